@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the demo need on a fresh Debian machine.
+set -euo pipefail
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build ccache pkg-config \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libjpeg-dev zlib1g-dev libx11-dev \
+  xvfb xauth fonts-dejavu-core fonts-wqy-microhei >/dev/null

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests. --sanitize builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer into a separate folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build
+args=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-sanitize
+  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+fi
+cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$dir"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

@@ -1,0 +1,24 @@
+#pragma once
+// Text types. UnicodeString is UTF-16 in memory; AnsiString holds bytes in the
+// system ANSI code page (see AnsiCodePage.h); std::string elsewhere is UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+using UnicodeString = std::u16string;
+using WideString = std::u16string;
+using AnsiString = std::string;
+using WideChar = char16_t;
+using AnsiChar = char;
+
+// UTF-8 <-> UTF-16. Invalid input never throws: bad UTF-8 bytes become
+// U+FFFD, lone surrogates are written as U+FFFD in UTF-8.
+UnicodeString Utf8ToUnicode(std::string_view s);
+std::string UnicodeToUtf8(std::u16string_view s);
+
+// Shorthand for literals and tests: U("abc") is the UTF-16 form of UTF-8 text.
+inline UnicodeString U(std::string_view utf8) { return Utf8ToUnicode(utf8); }
+
+}  // namespace plat
