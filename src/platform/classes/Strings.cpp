@@ -1,9 +1,6 @@
 #include "platform/classes/Strings.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "platform/classes/Internal.h"
@@ -13,6 +10,9 @@ namespace plat {
 
 namespace {
 
+using classes_detail::DecodeText;
+using classes_detail::EncodeText;
+using classes_detail::EncodingPreamble;
 using classes_detail::WithValue;
 
 // ---- letter case
@@ -62,109 +62,6 @@ int CompareWithCase(const UnicodeString& a, const UnicodeString& b) {
     if (a[i] != b[i]) return a[i] == FoldCase(a[i]) ? -1 : 1;
   }
   return 0;
-}
-
-// ---- encodings
-
-// Converts with iconv; bytes that do not convert become U+FFFD / '?'.
-std::string IconvConvert(const char* to, const char* from, const char* data, std::size_t size, const char* bad, std::size_t badSize, std::size_t unit) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
-  std::string out;
-  out.resize(size * 4 + 16);
-  char* in = const_cast<char*>(data);
-  std::size_t inLeft = size;
-  char* op = out.data();
-  std::size_t outLeft = out.size();
-  while (inLeft > 0) {
-    std::size_t r = iconv(cd, &in, &inLeft, &op, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      std::size_t used = static_cast<std::size_t>(op - out.data());
-      out.resize(out.size() * 2);
-      op = out.data() + used;
-      outLeft = out.size() - used;
-      continue;
-    }
-    // An invalid or incomplete sequence: replace one input unit and go on.
-    if (outLeft < badSize) {
-      std::size_t used = static_cast<std::size_t>(op - out.data());
-      out.resize(out.size() * 2 + badSize);
-      op = out.data() + used;
-      outLeft = out.size() - used;
-    }
-    std::copy(bad, bad + badSize, op);
-    op += badSize;
-    outLeft -= badSize;
-    std::size_t skip = std::min(unit, inLeft);
-    in += skip;
-    inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  iconv_close(cd);
-  out.resize(static_cast<std::size_t>(op - out.data()));
-  return out;
-}
-
-UnicodeString AnsiBytesToText(const std::string& bytes) {
-  static const char kReplacement[2] = {'\xFD', '\xFF'};
-  std::string utf16 = IconvConvert("UTF-16LE", "CP936", bytes.data(), bytes.size(), kReplacement, 2, 1);
-  UnicodeString s(utf16.size() / 2, u'\0');
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) | (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
-  return s;
-}
-
-std::string TextToAnsiBytes(const UnicodeString& s) {
-  std::string utf16(s.size() * 2, '\0');
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    utf16[2 * i] = static_cast<char>(s[i] & 0xFF);
-    utf16[2 * i + 1] = static_cast<char>(s[i] >> 8);
-  }
-  return IconvConvert("CP936", "UTF-16LE", utf16.data(), utf16.size(), "?", 1, 2);
-}
-
-std::string Preamble(TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return "\xEF\xBB\xBF";
-    case TEncoding::Unicode: return "\xFF\xFE";
-    case TEncoding::BigEndianUnicode: return "\xFE\xFF";
-    default: return std::string();
-  }
-}
-
-UnicodeString Decode(const std::string& bytes, std::size_t from, TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return Utf8ToUnicode(std::string_view(bytes).substr(from));
-    case TEncoding::Unicode:
-    case TEncoding::BigEndianUnicode: {
-      UnicodeString s((bytes.size() - from) / 2, u'\0');  // an odd last byte is dropped
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        auto b0 = static_cast<unsigned char>(bytes[from + 2 * i]);
-        auto b1 = static_cast<unsigned char>(bytes[from + 2 * i + 1]);
-        s[i] = e == TEncoding::Unicode ? static_cast<char16_t>(b0 | (b1 << 8)) : static_cast<char16_t>((b0 << 8) | b1);
-      }
-      return s;
-    }
-    default: return AnsiBytesToText(bytes.substr(from));
-  }
-}
-
-std::string Encode(const UnicodeString& s, TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return UnicodeToUtf8(s);
-    case TEncoding::Unicode:
-    case TEncoding::BigEndianUnicode: {
-      std::string out(s.size() * 2, '\0');
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        char lo = static_cast<char>(s[i] & 0xFF), hi = static_cast<char>(s[i] >> 8);
-        out[2 * i] = e == TEncoding::Unicode ? lo : hi;
-        out[2 * i + 1] = e == TEncoding::Unicode ? hi : lo;
-      }
-      return out;
-    }
-    default: return TextToAnsiBytes(s);
-  }
 }
 
 // Opens an update block for the lifetime of the guard.
@@ -489,11 +386,11 @@ void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
   std::size_t skip = 0;
   if (Forced != nullptr) {
     encoding = *Forced;
-    std::string pre = Preamble(encoding);
+    std::string pre = EncodingPreamble(encoding);
     if (!pre.empty() && bytes.compare(0, pre.size(), pre) == 0) skip = pre.size();
   } else {
     for (TEncoding e : {TEncoding::UTF8, TEncoding::Unicode, TEncoding::BigEndianUnicode}) {
-      std::string pre = Preamble(e);
+      std::string pre = EncodingPreamble(e);
       if (bytes.compare(0, pre.size(), pre) == 0) {
         encoding = e;
         skip = pre.size();
@@ -501,7 +398,7 @@ void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
       }
     }
   }
-  UnicodeString text = Decode(bytes, skip, encoding);
+  UnicodeString text = DecodeText(std::string_view(bytes).substr(skip), encoding);
   UpdateBlock block(*this);
   SetText(text);
   FEncoding = encoding;
@@ -514,7 +411,7 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding Encoding) { LoadText(St
 void TStrings::SaveToStream(TStream* Stream) const { SaveToStream(Stream, FEncoding); }
 
 void TStrings::SaveToStream(TStream* Stream, TEncoding Encoding) const {
-  std::string bytes = Preamble(Encoding) + Encode(GetText(), Encoding);
+  std::string bytes = EncodingPreamble(Encoding) + EncodeText(GetText(), Encoding);
   Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Encoding.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/Object.h"
 
@@ -26,10 +27,6 @@ namespace plat {
 
 class TStream;
 class TStringList;
-
-// The text encodings of files and streams. Default is the system ANSI code
-// page; Unicode is UTF-16 little endian.
-enum class TEncoding { Default, UTF8, Unicode, BigEndianUnicode };
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
