@@ -1,44 +1,9 @@
-#include <iconv.h>
-
-#include <cerrno>
-
 #include "platform/classes/Internal.h"
+#include "platform/system/AnsiStrings.h"
 
 namespace plat::classes_detail {
 
 namespace {
-
-// Converts with iconv; input that does not convert is replaced by `bad`, one
-// replacement per `unit` input bytes, and conversion goes on behind it.
-std::string IconvConvert(const char* to, const char* from, std::string_view data, std::string_view bad, std::size_t unit) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
-  std::string out(data.size() * 2 + 16, '\0');
-  char* in = const_cast<char*>(data.data());
-  std::size_t inLeft = data.size();
-  std::size_t used = 0;
-  while (inLeft > 0) {
-    char* op = out.data() + used;
-    std::size_t outLeft = out.size() - used;
-    std::size_t r = iconv(cd, &in, &inLeft, &op, &outLeft);
-    used = static_cast<std::size_t>(op - out.data());
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    if (out.size() - used < bad.size()) out.resize(out.size() * 2 + bad.size());
-    out.replace(used, bad.size(), bad);
-    used += bad.size();
-    std::size_t skip = std::min(unit, inLeft);
-    in += skip;
-    inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  iconv_close(cd);
-  out.resize(used);
-  return out;
-}
 
 UnicodeString FromUtf16Bytes(std::string_view bytes, bool littleEndian) {
   UnicodeString s(bytes.size() / 2, u'\0');
@@ -60,14 +25,6 @@ std::string ToUtf16Bytes(const UnicodeString& s, bool littleEndian) {
   return out;
 }
 
-UnicodeString AnsiBytesToText(std::string_view bytes) {
-  return FromUtf16Bytes(IconvConvert("UTF-16LE", "CP936", bytes, std::string_view("\xFD\xFF", 2), 1), true);
-}
-
-std::string TextToAnsiBytes(const UnicodeString& s) {
-  return IconvConvert("CP936", "UTF-16LE", ToUtf16Bytes(s, true), "?", 2);
-}
-
 }  // namespace
 
 std::string EncodingPreamble(TEncoding e) {
@@ -84,7 +41,7 @@ UnicodeString DecodeText(std::string_view bytes, TEncoding e) {
     case TEncoding::UTF8: return Utf8ToUnicode(bytes);
     case TEncoding::Unicode: return FromUtf16Bytes(bytes, true);
     case TEncoding::BigEndianUnicode: return FromUtf16Bytes(bytes, false);
-    default: return AnsiBytesToText(bytes);
+    default: return AnsiToUnicode(AnsiString(bytes));
   }
 }
 
@@ -93,7 +50,7 @@ std::string EncodeText(const UnicodeString& s, TEncoding e) {
     case TEncoding::UTF8: return UnicodeToUtf8(s);
     case TEncoding::Unicode: return ToUtf16Bytes(s, true);
     case TEncoding::BigEndianUnicode: return ToUtf16Bytes(s, false);
-    default: return TextToAnsiBytes(s);
+    default: return UnicodeToAnsi(s);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
+#include "platform/system/AnsiStrings.h"
 
 using namespace plat;
 
@@ -384,4 +385,27 @@ TEST(TStringListTest, FilesRoundTrip) {
   ::unlink(UnicodeToUtf8(name).c_str());
   EXPECT_THROW(back.LoadFromFile(name), EFOpenError);
   EXPECT_TRUE(back.Equals(&s));
+}
+
+TEST(TStringListTest, AnsiFollowsTheSystemCodePage) {
+  struct CodePageGuard {
+    int saved = GetSystemCodePage();
+    ~CodePageGuard() { SetSystemCodePage(saved); }
+  } guard;
+  SetSystemCodePage(1252);
+  TStringList s;
+  s.Add(U("Été"));
+  TMemoryStream m;
+  s.SaveToStream(&m);
+  EXPECT_EQ(StreamBytes(m), "\xC9t\xE9\r\n");
+  m.SetPosition(0);
+  TStringList back;
+  back.LoadFromStream(&m);
+  EXPECT_EQ(back.Strings(0), U("Été"));
+  SetSystemCodePage(936);
+  TStringList chinese;
+  chinese.Add(U("Été中"));  // É has no GBK form
+  TMemoryStream g;
+  chinese.SaveToStream(&g);
+  EXPECT_EQ(StreamBytes(g), "?t\xA8\xA6\xD6\xD0\r\n");
 }
