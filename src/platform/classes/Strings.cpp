@@ -278,38 +278,46 @@ void TStrings::SetText(const UnicodeString& Text) {
   }
 }
 
-UnicodeString TStrings::GetDelimitedText() const {
+UnicodeString TStrings::GetDelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar, FStrictDelimiter); }
+
+void TStrings::SetDelimitedText(const UnicodeString& Value) { SplitDelimited(Value, FDelimiter, FQuoteChar, FStrictDelimiter); }
+
+UnicodeString TStrings::GetCommaText() const { return JoinDelimited(u',', u'"', FStrictDelimiter); }
+
+void TStrings::SetCommaText(const UnicodeString& Value) { SplitDelimited(Value, u',', u'"', FStrictDelimiter); }
+
+UnicodeString TStrings::JoinDelimited(char16_t Delimiter, char16_t Quote, bool Strict) const {
   int n = GetCount();
-  if (n == 1 && Get(0).empty()) return UnicodeString(2, FQuoteChar);
+  if (n == 1 && Get(0).empty()) return UnicodeString(2, Quote);
   UnicodeString result;
   for (int i = 0; i < n; ++i) {
     UnicodeString s = Get(i);
-    bool quote = std::any_of(s.begin(), s.end(), [this](char16_t c) {
-      return c == FQuoteChar || c == FDelimiter || c == 0 || (!FStrictDelimiter && c <= u' ');
+    bool quote = std::any_of(s.begin(), s.end(), [&](char16_t c) {
+      return c == Quote || c == Delimiter || c == 0 || (!Strict && c <= u' ');
     });
-    if (i > 0) result += FDelimiter;
-    result += quote ? QuotedStr(s, FQuoteChar) : s;
+    if (i > 0) result += Delimiter;
+    result += quote ? QuotedStr(s, Quote) : s;
   }
   return result;
 }
 
-void TStrings::SetDelimitedText(const UnicodeString& Value) {
+void TStrings::SplitDelimited(const UnicodeString& Value, char16_t Delimiter, char16_t Quote, bool Strict) {
   UpdateBlock block(*this);
   Clear();
   const std::size_t n = Value.size();
-  auto isBlank = [this](char16_t c) { return !FStrictDelimiter && c <= u' '; };
+  auto isBlank = [Strict](char16_t c) { return !Strict && c <= u' '; };
   std::size_t p = 0;
   while (p < n && isBlank(Value[p])) ++p;
   while (p < n) {
     UnicodeString s;
-    if (Value[p] == FQuoteChar) {
+    if (Value[p] == Quote) {
       // A quoted item: doubled quotes stand for one; an unterminated item
       // runs to the end of the text.
       ++p;
       while (p < n) {
-        if (Value[p] == FQuoteChar) {
-          if (p + 1 < n && Value[p + 1] == FQuoteChar) {
-            s += FQuoteChar;
+        if (Value[p] == Quote) {
+          if (p + 1 < n && Value[p + 1] == Quote) {
+            s += Quote;
             p += 2;
             continue;
           }
@@ -320,58 +328,17 @@ void TStrings::SetDelimitedText(const UnicodeString& Value) {
       }
     } else {
       std::size_t start = p;
-      while (p < n && Value[p] != FDelimiter && (FStrictDelimiter || Value[p] > u' ')) ++p;
+      while (p < n && Value[p] != Delimiter && (Strict || Value[p] > u' ')) ++p;
       s = Value.substr(start, p - start);
     }
     Add(s);
     while (p < n && isBlank(Value[p])) ++p;
-    if (p < n && Value[p] == FDelimiter) {
+    if (p < n && Value[p] == Delimiter) {
       if (p + 1 == n) Add(UnicodeString());  // a delimiter at the very end adds an empty item
       do ++p;
       while (p < n && isBlank(Value[p]));
     }
   }
-}
-
-UnicodeString TStrings::GetCommaText() const {
-  auto* self = const_cast<TStrings*>(this);
-  char16_t d = FDelimiter, q = FQuoteChar;
-  bool strict = FStrictDelimiter;
-  self->FDelimiter = u',';
-  self->FQuoteChar = u'"';
-  self->FStrictDelimiter = false;
-  UnicodeString r;
-  try {
-    r = GetDelimitedText();
-  } catch (...) {
-    self->FDelimiter = d;
-    self->FQuoteChar = q;
-    self->FStrictDelimiter = strict;
-    throw;
-  }
-  self->FDelimiter = d;
-  self->FQuoteChar = q;
-  self->FStrictDelimiter = strict;
-  return r;
-}
-
-void TStrings::SetCommaText(const UnicodeString& Value) {
-  char16_t d = FDelimiter, q = FQuoteChar;
-  bool strict = FStrictDelimiter;
-  FDelimiter = u',';
-  FQuoteChar = u'"';
-  FStrictDelimiter = false;
-  try {
-    SetDelimitedText(Value);
-  } catch (...) {
-    FDelimiter = d;
-    FQuoteChar = q;
-    FStrictDelimiter = strict;
-    throw;
-  }
-  FDelimiter = d;
-  FQuoteChar = q;
-  FStrictDelimiter = strict;
 }
 
 void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {

@@ -99,8 +99,9 @@ class TStrings : public TPersistent {
 
   // --- delimited text: items joined by Delimiter; an item holding the
   // delimiter, the quote character or (unless StrictDelimiter) a blank or
-  // control character is quoted, with inner quotes doubled. CommaText is the
-  // same with ',' and '"' whatever Delimiter and QuoteChar say.
+  // control character is quoted, with inner quotes doubled. Reading splits at
+  // the delimiter and, unless StrictDelimiter, at blanks too. CommaText is
+  // the same with ',' and '"' whatever Delimiter and QuoteChar say.
   UnicodeString GetDelimitedText() const;
   void SetDelimitedText(const UnicodeString& Value);
   UnicodeString GetCommaText() const;
@@ -135,6 +136,8 @@ class TStrings : public TPersistent {
 
  private:
   void LoadText(TStream* Stream, const TEncoding* Forced);
+  UnicodeString JoinDelimited(char16_t Delimiter, char16_t Quote, bool Strict) const;
+  void SplitDelimited(const UnicodeString& Value, char16_t Delimiter, char16_t Quote, bool Strict);
 
   int FUpdateCount = 0;
   char16_t FDelimiter = u',';

@@ -258,7 +258,7 @@ TEST(TStringListTest, CommaAndDelimitedText) {
   d.SetDelimitedText(u"x y; z");
   EXPECT_EQ(Lines(d), (L{u"x y", u" z"}));
   EXPECT_EQ(d.GetDelimitedText(), u"x y; z");
-  EXPECT_EQ(d.GetCommaText(), u"\"x y\",\" z\"");  // CommaText uses its own rules
+  EXPECT_EQ(d.GetCommaText(), u"x y, z");  // its own delimiter and quote, the same strictness
   EXPECT_EQ(d.GetDelimiter(), u';');
 }
 
