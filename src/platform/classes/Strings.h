@@ -5,7 +5,10 @@
 // Lookups (IndexOf, IndexOfName, Find, Values) ignore letter case unless a
 // TStringList is made CaseSensitive; case is folded for ASCII, Latin-1,
 // Latin Extended-A, Greek, Cyrillic and full-width Latin letters; other
-// characters (Chinese among them) compare by code unit.
+// characters (Chinese among them) compare by code unit. Sorting orders by the
+// lower-cased code units; with CaseSensitive, strings that differ only in case
+// put the lower-case letter first ("a" < "A" < "b"). The case table is fixed,
+// independent of the process locale.
 //
 // Text: GetText joins the lines with CR LF after every line; SetText splits
 // at CR LF, LF or CR (a final line break adds no empty line).

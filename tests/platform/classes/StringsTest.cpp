@@ -409,3 +409,53 @@ TEST(TStringListTest, AnsiFollowsTheSystemCodePage) {
   chinese.SaveToStream(&g);
   EXPECT_EQ(StreamBytes(g), "?t\xA8\xA6\xD6\xD0\r\n");
 }
+
+namespace {
+
+// A descendant that supplies only the required operations, as a control's
+// item list does; everything else comes from TStrings.
+class TPlainStrings : public TStrings {
+ public:
+  int GetCount() const override { return static_cast<int>(Items.size()); }
+  UnicodeString Get(int Index) const override {
+    if (Index < 0 || Index >= GetCount()) IndexError(Index);
+    return Items[static_cast<std::size_t>(Index)];
+  }
+  void Clear() override { Items.clear(); }
+  void Delete(int Index) override {
+    Get(Index);
+    Items.erase(Items.begin() + Index);
+  }
+  void Insert(int Index, const UnicodeString& S) override {
+    if (Index < 0 || Index > GetCount()) IndexError(Index);
+    Items.insert(Items.begin() + Index, S);
+  }
+  std::vector<UnicodeString> Items;
+  std::vector<bool> Updates;
+
+ protected:
+  void SetUpdateState(bool Updating) override { Updates.push_back(Updating); }
+};
+
+}  // namespace
+
+TEST(TStringsTest, DefaultOperationsWorkThroughTheRequiredOnes) {
+  TPlainStrings s;
+  s.SetCommaText(u"b,a,c");
+  EXPECT_EQ(s.Items, (L{u"b", u"a", u"c"}));
+  EXPECT_EQ(s.Updates, (std::vector<bool>{true, false}));  // one update block around the load
+  s.Put(0, u"B");
+  s.Exchange(0, 2);
+  s.Move(0, 1);
+  EXPECT_EQ(s.Items, (L{u"a", u"c", u"B"}));
+  EXPECT_EQ(s.IndexOf(u"b"), 2);
+  EXPECT_EQ(s.Add(u"k=v"), 3);
+  EXPECT_EQ(s.Values(u"K"), u"v");
+  EXPECT_EQ(s.Objects(0), nullptr);
+  EXPECT_THROW(s.Move(0, 4), EStringListError);
+  EXPECT_EQ(s.Items.size(), 4u);
+
+  TStringList copy;
+  copy.Assign(&s);
+  EXPECT_TRUE(copy.Equals(&s));
+}
