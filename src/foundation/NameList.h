@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/classes/Object.h"
 #include "platform/system/UString.h"
 
 namespace velt {
@@ -26,12 +27,12 @@ int HashKey(const plat::UnicodeString& Name, int Size);
 // are.
 int NextPrime(int N);
 
-class TRecordList {
+class TRecordList : public plat::TObject {
  public:
   // RecordSize must be at least 1; records are stored with a stride of
   // RecordSize rounded up to a multiple of 4.
   explicit TRecordList(int RecordSize);
-  ~TRecordList();
+  ~TRecordList() override;
   TRecordList(const TRecordList&) = delete;
   TRecordList& operator=(const TRecordList&) = delete;
 
@@ -86,12 +87,12 @@ struct THashSlot {
   bool Used = false;
 };
 
-class TNameList {
+class TNameList : public plat::TObject {
  public:
   // The table starts with NextPrime(Size) free slots. A nil HashFunc means
   // HashKey; a nil FreeProc frees nothing.
   TNameList(int Size, THashFunction HashFunc = HashKey, TFreeProc FreeProc = nullptr);
-  ~TNameList();
+  ~TNameList() override;
   TNameList(const TNameList&) = delete;
   TNameList& operator=(const TNameList&) = delete;
 

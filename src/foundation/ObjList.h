@@ -3,6 +3,7 @@
 // holds: no operation frees the objects behind its pointers, so every user
 // frees its items itself before it removes or clears them.
 
+#include "platform/classes/Object.h"
 #include "platform/system/UString.h"
 
 namespace velt {
@@ -19,10 +20,10 @@ inline constexpr int MaxListSize = 0x8000000 - 1;
 // equal to or after Item2.
 using TListSortCompare = int (*)(void* Item1, void* Item2);
 
-class TObjList {
+class TObjList : public plat::TObject {
  public:
   TObjList() = default;
-  virtual ~TObjList();
+  ~TObjList() override;
   TObjList(const TObjList&) = delete;
   TObjList& operator=(const TObjList&) = delete;
 
