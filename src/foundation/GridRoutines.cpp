@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "foundation/ObjList.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 
 using namespace plat;
 
@@ -90,6 +92,11 @@ int PosFrom(const UnicodeString& Sub, const UnicodeString& S, int Offset) {
   return P == UnicodeString::npos ? 0 : static_cast<int>(P) + 1;
 }
 
+AnsiChar WideCharToAnsiChar(WideChar C) {
+  AnsiChar Result;
+  return WideCharToSingleByte(C, &Result) ? Result : '*';
+}
+
 AnsiString ColToColText(int Col) {
   static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   AnsiString Result;
@@ -140,6 +147,11 @@ AnsiString RemoveCommas(const AnsiString& S) {
     if (Ch != ',')
       Result += Ch;
   return Result;
+}
+
+Currency TextToFloatDef(const AnsiString& S, Currency Default) {
+  Currency Value;
+  return TryStrToCurr(AnsiToUnicode(S), Value) ? Value : Default;
 }
 
 namespace {
@@ -305,6 +317,10 @@ bool PtNearRect(const TRect& R, const TPoint& P) {
   ++A.Right;
   ++A.Bottom;
   return PtInRect(A, P);
+}
+
+UnicodeString GetTempFileName() {
+  return GetTempPath() + GUIDToString(CreateGUID()) + u".tmp";
 }
 
 bool DeleteFile(const UnicodeString& FileName) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "foundation/CellTypes.h"
+#include "platform/system/Currency.h"
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
 
@@ -39,6 +40,10 @@ int CharPos(plat::AnsiChar C, const plat::AnsiString& S);
 // searches from the start.
 int PosFrom(const plat::UnicodeString& Sub, const plat::UnicodeString& S, int Offset);
 
+// The character's single-byte form in the system code page, or '*' when it
+// has none (a Chinese character in code page 936, for example).
+plat::AnsiChar WideCharToAnsiChar(plat::WideChar C);
+
 // Spreadsheet column letters: 0 -> "A", 25 -> "Z", 26 -> "AA", 702 -> "AAA";
 // a negative column gives "".
 plat::AnsiString ColToColText(int Col);
@@ -52,6 +57,11 @@ void ParseColRow(const plat::AnsiString& CellName, int& Col, int& Row);
 
 // The text without its "," characters (thousands separators).
 plat::AnsiString RemoveCommas(const plat::AnsiString& S);
+
+// The text (in the system code page) as a currency value, read with the
+// process-wide decimal separator and rounded to four decimals; Default when
+// the text is not a number.
+plat::Currency TextToFloatDef(const plat::AnsiString& S, plat::Currency Default);
 
 // Wildcard match, case-sensitive: WildChar matches any one character and a
 // run of WildRun characters any sequence, the empty one included.
@@ -78,6 +88,10 @@ void FreeAndNilObject(T*& Obj) {
   Obj = nullptr;
   delete Temp;
 }
+
+// A new temporary file name: the temporary-files folder ($TMPDIR or /tmp),
+// a newly created GUID in braces and ".tmp". The file is not created.
+plat::UnicodeString GetTempFileName();
 
 // Deletes the file; true when it was deleted. Directories are not deleted.
 bool DeleteFile(const plat::UnicodeString& FileName);

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 
 using namespace velt;
 using plat::DWORD;
@@ -267,4 +271,71 @@ TEST(GridRoutinesTest, DeleteFileAndFreeAndNil) {
   FreeCellNameData(block);  // released with the memory manager (checked under ASan)
   FreeColumnNameData(std::malloc(8));
   FreeCellNameData(nullptr);
+}
+
+namespace {
+// Sets the system code page for one test and restores it.
+class CodePage {
+ public:
+  explicit CodePage(int cp) : saved_(plat::GetSystemCodePage()) { plat::SetSystemCodePage(cp); }
+  ~CodePage() { plat::SetSystemCodePage(saved_); }
+
+ private:
+  int saved_;
+};
+}  // namespace
+
+TEST(GridRoutinesTest, WideCharToAnsiCharUsesTheSystemCodePage) {
+  {
+    CodePage cp(936);
+    EXPECT_EQ(WideCharToAnsiChar(u'A'), 'A');
+    EXPECT_EQ(WideCharToAnsiChar(u'中'), '*');  // U+4E2D: not its low byte '-'
+    EXPECT_EQ(WideCharToAnsiChar(u'\uF8F5'), '*');
+  }
+  {
+    CodePage cp(1252);
+    EXPECT_EQ(WideCharToAnsiChar(u'\u00E9'), '\xE9');
+    EXPECT_EQ(WideCharToAnsiChar(u'\u20AC'), '\x80');  // the euro sign has a byte of its own
+    EXPECT_EQ(WideCharToAnsiChar(u'\u0141'), '*');     // L with stroke: not in 1252 (low byte 'A')
+  }
+}
+
+TEST(GridRoutinesTest, TextToFloatDef) {
+  const plat::Currency def = plat::Currency::FromRaw(-1);
+  struct {
+    const char* text;
+    std::int64_t raw;
+  } cases[] = {
+      {"12.5", 125000}, {"-0.25", -2500}, {"100", 1000000}, {"1.23456", 12346}, {"1.23455", 12346},
+      {"abc", -1},      {"", -1},         {"1,234", -1},    {"1e3", 10000000},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(TextToFloatDef(c.text, def).GetRaw(), c.raw) << c.text;
+  EXPECT_EQ(TextToFloatDef(RemoveCommas("1,234.5"), def).GetRaw(), 12345000);
+}
+
+TEST(GridRoutinesTest, GetTempFileNameGivesAUsableUniquePath) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  std::string dir = std::string("/tmp/velt_用户_") + std::to_string(::getpid());
+  std::string mk = "mkdir -p '" + dir + "'";
+  ASSERT_EQ(std::system(mk.c_str()), 0);
+  ::setenv("TMPDIR", dir.c_str(), 1);
+
+  UnicodeString a = GetTempFileName(), b = GetTempFileName();
+  EXPECT_NE(a, b);
+  std::string pa = plat::UnicodeToUtf8(a);
+  EXPECT_EQ(pa.rfind(dir + "/{", 0), 0u) << pa;
+  EXPECT_EQ(pa.size(), dir.size() + 1 + 38 + 4) << pa;
+  EXPECT_EQ(pa.substr(pa.size() - 5), "}.tmp");
+  { std::ofstream(pa) << "grid"; }
+  EXPECT_TRUE(plat::FileExists(a));
+  EXPECT_TRUE(DeleteFile(a));
+
+  if (old)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ::rmdir(dir.c_str());
+  EXPECT_EQ(plat::UnicodeToUtf8(GetTempFileName()).rfind(plat::UnicodeToUtf8(plat::GetTempPath()), 0), 0u);
 }
