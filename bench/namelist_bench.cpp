@@ -44,8 +44,11 @@ void BM_Insert(benchmark::State& State, const char* Prefix) {
 }
 
 // Looks up names present in the list, in random order, and as many absent
-// names.
-void BM_Find(benchmark::State& State, const char* Prefix) {
+// names. Hot keeps the queries to 1,024 names, so that the slots they touch
+// stay in the processor caches whatever the size of the list: what remains is
+// the cost of hashing and probing. Without it the queries range over the
+// whole list, and the time includes the memory latency of a large table.
+void BM_Find(benchmark::State& State, const char* Prefix, bool Hot) {
   const int N = static_cast<int>(State.range(0));
   std::vector<UnicodeString> Names = MakeNames(N, Prefix);
   TNameList L(100);
@@ -53,12 +56,12 @@ void BM_Find(benchmark::State& State, const char* Prefix) {
     L.Insert(Names[I], Data(I));
   std::vector<UnicodeString> Queries;
   std::mt19937 Rng(42);
-  const int Q = 1 << 16;
+  const int Q = Hot ? 1 << 10 : 1 << 16;
   for (int I = 0; I < Q; ++I) {
     if (I % 2 == 0) {
       Queries.push_back(Names[Rng() % N]);
     } else {
-      std::string S = std::string("Missing") + std::to_string(Rng() % N);
+      std::string S = std::string(Prefix) + "x" + std::to_string(Rng() % N);
       Queries.emplace_back(S.begin(), S.end());
     }
   }
@@ -78,5 +81,7 @@ void BM_Find(benchmark::State& State, const char* Prefix) {
 
 BENCHMARK_CAPTURE(BM_Insert, cells, "A")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Insert, names, "Name")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Find, cells, "A")->Arg(1000)->Arg(100000)->Arg(1000000);
-BENCHMARK_CAPTURE(BM_Find, names, "Name")->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_Find, cells, "A", false)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_Find, names, "Name", false)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_Find, cells_hot, "A", true)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK_CAPTURE(BM_Find, names_hot, "Name", true)->Arg(1000)->Arg(100000)->Arg(1000000);
