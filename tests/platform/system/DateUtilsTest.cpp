@@ -175,3 +175,14 @@ TEST_F(DateUtilsTest, FormattedDatesParseBack) {
                        EncodeDateTime(2038, 1, 19, 3, 14, 7, 0)})
     EXPECT_NEAR(StrToDateTime(DateTimeToStr(dt)), dt, 1e-9);
 }
+
+TEST_F(DateUtilsTest, TheClockSplitsIntoDateAndTime) {
+  const TDateTime d = Date(), t = Time(), n = Now();
+  EXPECT_EQ(d, std::trunc(d));
+  EXPECT_GE(t, 0.0);
+  EXPECT_LT(t, 1.0);
+  int y, m, dd;
+  DecodeDate(n, y, m, dd);
+  EXPECT_GE(y, 2000);
+  EXPECT_LE(std::fabs(n - (d + t)), 1.0);  // the calls may straddle midnight
+}
