@@ -128,6 +128,8 @@ UnicodeString VarTypeAsText(TVarType type) {
   }
 }
 
+void Variant::RangeError() { throw EVariantError(Format(SVarTypeCastError, {u"UInt64", u"Int64"})); }
+
 Variant Variant::FromDate(TDateTime dt) {
   Variant v;
   v.FType = varDate;
