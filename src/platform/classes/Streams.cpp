@@ -18,6 +18,9 @@ namespace {
 
 constexpr Int64 kMemoryDelta = 0x2000;  // memory streams grow in 8 KB blocks
 constexpr Int64 kMaxBufSize = 0xF000;   // CopyFrom's buffer
+// No memory stream grows beyond 1 TB: such a size only comes from a corrupt
+// length or position, and is refused before any allocation is tried.
+constexpr Int64 kMaxMemoryStreamSize = Int64{1} << 40;
 
 UnicodeString SystemReason(int err) { return Utf8ToUnicode(std::strerror(err)); }
 
@@ -84,7 +87,7 @@ TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   if (NewCapacity > 0 && NewCapacity != FSize) {
-    if (NewCapacity > std::numeric_limits<Int64>::max() - kMemoryDelta)
+    if (NewCapacity > kMaxMemoryStreamSize)
       throw EStreamError(u"Out of memory while expanding memory stream");
     NewCapacity = (NewCapacity + (kMemoryDelta - 1)) & ~(kMemoryDelta - 1);
   }

@@ -1,0 +1,10 @@
+#pragma once
+// The classes unit: the object model, components, sets, events, lists,
+// string lists and streams.
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Events.h"
+#include "platform/classes/Object.h"
+#include "platform/classes/Set.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/Strings.h"

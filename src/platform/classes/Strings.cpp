@@ -1,0 +1,716 @@
+#include "platform/classes/Strings.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "platform/classes/Internal.h"
+#include "platform/classes/Streams.h"
+
+namespace plat {
+
+namespace {
+
+using classes_detail::WithValue;
+
+// ---- letter case
+
+char16_t FoldCase(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+  if (c < 0x100) return c;
+  if (c < 0x180) {
+    if (c == 0x130) return u'i';
+    if (c == 0x178) return 0xFF;
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    if ((oddUpper && (c & 1)) || (evenUpper && !(c & 1))) return static_cast<char16_t>(c + 1);
+    return c;
+  }
+  if (c >= 0x386 && c <= 0x3AB) {  // Greek
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return static_cast<char16_t>(c + 0x25);
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return static_cast<char16_t>(c + 0x3F);
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 0x20);
+    return c;
+  }
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);  // Cyrillic
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);  // full-width Latin
+  return c;
+}
+
+int CompareIgnoringCase(const UnicodeString& a, const UnicodeString& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t x = FoldCase(a[i]), y = FoldCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Letters first compare without case; of two strings that differ only in
+// case, the one with the lower-case letter at the first difference sorts
+// first ("abc" < "Abc" < "abd").
+int CompareWithCase(const UnicodeString& a, const UnicodeString& b) {
+  int r = CompareIgnoringCase(a, b);
+  if (r != 0) return r;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return a[i] == FoldCase(a[i]) ? -1 : 1;
+  }
+  return 0;
+}
+
+// ---- encodings
+
+// Converts with iconv; bytes that do not convert become U+FFFD / '?'.
+std::string IconvConvert(const char* to, const char* from, const char* data, std::size_t size, const char* bad, std::size_t badSize, std::size_t unit) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+  std::string out;
+  out.resize(size * 4 + 16);
+  char* in = const_cast<char*>(data);
+  std::size_t inLeft = size;
+  char* op = out.data();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0) {
+    std::size_t r = iconv(cd, &in, &inLeft, &op, &outLeft);
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      std::size_t used = static_cast<std::size_t>(op - out.data());
+      out.resize(out.size() * 2);
+      op = out.data() + used;
+      outLeft = out.size() - used;
+      continue;
+    }
+    // An invalid or incomplete sequence: replace one input unit and go on.
+    if (outLeft < badSize) {
+      std::size_t used = static_cast<std::size_t>(op - out.data());
+      out.resize(out.size() * 2 + badSize);
+      op = out.data() + used;
+      outLeft = out.size() - used;
+    }
+    std::copy(bad, bad + badSize, op);
+    op += badSize;
+    outLeft -= badSize;
+    std::size_t skip = std::min(unit, inLeft);
+    in += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  out.resize(static_cast<std::size_t>(op - out.data()));
+  return out;
+}
+
+UnicodeString AnsiBytesToText(const std::string& bytes) {
+  static const char kReplacement[2] = {'\xFD', '\xFF'};
+  std::string utf16 = IconvConvert("UTF-16LE", "CP936", bytes.data(), bytes.size(), kReplacement, 2, 1);
+  UnicodeString s(utf16.size() / 2, u'\0');
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) | (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
+  return s;
+}
+
+std::string TextToAnsiBytes(const UnicodeString& s) {
+  std::string utf16(s.size() * 2, '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    utf16[2 * i] = static_cast<char>(s[i] & 0xFF);
+    utf16[2 * i + 1] = static_cast<char>(s[i] >> 8);
+  }
+  return IconvConvert("CP936", "UTF-16LE", utf16.data(), utf16.size(), "?", 1, 2);
+}
+
+std::string Preamble(TEncoding e) {
+  switch (e) {
+    case TEncoding::UTF8: return "\xEF\xBB\xBF";
+    case TEncoding::Unicode: return "\xFF\xFE";
+    case TEncoding::BigEndianUnicode: return "\xFE\xFF";
+    default: return std::string();
+  }
+}
+
+UnicodeString Decode(const std::string& bytes, std::size_t from, TEncoding e) {
+  switch (e) {
+    case TEncoding::UTF8: return Utf8ToUnicode(std::string_view(bytes).substr(from));
+    case TEncoding::Unicode:
+    case TEncoding::BigEndianUnicode: {
+      UnicodeString s((bytes.size() - from) / 2, u'\0');  // an odd last byte is dropped
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        auto b0 = static_cast<unsigned char>(bytes[from + 2 * i]);
+        auto b1 = static_cast<unsigned char>(bytes[from + 2 * i + 1]);
+        s[i] = e == TEncoding::Unicode ? static_cast<char16_t>(b0 | (b1 << 8)) : static_cast<char16_t>((b0 << 8) | b1);
+      }
+      return s;
+    }
+    default: return AnsiBytesToText(bytes.substr(from));
+  }
+}
+
+std::string Encode(const UnicodeString& s, TEncoding e) {
+  switch (e) {
+    case TEncoding::UTF8: return UnicodeToUtf8(s);
+    case TEncoding::Unicode:
+    case TEncoding::BigEndianUnicode: {
+      std::string out(s.size() * 2, '\0');
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        char lo = static_cast<char>(s[i] & 0xFF), hi = static_cast<char>(s[i] >> 8);
+        out[2 * i] = e == TEncoding::Unicode ? lo : hi;
+        out[2 * i + 1] = e == TEncoding::Unicode ? hi : lo;
+      }
+      return out;
+    }
+    default: return TextToAnsiBytes(s);
+  }
+}
+
+// Opens an update block for the lifetime of the guard.
+class UpdateBlock {
+ public:
+  explicit UpdateBlock(TStrings& s) : FStrings(s) { FStrings.BeginUpdate(); }
+  ~UpdateBlock() { FStrings.EndUpdate(); }
+  UpdateBlock(const UpdateBlock&) = delete;
+  UpdateBlock& operator=(const UpdateBlock&) = delete;
+
+ private:
+  TStrings& FStrings;
+};
+
+UnicodeString QuotedStr(const UnicodeString& s, char16_t quote) {
+  UnicodeString r(1, quote);
+  for (char16_t c : s) {
+    r += c;
+    if (c == quote) r += quote;
+  }
+  r += quote;
+  return r;
+}
+
+}  // namespace
+
+// ================================================================ TStrings
+
+void TStrings::Error(const char16_t* Msg, int Data) { throw EStringListError(WithValue(Msg, Data)); }
+
+void TStrings::IndexError(int Index) { Error(u"List index out of bounds", Index); }
+
+TObject* TStrings::GetObject(int) const { return nullptr; }
+
+void TStrings::PutObject(int, TObject*) {}
+
+void TStrings::Put(int Index, const UnicodeString& S) {
+  TObject* object = GetObject(Index);
+  UpdateBlock block(*this);
+  Delete(Index);
+  InsertObject(Index, S, object);
+}
+
+void TStrings::InsertObject(int Index, const UnicodeString& S, TObject* AObject) {
+  Insert(Index, S);
+  PutObject(Index, AObject);
+}
+
+int TStrings::Add(const UnicodeString& S) {
+  int index = GetCount();
+  Insert(index, S);
+  return index;
+}
+
+int TStrings::AddObject(const UnicodeString& S, TObject* AObject) {
+  int index = Add(S);
+  PutObject(index, AObject);
+  return index;
+}
+
+void TStrings::AddStrings(TStrings* Strings) {
+  if (Strings == nullptr) return;
+  UpdateBlock block(*this);
+  // Count read once: adding a list to itself doubles it.
+  int n = Strings->GetCount();
+  for (int i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+}
+
+void TStrings::Assign(TPersistent* Source) {
+  if (auto* source = dynamic_cast<TStrings*>(Source)) {
+    if (source == this) return;
+    UpdateBlock block(*this);
+    Clear();
+    FNameValueSeparator = source->FNameValueSeparator;
+    FQuoteChar = source->FQuoteChar;
+    FDelimiter = source->FDelimiter;
+    FStrictDelimiter = source->FStrictDelimiter;
+    AddStrings(source);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TStrings::Exchange(int Index1, int Index2) {
+  UpdateBlock block(*this);
+  UnicodeString s = Get(Index1);
+  TObject* o = GetObject(Index1);
+  UnicodeString s2 = Get(Index2);
+  Put(Index1, s2);
+  PutObject(Index1, GetObject(Index2));
+  Put(Index2, s);
+  PutObject(Index2, o);
+}
+
+void TStrings::Move(int CurIndex, int NewIndex) {
+  if (CurIndex == NewIndex) return;
+  // Both indexes are checked before the line is taken out, so a bad target
+  // never loses it.
+  int count = GetCount();
+  if (CurIndex < 0 || CurIndex >= count) IndexError(CurIndex);
+  if (NewIndex < 0 || NewIndex >= count) IndexError(NewIndex);
+  UpdateBlock block(*this);
+  UnicodeString s = Get(CurIndex);
+  TObject* o = GetObject(CurIndex);
+  Delete(CurIndex);
+  InsertObject(NewIndex, s, o);
+}
+
+int TStrings::IndexOf(const UnicodeString& S) const {
+  for (int i = 0, n = GetCount(); i < n; ++i)
+    if (CompareStrings(Get(i), S) == 0) return i;
+  return -1;
+}
+
+int TStrings::IndexOfName(const UnicodeString& Name) const {
+  for (int i = 0, n = GetCount(); i < n; ++i) {
+    UnicodeString s = Get(i);
+    std::size_t p = s.find(FNameValueSeparator);
+    if (p != UnicodeString::npos && CompareStrings(s.substr(0, p), Name) == 0) return i;
+  }
+  return -1;
+}
+
+int TStrings::IndexOfObject(TObject* AObject) const {
+  for (int i = 0, n = GetCount(); i < n; ++i)
+    if (GetObject(i) == AObject) return i;
+  return -1;
+}
+
+bool TStrings::Equals(const TStrings* Strings) const {
+  if (Strings == nullptr) return false;
+  int n = GetCount();
+  if (n != Strings->GetCount()) return false;
+  for (int i = 0; i < n; ++i)
+    if (Get(i) != Strings->Get(i)) return false;
+  return true;
+}
+
+void TStrings::BeginUpdate() {
+  if (FUpdateCount == 0) SetUpdateState(true);
+  ++FUpdateCount;
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  --FUpdateCount;
+  if (FUpdateCount == 0) SetUpdateState(false);
+}
+
+void TStrings::SetUpdateState(bool) {}
+
+int TStrings::CompareStrings(const UnicodeString& S1, const UnicodeString& S2) const {
+  return CompareIgnoringCase(S1, S2);
+}
+
+UnicodeString TStrings::Names(int Index) const {
+  UnicodeString s = Get(Index);
+  std::size_t p = s.find(FNameValueSeparator);
+  return p == UnicodeString::npos ? UnicodeString() : s.substr(0, p);
+}
+
+UnicodeString TStrings::Values(const UnicodeString& Name) const {
+  int i = IndexOfName(Name);
+  if (i < 0) return UnicodeString();
+  UnicodeString s = Get(i);
+  return s.substr(s.find(FNameValueSeparator) + 1);
+}
+
+void TStrings::SetValue(const UnicodeString& Name, const UnicodeString& Value) {
+  int i = IndexOfName(Name);
+  if (!Value.empty()) {
+    if (i < 0) i = Add(UnicodeString());
+    Put(i, Name + FNameValueSeparator + Value);
+  } else if (i >= 0) {
+    Delete(i);
+  }
+}
+
+UnicodeString TStrings::ValueFromIndex(int Index) const {
+  if (Index < 0) return UnicodeString();
+  UnicodeString s = Get(Index);
+  std::size_t p = s.find(FNameValueSeparator);
+  return p == UnicodeString::npos ? UnicodeString() : s.substr(p + 1);
+}
+
+void TStrings::SetValueFromIndex(int Index, const UnicodeString& Value) {
+  if (!Value.empty()) {
+    if (Index < 0) Index = Add(UnicodeString());
+    Put(Index, Names(Index) + FNameValueSeparator + Value);
+  } else if (Index >= 0) {
+    Delete(Index);
+  }
+}
+
+UnicodeString TStrings::GetText() const {
+  UnicodeString result;
+  for (int i = 0, n = GetCount(); i < n; ++i) {
+    result += Get(i);
+    result += u"\r\n";
+  }
+  return result;
+}
+
+void TStrings::SetText(const UnicodeString& Text) {
+  UpdateBlock block(*this);
+  Clear();
+  std::size_t p = 0, n = Text.size();
+  while (p < n) {
+    std::size_t start = p;
+    while (p < n && Text[p] != u'\r' && Text[p] != u'\n') ++p;
+    Add(Text.substr(start, p - start));
+    if (p < n && Text[p] == u'\r') ++p;
+    if (p < n && Text[p] == u'\n') ++p;
+  }
+}
+
+UnicodeString TStrings::GetDelimitedText() const {
+  int n = GetCount();
+  if (n == 1 && Get(0).empty()) return UnicodeString(2, FQuoteChar);
+  UnicodeString result;
+  for (int i = 0; i < n; ++i) {
+    UnicodeString s = Get(i);
+    bool quote = std::any_of(s.begin(), s.end(), [this](char16_t c) {
+      return c == FQuoteChar || c == FDelimiter || c == 0 || (!FStrictDelimiter && c <= u' ');
+    });
+    if (i > 0) result += FDelimiter;
+    result += quote ? QuotedStr(s, FQuoteChar) : s;
+  }
+  return result;
+}
+
+void TStrings::SetDelimitedText(const UnicodeString& Value) {
+  UpdateBlock block(*this);
+  Clear();
+  const std::size_t n = Value.size();
+  auto isBlank = [this](char16_t c) { return !FStrictDelimiter && c <= u' '; };
+  std::size_t p = 0;
+  while (p < n && isBlank(Value[p])) ++p;
+  while (p < n) {
+    UnicodeString s;
+    if (Value[p] == FQuoteChar) {
+      // A quoted item: doubled quotes stand for one; an unterminated item
+      // runs to the end of the text.
+      ++p;
+      while (p < n) {
+        if (Value[p] == FQuoteChar) {
+          if (p + 1 < n && Value[p + 1] == FQuoteChar) {
+            s += FQuoteChar;
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        s += Value[p++];
+      }
+    } else {
+      std::size_t start = p;
+      while (p < n && Value[p] != FDelimiter && (FStrictDelimiter || Value[p] > u' ')) ++p;
+      s = Value.substr(start, p - start);
+    }
+    Add(s);
+    while (p < n && isBlank(Value[p])) ++p;
+    if (p < n && Value[p] == FDelimiter) {
+      if (p + 1 == n) Add(UnicodeString());  // a delimiter at the very end adds an empty item
+      do ++p;
+      while (p < n && isBlank(Value[p]));
+    }
+  }
+}
+
+UnicodeString TStrings::GetCommaText() const {
+  auto* self = const_cast<TStrings*>(this);
+  char16_t d = FDelimiter, q = FQuoteChar;
+  bool strict = FStrictDelimiter;
+  self->FDelimiter = u',';
+  self->FQuoteChar = u'"';
+  self->FStrictDelimiter = false;
+  UnicodeString r;
+  try {
+    r = GetDelimitedText();
+  } catch (...) {
+    self->FDelimiter = d;
+    self->FQuoteChar = q;
+    self->FStrictDelimiter = strict;
+    throw;
+  }
+  self->FDelimiter = d;
+  self->FQuoteChar = q;
+  self->FStrictDelimiter = strict;
+  return r;
+}
+
+void TStrings::SetCommaText(const UnicodeString& Value) {
+  char16_t d = FDelimiter, q = FQuoteChar;
+  bool strict = FStrictDelimiter;
+  FDelimiter = u',';
+  FQuoteChar = u'"';
+  FStrictDelimiter = false;
+  try {
+    SetDelimitedText(Value);
+  } catch (...) {
+    FDelimiter = d;
+    FQuoteChar = q;
+    FStrictDelimiter = strict;
+    throw;
+  }
+  FDelimiter = d;
+  FQuoteChar = q;
+  FStrictDelimiter = strict;
+}
+
+void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
+  Int64 size = Stream->GetSize() - Stream->GetPosition();
+  if (size < 0) size = 0;
+  if (size > 0x7FFFFFFF) throw EReadError(u"Stream read error");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  int got = Stream->Read(bytes.data(), static_cast<int>(size));
+  bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+
+  TEncoding encoding = TEncoding::Default;
+  std::size_t skip = 0;
+  if (Forced != nullptr) {
+    encoding = *Forced;
+    std::string pre = Preamble(encoding);
+    if (!pre.empty() && bytes.compare(0, pre.size(), pre) == 0) skip = pre.size();
+  } else {
+    for (TEncoding e : {TEncoding::UTF8, TEncoding::Unicode, TEncoding::BigEndianUnicode}) {
+      std::string pre = Preamble(e);
+      if (bytes.compare(0, pre.size(), pre) == 0) {
+        encoding = e;
+        skip = pre.size();
+        break;
+      }
+    }
+  }
+  UnicodeString text = Decode(bytes, skip, encoding);
+  UpdateBlock block(*this);
+  SetText(text);
+  FEncoding = encoding;
+}
+
+void TStrings::LoadFromStream(TStream* Stream) { LoadText(Stream, nullptr); }
+
+void TStrings::LoadFromStream(TStream* Stream, TEncoding Encoding) { LoadText(Stream, &Encoding); }
+
+void TStrings::SaveToStream(TStream* Stream) const { SaveToStream(Stream, FEncoding); }
+
+void TStrings::SaveToStream(TStream* Stream, TEncoding Encoding) const {
+  std::string bytes = Preamble(Encoding) + Encode(GetText(), Encoding);
+  Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+}
+
+void TStrings::LoadFromFile(const UnicodeString& FileName) {
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file);
+}
+
+void TStrings::LoadFromFile(const UnicodeString& FileName, TEncoding Encoding) {
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file, Encoding);
+}
+
+void TStrings::SaveToFile(const UnicodeString& FileName) const {
+  TFileStream file(FileName, fmCreate);
+  SaveToStream(&file);
+}
+
+void TStrings::SaveToFile(const UnicodeString& FileName, TEncoding Encoding) const {
+  TFileStream file(FileName, fmCreate);
+  SaveToStream(&file, Encoding);
+}
+
+// ============================================================= TStringList
+
+TStringList::~TStringList() {
+  OnChange = nullptr;
+  OnChanging = nullptr;
+}
+
+void TStringList::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= GetCount()) IndexError(Index);
+}
+
+void TStringList::Changed() {
+  if (GetUpdateCount() == 0 && OnChange) OnChange(this);
+}
+
+void TStringList::Changing() {
+  if (GetUpdateCount() == 0 && OnChanging) OnChanging(this);
+}
+
+void TStringList::SetUpdateState(bool Updating) {
+  if (Updating)
+    Changing();
+  else
+    Changed();
+}
+
+int TStringList::CompareStrings(const UnicodeString& S1, const UnicodeString& S2) const {
+  return FCaseSensitive ? CompareWithCase(S1, S2) : CompareIgnoringCase(S1, S2);
+}
+
+UnicodeString TStringList::Get(int Index) const {
+  CheckIndex(Index);
+  return FList[static_cast<std::size_t>(Index)].FString;
+}
+
+TObject* TStringList::GetObject(int Index) const {
+  CheckIndex(Index);
+  return FList[static_cast<std::size_t>(Index)].FObject;
+}
+
+void TStringList::Put(int Index, const UnicodeString& S) {
+  if (FSorted) throw EStringListError(u"Operation not allowed on sorted list");
+  CheckIndex(Index);
+  Changing();
+  FList[static_cast<std::size_t>(Index)].FString = S;
+  Changed();
+}
+
+void TStringList::PutObject(int Index, TObject* AObject) {
+  CheckIndex(Index);
+  Changing();
+  FList[static_cast<std::size_t>(Index)].FObject = AObject;
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (FList.empty()) return;
+  Changing();
+  FList.clear();
+  Changed();
+}
+
+void TStringList::Delete(int Index) {
+  CheckIndex(Index);
+  Changing();
+  FList.erase(FList.begin() + Index);
+  Changed();
+}
+
+void TStringList::Insert(int Index, const UnicodeString& S) { InsertObject(Index, S, nullptr); }
+
+void TStringList::InsertObject(int Index, const UnicodeString& S, TObject* AObject) {
+  if (FSorted) throw EStringListError(u"Operation not allowed on sorted list");
+  if (Index < 0 || Index > GetCount()) IndexError(Index);
+  InsertItem(Index, S, AObject);
+}
+
+void TStringList::InsertItem(int Index, const UnicodeString& S, TObject* AObject) {
+  Changing();
+  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  Changed();
+}
+
+int TStringList::AddObject(const UnicodeString& S, TObject* AObject) {
+  int index;
+  if (!FSorted) {
+    index = GetCount();
+  } else if (Find(S, index)) {
+    if (FDuplicates == dupIgnore) return index;
+    if (FDuplicates == dupError) throw EStringListError(u"String list does not allow duplicates");
+  }
+  InsertItem(index, S, AObject);
+  return index;
+}
+
+void TStringList::ExchangeItems(int Index1, int Index2) {
+  std::swap(FList[static_cast<std::size_t>(Index1)], FList[static_cast<std::size_t>(Index2)]);
+}
+
+void TStringList::Exchange(int Index1, int Index2) {
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  Changing();
+  ExchangeItems(Index1, Index2);
+  Changed();
+}
+
+void TStringList::Move(int CurIndex, int NewIndex) {
+  if (CurIndex != NewIndex && FSorted) throw EStringListError(u"Operation not allowed on sorted list");
+  TStrings::Move(CurIndex, NewIndex);
+}
+
+int TStringList::IndexOf(const UnicodeString& S) const {
+  if (!FSorted) return TStrings::IndexOf(S);
+  int index;
+  return Find(S, index) ? index : -1;
+}
+
+bool TStringList::Find(const UnicodeString& S, int& Index) const {
+  bool found = false;
+  int L = 0, H = GetCount() - 1;
+  while (L <= H) {
+    int I = L + (H - L) / 2;
+    int c = CompareStrings(FList[static_cast<std::size_t>(I)].FString, S);
+    if (c < 0) {
+      L = I + 1;
+    } else {
+      H = I - 1;
+      if (c == 0) {
+        found = true;
+        if (FDuplicates != dupAccept) L = I;
+      }
+    }
+  }
+  Index = L;
+  return found;
+}
+
+void TStringList::SortItems(const TStringListSortCompare& Compare) {
+  if (GetCount() < 2) return;
+  Changing();
+  classes_detail::QuickSortIndexes(
+      0, GetCount() - 1, [&](int i, int j) { return Compare(this, i, j); },
+      [&](int i, int j) { ExchangeItems(i, j); });
+  Changed();
+}
+
+void TStringList::CustomSort(TStringListSortCompare Compare) {
+  if (!FSorted && Compare) SortItems(Compare);
+}
+
+void TStringList::Sort() {
+  CustomSort([](TStringList* list, int i, int j) {
+    return list->CompareStrings(list->FList[static_cast<std::size_t>(i)].FString,
+                                list->FList[static_cast<std::size_t>(j)].FString);
+  });
+}
+
+void TStringList::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  if (Value) Sort();
+  FSorted = Value;
+}
+
+void TStringList::SetCaseSensitive(bool Value) {
+  if (FCaseSensitive == Value) return;
+  FCaseSensitive = Value;
+  // A sorted list is sorted again by the new rule, so that Find keeps working.
+  if (FSorted) {
+    FSorted = false;
+    Sort();
+    FSorted = true;
+  }
+}
+
+}  // namespace plat
