@@ -39,7 +39,8 @@ int Priority(const TExpToken* t) {
 
 class TExpTreeBuilder {
  public:
-  explicit TExpTreeBuilder(std::span<TExpToken* const> tokens) : FToks(tokens), FN(static_cast<int>(tokens.size())) {
+  TExpTreeBuilder(TExpCallTarget* owner, std::span<TExpToken* const> tokens)
+      : FOwner(owner), FToks(tokens), FN(static_cast<int>(tokens.size())) {
     FDepth.assign(FN + 1, 0);
     FMatch.assign(FN, -1);
     FNextDrop.assign(FN, FN);
@@ -128,7 +129,7 @@ class TExpTreeBuilder {
           }
           ++i;
         }
-        auto child = std::make_unique<TExpNode>(nullptr, std::span<TExpToken* const>{});
+        auto child = NewNode();
         BuildRange(*child, a, end);
         node.FChildren.push_back(std::move(child));
         a = next;
@@ -175,7 +176,7 @@ class TExpTreeBuilder {
       int b = k == m ? hi : ops[k];
       // An empty operand is kept only as a left operand (it counts as 0).
       if (a == b && (k == m || left[k] >= 0)) continue;
-      operands[k] = std::make_unique<TExpNode>(nullptr, std::span<TExpToken* const>{});
+      operands[k] = NewNode();
       BuildRange(*operands[k], a, b);
     }
 
@@ -185,7 +186,7 @@ class TExpTreeBuilder {
       if (k == root) {
         opPtr[k] = &node;
       } else {
-        opNodes[k] = std::make_unique<TExpNode>(nullptr, std::span<TExpToken* const>{});
+        opNodes[k] = NewNode();
         opPtr[k] = opNodes[k].get();
       }
       SetToken(*opPtr[k], ops[k]);
@@ -201,6 +202,9 @@ class TExpTreeBuilder {
     }
   }
 
+  std::unique_ptr<TExpNode> NewNode() { return std::make_unique<TExpNode>(FOwner, nullptr, std::span<TExpToken* const>{}); }
+
+  TExpCallTarget* FOwner;
   std::span<TExpToken* const> FToks;
   int FN;
   std::vector<int> FDepth;     // depth before token i
@@ -208,8 +212,9 @@ class TExpTreeBuilder {
   std::vector<int> FNextDrop;  // see the constructor
 };
 
-TExpNode::TExpNode(TExpNode* parent, std::span<TExpToken* const> tokens)
-    : FParent(parent), FOwnTokens(tokens.begin(), tokens.end()), FTokens(FOwnTokens), FLevel(parent ? parent->FLevel + 1 : 0) {
+TExpNode::TExpNode(TExpCallTarget* owner, TExpNode* parent, std::span<TExpToken* const> tokens)
+    : FOwner(owner),
+      FParent(parent), FOwnTokens(tokens.begin(), tokens.end()), FTokens(FOwnTokens), FLevel(parent ? parent->FLevel + 1 : 0) {
   if (FTokens.size() == 1) FToken = FTokens[0];
 }
 
@@ -227,7 +232,7 @@ TExpNode::~TExpNode() {
 
 void TExpNode::Build() {
   if (FTokens.empty()) return;
-  TExpTreeBuilder builder(FTokens);
+  TExpTreeBuilder builder(FOwner, FTokens);
   builder.BuildRange(*this, 0, static_cast<int>(FTokens.size()));
   // Parents and levels, top down.
   std::vector<TExpNode*> pending{this};

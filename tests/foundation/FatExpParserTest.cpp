@@ -52,7 +52,7 @@ std::unique_ptr<Parsed> Parse(const std::string& expr) {
   p->parser.SetExpression(expr);
   p->parser.ReadAllTokens();
   for (int i = 0; i < p->parser.TokenCount(); ++i) p->tokens.push_back(p->parser.GetToken(i));
-  p->root = std::make_unique<TExpNode>(nullptr, p->tokens);
+  p->root = std::make_unique<TExpNode>(nullptr, nullptr, p->tokens);
   p->root->Build();
   return p;
 }
