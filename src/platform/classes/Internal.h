@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/classes/Encoding.h"
 #include "platform/system/UString.h"
 
 namespace plat::classes_detail {
@@ -18,6 +20,14 @@ inline UnicodeString IntToUStr(std::int64_t v) {
 inline UnicodeString WithValue(const char16_t* prefix, std::int64_t v) {
   return UnicodeString(prefix) + u" (" + IntToUStr(v) + u")";
 }
+
+// Text <-> bytes in an encoding, without byte order mark. Never throws on
+// bad input: undecodable bytes become U+FFFD, characters without an ANSI form
+// become '?'. UTF-16 input of odd length loses its last byte.
+std::string EncodeText(const UnicodeString& s, TEncoding e);
+UnicodeString DecodeText(std::string_view bytes, TEncoding e);
+// The byte order mark of an encoding (empty for Default).
+std::string EncodingPreamble(TEncoding e);
 
 // Quick sort of the index range L..R by index: Compare(I, P) compares the
 // items at two indexes, Swap(I, J) exchanges them. Hoare partition around the

@@ -256,4 +256,37 @@ void TFileStream::SetSize(Int64 NewSize) {
   Seek(NewSize, soBeginning);
 }
 
+// ---------------------------------------------------------- TStringStream
+
+TStringStream::TStringStream(const UnicodeString& AString, TEncoding Encoding) : FEncoding(Encoding) {
+  WriteString(AString);
+  SetPosition(0);
+}
+
+TStringStream::TStringStream(const AnsiString& Bytes) {
+  WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+  SetPosition(0);
+}
+
+UnicodeString TStringStream::DataString() const {
+  auto* bytes = static_cast<const char*>(Memory());
+  return classes_detail::DecodeText(std::string_view(bytes, static_cast<std::size_t>(StoredSize())), FEncoding);
+}
+
+UnicodeString TStringStream::ReadString(int Count) {
+  Int64 pos = GetPosition();
+  Int64 available = GetSize() - pos;
+  if (Count <= 0 || pos < 0 || available <= 0) return UnicodeString();
+  Int64 n = std::min<Int64>(Count, available);
+  UnicodeString s = classes_detail::DecodeText(
+      std::string_view(static_cast<const char*>(Memory()) + pos, static_cast<std::size_t>(n)), FEncoding);
+  SetPosition(pos + n);
+  return s;
+}
+
+void TStringStream::WriteString(const UnicodeString& AString) {
+  std::string bytes = classes_detail::EncodeText(AString, FEncoding);
+  WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+}
+
 }  // namespace plat

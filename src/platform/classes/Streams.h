@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/classes/Encoding.h"
 #include "platform/classes/Object.h"
 #include "platform/system/Types.h"
 
@@ -100,6 +101,9 @@ class TMemoryStream : public TStream {
   void SaveToStream(TStream* Stream);
   void SaveToFile(const UnicodeString& FileName);
 
+ protected:
+  Int64 StoredSize() const { return FSize; }
+
  private:
   void SetCapacity(Int64 NewCapacity);
 
@@ -146,6 +150,28 @@ class TFileStream : public TStream {
  private:
   UnicodeString FFileName;
   int FHandle = -1;
+};
+
+// A memory stream holding text as bytes in one encoding (ANSI by default, or
+// UTF-8, UTF-16), without byte order mark.
+class TStringStream : public TMemoryStream {
+ public:
+  TStringStream() = default;
+  explicit TStringStream(const UnicodeString& AString, TEncoding Encoding = TEncoding::Default);
+  // Takes the bytes as they are, as ANSI text.
+  explicit TStringStream(const AnsiString& Bytes);
+
+  // The whole content decoded.
+  UnicodeString DataString() const;
+  UnicodeString GetDataString() const { return DataString(); }
+  // Decodes up to Count bytes from the position and moves past them.
+  UnicodeString ReadString(int Count);
+  // Encodes the text and writes it at the position.
+  void WriteString(const UnicodeString& AString);
+  TEncoding GetEncoding() const { return FEncoding; }
+
+ private:
+  TEncoding FEncoding = TEncoding::Default;
 };
 
 }  // namespace plat

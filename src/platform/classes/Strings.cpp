@@ -1,9 +1,6 @@
 #include "platform/classes/Strings.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "platform/classes/Internal.h"
@@ -13,6 +10,9 @@ namespace plat {
 
 namespace {
 
+using classes_detail::DecodeText;
+using classes_detail::EncodeText;
+using classes_detail::EncodingPreamble;
 using classes_detail::WithValue;
 
 // ---- letter case
@@ -62,109 +62,6 @@ int CompareWithCase(const UnicodeString& a, const UnicodeString& b) {
     if (a[i] != b[i]) return a[i] == FoldCase(a[i]) ? -1 : 1;
   }
   return 0;
-}
-
-// ---- encodings
-
-// Converts with iconv; bytes that do not convert become U+FFFD / '?'.
-std::string IconvConvert(const char* to, const char* from, const char* data, std::size_t size, const char* bad, std::size_t badSize, std::size_t unit) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
-  std::string out;
-  out.resize(size * 4 + 16);
-  char* in = const_cast<char*>(data);
-  std::size_t inLeft = size;
-  char* op = out.data();
-  std::size_t outLeft = out.size();
-  while (inLeft > 0) {
-    std::size_t r = iconv(cd, &in, &inLeft, &op, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      std::size_t used = static_cast<std::size_t>(op - out.data());
-      out.resize(out.size() * 2);
-      op = out.data() + used;
-      outLeft = out.size() - used;
-      continue;
-    }
-    // An invalid or incomplete sequence: replace one input unit and go on.
-    if (outLeft < badSize) {
-      std::size_t used = static_cast<std::size_t>(op - out.data());
-      out.resize(out.size() * 2 + badSize);
-      op = out.data() + used;
-      outLeft = out.size() - used;
-    }
-    std::copy(bad, bad + badSize, op);
-    op += badSize;
-    outLeft -= badSize;
-    std::size_t skip = std::min(unit, inLeft);
-    in += skip;
-    inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  iconv_close(cd);
-  out.resize(static_cast<std::size_t>(op - out.data()));
-  return out;
-}
-
-UnicodeString AnsiBytesToText(const std::string& bytes) {
-  static const char kReplacement[2] = {'\xFD', '\xFF'};
-  std::string utf16 = IconvConvert("UTF-16LE", "CP936", bytes.data(), bytes.size(), kReplacement, 2, 1);
-  UnicodeString s(utf16.size() / 2, u'\0');
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) | (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
-  return s;
-}
-
-std::string TextToAnsiBytes(const UnicodeString& s) {
-  std::string utf16(s.size() * 2, '\0');
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    utf16[2 * i] = static_cast<char>(s[i] & 0xFF);
-    utf16[2 * i + 1] = static_cast<char>(s[i] >> 8);
-  }
-  return IconvConvert("CP936", "UTF-16LE", utf16.data(), utf16.size(), "?", 1, 2);
-}
-
-std::string Preamble(TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return "\xEF\xBB\xBF";
-    case TEncoding::Unicode: return "\xFF\xFE";
-    case TEncoding::BigEndianUnicode: return "\xFE\xFF";
-    default: return std::string();
-  }
-}
-
-UnicodeString Decode(const std::string& bytes, std::size_t from, TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return Utf8ToUnicode(std::string_view(bytes).substr(from));
-    case TEncoding::Unicode:
-    case TEncoding::BigEndianUnicode: {
-      UnicodeString s((bytes.size() - from) / 2, u'\0');  // an odd last byte is dropped
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        auto b0 = static_cast<unsigned char>(bytes[from + 2 * i]);
-        auto b1 = static_cast<unsigned char>(bytes[from + 2 * i + 1]);
-        s[i] = e == TEncoding::Unicode ? static_cast<char16_t>(b0 | (b1 << 8)) : static_cast<char16_t>((b0 << 8) | b1);
-      }
-      return s;
-    }
-    default: return AnsiBytesToText(bytes.substr(from));
-  }
-}
-
-std::string Encode(const UnicodeString& s, TEncoding e) {
-  switch (e) {
-    case TEncoding::UTF8: return UnicodeToUtf8(s);
-    case TEncoding::Unicode:
-    case TEncoding::BigEndianUnicode: {
-      std::string out(s.size() * 2, '\0');
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        char lo = static_cast<char>(s[i] & 0xFF), hi = static_cast<char>(s[i] >> 8);
-        out[2 * i] = e == TEncoding::Unicode ? lo : hi;
-        out[2 * i + 1] = e == TEncoding::Unicode ? hi : lo;
-      }
-      return out;
-    }
-    default: return TextToAnsiBytes(s);
-  }
 }
 
 // Opens an update block for the lifetime of the guard.
@@ -381,38 +278,46 @@ void TStrings::SetText(const UnicodeString& Text) {
   }
 }
 
-UnicodeString TStrings::GetDelimitedText() const {
+UnicodeString TStrings::GetDelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar, FStrictDelimiter); }
+
+void TStrings::SetDelimitedText(const UnicodeString& Value) { SplitDelimited(Value, FDelimiter, FQuoteChar, FStrictDelimiter); }
+
+UnicodeString TStrings::GetCommaText() const { return JoinDelimited(u',', u'"', FStrictDelimiter); }
+
+void TStrings::SetCommaText(const UnicodeString& Value) { SplitDelimited(Value, u',', u'"', FStrictDelimiter); }
+
+UnicodeString TStrings::JoinDelimited(char16_t Delimiter, char16_t Quote, bool Strict) const {
   int n = GetCount();
-  if (n == 1 && Get(0).empty()) return UnicodeString(2, FQuoteChar);
+  if (n == 1 && Get(0).empty()) return UnicodeString(2, Quote);
   UnicodeString result;
   for (int i = 0; i < n; ++i) {
     UnicodeString s = Get(i);
-    bool quote = std::any_of(s.begin(), s.end(), [this](char16_t c) {
-      return c == FQuoteChar || c == FDelimiter || c == 0 || (!FStrictDelimiter && c <= u' ');
+    bool quote = std::any_of(s.begin(), s.end(), [&](char16_t c) {
+      return c == Quote || c == Delimiter || c == 0 || (!Strict && c <= u' ');
     });
-    if (i > 0) result += FDelimiter;
-    result += quote ? QuotedStr(s, FQuoteChar) : s;
+    if (i > 0) result += Delimiter;
+    result += quote ? QuotedStr(s, Quote) : s;
   }
   return result;
 }
 
-void TStrings::SetDelimitedText(const UnicodeString& Value) {
+void TStrings::SplitDelimited(const UnicodeString& Value, char16_t Delimiter, char16_t Quote, bool Strict) {
   UpdateBlock block(*this);
   Clear();
   const std::size_t n = Value.size();
-  auto isBlank = [this](char16_t c) { return !FStrictDelimiter && c <= u' '; };
+  auto isBlank = [Strict](char16_t c) { return !Strict && c <= u' '; };
   std::size_t p = 0;
   while (p < n && isBlank(Value[p])) ++p;
   while (p < n) {
     UnicodeString s;
-    if (Value[p] == FQuoteChar) {
+    if (Value[p] == Quote) {
       // A quoted item: doubled quotes stand for one; an unterminated item
       // runs to the end of the text.
       ++p;
       while (p < n) {
-        if (Value[p] == FQuoteChar) {
-          if (p + 1 < n && Value[p + 1] == FQuoteChar) {
-            s += FQuoteChar;
+        if (Value[p] == Quote) {
+          if (p + 1 < n && Value[p + 1] == Quote) {
+            s += Quote;
             p += 2;
             continue;
           }
@@ -423,58 +328,17 @@ void TStrings::SetDelimitedText(const UnicodeString& Value) {
       }
     } else {
       std::size_t start = p;
-      while (p < n && Value[p] != FDelimiter && (FStrictDelimiter || Value[p] > u' ')) ++p;
+      while (p < n && Value[p] != Delimiter && (Strict || Value[p] > u' ')) ++p;
       s = Value.substr(start, p - start);
     }
     Add(s);
     while (p < n && isBlank(Value[p])) ++p;
-    if (p < n && Value[p] == FDelimiter) {
+    if (p < n && Value[p] == Delimiter) {
       if (p + 1 == n) Add(UnicodeString());  // a delimiter at the very end adds an empty item
       do ++p;
       while (p < n && isBlank(Value[p]));
     }
   }
-}
-
-UnicodeString TStrings::GetCommaText() const {
-  auto* self = const_cast<TStrings*>(this);
-  char16_t d = FDelimiter, q = FQuoteChar;
-  bool strict = FStrictDelimiter;
-  self->FDelimiter = u',';
-  self->FQuoteChar = u'"';
-  self->FStrictDelimiter = false;
-  UnicodeString r;
-  try {
-    r = GetDelimitedText();
-  } catch (...) {
-    self->FDelimiter = d;
-    self->FQuoteChar = q;
-    self->FStrictDelimiter = strict;
-    throw;
-  }
-  self->FDelimiter = d;
-  self->FQuoteChar = q;
-  self->FStrictDelimiter = strict;
-  return r;
-}
-
-void TStrings::SetCommaText(const UnicodeString& Value) {
-  char16_t d = FDelimiter, q = FQuoteChar;
-  bool strict = FStrictDelimiter;
-  FDelimiter = u',';
-  FQuoteChar = u'"';
-  FStrictDelimiter = false;
-  try {
-    SetDelimitedText(Value);
-  } catch (...) {
-    FDelimiter = d;
-    FQuoteChar = q;
-    FStrictDelimiter = strict;
-    throw;
-  }
-  FDelimiter = d;
-  FQuoteChar = q;
-  FStrictDelimiter = strict;
 }
 
 void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
@@ -489,11 +353,11 @@ void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
   std::size_t skip = 0;
   if (Forced != nullptr) {
     encoding = *Forced;
-    std::string pre = Preamble(encoding);
+    std::string pre = EncodingPreamble(encoding);
     if (!pre.empty() && bytes.compare(0, pre.size(), pre) == 0) skip = pre.size();
   } else {
     for (TEncoding e : {TEncoding::UTF8, TEncoding::Unicode, TEncoding::BigEndianUnicode}) {
-      std::string pre = Preamble(e);
+      std::string pre = EncodingPreamble(e);
       if (bytes.compare(0, pre.size(), pre) == 0) {
         encoding = e;
         skip = pre.size();
@@ -501,7 +365,7 @@ void TStrings::LoadText(TStream* Stream, const TEncoding* Forced) {
       }
     }
   }
-  UnicodeString text = Decode(bytes, skip, encoding);
+  UnicodeString text = DecodeText(std::string_view(bytes).substr(skip), encoding);
   UpdateBlock block(*this);
   SetText(text);
   FEncoding = encoding;
@@ -514,7 +378,7 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding Encoding) { LoadText(St
 void TStrings::SaveToStream(TStream* Stream) const { SaveToStream(Stream, FEncoding); }
 
 void TStrings::SaveToStream(TStream* Stream, TEncoding Encoding) const {
-  std::string bytes = Preamble(Encoding) + Encode(GetText(), Encoding);
+  std::string bytes = EncodingPreamble(Encoding) + EncodeText(GetText(), Encoding);
   Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
 }
 

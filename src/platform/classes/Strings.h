@@ -5,7 +5,10 @@
 // Lookups (IndexOf, IndexOfName, Find, Values) ignore letter case unless a
 // TStringList is made CaseSensitive; case is folded for ASCII, Latin-1,
 // Latin Extended-A, Greek, Cyrillic and full-width Latin letters; other
-// characters (Chinese among them) compare by code unit.
+// characters (Chinese among them) compare by code unit. Sorting orders by the
+// lower-cased code units; with CaseSensitive, strings that differ only in case
+// put the lower-case letter first ("a" < "A" < "b"). The case table is fixed,
+// independent of the process locale.
 //
 // Text: GetText joins the lines with CR LF after every line; SetText splits
 // at CR LF, LF or CR (a final line break adds no empty line).
@@ -19,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Encoding.h"
 #include "platform/classes/Events.h"
 #include "platform/classes/Object.h"
 
@@ -26,10 +30,6 @@ namespace plat {
 
 class TStream;
 class TStringList;
-
-// The text encodings of files and streams. Default is the system ANSI code
-// page; Unicode is UTF-16 little endian.
-enum class TEncoding { Default, UTF8, Unicode, BigEndianUnicode };
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
@@ -102,8 +102,9 @@ class TStrings : public TPersistent {
 
   // --- delimited text: items joined by Delimiter; an item holding the
   // delimiter, the quote character or (unless StrictDelimiter) a blank or
-  // control character is quoted, with inner quotes doubled. CommaText is the
-  // same with ',' and '"' whatever Delimiter and QuoteChar say.
+  // control character is quoted, with inner quotes doubled. Reading splits at
+  // the delimiter and, unless StrictDelimiter, at blanks too. CommaText is
+  // the same with ',' and '"' whatever Delimiter and QuoteChar say.
   UnicodeString GetDelimitedText() const;
   void SetDelimitedText(const UnicodeString& Value);
   UnicodeString GetCommaText() const;
@@ -138,6 +139,8 @@ class TStrings : public TPersistent {
 
  private:
   void LoadText(TStream* Stream, const TEncoding* Forced);
+  UnicodeString JoinDelimited(char16_t Delimiter, char16_t Quote, bool Strict) const;
+  void SplitDelimited(const UnicodeString& Value, char16_t Delimiter, char16_t Quote, bool Strict);
 
   int FUpdateCount = 0;
   char16_t FDelimiter = u',';

@@ -103,9 +103,12 @@ TEST(TComponentTest, InsertAndRemoveMoveComponentsBetweenOwners) {
   EXPECT_EQ(c->Owner(), nullptr);
   EXPECT_EQ(second.ComponentCount(), 0);
   delete c;  // no owner any more: freed by hand
-  EXPECT_THROW(c = new TComponent(&first); first.InsertComponent(&first), EComponentError);
-  TComponent* inner = new TComponent(c);
-  EXPECT_THROW(inner->InsertComponent(c), EComponentError);  // would own its owner
+  EXPECT_THROW(first.InsertComponent(&first), EComponentError);  // would own itself
+  auto* outer = new TComponent(&first);
+  auto* inner = new TComponent(outer);
+  EXPECT_THROW(inner->InsertComponent(outer), EComponentError);  // would own its owner
+  EXPECT_EQ(outer->Owner(), &first);
+  EXPECT_EQ(inner->ComponentCount(), 0);
 }
 
 TEST(TComponentTest, NamesAreIdentifiersAndUniqueAmongSiblings) {

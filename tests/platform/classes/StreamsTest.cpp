@@ -229,3 +229,25 @@ TEST_F(TempDirTest, MemoryStreamFileRoundTrip) {
   EXPECT_THROW(back.LoadFromFile(Path("none")), EFOpenError);
   EXPECT_EQ(back.Size(), 4);  // unchanged by the failed load
 }
+
+TEST(TStringStreamTest, TextInItsEncoding) {
+  TStringStream utf8(U("价格 ok"), TEncoding::UTF8);
+  EXPECT_EQ(utf8.Size(), 9);
+  EXPECT_EQ(utf8.Position(), 0);
+  EXPECT_EQ(utf8.DataString(), U("价格 ok"));
+  EXPECT_EQ(utf8.ReadString(6), U("价格"));
+  EXPECT_EQ(utf8.ReadString(100), u" ok");  // clamped to what is left
+  EXPECT_EQ(utf8.ReadString(1), u"");
+  utf8.WriteString(u"!");
+  EXPECT_EQ(utf8.DataString(), U("价格 ok!"));
+
+  TStringStream ansi(U("价格"));  // ANSI by default: two bytes per Chinese character
+  EXPECT_EQ(ansi.Size(), 4);
+  EXPECT_EQ(ansi.DataString(), U("价格"));
+  TStringStream raw(AnsiString("\xBC\xDB"));
+  EXPECT_EQ(raw.DataString(), U("价"));
+
+  TStringStream wide(u"ab", TEncoding::Unicode);
+  EXPECT_EQ(wide.Size(), 4);
+  EXPECT_EQ(std::string(static_cast<char*>(wide.Memory()), 4), std::string("a\0b\0", 4));
+}

@@ -7,6 +7,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
+#include "platform/system/AnsiStrings.h"
 
 using namespace plat;
 
@@ -257,7 +258,7 @@ TEST(TStringListTest, CommaAndDelimitedText) {
   d.SetDelimitedText(u"x y; z");
   EXPECT_EQ(Lines(d), (L{u"x y", u" z"}));
   EXPECT_EQ(d.GetDelimitedText(), u"x y; z");
-  EXPECT_EQ(d.GetCommaText(), u"\"x y\",\" z\"");  // CommaText uses its own rules
+  EXPECT_EQ(d.GetCommaText(), u"x y, z");  // its own delimiter and quote, the same strictness
   EXPECT_EQ(d.GetDelimiter(), u';');
 }
 
@@ -384,4 +385,77 @@ TEST(TStringListTest, FilesRoundTrip) {
   ::unlink(UnicodeToUtf8(name).c_str());
   EXPECT_THROW(back.LoadFromFile(name), EFOpenError);
   EXPECT_TRUE(back.Equals(&s));
+}
+
+TEST(TStringListTest, AnsiFollowsTheSystemCodePage) {
+  struct CodePageGuard {
+    int saved = GetSystemCodePage();
+    ~CodePageGuard() { SetSystemCodePage(saved); }
+  } guard;
+  SetSystemCodePage(1252);
+  TStringList s;
+  s.Add(U("Été"));
+  TMemoryStream m;
+  s.SaveToStream(&m);
+  EXPECT_EQ(StreamBytes(m), "\xC9t\xE9\r\n");
+  m.SetPosition(0);
+  TStringList back;
+  back.LoadFromStream(&m);
+  EXPECT_EQ(back.Strings(0), U("Été"));
+  SetSystemCodePage(936);
+  TStringList chinese;
+  chinese.Add(U("Été中"));  // É has no GBK form
+  TMemoryStream g;
+  chinese.SaveToStream(&g);
+  EXPECT_EQ(StreamBytes(g), "?t\xA8\xA6\xD6\xD0\r\n");
+}
+
+namespace {
+
+// A descendant that supplies only the required operations, as a control's
+// item list does; everything else comes from TStrings.
+class TPlainStrings : public TStrings {
+ public:
+  int GetCount() const override { return static_cast<int>(Items.size()); }
+  UnicodeString Get(int Index) const override {
+    if (Index < 0 || Index >= GetCount()) IndexError(Index);
+    return Items[static_cast<std::size_t>(Index)];
+  }
+  void Clear() override { Items.clear(); }
+  void Delete(int Index) override {
+    Get(Index);
+    Items.erase(Items.begin() + Index);
+  }
+  void Insert(int Index, const UnicodeString& S) override {
+    if (Index < 0 || Index > GetCount()) IndexError(Index);
+    Items.insert(Items.begin() + Index, S);
+  }
+  std::vector<UnicodeString> Items;
+  std::vector<bool> Updates;
+
+ protected:
+  void SetUpdateState(bool Updating) override { Updates.push_back(Updating); }
+};
+
+}  // namespace
+
+TEST(TStringsTest, DefaultOperationsWorkThroughTheRequiredOnes) {
+  TPlainStrings s;
+  s.SetCommaText(u"b,a,c");
+  EXPECT_EQ(s.Items, (L{u"b", u"a", u"c"}));
+  EXPECT_EQ(s.Updates, (std::vector<bool>{true, false}));  // one update block around the load
+  s.Put(0, u"B");
+  s.Exchange(0, 2);
+  s.Move(0, 1);
+  EXPECT_EQ(s.Items, (L{u"a", u"c", u"B"}));
+  EXPECT_EQ(s.IndexOf(u"b"), 2);
+  EXPECT_EQ(s.Add(u"k=v"), 3);
+  EXPECT_EQ(s.Values(u"K"), u"v");
+  EXPECT_EQ(s.Objects(0), nullptr);
+  EXPECT_THROW(s.Move(0, 4), EStringListError);
+  EXPECT_EQ(s.Items.size(), 4u);
+
+  TStringList copy;
+  copy.Assign(&s);
+  EXPECT_TRUE(copy.Equals(&s));
 }
