@@ -57,7 +57,7 @@ void BM_Evaluate(benchmark::State& state) {
   Tree t(text);
   t.Build(&exp);
   for (auto _ : state) {
-    velt::Variant v;
+    plat::Variant v;
     t.root->Calculate(v);
     benchmark::DoNotOptimize(v);
   }

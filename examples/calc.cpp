@@ -8,7 +8,8 @@
 #include <string>
 
 #include "foundation/FatExp.h"
-#include "foundation/FatExpInternal.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/Variant.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -19,9 +20,9 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int i = 1; i < argc; ++i) {
     try {
-      exp.SetText(velt::fatexp_detail::ToAnsi(plat::Utf8ToUnicode(argv[i])));
-      velt::Variant v = exp.GetValue();
-      std::printf("%s\n", plat::UnicodeToUtf8(velt::fatexp_detail::TextOf(v)).c_str());
+      exp.SetText(plat::UnicodeToAnsi(plat::Utf8ToUnicode(argv[i])));
+      plat::Variant v = exp.GetValue();
+      std::printf("%s\n", plat::UnicodeToUtf8(plat::VarToStr(v)).c_str());
     } catch (const std::exception& e) {
       std::printf("error: %s\n", e.what());
       ++failed;

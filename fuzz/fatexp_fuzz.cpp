@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Unknown functions answered by the event too, so its path is covered.
   if (size % 2) {
-    exp.OnEvaluate = [](plat::TObject*, const plat::UnicodeString&, const std::vector<velt::Variant>& args, int,
-                        velt::Variant& value, bool& done) {
-      value = args.empty() ? velt::Variant(u"x") : args[0];
+    exp.OnEvaluate = [](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>& args, int,
+                        plat::Variant& value, bool& done) {
+      value = args.empty() ? plat::Variant(u"x") : args[0];
       done = true;
     };
     exp.SetEvaluateOrder(size % 4 == 1 ? velt::eoEventFirst : velt::eoInternalFirst);

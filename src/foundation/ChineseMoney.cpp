@@ -1,6 +1,7 @@
 #include "foundation/ChineseMoney.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace velt {
@@ -130,14 +131,16 @@ plat::UnicodeString FullWords(std::uint64_t magnitude) {
 
 }  // namespace
 
-plat::UnicodeString ChineseMoneyFromScaled(std::int64_t amount10000) {
-  plat::UnicodeString words = CompactWords(Magnitude(amount10000));
-  return amount10000 < 0 ? u"负" + words : words;
+plat::UnicodeString ChineseMoney(plat::Currency Amount) {
+  const std::int64_t raw = Amount.GetRaw();
+  plat::UnicodeString words = CompactWords(Magnitude(raw));
+  return raw < 0 ? u"负" + words : words;
 }
 
-plat::UnicodeString ChineseFullMoneyFromScaled(std::int64_t amount10000) {
-  plat::UnicodeString words = FullWords(Magnitude(amount10000));
-  return amount10000 < 0 ? u"负" + words : words;
+plat::UnicodeString ChineseFullMoney(plat::Currency Amount) {
+  const std::int64_t raw = Amount.GetRaw();
+  plat::UnicodeString words = FullWords(Magnitude(raw));
+  return raw < 0 ? u"负" + words : words;
 }
 
 }  // namespace velt

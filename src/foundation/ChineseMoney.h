@@ -2,8 +2,7 @@
 // Amounts written in the uppercase Chinese numerals of financial documents,
 // and the numerals of Chinese dates.
 
-#include <cstdint>
-
+#include "platform/system/Currency.h"
 #include "platform/system/UString.h"
 
 namespace velt {
@@ -30,9 +29,9 @@ inline constexpr const char16_t* ChineseDateNumerals[32] = {
 // 整, tenths and hundredths as 角 and 分 after a ".". Decimals past the
 // second are dropped without rounding. A negative amount is written as 负
 // followed by the words of its absolute value.
-plat::UnicodeString ChineseMoneyFromScaled(std::int64_t amount10000);
+plat::UnicodeString ChineseMoney(plat::Currency Amount);
 // The full form: every place with its unit, zeros included, and always the
 // tenths and hundredths.
-plat::UnicodeString ChineseFullMoneyFromScaled(std::int64_t amount10000);
+plat::UnicodeString ChineseFullMoney(plat::Currency Amount);
 
 }  // namespace velt

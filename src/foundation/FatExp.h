@@ -11,12 +11,9 @@
 #include "platform/classes/Classes.h"
 #include "platform/classes/Object.h"
 #include "platform/system/UString.h"
-#include "foundation/FatExpValue.h"
+#include "platform/system/Variant.h"
 
 namespace velt {
-
-// The value type of the evaluator.
-using Variant = ExpVariant;
 
 class TExpNode;
 class TFatExpression;
@@ -27,11 +24,11 @@ class TFunction;
 // written; Args the calculated arguments. Setting Done tells the component
 // that Value is the result.
 using TOnEvaluate = std::function<void(plat::TObject* Sender, const plat::UnicodeString& Eval,
-                                       const std::vector<Variant>& Args, int ArgCount,
-                                       Variant& Value, bool& Done)>;
+                                       const std::vector<plat::Variant>& Args, int ArgCount,
+                                       plat::Variant& Value, bool& Done)>;
 // Kept for compatibility; evaluation never raises it.
 using TOnVariable =
-    std::function<void(plat::TObject* Sender, const plat::AnsiString& Variable, Variant& Value, bool& Done)>;
+    std::function<void(plat::TObject* Sender, const plat::AnsiString& Variable, plat::Variant& Value, bool& Done)>;
 
 enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
 
@@ -39,8 +36,8 @@ enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
 // user-defined function for the names inside its body.
 class TExpCallTarget {
  public:
-  virtual void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<Variant>& Args,
-                            Variant& Value) = 0;
+  virtual void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<plat::Variant>& Args,
+                            plat::Variant& Value) = 0;
 
  protected:
   ~TExpCallTarget() = default;
@@ -74,11 +71,11 @@ class TExpNode : public plat::TObject {
 
   // The value of the subtree. Raises plat::Exception "Calculate error: ..."
   // and the errors of the functions called.
-  void Calculate(Variant& Value);
+  void Calculate(plat::Variant& Value);
   // A function-call node: calculates the arguments and calls the function.
-  void Evaluate(Variant& Value);
+  void Evaluate(plat::Variant& Value);
   // A bracketed name: its text.
-  void Variable(Variant& Value);
+  void Variable(plat::Variant& Value);
 
   // Handles this node's function call instead of its owner when assigned.
   TOnEvaluate OnEvaluate;
@@ -88,7 +85,7 @@ class TExpNode : public plat::TObject {
  private:
   friend class TExpTreeBuilder;
 
-  void CalculateLeaf(Variant& Value);
+  void CalculateLeaf(plat::Variant& Value);
 
   TExpCallTarget* FOwner;
   TExpNode* FParent;
@@ -117,14 +114,14 @@ class TFunction : public plat::TObject, public TExpCallTarget {
   const std::vector<plat::AnsiString>& GetArgs() const { return FArgs; }
 
   // Runs the function with the given arguments (at least ArgCount of them).
-  double Call(const std::vector<Variant>& Args);
+  double Call(const std::vector<plat::Variant>& Args);
   // Resolves a name used in the body: a parameter gives its argument's
   // value, any other name is a call through the owning component.
-  void EvalArgs(TExpNode* Sender, const plat::AnsiString& Name, std::vector<Variant>& Args,
-                Variant& Value);
+  void EvalArgs(TExpNode* Sender, const plat::AnsiString& Name, std::vector<plat::Variant>& Args,
+                plat::Variant& Value);
 
-  void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<Variant>& Args,
-                    Variant& Value) override {
+  void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<plat::Variant>& Args,
+                    plat::Variant& Value) override {
     EvalArgs(Sender, Name, Args, Value);
   }
 
@@ -162,19 +159,19 @@ class TFatExpression : public plat::TComponent, public TExpCallTarget {
 
   // Calculates Text. On an error the exception passes to the caller and the
   // last value is kept.
-  Variant GetValue();
+  plat::Variant GetValue();
 
   // Reads, builds and calculates Text into the stored value.
   void Compile();
   // The function-call dispatch: the event (eoEventFirst), the built-ins, the
   // user-defined functions, the event (eoInternalFirst).
-  void Evaluate(const plat::AnsiString& Name, std::vector<Variant>& Args, Variant& Value);
+  void Evaluate(const plat::AnsiString& Name, std::vector<plat::Variant>& Args, plat::Variant& Value);
   // The first function of Functions with the name (letter case ignored), or
   // nullptr. Every line is parsed, so a malformed line raises its error.
   std::unique_ptr<TFunction> FindFunction(const plat::AnsiString& Name);
 
-  void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<Variant>& Args,
-                    Variant& Value) override {
+  void CallFunction(TExpNode* Sender, const plat::AnsiString& Name, std::vector<plat::Variant>& Args,
+                    plat::Variant& Value) override {
     Evaluate(Name, Args, Value);
   }
 
@@ -189,14 +186,14 @@ class TFatExpression : public plat::TComponent, public TExpCallTarget {
   plat::AnsiString FInfo;
   plat::AnsiString FText;
   TEvaluateOrder FEvaluateOrder = eoInternalFirst;
-  Variant FValue;
+  plat::Variant FValue;
   std::unique_ptr<plat::TStringList> FFunctions;
   int FCallDepth = 0;  // user functions and evaluations in progress
 };
 
 // Calculates a built-in function; false when Name (upper case) is none or
 // its minimum number of arguments is not met.
-bool CallBuiltinFunction(const plat::AnsiString& Name, std::vector<Variant>& Args, Variant& Value);
+bool CallBuiltinFunction(const plat::AnsiString& Name, std::vector<plat::Variant>& Args, plat::Variant& Value);
 
 // x rounded half away from zero after rounding to four decimals.
 double RoundHalfAway(double x);

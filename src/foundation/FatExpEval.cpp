@@ -6,10 +6,12 @@
 #include "foundation/FatExp.h"
 #include "foundation/FatExpInternal.h"
 #include "platform/classes/Classes.h"
+#include "platform/system/SysMath.h"
 
 namespace velt {
 
 using namespace fatexp_detail;
+using plat::Variant;
 
 
 namespace {
@@ -109,7 +111,7 @@ Variant ApplyOperator(char op, Variant* operands) {
       if (b == 0) DivisionByZero(l);
       return FloatValue(a / b);
     default:  // '^'
-      return FloatValue(std::pow(a, b));
+      return FloatValue(plat::Power(a, b));
   }
 }
 

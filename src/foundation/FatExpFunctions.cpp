@@ -10,10 +10,13 @@
 
 #include "foundation/FatExp.h"
 #include "foundation/FatExpInternal.h"
+#include "platform/system/RTLConsts.h"
+#include "platform/system/SysMath.h"
 
 namespace velt {
 
 using namespace fatexp_detail;
+using plat::Variant;
 
 using Args = std::vector<Variant>;
 
@@ -75,7 +78,7 @@ std::uint64_t Gcd(std::uint64_t a, std::uint64_t b) {
 
 void Pi(Args&, Variant& v) { v = FloatValue(kPi); }
 void Abs(Args& a, Variant& v) { v = FloatValue(std::fabs(X(a, 0))); }
-void Power(Args& a, Variant& v) { v = FloatValue(std::pow(X(a, 0), X(a, 1))); }
+void Power(Args& a, Variant& v) { v = FloatValue(plat::Power(X(a, 0), X(a, 1))); }
 
 void Ceiling(Args& a, Variant& v) {
   double x = X(a, 0);
@@ -195,7 +198,7 @@ void Log10(Args& a, Variant& v) {
 void Mod(Args& a, Variant& v) {
   std::int64_t x, y;
   if (!TruncInt(X(a, 0), x) || !TruncInt(X(a, 1), y)) return;
-  if (y == 0) throw plat::EZeroDivide(u"Division by zero");
+  if (y == 0) throw plat::EZeroDivide(plat::SDivByZero);
   v = FloatValue(y == -1 ? 0.0 : static_cast<double>(x % y));
 }
 
@@ -458,7 +461,7 @@ bool CallBuiltinFunction(const plat::AnsiString& Name, std::vector<Variant>& Arg
 double RoundHalfAway(double x) {
   // First to four decimals as a currency amount, halves to even.
   long double scaled = static_cast<long double>(x) * 10000;
-  if (!(std::fabs(scaled) < 9223372036854775807.0L)) throw plat::EInvalidOp(u"Invalid floating point operation");
+  if (!(std::fabs(scaled) < 9223372036854775807.0L)) throw plat::EInvalidOp(plat::SInvalidOp);
   std::int64_t raw = std::llrint(scaled);
   if (raw % 10000 == 0) return static_cast<double>(raw / 10000);
   std::int64_t mag = raw < 0 ? -raw : raw;

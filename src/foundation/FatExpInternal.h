@@ -6,11 +6,7 @@
 
 #include "platform/system/Exceptions.h"
 #include "platform/system/UString.h"
-#include "foundation/FatExpValue.h"
-
-namespace velt {
-using Variant = ExpVariant;
-}
+#include "platform/system/Variant.h"
 
 namespace velt::fatexp_detail {
 
@@ -37,26 +33,26 @@ plat::UnicodeString FloatText(double v);
 bool TryTextToInt64(const plat::UnicodeString& s, std::int64_t& value);
 // The runtime library's conversion of a value to a number and an integer;
 // raises for a text that is not a number.
-double ToDouble(const Variant& v);
-std::int64_t ToInt64(const Variant& v);
+double ToDouble(const plat::Variant& v);
+std::int64_t ToInt64(const plat::Variant& v);
 
 // Values: numbers (floating point or integer) or text.
-bool IsText(const Variant& v);
+bool IsText(const plat::Variant& v);
 // True for an integer value, which goes to out.
-bool IntegerOf(const Variant& v, std::int64_t& out);
+bool IntegerOf(const plat::Variant& v, std::int64_t& out);
 // A number as a number; a text read as a number, 0 when it is none.
-double NumberOf(const Variant& v);
+double NumberOf(const plat::Variant& v);
 // A text as it is; a number in the general format.
-plat::UnicodeString TextOf(const Variant& v);
+plat::UnicodeString TextOf(const plat::Variant& v);
 // A text read as a number (blanks around it allowed).
 bool TryTextToNumber(const plat::UnicodeString& s, double& value);
 
-Variant TextValue(const plat::UnicodeString& s);
-Variant IntValue(std::int64_t v);
+plat::Variant TextValue(const plat::UnicodeString& s);
+plat::Variant IntValue(std::int64_t v);
 // A floating-point result; an infinite result raises the runtime library's
 // overflow error and a result that is not a number its invalid-operation
 // error, so that neither ever becomes a value.
-Variant FloatValue(double v);
+plat::Variant FloatValue(double v);
 double CheckFloat(double v);
 
 }  // namespace velt::fatexp_detail

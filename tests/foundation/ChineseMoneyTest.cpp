@@ -19,8 +19,8 @@ class ChineseMoneyTable : public ::testing::TestWithParam<MoneyCase> {};
 
 TEST_P(ChineseMoneyTable, WritesBothForms) {
   const MoneyCase& c = GetParam();
-  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoneyFromScaled(c.amount10000)), c.compact);
-  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseFullMoneyFromScaled(c.amount10000)), c.full);
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoney(plat::Currency::FromRaw(c.amount10000))), c.compact);
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseFullMoney(plat::Currency::FromRaw(c.amount10000))), c.full);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,17 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase{-5000, "负元.伍角", "负零元伍角零分"}));
 
 TEST(ChineseMoney, LargestAmountWritesFifteenPlaces) {
-  std::int64_t max = std::numeric_limits<std::int64_t>::max();  // 922337203685477.5807
-  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoneyFromScaled(max)),
+  // 922337203685477.5807
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoney(plat::Currency::MaxValue())),
             "玖佰贰拾贰兆叁仟叁佰柒拾贰亿零叁佰陆拾捌万伍仟肆佰柒拾柒元.伍角捌分");
-  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseFullMoneyFromScaled(max)),
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseFullMoney(plat::Currency::MaxValue())),
             "玖佰贰拾贰兆叁仟叁佰柒拾贰亿零仟叁佰陆拾捌万伍仟肆佰柒拾柒元伍角捌分");
 }
 
 TEST(ChineseMoney, MostNegativeAmountDoesNotOverflow) {
-  std::int64_t min = std::numeric_limits<std::int64_t>::min();  // -922337203685477.5808
-  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoneyFromScaled(min)),
+  // -922337203685477.5808
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoney(plat::Currency::MinValue())),
             "负玖佰贰拾贰兆叁仟叁佰柒拾贰亿零叁佰陆拾捌万伍仟肆佰柒拾柒元.伍角捌分");
+}
+
+TEST(ChineseMoney, TakesCurrencyAmounts) {
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoney(plat::Currency(123.45))), "壹佰贰拾叁元.肆角伍分");
+  EXPECT_EQ(plat::UnicodeToUtf8(velt::ChineseMoney(plat::Currency(7))), "柒元整");
 }
 
 TEST(ChineseDateNumerals, CoverDaysOfTheMonth) {

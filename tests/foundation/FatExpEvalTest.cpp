@@ -6,22 +6,25 @@
 
 #include "foundation/FatExp.h"
 #include "platform/classes/Classes.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 
 using velt::TFatExpression;
-using velt::Variant;
+using plat::Variant;
 
 namespace {
 
 // Test views of a value.
-bool IsNumber(const Variant& v) { return v.IsInt() || v.IsFloat(); }
-double NumberOf(const Variant& v) { return v.IsInt() ? static_cast<double>(v.Int()) : v.Float(); }
-std::string TextOf(const Variant& v) { return plat::UnicodeToUtf8(v.Str()); }
+bool IsNumber(const Variant& v) { return plat::VarIsNumeric(v); }
+double NumberOf(const Variant& v) { return v.AsDouble(); }
+std::string TextOf(const Variant& v) { return plat::UnicodeToUtf8(plat::VarToStr(v)); }
+bool IsZeroInteger(const Variant& v) { return plat::VarIsOrdinal(v) && !plat::VarIsStr(v) && v.AsInt64() == 0; }
 
 class FatExpTest : public ::testing::Test {
  protected:
+  // Texts are given in UTF-8 and handed to the evaluator in the ANSI code page.
   Variant Eval(const std::string& text) {
-    exp.SetText(text);
+    exp.SetText(plat::UnicodeToAnsi(plat::U(text)));
     return exp.GetValue();
   }
   double Number(const std::string& text) {
@@ -31,12 +34,12 @@ class FatExpTest : public ::testing::Test {
   }
   std::string Text(const std::string& text) {
     Variant v = Eval(text);
-    EXPECT_TRUE(v.IsStr()) << text;
-    return v.IsStr() ? TextOf(v) : "<not text>";
+    EXPECT_TRUE(plat::VarIsStr(v)) << text;
+    return plat::VarIsStr(v) ? TextOf(v) : "<not text>";
   }
   std::string Error(const std::string& text) {
     try {
-      exp.SetText(text);
+      exp.SetText(plat::UnicodeToAnsi(plat::U(text)));
       exp.GetValue();
     } catch (const std::exception& e) {
       return e.what();
@@ -156,7 +159,9 @@ TEST_F(FatExpTest, BuiltInFunctions) {
 }
 
 TEST_F(FatExpTest, FactorialsAndCombinationsBeyondSixtyFourBits) {
-  EXPECT_EQ(Eval("FACT(20)"), Variant(std::int64_t{2432902008176640000}));
+  Variant f20 = Eval("FACT(20)");
+  EXPECT_EQ(f20.VarType(), plat::varInt64);
+  EXPECT_EQ(f20.AsInt64(), std::int64_t{2432902008176640000});
   EXPECT_NEAR(Number("FACT(25)"), 1.5511210043330986e25, 1e11);
   EXPECT_NEAR(Number("FACT(170)"), 7.257415615307994e306, 1e293);
   EXPECT_NEAR(Number("FACTDOUBLE(40)"), 2.5510826561258285e24, 1e10);
@@ -208,6 +213,7 @@ TEST_F(FatExpTest, TextValues) {
       {"FLOATTOSTR(1E20)", "1E20"},
       {"INTTOSTR(42)", "42"},
       {"[单价]", "单价"},
+      {"[乚] + [x]", "乚x"},  // its second byte in code page 936 is "]"
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.text), c.result) << c.text;
 }
@@ -245,7 +251,9 @@ TEST_F(FatExpTest, Errors) {
       {"MOD(1, 0)", "Division by zero"},
       {"10 ^ 400", "Floating point overflow"},
       {"POWER(-8, 0.5)", "Invalid floating point operation"},
-      {"TEXT([abc])", "Could not convert variant of type (UnicodeString) into type (Double)"},
+      {"(-8) ^ 0.5", "Invalid floating point operation"},
+      {"TEXT([abc])", "Could not convert variant of type (String) into type (Double)"},
+      {"1 + 单", "Parse error: illegal character \"单\" at position 5."},
   };
   for (const auto& c : cases) EXPECT_EQ(Error(c.text), c.message) << c.text;
 }
@@ -259,9 +267,9 @@ TEST_F(FatExpTest, ErrorKeepsTheLastValue) {
 }
 
 TEST_F(FatExpTest, UnknownFunctionGivesZeroWithoutHandler) {
-  EXPECT_EQ(Eval("NOSUCH(1)"), Variant(0));
-  EXPECT_EQ(Eval("POWER(2)"), Variant(0));  // a built-in whose minimum is not met
-  EXPECT_EQ(Eval("SUM"), Variant(0));
+  EXPECT_TRUE(IsZeroInteger(Eval("NOSUCH(1)")));
+  EXPECT_TRUE(IsZeroInteger(Eval("POWER(2)")));  // a built-in whose minimum is not met
+  EXPECT_TRUE(IsZeroInteger(Eval("SUM")));
 }
 
 TEST_F(FatExpTest, UserDefinedFunctions) {
