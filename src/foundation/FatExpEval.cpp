@@ -146,6 +146,7 @@ class TCallDepthGuard {
 // TExpNode
 
 void TExpNode::Calculate(Variant& Value) {
+  TStackScope scope;
   if (!IsOperatorNode(this)) {
     CalculateLeaf(Value);
     return;
@@ -202,6 +203,7 @@ void TExpNode::CalculateLeaf(Variant& Value) {
 }
 
 void TExpNode::Evaluate(Variant& Value) {
+  CheckStack(u"Calculate");
   Value = IntValue(0);
   if (!FToken) return;
   std::vector<Variant> args(FChildren.size());
@@ -333,6 +335,7 @@ Variant TFatExpression::GetValue() {
 }
 
 void TFatExpression::Compile() {
+  TStackScope scope;
   TCallDepthGuard guard(this, u"evaluation");
   TExpParser parser;
   parser.SetExpression(FText);

@@ -70,4 +70,24 @@ plat::Variant FloatValue(double v) { return plat::Variant(CheckFloat(v)); }
 double ToDouble(const plat::Variant& v) { return v.AsDouble(); }
 std::int64_t ToInt64(const plat::Variant& v) { return v.AsInt64(); }
 
+namespace {
+thread_local const char* gStackBase = nullptr;
+}
+
+TStackScope::TStackScope() : FOutermost(gStackBase == nullptr) {
+  if (FOutermost) gStackBase = static_cast<const char*>(__builtin_frame_address(0));
+}
+
+TStackScope::~TStackScope() {
+  if (FOutermost) gStackBase = nullptr;
+}
+
+void CheckStack(const char16_t* stage) {
+  if (!gStackBase) return;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  std::size_t used = here < gStackBase ? static_cast<std::size_t>(gStackBase - here)
+                                       : static_cast<std::size_t>(here - gStackBase);
+  if (used > StackBudget) Fail(plat::UnicodeString(stage) + u" error: expression nested too deeply.");
+}
+
 }  // namespace velt::fatexp_detail

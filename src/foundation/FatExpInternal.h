@@ -55,4 +55,25 @@ plat::Variant IntValue(std::int64_t v);
 plat::Variant FloatValue(double v);
 double CheckFloat(double v);
 
+// Stack use. Nesting is limited in every text, but user-defined functions
+// nest texts in texts; so the outermost parse or calculation on a thread
+// marks where the stack stood, and the recursive steps check that they have
+// not used more than a fixed budget since.
+inline constexpr std::size_t StackBudget = 1024 * 1024;
+
+class TStackScope {
+ public:
+  TStackScope();
+  ~TStackScope();
+  TStackScope(const TStackScope&) = delete;
+  TStackScope& operator=(const TStackScope&) = delete;
+
+ private:
+  bool FOutermost;
+};
+
+// Raises "<stage> error: expression nested too deeply." when the budget is
+// used up; stage is "Compile" or "Calculate".
+void CheckStack(const char16_t* stage);
+
 }  // namespace velt::fatexp_detail

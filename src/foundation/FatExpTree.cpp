@@ -73,6 +73,7 @@ class TExpTreeBuilder {
   }
 
   void BuildRange(TExpNode& node, int lo, int hi) {
+    CheckStack(u"Compile");
     while (hi - lo >= 2 && IsOpen(lo) && IsClose(hi - 1) && FMatch[lo] == hi - 1) {
       ++lo;
       --hi;
@@ -232,6 +233,7 @@ TExpNode::~TExpNode() {
 
 void TExpNode::Build() {
   if (FTokens.empty()) return;
+  TStackScope scope;
   TExpTreeBuilder builder(FOwner, FTokens);
   builder.BuildRange(*this, 0, static_cast<int>(FTokens.size()));
   // Parents and levels, top down.

@@ -306,7 +306,9 @@ TEST_F(FatExpTest, DeepNestingInsideRecursionDoesNotExhaustTheStack) {
   body += "f(x)";
   for (int i = 0; i < depth; ++i) body += ")";
   SetFunctions({body.c_str()});
-  EXPECT_EQ(Error("f(1)"), "Calculate error: function \"f\" nested too deeply.");
+  // Whichever limit comes first: the depth of calls or the stack budget.
+  EXPECT_NE(Error("f(1)").find("nested too deeply."), std::string::npos);
+  EXPECT_EQ(Number("2 + 2"), 4);
 }
 
 TEST_F(FatExpTest, MalformedFunctionLines) {
