@@ -7,5 +7,5 @@ cmake --build build --target velt_calc
 if [ $# -gt 0 ]; then
   ./build/examples/velt_calc "$@"
 else
-  ./build/examples/velt_calc "1+2*3" "SUM(1,2,3)/4" "CONCATENATE(\"合计\",SUM(2,3))" "FACT(25)" "LCM(4,6)" "ROUND(2.5)"
+  ./build/examples/velt_calc "1+2*3" "SUM(1,2,3)/4" "2^10-1" "FACT(25)" "LCM(4,6)" "ROUND(2.5)"
 fi
