@@ -1,5 +1,6 @@
 #include "platform/system/RTLConsts.h"
 #include "platform/system/DateUtils.h"
+#include "platform/system/FloatText.h"
 
 #include <time.h>
 
@@ -63,12 +64,10 @@ void DecodeDayNumber(int n, int& year, int& month, int& day) {
   day = t + 1;
 }
 
-UnicodeString Ascii(const std::string& s) { return UnicodeString(s.begin(), s.end()); }
-
 UnicodeString Number(int v, int minDigits) {
   std::string s = std::to_string(v);
   if (static_cast<int>(s.size()) < minDigits) s.insert(0, static_cast<std::size_t>(minDigits) - s.size(), '0');
-  return Ascii(s);
+  return detail::Ascii(s);
 }
 
 char16_t Up(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }

@@ -111,8 +111,6 @@ TFloatRec CurrToDecimal(Currency value, int decimals) {
 
 namespace {
 
-UnicodeString Ascii(const std::string& s) { return UnicodeString(s.begin(), s.end()); }
-
 // Integer digits of a fixed rendering ("0" when there are none).
 std::string IntegerPart(const TFloatRec& rec) {
   if (rec.Exponent <= 0 || rec.Digits.empty()) return "0";

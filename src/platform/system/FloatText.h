@@ -7,6 +7,9 @@
 
 namespace plat::detail {
 
+// Widens ASCII text (digits, signs, letters of number forms) to UTF-16.
+inline UnicodeString Ascii(const std::string& s) { return UnicodeString(s.begin(), s.end()); }
+
 // A number as decimal digits: value = 0.Digits x 10^Exponent. Digits carry
 // no trailing zeros; an empty Digits is zero.
 struct TFloatRec {

@@ -13,19 +13,6 @@ using namespace detail;
 
 namespace {
 
-UnicodeString Ascii(const std::string& s) { return UnicodeString(s.begin(), s.end()); }
-
-UnicodeString Hex(UInt64 v, int digits) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kHex[v & 0xF]);
-    v >>= 4;
-  } while (v != 0);
-  if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
-  return Ascii(s);
-}
-
 // Applies the precision of %d/%u: at least `prec` digits, the sign in front.
 UnicodeString PadDigits(bool neg, std::string digits, int prec) {
   if (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(0, static_cast<std::size_t>(prec) - digits.size(), '0');
@@ -145,8 +132,8 @@ class Formatter {
       }
       case u'X': {
         const FormatArg& a = NextArg();
-        if (a.GetKind() == FormatArg::kInt) return Hex(static_cast<std::uint32_t>(a.GetInt()), prec);
-        if (a.GetKind() == FormatArg::kInt64) return Hex(static_cast<UInt64>(a.GetInt()), prec);
+        if (a.GetKind() == FormatArg::kInt) return IntToHex(static_cast<Int64>(static_cast<std::uint32_t>(a.GetInt())), prec);
+        if (a.GetKind() == FormatArg::kInt64) return IntToHex(static_cast<Int64>(a.GetInt()), prec);
         Invalid();
       }
       case u'E':
@@ -158,7 +145,7 @@ class Formatter {
       case u'P': {
         const FormatArg& a = NextArg();
         if (a.GetKind() != FormatArg::kPointer) Invalid();
-        return Hex(reinterpret_cast<std::uintptr_t>(a.GetPointer()), static_cast<int>(sizeof(void*) * 2));
+        return IntToHex(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(a.GetPointer())), static_cast<int>(sizeof(void*) * 2));
       }
       case u'S': {
         const FormatArg& a = NextArg();

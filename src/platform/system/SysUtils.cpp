@@ -1,5 +1,6 @@
 #include "platform/system/RTLConsts.h"
 #include "platform/system/SysUtils.h"
+#include "platform/system/FloatText.h"
 
 #include <locale.h>
 #include <sys/stat.h>
@@ -71,8 +72,6 @@ void ResetFormatSettings() { FormatSettings = TFormatSettings::Chinese(); }
 
 namespace {
 
-UnicodeString Ascii(const std::string& s) { return UnicodeString(s.begin(), s.end()); }
-
 UnicodeString HexDigits(UInt64 v, int digits) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string s;
@@ -81,7 +80,7 @@ UnicodeString HexDigits(UInt64 v, int digits) {
     v >>= 4;
   } while (v != 0);
   if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
-  return Ascii(s);
+  return detail::Ascii(s);
 }
 
 // Parses an integer the way the runtime library's Val does: blanks first,
@@ -147,8 +146,8 @@ bool ParseInt64(const UnicodeString& s, Int64 lo, Int64 hi, Int64& out) {
 
 }  // namespace
 
-UnicodeString IntToStr(Int64 value) { return Ascii(std::to_string(value)); }
-UnicodeString UIntToStr(UInt64 value) { return Ascii(std::to_string(value)); }
+UnicodeString IntToStr(Int64 value) { return detail::Ascii(std::to_string(value)); }
+UnicodeString UIntToStr(UInt64 value) { return detail::Ascii(std::to_string(value)); }
 
 UnicodeString IntToHex(int value, int digits) { return HexDigits(static_cast<std::uint32_t>(value), digits); }
 UnicodeString IntToHex(Int64 value, int digits) { return HexDigits(static_cast<UInt64>(value), digits); }
