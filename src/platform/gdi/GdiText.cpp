@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -55,9 +56,27 @@ struct Pango {
   }
 };
 
+Pango* gPango = nullptr;
+
+// Frees Pango's, Cairo's and fontconfig's caches at exit, so that leak checkers
+// see a clean process.
+void ShutdownPango() {
+  if (!gPango) return;
+  g_object_unref(gPango->Ctx);
+  g_object_unref(gPango->MonoCtx);
+  g_object_unref(gPango->Map);
+  delete gPango;
+  gPango = nullptr;
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 Pango& ThePango() {
-  static Pango* p = new Pango;  // lives for the process
-  return *p;
+  if (!gPango) {
+    gPango = new Pango;
+    std::atexit(ShutdownPango);
+  }
+  return *gPango;
 }
 
 // ---- face names ----------------------------------------------------------------
