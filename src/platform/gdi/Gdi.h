@@ -299,6 +299,15 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR str, int count);
 // that drawing uses.
 int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format);
 
+// ANSI forms: the bytes are text in the system code page (see
+// platform/system/AnsiStrings.h); counts are in bytes, -1 for zero-terminated
+// where the wide form allows it. ExtTextOutA's dx has one entry per byte.
+int DrawTextA(HDC hdc, LPCSTR str, int count, RECT* rc, UINT format);
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR str, UINT count,
+                 const INT* dx);
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR str, int count);
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int count, SIZE* size);
+
 // ======================================================================
 // Bitmaps and blits
 // ======================================================================

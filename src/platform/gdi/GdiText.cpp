@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/system/AnsiStrings.h"
 
 namespace plat::gdi {
 
@@ -820,6 +821,56 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - box.Top + lineHeight;
   return total;
+}
+
+// ---- ANSI forms ------------------------------------------------------------------------
+namespace {
+AnsiString AnsiOf(LPCSTR str, int count) {
+  if (!str) return {};
+  if (count < 0) return AnsiString(str);
+  return AnsiString(str, std::size_t(count));
+}
+}  // namespace
+
+int DrawTextA(HDC hdc, LPCSTR str, int count, RECT* rc, UINT format) {
+  if (count != 0 && !str) return 0;
+  UnicodeString w = AnsiToUnicode(AnsiOf(str, count));
+  return DrawTextW(hdc, w.c_str(), int(w.size()), rc, format);
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR str, UINT count, const INT* dx) {
+  if (count > 0 && !str) return FALSE_;
+  AnsiString a = AnsiOf(str, int(std::min<UINT>(count, 0x7FFFFFFF)));
+  if (!dx) {
+    UnicodeString w = AnsiToUnicode(a);
+    return ExtTextOutW(hdc, x, y, options, rc, w.c_str(), UINT(w.size()), nullptr);
+  }
+  // One advance per byte: a character takes the sum of its bytes' advances.
+  UnicodeString w;
+  std::vector<INT> wdx;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t n = (IsLeadByte(a[i]) && i + 1 < a.size()) ? 2 : 1;
+    UnicodeString ch = AnsiToUnicode(a.substr(i, n));
+    INT adv = 0;
+    for (std::size_t k = 0; k < n; ++k) adv += dx[i + k];
+    for (std::size_t k = 0; k < ch.size(); ++k) {
+      w.push_back(ch[k]);
+      wdx.push_back(k + 1 == ch.size() ? adv : 0);
+    }
+    i += n;
+  }
+  return ExtTextOutW(hdc, x, y, options, rc, w.c_str(), UINT(w.size()), wdx.data());
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR str, int count) {
+  if (count < 0) return FALSE_;
+  return ExtTextOutA(hdc, x, y, 0, nullptr, str, UINT(count), nullptr);
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int count, SIZE* size) {
+  if (count < 0 || (count > 0 && !str)) return FALSE_;
+  UnicodeString w = AnsiToUnicode(AnsiOf(str, count));
+  return GetTextExtentPoint32W(hdc, w.c_str(), int(w.size()), size);
 }
 
 }  // namespace plat

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cairo-pdf.h>
+
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -228,4 +231,34 @@ TEST(Objects, DeviceCapsOfScreenAndImage) {
   EXPECT_EQ(FillRect(p, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
   EXPECT_EQ(GetPixel(p, 5, 5), kBlack);
   DeleteDC(p);
+}
+
+TEST(Objects, VectorSurfacesTakeTheSameCalls) {
+  std::string path = ::testing::TempDir() + "gdi_vector_test.pdf";
+  cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), 200, 100);
+  GdiDeviceInfo info;
+  info.Technology = DT_RASPRINTER;
+  info.HorzRes = 200;
+  info.VertRes = 100;
+  HDC dc = CreateSurfaceDC(pdf, &info);
+  ASSERT_NE(dc, nullptr);
+  RECT r(10, 10, 50, 50);
+  EXPECT_EQ(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))), 1);
+  MoveToEx(dc, 0, 0, nullptr);
+  EXPECT_TRUE(LineTo(dc, 100, 80));
+  std::u16string s = u"PDF 文本";
+  EXPECT_TRUE(TextOutW(dc, 60, 20, s.c_str(), int(s.size())));
+  ImageDC img(4, 4, kRed);
+  EXPECT_TRUE(BitBlt(dc, 150, 10, 4, 4, img, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(dc, 20, 20), CLR_INVALID);  // no pixels to read back
+  DeleteDC(dc);
+  cairo_surface_finish(pdf);
+  EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(pdf);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_GT(std::ftell(f), 500);
+  std::fclose(f);
+  std::remove(path.c_str());
 }
