@@ -134,6 +134,11 @@ bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
 
 int GetDeviceCaps(HDC hdc, int index);
 DWORD GetObjectType(HGDIOBJ h);
+// Live objects that are not stock objects, and live device contexts: tests use
+// them to find handles that were never deleted (a registry keeps every handle
+// reachable, so leak checkers cannot see forgotten ones).
+std::size_t GdiLiveObjectCount();
+std::size_t GdiLiveDCCount();
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);

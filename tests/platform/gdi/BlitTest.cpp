@@ -262,3 +262,26 @@ TEST(Objects, VectorSurfacesTakeTheSameCalls) {
   std::fclose(f);
   std::remove(path.c_str());
 }
+
+TEST(Objects, DeletingADCReleasesWhatItHeld) {
+  std::size_t objects = GdiLiveObjectCount(), dcs = GdiLiveDCCount();
+  {
+    HDC dc = CreateImageDC(10, 10);  // owns its bitmap
+    HPEN pen = CreatePen(PS_SOLID, 3, kRed);
+    HBRUSH br = CreateHatchBrush(HS_CROSS, kBlue);
+    HFONT font = CreateFontW(-12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, u"Arial");
+    SelectObject(dc, pen);
+    SelectObject(dc, br);
+    SelectObject(dc, font);
+    SaveDC(dc);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    // Deleted while still held by the saved state: freed with the DC.
+    DeleteObject(pen);
+    DeleteObject(br);
+    DeleteObject(font);
+    EXPECT_GT(GdiLiveObjectCount(), objects);
+    DeleteDC(dc);
+  }
+  EXPECT_EQ(GdiLiveObjectCount(), objects);
+  EXPECT_EQ(GdiLiveDCCount(), dcs);
+}
