@@ -285,3 +285,26 @@ TEST(Objects, DeletingADCReleasesWhatItHeld) {
   EXPECT_EQ(GdiLiveObjectCount(), objects);
   EXPECT_EQ(GdiLiveDCCount(), dcs);
 }
+
+TEST(Blit, StretchDIBitsDrawsBottomUpRows) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biWidth = 2;
+  bmi.bmiHeader.biHeight = 2;
+  bmi.bmiHeader.biBitCount = 32;
+  // Bottom row first: bottom = red, red; top = blue, blue (B, G, R, X).
+  const BYTE bits[] = {0, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0};
+  ImageDC dc(8, 8);
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(dc.At(0, 0), kBlue);
+  EXPECT_EQ(dc.At(3, 1), kBlue);
+  EXPECT_EQ(dc.At(0, 2), kRed);
+  EXPECT_EQ(dc.At(3, 3), kRed);
+  EXPECT_EQ(dc.At(4, 4), kWhite);
+  // Bad headers fail without touching anything.
+  BITMAPINFO bad = bmi;
+  bad.bmiHeader.biBitCount = 7;
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, &bad, DIB_RGB_COLORS, SRCCOPY), 0);
+  bad = bmi;
+  bad.bmiHeader.biWidth = -5;
+  EXPECT_EQ(CreateDIBSection(dc, &bad, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+}

@@ -256,3 +256,53 @@ TEST(Edges, CheckBoxFrameControlShowsItsState) {
   EXPECT_EQ(un.CountNot(GetSysColor(COLOR_WINDOW), {6, 6, 15, 15}), 0);
   (void)box;
 }
+
+TEST(Shapes, OutlinesStayWithinTheirBoxes) {
+  struct Case {
+    const char* name;
+    int penStyle, penWidth;
+    RECT expect;  // ink of a shape drawn in (10, 10, 30, 24)
+  } cases[] = {
+      {"thin", PS_SOLID, 1, {10, 10, 30, 24}},
+      {"wide pen straddles the edge", PS_SOLID, 3, {9, 9, 31, 25}},
+      {"inside frame", PS_INSIDEFRAME, 3, {10, 10, 30, 24}},
+  };
+  for (auto& c : cases) {
+    for (int shape = 0; shape < 3; ++shape) {
+      ImageDC dc(40, 40);
+      HPEN pen = CreatePen(c.penStyle, c.penWidth, kBlack);
+      HBRUSH br = CreateSolidBrush(kRed);
+      HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, br);
+      if (shape == 0) Rectangle(dc, 10, 10, 30, 24);
+      if (shape == 1) Ellipse(dc, 10, 10, 30, 24);
+      if (shape == 2) RoundRect(dc, 10, 10, 30, 24, 6, 6);
+      SelectObject(dc, op);
+      SelectObject(dc, ob);
+      DeleteObject(pen);
+      DeleteObject(br);
+      EXPECT_EQ(dc.InkBox(kWhite), c.expect) << c.name << " shape " << shape;
+      EXPECT_EQ(dc.At(20, 17), kRed) << c.name << " shape " << shape;
+      if (shape == 1) {
+        EXPECT_EQ(dc.At(10, 10), kWhite);  // corners of an ellipse stay empty
+      }
+    }
+  }
+}
+
+TEST(Shapes, MonochromePatternBrushTakesTextAndBackgroundColours) {
+  // 2 x 2 checker: 1 bits (white) at (0,0) and (1,1).
+  const BYTE bits[] = {0x80, 0, 0x40, 0};
+  HBITMAP bm = CreateBitmap(2, 2, 1, 1, bits);
+  HBRUSH br = CreatePatternBrush(bm);
+  DeleteObject(bm);  // the brush keeps its own copy
+  ImageDC dc(4, 4);
+  SetTextColor(dc, kRed);
+  SetBkColor(dc, kBlue);
+  RECT r(0, 0, 4, 4);
+  FillRect(dc, &r, br);
+  DeleteObject(br);
+  EXPECT_EQ(dc.At(0, 0), kBlue);
+  EXPECT_EQ(dc.At(1, 0), kRed);
+  EXPECT_EQ(dc.At(3, 3), kBlue);
+  EXPECT_EQ(dc.At(2, 3), kRed);
+}
