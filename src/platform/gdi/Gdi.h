@@ -36,6 +36,28 @@
 //       when used as a blit source or a pattern.
 //   So: call GdiFlush() before reading the bits of a bitmap that a DC draws on.
 //
+// Where this module differs from the system's drawing
+//   - Map modes: MM_TEXT only (SetMapMode of another mode fails).
+//   - Fonts: lfWidth and lfOrientation are not used (the escapement turns the
+//     text); glyphs and metrics are those of the installed fonts.
+//   - Stretching samples the nearest pixel in every stretch mode (HALFTONE
+//     does not average).
+//   - Ellipses and round rectangles take the pixels whose centres lie inside
+//     the shape, which can differ by a pixel from the system's outlines.
+//   - Geometric dash patterns (dash 3, gap 1, dot 1, in pen widths) are laid
+//     over the whole covered length, square ends included; round ends stay
+//     inside each dash. Pens made from a hatch brush draw solid.
+//   - DrawText: DT_PATH_ELLIPSIS and DT_WORD_ELLIPSIS cut like DT_END_ELLIPSIS;
+//     tab stops are every 8 average character widths (DT_TABSTOP is not read);
+//     DT_PREFIXONLY is not supported (the text is drawn as without it).
+//   - DrawEdge ignores BF_SOFT and BF_DIAGONAL; DrawFrameControl draws buttons
+//     (push, check, radio) and scroll arrows only.
+//   - Palettes are kept but drawing is true-colour; RealizePalette does nothing.
+//   - Surfaces other than image surfaces (PDF) get copy operations only: other
+//     raster operations and reading pixels back are not possible there.
+//   - A freed handle is recognised as invalid only until its address is
+//     reused by a new object.
+//
 // Monochrome/colour conversion in blits (as the system does it)
 //   mono source -> colour destination: 0 bits take the destination's text
 //   colour, 1 bits its background colour; colour source -> mono destination:

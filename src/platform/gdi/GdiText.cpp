@@ -126,6 +126,7 @@ namespace plat {
 using namespace gdi;
 
 std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet) {
+  std::lock_guard g(Lock());
   std::string name = UnicodeToUtf8(face);
   while (!name.empty() && name.front() == '@') name.erase(0, 1);  // vertical-writing names
   std::string low = Lower(name);
