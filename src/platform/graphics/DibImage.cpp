@@ -349,28 +349,30 @@ TDibImage DecodePixels(std::span<const BYTE> px, const InfoHeader& h, std::vecto
 TDibImage ReadBmp(std::span<const BYTE> data, std::size_t* consumed) {
   if (data.size() < 14 + 12) Bad(u"truncated file");
   if (data[0] != 'B' || data[1] != 'M') Bad(u"not a bitmap file");
-  std::uint32_t fileSize = Get32(data.data() + 2);
-  std::uint32_t offBits = Get32(data.data() + 10);
-  // Some writers leave bfSize 0 or wrong: fall back to what is there.
-  std::size_t total = data.size();
-  if (fileSize >= 14 + 12 && fileSize <= data.size()) total = fileSize;
-  std::span<const BYTE> file = data.first(total);
+  const std::uint32_t fileSize = Get32(data.data() + 2);
+  const std::uint32_t offBits = Get32(data.data() + 10);
+  // Some writers leave bfSize 0 or wrong: it only limits what is read when
+  // it is plausible.
+  const bool sizeKnown = fileSize >= 14 + 12 && fileSize <= data.size();
   InfoHeader h;
   std::vector<TRGBQuad> palette;
-  std::size_t afterPalette = 14 + ParseInfo(file.subspan(14), h, palette);
-  std::size_t pixelsAt = offBits != 0 ? offBits : afterPalette;
+  const std::size_t afterPalette = 14 + ParseInfo(data.subspan(14), h, palette);
   if (offBits != 0 && offBits < 14 + h.Size) Bad(u"pixel offset");
-  if (pixelsAt > file.size()) Bad(u"pixel offset");
-  bool topDown = h.Height < 0;
-  int height = topDown ? -h.Height : h.Height;
-  TDibImage img = DecodePixels(file.subspan(pixelsAt), h, palette, height, topDown);
+  const std::size_t pixelsAt = offBits != 0 ? offBits : afterPalette;
+  if (pixelsAt > data.size()) Bad(u"pixel offset");
+  const bool topDown = h.Height < 0;
+  const int height = topDown ? -h.Height : h.Height;
+  const bool rle = h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
+  std::span<const BYTE> px = data.subspan(pixelsAt);
+  if (rle && sizeKnown && fileSize > pixelsAt) px = px.first(fileSize - pixelsAt);
+  TDibImage img = DecodePixels(px, h, palette, height, topDown);
   if (consumed) {
-    std::size_t used = file.size();
-    if (h.Compression == BI_RGB || h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
+    if (rle) {
+      *consumed = sizeKnown ? fileSize : data.size();
+    } else {
       std::size_t need = pixelsAt + static_cast<std::size_t>(TDibImage::StrideFor(h.Width, h.BitCount)) * height;
-      if (fileSize < need || fileSize > data.size()) used = need;
+      *consumed = sizeKnown && fileSize >= need ? fileSize : need;
     }
-    *consumed = used;
   }
   return img;
 }
