@@ -1,6 +1,13 @@
-// Logical fonts, text metrics, text output and DrawText.
+// Logical fonts mapped to installed fonts through fontconfig and Pango, text
+// metrics, text output (ExtTextOutW) and formatted text (DrawTextW).
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
 
 #include "platform/gdi/GdiInternal.h"
 
@@ -21,7 +28,123 @@ FontObj* MakeStockFont(LONG height, LONG weight, const char16_t* face) {
   Register(f);
   return f;
 }
+
+// ---- Pango contexts ---------------------------------------------------------
+struct Pango {
+  PangoFontMap* Map = nullptr;
+  PangoContext* Ctx = nullptr;      // anti-aliased
+  PangoContext* MonoCtx = nullptr;  // for monochrome bitmaps
+  Pango() {
+    Map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(Map), 96.0);
+    Ctx = Make(CAIRO_ANTIALIAS_GRAY);
+    MonoCtx = Make(CAIRO_ANTIALIAS_NONE);
+  }
+  PangoContext* Make(cairo_antialias_t aa) {
+    PangoContext* c = pango_font_map_create_context(Map);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, aa);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(c, o);
+    cairo_font_options_destroy(o);
+    pango_context_set_round_glyph_positions(c, TRUE);
+    PangoLanguage* lang = pango_language_from_string("zh-cn");
+    pango_context_set_language(c, lang);
+    return c;
+  }
+};
+
+Pango& ThePango() {
+  static Pango* p = new Pango;  // lives for the process
+  return *p;
+}
+
+// ---- face names ----------------------------------------------------------------
+constexpr const char* kSans = "DejaVu Sans";
+constexpr const char* kMono = "DejaVu Sans Mono";
+constexpr const char* kCjk = "WenQuanYi Micro Hei";
+constexpr const char* kCjkMono = "WenQuanYi Micro Hei Mono";
+
+std::string Lower(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool Installed(const std::string& family) {
+  static std::map<std::string, bool> cache;
+  auto it = cache.find(family);
+  if (it != cache.end()) return it->second;
+  bool found = false;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (pat) {
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    if (m) {
+      FcChar8* name = nullptr;
+      for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (Lower(reinterpret_cast<const char*>(name)) == Lower(family)) found = true;
+      FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+  }
+  cache[family] = found;
+  return found;
+}
+
+bool IsCjkCharset(BYTE cs) {
+  return cs == GB2312_CHARSET || cs == CHINESEBIG5_CHARSET || cs == SHIFTJIS_CHARSET || cs == HANGEUL_CHARSET;
+}
 }  // namespace
+
+}  // namespace plat::gdi
+
+namespace plat {
+using namespace gdi;
+
+std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet) {
+  std::string name = UnicodeToUtf8(face);
+  while (!name.empty() && name.front() == '@') name.erase(0, 1);  // vertical-writing names
+  std::string low = Lower(name);
+  static const char* const monoNames[] = {"courier new", "courier", "consolas", "lucida console", "fixedsys",
+                                          "terminal", "dejavu sans mono", "system fixed"};
+  static const char* const cjkNames[] = {"宋体", "simsun", "新宋体", "nsimsun", "黑体", "simhei", "微软雅黑",
+                                         "microsoft yahei", "楷体", "楷体_gb2312", "kaiti", "仿宋", "仿宋_gb2312",
+                                         "fangsong", "隶书", "lisu", "幼圆", "youyuan", "宋体-方正超大字符集",
+                                         "mingliu", "细明体", "pmingliu", "新细明体", "ms gothic", "ms mincho",
+                                         "wenquanyi micro hei", "文泉驿微米黑"};
+  static const char* const cjkMonoNames[] = {"新宋体", "nsimsun", "wenquanyi micro hei mono"};
+  std::string primary;
+  for (auto* n : cjkMonoNames)
+    if (low == n) primary = kCjkMono;
+  if (primary.empty())
+    for (auto* n : cjkNames)
+      if (low == n) primary = kCjk;
+  if (primary.empty())
+    for (auto* n : monoNames)
+      if (low == n) primary = kMono;
+  if (primary.empty() && low == "dejavu sans") primary = kSans;
+  if (primary.empty()) {
+    static const char* const sansNames[] = {"ms sans serif", "ms shell dlg", "ms shell dlg 2", "tahoma", "arial",
+                                            "default", "system", "segoe ui", "verdana", "helvetica",
+                                            "microsoft sans serif", "times new roman", "ms serif", ""};
+    bool known = false;
+    for (auto* n : sansNames)
+      if (low == n) known = true;
+    if (!known && Installed(name)) primary = name;
+    else primary = IsCjkCharset(charSet) ? kCjk : kSans;
+  }
+  // Characters missing from the primary font come from the other one.
+  std::string fallback = (primary == kCjk || primary == kCjkMono) ? kSans : kCjk;
+  return primary + "," + fallback;
+}
+
+}  // namespace plat
+
+namespace plat::gdi {
 
 FontObj* StockFont(int index) {
   std::lock_guard g(Lock());
@@ -37,10 +160,422 @@ FontObj* StockFont(int index) {
   }
 }
 
+namespace {
+PangoWeight ToPangoWeight(LONG w) {
+  if (w <= 0) return PANGO_WEIGHT_NORMAL;
+  return PangoWeight(std::clamp<LONG>(w, 100, 1000));
+}
+
+UnicodeString FaceOf(const FontObj* f) {
+  UnicodeString s;
+  for (int i = 0; i < LF_FACESIZE && f->Log.lfFaceName[i]; ++i) s.push_back(f->Log.lfFaceName[i]);
+  return s;
+}
+
+PangoFontMetrics* MetricsAt(PangoFontDescription* d) {
+  PangoFont* font = pango_context_load_font(ThePango().Ctx, d);
+  if (!font) return nullptr;
+  PangoFontMetrics* m = pango_font_get_metrics(font, pango_language_from_string("en"));
+  g_object_unref(font);
+  return m;
+}
+
+int PixelsOf(int pangoUnits) { return int(std::lround(pangoUnits / double(PANGO_SCALE))); }
+
+void Realize(FontObj* f) {
+  if (f->Desc) return;
+  PangoFontDescription* d = pango_font_description_new();
+  std::string families = GdiResolveFaceName(FaceOf(f), f->Log.lfCharSet);
+  pango_font_description_set_family(d, families.c_str());
+  pango_font_description_set_weight(d, ToPangoWeight(f->Log.lfWeight));
+  pango_font_description_set_style(d, f->Log.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  LONG h = f->Log.lfHeight;
+  if (h == 0) h = 16;
+  double em;
+  if (h < 0) {
+    em = -double(h);
+  } else {
+    // A positive height is the cell height (ascent + descent).
+    pango_font_description_set_absolute_size(d, 100.0 * PANGO_SCALE);
+    PangoFontMetrics* m = MetricsAt(d);
+    double cell = m ? double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE : 100.0;
+    if (m) pango_font_metrics_unref(m);
+    em = cell > 0 ? h * 100.0 / cell : h;
+  }
+  em = std::clamp(em, 1.0, 4000.0);
+  pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
+  f->Desc = d;
+  // Metrics.
+  TEXTMETRICW& tm = f->Tm;
+  PangoFontMetrics* m = MetricsAt(d);
+  int asc = m ? PixelsOf(pango_font_metrics_get_ascent(m)) : int(em);
+  int desc = m ? PixelsOf(pango_font_metrics_get_descent(m)) : 0;
+  if (f->Log.lfHeight > 0 && asc + desc != f->Log.lfHeight) desc = std::max(0, int(f->Log.lfHeight) - asc);
+  tm.tmAscent = asc;
+  tm.tmDescent = desc;
+  tm.tmHeight = asc + desc;
+  tm.tmInternalLeading = std::max(0, tm.tmHeight - int(std::lround(em)));
+  tm.tmExternalLeading = 0;
+  tm.tmAveCharWidth = m ? std::max(1, PixelsOf(pango_font_metrics_get_approximate_char_width(m))) : int(em / 2);
+  if (m) pango_font_metrics_unref(m);
+  tm.tmWeight = f->Log.lfWeight > 0 ? f->Log.lfWeight : FW_NORMAL;
+  tm.tmItalic = f->Log.lfItalic ? 1 : 0;
+  tm.tmUnderlined = f->Log.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = f->Log.lfStrikeOut ? 1 : 0;
+  bool mono = families.rfind(kMono, 0) == 0 || families.rfind(kCjkMono, 0) == 0;
+  tm.tmPitchAndFamily = BYTE((mono ? 0 : 1) | 0x02 | 0x04 | (mono ? FF_MODERN : FF_SWISS));
+  bool cjk = families.rfind(kCjk, 0) == 0;
+  tm.tmCharSet = f->Log.lfCharSet == DEFAULT_CHARSET ? BYTE(cjk ? GB2312_CHARSET : ANSI_CHARSET) : f->Log.lfCharSet;
+  // The widest of a few wide glyphs.
+  PangoLayout* l = pango_layout_new(ThePango().Ctx);
+  pango_layout_set_font_description(l, d);
+  int maxw = tm.tmAveCharWidth;
+  for (const char* s : {"W", "M", "@", "\xE4\xB8\xAD"}) {
+    pango_layout_set_text(l, s, -1);
+    PangoRectangle lr;
+    pango_layout_get_extents(l, nullptr, &lr);
+    maxw = std::max(maxw, PixelsOf(lr.width));
+  }
+  g_object_unref(l);
+  tm.tmMaxCharWidth = maxw;
+  f->Metrics = true;
+}
+
+FontObj* DcFont(HDC dc) {
+  FontObj* f = dc->St.Font ? dc->St.Font : StockFont(SYSTEM_FONT);
+  Realize(f);
+  return f;
+}
+
+// ---- layouts -----------------------------------------------------------------------
+struct Utf8Text {
+  std::string Bytes;
+  std::vector<int> ByteOf;  // UTF-16 index -> byte offset (size n + 1)
+};
+
+Utf8Text ToUtf8(std::u16string_view s) {
+  Utf8Text t;
+  t.ByteOf.assign(s.size() + 1, 0);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    t.ByteOf[i] = int(t.Bytes.size());
+    char32_t c = s[i];
+    std::size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      units = 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x20 && c != '\t') c = 0x20;  // control characters show as spaces
+    if (c < 0x80) {
+      t.Bytes.push_back(char(c));
+    } else if (c < 0x800) {
+      t.Bytes.push_back(char(0xC0 | (c >> 6)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      t.Bytes.push_back(char(0xE0 | (c >> 12)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      t.Bytes.push_back(char(0xF0 | (c >> 18)));
+      t.Bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    }
+    if (units == 2) t.ByteOf[i + 1] = int(t.Bytes.size());
+    i += units;
+  }
+  t.ByteOf[s.size()] = int(t.Bytes.size());
+  return t;
+}
+
+struct LayoutOpts {
+  int TabWidth = 0;        // pixels between tab stops; 0: tabs show as spaces
+  int UnderlineAt = -1;    // a UTF-16 index to underline (the "&" prefix)
+  bool Mono = false;
+};
+
+PangoLayout* MakeLayout(FontObj* f, std::u16string_view text, const LayoutOpts& o, Utf8Text* keep = nullptr) {
+  PangoLayout* l = pango_layout_new(o.Mono ? ThePango().MonoCtx : ThePango().Ctx);
+  pango_layout_set_font_description(l, f->Desc);
+  pango_layout_set_single_paragraph_mode(l, TRUE);
+  std::u16string copy(text);
+  if (o.TabWidth <= 0) std::replace(copy.begin(), copy.end(), u'\t', u' ');
+  Utf8Text t = ToUtf8(copy);
+  pango_layout_set_text(l, t.Bytes.data(), int(t.Bytes.size()));
+  if (o.TabWidth > 0) {
+    PangoTabArray* tabs = pango_tab_array_new(1, TRUE);
+    pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, o.TabWidth);
+    pango_layout_set_tabs(l, tabs);
+    pango_tab_array_free(tabs);
+  }
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (f->Log.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (f->Log.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (o.UnderlineAt >= 0 && std::size_t(o.UnderlineAt) < copy.size()) {
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = guint(t.ByteOf[o.UnderlineAt]);
+    std::size_t next = std::size_t(o.UnderlineAt) + 1;
+    if (next < copy.size() && copy[next] >= 0xDC00 && copy[next] <= 0xDFFF) ++next;
+    a->end_index = guint(t.ByteOf[next]);
+    pango_attr_list_insert(attrs, a);
+  }
+  pango_layout_set_attributes(l, attrs);
+  pango_attr_list_unref(attrs);
+  if (keep) *keep = std::move(t);
+  return l;
+}
+
+int LayoutWidth(PangoLayout* l) {
+  PangoRectangle lr;
+  pango_layout_get_extents(l, nullptr, &lr);
+  return PixelsOf(lr.x + lr.width);
+}
+
+int TextWidth(FontObj* f, std::u16string_view text, const LayoutOpts& o = {}) {
+  if (text.empty()) return 0;
+  PangoLayout* l = MakeLayout(f, text, o);
+  int w = LayoutWidth(l);
+  g_object_unref(l);
+  return w;
+}
+
+// Prefix widths: pos[i] is the width of the first i UTF-16 units, in Pango units.
+std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
+  std::vector<int> pos(text.size() + 1, 0);
+  if (text.empty()) return pos;
+  Utf8Text t;
+  PangoLayout* l = MakeLayout(f, text, o, &t);
+  // byte offset -> UTF-16 index
+  std::map<int, int> unitOf;
+  for (std::size_t i = 0; i <= text.size(); ++i) unitOf.emplace(t.ByteOf[i], int(i));
+  std::vector<int> endAt(text.size() + 1, -1);
+  PangoLayoutIter* it = pango_layout_get_iter(l);
+  struct Cluster {
+    int Start, X0, X1;
+  };
+  std::vector<Cluster> clusters;
+  do {
+    PangoRectangle lr;
+    pango_layout_iter_get_cluster_extents(it, nullptr, &lr);
+    int idx = pango_layout_iter_get_index(it);
+    auto u = unitOf.lower_bound(idx);
+    int unit = u == unitOf.end() ? int(text.size()) : u->second;
+    clusters.push_back({unit, std::min(lr.x, lr.x + lr.width), std::max(lr.x, lr.x + lr.width)});
+  } while (pango_layout_iter_next_cluster(it));
+  pango_layout_iter_free(it);
+  g_object_unref(l);
+  std::sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.Start < b.Start; });
+  for (std::size_t c = 0; c < clusters.size(); ++c) {
+    int s = clusters[c].Start;
+    int e = c + 1 < clusters.size() ? clusters[c + 1].Start : int(text.size());
+    if (e <= s) continue;
+    for (int k = s + 1; k < e; ++k) pos[k] = clusters[c].X0;
+    pos[e] = clusters[c].X1;
+  }
+  for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
+  return pos;
+}
+
+// ---- drawing one run of text ----------------------------------------------------------
+void SetColor(cairo_t* cr, Pixel c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+}
+
+void ClipTo(cairo_t* cr, const Region& clip) {
+  clip.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
+  cairo_clip(cr);
+}
+
+// Draws `text` with its cell's top-left corner at (ox, oy) relative to the
+// reference point (rx, ry) (device), turned by the font's escapement about
+// the reference point. `opaque` fills the cell with the background first.
+void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry, double ox, double oy,
+             const Region& clip, bool opaque, const LayoutOpts& o, const int* dx = nullptr) {
+  if (clip.IsEmpty()) return;
+  cairo_surface_t* s = TargetSurface(dc);
+  if (!s) return;
+  LayoutOpts opts = o;
+  opts.Mono = TargetIsMono(dc);
+  double angle = f->Log.lfEscapement / 10.0;
+  int width = 0;
+  if (dx) {
+    for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
+  } else {
+    width = TextWidth(f, text, opts);
+  }
+  int height = f->Tm.tmHeight;
+  if (opaque && std::fmod(angle, 360.0) == 0) {
+    TRect box(int(std::lround(rx + ox)), int(std::lround(ry + oy)), 0, 0);
+    box.Right = box.Left + width;
+    box.Bottom = box.Top + height;
+    PaintRegion(dc, Region::Combine(Region(box), clip, Region::And), SolidSource(dc, dc->St.BkColor), R2_COPYPEN);
+    opaque = false;
+  }
+  if (text.empty()) return;
+  Raster r = OpenRaster(s);  // flush pending pixel writes
+  (void)r;
+  cairo_t* cr = cairo_create(s);
+  ClipTo(cr, clip);
+  cairo_translate(cr, rx, ry);
+  if (angle != 0) cairo_rotate(cr, -angle * M_PI / 180.0);
+  cairo_translate(cr, ox, oy);
+  if (opaque) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetColor(cr, ResolveColor(dc, dc->St.BkColor));
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+  }
+  SetColor(cr, ResolveColor(dc, dc->St.TextColor));
+  auto show = [&](std::u16string_view part, double x) {
+    PangoLayout* l = MakeLayout(f, part, opts);
+    double base = pango_layout_get_baseline(l) / double(PANGO_SCALE);
+    cairo_move_to(cr, x, f->Tm.tmAscent - base);
+    pango_cairo_show_layout(cr, l);
+    g_object_unref(l);
+  };
+  if (dx) {
+    double x = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      std::size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
+      show(text.substr(i, n), x);
+      for (std::size_t k = 0; k < n; ++k) x += dx[i + k];
+      i += n - 1;
+    }
+  } else {
+    show(text, 0);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+}
+
+// ---- line breaking --------------------------------------------------------------------
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
+bool IsCjk(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0xD800 && c <= 0xDBFF);
+}
+bool NoBreakBefore(char16_t c) {
+  static const std::u16string_view s = u"，。、；：？！）》」』】〉…’”,.;:?!)]}%";
+  return s.find(c) != std::u16string_view::npos;
+}
+bool NoBreakAfter(char16_t c) {
+  static const std::u16string_view s = u"（《「『【〈‘“([{";
+  return s.find(c) != std::u16string_view::npos;
+}
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// May a line end before index i (0 < i < n)?
+bool CanBreakBefore(std::u16string_view p, std::size_t i) {
+  char16_t a = p[i - 1], b = p[i];
+  if (IsLowSurrogate(b)) return false;
+  if (IsSpace(a)) return !IsSpace(b);
+  if (IsSpace(b)) return false;
+  if ((IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !NoBreakAfter(a)) return true;
+  return false;
+}
+
+struct LineSpan {
+  std::size_t Start = 0, End = 0;  // [Start, End) of the paragraph, trailing spaces left out
+};
+
+// The one line breaker used by measuring and drawing: the longest run that
+// fits ends at a space or between CJK characters; a word longer than the width
+// is cut (breakWords) or left to overflow.
+std::vector<LineSpan> BreakParagraph(std::u16string_view p, const std::vector<int>& pos, long maxWidth,
+                                     bool breakWords) {
+  std::vector<LineSpan> lines;
+  std::size_t n = p.size();
+  if (n == 0) {
+    lines.push_back({0, 0});
+    return lines;
+  }
+  auto trimmed = [&](std::size_t s, std::size_t b) {
+    while (b > s && IsSpace(p[b - 1])) --b;
+    return b;
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    long limit = long(pos[i]) + maxWidth;
+    std::size_t best = 0, bestEnd = 0, first = 0, firstEnd = 0;
+    for (std::size_t b = i + 1; b <= n; ++b) {
+      if (b < n && !CanBreakBefore(p, b)) continue;
+      std::size_t e = trimmed(i, b);
+      if (e == i && b < n) continue;  // nothing but leading spaces
+      if (!first) {
+        first = b;
+        firstEnd = e;
+      }
+      if (pos[e] > limit) break;
+      best = b;
+      bestEnd = e;
+    }
+    if (best) {
+      lines.push_back({i, bestEnd});
+      i = best;
+      continue;
+    }
+    if (breakWords) {
+      std::size_t e = i + 1;
+      if (e < n && IsLowSurrogate(p[e])) ++e;
+      for (std::size_t k = e + 1; k <= n; ++k) {
+        if (k < n && IsLowSurrogate(p[k])) continue;
+        if (pos[k] > limit) break;
+        e = k;
+      }
+      lines.push_back({i, e});
+      i = e;
+      while (i < n && IsSpace(p[i])) ++i;
+      continue;
+    }
+    if (!first) {  // only spaces remain
+      lines.push_back({i, trimmed(i, n)});
+      break;
+    }
+    lines.push_back({i, firstEnd});
+    i = first;
+  }
+  return lines;
+}
+
+// Removes "&" prefixes: "&&" becomes "&", "&x" underlines x.
+std::u16string StripPrefix(std::u16string_view s, int& underlineAt) {
+  std::u16string out;
+  underlineAt = -1;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&') {
+      if (i + 1 < s.size() && s[i + 1] == u'&') {
+        out.push_back(u'&');
+        ++i;
+        continue;
+      }
+      if (i + 1 < s.size()) underlineAt = int(out.size());
+      continue;
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+std::u16string_view TextOf(LPCWSTR str, int count) {
+  if (!str) return {};
+  if (count < 0) return std::u16string_view(str);
+  return std::u16string_view(str, std::size_t(count));
+}
+}  // namespace
+
+void TextShutdownFont(FontObj*) {}
+
 }  // namespace plat::gdi
 
 namespace plat {
 using namespace gdi;
+
+#define PLAT_DC_OR(fail)           \
+  std::lock_guard g(Lock());       \
+  if (!IsLiveDC(hdc)) return fail; \
+  [[maybe_unused]] DCState& st = hdc->St
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   if (!lf) return nullptr;
@@ -71,6 +606,201 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
   if (face)
     for (int i = 0; i < LF_FACESIZE - 1 && face[i]; ++i) lf.lfFaceName[i] = face[i];
   return CreateFontIndirectW(&lf);
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
+  PLAT_DC_OR(FALSE_);
+  if (!tm) return FALSE_;
+  *tm = DcFont(hdc)->Tm;
+  return TRUE_;
+}
+
+int GetTextFaceW(HDC hdc, int count, LPWSTR face) {
+  PLAT_DC_OR(0);
+  FontObj* f = DcFont(hdc);
+  UnicodeString name = FaceOf(f);
+  if (!face) return int(name.size()) + 1;
+  if (count <= 0) return 0;
+  int n = std::min<int>(int(name.size()), count - 1);
+  std::copy_n(name.begin(), n, face);
+  face[n] = 0;
+  return n;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size) {
+  PLAT_DC_OR(FALSE_);
+  if (!size || count < 0 || (count > 0 && !str)) return FALSE_;
+  FontObj* f = DcFont(hdc);
+  size->cx = TextWidth(f, TextOf(str, count));
+  size->cy = f->Tm.tmHeight;
+  return TRUE_;
+}
+
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
+  PLAT_DC_OR(FALSE_);
+  if (count < 0 || (count > 0 && !str)) return FALSE_;
+  FontObj* f = DcFont(hdc);
+  std::u16string_view text = TextOf(str, count);
+  std::vector<int> pos = PrefixWidths(f, text, {});
+  int n = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    int px = PixelsOf(pos[i]);
+    if (dx) dx[i - 1] = px;
+    if (maxExtent < 0 || px <= maxExtent) n = int(i);
+  }
+  if (fit) *fit = maxExtent < 0 ? int(text.size()) : n;
+  if (size) {
+    size->cx = TextWidth(f, text);
+    size->cy = f->Tm.tmHeight;
+  }
+  return TRUE_;
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR str, UINT count, const INT* dx) {
+  PLAT_DC_OR(FALSE_);
+  if (count > 0 && !str) return FALSE_;
+  FontObj* f = DcFont(hdc);
+  std::u16string_view text = TextOf(str, int(std::min<UINT>(count, 0x7FFFFFFF)));
+  if (st.TextAlign & TA_UPDATECP) {
+    x = st.Cur.X;
+    y = st.Cur.Y;
+  }
+  Region clip = VisibleRegion(hdc);
+  if (rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    TRect d = Normalized(ToDevice(hdc, *rc));
+    if (options & ETO_OPAQUE) PaintRegion(hdc, Region(d), SolidSource(hdc, st.BkColor), R2_COPYPEN);
+    if (options & ETO_CLIPPED) clip = Region::Combine(clip, Region(d), Region::And);
+  }
+  int width = 0;
+  if (dx) {
+    for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
+  } else {
+    width = TextWidth(f, text);
+  }
+  UINT align = st.TextAlign;
+  double ox = 0, oy = 0;
+  if ((align & TA_CENTER) == TA_CENTER) ox = -(width / 2);
+  else if (align & TA_RIGHT) ox = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE) oy = -f->Tm.tmAscent;
+  else if (align & TA_BOTTOM) oy = -f->Tm.tmHeight;
+  POINT ref = ToDevice(hdc, x, y);
+  DrawRun(hdc, f, text, ref.X, ref.Y, ox, oy, clip, st.BkMode == OPAQUE, {}, dx);
+  if (align & TA_UPDATECP) {
+    if ((align & TA_CENTER) == TA_CENTER) {
+    } else if (align & TA_RIGHT) {
+      st.Cur.X -= width;
+    } else {
+      st.Cur.X += width;
+    }
+  }
+  return TRUE_;
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR str, int count) {
+  if (count < 0) return FALSE_;
+  return ExtTextOutW(hdc, x, y, 0, nullptr, str, UINT(count), nullptr);
+}
+
+int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
+  PLAT_DC_OR(0);
+  if (!rc || (count != 0 && !str)) return 0;
+  std::u16string_view raw = TextOf(str, count);
+  if (raw.empty()) return 0;
+  FontObj* f = DcFont(hdc);
+  LayoutOpts opts;
+  if (format & DT_EXPANDTABS) opts.TabWidth = 8 * std::max<int>(f->Tm.tmAveCharWidth, 1);
+  int underlineAt = -1;
+  std::u16string text = (format & DT_NOPREFIX) ? std::u16string(raw) : StripPrefix(raw, underlineAt);
+  if (format & DT_HIDEPREFIX) underlineAt = -1;
+  int lineHeight = f->Tm.tmHeight + ((format & DT_EXTERNALLEADING) ? f->Tm.tmExternalLeading : 0);
+  TRect box = *rc;
+  long maxWidth = long(std::max(0, box.Width())) * PANGO_SCALE;
+  bool single = format & DT_SINGLELINE;
+  bool wrap = (format & DT_WORDBREAK) && !single;
+  struct Line {
+    std::size_t Start, End;
+  };
+  std::vector<Line> lines;
+  if (single) {
+    // Line breaks do not break a single line; they show as nothing.
+    std::u16string s;
+    int newUnderline = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' || text[i] == u'\n') continue;
+      if (int(i) == underlineAt) newUnderline = int(s.size());
+      s.push_back(text[i]);
+    }
+    text = std::move(s);
+    underlineAt = newUnderline;
+    lines.push_back({0, text.size()});
+  } else {
+    std::size_t i = 0;
+    while (true) {
+      std::size_t j = i;
+      while (j < text.size() && text[j] != u'\r' && text[j] != u'\n') ++j;
+      std::u16string_view para(text.data() + i, j - i);
+      if (wrap) {
+        std::vector<int> pos = PrefixWidths(f, para, opts);
+        for (auto& ls : BreakParagraph(para, pos, maxWidth, format & DT_EDITCONTROL))
+          lines.push_back({i + ls.Start, i + ls.End});
+      } else {
+        lines.push_back({i, j});
+      }
+      if (j >= text.size()) break;
+      if (text[j] == u'\r' && j + 1 < text.size() && text[j + 1] == u'\n') ++j;
+      i = j + 1;
+      if (i >= text.size()) break;  // a final line break adds no line
+    }
+  }
+  // Each line's text and width (with an ellipsis when asked and needed).
+  struct Out {
+    std::u16string Text;
+    int Width;
+    int Underline;
+  };
+  std::vector<Out> out;
+  int maxLine = 0;
+  bool ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+  for (auto& l : lines) {
+    Out o{text.substr(l.Start, l.End - l.Start), 0, -1};
+    if (underlineAt >= int(l.Start) && underlineAt < int(l.End)) o.Underline = underlineAt - int(l.Start);
+    o.Width = TextWidth(f, o.Text, opts);
+    if (ellipsis && o.Width > box.Width()) {
+      std::vector<int> pos = PrefixWidths(f, o.Text, opts);
+      int dots = TextWidth(f, u"...", opts);
+      std::size_t k = o.Text.size();
+      while (k > 0 && (PixelsOf(pos[k]) + dots > box.Width() || IsLowSurrogate(o.Text[k < o.Text.size() ? k : 0]))) --k;
+      o.Text = o.Text.substr(0, k) + u"...";
+      if (o.Underline >= int(k)) o.Underline = -1;
+      o.Width = TextWidth(f, o.Text, opts);
+    }
+    maxLine = std::max(maxLine, o.Width);
+    out.push_back(std::move(o));
+  }
+  int total = int(out.size()) * lineHeight;
+  if (format & DT_CALCRECT) {
+    rc->Right = rc->Left + maxLine;
+    rc->Bottom = rc->Top + total;
+    return total;
+  }
+  int y = box.Top;
+  if (single && (format & DT_VCENTER)) y = box.Top + (box.Height() - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = box.Bottom - lineHeight;
+  Region clip = VisibleRegion(hdc);
+  if (!(format & DT_NOCLIP)) clip = Region::Combine(clip, Region(Normalized(ToDevice(hdc, box))), Region::And);
+  int top = y;
+  for (auto& o : out) {
+    int x = box.Left;
+    if (format & DT_CENTER) x = box.Left + (box.Width() - o.Width) / 2;
+    else if (format & DT_RIGHT) x = box.Right - o.Width;
+    POINT p = ToDevice(hdc, x, y);
+    LayoutOpts lo = opts;
+    lo.UnderlineAt = o.Underline;
+    DrawRun(hdc, f, o.Text, p.X, p.Y, 0, 0, clip, st.BkMode == OPAQUE, lo);
+    y += lineHeight;
+  }
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - box.Top + lineHeight;
+  return total;
 }
 
 }  // namespace plat
