@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
 
@@ -77,11 +78,6 @@ constexpr bool IsSystemColor(TColor c) { return (static_cast<std::uint32_t>(c) &
 // The RGB value of a colour: system colours are looked up with GetSysColor,
 // the other values keep their low three bytes.
 COLORREF ColorToRGB(TColor color);
-
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
 
 // "clRed" for the named colours, else "$00BBGGRR" (eight hexadecimal digits).
 UnicodeString ColorToString(TColor color);
