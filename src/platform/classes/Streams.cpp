@@ -1,0 +1,256 @@
+#include "platform/classes/Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/classes/Internal.h"
+
+namespace plat {
+
+namespace {
+
+constexpr Int64 kMemoryDelta = 0x2000;  // memory streams grow in 8 KB blocks
+constexpr Int64 kMaxBufSize = 0xF000;   // CopyFrom's buffer
+
+UnicodeString SystemReason(int err) { return Utf8ToUnicode(std::strerror(err)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- TStream
+
+Int64 TStream::GetSize() {
+  Int64 pos = Seek(0, soCurrent);
+  Int64 size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::SetSize(Int64) {}
+
+void TStream::ReadBuffer(void* Buffer, Int64 Count) {
+  if (Count == 0) return;
+  if (Count < 0) throw EReadError(u"Stream read error");
+  auto* p = static_cast<unsigned char*>(Buffer);
+  while (Count > 0) {
+    int chunk = static_cast<int>(std::min<Int64>(Count, std::numeric_limits<int>::max()));
+    int n = Read(p, chunk);
+    if (n != chunk) throw EReadError(u"Stream read error");
+    p += n;
+    Count -= n;
+  }
+}
+
+void TStream::WriteBuffer(const void* Buffer, Int64 Count) {
+  if (Count == 0) return;
+  if (Count < 0) throw EWriteError(u"Stream write error");
+  auto* p = static_cast<const unsigned char*>(Buffer);
+  while (Count > 0) {
+    int chunk = static_cast<int>(std::min<Int64>(Count, std::numeric_limits<int>::max()));
+    int n = Write(p, chunk);
+    if (n != chunk) throw EWriteError(u"Stream write error");
+    p += n;
+    Count -= n;
+  }
+}
+
+Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
+  if (Source == nullptr) throw EReadError(u"Stream read error");
+  if (Count == 0) {
+    Source->SetPosition(0);
+    Count = Source->GetSize();
+  }
+  if (Count < 0) throw EReadError(u"Stream read error");
+  Int64 result = Count;
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Count, kMaxBufSize)));
+  while (Count > 0) {
+    Int64 n = std::min<Int64>(Count, static_cast<Int64>(buffer.size()));
+    Source->ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    Count -= n;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------- TMemoryStream
+
+TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+
+void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+  if (NewCapacity > 0 && NewCapacity != FSize) {
+    if (NewCapacity > std::numeric_limits<Int64>::max() - kMemoryDelta)
+      throw EStreamError(u"Out of memory while expanding memory stream");
+    NewCapacity = (NewCapacity + (kMemoryDelta - 1)) & ~(kMemoryDelta - 1);
+  }
+  if (NewCapacity == FCapacity) return;
+  if (NewCapacity <= 0) {
+    std::free(FMemory);
+    FMemory = nullptr;
+    FCapacity = 0;
+    return;
+  }
+  if (static_cast<std::uint64_t>(NewCapacity) > std::numeric_limits<std::size_t>::max())
+    throw EStreamError(u"Out of memory while expanding memory stream");
+  void* p = std::realloc(FMemory, static_cast<std::size_t>(NewCapacity));
+  if (p == nullptr) throw EStreamError(u"Out of memory while expanding memory stream");
+  FMemory = static_cast<unsigned char*>(p);
+  FCapacity = NewCapacity;
+}
+
+void TMemoryStream::SetSize(Int64 NewSize) {
+  if (NewSize < 0) throw EStreamError(u"Invalid stream size");
+  Int64 oldPosition = FPosition;
+  Int64 oldSize = FSize;
+  if (NewSize > FCapacity) SetCapacity(NewSize);
+  if (NewSize > oldSize) std::memset(FMemory + oldSize, 0, static_cast<std::size_t>(NewSize - oldSize));
+  FSize = NewSize;
+  if (oldPosition > NewSize) Seek(0, soEnd);
+}
+
+void TMemoryStream::Clear() {
+  SetCapacity(0);
+  FSize = 0;
+  FPosition = 0;
+}
+
+int TMemoryStream::Read(void* Buffer, int Count) {
+  if (FPosition < 0 || Count <= 0) return 0;
+  Int64 available = FSize - FPosition;
+  if (available <= 0) return 0;
+  int n = static_cast<int>(std::min<Int64>(available, Count));
+  std::memcpy(Buffer, FMemory + FPosition, static_cast<std::size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int TMemoryStream::Write(const void* Buffer, int Count) {
+  if (FPosition < 0 || Count <= 0) return 0;
+  if (FPosition > std::numeric_limits<Int64>::max() - Count) return 0;
+  Int64 end = FPosition + Count;
+  if (end > FSize) {
+    if (end > FCapacity) SetCapacity(end);
+    // A gap between the old end and the position reads as zeros.
+    if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
+    FSize = end;
+  }
+  std::memcpy(FMemory + FPosition, Buffer, static_cast<std::size_t>(Count));
+  FPosition = end;
+  return Count;
+}
+
+Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  Int64 base = 0;
+  switch (Origin) {
+    case soBeginning: base = 0; break;
+    case soCurrent: base = FPosition; break;
+    case soEnd: base = FSize; break;
+    default: return -1;
+  }
+  if ((Offset > 0 && base > std::numeric_limits<Int64>::max() - Offset) ||
+      (Offset < 0 && base < std::numeric_limits<Int64>::min() - Offset))
+    return -1;
+  FPosition = base + Offset;
+  return FPosition;
+}
+
+void TMemoryStream::LoadFromStream(TStream* Stream) {
+  Stream->SetPosition(0);
+  Int64 count = Stream->GetSize();
+  if (count < 0) throw EReadError(u"Stream read error");
+  SetSize(count);
+  if (count != 0) Stream->ReadBuffer(FMemory, count);
+  FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream* Stream) {
+  if (FSize != 0) Stream->WriteBuffer(FMemory, FSize);
+}
+
+void TMemoryStream::LoadFromFile(const UnicodeString& FileName) {
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file);
+}
+
+void TMemoryStream::SaveToFile(const UnicodeString& FileName) {
+  TFileStream file(FileName, fmCreate);
+  SaveToStream(&file);
+}
+
+// ------------------------------------------------------------ TFileStream
+
+TFileStream::TFileStream(const UnicodeString& FileName, WORD Mode) : FFileName(FileName) {
+  std::string path = UnicodeToUtf8(FileName);
+  if ((Mode & fmCreate) == fmCreate) {
+    FHandle = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+      throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + SystemReason(path.empty() ? ENOENT : errno));
+  } else {
+    int flags = O_CLOEXEC;
+    switch (Mode & 3) {
+      case fmOpenWrite: flags |= O_WRONLY; break;
+      case fmOpenReadWrite: flags |= O_RDWR; break;
+      default: flags |= O_RDONLY; break;
+    }
+    FHandle = path.empty() ? -1 : ::open(path.c_str(), flags);
+    int err = path.empty() ? ENOENT : errno;
+    if (FHandle >= 0) {
+      struct stat st {};
+      if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(FHandle);
+        FHandle = -1;
+        err = EISDIR;
+      }
+    }
+    if (FHandle < 0) throw EFOpenError(u"Cannot open file \"" + FileName + u"\". " + SystemReason(err));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int TFileStream::Read(void* Buffer, int Count) {
+  if (Count <= 0) return 0;
+  auto* p = static_cast<unsigned char*>(Buffer);
+  int total = 0;
+  while (total < Count) {
+    ssize_t n = ::read(FHandle, p + total, static_cast<std::size_t>(Count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int>(n);
+  }
+  return total;
+}
+
+int TFileStream::Write(const void* Buffer, int Count) {
+  if (Count <= 0) return 0;
+  auto* p = static_cast<const unsigned char*>(Buffer);
+  int total = 0;
+  while (total < Count) {
+    ssize_t n = ::write(FHandle, p + total, static_cast<std::size_t>(Count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += static_cast<int>(n);
+  }
+  return total;
+}
+
+Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  int whence = Origin == soCurrent ? SEEK_CUR : Origin == soEnd ? SEEK_END : SEEK_SET;
+  off_t r = ::lseek(FHandle, static_cast<off_t>(Offset), whence);
+  return r < 0 ? -1 : static_cast<Int64>(r);
+}
+
+void TFileStream::SetSize(Int64 NewSize) {
+  if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
+    throw EOSError(u"Cannot set the size of file \"" + FFileName + u"\". " + SystemReason(NewSize < 0 ? EINVAL : errno));
+  Seek(NewSize, soBeginning);
+}
+
+}  // namespace plat

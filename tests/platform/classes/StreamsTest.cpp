@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/classes/Streams.h"
+
+using namespace plat;
+
+namespace {
+
+// A scratch directory removed with the fixture.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "classes_streams_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    Dir = buf.data();
+  }
+  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+  UnicodeString Path(const std::string& name) const { return Utf8ToUnicode(Dir + "/" + name); }
+  std::string Dir;
+};
+
+std::vector<unsigned char> Bytes(TMemoryStream& m) {
+  auto* p = static_cast<unsigned char*>(m.Memory());
+  return std::vector<unsigned char>(p, p + m.Size());
+}
+
+}  // namespace
+
+TEST(TMemoryStreamTest, ReadWriteSeekAndSize) {
+  TMemoryStream m;
+  EXPECT_EQ(m.Memory(), nullptr);
+  EXPECT_EQ(m.Write("abcdef", 6), 6);
+  EXPECT_EQ(m.Position(), 6);
+  EXPECT_EQ(m.Size(), 6);
+  EXPECT_EQ(m.Seek(-2, soFromEnd), 4);
+  char buf[8] = {};
+  EXPECT_EQ(m.Read(buf, 8), 2);  // a short read at the end is no error
+  EXPECT_STREQ(buf, "ef");
+  EXPECT_EQ(m.Read(buf, 8), 0);
+  m.Seek(-3, soFromCurrent);
+  EXPECT_EQ(m.Position(), 3);
+  m.SetPosition(1);
+  EXPECT_EQ(m.Write("XY", 2), 2);
+  EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), 6), "aXYdef");
+  EXPECT_EQ(m.Read(buf, -1), 0);
+}
+
+TEST(TMemoryStreamTest, CapacityGrowsInBlocksOf8KAndNewBytesAreZero) {
+  TMemoryStream m;
+  m.Write("x", 1);
+  EXPECT_EQ(m.GetCapacity(), 8192);
+  m.SetSize(8193);
+  EXPECT_EQ(m.GetCapacity(), 16384);
+  auto bytes = Bytes(m);
+  EXPECT_EQ(bytes[0], 'x');
+  for (std::size_t i = 1; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << i;
+
+  // Shrinking then growing again shows zeros, not the old content.
+  m.SetPosition(0);
+  std::vector<unsigned char> ones(100, 1);
+  m.WriteBuffer(ones.data(), 100);
+  m.SetSize(10);
+  m.SetSize(100);
+  bytes = Bytes(m);
+  EXPECT_EQ(bytes[9], 1);
+  EXPECT_EQ(bytes[10], 0);
+  EXPECT_EQ(bytes[99], 0);
+
+  // A position beyond the end: writing fills the gap with zeros.
+  TMemoryStream gap;
+  gap.Write("ab", 2);
+  gap.SetPosition(6);
+  gap.Write("z", 1);
+  EXPECT_EQ(Bytes(gap), (std::vector<unsigned char>{'a', 'b', 0, 0, 0, 0, 'z'}));
+  // SetSize below the position moves the position to the new end.
+  gap.SetSize(3);
+  EXPECT_EQ(gap.Position(), 3);
+  gap.Clear();
+  EXPECT_EQ(gap.Size(), 0);
+  EXPECT_EQ(gap.Memory(), nullptr);
+}
+
+TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
+  TMemoryStream m;
+  m.Write("abc", 3);
+  m.Seek(-10, soFromCurrent);  // allowed, but nothing can be read or written there
+  char c;
+  EXPECT_EQ(m.Read(&c, 1), 0);
+  EXPECT_EQ(m.Write("q", 1), 0);
+  EXPECT_THROW(m.ReadBuffer(&c, 1), EReadError);
+  EXPECT_THROW(m.WriteBuffer("q", 1), EWriteError);
+  EXPECT_THROW(m.SetSize(-1), EStreamError);
+  m.SetPosition(std::numeric_limits<Int64>::max() - 2);
+  EXPECT_THROW(m.WriteBuffer("qqqq", 4), EWriteError);  // would overflow the position
+  m.SetPosition(Int64{1} << 60);
+  EXPECT_THROW(m.WriteBuffer("q", 1), EStreamError);  // cannot allocate that much
+  EXPECT_EQ(m.Size(), 3);
+  EXPECT_EQ(m.Seek(1, static_cast<TSeekOrigin>(7)), -1);
+}
+
+TEST(TStreamTest, ReadBufferAndWriteBufferRaiseOnShortTransfers) {
+  TMemoryStream m;
+  m.Write("abc", 3);
+  m.SetPosition(0);
+  char buf[4];
+  try {
+    m.ReadBuffer(buf, 4);
+    FAIL() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Stream read error");
+  }
+  m.SetPosition(0);
+  m.ReadBuffer(buf, 0);
+  m.ReadBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+}
+
+TEST(TStreamTest, ValuesAreLittleEndian) {
+  TMemoryStream m;
+  m.WriteValue<std::int32_t>(0x01020304);
+  m.WriteValue<std::uint16_t>(0xBEEF);
+  m.WriteValue<double>(1.5);
+  m.WriteValue<std::uint8_t>(7);
+  auto bytes = Bytes(m);
+  ASSERT_EQ(bytes.size(), 4u + 2 + 8 + 1);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6),
+            (std::vector<unsigned char>{4, 3, 2, 1, 0xEF, 0xBE}));
+  // 1.5 = 0x3FF8000000000000
+  EXPECT_EQ(bytes[12], 0xF8);
+  EXPECT_EQ(bytes[13], 0x3F);
+  m.SetPosition(0);
+  EXPECT_EQ(m.ReadValue<std::int32_t>(), 0x01020304);
+  EXPECT_EQ(m.ReadValue<std::uint16_t>(), 0xBEEF);
+  EXPECT_EQ(m.ReadValue<double>(), 1.5);
+  EXPECT_EQ(m.ReadValue<std::uint8_t>(), 7);
+  EXPECT_THROW(m.ReadValue<std::int32_t>(), EReadError);
+}
+
+TEST(TStreamTest, CopyFromCountOrWholeStream) {
+  TMemoryStream src;
+  std::vector<unsigned char> data(100000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
+  src.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+
+  TMemoryStream all;
+  EXPECT_EQ(all.CopyFrom(&src, 0), 100000);  // 0 = everything, from the start
+  EXPECT_EQ(Bytes(all), data);
+
+  TMemoryStream part;
+  src.SetPosition(10);
+  EXPECT_EQ(part.CopyFrom(&src, 5), 5);
+  EXPECT_EQ(Bytes(part), std::vector<unsigned char>(data.begin() + 10, data.begin() + 15));
+  src.SetPosition(99998);
+  EXPECT_THROW(part.CopyFrom(&src, 5), EReadError);
+}
+
+TEST_F(TempDirTest, FileStreamCreateWriteReopenRead) {
+  UnicodeString name = Path("数据.bin");
+  {
+    TFileStream f(name, fmCreate | fmShareExclusive);
+    f.WriteValue<std::int32_t>(42);
+    f.WriteBuffer("hello", 5);
+    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.FileName(), name);
+  }
+  {
+    TFileStream f(name, fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.ReadValue<std::int32_t>(), 42);
+    char buf[10] = {};
+    EXPECT_EQ(f.Read(buf, 10), 5);
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError);  // opened for reading only
+  }
+  {
+    TFileStream f(name, fmOpenReadWrite);
+    f.Seek(0, soFromEnd);
+    f.WriteBuffer("!", 1);
+    f.SetSize(4);
+    EXPECT_EQ(f.Size(), 4);
+    EXPECT_EQ(f.Position(), 4);
+  }
+  {
+    TFileStream f(name, fmCreate);  // empties the file
+    EXPECT_EQ(f.Size(), 0);
+  }
+}
+
+TEST_F(TempDirTest, FileStreamErrorsNameTheFile) {
+  UnicodeString missing = Path("missing.dat");
+  try {
+    TFileStream f(missing, fmOpenRead);
+    FAIL() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot open file \"" + missing + u"\". ", 0), 0u) << UnicodeToUtf8(e.Message());
+    EXPECT_GT(e.Message().size(), missing.size() + 20);  // a reason follows
+  }
+  UnicodeString bad = Path("no/such/dir/file.dat");
+  try {
+    TFileStream f(bad, fmCreate);
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot create file \"" + bad + u"\". ", 0), 0u);
+  }
+  EXPECT_THROW(TFileStream(Utf8ToUnicode(Dir), fmOpenRead), EFOpenError);  // a directory
+  EXPECT_THROW(TFileStream(u"", fmOpenRead), EFOpenError);
+  // Both are stream errors.
+  EXPECT_THROW(TFileStream(missing, fmOpenReadWrite), EStreamError);
+}
+
+TEST_F(TempDirTest, MemoryStreamFileRoundTrip) {
+  TMemoryStream m;
+  m.WriteBuffer("\x00\x01\x02\xff", 4);
+  m.SaveToFile(Path("m.bin"));
+  TMemoryStream back;
+  back.Write("old content", 11);
+  back.LoadFromFile(Path("m.bin"));
+  EXPECT_EQ(Bytes(back), (std::vector<unsigned char>{0, 1, 2, 0xff}));
+  EXPECT_EQ(back.Position(), 0);
+  EXPECT_THROW(back.LoadFromFile(Path("none")), EFOpenError);
+  EXPECT_EQ(back.Size(), 4);  // unchanged by the failed load
+}
