@@ -1,6 +1,6 @@
 #pragma once
 // Text types. UnicodeString is UTF-16 in memory; AnsiString holds bytes in the
-// system ANSI code page (see AnsiCodePage.h); std::string elsewhere is UTF-8.
+// system ANSI code page (see AnsiStrings.h); std::string elsewhere is UTF-8.
 
 #include <string>
 #include <string_view>

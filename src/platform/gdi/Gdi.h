@@ -1,0 +1,337 @@
+#pragma once
+// The graphics device interface of the platform layer: device contexts, pens,
+// brushes, fonts, regions, bitmaps, text output and blits with the drawing
+// rules of the window system, over Cairo image surfaces and Pango.
+//
+// Coordinates and pixels
+//   A device context (HDC) draws on a Cairo surface. Logical coordinates map to
+//   device pixels by the window and viewport origins (map mode MM_TEXT only:
+//   one logical unit is one pixel). Point (x, y) names the pixel whose top-left
+//   corner is (x, y); rectangles exclude their right and bottom edges.
+//   Shapes are not anti-aliased. Width-1 lines are drawn pixel by pixel (the
+//   last pixel of MoveToEx/LineTo is left out); fills are exact pixel spans.
+//   Text is anti-aliased (except on monochrome bitmaps).
+//
+// Objects
+//   Handles are pointers to objects owned by this module. DeleteObject frees an
+//   object; deleting an object that is selected into a device context is
+//   deferred until it is deselected (the call reports success). Stock objects
+//   are never freed. Every call checks its handles: a handle that is unknown
+//   (never created, or already freed) makes the call fail with its failure
+//   value instead of touching memory.
+//
+// Bitmaps
+//   Device-dependent bitmaps (CreateCompatibleBitmap, CreateBitmap) are Cairo
+//   RGB24 image surfaces; a monochrome bitmap (1 bit per pixel) holds only
+//   black and white pixels, and colours drawn on it become black or white by
+//   brightness. A DIB section (CreateDIBSection) keeps its own bits in the
+//   layout asked for (1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, with
+//   its colour table) and a Cairo surface for drawing:
+//     - selecting it into a DC loads the surface from the bits;
+//     - deselecting it, deleting the DC, GdiFlush() or GetDIBits writes the
+//       surface back into the bits (colours to the nearest palette entry);
+//     - when a program changes the bits while the bitmap is selected, it calls
+//       GdiDibBitsChanged(hbm) before drawing on it again;
+//     - a DIB section that is not selected is read straight from its bits
+//       when used as a blit source or a pattern.
+//   So: call GdiFlush() before reading the bits of a bitmap that a DC draws on.
+//
+// Monochrome/colour conversion in blits (as the system does it)
+//   mono source -> colour destination: 0 bits take the destination's text
+//   colour, 1 bits its background colour; colour source -> mono destination:
+//   pixels equal to the source DC's background colour become 1 (white), all
+//   others 0 (black).
+
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/gdi/GdiTypes.h"
+
+namespace plat {
+
+// The structures behind the GDI handles. Their contents are private to the
+// module; they exist in the header so that the typed handles convert to
+// HGDIOBJ implicitly, and back with a cast, as in C.
+struct HGDIOBJ__ {
+  virtual ~HGDIOBJ__() = default;
+  DWORD FType = 0;         // OBJ_PEN, OBJ_BRUSH, ...
+  int FRefCount = 0;       // selections into DCs (current and saved states)
+  bool FStock = false;     // stock objects are never freed
+  bool FDeletePending = false;
+ protected:
+  explicit HGDIOBJ__(DWORD type) : FType(type) {}
+};
+struct HPEN__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+struct HBRUSH__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+struct HFONT__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+struct HBITMAP__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+struct HRGN__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+struct HPALETTE__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+
+// ======================================================================
+// Device contexts
+// ======================================================================
+
+// What a device reports through GetDeviceCaps. Sizes in pixels unless named
+// otherwise; HORZSIZE/VERTSIZE are derived from the resolution when 0.
+struct GdiDeviceInfo {
+  int Technology = DT_RASDISPLAY;
+  int LogPixelsX = 96;
+  int LogPixelsY = 96;
+  int HorzRes = 0;  // 0: the surface's width
+  int VertRes = 0;  // 0: the surface's height
+  int HorzSizeMM = 0;
+  int VertSizeMM = 0;
+  int PhysicalWidth = 0;  // printer: the whole page, 0: HorzRes
+  int PhysicalHeight = 0;
+  int PhysicalOffsetX = 0;  // printer: the unprintable margin
+  int PhysicalOffsetY = 0;
+};
+
+// The screen the display DC stands for (process-wide; default 1024 x 768, 96 dpi).
+void GdiSetDisplayInfo(int width, int height, int dpi);
+GdiDeviceInfo GdiGetDisplayInfo();
+
+// A memory DC compatible with `hdc` (or the screen when null); it starts with a
+// 1 x 1 monochrome bitmap selected, as the system's do.
+HDC CreateCompatibleDC(HDC hdc);
+// "DISPLAY" gives a DC for the screen (drawing on it goes to a 1 x 1 surface).
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* initData);
+// A memory DC with its own new bitmap of width x height pixels selected:
+// CAIRO_FORMAT_RGB24 (the default, white) or CAIRO_FORMAT_ARGB32 (opaque white).
+// The bitmap belongs to the DC and is freed with it.
+HDC CreateImageDC(int width, int height, cairo_format_t format = CAIRO_FORMAT_RGB24);
+// A DC drawing on an existing surface (an image surface draws pixel-exact with
+// all raster operations; other surfaces, e.g. PDF, get vector output where
+// raster operations other than copying are ignored). The DC takes a reference.
+HDC CreateSurfaceDC(cairo_surface_t* surface, const GdiDeviceInfo* info = nullptr);
+BOOL DeleteDC(HDC hdc);
+// The surface the DC draws on now (for memory DCs: the selected bitmap's); the
+// DC keeps its reference. Call GdiFlushDC before reading pixels from it directly.
+cairo_surface_t* GetDCSurface(HDC hdc);
+// Writes the DC's pixels to a PNG file (true on success).
+bool SaveDCToPng(HDC hdc, const std::string& path);
+bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
+
+int GetDeviceCaps(HDC hdc, int index);
+DWORD GetObjectType(HGDIOBJ h);
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+HGDIOBJ GetStockObject(int index);
+BOOL DeleteObject(HGDIOBJ h);
+int GetObjectW(HGDIOBJ h, int size, void* buffer);
+inline int GetObject(HGDIOBJ h, int size, void* buffer) { return GetObjectW(h, size, buffer); }
+
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+int SetROP2(HDC hdc, int rop2);
+int GetROP2(HDC hdc);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+int SetPolyFillMode(HDC hdc, int mode);
+int GetPolyFillMode(HDC hdc);
+UINT SetTextAlign(HDC hdc, UINT align);
+UINT GetTextAlign(HDC hdc);
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
+COLORREF SetDCPenColor(HDC hdc, COLORREF color);
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
+BOOL GetCurrentPositionEx(HDC hdc, POINT* pos);
+
+// Only MM_TEXT is supported; other modes fail (return 0) and leave MM_TEXT.
+int SetMapMode(HDC hdc, int mode);
+int GetMapMode(HDC hdc);
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
+BOOL GetWindowOrgEx(HDC hdc, POINT* org);
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
+BOOL GetViewportOrgEx(HDC hdc, POINT* org);
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old);
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old);
+BOOL GetBrushOrgEx(HDC hdc, POINT* org);
+BOOL LPtoDP(HDC hdc, POINT* pts, int count);
+BOOL DPtoLP(HDC hdc, POINT* pts, int count);
+
+// SaveDC returns the new level (>= 1), 0 on failure. RestoreDC(n > 0) goes back
+// to the state saved by the call that returned n; RestoreDC(-k) to the state k
+// saves back (-1: the last one).
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int saved);
+
+// Writes back every DIB section selected into a DC into its bits.
+BOOL GdiFlush();
+// Writes back the DIB section selected into this DC (if any) and flushes Cairo.
+void GdiFlushDC(HDC hdc);
+// The program changed the bits of a DIB section that is selected into a DC.
+void GdiDibBitsChanged(HBITMAP hbm);
+
+// ======================================================================
+// Pens and brushes
+// ======================================================================
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* lp);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
+                  const DWORD* styles);
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+HBRUSH CreatePatternBrush(HBITMAP hbm);  // the brush keeps its own copy of the pixels
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+
+DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);  // a stock brush, never freed
+// Changes system colours for the process (tests, themes); the brushes follow.
+BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
+
+// ======================================================================
+// Drawing
+// ======================================================================
+BOOL LineTo(HDC hdc, int x, int y);
+BOOL Polyline(HDC hdc, const POINT* pts, int count);
+BOOL PolylineTo(HDC hdc, const POINT* pts, int count);
+BOOL Polygon(HDC hdc, const POINT* pts, int count);
+// Rectangle(0, 0, 10, 10) with a 1-pixel pen covers pixels 0..9 (outline) and
+// fills 1..8; with a null pen the fill covers 0..8, as on the system.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr);
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr);
+BOOL InvertRect(HDC hdc, const RECT* rc);
+BOOL DrawFocusRect(HDC hdc, const RECT* rc);
+BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags);
+BOOL DrawFrameControl(HDC hdc, RECT* rc, UINT type, UINT state);
+COLORREF GetPixel(HDC hdc, int x, int y);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+
+// Paths (figures made of MoveToEx, LineTo, Polyline, PolylineTo, Polygon and
+// Rectangle between BeginPath and EndPath).
+BOOL BeginPath(HDC hdc);
+BOOL EndPath(HDC hdc);
+BOOL CloseFigure(HDC hdc);
+BOOL AbortPath(HDC hdc);
+HRGN PathToRegion(HDC hdc);  // the caller owns the region; the path is consumed
+BOOL FillPath(HDC hdc);
+BOOL StrokePath(HDC hdc);
+BOOL StrokeAndFillPath(HDC hdc);
+
+// ======================================================================
+// Regions and clipping (clip regions are in device coordinates)
+// ======================================================================
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rc);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgnIndirect(const RECT* rc);
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+BOOL PtInRegion(HRGN rgn, int x, int y);
+BOOL RectInRegion(HRGN rgn, const RECT* rc);
+int GetRgnBox(HRGN rgn, RECT* rc);
+BOOL EqualRgn(HRGN a, HRGN b);
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr);
+BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hbr, int w, int h);
+BOOL InvertRgn(HDC hdc, HRGN rgn);
+BOOL PaintRgn(HDC hdc, HRGN rgn);
+
+// 1 and a copy in `rgn` when the DC has a clip region, 0 when it has none, -1 on error.
+int GetClipRgn(HDC hdc, HRGN rgn);
+int SelectClipRgn(HDC hdc, HRGN rgn);  // copies the region; null removes the clip
+int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+int OffsetClipRgn(HDC hdc, int dx, int dy);
+int GetClipBox(HDC hdc, RECT* rc);  // logical coordinates
+BOOL PtVisible(HDC hdc, int x, int y);
+BOOL RectVisible(HDC hdc, const RECT* rc);
+
+// ======================================================================
+// Fonts and text
+// ======================================================================
+HFONT CreateFontIndirectW(const LOGFONTW* lf);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR face);
+inline HFONT CreateFontIndirect(const LOGFONTW* lf) { return CreateFontIndirectW(lf); }
+// The installed family a face name resolves to ("Tahoma" -> "DejaVu Sans",
+// "宋体" -> "WenQuanYi Micro Hei"); fallback for missing characters is always on.
+std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet);
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm);
+inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* tm) { return GetTextMetricsW(hdc, tm); }
+int GetTextFaceW(HDC hdc, int count, LPWSTR face);
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size);
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, int* fit,
+                           int* dx, SIZE* size);
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR str,
+                 UINT count, const INT* dx);
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR str, int count);
+// count -1: the text is zero-terminated. Returns the height of the text (from
+// the top of the rectangle to the bottom of the last line with DT_VCENTER or
+// DT_BOTTOM), 0 on failure. DT_CALCRECT measures with exactly the line breaks
+// that drawing uses.
+int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format);
+
+// ======================================================================
+// Bitmaps and blits
+// ======================================================================
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits,
+                         HANDLE section, DWORD offset);
+// Copies rows of a bitmap into `bits` in the layout of `bmi` (24 and 32 bits, or
+// the bitmap's own DIB layout); with bits null only fills in bmi's header.
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* bmi,
+              UINT usage);
+int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits,
+              const BITMAPINFO* bmi, UINT usage);
+int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
+                  int wSrc, int hSrc, const void* bits, const BITMAPINFO* bmi, UINT usage,
+                  DWORD rop);
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
+UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
+// The drawing surface of a bitmap (synchronised from a DIB section's bits
+// first); the bitmap keeps its reference.
+cairo_surface_t* GetBitmapSurface(HBITMAP hbm);
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop);
+
+// ======================================================================
+// Palettes (kept for the programs that select them; drawing is true-colour)
+// ======================================================================
+HPALETTE CreatePalette(const LOGPALETTE* lp);
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
+UINT RealizePalette(HDC hdc);
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color);
+
+}  // namespace plat

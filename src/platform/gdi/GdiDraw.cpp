@@ -1,0 +1,576 @@
+// Lines, shapes, rectangles, edges, frame controls, pixels and paths.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace plat {
+using namespace gdi;
+
+namespace {
+#define PLAT_DC_OR(fail)           \
+  std::lock_guard g(Lock());       \
+  if (!IsLiveDC(hdc)) return fail; \
+  [[maybe_unused]] DCState& st = hdc->St
+
+void PathAddLine(HDC hdc, POINT devFrom, POINT devTo) {
+  if (hdc->Path.empty() || hdc->Path.back().Closed) hdc->Path.push_back({{devFrom}, false});
+  hdc->Path.back().Pts.push_back(devTo);
+}
+
+void PathAddFigure(HDC hdc, std::vector<POINT> dev, bool closed) {
+  hdc->Path.push_back({std::move(dev), closed});
+}
+
+HBRUSH ResolveBrushHandle(HBRUSH hbr) {
+  auto v = reinterpret_cast<std::uintptr_t>(hbr);
+  if (v >= 1 && v <= std::uintptr_t(COLOR_MENUBAR) + 1) return GetSysColorBrush(int(v) - 1);
+  return hbr;
+}
+
+void FillDeviceRegion(HDC hdc, const Region& r, const BrushObj* b, int rop2) {
+  auto src = BrushSource(hdc, b);
+  if (src) PaintRegion(hdc, r, *src, rop2);
+}
+
+void FillDeviceRect(HDC hdc, const TRect& r, COLORREF c) {
+  if (r.IsEmpty()) return;
+  PaintRegion(hdc, Region(r), SolidSource(hdc, c), R2_COPYPEN);
+}
+
+// Outline and interior of a closed shape drawn with the DC's pen and brush.
+// `shape(l, t, r, b, shrink)` gives the pixels of the shape whose outer edge
+// runs along [l, r) x [t, b), pulled in by `shrink` pixels.
+template <class Shape>
+void DrawClosedShape(HDC hdc, TRect dev, Shape shape) {
+  DCState& st = hdc->St;
+  const PenObj* pen = st.Pen;
+  bool nullPen = !pen || pen->DashStyle() == PS_NULL;
+  if (nullPen) {
+    // Without a pen the interior reaches one pixel less to the right and bottom.
+    Region fill = shape(dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1, 0);
+    FillDeviceRegion(hdc, fill, st.Brush, st.Rop2);
+    return;
+  }
+  int w = PenWidth(pen);
+  double l = dev.Left, t = dev.Top, r = dev.Right, b = dev.Bottom;
+  if (w > 1 && pen->DashStyle() != PS_INSIDEFRAME) {
+    l -= w / 2;
+    t -= w / 2;
+    r += (w - 1) / 2;
+    b += (w - 1) / 2;
+  }
+  Region outer = shape(l, t, r, b, 0);
+  Region inner = shape(l, t, r, b, w);
+  FillDeviceRegion(hdc, inner, st.Brush, st.Rop2);
+  Region ring = Region::Combine(outer, inner, Region::Diff);
+  int dash = pen->DashStyle();
+  if (w == 1 && dash >= int(PS_DASH) && dash <= int(PS_DASHDOTDOT)) {
+    // Dashed outline of a rectangle-like shape: walk the ring's border pixels.
+    TRect box = ring.Box();
+    std::vector<POINT> pts = {{box.Left, box.Top}, {box.Right - 1, box.Top},
+                              {box.Right - 1, box.Bottom - 1}, {box.Left, box.Bottom - 1}};
+    Stroke s = StrokePolyline(hdc, pen, pts, true);
+    s.On = Region::Combine(s.On, ring, Region::And);
+    s.Off = Region::Combine(s.Off, ring, Region::And);
+    PaintStroke(hdc, pen, s);
+    return;
+  }
+  PaintRegion(hdc, ring, SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color), st.Rop2);
+}
+
+Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink) {
+  return RasterRoundRect(l + shrink, t + shrink, r - shrink, b - shrink, std::max(0.0, rx - shrink),
+                         std::max(0.0, ry - shrink));
+}
+}  // namespace
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  PLAT_DC_OR(FALSE_);
+  POINT a = ToDevice(hdc, st.Cur.X, st.Cur.Y), b = ToDevice(hdc, x, y);
+  st.Cur = {x, y};
+  if (hdc->PathOpen) {
+    PathAddLine(hdc, a, b);
+    return TRUE_;
+  }
+  Stroke s = StrokePolyline(hdc, st.Pen, {a, b}, false, &st.DashPhase);
+  PaintStroke(hdc, st.Pen, s);
+  return TRUE_;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+  PLAT_DC_OR(FALSE_);
+  if (!pts || count < 2) return FALSE_;
+  std::vector<POINT> dev;
+  for (int i = 0; i < count; ++i) dev.push_back(ToDevice(hdc, pts[i].X, pts[i].Y));
+  if (hdc->PathOpen) {
+    PathAddFigure(hdc, dev, false);
+    return TRUE_;
+  }
+  PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false));
+  return TRUE_;
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* pts, int count) {
+  PLAT_DC_OR(FALSE_);
+  if (!pts || count < 1) return FALSE_;
+  std::vector<POINT> dev = {ToDevice(hdc, st.Cur.X, st.Cur.Y)};
+  for (int i = 0; i < count; ++i) dev.push_back(ToDevice(hdc, pts[i].X, pts[i].Y));
+  st.Cur = pts[count - 1];
+  if (hdc->PathOpen) {
+    for (std::size_t i = 1; i < dev.size(); ++i) PathAddLine(hdc, dev[i - 1], dev[i]);
+    return TRUE_;
+  }
+  PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false, &st.DashPhase));
+  return TRUE_;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+  PLAT_DC_OR(FALSE_);
+  if (!pts || count < 2) return FALSE_;
+  std::vector<POINT> dev;
+  std::vector<PointF> poly;
+  for (int i = 0; i < count; ++i) {
+    dev.push_back(ToDevice(hdc, pts[i].X, pts[i].Y));
+    poly.push_back({double(dev.back().X), double(dev.back().Y)});
+  }
+  if (hdc->PathOpen) {
+    PathAddFigure(hdc, dev, true);
+    return TRUE_;
+  }
+  FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill), st.Brush, st.Rop2);
+  PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, true));
+  return TRUE_;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  PLAT_DC_OR(FALSE_);
+  TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
+  if (hdc->PathOpen) {
+    PathAddFigure(hdc, {{dev.Left, dev.Top}, {dev.Right, dev.Top}, {dev.Right, dev.Bottom}, {dev.Left, dev.Bottom}}, true);
+    return TRUE_;
+  }
+  if (dev.IsEmpty()) return TRUE_;
+  (void)st;
+  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, 0, 0, s);
+  });
+  return TRUE_;
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
+  if (dev.IsEmpty()) return TRUE_;
+  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s);
+  });
+  return TRUE_;
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
+  if (dev.IsEmpty()) return TRUE_;
+  double rx = std::abs(w) / 2.0, ry = std::abs(h) / 2.0;
+  DrawClosedShape(hdc, dev, [rx, ry](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, rx, ry, s);
+  });
+  return TRUE_;
+}
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+  PLAT_DC_OR(0);
+  (void)st;
+  auto* b = AsBrush(ResolveBrushHandle(hbr));
+  if (!rc || !b) return 0;
+  TRect dev = ToDevice(hdc, *rc);
+  if (dev.IsEmpty()) return 1;
+  FillDeviceRegion(hdc, Region(dev), b, R2_COPYPEN);
+  return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+  PLAT_DC_OR(0);
+  (void)st;
+  auto* b = AsBrush(ResolveBrushHandle(hbr));
+  if (!rc || !b) return 0;
+  TRect dev = ToDevice(hdc, *rc);
+  if (dev.IsEmpty()) return 1;
+  Region ring = Region::Combine(Region(dev), Region({dev.Left + 1, dev.Top + 1, dev.Right - 1, dev.Bottom - 1}), Region::Diff);
+  FillDeviceRegion(hdc, ring, b, R2_COPYPEN);
+  return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!rc) return FALSE_;
+  TRect dev = ToDevice(hdc, *rc);
+  if (!dev.IsEmpty()) PaintRegion(hdc, Region(dev), PaintSource{}, R2_NOT);
+  return TRUE_;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!rc) return FALSE_;
+  TRect d = ToDevice(hdc, *rc);
+  if (d.IsEmpty()) return TRUE_;
+  // Every other pixel of the border, inverted; drawing it again restores it.
+  std::vector<std::pair<int, std::pair<int, int>>> px;
+  auto add = [&](int x, int y) {
+    if (((x + y) & 1) == 0) px.push_back({y, {x, x + 1}});
+  };
+  for (int x = d.Left; x < d.Right; ++x) {
+    add(x, d.Top);
+    if (d.Bottom - 1 != d.Top) add(x, d.Bottom - 1);
+  }
+  for (int y = d.Top + 1; y < d.Bottom - 1; ++y) {
+    add(d.Left, y);
+    if (d.Right - 1 != d.Left) add(d.Right - 1, y);
+  }
+  PaintRegion(hdc, Region::FromSpans(std::move(px)), PaintSource{}, R2_NOT);
+  return TRUE_;
+}
+
+BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!rc) return FALSE_;
+  TRect r = *rc;
+  UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
+  struct Ring {
+    int Lt, Rb;
+  };
+  std::vector<Ring> rings;
+  if (flags & BF_MONO) {
+    if (outer) rings.push_back({COLOR_WINDOWFRAME, COLOR_WINDOWFRAME});
+    if (inner) rings.push_back({COLOR_WINDOW, COLOR_WINDOW});
+  } else if (flags & BF_FLAT) {
+    if (outer) rings.push_back({COLOR_BTNSHADOW, COLOR_BTNSHADOW});
+    if (inner) rings.push_back({COLOR_BTNFACE, COLOR_BTNFACE});
+  } else {
+    if (outer) {
+      bool raised = outer & BDR_RAISEDOUTER;
+      rings.push_back(raised ? Ring{COLOR_3DLIGHT, COLOR_3DDKSHADOW} : Ring{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT});
+    }
+    if (inner) {
+      bool raised = inner & BDR_RAISEDINNER;
+      rings.push_back(raised ? Ring{COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW} : Ring{COLOR_3DDKSHADOW, COLOR_3DLIGHT});
+    }
+  }
+  if (!(flags & BF_DIAGONAL)) {
+    for (auto& ring : rings) {
+      if (r.IsEmpty()) break;
+      TRect d = ToDevice(hdc, r);
+      COLORREF lt = GetSysColor(ring.Lt), rb = GetSysColor(ring.Rb);
+      if (flags & BF_LEFT) FillDeviceRect(hdc, {d.Left, d.Top, d.Left + 1, d.Bottom - 1}, lt);
+      if (flags & BF_TOP) FillDeviceRect(hdc, {d.Left, d.Top, d.Right - 1, d.Top + 1}, lt);
+      if (flags & BF_RIGHT) FillDeviceRect(hdc, {d.Right - 1, d.Top, d.Right, d.Bottom}, rb);
+      if (flags & BF_BOTTOM) FillDeviceRect(hdc, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, rb);
+      if (flags & BF_LEFT) ++r.Left;
+      if (flags & BF_TOP) ++r.Top;
+      if (flags & BF_RIGHT) --r.Right;
+      if (flags & BF_BOTTOM) --r.Bottom;
+    }
+  }
+  if ((flags & BF_MIDDLE) && !r.IsEmpty())
+    FillDeviceRect(hdc, ToDevice(hdc, r), GetSysColor((flags & (BF_MONO | BF_FLAT)) ? COLOR_WINDOW : COLOR_BTNFACE));
+  if (flags & BF_ADJUST) *rc = r;
+  return TRUE_;
+}
+
+namespace {
+TRect SquareIn(const TRect& r) {
+  int s = std::min(r.Width(), r.Height());
+  int l = r.Left + (r.Width() - s) / 2, t = r.Top + (r.Height() - s) / 2;
+  return {l, t, l + s, t + s};
+}
+
+void DrawCheckMark(HDC hdc, const TRect& interior, COLORREF color) {
+  static const char* kCheck[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X...."};
+  int x0 = interior.Left + (interior.Width() - 7) / 2, y0 = interior.Top + (interior.Height() - 7) / 2;
+  std::vector<std::pair<int, std::pair<int, int>>> px;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x)
+      if (kCheck[y][x] == 'X') px.push_back({y0 + y, {x0 + x, x0 + x + 1}});
+  Region mark = Region::Combine(Region::FromSpans(std::move(px)), Region(interior), Region::And);
+  PaintRegion(hdc, mark, SolidSource(hdc, color), R2_COPYPEN);
+}
+
+void DrawRadio(HDC hdc, TRect box, UINT state) {
+  int s = box.Width();
+  if (s <= 0) return;
+  double l = box.Left, t = box.Top, r = box.Right, b = box.Bottom;
+  double cx = (l + r) / 2, cy = (t + b) / 2;
+  auto disk = [&](double inset) { return RasterRoundRect(l + inset, t + inset, r - inset, b - inset, s / 2.0 - inset, s / 2.0 - inset); };
+  Region d0 = disk(0), d1 = disk(1), d2 = disk(2);
+  auto split = [&](const Region& ring, int ltColor, int rbColor) {
+    std::vector<std::pair<int, std::pair<int, int>>> lt, rb;
+    ring.ForEachRect([&](const TRect& rc) {
+      for (int y = rc.Top; y < rc.Bottom; ++y)
+        for (int x = rc.Left; x < rc.Right; ++x)
+          ((x + 0.5 - cx) + (y + 0.5 - cy) < 0 ? lt : rb).push_back({y, {x, x + 1}});
+    });
+    PaintRegion(hdc, Region::FromSpans(std::move(lt)), SolidSource(hdc, GetSysColor(ltColor)), R2_COPYPEN);
+    PaintRegion(hdc, Region::FromSpans(std::move(rb)), SolidSource(hdc, GetSysColor(rbColor)), R2_COPYPEN);
+  };
+  if (state & (DFCS_FLAT | DFCS_MONO)) {
+    PaintRegion(hdc, Region::Combine(d0, d1, Region::Diff),
+                SolidSource(hdc, GetSysColor((state & DFCS_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW)), R2_COPYPEN);
+    d2 = d1;
+  } else {
+    split(Region::Combine(d0, d1, Region::Diff), COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    split(Region::Combine(d1, d2, Region::Diff), COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+  }
+  bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
+  PaintRegion(hdc, d2, SolidSource(hdc, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)), R2_COPYPEN);
+  if (state & DFCS_CHECKED) {
+    double dot = std::max(2.0, std::round(s / 3.0));
+    double dl = std::round(cx - dot / 2), dt = std::round(cy - dot / 2);
+    Region d = RasterRoundRect(dl, dt, dl + dot, dt + dot, dot / 2, dot / 2);
+    PaintRegion(hdc, d, SolidSource(hdc, GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)), R2_COPYPEN);
+  }
+}
+
+void DrawArrow(HDC hdc, const TRect& face, int dir, COLORREF color, int shift) {
+  int s = std::min(face.Width(), face.Height());
+  int ah = std::max(1, (s + 1) / 4);  // arrow height; width 2 * ah - 1
+  double cx = face.Left + face.Width() / 2.0 + shift, cy = face.Top + face.Height() / 2.0 + shift;
+  std::vector<std::pair<int, std::pair<int, int>>> px;
+  int top = int(std::floor(cy - ah / 2.0)), left = int(std::floor(cx - ah / 2.0));
+  int mid = int(std::floor(cx)), midy = int(std::floor(cy));
+  for (int i = 0; i < ah; ++i) {
+    int half = (dir == 0 || dir == 2) ? i : ah - 1 - i;  // up/left grow, down/right shrink
+    if (dir == 0 || dir == 1)
+      px.push_back({top + i, {mid - half, mid + half + 1}});
+    else
+      for (int y = midy - half; y <= midy + half; ++y) px.push_back({y, {left + i, left + i + 1}});
+  }
+  PaintRegion(hdc, Region::FromSpans(std::move(px)), SolidSource(hdc, color), R2_COPYPEN);
+}
+}  // namespace
+
+BOOL DrawFrameControl(HDC hdc, RECT* rc, UINT type, UINT state) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!rc) return FALSE_;
+  TRect r = *rc;
+  if (type == DFC_BUTTON) {
+    UINT kind = state & 0xFF;
+    if (kind & DFCS_BUTTONPUSH) {
+      UINT f = BF_RECT | BF_MIDDLE | BF_SOFT | ((state & DFCS_FLAT) ? UINT(BF_FLAT) : 0u);
+      if (state & (DFCS_PUSHED | DFCS_CHECKED))
+        DrawEdge(hdc, &r, EDGE_SUNKEN, f);
+      else
+        DrawEdge(hdc, &r, EDGE_RAISED, f);
+      return TRUE_;
+    }
+    if (kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
+      DrawRadio(hdc, ToDevice(hdc, SquareIn(r)), state);
+      return TRUE_;
+    }
+    // Check box (two or three states).
+    TRect box = SquareIn(r);
+    UINT f = BF_RECT | BF_ADJUST;
+    if (state & DFCS_FLAT) f |= BF_FLAT;
+    if (state & DFCS_MONO) f |= BF_MONO;
+    DrawEdge(hdc, &box, EDGE_SUNKEN, f);
+    bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) || ((kind & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED));
+    FillDeviceRect(hdc, ToDevice(hdc, box), GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (state & DFCS_CHECKED) {
+      bool dim = (state & DFCS_INACTIVE) || (kind & DFCS_BUTTON3STATE);
+      DrawCheckMark(hdc, ToDevice(hdc, box), GetSysColor(dim ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT));
+    }
+    return TRUE_;
+  }
+  if (type == DFC_SCROLL) {
+    UINT kind = state & 0xFF;
+    UINT f = BF_RECT | BF_MIDDLE | ((state & DFCS_FLAT) ? UINT(BF_FLAT) : 0u);
+    TRect face = r;
+    DrawEdge(hdc, &face, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, f);
+    if (kind == DFCS_SCROLLSIZEGRIP) return TRUE_;
+    int dir = kind == DFCS_SCROLLUP ? 0 : kind == DFCS_SCROLLDOWN || kind == DFCS_SCROLLCOMBOBOX ? 1
+              : kind == DFCS_SCROLLLEFT ? 2 : 3;
+    TRect d = ToDevice(hdc, r);
+    int shift = (state & DFCS_PUSHED) ? 1 : 0;
+    if (state & DFCS_INACTIVE) {
+      DrawArrow(hdc, d, dir, GetSysColor(COLOR_BTNHIGHLIGHT), shift + 1);
+      DrawArrow(hdc, d, dir, GetSysColor(COLOR_BTNSHADOW), shift);
+    } else {
+      DrawArrow(hdc, d, dir, GetSysColor(COLOR_BTNTEXT), shift);
+    }
+    return TRUE_;
+  }
+  return FALSE_;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  PLAT_DC_OR(CLR_INVALID);
+  (void)st;
+  POINT p = ToDevice(hdc, x, y);
+  if (!VisibleRegion(hdc).Contains(p.X, p.Y)) return CLR_INVALID;
+  Raster r = OpenRaster(TargetSurface(hdc));
+  if (!r.Ok()) return CLR_INVALID;
+  return PixelToRgb(r.Row(p.Y)[p.X] & 0xFFFFFF);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  PLAT_DC_OR(CLR_INVALID);
+  (void)st;
+  POINT p = ToDevice(hdc, x, y);
+  if (!VisibleRegion(hdc).Contains(p.X, p.Y)) return CLR_INVALID;
+  PaintSource src = SolidSource(hdc, color);
+  PaintRegion(hdc, Region(TRect(p.X, p.Y, p.X + 1, p.Y + 1)), src, R2_COPYPEN);
+  return PixelToRgb(src.Color);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
+  return SetPixel(hdc, x, y, color) == CLR_INVALID ? FALSE_ : TRUE_;
+}
+
+// ---- regions painted ------------------------------------------------------------
+namespace {
+Region LogicalToDevice(HDC hdc, Region r) {
+  POINT o = ToDevice(hdc, 0, 0);
+  r.Offset(o.X, o.Y);
+  return r;
+}
+}  // namespace
+
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  auto* r = AsRegion(rgn);
+  auto* b = AsBrush(ResolveBrushHandle(hbr));
+  if (!r || !b) return FALSE_;
+  FillDeviceRegion(hdc, LogicalToDevice(hdc, r->Rgn), b, R2_COPYPEN);
+  return TRUE_;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN rgn) {
+  PLAT_DC_OR(FALSE_);
+  auto* r = AsRegion(rgn);
+  if (!r) return FALSE_;
+  FillDeviceRegion(hdc, LogicalToDevice(hdc, r->Rgn), st.Brush, st.Rop2);
+  return TRUE_;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN rgn) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  auto* r = AsRegion(rgn);
+  if (!r) return FALSE_;
+  PaintRegion(hdc, LogicalToDevice(hdc, r->Rgn), PaintSource{}, R2_NOT);
+  return TRUE_;
+}
+
+BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hbr, int w, int h) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  auto* r = AsRegion(rgn);
+  auto* b = AsBrush(ResolveBrushHandle(hbr));
+  if (!r || !b || w < 0 || h < 0) return FALSE_;
+  Region eroded = r->Rgn;
+  for (auto [dx, dy] : {std::pair{w, 0}, {-w, 0}, {0, h}, {0, -h}}) {
+    Region shifted = r->Rgn;
+    shifted.Offset(dx, dy);
+    eroded = Region::Combine(eroded, shifted, Region::And);
+  }
+  FillDeviceRegion(hdc, LogicalToDevice(hdc, Region::Combine(r->Rgn, eroded, Region::Diff)), b, R2_COPYPEN);
+  return TRUE_;
+}
+
+// ---- paths ----------------------------------------------------------------------
+BOOL BeginPath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  hdc->Path.clear();
+  hdc->PathOpen = true;
+  hdc->PathDone = false;
+  return TRUE_;
+}
+
+BOOL EndPath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!hdc->PathOpen) return FALSE_;
+  hdc->PathOpen = false;
+  hdc->PathDone = true;
+  return TRUE_;
+}
+
+BOOL CloseFigure(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (!hdc->PathOpen || hdc->Path.empty()) return FALSE_;
+  hdc->Path.back().Closed = true;
+  return TRUE_;
+}
+
+BOOL AbortPath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  hdc->Path.clear();
+  hdc->PathOpen = hdc->PathDone = false;
+  return TRUE_;
+}
+
+namespace {
+Region PathRegion(HDC hdc) {
+  std::vector<std::vector<PointF>> polys;
+  for (auto& f : hdc->Path) {
+    std::vector<PointF> p;
+    for (auto& pt : f.Pts) p.push_back({double(pt.X), double(pt.Y)});
+    polys.push_back(std::move(p));
+  }
+  return RasterPolygons(polys, hdc->St.PolyFill);
+}
+}  // namespace
+
+HRGN PathToRegion(HDC hdc) {
+  PLAT_DC_OR(nullptr);
+  (void)st;
+  if (!hdc->PathDone) return nullptr;
+  Region r = PathRegion(hdc);
+  // The region is in device coordinates.
+  hdc->Path.clear();
+  hdc->PathDone = false;
+  HRGN h = CreateRectRgn(0, 0, 0, 0);
+  AsRegion(h)->Rgn = std::move(r);
+  return h;
+}
+
+BOOL FillPath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  if (!hdc->PathDone) return FALSE_;
+  FillDeviceRegion(hdc, PathRegion(hdc), st.Brush, st.Rop2);
+  hdc->Path.clear();
+  hdc->PathDone = false;
+  return TRUE_;
+}
+
+BOOL StrokePath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  if (!hdc->PathDone) return FALSE_;
+  for (auto& f : hdc->Path) PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, f.Pts, f.Closed));
+  hdc->Path.clear();
+  hdc->PathDone = false;
+  return TRUE_;
+}
+
+BOOL StrokeAndFillPath(HDC hdc) {
+  PLAT_DC_OR(FALSE_);
+  if (!hdc->PathDone) return FALSE_;
+  FillDeviceRegion(hdc, PathRegion(hdc), st.Brush, st.Rop2);
+  for (auto& f : hdc->Path) PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, f.Pts, true));
+  hdc->Path.clear();
+  hdc->PathDone = false;
+  return TRUE_;
+}
+
+}  // namespace plat

@@ -1,0 +1,275 @@
+#pragma once
+// Internals shared by the gdi module's source files: the objects behind the
+// handles, the device context, pixel regions and the raster painter.
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiRegion.h"
+
+namespace plat::gdi {
+
+using Pixel = std::uint32_t;  // 0x00RRGGBB
+
+inline Pixel RgbToPixel(COLORREF c) {
+  return (Pixel(GetRValue(c)) << 16) | (Pixel(GetGValue(c)) << 8) | Pixel(GetBValue(c));
+}
+inline COLORREF PixelToRgb(Pixel p) {
+  return RGB(BYTE((p >> 16) & 0xFF), BYTE((p >> 8) & 0xFF), BYTE(p & 0xFF));
+}
+inline Pixel MonoQuantize(Pixel p) {
+  int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+  return sum > 382 ? 0xFFFFFF : 0;
+}
+
+// ---- objects ----------------------------------------------------------------
+struct PenObj : HPEN__ {
+  PenObj() : HPEN__(OBJ_PEN) {}
+  DWORD Style = PS_SOLID;  // full style word (type, end cap, join, dash)
+  int Width = 1;
+  COLORREF Color = 0;
+  bool Extended = false;  // made by ExtCreatePen
+  UINT BrushStyle = BS_SOLID;
+  ULONG_PTR Hatch = 0;
+  std::vector<DWORD> UserStyle;
+  bool IsDcPen = false;
+  int DashStyle() const { return int(Style & PS_STYLE_MASK); }
+  bool Geometric() const { return (Style & PS_TYPE_MASK) == PS_GEOMETRIC; }
+};
+
+struct BitmapObj;
+
+struct BrushObj : HBRUSH__ {
+  BrushObj() : HBRUSH__(OBJ_BRUSH) {}
+  UINT Style = BS_SOLID;
+  COLORREF Color = 0;
+  int Hatch = 0;
+  // Pattern brushes: a copy of the pattern's pixels.
+  int PatWidth = 0, PatHeight = 0;
+  bool PatMono = false;  // monochrome pattern: 0 bits text colour, 1 bits background
+  std::vector<Pixel> PatPixels;
+  HBITMAP PatBitmap = nullptr;  // as given (for GetObject only)
+  bool IsDcBrush = false;
+};
+
+struct FontObj : HFONT__ {
+  FontObj() : HFONT__(OBJ_FONT) {}
+  ~FontObj() override;
+  LOGFONTW Log;
+  // Realised lazily.
+  PangoFontDescription* Desc = nullptr;
+  bool Metrics = false;
+  TEXTMETRICW Tm;
+};
+
+struct BitmapObj : HBITMAP__ {
+  BitmapObj() : HBITMAP__(OBJ_BITMAP) {}
+  ~BitmapObj() override;
+  int Width = 0, Height = 0;
+  int Bpp = 32;  // 1 for monochrome device bitmaps
+  cairo_surface_t* Surface = nullptr;
+  // DIB sections
+  bool Dib = false;
+  BYTE* Bits = nullptr;
+  int DibStride = 0;
+  bool TopDown = false;
+  std::vector<RGBQUAD> Colors;
+  DWORD Masks[3] = {0, 0, 0};
+  DWORD Compression = BI_RGB;
+  HDC SelectedIn = nullptr;
+  bool MonoDdb() const { return !Dib && Bpp == 1; }
+  void EnsureSurface();
+  void LoadFromBits();   // bits -> surface
+  void StoreToBits();    // surface -> bits
+  BYTE* Row(int y) const { return Bits + std::size_t(TopDown ? y : Height - 1 - y) * DibStride; }
+};
+
+struct RegionObj : HRGN__ {
+  RegionObj() : HRGN__(OBJ_REGION) {}
+  Region Rgn;
+};
+
+struct PaletteObj : HPALETTE__ {
+  PaletteObj() : HPALETTE__(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> Entries;
+};
+
+// ---- registry -------------------------------------------------------------
+std::recursive_mutex& Lock();
+void Register(HGDIOBJ obj);
+bool IsLive(HGDIOBJ obj);
+template <class T>
+T* As(HGDIOBJ h, DWORD type) {
+  if (!h || !IsLive(h) || h->FType != type) return nullptr;
+  return static_cast<T*>(h);
+}
+inline PenObj* AsPen(HGDIOBJ h) { return As<PenObj>(h, OBJ_PEN); }
+inline BrushObj* AsBrush(HGDIOBJ h) { return As<BrushObj>(h, OBJ_BRUSH); }
+inline FontObj* AsFont(HGDIOBJ h) { return As<FontObj>(h, OBJ_FONT); }
+inline BitmapObj* AsBitmap(HGDIOBJ h) { return As<BitmapObj>(h, OBJ_BITMAP); }
+inline RegionObj* AsRegion(HGDIOBJ h) { return As<RegionObj>(h, OBJ_REGION); }
+inline PaletteObj* AsPalette(HGDIOBJ h) { return As<PaletteObj>(h, OBJ_PAL); }
+void AddRef(HGDIOBJ obj);
+void Release(HGDIOBJ obj);  // frees a pending-delete object when unreferenced
+void Destroy(HGDIOBJ obj);  // unregisters and frees
+PenObj* StockPen(int index);
+BrushObj* StockBrush(int index);
+FontObj* StockFont(int index);
+BitmapObj* DefaultBitmap();  // the 1 x 1 monochrome stock bitmap of memory DCs
+PaletteObj* DefaultPalette();
+Pixel BrushPatternPixel(const BrushObj* b, int px, int py, bool& bit);
+
+// ---- device context -------------------------------------------------------
+struct PathFigure {
+  std::vector<POINT> Pts;  // device coordinates
+  bool Closed = false;
+};
+
+struct DCState {
+  PenObj* Pen = nullptr;
+  BrushObj* Brush = nullptr;
+  FontObj* Font = nullptr;
+  BitmapObj* Bitmap = nullptr;
+  PaletteObj* Palette = nullptr;
+  COLORREF TextColor = 0;
+  COLORREF BkColor = 0xFFFFFF;
+  int BkMode = OPAQUE;
+  int Rop2 = R2_COPYPEN;
+  UINT TextAlign = 0;
+  POINT Cur;
+  POINT WinOrg, VpOrg, BrushOrg;
+  int StretchMode = BLACKONWHITE;
+  int PolyFill = ALTERNATE;
+  COLORREF DcBrushColor = 0xFFFFFF;
+  COLORREF DcPenColor = 0;
+  std::optional<Region> Clip;  // device coordinates
+  int DashPhase = 0;           // position in a cosmetic dash pattern
+};
+
+}  // namespace plat::gdi
+
+namespace plat {
+struct HDC__ {
+  DWORD Type = OBJ_DC;  // OBJ_DC or OBJ_MEMDC
+  gdi::DCState St;
+  std::vector<gdi::DCState> Saved;
+  cairo_surface_t* Surface = nullptr;  // for surface DCs (not memory DCs)
+  GdiDeviceInfo Info;
+  bool Display = false;
+  gdi::BitmapObj* OwnBitmap = nullptr;  // CreateImageDC
+  bool PathOpen = false;
+  bool PathDone = false;
+  std::vector<gdi::PathFigure> Path;
+};
+}  // namespace plat
+
+namespace plat::gdi {
+
+bool IsLiveDC(HDC dc);
+HDC__* DC(HDC h);  // null when not a live DC
+
+// Selection with reference counts.
+void SetStateObject(DCState& st, HGDIOBJ obj);
+void RefState(const DCState& st);
+void UnrefState(const DCState& st);
+void SelectBitmapInto(HDC dc, BitmapObj* bm);
+
+inline POINT ToDevice(HDC dc, int x, int y) {
+  return {x - dc->St.WinOrg.X + dc->St.VpOrg.X, y - dc->St.WinOrg.Y + dc->St.VpOrg.Y};
+}
+inline TRect ToDevice(HDC dc, const TRect& r) {
+  int dx = dc->St.VpOrg.X - dc->St.WinOrg.X, dy = dc->St.VpOrg.Y - dc->St.WinOrg.Y;
+  return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+inline TRect Normalized(TRect r) {
+  if (r.Left > r.Right) std::swap(r.Left, r.Right);
+  if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+  return r;
+}
+
+cairo_surface_t* TargetSurface(HDC dc);
+bool TargetIsMono(HDC dc);
+TRect SurfaceBounds(HDC dc);
+Region VisibleRegion(HDC dc);  // clip ∩ surface bounds (device)
+Pixel ResolveColor(HDC dc, COLORREF c);  // to a pixel, palette indexes and mono applied
+
+// ---- raster ---------------------------------------------------------------
+struct Raster {
+  cairo_surface_t* Surface = nullptr;
+  unsigned char* Data = nullptr;
+  int Stride = 0;
+  int Width = 0, Height = 0;
+  bool Alpha = false;
+  bool Ok() const { return Data != nullptr; }
+  Pixel* Row(int y) const { return reinterpret_cast<Pixel*>(Data + std::size_t(y) * Stride); }
+};
+Raster OpenRaster(cairo_surface_t* s);  // flushes; Ok() false for non-image surfaces
+void CloseRaster(const Raster& r);     // marks dirty
+
+inline Pixel Rop2Apply(int rop2, Pixel p, Pixel d) {
+  unsigned code = unsigned(rop2 - 1) & 0xF;
+  Pixel r = 0;
+  if (code & 1) r |= ~p & ~d;
+  if (code & 2) r |= ~p & d;
+  if (code & 4) r |= p & ~d;
+  if (code & 8) r |= p & d;
+  return r & 0xFFFFFF;
+}
+inline Pixel Rop3Apply(unsigned code, Pixel p, Pixel s, Pixel d) {
+  Pixel r = 0;
+  for (int i = 0; i < 8; ++i)
+    if (code & (1u << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r & 0xFFFFFF;
+}
+
+// What paints the pixels of a region.
+struct PaintSource {
+  bool Solid = true;
+  Pixel Color = 0;
+  const BrushObj* Brush = nullptr;  // pattern or hatch brush
+  Pixel Fg = 0, Bg = 0;             // hatch: fg = brush colour, bg = bk colour; mono pattern: text/bk
+  bool TransparentBg = false;
+  POINT Org;
+};
+PaintSource SolidSource(HDC dc, COLORREF c);
+// Null when the brush paints nothing (BS_NULL).
+std::optional<PaintSource> BrushSource(HDC dc, const BrushObj* b);
+
+// Paints `area` (device coordinates) clipped to the DC's visible region.
+void PaintRegion(HDC dc, const Region& area, const PaintSource& src, int rop2);
+
+// ---- rasterising shapes (device coordinates) -------------------------------
+struct PointF {
+  double X = 0, Y = 0;
+};
+// Pixels whose centres lie inside the polygons (even-odd or winding).
+Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode);
+// Pixels of a round rectangle spanning pixel columns [l, r) and rows [t, b)
+// with corner radii rx, ry (rx >= width/2 and ry >= height/2 gives an ellipse).
+Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry);
+
+// Pen strokes: pixels painted by the pen (on) and, for dashed cosmetic pens in
+// opaque mode, the gaps (off).
+struct Stroke {
+  Region On;
+  Region Off;
+};
+// A polyline in device coordinates. `closed` joins the last point to the first.
+// Cosmetic lines leave out the last point of an open polyline.
+// `phase` carries the position in a cosmetic dash pattern across calls (LineTo).
+Stroke StrokePolyline(HDC dc, const PenObj* pen, const std::vector<POINT>& pts, bool closed,
+                      int* phase = nullptr);
+void PaintStroke(HDC dc, const PenObj* pen, const Stroke& s);
+int PenWidth(const PenObj* pen);  // in pixels, at least 1
+Pixel PenColor(HDC dc, const PenObj* pen);
+
+// ---- text (GdiText.cpp) ------------------------------------------------------
+void TextShutdownFont(FontObj* f);
+
+}  // namespace plat::gdi

@@ -1,0 +1,65 @@
+#pragma once
+// Helpers for the gdi tests: an image DC that frees itself and pixel checks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/gdi/Gdi.h"
+
+namespace gditest {
+
+class ImageDC {
+ public:
+  ImageDC(int w, int h, plat::COLORREF fill = plat::RGB(255, 255, 255)) : FDC(plat::CreateImageDC(w, h)), FW(w), FH(h) {
+    plat::RECT r(0, 0, w, h);
+    plat::HBRUSH b = plat::CreateSolidBrush(fill);
+    plat::FillRect(FDC, &r, b);
+    plat::DeleteObject(b);
+  }
+  ~ImageDC() { plat::DeleteDC(FDC); }
+  ImageDC(const ImageDC&) = delete;
+  ImageDC& operator=(const ImageDC&) = delete;
+  operator plat::HDC() const { return FDC; }
+  plat::HDC dc() const { return FDC; }
+  int W() const { return FW; }
+  int H() const { return FH; }
+  plat::COLORREF At(int x, int y) const { return plat::GetPixel(FDC, x, y); }
+  // Number of pixels in [l, r) x [t, b) that differ from `c`.
+  int CountNot(plat::COLORREF c, plat::RECT r) const {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (At(x, y) != c) ++n;
+    return n;
+  }
+  int CountNot(plat::COLORREF c) const { return CountNot(c, {0, 0, FW, FH}); }
+  // Bounding box of the pixels that differ from `c` (empty when none).
+  plat::RECT InkBox(plat::COLORREF c) const {
+    plat::RECT box(FW, FH, -1, -1);
+    bool any = false;
+    for (int y = 0; y < FH; ++y)
+      for (int x = 0; x < FW; ++x)
+        if (At(x, y) != c) {
+          any = true;
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y + 1);
+        }
+    return any ? box : plat::RECT();
+  }
+  void Save(const std::string& name) const { plat::SaveDCToPng(FDC, name); }
+
+ private:
+  plat::HDC FDC;
+  int FW, FH;
+};
+
+constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
+constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);
+constexpr plat::COLORREF kRed = plat::RGB(255, 0, 0);
+constexpr plat::COLORREF kBlue = plat::RGB(0, 0, 255);
+
+}  // namespace gditest
