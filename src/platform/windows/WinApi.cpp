@@ -202,7 +202,7 @@ void SyncSurface(Wnd& w) {
   int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
   if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
     return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -1110,6 +1110,16 @@ TRect GetClientAreaInWindow(HWND h) {
   return w ? ClientInWindow(*w) : TRect();
 }
 
+TRect CalcClientRect(DWORD style, DWORD exStyle, bool child, int width, int height) {
+  Wnd w;
+  w.style = style;
+  w.exStyle = exStyle;
+  w.parent = child ? reinterpret_cast<HWND>(std::uintptr_t{1}) : nullptr;
+  w.rect = TRect(0, 0, std::max(width, 0), std::max(height, 0));
+  TSize sz = ClientSize(w);
+  return TRect(0, 0, sz.cx, sz.cy);
+}
+
 BOOL ClientToScreen(HWND h, TPoint* pt) {
   Wnd* w = Find(h);
   if (!w || !pt) return FALSE_;
@@ -1618,7 +1628,7 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* 
   TSize sz = ClientSize(*w);
   TRect area = scrollRect ? *scrollRect : TRect(0, 0, sz.cx, sz.cy);
   TRect clip = clipRect ? *clipRect : TRect(0, 0, sz.cx, sz.cy);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(sz.cx, 1), std::max(sz.cy, 1));
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
   cairo_t* c1 = cairo_create(copy);
   cairo_set_source_surface(c1, w->surface, 0, 0);
   cairo_set_operator(c1, CAIRO_OPERATOR_SOURCE);
@@ -1701,7 +1711,7 @@ cairo_surface_t* ComposeWindow(HWND h) {
   Wnd* w = Find(h);
   if (!w) return nullptr;
   cairo_surface_t* s =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w->rect.Width(), 1), std::max(w->rect.Height(), 1));
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w->rect.Width(), 1), std::max(w->rect.Height(), 1));
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
   cairo_paint(cr);

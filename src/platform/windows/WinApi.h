@@ -49,6 +49,8 @@ BOOL GetClientRect(HWND hwnd, TRect* rect);  // (0, 0, client width, client heig
 // The client area's place inside the window (border, client edge and scroll
 // bars taken off), in window coordinates.
 TRect GetClientAreaInWindow(HWND hwnd);
+// The client rectangle a window of these styles and size would have.
+TRect CalcClientRect(DWORD style, DWORD exStyle, bool child, int width, int height);
 BOOL ClientToScreen(HWND hwnd, TPoint* pt);
 BOOL ScreenToClient(HWND hwnd, TPoint* pt);
 int MapWindowPoints(HWND from, HWND to, TPoint* pts, UINT count);
@@ -111,6 +113,19 @@ BOOL RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
 // Moves the client pixels by (dx, dy) and invalidates the uncovered part.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scrollRect, const TRect* clipRect);
 
+// Device contexts of windows (over the window's client pixels). GetDC(null)
+// gives a screen DC. BeginPaint/EndPaint paint the update region: drawing
+// outside it leaves the window unchanged; WM_ERASEBKGND is sent when asked.
+struct PAINTSTRUCT {
+  HDC hdc = nullptr;
+  BOOL fErase = 0;
+  TRect rcPaint;
+};
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
 // A paint session: BeginPaintRegion takes the update region (and validates the
 // window); the caller draws into the window's client surface clipped to it.
 struct PaintRegion {
@@ -121,7 +136,7 @@ struct PaintRegion {
 PaintRegion BeginPaintRegion(HWND hwnd);
 void EndPaintRegion(HWND hwnd);
 
-// The window's client pixels: an ARGB32 Cairo image surface of the client
+// The window's client pixels: an RGB24 Cairo image surface of the client
 // size, kept between paints (owned by the window; valid until the next
 // resize or the window's destruction).
 cairo_surface_t* GetWindowSurface(HWND hwnd);

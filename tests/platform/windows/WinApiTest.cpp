@@ -430,3 +430,56 @@ TEST_F(WinApiTest, ChildBoundsAndZOrder) {
 }
 
 }  // namespace
+
+#include <cairo.h>
+
+#include "platform/gdi/Gdi.h"
+
+namespace {
+
+std::uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  return *reinterpret_cast<const std::uint32_t*>(d + y * stride + x * 4) & 0xFFFFFF;
+}
+
+TEST_F(WinApiTest, PaintDrawsOnlyInsideTheUpdateRegion) {
+  HWND parent = Make(nullptr, TRect(0, 0, 100, 100));
+  onMsg = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH red = CreateSolidBrush(0x0000FF);
+    TRect all(0, 0, 100, 100);
+    FillRect(dc, &all, red);  // paints everything; only the update region shows
+    DeleteObject(red);
+    EndPaint(h, &ps);
+    r = 0;
+    return true;
+  };
+  Pump();  // first paint: the whole window
+  cairo_surface_t* s = GetWindowSurface(parent);
+  EXPECT_EQ(PixelAt(s, 50, 50), 0xFF0000u);
+  // Paint it white by hand, then invalidate a strip.
+  HDC dc = GetDC(parent);
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  TRect all(0, 0, 100, 100);
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  ReleaseDC(parent, dc);
+  s = GetWindowSurface(parent);
+  EXPECT_EQ(PixelAt(s, 50, 50), 0xFFFFFFu);
+  TRect strip(10, 10, 20, 90);
+  InvalidateRect(parent, &strip, FALSE_);
+  UpdateWindow(parent);
+  EXPECT_EQ(PixelAt(s, 15, 50), 0xFF0000u);
+  EXPECT_EQ(PixelAt(s, 50, 50), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(s, 9, 50), 0xFFFFFFu);
+  // Composition shows the client pixels inside the frame.
+  cairo_surface_t* c = ComposeWindow(parent);
+  EXPECT_EQ(PixelAt(c, 15, 50), 0xFF0000u);
+  cairo_surface_destroy(c);
+}
+
+}  // namespace
