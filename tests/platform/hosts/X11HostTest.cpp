@@ -87,16 +87,23 @@ class X11HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* env = std::getenv("DISPLAY");
-    if (env && *env && X11Host::Available(env)) {
-      display = env;
-    } else if (server.Start() && X11Host::Available(server.Display.c_str())) {
-      display = server.Display;
-    } else {
-      GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
-    }
+    // Connect once and keep the connection: a server started by xvfb-run
+    // resets when its last client leaves, so probing first could race it.
+    if (env && *env) host = Connect(env);
+    if (!host && server.Start()) host = Connect(server.Display.c_str());
+    if (!host) GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
     ResetWindowSystem();
-    host = std::make_unique<X11Host>(display.c_str());
     host->Install();
+  }
+  static std::unique_ptr<X11Host> Connect(const char* name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      try {
+        return std::make_unique<X11Host>(name);
+      } catch (const EOSError&) {
+        usleep(50000);  // the server may be resetting
+      }
+    }
+    return nullptr;
   }
   void TearDown() override {
     if (host) host->Uninstall();
@@ -124,7 +131,6 @@ class X11HostTest : public ::testing::Test {
   }
 
   OwnXvfb server;
-  std::string display;
   std::unique_ptr<X11Host> host;
 };
 
