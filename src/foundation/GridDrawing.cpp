@@ -1,0 +1,301 @@
+#include "foundation/GridDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/system/AnsiStrings.h"
+
+using namespace plat;
+
+namespace velt {
+
+bool Win32PlatformIsUnicode = true;
+
+namespace {
+
+AnsiString ToAnsi(const char16_t* text, int count) {
+  if (!text) return {};
+  UnicodeString s = count < 0 ? UnicodeString(text) : UnicodeString(text, static_cast<std::size_t>(count));
+  return UnicodeToAnsi(s);
+}
+
+// The ANSI text calls of the system: the bytes are read in the system code
+// page and drawn or measured as the characters they stand for.
+int DrawTextA(HDC dc, const char* text, int count, TRect* rect, UINT format) {
+  AnsiString a = count < 0 ? AnsiString(text) : AnsiString(text, static_cast<std::size_t>(count));
+  UnicodeString w = AnsiToUnicode(a);
+  return DrawTextW(dc, w.c_str(), -1, rect, format);
+}
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const TRect* rect, const char* text, UINT count,
+                 const int* dx) {
+  UnicodeString w = AnsiToUnicode(AnsiString(text, count));
+  return ExtTextOutW(dc, x, y, options, rect, w.data(), static_cast<UINT>(w.size()), dx);
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, TSize* size) {
+  UnicodeString w = AnsiToUnicode(AnsiString(text, static_cast<std::size_t>(count)));
+  return GetTextExtentPoint32W(dc, w.data(), static_cast<int>(w.size()), size);
+}
+
+// Floor division, so that tiles left of or above the origin line up too.
+int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// Round to nearest, halves to even.
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+int VeltDrawText(HDC DC, const char16_t* Text, int Count, TRect* Rect, UINT Format) {
+  if (Win32PlatformIsUnicode) return DrawTextW(DC, Text, Count, Rect, Format);
+  AnsiString a = ToAnsi(Text, Count);
+  return DrawTextA(DC, a.c_str(), -1, Rect, Format);
+}
+
+int CanvasTextWidth(TCanvas* Canvas, const UnicodeString& Text) {
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
+  TSize size(0, 0);
+  if (Win32PlatformIsUnicode) {
+    GetTextExtentPoint32W(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &size);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    GetTextExtentPoint32A(Canvas->GetHandle(), a.data(), static_cast<int>(a.size()), &size);
+  }
+  return size.cx;
+}
+
+int CanvasTextHeight(TCanvas* Canvas, const UnicodeString& Text) {
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
+  TSize size(0, 0);
+  if (Win32PlatformIsUnicode) {
+    GetTextExtentPoint32W(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &size);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    GetTextExtentPoint32A(Canvas->GetHandle(), a.data(), static_cast<int>(a.size()), &size);
+  }
+  return size.cy;
+}
+
+void CanvasTextOut(TCanvas* Canvas, int X, int Y, const UnicodeString& Text) {
+  Canvas->Changing();
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
+  HDC dc = Canvas->GetHandle();
+  const int width = CanvasTextWidth(Canvas, Text);
+  if (Canvas->GetCanvasOrientation() == coRightToLeft) X += width + 1;
+  const UINT flags = static_cast<UINT>(Canvas->GetTextFlags());
+  if (Win32PlatformIsUnicode) {
+    ExtTextOutW(dc, X, Y, flags, nullptr, Text.data(), static_cast<UINT>(Text.size()), nullptr);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    ExtTextOutA(dc, X, Y, flags, nullptr, a.data(), static_cast<UINT>(a.size()), nullptr);
+  }
+  Canvas->MoveTo(X + width, Y);
+  Canvas->Changed();
+}
+
+void CanvasTextRect(TCanvas* Canvas, const TRect& Rect, int X, int Y, const UnicodeString& Text) {
+  Canvas->Changing();
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
+  HDC dc = Canvas->GetHandle();
+  UINT options = static_cast<UINT>(Canvas->GetTextFlags()) | ETO_CLIPPED;
+  if (Canvas->GetBrush()->GetStyle() != bsClear) options |= ETO_OPAQUE;
+  if ((Canvas->GetTextFlags() & ETO_RTLREADING) && Canvas->GetCanvasOrientation() == coRightToLeft)
+    X += CanvasTextWidth(Canvas, Text) + 1;
+  if (Win32PlatformIsUnicode) {
+    ExtTextOutW(dc, X, Y, options, &Rect, Text.data(), static_cast<UINT>(Text.size()), nullptr);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    ExtTextOutA(dc, X, Y, options, &Rect, a.data(), static_cast<UINT>(a.size()), nullptr);
+  }
+  Canvas->Changed();
+}
+
+HFONT CreateRotatedFont(TFont* Font, int Angle) {
+  LOGFONTW lf{};
+  lf.lfHeight = Font->GetHeight();
+  lf.lfWidth = 0;
+  lf.lfEscapement = Angle * 10;
+  lf.lfOrientation = 0;
+  const TFontStyles style = Font->GetStyle();
+  lf.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = style.Contains(fsItalic) ? 1 : 0;
+  lf.lfUnderline = style.Contains(fsUnderline) ? 1 : 0;
+  lf.lfStrikeOut = style.Contains(fsStrikeOut) ? 1 : 0;
+  lf.lfCharSet = Font->GetCharset();
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  switch (Font->GetPitch()) {
+    case fpVariable: lf.lfPitchAndFamily = VARIABLE_PITCH; break;
+    case fpFixed: lf.lfPitchAndFamily = FIXED_PITCH; break;
+    default: lf.lfPitchAndFamily = DEFAULT_PITCH; break;
+  }
+  UnicodeString name = Font->GetName();
+  UnicodeString lower = name;
+  for (auto& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (lower == u"default") name = DefFontData.Name;
+  const std::size_t n = std::min<std::size_t>(name.size(), LF_FACESIZE - 1);
+  for (std::size_t i = 0; i < n; ++i) lf.lfFaceName[i] = name[i];
+  lf.lfFaceName[n] = 0;
+  return CreateFontIndirectW(&lf);
+}
+
+HRGN BitmapToRegion(TBitmap* Bitmap, TColor Color) {
+  HRGN result = CreateRectRgn(0, 0, 0, 0);
+  if (!Bitmap || Bitmap->GetEmpty()) return result;
+  const TDibImage img = Bitmap->GetImage();
+  const COLORREF key = ColorToRGB(Color);
+  // Each pixel column contributes its runs of pixels of another colour; a
+  // run that reaches the bottom row includes that row.
+  for (int x = 0; x < img.Width; ++x) {
+    int y = 0;
+    while (y < img.Height) {
+      while (y < img.Height && img.PixelColor(x, y) == key) ++y;
+      if (y >= img.Height) break;
+      const int y0 = y;
+      while (y < img.Height && img.PixelColor(x, y) != key) ++y;
+      HRGN run = CreateRectRgn(x, y0, x + 1, y);
+      CombineRgn(result, result, run, RGN_OR);
+      DeleteObject(run);
+    }
+  }
+  return result;
+}
+
+void DrawTiledGraphic(bool Tile, TCanvas* Canvas, TGraphic* Graphic, int TileWidth, int TileHeight,
+                      const TRect& Area, const TRect& Dest) {
+  if (!Canvas || !Graphic || TileWidth <= 0 || TileHeight <= 0) return;
+  TRect area = Area;
+  bool outside = false;
+  if (!Tile) {
+    // Without tiling only the picture itself is there.
+    TRect clipped(std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, TileWidth),
+                  std::min(area.Bottom, TileHeight));
+    if (clipped.IsEmpty()) {
+      Canvas->FillRect(Dest);
+      return;
+    }
+    outside = !(clipped == area);
+    area = clipped;
+  }
+  // The right and bottom edges are exclusive: the last tile is the one that
+  // holds the area's last pixel.
+  const int firstCol = FloorDiv(area.Left, TileWidth), lastCol = FloorDiv(area.Right - 1, TileWidth);
+  const int firstRow = FloorDiv(area.Top, TileHeight), lastRow = FloorDiv(area.Bottom - 1, TileHeight);
+  const int x0 = firstCol * TileWidth - area.Left + Dest.Left;
+  const int y0 = firstRow * TileHeight - area.Top + Dest.Top;
+
+  HDC dc = Canvas->GetHandle();
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, saved) == 1;
+  try {
+    IntersectClipRect(dc, Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
+    if (outside) Canvas->FillRect(Dest);
+    for (int c = firstCol; c <= lastCol; ++c)
+      for (int r = firstRow; r <= lastRow; ++r)
+        Canvas->Draw(x0 + (c - firstCol) * TileWidth, y0 + (r - firstRow) * TileHeight, Graphic);
+  } catch (...) {
+    SelectClipRgn(dc, hadClip ? saved : nullptr);
+    DeleteObject(saved);
+    throw;
+  }
+  SelectClipRgn(dc, hadClip ? saved : nullptr);
+  DeleteObject(saved);
+}
+
+void StretchBitmapRectTransparent(TCanvas* Canvas, int X, int Y, int DstW, int DstH, const TRect& SrcRect,
+                                  TBitmap* Bitmap, TColor TransparentColor) {
+  if (!Canvas || !Bitmap || Bitmap->GetEmpty()) return;
+  TRect src = SrcRect;
+  if (DstW < 1) DstW = Bitmap->GetWidth();
+  if (DstH < 1) DstH = Bitmap->GetHeight();
+  if (src.Width() < 1 || src.Height() < 1) src = TRect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight());
+  if (TransparentColor == clNone) {
+    // No transparency: a plain stretched copy with the canvas's copy mode.
+    Canvas->Changing();
+    StretchBlt(Canvas->GetHandle(), X, Y, DstW, DstH, Bitmap->GetCanvas()->GetHandle(), src.Left, src.Top,
+               src.Width(), src.Height(), Canvas->GetCopyMode());
+    Canvas->Changed();
+    return;
+  }
+  COLORREF key;
+  if (Bitmap->GetMonochrome()) key = 0xFFFFFF;
+  else if (TransparentColor == clDefault) key = Bitmap->PixelColor(0, Bitmap->GetHeight() - 1);
+  else key = ColorToRGB(TransparentColor);
+
+  Bitmap->GetCanvas()->Lock();
+  try {
+    DrawImageTransparent(Canvas, TRect(X, Y, X + DstW, Y + DstH), Bitmap->GetImage(), src, key);
+  } catch (...) {
+    Bitmap->GetCanvas()->Unlock();
+    throw;
+  }
+  Bitmap->GetCanvas()->Unlock();
+}
+
+void DrawBitmapTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap, TColor TransparentColor) {
+  if (!Bitmap) return;
+  StretchBitmapRectTransparent(Canvas, X, Y, Bitmap->GetWidth(), Bitmap->GetHeight(),
+                               TRect(0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()), Bitmap, TransparentColor);
+}
+
+void DrawRaisedBox(TCanvas* Canvas, const TRect& Rect, TColor Color) {
+  TPen savedPen;
+  TBrush savedBrush;
+  savedPen.Assign(Canvas->GetPen());
+  savedBrush.Assign(Canvas->GetBrush());
+  try {
+    Canvas->GetPen()->SetWidth(1);
+    Canvas->GetBrush()->SetColor(Color);
+    Canvas->FillRect(Rect);
+    Canvas->GetPen()->SetColor(0xFFFFFF);
+    Canvas->MoveTo(Rect.Left, Rect.Bottom);
+    Canvas->LineTo(Rect.Left, Rect.Top);
+    Canvas->LineTo(Rect.Right, Rect.Top);
+    Canvas->GetPen()->SetColor(0x808080);
+    Canvas->LineTo(Rect.Right, Rect.Bottom);
+    Canvas->LineTo(Rect.Left - 1, Rect.Bottom);
+  } catch (...) {
+    Canvas->GetPen()->Assign(&savedPen);
+    Canvas->GetBrush()->Assign(&savedBrush);
+    throw;
+  }
+  Canvas->GetPen()->Assign(&savedPen);
+  Canvas->GetBrush()->Assign(&savedBrush);
+}
+
+void ShrinkFontToFit(TCanvas* Canvas, const UnicodeString& Text, const TRect& Rect) {
+  const int avail = Rect.Width() - 2;
+  int width = CanvasTextWidth(Canvas, Text);
+  if (width <= avail || width <= 0) return;
+  TFont* font = Canvas->GetFont();
+  // First guess: the height scaled by the width ratio (sign kept, never 0,
+  // which would mean "default size").
+  int height = RoundEven(static_cast<double>(font->GetHeight()) / width * std::max(avail, 0));
+  if (height == 0) height = font->GetHeight() < 0 ? -1 : 1;
+  font->SetHeight(height);
+  width = CanvasTextWidth(Canvas, Text);
+  // Then step the magnitude down by one until the text fits, the height
+  // would reach 0, or the width stops changing.
+  while (width > Rect.Width()) {
+    const int h = font->GetHeight();
+    const int next = h < 0 ? h + 1 : h - 1;
+    if (next == 0) break;
+    font->SetHeight(next);
+    const int w = CanvasTextWidth(Canvas, Text);
+    if (w == width) break;
+    width = w;
+  }
+}
+
+void DrawHintMarker(TCanvas* Canvas, const TRect& Rect) {
+  Canvas->GetPen()->SetColor(0x0000FF);
+  Canvas->GetBrush()->SetColor(0x0000FF);
+  const TPoint pts[3] = {TPoint(Rect.Right - 5, Rect.Top + 1), TPoint(Rect.Right - 1, Rect.Top + 1),
+                         TPoint(Rect.Right - 1, Rect.Top + 5)};
+  Canvas->Polygon(pts);
+}
+
+}  // namespace velt

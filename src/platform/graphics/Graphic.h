@@ -1,0 +1,149 @@
+#pragma once
+// TGraphic, the abstract picture, and TPicture, the container that holds one
+// graphic of any registered class. Graphic classes are registered by file
+// extension (TPicture::RegisterFileFormat) and by clipboard format
+// (TPicture::RegisterClipboardFormat); "bmp", "jpg", "jpeg" and "ico" are
+// registered from the start.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <typeindex>
+#include <vector>
+
+#include "platform/classes/Events.h"
+#include "platform/classes/Object.h"
+#include "platform/graphics/DibImage.h"
+#include "platform/system/Types.h"
+
+namespace plat {
+
+class TStream;
+class TCanvas;
+class TBitmap;
+class TIcon;
+
+// Clipboard formats of the pictures. The standard ones keep the system's
+// numbers; formats registered at run time by name start at 0xC000.
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_METAFILEPICT = 3;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_ENHMETAFILE = 14;
+
+class TGraphic : public TPersistent {
+ public:
+  TGraphic() = default;
+  ~TGraphic() override = default;
+
+  // Draws the picture into Rect of the canvas, stretched when the sizes differ.
+  virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
+
+  virtual bool GetEmpty() const = 0;
+  virtual int GetWidth() const = 0;
+  virtual int GetHeight() const = 0;
+  virtual void SetWidth(int Value) = 0;
+  virtual void SetHeight(int Value) = 0;
+  virtual bool GetTransparent() const { return FTransparent; }
+  virtual void SetTransparent(bool Value);
+  bool GetModified() const { return FModified; }
+  void SetModified(bool Value);
+
+  virtual void LoadFromStream(TStream* Stream) = 0;
+  virtual void SaveToStream(TStream* Stream) = 0;
+  // Files go through a file stream; open errors raise EFOpenError/EFCreateError.
+  virtual void LoadFromFile(const UnicodeString& FileName);
+  virtual void SaveToFile(const UnicodeString& FileName);
+
+  // Clipboard transfer as a block of bytes in the given format. The base
+  // class supports none and raises EInvalidGraphic.
+  virtual void LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data);
+  virtual void SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data);
+
+  // Creates an empty graphic of the same class.
+  virtual std::unique_ptr<TGraphic> NewInstance() const = 0;
+
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void Changed(TObject* Sender);
+  bool FTransparent = false;
+  bool FModified = false;
+};
+
+using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
+
+// A graphic class as the registry knows it: its type and how to make one.
+struct TGraphicClass {
+  std::type_index Type = typeid(void);
+  TGraphicFactory Create;
+  template <class T>
+  static TGraphicClass Of() {
+    return TGraphicClass{typeid(T), [] { return std::unique_ptr<TGraphic>(new T()); }};
+  }
+};
+
+class TPicture : public TPersistent {
+ public:
+  TPicture();
+  ~TPicture() override;
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+
+  // The graphic held, or nil.
+  TGraphic* GetGraphic() const { return FGraphic.get(); }
+  // Replaces the graphic by a copy of Value (nil empties the picture).
+  void SetGraphic(TGraphic* Value);
+  // Takes ownership of a graphic without copying it.
+  void SetGraphicOwned(std::unique_ptr<TGraphic> Value);
+  // The graphic as a bitmap: when the picture holds something else, it is
+  // replaced by an empty bitmap first (as the framework does).
+  TBitmap* GetBitmap();
+  void SetBitmap(TBitmap* Value);
+  TIcon* GetIcon();
+
+  int GetWidth() const;
+  int GetHeight() const;
+
+  // Chooses the graphic class by the file's extension; EInvalidGraphic
+  // "Unknown picture file extension (.xyz)" when no class is registered.
+  void LoadFromFile(const UnicodeString& FileName);
+  void SaveToFile(const UnicodeString& FileName);
+  // Chooses the graphic class by the first bytes of the data (BMP, JPEG,
+  // icon); EInvalidGraphic when the content is not recognised.
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
+  void LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data);
+  void SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data);
+
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+  // The registry, shared by the whole process.
+  static void RegisterFileFormat(const UnicodeString& Extension, const UnicodeString& Description,
+                                 const TGraphicClass& GraphicClass);
+  template <class T>
+  static void RegisterFileFormat(const UnicodeString& Extension, const UnicodeString& Description) {
+    RegisterFileFormat(Extension, Description, TGraphicClass::Of<T>());
+  }
+  static void RegisterClipboardFormat(UINT Format, const TGraphicClass& GraphicClass);
+  // Removes every file and clipboard format of the class.
+  static void UnregisterGraphicClass(std::type_index GraphicClass);
+  static bool SupportsClipboardFormat(UINT Format);
+  // The class registered for an extension (with or without the dot, any
+  // case), or nullptr.
+  static const TGraphicClass* FindFileFormat(const UnicodeString& Extension);
+  // "All (*.bmp;*.jpg)|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp|..." for the open and
+  // save dialogs.
+  static UnicodeString GraphicFilter(std::type_index GraphicClass = typeid(TGraphic));
+
+ protected:
+  void AssignTo(TPersistent* Dest) override;
+
+ private:
+  void Changed(TObject* Sender);
+  void Hook();
+  std::unique_ptr<TGraphic> FGraphic;
+};
+
+}  // namespace plat

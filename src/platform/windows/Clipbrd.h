@@ -1,0 +1,78 @@
+#pragma once
+// The clipboard, kept in this process: global memory blocks, the clipboard
+// functions and the TClipboard object. Text put as CF_UNICODETEXT can be read
+// as CF_TEXT (in the ANSI code page 936) and the other way round.
+
+#include <vector>
+
+#include "platform/graphics/Graphic.h"  // CF_BITMAP, CF_METAFILEPICT, CF_DIB, CF_ENHMETAFILE
+#include "platform/system/Exceptions.h"
+#include "platform/system/UString.h"
+#include "platform/windows/Messages.h"
+
+namespace plat {
+
+// ---- Global memory blocks ----
+using HGLOBAL = HANDLE;
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DDESHARE = 0x2000;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(HGLOBAL h);
+BOOL GlobalUnlock(HGLOBAL h);
+std::size_t GlobalSize(HGLOBAL h);
+HGLOBAL GlobalFree(HGLOBAL h);  // null on success
+
+// ---- Clipboard formats ----
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_PALETTE = 9;
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr UINT CF_LOCALE = 16;
+
+// The clipboard must be open to change or read it; the one who empties it
+// becomes its owner. SetClipboardData takes over the memory block.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+UINT RegisterClipboardFormat(const UnicodeString& name);  // 0xC000 and up; same name, same number
+UnicodeString GetClipboardFormatName(UINT format);
+UINT EnumClipboardFormats(UINT format);  // 0 starts; 0 ends
+int CountClipboardFormats();
+HWND GetClipboardOwner();
+DWORD GetClipboardSequenceNumber();
+
+PLAT_EXCEPTION(EClipboardException, Exception);
+
+class TClipboard {
+ public:
+  void Open();   // nests; raises EClipboardException when it cannot open
+  void Close();
+  void Clear();  // opens, empties, closes
+  bool HasFormat(UINT format) const;
+  UnicodeString GetAsText();
+  void SetAsText(const UnicodeString& value);
+  // Hands a memory block to the clipboard under a format (the clipboard is
+  // not emptied: call Clear first when replacing the content).
+  void SetAsHandle(UINT format, HANDLE value);
+  HANDLE GetAsHandle(UINT format);
+  // Bytes of a format (whole memory block); empty when absent.
+  std::vector<BYTE> GetBuffer(UINT format);
+  void SetBuffer(UINT format, const void* data, std::size_t size);
+  int GetFormatCount() const { return CountClipboardFormats(); }
+
+ private:
+  int FOpenRefCount = 0;
+  bool FEmptied = false;
+};
+
+TClipboard* Clipboard();
+
+// Empties the clipboard and closes it (tests).
+void ResetClipboard();
+
+}  // namespace plat

@@ -1,0 +1,291 @@
+#pragma once
+// The window system: window handles and their tree, the message queue,
+// window timers, focus, capture, keyboard and mouse state, scroll bars of a
+// window, invalidation and painting, system metrics and the message box.
+// Everything runs on one thread; messages are delivered only by the message
+// loop (PeekMessage/GetMessage + DispatchMessage) or by SendMessage.
+
+#include <functional>
+#include <vector>
+
+#include "platform/system/Types.h"
+#include "platform/system/UString.h"
+#include "platform/windows/Clock.h"
+#include "platform/windows/Messages.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
+
+namespace plat {
+
+using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+// ---- Windows ---------------------------------------------------------------
+// Bounds of a child window are relative to its parent's client area; those
+// of a top-level window are screen coordinates.
+HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const UnicodeString& windowName, DWORD style,
+                     int x, int y, int width, int height, HWND parent, WNDPROC proc, UINT classStyle = 0);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND child, HWND newParent);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetAncestorTop(HWND hwnd);  // the top-level window that holds hwnd
+std::vector<HWND> GetChildWindows(HWND parent);  // front (top of z-order) first
+std::vector<HWND> GetTopLevelWindows();          // front first
+HWND GetWindow(HWND hwnd, UINT cmd);
+constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5;
+
+BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL IsWindowVisible(HWND hwnd);  // the window and all its ancestors are visible
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL BringWindowToTop(HWND hwnd);
+BOOL GetWindowRect(HWND hwnd, TRect* rect);  // screen coordinates
+BOOL GetClientRect(HWND hwnd, TRect* rect);  // (0, 0, client width, client height)
+// The client area's place inside the window (border, client edge and scroll
+// bars taken off), in window coordinates.
+TRect GetClientAreaInWindow(HWND hwnd);
+// The client rectangle a window of these styles and size would have.
+TRect CalcClientRect(DWORD style, DWORD exStyle, bool child, int width, int height);
+BOOL ClientToScreen(HWND hwnd, TPoint* pt);
+BOOL ScreenToClient(HWND hwnd, TPoint* pt);
+int MapWindowPoints(HWND from, HWND to, TPoint* pts, UINT count);
+HWND WindowFromPoint(TPoint screenPt);  // visible, enabled windows only
+HWND ChildWindowFromPoint(HWND parent, TPoint clientPt);
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+UINT GetClassStyle(HWND hwnd);
+UnicodeString GetClassName(HWND hwnd);
+BOOL SetWindowTextW(HWND hwnd, const UnicodeString& text);
+UnicodeString GetWindowTextW(HWND hwnd);
+int GetWindowTextW(HWND hwnd, char16_t* buffer, int maxCount);
+int GetWindowTextLengthW(HWND hwnd);
+BOOL SetProp(HWND hwnd, const UnicodeString& name, HANDLE data);
+HANDLE GetProp(HWND hwnd, const UnicodeString& name);
+HANDLE RemoveProp(HWND hwnd, const UnicodeString& name);
+// The window procedure; replacing it subclasses the window. CallWindowProc
+// calls a saved procedure.
+WNDPROC GetWindowProc(HWND hwnd);
+void SetWindowProc(HWND hwnd, WNDPROC proc);
+LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+
+// ---- Messages ----------------------------------------------------------------
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM w = 0, LPARAM l = 0);
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM w = 0, LPARAM l = 0);
+BOOL PostThreadMessage(UINT msg, WPARAM w = 0, LPARAM l = 0);
+void PostQuitMessage(int exitCode);
+// Order of retrieval: posted messages, then input, then WM_PAINT, then WM_TIMER.
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Waits (through the host) when nothing is queued; returns FALSE on WM_QUIT.
+// Throws EInvalidOperation when nothing can ever arrive (no input source,
+// no timer, no message).
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+// Blocks until something is queued or a timer is due. Returns false when
+// nothing can ever arrive.
+bool WaitMessage();
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// True while a message is queued or a paint or timer is pending.
+bool HasPendingMessages();
+// Registered messages get numbers from 0xC000 on; the same name gives the
+// same number.
+UINT RegisterWindowMessage(const UnicodeString& name);
+// The MSG of the message being dispatched (time and cursor position).
+DWORD GetMessageTime();
+TPoint GetMessagePos();
+
+// ---- Painting ------------------------------------------------------------------
+// Invalidation accumulates an update region in client coordinates, clipped to
+// the client area; it is ignored while the window's redrawing is off
+// (WM_SETREDRAW FALSE).
+BOOL InvalidateRect(HWND hwnd, const TRect* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const TRect* rect);
+BOOL GetUpdateRect(HWND hwnd, TRect* rect, BOOL erase);
+BOOL IsRedrawEnabled(HWND hwnd);
+// Sends WM_PAINT at once when the window has an update region.
+BOOL UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
+// Moves the client pixels by (dx, dy) and invalidates the uncovered part.
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scrollRect, const TRect* clipRect);
+
+// Device contexts of windows (over the window's client pixels). GetDC(null)
+// gives a screen DC. BeginPaint/EndPaint paint the update region: drawing
+// outside it leaves the window unchanged; WM_ERASEBKGND is sent when asked.
+struct PAINTSTRUCT {
+  HDC hdc = nullptr;
+  BOOL fErase = 0;
+  TRect rcPaint;
+};
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
+// A paint session: BeginPaintRegion takes the update region (and validates the
+// window); the caller draws into the window's client surface clipped to it.
+struct PaintRegion {
+  TRect rcPaint;                       // bounding box of the update region
+  std::vector<TRect> rects;            // the region as rectangles
+  bool fErase = false;
+};
+PaintRegion BeginPaintRegion(HWND hwnd);
+void EndPaintRegion(HWND hwnd);
+
+// The window's client pixels: an RGB24 Cairo image surface of the client
+// size, kept between paints (owned by the window; valid until the next
+// resize or the window's destruction).
+cairo_surface_t* GetWindowSurface(HWND hwnd);
+// Records that the client pixels changed (hosts show them again).
+void MarkWindowDrawn(HWND hwnd);
+// The whole window (frame, scroll bars, children) composed into a new image
+// surface that the caller frees with cairo_surface_destroy.
+cairo_surface_t* ComposeWindow(HWND hwnd);
+
+// ---- Scroll bars ------------------------------------------------------------------
+// A bar shows when its range exceeds its page (or, with page 0, when max >
+// min), or always with SIF_DISABLENOSCROLL; showing or hiding it changes the
+// client area and sends WM_SIZE.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
+// Whether the bar takes room (WS_VSCROLL / WS_HSCROLL set).
+bool IsScrollBarShown(HWND hwnd, int bar);
+
+// ---- Focus, activation, capture -----------------------------------------------------
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// ---- Timers ------------------------------------------------------------------------------
+// WM_TIMER is produced by the message loop once the timer is due on the
+// window system's clock, never on another thread; it is not queued twice.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+// Milliseconds until the next timer is due (0 when one is due; -1 when none).
+long long NextTimerDue();
+constexpr UINT USER_TIMER_MINIMUM = 10;
+
+// ---- Keyboard and mouse state ----------------------------------------------------------
+// GetKeyState follows the messages as they are retrieved; GetAsyncKeyState
+// the input as it arrives.
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);
+BOOL GetCursorPos(TPoint* pt);
+BOOL SetCursorPos(int x, int y);
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT ms);
+
+// ---- Cursors ----------------------------------------------------------------------------
+// A cursor handle is opaque; the hosts map the standard ones to their own.
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
+constexpr int IDC_WAIT = 32514;
+constexpr int IDC_CROSS = 32515;
+constexpr int IDC_UPARROW = 32516;
+constexpr int IDC_SIZENWSE = 32642;
+constexpr int IDC_SIZENESW = 32643;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+constexpr int IDC_SIZEALL = 32646;
+constexpr int IDC_NO = 32648;
+constexpr int IDC_HAND = 32649;
+constexpr int IDC_APPSTARTING = 32650;
+constexpr int IDC_HELP = 32651;
+HCURSOR LoadCursor(HINSTANCE instance, int id);
+// A cursor of our own: its standard look (an IDC_ value) and a name.
+HCURSOR CreateNamedCursor(int standardShape, const UnicodeString& name);
+BOOL DestroyCursor(HCURSOR cursor);
+int GetCursorShape(HCURSOR cursor);  // the IDC_ value it looks like; 0 for none
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
+// ---- System metrics -------------------------------------------------------------------------
+int GetSystemMetrics(int index);
+void SetScreenSize(int width, int height);  // hosts report the real screen
+
+// ---- Message boxes ------------------------------------------------------------------------
+// Answer order: scripted answers (PushMessageBoxAnswer), then the handler,
+// then the host (a window of our own on a display); headless without either,
+// the default button answers. Every call is recorded.
+using MessageBoxHandler = std::function<int(const UnicodeString& text, const UnicodeString& caption, UINT flags)>;
+struct MessageBoxCall {
+  HWND owner = nullptr;
+  UnicodeString text;
+  UnicodeString caption;
+  UINT flags = 0;
+  int answer = 0;
+};
+int MessageBoxW(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags);
+inline int MessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) {
+  return MessageBoxW(owner, text, caption, flags);
+}
+void SetMessageBoxHandler(MessageBoxHandler handler);
+void PushMessageBoxAnswer(int answer);
+const std::vector<MessageBoxCall>& MessageBoxCalls();
+void ClearMessageBoxCalls();
+// The buttons of a message box style, in order, and the default answer.
+std::vector<int> MessageBoxButtons(UINT flags);
+int MessageBoxDefaultAnswer(UINT flags);
+void MessageBeep(UINT type);
+
+// ---- Input (called by hosts and tests) -------------------------------------------------------
+// Mouse input at a point in screen coordinates. button: 0 none (move),
+// 1 left, 2 right, 3 middle.
+enum class MouseAction { Move, Down, Up, Wheel };
+void InjectMouse(MouseAction action, TPoint screenPt, int button = 0, int wheelDelta = 0);
+void InjectKey(int vk, bool down);
+void InjectChar(char16_t ch);
+// Input events waiting to be turned into messages.
+bool HasPendingInput();
+
+// ---- The host ------------------------------------------------------------------------------
+// A host shows top-level windows somewhere and feeds input in. Without one
+// the system is headless: waiting for messages moves the test clock to the
+// next timer.
+class IWindowHost {
+ public:
+  virtual ~IWindowHost() = default;
+  virtual void WindowCreated(HWND) {}
+  virtual void WindowDestroyed(HWND) {}
+  virtual void WindowShown(HWND, bool) {}
+  virtual void WindowMoved(HWND) {}
+  virtual void WindowTextChanged(HWND) {}
+  virtual void WindowActivated(HWND) {}
+  virtual void CursorChanged(HCURSOR) {}
+  // Moves the host's pending events into the input queue; never blocks.
+  virtual void PollEvents() {}
+  // Shows what was drawn since the last call.
+  virtual void Present() {}
+  // Waits until input arrives or timeoutMs passes (-1: no limit). Returns
+  // false when the host cannot wait (then the system proceeds headless).
+  virtual bool WaitForEvents(long long timeoutMs) { return false; }
+  // Shows a message box; returns 0 when the host has no way to show one.
+  virtual int ShowMessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) {
+    return 0;
+  }
+};
+void SetWindowHost(IWindowHost* host);
+IWindowHost* GetWindowHost();
+// Windows whose pixels changed since the host last presented (top-levels).
+std::vector<HWND> TakeDirtyTopLevels();
+
+// Resets the whole window system (all windows destroyed, queues, timers,
+// focus, key state, clipboard untouched). For tests.
+void ResetWindowSystem();
+
+}  // namespace plat

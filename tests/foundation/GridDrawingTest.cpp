@@ -1,0 +1,230 @@
+// The grid unit's drawing routines, checked on bitmap canvases.
+
+#include <gtest/gtest.h>
+
+#include "foundation/GridDrawing.h"
+
+using namespace plat;
+using namespace velt;
+
+namespace {
+
+class GridDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Win32PlatformIsUnicode = true;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(80, 40);
+    c = bmp.GetCanvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 80, 40));
+  }
+  void TearDown() override { Win32PlatformIsUnicode = true; }
+  COLORREF At(int x, int y) { return bmp.PixelColor(x, y); }
+  int Inked(const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += At(x, y) != 0xFFFFFF;
+    return n;
+  }
+  TBitmap bmp;
+  TCanvas* c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GridDrawingTest, WideAndAnsiPathsMeasureAndDrawAlike) {
+  const UnicodeString text = u"Grid 42";
+  const int wideW = CanvasTextWidth(c, text), wideH = CanvasTextHeight(c, text);
+  TRect wideR(0, 0, 200, 0);
+  VeltDrawText(c->GetHandle(), text.c_str(), -1, &wideR, DT_CALCRECT | DT_SINGLELINE);
+  TRect cut(0, 0, 200, 0);
+  VeltDrawText(c->GetHandle(), text.c_str(), 4, &cut, DT_CALCRECT | DT_SINGLELINE);
+
+  Win32PlatformIsUnicode = false;
+  EXPECT_EQ(CanvasTextWidth(c, text), wideW);
+  EXPECT_EQ(CanvasTextHeight(c, text), wideH);
+  TRect ansiR(0, 0, 200, 0);
+  VeltDrawText(c->GetHandle(), text.c_str(), -1, &ansiR, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(ansiR, wideR);
+  // Count limits the ANSI text too.
+  TRect ansiCut(0, 0, 200, 0);
+  VeltDrawText(c->GetHandle(), text.c_str(), 4, &ansiCut, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(ansiCut, cut);
+  EXPECT_LT(cut.Right, wideR.Right);
+
+  // Chinese text goes through the ANSI code page and still shows.
+  CanvasTextOut(c, 2, 2, U("合计"));
+  EXPECT_GT(Inked(TRect(0, 0, 80, 40)), 0);
+}
+
+TEST_F(GridDrawingTest, CanvasTextOutMovesThePenAndTextRectClips) {
+  for (bool unicode : {true, false}) {
+    SCOPED_TRACE(unicode);
+    Win32PlatformIsUnicode = unicode;
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 80, 40));
+    c->GetBrush()->SetStyle(bsClear);
+    CanvasTextOut(c, 3, 5, u"Wide");
+    EXPECT_EQ(c->GetPenPos(), TPoint(3 + CanvasTextWidth(c, u"Wide"), 5));
+    EXPECT_GT(Inked(TRect(3, 5, 3 + CanvasTextWidth(c, u"Wide"), 5 + CanvasTextHeight(c, u"Wide"))), 0);
+
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 80, 40));
+    c->GetBrush()->SetColor(clYellow);
+    CanvasTextRect(c, TRect(10, 10, 20, 20), 5, 5, u"WWWWWWWW");
+    EXPECT_EQ(At(19, 19), 0x00FFFFu);  // opaque brush fills the rectangle
+    EXPECT_EQ(Inked(TRect(0, 0, 80, 10)), 0);
+    EXPECT_EQ(Inked(TRect(20, 0, 80, 40)), 0);
+  }
+}
+
+TEST_F(GridDrawingTest, CreateRotatedFontDescribesTheTurnedFont) {
+  TFont f;
+  f.SetName(u"Default");
+  f.SetHeight(-15);
+  f.SetStyle(TFontStyles{fsBold, fsUnderline});
+  HFONT h = CreateRotatedFont(&f, 90);
+  ASSERT_NE(h, nullptr);
+  LOGFONTW lf{};
+  ASSERT_NE(GetObjectW(h, sizeof lf, &lf), 0);
+  EXPECT_EQ(lf.lfHeight, -15);
+  EXPECT_EQ(lf.lfEscapement, 900);
+  EXPECT_EQ(lf.lfOrientation, 0);
+  EXPECT_EQ(lf.lfWeight, 700);
+  EXPECT_EQ(lf.lfUnderline, 1);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(UnicodeString(lf.lfFaceName), DefFontData.Name);
+  DeleteObject(h);
+
+  f.SetName(UnicodeString(40, u'x'));
+  h = CreateRotatedFont(&f, 0);
+  GetObjectW(h, sizeof lf, &lf);
+  EXPECT_EQ(UnicodeString(lf.lfFaceName).size(), 31u);
+  EXPECT_EQ(lf.lfWeight, 700);
+  DeleteObject(h);
+}
+
+TEST_F(GridDrawingTest, BitmapToRegionCoversTheOtherPixels) {
+  TBitmap m;
+  m.SetSize(5, 4);
+  m.GetCanvas()->GetBrush()->SetColor(clWhite);
+  m.GetCanvas()->FillRect(TRect(0, 0, 5, 4));
+  m.GetCanvas()->SetPixel(1, 0, clBlack);
+  m.GetCanvas()->SetPixel(1, 1, clBlack);
+  m.GetCanvas()->SetPixel(3, 3, clBlack);  // a run that ends on the bottom row
+  HRGN r = BitmapToRegion(&m, clWhite);
+  EXPECT_TRUE(PtInRegion(r, 1, 0));
+  EXPECT_TRUE(PtInRegion(r, 1, 1));
+  EXPECT_FALSE(PtInRegion(r, 1, 2));
+  EXPECT_FALSE(PtInRegion(r, 0, 0));
+  EXPECT_TRUE(PtInRegion(r, 3, 3));
+  EXPECT_FALSE(PtInRegion(r, 4, 3));
+  DeleteObject(r);
+}
+
+TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
+  TBitmap tile;
+  tile.SetSize(4, 4);
+  tile.GetCanvas()->GetBrush()->SetColor(clBlue);
+  tile.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  tile.GetCanvas()->SetPixel(0, 0, clRed);
+  // The tiling point (2, 2) lands on (10, 10): the next tile corners are at
+  // (12, 12), (16, 12), ...
+  DrawTiledGraphic(true, c, &tile, 4, 4, TRect(2, 2, 14, 14), TRect(10, 10, 22, 22));
+  EXPECT_EQ(At(12, 12), 0x0000FFu);
+  EXPECT_EQ(At(16, 20), 0x0000FFu);
+  EXPECT_EQ(At(10, 10), 0xFF0000u);
+  EXPECT_EQ(At(9, 10), 0xFFFFFFu);   // clipped to Dest
+  EXPECT_EQ(At(22, 21), 0xFFFFFFu);
+  // The canvas clip is as before.
+  c->GetBrush()->SetColor(clBlack);
+  c->FillRect(TRect(0, 0, 2, 2));
+  EXPECT_EQ(At(0, 0), 0x000000u);
+
+  // Without tiling, what lies outside the picture is the brush; the whole
+  // picture shows, its last row and column included.
+  c->GetBrush()->SetColor(clLime);
+  DrawTiledGraphic(false, c, &tile, 4, 4, TRect(0, 0, 8, 8), TRect(40, 0, 48, 8));
+  EXPECT_EQ(At(40, 0), 0x0000FFu);
+  EXPECT_EQ(At(43, 3), 0xFF0000u);
+  EXPECT_EQ(At(44, 4), 0x00FF00u);
+  DrawTiledGraphic(false, c, &tile, 4, 4, TRect(10, 10, 20, 20), TRect(60, 0, 70, 10));
+  EXPECT_EQ(At(65, 5), 0x00FF00u);
+}
+
+TEST_F(GridDrawingTest, TransparentBitmapColours) {
+  TBitmap b;
+  b.SetSize(3, 3);
+  b.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  b.GetCanvas()->FillRect(TRect(0, 0, 3, 3));
+  b.GetCanvas()->SetPixel(1, 1, clBlack);
+  c->GetBrush()->SetColor(clLime);
+  c->FillRect(TRect(0, 0, 80, 40));
+
+  DrawBitmapTransparent(c, 0, 0, &b, clNone);  // opaque
+  EXPECT_EQ(At(0, 0), 0xFF00FFu);
+  DrawBitmapTransparent(c, 10, 0, &b, clDefault);  // bottom-left pixel is the key
+  EXPECT_EQ(At(10, 0), 0x00FF00u);
+  EXPECT_EQ(At(12, 2), 0x00FF00u);
+  EXPECT_EQ(At(11, 1), 0x000000u);
+  DrawBitmapTransparent(c, 20, 0, &b, clBlack);
+  EXPECT_EQ(At(20, 0), 0xFF00FFu);
+  EXPECT_EQ(At(21, 1), 0x00FF00u);
+  StretchBitmapRectTransparent(c, 30, 0, 6, 6, TRect(0, 0, 3, 3), &b, clDefault);
+  EXPECT_EQ(At(32, 2), 0x000000u);
+  EXPECT_EQ(At(33, 3), 0x000000u);
+  EXPECT_EQ(At(30, 0), 0x00FF00u);
+}
+
+TEST_F(GridDrawingTest, RaisedBoxEdgesAndRestoredTools) {
+  c->GetPen()->SetColor(clRed);
+  c->GetPen()->SetWidth(3);
+  c->GetBrush()->SetColor(clAqua);
+  DrawRaisedBox(c, TRect(10, 10, 30, 20), clSilver);
+  EXPECT_EQ(At(10, 15), 0xFFFFFFu);  // left edge
+  EXPECT_EQ(At(20, 10), 0xFFFFFFu);  // top edge
+  EXPECT_EQ(At(30, 15), 0x808080u);  // right edge
+  EXPECT_EQ(At(20, 20), 0x808080u);  // bottom edge
+  // The bottom line runs to one pixel left of the left edge; as every line,
+  // it leaves out its end point.
+  EXPECT_EQ(At(10, 20), 0x808080u);
+  EXPECT_EQ(At(9, 20), 0xFFFFFFu);
+  EXPECT_EQ(At(20, 15), 0xC0C0C0u);
+  EXPECT_EQ(c->GetPen()->GetColor(), clRed);
+  EXPECT_EQ(c->GetPen()->GetWidth(), 3);
+  EXPECT_EQ(c->GetBrush()->GetColor(), clAqua);
+}
+
+TEST_F(GridDrawingTest, ShrinkFontToFit) {
+  const UnicodeString text = u"A fairly long caption";
+  c->GetFont()->SetHeight(-20);
+  // Already fitting: unchanged.
+  ShrinkFontToFit(c, u"A", TRect(0, 0, 200, 20));
+  EXPECT_EQ(c->GetFont()->GetHeight(), -20);
+  // Negative and positive heights both shrink in magnitude and end.
+  for (int start : {-20, 24}) {
+    SCOPED_TRACE(start);
+    c->GetFont()->SetHeight(start);
+    const TRect r(0, 0, 60, 20);
+    ShrinkFontToFit(c, text, r);
+    const int h = c->GetFont()->GetHeight();
+    EXPECT_NE(h, 0);
+    EXPECT_EQ(h < 0, start < 0);
+    EXPECT_LT(std::abs(h), std::abs(start));
+    EXPECT_TRUE(CanvasTextWidth(c, text) <= r.Width() || std::abs(h) == 1);
+  }
+  // A rectangle too narrow for anything ends at the smallest height.
+  c->GetFont()->SetHeight(30);
+  ShrinkFontToFit(c, text, TRect(0, 0, 1, 20));
+  EXPECT_GT(c->GetFont()->GetHeight(), 0);
+}
+
+TEST_F(GridDrawingTest, HintMarkerIsARedCornerTriangle) {
+  DrawHintMarker(c, TRect(10, 10, 40, 30));
+  EXPECT_EQ(At(38, 11), 0x0000FFu);
+  EXPECT_EQ(At(39, 11), 0x0000FFu);
+  EXPECT_EQ(At(39, 14), 0x0000FFu);
+  EXPECT_EQ(At(35, 14), 0xFFFFFFu);
+  EXPECT_EQ(At(40, 11), 0xFFFFFFu);
+}

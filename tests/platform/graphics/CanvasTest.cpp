@@ -1,0 +1,230 @@
+// Drawing on the canvas of a bitmap, checked at chosen pixels.
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Graphics.h"
+
+using namespace plat;
+
+namespace {
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(60, 40);
+    c = bmp.GetCanvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 60, 40));
+  }
+  COLORREF At(int x, int y) { return static_cast<COLORREF>(c->GetPixel(x, y)) & 0xFFFFFF; }
+  // Number of pixels in the rectangle that are not white.
+  int Inked(const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += At(x, y) != 0xFFFFFF;
+    return n;
+  }
+  TBitmap bmp;
+  TCanvas* c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CanvasTest, FillRectCoversExactlyItsRectangle) {
+  c->GetBrush()->SetColor(clRed);
+  c->FillRect(TRect(10, 5, 20, 15));
+  EXPECT_EQ(At(10, 5), 0x0000FFu);
+  EXPECT_EQ(At(19, 14), 0x0000FFu);
+  EXPECT_EQ(At(20, 14), 0xFFFFFFu);
+  EXPECT_EQ(At(19, 15), 0xFFFFFFu);
+  EXPECT_EQ(At(9, 5), 0xFFFFFFu);
+}
+
+TEST_F(CanvasTest, LineToLeavesItsEndPointAndMovesThePen) {
+  c->GetPen()->SetColor(clBlue);
+  c->MoveTo(5, 10);
+  c->LineTo(15, 10);
+  EXPECT_EQ(At(5, 10), 0xFF0000u);
+  EXPECT_EQ(At(14, 10), 0xFF0000u);
+  EXPECT_EQ(At(15, 10), 0xFFFFFFu);
+  EXPECT_EQ(c->GetPenPos(), TPoint(15, 10));
+}
+
+TEST_F(CanvasTest, RectangleHasPenFrameAndBrushInside) {
+  c->GetPen()->SetColor(clBlack);
+  c->GetBrush()->SetColor(clLime);
+  c->Rectangle(10, 10, 20, 20);
+  EXPECT_EQ(At(10, 10), 0x000000u);
+  EXPECT_EQ(At(19, 19), 0x000000u);
+  EXPECT_EQ(At(15, 15), 0x00FF00u);
+  EXPECT_EQ(At(20, 20), 0xFFFFFFu);
+  // A clear brush leaves the inside alone.
+  c->GetBrush()->SetStyle(bsClear);
+  c->Rectangle(30, 10, 40, 20);
+  EXPECT_EQ(At(35, 15), 0xFFFFFFu);
+  EXPECT_EQ(At(30, 15), 0x000000u);
+}
+
+TEST_F(CanvasTest, XorPenDrawnTwiceRestores) {
+  c->GetBrush()->SetColor(clYellow);
+  c->FillRect(TRect(0, 0, 60, 40));
+  c->GetPen()->SetMode(pmXor);
+  c->GetPen()->SetColor(clWhite);
+  c->MoveTo(0, 20);
+  c->LineTo(60, 20);
+  EXPECT_EQ(At(30, 20), 0xFF0000u);  // yellow xor white = blue
+  c->MoveTo(0, 20);
+  c->LineTo(60, 20);
+  EXPECT_EQ(At(30, 20), 0x00FFFFu);
+}
+
+TEST_F(CanvasTest, DrawFocusRectTwiceRestores) {
+  c->DrawFocusRect(TRect(5, 5, 25, 25));
+  EXPECT_GT(Inked(TRect(5, 5, 25, 6)), 0);
+  c->DrawFocusRect(TRect(5, 5, 25, 25));
+  EXPECT_EQ(Inked(TRect(0, 0, 60, 40)), 0);
+}
+
+TEST_F(CanvasTest, PixelsReadAndWrite) {
+  c->SetPixel(3, 4, clFuchsia);
+  EXPECT_EQ(At(3, 4), 0xFF00FFu);
+  c->SetPixel(5, 4, clBtnFace);  // system colours resolve
+  EXPECT_EQ(At(5, 4), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(CanvasTest, TextOutInksNearThePointAndAdvancesThePen) {
+  c->GetFont()->SetColor(clBlack);
+  c->GetBrush()->SetStyle(bsClear);
+  const TSize ext = c->TextExtent(u"Wg");
+  EXPECT_GT(ext.cx, 0);
+  EXPECT_GT(ext.cy, 0);
+  EXPECT_EQ(c->TextWidth(u"Wg"), ext.cx);
+  EXPECT_GT(c->TextWidth(u"WWWW"), c->TextWidth(u"W"));
+  c->TextOut(4, 4, u"Wg");
+  EXPECT_GT(Inked(TRect(4, 4, 4 + ext.cx, 4 + ext.cy)), 0);
+  EXPECT_EQ(Inked(TRect(4 + ext.cx + 2, 0, 60, 40)), 0);
+  EXPECT_EQ(c->GetPenPos(), TPoint(4 + ext.cx, 4));
+}
+
+TEST_F(CanvasTest, TextRectClipsAndFillsItsRectangle) {
+  c->GetBrush()->SetColor(clAqua);
+  c->GetFont()->SetSize(20);
+  c->TextRect(TRect(10, 10, 30, 20), 10, 5, u"WWWWWWWW");
+  // Opaque brush: the background of the rectangle is filled.
+  EXPECT_NE(At(29, 19), 0xFFFFFFu);
+  // Nothing outside it.
+  EXPECT_EQ(Inked(TRect(0, 0, 60, 10)), 0);
+  EXPECT_EQ(Inked(TRect(30, 0, 60, 40)), 0);
+  EXPECT_EQ(Inked(TRect(0, 20, 60, 40)), 0);
+}
+
+TEST_F(CanvasTest, TextRectWithFormatCalculatesWithoutDrawing) {
+  TRect r(0, 0, 40, 0);
+  UnicodeString text = u"one two three four five";
+  c->TextRect(r, text, TTextFormat{tfCalcRect, tfWordBreak});
+  EXPECT_GT(r.Bottom, c->TextHeight(u"W"));  // wrapped onto several lines
+  EXPECT_EQ(Inked(TRect(0, 0, 60, 40)), 0);
+  TRect d(0, 0, 60, 40);
+  c->TextRect(d, text, TTextFormat{tfSingleLine, tfCenter, tfVerticalCenter});
+  EXPECT_GT(Inked(TRect(0, 0, 60, 40)), 0);
+}
+
+TEST_F(CanvasTest, PolygonPolylineEllipseRoundRect) {
+  c->GetBrush()->SetColor(clRed);
+  c->GetPen()->SetColor(clRed);
+  const TPoint tri[3] = {TPoint(0, 0), TPoint(20, 0), TPoint(0, 20)};
+  c->Polygon(tri);
+  EXPECT_EQ(At(3, 3), 0x0000FFu);
+  EXPECT_EQ(At(18, 18), 0xFFFFFFu);
+  c->Ellipse(30, 0, 50, 20);
+  EXPECT_EQ(At(40, 10), 0x0000FFu);
+  EXPECT_EQ(At(30, 0), 0xFFFFFFu);  // corner outside the ellipse
+  c->GetPen()->SetColor(clBlack);
+  const TPoint line[3] = {TPoint(0, 30), TPoint(20, 30), TPoint(20, 39)};
+  c->Polyline(line);
+  EXPECT_EQ(At(10, 30), 0x000000u);
+  EXPECT_EQ(At(20, 35), 0x000000u);
+  c->GetBrush()->SetColor(clLime);
+  c->RoundRect(30, 22, 58, 38, 8, 8);
+  EXPECT_EQ(At(44, 30), 0x00FF00u);
+}
+
+TEST_F(CanvasTest, FrameRectUsesTheBrush) {
+  c->GetBrush()->SetColor(clBlue);
+  c->FrameRect(TRect(10, 10, 20, 20));
+  EXPECT_EQ(At(10, 15), 0xFF0000u);
+  EXPECT_EQ(At(19, 15), 0xFF0000u);
+  EXPECT_EQ(At(15, 15), 0xFFFFFFu);
+}
+
+TEST_F(CanvasTest, CopyRectDrawAndStretchDraw) {
+  TBitmap src;
+  src.SetSize(4, 4);
+  src.GetCanvas()->GetBrush()->SetColor(clRed);
+  src.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  src.GetCanvas()->SetPixel(0, 0, clBlue);
+  c->Draw(10, 10, &src);
+  EXPECT_EQ(At(10, 10), 0xFF0000u);
+  EXPECT_EQ(At(13, 13), 0x0000FFu);
+  EXPECT_EQ(At(14, 14), 0xFFFFFFu);
+  c->StretchDraw(TRect(20, 20, 28, 28), &src);
+  EXPECT_EQ(At(21, 21), 0xFF0000u);  // the blue pixel doubled
+  EXPECT_EQ(At(27, 27), 0x0000FFu);
+  c->CopyRect(TRect(40, 0, 42, 2), src.GetCanvas(), TRect(0, 0, 2, 2));
+  EXPECT_EQ(At(40, 0), 0xFF0000u);
+  EXPECT_EQ(At(41, 1), 0x0000FFu);
+}
+
+TEST_F(CanvasTest, TransparentBitmapLeavesItsKeyColourOut) {
+  TBitmap src;
+  src.SetSize(4, 4);
+  src.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  src.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  src.GetCanvas()->SetPixel(1, 1, clBlack);
+  src.SetTransparent(true);  // tmAuto: the bottom-left pixel's colour
+  c->Draw(0, 0, &src);
+  EXPECT_EQ(At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(At(1, 1), 0x000000u);
+}
+
+TEST_F(CanvasTest, BrushCopyReplacesTheColourWithTheBrush) {
+  TBitmap src;
+  src.SetSize(2, 1);
+  src.GetCanvas()->SetPixel(0, 0, clRed);
+  src.GetCanvas()->SetPixel(1, 0, clBlack);
+  c->GetBrush()->SetColor(clLime);
+  c->BrushCopy(TRect(0, 0, 2, 1), &src, TRect(0, 0, 2, 1), clRed);
+  EXPECT_EQ(At(0, 0), 0x00FF00u);
+  EXPECT_EQ(At(1, 0), 0x000000u);
+}
+
+TEST_F(CanvasTest, ChangeEventsAndClipRect) {
+  int changing = 0, changed = 0;
+  c->OnChanging = [&](TObject*) { ++changing; };
+  c->OnChange = [&](TObject*) { ++changed; };
+  c->FillRect(TRect(0, 0, 1, 1));
+  c->LineTo(5, 5);
+  EXPECT_EQ(changing, 2);
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(c->GetClipRect(), TRect(0, 0, 60, 40));
+}
+
+TEST(Canvas, WithoutHandleCannotDraw) {
+  TCanvas canvas;
+  EXPECT_THROW(canvas.FillRect(TRect(0, 0, 1, 1)), EInvalidOperation);
+  // An empty bitmap's canvas draws nothing, without failing.
+  TBitmap empty;
+  EXPECT_NO_THROW(empty.GetCanvas()->FillRect(TRect(0, 0, 1, 1)));
+}
+
+TEST(Canvas, LockCounts) {
+  TCanvas canvas;
+  canvas.Lock();
+  EXPECT_EQ(canvas.LockCount(), 1);
+  EXPECT_TRUE(canvas.TryLock());
+  EXPECT_EQ(canvas.LockCount(), 2);
+  canvas.Unlock();
+  canvas.Unlock();
+  EXPECT_EQ(canvas.LockCount(), 0);
+}
