@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/system/AnsiStrings.h"
+#include "platform/windows/Clipbrd.h"
+#include "platform/windows/WinApi.h"
 
 using namespace plat;
 
@@ -109,6 +111,44 @@ void CanvasTextRect(TCanvas* Canvas, const TRect& Rect, int X, int Y, const Unic
     ExtTextOutA(dc, X, Y, options, &Rect, a.data(), static_cast<UINT>(a.size()), nullptr);
   }
   Canvas->Changed();
+}
+
+bool VeltSetWindowText(HWND Handle, const char16_t* Text) {
+  UnicodeString text = Text ? UnicodeString(Text) : UnicodeString();
+  // The ANSI form reaches the window as the characters the bytes stand for.
+  if (!Win32PlatformIsUnicode) text = AnsiToUnicode(UnicodeToAnsi(text));
+  return SetWindowTextW(Handle, text) != 0;
+}
+
+UnicodeString GetClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  UnicodeString result;
+  try {
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      const std::size_t size = GlobalSize(h);
+      if (const auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+        // The block holds zero-terminated text; never read past its end.
+        const std::size_t n = size / sizeof(char16_t);
+        std::size_t len = 0;
+        while (len < n && p[len]) ++len;
+        result.assign(p, len);
+        GlobalUnlock(h);
+      }
+    } else if (HANDLE a = GetClipboardData(CF_TEXT)) {
+      const std::size_t size = GlobalSize(a);
+      if (const auto* p = static_cast<const char*>(GlobalLock(a))) {
+        std::size_t len = 0;
+        while (len < size && p[len]) ++len;
+        result = AnsiToUnicode(AnsiString(p, len));
+        GlobalUnlock(a);
+      }
+    }
+  } catch (...) {
+    CloseClipboard();
+    throw;
+  }
+  CloseClipboard();
+  return result;
 }
 
 HFONT CreateRotatedFont(TFont* Font, int Angle) {

@@ -23,12 +23,9 @@ class TCanvas;
 class TBitmap;
 class TIcon;
 
-// Clipboard formats of the pictures. The standard ones keep the system's
-// numbers; formats registered at run time by name start at 0xC000.
-constexpr UINT CF_BITMAP = 2;
-constexpr UINT CF_METAFILEPICT = 3;
-constexpr UINT CF_DIB = 8;
-constexpr UINT CF_ENHMETAFILE = 14;
+// Clipboard formats are the system's numbers (CF_BITMAP 2, CF_DIB 8; the
+// constants themselves live with the clipboard); formats registered at run
+// time by name start at 0xC000. Bitmaps are registered for 2 and 8.
 
 class TGraphic : public TPersistent {
  public:
