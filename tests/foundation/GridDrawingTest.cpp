@@ -142,10 +142,22 @@ TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
   EXPECT_EQ(At(10, 10), 0xFF0000u);
   EXPECT_EQ(At(9, 10), 0xFFFFFFu);   // clipped to Dest
   EXPECT_EQ(At(22, 21), 0xFFFFFFu);
-  // The canvas clip is as before.
+  // The canvas clip is as before: none here...
   c->GetBrush()->SetColor(clBlack);
   c->FillRect(TRect(0, 0, 2, 2));
   EXPECT_EQ(At(0, 0), 0x000000u);
+  // ... and a clip region the canvas had stays.
+  HDC dc = c->GetHandle();
+  HRGN clip = CreateRectRgn(0, 0, 30, 30);
+  SelectClipRgn(dc, clip);
+  DrawTiledGraphic(true, c, &tile, 4, 4, TRect(0, 0, 8, 8), TRect(50, 30, 58, 38));
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(GetClipRgn(dc, after), 1);
+  EXPECT_TRUE(EqualRgn(clip, after));
+  EXPECT_EQ(At(50, 30), 0xFFFFFFu);  // outside the caller's clip: nothing drawn
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+  DeleteObject(after);
 
   // Without tiling, what lies outside the picture is the brush; the whole
   // picture shows, its last row and column included.

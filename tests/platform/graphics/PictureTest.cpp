@@ -246,3 +246,19 @@ TEST(ImageList, MaskedImagesDrawOverTheBackground) {
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
 }
+
+TEST(Bitmap, SaveToPngWritesAReadablePicture) {
+  TempDir tmp;
+  TBitmap b;
+  Paint(b, 5, 3);
+  b.SaveToPng(tmp.File("b.png"));
+  std::ifstream in(UnicodeToUtf8(tmp.File("b.png")), std::ios::binary);
+  std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TDibImage img = ReadPng(data);
+  ASSERT_EQ(img.Width, 5);
+  ASSERT_EQ(img.Height, 3);
+  EXPECT_EQ(img.PixelColor(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(img.PixelColor(4, 2), 0x3060C0u);
+  TBitmap empty;
+  EXPECT_THROW(empty.SaveToPng(tmp.File("e.png")), EInvalidGraphic);
+}
