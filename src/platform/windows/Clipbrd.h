@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/graphics/Graphic.h"  // CF_BITMAP, CF_METAFILEPICT, CF_DIB, CF_ENHMETAFILE
 #include "platform/system/Exceptions.h"
 #include "platform/system/UString.h"
 #include "platform/windows/Messages.h"
@@ -26,12 +27,8 @@ HGLOBAL GlobalFree(HGLOBAL h);  // null on success
 
 // ---- Clipboard formats ----
 constexpr UINT CF_TEXT = 1;
-constexpr UINT CF_BITMAP = 2;
-constexpr UINT CF_METAFILEPICT = 3;
-constexpr UINT CF_DIB = 8;
 constexpr UINT CF_PALETTE = 9;
 constexpr UINT CF_UNICODETEXT = 13;
-constexpr UINT CF_ENHMETAFILE = 14;
 constexpr UINT CF_LOCALE = 16;
 
 // The clipboard must be open to change or read it; the one who empties it

@@ -1,0 +1,650 @@
+#include "platform/windows/Forms.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+TApplication* MakeApplication() {
+  static TApplication app(nullptr);
+  return &app;
+}
+TScreen* MakeScreen() {
+  static TScreen screen(nullptr);
+  return &screen;
+}
+
+}  // namespace
+
+TApplication* Application = MakeApplication();
+TScreen* Screen = MakeScreen();
+TMouse* Mouse = [] {
+  static TMouse m;
+  return &m;
+}();
+
+void ApplicationHandleException(TObject* Sender) {
+  if (Application)
+    Application->HandleException(Sender);
+  else
+    throw;
+}
+
+void ApplicationControlDestroyed(TControl* Control) {
+  if (Application) Application->ControlDestroyed(Control);
+}
+
+TCustomForm* GetParentForm(TControl* Control) {
+  if (!Control) return nullptr;
+  TControl* c = Control;
+  while (c->GetParent()) c = c->GetParent();
+  if (c->IsWindowed() && static_cast<TWinControl*>(c)->IsFormWindow()) return static_cast<TCustomForm*>(c);
+  return nullptr;
+}
+
+TCustomForm* ValidParentForm(TControl* Control) {
+  TCustomForm* f = GetParentForm(Control);
+  if (!f) throw EInvalidOperation(u"Control '" + Control->GetName() + u"' has no parent window");
+  return f;
+}
+
+HWND AllocateHWnd(std::function<void(TMessage&)> Method) {
+  return CreateWindowExW(0, u"TPUtilWindow", u"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         [Method](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                           TMessage msg(m, w, l);
+                           if (Method) {
+                             Method(msg);
+                             return msg.Result;
+                           }
+                           return DefWindowProc(h, m, w, l);
+                         });
+}
+
+void DeallocateHWnd(HWND Wnd) {
+  if (Wnd) DestroyWindow(Wnd);
+}
+
+// ============================================================================
+// TCustomForm
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {
+  FCanvas->SetControl(this);
+  FVisible = false;
+  FColor = clBtnFace;
+  FParentColor = false;
+  FParentFont = false;
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FWidth = 320;
+  FHeight = 240;
+  FFormState.Include(fsCreating);
+  Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  if (FCreated && OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  }
+  Screen->RemoveForm(this);
+  if (Application && Application->GetMainForm() == this) Application->SetMainForm(nullptr);
+  FCanvas->FreeHandle();
+  if (FHandle) DestroyHandle();
+}
+
+void TCustomForm::AfterConstruction() {
+  FFormState.Exclude(fsCreating);
+  if (FCreated) return;
+  FCreated = true;
+  DoCreate();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS);
+  Params.Style |= WS_CLIPCHILDREN;
+  Params.WndParent = nullptr;
+  switch (FBorderStyle) {
+    case bsNone:
+      Params.Style |= WS_POPUP;
+      break;
+    case bsSingle:
+    case bsToolWindow:
+      Params.Style |= WS_CAPTION | WS_BORDER | WS_SYSMENU;
+      break;
+    case bsSizeable:
+    case bsSizeToolWin:
+      Params.Style |= WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+      break;
+    case bsDialog:
+      Params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+      Params.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+  }
+  if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  Params.WindowClassStyle = CS_DBLCLKS;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (FFormState.Contains(fsModal)) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application->GetMainForm() == this) {
+    Application->Terminate();
+  } else if (action == caHide || action == caMinimize) {
+    Hide();
+  } else {
+    Release();
+  }
+}
+
+void TCustomForm::Release() {
+  if (FHandle) PostMessage(FHandle, CM_RELEASE, 0, 0);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FVisible || !FEnabled || FFormState.Contains(fsModal))
+    throw EInvalidOperation(u"Cannot make a visible window modal");
+  if (HWND c = GetCapture()) SendMessage(c, WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  FFormState.Include(fsModal);
+  HWND activeWindow = GetActiveWindow();
+  std::vector<HWND> disabled;
+  for (HWND h : GetTopLevelWindows()) {
+    if (h != FHandle && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      EnableWindow(h, FALSE_);
+      disabled.push_back(h);
+    }
+  }
+  auto restore = [&] {
+    for (HWND h : disabled) EnableWindow(h, TRUE_);
+    if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
+    FFormState.Exclude(fsModal);
+  };
+  TModalResult result = mrNone;
+  try {
+    Show();
+    try {
+      FModalResult = mrNone;
+      do {
+        Application->HandleMessage();
+        if (Application->Terminated()) {
+          FModalResult = mrCancel;
+        } else if (FModalResult != mrNone) {
+          // The form may refuse to close: then the loop goes on.
+          TCloseAction action = caNone;
+          if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+          }
+          if (action == caNone) FModalResult = mrNone;
+        }
+      } while (FModalResult == mrNone);
+      result = FModalResult;
+    } catch (...) {
+      Hide();
+      throw;
+    }
+    Hide();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return result;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  if (Control && !(static_cast<TWinControl*>(this) != Control && GetParentForm(Control) == this &&
+                   (GetComponentState().Contains(csLoading) || Control->CanFocus())))
+    throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  FActiveControl = Control;
+  if (!GetComponentState().Contains(csLoading) && FActive) SetWindowFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+  bool wasActive = FActive;
+  SetActiveControl(Control);
+  if (!wasActive) SetFocus();
+}
+
+void TCustomForm::SetFocus() {
+  if (FActive) return;
+  if (!(FVisible && FEnabled)) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  SetWindowFocus();
+}
+
+void TCustomForm::SetWindowFocus() {
+  HWND h = nullptr;
+  if (FActiveControl)
+    h = FActiveControl->GetHandle();
+  else
+    h = GetHandle();
+  if (h) ::plat::SetFocus(h);
+}
+
+void TCustomForm::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  if (Value) {
+    if (!FActiveControl) {
+      if (TWinControl* c = FindNextControl(nullptr, true, true, false)) FActiveControl = c;
+    }
+    SetWindowFocus();
+    Activate();
+  } else {
+    Deactivate();
+  }
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (!ContainsControl(Control)) return true;
+  TWinControl* old = FFocusedControl;
+  if (Control != this) FActiveControl = Control;
+  FFocusedControl = Control;
+  if (old != Control) {
+    if (old && ContainsControl(old)) old->Perform(CM_EXIT, 0, 0);
+    if (FFocusedControl == Control) Control->Perform(CM_ENTER, 0, 0);
+  }
+  return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+  if (Removing && Control->ContainsControl(FFocusedControl)) {
+    TWinControl* p = Control->GetParent();
+    FFocusedControl = p;
+  }
+  if (Control->ContainsControl(FActiveControl)) {
+    FActiveControl = nullptr;
+    if (FActive && !GetComponentState().Contains(csDestroying) && FHandle) SetWindowFocus();
+  }
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+  FCanvas->FreeHandle();
+  FCanvas->Lock();
+  FCanvas->SetHandle(DC);
+  try {
+    Paint();
+  } catch (...) {
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->SetHandle(nullptr);
+  FCanvas->Unlock();
+}
+
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      FControlState.Include(csCustomPaint);
+      try {
+        TWinControl::Dispatch(Message);
+      } catch (...) {
+        FControlState.Exclude(csCustomPaint);
+        throw;
+      }
+      FControlState.Exclude(csCustomPaint);
+      break;
+    case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
+    case CM_DIALOGKEY: CMDialogKey(Message); break;
+    case CM_CANCELMODE: CMCancelMode(Message); break;
+    case WM_ACTIVATE: WMActivate(Message); break;
+    case WM_CLOSE: WMClose(Message); break;
+    case CM_RELEASE: delete this; break;
+    default: TWinControl::Dispatch(Message); break;
+  }
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+  if (!FHandle) return;
+  if (FShowing) {
+    FFormState.Include(fsShowing);
+    try {
+      TPoint origin(FLeft, FTop);
+      if (FPosition == poScreenCenter || FPosition == poDesktopCenter) {
+        origin = TPoint((Screen->GetWidth() - FWidth) / 2, (Screen->GetHeight() - FHeight) / 2);
+      } else if ((FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) && Application->GetMainForm() &&
+                 Application->GetMainForm() != this) {
+        TCustomForm* m = Application->GetMainForm();
+        origin = TPoint(m->GetLeft() + (m->GetWidth() - FWidth) / 2, m->GetTop() + (m->GetHeight() - FHeight) / 2);
+      }
+      if (origin != TPoint(FLeft, FTop)) SetBounds(origin.X, origin.Y, FWidth, FHeight);
+      DoShow();
+    } catch (...) {
+      FFormState.Exclude(fsShowing);
+      throw;
+    }
+    FFormState.Exclude(fsShowing);
+    ShowWindow(FHandle, SW_SHOW);
+  } else {
+    DoHide();
+    ShowWindow(FHandle, SW_HIDE);
+    if (FActive) SetActive(false);
+  }
+}
+
+void TCustomForm::CMDialogKey(TMessage& Message) {
+  WORD key = LOWORD(Message.WParam);
+  switch (key) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) >= 0) {
+        SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      if (FActiveControl && FActiveControl->GetParent()) {
+        FActiveControl->GetParent()->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
+        Message.Result = 1;
+      }
+      return;
+  }
+  TWinControl::CMDialogKey(Message);
+}
+
+void TCustomForm::CMCancelMode(TMessage& Message) {
+  if (FActiveControl && reinterpret_cast<TControl*>(Message.LParam) != FActiveControl)
+    FActiveControl->Perform(WM_CANCELMODE, 0, 0);
+}
+
+void TCustomForm::WMActivate(TMessage& Message) { SetActive(LOWORD(Message.WParam) != WA_INACTIVE); }
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+// ============================================================================
+// TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+  FMainForm = nullptr;
+}
+
+bool TApplication::IsKeyMsg(MSG& Msg) {
+  if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+  HWND wnd = GetCapture();
+  if (!wnd) wnd = Msg.hwnd;
+  if (!FindControl(wnd)) return false;
+  return SendMessage(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+  if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (Msg.message == WM_QUIT) {
+    FTerminate = true;
+    return true;
+  }
+  bool handled = false;
+  if (OnMessage) OnMessage(Msg, handled);
+  if (!handled && !IsKeyMsg(Msg)) {
+    TranslateMessage(&Msg);
+    DispatchMessage(&Msg);
+  }
+  if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE) DoMouseIdle();
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+}
+
+void TApplication::DoMouseIdle() {
+  TPoint p;
+  GetCursorPos(&p);
+  TControl* c = FindDragTarget(p, true);
+  if (c == FMouseControl) return;
+  TControl* old = FMouseControl;
+  FMouseControl = c;
+  if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+  if (c && c == FMouseControl) c->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(c));
+}
+
+void TApplication::Idle(const MSG&) {
+  DoMouseIdle();
+  bool done = true;
+  if (OnIdle) OnIdle(this, done);
+  if (done && !WaitMessage())
+    throw EInvalidOperation(u"The message loop would wait forever: no input source, timer or message is pending");
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) Idle(msg);
+}
+
+void TApplication::Run() {
+  if (FMainForm && !FMainForm->GetVisible()) FMainForm->Show();
+  while (!FTerminate) {
+    try {
+      MSG msg;
+      if (!ProcessMessage(msg)) {
+        DoMouseIdle();
+        bool done = true;
+        if (OnIdle) OnIdle(this, done);
+        // Headless with nothing that could ever arrive: the run is over.
+        if (done && !WaitMessage()) break;
+      }
+    } catch (...) {
+      HandleException(this);
+    }
+  }
+}
+
+void TApplication::Terminate() {
+  FTerminate = true;
+  PostQuitMessage(0);
+}
+
+int TApplication::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, UINT Flags) {
+  return MessageBoxW(GetActiveWindow(), Text, Caption, Flags);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr e = std::current_exception();
+  if (!e) return;
+  if (FHandleExceptionRunning) return;
+  FHandleExceptionRunning = true;
+  try {
+    if (OnException) {
+      OnException(Sender, e);
+    } else {
+      try {
+        std::rethrow_exception(e);
+      } catch (const EAbort&) {
+        // Silent exceptions stay silent.
+      } catch (const std::exception& ex) {
+        ShowException(ex);
+      } catch (...) {
+        MessageBoxW(GetActiveWindow(), u"Unknown exception", FTitle, MB_OK | MB_ICONSTOP);
+      }
+    }
+  } catch (...) {
+    FHandleExceptionRunning = false;
+    throw;
+  }
+  FHandleExceptionRunning = false;
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  UnicodeString text;
+  if (auto* pe = dynamic_cast<const Exception*>(&E))
+    text = pe->Message();
+  else
+    text = Utf8ToUnicode(E.what());
+  if (!text.empty() && text.back() > u'.') text += u'.';
+  MessageBoxW(GetActiveWindow(), text, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::ControlDestroyed(TControl* Control) {
+  if (FMouseControl == Control) FMouseControl = nullptr;
+  if (FMainForm == Control) FMainForm = nullptr;
+}
+
+// ============================================================================
+// TScreen
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
+  FDefaultCursor = LoadCursor(nullptr, IDC_ARROW);
+  struct {
+    int index;
+    int shape;
+    const char16_t* name;
+  } defaults[] = {
+      {crArrow, IDC_ARROW, nullptr},          {crCross, IDC_CROSS, nullptr},
+      {crIBeam, IDC_IBEAM, nullptr},          {crSizeNESW, IDC_SIZENESW, nullptr},
+      {crSizeNS, IDC_SIZENS, nullptr},        {crSizeNWSE, IDC_SIZENWSE, nullptr},
+      {crSizeWE, IDC_SIZEWE, nullptr},        {crUpArrow, IDC_UPARROW, nullptr},
+      {crHourGlass, IDC_WAIT, nullptr},       {crDrag, IDC_ARROW, u"drag"},
+      {crNoDrop, IDC_NO, nullptr},            {crHSplit, IDC_SIZEWE, u"hsplit"},
+      {crVSplit, IDC_SIZENS, u"vsplit"},      {crMultiDrag, IDC_ARROW, u"multidrag"},
+      {crSQLWait, IDC_WAIT, u"sqlwait"},      {crNo, IDC_NO, nullptr},
+      {crAppStart, IDC_APPSTARTING, nullptr}, {crHelp, IDC_HELP, nullptr},
+      {crHandPoint, IDC_HAND, nullptr},       {crSizeAll, IDC_SIZEALL, nullptr},
+  };
+  for (auto& d : defaults)
+    FCursors[d.index] = d.name ? CreateNamedCursor(d.shape, d.name) : LoadCursor(nullptr, d.shape);
+}
+
+TScreen::~TScreen() = default;
+
+HCURSOR TScreen::GetCursors(int Index) const {
+  if (Index == crNone) return nullptr;
+  if (Index == crDefault) return FDefaultCursor;
+  auto it = FCursors.find(Index);
+  return it == FCursors.end() ? FDefaultCursor : it->second;
+}
+
+void TScreen::SetCursors(int Index, HCURSOR Handle) {
+  if (Index == crDefault) {
+    FDefaultCursor = Handle ? Handle : LoadCursor(nullptr, IDC_ARROW);
+    return;
+  }
+  if (Index == crNone) return;
+  auto it = FCursors.find(Index);
+  if (it != FCursors.end()) {
+    if (it->second != Handle) DestroyCursor(it->second);
+    FCursors.erase(it);
+  }
+  if (Handle) FCursors[Index] = Handle;
+}
+
+void TScreen::SetCursor(TCursor Value) {
+  if (FCursor == Value) return;
+  FCursor = Value;
+  if (Value != crDefault) {
+    ::plat::SetCursor(GetCursors(Value));
+    return;
+  }
+  TPoint p;
+  GetCursorPos(&p);
+  if (HWND h = WindowFromPoint(p))
+    SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+TCustomForm* TScreen::GetForms(int Index) const {
+  if (Index < 0 || Index >= GetFormCount()) throw EListError(u"List index out of bounds");
+  return FForms[Index];
+}
+
+TCustomForm* TScreen::GetActiveForm() const {
+  HWND a = GetActiveWindow();
+  for (TCustomForm* f : FForms)
+    if (f->HandleAllocated() && f->GetHandle() == a) return f;
+  return nullptr;
+}
+
+TWinControl* TScreen::GetActiveControl() const {
+  TWinControl* c = FindControl(GetFocus());
+  return c;
+}
+
+TCustomForm* TScreen::GetFocusedForm() const { return GetParentForm(GetActiveControl()); }
+
+void TScreen::AddForm(TCustomForm* Form) {
+  if (std::find(FForms.begin(), FForms.end(), Form) == FForms.end()) FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) { FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end()); }
+
+// ============================================================================
+// TMouse
+
+TPoint TMouse::GetCursorPos() const {
+  TPoint p;
+  ::plat::GetCursorPos(&p);
+  return p;
+}
+
+void TMouse::SetCursorPos(const TPoint& Value) { ::plat::SetCursorPos(Value.X, Value.Y); }
+
+void TMouse::SetCapture(HWND Value) {
+  if (Value)
+    ::plat::SetCapture(Value);
+  else
+    ReleaseCapture();
+}
+
+}  // namespace plat

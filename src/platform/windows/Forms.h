@@ -1,0 +1,268 @@
+#pragma once
+// Forms, the application object with its message loop, the screen and the
+// mouse.
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/windows/Controls.h"
+
+namespace plat {
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = IDABORT;
+constexpr TModalResult mrRetry = IDRETRY;
+constexpr TModalResult mrIgnore = IDIGNORE;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+constexpr TModalResult mrAll = mrNo + 1;
+constexpr TModalResult mrNoToAll = mrAll + 1;
+constexpr TModalResult mrYesToAll = mrNoToAll + 1;
+constexpr TModalResult mrClose = mrYesToAll + 1;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+enum TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = Set<TFormStateFlag>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  bool IsFormWindow() const override { return true; }
+  // Runs OnCreate; TApplication::CreateForm calls it after construction.
+  virtual void AfterConstruction();
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  void Close();
+  bool CloseQuery();
+  // Shows the form and runs a message loop until ModalResult is set (or the
+  // application terminates); returns ModalResult.
+  virtual TModalResult ShowModal();
+  void Release();
+  TModalResult GetModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  TFormState GetFormState() const { return FFormState; }
+
+  TWinControl* GetActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  void FocusControl(TWinControl* Control);
+  bool SetFocusedControl(TWinControl* Control);
+  void DefocusControl(TWinControl* Control, bool Removing);
+  bool GetActive() const { return FActive; }
+  void SetFocus() override;
+  bool CanFocus() override { return FVisible && FEnabled; }
+  bool GetKeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+  TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  TPosition GetPosition() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+
+  void Dispatch(TMessage& Message) override;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void PaintWindow(HDC DC) override;
+  virtual void Paint();
+  virtual void DoCreate();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  void SetWindowFocus();
+  void SetActive(bool Value);
+  void FreeCanvasHandles() override { FCanvas->FreeHandle(); }
+
+  void CMShowingChanged(TMessage& Message);
+  void CMDialogKey(TMessage& Message);
+  void CMCancelMode(TMessage& Message);
+  void WMActivate(TMessage& Message);
+  void WMClose(TMessage& Message);
+
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  TModalResult FModalResult = mrNone;
+  TFormState FFormState;
+  bool FActive = false;
+  bool FKeyPreview = false;
+  bool FCreated = false;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TPosition FPosition = poDesigned;
+  std::unique_ptr<TControlCanvas> FCanvas;
+
+ public:
+  TCanvas* GetCanvas() const { return FCanvas.get(); }
+  TCanvas* Canvas() const { return FCanvas.get(); }
+};
+
+class TForm : public TCustomForm {
+ public:
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception_ptr& E)>;
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Handles the messages that are queued now (and paints and due timers),
+  // without waiting.
+  void ProcessMessages();
+  // Handles one message, waiting for one when none is queued (headless:
+  // until the next timer; raises EInvalidOperation when nothing can come).
+  void HandleMessage();
+  void Run();
+  void Terminate();
+  bool GetTerminated() const { return FTerminate; }
+  bool Terminated() const { return FTerminate; }
+  void ResetTerminated() { FTerminate = false; }
+
+  template <class T, class... Args>
+  T* CreateForm(Args&&... args) {
+    T* form = new T(this, std::forward<Args>(args)...);
+    if (!FMainForm) FMainForm = form;
+    form->AfterConstruction();
+    return form;
+  }
+  TCustomForm* GetMainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* Form) { FMainForm = Form; }
+  const UnicodeString& GetTitle() const { return FTitle; }
+  void SetTitle(const UnicodeString& Value) { FTitle = Value; }
+
+  int MessageBox(const UnicodeString& Text, const UnicodeString& Caption, UINT Flags = MB_OK);
+  void HandleException(TObject* Sender);
+  void ShowException(const std::exception& E);
+
+  int GetHintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int Value) { FHintHidePause = Value; }
+  int GetHintPause() const { return FHintPause; }
+  void SetHintPause(int Value) { FHintPause = Value; }
+  int GetHintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int Value) { FHintShortPause = Value; }
+  bool GetShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  const UnicodeString& GetHint() const { return FHint; }
+  void SetHint(const UnicodeString& Value) { FHint = Value; }
+  void CancelHint() {}
+  HWND GetHandle() const { return nullptr; }
+
+  // The control under the mouse, as last reported by CM_MOUSEENTER.
+  TControl* GetMouseControl() const { return FMouseControl; }
+  void ControlDestroyed(TControl* Control);
+
+  TIdleEvent OnIdle;
+  TMessageEvent OnMessage;
+  TExceptionEvent OnException;
+  TNotifyEvent OnHint;
+
+ private:
+  bool ProcessMessage(MSG& Msg);
+  bool IsKeyMsg(MSG& Msg);
+  void Idle(const MSG& Msg);
+  void DoMouseIdle();
+
+  bool FTerminate = false;
+  TCustomForm* FMainForm = nullptr;
+  UnicodeString FTitle;
+  UnicodeString FHint;
+  int FHintHidePause = 2500;
+  int FHintPause = 500;
+  int FHintShortPause = 50;
+  bool FShowHint = true;
+  TControl* FMouseControl = nullptr;
+  bool FHandleExceptionRunning = false;
+};
+
+class TScreen : public TComponent {
+ public:
+  explicit TScreen(TComponent* AOwner);
+  ~TScreen() override;
+
+  // Cursors by index; an unknown index gives the default cursor. Setting an
+  // index to a handle installs it (the screen owns cursors it is given that
+  // were made by CreateNamedCursor); null removes a custom one.
+  HCURSOR GetCursors(int Index) const;
+  void SetCursors(int Index, HCURSOR Handle);
+  TCursor GetCursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+
+  int GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+  int Width() const { return GetWidth(); }
+  int Height() const { return GetHeight(); }
+  int GetPixelsPerInch() const { return 96; }
+  int PixelsPerInch() const { return 96; }
+
+  int GetFormCount() const { return static_cast<int>(FForms.size()); }
+  TCustomForm* GetForms(int Index) const;
+  TCustomForm* GetActiveForm() const;
+  TWinControl* GetActiveControl() const;
+  TCustomForm* GetFocusedForm() const;
+
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+
+ private:
+  std::map<int, HCURSOR> FCursors;
+  HCURSOR FDefaultCursor = nullptr;
+  TCursor FCursor = crDefault;
+  std::vector<TCustomForm*> FForms;
+};
+
+class TMouse {
+ public:
+  TPoint GetCursorPos() const;
+  void SetCursorPos(const TPoint& Value);
+  HWND GetCapture() const { return ::plat::GetCapture(); }
+  void SetCapture(HWND Value);
+  bool GetWheelPresent() const { return true; }
+  int GetWheelScrollLines() const { return 3; }
+  int GetDragThreshold() const { return 5; }
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+extern TMouse* Mouse;
+
+// A hidden window whose messages go to a function (timers, printer windows).
+HWND AllocateHWnd(std::function<void(TMessage&)> Method);
+void DeallocateHWnd(HWND Wnd);
+
+}  // namespace plat

@@ -1,0 +1,184 @@
+// The X11 host on a real X server. Without DISPLAY the test starts its own
+// Xvfb server (as xvfb-run would); without either it is skipped.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/hosts/X11Host.h"
+#include "platform/windows/Forms.h"
+
+// Xlib comes last: its event-type macros would clash with method names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+constexpr int kXKeyPress = KeyPress;
+#undef KeyPress
+
+using namespace plat;
+
+namespace {
+
+// An Xvfb server of our own, on a free display number.
+class OwnXvfb {
+ public:
+  bool Start() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    FPid = fork();
+    if (FPid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int devnull = open("/dev/null", O_WRONLY);
+      if (devnull >= 0) dup2(devnull, 2);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (FPid < 0) return false;
+    pollfd p{fds[0], POLLIN, 0};
+    std::string number;
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    Display = ":" + number;
+    return true;
+  }
+  ~OwnXvfb() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      waitpid(FPid, nullptr, 0);
+    }
+  }
+  std::string Display;
+
+ private:
+  pid_t FPid = -1;
+};
+
+class Painter : public TCustomControl {
+ public:
+  explicit Painter(TComponent* owner) : TCustomControl(owner) { SetBounds(20, 20, 120, 80); }
+  UnicodeString typed;
+  int clicks = 0;
+
+ protected:
+  void Paint() override {
+    GetCanvas()->GetBrush()->SetColor(clRed);
+    GetCanvas()->FillRect(GetClientRect());
+  }
+  void KeyPress(WideChar& key) override { typed += key; }
+  void MouseDown(TMouseButton, TShiftState, int, int) override { ++clicks; }
+};
+
+class X11HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* env = std::getenv("DISPLAY");
+    // Connect once and keep the connection: a server started by xvfb-run
+    // resets when its last client leaves, so probing first could race it.
+    if (env && *env) host = Connect(env);
+    if (!host && server.Start()) host = Connect(server.Display.c_str());
+    if (!host) GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
+    ResetWindowSystem();
+    host->Install();
+  }
+  static std::unique_ptr<X11Host> Connect(const char* name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      try {
+        return std::make_unique<X11Host>(name);
+      } catch (const EOSError&) {
+        usleep(50000);  // the server may be resetting
+      }
+    }
+    return nullptr;
+  }
+  void TearDown() override {
+    if (host) host->Uninstall();
+    host.reset();
+    HeadlessHost::Use();
+    ResetWindowSystem();
+  }
+  // Runs the loop until `done` holds or a generous number of rounds passed.
+  template <class F>
+  bool RunUntil(F done) {
+    for (int i = 0; i < 400; ++i) {
+      Application->ProcessMessages();
+      host->Present();
+      if (done()) return true;
+      host->WaitForEvents(25);
+    }
+    return done();
+  }
+  void Send(TCustomForm* form, XEvent ev) {
+    Display* d = static_cast<Display*>(host->GetDisplay());
+    ev.xany.display = d;
+    ev.xany.window = host->XWindowOf(form->GetHandle());
+    XSendEvent(d, ev.xany.window, True, NoEventMask, &ev);
+    XFlush(d);
+  }
+
+  OwnXvfb server;
+  std::unique_ptr<X11Host> host;
+};
+
+TEST_F(X11HostTest, AFormPaintsIntoARealWindowAndTakesInput) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 200, 150);
+  form.SetText(u"测试");
+  auto* p = new Painter(&form);
+  p->SetParent(&form);
+  p->SetTabStop(true);
+  form.Show();
+  HWND h = form.GetHandle();
+  ASSERT_NE(host->XWindowOf(h), 0u);
+  // The screenshot shows the control's red and the form's face around it.
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(h, 60, 50) == 0xFF0000; }));
+  COLORREF face = ColorToRGB(clBtnFace);
+  long long expectFace = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  EXPECT_EQ(host->ScreenPixel(h, 5, 5), expectFace);
+
+  // A key press with its text.
+  XEvent key{};
+  key.xkey.type = kXKeyPress;
+  key.xkey.keycode = XKeysymToKeycode(static_cast<Display*>(host->GetDisplay()), XK_a);
+  key.xkey.same_screen = True;
+  Send(&form, key);
+  EXPECT_TRUE(RunUntil([&] { return p->typed == u"a"; }));
+
+  // A button press lands on the control.
+  XEvent press{};
+  press.xbutton.type = ButtonPress;
+  press.xbutton.button = 1;
+  press.xbutton.x = 50;
+  press.xbutton.y = 40;
+  press.xbutton.same_screen = True;
+  Send(&form, press);
+  press.xbutton.type = ButtonRelease;
+  Send(&form, press);
+  EXPECT_TRUE(RunUntil([&] { return p->clicks == 1; }));
+
+  // The window manager's close request closes the form.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.format = 32;
+  close.xclient.message_type = XInternAtom(static_cast<Display*>(host->GetDisplay()), "WM_PROTOCOLS", False);
+  close.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(static_cast<Display*>(host->GetDisplay()), "WM_DELETE_WINDOW", False));
+  Send(&form, close);
+  EXPECT_TRUE(RunUntil([&] { return !form.GetVisible(); }));
+}
+
+}  // namespace

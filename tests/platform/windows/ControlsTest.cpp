@@ -1,0 +1,428 @@
+// Controls, forms, the application loop and timers, driven headless.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/ExtCtrls.h"
+#include "platform/windows/Forms.h"
+
+using namespace plat;
+
+namespace {
+
+// A control that records what reaches it.
+class Probe : public TCustomControl {
+ public:
+  explicit Probe(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(10, 10, 100, 80);
+    SetTabStop(true);
+  }
+  int paints = 0;
+  std::vector<std::string> log;
+  DWORD extraStyle = 0;
+  DWORD extraExStyle = 0;
+  TColor fill = clWhite;
+
+  using TWinControl::CreateParams;
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TCustomControl::CreateParams(p);
+    p.Style |= extraStyle;
+    p.ExStyle |= extraExStyle;
+  }
+  void Paint() override {
+    ++paints;
+    GetCanvas()->GetBrush()->SetColor(fill);
+    GetCanvas()->FillRect(GetClientRect());
+  }
+  void KeyDown(WORD& key, TShiftState shift) override {
+    log.push_back("down " + std::to_string(key) + (shift.Contains(ssShift) ? " shift" : ""));
+    TCustomControl::KeyDown(key, shift);
+  }
+  void KeyPress(WideChar& key) override {
+    log.push_back("press " + std::to_string(static_cast<int>(key)));
+    TCustomControl::KeyPress(key);
+  }
+  void KeyUp(WORD& key, TShiftState shift) override {
+    log.push_back("up " + std::to_string(key));
+    TCustomControl::KeyUp(key, shift);
+  }
+  void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
+    log.push_back("mdown " + std::to_string(x) + "," + std::to_string(y) + (s.Contains(ssDouble) ? " double" : ""));
+    TCustomControl::MouseDown(b, s, x, y);
+  }
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_SETFOCUS) log.push_back("setfocus");
+    if (m.Msg == WM_KILLFOCUS) log.push_back("killfocus");
+    if (m.Msg == CM_SHOWINGCHANGED) log.push_back(Showing() ? "showing" : "hidden");
+    TCustomControl::Dispatch(m);
+  }
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    ClearMessageBoxCalls();
+    SetMessageBoxHandler(nullptr);
+    Application->ResetTerminated();
+    form = new TForm(nullptr);
+    form->SetBounds(100, 100, 300, 200);
+  }
+  void TearDown() override {
+    delete form;
+    HeadlessHost::RunUntilIdle();
+    ResetWindowSystem();
+  }
+  TForm* form = nullptr;
+};
+
+TEST_F(ControlsTest, AControlGetsItsHandleOnFirstNeed) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  EXPECT_FALSE(p->HandleAllocated());
+  EXPECT_FALSE(form->HandleAllocated()) << "a hidden form makes no windows";
+  HWND h = p->GetHandle();
+  ASSERT_TRUE(IsWindow(h));
+  EXPECT_TRUE(form->HandleAllocated()) << "the parent's window comes first";
+  EXPECT_EQ(GetParent(h), form->GetHandle());
+  EXPECT_FALSE(IsWindowVisible(h));
+  form->Show();
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_TRUE(p->Showing());
+  // Recreating keeps the object's state and gives a new window.
+  p->SetText(u"文字");
+  p->RecreateWnd();
+  EXPECT_NE(p->GetHandle(), h);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(GetWindowTextW(p->GetHandle()), u"文字");
+  EXPECT_TRUE(IsWindowVisible(p->GetHandle()));
+}
+
+TEST_F(ControlsTest, AControlWithoutParentCannotMakeAWindow) {
+  Probe p(nullptr);
+  p.SetName(u"Lonely");
+  try {
+    p.HandleNeeded();
+    FAIL() << "no exception";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), u"Control 'Lonely' has no parent window");
+  }
+  // Measuring still works without a window.
+  p.extraStyle = WS_VSCROLL | WS_BORDER;
+  EXPECT_EQ(p.ClientWidth(), 100 - 2 - 17);
+}
+
+TEST_F(ControlsTest, ShowingChangesReachChildren) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  form->Hide();
+  p->SetVisible(false);
+  form->Show();
+  std::vector<std::string> showing;
+  for (auto& e : p->log)
+    if (e == "showing" || e == "hidden") showing.push_back(e);
+  EXPECT_EQ(showing, (std::vector<std::string>{"showing", "hidden"}));
+  EXPECT_FALSE(p->Showing());
+}
+
+TEST_F(ControlsTest, ClientWidthShrinksWhenTheVerticalBarAppears) {
+  auto* p = new Probe(form);
+  p->extraStyle = WS_VSCROLL;
+  p->SetParent(form);
+  form->Show();
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 0;
+  SetScrollInfo(p->GetHandle(), SB_VERT, &si, TRUE_);
+  EXPECT_EQ(p->ClientWidth(), 100);
+  int resized = 0;
+  p->OnResize = [&](TObject*) { ++resized; };
+  si.nMax = 1000;
+  si.nPage = 80;
+  SetScrollInfo(p->GetHandle(), SB_VERT, &si, TRUE_);
+  EXPECT_EQ(p->ClientWidth(), 100 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(p->GetWidth(), 100);
+  EXPECT_EQ(resized, 1);
+}
+
+TEST_F(ControlsTest, SetRedrawOffSuppressesPainting) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  HeadlessHost::RunUntilIdle();
+  int before = p->paints;
+  EXPECT_GE(before, 1);
+  p->Perform(WM_SETREDRAW, FALSE_, 0);
+  p->Invalidate();
+  p->Repaint();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(p->paints, before);
+  p->Perform(WM_SETREDRAW, TRUE_, 0);
+  p->Invalidate();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(p->paints, before + 1);
+}
+
+TEST_F(ControlsTest, PaintReachesThePixels) {
+  auto* p = new Probe(form);
+  p->fill = clRed;
+  p->SetParent(form);
+  form->Show();
+  EXPECT_EQ(HeadlessHost::PixelAt(p, 5, 5), 0x0000FF);
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 5, 5), ColorToRGB(clBtnFace) & 0xFFFFFF);
+  p->fill = clBlue;
+  p->Invalidate();
+  EXPECT_EQ(HeadlessHost::PixelAt(p, 50, 50), 0xFF0000);
+}
+
+TEST_F(ControlsTest, ModalLoopEndsWhenModalResultIsSet) {
+  TForm dialog(nullptr);
+  int shows = 0;
+  dialog.OnShow = [&](TObject*) {
+    ++shows;
+    PostMessage(dialog.GetHandle(), WM_USER + 5, 0, 0);
+  };
+  auto old = dialog.WindowProc;
+  dialog.WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_USER + 5) {
+      EXPECT_TRUE(dialog.GetFormState().Contains(fsModal));
+      dialog.SetModalResult(mrOk);
+      return;
+    }
+    old(m);
+  };
+  form->Show();
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_EQ(shows, 1);
+  EXPECT_FALSE(dialog.GetVisible());
+  EXPECT_TRUE(IsWindowEnabled(form->GetHandle())) << "other forms are enabled again";
+  EXPECT_FALSE(dialog.GetFormState().Contains(fsModal));
+}
+
+TEST_F(ControlsTest, ModalLoopRunsTimersAndRefusesToHangHeadless) {
+  TForm dialog(nullptr);
+  TTimer timer(&dialog);
+  timer.SetInterval(500);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    if (++ticks == 3) dialog.SetModalResult(mrCancel);
+  };
+  UInt64 t0 = TestClock::Now();
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(TestClock::Now() - t0, 1500u);
+  timer.SetEnabled(false);
+  EXPECT_THROW(dialog.ShowModal(), EInvalidOperation);
+  EXPECT_FALSE(dialog.GetVisible());
+  // A close query that refuses keeps the loop going.
+  timer.SetEnabled(true);
+  ticks = 0;
+  int queries = 0;
+  dialog.OnCloseQuery = [&](TObject*, bool& can) { can = ++queries > 1; };
+  timer.OnTimer = [&](TObject*) { dialog.SetModalResult(mrOk); };
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_EQ(queries, 2);
+}
+
+TEST_F(ControlsTest, TimerFiresFromTheLoopOnlyAtItsTime) {
+  TTimer timer(nullptr);
+  timer.SetInterval(100);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  TestClock::Advance(99);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(ticks, 0);
+  TestClock::Advance(1);
+  EXPECT_EQ(ticks, 0);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(ticks, 1);
+  HeadlessHost::AdvanceTime(350);
+  EXPECT_EQ(ticks, 4);
+  timer.SetEnabled(false);
+  HeadlessHost::AdvanceTime(1000);
+  EXPECT_EQ(ticks, 4);
+}
+
+TEST_F(ControlsTest, FocusMovesWithKillAndSetNamingEachOther) {
+  auto* a = new Probe(form);
+  a->SetParent(form);
+  auto* b = new Probe(form);
+  b->SetParent(form);
+  b->SetLeft(150);
+  std::vector<std::string> order;
+  a->OnExit = [&](TObject*) { order.push_back("exit a"); };
+  b->OnEnter = [&](TObject*) { order.push_back("enter b"); };
+  form->Show();
+  EXPECT_TRUE(a->Focused()) << "the first tab stop gets the focus";
+  EXPECT_EQ(form->GetActiveControl(), a);
+  HWND got = nullptr, lost = nullptr;
+  a->WindowProc = [&, old = a->WindowProc](TMessage& m) {
+    if (m.Msg == WM_KILLFOCUS) got = reinterpret_cast<HWND>(m.WParam);
+    old(m);
+  };
+  b->WindowProc = [&, old = b->WindowProc](TMessage& m) {
+    if (m.Msg == WM_SETFOCUS) lost = reinterpret_cast<HWND>(m.WParam);
+    old(m);
+  };
+  a->log.clear();
+  b->SetFocus();
+  EXPECT_EQ(got, b->GetHandle());
+  EXPECT_EQ(lost, a->GetHandle());
+  EXPECT_EQ(a->log, (std::vector<std::string>{"killfocus"}));
+  EXPECT_TRUE(b->Focused());
+  EXPECT_EQ(form->GetActiveControl(), b);
+  EXPECT_EQ(order, (std::vector<std::string>{"exit a", "enter b"}));
+  // Tab moves on, Shift+Tab back.
+  HeadlessHost::KeyPress(VK_TAB);
+  EXPECT_TRUE(a->Focused());
+  HeadlessHost::KeyPress(VK_TAB, {ssShift});
+  EXPECT_TRUE(b->Focused());
+  // A hidden control cannot take the focus; hiding the focused one moves it.
+  b->Hide();
+  EXPECT_FALSE(b->CanFocus());
+  EXPECT_THROW(form->SetActiveControl(b), EInvalidOperation);
+  EXPECT_EQ(Screen->GetActiveForm(), form);
+}
+
+TEST_F(ControlsTest, KeysArriveWithShiftStateAndCharacters) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  WORD seenKey = 0;
+  p->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { seenKey = k; };
+  p->log.clear();
+  HeadlessHost::KeyPress('A', {ssShift});
+  HeadlessHost::TypeText(u"中");
+  std::vector<std::string> keys;
+  for (auto& s : p->log)
+    if (s.rfind("down 16", 0) != 0 && s.rfind("up 16", 0) != 0) keys.push_back(s);
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 65 shift", "press 65", "up 65", "press 20013"}));
+  EXPECT_EQ(seenKey, 'A');
+  // A handler that clears the key keeps it from the window.
+  p->OnKeyPress = [](TObject*, WideChar& k) { k = 0; };
+  HeadlessHost::KeyPress(VK_SPACE);
+}
+
+TEST_F(ControlsTest, DoubleClickAndClickEvents) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  int clicks = 0, dbl = 0;
+  p->OnClick = [&](TObject*) { ++clicks; };
+  p->OnDblClick = [&](TObject*) { ++dbl; };
+  p->log.clear();
+  HeadlessHost::DoubleClick(p, 20, 30);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(clicks, 1) << "the first press-release is a click";
+  std::vector<std::string> downs;
+  for (auto& s : p->log)
+    if (s.rfind("mdown", 0) == 0) downs.push_back(s);
+  EXPECT_EQ(downs, (std::vector<std::string>{"mdown 20,30", "mdown 20,30 double"}));
+  // Too slow for a double click.
+  p->log.clear();
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::AdvanceTime(600);
+  HeadlessHost::Click(p, 20, 30);
+  EXPECT_EQ(dbl, 1);
+  // Without csDoubleClicks a double click is a second press.
+  p->ControlStyle().Exclude(csDoubleClicks);
+  HeadlessHost::AdvanceTime(1000);
+  HeadlessHost::DoubleClick(p, 20, 30);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(clicks, 5);
+}
+
+TEST_F(ControlsTest, MouseCaptureFollowsThePressedControl) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  std::vector<TPoint> moves;
+  p->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+    if (s.Contains(ssLeft)) moves.push_back(TPoint(x, y));
+  };
+  HeadlessHost::MouseDown(p, 10, 10);
+  EXPECT_TRUE(p->GetMouseCapture());
+  HeadlessHost::MouseMove(form, 250, 150);  // outside the control: still ours
+  HeadlessHost::MouseUp(form, 250, 150);
+  EXPECT_FALSE(p->GetMouseCapture());
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back(), TPoint(250 - 10, 150 - 10));
+}
+
+TEST_F(ControlsTest, MessageBoxAnsweredByATest) {
+  PushMessageBoxAnswer(IDYES);
+  EXPECT_EQ(Application->MessageBox(u"删除这一行?", u"提示", MB_YESNO | MB_ICONQUESTION), IDYES);
+  SetMessageBoxHandler([](const UnicodeString& text, const UnicodeString&, UINT) {
+    return text == u"再来" ? IDNO : IDYES;
+  });
+  EXPECT_EQ(MessageBox(nullptr, u"再来", u"提示", MB_YESNO), IDNO);
+  ASSERT_EQ(MessageBoxCalls().size(), 2u);
+  EXPECT_EQ(MessageBoxCalls()[0].text, u"删除这一行?");
+  EXPECT_EQ(MessageBoxCalls()[0].answer, IDYES);
+}
+
+TEST_F(ControlsTest, ExceptionsInHandlersBecomeMessageBoxes) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  p->OnClick = [](TObject*) { throw EConvertError(u"'x' is not a valid integer value"); };
+  HeadlessHost::Click(p, 5, 5);
+  ASSERT_EQ(MessageBoxCalls().size(), 1u);
+  EXPECT_EQ(MessageBoxCalls()[0].text, u"'x' is not a valid integer value.");
+  EXPECT_EQ(MessageBoxCalls()[0].flags & MB_ICONMASK, MB_ICONSTOP);
+}
+
+TEST_F(ControlsTest, ScreenCursorsAndTheCursorOfAControl) {
+  HCURSOR old = Screen->GetCursors(crCross);
+  ASSERT_NE(old, nullptr);
+  HCURSOR mine = CreateNamedCursor(IDC_CROSS, u"CROSS");
+  Screen->SetCursors(crCross, mine);
+  EXPECT_EQ(Screen->GetCursors(crCross), mine);
+  EXPECT_EQ(Screen->GetCursors(12345), Screen->GetCursors(crDefault));
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  p->SetCursor(crCross);
+  form->Show();
+  HeadlessHost::MouseMove(p, 5, 5);
+  EXPECT_EQ(GetCursor(), mine);
+  HeadlessHost::MouseMove(form, 250, 150);
+  EXPECT_EQ(GetCursorShape(GetCursor()), IDC_ARROW);
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(GetCursorShape(GetCursor()), IDC_WAIT);
+  Screen->SetCursor(crDefault);
+}
+
+TEST_F(ControlsTest, FontAndColourFollowTheParent) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->GetFont()->SetName(u"Tahoma");
+  EXPECT_EQ(p->GetFont()->GetName(), u"Tahoma");
+  p->GetFont()->SetSize(14);
+  EXPECT_FALSE(p->GetParentFont());
+  form->GetFont()->SetName(u"Arial");
+  EXPECT_EQ(p->GetFont()->GetName(), u"Tahoma");
+  form->SetColor(clYellow);
+  EXPECT_EQ(p->GetColor(), clYellow);
+}
+
+TEST_F(ControlsTest, WheelGoesToTheFocusedControl) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  int delta = 0;
+  p->OnMouseWheel = [&](TObject*, TShiftState, int d, TPoint, bool& handled) {
+    delta += d;
+    handled = true;
+  };
+  HeadlessHost::Wheel(p, 5, 5, -2);
+  EXPECT_EQ(delta, -240);
+}
+
+}  // namespace
