@@ -36,6 +36,28 @@
 //       when used as a blit source or a pattern.
 //   So: call GdiFlush() before reading the bits of a bitmap that a DC draws on.
 //
+// Where this module differs from the system's drawing
+//   - Map modes: MM_TEXT only (SetMapMode of another mode fails).
+//   - Fonts: lfWidth and lfOrientation are not used (the escapement turns the
+//     text); glyphs and metrics are those of the installed fonts.
+//   - Stretching samples the nearest pixel in every stretch mode (HALFTONE
+//     does not average).
+//   - Ellipses and round rectangles take the pixels whose centres lie inside
+//     the shape, which can differ by a pixel from the system's outlines.
+//   - Geometric dash patterns (dash 3, gap 1, dot 1, in pen widths) are laid
+//     over the whole covered length, square ends included; round ends stay
+//     inside each dash. Pens made from a hatch brush draw solid.
+//   - DrawText: DT_PATH_ELLIPSIS and DT_WORD_ELLIPSIS cut like DT_END_ELLIPSIS;
+//     tab stops are every 8 average character widths (DT_TABSTOP is not read);
+//     DT_PREFIXONLY is not supported (the text is drawn as without it).
+//   - DrawEdge ignores BF_SOFT and BF_DIAGONAL; DrawFrameControl draws buttons
+//     (push, check, radio) and scroll arrows only.
+//   - Palettes are kept but drawing is true-colour; RealizePalette does nothing.
+//   - Surfaces other than image surfaces (PDF) get copy operations only: other
+//     raster operations and reading pixels back are not possible there.
+//   - A freed handle is recognised as invalid only until its address is
+//     reused by a new object.
+//
 // Monochrome/colour conversion in blits (as the system does it)
 //   mono source -> colour destination: 0 bits take the destination's text
 //   colour, 1 bits its background colour; colour source -> mono destination:
@@ -134,6 +156,11 @@ bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
 
 int GetDeviceCaps(HDC hdc, int index);
 DWORD GetObjectType(HGDIOBJ h);
+// Live objects that are not stock objects, and live device contexts: tests use
+// them to find handles that were never deleted (a registry keeps every handle
+// reachable, so leak checkers cannot see forgotten ones).
+std::size_t GdiLiveObjectCount();
+std::size_t GdiLiveDCCount();
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
@@ -298,6 +325,15 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR str, int count);
 // DT_BOTTOM), 0 on failure. DT_CALCRECT measures with exactly the line breaks
 // that drawing uses.
 int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format);
+
+// ANSI forms: the bytes are text in the system code page (see
+// platform/system/AnsiStrings.h); counts are in bytes, -1 for zero-terminated
+// where the wide form allows it. ExtTextOutA's dx has one entry per byte.
+int DrawTextA(HDC hdc, LPCSTR str, int count, RECT* rc, UINT format);
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR str, UINT count,
+                 const INT* dx);
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR str, int count);
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int count, SIZE* size);
 
 // ======================================================================
 // Bitmaps and blits

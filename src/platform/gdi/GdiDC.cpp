@@ -141,6 +141,11 @@ GdiDeviceInfo GdiGetDisplayInfo() {
   return gDisplay;
 }
 
+std::size_t GdiLiveDCCount() {
+  std::lock_guard g(Lock());
+  return LiveDCs().size();
+}
+
 HDC CreateCompatibleDC(HDC hdc) {
   std::lock_guard g(Lock());
   if (hdc && !IsLiveDC(hdc)) return nullptr;

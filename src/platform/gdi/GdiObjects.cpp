@@ -343,6 +343,14 @@ UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c) {
 }
 
 // ---- generic object functions --------------------------------------------------
+std::size_t GdiLiveObjectCount() {
+  std::lock_guard g(Lock());
+  std::size_t n = 0;
+  for (HGDIOBJ h : Live())
+    if (!h->FStock) ++n;
+  return n;
+}
+
 DWORD GetObjectType(HGDIOBJ h) {
   std::lock_guard g(Lock());
   if (!h || !IsLive(h)) return 0;

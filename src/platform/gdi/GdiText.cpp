@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/system/AnsiStrings.h"
 
 namespace plat::gdi {
 
@@ -55,9 +57,27 @@ struct Pango {
   }
 };
 
+Pango* gPango = nullptr;
+
+// Frees Pango's, Cairo's and fontconfig's caches at exit, so that leak checkers
+// see a clean process.
+void ShutdownPango() {
+  if (!gPango) return;
+  g_object_unref(gPango->Ctx);
+  g_object_unref(gPango->MonoCtx);
+  g_object_unref(gPango->Map);
+  delete gPango;
+  gPango = nullptr;
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 Pango& ThePango() {
-  static Pango* p = new Pango;  // lives for the process
-  return *p;
+  if (!gPango) {
+    gPango = new Pango;
+    std::atexit(ShutdownPango);
+  }
+  return *gPango;
 }
 
 // ---- face names ----------------------------------------------------------------
@@ -106,6 +126,7 @@ namespace plat {
 using namespace gdi;
 
 std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet) {
+  std::lock_guard g(Lock());
   std::string name = UnicodeToUtf8(face);
   while (!name.empty() && name.front() == '@') name.erase(0, 1);  // vertical-writing names
   std::string low = Lower(name);
@@ -801,6 +822,56 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - box.Top + lineHeight;
   return total;
+}
+
+// ---- ANSI forms ------------------------------------------------------------------------
+namespace {
+AnsiString AnsiOf(LPCSTR str, int count) {
+  if (!str) return {};
+  if (count < 0) return AnsiString(str);
+  return AnsiString(str, std::size_t(count));
+}
+}  // namespace
+
+int DrawTextA(HDC hdc, LPCSTR str, int count, RECT* rc, UINT format) {
+  if (count != 0 && !str) return 0;
+  UnicodeString w = AnsiToUnicode(AnsiOf(str, count));
+  return DrawTextW(hdc, w.c_str(), int(w.size()), rc, format);
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR str, UINT count, const INT* dx) {
+  if (count > 0 && !str) return FALSE_;
+  AnsiString a = AnsiOf(str, int(std::min<UINT>(count, 0x7FFFFFFF)));
+  if (!dx) {
+    UnicodeString w = AnsiToUnicode(a);
+    return ExtTextOutW(hdc, x, y, options, rc, w.c_str(), UINT(w.size()), nullptr);
+  }
+  // One advance per byte: a character takes the sum of its bytes' advances.
+  UnicodeString w;
+  std::vector<INT> wdx;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t n = (IsLeadByte(a[i]) && i + 1 < a.size()) ? 2 : 1;
+    UnicodeString ch = AnsiToUnicode(a.substr(i, n));
+    INT adv = 0;
+    for (std::size_t k = 0; k < n; ++k) adv += dx[i + k];
+    for (std::size_t k = 0; k < ch.size(); ++k) {
+      w.push_back(ch[k]);
+      wdx.push_back(k + 1 == ch.size() ? adv : 0);
+    }
+    i += n;
+  }
+  return ExtTextOutW(hdc, x, y, options, rc, w.c_str(), UINT(w.size()), wdx.data());
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR str, int count) {
+  if (count < 0) return FALSE_;
+  return ExtTextOutA(hdc, x, y, 0, nullptr, str, UINT(count), nullptr);
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR str, int count, SIZE* size) {
+  if (count < 0 || (count > 0 && !str)) return FALSE_;
+  UnicodeString w = AnsiToUnicode(AnsiOf(str, count));
+  return GetTextExtentPoint32W(hdc, w.c_str(), int(w.size()), size);
 }
 
 }  // namespace plat

@@ -1,3 +1,4 @@
+#include "platform/system/RTLConsts.h"
 #include "platform/system/Currency.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@ namespace {
 
 using i128 = __int128;
 
-[[noreturn]] void RaiseOverflow() { throw EOverflow(u"Floating point overflow"); }
+[[noreturn]] void RaiseOverflow() { throw EOverflow(SOverflow); }
 
 std::int64_t Narrow(i128 v) {
   if (v > static_cast<i128>(INT64_MAX) || v < static_cast<i128>(INT64_MIN)) RaiseOverflow();
@@ -29,12 +30,12 @@ i128 DivRoundEven(i128 num, i128 den) {
 }  // namespace
 
 std::int64_t Currency::RoundToRaw(long double v) {
-  if (std::isnan(v)) throw EInvalidOp(u"Invalid floating point operation");
+  if (std::isnan(v)) throw EInvalidOp(SInvalidOp);
   // The scaling is done in extended precision, as the floating-point unit
   // does, and rounded in the default mode: to nearest, halves to even.
   long double scaled = std::nearbyint(v * static_cast<long double>(Scale));
   if (!(scaled >= -9223372036854775808.0L && scaled < 9223372036854775808.0L))
-    throw EInvalidOp(u"Invalid floating point operation");
+    throw EInvalidOp(SInvalidOp);
   return static_cast<std::int64_t>(scaled);
 }
 
@@ -59,7 +60,7 @@ Currency& Currency::operator*=(Currency o) {
 }
 
 Currency& Currency::operator/=(Currency o) {
-  if (o.FValue == 0) throw EZeroDivide(u"Floating point division by zero");
+  if (o.FValue == 0) throw EZeroDivide(SZeroDivide);
   i128 num = static_cast<i128>(FValue) * Scale;
   i128 den = o.FValue;
   if (den < 0) {

@@ -1,3 +1,4 @@
+#include "platform/system/RTLConsts.h"
 #include "platform/system/DateUtils.h"
 
 #include <time.h>
@@ -391,7 +392,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
 
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime d;
-  if (!TryEncodeDate(year, month, day, d)) throw EConvertError(u"Invalid argument to date encode");
+  if (!TryEncodeDate(year, month, day, d)) throw EConvertError(SDateEncodeError);
   return d;
 }
 
@@ -403,7 +404,7 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time) {
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {
   TDateTime t;
-  if (!TryEncodeTime(hour, min, sec, msec, t)) throw EConvertError(u"Invalid argument to time encode");
+  if (!TryEncodeTime(hour, min, sec, msec, t)) throw EConvertError(STimeEncodeError);
   return t;
 }
 
@@ -509,7 +510,7 @@ bool TryStrToDateTime(const UnicodeString& s, TDateTime& value, const TFormatSet
 TDateTime StrToDate(const UnicodeString& s) { return StrToDate(s, FormatSettings); }
 TDateTime StrToDate(const UnicodeString& s, const TFormatSettings& fs) {
   TDateTime v;
-  if (!TryStrToDate(s, v, fs)) throw EConvertError(u"'" + s + u"' is not a valid date");
+  if (!TryStrToDate(s, v, fs)) throw EConvertError(Format(SInvalidDate, {s}));
   return v;
 }
 
@@ -520,14 +521,14 @@ TDateTime StrToDateDef(const UnicodeString& s, TDateTime def) {
 
 TDateTime StrToTime(const UnicodeString& s) {
   TDateTime v;
-  if (!TryStrToTime(s, v)) throw EConvertError(u"'" + s + u"' is not a valid time");
+  if (!TryStrToTime(s, v)) throw EConvertError(Format(SInvalidTime, {s}));
   return v;
 }
 
 TDateTime StrToDateTime(const UnicodeString& s) { return StrToDateTime(s, FormatSettings); }
 TDateTime StrToDateTime(const UnicodeString& s, const TFormatSettings& fs) {
   TDateTime v;
-  if (!TryStrToDateTime(s, v, fs)) throw EConvertError(u"'" + s + u"' is not a valid date and time");
+  if (!TryStrToDateTime(s, v, fs)) throw EConvertError(Format(SInvalidDateTime, {s}));
   return v;
 }
 

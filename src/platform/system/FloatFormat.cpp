@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/RTLConsts.h"
 #include "platform/system/FloatText.h"
 #include "platform/system/SysUtils.h"
 
@@ -405,7 +406,7 @@ UnicodeString CurrToStrF(Currency value, TFloatFormat format, int digits, const 
 
 namespace {
 [[noreturn]] void InvalidFloat(const UnicodeString& s) {
-  throw EConvertError(u"'" + s + u"' is not a valid floating point value");
+  throw EConvertError(Format(SInvalidFloat, {s}));
 }
 }  // namespace
 

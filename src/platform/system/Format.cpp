@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/system/RTLConsts.h"
 #include "platform/system/FloatText.h"
 #include "platform/system/SysUtils.h"
 
@@ -93,11 +94,11 @@ class Formatter {
 
  private:
   [[noreturn]] void Invalid() const {
-    throw EConvertError(u"Format '" + FFmt + u"' invalid or incompatible with argument");
+    throw EConvertError(Format(SInvalidFormat, {FFmt}));
   }
 
   const FormatArg& NextArg() {
-    if (FNext >= FCount) throw EConvertError(u"No argument for format '" + FFmt + u"'");
+    if (FNext >= FCount) throw EConvertError(Format(SArgumentMissing, {FFmt}));
     return FArgs[FNext++];
   }
 

@@ -1,3 +1,4 @@
+#include "platform/system/RTLConsts.h"
 #include "platform/system/SysMath.h"
 
 
@@ -6,7 +7,7 @@
 namespace plat {
 namespace {
 
-[[noreturn]] void InvalidOp() { throw EInvalidOp(u"Invalid floating point operation"); }
+[[noreturn]] void InvalidOp() { throw EInvalidOp(SInvalidOp); }
 
 std::int64_t ToInt64(double r) {
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) InvalidOp();
@@ -35,7 +36,7 @@ double Frac(double x) { return x - std::trunc(x); }
 
 double IntPower(double base, int exponent) {
   if (exponent == 0) return 1;
-  if (base == 0 && exponent < 0) throw EZeroDivide(u"Floating point division by zero");
+  if (base == 0 && exponent < 0) throw EZeroDivide(SZeroDivide);
   long long e = exponent < 0 ? -static_cast<long long>(exponent) : exponent;
   double result = 1;
   double b = base;
@@ -51,7 +52,7 @@ double Power(double base, double exponent) {
   if (exponent == 0) return 1;
   if (base == 0) {
     if (exponent > 0) return 0;
-    throw EZeroDivide(u"Floating point division by zero");
+    throw EZeroDivide(SZeroDivide);
   }
   if (std::trunc(exponent) == exponent && std::fabs(exponent) <= 2147483647.0)
     return IntPower(base, static_cast<int>(exponent));
@@ -61,13 +62,13 @@ double Power(double base, double exponent) {
 
 double Ln(double x) {
   if (x < 0 || std::isnan(x)) InvalidOp();
-  if (x == 0) throw EZeroDivide(u"Floating point division by zero");
+  if (x == 0) throw EZeroDivide(SZeroDivide);
   return std::log(x);
 }
 
 double Log10(double x) {
   if (x < 0 || std::isnan(x)) InvalidOp();
-  if (x == 0) throw EZeroDivide(u"Floating point division by zero");
+  if (x == 0) throw EZeroDivide(SZeroDivide);
   return std::log10(x);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/system/RTLConsts.h"
 #include "platform/system/SysUtils.h"
 
 #include <locale.h>
@@ -141,7 +142,7 @@ bool ParseInt64(const UnicodeString& s, Int64 lo, Int64 hi, Int64& out) {
 }
 
 [[noreturn]] void InvalidInteger(const UnicodeString& s) {
-  throw EConvertError(u"'" + s + u"' is not a valid integer value");
+  throw EConvertError(Format(SInvalidInteger, {s}));
 }
 
 }  // namespace

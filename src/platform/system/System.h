@@ -8,6 +8,7 @@
 #include "platform/system/DateUtils.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
+#include "platform/system/RTLConsts.h"
 #include "platform/system/SysMath.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/Types.h"

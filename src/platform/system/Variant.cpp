@@ -1,3 +1,4 @@
+#include "platform/system/RTLConsts.h"
 #include "platform/system/Variant.h"
 
 #include <cmath>
@@ -10,8 +11,7 @@ namespace plat {
 namespace {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) {
-  throw EVariantError(u"Could not convert variant of type (" + VarTypeAsText(from) + u") into type (" +
-                      VarTypeAsText(to) + u")");
+  throw EVariantError(Format(SVarTypeCastError, {VarTypeAsText(from), VarTypeAsText(to)}));
 }
 
 bool IsIntegerType(TVarType t) { return t == varSmallint || t == varInteger || t == varInt64 || t == varBoolean; }
@@ -75,8 +75,8 @@ Variant Arith(const Variant& a, const Variant& b, Op op) {
   if (op == kDiv) {
     const double dx = NumDouble(x), dy = NumDouble(y);
     if (dy == 0) {
-      if (dx == 0 || std::isnan(dx)) throw EInvalidOp(u"Invalid floating point operation");
-      throw EZeroDivide(u"Floating point division by zero");
+      if (dx == 0 || std::isnan(dx)) throw EInvalidOp(SInvalidOp);
+      throw EZeroDivide(SZeroDivide);
     }
     return Variant(dx / dy);
   }
@@ -127,6 +127,8 @@ UnicodeString VarTypeAsText(TVarType type) {
     default: return u"Unknown";
   }
 }
+
+void Variant::RangeError() { throw EVariantError(Format(SVarTypeCastError, {u"UInt64", u"Int64"})); }
 
 Variant Variant::FromDate(TDateTime dt) {
   Variant v;
@@ -334,7 +336,7 @@ Variant VarAsType(const Variant& v, TVarType type) {
       if (v.IsNull()) CastError(varNull, type);
       return Variant(v.AsBoolean());
     case varString: return Variant(v.AsString());
-    default: throw EVariantError(u"Invalid variant type conversion");
+    default: throw EVariantError(SInvalidVarCast);
   }
 }
 

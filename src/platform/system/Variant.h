@@ -2,7 +2,9 @@
 // Variant: a value of one of several simple types, converted between them
 // with the runtime library's rules. Text is UnicodeString.
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/system/Currency.h"
 #include "platform/system/DateUtils.h"
@@ -38,6 +40,17 @@ class Variant {
   Variant(UnicodeString&& v) : FType(varString), FStr(std::move(v)) {}
   Variant(const char16_t* v) : FType(varString), FStr(v ? v : u"") {}
   Variant(const char*) = delete;  // say which encoding: U("...") or AnsiToUnicode
+  // Other integer types (unsigned, size_t, ...) are held as Int64; values
+  // beyond its range raise EVariantError.
+  template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, int> && !std::same_as<T, std::int16_t> &&
+             !std::same_as<T, std::int64_t> && !std::same_as<T, long long> && !std::same_as<T, char> &&
+             !std::same_as<T, char16_t> && !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
+             !std::same_as<T, char32_t>)
+  Variant(T v) : FType(varInt64), FInt(static_cast<std::int64_t>(v)) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t))
+      if (v > static_cast<T>(INT64_MAX)) RangeError();
+  }
 
   static Variant FromDate(TDateTime dt);
   static Variant MakeNull();
@@ -87,6 +100,7 @@ class Variant {
   const UnicodeString& RawString() const { return FStr; }
 
  private:
+  [[noreturn]] static void RangeError();
   TVarType FType = varEmpty;
   std::int64_t FInt = 0;  // integers, Boolean (0/1), Currency (raw)
   double FDouble = 0;     // Double, Date

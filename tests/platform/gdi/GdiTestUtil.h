@@ -25,7 +25,16 @@ class ImageDC {
   plat::HDC dc() const { return FDC; }
   int W() const { return FW; }
   int H() const { return FH; }
-  plat::COLORREF At(int x, int y) const { return plat::GetPixel(FDC, x, y); }
+  // The pixel as stored, whatever the DC's clip region (GetPixel honours the clip).
+  plat::COLORREF At(int x, int y) const {
+    cairo_surface_t* s = plat::GetDCSurface(FDC);
+    cairo_surface_flush(s);
+    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s))
+      return plat::CLR_INVALID;
+    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return plat::RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
   // Number of pixels in [l, r) x [t, b) that differ from `c`.
   int CountNot(plat::COLORREF c, plat::RECT r) const {
     int n = 0;

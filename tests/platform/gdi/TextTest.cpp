@@ -251,3 +251,19 @@ TEST(DrawText, EndEllipsisFitsTheWidth) {
   EXPECT_LE(rc.Right, 80);
   EXPECT_GT(rc.Right, 40);
 }
+
+TEST(Text, AnsiFormsConvertFromTheSystemCodePage) {
+  ImageDC dc(10, 10);
+  Font f(dc, -14, u"宋体");
+  const char gbk[] = "\xD6\xD0\xCE\xC4 ab";  // "中文 ab" in code page 936
+  SIZE a, w;
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, gbk, int(sizeof gbk - 1), &a));
+  std::u16string wide = u"中文 ab";
+  GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &w);
+  EXPECT_EQ(a.cx, w.cx);
+  RECT ra(0, 0, 40, 0), rw(0, 0, 40, 0);
+  int ha = DrawTextA(dc, gbk, -1, &ra, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+  int hw = DrawTextW(dc, wide.c_str(), -1, &rw, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+  EXPECT_EQ(ha, hw);
+  EXPECT_EQ(ra, rw);
+}

@@ -28,6 +28,9 @@ TEST(Variant, TypesOfConstructedValues) {
   EXPECT_EQ(VarType(Variant(Currency(2))), varCurrency);
   EXPECT_EQ(VarType(Variant::FromDate(1.0)), varDate);
   EXPECT_EQ(VarType(Variant(u"x")), varString);
+  EXPECT_EQ(VarType(Variant(7u)), varInt64);
+  EXPECT_EQ(Variant(std::size_t(7)).AsInteger(), 7);
+  EXPECT_THROW(Variant(UINT64_MAX), EVariantError);
   EXPECT_TRUE(VarIsStr(Variant(u"")));
   EXPECT_TRUE(VarIsNumeric(Variant(Currency(1))));
   EXPECT_FALSE(VarIsNumeric(Variant(true)));

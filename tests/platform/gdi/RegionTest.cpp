@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "GdiTestUtil.h"
+
+using namespace plat;
+using namespace gditest;
+
+namespace {
+struct Rgn {
+  HRGN h;
+  explicit Rgn(HRGN r) : h(r) {}
+  Rgn(int l, int t, int r, int b) : h(CreateRectRgn(l, t, r, b)) {}
+  ~Rgn() { DeleteObject(h); }
+  operator HRGN() const { return h; }
+};
+}  // namespace
+
+TEST(Regions, CombineGivesTheRightPixelsAndKinds) {
+  Rgn a(0, 0, 10, 10), b(5, 5, 15, 15), d(0, 0, 0, 0);
+  struct Case {
+    int mode;
+    int kind;
+    int pixels;
+    POINT in, out;
+  } cases[] = {
+      {RGN_AND, SIMPLEREGION, 25, {7, 7}, {2, 2}},
+      {RGN_OR, COMPLEXREGION, 175, {12, 12}, {12, 2}},
+      {RGN_XOR, COMPLEXREGION, 150, {2, 2}, {7, 7}},
+      {RGN_DIFF, COMPLEXREGION, 75, {2, 7}, {7, 7}},
+      {RGN_COPY, SIMPLEREGION, 100, {9, 9}, {10, 10}},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode;
+    int n = 0;
+    for (int y = -1; y < 16; ++y)
+      for (int x = -1; x < 16; ++x) n += PtInRegion(d, x, y);
+    EXPECT_EQ(n, c.pixels) << c.mode;
+    EXPECT_TRUE(PtInRegion(d, c.in.X, c.in.Y)) << c.mode;
+    EXPECT_FALSE(PtInRegion(d, c.out.X, c.out.Y)) << c.mode;
+  }
+  Rgn far(20, 20, 30, 30);
+  EXPECT_EQ(CombineRgn(d, a, far, RGN_AND), NULLREGION);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(d, &box), NULLREGION);
+  // Unions that make a rectangle again are simple and equal to that rectangle.
+  Rgn left(0, 0, 5, 10), right(5, 0, 10, 10);
+  EXPECT_EQ(CombineRgn(d, left, right, RGN_OR), SIMPLEREGION);
+  EXPECT_TRUE(EqualRgn(d, a));
+  EXPECT_EQ(OffsetRgn(d, 3, 4), SIMPLEREGION);
+  EXPECT_EQ(GetRgnBox(d, &box), SIMPLEREGION);
+  EXPECT_EQ(box, RECT(3, 4, 13, 14));
+  RECT probe(12, 13, 20, 20), miss(13, 14, 20, 20);
+  EXPECT_TRUE(RectInRegion(d, &probe));
+  EXPECT_FALSE(RectInRegion(d, &miss));
+}
+
+TEST(Regions, BadHandlesFailInsteadOfCrashing) {
+  Rgn d(0, 0, 1, 1);
+  HRGN r = CreateRectRgn(0, 0, 1, 1);
+  DeleteObject(r);
+  EXPECT_EQ(CombineRgn(d, r, d, RGN_OR), ERROR_REGION);
+  EXPECT_FALSE(DeleteObject(r));
+  EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
+  EXPECT_EQ(FillRect(nullptr, nullptr, nullptr), 0);
+}
+
+TEST(Regions, PathToRegionOfColumnRuns) {
+  // Closed figures of one-pixel-wide runs, as a bitmap is turned into a region.
+  ImageDC dc(10, 10);
+  BeginPath(dc);
+  auto figure = [&](int x, int y0, int y1) {
+    MoveToEx(dc, x, y0, nullptr);
+    LineTo(dc, x, y1);
+    LineTo(dc, x + 1, y1);
+    LineTo(dc, x + 1, y0);
+    CloseFigure(dc);
+  };
+  figure(2, 1, 4);
+  figure(3, 1, 4);
+  figure(5, 0, 10);
+  EndPath(dc);
+  Rgn r(PathToRegion(dc));
+  ASSERT_NE(r.h, nullptr);
+  Rgn expect(2, 1, 4, 4), col(5, 0, 6, 10);
+  CombineRgn(expect, expect, col, RGN_OR);
+  EXPECT_TRUE(EqualRgn(r, expect));
+  EXPECT_EQ(dc.CountNot(kWhite), 0);  // recording a path draws nothing
+}
+
+TEST(Clipping, GetClipRgnAnswersOneOrZeroAndCopies) {
+  ImageDC dc(50, 50);
+  Rgn got(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(dc, got), 0);
+  {
+    Rgn clip(10, 10, 20, 20);
+    SelectClipRgn(dc, clip);
+    SetRectRgn(clip, 0, 0, 1, 1);  // the DC keeps its own copy
+  }
+  EXPECT_EQ(GetClipRgn(dc, got), 1);
+  Rgn expect(10, 10, 20, 20);
+  EXPECT_TRUE(EqualRgn(got, expect));
+  HBRUSH br = CreateSolidBrush(kRed);
+  RECT all(0, 0, 50, 50);
+  FillRect(dc, &all, br);
+  EXPECT_EQ(dc.InkBox(kWhite), RECT(10, 10, 20, 20));
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, RECT(10, 10, 20, 20));
+  SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(GetClipRgn(dc, got), 0);
+  DeleteObject(br);
+}
+
+TEST(Clipping, SaveAndRestoreBringBackTheClip) {
+  ImageDC dc(50, 50);
+  // Save the caller's clip (none), clip, draw, restore: as every painter does.
+  Rgn saved(0, 0, 0, 0);
+  bool had = GetClipRgn(dc, saved) == 1;
+  EXPECT_FALSE(had);
+  int level = SaveDC(dc);
+  EXPECT_EQ(level, 1);
+  IntersectClipRect(dc, 5, 5, 25, 25);
+  ExcludeClipRect(dc, 10, 10, 15, 15);
+  SetTextColor(dc, kBlue);
+  SetWindowOrgEx(dc, 3, 3, nullptr);
+  EXPECT_EQ(SaveDC(dc), 2);
+  SelectClipRgn(dc, nullptr);
+  HBRUSH br = CreateSolidBrush(kRed);
+  EXPECT_TRUE(RestoreDC(dc, -1));  // back to level 1's state
+  RECT all(0, 0, 60, 60);
+  FillRect(dc, &all, br);
+  EXPECT_EQ(dc.InkBox(kWhite), RECT(5, 5, 25, 25));
+  EXPECT_EQ(dc.At(12, 12), kWhite);  // excluded
+  EXPECT_TRUE(RestoreDC(dc, level));
+  EXPECT_FALSE(RestoreDC(dc, 1));  // nothing saved any more
+  EXPECT_EQ(GetTextColor(dc), kBlack);
+  POINT org;
+  GetWindowOrgEx(dc, &org);
+  EXPECT_EQ(org, POINT(0, 0));
+  EXPECT_EQ(GetClipRgn(dc, saved), 0);
+  FillRect(dc, &all, br);
+  EXPECT_EQ(dc.CountNot(kRed), 0);
+  DeleteObject(br);
+}
+
+TEST(Clipping, ClipRegionsAreInDeviceCoordinates) {
+  ImageDC dc(40, 40);
+  SetViewportOrgEx(dc, 10, 10, nullptr);
+  IntersectClipRect(dc, 0, 0, 5, 5);  // logical: device 10..15
+  Rgn got(0, 0, 0, 0);
+  GetClipRgn(dc, got);
+  RECT box;
+  GetRgnBox(got, &box);
+  EXPECT_EQ(box, RECT(10, 10, 15, 15));
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box, RECT(0, 0, 5, 5));
+  Rgn sel(0, 0, 5, 5);
+  SelectClipRgn(dc, sel);  // taken as device coordinates
+  HBRUSH br = CreateSolidBrush(kRed);
+  RECT all(-10, -10, 30, 30);
+  FillRect(dc, &all, br);
+  DeleteObject(br);
+  EXPECT_EQ(dc.InkBox(kWhite), RECT(0, 0, 5, 5));
+}
