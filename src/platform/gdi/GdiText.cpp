@@ -57,28 +57,24 @@ struct Pango {
   }
 };
 
-Pango* gPango = nullptr;
-
-// Frees Pango's, Cairo's and fontconfig's caches at exit, so that leak checkers
-// see a clean process.
-void ShutdownPango() {
-  if (!gPango) return;
-  g_object_unref(gPango->Ctx);
-  g_object_unref(gPango->MonoCtx);
-  g_object_unref(gPango->Map);
-  delete gPango;
-  gPango = nullptr;
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 Pango& ThePango() {
-  if (!gPango) {
-    gPango = new Pango;
-    std::atexit(ShutdownPango);
-  }
-  return *gPango;
+  static Pango* p = new Pango;  // lives for the process, as fontconfig's own caches do
+  return *p;
 }
+
+}  // namespace
+
+}  // namespace plat::gdi
+
+// Fontconfig keeps its configuration and caches for the whole process and does
+// not free them at exit (freeing them while Cairo's font cache still refers to
+// them is unsafe). Leak checkers are told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:FcConfig\nleak:FcPattern\nleak:FcValue\n";
+}
+
+namespace plat::gdi {
+namespace {
 
 // ---- face names ----------------------------------------------------------------
 constexpr const char* kSans = "DejaVu Sans";
