@@ -22,25 +22,6 @@ AnsiString ToAnsi(const char16_t* text, int count) {
   return UnicodeToAnsi(s);
 }
 
-// The ANSI text calls of the system: the bytes are read in the system code
-// page and drawn or measured as the characters they stand for.
-int DrawTextA(HDC dc, const char* text, int count, TRect* rect, UINT format) {
-  AnsiString a = count < 0 ? AnsiString(text) : AnsiString(text, static_cast<std::size_t>(count));
-  UnicodeString w = AnsiToUnicode(a);
-  return DrawTextW(dc, w.c_str(), -1, rect, format);
-}
-
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const TRect* rect, const char* text, UINT count,
-                 const int* dx) {
-  UnicodeString w = AnsiToUnicode(AnsiString(text, count));
-  return ExtTextOutW(dc, x, y, options, rect, w.data(), static_cast<UINT>(w.size()), dx);
-}
-
-BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, TSize* size) {
-  UnicodeString w = AnsiToUnicode(AnsiString(text, static_cast<std::size_t>(count)));
-  return GetTextExtentPoint32W(dc, w.data(), static_cast<int>(w.size()), size);
-}
-
 // Floor division, so that tiles left of or above the origin line up too.
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 

@@ -10,12 +10,6 @@
 namespace plat {
 
 namespace {
-// The system's clipboard format numbers of bitmaps.
-constexpr UINT kCF_BITMAP = 2;
-constexpr UINT kCF_DIB = 8;
-}  // namespace
-
-namespace {
 
 int BitsOf(TPixelFormat f) {
   switch (f) {
@@ -352,13 +346,13 @@ void TBitmap::SaveToStream(TStream* Stream) {
 }
 
 void TBitmap::LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data) {
-  if (Format != kCF_BITMAP && Format != kCF_DIB) throw EInvalidGraphic(u"Unsupported clipboard format");
+  if (Format != CF_BITMAP && Format != CF_DIB) throw EInvalidGraphic(u"Unsupported clipboard format");
   // Clipboard bitmaps travel as packed DIBs: the info header, the palette, the pixels.
   SetImage(ReadPackedDib(Data, 1, nullptr));
 }
 
 void TBitmap::SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data) {
-  Format = kCF_DIB;
+  Format = CF_DIB;
   std::vector<BYTE> file = WriteBmp(GetImage());
   Data.assign(file.begin() + 14, file.end());
 }

@@ -10,12 +10,6 @@
 
 namespace plat {
 
-namespace {
-// The system's clipboard format numbers of bitmaps.
-constexpr UINT kCF_BITMAP = 2;
-constexpr UINT kCF_DIB = 8;
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // TGraphic
 
@@ -85,8 +79,8 @@ struct Registry {
     Files.push_back({u"jpg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()});
     Files.push_back({u"ico", u"Icons", TGraphicClass::Of<TIcon>()});
     Files.push_back({u"bmp", u"Bitmaps", TGraphicClass::Of<TBitmap>()});
-    Clips.push_back({kCF_BITMAP, TGraphicClass::Of<TBitmap>()});
-    Clips.push_back({kCF_DIB, TGraphicClass::Of<TBitmap>()});
+    Clips.push_back({CF_BITMAP, TGraphicClass::Of<TBitmap>()});
+    Clips.push_back({CF_DIB, TGraphicClass::Of<TBitmap>()});
   }
 };
 

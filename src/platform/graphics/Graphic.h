@@ -23,9 +23,13 @@ class TCanvas;
 class TBitmap;
 class TIcon;
 
-// Clipboard formats are the system's numbers (CF_BITMAP 2, CF_DIB 8; the
-// constants themselves live with the clipboard); formats registered at run
-// time by name start at 0xC000. Bitmaps are registered for 2 and 8.
+// Clipboard formats of the pictures, with the system's numbers (the
+// clipboard unit takes them from here); formats registered at run time by
+// name start at 0xC000.
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_METAFILEPICT = 3;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_ENHMETAFILE = 14;
 
 class TGraphic : public TPersistent {
  public:

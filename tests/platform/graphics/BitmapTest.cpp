@@ -9,11 +9,6 @@
 
 using namespace plat;
 
-namespace {
-// The system's clipboard format numbers (the constants belong to the clipboard).
-constexpr UINT kCfBitmap = 2, kCfDib = 8;
-}  // namespace
-
 TEST(Bitmap, CanvasDrawsInEveryPixelFormat) {
   struct Case {
     TPixelFormat format;
@@ -136,11 +131,11 @@ TEST(Bitmap, ClipboardFormatIsAPackedDib) {
   UINT format = 0;
   std::vector<BYTE> data;
   a.SaveToClipboardFormat(format, data);
-  EXPECT_EQ(format, kCfDib);
+  EXPECT_EQ(format, CF_DIB);
   TBitmap b;
   b.LoadFromClipboardFormat(format, data);
   EXPECT_EQ(b.PixelColor(2, 1), 0x00FF00u);
-  EXPECT_THROW(b.LoadFromClipboardFormat(kCfDib, std::span<const BYTE>(data.data(), 10)), EInvalidGraphic);
+  EXPECT_THROW(b.LoadFromClipboardFormat(CF_DIB, std::span<const BYTE>(data.data(), 10)), EInvalidGraphic);
 }
 
 TEST(Bitmap, TransparentColourFollowsTheMode) {

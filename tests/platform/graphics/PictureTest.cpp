@@ -11,11 +11,6 @@
 using namespace plat;
 
 namespace {
-// The system's clipboard format numbers (the constants belong to the clipboard).
-constexpr UINT kCfBitmap = 2, kCfDib = 8;
-}  // namespace
-
-namespace {
 
 // A file name in a fresh temporary folder, removed with the fixture.
 class TempDir {
@@ -186,8 +181,8 @@ TEST(Picture, RegistryAddsAndRemovesClasses) {
   EXPECT_EQ(TPicture::FindFileFormat(u"pln"), nullptr);
   EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC123));
 
-  EXPECT_TRUE(TPicture::SupportsClipboardFormat(kCfBitmap));
-  EXPECT_TRUE(TPicture::SupportsClipboardFormat(kCfDib));
+  EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_BITMAP));
+  EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_DIB));
   EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC999));
   for (const char16_t* ext : {u"bmp", u"jpg", u"jpeg", u"ico", u".BMP"}) EXPECT_NE(TPicture::FindFileFormat(ext), nullptr);
 }
