@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/system/AnsiStrings.h"
+#include "platform/windows/Clipbrd.h"
+#include "platform/windows/WinApi.h"
 
 using namespace plat;
 
@@ -18,25 +20,6 @@ AnsiString ToAnsi(const char16_t* text, int count) {
   if (!text) return {};
   UnicodeString s = count < 0 ? UnicodeString(text) : UnicodeString(text, static_cast<std::size_t>(count));
   return UnicodeToAnsi(s);
-}
-
-// The ANSI text calls of the system: the bytes are read in the system code
-// page and drawn or measured as the characters they stand for.
-int DrawTextA(HDC dc, const char* text, int count, TRect* rect, UINT format) {
-  AnsiString a = count < 0 ? AnsiString(text) : AnsiString(text, static_cast<std::size_t>(count));
-  UnicodeString w = AnsiToUnicode(a);
-  return DrawTextW(dc, w.c_str(), -1, rect, format);
-}
-
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const TRect* rect, const char* text, UINT count,
-                 const int* dx) {
-  UnicodeString w = AnsiToUnicode(AnsiString(text, count));
-  return ExtTextOutW(dc, x, y, options, rect, w.data(), static_cast<UINT>(w.size()), dx);
-}
-
-BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, TSize* size) {
-  UnicodeString w = AnsiToUnicode(AnsiString(text, static_cast<std::size_t>(count)));
-  return GetTextExtentPoint32W(dc, w.data(), static_cast<int>(w.size()), size);
 }
 
 // Floor division, so that tiles left of or above the origin line up too.
@@ -109,6 +92,44 @@ void CanvasTextRect(TCanvas* Canvas, const TRect& Rect, int X, int Y, const Unic
     ExtTextOutA(dc, X, Y, options, &Rect, a.data(), static_cast<UINT>(a.size()), nullptr);
   }
   Canvas->Changed();
+}
+
+bool VeltSetWindowText(HWND Handle, const char16_t* Text) {
+  UnicodeString text = Text ? UnicodeString(Text) : UnicodeString();
+  // The ANSI form reaches the window as the characters the bytes stand for.
+  if (!Win32PlatformIsUnicode) text = AnsiToUnicode(UnicodeToAnsi(text));
+  return SetWindowTextW(Handle, text) != 0;
+}
+
+UnicodeString GetClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  UnicodeString result;
+  try {
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      const std::size_t size = GlobalSize(h);
+      if (const auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+        // The block holds zero-terminated text; never read past its end.
+        const std::size_t n = size / sizeof(char16_t);
+        std::size_t len = 0;
+        while (len < n && p[len]) ++len;
+        result.assign(p, len);
+        GlobalUnlock(h);
+      }
+    } else if (HANDLE a = GetClipboardData(CF_TEXT)) {
+      const std::size_t size = GlobalSize(a);
+      if (const auto* p = static_cast<const char*>(GlobalLock(a))) {
+        std::size_t len = 0;
+        while (len < size && p[len]) ++len;
+        result = AnsiToUnicode(AnsiString(p, len));
+        GlobalUnlock(a);
+      }
+    }
+  } catch (...) {
+    CloseClipboard();
+    throw;
+  }
+  CloseClipboard();
+  return result;
 }
 
 HFONT CreateRotatedFont(TFont* Font, int Angle) {

@@ -24,6 +24,15 @@ void CanvasTextRect(plat::TCanvas* Canvas, const plat::TRect& Rect, int X, int Y
 int CanvasTextWidth(plat::TCanvas* Canvas, const plat::UnicodeString& Text);
 int CanvasTextHeight(plat::TCanvas* Canvas, const plat::UnicodeString& Text);
 
+// Sets a window's text through SetWindowTextW, or through the ANSI form of
+// the text in the system code page.
+bool VeltSetWindowText(plat::HWND Handle, const char16_t* Text);
+
+// The clipboard's text: CF_UNICODETEXT when present, else CF_TEXT converted
+// from the ANSI code page; empty when there is none or the clipboard cannot
+// be opened.
+plat::UnicodeString GetClipboardText();
+
 // A font like Font turned by Angle degrees (escapement Angle x 10); the
 // caller deletes the handle.
 plat::HFONT CreateRotatedFont(plat::TFont* Font, int Angle);

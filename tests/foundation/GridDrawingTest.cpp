@@ -4,6 +4,11 @@
 
 #include "foundation/GridDrawing.h"
 
+#include <cstring>
+
+#include "platform/windows/Clipbrd.h"
+#include "platform/windows/WinApi.h"
+
 using namespace plat;
 using namespace velt;
 
@@ -137,10 +142,22 @@ TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
   EXPECT_EQ(At(10, 10), 0xFF0000u);
   EXPECT_EQ(At(9, 10), 0xFFFFFFu);   // clipped to Dest
   EXPECT_EQ(At(22, 21), 0xFFFFFFu);
-  // The canvas clip is as before.
+  // The canvas clip is as before: none here...
   c->GetBrush()->SetColor(clBlack);
   c->FillRect(TRect(0, 0, 2, 2));
   EXPECT_EQ(At(0, 0), 0x000000u);
+  // ... and a clip region the canvas had stays.
+  HDC dc = c->GetHandle();
+  HRGN clip = CreateRectRgn(0, 0, 30, 30);
+  SelectClipRgn(dc, clip);
+  DrawTiledGraphic(true, c, &tile, 4, 4, TRect(0, 0, 8, 8), TRect(50, 30, 58, 38));
+  HRGN after = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(GetClipRgn(dc, after), 1);
+  EXPECT_TRUE(EqualRgn(clip, after));
+  EXPECT_EQ(At(50, 30), 0xFFFFFFu);  // outside the caller's clip: nothing drawn
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+  DeleteObject(after);
 
   // Without tiling, what lies outside the picture is the brush; the whole
   // picture shows, its last row and column included.
@@ -227,4 +244,45 @@ TEST_F(GridDrawingTest, HintMarkerIsARedCornerTriangle) {
   EXPECT_EQ(At(39, 14), 0x0000FFu);
   EXPECT_EQ(At(35, 14), 0xFFFFFFu);
   EXPECT_EQ(At(40, 11), 0xFFFFFFu);
+}
+
+TEST(GridWindowText, BothPathsSetTheText) {
+  HWND h = CreateWindowExW(0, u"Test", u"", 0, 0, 0, 10, 10, nullptr,
+                           [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); });
+  ASSERT_NE(h, nullptr);
+  Win32PlatformIsUnicode = true;
+  EXPECT_TRUE(VeltSetWindowText(h, U("合计 1").c_str()));
+  EXPECT_EQ(GetWindowTextW(h), U("合计 1"));
+  Win32PlatformIsUnicode = false;
+  EXPECT_TRUE(VeltSetWindowText(h, U("中文").c_str()));
+  EXPECT_EQ(GetWindowTextW(h), U("中文"));  // representable in the ANSI code page
+  EXPECT_TRUE(VeltSetWindowText(h, U("한").c_str()));
+  EXPECT_NE(GetWindowTextW(h), U("한"));  // not in code page 936: lost on the ANSI path
+  Win32PlatformIsUnicode = true;
+  DestroyWindow(h);
+}
+
+TEST(GridClipboard, ReadsUnicodeOrAnsiTextAndNothing) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(GetClipboardText(), u"");
+
+  Clipboard()->SetAsText(U("合计\t12"));
+  EXPECT_EQ(GetClipboardText(), U("合计\t12"));
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const char text[] = "\xD6\xD0\xCE\xC4" "A";  // 中文A in code page 936
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+  std::memcpy(GlobalLock(h), text, sizeof text);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  EXPECT_EQ(GetClipboardText(), U("中文A"));
+
+  // An open clipboard elsewhere is not an error: just no text.
+  ASSERT_TRUE(OpenClipboard(reinterpret_cast<HWND>(1)));
+  EXPECT_EQ(GetClipboardText(), u"");
+  CloseClipboard();
 }

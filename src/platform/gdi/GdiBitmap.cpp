@@ -310,15 +310,16 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
     if (!pat) return true;  // a null brush paints nothing
     pat->TransparentBg = false;
   }
-  TRect area = Normalized(TRect(int(std::lround(dx)), int(std::lround(dy)), int(std::lround(dx + dw)),
-                                int(std::lround(dy + dh))));
+  TRect area = Normalized(TRect(ClampDevice(std::llround(dx)), ClampDevice(std::llround(dy)),
+                                ClampDevice(std::llround(dx + dw)), ClampDevice(std::llround(dy + dh))));
   if (area.IsEmpty()) return true;
   Region vis = Region::Combine(Region(area), VisibleRegion(dst), Region::And);
   if (vis.IsEmpty()) return true;
   Raster r = OpenRaster(TargetSurface(dst));
   bool mono = TargetIsMono(dst);
-  auto mapX = [&](int px) { return int(std::floor(sx + (px + 0.5 - dx) / dw * sw)); };
-  auto mapY = [&](int py) { return int(std::floor(sy + (py + 0.5 - dy) / dh * sh)); };
+  auto map = [](double v) { return ClampDevice((long long)std::clamp(std::floor(v), -1e15, 1e15)); };
+  auto mapX = [&](int px) { return map(sx + (px + 0.5 - dx) / dw * sw); };
+  auto mapY = [&](int py) { return map(sy + (py + 0.5 - dy) / dh * sh); };
   if (!r.Ok()) {
     // Vector surfaces: copies and plain fills only.
     cairo_surface_t* s = TargetSurface(dst);
@@ -376,9 +377,14 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
 
 // Reads the source rectangle of a DC into a converted image.
 bool ReadSource(HDC src, HDC dst, TRect srcDev, SourceImage& img) {
-  srcDev = Normalized(srcDev);
   Raster r = OpenRaster(TargetSurface(src));
   if (!r.Ok()) return false;
+  // Only pixels that exist are read; the rest of the source counts as missing.
+  TRect b = SurfaceBounds(src);
+  srcDev = Normalized(srcDev);
+  srcDev = {std::max(srcDev.Left, b.Left), std::max(srcDev.Top, b.Top), std::min(srcDev.Right, b.Right),
+            std::min(srcDev.Bottom, b.Bottom)};
+  if (srcDev.IsEmpty()) srcDev = {};
   img.X0 = srcDev.Left;
   img.Y0 = srcDev.Top;
   img.W = std::max(srcDev.Width(), 0);
@@ -631,7 +637,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySr
   if (!IsLiveDC(src) || wSrc == 0 || hSrc == 0) return FALSE_;
   POINT s = ToDevice(src, xSrc, ySrc);
   SourceImage img;
-  if (!ReadSource(src, dest, TRect(s.X, s.Y, s.X + wSrc, s.Y + hSrc), img)) return FALSE_;
+  TRect srcRect(s.X, s.Y, ClampDevice((long long)s.X + wSrc), ClampDevice((long long)s.Y + hSrc));
+  if (!ReadSource(src, dest, srcRect, img)) return FALSE_;
   return Blit(dest, d.X, d.Y, w, h, &img, s.X, s.Y, wSrc, hSrc, rop) ? TRUE_ : FALSE_;
 }
 

@@ -175,7 +175,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   (void)st;
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
-  double rx = std::abs(w) / 2.0, ry = std::abs(h) / 2.0;
+  double rx = std::abs(double(w)) / 2.0, ry = std::abs(double(h)) / 2.0;
   DrawClosedShape(hdc, dev, [rx, ry](double l, double t, double r, double b, double s) {
     return RoundShape(l, t, r, b, rx, ry, s);
   });
@@ -286,9 +286,10 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
 
 namespace {
 TRect SquareIn(const TRect& r) {
-  int s = std::min(r.Width(), r.Height());
-  int l = r.Left + (r.Width() - s) / 2, t = r.Top + (r.Height() - s) / 2;
-  return {l, t, l + s, t + s};
+  long long w = (long long)r.Right - r.Left, h = (long long)r.Bottom - r.Top;
+  long long s = std::max(0LL, std::min(w, h));
+  long long l = r.Left + (w - s) / 2, t = r.Top + (h - s) / 2;
+  return {ClampDevice(l), ClampDevice(t), ClampDevice(l + s), ClampDevice(t + s)};
 }
 
 void DrawCheckMark(HDC hdc, const TRect& interior, COLORREF color) {

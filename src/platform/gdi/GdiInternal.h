@@ -180,12 +180,18 @@ void RefState(const DCState& st);
 void UnrefState(const DCState& st);
 void SelectBitmapInto(HDC dc, BitmapObj* bm);
 
+// Device coordinates are kept within +-2^27 so that arithmetic on them cannot overflow.
+constexpr int kDeviceLimit = 1 << 27;
+inline int ClampDevice(long long v) {
+  return int(v < -kDeviceLimit ? -kDeviceLimit : v > kDeviceLimit ? kDeviceLimit : v);
+}
 inline POINT ToDevice(HDC dc, int x, int y) {
-  return {x - dc->St.WinOrg.X + dc->St.VpOrg.X, y - dc->St.WinOrg.Y + dc->St.VpOrg.Y};
+  return {ClampDevice((long long)x - dc->St.WinOrg.X + dc->St.VpOrg.X),
+          ClampDevice((long long)y - dc->St.WinOrg.Y + dc->St.VpOrg.Y)};
 }
 inline TRect ToDevice(HDC dc, const TRect& r) {
-  int dx = dc->St.VpOrg.X - dc->St.WinOrg.X, dy = dc->St.VpOrg.Y - dc->St.WinOrg.Y;
-  return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  POINT a = ToDevice(dc, r.Left, r.Top), b = ToDevice(dc, r.Right, r.Bottom);
+  return {a.X, a.Y, b.X, b.Y};
 }
 inline TRect Normalized(TRect r) {
   if (r.Left > r.Right) std::swap(r.Left, r.Right);

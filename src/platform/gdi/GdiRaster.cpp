@@ -202,27 +202,48 @@ bool DashOn(const std::vector<int>& pat, int total, int pos) {
 
 using Spans = std::vector<std::pair<int, std::pair<int, int>>>;
 
+// Pixels of a one-pixel line from a to b, the end point left out. Pixel k
+// along the major axis lies at minor offset round(k * dminor / dmajor), so a
+// stretch outside `limit` can be skipped without stepping through it.
 void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& phase, Spans& on,
-               Spans& off) {
-  int dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
+               Spans& off, const TRect& limit) {
+  long long dx = std::llabs((long long)b.X - a.X), dy = std::llabs((long long)b.Y - a.Y);
   int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-  int err = dx - dy;
-  int x = a.X, y = a.Y;
-  int steps = std::max(dx, dy);
-  for (int i = 0; i < steps; ++i) {  // the end point is not painted
-    bool isOn = pat.empty() || DashOn(pat, total, phase);
-    (isOn ? on : off).push_back({y, {x, x + 1}});
-    ++phase;
-    int e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y += sy;
-    }
+  bool xMajor = dx >= dy;
+  long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  long long steps = major;
+  if (steps == 0) return;
+  // Range of k whose major coordinate lies within the limit (with a margin).
+  long long lo = 0, hi = steps;
+  int amaj = xMajor ? a.X : a.Y, smaj = xMajor ? sx : sy;
+  int limLo = xMajor ? limit.Left : limit.Top, limHi = xMajor ? limit.Right : limit.Bottom;
+  long long k1 = (long long)(limLo - 1 - amaj) * smaj, k2 = (long long)(limHi + 1 - amaj) * smaj;
+  lo = std::max(lo, std::min(k1, k2));
+  hi = std::min(hi, std::max(k1, k2) + 1);
+  if (minor > 0) {
+    int amin = xMajor ? a.Y : a.X, smin = xMajor ? sy : sx;
+    int mLo = xMajor ? limit.Top : limit.Left, mHi = xMajor ? limit.Bottom : limit.Right;
+    long long m1 = (long long)(mLo - 1 - amin) * smin, m2 = (long long)(mHi + 1 - amin) * smin;
+    long long mmin = std::min(m1, m2), mmax = std::max(m1, m2);
+    // minor offset m is reached near k = m * major / minor.
+    lo = std::max(lo, mmin * major / minor - 2);
+    hi = std::min(hi, mmax * major / minor + 3);
   }
+  if (lo >= hi) {
+    phase += int(steps % std::max(total, 1));
+    return;
+  }
+  phase += int(lo % std::max(total, 1));
+  for (long long k = lo; k < hi; ++k) {
+    long long m = (2 * k * minor + major) / (2 * major);
+    long long x = xMajor ? a.X + sx * k : a.X + sx * m;
+    long long y = xMajor ? a.Y + sy * m : a.Y + sy * k;
+    bool isOn = pat.empty() || DashOn(pat, total, phase);
+    (isOn ? on : off).push_back({int(y), {int(x), int(x) + 1}});
+    ++phase;
+  }
+  phase += int((steps - hi) % std::max(total, 1));
+  if (total > 0) phase %= total;
 }
 
 using Poly = std::vector<PointF>;
@@ -367,8 +388,9 @@ Stroke StrokePolyline(HDC dc, const PenObj* pen, const std::vector<POINT>& pts, 
     int& ph = phase ? *phase : local;
     Spans on, off;
     std::size_t n = pts.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) Bresenham(pts[i], pts[i + 1], pat, total, ph, on, off);
-    if (closed && n > 1) Bresenham(pts[n - 1], pts[0], pat, total, ph, on, off);
+    TRect limit = VisibleRegion(dc).Box();
+    for (std::size_t i = 0; i + 1 < n; ++i) Bresenham(pts[i], pts[i + 1], pat, total, ph, on, off, limit);
+    if (closed && n > 1) Bresenham(pts[n - 1], pts[0], pat, total, ph, on, off, limit);
     s.On = Region::FromSpans(std::move(on));
     if (dc->St.BkMode == OPAQUE) s.Off = Region::Combine(Region::FromSpans(std::move(off)), s.On, Region::Diff);
     return s;

@@ -169,6 +169,13 @@ void Region::ForEachRectIn(const TRect& lim, const std::function<void(const TRec
 }
 
 // ---- rasterisers -----------------------------------------------------------
+// Shapes are rasterised within +-2^17 pixels: nothing beyond shows on any
+// surface, and the work stays bounded for absurd coordinates.
+namespace {
+constexpr double kRasterLimit = 1 << 17;
+int ClampRow(double v) { return int(std::clamp(v, -kRasterLimit, kRasterLimit)); }
+}  // namespace
+
 
 Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode) {
   struct Edge {
@@ -195,7 +202,7 @@ Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMod
   }
   if (edges.empty()) return {};
   std::vector<std::pair<int, std::pair<int, int>>> spans;
-  int y0 = int(std::ceil(ymin - 0.5)), y1 = int(std::ceil(ymax - 0.5));
+  int y0 = ClampRow(std::ceil(ymin - 0.5)), y1 = ClampRow(std::ceil(ymax - 0.5));
   std::vector<std::pair<double, int>> xs;
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
@@ -211,7 +218,7 @@ Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMod
       wind += xs[i].second;
       bool inside = fillMode == WINDING ? wind != 0 : ((i & 1) == 0);
       if (!inside) continue;
-      int a = int(std::ceil(xs[i].first - 0.5)), b = int(std::ceil(xs[i + 1].first - 0.5));
+      int a = ClampRow(std::ceil(xs[i].first - 0.5)), b = ClampRow(std::ceil(xs[i + 1].first - 0.5));
       if (a < b) spans.push_back({y, {a, b}});
     }
   }
@@ -223,8 +230,8 @@ Region RasterRoundRect(double l, double t, double r, double b, double rx, double
   rx = std::min(rx, (r - l) / 2);
   ry = std::min(ry, (b - t) / 2);
   std::vector<std::pair<int, std::pair<int, int>>> spans;
-  int y0 = int(std::ceil(t - 0.5)), y1 = int(std::ceil(b - 0.5));
-  int x0 = int(std::ceil(l - 0.5)), x1 = int(std::ceil(r - 0.5));
+  int y0 = ClampRow(std::ceil(t - 0.5)), y1 = ClampRow(std::ceil(b - 0.5));
+  int x0 = ClampRow(std::ceil(l - 0.5)), x1 = ClampRow(std::ceil(r - 0.5));
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
     double inset = 0;  // how far the row is pulled in from each side
@@ -235,8 +242,8 @@ Region RasterRoundRect(double l, double t, double r, double b, double rx, double
       if (dy > 1) continue;
       inset = rx - rx * std::sqrt(std::max(0.0, 1 - dy * dy));
     }
-    int a = std::max(x0, int(std::ceil(l + inset - 0.5 - 1e-9)));
-    int c = std::min(x1, int(std::ceil(r - inset - 0.5 + 1e-9)));
+    int a = std::max(x0, ClampRow(std::ceil(l + inset - 0.5 - 1e-9)));
+    int c = std::min(x1, ClampRow(std::ceil(r - inset - 0.5 + 1e-9)));
     if (a < c) spans.push_back({y, {a, c}});
   }
   return Region::FromSpans(std::move(spans));
@@ -263,7 +270,8 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
 }
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   TRect n = Normalized({l, t, r, b});
-  return NewRegion(RasterRoundRect(n.Left, n.Top, n.Right, n.Bottom, n.Width() / 2.0, n.Height() / 2.0));
+  return NewRegion(RasterRoundRect(n.Left, n.Top, n.Right, n.Bottom, (double(n.Right) - n.Left) / 2.0,
+                                   (double(n.Bottom) - n.Top) / 2.0));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {
   return rc ? CreateEllipticRgn(rc->Left, rc->Top, rc->Right, rc->Bottom) : nullptr;

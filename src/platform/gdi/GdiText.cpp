@@ -57,28 +57,24 @@ struct Pango {
   }
 };
 
-Pango* gPango = nullptr;
-
-// Frees Pango's, Cairo's and fontconfig's caches at exit, so that leak checkers
-// see a clean process.
-void ShutdownPango() {
-  if (!gPango) return;
-  g_object_unref(gPango->Ctx);
-  g_object_unref(gPango->MonoCtx);
-  g_object_unref(gPango->Map);
-  delete gPango;
-  gPango = nullptr;
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 Pango& ThePango() {
-  if (!gPango) {
-    gPango = new Pango;
-    std::atexit(ShutdownPango);
-  }
-  return *gPango;
+  static Pango* p = new Pango;  // lives for the process, as fontconfig's own caches do
+  return *p;
 }
+
+}  // namespace
+
+}  // namespace plat::gdi
+
+// Fontconfig keeps its configuration and caches for the whole process and does
+// not free them at exit (freeing them while Cairo's font cache still refers to
+// them is unsafe). Leak checkers are told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:FcConfig\nleak:FcPattern\nleak:FcValue\n";
+}
+
+namespace plat::gdi {
+namespace {
 
 // ---- face names ----------------------------------------------------------------
 constexpr const char* kSans = "DejaVu Sans";
@@ -735,7 +731,9 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   if (format & DT_HIDEPREFIX) underlineAt = -1;
   int lineHeight = f->Tm.tmHeight + ((format & DT_EXTERNALLEADING) ? f->Tm.tmExternalLeading : 0);
   TRect box = *rc;
-  long maxWidth = long(std::max(0, box.Width())) * PANGO_SCALE;
+  const int boxWidth = int(std::clamp<long long>((long long)box.Right - box.Left, 0, 1 << 24));
+  const long long boxHeight = (long long)box.Bottom - box.Top;
+  long maxWidth = long(boxWidth) * PANGO_SCALE;
   bool single = format & DT_SINGLELINE;
   bool wrap = (format & DT_WORDBREAK) && !single;
   struct Line {
@@ -786,11 +784,11 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     Out o{text.substr(l.Start, l.End - l.Start), 0, -1};
     if (underlineAt >= int(l.Start) && underlineAt < int(l.End)) o.Underline = underlineAt - int(l.Start);
     o.Width = TextWidth(f, o.Text, opts);
-    if (ellipsis && o.Width > box.Width()) {
+    if (ellipsis && o.Width > boxWidth) {
       std::vector<int> pos = PrefixWidths(f, o.Text, opts);
       int dots = TextWidth(f, u"...", opts);
       std::size_t k = o.Text.size();
-      while (k > 0 && (PixelsOf(pos[k]) + dots > box.Width() || IsLowSurrogate(o.Text[k < o.Text.size() ? k : 0]))) --k;
+      while (k > 0 && (PixelsOf(pos[k]) + dots > boxWidth || IsLowSurrogate(o.Text[k < o.Text.size() ? k : 0]))) --k;
       o.Text = o.Text.substr(0, k) + u"...";
       if (o.Underline >= int(k)) o.Underline = -1;
       o.Width = TextWidth(f, o.Text, opts);
@@ -805,14 +803,14 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     return total;
   }
   int y = box.Top;
-  if (single && (format & DT_VCENTER)) y = box.Top + (box.Height() - lineHeight) / 2;
+  if (single && (format & DT_VCENTER)) y = ClampDevice(box.Top + (boxHeight - lineHeight) / 2);
   else if (single && (format & DT_BOTTOM)) y = box.Bottom - lineHeight;
   Region clip = VisibleRegion(hdc);
   if (!(format & DT_NOCLIP)) clip = Region::Combine(clip, Region(Normalized(ToDevice(hdc, box))), Region::And);
   int top = y;
   for (auto& o : out) {
     int x = box.Left;
-    if (format & DT_CENTER) x = box.Left + (box.Width() - o.Width) / 2;
+    if (format & DT_CENTER) x = ClampDevice(box.Left + ((long long)boxWidth - o.Width) / 2);
     else if (format & DT_RIGHT) x = box.Right - o.Width;
     POINT p = ToDevice(hdc, x, y);
     LayoutOpts lo = opts;

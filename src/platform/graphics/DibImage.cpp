@@ -257,6 +257,7 @@ std::size_t ParseInfo(std::span<const BYTE> data, InfoHeader& h, std::vector<TRG
     if (h.ClrUsed > 65536) Bad(u"palette size");
     off += h.ClrUsed * 4;
   }
+  if (off > data.size()) Bad(u"truncated palette");
   return off;
 }
 
@@ -305,18 +306,28 @@ void DecodeRle(std::span<const BYTE> src, const InfoHeader& h, TDibImage& img) {
 
 TDibImage DecodePixels(std::span<const BYTE> px, const InfoHeader& h, std::vector<TRGBQuad>& palette,
                        int height, bool topDown) {
+  // Before anything is allocated: uncompressed pixels must all be there, and
+  // compressed data cannot stand for more than a bounded number of pixels,
+  // so a few bytes cannot make the reader allocate gigabytes.
+  const bool rle = h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
+  const std::int64_t pixels = std::int64_t(h.Width) * height;
+  if (rle) {
+    if (pixels > (std::int64_t(px.size()) + 1) * 4096 + (std::int64_t(1) << 20)) Bad(u"truncated compressed data");
+  } else if (px.size() / static_cast<std::size_t>(TDibImage::StrideFor(h.Width, h.BitCount)) <
+             static_cast<std::size_t>(height)) {
+    Bad(u"truncated pixel data");
+  }
   TDibImage img;
   int outBpp = h.BitCount == 16 ? 24 : h.BitCount;
   if (outBpp <= 8) img.Palette = palette;
   img.Allocate(h.Width, height, outBpp);
-  if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+  if (rle) {
     std::size_t n = px.size();
     if (h.SizeImage && h.SizeImage < n) n = h.SizeImage;
     DecodeRle(px.first(n), h, img);
     return img;
   }
   const std::size_t srcStride = static_cast<std::size_t>(TDibImage::StrideFor(h.Width, h.BitCount));
-  if (px.size() / srcStride < static_cast<std::size_t>(height)) Bad(u"truncated pixel data");
   const bool fields = h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS;
   const bool standard32 = h.BitCount == 32 &&
                           (!fields || (h.Masks[0] == 0xFF0000 && h.Masks[1] == 0xFF00 && h.Masks[2] == 0xFF));

@@ -23,8 +23,9 @@ class TCanvas;
 class TBitmap;
 class TIcon;
 
-// Clipboard formats of the pictures. The standard ones keep the system's
-// numbers; formats registered at run time by name start at 0xC000.
+// Clipboard formats of the pictures, with the system's numbers (the
+// clipboard unit takes them from here); formats registered at run time by
+// name start at 0xC000.
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_METAFILEPICT = 3;
 constexpr UINT CF_DIB = 8;

@@ -45,7 +45,9 @@ TDibImage ReadPng(std::span<const BYTE> data) {
   // Check the size in the header before Cairo allocates anything.
   std::uint32_t w = (std::uint32_t(data[16]) << 24) | (std::uint32_t(data[17]) << 16) | (std::uint32_t(data[18]) << 8) | data[19];
   std::uint32_t h = (std::uint32_t(data[20]) << 24) | (std::uint32_t(data[21]) << 16) | (std::uint32_t(data[22]) << 8) | data[23];
-  if (w == 0 || h == 0 || w > 16384 || h > 16384 || std::int64_t(w) * h > kMaxDibPixels)
+  // Deflate packs at most about 1000 to 1: larger claims are not real pictures.
+  if (w == 0 || h == 0 || w > 16384 || h > 16384 || std::int64_t(w) * h > kMaxDibPixels ||
+      std::int64_t(w) * h > std::int64_t(data.size()) * 1100 + (1 << 20))
     throw EInvalidGraphic(u"PNG image too large");
   PngReader reader{data, 0};
   cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPngChunk, &reader);

@@ -59,7 +59,10 @@ bool DecodeJpeg(std::span<const BYTE> data, TDibImage& out, ErrorManager& err) {
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxDibSide) ||
       cinfo.image_height > unsigned(kMaxDibSide) ||
-      std::int64_t(cinfo.image_width) * cinfo.image_height > kMaxDibPixels) {
+      std::int64_t(cinfo.image_width) * cinfo.image_height > kMaxDibPixels ||
+      // Even a blank picture needs some bits per 8 x 8 block: data this short
+      // cannot hold a picture this large (and would only make us allocate).
+      std::int64_t(cinfo.image_width) * cinfo.image_height > std::int64_t(data.size()) * 1024 + (1 << 20)) {
     std::strcpy(err.Message, "image too large");
     jpeg_destroy_decompress(&cinfo);
     return false;

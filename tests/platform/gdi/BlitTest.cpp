@@ -308,3 +308,11 @@ TEST(Blit, StretchDIBitsDrawsBottomUpRows) {
   bad.bmiHeader.biWidth = -5;
   EXPECT_EQ(CreateDIBSection(dc, &bad, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
 }
+
+TEST(Blit, HugeRectanglesAreClippedNotAllocated) {
+  ImageDC src(4, 4, kRed), dst(8, 8);
+  EXPECT_TRUE(BitBlt(dst, -1000000000, -1000000000, 2000000000, 2000000000, src, -1000000000, -1000000000, SRCCOPY));
+  EXPECT_EQ(dst.InkBox(kWhite), RECT(0, 0, 4, 4));  // only the pixels the source has
+  EXPECT_TRUE(StretchBlt(dst, 0, 0, INT32_MAX, INT32_MAX, src, 0, 0, INT32_MAX, INT32_MAX, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dst, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, WHITENESS));
+}

@@ -306,3 +306,28 @@ TEST(Shapes, MonochromePatternBrushTakesTextAndBackgroundColours) {
   EXPECT_EQ(dc.At(3, 3), kBlue);
   EXPECT_EQ(dc.At(2, 3), kRed);
 }
+
+TEST(Shapes, AbsurdCoordinatesAreSafe) {
+  ImageDC dc(20, 20);
+  HPEN pen = CreatePen(PS_DASH, 1, kBlack);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, -1000000, 5, nullptr);
+  LineTo(dc, 1000000, 5);
+  EXPECT_EQ(dc.CountNot(kWhite, {0, 5, 20, 6}) > 10, true);
+  EXPECT_EQ(dc.CountNot(kWhite), dc.CountNot(kWhite, {0, 5, 20, 6}));
+  MoveToEx(dc, INT32_MIN, INT32_MIN, nullptr);
+  LineTo(dc, INT32_MAX, INT32_MAX);
+  Ellipse(dc, -100000000, -100000000, 100000000, 100000000);
+  POINT pts[] = {{INT32_MIN, 0}, {INT32_MAX, 3}, {0, INT32_MAX}};
+  Polygon(dc, pts, 3);
+  RECT r(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(dc.CountNot(kBlack), 0);
+  SetWindowOrgEx(dc, INT32_MIN, INT32_MAX, nullptr);
+  Rectangle(dc, 0, 0, 10, 10);
+  HRGN e = CreateEllipticRgn(-2000000000, -2000000000, 2000000000, 2000000000);
+  EXPECT_NE(e, nullptr);
+  DeleteObject(e);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}

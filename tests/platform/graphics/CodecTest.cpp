@@ -163,9 +163,12 @@ TEST(BmpCodec, MalformedFilesAreRejected) {
       {"zero width", MakeBmp(0, 2, 24, 0, {}, pixels)},
       {"zero height", MakeBmp(2, 0, 24, 0, {}, pixels)},
       {"huge", MakeBmp(60000, 60000, 24, 0, {}, pixels)},
+      {"large, few pixel bytes", MakeBmp(16000, 16000, 24, 0, {}, pixels)},
+      {"large, few compressed bytes", MakeBmp(16000, 16000, 8, 1, std::vector<TRGBQuad>(256), {0, 1})},
       {"bit count 7", MakeBmp(2, 2, 7, 0, {}, pixels)},
       {"palette of 300", MakeBmp(2, 2, 8, 0, {}, pixels, 300)},
       {"palette cut short", MakeBmp(2, 2, 8, 0, pal2, {}, 200)},
+      {"optional palette past the end", MakeBmp(2, 2, 24, 0, {}, pixels, 60000)},
       {"pixels cut short", MakeBmp(2, 2, 24, 0, {}, std::vector<BYTE>(9))},
       {"RLE8 on 24 bit", MakeBmp(2, 2, 24, 1, {}, pixels)},
       {"top-down RLE", MakeBmp(2, -2, 8, 1, std::vector<TRGBQuad>(256), {0, 1})},
@@ -310,4 +313,25 @@ TEST(IconCodec, WrittenIconReadsBack) {
   EXPECT_EQ(back[0].Image.Row(1)[4 + 3], 0);
   EXPECT_EQ(back[0].Image.Row(1)[3], 255);
   EXPECT_EQ(back[0].Image.PixelColor(0, 1), 0x00C800u);
+}
+
+TEST(IconCodec, DamagedFilesAreRejectedOrReadSafely) {
+  TIconImage ii;
+  ii.Image.Allocate(5, 3, 32);
+  std::vector<BYTE> good = WriteIco({ii, ii});
+  for (std::size_t n = 0; n < good.size(); n += 3) {
+    try {
+      ReadIco(std::vector<BYTE>(good.begin(), good.begin() + n));
+    } catch (const EInvalidGraphic&) {
+    }
+  }
+  std::mt19937 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<BYTE> f = good;
+    f[rng() % 80] = BYTE(rng());
+    try {
+      for (const auto& img : ReadIco(f)) EXPECT_FALSE(img.Image.Empty());
+    } catch (const EInvalidGraphic&) {
+    }
+  }
 }

@@ -182,6 +182,7 @@ TEST(Picture, RegistryAddsAndRemovesClasses) {
   EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC123));
 
   EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_BITMAP));
+  EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_DIB));
   EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC999));
   for (const char16_t* ext : {u"bmp", u"jpg", u"jpeg", u"ico", u".BMP"}) EXPECT_NE(TPicture::FindFileFormat(ext), nullptr);
 }
@@ -239,4 +240,20 @@ TEST(ImageList, MaskedImagesDrawOverTheBackground) {
   list.Draw(target.GetCanvas(), 0, 0, 7);  // out of range: nothing
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(Bitmap, SaveToPngWritesAReadablePicture) {
+  TempDir tmp;
+  TBitmap b;
+  Paint(b, 5, 3);
+  b.SaveToPng(tmp.File("b.png"));
+  std::ifstream in(UnicodeToUtf8(tmp.File("b.png")), std::ios::binary);
+  std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TDibImage img = ReadPng(data);
+  ASSERT_EQ(img.Width, 5);
+  ASSERT_EQ(img.Height, 3);
+  EXPECT_EQ(img.PixelColor(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(img.PixelColor(4, 2), 0x3060C0u);
+  TBitmap empty;
+  EXPECT_THROW(empty.SaveToPng(tmp.File("e.png")), EInvalidGraphic);
 }
