@@ -171,18 +171,32 @@ void TControl::RequestAlign() {
   if (FParent && FAlign != alNone) FParent->Realign();
 }
 
+namespace {
+
+// Moves a control to the top (end) or the bottom (start) of its parent's list.
+template <class T>
+void MoveInZOrder(std::vector<T*>& list, T* control, bool toTop) {
+  auto it = std::find(list.begin(), list.end(), control);
+  if (it == list.end()) return;
+  list.erase(it);
+  if (toTop)
+    list.push_back(control);
+  else
+    list.insert(list.begin(), control);
+}
+
+}  // namespace
+
 void TControl::BringToFront() {
   if (!FParent) {
     if (FWindowed && static_cast<TWinControl*>(this)->HandleAllocated())
       BringWindowToTop(static_cast<TWinControl*>(this)->GetHandle());
     return;
   }
-  auto& list = FWindowed ? reinterpret_cast<std::vector<TControl*>&>(FParent->FWinControls) : FParent->FControls;
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it != list.end()) {
-    list.erase(it);
-    list.push_back(this);
-  }
+  if (FWindowed)
+    MoveInZOrder(FParent->FWinControls, static_cast<TWinControl*>(this), true);
+  else
+    MoveInZOrder(FParent->FControls, this, true);
   if (FWindowed && static_cast<TWinControl*>(this)->HandleAllocated())
     SetWindowPos(static_cast<TWinControl*>(this)->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Invalidate();
@@ -190,12 +204,10 @@ void TControl::BringToFront() {
 
 void TControl::SendToBack() {
   if (!FParent) return;
-  auto& list = FWindowed ? reinterpret_cast<std::vector<TControl*>&>(FParent->FWinControls) : FParent->FControls;
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it != list.end()) {
-    list.erase(it);
-    list.insert(list.begin(), this);
-  }
+  if (FWindowed)
+    MoveInZOrder(FParent->FWinControls, static_cast<TWinControl*>(this), false);
+  else
+    MoveInZOrder(FParent->FControls, this, false);
   if (FWindowed && static_cast<TWinControl*>(this)->HandleAllocated())
     SetWindowPos(static_cast<TWinControl*>(this)->GetHandle(), HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
