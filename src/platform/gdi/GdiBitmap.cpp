@@ -12,6 +12,12 @@ namespace plat::gdi {
 
 namespace {
 constexpr long long kMaxPixels = 1LL << 28;
+// Cairo image surfaces take at most this many pixels a side.
+constexpr int kMaxSide = 32767;
+
+bool SizeAllowed(long long width, long long height) {
+  return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 int DibStrideFor(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
 
@@ -81,7 +87,7 @@ bool ParseInfo(const BITMAPINFO* bmi, UINT usage, HDC dc, DibFormat& f) {
   if (f.Bpp != 1 && f.Bpp != 4 && f.Bpp != 8 && f.Bpp != 16 && f.Bpp != 24 && f.Bpp != 32) return false;
   if (f.Compression != BI_RGB && !(f.Compression == BI_BITFIELDS && (f.Bpp == 16 || f.Bpp == 32)))
     return false;
-  if (static_cast<long long>(f.Width) * f.Height > kMaxPixels) return false;
+  if (!SizeAllowed(f.Width, f.Height)) return false;
   f.Stride = DibStrideFor(f.Width, f.Bpp);
   const BYTE* after = reinterpret_cast<const BYTE*>(bmi) + h.biSize;
   if (f.Compression == BI_BITFIELDS) {
@@ -424,7 +430,7 @@ using namespace gdi;
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   std::lock_guard g(Lock());
   if (!IsLiveDC(hdc) || width < 0 || height < 0) return nullptr;
-  if (static_cast<long long>(width) * height > kMaxPixels) return nullptr;
+  if (!SizeAllowed(width, height)) return nullptr;
   if (width == 0 || height == 0) return NewDdb(1, 1, true);
   // A memory DC holding a monochrome bitmap makes monochrome bitmaps.
   return NewDdb(width, height, TargetIsMono(hdc));
@@ -432,7 +438,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits) {
   if (width < 0 || height < 0 || planes != 1 || bpp > 32) return nullptr;
-  if (static_cast<long long>(width) * height > kMaxPixels) return nullptr;
+  if (!SizeAllowed(width, height)) return nullptr;
   std::lock_guard g(Lock());
   if (width == 0 || height == 0) return NewDdb(1, 1, true);
   BitmapObj* bm = NewDdb(width, height, bpp == 1);

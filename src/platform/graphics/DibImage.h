@@ -57,9 +57,9 @@ struct TDibImage {
   int NearestIndex(COLORREF c) const;
 };
 
-// The largest picture a reader accepts: 2^28 pixels, at most 65536 a side.
+// The largest picture a reader accepts: 2^28 pixels, at most 32767 a side.
 constexpr std::int64_t kMaxDibPixels = std::int64_t(1) << 28;
-constexpr int kMaxDibSide = 65536;
+constexpr int kMaxDibSide = 32767;  // the largest side a drawing surface takes
 
 // The default palettes: black/white for 1 bit, the 16 standard colours for 4
 // bits, a 6x6x6 colour cube with greys for 8 bits.
