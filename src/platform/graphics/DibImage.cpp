@@ -9,10 +9,7 @@ namespace plat {
 
 namespace {
 
-using graphics_io::Get16;
-using graphics_io::Get32;
-using graphics_io::Put16;
-using graphics_io::Put32;
+using namespace graphics_io;  // the little-endian field helpers
 
 [[noreturn]] void Bad(const char16_t* why) { throw EInvalidGraphic(UnicodeString(u"Bitmap image is not valid: ") + why); }
 
