@@ -28,6 +28,29 @@ int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)
 // Round to nearest, halves to even.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// The text extent and text output of the canvas helpers, through the wide or
+// the ANSI calls as the platform flag says.
+TSize CanvasTextExtent(TCanvas* Canvas, const UnicodeString& Text) {
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
+  TSize size(0, 0);
+  if (Win32PlatformIsUnicode) {
+    GetTextExtentPoint32W(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &size);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    GetTextExtentPoint32A(Canvas->GetHandle(), a.data(), static_cast<int>(a.size()), &size);
+  }
+  return size;
+}
+
+void TextOutBy(HDC dc, int X, int Y, UINT options, const TRect* Rect, const UnicodeString& Text) {
+  if (Win32PlatformIsUnicode) {
+    ExtTextOutW(dc, X, Y, options, Rect, Text.data(), static_cast<UINT>(Text.size()), nullptr);
+  } else {
+    AnsiString a = UnicodeToAnsi(Text);
+    ExtTextOutA(dc, X, Y, options, Rect, a.data(), static_cast<UINT>(a.size()), nullptr);
+  }
+}
+
 }  // namespace
 
 int VeltDrawText(HDC DC, const char16_t* Text, int Count, TRect* Rect, UINT Format) {
@@ -36,29 +59,9 @@ int VeltDrawText(HDC DC, const char16_t* Text, int Count, TRect* Rect, UINT Form
   return DrawTextA(DC, a.c_str(), -1, Rect, Format);
 }
 
-int CanvasTextWidth(TCanvas* Canvas, const UnicodeString& Text) {
-  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
-  TSize size(0, 0);
-  if (Win32PlatformIsUnicode) {
-    GetTextExtentPoint32W(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &size);
-  } else {
-    AnsiString a = UnicodeToAnsi(Text);
-    GetTextExtentPoint32A(Canvas->GetHandle(), a.data(), static_cast<int>(a.size()), &size);
-  }
-  return size.cx;
-}
+int CanvasTextWidth(TCanvas* Canvas, const UnicodeString& Text) { return CanvasTextExtent(Canvas, Text).cx; }
 
-int CanvasTextHeight(TCanvas* Canvas, const UnicodeString& Text) {
-  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
-  TSize size(0, 0);
-  if (Win32PlatformIsUnicode) {
-    GetTextExtentPoint32W(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &size);
-  } else {
-    AnsiString a = UnicodeToAnsi(Text);
-    GetTextExtentPoint32A(Canvas->GetHandle(), a.data(), static_cast<int>(a.size()), &size);
-  }
-  return size.cy;
-}
+int CanvasTextHeight(TCanvas* Canvas, const UnicodeString& Text) { return CanvasTextExtent(Canvas, Text).cy; }
 
 void CanvasTextOut(TCanvas* Canvas, int X, int Y, const UnicodeString& Text) {
   Canvas->Changing();
@@ -67,12 +70,7 @@ void CanvasTextOut(TCanvas* Canvas, int X, int Y, const UnicodeString& Text) {
   const int width = CanvasTextWidth(Canvas, Text);
   if (Canvas->GetCanvasOrientation() == coRightToLeft) X += width + 1;
   const UINT flags = static_cast<UINT>(Canvas->GetTextFlags());
-  if (Win32PlatformIsUnicode) {
-    ExtTextOutW(dc, X, Y, flags, nullptr, Text.data(), static_cast<UINT>(Text.size()), nullptr);
-  } else {
-    AnsiString a = UnicodeToAnsi(Text);
-    ExtTextOutA(dc, X, Y, flags, nullptr, a.data(), static_cast<UINT>(a.size()), nullptr);
-  }
+  TextOutBy(dc, X, Y, flags, nullptr, Text);
   Canvas->MoveTo(X + width, Y);
   Canvas->Changed();
 }
@@ -85,12 +83,7 @@ void CanvasTextRect(TCanvas* Canvas, const TRect& Rect, int X, int Y, const Unic
   if (Canvas->GetBrush()->GetStyle() != bsClear) options |= ETO_OPAQUE;
   if ((Canvas->GetTextFlags() & ETO_RTLREADING) && Canvas->GetCanvasOrientation() == coRightToLeft)
     X += CanvasTextWidth(Canvas, Text) + 1;
-  if (Win32PlatformIsUnicode) {
-    ExtTextOutW(dc, X, Y, options, &Rect, Text.data(), static_cast<UINT>(Text.size()), nullptr);
-  } else {
-    AnsiString a = UnicodeToAnsi(Text);
-    ExtTextOutA(dc, X, Y, options, &Rect, a.data(), static_cast<UINT>(a.size()), nullptr);
-  }
+  TextOutBy(dc, X, Y, options, &Rect, Text);
   Canvas->Changed();
 }
 

@@ -8,32 +8,21 @@
 
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/WinApi.h"
+#include "support/WhiteBitmapTest.h"
 
 using namespace plat;
 using namespace velt;
 
 namespace {
 
-class GridDrawingTest : public ::testing::Test {
+class GridDrawingTest : public test_support::WhiteBitmapTest {
  protected:
+  GridDrawingTest() : WhiteBitmapTest(80, 40) {}
   void SetUp() override {
     Win32PlatformIsUnicode = true;
-    bmp.SetPixelFormat(pf24bit);
-    bmp.SetSize(80, 40);
-    c = bmp.GetCanvas();
-    c->GetBrush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 80, 40));
+    WhiteBitmapTest::SetUp();
   }
   void TearDown() override { Win32PlatformIsUnicode = true; }
-  COLORREF At(int x, int y) { return bmp.PixelColor(x, y); }
-  int Inked(const TRect& r) {
-    int n = 0;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) n += At(x, y) != 0xFFFFFF;
-    return n;
-  }
-  TBitmap bmp;
-  TCanvas* c = nullptr;
 };
 
 }  // namespace
@@ -67,15 +56,13 @@ TEST_F(GridDrawingTest, CanvasTextOutMovesThePenAndTextRectClips) {
   for (bool unicode : {true, false}) {
     SCOPED_TRACE(unicode);
     Win32PlatformIsUnicode = unicode;
-    c->GetBrush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 80, 40));
+    Whiten();
     c->GetBrush()->SetStyle(bsClear);
     CanvasTextOut(c, 3, 5, u"Wide");
     EXPECT_EQ(c->GetPenPos(), TPoint(3 + CanvasTextWidth(c, u"Wide"), 5));
     EXPECT_GT(Inked(TRect(3, 5, 3 + CanvasTextWidth(c, u"Wide"), 5 + CanvasTextHeight(c, u"Wide"))), 0);
 
-    c->GetBrush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 80, 40));
+    Whiten();
     c->GetBrush()->SetColor(clYellow);
     CanvasTextRect(c, TRect(10, 10, 20, 20), 5, 5, u"WWWWWWWW");
     EXPECT_EQ(At(19, 19), 0x00FFFFu);  // opaque brush fills the rectangle
@@ -112,9 +99,7 @@ TEST_F(GridDrawingTest, CreateRotatedFontDescribesTheTurnedFont) {
 
 TEST_F(GridDrawingTest, BitmapToRegionCoversTheOtherPixels) {
   TBitmap m;
-  m.SetSize(5, 4);
-  m.GetCanvas()->GetBrush()->SetColor(clWhite);
-  m.GetCanvas()->FillRect(TRect(0, 0, 5, 4));
+  FillBitmap(m, 5, 4, clWhite);
   m.GetCanvas()->SetPixel(1, 0, clBlack);
   m.GetCanvas()->SetPixel(1, 1, clBlack);
   m.GetCanvas()->SetPixel(3, 3, clBlack);  // a run that ends on the bottom row
@@ -130,9 +115,7 @@ TEST_F(GridDrawingTest, BitmapToRegionCoversTheOtherPixels) {
 
 TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
   TBitmap tile;
-  tile.SetSize(4, 4);
-  tile.GetCanvas()->GetBrush()->SetColor(clBlue);
-  tile.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  FillBitmap(tile, 4, 4, clBlue);
   tile.GetCanvas()->SetPixel(0, 0, clRed);
   // The tiling point (2, 2) lands on (10, 10): the next tile corners are at
   // (12, 12), (16, 12), ...
@@ -172,9 +155,7 @@ TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
 
 TEST_F(GridDrawingTest, TransparentBitmapColours) {
   TBitmap b;
-  b.SetSize(3, 3);
-  b.GetCanvas()->GetBrush()->SetColor(clFuchsia);
-  b.GetCanvas()->FillRect(TRect(0, 0, 3, 3));
+  FillBitmap(b, 3, 3, clFuchsia);
   b.GetCanvas()->SetPixel(1, 1, clBlack);
   c->GetBrush()->SetColor(clLime);
   c->FillRect(TRect(0, 0, 80, 40));

@@ -368,11 +368,6 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 // ---- simple state ------------------------------------------------------------
-#define PLAT_DC_OR(fail)             \
-  std::lock_guard g(Lock());         \
-  if (!IsLiveDC(hdc)) return fail;   \
-  [[maybe_unused]] DCState& st = hdc->St
-
 COLORREF SetTextColor(HDC hdc, COLORREF c) {
   PLAT_DC_OR(CLR_INVALID);
   return std::exchange(st.TextColor, c);
@@ -588,15 +583,9 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
     return ClipResult(hdc);
   }
   Region cur = st.Clip ? *st.Clip : Region(SurfaceBounds(hdc));
-  Region::Op op;
-  switch (mode) {
-    case RGN_AND: op = Region::And; break;
-    case RGN_OR: op = Region::Or; break;
-    case RGN_XOR: op = Region::Xor; break;
-    case RGN_DIFF: op = Region::Diff; break;
-    default: return ERROR_REGION;
-  }
-  st.Clip = Region::Combine(cur, r->Rgn, op);
+  std::optional<Region::Op> op = RegionOpOfMode(mode);
+  if (!op) return ERROR_REGION;
+  st.Clip = Region::Combine(cur, r->Rgn, *op);
   return ClipResult(hdc);
 }
 

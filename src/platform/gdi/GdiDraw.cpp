@@ -9,11 +9,6 @@ namespace plat {
 using namespace gdi;
 
 namespace {
-#define PLAT_DC_OR(fail)           \
-  std::lock_guard g(Lock());       \
-  if (!IsLiveDC(hdc)) return fail; \
-  [[maybe_unused]] DCState& st = hdc->St
-
 void PathAddLine(HDC hdc, POINT devFrom, POINT devTo) {
   if (hdc->Path.empty() || hdc->Path.back().Closed) hdc->Path.push_back({{devFrom}, false});
   hdc->Path.back().Pts.push_back(devTo);
@@ -182,27 +177,30 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   return TRUE_;
 }
 
-int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+namespace {
+// FillRect and FrameRect: paints the region `shape` makes of the device
+// rectangle with the brush. 0 without a rectangle or brush, else 1.
+template <class Shape>
+int PaintRectWithBrush(HDC hdc, const RECT* rc, HBRUSH hbr, Shape shape) {
   PLAT_DC_OR(0);
-  (void)st;
   auto* b = AsBrush(ResolveBrushHandle(hbr));
   if (!rc || !b) return 0;
   TRect dev = ToDevice(hdc, *rc);
   if (dev.IsEmpty()) return 1;
-  FillDeviceRegion(hdc, Region(dev), b, R2_COPYPEN);
+  FillDeviceRegion(hdc, shape(dev), b, R2_COPYPEN);
   return 1;
+}
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+  return PaintRectWithBrush(hdc, rc, hbr, [](const TRect& dev) { return Region(dev); });
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
-  PLAT_DC_OR(0);
-  (void)st;
-  auto* b = AsBrush(ResolveBrushHandle(hbr));
-  if (!rc || !b) return 0;
-  TRect dev = ToDevice(hdc, *rc);
-  if (dev.IsEmpty()) return 1;
-  Region ring = Region::Combine(Region(dev), Region({dev.Left + 1, dev.Top + 1, dev.Right - 1, dev.Bottom - 1}), Region::Diff);
-  FillDeviceRegion(hdc, ring, b, R2_COPYPEN);
-  return 1;
+  return PaintRectWithBrush(hdc, rc, hbr, [](const TRect& dev) {
+    return Region::Combine(Region(dev), Region({dev.Left + 1, dev.Top + 1, dev.Right - 1, dev.Bottom - 1}),
+                           Region::Diff);
+  });
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rc) {

@@ -174,6 +174,25 @@ namespace plat::gdi {
 bool IsLiveDC(HDC dc);
 HDC__* DC(HDC h);  // null when not a live DC
 
+// Opens a GDI call on `hdc`: takes the lock, returns `fail` when hdc is not a
+// live DC, and names its current state `st`.
+#define PLAT_DC_OR(fail)                            \
+  std::lock_guard g(::plat::gdi::Lock());           \
+  if (!::plat::gdi::IsLiveDC(hdc)) return fail;     \
+  [[maybe_unused]] ::plat::gdi::DCState& st = hdc->St
+
+// The region operation of an RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF combine
+// mode; none for any other mode.
+inline std::optional<Region::Op> RegionOpOfMode(int mode) {
+  switch (mode) {
+    case RGN_AND: return Region::And;
+    case RGN_OR: return Region::Or;
+    case RGN_XOR: return Region::Xor;
+    case RGN_DIFF: return Region::Diff;
+    default: return std::nullopt;
+  }
+}
+
 // Selection with reference counts.
 void SetStateObject(DCState& st, HGDIOBJ obj);
 void RefState(const DCState& st);

@@ -301,15 +301,9 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
   }
   auto* b = AsRegion(src2);
   if (!b) return ERROR_REGION;
-  Region::Op op;
-  switch (mode) {
-    case RGN_AND: op = Region::And; break;
-    case RGN_OR: op = Region::Or; break;
-    case RGN_XOR: op = Region::Xor; break;
-    case RGN_DIFF: op = Region::Diff; break;
-    default: return ERROR_REGION;
-  }
-  d->Rgn = Region::Combine(a->Rgn, b->Rgn, op);
+  std::optional<Region::Op> op = RegionOpOfMode(mode);
+  if (!op) return ERROR_REGION;
+  d->Rgn = Region::Combine(a->Rgn, b->Rgn, *op);
   return d->Rgn.Complexity();
 }
 

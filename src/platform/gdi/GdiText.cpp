@@ -589,11 +589,6 @@ void TextShutdownFont(FontObj*) {}
 namespace plat {
 using namespace gdi;
 
-#define PLAT_DC_OR(fail)           \
-  std::lock_guard g(Lock());       \
-  if (!IsLiveDC(hdc)) return fail; \
-  [[maybe_unused]] DCState& st = hdc->St
-
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   if (!lf) return nullptr;
   auto* f = new FontObj;

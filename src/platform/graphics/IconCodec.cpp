@@ -4,23 +4,13 @@
 #include <cstring>
 
 #include "platform/graphics/DibImage.h"
+#include "platform/graphics/ByteOrder.h"
 
 namespace plat {
 
 namespace {
 
-std::uint16_t Get16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const BYTE* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void Put16(std::vector<BYTE>& v, std::uint16_t x) {
-  v.push_back(BYTE(x));
-  v.push_back(BYTE(x >> 8));
-}
-void Put32(std::vector<BYTE>& v, std::uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(BYTE(x >> (8 * i)));
-}
+using namespace graphics_io;  // the little-endian field helpers
 
 [[noreturn]] void Bad(const char16_t* why) { throw EInvalidGraphic(UnicodeString(u"Icon image is not valid: ") + why); }
 

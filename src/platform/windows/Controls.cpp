@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/windows/ControlPaint.h"
 #include "platform/windows/Forms.h"
 
 namespace plat {
@@ -1220,11 +1221,18 @@ void TWinControl::WMWindowPosChanged(TMessage& Message) {
 void TWinControl::WMSetFocus(TMessage& Message) { DefaultHandler(Message); }
 void TWinControl::WMKillFocus(TMessage& Message) { DefaultHandler(Message); }
 
+namespace {
+// A form whose KeyPreview is set sees its controls' keys first, through the
+// same handler; true when the form consumed the key.
+bool FormPreviewsKey(TWinControl* control, bool (TWinControl::*handler)(TMessage&), TMessage& Message) {
+  TCustomForm* form = GetParentForm(control);
+  return form && static_cast<TWinControl*>(form) != control && form->GetKeyPreview() &&
+         (static_cast<TWinControl*>(form)->*handler)(Message);
+}
+}  // namespace
+
 bool TWinControl::DoKeyDown(TMessage& Message) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && static_cast<TWinControl*>(form) != this && form->GetKeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyDown(Message))
-    return true;
+  if (FormPreviewsKey(this, &TWinControl::DoKeyDown, Message)) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WORD key = LOWORD(Message.WParam);
   KeyDown(key, KeyDataToShiftState(Message.LParam));
@@ -1233,10 +1241,7 @@ bool TWinControl::DoKeyDown(TMessage& Message) {
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && static_cast<TWinControl*>(form) != this && form->GetKeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyUp(Message))
-    return true;
+  if (FormPreviewsKey(this, &TWinControl::DoKeyUp, Message)) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WORD key = LOWORD(Message.WParam);
   KeyUp(key, KeyDataToShiftState(Message.LParam));
@@ -1245,10 +1250,7 @@ bool TWinControl::DoKeyUp(TMessage& Message) {
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && static_cast<TWinControl*>(form) != this && form->GetKeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyPress(Message))
-    return true;
+  if (FormPreviewsKey(this, &TWinControl::DoKeyPress, Message)) return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WideChar ch = static_cast<WideChar>(Message.WParam);
   KeyPress(ch);
@@ -1464,14 +1466,7 @@ void TCustomControl::FreeCanvasHandles() { FCanvas->FreeHandle(); }
 
 void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
-    FControlState.Include(csCustomPaint);
-    try {
-      TWinControl::Dispatch(Message);
-    } catch (...) {
-      FControlState.Exclude(csCustomPaint);
-      throw;
-    }
-    FControlState.Exclude(csCustomPaint);
+    control_paint::AsCustomPaint(*this, [&] { TWinControl::Dispatch(Message); });
     return;
   }
   TWinControl::Dispatch(Message);
@@ -1480,18 +1475,7 @@ void TCustomControl::Dispatch(TMessage& Message) {
 void TCustomControl::Paint() {}
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  control_paint::OnCanvas(*FCanvas, DC, [this] { Paint(); });
 }
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
@@ -1506,18 +1490,7 @@ TGraphicControl::~TGraphicControl() {
 
 void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam) {
-    FCanvas->FreeHandle();
-    FCanvas->Lock();
-    FCanvas->SetHandle(reinterpret_cast<HDC>(Message.WParam));
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas->SetHandle(nullptr);
-      FCanvas->Unlock();
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    control_paint::OnCanvas(*FCanvas, reinterpret_cast<HDC>(Message.WParam), [this] { Paint(); });
     return;
   }
   TControl::Dispatch(Message);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/windows/ControlPaint.h"
+
 namespace plat {
 
 namespace {
@@ -312,18 +314,7 @@ void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  control_paint::OnCanvas(*FCanvas, DC, [this] { Paint(); });
 }
 
 void TCustomForm::Paint() {
@@ -332,16 +323,7 @@ void TCustomForm::Paint() {
 
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_PAINT:
-      FControlState.Include(csCustomPaint);
-      try {
-        TWinControl::Dispatch(Message);
-      } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-      }
-      FControlState.Exclude(csCustomPaint);
-      break;
+    case WM_PAINT: control_paint::AsCustomPaint(*this, [&] { TWinControl::Dispatch(Message); }); break;
     case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
     case CM_DIALOGKEY: CMDialogKey(Message); break;
     case CM_CANCELMODE: CMCancelMode(Message); break;

@@ -3,30 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Graphics.h"
+#include "support/WhiteBitmapTest.h"
 
 using namespace plat;
 
 namespace {
 
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public test_support::WhiteBitmapTest {
  protected:
-  void SetUp() override {
-    bmp.SetPixelFormat(pf24bit);
-    bmp.SetSize(60, 40);
-    c = bmp.GetCanvas();
-    c->GetBrush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 60, 40));
-  }
-  COLORREF At(int x, int y) { return static_cast<COLORREF>(c->GetPixel(x, y)) & 0xFFFFFF; }
-  // Number of pixels in the rectangle that are not white.
-  int Inked(const TRect& r) {
-    int n = 0;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) n += At(x, y) != 0xFFFFFF;
-    return n;
-  }
-  TBitmap bmp;
-  TCanvas* c = nullptr;
+  CanvasTest() : WhiteBitmapTest(60, 40) {}
+  // Pixels are read back through the canvas itself.
+  COLORREF At(int x, int y) override { return static_cast<COLORREF>(c->GetPixel(x, y)) & 0xFFFFFF; }
 };
 
 }  // namespace
@@ -160,9 +147,7 @@ TEST_F(CanvasTest, FrameRectUsesTheBrush) {
 
 TEST_F(CanvasTest, CopyRectDrawAndStretchDraw) {
   TBitmap src;
-  src.SetSize(4, 4);
-  src.GetCanvas()->GetBrush()->SetColor(clRed);
-  src.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  FillBitmap(src, 4, 4, clRed);
   src.GetCanvas()->SetPixel(0, 0, clBlue);
   c->Draw(10, 10, &src);
   EXPECT_EQ(At(10, 10), 0xFF0000u);
@@ -178,9 +163,7 @@ TEST_F(CanvasTest, CopyRectDrawAndStretchDraw) {
 
 TEST_F(CanvasTest, TransparentBitmapLeavesItsKeyColourOut) {
   TBitmap src;
-  src.SetSize(4, 4);
-  src.GetCanvas()->GetBrush()->SetColor(clFuchsia);
-  src.GetCanvas()->FillRect(TRect(0, 0, 4, 4));
+  FillBitmap(src, 4, 4, clFuchsia);
   src.GetCanvas()->SetPixel(1, 1, clBlack);
   src.SetTransparent(true);  // tmAuto: the bottom-left pixel's colour
   c->Draw(0, 0, &src);
