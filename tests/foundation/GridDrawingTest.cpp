@@ -97,6 +97,53 @@ TEST_F(GridDrawingTest, CreateRotatedFontDescribesTheTurnedFont) {
   DeleteObject(h);
 }
 
+TEST_F(GridDrawingTest, CreateRotatedFontTakesStylePitchAndCharset) {
+  struct {
+    TFontStyles style;
+    TFontPitch pitch;
+    int charset;
+    int angle;
+    int weight, italic, underline, strike;
+    BYTE pitchFamily;
+    LONG escapement;
+  } cases[] = {
+      {TFontStyles{}, fpDefault, 134, 0, 400, 0, 0, 0, DEFAULT_PITCH, 0},
+      {TFontStyles{fsItalic}, fpVariable, 0, 45, 400, 1, 0, 0, VARIABLE_PITCH, 450},
+      {TFontStyles{fsStrikeOut, fsBold}, fpFixed, 1, -30, 700, 0, 0, 1, FIXED_PITCH, -300},
+      {TFontStyles{fsUnderline}, fpDefault, 0, 270, 400, 0, 1, 0, DEFAULT_PITCH, 2700},
+      // Far out of range: turns like its remainder mod 360 without overflow.
+      {TFontStyles{}, fpDefault, 0, 2147483640, 400, 0, 0, 0, DEFAULT_PITCH, 1200},
+  };
+  for (auto& t : cases) {
+    SCOPED_TRACE(t.angle);
+    TFont f;
+    f.SetName(u"DEFAULT");  // any letter case names the default font
+    f.SetHeight(21);
+    f.SetStyle(t.style);
+    f.SetPitch(t.pitch);
+    f.SetCharset(static_cast<TFontCharset>(t.charset));
+    HFONT h = CreateRotatedFont(&f, t.angle);
+    ASSERT_NE(h, nullptr);
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(h, sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfHeight, 21);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfEscapement, t.escapement);
+    EXPECT_EQ(lf.lfOrientation, 0);
+    EXPECT_EQ(lf.lfWeight, t.weight);
+    EXPECT_EQ(lf.lfItalic, t.italic);
+    EXPECT_EQ(lf.lfUnderline, t.underline);
+    EXPECT_EQ(lf.lfStrikeOut, t.strike);
+    EXPECT_EQ(lf.lfCharSet, t.charset);
+    EXPECT_EQ(lf.lfPitchAndFamily, t.pitchFamily);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfQuality, DEFAULT_QUALITY);
+    EXPECT_EQ(UnicodeString(lf.lfFaceName), DefFontData.Name);
+    DeleteObject(h);
+  }
+}
+
 TEST_F(GridDrawingTest, BitmapToRegionCoversTheOtherPixels) {
   TBitmap m;
   FillBitmap(m, 5, 4, clWhite);
