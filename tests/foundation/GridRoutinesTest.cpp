@@ -172,6 +172,10 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u"12", 0, 0, u'=', vtInteger, 0, false, true},  // starts a formula
       {u"12", 1, 0, u'=', vtInteger, 0, false, false},
       {u"abc", 1, 0, u'x', vtString, 0, false, true},
+      {u"=A1", 3, 0, u'=', vtString, 0, false, true},   // not a formula key, but any key for text
+      {u"==1", 0, 0, u'=', vtInteger, 0, false, false},  // the text already begins with "="
+      {u"12", 0, 2, u'=', vtWord, 0, false, true},
+      {u"", 0, 0, u'=', vtNegFloat, 0, false, true},
       {u"", 0, 0, u'x', vtChineseDate, 0, false, true},
       // Allowed keys by type.
       {u"1", 1, 0, u'5', vtWord, 0, false, true},
@@ -197,6 +201,7 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u"31", 0, 0, u'.', vtFloat, 0, false, false},
       {u"31", 0, 0, u'.', vtFloat, 0, true, true},
       {u"31", 1, 0, u'.', vtPercent, 0, false, true},
+      {u".5", 0, 0, u'.', vtFloat, 0, true, false},  // a leading point allowed, a second one not
       {u"3.1", 3, 0, u'.', vtPosFloat, 0, false, false},  // one point for every decimal type
       {u"3.1", 3, 0, u'.', vtNegFloat, 0, false, false},
       // Digits after the point.
