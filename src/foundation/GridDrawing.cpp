@@ -129,7 +129,9 @@ HFONT CreateRotatedFont(TFont* Font, int Angle) {
   LOGFONTW lf{};
   lf.lfHeight = Font->GetHeight();
   lf.lfWidth = 0;
-  lf.lfEscapement = Angle * 10;
+  // A turn by Angle and by Angle mod 360 is the same; the reduction keeps the
+  // tenths of a degree inside an int for any angle.
+  lf.lfEscapement = (Angle > 214748364 || Angle < -214748364 ? Angle % 360 : Angle) * 10;
   lf.lfOrientation = 0;
   const TFontStyles style = Font->GetStyle();
   lf.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;

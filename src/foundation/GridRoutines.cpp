@@ -14,6 +14,8 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/WinApi.h"
 
 using namespace plat;
 
@@ -113,7 +115,7 @@ int ColTextToCol(const AnsiString& Text) {
   for (unsigned char Ch : Text) {
     int Code = (Ch >= 'a' && Ch <= 'z') ? Ch - 32 : Ch;
     V = V * 26 + (Code - 64);
-    if (V > std::numeric_limits<int>::max() || V < std::numeric_limits<int>::min())
+    if (V - 1 > std::numeric_limits<int>::max() || V - 1 < std::numeric_limits<int>::min())
       return -1;
   }
   return static_cast<int>(V - 1);
@@ -319,6 +321,28 @@ bool PtNearRect(const TRect& R, const TPoint& P) {
   return PtInRect(A, P);
 }
 
+int BorderHitTest(TControl* Control, int X, int Y, int Border) {
+  enum : int {
+    kClient = 1, kCaption = 2, kLeft = 10, kRight = 11, kTop = 12, kTopLeft = 13, kTopRight = 14,
+    kBottom = 15, kBottomLeft = 16, kBottomRight = 17
+  };
+  if (!Control)
+    throw EArgumentException(u"BorderHitTest: no control");
+  const TPoint P = Control->ScreenToClient(TPoint(X, Y));
+  const long long W = Control->GetWidth(), H = Control->GetHeight();
+  const bool InLeft = P.X <= Border, InRight = P.X >= W - Border;
+  const bool InTop = P.Y <= Border, InBottom = P.Y >= H - Border;
+  if (InTop)
+    return InLeft ? kTopLeft : InRight ? kTopRight : kTop;
+  if (InBottom)
+    return InLeft ? kBottomLeft : InRight ? kBottomRight : kBottom;
+  if (InLeft)
+    return kLeft;
+  if (InRight)
+    return kRight;
+  return GetKeyState(VK_CONTROL) < 0 ? kCaption : kClient;
+}
+
 UnicodeString GetTempFileName() {
   return GetTempPath() + GUIDToString(CreateGUID()) + u".tmp";
 }
@@ -342,17 +366,18 @@ void RotateRectBounds(int& Width, int& Height, int Angle, int& OffsetX, int& Off
   // Coordinates round to the nearest integer, halves to even.
   auto R = [](double V) { return static_cast<long long>(std::nearbyint(V)); };
   // The turned lower-left corner.
-  long long X1 = R(std::cos((Angle + 270) * Rad) * H);
-  long long Y1 = R(std::sin((Angle + 270) * Rad) * H);
+  const double A = Angle;  // no int overflow for huge angles
+  long long X1 = R(std::cos((A + 270) * Rad) * H);
+  long long Y1 = R(std::sin((A + 270) * Rad) * H);
   // The turned far corner.
-  double D = std::atan(-H / W) / Rad + Angle;
+  double D = std::atan(-H / W) / Rad + A;
   long long SquareLen = static_cast<long long>(Width) * Width + static_cast<long long>(Height) * Height;
   double L = std::sqrt(static_cast<double>(SquareLen));
   long long X2 = R(std::cos(D * Rad) * L);
   long long Y2 = R(std::sin(D * Rad) * L);
   // The turned upper-right corner.
-  long long X3 = R(std::cos(Angle * Rad) * W);
-  long long Y3 = R(std::sin(Angle * Rad) * W);
+  long long X3 = R(std::cos(A * Rad) * W);
+  long long Y3 = R(std::sin(A * Rad) * W);
 
   long long MinX = std::min({0LL, X1, X2, X3});
   long long MaxX = std::max({0LL, X1, X2, X3});

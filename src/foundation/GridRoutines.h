@@ -11,6 +11,10 @@
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
 
+namespace plat {
+class TControl;
+}
+
 namespace velt {
 
 // ---- Bits. Bit n of a word is the value 2^n; a bit array is a run of 32-bit
@@ -80,6 +84,13 @@ void MxFormatKeyPress(const plat::UnicodeString& Text, int SelStart, int SelLeng
 // rectangle of zero width or height is a line. Used to hit lines and frames
 // with the mouse.
 bool PtNearRect(const plat::TRect& R, const plat::TPoint& P);
+
+// The hit-test code (WM_NCHITTEST) of the screen point (X, Y) on a control
+// whose frame is Border pixels wide: 10 left, 11 right, 12 top, 13 top-left,
+// 14 top-right, 15 bottom, 16 bottom-left, 17 bottom-right; inside the frame
+// 2 (caption, so that the control can be dragged) while the Ctrl key is down,
+// else 1 (client). A missing control raises EArgumentException.
+int BorderHitTest(plat::TControl* Control, int X, int Y, int Border);
 
 // Sets the variable to nil, then frees the object it held.
 template <class T>

@@ -71,6 +71,21 @@ TEST_F(GridDrawingTest, CanvasTextOutMovesThePenAndTextRectClips) {
   }
 }
 
+TEST_F(GridDrawingTest, RightToLeftCanvasStartsTextOneWidthFurther) {
+  for (bool unicode : {true, false}) {
+    SCOPED_TRACE(unicode);
+    Win32PlatformIsUnicode = unicode;
+    const int w = CanvasTextWidth(c, u"Wide");
+    SetTextAlign(c->GetHandle(), TA_RTLREADING);
+    ASSERT_EQ(c->GetCanvasOrientation(), coRightToLeft);
+    CanvasTextOut(c, 3, 5, u"Wide");
+    EXPECT_EQ(c->GetPenPos(), TPoint(3 + w + 1 + w, 5));
+    SetTextAlign(c->GetHandle(), 0);
+    CanvasTextOut(c, 3, 5, u"Wide");
+    EXPECT_EQ(c->GetPenPos(), TPoint(3 + w, 5));
+  }
+}
+
 TEST_F(GridDrawingTest, CreateRotatedFontDescribesTheTurnedFont) {
   TFont f;
   f.SetName(u"Default");
@@ -95,6 +110,53 @@ TEST_F(GridDrawingTest, CreateRotatedFontDescribesTheTurnedFont) {
   EXPECT_EQ(UnicodeString(lf.lfFaceName).size(), 31u);
   EXPECT_EQ(lf.lfWeight, 700);
   DeleteObject(h);
+}
+
+TEST_F(GridDrawingTest, CreateRotatedFontTakesStylePitchAndCharset) {
+  struct {
+    TFontStyles style;
+    TFontPitch pitch;
+    int charset;
+    int angle;
+    int weight, italic, underline, strike;
+    BYTE pitchFamily;
+    LONG escapement;
+  } cases[] = {
+      {TFontStyles{}, fpDefault, 134, 0, 400, 0, 0, 0, DEFAULT_PITCH, 0},
+      {TFontStyles{fsItalic}, fpVariable, 0, 45, 400, 1, 0, 0, VARIABLE_PITCH, 450},
+      {TFontStyles{fsStrikeOut, fsBold}, fpFixed, 1, -30, 700, 0, 0, 1, FIXED_PITCH, -300},
+      {TFontStyles{fsUnderline}, fpDefault, 0, 270, 400, 0, 1, 0, DEFAULT_PITCH, 2700},
+      // Far out of range: turns like its remainder mod 360 without overflow.
+      {TFontStyles{}, fpDefault, 0, 2147483640, 400, 0, 0, 0, DEFAULT_PITCH, 1200},
+  };
+  for (auto& t : cases) {
+    SCOPED_TRACE(t.angle);
+    TFont f;
+    f.SetName(u"DEFAULT");  // any letter case names the default font
+    f.SetHeight(21);
+    f.SetStyle(t.style);
+    f.SetPitch(t.pitch);
+    f.SetCharset(static_cast<TFontCharset>(t.charset));
+    HFONT h = CreateRotatedFont(&f, t.angle);
+    ASSERT_NE(h, nullptr);
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(h, sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfHeight, 21);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfEscapement, t.escapement);
+    EXPECT_EQ(lf.lfOrientation, 0);
+    EXPECT_EQ(lf.lfWeight, t.weight);
+    EXPECT_EQ(lf.lfItalic, t.italic);
+    EXPECT_EQ(lf.lfUnderline, t.underline);
+    EXPECT_EQ(lf.lfStrikeOut, t.strike);
+    EXPECT_EQ(lf.lfCharSet, t.charset);
+    EXPECT_EQ(lf.lfPitchAndFamily, t.pitchFamily);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfQuality, DEFAULT_QUALITY);
+    EXPECT_EQ(UnicodeString(lf.lfFaceName), DefFontData.Name);
+    DeleteObject(h);
+  }
 }
 
 TEST_F(GridDrawingTest, BitmapToRegionCoversTheOtherPixels) {
@@ -125,6 +187,14 @@ TEST_F(GridDrawingTest, TiledGraphicStartsAtTheAreaAndStaysInsideDest) {
   EXPECT_EQ(At(10, 10), 0xFF0000u);
   EXPECT_EQ(At(9, 10), 0xFFFFFFu);   // clipped to Dest
   EXPECT_EQ(At(22, 21), 0xFFFFFFu);
+  // An area left of and above the tiling origin still starts with a whole
+  // tile: (-2, -2) lands on (30, 10), the tile corner (0, 0) on (32, 12).
+  DrawTiledGraphic(true, c, &tile, 4, 4, TRect(-2, -2, 6, 6), TRect(30, 10, 38, 18));
+  EXPECT_EQ(At(30, 10), 0xFF0000u);  // blue
+  EXPECT_EQ(At(32, 12), 0x0000FFu);  // red
+  EXPECT_EQ(At(36, 16), 0x0000FFu);
+  EXPECT_EQ(At(37, 17), 0xFF0000u);
+  EXPECT_EQ(At(38, 17), 0xFFFFFFu);
   // The canvas clip is as before: none here...
   c->GetBrush()->SetColor(clBlack);
   c->FillRect(TRect(0, 0, 2, 2));
@@ -173,6 +243,24 @@ TEST_F(GridDrawingTest, TransparentBitmapColours) {
   EXPECT_EQ(At(32, 2), 0x000000u);
   EXPECT_EQ(At(33, 3), 0x000000u);
   EXPECT_EQ(At(30, 0), 0x00FF00u);
+}
+
+TEST_F(GridDrawingTest, MonochromeBitmapIsTransparentWhereWhite) {
+  TBitmap b;
+  b.SetMonochrome(true);
+  FillBitmap(b, 3, 3, clWhite);
+  b.GetCanvas()->SetPixel(1, 1, clBlack);
+  ASSERT_TRUE(b.GetMonochrome());
+  c->GetBrush()->SetColor(clLime);
+  c->FillRect(TRect(0, 0, 80, 40));
+  for (TColor key : {clBlack, clDefault, clRed}) {  // the given colour plays no part
+    DrawBitmapTransparent(c, 10, 10, &b, key);
+    EXPECT_EQ(At(10, 10), 0x00FF00u) << key;
+    EXPECT_EQ(At(12, 12), 0x00FF00u) << key;
+    EXPECT_EQ(At(11, 11), 0x000000u) << key;
+  }
+  DrawBitmapTransparent(c, 20, 10, &b, clNone);  // still opaque on request
+  EXPECT_EQ(At(20, 10), 0xFFFFFFu);
 }
 
 TEST_F(GridDrawingTest, RaisedBoxEdgesAndRestoredTools) {

@@ -13,6 +13,8 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/WinApi.h"
 
 using namespace velt;
 using plat::DWORD;
@@ -83,6 +85,9 @@ TEST(GridRoutinesTest, ColumnLetters) {
   EXPECT_EQ(ColTextToCol("ab"), 27);
   EXPECT_EQ(ColTextToCol(""), -1);
   EXPECT_EQ(ColTextToCol("ZZZZZZZZZZ"), -1);  // too large for an int
+  EXPECT_EQ(ColTextToCol("FXSHRXX"), 2147483647);
+  EXPECT_EQ(ColTextToCol("FXSHRXY"), -1);
+  EXPECT_EQ(ColTextToCol("1"), -16);  // characters are not checked: '1' - 64 - 1
   for (int col = 0; col < 20000; col += 7)
     ASSERT_EQ(ColTextToCol(ColToColText(col)), col);
   EXPECT_EQ(ColToColText(2147483647), "FXSHRXX");
@@ -129,6 +134,15 @@ TEST(GridRoutinesTest, MatchStr) {
       {"cd", "*cd*cd", false},
       {"", "", true},
       {"a", "", false},
+      // WildChar inside the parts around and between the runs.
+      {"abXcde", "a?*c?e", true},
+      {"abXcd", "a?*c?e", false},
+      {"xaYbz", "*a?b*", true},
+      {"xabz", "*a?b*", false},
+      {"a", "a?*", false},  // the head needs two characters
+      {"ab", "*?b", true},
+      {"b", "*?b", false},   // the tail needs two characters
+      {"aXbYb", "a*?b", true},
   };
   for (auto& c : cases)
     EXPECT_EQ(MatchStr(c.s, c.mask, '?', '*'), c.want) << c.s << " / " << c.mask;
@@ -158,6 +172,10 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u"12", 0, 0, u'=', vtInteger, 0, false, true},  // starts a formula
       {u"12", 1, 0, u'=', vtInteger, 0, false, false},
       {u"abc", 1, 0, u'x', vtString, 0, false, true},
+      {u"=A1", 3, 0, u'=', vtString, 0, false, true},   // not a formula key, but any key for text
+      {u"==1", 0, 0, u'=', vtInteger, 0, false, false},  // the text already begins with "="
+      {u"12", 0, 2, u'=', vtWord, 0, false, true},
+      {u"", 0, 0, u'=', vtNegFloat, 0, false, true},
       {u"", 0, 0, u'x', vtChineseDate, 0, false, true},
       // Allowed keys by type.
       {u"1", 1, 0, u'5', vtWord, 0, false, true},
@@ -183,6 +201,7 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u"31", 0, 0, u'.', vtFloat, 0, false, false},
       {u"31", 0, 0, u'.', vtFloat, 0, true, true},
       {u"31", 1, 0, u'.', vtPercent, 0, false, true},
+      {u".5", 0, 0, u'.', vtFloat, 0, true, false},  // a leading point allowed, a second one not
       {u"3.1", 3, 0, u'.', vtPosFloat, 0, false, false},  // one point for every decimal type
       {u"3.1", 3, 0, u'.', vtNegFloat, 0, false, false},
       // Digits after the point.
@@ -219,6 +238,47 @@ TEST(GridRoutinesTest, PtNearRect) {
   EXPECT_TRUE(PtNearRect(plat::TRect(0, 0, 10, 10), {10, 10}));
 }
 
+namespace {
+// Presses or releases a key and lets the message loop take the input, so
+// that GetKeyState sees it.
+void SetKey(int vk, bool down) {
+  plat::InjectKey(vk, down);
+  plat::MSG m;
+  while (plat::PeekMessage(&m, nullptr, 0, 0, plat::PM_REMOVE))
+    plat::DispatchMessage(&m);
+}
+}  // namespace
+
+TEST(GridRoutinesTest, BorderHitTestZones) {
+  // A 40 x 30 control at (100, 50) on the screen with a 3-pixel frame: the
+  // bands are x <= 3, x >= 37, y <= 3 and y >= 27 in client coordinates.
+  plat::TControl ctl(nullptr);
+  ctl.SetBounds(100, 50, 40, 30);
+  struct {
+    int x, y, code;
+  } cases[] = {
+      {0, 0, 13},   {3, 3, 13},   {4, 3, 12},   {36, 3, 12},  {37, 3, 14},  {39, 0, 14},
+      {0, 4, 10},   {3, 26, 10},  {-9, 10, 10}, {37, 4, 11},  {45, 26, 11},
+      {3, 27, 16},  {4, 27, 15},  {36, 29, 15}, {37, 27, 17}, {39, 29, 17},
+      {4, 4, 1},    {36, 26, 1},  {20, 15, 1},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(BorderHitTest(&ctl, 100 + c.x, 50 + c.y, 3), c.code) << c.x << "," << c.y;
+  EXPECT_EQ(BorderHitTest(&ctl, 120, 65, 0), 1);
+  EXPECT_EQ(BorderHitTest(&ctl, 100, 65, 0), 10);  // a zero border still has its edge line
+
+  // With Ctrl held the inside is the caption (the control can be dragged);
+  // the frame stays as it was.
+  SetKey(plat::VK_CONTROL, true);
+  EXPECT_EQ(BorderHitTest(&ctl, 120, 65, 3), 2);
+  EXPECT_EQ(BorderHitTest(&ctl, 100, 50, 3), 13);
+  EXPECT_EQ(BorderHitTest(&ctl, 120, 79, 3), 15);
+  SetKey(plat::VK_CONTROL, false);
+  EXPECT_EQ(BorderHitTest(&ctl, 120, 65, 3), 1);
+
+  EXPECT_THROW(BorderHitTest(nullptr, 0, 0, 3), plat::EArgumentException);
+}
+
 TEST(GridRoutinesTest, RotateRectBounds) {
   struct {
     int w, h, angle;
@@ -227,6 +287,13 @@ TEST(GridRoutinesTest, RotateRectBounds) {
       {100, 20, 0, 100, 20, 0, 0},      {100, 20, 90, 20, 100, 0, 100}, {100, 20, 180, 100, 20, 100, 20},
       {100, 20, 270, 20, 100, 20, 0},   {100, 20, 45, 85, 85, 0, 71},   {100, 20, -90, 20, 100, 20, 0},
       {100, 20, 360, 100, 20, 0, 0},
+      // Worked by hand: the corners (14,-14) (85,57) (71,71) at 45 degrees,
+      // (10,-17) (97,33) (87,50) at 30, (14,14) (-57,85) (-71,71) at 135.
+      {100, 20, 30, 97, 67, 0, 50},     {100, 20, 135, 85, 85, 71, 85},
+      // The far corner's distance is exact here: 3-4-5 turned by 90.
+      {3, 4, 90, 4, 3, 0, 3},           {3, 4, 180, 3, 4, 3, 4},
+      // Huge angles turn like their remainder mod 360, without overflow.
+      {100, 20, 2147483640, 67, 97, 50, 97},  {100, 20, 120, 67, 97, 50, 97},
   };
   for (auto& c : cases) {
     int w = c.w, h = c.h, ox = -1, oy = -1;
