@@ -5,9 +5,10 @@
 // size of each dialog built or restyled in code. Each entry is read by name
 // at the moment of use: SOK() yields "确定".
 //
-// Conventions: menu entries carry their access key as "(&X)" and end with
-// "..." when they open a dialog; tool-bar hints carry neither; labels end with
-// a colon; format placeholders are "%s" and "%d"; every ...FontSize entry is a
+// Conventions: an access key is written "(&X)" after the text, and most menu
+// entries that open a dialog end with "..."; tool-bar hints carry neither;
+// labels in front of a field end with a colon (":" or "："), group captions do
+// not; format placeholders are "%s" and "%d"; every ...FontSize entry is a
 // decimal point size.
 
 #include <cstddef>
@@ -66,73 +67,73 @@
   X(SCancel, u"取消") \
   X(SHelp, u"帮助") \
   /* Designer window, its menus, tool-bar hints and size labels */ \
-  X(SDesignFormCaption, u"单元格设计器") \
+  X(SDesignFormCaption, u"表格设计器") \
   X(SDesignFormFontName, u"宋体") \
   X(SDesignFormFontSize, u"9") \
   X(SFileNew, u"新建(&N)") \
   X(SFileMenu, u"文件(&F)") \
   X(SOpenMenu, u"打开(&O)...") \
   X(SImportMenu, u"导入(&I)...") \
-  X(SSaveMenu, u"保存(&S)") \
-  X(SSaveASMenu, u"另存为(&A)...") \
+  X(SSaveMenu, u"保存(&S)...") \
+  X(SSaveASMenu, u"另存为(&B)...") \
   X(SExportMenu, u"导出(&E)...") \
-  X(SPrintSetting, u"打印设置(&T)...") \
-  X(SPrintMenu, u"打印(&P)...") \
-  X(SPreviewMenu, u"打印预览(&V)...") \
-  X(SApplyMenu, u"应用(&Y)") \
+  X(SPrintSetting, u"页面设置(&T)...") \
+  X(SPrintMenu, u"打印(&P)") \
+  X(SPreviewMenu, u"打印预览(&R)...") \
+  X(SApplyMenu, u"应用修改(&A)") \
   X(SExitMenu, u"退出(&X)") \
   X(SEditMenu, u"编辑(&E)") \
   X(SCopyMenu, u"复制(&C)") \
-  X(SCutMenu, u"剪切(&T)") \
-  X(SDeleteOleMenu, u"删除对象(&D)") \
+  X(SCutMenu, u"剪切(&X)") \
+  X(SDeleteOleMenu, u"删除 Ole 对象(&B)") \
   X(SPasteMenu, u"粘贴(&P)") \
-  X(SMergeMenu, u"合并单元格(&M)") \
+  X(SMergeMenu, u"合并(&M)") \
   X(SUndoMergeMenu, u"取消合并(&U)") \
   X(SInsertRowMenu, u"插入行(&R)") \
-  X(SInsertOneRowMenu, u"插入一行(&O)") \
-  X(SInsertRowsMenu, u"插入多行(&M)...") \
-  X(SAppendRowMenu, u"追加行(&A)") \
-  X(SAppendOneRowMenu, u"追加一行(&O)") \
-  X(SAppendRowsMenu, u"追加多行(&M)...") \
-  X(SInsertColMenu, u"插入列(&C)") \
-  X(SInsertOneColMenu, u"插入一列(&O)") \
-  X(SInsertColsMenu, u"插入多列(&M)...") \
-  X(SAppendColMenu, u"追加列(&P)") \
-  X(SAppendOneColMenu, u"追加一列(&O)") \
-  X(SAppendColsMenu, u"追加多列(&M)...") \
-  X(SDeleteRowMenu, u"删除行(&W)") \
-  X(SDeleteColMenu, u"删除列(&L)") \
+  X(SInsertOneRowMenu, u"插入一行") \
+  X(SInsertRowsMenu, u"插入多行") \
+  X(SAppendRowMenu, u"添加行") \
+  X(SAppendOneRowMenu, u"添加一行") \
+  X(SAppendRowsMenu, u"添加多行") \
+  X(SInsertColMenu, u"插入列(&L)") \
+  X(SInsertOneColMenu, u"插入一列") \
+  X(SInsertColsMenu, u"插入多列") \
+  X(SAppendColMenu, u"添加列") \
+  X(SAppendOneColMenu, u"添加一列") \
+  X(SAppendColsMenu, u"添加多列") \
+  X(SDeleteRowMenu, u"删除行(&D)") \
+  X(SDeleteColMenu, u"删除列(&O)") \
   X(SAllFrameMenu, u"所有框线(&A)") \
-  X(SOutFrameMenu, u"外侧框线(&O)") \
+  X(SOutFrameMenu, u"外部框线(&T)") \
   X(SNoFrameMenu, u"无框线(&N)") \
   X(SViewMenu, u"查看(&V)") \
-  X(SViewInspectorMenu, u"属性检查器(&I)") \
+  X(SViewInspectorMenu, u"属性编辑器(&O)") \
   X(SInsertMenu, u"插入(&I)") \
-  X(SInsertGraphicMenu, u"图片(&G)...") \
-  X(SInsertOleMenu, u"对象(&O)...") \
-  X(SPageLineMenu, u"分页线(&P)") \
+  X(SInsertGraphicMenu, u"插入图像(&P)...") \
+  X(SInsertOleMenu, u"插入Ole对象(&O)...") \
+  X(SPageLineMenu, u"分页线") \
   X(SHelpMenu, u"帮助(&H)") \
   X(SAboutMenu, u"关于(&A)...") \
-  X(SCellStyleMenu, u"单元格格式(&C)...") \
-  X(SColumnStyleMenu, u"列格式(&L)...") \
-  X(SGetGridSizeFromPrinterMenu, u"按打印纸设置表格大小(&G)") \
-  X(SShowInspectorHint, u"显示属性检查器") \
-  X(SExportHint, u"导出") \
-  X(SImportHint, u"导入") \
+  X(SCellStyleMenu, u"单元格格式...") \
+  X(SColumnStyleMenu, u"列格式...") \
+  X(SGetGridSizeFromPrinterMenu, u"获取打印机纸张") \
+  X(SShowInspectorHint, u"显示属性编辑器") \
+  X(SExportHint, u"导出到Excel") \
+  X(SImportHint, u"从Excel导入") \
   X(SFileNewHint, u"新建") \
-  X(SOpenHint, u"打开") \
-  X(SSaveHint, u"保存") \
-  X(SOkHint, u"确定") \
-  X(SCancelHint, u"取消") \
+  X(SOpenHint, u"从文件打开") \
+  X(SSaveHint, u"保存到文件") \
+  X(SOkHint, u"应用修改") \
+  X(SCancelHint, u"退出") \
   X(SInsertRowHint, u"插入行") \
-  X(SAppendRowHint, u"追加行") \
+  X(SAppendRowHint, u"在尾部添加行") \
   X(SDeleteRowHint, u"删除行") \
   X(SInsertColHint, u"插入列") \
-  X(SAppendColHint, u"追加列") \
+  X(SAppendColHint, u"在尾部添加列") \
   X(SDeleteColHint, u"删除列") \
   X(SMergeHint, u"合并单元格") \
   X(SAllFrameHint, u"所有框线") \
-  X(SOuterFrameHint, u"外侧框线") \
+  X(SOuterFrameHint, u"外部框线") \
   X(SNoFrameHint, u"无框线") \
   X(SCopyHint, u"复制") \
   X(SPasteHint, u"粘贴") \
@@ -144,20 +145,20 @@
   /* Insert-count dialog */ \
   X(SInsertCountDlgFontName, u"宋体") \
   X(SInsertCountDlgFontSize, u"9") \
-  X(SInsertCountDlgCaption1, u"插入行") \
-  X(SInsertCountDlgCaption2, u"追加行") \
-  X(SInsertCountDlgCaption3, u"插入列") \
-  X(SInsertCountDlgCaption4, u"追加列") \
-  X(SInsertCountDlgLabelCaption1, u"行数：") \
-  X(SInsertCountDlgLabelCaption2, u"列数：") \
+  X(SInsertCountDlgCaption1, u"插入多行") \
+  X(SInsertCountDlgCaption2, u"添加多行") \
+  X(SInsertCountDlgCaption3, u"插入多列") \
+  X(SInsertCountDlgCaption4, u"添加多列") \
+  X(SInsertCountDlgLabelCaption1, u"输入行数：") \
+  X(SInsertCountDlgLabelCaption2, u"输入列数：") \
   /* Rows-and-columns dialog */ \
   X(STableRCFontName, u"宋体") \
   X(STableRCFontSize, u"9") \
-  X(STableRCCaption, u"表格行列数") \
-  X(STableRCRowsLabel, u"行数：") \
-  X(STableRCColsLabel, u"列数：") \
+  X(STableRCCaption, u"表格行列设置") \
+  X(STableRCRowsLabel, u"行数(&R)：") \
+  X(STableRCColsLabel, u"列数(&C)：") \
   /* Object inspector */ \
-  X(SInspectorCaption, u"属性检查器") \
+  X(SInspectorCaption, u"属性编辑器") \
   X(SInspectorFormFontName, u"Tahoma") \
   X(SInspectorFormFontSize, u"8") \
   /* String-list editor */ \
@@ -166,152 +167,152 @@
   X(SStringsFormFontSize, u"8") \
   X(SSingleLine, u"行") \
   X(SMultipleLines, u"行") \
-  X(SStringsLoad, u"载入(&L)...") \
-  X(SStringSave, u"保存(&S)...") \
+  X(SStringsLoad, u"打开...") \
+  X(SStringSave, u"保存...") \
   /* Picture editor */ \
-  X(SPicEditor, u"图片编辑器") \
+  X(SPicEditor, u"图像编辑器") \
   X(SPicFormFontName, u"宋体") \
   X(SPicFormFontSize, u"9") \
-  X(SPicLoad, u"载入(&L)...") \
-  X(SPicSave, u"保存(&S)...") \
-  X(SPicClear, u"清除(&C)") \
-  X(SLoadPictureTitle, u"载入图片") \
-  X(SSavePictureTitle, u"保存图片") \
+  X(SPicLoad, u"打开...") \
+  X(SPicSave, u"保存...") \
+  X(SPicClear, u"清除") \
+  X(SLoadPictureTitle, u"打开图像") \
+  X(SSavePictureTitle, u"保存图像为") \
   /* Print preview */ \
   X(SPreviewFormCaption, u"打印预览") \
   X(SPreviewFormFontName, u"宋体") \
   X(SPreviewFormFontSize, u"9") \
   X(SPageWidth, u"页宽") \
-  X(SPageHeight, u"整页") \
+  X(SPageHeight, u"全页") \
   X(SPageNo, u"页 %d/%d ") \
-  X(SZoomHint, u"缩放") \
-  X(SPreviewHint, u"预览") \
+  X(SZoomHint, u"缩放预览") \
+  X(SPreviewHint, u"打印预览") \
   X(SPrintHint, u"打印") \
-  X(SZoomFlagHint, u"缩放比例") \
-  X(SZoomCaption, u"缩放：") \
+  X(SZoomFlagHint, u"放大镜") \
+  X(SZoomCaption, u"缩放") \
   X(SPageSetupHint, u"页面设置") \
-  X(SPrintZoomHint, u"按比例打印") \
+  X(SPrintZoomHint, u"打印缩放比例") \
   X(SFirstPageHint, u"第一页") \
   X(SNextPageHint, u"下一页") \
   X(SPriorPageHint, u"上一页") \
   X(SLastPageHint, u"最后一页") \
-  X(SExitHint, u"关闭") \
+  X(SExitHint, u"退出") \
   /* Print dialog */ \
   X(SPrintCaption, u"打印") \
   X(SPrintFormFontName, u"宋体") \
   X(SPrintFormFontSize, u"9") \
   X(SPrinter, u"打印机") \
-  X(SName, u"名称(&N)：") \
-  X(SPrinterProperty, u"属性(&P)...") \
-  X(SPages, u"页面范围") \
-  X(SAllPage, u"全部(&A)") \
-  X(SCurrentPage, u"当前页(&E)") \
-  X(SNumbers, u"页码范围(&G)：") \
+  X(SName, u"名称") \
+  X(SPrinterProperty, u"属性") \
+  X(SPages, u"页范围") \
+  X(SAllPage, u"全部") \
+  X(SCurrentPage, u"当前页") \
+  X(SNumbers, u"范围：") \
   X(SNumbersExample, u"输入页号或页范围, 逗号分隔.例如:1,3,5-12") \
-  X(SPrint, u"打印(&R)：") \
-  X(SPrintAllPages, u"范围中所有页面") \
+  X(SPrint, u"打印") \
+  X(SPrintAllPages, u"全部页") \
   X(SPrintOddPages, u"奇数页") \
   X(SPrintEvenPages, u"偶数页") \
-  X(SCopies, u"副本") \
-  X(SNumberOfCopies, u"份数(&C)：") \
-  X(SCollate, u"逐份打印(&O)") \
+  X(SCopies, u"打印份数") \
+  X(SNumberOfCopies, u"打印份数：") \
+  X(SCollate, u"整理") \
   /* Print progress dialog */ \
   X(SPrepareReport, u"正在准备报表") \
   X(SPreparFormFontName, u"宋体") \
   X(SPreparFormFontSize, u"9") \
   X(SPrintingReport, u"正在打印报表：") \
   /* Rich-edit context menu */ \
-  X(SUndoMenuCaption, u"撤消(&U)") \
+  X(SUndoMenuCaption, u"撤销(&U)") \
   X(SCutMenuCaption, u"剪切(&T)") \
   X(SCopyMenuCaption, u"复制(&C)") \
   X(SPasteMenuCaption, u"粘贴(&P)") \
   X(SDeleteMenuCaption, u"删除(&D)") \
   X(SSelAllMenuCaption, u"全选(&A)") \
-  X(SSuperscriptMenuCaption, u"上标(&S)") \
-  X(SSubscriptMenuCaption, u"下标(&B)") \
-  X(SLoadFromFileMenuCaption, u"从文件载入(&L)...") \
-  X(SSaveToFileMenuCaption, u"保存到文件(&F)...") \
+  X(SSuperscriptMenuCaption, u"上标(&R)") \
+  X(SSubscriptMenuCaption, u"下标(&W)") \
+  X(SLoadFromFileMenuCaption, u"从文件装载(&L)...") \
+  X(SSaveToFileMenuCaption, u"保存到文件(&S)...") \
   X(SInsertObjectMenuCaption, u"插入对象(&O)...") \
   /* Cell-format dialog */ \
   X(SEntityStyleFormFontName, u"宋体") \
   X(SEntityStyleFormFontSize, u"9") \
   X(SCellStyleCaption, u"单元格格式") \
-  X(SColumnStyleCaption, u"列格式") \
+  X(SColumnStyleCaption, u"表格列格式") \
   X(SNumberTabSheet, u"数字") \
-  X(SClassTypeLabel, u"分类：") \
+  X(SClassTypeLabel, u"分类(&C):") \
   X(SClass_Normal, u"常规") \
   X(SClass_Currency, u"货币") \
   X(SClass_Integer, u"整数") \
   X(SClass_PosInteger, u"正整数") \
   X(SClass_NegInteger, u"负整数") \
-  X(SClass_Float, u"小数") \
-  X(SClass_PosFloat, u"正小数") \
-  X(SClass_NegFloat, u"负小数") \
-  X(SClassExampleLabel, u"示例：") \
-  X(SUseThousandSept, u"使用千位分隔符(&U)") \
-  X(SDigitsLabel, u"小数位数：") \
-  X(STrimZero, u"去掉末尾的零(&Z)") \
+  X(SClass_Float, u"浮点数") \
+  X(SClass_PosFloat, u"正浮点数") \
+  X(SClass_NegFloat, u"负浮点数") \
+  X(SClassExampleLabel, u"示例") \
+  X(SUseThousandSept, u"使用千位分隔符(,)") \
+  X(SDigitsLabel, u"小数位数:") \
+  X(STrimZero, u"自动去掉小数点后面的0") \
   X(SAlignTabSheet, u"对齐") \
-  X(STextAlignLabel, u"文本对齐方式：") \
-  X(SHorzAlign, u"水平对齐：") \
+  X(STextAlignLabel, u"文本对齐方式") \
+  X(SHorzAlign, u"水平对齐:") \
   X(SLeftAlign, u"靠左") \
   X(SRightAlign, u"靠右") \
   X(SCenterAlign, u"居中") \
-  X(SVertAlign, u"垂直对齐：") \
+  X(SVertAlign, u"垂直对齐:") \
   X(STopAlign, u"靠上") \
   X(SBottomAlign, u"靠下") \
-  X(STextControlLabel, u"文本控制：") \
-  X(SLeftMargin, u"左边距：") \
-  X(SRightMargin, u"右边距：") \
-  X(STopMargin, u"上边距：") \
-  X(SBottomMargin, u"下边距：") \
-  X(SWordWrap, u"自动换行(&W)") \
-  X(SVerticalText, u"竖排文字(&V)") \
-  X(SScaleFont, u"缩小字体填充(&K)") \
-  X(SGraphAlignLabel, u"图片对齐：") \
-  X(SGraphControlLabel, u"图片控制：") \
+  X(STextControlLabel, u"文本控制") \
+  X(SLeftMargin, u"左边距:") \
+  X(SRightMargin, u"右边距:") \
+  X(STopMargin, u"上边距:") \
+  X(SBottomMargin, u"下边距:") \
+  X(SWordWrap, u"自动换行") \
+  X(SVerticalText, u"垂直输出") \
+  X(SScaleFont, u"缩小字体填充") \
+  X(SGraphAlignLabel, u"图像对齐方式") \
+  X(SGraphControlLabel, u"图像控制") \
   X(SFontTabSheet, u"字体") \
-  X(SFontName, u"字体：") \
-  X(SFontStyle, u"字形：") \
-  X(SFontSize, u"字号：") \
+  X(SFontName, u"字体:") \
+  X(SFontStyle, u"字形:") \
+  X(SFontSize, u"字号:") \
   X(SFontNormalStyle, u"常规") \
   X(SFontItalicStyle, u"倾斜") \
   X(SFontBoldStyle, u"加粗") \
   X(SFontBoldItalicStyle, u"加粗 倾斜") \
-  X(SFontEffect, u"特殊效果") \
-  X(SFontUnderLine, u"下划线(&U)") \
-  X(SFontStrikeOut, u"删除线(&K)") \
-  X(SFontColor, u"颜色：") \
-  X(SFontExample, u"预览") \
-  X(SFontCharset, u"字符集：") \
+  X(SFontEffect, u"效果") \
+  X(SFontUnderLine, u"下划线") \
+  X(SFontStrikeOut, u"删除线") \
+  X(SFontColor, u"颜色:") \
+  X(SFontExample, u"示例") \
+  X(SFontCharset, u"字符集:") \
   X(SFrameTabSheet, u"边框") \
-  X(SLineLabel, u"线条") \
+  X(SLineLabel, u"边线") \
   X(SFrameLabel, u"边框") \
-  X(SFrameStyle, u"样式：") \
-  X(SFrameWidth, u"宽度：") \
-  X(SFrameColor, u"颜色：") \
+  X(SFrameStyle, u"样式:") \
+  X(SFrameWidth, u"宽度:") \
+  X(SFrameColor, u"颜色:") \
   X(SPatternTabSheet, u"图案") \
-  X(SCellBackColorLabel, u"单元格底纹颜色：") \
-  X(SCellBackStyle, u"图案样式：") \
-  X(SCellTypeTabSheet, u"类型") \
-  X(SCellTypeLabel, u"单元格类型：") \
-  X(SCellType_Normal, u"普通") \
-  X(SCellType_Combo, u"下拉列表") \
+  X(SCellBackColorLabel, u"单元格底纹") \
+  X(SCellBackStyle, u"图案:") \
+  X(SCellTypeTabSheet, u"输入格式") \
+  X(SCellTypeLabel, u"类型:") \
+  X(SCellType_Normal, u"常规") \
+  X(SCellType_Combo, u"下拉组合框") \
   X(SCellType_Botton, u"按钮") \
   X(SCellType_CheckBox, u"复选框") \
   X(SCellType_Date, u"日期") \
-  X(SCellType_RichEdit, u"多格式文本") \
+  X(SCellType_RichEdit, u"RTF编辑框") \
   X(SCellType_RadioButton, u"单选按钮") \
-  X(SCellType_SpinButton, u"微调按钮") \
-  X(SCellType_HyperLink, u"超链接") \
+  X(SCellType_SpinButton, u"增减按钮") \
+  X(SCellType_HyperLink, u"超级链接") \
   X(SCellType_Example, u"示例") \
-  X(SSpinButton_Increment, u"增量：") \
+  X(SSpinButton_Increment, u"步长:") \
   X(SProtectTabSheet, u"保护") \
-  X(SLockCell, u"锁定(&L)") \
-  X(SReadOnlyCell, u"只读(&R)") \
-  X(SDirectInput, u"允许直接输入(&I)") \
-  X(SCustomColorHint, u"自定义颜色") \
-  X(SPrintable, u"可打印(&P)") \
+  X(SLockCell, u"锁定单元格") \
+  X(SReadOnlyCell, u"只读") \
+  X(SDirectInput, u"可直接输入(仅针对组合框类单元格)") \
+  X(SCustomColorHint, u"自定义") \
+  X(SPrintable, u"可打印") \
   /* Size feedback while a row or column is resized */ \
   X(SWidthLabel, u"宽度: ") \
   X(SHeightLabel, u"高度: ") \

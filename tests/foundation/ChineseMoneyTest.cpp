@@ -40,6 +40,19 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase{12390, "壹元.贰角叁分", "壹元贰角叁分"},
         MoneyCase{12399, "壹元.贰角叁分", "壹元贰角叁分"},
         MoneyCase{12000, "壹元.贰角", "壹元贰角零分"},
+        // Zeros inside a group merge into one 零 and lose their units; zeros
+        // at the end of a group vanish; a zero ones place keeps 元.
+        MoneyCase{100000, "壹拾元整", "壹拾零元零角零分"},
+        MoneyCase{1000500, "壹佰元.零角伍分", "壹佰零拾零元零角伍分"},
+        MoneyCase{100101000, "壹万零壹拾元.壹角", "壹万零仟零佰壹拾零元壹角零分"},
+        MoneyCase{1000000010000, "壹亿零壹元整", "壹亿零仟零佰零拾零万零仟零佰零拾壹元零角零分"},
+        MoneyCase{10101010101010100, "壹兆零壹佰零壹亿零壹佰零壹万零壹佰零壹元.零角壹分",
+                  "壹兆零仟壹佰零拾壹亿零仟壹佰零拾壹万零仟壹佰零拾壹元零角壹分"},
+        MoneyCase{12345678901234500, "壹兆贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元.肆角伍分",
+                  "壹兆贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零仟壹佰贰拾叁元肆角伍分"},
+        // Amounts below one yuan: no digit before 元 in the compact form.
+        MoneyCase{500, "元.零角伍分", "零元零角伍分"},
+        MoneyCase{1, "元整", "零元零角零分"},
         // A whole group of zeros drops its group unit; a zero group below 亿.
         MoneyCase{1000000000000, "壹亿元整", "壹亿零仟零佰零拾零万零仟零佰零拾零元零角零分"},
         MoneyCase{10000000000000000, "壹兆元整",
