@@ -30,7 +30,8 @@ plat::UnicodeString TrimBlanks(const plat::UnicodeString& s) {
   return s.substr(b, e - b);
 }
 
-// A text that is empty or only "-" stands for `replacement`.
+// A text that is empty or only "-" stands for `replacement` (in a sum or a
+// difference only).
 void NormalizeText(Variant& v, const char16_t* replacement) {
   if (!IsText(v)) return;
   plat::UnicodeString t = TrimBlanks(TextOf(v));
@@ -93,8 +94,10 @@ Variant ApplyOperator(char op, Variant* operands) {
     if (!IsText(l) && !IsText(r)) return Add(l, r);
     return TextValue(TextOf(l) + TextOf(r));
   }
-  NormalizeText(l, u"0");
-  NormalizeText(r, u"0");
+  if (op == '-') {
+    NormalizeText(l, u"0");
+    NormalizeText(r, u"0");
+  }
   double a, b;
   const bool numbers = !IsText(l) && !IsText(r);
   if (!numbers && !(OperandNumber(l, a) && OperandNumber(r, b))) return IntValue(0);
