@@ -237,13 +237,14 @@ void TFunction::SetAsString(const plat::AnsiString& Line) {
   if (eq == plat::AnsiString::npos) return;
   FFunction = Line.substr(eq + 1);
 
+  const plat::AnsiString headerText = Line.substr(0, eq);
   TExpParser header;
-  header.SetExpression(Line.substr(0, eq));
+  header.SetExpression(headerText);
   header.ReadAllTokens();
   const int count = header.TokenCount();
   if (count == 0 || header.GetToken(0)->GetTokenType() != ttString)
     Fail(u"Function \"" + FromAnsi(Line) + u"\" is not valid.");
-  auto headerError = [&]() { Fail(u"Function header \"" + FromAnsi(header.GetExpression()) + u"\" is not valid."); };
+  auto headerError = [&]() { Fail(u"Function header \"" + FromAnsi(headerText) + u"\" is not valid."); };
 
   std::vector<plat::AnsiString> args;
   int i = 1;

@@ -340,6 +340,7 @@ TEST_F(FatExpTest, MalformedFunctionLines) {
       {"=2", "Function \"=2\" is not valid."},
       {"f)a(=2", "Function header \"f)a(\" is not valid."},
       {"f(a=2", "Function header \"f(a\" is not valid."},
+      {" g( a =2", "Function header \" g( a \" is not valid."},  // the header as written
       {"f(a b)=2", "Function parse error: delimitor \";\" expected between arguments."},
       {"f(a, 1)=2", "Function header \"f(a, 1)\" is not valid."},
       {"f(a # b)=2", "Parse error: illegal character \"#\" at position 5."},
