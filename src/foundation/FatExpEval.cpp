@@ -30,7 +30,8 @@ plat::UnicodeString TrimBlanks(const plat::UnicodeString& s) {
   return s.substr(b, e - b);
 }
 
-// A text that is empty or only "-" stands for `replacement`.
+// A text that is empty or only "-" stands for `replacement` (in a sum or a
+// difference only).
 void NormalizeText(Variant& v, const char16_t* replacement) {
   if (!IsText(v)) return;
   plat::UnicodeString t = TrimBlanks(TextOf(v));
@@ -93,8 +94,10 @@ Variant ApplyOperator(char op, Variant* operands) {
     if (!IsText(l) && !IsText(r)) return Add(l, r);
     return TextValue(TextOf(l) + TextOf(r));
   }
-  NormalizeText(l, u"0");
-  NormalizeText(r, u"0");
+  if (op == '-') {
+    NormalizeText(l, u"0");
+    NormalizeText(r, u"0");
+  }
   double a, b;
   const bool numbers = !IsText(l) && !IsText(r);
   if (!numbers && !(OperandNumber(l, a) && OperandNumber(r, b))) return IntValue(0);
@@ -234,13 +237,14 @@ void TFunction::SetAsString(const plat::AnsiString& Line) {
   if (eq == plat::AnsiString::npos) return;
   FFunction = Line.substr(eq + 1);
 
+  const plat::AnsiString headerText = Line.substr(0, eq);
   TExpParser header;
-  header.SetExpression(Line.substr(0, eq));
+  header.SetExpression(headerText);
   header.ReadAllTokens();
   const int count = header.TokenCount();
   if (count == 0 || header.GetToken(0)->GetTokenType() != ttString)
     Fail(u"Function \"" + FromAnsi(Line) + u"\" is not valid.");
-  auto headerError = [&]() { Fail(u"Function header \"" + FromAnsi(header.GetExpression()) + u"\" is not valid."); };
+  auto headerError = [&]() { Fail(u"Function header \"" + FromAnsi(headerText) + u"\" is not valid."); };
 
   std::vector<plat::AnsiString> args;
   int i = 1;

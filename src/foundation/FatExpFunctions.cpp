@@ -119,36 +119,44 @@ void GcdFn(Args& a, Variant& v) {
   v = IntValue(static_cast<std::int64_t>(g));
 }
 
+std::uint64_t Magnitude(std::int64_t n) {
+  return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
 void LcmFn(Args& a, Variant& v) {
   std::int64_t first;
   if (!TruncInt(X(a, 0), first)) return;
   if (first == 0) return;  // no multiple of 0 but 0
   // The least common multiple of the whole parts, with the sign of the first.
-  long double big = 0;
-  bool exact = true;
-  std::uint64_t m = first < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(first) : static_cast<std::uint64_t>(first);
+  // It is kept as a product of factors, each a 64-bit integer, so that it
+  // stays exact past 64 bits: a further argument n adds the factor
+  // n / gcd(n, product), and gcd(n, f1 * f2 * ...) is found factor by factor
+  // as gcd(n, f1) * gcd(n / gcd(n, f1), f2 * ...).
+  std::vector<std::uint64_t> factors{Magnitude(first)};
+  std::uint64_t exact = factors[0];
+  bool fits = true;
+  long double product = static_cast<long double>(factors[0]);
   for (std::size_t i = 1; i < a.size(); ++i) {
     std::int64_t n;
     if (!TruncInt(X(a, i), n)) return;
     if (n == 0) return;  // a zero argument divides nothing: 0
-    std::uint64_t u = n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    if (exact) {
-      std::uint64_t g = Gcd(m, u), r;
-      if (__builtin_mul_overflow(m / g, u, &r) || r > static_cast<std::uint64_t>(INT64_MAX)) {
-        exact = false;
-        big = static_cast<long double>(m / g) * static_cast<long double>(u);
-      } else {
-        m = r;
-      }
-    } else {
-      big = big * static_cast<long double>(u);  // an upper bound only when factors are shared
+    std::uint64_t rest = Magnitude(n);
+    for (std::size_t f = 0; f < factors.size() && rest > 1; ++f) rest /= Gcd(rest, factors[f]);
+    if (rest == 1) continue;
+    factors.push_back(rest);
+    product *= static_cast<long double>(rest);
+    if (product > std::numeric_limits<double>::max()) {
+      v = FloatValue(std::numeric_limits<double>::infinity());  // raises the overflow error
+      return;
     }
+    if (fits && (__builtin_mul_overflow(exact, rest, &exact) || exact > static_cast<std::uint64_t>(INT64_MAX)))
+      fits = false;
   }
-  if (exact) {
-    std::int64_t r = static_cast<std::int64_t>(m);
+  if (fits) {
+    std::int64_t r = static_cast<std::int64_t>(exact);
     v = IntValue(first < 0 ? -r : r);
   } else {
-    v = FloatValue(static_cast<double>(first < 0 ? -big : big));
+    v = FloatValue(static_cast<double>(first < 0 ? -product : product));
   }
 }
 

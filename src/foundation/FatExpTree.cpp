@@ -171,14 +171,16 @@ class TExpTreeBuilder {
     // Operands between the operators, built from left to right (so the first
     // fault in the text is the one reported). The one after the last
     // operator exists only when it has tokens.
+    auto operandEmpty = [&](int k) { return (k == 0 ? lo : ops[k - 1] + 1) == (k == m ? hi : ops[k]); };
+    // An operator with nothing on either side is a part of one token: it
+    // stands alone, without operands (and so cannot be calculated).
+    auto alone = [&](int k) { return left[k] < 0 && right[k] < 0 && operandEmpty(k) && operandEmpty(k + 1); };
     std::vector<std::unique_ptr<TExpNode>> operands(m + 1);
     for (int k = 0; k <= m; ++k) {
-      int a = k == 0 ? lo : ops[k - 1] + 1;
-      int b = k == m ? hi : ops[k];
       // An empty operand is kept only as a left operand (it counts as 0).
-      if (a == b && (k == m || left[k] >= 0)) continue;
+      if (operandEmpty(k) && (k == m || left[k] >= 0 || alone(k))) continue;
       operands[k] = NewNode();
-      BuildRange(*operands[k], a, b);
+      BuildRange(*operands[k], k == 0 ? lo : ops[k - 1] + 1, k == m ? hi : ops[k]);
     }
 
     std::vector<std::unique_ptr<TExpNode>> opNodes(m);
@@ -194,7 +196,11 @@ class TExpTreeBuilder {
     }
     for (int k = 0; k < m; ++k) {
       TExpNode& n = *opPtr[k];
-      n.FChildren.push_back(left[k] >= 0 ? std::move(opNodes[left[k]]) : std::move(operands[k]));
+      if (left[k] >= 0) {
+        n.FChildren.push_back(std::move(opNodes[left[k]]));
+      } else if (operands[k]) {
+        n.FChildren.push_back(std::move(operands[k]));
+      }
       if (right[k] >= 0) {
         n.FChildren.push_back(std::move(opNodes[right[k]]));
       } else if (operands[k + 1]) {

@@ -180,6 +180,16 @@ TEST_F(FatExpTest, LargeArgumentsStayFast) {
   EXPECT_GT(Number("LCM(999999999989, 999999999959)"), 9e23);
 }
 
+TEST_F(FatExpTest, LeastCommonMultipleBeyondSixtyFourBits) {
+  const NumberCase cases[] = {
+      {"LCM(999999999989, 999999999959, 999999999989)", 999999999989.0 * 999999999959.0},
+      {"LCM(1E18, 3E18, 7, 2, 5E17)", 2.1e19},
+      {"LCM(-1E18, 3E18, 7)", -2.1e19},
+      {"LCM(4294967296, 4294967296, 2)", 4294967296.0},
+  };
+  for (const NumberCase& c : cases) EXPECT_NEAR(Number(c.text) / c.value, 1, 1e-15) << c.text;
+}
+
 TEST_F(FatExpTest, RandomNumbersStayInRange) {
   for (int i = 0; i < 200; ++i) {
     double r = Number("RAND(10)");
@@ -230,6 +240,13 @@ TEST_F(FatExpTest, TextOperands) {
       {"[9] / 3", 3},
       {"[2] ^ [3]", 8},
       {"[5]!", 0},
+      // Only a sum and a difference read an empty text as nothing (or 0);
+      // for the other operators it is a text that is no number.
+      {"4 / []", 0},
+      {"[] / 4", 0},
+      {"[] ^ 0", 0},
+      {"[3] ^ [ ]", 0},
+      {"[-] * 2", 0},
   };
   for (const NumberCase& c : cases) EXPECT_NEAR(Number(c.text), c.value, 1e-9) << c.text;
 }
@@ -243,6 +260,9 @@ TEST_F(FatExpTest, Errors) {
       {"2 -", "Calculate error: syntax tree fault."},
       {"5!3", "Calculate error: syntax tree fault."},
       {"+", "Calculate error: syntax tree fault."},
+      {"2 * !", "Calculate error: syntax tree fault."},  // a lone "!" has no operand
+      {"1 + !", "Calculate error: syntax tree fault."},
+      {"! + 1", "Calculate error: syntax tree fault."},
       {"1 / 0", "Floating point division by zero \"1 / 0\" 。"},
       {"[7] / [0]", "Floating point division by zero \"7 / 0\" 。"},
       {"PI()", "Compile error: syntax fault."},
@@ -320,6 +340,7 @@ TEST_F(FatExpTest, MalformedFunctionLines) {
       {"=2", "Function \"=2\" is not valid."},
       {"f)a(=2", "Function header \"f)a(\" is not valid."},
       {"f(a=2", "Function header \"f(a\" is not valid."},
+      {" g( a =2", "Function header \" g( a \" is not valid."},  // the header as written
       {"f(a b)=2", "Function parse error: delimitor \";\" expected between arguments."},
       {"f(a, 1)=2", "Function header \"f(a, 1)\" is not valid."},
       {"f(a # b)=2", "Parse error: illegal character \"#\" at position 5."},

@@ -151,6 +151,10 @@ TEST(ExpTree, OperatorsGroupFromTheLeftByPriority) {
       {"3!!", "(! (! 3))"},
       {"2 * -3", "(- (* 2) 3)"},
       {"2 * (-3)", "(* 2 (- _ 3))"},
+      // An operator with nothing on either side stands alone, without operands.
+      {"2 * !", "(* 2 !)"},
+      {"+ -", "(+ _ -)"},
+      {"1 - ^ + 2", "(+ (- 1 ^) 2)"},
       {"1 + 2 * 3 ^ 2 - 4 / 5", "(+ 1 (- (* 2 (^ 3 2)) (/ 4 5)))"},
       {"SUM(1, 2.5) * 4 - MAX(2, 3)", "(- (* (SUM 1 2.5) 4) (MAX 2 3))"},
       {"f(g(1), (2 + 3), [x])", "(f (g 1) (+ 2 3) [x])"},
