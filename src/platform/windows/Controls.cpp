@@ -25,6 +25,8 @@ bool gStaticParams = false;  // CreateParams only to measure: do not make parent
 
 }  // namespace
 
+bool NewStyleControls = true;
+
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s;
   if (keys & MK_SHIFT) s.Include(ssShift);
@@ -509,9 +511,11 @@ void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
 void TControl::CMFontChanged(TMessage&) { Invalidate(); }
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
-void TControl::CMParentFontChanged(TMessage&) {
+void TControl::CMParentFontChanged(TMessage& Message) {
   if (!FParentFont || !FParent) return;
-  FFont->Assign(FParent->GetFont());
+  // A sender may hand its font along (wParam set, lParam the TFont).
+  TFont* f = Message.WParam && Message.LParam ? reinterpret_cast<TFont*>(Message.LParam) : FParent->GetFont();
+  FFont->Assign(f);
   FParentFont = true;
 }
 
@@ -728,7 +732,20 @@ void TWinControl::UpdateShowingInternal(bool ParentShows) {
 void TWinControl::SetCtl3D(bool Value) {
   if (FCtl3D == Value) return;
   FCtl3D = Value;
+  FParentCtl3D = false;
   Perform(CM_CTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::SetParentCtl3D(bool Value) {
+  if (FParentCtl3D == Value) return;
+  FParentCtl3D = Value;
+  if (FParent && Value) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage& Message) {
+  if (!FParentCtl3D || !FParent) return;
+  SetCtl3D(Message.WParam ? Message.LParam != 0 : FParent->FCtl3D);
+  FParentCtl3D = true;
 }
 
 TControl* TWinControl::GetControl(int Index) const {
@@ -754,6 +771,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
   if (AControl->FWindowed) {
     TWinControl* w = static_cast<TWinControl*>(AControl);
+    w->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
     if (w->FHandle && FHandle)
       ::plat::SetParent(w->FHandle, FHandle);
     else if (w->FHandle)
@@ -1113,6 +1131,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED: CMFontChanged(Message); break;
     case CM_COLORCHANGED: CMColorChanged(Message); break;
     case CM_CTL3DCHANGED: CMCtl3DChanged(Message); break;
+    case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); break;
     case CM_RECREATEWND: CMRecreateWnd(Message); break;
     case CM_ENTER: CMEnter(Message); break;
     case CM_EXIT: CMExit(Message); break;
@@ -1291,22 +1310,27 @@ void TWinControl::WMChar(TMessage& Message) {
 }
 
 void TWinControl::WMSetCursor(TMessage& Message) {
+  // Only the client area of this very window takes the control's cursor (or
+  // the screen's); borders, scroll bars and child windows get the default
+  // handling, which asks the parent first.
   TWMSetCursor m(Message);
-  TCursor cursor = Screen->GetCursor();
-  if (cursor == crDefault && m.CursorWnd == FHandle && m.HitTest == HTCLIENT) {
-    TPoint p;
-    GetCursorPos(&p);
-    p = ScreenToClient(p);
-    TControl* c = ControlAtPos(p, false);
-    if (c) cursor = c->FCursor;
-    if (cursor == crDefault) cursor = FCursor;
+  if (m.CursorWnd == FHandle && m.HitTest == HTCLIENT) {
+    TCursor cursor = Screen->GetCursor();
+    if (cursor == crDefault) {
+      TPoint p;
+      GetCursorPos(&p);
+      p = ScreenToClient(p);
+      TControl* c = ControlAtPos(p, false);
+      if (c) cursor = c->GetComponentState().Contains(csDesigning) ? crArrow : c->FCursor;
+      if (cursor == crDefault) cursor = GetComponentState().Contains(csDesigning) ? crArrow : FCursor;
+    }
+    if (cursor != crDefault) {
+      ::plat::SetCursor(Screen->GetCursors(cursor));
+      Message.Result = 1;
+      return;
+    }
   }
-  if (cursor != crDefault) {
-    ::plat::SetCursor(Screen->GetCursors(cursor));
-    Message.Result = 1;
-  } else {
-    DefaultHandler(Message);
-  }
+  DefaultHandler(Message);
 }
 
 void TWinControl::WMDestroy(TMessage& Message) { DefaultHandler(Message); }

@@ -68,6 +68,10 @@ enum TControlStateFlag {
 };
 using TControlState = Set<TControlStateFlag>;
 
+// Set when the system draws controls in the newer style (client edges instead
+// of plain borders for Ctl3D controls); true here. Tests may clear it.
+extern bool NewStyleControls;
+
 // Cursors: indexes into Screen->Cursors.
 using TCursor = int;
 constexpr TCursor crDefault = 0;
@@ -319,7 +323,11 @@ class TWinControl : public TControl {
   bool GetDoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
   bool GetCtl3D() const { return FCtl3D; }
+  // Setting Ctl3D clears ParentCtl3D; while ParentCtl3D is set the control
+  // takes its parent's Ctl3D (CM_PARENTCTL3DCHANGED).
   void SetCtl3D(bool Value);
+  bool GetParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value);
 
   // ---- Children ----
   int GetControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
@@ -424,6 +432,7 @@ class TWinControl : public TControl {
   void CMFontChanged(TMessage& Message);
   void CMColorChanged(TMessage& Message);
   void CMCtl3DChanged(TMessage& Message);
+  void CMParentCtl3DChanged(TMessage& Message);
   void CMRecreateWnd(TMessage& Message);
   void CMEnter(TMessage& Message);
   void CMExit(TMessage& Message);
@@ -440,6 +449,7 @@ class TWinControl : public TControl {
   bool FTabStop = false;
   bool FDoubleBuffered = false;
   bool FCtl3D = true;
+  bool FParentCtl3D = true;
   int FAlignLevel = 0;
   WNDPROC FDefWndProc;
 

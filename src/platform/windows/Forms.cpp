@@ -547,7 +547,8 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
       {crHandPoint, IDC_HAND, nullptr},       {crSizeAll, IDC_SIZEALL, nullptr},
   };
   for (auto& d : defaults)
-    FCursors[d.index] = d.name ? CreateNamedCursor(d.shape, d.name) : LoadCursor(nullptr, d.shape);
+    FStockCursors[d.index] = FCursors[d.index] =
+        d.name ? CreateNamedCursor(d.shape, d.name) : LoadCursor(nullptr, d.shape);
 }
 
 TScreen::~TScreen() = default;
@@ -556,7 +557,10 @@ HCURSOR TScreen::GetCursors(int Index) const {
   if (Index == crNone) return nullptr;
   if (Index == crDefault) return FDefaultCursor;
   auto it = FCursors.find(Index);
-  return it == FCursors.end() ? FDefaultCursor : it->second;
+  if (it == FCursors.end()) return FDefaultCursor;
+  if (GetCursorShape(it->second) != 0) return it->second;
+  auto stock = FStockCursors.find(Index);
+  return stock != FStockCursors.end() && GetCursorShape(stock->second) != 0 ? stock->second : FDefaultCursor;
 }
 
 void TScreen::SetCursors(int Index, HCURSOR Handle) {
@@ -567,7 +571,9 @@ void TScreen::SetCursors(int Index, HCURSOR Handle) {
   if (Index == crNone) return;
   auto it = FCursors.find(Index);
   if (it != FCursors.end()) {
-    if (it->second != Handle) DestroyCursor(it->second);
+    auto stock = FStockCursors.find(Index);
+    bool isStock = stock != FStockCursors.end() && stock->second == it->second;
+    if (it->second != Handle && !isStock) DestroyCursor(it->second);
     FCursors.erase(it);
   }
   if (Handle) FCursors[Index] = Handle;

@@ -217,7 +217,9 @@ class TScreen : public TComponent {
 
   // Cursors by index; an unknown index gives the default cursor. Setting an
   // index to a handle installs it (the screen owns cursors it is given that
-  // were made by CreateNamedCursor); null removes a custom one.
+  // were made by CreateNamedCursor); null removes a custom one. A custom
+  // cursor that its maker destroyed while installed gives way to the
+  // standard cursor of that index, never to a dead handle.
   HCURSOR GetCursors(int Index) const;
   void SetCursors(int Index, HCURSOR Handle);
   TCursor GetCursor() const { return FCursor; }
@@ -241,6 +243,7 @@ class TScreen : public TComponent {
 
  private:
   std::map<int, HCURSOR> FCursors;
+  std::map<int, HCURSOR> FStockCursors;  // the standard cursor of each index
   HCURSOR FDefaultCursor = nullptr;
   TCursor FCursor = crDefault;
   std::vector<TCustomForm*> FForms;

@@ -215,9 +215,12 @@ void SyncSurface(Wnd& w) {
   w.surface = s;
 }
 
+// Visible on the screen: the window and its ancestors are shown and none of
+// them has its redrawing off (WM_SETREDRAW FALSE takes a window out of sight
+// for painting, its children with it, until redrawing is turned on again).
 bool VisibleChain(const Wnd* w) {
   while (w) {
-    if (!(w->style & WS_VISIBLE)) return false;
+    if (!(w->style & WS_VISIBLE) || !w->redraw) return false;
     w = Find(w->parent);
   }
   return true;
@@ -271,12 +274,13 @@ void InvalidateClient(Wnd& w, const TRect* r) {
 
 bool HasUpdate(const Wnd& w) { return w.update && !cairo_region_is_empty(w.update); }
 
-// Sends WM_SIZE when the client size differs from the one given.
-void ClientSizeChanged(Wnd& w, TSize before) {
+// Brings the client surface and the update region in line with the client
+// size; true when it differs from the one given.
+bool ApplyClientSize(Wnd& w, TSize before) {
   SyncSurface(w);
   TSize after = ClientSize(w);
   MarkDirty(w);
-  if (after == before) return;
+  if (after == before) return false;
   // Newly exposed strips need painting.
   if (after.cx > before.cx) {
     TRect r(before.cx, 0, after.cx, after.cy);
@@ -291,7 +295,27 @@ void ClientSizeChanged(Wnd& w, TSize before) {
     cairo_rectangle_int_t clip{0, 0, after.cx, after.cy};
     cairo_region_intersect_rectangle(w.update, &clip);
   }
-  SendMessage(w.h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.cx, after.cy));
+  return true;
+}
+
+// WM_WINDOWPOSCHANGED with the window's place; its default handling sends
+// WM_MOVE and WM_SIZE for what the flags do not exclude.
+void SendPosChanged(Wnd& w, UINT flags) {
+  WINDOWPOS wp;
+  wp.hwnd = w.h;
+  wp.x = w.rect.Left;
+  wp.y = w.rect.Top;
+  wp.cx = w.rect.Width();
+  wp.cy = w.rect.Height();
+  wp.flags = flags;
+  SendMessage(w.h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+// A frame change (scroll bar shown or hidden, border styles) that changed the
+// client size: the window hears of it as a position change.
+void ClientSizeChanged(Wnd& w, TSize before) {
+  if (!ApplyClientSize(w, before)) return;
+  SendPosChanged(w, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOCLIENTMOVE);
 }
 
 // ---- Scroll bar geometry (window coordinates) ----
@@ -612,8 +636,8 @@ bool MatchesWindow(HWND msgWnd, HWND filter) {
 HWND FindPaintWindow(HWND filter) {
   std::function<HWND(HWND)> visit = [&](HWND h) -> HWND {
     Wnd* w = Find(h);
-    if (!w || !(w->style & WS_VISIBLE)) return nullptr;
-    if (HasUpdate(*w) && w->redraw && MatchesWindow(h, filter)) return h;
+    if (!w || !(w->style & WS_VISIBLE) || !w->redraw) return nullptr;
+    if (HasUpdate(*w) && MatchesWindow(h, filter)) return h;
     for (HWND c : w->children)
       if (HWND r = visit(c)) return r;
     return nullptr;
@@ -1018,6 +1042,9 @@ BOOL EnableWindow(HWND h, BOOL enable) {
   if (enable) {
     w->style &= ~WS_DISABLED;
   } else {
+    // A window being disabled first gives up what it is in the middle of.
+    SendMessage(h, WM_CANCELMODE, 0, 0);
+    if (!(w = Find(h))) return wasDisabled;
     w->style |= WS_DISABLED;
     auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
     if (inTree(s.focus)) SetFocus(nullptr);
@@ -1063,18 +1090,13 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   }
   MarkDirty(*w);
   if (moved || sized) {
-    SendMessage(h, WM_WINDOWPOSCHANGED, 0, 0);
-    if ((w = Find(h)) == nullptr) return TRUE_;
-    if (moved) SendMessage(h, WM_MOVE, 0, MAKELPARAM(r.Left, r.Top));
+    bool clientSized = ApplyClientSize(*w, oldClient);
+    if (sized && !clientSized && (w->classStyle & (CS_HREDRAW | CS_VREDRAW))) InvalidateClient(*w, nullptr);
+    UINT pf = (flags & ~(SWP_NOMOVE | SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE | SWP_NOCLIENTMOVE) |
+              (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : SWP_NOCLIENTSIZE);
+    SendPosChanged(*w, pf);
     if ((w = Find(h)) == nullptr) return TRUE_;
     if (!w->parent && Sys().host) Sys().host->WindowMoved(h);
-  }
-  if (sized) {
-    if ((w = Find(h)) == nullptr) return TRUE_;
-    ClientSizeChanged(*w, oldClient);
-    if ((w = Find(h)) != nullptr && oldClient == ClientSize(*w) &&
-        (w->classStyle & (CS_HREDRAW | CS_VREDRAW)))
-      InvalidateClient(*w, nullptr);
   }
   if (flags & SWP_SHOWWINDOW)
     ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -1492,6 +1514,28 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       DestroyWindow(h);
       return 0;
+    case WM_WINDOWPOSCHANGED: {
+      if (!lp) return 0;
+      UINT flags = reinterpret_cast<const WINDOWPOS*>(lp)->flags;
+      if (!(flags & SWP_NOCLIENTMOVE)) {
+        TRect c = ClientInWindow(*w);
+        SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.Left + c.Left, w->rect.Top + c.Top));
+        if (!(w = Find(h))) return 0;
+      }
+      if (!(flags & SWP_NOCLIENTSIZE)) {
+        TSize sz = ClientSize(*w);
+        SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(sz.cx, sz.cy));
+      }
+      return 0;
+    }
+    case WM_CANCELMODE:
+      // Ends scroll-bar tracking and the capture this window holds.
+      if (Sys().track && Sys().track->h == h) {
+        w->bars[Sys().track->bar].tracking = false;
+        Sys().track.reset();
+      }
+      if (Sys().capture == h) ReleaseCapture();
+      return 0;
     case WM_NCHITTEST: {
       TPoint p = LParamToPoint(lp);
       TPoint o = WindowOrigin(*w);
@@ -1660,9 +1704,10 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* 
     TRect r(area.Left, area.Bottom + dy, area.Right, area.Bottom);
     InvalidateClient(*w, &r);
   }
-  // Child windows move with the contents.
-  for (HWND c : w->children)
-    if (Wnd* k = Find(c)) k->rect = TRect(k->rect.Left + dx, k->rect.Top + dy, k->rect.Right + dx, k->rect.Bottom + dy);
+  // Child windows move with the contents when the whole client area scrolls.
+  if (!scrollRect)
+    for (HWND c : w->children)
+      if (Wnd* k = Find(c)) k->rect = TRect(k->rect.Left + dx, k->rect.Top + dy, k->rect.Right + dx, k->rect.Bottom + dy);
   MarkDirty(*w);
   return TRUE_;
 }

@@ -38,7 +38,10 @@ HWND GetWindow(HWND hwnd, UINT cmd);
 constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5;
 
 BOOL ShowWindow(HWND hwnd, int cmdShow);
-BOOL IsWindowVisible(HWND hwnd);  // the window and all its ancestors are visible
+// The window and all its ancestors are shown and have their redrawing on
+// (WM_SETREDRAW FALSE takes a window and its children out of sight).
+BOOL IsWindowVisible(HWND hwnd);
+// Disabling sends WM_CANCELMODE first, then drops the focus and capture.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -103,6 +106,10 @@ TPoint GetMessagePos();
 // Invalidation accumulates an update region in client coordinates, clipped to
 // the client area; it is ignored while the window's redrawing is off
 // (WM_SETREDRAW FALSE).
+// A window whose redrawing is off gets no WM_PAINT, nor do its children.
+// Moving or sizing a window sends WM_WINDOWPOSCHANGED (lParam a WINDOWPOS);
+// its default handling sends WM_MOVE and WM_SIZE when the client area moved
+// or changed size, so a handler that calls it first sees them done.
 BOOL InvalidateRect(HWND hwnd, const TRect* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const TRect* rect);
 BOOL GetUpdateRect(HWND hwnd, TRect* rect, BOOL erase);
@@ -110,7 +117,8 @@ BOOL IsRedrawEnabled(HWND hwnd);
 // Sends WM_PAINT at once when the window has an update region.
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
-// Moves the client pixels by (dx, dy) and invalidates the uncovered part.
+// Moves the client pixels by (dx, dy) and invalidates the uncovered part;
+// child windows move along only when scrollRect is null.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scrollRect, const TRect* clipRect);
 
 // Device contexts of windows (over the window's client pixels). GetDC(null)

@@ -425,4 +425,173 @@ TEST_F(ControlsTest, WheelGoesToTheFocusedControl) {
   EXPECT_EQ(delta, -240);
 }
 
+// What a control whose handler calls the inherited WM_WINDOWPOSCHANGED
+// handling first and then places things by its client size sees.
+class PosProbe : public Probe {
+ public:
+  using Probe::Probe;
+  std::vector<int> clientWidthAfterInherited;
+  int sizes = 0;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == WM_SIZE) ++sizes;
+    Probe::Dispatch(m);
+    if (m.Msg == WM_WINDOWPOSCHANGED) clientWidthAfterInherited.push_back(sizes * 10000 + ClientWidth());
+  }
+};
+
+TEST_F(ControlsTest, InheritedPositionHandlingHasDoneTheResize) {
+  auto* p = new PosProbe(form);
+  p->extraStyle = WS_VSCROLL;
+  p->SetParent(form);
+  form->Show();
+  p->clientWidthAfterInherited.clear();
+  p->sizes = 0;
+  // Sizing: WM_SIZE runs inside the inherited handling, so the handler sees
+  // the new client width with the resize already handled.
+  p->SetBounds(10, 10, 150, 80);
+  ASSERT_EQ(p->clientWidthAfterInherited.size(), 1u);
+  EXPECT_EQ(p->clientWidthAfterInherited[0], 1 * 10000 + 150 - GetSystemMetrics(SM_CXVSCROLL));
+  // Moving only: no WM_SIZE.
+  p->SetBounds(20, 20, 150, 80);
+  ASSERT_EQ(p->clientWidthAfterInherited.size(), 2u);
+  EXPECT_EQ(p->clientWidthAfterInherited[1] / 10000, 1);
+  EXPECT_EQ(p->GetLeft(), 20);
+  // A scroll bar losing its range changes the frame: the same path.
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 0;
+  SetScrollInfo(p->GetHandle(), SB_VERT, &si, TRUE_);
+  ASSERT_EQ(p->clientWidthAfterInherited.size(), 3u);
+  EXPECT_EQ(p->clientWidthAfterInherited[2], 2 * 10000 + 150);
+}
+
+// The border a windowed control asks for the way a framed, scrolling control
+// does: a client edge with new-style controls and Ctl3D, else a plain border.
+class FramedProbe : public Probe {
+ public:
+  using Probe::Probe;
+  int ctl3dChanges = 0;
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    Probe::CreateParams(p);
+    p.Style &= ~WS_BORDER;
+    if (NewStyleControls && GetCtl3D())
+      p.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      p.Style |= WS_BORDER;
+  }
+  void Dispatch(TMessage& m) override {
+    Probe::Dispatch(m);
+    if (m.Msg == CM_CTL3DCHANGED) {
+      ++ctl3dChanges;
+      RecreateWnd();
+    }
+  }
+};
+
+TEST_F(ControlsTest, Ctl3DFollowsTheParentAndChoosesTheBorder) {
+  auto* holder = new Probe(form);
+  holder->SetParent(form);
+  auto* p = new FramedProbe(form);
+  EXPECT_TRUE(p->GetParentCtl3D());
+  holder->SetCtl3D(false);
+  p->SetParent(holder);  // inserting takes the parent's Ctl3D
+  EXPECT_FALSE(p->GetCtl3D());
+  EXPECT_TRUE(p->GetParentCtl3D());
+  form->Show();
+  EXPECT_EQ(p->ClientWidth(), 100 - 2) << "plain border";
+  holder->SetCtl3D(true);  // followed, and the window is rebuilt with the new style
+  EXPECT_TRUE(p->GetCtl3D());
+  EXPECT_EQ(p->ctl3dChanges, 2);
+  EXPECT_EQ(p->ClientWidth(), 100 - 4) << "client edge";
+  EXPECT_NE(GetWindowLong(p->GetHandle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_CLIENTEDGE), 0);
+  NewStyleControls = false;
+  p->RecreateWnd();
+  EXPECT_EQ(p->ClientWidth(), 100 - 2);
+  NewStyleControls = true;
+  // A control's own setting ends the following.
+  p->SetCtl3D(false);
+  EXPECT_FALSE(p->GetParentCtl3D());
+  holder->SetCtl3D(false);
+  holder->SetCtl3D(true);
+  EXPECT_FALSE(p->GetCtl3D());
+  p->SetParentCtl3D(true);
+  EXPECT_TRUE(p->GetCtl3D());
+  // A value handed along with the notification wins over the parent's.
+  p->Perform(CM_PARENTCTL3DCHANGED, 1, 0);
+  EXPECT_FALSE(p->GetCtl3D());
+  TFont f;
+  f.SetName(u"Courier New");
+  p->Perform(CM_PARENTFONTCHANGED, 1, reinterpret_cast<LPARAM>(&f));
+  EXPECT_EQ(p->GetFont()->GetName(), u"Courier New");
+  EXPECT_TRUE(p->GetParentFont());
+}
+
+TEST_F(ControlsTest, AScreenCursorItsMakerDestroyedFallsBackToTheStandardOne) {
+  HCURSOR stock = LoadCursor(nullptr, IDC_CROSS);
+  Screen->SetCursors(crCross, stock);
+  ASSERT_EQ(Screen->GetCursors(crCross), stock);
+  // Two controls in turn install their own cross cursor in the process-wide
+  // slot and destroy it when they go.
+  HCURSOR a = CreateNamedCursor(IDC_CROSS, u"CROSS");
+  Screen->SetCursors(crCross, a);
+  HCURSOR b = CreateNamedCursor(IDC_CROSS, u"CROSS");
+  Screen->SetCursors(crCross, b);
+  EXPECT_EQ(GetCursorShape(a), 0) << "the screen frees the cursor it replaces";
+  EXPECT_EQ(Screen->GetCursors(crCross), b);
+  DestroyCursor(a);
+  DestroyCursor(b);
+  HCURSOR now = Screen->GetCursors(crCross);
+  EXPECT_NE(now, b);
+  EXPECT_EQ(GetCursorShape(now), IDC_CROSS);
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  p->SetCursor(crCross);
+  form->Show();
+  HeadlessHost::MouseMove(p, 5, 5);
+  EXPECT_EQ(GetCursorShape(GetCursor()), IDC_CROSS);
+  // Replacing the standard cursor does not destroy it.
+  HCURSOR c = CreateNamedCursor(IDC_CROSS, u"CROSS");
+  Screen->SetCursors(crCross, c);
+  EXPECT_EQ(GetCursorShape(stock), IDC_CROSS);
+  Screen->SetCursors(crCross, stock);
+  EXPECT_EQ(Screen->GetCursors(crCross), stock);
+}
+
+TEST_F(ControlsTest, TheControlCursorAppliesOnlyToItsOwnClientArea) {
+  auto* p = new Probe(form);
+  p->extraStyle = WS_VSCROLL;
+  p->SetParent(form);
+  p->SetCursor(crCross);
+  form->Show();
+  HWND h = p->GetHandle();
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  struct Case {
+    const char* what;
+    SHORT hit;
+    TCursor screen;
+    LRESULT result;
+    int shape;
+  } cases[] = {
+      {"client", static_cast<SHORT>(HTCLIENT), crDefault, 1, IDC_CROSS},
+      {"scroll bar", static_cast<SHORT>(HTVSCROLL), crDefault, 0, IDC_WAIT},
+      {"screen cursor over the client", static_cast<SHORT>(HTCLIENT), crSizeAll, 1, IDC_SIZEALL},
+      {"screen cursor over the bar", static_cast<SHORT>(HTVSCROLL), crSizeAll, 0, IDC_WAIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.screen != crDefault) {
+      Screen->SetCursor(c.screen);
+    }
+    SetCursor(wait);
+    LRESULT r = p->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(c.hit, WM_MOUSEMOVE));
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(GetCursorShape(GetCursor()), c.shape);
+    Screen->SetCursor(crDefault);
+  }
+}
+
 }  // namespace

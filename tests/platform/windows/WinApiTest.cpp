@@ -482,4 +482,143 @@ TEST_F(WinApiTest, PaintDrawsOnlyInsideTheUpdateRegion) {
   cairo_surface_destroy(c);
 }
 
+TEST_F(WinApiTest, RedrawOffTakesTheWindowAndItsChildrenOutOfSight) {
+  HWND top = Make(nullptr, TRect(0, 0, 200, 200));
+  HWND child = Make(top, TRect(10, 10, 60, 60));
+  HWND grandchild = Make(child, TRect(5, 5, 20, 20));
+  Pump();
+  log.clear();
+  InvalidateRect(child, nullptr, FALSE_);
+  InvalidateRect(grandchild, nullptr, FALSE_);
+  SendMessage(child, WM_SETREDRAW, FALSE_, 0);
+  EXPECT_TRUE(IsWindowVisible(top));
+  EXPECT_FALSE(IsWindowVisible(child));
+  EXPECT_FALSE(IsWindowVisible(grandchild));
+  // Neither the locked window nor its children paint, not even what was
+  // invalid before the lock.
+  InvalidateRect(grandchild, nullptr, FALSE_);
+  Pump();
+  UpdateWindow(grandchild);
+  EXPECT_TRUE(Of(WM_PAINT).empty());
+  SendMessage(child, WM_SETREDRAW, TRUE_, 0);
+  EXPECT_TRUE(IsWindowVisible(grandchild));
+  Pump();
+  std::vector<HWND> painted;
+  for (auto& e : Of(WM_PAINT)) painted.push_back(e.h);
+  EXPECT_EQ(painted, (std::vector<HWND>{child, grandchild}))
+      << "what was invalid before the lock paints once redrawing is back";
+}
+
+TEST_F(WinApiTest, PositionChangesReachMoveAndSizeThroughTheDefaultHandling) {
+  HWND top = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND h = Make(top, TRect(10, 10, 100, 80), WS_VISIBLE | WS_BORDER | WS_VSCROLL);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 999;
+  si.nPage = 50;
+  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  // What the window hears, in order, with the moment its handler of
+  // WM_WINDOWPOSCHANGED returns from the default handling marked "after".
+  std::vector<std::string> heard;
+  onMsg = [&](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT& res) {
+    if (w != h) return false;
+    if (m == WM_SIZE) heard.push_back("size " + std::to_string(LOWORD(lp)));
+    if (m == WM_MOVE) heard.push_back("move " + std::to_string(LOWORD(lp)));
+    if (m == WM_WINDOWPOSCHANGED) {
+      heard.push_back("changed");
+      res = DefWindowProc(w, m, wp, lp);
+      heard.push_back("after");
+      return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"move", [&] { SetWindowPos(h, nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       {"changed", "move 21", "after"}},  // the client origin, inside the border
+      {"size", [&] { MoveWindow(h, 20, 10, 120, 80, TRUE_); }, {"changed", "size 101", "after"}},
+      {"size and move", [&] { MoveWindow(h, 30, 10, 130, 80, TRUE_); }, {"changed", "move 31", "size 111", "after"}},
+      {"bar hidden", [&] {
+         SCROLLINFO none;
+         none.fMask = SIF_RANGE;
+         SetScrollInfo(h, SB_VERT, &none, TRUE_);
+       }, {"changed", "size 128", "after"}},
+      {"bar range kept", [&] { SetScrollPos(h, SB_VERT, 5, TRUE_); }, {}},
+      {"same place", [&] { MoveWindow(h, 30, 10, 130, 80, TRUE_); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    c.act();
+    EXPECT_EQ(heard, c.expect);
+  }
+  // A handler that keeps WM_WINDOWPOSCHANGED from the default handling gets
+  // no WM_SIZE, as on the real system.
+  onMsg = [&](HWND w, UINT m, WPARAM, LPARAM lp, LRESULT&) {
+    if (w == h && m == WM_SIZE) heard.push_back("size " + std::to_string(LOWORD(lp)));
+    return w == h && m == WM_WINDOWPOSCHANGED;
+  };
+  heard.clear();
+  MoveWindow(h, 30, 10, 140, 80, TRUE_);
+  EXPECT_TRUE(heard.empty());
+  TRect cr;
+  GetClientRect(h, &cr);
+  EXPECT_EQ(cr.Right, 138) << "the client area changed all the same";
+}
+
+TEST_F(WinApiTest, CancelModeEndsCaptureAndBarTracking) {
+  HWND h = Make(nullptr, TRect(0, 0, 200, 200), WS_VISIBLE | WS_VSCROLL);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 999;
+  si.nPage = 100;
+  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  Pump();
+  // Disabling a window sends it WM_CANCELMODE first; the default handling
+  // releases its capture.
+  SetCapture(h);
+  log.clear();
+  EnableWindow(h, FALSE_);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0].msg, WM_CANCELMODE);
+  EXPECT_EQ(Of(WM_ENABLE).size(), 1u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EnableWindow(h, TRUE_);
+  // A thumb drag that is cancelled sends nothing more and leaves the position.
+  InjectMouse(MouseAction::Down, TPoint(190, 20), 1);
+  Pump();
+  log.clear();
+  SendMessage(h, WM_CANCELMODE, 0, 0);
+  InjectMouse(MouseAction::Move, TPoint(190, 100), 0);
+  InjectMouse(MouseAction::Up, TPoint(190, 100), 1);
+  Pump();
+  EXPECT_TRUE(Of(WM_VSCROLL).empty());
+  si.fMask = SIF_POS | SIF_TRACKPOS;
+  GetScrollInfo(h, SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 0);
+  EXPECT_EQ(si.nTrackPos, 0);
+}
+
+TEST_F(WinApiTest, ScrollWindowMovesChildrenOnlyWhenTheWholeAreaScrolls) {
+  struct Case {
+    bool wholeArea;
+    int childTop;
+  } cases[] = {{true, 0}, {false, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wholeArea ? "whole client" : "part of it");
+    HWND h = Make(nullptr, TRect(0, 0, 100, 100));
+    HWND child = Make(h, TRect(10, 10, 30, 30));
+    TRect part(0, 0, 100, 50);
+    ScrollWindow(h, 0, -10, c.wholeArea ? nullptr : &part, nullptr);
+    TRect r, pr;
+    GetWindowRect(child, &r);
+    GetWindowRect(h, &pr);
+    EXPECT_EQ(r.Top - pr.Top, c.childTop);
+    DestroyWindow(h);
+  }
+}
+
 }  // namespace
