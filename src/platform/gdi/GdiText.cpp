@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/AnsiStrings.h"
@@ -350,6 +352,59 @@ struct LayoutUnref {
 // A layout owned by its holder.
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
 
+// Recently made layouts, so that a text painted again (a grid repainting its
+// cells) is not laid out again. A layout depends only on the logical font, the
+// options, the text and the (unchanging) Pango context, so the key holds all
+// of these. Layouts are never changed once made; users take a reference.
+class LayoutCache {
+ public:
+  PangoLayout* Get(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
+    MakeKey(f->Log, text, o);
+    auto it = FIndex.find(FKey);
+    if (it != FIndex.end()) {
+      FOrder.splice(FOrder.begin(), FOrder, it->second);
+      return LayoutPtr(static_cast<PangoLayout*>(g_object_ref(it->second->second.get()))).release();
+    }
+    if (FOrder.size() >= kCapacity) {
+      FIndex.erase(FOrder.back().first);
+      FOrder.pop_back();
+    }
+    PangoLayout* l = MakeLayout(f, text, o);
+    FOrder.emplace_front(FKey, LayoutPtr(static_cast<PangoLayout*>(g_object_ref(l))));
+    FIndex.emplace(FOrder.front().first, FOrder.begin());
+    return l;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  void MakeKey(const LOGFONTW& lf, std::u16string_view text, const LayoutOpts& o) {
+    FKey.clear();
+    auto put = [this](long long v) {
+      for (int i = 0; i < 4; ++i) FKey.push_back(char16_t((unsigned long long)v >> (16 * i)));
+    };
+    for (long long v : {(long long)lf.lfHeight, (long long)lf.lfWidth, (long long)lf.lfEscapement,
+                        (long long)lf.lfOrientation, (long long)lf.lfWeight, (long long)o.TabWidth,
+                        (long long)o.UnderlineAt})
+      put(v);
+    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                   lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily, BYTE(o.Mono)})
+      FKey.push_back(b);
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) FKey.push_back(lf.lfFaceName[i]);
+    FKey.push_back(0);
+    FKey.append(text);
+  }
+  using Entry = std::pair<std::u16string, LayoutPtr>;
+  std::list<Entry> FOrder;  // most recently used first
+  std::unordered_map<std::u16string_view, std::list<Entry>::iterator> FIndex;
+  std::u16string FKey;
+};
+
+// A layout of `text` (a new reference), from the cache when made before.
+PangoLayout* SharedLayout(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
+  static LayoutCache* cache = new LayoutCache;  // used under the GDI lock
+  return cache->Get(f, text, o);
+}
+
 int LayoutWidth(PangoLayout* l) {
   PangoRectangle lr;
   pango_layout_get_extents(l, nullptr, &lr);
@@ -358,7 +413,7 @@ int LayoutWidth(PangoLayout* l) {
 
 int TextWidth(FontObj* f, std::u16string_view text, const LayoutOpts& o = {}) {
   if (text.empty()) return 0;
-  PangoLayout* l = MakeLayout(f, text, o);
+  PangoLayout* l = SharedLayout(f, text, o);
   int w = LayoutWidth(l);
   g_object_unref(l);
   return w;
@@ -427,7 +482,7 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   double angle = f->Log.lfEscapement / 10.0;
   LayoutPtr own;
   if (!dx && !whole && !text.empty()) {
-    own.reset(MakeLayout(f, text, opts));
+    own.reset(SharedLayout(f, text, opts));
     whole = own.get();
   }
   int width = 0;
@@ -468,7 +523,7 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     double x = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       std::size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
-      show(LayoutPtr(MakeLayout(f, text.substr(i, n), opts)).get(), x);
+      show(LayoutPtr(SharedLayout(f, text.substr(i, n), opts)).get(), x);
       for (std::size_t k = 0; k < n; ++k) x += dx[i + k];
       i += n - 1;
     }
@@ -699,7 +754,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
   // layout differs from the measuring one, so each is made.
   const bool mono = TargetIsMono(hdc);
   LayoutPtr layout;
-  if (!dx && !text.empty()) layout.reset(MakeLayout(f, text, LayoutOpts{.Mono = mono}));
+  if (!dx && !text.empty()) layout.reset(SharedLayout(f, text, LayoutOpts{.Mono = mono}));
   int width = 0;
   if (dx) {
     for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
@@ -791,7 +846,7 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     LayoutPtr Layout;  // the layout that measured Text (none for an empty line)
   };
   auto measure = [&](Out& o) {
-    o.Layout.reset(o.Text.empty() ? nullptr : MakeLayout(f, o.Text, opts));
+    o.Layout.reset(o.Text.empty() ? nullptr : SharedLayout(f, o.Text, opts));
     o.Width = o.Layout ? LayoutWidth(o.Layout.get()) : 0;
   };
   std::vector<Out> out;
