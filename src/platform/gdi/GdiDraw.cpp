@@ -31,7 +31,7 @@ void FillDeviceRegion(HDC hdc, const Region& r, const BrushObj* b, int rop2) {
 
 void FillDeviceRect(HDC hdc, const TRect& r, COLORREF c) {
   if (r.IsEmpty()) return;
-  PaintRegion(hdc, Region(r), SolidSource(hdc, c), R2_COPYPEN);
+  PaintRect(hdc, r, SolidSource(hdc, c), R2_COPYPEN);
 }
 
 // Outline and interior of a closed shape drawn with the DC's pen and brush.
@@ -89,6 +89,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     PathAddLine(hdc, a, b);
     return TRUE_;
   }
+  if (PaintSolidAxisLine(hdc, st.Pen, a, b, st.DashPhase)) return TRUE_;
   Stroke s = StrokePolyline(hdc, st.Pen, {a, b}, false, &st.DashPhase);
   PaintStroke(hdc, st.Pen, s);
   return TRUE_;
@@ -178,28 +179,32 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
 }
 
 namespace {
-// FillRect and FrameRect: paints the region `shape` makes of the device
-// rectangle with the brush. 0 without a rectangle or brush, else 1.
-template <class Shape>
-int PaintRectWithBrush(HDC hdc, const RECT* rc, HBRUSH hbr, Shape shape) {
+// FillRect and FrameRect: `paint(dev, brush)` paints the device rectangle's
+// shape with the brush. 0 without a rectangle or brush, else 1.
+template <class Paint>
+int PaintRectWithBrush(HDC hdc, const RECT* rc, HBRUSH hbr, Paint paint) {
   PLAT_DC_OR(0);
   auto* b = AsBrush(ResolveBrushHandle(hbr));
   if (!rc || !b) return 0;
   TRect dev = ToDevice(hdc, *rc);
   if (dev.IsEmpty()) return 1;
-  FillDeviceRegion(hdc, shape(dev), b, R2_COPYPEN);
+  paint(dev, b);
   return 1;
 }
 }  // namespace
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
-  return PaintRectWithBrush(hdc, rc, hbr, [](const TRect& dev) { return Region(dev); });
+  return PaintRectWithBrush(hdc, rc, hbr, [hdc](const TRect& dev, const BrushObj* b) {
+    if (auto src = BrushSource(hdc, b)) PaintRect(hdc, dev, *src, R2_COPYPEN);
+  });
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
-  return PaintRectWithBrush(hdc, rc, hbr, [](const TRect& dev) {
-    return Region::Combine(Region(dev), Region({dev.Left + 1, dev.Top + 1, dev.Right - 1, dev.Bottom - 1}),
-                           Region::Diff);
+  return PaintRectWithBrush(hdc, rc, hbr, [hdc](const TRect& dev, const BrushObj* b) {
+    FillDeviceRegion(hdc,
+                     Region::Combine(Region(dev), Region({dev.Left + 1, dev.Top + 1, dev.Right - 1, dev.Bottom - 1}),
+                                     Region::Diff),
+                     b, R2_COPYPEN);
   });
 }
 

@@ -268,6 +268,12 @@ std::optional<PaintSource> BrushSource(HDC dc, const BrushObj* b);
 
 // Paints `area` (device coordinates) clipped to the DC's visible region.
 void PaintRegion(HDC dc, const Region& area, const PaintSource& src, int rop2);
+// The same for a rectangle; with no clip or a rectangular one the pixels are
+// written without building regions.
+void PaintRect(HDC dc, const TRect& area, const PaintSource& src, int rop2);
+// The visible region (clip ∩ surface bounds, device) when it is one rectangle
+// or empty (then an empty TRect); false when the clip is complex.
+bool VisibleRect(HDC dc, TRect& out);
 
 // ---- rasterising shapes (device coordinates) -------------------------------
 struct PointF {
@@ -291,6 +297,11 @@ struct Stroke {
 Stroke StrokePolyline(HDC dc, const PenObj* pen, const std::vector<POINT>& pts, bool closed,
                       int* phase = nullptr);
 void PaintStroke(HDC dc, const PenObj* pen, const Stroke& s);
+// A solid one-pixel horizontal or vertical line from a to b (device, end point
+// left out) painted with R2_COPYPEN under a rectangular or no clip, straight
+// into the pixels, carrying `phase` as StrokePolyline does. False, with
+// nothing done, when the line or DC needs the general stroke.
+bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase);
 int PenWidth(const PenObj* pen);  // in pixels, at least 1
 Pixel PenColor(HDC dc, const PenObj* pen);
 

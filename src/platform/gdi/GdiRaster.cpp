@@ -123,10 +123,60 @@ void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
   cairo_fill(cr);
   cairo_destroy(cr);
 }
+
+// Paints the pixels of `rc`, which lies within the raster.
+void PaintRasterRect(const Raster& r, const TRect& rc, const PaintSource& src, bool mono, int rop2) {
+  for (int y = rc.Top; y < rc.Bottom; ++y) {
+    Pixel* row = r.Row(y);
+    if (src.Solid && rop2 == R2_COPYPEN) {
+      std::fill(row + rc.Left, row + rc.Right, 0xFF000000u | src.Color);
+      continue;
+    }
+    for (int x = rc.Left; x < rc.Right; ++x) {
+      Pixel p;
+      if (!SourcePixel(src, mono, x, y, p)) continue;
+      row[x] = 0xFF000000u | Rop2Apply(rop2, p, row[x] & 0xFFFFFF);
+    }
+  }
+}
+
+TRect IntersectRects(const TRect& a, const TRect& b) {
+  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
+  return r.IsEmpty() ? TRect() : r;
+}
+
+// Paints `vis`, a rectangle already clipped to the visible region.
+void PaintVisibleRect(HDC dc, const TRect& vis, const PaintSource& src, int rop2) {
+  if (vis.IsEmpty()) return;
+  Raster r = OpenRaster(TargetSurface(dc));
+  if (!r.Ok()) {
+    PaintVector(dc, Region(vis), src, rop2);
+    return;
+  }
+  TRect rc = IntersectRects(vis, {0, 0, r.Width, r.Height});
+  if (!rc.IsEmpty()) PaintRasterRect(r, rc, src, TargetIsMono(dc), rop2);
+  CloseRaster(r);
+}
 }  // namespace
+
+bool VisibleRect(HDC dc, TRect& out) {
+  TRect b = SurfaceBounds(dc);
+  if (dc->St.Clip) {
+    const Region& clip = *dc->St.Clip;
+    if (!clip.IsEmpty() && !clip.IsRect()) return false;
+    b = clip.IsEmpty() ? TRect() : IntersectRects(b, clip.Box());
+  }
+  out = b.IsEmpty() ? TRect() : b;
+  return true;
+}
 
 void PaintRegion(HDC dc, const Region& area, const PaintSource& src, int rop2) {
   if (rop2 == R2_NOP || area.IsEmpty()) return;
+  TRect visRect;
+  if (area.IsRect() && VisibleRect(dc, visRect)) {
+    PaintVisibleRect(dc, IntersectRects(area.Box(), visRect), src, rop2);
+    return;
+  }
   Region vis = Region::Combine(area, VisibleRegion(dc), Region::And);
   if (vis.IsEmpty()) return;
   Raster r = OpenRaster(TargetSurface(dc));
@@ -135,21 +185,15 @@ void PaintRegion(HDC dc, const Region& area, const PaintSource& src, int rop2) {
     return;
   }
   bool mono = TargetIsMono(dc);
-  vis.ForEachRectIn({0, 0, r.Width, r.Height}, [&](const TRect& rc) {
-    for (int y = rc.Top; y < rc.Bottom; ++y) {
-      Pixel* row = r.Row(y);
-      if (src.Solid && rop2 == R2_COPYPEN) {
-        std::fill(row + rc.Left, row + rc.Right, 0xFF000000u | src.Color);
-        continue;
-      }
-      for (int x = rc.Left; x < rc.Right; ++x) {
-        Pixel p;
-        if (!SourcePixel(src, mono, x, y, p)) continue;
-        row[x] = 0xFF000000u | Rop2Apply(rop2, p, row[x] & 0xFFFFFF);
-      }
-    }
-  });
+  vis.ForEachRectIn({0, 0, r.Width, r.Height}, [&](const TRect& rc) { PaintRasterRect(r, rc, src, mono, rop2); });
   CloseRaster(r);
+}
+
+void PaintRect(HDC dc, const TRect& area, const PaintSource& src, int rop2) {
+  if (rop2 == R2_NOP || area.IsEmpty()) return;
+  TRect visRect;
+  if (VisibleRect(dc, visRect)) PaintVisibleRect(dc, IntersectRects(area, visRect), src, rop2);
+  else PaintRegion(dc, Region(area), src, rop2);
 }
 
 // ---- pens ----------------------------------------------------------------------
@@ -205,14 +249,18 @@ using Spans = std::vector<std::pair<int, std::pair<int, int>>>;
 // Pixels of a one-pixel line from a to b, the end point left out. Pixel k
 // along the major axis lies at minor offset round(k * dminor / dmajor), so a
 // stretch outside `limit` can be skipped without stepping through it.
-void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& phase, Spans& on,
-               Spans& off, const TRect& limit) {
+// The steps k in [lo, hi) of a line from a to b (the end point left out) that
+// can reach `limit`; the line has `steps` pixels in all.
+struct LineSteps {
+  long long Steps = 0, Lo = 0, Hi = 0;
+};
+LineSteps StepsNear(POINT a, POINT b, const TRect& limit) {
   long long dx = std::llabs((long long)b.X - a.X), dy = std::llabs((long long)b.Y - a.Y);
   int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
   bool xMajor = dx >= dy;
   long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
   long long steps = major;
-  if (steps == 0) return;
+  if (steps == 0) return {};
   // Range of k whose major coordinate lies within the limit (with a margin).
   long long lo = 0, hi = steps;
   int amaj = xMajor ? a.X : a.Y, smaj = xMajor ? sx : sy;
@@ -229,6 +277,17 @@ void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& ph
     lo = std::max(lo, mmin * major / minor - 2);
     hi = std::min(hi, mmax * major / minor + 3);
   }
+  return {steps, lo, hi};
+}
+
+void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& phase, Spans& on,
+               Spans& off, const TRect& limit) {
+  long long dx = std::llabs((long long)b.X - a.X), dy = std::llabs((long long)b.Y - a.Y);
+  int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+  bool xMajor = dx >= dy;
+  long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  auto [steps, lo, hi] = StepsNear(a, b, limit);
+  if (steps == 0) return;
   if (lo >= hi) {
     phase += int(steps % std::max(total, 1));
     return;
@@ -441,6 +500,31 @@ Stroke StrokePolyline(HDC dc, const PenObj* pen, const std::vector<POINT>& pts, 
   }
   s.On = RasterPolygons(polys, WINDING);
   return s;
+}
+
+bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase) {
+  if (dc->St.Rop2 != R2_COPYPEN || !pen || pen->DashStyle() == PS_NULL) return false;
+  if (a.X != b.X && a.Y != b.Y) return false;
+  if (pen->Geometric() && (PenWidth(pen) > 1 || pen->Extended)) return false;
+  if (!DashPattern(pen, false, 1).empty()) return false;
+  TRect vis;
+  if (!VisibleRect(dc, vis)) return false;
+  // The pixels the one-pixel line would set, as Bresenham steps them; a solid
+  // pattern's phase counts the pixels stepped.
+  auto [steps, lo, hi] = StepsNear(a, b, vis);
+  if (steps == 0 || lo >= hi) return true;
+  phase = int(unsigned(phase) + unsigned(hi - lo));
+  TRect px;
+  if (a.Y == b.Y) {
+    px = a.X < b.X ? TRect(int(a.X + lo), a.Y, int(a.X + hi), a.Y + 1)
+                   : TRect(int(a.X - hi + 1), a.Y, int(a.X - lo + 1), a.Y + 1);
+  } else {
+    px = a.Y < b.Y ? TRect(a.X, int(a.Y + lo), a.X + 1, int(a.Y + hi))
+                   : TRect(a.X, int(a.Y - hi + 1), a.X + 1, int(a.Y - lo + 1));
+  }
+  PaintVisibleRect(dc, IntersectRects(px, vis), SolidSource(dc, pen->IsDcPen ? dc->St.DcPenColor : pen->Color),
+                   R2_COPYPEN);
+  return true;
 }
 
 void PaintStroke(HDC dc, const PenObj* pen, const Stroke& s) {

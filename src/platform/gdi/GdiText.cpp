@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/AnsiStrings.h"
@@ -344,6 +346,65 @@ PangoLayout* MakeLayout(FontObj* f, std::u16string_view text, const LayoutOpts& 
   return l;
 }
 
+struct LayoutUnref {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+// A layout owned by its holder.
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
+
+// Recently made layouts, so that a text painted again (a grid repainting its
+// cells) is not laid out again. A layout depends only on the logical font, the
+// options, the text and the (unchanging) Pango context, so the key holds all
+// of these. Layouts are never changed once made; users take a reference.
+class LayoutCache {
+ public:
+  PangoLayout* Get(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
+    MakeKey(f->Log, text, o);
+    auto it = FIndex.find(FKey);
+    if (it != FIndex.end()) {
+      FOrder.splice(FOrder.begin(), FOrder, it->second);
+      return LayoutPtr(static_cast<PangoLayout*>(g_object_ref(it->second->second.get()))).release();
+    }
+    if (FOrder.size() >= kCapacity) {
+      FIndex.erase(FOrder.back().first);
+      FOrder.pop_back();
+    }
+    PangoLayout* l = MakeLayout(f, text, o);
+    FOrder.emplace_front(FKey, LayoutPtr(static_cast<PangoLayout*>(g_object_ref(l))));
+    FIndex.emplace(FOrder.front().first, FOrder.begin());
+    return l;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  void MakeKey(const LOGFONTW& lf, std::u16string_view text, const LayoutOpts& o) {
+    FKey.clear();
+    auto put = [this](long long v) {
+      for (int i = 0; i < 4; ++i) FKey.push_back(char16_t((unsigned long long)v >> (16 * i)));
+    };
+    for (long long v : {(long long)lf.lfHeight, (long long)lf.lfWidth, (long long)lf.lfEscapement,
+                        (long long)lf.lfOrientation, (long long)lf.lfWeight, (long long)o.TabWidth,
+                        (long long)o.UnderlineAt})
+      put(v);
+    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                   lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily, BYTE(o.Mono)})
+      FKey.push_back(b);
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) FKey.push_back(lf.lfFaceName[i]);
+    FKey.push_back(0);
+    FKey.append(text);
+  }
+  using Entry = std::pair<std::u16string, LayoutPtr>;
+  std::list<Entry> FOrder;  // most recently used first
+  std::unordered_map<std::u16string_view, std::list<Entry>::iterator> FIndex;
+  std::u16string FKey;
+};
+
+// A layout of `text` (a new reference), from the cache when made before.
+PangoLayout* SharedLayout(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
+  static LayoutCache* cache = new LayoutCache;  // used under the GDI lock
+  return cache->Get(f, text, o);
+}
+
 int LayoutWidth(PangoLayout* l) {
   PangoRectangle lr;
   pango_layout_get_extents(l, nullptr, &lr);
@@ -352,7 +413,7 @@ int LayoutWidth(PangoLayout* l) {
 
 int TextWidth(FontObj* f, std::u16string_view text, const LayoutOpts& o = {}) {
   if (text.empty()) return 0;
-  PangoLayout* l = MakeLayout(f, text, o);
+  PangoLayout* l = SharedLayout(f, text, o);
   int w = LayoutWidth(l);
   g_object_unref(l);
   return w;
@@ -408,19 +469,27 @@ void ClipTo(cairo_t* cr, const Region& clip) {
 // Draws `text` with its cell's top-left corner at (ox, oy) relative to the
 // reference point (rx, ry) (device), turned by the font's escapement about
 // the reference point. `opaque` fills the cell with the background first.
+// `whole`, when given, is the layout of all of `text` made with `o` for this
+// DC's target (RunOpts); it then serves both for measuring and for drawing.
 void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry, double ox, double oy,
-             const Region& clip, bool opaque, const LayoutOpts& o, const int* dx = nullptr) {
+             const Region& clip, bool opaque, const LayoutOpts& o, const int* dx = nullptr,
+             PangoLayout* whole = nullptr) {
   if (clip.IsEmpty()) return;
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
   LayoutOpts opts = o;
   opts.Mono = TargetIsMono(dc);
   double angle = f->Log.lfEscapement / 10.0;
+  LayoutPtr own;
+  if (!dx && !whole && !text.empty()) {
+    own.reset(SharedLayout(f, text, opts));
+    whole = own.get();
+  }
   int width = 0;
   if (dx) {
     for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
-  } else {
-    width = TextWidth(f, text, opts);
+  } else if (whole) {
+    width = LayoutWidth(whole);
   }
   int height = f->Tm.tmHeight;
   if (opaque && std::fmod(angle, 360.0) == 0) {
@@ -445,23 +514,21 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     cairo_fill(cr);
   }
   SetColor(cr, ResolveColor(dc, dc->St.TextColor));
-  auto show = [&](std::u16string_view part, double x) {
-    PangoLayout* l = MakeLayout(f, part, opts);
+  auto show = [&](PangoLayout* l, double x) {
     double base = pango_layout_get_baseline(l) / double(PANGO_SCALE);
     cairo_move_to(cr, x, f->Tm.tmAscent - base);
     pango_cairo_show_layout(cr, l);
-    g_object_unref(l);
   };
   if (dx) {
     double x = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       std::size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
-      show(text.substr(i, n), x);
+      show(LayoutPtr(SharedLayout(f, text.substr(i, n), opts)).get(), x);
       for (std::size_t k = 0; k < n; ++k) x += dx[i + k];
       i += n - 1;
     }
   } else {
-    show(text, 0);
+    show(whole, 0);
   }
   cairo_destroy(cr);
   cairo_surface_flush(s);
@@ -683,11 +750,16 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
     if (options & ETO_OPAQUE) PaintRegion(hdc, Region(d), SolidSource(hdc, st.BkColor), R2_COPYPEN);
     if (options & ETO_CLIPPED) clip = Region::Combine(clip, Region(d), Region::And);
   }
+  // One layout measures and draws the text; on monochrome targets the drawing
+  // layout differs from the measuring one, so each is made.
+  const bool mono = TargetIsMono(hdc);
+  LayoutPtr layout;
+  if (!dx && !text.empty()) layout.reset(SharedLayout(f, text, LayoutOpts{.Mono = mono}));
   int width = 0;
   if (dx) {
     for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
-  } else {
-    width = TextWidth(f, text);
+  } else if (layout) {
+    width = mono ? TextWidth(f, text) : LayoutWidth(layout.get());
   }
   UINT align = st.TextAlign;
   double ox = 0, oy = 0;
@@ -696,7 +768,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
   if ((align & TA_BASELINE) == TA_BASELINE) oy = -f->Tm.tmAscent;
   else if (align & TA_BOTTOM) oy = -f->Tm.tmHeight;
   POINT ref = ToDevice(hdc, x, y);
-  DrawRun(hdc, f, text, ref.X, ref.Y, ox, oy, clip, st.BkMode == OPAQUE, {}, dx);
+  DrawRun(hdc, f, text, ref.X, ref.Y, ox, oy, clip, st.BkMode == OPAQUE, {}, dx, layout.get());
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) == TA_CENTER) {
     } else if (align & TA_RIGHT) {
@@ -771,14 +843,19 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     std::u16string Text;
     int Width;
     int Underline;
+    LayoutPtr Layout;  // the layout that measured Text (none for an empty line)
+  };
+  auto measure = [&](Out& o) {
+    o.Layout.reset(o.Text.empty() ? nullptr : SharedLayout(f, o.Text, opts));
+    o.Width = o.Layout ? LayoutWidth(o.Layout.get()) : 0;
   };
   std::vector<Out> out;
   int maxLine = 0;
   bool ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
   for (auto& l : lines) {
-    Out o{text.substr(l.Start, l.End - l.Start), 0, -1};
+    Out o{text.substr(l.Start, l.End - l.Start), 0, -1, nullptr};
     if (underlineAt >= int(l.Start) && underlineAt < int(l.End)) o.Underline = underlineAt - int(l.Start);
-    o.Width = TextWidth(f, o.Text, opts);
+    measure(o);
     if (ellipsis && o.Width > boxWidth) {
       std::vector<int> pos = PrefixWidths(f, o.Text, opts);
       int dots = TextWidth(f, u"...", opts);
@@ -786,7 +863,7 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
       while (k > 0 && (PixelsOf(pos[k]) + dots > boxWidth || IsLowSurrogate(o.Text[k < o.Text.size() ? k : 0]))) --k;
       o.Text = o.Text.substr(0, k) + u"...";
       if (o.Underline >= int(k)) o.Underline = -1;
-      o.Width = TextWidth(f, o.Text, opts);
+      measure(o);
     }
     maxLine = std::max(maxLine, o.Width);
     out.push_back(std::move(o));
@@ -803,6 +880,7 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   Region clip = VisibleRegion(hdc);
   if (!(format & DT_NOCLIP)) clip = Region::Combine(clip, Region(Normalized(ToDevice(hdc, box))), Region::And);
   int top = y;
+  const bool mono = TargetIsMono(hdc);
   for (auto& o : out) {
     int x = box.Left;
     if (format & DT_CENTER) x = ClampDevice(box.Left + ((long long)boxWidth - o.Width) / 2);
@@ -810,7 +888,9 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     POINT p = ToDevice(hdc, x, y);
     LayoutOpts lo = opts;
     lo.UnderlineAt = o.Underline;
-    DrawRun(hdc, f, o.Text, p.X, p.Y, 0, 0, clip, st.BkMode == OPAQUE, lo);
+    // The measuring layout draws too when it was made with the same options.
+    PangoLayout* whole = !mono && o.Underline < 0 ? o.Layout.get() : nullptr;
+    DrawRun(hdc, f, o.Text, p.X, p.Y, 0, 0, clip, st.BkMode == OPAQUE, lo, nullptr, whole);
     y += lineHeight;
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - box.Top + lineHeight;

@@ -1,0 +1,175 @@
+// Rectangles and solid axis-aligned lines under no clip or a rectangular clip
+// are painted straight into the pixels; everything else goes through pixel
+// regions. Both ways must give the same pixels.
+
+#include <gtest/gtest.h>
+
+#include "GdiTestUtil.h"
+
+using namespace plat;
+using namespace gditest;
+
+namespace {
+int Differences(const ImageDC& a, const ImageDC& b) {
+  int n = 0;
+  for (int y = 0; y < a.H(); ++y)
+    for (int x = 0; x < a.W(); ++x)
+      if (a.At(x, y) != b.At(x, y)) ++n;
+  return n;
+}
+
+// `rc` as the clip, with one pixel `hole` taken out of it: the clip is then
+// complex (drawing takes the region path) while its bounding box stays `rc`.
+void ClipTo(HDC dc, RECT rc, const POINT* hole = nullptr) {
+  HRGN r = CreateRectRgn(rc.Left, rc.Top, rc.Right, rc.Bottom);
+  if (hole) {
+    HRGN h = CreateRectRgn(hole->X, hole->Y, hole->X + 1, hole->Y + 1);
+    CombineRgn(r, r, h, RGN_DIFF);
+    DeleteObject(h);
+  }
+  SelectClipRgn(dc, r);
+  DeleteObject(r);
+}
+
+struct Line {
+  POINT A, B;
+};
+}  // namespace
+
+TEST(FastPaths, AxisLinesMatchTheRegionStroke) {
+  const Line lines[] = {
+      {{4, 6}, {30, 6}},     // inside, left to right
+      {{30, 9}, {4, 9}},     // right to left: the first pixel is the right one
+      {{12, 2}, {12, 38}},   // top to bottom across both clip edges
+      {{20, 38}, {20, 2}},   // bottom to top
+      {{-50, 12}, {90, 12}}, // beyond the surface on both sides
+      {{7, -9}, {7, 3}},     // ends above the surface
+      {{3, 45}, {33, 45}},   // below the surface
+      {{9, 14}, {9, 14}},    // no pixels
+      {{0, 30}, {39, 30}},
+  };
+  const RECT clips[] = {{0, 0, 0, 0}, {5, 4, 27, 33}, {-10, -10, 100, 100}, {50, 50, 60, 60}};
+  for (int origin = 0; origin < 2; ++origin) {
+    for (std::size_t c = 0; c < std::size(clips); ++c) {
+      SCOPED_TRACE(testing::Message() << "clip " << c << " origin " << origin);
+      ImageDC fast(40, 40), ref(40, 40);
+      HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+      for (HDC dc : {fast.dc(), ref.dc()}) {
+        if (c > 0) ClipTo(dc, clips[c]);
+        if (origin) SetViewportOrgEx(dc, 3, -2, nullptr);
+        SelectObject(dc, pen);
+      }
+      for (const Line& l : lines) {
+        MoveToEx(fast, l.A.X, l.A.Y, nullptr);
+        LineTo(fast, l.B.X, l.B.Y);
+        const POINT pts[2] = {l.A, l.B};
+        Polyline(ref, pts, 2);  // always the general stroke
+      }
+      for (HDC dc : {fast.dc(), ref.dc()}) SelectObject(dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+      EXPECT_EQ(Differences(fast, ref), 0);
+      if (c == 0 && origin == 0) {
+        EXPECT_EQ(fast.At(30, 9), kRed);
+        EXPECT_EQ(fast.At(4, 9), kWhite);
+      }
+    }
+  }
+}
+
+TEST(FastPaths, SolidLinesCarryTheDashPhaseLikeTheGeneralPath) {
+  // A clipped solid line followed by a dotted one without a MoveToEx: where
+  // the dots fall depends on how far the solid line moved the pattern.
+  const RECT clip = {5, 4, 45, 36};
+  const POINT hole = {44, 35};  // touched by no line
+  ImageDC fast(50, 40), general(50, 40);
+  ClipTo(fast, clip);
+  ClipTo(general, clip, &hole);
+  HPEN solid = CreatePen(PS_SOLID, 1, kBlue);
+  HPEN dotted = CreatePen(PS_DOT, 1, kRed);
+  for (HDC dc : {fast.dc(), general.dc()}) {
+    SelectObject(dc, solid);
+    MoveToEx(dc, 0, 10, nullptr);
+    LineTo(dc, 41, 10);
+    LineTo(dc, 41, 13);
+    SelectObject(dc, dotted);
+    LineTo(dc, 41, 34);
+    LineTo(dc, 8, 34);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+  }
+  DeleteObject(solid);
+  DeleteObject(dotted);
+  EXPECT_EQ(Differences(fast, general), 0);
+  EXPECT_GT(fast.CountNot(kWhite, {41, 14, 42, 34}), 0);  // some dots,
+  EXPECT_GT(fast.CountNot(kRed, {41, 14, 42, 34}), 0);    // some gaps
+}
+
+TEST(FastPaths, XorLinesAndOtherModesKeepTheirRasterOperation) {
+  ImageDC dc(30, 20, kRed);
+  ClipTo(dc, {0, 0, 25, 20});
+  HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+  HGDIOBJ old = SelectObject(dc, pen);
+  SetROP2(dc, R2_XORPEN);
+  MoveToEx(dc, 2, 5, nullptr);
+  LineTo(dc, 28, 5);
+  EXPECT_EQ(dc.At(2, 5), RGB(255, 0, 255));
+  EXPECT_EQ(dc.At(24, 5), RGB(255, 0, 255));
+  EXPECT_EQ(dc.At(25, 5), kRed);  // clipped
+  MoveToEx(dc, 2, 5, nullptr);
+  LineTo(dc, 28, 5);
+  EXPECT_EQ(dc.CountNot(kRed), 0);  // drawn twice: gone
+  SetROP2(dc, R2_NOTCOPYPEN);
+  MoveToEx(dc, 3, 0, nullptr);
+  LineTo(dc, 3, 10);
+  EXPECT_EQ(dc.At(3, 9), RGB(255, 255, 0));
+  EXPECT_EQ(dc.At(3, 10), kRed);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+TEST(FastPaths, FillRectMatchesTheRegionPath) {
+  const RECT rects[] = {{2, 3, 20, 15}, {-5, -5, 8, 40}, {30, 25, 60, 60}, {15, 15, 10, 10}, {0, 0, 40, 1}};
+  const RECT clip = {4, 2, 35, 30};
+  const POINT hole = {34, 29};
+  for (int origin = 0; origin < 2; ++origin) {
+    SCOPED_TRACE(origin);
+    ImageDC fast(40, 32), general(40, 32), unclipped(40, 32), generalUnclipped(40, 32);
+    ClipTo(fast, clip);
+    ClipTo(general, clip, &hole);
+    // The whole surface less the same pixel.
+    ClipTo(generalUnclipped, {0, 0, 40, 32}, &hole);
+    HBRUSH solid = CreateSolidBrush(kBlue);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kRed);
+    for (HDC dc : {fast.dc(), general.dc(), unclipped.dc(), generalUnclipped.dc()}) {
+      if (origin) SetViewportOrgEx(dc, -3, 4, nullptr);
+      for (std::size_t i = 0; i < std::size(rects); ++i) FillRect(dc, &rects[i], i % 2 ? hatch : solid);
+    }
+    DeleteObject(solid);
+    DeleteObject(hatch);
+    // They differ only in the hole, which a rectangle covers.
+    EXPECT_EQ(Differences(fast, general), 1);
+    EXPECT_EQ(fast.At(hole.X, hole.Y), kBlue);
+    EXPECT_EQ(general.At(hole.X, hole.Y), kWhite);
+    EXPECT_EQ(Differences(unclipped, generalUnclipped), 1);  // the hole only
+    EXPECT_GT(fast.CountNot(kWhite), 0);
+  }
+}
+
+TEST(FastPaths, TextLayoutsFollowTheirFont) {
+  // Layouts are reused between calls; a font made anew after another was
+  // deleted (perhaps at the same address) must still get its own size and style.
+  auto ink = [](int height, bool underline) {
+    ImageDC dc(120, 60);
+    HFONT f = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutW(dc, 2, 2, 0, nullptr, u"Hello", 5, nullptr);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return dc.InkBox(kWhite);
+  };
+  RECT small1 = ink(-10, false), big = ink(-30, false), small2 = ink(-10, false), under = ink(-10, true);
+  EXPECT_EQ(small1, small2);
+  EXPECT_GT(big.Bottom - big.Top, 2 * (small1.Bottom - small1.Top));
+  EXPECT_GT(big.Right - big.Left, 2 * (small1.Right - small1.Left));
+  EXPECT_GT(under.Bottom, small1.Bottom);  // the underline lies below the glyphs
+}
