@@ -280,6 +280,11 @@ LineSteps StepsNear(POINT a, POINT b, const TRect& limit) {
   return {steps, lo, hi};
 }
 
+// A solid pen still counts the pixels it steps, so that a dashed pen drawn on
+// from the same position continues its pattern; the count wraps at a multiple
+// of every built-in pattern's length so that it never overflows.
+constexpr int kSolidPhaseCycle = 720720;
+
 void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& phase, Spans& on,
                Spans& off, const TRect& limit) {
   long long dx = std::llabs((long long)b.X - a.X), dy = std::llabs((long long)b.Y - a.Y);
@@ -302,7 +307,7 @@ void Bresenham(POINT a, POINT b, const std::vector<int>& pat, int total, int& ph
     ++phase;
   }
   phase += int((steps - hi) % std::max(total, 1));
-  if (total > 0) phase %= total;
+  phase %= total > 0 ? total : kSolidPhaseCycle;
 }
 
 using Poly = std::vector<PointF>;
@@ -513,7 +518,7 @@ bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase)
   // pattern's phase counts the pixels stepped.
   auto [steps, lo, hi] = StepsNear(a, b, vis);
   if (steps == 0 || lo >= hi) return true;
-  phase = int(unsigned(phase) + unsigned(hi - lo));
+  phase = int((unsigned(phase) + unsigned(hi - lo)) % unsigned(kSolidPhaseCycle));
   TRect px;
   if (a.Y == b.Y) {
     px = a.X < b.X ? TRect(int(a.X + lo), a.Y, int(a.X + hi), a.Y + 1)
