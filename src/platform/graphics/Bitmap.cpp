@@ -73,7 +73,10 @@ void DrawImageTransparent(TCanvas* Canvas, const TRect& DestRect, const TDibImag
   work.SetPixelFormat(pf32bit);
   work.SetSize(w, h);
   HDC dst = Canvas->GetHandle();
-  BitBlt(work.GetCanvas()->GetHandle(), 0, 0, w, h, dst, DestRect.Left, DestRect.Top, SRCCOPY);
+  // A destination that cannot be read back (a PDF page) gets the picture
+  // through a clip of its opaque pixels instead.
+  const bool readable = BitBlt(work.GetCanvas()->GetHandle(), 0, 0, w, h, dst, DestRect.Left, DestRect.Top, SRCCOPY);
+  std::vector<bool> opaque(readable ? 0 : static_cast<std::size_t>(w) * h, false);
   for (int y = 0; y < h; ++y) {
     const int sy = SrcRect.Top + static_cast<int>(static_cast<long long>(y) * SrcRect.Height() / h);
     if (sy < 0 || sy >= Image.Height) continue;
@@ -86,9 +89,57 @@ void DrawImageTransparent(TCanvas* Canvas, const TRect& DestRect, const TDibImag
       d[4 * x] = GetBValue(c);
       d[4 * x + 1] = GetGValue(c);
       d[4 * x + 2] = GetRValue(c);
+      if (!readable) opaque[static_cast<std::size_t>(y) * w + x] = true;
     }
   }
-  BitBlt(dst, DestRect.Left, DestRect.Top, w, h, work.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+  if (readable) {
+    BitBlt(dst, DestRect.Left, DestRect.Top, w, h, work.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    Canvas->Changed();
+  } else {
+    DrawThroughMask(Canvas, DestRect, work, opaque);
+  }
+}
+
+void DrawThroughMask(TCanvas* Canvas, const TRect& DestRect, TBitmap& Work, const std::vector<bool>& Opaque) {
+  const int w = DestRect.Width(), h = DestRect.Height();
+  if (w <= 0 || h <= 0 || Opaque.size() < static_cast<std::size_t>(w) * h) return;
+  HDC dst = Canvas->GetHandle();
+  // Clip regions are in device coordinates.
+  POINT org[1] = {POINT(DestRect.Left, DestRect.Top)};
+  LPtoDP(dst, org, 1);
+  HRGN mask = CreateRectRgn(0, 0, 0, 0);
+  HRGN run = CreateRectRgn(0, 0, 0, 0);
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  if (!mask || !run || !saved) {
+    for (HRGN r : {mask, run, saved})
+      if (r) DeleteObject(r);
+    throw EOutOfResources(u"Out of system resources");
+  }
+  bool any = false;
+  for (int y = 0; y < h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w;) {
+      if (!Opaque[row + x]) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < w && Opaque[row + e]) ++e;
+      SetRectRgn(run, org[0].X + x, org[0].Y + y, org[0].X + e, org[0].Y + y + 1);
+      CombineRgn(mask, mask, run, RGN_OR);
+      any = true;
+      x = e;
+    }
+  }
+  if (any) {
+    const int had = GetClipRgn(dst, saved);
+    ExtSelectClipRgn(dst, mask, RGN_AND);
+    BitBlt(dst, DestRect.Left, DestRect.Top, w, h, Work.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    SelectClipRgn(dst, had == 1 ? saved : nullptr);
+  }
+  DeleteObject(saved);
+  DeleteObject(run);
+  DeleteObject(mask);
   Canvas->Changed();
 }
 

@@ -139,4 +139,11 @@ class TBitmap : public TGraphic {
 void DrawImageTransparent(TCanvas* Canvas, const TRect& DestRect, const TDibImage& Image, const TRect& SrcRect,
                           COLORREF Key);
 
+// Copies Work (a picture of DestRect's size) to DestRect of the canvas only
+// where Opaque (one flag per pixel, rows top-down) is set, by clipping the
+// destination to those pixels for the copy; the canvas's clip region is put
+// back afterwards. Surfaces whose pixels cannot be read back (PDF) draw
+// transparent pictures this way.
+void DrawThroughMask(TCanvas* Canvas, const TRect& DestRect, TBitmap& Work, const std::vector<bool>& Opaque);
+
 }  // namespace plat

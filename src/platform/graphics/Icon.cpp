@@ -16,7 +16,10 @@ void DrawAlphaImage(TCanvas* ACanvas, const TRect& Rect, const TDibImage& Image)
   work.SetPixelFormat(pf32bit);
   work.SetSize(w, h);
   HDC wdc = work.GetCanvas()->GetHandle();
-  BitBlt(wdc, 0, 0, w, h, ACanvas->GetHandle(), Rect.Left, Rect.Top, SRCCOPY);
+  // A destination that cannot be read back (a PDF page) gets the pixels of
+  // at least half opacity, through a clip of them.
+  const bool readable = BitBlt(wdc, 0, 0, w, h, ACanvas->GetHandle(), Rect.Left, Rect.Top, SRCCOPY);
+  std::vector<bool> opaque(readable ? 0 : static_cast<std::size_t>(w) * h, false);
   for (int y = 0; y < h; ++y) {
     BYTE* d = work.ScanLine(y);
     const BYTE* srow = Image.Row(static_cast<int>(static_cast<std::int64_t>(y) * Image.Height / h));
@@ -24,8 +27,17 @@ void DrawAlphaImage(TCanvas* ACanvas, const TRect& Rect, const TDibImage& Image)
       const BYTE* s = srow + 4 * static_cast<int>(static_cast<std::int64_t>(x) * Image.Width / w);
       unsigned a = s[3];
       if (a == 0) continue;
+      if (!readable) {
+        for (int c = 0; c < 3; ++c) d[4 * x + c] = s[c];
+        opaque[static_cast<std::size_t>(y) * w + x] = a >= 128;
+        continue;
+      }
       for (int c = 0; c < 3; ++c) d[4 * x + c] = BYTE((s[c] * a + d[4 * x + c] * (255 - a) + 127) / 255);
     }
+  }
+  if (!readable) {
+    DrawThroughMask(ACanvas, Rect, work, opaque);
+    return;
   }
   BitBlt(ACanvas->GetHandle(), Rect.Left, Rect.Top, w, h, work.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
   ACanvas->Changed();
