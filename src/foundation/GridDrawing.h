@@ -50,7 +50,9 @@ void DrawTiledGraphic(bool Tile, plat::TCanvas* Canvas, plat::TGraphic* Graphic,
 
 // Draws Bitmap at (X, Y) at its own size leaving out the pixels of
 // TransparentColor: clNone draws it opaque, clDefault takes the colour of the
-// bottom-left pixel, a monochrome bitmap always uses white.
+// bottom-left pixel, a monochrome bitmap always uses white. On a surface whose
+// pixels cannot be read back (a PDF page, a metafile) only the opaque pixels
+// are copied, through a clip of them; the canvas's clip is kept.
 void DrawBitmapTransparent(plat::TCanvas* Canvas, int X, int Y, plat::TBitmap* Bitmap, plat::TColor TransparentColor);
 // The general form: SrcRect of Bitmap stretched to DstRect (a width or
 // height below 1 means the bitmap's own).

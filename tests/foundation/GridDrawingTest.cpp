@@ -263,6 +263,54 @@ TEST_F(GridDrawingTest, MonochromeBitmapIsTransparentWhereWhite) {
   EXPECT_EQ(At(20, 10), 0xFFFFFFu);
 }
 
+// A metafile cannot be read back: transparent bitmaps go onto it through a
+// clip of their opaque pixels, which leaves what was under the key colour and
+// the caller's clip as they were.
+TEST_F(GridDrawingTest, TransparentBitmapsOnAMetafileKeepTheBackground) {
+  TBitmap b;
+  FillBitmap(b, 3, 3, clFuchsia);
+  b.GetCanvas()->SetPixel(1, 1, clBlack);
+  TBitmap mono;
+  mono.SetMonochrome(true);
+  FillBitmap(mono, 3, 3, clWhite);
+  mono.GetCanvas()->SetPixel(0, 0, clBlack);
+
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(rec, nullptr);
+  TCanvas mc;
+  mc.SetHandle(rec);
+  mc.GetBrush()->SetColor(clLime);
+  mc.FillRect(TRect(0, 0, 80, 40));
+  IntersectClipRect(rec, 0, 0, 70, 40);
+  DrawBitmapTransparent(&mc, 10, 5, &b, clDefault);
+  StretchBitmapRectTransparent(&mc, 20, 5, 6, 6, TRect(0, 0, 3, 3), &b, clDefault);
+  DrawBitmapTransparent(&mc, 30, 5, &mono, clDefault);
+  DrawBitmapTransparent(&mc, 68, 5, &b, clNone);  // opaque, cut by the clip at 70
+  // The clip is still the caller's.
+  mc.GetBrush()->SetColor(clBlue);
+  mc.FillRect(TRect(60, 20, 80, 30));
+  mc.SetHandle(nullptr);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ASSERT_NE(m, nullptr);
+
+  const TRect all(0, 0, 80, 40);
+  ASSERT_TRUE(PlayEnhMetaFile(c->GetHandle(), m, &all));
+  DeleteEnhMetaFile(m);
+  EXPECT_EQ(At(10, 5), 0x00FF00u);
+  EXPECT_EQ(At(11, 6), 0x000000u);
+  EXPECT_EQ(At(12, 7), 0x00FF00u);
+  EXPECT_EQ(At(20, 5), 0x00FF00u);
+  EXPECT_EQ(At(22, 7), 0x000000u);
+  EXPECT_EQ(At(23, 8), 0x000000u);
+  EXPECT_EQ(At(24, 9), 0x00FF00u);
+  EXPECT_EQ(At(30, 5), 0x000000u);
+  EXPECT_EQ(At(31, 5), 0x00FF00u);
+  EXPECT_EQ(At(69, 5), 0xFF00FFu);
+  EXPECT_EQ(At(70, 5), 0x00FF00u);
+  EXPECT_EQ(At(69, 25), 0xFF0000u);
+  EXPECT_EQ(At(70, 25), 0x00FF00u);
+}
+
 TEST_F(GridDrawingTest, RaisedBoxEdgesAndRestoredTools) {
   c->GetPen()->SetColor(clRed);
   c->GetPen()->SetWidth(3);

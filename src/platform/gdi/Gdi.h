@@ -58,6 +58,23 @@
 //   - A freed handle is recognised as invalid only until its address is
 //     reused by a new object.
 //
+// Enhanced metafiles
+//   CreateEnhMetaFileW gives a DC that records every drawing call on a Cairo
+//   recording surface, with no size limit in either direction from the origin
+//   (drawing at negative coordinates is kept). It has the device capabilities
+//   of the reference DC and, like other surfaces that cannot be read back,
+//   gets copy operations only (GetPixel fails, XOR and other raster operations
+//   are left out, reading it as a blit source fails). CloseEnhMetaFile ends the
+//   recording and turns it into an HENHMETAFILE; the recording is immutable
+//   from then on, so copies share it.
+//   The picture frame: the frame given to CreateEnhMetaFileW (0.01 mm),
+//   converted to pixels with the reference DC's LOGPIXELSX/LOGPIXELSY; without
+//   a frame, the bounding box of what was drawn. PlayEnhMetaFile maps the
+//   frame onto the rectangle it is given (a reversed rectangle mirrors) and
+//   draws only inside that rectangle and the target's clip.
+//   Metafiles exist in memory only: the file forms of CreateEnhMetaFileW and
+//   CopyEnhMetaFileW come with the printing subsystem and fail for now.
+//
 // Monochrome/colour conversion in blits (as the system does it)
 //   mono source -> colour destination: 0 bits take the destination's text
 //   colour, 1 bits its background colour; colour source -> mono destination:
@@ -105,6 +122,12 @@ struct HRGN__ : HGDIOBJ__ {
   using HGDIOBJ__::HGDIOBJ__;
 };
 struct HPALETTE__ : HGDIOBJ__ {
+ protected:
+  using HGDIOBJ__::HGDIOBJ__;
+};
+// Metafiles live in the same registry (GetObjectType gives OBJ_ENHMETAFILE),
+// but only DeleteEnhMetaFile frees them: DeleteObject refuses them.
+struct HENHMETAFILE__ : HGDIOBJ__ {
  protected:
   using HGDIOBJ__::HGDIOBJ__;
 };
@@ -360,6 +383,27 @@ cairo_surface_t* GetBitmapSurface(HBITMAP hbm);
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop);
+
+// ======================================================================
+// Enhanced metafiles
+// ======================================================================
+// A DC recording into a new metafile. refDC (null: the screen) gives the
+// device capabilities and the resolution for the frame; frame (may be null)
+// is the picture frame in 0.01 mm; description is "application\0picture\0\0"
+// or null. fileName must be null: a metafile on disk is not supported yet
+// (the call fails).
+HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR description);
+// Ends the recording, frees the DC and returns the metafile (null when hdc is
+// not a metafile DC).
+HENHMETAFILE CloseEnhMetaFile(HDC hdc);
+// Draws the picture with its frame mapped onto rc (logical coordinates of hdc).
+BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc);
+// A new handle to the same picture; fileName must be null (in memory).
+HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName);
+BOOL DeleteEnhMetaFile(HENHMETAFILE hemf);
+// Copies up to `size` bytes of the header into `header`; returns the bytes
+// copied, or the header's size when header is null; 0 on failure.
+UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT size, ENHMETAHEADER* header);
 
 // ======================================================================
 // Palettes (kept for the programs that select them; drawing is true-colour)

@@ -331,19 +331,27 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
     cairo_surface_t* s = TargetSurface(dst);
     if (!s) return false;
     if (code == 0xCC && src) {
-      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.Width(), area.Height());
+      // Only the visible part is built: a stretch far past the page must not
+      // make an image of its whole size.
+      const TRect box = vis.Box();
+      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.Width(), box.Height());
       Raster ir = OpenRaster(img);
-      for (int y = 0; y < area.Height(); ++y)
-        for (int x = 0; x < area.Width(); ++x) {
+      if (!ir.Ok()) {
+        cairo_surface_destroy(img);
+        return false;
+      }
+      for (int y = 0; y < box.Height(); ++y) {
+        const int syy = mapY(box.Top + y);
+        for (int x = 0; x < box.Width(); ++x) {
           Pixel p = 0xFFFFFF;
-          src->Get(mapX(area.Left + x), mapY(area.Top + y), p);
+          src->Get(mapX(box.Left + x), syy, p);
           ir.Row(y)[x] = 0xFF000000u | p;
         }
+      }
       CloseRaster(ir);
       cairo_t* cr = cairo_create(s);
-      vis.ForEachRect([&](const TRect& rc) { cairo_rectangle(cr, rc.Left, rc.Top, rc.Width(), rc.Height()); });
-      cairo_clip(cr);
-      cairo_set_source_surface(cr, img, area.Left, area.Top);
+      ClipTo(cr, vis);
+      cairo_set_source_surface(cr, img, box.Left, box.Top);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
       cairo_destroy(cr);

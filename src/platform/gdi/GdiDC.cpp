@@ -96,6 +96,8 @@ TRect SurfaceBounds(HDC dc) {
     if (!dc->St.Bitmap) return {};
     return {0, 0, dc->St.Bitmap->Width, dc->St.Bitmap->Height};
   }
+  // A metafile records drawing anywhere, on either side of the origin.
+  if (dc->Type == OBJ_ENHMETADC) return {-kMetafileExtent, -kMetafileExtent, kMetafileExtent, kMetafileExtent};
   cairo_surface_t* s = dc->Surface;
   if (s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
     return {0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};

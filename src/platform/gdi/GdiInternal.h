@@ -100,6 +100,15 @@ struct PaletteObj : HPALETTE__ {
   std::vector<PALETTEENTRY> Entries;
 };
 
+struct EnhMetaObj : HENHMETAFILE__ {
+  EnhMetaObj() : HENHMETAFILE__(OBJ_ENHMETAFILE) {}
+  ~EnhMetaObj() override;
+  cairo_surface_t* Recording = nullptr;  // shared by copies, never drawn on again
+  ENHMETAHEADER Header;
+  // The picture frame in device pixels of the reference device.
+  double FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;
+};
+
 // ---- registry -------------------------------------------------------------
 std::recursive_mutex& Lock();
 void Register(HGDIOBJ obj);
@@ -115,6 +124,7 @@ inline FontObj* AsFont(HGDIOBJ h) { return As<FontObj>(h, OBJ_FONT); }
 inline BitmapObj* AsBitmap(HGDIOBJ h) { return As<BitmapObj>(h, OBJ_BITMAP); }
 inline RegionObj* AsRegion(HGDIOBJ h) { return As<RegionObj>(h, OBJ_REGION); }
 inline PaletteObj* AsPalette(HGDIOBJ h) { return As<PaletteObj>(h, OBJ_PAL); }
+inline EnhMetaObj* AsEnhMeta(HGDIOBJ h) { return As<EnhMetaObj>(h, OBJ_ENHMETAFILE); }
 void AddRef(HGDIOBJ obj);
 void Release(HGDIOBJ obj);  // frees a pending-delete object when unreferenced
 void Destroy(HGDIOBJ obj);  // unregisters and frees
@@ -156,7 +166,7 @@ struct DCState {
 
 namespace plat {
 struct HDC__ {
-  DWORD Type = OBJ_DC;  // OBJ_DC or OBJ_MEMDC
+  DWORD Type = OBJ_DC;  // OBJ_DC, OBJ_MEMDC or OBJ_ENHMETADC
   gdi::DCState St;
   std::vector<gdi::DCState> Saved;
   cairo_surface_t* Surface = nullptr;  // for surface DCs (not memory DCs)
@@ -166,6 +176,9 @@ struct HDC__ {
   bool PathOpen = false;
   bool PathDone = false;
   std::vector<gdi::PathFigure> Path;
+  // Metafile DCs: the frame as given (0.01 mm) and the description.
+  std::optional<TRect> MetaFrame;
+  UnicodeString MetaDescription;
 };
 }  // namespace plat
 
@@ -217,6 +230,9 @@ inline TRect Normalized(TRect r) {
   if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
   return r;
 }
+
+// How far a metafile DC records from its origin, in every direction.
+constexpr int kMetafileExtent = 1 << 20;
 
 cairo_surface_t* TargetSurface(HDC dc);
 bool TargetIsMono(HDC dc);
@@ -307,5 +323,7 @@ Pixel PenColor(HDC dc, const PenObj* pen);
 
 // ---- text (GdiText.cpp) ------------------------------------------------------
 void TextShutdownFont(FontObj* f);
+// Restricts drawing on cr to the region (device coordinates).
+void ClipTo(cairo_t* cr, const Region& clip);
 
 }  // namespace plat::gdi

@@ -379,6 +379,7 @@ BOOL DeleteObject(HGDIOBJ h) {
   std::lock_guard g(Lock());
   if (!h || !IsLive(h)) return FALSE_;
   if (h->FStock) return TRUE_;
+  if (h->FType == OBJ_ENHMETAFILE) return FALSE_;  // DeleteEnhMetaFile frees metafiles
   if (h->FRefCount > 0) {
     // Still selected into a device context: freed when it is deselected.
     h->FDeletePending = true;

@@ -118,6 +118,11 @@ bool IsCjkCharset(BYTE cs) {
 }
 }  // namespace
 
+void ClipTo(cairo_t* cr, const Region& clip) {
+  clip.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
+  cairo_clip(cr);
+}
+
 }  // namespace plat::gdi
 
 namespace plat {
@@ -459,11 +464,6 @@ std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const Layout
 // ---- drawing one run of text ----------------------------------------------------------
 void SetColor(cairo_t* cr, Pixel c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-}
-
-void ClipTo(cairo_t* cr, const Region& clip) {
-  clip.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
-  cairo_clip(cr);
 }
 
 // Draws `text` with its cell's top-left corner at (ox, oy) relative to the

@@ -342,4 +342,32 @@ enum : int {
   COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT, COLOR_ENDCOLORS = COLOR_MENUBAR
 };
 
+// ---- enhanced metafiles ---------------------------------------------------
+constexpr DWORD EMR_HEADER = 1;
+constexpr DWORD ENHMETA_SIGNATURE = 0x464D4520;  // " EMF"
+// The header of an enhanced metafile, in the system's field order. Unlike the
+// system's header, rclBounds and rclFrame exclude their right and bottom edges,
+// as every rectangle of this layer does.
+struct ENHMETAHEADER {
+  DWORD iType = EMR_HEADER;
+  DWORD nSize = sizeof(ENHMETAHEADER);
+  RECT rclBounds;  // what was drawn, device pixels of the reference device
+  RECT rclFrame;   // the picture frame, 0.01 mm
+  DWORD dSignature = ENHMETA_SIGNATURE;
+  DWORD nVersion = 0x10000;
+  DWORD nBytes = 0;
+  DWORD nRecords = 0;
+  WORD nHandles = 1;
+  WORD sReserved = 0;
+  DWORD nDescription = 0;  // characters of the description, terminators included
+  DWORD offDescription = 0;
+  DWORD nPalEntries = 0;
+  SIZE szlDevice;       // the reference device, pixels
+  SIZE szlMillimeters;  // the reference device, millimetres
+  DWORD cbPixelFormat = 0;
+  DWORD offPixelFormat = 0;
+  DWORD bOpenGL = 0;
+  SIZE szlMicrometers;
+};
+
 }  // namespace plat

@@ -1,0 +1,198 @@
+// Enhanced metafiles: recording DCs over Cairo recording surfaces, the
+// metafile objects they turn into, and playing them back onto any DC.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace plat::gdi {
+
+EnhMetaObj::~EnhMetaObj() {
+  if (Recording) cairo_surface_destroy(Recording);
+}
+
+namespace {
+constexpr double kHundredthMmPerInch = 2540.0;
+
+int Dpi(int v) { return v > 0 ? v : 96; }
+
+// The length of a description: two zero-terminated strings and a final zero.
+DWORD DescriptionLength(LPCWSTR d) {
+  if (!d || !d[0]) return 0;
+  std::size_t n = 0;
+  for (int strings = 0; strings < 2; ++strings) {
+    while (d[n]) ++n;
+    ++n;
+    if (!d[n]) break;  // the second string is empty: the list ends here
+  }
+  return DWORD(n + 1);
+}
+
+// Sets a pixel's colour to black or white, as monochrome bitmaps hold them.
+void QuantizeMono(HDC dc, const Region& area) {
+  Raster r = OpenRaster(TargetSurface(dc));
+  if (!r.Ok()) return;
+  area.ForEachRectIn({0, 0, r.Width, r.Height}, [&](const TRect& rc) {
+    for (int y = rc.Top; y < rc.Bottom; ++y) {
+      Pixel* row = r.Row(y);
+      for (int x = rc.Left; x < rc.Right; ++x) row[x] = 0xFF000000u | MonoQuantize(row[x] & 0xFFFFFF);
+    }
+  });
+  CloseRaster(r);
+}
+}  // namespace
+
+}  // namespace plat::gdi
+
+namespace plat {
+using namespace gdi;
+
+HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR description) {
+  // A metafile on disk needs the file format, which comes with the printing
+  // subsystem; until then only metafiles in memory are made.
+  if (fileName) return nullptr;
+  std::lock_guard g(Lock());
+  HDC ref = refDC;
+  HDC screen = nullptr;
+  if (!ref) {
+    screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    ref = screen;
+  } else if (!IsLiveDC(ref)) {
+    return nullptr;
+  }
+  // The recording DC reports the reference device's capabilities.
+  GdiDeviceInfo info;
+  info.Technology = GetDeviceCaps(ref, TECHNOLOGY);
+  info.LogPixelsX = GetDeviceCaps(ref, LOGPIXELSX);
+  info.LogPixelsY = GetDeviceCaps(ref, LOGPIXELSY);
+  info.HorzRes = GetDeviceCaps(ref, HORZRES);
+  info.VertRes = GetDeviceCaps(ref, VERTRES);
+  info.HorzSizeMM = GetDeviceCaps(ref, HORZSIZE);
+  info.VertSizeMM = GetDeviceCaps(ref, VERTSIZE);
+  info.PhysicalWidth = GetDeviceCaps(ref, PHYSICALWIDTH);
+  info.PhysicalHeight = GetDeviceCaps(ref, PHYSICALHEIGHT);
+  info.PhysicalOffsetX = GetDeviceCaps(ref, PHYSICALOFFSETX);
+  info.PhysicalOffsetY = GetDeviceCaps(ref, PHYSICALOFFSETY);
+  if (screen) DeleteDC(screen);
+
+  // Unbounded: the picture's extent is known only when the recording ends.
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  HDC dc = CreateSurfaceDC(rec, &info);
+  cairo_surface_destroy(rec);  // the DC holds its own reference
+  if (!dc) return nullptr;
+  dc->Type = OBJ_ENHMETADC;
+  if (frame) dc->MetaFrame = *frame;
+  if (description) dc->MetaDescription.assign(description, DescriptionLength(description));
+  return dc;
+}
+
+HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
+  std::lock_guard g(Lock());
+  if (!IsLiveDC(hdc) || hdc->Type != OBJ_ENHMETADC) return nullptr;
+  cairo_surface_t* rec = hdc->Surface;
+  cairo_surface_flush(rec);
+  const GdiDeviceInfo& in = hdc->Info;
+  const double dpx = Dpi(in.LogPixelsX), dpy = Dpi(in.LogPixelsY);
+
+  auto* m = new EnhMetaObj;
+  m->Recording = cairo_surface_reference(rec);
+  ENHMETAHEADER& h = m->Header;
+  // What was drawn, in whole pixels.
+  double x = 0, y = 0, w = 0, hgt = 0;
+  cairo_recording_surface_ink_extents(rec, &x, &y, &w, &hgt);
+  if (w > 0 && hgt > 0) {
+    h.rclBounds = TRect(ClampDevice((long long)std::floor(x)), ClampDevice((long long)std::floor(y)),
+                        ClampDevice((long long)std::ceil(x + w)), ClampDevice((long long)std::ceil(y + hgt)));
+  }
+  if (hdc->MetaFrame) {
+    const TRect f = *hdc->MetaFrame;
+    h.rclFrame = f;
+    m->FrameLeft = f.Left * dpx / kHundredthMmPerInch;
+    m->FrameTop = f.Top * dpy / kHundredthMmPerInch;
+    m->FrameRight = f.Right * dpx / kHundredthMmPerInch;
+    m->FrameBottom = f.Bottom * dpy / kHundredthMmPerInch;
+  } else {
+    const TRect& b = h.rclBounds;
+    m->FrameLeft = b.Left;
+    m->FrameTop = b.Top;
+    m->FrameRight = b.Right;
+    m->FrameBottom = b.Bottom;
+    auto mm = [](int px, double dpi) { return int(std::lround(px * kHundredthMmPerInch / dpi)); };
+    h.rclFrame = TRect(mm(b.Left, dpx), mm(b.Top, dpy), mm(b.Right, dpx), mm(b.Bottom, dpy));
+  }
+  h.nBytes = sizeof(ENHMETAHEADER);
+  h.nDescription = DWORD(hdc->MetaDescription.size());
+  h.szlDevice = SIZE(in.HorzRes, in.VertRes);
+  h.szlMillimeters = SIZE(in.HorzSizeMM, in.VertSizeMM);
+  h.szlMicrometers = SIZE(in.HorzSizeMM * 1000, in.VertSizeMM * 1000);
+  Register(m);
+  DeleteDC(hdc);
+  return m;
+}
+
+BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
+  PLAT_DC_OR(FALSE_);
+  EnhMetaObj* m = AsEnhMeta(hemf);
+  cairo_surface_t* s = TargetSurface(hdc);
+  if (!m || !rc || !s) return FALSE_;
+  const double fw = m->FrameRight - m->FrameLeft, fh = m->FrameBottom - m->FrameTop;
+  if (fw <= 0 || fh <= 0) return TRUE_;  // an empty picture
+  const TRect d = ToDevice(hdc, *rc);  // not normalised: a reversed rectangle mirrors
+  if (d.Width() == 0 || d.Height() == 0) return TRUE_;
+  const Region vis = Region::Combine(Region(Normalized(d)), VisibleRegion(hdc), Region::And);
+  if (vis.IsEmpty()) return TRUE_;
+  Raster r = OpenRaster(s);  // flush pending pixel writes
+  (void)r;
+  cairo_t* cr = cairo_create(s);
+  ClipTo(cr, vis);
+  cairo_translate(cr, d.Left, d.Top);
+  cairo_scale(cr, d.Width() / fw, d.Height() / fh);
+  cairo_translate(cr, -m->FrameLeft, -m->FrameTop);
+  cairo_set_source_surface(cr, m->Recording, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  if (TargetIsMono(hdc)) QuantizeMono(hdc, vis);
+  return ok ? TRUE_ : FALSE_;
+}
+
+HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
+  // Copies to disk come with the metafile file format (printing subsystem).
+  if (fileName) return nullptr;
+  std::lock_guard g(Lock());
+  EnhMetaObj* m = AsEnhMeta(hemf);
+  if (!m) return nullptr;
+  auto* copy = new EnhMetaObj;
+  copy->Recording = cairo_surface_reference(m->Recording);
+  copy->Header = m->Header;
+  copy->FrameLeft = m->FrameLeft;
+  copy->FrameTop = m->FrameTop;
+  copy->FrameRight = m->FrameRight;
+  copy->FrameBottom = m->FrameBottom;
+  Register(copy);
+  return copy;
+}
+
+BOOL DeleteEnhMetaFile(HENHMETAFILE hemf) {
+  std::lock_guard g(Lock());
+  EnhMetaObj* m = AsEnhMeta(hemf);
+  if (!m) return FALSE_;
+  Destroy(m);
+  return TRUE_;
+}
+
+UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT size, ENHMETAHEADER* header) {
+  std::lock_guard g(Lock());
+  EnhMetaObj* m = AsEnhMeta(hemf);
+  if (!m) return 0;
+  if (!header) return UINT(sizeof(ENHMETAHEADER));
+  const UINT n = std::min<UINT>(size, UINT(sizeof(ENHMETAHEADER)));
+  std::memcpy(header, &m->Header, n);
+  return n;
+}
+
+}  // namespace plat
