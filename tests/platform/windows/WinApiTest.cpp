@@ -41,6 +41,14 @@ class WinApiTest : public ::testing::Test {
         },
         cls);
   }
+  // Gives a window's vertical bar the range 0..max and the page size.
+  static void SetVertRange(HWND h, int max, UINT page) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = max;
+    si.nPage = page;
+    SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  }
   std::vector<Logged> Of(UINT msg) const {
     std::vector<Logged> r;
     for (auto& e : log)
@@ -235,11 +243,7 @@ TEST_F(WinApiTest, ScrollPositionIsClampedToRangeMinusPage) {
 
 TEST_F(WinApiTest, ClickingTheDrawnBarSendsScrollCodes) {
   HWND h = Make(nullptr, TRect(0, 0, 200, 200), WS_VISIBLE | WS_VSCROLL);
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE;
-  si.nMax = 999;
-  si.nPage = 100;
-  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  SetVertRange(h, 999, 100);
   Pump();
   log.clear();
   auto codes = [&] {
@@ -512,11 +516,7 @@ TEST_F(WinApiTest, RedrawOffTakesTheWindowAndItsChildrenOutOfSight) {
 TEST_F(WinApiTest, PositionChangesReachMoveAndSizeThroughTheDefaultHandling) {
   HWND top = Make(nullptr, TRect(0, 0, 300, 300));
   HWND h = Make(top, TRect(10, 10, 100, 80), WS_VISIBLE | WS_BORDER | WS_VSCROLL);
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE;
-  si.nMax = 999;
-  si.nPage = 50;
-  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  SetVertRange(h, 999, 50);
   // What the window hears, in order, with the moment its handler of
   // WM_WINDOWPOSCHANGED returns from the default handling marked "after".
   std::vector<std::string> heard;
@@ -571,11 +571,7 @@ TEST_F(WinApiTest, PositionChangesReachMoveAndSizeThroughTheDefaultHandling) {
 
 TEST_F(WinApiTest, CancelModeEndsCaptureAndBarTracking) {
   HWND h = Make(nullptr, TRect(0, 0, 200, 200), WS_VISIBLE | WS_VSCROLL);
-  SCROLLINFO si;
-  si.fMask = SIF_RANGE | SIF_PAGE;
-  si.nMax = 999;
-  si.nPage = 100;
-  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  SetVertRange(h, 999, 100);
   Pump();
   // Disabling a window sends it WM_CANCELMODE first; the default handling
   // releases its capture.
@@ -596,6 +592,7 @@ TEST_F(WinApiTest, CancelModeEndsCaptureAndBarTracking) {
   InjectMouse(MouseAction::Up, TPoint(190, 100), 1);
   Pump();
   EXPECT_TRUE(Of(WM_VSCROLL).empty());
+  SCROLLINFO si;
   si.fMask = SIF_POS | SIF_TRACKPOS;
   GetScrollInfo(h, SB_VERT, &si);
   EXPECT_EQ(si.nPos, 0);
