@@ -54,19 +54,15 @@ class TComponent : public TPersistent {
   TComponent& operator=(const TComponent&) = delete;
 
   TComponent* GetOwner() const { return FOwner; }
-  TComponent* Owner() const { return FOwner; }
 
   int GetComponentCount() const { return static_cast<int>(FComponents.size()); }
-  int ComponentCount() const { return GetComponentCount(); }
   // The owned component at Index (0 = first inserted). Raises EListError
   // "List index out of bounds (%d)" for a bad index.
   TComponent* GetComponent(int Index) const;
-  TComponent* Components(int Index) const { return GetComponent(Index); }
   // The position of this component in its owner's list, -1 without owner.
   int GetComponentIndex() const;
 
   const UnicodeString& GetName() const { return FName; }
-  const UnicodeString& Name() const { return FName; }
   // Renames the component. A non-empty name must be an identifier (letter or
   // "_", then letters, digits, "_"), else EComponentError "'X' is not a valid
   // component name"; no other component of the same owner may carry it
@@ -75,7 +71,6 @@ class TComponent : public TPersistent {
   virtual void SetName(const UnicodeString& NewName);
 
   std::intptr_t GetTag() const { return FTag; }
-  std::intptr_t Tag() const { return FTag; }
   void SetTag(std::intptr_t Value) { FTag = Value; }
 
   TComponentStates GetComponentState() const { return FComponentState; }

@@ -59,9 +59,9 @@ TEST(TComponentTest, OwnerFreesOwnedComponentsLastInsertedFirst) {
   auto* b = new TProbe(owner, "b", &log);
   new TProbe(b, "b1", &log);
   new TProbe(owner, "c", &log);
-  ASSERT_EQ(owner->ComponentCount(), 3);
-  EXPECT_EQ(owner->Components(1), b);
-  EXPECT_EQ(b->Owner(), owner);
+  ASSERT_EQ(owner->GetComponentCount(), 3);
+  EXPECT_EQ(owner->GetComponent(1), b);
+  EXPECT_EQ(b->GetOwner(), owner);
   EXPECT_EQ(b->GetComponentIndex(), 1);
   log.clear();
   delete owner;
@@ -79,14 +79,14 @@ TEST(TComponentTest, ComponentFreedEarlyLeavesItsOwnerAndOwnerIsNotified) {
   EXPECT_EQ(log, (std::vector<std::string>{"owner +?", "a +?", "owner +?"}));
   log.clear();
   delete a;
-  ASSERT_EQ(owner.ComponentCount(), 1);
-  EXPECT_EQ(owner.Components(0), b);
+  ASSERT_EQ(owner.GetComponentCount(), 1);
+  EXPECT_EQ(owner.GetComponent(0), b);
   // The owner and its remaining components hear of the removal.
   EXPECT_NE(std::find(log.begin(), log.end(), "owner -?"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "b -?"), log.end());
-  EXPECT_THROW(owner.Components(1), EListError);
+  EXPECT_THROW(owner.GetComponent(1), EListError);
   try {
-    owner.Components(-1);
+    owner.GetComponent(-1);
   } catch (const EListError& e) {
     EXPECT_EQ(e.Message(), u"List index out of bounds (-1)");
   }
@@ -97,18 +97,18 @@ TEST(TComponentTest, InsertAndRemoveMoveComponentsBetweenOwners) {
   auto* c = new TComponent(&first);
   c->SetName(u"Child");
   second.InsertComponent(c);
-  EXPECT_EQ(first.ComponentCount(), 0);
+  EXPECT_EQ(first.GetComponentCount(), 0);
   EXPECT_EQ(second.FindComponent(u"child"), c);
   second.RemoveComponent(c);
-  EXPECT_EQ(c->Owner(), nullptr);
-  EXPECT_EQ(second.ComponentCount(), 0);
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(second.GetComponentCount(), 0);
   delete c;  // no owner any more: freed by hand
   EXPECT_THROW(first.InsertComponent(&first), EComponentError);  // would own itself
   auto* outer = new TComponent(&first);
   auto* inner = new TComponent(outer);
   EXPECT_THROW(inner->InsertComponent(outer), EComponentError);  // would own its owner
-  EXPECT_EQ(outer->Owner(), &first);
-  EXPECT_EQ(inner->ComponentCount(), 0);
+  EXPECT_EQ(outer->GetOwner(), &first);
+  EXPECT_EQ(inner->GetComponentCount(), 0);
 }
 
 TEST(TComponentTest, NamesAreIdentifiersAndUniqueAmongSiblings) {
@@ -124,9 +124,9 @@ TEST(TComponentTest, NamesAreIdentifiersAndUniqueAmongSiblings) {
   } catch (const EComponentError& e) {
     EXPECT_EQ(e.Message(), u"A component named grid1 already exists");
   }
-  EXPECT_EQ(b->Name(), u"");
+  EXPECT_EQ(b->GetName(), u"");
   a->SetName(u"GRID1");  // a case change of its own name is allowed
-  EXPECT_EQ(a->Name(), u"GRID1");
+  EXPECT_EQ(a->GetName(), u"GRID1");
   for (const char16_t* bad : {u"1abc", u"a b", u"a-b", u"名字"}) {
     EXPECT_THROW(b->SetName(bad), EComponentError) << UnicodeToUtf8(bad);
   }
@@ -139,7 +139,7 @@ TEST(TComponentTest, NamesAreIdentifiersAndUniqueAmongSiblings) {
   auto* moved = new TComponent(nullptr);
   moved->SetName(u"grid1");
   EXPECT_THROW(owner.InsertComponent(moved), EComponentError);
-  EXPECT_EQ(moved->Owner(), nullptr);
+  EXPECT_EQ(moved->GetOwner(), nullptr);
   delete moved;
 }
 
@@ -156,7 +156,7 @@ TEST(TComponentTest, LoadingAndDesigningState) {
   EXPECT_FALSE(owner.ComponentState().Contains(csLoading));
   EXPECT_TRUE(owner.ComponentState().Contains(csDesigning));
   owner.SetTag(-5);
-  EXPECT_EQ(owner.Tag(), -5);
+  EXPECT_EQ(owner.GetTag(), -5);
 }
 
 TEST(TComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst) {
@@ -222,6 +222,6 @@ TEST(TComponentTest, NotificationHandlerMayFreeOtherComponents) {
   killer->Trigger = trigger;
   killer->Victim = victim;
   delete trigger;
-  EXPECT_EQ(owner.ComponentCount(), 2);
-  EXPECT_EQ(owner.Components(1), killer);
+  EXPECT_EQ(owner.GetComponentCount(), 2);
+  EXPECT_EQ(owner.GetComponent(1), killer);
 }
