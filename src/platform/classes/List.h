@@ -55,7 +55,6 @@ class TList : public TObject {
   virtual void Clear();
 
   int GetCount() const { return FCount; }
-  int Count() const { return FCount; }
   // A larger count adds nil slots; a smaller one deletes the tail.
   void SetCount(int NewCount);
   int GetCapacity() const { return FCapacity; }

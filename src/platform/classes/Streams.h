@@ -30,10 +30,8 @@ class TStream : public TObject {
   virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
 
   Int64 GetPosition() { return Seek(0, soCurrent); }
-  Int64 Position() { return GetPosition(); }
   void SetPosition(Int64 Pos) { Seek(Pos, soBeginning); }
   virtual Int64 GetSize();
-  Int64 Size() { return GetSize(); }
   // Changes the size; the base stream cannot and does nothing.
   virtual void SetSize(Int64 NewSize);
 

@@ -69,9 +69,7 @@ class TStrings : public TPersistent {
   // Same count and the same strings, letter case counting.
   bool Equals(const TStrings* Strings) const;
 
-  int Count() const { return GetCount(); }
   UnicodeString Strings(int Index) const { return Get(Index); }
-  TObject* Objects(int Index) const { return GetObject(Index); }
 
   // --- update blocks: OnChange-style notifications wait for the outermost
   // EndUpdate.
@@ -98,7 +96,6 @@ class TStrings : public TPersistent {
   // --- whole text
   virtual UnicodeString GetText() const;
   virtual void SetText(const UnicodeString& Text);
-  UnicodeString Text() const { return GetText(); }
 
   // --- delimited text: items joined by Delimiter; an item holding the
   // delimiter, the quote character or (unless StrictDelimiter) a blank or

@@ -147,14 +147,10 @@ class TControl : public TComponent {
   void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TRect GetBoundsRect() const { return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
-  TRect BoundsRect() const { return GetBoundsRect(); }
   void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
   virtual TRect GetClientRect();
-  TRect ClientRect() { return GetClientRect(); }
   int GetClientWidth() { return GetClientRect().Right; }
   int GetClientHeight() { return GetClientRect().Bottom; }
-  int ClientWidth() { return GetClientWidth(); }
-  int ClientHeight() { return GetClientHeight(); }
   void SetClientWidth(int Value);
   void SetClientHeight(int Value);
   virtual TPoint GetClientOrigin();
@@ -172,7 +168,6 @@ class TControl : public TComponent {
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
   virtual bool GetEnabled() const { return FEnabled; }
-  bool Enabled() const { return GetEnabled(); }
   virtual void SetEnabled(bool Value);
   TControlStyle GetControlStyle() const { return FControlStyle; }
   TControlStyle& ControlStyle() { return FControlStyle; }
@@ -312,7 +307,6 @@ class TWinControl : public TControl {
 
   // ---- The window ----
   HWND GetHandle();
-  HWND Handle() { return GetHandle(); }
   bool HandleAllocated() const { return FHandle != nullptr; }
   void HandleNeeded();
   void RecreateWnd();
@@ -331,9 +325,7 @@ class TWinControl : public TControl {
 
   // ---- Children ----
   int GetControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
-  int ControlCount() const { return GetControlCount(); }
   TControl* GetControl(int Index) const;
-  TControl* Controls(int Index) const { return GetControl(Index); }
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   bool ContainsControl(TControl* Control) const;

@@ -227,10 +227,7 @@ class TScreen : public TComponent {
 
   int GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
   int GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
-  int Width() const { return GetWidth(); }
-  int Height() const { return GetHeight(); }
   int GetPixelsPerInch() const { return 96; }
-  int PixelsPerInch() const { return 96; }
 
   int GetFormCount() const { return static_cast<int>(FForms.size()); }
   TCustomForm* GetForms(int Index) const;

@@ -17,7 +17,7 @@ void* const D = &d;
 
 std::vector<void*> Items(const TList& l) {
   std::vector<void*> v;
-  for (int i = 0; i < l.Count(); ++i) v.push_back(l.Get(i));
+  for (int i = 0; i < l.GetCount(); ++i) v.push_back(l.Get(i));
   return v;
 }
 
@@ -92,7 +92,7 @@ TEST(TListTest, MoveExchangeAndCount) {
 
   TList n;
   n.SetCount(10);
-  EXPECT_EQ(n.Count(), 10);
+  EXPECT_EQ(n.GetCount(), 10);
   EXPECT_EQ(n.Capacity(), 10);
   EXPECT_EQ(n.Get(9), nullptr);
   n.SetCount(2);
@@ -136,7 +136,7 @@ TEST(TListTest, SortOrdersByTheComparison) {
   TList l;
   for (int& v : values) l.Add(&v);
   l.Sort([](void* x, void* y) { return *static_cast<int*>(x) - *static_cast<int*>(y); });
-  for (int i = 1; i < l.Count(); ++i)
+  for (int i = 1; i < l.GetCount(); ++i)
     EXPECT_LE(*static_cast<int*>(l.Get(i - 1)), *static_cast<int*>(l.Get(i)));
   TList empty;
   empty.Sort([](void*, void*) { return 0; });

@@ -30,7 +30,7 @@ class TempDirTest : public ::testing::Test {
 
 std::vector<unsigned char> Bytes(TMemoryStream& m) {
   auto* p = static_cast<unsigned char*>(m.Memory());
-  return std::vector<unsigned char>(p, p + m.Size());
+  return std::vector<unsigned char>(p, p + m.GetSize());
 }
 
 }  // namespace
@@ -39,15 +39,15 @@ TEST(TMemoryStreamTest, ReadWriteSeekAndSize) {
   TMemoryStream m;
   EXPECT_EQ(m.Memory(), nullptr);
   EXPECT_EQ(m.Write("abcdef", 6), 6);
-  EXPECT_EQ(m.Position(), 6);
-  EXPECT_EQ(m.Size(), 6);
+  EXPECT_EQ(m.GetPosition(), 6);
+  EXPECT_EQ(m.GetSize(), 6);
   EXPECT_EQ(m.Seek(-2, soFromEnd), 4);
   char buf[8] = {};
   EXPECT_EQ(m.Read(buf, 8), 2);  // a short read at the end is no error
   EXPECT_STREQ(buf, "ef");
   EXPECT_EQ(m.Read(buf, 8), 0);
   m.Seek(-3, soFromCurrent);
-  EXPECT_EQ(m.Position(), 3);
+  EXPECT_EQ(m.GetPosition(), 3);
   m.SetPosition(1);
   EXPECT_EQ(m.Write("XY", 2), 2);
   EXPECT_EQ(std::string(static_cast<char*>(m.Memory()), 6), "aXYdef");
@@ -83,9 +83,9 @@ TEST(TMemoryStreamTest, CapacityGrowsInBlocksOf8KAndNewBytesAreZero) {
   EXPECT_EQ(Bytes(gap), (std::vector<unsigned char>{'a', 'b', 0, 0, 0, 0, 'z'}));
   // SetSize below the position moves the position to the new end.
   gap.SetSize(3);
-  EXPECT_EQ(gap.Position(), 3);
+  EXPECT_EQ(gap.GetPosition(), 3);
   gap.Clear();
-  EXPECT_EQ(gap.Size(), 0);
+  EXPECT_EQ(gap.GetSize(), 0);
   EXPECT_EQ(gap.Memory(), nullptr);
 }
 
@@ -103,7 +103,7 @@ TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
   EXPECT_THROW(m.WriteBuffer("qqqq", 4), EWriteError);  // would overflow the position
   m.SetPosition(Int64{1} << 60);
   EXPECT_THROW(m.WriteBuffer("q", 1), EStreamError);  // cannot allocate that much
-  EXPECT_EQ(m.Size(), 3);
+  EXPECT_EQ(m.GetSize(), 3);
   EXPECT_EQ(m.Seek(1, static_cast<TSeekOrigin>(7)), -1);
 }
 
@@ -169,12 +169,12 @@ TEST_F(TempDirTest, FileStreamCreateWriteReopenRead) {
     TFileStream f(name, fmCreate | fmShareExclusive);
     f.WriteValue<std::int32_t>(42);
     f.WriteBuffer("hello", 5);
-    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.GetSize(), 9);
     EXPECT_EQ(f.FileName(), name);
   }
   {
     TFileStream f(name, fmOpenRead | fmShareDenyNone);
-    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.GetSize(), 9);
     EXPECT_EQ(f.ReadValue<std::int32_t>(), 42);
     char buf[10] = {};
     EXPECT_EQ(f.Read(buf, 10), 5);
@@ -186,12 +186,12 @@ TEST_F(TempDirTest, FileStreamCreateWriteReopenRead) {
     f.Seek(0, soFromEnd);
     f.WriteBuffer("!", 1);
     f.SetSize(4);
-    EXPECT_EQ(f.Size(), 4);
-    EXPECT_EQ(f.Position(), 4);
+    EXPECT_EQ(f.GetSize(), 4);
+    EXPECT_EQ(f.GetPosition(), 4);
   }
   {
     TFileStream f(name, fmCreate);  // empties the file
-    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.GetSize(), 0);
   }
 }
 
@@ -225,15 +225,15 @@ TEST_F(TempDirTest, MemoryStreamFileRoundTrip) {
   back.Write("old content", 11);
   back.LoadFromFile(Path("m.bin"));
   EXPECT_EQ(Bytes(back), (std::vector<unsigned char>{0, 1, 2, 0xff}));
-  EXPECT_EQ(back.Position(), 0);
+  EXPECT_EQ(back.GetPosition(), 0);
   EXPECT_THROW(back.LoadFromFile(Path("none")), EFOpenError);
-  EXPECT_EQ(back.Size(), 4);  // unchanged by the failed load
+  EXPECT_EQ(back.GetSize(), 4);  // unchanged by the failed load
 }
 
 TEST(TStringStreamTest, TextInItsEncoding) {
   TStringStream utf8(U("价格 ok"), TEncoding::UTF8);
-  EXPECT_EQ(utf8.Size(), 9);
-  EXPECT_EQ(utf8.Position(), 0);
+  EXPECT_EQ(utf8.GetSize(), 9);
+  EXPECT_EQ(utf8.GetPosition(), 0);
   EXPECT_EQ(utf8.DataString(), U("价格 ok"));
   EXPECT_EQ(utf8.ReadString(6), U("价格"));
   EXPECT_EQ(utf8.ReadString(100), u" ok");  // clamped to what is left
@@ -242,12 +242,12 @@ TEST(TStringStreamTest, TextInItsEncoding) {
   EXPECT_EQ(utf8.DataString(), U("价格 ok!"));
 
   TStringStream ansi(U("价格"));  // ANSI by default: two bytes per Chinese character
-  EXPECT_EQ(ansi.Size(), 4);
+  EXPECT_EQ(ansi.GetSize(), 4);
   EXPECT_EQ(ansi.DataString(), U("价格"));
   TStringStream raw(AnsiString("\xBC\xDB"));
   EXPECT_EQ(raw.DataString(), U("价"));
 
   TStringStream wide(u"ab", TEncoding::Unicode);
-  EXPECT_EQ(wide.Size(), 4);
+  EXPECT_EQ(wide.GetSize(), 4);
   EXPECT_EQ(std::string(static_cast<char*>(wide.Memory()), 4), std::string("a\0b\0", 4));
 }

@@ -15,13 +15,13 @@ namespace {
 
 std::vector<UnicodeString> Lines(const TStrings& s) {
   std::vector<UnicodeString> v;
-  for (int i = 0; i < s.Count(); ++i) v.push_back(s.Strings(i));
+  for (int i = 0; i < s.GetCount(); ++i) v.push_back(s.Strings(i));
   return v;
 }
 
 using L = std::vector<UnicodeString>;
 
-std::string StreamBytes(TMemoryStream& m) { return std::string(static_cast<char*>(m.Memory()), static_cast<std::size_t>(m.Size())); }
+std::string StreamBytes(TMemoryStream& m) { return std::string(static_cast<char*>(m.Memory()), static_cast<std::size_t>(m.GetSize())); }
 
 }  // namespace
 
@@ -33,15 +33,15 @@ TEST(TStringListTest, AddInsertDeleteAndObjects) {
   s.Insert(0, u"zero");
   s.InsertObject(3, u"three", &b);  // at the end is allowed
   EXPECT_EQ(Lines(s), (L{u"zero", u"one", u"two", u"three"}));
-  EXPECT_EQ(s.Objects(2), &a);
+  EXPECT_EQ(s.GetObject(2), &a);
   EXPECT_EQ(s.IndexOfObject(&b), 3);
   s.PutObject(0, &b);
   s.Put(0, u"ZERO");
-  EXPECT_EQ(s.Objects(0), &b);  // Put keeps the object
+  EXPECT_EQ(s.GetObject(0), &b);  // Put keeps the object
   s.Delete(1);
   EXPECT_EQ(Lines(s), (L{u"ZERO", u"two", u"three"}));
   s.Clear();
-  EXPECT_EQ(s.Count(), 0);
+  EXPECT_EQ(s.GetCount(), 0);
 }
 
 TEST(TStringListTest, BadIndexesRaiseListIndexErrorAndChangeNothing) {
@@ -56,7 +56,7 @@ TEST(TStringListTest, BadIndexesRaiseListIndexErrorAndChangeNothing) {
       {"Get", [&] { s.Get(3); }, u"List index out of bounds (3)"},
       {"Get -1", [&] { s.Strings(-1); }, u"List index out of bounds (-1)"},
       {"Put", [&] { s.Put(5, u"x"); }, u"List index out of bounds (5)"},
-      {"Objects", [&] { s.Objects(3); }, u"List index out of bounds (3)"},
+      {"Objects", [&] { s.GetObject(3); }, u"List index out of bounds (3)"},
       {"Delete", [&] { s.Delete(3); }, u"List index out of bounds (3)"},
       {"Insert", [&] { s.Insert(4, u"x"); }, u"List index out of bounds (4)"},
       {"Exchange", [&] { s.Exchange(0, 9); }, u"List index out of bounds (9)"},
@@ -106,9 +106,9 @@ TEST(TStringListTest, SortedListKeepsOrderAndHandlesDuplicates) {
   EXPECT_EQ(s.Strings(3), u"pear");
 
   // dupIgnore (the default): the existing index comes back, nothing added.
-  int before = s.Count();
+  int before = s.GetCount();
   EXPECT_EQ(s.Add(u"FIG"), 2);
-  EXPECT_EQ(s.Count(), before);
+  EXPECT_EQ(s.GetCount(), before);
   s.SetDuplicates(dupError);
   try {
     s.Add(u"Pear");
@@ -118,10 +118,10 @@ TEST(TStringListTest, SortedListKeepsOrderAndHandlesDuplicates) {
   }
   s.SetDuplicates(dupAccept);
   s.Add(u"pear");
-  EXPECT_EQ(s.Count(), before + 1);
+  EXPECT_EQ(s.GetCount(), before + 1);
   EXPECT_EQ(s.Add(u"banana"), 2);
   int last = s.Add(u"zz");
-  EXPECT_EQ(last, s.Count() - 1);
+  EXPECT_EQ(last, s.GetCount() - 1);
   EXPECT_EQ(s.Add(u""), 0);
 
   int index = -1;
@@ -129,7 +129,7 @@ TEST(TStringListTest, SortedListKeepsOrderAndHandlesDuplicates) {
   EXPECT_EQ(index, 3);
   EXPECT_FALSE(s.Find(u"cherry", index));
   EXPECT_EQ(index, 4);  // where it would go
-  EXPECT_EQ(s.IndexOf(u"Zz"), s.Count() - 1);
+  EXPECT_EQ(s.IndexOf(u"Zz"), s.GetCount() - 1);
 
   EXPECT_THROW(s.Insert(0, u"x"), EStringListError);
   EXPECT_THROW(s.Put(0, u"x"), EStringListError);
@@ -148,7 +148,7 @@ TEST(TStringListTest, CaseSensitiveSortPutsLowerCaseFirstAndResorts) {
   t.SetSorted(true);
   for (const char16_t* w : {u"b", u"_", u"B", u"a", u"A"}) t.Add(w);
   t.SetCaseSensitive(true);
-  for (int i = 0; i < t.Count(); ++i) {
+  for (int i = 0; i < t.GetCount(); ++i) {
     int index = -1;
     EXPECT_TRUE(t.Find(t.Strings(i), index)) << i;
     EXPECT_EQ(t.Strings(index), t.Strings(i));
@@ -173,10 +173,10 @@ TEST(TStringListTest, SortCustomSortExchangeMove) {
   for (int i = 0; i < 2000; ++i) big.Add(UnicodeString(1, static_cast<char16_t>(u'a' + i % 26)));
   int calls = 0;
   big.CustomSort([&](TStringList*, int, int) { return (++calls % 3) - 1; });
-  EXPECT_EQ(big.Count(), 2000);
+  EXPECT_EQ(big.GetCount(), 2000);
   // Many equal items and a large list sort correctly.
   big.Sort();
-  for (int i = 1; i < big.Count(); ++i) ASSERT_LE(big.Strings(i - 1), big.Strings(i));
+  for (int i = 1; i < big.GetCount(); ++i) ASSERT_LE(big.Strings(i - 1), big.Strings(i));
 }
 
 TEST(TStringListTest, NamesAndValues) {
@@ -232,7 +232,7 @@ TEST(TStringListTest, TextSplitsOnAnyLineBreakAndJoinsWithCrLf) {
   withNul += u'\0';
   withNul += u"b\nc";
   s.SetText(withNul);
-  EXPECT_EQ(s.Count(), 2);
+  EXPECT_EQ(s.GetCount(), 2);
   EXPECT_EQ(s.Strings(0).size(), 3u);  // a NUL character is kept
 }
 
@@ -303,7 +303,7 @@ TEST(TStringListTest, AssignAndAddStrings) {
   dst.OnChange = [&](TObject*) { ++changes; };
   dst.Assign(&src);
   EXPECT_EQ(Lines(dst), (L{u"one", u"two"}));
-  EXPECT_EQ(dst.Objects(0), &o);
+  EXPECT_EQ(dst.GetObject(0), &o);
   EXPECT_EQ(dst.GetDelimiter(), u';');
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(dst.Equals(&src));
@@ -355,7 +355,7 @@ TEST(TStringListTest, LoadFromStreamReadsFromThePositionAndSurvivesBadBytes) {
   m.SetPosition(5);
   TStringList s;
   s.LoadFromStream(&m);
-  ASSERT_EQ(s.Count(), 2);
+  ASSERT_EQ(s.GetCount(), 2);
   EXPECT_EQ(s.Strings(0), u"x\uFFFDy");
   EXPECT_EQ(s.Strings(1), u"\uFFFD");
 
@@ -451,7 +451,7 @@ TEST(TStringsTest, DefaultOperationsWorkThroughTheRequiredOnes) {
   EXPECT_EQ(s.IndexOf(u"b"), 2);
   EXPECT_EQ(s.Add(u"k=v"), 3);
   EXPECT_EQ(s.Values(u"K"), u"v");
-  EXPECT_EQ(s.Objects(0), nullptr);
+  EXPECT_EQ(s.GetObject(0), nullptr);
   EXPECT_THROW(s.Move(0, 4), EStringListError);
   EXPECT_EQ(s.Items.size(), 4u);
 

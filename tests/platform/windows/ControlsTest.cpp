@@ -115,7 +115,7 @@ TEST_F(ControlsTest, AControlWithoutParentCannotMakeAWindow) {
   }
   // Measuring still works without a window.
   p.extraStyle = WS_VSCROLL | WS_BORDER;
-  EXPECT_EQ(p.ClientWidth(), 100 - 2 - 17);
+  EXPECT_EQ(p.GetClientWidth(), 100 - 2 - 17);
 }
 
 TEST_F(ControlsTest, ShowingChangesReachChildren) {
@@ -141,13 +141,13 @@ TEST_F(ControlsTest, ClientWidthShrinksWhenTheVerticalBarAppears) {
   si.fMask = SIF_RANGE | SIF_PAGE;
   si.nMax = 0;
   SetScrollInfo(p->GetHandle(), SB_VERT, &si, TRUE_);
-  EXPECT_EQ(p->ClientWidth(), 100);
+  EXPECT_EQ(p->GetClientWidth(), 100);
   int resized = 0;
   p->OnResize = [&](TObject*) { ++resized; };
   si.nMax = 1000;
   si.nPage = 80;
   SetScrollInfo(p->GetHandle(), SB_VERT, &si, TRUE_);
-  EXPECT_EQ(p->ClientWidth(), 100 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(p->GetClientWidth(), 100 - GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(p->GetWidth(), 100);
   EXPECT_EQ(resized, 1);
 }
@@ -437,7 +437,7 @@ class PosProbe : public Probe {
   void Dispatch(TMessage& m) override {
     if (m.Msg == WM_SIZE) ++sizes;
     Probe::Dispatch(m);
-    if (m.Msg == WM_WINDOWPOSCHANGED) clientWidthAfterInherited.push_back(sizes * 10000 + ClientWidth());
+    if (m.Msg == WM_WINDOWPOSCHANGED) clientWidthAfterInherited.push_back(sizes * 10000 + GetClientWidth());
   }
 };
 
@@ -502,15 +502,15 @@ TEST_F(ControlsTest, Ctl3DFollowsTheParentAndChoosesTheBorder) {
   EXPECT_FALSE(p->GetCtl3D());
   EXPECT_TRUE(p->GetParentCtl3D());
   form->Show();
-  EXPECT_EQ(p->ClientWidth(), 100 - 2) << "plain border";
+  EXPECT_EQ(p->GetClientWidth(), 100 - 2) << "plain border";
   holder->SetCtl3D(true);  // followed, and the window is rebuilt with the new style
   EXPECT_TRUE(p->GetCtl3D());
   EXPECT_EQ(p->ctl3dChanges, 2);
-  EXPECT_EQ(p->ClientWidth(), 100 - 4) << "client edge";
+  EXPECT_EQ(p->GetClientWidth(), 100 - 4) << "client edge";
   EXPECT_NE(GetWindowLong(p->GetHandle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_CLIENTEDGE), 0);
   NewStyleControls = false;
   p->RecreateWnd();
-  EXPECT_EQ(p->ClientWidth(), 100 - 2);
+  EXPECT_EQ(p->GetClientWidth(), 100 - 2);
   NewStyleControls = true;
   // A control's own setting ends the following.
   p->SetCtl3D(false);
