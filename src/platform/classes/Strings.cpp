@@ -5,6 +5,7 @@
 
 #include "platform/classes/Internal.h"
 #include "platform/classes/Streams.h"
+#include "platform/system/SysUtils.h"
 
 namespace plat {
 
@@ -17,40 +18,9 @@ using classes_detail::WithValue;
 
 // ---- letter case
 
-char16_t FoldCase(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
-  if (c < 0x100) return c;
-  if (c < 0x180) {
-    if (c == 0x130) return u'i';
-    if (c == 0x178) return 0xFF;
-    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    if ((oddUpper && (c & 1)) || (evenUpper && !(c & 1))) return static_cast<char16_t>(c + 1);
-    return c;
-  }
-  if (c >= 0x386 && c <= 0x3AB) {  // Greek
-    if (c == 0x386) return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A) return static_cast<char16_t>(c + 0x25);
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return static_cast<char16_t>(c + 0x3F);
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 0x20);
-    return c;
-  }
-  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);  // Cyrillic
-  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);  // full-width Latin
-  return c;
-}
-
-int CompareIgnoringCase(const UnicodeString& a, const UnicodeString& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t x = FoldCase(a[i]), y = FoldCase(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
+// Letter case is folded by the runtime library's rules, so that a string
+// list ignores case exactly as AnsiCompareText does.
+int CompareIgnoringCase(const UnicodeString& a, const UnicodeString& b) { return AnsiCompareText(a, b); }
 
 // Letters first compare without case; of two strings that differ only in
 // case, the one with the lower-case letter at the first difference sorts
@@ -59,7 +29,7 @@ int CompareWithCase(const UnicodeString& a, const UnicodeString& b) {
   int r = CompareIgnoringCase(a, b);
   if (r != 0) return r;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return a[i] == FoldCase(a[i]) ? -1 : 1;
+    if (a[i] != b[i]) return a[i] == AnsiLowerChar(a[i]) ? -1 : 1;
   }
   return 0;
 }

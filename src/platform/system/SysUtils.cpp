@@ -203,6 +203,8 @@ locale_t Utf8Locale() {
   return loc;
 }
 
+}  // namespace
+
 WideChar AnsiLowerChar(WideChar c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<WideChar>(c + 32) : c;
   if (c >= 0xD800 && c <= 0xDFFF) return c;
@@ -211,8 +213,6 @@ WideChar AnsiLowerChar(WideChar c) {
   const wint_t r = towlower_l(static_cast<wint_t>(c), loc);
   return r <= 0xFFFF ? static_cast<WideChar>(r) : c;
 }
-
-}  // namespace
 
 WideChar AnsiUpperChar(WideChar c) {
   if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<WideChar>(c - 32) : c;
@@ -270,7 +270,7 @@ bool SameText(const UnicodeString& a, const UnicodeString& b) { return a.size() 
 int AnsiCompareText(const UnicodeString& a, const UnicodeString& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char16_t x = AnsiUpperChar(a[i]), y = AnsiUpperChar(b[i]);
+    const char16_t x = AnsiLowerChar(a[i]), y = AnsiLowerChar(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

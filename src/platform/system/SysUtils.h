@@ -202,14 +202,16 @@ UnicodeString LowerCase(const UnicodeString& s);
 UnicodeString AnsiUpperCase(const UnicodeString& s);
 UnicodeString AnsiLowerCase(const UnicodeString& s);
 WideChar AnsiUpperChar(WideChar c);
+WideChar AnsiLowerChar(WideChar c);
 
 // Ordinal comparisons; <0, 0, >0.
 int CompareStr(const UnicodeString& a, const UnicodeString& b);
 // ASCII letters compared without case.
 int CompareText(const UnicodeString& a, const UnicodeString& b);
 bool SameText(const UnicodeString& a, const UnicodeString& b);
-// All letters compared without case (UTF-16 code units after simple upper
-// casing).
+// All letters compared without case (UTF-16 code units after simple lower
+// casing, so punctuation between the upper- and lower-case ASCII letters sorts
+// before letters). String lists ignore case by this rule too.
 int AnsiCompareText(const UnicodeString& a, const UnicodeString& b);
 bool AnsiSameText(const UnicodeString& a, const UnicodeString& b);
 int AnsiCompareStr(const UnicodeString& a, const UnicodeString& b);
