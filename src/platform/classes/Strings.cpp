@@ -18,15 +18,14 @@ using classes_detail::WithValue;
 
 // ---- letter case
 
-// Letter case is folded by the runtime library's rules, so that a string
-// list ignores case exactly as AnsiCompareText does.
-int CompareIgnoringCase(const UnicodeString& a, const UnicodeString& b) { return AnsiCompareText(a, b); }
+// Letter case is folded by the runtime library's rules: a string list
+// ignores case exactly as AnsiCompareText does.
 
 // Letters first compare without case; of two strings that differ only in
 // case, the one with the lower-case letter at the first difference sorts
 // first ("abc" < "Abc" < "abd").
 int CompareWithCase(const UnicodeString& a, const UnicodeString& b) {
-  int r = CompareIgnoringCase(a, b);
+  int r = AnsiCompareText(a, b);
   if (r != 0) return r;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) return a[i] == AnsiLowerChar(a[i]) ? -1 : 1;
@@ -184,7 +183,7 @@ void TStrings::EndUpdate() {
 void TStrings::SetUpdateState(bool) {}
 
 int TStrings::CompareStrings(const UnicodeString& S1, const UnicodeString& S2) const {
-  return CompareIgnoringCase(S1, S2);
+  return AnsiCompareText(S1, S2);
 }
 
 UnicodeString TStrings::Names(int Index) const {
@@ -399,7 +398,7 @@ void TStringList::SetUpdateState(bool Updating) {
 }
 
 int TStringList::CompareStrings(const UnicodeString& S1, const UnicodeString& S2) const {
-  return FCaseSensitive ? CompareWithCase(S1, S2) : CompareIgnoringCase(S1, S2);
+  return FCaseSensitive ? CompareWithCase(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 UnicodeString TStringList::Get(int Index) const {
