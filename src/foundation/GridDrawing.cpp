@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system/AnsiStrings.h"
+#include "platform/system/SysMath.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/WinApi.h"
 
@@ -25,8 +26,6 @@ AnsiString ToAnsi(const char16_t* text, int count) {
 // Floor division, so that tiles left of or above the origin line up too.
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-// Round to nearest, halves to even.
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The text extent and text output of the canvas helpers, through the wide or
 // the ANSI calls as the platform flag says.
@@ -289,7 +288,7 @@ void ShrinkFontToFit(TCanvas* Canvas, const UnicodeString& Text, const TRect& Re
   TFont* font = Canvas->GetFont();
   // First guess: the height scaled by the width ratio (sign kept, never 0,
   // which would mean "default size").
-  int height = RoundEven(static_cast<double>(font->GetHeight()) / width * std::max(avail, 0));
+  int height = static_cast<int>(plat::Round(static_cast<double>(font->GetHeight()) / width * std::max(avail, 0)));
   if (height == 0) height = font->GetHeight() < 0 ? -1 : 1;
   font->SetHeight(height);
   width = CanvasTextWidth(Canvas, Text);

@@ -12,6 +12,7 @@
 
 #include "foundation/ObjList.h"
 #include "platform/system/AnsiStrings.h"
+#include "platform/system/SysMath.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Controls.h"
@@ -364,7 +365,7 @@ void RotateRectBounds(int& Width, int& Height, int Angle, int& OffsetX, int& Off
   const double W = Width;
   const double H = Height;
   // Coordinates round to the nearest integer, halves to even.
-  auto R = [](double V) { return static_cast<long long>(std::nearbyint(V)); };
+  auto R = [](double V) { return static_cast<long long>(plat::Round(V)); };
   // The turned lower-left corner.
   const double A = Angle;  // no int overflow for huge angles
   long long X1 = R(std::cos((A + 270) * Rad) * H);
