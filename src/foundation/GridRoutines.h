@@ -7,6 +7,7 @@
 #include <span>
 
 #include "foundation/CellTypes.h"
+#include "platform/system/SysMath.h"
 #include "platform/system/Currency.h"
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
@@ -34,8 +35,8 @@ void SetBitRange(std::span<plat::DWORD> Bits, int First, int Last);
 
 // ---- Strings, cell names and numbers.
 
-inline int Min(int A, int B) { return A < B ? A : B; }
-inline int Max(int A, int B) { return A > B ? A : B; }
+using plat::Max;
+using plat::Min;
 
 // 1-based position of the first C in S, 0 when absent.
 int CharPos(plat::AnsiChar C, const plat::AnsiString& S);
