@@ -277,40 +277,13 @@ struct Utf8Text {
   std::vector<int> ByteOf;  // UTF-16 index -> byte offset (size n + 1)
 };
 
+// Control characters show as spaces.
 Utf8Text ToUtf8(std::u16string_view s) {
+  std::u16string shown(s);
+  for (auto& c : shown)
+    if (c < 0x20 && c != u'\t') c = u' ';
   Utf8Text t;
-  t.ByteOf.assign(s.size() + 1, 0);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    t.ByteOf[i] = int(t.Bytes.size());
-    char32_t c = s[i];
-    std::size_t units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      units = 2;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x20 && c != '\t') c = 0x20;  // control characters show as spaces
-    if (c < 0x80) {
-      t.Bytes.push_back(char(c));
-    } else if (c < 0x800) {
-      t.Bytes.push_back(char(0xC0 | (c >> 6)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      t.Bytes.push_back(char(0xE0 | (c >> 12)));
-      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      t.Bytes.push_back(char(0xF0 | (c >> 18)));
-      t.Bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    }
-    if (units == 2) t.ByteOf[i + 1] = int(t.Bytes.size());
-    i += units;
-  }
-  t.ByteOf[s.size()] = int(t.Bytes.size());
+  t.Bytes = UnicodeToUtf8(shown, t.ByteOf);
   return t;
 }
 

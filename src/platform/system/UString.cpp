@@ -60,14 +60,19 @@ UnicodeString Utf8ToUnicode(std::string_view s) {
   return out;
 }
 
-std::string UnicodeToUtf8(std::u16string_view s) {
+namespace {
+
+std::string ToUtf8(std::u16string_view s, std::vector<int>* byteOf) {
   std::string out;
   out.reserve(s.size());
+  if (byteOf) byteOf->assign(s.size() + 1, 0);
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (byteOf) (*byteOf)[i] = static_cast<int>(out.size());
     char32_t cp = s[i];
+    bool pair = false;
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
+      pair = true;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
@@ -86,8 +91,19 @@ std::string UnicodeToUtf8(std::u16string_view s) {
       out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+    if (pair) {
+      ++i;
+      if (byteOf) (*byteOf)[i] = static_cast<int>(out.size());
+    }
   }
+  if (byteOf) (*byteOf)[s.size()] = static_cast<int>(out.size());
   return out;
 }
+
+}  // namespace
+
+std::string UnicodeToUtf8(std::u16string_view s) { return ToUtf8(s, nullptr); }
+
+std::string UnicodeToUtf8(std::u16string_view s, std::vector<int>& byteOf) { return ToUtf8(s, &byteOf); }
 
 }  // namespace plat

@@ -35,3 +35,11 @@ TEST(Exceptions, CarryTheirMessageInBothForms) {
     EXPECT_STREQ(e.what(), "无效的数据格式");
   }
 }
+
+TEST(UString, ByteOffsetsFollowEveryUtf16Unit) {
+  std::vector<int> byteOf;
+  // "a", "中" (3 bytes), an astral character (a pair, 4 bytes), a lone surrogate.
+  const std::u16string s = u"a中\xD83D\xDE00\xDC00";
+  EXPECT_EQ(UnicodeToUtf8(s, byteOf), UnicodeToUtf8(s));
+  EXPECT_EQ(byteOf, (std::vector<int>{0, 1, 4, 8, 8, 11}));
+}
