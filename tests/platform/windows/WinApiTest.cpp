@@ -25,7 +25,12 @@ class WinApiTest : public ::testing::Test {
     ResetWindowSystem();
     TestClock::SetRealTime(false);
   }
-  void TearDown() override { ResetWindowSystem(); }
+  void TearDown() override {
+    // A test's handler may capture its locals; the windows destroyed below
+    // still receive messages, so it goes first.
+    onMsg = nullptr;
+    ResetWindowSystem();
+  }
 
   // A window whose procedure logs everything and falls back to DefWindowProc.
   HWND Make(HWND parent, TRect r, DWORD style = WS_VISIBLE, DWORD ex = 0, UINT cls = 0) {
