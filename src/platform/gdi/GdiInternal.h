@@ -173,6 +173,7 @@ struct HDC__ {
   GdiDeviceInfo Info;
   bool Display = false;
   gdi::BitmapObj* OwnBitmap = nullptr;  // CreateImageDC
+  std::optional<gdi::Region> System;     // device coordinates; see GdiSetSystemRegion
   bool PathOpen = false;
   bool PathDone = false;
   std::vector<gdi::PathFigure> Path;

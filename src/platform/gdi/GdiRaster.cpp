@@ -161,8 +161,9 @@ void PaintVisibleRect(HDC dc, const TRect& vis, const PaintSource& src, int rop2
 
 bool VisibleRect(HDC dc, TRect& out) {
   TRect b = SurfaceBounds(dc);
-  if (dc->St.Clip) {
-    const Region& clip = *dc->St.Clip;
+  for (const std::optional<Region>* limit : {&dc->System, &dc->St.Clip}) {
+    if (!*limit) continue;
+    const Region& clip = **limit;
     if (!clip.IsEmpty() && !clip.IsRect()) return false;
     b = clip.IsEmpty() ? TRect() : IntersectRects(b, clip.Box());
   }
