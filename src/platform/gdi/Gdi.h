@@ -350,9 +350,8 @@ BOOL RectVisible(HDC hdc, const RECT* rc);
 // region): drawing keeps inside it, and GetClipBox, PtVisible and RectVisible
 // answer it together with the clip region, while GetClipRgn and the clip
 // functions see only the clip region the program chose. Device coordinates;
-// it stays through SaveDC/RestoreDC. GdiClearSystemRegion removes it.
+// it stays through SaveDC/RestoreDC and for the DC's life.
 void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects);
-void GdiClearSystemRegion(HDC hdc);
 
 // Keeps a DC's clip region and its selected pen, brush and font as they are
 // when it is made, and puts them back when it goes (also when an exception

@@ -648,11 +648,6 @@ void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects) {
   hdc->System = std::move(r);
 }
 
-void GdiClearSystemRegion(HDC hdc) {
-  std::lock_guard g(Lock());
-  if (IsLiveDC(hdc)) hdc->System.reset();
-}
-
 DCSaver::DCSaver(HDC dc) : FDC(dc) {
   std::lock_guard g(Lock());
   if (!IsLiveDC(dc)) return;
