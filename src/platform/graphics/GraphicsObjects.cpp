@@ -33,7 +33,8 @@ TFont::TFont()
       FHeight(DefFontData.Height),
       FStyle(DefFontData.Style),
       FCharset(DefFontData.Charset),
-      FPitch(DefFontData.Pitch) {}
+      FPitch(DefFontData.Pitch),
+      FPixelsPerInch(GdiGetDisplayInfo().LogPixelsY) {}
 
 TFont::~TFont() { FreeHandle(); }
 
