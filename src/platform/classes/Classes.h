@@ -4,6 +4,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/classes/Events.h"
+#include "platform/classes/Interfaces.h"
 #include "platform/classes/List.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Set.h"

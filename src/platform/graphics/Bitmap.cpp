@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/Resources.h"
 #include "platform/graphics/StreamIO.h"
 
 namespace plat {
@@ -389,6 +390,12 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   TDibImage img = ReadBmp(data, &consumed);
   graphics_io::Seek(Stream, start + static_cast<std::int64_t>(consumed));
   SetImage(std::move(img));
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE, const UnicodeString& ResName) {
+  std::optional<TDibImage> image = FindBitmapResource(ResName);
+  if (!image) throw EResNotFound(u"Resource " + ResName + u" not found");
+  SetImage(std::move(*image));
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {

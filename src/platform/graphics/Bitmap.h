@@ -93,6 +93,10 @@ class TBitmap : public TGraphic {
   void SaveToStream(TStream* Stream) override;
   void LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data) override;
   void SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data) override;
+  // Replaces the picture by the named bitmap resource (Resources.h); a name
+  // that no resource carries raises EResNotFound "Resource X not found" and
+  // leaves the picture as it was.
+  void LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName);
   // PNG of the pixels, for inspection.
   void SaveToPng(const UnicodeString& FileName);
 

@@ -51,5 +51,6 @@ PLAT_EXCEPTION(EReadError, EStreamError);
 PLAT_EXCEPTION(EWriteError, EStreamError);
 PLAT_EXCEPTION(EFOpenError, EStreamError);
 PLAT_EXCEPTION(EFCreateError, EStreamError);
+PLAT_EXCEPTION(EResNotFound, Exception);
 
 }  // namespace plat
