@@ -186,11 +186,10 @@ int TGIFList::Add(TGIFItem* Item) {
 }
 
 void TGIFList::Clear() {
-  while (!FItems.empty()) {
-    TGIFItem* item = FItems.front();
-    FItems.erase(FItems.begin());
-    delete item;
-  }
+  // Items taken out first: an item's destructor removes it from the list.
+  std::vector<TGIFItem*> items;
+  items.swap(FItems);
+  for (TGIFItem* item : items) delete item;
 }
 
 void TGIFList::Delete(int Index) {

@@ -40,7 +40,9 @@ class BitReader {
         continue;
       }
       if (!NextBlock()) {
-        if (FBits == 0 && FTerminated) FWarn(sDecodeTooFewBits);
+        // The data ended before its end code.
+        if (FTerminated && !FUnderRun) FWarn(sDecodeTooFewBits);
+        FUnderRun = true;
         return -1;
       }
     }
@@ -90,6 +92,7 @@ class BitReader {
   bool FDone = false;
   bool FTerminated = false;
   bool FWarned = false;
+  bool FUnderRun = false;
 };
 
 }  // namespace

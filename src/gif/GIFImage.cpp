@@ -390,7 +390,7 @@ void TGIFImage::LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data)
     LoadFromStream(&ms);
     return;
   }
-  if (Format == plat::CF_BITMAP && !Data.empty()) {
+  if ((Format == plat::CF_BITMAP || Format == plat::CF_DIB) && !Data.empty()) {
     TBitmap bitmap;
     bitmap.LoadFromClipboardFormat(Format, Data);
     Assign(&bitmap);
