@@ -102,12 +102,24 @@ void TCustomAxisPanel::Invalidate() {
   TCustomControl::Invalidate();
 }
 
+void TCustomAxisPanel::PaintChart(TCanvas* Canvas, const TRect& Rect) {
+  const bool outer = !FPainting;
+  FPainting = true;
+  try {
+    DrawChart(Canvas, Rect);
+  } catch (...) {
+    if (outer) FPainting = false;
+    throw;
+  }
+  if (outer) FPainting = false;
+}
+
 void TCustomAxisPanel::EnsureLayout() {
-  if (!FLayoutStale) return;
+  if (!FLayoutStale || FPainting) return;
   // Only the positions matter: a one-pixel surface clips away the painting.
   TBitmap scratch;
   scratch.SetSize(1, 1);
-  DrawChart(scratch.GetCanvas(), TRect(0, 0, GetWidth(), GetHeight()));
+  PaintChart(scratch.GetCanvas(), TRect(0, 0, GetWidth(), GetHeight()));
   FLayoutStale = false;
 }
 
@@ -361,12 +373,12 @@ void TCustomChart::SetBorderWidth(int Value) {
 }
 
 void TCustomChart::Draw(TCanvas* UserCanvas, const TRect& Rect) {
-  DrawChart(UserCanvas, Rect);
+  PaintChart(UserCanvas, Rect);
   Invalidate();  // the layout belongs to Rect, not to the window
 }
 
 void TCustomChart::Paint() {
-  DrawChart(GetCanvas(), GetClientRect());
+  PaintChart(GetCanvas(), GetClientRect());
   LayoutDone();
 }
 

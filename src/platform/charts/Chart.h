@@ -95,7 +95,8 @@ class TCustomAxisPanel : public TCustomControl {
   void DrawSeries(TCanvas* Canvas);
   // Paints the whole chart into Rect of Canvas.
   virtual void DrawChart(TCanvas* Canvas, const TRect& Rect) = 0;
-  bool LayoutStale() const { return FLayoutStale; }
+  // Runs DrawChart; while it runs, axis positions are taken as they are.
+  void PaintChart(TCanvas* Canvas, const TRect& Rect);
   void LayoutDone() { FLayoutStale = false; }
 
  private:
@@ -123,6 +124,7 @@ class TCustomAxisPanel : public TCustomControl {
   int FWidth3D = 0;
   int FHeight3D = 0;
   bool FLayoutStale = true;
+  bool FPainting = false;
 };
 
 class TCustomChart : public TCustomAxisPanel {

@@ -270,6 +270,7 @@ double Fraction(const TChartAxis& Axis, double Value) {
 }  // namespace
 
 int TChartAxis::CalcPosValue(double Value) const {
+  GetParentChart()->EnsureLayout();
   double f = Fraction(*this, Value);
   if (!std::isfinite(f)) f = 0.0;
   f = std::clamp(f, -1e4, 1e4);
@@ -280,7 +281,7 @@ int TChartAxis::CalcPosValue(double Value) const {
 }
 
 double TChartAxis::CalcPosPoint(int Position) const {
-  const_cast<TCustomAxisPanel*>(GetParentChart())->EnsureLayout();
+  GetParentChart()->EnsureLayout();
   const double span = IEndPos - IStartPos;
   if (span == 0) return IMinimum;
   double f = (Position - IStartPos) / span;
