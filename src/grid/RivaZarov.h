@@ -5,6 +5,7 @@
 #include "grid/CellList.h"
 #include "grid/CellRec.h"
 #include "grid/ColumnTitle.h"
+#include "grid/GridFormulaText.h"
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
