@@ -214,7 +214,11 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FRefFormulaCell.reset();
   FFormulaUpdatedList.reset();
   // The owned components (timer, panels, hint, scroll skins, evaluator)
-  // reach back into the grid, so they go while it is still whole.
+  // reach back into the grid, so they go while it is still whole. The
+  // panels leave the grid's children first: a windowed control must not be
+  // taken out of its parent once its own window part is gone.
+  for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
+    if (Panel) Panel->SetParent(nullptr);
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
