@@ -169,6 +169,8 @@ void TCustomVeltGrid::SetCols(int Value) {
   ClearItem();
   FMergeCells->Clear();
   ClearColumnObj();
+  Init();
+  FColumnUserDefined = false;
   FCols = Value;
   AppendColumns(Value);
   FCellList->SetCount(0);
@@ -212,6 +214,60 @@ double TCustomVeltGrid::PixelToXmm(int Value) {
 }
 double TCustomVeltGrid::PixelToXInch(int Value) {
   return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSX);
+}
+
+}  // namespace velt
+
+namespace velt {
+
+int TCustomVeltGrid::GetRow() {
+  if (FFocusIndex < 0 || FCols == 0 || FFocusIndex / FCols >= FRows) {
+    FRow = -1;
+    return -1;
+  }
+  return FFocusIndex / FCols;
+}
+
+int TCustomVeltGrid::GetCol() const { return FFocusIndex < 0 || FCols == 0 ? -1 : FFocusIndex % FCols; }
+
+int TCustomVeltGrid::GetRealRow() {
+  if (FRow < 0 || FRow >= FRows) FRow = -1;
+  return FRow;
+}
+
+int TCustomVeltGrid::GetRealCol() {
+  if (FCol < 0 || FCol >= FCols) FCol = -1;
+  return FCol;
+}
+
+TCellInfo* TCustomVeltGrid::GetSelCell() {
+  if (ErrorRowCol(FRow, FCol)) return nullptr;
+  TCellInfo* Cell = Cells(FRow, FCol);
+  if (!Cell->GetNeedDraw()) {
+    if (TCellInfo* Owner = Cells(Cell->GetMergeRow(), Cell->GetMergeCol())) return Owner;
+  }
+  return Cell;
+}
+
+bool TCustomVeltGrid::EqualCellRect(int Index1, int Index2) {
+  auto RectOf = [this](int Index) {
+    TCellInfo* Cell = PeekCell(Index);
+    if (Cell) return Cell->GetRect();
+    return GetCellRect(GetRowByIndex(Index), GetColByIndex(Index));
+  };
+  return RectOf(Index1) == RectOf(Index2);
+}
+
+double TCustomVeltGrid::GetPhyRowHeight(int ARow) const {
+  if (ErrorRow(ARow)) return 0;
+  const TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
+  return R.Visible ? R.PhyHeight : R.PhyCloneHeight;
+}
+
+double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
+  TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol);
+  if (!Column) return 0;
+  return Column->FVisible ? Column->FPhyWidth : Column->FPhyCloneWidth;
 }
 
 }  // namespace velt

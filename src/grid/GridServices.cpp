@@ -40,6 +40,15 @@ void TCustomVeltGrid::RestoreFocus() {
   FRestoreFocused = false;
 }
 
+void TCustomVeltGrid::Init() {
+  FRow = FCol = FSaveIndex = FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
+  FPtInRect = false;
+  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
+  FDownPoint = OldPoint = plat::TPoint(-1, -1);
+  State = gsNormal;
+  if (FEditorMode) HideEditor();
+}
+
 // TODO(editors): commits the editor's text and hides it once the in-place
 // editors exist; until then no editor is ever open.
 void TCustomVeltGrid::HideEditor() { FEditorMode = false; }
@@ -77,6 +86,47 @@ TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, in
 UnicodeString TCustomVeltGrid::GetCellLabel(int ARow, int ACol) const {
   if (ARow < 0 || ACol < 0) return UnicodeString();
   return plat::AnsiToUnicode(ColToColText(ACol)) + plat::IntToStr(ARow + 1);
+}
+
+void TCustomVeltGrid::GetRealRowCol(int& ARow, int& ACol) {
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (Cell && !Cell->GetNeedDraw() && !ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol())) {
+    ARow = Cell->GetMergeRow();
+    ACol = Cell->GetMergeCol();
+  }
+}
+
+plat::TRect TCustomVeltGrid::CellEditRect(int ACol, int ARow) {
+  plat::TRect R = CellRect(ARow, ACol);
+  R.Left = std::max(R.Left, 0) + 1;
+  R.Top = std::max(R.Top, 0) + 1;
+  return R;
+}
+
+bool TCustomVeltGrid::CellCanSetFocus(int Index, bool Ask) {
+  if (Index < 0 || Index >= FCellList->GetCount()) return false;
+  TCellInfo* Cell = PeekCell(Index);
+  int R = GetRowByIndex(Index), C = GetColByIndex(Index);
+  plat::TRect Rect = Cell ? Cell->GetRect() : GetCellRect(R, C);
+  bool Can = Rect.Width() > 1 && Rect.Height() > 1;
+  if (Ask && Can && OnBeforeEnterCell) OnBeforeEnterCell(this, R, C, Can);
+  return Can;
+}
+
+TCustomVeltGrid::TFormatDialogHook TCustomVeltGrid::FormatDialogHook;
+TCustomVeltGrid::TPagesRectHook TCustomVeltGrid::PagesRectHook;
+
+void TCustomVeltGrid::CellSetting(int ARow, int ACol) {
+  if (FormatDialogHook && !ErrorRowCol(ARow, ACol)) FormatDialogHook(this, ARow, ACol, nullptr);
+}
+
+void TCustomVeltGrid::ColumnSetting(TVeltColumn* Column) {
+  if (FormatDialogHook && Column) FormatDialogHook(this, -1, -1, Column);
+}
+
+void TCustomVeltGrid::GetPages() {
+  FPages.clear();
+  if (PagesRectHook) PagesRectHook(this, FPages);
 }
 
 // TODO(next): the display formatting of numbers, dates, amounts and

@@ -56,6 +56,13 @@ void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
   RunDeferredWork(&Rect, false);
 }
 
+void TCustomVeltGrid::InternalEndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount < 0) FUpdateCount = 0;
+  if (FUpdateCount != 0) return;
+  RunDeferredWork(nullptr, true);
+}
+
 // Steps 4 to 6 of the outermost end: layout when a row height changed,
 // heading panels, then redraw on and the repaint.
 void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {

@@ -257,6 +257,7 @@ void TVeltColumn::SetFieldName(const UnicodeString& Value) {
   FField = nullptr;  // TODO(db): look the field up in the grid's active data set
   if (!FGrid) return;
   if (FGrid->FUpdateCount == 0) FGrid->Invalidate();
+  FGrid->FColumnUserDefined = true;
 }
 
 void TVeltColumn::HideGridEditor() {

@@ -331,6 +331,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
     case plat::CM_SHOWINGCHANGED:
       CMShowingChanged(Message);
       return;
+    case plat::CM_CTL3DCHANGED:
+      CMCtl3DChanged(Message);
+      return;
+    case plat::WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
     default:
       plat::TCustomControl::Dispatch(Message);
   }
@@ -344,6 +350,31 @@ void TCustomVeltGrid::CMShowingChanged(plat::TMessage& Message) {
     UpdateScrollRange();
     CalViewRegion();
   }
+}
+
+void TCustomVeltGrid::CMCtl3DChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomVeltGrid::WMNCHitTest(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
+}
+
+plat::TCustomForm* GetTopParentForm(plat::TControl* Control) {
+  if (!Control) return nullptr;
+  plat::TControl* Top = Control;
+  while (Top->GetParent()) Top = Top->GetParent();
+  return dynamic_cast<plat::TCustomForm*>(Top);
+}
+
+bool ControlCanFocus(plat::TWinControl* Control) {
+  plat::TCustomForm* Form = GetTopParentForm(Control);
+  if (!Form || Form == Control) return false;
+  bool Loading = Form->GetComponentState().Contains(plat::csLoading);
+  if (!Loading && !Control->CanFocus()) return false;
+  return Form->GetVisible() && Form->GetEnabled() && Control->GetVisible() && Control->GetEnabled();
 }
 
 void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}

@@ -19,6 +19,7 @@
 // the top-left of the cell area; a "client" coordinate adds the margins and
 // the scrolled origin (FLeftOff, FTopOff).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,19 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetCols(int Value);
   int GetRowByIndex(int Index) const;
   int GetColByIndex(int Index) const;
+  // Row and column of the focused slot; -1 (and FRow reset) when there is
+  // none or it lies outside the grid.
+  int GetRow();
+  int GetCol() const;
+  // The current row and column (Row, Col); -1 (and the field reset) when
+  // out of range.
+  int GetRealRow();
+  int GetRealCol();
+  // The current cell, created when its slot is empty; the owner of its
+  // merged area when it is covered; nil outside the grid.
+  TCellInfo* GetSelCell();
+  // Whether two slots occupy the same rectangle on the sheet.
+  bool EqualCellRect(int Index1, int Index2);
   bool ErrorRow(int ARow) const { return FRows < 1 || FCols < 1 || ARow < 0 || ARow > FRows - 1; }
   bool ErrorCol(int ACol) const { return FRows < 1 || FCols < 1 || ACol < 0 || ACol > FCols - 1; }
   bool ErrorRowCol(int ARow, int ACol) const { return ErrorRow(ARow) || ErrorCol(ACol); }
@@ -98,8 +112,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // repaint from the column on.
   void CalWidth(int ACol);
   void CalHeight(int ARow);
+  // A row's (column's) height (width), the kept one while hidden; 0 for a
+  // bad index. The Phy forms are in the grid's unit.
   int GetRowHeight(int ARow) const;
   int GetColWidth(int ACol) const;
+  double GetPhyRowHeight(int ARow) const;
+  double GetPhyColWidth(int ACol) const;
+  // The cell area without margins.
+  int GetInnerHeight() const { return GetRowsH(FRows - 1); }
+  int GetInnerWidth() const { return GetColsW(FCols - 1); }
   int GetShadowWidth() const;
   int GetGridWidth() const;
   int GetGridHeight() const;
@@ -125,6 +146,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Lowers the count; at 0 requests the formula recalculation only.
   void DecUpdateCount();
   void ResetUpdate() { FUpdateCount = 0; }
+  // Closes a block like EndUpdate but requests no formula recalculation and
+  // leaves the merge-crossing flags alone (document readers).
+  void InternalEndUpdate();
   bool GetLocking() const { return FUpdateCount > 0; }
   int GetUpdateCount() const { return FUpdateCount; }
   // Invalidates Rect grown by 2 pixels (the whole window when empty).
@@ -166,12 +190,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ---- Services the cell and column model calls (GridServices.cpp) ----
   void RestoreFocus();
+  // Resets the interaction state: current cell, focus, move and drag state
+  // to none; closes an open editor.
+  void Init();
   void HideEditor();
   bool GetEditorMode() const { return FEditorMode; }
   bool Selected(int ARow, int ACol) const;
   // The rectangle normalised and widened until no merged area crosses it.
   TCellArea InternalGetSelection(int Row1, int Col1, int Row2, int Col2);
   plat::UnicodeString GetCellLabel(int ARow, int ACol) const;
+  // Replaces a covered position by its merge owner's.
+  void GetRealRowCol(int& ARow, int& ACol);
+  // The rectangle an in-place editor gets over a position.
+  plat::TRect CellEditRect(int ACol, int ARow);
+  // Whether the position of slot Index is large enough to take the focus;
+  // with Ask, OnBeforeEnterCell may refuse.
+  bool CellCanSetFocus(int Index, bool Ask);
   plat::UnicodeString CellDisplayText(int ARow, int ACol);
   plat::UnicodeString GetCellText(int ARow, int ACol);
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
@@ -201,6 +235,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A modal message box over the grid's form.
   int MessageBox(const plat::UnicodeString& Text, const plat::UnicodeString& Caption, plat::UINT Flags);
   bool IsActiveControl();
+
+  // ---- Hooks the higher libraries install (the grid never includes them) ----
+  // Opens the cell-format dialog for one cell (Column nil) or for a column
+  // (Row and Col -1); installed by the designer library.
+  using TFormatDialogHook = std::function<void(TCustomVeltGrid* Grid, int Row, int Col, TVeltColumn* Column)>;
+  static TFormatDialogHook FormatDialogHook;
+  // Fills the page list with the rectangles of the printed pages; installed
+  // by the print library for the grid's linked printer.
+  using TPagesRectHook = std::function<void(TCustomVeltGrid* Grid, std::vector<plat::TRect>& Pages)>;
+  static TPagesRectHook PagesRectHook;
+  // The cell-format dialog for a cell or a column; nothing without a hook.
+  void CellSetting(int ARow, int ACol);
+  void ColumnSetting(TVeltColumn* Column);
+  // Asks the printer for the page rectangles (page-break lines).
+  void GetPages();
+  const std::vector<plat::TRect>& GetPagesList() const { return FPages; }
 
   // ---- Settings used by the model ----
   TVeltGridOptions GetOptions() const { return FOptions; }
@@ -288,6 +338,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void Dispatch(plat::TMessage& Message) override;
   void WMPaint(plat::TMessage& Message);
   void CMShowingChanged(plat::TMessage& Message);
+  void CMCtl3DChanged(plat::TMessage& Message);
+  void WMNCHitTest(plat::TMessage& Message);
 
  private:
   friend class TCellInfo;
@@ -340,6 +392,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FMovingRow = -1;
   bool FRestoreFocused = false;
   TRowCol FHintCell;
+  TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
+  plat::TPoint FDownPoint{-1, -1};
+  plat::TPoint OldPoint{-1, -1};
+  plat::TPoint FHitTest;
+  bool FPtInRect = false;
   // editing (editors come with the interaction work)
   TEditControlType FEditType = ectEdit;
   plat::UnicodeString FBeforeText;
@@ -362,6 +419,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
+  bool FColumnUserDefined = false;
   // embedded objects
   std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
   // heading panels, hint, scroll skins (owned as components)
@@ -399,12 +457,20 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FPrintZoom = 100;
   bool FShowPagesLine = false;
   std::unique_ptr<TObjList> FPagesList;
+  std::vector<plat::TRect> FPages;
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
   // counters for tests
   int FCellPaintCount = 0;
 };
+
+// The top-most parent of Control when it is a form, else nil.
+plat::TCustomForm* GetTopParentForm(plat::TControl* Control);
+// True when Control has a top parent form other than itself, can take the
+// focus (not asked while the form loads), and form and control are both
+// visible and enabled.
+bool ControlCanFocus(plat::TWinControl* Control);
 
 // The published grid: adds no behaviour.
 class TVeltGrid : public TCustomVeltGrid {
