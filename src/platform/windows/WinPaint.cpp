@@ -121,7 +121,12 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_translate(cr, ox, oy);
   cairo_rectangle(cr, 0, 0, w.rect.Width(), w.rect.Height());
   cairo_clip(cr);
-  DrawNonClient(cr, w);
+  if (w.ownFrame && w.frame) {
+    cairo_set_source_surface(cr, w.frame, 0, 0);
+    cairo_paint(cr);
+  } else {
+    DrawNonClient(cr, w);
+  }
   TRect c = ClientInWindow(w);
   cairo_save(cr);
   cairo_rectangle(cr, c.Left, c.Top, c.Width(), c.Height());
@@ -191,6 +196,8 @@ BOOL IsRedrawEnabled(HWND h) {
 BOOL UpdateWindow(HWND h) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
+  PaintFrameIfDue(h);
+  if (!(w = Find(h))) return TRUE_;
   if (HasUpdate(*w) && w->redraw && VisibleChain(w)) {
     SendMessage(h, WM_PAINT, 0, 0);
     if ((w = Find(h)) && w->update) {
@@ -211,6 +218,7 @@ BOOL RedrawWindow(HWND h, const TRect* rect, UINT flags) {
       for (HWND c : GetChildWindows(h)) RedrawWindow(c, nullptr, flags & ~RDW_UPDATENOW);
     }
   }
+  if ((flags & RDW_FRAME) && (flags & RDW_INVALIDATE)) InvalidateFrame(*w);
   if (flags & RDW_FRAME) MarkDirty(*w);
   if (flags & RDW_UPDATENOW) {
     UpdateWindow(h);
