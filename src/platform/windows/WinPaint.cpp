@@ -63,14 +63,14 @@ void DrawNonClient(cairo_t* cr, const Wnd& w) {
   TRect whole(0, 0, w.rect.Width(), w.rect.Height());
   TRect c = ClientInWindow(w);
   // Frame: everything outside the client area and the bars.
-  if (!IsTop(w) && (w.style & (WS_BORDER | WS_THICKFRAME))) {
+  if (DrawsOwnBorder(w) && (w.style & (WS_BORDER | WS_THICKFRAME))) {
     cairo_set_source_rgb(cr, 0.39, 0.39, 0.39);
     cairo_rectangle(cr, 0.5, 0.5, whole.Width() - 1, whole.Height() - 1);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
   if (w.exStyle & WS_EX_CLIENTEDGE) {
-    int inset = (!IsTop(w) && (w.style & WS_BORDER)) ? 1 : 0;
+    int inset = (DrawsOwnBorder(w) && (w.style & WS_BORDER)) ? 1 : 0;
     TRect e(inset, inset, whole.Width() - inset, whole.Height() - inset);
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgb(cr, 0.63, 0.63, 0.63);

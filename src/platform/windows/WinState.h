@@ -149,6 +149,7 @@ Wnd* Find(HWND h);
 
 // ---- Window tree ----
 bool IsTop(const Wnd& w);
+bool DrawsOwnBorder(const Wnd& w);
 TRect ClientInWindow(const Wnd& w);
 // The client rectangle the styles give (the default WM_NCCALCSIZE).
 TRect DefaultClientInWindow(const Wnd& w);

@@ -28,6 +28,12 @@ Wnd* Find(HWND h) {
 
 bool IsTop(const Wnd& w) { return w.parent == nullptr; }
 
+// Child windows and popups without a caption have their border drawn by us;
+// the host frames the other top-level windows.
+bool DrawsOwnBorder(const Wnd& w) {
+  return !IsTop(w) || ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION);
+}
+
 TRect ClientInWindow(const Wnd& w) {
   if (w.customClient) {
     TRect r = w.client;
@@ -69,7 +75,7 @@ TRect DefaultClientInWindow(const Wnd& w) {
     r.Right -= d;
     r.Bottom -= d;
   };
-  if (!IsTop(w)) {
+  if (DrawsOwnBorder(w)) {
     if (w.style & WS_THICKFRAME)
       inset(4);
     else if ((w.style & WS_CAPTION) == WS_DLGFRAME || (w.exStyle & WS_EX_DLGMODALFRAME))
