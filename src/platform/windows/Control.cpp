@@ -413,11 +413,22 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
 }
 
+// Fine-grained wheels send small deltas: they add up, and every whole
+// WHEEL_DELTA gives one step down or up.
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool handled = false;
   if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  if (!handled && WheelDelta != 0)
-    handled = WheelDelta < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+  if (handled) return true;
+  FWheelAccumulator += WheelDelta;
+  while (FWheelAccumulator <= -WHEEL_DELTA || FWheelAccumulator >= WHEEL_DELTA) {
+    if (FWheelAccumulator < 0) {
+      FWheelAccumulator += WHEEL_DELTA;
+      handled = DoMouseWheelDown(Shift, MousePos);
+    } else {
+      FWheelAccumulator -= WHEEL_DELTA;
+      handled = DoMouseWheelUp(Shift, MousePos);
+    }
+  }
   return handled;
 }
 

@@ -231,7 +231,7 @@ class TScreen : public TComponent {
 
   int GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
   int GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
-  int GetPixelsPerInch() const { return 96; }
+  int GetPixelsPerInch() const { return GetScreenPixelsPerInch(); }
 
   int GetFormCount() const { return static_cast<int>(FForms.size()); }
   TCustomForm* GetForms(int Index) const;

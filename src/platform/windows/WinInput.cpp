@@ -144,6 +144,7 @@ std::optional<MSG> ConvertKey(const RawInput& ev) {
     m.lParam = 1;
     return m;
   }
+  s.keyChars.reset();
   bool wasDown = (s.keyState[ev.vk & 0xFF] & 0x80) != 0;
   ApplyKey(s.keyState, ev.vk, ev.down);
   if (!Find(target)) return std::nullopt;
@@ -157,7 +158,56 @@ std::optional<MSG> ConvertKey(const RawInput& ev) {
   if (wasDown) l |= 1u << 30;
   if (!ev.down) l |= 1u << 31;
   m.lParam = static_cast<LPARAM>(static_cast<std::int32_t>(l));
+  if (ev.down && !ev.chars.empty()) s.keyChars = KeyChars{m.hwnd, m.message, m.wParam, m.time, ev.chars};
   return m;
+}
+
+HWND InputTarget(const RawInput& ev) {
+  System& s = Sys();
+  if (ev.kind != RawInput::Mouse || ev.action == MouseAction::Wheel) {
+    HWND target = s.focus ? s.focus : s.active;
+    return Find(target) ? target : nullptr;
+  }
+  if (s.track) return s.track->h;
+  if (Find(s.capture)) return s.capture;
+  return WindowFromPoint(ev.pt);
+}
+
+UINT InputMessage(const RawInput& ev) {
+  System& s = Sys();
+  bool alt = (s.keyState[VK_MENU] & 0x80) && !(s.keyState[VK_CONTROL] & 0x80);
+  switch (ev.kind) {
+    case RawInput::Char:
+      return alt ? WM_SYSCHAR : WM_CHAR;
+    case RawInput::Key: {
+      bool sys = alt || ev.vk == VK_F10 || ev.vk == VK_MENU;
+      return ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    }
+    case RawInput::Mouse:
+      break;
+  }
+  static const UINT downs[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const UINT ups[] = {WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  int b = std::clamp(ev.button, 0, 3);
+  switch (ev.action) {
+    case MouseAction::Down: return downs[b];
+    case MouseAction::Up: return ups[b];
+    case MouseAction::Wheel: return WM_MOUSEWHEEL;
+    case MouseAction::Move: break;
+  }
+  return WM_MOUSEMOVE;
+}
+
+bool InputKindInFilter(const RawInput& ev, UINT lo, UINT hi) {
+  if (lo == 0 && hi == 0) return true;
+  UINT msg = InputMessage(ev);
+  if (InFilter(msg, lo, hi)) return true;
+  if (ev.kind != RawInput::Mouse || ev.action == MouseAction::Wheel) return false;
+  // A press may still become a double click, and any of them a non-client
+  // message.
+  constexpr UINT kNonClient = WM_NCMOUSEMOVE - WM_MOUSEMOVE;
+  if (InFilter(msg + kNonClient, lo, hi)) return true;
+  return ev.action == MouseAction::Down && (InFilter(msg + 2, lo, hi) || InFilter(msg + 2 + kNonClient, lo, hi));
 }
 
 }  // namespace winsys
@@ -170,7 +220,7 @@ using namespace winsys;
 HWND SetFocus(HWND h) {
   System& s = Sys();
   HWND old = s.focus;
-  if (h && !Find(h)) return nullptr;
+  if (h && (!Find(h) || Find(h)->destroying)) return nullptr;
   if (h == old) return old;
   if (h) {
     HWND top = TopOf(h);
@@ -181,16 +231,22 @@ HWND SetFocus(HWND h) {
       if (h == old) return old;
     }
   }
-  if (old && Find(old)) {
+  // The new focus is recorded before the old window hears of it: GetFocus in
+  // its WM_KILLFOCUS answers the new one, and a SetFocus there wins without
+  // a second WM_KILLFOCUS. A window that got the focus but was not told yet
+  // hears of neither.
+  bool oldTold = old != s.focusUntold;
+  s.focus = h;
+  s.focusUntold = h;
+  if (old && oldTold && Find(old)) {
     SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
-    // The handler may have moved the focus elsewhere already.
-    if (s.focus != old) return old;
+    if (s.focus != h) return old;  // the handler moved the focus on
   }
+  s.focusUntold = nullptr;
   if (h && !Find(h)) {
     s.focus = nullptr;
     return old;
   }
-  s.focus = h;
   if (h) SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
@@ -337,12 +393,13 @@ void InjectMouse(MouseAction action, TPoint pt, int button, int wheelDelta) {
   s.input.push_back(ev);
 }
 
-void InjectKey(int vk, bool down) {
+void InjectKey(int vk, bool down, const UnicodeString& chars) {
   System& s = Sys();
   RawInput ev;
   ev.kind = RawInput::Key;
   ev.vk = vk & 0xFF;
   ev.down = down;
+  if (down) ev.chars = chars;
   ev.time = GetTickCount();
   ApplyKey(s.asyncKeyState, ev.vk, down);
   s.input.push_back(ev);
@@ -357,5 +414,7 @@ void InjectChar(char16_t ch) {
 }
 
 bool HasPendingInput() { return !Sys().input.empty(); }
+
+void ResetDoubleClick() { Sys().lastDown.valid = false; }
 
 }  // namespace plat

@@ -95,25 +95,42 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove) {
     }
     return TRUE_;
   }
-  // 3. Input, turned into messages as it is retrieved.
-  bool inputWanted = (lo == 0 && hi == 0) || (hi >= WM_KEYFIRST && lo <= WM_KEYLAST) ||
-                     (hi >= WM_MOUSEFIRST && lo <= WM_MOUSELAST);
-  while (inputWanted && !s.input.empty()) {
-    RawInput ev = s.input.front();
+  // 3. Input, turned into messages as it is retrieved. Input that the filter
+  // leaves stays queued, in its order.
+  for (auto it = s.heldInput.begin(); it != s.heldInput.end(); ++it) {
+    if (!InFilter(it->message, lo, hi) || !MatchesWindow(it->hwnd, filter)) continue;
+    MSG m = *it;
+    if (rm) s.heldInput.erase(it);
+    if (out) *out = m;
+    return TRUE_;
+  }
+  for (std::size_t i = 0; i < s.input.size();) {
+    const RawInput& ev = s.input[i];
+    HWND target = InputTarget(ev);
+    if (!InputKindInFilter(ev, lo, hi) || (filter && !MatchesWindow(target, filter))) {
+      ++i;
+      continue;
+    }
     if (!rm) {
-      // Peeking without removal reports that input waits, without its effects.
+      // Peeking without removal reports the input, without its effects.
       if (out) {
         *out = MSG();
-        out->message = ev.kind == RawInput::Mouse ? WM_MOUSEMOVE : WM_KEYDOWN;
+        out->hwnd = target;
+        out->message = InputMessage(ev);
+        out->time = ev.time;
+        out->pt = ev.kind == RawInput::Mouse ? ev.pt : s.cursorPos;
       }
       return TRUE_;
     }
-    s.input.pop_front();
-    std::optional<MSG> m = ev.kind == RawInput::Mouse ? ConvertMouse(ev) : ConvertKey(ev);
-    if (m && InFilter(m->message, lo, hi) && MatchesWindow(m->hwnd, filter)) {
+    RawInput taken = ev;
+    s.input.erase(s.input.begin() + static_cast<std::ptrdiff_t>(i));
+    std::optional<MSG> m = taken.kind == RawInput::Mouse ? ConvertMouse(taken) : ConvertKey(taken);
+    if (!m) continue;
+    if (InFilter(m->message, lo, hi) && MatchesWindow(m->hwnd, filter)) {
       if (out) *out = *m;
       return TRUE_;
     }
+    s.heldInput.push_back(*m);
   }
   // 4. Paint.
   if (InFilter(WM_PAINT, lo, hi)) {
@@ -156,7 +173,7 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove) {
 
 bool HasPendingMessages() {
   System& s = Sys();
-  if (!s.posted.empty() || s.quit || !s.input.empty()) return true;
+  if (!s.posted.empty() || s.quit || !s.input.empty() || !s.heldInput.empty()) return true;
   if (FindPaintWindow(nullptr)) return true;
   return NextTimerDue() == 0;
 }
@@ -191,9 +208,25 @@ BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi) {
   }
 }
 
-BOOL TranslateMessage(const MSG*) {
-  // Characters come from the hosts as WM_CHAR already.
-  return FALSE_;
+BOOL TranslateMessage(const MSG* m) {
+  // The characters of a key-down go to the window that took the key, queued
+  // now: ahead of whatever the key's handler posts, and to that window even
+  // when the handler moves the focus.
+  System& s = Sys();
+  if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN) || !s.keyChars) return FALSE_;
+  const KeyChars& k = *s.keyChars;
+  if (k.h != m->hwnd || k.message != m->message || k.vk != m->wParam || k.time != m->time) return FALSE_;
+  UnicodeString chars = k.chars;
+  s.keyChars.reset();
+  UINT charMsg = m->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  for (char16_t c : chars) {
+    MSG cm = *m;
+    cm.message = charMsg;
+    cm.wParam = c;
+    cm.lParam = (m->lParam & ~LPARAM{0xFFFF}) | 1;
+    s.posted.push_back(cm);
+  }
+  return TRUE_;
 }
 
 LRESULT DispatchMessage(const MSG* m) {
@@ -288,8 +321,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETCURSOR: {
       if (w->parent && SendMessage(w->parent, WM_SETCURSOR, wp, lp)) return TRUE_;
-      if (static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp))) == HTCLIENT && reinterpret_cast<HWND>(wp) == h)
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+      // The window's own client area, borders and scroll bars show the arrow
+      // (the class cursor); a child's parts are the child's business.
+      auto ht = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp)));
+      if (reinterpret_cast<HWND>(wp) == h && ht != HTERROR && ht != HTNOWHERE) SetCursor(LoadCursor(nullptr, IDC_ARROW));
       return FALSE_;
     }
     case WM_MOUSEWHEEL:

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/Gdi.h"
+
 namespace plat {
 
 namespace winsys {
@@ -220,51 +222,118 @@ BOOL RedrawWindow(HWND h, const TRect* rect, UINT flags) {
   return TRUE_;
 }
 
+namespace {
+
+cairo_region_t* RectRegion(const TRect& r) {
+  cairo_rectangle_int_t c{r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0)};
+  return cairo_region_create_rectangle(&c);
+}
+
+// Scrolls the client pixels of the scroll rectangle by (dx, dy): they are
+// written only inside the scroll rectangle and the clip rectangle, and the
+// part of the pending update region inside both moves along. Returns the
+// uncovered part (the caller destroys it).
+cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, const TRect* clipRect) {
+  SyncSurface(w);
+  TSize sz = ClientSize(w);
+  cairo_region_t* area = RectRegion(TRect(0, 0, sz.cx, sz.cy));
+  if (scrollRect) {
+    cairo_region_t* r = RectRegion(*scrollRect);
+    cairo_region_intersect(area, r);
+    cairo_region_destroy(r);
+  }
+  cairo_region_t* affected = cairo_region_copy(area);  // written: scroll rectangle and clip
+  if (clipRect) {
+    cairo_region_t* r = RectRegion(*clipRect);
+    cairo_region_intersect(affected, r);
+    cairo_region_destroy(r);
+  }
+  cairo_region_t* moved = cairo_region_copy(area);  // where pixels of the area land
+  cairo_region_translate(moved, dx, dy);
+  cairo_region_intersect(moved, affected);
+  if (!cairo_region_is_empty(moved)) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
+    cairo_t* c1 = cairo_create(copy);
+    cairo_set_source_surface(c1, w.surface, 0, 0);
+    cairo_set_operator(c1, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c1);
+    cairo_destroy(c1);
+    cairo_t* cr = cairo_create(w.surface);
+    for (int i = 0, n = cairo_region_num_rectangles(moved); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(moved, i, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, copy, dx, dy);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(copy);
+  }
+  if (w.update) {
+    cairo_region_t* inside = cairo_region_copy(w.update);
+    cairo_region_intersect(inside, affected);
+    cairo_region_subtract(w.update, affected);
+    cairo_region_translate(inside, dx, dy);
+    cairo_region_intersect(inside, moved);
+    cairo_region_union(w.update, inside);
+    cairo_region_destroy(inside);
+  }
+  cairo_region_t* uncovered = affected;
+  cairo_region_subtract(uncovered, moved);
+  cairo_region_destroy(moved);
+  cairo_region_destroy(area);
+  return uncovered;
+}
+
+void MoveChildren(Wnd& w, int dx, int dy, const TRect* scrollRect) {
+  for (HWND c : w.children) {
+    Wnd* k = Find(c);
+    if (!k) continue;
+    if (scrollRect && (k->rect.Right <= scrollRect->Left || k->rect.Left >= scrollRect->Right ||
+                       k->rect.Bottom <= scrollRect->Top || k->rect.Top >= scrollRect->Bottom))
+      continue;
+    k->rect = TRect(k->rect.Left + dx, k->rect.Top + dy, k->rect.Right + dx, k->rect.Bottom + dy);
+  }
+}
+
+}  // namespace
+
 BOOL ScrollWindow(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* clipRect) {
-  Wnd* w = Find(h);
-  if (!w) return FALSE_;
-  SyncSurface(*w);
-  TSize sz = ClientSize(*w);
-  TRect area = scrollRect ? *scrollRect : TRect(0, 0, sz.cx, sz.cy);
-  TRect clip = clipRect ? *clipRect : TRect(0, 0, sz.cx, sz.cy);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
-  cairo_t* c1 = cairo_create(copy);
-  cairo_set_source_surface(c1, w->surface, 0, 0);
-  cairo_set_operator(c1, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(c1);
-  cairo_destroy(c1);
-  cairo_t* cr = cairo_create(w->surface);
-  cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
-  cairo_clip(cr);
-  cairo_rectangle(cr, area.Left + dx, area.Top + dy, area.Width(), area.Height());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, copy, dx, dy);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(copy);
-  // Move the pending update region along, then invalidate what was uncovered.
-  if (w->update) cairo_region_translate(w->update, dx, dy);
-  if (dx > 0) {
-    TRect r(area.Left, area.Top, area.Left + dx, area.Bottom);
-    InvalidateClient(*w, &r);
-  } else if (dx < 0) {
-    TRect r(area.Right + dx, area.Top, area.Right, area.Bottom);
-    InvalidateClient(*w, &r);
-  }
-  if (dy > 0) {
-    TRect r(area.Left, area.Top, area.Right, area.Top + dy);
-    InvalidateClient(*w, &r);
-  } else if (dy < 0) {
-    TRect r(area.Left, area.Bottom + dy, area.Right, area.Bottom);
-    InvalidateClient(*w, &r);
-  }
   // Child windows move with the contents when the whole client area scrolls.
-  if (!scrollRect)
-    for (HWND c : w->children)
-      if (Wnd* k = Find(c)) k->rect = TRect(k->rect.Left + dx, k->rect.Top + dy, k->rect.Right + dx, k->rect.Bottom + dy);
+  UINT flags = SW_INVALIDATE | (scrollRect ? 0 : SW_SCROLLCHILDREN);
+  return ScrollWindowEx(h, dx, dy, scrollRect, clipRect, nullptr, nullptr, flags) != ERROR_REGION ? TRUE_ : FALSE_;
+}
+
+int ScrollWindowEx(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* clipRect, HRGN updateRgn,
+                   TRect* updateRect, UINT flags) {
+  Wnd* w = Find(h);
+  if (!w) return ERROR_REGION;
+  cairo_region_t* uncovered = ScrollClient(*w, dx, dy, scrollRect, clipRect);
+  int n = cairo_region_num_rectangles(uncovered);
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(uncovered, &e);
+  if (updateRect) *updateRect = n ? TRect(e.x, e.y, e.x + e.width, e.y + e.height) : TRect();
+  if (updateRgn) {
+    SetRectRgn(updateRgn, 0, 0, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(uncovered, i, &r);
+      HRGN part = CreateRectRgn(r.x, r.y, r.x + r.width, r.y + r.height);
+      CombineRgn(updateRgn, updateRgn, part, RGN_OR);
+      DeleteObject(part);
+    }
+  }
+  if ((flags & SW_INVALIDATE) && n && w->redraw) {
+    if (!w->update) w->update = cairo_region_create();
+    cairo_region_union(w->update, uncovered);
+    if (flags & SW_ERASE) w->erase = true;
+  }
+  cairo_region_destroy(uncovered);
+  if (flags & SW_SCROLLCHILDREN) MoveChildren(*w, dx, dy, scrollRect);
   MarkDirty(*w);
-  return TRUE_;
+  return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 PaintRegion BeginPaintRegion(HWND h) {

@@ -184,7 +184,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
   if (static_cast<long long>(b.page) > range) b.page = static_cast<UINT>(range);
   if (info->fMask & SIF_POS) b.pos = info->nPos;
   b.pos = std::clamp(b.pos, b.min, MaxScrollPos(b));
-  if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+  if (info->fMask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL)) {
     bool needed = b.max > b.min && (b.page == 0 || static_cast<long long>(b.page) <= static_cast<long long>(b.max) - b.min);
     DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     bool shown = (w->style & flag) != 0;
@@ -193,7 +193,9 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
       b.disabled = false;
       if (!shown) w->style |= flag;
     } else if (info->fMask & SIF_DISABLENOSCROLL) {
+      // Not needed: shown disabled rather than hidden.
       b.disabled = true;
+      if (!shown) w->style |= flag;
     } else if (shown) {
       w->style &= ~flag;
     }
@@ -283,6 +285,44 @@ bool IsScrollBarShown(HWND h, int bar) {
   Wnd* w = Find(h);
   if (!w) return false;
   return (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
+
+BOOL GetScrollBarInfo(HWND h, LONG idObject, SCROLLBARINFO* info) {
+  Wnd* w = Find(h);
+  if (!w || !info || (idObject != OBJID_VSCROLL && idObject != OBJID_HSCROLL)) return FALSE_;
+  int bar = idObject == OBJID_VSCROLL ? SB_VERT : SB_HORZ;
+  bool vert = bar == SB_VERT;
+  SCROLLBARINFO r;
+  r.cbSize = info->cbSize;
+  BarGeom g = GetBarGeom(*w, bar);
+  const ScrollBarState& b = w->bars[bar];
+  if (!g.present) {
+    // Where the bar would be: along the client area's edge.
+    TRect c = ClientInWindow(*w);
+    g.bar = vert ? TRect(c.Right, c.Top, c.Right + kScrollSize, c.Bottom)
+                 : TRect(c.Left, c.Bottom, c.Right, c.Bottom + kScrollSize);
+    r.rgstate[0] = STATE_SYSTEM_INVISIBLE;
+  } else if (b.disabled) {
+    r.rgstate[0] = STATE_SYSTEM_UNAVAILABLE;
+  }
+  if (!VisibleChain(w)) r.rgstate[0] |= STATE_SYSTEM_INVISIBLE;
+  TPoint o = WindowOrigin(*w);
+  r.rcScrollBar = TRect(o.X + g.bar.Left, o.Y + g.bar.Top, o.X + g.bar.Right, o.Y + g.bar.Bottom);
+  r.dxyLineButton = vert ? g.arrow1.Height() : g.arrow1.Width();
+  if (g.hasThumb) {
+    r.xyThumbTop = vert ? g.thumb.Top - g.bar.Top : g.thumb.Left - g.bar.Left;
+    r.xyThumbBottom = vert ? g.thumb.Bottom - g.bar.Top : g.thumb.Right - g.bar.Left;
+  } else {
+    r.rgstate[3] = STATE_SYSTEM_INVISIBLE;
+  }
+  const auto& t = Sys().track;
+  if (t && t->h == h && t->bar == bar) {
+    int part = t->part == SB_LINEUP ? 1 : t->part == SB_PAGEUP ? 2 : t->part == SB_THUMBTRACK ? 3
+             : t->part == SB_PAGEDOWN ? 4 : t->part == SB_LINEDOWN ? 5 : 0;
+    if (part) r.rgstate[part] |= STATE_SYSTEM_PRESSED;
+  }
+  *info = r;
+  return TRUE_;
 }
 
 }  // namespace plat

@@ -71,7 +71,18 @@ struct RawInput {
   int vk = 0;
   bool down = false;
   char16_t ch = 0;
+  UnicodeString chars;  // Key: the characters the key-down types
   DWORD time = 0;
+};
+
+// The characters of the key-down last taken from the input, waiting for
+// TranslateMessage to queue them for the key-down's window.
+struct KeyChars {
+  HWND h = nullptr;
+  UINT message = 0;
+  WPARAM vk = 0;
+  DWORD time = 0;
+  UnicodeString chars;
 };
 
 struct CursorInfo {
@@ -98,6 +109,7 @@ struct System {
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimer = 0x7F00;
   HWND focus = nullptr;
+  HWND focusUntold = nullptr;  // has the focus but has not had its WM_SETFOCUS yet
   HWND active = nullptr;
   HWND capture = nullptr;
   BYTE keyState[256] = {};
@@ -128,6 +140,8 @@ struct System {
   std::uintptr_t nextCursor = 1;
   HCURSOR currentCursor = nullptr;
   std::optional<BarTrack> track;
+  std::optional<KeyChars> keyChars;
+  std::deque<MSG> heldInput;  // input turned into messages that a filter left
 };
 
 System& Sys();
@@ -151,6 +165,9 @@ bool ApplyClientSize(Wnd& w, TSize before);
 void SendPosChanged(Wnd& w, UINT flags);
 void ClientSizeChanged(Wnd& w, TSize before);
 void DestroyTree(HWND h);
+// The focus leaves a window going out of sight or away, for `to` (its
+// parent, or none).
+void FocusLeaves(HWND old, HWND to);
 
 // ---- Scroll bars (window coordinates) ----
 struct BarGeom {
@@ -173,6 +190,12 @@ WPARAM MouseKeys();
 void ApplyKey(BYTE* state, int vk, bool down);
 std::optional<MSG> ConvertMouse(const RawInput& ev);
 std::optional<MSG> ConvertKey(const RawInput& ev);
+// What a raw input is headed for, worked out without its effects: the
+// window (null when none would take it) and the message it stands for.
+HWND InputTarget(const RawInput& ev);
+UINT InputMessage(const RawInput& ev);
+// Whether a message filter lo..hi can take what the input may become.
+bool InputKindInFilter(const RawInput& ev, UINT lo, UINT hi);
 
 // ---- Messages ----
 bool InFilter(UINT msg, UINT lo, UINT hi);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/Gdi.h"
+
 namespace plat {
 
 using namespace winsys;
@@ -84,6 +86,13 @@ void SetScreenSize(int width, int height) {
   if (height > 0) Sys().screenH = height;
 }
 
+void SetScreenPixelsPerInch(int dpi) {
+  GdiDeviceInfo d = GdiGetDisplayInfo();
+  GdiSetDisplayInfo(d.HorzRes, d.VertRes, dpi);
+}
+
+int GetScreenPixelsPerInch() { return GdiGetDisplayInfo().LogPixelsY; }
+
 // ============================================================================
 // Message boxes
 
@@ -111,6 +120,11 @@ int MessageBoxDefaultAnswer(UINT flags) {
 }
 
 int MessageBoxW(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) {
+  // A box takes over the input: a drag in progress ends first.
+  if (HWND c = GetCapture()) {
+    SendMessage(c, WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+  }
   System& s = Sys();
   int answer = 0;
   if (!s.msgBoxAnswers.empty()) {
@@ -156,7 +170,7 @@ void ResetWindowSystem() {
   s.posted.clear();
   s.input.clear();
   s.timers.clear();
-  s.focus = s.active = s.capture = nullptr;
+  s.focus = s.focusUntold = s.active = s.capture = nullptr;
   std::fill(std::begin(s.keyState), std::end(s.keyState), 0);
   std::fill(std::begin(s.asyncKeyState), std::end(s.asyncKeyState), 0);
   s.cursorPos = s.asyncCursorPos = TPoint();
@@ -168,6 +182,8 @@ void ResetWindowSystem() {
   s.msgBoxCalls.clear();
   s.msgBoxHandler = nullptr;
   s.track.reset();
+  s.keyChars.reset();
+  s.heldInput.clear();
 }
 
 }  // namespace plat

@@ -194,6 +194,21 @@ void ClientSizeChanged(Wnd& w, TSize before) {
   SendPosChanged(w, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOCLIENTMOVE);
 }
 
+void FocusLeaves(HWND old, HWND to) {
+  System& s = Sys();
+  bool oldTold = old != s.focusUntold;
+  s.focus = to;
+  s.focusUntold = to;
+  if (oldTold && Find(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+  if (s.focus != to) return;  // the handler moved the focus on
+  s.focusUntold = nullptr;
+  if (!to) return;
+  if (Find(to))
+    SendMessage(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  else
+    s.focus = nullptr;
+}
+
 void DestroyTree(HWND h) {
   Wnd* w = Find(h);
   if (!w) return;
@@ -291,9 +306,10 @@ BOOL DestroyWindow(HWND h) {
   auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
   if (inTree(s.capture)) ReleaseCapture();
   if (inTree(s.focus)) {
-    HWND old = s.focus;
-    s.focus = nullptr;
-    SendMessage(old, WM_KILLFOCUS, 0, 0);
+    // The focus goes to the parent, as when the window is hidden.
+    HWND parent = w->parent && Find(w->parent) ? w->parent : nullptr;
+    FocusLeaves(s.focus, parent);
+    if (!(w = Find(h))) return TRUE_;
   }
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
   if (w->parent && wasVisible) {
@@ -416,16 +432,7 @@ BOOL ShowWindow(HWND h, int cmd) {
     w->style &= ~WS_VISIBLE;
     auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
     if (inTree(s.capture)) ReleaseCapture();
-    if (inTree(s.focus)) {
-      HWND old = s.focus;
-      HWND parent = w->parent;
-      s.focus = nullptr;
-      SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(parent), 0);
-      if (parent && Find(parent)) {
-        s.focus = parent;
-        SendMessage(parent, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-      }
-    }
+    if (inTree(s.focus)) FocusLeaves(s.focus, w->parent && Find(w->parent) ? w->parent : nullptr);
   }
   w = Find(h);
   if (!w) return was;
