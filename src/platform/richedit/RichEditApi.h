@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/dialogs/CommDlg.h"  // FR_ flags and NMHDR
 #include "platform/stdctrls/ControlMessages.h"
 
 namespace plat {
@@ -205,7 +206,6 @@ struct FINDTEXTEXW {
   LPCWSTR lpstrText = nullptr;
   CHARRANGE chrgText;
 };
-enum : UINT { FR_DOWN = 0x1, FR_WHOLEWORD = 0x2, FR_MATCHCASE = 0x4 };
 enum : int {
   WB_LEFT = 0, WB_RIGHT = 1, WB_ISDELIMITER = 2, WB_CLASSIFY = 3, WB_MOVEWORDLEFT = 4,
   WB_MOVEWORDRIGHT = 5, WB_LEFTBREAK = 6, WB_RIGHTBREAK = 7
@@ -267,13 +267,6 @@ enum : UINT { UID_UNKNOWN = 0, UID_TYPING = 1, UID_DELETE = 2, UID_DRAGDROP = 3,
 enum : DWORD { IMF_AUTOKEYBOARD = 1, IMF_AUTOFONT = 2, IMF_IMECANCELCOMPLETE = 4, IMF_IMEALWAYSSENDNOTIFY = 8 };
 
 // ---- notification records (WM_NOTIFY) -------------------------------------------
-// NMHDR until the window layer has its own: the three fields that start
-// every notification record.
-struct NMHDR {
-  HWND hwndFrom = nullptr;
-  std::uintptr_t idFrom = 0;
-  UINT code = 0;
-};
 struct SELCHANGE {
   NMHDR nmhdr;
   CHARRANGE chrg;
