@@ -10,3 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libcairo2-dev libpango1.0-dev libfontconfig-dev libjpeg-dev zlib1g-dev libx11-dev \
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei >/dev/null
+# GIF: clang with libFuzzer for the fuzz run; giflib, ImageMagick and PIL as peers of the tests and the benchmark.
+$SUDO apt-get install -y -qq --no-install-recommends \
+  clang libgif-dev giflib-tools imagemagick python3-pil >/dev/null
