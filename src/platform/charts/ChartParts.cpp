@@ -160,6 +160,12 @@ TChartTitle::TChartTitle(TCustomAxisPanel* AChart, bool AIsFoot)
   Watch(FFrame.get());
 }
 
+void TChartTitle::SetColor(TColor Value) {
+  const TBrushStyle style = FBrush->GetStyle();
+  FBrush->SetColor(Value);
+  FBrush->SetStyle(style);
+}
+
 void TChartTitle::SetText(const UnicodeString& Value) {
   if (FText == Value) return;
   FText = Value;
