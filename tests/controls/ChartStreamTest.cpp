@@ -89,16 +89,15 @@ TEST_F(ChartStreamTest, ColourFlagLooksAtEveryPoint) {
   TVeltSeries* bars = chart.AddSeries(stVertBar);
   bars->GetSeries()->SetSeriesColor(clBlue);
   for (int i = 0; i < 20000; ++i) bars->Add(i, u"", clBlue);
-  auto flagsOf = [&] {
+  // The flags byte of the only point record, found from the stream's end.
+  auto flagsOf = [&](bool colours) {
     const std::vector<std::uint8_t> bytes = Saved(chart);
-    // The point data follow the series block; find them from the end.
-    const size_t pointBytes = 5 + 20000 * (8 + 4);
-    const size_t withColours = 5 + 20000 * (8 + 4 + 4);
-    return std::pair(bytes[bytes.size() - pointBytes], bytes[bytes.size() - withColours]);
+    const size_t pointBytes = 5 + 20000 * (8 + 4 + (colours ? 4 : 0));
+    return bytes.size() > pointBytes ? bytes[bytes.size() - pointBytes] : -1;
   };
-  EXPECT_EQ(flagsOf().first, 4) << "colours equal to the series colour are not stored";
+  EXPECT_EQ(flagsOf(false), 4) << "colours equal to the series colour are not stored";
   bars->GetSeries()->SetValueColor(15000, clRed);
-  EXPECT_EQ(flagsOf().second, 6) << "one differing colour past point 10,001 stores them all";
+  EXPECT_EQ(flagsOf(true), 6) << "one differing colour past point 10,001 stores them all";
   TVeltChart back;
   Load(back, Saved(chart));
   EXPECT_EQ(back.Series(0)->GetSeries()->GetValueColor(15000), clRed);
@@ -361,27 +360,28 @@ TEST_F(ChartStreamTest, AStreamCutAtEveryByteFailsCleanly) {
   // Point data: flags, count, then per point start, row, label, end.
   const size_t pointBytes = 1 + 4 + (8 + 8 + 4 + 2 * 2 + 8) + (8 + 8 + 4 + 8);
   std::vector<size_t> accepted;
+  auto target = std::make_unique<TVeltChart>();
+  target->AddSeries(stPoint)->Add(9, u"", clTeeColor);
+  const std::vector<std::uint8_t> before = Saved(*target);
   for (size_t cut = 0; cut < whole.size(); ++cut) {
-    TVeltChart target;
-    target.AddSeries(stPoint)->Add(9, u"", clTeeColor);
-    const std::vector<std::uint8_t> before = Saved(target);
     try {
-      Load(target, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+      Load(*target, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
       accepted.push_back(cut);
       if (cut >= 2) {
-        ASSERT_EQ(target.SeriesCount(), 1);
-        EXPECT_EQ(target.Series(0)->GetSeriesStyle(), stGantt);
-        EXPECT_EQ(target.Series(0)->Count(), 0) << "a stream that ends after its series has no points";
+        ASSERT_EQ(target->SeriesCount(), 1);
+        EXPECT_EQ(target->Series(0)->GetSeriesStyle(), stGantt);
+        EXPECT_EQ(target->Series(0)->Count(), 0) << "a stream that ends after its series has no points";
+        target = std::make_unique<TVeltChart>();
+        target->AddSeries(stPoint)->Add(9, u"", clTeeColor);
       }
     } catch (const EReadError&) {
-      EXPECT_EQ(Saved(target), before) << "cut at " << cut;
+      EXPECT_EQ(Saved(*target), before) << "cut at " << cut;
     }
   }
   // Too short for the magic, or whole but for the optional point data.
   EXPECT_EQ(accepted, (std::vector<size_t>{0, 1, whole.size() - pointBytes}));
-  TVeltChart target;
-  Load(target, whole);
-  EXPECT_EQ(target.Series(0)->GetEndValues()->Value(1), 5);
+  Load(*target, whole);
+  EXPECT_EQ(target->Series(0)->GetEndValues()->Value(1), 5);
 }
 
 TEST_F(ChartStreamTest, FilesAndStreamPositions) {
