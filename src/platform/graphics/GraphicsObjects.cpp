@@ -7,18 +7,6 @@
 
 namespace plat {
 
-namespace {
-
-// a * b / c rounded to the nearest integer (halves away from zero).
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long n = static_cast<long long>(a) * b;
-  long long q = (2 * n + (((n < 0) != (c < 0)) ? -c : c)) / (2LL * c);
-  return static_cast<int>(q);
-}
-
-}  // namespace
-
 const TFontData DefFontData = {-11, fpDefault, TFontStyles{}, DEFAULT_CHARSET, u"MS Sans Serif"};
 
 void TGraphicsObject::Changed() {
@@ -33,7 +21,8 @@ TFont::TFont()
       FHeight(DefFontData.Height),
       FStyle(DefFontData.Style),
       FCharset(DefFontData.Charset),
-      FPitch(DefFontData.Pitch) {}
+      FPitch(DefFontData.Pitch),
+      FPixelsPerInch(GdiGetDisplayInfo().LogPixelsY) {}
 
 TFont::~TFont() { FreeHandle(); }
 

@@ -39,7 +39,9 @@ struct TFontData {
 };
 extern const TFontData DefFontData;  // "MS Sans Serif", height -11 (8 points)
 
-// The screen's logical pixels per inch; fonts convert points with it.
+// The screen's usual logical pixels per inch. A new font converts points
+// with the screen's present value (GetDeviceCaps LOGPIXELSY of the display,
+// which tests may set).
 constexpr int ScreenPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {
@@ -95,7 +97,7 @@ class TFont : public TGraphicsObject {
   TFontCharset FCharset;
   TFontPitch FPitch;
   int FOrientation = 0;
-  int FPixelsPerInch = ScreenPixelsPerInch;
+  int FPixelsPerInch;
   HFONT FHandle = nullptr;
 };
 

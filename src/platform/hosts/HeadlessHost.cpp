@@ -68,6 +68,8 @@ void HeadlessHost::Modifiers(TShiftState shift, bool down) {
 
 void HeadlessHost::Click(TWinControl* control, int x, int y, TMouseButton button, TShiftState shift) {
   TPoint p = ToScreen(control, x, y);
+  RunUntilIdle();
+  ResetDoubleClick();  // a click of its own, not the second half of a double click
   Modifiers(shift, true);
   InjectMouse(MouseAction::Move, p);
   InjectMouse(MouseAction::Down, p, ButtonNumber(button));
@@ -78,6 +80,8 @@ void HeadlessHost::Click(TWinControl* control, int x, int y, TMouseButton button
 
 void HeadlessHost::DoubleClick(TWinControl* control, int x, int y) {
   TPoint p = ToScreen(control, x, y);
+  RunUntilIdle();
+  ResetDoubleClick();
   InjectMouse(MouseAction::Move, p);
   InjectMouse(MouseAction::Down, p, 1);
   InjectMouse(MouseAction::Up, p, 1);
@@ -131,8 +135,8 @@ void HeadlessHost::Wheel(TWinControl* control, int x, int y, int notches) {
 
 void HeadlessHost::KeyPress(WORD vk, TShiftState shift) {
   Modifiers(shift, true);
-  InjectKey(vk, true);
-  if (char16_t ch = CharOfVk(vk, shift.Contains(ssShift), shift.Contains(ssCtrl))) InjectChar(ch);
+  char16_t ch = CharOfVk(vk, shift.Contains(ssShift), shift.Contains(ssCtrl));
+  InjectKey(vk, true, ch ? UnicodeString(1, ch) : UnicodeString());
   InjectKey(vk, false);
   Modifiers(shift, false);
   RunUntilIdle();
@@ -154,8 +158,7 @@ void HeadlessHost::TypeText(const UnicodeString& text) {
     WORD vk = VkOfChar(c, shift);
     if (vk) {
       if (shift) InjectKey(VK_SHIFT, true);
-      InjectKey(vk, true);
-      InjectChar(c);
+      InjectKey(vk, true, UnicodeString(1, c));
       InjectKey(vk, false);
       if (shift) InjectKey(VK_SHIFT, false);
     } else {

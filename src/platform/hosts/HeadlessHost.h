@@ -16,6 +16,8 @@ class HeadlessHost {
   static void Use();
 
   // ---- Mouse: x, y in the client coordinates of `control` ----
+  // Each Click is a single click, also right after another at the same
+  // point; DoubleClick gives the pair that makes a double click.
   static void Click(TWinControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});
   static void DoubleClick(TWinControl* control, int x, int y);
   static void MouseDown(TWinControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});

@@ -341,7 +341,6 @@ void X11Host::HandleEvent(void* event) {
         if (vk) InjectKey(vk, false);
         break;
       }
-      if (vk) InjectKey(vk, true);
       char buf[64];
       KeySym sym = 0;
       int n = 0;
@@ -352,13 +351,17 @@ void X11Host::HandleEvent(void* event) {
       } else {
         n = XLookupString(&ev.xkey, buf, sizeof buf - 1, &sym, nullptr);
       }
+      UnicodeString text;
       if (n > 0) {
-        buf[n] = 0;
-        UnicodeString text = Utf8ToUnicode(std::string(buf, n));
-        for (char16_t c : text) {
-          if (c == 127) continue;  // Delete gives no character
-          InjectChar(c);
-        }
+        for (char16_t c : Utf8ToUnicode(std::string(buf, n)))
+          if (c != 127) text += c;  // Delete gives no character
+      }
+      // The characters travel with their key; without a key (an input
+      // method) they come on their own.
+      if (vk) {
+        InjectKey(vk, true, text);
+      } else {
+        for (char16_t c : text) InjectChar(c);
       }
       break;
     }
@@ -368,6 +371,14 @@ void X11Host::HandleEvent(void* event) {
       break;
     case FocusOut:
       if (w->ic) XUnsetICFocus(w->ic);
+      // The keyboard went elsewhere (not a grab of the window manager's):
+      // a drag in the window ends and the window is no longer active.
+      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyInferior) break;
+      if (HWND c = GetCapture(); c && GetAncestorTop(c) == h) {
+        SendMessage(c, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+      }
+      if (GetActiveWindow() == h) SetActiveWindow(nullptr);
       break;
     case ConfigureNotify: {
       int nw = ev.xconfigure.width, nh = ev.xconfigure.height;

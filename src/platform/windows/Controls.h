@@ -294,6 +294,7 @@ class TControl : public TComponent {
   UnicodeString FText;
   TControlStyle FControlStyle;
   TControlState FControlState;
+  int FWheelAccumulator = 0;  // wheel delta not yet stepped (less than WHEEL_DELTA)
 
  private:
   void FontChanged(TObject* Sender);

@@ -385,9 +385,11 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
   TWinControl::CMDialogKey(Message);
 }
 
+// The active control hears of it with the sender, also when it is the
+// sender itself: it ends what it has open (lists, drags) unless the sender is
+// part of that.
 void TCustomForm::CMCancelMode(TMessage& Message) {
-  if (FActiveControl && reinterpret_cast<TControl*>(Message.LParam) != FActiveControl)
-    FActiveControl->Perform(WM_CANCELMODE, 0, 0);
+  if (FActiveControl) FActiveControl->Perform(CM_CANCELMODE, 0, Message.LParam);
 }
 
 void TCustomForm::WMActivate(TMessage& Message) { SetActive(LOWORD(Message.WParam) != WA_INACTIVE); }

@@ -117,9 +117,20 @@ BOOL IsRedrawEnabled(HWND hwnd);
 // Sends WM_PAINT at once when the window has an update region.
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
-// Moves the client pixels by (dx, dy) and invalidates the uncovered part;
-// child windows move along only when scrollRect is null.
+// Moves the client pixels of scrollRect (null: the client area) by (dx, dy),
+// writing only inside scrollRect and clipRect (null: no limit), and
+// invalidates the uncovered part; the pending update region inside both moves
+// along. Child windows move along only when scrollRect is null.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scrollRect, const TRect* clipRect);
+// The same with the uncovered part handed back (updateRgn, updateRect; either
+// may be null) and the flags SW_INVALIDATE, SW_ERASE and SW_SCROLLCHILDREN
+// (children that meet scrollRect move). Returns NULLREGION, SIMPLEREGION or
+// COMPLEXREGION for the uncovered part, ERROR_REGION for a bad window.
+constexpr UINT SW_SCROLLCHILDREN = 0x0001;
+constexpr UINT SW_INVALIDATE = 0x0002;
+constexpr UINT SW_ERASE = 0x0004;
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scrollRect, const TRect* clipRect, HRGN updateRgn,
+                   TRect* updateRect, UINT flags);
 
 // Device contexts of windows (over the window's client pixels). GetDC(null)
 // gives a screen DC. BeginPaint/EndPaint paint the update region: drawing
@@ -168,6 +179,27 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
 // Whether the bar takes room (WS_VSCROLL / WS_HSCROLL set).
 bool IsScrollBarShown(HWND hwnd, int bar);
+// The place and state of a window's own bar (OBJID_VSCROLL, OBJID_HSCROLL):
+// rcScrollBar in screen coordinates, the arrow size, the thumb's ends from
+// the bar's top (left) edge, and the states of the bar, its up arrow, page-up
+// part, thumb, page-down part and down arrow. FALSE for other objects.
+constexpr LONG OBJID_CLIENT = -4;
+constexpr LONG OBJID_VSCROLL = -5;
+constexpr LONG OBJID_HSCROLL = -6;
+constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x00000001;
+constexpr DWORD STATE_SYSTEM_PRESSED = 0x00000008;
+constexpr DWORD STATE_SYSTEM_INVISIBLE = 0x00008000;
+constexpr DWORD STATE_SYSTEM_OFFSCREEN = 0x00010000;
+struct SCROLLBARINFO {
+  DWORD cbSize = sizeof(SCROLLBARINFO);
+  TRect rcScrollBar;
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  DWORD rgstate[6] = {};
+};
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info);
 
 // ---- Focus, activation, capture -----------------------------------------------------
 HWND SetFocus(HWND hwnd);
@@ -225,6 +257,11 @@ HCURSOR GetCursor();
 // ---- System metrics -------------------------------------------------------------------------
 int GetSystemMetrics(int index);
 void SetScreenSize(int width, int height);  // hosts report the real screen
+// The screen's logical pixels per inch: 96 unless set (tests try other
+// values). The display DC's LOGPIXELSX/LOGPIXELSY, Screen->GetPixelsPerInch()
+// and fonts made afterwards follow it; values below 1 give 96.
+void SetScreenPixelsPerInch(int dpi);
+int GetScreenPixelsPerInch();
 
 // ---- Message boxes ------------------------------------------------------------------------
 // Answer order: scripted answers (PushMessageBoxAnswer), then the handler,
@@ -256,10 +293,19 @@ void MessageBeep(UINT type);
 // 1 left, 2 right, 3 middle.
 enum class MouseAction { Move, Down, Up, Wheel };
 void InjectMouse(MouseAction action, TPoint screenPt, int button = 0, int wheelDelta = 0);
-void InjectKey(int vk, bool down);
+// A key going down or up; `chars` are the characters the key-down types
+// (as the keyboard layout gives them): TranslateMessage queues them for the
+// window that takes the key-down.
+void InjectKey(int vk, bool down, const UnicodeString& chars = {});
+// A character typed without a key (an input method): WM_CHAR to the window
+// with the focus when it is taken from the queue.
 void InjectChar(char16_t ch);
 // Input events waiting to be turned into messages.
 bool HasPendingInput();
+// The next press starts afresh: it does not pair with the one before into a
+// double click, however close in time and place (separate clicks in tests,
+// where the clock stands still).
+void ResetDoubleClick();
 
 // ---- The host ------------------------------------------------------------------------------
 // A host shows top-level windows somewhere and feeds input in. Without one

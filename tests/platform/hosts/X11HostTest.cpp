@@ -181,4 +181,36 @@ TEST_F(X11HostTest, AFormPaintsIntoARealWindowAndTakesInput) {
   EXPECT_TRUE(RunUntil([&] { return !form.GetVisible(); }));
 }
 
+TEST_F(X11HostTest, LosingTheKeyboardDeactivatesAndEndsADrag) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 200, 150);
+  auto* p = new Painter(&form);
+  p->SetParent(&form);
+  form.Show();
+  HWND h = form.GetHandle();
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(h, 60, 50) == 0xFF0000; }));
+  ASSERT_EQ(GetActiveWindow(), h);
+  SetCapture(p->GetHandle());
+  int cancels = 0;
+  p->WindowProc = [&, old = p->WindowProc](TMessage& m) {
+    if (m.Msg == WM_CANCELMODE) ++cancels;
+    old(m);
+  };
+  // A grab by the window manager is no loss.
+  XEvent out{};
+  out.xfocus.type = FocusOut;
+  out.xfocus.mode = NotifyGrab;
+  out.xfocus.detail = NotifyNonlinear;
+  Send(&form, out);
+  int rounds = 0;
+  RunUntil([&] { return ++rounds > 8; });
+  EXPECT_EQ(GetCapture(), p->GetHandle());
+  out.xfocus.mode = NotifyNormal;
+  Send(&form, out);
+  EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == nullptr; }));
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(form.GetActive());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Controls, forms, the application loop and timers, driven headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -577,9 +578,9 @@ TEST_F(ControlsTest, TheControlCursorAppliesOnlyToItsOwnClientArea) {
     int shape;
   } cases[] = {
       {"client", static_cast<SHORT>(HTCLIENT), crDefault, 1, IDC_CROSS},
-      {"scroll bar", static_cast<SHORT>(HTVSCROLL), crDefault, 0, IDC_WAIT},
+      {"scroll bar: the default handling's arrow", static_cast<SHORT>(HTVSCROLL), crDefault, 0, IDC_ARROW},
       {"screen cursor over the client", static_cast<SHORT>(HTCLIENT), crSizeAll, 1, IDC_SIZEALL},
-      {"screen cursor over the bar", static_cast<SHORT>(HTVSCROLL), crSizeAll, 0, IDC_WAIT},
+      {"screen cursor over the bar", static_cast<SHORT>(HTVSCROLL), crSizeAll, 0, IDC_ARROW},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -592,6 +593,139 @@ TEST_F(ControlsTest, TheControlCursorAppliesOnlyToItsOwnClientArea) {
     EXPECT_EQ(GetCursorShape(GetCursor()), c.shape);
     Screen->SetCursor(crDefault);
   }
+}
+
+TEST_F(ControlsTest, AKeysCharacterStaysWithTheControlThatTookTheKey) {
+  auto* a = new Probe(form);
+  a->SetParent(form);
+  auto* b = new Probe(form);
+  b->SetParent(form);
+  b->SetLeft(150);
+  form->Show();
+  ASSERT_TRUE(a->Focused());
+  std::vector<std::string> order;
+  a->OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+    PostMessage(a->GetHandle(), WM_USER + 3, 0, 0);
+    b->SetFocus();
+  };
+  a->WindowProc = [&, old = a->WindowProc](TMessage& m) {
+    if (m.Msg == WM_CHAR) order.push_back("char");
+    if (m.Msg == WM_USER + 3) order.push_back("posted");
+    old(m);
+  };
+  a->log.clear();
+  b->log.clear();
+  HeadlessHost::KeyPress('X');
+  EXPECT_TRUE(b->Focused());
+  EXPECT_EQ(order, (std::vector<std::string>{"char", "posted"}));
+  auto has = [](const std::vector<std::string>& log, const std::string& what) {
+    return std::find(log.begin(), log.end(), what) != log.end();
+  };
+  EXPECT_TRUE(has(a->log, "press 120"));
+  EXPECT_FALSE(has(b->log, "press 120")) << "the next control gets no stray character";
+  EXPECT_TRUE(has(b->log, "up 88")) << "the key-up goes where the focus now is";
+}
+
+// A control that keeps the cancel-mode notices it hears, with their senders.
+class CancelProbe : public Probe {
+ public:
+  using Probe::Probe;
+  std::vector<TControl*> cancelSenders;
+  int wmCancels = 0;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_CANCELMODE) cancelSenders.push_back(reinterpret_cast<TControl*>(m.LParam));
+    if (m.Msg == WM_CANCELMODE) ++wmCancels;
+    Probe::Dispatch(m);
+  }
+};
+
+TEST_F(ControlsTest, TheActiveControlHearsCancelModeWithItsSender) {
+  auto* grid = new CancelProbe(form);
+  grid->SetParent(form);
+  grid->ControlStyle().Include(csCaptureMouse);
+  auto* other = new CancelProbe(form);
+  other->SetParent(form);
+  other->SetLeft(150);
+  form->Show();
+  ASSERT_EQ(form->GetActiveControl(), grid);
+  HeadlessHost::Click(other, 5, 5);
+  ASSERT_FALSE(grid->cancelSenders.empty());
+  EXPECT_EQ(grid->cancelSenders.back(), other);
+  EXPECT_EQ(grid->wmCancels, 0) << "a notice, not the end of its own mouse mode";
+  HeadlessHost::Click(grid, 5, 5);
+  EXPECT_EQ(grid->cancelSenders.back(), grid) << "also when it is the sender itself";
+  // A message box while the grid drags ends the drag first.
+  HeadlessHost::MouseDown(grid, 5, 5);
+  ASSERT_TRUE(grid->GetMouseCapture());
+  Application->MessageBox(u"x", u"y");
+  EXPECT_EQ(grid->wmCancels, 1);
+  EXPECT_FALSE(grid->GetMouseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ControlsTest, WheelDeltasAddUpToWholeSteps) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  std::vector<int> steps;
+  p->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& handled) {
+    steps.push_back(-1);
+    handled = true;
+  };
+  p->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool& handled) {
+    steps.push_back(1);
+    handled = true;
+  };
+  auto wheel = [&](int delta) { p->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(0, 0)); };
+  wheel(-40);
+  wheel(-40);
+  EXPECT_TRUE(steps.empty()) << "two thirds of a notch";
+  wheel(-40);
+  EXPECT_EQ(steps, (std::vector<int>{-1}));
+  wheel(-2 * WHEEL_DELTA);
+  EXPECT_EQ(steps, (std::vector<int>{-1, -1, -1}));
+  steps.clear();
+  wheel(60);
+  wheel(60);
+  wheel(30);
+  EXPECT_EQ(steps, (std::vector<int>{1}));
+}
+
+TEST_F(ControlsTest, SeparateClicksAtOnePointStaySeparate) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  int clicks = 0, dbl = 0;
+  p->OnClick = [&](TObject*) { ++clicks; };
+  p->OnDblClick = [&](TObject*) { ++dbl; };
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::Click(p, 20, 30);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(dbl, 0);
+  HeadlessHost::DoubleClick(p, 20, 30);
+  EXPECT_EQ(dbl, 1) << "asked for, a double click still comes";
+}
+
+TEST_F(ControlsTest, ScreenPixelsPerInchCanBeSetForTests) {
+  EXPECT_EQ(Screen->GetPixelsPerInch(), 96);
+  SetScreenPixelsPerInch(120);
+  struct Restore {
+    ~Restore() { SetScreenPixelsPerInch(96); }
+  } restore;
+  EXPECT_EQ(Screen->GetPixelsPerInch(), 120);
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 120);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 120);
+  ReleaseDC(nullptr, dc);
+  TFont font;
+  EXPECT_EQ(font.GetPixelsPerInch(), 120);
+  font.SetSize(12);
+  EXPECT_EQ(font.GetHeight(), -20);
+  EXPECT_EQ(font.GetSize(), 12);
+  SetScreenPixelsPerInch(0);
+  EXPECT_EQ(Screen->GetPixelsPerInch(), 96) << "no value gives the default";
 }
 
 }  // namespace

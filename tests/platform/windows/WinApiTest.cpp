@@ -623,4 +623,260 @@ TEST_F(WinApiTest, ScrollWindowMovesChildrenOnlyWhenTheWholeAreaScrolls) {
   }
 }
 
+// ---- The queue: characters of keys, filtered input ----
+
+TEST_F(WinApiTest, KeyCharactersGoToTheKeyDownsWindowAheadOfWhatItsHandlerPosts) {
+  HWND top = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND a = Make(top, TRect(0, 0, 10, 10));
+  HWND b = Make(top, TRect(20, 0, 30, 10));
+  SetFocus(a);
+  onMsg = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (h == a && m == WM_KEYDOWN) {
+      PostMessage(a, WM_USER + 7, 0, 0);
+      SetFocus(b);  // the editor moves on; the key's character stays with a
+    }
+    return false;
+  };
+  log.clear();
+  InjectKey('A', true, u"a");
+  InjectKey('A', false);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& e : log)
+    if (e.msg == WM_CHAR || e.msg == WM_USER + 7) seen.emplace_back(e.h, e.msg);
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{a, WM_CHAR}, {a, WM_USER + 7}}));
+  ASSERT_EQ(Of(WM_CHAR).size(), 1u);
+  EXPECT_EQ(Of(WM_CHAR)[0].w, static_cast<WPARAM>(u'a'));
+  // Without TranslateMessage a key types nothing.
+  log.clear();
+  onMsg = nullptr;
+  InjectKey('B', true, u"b");
+  Pump();
+  EXPECT_TRUE(Of(WM_CHAR).empty());
+}
+
+TEST_F(WinApiTest, InputOutsideAFilterStaysQueuedInOrder) {
+  HWND top = Make(nullptr, TRect(0, 0, 200, 200));
+  HWND other = Make(nullptr, TRect(300, 0, 400, 100));
+  SetFocus(top);
+  Pump();
+  InjectKey(VK_RETURN, true);
+  InjectMouse(MouseAction::Move, TPoint(50, 50));
+  InjectKey(VK_RETURN, false);
+  MSG m;
+  // Peeking without removal reports only what the filter takes.
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_MOUSEMOVE);
+  EXPECT_EQ(m.hwnd, top);
+  EXPECT_FALSE(PeekMessage(&m, other, 0, 0, PM_NOREMOVE)) << "no input is for the other window";
+  // Taking the mouse message leaves both keys queued.
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_MOUSEMOVE);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  std::vector<UINT> rest;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) rest.push_back(m.message);
+  EXPECT_EQ(rest, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  // A key-down taken under a filter that its key-up misses: the up waits.
+  InjectKey(VK_SPACE, true);
+  InjectKey(VK_SPACE, false);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_KEYUP);
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_SPACE));
+}
+
+// ---- Focus ----
+
+TEST_F(WinApiTest, FocusTakenBackInKillFocusWinsWithoutASecondKill) {
+  HWND top = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND a = Make(top, TRect(0, 0, 10, 10));
+  HWND b = Make(top, TRect(20, 0, 30, 10));
+  HWND c = Make(top, TRect(40, 0, 50, 10));
+  SetFocus(a);
+  HWND focusInKill = nullptr;
+  onMsg = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (h == a && m == WM_KILLFOCUS) {
+      focusInKill = GetFocus();
+      SetFocus(c);
+    }
+    return false;
+  };
+  log.clear();
+  SetFocus(b);
+  EXPECT_EQ(focusInKill, b);
+  EXPECT_EQ(GetFocus(), c);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& e : log)
+    if (e.msg == WM_KILLFOCUS || e.msg == WM_SETFOCUS) seen.emplace_back(e.h, e.msg);
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{a, WM_KILLFOCUS}, {c, WM_SETFOCUS}}))
+      << "b never had the focus it would lose";
+}
+
+TEST_F(WinApiTest, DestroyingTheFocusedChildHandsTheFocusToItsParent) {
+  HWND top = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND panel = Make(top, TRect(0, 0, 200, 200));
+  HWND a = Make(panel, TRect(0, 0, 10, 10));
+  SetFocus(a);
+  HWND focusInKill = nullptr;
+  onMsg = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+    if (h == a && m == WM_KILLFOCUS) focusInKill = GetFocus();
+    return false;
+  };
+  log.clear();
+  DestroyWindow(a);
+  EXPECT_EQ(GetFocus(), panel);
+  EXPECT_EQ(focusInKill, panel);
+  auto sets = Of(WM_SETFOCUS);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].h, panel);
+  EXPECT_EQ(reinterpret_cast<HWND>(sets[0].w), a);
+}
+
+// ---- Scrolling ----
+
+namespace {
+
+// Client rows painted in a colour of their own (row y: blue y).
+void PaintRows(HWND h, int height) {
+  HDC dc = GetDC(h);
+  for (int y = 0; y < height; ++y) {
+    HBRUSH br = CreateSolidBrush(static_cast<COLORREF>(y) << 16);
+    TRect r(0, y, 100, y + 1);
+    FillRect(dc, &r, br);
+    DeleteObject(br);
+  }
+  ReleaseDC(h, dc);
+}
+
+std::uint32_t RowAt(HWND h, int x, int y) { return PixelAt(GetWindowSurface(h), x, y) & 0xFF; }
+
+// The update region as rectangles (the window is validated).
+std::vector<TRect> UpdateRects(HWND h) {
+  PaintRegion pr = BeginPaintRegion(h);
+  EndPaintRegion(h);
+  return pr.rects;
+}
+
+}  // namespace
+
+TEST_F(WinApiTest, ScrollWindowStaysInsideTheScrollAndClipRectangles) {
+  HWND h = Make(nullptr, TRect(0, 0, 100, 100));
+  Pump();
+  PaintRows(h, 100);
+  // Rows 0..19 are frozen: only 20..99 scroll up by 10.
+  TRect area(0, 20, 100, 100);
+  TRect pending(0, 50, 100, 60), frozenPending(0, 0, 100, 10);
+  InvalidateRect(h, &pending, FALSE_);
+  InvalidateRect(h, &frozenPending, FALSE_);
+  ScrollWindow(h, 0, -10, &area, nullptr);
+  EXPECT_EQ(RowAt(h, 5, 15), 15u) << "a frozen row keeps its pixels";
+  EXPECT_EQ(RowAt(h, 5, 19), 19u);
+  EXPECT_EQ(RowAt(h, 5, 20), 30u);
+  EXPECT_EQ(RowAt(h, 5, 89), 99u);
+  EXPECT_EQ(UpdateRects(h), (std::vector<TRect>{TRect(0, 0, 100, 10), TRect(0, 40, 100, 50), TRect(0, 90, 100, 100)}))
+      << "the pending part inside moves, the frozen one stays, the uncovered strip is added";
+  // Downwards with a clip: nothing below the clip changes.
+  PaintRows(h, 100);
+  TRect clip(0, 0, 100, 60);
+  ScrollWindow(h, 0, 10, &area, &clip);
+  EXPECT_EQ(RowAt(h, 5, 19), 19u);
+  EXPECT_EQ(RowAt(h, 5, 35), 25u);
+  EXPECT_EQ(RowAt(h, 5, 59), 49u);
+  EXPECT_EQ(RowAt(h, 5, 60), 60u);
+  EXPECT_EQ(RowAt(h, 5, 99), 99u);
+  EXPECT_EQ(UpdateRects(h), (std::vector<TRect>{TRect(0, 20, 100, 30)}));
+}
+
+TEST_F(WinApiTest, ScrollWindowExHandsBackTheUncoveredPart) {
+  HWND h = Make(nullptr, TRect(0, 0, 100, 100));
+  HWND inside = Make(h, TRect(10, 60, 30, 80));
+  HWND outside = Make(h, TRect(10, 0, 30, 10));
+  Pump();
+  TRect area(0, 20, 100, 100), uncovered;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(ScrollWindowEx(h, -5, -10, &area, nullptr, rgn, &uncovered, SW_SCROLLCHILDREN), COMPLEXREGION);
+  EXPECT_EQ(uncovered, TRect(0, 20, 100, 100)) << "the right and bottom strips";
+  EXPECT_TRUE(PtInRegion(rgn, 97, 50));
+  EXPECT_TRUE(PtInRegion(rgn, 50, 95));
+  EXPECT_FALSE(PtInRegion(rgn, 50, 50));
+  TRect notPainted;
+  EXPECT_FALSE(GetUpdateRect(h, &notPainted, FALSE_)) << "without SW_INVALIDATE nothing is invalidated";
+  TRect r, pr;
+  GetWindowRect(h, &pr);
+  GetWindowRect(inside, &r);
+  EXPECT_EQ(TPoint(r.Left - pr.Left, r.Top - pr.Top), TPoint(5, 50));
+  GetWindowRect(outside, &r);
+  EXPECT_EQ(TPoint(r.Left - pr.Left, r.Top - pr.Top), TPoint(10, 0));
+  EXPECT_EQ(ScrollWindowEx(h, 0, 0, nullptr, nullptr, rgn, nullptr, SW_INVALIDATE), NULLREGION);
+  DeleteObject(rgn);
+}
+
+// ---- Scroll bars and the cursor over them ----
+
+TEST_F(WinApiTest, DisableNoScrollShowsAHiddenBarDisabled) {
+  HWND h = Make(nullptr, TRect(100, 100, 300, 300));
+  ASSERT_FALSE(IsScrollBarShown(h, SB_VERT));
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = 10;
+  si.nPage = 50;  // everything fits
+  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  EXPECT_TRUE(IsScrollBarShown(h, SB_VERT));
+  TRect c;
+  GetClientRect(h, &c);
+  EXPECT_EQ(c.Width(), 200 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &info));
+  EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+  EXPECT_EQ(info.rgstate[3], STATE_SYSTEM_INVISIBLE) << "no thumb on a disabled bar";
+  // Needed again: enabled.
+  si.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+  si.nPage = 5;
+  SetScrollInfo(h, SB_VERT, &si, TRUE_);
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &info));
+  EXPECT_EQ(info.rgstate[0], 0u);
+}
+
+TEST_F(WinApiTest, ScrollBarInfoGivesThePlaceOnTheScreenAndTheThumb) {
+  HWND h = Make(nullptr, TRect(100, 100, 300, 300), WS_VISIBLE | WS_VSCROLL);
+  SetVertRange(h, 99, 50);
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &info));
+  int bar = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(info.rcScrollBar, TRect(300 - bar, 100, 300, 300));
+  EXPECT_EQ(info.dxyLineButton, bar);
+  EXPECT_EQ(info.xyThumbTop, bar);
+  int track = 200 - 2 * bar;
+  EXPECT_EQ(info.xyThumbBottom, bar + track / 2);
+  SetScrollPos(h, SB_VERT, 50, TRUE_);
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &info));
+  EXPECT_EQ(info.xyThumbBottom, 200 - bar);
+  ASSERT_TRUE(GetScrollBarInfo(h, OBJID_HSCROLL, &info));
+  EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_INVISIBLE);
+  EXPECT_FALSE(GetScrollBarInfo(h, OBJID_CLIENT, &info));
+}
+
+TEST_F(WinApiTest, DefaultCursorIsTheArrowOverBordersAndBars) {
+  HWND top = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND child = Make(top, TRect(10, 10, 110, 110), WS_VISIBLE | WS_BORDER | WS_VSCROLL);
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  for (LRESULT ht : {HTCLIENT, HTBORDER, HTVSCROLL}) {
+    SCOPED_TRACE(ht);
+    SetCursor(wait);
+    SendMessage(child, WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(static_cast<int>(ht), WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursorShape(GetCursor()), IDC_ARROW);
+  }
+  // The parent, asked first about its child's parts, leaves them alone.
+  SetCursor(wait);
+  SendMessage(top, WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursorShape(GetCursor()), IDC_WAIT);
+}
+
 }  // namespace

@@ -1,0 +1,209 @@
+#pragma once
+// State of the window system shared by its parts (window tree, messages and
+// timers, input and focus, painting, scroll bars, system services). Not part
+// of the interface: only the window system's own sources include it.
+
+#include <cairo.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/windows/WinApi.h"
+
+namespace plat::winsys {
+
+constexpr int kScrollSize = 17;
+
+struct ScrollBarState {
+  int min = 0;
+  int max = 100;  // a standard bar starts with the range 0..100
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool tracking = false;
+  bool disabled = false;
+};
+
+struct Wnd {
+  HWND h = nullptr;
+  HWND parent = nullptr;
+  std::vector<HWND> children;  // front first
+  UnicodeString cls;
+  UnicodeString text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT classStyle = 0;
+  TRect rect;
+  WNDPROC proc;
+  bool redraw = true;
+  cairo_region_t* update = nullptr;
+  bool erase = false;
+  cairo_surface_t* surface = nullptr;
+  ScrollBarState bars[2];
+  std::map<UnicodeString, HANDLE> props;
+  bool destroying = false;
+
+  ~Wnd() {
+    if (update) cairo_region_destroy(update);
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+struct Timer {
+  HWND h = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  UInt64 due = 0;
+  TIMERPROC proc = nullptr;
+};
+
+struct RawInput {
+  enum Kind { Mouse, Key, Char } kind = Mouse;
+  MouseAction action = MouseAction::Move;
+  TPoint pt;
+  int button = 0;
+  int wheel = 0;
+  int vk = 0;
+  bool down = false;
+  char16_t ch = 0;
+  UnicodeString chars;  // Key: the characters the key-down types
+  DWORD time = 0;
+};
+
+// The characters of the key-down last taken from the input, waiting for
+// TranslateMessage to queue them for the key-down's window.
+struct KeyChars {
+  HWND h = nullptr;
+  UINT message = 0;
+  WPARAM vk = 0;
+  DWORD time = 0;
+  UnicodeString chars;
+};
+
+struct CursorInfo {
+  int shape = IDC_ARROW;
+  UnicodeString name;
+};
+
+// Scroll-bar tracking started by a press on a window's own bar.
+struct BarTrack {
+  HWND h = nullptr;
+  int bar = SB_VERT;
+  int part = -1;  // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBTRACK
+  int grabOffset = 0;
+  UInt64 nextRepeat = 0;
+  TPoint lastPt;
+};
+
+struct System {
+  std::unordered_map<HWND, std::unique_ptr<Wnd>> wnds;
+  std::uintptr_t nextId = 1;
+  std::vector<HWND> topLevels;  // front first
+  std::deque<MSG> posted;
+  std::deque<RawInput> input;
+  std::vector<Timer> timers;
+  UINT_PTR nextThreadTimer = 0x7F00;
+  HWND focus = nullptr;
+  HWND focusUntold = nullptr;  // has the focus but has not had its WM_SETFOCUS yet
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  BYTE keyState[256] = {};
+  BYTE asyncKeyState[256] = {};
+  TPoint cursorPos;
+  TPoint asyncCursorPos;
+  struct {
+    HWND h = nullptr;
+    int button = 0;
+    UInt64 time = 0;
+    TPoint pt;
+    bool valid = false;
+  } lastDown;
+  UINT dblClickTime = 500;
+  bool quit = false;
+  int quitCode = 0;
+  int screenW = 1280;
+  int screenH = 1024;
+  std::set<HWND> dirty;
+  IWindowHost* host = nullptr;
+  MessageBoxHandler msgBoxHandler;
+  std::deque<int> msgBoxAnswers;
+  std::vector<MessageBoxCall> msgBoxCalls;
+  std::map<UnicodeString, UINT> registered;
+  DWORD msgTime = 0;
+  TPoint msgPos;
+  std::map<std::uintptr_t, CursorInfo> cursors;
+  std::uintptr_t nextCursor = 1;
+  HCURSOR currentCursor = nullptr;
+  std::optional<BarTrack> track;
+  std::optional<KeyChars> keyChars;
+  std::deque<MSG> heldInput;  // input turned into messages that a filter left
+};
+
+System& Sys();
+Wnd* Find(HWND h);
+
+// ---- Window tree ----
+bool IsTop(const Wnd& w);
+TRect ClientInWindow(const Wnd& w);
+TSize ClientSize(const Wnd& w);
+void MarkDirty(Wnd& w);
+void SyncSurface(Wnd& w);
+bool VisibleChain(const Wnd* w);
+HWND TopOf(HWND h);
+TPoint WindowOrigin(const Wnd& w);
+TPoint ClientOrigin(const Wnd& w);
+std::vector<HWND>& SiblingList(Wnd& w);
+void RemoveFrom(std::vector<HWND>& v, HWND h);
+void InvalidateClient(Wnd& w, const TRect* r);
+bool HasUpdate(const Wnd& w);
+bool ApplyClientSize(Wnd& w, TSize before);
+void SendPosChanged(Wnd& w, UINT flags);
+void ClientSizeChanged(Wnd& w, TSize before);
+void DestroyTree(HWND h);
+// The focus leaves a window going out of sight or away, for `to` (its
+// parent, or none).
+void FocusLeaves(HWND old, HWND to);
+
+// ---- Scroll bars (window coordinates) ----
+struct BarGeom {
+  bool present = false;
+  TRect bar, arrow1, arrow2, track, thumb;
+  bool hasThumb = false;
+};
+
+int MaxScrollPos(const ScrollBarState& b);
+BarGeom GetBarGeom(const Wnd& w, int bar);
+int PosFromThumb(const Wnd& w, int bar, int off);
+void SendScroll(HWND h, int bar, int code, int pos);
+void BarTrackStep(BarTrack& t);
+void StartBarTrack(HWND h, int bar, TPoint screenPt);
+void BarTrackMouse(MouseAction action, TPoint screenPt);
+
+// ---- Input ----
+int ButtonVk(int button);
+WPARAM MouseKeys();
+void ApplyKey(BYTE* state, int vk, bool down);
+std::optional<MSG> ConvertMouse(const RawInput& ev);
+std::optional<MSG> ConvertKey(const RawInput& ev);
+// What a raw input is headed for, worked out without its effects: the
+// window (null when none would take it) and the message it stands for.
+HWND InputTarget(const RawInput& ev);
+UINT InputMessage(const RawInput& ev);
+// Whether a message filter lo..hi can take what the input may become.
+bool InputKindInFilter(const RawInput& ev, UINT lo, UINT hi);
+
+// ---- Messages ----
+bool InFilter(UINT msg, UINT lo, UINT hi);
+bool MatchesWindow(HWND msgWnd, HWND filter);
+HWND FindPaintWindow(HWND filter);
+
+// ---- Painting ----
+void DrawNonClient(cairo_t* cr, const Wnd& w);
+void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy);
+
+}  // namespace plat::winsys

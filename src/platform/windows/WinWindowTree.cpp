@@ -1,0 +1,744 @@
+// The window tree: creating and destroying windows, parents and z-order, places
+// and sizes, styles, texts and properties.
+
+#include "platform/windows/WinState.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/system/Exceptions.h"
+
+namespace plat {
+
+namespace winsys {
+
+System& Sys() {
+  static System s;
+  return s;
+}
+
+Wnd* Find(HWND h) {
+  if (!h) return nullptr;
+  auto& m = Sys().wnds;
+  auto it = m.find(h);
+  return it == m.end() ? nullptr : it->second.get();
+}
+
+bool IsTop(const Wnd& w) { return w.parent == nullptr; }
+
+TRect ClientInWindow(const Wnd& w) {
+  TRect r(0, 0, w.rect.Width(), w.rect.Height());
+  auto inset = [&](int d) {
+    r.Left += d;
+    r.Top += d;
+    r.Right -= d;
+    r.Bottom -= d;
+  };
+  if (!IsTop(w)) {
+    if (w.style & WS_THICKFRAME)
+      inset(4);
+    else if ((w.style & WS_CAPTION) == WS_DLGFRAME || (w.exStyle & WS_EX_DLGMODALFRAME))
+      inset(3);
+    else if (w.style & WS_BORDER)
+      inset(1);
+  }
+  if (w.exStyle & WS_EX_CLIENTEDGE) inset(2);
+  if (w.exStyle & WS_EX_STATICEDGE) inset(1);
+  if (w.style & WS_VSCROLL) {
+    if (w.exStyle & WS_EX_LEFTSCROLLBAR)
+      r.Left += kScrollSize;
+    else
+      r.Right -= kScrollSize;
+  }
+  if (w.style & WS_HSCROLL) r.Bottom -= kScrollSize;
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+TSize ClientSize(const Wnd& w) {
+  TRect c = ClientInWindow(w);
+  return TSize(c.Width(), c.Height());
+}
+
+void MarkDirty(Wnd& w) {
+  HWND top = w.h;
+  Wnd* p = &w;
+  while (p && p->parent) {
+    top = p->parent;
+    p = Find(p->parent);
+  }
+  Sys().dirty.insert(top);
+}
+
+// Keeps the client surface in step with the client size; old pixels stay.
+void SyncSurface(Wnd& w) {
+  TSize sz = ClientSize(w);
+  int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
+  if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
+    return;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  if (w.surface) {
+    cairo_set_source_surface(cr, w.surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(w.surface);
+  }
+  cairo_destroy(cr);
+  w.surface = s;
+}
+
+// Visible on the screen: the window and its ancestors are shown and none of
+// them has its redrawing off (WM_SETREDRAW FALSE takes a window out of sight
+// for painting, its children with it, until redrawing is turned on again).
+bool VisibleChain(const Wnd* w) {
+  while (w) {
+    if (!(w->style & WS_VISIBLE) || !w->redraw) return false;
+    w = Find(w->parent);
+  }
+  return true;
+}
+
+HWND TopOf(HWND h) {
+  Wnd* w = Find(h);
+  while (w && w->parent) w = Find(w->parent);
+  return w ? w->h : nullptr;
+}
+
+// Window origin in screen coordinates.
+TPoint WindowOrigin(const Wnd& w) {
+  if (IsTop(w)) return w.rect.TopLeft();
+  Wnd* p = Find(w.parent);
+  if (!p) return w.rect.TopLeft();
+  TPoint po = WindowOrigin(*p);
+  TRect pc = ClientInWindow(*p);
+  return TPoint(po.X + pc.Left + w.rect.Left, po.Y + pc.Top + w.rect.Top);
+}
+
+TPoint ClientOrigin(const Wnd& w) {
+  TPoint o = WindowOrigin(w);
+  TRect c = ClientInWindow(w);
+  return TPoint(o.X + c.Left, o.Y + c.Top);
+}
+
+std::vector<HWND>& SiblingList(Wnd& w) {
+  if (w.parent) {
+    if (Wnd* p = Find(w.parent)) return p->children;
+  }
+  return Sys().topLevels;
+}
+
+void RemoveFrom(std::vector<HWND>& v, HWND h) { v.erase(std::remove(v.begin(), v.end(), h), v.end()); }
+
+void InvalidateClient(Wnd& w, const TRect* r) {
+  if (!w.redraw) return;
+  TSize sz = ClientSize(w);
+  TRect c(0, 0, sz.cx, sz.cy);
+  TRect t = c;
+  if (r) {
+    t = TRect(std::max(r->Left, c.Left), std::max(r->Top, c.Top), std::min(r->Right, c.Right),
+              std::min(r->Bottom, c.Bottom));
+  }
+  if (t.IsEmpty()) return;
+  cairo_rectangle_int_t cr{t.Left, t.Top, t.Width(), t.Height()};
+  if (!w.update) w.update = cairo_region_create();
+  cairo_region_union_rectangle(w.update, &cr);
+}
+
+bool HasUpdate(const Wnd& w) { return w.update && !cairo_region_is_empty(w.update); }
+
+// Brings the client surface and the update region in line with the client
+// size; true when it differs from the one given.
+bool ApplyClientSize(Wnd& w, TSize before) {
+  SyncSurface(w);
+  TSize after = ClientSize(w);
+  MarkDirty(w);
+  if (after == before) return false;
+  // Newly exposed strips need painting.
+  if (after.cx > before.cx) {
+    TRect r(before.cx, 0, after.cx, after.cy);
+    InvalidateClient(w, &r);
+  }
+  if (after.cy > before.cy) {
+    TRect r(0, before.cy, after.cx, after.cy);
+    InvalidateClient(w, &r);
+  }
+  if (w.classStyle & (CS_HREDRAW | CS_VREDRAW)) InvalidateClient(w, nullptr);
+  if (w.update) {
+    cairo_rectangle_int_t clip{0, 0, after.cx, after.cy};
+    cairo_region_intersect_rectangle(w.update, &clip);
+  }
+  return true;
+}
+
+// WM_WINDOWPOSCHANGED with the window's place; its default handling sends
+// WM_MOVE and WM_SIZE for what the flags do not exclude.
+void SendPosChanged(Wnd& w, UINT flags) {
+  WINDOWPOS wp;
+  wp.hwnd = w.h;
+  wp.x = w.rect.Left;
+  wp.y = w.rect.Top;
+  wp.cx = w.rect.Width();
+  wp.cy = w.rect.Height();
+  wp.flags = flags;
+  SendMessage(w.h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+// A frame change (scroll bar shown or hidden, border styles) that changed the
+// client size: the window hears of it as a position change.
+void ClientSizeChanged(Wnd& w, TSize before) {
+  if (!ApplyClientSize(w, before)) return;
+  SendPosChanged(w, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOCLIENTMOVE);
+}
+
+void FocusLeaves(HWND old, HWND to) {
+  System& s = Sys();
+  bool oldTold = old != s.focusUntold;
+  s.focus = to;
+  s.focusUntold = to;
+  if (oldTold && Find(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+  if (s.focus != to) return;  // the handler moved the focus on
+  s.focusUntold = nullptr;
+  if (!to) return;
+  if (Find(to))
+    SendMessage(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  else
+    s.focus = nullptr;
+}
+
+void DestroyTree(HWND h) {
+  Wnd* w = Find(h);
+  if (!w) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) DestroyTree(c);
+  System& s = Sys();
+  w = Find(h);
+  if (!w) return;
+  SendMessage(h, WM_NCDESTROY, 0, 0);
+  w = Find(h);
+  if (!w) return;
+  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.h == h; }),
+                 s.timers.end());
+  if (w->parent) {
+    if (Wnd* p = Find(w->parent)) RemoveFrom(p->children, h);
+  } else {
+    RemoveFrom(s.topLevels, h);
+  }
+  s.dirty.erase(h);
+  if (s.lastDown.h == h) s.lastDown.valid = false;
+  if (s.track && s.track->h == h) s.track.reset();
+  bool top = w->parent == nullptr;
+  s.wnds.erase(h);
+  if (top && s.host) s.host->WindowDestroyed(h);
+}
+
+}  // namespace winsys
+
+using namespace winsys;
+
+const HWND HWND_TOP = nullptr;
+const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t{1});
+const HWND HWND_TOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{0});
+const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{0} - 1);
+
+// ============================================================================
+// Windows
+
+HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const UnicodeString& windowName, DWORD style,
+                     int x, int y, int width, int height, HWND parent, WNDPROC proc, UINT classStyle) {
+  System& s = Sys();
+  if (parent && !Find(parent)) throw EInvalidOperation(u"Invalid parent window handle");
+  auto w = std::make_unique<Wnd>();
+  HWND h = reinterpret_cast<HWND>(s.nextId++ << 4);
+  w->h = h;
+  w->parent = parent;
+  w->cls = className;
+  w->text = windowName;
+  w->style = style;
+  w->exStyle = exStyle;
+  w->classStyle = classStyle;
+  w->rect = TRect(x, y, x + std::max(width, 0), y + std::max(height, 0));
+  w->proc = std::move(proc);
+  Wnd* raw = w.get();
+  s.wnds.emplace(h, std::move(w));
+  if (parent)
+    Find(parent)->children.insert(Find(parent)->children.begin(), h);
+  else
+    s.topLevels.insert(s.topLevels.begin(), h);
+  SyncSurface(*raw);
+  if (!parent && s.host) s.host->WindowCreated(h);
+  SendMessage(h, WM_NCCREATE, 0, 0);
+  if (!Find(h)) return nullptr;
+  if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  if (Wnd* w2 = Find(h)) {
+    TSize sz = ClientSize(*w2);
+    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(sz.cx, sz.cy));
+  }
+  if (Wnd* w2 = Find(h)) {
+    if (w2->style & WS_VISIBLE) {
+      InvalidateClient(*w2, nullptr);
+      w2->erase = true;
+      MarkDirty(*w2);
+      if (!w2->parent && s.host) s.host->WindowShown(h, true);
+    }
+  }
+  return Find(h) ? h : nullptr;
+}
+
+BOOL DestroyWindow(HWND h) {
+  Wnd* w = Find(h);
+  if (!w || w->destroying) return FALSE_;
+  System& s = Sys();
+  // Mark the whole tree first so that nothing re-enters destruction.
+  std::function<void(HWND)> mark = [&](HWND x) {
+    if (Wnd* k = Find(x)) {
+      k->destroying = true;
+      for (HWND c : k->children) mark(c);
+    }
+  };
+  mark(h);
+  auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
+  if (inTree(s.capture)) ReleaseCapture();
+  if (inTree(s.focus)) {
+    // The focus goes to the parent, as when the window is hidden.
+    HWND parent = w->parent && Find(w->parent) ? w->parent : nullptr;
+    FocusLeaves(s.focus, parent);
+    if (!(w = Find(h))) return TRUE_;
+  }
+  bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  if (w->parent && wasVisible) {
+    if (Wnd* p = Find(w->parent)) {
+      TRect r = w->rect;
+      InvalidateClient(*p, &r);
+      MarkDirty(*p);
+    }
+  }
+  std::function<void(HWND)> sendDestroy = [&](HWND x) {
+    SendMessage(x, WM_DESTROY, 0, 0);
+    if (Wnd* k = Find(x)) {
+      std::vector<HWND> kids = k->children;
+      for (HWND c : kids) sendDestroy(c);
+    }
+  };
+  sendDestroy(h);
+  bool wasActive = s.active == h;
+  DestroyTree(h);
+  if (wasActive) {
+    s.active = nullptr;
+    for (HWND t : s.topLevels) {
+      Wnd* tw = Find(t);
+      if (tw && (tw->style & WS_VISIBLE) && !(tw->style & WS_DISABLED)) {
+        SetActiveWindow(t);
+        break;
+      }
+    }
+  }
+  return TRUE_;
+}
+
+BOOL IsWindow(HWND h) { return Find(h) ? TRUE_ : FALSE_; }
+
+HWND GetParent(HWND h) {
+  Wnd* w = Find(h);
+  return w ? w->parent : nullptr;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  Wnd* w = Find(child);
+  if (!w) return nullptr;
+  if (newParent && (!Find(newParent) || newParent == child || IsChild(child, newParent))) return nullptr;
+  HWND old = w->parent;
+  if (old == newParent) return old;
+  RemoveFrom(SiblingList(*w), child);
+  if (!old && Sys().host) Sys().host->WindowDestroyed(child);
+  w->parent = newParent;
+  if (newParent) {
+    w->style |= WS_CHILD;
+    Find(newParent)->children.insert(Find(newParent)->children.begin(), child);
+    MarkDirty(*Find(newParent));
+  } else {
+    w->style &= ~WS_CHILD;
+    Sys().topLevels.insert(Sys().topLevels.begin(), child);
+    if (Sys().host) {
+      Sys().host->WindowCreated(child);
+      if (w->style & WS_VISIBLE) Sys().host->WindowShown(child, true);
+    }
+  }
+  if (old)
+    if (Wnd* p = Find(old)) {
+      InvalidateClient(*p, nullptr);
+      MarkDirty(*p);
+    }
+  return old;
+}
+
+BOOL IsChild(HWND parent, HWND h) {
+  Wnd* w = Find(h);
+  if (!w || !parent) return FALSE_;
+  for (Wnd* p = Find(w->parent); p; p = Find(p->parent))
+    if (p->h == parent) return TRUE_;
+  return FALSE_;
+}
+
+HWND GetAncestorTop(HWND h) { return TopOf(h); }
+
+std::vector<HWND> GetChildWindows(HWND parent) {
+  Wnd* w = Find(parent);
+  return w ? w->children : std::vector<HWND>{};
+}
+
+std::vector<HWND> GetTopLevelWindows() { return Sys().topLevels; }
+
+HWND GetWindow(HWND h, UINT cmd) {
+  Wnd* w = Find(h);
+  if (!w) return nullptr;
+  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  std::vector<HWND>& sib = SiblingList(*w);
+  auto it = std::find(sib.begin(), sib.end(), h);
+  switch (cmd) {
+    case GW_HWNDFIRST:
+      return sib.front();
+    case GW_HWNDLAST:
+      return sib.back();
+    case GW_HWNDNEXT:
+      return (it != sib.end() && it + 1 != sib.end()) ? *(it + 1) : nullptr;
+    case GW_HWNDPREV:
+      return (it != sib.end() && it != sib.begin()) ? *(it - 1) : nullptr;
+  }
+  return nullptr;
+}
+
+BOOL ShowWindow(HWND h, int cmd) {
+  Wnd* w = Find(h);
+  if (!w) return FALSE_;
+  bool was = (w->style & WS_VISIBLE) != 0;
+  bool show = cmd != SW_HIDE;
+  if (was == show) return was;
+  System& s = Sys();
+  SendMessage(h, WM_SHOWWINDOW, show ? TRUE_ : FALSE_, 0);
+  w = Find(h);
+  if (!w) return was;
+  if (show) {
+    w->style |= WS_VISIBLE;
+    InvalidateClient(*w, nullptr);
+    w->erase = true;
+  } else {
+    w->style &= ~WS_VISIBLE;
+    auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
+    if (inTree(s.capture)) ReleaseCapture();
+    if (inTree(s.focus)) FocusLeaves(s.focus, w->parent && Find(w->parent) ? w->parent : nullptr);
+  }
+  w = Find(h);
+  if (!w) return was;
+  MarkDirty(*w);
+  if (w->parent) {
+    if (Wnd* p = Find(w->parent)) {
+      TRect r = w->rect;
+      if (!show) InvalidateClient(*p, &r);
+      MarkDirty(*p);
+    }
+  } else {
+    if (s.host) s.host->WindowShown(h, show);
+    if (show && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA && !(w->style & WS_DISABLED)) SetActiveWindow(h);
+    if (!show && s.active == h) {
+      s.active = nullptr;
+      SendMessage(h, WM_ACTIVATE, WA_INACTIVE, 0);
+      for (HWND t : s.topLevels) {
+        Wnd* tw = Find(t);
+        if (t != h && tw && (tw->style & WS_VISIBLE) && !(tw->style & WS_DISABLED)) {
+          SetActiveWindow(t);
+          break;
+        }
+      }
+    }
+  }
+  return was;
+}
+
+BOOL IsWindowVisible(HWND h) {
+  Wnd* w = Find(h);
+  return w && VisibleChain(w) ? TRUE_ : FALSE_;
+}
+
+BOOL EnableWindow(HWND h, BOOL enable) {
+  Wnd* w = Find(h);
+  if (!w) return FALSE_;
+  bool wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  System& s = Sys();
+  if (enable) {
+    w->style &= ~WS_DISABLED;
+  } else {
+    // A window being disabled first gives up what it is in the middle of.
+    SendMessage(h, WM_CANCELMODE, 0, 0);
+    if (!(w = Find(h))) return wasDisabled;
+    w->style |= WS_DISABLED;
+    auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
+    if (inTree(s.focus)) SetFocus(nullptr);
+    if (inTree(s.capture)) ReleaseCapture();
+  }
+  SendMessage(h, WM_ENABLE, enable ? TRUE_ : FALSE_, 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND h) {
+  Wnd* w = Find(h);
+  return w && !(w->style & WS_DISABLED) ? TRUE_ : FALSE_;
+}
+
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  Wnd* w = Find(h);
+  if (!w) return FALSE_;
+  TRect old = w->rect;
+  TSize oldClient = ClientSize(*w);
+  TRect r = old;
+  if (!(flags & SWP_NOMOVE)) r = TRect(x, y, x + old.Width(), y + old.Height());
+  if (!(flags & SWP_NOSIZE)) r.Right = r.Left + std::max(cx, 0), r.Bottom = r.Top + std::max(cy, 0);
+  if (!(flags & SWP_NOZORDER)) {
+    std::vector<HWND>& sib = SiblingList(*w);
+    RemoveFrom(sib, h);
+    if (after == HWND_BOTTOM)
+      sib.push_back(h);
+    else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)
+      sib.insert(sib.begin(), h);
+    else {
+      auto it = std::find(sib.begin(), sib.end(), after);
+      sib.insert(it == sib.end() ? sib.begin() : it + 1, h);
+    }
+  }
+  bool moved = r.TopLeft() != old.TopLeft();
+  bool sized = r.Width() != old.Width() || r.Height() != old.Height();
+  w->rect = r;
+  if (w->parent && (moved || sized || !(flags & SWP_NOZORDER)) && (w->style & WS_VISIBLE) && !(flags & SWP_NOREDRAW)) {
+    if (Wnd* p = Find(w->parent)) {
+      InvalidateClient(*p, &old);
+      MarkDirty(*p);
+    }
+  }
+  MarkDirty(*w);
+  if (moved || sized) {
+    bool clientSized = ApplyClientSize(*w, oldClient);
+    if (sized && !clientSized && (w->classStyle & (CS_HREDRAW | CS_VREDRAW))) InvalidateClient(*w, nullptr);
+    UINT pf = (flags & ~(SWP_NOMOVE | SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE | SWP_NOCLIENTMOVE) |
+              (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : SWP_NOCLIENTSIZE);
+    SendPosChanged(*w, pf);
+    if ((w = Find(h)) == nullptr) return TRUE_;
+    if (!w->parent && Sys().host) Sys().host->WindowMoved(h);
+  }
+  if (flags & SWP_SHOWWINDOW)
+    ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  else if (flags & SWP_HIDEWINDOW)
+    ShowWindow(h, SW_HIDE);
+  return TRUE_;
+}
+
+BOOL MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(h, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+BOOL GetWindowRect(HWND h, TRect* rect) {
+  Wnd* w = Find(h);
+  if (!w || !rect) return FALSE_;
+  TPoint o = WindowOrigin(*w);
+  *rect = TRect(o.X, o.Y, o.X + w->rect.Width(), o.Y + w->rect.Height());
+  return TRUE_;
+}
+
+BOOL GetClientRect(HWND h, TRect* rect) {
+  Wnd* w = Find(h);
+  if (!w || !rect) return FALSE_;
+  TSize sz = ClientSize(*w);
+  *rect = TRect(0, 0, sz.cx, sz.cy);
+  return TRUE_;
+}
+
+TRect GetClientAreaInWindow(HWND h) {
+  Wnd* w = Find(h);
+  return w ? ClientInWindow(*w) : TRect();
+}
+
+TRect CalcClientRect(DWORD style, DWORD exStyle, bool child, int width, int height) {
+  Wnd w;
+  w.style = style;
+  w.exStyle = exStyle;
+  w.parent = child ? reinterpret_cast<HWND>(std::uintptr_t{1}) : nullptr;
+  w.rect = TRect(0, 0, std::max(width, 0), std::max(height, 0));
+  TSize sz = ClientSize(w);
+  return TRect(0, 0, sz.cx, sz.cy);
+}
+
+BOOL ClientToScreen(HWND h, TPoint* pt) {
+  Wnd* w = Find(h);
+  if (!w || !pt) return FALSE_;
+  TPoint o = ClientOrigin(*w);
+  pt->X += o.X;
+  pt->Y += o.Y;
+  return TRUE_;
+}
+
+BOOL ScreenToClient(HWND h, TPoint* pt) {
+  Wnd* w = Find(h);
+  if (!w || !pt) return FALSE_;
+  TPoint o = ClientOrigin(*w);
+  pt->X -= o.X;
+  pt->Y -= o.Y;
+  return TRUE_;
+}
+
+int MapWindowPoints(HWND from, HWND to, TPoint* pts, UINT count) {
+  TPoint a, b;
+  if (from && !ClientToScreen(from, &a)) return 0;
+  if (to && !ClientToScreen(to, &b)) return 0;
+  int dx = a.X - b.X, dy = a.Y - b.Y;
+  for (UINT i = 0; i < count; ++i) {
+    pts[i].X += dx;
+    pts[i].Y += dy;
+  }
+  return MAKELPARAM(dx, dy);
+}
+
+HWND WindowFromPoint(TPoint pt) {
+  for (HWND t : Sys().topLevels) {
+    Wnd* w = Find(t);
+    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (!PtInRect(w->rect, pt)) continue;
+    if (w->style & WS_DISABLED) return nullptr;
+    HWND cur = t;
+    for (;;) {
+      Wnd* cw = Find(cur);
+      TPoint cp = pt;
+      ScreenToClient(cur, &cp);
+      HWND next = nullptr;
+      if (PtInRect(TRect(0, 0, ClientSize(*cw).cx, ClientSize(*cw).cy), cp)) {
+        for (HWND c : cw->children) {
+          Wnd* k = Find(c);
+          if (k && (k->style & WS_VISIBLE) && !(k->style & WS_DISABLED) && PtInRect(k->rect, cp)) {
+            next = c;
+            break;
+          }
+        }
+      }
+      if (!next) return cur;
+      cur = next;
+    }
+  }
+  return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, TPoint cp) {
+  Wnd* w = Find(parent);
+  if (!w) return nullptr;
+  TSize sz = ClientSize(*w);
+  if (!PtInRect(TRect(0, 0, sz.cx, sz.cy), cp)) return nullptr;
+  for (HWND c : w->children) {
+    Wnd* k = Find(c);
+    if (k && PtInRect(k->rect, cp)) return c;
+  }
+  return parent;
+}
+
+LONG GetWindowLong(HWND h, int index) {
+  Wnd* w = Find(h);
+  if (!w) return 0;
+  if (index == GWL_STYLE) return static_cast<LONG>(w->style);
+  if (index == GWL_EXSTYLE) return static_cast<LONG>(w->exStyle);
+  return 0;
+}
+
+LONG SetWindowLong(HWND h, int index, LONG value) {
+  Wnd* w = Find(h);
+  if (!w) return 0;
+  TSize before = ClientSize(*w);
+  LONG old = 0;
+  if (index == GWL_STYLE) {
+    old = static_cast<LONG>(w->style);
+    // Visibility and enabling go through their own calls.
+    DWORD keep = w->style & (WS_VISIBLE | WS_DISABLED);
+    w->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_DISABLED)) | keep;
+  } else if (index == GWL_EXSTYLE) {
+    old = static_cast<LONG>(w->exStyle);
+    w->exStyle = static_cast<DWORD>(value);
+  }
+  ClientSizeChanged(*w, before);
+  return old;
+}
+
+UINT GetClassStyle(HWND h) {
+  Wnd* w = Find(h);
+  return w ? w->classStyle : 0;
+}
+
+UnicodeString GetClassName(HWND h) {
+  Wnd* w = Find(h);
+  return w ? w->cls : UnicodeString();
+}
+
+BOOL SetWindowTextW(HWND h, const UnicodeString& text) {
+  if (!Find(h)) return FALSE_;
+  SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return TRUE_;
+}
+
+UnicodeString GetWindowTextW(HWND h) {
+  Wnd* w = Find(h);
+  return w ? w->text : UnicodeString();
+}
+
+int GetWindowTextW(HWND h, char16_t* buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  UnicodeString t = GetWindowTextW(h);
+  int n = std::min<int>(static_cast<int>(t.size()), maxCount - 1);
+  std::copy(t.begin(), t.begin() + n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+int GetWindowTextLengthW(HWND h) { return static_cast<int>(GetWindowTextW(h).size()); }
+
+BOOL SetProp(HWND h, const UnicodeString& name, HANDLE data) {
+  Wnd* w = Find(h);
+  if (!w) return FALSE_;
+  w->props[name] = data;
+  return TRUE_;
+}
+
+HANDLE GetProp(HWND h, const UnicodeString& name) {
+  Wnd* w = Find(h);
+  if (!w) return nullptr;
+  auto it = w->props.find(name);
+  return it == w->props.end() ? nullptr : it->second;
+}
+
+HANDLE RemoveProp(HWND h, const UnicodeString& name) {
+  Wnd* w = Find(h);
+  if (!w) return nullptr;
+  auto it = w->props.find(name);
+  if (it == w->props.end()) return nullptr;
+  HANDLE d = it->second;
+  w->props.erase(it);
+  return d;
+}
+
+WNDPROC GetWindowProc(HWND h) {
+  Wnd* w = Find(h);
+  return w ? w->proc : WNDPROC();
+}
+
+void SetWindowProc(HWND h, WNDPROC proc) {
+  if (Wnd* w = Find(h)) w->proc = std::move(proc);
+}
+
+LRESULT CallWindowProc(const WNDPROC& proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!proc) return DefWindowProc(h, msg, wp, lp);
+  return proc(h, msg, wp, lp);
+}
+
+}  // namespace plat
