@@ -268,7 +268,12 @@ class TMenuTracker {
       case VK_MENU: CloseAll(); break;
       case VK_RETURN:
       case VK_SPACE: Activate(p, SelectedItem(p)); break;
-      default: return true;  // every key belongs to the open menu
+      default:
+        // Every key belongs to the open menu. A key taken here is never
+        // translated into a character, so letters and digits choose their
+        // access keys straight from the key.
+        if ((Vk >= 'A' && Vk <= 'Z') || (Vk >= '0' && Vk <= '9')) Char(static_cast<char16_t>(Vk));
+        return true;
     }
     return true;
   }
