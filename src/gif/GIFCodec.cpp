@@ -197,6 +197,10 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
 // ---------------------------------------------------------------------------
 // The sub-block writer
 
+int TGIFStream::Read(void*, int) { Error(sInvalidStream); }
+int TGIFStream::Write(const void*, int) { Error(sInvalidStream); }
+plat::Int64 TGIFStream::Seek(plat::Int64, plat::TSeekOrigin) { Error(sInvalidStream); }
+
 TGIFWriter::~TGIFWriter() {
   try {
     Flush();
@@ -204,8 +208,10 @@ TGIFWriter::~TGIFWriter() {
   }
 }
 
-void TGIFWriter::Write(const BYTE* Buffer, int Count) {
-  for (int i = 0; i < Count; ++i) WriteByte(Buffer[i]);
+int TGIFWriter::Write(const void* Buffer, int Count) {
+  const BYTE* p = static_cast<const BYTE*>(Buffer);
+  for (int i = 0; i < Count; ++i) WriteByte(p[i]);
+  return Count;
 }
 
 void TGIFWriter::Flush() {
@@ -213,6 +219,41 @@ void TGIFWriter::Flush() {
   FBuffer[0] = BYTE(FBufferCount - 1);
   FStream->WriteBuffer(FBuffer, FBufferCount);
   FBufferCount = 1;
+}
+
+int TGIFReader::Read(void* Buffer, int Count) {
+  BYTE* out = static_cast<BYTE*>(Buffer);
+  int done = 0;
+  while (done < Count && !FEnded) {
+    if (FPos >= FBufferCount) {
+      int size = ReadByteOrEOF(FStream);
+      if (size <= 0) {
+        FEnded = true;
+        break;
+      }
+      int got = FStream->Read(FBuffer, size);
+      if (got < size) {
+        if (OnWarning) OnWarning(sPrematureEnd);
+        FEnded = true;
+        got = std::max(got, 0);
+      }
+      FPos = 0;
+      FBufferCount = got;
+      continue;
+    }
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  // Bytes of a sub-block cut short are still handed out.
+  if (done < Count && FPos < FBufferCount) {
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------

@@ -161,3 +161,36 @@ TEST(GifBitmap, TilingStepsByTheScreen) {
       EXPECT_EQ(canvas.PixelColor(x, y), blue ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
     }
 }
+
+TEST(GifSubBlocks, WriterAndReaderGoOneWayEach) {
+  plat::TMemoryStream ms;
+  std::vector<BYTE> data(600);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 7);
+  {
+    gif::TGIFWriter w(&ms);
+    w.Write(data.data(), int(data.size()));
+    BYTE b;
+    EXPECT_THROW(w.Read(&b, 1), GIFException);
+    EXPECT_THROW(w.Seek(0, plat::soBeginning), GIFException);
+  }
+  gif::WriteByte(&ms, 0);
+  EXPECT_EQ(ms.GetSize(), 600 + 3 + 1);  // 255 + 255 + 90, three size bytes, the terminator
+  ms.SetPosition(0);
+  gif::TGIFReader r(&ms);
+  std::vector<BYTE> back(700);
+  EXPECT_EQ(r.Read(back.data(), 700), 600);
+  back.resize(600);
+  EXPECT_EQ(back, data);
+  EXPECT_THROW(r.Write(data.data(), 1), GIFException);
+  // A sub-block cut short warns and hands out what is there.
+  plat::TMemoryStream cut;
+  const BYTE bytes[] = {5, 1, 2, 3};
+  cut.WriteBuffer(bytes, 4);
+  cut.SetPosition(0);
+  gif::TGIFReader r2(&cut);
+  int warnings = 0;
+  r2.OnWarning = [&](const char*) { ++warnings; };
+  BYTE buf[8];
+  EXPECT_EQ(r2.Read(buf, 8), 3);
+  EXPECT_EQ(warnings, 1);
+}
