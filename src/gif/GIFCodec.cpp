@@ -127,6 +127,7 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
   std::int64_t oldStart = 0;
   std::int64_t pos = 0;
 
+  const BYTE fill = total > 0 ? out[0] : 0;
   BitReader reader(Stream, Warn);
   while (pos < total) {
     int code = reader.Read(codeSize);
@@ -160,7 +161,13 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
       int n = int(std::min<std::int64_t>(length[code], room));
       const BYTE* src = out + start[code];
       BYTE* dst = out + pos;
-      if (n <= 16) {
+      if (n <= 8 && room >= 8) {
+        // Short strings move as one word; the bytes past the string are
+        // written again by the strings that follow (or refilled below).
+        std::uint64_t word;
+        std::memcpy(&word, src, 8);
+        std::memcpy(dst, &word, 8);
+      } else if (n <= 16) {
         for (int i = 0; i < n; ++i) dst[i] = src[i];
       } else {
         std::memcpy(dst, src, std::size_t(n));
@@ -184,6 +191,8 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     oldCode = code;
     oldStart = here;
   }
+  // Data that ended early leaves the fill after the last string.
+  if (pos < total) std::memset(out + pos, fill, std::size_t(std::min<std::int64_t>(8, total - pos)));
   // Codes past the last pixel and the rest of the data are skipped up to the terminator.
   reader.Finish();
 
