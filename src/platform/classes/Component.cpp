@@ -155,6 +155,13 @@ void TComponent::DropFreeNotify(TComponent* AComponent) {
   if (it != FFreeNotifies.end()) FFreeNotifies.erase(it);
 }
 
+void TComponent::GetChildren(const std::function<void(TComponent*)>& Proc) const {
+  // A copy: Proc may rename or add components.
+  std::vector<TComponent*> children = FComponents;
+  for (TComponent* c : children)
+    if (!c->GetName().empty()) Proc(c);
+}
+
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
 void TComponent::SetLoading(bool Value) { SetComponentStateFlag(csLoading, Value); }

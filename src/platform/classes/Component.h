@@ -22,6 +22,7 @@
 // Destroying()) at the start of its own destructor.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/classes/Object.h"
@@ -105,6 +106,11 @@ class TComponent : public TPersistent {
   void SetComponentStateFlag(TComponentState Flag, bool Value);
 
   virtual void Notification(TComponent* AComponent, TOperation Operation);
+
+  // The components a form file stores inside this one, in order: by
+  // default the owned components that have a name (parts that a
+  // constructor makes for itself stay unnamed and are not stored).
+  virtual void GetChildren(const std::function<void(TComponent*)>& Proc) const;
 
  protected:
   // Raises EComponentError when NewName may not replace CurName for

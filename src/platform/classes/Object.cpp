@@ -36,4 +36,6 @@ void TPersistent::AssignError(const TPersistent* Source) const {
   throw EConvertError(u"Cannot assign a " + sourceName + u" to a " + ClassName());
 }
 
+void TPersistent::DefineProperties(TFiler*) {}
+
 }  // namespace plat

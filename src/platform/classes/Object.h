@@ -9,6 +9,8 @@
 
 namespace plat {
 
+class TFiler;
+
 class TObject {
  public:
   TObject() = default;
@@ -36,6 +38,11 @@ class TObject {
 class TPersistent : public TObject {
  public:
   virtual void Assign(TPersistent* Source);
+
+  // Lists the object's form-file properties that are not published ones
+  // (Filer.h): binary data, lists and the like, each through
+  // Filer->DefineProperty or Filer->DefineBinaryProperty. The base lists none.
+  virtual void DefineProperties(TFiler* Filer);
 
  protected:
   virtual void AssignTo(TPersistent* Dest);

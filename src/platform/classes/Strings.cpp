@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Internal.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/SysUtils.h"
@@ -97,6 +98,30 @@ void TStrings::AddStrings(TStrings* Strings) {
   // Count read once: adding a list to itself doubles it.
   int n = Strings->GetCount();
   for (int i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  Filer->DefineProperty(
+      u"Strings",
+      [this](TReader* Reader) {
+        BeginUpdate();
+        try {
+          Clear();
+          Reader->ReadListBegin();
+          while (!Reader->EndOfList()) Add(Reader->ReadString());
+          Reader->ReadListEnd();
+        } catch (...) {
+          EndUpdate();
+          throw;
+        }
+        EndUpdate();
+      },
+      [this](TWriter* Writer) {
+        Writer->WriteListBegin();
+        for (int i = 0; i < GetCount(); ++i) Writer->WriteString(Get(i));
+        Writer->WriteListEnd();
+      },
+      GetCount() > 0);
 }
 
 void TStrings::Assign(TPersistent* Source) {

@@ -60,6 +60,8 @@ class TStrings : public TPersistent {
   void Append(const UnicodeString& S) { Add(S); }
   virtual void AddStrings(TStrings* Strings);
   void Assign(TPersistent* Source) override;
+  // Form files store the lines as the list property "Strings".
+  void DefineProperties(TFiler* Filer) override;
   virtual void Exchange(int Index1, int Index2);
   // Moves the line at CurIndex to NewIndex; both must be valid indexes.
   virtual void Move(int CurIndex, int NewIndex);

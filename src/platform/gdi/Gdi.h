@@ -463,5 +463,26 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 UINT RealizePalette(HDC hdc);
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entries);
 UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color);
+constexpr BYTE PC_RESERVED = 1, PC_EXPLICIT = 2, PC_NOCOLLAPSE = 4;
+
+// ======================================================================
+// Masked blits and arithmetic (GdiMask.cpp)
+// ======================================================================
+// The raster operation pair of MaskBlt: `fore` where the mask bit is 1 (white),
+// `back` where it is 0.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000u) | fore; }
+// Leaves the destination as it is (the ternary operation "D").
+constexpr DWORD DSTCOPY = 0x00AA0029;
+// Copies w x h pixels of `src` to `dest` through a monochrome mask of at least
+// that size: pixels whose mask bit is 1 take the foreground operation of `rop`,
+// the others the background operation. Without a mask it is BitBlt with the
+// foreground operation. Source and destination have the same size (there is no
+// stretching). The destination must be readable (an image surface); FALSE
+// otherwise.
+BOOL MaskBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, HBITMAP mask,
+             int xMask, int yMask, DWORD rop);
+// a * b / c in 64 bits, rounded to the nearest integer (halves away from
+// zero); -1 when c is 0 or the result does not fit in 32 bits.
+int MulDiv(int a, int b, int c);
 
 }  // namespace plat

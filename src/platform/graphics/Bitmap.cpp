@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/Resources.h"
 #include "platform/graphics/StreamIO.h"
 
 namespace plat {
@@ -162,6 +163,7 @@ TBitmap::TBitmap() { FImage.BitCount = 24; }
 TBitmap::~TBitmap() {
   FCanvas.reset();
   FreeHandle();
+  if (FPalette) DeleteObject(FPalette);
 }
 
 int TBitmap::BitCount() const { return BitsOf(FPixelFormat); }
@@ -321,6 +323,54 @@ void TBitmap::SetColorTable(const std::vector<TRGBQuad>& Colors) {
   Changed(this);
 }
 
+namespace {
+
+std::vector<PALETTEENTRY> PaletteEntries(HPALETTE pal) {
+  std::vector<PALETTEENTRY> e(pal ? GetPaletteEntries(pal, 0, 0, nullptr) : 0);
+  if (!e.empty()) e.resize(GetPaletteEntries(pal, 0, UINT(e.size()), e.data()));
+  return e;
+}
+
+}  // namespace
+
+HPALETTE TBitmap::GetPalette() {
+  if (BitCount() > 8) return FPalette;
+  const std::vector<TRGBQuad>& table = FImage.Palette;
+  std::vector<PALETTEENTRY> have = PaletteEntries(FPalette);
+  bool same = FPalette && have.size() == table.size();
+  for (std::size_t i = 0; same && i < table.size(); ++i)
+    same = have[i].peRed == table[i].rgbRed && have[i].peGreen == table[i].rgbGreen &&
+           have[i].peBlue == table[i].rgbBlue;
+  if (same) return FPalette;
+  if (FPalette) DeleteObject(FPalette);
+  FPalette = nullptr;
+  if (table.empty()) return nullptr;
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + table.size() * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = WORD(table.size());
+  PALETTEENTRY* pe = lp->palPalEntry;
+  for (std::size_t i = 0; i < table.size(); ++i)
+    pe[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  FPalette = CreatePalette(lp);
+  return FPalette;
+}
+
+void TBitmap::SetPalette(HPALETTE Value) {
+  if (Value == FPalette) return;
+  if (FPalette) DeleteObject(FPalette);
+  FPalette = Value;
+  if (!Value || BitCount() > 8) {
+    FPaletteModified = true;
+    Changed(this);
+    return;
+  }
+  std::vector<TRGBQuad> table;
+  for (const PALETTEENTRY& e : PaletteEntries(Value)) table.push_back(TRGBQuad{e.peBlue, e.peGreen, e.peRed, 0});
+  FPaletteModified = true;
+  SetColorTable(table);  // the new table matches the palette, so GetPalette keeps it
+}
+
 TColor TBitmap::GetTransparentColor() {
   if (FTransparentColor == clDefault || FTransparentMode == tmAuto) {
     if (GetEmpty()) return clDefault;
@@ -367,6 +417,12 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   TDibImage img = ReadBmp(data, &consumed);
   graphics_io::Seek(Stream, start + static_cast<std::int64_t>(consumed));
   SetImage(std::move(img));
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE, const UnicodeString& ResName) {
+  std::optional<TDibImage> image = FindBitmapResource(ResName);
+  if (!image) throw EResNotFound(u"Resource " + ResName + u" not found");
+  SetImage(std::move(*image));
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {

@@ -69,6 +69,13 @@ class TBitmap : public TGraphic {
   // The palette of pf1bit, pf4bit and pf8bit pictures (2, 16 or 256 entries).
   std::vector<TRGBQuad> GetColorTable() const { return FImage.Palette; }
   void SetColorTable(const std::vector<TRGBQuad>& Colors);
+  // The colour table as a palette handle, which the bitmap owns: made from the
+  // table when the table differs from the palette last handed out. Pictures
+  // without a table give the palette last set, or null.
+  HPALETTE GetPalette() override;
+  // Takes ownership of Value; in pf1bit, pf4bit and pf8bit its entries become
+  // the colour table (the first 2, 16 or 256 of them).
+  void SetPalette(HPALETTE Value) override;
 
   // The raw bytes of row Row (0 is the top row), in the pixel format; valid
   // until the bitmap's size or format changes. Drawing through the canvas and
@@ -93,6 +100,10 @@ class TBitmap : public TGraphic {
   void SaveToStream(TStream* Stream) override;
   void LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data) override;
   void SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data) override;
+  // Replaces the picture by the named bitmap resource (Resources.h); a name
+  // that no resource carries raises EResNotFound "Resource X not found" and
+  // leaves the picture as it was.
+  void LoadFromResourceName(HINSTANCE Instance, const UnicodeString& ResName);
   // PNG of the pixels, for inspection.
   void SaveToPng(const UnicodeString& FileName);
 
@@ -130,6 +141,7 @@ class TBitmap : public TGraphic {
   bool FSurfaceDirty = false;     // the canvas may have drawn since the last flush
   bool FBitsDirty = false;        // ScanLine was handed out since the last load
   std::unique_ptr<TBitmapCanvas> FCanvas;
+  HPALETTE FPalette = nullptr;
   TColor FTransparentColor = clDefault;
   TTransparentMode FTransparentMode = tmAuto;
 };

@@ -30,6 +30,11 @@ void TGraphic::Changed(TObject*) {
   if (OnChange) OnChange(this);
 }
 
+void TGraphic::Progress(TObject* Sender, TProgressStage Stage, BYTE PercentDone, bool RedrawNow, const TRect& R,
+                        const UnicodeString& Msg) {
+  if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
 void TGraphic::LoadFromFile(const UnicodeString& FileName) {
   std::unique_ptr<TStream> s = graphics_io::OpenRead(FileName);
   LoadFromStream(s.get());
@@ -71,9 +76,15 @@ UnicodeString LowerExt(UnicodeString e) {
   return e;
 }
 
+struct ContentTest {
+  TPicture::TContentTest Test;
+  TGraphicClass Class;
+};
+
 struct Registry {
   std::vector<FileFormat> Files;
   std::vector<ClipFormat> Clips;
+  std::vector<ContentTest> Contents;  // newest first
   Registry() {
     Files.push_back({u"jpeg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()});
     Files.push_back({u"jpg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()});
@@ -106,7 +117,13 @@ void TPicture::RegisterClipboardFormat(UINT Format, const TGraphicClass& Graphic
   clips.insert(clips.begin(), ClipFormat{Format, GraphicClass});
 }
 
+void TPicture::RegisterContentTest(const TContentTest& Test, const TGraphicClass& GraphicClass) {
+  auto& tests = Formats().Contents;
+  tests.insert(tests.begin(), ContentTest{Test, GraphicClass});
+}
+
 void TPicture::UnregisterGraphicClass(std::type_index GraphicClass) {
+  std::erase_if(Formats().Contents, [&](const ContentTest& f) { return f.Class.Type == GraphicClass; });
   std::erase_if(Formats().Files, [&](const FileFormat& f) { return f.Class.Type == GraphicClass; });
   std::erase_if(Formats().Clips, [&](const ClipFormat& f) { return f.Class.Type == GraphicClass; });
 }
@@ -216,14 +233,21 @@ void TPicture::SaveToFile(const UnicodeString& FileName) {
 
 void TPicture::LoadFromStream(TStream* Stream) {
   std::int64_t start = graphics_io::Position(Stream);
-  std::vector<BYTE> head = graphics_io::ReadSome(Stream, 4);
+  std::vector<BYTE> head = graphics_io::ReadSome(Stream, kContentHeadSize);
   graphics_io::Seek(Stream, start);
   std::unique_ptr<TGraphic> g;
   if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') g = std::make_unique<TBitmap>();
   else if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) g = std::make_unique<TJPEGImage>();
   else if (head.size() >= 4 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0)
     g = std::make_unique<TIcon>();
-  else throw EInvalidGraphic(u"Unknown picture format");
+  else {
+    for (const auto& t : Formats().Contents)
+      if (t.Test(head)) {
+        g = t.Class.Create();
+        break;
+      }
+    if (!g) throw EInvalidGraphic(u"Unknown picture format");
+  }
   g->LoadFromStream(Stream);
   SetGraphicOwned(std::move(g));
 }

@@ -31,6 +31,11 @@ constexpr UINT CF_METAFILEPICT = 3;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_ENHMETAFILE = 14;
 
+// Progress of a long operation on a graphic (loading, converting, ...).
+enum TProgressStage { psStarting, psRunning, psEnding };
+using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, BYTE PercentDone, bool RedrawNow,
+                                          const TRect& R, const UnicodeString& Msg)>;
+
 class TGraphic : public TPersistent {
  public:
   TGraphic() = default;
@@ -63,12 +68,27 @@ class TGraphic : public TPersistent {
   // Creates an empty graphic of the same class.
   virtual std::unique_ptr<TGraphic> NewInstance() const = 0;
 
+  // The palette of the picture, or null; the graphic keeps owning it.
+  virtual HPALETTE GetPalette() { return nullptr; }
+  // Gives the graphic a palette; graphics without one ignore it. The graphic
+  // takes ownership of the handle.
+  virtual void SetPalette(HPALETTE Value) {}
+  // Set when the palette changed since the picture was last drawn; whoever
+  // realises palettes clears it.
+  bool GetPaletteModified() const { return FPaletteModified; }
+  void SetPaletteModified(bool Value) { FPaletteModified = Value; }
+
   TNotifyEvent OnChange;
+  TProgressEvent OnProgress;
 
  protected:
   virtual void Changed(TObject* Sender);
+  // Reports progress through OnProgress when it is assigned.
+  virtual void Progress(TObject* Sender, TProgressStage Stage, BYTE PercentDone, bool RedrawNow, const TRect& R,
+                        const UnicodeString& Msg);
   bool FTransparent = false;
   bool FModified = false;
+  bool FPaletteModified = false;
 };
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
@@ -110,7 +130,8 @@ class TPicture : public TPersistent {
   void LoadFromFile(const UnicodeString& FileName);
   void SaveToFile(const UnicodeString& FileName);
   // Chooses the graphic class by the first bytes of the data (BMP, JPEG,
-  // icon); EInvalidGraphic when the content is not recognised.
+  // icon, then the content tests registered by other graphic classes);
+  // EInvalidGraphic when the content is not recognised.
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream);
   void LoadFromClipboardFormat(UINT Format, std::span<const BYTE> Data);
@@ -128,7 +149,13 @@ class TPicture : public TPersistent {
     RegisterFileFormat(Extension, Description, TGraphicClass::Of<T>());
   }
   static void RegisterClipboardFormat(UINT Format, const TGraphicClass& GraphicClass);
-  // Removes every file and clipboard format of the class.
+  // A test of a stream's first bytes (at most kContentHeadSize of them; fewer
+  // when the stream is shorter) that picks GraphicClass when it answers true.
+  // Tests registered later are asked first; the built-in formats before all.
+  static constexpr int kContentHeadSize = 16;
+  using TContentTest = std::function<bool(std::span<const BYTE> Head)>;
+  static void RegisterContentTest(const TContentTest& Test, const TGraphicClass& GraphicClass);
+  // Removes every file and clipboard format and content test of the class.
   static void UnregisterGraphicClass(std::type_index GraphicClass);
   static bool SupportsClipboardFormat(UINT Format);
   // The class registered for an extension (with or without the dot, any

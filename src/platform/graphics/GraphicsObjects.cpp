@@ -7,18 +7,6 @@
 
 namespace plat {
 
-namespace {
-
-// a * b / c rounded to the nearest integer (halves away from zero).
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long n = static_cast<long long>(a) * b;
-  long long q = (2 * n + (((n < 0) != (c < 0)) ? -c : c)) / (2LL * c);
-  return static_cast<int>(q);
-}
-
-}  // namespace
-
 const TFontData DefFontData = {-11, fpDefault, TFontStyles{}, DEFAULT_CHARSET, u"MS Sans Serif"};
 
 void TGraphicsObject::Changed() {

@@ -6,26 +6,56 @@
 
 namespace plat {
 
-TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
-TImageList::~TImageList() = default;
-
-void TImageList::Change() {
-  if (OnChange) OnChange(this);
+TChangeLink::~TChangeLink() {
+  if (FSender) FSender->UnRegisterChanges(this);
 }
 
-void TImageList::SetWidth(int Value) {
+void TChangeLink::Change() {
+  if (OnChange) OnChange(FSender);
+}
+
+TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TCustomImageList::~TCustomImageList() {
+  for (TChangeLink* link : FClients) link->SetSender(nullptr);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+  if (!Value) return;
+  if (Value->GetSender() && Value->GetSender() != this) Value->GetSender()->UnRegisterChanges(Value);
+  Value->SetSender(this);
+  if (std::find(FClients.begin(), FClients.end(), Value) == FClients.end()) FClients.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+  auto it = std::find(FClients.begin(), FClients.end(), Value);
+  if (it == FClients.end()) return;
+  FClients.erase(it);
+  Value->SetSender(nullptr);
+}
+
+void TCustomImageList::Change() {
+  if (OnChange) OnChange(this);
+  // A handler may unregister links (its own or others) or free them through
+  // UnRegisterChanges; only links still registered are told.
+  std::vector<TChangeLink*> clients = FClients;
+  for (TChangeLink* link : clients)
+    if (std::find(FClients.begin(), FClients.end(), link) != FClients.end()) link->Change();
+}
+
+void TCustomImageList::SetWidth(int Value) {
   if (Value <= 0 || Value == FWidth) return;
   FWidth = Value;
   Clear();
 }
 
-void TImageList::SetHeight(int Value) {
+void TCustomImageList::SetHeight(int Value) {
   if (Value <= 0 || Value == FHeight) return;
   FHeight = Value;
   Clear();
 }
 
-int TImageList::AddImage(TBitmap* Image, TBitmap* Mask, bool useColor, COLORREF maskColor) {
+int TCustomImageList::AddImage(TBitmap* Image, TBitmap* Mask, bool useColor, COLORREF maskColor) {
   if (!Image || Image->GetEmpty()) return -1;
   TDibImage src = Image->GetImage();
   TDibImage mask;
@@ -57,25 +87,25 @@ int TImageList::AddImage(TBitmap* Image, TBitmap* Mask, bool useColor, COLORREF 
   return first;
 }
 
-int TImageList::Add(TBitmap* Image, TBitmap* Mask) { return AddImage(Image, Mask, false, 0); }
+int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) { return AddImage(Image, Mask, false, 0); }
 
-int TImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
+int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
   return AddImage(Image, nullptr, true, ColorToRGB(MaskColor));
 }
 
-void TImageList::Delete(int Index) {
+void TCustomImageList::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) throw EInvalidOperation(u"Invalid ImageList Index");
   FImages.erase(FImages.begin() + Index);
   Change();
 }
 
-void TImageList::Clear() {
+void TCustomImageList::Clear() {
   if (FImages.empty()) return;
   FImages.clear();
   Change();
 }
 
-void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
   if (!Canvas || Index < 0 || Index >= GetCount()) return;
   const TDibImage& img = FImages[static_cast<std::size_t>(Index)];
   if (Enabled) {
@@ -95,7 +125,7 @@ void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
   DrawAlphaImage(Canvas, TRect(X, Y, X + FWidth, Y + FHeight), grey);
 }
 
-bool TImageList::GetBitmap(int Index, TBitmap* Image) {
+bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
   if (!Image || Index < 0 || Index >= GetCount()) return false;
   Image->SetSize(FWidth, FHeight);
   Image->GetCanvas()->FillRect(TRect(0, 0, FWidth, FHeight));

@@ -1,6 +1,7 @@
 #pragma once
 // TImageList: a list of small pictures of one size, each with its
-// transparency, drawn by index (toolbar glyphs, cell images).
+// transparency, drawn by index (toolbar glyphs, cell images). Controls that
+// show a list's images follow its changes through a TChangeLink.
 
 #include <vector>
 
@@ -10,10 +11,38 @@
 
 namespace plat {
 
-class TImageList : public TComponent {
+class TCustomImageList;
+
+// A control's link to an image list: the list calls Change (and so
+// OnChange) whenever its images change. A link belongs to one list at a
+// time; it leaves its list when it is freed, and a list that is freed
+// first clears the links' Sender.
+class TChangeLink : public TObject {
  public:
-  explicit TImageList(TComponent* AOwner = nullptr);
-  ~TImageList() override;
+  TChangeLink() = default;
+  ~TChangeLink() override;
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+
+  TCustomImageList* GetSender() const { return FSender; }
+  void SetSender(TCustomImageList* Value) { FSender = Value; }
+  virtual void Change();
+
+  TNotifyEvent OnChange;
+
+ private:
+  TCustomImageList* FSender = nullptr;
+};
+
+class TCustomImageList : public TComponent {
+ public:
+  explicit TCustomImageList(TComponent* AOwner = nullptr);
+  ~TCustomImageList() override;
+
+  // Adds a link (its Sender becomes this list; it leaves a former list
+  // first); registering twice keeps one entry.
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
 
   int GetWidth() const { return FWidth; }
   int GetHeight() const { return FHeight; }
@@ -46,6 +75,12 @@ class TImageList : public TComponent {
   int FWidth = 16;
   int FHeight = 16;
   std::vector<TDibImage> FImages;  // 32-bit, straight alpha
+  std::vector<TChangeLink*> FClients;
+};
+
+class TImageList : public TCustomImageList {
+ public:
+  using TCustomImageList::TCustomImageList;
 };
 
 }  // namespace plat

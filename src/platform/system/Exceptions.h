@@ -51,5 +51,10 @@ PLAT_EXCEPTION(EReadError, EStreamError);
 PLAT_EXCEPTION(EWriteError, EStreamError);
 PLAT_EXCEPTION(EFOpenError, EStreamError);
 PLAT_EXCEPTION(EFCreateError, EStreamError);
+PLAT_EXCEPTION(EResNotFound, Exception);
+// A failed Assert: the message names the broken assumption.
+PLAT_EXCEPTION(EAssertionFailed, Exception);
+// A value outside the range of its type or of the place it is stored.
+PLAT_EXCEPTION(ERangeError, Exception);
 
 }  // namespace plat

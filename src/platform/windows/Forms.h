@@ -182,6 +182,9 @@ class TApplication : public TComponent {
   void SetHint(const UnicodeString& Value) { FHint = Value; }
   void CancelHint() {}
   HWND GetHandle() const { return nullptr; }
+  // The modeless dialog whose keys the message loop hands to it first.
+  HWND GetDialogHandle() const { return FDialogHandle; }
+  void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
 
   // The control under the mouse, as last reported by CM_MOUSEENTER.
   TControl* GetMouseControl() const { return FMouseControl; }
@@ -208,6 +211,7 @@ class TApplication : public TComponent {
   bool FShowHint = true;
   TControl* FMouseControl = nullptr;
   bool FHandleExceptionRunning = false;
+  HWND FDialogHandle = nullptr;
 };
 
 class TScreen : public TComponent {

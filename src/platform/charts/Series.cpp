@@ -1,0 +1,396 @@
+#include "platform/charts/Series.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/charts/Chart.h"
+#include "platform/system/RTLConsts.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+TSeriesMarks::TSeriesMarks(TChartSeries* ASeries)
+    : TChartPart(nullptr),
+      FSeries(ASeries),
+      FArrow(std::make_unique<TChartPen>()),
+      FFrame(std::make_unique<TChartPen>()),
+      FFont(std::make_unique<TFont>()) {
+  FArrow->SetColor(clWhite);
+  FFont->SetName(u"Arial");
+  FFont->SetSize(8);
+  FFont->SetColor(clBlack);
+  Watch(FArrow.get());
+  Watch(FFrame.get());
+  Watch(FFont.get());
+}
+
+void TSeriesMarks::Changed() {
+  if (TCustomAxisPanel* chart = FSeries->GetParentChart()) chart->Invalidate();
+}
+
+TChartSeries::TChartSeries(TComponent* AOwner) : TComponent(AOwner), FMarks(std::make_unique<TSeriesMarks>(this)) {
+  AddValueList(u"X");
+  AddValueList(u"Y");
+}
+
+TChartSeries::~TChartSeries() { SetParentChart(nullptr); }
+
+void TChartSeries::AddValueList(const UnicodeString& Name) {
+  FValueLists.push_back(std::make_unique<TChartValueList>(this, Name));
+}
+
+void TChartSeries::SetParentChart(TCustomAxisPanel* Value) {
+  if (FParentChart == Value) return;
+  if (FParentChart) FParentChart->RemoveSeries(this);
+  if (Value) Value->AddSeries(this);
+}
+
+void TChartSeries::Changed() {
+  if (FParentChart && FUpdating == 0) FParentChart->Invalidate();
+}
+
+void TChartSeries::EndUpdate() {
+  if (FUpdating > 0 && --FUpdating == 0) Changed();
+}
+
+TChartValueList* TChartSeries::GetNotMandatoryValueList() const {
+  return GetMandatoryValueList() == GetXValues() ? GetYValues() : GetXValues();
+}
+
+int TChartSeries::Add(double Value, const UnicodeString& Label, TColor Color) {
+  const double index = Count();
+  if (GetMandatoryValueList() == GetXValues()) return AddXY(Value, index, Label, Color);
+  return AddXY(index, Value, Label, Color);
+}
+
+int TChartSeries::AddXY(double X, double Y, const UnicodeString& Label, TColor Color) {
+  const int index = Count();
+  FValueLists[0]->FValues.push_back(X);
+  FValueLists[1]->FValues.push_back(Y);
+  for (size_t i = 2; i < FValueLists.size(); ++i) {
+    FValueLists[i]->FValues.push_back(FValueLists[i]->TempValue);
+    FValueLists[i]->TempValue = 0.0;
+  }
+  if (Color != clTeeColor || !FColors.empty()) {
+    FColors.resize(static_cast<size_t>(index), clTeeColor);
+    FColors.push_back(Color);
+  }
+  if (!Label.empty() || !FLabels.empty()) {
+    FLabels.resize(static_cast<size_t>(index));
+    FLabels.push_back(Label);
+  }
+  Changed();
+  return index;
+}
+
+int TChartSeries::AddNull(const UnicodeString& Label) {
+  const int index = Count();
+  const double at = index;
+  if (GetMandatoryValueList() == GetXValues()) return AddXY(0.0, at, Label, clNone);
+  return AddXY(at, 0.0, Label, clNone);
+}
+
+void TChartSeries::Clear() {
+  for (auto& list : FValueLists) {
+    list->FValues.clear();
+    list->TempValue = 0.0;
+  }
+  FColors.clear();
+  FLabels.clear();
+  FMarks->Positions().clear();
+  Changed();
+}
+
+void TChartSeries::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  const auto at = static_cast<size_t>(Index);
+  for (auto& list : FValueLists) list->FValues.erase(list->FValues.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at < FColors.size()) FColors.erase(FColors.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at < FLabels.size()) FLabels.erase(FLabels.begin() + static_cast<std::ptrdiff_t>(at));
+  Changed();
+}
+
+void TChartSeries::Reserve(int Count) {
+  if (Count <= 0) return;
+  for (auto& list : FValueLists) list->FValues.reserve(static_cast<size_t>(Count));
+}
+
+void TChartSeries::FillSampleValues(int NumValues) {
+  Clear();
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % 100);
+  };
+  double v = 50;
+  for (int i = 0; i < NumValues; ++i) {
+    v = std::max(1.0, v + next() / 10.0 - 4.9);
+    for (size_t l = 2; l < FValueLists.size(); ++l) FValueLists[l]->TempValue = v + 1 + next() % 5;
+    if (GetMandatoryValueList() == GetXValues())
+      AddXY(v, i);
+    else
+      AddXY(i, v);
+  }
+}
+
+namespace {
+
+const TColor kPalette[] = {clRed,   clGreen,  clYellow, clBlue, clWhite, clGray,  clFuchsia, clTeal,
+                           clNavy,  clMaroon, clLime,   clOlive, clPurple, clSilver, clAqua,   clBlack};
+
+}  // namespace
+
+TColor TChartSeries::GetStoredColor(int Index) const {
+  const auto at = static_cast<size_t>(Index);
+  return Index >= 0 && at < FColors.size() ? FColors[at] : clTeeColor;
+}
+
+TColor TChartSeries::GetValueColor(int Index) const {
+  const TColor stored = GetStoredColor(Index);
+  if (stored != clTeeColor) return stored;
+  if (FColorEachPoint) return kPalette[static_cast<size_t>(std::max(Index, 0)) % std::size(kPalette)];
+  return FSeriesColor == clTeeColor ? clRed : FSeriesColor;
+}
+
+void TChartSeries::SetValueColor(int Index, TColor Value) {
+  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  FColors.resize(static_cast<size_t>(Count()), clTeeColor);
+  FColors[static_cast<size_t>(Index)] = Value;
+  Changed();
+}
+
+bool TChartSeries::IsNull(int Index) const { return GetStoredColor(Index) == clNone; }
+
+UnicodeString TChartSeries::GetXLabel(int Index) const {
+  const auto at = static_cast<size_t>(Index);
+  return Index >= 0 && at < FLabels.size() ? FLabels[at] : UnicodeString();
+}
+
+void TChartSeries::SetXLabel(int Index, const UnicodeString& Value) {
+  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, {Index}));
+  FLabels.resize(static_cast<size_t>(Count()));
+  FLabels[static_cast<size_t>(Index)] = Value;
+  Changed();
+}
+
+void TChartSeries::SetSeriesColor(TColor Value) {
+  FSeriesColor = Value;
+  Changed();
+}
+void TChartSeries::SetTitle(const UnicodeString& Value) {
+  FTitle = Value;
+  Changed();
+}
+void TChartSeries::SetPercentFormat(const UnicodeString& Value) {
+  FPercentFormat = Value;
+  Changed();
+}
+void TChartSeries::SetValueFormat(const UnicodeString& Value) {
+  FValueFormat = Value;
+  Changed();
+}
+void TChartSeries::SetShowInLegend(bool Value) {
+  FShowInLegend = Value;
+  Changed();
+}
+void TChartSeries::SetVertAxis(TVertAxis Value) {
+  FVertAxis = Value;
+  Changed();
+}
+void TChartSeries::SetHorizAxis(THorizAxis Value) {
+  FHorizAxis = Value;
+  Changed();
+}
+void TChartSeries::SetActive(bool Value) {
+  FActive = Value;
+  Changed();
+}
+void TChartSeries::SetColorEachPoint(bool Value) {
+  FColorEachPoint = Value;
+  Changed();
+}
+
+TChartAxis* TChartSeries::GetHorizAxisObject() const {
+  if (!FParentChart) return nullptr;
+  return FHorizAxis == aTopAxis ? FParentChart->GetTopAxis() : FParentChart->GetBottomAxis();
+}
+
+TChartAxis* TChartSeries::GetVertAxisObject() const {
+  if (!FParentChart) return nullptr;
+  return FVertAxis == aRightAxis ? FParentChart->GetRightAxis() : FParentChart->GetLeftAxis();
+}
+
+void TChartSeries::CalcHorizExtent(double& Min, double& Max) const {
+  Min = GetXValues()->MinValue();
+  Max = GetXValues()->MaxValue();
+}
+
+void TChartSeries::CalcVertExtent(double& Min, double& Max) const {
+  Min = GetYValues()->MinValue();
+  Max = GetYValues()->MaxValue();
+}
+
+int TChartSeries::CalcXPosValue(double Value, const TSeriesPaintContext& Context) const {
+  return GetHorizAxisObject()->CalcPosValue(Value) + Context.DepthX;
+}
+
+int TChartSeries::CalcYPosValue(double Value, const TSeriesPaintContext& Context) const {
+  return GetVertAxisObject()->CalcPosValue(Value) - Context.DepthY;
+}
+
+int TChartSeries::CalcXPos(int Index, const TSeriesPaintContext& Context) const {
+  return CalcXPosValue(GetXValues()->Values()[static_cast<size_t>(Index)], Context);
+}
+
+int TChartSeries::CalcYPos(int Index, const TSeriesPaintContext& Context) const {
+  return CalcYPosValue(GetYValues()->Values()[static_cast<size_t>(Index)], Context);
+}
+
+void TChartSeries::DrawLegendSymbol(TCanvas* Canvas, const TRect& Rect, int ValueIndex) {
+  Canvas->GetPen()->SetStyle(psSolid);
+  Canvas->GetPen()->SetColor(clBlack);
+  Canvas->GetBrush()->SetStyle(bsSolid);
+  Canvas->GetBrush()->SetColor(ValueIndex >= 0 ? GetValueColor(ValueIndex) : GetValueColor(-1));
+  Canvas->Rectangle(Rect);
+}
+
+UnicodeString TChartSeries::MarkText(int Index) const {
+  const double value = GetMandatoryValueList()->Value(Index);
+  const double total = GetMandatoryValueList()->Total();
+  const UnicodeString label = GetXLabel(Index);
+  const UnicodeString valueText = FormatFloat(FValueFormat, value);
+  const UnicodeString percent = FormatFloat(FPercentFormat, total == 0 ? 0.0 : value * 100.0 / total);
+  switch (FMarks->GetStyle()) {
+    case smsValue: return valueText;
+    case smsPercent: return percent;
+    case smsLabel: return label.empty() ? valueText : label;
+    case smsLabelPercent: return label.empty() ? percent : label + u" " + percent;
+    case smsLabelValue: return label.empty() ? valueText : label + u" " + valueText;
+    case smsLegend: return label.empty() ? valueText : label;
+    case smsPercentTotal: return percent + u" of " + FormatFloat(FValueFormat, total);
+    case smsLabelPercentTotal:
+      return (label.empty() ? UnicodeString() : label + u" ") + percent + u" of " + FormatFloat(FValueFormat, total);
+    case smsXValue: return FormatFloat(FValueFormat, GetNotMandatoryValueList()->Value(Index));
+  }
+  return valueText;
+}
+
+TPoint TChartSeries::MarkAnchor(int Index, const TSeriesPaintContext& Context) const {
+  return TPoint(CalcXPos(Index, Context), CalcYPos(Index, Context));
+}
+
+void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
+  if (!FMarks->GetVisible() || !GetHorizAxisObject()) return;
+  TCanvas* c = Context.Canvas;
+  c->SetFont(FMarks->GetFont());
+  const int n = Count();
+  const auto& positions = FMarks->Positions();
+  for (int i = 0; i < n; ++i) {
+    if (IsNull(i)) continue;
+    const UnicodeString text = MarkText(i);
+    const TSize size = c->TextExtent(text);
+    const TPoint at = MarkAnchor(i, Context);
+    TRect box(at.X - size.cx / 2 - 2, at.Y - FMarks->GetArrowLength() - size.cy - 2, 0, 0);
+    const auto slot = static_cast<size_t>(i);
+    if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
+    box.Right = box.Left + size.cx + 4;
+    box.Bottom = box.Top + size.cy + 2;
+    if (FMarks->GetArrowLength() > 0) {
+      FMarks->GetArrow()->ApplyTo(c);
+      c->MoveTo(at.X, at.Y);
+      c->LineTo(at.X, box.Bottom);
+    }
+    FMarks->GetFrame()->ApplyTo(c);
+    c->GetBrush()->SetStyle(FMarks->GetTransparent() ? bsClear : bsSolid);
+    c->GetBrush()->SetColor(FMarks->GetBackColor());
+    if (!FMarks->GetTransparent() || FMarks->GetFrame()->GetVisible()) c->Rectangle(box);
+    c->GetBrush()->SetStyle(bsClear);
+    c->TextOut(box.Left + 2, box.Top + 1, text);
+  }
+}
+
+void TCircledSeries::Rotate(int Angle) {
+  FRotationAngle = ((FRotationAngle + Angle) % 360 + 360) % 360;
+  Changed();
+}
+
+TPieSeries::TPieSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
+  FValueLists[1] = std::make_unique<TChartValueList>(this, u"Pie");
+  SetColorEachPoint(true);
+}
+
+TChartShape::TChartShape(TComponent* AOwner)
+    : TChartSeries(AOwner), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TChartPen>()) {
+  FBrush->SetColor(clWhite);
+  FPen->SetColor(clBlack);
+  FBrush->OnChange = [this](TObject*) { Changed(); };
+  FPen->OnChange = [this](TObject*) { Changed(); };
+}
+
+void TChartShape::SetStyle(TChartShapeStyle Value) {
+  FStyle = Value;
+  Changed();
+}
+
+double TChartShape::Corner(int Index, bool IsX) const {
+  const TChartValueList* list = IsX ? GetXValues() : GetYValues();
+  return Index < list->Count() ? list->Values()[static_cast<size_t>(Index)] : 0.0;
+}
+
+void TChartShape::SetCorner(int Index, bool IsX, double Value) {
+  while (Count() <= Index) AddXY(0.0, 0.0);
+  (IsX ? GetXValues() : GetYValues())->SetValue(Index, Value);
+  Changed();
+}
+
+TArrowSeries::TArrowSeries(TComponent* AOwner) : TChartSeries(AOwner) {
+  AddValueList(u"EndX");
+  AddValueList(u"EndY");
+}
+
+int TArrowSeries::AddArrow(double X0, double Y0, double X1, double Y1, const UnicodeString& Label, TColor Color) {
+  GetEndXValues()->TempValue = X1;
+  GetEndYValues()->TempValue = Y1;
+  return AddXY(X0, Y0, Label, Color);
+}
+
+void TArrowSeries::CalcHorizExtent(double& Min, double& Max) const {
+  Min = std::min(GetXValues()->MinValue(), GetEndXValues()->MinValue());
+  Max = std::max(GetXValues()->MaxValue(), GetEndXValues()->MaxValue());
+}
+
+void TArrowSeries::CalcVertExtent(double& Min, double& Max) const {
+  Min = std::min(GetYValues()->MinValue(), GetEndYValues()->MinValue());
+  Max = std::max(GetYValues()->MaxValue(), GetEndYValues()->MaxValue());
+}
+
+TGanttSeries::TGanttSeries(TComponent* AOwner) : TChartSeries(AOwner) { AddValueList(u"End"); }
+
+int TGanttSeries::AddGantt(double Start, double End, double Y, const UnicodeString& Label) {
+  GetEndValues()->TempValue = End;
+  return AddXY(Start, Y, Label, clTeeColor);
+}
+
+void TGanttSeries::CalcHorizExtent(double& Min, double& Max) const {
+  Min = std::min(GetXValues()->MinValue(), GetEndValues()->MinValue());
+  Max = std::max(GetXValues()->MaxValue(), GetEndValues()->MaxValue());
+}
+
+TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TChartSeries(AOwner) { AddValueList(u"Radius"); }
+
+int TBubbleSeries::AddBubble(double X, double Y, double Radius, const UnicodeString& Label, TColor Color) {
+  GetRadiusValues()->TempValue = Radius;
+  return AddXY(X, Y, Label, Color);
+}
+
+void TBubbleSeries::CalcVertExtent(double& Min, double& Max) const {
+  Min = 0;
+  Max = 0;
+  for (int i = 0; i < Count(); ++i) {
+    const double y = GetYValues()->Values()[static_cast<size_t>(i)], r = GetRadiusValues()->Values()[static_cast<size_t>(i)];
+    Min = i == 0 ? y - r : std::min(Min, y - r);
+    Max = i == 0 ? y + r : std::max(Max, y + r);
+  }
+}
+
+}  // namespace plat

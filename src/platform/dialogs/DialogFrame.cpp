@@ -1,0 +1,347 @@
+#include "platform/dialogs/DialogFrame.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Desktop.h"
+
+namespace plat {
+
+namespace {
+
+struct DialogState {
+  std::deque<DialogAnswer> answers;
+  std::vector<DialogCall> calls;
+  DWORD lastError = 0;
+  std::map<HWND, dialogs::DialogFrame*> frames;
+};
+
+DialogState& State() {
+  static DialogState s;
+  return s;
+}
+
+const char16_t* const kMsgResultProp = u"DialogMsgResult";
+
+}  // namespace
+
+// ---- Public helpers ------------------------------------------------------------------
+DWORD CommDlgExtendedError() { return State().lastError; }
+
+void SetDialogMsgResult(HWND dialog, LRESULT value) {
+  SetProp(dialog, kMsgResultProp, reinterpret_cast<HANDLE>(value));
+}
+
+LRESULT GetDialogMsgResult(HWND dialog) { return reinterpret_cast<LRESULT>(GetProp(dialog, kMsgResultProp)); }
+
+void PushDialogAnswer(DialogAnswer answer) { State().answers.push_back(std::move(answer)); }
+void ClearDialogAnswers() { State().answers.clear(); }
+int PendingDialogAnswers() { return static_cast<int>(State().answers.size()); }
+const std::vector<DialogCall>& DialogCalls() { return State().calls; }
+void ClearDialogCalls() { State().calls.clear(); }
+
+HWND GetDialogFrame(HWND hookWindow) {
+  if (auto* d = dialogs::DialogFrame::FromWindow(hookWindow)) return d->Frame();
+  return nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  if (!IsWindow(dialog)) return nullptr;
+  for (HWND c : GetChildWindows(dialog))
+    if (GetWindowLong(c, GWL_ID) == id) return c;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) { return IsWindow(hwnd) ? GetWindowLong(hwnd, GWL_ID) : 0; }
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
+  HWND item = GetDlgItem(dialog, id);
+  return item ? SendMessage(item, msg, w, l) : 0;
+}
+
+namespace dialogs {
+
+UnicodeString ToWide(const char* s) { return s ? AnsiToUnicode(AnsiString(s)) : UnicodeString(); }
+UnicodeString ToWide(const char16_t* s) { return s ? UnicodeString(s) : UnicodeString(); }
+UnicodeString ToWide(const char* s, size_t n) { return s ? AnsiToUnicode(AnsiString(s, n)) : UnicodeString(); }
+UnicodeString ToWide(const char16_t* s, size_t n) { return s ? UnicodeString(s, n) : UnicodeString(); }
+void FromWide(const UnicodeString& s, std::string& out) { out = UnicodeToAnsi(s); }
+void FromWide(const UnicodeString& s, std::u16string& out) { out = s; }
+
+size_t CopyToBuffer(const UnicodeString& text, char16_t* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  size_t n = std::min(text.size(), size - 1);
+  // Never leave half of a surrogate pair.
+  if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+size_t CopyToBuffer(const UnicodeString& text, char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  AnsiString a = UnicodeToAnsi(text);
+  size_t n = std::min(a.size(), size - 1);
+  if (n < a.size()) {
+    // Cut before a lead byte whose trail byte does not fit.
+    size_t i = 0;
+    while (i < n) {
+      size_t step = IsLeadByte(a[i]) ? 2 : 1;
+      if (i + step > n) break;
+      i += step;
+    }
+    n = i;
+  }
+  std::copy_n(a.data(), n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+void SetLastDialogError(DWORD error) { State().lastError = error; }
+
+std::optional<DialogAnswer> TakeAnswer(DialogKind kind) {
+  auto& q = State().answers;
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    bool fits = it->Kind == DialogKind::Any || it->Kind == kind ||
+                (kind == DialogKind::Replace && it->Kind == DialogKind::Find);
+    if (!fits) continue;
+    DialogAnswer a = std::move(*it);
+    q.erase(it);
+    return a;
+  }
+  return std::nullopt;
+}
+
+bool Headless() { return GetWindowHost() == nullptr; }
+
+// ---- DialogFrame ----------------------------------------------------------------------
+DialogFrame::DialogFrame(DialogKind kind, LPCCHOOKPROC hook, bool useHook, void* record)
+    : record_(record), kind_(kind), hook_(std::move(hook)), useHook_(useHook && hook_) {}
+
+DialogFrame::~DialogFrame() {
+  for (HWND h : disabled_)
+    if (IsWindow(h)) EnableWindow(h, TRUE_);
+  if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+  for (auto it = State().frames.begin(); it != State().frames.end();)
+    it = it->second == this ? State().frames.erase(it) : std::next(it);
+}
+
+DialogFrame* DialogFrame::FromWindow(HWND hwnd) {
+  auto& f = State().frames;
+  auto it = f.find(hwnd);
+  return it == f.end() ? nullptr : it->second;
+}
+
+void DialogFrame::CreateFrame(HWND owner, const UnicodeString& title, int clientWidth, int clientHeight,
+                              bool explorerChild) {
+  owner_ = owner && IsWindow(owner) ? GetAncestorTop(owner) : nullptr;
+  title_ = title;
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  TRect outer = CalcClientRect(style, WS_EX_DLGMODALFRAME, false, 1000, 1000);
+  int w = clientWidth + (1000 - outer.Width());
+  int h = clientHeight + (1000 - outer.Height());
+  // Centred over the owner, else over the work area.
+  TRect around;
+  if (!owner_ || !GetWindowRect(owner_, &around)) SystemParametersInfo(SPI_GETWORKAREA, 0, &around, 0);
+  int x = around.Left + (around.Width() - w) / 2;
+  int y = around.Top + (around.Height() - h) / 2;
+  frame_ = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", title, style, x, y, w, h, nullptr,
+                           [this](HWND hh, UINT m, WPARAM ww, LPARAM ll) { return FrameProc(hh, m, ww, ll); });
+  if (!frame_) return;
+  State().frames[frame_] = this;
+  if (explorerChild) {
+    child_ = CreateWindowExW(0, u"#32770", u"", WS_CHILD | WS_VISIBLE, 0, 0, clientWidth, clientHeight, frame_,
+                             [this](HWND hh, UINT m, WPARAM ww, LPARAM ll) { return ChildProc(hh, m, ww, ll); });
+    if (child_) {
+      State().frames[child_] = this;
+      // The place of the standard controls, for templates that extend them.
+      HWND area = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, clientWidth, clientHeight, child_,
+                                  [](HWND hh, UINT m, WPARAM ww, LPARAM ll) { return DefWindowProc(hh, m, ww, ll); });
+      if (area) SetWindowLong(area, GWL_ID, stc32);
+    }
+  }
+  BuildControls();
+}
+
+LRESULT DialogFrame::FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NCDESTROY) {
+    State().frames.erase(h);
+    if (h == frame_) {
+      frame_ = nullptr;
+      child_ = nullptr;
+      if (!ended_) ended_ = true;  // destroyed from outside: cancelled
+      if (selfOwned_) {
+        LRESULT r = DefWindowProc(h, msg, w, l);
+        delete this;
+        return r;
+      }
+    }
+    return DefWindowProc(h, msg, w, l);
+  }
+  if (useHook_ && hookLive_ && !child_ && !(msg == WM_INITDIALOG && inInit_ && h != frame_)) {
+    UINT_PTR r = hook_(h, msg, w, l);
+    if (msg != WM_INITDIALOG && r != 0) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
+  }
+  if (msg == WM_INITDIALOG) return 1;
+  if (msg == WM_CLOSE) {
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    return 0;
+  }
+  bool handled = false;
+  LRESULT r = HandleMessage(msg, w, l, handled);
+  if (handled) return r;
+  if (msg == WM_COMMAND && HIWORD(w) == 0 && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+    if (LOWORD(w) == IDCANCEL)
+      End(false);
+    else if (TryOk())
+      End(true);
+    return 0;
+  }
+  return DefWindowProc(h, msg, w, l);
+}
+
+LRESULT DialogFrame::ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NCDESTROY) {
+    State().frames.erase(h);
+    if (h == child_) child_ = nullptr;
+    return DefWindowProc(h, msg, w, l);
+  }
+  if (useHook_ && hookLive_) {
+    UINT_PTR r = hook_(h, msg, w, l);
+    if (msg == WM_NOTIFY) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
+    if (r != 0) return LRESULT(r);
+  }
+  // The child hands commands to the frame, as its controls' parent would.
+  if (msg == WM_COMMAND && frame_) return SendMessage(frame_, msg, w, l);
+  return DefWindowProc(h, msg, w, l);
+}
+
+LRESULT DialogFrame::HandleMessage(UINT, WPARAM, LPARAM, bool& handled) {
+  handled = false;
+  return 0;
+}
+
+LRESULT DialogFrame::Notify(UINT code, void* record, void* file) {
+  HWND target = HookWindow();
+  if (!target || !IsWindow(target)) return 0;
+  SetDialogMsgResult(target, 0);
+  OFNOTIFY n;
+  n.hdr.hwndFrom = frame_;
+  n.hdr.idFrom = 0;
+  n.hdr.code = code;
+  n.lpOFN = record;
+  n.pszFile = file;
+  LRESULT r = SendMessage(target, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+  if (IsWindow(target)) {
+    LRESULT kept = GetDialogMsgResult(target);
+    if (kept) r = kept;
+  }
+  return r;
+}
+
+void DialogFrame::InitDialog() {
+  hookLive_ = true;
+  inInit_ = true;
+  HWND target = HookWindow();
+  if (child_) {
+    // The hook's own child dialog is initialised; the frame needs nothing.
+    SendMessage(target, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record_));
+  } else {
+    SendMessage(frame_, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record_));
+  }
+  inInit_ = false;
+  if (frame_) AfterInit();
+}
+
+void DialogFrame::RunAnswer(bool modal) {
+  std::optional<DialogAnswer> answer = TakeAnswer(kind_);
+  DialogCall& call = State().calls[callIndex_];
+  call.Answered = answer.has_value();
+  if (answer) {
+    if (answer->Drive)
+      answer->Drive(frame_);
+    else
+      ApplyAnswer(*answer);
+    if (modal && !ended_) End(false);
+    return;
+  }
+  if (modal && Headless() && !ended_) End(false);
+}
+
+bool DialogFrame::RunModal() {
+  if (!frame_) {
+    SetLastDialogError(CDERR_DIALOGFAILURE);
+    return false;
+  }
+  modal_ = true;
+  DialogCall call;
+  call.Kind = kind_;
+  call.Window = frame_;
+  call.Title = title_;
+  Describe(call);
+  State().calls.push_back(call);
+  callIndex_ = State().calls.size() - 1;
+  // Modal over the application: its other windows wait.
+  for (HWND h : GetTopLevelWindows())
+    if (h != frame_ && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      EnableWindow(h, FALSE_);
+      disabled_.push_back(h);
+    }
+  InitDialog();
+  if (frame_ && !ended_) {
+    ShowWindow(frame_, SW_SHOW);
+    SetActiveWindow(frame_);
+  }
+  if (!ended_) RunAnswer(true);
+  while (!ended_) {
+    MSG m;
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      End(false);
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  for (HWND h : disabled_)
+    if (IsWindow(h)) EnableWindow(h, TRUE_);
+  disabled_.clear();
+  if (frame_ && IsWindow(frame_)) {
+    HWND f = frame_;
+    DestroyWindow(f);
+  }
+  if (owner_ && IsWindow(owner_)) SetActiveWindow(owner_);
+  State().calls[callIndex_].Ok = ok_;
+  return ok_;
+}
+
+bool DialogFrame::ShowModeless() {
+  if (!frame_) {
+    SetLastDialogError(CDERR_DIALOGFAILURE);
+    return false;
+  }
+  DialogCall call;
+  call.Kind = kind_;
+  call.Window = frame_;
+  call.Title = title_;
+  Describe(call);
+  State().calls.push_back(call);
+  callIndex_ = State().calls.size() - 1;
+  InitDialog();
+  if (frame_) ShowWindow(frame_, SW_SHOW);
+  if (frame_) RunAnswer(false);
+  return true;
+}
+
+void DialogFrame::End(bool ok) {
+  if (ended_) return;
+  ended_ = true;
+  ok_ = ok;
+  if (!modal_ && frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+}
+
+}  // namespace dialogs
+}  // namespace plat

@@ -1,0 +1,335 @@
+// The open and save dialogs.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dialogs/DialogFrame.h"
+#include "platform/dialogs/FileNames.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+namespace dialogs {
+
+namespace fs = std::filesystem;
+
+template <class C>
+size_t Length(const C* s, size_t max) {
+  size_t n = 0;
+  while (n < max && s[n]) ++n;
+  return n;
+}
+
+template <class C>
+class FileDialog : public DialogFrame {
+ public:
+  FileDialog(OPENFILENAMET<C>* ofn, bool save)
+      : DialogFrame(save ? DialogKind::Save : DialogKind::Open, ofn->lpfnHook, (ofn->Flags & OFN_ENABLEHOOK) != 0,
+                    ofn),
+        ofn_(ofn),
+        save_(save) {
+    explorer_ = (ofn->Flags & OFN_EXPLORER) != 0;
+    multi_ = (ofn->Flags & OFN_ALLOWMULTISELECT) != 0;
+    filters_ = ParseFilter(ofn->lpstrFilter);
+    filterIndex_ = filters_.empty() ? 0 : static_cast<int>(ofn->nFilterIndex);
+    if (filterIndex_ < 1 || filterIndex_ > static_cast<int>(filters_.size())) filterIndex_ = filters_.empty() ? 0 : 1;
+    defExt_ = ToWide(ofn->lpstrDefExt);
+    UnicodeString first = ToWide(ofn->lpstrFile, Length(ofn->lpstrFile, ofn->nMaxFile));
+    folder_ = StartFolder(ToWide(ofn->lpstrInitialDir), first);
+    // A full path given as the first name opens its folder.
+    if (IsAbsolutePath(first) && IsFolder(FolderOf(first))) {
+      folder_ = FolderOf(first);
+      first = NameOf(first);
+    }
+    fileText_ = first;
+    UnicodeString title = ToWide(ofn->lpstrTitle);
+    if (title.empty()) title = save ? U("另存为") : U("打开");
+    CreateFrame(ofn->hwndOwner, title, 430, 260, explorer_ && (ofn->Flags & OFN_ENABLEHOOK));
+  }
+
+  bool Failed() const { return failed_; }
+
+  void Describe(DialogCall& call) const override {
+    call.Flags = ofn_->Flags;
+    call.Folder = folder_;
+    call.MaxFile = ofn_->nMaxFile;
+    // The filter as given: texts up to the empty one that closes the list.
+    if (const C* f = ofn_->lpstrFilter) {
+      size_t n = 0;
+      while (f[n] || f[n + 1]) ++n;
+      call.Filter = ToWide(f, n + 2);
+    }
+  }
+
+ protected:
+  void AfterInit() override {
+    if (explorer_) {
+      Notify(CDN_INITDONE, record_, nullptr);
+    }
+  }
+
+  LRESULT HandleMessage(UINT msg, WPARAM w, LPARAM l, bool& handled) override {
+    handled = true;
+    switch (msg) {
+      case CDM_GETFILEPATH:
+        return ToBuffer(CurrentPath(), w, l);
+      case CDM_GETFOLDERPATH:
+        return ToBuffer(folder_, w, l);
+      case CDM_GETSPEC:
+        return ToBuffer(fileText_, w, l);
+      case CDM_SETDEFEXT:
+        defExt_ = ToWide(reinterpret_cast<const C*>(l));
+        return 0;
+      case CDM_SETCONTROLTEXT:
+        if (HWND item = GetDlgItem(Frame(), static_cast<int>(w)))
+          SetWindowTextW(item, ToWide(reinterpret_cast<const C*>(l)));
+        return 0;
+      case CDM_HIDECONTROL:
+        if (HWND item = GetDlgItem(Frame(), static_cast<int>(w))) ShowWindow(item, SW_HIDE);
+        return 0;
+      default:
+        handled = false;
+        return 0;
+    }
+  }
+
+  void ApplyAnswer(const DialogAnswer& a) override {
+    if (!a.Ok) {
+      SendMessage(Frame(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+      return;
+    }
+    if (a.FilterIndex > 0) SelectFilter(a.FilterIndex);
+    if (!a.Files.empty()) {
+      UnicodeString folder = FolderOf(a.Files.front());
+      if (IsAbsolutePath(a.Files.front()) && folder != folder_) ChangeFolder(folder);
+      std::vector<UnicodeString> names;
+      for (const UnicodeString& f : a.Files)
+        names.push_back(IsAbsolutePath(f) && FolderOf(f) == folder_ ? NameOf(f) : f);
+      SetFileText(names.size() == 1 || !multi_ ? names.front() : QuoteNames(names));
+    }
+    if (Frame()) SendMessage(Frame(), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  }
+
+  bool TryOk() override {
+    std::vector<UnicodeString> names = SplitNames(Trim(fileText_), multi_);
+    if (names.empty()) return false;
+    std::vector<UnicodeString> paths;
+    for (const UnicodeString& n : names) paths.push_back(IsAbsolutePath(n) ? n : JoinPath(folder_, n));
+    if (paths.size() == 1) {
+      if (IsFolder(paths.front())) {
+        ChangeFolder(paths.front());
+        SetFileText(UnicodeString());
+        return false;
+      }
+      if (HasWildcard(NameOf(paths.front()))) return false;  // a pattern: the list shows it
+    }
+    for (UnicodeString& p : paths) p = WithDefaultExt(p);
+    if (!(ofn_->Flags & OFN_NOVALIDATE) && !Validate(paths)) return false;
+    // The names go into the record first: CDN_FILEOK reads them there.
+    if (!WriteResult(paths)) {
+      failed_ = true;
+      End(false);
+      return false;
+    }
+    if (explorer_ && Notify(CDN_FILEOK, record_, nullptr) != 0) return false;
+    return true;
+  }
+
+ private:
+  static std::vector<std::pair<UnicodeString, UnicodeString>> ParseFilter(const C* f) {
+    std::vector<std::pair<UnicodeString, UnicodeString>> out;
+    if (!f) return out;
+    // Pairs of NUL-ended texts; a description without its pattern is dropped.
+    while (*f) {
+      size_t n = Length(f, SIZE_MAX);
+      UnicodeString desc = ToWide(f, n);
+      f += n + 1;
+      if (!*f) break;
+      size_t m = Length(f, SIZE_MAX);
+      out.emplace_back(desc, ToWide(f, m));
+      f += m + 1;
+    }
+    return out;
+  }
+
+  static UnicodeString StartFolder(const UnicodeString& initialDir, const UnicodeString& first) {
+    if (!initialDir.empty()) {
+      UnicodeString d = IsAbsolutePath(initialDir) ? initialDir : JoinPath(CurrentFolder(), initialDir);
+      if (IsFolder(d)) return NormalFolder(d);
+    }
+    if (IsAbsolutePath(first) && IsFolder(FolderOf(first))) return FolderOf(first);
+    return CurrentFolder();
+  }
+
+  UnicodeString CurrentPath() const {
+    std::vector<UnicodeString> names = SplitNames(Trim(fileText_), multi_);
+    if (names.empty()) return folder_;
+    return IsAbsolutePath(names.front()) ? names.front() : JoinPath(folder_, names.front());
+  }
+
+  LRESULT ToBuffer(const UnicodeString& text, WPARAM size, LPARAM buffer) const {
+    std::basic_string<C> t;
+    FromWide(text, t);
+    LRESULT need = static_cast<LRESULT>(t.size() + 1);
+    if (buffer && size >= static_cast<WPARAM>(need)) {
+      std::copy(t.begin(), t.end(), reinterpret_cast<C*>(buffer));
+      reinterpret_cast<C*>(buffer)[t.size()] = 0;
+    }
+    return need;
+  }
+
+  void SetFileText(const UnicodeString& text) {
+    fileText_ = text;
+    if (HWND e = GetDlgItem(Frame(), edt1)) SetWindowTextW(e, text);
+    if (explorer_) Notify(CDN_SELCHANGE, record_, nullptr);
+  }
+
+  void ChangeFolder(const UnicodeString& folder) {
+    if (!IsFolder(folder)) return;
+    folder_ = NormalFolder(folder);
+    if (explorer_) Notify(CDN_FOLDERCHANGE, record_, nullptr);
+  }
+
+  void SelectFilter(int index) {
+    if (index < 1 || index > static_cast<int>(filters_.size()) || index == filterIndex_) return;
+    filterIndex_ = index;
+    ofn_->nFilterIndex = static_cast<DWORD>(index);
+    if (explorer_) Notify(CDN_TYPECHANGE, record_, nullptr);
+  }
+
+  UnicodeString WithDefaultExt(const UnicodeString& path) const {
+    if (defExt_.empty() || !ExtensionOf(path).empty()) return path;
+    if (FileExists(path)) return path;
+    UnicodeString ext = defExt_;
+    while (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
+    return ext.empty() ? path : path + u"." + ext;
+  }
+
+  bool Validate(const std::vector<UnicodeString>& paths) {
+    for (const UnicodeString& p : paths) {
+      bool exists = FileExists(p);
+      if ((ofn_->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !IsFolder(FolderOf(p))) {
+        MessageBoxW(Frame(), p + U("\n路径不存在。\n请检查路径是否正确。"), Title(), MB_OK | MB_ICONWARNING);
+        return false;
+      }
+      if (!save_ && (ofn_->Flags & OFN_FILEMUSTEXIST) && !exists) {
+        MessageBoxW(Frame(), p + U("\n找不到文件。\n请检查文件名是否正确，然后重试。"), Title(),
+                    MB_OK | MB_ICONWARNING);
+        return false;
+      }
+      if (!save_ && (ofn_->Flags & OFN_CREATEPROMPT) && !exists &&
+          MessageBoxW(Frame(), p + U("\n该文件不存在。\n要创建该文件吗？"), Title(), MB_YESNO | MB_ICONQUESTION) !=
+              IDYES)
+        return false;
+      if (save_ && (ofn_->Flags & OFN_OVERWRITEPROMPT) && exists &&
+          MessageBoxW(Frame(), p + U(" 已存在。\n要替换它吗？"), Title(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
+    }
+    return true;
+  }
+
+  UnicodeString Title() const { return title_; }
+
+  // The chosen names as the record holds them: one full path, or (multiple
+  // selection) the folder and then the names, NUL- or space-separated.
+  bool WriteResult(const std::vector<UnicodeString>& paths) {
+    UnicodeString text;
+    WORD offset = 0;
+    if (paths.size() == 1) {
+      text = paths.front();
+      size_t slash = text.rfind(u'/');
+      offset = static_cast<WORD>(std::min<size_t>(slash == UnicodeString::npos ? 0 : slash + 1, 0xFFFF));
+    } else {
+      UnicodeString folder = FolderOf(paths.front());
+      char16_t sep = explorer_ ? u'\0' : u' ';
+      text = folder;
+      offset = static_cast<WORD>(std::min<size_t>(folder.size() + 1, 0xFFFF));
+      for (const UnicodeString& p : paths) {
+        text += sep;
+        text += FolderOf(p) == folder ? NameOf(p) : p;
+      }
+    }
+    std::basic_string<C> out;
+    FromWide(text, out);
+    if (ofn_->lpstrFileWhole) *ofn_->lpstrFileWhole = out;
+    size_t need = out.size() + 2;  // the closing NULs
+    if (need > ofn_->nMaxFile && !ofn_->lpstrFileWhole) {
+      SetLastDialogError(FNERR_BUFFERTOOSMALL);
+      // The size needed goes into the buffer's first two bytes.
+      if (ofn_->nMaxFile * sizeof(C) >= 2) {
+        WORD n = static_cast<WORD>(std::min<size_t>(need, 0xFFFF));
+        std::memcpy(ofn_->lpstrFile, &n, sizeof(n));
+      }
+      return false;
+    }
+    size_t n = std::min(out.size(), static_cast<size_t>(ofn_->nMaxFile) - std::min<size_t>(ofn_->nMaxFile, 2));
+    std::copy_n(out.data(), n, ofn_->lpstrFile);
+    ofn_->lpstrFile[n] = 0;
+    if (n + 1 < ofn_->nMaxFile) ofn_->lpstrFile[n + 1] = 0;
+    ofn_->nFileOffset = offset;
+    UnicodeString ext = paths.size() == 1 ? ExtensionOf(paths.front()) : UnicodeString();
+    ofn_->nFileExtension =
+        ext.empty() ? 0 : static_cast<WORD>(std::min<size_t>(out.size() - ExtensionLengthIn(out, ext), 0xFFFF));
+    if (ofn_->lpstrFileTitle && ofn_->nMaxFileTitle)
+      CopyToBuffer(NameOf(paths.front()), ofn_->lpstrFileTitle, ofn_->nMaxFileTitle);
+    UnicodeString defExt = defExt_;
+    while (!defExt.empty() && defExt.front() == u'.') defExt.erase(0, 1);
+    bool different = !defExt.empty() && paths.size() == 1 && AnsiCompareText(ext, defExt) != 0;
+    ofn_->Flags = different ? (ofn_->Flags | OFN_EXTENSIONDIFFERENT) : (ofn_->Flags & ~OFN_EXTENSIONDIFFERENT);
+    ofn_->nFilterIndex = static_cast<DWORD>(filterIndex_);
+    return true;
+  }
+
+  static size_t ExtensionLengthIn(const std::basic_string<C>& out, const UnicodeString& ext) {
+    std::basic_string<C> e;
+    FromWide(ext, e);
+    return std::min(e.size(), out.size());
+  }
+
+  OPENFILENAMET<C>* ofn_;
+  bool save_;
+  bool explorer_ = true;
+  bool multi_ = false;
+  bool failed_ = false;
+  std::vector<std::pair<UnicodeString, UnicodeString>> filters_;
+  int filterIndex_ = 0;
+  UnicodeString defExt_;
+  UnicodeString folder_;
+  UnicodeString fileText_;
+};
+
+template <class C>
+BOOL RunFileDialog(OPENFILENAMET<C>* ofn, bool save) {
+  SetLastDialogError(0);
+  if (!ofn || (ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400 && ofn->lStructSize != OPENFILENAME_SIZE_FULL)) {
+    SetLastDialogError(CDERR_STRUCTSIZE);
+    return FALSE_;
+  }
+  if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
+    SetLastDialogError(CDERR_INITIALIZATION);
+    return FALSE_;
+  }
+  if ((ofn->Flags & OFN_ENABLEHOOK) && !ofn->lpfnHook) {
+    SetLastDialogError(CDERR_NOHOOK);
+    return FALSE_;
+  }
+  if (ofn->lStructSize == OPENFILENAME_SIZE_VERSION_400) ofn->FlagsEx = 0;
+  FileDialog<C> dlg(ofn, save);
+  if (!dlg.Frame()) {
+    SetLastDialogError(CDERR_DIALOGFAILURE);
+    return FALSE_;
+  }
+  bool ok = dlg.RunModal();
+  return ok && !dlg.Failed() ? TRUE_ : FALSE_;
+}
+
+}  // namespace dialogs
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) { return dialogs::RunFileDialog(ofn, false); }
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return dialogs::RunFileDialog(ofn, true); }
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) { return dialogs::RunFileDialog(ofn, false); }
+BOOL GetSaveFileNameW(OPENFILENAMEW* ofn) { return dialogs::RunFileDialog(ofn, true); }
+
+}  // namespace plat

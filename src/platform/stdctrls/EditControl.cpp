@@ -1,0 +1,1079 @@
+// The "EDIT" window class: single-line and multi-line text editing drawn by
+// us, with the messages and notifications of the system's edit control.
+#include "platform/stdctrls/ClassProcs.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/stdctrls/ControlMessages.h"
+#include "platform/windows/Clipbrd.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxLimit = 0x7FFFFFFE;
+
+bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || IsBreak(c); }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+struct Line {
+  int start = 0;
+  int len = 0;  // without the break
+  int brk = 0;  // characters of the line break after it (0 for a wrapped line)
+};
+
+class EditControl {
+ public:
+  explicit EditControl(HWND h) : h_(h) {
+    text_ = GetWindowTextW(h);
+    if (Style() & ES_PASSWORD) password_ = u'*';
+    dc_ = CreateCompatibleDC(nullptr);
+    Layout();
+  }
+  ~EditControl() {
+    if (dc_) DeleteDC(dc_);
+  }
+  EditControl(const EditControl&) = delete;
+  EditControl& operator=(const EditControl&) = delete;
+
+  LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
+  bool destroyed = false;
+
+ private:
+  DWORD Style() const { return static_cast<DWORD>(GetWindowLong(h_, GWL_STYLE)); }
+  bool Multi() const { return (Style() & ES_MULTILINE) != 0; }
+  bool ReadOnly() const { return (Style() & ES_READONLY) != 0; }
+  bool WordWrap() const { return Multi() && !(Style() & (ES_AUTOHSCROLL | WS_HSCROLL)); }
+  int Len() const { return static_cast<int>(text_.size()); }
+  int SelMin() const { return std::min(anchor_, caret_); }
+  int SelMax() const { return std::max(anchor_, caret_); }
+
+  // ---- Layout ----
+  void SelectFont() { SelectObject(dc_, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT)); }
+  int LineHeight() {
+    SelectFont();
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    return std::max<int>(1, tm.tmHeight);
+  }
+  int AveCharWidth() {
+    SelectFont();
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    return std::max<int>(1, tm.tmAveCharWidth);
+  }
+  std::u16string Shown(int start, int len) const {
+    if (password_ && !Multi()) return std::u16string(static_cast<std::size_t>(len), password_);
+    return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
+  }
+  // x of each character boundary of a piece of text (size len + 1), tabs
+  // expanded to stops every 8 average character widths.
+  std::vector<int> Positions(int start, int len) {
+    SelectFont();
+    std::u16string s = Shown(start, len);
+    std::vector<int> pos(static_cast<std::size_t>(len) + 1, 0);
+    int tab = 8 * AveCharWidth();
+    int x = 0, i = 0;
+    while (i < len) {
+      if (s[i] == u'\t') {
+        x = (x / tab + 1) * tab;
+        pos[++i] = x;
+        continue;
+      }
+      int j = i;
+      while (j < len && s[j] != u'\t') ++j;
+      std::vector<int> dx(static_cast<std::size_t>(j - i));
+      SIZE sz{};
+      GetTextExtentExPointW(dc_, s.data() + i, j - i, 0, nullptr, dx.data(), &sz);
+      for (int k = i; k < j; ++k) pos[k + 1] = x + dx[k - i];
+      x += sz.cx;
+      i = j;
+    }
+    return pos;
+  }
+  TRect DefaultFormatRect() const {
+    TRect c;
+    GetClientRect(h_, &c);
+    c.Left += leftMargin_;
+    c.Right -= rightMargin_;
+    if (c.Right < c.Left) c.Right = c.Left;
+    return c;
+  }
+  TRect FormatRect() const { return hasRect_ ? rect_ : DefaultFormatRect(); }
+  void Layout();
+  void WrapParagraph(int start, int end, int brk, int width);
+  int LineOf(int index) const {
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), index, [](int v, const Line& l) { return v < l.start; });
+    int i = static_cast<int>(it - lines_.begin()) - 1;
+    return std::clamp(i, 0, static_cast<int>(lines_.size()) - 1);
+  }
+  int VisibleLines() { return std::max(1, FormatRect().Height() / LineHeight()); }
+  int LineX0(int line, int width) {
+    TRect f = FormatRect();
+    DWORD st = Style();
+    int room = f.Width();
+    int off = 0;
+    if (width < room) {
+      if (st & ES_RIGHT)
+        off = room - width - 1;
+      else if (st & ES_CENTER)
+        off = (room - width) / 2;
+    }
+    (void)line;
+    return f.Left + off - xOffset_;
+  }
+  TPoint PosFromChar(int index);
+  int CharFromPoint(TPoint p, int* lineOut = nullptr);
+  void ScrollCaret();
+  void UpdateScrollBars();
+  void ScrollLines(int delta);
+
+  // ---- Editing ----
+  void Notify(WORD code) {
+    HWND parent = GetParent(h_);
+    if (!parent) return;
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(h_, GWL_ID), code), reinterpret_cast<LPARAM>(h_));
+  }
+  void Changed();  // text changed by the user or a message: redraw, notify
+  void SyncWindowText() { DefWindowProc(h_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str())); }
+  void SaveUndo() {
+    undoText_ = text_;
+    undoAnchor_ = anchor_;
+    undoCaret_ = caret_;
+    canUndo_ = true;
+  }
+  bool ReplaceSel(std::u16string s, bool undoable, bool typing);
+  void DeleteRange(int from, int to);
+  void Undo();
+  void Copy();
+  void Cut();
+  void Paste();
+  void Clear();
+  void SetCaret(int pos, bool extend);
+  int PrevPos(int i) const;
+  int NextPos(int i) const;
+  int WordLeft(int i) const;
+  int WordRight(int i) const;
+  void Invalidate() { InvalidateRect(h_, nullptr, FALSE_); }
+
+  // ---- Input and painting ----
+  void KeyDown(int vk);
+  void Char(char16_t ch);
+  void Paint(HDC dc);
+  void SetText(const UnicodeString& t);
+
+  HWND h_;
+  HDC dc_ = nullptr;
+  std::u16string text_;
+  std::vector<Line> lines_;
+  int anchor_ = 0;
+  int caret_ = 0;
+  HFONT font_ = nullptr;
+  char16_t password_ = 0;
+  int limit_ = 0x7FFF;
+  int leftMargin_ = 1;
+  int rightMargin_ = 1;
+  bool hasRect_ = false;
+  TRect rect_;
+  bool modified_ = false;
+  std::u16string undoText_;
+  int undoAnchor_ = 0;
+  int undoCaret_ = 0;
+  bool canUndo_ = false;
+  bool typing_ = false;  // the last change was typed at the caret: undo takes the whole run
+  int xOffset_ = 0;
+  int topLine_ = 0;
+  int goalX_ = -1;
+  bool focused_ = false;
+  bool tracking_ = false;
+  bool inScrollBars_ = false;
+};
+
+void EditControl::WrapParagraph(int start, int end, int brk, int width) {
+  int len = end - start;
+  if (len == 0 || width <= 0) {
+    lines_.push_back({start, len, brk});
+    return;
+  }
+  std::vector<int> pos = Positions(start, len);
+  int from = 0;
+  while (from < len) {
+    int base = pos[from];
+    int fit = from;
+    while (fit < len && pos[fit + 1] - base <= width) ++fit;
+    if (fit >= len) {
+      lines_.push_back({start + from, len - from, brk});
+      return;
+    }
+    // Break after the last space that fits; a word longer than the line is cut.
+    int cut = fit;
+    for (int k = fit; k > from; --k)
+      if (text_[start + k - 1] == u' ' || text_[start + k - 1] == u'\t') {
+        cut = k;
+        break;
+      }
+    if (cut == from) cut = std::max(from + 1, fit);
+    if (cut < len && IsLowSurrogate(text_[start + cut]) && cut > from + 1) --cut;
+    // Spaces at the break stay on the line they end.
+    while (cut < len && text_[start + cut] == u' ') ++cut;
+    lines_.push_back({start + from, cut - from, 0});
+    from = cut;
+  }
+  lines_.push_back({start + len, 0, brk});
+}
+
+void EditControl::Layout() {
+  lines_.clear();
+  if (!Multi()) {
+    lines_.push_back({0, Len(), 0});
+  } else {
+    int width = WordWrap() ? FormatRect().Width() : 0;
+    int i = 0, n = Len();
+    int start = 0;
+    while (i <= n) {
+      if (i == n || IsBreak(text_[i])) {
+        int brk = 0;
+        if (i < n) brk = (text_[i] == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ? 2 : 1;
+        if (WordWrap())
+          WrapParagraph(start, i, brk, width);
+        else
+          lines_.push_back({start, i - start, brk});
+        i += brk;
+        start = i;
+        if (brk == 0) break;
+      } else {
+        ++i;
+      }
+    }
+    // A wrapped paragraph that exactly fills its lines leaves an empty tail
+    // line only when it ends with a break.
+    std::vector<Line> merged;
+    for (std::size_t k = 0; k < lines_.size(); ++k) {
+      const Line& l = lines_[k];
+      if (l.len == 0 && !merged.empty() && merged.back().brk == 0 && merged.back().start + merged.back().len == l.start) {
+        merged.back().brk = l.brk;
+        continue;
+      }
+      merged.push_back(l);
+    }
+    lines_.swap(merged);
+    if (lines_.empty()) lines_.push_back({0, 0, 0});
+    if (lines_.back().brk) lines_.push_back({Len(), 0, 0});
+  }
+  int maxTop = std::max(0, static_cast<int>(lines_.size()) - 1);
+  topLine_ = std::clamp(topLine_, 0, maxTop);
+  UpdateScrollBars();
+}
+
+TPoint EditControl::PosFromChar(int index) {
+  index = std::clamp(index, 0, Len());
+  int line = LineOf(index);
+  const Line& l = lines_[line];
+  std::vector<int> pos = Positions(l.start, l.len);
+  int col = std::clamp(index - l.start, 0, l.len);
+  int x = LineX0(line, pos.back()) + pos[col];
+  int y = FormatRect().Top + (Multi() ? (line - topLine_) * LineHeight() : 0);
+  return TPoint(x, y);
+}
+
+int EditControl::CharFromPoint(TPoint p, int* lineOut) {
+  int line = 0;
+  if (Multi()) {
+    int lh = LineHeight();
+    int dy = p.Y - FormatRect().Top;
+    int rel = dy >= 0 ? dy / lh : -((-dy + lh - 1) / lh);
+    line = std::clamp(topLine_ + rel, 0, static_cast<int>(lines_.size()) - 1);
+  }
+  const Line& l = lines_[line];
+  std::vector<int> pos = Positions(l.start, l.len);
+  int x = p.X - LineX0(line, pos.back());
+  int col = l.len;
+  for (int i = 0; i < l.len; ++i)
+    if (x < (pos[i] + pos[i + 1]) / 2) {
+      col = i;
+      break;
+    }
+  // A wrapped line ends before its first character on the next line.
+  if (col == l.len && l.brk == 0 && line + 1 < static_cast<int>(lines_.size()) && l.len > 0) col = l.len - 1 + 1;
+  int index = l.start + col;
+  if (index > 0 && index < Len() && IsLowSurrogate(text_[index])) --index;
+  if (lineOut) *lineOut = line;
+  return index;
+}
+
+void EditControl::ScrollCaret() {
+  TRect f = FormatRect();
+  int w = f.Width();
+  int line = LineOf(caret_);
+  if (Multi()) {
+    int vis = VisibleLines();
+    int oldTop = topLine_;
+    if (line < topLine_) topLine_ = line;
+    if (line >= topLine_ + vis) topLine_ = line - vis + 1;
+    if (topLine_ != oldTop) {
+      UpdateScrollBars();
+      Invalidate();
+    }
+    if (WordWrap()) return;
+  }
+  const Line& l = lines_[line];
+  std::vector<int> pos = Positions(l.start, l.len);
+  int cx = pos[std::clamp(caret_ - l.start, 0, l.len)];
+  int old = xOffset_;
+  if (pos.back() < w && !Multi()) {
+    xOffset_ = 0;
+  } else {
+    if (cx < xOffset_) xOffset_ = std::max(0, cx - w / 4);
+    if (cx >= xOffset_ + w) xOffset_ = cx - w + 1 + w / 4;
+    if (!Multi()) xOffset_ = std::min(xOffset_, std::max(0, pos.back() + 1 - w));
+  }
+  if (xOffset_ != old) Invalidate();
+}
+
+void EditControl::UpdateScrollBars() {
+  if (!Multi() || inScrollBars_) return;
+  inScrollBars_ = true;
+  DWORD st = Style();
+  if (st & WS_VSCROLL) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = std::max(0, static_cast<int>(lines_.size()) - 1);
+    si.nPage = static_cast<UINT>(VisibleLines());
+    si.nPos = topLine_;
+    SetScrollInfo(h_, SB_VERT, &si, TRUE_);
+  }
+  if (st & WS_HSCROLL) {
+    int widest = 0;
+    for (const Line& l : lines_) widest = std::max(widest, Positions(l.start, l.len).back());
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = widest;
+    si.nPage = static_cast<UINT>(std::max(1, FormatRect().Width()));
+    si.nPos = xOffset_;
+    SetScrollInfo(h_, SB_HORZ, &si, TRUE_);
+  }
+  inScrollBars_ = false;
+}
+
+void EditControl::ScrollLines(int delta) {
+  int maxTop = std::max(0, static_cast<int>(lines_.size()) - VisibleLines());
+  int nt = std::clamp(topLine_ + delta, 0, std::max(maxTop, topLine_ < maxTop ? maxTop : topLine_));
+  nt = std::clamp(nt, 0, std::max(0, static_cast<int>(lines_.size()) - 1));
+  if (delta > 0) nt = std::min(nt, std::max(topLine_, maxTop));
+  if (nt == topLine_) return;
+  topLine_ = nt;
+  UpdateScrollBars();
+  Invalidate();
+  Notify(EN_VSCROLL);
+}
+
+void EditControl::Changed() {
+  modified_ = true;
+  Layout();
+  ScrollCaret();
+  SyncWindowText();
+  Invalidate();
+  Notify(EN_UPDATE);
+  Notify(EN_CHANGE);
+}
+
+bool EditControl::ReplaceSel(std::u16string s, bool undoable, bool typing) {
+  DWORD st = Style();
+  if (!Multi()) {
+    auto b = std::find_if(s.begin(), s.end(), IsBreak);
+    s.erase(b, s.end());
+  }
+  if (st & ES_UPPERCASE)
+    for (char16_t& c : s)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  if (st & ES_LOWERCASE)
+    for (char16_t& c : s)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  int lo = SelMin(), hi = SelMax();
+  long long room = static_cast<long long>(limit_) - (Len() - (hi - lo));
+  bool cut = false;
+  if (room < static_cast<long long>(s.size())) {
+    std::size_t keep = room > 0 ? static_cast<std::size_t>(room) : 0;
+    if (keep > 0 && keep < s.size() && IsLowSurrogate(s[keep])) --keep;
+    s.resize(keep);
+    cut = true;
+  }
+  if (s.empty() && lo == hi) {
+    if (cut) Notify(EN_MAXTEXT);
+    return false;
+  }
+  if (undoable && !(typing && typing_)) SaveUndo();
+  typing_ = typing;
+  text_.replace(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo), s);
+  anchor_ = caret_ = lo + static_cast<int>(s.size());
+  goalX_ = -1;
+  Changed();
+  if (cut) Notify(EN_MAXTEXT);
+  return true;
+}
+
+void EditControl::DeleteRange(int from, int to) {
+  anchor_ = std::clamp(from, 0, Len());
+  caret_ = std::clamp(to, 0, Len());
+  ReplaceSel(u"", true, false);
+}
+
+void EditControl::Undo() {
+  if (!canUndo_ || ReadOnly()) return;
+  std::swap(text_, undoText_);
+  std::swap(anchor_, undoAnchor_);
+  std::swap(caret_, undoCaret_);
+  anchor_ = std::clamp(anchor_, 0, Len());
+  caret_ = std::clamp(caret_, 0, Len());
+  typing_ = false;
+  Changed();
+}
+
+void EditControl::Copy() {
+  if (SelMin() == SelMax() || password_) return;
+  Clipboard()->SetAsText(text_.substr(static_cast<std::size_t>(SelMin()), static_cast<std::size_t>(SelMax() - SelMin())));
+}
+
+void EditControl::Cut() {
+  if (ReadOnly() || password_) return;
+  Copy();
+  Clear();
+}
+
+void EditControl::Paste() {
+  if (ReadOnly()) return;
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT)) return;
+  ReplaceSel(Clipboard()->GetAsText(), true, false);
+}
+
+void EditControl::Clear() {
+  if (ReadOnly() || SelMin() == SelMax()) return;
+  ReplaceSel(u"", true, false);
+}
+
+int EditControl::PrevPos(int i) const {
+  if (i <= 0) return 0;
+  if (i >= 2 && text_[i - 1] == u'\n' && text_[i - 2] == u'\r') return i - 2;
+  if (i >= 2 && IsLowSurrogate(text_[i - 1]) && IsHighSurrogate(text_[i - 2])) return i - 2;
+  return i - 1;
+}
+
+int EditControl::NextPos(int i) const {
+  int n = Len();
+  if (i >= n) return n;
+  if (i + 1 < n && text_[i] == u'\r' && text_[i + 1] == u'\n') return i + 2;
+  if (i + 1 < n && IsHighSurrogate(text_[i]) && IsLowSurrogate(text_[i + 1])) return i + 2;
+  return i + 1;
+}
+
+int EditControl::WordLeft(int i) const {
+  while (i > 0 && IsSpace(text_[i - 1])) --i;
+  while (i > 0 && !IsSpace(text_[i - 1])) --i;
+  return i;
+}
+
+int EditControl::WordRight(int i) const {
+  int n = Len();
+  while (i < n && !IsSpace(text_[i])) ++i;
+  while (i < n && IsSpace(text_[i])) ++i;
+  return i;
+}
+
+void EditControl::SetCaret(int pos, bool extend) {
+  pos = std::clamp(pos, 0, Len());
+  caret_ = pos;
+  if (!extend) anchor_ = pos;
+  typing_ = false;
+  ScrollCaret();
+  Invalidate();
+}
+
+void EditControl::KeyDown(int vk) {
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  bool multi = Multi();
+  auto lineMove = [&](int delta) {
+    int line = LineOf(caret_);
+    if (goalX_ < 0) goalX_ = PosFromChar(caret_).X;
+    int target = std::clamp(line + delta, 0, static_cast<int>(lines_.size()) - 1);
+    int lh = LineHeight();
+    int keepGoal = goalX_;
+    // Scroll first so that the target line's place is known.
+    if (target < topLine_) topLine_ = target;
+    if (target >= topLine_ + VisibleLines()) topLine_ = target - VisibleLines() + 1;
+    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh));
+    SetCaret(idx, shift);
+    UpdateScrollBars();
+    goalX_ = keepGoal;
+  };
+  switch (vk) {
+    case VK_LEFT:
+      goalX_ = -1;
+      if (!shift && SelMin() != SelMax())
+        SetCaret(SelMin(), false);
+      else
+        SetCaret(ctrl ? WordLeft(caret_) : PrevPos(caret_), shift);
+      break;
+    case VK_RIGHT:
+      goalX_ = -1;
+      if (!shift && SelMin() != SelMax())
+        SetCaret(SelMax(), false);
+      else
+        SetCaret(ctrl ? WordRight(caret_) : NextPos(caret_), shift);
+      break;
+    case VK_UP:
+      if (multi)
+        lineMove(-1);
+      else
+        KeyDown(VK_LEFT);
+      break;
+    case VK_DOWN:
+      if (multi)
+        lineMove(1);
+      else
+        KeyDown(VK_RIGHT);
+      break;
+    case VK_PRIOR:
+      if (multi) lineMove(-VisibleLines());
+      break;
+    case VK_NEXT:
+      if (multi) lineMove(VisibleLines());
+      break;
+    case VK_HOME: {
+      goalX_ = -1;
+      const Line& l = lines_[LineOf(caret_)];
+      SetCaret(ctrl || !multi ? 0 : l.start, shift);
+      break;
+    }
+    case VK_END: {
+      goalX_ = -1;
+      const Line& l = lines_[LineOf(caret_)];
+      SetCaret(ctrl || !multi ? Len() : l.start + l.len, shift);
+      break;
+    }
+    case VK_DELETE:
+      if (shift) {
+        Cut();
+      } else if (!ReadOnly()) {
+        if (SelMin() != SelMax())
+          Clear();
+        else if (caret_ < Len())
+          DeleteRange(caret_, ctrl ? WordRight(caret_) : NextPos(caret_));
+      }
+      break;
+    case VK_INSERT:
+      if (ctrl)
+        Copy();
+      else if (shift)
+        Paste();
+      break;
+    default:
+      break;
+  }
+}
+
+void EditControl::Char(char16_t ch) {
+  bool multi = Multi();
+  switch (ch) {
+    case 1:  // Ctrl+A
+      anchor_ = 0;
+      caret_ = Len();
+      typing_ = false;
+      ScrollCaret();
+      Invalidate();
+      return;
+    case 3: Copy(); return;
+    case 22: Paste(); return;
+    case 24: Cut(); return;
+    case 26: Undo(); return;
+    case u'\b':
+    case 0x7F:
+      if (ReadOnly()) {
+        MessageBeep(0);
+      } else if (SelMin() != SelMax()) {
+        Clear();
+      } else if (caret_ > 0) {
+        DeleteRange(ch == 0x7F ? WordLeft(caret_) : PrevPos(caret_), caret_);
+      }
+      return;
+    case u'\r':
+    case u'\n':
+      if (multi && !ReadOnly()) ReplaceSel(u"\r\n", true, true);
+      return;
+    case u'\t':
+      if (multi && !ReadOnly()) ReplaceSel(u"\t", true, true);
+      return;
+    default:
+      break;
+  }
+  if (ch < 0x20) return;
+  if (ReadOnly()) {
+    MessageBeep(0);
+    return;
+  }
+  if ((Style() & ES_NUMBER) && !(ch >= u'0' && ch <= u'9')) {
+    MessageBeep(0);
+    return;
+  }
+  ReplaceSel(std::u16string(1, ch), true, true);
+}
+
+void EditControl::Paint(HDC dc) {
+  int saved = SaveDC(dc);
+  bool enabled = IsWindowEnabled(h_) != FALSE_;
+  bool asStatic = ReadOnly() || !enabled;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(asStatic ? COLOR_BTNFACE : COLOR_WINDOW));
+  HBRUSH brush = nullptr;
+  if (HWND parent = GetParent(h_))
+    brush = reinterpret_cast<HBRUSH>(SendMessage(parent, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                 reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h_)));
+  if (!brush) brush = GetSysColorBrush(asStatic ? COLOR_BTNFACE : COLOR_WINDOW);
+  COLORREF textColor = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+  TRect client;
+  GetClientRect(h_, &client);
+  FillRect(dc, &client, brush);
+  SelectFont();
+  SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  TRect f = FormatRect();
+  IntersectClipRect(dc, f.Left, f.Top, f.Right, f.Bottom);
+  int lh = LineHeight();
+  bool showSel = focused_ || (Style() & ES_NOHIDESEL);
+  int lo = SelMin(), hi = SelMax();
+  int first = Multi() ? topLine_ : 0;
+  int last = Multi() ? std::min(static_cast<int>(lines_.size()) - 1, topLine_ + VisibleLines()) : 0;
+  for (int li = first; li <= last; ++li) {
+    const Line& l = lines_[li];
+    std::vector<int> pos = Positions(l.start, l.len);
+    int x0 = LineX0(li, pos.back());
+    int y = f.Top + (li - first) * lh;
+    std::u16string s = Shown(l.start, l.len);
+    auto drawRun = [&](COLORREF color) {
+      SetTextColor(dc, color);
+      int i = 0;
+      while (i < l.len) {
+        if (s[i] == u'\t') {
+          ++i;
+          continue;
+        }
+        int j = i;
+        while (j < l.len && s[j] != u'\t') ++j;
+        ExtTextOutW(dc, x0 + pos[i], y, 0, nullptr, s.data() + i, static_cast<UINT>(j - i), nullptr);
+        i = j;
+      }
+    };
+    drawRun(textColor);
+    int sa = std::max(lo, l.start), sb = std::min(hi, l.start + l.len + l.brk);
+    if (showSel && lo != hi && sa < sb) {
+      int xa = x0 + pos[sa - l.start];
+      int xb = x0 + (sb > l.start + l.len ? pos.back() + AveCharWidth() / 2 : pos[sb - l.start]);
+      TRect sel(xa, y, xb, y + lh);
+      int s2 = SaveDC(dc);
+      FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+      IntersectClipRect(dc, sel.Left, sel.Top, sel.Right, sel.Bottom);
+      drawRun(GetSysColor(COLOR_HIGHLIGHTTEXT));
+      RestoreDC(dc, s2);
+    }
+  }
+  if (focused_ && enabled) {
+    TPoint c = PosFromChar(caret_);
+    TRect cr(c.X, c.Y, c.X + 1, c.Y + lh);
+    if (c.X >= f.Right) cr = TRect(f.Right - 1, c.Y, f.Right, c.Y + lh);
+    HBRUSH cb = CreateSolidBrush(textColor);
+    FillRect(dc, &cr, cb);
+    DeleteObject(cb);
+  }
+  RestoreDC(dc, saved);
+}
+
+void EditControl::SetText(const UnicodeString& t) {
+  text_ = t;
+  anchor_ = caret_ = 0;
+  xOffset_ = 0;
+  topLine_ = 0;
+  goalX_ = -1;
+  canUndo_ = false;
+  typing_ = false;
+  modified_ = false;
+  Layout();
+  SyncWindowText();
+  Invalidate();
+  if (!Multi()) {
+    Notify(EN_UPDATE);
+    Notify(EN_CHANGE);
+  }
+}
+
+int AsInt(WPARAM w) { return static_cast<int>(static_cast<std::intptr_t>(w)); }
+int AsInt(LPARAM l, int) { return static_cast<int>(l); }
+
+LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SETTEXT:
+      SetText(lp ? UnicodeString(reinterpret_cast<const char16_t*>(lp)) : UnicodeString());
+      return TRUE_;
+    case WM_GETTEXT: {
+      auto* buf = reinterpret_cast<char16_t*>(lp);
+      int max = AsInt(wp);
+      if (!buf || max <= 0) return 0;
+      int n = std::min(Len(), max - 1);
+      std::copy(text_.begin(), text_.begin() + n, buf);
+      buf[n] = 0;
+      return n;
+    }
+    case WM_GETTEXTLENGTH:
+      return Len();
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wp);
+      Layout();
+      ScrollCaret();
+      if (lp) Invalidate();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_SIZE:
+      Layout();
+      ScrollCaret();
+      Invalidate();
+      return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      if (HDC dc = reinterpret_cast<HDC>(wp)) {
+        Paint(dc);
+        return 0;
+      }
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h_, &ps);
+      if (dc) {
+        Paint(dc);
+        EndPaint(h_, &ps);
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETFOCUS:
+      focused_ = true;
+      Invalidate();
+      Notify(EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      focused_ = false;
+      tracking_ = false;
+      Invalidate();
+      Notify(EN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      Invalidate();
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi() ? DLGC_WANTALLKEYS : 0);
+    case WM_KEYDOWN:
+      KeyDown(AsInt(wp));
+      return 0;
+    case WM_CHAR:
+      Char(static_cast<char16_t>(wp));
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h_) {
+        SetFocus(h_);
+        if (destroyed) return 0;
+      }
+      int idx = CharFromPoint(LParamToPoint(lp));
+      SetCaret(idx, (wp & MK_SHIFT) != 0);
+      goalX_ = -1;
+      tracking_ = true;
+      SetCapture(h_);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      int idx = CharFromPoint(LParamToPoint(lp));
+      int a = idx, b = idx;
+      if (idx < Len() && IsSpace(text_[idx]) && !IsBreak(text_[idx])) {
+        while (a > 0 && text_[a - 1] == u' ') --a;
+        while (b < Len() && text_[b] == u' ') ++b;
+      } else {
+        while (a > 0 && !IsSpace(text_[a - 1])) --a;
+        while (b < Len() && !IsSpace(text_[b])) ++b;
+        while (b < Len() && text_[b] == u' ') ++b;
+      }
+      anchor_ = a;
+      caret_ = b;
+      typing_ = false;
+      ScrollCaret();
+      Invalidate();
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (tracking_) {
+        int idx = CharFromPoint(LParamToPoint(lp));
+        if (idx != caret_) SetCaret(idx, true);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (tracking_) {
+        tracking_ = false;
+        if (GetCapture() == h_) ReleaseCapture();
+      }
+      return 0;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+      tracking_ = false;
+      return DefWindowProc(h_, msg, wp, lp);
+    case WM_SETCURSOR:
+      if (LOWORD(static_cast<std::uintptr_t>(lp)) == HTCLIENT && reinterpret_cast<HWND>(wp) == h_) {
+        SetCursor(LoadCursor(nullptr, IDC_IBEAM));
+        return TRUE_;
+      }
+      return DefWindowProc(h_, msg, wp, lp);
+    case WM_MOUSEWHEEL:
+      if (Multi()) {
+        ScrollLines(-3 * GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA);
+        return 0;
+      }
+      return DefWindowProc(h_, msg, wp, lp);
+    case WM_VSCROLL: {
+      if (!Multi()) return 0;
+      int vis = VisibleLines();
+      switch (LOWORD(wp)) {
+        case SB_LINEUP: ScrollLines(-1); break;
+        case SB_LINEDOWN: ScrollLines(1); break;
+        case SB_PAGEUP: ScrollLines(-vis); break;
+        case SB_PAGEDOWN: ScrollLines(vis); break;
+        case SB_TOP: ScrollLines(-topLine_); break;
+        case SB_BOTTOM: ScrollLines(static_cast<int>(lines_.size())); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollLines(static_cast<SHORT>(HIWORD(wp)) - topLine_); break;
+        default: break;
+      }
+      return 0;
+    }
+    case WM_HSCROLL: {
+      int w = FormatRect().Width();
+      int old = xOffset_;
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: xOffset_ -= AveCharWidth(); break;
+        case SB_LINERIGHT: xOffset_ += AveCharWidth(); break;
+        case SB_PAGELEFT: xOffset_ -= w; break;
+        case SB_PAGERIGHT: xOffset_ += w; break;
+        case SB_LEFT: xOffset_ = 0; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: xOffset_ = static_cast<SHORT>(HIWORD(wp)); break;
+        default: break;
+      }
+      xOffset_ = std::max(0, xOffset_);
+      if (xOffset_ != old) {
+        UpdateScrollBars();
+        Invalidate();
+        Notify(EN_HSCROLL);
+      }
+      return 0;
+    }
+    case WM_COPY: Copy(); return 0;
+    case WM_CUT: Cut(); return 0;
+    case WM_PASTE: Paste(); return 0;
+    case WM_CLEAR: Clear(); return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+      bool could = canUndo_ && !ReadOnly();
+      Undo();
+      return could ? TRUE_ : FALSE_;
+    }
+    case EM_CANUNDO: return canUndo_ ? TRUE_ : FALSE_;
+    case EM_EMPTYUNDOBUFFER:
+      canUndo_ = false;
+      typing_ = false;
+      undoText_.clear();
+      return 0;
+    case EM_GETSEL: {
+      if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(SelMin());
+      if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(SelMax());
+      if (SelMax() > 0xFFFF) return -1;
+      return MAKELRESULT(SelMin(), SelMax());
+    }
+    case EM_SETSEL: {
+      int a = AsInt(wp), b = AsInt(lp, 0);
+      typing_ = false;
+      goalX_ = -1;
+      if (a == -1) {
+        anchor_ = caret_;
+      } else {
+        if (b < 0 || b > Len()) b = Len();
+        a = std::clamp(a, 0, Len());
+        anchor_ = a;
+        caret_ = b;
+      }
+      ScrollCaret();
+      Invalidate();
+      return 0;
+    }
+    case EM_REPLACESEL:
+      ReplaceSel(lp ? UnicodeString(reinterpret_cast<const char16_t*>(lp)) : UnicodeString(), wp != 0, false);
+      return 0;
+    case EM_GETMODIFY: return modified_ ? TRUE_ : FALSE_;
+    case EM_SETMODIFY: modified_ = wp != 0; return 0;
+    case EM_GETLINECOUNT: return Multi() ? static_cast<LRESULT>(lines_.size()) : 1;
+    case EM_LINEINDEX: {
+      int line = AsInt(wp);
+      if (line == -1) line = LineOf(caret_);
+      if (line < 0 || line >= static_cast<int>(lines_.size())) return -1;
+      return lines_[line].start;
+    }
+    case EM_LINELENGTH: {
+      int idx = AsInt(wp);
+      if (idx == -1) idx = caret_;
+      if (idx < 0 || idx > Len()) return 0;
+      return lines_[LineOf(idx)].len;
+    }
+    case EM_LINEFROMCHAR: {
+      int idx = AsInt(wp);
+      if (idx == -1) idx = SelMin();
+      return LineOf(std::clamp(idx, 0, Len()));
+    }
+    case EM_GETLINE: {
+      int line = AsInt(wp);
+      auto* buf = reinterpret_cast<char16_t*>(lp);
+      if (!buf || line < 0 || line >= static_cast<int>(lines_.size())) return 0;
+      int max = buf[0];
+      const Line& l = lines_[line];
+      int n = std::min(l.len, max);
+      std::copy(text_.begin() + l.start, text_.begin() + l.start + n, buf);
+      return n;
+    }
+    case EM_LIMITTEXT: {
+      int n = AsInt(wp);
+      limit_ = n <= 0 ? kMaxLimit : n;
+      return 0;
+    }
+    case EM_GETLIMITTEXT: return limit_;
+    case EM_SETPASSWORDCHAR: {
+      password_ = static_cast<char16_t>(wp);
+      LONG st = GetWindowLong(h_, GWL_STYLE);
+      SetWindowLong(h_, GWL_STYLE, password_ ? (st | static_cast<LONG>(ES_PASSWORD)) : (st & ~static_cast<LONG>(ES_PASSWORD)));
+      Layout();
+      ScrollCaret();
+      Invalidate();
+      return 0;
+    }
+    case EM_GETPASSWORDCHAR: return password_;
+    case EM_SETREADONLY: {
+      LONG st = GetWindowLong(h_, GWL_STYLE);
+      SetWindowLong(h_, GWL_STYLE, wp ? (st | static_cast<LONG>(ES_READONLY)) : (st & ~static_cast<LONG>(ES_READONLY)));
+      Invalidate();
+      return TRUE_;
+    }
+    case EM_SETMARGINS: {
+      int left = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp)));
+      int right = static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lp)));
+      if (wp == EC_USEFONTINFO) {
+        left = right = std::max(1, AveCharWidth() / 2);
+        wp = EC_LEFTMARGIN | EC_RIGHTMARGIN;
+      }
+      if (wp & EC_LEFTMARGIN) leftMargin_ = std::max(0, left);
+      if (wp & EC_RIGHTMARGIN) rightMargin_ = std::max(0, right);
+      Layout();
+      ScrollCaret();
+      Invalidate();
+      return 0;
+    }
+    case EM_GETMARGINS: return MAKELRESULT(leftMargin_, rightMargin_);
+    case EM_GETRECT:
+      if (lp) *reinterpret_cast<TRect*>(lp) = FormatRect();
+      return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      if (lp) {
+        rect_ = *reinterpret_cast<const TRect*>(lp);
+        hasRect_ = true;
+      } else {
+        hasRect_ = false;
+      }
+      Layout();
+      ScrollCaret();
+      if (msg == EM_SETRECT) Invalidate();
+      return 0;
+    case EM_SCROLL: {
+      if (!Multi()) return FALSE_;
+      int before = topLine_;
+      int vis = VisibleLines();
+      switch (AsInt(wp)) {
+        case SB_LINEUP: ScrollLines(-1); break;
+        case SB_LINEDOWN: ScrollLines(1); break;
+        case SB_PAGEUP: ScrollLines(-vis); break;
+        case SB_PAGEDOWN: ScrollLines(vis); break;
+        default: return FALSE_;
+      }
+      return MAKELRESULT(topLine_ - before, TRUE_);
+    }
+    case EM_LINESCROLL:
+      if (!Multi()) return FALSE_;
+      ScrollLines(AsInt(lp, 0));
+      if (!WordWrap() && wp) {
+        xOffset_ = std::max(0, xOffset_ + AsInt(wp) * AveCharWidth());
+        UpdateScrollBars();
+        Invalidate();
+      }
+      return TRUE_;
+    case EM_SCROLLCARET:
+      ScrollCaret();
+      return TRUE_;
+    case EM_GETFIRSTVISIBLELINE:
+      if (Multi()) return topLine_;
+      return CharFromPoint(TPoint(FormatRect().Left, FormatRect().Top));
+    case EM_POSFROMCHAR: {
+      int idx = AsInt(wp);
+      if (idx < 0 || idx > Len()) return -1;
+      TPoint p = PosFromChar(idx);
+      return MAKELRESULT(p.X, p.Y);
+    }
+    case EM_CHARFROMPOS: {
+      TPoint p = LParamToPoint(lp);
+      int line = 0;
+      int idx = CharFromPoint(p, &line);
+      return MAKELRESULT(idx, line);
+    }
+    case EM_FMTLINES: return wp ? TRUE_ : FALSE_;
+    case EM_SETTABSTOPS: return TRUE_;
+    default:
+      return DefWindowProc(h_, msg, wp, lp);
+  }
+}
+
+std::unordered_map<HWND, std::shared_ptr<EditControl>>& Edits() {
+  static std::unordered_map<HWND, std::shared_ptr<EditControl>> m;
+  return m;
+}
+
+}  // namespace
+
+LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto& m = Edits();
+  if (msg == WM_NCDESTROY) {
+    auto it = m.find(h);
+    if (it != m.end()) {
+      it->second->destroyed = true;
+      m.erase(it);
+    }
+    return DefWindowProc(h, msg, wp, lp);
+  }
+  if (!IsWindow(h)) return 0;
+  auto it = m.find(h);
+  std::shared_ptr<EditControl> e;
+  if (it == m.end()) {
+    e = std::make_shared<EditControl>(h);
+    m.emplace(h, e);
+  } else {
+    e = it->second;  // kept alive while a notification destroys the window
+  }
+  return e->Proc(msg, wp, lp);
+}
+
+}  // namespace plat
