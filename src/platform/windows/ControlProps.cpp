@@ -83,6 +83,8 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TControl::SetParentComponent(TComponent* Value) {
+  // A part that its owner already placed keeps its parent.
+  if (FParent) return;
   if (auto* parent = dynamic_cast<TWinControl*>(Value)) SetParent(parent);
 }
 
@@ -102,7 +104,10 @@ void RegisterControlsClasses() {
         .Integer(u"Left", &TControl::GetLeft, &TControl::SetLeft)
         .Integer(u"Top", &TControl::GetTop, &TControl::SetTop)
         .Integer(u"Width", &TControl::GetWidth, &TControl::SetWidth)
-        .Integer(u"Height", &TControl::GetHeight, &TControl::SetHeight);
+        .Integer(u"Height", &TControl::GetHeight, &TControl::SetHeight)
+        // Nesting gives a control its owner as parent; another parent is stored.
+        .Component(u"Parent", &TControl::GetParent, &TControl::SetParent)
+        .Stored([](TControl* c) { return c->GetParent() != c->GetOwner(); });
     TPublished<TWinControl>(u"TWinControl").Inherits<TControl>();
     TPublished<TCustomControl>(u"TCustomControl").Inherits<TWinControl>();
     TPublished<TGraphicControl>(u"TGraphicControl").Inherits<TControl>();

@@ -309,7 +309,8 @@ class TControl : public TComponent {
   TStartDragEvent OnStartDrag;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // A form file nests a control in the windowed control that parents it.
+  // A form file reader nests a control in its owner: a windowed owner
+  // becomes the parent of a control that has none yet.
   void SetParentComponent(TComponent* Value) override;
 
  protected:

@@ -1,6 +1,7 @@
 #pragma once
 // The published properties of the control classes for form files
-// (classes/TypInfo.h): TControl publishes its bounds (always stored);
+// (classes/TypInfo.h): TControl publishes its bounds (always stored) and
+// its parent when that is not its owner;
 // TSizeConstraints its four limits. A control class lists the further
 // properties it publishes itself, naming these classes as its ancestors:
 //

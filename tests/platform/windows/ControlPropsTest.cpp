@@ -120,6 +120,10 @@ TEST(ControlPropsTest, ControlTreesRoundTripThroughFormFiles) {
   glyph.GetCanvas()->GetBrush()->SetColor(clRed);
   glyph.GetCanvas()->FillRect(TRect(0, 0, 3, 2));
   panel->GetPicture()->SetGraphic(&glyph);
+  // A control owned by the form but placed on the panel.
+  auto* inner = new TPanelish(&root);
+  inner->SetName(u"Inner");
+  inner->SetParent(panel);
 
   TMemoryStream ms;
   WriteComponentToStream(&ms, &root);
@@ -144,4 +148,7 @@ TEST(ControlPropsTest, ControlTreesRoundTripThroughFormFiles) {
   EXPECT_EQ(bmp->GetWidth(), 3);
   EXPECT_EQ(bmp->PixelColor(2, 1), 0x0000FFu);
   EXPECT_EQ(r->GetPicture()->GetGraphic(), nullptr);
+  auto* in = dynamic_cast<TPanelish*>(r->FindComponent(u"Inner"));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->GetParent(), p);
 }
