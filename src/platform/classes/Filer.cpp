@@ -334,6 +334,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
     }
     FCreated.clear();
     FLoaded.clear();
+    FFixups.clear();
     throw;
   }
 }
