@@ -311,6 +311,122 @@ class TListBox : public TCustomListBox {
   explicit TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 };
 
+// ============================================================================
+// Combo boxes
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TCustomComboBox;
+
+// The items of a combo box, kept in its window (objects as item data).
+class TComboBoxStrings : public TStrings {
+ public:
+  explicit TComboBoxStrings(TCustomComboBox* ComboBox) : FCombo(ComboBox) {}
+  int GetCount() const override;
+  UnicodeString Get(int Index) const override;
+  TObject* GetObject(int Index) const override;
+  void PutObject(int Index, TObject* AObject) override;
+  void Clear() override;
+  void Delete(int Index) override;
+  void Insert(int Index, const UnicodeString& S) override;
+  int Add(const UnicodeString& S) override;
+  int IndexOf(const UnicodeString& S) const override;
+
+ protected:
+  void SetUpdateState(bool Updating) override;
+
+ private:
+  TCustomComboBox* FCombo;
+};
+
+class TCustomComboBox : public TWinControl {
+ public:
+  explicit TCustomComboBox(TComponent* AOwner);
+  ~TCustomComboBox() override;
+
+  TStrings* GetItems() const { return FItems.get(); }
+  TStrings* Items() const { return FItems.get(); }
+  void SetItems(TStrings* Value) { FItems->Assign(Value); }
+  int GetItemIndex();
+  void SetItemIndex(int Value);
+  TComboBoxStyle GetStyle() const { return FStyle; }
+  void SetStyle(TComboBoxStyle Value);
+  int GetDropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int Value);
+  bool GetDroppedDown();
+  void SetDroppedDown(bool Value);
+  int GetItemHeight();
+  void SetItemHeight(int Value);
+  int GetMaxLength() const { return FMaxLength; }
+  void SetMaxLength(int Value);
+  bool GetSorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  TEditCharCase GetCharCase() const { return FCharCase; }
+  void SetCharCase(TEditCharCase Value);
+  int GetSelStart();
+  void SetSelStart(int Value);
+  int GetSelLength();
+  void SetSelLength(int Value);
+  UnicodeString GetSelText();
+  void SetSelText(const UnicodeString& Value);
+  void SelectAll();
+  void Clear();
+  TCanvas* GetCanvas() const { return FCanvas.get(); }
+  TCanvas* Canvas() const { return FCanvas.get(); }
+  // The inner edit and the drop-down list (null until they exist).
+  HWND GetEditHandle() const { return FEditHandle; }
+  HWND GetListHandle() const { return FListHandle; }
+
+  void Dispatch(TMessage& Message) override;
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSelect;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void WndProc(TMessage& Message) override;
+  // Messages of the inner edit, before the system combo box sees them.
+  virtual void ComboWndProc(TMessage& Message, HWND ComboWnd, const WNDPROC& ComboProc);
+  virtual void Change();
+  virtual void Select();
+  virtual void DropDown();
+  virtual void CloseUp();
+  virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+  virtual void MeasureItem(int Index, int& Height);
+  void AdjustHeight();
+  bool UseWindow();
+
+  void CNCommand(TMessage& Message);
+  void CNDrawItem(TMessage& Message);
+  void CNMeasureItem(TMessage& Message);
+
+  std::unique_ptr<TComboBoxStrings> FItems;
+  std::unique_ptr<TStringList> FSaveItems;
+  int FSaveIndex = -1;
+  std::unique_ptr<TControlCanvas> FCanvas;
+  TComboBoxStyle FStyle = csDropDown;
+  int FDropDownCount = 8;
+  int FItemHeight = 16;
+  int FMaxLength = 0;
+  bool FSorted = false;
+  TEditCharCase FCharCase = ecNormal;
+  HWND FEditHandle = nullptr;
+  HWND FListHandle = nullptr;
+  WNDPROC FDefEditProc;
+  friend class TComboBoxStrings;
+};
+
+class TComboBox : public TCustomComboBox {
+ public:
+  explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+};
+
 // Names the system class a control subclasses: the class's procedure becomes
 // the control's default window procedure.
 void CreateSubClass(TCreateParams& Params, const UnicodeString& ClassName);
