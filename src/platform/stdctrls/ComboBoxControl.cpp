@@ -379,7 +379,23 @@ LRESULT ComboControl::EditProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT ComboControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_NCCREATE:
+      // Scroll-bar styles given to a combo box are meant for its list.
+      SetWindowLong(h_, GWL_STYLE, GetWindowLong(h_, GWL_STYLE) & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+      return DefWindowProc(h_, msg, wp, lp);
     case WM_CREATE: {
+      if (OwnerDraw()) {
+        // The owner tells the height of the list's items.
+        if (HWND parent = GetParent(h_)) {
+          MEASUREITEMSTRUCT mi;
+          mi.CtlType = ODT_COMBOBOX;
+          mi.CtlID = static_cast<UINT>(GetWindowLong(h_, GWL_ID));
+          mi.itemHeight = static_cast<UINT>(itemHeight_);
+          mi.hwndItem = h_;
+          SendMessage(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+          if (mi.itemHeight > 0) itemHeight_ = static_cast<int>(mi.itemHeight);
+        }
+      }
       if (HasEdit()) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NOHIDESEL;
         if (Style() & CBS_UPPERCASE) es |= ES_UPPERCASE;
@@ -399,7 +415,7 @@ LRESULT ComboControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
-      itemHeight_ = OwnerDraw() ? itemHeight_ : FontHeight();
+      if (!OwnerDraw()) itemHeight_ = FontHeight();
       if (edit_) SendMessage(edit_, WM_SETFONT, wp, lp);
       if (list_) SendMessage(list_, WM_SETFONT, wp, 0);
       if (lp) InvalidateRect(h_, nullptr, FALSE_);
