@@ -427,6 +427,161 @@ class TComboBox : public TCustomComboBox {
   explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
 };
 
+// ============================================================================
+// Buttons, check boxes, radio buttons and group boxes
+
+class TButtonControl : public TWinControl {
+ public:
+  explicit TButtonControl(TComponent* AOwner);
+  virtual bool GetChecked() { return false; }
+  virtual void SetChecked(bool) {}
+
+ protected:
+  // Set while a state is changed by code: no OnClick then.
+  bool FClicksDisabled = false;
+};
+
+class TButton : public TButtonControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  ~TButton() override;
+  bool GetDefault() const { return FDefault; }
+  void SetDefault(bool Value);
+  bool GetCancel() const { return FCancel; }
+  void SetCancel(bool Value) { FCancel = Value; }
+  // Set as the form's ModalResult when clicked.
+  int GetModalResult() const { return FModalResult; }
+  void SetModalResult(int Value) { FModalResult = Value; }
+  void Click() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  bool FDefault = false;
+  bool FCancel = false;
+  int FModalResult = 0;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TButtonControl {
+ public:
+  explicit TCustomCheckBox(TComponent* AOwner);
+  ~TCustomCheckBox() override;
+  TCheckBoxState GetState() const { return FState; }
+  void SetState(TCheckBoxState Value);
+  bool GetChecked() override { return FState == cbChecked; }
+  void SetChecked(bool Value) override { SetState(Value ? cbChecked : cbUnchecked); }
+  bool GetAllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
+  // taRightJustify (the default): the box left of the text.
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  // A click moves to the next state: unchecked, checked (grayed between them
+  // when AllowGrayed).
+  virtual void Toggle();
+
+ private:
+  TCheckBoxState FState = cbUnchecked;
+  bool FAllowGrayed = false;
+  TAlignment FAlignment = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+ public:
+  explicit TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
+};
+
+class TRadioButton : public TButtonControl {
+ public:
+  explicit TRadioButton(TComponent* AOwner);
+  ~TRadioButton() override;
+  bool GetChecked() override { return FChecked; }
+  // Checking turns the other radio buttons of the same parent off.
+  void SetChecked(bool Value) override;
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+
+ private:
+  bool FChecked = false;
+  TAlignment FAlignment = taRightJustify;
+};
+
+// A framed, captioned container drawn by the control itself.
+class TCustomGroupBox : public TCustomControl {
+ public:
+  explicit TCustomGroupBox(TComponent* AOwner);
+  ~TCustomGroupBox() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+ public:
+  explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+};
+
+// ============================================================================
+// Labels
+
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+class TCustomLabel : public TGraphicControl {
+ public:
+  explicit TCustomLabel(TComponent* AOwner);
+  ~TCustomLabel() override;
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  TTextLayout GetLayout() const { return FLayout; }
+  void SetLayout(TTextLayout Value);
+  bool GetWordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool GetTransparent() const { return !FControlStyle.Contains(csOpaque); }
+  void SetTransparent(bool Value);
+  bool GetShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool Value);
+  TWinControl* GetFocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
+  // Sizes the label to its text (keeping the edge its alignment names).
+  void AdjustBounds();
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+  // Draws (or with DT_CALCRECT measures) the caption into Rect.
+  virtual void DoDrawText(TRect& Rect, UINT Flags);
+
+ private:
+  TAlignment FAlignment = taLeftJustify;
+  bool FAutoSize = true;
+  TTextLayout FLayout = tlTop;
+  bool FWordWrap = false;
+  bool FShowAccelChar = true;
+  TWinControl* FFocusControl = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+ public:
+  explicit TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
+};
+
 // Names the system class a control subclasses: the class's procedure becomes
 // the control's default window procedure.
 void CreateSubClass(TCreateParams& Params, const UnicodeString& ClassName);
