@@ -36,6 +36,15 @@ HDC GetDC(HWND hwnd) {
   return dc;
 }
 
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
+  cairo_surface_t* s = GetWindowFrameSurface(hwnd);
+  if (!s) return nullptr;
+  HDC dc = CreateSurfaceDC(s);
+  if (dc) WindowDCs()[dc] = hwnd;
+  return dc;
+}
+
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   auto it = WindowDCs().find(dc);
