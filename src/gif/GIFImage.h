@@ -666,7 +666,6 @@ class TGIFImage : public TGraphic {
   bool RendersDithered() const { return false; }
 
  private:
-  bool IsDrawing = false;
   mutable bool IsInsideGetPalette = false;
   std::unique_ptr<TGIFImageList> FImages;
   std::unique_ptr<TGIFHeader> FHeader;

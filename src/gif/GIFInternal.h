@@ -87,7 +87,6 @@ class TGIFWriter {
   TStream* FStream;
   BYTE FBuffer[256];
   int FBufferCount = 1;
-  bool FOutputDirty = false;
 };
 
 // The encoders: Encode writes the initial code size, the data sub-blocks and

@@ -260,13 +260,27 @@ TEST(GifMalformed, ImageBudgetLimitsThePixelsOfAllFrames) {
   Bytes two = one;
   Descriptor(two, 0, 0, 100, 100);
   two.insert(two.end(), d.begin(), d.end());
+  // A small frame on a screen that the header says is beyond the budget:
+  // the frame loads, the screen-sized bitmap is refused.
+  Bytes wide = Screen(300, 200);
+  Descriptor(wide, 0, 0, 2, 2);
+  wide.insert(wide.end(), d.begin(), d.end());
   std::int64_t saved = GIFImageMaxPixels;
   GIFImageMaxPixels = 15000;
   EXPECT_EQ(Try(one).What, Loads);
   Result r = Try(two);
+  TGIFImage img;
+  Load(img, wide);
+  try {
+    img.GetBitmap();
+    ADD_FAILURE() << "a screen beyond the budget was drawn";
+  } catch (const GIFException& e) {
+    EXPECT_STREQ(e.what(), "Invalid image dimensions");
+  }
   GIFImageMaxPixels = saved;
   EXPECT_EQ(r.What, Raises);
   EXPECT_EQ(r.Message, "Invalid image dimensions");
+  EXPECT_NE(img.GetBitmap(), nullptr);
 }
 
 #ifdef VELT_HAVE_GIFLIB
