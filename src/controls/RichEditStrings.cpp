@@ -44,26 +44,30 @@ DWORD RichEditStreamLoad(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* count
     }
     int half = std::max<LONG>(size / 2, 1);
     std::vector<BYTE> read(std::size_t(half) + 1);
-    int n = info->Stream->Read(read.data(), half);
     LONG out = 0;
-    for (int i = 0; i < n; ++i) {
-      BYTE b = read[std::size_t(i)];
-      if (b == 0) continue;
-      if (b == '\n' && info->SwallowLF) {
-        info->SwallowLF = false;
-        continue;
-      }
-      info->SwallowLF = false;
-      if (b == '\r' || b == '\n') {
-        buffer[out++] = '\r';
-        buffer[out++] = '\n';
-        if (b == '\r') {
-          if (i + 1 < n && read[std::size_t(i) + 1] == '\n') ++i;
-          else if (i + 1 == n) info->SwallowLF = true;
+    // A chunk that gives nothing (only zeros, or the LF of a split pair)
+    // must not end the stream: read on until something comes or the end.
+    for (int n = 1; out == 0 && n > 0;) {
+      n = info->Stream->Read(read.data(), half);
+      for (int i = 0; i < n; ++i) {
+        BYTE b = read[std::size_t(i)];
+        if (b == 0) continue;
+        if (b == '\n' && info->SwallowLF) {
+          info->SwallowLF = false;
+          continue;
         }
-        continue;
+        info->SwallowLF = false;
+        if (b == '\r' || b == '\n') {
+          buffer[out++] = '\r';
+          buffer[out++] = '\n';
+          if (b == '\r') {
+            if (i + 1 < n && read[std::size_t(i) + 1] == '\n') ++i;
+            else if (i + 1 == n) info->SwallowLF = true;
+          }
+          continue;
+        }
+        buffer[out++] = b;
       }
-      buffer[out++] = b;
     }
     *count = out;
     return 0;
