@@ -23,19 +23,17 @@ const std::string& Document() {
                     "\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}\n";
     const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "layout", "format", "paragraph"};
     for (int p = 0; s.size() < 1000000; ++p) {
-      s += "\\pard";
-      if (p % 7 == 0) s += "\\qc";
-      if (p % 11 == 0) s += "\\li360\\fi-180";
-      s += "\\plain\\f0\\fs20 ";
-      for (int w = 0; w < 6; ++w) {
-        if (w == 2) s += "{\\b ";
-        if (w == 4) s += "{\\i\\cf1 ";
-        s += words[(p + w) % 8];
-        if (w == 2 || w == 4) s += "}";
-        s += ' ';
-      }
-      s += "{\\f1\\fs24\\cf2 \\u20013\\'3f\\u25991\\'3f\\u25490\\'3f\\u29256\\'3f}";
-      s += " number " + std::to_string(p) + "\\par\n";
+      // Mostly short paragraphs, as cells and notes are; every seventh
+      // centred, every eleventh indented.
+      if (p % 7 == 0) s += "\\pard\\qc ";
+      else if (p % 11 == 0) s += "\\pard\\li360\\fi-180 ";
+      else if (p % 7 == 1 || p % 11 == 1) s += "\\pard ";
+      s += words[p % 8];
+      s += " {\\b ";
+      s += words[(p + 3) % 8];
+      s += "} {\\i\\cf1 x}";
+      if (p % 2) s += " {\\f1\\cf2 \\u20013\\'3f\\u25991\\'3f}";
+      s += " " + std::to_string(p) + "\\par\n";
     }
     return s + "}";
   }();
