@@ -45,6 +45,8 @@ class RichEditControl {
   bool EditText(int a, int b, std::u16string_view text, UINT undoName, bool user);
   bool ProtectedRefuses(int a, int b);
   void AfterChange(int a, int end);
+  // The window's own copy of its text (what GetWindowText answers), with CR LF.
+  void SyncWindowText();
   void DetectUrls(int firstPara, int lastPara);
   void PushUndo(UndoStep step);
   void UndoRedo(bool redo);

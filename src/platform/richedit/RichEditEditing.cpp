@@ -15,6 +15,9 @@ RichEditControl::RichEditControl(HWND h) : H(h), Layout(Doc, 96, 96) {
   if (st & ES_READONLY) Options |= ECO_READONLY;
   HideSel = !(st & ES_NOHIDESEL);
   Doc.SetEndFormat(Doc.InternFormat(DefaultFmt));
+  // The text the window was created with.
+  UnicodeString initial = GetWindowTextW(h);
+  if (!initial.empty()) Doc.ReplaceText(0, 0, initial, DefaultFmt);
   Relayout();
 }
 
@@ -151,8 +154,19 @@ bool RichEditControl::EditText(int a, int b, std::u16string_view text, UINT undo
   return Edit(a, b, frag, undoName, user);
 }
 
+void RichEditControl::SyncWindowText() {
+  UnicodeString t;
+  t.reserve(std::size_t(Len()) + std::size_t(Doc.ParaCount()));
+  for (char16_t c : Doc.GetText()) {
+    if (c == u'\r') t += u"\r\n";
+    else t += c;
+  }
+  DefWindowProc(H, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+}
+
 void RichEditControl::AfterChange(int a, int end) {
   Modified = true;
+  SyncWindowText();
   if (AutoUrl) DetectUrls(Doc.ParaOf(a), Doc.ParaOf(end));
   Relayout();
   ScrollCaret();
@@ -325,6 +339,7 @@ void RichEditControl::SetPlainText(std::u16string_view text) {
   HaveInsertFmt = false;
   Modified = false;
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
+  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
@@ -364,6 +379,7 @@ LRESULT RichEditControl::StreamIn(UINT format, EDITSTREAM* es) {
   }
   HaveInsertFmt = false;
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
+  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);

@@ -213,16 +213,30 @@ void RichLayout::Build(int para, Para& p) {
 
   PangoAttrList* attrs = pango_attr_list_new();
   p.Objects.clear();
+  // Runs in the paragraph mark's font need no font attribute, and text in
+  // the automatic colour none for its colour (painting sets it): fewer
+  // attributes make Pango's itemising and shaping cheaper.
+  const RichCharFormat& mark = FDoc.CharFormatAt(pe);
+  auto sameFont = [&](const RichCharFormat& a) {
+    const DWORD k = CFE_ITALIC | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
+    return a.Face == mark.Face && a.CharSet == mark.CharSet && a.Height == mark.Height && a.Weight == mark.Weight &&
+           (a.Effects & k) == (mark.Effects & k);
+  };
   for (int cp = ps; cp < pe;) {
     int end = FDoc.RunEnd(cp, pe);
     const RichCharFormat& f = FDoc.CharFormatAt(cp);
     int b0 = p.ByteOf[std::size_t(cp - ps)], b1 = p.ByteOf[std::size_t(end - ps)];
-    PangoFontDescription* d = fontOf(f);
-    pango_attr_list_insert(attrs, Ranged(pango_attr_font_desc_new(d), b0, b1));
-    double fontPx = pango_font_description_get_size(d) / kPS;
-    pango_font_description_free(d);
-    COLORREF fg = (f.Effects & CFE_AUTOCOLOR) ? ((f.Effects & CFE_LINK) ? RGB(0, 0, 255) : FAutoText) : f.TextColor;
-    pango_attr_list_insert(attrs, Ranged(Color(fg, false), b0, b1));
+    double fontPx = std::max(1.0, Px(f.Height, true));
+    if (f.Effects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) fontPx = std::max(1.0, fontPx * 2 / 3);
+    if (!sameFont(f)) {
+      PangoFontDescription* d = fontOf(f);
+      pango_attr_list_insert(attrs, Ranged(pango_attr_font_desc_new(d), b0, b1));
+      pango_font_description_free(d);
+    }
+    if (!(f.Effects & CFE_AUTOCOLOR) || (f.Effects & CFE_LINK)) {
+      COLORREF fg = (f.Effects & CFE_AUTOCOLOR) ? RGB(0, 0, 255) : f.TextColor;
+      pango_attr_list_insert(attrs, Ranged(Color(fg, false), b0, b1));
+    }
     if (!(f.Effects & CFE_AUTOBACKCOLOR)) pango_attr_list_insert(attrs, Ranged(Color(f.BackColor, true), b0, b1));
     if (f.Effects & (CFE_UNDERLINE | CFE_LINK)) {
       PangoUnderline u = PANGO_UNDERLINE_SINGLE;
@@ -534,6 +548,7 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
       pango_cairo_show_layout(cr, p.BulletLayout);
     }
     cairo_move_to(cr, lineX, baseY);
+    SetSource(cr, FAutoText);  // text in the automatic colour
     pango_cairo_show_layout_line(cr, line);
     // Pictures stand in their boxes.
     for (const auto& obj : p.Objects) {
