@@ -454,7 +454,6 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
   const int symbol = std::clamp(FLegend->GetColorWidth(), 4, 100);
   const int width = 4 + symbol + 4 + textWidth + 4 + FLegend->GetHorizMargin();
   const int height = lineHeight * static_cast<int>(items.size()) + 4;
-  const bool vertical = FLegend->GetAlignment() == laLeft || FLegend->GetAlignment() == laRight;
   TRect box;
   const int top = Rect.Top + Rect.Height() * std::clamp(FLegend->GetTopPos(), 0, 100) / 100;
   switch (FLegend->GetAlignment()) {
@@ -497,7 +496,6 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
   if (FLegend->GetAlignment() == laLeft) Rect.Left = box.Right + 8;
   if (FLegend->GetAlignment() == laTop) Rect.Top = box.Bottom + 4;
   if (FLegend->GetAlignment() == laBottom) Rect.Bottom = box.Top - 4;
-  (void)vertical;
 }
 
 void TCustomChart::DrawWalls(TCanvas* Canvas) {
