@@ -303,6 +303,7 @@ void TCustomAxisPanel::DrawSeries(TCanvas* Canvas) {
   const int n = static_cast<int>(active.size());
   const int sliceX = FView3D ? FWidth3D / n : 0, sliceY = FView3D ? FHeight3D / n : 0;
   const TRect clip(FChartRect.Left, FChartRect.Top - FHeight3D, FChartRect.Right + FWidth3D + 1, FChartRect.Bottom + 1);
+  std::vector<TSeriesPaintContext> contexts(active.size());
   auto paint = [&] {
     // From the back to the front: the first series stands in front.
     for (int i = n - 1; i >= 0; --i) {
@@ -320,13 +321,22 @@ void TCustomAxisPanel::DrawSeries(TCanvas* Canvas) {
         if (k != i) ++c.SeriesOfKind;
       }
       s->Draw(c);
-      s->DrawMarks(c);
+      contexts[static_cast<size_t>(i)] = c;
     }
   };
   if (FClipPoints)
     Clipped(Canvas, clip, paint);
   else
     paint();
+  // Marks go over every series, clipped only when they ask for it.
+  for (int i = n - 1; i >= 0; --i) {
+    TChartSeries* s = active[static_cast<size_t>(i)];
+    if (!s->GetMarks()->GetVisible()) continue;
+    if (s->GetMarks()->GetClip())
+      Clipped(Canvas, clip, [&] { s->DrawMarks(contexts[static_cast<size_t>(i)]); });
+    else
+      s->DrawMarks(contexts[static_cast<size_t>(i)]);
+  }
 }
 
 // ---------------------------------------------------------------------------
