@@ -217,10 +217,9 @@ class TListBoxStrings : public TStrings {
   void Clear() override;
   void Delete(int Index) override;
   void Insert(int Index, const UnicodeString& S) override;
+  void Put(int Index, const UnicodeString& S) override;
   int Add(const UnicodeString& S) override;
   int IndexOf(const UnicodeString& S) const override;
-  void Exchange(int Index1, int Index2) override;
-  void Move(int CurIndex, int NewIndex) override;
 
  protected:
   void SetUpdateState(bool Updating) override;
@@ -288,6 +287,9 @@ class TCustomListBox : public TWinControl {
   void CNCommand(TMessage& Message);
   void CNDrawItem(TMessage& Message);
   void CNMeasureItem(TMessage& Message);
+  // True when the items live in the window (made now if it can be); false
+  // while the control has no way to a window, when FSaveItems holds them.
+  bool UseWindow();
 
   std::unique_ptr<TListBoxStrings> FItems;
   std::unique_ptr<TStringList> FSaveItems;  // while the window is recreated
