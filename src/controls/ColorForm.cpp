@@ -58,6 +58,7 @@ TfrmColor::TfrmColor(TComponent* AOwner) : TForm(AOwner) {
   for (int n = 1; n <= 40; ++n) {
     auto* b = new TSpeedButton(this);
     b->SetName(u"SpeedButton" + Utf8ToUnicode(std::to_string(n)));
+    b->SetCaption(u"");  // naming a control gives it the name as caption
     b->SetParent(Panel1);
     b->SetBounds(8 + 18 * ((n - 1) % 8), 36 + 18 * ((n - 1) / 8), 18, 18);
     b->SetFlat(true);
