@@ -8,14 +8,12 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/ExtCtrls.h"  // TBevelCut
 
 namespace plat {
 
 class TCustomAxisPanel;
 class TChartSeries;
-
-// The edge cuts of a panel's bevels.
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 enum TGradientDirection {
   gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter, gdFromTopLeft, gdFromBottomLeft,
