@@ -1,4 +1,5 @@
 // Popup menus driven by the mouse and the keyboard, headless.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +78,8 @@ TEST_F(MenusTest, ItemTree) {
   EXPECT_EQ(sub->GetMenuIndex(), 0);
   EXPECT_THROW(root->GetItem(5), EMenuError);
   EXPECT_THROW(sub->Add(root->GetItem(4)), EMenuError);  // its own ancestor
-  EXPECT_THROW(root->Insert(9, new TMenuItem(nullptr)), EMenuError);
+  auto stray = std::make_unique<TMenuItem>(nullptr);
+  EXPECT_THROW(root->Insert(9, stray.get()), EMenuError);  // not taken over
   EXPECT_EQ(root->FindByKey(u's'), root->GetItem(2));
   EXPECT_EQ(root->FindByKey(u'O'), root->GetItem(0));
   EXPECT_EQ(root->FindByKey(u'x'), nullptr);
@@ -182,8 +184,10 @@ TEST_F(MenusTest, FlipsAtTheWorkAreaEdges) {
 
 TEST_F(MenusTest, HandlerThatFreesTheMenu) {
   menu->GetItems()->GetItem(0)->OnClick = [this](TObject*) {
-    delete menu;
+    // The handler's own storage goes with the menu: take what it needs first.
+    TPopupMenu* doomed = menu;
     menu = nullptr;
+    delete doomed;
   };
   menu->Popup(100, 100);
   ClickAt(ItemCentre(menu->PopupWindows().at(0), 0));
