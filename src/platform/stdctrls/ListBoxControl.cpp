@@ -38,6 +38,8 @@ int AsInt(LPARAM v, int) { return static_cast<int>(v); }
 class ListBoxControl {
  public:
   ListBoxControl(HWND h, bool comboList) : h_(h), comboList_(comboList) {
+    vbar_ = (Style() & WS_VSCROLL) != 0;
+    hbar_ = (Style() & WS_HSCROLL) != 0;
     dc_ = CreateCompatibleDC(nullptr);
     itemHeight_ = FontHeight();
     if (OwnerDraw()) MeasureItem();
@@ -89,6 +91,7 @@ class ListBoxControl {
     mi.CtlType = comboList_ ? ODT_COMBOBOX : ODT_LISTBOX;
     mi.CtlID = static_cast<UINT>(GetWindowLong(owner, GWL_ID));
     mi.itemHeight = static_cast<UINT>(itemHeight_);
+    mi.hwndItem = owner;
     SendMessage(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
     if (mi.itemHeight > 0) itemHeight_ = static_cast<int>(mi.itemHeight);
   }
@@ -130,16 +133,32 @@ class ListBoxControl {
     if (parent)
       SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(h_, GWL_ID), code), reinterpret_cast<LPARAM>(h_));
   }
+  // The bars asked for at creation show while they are needed (always, with
+  // LBS_DISABLENOSCROLL); the horizontal one follows the horizontal extent.
   void UpdateScrollBar() {
-    if (!(Style() & WS_VSCROLL)) return;
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    if (Style() & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
-    si.nMin = 0;
-    si.nMax = std::max(0, Count() - 1);
-    si.nPage = static_cast<UINT>(Visible());
-    si.nPos = top_;
-    SetScrollInfo(h_, SB_VERT, &si, TRUE_);
+    if (inBars_) return;
+    inBars_ = true;
+    UINT extra = (Style() & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+    if (vbar_) {
+      SCROLLINFO si;
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | extra;
+      si.nMin = 0;
+      si.nMax = std::max(0, Count() - 1);
+      si.nPage = static_cast<UINT>(Visible());
+      si.nPos = top_;
+      SetScrollInfo(h_, SB_VERT, &si, TRUE_);
+    }
+    if (hbar_ && IsWindow(h_)) {
+      TRect r;
+      GetClientRect(h_, &r);
+      SCROLLINFO si;
+      si.fMask = SIF_RANGE | SIF_PAGE | extra;
+      si.nMin = 0;
+      si.nMax = std::max(0, hExtent_ - 1);
+      si.nPage = static_cast<UINT>(std::max(1, r.Width()));
+      SetScrollInfo(h_, SB_HORZ, &si, TRUE_);
+    }
+    inBars_ = false;
   }
   void SetTop(int t) {
     t = std::clamp(t, 0, MaxTop());
@@ -222,6 +241,9 @@ class ListBoxControl {
   bool focused_ = false;
   bool tracking_ = false;
   bool noRedraw_ = false;
+  bool vbar_ = false;
+  bool hbar_ = false;
+  bool inBars_ = false;
 };
 
 void ListBoxControl::MoveCaret(int to, bool shift, bool ctrl) {
@@ -349,13 +371,17 @@ void ListBoxControl::Paint(HDC dc) {
   GetClientRect(h_, &client);
   FillRect(dc, &client, bk);
   SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
-  int last = std::min(Count() - 1, top_ + Visible());
+  int shown = (client.Height() + itemHeight_ - 1) / std::max(1, itemHeight_);
+  int last = std::min(Count() - 1, top_ + shown - 1);
   for (int i = top_; i <= last; ++i) DrawItem(dc, i, bk, fg);
   RestoreDC(dc, saved);
 }
 
 LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_CREATE:
+      UpdateScrollBar();
+      return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
       if (!OwnerDraw()) itemHeight_ = FontHeight();
@@ -538,6 +564,12 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case LB_SETCURSEL: {
       if (AnyMulti()) return LB_ERR;
       int i = AsInt(wp);
+      if (comboList_) {
+        // The combo box places the list's rows itself (LB_SETTOPINDEX).
+        cur_ = anchor_ = Valid(i) ? i : -1;
+        Invalidate();
+        return Valid(i) ? i : LB_ERR;
+      }
       SelectSingle(i);
       return Valid(i) ? i : LB_ERR;
     }
@@ -650,7 +682,10 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case LB_GETITEMHEIGHT: return itemHeight_;
-    case LB_SETHORIZONTALEXTENT: hExtent_ = AsInt(wp); return 0;
+    case LB_SETHORIZONTALEXTENT:
+      hExtent_ = std::max(0, AsInt(wp));
+      UpdateScrollBar();
+      return 0;
     case LB_GETHORIZONTALEXTENT: return hExtent_;
     case LB_SETTABSTOPS:
     case LB_SETCOLUMNWIDTH: return TRUE_;

@@ -456,8 +456,11 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
   MouseUp(Button, KeysToShiftState(m.Keys), m.XPos, m.YPos);
 }
 
+// Each mouse handler lets the default procedure see the message first (a
+// control over a system class gets its behaviour there).
 void TControl::WMLButtonDown(TMessage& Message) {
   SendCancelMode(this);
+  DefaultHandler(Message);
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
   DoMouseDown(Message, mbLeft, {});
@@ -465,12 +468,14 @@ void TControl::WMLButtonDown(TMessage& Message) {
 
 void TControl::WMLButtonDblClk(TMessage& Message) {
   SendCancelMode(this);
+  DefaultHandler(Message);
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) DblClick();
   DoMouseDown(Message, mbLeft, {ssDouble});
 }
 
 void TControl::WMLButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
   if (FControlState.Contains(csClicked)) {
     FControlState.Exclude(csClicked);
@@ -481,15 +486,24 @@ void TControl::WMLButtonUp(TMessage& Message) {
 }
 
 void TControl::WMRButtonDown(TMessage& Message) {
+  DefaultHandler(Message);
   DoMouseDown(Message, mbRight, Message.Msg == WM_RBUTTONDBLCLK ? TShiftState{ssDouble} : TShiftState{});
 }
-void TControl::WMRButtonUp(TMessage& Message) { DoMouseUp(Message, mbRight); }
+void TControl::WMRButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseUp(Message, mbRight);
+}
 void TControl::WMMButtonDown(TMessage& Message) {
+  DefaultHandler(Message);
   DoMouseDown(Message, mbMiddle, Message.Msg == WM_MBUTTONDBLCLK ? TShiftState{ssDouble} : TShiftState{});
 }
-void TControl::WMMButtonUp(TMessage& Message) { DoMouseUp(Message, mbMiddle); }
+void TControl::WMMButtonUp(TMessage& Message) {
+  DefaultHandler(Message);
+  DoMouseUp(Message, mbMiddle);
+}
 
 void TControl::WMMouseMove(TMessage& Message) {
+  DefaultHandler(Message);
   if (FControlStyle.Contains(csNoStdEvents)) return;
   TWMMouse m(Message);
   MouseMove(KeysToShiftState(m.Keys), m.XPos, m.YPos);

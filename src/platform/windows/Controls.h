@@ -407,6 +407,9 @@ class TWinControl : public TControl {
   void SetCtl3D(bool Value);
   bool GetParentCtl3D() const { return FParentCtl3D; }
   void SetParentCtl3D(bool Value);
+  // The brush of the control's colour (system controls paint their
+  // background with it).
+  TBrush* GetBrush();
 
   // ---- Children ----
   int GetControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
@@ -471,7 +474,8 @@ class TWinControl : public TControl {
   void RemoveFocus(bool Removing);
   void MainWndProc(TMessage& Message);
   void UpdateBounds();
-  virtual void PaintWindow(HDC DC) {}
+  // Paints the client; by default the default procedure does (WM_PAINT with DC).
+  virtual void PaintWindow(HDC DC);
   void PaintHandler(TMessage& Message);
   void PaintControls(HDC DC, TControl* First);
   virtual void AlignControls(TControl* AControl, TRect& Rect);
@@ -517,6 +521,11 @@ class TWinControl : public TControl {
   void CMDialogKey(TMessage& Message);
   void CMDesignHitTest(TMessage& Message) { Message.Result = 0; }
   void CMCancelMode(TMessage& Message);
+  // Notifications of a child system control come back to it as CN_ messages;
+  // true when the child was found.
+  bool DoControlMsg(HWND ControlHandle, TMessage& Message);
+  void CNControlColor(TMessage& Message);
+  void WMPrintClient(TMessage& Message);
 
   HWND FHandle = nullptr;
   HWND FParentWindow = nullptr;
@@ -529,6 +538,7 @@ class TWinControl : public TControl {
   bool FParentCtl3D = true;
   int FAlignLevel = 0;
   WNDPROC FDefWndProc;
+  std::unique_ptr<TBrush> FBrush;
 
  private:
   friend class TControl;

@@ -1,7 +1,11 @@
 #pragma once
 // TTimer: a component that raises OnTimer every Interval milliseconds from
-// the message loop (a window timer of a hidden window).
+// the message loop (a window timer of a hidden window). Panels with bevels
+// and a caption, shapes and images.
 
+#include <memory>
+
+#include "platform/graphics/Graphic.h"
 #include "platform/windows/Forms.h"
 
 namespace plat {
@@ -28,6 +32,121 @@ class TTimer : public TComponent {
   HWND FWindowHandle = nullptr;
   UINT FInterval = 1000;
   bool FEnabled = true;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+using TBevelWidth = int;
+using TBorderWidth = int;
+
+// Draws a frame Width pixels wide inside Rect, top and left in TopColor,
+// bottom and right in BottomColor, and shrinks Rect by Width.
+void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width);
+
+class TCustomPanel : public TCustomControl {
+ public:
+  explicit TCustomPanel(TComponent* AOwner);
+  ~TCustomPanel() override;
+
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  TBevelCut GetBevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value);
+  TBevelCut GetBevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TBevelWidth GetBevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(TBevelWidth Value);
+  TBorderWidth GetBorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(TBorderWidth Value);
+  TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  bool GetFullRepaint() const { return FFullRepaint; }
+  void SetFullRepaint(bool Value) { FFullRepaint = Value; }
+  bool GetParentBackground() const { return FParentBackground; }
+  void SetParentBackground(bool Value);
+
+  // The area children align in: the client rectangle less the border width
+  // and the bevels.
+  virtual void AdjustClientRect(TRect& Rect);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+
+  TAlignment FAlignment = taCenter;
+  TBevelCut FBevelInner = bvNone;
+  TBevelCut FBevelOuter = bvRaised;
+  TBevelWidth FBevelWidth = 1;
+  TBorderWidth FBorderWidth = 0;
+  TBorderStyle FBorderStyle = bsNone;
+  bool FFullRepaint = true;
+  bool FParentBackground = false;
+};
+
+class TPanel : public TCustomPanel {
+ public:
+  explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+// A windowless shape drawn with its pen and brush.
+class TShape : public TGraphicControl {
+ public:
+  explicit TShape(TComponent* AOwner);
+  ~TShape() override;
+  TPen* GetPen() const { return FPen.get(); }
+  void SetPen(TPen* Value) { FPen->Assign(Value); }
+  TBrush* GetBrush() const { return FBrush.get(); }
+  void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+  TShapeType GetShape() const { return FShape; }
+  void SetShape(TShapeType Value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TBrush> FBrush;
+  TShapeType FShape = stRectangle;
+};
+
+// A windowless picture: drawn at the top left, centred, stretched or scaled
+// proportionally; AutoSize takes the picture's size.
+class TImage : public TGraphicControl {
+ public:
+  explicit TImage(TComponent* AOwner);
+  ~TImage() override;
+  TPicture* GetPicture() const { return FPicture.get(); }
+  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  // The picture as a bitmap of the control's size when it holds none (as
+  // the framework gives an image a canvas to draw on).
+  TCanvas* GetCanvas();
+  bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  bool GetCenter() const { return FCenter; }
+  void SetCenter(bool Value);
+  bool GetStretch() const { return FStretch; }
+  void SetStretch(bool Value);
+  bool GetProportional() const { return FProportional; }
+  void SetProportional(bool Value);
+  bool GetTransparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  // Where the picture lands in the client area.
+  TRect DestRect() const;
+
+ protected:
+  void Paint() override;
+
+ private:
+  void PictureChanged(TObject* Sender);
+  std::unique_ptr<TPicture> FPicture;
+  bool FAutoSize = false;
+  bool FCenter = false;
+  bool FStretch = false;
+  bool FProportional = false;
+  bool FTransparent = false;
 };
 
 }  // namespace plat

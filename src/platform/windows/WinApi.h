@@ -114,7 +114,14 @@ BOOL InvalidateRect(HWND hwnd, const TRect* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const TRect* rect);
 BOOL GetUpdateRect(HWND hwnd, TRect* rect, BOOL erase);
 BOOL IsRedrawEnabled(HWND hwnd);
-// Sends WM_PAINT at once when the window has an update region.
+// Sends WM_PAINT at once when the window has an update region (WM_NCPAINT
+// first when its frame is due).
+// The non-client area: WM_NCCALCSIZE sets the client rectangle (at creation,
+// on resizing, on style changes and SWP_FRAMECHANGED; the default takes off
+// the border, edges and scroll bars); WM_NCPAINT paints the frame before the
+// next WM_PAINT after the frame became invalid (the default draws the border
+// and scroll bars); WM_PRINT prints the frame, client and children into a DC
+// by its PRF_ flags (the client through WM_PRINTCLIENT).
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
 // Moves the client pixels of scrollRect (null: the client area) by (dx, dy),
@@ -141,6 +148,10 @@ struct PAINTSTRUCT {
   TRect rcPaint;
 };
 HDC GetDC(HWND hwnd);
+// A DC over the whole window, for painting the frame (non-client area): from
+// then on the window shows the frame pixels drawn there instead of the
+// default frame. Pixels drawn over the client area stay hidden by it.
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
@@ -159,6 +170,8 @@ void EndPaintRegion(HWND hwnd);
 // size, kept between paints (owned by the window; valid until the next
 // resize or the window's destruction).
 cairo_surface_t* GetWindowSurface(HWND hwnd);
+// The pixels of the whole window's frame (see GetWindowDC).
+cairo_surface_t* GetWindowFrameSurface(HWND hwnd);
 // Records that the client pixels changed (hosts show them again).
 void MarkWindowDrawn(HWND hwnd);
 // The whole window (frame, scroll bars, children) composed into a new image

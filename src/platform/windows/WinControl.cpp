@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/WinClass.h"
 
 namespace plat {
 
@@ -86,8 +87,25 @@ void TWinControl::CreateWnd() {
   CreateParams(params);
   if (!params.WndParent && (params.Style & WS_CHILD))
     throw EInvalidOperation(u"Control '" + GetName() + u"' has no parent window");
+  // A control over a system class has that class's procedure as its default.
+  WNDCLASSW wc;
+  if (GetClassInfoW(params.WinClassName, &wc)) {
+    FDefWndProc = wc.lpfnWndProc;
+    params.WindowClassStyle |= wc.style;
+  } else {
+    FDefWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
+  }
   CreateWindowHandle(params);
   if (!FHandle) throw EOSError(u"Error creating window");
+  Perform(WM_SETFONT, reinterpret_cast<WPARAM>(FFont->GetHandle()), 1);
+}
+
+TBrush* TWinControl::GetBrush() {
+  if (!FBrush) {
+    FBrush = std::make_unique<TBrush>();
+    FBrush->SetColor(FColor);
+  }
+  return FBrush.get();
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {

@@ -86,6 +86,45 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_DIALOGKEY: CMDialogKey(Message); break;
     case CM_DESIGNHITTEST: CMDesignHitTest(Message); break;
     case CM_CANCELMODE: CMCancelMode(Message); break;
+    case WM_COMMAND:
+      if (!DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message)) DefaultHandler(Message);
+      break;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<const NMHDR*>(Message.LParam);
+      if (!hdr || !DoControlMsg(hdr->hwndFrom, Message)) DefaultHandler(Message);
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+      if (!di || di->CtlType == ODT_MENU || !DoControlMsg(di->hwndItem, Message)) DefaultHandler(Message);
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mi || mi->CtlType == ODT_MENU || !DoControlMsg(mi->hwndItem, Message)) DefaultHandler(Message);
+      break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (!Message.LParam || !DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message)) DefaultHandler(Message);
+      break;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      if (!DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message)) DefaultHandler(Message);
+      break;
+    case CN_CTLCOLORMSGBOX:
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORDLG:
+    case CN_CTLCOLORSCROLLBAR:
+    case CN_CTLCOLORSTATIC: CNControlColor(Message); break;
+    case WM_PRINTCLIENT: WMPrintClient(Message); break;
     case CM_CURSORCHANGED:
       if (FHandle) {
         TPoint p;
@@ -96,6 +135,34 @@ void TWinControl::Dispatch(TMessage& Message) {
       break;
     default: TControl::Dispatch(Message); break;
   }
+}
+
+bool TWinControl::DoControlMsg(HWND ControlHandle, TMessage& Message) {
+  TWinControl* c = ControlHandle ? FindControl(ControlHandle) : nullptr;
+  if (!c || c == this) return false;
+  Message.Result = c->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+  return true;
+}
+
+void TWinControl::CNControlColor(TMessage& Message) {
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  SetTextColor(dc, ColorToRGB(FFont->GetColor()));
+  SetBkColor(dc, ColorToRGB(GetBrush()->GetColor()));
+  Message.Result = reinterpret_cast<LRESULT>(GetBrush()->GetHandle());
+}
+
+void TWinControl::WMPrintClient(TMessage& Message) {
+  if (!(Message.LParam & PRF_CHECKVISIBLE) || FVisible) {
+    TMessage m(WM_PAINT, Message.WParam, 0);
+    PaintHandler(m);
+  } else {
+    DefaultHandler(Message);
+  }
+}
+
+void TWinControl::PaintWindow(HDC DC) {
+  TMessage m(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  DefaultHandler(m);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {
@@ -339,10 +406,12 @@ void TWinControl::CMEnabledChanged(TMessage& Message) {
 
 void TWinControl::CMFontChanged(TMessage& Message) {
   TControl::CMFontChanged(Message);
+  if (FHandle) Perform(WM_SETFONT, reinterpret_cast<WPARAM>(FFont->GetHandle()), 0);
   NotifyControls(CM_PARENTFONTCHANGED);
 }
 
 void TWinControl::CMColorChanged(TMessage& Message) {
+  if (FBrush) FBrush->SetColor(FColor);
   TControl::CMColorChanged(Message);
   NotifyControls(CM_PARENTCOLORCHANGED);
 }

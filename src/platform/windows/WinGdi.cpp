@@ -36,6 +36,15 @@ HDC GetDC(HWND hwnd) {
   return dc;
 }
 
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
+  cairo_surface_t* s = GetWindowFrameSurface(hwnd);
+  if (!s) return nullptr;
+  HDC dc = CreateSurfaceDC(s);
+  if (dc) WindowDCs()[dc] = hwnd;
+  return dc;
+}
+
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   auto it = WindowDCs().find(dc);
@@ -68,6 +77,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   cairo_paint(cr);
   cairo_destroy(cr);
   HDC dc = CreateSurfaceDC(temp);
+  // Painting keeps to the update region, and the DC tells so: GetClipBox and
+  // RectVisible answer it, while the program's clip region stays empty.
+  GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
   st.temp = temp;
   st.dc = dc;

@@ -28,7 +28,7 @@ HWND FindPaintWindow(HWND filter) {
   std::function<HWND(HWND)> visit = [&](HWND h) -> HWND {
     Wnd* w = Find(h);
     if (!w || !(w->style & WS_VISIBLE) || !w->redraw) return nullptr;
-    if (HasUpdate(*w) && MatchesWindow(h, filter)) return h;
+    if ((HasUpdate(*w) || (w->ncDirty && !w->ncKnownDefault)) && MatchesWindow(h, filter)) return h;
     for (HWND c : w->children)
       if (HWND r = visit(c)) return r;
     return nullptr;
@@ -240,6 +240,7 @@ LRESULT DispatchMessage(const MSG* m) {
   if (m->message == WM_TIMER && m->lParam) {
     reinterpret_cast<TIMERPROC>(m->lParam)(m->hwnd, WM_TIMER, m->wParam, m->time);
   } else if (m->hwnd) {
+    if (m->message == WM_PAINT) PaintFrameIfDue(m->hwnd);
     r = SendMessage(m->hwnd, m->message, m->wParam, m->lParam);
     if (m->message == WM_PAINT) {
       // A window that did not validate its update region would be asked
@@ -272,12 +273,37 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
+      if (wp) return 0;  // painting into a given DC: nothing to validate
       BeginPaintRegion(h);
       EndPaintRegion(h);
       return 0;
     }
     case WM_ERASEBKGND:
       return 0;
+    case WM_NCCALCSIZE: {
+      if (!lp) return 0;
+      auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
+      TRect c = DefaultClientInWindow(*w);
+      TRect r = p->rgrc[0];
+      p->rgrc[0] = TRect(r.Left + c.Left, r.Top + c.Top, r.Left + c.Right, r.Top + c.Bottom);
+      return 0;
+    }
+    case WM_NCPAINT:
+      w->ncDefault = true;
+      DrawDefaultFrame(*w);
+      return 0;
+    case WM_PRINT:
+      return DefPrint(h, reinterpret_cast<HDC>(wp), lp);
+    case WM_PRINTCLIENT:
+      return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return DefControlColor(msg, reinterpret_cast<HDC>(wp));
     case WM_CLOSE:
       DestroyWindow(h);
       return 0;

@@ -65,14 +65,14 @@ void DrawNonClient(cairo_t* cr, const Wnd& w) {
   TRect whole(0, 0, w.rect.Width(), w.rect.Height());
   TRect c = ClientInWindow(w);
   // Frame: everything outside the client area and the bars.
-  if (!IsTop(w) && (w.style & (WS_BORDER | WS_THICKFRAME))) {
+  if (DrawsOwnBorder(w) && (w.style & (WS_BORDER | WS_THICKFRAME))) {
     cairo_set_source_rgb(cr, 0.39, 0.39, 0.39);
     cairo_rectangle(cr, 0.5, 0.5, whole.Width() - 1, whole.Height() - 1);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
   if (w.exStyle & WS_EX_CLIENTEDGE) {
-    int inset = (!IsTop(w) && (w.style & WS_BORDER)) ? 1 : 0;
+    int inset = (DrawsOwnBorder(w) && (w.style & WS_BORDER)) ? 1 : 0;
     TRect e(inset, inset, whole.Width() - inset, whole.Height() - inset);
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgb(cr, 0.63, 0.63, 0.63);
@@ -123,7 +123,12 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_translate(cr, ox, oy);
   cairo_rectangle(cr, 0, 0, w.rect.Width(), w.rect.Height());
   cairo_clip(cr);
-  DrawNonClient(cr, w);
+  if (w.ownFrame && w.frame) {
+    cairo_set_source_surface(cr, w.frame, 0, 0);
+    cairo_paint(cr);
+  } else {
+    DrawNonClient(cr, w);
+  }
   TRect c = ClientInWindow(w);
   cairo_save(cr);
   cairo_rectangle(cr, c.Left, c.Top, c.Width(), c.Height());
@@ -193,6 +198,8 @@ BOOL IsRedrawEnabled(HWND h) {
 BOOL UpdateWindow(HWND h) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
+  PaintFrameIfDue(h);
+  if (!(w = Find(h))) return TRUE_;
   if (HasUpdate(*w) && w->redraw && VisibleChain(w)) {
     SendMessage(h, WM_PAINT, 0, 0);
     if ((w = Find(h)) && w->update) {
@@ -213,6 +220,7 @@ BOOL RedrawWindow(HWND h, const TRect* rect, UINT flags) {
       for (HWND c : GetChildWindows(h)) RedrawWindow(c, nullptr, flags & ~RDW_UPDATENOW);
     }
   }
+  if ((flags & RDW_FRAME) && (flags & RDW_INVALIDATE)) InvalidateFrame(*w);
   if (flags & RDW_FRAME) MarkDirty(*w);
   if (flags & RDW_UPDATENOW) {
     UpdateWindow(h);

@@ -204,7 +204,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
       if (!(w = Find(h))) return 0;
     }
   }
-  if (redraw) MarkDirty(*w);
+  if (redraw) InvalidateFrame(*w);
   return w->bars[bar].pos;
 }
 
@@ -277,7 +277,7 @@ BOOL EnableScrollBar(HWND h, int bar, UINT arrows) {
   auto apply = [&](int b) { w->bars[b].disabled = arrows == ESB_DISABLE_BOTH; };
   if (bar == SB_VERT || bar == SB_BOTH) apply(SB_VERT);
   if (bar == SB_HORZ || bar == SB_BOTH) apply(SB_HORZ);
-  MarkDirty(*w);
+  InvalidateFrame(*w);
   return TRUE_;
 }
 

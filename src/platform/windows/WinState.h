@@ -47,10 +47,24 @@ struct Wnd {
   ScrollBarState bars[2];
   std::map<UnicodeString, HANDLE> props;
   bool destroying = false;
+  // Non-client area. The client rectangle (window coordinates) that the
+  // window's own WM_NCCALCSIZE set; while customClient is false it follows
+  // the styles (border, edges, scroll bars).
+  bool customClient = false;
+  TRect client;
+  // The frame's pixels (whole-window size) once the window paints its own
+  // frame (a WM_NCPAINT handler that does not pass it on, or GetWindowDC);
+  // otherwise the default frame is drawn from the styles when composing.
+  cairo_surface_t* frame = nullptr;
+  bool ownFrame = false;
+  bool ncDirty = false;    // WM_NCPAINT is due
+  bool ncDefault = false;  // the last WM_NCPAINT reached DefWindowProc
+  bool ncKnownDefault = false;  // it did, and nobody drew on the frame: no more WM_NCPAINT needed
 
   ~Wnd() {
     if (update) cairo_region_destroy(update);
     if (surface) cairo_surface_destroy(surface);
+    if (frame) cairo_surface_destroy(frame);
   }
 };
 
@@ -149,7 +163,21 @@ Wnd* Find(HWND h);
 
 // ---- Window tree ----
 bool IsTop(const Wnd& w);
+bool DrawsOwnBorder(const Wnd& w);
 TRect ClientInWindow(const Wnd& w);
+// The client rectangle the styles give (the default WM_NCCALCSIZE).
+TRect DefaultClientInWindow(const Wnd& w);
+// Asks the window for its client rectangle (WM_NCCALCSIZE).
+void RecalcClient(Wnd& w);
+// The frame needs painting (WM_NCPAINT before the next WM_PAINT).
+void InvalidateFrame(Wnd& w);
+// Sends WM_NCPAINT when it is due.
+void PaintFrameIfDue(HWND h);
+// The default frame drawn into the frame surface (when there is one).
+void DrawDefaultFrame(Wnd& w);
+// The default handling of WM_PRINT and of the WM_CTLCOLOR messages.
+LRESULT DefPrint(HWND h, HDC dc, LPARAM flags);
+LRESULT DefControlColor(UINT msg, HDC dc);
 TSize ClientSize(const Wnd& w);
 void MarkDirty(Wnd& w);
 void SyncSurface(Wnd& w);

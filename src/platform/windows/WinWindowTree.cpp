@@ -1,6 +1,7 @@
 // The window tree: creating and destroying windows, parents and z-order, places
 // and sizes, styles, texts and properties.
 
+#include "platform/windows/WinClass.h"
 #include "platform/windows/WinState.h"
 
 #include <cairo.h>
@@ -27,7 +28,46 @@ Wnd* Find(HWND h) {
 
 bool IsTop(const Wnd& w) { return w.parent == nullptr; }
 
+// Child windows and popups without a caption have their border drawn by us;
+// the host frames the other top-level windows.
+bool DrawsOwnBorder(const Wnd& w) {
+  return !IsTop(w) || ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION);
+}
+
 TRect ClientInWindow(const Wnd& w) {
+  if (w.customClient) {
+    TRect r = w.client;
+    r.Right = std::min(r.Right, w.rect.Width());
+    r.Bottom = std::min(r.Bottom, w.rect.Height());
+    r.Left = std::min(std::max(r.Left, 0), r.Right);
+    r.Top = std::min(std::max(r.Top, 0), r.Bottom);
+    return r;
+  }
+  return DefaultClientInWindow(w);
+}
+
+void RecalcClient(Wnd& w) {
+  HWND h = w.h;
+  NCCALCSIZE_PARAMS p;
+  p.rgrc[0] = w.rect;
+  SendMessage(h, WM_NCCALCSIZE, FALSE_, reinterpret_cast<LPARAM>(&p));
+  Wnd* w2 = Find(h);
+  if (!w2) return;
+  TRect r(p.rgrc[0].Left - w2->rect.Left, p.rgrc[0].Top - w2->rect.Top, p.rgrc[0].Right - w2->rect.Left,
+          p.rgrc[0].Bottom - w2->rect.Top);
+  w2->customClient = false;
+  if (r != DefaultClientInWindow(*w2)) {
+    w2->customClient = true;
+    w2->client = r;
+  }
+}
+
+void InvalidateFrame(Wnd& w) {
+  w.ncDirty = true;
+  MarkDirty(w);
+}
+
+TRect DefaultClientInWindow(const Wnd& w) {
   TRect r(0, 0, w.rect.Width(), w.rect.Height());
   auto inset = [&](int d) {
     r.Left += d;
@@ -35,7 +75,7 @@ TRect ClientInWindow(const Wnd& w) {
     r.Right -= d;
     r.Bottom -= d;
   };
-  if (!IsTop(w)) {
+  if (DrawsOwnBorder(w)) {
     if (w.style & WS_THICKFRAME)
       inset(4);
     else if ((w.style & WS_CAPTION) == WS_DLGFRAME || (w.exStyle & WS_EX_DLGMODALFRAME))
@@ -153,6 +193,10 @@ bool HasUpdate(const Wnd& w) { return w.update && !cairo_region_is_empty(w.updat
 // Brings the client surface and the update region in line with the client
 // size; true when it differs from the one given.
 bool ApplyClientSize(Wnd& w, TSize before) {
+  HWND h = w.h;
+  RecalcClient(w);
+  if (Find(h) != &w) return false;
+  InvalidateFrame(w);
   SyncSurface(w);
   TSize after = ClientSize(w);
   MarkDirty(w);
@@ -261,7 +305,14 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   w->exStyle = exStyle;
   w->classStyle = classStyle;
   w->rect = TRect(x, y, x + std::max(width, 0), y + std::max(height, 0));
+  // A window made without a procedure takes its class's.
+  WNDCLASSW wc;
+  if (GetClassInfoW(className, &wc)) {
+    w->classStyle |= wc.style;
+    if (!proc) proc = wc.lpfnWndProc;
+  }
   w->proc = std::move(proc);
+  w->ncDirty = true;
   Wnd* raw = w.get();
   s.wnds.emplace(h, std::move(w));
   if (parent)
@@ -272,9 +323,21 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   if (!parent && s.host) s.host->WindowCreated(h);
   SendMessage(h, WM_NCCREATE, 0, 0);
   if (!Find(h)) return nullptr;
+  RecalcClient(*Find(h));
+  if (!Find(h)) return nullptr;
+  SyncSurface(*Find(h));
   if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(h);
     return nullptr;
+  }
+  // The ancestors of a child hear of its creation.
+  if (Wnd* w2 = Find(h); w2 && (w2->style & WS_CHILD) && !(w2->exStyle & WS_EX_NOPARENTNOTIFY)) {
+    std::vector<HWND> chain;
+    for (Wnd* p = Find(w2->parent); p; p = (p->style & WS_CHILD) ? Find(p->parent) : nullptr) chain.push_back(p->h);
+    for (HWND p : chain) {
+      if (!Find(h)) return nullptr;
+      SendMessage(p, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(h));
+    }
   }
   if (Wnd* w2 = Find(h)) {
     TSize sz = ClientSize(*w2);
@@ -426,6 +489,7 @@ BOOL ShowWindow(HWND h, int cmd) {
   if (!w) return was;
   if (show) {
     w->style |= WS_VISIBLE;
+    InvalidateFrame(*w);
     InvalidateClient(*w, nullptr);
     w->erase = true;
   } else {
@@ -495,6 +559,24 @@ BOOL IsWindowEnabled(HWND h) {
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
+  // The window may change the new place before it is taken.
+  if (!(flags & SWP_NOSENDCHANGING) && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+    WINDOWPOS wp;
+    wp.hwnd = h;
+    wp.hwndInsertAfter = after;
+    wp.x = (flags & SWP_NOMOVE) ? w->rect.Left : x;
+    wp.y = (flags & SWP_NOMOVE) ? w->rect.Top : y;
+    wp.cx = (flags & SWP_NOSIZE) ? w->rect.Width() : cx;
+    wp.cy = (flags & SWP_NOSIZE) ? w->rect.Height() : cy;
+    wp.flags = flags;
+    SendMessage(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(w = Find(h))) return FALSE_;
+    x = wp.x;
+    y = wp.y;
+    cx = wp.cx;
+    cy = wp.cy;
+    flags = wp.flags;
+  }
   TRect old = w->rect;
   TSize oldClient = ClientSize(*w);
   TRect r = old;
@@ -522,8 +604,9 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     }
   }
   MarkDirty(*w);
-  if (moved || sized) {
+  if (moved || sized || (flags & SWP_FRAMECHANGED)) {
     bool clientSized = ApplyClientSize(*w, oldClient);
+    if ((w = Find(h)) == nullptr) return TRUE_;
     if (sized && !clientSized && (w->classStyle & (CS_HREDRAW | CS_VREDRAW))) InvalidateClient(*w, nullptr);
     UINT pf = (flags & ~(SWP_NOMOVE | SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE | SWP_NOCLIENTMOVE) |
               (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : SWP_NOCLIENTSIZE);

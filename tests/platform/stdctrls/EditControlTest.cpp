@@ -38,10 +38,7 @@ class EditControlTest : public ::testing::Test {
     ResetClipboard();
   }
   HWND MakeEdit(DWORD style, const UnicodeString& text = u"", int w = 200, int h = 20) {
-    WNDCLASSW wc;
-    EXPECT_TRUE(GetClassInfoW(u"edit", &wc));
-    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent, wc.lpfnWndProc,
-                             wc.style);
+    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
     notes.clear();
     return e;

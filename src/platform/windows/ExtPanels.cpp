@@ -1,0 +1,309 @@
+// Panels, shapes and images.
+#include <algorithm>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/windows/ExtCtrls.h"
+
+namespace plat {
+
+void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width) {
+  TPen* pen = Canvas->GetPen();
+  pen->SetWidth(1);
+  pen->SetStyle(psSolid);
+  Rect.Bottom -= 1;
+  Rect.Right -= 1;
+  for (int i = 0; i < Width; ++i) {
+    pen->SetColor(TopColor);
+    const TPoint topLeft[] = {TPoint(Rect.Left, Rect.Bottom), TPoint(Rect.Left, Rect.Top), TPoint(Rect.Right, Rect.Top)};
+    Canvas->Polyline(topLeft);
+    pen->SetColor(BottomColor);
+    const TPoint bottomRight[] = {TPoint(Rect.Right, Rect.Top), TPoint(Rect.Right, Rect.Bottom),
+                                  TPoint(Rect.Left - 1, Rect.Bottom)};
+    Canvas->Polyline(bottomRight);
+    Rect.Left += 1;
+    Rect.Top += 1;
+    Rect.Right -= 1;
+    Rect.Bottom -= 1;
+  }
+  Rect.Bottom += 1;
+  Rect.Right += 1;
+}
+
+// ============================================================================
+// TCustomPanel
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                                csOpaque,          csDoubleClicks, csReplicatable};
+  FWidth = 185;
+  FHeight = 41;
+  FColor = clBtnFace;
+  FParentColor = false;
+}
+
+TCustomPanel::~TCustomPanel() { Destroying(); }
+
+void TCustomPanel::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle) {
+    if (NewStyleControls && FCtl3D)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+  Params.WindowClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomPanel::AdjustClientRect(TRect& Rect) {
+  int inset = FBorderWidth;
+  if (FBevelOuter != bvNone) inset += FBevelWidth;
+  if (FBevelInner != bvNone) inset += FBevelWidth;
+  Rect.Left += inset;
+  Rect.Top += inset;
+  Rect.Right = std::max(Rect.Left, Rect.Right - inset);
+  Rect.Bottom = std::max(Rect.Top, Rect.Bottom - inset);
+}
+
+void TCustomPanel::AlignControls(TControl* AControl, TRect& Rect) {
+  AdjustClientRect(Rect);
+  TCustomControl::AlignControls(AControl, Rect);
+}
+
+void TCustomPanel::Paint() {
+  TCanvas* c = GetCanvas();
+  TRect r = GetClientRect();
+  auto colors = [](TBevelCut bevel, TColor& top, TColor& bottom) {
+    top = bevel == bvLowered ? clBtnShadow : clBtnHighlight;
+    bottom = bevel == bvLowered ? clBtnHighlight : clBtnShadow;
+  };
+  TColor top, bottom;
+  if (FBevelOuter != bvNone) {
+    colors(FBevelOuter, top, bottom);
+    Frame3D(c, r, top, bottom, FBevelWidth);
+  }
+  Frame3D(c, r, FColor, FColor, FBorderWidth);
+  if (FBevelInner != bvNone) {
+    colors(FBevelInner, top, bottom);
+    Frame3D(c, r, top, bottom, FBevelWidth);
+  }
+  c->GetBrush()->SetColor(FColor);
+  c->GetBrush()->SetStyle(bsSolid);
+  c->FillRect(r);
+  c->GetBrush()->SetStyle(bsClear);
+  c->GetFont()->Assign(FFont.get());
+  UnicodeString caption = GetText();
+  if (caption.empty()) return;
+  int fh = c->TextHeight(u"W");
+  r.Top = (r.Bottom + r.Top - fh) / 2;
+  r.Bottom = r.Top + fh;
+  static const UINT alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  DrawTextW(c->GetHandle(), caption.c_str(), -1, &r, DT_EXPANDTABS | DT_VCENTER | alignments[FAlignment]);
+}
+
+void TCustomPanel::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_TEXTCHANGED) {
+    Invalidate();
+    return;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+void TCustomPanel::SetAlignment(TAlignment Value) {
+  if (FAlignment == Value) return;
+  FAlignment = Value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut Value) {
+  if (FBevelInner == Value) return;
+  FBevelInner = Value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut Value) {
+  if (FBevelOuter == Value) return;
+  FBevelOuter = Value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(TBevelWidth Value) {
+  Value = std::max(Value, 1);
+  if (FBevelWidth == Value) return;
+  FBevelWidth = Value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(TBorderWidth Value) {
+  Value = std::max(Value, 0);
+  if (FBorderWidth == Value) return;
+  FBorderWidth = Value;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomPanel::SetParentBackground(bool Value) {
+  if (FParentBackground == Value) return;
+  FParentBackground = Value;
+  Invalidate();
+}
+
+// ============================================================================
+// TShape
+
+TShape::TShape(TComponent* AOwner)
+    : TGraphicControl(AOwner), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
+  FControlStyle.Include(csReplicatable);
+  FWidth = 65;
+  FHeight = 65;
+  FPen->OnChange = [this](TObject*) { Invalidate(); };
+  FBrush->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+TShape::~TShape() { Destroying(); }
+
+void TShape::SetShape(TShapeType Value) {
+  if (FShape == Value) return;
+  FShape = Value;
+  Invalidate();
+}
+
+void TShape::Paint() {
+  TCanvas* c = GetCanvas();
+  c->GetPen()->Assign(FPen.get());
+  c->GetBrush()->Assign(FBrush.get());
+  int pw = FPen->GetWidth();
+  int half = pw / 2;
+  int x = half, y = half;
+  int w = FWidth - pw + 1, h = FHeight - pw + 1;
+  if (pw == 0) {
+    --w;
+    --h;
+  }
+  int s = std::min(w, h);
+  if (FShape == stSquare || FShape == stRoundSquare || FShape == stCircle) {
+    x += (w - s) / 2;
+    y += (h - s) / 2;
+    w = h = s;
+  }
+  switch (FShape) {
+    case stRectangle:
+    case stSquare: c->Rectangle(x, y, x + w, y + h); break;
+    case stRoundRect:
+    case stRoundSquare: c->RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+    case stCircle:
+    case stEllipse: c->Ellipse(x, y, x + w, y + h); break;
+  }
+}
+
+// ============================================================================
+// TImage
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
+  FControlStyle.Include(csReplicatable);
+  FWidth = 105;
+  FHeight = 105;
+  FPicture->OnChange = [this](TObject* s) { PictureChanged(s); };
+}
+
+TImage::~TImage() {
+  Destroying();
+  FPicture->OnChange = nullptr;
+}
+
+TCanvas* TImage::GetCanvas() {
+  if (!FPicture->GetGraphic()) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetWidth(FWidth);
+    bmp->SetHeight(FHeight);
+    FPicture->SetGraphicOwned(std::move(bmp));
+  }
+  if (auto* bmp = dynamic_cast<TBitmap*>(FPicture->GetGraphic())) return bmp->GetCanvas();
+  throw EInvalidOperation(u"Can only modify an image if it contains a bitmap");
+}
+
+void TImage::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  if (Value) PictureChanged(this);
+}
+
+void TImage::SetCenter(bool Value) {
+  if (FCenter == Value) return;
+  FCenter = Value;
+  Invalidate();
+}
+
+void TImage::SetStretch(bool Value) {
+  if (FStretch == Value) return;
+  FStretch = Value;
+  Invalidate();
+}
+
+void TImage::SetProportional(bool Value) {
+  if (FProportional == Value) return;
+  FProportional = Value;
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool Value) {
+  if (FTransparent == Value) return;
+  FTransparent = Value;
+  if (TGraphic* g = FPicture->GetGraphic()) g->SetTransparent(Value);
+  Invalidate();
+}
+
+TRect TImage::DestRect() const {
+  int w = FPicture->GetWidth(), h = FPicture->GetHeight();
+  int cw = FWidth, ch = FHeight;
+  if (FStretch || (FProportional && (w > cw || h > ch))) {
+    if (FProportional && w > 0 && h > 0) {
+      double xy = static_cast<double>(w) / h;
+      if (cw / xy <= ch) {
+        w = cw;
+        h = static_cast<int>(cw / xy);
+      } else {
+        h = ch;
+        w = static_cast<int>(ch * xy);
+      }
+    } else {
+      w = cw;
+      h = ch;
+    }
+  }
+  TRect r(0, 0, w, h);
+  if (FCenter) {
+    int dx = (cw - w) / 2, dy = (ch - h) / 2;
+    r = TRect(dx, dy, dx + w, dy + h);
+  }
+  return r;
+}
+
+void TImage::Paint() {
+  TCanvas* c = TGraphicControl::GetCanvas();
+  if (GetComponentState().Contains(csDesigning)) {
+    c->GetPen()->SetStyle(psDash);
+    c->GetBrush()->SetStyle(bsClear);
+    c->Rectangle(0, 0, FWidth, FHeight);
+  }
+  TGraphic* g = FPicture->GetGraphic();
+  if (g && !g->GetEmpty()) c->StretchDraw(DestRect(), g);
+}
+
+void TImage::PictureChanged(TObject*) {
+  TGraphic* g = FPicture->GetGraphic();
+  if (g && FTransparent) g->SetTransparent(true);
+  if (FAutoSize && FPicture->GetWidth() > 0 && FPicture->GetHeight() > 0)
+    SetBounds(FLeft, FTop, FPicture->GetWidth(), FPicture->GetHeight());
+  Invalidate();
+}
+
+}  // namespace plat
