@@ -336,7 +336,12 @@ void TBubbleSeries::Draw(const TSeriesPaintContext& Context) {
     if (IsNull(i)) continue;
     const double y = GetYValues()->Values()[static_cast<size_t>(i)];
     const int cx = CalcXPos(i, Context), cy = CalcYPosValue(y, Context);
-    const int r = std::abs(CalcYPosValue(y + GetRadiusValues()->Values()[static_cast<size_t>(i)], Context) - cy);
+    const TRect& area = Context.ChartRect;
+    const int r = std::min(std::abs(CalcYPosValue(y + GetRadiusValues()->Values()[static_cast<size_t>(i)], Context) - cy),
+                           2 * (area.Width() + area.Height()));
+    if (cx + r < area.Left - Context.SliceX || cx - r > area.Right + Context.SliceX || cy + r < area.Top - Context.SliceY ||
+        cy - r > area.Bottom + Context.SliceY)
+      continue;  // wholly outside the plot
     SolidTools(c, GetValueColor(i), clBlack);
     c->Ellipse(cx - r, cy - r, cx + r + 1, cy + r + 1);
   }

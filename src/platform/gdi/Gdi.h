@@ -320,6 +320,13 @@ int OffsetClipRgn(HDC hdc, int dx, int dy);
 int GetClipBox(HDC hdc, RECT* rc);  // logical coordinates
 BOOL PtVisible(HDC hdc, int x, int y);
 BOOL RectVisible(HDC hdc, const RECT* rc);
+// The system region of a DC (the window layer's paint DCs get the update
+// region): drawing keeps inside it, and GetClipBox, PtVisible and RectVisible
+// answer it together with the clip region, while GetClipRgn and the clip
+// functions see only the clip region the program chose. Device coordinates;
+// it stays through SaveDC/RestoreDC. GdiClearSystemRegion removes it.
+void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects);
+void GdiClearSystemRegion(HDC hdc);
 
 // ======================================================================
 // Fonts and text

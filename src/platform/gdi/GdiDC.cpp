@@ -108,6 +108,7 @@ TRect SurfaceBounds(HDC dc) {
 
 Region VisibleRegion(HDC dc) {
   Region r(SurfaceBounds(dc));
+  if (dc->System) r = Region::Combine(r, *dc->System, Region::And);
   if (dc->St.Clip) r = Region::Combine(r, *dc->St.Clip, Region::And);
   return r;
 }
@@ -637,6 +638,19 @@ BOOL RectVisible(HDC hdc, const RECT* rc) {
   (void)st;
   if (!rc) return FALSE_;
   return VisibleRegion(hdc).Intersects(ToDevice(hdc, Normalized(*rc))) ? TRUE_ : FALSE_;
+}
+
+void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects) {
+  std::lock_guard g(Lock());
+  if (!IsLiveDC(hdc)) return;
+  Region r;
+  for (const TRect& rc : rects) r = Region::Combine(r, Region(rc), Region::Or);
+  hdc->System = std::move(r);
+}
+
+void GdiClearSystemRegion(HDC hdc) {
+  std::lock_guard g(Lock());
+  if (IsLiveDC(hdc)) hdc->System.reset();
 }
 
 BOOL GdiFlush() {

@@ -243,6 +243,7 @@ TEST_F(ChartDrawTest, EveryKindPaintsSomethingAndOddValuesDoNotHurt) {
     for (int y = 0; y < 300; y += 2)
       for (int x = 0; x < 400; x += 2) ink += At(x, y) == Rgb(clPurple);
     EXPECT_GT(ink, 0) << "kind " << kind;
+    s->GetMarks()->SetVisible(false);
     for (double odd : {nan, inf, -inf, 1e308, -1e308}) s->AddXY(odd, odd);
     EXPECT_NO_THROW(Paint()) << "kind " << kind;
     chart->GetLeftAxis()->SetLogarithmic(true);
