@@ -91,7 +91,10 @@ TMenuItem* TMenuItem::FindByKey(char16_t Key) const {
 }
 
 void TMenuItem::Click() {
-  if (FEnabled && OnClick) OnClick(this);
+  if (!FEnabled || !OnClick) return;
+  // The handler may free the menu and this item with it: it runs from a copy.
+  TNotifyEvent handler = OnClick;
+  handler(this);
 }
 
 // ============================================================================
