@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/dialogs/DialogFrame.h"
+#include "platform/graphics/Resources.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
@@ -19,7 +20,7 @@ bool ForceCurrentDirectory = false;
 namespace {
 
 // The library's module handle, given to the dialogs as their instance.
-HINSTANCE HInstanceOfLibrary() { return nullptr; }
+HINSTANCE HInstanceOfLibrary() { return HInstance; }
 
 int gStarted = 0;
 UINT gHelpMsg = 0;

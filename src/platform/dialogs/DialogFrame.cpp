@@ -190,6 +190,11 @@ LRESULT DialogFrame::FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     return 0;
   }
+  // Escape cancels and Enter confirms, as a dialog's keys do.
+  if (msg == WM_KEYDOWN && (w == VK_ESCAPE || w == VK_RETURN)) {
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(w == VK_ESCAPE ? IDCANCEL : IDOK, 0), 0);
+    return 0;
+  }
   bool handled = false;
   LRESULT r = HandleMessage(msg, w, l, handled);
   if (handled) return r;

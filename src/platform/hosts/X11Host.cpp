@@ -26,6 +26,7 @@ struct X11Host::Win {
   int w = 0;
   int hgt = 0;
   bool mapped = false;
+  bool popup = false;  // override-redirect: placed by us, never focused
 };
 
 namespace {
@@ -182,8 +183,15 @@ void X11Host::EnsureWindow(HWND h) {
   attrs.background_pixel = WhitePixel(d, scr);
   attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                      KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+  // Popups without a caption (menus, drop-down lists, palettes) are placed
+  // by us, on top, and never given the focus: the window manager leaves them
+  // alone.
+  DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+  bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+  attrs.override_redirect = popup ? True : False;
+  w->popup = popup;
   w->xw = XCreateWindow(d, RootWindow(d, scr), r.Left, r.Top, w->w, w->hgt, 0, CopyFromParent, InputOutput,
-                        CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+                        CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
   Atom protocols[] = {static_cast<Atom>(FWmDeleteWindow)};
   XSetWMProtocols(d, w->xw, protocols, 1);
   XSizeHints hints;

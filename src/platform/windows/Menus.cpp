@@ -91,7 +91,10 @@ TMenuItem* TMenuItem::FindByKey(char16_t Key) const {
 }
 
 void TMenuItem::Click() {
-  if (FEnabled && OnClick) OnClick(this);
+  if (!FEnabled || !OnClick) return;
+  // The handler may free the menu and this item with it: it runs from a copy.
+  TNotifyEvent handler = OnClick;
+  handler(this);
 }
 
 // ============================================================================
@@ -269,8 +272,9 @@ class TMenuTracker {
       case VK_RETURN:
       case VK_SPACE: Activate(p, SelectedItem(p)); break;
       default:
-        // Letters and digits choose by the items' keys; every key belongs to
-        // the open menu.
+        // Every key belongs to the open menu. A key taken here is never
+        // translated into a character, so letters and digits choose their
+        // access keys straight from the key.
         if ((Vk >= 'A' && Vk <= 'Z') || (Vk >= '0' && Vk <= '9')) Char(static_cast<char16_t>(Vk));
         return true;
     }

@@ -222,6 +222,18 @@ TEST_F(CommDlgTest, DriverWorksTheDialogByMessages) {
   EXPECT_TRUE(DialogCalls().back().Answered);
 }
 
+TEST_F(CommDlgTest, EscapeCancelsAndEnterConfirms) {
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc;
+  cc.lpCustColors = custom;
+  for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+    DialogAnswer a;
+    a.Drive = [key](HWND dlg) { SendMessage(dlg, WM_KEYDOWN, key, 0); };
+    PushDialogAnswer(a);
+    EXPECT_EQ(ChooseColorW(&cc) != 0, key == VK_RETURN);
+  }
+}
+
 TEST_F(CommDlgTest, ColourDialogWritesResultAndCustomColours) {
   COLORREF custom[16];
   for (int i = 0; i < 16; ++i) custom[i] = static_cast<COLORREF>(i);

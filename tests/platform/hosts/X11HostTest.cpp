@@ -14,6 +14,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Menus.h"
 
 // Xlib comes last: its event-type macros would clash with method names.
 #include <X11/Xlib.h>
@@ -211,6 +212,39 @@ TEST_F(X11HostTest, LosingTheKeyboardDeactivatesAndEndsADrag) {
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(cancels, 1);
   EXPECT_FALSE(form.GetActive());
+}
+
+TEST_F(X11HostTest, PopupMenusAreOverrideRedirectAndNeverFocused) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 200, 150);
+  form.Show();
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(form.GetHandle(), 5, 5) >= 0; }));
+  HWND active = GetActiveWindow();
+  TPopupMenu menu(&form);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption(u"Item");
+  menu.GetItems()->Add(item);
+  // With a host, Popup runs the menu's loop: the checks run inside it, from
+  // a posted message, and close the menu at the end.
+  bool overrideRedirect = false, painted = false;
+  HWND helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_USER) return;
+    HWND p = menu.PopupWindows().at(0);
+    Display* d = static_cast<Display*>(host->GetDisplay());
+    XWindowAttributes attrs;
+    overrideRedirect = XGetWindowAttributes(d, host->XWindowOf(p), &attrs) && attrs.override_redirect;
+    COLORREF menuColor = ColorToRGB(clMenu);
+    long long expect = ((menuColor & 0xFF) << 16) | (menuColor & 0xFF00) | ((menuColor >> 16) & 0xFF);
+    painted = RunUntil([&] { return host->ScreenPixel(p, 6, 12) == expect; });
+    menu.CloseMenu();
+  });
+  PostMessage(helper, WM_USER, 0, 0);
+  menu.Popup(40, 40);
+  EXPECT_FALSE(menu.IsOpen());
+  EXPECT_TRUE(overrideRedirect);
+  EXPECT_TRUE(painted);
+  EXPECT_EQ(GetActiveWindow(), active);
+  DeallocateHWnd(helper);
 }
 
 }  // namespace

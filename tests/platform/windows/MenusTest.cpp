@@ -78,8 +78,9 @@ TEST_F(MenusTest, ItemTree) {
   EXPECT_EQ(sub->GetMenuIndex(), 0);
   EXPECT_THROW(root->GetItem(5), EMenuError);
   EXPECT_THROW(sub->Add(root->GetItem(4)), EMenuError);  // its own ancestor
-  auto stray = std::make_unique<TMenuItem>(nullptr);
-  EXPECT_THROW(root->Insert(9, stray.get()), EMenuError);  // not taken over
+  TMenuItem loose(nullptr);
+  EXPECT_THROW(root->Insert(9, &loose), EMenuError);
+  EXPECT_EQ(loose.GetParentItem(), nullptr);
   EXPECT_EQ(root->FindByKey(u's'), root->GetItem(2));
   EXPECT_EQ(root->FindByKey(u'O'), root->GetItem(0));
   EXPECT_EQ(root->FindByKey(u'x'), nullptr);
