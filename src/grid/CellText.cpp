@@ -15,15 +15,33 @@ namespace velt {
 
 using plat::UnicodeString;
 
-// TODO(editors, db): the open editor's text and bound data fields answer
-// first once they exist; until then the stored text is the text. Rich-text
-// cells answer their stored plain text (TODO(rich13): through the rich-text
-// engine once it lands).
-UnicodeString TCellInfo::GetText() const { return FText; }
+namespace {
+// Puts the field's data set into edit state unless it is editing already.
+void EnsureEditing(plat::TField* F) {
+  plat::TDataSet* D = F->GetDataSet();
+  if (D && D->GetState() != plat::dsEdit && D->GetState() != plat::dsInsert) D->Edit();
+}
+}  // namespace
+
+// TODO(editors): an open editor's text answers first once the in-place
+// editors exist. TODO(data services): body rows answer from the body data
+// link. Rich-text cells answer their stored plain text (TODO(rich13):
+// through a pooled rich edit once the control lands).
+UnicodeString TCellInfo::GetText() const {
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
+  if (!GetFieldName().empty()) return UnicodeString();
+  return FText;
+}
 
 void TCellInfo::SetText(const UnicodeString& Value) {
   if (Value == GetText()) return;
   SetNumber(false);
+  if (!FOwner->GetAssigning()) {
+    if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+      EnsureEditing(F);
+      FOwner->SetFieldText(F, Value);
+    }
+  }
   UnicodeString Old = FText;
   if (IsFormulaText(Old)) {
     if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
@@ -143,13 +161,28 @@ void TCellInfo::SetCellType(TCellType Value) {
 
 // ---- Check box and list value ----
 
-// TODO(db): bound fields answer first once they exist.
-bool TCellInfo::GetChecked() const { return FData && FData->Bool(TCellRec::bChecked); }
+// TODO(data services): body rows answer from the body data link.
+bool TCellInfo::GetChecked() const {
+  bool Stored = FData && FData->Bool(TCellRec::bChecked);
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (!F) return Stored;
+  if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
+  if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+  return Stored;
+}
 
 void TCellInfo::SetChecked(bool Value) {
   if (GetChecked() == Value) return;
   CheckNil();
   FData->SetBool(TCellRec::bChecked, Value);
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (F && F->CanModify()) {
+    EnsureEditing(F);
+    if (F->GetDataType() != plat::ftBoolean && GetValueChecked() != GetValueUnChecked())
+      FOwner->SetFieldText(F, Value ? GetValueChecked() : GetValueUnChecked());
+    else
+      F->SetAsBoolean(Value);
+  }
   if (GetCellType() == ctCheckBox) {
     DrawSelf();
     FireChange();
@@ -173,6 +206,11 @@ void TCellInfo::SetItemIndex(int Value) {
     UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
     if (FOwner->OnSetText) FOwner->OnSetText(FOwner, FRow, FCol, Text);
     FText = Text;
+    plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+    if (F && F->CanModify()) {
+      EnsureEditing(F);
+      FOwner->SetFieldText(F, Text);
+    }
   }
   if (T == ctCombo || T == ctRadioButton) {
     DrawSelf();
@@ -209,11 +247,18 @@ void TCellInfo::SetName(const UnicodeString& Value) {
 
 // ---- Edit mask ----
 
-// TODO(db): bound fields keep the mask once they exist.
-UnicodeString TCellInfo::GetMask() const { return FData ? FData->FMask : Column().GetMask(); }
+// A bound field keeps the mask (TODO(data services): body rows' fields).
+UnicodeString TCellInfo::GetMask() const {
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return F->GetEditMask();
+  return FData ? FData->FMask : Column().GetMask();
+}
 
 void TCellInfo::SetMask(const UnicodeString& Value) {
   if (Value == GetMask()) return;
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+    F->SetEditMask(Value);
+    return;
+  }
   Rec().FMask = Value;
 }
 

@@ -254,8 +254,13 @@ void TVeltColumn::SetName(const UnicodeString& Value) {
 
 void TVeltColumn::SetFieldName(const UnicodeString& Value) {
   FFieldName = Value;
-  FField = nullptr;  // TODO(db): look the field up in the grid's active data set
+  FField = nullptr;
   if (!FGrid) return;
+  plat::TDataSource* Source = FGrid->GetDataSource();
+  if (Source && Source->GetDataSet() && Source->GetDataSet()->GetActive()) {
+    FField = Source->GetDataSet()->FindField(Value);
+    if (FField) FField->FreeNotification(FGrid);
+  }
   if (FGrid->FUpdateCount == 0) FGrid->Invalidate();
   FGrid->FColumnUserDefined = true;
 }

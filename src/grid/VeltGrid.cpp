@@ -415,7 +415,13 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
 
 void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   plat::TCustomControl::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent == FImages) FImages = nullptr;
+  if (Operation != plat::opRemove) return;
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FDataSource) SetDataSource(nullptr);
+  if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
+  if (auto* Field = dynamic_cast<plat::TField*>(AComponent))
+    for (int C = 0; C < FCols; ++C)
+      if (Columns(C)->GetField() == Field) Columns(C)->FField = nullptr;
 }
 
 void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {

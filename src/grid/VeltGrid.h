@@ -32,6 +32,8 @@
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/windows/ExtCtrls.h"
 
 namespace velt {
@@ -212,11 +214,25 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // Data-aware positions. TODO(db): answered by the data module once it
-  // lands; until then no position is bound.
-  void* MasterDBField(int ARow, int ACol) const { return nullptr; }
-  bool IsBodyDBCell(int ARow, int ACol) const { return false; }
-  int GetDBNo(int ARow, int ACol) const { return -1; }
+  // ---- Data-aware positions ----
+  // The data sources of the body rows and of single cells bound by their
+  // own field name. TODO(data services): the data links that follow them.
+  plat::TDataSource* GetDataSource() const { return FDataSource; }
+  void SetDataSource(plat::TDataSource* Value);
+  plat::TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
+  void SetMasterDataSource(plat::TDataSource* Value);
+  // The master data set's field named by the cell's FieldName; nil when the
+  // master data set is not active, the position is outside the grid or has
+  // no cell object, the name is empty or the data set has no such field.
+  plat::TField* MasterDBField(int ARow, int ACol);
+  // The body band (one record per row between the title and footer rows).
+  // TODO(data services): answered by the body data link; no body rows yet.
+  bool IsBodyDBCell(int, int) const { return false; }
+  int GetDBNo(int, int) const { return -1; }
+  // The display text of a field, and its write-back (the caller puts the
+  // data set into edit state first).
+  plat::UnicodeString GetFieldText(plat::TField* Field) const;
+  void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   // Formula bookkeeping.
   void AddFormulaCell(TCellInfo* Cell);
   void DeleteFormulaCell(TCellInfo* Cell);
@@ -426,6 +442,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
+  plat::TDataSource* FDataSource = nullptr;
+  plat::TDataSource* FMasterDataSource = nullptr;
   // embedded objects
   std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
   // heading panels, hint, scroll skins (owned as components)
