@@ -4,7 +4,9 @@
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
 #include "foundation/Veltconsts.h"
+#include "controls/VeltRichEdit.h"
 #include "grid/CellInfo.h"
+#include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -23,14 +25,17 @@ void EnsureEditing(plat::TField* F) {
 }
 }  // namespace
 
+
 // TODO(editors): an open editor's text answers first once the in-place
 // editors exist. TODO(data services): body rows answer from the body data
-// link. Rich-text cells answer their stored plain text (TODO(rich13):
-// through a pooled rich edit once the control lands).
+// link.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
-  return FText;
+  if (GetCellType() != ctRichEdit) return FText;
+  TPooledRich Edit(FOwner);
+  AssignToRich(Edit.Get());
+  return Edit->GetText();
 }
 
 void TCellInfo::SetText(const UnicodeString& Value) {
@@ -54,6 +59,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   }
   bool Assigning = FOwner->GetAssigning();
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
+  if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
   DrawSelf();
   if (!Assigning && FCol == FOwner->GetSortCol()) {
     FOwner->SetSortCol(-1);
@@ -133,9 +139,46 @@ void TCellInfo::SaveRichTextToFile(const UnicodeString& FileName) const {
   SaveRichTextToStream(&F);
 }
 
+void TCellInfo::AssignRich(TVeltCustomRichEdit* RichEdit) {
+  if (!RichEdit) return;
+  if (!FRichStream) FRichStream = std::make_unique<plat::TMemoryStream>();
+  FRichStream->Clear();
+  RichEdit->GetLines()->SaveToStream(FRichStream.get());
+}
+
+void TCellInfo::AssignToRich(TVeltCustomRichEdit* RichEdit) const {
+  if (!RichEdit) return;
+  if (!FRichStream) {
+    RichEdit->SetText(UnicodeString());
+    return;
+  }
+  FRichStream->SetPosition(0);
+  RichEdit->GetLines()->LoadFromStream(FRichStream.get());
+}
+
+void TCellInfo::LoadRichTextFromRichEdit(TVeltCustomRichEdit* RichEdit) {
+  if (!RichEdit) return;
+  plat::TMemoryStream S;
+  RichEdit->GetLines()->SaveToStream(&S);
+  LoadRichTextFromStream(&S);
+}
+
+void TCellInfo::SetRichText(const UnicodeString& Value) {
+  TPooledRich Edit(FOwner);
+  UseFont(Edit.Get(), GetFont());
+  Edit->SetText(Value);
+  AssignRich(Edit.Get());
+}
+
 void TCellInfo::PasteFromClipboard() {
-  // TODO(rich13): rich-edit cells paste through a pooled rich edit.
-  if (GetCellType() == ctRichEdit) return;
+  if (GetCellType() == ctRichEdit) {
+    TPooledRich Edit(FOwner);
+    Edit->Clear();
+    Edit->PasteFromClipboard();
+    AssignRich(Edit.Get());
+    DrawSelf();
+    return;
+  }
   plat::TClipboard* Clip = plat::Clipboard();
   if (Clip->HasFormat(plat::CF_TEXT) || Clip->HasFormat(plat::CF_UNICODETEXT)) SetText(Clip->GetAsText());
 }
@@ -152,10 +195,25 @@ void TCellInfo::SetCellType(TCellType Value) {
   CheckNil();
   HideEditor();
   FData->SetCellType(Value);
-  // TODO(rich13): entering ctRichEdit makes rich text from the plain text
-  // with the cell's font; leaving it keeps the plain text and empties the
-  // stream. Without the engine the plain text is kept as it is.
-  if (!FOwner->GetAssigning() && Old == ctRichEdit && FRichStream) FRichStream->SetSize(0);
+  if (!FOwner->GetAssigning()) {
+    if (Value == ctRichEdit) {
+      // The rich text is made from the plain text in the cell's font.
+      TPooledRich Edit(FOwner);
+      UseFont(Edit.Get(), FFont ? FFont.get() : FOwner->GetFont());
+      Edit->SetText(FText);
+      AssignRich(Edit.Get());
+    } else if (Old == ctRichEdit) {
+      // Back to plain text: the rich text's characters become the text.
+      UnicodeString Plain;
+      {
+        TPooledRich Edit(FOwner);
+        AssignToRich(Edit.Get());
+        Plain = Edit->GetText();
+      }
+      SetText(Plain);
+      if (FRichStream) FRichStream->SetSize(0);
+    }
+  }
   DrawSelf();
 }
 

@@ -41,6 +41,7 @@ namespace velt {
 class TZodiHint;
 class TWScroll;
 class TVeltFindDialog;
+class TVeltRichEdit;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -214,6 +215,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
+  // ---- Rich-text pool (off-screen rich edits that convert cell texts) ----
+  // A free rich edit of the conversion pool, or a new one (New true) when
+  // every pooled one is in use; give it back with ReleaseRichEdt.
+  TVeltRichEdit* GetRichEdt(bool& New);
+  void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
+
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
   // own field name. TODO(data services): the data links that follow them.
@@ -488,6 +495,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
+  // rich-text conversion pool: the pooled edits and which are in use
+  std::unique_ptr<TObjList> FTempRichList;
+  std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
   int FCellPaintCount = 0;
 };
