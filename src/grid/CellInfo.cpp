@@ -67,10 +67,20 @@ void TCellInfo::SetDefault() {
   R.SetGraphicHorAlign(C.GetGraphicHorAlign());
   R.SetGraphicVerAlign(C.GetGraphicVerAlign());
   R.SetValueType(C.GetValueType());
-  // The same rule as a cell without record reads, so the first style write
-  // does not change the cell's type (check values that differ mean a
-  // check box). TODO(db): bound fields decide first once they exist.
-  R.SetCellType(FOwner->GetDefaultCellType(FRow, FCol));
+  // A bound field decides; otherwise the same rule as a cell without record
+  // reads, so the first style write does not change the cell's type (check
+  // values that differ mean a check box).
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (!F && FOwner->IsBodyDBCell(FRow, FCol)) F = C.GetField();
+  if (F && F->GetDataType() == plat::ftBoolean)
+    R.SetCellType(ctCheckBox);
+  else if (F && (F->GetDataType() == plat::ftDate || F->GetDataType() == plat::ftTime ||
+                 F->GetDataType() == plat::ftDateTime))
+    R.SetCellType(ctDate);
+  else if (F)
+    R.SetCellType(C.GetCellType());
+  else
+    R.SetCellType(FOwner->GetDefaultCellType(FRow, FCol));
   R.SetBiasStyle(C.GetBiasStyle());
   R.SetBrushStyle(C.GetBrushStyle());
   R.SetBiasDirection(C.GetBiasDirection());

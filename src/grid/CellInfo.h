@@ -27,6 +27,8 @@
 
 namespace velt {
 
+class TVeltCustomRichEdit;
+
 class TCellInfo : public plat::TPersistent {
  public:
   // A cell of Grid at (ARow, ACol); no record, no font, items or picture.
@@ -117,7 +119,16 @@ class TCellInfo : public plat::TPersistent {
   void LoadRichTextFromStream(plat::TStream* S);
   void LoadRichTextFromFile(const plat::UnicodeString& FileName);
   void SaveRichTextToFile(const plat::UnicodeString& FileName) const;
-  // Puts clipboard text into the cell (not for rich-edit cells yet).
+  // Stores RichEdit's whole content as the cell's rich text (nil ignored).
+  void AssignRich(TVeltCustomRichEdit* RichEdit);
+  // Loads the cell's rich text into RichEdit (empty without one).
+  void AssignToRich(TVeltCustomRichEdit* RichEdit) const;
+  void LoadRichTextFromRichEdit(TVeltCustomRichEdit* RichEdit);
+  void SaveRichTextToRichEdit(TVeltCustomRichEdit* RichEdit) const { AssignToRich(RichEdit); }
+  // Makes the cell's rich text from plain text in the cell's font.
+  void SetRichText(const plat::UnicodeString& Value);
+  // Puts clipboard content into the cell: text for most cells, rich
+  // content for rich-edit cells.
   void PasteFromClipboard();
 
   bool GetChecked() const;
@@ -356,6 +367,7 @@ class TCellInfo : public plat::TPersistent {
 
  private:
   friend class TCustomVeltGrid;
+  friend class TVeltColumn;
   // The cell's column; a detached default column when out of range.
   const TVeltColumn& Column() const;
   TCellRec& Rec() {

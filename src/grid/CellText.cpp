@@ -4,7 +4,9 @@
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
 #include "foundation/Veltconsts.h"
+#include "controls/VeltRichEdit.h"
 #include "grid/CellInfo.h"
+#include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -15,15 +17,36 @@ namespace velt {
 
 using plat::UnicodeString;
 
-// TODO(editors, db): the open editor's text and bound data fields answer
-// first once they exist; until then the stored text is the text. Rich-text
-// cells answer their stored plain text (TODO(rich13): through the rich-text
-// engine once it lands).
-UnicodeString TCellInfo::GetText() const { return FText; }
+namespace {
+// Puts the field's data set into edit state unless it is editing already.
+void EnsureEditing(plat::TField* F) {
+  plat::TDataSet* D = F->GetDataSet();
+  if (D && D->GetState() != plat::dsEdit && D->GetState() != plat::dsInsert) D->Edit();
+}
+}  // namespace
+
+
+// TODO(editors): an open editor's text answers first once the in-place
+// editors exist. TODO(data services): body rows answer from the body data
+// link.
+UnicodeString TCellInfo::GetText() const {
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
+  if (!GetFieldName().empty()) return UnicodeString();
+  if (GetCellType() != ctRichEdit) return FText;
+  TPooledRich Edit(FOwner);
+  AssignToRich(Edit.Get());
+  return Edit->GetText();
+}
 
 void TCellInfo::SetText(const UnicodeString& Value) {
   if (Value == GetText()) return;
   SetNumber(false);
+  if (!FOwner->GetAssigning()) {
+    if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+      EnsureEditing(F);
+      FOwner->SetFieldText(F, Value);
+    }
+  }
   UnicodeString Old = FText;
   if (IsFormulaText(Old)) {
     if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
@@ -36,6 +59,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   }
   bool Assigning = FOwner->GetAssigning();
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
+  if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
   DrawSelf();
   if (!Assigning && FCol == FOwner->GetSortCol()) {
     FOwner->SetSortCol(-1);
@@ -115,9 +139,46 @@ void TCellInfo::SaveRichTextToFile(const UnicodeString& FileName) const {
   SaveRichTextToStream(&F);
 }
 
+void TCellInfo::AssignRich(TVeltCustomRichEdit* RichEdit) {
+  if (!RichEdit) return;
+  if (!FRichStream) FRichStream = std::make_unique<plat::TMemoryStream>();
+  FRichStream->Clear();
+  RichEdit->GetLines()->SaveToStream(FRichStream.get());
+}
+
+void TCellInfo::AssignToRich(TVeltCustomRichEdit* RichEdit) const {
+  if (!RichEdit) return;
+  if (!FRichStream) {
+    RichEdit->SetText(UnicodeString());
+    return;
+  }
+  FRichStream->SetPosition(0);
+  RichEdit->GetLines()->LoadFromStream(FRichStream.get());
+}
+
+void TCellInfo::LoadRichTextFromRichEdit(TVeltCustomRichEdit* RichEdit) {
+  if (!RichEdit) return;
+  plat::TMemoryStream S;
+  RichEdit->GetLines()->SaveToStream(&S);
+  LoadRichTextFromStream(&S);
+}
+
+void TCellInfo::SetRichText(const UnicodeString& Value) {
+  TPooledRich Edit(FOwner);
+  UseFont(Edit.Get(), GetFont());
+  Edit->SetText(Value);
+  AssignRich(Edit.Get());
+}
+
 void TCellInfo::PasteFromClipboard() {
-  // TODO(rich13): rich-edit cells paste through a pooled rich edit.
-  if (GetCellType() == ctRichEdit) return;
+  if (GetCellType() == ctRichEdit) {
+    TPooledRich Edit(FOwner);
+    Edit->Clear();
+    Edit->PasteFromClipboard();
+    AssignRich(Edit.Get());
+    DrawSelf();
+    return;
+  }
   plat::TClipboard* Clip = plat::Clipboard();
   if (Clip->HasFormat(plat::CF_TEXT) || Clip->HasFormat(plat::CF_UNICODETEXT)) SetText(Clip->GetAsText());
 }
@@ -134,22 +195,52 @@ void TCellInfo::SetCellType(TCellType Value) {
   CheckNil();
   HideEditor();
   FData->SetCellType(Value);
-  // TODO(rich13): entering ctRichEdit makes rich text from the plain text
-  // with the cell's font; leaving it keeps the plain text and empties the
-  // stream. Without the engine the plain text is kept as it is.
-  if (!FOwner->GetAssigning() && Old == ctRichEdit && FRichStream) FRichStream->SetSize(0);
+  if (!FOwner->GetAssigning()) {
+    if (Value == ctRichEdit) {
+      // The rich text is made from the plain text in the cell's font.
+      TPooledRich Edit(FOwner);
+      UseFont(Edit.Get(), FFont ? FFont.get() : FOwner->GetFont());
+      Edit->SetText(FText);
+      AssignRich(Edit.Get());
+    } else if (Old == ctRichEdit) {
+      // Back to plain text: the rich text's characters become the text.
+      UnicodeString Plain;
+      {
+        TPooledRich Edit(FOwner);
+        AssignToRich(Edit.Get());
+        Plain = Edit->GetText();
+      }
+      SetText(Plain);
+      if (FRichStream) FRichStream->SetSize(0);
+    }
+  }
   DrawSelf();
 }
 
 // ---- Check box and list value ----
 
-// TODO(db): bound fields answer first once they exist.
-bool TCellInfo::GetChecked() const { return FData && FData->Bool(TCellRec::bChecked); }
+// TODO(data services): body rows answer from the body data link.
+bool TCellInfo::GetChecked() const {
+  bool Stored = FData && FData->Bool(TCellRec::bChecked);
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (!F) return Stored;
+  if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
+  if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+  return Stored;
+}
 
 void TCellInfo::SetChecked(bool Value) {
   if (GetChecked() == Value) return;
   CheckNil();
   FData->SetBool(TCellRec::bChecked, Value);
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (F && F->CanModify()) {
+    EnsureEditing(F);
+    if (F->GetDataType() != plat::ftBoolean && GetValueChecked() != GetValueUnChecked())
+      FOwner->SetFieldText(F, Value ? GetValueChecked() : GetValueUnChecked());
+    else
+      F->SetAsBoolean(Value);
+  }
   if (GetCellType() == ctCheckBox) {
     DrawSelf();
     FireChange();
@@ -173,6 +264,11 @@ void TCellInfo::SetItemIndex(int Value) {
     UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
     if (FOwner->OnSetText) FOwner->OnSetText(FOwner, FRow, FCol, Text);
     FText = Text;
+    plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+    if (F && F->CanModify()) {
+      EnsureEditing(F);
+      FOwner->SetFieldText(F, Text);
+    }
   }
   if (T == ctCombo || T == ctRadioButton) {
     DrawSelf();
@@ -209,11 +305,18 @@ void TCellInfo::SetName(const UnicodeString& Value) {
 
 // ---- Edit mask ----
 
-// TODO(db): bound fields keep the mask once they exist.
-UnicodeString TCellInfo::GetMask() const { return FData ? FData->FMask : Column().GetMask(); }
+// A bound field keeps the mask (TODO(data services): body rows' fields).
+UnicodeString TCellInfo::GetMask() const {
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return F->GetEditMask();
+  return FData ? FData->FMask : Column().GetMask();
+}
 
 void TCellInfo::SetMask(const UnicodeString& Value) {
   if (Value == GetMask()) return;
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+    F->SetEditMask(Value);
+    return;
+  }
   Rec().FMask = Value;
 }
 

@@ -145,11 +145,52 @@ TAlignment TCustomVeltGrid::GetDefaultAlignment(int /*ARow*/, int ACol) const {
   return Column ? Column->GetHorAlignment() : plat::taLeftJustify;
 }
 
-TCellType TCustomVeltGrid::GetDefaultCellType(int /*ARow*/, int ACol) const {
+namespace {
+bool IsDateField(const plat::TField* F) {
+  plat::TFieldType T = F->GetDataType();
+  return T == plat::ftDate || T == plat::ftTime || T == plat::ftDateTime;
+}
+}  // namespace
+
+TCellType TCustomVeltGrid::GetDefaultCellType(int ARow, int ACol) const {
   TVeltColumn* Column = Columns(ACol);
   if (!Column) return ctEdit;
+  plat::TField* F = const_cast<TCustomVeltGrid*>(this)->MasterDBField(ARow, ACol);
+  if (!F && IsBodyDBCell(ARow, ACol)) F = Column->GetField();
+  if (F && F->GetDataType() == plat::ftBoolean) return ctCheckBox;
   if (Column->GetValueChecked() != Column->GetValueUnChecked()) return ctCheckBox;
+  if (F && IsDateField(F)) return ctDate;
   return Column->GetCellType();
+}
+
+plat::TField* TCustomVeltGrid::MasterDBField(int ARow, int ACol) {
+  if (!FMasterDataSource || !FMasterDataSource->GetDataSet() || !FMasterDataSource->GetDataSet()->GetActive())
+    return nullptr;
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (!Cell || Cell->GetFieldName().empty()) return nullptr;
+  return FMasterDataSource->GetDataSet()->FindField(Cell->GetFieldName());
+}
+
+plat::UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
+  return Field ? Field->GetDisplayText() : plat::UnicodeString();
+}
+
+void TCustomVeltGrid::SetFieldText(plat::TField* Field, const plat::UnicodeString& Text) {
+  if (Field) Field->SetText(Text);
+}
+
+void TCustomVeltGrid::SetDataSource(plat::TDataSource* Value) {
+  if (Value == FDataSource) return;
+  FDataSource = Value;
+  if (Value) Value->FreeNotification(this);
+  for (int C = 0; C < FCols; ++C) Columns(C)->SetFieldName(Columns(C)->GetFieldName());
+}
+
+void TCustomVeltGrid::SetMasterDataSource(plat::TDataSource* Value) {
+  if (Value == FMasterDataSource) return;
+  FMasterDataSource = Value;
+  if (Value) Value->FreeNotification(this);
+  if (FUpdateCount == 0) Invalidate();
 }
 
 TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {

@@ -4,11 +4,13 @@
 
 namespace velt {
 
-TInnerPanel::TInnerPanel(TCustomVeltGrid* Grid, int Kind) : plat::TCustomControl(Grid), FGrid(Grid), FKind(Kind) {}
+TInnerPanel::TInnerPanel(TCustomVeltGrid* Grid, int Kind) : plat::TCustomPanel(Grid), FGrid(Grid), FKind(Kind) {
+  SetBevelOuter(plat::bvNone);
+}
 
 void TInnerPanel::Invalidate() {
   ++FInvalidateCount;
-  plat::TCustomControl::Invalidate();
+  plat::TCustomPanel::Invalidate();
 }
 
 void TInnerPanel::UpdatePanelRect(const plat::TRect& /*Rect*/) { Invalidate(); }

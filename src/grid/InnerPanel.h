@@ -3,18 +3,17 @@
 // (the grid's FLeftPanel), kind 0 the column headings with the corner cell
 // (FTopPanel). The grid sets its parent, position and size.
 //
-// Least form: a windowed control that the grid places and invalidates; the
-// heading painting, sort glyphs, filter menus and mouse handling come with
-// the interaction work.
-// TODO(stdctrls): derive from the standard controls' TPanel once it lands.
+// Least form: a panel that the grid places and invalidates; the heading
+// painting, sort glyphs, filter menus and mouse handling come with the
+// interaction work.
 
-#include "platform/windows/Controls.h"
+#include "platform/windows/ExtCtrls.h"
 
 namespace velt {
 
 class TCustomVeltGrid;
 
-class TInnerPanel : public plat::TCustomControl {
+class TInnerPanel : public plat::TCustomPanel {
  public:
   TInnerPanel(TCustomVeltGrid* Grid, int Kind);
   int GetKind() const { return FKind; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/Veltconsts.h"
+#include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysMath.h"
 #include "platform/system/SysUtils.h"
@@ -184,9 +185,28 @@ void TVeltColumn::SetCellType(TCellType Value) {
   if (FGrid) FGrid->BeginUpdate();
   try {
     ForEachCell([&](TCellInfo* Cell) {
+      TCellType Old = Cell->GetCellType();
       if (Cell->GetData()) Cell->GetData()->SetCellType(Value);
-      // TODO(rich13): rich text is made from the plain text (or turned back
-      // into it) through a pooled rich edit once the rich-text engine lands.
+      if (Value == ctRichEdit) {
+        TPooledRich Edit(FGrid);
+        UseFont(Edit.Get(), Cell->PeekFont() ? Cell->PeekFont() : FGrid->GetFont());
+        Edit->SetText(Cell->FText);
+        Cell->AssignRich(Edit.Get());
+      } else if (Old == ctRichEdit) {
+        plat::UnicodeString Plain;
+        {
+          TPooledRich Edit(FGrid);
+          Cell->AssignToRich(Edit.Get());
+          Plain = Edit->GetText();
+        }
+        // A cell without record still reads the old type from the column
+        // until the loop ends: it takes the text directly.
+        if (Cell->GetData())
+          Cell->SetText(Plain);
+        else
+          Cell->FText = Plain;
+        if (Cell->GetRichStream()) Cell->GetRichStream()->SetSize(0);
+      }
     });
   } catch (...) {
     if (FGrid) FGrid->EndUpdate();
@@ -254,8 +274,13 @@ void TVeltColumn::SetName(const UnicodeString& Value) {
 
 void TVeltColumn::SetFieldName(const UnicodeString& Value) {
   FFieldName = Value;
-  FField = nullptr;  // TODO(db): look the field up in the grid's active data set
+  FField = nullptr;
   if (!FGrid) return;
+  plat::TDataSource* Source = FGrid->GetDataSource();
+  if (Source && Source->GetDataSet() && Source->GetDataSet()->GetActive()) {
+    FField = Source->GetDataSet()->FindField(Value);
+    if (FField) FField->FreeNotification(FGrid);
+  }
   if (FGrid->FUpdateCount == 0) FGrid->Invalidate();
   FGrid->FColumnUserDefined = true;
 }

@@ -19,6 +19,7 @@
 #include "grid/CellList.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridTypes.h"
+#include "platform/db/Fields.h"
 
 namespace velt {
 
@@ -150,10 +151,10 @@ class TVeltColumn : public plat::TPersistent {
 
   // ---- Data field ----
   const plat::UnicodeString& GetFieldName() const { return FFieldName; }
-  // Stores the name (always) and binds the field of the grid's active data
-  // set. TODO(db): the binding comes with the data module; Field stays nil.
+  // Stores the name (always) and binds the field of that name of the grid's
+  // body data set when it is active (nil otherwise, or when it has none).
   void SetFieldName(const plat::UnicodeString& Value);
-  void* GetField() const { return FField; }
+  plat::TField* GetField() const { return FField; }
 
   // ---- Width and visibility ----
   int GetWidth() const { return FWidth; }
@@ -249,7 +250,7 @@ class TVeltColumn : public plat::TPersistent {
   bool FVisible = false;
   int FWidth = 0;
   plat::UnicodeString FFieldName;
-  void* FField = nullptr;  // TODO(db): TField* once the data module lands
+  plat::TField* FField = nullptr;
   plat::UnicodeString FTag;
   TFormulaType FFormulaType = ftNone;
   plat::UnicodeString FValueUnChecked, FValueChecked;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "controls/VeltDialogs.h"
+#include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
@@ -125,7 +126,13 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // TODO(editors, rich13): FMemoEdit, FRichEdit, the drawing pools and FEdit.
+  // TODO(editors): FMemoEdit, FRichEdit, the drawing pool and FEdit.
+  FTempRichList = std::make_unique<TObjList>();
+  auto* Pooled = new TVeltRichEdit(this);
+  Pooled->SetVisible(false);
+  Pooled->SetParent(this);
+  Pooled->SetTop(-1000);
+  FTempRichList->Add(Pooled);
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
                             plat::csReplicatable};
   if (!plat::NewStyleControls) Style.Include(plat::csFramed);
@@ -238,6 +245,8 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
+  for (int I = 0; FTempRichList && I < FTempRichList->GetCount(); ++I)
+    static_cast<TVeltRichEdit*>(FTempRichList->Get(I))->SetParent(nullptr);
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
@@ -245,6 +254,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FFatExp = nullptr;
   FSpinTimer = nullptr;
   FFindDialog = nullptr;
+  FTempRichList.reset();
 }
 
 void TCustomVeltGrid::ClearItem() {
@@ -415,7 +425,13 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
 
 void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   plat::TCustomControl::Notification(AComponent, Operation);
-  if (Operation == plat::opRemove && AComponent == FImages) FImages = nullptr;
+  if (Operation != plat::opRemove) return;
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FDataSource) SetDataSource(nullptr);
+  if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
+  if (auto* Field = dynamic_cast<plat::TField*>(AComponent))
+    for (int C = 0; C < FCols; ++C)
+      if (Columns(C)->GetField() == Field) Columns(C)->FField = nullptr;
 }
 
 void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {

@@ -32,6 +32,8 @@
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
 #include "platform/windows/ExtCtrls.h"
 
 namespace velt {
@@ -39,6 +41,7 @@ namespace velt {
 class TZodiHint;
 class TWScroll;
 class TVeltFindDialog;
+class TVeltRichEdit;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -212,11 +215,31 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // Data-aware positions. TODO(db): answered by the data module once it
-  // lands; until then no position is bound.
-  void* MasterDBField(int ARow, int ACol) const { return nullptr; }
-  bool IsBodyDBCell(int ARow, int ACol) const { return false; }
-  int GetDBNo(int ARow, int ACol) const { return -1; }
+  // ---- Rich-text pool (off-screen rich edits that convert cell texts) ----
+  // A free rich edit of the conversion pool, or a new one (New true) when
+  // every pooled one is in use; give it back with ReleaseRichEdt.
+  TVeltRichEdit* GetRichEdt(bool& New);
+  void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
+
+  // ---- Data-aware positions ----
+  // The data sources of the body rows and of single cells bound by their
+  // own field name. TODO(data services): the data links that follow them.
+  plat::TDataSource* GetDataSource() const { return FDataSource; }
+  void SetDataSource(plat::TDataSource* Value);
+  plat::TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
+  void SetMasterDataSource(plat::TDataSource* Value);
+  // The master data set's field named by the cell's FieldName; nil when the
+  // master data set is not active, the position is outside the grid or has
+  // no cell object, the name is empty or the data set has no such field.
+  plat::TField* MasterDBField(int ARow, int ACol);
+  // The body band (one record per row between the title and footer rows).
+  // TODO(data services): answered by the body data link; no body rows yet.
+  bool IsBodyDBCell(int, int) const { return false; }
+  int GetDBNo(int, int) const { return -1; }
+  // The display text of a field, and its write-back (the caller puts the
+  // data set into edit state first).
+  plat::UnicodeString GetFieldText(plat::TField* Field) const;
+  void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   // Formula bookkeeping.
   void AddFormulaCell(TCellInfo* Cell);
   void DeleteFormulaCell(TCellInfo* Cell);
@@ -426,6 +449,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
+  plat::TDataSource* FDataSource = nullptr;
+  plat::TDataSource* FMasterDataSource = nullptr;
   // embedded objects
   std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
   // heading panels, hint, scroll skins (owned as components)
@@ -470,6 +495,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
+  // rich-text conversion pool: the pooled edits and which are in use
+  std::unique_ptr<TObjList> FTempRichList;
+  std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
   int FCellPaintCount = 0;
 };
