@@ -30,6 +30,9 @@ TWinControl::~TWinControl() {
     RemoveControl(c);
     delete c;
   }
+  // Leave the parent while this is still a windowed control: the parent's
+  // bookkeeping treats it as one.
+  if (FParent) FParent->RemoveControl(this);
 }
 
 HWND TWinControl::GetHandle() {

@@ -105,6 +105,25 @@ TEST_F(ControlsTest, AControlGetsItsHandleOnFirstNeed) {
   EXPECT_TRUE(IsWindowVisible(p->GetHandle()));
 }
 
+TEST_F(ControlsTest, FreeingAWindowedChildTakesItOffItsParent) {
+  form->Show();
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  auto* q = new Probe(form);
+  q->SetParent(form);
+  HWND h = p->GetHandle();
+  p->SetFocus();
+  ASSERT_EQ(GetFocus(), h);
+  delete p;
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_NE(GetFocus(), h);
+  EXPECT_EQ(form->GetControlCount(), 1);
+  EXPECT_EQ(form->GetControl(0), q);
+  // The parent stays sound: it repaints and frees the remaining child.
+  form->Invalidate();
+  HeadlessHost::RunUntilIdle();
+}
+
 TEST_F(ControlsTest, AControlWithoutParentCannotMakeAWindow) {
   Probe p(nullptr);
   p.SetName(u"Lonely");
