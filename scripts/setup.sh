@@ -13,3 +13,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 # Outside readers and writers of rich text and PDF for the rich edit tests;
 # clang for the fuzz drivers.
 $SUDO apt-get install -y -qq --no-install-recommends pandoc poppler-utils clang >/dev/null
+# GIF: clang with libFuzzer for the fuzz run; giflib, ImageMagick and PIL as peers of the tests and the benchmark.
+$SUDO apt-get install -y -qq --no-install-recommends \
+  clang libgif-dev giflib-tools imagemagick python3-pil >/dev/null

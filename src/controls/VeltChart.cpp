@@ -294,14 +294,18 @@ TVeltChart::TVeltChart() : FChart(new TNewChart(nullptr)), FSeriesList(std::make
   FFoot = std::make_unique<TVeltChartTitle>(FChart->GetFoot());
   FTitle = std::make_unique<TVeltChartTitle>(FChart->GetTitle());
   for (TVeltChartTitle* wrapper : {FFoot.get(), FTitle.get()}) {
+    // Every value is taken before the setters run: setting the brush colour
+    // makes a clear brush solid.
     TChartTitle* t = wrapper->FTitle;
-    wrapper->SetAdjustFrame(t->GetAdjustFrame());
-    wrapper->SetAlignment(t->GetAlignment());
-    wrapper->SetBrushColor(t->GetColor());
-    wrapper->SetBrushStyle(t->GetBrush()->GetStyle());
-    wrapper->GetFont()->Assign(t->GetFont());
-    wrapper->SetText(t->GetText());
-    wrapper->SetVisible(t->GetVisible());
+    TVeltChartTitle copy;
+    copy.SetAdjustFrame(t->GetAdjustFrame());
+    copy.SetAlignment(t->GetAlignment());
+    copy.SetBrushColor(t->GetColor());
+    copy.SetBrushStyle(t->GetBrush()->GetStyle());
+    copy.GetFont()->Assign(t->GetFont());
+    copy.SetText(t->GetText());
+    copy.SetVisible(t->GetVisible());
+    CopyTitle(copy, *wrapper);
   }
 }
 

@@ -113,24 +113,21 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     out = sequential.data();
   }
 
+  // Every string of the table already stands in the output: an entry keeps
+  // where its string starts and how long it is, and decoding a code copies
+  // those bytes (no chain of prefixes to walk).
   const int clear = 1 << S;
   const int eoi = clear + 1;
-  std::uint16_t prefix[kMaxCodes];
-  BYTE suffix[kMaxCodes];
-  BYTE first[kMaxCodes];
+  std::uint32_t start[kMaxCodes];
   std::uint16_t length[kMaxCodes];
-  for (int i = 0; i < clear; ++i) {
-    prefix[i] = 0;
-    suffix[i] = first[i] = BYTE(i);
-    length[i] = 1;
-  }
   int codeSize = S + 1;
   int maxCode = 2 * clear;
   int freeCode = clear + 2;
   int oldCode = -1;
+  std::int64_t oldStart = 0;
   std::int64_t pos = 0;
-  BYTE tail[kMaxCodes + 1];
 
+  const BYTE fill = total > 0 ? out[0] : 0;
   BitReader reader(Stream, Warn);
   while (pos < total) {
     int code = reader.Read(codeSize);
@@ -146,6 +143,7 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     if (oldCode < 0) {
       // The first code after a clear is a pixel.
       if (code > eoi) Error(sDecodeCircular);
+      oldStart = pos;
       out[pos++] = BYTE(code);
       oldCode = code;
       continue;
@@ -153,35 +151,48 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     // A code may name an entry already made or the one this code makes;
     // any later code has no string yet.
     if (code > freeCode || (code == freeCode && freeCode >= kMaxCodes)) Error(sDecodeCircular);
+    const int oldLength = oldCode < clear ? 1 : length[oldCode];
+    const std::int64_t here = pos;
+    const std::int64_t room = total - pos;
+    if (code < clear) {
+      out[pos++] = BYTE(code);
+    } else if (code < freeCode) {
+      // A string written before this one: the two do not overlap.
+      int n = int(std::min<std::int64_t>(length[code], room));
+      const BYTE* src = out + start[code];
+      BYTE* dst = out + pos;
+      if (n <= 8 && room >= 8) {
+        // Short strings move as one word; the bytes past the string are
+        // written again by the strings that follow (or refilled below).
+        std::uint64_t word;
+        std::memcpy(&word, src, 8);
+        std::memcpy(dst, &word, 8);
+      } else if (n <= 16) {
+        for (int i = 0; i < n; ++i) dst[i] = src[i];
+      } else {
+        std::memcpy(dst, src, std::size_t(n));
+      }
+      pos += n;
+    } else {
+      // The entry this code makes: the previous string and its own first byte.
+      int n = int(std::min<std::int64_t>(oldLength, room));
+      std::memmove(out + pos, out + oldStart, std::size_t(n));
+      pos += n;
+      if (pos < total) out[pos++] = out[oldStart];
+    }
     if (freeCode < kMaxCodes) {
-      BYTE fc = code < freeCode ? first[code] : first[oldCode];
-      prefix[freeCode] = std::uint16_t(oldCode);
-      suffix[freeCode] = fc;
-      first[freeCode] = first[oldCode];
-      length[freeCode] = std::uint16_t(length[oldCode] + 1);
+      start[freeCode] = std::uint32_t(oldStart);
+      length[freeCode] = std::uint16_t(oldLength + 1);
       if (++freeCode >= maxCode && maxCode < kMaxCodes) {
         maxCode *= 2;
         ++codeSize;
       }
     }
     oldCode = code;
-    // Entries point only to lower codes, so the walk ends within the string's length.
-    int len = length[code];
-    bool fits = len <= total - pos;
-    BYTE* p = (fits ? out + pos : tail) + len - 1;
-    int c = code;
-    while (c > eoi) {
-      *p-- = suffix[c];
-      c = prefix[c];
-    }
-    *p = BYTE(c);
-    if (fits) {
-      pos += len;
-    } else {
-      std::memcpy(out + pos, tail, std::size_t(total - pos));
-      pos = total;
-    }
+    oldStart = here;
   }
+  // Data that ended early leaves the fill after the last string.
+  if (pos < total) std::memset(out + pos, fill, std::size_t(std::min<std::int64_t>(8, total - pos)));
   // Codes past the last pixel and the rest of the data are skipped up to the terminator.
   reader.Finish();
 
@@ -195,6 +206,10 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
 // ---------------------------------------------------------------------------
 // The sub-block writer
 
+int TGIFStream::Read(void*, int) { Error(sInvalidStream); }
+int TGIFStream::Write(const void*, int) { Error(sInvalidStream); }
+plat::Int64 TGIFStream::Seek(plat::Int64, plat::TSeekOrigin) { Error(sInvalidStream); }
+
 TGIFWriter::~TGIFWriter() {
   try {
     Flush();
@@ -202,8 +217,10 @@ TGIFWriter::~TGIFWriter() {
   }
 }
 
-void TGIFWriter::Write(const BYTE* Buffer, int Count) {
-  for (int i = 0; i < Count; ++i) WriteByte(Buffer[i]);
+int TGIFWriter::Write(const void* Buffer, int Count) {
+  const BYTE* p = static_cast<const BYTE*>(Buffer);
+  for (int i = 0; i < Count; ++i) WriteByte(p[i]);
+  return Count;
 }
 
 void TGIFWriter::Flush() {
@@ -211,6 +228,41 @@ void TGIFWriter::Flush() {
   FBuffer[0] = BYTE(FBufferCount - 1);
   FStream->WriteBuffer(FBuffer, FBufferCount);
   FBufferCount = 1;
+}
+
+int TGIFReader::Read(void* Buffer, int Count) {
+  BYTE* out = static_cast<BYTE*>(Buffer);
+  int done = 0;
+  while (done < Count && !FEnded) {
+    if (FPos >= FBufferCount) {
+      int size = ReadByteOrEOF(FStream);
+      if (size <= 0) {
+        FEnded = true;
+        break;
+      }
+      int got = FStream->Read(FBuffer, size);
+      if (got < size) {
+        if (OnWarning) OnWarning(sPrematureEnd);
+        FEnded = true;
+        got = std::max(got, 0);
+      }
+      FPos = 0;
+      FBufferCount = got;
+      continue;
+    }
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  // Bytes of a sub-block cut short are still handed out.
+  if (done < Count && FPos < FBufferCount) {
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -291,36 +343,32 @@ class Encoder {
   int FBaseCode = 0;
 };
 
-// Open addressing over 8009 slots: an entry is (key shl 12) or code.
+// Open addressing: an entry is (key shl 12) or code, the all-ones pattern is
+// empty. 8192 slots (twice the codes, so probes stay short) with linear
+// probing; the home slot folds the prefix code onto the pixel value.
 class HashTable {
  public:
-  static constexpr int kSize = 8009;
+  static constexpr int kSize = 8192;
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   HashTable() { Clear(); }
   void Clear() { std::fill(std::begin(FTable), std::end(FTable), kEmpty); }
   void Insert(std::uint32_t Key, int Code) {
-    int slot = Home(Key);
-    int d = slot == 0 ? 1 : kSize - slot;
-    while (FTable[slot] != kEmpty) slot = Next(slot, d);
+    std::uint32_t slot = Home(Key);
+    while (FTable[slot] != kEmpty) slot = (slot + 1) & (kSize - 1);
     FTable[slot] = (Key << 12) | std::uint32_t(Code);
   }
   int Lookup(std::uint32_t Key) const {
-    int slot = Home(Key);
-    int d = slot == 0 ? 1 : kSize - slot;
+    std::uint32_t slot = Home(Key);
     for (;;) {
       std::uint32_t e = FTable[slot];
       if (e == kEmpty) return -1;
       if ((e >> 12) == Key) return int(e & 0xFFF);
-      slot = Next(slot, d);
+      slot = (slot + 1) & (kSize - 1);
     }
   }
 
  private:
-  static int Home(std::uint32_t Key) { return int(((Key >> 4) ^ Key) % kSize); }
-  static int Next(int slot, int d) {
-    slot -= d;
-    return slot < 0 ? slot + kSize : slot;
-  }
+  static std::uint32_t Home(std::uint32_t Key) { return ((Key >> 12) ^ Key) & (kSize - 1); }
   std::uint32_t FTable[kSize];
 };
 

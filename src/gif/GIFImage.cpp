@@ -192,7 +192,7 @@ TBitmap* TGIFImage::NewBitmap() {
     FBitmap = std::make_unique<TBitmap>();
     FBitmap->OnChange = [this](TObject* Sender) { Changed(Sender); };
     if (GetWidth() > 0 && GetHeight() > 0) {
-      CheckImageDimensions(GetWidth(), GetHeight());
+      CheckImageDimensions(GetWidth(), GetHeight(), GIFImageMaxPixels);
       FBitmap->SetPalette(CopyPalette(GetPalette()));
       FBitmap->SetHeight(GetHeight());
       FBitmap->SetWidth(GetWidth());
@@ -215,7 +215,7 @@ TBitmap* TGIFImage::GetBitmap() {
     return FBitmap.get();
   }
   // A frame smaller than the screen is drawn at its place.
-  if (GetWidth() > 0 && GetHeight() > 0) CheckImageDimensions(GetWidth(), GetHeight());
+  if (GetWidth() > 0 && GetHeight() > 0) CheckImageDimensions(GetWidth(), GetHeight(), GIFImageMaxPixels);
   auto bitmap = std::make_unique<TBitmap>();
   if (GetWidth() > 0 && GetHeight() > 0) {
     bitmap->SetPalette(CopyPalette(GetPalette()));

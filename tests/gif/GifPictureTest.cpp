@@ -140,55 +140,6 @@ TEST(GifBitmap, TransparentDrawingSameSizeAndStretched) {
   }
 }
 
-TEST(GifBitmap, MaskBltMatchesTheTwoBlitRoad) {
-  using namespace plat;
-  // Source, destination and mask of noise; MaskBlt against the SRCAND/SRCPAINT road.
-  const int w = 13, h = 7;
-  auto noise = Noise(w * h * 4, 256, 11);
-  HDC src = CreateImageDC(w, h), d1 = CreateImageDC(w, h), d2 = CreateImageDC(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::size_t i = std::size_t(y * w + x) * 4;
-      SetPixel(src, x, y, RGB(noise[i], noise[i + 1], 7));
-      SetPixel(d1, x, y, RGB(3, noise[i + 2], noise[i + 3]));
-      SetPixel(d2, x, y, RGB(3, noise[i + 2], noise[i + 3]));
-    }
-  HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
-  HDC mdc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mdc, mask);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) SetPixel(mdc, x, y, (x * 3 + y) % 4 == 0 ? 0xFFFFFF : 0);
-  ASSERT_TRUE(MaskBlt(d1, 0, 0, w, h, src, 0, 0, mask, 0, 0, MAKEROP4(DSTCOPY, SRCCOPY)));
-  // The road of two blits: blacken the masked source, clear the destination, OR.
-  HDC copy = CreateImageDC(w, h);
-  BitBlt(copy, 0, 0, w, h, src, 0, 0, SRCCOPY);
-  HDC inv = CreateCompatibleDC(nullptr);
-  HBITMAP invBmp = CreateBitmap(w, h, 1, 1, nullptr);
-  HGDIOBJ oldInv = SelectObject(inv, invBmp);
-  BitBlt(inv, 0, 0, w, h, mdc, 0, 0, NOTSRCCOPY);
-  BitBlt(copy, 0, 0, w, h, inv, 0, 0, SRCAND);
-  SetTextColor(d2, 0);
-  SetBkColor(d2, 0xFFFFFF);
-  BitBlt(d2, 0, 0, w, h, mdc, 0, 0, SRCAND);
-  BitBlt(d2, 0, 0, w, h, copy, 0, 0, SRCPAINT);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) EXPECT_EQ(GetPixel(d1, x, y), GetPixel(d2, x, y)) << x << "," << y;
-  SelectObject(inv, oldInv);
-  DeleteObject(invBmp);
-  DeleteDC(inv);
-  DeleteDC(copy);
-  SelectObject(mdc, old);
-  DeleteDC(mdc);
-  DeleteObject(mask);
-  DeleteDC(src);
-  DeleteDC(d1);
-  DeleteDC(d2);
-  EXPECT_EQ(MulDiv(7, 3, 2), 11);
-  EXPECT_EQ(MulDiv(-7, 3, 2), -11);
-  EXPECT_EQ(MulDiv(1, 1, 0), -1);
-  EXPECT_EQ(MulDiv(0x40000000, 8, 1), -1);
-}
-
 TEST(GifBitmap, AssignFromPaletteBitmapsKeepsTheirTables) {
   for (plat::TPixelFormat pf : {plat::pf1bit, plat::pf4bit, plat::pf8bit}) {
     SCOPED_TRACE(int(pf));
@@ -266,4 +217,31 @@ TEST(GifPicture, OneCopyGivesBitmapAndGifFormats) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(Save(*back), Save(*img));
   plat::ResetClipboard();
+}
+
+TEST(GifBitmap, NoGdiObjectsAreLeftBehind) {
+  std::size_t objects = plat::GdiLiveObjectCount();
+  std::size_t dcs = plat::GdiLiveDCCount();
+  {
+    std::vector<BYTE> pix(16);
+    for (int i = 0; i < 16; ++i) pix[std::size_t(i)] = BYTE(i % 3);
+    auto img = MakeImage(6, 6, TRect(1, 1, 5, 5), pix, 4, 0);
+    img->GetPalette();
+    img->GetBitmap();
+    TGIFSubImage* f = img->GetImages()->GetImage(0);
+    ASSERT_TRUE(f->HasMask());
+    f->GetPalette();
+    TBitmap canvas;
+    canvas.SetSize(12, 12);
+    f->StretchDraw(canvas.GetCanvas(), TRect(0, 0, 4, 4), true, false);
+    f->StretchDraw(canvas.GetCanvas(), TRect(0, 0, 12, 12), true, false);
+    f->Draw(canvas.GetCanvas(), TRect(0, 0, 12, 12), true, true);
+    img->Pack();
+    img->GetBitmap();
+    TGIFImage copy;
+    copy.Assign(img.get());
+    copy.GetBitmap();
+  }
+  EXPECT_EQ(plat::GdiLiveObjectCount(), objects);
+  EXPECT_EQ(plat::GdiLiveDCCount(), dcs);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "gif/GIFImage.h"
 #include "gif/GIFInternal.h"
 #include "gif/GifTestUtil.h"
@@ -493,6 +496,123 @@ TEST(GifGiflib, FilesWeWriteLoadInGiflibUnchanged) {
       int err;
       DGifCloseFile(g, &err);
     }
+}
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+  Bytes b;
+  if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
+    unsigned char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) b.insert(b.end(), buf, buf + n);
+    std::fclose(fp);
+  }
+  return b;
+}
+
+// Loads a file a peer made, with giflib and with us, and compares.
+void CheckPeerFile(const std::string& path) {
+  SCOPED_TRACE(path);
+  Bytes file = ReadFile(path);
+  ASSERT_FALSE(file.empty());
+  ReadState st;
+  GifFileType* g = GiflibRead(file, st);
+  ASSERT_NE(g, nullptr);
+  TGIFImage img;
+  Load(img, file);
+  ExpectSameAsGiflib(img, g);
+  int err;
+  DGifCloseFile(g, &err);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+TEST(GifPeers, FilesFromImageMagickLoadAsGiflibReadsThem) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick (convert) is not installed";
+  std::string dir = ::testing::TempDir();
+  // One run of convert writes all four files.
+  const char* names[] = {"im_plasma.gif", "im_anim.gif", "im_interlaced.gif", "im_transparent.gif"};
+  std::string cmd = "MAGICK_THREAD_LIMIT=1 convert -seed 7 \\( -size 37x23 radial-gradient:yellow-purple -colors 64 -write " +
+                    dir + names[0] + " +delete \\) \\( -delay 10 -size 20x12 xc:red xc:blue gradient:green-yellow -loop 0 -write " +
+                    dir + names[1] + " -delete 0--1 \\) \\( -size 31x29 gradient:white-navy -colors 16 -interlace GIF -write " +
+                    dir + names[2] + " +delete \\) -size 30x30 xc:none -fill blue -draw \"circle 15,15 15,5\" " + dir +
+                    names[3] + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  for (const char* name : names) CheckPeerFile(dir + name);
+}
+
+TEST(GifPeers, FilesFromPilLoadAsGiflibReadsThem) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "PIL (python3-pil) is not installed";
+  std::string dir = ::testing::TempDir();
+  std::string script =
+      "from PIL import Image\n"
+      "import sys\n"
+      "d=sys.argv[1]\n"
+      "fr=[]\n"
+      "for i in range(3):\n"
+      "  f=Image.new('P',(19,13))\n"
+      "  f.putpalette([(k*37+i)%256 for k in range(48)]+[0]*720)\n"
+      "  f.putdata([(x*y+i)%16 for y in range(13) for x in range(19)])\n"
+      "  fr.append(f)\n"
+      "fr[0].save(d+'pil_anim.gif',save_all=True,append_images=fr[1:],loop=2,duration=70,transparency=5,comment=b'pil')\n"
+      "g=Image.linear_gradient('L').resize((40,30))\n"
+      "g.save(d+'pil_grey.gif')\n";
+  std::string scriptPath = dir + "velt_make_gifs.py";
+  std::FILE* fp = std::fopen(scriptPath.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  std::fputs(script.c_str(), fp);
+  std::fclose(fp);
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + scriptPath + " " + dir).c_str()), 0);
+  std::remove(scriptPath.c_str());
+  CheckPeerFile(dir + "pil_anim.gif");
+  CheckPeerFile(dir + "pil_grey.gif");
+}
+
+TEST(GifGiflib, BitmapShowsTheColoursGiflibDecodes) {
+  Picture p = Sample(256, true, true, 33, 21);
+  p.Frames[0].Transparent = 7;
+  Bytes file = GiflibWrite(p);
+  ReadState st;
+  GifFileType* g = GiflibRead(file, st);
+  ASSERT_NE(g, nullptr);
+  TGIFImage img;
+  Load(img, file);
+  TBitmap* b = img.GetBitmap();
+  ASSERT_NE(b, nullptr);
+  const SavedImage& si = g->SavedImages[0];
+  const ColorMapObject* cm = si.ImageDesc.ColorMap;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 33; ++x) {
+      GifColorType c = cm->Colors[si.RasterBits[y * 33 + x]];
+      ASSERT_EQ(b->PixelColor(x, y), plat::COLORREF(c.Red | (c.Green << 8) | (c.Blue << 16))) << x << "," << y;
+    }
+  int err;
+  DGifCloseFile(g, &err);
+}
+
+TEST(GifGiflib, OneAndTwoColourFramesUseCodeSizeTwo) {
+  for (int colors : {1, 2}) {
+    SCOPED_TRACE(colors);
+    TGIFImage img;
+    auto* f = new TGIFSubImage(&img);
+    for (int i = 0; i < colors; ++i) f->GetColorMap()->Add({BYTE(100 + i), 0, 0});
+    f->SetBoundsRect(TRect(0, 0, 5, 3));
+    if (colors == 2) f->SetPixel(4, 2, 1);
+    img.Add(f);
+    Bytes out = Save(img);
+    // Header, no global table, descriptor, a 2-entry local table, then the code size.
+    ASSERT_GT(out.size(), 13u + 10u + 6u);
+    EXPECT_EQ(out[13 + 10 + 6], 2);
+    ReadState st;
+    GifFileType* g = GiflibRead(out, st);
+    ASSERT_NE(g, nullptr);
+    ExpectSameAsGiflib(img, g);
+    int err;
+    DGifCloseFile(g, &err);
+  }
 }
 
 TEST(GifGiflib, LzwOutputNoLargerThanGiflibAndClearsAfterFullTable) {

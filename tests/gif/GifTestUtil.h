@@ -156,7 +156,18 @@ inline Bytes GiflibWrite(const Picture& p) {
       EGifGCBToSavedExtension(&gcb, g, int(i));
     }
   }
+  // EGifSpew closes the file but leaves the saved images to the caller.
+  SavedImage* images = g->SavedImages;
+  int count = g->ImageCount;
+  ColorMapObject* global = g->SColorMap;
   EXPECT_EQ(EGifSpew(g), GIF_OK);
+  GifFreeMapObject(global);
+  for (int i = 0; i < count; ++i) {
+    GifFreeMapObject(images[i].ImageDesc.ColorMap);
+    free(images[i].RasterBits);
+    GifFreeExtensions(&images[i].ExtensionBlockCount, &images[i].ExtensionBlocks);
+  }
+  free(images);
   return out;
 }
 

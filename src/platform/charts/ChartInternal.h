@@ -26,8 +26,12 @@ void Clipped(TCanvas* Canvas, const TRect& Rect, Paint&& paint) {
   DeleteObject(saved);
 }
 
+// Pixels far outside any chart are drawn at this distance instead: shapes
+// stay cheap to fill whatever values a series holds.
+constexpr double kPixelLimit = 8192;
+
 // A count or pixel from a double that may be huge or not a number.
-inline int SafeInt(double Value, double Limit = 1e8) {
+inline int SafeInt(double Value, double Limit = kPixelLimit) {
   if (!(Value == Value)) return 0;
   return static_cast<int>(std::clamp(Value, -Limit, Limit));
 }

@@ -78,7 +78,7 @@ void TChartGradient::Draw(TCanvas* Canvas, const TRect& Rect) const {
     case gdDiagonalDown: {
       // Strips across the diagonal: x + y (down) or x - y (up) constant.
       const bool down = FDirection == gdFromTopLeft || FDirection == gdDiagonalDown;
-      const int length = w + h, bands = std::min(length, kBands);
+      const int length = w + h, bands = std::min(length, kBands / 4);
       FillBand(Canvas, Rect, to);
       Canvas->GetPen()->SetStyle(psClear);
       chart_internal::Clipped(Canvas, Rect, [&] {
@@ -106,7 +106,7 @@ void TChartGradient::Draw(TCanvas* Canvas, const TRect& Rect) const {
     case gdFromCenter:
     case gdRadial: {
       // Rings from the edge (end colour) towards the centre (start colour).
-      const int rings = std::clamp(std::min(w, h) / 2, 1, kBands);
+      const int rings = std::clamp(std::min(w, h) / 2, 1, kBands / 4);
       FillBand(Canvas, Rect, to);
       Canvas->GetPen()->SetStyle(psClear);
       for (int i = 1; i < rings; ++i) {
@@ -158,6 +158,12 @@ TChartTitle::TChartTitle(TCustomAxisPanel* AChart, bool AIsFoot)
   Watch(FBrush.get());
   Watch(FFont.get());
   Watch(FFrame.get());
+}
+
+void TChartTitle::SetColor(TColor Value) {
+  const TBrushStyle style = FBrush->GetStyle();
+  FBrush->SetColor(Value);
+  FBrush->SetStyle(style);
 }
 
 void TChartTitle::SetText(const UnicodeString& Value) {
@@ -276,7 +282,8 @@ int TChartAxis::CalcPosValue(double Value) const {
   f = std::clamp(f, -1e4, 1e4);
   // Vertical axes start at their bottom pixel, so values grow upwards.
   const double span = IEndPos - IStartPos;
-  const double pos = std::clamp(FInverted ? IEndPos - f * span : IStartPos + f * span, -1e8, 1e8);
+  const double pos = std::clamp(FInverted ? IEndPos - f * span : IStartPos + f * span, -chart_internal::kPixelLimit,
+                                chart_internal::kPixelLimit);
   return static_cast<int>(std::lround(pos));
 }
 

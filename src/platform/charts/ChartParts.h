@@ -107,9 +107,9 @@ class TChartTitle : public TChartPart {
   TBrush* GetBrush() const { return FBrush.get(); }
   TFont* GetFont() const { return FFont.get(); }
   TChartPen* GetFrame() const { return FFrame.get(); }
-  // The title's brush colour.
+  // The title's brush colour; setting it keeps the brush style.
   TColor GetColor() const { return FBrush->GetColor(); }
-  void SetColor(TColor Value) { FBrush->SetColor(Value); }
+  void SetColor(TColor Value);
   // The lines as one text, separated by CR LF.
   const UnicodeString& GetText() const { return FText; }
   void SetText(const UnicodeString& Value);

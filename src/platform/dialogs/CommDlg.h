@@ -17,6 +17,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/system/UString.h"
+#include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
 
 namespace plat {

@@ -428,6 +428,37 @@ bool ReadSource(HDC src, HDC dst, TRect srcDev, SourceImage& img) {
   }
   return true;
 }
+
+// An unscaled SRCCOPY between two different raster surfaces of the same kind
+// (both monochrome or neither): rows copied straight, the pixels the blit
+// engine would give. False, with nothing done, when it does not apply.
+bool CopyUnscaled(HDC dst, POINT d, HDC src, POINT s, int w, int h) {
+  if (TargetIsMono(src) != TargetIsMono(dst)) return false;
+  cairo_surface_t* ss = TargetSurface(src);
+  cairo_surface_t* ds = TargetSurface(dst);
+  if (!ss || !ds || ss == ds) return false;
+  Raster sr = OpenRaster(ss), dr = OpenRaster(ds);
+  if (!sr.Ok() || !dr.Ok()) return false;
+  // The source pixels that exist, and where they land.
+  TRect sb = SurfaceBounds(src);
+  TRect have(std::max(s.X, sb.Left), std::max(s.Y, sb.Top),
+             std::min({ClampDevice((long long)s.X + w), sb.Right, sr.Width}),
+             std::min({ClampDevice((long long)s.Y + h), sb.Bottom, sr.Height}));
+  if (have.IsEmpty()) return true;
+  const long long ox = (long long)d.X - s.X, oy = (long long)d.Y - s.Y;
+  TRect landing(ClampDevice(have.Left + ox), ClampDevice(have.Top + oy), ClampDevice(have.Right + ox),
+                ClampDevice(have.Bottom + oy));
+  Region vis = Region::Combine(Region(landing), VisibleRegion(dst), Region::And);
+  vis.ForEachRectIn({0, 0, dr.Width, dr.Height}, [&](const TRect& rc) {
+    for (int y = rc.Top; y < rc.Bottom; ++y) {
+      const Pixel* from = sr.Row(int(y - oy)) + (rc.Left - ox);
+      Pixel* to = dr.Row(y) + rc.Left;
+      for (int i = 0, n = rc.Width(); i < n; ++i) to[i] = 0xFF000000u | (from[i] & 0xFFFFFF);
+    }
+  });
+  CloseRaster(dr);
+  return true;
+}
 }  // namespace
 
 }  // namespace plat::gdi
@@ -650,6 +681,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySr
   if (!RopUsesSource(code)) return Blit(dest, d.X, d.Y, w, h, nullptr, 0, 0, 1, 1, rop) ? TRUE_ : FALSE_;
   if (!IsLiveDC(src) || wSrc == 0 || hSrc == 0) return FALSE_;
   POINT s = ToDevice(src, xSrc, ySrc);
+  if (code == 0xCC && w > 0 && h > 0 && w == wSrc && h == hSrc && CopyUnscaled(dest, d, src, s, w, h)) return TRUE_;
   SourceImage img;
   TRect srcRect(s.X, s.Y, ClampDevice((long long)s.X + wSrc), ClampDevice((long long)s.Y + hSrc));
   if (!ReadSource(src, dest, srcRect, img)) return FALSE_;

@@ -108,6 +108,7 @@ TRect SurfaceBounds(HDC dc) {
 
 Region VisibleRegion(HDC dc) {
   Region r(SurfaceBounds(dc));
+  if (dc->System) r = Region::Combine(r, *dc->System, Region::And);
   if (dc->St.Clip) r = Region::Combine(r, *dc->St.Clip, Region::And);
   return r;
 }
@@ -637,6 +638,44 @@ BOOL RectVisible(HDC hdc, const RECT* rc) {
   (void)st;
   if (!rc) return FALSE_;
   return VisibleRegion(hdc).Intersects(ToDevice(hdc, Normalized(*rc))) ? TRUE_ : FALSE_;
+}
+
+void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects) {
+  std::lock_guard g(Lock());
+  if (!IsLiveDC(hdc)) return;
+  Region r;
+  for (const TRect& rc : rects) r = Region::Combine(r, Region(rc), Region::Or);
+  hdc->System = std::move(r);
+}
+
+DCSaver::DCSaver(HDC dc) : FDC(dc) {
+  std::lock_guard g(Lock());
+  if (!IsLiveDC(dc)) return;
+  if (dc->St.Clip) {
+    auto* clip = new RegionObj;
+    clip->Rgn = *dc->St.Clip;
+    Register(clip);
+    FClip = clip;
+  }
+  HGDIOBJ objs[3] = {dc->St.Pen, dc->St.Brush, dc->St.Font};
+  for (int i = 0; i < 3; ++i) {
+    FObjects[i] = objs[i];
+    AddRef(objs[i]);  // kept alive, as a saved state keeps them
+  }
+}
+
+DCSaver::~DCSaver() {
+  std::lock_guard g(Lock());
+  if (IsLiveDC(FDC)) {
+    if (FClip)
+      FDC->St.Clip = AsRegion(FClip)->Rgn;
+    else
+      FDC->St.Clip.reset();
+    for (HGDIOBJ h : FObjects)
+      if (h && !h->FDeletePending) SelectObject(FDC, h);
+  }
+  for (HGDIOBJ h : FObjects) Release(h);
+  if (FClip) DeleteObject(FClip);
 }
 
 BOOL GdiFlush() {

@@ -90,6 +90,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return TRUE_;
   }
   if (PaintSolidAxisLine(hdc, st.Pen, a, b, st.DashPhase)) return TRUE_;
+  if (PaintSolidAxisGeometricLine(hdc, st.Pen, a, b)) return TRUE_;
   Stroke s = StrokePolyline(hdc, st.Pen, {a, b}, false, &st.DashPhase);
   PaintStroke(hdc, st.Pen, s);
   return TRUE_;

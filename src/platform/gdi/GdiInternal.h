@@ -173,6 +173,7 @@ struct HDC__ {
   GdiDeviceInfo Info;
   bool Display = false;
   gdi::BitmapObj* OwnBitmap = nullptr;  // CreateImageDC
+  std::optional<gdi::Region> System;     // device coordinates; see GdiSetSystemRegion
   bool PathOpen = false;
   bool PathDone = false;
   std::vector<gdi::PathFigure> Path;
@@ -318,6 +319,10 @@ void PaintStroke(HDC dc, const PenObj* pen, const Stroke& s);
 // into the pixels, carrying `phase` as StrokePolyline does. False, with
 // nothing done, when the line or DC needs the general stroke.
 bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase);
+// The same for a solid geometric pen with flat or square ends (the grid's
+// frame sides): one rectangle, pixel for pixel what the general stroke gives.
+// False when the line is not such a line.
+bool PaintSolidAxisGeometricLine(HDC dc, const PenObj* pen, POINT a, POINT b);
 int PenWidth(const PenObj* pen);  // in pixels, at least 1
 Pixel PenColor(HDC dc, const PenObj* pen);
 

@@ -161,8 +161,9 @@ void PaintVisibleRect(HDC dc, const TRect& vis, const PaintSource& src, int rop2
 
 bool VisibleRect(HDC dc, TRect& out) {
   TRect b = SurfaceBounds(dc);
-  if (dc->St.Clip) {
-    const Region& clip = *dc->St.Clip;
+  for (const std::optional<Region>* limit : {&dc->System, &dc->St.Clip}) {
+    if (!*limit) continue;
+    const Region& clip = **limit;
     if (!clip.IsEmpty() && !clip.IsRect()) return false;
     b = clip.IsEmpty() ? TRect() : IntersectRects(b, clip.Box());
   }
@@ -529,6 +530,31 @@ bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase)
   }
   PaintVisibleRect(dc, IntersectRects(px, vis), SolidSource(dc, pen->IsDcPen ? dc->St.DcPenColor : pen->Color),
                    R2_COPYPEN);
+  return true;
+}
+
+bool PaintSolidAxisGeometricLine(HDC dc, const PenObj* pen, POINT a, POINT b) {
+  if (!pen || pen->DashStyle() != PS_SOLID || (a.X != b.X && a.Y != b.Y)) return false;
+  const int w = PenWidth(pen);
+  if (!pen->Geometric() || (w <= 1 && !pen->Extended)) return false;
+  const DWORD cap = pen->Style & PS_ENDCAP_MASK;
+  if (cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return false;
+  constexpr int kLimit = 1 << 16;  // well inside the rasteriser's range
+  for (POINT p : {a, b})
+    if (p.X <= -kLimit || p.X >= kLimit || p.Y <= -kLimit || p.Y >= kLimit) return false;
+  if (a.X == b.X && a.Y == b.Y && cap == PS_ENDCAP_FLAT) return true;  // nothing to cover
+  // The stroke is one rectangle around the pixel centres, lengthened by half
+  // the width at square ends; it takes the pixels whose centres fall inside,
+  // as the polygon rasteriser does (left and top edges in, right and bottom out).
+  const double h = w / 2.0, ext = cap == PS_ENDCAP_SQUARE ? h : 0;
+  const bool horizontal = a.Y == b.Y;
+  const double lo = (horizontal ? std::min(a.X, b.X) : std::min(a.Y, b.Y)) + 0.5 - ext;
+  const double hi = (horizontal ? std::max(a.X, b.X) : std::max(a.Y, b.Y)) + 0.5 + ext;
+  const double mid = (horizontal ? a.Y : a.X) + 0.5;
+  auto px = [](double v) { return int(std::ceil(v - 0.5)); };
+  TRect r = horizontal ? TRect(px(lo), px(mid - h), px(hi), px(mid + h)) : TRect(px(mid - h), px(lo), px(mid + h), px(hi));
+  if (!r.IsEmpty())
+    PaintRegion(dc, Region(r), SolidSource(dc, pen->IsDcPen ? dc->St.DcPenColor : pen->Color), dc->St.Rop2);
   return true;
 }
 

@@ -854,7 +854,11 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   if (!(format & DT_NOCLIP)) clip = Region::Combine(clip, Region(Normalized(ToDevice(hdc, box))), Region::And);
   int top = y;
   const bool mono = TargetIsMono(hdc);
+  // As a multi-line edit control: a line after the first that would show
+  // only in part is not drawn, nor anything below it.
+  const bool wholeLinesOnly = (format & DT_EDITCONTROL) && !(format & DT_NOCLIP) && !single;
   for (auto& o : out) {
+    if (wholeLinesOnly && y > top && (long long)y + lineHeight > box.Bottom) break;
     int x = box.Left;
     if (format & DT_CENTER) x = ClampDevice(box.Left + ((long long)boxWidth - o.Width) / 2);
     else if (format & DT_RIGHT) x = box.Right - o.Width;

@@ -87,6 +87,48 @@ constexpr std::array<std::string_view, 32> kCross{
     "................................",
 };
 
+// The drop-down button's arrow (5 x 3); its bottom-left pixel is the
+// transparent colour.
+constexpr std::array<std::string_view, 3> kDown{
+    "#####",
+    ".###.",
+    "..#..",
+};
+
+// The colour button's paint bucket (15 x 13), pouring to the right; its
+// top-left pixel is the transparent colour.
+constexpr std::array<std::string_view, 13> kBrush{
+    "...............",
+    "......#........",
+    ".....#+#.......",
+    "....#+++#......",
+    "...#+++++#.....",
+    "..#+++++++#....",
+    ".#+++++++++#...",
+    "..#+++++++#.#..",
+    "...#+++++#..##.",
+    "....#+++#...##.",
+    ".....#+#....##.",
+    "......#......#.",
+    "...............",
+};
+
+// The mark of outline (TrueType) fonts in font lists: two overlapping T's.
+constexpr std::array<std::string_view, 12> kTrueType{
+    "+++++++.......",
+    "+..+..+.......",
+    "...+..........",
+    "...+.#######..",
+    "...+.#..#..#..",
+    "...+....#.....",
+    "..+++...#.....",
+    "........#.....",
+    "........#.....",
+    ".......###....",
+    "..............",
+    "..............",
+};
+
 constexpr std::array<TArtColor, 3> kCursorColors{{
     {'.', 0x000000, true},
     {'#', 0x000000},
@@ -107,6 +149,9 @@ void AddLibraryResources(const std::function<void(const UnicodeString&, std::fun
   addBitmap(u"DownArrow", Glyph(kDownArrow));
   addBitmap(u"SortUp", Glyph(kSortUp));
   addBitmap(u"SortDown", Glyph(kSortDown));
+  addBitmap(u"Down", Glyph(kDown));
+  addBitmap(u"Brush", Glyph(kBrush));
+  addBitmap(u"TRUETYPE", Glyph(kTrueType));
   addCursor(u"CROSS", TCursorResource{ImageFromArt(kCross, kCursorColors, 32), 15, 15, kShapeCross});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The rich edit control's messages, notifications, flags and records, with
 // the values and layouts the window system gives them, so code written
-// against the system control reads the same. The engine behind them is
+// against the system control reads the same. The messages, styles and
+// notifications it shares with the plain edit control are in
+// stdctrls/ControlMessages.h. The engine behind them is
 // RichDocument (text and formats), RichStream (RTF and plain text) and
 // RichLayout (layout, painting, format range).
 
@@ -9,24 +11,14 @@
 #include <cstdint>
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/dialogs/CommDlg.h"  // FR_ flags and NMHDR
+#include "platform/stdctrls/ControlMessages.h"
 
 namespace plat {
 
 using LCID = DWORD;
 using DWORD_PTR = std::uintptr_t;
 using LPBYTE = BYTE*;
-
-// ---- edit control messages shared with the plain edit ----------------------------
-enum : UINT {
-  EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3,
-  EM_SETRECTNP = 0x00B4, EM_SCROLL = 0x00B5, EM_LINESCROLL = 0x00B6, EM_SCROLLCARET = 0x00B7,
-  EM_GETMODIFY = 0x00B8, EM_SETMODIFY = 0x00B9, EM_GETLINECOUNT = 0x00BA, EM_LINEINDEX = 0x00BB,
-  EM_LINELENGTH = 0x00C1, EM_REPLACESEL = 0x00C2, EM_GETLINE = 0x00C4, EM_LIMITTEXT = 0x00C5,
-  EM_CANUNDO = 0x00C6, EM_UNDO = 0x00C7, EM_LINEFROMCHAR = 0x00C9, EM_EMPTYUNDOBUFFER = 0x00CD,
-  EM_GETFIRSTVISIBLELINE = 0x00CE, EM_SETREADONLY = 0x00CF, EM_SETMARGINS = 0x00D3,
-  EM_GETMARGINS = 0x00D4, EM_GETLIMITTEXT = 0x00D5, EM_POSFROMCHAR = 0x00D6, EM_CHARFROMPOS = 0x00D7
-};
-enum : UINT { EC_LEFTMARGIN = 1, EC_RIGHTMARGIN = 2, EC_USEFONTINFO = 0xFFFF };
 
 // ---- rich edit messages (WM_USER + n) --------------------------------------------
 enum : UINT {
@@ -51,8 +43,7 @@ enum : UINT {
 
 // ---- notifications --------------------------------------------------------------
 enum : UINT {
-  EN_CHANGE = 0x0300, EN_UPDATE = 0x0400, EN_HSCROLL = 0x0601, EN_VSCROLL = 0x0602,
-  EN_MAXTEXT = 0x0501, EN_MSGFILTER = 0x0700, EN_REQUESTRESIZE = 0x0701, EN_SELCHANGE = 0x0702,
+  EN_MSGFILTER = 0x0700, EN_REQUESTRESIZE = 0x0701, EN_SELCHANGE = 0x0702,
   EN_DROPFILES = 0x0703, EN_PROTECTED = 0x0704, EN_CORRECTTEXT = 0x0705, EN_STOPNOUNDO = 0x0706,
   EN_IMECHANGE = 0x0707, EN_SAVECLIPBOARD = 0x0708, EN_OLEOPFAILED = 0x0709, EN_LINK = 0x070B
 };
@@ -63,11 +54,7 @@ enum : DWORD {
 };
 
 // ---- window styles of the control ----------------------------------------------------
-enum : DWORD {
-  ES_MULTILINE = 0x0004, ES_AUTOVSCROLL = 0x0040, ES_AUTOHSCROLL = 0x0080, ES_NOHIDESEL = 0x0100,
-  ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000, ES_DISABLENOSCROLL = 0x2000, ES_SAVESEL = 0x8000,
-  ES_SELECTIONBAR = 0x01000000
-};
+enum : DWORD { ES_DISABLENOSCROLL = 0x2000, ES_SAVESEL = 0x8000, ES_SELECTIONBAR = 0x01000000 };
 
 // ---- character formats --------------------------------------------------------------
 enum : DWORD {
@@ -219,7 +206,6 @@ struct FINDTEXTEXW {
   LPCWSTR lpstrText = nullptr;
   CHARRANGE chrgText;
 };
-enum : UINT { FR_DOWN = 0x1, FR_WHOLEWORD = 0x2, FR_MATCHCASE = 0x4 };
 enum : int {
   WB_LEFT = 0, WB_RIGHT = 1, WB_ISDELIMITER = 2, WB_CLASSIFY = 3, WB_MOVEWORDLEFT = 4,
   WB_MOVEWORDRIGHT = 5, WB_LEFTBREAK = 6, WB_RIGHTBREAK = 7
@@ -279,5 +265,43 @@ enum : UINT { TM_PLAINTEXT = 1, TM_RICHTEXT = 2, TM_SINGLELEVELUNDO = 4, TM_MULT
 enum : UINT { SEL_EMPTY = 0, SEL_TEXT = 1, SEL_OBJECT = 2, SEL_MULTICHAR = 4, SEL_MULTIOBJECT = 8 };
 enum : UINT { UID_UNKNOWN = 0, UID_TYPING = 1, UID_DELETE = 2, UID_DRAGDROP = 3, UID_CUT = 4, UID_PASTE = 5 };
 enum : DWORD { IMF_AUTOKEYBOARD = 1, IMF_AUTOFONT = 2, IMF_IMECANCELCOMPLETE = 4, IMF_IMEALWAYSSENDNOTIFY = 8 };
+
+// ---- notification records (WM_NOTIFY) -------------------------------------------
+struct SELCHANGE {
+  NMHDR nmhdr;
+  CHARRANGE chrg;
+  WORD seltyp = 0;
+};
+struct REQRESIZE {
+  NMHDR nmhdr;
+  RECT rc;
+};
+struct ENPROTECTED {
+  NMHDR nmhdr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  CHARRANGE chrg;
+};
+struct ENSAVECLIPBOARD {
+  NMHDR nmhdr;
+  LONG cObjectCount = 0;
+  LONG cch = 0;
+};
+struct ENLINK {
+  NMHDR nmhdr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  CHARRANGE chrg;
+};
+
+// The clipboard formats of rich text.
+constexpr const char16_t* CF_RTF_NAME = u"Rich Text Format";
+constexpr const char16_t* CF_RTFNOOBJS_NAME = u"Rich Text Format Without Objects";
+
+// Registers the window classes "RichEdit20W" and "RICHEDIT" (done on the
+// first class look-up; may be called again without effect).
+void RegisterRichEditClasses();
 
 }  // namespace plat

@@ -383,7 +383,7 @@ std::string WritePlainText(const RichDocument& doc, int start, int end, bool uni
   return UnicodeToAnsi(t, codePage);
 }
 
-void RichEditSetStreamChunkSize(int size) { gChunkSize.store(std::max(size, 1)); }
+void RichEditSetStreamChunkSize(int size) { gChunkSize.store(std::max(size, 2)); }
 int RichEditGetStreamChunkSize() { return gChunkSize.load(); }
 
 LRESULT RichStreamIn(RichDocument& doc, int selStart, int selEnd, UINT format, int codePage,
@@ -414,6 +414,9 @@ LRESULT RichStreamIn(RichDocument& doc, int selStart, int selEnd, UINT format, i
       es.dwError = DWORD(-16);  // not RTF that can be read
       return 0;
     }
+  } else if (kind == SF_TEXT && !(format & SF_UNICODE) && data.compare(0, 5, "{\\rtf") == 0 &&
+             ReadRtf(data, frag, base, true)) {
+    // Text that is rich text reads as rich text.
   } else if (kind == SF_TEXT) {
     int cp = (format & SF_USECODEPAGE) ? codePage : GetSystemCodePage();
     frag = ReadPlainText(data, (format & SF_UNICODE) != 0 || cp == int(CP_UNICODE), cp, base);

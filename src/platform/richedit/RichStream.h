@@ -40,7 +40,8 @@ RichDocument ReadPlainText(std::string_view data, bool unicode, int codePage, co
 std::string WritePlainText(const RichDocument& doc, int start, int end, bool unicode, int codePage);
 
 // The size of the chunks EM_STREAMIN asks for and EM_STREAMOUT hands out
-// (4096 by default; tests set small ones). Values below 1 give 1.
+// (4096 by default; tests set small ones). Values below 2 give 2, so that
+// a chunk always has room for a CR LF pair.
 void RichEditSetStreamChunkSize(int size);
 int RichEditGetStreamChunkSize();
 

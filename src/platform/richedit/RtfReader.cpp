@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/richedit/RichStream.h"
 #include "platform/system/AnsiStrings.h"
@@ -535,7 +537,7 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
     FSkip = FCur.Uc;
     return true;
   }
-  static const char* const kDestinations[] = {
+  static const std::unordered_set<std::string_view> kDestinations = {
       "fonttbl", "colortbl", "stylesheet", "info", "field", "fldinst", "fldrslt", "pict", "pn", "pntxta", "pntxtb",
       "pntext", "listtext", "header", "footer", "headerl", "headerr", "headerf", "footerl", "footerr", "footerf",
       "footnote", "shppict", "nonshppict", "object", "result", "listtable", "listoverridetable", "revtbl",
@@ -543,8 +545,7 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
       "pgdsctbl", "mmathPr", "shpinst", "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "txe", "xe",
       "tc", "objdata", "objclass", "objname", "userprops", "docvar", "template", "filetbl", "listpicture"};
   // A destination word counts only at the start of its group.
-  for (const char* d : kDestinations)
-    if (w == d) return groupStart ? Destination(w, hasParam, p) : true;
+  if (kDestinations.count(w)) return groupStart ? Destination(w, hasParam, p) : true;
   if (ignorable) {
     FlushText();
     FCur.D = Dest::Skip;
@@ -617,13 +618,12 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
   }
   if (w == "cell") return FCur.D == Dest::Text ? (ParaEnd(PFE_TABLECELLEND, true), true) : true;
   if (w == "row") return FCur.D == Dest::Text ? (ParaEnd(kParaTableBits, true), true) : true;
-  static const std::pair<const char*, char16_t> kChars[] = {
+  static const std::unordered_map<std::string_view, char16_t> kChars = {
       {"tab", u'\t'},         {"line", 0x0B},          {"emdash", 0x2014},    {"endash", 0x2013},
       {"bullet", 0x2022},     {"lquote", 0x2018},      {"rquote", 0x2019},    {"ldblquote", 0x201C},
       {"rdblquote", 0x201D},  {"emspace", 0x2003},     {"enspace", 0x2002},   {"qmspace", 0x2005},
       {"zwj", 0x200D},        {"zwnj", 0x200C},        {"ltrmark", 0x200E},   {"rtlmark", 0x200F}};
-  for (const auto& [name, ch] : kChars)
-    if (w == name) return TextChar(ch), true;
+  if (auto it = kChars.find(w); it != kChars.end()) return TextChar(it->second), true;
   FlushText();
   if (CharProperty(w, hasParam, p)) return true;
   if (ParaProperty(w, hasParam, p)) return true;

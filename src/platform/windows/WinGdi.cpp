@@ -77,6 +77,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   cairo_paint(cr);
   cairo_destroy(cr);
   HDC dc = CreateSurfaceDC(temp);
+  // Painting keeps to the update region, and the DC tells so: GetClipBox and
+  // RectVisible answer it, while the program's clip region stays empty.
+  GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
   st.temp = temp;
   st.dc = dc;

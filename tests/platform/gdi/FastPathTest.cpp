@@ -126,6 +126,93 @@ TEST(FastPaths, XorLinesAndOtherModesKeepTheirRasterOperation) {
   DeleteObject(pen);
 }
 
+TEST(FastPaths, GeometricAxisLinesMatchTheRegionStroke) {
+  const Line lines[] = {
+      {{4, 6}, {30, 6}},   {{30, 9}, {4, 9}},   {{12, 2}, {12, 38}}, {{20, 38}, {20, 2}},
+      {{-50, 12}, {90, 12}}, {{7, -9}, {7, 3}}, {{9, 14}, {9, 14}},  {{0, 39}, {39, 39}},
+  };
+  const RECT clips[] = {{0, 0, 0, 0}, {5, 4, 27, 33}, {50, 50, 60, 60}};
+  const POINT hole{10, 6};
+  const DWORD caps[] = {PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_MASKPEN};
+  for (DWORD cap : caps)
+    for (int width : {1, 2, 3, 4, 7})
+      for (std::size_t c = 0; c < std::size(clips) * 2; ++c)
+        for (int rop : rops) {
+          const bool complex = c >= std::size(clips);
+          const RECT clip = clips[c % std::size(clips)];
+          SCOPED_TRACE(testing::Message() << "cap " << cap << " width " << width << " clip " << c << " rop " << rop);
+          ImageDC fast(40, 40, kBlue), ref(40, 40, kBlue);
+          LOGBRUSH lb{BS_SOLID, kRed, 0};
+          HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | cap | PS_JOIN_MITER, DWORD(width), &lb, 0, nullptr);
+          ASSERT_NE(pen, nullptr);
+          for (HDC dc : {fast.dc(), ref.dc()}) {
+            if (c % std::size(clips) > 0 || complex) ClipTo(dc, complex ? RECT{0, 0, 40, 40} : clip, complex ? &hole : nullptr);
+            SetViewportOrgEx(dc, width % 2, -(width % 3), nullptr);
+            SetROP2(dc, rop);
+            SelectObject(dc, pen);
+          }
+          for (const Line& l : lines) {
+            MoveToEx(fast, l.A.X, l.A.Y, nullptr);
+            LineTo(fast, l.B.X, l.B.Y);
+            const POINT pts[2] = {l.A, l.B};
+            Polyline(ref, pts, 2);  // always the general stroke
+          }
+          for (HDC dc : {fast.dc(), ref.dc()}) SelectObject(dc, GetStockObject(BLACK_PEN));
+          DeleteObject(pen);
+          EXPECT_EQ(Differences(fast, ref), 0);
+        }
+  // Square ends reach half the width beyond both end points.
+  ImageDC dc(40, 40);
+  LOGBRUSH lb{BS_SOLID, kRed, 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, 3, &lb, 0, nullptr);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 20, 10);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  EXPECT_EQ(dc.InkBox(kWhite), RECT(9, 9, 22, 12));
+}
+
+TEST(FastPaths, UnscaledCopiesMatchTheBlitEngine) {
+  // The reference copies through the general engine: mirrored on both sides,
+  // which maps every pixel where the plain copy does.
+  struct Case {
+    const char* what;
+    int x, y, w, h, sx, sy;
+  } cases[] = {
+      {"inside", 3, 4, 20, 15, 2, 1},
+      {"source partly outside its bitmap", 0, 0, 30, 30, -5, 12},
+      {"landing partly outside the destination", 25, -4, 20, 20, 0, 0},
+      {"all of it", 0, 0, 40, 40, 0, 0},
+      {"nothing of the source", 2, 2, 10, 10, 50, 50},
+  };
+  const RECT clips[] = {{0, 0, 0, 0}, {5, 6, 30, 28}};
+  const POINT hole{10, 10};
+  for (const Case& c : cases)
+    for (int clip = 0; clip < 3; ++clip)
+      for (int origin = 0; origin < 2; ++origin) {
+        SCOPED_TRACE(testing::Message() << c.what << " clip " << clip << " origin " << origin);
+        ImageDC src(32, 36, kRed);
+        for (int i = 0; i < 32; ++i) SetPixelV(src, i, i, RGB(i * 8, 255 - i * 4, i));
+        ImageDC fast(40, 40, kBlue), ref(40, 40, kBlue);
+        for (HDC dc : {fast.dc(), ref.dc()}) {
+          if (clip) ClipTo(dc, clip == 1 ? clips[1] : RECT{0, 0, 40, 40}, clip == 2 ? &hole : nullptr);
+          if (origin) SetViewportOrgEx(dc, 2, -3, nullptr);
+        }
+        if (origin) SetViewportOrgEx(src, -1, 2, nullptr);
+        EXPECT_TRUE(BitBlt(fast, c.x, c.y, c.w, c.h, src, c.sx, c.sy, SRCCOPY));
+        EXPECT_TRUE(StretchBlt(ref, c.x + c.w, c.y + c.h, -c.w, -c.h, src, c.sx + c.w, c.sy + c.h, -c.w, -c.h, SRCCOPY));
+        EXPECT_EQ(Differences(fast, ref), 0);
+      }
+  // Within one bitmap the copy may overlap itself.
+  ImageDC dc(20, 20, kWhite);
+  for (int i = 0; i < 20; ++i) SetPixelV(dc, i, 5, RGB(i, 0, 0));
+  EXPECT_TRUE(BitBlt(dc, 3, 5, 15, 1, dc, 0, 5, SRCCOPY));
+  EXPECT_EQ(dc.At(3, 5), RGB(0, 0, 0));
+  EXPECT_EQ(dc.At(17, 5), RGB(14, 0, 0));
+}
+
 TEST(FastPaths, FillRectMatchesTheRegionPath) {
   const RECT rects[] = {{2, 3, 20, 15}, {-5, -5, 8, 40}, {30, 25, 60, 60}, {15, 15, 10, 10}, {0, 0, 40, 1}};
   const RECT clip = {4, 2, 35, 30};

@@ -207,6 +207,33 @@ TEST(DrawText, MeasuringAndDrawingWrapAlike) {
   }
 }
 
+TEST(DrawText, EditControlDrawsNoPartialLastLine) {
+  const std::u16string s = u"first\r\nsecond\r\nthird";
+  struct Case {
+    const char* what;
+    UINT flags;
+    int boxLines2;  // box height in half lines
+    int inkLines;
+  } cases[] = {
+      {"edit control: the half line stays blank", DT_EDITCONTROL, 3, 1},
+      {"edit control: whole lines all show", DT_EDITCONTROL, 4, 2},
+      {"edit control: a first line in part still shows", DT_EDITCONTROL, 1, 1},
+      {"plain: the half line shows cut", 0, 3, 2},
+      {"no clip: everything shows", DT_EDITCONTROL | DT_NOCLIP, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageDC dc(200, 200);
+    Font f(dc, -14, u"Arial");
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
+    RECT rc(0, 0, 200, c.boxLines2 * tm.tmHeight / 2);
+    DrawTextW(dc, s.c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX | c.flags);
+    EXPECT_EQ(InkLines(dc, {0, 0, 200, 200}), c.inkLines);
+  }
+}
+
 TEST(DrawText, NarrowerNeverGivesSmallerHeight) {
   ImageDC dc(10, 10);
   Font f(dc, -13, u"Tahoma");

@@ -879,4 +879,55 @@ TEST_F(WinApiTest, DefaultCursorIsTheArrowOverBordersAndBars) {
   EXPECT_EQ(GetCursorShape(GetCursor()), IDC_WAIT);
 }
 
+TEST_F(WinApiTest, APaintDCIsClippedToTheUpdateRegionAsItsSystemRegion) {
+  HWND h = Make(nullptr, TRect(0, 0, 100, 100));
+  Pump();
+  struct Seen {
+    TRect box, boxAfterClip, boxRestored, logicalBox;
+    int clipRgn = -2, clipRgnAfter = -2, complexity = 0;
+    bool inside = false, outside = true;
+  } seen;
+  onMsg = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    seen.complexity = GetClipBox(dc, &seen.box);
+    seen.clipRgn = GetClipRgn(dc, probe);
+    TRect in(15, 15, 16, 16), out(50, 50, 60, 60);
+    seen.inside = RectVisible(dc, &in) != 0;
+    seen.outside = RectVisible(dc, &out) != 0;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, 15, 100);
+    GetClipBox(dc, &seen.boxAfterClip);
+    seen.clipRgnAfter = GetClipRgn(dc, probe);
+    RestoreDC(dc, saved);
+    GetClipBox(dc, &seen.boxRestored);
+    SetWindowOrgEx(dc, 10, 0, nullptr);
+    GetClipBox(dc, &seen.logicalBox);
+    DeleteObject(probe);
+    EndPaint(w, &ps);
+    r = 0;
+    return true;
+  };
+  TRect strip(10, 10, 20, 90), corner(80, 80, 90, 90);
+  InvalidateRect(h, &strip, FALSE_);
+  UpdateWindow(h);
+  EXPECT_EQ(seen.box, strip);
+  EXPECT_EQ(seen.complexity, SIMPLEREGION);
+  EXPECT_EQ(seen.clipRgn, 0) << "the program chose no clip region";
+  EXPECT_TRUE(seen.inside);
+  EXPECT_FALSE(seen.outside);
+  EXPECT_EQ(seen.boxAfterClip, TRect(10, 10, 15, 90));
+  EXPECT_EQ(seen.clipRgnAfter, 1);
+  EXPECT_EQ(seen.boxRestored, strip) << "RestoreDC keeps the system region";
+  EXPECT_EQ(seen.logicalBox, TRect(20, 10, 30, 90));
+  InvalidateRect(h, &strip, FALSE_);
+  InvalidateRect(h, &corner, FALSE_);
+  UpdateWindow(h);
+  EXPECT_EQ(seen.box, TRect(10, 10, 90, 90));
+  EXPECT_EQ(seen.complexity, COMPLEXREGION);
+  EXPECT_FALSE(seen.outside);
+}
+
 }  // namespace

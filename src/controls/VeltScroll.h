@@ -1,0 +1,3 @@
+#pragma once
+// The skinned scroll-bar unit.
+#include "controls/WScroll.h"

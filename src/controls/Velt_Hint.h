@@ -1,0 +1,3 @@
+#pragma once
+// The balloon hint unit.
+#include "controls/ZodiHint.h"

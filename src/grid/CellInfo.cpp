@@ -1,0 +1,330 @@
+// The cell object: life cycle, record, neighbours, rectangles, whole-cell
+// copy, the test against a bare cell, typed values and own objects.
+
+#include "grid/CellInfo.h"
+
+#include "foundation/GridRoutines.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/DateUtils.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+TCellInfo::TCellInfo(TCustomVeltGrid* AGrid, int ARow, int ACol) : FOwner(AGrid), FRow(ARow), FCol(ACol) {}
+
+TCellInfo::~TCellInfo() {
+  if (!FOwner->GetDestroying()) {
+    FOwner->DeleteMergeCell(this);
+    FOwner->DeleteFormulaCell(this);
+    FOwner->DeleteFormulaCellList(FRow, FCol, FText, false);
+  }
+  if (FData && !FData->FName.empty() && FOwner->GetNameList())
+    FOwner->GetNameList()->Delete(plat::AnsiUpperCase(FData->FName));
+  FData.reset();
+  if (FFont) FFont->OnChange = nullptr;
+  if (FItems) FItems->OnChange = nullptr;
+  if (FGraphic) FGraphic->OnChange = nullptr;
+  if (FCellAdapter) FCellAdapter->DetachCell();
+}
+
+const TVeltColumn& TCellInfo::Column() const {
+  if (TVeltColumn* C = FOwner->Columns(FCol)) return *C;
+  static const TVeltColumn Detached(nullptr);
+  return Detached;
+}
+
+// ---- Record ----
+
+void TCellInfo::CheckNil() {
+  if (FData) return;
+  FData = std::make_unique<TCellRec>();
+  SetDefault();
+}
+
+void TCellInfo::SetDefault() {
+  const TVeltColumn& C = Column();
+  TCellRec& R = *FData;
+  R = TCellRec{};
+  for (auto B : {TCellRec::bBottomLine, TCellRec::bLeftLine, TCellRec::bTopLine, TCellRec::bRightLine,
+                 TCellRec::bNeedDraw})
+    R.SetBool(B, true);
+  R.SetBool(TCellRec::bVerticalText, C.GetVerticalText());
+  R.SetBool(TCellRec::bFixCell, C.GetFixCell());
+  R.SetBool(TCellRec::bReadOnly, C.GetReadOnly());
+  R.SetBool(TCellRec::bThousandSeparators, C.GetThousandSeparators());
+  R.SetBool(TCellRec::bDirectInput, C.GetDirectInput());
+  R.SetBool(TCellRec::bTileGraphic, C.GetTileGraphic());
+  R.SetBool(TCellRec::bStretch, C.GetStretch());
+  R.SetBool(TCellRec::bStretchFine, C.GetStretchFine());
+  R.SetBool(TCellRec::bTransparent, C.GetTransparent());
+  R.SetBool(TCellRec::bAutoHeight, C.GetAutoHeight());
+  R.SetBool(TCellRec::bWordWrap, C.GetWordWrap());
+  R.SetHorAlignment(FOwner->GetDefaultAlignment(FRow, FCol));
+  R.SetVerAlignment(C.GetVerAlignment());
+  R.SetGraphicHorAlign(C.GetGraphicHorAlign());
+  R.SetGraphicVerAlign(C.GetGraphicVerAlign());
+  R.SetValueType(C.GetValueType());
+  // The same rule as a cell without record reads, so the first style write
+  // does not change the cell's type (check values that differ mean a
+  // check box). TODO(db): bound fields decide first once they exist.
+  R.SetCellType(FOwner->GetDefaultCellType(FRow, FCol));
+  R.SetBiasStyle(C.GetBiasStyle());
+  R.SetBrushStyle(C.GetBrushStyle());
+  R.SetBiasDirection(C.GetBiasDirection());
+  R.SetTrimZero(C.GetTrimZero());
+  R.SetShrinkToFit(C.GetShrinkToFit());
+  R.SetPrintable(C.GetPrintable());
+  R.SetPrintCurrencyLine(C.GetPrintCurrencyLine());
+  R.SetShowCurrencyLine(C.GetShowCurrencyLine());
+  // The cell keeps its column's letter case.
+  R.SetCharCase(C.GetCharCase());
+  R.FBackColor = C.GetBackColor();
+  R.FBiasColor = C.GetBiasColor();
+  R.FRows = R.FCols = 1;
+  R.FMergeCol = R.FMergeRow = -1;
+  R.FMask = C.GetMask();
+  R.SetTopFrameWidth(1);
+  R.SetDigits(C.GetDigits());
+  R.SetBiasWidth(C.GetBiasWidth());
+  R.FMaxLength = static_cast<std::uint32_t>(C.GetMaxLength());
+  R.SetPasswordChar(C.GetPasswordChar());
+  R.SetLeftFrameWidth(1);
+  R.SetBottomFrameWidth(1);
+  R.SetRightFrameWidth(1);
+  R.FTransparentColor = C.GetTransparentColor();
+  R.FComboItemHeight = static_cast<std::uint16_t>(C.GetComboItemHeight());
+  R.SetTextLMargin(C.GetTextLMargin()), R.SetTextTMargin(C.GetTextTMargin());
+  R.SetTextRMargin(C.GetTextRMargin()), R.SetTextBMargin(C.GetTextBMargin());
+  R.SetGraphicLMargin(C.GetGraphicLMargin()), R.SetGraphicTMargin(C.GetGraphicTMargin());
+  R.SetGraphicRMargin(C.GetGraphicRMargin()), R.SetGraphicBMargin(C.GetGraphicBMargin());
+  R.FImageIndex = C.GetImageIndex();
+  R.FCursor = C.GetCursor();
+  R.FHint = C.GetHint();
+  R.FItemIndex = -1;
+  R.FIncrement = C.GetIncrement();
+  R.FFormulaValue = plat::Variant(0);
+  R.FValueChecked = C.GetValueChecked();
+  R.FValueUnChecked = C.GetValueUnChecked();
+  R.FTag = C.GetTag();
+  R.FFontAngle = C.GetFontAngle();
+  R.FVerticalTextSpace = C.GetVerticalTextSpace();
+  R.FDropDownCount = C.GetDropDownCount();
+  R.FTabNextRow = R.FTabNextCol = -1;
+}
+
+// ---- Neighbours ----
+
+int TCellInfo::LeftCell() const { return FOwner->ErrorRowCol(FRow, FCol - 1) ? -1 : FRow * FOwner->GetCols() + FCol - 1; }
+int TCellInfo::RightCell() const {
+  int C = FCol + GetCols();
+  return FOwner->ErrorRowCol(FRow, C) ? -1 : FRow * FOwner->GetCols() + C;
+}
+int TCellInfo::TopCell() const { return FOwner->ErrorRowCol(FRow - 1, FCol) ? -1 : (FRow - 1) * FOwner->GetCols() + FCol; }
+int TCellInfo::BottomCell() const {
+  int R = FRow + GetRows();
+  return FOwner->ErrorRowCol(R, FCol) ? -1 : R * FOwner->GetCols() + FCol;
+}
+
+namespace {
+int Step(const TCustomVeltGrid* G, int Index, int DRow, int DCol) {
+  int R = G->GetRowByIndex(Index), C = G->GetColByIndex(Index);
+  if (R < 0 || C < 0) return -1;
+  R += DRow, C += DCol;
+  return G->ErrorRowCol(R, C) ? -1 : R * G->GetCols() + C;
+}
+}  // namespace
+
+int TCellInfo::LeftCellByIndex(int Index) const { return Step(FOwner, Index, 0, -1); }
+int TCellInfo::RightCellByIndex(int Index) const { return Step(FOwner, Index, 0, 1); }
+int TCellInfo::TopCellByIndex(int Index) const { return Step(FOwner, Index, -1, 0); }
+int TCellInfo::BottomCellByIndex(int Index) const { return Step(FOwner, Index, 1, 0); }
+TCellInfo* TCellInfo::GetLeftCell() const { return FOwner->PeekCell(LeftCell()); }
+TCellInfo* TCellInfo::GetRightCell() const { return FOwner->PeekCell(RightCell()); }
+TCellInfo* TCellInfo::GetTopCell() const { return FOwner->PeekCell(TopCell()); }
+TCellInfo* TCellInfo::GetBottomCell() const { return FOwner->PeekCell(BottomCell()); }
+
+// ---- Rectangles ----
+
+plat::TRect TCellInfo::GetFR() const { return FOwner->GetCellRect(FRow, FCol); }
+
+plat::TRect TCellInfo::GetRect() const {
+  if (!GetNeedDraw()) {
+    TCellInfo* Owner = FOwner->PeekCell(GetMergeRow(), GetMergeCol());
+    if (!Owner || Owner == this) return FOwner->GetCellRect(FRow, FCol);
+    return Owner->GetRect();
+  }
+  plat::TRect R = FOwner->GetCellRect(FRow, FCol);
+  int Rows = GetRows(), Cols = GetCols();
+  if (Cols < 2 && Rows < 2) return R;
+  const TCustomVeltGrid& G = *FOwner;
+  int LastRow = FRow + Rows - 1, LastCol = FCol + Cols - 1;
+  if (G.FFixRowCount > 0 && FRow <= G.FFixRowCount - 1 && G.FFixRowCount - 1 < LastRow && LastRow < G.FLeftTop.Row)
+    LastRow = G.FFixRowCount - 1;
+  if (G.FFixColCount > 0 && FCol <= G.FFixColCount - 1 && G.FFixColCount - 1 < LastCol && LastCol < G.FLeftTop.Col)
+    LastCol = G.FFixColCount - 1;
+  plat::TRect Last = G.GetCellRect(LastRow, LastCol);
+  R.Right = Last.Right, R.Bottom = Last.Bottom;
+  int FirstRow = FRow, FirstCol = FCol;
+  if (G.FFixRowCount > 0 && FRow > G.FFixRowCount - 1 && FRow < G.FLeftTop.Row && FRow + Rows - 1 >= G.FLeftTop.Row)
+    FirstRow = G.FLeftTop.Row;
+  if (G.FFixColCount > 0 && FCol > G.FFixColCount - 1 && FCol < G.FLeftTop.Col && FCol + Cols - 1 >= G.FLeftTop.Col)
+    FirstCol = G.FLeftTop.Col;
+  if (FirstRow != FRow || FirstCol != FCol) {
+    plat::TRect First = G.GetCellRect(FirstRow, FirstCol);
+    R.Left = First.Left, R.Top = First.Top;
+  }
+  return R;
+}
+
+plat::TRect TCellInfo::GetPrintRect() const {
+  if (!GetNeedDraw()) {
+    TCellInfo* Owner = FOwner->PeekCell(GetMergeRow(), GetMergeCol());
+    if (!Owner || Owner == this) return FOwner->GetCellPrintRect(FRow, FCol);
+    return Owner->GetPrintRect();
+  }
+  plat::TRect R = FOwner->GetCellPrintRect(FRow, FCol);
+  if (GetCols() < 2 && GetRows() < 2) return R;
+  plat::TRect Last = FOwner->GetCellPrintRect(FRow + GetRows() - 1, FCol + GetCols() - 1);
+  R.Right = Last.Right, R.Bottom = Last.Bottom;
+  return R;
+}
+
+bool TCellInfo::GetSelected() const {
+  const TCustomVeltGrid& G = *FOwner;
+  if (G.FMultiSelBegin.Row == -1) return false;
+  return G.FMultiSelBegin.Row <= FRow && FRow <= G.FMultiSelEnd.Row && G.FMultiSelBegin.Col <= FCol &&
+         FCol <= G.FMultiSelEnd.Col;
+}
+
+UnicodeString TCellInfo::GetDisplayText() const { return FOwner->CellDisplayText(FRow, FCol); }
+
+// ---- Typed values ----
+
+int TCellInfo::GetAsInteger() const { return plat::StrToIntDef(GetText(), 0); }
+void TCellInfo::SetAsInteger(int Value) {
+  SetText(plat::IntToStr(Value));
+  SetNumber(true);
+}
+double TCellInfo::GetAsFloat() const { return plat::StrToFloatDef(GetText(), 0); }
+void TCellInfo::SetAsFloat(double Value) {
+  SetText(plat::FloatToStr(Value));
+  SetNumber(true);
+}
+plat::Currency TCellInfo::GetAsCurrency() const {
+  return TextToFloatDef(plat::UnicodeToAnsi(GetText()), plat::Currency());
+}
+void TCellInfo::SetAsCurrency(plat::Currency Value) {
+  SetText(plat::CurrToStr(Value));
+  SetNumber(true);
+}
+plat::TDateTime TCellInfo::GetAsDateTime() const { return plat::StrToDateTime(GetText()); }
+void TCellInfo::SetAsDateTime(plat::TDateTime Value) { SetText(plat::DateTimeToStr(Value)); }
+bool TCellInfo::GetAsBoolean() const {
+  UnicodeString T = GetText();
+  if (plat::SameText(T, u"True")) return true;
+  if (plat::SameText(T, u"False")) return false;
+  int V = 0;
+  return plat::TryStrToInt(T, V) && V != 0;
+}
+void TCellInfo::SetAsBoolean(bool Value) { SetText(Value ? u"1" : u"0"); }
+
+void TCellInfo::SetNumber(bool Value) {
+  if (GetCellIsNumber() == Value) return;
+  CheckNil();
+  FData->SetIsNumber(Value);
+}
+
+void TCellInfo::SetParent_Font(bool Value) { Rec().SetBool(TCellRec::bParentFont, Value); }
+void TCellInfo::SetAdded(bool Value) { Rec().SetBool(TCellRec::bAdded, Value); }
+
+// ---- Own objects ----
+
+plat::TFont* TCellInfo::GetFont() {
+  if (!FFont) {
+    FFont = std::make_unique<plat::TFont>();
+    FFont->Assign(FOwner->GetFont());
+    FFont->OnChange = [this](plat::TObject* Sender) { FontChanged(Sender); };
+  }
+  return FFont.get();
+}
+
+void TCellInfo::SetFont(plat::TFont* Value) {
+  GetFont()->Assign(Value);  // the font's change repaints
+}
+
+void TCellInfo::FontChanged(plat::TObject*) {
+  if (GetSetParentFont() || FOwner->GetAssigning()) return;
+  DrawSelf();
+}
+
+TVeltStrings* TCellInfo::GetItems() {
+  if (!FItems) {
+    FItems = std::make_unique<TVeltStrings>();
+    if (Column().GetItems()) FItems->Assign(Column().GetItems());
+    FItems->OnChange = [this](plat::TObject* Sender) { ItemsChange(Sender); };
+  }
+  return FItems.get();
+}
+
+void TCellInfo::SetItems(plat::TStrings* Value) { GetItems()->Assign(Value); }
+
+void TCellInfo::ItemsChange(plat::TObject*) {
+  TCellType T = GetCellType();
+  if (T == ctCombo && FData) FData->FItemIndex = -1;
+  if (T == ctCombo || T == ctRadioButton) DrawSelf();
+}
+
+plat::TPicture* TCellInfo::GetGraphic() {
+  if (!FGraphic) {
+    FGraphic = std::make_unique<plat::TPicture>();
+    if (Column().GetGraphic() && Column().GetGraphic()->GetGraphic())
+      FGraphic->Assign(Column().GetGraphic());
+    FGraphic->OnChange = [this](plat::TObject* Sender) { BmpChange(Sender); };
+  }
+  return FGraphic.get();
+}
+
+void TCellInfo::SetGraphic(plat::TPicture* Value) {
+  GetGraphic()->Assign(Value);
+  DrawSelf();
+}
+
+void TCellInfo::BmpChange(plat::TObject*) {
+  if (!FOwner->GetAssigning()) DrawSelf();
+}
+
+void TCellInfo::SetCellAdapter(ICellAdapterRef Value) {
+  if (FCellAdapter) FCellAdapter->DetachCell();
+  FCellAdapter = std::move(Value);
+  if (FCellAdapter) FCellAdapter->AttachCell(this);
+}
+
+// ---- Editor and repaint ----
+
+bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->FRow == FRow && FOwner->FCol == FCol; }
+
+void TCellInfo::HideEditor() {
+  if (EditorBoundHere()) FOwner->HideEditor();
+}
+
+void TCellInfo::DrawSelf() {
+  if (FOwner->FUpdateCount != 0) return;
+  FOwner->RestoreFocus();
+  plat::TRect R = GetRect();
+  plat::TRect Client = FOwner->GetClientRect();
+  bool Visible = R.Left < Client.Right && R.Right > Client.Left && R.Top < Client.Bottom && R.Bottom > Client.Top;
+  if (Visible) FOwner->UpdateCell(FOwner->GetCanvas(), this, 0, 0, false, true);
+  DrawOutCell();
+  FOwner->DrawFocusRect(FOwner->GetCanvas());
+}
+
+void TCellInfo::FireChange() {
+  if (FOwner->GetAssigning()) return;
+  if (FOwner->OnChange) FOwner->OnChange(FOwner, FRow, FCol);
+  if (FOwner->OnUpdateData) FOwner->OnUpdateData(FOwner, FRow, FCol);
+}
+
+}  // namespace velt

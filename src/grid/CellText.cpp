@@ -1,0 +1,280 @@
+// A cell's text and its side effects, the two-part text, rich text, check
+// and list values, value types and digits, names and the edit mask.
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/GridRoutines.h"
+#include "foundation/Veltconsts.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Clipbrd.h"
+
+#include <cstdlib>
+
+namespace velt {
+
+using plat::UnicodeString;
+
+// TODO(editors, db): the open editor's text and bound data fields answer
+// first once they exist; until then the stored text is the text. Rich-text
+// cells answer their stored plain text (TODO(rich13): through the rich-text
+// engine once it lands).
+UnicodeString TCellInfo::GetText() const { return FText; }
+
+void TCellInfo::SetText(const UnicodeString& Value) {
+  if (Value == GetText()) return;
+  SetNumber(false);
+  UnicodeString Old = FText;
+  if (IsFormulaText(Old)) {
+    if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
+    FOwner->DeleteFormulaCellList(FRow, FCol, Old, false);
+  }
+  FText = Value;
+  if (!Value.empty() && FData) {
+    FData->FLeftText.clear();
+    FData->FRightText.clear();
+  }
+  bool Assigning = FOwner->GetAssigning();
+  if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
+  DrawSelf();
+  if (!Assigning && FCol == FOwner->GetSortCol()) {
+    FOwner->SetSortCol(-1);
+    if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
+  }
+  SetNumber(false);
+  if (IsFormulaText(Value)) {
+    FOwner->AddFormulaCell(this);
+    FOwner->AddFormulaCellList(FRow, FCol, Value);
+    // TODO(formulas): EvaluateFormula when no update block is open.
+  }
+  if (FOwner->FUpdateCount == 0) {
+    FOwner->GetFormulaUpdatedList()->Clear();
+    FOwner->UpdateFormulaFromCell(FRow, FCol);
+    FOwner->GetFormulaUpdatedList()->Clear();
+  }
+  FireChange();
+}
+
+namespace {
+const UnicodeString& EmptyText() {
+  static const UnicodeString Empty;
+  return Empty;
+}
+}  // namespace
+
+const UnicodeString& TCellInfo::GetLeftText() const { return FData ? FData->FLeftText : EmptyText(); }
+const UnicodeString& TCellInfo::GetRightText() const { return FData ? FData->FRightText : EmptyText(); }
+
+void TCellInfo::SetLeftText(const UnicodeString& Value) {
+  if (Value == GetLeftText()) return;
+  CheckNil();
+  HideEditor();
+  FData->FLeftText = Value;
+  if (!Value.empty()) SetText(UnicodeString());
+  DrawSelf();
+}
+
+void TCellInfo::SetRightText(const UnicodeString& Value) {
+  if (Value == GetRightText()) return;
+  CheckNil();
+  HideEditor();
+  FData->FRightText = Value;
+  if (!Value.empty()) SetText(UnicodeString());
+  DrawSelf();
+}
+
+// ---- Rich text: the cell stores and replays the rich edit's stream ----
+
+void TCellInfo::SaveRichTextToStream(plat::TStream* S) const {
+  if (!FRichStream || !S) return;
+  FRichStream->SetPosition(0);
+  if (FRichStream->GetSize() > 0) S->CopyFrom(FRichStream.get(), FRichStream->GetSize());
+}
+
+void TCellInfo::LoadRichTextFromStream(plat::TStream* S) {
+  if (!S) return;
+  if (!FRichStream) FRichStream = std::make_unique<plat::TMemoryStream>();
+  FRichStream->Clear();
+  S->SetPosition(0);
+  if (S->GetSize() > 0) FRichStream->CopyFrom(S, S->GetSize());
+  if (GetCellType() == ctRichEdit) {
+    DrawSelf();
+    FireChange();
+  }
+}
+
+void TCellInfo::LoadRichTextFromFile(const UnicodeString& FileName) {
+  if (!plat::FileExists(FileName)) return;
+  plat::TFileStream F(FileName, plat::fmOpenRead | plat::fmShareDenyNone);
+  LoadRichTextFromStream(&F);
+}
+
+void TCellInfo::SaveRichTextToFile(const UnicodeString& FileName) const {
+  if (plat::FileExists(FileName)) DeleteFile(FileName);
+  plat::TFileStream F(FileName, plat::fmCreate);
+  SaveRichTextToStream(&F);
+}
+
+void TCellInfo::PasteFromClipboard() {
+  // TODO(rich13): rich-edit cells paste through a pooled rich edit.
+  if (GetCellType() == ctRichEdit) return;
+  plat::TClipboard* Clip = plat::Clipboard();
+  if (Clip->HasFormat(plat::CF_TEXT) || Clip->HasFormat(plat::CF_UNICODETEXT)) SetText(Clip->GetAsText());
+}
+
+// ---- Cell type ----
+
+TCellType TCellInfo::GetCellType() const {
+  return FData ? FData->CellType() : FOwner->GetDefaultCellType(FRow, FCol);
+}
+
+void TCellInfo::SetCellType(TCellType Value) {
+  TCellType Old = GetCellType();
+  if (Old == Value) return;
+  CheckNil();
+  HideEditor();
+  FData->SetCellType(Value);
+  // TODO(rich13): entering ctRichEdit makes rich text from the plain text
+  // with the cell's font; leaving it keeps the plain text and empties the
+  // stream. Without the engine the plain text is kept as it is.
+  if (!FOwner->GetAssigning() && Old == ctRichEdit && FRichStream) FRichStream->SetSize(0);
+  DrawSelf();
+}
+
+// ---- Check box and list value ----
+
+// TODO(db): bound fields answer first once they exist.
+bool TCellInfo::GetChecked() const { return FData && FData->Bool(TCellRec::bChecked); }
+
+void TCellInfo::SetChecked(bool Value) {
+  if (GetChecked() == Value) return;
+  CheckNil();
+  FData->SetBool(TCellRec::bChecked, Value);
+  if (GetCellType() == ctCheckBox) {
+    DrawSelf();
+    FireChange();
+  }
+}
+
+int TCellInfo::GetItemIndex() const {
+  if (GetCellType() == ctCombo && FItems) return FItems->IndexOf(FText);
+  return FData ? FData->FItemIndex : -1;
+}
+
+void TCellInfo::SetItemIndex(int Value) {
+  TVeltStrings* Items = GetItems();
+  if (Items->GetCount() == 0 || Value == GetItemIndex()) return;
+  CheckNil();
+  int Stored = Value > Items->GetCount() - 1 ? Items->GetCount() - 1 : Value < 0 ? -1 : Value;
+  FData->FItemIndex = Stored;
+  TCellType T = GetCellType();
+  bool Assigning = FOwner->GetAssigning();
+  if (T == ctCombo && !Assigning) {
+    UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
+    if (FOwner->OnSetText) FOwner->OnSetText(FOwner, FRow, FCol, Text);
+    FText = Text;
+  }
+  if (T == ctCombo || T == ctRadioButton) {
+    DrawSelf();
+    if (T == ctRadioButton) FireChange();
+  }
+}
+
+// ---- Name ----
+
+const UnicodeString& TCellInfo::GetName() const { return FData ? FData->FName : EmptyText(); }
+
+void TCellInfo::SetName(const UnicodeString& Value) {
+  if (Value == GetName()) return;
+  TNameList* Names = FOwner->GetNameList();
+  if (!Value.empty()) {
+    UnicodeString Key = plat::AnsiUpperCase(Value);
+    void* Data = nullptr;
+    if (Names->Find(Key, Data) && Data && *static_cast<TCellInfo**>(Data) != this) {
+      if (!FLoading) {
+        FOwner->MessageBox(plat::Format(SDuplicateCellName(), {Value}), SErrorCaption(), plat::MB_ICONINFORMATION);
+        return;
+      }
+      (*static_cast<TCellInfo**>(Data))->SetName(UnicodeString());
+    }
+    if (!GetName().empty()) Names->Delete(plat::AnsiUpperCase(GetName()));
+    auto* Block = static_cast<TCellInfo**>(std::malloc(sizeof(TCellInfo*)));
+    *Block = this;
+    if (!Names->Insert(Key, Block)) std::free(Block);  // a case variant of our own name
+  } else {
+    Names->Delete(plat::AnsiUpperCase(GetName()));
+  }
+  Rec().FName = Value;
+}
+
+// ---- Edit mask ----
+
+// TODO(db): bound fields keep the mask once they exist.
+UnicodeString TCellInfo::GetMask() const { return FData ? FData->FMask : Column().GetMask(); }
+
+void TCellInfo::SetMask(const UnicodeString& Value) {
+  if (Value == GetMask()) return;
+  Rec().FMask = Value;
+}
+
+// ---- Value type and digits ----
+
+TValueType TCellInfo::GetValueType() const { return FData ? FData->ValueType() : Column().GetValueType(); }
+
+namespace {
+// The stored text normalised for a value type; conversion failures read 0.
+UnicodeString Normalised(const UnicodeString& Text, TValueType T) {
+  switch (T) {
+    case vtWord: {
+      // Whole non-negative numbers: 12.7 -> 12; anything that is not a
+      // run of digits before the first "." (so -3 or 1e5) -> empty.
+      UnicodeString Whole = Text.substr(0, Text.find(u'.'));
+      if (Whole.empty()) return UnicodeString();
+      for (char16_t C : Whole)
+        if (C < u'0' || C > u'9') return UnicodeString();
+      return plat::IntToStr(plat::StrToInt64Def(Whole, 0));
+    }
+    case vtInteger: return plat::IntToStr(plat::StrToIntDef(Text, 0));
+    case vtFloat:
+    case vtCurrency: return plat::FloatToStr(plat::StrToFloatDef(Text, 0));
+    case vtNegInt: {
+      int V = plat::StrToIntDef(Text, 0);
+      return plat::IntToStr(V >= 1 ? 0 : V);
+    }
+    case vtPosFloat: {
+      double V = plat::StrToFloatDef(Text, 0);
+      return plat::FloatToStr(V < 0 ? 0 : V);
+    }
+    case vtNegFloat: {
+      double V = plat::StrToFloatDef(Text, 0);
+      return plat::FloatToStr(V > 0 ? 0 : V);
+    }
+    default: return Text;
+  }
+}
+}  // namespace
+
+void TCellInfo::SetValueType(TValueType Value) {
+  if (GetValueType() == Value) return;
+  Rec().SetValueType(Value);
+  if (!FText.empty() && !FOwner->GetAssigning() && !IsFormulaText(FText)) FText = Normalised(FText, Value);
+  DrawSelf();
+}
+
+int TCellInfo::GetDigits() const { return FData ? FData->Digits() : Column().GetDigits(); }
+
+void TCellInfo::SetDigits(int Value) {
+  CheckNil();
+  if (Value < 0) Value = 0;
+  if (Value == GetDigits()) return;
+  FData->SetDigits(Value);
+  TValueType T = GetValueType();
+  bool FloatLike = T == vtFloat || T == vtNegInt || T == vtPosFloat || T == vtNegFloat || T == vtCurrency;
+  if (FloatLike && !IsFormulaText(FText)) {
+    UnicodeString Fmt = u"%." + (Value == 0 ? UnicodeString() : plat::IntToStr(Value)) + u"f";
+    FText = plat::Format(Fmt, {plat::StrToFloatDef(FText, 0)});
+  }
+  DrawSelf();
+}
+
+}  // namespace velt

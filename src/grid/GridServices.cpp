@@ -1,0 +1,210 @@
+// What the cell and column model asks of the grid's editing, data, formula
+// and merge services. Each routine here is the one the cells call; where the
+// service itself belongs to later work, the routine is its least form, in
+// place, and that work completes it.
+
+#include "grid/VeltGrid.h"
+
+#include <algorithm>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/GridRoutines.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+void TCustomVeltGrid::RestoreFocus() {
+  if (FOptions.Contains(vgoRowSelect) || FRestoreFocused) return;
+  FRestoreFocused = true;
+  try {
+    if (FSaveIndex >= 0 && FSaveIndex < FCellList->GetCount() && FSaveIndex != FFocusIndex) {
+      int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
+      TCellInfo* Cell = FCellList->Get(FSaveIndex);
+      if (Cell) {
+        int Saved = FRow;
+        FRow = -1;
+        UpdateCell(GetCanvas(), Cell, 0, 0, false, true);
+        FRow = Saved;
+      } else {
+        UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
+      }
+    }
+  } catch (...) {
+    FRestoreFocused = false;
+    throw;
+  }
+  FRestoreFocused = false;
+}
+
+void TCustomVeltGrid::Init() {
+  FRow = FCol = FSaveIndex = FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
+  FPtInRect = false;
+  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
+  FDownPoint = OldPoint = plat::TPoint(-1, -1);
+  State = gsNormal;
+  if (FEditorMode) HideEditor();
+}
+
+// TODO(editors): commits the editor's text and hides it once the in-place
+// editors exist; until then no editor is ever open.
+void TCustomVeltGrid::HideEditor() { FEditorMode = false; }
+
+bool TCustomVeltGrid::Selected(int ARow, int ACol) const {
+  return FMultiSelBegin.Row != -1 && FMultiSelBegin.Row <= ARow && ARow <= FMultiSelEnd.Row &&
+         FMultiSelBegin.Col <= ACol && ACol <= FMultiSelEnd.Col;
+}
+
+TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
+  TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
+  A.Row1 = std::max(A.Row1, 0);
+  A.Col1 = std::max(A.Col1, 0);
+  A.Row2 = std::min(A.Row2, FRows - 1);
+  A.Col2 = std::min(A.Col2, FCols - 1);
+  // Widen until a pass over the merge owners changes nothing.
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int I = 0; I < FMergeCells->GetCount(); ++I) {
+      auto* Owner = static_cast<TCellInfo*>(FMergeCells->Get(I));
+      int R1 = Owner->GetRow(), C1 = Owner->GetCol();
+      int R2 = R1 + Owner->GetRows() - 1, C2 = C1 + Owner->GetCols() - 1;
+      bool Touches = R1 <= A.Row2 && R2 >= A.Row1 && C1 <= A.Col2 && C2 >= A.Col1;
+      if (!Touches) continue;
+      TCellArea B{std::min(A.Row1, R1), std::min(A.Col1, C1), std::max(A.Row2, R2), std::max(A.Col2, C2)};
+      if (B.Row1 != A.Row1 || B.Col1 != A.Col1 || B.Row2 != A.Row2 || B.Col2 != A.Col2) {
+        A = B;
+        Changed = true;
+      }
+    }
+  }
+  return A;
+}
+
+UnicodeString TCustomVeltGrid::GetCellLabel(int ARow, int ACol) const {
+  if (ARow < 0 || ACol < 0) return UnicodeString();
+  return plat::AnsiToUnicode(ColToColText(ACol)) + plat::IntToStr(ARow + 1);
+}
+
+void TCustomVeltGrid::GetRealRowCol(int& ARow, int& ACol) {
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (Cell && !Cell->GetNeedDraw() && !ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol())) {
+    ARow = Cell->GetMergeRow();
+    ACol = Cell->GetMergeCol();
+  }
+}
+
+plat::TRect TCustomVeltGrid::CellEditRect(int ACol, int ARow) {
+  plat::TRect R = CellRect(ARow, ACol);
+  R.Left = std::max(R.Left, 0) + 1;
+  R.Top = std::max(R.Top, 0) + 1;
+  return R;
+}
+
+bool TCustomVeltGrid::CellCanSetFocus(int Index, bool Ask) {
+  if (Index < 0 || Index >= FCellList->GetCount()) return false;
+  TCellInfo* Cell = PeekCell(Index);
+  int R = GetRowByIndex(Index), C = GetColByIndex(Index);
+  plat::TRect Rect = Cell ? Cell->GetRect() : GetCellRect(R, C);
+  bool Can = Rect.Width() > 1 && Rect.Height() > 1;
+  if (Ask && Can && OnBeforeEnterCell) OnBeforeEnterCell(this, R, C, Can);
+  return Can;
+}
+
+TCustomVeltGrid::TFormatDialogHook TCustomVeltGrid::FormatDialogHook;
+TCustomVeltGrid::TPagesRectHook TCustomVeltGrid::PagesRectHook;
+
+void TCustomVeltGrid::CellSetting(int ARow, int ACol) {
+  if (FormatDialogHook && !ErrorRowCol(ARow, ACol)) FormatDialogHook(this, ARow, ACol, nullptr);
+}
+
+void TCustomVeltGrid::ColumnSetting(TVeltColumn* Column) {
+  if (FormatDialogHook && Column) FormatDialogHook(this, -1, -1, Column);
+}
+
+void TCustomVeltGrid::GetPages() {
+  FPages.clear();
+  if (PagesRectHook) PagesRectHook(this, FPages);
+}
+
+// TODO(next): the display formatting of numbers, dates, amounts and
+// passwords; until then the text as entered, apostrophe shield removed.
+UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
+  return ConvertCellText(GetCellText(ARow, ACol));
+}
+
+UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  return Cell ? Cell->GetText() : UnicodeString();
+}
+
+TAlignment TCustomVeltGrid::GetDefaultAlignment(int /*ARow*/, int ACol) const {
+  TVeltColumn* Column = Columns(ACol);
+  return Column ? Column->GetHorAlignment() : plat::taLeftJustify;
+}
+
+TCellType TCustomVeltGrid::GetDefaultCellType(int /*ARow*/, int ACol) const {
+  TVeltColumn* Column = Columns(ACol);
+  if (!Column) return ctEdit;
+  if (Column->GetValueChecked() != Column->GetValueUnChecked()) return ctCheckBox;
+  return Column->GetCellType();
+}
+
+TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return GetColor();
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  return Cell ? Cell->GetBackColor() : Columns(ACol)->GetBackColor();
+}
+
+// ---- Formulas. TODO(formulas): dependency lists, recalculation and the
+// evaluation of one cell come with the formula services; the list of
+// formula cells is kept here already.
+
+void TCustomVeltGrid::AddFormulaCell(TCellInfo* Cell) {
+  if (Cell && FFormulaList->IndexOf(Cell) < 0) FFormulaList->Add(Cell);
+}
+
+void TCustomVeltGrid::DeleteFormulaCell(TCellInfo* Cell) {
+  if (Cell) FFormulaList->Remove(Cell);
+}
+
+void TCustomVeltGrid::AddFormulaCellList(int, int, const UnicodeString&) {}
+void TCustomVeltGrid::DeleteFormulaCellList(int, int, const UnicodeString&, bool) {}
+void TCustomVeltGrid::UpdateFormulaFromCell(int, int) {}
+
+void TCustomVeltGrid::UpdateFormula(bool Force) {
+  if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;
+}
+
+// ---- Merges. TODO(merges): the crossing flags and the bookkeeping across
+// frozen bands come with the merged-cells work.
+
+void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) {
+  if (Cell && FMergeCells->IndexOf(Cell) < 0) FMergeCells->Add(Cell);
+}
+
+void TCustomVeltGrid::DeleteMergeCell(TCellInfo* Cell) {
+  if (Cell && FMergeCells) FMergeCells->Remove(Cell);
+}
+
+void TCustomVeltGrid::UpdateCrossFlag() {}
+
+void TCustomVeltGrid::UpdateControlPos() {}
+void TCustomVeltGrid::ReGroup() {}
+
+int TCustomVeltGrid::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, plat::UINT Flags) {
+  return plat::MessageBoxW(HandleAllocated() ? GetHandle() : nullptr, Text, Caption, Flags);
+}
+
+bool TCustomVeltGrid::IsActiveControl() {
+  plat::TCustomForm* Form = plat::GetParentForm(this);
+  if (Form) return Form->GetActiveControl() == this;
+  if (!HandleAllocated()) return false;
+  for (plat::HWND H = plat::GetFocus(); H; H = plat::GetParent(H))
+    if (H == GetHandle()) return true;
+  return false;
+}
+
+}  // namespace velt

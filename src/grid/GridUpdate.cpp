@@ -1,0 +1,162 @@
+// Update blocks and the invalidation routines every repaint goes through.
+
+#include "grid/VeltGrid.h"
+
+#include <algorithm>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+plat::TRect Grown(const plat::TRect& R, int D) { return plat::TRect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
+plat::TRect Intersection(const plat::TRect& A, const plat::TRect& B) {
+  return plat::TRect(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+                     std::min(A.Bottom, B.Bottom));
+}
+}  // namespace
+
+void TCustomVeltGrid::BeginUpdate() {
+  if (GetVisible()) {
+    RestoreFocus();
+    if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 0, 0);
+  }
+  ++FUpdateCount;
+}
+
+void TCustomVeltGrid::DecUpdateCount() {
+  --FUpdateCount;
+  if (FUpdateCount == 0) UpdateFormula(false);
+}
+
+void TCustomVeltGrid::EndUpdate() {
+  if (FUpdateCount > 0) {
+    DecUpdateCount();
+  } else {
+    FUpdateCount = 0;
+    UpdateFormula(false);
+  }
+  if (FUpdateCount != 0) return;
+  UpdateCrossFlag();
+  RunDeferredWork(nullptr, true);
+}
+
+void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
+  plat::Application->ProcessMessages();
+  if (FUpdateCount > 0) {
+    DecUpdateCount();
+  } else {
+    FUpdateCount = 0;
+    UpdateFormula(false);
+  }
+  if (FUpdateCount != 0) return;
+  UpdateCrossFlag();
+  RunDeferredWork(&Rect, false);
+}
+
+void TCustomVeltGrid::InternalEndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount < 0) FUpdateCount = 0;
+  if (FUpdateCount != 0) return;
+  RunDeferredWork(nullptr, true);
+}
+
+// Steps 4 to 6 of the outermost end: layout when a row height changed,
+// heading panels, then redraw on and the repaint.
+void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
+  ++FDeferredRuns;
+  if (FNeedReCalHeight) {
+    CalTotalWH(1, 0);
+    InUpdate = true;
+    try {
+      FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+      UpdateScrollRange();
+    } catch (...) {
+      InUpdate = false;
+      throw;
+    }
+    InUpdate = false;
+    CalViewRegion();
+    UpdateControlPos();
+  }
+  UpdateTitlePanelSize();
+  if (!GetVisible()) return;
+  if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
+  // TODO(editors): end the update blocks of anchored OLE objects, user
+  // controls and charts, and re-place the open editor.
+  (void)EndObjects;
+  if (Rect && !Rect->IsEmpty())
+    InvalidateRect(*Rect, false);
+  else
+    Invalidate();
+}
+
+void TCustomVeltGrid::InvalidateRect(const plat::TRect& Rect, bool Flag) {
+  if (!HandleAllocated()) return;
+  RestoreFocus();
+  plat::TRect R = Rect.IsEmpty() ? Rect : Grown(Rect, 2);
+  InternalUpdate(GetHandle(), &R, Flag);
+}
+
+bool TCustomVeltGrid::InternalUpdate(plat::HWND Handle, const plat::TRect* PRect, bool /*Flag*/) {
+  FInvalidating = true;
+  bool Result = false;
+  try {
+    if (!PRect || PRect->IsEmpty()) {
+      plat::InvalidateRect(Handle, nullptr, false);
+      Result = true;
+    } else {
+      plat::TRect Client(0, 0, GetClientWidth(), GetClientHeight());
+      plat::TRect R = Intersection(*PRect, Client);
+      if (!R.IsEmpty()) {
+        plat::InvalidateRect(Handle, &R, false);
+        Result = true;
+      }
+    }
+    DrawFocusRect(GetCanvas());
+  } catch (...) {
+    FInvalidating = false;
+    throw;
+  }
+  FInvalidating = false;
+  return Result;
+}
+
+void TCustomVeltGrid::InternalInvalidateRect(plat::HWND Handle, const plat::TRect& Rect, bool Flag) {
+  RestoreFocus();
+  plat::TRect R = Grown(Rect, 2);
+  plat::HDC DC = GetCanvas()->GetHandle();
+  plat::HRGN Saved = plat::CreateRectRgn(0, 0, 0, 0);
+  int HasClip = plat::GetClipRgn(DC, Saved);
+  try {
+    plat::IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    InternalUpdate(Handle, &R, Flag);
+  } catch (...) {
+    plat::SelectClipRgn(DC, HasClip > 0 ? Saved : nullptr);
+    plat::DeleteObject(Saved);
+    throw;
+  }
+  plat::SelectClipRgn(DC, HasClip > 0 ? Saved : nullptr);
+  plat::DeleteObject(Saved);
+}
+
+void TCustomVeltGrid::RestoreDraw() {
+  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I)
+    static_cast<TCellInfo*>(FMergeCells->Get(I))->RestoreNeedDraw();
+}
+
+void TCustomVeltGrid::WMPaint(plat::TMessage& Message) {
+  if (FUpdateCount > 0) {
+    // Validate so the window does not ask again, and paint nothing.
+    plat::PAINTSTRUCT PS;
+    plat::BeginPaint(GetHandle(), &PS);
+    plat::EndPaint(GetHandle(), &PS);
+    Message.Result = 0;
+    return;
+  }
+  plat::TCustomControl::Dispatch(Message);
+}
+
+}  // namespace velt

@@ -1,0 +1,16 @@
+#pragma once
+// The grid unit: the grid control with its cell and column model.
+#include "grid/CellData.h"
+#include "grid/CellInfo.h"
+#include "grid/CellList.h"
+#include "grid/CellRec.h"
+#include "grid/ColumnTitle.h"
+#include "grid/GridFormulaText.h"
+#include "grid/GridTypes.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "controls/Velt_Hint.h"
+#include "controls/VeltScroll.h"
+#include "foundation/StreamItems.h"
+#include "foundation/CellTextRoutines.h"

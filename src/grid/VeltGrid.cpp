@@ -1,0 +1,432 @@
+// Construction, destruction and ownership of the grid; unit start-up.
+
+#include "grid/VeltGrid.h"
+
+#include <cstdlib>
+
+#include "controls/VeltDialogs.h"
+#include "controls/WScroll.h"
+#include "controls/ZodiHint.h"
+#include "foundation/GridRoutines.h"
+#include "platform/system/SysUtils.h"
+#include "platform/graphics/Resources.h"
+#include "platform/windows/Clipbrd.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Ole2.h"
+#include "platform/windows/ResourceCursors.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+int GridStreamVersion = CurrentGridStreamVersion;
+bool Win32PlatformIsXP = false;
+bool Win32PlatformIs2003 = false;
+
+namespace {
+int UnitStartCount = 0;
+
+// Frees the formula-cell list's entries: each is a list of cell addresses.
+void FreeFormulaCellData(void* Data) {
+  auto* List = static_cast<TObjList*>(Data);
+  if (!List) return;
+  for (int I = 0; I < List->GetCount(); ++I) delete static_cast<TRowCol*>(List->Get(I));
+  delete List;
+}
+}  // namespace
+
+void RivaZarovInitialize() {
+  if (UnitStartCount++ > 0) return;
+  // The platform stands in for the NT family of version 5.2 or later.
+  Win32PlatformIsXP = true;
+  Win32PlatformIs2003 = true;
+  plat::FormatSettings.ShortDateFormat = u"yyyy-mm-dd";
+  plat::FormatSettings.DateSeparator = u'-';
+  RegisterVeltGridProperties();
+}
+
+void RivaZarovFinalize() {
+  if (UnitStartCount > 0) --UnitStartCount;
+}
+
+TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
+  RivaZarovInitialize();
+  ConstructOwnedParts();
+  BuildInitialSheet();
+}
+
+// Steps in the order of the grid's construction; objects of later work
+// (in-place editors, find dialog, rich-text pools, data links) are created
+// by that work.
+void TCustomVeltGrid::ConstructOwnedParts() {
+  FSpinTimer = new plat::TTimer(this);
+  FSpinTimer->SetInterval(100);
+  FSpinTimer->SetEnabled(false);
+  FSpinTimer->OnTimer = [this](plat::TObject* Sender) { OnSpinTimer(Sender); };
+  FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+  FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
+  FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
+  FFormulaCellList = std::make_unique<TNameList>(10000, HashKey, FreeFormulaCellData);
+  plat::OleInitialize(nullptr);
+  FPasteReadOnly = true;
+  FLeftPanel = new TInnerPanel(this, 1);
+  FLeftPanel->SetParent(this);
+  FLeftPanel->SetWidth(0);
+  FTopPanel = new TInnerPanel(this, 0);
+  FTopPanel->SetParent(this);
+  FTopPanel->SetWidth(0);
+  FUnitType = utPixel;
+  FVeltHint = new TZodiHint(this);
+  FVeltHint->SetDirection(hdDownRight);
+  FDrawBmp = std::make_unique<plat::TBitmap>();
+  FCellDataGet = std::make_unique<TCellData>();
+  FCellData = std::make_unique<TCellData>();
+  FTempCellData = std::make_unique<TCellData>();
+  FDownArrowBmp = std::make_unique<plat::TBitmap>();
+  FDownArrowBmp->LoadFromResourceName(plat::HInstance, u"DownArrow");
+  FColumnNameList = std::make_unique<TNameList>(100, HashKey, FreeColumnNameData);
+  FFindDialog = new TVeltFindDialog(this);
+  FFindDialog->OnFind = [this](plat::TObject* Sender) { DoFind(Sender); };
+  GetFont()->SetName(u"Tahoma");
+  FBackFocusBmp = std::make_unique<plat::TBitmap>();
+  FBackBmp = std::make_unique<plat::TBitmap>();
+  FBackGround = std::make_unique<plat::TPicture>();
+  FScroll16Bitmap = std::make_unique<plat::TPicture>();
+  FScroll18Bitmap = std::make_unique<plat::TPicture>();
+  FWScroll = new TWScroll(this);
+  FTitleBack = std::make_unique<plat::TBitmap>();
+  FPagesList = std::make_unique<TObjList>();
+  FSortDownBmp = std::make_unique<plat::TBitmap>();
+  FSortDownBmp->LoadFromResourceName(plat::HInstance, u"SortDown");
+  FSortUpBmp = std::make_unique<plat::TBitmap>();
+  FSortUpBmp->LoadFromResourceName(plat::HInstance, u"SortUp");
+  FColumnTitleFont = std::make_unique<plat::TFont>();
+  FColumnTitles = std::make_unique<TVeltStrings>();
+  FRefList = std::make_unique<TObjList>();
+  FFormulaList = std::make_unique<TObjList>();
+  FCellList = std::make_unique<TCellList>();
+  FColumns = std::make_unique<TObjList>();
+  FBeforeStream = std::make_unique<plat::TMemoryStream>();
+  FImageChangeLink = std::make_unique<plat::TChangeLink>();
+  FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
+  FFatExp = new TFatExpression(this);
+  FFatExp->OnEvaluate = [this](plat::TObject* Sender, const UnicodeString& Eval,
+                               const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
+                               bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
+  FCreating = true;
+  FMergeCells = std::make_unique<TObjList>();
+  FAutoHeightRows = std::make_unique<TObjList>();
+  FOleObjectList = std::make_unique<TObjList>();
+  FControlList = std::make_unique<TObjList>();
+  FChartList = std::make_unique<TObjList>();
+  FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
+  plat::TColor Focus = plat::ColorToRGB(FFocusColor);
+  FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
+  FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
+  FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
+  // TODO(editors, rich13): FMemoEdit, FRichEdit, the drawing pools and FEdit.
+  plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
+                            plat::csReplicatable};
+  if (!plat::NewStyleControls) Style.Include(plat::csFramed);
+  SetControlStyle(Style);
+  SetDoubleBuffered(true);
+  SetTabStop(true);
+  // The cross cursor is process-wide: the last grid made installs its own.
+  FCursorHandle = plat::LoadCursor(plat::HInstance, u"CROSS");
+  if (FCursorHandle) plat::Screen->SetCursors(plat::crCross, FCursorHandle);
+  FOptions = InitialGridOptions;
+  SetShowHint(true);
+  SetColor(plat::clWhite);
+}
+
+void TCustomVeltGrid::BuildInitialSheet() {
+  FCols = 4;
+  FRows = 4;
+  FSavePen = std::make_unique<plat::TPen>();
+  FSaveBrush = std::make_unique<plat::TBrush>();
+  FRowHeights.assign(static_cast<size_t>(FRows), TRowInfo{});
+  int Total = 0;
+  for (TRowInfo& R : FRowHeights) {
+    R.Height = R.CloneHeight = FDefaultRowHeight;
+    R.PhyHeight = R.PhyCloneHeight = FDefaultRowHeight;  // utPixel
+    R.Visible = true;
+    Total += R.Height;
+    R.TotalHeight = Total;
+  }
+  AppendColumns(FCols);
+  SetBounds(GetLeft(), GetTop(),
+            FCols * FDefaultColWidth + 4 + FLeftMargin + FRightMargin + GetShadowWidth() + FLeftSpace + FRightSpace,
+            FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
+                FBottomSpace);
+  RecalcGridSize();
+  FCellList->SetCapacity(FRows * FCols);
+  FCellList->SetCount(FRows * FCols);
+  UpdateTitlePanelSize();
+  ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
+  CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
+}
+
+void TCustomVeltGrid::AppendColumns(int Count) {
+  int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
+  for (int I = 0; I < Count; ++I) {
+    auto* Column = new TVeltColumn(this);
+    Column->FIndex = FColumns->GetCount();
+    Column->FWidth = Column->CloneWidth = FDefaultColWidth;
+    Column->FPhyWidth = FUnitType == utPixel        ? FDefaultColWidth
+                        : FUnitType == utMillimeter ? PixelToXmm(FDefaultColWidth)
+                                                    : PixelToXInch(FDefaultColWidth);
+    Column->FPhyCloneWidth = Column->FPhyWidth;
+    Column->FVisible = true;
+    Total += Column->FWidth;
+    Column->TotalWidth = Total;
+    FColumns->Add(Column);
+  }
+}
+
+void TCustomVeltGrid::RecalcGridSize() {
+  FGridWidth = GetGridWidth();
+  FGridHeight = GetGridHeight();
+}
+
+TCustomVeltGrid::~TCustomVeltGrid() {
+  FDestroying = true;
+  FDrawBmp.reset();
+  FCellDataGet.reset();
+  FCellData.reset();
+  FTempCellData.reset();
+  FDownArrowBmp.reset();
+  FBackGround.reset();
+  FScroll16Bitmap.reset();
+  FScroll18Bitmap.reset();
+  FTitleBack.reset();
+  FBackBmp.reset();
+  FBackFocusBmp.reset();
+  FPagesList.reset();
+  FSortDownBmp.reset();
+  FSortUpBmp.reset();
+  FColumnTitleFont.reset();
+  if (FCursorHandle) plat::DestroyCursor(FCursorHandle);
+  FCursorHandle = nullptr;
+  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
+  FImageChangeLink.reset();
+  FOleObjectList.reset();
+  FControlList.reset();
+  FChartList.reset();
+  ClearItem();
+  FRefList.reset();
+  FBeforeStream.reset();
+  FRowHeights.clear();
+  FCellList.reset();
+  FSavePen.reset();
+  FSaveBrush.reset();
+  FMergeCells.reset();
+  FFormulaList.reset();
+  FAutoHeightRows.reset();
+  FNameList.reset();
+  FColumnTitles.reset();
+  ClearColumnObj();
+  FColumns.reset();
+  FColumnNameList.reset();
+  plat::OleUninitialize();
+  FFormulaCellList.reset();
+  FRefFormulaCell.reset();
+  FFormulaUpdatedList.reset();
+  // The owned components (timer, panels, hint, scroll skins, evaluator)
+  // reach back into the grid, so they go while it is still whole. The
+  // panels leave the grid's children first: a windowed control must not be
+  // taken out of its parent once its own window part is gone.
+  for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
+    if (Panel) Panel->SetParent(nullptr);
+  DestroyComponents();
+  FLeftPanel = FTopPanel = nullptr;
+  FVeltHint = nullptr;
+  FWScroll = nullptr;
+  FFatExp = nullptr;
+  FSpinTimer = nullptr;
+  FFindDialog = nullptr;
+}
+
+void TCustomVeltGrid::ClearItem() {
+  if (!FCellList) return;
+  for (int I = 0; I < FCellList->GetCount(); ++I) {
+    TCellInfo* Cell = FCellList->Get(I);
+    if (!Cell) continue;
+    FCellList->Put(I, nullptr);
+    delete Cell;
+  }
+}
+
+TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return nullptr;
+  int Index = ARow * FCols + ACol;
+  TCellInfo* Cell = FCellList->Get(Index);
+  if (!Cell) {
+    Cell = new TCellInfo(this, ARow, ACol);
+    FCellList->Put(Index, Cell);
+  }
+  return Cell;
+}
+
+TCellInfo* TCustomVeltGrid::PeekCell(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return nullptr;
+  return FCellList->Get(ARow * FCols + ACol);
+}
+
+TVeltColumn* TCustomVeltGrid::Columns(int Index) const {
+  if (!FColumns || Index < 0 || Index >= FCols || Index >= FColumns->GetCount()) return nullptr;
+  return static_cast<TVeltColumn*>(FColumns->Get(Index));
+}
+
+void TCustomVeltGrid::ClearColumnObj() {
+  if (!FColumns) return;
+  for (int I = FColumns->GetCount() - 1; I >= 0; --I) {
+    auto* Column = static_cast<TVeltColumn*>(FColumns->Get(I));
+    FColumns->Delete(I);
+    delete Column;
+  }
+}
+
+TVeltStrings* TCustomVeltGrid::GetColumnTitles() {
+  ++FUpdateCount;
+  try {
+    FColumnTitles->Clear();
+    bool AllEmpty = true;
+    for (int I = 0; I < FCols; ++I) {
+      const UnicodeString& Caption = Columns(I)->GetTitle()->GetCaption();
+      if (!Caption.empty()) AllEmpty = false;
+      FColumnTitles->Add(Caption);
+    }
+    if (AllEmpty) FColumnTitles->Clear();
+  } catch (...) {
+    --FUpdateCount;
+    throw;
+  }
+  --FUpdateCount;
+  return FColumnTitles.get();
+}
+
+const std::vector<TPublishedDefault>& TCustomVeltGrid::PublishedDefaults() {
+  static const std::vector<TPublishedDefault> Defaults = {
+      {u"DefaultRowHeight", 18}, {u"DefaultColWidth", 60}, {u"FixRowCount", 0}, {u"FixColCount", 0},
+      {u"LeftMargin", 30}, {u"TopMargin", 30}, {u"RightMargin", 30}, {u"BottomMargin", 30},
+      {u"SortBeginRow", 0}, {u"SortEndRow", -1}, {u"FilterBeginRow", 0}, {u"FilterEndRow", -1},
+      {u"Rows", 6}, {u"Cols", 6}, {u"BackColor", plat::clAppWorkSpace}, {u"LineColor", plat::clSilver},
+      {u"LeftSpace", 10}, {u"TopSpace", 10}, {u"RightSpace", 10}, {u"BottomSpace", 10},
+      {u"GridType", gtInvoice}, {u"ColumnTitleAlign", plat::taCenter}, {u"ShadowColor", plat::clBlack},
+      {u"ResizeColOnRow", 0}, {u"ResizeRowOnCol", 0},
+      {u"Options", static_cast<long long>(DeclaredGridOptions.Word(0))}, {u"TitleRows", 0},
+      {u"FooterRows", 0}, {u"ShowGroupFooter", 1}, {u"AutoShowBlobField", 0}, {u"IncludeHiddenData", 0},
+      {u"ExportHiddenRow", 1}, {u"ExportHiddenCol", 1}, {u"CurrencyDecimalSeparatorColor", plat::clRed},
+      {u"CurrencyThousandSeparatorColor", plat::clGreen}, {u"CurrencyCellWidth", 12}, {u"CurrencyDigits", 2},
+      {u"CurrencySeparatorColor", plat::clSilver}, {u"TitleHeight", 20}, {u"TitleWidth", 40},
+      {u"TileBackGround", 0}, {u"FocusColor", plat::clHighlight}, {u"LockBackGround", 1},
+      {u"HorzScrollTracking", 0}, {u"VertScrollTracking", 0}, {u"MoveDirEnter", mdBottom},
+      {u"TitleLineColor", plat::clGray}, {u"UnitType", utPixel}};
+  return Defaults;
+}
+
+void TCustomVeltGrid::CreateParams(plat::TCreateParams& Params) {
+  plat::TCustomControl::CreateParams(Params);
+  Params.Style |= plat::WS_TABSTOP;
+  Params.Style &= ~(plat::WS_VSCROLL | plat::WS_HSCROLL);
+  Params.WindowClassStyle = plat::CS_DBLCLKS;
+  if (FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth) Params.Style |= plat::WS_VSCROLL;
+  if (FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth) Params.Style |= plat::WS_HSCROLL;
+  if (FBorderStyle == plat::bsSingle) {
+    if (plat::NewStyleControls && GetCtl3D()) {
+      Params.Style &= ~plat::WS_BORDER;
+      Params.ExStyle |= plat::WS_EX_CLIENTEDGE;
+    } else {
+      Params.Style |= plat::WS_BORDER;
+    }
+  }
+}
+
+void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
+  switch (Message.Msg) {
+    case plat::WM_PAINT:
+      WMPaint(Message);
+      return;
+    case plat::CM_SHOWINGCHANGED:
+      CMShowingChanged(Message);
+      return;
+    case plat::CM_CTL3DCHANGED:
+      CMCtl3DChanged(Message);
+      return;
+    case plat::WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
+    default:
+      plat::TCustomControl::Dispatch(Message);
+  }
+}
+
+void TCustomVeltGrid::CMShowingChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying) return;
+  FCreating = false;
+  if (GetShowing()) {
+    UpdateScrollRange();
+    CalViewRegion();
+  }
+}
+
+void TCustomVeltGrid::CMCtl3DChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomVeltGrid::WMNCHitTest(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
+}
+
+plat::TCustomForm* GetTopParentForm(plat::TControl* Control) {
+  if (!Control) return nullptr;
+  plat::TControl* Top = Control;
+  while (Top->GetParent()) Top = Top->GetParent();
+  return dynamic_cast<plat::TCustomForm*>(Top);
+}
+
+bool ControlCanFocus(plat::TWinControl* Control) {
+  plat::TCustomForm* Form = GetTopParentForm(Control);
+  if (!Form || Form == Control) return false;
+  bool Loading = Form->GetComponentState().Contains(plat::csLoading);
+  if (!Loading && !Control->CanFocus()) return false;
+  return Form->GetVisible() && Form->GetEnabled() && Control->GetVisible() && Control->GetEnabled();
+}
+
+void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
+
+// TODO(next): the search through the cells comes with the interaction work.
+void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
+
+void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
+  if (Value == FImages) return;
+  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
+  FImages = Value;
+  if (FImages) {
+    FImages->RegisterChanges(FImageChangeLink.get());
+    FImages->FreeNotification(this);
+  }
+  if (!FCreating || HandleAllocated()) Invalidate();
+}
+
+void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
+  plat::TCustomControl::Notification(AComponent, Operation);
+  if (Operation == plat::opRemove && AComponent == FImages) FImages = nullptr;
+}
+
+void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {
+  if (FUpdateCount == 0) Invalidate();
+}
+
+void TCustomVeltGrid::DoEvaluate(plat::TObject* Sender, const UnicodeString& Eval,
+                                 const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
+                                 bool& Done) {
+  Done = false;
+  if (OnEvaluate) OnEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
+}
+
+}  // namespace velt

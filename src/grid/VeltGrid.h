@@ -1,0 +1,490 @@
+#pragma once
+// TCustomVeltGrid: the spreadsheet-like grid control, and TVeltGrid, its
+// published form. The grid owns its cell array (cells created on demand in a
+// row-major slot array), its columns, row records, heading panels, hint,
+// scroll-bar skins, expression evaluator, partial-style scratch objects and
+// the lists of its formula, name and merge bookkeeping.
+//
+// The work sits in the files named for its concern, each a part of this
+// class: VeltGrid.cpp (construction, destruction, ownership, unit start-up),
+// GridUpdate.cpp (update blocks and invalidation), GridGeometry.cpp
+// (addressing, sizes, running totals, counts), GridView.cpp (scroll range,
+// view region, heading panel sizes), GridPaint.cpp (cell rectangles and
+// one-cell repaints), GridServices.cpp (what the cell and column model asks
+// of editing, data and formula services).
+//
+// Conventions: rows and columns count from 0; a bad row or column index is
+// no error (the call returns without effect, a getter a neutral value); the
+// one clamp is ErrorRowCol. Geometry words: a "sheet" coordinate counts from
+// the top-left of the cell area; a "client" coordinate adds the margins and
+// the scrolled origin (FLeftOff, FTopOff).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/FatExp.h"
+#include "foundation/NameList.h"
+#include "foundation/ObjList.h"
+#include "grid/CellData.h"
+#include "grid/CellInfo.h"
+#include "grid/CellList.h"
+#include "grid/GridTypes.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
+#include "platform/windows/ExtCtrls.h"
+
+namespace velt {
+
+class TZodiHint;
+class TWScroll;
+class TVeltFindDialog;
+
+// A published property's declared default: a form file stores the property
+// only when its value differs from this.
+struct TPublishedDefault {
+  const char16_t* Name;
+  long long Value;
+};
+
+class TCustomVeltGrid : public plat::TCustomControl {
+ public:
+  // A grid of 4 x 4 cells of 60 x 18 pixels, invoice type, margins 30,
+  // spaces 10, measuring 324 x 172 pixels, without cell objects.
+  explicit TCustomVeltGrid(plat::TComponent* AOwner);
+  // Frees everything the grid owns, cells first, in a fixed order.
+  ~TCustomVeltGrid() override;
+
+  // ---- Cells and columns ----
+  // The cell object at (ARow, ACol), created and stored when the slot is
+  // empty; nil outside the grid (nothing created).
+  TCellInfo* Cells(int ARow, int ACol);
+  // The cell object in slot Index, or nil; never creates.
+  TCellInfo* PeekCell(int Index) { return FCellList->Get(Index); }
+  TCellInfo* PeekCell(int ARow, int ACol);
+  TCellList* GetCellList() const { return FCellList.get(); }
+  // The column at Index, nil outside 0..Cols-1.
+  TVeltColumn* Columns(int Index) const;
+  // Frees every column object and empties the column list.
+  void ClearColumnObj();
+  // The captions of all columns, or an empty list when all are empty.
+  TVeltStrings* GetColumnTitles();
+  TNameList* GetNameList() const { return FNameList.get(); }
+  TNameList* GetColumnNameList() const { return FColumnNameList.get(); }
+
+  // ---- Addressing and sizes (GridGeometry.cpp) ----
+  int GetRows() const { return FRows; }
+  int GetCols() const { return FCols; }
+  // Rebuild the sheet with Value rows (columns): every cell object is freed;
+  // setting Cols also discards every column's style. Negative or equal
+  // values do nothing.
+  void SetRows(int Value);
+  void SetCols(int Value);
+  int GetRowByIndex(int Index) const;
+  int GetColByIndex(int Index) const;
+  // Row and column of the focused slot; -1 (and FRow reset) when there is
+  // none or it lies outside the grid.
+  int GetRow();
+  int GetCol() const;
+  // The current row and column (Row, Col); -1 (and the field reset) when
+  // out of range.
+  int GetRealRow();
+  int GetRealCol();
+  // The current cell, created when its slot is empty; the owner of its
+  // merged area when it is covered; nil outside the grid.
+  TCellInfo* GetSelCell();
+  // Whether two slots occupy the same rectangle on the sheet.
+  bool EqualCellRect(int Index1, int Index2);
+  bool ErrorRow(int ARow) const { return FRows < 1 || FCols < 1 || ARow < 0 || ARow > FRows - 1; }
+  bool ErrorCol(int ACol) const { return FRows < 1 || FCols < 1 || ACol < 0 || ACol > FCols - 1; }
+  bool ErrorRowCol(int ARow, int ACol) const { return ErrorRow(ARow) || ErrorCol(ACol); }
+  // Running totals: the bottom (right) sheet edge of a row (column); 0
+  // outside the grid, so GetRowsH(-1) is 0.
+  int GetRowsH(int ARow) const;
+  int GetColsW(int ACol) const;
+  // Sheet edge from which a change of the column (row) is repainted: merged
+  // areas in view that reach into it from the left (top) move it.
+  int GetMinColsW(int ACol);
+  int GetMinRowsH(int ARow);
+  // Recomputes the running totals from From on: Kind 0 rows and columns, 1
+  // rows, 2 columns (also renumbering the columns).
+  void CalTotalWH(int Kind, int From);
+  // Applies a column width change: sheet width, scroll range, view region,
+  // repaint from the column on.
+  void CalWidth(int ACol);
+  void CalHeight(int ARow);
+  // A row's (column's) height (width), the kept one while hidden; 0 for a
+  // bad index. The Phy forms are in the grid's unit.
+  int GetRowHeight(int ARow) const;
+  int GetColWidth(int ACol) const;
+  double GetPhyRowHeight(int ARow) const;
+  double GetPhyColWidth(int ACol) const;
+  // The cell area without margins.
+  int GetInnerHeight() const { return GetRowsH(FRows - 1); }
+  int GetInnerWidth() const { return GetColsW(FCols - 1); }
+  int GetShadowWidth() const;
+  int GetGridWidth() const;
+  int GetGridHeight() const;
+  int GetDefaultRowHeight() const { return FDefaultRowHeight; }
+  int GetDefaultColWidth() const { return FDefaultColWidth; }
+  TUnitType GetUnitType() const { return FUnitType; }
+  // Screen conversions at the screen's resolution (rounding halves to even).
+  static int XmmToPixel(double Value);
+  static int YmmToPixel(double Value);
+  static int XInchToPixel(double Value);
+  static int YInchToPixel(double Value);
+  static double PixelToXmm(int Value);
+  static double PixelToXInch(int Value);
+
+  // ---- Update blocks (GridUpdate.cpp) ----
+  // Opens a block: no repaint, no layout until the outermost EndUpdate.
+  void BeginUpdate();
+  // Closes a block; the outermost end does the deferred work once. An end
+  // without a begin leaves the count at 0 and still does it.
+  void EndUpdate();
+  // The same, repainting only Rect (the whole grid for an empty Rect).
+  void EndUpdate(const plat::TRect& Rect);
+  // Lowers the count; at 0 requests the formula recalculation only.
+  void DecUpdateCount();
+  void ResetUpdate() { FUpdateCount = 0; }
+  // Closes a block like EndUpdate but requests no formula recalculation and
+  // leaves the merge-crossing flags alone (document readers).
+  void InternalEndUpdate();
+  bool GetLocking() const { return FUpdateCount > 0; }
+  int GetUpdateCount() const { return FUpdateCount; }
+  // Invalidates Rect grown by 2 pixels (the whole window when empty).
+  void InvalidateRect(const plat::TRect& Rect, bool Flag = false);
+  bool InternalUpdate(plat::HWND Handle, const plat::TRect* PRect, bool Flag);
+  void InternalInvalidateRect(plat::HWND Handle, const plat::TRect& Rect, bool Flag);
+  // Re-marks every merge owner's span (RestoreNeedDraw), last first.
+  void RestoreDraw();
+  // How often the outermost end did its deferred work (for tests).
+  int GetDeferredRuns() const { return FDeferredRuns; }
+
+  // ---- View (GridView.cpp) ----
+  void UpdateScrollRange();
+  void CalViewRegion();
+  void UpdateTitlePanelSize();
+  TRowCol GetLeftTop() const { return FLeftTop; }
+  TRowCol GetRightBottom() const { return FRightBottom; }
+
+  // ---- Rectangles and repaints (GridPaint.cpp) ----
+  // The client rectangle of the single position (Row, Col).
+  plat::TRect GetCellRect(int ARow, int ACol) const;
+  // The same with the origin always at the scrolled offsets.
+  plat::TRect InternalCellRect(int ARow, int ACol) const;
+  // The rectangle of a position on the printed sheet (margins, no offsets).
+  plat::TRect GetCellPrintRect(int ARow, int ACol) const;
+  // The client rectangle of a position: its object's GetRect, else
+  // GetCellRect; empty outside the grid.
+  plat::TRect CellRect(int ARow, int ACol);
+  // Paint one cell object / one empty position on Canvas now.
+  void UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
+  void UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
+                       bool PlainColors);
+  void DrawFocusRect(plat::TCanvas* Canvas);
+  // Draws the outer edge line of the given side code (1 left, 2 top, 3
+  // right, 4 bottom) from (X1, Y1) to (X2, Y2).
+  void LineTo(plat::TCanvas* Canvas, int Side, int X1, int Y1, int X2, int Y2);
+  // How many single cells were painted outside Paint (for tests).
+  int GetCellPaintCount() const { return FCellPaintCount; }
+
+  // ---- Services the cell and column model calls (GridServices.cpp) ----
+  void RestoreFocus();
+  // Resets the interaction state: current cell, focus, move and drag state
+  // to none; closes an open editor.
+  void Init();
+  void HideEditor();
+  bool GetEditorMode() const { return FEditorMode; }
+  bool Selected(int ARow, int ACol) const;
+  // The rectangle normalised and widened until no merged area crosses it.
+  TCellArea InternalGetSelection(int Row1, int Col1, int Row2, int Col2);
+  plat::UnicodeString GetCellLabel(int ARow, int ACol) const;
+  // Replaces a covered position by its merge owner's.
+  void GetRealRowCol(int& ARow, int& ACol);
+  // The rectangle an in-place editor gets over a position.
+  plat::TRect CellEditRect(int ACol, int ARow);
+  // Whether the position of slot Index is large enough to take the focus;
+  // with Ask, OnBeforeEnterCell may refuse.
+  bool CellCanSetFocus(int Index, bool Ask);
+  plat::UnicodeString CellDisplayText(int ARow, int ACol);
+  plat::UnicodeString GetCellText(int ARow, int ACol);
+  TAlignment GetDefaultAlignment(int ARow, int ACol) const;
+  TCellType GetDefaultCellType(int ARow, int ACol) const;
+  TColor GetCellBackColor(int ARow, int ACol);
+  // Data-aware positions. TODO(db): answered by the data module once it
+  // lands; until then no position is bound.
+  void* MasterDBField(int ARow, int ACol) const { return nullptr; }
+  bool IsBodyDBCell(int ARow, int ACol) const { return false; }
+  int GetDBNo(int ARow, int ACol) const { return -1; }
+  // Formula bookkeeping.
+  void AddFormulaCell(TCellInfo* Cell);
+  void DeleteFormulaCell(TCellInfo* Cell);
+  void AddFormulaCellList(int ARow, int ACol, const plat::UnicodeString& Formula);
+  void DeleteFormulaCellList(int ARow, int ACol, const plat::UnicodeString& Formula, bool Flag);
+  void UpdateFormulaFromCell(int ARow, int ACol);
+  void UpdateFormula(bool Force);
+  TObjList* GetFormulaList() const { return FFormulaList.get(); }
+  TNameList* GetFormulaUpdatedList() const { return FFormulaUpdatedList.get(); }
+  // Merge bookkeeping.
+  void AddMergeCell(TCellInfo* Cell);
+  void DeleteMergeCell(TCellInfo* Cell);
+  void UpdateCrossFlag();
+  TObjList* GetMergeCells() const { return FMergeCells.get(); }
+  void UpdateControlPos();
+  void ReGroup();
+  // A modal message box over the grid's form.
+  int MessageBox(const plat::UnicodeString& Text, const plat::UnicodeString& Caption, plat::UINT Flags);
+  bool IsActiveControl();
+
+  // ---- Hooks the higher libraries install (the grid never includes them) ----
+  // Opens the cell-format dialog for one cell (Column nil) or for a column
+  // (Row and Col -1); installed by the designer library.
+  using TFormatDialogHook = std::function<void(TCustomVeltGrid* Grid, int Row, int Col, TVeltColumn* Column)>;
+  static TFormatDialogHook FormatDialogHook;
+  // Fills the page list with the rectangles of the printed pages; installed
+  // by the print library for the grid's linked printer.
+  using TPagesRectHook = std::function<void(TCustomVeltGrid* Grid, std::vector<plat::TRect>& Pages)>;
+  static TPagesRectHook PagesRectHook;
+  // The cell-format dialog for a cell or a column; nothing without a hook.
+  void CellSetting(int ARow, int ACol);
+  void ColumnSetting(TVeltColumn* Column);
+  // Asks the printer for the page rectangles (page-break lines).
+  void GetPages();
+  const std::vector<plat::TRect>& GetPagesList() const { return FPages; }
+
+  // ---- Settings used by the model ----
+  TVeltGridOptions GetOptions() const { return FOptions; }
+  void SetOptions(TVeltGridOptions Value) { FOptions = Value; }
+  TColor GetTitleColor() const { return FTitleColor; }
+  TColor GetBackColor() const { return FBackColor; }
+  TColor GetLineColor() const { return FLineColor; }
+  TGridType GetGridType() const { return FGridType; }
+  void SetGridType(TGridType Value);
+  bool GetAssigning() const { return Assigning; }
+  void SetAssigning(bool Value) { Assigning = Value; }
+  int GetSortCol() const { return FSortCol; }
+  void SetSortCol(int Value) { FSortCol = Value; }
+  bool GetDestroying() const { return FDestroying; }
+  bool GetCreating() const { return FCreating; }
+  plat::TImageList* GetImages() const { return FImages; }
+  // Links the grid to an image list (nil unlinks); a change of the list's
+  // images repaints the grid.
+  void SetImages(plat::TImageList* Value);
+  int GetLeftMargin() const { return FLeftMargin; }
+  int GetTopMargin() const { return FTopMargin; }
+  int GetLeftSpace() const { return FLeftSpace; }
+  int GetTopSpace() const { return FTopSpace; }
+  TInnerPanel* GetLeftPanel() const { return FLeftPanel; }
+  TInnerPanel* GetTopPanel() const { return FTopPanel; }
+  TZodiHint* GetVeltHint() const { return FVeltHint; }
+  TWScroll* GetWScroll() const { return FWScroll; }
+  TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
+  plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
+  plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
+  plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
+  plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
+  TFatExpression* GetFatExp() const { return FFatExp; }
+  TCellData* GetCellData() const { return FCellData.get(); }
+  TCellData* GetTempCellData() const { return FTempCellData.get(); }
+  TCellData* GetCellDataGet() const { return FCellDataGet.get(); }
+  plat::WORD GetClipFormat() const { return ClipFormat; }
+  plat::WORD GetCsvFormat() const { return CF_CSV; }
+  const char* GetVersion() const { return "7.2"; }
+  void SetVersion(const char*) {}
+  const char* GetAbout() const { return ""; }
+  void SetAbout(const char*) {}
+
+  // The declared defaults of the grid's own published properties, by name
+  // (the form-file listing takes them from here as the properties join it).
+  static const std::vector<TPublishedDefault>& PublishedDefaults();
+
+  // ---- Events ----
+  TGridCellEvent OnChange;
+  TGridCellEvent OnUpdateData;
+  TSetTextEvent OnSetText;
+  TGetCellDataEvent OnGetCellData;
+  TChangeEvent OnColWidthChanged;
+  TChangeEvent OnColVisibleChanged;
+  TSelectCellEvent OnBeforeEnterCell;
+  TGridEvaluateEvent OnEvaluate;
+
+  // ---- State read by the model (fields the Parts name) ----
+  int FUpdateCount = 0;
+  bool InUpdate = false;
+  bool Assigning = false;
+  bool FEditorMode = false;
+  int FRow = -1;
+  int FCol = -1;
+  TRowCol FMultiSelBegin;
+  TRowCol FMultiSelEnd;
+  TRowCol FLeftTop{0, 0};
+  TRowCol FRightBottom{0, 0};
+  TRowCol FFixLeftTop{0, 0};
+  TRowCol FFixRightBottom{0, 0};
+  int FFixRowCount = 0;
+  int FFixColCount = 0;
+  int FGroupHeaderRow = 0;
+  int FGroupFooterRow = -1;
+  std::vector<TRowInfo> FRowHeights;
+  bool FNeedReCalHeight = false;
+  int FLeftOff = 10;
+  int FTopOff = 10;
+  int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
+  int FGridWidth = 0;
+  int FGridHeight = 0;
+
+ protected:
+  void CreateParams(plat::TCreateParams& Params) override;
+  // Drops the image list when it is freed.
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  void Paint() override;
+  void Dispatch(plat::TMessage& Message) override;
+  void WMPaint(plat::TMessage& Message);
+  void CMShowingChanged(plat::TMessage& Message);
+  void CMCtl3DChanged(plat::TMessage& Message);
+  void WMNCHitTest(plat::TMessage& Message);
+
+ private:
+  friend class TCellInfo;
+  friend class TVeltColumn;
+  void ConstructOwnedParts();
+  void BuildInitialSheet();
+  // Frees every cell object (the slots stay, empty).
+  void ClearItem();
+  // Creates Count columns and row records of the default sizes.
+  void AppendColumns(int Count);
+  void RecalcGridSize();
+  void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
+  void OnSpinTimer(plat::TObject* Sender);
+  void DoFind(plat::TObject* Sender);
+  void ImageListChange(plat::TObject* Sender);
+  void DoEvaluate(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
+                  int ArgCount, plat::Variant& Value, bool& Done);
+
+  // dimensions and geometry
+  int FRows = 0;
+  int FCols = 0;
+  int FDefaultColWidth = 60;
+  int FDefaultRowHeight = 18;
+  int FLeftSpace = 10, FTopSpace = 10, FRightSpace = 10, FBottomSpace = 10;
+  TUnitType FUnitType = utPixel;
+  int FTitleWidth = 40;
+  int FTitleHeight = 20;
+  int FTitleRows = 0;
+  int FFooterRows = 0;
+  // cells and columns
+  std::unique_ptr<TCellList> FCellList;
+  std::unique_ptr<TObjList> FColumns;
+  std::unique_ptr<TVeltStrings> FColumnTitles;
+  TAlignment FColumnTitleAlign = plat::taCenter;
+  std::unique_ptr<plat::TFont> FColumnTitleFont;
+  std::unique_ptr<TNameList> FColumnNameList;
+  std::unique_ptr<TObjList> FMergeCells;
+  std::unique_ptr<TObjList> FAutoHeightRows;
+  std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
+  // update locking
+  bool FInvalidating = false;
+  bool FPainting = false;
+  bool FCreating = false;
+  bool FDestroying = false;
+  int FDeferredRuns = 0;
+  // current cell and selection
+  TState State = gsNormal;
+  int FFocusIndex = -1;
+  int FSaveIndex = -1;
+  int FPtIndex = -1;
+  int FMovingCol = -1;
+  int FMovingRow = -1;
+  bool FRestoreFocused = false;
+  TRowCol FHintCell;
+  TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
+  plat::TPoint FDownPoint{-1, -1};
+  plat::TPoint OldPoint{-1, -1};
+  plat::TPoint FHitTest;
+  bool FPtInRect = false;
+  // editing (editors come with the interaction work)
+  TEditControlType FEditType = ectEdit;
+  plat::UnicodeString FBeforeText;
+  std::unique_ptr<plat::TMemoryStream> FBeforeStream;
+  bool FPasteReadOnly = true;
+  TMoveDirectory FMoveDirEnter = mdBottom;
+  int FButtonWidth = 0;
+  plat::TTimer* FSpinTimer = nullptr;  // owned as a component
+  // formulas
+  TFatExpression* FFatExp = nullptr;  // owned as a component
+  std::unique_ptr<TObjList> FFormulaList, FRefList;
+  std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FFormulaCellList, FNameList;
+  // sorting, filtering, grouping
+  int FSortCol = -1;
+  bool FSortASC = true;
+  int FSortBeginRow = 0, FSortEndRow = -1;
+  int FFilterBeginRow = 0, FFilterEndRow = -1;
+  std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
+  bool FShowGroupFooter = true;
+  TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
+  // data-aware mode
+  bool FExportHiddenRow = true, FExportHiddenCol = true;
+  bool FColumnUserDefined = false;
+  // embedded objects
+  std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
+  // heading panels, hint, scroll skins (owned as components)
+  TInnerPanel* FLeftPanel = nullptr;
+  TInnerPanel* FTopPanel = nullptr;
+  TZodiHint* FVeltHint = nullptr;
+  TWScroll* FWScroll = nullptr;
+  TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
+  std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
+  // appearance
+  TColor FBackColor = plat::clAppWorkSpace;
+  TColor FLineColor = plat::clSilver;
+  TColor FShadowColor = plat::clBlack;
+  TColor FTitleColor = plat::clBtnFace;
+  TColor FTitleLineColor = plat::clGray;
+  TColor FFocusColor = plat::clHighlight;
+  std::uint8_t FRValue = 0, FGValue = 0, FBValue = 0;
+  std::unique_ptr<plat::TPicture> FBackGround;
+  std::unique_ptr<plat::TBitmap> FBackBmp, FBackFocusBmp, FTitleBack, FDrawBmp;
+  bool FLockBackGround = true;
+  plat::TImageList* FImages = nullptr;
+  std::unique_ptr<plat::TChangeLink> FImageChangeLink;
+  plat::HCURSOR FCursorHandle = nullptr;
+  std::unique_ptr<plat::TPen> FSavePen;
+  std::unique_ptr<plat::TBrush> FSaveBrush;
+  TColor FCurrencySeparatorColor = plat::clSilver;
+  TColor FDecimalSeparatorColor = plat::clRed;
+  TColor FThousandSeparatorColor = plat::clGreen;
+  int FCurrencyCellWidth = 12;
+  int FCurrencyDigits = 2;
+  plat::UnicodeString FCurrencySymbol;
+  double FRTFLineSpace = 0;
+  TVeltGridOptions FOptions;
+  TGridType FGridType = gtInvoice;
+  plat::TScrollStyle FScrollBars = plat::ssBoth;
+  plat::TBorderStyle FBorderStyle = plat::bsSingle;
+  // printing and pages
+  int FPrintZoom = 100;
+  bool FShowPagesLine = false;
+  std::unique_ptr<TObjList> FPagesList;
+  std::vector<plat::TRect> FPages;
+  // clipboard
+  plat::WORD ClipFormat = 0;
+  plat::WORD CF_CSV = 0;
+  // counters for tests
+  int FCellPaintCount = 0;
+};
+
+// The top-most parent of Control when it is a form, else nil.
+plat::TCustomForm* GetTopParentForm(plat::TControl* Control);
+// True when Control has a top parent form other than itself, can take the
+// focus (not asked while the form loads), and form and control are both
+// visible and enabled.
+bool ControlCanFocus(plat::TWinControl* Control);
+
+// The published grid: adds no behaviour.
+class TVeltGrid : public TCustomVeltGrid {
+ public:
+  using TCustomVeltGrid::TCustomVeltGrid;
+};
+
+}  // namespace velt

@@ -1,0 +1,672 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+namespace {
+
+// Runs a data set event when it is assigned.
+void Fire(const TDataSetNotifyEvent& Event, TDataSet* DataSet) {
+  if (Event) Event(DataSet);
+}
+
+bool EditState(TDataSetState s) { return s == dsEdit || s == dsInsert; }
+
+}  // namespace
+
+// ---- TDataSet: opening and fields -----------------------------------------------------
+
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSet::~TDataSet() {
+  // A concrete data set closes itself in its own destructor (InternalClose
+  // is its); what is left here is to let go of sources and fields.
+  Destroying();
+  FState = dsInactive;
+  std::vector<TDataSource*> sources = FDataSources;
+  for (TDataSource* s : sources) s->SetDataSet(nullptr);
+  for (TField* f : FFields) f->FDataSet = nullptr;
+  FFields.clear();
+  DestroyComponents();
+}
+
+void TDataSet::CheckActive() const {
+  if (!GetActive()) throw EDatabaseError(u"Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::SetActive(bool Value) {
+  if (Value)
+    Open();
+  else
+    Close();
+}
+
+void TDataSet::Open() {
+  if (GetActive()) return;
+  Fire(BeforeOpen, this);
+  FEditBuffer.clear();
+  FModified = false;
+  InternalOpen();
+  const int count = InternalRecordCount();
+  FCurrent = FActive = count > 0 ? 0 : -1;
+  FBOF = true;
+  FEOF = count == 0;
+  SetState(dsBrowse);
+  Fire(AfterOpen, this);
+}
+
+void TDataSet::Close() {
+  if (!GetActive()) return;
+  Fire(BeforeClose, this);
+  FEditBuffer.clear();
+  FModified = false;
+  InternalClose();
+  FCurrent = FActive = -1;
+  FBOF = FEOF = true;
+  SetState(dsInactive);
+  Fire(AfterClose, this);
+}
+
+void TDataSet::SetState(TDataSetState Value) {
+  if (FState == Value) return;
+  FState = Value;
+  DataEvent(deUpdateState);
+}
+
+TField* TDataSet::GetField(int Index) const {
+  if (Index < 0 || Index >= GetFieldCount())
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return FFields[static_cast<std::size_t>(Index)];
+}
+
+TField* TDataSet::FindField(const UnicodeString& FieldName) const {
+  for (TField* f : FFields)
+    if (SameText(f->GetFieldName(), FieldName)) return f;
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(const UnicodeString& FieldName) const {
+  TField* f = FindField(FieldName);
+  if (!f) throw EDatabaseError(u"Field '" + FieldName + u"' not found");
+  return f;
+}
+
+void TDataSet::GetFieldNames(std::vector<UnicodeString>& List) const {
+  List.clear();
+  for (TField* f : FFields) List.push_back(f->GetFieldName());
+}
+
+TField* TDataSet::AddField(const UnicodeString& Name, TFieldType DataType, int Size, bool Required) {
+  TField* f = CreateField(this, DataType);
+  f->SetFieldName(Name);
+  if (Size > 0) f->SetSize(Size);
+  f->SetRequired(Required);
+  f->FDataSet = this;
+  FFields.push_back(f);
+  return f;
+}
+
+// ---- TDataSet: values -----------------------------------------------------------------
+
+int TDataSet::ViewCount() const {
+  if (!GetActive()) return 0;
+  return InternalRecordCount() + (FState == dsInsert ? 1 : 0);
+}
+
+int TDataSet::GetRecordCount() const { return GetActive() ? InternalRecordCount() : 0; }
+
+bool TDataSet::StoredValueAt(int Row, int FieldIndex, Variant& Value) const {
+  if (Row < 0) return false;
+  if (EditState(FState) && Row == FCurrent) {
+    if (FieldIndex >= static_cast<int>(FEditBuffer.size())) return false;
+    Value = FEditBuffer[static_cast<std::size_t>(FieldIndex)];
+    return true;
+  }
+  if (FState == dsInsert && Row > FCurrent) --Row;
+  if (Row >= InternalRecordCount()) return false;
+  Value = InternalGetValue(Row, FieldIndex);
+  return true;
+}
+
+Variant TDataSet::GetFieldValue(const TField* Field) const {
+  Variant v = Variant::MakeNull();
+  if (!GetActive() || !Field) return v;
+  const int index = Field->GetIndex();
+  if (index < 0 || !StoredValueAt(FActive, index, v)) return Variant::MakeNull();
+  return v;
+}
+
+void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
+  if (!EditState(FState)) throw EDatabaseError(u"Dataset not in edit or insert mode");
+  if (FActive != FCurrent)
+    throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' cannot be modified outside the edited record");
+  if (Field->GetReadOnly() || Field->GetFieldKind() != fkData || FReadOnly)
+    throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' cannot be modified");
+  const int index = Field->GetIndex();
+  if (index < 0 || index >= static_cast<int>(FEditBuffer.size()))
+    throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' not found");
+  auto& slot = FEditBuffer[static_cast<std::size_t>(index)];
+  Variant old = slot;
+  slot = Value;
+  if (Field->OnValidate) {
+    try {
+      Field->OnValidate(Field);
+    } catch (...) {
+      // The slot may have moved if the handler left edit state.
+      if (EditState(FState) && index < static_cast<int>(FEditBuffer.size()))
+        FEditBuffer[static_cast<std::size_t>(index)] = old;
+      throw;
+    }
+  }
+  FModified = true;
+  DataEvent(deFieldChange, Field);
+  if (Field->OnChange) Field->OnChange(Field);
+}
+
+// ---- TDataSet: moving -----------------------------------------------------------------
+
+void TDataSet::MoveTo(int Row, TDataEvent Event) {
+  const int view = ViewCount();
+  FCurrent = FActive = view == 0 ? -1 : std::clamp(Row, 0, view - 1);
+  DataEvent(Event);
+}
+
+void TDataSet::First() {
+  CheckActive();
+  CheckBrowseMode();
+  Fire(BeforeScroll, this);
+  FBOF = true;
+  FEOF = ViewCount() == 0;
+  MoveTo(0, deDataSetChange);
+  Fire(AfterScroll, this);
+}
+
+void TDataSet::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  Fire(BeforeScroll, this);
+  FEOF = true;
+  FBOF = ViewCount() == 0;
+  MoveTo(ViewCount() - 1, deDataSetChange);
+  Fire(AfterScroll, this);
+}
+
+int TDataSet::MoveBy(int Distance) {
+  CheckActive();
+  if (Distance == 0) return 0;
+  CheckBrowseMode();
+  Fire(BeforeScroll, this);
+  const int view = ViewCount();
+  const long long target = static_cast<long long>(FCurrent) + Distance;
+  int moved = 0;
+  if (view == 0) {
+    FBOF = FEOF = true;
+  } else {
+    const int row = static_cast<int>(std::clamp<long long>(target, 0, view - 1));
+    moved = row - FCurrent;
+    FBOF = Distance < 0 && target < 0;
+    FEOF = Distance > 0 && target > view - 1;
+    if (moved != 0)
+      MoveTo(row, deDataSetScroll);
+    else
+      FActive = FCurrent;
+  }
+  Fire(AfterScroll, this);
+  return moved;
+}
+
+int TDataSet::GetRecNo() const { return GetActive() && FCurrent >= 0 ? FCurrent + 1 : 0; }
+
+void TDataSet::SetRecNo(int Value) {
+  CheckActive();
+  CheckBrowseMode();
+  if (Value < 1 || Value > InternalRecordCount() || Value - 1 == FCurrent) return;
+  Fire(BeforeScroll, this);
+  FBOF = FEOF = false;
+  MoveTo(Value - 1, deDataSetScroll);
+  Fire(AfterScroll, this);
+}
+
+TBookmark TDataSet::GetBookmark() const {
+  if (!GetActive() || FCurrent < 0 || FState == dsInsert) return {};
+  return InternalGetBookmark(FCurrent);
+}
+
+void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+  CheckActive();
+  CheckBrowseMode();
+  const int index = Bookmark.empty() ? -1 : InternalBookmarkIndex(Bookmark);
+  if (index < 0) throw EDatabaseError(u"Record not found");
+  Fire(BeforeScroll, this);
+  FBOF = FEOF = false;
+  MoveTo(index, deDataSetChange);
+  Fire(AfterScroll, this);
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+  return GetActive() && !Bookmark.empty() && InternalBookmarkIndex(Bookmark) >= 0;
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) const {
+  const int a = A.empty() || !GetActive() ? -1 : InternalBookmarkIndex(A);
+  const int b = B.empty() || !GetActive() ? -1 : InternalBookmarkIndex(B);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// ---- TDataSet: editing ----------------------------------------------------------------
+
+void TDataSet::Edit() {
+  CheckActive();
+  if (EditState(FState)) return;
+  if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
+  if (InternalRecordCount() == 0) {
+    Insert();
+    return;
+  }
+  // A link may have switched the active record: that record is the one edited.
+  if (FActive >= 0 && FActive < InternalRecordCount()) FCurrent = FActive;
+  Fire(BeforeEdit, this);
+  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
+  for (std::size_t i = 0; i < FFields.size(); ++i) FEditBuffer[i] = InternalGetValue(FCurrent, static_cast<int>(i));
+  FActive = FCurrent;
+  FModified = false;
+  SetState(dsEdit);
+  DataEvent(deRecordChange);
+  Fire(AfterEdit, this);
+}
+
+void TDataSet::Insert() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
+  Fire(BeforeInsert, this);
+  Fire(BeforeScroll, this);
+  const int count = InternalRecordCount();
+  int at = FActive >= 0 && FActive < count ? FActive : FCurrent;
+  FCurrent = FActive = std::clamp(at, 0, count);
+  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
+  FBOF = FEOF = false;
+  SetState(dsInsert);
+  if (OnNewRecord) OnNewRecord(this);
+  FModified = false;
+  DataEvent(deDataSetChange);
+  Fire(AfterInsert, this);
+  Fire(AfterScroll, this);
+}
+
+void TDataSet::Append() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
+  Fire(BeforeInsert, this);
+  Fire(BeforeScroll, this);
+  FCurrent = FActive = InternalRecordCount();
+  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
+  FBOF = false;
+  FEOF = true;
+  SetState(dsInsert);
+  if (OnNewRecord) OnNewRecord(this);
+  FModified = false;
+  DataEvent(deDataSetChange);
+  Fire(AfterInsert, this);
+  Fire(AfterScroll, this);
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  Append();
+  try {
+    for (std::size_t i = 0; i < Values.size() && i < FFields.size(); ++i) FFields[i]->SetValue(Values[i]);
+    Post();
+  } catch (...) {
+    if (EditState(FState)) Cancel();
+    throw;
+  }
+}
+
+void TDataSet::RunPost() {
+  const bool insert = FState == dsInsert;
+  for (;;) {
+    try {
+      FCurrent = InternalPost(FCurrent, insert, FEditBuffer);
+      return;
+    } catch (EDatabaseError& e) {
+      TDataAction action = daFail;
+      if (OnPostError) OnPostError(this, e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) throw EAbort(u"Operation aborted");
+    }
+  }
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  if (!EditState(FState)) return;
+  UpdateRecord();
+  if (!EditState(FState)) return;  // a link cancelled the edit
+  for (std::size_t i = 0; i < FFields.size() && i < FEditBuffer.size(); ++i)
+    if (FFields[i]->GetRequired() && (FEditBuffer[i].IsNull() || FEditBuffer[i].IsEmpty()))
+      throw EDatabaseError(u"Field '" + FFields[i]->GetFieldName() + u"' must have a value");
+  Fire(BeforePost, this);
+  RunPost();
+  FActive = FCurrent;
+  FEditBuffer.clear();
+  FModified = false;
+  FBOF = FEOF = false;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
+  Fire(AfterPost, this);
+}
+
+void TDataSet::Cancel() {
+  if (!EditState(FState)) return;
+  Fire(BeforeCancel, this);
+  const bool inserting = FState == dsInsert;
+  FEditBuffer.clear();
+  FModified = false;
+  if (inserting) {
+    const int count = InternalRecordCount();
+    if (FCurrent >= count) FCurrent = count - 1;
+  }
+  FActive = FCurrent;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
+  Fire(AfterCancel, this);
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (FState == dsInsert) {
+    Cancel();
+    return;
+  }
+  if (InternalRecordCount() == 0) throw EDatabaseError(u"Cannot perform this operation on an empty dataset");
+  if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
+  DataEvent(deCheckBrowseMode);
+  Fire(BeforeDelete, this);
+  Fire(BeforeScroll, this);
+  InternalDelete(FCurrent);
+  FEditBuffer.clear();
+  FModified = false;
+  const int count = InternalRecordCount();
+  if (FCurrent >= count) FCurrent = count - 1;
+  FActive = FCurrent;
+  FEOF = FBOF = count == 0;
+  SetState(dsBrowse);  // discards an edit in progress
+  DataEvent(deDataSetChange);
+  Fire(AfterDelete, this);
+  Fire(AfterScroll, this);
+}
+
+void TDataSet::UpdateRecord() {
+  if (!EditState(FState)) throw EDatabaseError(u"Dataset not in edit or insert mode");
+  DataEvent(deUpdateRecord);
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode);
+  if (!EditState(FState)) return;
+  if (FModified)
+    Post();
+  else
+    Cancel();
+}
+
+void TDataSet::Refresh() {
+  CheckActive();
+  CheckBrowseMode();
+  InternalRefresh();
+  const int count = InternalRecordCount();
+  FCurrent = std::clamp(FCurrent, count > 0 ? 0 : -1, count - 1);
+  FActive = FCurrent;
+  DataEvent(deDataSetChange);
+  Fire(AfterRefresh, this);
+}
+
+// ---- TDataSet: notifications ----------------------------------------------------------
+
+void TDataSet::DisableControls() {
+  if (FDisableCount++ == 0) FDisableState = FState;
+}
+
+void TDataSet::EnableControls() {
+  if (FDisableCount == 0 || --FDisableCount > 0) return;
+  if (FState != FDisableState) DataEvent(deUpdateState);
+  if (FState != dsInactive) DataEvent(deDataSetChange);
+}
+
+void TDataSet::DataEvent(TDataEvent Event, const void* Info) {
+  if (FDisableCount > 0) return;
+  std::vector<TDataSource*> sources = FDataSources;
+  for (TDataSource* s : sources)
+    if (std::find(FDataSources.begin(), FDataSources.end(), s) != FDataSources.end()) s->NotifyDataLinks(Event, Info);
+}
+
+void TDataSet::AddDataSource(TDataSource* Source) {
+  if (std::find(FDataSources.begin(), FDataSources.end(), Source) == FDataSources.end())
+    FDataSources.push_back(Source);
+}
+
+void TDataSet::RemoveDataSource(TDataSource* Source) {
+  FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), Source), FDataSources.end());
+}
+
+// ---- TDataSource ----------------------------------------------------------------------
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource() {
+  Destroying();
+  std::vector<TDataLink*> links = FDataLinks;
+  FDataLinks.clear();
+  for (TDataLink* l : links) {
+    l->FDataSource = nullptr;
+    l->UpdateState();
+  }
+  SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* Value) {
+  if (Value == FDataSet) return;
+  if (FDataSet) {
+    FDataSet->RemoveDataSource(this);
+    FDataSet->RemoveFreeNotification(this);
+  }
+  FDataSet = Value;
+  if (FDataSet) {
+    FDataSet->AddDataSource(this);
+    FDataSet->FreeNotification(this);
+  }
+  UpdateLinkStates();
+}
+
+void TDataSource::SetEnabled(bool Value) {
+  if (Value == FEnabled) return;
+  FEnabled = Value;
+  UpdateLinkStates();
+}
+
+TDataSetState TDataSource::GetState() const { return FEnabled && FDataSet ? FDataSet->GetState() : dsInactive; }
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataSet) SetDataSet(nullptr);
+}
+
+bool TDataSource::HasLink(TDataLink* Link) const {
+  return std::find(FDataLinks.begin(), FDataLinks.end(), Link) != FDataLinks.end();
+}
+
+void TDataSource::UpdateLinkStates() {
+  const TDataSetState state = GetState();
+  const bool changed = state != FState;
+  FState = state;
+  std::vector<TDataLink*> links = FDataLinks;
+  for (TDataLink* l : links)
+    if (HasLink(l)) l->UpdateState();
+  if (changed && OnStateChange) OnStateChange(this);
+}
+
+void TDataSource::NotifyDataLinks(TDataEvent Event, const void* Info) {
+  if (Event == deUpdateState) {
+    UpdateLinkStates();
+    return;
+  }
+  if (FState == dsInactive) return;
+  std::vector<TDataLink*> links = FDataLinks;
+  for (TDataLink* l : links)
+    if (HasLink(l)) l->DataEvent(Event, Info);
+  switch (Event) {
+    case deFieldChange:
+      if (OnDataChange) OnDataChange(this, const_cast<TField*>(static_cast<const TField*>(Info)));
+      break;
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      if (OnDataChange) OnDataChange(this, nullptr);
+      break;
+    case deUpdateRecord:
+      if (OnUpdateData) OnUpdateData(this);
+      break;
+    default: break;
+  }
+}
+
+void TDataSource::AddDataLink(TDataLink* Link) {
+  if (!HasLink(Link)) FDataLinks.push_back(Link);
+}
+
+void TDataSource::RemoveDataLink(TDataLink* Link) {
+  FDataLinks.erase(std::remove(FDataLinks.begin(), FDataLinks.end(), Link), FDataLinks.end());
+}
+
+// ---- TDataLink ------------------------------------------------------------------------
+
+TDataLink::TDataLink() = default;
+
+TDataLink::~TDataLink() {
+  if (FDataSource) FDataSource->RemoveDataLink(this);
+  FDataSource = nullptr;
+}
+
+void TDataLink::SetDataSource(TDataSource* Value) {
+  if (Value == FDataSource) return;
+  if (FDataSource) FDataSource->RemoveDataLink(this);
+  FDataSource = Value;
+  if (FDataSource) FDataSource->AddDataLink(this);
+  UpdateState();
+}
+
+TDataSet* TDataLink::GetDataSet() const { return FDataSource ? FDataSource->GetDataSet() : nullptr; }
+
+void TDataLink::SetReadOnly(bool Value) {
+  if (Value == FReadOnly) return;
+  FReadOnly = Value;
+  UpdateState();
+}
+
+void TDataLink::UpdateState() {
+  const bool active = FDataSource && FDataSource->GetState() != dsInactive;
+  if (active != FActive) {
+    FActive = active;
+    FTop = 0;
+    if (FActive) UpdateRange();
+    ActiveChanged();
+  }
+  TDataSet* ds = GetDataSet();
+  const bool editing = FActive && ds && EditState(ds->GetState()) && !FReadOnly;
+  if (editing != FEditing) {
+    FEditing = editing;
+    EditingChanged();
+  }
+}
+
+int TDataLink::UpdateRange() {
+  TDataSet* ds = GetDataSet();
+  if (!FActive || !ds) return 0;
+  const int old = FTop;
+  const int current = ds->FCurrent;
+  if (current < 0) {
+    FTop = 0;
+  } else {
+    if (current < FTop) FTop = current;
+    if (current >= FTop + FBufferCount) FTop = current - FBufferCount + 1;
+    FTop = std::max(0, std::min(FTop, ds->ViewCount() - FBufferCount));
+  }
+  return old - FTop;
+}
+
+void TDataLink::SetBufferCount(int Value) {
+  FBufferCount = std::max(1, Value);
+  UpdateRange();
+}
+
+int TDataLink::GetRecordCount() const {
+  TDataSet* ds = GetDataSet();
+  if (!FActive || !ds) return 0;
+  return std::clamp(ds->ViewCount() - FTop, 0, FBufferCount);
+}
+
+int TDataLink::GetActiveRecord() const {
+  TDataSet* ds = GetDataSet();
+  if (!FActive || !ds || ds->FActive < 0) return 0;
+  return ds->FActive - FTop;
+}
+
+void TDataLink::SetActiveRecord(int Value) {
+  TDataSet* ds = GetDataSet();
+  if (!FActive || !ds || Value < 0 || Value >= FBufferCount) return;
+  ds->FActive = FTop + Value;
+}
+
+bool TDataLink::Edit() {
+  TDataSet* ds = GetDataSet();
+  if (!FEditing && !FReadOnly && ds && FDataSource->GetAutoEdit() && ds->GetState() == dsBrowse) ds->Edit();
+  return FEditing;
+}
+
+void TDataLink::UpdateRecord() {
+  if (FUpdating) return;
+  FUpdating = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    FUpdating = false;
+    throw;
+  }
+  FUpdating = false;
+}
+
+void TDataLink::DataEvent(TDataEvent Event, const void* Info) {
+  if (!FActive) return;
+  switch (Event) {
+    case deFieldChange:
+      if (!FUpdating) RecordChanged(const_cast<TField*>(static_cast<const TField*>(Info)));
+      break;
+    case deRecordChange:
+      if (!FUpdating) RecordChanged(nullptr);
+      break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange: {
+      const int shift = UpdateRange();
+      if (Event == deDataSetScroll)
+        DataSetScrolled(shift);
+      else if (Event == deLayoutChange)
+        LayoutChanged();
+      else
+        DataSetChanged();
+      break;
+    }
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(static_cast<TField**>(const_cast<void*>(Info))); break;
+    case deUpdateState: break;
+  }
+}
+
+}  // namespace plat

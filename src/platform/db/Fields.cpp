@@ -1,0 +1,354 @@
+#include "platform/db/Fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/db/DataSet.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/SysMath.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+// ---- TField ------------------------------------------------------------------
+
+TField::TField(TComponent* AOwner) : TField(AOwner, ftUnknown, taLeftJustify) {}
+
+TField::TField(TComponent* AOwner, TFieldType DataType, TAlignment Alignment)
+    : TComponent(AOwner), FDataType(DataType), FAlignment(Alignment) {}
+
+TField::~TField() {
+  if (FDataSet) {
+    auto& fields = FDataSet->FFields;
+    fields.erase(std::remove(fields.begin(), fields.end(), this), fields.end());
+    FDataSet = nullptr;
+  }
+}
+
+void TField::SetDataSet(TDataSet* Value) {
+  if (Value == FDataSet) return;
+  if ((FDataSet && FDataSet->GetActive()) || (Value && Value->GetActive()))
+    throw EDatabaseError(u"Cannot perform this operation on an open dataset");
+  if (FDataSet) {
+    auto& fields = FDataSet->FFields;
+    fields.erase(std::remove(fields.begin(), fields.end(), this), fields.end());
+  }
+  FDataSet = Value;
+  if (FDataSet) FDataSet->FFields.push_back(this);
+}
+
+int TField::GetIndex() const {
+  if (!FDataSet) return -1;
+  const auto& fields = FDataSet->FFields;
+  auto it = std::find(fields.begin(), fields.end(), this);
+  return it == fields.end() ? -1 : static_cast<int>(it - fields.begin());
+}
+
+void TField::LayoutChanged() {
+  if (FDataSet && FDataSet->GetActive()) FDataSet->DataEvent(deLayoutChange);
+}
+
+void TField::SetDisplayLabel(const UnicodeString& Value) {
+  if (Value == FDisplayLabel) return;
+  FDisplayLabel = Value;
+  LayoutChanged();
+}
+
+void TField::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  LayoutChanged();
+}
+
+void TField::SetDisplayWidth(int Value) {
+  if (Value == FDisplayWidth) return;
+  FDisplayWidth = Value;
+  LayoutChanged();
+}
+
+void TField::SetAlignment(TAlignment Value) {
+  if (Value == FAlignment) return;
+  FAlignment = Value;
+  LayoutChanged();
+}
+
+bool TField::GetCanModify() const {
+  return !FReadOnly && FFieldKind == fkData && FDataSet && FDataSet->GetCanModify();
+}
+
+bool TField::GetIsNull() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty();
+}
+
+void TField::Clear() { SetValue(Variant::MakeNull()); }
+
+Variant TField::GetValue() const { return FDataSet ? FDataSet->GetFieldValue(this) : Variant::MakeNull(); }
+
+void TField::SetValue(const Variant& Value) {
+  if (!FDataSet) throw EDatabaseError(u"Field '" + FFieldName + u"' has no dataset");
+  const bool null = Value.IsNull() || Value.IsEmpty();
+  FDataSet->SetFieldValue(this, null ? Variant::MakeNull() : Normalize(Value));
+}
+
+void TField::ConvertError(const UnicodeString& What) const {
+  throw EDatabaseError(What + u" is not a valid value for field '" + FFieldName + u"'");
+}
+
+UnicodeString TField::FormatText(bool) const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? UnicodeString() : v.AsString();
+}
+
+UnicodeString TField::GetAsString() const { return FormatText(false); }
+void TField::SetAsString(const UnicodeString& Value) { SetValue(Variant(Value)); }
+
+Int64 TField::GetAsLargeInt() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? 0 : v.AsInt64();
+}
+int TField::GetAsInteger() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger();
+}
+void TField::SetAsInteger(int Value) { SetValue(Variant(Value)); }
+double TField::GetAsFloat() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble();
+}
+void TField::SetAsFloat(double Value) { SetValue(Variant(Value)); }
+Currency TField::GetAsCurrency() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? Currency() : v.AsCurrency();
+}
+void TField::SetAsCurrency(Currency Value) { SetValue(Variant(Value)); }
+bool TField::GetAsBoolean() const {
+  const Variant v = GetValue();
+  return !(v.IsNull() || v.IsEmpty()) && v.AsBoolean();
+}
+void TField::SetAsBoolean(bool Value) { SetValue(Variant(Value)); }
+TDateTime TField::GetAsDateTime() const {
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDateTime();
+}
+void TField::SetAsDateTime(TDateTime Value) { SetValue(Variant::FromDate(Value)); }
+
+UnicodeString TField::GetDisplayText() const {
+  if (OnGetText) {
+    UnicodeString text;
+    OnGetText(const_cast<TField*>(this), text, true);
+    return text;
+  }
+  return FormatText(true);
+}
+
+UnicodeString TField::GetText() const {
+  if (OnGetText) {
+    UnicodeString text;
+    OnGetText(const_cast<TField*>(this), text, false);
+    return text;
+  }
+  return FormatText(false);
+}
+
+void TField::SetText(const UnicodeString& Value) {
+  if (OnSetText)
+    OnSetText(this, Value);
+  else
+    SetAsString(Value);
+}
+
+void TField::FocusControl() {
+  if (!FDataSet || !FDataSet->GetActive()) return;
+  TField* field = this;
+  FDataSet->DataEvent(deFocusControl, &field);
+}
+
+// ---- Kinds -------------------------------------------------------------------
+
+Variant TStringField::Normalize(const Variant& Value) const { return Variant(Value.AsString()); }
+
+Variant TIntegerField::Normalize(const Variant& Value) const {
+  Int64 v = 0;
+  if (Value.VarType() == varString) {
+    const UnicodeString text = Trim(Value.RawString());
+    if (text.empty()) return Variant::MakeNull();
+    v = StrToInt64(text);
+  } else {
+    v = Value.AsInt64();
+  }
+  Int64 lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  if (GetDataType() == ftSmallint) lo = -32768, hi = 32767;
+  if (GetDataType() == ftLargeint) lo = std::numeric_limits<Int64>::min(), hi = std::numeric_limits<Int64>::max();
+  if (v < lo || v > hi)
+    throw EDatabaseError(IntToStr(v) + u" is not a valid value for field '" + GetFieldName() +
+                         u"'. The allowed range is " + IntToStr(lo) + u" to " + IntToStr(hi));
+  return Variant(static_cast<std::int64_t>(v));
+}
+
+UnicodeString TIntegerField::FormatText(bool) const {
+  return GetIsNull() ? UnicodeString() : IntToStr(GetAsLargeInt());
+}
+
+Variant TFloatField::Normalize(const Variant& Value) const {
+  if (Value.VarType() == varString) {
+    const UnicodeString text = Trim(Value.RawString());
+    if (text.empty()) return Variant::MakeNull();
+    return Variant(StrToFloat(text));
+  }
+  return Variant(Value.AsDouble());
+}
+
+UnicodeString TFloatField::FormatText(bool DisplayText) const {
+  if (GetIsNull()) return {};
+  const double v = GetAsFloat();
+  if (DisplayText && FCurrency && std::isfinite(v))
+    return FloatToStrF(v, ffCurrency, 15, FormatSettings.CurrencyDecimals);
+  return FloatToStr(v);
+}
+
+void TBooleanField::SetDisplayValues(const UnicodeString& Value) {
+  const std::size_t semi = Value.find(u';');
+  UnicodeString t = semi == UnicodeString::npos ? Value : Value.substr(0, semi);
+  UnicodeString f = semi == UnicodeString::npos ? UnicodeString() : Value.substr(semi + 1);
+  if (t.empty() && f.empty()) throw EDatabaseError(u"'" + Value + u"' is not a valid boolean value");
+  FDisplayValues = Value;
+  FTrue = t;
+  FFalse = f;
+}
+
+Variant TBooleanField::Normalize(const Variant& Value) const {
+  if (Value.VarType() != varString) return Variant(Value.AsBoolean());
+  const UnicodeString text = Trim(Value.RawString());
+  if (text.empty()) return Variant::MakeNull();
+  if (!FTrue.empty() && SameText(text, FTrue)) return Variant(true);
+  if (!FFalse.empty() && SameText(text, FFalse)) return Variant(false);
+  throw EDatabaseError(u"'" + text + u"' is not a valid boolean value for field '" + GetFieldName() + u"'");
+}
+
+UnicodeString TBooleanField::FormatText(bool) const {
+  if (GetIsNull()) return {};
+  return GetAsBoolean() ? FTrue : FFalse;
+}
+
+Variant TDateTimeField::Normalize(const Variant& Value) const {
+  double v = 0;
+  if (Value.VarType() == varString) {
+    const UnicodeString text = Trim(Value.RawString());
+    if (text.empty()) return Variant::MakeNull();
+    v = StrToDateTime(text);
+  } else {
+    v = Value.AsDateTime();
+  }
+  if (!std::isfinite(v)) ConvertError(FloatToStr(v));
+  if (GetDataType() == ftDate) v = static_cast<double>(Trunc(v));
+  if (GetDataType() == ftTime) v = Frac(v);
+  return Variant::FromDate(v);
+}
+
+UnicodeString TDateTimeField::FormatText(bool DisplayText) const {
+  if (GetIsNull()) return {};
+  const TDateTime v = GetAsDateTime();
+  if (DisplayText && !FDisplayFormat.empty()) return FormatDateTime(FDisplayFormat, v);
+  switch (GetDataType()) {
+    case ftDate: return DateToStr(v);
+    case ftTime: return TimeToStr(v);
+    default: return DateTimeToStr(v);
+  }
+}
+
+// Blobs keep their bytes as code units 0..255 of a text.
+namespace {
+UnicodeString PackBytes(const BYTE* p, std::size_t n) {
+  UnicodeString s(n, u'\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = p[i];
+  return s;
+}
+}  // namespace
+
+Variant TBlobField::Normalize(const Variant& Value) const {
+  UnicodeString s = Value.AsString();
+  if (std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; })) {
+    const AnsiString bytes = UnicodeToAnsi(s);
+    s = PackBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+  }
+  return Variant(std::move(s));
+}
+
+int TBlobField::GetBlobSize() const { return GetIsNull() ? 0 : static_cast<int>(GetValue().AsString().size()); }
+
+std::vector<BYTE> TBlobField::GetBytes() const {
+  if (GetIsNull()) return {};
+  const UnicodeString s = GetValue().AsString();
+  std::vector<BYTE> bytes(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) bytes[i] = static_cast<BYTE>(s[i]);
+  return bytes;
+}
+
+void TBlobField::SetBytes(const std::vector<BYTE>& Bytes) { SetValue(Variant(PackBytes(Bytes.data(), Bytes.size()))); }
+
+void TBlobField::LoadFromStream(TStream* Stream) {
+  const Int64 rest = Stream->GetSize() - Stream->GetPosition();
+  if (rest > 0x7FFFFFFF) throw EDatabaseError(u"Blob too large for field '" + GetFieldName() + u"'");
+  std::vector<BYTE> bytes(static_cast<std::size_t>(std::max<Int64>(rest, 0)));
+  if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  SetBytes(bytes);
+}
+
+void TBlobField::SaveToStream(TStream* Stream) const {
+  const std::vector<BYTE> bytes = GetBytes();
+  if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+}
+
+UnicodeString TBlobField::FormatText(bool DisplayText) const {
+  const bool null = GetIsNull();
+  if (!DisplayText) return null ? UnicodeString() : GetValue().AsString();
+  if (GetDataType() == ftGraphic) return null ? u"(graphic)" : u"(GRAPHIC)";
+  return null ? u"(blob)" : u"(BLOB)";
+}
+
+UnicodeString TMemoField::GetAsString() const {
+  const std::vector<BYTE> bytes = GetBytes();
+  return AnsiToUnicode(AnsiString(bytes.begin(), bytes.end()));
+}
+
+void TMemoField::SetAsString(const UnicodeString& Value) {
+  const AnsiString bytes = UnicodeToAnsi(Value);
+  SetBytes(std::vector<BYTE>(bytes.begin(), bytes.end()));
+}
+
+UnicodeString TMemoField::FormatText(bool DisplayText) const {
+  if (!DisplayText) return GetAsString();
+  return GetIsNull() ? u"(memo)" : u"(MEMO)";
+}
+
+TField* CreateField(TComponent* Owner, TFieldType DataType) {
+  switch (DataType) {
+    case ftString:
+    case ftFixedChar: return new TStringField(Owner);
+    case ftWideString: return new TWideStringField(Owner);
+    case ftSmallint: return new TSmallintField(Owner);
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return new TIntegerField(Owner);
+    case ftLargeint: return new TLargeintField(Owner);
+    case ftBoolean: return new TBooleanField(Owner);
+    case ftFloat:
+    case ftBCD: return new TFloatField(Owner);
+    case ftCurrency: return new TCurrencyField(Owner);
+    case ftDate: return new TDateField(Owner);
+    case ftTime: return new TTimeField(Owner);
+    case ftDateTime: return new TDateTimeField(Owner);
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary: return new TBlobField(Owner);
+    case ftMemo: return new TMemoField(Owner);
+    case ftFmtMemo: return new TMemoField(Owner);
+    case ftGraphic: return new TGraphicField(Owner);
+    default: throw EDatabaseError(u"Unsupported field type");
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,142 @@
+#pragma once
+// The rich edit window: one object per window of the classes "RichEdit20W"
+// and "RICHEDIT", holding the document, its screen layout, the selection,
+// undo and redo, and answering the rich edit messages. Private to the module.
+
+#include <memory>
+#include <vector>
+
+#include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RichStream.h"
+#include "platform/windows/WinApi.h"
+
+namespace plat {
+
+class RichEditControl {
+ public:
+  explicit RichEditControl(HWND h);
+  LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
+  bool Destroyed = false;
+
+ private:
+  struct UndoStep {
+    int Start = 0;
+    RichDocument Removed;
+    int InsertedLen = 0;
+    UINT Name = UID_UNKNOWN;
+    int SelA = 0, SelB = 0;
+  };
+  enum class Track { None, Chars, Words, Lines };
+
+  // ---- state ----
+  DWORD Style() const { return DWORD(GetWindowLong(H, GWL_STYLE)); }
+  bool ReadOnly() const { return (Options & ECO_READONLY) != 0; }
+  bool PlainMode() const { return (TextMode & TM_PLAINTEXT) != 0; }
+  int Len() const { return Doc.GetLength(); }
+  int SelMin() const { return std::min(Anchor, Caret); }
+  int SelMax() const { return std::max(Anchor, Caret); }
+  TRect FormatRect();
+  int SelectionBarWidth() const { return (Style() & ES_SELECTIONBAR) ? 8 : 0; }
+
+  // ---- editing (RichEditEditing.cpp) ----
+  // Replaces [a, b) by `frag`. `user`: typing, pasting and the like, which
+  // protected text and the text limit can refuse. False when refused.
+  bool Edit(int a, int b, const RichDocument& frag, UINT undoName, bool user, bool undoable = true);
+  bool EditText(int a, int b, std::u16string_view text, UINT undoName, bool user);
+  bool ProtectedRefuses(int a, int b);
+  void AfterChange(int a, int end);
+  // The window's own copy of its text (what GetWindowText answers), with CR LF.
+  void SyncWindowText();
+  void DetectUrls(int firstPara, int lastPara);
+  void PushUndo(UndoStep step);
+  void UndoRedo(bool redo);
+  void SetSelection(int anchor, int caret, bool scroll = true);
+  RichCharFormat InsertionFormat() const;
+  void SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf);
+  void SetParaFormat(const PARAFORMAT2& pf);
+  void SnapshotForFormat(int a, int b);
+  void SetPlainText(std::u16string_view text);
+  LRESULT StreamIn(UINT format, EDITSTREAM* es);
+  LRESULT StreamOut(UINT format, EDITSTREAM* es);
+
+  // ---- notifications ----
+  LRESULT Notify(UINT code, NMHDR* hdr);
+  void Command(WORD code);
+  void SelChanged();
+
+  // ---- view (RichEditView.cpp) ----
+  void Relayout();
+  void Paint(HDC dc);
+  void Invalidate() { InvalidateRect(H, nullptr, FALSE); }
+  void ScrollCaret();
+  void ScrollTo(int x, int y);
+  void UpdateScrollBars();
+  TPoint ClientPosOf(int cp, int* height = nullptr);
+  int CharAt(TPoint client);
+  bool LinkAt(TPoint client, CHARRANGE& range);
+
+  // ---- input (RichEditInput.cpp) ----
+  void KeyDown(int vk);
+  void Char(char16_t c);
+  void MouseDown(TPoint p, WPARAM keys, bool dbl);
+  void MouseMove(TPoint p);
+  void MouseUp(TPoint p);
+  bool LinkNotify(UINT msg, WPARAM wp, LPARAM lp);
+  int WordBreak(int code, int cp) const;
+  int Classify(int cp) const;
+  void Copy();
+  void Cut();
+  bool Paste(UINT format);
+  bool CanPaste(UINT format) const;
+  LONG Find(DWORD flags, CHARRANGE range, std::u16string_view what, CHARRANGE* found) const;
+
+  // ---- messages (RichEditControl.cpp) ----
+  LRESULT TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  LRESULT LineMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  LRESULT FormatMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  LRESULT OptionMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  LRESULT WindowMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+
+  HWND H;
+  RichDocument Doc;
+  RichLayout Layout;
+  RichFormatCache FormatCache;
+  RichCharFormat DefaultFmt;
+  RichCharFormat InsertFmt;
+  bool HaveInsertFmt = false;
+  int Anchor = 0, Caret = 0;
+  int LastSelA = 0, LastSelB = 0;
+  double GoalX = -1;
+  DWORD EventMask = 0;
+  DWORD Options = ECO_AUTOWORDSELECTION;
+  DWORD LangOptions = IMF_AUTOFONT;
+  UINT TextMode = TM_RICHTEXT | TM_MULTILEVELUNDO;
+  bool AutoUrl = false;
+  int Limit = 32767;
+  bool Modified = false;
+  bool Focused = false;
+  bool HideSel = true;
+  bool NoWrapTarget = false;
+  COLORREF Back = 0;
+  bool BackSystem = true;
+  TRect UserRect;
+  bool HaveUserRect = false;
+  int LeftMargin = 1, RightMargin = 1;
+  int ScrollX = 0, ScrollY = 0;
+  Track Tracking = Track::None;
+  int TrackA = 0, TrackB = 0;
+  CHARRANGE LinkDown{-1, -1};
+  std::vector<UndoStep> UndoStack, RedoStack;
+  int UndoLimit = 100;
+  bool TypingOpen = false;
+  HFONT Font = nullptr;
+  // The message being handled (for EN_PROTECTED).
+  UINT CurMsg = 0;
+  WPARAM CurW = 0;
+  LPARAM CurL = 0;
+};
+
+// Text of a window message or record in the ANSI code page, as UTF-16.
+UnicodeString RichAnsiText(const char* s);
+
+}  // namespace plat

@@ -1,0 +1,673 @@
+// Layout and painting of rich text with Pango, and EM_FORMATRANGE.
+
+#include "platform/richedit/RichLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace plat {
+
+namespace {
+
+constexpr double kPS = PANGO_SCALE;
+
+PangoContext* Context() {
+  static PangoContext* ctx = [] {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+    PangoContext* c = pango_font_map_create_context(map);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(c, o);
+    cairo_font_options_destroy(o);
+    pango_context_set_round_glyph_positions(c, TRUE);
+    pango_context_set_language(c, pango_language_from_string("zh-cn"));
+    return c;
+  }();
+  return ctx;
+}
+
+void SetSource(cairo_t* cr, COLORREF c) {
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+PangoAttribute* Ranged(PangoAttribute* a, int from, int to) {
+  a->start_index = guint(from);
+  a->end_index = guint(to);
+  return a;
+}
+
+PangoAttribute* Color(COLORREF c, bool back) {
+  guint16 r = guint16(GetRValue(c) * 257), g = guint16(GetGValue(c) * 257), b = guint16(GetBValue(c) * 257);
+  return back ? pango_attr_background_new(r, g, b) : pango_attr_foreground_new(r, g, b);
+}
+
+std::u16string Roman(int n, bool upper) {
+  static const std::pair<int, const char*> kParts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                       {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                       {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+  std::u16string s;
+  n = std::clamp(n, 1, 3999);
+  for (auto [v, t] : kParts)
+    while (n >= v) {
+      for (const char* c = t; *c; ++c) s += char16_t(upper ? *c - 32 : *c);
+      n -= v;
+    }
+  return s;
+}
+
+std::u16string Letters(int n, bool upper) {
+  std::u16string s;
+  n = std::max(n, 1);
+  while (n > 0) {
+    --n;
+    s.insert(s.begin(), char16_t((upper ? u'A' : u'a') + n % 26));
+    n /= 26;
+  }
+  return s;
+}
+
+}  // namespace
+
+const std::string& RichFontFamily(const UnicodeString& face, BYTE charSet) {
+  static std::mutex m;
+  static std::map<std::pair<UnicodeString, BYTE>, std::string> cache;
+  std::lock_guard g(m);
+  auto key = std::make_pair(face, charSet);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, GdiResolveFaceName(face, charSet)).first;
+  return it->second;
+}
+
+struct RichLayout::Para {
+  struct Line {
+    int Start = 0, End = 0;  // within the paragraph
+    double Top = 0, Height = 0, Baseline = 0, X = 0, Width = 0;
+    double Shift = 0;  // alignment done here rather than by Pango (wrap off)
+  };
+  struct Object {
+    int At = 0;  // within the paragraph
+    double Width = 0, Height = 0;
+    std::shared_ptr<const RichPicture> Picture;
+  };
+  ~Para() {
+    if (Layout) g_object_unref(Layout);
+    if (BulletLayout) g_object_unref(BulletLayout);
+  }
+  PangoLayout* Layout = nullptr;
+  PangoLayout* BulletLayout = nullptr;
+  double BulletX = 0;
+  std::vector<int> ByteOf;
+  std::vector<Line> Lines;
+  std::vector<Object> Objects;
+  double Height = 0;
+  double Origin = 0;  // x of the layout's left edge
+  bool ManualAlign = false;
+
+  int CpOfByte(int byte) const {
+    auto it = std::lower_bound(ByteOf.begin(), ByteOf.end(), byte);
+    return int(it - ByteOf.begin());
+  }
+};
+
+RichLayout::RichLayout(RichDocument& doc, int dpiX, int dpiY)
+    : FDoc(doc), FDpiX(dpiX > 0 ? dpiX : 96), FDpiY(dpiY > 0 ? dpiY : 96) {
+  FParas.resize(std::size_t(doc.ParaCount()));
+  FListener = doc.AddListener([this](int f, int o, int n) { OnChange(f, o, n); });
+}
+
+RichLayout::~RichLayout() { FDoc.RemoveListener(FListener); }
+
+void RichLayout::OnChange(int first, int oldCount, int newCount) {
+  auto at = FParas.begin() + first;
+  FParas.erase(at, at + oldCount);
+  std::vector<std::unique_ptr<Para>> fresh(static_cast<std::size_t>(newCount));
+  FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  FTopsValid = std::min(FTopsValid, first);
+  // A change of numbering renumbers the paragraphs after it.
+  for (int i = first + newCount; i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
+    if (!FDoc.ParaFormat(i).wNumbering || FDoc.ParaFormat(i).wNumbering == PFN_BULLET) break;
+    FParas[std::size_t(i)].reset();
+  }
+}
+
+void RichLayout::Invalidate() {
+  for (auto& p : FParas) p.reset();
+  FTopsValid = 0;
+}
+
+void RichLayout::SetWidth(double width, bool wrap) {
+  width = std::max(width, 1.0);
+  if (width == FWidth && wrap == FWrap) return;
+  FWidth = width;
+  FWrap = wrap;
+  Invalidate();
+}
+
+void RichLayout::SetAutoTextColor(COLORREF c) {
+  if (c == FAutoText) return;
+  FAutoText = c;
+  Invalidate();
+}
+
+std::u16string RichLayout::BulletText(int para) {
+  const PARAFORMAT2& pf = FDoc.ParaFormat(para);
+  if (pf.wNumbering == PFN_BULLET) return u"\u2022";
+  int n = 0;
+  for (int i = para - 1; i >= 0 && para - i < 100000; --i) {
+    if (FDoc.ParaFormat(i).wNumbering != pf.wNumbering) break;
+    ++n;
+  }
+  int v = std::max<int>(pf.wNumberingStart, 1) + n;
+  std::u16string s;
+  switch (pf.wNumbering) {
+    case PFN_ARABIC: for (char c : std::to_string(v)) s += char16_t(c); break;
+    case PFN_LCLETTER: s = Letters(v, false); break;
+    case PFN_UCLETTER: s = Letters(v, true); break;
+    case PFN_LCROMAN: s = Roman(v, false); break;
+    case PFN_UCROMAN: s = Roman(v, true); break;
+    default: return u"";
+  }
+  // The style: PFNS_ values, or their ordinals 0 to 3.
+  int style = (pf.wNumberingStyle & 0xFF00) ? pf.wNumberingStyle >> 8 : pf.wNumberingStyle == 1 ? 2
+              : pf.wNumberingStyle == 2 ? 1 : pf.wNumberingStyle & 0xFF;
+  switch (style) {
+    case 0: return s + u")";
+    case 1: return u"(" + s + u")";
+    case 2: return s + u".";
+    default: return s;
+  }
+}
+
+void RichLayout::Build(int para, Para& p) {
+  int ps = FDoc.ParaStart(para), pe = FDoc.ParaEnd(para);
+  const PARAFORMAT2& pf = FDoc.ParaFormat(para);
+  std::u16string text = FDoc.GetText().substr(std::size_t(ps), std::size_t(pe - ps));
+  for (auto& c : text)
+    if (c == 0x0B) c = 0x2028;
+  std::string utf8 = UnicodeToUtf8(text, p.ByteOf);
+  p.Layout = pango_layout_new(Context());
+  pango_layout_set_text(p.Layout, utf8.data(), int(utf8.size()));
+
+  auto fontOf = [&](const RichCharFormat& f) {
+    PangoFontDescription* d = pango_font_description_from_string("");
+    pango_font_description_set_family(d, RichFontFamily(f.Face, f.CharSet).c_str());
+    double size = std::max(1.0, Px(f.Height, true));
+    if (f.Effects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) size = std::max(1.0, size * 2 / 3);
+    pango_font_description_set_absolute_size(d, size * kPS);
+    pango_font_description_set_weight(d, PangoWeight(std::clamp<int>(f.Weight ? int(f.Weight) : int(FW_NORMAL), 100, 1000)));
+    pango_font_description_set_style(d, (f.Effects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+  };
+  // The paragraph mark's format sets the height of an empty line.
+  PangoFontDescription* markFont = fontOf(FDoc.CharFormatAt(pe));
+  pango_layout_set_font_description(p.Layout, markFont);
+
+  PangoAttrList* attrs = pango_attr_list_new();
+  p.Objects.clear();
+  // Runs in the paragraph mark's font need no font attribute, and text in
+  // the automatic colour none for its colour (painting sets it): fewer
+  // attributes make Pango's itemising and shaping cheaper.
+  const RichCharFormat& mark = FDoc.CharFormatAt(pe);
+  auto sameFont = [&](const RichCharFormat& a) {
+    const DWORD k = CFE_ITALIC | CFE_SUBSCRIPT | CFE_SUPERSCRIPT;
+    return a.Face == mark.Face && a.CharSet == mark.CharSet && a.Height == mark.Height && a.Weight == mark.Weight &&
+           (a.Effects & k) == (mark.Effects & k);
+  };
+  for (int cp = ps; cp < pe;) {
+    int end = FDoc.RunEnd(cp, pe);
+    const RichCharFormat& f = FDoc.CharFormatAt(cp);
+    int b0 = p.ByteOf[std::size_t(cp - ps)], b1 = p.ByteOf[std::size_t(end - ps)];
+    double fontPx = std::max(1.0, Px(f.Height, true));
+    if (f.Effects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) fontPx = std::max(1.0, fontPx * 2 / 3);
+    if (!sameFont(f)) {
+      PangoFontDescription* d = fontOf(f);
+      pango_attr_list_insert(attrs, Ranged(pango_attr_font_desc_new(d), b0, b1));
+      pango_font_description_free(d);
+    }
+    if (!(f.Effects & CFE_AUTOCOLOR) || (f.Effects & CFE_LINK)) {
+      COLORREF fg = (f.Effects & CFE_AUTOCOLOR) ? RGB(0, 0, 255) : f.TextColor;
+      pango_attr_list_insert(attrs, Ranged(Color(fg, false), b0, b1));
+    }
+    if (!(f.Effects & CFE_AUTOBACKCOLOR)) pango_attr_list_insert(attrs, Ranged(Color(f.BackColor, true), b0, b1));
+    if (f.Effects & (CFE_UNDERLINE | CFE_LINK)) {
+      PangoUnderline u = PANGO_UNDERLINE_SINGLE;
+      if (f.UnderlineType == CFU_UNDERLINEDOUBLE) u = PANGO_UNDERLINE_DOUBLE;
+      if (f.UnderlineType == CFU_UNDERLINEWAVE || f.UnderlineType == CFU_UNDERLINEDOTTED) u = PANGO_UNDERLINE_ERROR;
+      pango_attr_list_insert(attrs, Ranged(pango_attr_underline_new(u), b0, b1));
+    }
+    if (f.Effects & CFE_STRIKEOUT) pango_attr_list_insert(attrs, Ranged(pango_attr_strikethrough_new(TRUE), b0, b1));
+    if (f.Spacing) pango_attr_list_insert(attrs, Ranged(pango_attr_letter_spacing_new(int(Px(f.Spacing, false) * kPS)), b0, b1));
+    double rise = Px(f.Offset, true);
+    if (f.Effects & CFE_SUPERSCRIPT) rise += fontPx * 0.5;
+    if (f.Effects & CFE_SUBSCRIPT) rise -= fontPx * 0.25;
+    if (rise != 0) pango_attr_list_insert(attrs, Ranged(pango_attr_rise_new(int(rise * kPS)), b0, b1));
+    if (f.Effects & CFM_ALLCAPS)
+      pango_attr_list_insert(attrs, Ranged(pango_attr_text_transform_new(PANGO_TEXT_TRANSFORM_UPPERCASE), b0, b1));
+    if (f.Effects & CFM_SMALLCAPS) pango_attr_list_insert(attrs, Ranged(pango_attr_variant_new(PANGO_VARIANT_SMALL_CAPS), b0, b1));
+    if (f.Effects & CFE_HIDDEN) {
+      PangoRectangle none{0, 0, 0, 0};
+      pango_attr_list_insert(attrs, Ranged(pango_attr_shape_new(&none, &none), b0, b1));
+    } else {
+      // Pictures: one box each, standing on the baseline.
+      for (int i = cp; i < end; ++i) {
+        if (FDoc.GetText()[std::size_t(i)] != kObjectChar) continue;
+        Para::Object o;
+        o.At = i - ps;
+        o.Picture = f.Picture;
+        double w = 1440, h = 1440;
+        if (f.Picture) {
+          w = f.Picture->GoalWidth > 0 ? f.Picture->GoalWidth : f.Picture->Width * 15.0;
+          h = f.Picture->GoalHeight > 0 ? f.Picture->GoalHeight : f.Picture->Height * 15.0;
+          w = w * std::clamp<LONG>(f.Picture->ScaleX, 1, 1000) / 100;
+          h = h * std::clamp<LONG>(f.Picture->ScaleY, 1, 1000) / 100;
+        }
+        o.Width = std::clamp(Px(w, false), 1.0, 20000.0);
+        o.Height = std::clamp(Px(h, true), 1.0, 20000.0);
+        PangoRectangle r{0, int(-o.Height * kPS), int(o.Width * kPS), int(o.Height * kPS)};
+        int ob = p.ByteOf[std::size_t(i - ps)];
+        pango_attr_list_insert(attrs, Ranged(pango_attr_shape_new(&r, &r), ob, p.ByteOf[std::size_t(i - ps + 1)]));
+        p.Objects.push_back(o);
+      }
+    }
+    cp = end;
+  }
+  pango_layout_set_attributes(p.Layout, attrs);
+  pango_attr_list_unref(attrs);
+
+  // Indents: the first line at the start indent, the others offset from it.
+  double first = Px(pf.dxStartIndent, false), rest = Px(pf.dxStartIndent + pf.dxOffset, false);
+  if (pf.wNumbering) {
+    std::u16string bullet = BulletText(para);
+    std::string b8 = UnicodeToUtf8(bullet);
+    p.BulletLayout = pango_layout_new(Context());
+    pango_layout_set_text(p.BulletLayout, b8.data(), int(b8.size()));
+    pango_layout_set_font_description(p.BulletLayout, markFont);
+    PangoRectangle br;
+    pango_layout_get_extents(p.BulletLayout, nullptr, &br);
+    p.BulletX = first;
+    double need = br.width / kPS + Px(pf.wNumberingTab ? pf.wNumberingTab : 0, false);
+    rest = std::max(rest, first + std::max(need, br.width / kPS + Px(120, false)));
+    first = rest;
+  }
+  pango_font_description_free(markFont);
+  p.Origin = std::min(first, rest);
+  pango_layout_set_indent(p.Layout, int((first - rest) * kPS));
+  double avail = std::max(1.0, FWidth - p.Origin - Px(pf.dxRightIndent, false));
+  p.ManualAlign = !FWrap;
+  if (FWrap) {
+    pango_layout_set_width(p.Layout, int(avail * kPS));
+    pango_layout_set_wrap(p.Layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(p.Layout, pf.wAlignment == PFA_RIGHT ? PANGO_ALIGN_RIGHT
+                                         : pf.wAlignment == PFA_CENTER ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(p.Layout, pf.wAlignment == PFA_JUSTIFY);
+  }
+  // Tab stops, measured from the layout's left edge; without any, every half inch.
+  int tabs = std::clamp<int>(pf.cTabCount, 0, MAX_TAB_STOPS);
+  PangoTabArray* ta = pango_tab_array_new(std::max(tabs, 1), FALSE);
+  int n = 0;
+  for (int i = 0; i < tabs; ++i) {
+    DWORD v = DWORD(pf.rgxTabs[i]);
+    double x = Px(double(v & 0xFFFFFF), false) - p.Origin;
+    if (x <= 0) continue;
+    DWORD align = (v >> 24) & 0xF;
+    PangoTabAlign a = PANGO_TAB_LEFT;
+    if (align == 1) a = PANGO_TAB_CENTER;
+    if (align == 2) a = PANGO_TAB_RIGHT;
+    if (align == 3) a = PANGO_TAB_DECIMAL;
+    pango_tab_array_set_tab(ta, n++, a, int(x * kPS));
+  }
+  if (n == 0) pango_tab_array_set_tab(ta, n++, PANGO_TAB_LEFT, int(std::max(1.0, Px(720, false)) * kPS));
+  pango_tab_array_resize(ta, n);
+  pango_layout_set_tabs(p.Layout, ta);
+  pango_tab_array_free(ta);
+
+  // Lines, placed by the paragraph's spacing rule.
+  p.Lines.clear();
+  double y = Px(pf.dySpaceBefore, true);
+  PangoLayoutIter* it = pango_layout_get_iter(p.Layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    int baseline = pango_layout_iter_get_baseline(it);
+    Para::Line l;
+    l.Start = p.CpOfByte(line->start_index);
+    l.End = p.CpOfByte(line->start_index + line->length);
+    double natural = logical.height / kPS, ascent = (baseline - logical.y) / kPS;
+    double h = natural, base = ascent;
+    double dy = Px(pf.dyLineSpacing, true);
+    switch (pf.bLineSpacingRule) {
+      case 1: h = natural * 1.5; break;
+      case 2: h = natural * 2; break;
+      case 3: h = std::max(natural, dy); break;
+      case 4: h = std::max(1.0, dy), base = std::max(0.0, h - (natural - ascent)); break;
+      case 5: h = dy > 0 ? natural * pf.dyLineSpacing / 20.0 : natural; break;
+      default: break;
+    }
+    l.Top = y;
+    l.Height = h;
+    l.Baseline = base;
+    l.Width = logical.width / kPS;
+    if (p.ManualAlign) {
+      double spare = avail - logical.width / kPS - (logical.x / kPS);
+      if (pf.wAlignment == PFA_RIGHT) l.Shift = std::max(0.0, spare);
+      if (pf.wAlignment == PFA_CENTER) l.Shift = std::max(0.0, spare / 2);
+    }
+    l.X = p.Origin + logical.x / kPS + l.Shift;
+    p.Lines.push_back(l);
+    y += h;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  p.Height = y + Px(pf.dySpaceAfter, true);
+  ++FLaidOut;
+}
+
+RichLayout::Para& RichLayout::Ensure(int para) {
+  auto& slot = FParas[std::size_t(para)];
+  if (!slot) {
+    slot = std::make_unique<Para>();
+    Build(para, *slot);
+  }
+  return *slot;
+}
+
+void RichLayout::UpdateTops() {
+  int n = int(FParas.size());
+  FTop.resize(std::size_t(n) + 1);
+  FFirstLine.resize(std::size_t(n) + 1);
+  if (FTopsValid == 0) FTop[0] = 0, FFirstLine[0] = 0;
+  for (int i = FTopsValid; i < n; ++i) {
+    Para& p = Ensure(i);
+    FTop[std::size_t(i) + 1] = FTop[std::size_t(i)] + p.Height;
+    FFirstLine[std::size_t(i) + 1] = FFirstLine[std::size_t(i)] + int(p.Lines.size());
+  }
+  FTopsValid = n;
+}
+
+void RichLayout::EnsureAll() {
+  if (FTopsValid < int(FParas.size()) || FTop.size() != FParas.size() + 1) UpdateTops();
+}
+
+double RichLayout::Height() {
+  EnsureAll();
+  return FTop.back();
+}
+
+double RichLayout::MaxLineWidth() {
+  EnsureAll();
+  double w = 0;
+  for (auto& p : FParas)
+    for (auto& l : p->Lines) w = std::max(w, l.X + l.Width);
+  return w;
+}
+
+int RichLayout::LineCount() {
+  EnsureAll();
+  return FFirstLine.back();
+}
+
+double RichLayout::ParaTop(int para) {
+  EnsureAll();
+  return FTop[std::size_t(std::clamp(para, 0, int(FParas.size())))];
+}
+
+double RichLayout::ParaHeight(int para) { return Ensure(std::clamp(para, 0, int(FParas.size()) - 1)).Height; }
+
+int RichLayout::LineFromChar(int cp) {
+  EnsureAll();
+  cp = std::clamp(cp, 0, FDoc.GetLength());
+  int para = FDoc.ParaOf(cp);
+  Para& p = Ensure(para);
+  int rel = cp - FDoc.ParaStart(para);
+  int k = 0;
+  while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Start <= rel) ++k;
+  return FFirstLine[std::size_t(para)] + k;
+}
+
+int RichLayout::LineIndex(int line) {
+  if (line < 0 || line >= LineCount()) return -1;
+  return Line(line).Start;
+}
+
+const RichLine& RichLayout::Line(int line) {
+  EnsureAll();
+  static thread_local RichLine out;
+  line = std::clamp(line, 0, std::max(0, FFirstLine.back() - 1));
+  int para = int(std::upper_bound(FFirstLine.begin(), FFirstLine.end(), line) - FFirstLine.begin()) - 1;
+  para = std::clamp(para, 0, int(FParas.size()) - 1);
+  Para& p = Ensure(para);
+  const Para::Line& l = p.Lines[std::size_t(line - FFirstLine[std::size_t(para)])];
+  int ps = FDoc.ParaStart(para);
+  out.Start = ps + l.Start;
+  out.End = ps + l.End;
+  out.Top = FTop[std::size_t(para)] + l.Top;
+  out.Height = l.Height;
+  out.Baseline = l.Baseline;
+  out.Left = l.X;
+  out.Right = l.X + l.Width;
+  return out;
+}
+
+int RichLayout::LineFromY(double y) {
+  EnsureAll();
+  int para = int(std::upper_bound(FTop.begin(), FTop.end() - 1, y) - FTop.begin()) - 1;
+  para = std::clamp(para, 0, int(FParas.size()) - 1);
+  Para& p = Ensure(para);
+  double rel = y - FTop[std::size_t(para)];
+  int k = 0;
+  while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
+  return FFirstLine[std::size_t(para)] + k;
+}
+
+TPoint RichLayout::PosFromChar(int cp, double* height) {
+  int line = LineFromChar(cp);
+  RichLine l = Line(line);
+  int para = FDoc.ParaOf(std::clamp(cp, 0, FDoc.GetLength()));
+  Para& p = Ensure(para);
+  int rel = std::clamp(cp, 0, FDoc.GetLength()) - FDoc.ParaStart(para);
+  PangoRectangle r;
+  pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(rel)], &r);
+  const Para::Line& pl = p.Lines[std::size_t(line - FFirstLine[std::size_t(para)])];
+  double x = p.Origin + r.x / kPS + pl.Shift;
+  if (height) *height = l.Height;
+  return {int(std::lround(x)), int(std::lround(l.Top))};
+}
+
+int RichLayout::CharFromPos(double x, double y) {
+  int line = LineFromY(y);
+  RichLine l = Line(line);
+  int para = FDoc.ParaOf(l.Start);
+  Para& p = Ensure(para);
+  int k = line - FFirstLine[std::size_t(para)];
+  PangoLayoutLine* pline = pango_layout_get_line_readonly(p.Layout, k);
+  int index = 0, trailing = 0;
+  PangoRectangle lr;
+  pango_layout_line_get_extents(pline, nullptr, &lr);
+  pango_layout_line_x_to_index(pline, int((x - p.Lines[std::size_t(k)].X + lr.x / kPS) * kPS), &index, &trailing);
+  int cp = FDoc.ParaStart(para) + p.CpOfByte(index);
+  for (; trailing > 0 && cp < l.End; --trailing) {
+    ++cp;
+    if (cp < l.End && FDoc.GetText()[std::size_t(cp)] >= 0xDC00 && FDoc.GetText()[std::size_t(cp)] <= 0xDFFF) ++cp;
+  }
+  // The break between two wrapped lines belongs to the second.
+  if (cp >= l.End && k + 1 < int(p.Lines.size())) cp = l.End > l.Start ? l.End - 1 : l.End;
+  return std::clamp(cp, l.Start, l.End);
+}
+
+void RichLayout::Paint(HDC dc, double ox, double oy, double top, double bottom, const RichPaintOptions& o,
+                       double scale) {
+  if (LineCount() == 0) return;
+  int first = LineFromY(top), last = LineFromY(bottom) + 1;
+  RichLine l = Line(first);
+  PaintLines(dc, ox, oy + l.Top * scale, first, last, o, scale);
+}
+
+void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int lastLine, const RichPaintOptions& o,
+                            double scale) {
+  EnsureAll();
+  lastLine = std::min(lastLine, LineCount());
+  if (firstLine >= lastLine) return;
+  std::lock_guard g(gdi::Lock());
+  if (!gdi::IsLiveDC(dc)) return;
+  cairo_surface_t* s = gdi::TargetSurface(dc);
+  if (!s) return;
+  gdi::Raster flush = gdi::OpenRaster(s);
+  (void)flush;
+  cairo_t* cr = cairo_create(s);
+  gdi::ClipTo(cr, gdi::VisibleRegion(dc));
+  POINT org = gdi::ToDevice(dc, 0, 0);
+  double base = Line(firstLine).Top;
+  cairo_translate(cr, org.X + ox, org.Y + oy);
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, 0, -base);
+  int selA = std::min(o.SelStart, o.SelEnd), selB = std::max(o.SelStart, o.SelEnd);
+  for (int li = firstLine; li < lastLine; ++li) {
+    RichLine L = Line(li);
+    int para = FDoc.ParaOf(L.Start);
+    Para& p = Ensure(para);
+    int k = li - FFirstLine[std::size_t(para)];
+    const Para::Line& pl = p.Lines[std::size_t(k)];
+    PangoLayoutLine* line = pango_layout_get_line_readonly(p.Layout, k);
+    PangoRectangle lr;
+    pango_layout_line_get_extents(line, nullptr, &lr);
+    double lineX = pl.X - lr.x / kPS;  // where the line's own origin goes
+    double baseY = L.Top + L.Baseline;
+    if (k == 0 && p.BulletLayout) {
+      cairo_move_to(cr, p.BulletX, baseY - pango_layout_get_baseline(p.BulletLayout) / kPS);
+      SetSource(cr, FDoc.CharFormatAt(FDoc.ParaEnd(para)).Effects & CFE_AUTOCOLOR
+                        ? FAutoText : FDoc.CharFormatAt(FDoc.ParaEnd(para)).TextColor);
+      pango_cairo_show_layout(cr, p.BulletLayout);
+    }
+    cairo_move_to(cr, lineX, baseY);
+    SetSource(cr, FAutoText);  // text in the automatic colour
+    pango_cairo_show_layout_line(cr, line);
+    // Pictures stand in their boxes.
+    for (const auto& obj : p.Objects) {
+      if (obj.At < pl.Start || obj.At >= pl.End) continue;
+      PangoRectangle r;
+      pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(obj.At)], &r);
+      double x = p.Origin + r.x / kPS + pl.Shift, y = baseY - obj.Height;
+      cairo_surface_t* img = nullptr;
+      if (obj.Picture && obj.Picture->Kind == RichPicture::pkPng) {
+        struct Reader {
+          const std::string* d;
+          std::size_t pos;
+        } rd{&obj.Picture->Data, 0};
+        img = cairo_image_surface_create_from_png_stream(
+            [](void* c, unsigned char* out, unsigned int len) {
+              auto* r = static_cast<Reader*>(c);
+              if (r->pos + len > r->d->size()) return CAIRO_STATUS_READ_ERROR;
+              std::copy_n(r->d->data() + r->pos, len, out);
+              r->pos += len;
+              return CAIRO_STATUS_SUCCESS;
+            },
+            &rd);
+      }
+      cairo_save(cr);
+      if (img && cairo_surface_status(img) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(img) > 0) {
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, obj.Width / cairo_image_surface_get_width(img), obj.Height / cairo_image_surface_get_height(img));
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_paint(cr);
+      } else {
+        // A picture we do not show: its frame.
+        cairo_set_line_width(cr, 1);
+        SetSource(cr, RGB(128, 128, 128));
+        cairo_rectangle(cr, x + 0.5, y + 0.5, obj.Width - 1, obj.Height - 1);
+        cairo_stroke(cr);
+      }
+      cairo_restore(cr);
+      if (img) cairo_surface_destroy(img);
+    }
+    // The selection: highlight behind, the glyphs again in the highlight text colour.
+    if (o.ShowSelection && selA < selB && selA <= L.End && selB > L.Start) {
+      int a = std::max(selA, L.Start) - FDoc.ParaStart(para), b = std::min(selB, L.End) - FDoc.ParaStart(para);
+      int* ranges = nullptr;
+      int n = 0;
+      pango_layout_line_get_x_ranges(line, p.ByteOf[std::size_t(a)], p.ByteOf[std::size_t(b)], &ranges, &n);
+      cairo_save(cr);
+      cairo_new_path(cr);
+      for (int i = 0; i < n; ++i)
+        cairo_rectangle(cr, lineX + ranges[2 * i] / kPS, L.Top, (ranges[2 * i + 1] - ranges[2 * i]) / kPS, L.Height);
+      // A selected paragraph mark shows as a small block after the line.
+      if (selB > L.End && L.End == FDoc.ParaEnd(para) && L.End < FDoc.GetLength())
+        cairo_rectangle(cr, pl.X + pl.Width, L.Top, std::max(2.0, Px(80, false)), L.Height);
+      g_free(ranges);
+      cairo_path_t* area = cairo_copy_path(cr);
+      SetSource(cr, o.Highlight);
+      cairo_fill(cr);
+      cairo_append_path(cr, area);
+      cairo_clip(cr);
+      cairo_path_destroy(area);
+      cairo_move_to(cr, lineX, baseY);
+      pango_cairo_layout_line_path(cr, line);
+      SetSource(cr, o.HighlightText);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+}
+
+// ---- format range -------------------------------------------------------------
+
+LRESULT RichFormatCache::FormatRange(RichDocument& doc, FORMATRANGE& fr, bool render, const RichPaintOptions& o) {
+  HDC target = fr.hdcTarget ? fr.hdcTarget : fr.hdc;
+  HDC dc = fr.hdc ? fr.hdc : target;
+  if (!target) return 0;
+  int dpiX = GetDeviceCaps(target, LOGPIXELSX), dpiY = GetDeviceCaps(target, LOGPIXELSY);
+  if (dpiX <= 0) dpiX = 96;
+  if (dpiY <= 0) dpiY = 96;
+  RECT rc = fr.rc;
+  double width = double(rc.Right - rc.Left) * dpiX / 1440.0;
+  double height = double(rc.Bottom - rc.Top) * dpiY / 1440.0;
+  if (!FLayout || FDoc != &doc || FDpiX != dpiX || FDpiY != dpiY || FWidth != width) {
+    FLayout = std::make_unique<RichLayout>(doc, dpiX, dpiY);
+    FLayout->SetAutoTextColor(o.AutoText);
+    FLayout->SetWidth(width, true);
+    FDoc = &doc;
+    FDpiX = dpiX;
+    FDpiY = dpiY;
+    FWidth = width;
+  }
+  int len = doc.GetLength();
+  int start = std::clamp<int>(fr.chrg.cpMin, 0, len);
+  int end = fr.chrg.cpMax < 0 || fr.chrg.cpMax > len ? len : std::max<int>(fr.chrg.cpMax, start);
+  RichLayout& L = *FLayout;
+  int first = L.LineFromChar(start);
+  double top = L.Line(first).Top;
+  int line = first;
+  int count = L.LineCount();
+  double used = 0;
+  while (line < count && L.Line(line).Start < end + (end == start ? 1 : 0)) {
+    RichLine l = L.Line(line);
+    double bottom = l.Top + l.Height - top;
+    if (bottom > height && line > first) break;
+    used = bottom;
+    ++line;
+    if (l.End >= end && end < len) break;
+  }
+  if (render && dc) {
+    int dcX = GetDeviceCaps(dc, LOGPIXELSX), dcY = GetDeviceCaps(dc, LOGPIXELSY);
+    double scale = dcX > 0 ? double(dcX) / dpiX : 1.0;
+    RichPaintOptions po = o;
+    po.ShowSelection = false;
+    L.PaintLines(dc, double(rc.Left) * (dcX > 0 ? dcX : dpiX) / 1440.0, double(rc.Top) * (dcY > 0 ? dcY : dpiY) / 1440.0,
+                 first, line, po, scale);
+  }
+  fr.rc.Bottom = rc.Top + LONG(std::lround(used * 1440.0 / dpiY));
+  if (line >= count) return end;
+  return std::min(L.Line(line).Start, end);
+}
+
+}  // namespace plat

@@ -1,0 +1,543 @@
+#include "platform/windows/Menus.h"
+
+#include <algorithm>
+
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Forms.h"
+
+namespace plat {
+
+// ============================================================================
+// TMenuItem
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+
+TMenuItem::~TMenuItem() {
+  Clear();
+  if (FParent) FParent->Remove(this);
+}
+
+TBitmap* TMenuItem::GetBitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* Value) { GetBitmap()->Assign(Value); }
+
+TMenuItem* TMenuItem::GetItem(int Index) const {
+  if (Index < 0 || Index >= GetCount()) throw EMenuError(u"Menu index out of range");
+  return FItems[static_cast<size_t>(Index)];
+}
+
+void TMenuItem::Add(TMenuItem* Item) { Insert(GetCount(), Item); }
+
+void TMenuItem::Insert(int Index, TMenuItem* Item) {
+  if (!Item) throw EMenuError(u"Menu item is nil");
+  for (const TMenuItem* p = this; p; p = p->FParent)
+    if (p == Item) throw EMenuError(u"A menu item cannot contain itself");
+  if (Index < 0 || Index > GetCount()) throw EMenuError(u"Menu index out of range");
+  if (Item->FParent) Item->FParent->Remove(Item);
+  FItems.insert(FItems.begin() + Index, Item);
+  Item->FParent = this;
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  if (it == FItems.end()) return;
+  FItems.erase(it);
+  Item->FParent = nullptr;
+}
+
+void TMenuItem::Delete(int Index) {
+  TMenuItem* item = GetItem(Index);
+  Remove(item);
+  delete item;
+}
+
+void TMenuItem::Clear() {
+  while (!FItems.empty()) {
+    TMenuItem* item = FItems.back();
+    Remove(item);
+    delete item;
+  }
+}
+
+int TMenuItem::IndexOf(const TMenuItem* Item) const {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+namespace {
+// The character after a single "&", lower-cased; 0 when there is none.
+char16_t KeyOf(const UnicodeString& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    char16_t c = caption[i + 1];
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  }
+  return 0;
+}
+}  // namespace
+
+TMenuItem* TMenuItem::FindByKey(char16_t Key) const {
+  if (Key >= u'A' && Key <= u'Z') Key = static_cast<char16_t>(Key - u'A' + u'a');
+  for (TMenuItem* item : FItems)
+    if (item->FVisible && !item->IsLine() && KeyOf(item->FCaption) == Key) return item;
+  return nullptr;
+}
+
+void TMenuItem::Click() {
+  if (FEnabled && OnClick) OnClick(this);
+}
+
+// ============================================================================
+// TMenu
+
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
+TMenu::~TMenu() = default;
+
+// ============================================================================
+// The popup windows and the tracker that runs an open menu.
+
+namespace {
+constexpr int kItemHeight = 20;
+constexpr int kLineHeight = 8;
+constexpr int kImageColumn = 22;
+constexpr int kArrowColumn = 20;
+constexpr int kBorder = 3;
+constexpr UINT kChooseMsg = WM_USER + 1;
+constexpr UINT kBuryMsg = WM_USER + 2;
+}  // namespace
+
+class TMenuPopupWindow : public TCustomControl {
+ public:
+  TMenuPopupWindow(TMenuTracker* Tracker, TMenuItem* Item) : TCustomControl(nullptr), FTracker(Tracker), FItem(Item) {
+    SetColor(clMenu);
+    SetParentColor(false);
+  }
+  TMenuItem* Item() const { return FItem; }
+  int Selected() const { return FSelected; }
+  void Select(int Index) {
+    if (Index == FSelected) return;
+    FSelected = Index;
+    Invalidate();
+  }
+  // Visible items with their rectangles (client coordinates).
+  const std::vector<std::pair<TMenuItem*, TRect>>& Rows() const { return FRows; }
+  int RowAt(TPoint ClientPt) const {
+    for (size_t i = 0; i < FRows.size(); ++i)
+      if (PtInRect(FRows[i].second, ClientPt)) return static_cast<int>(i);
+    return -1;
+  }
+  // Measures the items and returns the window size they need.
+  TSize Layout() {
+    HandleNeeded();
+    TCanvas* c = GetCanvas();
+    c->SetFont(GetFont());
+    int textWidth = 40;
+    int y = kBorder;
+    FRows.clear();
+    for (int i = 0; i < FItem->GetCount(); ++i) {
+      TMenuItem* item = FItem->GetItem(i);
+      if (!item->GetVisible()) continue;
+      int h = item->IsLine() ? kLineHeight : kItemHeight;
+      FRows.push_back({item, TRect(kBorder, y, 0, y + h)});
+      y += h;
+      if (!item->IsLine()) {
+        c->GetFont()->SetStyle(item->GetDefault() ? TFontStyles{fsBold} : TFontStyles{});
+        textWidth = std::max(textWidth, c->TextWidth(StripPrefix(item->GetCaption())));
+      }
+    }
+    c->GetFont()->SetStyle({});
+    int width = kBorder * 2 + kImageColumn + textWidth + kArrowColumn + 8;
+    for (auto& r : FRows) r.second.Right = width - kBorder;
+    return TSize(width, y + kBorder);
+  }
+  void Dispatch(TMessage& Message) override;
+
+  static UnicodeString StripPrefix(const UnicodeString& s) {
+    UnicodeString r;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == u'&' && i + 1 < s.size()) ++i;
+      r += s[i];
+    }
+    return r;
+  }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomControl::CreateParams(Params);
+    Params.Style = WS_POPUP | WS_CLIPSIBLINGS;
+    Params.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    Params.WndParent = nullptr;
+  }
+  void Paint() override;
+
+ private:
+  TMenuTracker* FTracker;
+  TMenuItem* FItem;
+  int FSelected = -1;
+  std::vector<std::pair<TMenuItem*, TRect>> FRows;
+};
+
+class TMenuTracker {
+ public:
+  explicit TMenuTracker(TPopupMenu* Menu) : FMenu(Menu) {
+    FHelper = AllocateHWnd([this](TMessage& m) { HelperMessage(m); });
+  }
+  ~TMenuTracker() {
+    for (TMenuPopupWindow* p : FPopups) delete p;
+    for (TMenuPopupWindow* p : FBuried) delete p;
+    DeallocateHWnd(FHelper);
+  }
+
+  bool IsOpen() const { return !FPopups.empty(); }
+  std::vector<HWND> Windows() const {
+    std::vector<HWND> r;
+    for (TMenuPopupWindow* p : FPopups) r.push_back(p->GetHandle());
+    return r;
+  }
+
+  void Open(TPoint At) {
+    CloseAll();
+    Bury();
+    OpenPopup(FMenu->GetItems(), At, TRect(At.X, At.Y, At.X, At.Y));
+  }
+
+  void CloseAll() {
+    bool had = !FPopups.empty();
+    while (!FPopups.empty()) CloseDeepest();
+    if (had && GetCapture() && FindPopup(GetCapture()) == nullptr) return;
+    if (had) ReleaseCapture();
+  }
+
+  // ---- Input (screen coordinates) ----
+  void MouseMove(TPoint Pt) {
+    int level = LevelAt(Pt);
+    if (level < 0) return;
+    TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
+    int row = p->RowAt(p->ScreenToClient(Pt));
+    while (static_cast<int>(FPopups.size()) > level + 1) CloseDeepest();
+    if (row < 0 || p->Rows()[static_cast<size_t>(row)].first->IsLine()) {
+      p->Select(-1);
+      return;
+    }
+    p->Select(row);
+    TMenuItem* item = p->Rows()[static_cast<size_t>(row)].first;
+    if (item->GetCount() > 0 && item->GetEnabled()) OpenSub(level, row, false);
+  }
+
+  void MouseDown(TPoint Pt) {
+    if (LevelAt(Pt) < 0) CloseAll();
+  }
+
+  void MouseUp(TPoint Pt) {
+    int level = LevelAt(Pt);
+    if (level < 0) return;
+    TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
+    int row = p->RowAt(p->ScreenToClient(Pt));
+    if (row < 0) return;
+    TMenuItem* item = p->Rows()[static_cast<size_t>(row)].first;
+    if (!item->IsLine() && item->GetEnabled() && item->GetCount() == 0) Choose(item);
+  }
+
+  bool Key(WORD Vk) {
+    if (FPopups.empty()) return false;
+    TMenuPopupWindow* p = FPopups.back();
+    switch (Vk) {
+      case VK_DOWN: Step(p, +1); break;
+      case VK_UP: Step(p, -1); break;
+      case VK_RIGHT: {
+        TMenuItem* item = SelectedItem(p);
+        if (item && item->GetCount() > 0 && item->GetEnabled()) OpenSub(static_cast<int>(FPopups.size()) - 1, p->Selected(), true);
+        break;
+      }
+      case VK_LEFT:
+        if (FPopups.size() > 1) CloseDeepest();
+        break;
+      case VK_ESCAPE:
+        if (FPopups.size() > 1)
+          CloseDeepest();
+        else
+          CloseAll();
+        break;
+      case VK_MENU: CloseAll(); break;
+      case VK_RETURN:
+      case VK_SPACE: Activate(p, SelectedItem(p)); break;
+      default:
+        // Letters and digits choose by the items' keys; every key belongs to
+        // the open menu.
+        if ((Vk >= 'A' && Vk <= 'Z') || (Vk >= '0' && Vk <= '9')) Char(static_cast<char16_t>(Vk));
+        return true;
+    }
+    return true;
+  }
+
+  void Char(char16_t Ch) {
+    if (FPopups.empty()) return;
+    TMenuPopupWindow* p = FPopups.back();
+    TMenuItem* item = p->Item()->FindByKey(Ch);
+    if (!item) return;
+    for (size_t i = 0; i < p->Rows().size(); ++i)
+      if (p->Rows()[i].first == item) p->Select(static_cast<int>(i));
+    Activate(p, item);
+  }
+
+  void CaptureLost() {
+    // Capture moving between our own popups is ours; anything else closes.
+    if (FindPopup(GetCapture())) return;
+    CloseAll();
+  }
+
+  TMenuPopupWindow* FindPopup(HWND h) const {
+    for (TMenuPopupWindow* p : FPopups)
+      if (p->HandleAllocated() && p->GetHandle() == h) return p;
+    return nullptr;
+  }
+
+ private:
+  void OpenPopup(TMenuItem* Item, TPoint At, TRect Avoid) {
+    auto* p = new TMenuPopupWindow(this, Item);
+    if (Application && Application->GetMainForm()) p->SetFont(Application->GetMainForm()->GetFont());
+    TSize size = p->Layout();
+    TRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    int x = At.X, y = At.Y;
+    // Flip to the other side of the point (or of the parent item) when the
+    // menu would leave the work area.
+    if (x + size.cx > work.Right) x = std::max(work.Left, (Avoid.Left > Avoid.Right ? At.X : Avoid.Left) - size.cx);
+    if (y + size.cy > work.Bottom) y = std::max(work.Top, Avoid.Bottom - size.cy);
+    HWND h = p->GetHandle();
+    SetWindowPos(h, nullptr, x, y, size.cx, size.cy, SWP_NOACTIVATE | SWP_NOZORDER);
+    p->SetBounds(x, y, size.cx, size.cy);
+    FPopups.push_back(p);
+    ShowWindow(h, SW_SHOWNA);
+    InvalidateRect(h, nullptr, TRUE_);
+    SetCapture(h);
+  }
+
+  void OpenSub(int Level, int Row, bool SelectFirst) {
+    TMenuPopupWindow* p = FPopups[static_cast<size_t>(Level)];
+    TMenuItem* item = p->Rows()[static_cast<size_t>(Row)].first;
+    if (static_cast<int>(FPopups.size()) > Level + 1 && FPopups[static_cast<size_t>(Level) + 1]->Item() == item) return;
+    while (static_cast<int>(FPopups.size()) > Level + 1) CloseDeepest();
+    TRect r = p->Rows()[static_cast<size_t>(Row)].second;
+    TPoint tl = p->ClientToScreen(TPoint(r.Left, r.Top));
+    TPoint br = p->ClientToScreen(TPoint(r.Right, r.Bottom));
+    OpenPopup(item, TPoint(br.X + kBorder, tl.Y - kBorder), TRect(tl.X - kBorder, br.Y, tl.X, tl.Y));
+    if (SelectFirst) Step(FPopups.back(), +1);
+  }
+
+  void CloseDeepest() {
+    TMenuPopupWindow* p = FPopups.back();
+    FPopups.pop_back();
+    if (p->HandleAllocated()) ShowWindow(p->GetHandle(), SW_HIDE);
+    FBuried.push_back(p);
+    if (!FPopups.empty()) SetCapture(FPopups.back()->GetHandle());
+    // Freed once the message being handled (maybe its own) is done.
+    PostMessage(FHelper, kBuryMsg, 0, 0);
+  }
+
+  void Bury() {
+    std::vector<TMenuPopupWindow*> dead;
+    dead.swap(FBuried);
+    for (TMenuPopupWindow* p : dead) delete p;
+  }
+
+  static TMenuItem* SelectedItem(TMenuPopupWindow* p) {
+    int s = p->Selected();
+    return s >= 0 && s < static_cast<int>(p->Rows().size()) ? p->Rows()[static_cast<size_t>(s)].first : nullptr;
+  }
+
+  static void Step(TMenuPopupWindow* p, int Dir) {
+    int n = static_cast<int>(p->Rows().size());
+    if (n == 0) return;
+    int i = p->Selected();
+    for (int k = 0; k < n; ++k) {
+      i = i < 0 ? (Dir > 0 ? 0 : n - 1) : (i + Dir + n) % n;
+      if (!p->Rows()[static_cast<size_t>(i)].first->IsLine()) {
+        p->Select(i);
+        return;
+      }
+    }
+  }
+
+  void Activate(TMenuPopupWindow* p, TMenuItem* Item) {
+    if (!Item || Item->IsLine() || !Item->GetEnabled()) return;
+    if (Item->GetCount() > 0) {
+      for (size_t i = 0; i < p->Rows().size(); ++i)
+        if (p->Rows()[i].first == Item) OpenSub(static_cast<int>(FPopups.size()) - 1, static_cast<int>(i), true);
+      return;
+    }
+    Choose(Item);
+  }
+
+  // The menu closes first; the item's click follows as a posted message, as
+  // the system sends a menu's command after its loop ended.
+  void Choose(TMenuItem* Item) {
+    CloseAll();
+    PostMessage(FHelper, kChooseMsg, 0, reinterpret_cast<LPARAM>(Item));
+  }
+
+  static bool Contains(TMenuItem* Root, TMenuItem* Item) {
+    if (Root == Item) return true;
+    for (int i = 0; i < Root->GetCount(); ++i)
+      if (Contains(Root->GetItem(i), Item)) return true;
+    return false;
+  }
+
+  void HelperMessage(TMessage& m) {
+    if (m.Msg == kBuryMsg) {
+      Bury();
+    } else if (m.Msg == kChooseMsg) {
+      auto* item = reinterpret_cast<TMenuItem*>(m.LParam);
+      // The item may have gone since the choice.
+      if (Contains(FMenu->GetItems(), item)) item->Click();
+    }
+  }
+
+  int LevelAt(TPoint Pt) const {
+    for (int i = static_cast<int>(FPopups.size()) - 1; i >= 0; --i) {
+      TRect r;
+      if (GetWindowRect(FPopups[static_cast<size_t>(i)]->GetHandle(), &r) && PtInRect(r, Pt)) return i;
+    }
+    return -1;
+  }
+
+  TPopupMenu* FMenu;
+  HWND FHelper = nullptr;
+  std::vector<TMenuPopupWindow*> FPopups;
+  std::vector<TMenuPopupWindow*> FBuried;
+};
+
+void TMenuPopupWindow::Dispatch(TMessage& Message) {
+  auto screen = [&] {
+    TPoint p = LParamToPoint(Message.LParam);
+    ::plat::ClientToScreen(GetHandle(), &p);
+    return p;
+  };
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: FTracker->MouseMove(screen()); return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: FTracker->MouseDown(screen()); return;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: FTracker->MouseUp(screen()); return;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: Message.Result = FTracker->Key(static_cast<WORD>(Message.WParam)) ? 1 : 0; return;
+    case CN_CHAR:
+    case CN_SYSCHAR:
+      FTracker->Char(static_cast<char16_t>(Message.WParam));
+      Message.Result = 1;
+      return;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      if (FTracker->FindPopup(GetHandle())) FTracker->CaptureLost();
+      return;
+    case WM_MOUSEACTIVATE: Message.Result = 3; return;  // MA_NOACTIVATE
+    default: TCustomControl::Dispatch(Message);
+  }
+}
+
+void TMenuPopupWindow::Paint() {
+  TCanvas* c = GetCanvas();
+  TRect client = GetClientRect();
+  c->GetBrush()->SetStyle(bsSolid);
+  c->GetBrush()->SetColor(clMenu);
+  c->FillRect(client);
+  TRect edge = client;
+  DrawEdge(c->GetHandle(), &edge, EDGE_RAISED, BF_RECT);
+  c->SetFont(GetFont());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    TMenuItem* item = FRows[i].first;
+    TRect r = FRows[i].second;
+    if (item->IsLine()) {
+      int y = r.Top + r.Height() / 2 - 1;
+      c->GetPen()->SetColor(clBtnShadow);
+      c->MoveTo(r.Left + 1, y);
+      c->LineTo(r.Right - 1, y);
+      c->GetPen()->SetColor(clBtnHighlight);
+      c->MoveTo(r.Left + 1, y + 1);
+      c->LineTo(r.Right - 1, y + 1);
+      continue;
+    }
+    bool selected = static_cast<int>(i) == FSelected;
+    c->GetBrush()->SetColor(selected ? clHighlight : clMenu);
+    c->FillRect(r);
+    if (item->HasBitmap()) {
+      TBitmap* b = item->GetBitmap();
+      COLORREF key = b->PixelColor(0, b->GetHeight() - 1);
+      int bx = r.Left + (kImageColumn - b->GetWidth()) / 2, by = r.Top + (r.Height() - b->GetHeight()) / 2;
+      DrawImageTransparent(c, TRect(bx, by, bx + b->GetWidth(), by + b->GetHeight()), b->GetImage(),
+                           TRect(0, 0, b->GetWidth(), b->GetHeight()), key);
+    } else if (item->GetChecked()) {
+      c->GetPen()->SetColor(selected ? clHighlightText : clMenuText);
+      int cx = r.Left + 7, cy = r.Top + 9;
+      for (int k = 0; k < 3; ++k) {
+        c->MoveTo(cx, cy + k);
+        c->LineTo(cx + 2, cy + 2 + k);
+        c->LineTo(cx + 7, cy - 3 + k);
+      }
+    }
+    c->GetFont()->SetStyle(item->GetDefault() ? TFontStyles{fsBold} : TFontStyles{});
+    c->GetFont()->SetColor(!item->GetEnabled() ? clGrayText : selected ? clHighlightText : clMenuText);
+    c->GetBrush()->SetStyle(bsClear);
+    TRect tr(r.Left + kImageColumn, r.Top, r.Right - kArrowColumn, r.Bottom);
+    DrawTextW(c->GetHandle(), item->GetCaption().c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    c->GetBrush()->SetStyle(bsSolid);
+    if (item->GetCount() > 0) {
+      // A small right-pointing triangle.
+      c->GetPen()->SetColor(c->GetFont()->GetColor());
+      int ax = r.Right - 12, ay = r.Top + r.Height() / 2;
+      for (int k = 0; k < 4; ++k) {
+        c->MoveTo(ax + k, ay - 3 + k);
+        c->LineTo(ax + k, ay + 4 - k);
+      }
+    }
+  }
+  c->GetFont()->SetStyle({});
+}
+
+std::vector<std::pair<TMenuItem*, TRect>> MenuItemRects(HWND popup) {
+  if (auto* p = dynamic_cast<TMenuPopupWindow*>(FindControl(popup))) return p->Rows();
+  return {};
+}
+
+// ============================================================================
+// TPopupMenu
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+TPopupMenu::~TPopupMenu() { *FAlive = false; }
+
+void TPopupMenu::DoPopup(TObject* Sender) {
+  if (OnPopup) OnPopup(Sender);
+}
+
+void TPopupMenu::Popup(int X, int Y) {
+  FPopupPoint = TPoint(X, Y);
+  DoPopup(this);
+  bool any = false;
+  for (int i = 0; i < GetItems()->GetCount(); ++i) any = any || GetItems()->GetItem(i)->GetVisible();
+  if (!any) return;
+  if (!FTracker) FTracker = std::make_unique<TMenuTracker>(this);
+  FTracker->Open(TPoint(X, Y));
+  // With a host the menu runs its loop here; headless the input comes later.
+  if (!GetWindowHost() || !Application) return;
+  std::shared_ptr<bool> alive = FAlive;
+  while (*alive && FTracker && FTracker->IsOpen() && !Application->Terminated()) Application->HandleMessage();
+}
+
+void TPopupMenu::CloseMenu() {
+  if (FTracker) FTracker->CloseAll();
+}
+
+std::vector<HWND> TPopupMenu::PopupWindows() const { return FTracker ? FTracker->Windows() : std::vector<HWND>{}; }
+
+bool TPopupMenu::IsOpen() const { return FTracker && FTracker->IsOpen(); }
+
+}  // namespace plat

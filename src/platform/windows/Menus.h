@@ -1,0 +1,132 @@
+#pragma once
+// Menus: TMenuItem (caption, tag, enabled, default, picture, sub-items,
+// separators) and TPopupMenu, shown at a point as popup windows of our own
+// that the mouse and the keyboard drive. The popups stay on top and are never
+// activated: the window that had the focus keeps it while a menu is open.
+
+#include <memory>
+#include <vector>
+
+#include "platform/windows/Controls.h"
+
+namespace plat {
+
+class TMenu;
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  // "-" makes the item a separator; "&" marks the next character as the
+  // item's key ("&&" is a plain "&").
+  const UnicodeString& GetCaption() const { return FCaption; }
+  void SetCaption(const UnicodeString& Value) { FCaption = Value; }
+  bool GetEnabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  bool GetChecked() const { return FChecked; }
+  void SetChecked(bool Value) { FChecked = Value; }
+  // The default item shows in bold.
+  bool GetDefault() const { return FDefault; }
+  void SetDefault(bool Value) { FDefault = Value; }
+  // The picture drawn beside the caption (created on first use; its
+  // bottom-left pixel is transparent).
+  TBitmap* GetBitmap();
+  void SetBitmap(TBitmap* Value);
+  bool HasBitmap() const { return FBitmap && !FBitmap->GetEmpty(); }
+  bool IsLine() const { return FCaption == u"-"; }
+
+  // ---- Sub-items (owned) ----
+  int GetCount() const { return static_cast<int>(FItems.size()); }
+  // Raises EMenuError for an index out of range.
+  TMenuItem* GetItem(int Index) const;
+  TMenuItem* operator[](int Index) const { return GetItem(Index); }
+  // Takes the item over (removing it from a former parent); raises
+  // EMenuError when it would become its own ancestor.
+  void Add(TMenuItem* Item);
+  void Insert(int Index, TMenuItem* Item);
+  // Removes the item without freeing it.
+  void Remove(TMenuItem* Item);
+  // Frees the item at Index.
+  void Delete(int Index);
+  void Clear();
+  int IndexOf(const TMenuItem* Item) const;
+  TMenuItem* GetParentItem() const { return FParent; }
+  int GetMenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+  // The item with this key character among the visible sub-items, or null.
+  TMenuItem* FindByKey(char16_t Key) const;
+
+  // Fires OnClick (only for enabled items).
+  virtual void Click();
+  TNotifyEvent OnClick;
+
+ private:
+  UnicodeString FCaption;
+  bool FEnabled = true;
+  bool FVisible = true;
+  bool FChecked = false;
+  bool FDefault = false;
+  std::unique_ptr<TBitmap> FBitmap;
+  std::vector<TMenuItem*> FItems;
+  TMenuItem* FParent = nullptr;
+};
+
+class EMenuError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TMenu : public TComponent {
+ public:
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+  // The root item whose sub-items are the menu's items.
+  TMenuItem* GetItems() const { return FItems.get(); }
+
+ private:
+  std::unique_ptr<TMenuItem> FItems;
+};
+
+class TPopupMenu : public TMenu {
+ public:
+  explicit TPopupMenu(TComponent* AOwner);
+  ~TPopupMenu() override;
+
+  // Fires OnPopup, then shows the menu with its top-left corner at the
+  // screen point (flipped left or up where it would leave the work area).
+  // With a host that shows windows, returns when the menu closed; headless
+  // it returns at once and the menu stays open for the input that follows.
+  virtual void Popup(int X, int Y);
+  // Closes the menu (and its open sub-menus) without choosing.
+  void CloseMenu();
+  // The open popup windows, outermost first.
+  std::vector<HWND> PopupWindows() const;
+  bool IsOpen() const;
+  TPoint GetPopupPoint() const { return FPopupPoint; }
+  TComponent* GetPopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  bool GetAutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+
+  TNotifyEvent OnPopup;
+
+ protected:
+  virtual void DoPopup(TObject* Sender);
+
+ private:
+  friend class TMenuTracker;
+  TPoint FPopupPoint{-1, -1};
+  TComponent* FPopupComponent = nullptr;
+  bool FAutoPopup = true;
+  std::unique_ptr<class TMenuTracker> FTracker;
+  // Cleared when the menu goes, for a loop whose handler freed it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// The geometry of an open popup, for tests: each visible item's rectangle in
+// the popup's client coordinates.
+std::vector<std::pair<TMenuItem*, TRect>> MenuItemRects(HWND popup);
+
+}  // namespace plat

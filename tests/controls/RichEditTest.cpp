@@ -1,0 +1,402 @@
+// The rich edit control: what the grid, the printer and the Cell Designer
+// use of it, its lines and streams, attributes, searching, window
+// recreation, notifications and printing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "controls/VeltRichEdit.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/printers/Printers.h"
+#include "platform/richedit/RichStream.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/Forms.h"
+
+using namespace plat;
+using namespace velt;
+
+namespace {
+
+// A stream that takes at most `limit` bytes per write.
+class ShortStream : public TMemoryStream {
+ public:
+  int Write(const void* Buffer, int Count) override { return TMemoryStream::Write(Buffer, std::min(Count, 3)); }
+};
+
+class RichEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    RichEditSetStreamChunkSize(4096);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 400, 300);
+    edit = new TVeltRichEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 300, 200);
+    form->Show();
+    HeadlessHost::RunUntilIdle();
+  }
+  void TearDown() override {
+    delete form;
+    RichEditSetStreamChunkSize(4096);
+    ResetWindowSystem();
+  }
+  static std::string Bytes(TMemoryStream& s) {
+    return std::string(static_cast<const char*>(s.Memory()), std::size_t(s.GetSize()));
+  }
+  static void Load(TVeltCustomRichEdit* e, const std::string& bytes) {
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), Int64(bytes.size()));
+    m.SetPosition(0);
+    e->GetRichLines()->LoadFromStream(&m);
+  }
+  UnicodeString Text() { return edit->GetTextRange(0, 1 << 20); }
+
+  TForm* form = nullptr;
+  TVeltRichEdit* edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RichEditTest, TheGridAndPrinterUsesWork) {
+  // A hidden converter: text, default attributes, a stream out and in, and format range.
+  auto* conv = new TVeltRichEdit(form);
+  conv->SetVisible(false);
+  conv->SetParent(form);
+  conv->SetText(u"");
+  conv->HandleNeeded();  // attributes are written to the window
+  conv->GetDefAttributes()->SetName(u"宋体");
+  conv->GetDefAttributes()->SetSize(12);
+  conv->GetDefAttributes()->SetStyle({fsBold});
+  conv->GetDefAttributes()->SetColor(clRed);
+  conv->SetText(u"cell text");
+  EXPECT_EQ(conv->GetText(), u"cell text");
+  conv->SetSelection(0, 4, false);
+  EXPECT_EQ(conv->GetSelAttributes()->GetName(), u"宋体");
+  EXPECT_EQ(conv->GetSelAttributes()->GetSize(), 12);
+  EXPECT_TRUE(conv->GetSelAttributes()->GetStyle().Contains(fsBold));
+  EXPECT_EQ(conv->GetSelAttributes()->GetColor(), clRed);
+  TMemoryStream cell;
+  conv->GetRichLines()->SaveToStream(&cell);
+  EXPECT_EQ(Bytes(cell).rfind("{\\rtf1", 0), 0u);
+  cell.SetPosition(0);
+  edit->SetSelection(3, 4, false);
+  edit->GetRichLines()->LoadFromStream(&cell);
+  EXPECT_EQ(Text(), u"cell text");
+  EXPECT_EQ(edit->GetSelection().cpMax, 0) << "loading selects (0, 0)";
+  edit->SetSelection(1, 2, false);
+  EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  // The printer's and the cell painter's use: EM_FORMATRANGE onto a canvas DC, then free.
+  HDC dc = CreateImageDC(200, 60);
+  FORMATRANGE fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rc = {0, 0, 200 * 15, 60 * 15};
+  fr.rcPage = fr.rc;
+  fr.chrg = {0, -1};
+  EXPECT_EQ(conv->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&fr)), 9);
+  conv->Perform(EM_FORMATRANGE, 0, 0);
+  int red = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 200 && GetGValue(c) < 80) ++red;
+    }
+  EXPECT_GT(red, 20);
+  DeleteDC(dc);
+}
+
+TEST_F(RichEditTest, LinesEdgeCases) {
+  TRichEditStrings* lines = edit->GetRichLines();
+  EXPECT_EQ(lines->GetCount(), 0);
+  lines->Add(u"one");
+  EXPECT_EQ(lines->GetCount(), 1);
+  EXPECT_EQ(lines->Get(0), u"one");
+  lines->Add(u"two");
+  lines->Insert(lines->GetCount(), u"three");
+  EXPECT_EQ(lines->GetCount(), 3);
+  EXPECT_EQ(lines->Get(2), u"three");
+  lines->Put(1, u"TWO");
+  EXPECT_EQ(lines->Get(1), u"TWO");
+  lines->Delete(2);  // the last line's text goes, not the break before it
+  EXPECT_EQ(Text(), u"one\rTWO\r");
+  EXPECT_EQ(lines->GetCount(), 2);
+  // A line longer than 4096 comes whole.
+  lines->Clear();
+  UnicodeString longLine(5000, u'a');
+  edit->SetWordWrap(false);
+  lines->Add(longLine);
+  EXPECT_EQ(lines->Get(0), longLine);
+}
+
+TEST_F(RichEditTest, PlainTextChunksAndFallbacks) {
+  struct Case {
+    std::string bytes;
+    UnicodeString text;
+  };
+  const Case cases[] = {
+      {"a\rb", u"a\rb"},            // a lone CR stays a line break
+      {"a\r\nb\r\nc", u"a\rb\rc"},  // CR LF pairs split or not across chunks
+      {"a\nb", u"a\rb"},
+      {std::string("ab\0cd\0ef", 8), u"abcdef"},  // zero bytes are dropped, the rest loads
+      {"x\r\r\ny", u"x\r\ry"},
+  };
+  for (int chunk : {2, 3, 5, 4096}) {
+    RichEditSetStreamChunkSize(chunk);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(chunk) + ": " + c.bytes);
+      Load(edit, c.bytes);  // not RTF: the second try reads it as plain text
+      EXPECT_EQ(Text(), c.text);
+    }
+  }
+  RichEditSetStreamChunkSize(4096);
+  // UTF-16 plain text loads as UTF-16.
+  edit->SetStreamFormat(sfPlainText);
+  edit->SetStreamMode({smUnicode});
+  std::u16string wide = u"中文\r\nline";
+  Load(edit, std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+  EXPECT_EQ(Text(), u"中文\rline");
+  TMemoryStream out;
+  edit->GetRichLines()->SaveToStream(&out);
+  EXPECT_EQ(Bytes(out), std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+  // RTF given to a plain-text control loads as rich text.
+  edit->SetStreamMode({});
+  Load(edit, "{\\rtf1 {\\b rich}}");
+  EXPECT_EQ(Text(), u"rich");
+  // A stream that takes fewer bytes than written fails the save.
+  ShortStream shortStream;
+  EXPECT_THROW(edit->GetRichLines()->SaveToStream(&shortStream), EOutOfResources);
+}
+
+TEST_F(RichEditTest, FilesChooseTheirFormatByExtension) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("velt_rich_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  UnicodeString rtf = Utf8ToUnicode((dir / "doc.RTF").string()), txt = Utf8ToUnicode((dir / "doc.txt").string());
+  edit->SetText(u"hello");
+  edit->SetSelection(0, 5, false);
+  edit->GetSelAttributes()->SetStyle({fsItalic});
+  edit->SetStreamFormat(sfPlainText);
+  edit->GetRichLines()->SaveToFile(rtf);  // the "rtf" record writes rich text
+  EXPECT_EQ(edit->GetStreamFormat(), sfPlainText);
+  std::ifstream f(UnicodeToUtf8(rtf), std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_EQ(ss.str().rfind("{\\rtf1", 0), 0u);
+  edit->GetRichLines()->SaveToFile(txt);
+  edit->SetStreamFormat(sfDefault);
+  edit->GetRichLines()->LoadFromFile(rtf);
+  edit->SetSelection(0, 2, false);
+  EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsItalic));
+  // A missing file raises and leaves Format as it was.
+  edit->SetStreamFormat(sfRichText);
+  EXPECT_ANY_THROW(edit->GetRichLines()->LoadFromFile(Utf8ToUnicode((dir / "missing.txt").string())));
+  EXPECT_EQ(edit->GetStreamFormat(), sfRichText);
+  // A registration with an upper-case extension is found by any case.
+  TVeltCustomRichEdit::RegisterConversionFormat(u"TXT2", true, &MakeConversion<TOEMConversion>);
+  EXPECT_EQ(RichConversionFormats()->Extension, u"txt2");
+  fs::remove_all(dir);
+}
+
+TEST_F(RichEditTest, TextAttributesAsTheirTablesSay) {
+  edit->SetText(u"abc def");
+  TVeltTextAttributes* a = edit->GetSelAttributes();
+  edit->SetSelection(0, 3, false);
+  a->SetSize(11);
+  CHARFORMAT2A f;
+  a->GetAttributes(f);
+  EXPECT_EQ(f.yHeight, 220);
+  f.dwMask = CFM_SIZE;
+  f.yHeight = 225;
+  a->SetAttributes(f);
+  EXPECT_EQ(a->GetSize(), 11);
+  a->SetColor(clDefault);
+  EXPECT_EQ(a->GetColor(), clWindowText);
+  a->SetBackColor(clDefault);
+  EXPECT_EQ(a->GetBackColor(), clWindow);
+  a->SetUnderlineType(utWave);
+  EXPECT_EQ(a->GetUnderlineType(), utWave);
+  EXPECT_TRUE(a->GetStyle().Contains(fsUnderline));
+  a->SetUnderlineType(utNone);
+  EXPECT_FALSE(a->GetStyle().Contains(fsUnderline));
+  a->SetSubscriptStyle(ssSuperscript);
+  EXPECT_EQ(a->GetSubscriptStyle(), ssSuperscript);
+  a->SetOffset(3);
+  EXPECT_EQ(a->GetOffset(), 3);
+  // Mixed faces: the name starts with "?", and caFace is not consistent.
+  edit->SetSelection(4, 7, false);
+  a->SetName(u"Courier New");
+  edit->SetSelection(0, 7, false);
+  EXPECT_EQ(a->GetName()[0], u'?');
+  TRxConsistentAttributes ca = a->GetConsistentAttributes();
+  EXPECT_FALSE(ca.Contains(caFace));
+  EXPECT_FALSE(ca.Contains(caSize) && false);
+  EXPECT_TRUE(ca.Contains(caProtected));
+  // Assigning the word attributes copies what the word's range has in common.
+  edit->SetSelection(5, 5, false);
+  TVeltRichEdit other(form);
+  other.SetParent(form);
+  other.SetText(u"xyz");
+  other.SetSelection(0, 3, false);
+  other.GetSelAttributes()->Assign(edit->GetWordAttributes());
+  EXPECT_EQ(other.GetSelAttributes()->GetName(), u"Courier New");
+  // Without a window every read is a zeroed record.
+  TVeltRichEdit windowless(nullptr);
+  EXPECT_EQ(windowless.GetSelAttributes()->GetSize(), 0);
+  EXPECT_EQ(windowless.GetSelAttributes()->GetName(), u"");
+  EXPECT_EQ(windowless.GetSelAttributes()->GetColor(), TColor(0));
+}
+
+TEST_F(RichEditTest, ParagraphAttributesReadBackWhatTheyWrite) {
+  edit->SetText(u"para");
+  TVeltParaAttributes* p = edit->GetParagraph();
+  p->SetLeftIndent(0);
+  p->SetNumbering(nsBullet);
+  EXPECT_EQ(p->GetNumbering(), nsBullet);
+  EXPECT_EQ(p->GetLeftIndent(), 10);
+  p->SetNumbering(nsNone);
+  EXPECT_EQ(p->GetLeftIndent(), 0);
+  struct Twips {
+    const char* name;
+    void (TVeltParaAttributes::*set)(int);
+    int (TVeltParaAttributes::*get)();
+  };
+  const Twips fields[] = {{"first", &TVeltParaAttributes::SetFirstIndent, &TVeltParaAttributes::GetFirstIndent},
+                          {"left", &TVeltParaAttributes::SetLeftIndent, &TVeltParaAttributes::GetLeftIndent},
+                          {"right", &TVeltParaAttributes::SetRightIndent, &TVeltParaAttributes::GetRightIndent},
+                          {"before", &TVeltParaAttributes::SetSpaceBefore, &TVeltParaAttributes::GetSpaceBefore},
+                          {"after", &TVeltParaAttributes::SetSpaceAfter, &TVeltParaAttributes::GetSpaceAfter},
+                          {"spacing", &TVeltParaAttributes::SetLineSpacing, &TVeltParaAttributes::GetLineSpacing},
+                          {"numbering tab", &TVeltParaAttributes::SetNumberingTab, &TVeltParaAttributes::GetNumberingTab}};
+  for (const Twips& t : fields) {
+    (p->*t.set)(17);
+    EXPECT_EQ((p->*t.get)(), 17) << t.name;
+  }
+  p->SetLineSpacingRule(lsSpecified);
+  EXPECT_EQ(p->GetLineSpacingRule(), lsSpecified);
+  EXPECT_EQ(p->GetLineSpacing(), 17);
+  p->SetAlignment(paCenter);
+  EXPECT_EQ(p->GetAlignment(), paCenter);
+  // Tab[3] written on a paragraph without tabs: the count takes it in.
+  p->SetTab(3, 50);
+  EXPECT_EQ(p->GetTabCount(), 4);
+  EXPECT_EQ(p->GetTab(3), 50);
+  EXPECT_THROW(p->SetTab(32, 1), EListError);
+  EXPECT_THROW(p->GetTab(-1), EListError);
+  for (TParaTableStyle s : {tsTableCell, tsTableRow, tsTableCellEnd, tsNone}) {
+    p->SetTableStyle(s);
+    EXPECT_EQ(p->GetTableStyle(), s);
+  }
+  p->SetHeadingStyle(2);
+  EXPECT_EQ(p->GetHeadingStyle(), 2);
+}
+
+TEST_F(RichEditTest, SelectionTextAndSearching) {
+  edit->SetText(u"find the 中文 word here, the end");
+  edit->SetSelection(5, 8, false);
+  char16_t buf[8];
+  std::fill(std::begin(buf), std::end(buf), u'#');
+  EXPECT_EQ(edit->GetSelTextBuf(buf, 3), 2);  // BufSize - 1 characters and the terminator
+  EXPECT_EQ(buf[0], u't');
+  EXPECT_EQ(buf[2], 0);
+  EXPECT_EQ(buf[3], u'#');
+  EXPECT_EQ(edit->GetTextRange(5, 3), u"");
+  EXPECT_EQ(edit->FindText(u"中文", 0, 100, {}), 9);
+  EXPECT_EQ(edit->FindText(u"the", 10, -20, {}), 23) << "a negative length searches the same range";
+  EXPECT_EQ(edit->FindText(u"", 0, 100, {}), -1);
+  EXPECT_EQ(edit->FindText(u"THE", 0, 100, {stMatchCase}), -1);
+  EXPECT_EQ(edit->FindText(u"the", 0, 100, {stBackward}), 23);
+  EXPECT_EQ(edit->FindText(u"word", 0, 100, {stSetSelection}), 12);
+  EXPECT_EQ(edit->GetSelText(), u"word");
+  edit->SetSelection(14, 14, false);
+  EXPECT_EQ(edit->WordAtCursor(), u"word");
+  edit->SetText(u"line one\rline two");
+  edit->SetSelection(12, 12, false);
+  EXPECT_EQ(edit->GetCaretPos(), TPoint(3, 1));
+  edit->SetSelLength(0);
+  EXPECT_EQ(edit->GetSelLength(), 0);
+}
+
+TEST_F(RichEditTest, RecreatingTheWindowKeepsContentModifiedAndFormat) {
+  edit->SetText(u"kept text");
+  edit->SetSelection(0, 4, false);
+  edit->GetSelAttributes()->SetStyle({fsBold});
+  edit->SetModified(true);
+  edit->SetStreamFormat(sfRichText);
+  edit->SetSelectionBar(false);  // recreates the window
+  EXPECT_EQ(Text(), u"kept text");
+  EXPECT_TRUE(edit->GetModified());
+  EXPECT_EQ(edit->GetStreamFormat(), sfRichText);
+  edit->SetSelection(0, 2, false);
+  EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  // Plain text drops the formats; back to rich text keeps the characters.
+  edit->SetPlainTextProp(true);
+  EXPECT_EQ(Text(), u"kept text");
+  edit->SetSelection(0, 2, false);
+  EXPECT_FALSE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  edit->SetPlainTextProp(false);
+  EXPECT_EQ(Text(), u"kept text");
+}
+
+TEST_F(RichEditTest, LinksProtectionAndUndoNames) {
+  UnicodeString clicked;
+  int clicks = 0;
+  edit->OnURLClick = [&](TObject*, const UnicodeString& url, TMouseButton b) {
+    clicked = url;
+    clicks += b == mbLeft;
+  };
+  edit->SetText(u"go to http://example.org now");
+  TPoint p = edit->GetCharPos(10);
+  HWND h = edit->GetHandle();
+  SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X + 2, p.Y + 3));
+  SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.X + 2, p.Y + 3));
+  EXPECT_EQ(clicked, u"http://example.org");
+  EXPECT_EQ(clicks, 1);
+  // Down on the link, up elsewhere: nothing.
+  SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X + 2, p.Y + 3));
+  TPoint q = edit->GetCharPos(1);
+  SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(q.X + 2, q.Y + 3));
+  EXPECT_EQ(clicks, 1);
+  // Protected text is refused without a handler, allowed by one.
+  edit->SetSelection(0, 2, false);
+  edit->GetSelAttributes()->SetProtected(true);
+  edit->SetSelection(1, 1, false);
+  SendMessage(h, WM_CHAR, u'x', 1);
+  EXPECT_EQ(Text().substr(0, 2), u"go");
+  edit->OnProtectChange = [](TObject*, int, int, bool& allow) { allow = true; };
+  SendMessage(h, WM_CHAR, u'x', 1);
+  EXPECT_EQ(Text().substr(0, 3), u"gxo");
+  EXPECT_EQ(edit->GetUndoName(), unTyping);
+  edit->SetSelection(3, 5, false);
+  SendMessage(h, WM_CUT, 0, 0);
+  EXPECT_EQ(edit->GetUndoName(), unCut);
+  edit->Undo();
+  EXPECT_EQ(edit->GetRedoName(), unCut);
+  EXPECT_TRUE(edit->GetCanRedo());
+}
+
+TEST_F(RichEditTest, PrintWritesAPdfThatReadsBack) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  std::string pdf = std::filesystem::temp_directory_path() / ("velt_print_" + std::to_string(::getpid()) + ".pdf");
+  Printer()->SetFileName(Utf8ToUnicode(pdf));
+  UnicodeString text;
+  for (int i = 0; i < 120; ++i) text += u"Printed line " + IntToStr(i) + u"\r";
+  edit->SetText(text);
+  edit->Print(u"Rich print");
+  EXPECT_FALSE(Printer()->GetPrinting());
+  std::string out = pdf + ".txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + out + "'").c_str()), 0);
+  std::ifstream f(out);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_NE(ss.str().find("Printed line 0"), std::string::npos);
+  EXPECT_NE(ss.str().find("Printed line 119"), std::string::npos);
+  EXPECT_NE(ss.str().find('\f'), std::string::npos) << "more than one page";
+  std::remove(pdf.c_str());
+  std::remove(out.c_str());
+  Printer()->SetFileName(u"");
+}

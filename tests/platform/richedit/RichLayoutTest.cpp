@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/richedit/RichLayout.h"
+
+using namespace plat;
+
+namespace {
+
+RichDocument Doc(const std::u16string& text) {
+  RichDocument d;
+  d.ReplaceText(0, 0, text, RichCharFormat());
+  return d;
+}
+
+void SetPara(RichDocument& d, int cp, DWORD mask, std::function<void(PARAFORMAT2&)> f) {
+  PARAFORMAT2 pf;
+  pf.dwMask = mask;
+  f(pf);
+  d.SetParaFormat(cp, cp, pf);
+}
+
+const std::u16string kLong =
+    u"The quick brown fox jumps over the lazy dog and keeps running through the fields until the sun sets.";
+
+// Pixels of a DC in a rectangle that are not white.
+int InkIn(HDC dc, TRect r) {
+  int n = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(RichLayout, WrapsAtTheWidthOrNot) {
+  RichDocument d = Doc(kLong + u"\rshort");
+  RichLayout l(d, 96, 96);
+  l.SetWidth(200, true);
+  int lines = l.LineCount();
+  EXPECT_GT(lines, 3);
+  for (int i = 1; i < lines; ++i) EXPECT_GT(l.LineIndex(i), l.LineIndex(i - 1));
+  EXPECT_EQ(l.LineIndex(lines - 1), int(kLong.size()) + 1);
+  EXPECT_EQ(l.LineIndex(lines), -1);
+  for (int i = 0; i + 1 < lines; ++i) EXPECT_LE(l.Line(i).Right, 200.5);
+  l.SetWidth(200, false);
+  EXPECT_EQ(l.LineCount(), 2);
+  EXPECT_GT(l.MaxLineWidth(), 400);
+  // Line from char and back.
+  l.SetWidth(200, true);
+  for (int i = 0; i < lines; ++i) EXPECT_EQ(l.LineFromChar(l.LineIndex(i)), i);
+}
+
+TEST(RichLayout, OnlyChangedParagraphsAreLaidOutAgain) {
+  std::u16string text;
+  for (int i = 0; i < 50; ++i) text += u"paragraph " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+  RichDocument d = Doc(text);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(300, true);
+  double h = l.Height();
+  int before = l.LaidOutCount();
+  EXPECT_EQ(before, d.ParaCount());
+  d.ReplaceText(30, 30, u"x", d.CharFormatAt(30));
+  EXPECT_DOUBLE_EQ(l.Height(), h);
+  EXPECT_EQ(l.LaidOutCount(), before + 1);
+  d.ReplaceText(30, 30, u"\r", d.CharFormatAt(30));  // splits one paragraph in two
+  l.Height();
+  EXPECT_EQ(l.LaidOutCount(), before + 3);
+}
+
+TEST(RichLayout, AlignmentIndentsAndSpacing) {
+  RichDocument d = Doc(u"right\rcentre\r" + kLong + u"\rexact\rafter");
+  SetPara(d, 0, PFM_ALIGNMENT, [](PARAFORMAT2& p) { p.wAlignment = PFA_RIGHT; });
+  SetPara(d, 6, PFM_ALIGNMENT, [](PARAFORMAT2& p) { p.wAlignment = PFA_CENTER; });
+  int longAt = 13;
+  SetPara(d, longAt, PFM_STARTINDENT | PFM_OFFSET | PFM_SPACEBEFORE, [](PARAFORMAT2& p) {
+    p.dxStartIndent = 1440;  // first line one inch in
+    p.dxOffset = -720;       // the others half an inch
+    p.dySpaceBefore = 720;
+  });
+  int exactAt = longAt + int(kLong.size()) + 1;
+  SetPara(d, exactAt, PFM_LINESPACING, [](PARAFORMAT2& p) { p.bLineSpacingRule = 4; p.dyLineSpacing = 600; });
+  for (bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap);
+    RichLayout l(d, 96, 96);
+    l.SetWidth(400, wrap);
+    EXPECT_NEAR(l.Line(0).Right, 400, 1.5);
+    double mid = (l.Line(1).Left + l.Line(1).Right) / 2;
+    EXPECT_NEAR(mid, 200, 1.5);
+    int first = l.LineFromChar(longAt);
+    EXPECT_NEAR(l.PosFromChar(longAt).X, 96, 1);
+    EXPECT_NEAR(l.Line(first).Top - (l.Line(first - 1).Top + l.Line(first - 1).Height), 48, 0.5);
+    if (wrap) {
+      EXPECT_NEAR(l.PosFromChar(l.LineIndex(first + 1)).X, 48, 1);
+    }
+    int ex = l.LineFromChar(exactAt);
+    EXPECT_DOUBLE_EQ(l.Line(ex).Height, 40);
+    EXPECT_DOUBLE_EQ(l.Line(ex + 1).Top - l.Line(ex).Top, 40);
+  }
+}
+
+TEST(RichLayout, TabsBulletsAndPositions) {
+  RichDocument d = Doc(u"a\tb\ritem\rnext");
+  SetPara(d, 0, PFM_TABSTOPS, [](PARAFORMAT2& p) { p.cTabCount = 1; p.rgxTabs[0] = 2880; });
+  SetPara(d, 4, PFM_NUMBERING | PFM_OFFSET, [](PARAFORMAT2& p) { p.wNumbering = PFN_BULLET; p.dxOffset = 360; });
+  RichLayout l(d, 96, 96);
+  l.SetWidth(500, true);
+  EXPECT_NEAR(l.PosFromChar(2).X, 192, 1);  // "b" at the two-inch stop
+  EXPECT_GE(l.PosFromChar(4).X, 24);        // the bulleted text starts after its bullet
+  EXPECT_EQ(l.PosFromChar(9).X, 0);
+  // Positions and characters agree both ways.
+  for (int cp : {0, 2, 4, 6, 9, 12}) {
+    TPoint p = l.PosFromChar(cp);
+    EXPECT_EQ(l.CharFromPos(p.X + 1, p.Y + 2), cp) << cp;
+  }
+  EXPECT_EQ(l.CharFromPos(1000, 1), 3);  // past the end of the first line
+}
+
+TEST(RichLayout, PaintsTextAndSelection) {
+  RichDocument d = Doc(u"MMMM MMMM");
+  CHARFORMAT2W big;
+  big.dwMask = CFM_SIZE;
+  big.yHeight = 400;
+  d.SetCharFormat(0, d.GetLength(), big);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(300, true);
+  HDC dc = CreateImageDC(320, 80);
+  RichPaintOptions o;
+  o.SelStart = 5;
+  o.SelEnd = 9;
+  o.ShowSelection = true;
+  o.Highlight = RGB(0, 0, 255);
+  l.Paint(dc, 10, 10, 0, 80, o);
+  TPoint a = l.PosFromChar(1), b = l.PosFromChar(7);
+  double h = l.Line(0).Height;
+  EXPECT_GT(InkIn(dc, {10 + a.X, 10, 10 + a.X + 10, 10 + int(h)}), 20);
+  EXPECT_EQ(InkIn(dc, {0, 0, 320, 9}), 0) << "nothing above the origin";
+  // Inside the selection the background is the highlight.
+  int blue = 0;
+  for (int y = 10; y < 10 + int(h); ++y)
+    if (GetPixel(dc, 10 + b.X + 1, y) == RGB(0, 0, 255)) ++blue;
+  EXPECT_GT(blue, int(h) / 3);
+  DeleteDC(dc);
+}
+
+TEST(RichLayout, FormatRangeBreaksPagesAtLines) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"Line number " + std::u16string(1, char16_t(u'0' + i % 10)) + u"\r";
+  RichDocument d = Doc(text);
+  HDC dc = CreateImageDC(400, 300);
+  RichFormatCache cache;
+  FORMATRANGE fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = {0, 0, 6000, 4500};
+  fr.chrg = {0, -1};
+  std::vector<int> starts;
+  LRESULT at = 0;
+  RichPaintOptions o;
+  while (at < d.GetLength()) {
+    starts.push_back(int(at));
+    fr.rc = {720, 720, 5280, 3600};  // 0.5 inch margins: 3.16 x 2 inches = 192 px high
+    fr.chrg.cpMin = LONG(at);
+    LRESULT next = cache.FormatRange(d, fr, false, o);
+    ASSERT_GT(next, at);
+    EXPECT_LE(fr.rc.Bottom, 3600);
+    at = next;
+  }
+  ASSERT_GE(starts.size(), 3u);
+  // Each page starts at a line start, and lines do not split across pages.
+  RichLayout l(d, 96, 96);
+  l.SetWidth(double(5280 - 720) * 96 / 1440, true);
+  int perPage = int(192 / l.Line(0).Height);
+  for (std::size_t p = 0; p < starts.size(); ++p) EXPECT_EQ(starts[p], l.LineIndex(int(p) * perPage)) << p;
+  // Rendered: ink only inside the rectangle.
+  fr.rc = {720, 720, 5280, 3600};
+  fr.chrg = {0, -1};
+  cache.FormatRange(d, fr, true, o);
+  EXPECT_GT(InkIn(dc, {48, 48, 352, 240}), 100);
+  EXPECT_EQ(InkIn(dc, {0, 0, 400, 47}), 0);
+  EXPECT_EQ(InkIn(dc, {0, 0, 47, 300}), 0);
+  EXPECT_EQ(InkIn(dc, {0, 242, 400, 300}), 0);
+  cache.Free();
+  EXPECT_TRUE(cache.Empty());
+  // An empty document formats one empty page.
+  RichDocument empty;
+  fr.chrg = {0, -1};
+  EXPECT_EQ(cache.FormatRange(empty, fr, true, o), 0);
+  DeleteDC(dc);
+}

@@ -1,0 +1,202 @@
+// Popup menus driven by the mouse and the keyboard, headless.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Menus.h"
+
+using namespace plat;
+
+namespace {
+
+class MenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    form = new TForm(Application);
+    form->SetBounds(50, 50, 300, 200);
+    form->Show();
+    HeadlessHost::RunUntilIdle();
+    menu = new TPopupMenu(form);
+    menu->OnPopup = [this](TObject*) { log.push_back("popup"); };
+    for (const char* caption : {"&Open", "-", "&Save", "Disabled", "More"}) {
+      auto* item = new TMenuItem(menu);
+      item->SetCaption(U(caption));
+      item->OnClick = [this, caption](TObject*) { log.push_back(std::string("click ") + caption); };
+      menu->GetItems()->Add(item);
+    }
+    menu->GetItems()->GetItem(3)->SetEnabled(false);
+    sub = new TMenuItem(menu);
+    sub->SetCaption(u"Inner");
+    sub->OnClick = [this](TObject*) { log.push_back("click Inner"); };
+    menu->GetItems()->GetItem(4)->Add(sub);
+  }
+  void TearDown() override {
+    delete form;
+    ResetWindowSystem();
+  }
+  std::string Log() {
+    std::string s;
+    for (auto& l : log) s += (s.empty() ? "" : ",") + l;
+    log.clear();
+    return s;
+  }
+  // The centre of an item of an open popup, in screen coordinates.
+  TPoint ItemCentre(HWND popup, int row) {
+    auto rows = MenuItemRects(popup);
+    TRect r = rows.at(static_cast<size_t>(row)).second;
+    TPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    ClientToScreen(popup, &p);
+    return p;
+  }
+  void MoveTo(TPoint screen) {
+    InjectMouse(MouseAction::Move, screen);
+    HeadlessHost::RunUntilIdle();
+  }
+  void ClickAt(TPoint screen) {
+    InjectMouse(MouseAction::Move, screen);
+    InjectMouse(MouseAction::Down, screen, 1);
+    InjectMouse(MouseAction::Up, screen, 1);
+    HeadlessHost::RunUntilIdle();
+  }
+  TForm* form = nullptr;
+  TPopupMenu* menu = nullptr;
+  TMenuItem* sub = nullptr;
+  std::vector<std::string> log;
+};
+
+TEST_F(MenusTest, ItemTree) {
+  TMenuItem* root = menu->GetItems();
+  EXPECT_EQ(root->GetCount(), 5);
+  EXPECT_TRUE(root->GetItem(1)->IsLine());
+  EXPECT_EQ(sub->GetParentItem(), root->GetItem(4));
+  EXPECT_EQ(sub->GetMenuIndex(), 0);
+  EXPECT_THROW(root->GetItem(5), EMenuError);
+  EXPECT_THROW(sub->Add(root->GetItem(4)), EMenuError);  // its own ancestor
+  EXPECT_THROW(root->Insert(9, new TMenuItem(nullptr)), EMenuError);
+  EXPECT_EQ(root->FindByKey(u's'), root->GetItem(2));
+  EXPECT_EQ(root->FindByKey(u'O'), root->GetItem(0));
+  EXPECT_EQ(root->FindByKey(u'x'), nullptr);
+  // Moving an item takes it out of its former parent.
+  root->Add(sub);
+  EXPECT_EQ(root->GetItem(4)->GetCount(), 0);
+  EXPECT_EQ(root->GetCount(), 6);
+  root->Delete(5);
+  EXPECT_EQ(root->GetCount(), 5);
+}
+
+TEST_F(MenusTest, PopupShowsOnTopWithoutTakingTheFocus) {
+  HWND focus = GetFocus();
+  HWND active = GetActiveWindow();
+  menu->Popup(120, 90);
+  EXPECT_EQ(Log(), "popup");
+  ASSERT_TRUE(menu->IsOpen());
+  HWND p = menu->PopupWindows().at(0);
+  TRect r;
+  GetWindowRect(p, &r);
+  EXPECT_EQ(r.TopLeft(), TPoint(120, 90));
+  EXPECT_TRUE(IsWindowVisible(p));
+  EXPECT_TRUE(GetWindowLong(p, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(GetWindowLong(p, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(GetFocus(), focus);
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_EQ(menu->GetPopupPoint(), TPoint(120, 90));
+  // Four items and a separator: 4 * 20 + 8 and the frame.
+  EXPECT_EQ(r.Height(), 4 * 20 + 8 + 6);
+}
+
+TEST_F(MenusTest, MouseChoosesEnabledItemsOnly) {
+  menu->Popup(100, 100);
+  HWND p = menu->PopupWindows().at(0);
+  ClickAt(ItemCentre(p, 1));  // separator
+  ClickAt(ItemCentre(p, 3));  // disabled
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_EQ(Log(), "popup");
+  ClickAt(ItemCentre(p, 2));
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_EQ(Log(), "click &Save");
+}
+
+TEST_F(MenusTest, SubMenuOpensBesideItsItem) {
+  menu->Popup(100, 100);
+  HWND p = menu->PopupWindows().at(0);
+  MoveTo(ItemCentre(p, 4));
+  ASSERT_EQ(menu->PopupWindows().size(), 2u);
+  TRect outer, inner;
+  GetWindowRect(p, &outer);
+  GetWindowRect(menu->PopupWindows()[1], &inner);
+  EXPECT_EQ(inner.Left, outer.Right);
+  // Moving back over another item closes it.
+  MoveTo(ItemCentre(p, 0));
+  EXPECT_EQ(menu->PopupWindows().size(), 1u);
+  MoveTo(ItemCentre(p, 4));
+  ClickAt(ItemCentre(menu->PopupWindows()[1], 0));
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_EQ(Log(), "popup,click Inner");
+}
+
+TEST_F(MenusTest, KeyboardMovesSkippingSeparatorsAndChooses) {
+  menu->Popup(100, 100);
+  log.clear();
+  HeadlessHost::KeyPress(VK_DOWN);
+  HeadlessHost::KeyPress(VK_DOWN);  // over the separator to Save
+  HeadlessHost::KeyPress(VK_RETURN);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_EQ(Log(), "click &Save");
+
+  menu->Popup(100, 100);
+  HeadlessHost::KeyPress(VK_UP);     // wraps to the last item
+  HeadlessHost::KeyPress(VK_RIGHT);  // opens its sub-menu, first item selected
+  ASSERT_EQ(menu->PopupWindows().size(), 2u);
+  HeadlessHost::KeyPress(VK_ESCAPE);  // closes only the sub-menu
+  EXPECT_EQ(menu->PopupWindows().size(), 1u);
+  HeadlessHost::KeyPress('O');  // the key of "&Open"
+  HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_EQ(Log(), "popup,click &Open");
+}
+
+TEST_F(MenusTest, ClickOutsideClosesWithoutChoosing) {
+  menu->Popup(100, 100);
+  ClickAt(TPoint(5, 5));
+  EXPECT_FALSE(menu->IsOpen());
+  EXPECT_EQ(Log(), "popup");
+}
+
+TEST_F(MenusTest, FlipsAtTheWorkAreaEdges) {
+  TRect work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  menu->Popup(work.Right - 5, work.Bottom - 5);
+  TRect r;
+  GetWindowRect(menu->PopupWindows().at(0), &r);
+  EXPECT_EQ(r.Right, work.Right - 5);
+  EXPECT_EQ(r.Bottom, work.Bottom - 5);
+  menu->CloseMenu();
+  EXPECT_FALSE(menu->IsOpen());
+}
+
+TEST_F(MenusTest, HandlerThatFreesTheMenu) {
+  menu->GetItems()->GetItem(0)->OnClick = [this](TObject*) {
+    delete menu;
+    menu = nullptr;
+  };
+  menu->Popup(100, 100);
+  ClickAt(ItemCentre(menu->PopupWindows().at(0), 0));
+  EXPECT_EQ(menu, nullptr);
+}
+
+TEST_F(MenusTest, NothingToShow) {
+  TPopupMenu empty(nullptr);
+  int pops = 0;
+  empty.OnPopup = [&](TObject*) { ++pops; };
+  empty.Popup(10, 10);
+  EXPECT_EQ(pops, 1);
+  EXPECT_FALSE(empty.IsOpen());
+}
+
+}  // namespace
