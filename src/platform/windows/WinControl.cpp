@@ -30,6 +30,8 @@ TWinControl::~TWinControl() {
     RemoveControl(c);
     delete c;
   }
+  // Leave the parent while still a windowed control (the parent treats it as one).
+  if (FParent) FParent->RemoveControl(this);
 }
 
 HWND TWinControl::GetHandle() {
