@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/stdctrls/Buttons.h"
+#include "platform/windows/Buttons.h"
 #include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"
 

@@ -221,6 +221,24 @@ TEST_F(VeltFlatComboTest, ReadOnlyReachesTheEdit) {
   EXPECT_EQ(combo->GetText(), u"y");
 }
 
+TEST_F(VeltFlatComboTest, KeysChangesAndExitReachTheComponentsEvents) {
+  Fill(3);
+  UnicodeString pressed;
+  int changes = 0, exits = 0;
+  combo->OnKeyPress = [&](TObject*, WideChar& key) { pressed += key; };
+  combo->OnChange = [&](TObject*) { ++changes; };
+  combo->OnExit = [&](TObject*) { ++exits; };
+  combo->SetFocus();
+  HeadlessHost::TypeText(u"ab");
+  EXPECT_EQ(pressed, u"ab");
+  EXPECT_EQ(combo->GetText(), u"ab");
+  EXPECT_EQ(changes, 2);
+  combo->SetItemIndex(2);
+  EXPECT_EQ(combo->GetText(), u"item 2");
+  other->SetFocus();
+  EXPECT_EQ(exits, 1);
+}
+
 // ---- The font picker -------------------------------------------------------------
 
 class VeltFlatFontComboTest : public VeltFlatComboTest {};

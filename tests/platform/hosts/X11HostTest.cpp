@@ -15,6 +15,7 @@
 #include "platform/hosts/X11Host.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Menus.h"
+#include "support/Xvfb.h"
 
 // Xlib comes last: its event-type macros would clash with method names.
 #include <X11/Xlib.h>
@@ -25,49 +26,6 @@ constexpr int kXKeyPress = KeyPress;
 using namespace plat;
 
 namespace {
-
-// An Xvfb server of our own, on a free display number.
-class OwnXvfb {
- public:
-  bool Start() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    FPid = fork();
-    if (FPid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (FPid < 0) return false;
-    pollfd p{fds[0], POLLIN, 0};
-    std::string number;
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    Display = ":" + number;
-    return true;
-  }
-  ~OwnXvfb() {
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      waitpid(FPid, nullptr, 0);
-    }
-  }
-  std::string Display;
-
- private:
-  pid_t FPid = -1;
-};
 
 class Painter : public TCustomControl {
  public:
@@ -131,7 +89,7 @@ class X11HostTest : public ::testing::Test {
     XFlush(d);
   }
 
-  OwnXvfb server;
+  test_support::OwnXvfb server;
   std::unique_ptr<X11Host> host;
 };
 

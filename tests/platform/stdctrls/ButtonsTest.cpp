@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/hosts/HeadlessHost.h"
-#include "platform/stdctrls/Buttons.h"
+#include "platform/windows/Buttons.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/Forms.h"
 

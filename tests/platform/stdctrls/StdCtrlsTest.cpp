@@ -262,4 +262,37 @@ TEST_F(StdCtrlsTest, ListBoxClicksSelectAndReportAndOwnerDrawPaints) {
   EXPECT_EQ(Pixel(lb, 50, 30), 0x00FF00);
 }
 
+// A control that records the notifications reflected to it.
+class Reflected : public TCustomControl {
+ public:
+  explicit Reflected(TComponent* owner) : TCustomControl(owner) {}
+  std::vector<UINT> got;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CN_NOTIFY || m.Msg == CN_COMMAND) {
+      got.push_back(m.Msg);
+      m.Result = 42;
+      return;
+    }
+    TCustomControl::Dispatch(m);
+  }
+};
+
+TEST_F(StdCtrlsTest, NotificationsToTheParentComeBackToTheChild) {
+  auto* c = new Reflected(form);
+  c->SetParent(form);
+  HWND h = c->GetHandle();
+  NMHDR hdr;
+  hdr.hwndFrom = h;
+  hdr.code = 7;
+  EXPECT_EQ(SendMessage(form->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr)), 42);
+  EXPECT_EQ(SendMessage(form->GetHandle(), WM_COMMAND, MAKEWPARAM(0, 1), reinterpret_cast<LPARAM>(h)), 42);
+  EXPECT_EQ(c->got, (std::vector<UINT>{CN_NOTIFY, CN_COMMAND}));
+  // From a window that is no control (or none at all), nothing is reflected.
+  HWND foreign = CreateWindowExW(0, u"Foreign", u"", WS_CHILD, 0, 0, 5, 5, form->GetHandle(), nullptr);
+  hdr.hwndFrom = foreign;
+  EXPECT_EQ(SendMessage(form->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr)), 0);
+  EXPECT_EQ(SendMessage(form->GetHandle(), WM_NOTIFY, 0, 0), 0);
+  EXPECT_EQ(c->got.size(), 2u);
+}
+
 }  // namespace

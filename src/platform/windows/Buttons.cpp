@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/stdctrls/Buttons.h"
+#include "platform/windows/Buttons.h"
 
 namespace plat {
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
-  FControlStyle = TControlStyle{csCaptureMouse, csDoubleClicks, csSetCaption, csReplicatable};
+  FControlStyle = TControlStyle{csCaptureMouse, csDoubleClicks};
   FWidth = 23;
   FHeight = 22;
   FParentFont = true;
@@ -184,13 +184,10 @@ void TSpeedButton::Paint() {
       case bsExclusive: index = FNumGlyphs > 3 ? 3 : (FNumGlyphs > 2 ? 2 : 0); break;
       default: index = 0; break;
     }
-    TBitmap part;
-    part.SetWidth(gw);
-    part.SetHeight(gh);
-    TRect src(index * gw, 0, index * gw + gw, gh);
-    part.GetCanvas()->CopyRect(TRect(0, 0, gw, gh), FGlyph->GetCanvas(), src);
-    part.SetTransparent(true);
-    c->Draw(gp.X + offset, gp.Y + offset, &part);
+    // The glyph's bottom-left pixel is its transparent colour.
+    COLORREF key = FGlyph->PixelColor(0, gh - 1);
+    TRect dest(gp.X + offset, gp.Y + offset, gp.X + offset + gw, gp.Y + offset + gh);
+    DrawImageTransparent(c, dest, FGlyph->GetImage(), TRect(index * gw, 0, index * gw + gw, gh), key);
   }
   if (!caption.empty()) {
     SetBkMode(dc, TRANSPARENT);
