@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/RichEditStrings.h"
+#include "foundation/Veltconsts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/printers/Printers.h"
 #include "platform/system/AnsiStrings.h"
@@ -48,6 +49,8 @@ TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwne
   FScreenLogPixels = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(nullptr, dc);
   FDefaultConverter = &MakeConversion<TConversion>;
+  FPopupMenu = new TPopupRichMenu(this);
+  FPopupMenu->SetRichEdit(this);
 }
 
 TVeltCustomRichEdit::~TVeltCustomRichEdit() {
@@ -466,6 +469,75 @@ void TVeltCustomRichEdit::CNNotify(TMessage& Message) {
 
 void TVeltCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomMemo::MouseUp(Button, Shift, X, Y);
+  if (Button != mbRight || !FPopupMenu) return;
+  FPopupMenu->Init();
+  TPoint p(X, Y);
+  plat::ClientToScreen(GetHandle(), &p);
+  FPopupMenu->Popup(p.X, p.Y);
+}
+
+// ---- the context menu ---------------------------------------------------------------
+
+TPopupRichMenu::TPopupRichMenu(TComponent* AOwner) : TPopupMenu(AOwner) {
+  using Caption = UnicodeString (*)();
+  static const Caption kCaptions[] = {&SUndoMenuCaption,      &SCutMenuCaption,         &SCopyMenuCaption,
+                                      &SPasteMenuCaption,     &SDeleteMenuCaption,      &SSelAllMenuCaption,
+                                      &SSuperscriptMenuCaption, &SSubscriptMenuCaption, &SLoadFromFileMenuCaption,
+                                      &SSaveToFileMenuCaption, &SInsertObjectMenuCaption};
+  // A separator after Undo, Delete, Select all and Subscript.
+  for (int tag = 0; tag < 11; ++tag) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(kCaptions[tag]());
+    item->SetTag(tag);
+    item->OnClick = [this](TObject* Sender) { MenuClick(Sender); };
+    GetItems()->Add(item);
+    if (tag == 0 || tag == 4 || tag == 5 || tag == 7) {
+      auto* line = new TMenuItem(this);
+      line->SetCaption(u"-");
+      GetItems()->Add(line);
+    }
+  }
+  FOpenDialog = new TVeltOpenDialog(this);
+  FSaveDialog = new TVeltSaveDialog(this);
+}
+
+TMenuItem* TPopupRichMenu::Command(int Tag) const {
+  for (int i = 0; i < GetItems()->GetCount(); ++i) {
+    TMenuItem* item = GetItems()->GetItem(i);
+    if (!item->IsLine() && item->GetTag() == Tag) return item;
+  }
+  return nullptr;
+}
+
+void TPopupRichMenu::Init() {
+  if (!FRichEdit) return;
+  bool selected = FRichEdit->GetSelLength() >= 1;
+  bool hasText = !FRichEdit->GetText().empty();
+  const bool enabled[] = {FRichEdit->GetCanUndo(), selected, selected, FRichEdit->GetCanPaste(), selected, hasText,
+                          selected, selected, true, hasText, true};
+  for (int tag = 0; tag < 11; ++tag) Command(tag)->SetEnabled(enabled[tag]);
+}
+
+void TPopupRichMenu::MenuClick(TObject* Sender) {
+  if (!FRichEdit) return;
+  switch (static_cast<TComponent*>(Sender)->GetTag()) {
+    case 0: FRichEdit->Undo(); break;
+    case 1: FRichEdit->CutToClipboard(); break;
+    case 2: FRichEdit->CopyToClipboard(); break;
+    case 3: FRichEdit->PasteFromClipboard(); break;
+    case 4: FRichEdit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(u"")); break;
+    case 5: FRichEdit->SelectAll(); break;
+    case 6: FRichEdit->GetSelAttributes()->SetSubscriptStyle(ssSuperscript); break;
+    case 7: FRichEdit->GetSelAttributes()->SetSubscriptStyle(ssSubscript); break;
+    case 8:
+      if (FOpenDialog->Execute()) FRichEdit->GetRichLines()->LoadFromFile(FOpenDialog->GetFileName());
+      break;
+    case 9:
+      if (FSaveDialog->Execute()) FRichEdit->GetRichLines()->SaveToFile(FSaveDialog->GetFileName());
+      break;
+    case 10: FRichEdit->InsertObjectDialog(); break;
+    default: break;
+  }
 }
 
 void TVeltCustomRichEdit::TextNotFound(TVeltFindDialog* Dialog) {

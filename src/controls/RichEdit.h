@@ -12,6 +12,7 @@
 #include "controls/VeltDialogs.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/windows/Menus.h"
 
 namespace velt {
 
@@ -20,6 +21,7 @@ using plat::TMemoryStream;
 using plat::TMouseButton;
 
 class TRichEditStrings;
+class TPopupRichMenu;
 class TConversion;
 using TConversionClass = std::unique_ptr<TConversion> (*)();
 
@@ -146,6 +148,7 @@ class TVeltCustomRichEdit : public TCustomMemo {
 
   virtual void Print(const UnicodeString& Caption);
   void CloseObjects() {}
+  TPopupRichMenu* GetRichPopupMenu() const { return FPopupMenu; }
   bool PasteSpecialDialog() { return false; }
   bool InsertObjectDialog() { return false; }
   bool ObjectPropertiesDialog() { return false; }
@@ -217,6 +220,27 @@ class TVeltCustomRichEdit : public TCustomMemo {
   bool FAutoVerbMenu = true;
   bool FAllowInPlace = true;
   TConversionClass FDefaultConverter = nullptr;
+  TPopupRichMenu* FPopupMenu = nullptr;
+};
+
+// The built-in context menu: eleven commands (tags 0 to 10) and four
+// separators; Init enables them for the control's state before each popup.
+class TPopupRichMenu : public plat::TPopupMenu {
+ public:
+  explicit TPopupRichMenu(plat::TComponent* AOwner);
+  TVeltCustomRichEdit* GetRichEdit() const { return FRichEdit; }
+  void SetRichEdit(TVeltCustomRichEdit* Value) { FRichEdit = Value; }
+  void Init();
+  // The command item with this tag (0 to 10).
+  plat::TMenuItem* Command(int Tag) const;
+  TVeltOpenDialog* GetOpenDialog() const { return FOpenDialog; }
+  TVeltSaveDialog* GetSaveDialog() const { return FSaveDialog; }
+
+ private:
+  void MenuClick(TObject* Sender);
+  TVeltCustomRichEdit* FRichEdit = nullptr;
+  TVeltOpenDialog* FOpenDialog = nullptr;
+  TVeltSaveDialog* FSaveDialog = nullptr;
 };
 
 class TVeltRichEdit : public TVeltCustomRichEdit {

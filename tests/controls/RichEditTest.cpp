@@ -400,3 +400,34 @@ TEST_F(RichEditTest, PrintWritesAPdfThatReadsBack) {
   std::remove(out.c_str());
   Printer()->SetFileName(u"");
 }
+
+TEST_F(RichEditTest, ContextMenuFollowsTheState) {
+  edit->SetText(u"menu text");
+  edit->SetSelection(0, 4, false);
+  HWND h = edit->GetHandle();
+  SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  SendMessage(h, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  TPopupRichMenu* menu = edit->GetRichPopupMenu();
+  EXPECT_FALSE(menu->PopupWindows().empty()) << "a right-button release shows the menu";
+  EXPECT_EQ(menu->GetItems()->GetCount(), 15);
+  EXPECT_EQ(menu->Command(0)->GetCaption(), u"撤销(&U)");
+  EXPECT_TRUE(menu->Command(1)->GetEnabled());   // cut: something is selected
+  EXPECT_TRUE(menu->Command(5)->GetEnabled());   // select all: there is text
+  EXPECT_TRUE(menu->Command(8)->GetEnabled());   // load: always
+  menu->CloseMenu();
+  menu->Command(6)->Click();  // superscript
+  EXPECT_EQ(edit->GetSelAttributes()->GetSubscriptStyle(), ssSuperscript);
+  edit->SetSelection(2, 2, false);
+  menu->Init();
+  EXPECT_FALSE(menu->Command(2)->GetEnabled());  // copy: nothing selected
+  menu->Command(5)->Click();
+  EXPECT_EQ(edit->GetSelLength(), 9);
+  menu->Command(4)->Click();  // disabled: nothing happens
+  EXPECT_EQ(Text(), u"menu text");
+  menu->Init();
+  menu->Command(4)->Click();  // delete
+  EXPECT_EQ(Text(), u"");
+  menu->Init();
+  EXPECT_FALSE(menu->Command(9)->GetEnabled());  // save: no text
+  EXPECT_TRUE(menu->Command(0)->GetEnabled());   // undo
+}
