@@ -431,3 +431,53 @@ TEST_F(RichEditTest, ContextMenuFollowsTheState) {
   EXPECT_FALSE(menu->Command(9)->GetEnabled());  // save: no text
   EXPECT_TRUE(menu->Command(0)->GetEnabled());   // undo
 }
+
+TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
+  velt::InitializeVeltDialogs();
+  edit->SetText(u"one two one two one");
+  edit->SetSelection(0, 0, false);
+  int notFound = 0;
+  edit->OnTextNotFound = [&](TObject*, const UnicodeString&) { ++notFound; };
+  DialogAnswer find;
+  find.Kind = DialogKind::Find;
+  find.FindWhat = u"two";
+  find.FindFlags = FR_DOWN;
+  PushDialogAnswer(find);
+  edit->FindDialog(u"");
+  EXPECT_EQ(edit->GetSelStart(), 4);
+  EXPECT_EQ(edit->GetSelLength(), 3);
+  EXPECT_TRUE(edit->CanFindNext());
+  EXPECT_TRUE(edit->FindNext());
+  EXPECT_EQ(edit->GetSelStart(), 12);
+  EXPECT_FALSE(edit->FindNext());
+  EXPECT_EQ(notFound, 1);
+  // Replace all: every "one", one change event, one selection event.
+  int changes = 0, selections = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->OnSelectionChange = [&](TObject*) { ++selections; };
+  edit->SetSelection(0, 0, false);
+  changes = selections = 0;
+  DialogAnswer all;
+  all.Kind = DialogKind::Replace;
+  all.FindWhat = u"one";
+  all.ReplaceWith = u"1";
+  all.FindFlags = FR_DOWN;
+  all.FindButton = FR_REPLACEALL;
+  PushDialogAnswer(all);
+  TVeltFindDialog* dlg = edit->ReplaceDialog(u"", u"");
+  EXPECT_EQ(Text(), u"1 two 1 two 1");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(selections, 1);
+  dlg->CloseDialog();  // a dialog still open would only come to the top
+  HeadlessHost::RunUntilIdle();
+  // A replace-all that replaces nothing reports "not found" once and fires nothing.
+  changes = selections = notFound = 0;
+  DialogAnswer none = all;
+  none.FindWhat = u"zzz";
+  PushDialogAnswer(none);
+  edit->ReplaceDialog(u"", u"");
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(selections, 0);
+  velt::FinalizeVeltDialogs();
+}
