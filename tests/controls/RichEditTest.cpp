@@ -234,16 +234,15 @@ TEST_F(RichEditTest, TextAttributesAsTheirTablesSay) {
   EXPECT_EQ(a->GetName()[0], u'?');
   TRxConsistentAttributes ca = a->GetConsistentAttributes();
   EXPECT_FALSE(ca.Contains(caFace));
-  EXPECT_FALSE(ca.Contains(caSize) && false);
   EXPECT_TRUE(ca.Contains(caProtected));
   // Assigning the word attributes copies what the word's range has in common.
   edit->SetSelection(5, 5, false);
-  TVeltRichEdit other(form);
-  other.SetParent(form);
-  other.SetText(u"xyz");
-  other.SetSelection(0, 3, false);
-  other.GetSelAttributes()->Assign(edit->GetWordAttributes());
-  EXPECT_EQ(other.GetSelAttributes()->GetName(), u"Courier New");
+  auto* other = new TVeltRichEdit(form);  // the form frees it
+  other->SetParent(form);
+  other->SetText(u"xyz");
+  other->SetSelection(0, 3, false);
+  other->GetSelAttributes()->Assign(edit->GetWordAttributes());
+  EXPECT_EQ(other->GetSelAttributes()->GetName(), u"Courier New");
   // Without a window every read is a zeroed record.
   TVeltRichEdit windowless(nullptr);
   EXPECT_EQ(windowless.GetSelAttributes()->GetSize(), 0);
@@ -443,7 +442,7 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   find.FindWhat = u"two";
   find.FindFlags = FR_DOWN;
   PushDialogAnswer(find);
-  edit->FindDialog(u"");
+  TVeltFindDialog* finder = edit->FindDialog(u"");
   EXPECT_EQ(edit->GetSelStart(), 4);
   EXPECT_EQ(edit->GetSelLength(), 3);
   EXPECT_TRUE(edit->CanFindNext());
@@ -479,5 +478,8 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   EXPECT_EQ(notFound, 1);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(selections, 0);
+  finder->CloseDialog();
+  dlg->CloseDialog();
+  HeadlessHost::RunUntilIdle();  // the dialogs' windows go
   velt::FinalizeVeltDialogs();
 }
