@@ -62,7 +62,9 @@ class TBlockWriter {
   void PutF64(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i) FOut.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    std::uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    FOut.insert(FOut.end(), b, b + 8);
   }
   void PutText(const UnicodeString& s) {
     PutI32(static_cast<std::int32_t>(s.size()));
@@ -425,23 +427,19 @@ void WritePoints(std::vector<std::uint8_t>& Out, TChartSeries* s) {
   }
 }
 
-// Reads exactly Count bytes at the stream's position, in pieces of at most
-// 1 MiB so that a huge announced size costs nothing before it is there.
+// Reads the Count bytes that the stream says it holds after its position
+// (its own size, not a count taken from its content), or fewer when it
+// ends early.
 std::vector<std::uint8_t> ReadRest(TStream* Stream, Int64 Count) {
-  std::vector<std::uint8_t> bytes;
-  constexpr Int64 kPiece = 1 << 20;
-  while (Count > 0) {
-    const int piece = static_cast<int>(std::min(Count, kPiece));
-    const std::size_t at = bytes.size();
-    bytes.resize(at + static_cast<std::size_t>(piece));
-    const int got = Stream->Read(bytes.data() + at, piece);
-    if (got <= 0) {
-      bytes.resize(at);
-      break;
-    }
-    bytes.resize(at + static_cast<std::size_t>(got));
-    Count -= got;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<Int64>(Count, 0)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const int piece = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    const int got = Stream->Read(bytes.data() + done, piece);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
   }
+  bytes.resize(done);
   return bytes;
 }
 
@@ -488,6 +486,11 @@ void SaveTeeChartToStream(TCustomChart* Chart, TStream* Stream) {
     SeriesFields(bw, s, kind < 0 ? stBubble : kind);
     WriteBlock(out, block);
   }
+  std::size_t pointBytes = 0;  // enough for the points without labels
+  for (int i = 0; i < Chart->SeriesCount(); ++i)
+    pointBytes += 5 + static_cast<std::size_t>(Chart->GetSeries(i)->Count()) *
+                          (8 * static_cast<std::size_t>(Chart->GetSeries(i)->ValueListCount()) + 8);
+  out.reserve(out.size() + pointBytes);
   for (int i = 0; i < Chart->SeriesCount(); ++i) WritePoints(out, Chart->GetSeries(i));
   Stream->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
 }

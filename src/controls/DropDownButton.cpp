@@ -1,5 +1,6 @@
 #include "controls/DropDownButton.h"
 
+#include "controls/ColorForm.h"
 #include "platform/graphics/Resources.h"
 
 namespace velt {
@@ -208,6 +209,137 @@ void TDropDownButton::Paint() {
   PaintFace();
   PaintGraphic();
   PaintArrowAndFrames();
+}
+
+// ============================================================================
+// TColorButton
+
+TColorButton::TColorButton(TComponent* AOwner) : TDropDownButton(AOwner) {
+  FColorForm = new TfrmColor(this);
+  SetTabStop(true);
+  FGraphic->LoadFromResourceName(HInstance, u"Brush");
+}
+
+TColorButton::~TColorButton() {
+  delete FColorForm;
+  FColorForm = nullptr;
+}
+
+void TColorButton::DoSetColor() {
+  if (OnSetColor) OnSetColor(this);
+}
+
+void TColorButton::SetSelected(TColor Value) {
+  if (FSelected == Value) return;
+  FSelected = Value;
+  Invalidate();
+  DoSetColor();
+}
+
+void TColorButton::SetDefaultColor(TColor Value) {
+  if (FDefaultColor == Value) return;
+  FDefaultColor = Value;
+  Invalidate();
+}
+
+void TColorButton::PaintGraphic() {
+  TRect b = ButtonRect();
+  TCanvas* c = GetCanvas();
+  if (FGraphic->GetWidth() > 0 && FGraphic->GetHeight() > 0) {
+    int x = b.Left + (b.Width() - FGraphic->GetWidth()) / 2;
+    int y = b.Top + (b.Height() - 3 - FGraphic->GetHeight()) / 2;
+    DrawTransparentBitmap(c, x, y, FGraphic.get(), FGraphic->PixelColor(0, 0));
+  }
+  c->GetBrush()->SetStyle(bsSolid);
+  c->GetBrush()->SetColor(FSelected);
+  c->FillRect(TRect(b.Left + 3, b.Bottom - 6, b.Right - 3, b.Bottom - 3));
+}
+
+void TColorButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TDropDownButton::MouseDown(Button, Shift, X, Y);
+  if (FListVisible) {
+    FColorForm->SetTag(1);  // pressed again while open: the release closes it
+    return;
+  }
+  if (!OnArrowPart(X)) return;
+  TPoint p = ClientToScreen(TPoint(GetWidth() - FColorForm->GetWidth(), GetHeight() + 2));
+  FColorForm->SetBounds(p.X, p.Y, FColorForm->GetWidth(), FColorForm->GetHeight());
+  // The default button shows the default colour inside its frame. The copy
+  // lives only for the assignment.
+  TSpeedButton* def = FColorForm->btnDefault;
+  {
+    TBitmap glyph;
+    glyph.Assign(def->GetGlyph());
+    glyph.GetCanvas()->GetBrush()->SetStyle(bsSolid);
+    glyph.GetCanvas()->GetBrush()->SetColor(FDefaultColor);
+    glyph.GetCanvas()->FillRect(TRect(2, 2, glyph.GetWidth() - 2, glyph.GetHeight() - 2));
+    def->SetGlyph(&glyph);
+  }
+  FColorForm->Show();
+  FListVisible = true;
+}
+
+void TColorButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FListVisible && FColorForm->GetTag() == 1) {
+    FColorForm->SetTag(0);
+    FColorForm->Hide();
+    FListVisible = false;
+    if (Application) Application->ProcessMessages();
+  }
+  if (!FListVisible) TDropDownButton::MouseUp(Button, Shift, X, Y);
+}
+
+void TColorButton::Click() {
+  if (!FDowned || OnArrowPart(FDownPoint.X)) return;
+  TDropDownButton::Click();
+  if (OnInitData) OnInitData(this);
+  DoSetColor();
+}
+
+void TColorButton::HidePalette() {
+  FListVisible = false;
+  FColorForm->Hide();
+  if (Application) Application->ProcessMessages();
+  FDowned = false;
+}
+
+void TColorButton::WMColor(TMessage& Message) {
+  FSelected = static_cast<TColor>(Message.LParam);
+  Invalidate();
+  if (!FListVisible) return;
+  HidePalette();
+  SetState(bsNormal);
+  DoSetColor();
+}
+
+void TColorButton::WMCancel(TMessage&) {
+  if (!FListVisible) return;
+  HidePalette();
+  SetState(bsFocus);
+}
+
+void TColorButton::WMDeactive(TMessage& Message) {
+  if (!FListVisible) return;
+  TPoint p;
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  bool fromPalette = FColorForm->HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == FColorForm->GetHandle();
+  if (fromPalette && !PtInRect(GetClientRect(), p)) {
+    FColorForm->SetVisible(false);
+    FListVisible = false;
+    if (Application) Application->ProcessMessages();
+    FDowned = false;
+  }
+  SetState(bsNormal);
+}
+
+void TColorButton::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_COLORDEACTIVE: WMDeactive(Message); break;
+    case WM_COLORCANCEL: WMCancel(Message); break;
+    case WM_COLORCHOSEN: WMColor(Message); break;
+    default: TDropDownButton::Dispatch(Message);
+  }
 }
 
 }  // namespace velt

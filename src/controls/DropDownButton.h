@@ -69,4 +69,43 @@ class TDropDownButton : public plat::TCustomControl {
   bool FTransparent = false;
 };
 
+// The colour picker: a paint bucket over a bar of the selected colour; the
+// arrow part drops down the palette (TfrmColor), placed with its right edge
+// at the button's right edge, 2 pixels below it.
+class TColorButton : public TDropDownButton {
+ public:
+  explicit TColorButton(plat::TComponent* AOwner);
+  ~TColorButton() override;
+
+  plat::TColor GetSelected() const { return FSelected; }
+  // A change repaints and fires OnSetColor.
+  void SetSelected(plat::TColor Value);
+  plat::TColor GetDefaultColor() const { return FDefaultColor; }
+  void SetDefaultColor(plat::TColor Value);
+  TfrmColor* GetColorForm() const { return FColorForm; }
+  bool GetListVisible() const { return FListVisible; }
+
+  plat::TNotifyEvent OnSetColor;
+
+  void Dispatch(plat::TMessage& Message) override;
+  void Click() override;
+
+ protected:
+  void PaintGraphic() override;
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+
+ private:
+  void WMDeactive(plat::TMessage& Message);
+  void WMCancel(plat::TMessage& Message);
+  void WMColor(plat::TMessage& Message);
+  void HidePalette();
+  void DoSetColor();
+
+  plat::TColor FSelected = 0;
+  TfrmColor* FColorForm = nullptr;
+  bool FListVisible = false;
+  plat::TColor FDefaultColor = 0;
+};
+
 }  // namespace velt

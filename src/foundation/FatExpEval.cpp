@@ -205,6 +205,14 @@ void TExpNode::CalculateLeaf(Variant& Value) {
   }
 }
 
+namespace {
+// A handler's result is a value like any other: not a number, or an infinite
+// one, raises the evaluator's invalid-operation or overflow error.
+void CheckHandlerValue(const Variant& v) {
+  if (v.VarType() == plat::varDouble || v.VarType() == plat::varDate) CheckFloat(v.AsDouble());
+}
+}  // namespace
+
 void TExpNode::Evaluate(Variant& Value) {
   CheckStack(u"Calculate");
   Value = IntValue(0);
@@ -214,6 +222,7 @@ void TExpNode::Evaluate(Variant& Value) {
   if (OnEvaluate) {
     bool done = false;
     OnEvaluate(this, FromAnsi(FToken->GetText()), args, static_cast<int>(args.size()), Value, done);
+    CheckHandlerValue(Value);
     return;
   }
   if (FOwner) FOwner->CallFunction(this, FToken->GetText(), args, Value);
@@ -358,7 +367,10 @@ void TFatExpression::Evaluate(const plat::AnsiString& Name, std::vector<Variant>
   if (FEvaluateOrder == eoEventFirst && OnEvaluate) {
     bool done = false;
     OnEvaluate(this, FromAnsi(Name), Args, static_cast<int>(Args.size()), Value, done);
-    if (done) return;
+    if (done) {
+      CheckHandlerValue(Value);
+      return;
+    }
   }
   Value = IntValue(0);
   if (CallBuiltinFunction(UpperAscii(Name), Args, Value)) return;
@@ -369,6 +381,7 @@ void TFatExpression::Evaluate(const plat::AnsiString& Name, std::vector<Variant>
   if (FEvaluateOrder == eoInternalFirst && OnEvaluate) {
     bool done = false;
     OnEvaluate(this, FromAnsi(Name), Args, static_cast<int>(Args.size()), Value, done);
+    CheckHandlerValue(Value);
     return;
   }
   Value = IntValue(0);

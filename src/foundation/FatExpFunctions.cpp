@@ -67,6 +67,25 @@ Variant FactorialValue(std::int64_t n, int step) {
   return FloatValue(static_cast<double>(f));
 }
 
+// The greatest common divisor of two whole doubles of any size: the
+// remainders of Euclid's steps are exact in floating point.
+double WholeGcd(double a, double b) {
+  a = std::fabs(a);
+  b = std::fabs(b);
+  while (b != 0) {
+    const double t = std::fmod(a, b);
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// A whole result: an integer while it fits 64 bits, else a float.
+Variant WholeValue(double x) {
+  if (x > -kInt64Limit && x < kInt64Limit) return IntValue(static_cast<std::int64_t>(x));
+  return FloatValue(x);
+}
+
 std::uint64_t Gcd(std::uint64_t a, std::uint64_t b) {
   while (b != 0) {
     std::uint64_t t = a % b;
@@ -109,24 +128,46 @@ void Combin(Args& a, Variant& v) {
 }
 
 void GcdFn(Args& a, Variant& v) {
-  std::uint64_t g = 0;
+  double g = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    double x = X(a, i);
-    std::int64_t n;
-    if (!(x >= 1) || !TruncInt(x, n)) return;  // below 1 (or beyond 64 bits): 0
-    g = Gcd(g, static_cast<std::uint64_t>(n));
+    const double x = X(a, i);
+    if (!(x >= 1) || !std::isfinite(x)) return;  // below 1 (or no number): 0
+    g = WholeGcd(g, std::trunc(x));
   }
-  v = IntValue(static_cast<std::int64_t>(g));
+  v = WholeValue(g);
 }
 
 std::uint64_t Magnitude(std::int64_t n) {
   return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
 }
 
+// The least common multiple where an argument lies beyond 64 bits: whole
+// doubles, exact while the result has at most 53 significant bits.
+void LargeLcm(Args& a, Variant& v) {
+  const double first = std::trunc(X(a, 0));
+  double m = std::fabs(first);
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const double n = std::fabs(std::trunc(X(a, i)));
+    if (n == 0) return;
+    m = m / WholeGcd(m, n) * n;
+  }
+  v = FloatValue(first < 0 ? -m : m);  // an infinite product raises the overflow error
+}
+
 void LcmFn(Args& a, Variant& v) {
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!std::isfinite(X(a, i))) return;
+  if (std::fabs(X(a, 0)) < 1) return;  // no multiple of 0 but 0
   std::int64_t first;
-  if (!TruncInt(X(a, 0), first)) return;
-  if (first == 0) return;  // no multiple of 0 but 0
+  bool large = !TruncInt(X(a, 0), first);
+  for (std::size_t i = 1; i < a.size() && !large; ++i) {
+    std::int64_t n;
+    large = !TruncInt(X(a, i), n);
+  }
+  if (large) {
+    LargeLcm(a, v);
+    return;
+  }
   // The least common multiple of the whole parts, with the sign of the first.
   // It is kept as a product of factors, each a 64-bit integer, so that it
   // stays exact past 64 bits: a further argument n adds the factor
@@ -168,6 +209,7 @@ void Frac(Args& a, Variant& v) {
 
 void Fact(Args& a, Variant& v) {
   double x = X(a, 0);
+  if (std::isnan(x)) return;  // no number: outside the domain
   if (x < 2) {
     v = IntValue(1);
     return;
@@ -181,6 +223,7 @@ void Fact(Args& a, Variant& v) {
 
 void FactDouble(Args& a, Variant& v) {
   double x = X(a, 0);
+  if (std::isnan(x)) return;
   if (x < 2) {
     v = IntValue(1);
     return;
@@ -204,10 +247,12 @@ void Log10(Args& a, Variant& v) {
 }
 
 void Mod(Args& a, Variant& v) {
-  std::int64_t x, y;
-  if (!TruncInt(X(a, 0), x) || !TruncInt(X(a, 1), y)) return;
+  const double x = std::trunc(X(a, 0)), y = std::trunc(X(a, 1));
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (y == 0) throw plat::EZeroDivide(plat::SDivByZero);
-  v = FloatValue(y == -1 ? 0.0 : static_cast<double>(x % y));
+  // The remainder of whole doubles is exact, whatever their size; its sign
+  // follows x, as the 64-bit remainder's does.
+  v = FloatValue(std::fmod(x, y) + 0.0);
 }
 
 void Rand(Args& a, Variant& v) {

@@ -137,8 +137,14 @@ class TExpTreeBuilder {
       }
       return;
     }
-    // Neither an operation nor a function call; this includes a bracketed
-    // name followed by more tokens.
+    // A bracketed name followed by more tokens stays a node of all of them,
+    // which calculates to 0, the value of no result.
+    if (FToks[lo]->GetTokenType() == ttVariable) {
+      node.FTokens = FToks.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+      node.FToken = FToks[lo];
+      return;
+    }
+    // Neither an operation, nor a function call, nor a bracketed name.
     SyntaxFault();
   }
 

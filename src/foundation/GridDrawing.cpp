@@ -158,25 +158,11 @@ HFONT CreateRotatedFont(TFont* Font, int Angle) {
 }
 
 HRGN BitmapToRegion(TBitmap* Bitmap, TColor Color) {
-  HRGN result = CreateRectRgn(0, 0, 0, 0);
-  if (!Bitmap || Bitmap->GetEmpty()) return result;
+  if (!Bitmap || Bitmap->GetEmpty()) return CreateRectRgn(0, 0, 0, 0);
   const TDibImage img = Bitmap->GetImage();
   const COLORREF key = ColorToRGB(Color);
-  // Each pixel column contributes its runs of pixels of another colour; a
-  // run that reaches the bottom row includes that row.
-  for (int x = 0; x < img.Width; ++x) {
-    int y = 0;
-    while (y < img.Height) {
-      while (y < img.Height && img.PixelColor(x, y) == key) ++y;
-      if (y >= img.Height) break;
-      const int y0 = y;
-      while (y < img.Height && img.PixelColor(x, y) != key) ++y;
-      HRGN run = CreateRectRgn(x, y0, x + 1, y);
-      CombineRgn(result, result, run, RGN_OR);
-      DeleteObject(run);
-    }
-  }
-  return result;
+  return CreateRegionFromPixels(img.Width, img.Height, POINT(0, 0),
+                                [&](int x, int y) { return img.PixelColor(x, y) != key; });
 }
 
 void DrawTiledGraphic(bool Tile, TCanvas* Canvas, TGraphic* Graphic, int TileWidth, int TileHeight,
@@ -203,21 +189,12 @@ void DrawTiledGraphic(bool Tile, TCanvas* Canvas, TGraphic* Graphic, int TileWid
   const int y0 = firstRow * TileHeight - area.Top + Dest.Top;
 
   HDC dc = Canvas->GetHandle();
-  HRGN saved = CreateRectRgn(0, 0, 0, 0);
-  const bool hadClip = GetClipRgn(dc, saved) == 1;
-  try {
-    IntersectClipRect(dc, Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
-    if (outside) Canvas->FillRect(Dest);
-    for (int c = firstCol; c <= lastCol; ++c)
-      for (int r = firstRow; r <= lastRow; ++r)
-        Canvas->Draw(x0 + (c - firstCol) * TileWidth, y0 + (r - firstRow) * TileHeight, Graphic);
-  } catch (...) {
-    SelectClipRgn(dc, hadClip ? saved : nullptr);
-    DeleteObject(saved);
-    throw;
-  }
-  SelectClipRgn(dc, hadClip ? saved : nullptr);
-  DeleteObject(saved);
+  DCSaver keep(dc);
+  IntersectClipRect(dc, Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
+  if (outside) Canvas->FillRect(Dest);
+  for (int c = firstCol; c <= lastCol; ++c)
+    for (int r = firstRow; r <= lastRow; ++r)
+      Canvas->Draw(x0 + (c - firstCol) * TileWidth, y0 + (r - firstRow) * TileHeight, Graphic);
 }
 
 void StretchBitmapRectTransparent(TCanvas* Canvas, int X, int Y, int DstW, int DstH, const TRect& SrcRect,

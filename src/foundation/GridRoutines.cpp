@@ -286,8 +286,11 @@ void MxFormatKeyPress(const UnicodeString& Text, int SelStart, int SelLength, Wi
     }
   }
 
+  // A second "." never makes a number, whatever the decimal type; a leading
+  // one waits for AllowLeadingDot only where a sign may lead as well.
   if (Key == u'.' && IsDecimalType(ValueType)) {
-    if (Text.find(u'.') != UnicodeString::npos || (SelStart == 0 && !AllowLeadingDot)) {
+    if (Text.find(u'.') != UnicodeString::npos ||
+        (SelStart == 0 && !AllowLeadingDot && IsSignedDecimalType(ValueType))) {
       Key = 0;
       return;
     }

@@ -337,33 +337,34 @@ std::uint32_t NameCheck(const UnicodeString& Name) {
 }
 }  // namespace
 
-int TNameList::Probe(const UnicodeString& Name, std::uint32_t Check, THashSlot*& Slot) {
+int TNameList::Probe(const UnicodeString& Name, std::uint32_t Check, int& Free) const {
   int Size = GetTableSize();
   int Start = Hash(Name);
   int I = Start;
+  Free = -1;
   do {
-    THashSlot& S = FHashList[I];
+    const THashSlot& S = FHashList[I];
     if (!S.Used) {
-      Slot = &S;
+      Free = I;
       return -1;
     }
-    if (S.Check == Check && S.Name == Name) {
-      Slot = &S;
+    if (S.Check == Check && S.Name == Name)
       return I;
-    }
     if (++I == Size)
       I = 0;
   } while (I != Start);
-  Slot = nullptr;
   return -1;
 }
 
-int TNameList::IndexOf(const UnicodeString& Name, THashSlot*& Slot) {
-  return Probe(Name, NameCheck(Name), Slot);
+int TNameList::IndexOf(const UnicodeString& Name, const THashSlot*& Slot) const {
+  int Free;
+  int I = Probe(Name, NameCheck(Name), Free);
+  Slot = I >= 0 ? &FHashList[I] : Free >= 0 ? &FHashList[Free] : nullptr;
+  return I;
 }
 
-bool TNameList::Find(const UnicodeString& Name, void*& Data) {
-  THashSlot* Slot;
+bool TNameList::Find(const UnicodeString& Name, void*& Data) const {
+  const THashSlot* Slot;
   if (IndexOf(Name, Slot) >= 0) {
     Data = Slot->Data;
     return true;
@@ -374,14 +375,15 @@ bool TNameList::Find(const UnicodeString& Name, void*& Data) {
 
 bool TNameList::Insert(const UnicodeString& Name, void* Data) {
   std::uint32_t Check = NameCheck(Name);
-  THashSlot* Slot;
-  if (Probe(Name, Check, Slot) >= 0)
+  int Free;
+  if (Probe(Name, Check, Free) >= 0)
     return false;
-  if (Slot == nullptr) {
+  if (Free < 0) {
     // A table left full by AlterSize grows instead of refusing the name.
     Resize();
-    Probe(Name, Check, Slot);
+    Probe(Name, Check, Free);
   }
+  THashSlot* Slot = &FHashList[Free];
   Slot->Name = Name;
   Slot->Data = Data;
   Slot->Check = Check;
@@ -393,10 +395,11 @@ bool TNameList::Insert(const UnicodeString& Name, void* Data) {
 }
 
 bool TNameList::Place(UnicodeString&& Name, void* Data, std::uint32_t Check) {
-  THashSlot* Slot;
-  Probe(Name, Check, Slot);
-  if (Slot == nullptr)
+  int Free;
+  Probe(Name, Check, Free);
+  if (Free < 0)
     return false;
+  THashSlot* Slot = &FHashList[Free];
   Slot->Name = std::move(Name);
   Slot->Data = Data;
   Slot->Check = Check;
@@ -406,10 +409,11 @@ bool TNameList::Place(UnicodeString&& Name, void* Data, std::uint32_t Check) {
 }
 
 void TNameList::Delete(const UnicodeString& Name) {
-  THashSlot* Slot;
-  int I = IndexOf(Name, Slot);
+  int Free;
+  int I = Probe(Name, NameCheck(Name), Free);
   if (I < 0)
     return;
+  THashSlot* Slot = &FHashList[I];
   void* Data = Slot->Data;
   Slot->Name.clear();
   Slot->Data = nullptr;

@@ -97,10 +97,11 @@ class TNameList : public plat::TObject {
   TNameList& operator=(const TNameList&) = delete;
 
   // The slot index of Name and its slot, or -1 and the free slot where Name
-  // would go (nil when the table has no free slot). The slot pointer is valid
-  // until the list is next changed.
-  int IndexOf(const plat::UnicodeString& Name, THashSlot*& Slot);
-  bool Find(const plat::UnicodeString& Name, void*& Data);
+  // would go (nil when the table has no free slot). The slot is for reading
+  // only, and valid until the list is next changed: a name or check written
+  // through it would lose the entry, or others of its probe run.
+  int IndexOf(const plat::UnicodeString& Name, const THashSlot*& Slot) const;
+  bool Find(const plat::UnicodeString& Name, void*& Data) const;
   // False, and nothing changes, when Name is already present.
   bool Insert(const plat::UnicodeString& Name, void* Data);
   // Frees the entry's data with the free function; nothing when absent.
@@ -122,7 +123,9 @@ class TNameList : public plat::TObject {
   // Stores an entry known to be absent into the first free slot of its probe
   // run; false when the table has no free slot.
   bool Place(plat::UnicodeString&& Name, void* Data, std::uint32_t Check);
-  int Probe(const plat::UnicodeString& Name, std::uint32_t Check, THashSlot*& Slot);
+  // The index of Name's slot, or -1 with Free set to the first free slot of
+  // its probe run (-1 when the table has none).
+  int Probe(const plat::UnicodeString& Name, std::uint32_t Check, int& Free) const;
 
   int FCount = 0;
   TFreeProc FDispose;

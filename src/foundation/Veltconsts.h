@@ -90,17 +90,17 @@
   X(SMergeMenu, u"合并(&M)") \
   X(SUndoMergeMenu, u"取消合并(&U)") \
   X(SInsertRowMenu, u"插入行(&R)") \
-  X(SInsertOneRowMenu, u"插入一行") \
-  X(SInsertRowsMenu, u"插入多行") \
-  X(SAppendRowMenu, u"添加行") \
-  X(SAppendOneRowMenu, u"添加一行") \
-  X(SAppendRowsMenu, u"添加多行") \
+  X(SInsertOneRowMenu, u"插入一行(&O)") \
+  X(SInsertRowsMenu, u"插入多行(&M)...") \
+  X(SAppendRowMenu, u"添加行(&W)") \
+  X(SAppendOneRowMenu, u"添加一行(&O)") \
+  X(SAppendRowsMenu, u"添加多行(&M)...") \
   X(SInsertColMenu, u"插入列(&L)") \
-  X(SInsertOneColMenu, u"插入一列") \
-  X(SInsertColsMenu, u"插入多列") \
-  X(SAppendColMenu, u"添加列") \
-  X(SAppendOneColMenu, u"添加一列") \
-  X(SAppendColsMenu, u"添加多列") \
+  X(SInsertOneColMenu, u"插入一列(&O)") \
+  X(SInsertColsMenu, u"插入多列(&M)...") \
+  X(SAppendColMenu, u"添加列(&K)") \
+  X(SAppendOneColMenu, u"添加一列(&O)") \
+  X(SAppendColsMenu, u"添加多列(&M)...") \
   X(SDeleteRowMenu, u"删除行(&D)") \
   X(SDeleteColMenu, u"删除列(&O)") \
   X(SAllFrameMenu, u"所有框线(&A)") \
@@ -111,12 +111,12 @@
   X(SInsertMenu, u"插入(&I)") \
   X(SInsertGraphicMenu, u"插入图像(&P)...") \
   X(SInsertOleMenu, u"插入Ole对象(&O)...") \
-  X(SPageLineMenu, u"分页线") \
+  X(SPageLineMenu, u"分页线(&P)") \
   X(SHelpMenu, u"帮助(&H)") \
   X(SAboutMenu, u"关于(&A)...") \
-  X(SCellStyleMenu, u"单元格格式...") \
-  X(SColumnStyleMenu, u"列格式...") \
-  X(SGetGridSizeFromPrinterMenu, u"获取打印机纸张") \
+  X(SCellStyleMenu, u"单元格格式(&F)...") \
+  X(SColumnStyleMenu, u"列格式(&Y)...") \
+  X(SGetGridSizeFromPrinterMenu, u"获取打印机纸张(&G)") \
   X(SShowInspectorHint, u"显示属性编辑器") \
   X(SExportHint, u"导出到Excel") \
   X(SImportHint, u"从Excel导入") \

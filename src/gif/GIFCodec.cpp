@@ -127,6 +127,7 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
   std::int64_t oldStart = 0;
   std::int64_t pos = 0;
 
+  const BYTE fill = total > 0 ? out[0] : 0;
   BitReader reader(Stream, Warn);
   while (pos < total) {
     int code = reader.Read(codeSize);
@@ -160,7 +161,13 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
       int n = int(std::min<std::int64_t>(length[code], room));
       const BYTE* src = out + start[code];
       BYTE* dst = out + pos;
-      if (n <= 16) {
+      if (n <= 8 && room >= 8) {
+        // Short strings move as one word; the bytes past the string are
+        // written again by the strings that follow (or refilled below).
+        std::uint64_t word;
+        std::memcpy(&word, src, 8);
+        std::memcpy(dst, &word, 8);
+      } else if (n <= 16) {
         for (int i = 0; i < n; ++i) dst[i] = src[i];
       } else {
         std::memcpy(dst, src, std::size_t(n));
@@ -184,6 +191,8 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     oldCode = code;
     oldStart = here;
   }
+  // Data that ended early leaves the fill after the last string.
+  if (pos < total) std::memset(out + pos, fill, std::size_t(std::min<std::int64_t>(8, total - pos)));
   // Codes past the last pixel and the rest of the data are skipped up to the terminator.
   reader.Finish();
 
@@ -197,6 +206,10 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
 // ---------------------------------------------------------------------------
 // The sub-block writer
 
+int TGIFStream::Read(void*, int) { Error(sInvalidStream); }
+int TGIFStream::Write(const void*, int) { Error(sInvalidStream); }
+plat::Int64 TGIFStream::Seek(plat::Int64, plat::TSeekOrigin) { Error(sInvalidStream); }
+
 TGIFWriter::~TGIFWriter() {
   try {
     Flush();
@@ -204,8 +217,10 @@ TGIFWriter::~TGIFWriter() {
   }
 }
 
-void TGIFWriter::Write(const BYTE* Buffer, int Count) {
-  for (int i = 0; i < Count; ++i) WriteByte(Buffer[i]);
+int TGIFWriter::Write(const void* Buffer, int Count) {
+  const BYTE* p = static_cast<const BYTE*>(Buffer);
+  for (int i = 0; i < Count; ++i) WriteByte(p[i]);
+  return Count;
 }
 
 void TGIFWriter::Flush() {
@@ -213,6 +228,41 @@ void TGIFWriter::Flush() {
   FBuffer[0] = BYTE(FBufferCount - 1);
   FStream->WriteBuffer(FBuffer, FBufferCount);
   FBufferCount = 1;
+}
+
+int TGIFReader::Read(void* Buffer, int Count) {
+  BYTE* out = static_cast<BYTE*>(Buffer);
+  int done = 0;
+  while (done < Count && !FEnded) {
+    if (FPos >= FBufferCount) {
+      int size = ReadByteOrEOF(FStream);
+      if (size <= 0) {
+        FEnded = true;
+        break;
+      }
+      int got = FStream->Read(FBuffer, size);
+      if (got < size) {
+        if (OnWarning) OnWarning(sPrematureEnd);
+        FEnded = true;
+        got = std::max(got, 0);
+      }
+      FPos = 0;
+      FBufferCount = got;
+      continue;
+    }
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  // Bytes of a sub-block cut short are still handed out.
+  if (done < Count && FPos < FBufferCount) {
+    int n = std::min(Count - done, FBufferCount - FPos);
+    std::memcpy(out + done, FBuffer + FPos, std::size_t(n));
+    FPos += n;
+    done += n;
+  }
+  return done;
 }
 
 // ---------------------------------------------------------------------------

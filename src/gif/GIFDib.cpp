@@ -32,6 +32,87 @@ void CheckImageDimensions(std::int64_t Width, std::int64_t Height, std::int64_t 
     Error(sBadDimension);
 }
 
+namespace {
+
+int BitCountOf(plat::TPixelFormat PixelFormat) {
+  switch (PixelFormat) {
+    case plat::pf1bit: return 1;
+    case plat::pf4bit: return 4;
+    case plat::pf8bit: return 8;
+    case plat::pf24bit: return 24;
+    default: Error(sInvalidPixelFormat);
+  }
+}
+
+int AlignUp(int Bits, int Add) {
+  int sum;
+  if (__builtin_add_overflow(Bits, Add, &sum)) throw plat::EIntOverflow(u"Integer overflow");
+  return sum;
+}
+
+[[noreturn]] void InvalidBitmap() { throw GIFException("Bitmap image is not valid"); }
+
+}  // namespace
+
+int ByteAlignBit(int Bits) { return AlignUp(Bits, 7) / 8; }
+int WordAlignBit(int Bits) { return (AlignUp(Bits, 15) / 8) & ~1; }
+int DWordAlignBit(int Bits) { return AlignUp(Bits, 31) / 32 * 4; }
+
+void InitializeBitmapInfoHeader(TBitmap* Bitmap, plat::BITMAPINFOHEADER& Info, plat::TPixelFormat PixelFormat) {
+  if (!Bitmap) InvalidBitmap();
+  Info = plat::BITMAPINFOHEADER{};
+  Info.biWidth = Bitmap->GetWidth();
+  Info.biHeight = Bitmap->GetHeight();
+  Info.biBitCount = plat::WORD(BitCountOf(PixelFormat));
+  Info.biPlanes = 1;
+  Info.biCompression = plat::BI_RGB;
+  std::int64_t size = BytesPerScanline(Info.biWidth, Info.biBitCount, 32) * std::abs(std::int64_t(Info.biHeight));
+  if (size > 0xFFFFFFFFll) Error(sBadDimension);
+  Info.biSizeImage = plat::DWORD(size);
+}
+
+void InternalGetDIBSizes(TBitmap* Bitmap, int& InfoHeaderSize, std::int64_t& ImageSize, plat::TPixelFormat PixelFormat) {
+  plat::BITMAPINFOHEADER info;
+  InitializeBitmapInfoHeader(Bitmap, info, PixelFormat);
+  InfoHeaderSize = int(sizeof(info)) + (info.biBitCount <= 8 ? 4 << info.biBitCount : 0);
+  if (info.biCompression == plat::BI_BITFIELDS) InfoHeaderSize += 12;
+  ImageSize = info.biSizeImage;
+}
+
+bool InternalGetDIB(TBitmap* Bitmap, HPALETTE Palette, std::vector<BYTE>& BitmapInfo, std::vector<BYTE>& Bits,
+                    plat::TPixelFormat PixelFormat) {
+  plat::BITMAPINFOHEADER info;
+  InitializeBitmapInfoHeader(Bitmap, info, PixelFormat);
+  const int bits = info.biBitCount;
+  plat::TDibImage image = Bitmap->GetImage();
+  std::vector<plat::TRGBQuad> table;
+  if (bits <= 8) {
+    for (const plat::PALETTEENTRY& e : PaletteEntries(Palette))
+      table.push_back(plat::TRGBQuad{e.peBlue, e.peGreen, e.peRed, 0});
+    table.resize(std::size_t(1) << bits);
+  }
+  if (image.BitCount != bits || (Palette && bits <= 8)) image = image.ConvertTo(bits, Palette ? &table : nullptr);
+  if (bits <= 8) table = image.Palette;
+  BitmapInfo.assign(sizeof(info) + table.size() * 4, 0);
+  std::memcpy(BitmapInfo.data(), &info, sizeof(info));
+  for (std::size_t i = 0; i < table.size(); ++i) std::memcpy(BitmapInfo.data() + sizeof(info) + 4 * i, &table[i], 4);
+  Bits.assign(info.biSizeImage, 0);
+  const std::size_t stride = std::size_t(BytesPerScanline(info.biWidth, bits, 32));
+  for (int y = 0; y < image.Height; ++y)
+    std::memcpy(Bits.data() + stride * std::size_t(image.Height - 1 - y), image.Row(y), stride);
+  return image.Height > 0;
+}
+
+void WriteBitmapToStream(TBitmap* Bitmap, plat::TMemoryStream* Stream, int& HeaderOffset, int& BitsOffset) {
+  if (!Bitmap || Bitmap->GetEmpty()) InvalidBitmap();
+  std::vector<BYTE> bmp = plat::WriteBmp(Bitmap->GetImage());
+  Stream->SetSize(std::int64_t(bmp.size()));
+  Stream->SetPosition(0);
+  Stream->WriteBuffer(bmp.data(), std::int64_t(bmp.size()));
+  HeaderOffset = 14;
+  BitsOffset = int(bmp[10] | (bmp[11] << 8) | (bmp[12] << 16) | (bmp[13] << 24));
+}
+
 namespace gif {
 
 std::vector<plat::PALETTEENTRY> PaletteEntries(HPALETTE Palette) {

@@ -692,6 +692,24 @@ plat::TPixelFormat SafeGetPixelFormat(TBitmap* Bitmap);
 void SafeSetPixelFormat(TBitmap* Bitmap, plat::TPixelFormat PixelFormat);
 // A non-zero value passes; 0 raises EOutOfResources.
 std::intptr_t GDICheck(std::intptr_t Value);
+// Row sizes in bytes of Bits bits: whole bytes, whole 16-bit words, whole
+// 32-bit words; EIntOverflow when the rounding overflows.
+int ByteAlignBit(int Bits);
+int WordAlignBit(int Bits);
+int DWordAlignBit(int Bits);
+// The DIB header of a bitmap in a palette format or 24 bits (else
+// "Unsupported PixelFormat"); the image size is that of 32-bit aligned rows.
+void InitializeBitmapInfoHeader(TBitmap* Bitmap, plat::BITMAPINFOHEADER& Info, plat::TPixelFormat PixelFormat);
+// The size of the header with its colour table, and of the rows.
+void InternalGetDIBSizes(TBitmap* Bitmap, int& InfoHeaderSize, std::int64_t& ImageSize, plat::TPixelFormat PixelFormat);
+// The header with its colour table (BitmapInfo) and the rows, bottom-up, in
+// the format; colours map onto Palette when one is given. False when no rows
+// were read.
+bool InternalGetDIB(TBitmap* Bitmap, HPALETTE Palette, std::vector<BYTE>& BitmapInfo, std::vector<BYTE>& Bits,
+                    plat::TPixelFormat PixelFormat);
+// The bitmap as a BMP file in Stream (sized to fit); HeaderOffset and
+// BitsOffset receive where the DIB header and the rows start.
+void WriteBitmapToStream(TBitmap* Bitmap, plat::TMemoryStream* Stream, int& HeaderOffset, int& BitsOffset);
 // Checks a picture's size against the platform's bitmap limits (and, with
 // Budget > 0, against that many pixels); "Invalid image dimensions" otherwise.
 void CheckImageDimensions(std::int64_t Width, std::int64_t Height, std::int64_t Budget = 0);

@@ -69,24 +69,49 @@ std::int64_t Remaining(TStream* Stream);
 TColor GIFColorToTColor(TGIFColor c);
 TGIFColor TColorToGIFColor(TColor c);
 
-// Writes data sub-blocks of at most 255 bytes.
-class TGIFWriter {
+// Streams over data sub-blocks (a size byte 1..255 and that many bytes,
+// ended by a 0 size byte). Each goes one way only: every other operation,
+// seeking included, raises "Invalid stream operation".
+class TGIFStream : public TStream {
  public:
-  explicit TGIFWriter(TStream* Stream) : FStream(Stream) {}
-  ~TGIFWriter();
-  TGIFWriter(const TGIFWriter&) = delete;
-  TGIFWriter& operator=(const TGIFWriter&) = delete;
-  void Write(const BYTE* Buffer, int Count);
+  explicit TGIFStream(TStream* Stream) : FStream(Stream) {}
+  TGIFStream(const TGIFStream&) = delete;
+  TGIFStream& operator=(const TGIFStream&) = delete;
+  int Read(void* Buffer, int Count) override;
+  int Write(const void* Buffer, int Count) override;
+  plat::Int64 Seek(plat::Int64 Offset, plat::TSeekOrigin Origin) override;
+  // Recoverable faults of a reader ("Premature end of data").
+  std::function<void(const char*)> OnWarning;
+
+ protected:
+  TStream* FStream;
+  BYTE FBuffer[256];  // the size byte, then up to 255 bytes
+  int FBufferCount = 0;
+};
+
+// Writes data sub-blocks; the last partial one when flushed or destroyed.
+// The caller writes the 0 terminator.
+class TGIFWriter : public TGIFStream {
+ public:
+  explicit TGIFWriter(TStream* Stream) : TGIFStream(Stream) { FBufferCount = 1; }
+  ~TGIFWriter() override;
+  int Write(const void* Buffer, int Count) override;
   void WriteByte(BYTE Value) {
     FBuffer[FBufferCount++] = Value;
     if (FBufferCount == 256) Flush();
   }
   void Flush();
+};
+
+// Reads the bytes of data sub-blocks as one run, up to the 0 size byte.
+class TGIFReader : public TGIFStream {
+ public:
+  using TGIFStream::TGIFStream;
+  int Read(void* Buffer, int Count) override;
 
  private:
-  TStream* FStream;
-  BYTE FBuffer[256];
-  int FBufferCount = 1;
+  int FPos = 0;
+  bool FEnded = false;
 };
 
 // The encoders: Encode writes the initial code size, the data sub-blocks and

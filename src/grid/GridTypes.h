@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundation/CellTypes.h"
+#include "platform/classes/Interfaces.h"
 #include "platform/classes/Set.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/UString.h"
@@ -139,37 +140,29 @@ struct TColInfo {
 // ---- Adapters ----
 // An object accepts an optional adapter through its Set...Adapter method,
 // which detaches the old adapter and attaches the new one with the object.
-// TODO(plat7): the adapters derive from the platform's reference-counted
-// interface base once it lands; until then a shared pointer counts.
+// Adapters are reference-counted interfaces; the object holds a counted
+// reference.
 
-class ICellAdapter {
- public:
-  virtual ~ICellAdapter() = default;
+struct ICellAdapter : public virtual plat::IInterface {
   virtual void AttachCell(TCellInfo* Cell) = 0;
   virtual void DetachCell() = 0;
 };
-class ICellDataAdapter {
- public:
-  virtual ~ICellDataAdapter() = default;
+struct ICellDataAdapter : public virtual plat::IInterface {
   virtual void AttachCellData(TCellData* CellData) = 0;
   virtual void DetachCellData() = 0;
 };
-class IColumnAdapter {
- public:
-  virtual ~IColumnAdapter() = default;
+struct IColumnAdapter : public virtual plat::IInterface {
   virtual void AttachColumn(TVeltColumn* Column) = 0;
   virtual void DetachColumn() = 0;
 };
-class IColumnTitleAdapter {
- public:
-  virtual ~IColumnTitleAdapter() = default;
+struct IColumnTitleAdapter : public virtual plat::IInterface {
   virtual void AttachColumnTitle(TVeltColumnTitle* Title) = 0;
   virtual void DetachColumnTitle() = 0;
 };
-using ICellAdapterRef = std::shared_ptr<ICellAdapter>;
-using ICellDataAdapterRef = std::shared_ptr<ICellDataAdapter>;
-using IColumnAdapterRef = std::shared_ptr<IColumnAdapter>;
-using IColumnTitleAdapterRef = std::shared_ptr<IColumnTitleAdapter>;
+using ICellAdapterRef = plat::TInterfaceRef<ICellAdapter>;
+using ICellDataAdapterRef = plat::TInterfaceRef<ICellDataAdapter>;
+using IColumnAdapterRef = plat::TInterfaceRef<IColumnAdapter>;
+using IColumnTitleAdapterRef = plat::TInterfaceRef<IColumnTitleAdapter>;
 
 // ---- Events (sender first) ----
 
@@ -199,5 +192,7 @@ extern bool Win32PlatformIs2003;
 // but the counter. Every grid constructor makes sure the unit has started.
 void RivaZarovInitialize();
 void RivaZarovFinalize();
+// Lists TVeltGrid's published properties for form files (once).
+void RegisterVeltGridProperties();
 
 }  // namespace velt

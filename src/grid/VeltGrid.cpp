@@ -4,11 +4,16 @@
 
 #include <cstdlib>
 
+#include "controls/VeltDialogs.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
 #include "platform/system/SysUtils.h"
+#include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Ole2.h"
+#include "platform/windows/ResourceCursors.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -38,6 +43,7 @@ void RivaZarovInitialize() {
   Win32PlatformIs2003 = true;
   plat::FormatSettings.ShortDateFormat = u"yyyy-mm-dd";
   plat::FormatSettings.DateSeparator = u'-';
+  RegisterVeltGridProperties();
 }
 
 void RivaZarovFinalize() {
@@ -62,6 +68,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
   FFormulaCellList = std::make_unique<TNameList>(10000, HashKey, FreeFormulaCellData);
+  plat::OleInitialize(nullptr);
   FPasteReadOnly = true;
   FLeftPanel = new TInnerPanel(this, 1);
   FLeftPanel->SetParent(this);
@@ -76,11 +83,11 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FCellDataGet = std::make_unique<TCellData>();
   FCellData = std::make_unique<TCellData>();
   FTempCellData = std::make_unique<TCellData>();
-  // TODO(plat7): the bitmap resources "DownArrow", "SortDown", "SortUp" and
-  // the "CROSS" cursor (screen cursor -3) load once named resources land.
   FDownArrowBmp = std::make_unique<plat::TBitmap>();
+  FDownArrowBmp->LoadFromResourceName(plat::HInstance, u"DownArrow");
   FColumnNameList = std::make_unique<TNameList>(100, HashKey, FreeColumnNameData);
-  // TODO(ctl12b): FFindDialog, the find dialog owned by the grid.
+  FFindDialog = new TVeltFindDialog(this);
+  FFindDialog->OnFind = [this](plat::TObject* Sender) { DoFind(Sender); };
   GetFont()->SetName(u"Tahoma");
   FBackFocusBmp = std::make_unique<plat::TBitmap>();
   FBackBmp = std::make_unique<plat::TBitmap>();
@@ -91,7 +98,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
+  FSortDownBmp->LoadFromResourceName(plat::HInstance, u"SortDown");
   FSortUpBmp = std::make_unique<plat::TBitmap>();
+  FSortUpBmp->LoadFromResourceName(plat::HInstance, u"SortUp");
   FColumnTitleFont = std::make_unique<plat::TFont>();
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
@@ -99,6 +108,8 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FCellList = std::make_unique<TCellList>();
   FColumns = std::make_unique<TObjList>();
   FBeforeStream = std::make_unique<plat::TMemoryStream>();
+  FImageChangeLink = std::make_unique<plat::TChangeLink>();
+  FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
   FFatExp = new TFatExpression(this);
   FFatExp->OnEvaluate = [this](plat::TObject* Sender, const UnicodeString& Eval,
                                const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
@@ -121,6 +132,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   SetControlStyle(Style);
   SetDoubleBuffered(true);
   SetTabStop(true);
+  // The cross cursor is process-wide: the last grid made installs its own.
+  FCursorHandle = plat::LoadCursor(plat::HInstance, u"CROSS");
+  if (FCursorHandle) plat::Screen->SetCursors(plat::crCross, FCursorHandle);
   FOptions = InitialGridOptions;
   SetShowHint(true);
   SetColor(plat::clWhite);
@@ -192,6 +206,10 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FSortDownBmp.reset();
   FSortUpBmp.reset();
   FColumnTitleFont.reset();
+  if (FCursorHandle) plat::DestroyCursor(FCursorHandle);
+  FCursorHandle = nullptr;
+  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
+  FImageChangeLink.reset();
   FOleObjectList.reset();
   FControlList.reset();
   FChartList.reset();
@@ -210,6 +228,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   ClearColumnObj();
   FColumns.reset();
   FColumnNameList.reset();
+  plat::OleUninitialize();
   FFormulaCellList.reset();
   FRefFormulaCell.reset();
   FFormulaUpdatedList.reset();
@@ -225,6 +244,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FWScroll = nullptr;
   FFatExp = nullptr;
   FSpinTimer = nullptr;
+  FFindDialog = nullptr;
 }
 
 void TCustomVeltGrid::ClearItem() {
@@ -378,6 +398,29 @@ bool ControlCanFocus(plat::TWinControl* Control) {
 }
 
 void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
+
+// TODO(next): the search through the cells comes with the interaction work.
+void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
+
+void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
+  if (Value == FImages) return;
+  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
+  FImages = Value;
+  if (FImages) {
+    FImages->RegisterChanges(FImageChangeLink.get());
+    FImages->FreeNotification(this);
+  }
+  if (!FCreating || HandleAllocated()) Invalidate();
+}
+
+void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
+  plat::TCustomControl::Notification(AComponent, Operation);
+  if (Operation == plat::opRemove && AComponent == FImages) FImages = nullptr;
+}
+
+void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {
+  if (FUpdateCount == 0) Invalidate();
+}
 
 void TCustomVeltGrid::DoEvaluate(plat::TObject* Sender, const UnicodeString& Eval,
                                  const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,

@@ -38,6 +38,7 @@ namespace velt {
 
 class TZodiHint;
 class TWScroll;
+class TVeltFindDialog;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -267,7 +268,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetDestroying() const { return FDestroying; }
   bool GetCreating() const { return FCreating; }
   plat::TImageList* GetImages() const { return FImages; }
-  void SetImages(plat::TImageList* Value) { FImages = Value; }
+  // Links the grid to an image list (nil unlinks); a change of the list's
+  // images repaints the grid.
+  void SetImages(plat::TImageList* Value);
   int GetLeftMargin() const { return FLeftMargin; }
   int GetTopMargin() const { return FTopMargin; }
   int GetLeftSpace() const { return FLeftSpace; }
@@ -276,6 +279,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
+  TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
+  plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
+  plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
+  plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
+  plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
   TFatExpression* GetFatExp() const { return FFatExp; }
   TCellData* GetCellData() const { return FCellData.get(); }
   TCellData* GetTempCellData() const { return FTempCellData.get(); }
@@ -287,15 +295,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   const char* GetAbout() const { return ""; }
   void SetAbout(const char*) {}
 
-  // The declared defaults of the grid's own published integer properties;
-  // Options and Rows/Cols are the cases where they differ from what the
-  // constructor sets.
+  // The declared defaults of the grid's own published properties, by name
+  // (the form-file listing takes them from here as the properties join it).
   static const std::vector<TPublishedDefault>& PublishedDefaults();
-  // Whether a form file stores the property: its value differs from the
-  // declared default.
-  bool IsOptionsStored() const { return !(FOptions == DeclaredGridOptions); }
-  bool IsRowsStored() const { return FRows != 6; }
-  bool IsColsStored() const { return FCols != 6; }
 
   // ---- Events ----
   TGridCellEvent OnChange;
@@ -334,6 +336,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
+  // Drops the image list when it is freed.
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
   void Dispatch(plat::TMessage& Message) override;
   void WMPaint(plat::TMessage& Message);
@@ -353,6 +357,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void RecalcGridSize();
   void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
   void OnSpinTimer(plat::TObject* Sender);
+  void DoFind(plat::TObject* Sender);
+  void ImageListChange(plat::TObject* Sender);
   void DoEvaluate(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
                   int ArgCount, plat::Variant& Value, bool& Done);
 
@@ -427,6 +433,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* FTopPanel = nullptr;
   TZodiHint* FVeltHint = nullptr;
   TWScroll* FWScroll = nullptr;
+  TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
@@ -440,6 +447,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<plat::TBitmap> FBackBmp, FBackFocusBmp, FTitleBack, FDrawBmp;
   bool FLockBackGround = true;
   plat::TImageList* FImages = nullptr;
+  std::unique_ptr<plat::TChangeLink> FImageChangeLink;
+  plat::HCURSOR FCursorHandle = nullptr;
   std::unique_ptr<plat::TPen> FSavePen;
   std::unique_ptr<plat::TBrush> FSaveBrush;
   TColor FCurrencySeparatorColor = plat::clSilver;

@@ -219,6 +219,9 @@ TEST_F(ChartStreamTest, EveryKindRoundTrips) {
     TVeltSeries* c = copy.Series(0);
     EXPECT_EQ(c->GetSeriesStyle(), kind);
     EXPECT_EQ(c->Count(), 12);
+    if (kind == stPie) {
+      EXPECT_EQ(c->GetPieValues()->Count(), 12) << "a loaded pie binds its pie values";
+    }
     for (int l = 0; l < s->GetSeries()->ValueListCount(); ++l)
       EXPECT_EQ(c->GetSeries()->ValueList(l)->Values(), s->GetSeries()->ValueList(l)->Values()) << "list " << l;
     EXPECT_EQ(c->GetSeries()->GetXLabel(3), u"三");

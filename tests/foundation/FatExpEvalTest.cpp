@@ -190,6 +190,70 @@ TEST_F(FatExpTest, LeastCommonMultipleBeyondSixtyFourBits) {
   for (const NumberCase& c : cases) EXPECT_NEAR(Number(c.text) / c.value, 1, 1e-15) << c.text;
 }
 
+TEST_F(FatExpTest, WholeNumberFunctionsBeyondSixtyFourBits) {
+  const NumberCase cases[] = {
+      {"GCD(1E19, 7)", 1},
+      {"GCD(1E19, 4E19)", 1e19},
+      {"GCD(9223372036854775808, 6)", 2},
+      {"GCD(2E30, 4E30)", 2e30},
+      {"LCM(1E19, 4)", 1e19},
+      {"LCM(1E19, 3)", 3e19},
+      {"LCM(-1E19, 3)", -3e19},
+      {"LCM(3, 1E19)", 3e19},
+      {"LCM(1E19, 0)", 0},
+      {"MOD(1E19, 7)", 3},  // 10^19 is exact in a double
+      {"MOD(-1E19, 7)", -3},
+      {"MOD(1E19, 3E18)", 1e18},
+      {"MOD(7, 1E19)", 7},
+      {"MOD(9223372036854775808, 10)", 8},
+  };
+  for (const NumberCase& c : cases) EXPECT_EQ(Number(c.text), c.value) << c.text;
+  EXPECT_EQ(Eval("GCD(1E19, 7)").VarType(), plat::varInt64) << "a whole result that fits stays an integer";
+  EXPECT_EQ(Error("MOD(1E19, 0.5)"), "Division by zero") << "a divisor whose whole part is 0";
+}
+
+TEST_F(FatExpTest, NoNumberIsOutsideEveryDomain) {
+  // Values of the language are never NaN; the built-ins still take a NaN
+  // argument (from a caller of their own) as outside their domain: 0.
+  for (const char* name : {"FACT", "FACTDOUBLE", "GCD", "LCM", "MOD", "COMBIN"}) {
+    std::vector<Variant> args{Variant(std::nan("")), Variant(2.0)};
+    if (std::string(name).rfind("FACT", 0) == 0) args.pop_back();
+    Variant v;
+    ASSERT_TRUE(velt::CallBuiltinFunction(name, args, v)) << name;
+    EXPECT_TRUE(IsZeroInteger(v)) << name;
+  }
+}
+
+TEST_F(FatExpTest, ABracketedNameFollowedByMoreTokensIsNoResult) {
+  EXPECT_TRUE(IsZeroInteger(Eval("[a] [b]")));
+  EXPECT_TRUE(IsZeroInteger(Eval("[a] 5")));
+  EXPECT_EQ(Number("SUM([a] [b], 2)"), 2);
+  EXPECT_EQ(Number("[a] [b] + 1"), 1);
+}
+
+TEST_F(FatExpTest, HandlerResultsThatAreNoNumberRaise) {
+  double result = 0;
+  exp.OnEvaluate = [&](plat::TObject*, const plat::UnicodeString&, const std::vector<Variant>&, int, Variant& value,
+                       bool& done) {
+    value = Variant(result);
+    done = true;
+  };
+  struct Case {
+    double value;
+    const char* error;
+  } cases[] = {{std::nan(""), "Invalid floating point operation"}, {INFINITY, "Floating point overflow"},
+               {-INFINITY, "Floating point overflow"}};
+  for (velt::TEvaluateOrder order : {velt::eoInternalFirst, velt::eoEventFirst}) {
+    exp.SetEvaluateOrder(order);
+    for (const Case& c : cases) {
+      result = c.value;
+      EXPECT_EQ(Error("Mine(1) + 1"), c.error) << c.value << " order " << int(order);
+    }
+    result = 2.5;
+    EXPECT_EQ(Number("Mine(1) * 2"), 5);
+  }
+}
+
 TEST_F(FatExpTest, RandomNumbersStayInRange) {
   for (int i = 0; i < 200; ++i) {
     double r = Number("RAND(10)");

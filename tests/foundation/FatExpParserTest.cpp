@@ -202,15 +202,30 @@ TEST(ExpTree, Errors) {
       {"1 2", "Compile error: syntax fault."},
       {"(1)(2)", "Compile error: syntax fault."},
       // A call must close with ")"; a lone parenthesis or delimiter is no
-      // operand; a bracketed name followed by more tokens is no expression.
+      // operand.
       {"f(1(", "Compile error: syntax fault."},
       {"(", "Compile error: syntax fault."},
       {",", "Compile error: syntax fault."},
       {"1 + ,", "Compile error: syntax fault."},
-      {"[a] 5", "Compile error: syntax fault."},
-      {"[a][b]", "Compile error: syntax fault."},
+      {"5 [a]", "Compile error: syntax fault."},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Parse(c.text); }), c.message) << c.text;
+}
+
+TEST(ExpTree, ABracketedNameFollowedByMoreTokensStaysOneNode) {
+  struct Case {
+    const char* text;
+    int tokens;  // of the node that stays
+  } cases[] = {{"[a] 5", 2}, {"[a][b]", 2}, {"[a] (1)", 4}, {"[a] b c", 3}};
+  for (const Case& c : cases) {
+    auto p = Parse(c.text);
+    EXPECT_EQ(p->root->ChildCount(), 0) << c.text;
+    EXPECT_EQ(p->root->TokenCount(), c.tokens) << c.text;
+    EXPECT_EQ(p->root->GetNodeToken()->GetTokenType(), velt::ttVariable) << c.text;
+  }
+  // Inside a call or an operation it is one operand.
+  EXPECT_EQ(Tree("SUM([a] [b], 2)"), "(SUM [a] 2)");
+  EXPECT_EQ(Tree("[a] [b] + 1"), "(+ [a] 1)");
 }
 
 TEST(ExpTree, NestingIsLimited) {

@@ -175,7 +175,8 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u"=A1", 3, 0, u'=', vtString, 0, false, true},   // not a formula key, but any key for text
       {u"==1", 0, 0, u'=', vtInteger, 0, false, false},  // the text already begins with "="
       {u"12", 0, 2, u'=', vtWord, 0, false, true},
-      {u"", 0, 0, u'=', vtNegFloat, 0, false, true},
+      {u"5", 0, 0, u'.', vtNegFloat, 0, false, true},
+      {u"", 0, 0, u'.', vtNegFloat, 0, true, false},  // an empty text takes only "-" or "="
       {u"", 0, 0, u'x', vtChineseDate, 0, false, true},
       // Allowed keys by type.
       {u"1", 1, 0, u'5', vtWord, 0, false, true},
@@ -204,6 +205,10 @@ TEST(GridRoutinesTest, MxFormatKeyPress) {
       {u".5", 0, 0, u'.', vtFloat, 0, true, false},  // a leading point allowed, a second one not
       {u"3.1", 3, 0, u'.', vtPosFloat, 0, false, false},  // one point for every decimal type
       {u"3.1", 3, 0, u'.', vtNegFloat, 0, false, false},
+      {u"5", 0, 0, u'.', vtPosFloat, 0, false, true},  // no AllowLeadingDot needed here
+      {u"5", 0, 0, u'.', vtNegFloat, 0, false, true},
+      {u"", 0, 0, u'.', vtNegFloat, 0, true, false},  // an empty text takes only "-" or "="
+      {u"5", 0, 0, u'.', vtCurrency, 0, false, false},
       // Digits after the point.
       {u"3.14", 4, 0, u'5', vtFloat, 2, false, false},
       {u"3.14", 1, 0, u'5', vtFloat, 2, false, true},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <random>
@@ -94,7 +96,7 @@ TEST(NameListTest, InsertFindAndGrowth) {
   EXPECT_FALSE(L.Find(u"a1", d));  // case counts
   EXPECT_EQ(d, nullptr);
 
-  THashSlot* Slot = nullptr;
+  const THashSlot* Slot = nullptr;
   int I = L.IndexOf(u"A5", Slot);
   ASSERT_GE(I, 0);
   EXPECT_EQ(Slot->Data, P(5));
@@ -102,6 +104,30 @@ TEST(NameListTest, InsertFindAndGrowth) {
   EXPECT_EQ(L.IndexOf(u"nope", Slot), -1);
   ASSERT_NE(Slot, nullptr);
   EXPECT_FALSE(Slot->Used);  // where the name would go
+}
+
+TEST(NameListTest, CellLikeNamesSpreadOverTheTable) {
+  // The hashes of the names A1..J1000 come in runs of neighbouring values;
+  // the table spreads them over its slots, so no long run of used slots
+  // forms and a look-up stays a few probes.
+  TNameList L(16);
+  std::vector<plat::UnicodeString> names;
+  for (char col = 'A'; col <= 'J'; ++col)
+    for (int row = 1; row <= 1000; ++row) names.push_back(Name(std::string(1, col) + std::to_string(row)));
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(L.Insert(names[i], P(int(i) + 1)));
+  std::vector<bool> used(static_cast<std::size_t>(L.GetTableSize()));
+  for (const auto& n : names) {
+    const THashSlot* slot = nullptr;
+    int i = L.IndexOf(n, slot);
+    ASSERT_GE(i, 0);
+    used[static_cast<std::size_t>(i)] = true;
+  }
+  int longest = 0, run = 0;
+  for (bool u : used) {
+    run = u ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 40) << "table of " << L.GetTableSize() << ", longest run " << longest;
 }
 
 TEST(NameListTest, DuplicateNameIsRefusedAndKeepsTheFirstData) {

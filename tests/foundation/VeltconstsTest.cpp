@@ -50,90 +50,65 @@ TEST(VeltconstsTest, TableHas283UniqueEntriesAndLookupByNameAgrees) {
 }
 
 TEST(VeltconstsTest, QuotedTextsAreExact) {
-  // The texts the screens show, punctuation included: ASCII or full-width
-  // colon, access key or none, "..." or none, embedded spaces.
+  // The texts that code and users rely on word for word, punctuation
+  // included: ASCII or full-width colon, access key, "...", embedded and
+  // trailing spaces.
   struct {
     const char16_t* name;
     const char* text;
   } cases[] = {
-      // Message boxes
       {u"SErrorCaption", "提示"},
+      {u"SNeedSelectACell", "必须选择一个或多个单元格"},
+      {u"SNeedSelectAColumn", "必须选择一个列"},
       {u"SFileAlreadyExist", "文件 “%s”已经存在，是否要覆盖它？"},
+      {u"SSaveWarning", "是否保存所做的修改？"},
+      {u"SApplyWarning", "是否应用所做的修改？"},
+      {u"SClearContentTip", "该设置将会清空表格的内容，还要继续吗？"},
+      {u"SInvalidFileName", "无效的文件名 - %s"},
+      {u"SEmptyContainer", "不能在空的OLE对象上执行该操作"},
+      {u"SDuplicateCellName", "名为 %s 的单元格已经存在"},
+      {u"SDuplicateOleName", "名为 %s 的组件已经存在"},
       {u"SDuplicateColumnName", "名为 %s 的列已经存在"},
+      {u"SInvalidDataType", "无效的数据格式"},
+      {u"SCircularReference", "循环引用"},
       {u"SNeedIdentMergeCell", "此操作需要合并单元格具有相同大小。"},
-      // Filters
+      {u"SDataSetUnidirectional", "不可以在单向数据集上操作"},
+      {u"SLinkDataError", "连接数据库时不可以加载数据。"},
+      {u"SDeleteRecordQuestion", "确定要删除这行数据？"},
+      {u"SPrintableAreaSmall", "可打印区域太小"},
+      {u"SNoPrinter", "目前没有安装打印机"},
+      {u"SFilterAll", "(全部)"},
       {u"SFilterTop10", "(前 10 个...)"},
+      {u"SFilterCustom", "(自定义...)"},
+      {u"SFilterEmpty", "(空白)"},
+      {u"SFilterNoEmpty", "(非空白)"},
+      {u"STop10FilterDlgCaption", "自动筛选前 10 个"},
+      {u"STop10FilterShowCaption", "显示"},
+      {u"STop10FilterRanges", "最大;最小"},
+      {u"STop10FilterOptions", "项;百分比"},
+      {u"SCustomFilterDlgCaption", "自定义自动筛选方式"},
       {u"SCustomFilterShowCaption", "显示行:"},
+      {u"SCustomFilterCondition", "等于;不等于;大于;大于或等于;小于;小于或等于;始于;并非起始于;止于;并非结束于;包含;不包含"},
+      {u"SCustomFilterNumber", "按数值匹配"},
       {u"SCustomFilterAnd", "与(&A)"},
-      // Designer window: menus, hints, labels
-      {u"SDesignFormCaption", "表格设计器"},
-      {u"SOpenMenu", "打开(&O)..."},
-      {u"SSaveASMenu", "另存为(&B)..."},
-      {u"SPrintSetting", "页面设置(&T)..."},
-      {u"SPrintMenu", "打印(&P)"},
-      {u"SCutMenu", "剪切(&X)"},
-      {u"SDeleteOleMenu", "删除 Ole 对象(&B)"},
-      {u"SAppendRowMenu", "添加行"},
-      {u"SInsertOleMenu", "插入Ole对象(&O)..."},
-      {u"SCellStyleMenu", "单元格格式..."},
-      {u"SGetGridSizeFromPrinterMenu", "获取打印机纸张"},
-      {u"SViewInspectorMenu", "属性编辑器(&O)"},
-      {u"SExportHint", "导出到Excel"},
-      {u"SOkHint", "应用修改"},
-      {u"SCancelHint", "退出"},
-      {u"SAppendColHint", "在尾部添加列"},
-      {u"SRowHeightLabel", "行高："},
-      {u"SColWidthLabel", "列宽："},
-      {u"SInspectorCaption", "属性编辑器"},
-      // Small dialogs
-      {u"SInsertCountDlgCaption2", "添加多行"},
-      {u"SInsertCountDlgLabelCaption2", "输入列数："},
-      {u"STableRCCaption", "表格行列设置"},
-      {u"STableRCRowsLabel", "行数(&R)："},
-      {u"SStringsLoad", "打开..."},
-      {u"SSingleLine", "行"},
-      {u"SMultipleLines", "行"},
-      {u"SPicEditor", "图像编辑器"},
-      {u"SSavePictureTitle", "保存图像为"},
-      // Preview, print and progress dialogs
+      {u"SCustomFilterOr", "或(&O)"},
+      {u"SOK", "确定"},
+      {u"SCancel", "取消"},
+      {u"SHelp", "帮助"},
       {u"SPageNo", "页 %d/%d "},
-      {u"SPageHeight", "全页"},
-      {u"SZoomCaption", "缩放"},
-      {u"SZoomFlagHint", "放大镜"},
-      {u"SExitHint", "退出"},
-      {u"SNumbers", "范围："},
-      {u"SNumberOfCopies", "打印份数："},
       {u"SNumbersExample", "输入页号或页范围, 逗号分隔.例如:1,3,5-12"},
-      {u"SPrintAllPages", "全部页"},
-      {u"SCollate", "整理"},
+      {u"SPrepareReport", "正在准备报表"},
       {u"SPrintingReport", "正在打印报表："},
-      // Rich-edit context menu
-      {u"SUndoMenuCaption", "撤销(&U)"},
-      {u"SSuperscriptMenuCaption", "上标(&R)"},
-      {u"SSubscriptMenuCaption", "下标(&W)"},
-      {u"SLoadFromFileMenuCaption", "从文件装载(&L)..."},
-      {u"SSaveToFileMenuCaption", "保存到文件(&S)..."},
-      // Cell-format dialog
-      {u"SColumnStyleCaption", "表格列格式"},
-      {u"SClassTypeLabel", "分类(&C):"},
-      {u"SClass_NegFloat", "负浮点数"},
-      {u"SUseThousandSept", "使用千位分隔符(,)"},
-      {u"SDigitsLabel", "小数位数:"},
-      {u"STrimZero", "自动去掉小数点后面的0"},
-      {u"SVerticalText", "垂直输出"},
-      {u"SGraphControlLabel", "图像控制"},
-      {u"SFontBoldItalicStyle", "加粗 倾斜"},
-      {u"SFontCharset", "字符集:"},
-      {u"SLineLabel", "边线"},
-      {u"SCellBackColorLabel", "单元格底纹"},
-      {u"SCellTypeTabSheet", "输入格式"},
-      {u"SCellType_RichEdit", "RTF编辑框"},
-      {u"SSpinButton_Increment", "步长:"},
-      {u"SDirectInput", "可直接输入(仅针对组合框类单元格)"},
-      {u"SCustomColorHint", "自定义"},
-      // Size feedback
       {u"SWidthLabel", "宽度: "},
       {u"SHeightLabel", "高度: "},
+      {u"SPixelLabel", "像素"},
+      {u"SMillimeterLabel", "毫米"},
+      {u"SInchLabel", "英寸"},
+      {u"SRowHeightLabel", "行高："},
+      {u"SColWidthLabel", "列宽："},
+      {u"SOpenMenu", "打开(&O)..."},
+      {u"SSingleLine", "行"},
+      {u"SMultipleLines", "行"},
   };
   for (auto& c : cases)
     EXPECT_EQ(LoadVeltString(c.name), U(c.text)) << Utf8(c.name);
@@ -183,9 +158,14 @@ TEST(VeltconstsTest, TextsFollowTheTableConventions) {
       std::u16string_view rest = text.substr(amp + 4);
       EXPECT_TRUE(rest.empty() || rest == u"..." || rest == u":" || rest == u"：") << Utf8(name);
     }
-    if (EndsWith(name, u"MenuCaption")) {
+    // Every menu entry has its access key.
+    if (EndsWith(name, u"Menu") || EndsWith(name, u"MenuCaption")) {
       EXPECT_NE(amp, std::u16string_view::npos) << Utf8(name);
     }
   }
   EXPECT_EQ(fontPairs, 12);
+  // Entries that open a dialog say so with "...": the insert-count dialog's
+  // four, for example.
+  for (auto opens : {SInsertRowsMenu(), SAppendRowsMenu(), SInsertColsMenu(), SAppendColsMenu(), SOpenMenu()})
+    EXPECT_TRUE(EndsWith(opens, u"...")) << Utf8(opens);
 }

@@ -222,6 +222,22 @@ TEST(GifMalformed, DataThatEndsEarlyKeepsItsPixels) {
   EXPECT_FALSE(w.List.empty());
 }
 
+TEST(GifMalformed, DataThatEndsAfterACopiedStringKeepsTheFill) {
+  // 1 2 1 2, then the string "1 2" again, then the padding's code 0, then
+  // nothing: the rest stays 3.
+  Bytes b = Screen(12, 1);
+  b.insert(b.end(), {'!', 0xF9, 4, 1, 0, 0, 3, 0});
+  Descriptor(b, 0, 0, 12, 1);
+  Bytes d = PackCodes(2, {{4, 3}, {1, 3}, {2, 3}, {1, 3}, {2, 4}, {6, 4}});
+  b.insert(b.end(), d.begin(), d.end());
+  b.push_back(';');
+  TGIFImage img;
+  Load(img, b);
+  TGIFSubImage* f = img.GetImages()->GetImage(0);
+  const BYTE expect[12] = {1, 2, 1, 2, 1, 2, 0, 3, 3, 3, 3, 3};
+  for (int x = 0; x < 12; ++x) EXPECT_EQ(f->GetPixel(x, 0), expect[x]) << x;
+}
+
 TEST(GifMalformed, ClearAfterEntry4095DecodesLikeAnyClear) {
   // 1-bit noise long enough that the table fills and the encoder clears.
   TGIFImage img;

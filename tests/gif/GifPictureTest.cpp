@@ -218,3 +218,30 @@ TEST(GifPicture, OneCopyGivesBitmapAndGifFormats) {
   EXPECT_EQ(Save(*back), Save(*img));
   plat::ResetClipboard();
 }
+
+TEST(GifBitmap, NoGdiObjectsAreLeftBehind) {
+  std::size_t objects = plat::GdiLiveObjectCount();
+  std::size_t dcs = plat::GdiLiveDCCount();
+  {
+    std::vector<BYTE> pix(16);
+    for (int i = 0; i < 16; ++i) pix[std::size_t(i)] = BYTE(i % 3);
+    auto img = MakeImage(6, 6, TRect(1, 1, 5, 5), pix, 4, 0);
+    img->GetPalette();
+    img->GetBitmap();
+    TGIFSubImage* f = img->GetImages()->GetImage(0);
+    ASSERT_TRUE(f->HasMask());
+    f->GetPalette();
+    TBitmap canvas;
+    canvas.SetSize(12, 12);
+    f->StretchDraw(canvas.GetCanvas(), TRect(0, 0, 4, 4), true, false);
+    f->StretchDraw(canvas.GetCanvas(), TRect(0, 0, 12, 12), true, false);
+    f->Draw(canvas.GetCanvas(), TRect(0, 0, 12, 12), true, true);
+    img->Pack();
+    img->GetBitmap();
+    TGIFImage copy;
+    copy.Assign(img.get());
+    copy.GetBitmap();
+  }
+  EXPECT_EQ(plat::GdiLiveObjectCount(), objects);
+  EXPECT_EQ(plat::GdiLiveDCCount(), dcs);
+}

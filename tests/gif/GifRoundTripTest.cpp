@@ -571,6 +571,50 @@ TEST(GifPeers, FilesFromPilLoadAsGiflibReadsThem) {
   CheckPeerFile(dir + "pil_grey.gif");
 }
 
+TEST(GifGiflib, BitmapShowsTheColoursGiflibDecodes) {
+  Picture p = Sample(256, true, true, 33, 21);
+  p.Frames[0].Transparent = 7;
+  Bytes file = GiflibWrite(p);
+  ReadState st;
+  GifFileType* g = GiflibRead(file, st);
+  ASSERT_NE(g, nullptr);
+  TGIFImage img;
+  Load(img, file);
+  TBitmap* b = img.GetBitmap();
+  ASSERT_NE(b, nullptr);
+  const SavedImage& si = g->SavedImages[0];
+  const ColorMapObject* cm = si.ImageDesc.ColorMap;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 33; ++x) {
+      GifColorType c = cm->Colors[si.RasterBits[y * 33 + x]];
+      ASSERT_EQ(b->PixelColor(x, y), plat::COLORREF(c.Red | (c.Green << 8) | (c.Blue << 16))) << x << "," << y;
+    }
+  int err;
+  DGifCloseFile(g, &err);
+}
+
+TEST(GifGiflib, OneAndTwoColourFramesUseCodeSizeTwo) {
+  for (int colors : {1, 2}) {
+    SCOPED_TRACE(colors);
+    TGIFImage img;
+    auto* f = new TGIFSubImage(&img);
+    for (int i = 0; i < colors; ++i) f->GetColorMap()->Add({BYTE(100 + i), 0, 0});
+    f->SetBoundsRect(TRect(0, 0, 5, 3));
+    if (colors == 2) f->SetPixel(4, 2, 1);
+    img.Add(f);
+    Bytes out = Save(img);
+    // Header, no global table, descriptor, a 2-entry local table, then the code size.
+    ASSERT_GT(out.size(), 13u + 10u + 6u);
+    EXPECT_EQ(out[13 + 10 + 6], 2);
+    ReadState st;
+    GifFileType* g = GiflibRead(out, st);
+    ASSERT_NE(g, nullptr);
+    ExpectSameAsGiflib(img, g);
+    int err;
+    DGifCloseFile(g, &err);
+  }
+}
+
 TEST(GifGiflib, LzwOutputNoLargerThanGiflibAndClearsAfterFullTable) {
   // Noise of 256 colours fills the table many times over.
   Picture p = Sample(256, false, false, 400, 300);

@@ -57,13 +57,14 @@ TEST(CellDataTest, InitKeepsTheValues) {
 }
 
 TEST(CellDataTest, AdapterIsDetachedAndAttached) {
-  struct Probe : ICellDataAdapter {
+  struct Probe : plat::TInterfacedObject, ICellDataAdapter {
     TCellData* Data = nullptr;
     int Detached = 0;
     void AttachCellData(TCellData* D) override { Data = D; }
     void DetachCellData() override { ++Detached; }
   };
-  auto A = std::make_shared<Probe>();
+  auto* A = new Probe;
+  ICellDataAdapterRef Keep(A);
   {
     TCellData D;
     D.SetCellDataAdapter(A);

@@ -147,14 +147,15 @@ TEST_F(CellModelTest, Neighbours) {
 }
 
 TEST_F(CellModelTest, AdaptersAreDetachedAndAttached) {
-  struct Probe : ICellAdapter {
+  struct Probe : plat::TInterfacedObject, ICellAdapter {
     TCellInfo* Cell = nullptr;
     int Detached = 0;
     void AttachCell(TCellInfo* C) override { Cell = C; }
     void DetachCell() override { ++Detached; }
   };
-  auto A = std::make_shared<Probe>();
-  auto B = std::make_shared<Probe>();
+  auto* A = new Probe;
+  auto* B = new Probe;
+  ICellAdapterRef KeepA(A), KeepB(B);
   TCellInfo* Cell = Grid->Cells(0, 0);
   Cell->SetCellAdapter(A);
   EXPECT_EQ(A->Cell, Cell);
@@ -163,6 +164,11 @@ TEST_F(CellModelTest, AdaptersAreDetachedAndAttached) {
   EXPECT_EQ(B->Cell, Cell);
   Cell->SetCellAdapter(nullptr);
   EXPECT_EQ(B->Detached, 1);
+  Cell->SetCellAdapter(A);
+  EXPECT_EQ(A->GetRefCount(), 2) << "the cell holds a counted reference";
+  Grid->SetRows(1);  // frees the cell
+  EXPECT_EQ(A->Detached, 2);
+  EXPECT_EQ(A->GetRefCount(), 1);
 }
 
 TEST_F(CellModelTest, AssignOfABareCellCopiesContentOnly) {
@@ -187,11 +193,11 @@ TEST_F(CellModelTest, AssignCopiesStyleButNotIdentity) {
   TCellInfo* Dst = Grid->Cells(2, 2);
   Dst->SetName(u"Dst");
   Dst->SetObj(&Marker);
-  struct Probe : ICellAdapter {
+  struct Probe : plat::TInterfacedObject, ICellAdapter {
     void AttachCell(TCellInfo*) override {}
     void DetachCell() override {}
   };
-  auto Adapter = std::make_shared<Probe>();
+  ICellAdapterRef Adapter(new Probe);
   Dst->SetCellAdapter(Adapter);
   Dst->Assign(Src);
   EXPECT_EQ(Dst->GetBackColor(), plat::clRed);

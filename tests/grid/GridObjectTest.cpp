@@ -1,6 +1,12 @@
 #include "grid/GridFixture.h"
 
+#include <memory>
 #include <stdexcept>
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/TypInfo.h"
+#include "controls/VeltDialogs.h"
+#include "platform/windows/Ole2.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -42,19 +48,46 @@ TEST_F(GridObjectTest, NewGridHasTheConstructorState) {
   EXPECT_EQ(plat::FormatSettings.ShortDateFormat, u"yyyy-mm-dd");
 }
 
+namespace {
+// Writes Source to a form stream and reads it into a new grid.
+std::unique_ptr<TVeltGrid> RoundTrip(TVeltGrid* Source) {
+  plat::TMemoryStream S;
+  plat::WriteComponentToStream(&S, Source);
+  S.SetPosition(0);
+  auto Copy = std::make_unique<TVeltGrid>(nullptr);
+  plat::ReadComponentFromStream(&S, Copy.get());
+  return Copy;
+}
+const plat::TPropInfo* Prop(const char16_t* Name) {
+  return plat::FindClassInfo(u"TVeltGrid")->FindProperty(Name);
+}
+}  // namespace
+
 TEST_F(GridObjectTest, FormFilesStoreOnlyWhatDiffersFromTheDeclaredDefault) {
   EXPECT_TRUE(Grid->GetOptions() == InitialGridOptions);
-  EXPECT_TRUE(Grid->IsOptionsStored()) << "the constructor's set differs from the declared one";
+  EXPECT_EQ(DeclaredGridOptions.Word(0), 0x15FFC1FCu);
+  EXPECT_EQ(InitialGridOptions.Word(0), 0x35FFC1FCu);
+  ASSERT_NE(Prop(u"Options"), nullptr);
+  EXPECT_TRUE(Prop(u"Options")->IsStored(Grid)) << "the constructor's set differs from the declared one";
+  EXPECT_TRUE(RoundTrip(Grid)->GetOptions() == InitialGridOptions);
+  // Without vgoAutoNextRowCol the set equals the declared default: nothing
+  // is written, and the grid reads back with the constructor's set.
   TVeltGridOptions O = Grid->GetOptions();
   O.Exclude(vgoAutoNextRowCol);
   Grid->SetOptions(O);
-  EXPECT_FALSE(Grid->IsOptionsStored());
-  EXPECT_EQ(DeclaredGridOptions.Word(0), 0x15FFC1FCu);
-  EXPECT_EQ(InitialGridOptions.Word(0), 0x35FFC1FCu);
-  EXPECT_TRUE(Grid->IsRowsStored()) << "4 differs from the declared 6";
+  EXPECT_FALSE(Prop(u"Options")->IsStored(Grid));
+  EXPECT_TRUE(RoundTrip(Grid)->GetOptions().Contains(vgoAutoNextRowCol));
+  // Rows and Cols: 4 is written; 6, the declared default, is not and reads
+  // back as the constructor's 4.
+  EXPECT_TRUE(Prop(u"Rows")->IsStored(Grid));
+  Grid->SetRows(5);
+  EXPECT_EQ(RoundTrip(Grid)->GetRows(), 5);
   Resize(6, 6);
-  EXPECT_FALSE(Grid->IsRowsStored());
-  EXPECT_FALSE(Grid->IsColsStored());
+  EXPECT_FALSE(Prop(u"Rows")->IsStored(Grid));
+  EXPECT_FALSE(Prop(u"Cols")->IsStored(Grid));
+  auto Copy = RoundTrip(Grid);
+  EXPECT_EQ(Copy->GetRows(), 4);
+  EXPECT_EQ(Copy->GetCols(), 4);
 }
 
 TEST_F(GridObjectTest, CellsAreCreatedOnDemandOnly) {
@@ -122,4 +155,30 @@ TEST_F(GridObjectTest, ShownGridPaintsItsCellsFromTheColumns) {
   EXPECT_EQ(CellCentreColour(0, 1), 0x0000FF);
   EXPECT_EQ(CellCentreColour(2, 2), 0x00FF00);
   EXPECT_EQ(CellCentreColour(0, 0), 0xFFFFFF);
+}
+
+TEST_F(GridObjectTest, OwnedResourcesAndProcessWideState) {
+  EXPECT_FALSE(Grid->GetDownArrowBmp()->GetEmpty());
+  EXPECT_FALSE(Grid->GetSortDownBmp()->GetEmpty());
+  EXPECT_FALSE(Grid->GetSortUpBmp()->GetEmpty());
+  ASSERT_NE(Grid->GetCursorHandle(), nullptr);
+  EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Grid->GetCursorHandle()) << "the last grid made installs it";
+  EXPECT_NE(Grid->GetFindDialog(), nullptr);
+  EXPECT_EQ(Grid->GetFindDialog()->GetOwner(), Grid);
+  int Ole = plat::OleInitCount();
+  {
+    TVeltGrid Second(nullptr);
+    EXPECT_EQ(plat::OleInitCount(), Ole + 1) << "OLE starts once per grid";
+    EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Second.GetCursorHandle());
+  }
+  EXPECT_EQ(plat::OleInitCount(), Ole);
+  EXPECT_NE(plat::Screen->GetCursors(plat::crCross), nullptr) << "never a dead handle";
+}
+
+TEST_F(GridObjectTest, AFreedImageListIsDropped) {
+  auto* Images = new plat::TImageList(nullptr);
+  Grid->SetImages(Images);
+  EXPECT_EQ(Grid->GetImages(), Images);
+  delete Images;
+  EXPECT_EQ(Grid->GetImages(), nullptr);
 }

@@ -303,6 +303,7 @@ void TCustomAxisPanel::DrawSeries(TCanvas* Canvas) {
   const int n = static_cast<int>(active.size());
   const int sliceX = FView3D ? FWidth3D / n : 0, sliceY = FView3D ? FHeight3D / n : 0;
   const TRect clip(FChartRect.Left, FChartRect.Top - FHeight3D, FChartRect.Right + FWidth3D + 1, FChartRect.Bottom + 1);
+  std::vector<TSeriesPaintContext> contexts(active.size());
   auto paint = [&] {
     // From the back to the front: the first series stands in front.
     for (int i = n - 1; i >= 0; --i) {
@@ -320,13 +321,22 @@ void TCustomAxisPanel::DrawSeries(TCanvas* Canvas) {
         if (k != i) ++c.SeriesOfKind;
       }
       s->Draw(c);
-      s->DrawMarks(c);
+      contexts[static_cast<size_t>(i)] = c;
     }
   };
   if (FClipPoints)
     Clipped(Canvas, clip, paint);
   else
     paint();
+  // Marks go over every series, clipped only when they ask for it.
+  for (int i = n - 1; i >= 0; --i) {
+    TChartSeries* s = active[static_cast<size_t>(i)];
+    if (!s->GetMarks()->GetVisible()) continue;
+    if (s->GetMarks()->GetClip())
+      Clipped(Canvas, clip, [&] { s->DrawMarks(contexts[static_cast<size_t>(i)]); });
+    else
+      s->DrawMarks(contexts[static_cast<size_t>(i)]);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +464,6 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
   const int symbol = std::clamp(FLegend->GetColorWidth(), 4, 100);
   const int width = 4 + symbol + 4 + textWidth + 4 + FLegend->GetHorizMargin();
   const int height = lineHeight * static_cast<int>(items.size()) + 4;
-  const bool vertical = FLegend->GetAlignment() == laLeft || FLegend->GetAlignment() == laRight;
   TRect box;
   const int top = Rect.Top + Rect.Height() * std::clamp(FLegend->GetTopPos(), 0, 100) / 100;
   switch (FLegend->GetAlignment()) {
@@ -497,7 +506,6 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
   if (FLegend->GetAlignment() == laLeft) Rect.Left = box.Right + 8;
   if (FLegend->GetAlignment() == laTop) Rect.Top = box.Bottom + 4;
   if (FLegend->GetAlignment() == laBottom) Rect.Bottom = box.Top - 4;
-  (void)vertical;
 }
 
 void TCustomChart::DrawWalls(TCanvas* Canvas) {

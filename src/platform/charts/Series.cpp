@@ -125,7 +125,12 @@ void TChartSeries::FillSampleValues(int NumValues) {
   double v = 50;
   for (int i = 0; i < NumValues; ++i) {
     v = std::max(1.0, v + next() / 10.0 - 4.9);
-    for (size_t l = 2; l < FValueLists.size(); ++l) FValueLists[l]->TempValue = v + 1 + next() % 5;
+    // Further lists: an end a little after the start, a small radius, an
+    // end value near the value.
+    for (size_t l = 2; l < FValueLists.size(); ++l) {
+      const UnicodeString& name = FValueLists[l]->GetName();
+      FValueLists[l]->TempValue = name == u"Radius" ? 1 + next() % 5 : name == u"EndY" ? v + next() % 9 - 4 : i + 1 + next() % 3;
+    }
     if (GetMandatoryValueList() == GetXValues())
       AddXY(v, i);
     else

@@ -123,11 +123,30 @@ void DrawPolylineSeries(TChartSeries& S, const TSeriesPaintContext& C, bool Ribb
   }
 }
 
+// What Rectangle draws with a one-pixel solid pen, made of filled
+// rectangles (the cheapest thing a canvas draws): the outline inside R.
+void FramedBox(TCanvas* Canvas, const TRect& R, TColor Fill, TColor Line) {
+  TBrush* brush = Canvas->GetBrush();
+  brush->SetStyle(bsSolid);
+  if (R.Width() <= 2 || R.Height() <= 2) {
+    brush->SetColor(Line);
+    Canvas->FillRect(R);
+    return;
+  }
+  brush->SetColor(Fill);
+  Canvas->FillRect(TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
+  brush->SetColor(Line);
+  Canvas->FillRect(TRect(R.Left, R.Top, R.Right, R.Top + 1));
+  Canvas->FillRect(TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom));
+  Canvas->FillRect(TRect(R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1));
+  Canvas->FillRect(TRect(R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1));
+}
+
 void DrawCube(TCanvas* Canvas, TRect R, TColor Color, const TSeriesPaintContext& C) {
   if (R.Right < R.Left) std::swap(R.Left, R.Right);
   if (R.Bottom < R.Top) std::swap(R.Top, R.Bottom);
+  FramedBox(Canvas, R, Color, clBlack);
   SolidTools(Canvas, Color, clBlack);
-  Canvas->Rectangle(R);
   if (C.SliceX == 0 && C.SliceY == 0) return;
   const int dx = C.SliceX, dy = C.SliceY;
   const TPoint top[4] = {TPoint(R.Left, R.Top), TPoint(R.Left + dx, R.Top - dy), TPoint(R.Right - 1 + dx, R.Top - dy),

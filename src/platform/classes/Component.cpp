@@ -162,6 +162,8 @@ void TComponent::GetChildren(const std::function<void(TComponent*)>& Proc) const
     if (!c->GetName().empty()) Proc(c);
 }
 
+void TComponent::SetParentComponent(TComponent*) {}
+
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
 void TComponent::SetLoading(bool Value) { SetComponentStateFlag(csLoading, Value); }

@@ -111,6 +111,9 @@ class TComponent : public TPersistent {
   // default the owned components that have a name (parts that a
   // constructor makes for itself stay unnamed and are not stored).
   virtual void GetChildren(const std::function<void(TComponent*)>& Proc) const;
+  // Called by a form-file reader for a component read inside Value (its
+  // nesting parent); controls take it as their parent. The base does nothing.
+  virtual void SetParentComponent(TComponent* Value);
 
  protected:
   // Raises EComponentError when NewName may not replace CurName for

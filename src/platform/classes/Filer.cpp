@@ -334,6 +334,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
     }
     FCreated.clear();
     FLoaded.clear();
+    FFixups.clear();
     throw;
   }
 }
@@ -361,6 +362,7 @@ TComponent* TReader::ReadComponent(TComponent* Existing, TComponent* Owner, int 
     c = info->Create(Owner);
     FCreated.push_back(c);
   }
+  if (Owner) c->SetParentComponent(Owner);
   if (Depth == 0) FRoot = c;
   FLoaded.push_back(c);
   c->SetLoading(true);

@@ -31,7 +31,8 @@
 // its constructor gave it. The children of a component are those its
 // GetChildren lists (by default its named owned components); a reader makes
 // each child with the component it is nested in as owner, or reads into the
-// owned component that already has the child's name.
+// owned component that already has the child's name; either way the child's
+// SetParentComponent then receives the component it is nested in.
 //
 // Files are untrusted: every count is checked against the bytes left in the
 // stream before anything is allocated, nesting is limited, and a bad file

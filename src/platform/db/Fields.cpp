@@ -45,6 +45,34 @@ int TField::GetIndex() const {
   return it == fields.end() ? -1 : static_cast<int>(it - fields.begin());
 }
 
+void TField::LayoutChanged() {
+  if (FDataSet && FDataSet->GetActive()) FDataSet->DataEvent(deLayoutChange);
+}
+
+void TField::SetDisplayLabel(const UnicodeString& Value) {
+  if (Value == FDisplayLabel) return;
+  FDisplayLabel = Value;
+  LayoutChanged();
+}
+
+void TField::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  LayoutChanged();
+}
+
+void TField::SetDisplayWidth(int Value) {
+  if (Value == FDisplayWidth) return;
+  FDisplayWidth = Value;
+  LayoutChanged();
+}
+
+void TField::SetAlignment(TAlignment Value) {
+  if (Value == FAlignment) return;
+  FAlignment = Value;
+  LayoutChanged();
+}
+
 bool TField::GetCanModify() const {
   return !FReadOnly && FFieldKind == fkData && FDataSet && FDataSet->GetCanModify();
 }

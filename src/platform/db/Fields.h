@@ -3,6 +3,9 @@
 // chosen by the column's data type, reading and writing the value of the
 // data set's active record.
 //
+// Changing a field's label, visibility, display width or alignment while
+// its data set is open notifies the links (LayoutChanged).
+//
 // Values: a field holds Null until a value is set. Reading a Null gives the
 // empty text, 0, false or the date 0 from the As... accessors (IsNull tells
 // them apart). Text conversions follow the runtime library's formats; a
@@ -81,7 +84,7 @@ class TField : public TComponent {
   void SetFieldName(const UnicodeString& Value) { FFieldName = Value; }
   // The label shown in headings; the field name unless set.
   UnicodeString GetDisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
-  void SetDisplayLabel(const UnicodeString& Value) { FDisplayLabel = Value; }
+  void SetDisplayLabel(const UnicodeString& Value);
   TFieldType GetDataType() const { return FDataType; }
   int GetSize() const { return FSize; }
   void SetSize(int Value) { FSize = Value; }
@@ -93,15 +96,15 @@ class TField : public TComponent {
   bool GetLookup() const { return FFieldKind == fkLookup; }
 
   bool GetVisible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
+  void SetVisible(bool Value);
   bool GetReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   bool GetRequired() const { return FRequired; }
   void SetRequired(bool Value) { FRequired = Value; }
   int GetDisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : DefaultDisplayWidth(); }
-  void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
+  void SetDisplayWidth(int Value);
   TAlignment GetAlignment() const { return FAlignment; }
-  void SetAlignment(TAlignment Value) { FAlignment = Value; }
+  void SetAlignment(TAlignment Value);
   const UnicodeString& GetEditMask() const { return FEditMask; }
   void SetEditMask(const UnicodeString& Value) { FEditMask = Value; }
 
@@ -160,6 +163,9 @@ class TField : public TComponent {
   // value that does not convert.
   virtual Variant Normalize(const Variant& Value) const { return Value; }
   [[noreturn]] void ConvertError(const UnicodeString& What) const;
+  // Tells the links of an open data set that the layout changed (label,
+  // visibility, width, alignment): their LayoutChanged runs.
+  void LayoutChanged();
 
  private:
   friend class TDataSet;

@@ -17,6 +17,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/system/UString.h"
+#include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
 
 namespace plat {
@@ -149,7 +150,7 @@ struct OPENFILENAMET {
 using OPENFILENAMEA = OPENFILENAMET<char>;
 using OPENFILENAMEW = OPENFILENAMET<char16_t>;
 
-// WM_NOTIFY: lParam points at a record that begins with NMHDR (Messages.h).
+// WM_NOTIFY: lParam points at a record that begins with an NMHDR (Messages.h).
 // WM_NOTIFY of a file dialog: lpOFN is the caller's record (OPENFILENAMEA or
 // OPENFILENAMEW, as the dialog was called).
 struct OFNOTIFY {

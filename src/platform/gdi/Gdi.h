@@ -84,6 +84,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/GdiTypes.h"
 
@@ -305,6 +306,31 @@ BOOL PtInRegion(HRGN rgn, int x, int y);
 BOOL RectInRegion(HRGN rgn, const RECT* rc);
 int GetRgnBox(HRGN rgn, RECT* rc);
 BOOL EqualRgn(HRGN a, HRGN b);
+// A region made of horizontal pixel runs [Left, Right) on rows Y, in any
+// order, built in one step (combining run by run costs far more).
+struct PixelRun {
+  int Y = 0, Left = 0, Right = 0;
+};
+HRGN CreateRegionFromRuns(const std::vector<PixelRun>& runs);
+// The region of the pixels of a width x height grid for which inside(x, y)
+// holds, the grid's top-left pixel placed at `origin`: a bitmap's pixels of
+// other than a key colour, the opaque pixels of a mask.
+template <class Inside>
+HRGN CreateRegionFromPixels(int width, int height, POINT origin, Inside&& inside) {
+  std::vector<PixelRun> runs;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width;) {
+      if (!inside(x, y)) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      while (x < width && inside(x, y)) ++x;
+      runs.push_back({origin.Y + y, origin.X + x0, origin.X + x});
+    }
+  }
+  return CreateRegionFromRuns(runs);
+}
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr);
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hbr, int w, int h);
 BOOL InvertRgn(HDC hdc, HRGN rgn);
@@ -324,9 +350,26 @@ BOOL RectVisible(HDC hdc, const RECT* rc);
 // region): drawing keeps inside it, and GetClipBox, PtVisible and RectVisible
 // answer it together with the clip region, while GetClipRgn and the clip
 // functions see only the clip region the program chose. Device coordinates;
-// it stays through SaveDC/RestoreDC. GdiClearSystemRegion removes it.
+// it stays through SaveDC/RestoreDC and for the DC's life.
 void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects);
-void GdiClearSystemRegion(HDC hdc);
+
+// Keeps a DC's clip region and its selected pen, brush and font as they are
+// when it is made, and puts them back when it goes (also when an exception
+// passes), so that a drawing routine may clip and select freely. An object
+// deleted in between is not brought back: its owner (a canvas) has selected
+// its replacement. The recorded objects stay alive until then.
+class DCSaver {
+ public:
+  explicit DCSaver(HDC dc);
+  ~DCSaver();
+  DCSaver(const DCSaver&) = delete;
+  DCSaver& operator=(const DCSaver&) = delete;
+
+ private:
+  HDC FDC;
+  HRGN FClip = nullptr;  // null: the DC had no clip region
+  HGDIOBJ FObjects[3] = {};
+};
 
 // ======================================================================
 // Fonts and text

@@ -648,9 +648,34 @@ void GdiSetSystemRegion(HDC hdc, const std::vector<TRect>& rects) {
   hdc->System = std::move(r);
 }
 
-void GdiClearSystemRegion(HDC hdc) {
+DCSaver::DCSaver(HDC dc) : FDC(dc) {
   std::lock_guard g(Lock());
-  if (IsLiveDC(hdc)) hdc->System.reset();
+  if (!IsLiveDC(dc)) return;
+  if (dc->St.Clip) {
+    auto* clip = new RegionObj;
+    clip->Rgn = *dc->St.Clip;
+    Register(clip);
+    FClip = clip;
+  }
+  HGDIOBJ objs[3] = {dc->St.Pen, dc->St.Brush, dc->St.Font};
+  for (int i = 0; i < 3; ++i) {
+    FObjects[i] = objs[i];
+    AddRef(objs[i]);  // kept alive, as a saved state keeps them
+  }
+}
+
+DCSaver::~DCSaver() {
+  std::lock_guard g(Lock());
+  if (IsLiveDC(FDC)) {
+    if (FClip)
+      FDC->St.Clip = AsRegion(FClip)->Rgn;
+    else
+      FDC->St.Clip.reset();
+    for (HGDIOBJ h : FObjects)
+      if (h && !h->FDeletePending) SelectObject(FDC, h);
+  }
+  for (HGDIOBJ h : FObjects) Release(h);
+  if (FClip) DeleteObject(FClip);
 }
 
 BOOL GdiFlush() {

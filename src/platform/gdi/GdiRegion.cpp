@@ -265,6 +265,12 @@ HRGN NewRegion(Region r) {
 }  // namespace
 
 HRGN CreateRectRgn(int l, int t, int r, int b) { return NewRegion(Region(Normalized({l, t, r, b}))); }
+HRGN CreateRegionFromRuns(const std::vector<PixelRun>& runs) {
+  std::vector<std::pair<int, std::pair<int, int>>> spans;
+  spans.reserve(runs.size());
+  for (const PixelRun& r : runs) spans.push_back({r.Y, {r.Left, r.Right}});
+  return NewRegion(Region::FromSpans(std::move(spans)));
+}
 HRGN CreateRectRgnIndirect(const RECT* rc) {
   return rc ? CreateRectRgn(rc->Left, rc->Top, rc->Right, rc->Bottom) : nullptr;
 }

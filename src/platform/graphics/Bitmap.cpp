@@ -108,38 +108,16 @@ void DrawThroughMask(TCanvas* Canvas, const TRect& DestRect, TBitmap& Work, cons
   // Clip regions are in device coordinates.
   POINT org[1] = {POINT(DestRect.Left, DestRect.Top)};
   LPtoDP(dst, org, 1);
-  HRGN mask = CreateRectRgn(0, 0, 0, 0);
-  HRGN run = CreateRectRgn(0, 0, 0, 0);
-  HRGN saved = CreateRectRgn(0, 0, 0, 0);
-  if (!mask || !run || !saved) {
-    for (HRGN r : {mask, run, saved})
-      if (r) DeleteObject(r);
-    throw EOutOfResources(u"Out of system resources");
-  }
-  bool any = false;
-  for (int y = 0; y < h; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w;) {
-      if (!Opaque[row + x]) {
-        ++x;
-        continue;
-      }
-      int e = x;
-      while (e < w && Opaque[row + e]) ++e;
-      SetRectRgn(run, org[0].X + x, org[0].Y + y, org[0].X + e, org[0].Y + y + 1);
-      CombineRgn(mask, mask, run, RGN_OR);
-      any = true;
-      x = e;
-    }
-  }
-  if (any) {
-    const int had = GetClipRgn(dst, saved);
+  HRGN mask = CreateRegionFromPixels(w, h, org[0], [&](int x, int y) {
+    return Opaque[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)];
+  });
+  if (!mask) throw EOutOfResources(u"Out of system resources");
+  RECT box;
+  if (GetRgnBox(mask, &box) != NULLREGION) {
+    DCSaver keep(dst);
     ExtSelectClipRgn(dst, mask, RGN_AND);
     BitBlt(dst, DestRect.Left, DestRect.Top, w, h, Work.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
-    SelectClipRgn(dst, had == 1 ? saved : nullptr);
   }
-  DeleteObject(saved);
-  DeleteObject(run);
   DeleteObject(mask);
   Canvas->Changed();
 }

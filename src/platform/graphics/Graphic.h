@@ -138,6 +138,9 @@ class TPicture : public TPersistent {
   void SaveToClipboardFormat(UINT& Format, std::vector<BYTE>& Data);
 
   void Assign(TPersistent* Source) override;
+  // Form files store the picture as the binary property "Data": the
+  // graphic's own file bytes, recognised by content when read back.
+  void DefineProperties(TFiler* Filer) override;
 
   TNotifyEvent OnChange;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The graphics unit: colours, fonts, pens, brushes, canvases, bitmaps,
-// pictures (BMP, JPEG, icons) and image lists.
+// pictures (BMP, JPEG, icons, metafiles), image lists and named resources.
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -11,3 +11,5 @@
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Resources.h"

@@ -11,5 +11,7 @@ LRESULT ListBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ComboBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ComboLBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ButtonWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// The combo box's handling of its inner edit (which it subclasses).
+LRESULT ComboBoxEditProc(HWND combo, HWND edit, UINT msg, WPARAM wp, LPARAM lp);
 
 }  // namespace plat

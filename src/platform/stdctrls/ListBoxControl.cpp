@@ -371,7 +371,8 @@ void ListBoxControl::Paint(HDC dc) {
   GetClientRect(h_, &client);
   FillRect(dc, &client, bk);
   SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
-  int last = std::min(Count() - 1, top_ + Visible());
+  int shown = (client.Height() + itemHeight_ - 1) / std::max(1, itemHeight_);
+  int last = std::min(Count() - 1, top_ + shown - 1);
   for (int i = top_; i <= last; ++i) DrawItem(dc, i, bk, fg);
   RestoreDC(dc, saved);
 }
@@ -563,6 +564,12 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case LB_SETCURSEL: {
       if (AnyMulti()) return LB_ERR;
       int i = AsInt(wp);
+      if (comboList_) {
+        // The combo box places the list's rows itself (LB_SETTOPINDEX).
+        cur_ = anchor_ = Valid(i) ? i : -1;
+        Invalidate();
+        return Valid(i) ? i : LB_ERR;
+      }
       SelectSingle(i);
       return Valid(i) ? i : LB_ERR;
     }

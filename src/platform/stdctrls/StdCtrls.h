@@ -311,6 +311,277 @@ class TListBox : public TCustomListBox {
   explicit TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 };
 
+// ============================================================================
+// Combo boxes
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TCustomComboBox;
+
+// The items of a combo box, kept in its window (objects as item data).
+class TComboBoxStrings : public TStrings {
+ public:
+  explicit TComboBoxStrings(TCustomComboBox* ComboBox) : FCombo(ComboBox) {}
+  int GetCount() const override;
+  UnicodeString Get(int Index) const override;
+  TObject* GetObject(int Index) const override;
+  void PutObject(int Index, TObject* AObject) override;
+  void Clear() override;
+  void Delete(int Index) override;
+  void Insert(int Index, const UnicodeString& S) override;
+  int Add(const UnicodeString& S) override;
+  int IndexOf(const UnicodeString& S) const override;
+
+ protected:
+  void SetUpdateState(bool Updating) override;
+
+ private:
+  TCustomComboBox* FCombo;
+};
+
+class TCustomComboBox : public TWinControl {
+ public:
+  explicit TCustomComboBox(TComponent* AOwner);
+  ~TCustomComboBox() override;
+
+  TStrings* GetItems() const { return FItems.get(); }
+  TStrings* Items() const { return FItems.get(); }
+  void SetItems(TStrings* Value) { FItems->Assign(Value); }
+  int GetItemIndex();
+  void SetItemIndex(int Value);
+  TComboBoxStyle GetStyle() const { return FStyle; }
+  void SetStyle(TComboBoxStyle Value);
+  int GetDropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int Value);
+  bool GetDroppedDown();
+  void SetDroppedDown(bool Value);
+  int GetItemHeight();
+  void SetItemHeight(int Value);
+  int GetMaxLength() const { return FMaxLength; }
+  void SetMaxLength(int Value);
+  bool GetSorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  TEditCharCase GetCharCase() const { return FCharCase; }
+  void SetCharCase(TEditCharCase Value);
+  int GetSelStart();
+  void SetSelStart(int Value);
+  int GetSelLength();
+  void SetSelLength(int Value);
+  UnicodeString GetSelText();
+  void SetSelText(const UnicodeString& Value);
+  void SelectAll();
+  void Clear();
+  TCanvas* GetCanvas() const { return FCanvas.get(); }
+  TCanvas* Canvas() const { return FCanvas.get(); }
+  // The inner edit and the drop-down list (null until they exist).
+  HWND GetEditHandle() const { return FEditHandle; }
+  HWND GetListHandle() const { return FListHandle; }
+
+  void Dispatch(TMessage& Message) override;
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSelect;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void WndProc(TMessage& Message) override;
+  // Messages of the inner edit, before the system combo box sees them.
+  virtual void ComboWndProc(TMessage& Message, HWND ComboWnd, const WNDPROC& ComboProc);
+  virtual void Change();
+  virtual void Select();
+  virtual void DropDown();
+  virtual void CloseUp();
+  virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+  virtual void MeasureItem(int Index, int& Height);
+  void AdjustHeight();
+  bool UseWindow();
+
+  void CNCommand(TMessage& Message);
+  void CNDrawItem(TMessage& Message);
+  void CNMeasureItem(TMessage& Message);
+
+  std::unique_ptr<TComboBoxStrings> FItems;
+  std::unique_ptr<TStringList> FSaveItems;
+  int FSaveIndex = -1;
+  std::unique_ptr<TControlCanvas> FCanvas;
+  TComboBoxStyle FStyle = csDropDown;
+  int FDropDownCount = 8;
+  int FItemHeight = 16;
+  int FMaxLength = 0;
+  bool FSorted = false;
+  TEditCharCase FCharCase = ecNormal;
+  HWND FEditHandle = nullptr;
+  HWND FListHandle = nullptr;
+  WNDPROC FDefEditProc;
+  friend class TComboBoxStrings;
+};
+
+class TComboBox : public TCustomComboBox {
+ public:
+  explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+};
+
+// ============================================================================
+// Buttons, check boxes, radio buttons and group boxes
+
+class TButtonControl : public TWinControl {
+ public:
+  explicit TButtonControl(TComponent* AOwner);
+  virtual bool GetChecked() { return false; }
+  virtual void SetChecked(bool) {}
+
+ protected:
+  // Set while a state is changed by code: no OnClick then.
+  bool FClicksDisabled = false;
+};
+
+class TButton : public TButtonControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  ~TButton() override;
+  bool GetDefault() const { return FDefault; }
+  void SetDefault(bool Value);
+  bool GetCancel() const { return FCancel; }
+  void SetCancel(bool Value) { FCancel = Value; }
+  // Set as the form's ModalResult when clicked.
+  int GetModalResult() const { return FModalResult; }
+  void SetModalResult(int Value) { FModalResult = Value; }
+  void Click() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  bool FDefault = false;
+  bool FCancel = false;
+  int FModalResult = 0;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TButtonControl {
+ public:
+  explicit TCustomCheckBox(TComponent* AOwner);
+  ~TCustomCheckBox() override;
+  TCheckBoxState GetState() const { return FState; }
+  void SetState(TCheckBoxState Value);
+  bool GetChecked() override { return FState == cbChecked; }
+  void SetChecked(bool Value) override { SetState(Value ? cbChecked : cbUnchecked); }
+  bool GetAllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
+  // taRightJustify (the default): the box left of the text.
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  // A click moves to the next state: unchecked, checked (grayed between them
+  // when AllowGrayed).
+  virtual void Toggle();
+
+ private:
+  TCheckBoxState FState = cbUnchecked;
+  bool FAllowGrayed = false;
+  TAlignment FAlignment = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+ public:
+  explicit TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
+};
+
+class TRadioButton : public TButtonControl {
+ public:
+  explicit TRadioButton(TComponent* AOwner);
+  ~TRadioButton() override;
+  bool GetChecked() override { return FChecked; }
+  // Checking turns the other radio buttons of the same parent off.
+  void SetChecked(bool Value) override;
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+
+ private:
+  bool FChecked = false;
+  TAlignment FAlignment = taRightJustify;
+};
+
+// A framed, captioned container drawn by the control itself.
+class TCustomGroupBox : public TCustomControl {
+ public:
+  explicit TCustomGroupBox(TComponent* AOwner);
+  ~TCustomGroupBox() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+ public:
+  explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+};
+
+// ============================================================================
+// Labels
+
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+class TCustomLabel : public TGraphicControl {
+ public:
+  explicit TCustomLabel(TComponent* AOwner);
+  ~TCustomLabel() override;
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  TTextLayout GetLayout() const { return FLayout; }
+  void SetLayout(TTextLayout Value);
+  bool GetWordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool GetTransparent() const { return !FControlStyle.Contains(csOpaque); }
+  void SetTransparent(bool Value);
+  bool GetShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool Value);
+  TWinControl* GetFocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
+  // Sizes the label to its text (keeping the edge its alignment names).
+  void AdjustBounds();
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+  // Draws (or with DT_CALCRECT measures) the caption into Rect.
+  virtual void DoDrawText(TRect& Rect, UINT Flags);
+
+ private:
+  TAlignment FAlignment = taLeftJustify;
+  bool FAutoSize = true;
+  TTextLayout FLayout = tlTop;
+  bool FWordWrap = false;
+  bool FShowAccelChar = true;
+  TWinControl* FFocusControl = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+ public:
+  explicit TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
+};
+
 // Names the system class a control subclasses: the class's procedure becomes
 // the control's default window procedure.
 void CreateSubClass(TCreateParams& Params, const UnicodeString& ClassName);

@@ -106,6 +106,56 @@ using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState S
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, WideChar& Key)>;
 
+// Anchoring, dragging and docking: stored on every control; the behaviour
+// behind them comes with the code that uses them.
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = Set<TAnchorKind>;
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragKind { dkDrag, dkDock };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TControl;
+class TDragObject;
+class TDragDockObject;
+class TPopupMenu;
+
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+
+// A control's size limits in pixels, 0 for none. A maximum below the
+// minimum lowers the minimum, a minimum above the maximum raises the
+// maximum. Stored only: sizing does not consult them yet.
+class TSizeConstraints : public TPersistent {
+ public:
+  explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+  TControl* GetControl() const { return FControl; }
+  int GetMaxHeight() const { return FMaxHeight; }
+  int GetMaxWidth() const { return FMaxWidth; }
+  int GetMinHeight() const { return FMinHeight; }
+  int GetMinWidth() const { return FMinWidth; }
+  // Negative values raise EInvalidOperation.
+  void SetMaxHeight(int Value);
+  void SetMaxWidth(int Value);
+  void SetMinHeight(int Value);
+  void SetMinWidth(int Value);
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Change();
+  TControl* FControl;
+  int FMaxHeight = 0;
+  int FMaxWidth = 0;
+  int FMinHeight = 0;
+  int FMinWidth = 0;
+};
+
 TShiftState KeysToShiftState(WPARAM keys);
 TShiftState KeyDataToShiftState(LPARAM keyData);
 TShiftState KeyboardStateToShiftState();
@@ -235,6 +285,34 @@ class TControl : public TComponent {
 
   bool IsWindowed() const { return FWindowed; }
 
+  // ---- Anchors, size limits, context menu, dragging and docking (stored) ----
+  TAnchors GetAnchors() const { return FAnchors; }
+  void SetAnchors(TAnchors Value) { FAnchors = Value; }
+  TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+  // The menu the control shows on a right click; cleared when the menu is freed.
+  TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
+  TCursor GetDragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  TDragKind GetDragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  TDragMode GetDragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+
+  TContextPopupEvent OnContextPopup;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDock;
+  TEndDragEvent OnEndDrag;
+  TStartDockEvent OnStartDock;
+  TStartDragEvent OnStartDrag;
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A form file reader nests a control in its owner: a windowed owner
+  // becomes the parent of a control that has none yet.
+  void SetParentComponent(TComponent* Value) override;
+
  protected:
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
@@ -295,6 +373,12 @@ class TControl : public TComponent {
   TControlStyle FControlStyle;
   TControlState FControlState;
   int FWheelAccumulator = 0;  // wheel delta not yet stepped (less than WHEEL_DELTA)
+  TAnchors FAnchors{akLeft, akTop};
+  std::unique_ptr<TSizeConstraints> FConstraints = std::make_unique<TSizeConstraints>(this);
+  TPopupMenu* FPopupMenu = nullptr;
+  TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
+  TDragMode FDragMode = dmManual;
 
  private:
   void FontChanged(TObject* Sender);

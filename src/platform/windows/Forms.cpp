@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/windows/ControlPaint.h"
+#include "platform/windows/Desktop.h"
 
 namespace plat {
 
@@ -330,6 +331,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATE: WMActivate(Message); break;
     case WM_CLOSE: WMClose(Message); break;
     case CM_RELEASE: delete this; break;
+    case WM_FONTCHANGE: NotifyFontChangeOf(this); break;
     default: TWinControl::Dispatch(Message); break;
   }
 }

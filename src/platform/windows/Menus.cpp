@@ -268,7 +268,11 @@ class TMenuTracker {
       case VK_MENU: CloseAll(); break;
       case VK_RETURN:
       case VK_SPACE: Activate(p, SelectedItem(p)); break;
-      default: return true;  // every key belongs to the open menu
+      default:
+        // Letters and digits choose by the items' keys; every key belongs to
+        // the open menu.
+        if ((Vk >= 'A' && Vk <= 'Z') || (Vk >= '0' && Vk <= '9')) Char(static_cast<char16_t>(Vk));
+        return true;
     }
     return true;
   }

@@ -403,13 +403,16 @@ constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
 // Set by the system in the WINDOWPOS of WM_WINDOWPOSCHANGED when the client
 // area kept its size or its place; DefWindowProc then sends no WM_SIZE or
 // WM_MOVE.
 constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
 constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 
-// lParam of WM_WINDOWPOSCHANGED: the window's new place and what changed.
+// lParam of WM_WINDOWPOSCHANGING (the place asked for, which the window may
+// change; sent when the window moves or is sized) and of WM_WINDOWPOSCHANGED
+// (the window's new place and what changed).
 struct WINDOWPOS {
   HWND hwnd = nullptr;
   HWND hwndInsertAfter = nullptr;

@@ -559,6 +559,24 @@ BOOL IsWindowEnabled(HWND h) {
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
+  // The window may change the new place before it is taken.
+  if (!(flags & SWP_NOSENDCHANGING) && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+    WINDOWPOS wp;
+    wp.hwnd = h;
+    wp.hwndInsertAfter = after;
+    wp.x = (flags & SWP_NOMOVE) ? w->rect.Left : x;
+    wp.y = (flags & SWP_NOMOVE) ? w->rect.Top : y;
+    wp.cx = (flags & SWP_NOSIZE) ? w->rect.Width() : cx;
+    wp.cy = (flags & SWP_NOSIZE) ? w->rect.Height() : cy;
+    wp.flags = flags;
+    SendMessage(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(w = Find(h))) return FALSE_;
+    x = wp.x;
+    y = wp.y;
+    cx = wp.cx;
+    cy = wp.cy;
+    flags = wp.flags;
+  }
   TRect old = w->rect;
   TSize oldClient = ClientSize(*w);
   TRect r = old;

@@ -253,3 +253,31 @@ TEST_F(ChartDrawTest, EveryKindPaintsSomethingAndOddValuesDoNotHurt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDrawTest, MarksShowOverThePlotEdgeUnlessClipped) {
+  auto* bars = new TBarSeries(chart.get());
+  chart->AddSeries(bars);
+  bars->Add(10);
+  bars->GetMarks()->SetVisible(true);
+  bars->GetMarks()->SetBackColor(clAqua);
+  bars->GetMarks()->SetArrowLength(4);
+  chart->SetMargin(1, 15);  // room above the plot
+  chart->GetLeftAxis()->SetMinMax(0, 10);  // the bar reaches the top: its mark stands above the plot
+  Paint();
+  const TRect& r = chart->GetChartRect();
+  auto aquaAbove = [&] {
+    int n = 0;
+    for (int y = 0; y < r.Top; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += At(x, y) == Rgb(clAqua);
+    return n;
+  };
+  EXPECT_GT(aquaAbove(), 20);
+  bars->GetMarks()->SetClip(true);
+  bmp.GetCanvas()->GetBrush()->SetColor(clWhite);
+  Paint();
+  EXPECT_EQ(aquaAbove(), 0);
+}
+
+}  // namespace

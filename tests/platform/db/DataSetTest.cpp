@@ -32,6 +32,7 @@ class TProbeLink : public TDataLink {
     Log.push_back("scrolled " + std::to_string(Distance));
     if (OnScrolled) OnScrolled();
   }
+  void LayoutChanged() override { Log.push_back("layout"); }
   void EditingChanged() override { Log.push_back(GetEditing() ? "editing" : "browsing"); }
   void RecordChanged(TField* Field) override {
     Log.push_back("record " + (Field ? UnicodeToUtf8(Field->GetFieldName()) : std::string("*")));
@@ -114,6 +115,14 @@ TEST_F(DataSetTest, FieldByNameAndClosedDataSets) {
     EXPECT_EQ(e.Message(), u"Field 'Nope' not found");
   }
   EXPECT_EQ(Data.FindField(u"nope"), nullptr);
+  // Layout changes of an open data set reach the links.
+  Data.FieldByName(u"Qty")->SetDisplayLabel(u"数量");
+  Data.FieldByName(u"Qty")->SetDisplayLabel(u"数量");  // unchanged: no notice
+  Data.FieldByName(u"Paid")->SetVisible(false);
+  EXPECT_EQ(Data.FieldByName(u"Qty")->GetDisplayLabel(), u"数量");
+  EXPECT_EQ(Data.FieldByName(u"Name")->GetDisplayLabel(), u"Name");
+  EXPECT_EQ(Link.Log, (Log{"layout", "layout"}));
+  Link.Log.clear();
   EXPECT_EQ(Data.FieldByName(u"qty")->GetIndex(), 1);
   Data.Close();
   EXPECT_EQ(Link.Log, Log{"inactive"});

@@ -162,3 +162,74 @@ TEST(Clipping, ClipRegionsAreInDeviceCoordinates) {
   DeleteObject(br);
   EXPECT_EQ(dc.InkBox(kWhite), RECT(0, 0, 5, 5));
 }
+
+TEST(Regions, RegionFromPixelsEqualsItsRunsCombinedOneByOne) {
+  // A pattern with holes, rows of several runs and empty rows.
+  auto inside = [](int x, int y) { return y % 5 != 3 && ((x * 7 + y * 3) % 11 < 6 || x == 0); };
+  const POINT origin{-3, 4};
+  Rgn fast(CreateRegionFromPixels(23, 17, origin, inside));
+  Rgn slow(0, 0, 0, 0);
+  Rgn run(0, 0, 0, 0);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 23; ++x)
+      if (inside(x, y)) {
+        SetRectRgn(run, origin.X + x, origin.Y + y, origin.X + x + 1, origin.Y + y + 1);
+        CombineRgn(slow, slow, run, RGN_OR);
+      }
+  EXPECT_TRUE(EqualRgn(fast, slow));
+  EXPECT_TRUE(PtInRegion(fast, -3, 4));
+  EXPECT_FALSE(PtInRegion(fast, 0, 7));  // row 3 is empty
+  Rgn none(CreateRegionFromPixels(10, 10, POINT(0, 0), [](int, int) { return false; }));
+  RECT box;
+  EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
+  Rgn runs(CreateRegionFromRuns({{2, 5, 9}, {0, 1, 3}, {2, 8, 12}, {1, 4, 4}}));
+  EXPECT_EQ(GetRgnBox(runs, &box), COMPLEXREGION);
+  EXPECT_EQ(box, RECT(1, 0, 12, 3));
+  EXPECT_TRUE(PtInRegion(runs, 11, 2)) << "overlapping runs of a row join";
+  EXPECT_FALSE(PtInRegion(runs, 4, 1)) << "an empty run adds nothing";
+}
+
+TEST(Clipping, ADCSaverBringsBackTheClipAndTheSelectedObjects) {
+  ImageDC dc(40, 40);
+  HPEN canvasPen = CreatePen(PS_SOLID, 1, kRed);
+  HBRUSH canvasBrush = CreateSolidBrush(kBlue);
+  SelectObject(dc, canvasPen);
+  SelectObject(dc, canvasBrush);
+  IntersectClipRect(dc, 0, 0, 30, 30);
+  HPEN ownPen = CreatePen(PS_DASH, 1, kBlack);
+  try {
+    DCSaver keep(dc);
+    SelectObject(dc, ownPen);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectClipRgn(dc, nullptr);
+    IntersectClipRect(dc, 5, 5, 10, 10);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), canvasPen);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), canvasBrush);
+  RECT box;
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box, RECT(0, 0, 30, 30));
+  EXPECT_TRUE(DeleteObject(ownPen)) << "deselected again";
+  // Without a clip region before, none after.
+  SelectClipRgn(dc, nullptr);
+  {
+    DCSaver keep(dc);
+    IntersectClipRect(dc, 5, 5, 10, 10);
+  }
+  Rgn probe(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(dc, probe), 0);
+  // A pen its owner deleted meanwhile stays replaced.
+  HPEN replacement = CreatePen(PS_SOLID, 1, kBlue);
+  {
+    DCSaver keep(dc);
+    SelectObject(dc, replacement);
+    DeleteObject(canvasPen);
+  }
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), replacement);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(replacement);
+  DeleteObject(canvasBrush);
+}

@@ -1,0 +1,58 @@
+#include "platform/graphics/GraphicsPublished.h"
+
+#include <mutex>
+
+#include "platform/classes/Filer.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Metafile.h"
+
+namespace plat {
+
+void RegisterGraphicsClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TPublished<TFont>(u"TFont")
+        .Integer(u"Charset", &TFont::GetCharset, &TFont::SetCharset, DEFAULT_CHARSET)
+        .Integer(u"Color", &TFont::GetColor, &TFont::SetColor, clWindowText)
+        .Integer(u"Height", &TFont::GetHeight, &TFont::SetHeight)
+        .String(u"Name", &TFont::GetName, &TFont::SetName)
+        .Enum(u"Pitch", &TFont::GetPitch, &TFont::SetPitch, {u"fpDefault", u"fpVariable", u"fpFixed"}, fpDefault)
+        .SetOf(u"Style", &TFont::GetStyle, &TFont::SetStyle, {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"},
+               TFontStyles{});
+    TPublished<TPen>(u"TPen")
+        .Integer(u"Color", &TPen::GetColor, &TPen::SetColor, clBlack)
+        .Enum(u"Mode", &TPen::GetMode, &TPen::SetMode,
+              {u"pmBlack", u"pmWhite", u"pmNop", u"pmNot", u"pmCopy", u"pmNotCopy", u"pmMergePenNot",
+               u"pmMaskPenNot", u"pmMergeNotPen", u"pmMaskNotPen", u"pmMerge", u"pmNotMerge", u"pmMask",
+               u"pmNotMask", u"pmXor", u"pmNotXor"},
+              pmCopy)
+        .Enum(u"Style", &TPen::GetStyle, &TPen::SetStyle,
+              {u"psSolid", u"psDash", u"psDot", u"psDashDot", u"psDashDotDot", u"psClear", u"psInsideFrame"}, psSolid)
+        .Integer(u"Width", &TPen::GetWidth, &TPen::SetWidth, 1);
+    TPublished<TBrush>(u"TBrush")
+        .Integer(u"Color", &TBrush::GetColor, &TBrush::SetColor, clWhite)
+        .Enum(u"Style", &TBrush::GetStyle, &TBrush::SetStyle,
+              {u"bsSolid", u"bsClear", u"bsHorizontal", u"bsVertical", u"bsFDiagonal", u"bsBDiagonal", u"bsCross",
+               u"bsDiagCross"},
+              bsSolid);
+  });
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+  TGraphic* graphic = GetGraphic();
+  // Metafiles have no stream form yet: such a picture is not stored.
+  const bool hasData = graphic && !graphic->GetEmpty() && !dynamic_cast<TMetafile*>(graphic);
+  Filer->DefineBinaryProperty(
+      u"Data",
+      [this](TStream* Stream) {
+        if (Stream->GetSize() == 0)
+          SetGraphic(nullptr);
+        else
+          LoadFromStream(Stream);
+      },
+      [this](TStream* Stream) { GetGraphic()->SaveToStream(Stream); }, hasData);
+}
+
+}  // namespace plat

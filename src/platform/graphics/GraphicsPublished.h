@@ -1,0 +1,10 @@
+#pragma once
+// The published properties of the graphics objects that controls publish
+// (fonts, pens, brushes), for form files (classes/TypInfo.h).
+
+namespace plat {
+
+// Lists TFont, TPen and TBrush; runs once however often it is called.
+void RegisterGraphicsClasses();
+
+}  // namespace plat
