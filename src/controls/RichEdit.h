@@ -10,6 +10,7 @@
 
 #include "controls/RichEditAttributes.h"
 #include "controls/VeltDialogs.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/Menus.h"
@@ -43,7 +44,7 @@ using TRichEditProtectChangeEx =
 using TRichEditSaveClipboard = std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
 using TRichEditURLClickEvent = std::function<void(TObject* Sender, const UnicodeString& URLText, TMouseButton Button)>;
 using TRichEditFindErrorEvent = std::function<void(TObject* Sender, const UnicodeString& FindStr)>;
-using TRichEditFindCloseEvent = std::function<void(TObject* Sender, TVeltFindDialog* Dialog)>;
+using TRichEditFindCloseEvent = std::function<void(TObject* Sender, plat::TFindDialog* Dialog)>;
 
 // The process-wide library version: 1 the old library, 2 the newer one, 3
 // the newer one on a recent system. The platform's engine is the newer
@@ -138,13 +139,13 @@ class TVeltCustomRichEdit : public TCustomMemo {
   // ---- find and replace ----
   // The position found, or -1. Searches UTF-16 text; an empty text finds nothing.
   int FindText(const UnicodeString& SearchStr, int StartPos, int Length, TRichSearchTypes Options);
-  TVeltFindDialog* FindDialog(const UnicodeString& SearchStr);
-  TVeltFindDialog* ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
+  plat::TFindDialog* FindDialog(const UnicodeString& SearchStr);
+  plat::TReplaceDialog* ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
   bool CanFindNext();
   bool FindNext();
   // Runs the search of a dialog as its Find button does.
-  bool FindEditText(TVeltFindDialog* Dialog, bool AdjustPos, bool Events);
-  void ReplaceFromDialog(TVeltFindDialog* Dialog);
+  bool FindEditText(plat::TFindDialog* Dialog, bool AdjustPos, bool Events);
+  void ReplaceFromDialog(plat::TReplaceDialog* Dialog);
 
   virtual void Print(const UnicodeString& Caption);
   void CloseObjects() {}
@@ -172,10 +173,10 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void CreateWnd() override;
   void DestroyWnd() override;
   void DoSetMaxLength(int Value);
-  virtual void TextNotFound(TVeltFindDialog* Dialog);
+  virtual void TextNotFound(plat::TFindDialog* Dialog);
   virtual void RequestSize(const plat::TRect& Rect);
   virtual void SetPlainText(bool Value);
-  virtual void CloseFindDialog(TVeltFindDialog* Dialog);
+  virtual void CloseFindDialog(plat::TFindDialog* Dialog);
   void MouseUp(TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
   virtual void URLClick(const UnicodeString& URLText, TMouseButton Button);
   virtual bool SaveClipboard(int NumObj, int NumChars);
@@ -189,8 +190,8 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void UpdateTextModes(bool PlainText);
   void CNNotify(TMessage& Message);
   void EMReplaceSel(TMessage& Message);
-  void SetupFindDialog(TVeltFindDialog* Dialog, const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
-  void AdjustFindDialogPosition(TVeltFindDialog* Dialog);
+  void SetupFindDialog(plat::TFindDialog* Dialog, const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
+  void AdjustFindDialogPosition(plat::TFindDialog* Dialog);
 
   bool FHideScrollBars = true;
   bool FSelectionBar = true;
@@ -212,9 +213,9 @@ class TVeltCustomRichEdit : public TCustomMemo {
   plat::TRect FPageRect;
   plat::CHARRANGE FClickRange{-1, -1};
   TMouseButton FClickBtn = plat::mbLeft;
-  TVeltFindDialog* FFindDialog = nullptr;
-  TVeltFindDialog* FReplaceDialog = nullptr;
-  TVeltFindDialog* FLastFind = nullptr;
+  plat::TFindDialog* FFindDialog = nullptr;
+  plat::TReplaceDialog* FReplaceDialog = nullptr;
+  plat::TFindDialog* FLastFind = nullptr;
   bool FAllowObjects = true;
   UnicodeString FTitle;
   bool FAutoVerbMenu = true;

@@ -432,7 +432,6 @@ TEST_F(RichEditTest, ContextMenuFollowsTheState) {
 }
 
 TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
-  velt::InitializeVeltDialogs();
   edit->SetText(u"one two one two one");
   edit->SetSelection(0, 0, false);
   int notFound = 0;
@@ -442,7 +441,7 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   find.FindWhat = u"two";
   find.FindFlags = FR_DOWN;
   PushDialogAnswer(find);
-  TVeltFindDialog* finder = edit->FindDialog(u"");
+  TFindDialog* finder = edit->FindDialog(u"");
   EXPECT_EQ(edit->GetSelStart(), 4);
   EXPECT_EQ(edit->GetSelLength(), 3);
   EXPECT_TRUE(edit->CanFindNext());
@@ -463,7 +462,7 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   all.FindFlags = FR_DOWN;
   all.FindButton = FR_REPLACEALL;
   PushDialogAnswer(all);
-  TVeltFindDialog* dlg = edit->ReplaceDialog(u"", u"");
+  TReplaceDialog* dlg = edit->ReplaceDialog(u"", u"");
   EXPECT_EQ(Text(), u"1 two 1 two 1");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(selections, 1);
@@ -481,5 +480,4 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   finder->CloseDialog();
   dlg->CloseDialog();
   HeadlessHost::RunUntilIdle();  // the dialogs' windows go
-  velt::FinalizeVeltDialogs();
 }
