@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/RichEditStrings.h"
+#include "foundation/Veltconsts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/printers/Printers.h"
 #include "platform/system/AnsiStrings.h"
@@ -15,14 +16,6 @@ namespace velt {
 using namespace plat;
 
 namespace {
-
-// The replace dialog: the find dialog component over the replace entry.
-class TRichReplaceDialog : public TVeltFindDialog {
- public:
-  explicit TRichReplaceDialog(TComponent* AOwner) : TVeltFindDialog(AOwner) {
-    FFindReplaceFunc = [](FINDREPLACEA* fr) { return ReplaceTextA(fr); };
-  }
-};
 
 bool IsFarEastNotJapanese() {
   int cp = GetSystemCodePage();
@@ -48,6 +41,8 @@ TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwne
   FScreenLogPixels = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(nullptr, dc);
   FDefaultConverter = &MakeConversion<TConversion>;
+  FPopupMenu = new TPopupRichMenu(this);
+  FPopupMenu->SetRichEdit(this);
 }
 
 TVeltCustomRichEdit::~TVeltCustomRichEdit() {
@@ -466,15 +461,84 @@ void TVeltCustomRichEdit::CNNotify(TMessage& Message) {
 
 void TVeltCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomMemo::MouseUp(Button, Shift, X, Y);
+  if (Button != mbRight || !FPopupMenu) return;
+  FPopupMenu->Init();
+  TPoint p(X, Y);
+  plat::ClientToScreen(GetHandle(), &p);
+  FPopupMenu->Popup(p.X, p.Y);
 }
 
-void TVeltCustomRichEdit::TextNotFound(TVeltFindDialog* Dialog) {
-  if (OnTextNotFound) OnTextNotFound(this, AnsiToUnicode(Dialog->GetFindText()));
+// ---- the context menu ---------------------------------------------------------------
+
+TPopupRichMenu::TPopupRichMenu(TComponent* AOwner) : TPopupMenu(AOwner) {
+  using Caption = UnicodeString (*)();
+  static const Caption kCaptions[] = {&SUndoMenuCaption,      &SCutMenuCaption,         &SCopyMenuCaption,
+                                      &SPasteMenuCaption,     &SDeleteMenuCaption,      &SSelAllMenuCaption,
+                                      &SSuperscriptMenuCaption, &SSubscriptMenuCaption, &SLoadFromFileMenuCaption,
+                                      &SSaveToFileMenuCaption, &SInsertObjectMenuCaption};
+  // A separator after Undo, Delete, Select all and Subscript.
+  for (int tag = 0; tag < 11; ++tag) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(kCaptions[tag]());
+    item->SetTag(tag);
+    item->OnClick = [this](TObject* Sender) { MenuClick(Sender); };
+    GetItems()->Add(item);
+    if (tag == 0 || tag == 4 || tag == 5 || tag == 7) {
+      auto* line = new TMenuItem(this);
+      line->SetCaption(u"-");
+      GetItems()->Add(line);
+    }
+  }
+  FOpenDialog = new TVeltOpenDialog(this);
+  FSaveDialog = new TVeltSaveDialog(this);
+}
+
+TMenuItem* TPopupRichMenu::Command(int Tag) const {
+  for (int i = 0; i < GetItems()->GetCount(); ++i) {
+    TMenuItem* item = GetItems()->GetItem(i);
+    if (!item->IsLine() && item->GetTag() == Tag) return item;
+  }
+  return nullptr;
+}
+
+void TPopupRichMenu::Init() {
+  if (!FRichEdit) return;
+  bool selected = FRichEdit->GetSelLength() >= 1;
+  bool hasText = !FRichEdit->GetText().empty();
+  const bool enabled[] = {FRichEdit->GetCanUndo(), selected, selected, FRichEdit->GetCanPaste(), selected, hasText,
+                          selected, selected, true, hasText, true};
+  for (int tag = 0; tag < 11; ++tag) Command(tag)->SetEnabled(enabled[tag]);
+}
+
+void TPopupRichMenu::MenuClick(TObject* Sender) {
+  if (!FRichEdit) return;
+  switch (static_cast<TComponent*>(Sender)->GetTag()) {
+    case 0: FRichEdit->Undo(); break;
+    case 1: FRichEdit->CutToClipboard(); break;
+    case 2: FRichEdit->CopyToClipboard(); break;
+    case 3: FRichEdit->PasteFromClipboard(); break;
+    case 4: FRichEdit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(u"")); break;
+    case 5: FRichEdit->SelectAll(); break;
+    case 6: FRichEdit->GetSelAttributes()->SetSubscriptStyle(ssSuperscript); break;
+    case 7: FRichEdit->GetSelAttributes()->SetSubscriptStyle(ssSubscript); break;
+    case 8:
+      if (FOpenDialog->Execute()) FRichEdit->GetRichLines()->LoadFromFile(FOpenDialog->GetFileName());
+      break;
+    case 9:
+      if (FSaveDialog->Execute()) FRichEdit->GetRichLines()->SaveToFile(FSaveDialog->GetFileName());
+      break;
+    case 10: FRichEdit->InsertObjectDialog(); break;
+    default: break;
+  }
+}
+
+void TVeltCustomRichEdit::TextNotFound(TFindDialog* Dialog) {
+  if (OnTextNotFound) OnTextNotFound(this, Dialog->GetFindText());
 }
 void TVeltCustomRichEdit::RequestSize(const TRect& Rect) {
   if (OnResizeRequest) OnResizeRequest(this, Rect);
 }
-void TVeltCustomRichEdit::CloseFindDialog(TVeltFindDialog* Dialog) {
+void TVeltCustomRichEdit::CloseFindDialog(TFindDialog* Dialog) {
   if (OnCloseFindDialog) OnCloseFindDialog(this, Dialog);
 }
 void TVeltCustomRichEdit::URLClick(const UnicodeString& URLText, TMouseButton Button) {
@@ -515,13 +579,13 @@ int TVeltCustomRichEdit::FindText(const UnicodeString& SearchStr, int StartPos, 
   return r;
 }
 
-bool TVeltCustomRichEdit::FindEditText(TVeltFindDialog* Dialog, bool AdjustPos, bool Events) {
+bool TVeltCustomRichEdit::FindEditText(TFindDialog* Dialog, bool AdjustPos, bool Events) {
   TRichSearchTypes options{stSetSelection};
   CHARRANGE sel = GetSelection();
   int start, length;
-  TFindOptions fo = Dialog->GetOptions();
+  plat::TFindOptions fo = Dialog->GetOptions();
   int textLen = int(SendMessage(GetHandle(), EM_GETTEXTLENGTHEX, 0, 0));
-  if (fo.Contains(frDown)) {
+  if (fo.Contains(plat::frDown)) {
     start = std::max(sel.cpMin, sel.cpMax);
     length = textLen - start;
   } else {
@@ -530,9 +594,9 @@ bool TVeltCustomRichEdit::FindEditText(TVeltFindDialog* Dialog, bool AdjustPos, 
     length = start;
   }
   ++length;
-  if (fo.Contains(frMatchCase)) options.Include(stMatchCase);
-  if (fo.Contains(frWholeWord)) options.Include(stWholeWord);
-  UnicodeString what = AnsiToUnicode(Dialog->GetFindText());
+  if (fo.Contains(plat::frMatchCase)) options.Include(stMatchCase);
+  if (fo.Contains(plat::frWholeWord)) options.Include(stWholeWord);
+  UnicodeString what = Dialog->GetFindText();
   bool found = FindText(what, options.Contains(stBackward) ? 0 : start, options.Contains(stBackward) ? start : length,
                         options) >= 0;
   if (!what.empty()) FLastFind = Dialog;
@@ -541,8 +605,8 @@ bool TVeltCustomRichEdit::FindEditText(TVeltFindDialog* Dialog, bool AdjustPos, 
   return found;
 }
 
-void TVeltCustomRichEdit::AdjustFindDialogPosition(TVeltFindDialog* Dialog) {
-  HWND dh = Dialog->GetFindHandle();
+void TVeltCustomRichEdit::AdjustFindDialogPosition(TFindDialog* Dialog) {
+  HWND dh = Dialog->GetHandle();
   if (!dh || !IsWindow(dh)) return;
   CHARRANGE sel = GetSelection();
   TPoint a = GetCharPos(sel.cpMin), b = GetCharPos(sel.cpMax);
@@ -560,26 +624,26 @@ void TVeltCustomRichEdit::AdjustFindDialogPosition(TVeltFindDialog* Dialog) {
   Dialog->SetPosition(to);
 }
 
-void TVeltCustomRichEdit::SetupFindDialog(TVeltFindDialog* Dialog, const UnicodeString& SearchStr,
+void TVeltCustomRichEdit::SetupFindDialog(TFindDialog* Dialog, const UnicodeString& SearchStr,
                                           const UnicodeString& ReplaceStr) {
-  if (!SearchStr.empty()) Dialog->SetFindText(UnicodeToAnsi(SearchStr));
+  if (!SearchStr.empty()) Dialog->SetFindText(SearchStr);
   if (RichEditVersion == 1) {
-    TFindOptions o = Dialog->GetOptions();
-    o.Include(frDown);
-    o.Include(frHideUpDown);
+    plat::TFindOptions o = Dialog->GetOptions();
+    o.Include(plat::frDown);
+    o.Include(plat::frHideUpDown);
     Dialog->SetOptions(o);
   }
   Dialog->OnFind = [this, Dialog](TObject*) { FindEditText(Dialog, true, true); };
   Dialog->OnClose = [this, Dialog](TObject*) { CloseFindDialog(Dialog); };
   if (Dialog == FReplaceDialog) {
-    if (!ReplaceStr.empty()) Dialog->SetReplaceText(UnicodeToAnsi(ReplaceStr));
-    Dialog->OnReplace = [this, Dialog](TObject*) { ReplaceFromDialog(Dialog); };
+    if (!ReplaceStr.empty()) FReplaceDialog->SetReplaceText(ReplaceStr);
+    Dialog->OnReplace = [this](TObject*) { ReplaceFromDialog(FReplaceDialog); };
   }
 }
 
-TVeltFindDialog* TVeltCustomRichEdit::FindDialog(const UnicodeString& SearchStr) {
+TFindDialog* TVeltCustomRichEdit::FindDialog(const UnicodeString& SearchStr) {
   if (!FFindDialog) {
-    FFindDialog = new TVeltFindDialog(this);
+    FFindDialog = new TFindDialog(this);
     if (FReplaceDialog) FFindDialog->SetFindText(FReplaceDialog->GetFindText());
   }
   SetupFindDialog(FFindDialog, SearchStr, u"");
@@ -587,9 +651,9 @@ TVeltFindDialog* TVeltCustomRichEdit::FindDialog(const UnicodeString& SearchStr)
   return FFindDialog;
 }
 
-TVeltFindDialog* TVeltCustomRichEdit::ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr) {
+TReplaceDialog* TVeltCustomRichEdit::ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr) {
   if (!FReplaceDialog) {
-    FReplaceDialog = new TRichReplaceDialog(this);
+    FReplaceDialog = new TReplaceDialog(this);
     if (FFindDialog) FReplaceDialog->SetFindText(FFindDialog->GetFindText());
   }
   SetupFindDialog(FReplaceDialog, SearchStr, ReplaceStr);
@@ -603,10 +667,10 @@ bool TVeltCustomRichEdit::CanFindNext() {
 
 bool TVeltCustomRichEdit::FindNext() { return CanFindNext() && FindEditText(FLastFind, false, true); }
 
-void TVeltCustomRichEdit::ReplaceFromDialog(TVeltFindDialog* Dialog) {
-  UnicodeString with = AnsiToUnicode(Dialog->GetReplaceText());
-  TFindOptions fo = Dialog->GetOptions();
-  if (fo.Contains(frReplaceAll)) {
+void TVeltCustomRichEdit::ReplaceFromDialog(TReplaceDialog* Dialog) {
+  UnicodeString with = Dialog->GetReplaceText();
+  plat::TFindOptions fo = Dialog->GetOptions();
+  if (fo.Contains(plat::frReplaceAll)) {
     TNotifyEvent saved = OnSelectionChange;
     OnSelectionChange = nullptr;
     FRichEditStrings->EnableChange(false);
@@ -632,7 +696,7 @@ void TVeltCustomRichEdit::ReplaceFromDialog(TVeltFindDialog* Dialog) {
       Change();
       SelectionChange();
     }
-  } else if (fo.Contains(frReplace)) {
+  } else if (fo.Contains(plat::frReplace)) {
     if (FindEditText(Dialog, true, true))
       SendMessage(GetHandle(), EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(with.c_str()));
   }

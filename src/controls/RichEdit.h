@@ -10,8 +10,10 @@
 
 #include "controls/RichEditAttributes.h"
 #include "controls/VeltDialogs.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/windows/Menus.h"
 
 namespace velt {
 
@@ -20,6 +22,7 @@ using plat::TMemoryStream;
 using plat::TMouseButton;
 
 class TRichEditStrings;
+class TPopupRichMenu;
 class TConversion;
 using TConversionClass = std::unique_ptr<TConversion> (*)();
 
@@ -41,7 +44,7 @@ using TRichEditProtectChangeEx =
 using TRichEditSaveClipboard = std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
 using TRichEditURLClickEvent = std::function<void(TObject* Sender, const UnicodeString& URLText, TMouseButton Button)>;
 using TRichEditFindErrorEvent = std::function<void(TObject* Sender, const UnicodeString& FindStr)>;
-using TRichEditFindCloseEvent = std::function<void(TObject* Sender, TVeltFindDialog* Dialog)>;
+using TRichEditFindCloseEvent = std::function<void(TObject* Sender, plat::TFindDialog* Dialog)>;
 
 // The process-wide library version: 1 the old library, 2 the newer one, 3
 // the newer one on a recent system. The platform's engine is the newer
@@ -136,16 +139,17 @@ class TVeltCustomRichEdit : public TCustomMemo {
   // ---- find and replace ----
   // The position found, or -1. Searches UTF-16 text; an empty text finds nothing.
   int FindText(const UnicodeString& SearchStr, int StartPos, int Length, TRichSearchTypes Options);
-  TVeltFindDialog* FindDialog(const UnicodeString& SearchStr);
-  TVeltFindDialog* ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
+  plat::TFindDialog* FindDialog(const UnicodeString& SearchStr);
+  plat::TReplaceDialog* ReplaceDialog(const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
   bool CanFindNext();
   bool FindNext();
   // Runs the search of a dialog as its Find button does.
-  bool FindEditText(TVeltFindDialog* Dialog, bool AdjustPos, bool Events);
-  void ReplaceFromDialog(TVeltFindDialog* Dialog);
+  bool FindEditText(plat::TFindDialog* Dialog, bool AdjustPos, bool Events);
+  void ReplaceFromDialog(plat::TReplaceDialog* Dialog);
 
   virtual void Print(const UnicodeString& Caption);
   void CloseObjects() {}
+  TPopupRichMenu* GetRichPopupMenu() const { return FPopupMenu; }
   bool PasteSpecialDialog() { return false; }
   bool InsertObjectDialog() { return false; }
   bool ObjectPropertiesDialog() { return false; }
@@ -169,10 +173,10 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void CreateWnd() override;
   void DestroyWnd() override;
   void DoSetMaxLength(int Value);
-  virtual void TextNotFound(TVeltFindDialog* Dialog);
+  virtual void TextNotFound(plat::TFindDialog* Dialog);
   virtual void RequestSize(const plat::TRect& Rect);
   virtual void SetPlainText(bool Value);
-  virtual void CloseFindDialog(TVeltFindDialog* Dialog);
+  virtual void CloseFindDialog(plat::TFindDialog* Dialog);
   void MouseUp(TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
   virtual void URLClick(const UnicodeString& URLText, TMouseButton Button);
   virtual bool SaveClipboard(int NumObj, int NumChars);
@@ -186,8 +190,8 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void UpdateTextModes(bool PlainText);
   void CNNotify(TMessage& Message);
   void EMReplaceSel(TMessage& Message);
-  void SetupFindDialog(TVeltFindDialog* Dialog, const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
-  void AdjustFindDialogPosition(TVeltFindDialog* Dialog);
+  void SetupFindDialog(plat::TFindDialog* Dialog, const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
+  void AdjustFindDialogPosition(plat::TFindDialog* Dialog);
 
   bool FHideScrollBars = true;
   bool FSelectionBar = true;
@@ -209,14 +213,35 @@ class TVeltCustomRichEdit : public TCustomMemo {
   plat::TRect FPageRect;
   plat::CHARRANGE FClickRange{-1, -1};
   TMouseButton FClickBtn = plat::mbLeft;
-  TVeltFindDialog* FFindDialog = nullptr;
-  TVeltFindDialog* FReplaceDialog = nullptr;
-  TVeltFindDialog* FLastFind = nullptr;
+  plat::TFindDialog* FFindDialog = nullptr;
+  plat::TReplaceDialog* FReplaceDialog = nullptr;
+  plat::TFindDialog* FLastFind = nullptr;
   bool FAllowObjects = true;
   UnicodeString FTitle;
   bool FAutoVerbMenu = true;
   bool FAllowInPlace = true;
   TConversionClass FDefaultConverter = nullptr;
+  TPopupRichMenu* FPopupMenu = nullptr;
+};
+
+// The built-in context menu: eleven commands (tags 0 to 10) and four
+// separators; Init enables them for the control's state before each popup.
+class TPopupRichMenu : public plat::TPopupMenu {
+ public:
+  explicit TPopupRichMenu(plat::TComponent* AOwner);
+  TVeltCustomRichEdit* GetRichEdit() const { return FRichEdit; }
+  void SetRichEdit(TVeltCustomRichEdit* Value) { FRichEdit = Value; }
+  void Init();
+  // The command item with this tag (0 to 10).
+  plat::TMenuItem* Command(int Tag) const;
+  TVeltOpenDialog* GetOpenDialog() const { return FOpenDialog; }
+  TVeltSaveDialog* GetSaveDialog() const { return FSaveDialog; }
+
+ private:
+  void MenuClick(TObject* Sender);
+  TVeltCustomRichEdit* FRichEdit = nullptr;
+  TVeltOpenDialog* FOpenDialog = nullptr;
+  TVeltSaveDialog* FSaveDialog = nullptr;
 };
 
 class TVeltRichEdit : public TVeltCustomRichEdit {

@@ -234,16 +234,15 @@ TEST_F(RichEditTest, TextAttributesAsTheirTablesSay) {
   EXPECT_EQ(a->GetName()[0], u'?');
   TRxConsistentAttributes ca = a->GetConsistentAttributes();
   EXPECT_FALSE(ca.Contains(caFace));
-  EXPECT_FALSE(ca.Contains(caSize) && false);
   EXPECT_TRUE(ca.Contains(caProtected));
   // Assigning the word attributes copies what the word's range has in common.
   edit->SetSelection(5, 5, false);
-  TVeltRichEdit other(form);
-  other.SetParent(form);
-  other.SetText(u"xyz");
-  other.SetSelection(0, 3, false);
-  other.GetSelAttributes()->Assign(edit->GetWordAttributes());
-  EXPECT_EQ(other.GetSelAttributes()->GetName(), u"Courier New");
+  auto* other = new TVeltRichEdit(form);  // the form frees it
+  other->SetParent(form);
+  other->SetText(u"xyz");
+  other->SetSelection(0, 3, false);
+  other->GetSelAttributes()->Assign(edit->GetWordAttributes());
+  EXPECT_EQ(other->GetSelAttributes()->GetName(), u"Courier New");
   // Without a window every read is a zeroed record.
   TVeltRichEdit windowless(nullptr);
   EXPECT_EQ(windowless.GetSelAttributes()->GetSize(), 0);
@@ -399,4 +398,86 @@ TEST_F(RichEditTest, PrintWritesAPdfThatReadsBack) {
   std::remove(pdf.c_str());
   std::remove(out.c_str());
   Printer()->SetFileName(u"");
+}
+
+TEST_F(RichEditTest, ContextMenuFollowsTheState) {
+  edit->SetText(u"menu text");
+  edit->SetSelection(0, 4, false);
+  HWND h = edit->GetHandle();
+  SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  SendMessage(h, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  TPopupRichMenu* menu = edit->GetRichPopupMenu();
+  EXPECT_FALSE(menu->PopupWindows().empty()) << "a right-button release shows the menu";
+  EXPECT_EQ(menu->GetItems()->GetCount(), 15);
+  EXPECT_EQ(menu->Command(0)->GetCaption(), u"撤销(&U)");
+  EXPECT_TRUE(menu->Command(1)->GetEnabled());   // cut: something is selected
+  EXPECT_TRUE(menu->Command(5)->GetEnabled());   // select all: there is text
+  EXPECT_TRUE(menu->Command(8)->GetEnabled());   // load: always
+  menu->CloseMenu();
+  menu->Command(6)->Click();  // superscript
+  EXPECT_EQ(edit->GetSelAttributes()->GetSubscriptStyle(), ssSuperscript);
+  edit->SetSelection(2, 2, false);
+  menu->Init();
+  EXPECT_FALSE(menu->Command(2)->GetEnabled());  // copy: nothing selected
+  menu->Command(5)->Click();
+  EXPECT_EQ(edit->GetSelLength(), 9);
+  menu->Command(4)->Click();  // disabled: nothing happens
+  EXPECT_EQ(Text(), u"menu text");
+  menu->Init();
+  menu->Command(4)->Click();  // delete
+  EXPECT_EQ(Text(), u"");
+  menu->Init();
+  EXPECT_FALSE(menu->Command(9)->GetEnabled());  // save: no text
+  EXPECT_TRUE(menu->Command(0)->GetEnabled());   // undo
+}
+
+TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
+  edit->SetText(u"one two one two one");
+  edit->SetSelection(0, 0, false);
+  int notFound = 0;
+  edit->OnTextNotFound = [&](TObject*, const UnicodeString&) { ++notFound; };
+  DialogAnswer find;
+  find.Kind = DialogKind::Find;
+  find.FindWhat = u"two";
+  find.FindFlags = FR_DOWN;
+  PushDialogAnswer(find);
+  TFindDialog* finder = edit->FindDialog(u"");
+  EXPECT_EQ(edit->GetSelStart(), 4);
+  EXPECT_EQ(edit->GetSelLength(), 3);
+  EXPECT_TRUE(edit->CanFindNext());
+  EXPECT_TRUE(edit->FindNext());
+  EXPECT_EQ(edit->GetSelStart(), 12);
+  EXPECT_FALSE(edit->FindNext());
+  EXPECT_EQ(notFound, 1);
+  // Replace all: every "one", one change event, one selection event.
+  int changes = 0, selections = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  edit->OnSelectionChange = [&](TObject*) { ++selections; };
+  edit->SetSelection(0, 0, false);
+  changes = selections = 0;
+  DialogAnswer all;
+  all.Kind = DialogKind::Replace;
+  all.FindWhat = u"one";
+  all.ReplaceWith = u"1";
+  all.FindFlags = FR_DOWN;
+  all.FindButton = FR_REPLACEALL;
+  PushDialogAnswer(all);
+  TReplaceDialog* dlg = edit->ReplaceDialog(u"", u"");
+  EXPECT_EQ(Text(), u"1 two 1 two 1");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(selections, 1);
+  dlg->CloseDialog();  // a dialog still open would only come to the top
+  HeadlessHost::RunUntilIdle();
+  // A replace-all that replaces nothing reports "not found" once and fires nothing.
+  changes = selections = notFound = 0;
+  DialogAnswer none = all;
+  none.FindWhat = u"zzz";
+  PushDialogAnswer(none);
+  edit->ReplaceDialog(u"", u"");
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(selections, 0);
+  finder->CloseDialog();
+  dlg->CloseDialog();
+  HeadlessHost::RunUntilIdle();  // the dialogs' windows go
 }

@@ -200,16 +200,16 @@ void RichDocument::Clear() {
 }
 
 int RichDocument::AddListener(ParaListener l) {
-  FListeners.emplace_back(FNextListener, std::move(l));
-  return FNextListener++;
+  FListeners.List.emplace_back(FListeners.Next, std::move(l));
+  return FListeners.Next++;
 }
 
 void RichDocument::RemoveListener(int id) {
-  std::erase_if(FListeners, [&](const auto& e) { return e.first == id; });
+  std::erase_if(FListeners.List, [&](const auto& e) { return e.first == id; });
 }
 
 void RichDocument::Notify(int first, int oldCount, int newCount) {
-  for (auto& [id, l] : FListeners) l(first, oldCount, newCount);
+  for (auto& [id, l] : FListeners.List) l(first, oldCount, newCount);
 }
 
 void RichDocument::NotifyParas(int first, int last) {

@@ -80,6 +80,8 @@ class RichDocument {
   using ParaListener = std::function<void(int first, int oldCount, int newCount)>;
   int AddListener(ParaListener l);
   void RemoveListener(int id);
+  // Expires when the document is destroyed (a layout may outlive it).
+  std::weak_ptr<const int> LifeToken() const { return FListeners.Token; }
 
   int GetLength() const { return int(FText.size()); }
   const UnicodeString& GetText() const { return FText; }
@@ -154,8 +156,19 @@ class RichDocument {
   std::vector<int> FParaStart;
   std::vector<std::uint32_t> FParaFmt;
   std::vector<PARAFORMAT2> FParaFormats;
-  std::vector<std::pair<int, ParaListener>> FListeners;
-  int FNextListener = 1;
+  // Listeners belong to one document: a copy or a moved-to document starts
+  // without any, with a token of its own.
+  struct Listeners {
+    std::vector<std::pair<int, ParaListener>> List;
+    int Next = 1;
+    std::shared_ptr<const int> Token = std::make_shared<const int>(0);
+    Listeners() = default;
+    Listeners(const Listeners&) {}
+    Listeners(Listeners&&) noexcept {}
+    Listeners& operator=(const Listeners&) { return *this; }
+    Listeners& operator=(Listeners&&) noexcept { return *this; }
+  };
+  Listeners FListeners;
 };
 
 }  // namespace plat

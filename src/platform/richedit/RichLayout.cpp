@@ -122,9 +122,12 @@ RichLayout::RichLayout(RichDocument& doc, int dpiX, int dpiY)
     : FDoc(doc), FDpiX(dpiX > 0 ? dpiX : 96), FDpiY(dpiY > 0 ? dpiY : 96) {
   FParas.resize(std::size_t(doc.ParaCount()));
   FListener = doc.AddListener([this](int f, int o, int n) { OnChange(f, o, n); });
+  FDocAlive = doc.LifeToken();
 }
 
-RichLayout::~RichLayout() { FDoc.RemoveListener(FListener); }
+RichLayout::~RichLayout() {
+  if (!FDocAlive.expired()) FDoc.RemoveListener(FListener);
+}
 
 void RichLayout::OnChange(int first, int oldCount, int newCount) {
   auto at = FParas.begin() + first;
@@ -631,11 +634,12 @@ LRESULT RichFormatCache::FormatRange(RichDocument& doc, FORMATRANGE& fr, bool re
   RECT rc = fr.rc;
   double width = double(rc.Right - rc.Left) * dpiX / 1440.0;
   double height = double(rc.Bottom - rc.Top) * dpiY / 1440.0;
-  if (!FLayout || FDoc != &doc || FDpiX != dpiX || FDpiY != dpiY || FWidth != width) {
+  if (!FLayout || FDoc != &doc || FDocAlive.expired() || FDpiX != dpiX || FDpiY != dpiY || FWidth != width) {
     FLayout = std::make_unique<RichLayout>(doc, dpiX, dpiY);
     FLayout->SetAutoTextColor(o.AutoText);
     FLayout->SetWidth(width, true);
     FDoc = &doc;
+    FDocAlive = doc.LifeToken();
     FDpiX = dpiX;
     FDpiY = dpiY;
     FWidth = width;

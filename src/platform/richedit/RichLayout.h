@@ -93,6 +93,7 @@ class RichLayout {
   std::u16string BulletText(int para);
 
   RichDocument& FDoc;
+  std::weak_ptr<const int> FDocAlive;
   int FListener = 0;
   int FDpiX, FDpiY;
   double FWidth = 0;
@@ -121,6 +122,7 @@ class RichFormatCache {
 
  private:
   std::unique_ptr<RichLayout> FLayout;
+  std::weak_ptr<const int> FDocAlive;  // a new document at the same address is another document
   int FDpiX = 0, FDpiY = 0;
   double FWidth = -1;
   RichDocument* FDoc = nullptr;
