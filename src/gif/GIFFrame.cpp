@@ -486,7 +486,17 @@ void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {
   auto work = std::make_unique<TBitmap>();
   work->Assign(Source);
   plat::TPixelFormat format = SafeGetPixelFormat(work.get());
-  if (format != plat::pf1bit && format != plat::pf4bit && format != plat::pf8bit) format = plat::pf24bit;
+  bool reduced = false;
+  if (format != plat::pf1bit && format != plat::pf4bit && format != plat::pf8bit) {
+    // True colour becomes 8 bits by the image's reduction (a copy is reduced:
+    // the caller's bitmap stays as it is).
+    work = ReduceColors(work.get(), FGIFImage ? FGIFImage->GetColorReduction() : GIFImageDefaultColorReduction,
+                        FGIFImage ? FGIFImage->GetDitherMode() : GIFImageDefaultDitherMode,
+                        FGIFImage ? FGIFImage->GetReductionBits() : GIFImageDefaultColorReductionBits, nullptr);
+    format = SafeGetPixelFormat(work.get());
+    if (format != plat::pf8bit) format = plat::pf24bit;
+    reduced = format == plat::pf8bit;
+  }
   NeedImage();
   auto progress = [&](plat::TProgressStage stage, BYTE percent) {
     if (FGIFImage) FGIFImage->DoProgress(stage, percent, false, sProgressConverting);
@@ -495,6 +505,15 @@ void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {
   TDIBReader reader(work.get(), format);
   if (format == plat::pf8bit) {
     std::vector<plat::TRGBQuad> table = work->GetColorTable();
+    if (reduced) {
+      // A reduction's table is padded to 256 entries: keep those in use.
+      int used = 0;
+      for (int row = 0; row < h; ++row) {
+        const BYTE* p = reader.ScanLine(row);
+        for (int x = 0; x < w; ++x) used = std::max(used, int(p[x]) + 1);
+      }
+      table.resize(std::min(table.size(), std::size_t(used)));
+    }
     FColorMap->ImportColorTable(table.data(), int(table.size()));
   } else if (format != plat::pf24bit) {
     FColorMap->ImportPalette(work->GetPalette());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/List.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
@@ -688,6 +689,19 @@ class TGIFImage : public TGraphic {
 // The byte length of a row of PixelsPerScanline pixels, rounded up to
 // Alignment bits. 64-bit: callers check the result against their limits.
 std::int64_t BytesPerScanline(std::int64_t PixelsPerScanline, int BitsPerPixel, int Alignment);
+// Colour reduction: a new 8-bit bitmap (the caller's) with the palette the
+// method picks and every pixel's index chosen by the dither mode; the source
+// is converted to 24 bits per pixel in place. A method that gives no colours
+// (rmPalette without a palette, an unknown method) raises "Invalid reduction
+// method"; rmQuantize takes 1 to 8 ReductionBits.
+std::unique_ptr<TBitmap> ReduceColors(TBitmap* Bitmap, TColorReduction ColorReduction, TDitherMode DitherMode,
+                                      int ReductionBits, HPALETTE CustomPalette);
+// One octree palette (the caller's) of Colors entries (1 to 256) for a list of
+// bitmaps, or for one; with Windows the 20 system colours take entries 0 to 9
+// and 246 to 255 and at most 236 colours are quantised between them.
+HPALETTE CreateOptimizedPaletteFromManyBitmaps(plat::TList* Bitmaps, int Colors, int ColorBits, bool Windows);
+HPALETTE CreateOptimizedPaletteFromSingleBitmap(TBitmap* Bitmap, int Colors, int ColorBits, bool Windows);
+
 plat::TPixelFormat SafeGetPixelFormat(TBitmap* Bitmap);
 void SafeSetPixelFormat(TBitmap* Bitmap, plat::TPixelFormat PixelFormat);
 // A non-zero value passes; 0 raises EOutOfResources.
