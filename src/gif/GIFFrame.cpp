@@ -570,4 +570,115 @@ void TGIFSubImage::AssignTo(TPersistent* Dest) {
   TGIFItem::AssignTo(Dest);
 }
 
+void TGIFSubImage::Crop() {
+  if (GetEmpty() || !GetTransparent() || !FGCE || !FData) return;
+  const BYTE t = FGCE->GetTransparentColorIndex();
+  const int w = GetWidth(), h = GetHeight();
+  auto at = [&](int x, int y) { return FData[std::size_t(std::int64_t(y) * w + x)]; };
+  auto columnClear = [&](int x) {
+    for (int y = 0; y < h; ++y)
+      if (at(x, y) != t) return false;
+    return true;
+  };
+  int left = 0, right = w;
+  while (left < right && columnClear(left)) ++left;
+  while (right > left && columnClear(right - 1)) --right;
+  auto rowClear = [&](int y) {
+    for (int x = left; x < right; ++x)
+      if (at(x, y) != t) return false;
+    return true;
+  };
+  int top = 0, bottom = h;
+  if (left < right) {
+    while (top < bottom && rowClear(top)) ++top;
+    while (bottom > top && rowClear(bottom - 1)) --bottom;
+  }
+  if (left >= right || top >= bottom) {
+    Clear();
+    return;
+  }
+  if (left == 0 && top == 0 && right == w && bottom == h) return;
+  const int nw = right - left, nh = bottom - top;
+  auto data = std::make_unique<BYTE[]>(std::size_t(std::int64_t(nw) * nh));
+  for (int y = 0; y < nh; ++y)
+    std::memcpy(data.get() + std::int64_t(y) * nw, FData.get() + std::int64_t(y + top) * w + left, std::size_t(nw));
+  FData = std::move(data);
+  FDataSize = std::int64_t(nw) * nh;
+  FImageDescriptor.Left = WORD(FImageDescriptor.Left + left);
+  FImageDescriptor.Top = WORD(FImageDescriptor.Top + top);
+  FImageDescriptor.Width = WORD(nw);
+  FImageDescriptor.Height = WORD(nh);
+  FreeBitmap();
+  FreeMask();
+}
+
+void TGIFSubImage::Merge(TGIFSubImage* Previous) {
+  if (GetEmpty() || !FData || !Previous || Previous == this || Previous->GetEmpty() || !Previous->FData) return;
+  if (TGIFGraphicControlExtension* g = Previous->GetGraphicControlExtension()) {
+    const TDisposalMethod d = g->GetDisposal();
+    if (d == dmBackground || d == dmPrevious) return;
+  }
+  const TRect a = GetBoundsRect(), b = Previous->GetBoundsRect();
+  const int x0 = std::max(a.Left, b.Left), x1 = std::min(a.Right, b.Right);
+  const int y0 = std::max(a.Top, b.Top), y1 = std::min(a.Bottom, b.Bottom);
+  if (x0 >= x1 || y0 >= y1) return;
+  TGIFGlobalColorMap* global = FGIFImage ? FGIFImage->GetGlobalColorMap() : nullptr;
+  const bool wasTransparent = GetTransparent() && FGCE;
+  int t = wasTransparent ? FGCE->GetTransparentColorIndex() : -1;
+  if (!wasTransparent) {
+    TGIFColorMap* grow = FColorMap->GetCount() > 0 ? FColorMap.get()
+                         : global && global->GetCount() > 0 ? static_cast<TGIFColorMap*>(global)
+                                                            : nullptr;
+    if (!grow || grow->GetCount() >= 256) return;
+  }
+  TGIFColorMap* mine = GetActiveColorMap();
+  TGIFColorMap* theirs = Previous->GetActiveColorMap();
+  const bool sameTable = mine == theirs;
+  const int prevT = Previous->GetTransparent() && Previous->GetGraphicControlExtension()
+                        ? Previous->GetGraphicControlExtension()->GetTransparentColorIndex()
+                        : -1;
+  // The frame's own indices: a borrowed transparent index must be unused.
+  bool used[256] = {};
+  for (std::int64_t i = 0; i < FDataSize; ++i) used[FData[std::size_t(i)]] = true;
+  auto chooseIndex = [&]() -> int {
+    if (FColorMap->GetCount() == 0 && FGIFImage) {
+      for (int k = 0; k < FGIFImage->GetImages()->Count(); ++k) {
+        TGIFSubImage* other = FGIFImage->GetImages()->GetImage(k);
+        if (other == this || !other->GetTransparent() || !other->GetGraphicControlExtension() ||
+            other->GetColorMap()->GetCount() > 0)
+          continue;
+        const int candidate = other->GetGraphicControlExtension()->GetTransparentColorIndex();
+        if (!used[candidate]) return candidate;
+      }
+      return global->Add(TGIFColor{0, 0, 0});
+    }
+    return FColorMap->Add(TGIFColor{0, 0, 0});
+  };
+  const int w = GetWidth(), pw = Previous->GetWidth();
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      BYTE& p = FData[std::size_t(std::int64_t(y - a.Top) * w + (x - a.Left))];
+      const BYTE q = Previous->FData[std::size_t(std::int64_t(y - b.Top) * pw + (x - b.Left))];
+      if (p == t || q == prevT) continue;
+      bool same;
+      if (sameTable) {
+        same = p == q;
+      } else {
+        if (p >= mine->GetCount() || q >= theirs->GetCount()) continue;
+        const TGIFColor c1 = mine->GetColor(p), c2 = theirs->GetColor(q);
+        same = c1.Red == c2.Red && c1.Green == c2.Green && c1.Blue == c2.Blue;
+      }
+      if (!same) continue;
+      if (t < 0) t = chooseIndex();
+      p = BYTE(t);
+    }
+  if (!wasTransparent && t >= 0) {
+    if (!FGCE) FExtensions->Add(new TGIFGraphicControlExtension(this));
+    FGCE->SetTransparent(true);
+    FGCE->SetTransparentColorIndex(t);
+  }
+  FreeBitmap();
+  FreeMask();
+}
+
 }  // namespace velt

@@ -556,6 +556,11 @@ class TGIFSubImage : public TGIFItem {
   TRect ScaleRect(const TRect& DestRect) const;
   void Assign(TPersistent* Source) override;
   void AssignTo(TPersistent* Dest) override;
+  // Shrinks a transparent frame to the box of its opaque pixels (clears it
+  // when none is left).
+  void Crop();
+  // Makes the pixels that repeat the previous frame transparent.
+  void Merge(TGIFSubImage* Previous);
 
  private:
   friend class TGIFImage;
