@@ -224,7 +224,7 @@ TBitmap* TGIFSubImage::GetBitmap() {
   };
   progress(plat::psStarting, 0, false);
   try {
-    FBitmap.reset(DoGetBitmap());
+    FBitmap.reset(FGIFImage && FGIFImage->RendersDithered() ? DoGetDitherBitmap() : DoGetBitmap());
   } catch (...) {
     progress(plat::psEnding, 0, FGIFImage && FGIFImage->GetPaletteModified());
     throw;
@@ -260,6 +260,60 @@ TBitmap* TGIFSubImage::DoGetBitmap() {
           m[x >> 3] |= BYTE(0x80 >> (x & 7));
           anyTransparent = true;
         }
+    }
+    if (wantMask && anyTransparent) {
+      if (FMask) plat::DeleteObject(FMask);
+      FMask = plat::CreateBitmap(w, h, 1, 1, mask.data());
+    }
+  }
+  return bitmap.release();
+}
+
+TBitmap* TGIFSubImage::DoGetDitherBitmap() {
+  auto bitmap = std::make_unique<TBitmap>();
+  const int w = GetWidth(), h = GetHeight();
+  HPALETTE palette = GetPalette();
+  TGIFColorMap* map = GetActiveColorMap();
+  TNetscapeColorLookup lookup;
+  TFloydSteinbergDitherer ditherer(w, &lookup);
+  {
+    TDIBWriter writer(bitmap.get(), plat::pf8bit, w, h, palette);
+    const bool wantMask = FNeedMask && FTransparent;
+    FNeedMask = false;
+    const BYTE transparentIndex = FGCE ? FGCE->GetTransparentColorIndex() : 0;
+    // Transparent pixels carry the web index of the transparent colour.
+    BYTE fill = 0;
+    if (wantMask && transparentIndex < map->GetCount()) {
+      const TGIFColor c = map->GetColor(transparentIndex);
+      BYTE r, g, b;
+      fill = lookup.Lookup(c.Red, c.Green, c.Blue, r, g, b);
+    }
+    const std::int64_t maskStride = ((w + 15) >> 4) * 2;
+    std::vector<BYTE> mask;
+    if (wantMask) mask.assign(std::size_t(maskStride * h), 0);
+    bool anyTransparent = false;
+    for (int row = 0; row < h; ++row) {
+      if ((row & 31) == 0 && FGIFImage)
+        FGIFImage->DoProgress(plat::psRunning, BYTE(plat::MulDiv(row, 100, h)), false, sProgressRendering);
+      const BYTE* src = FData.get() + std::int64_t(row) * w;
+      BYTE* dst = writer.ScanLine(row);
+      if (wantMask) std::memset(dst, fill, std::size_t(w));
+      BYTE* m = wantMask ? mask.data() + maskStride * row : nullptr;
+      while (ditherer.Column() >= 0 && ditherer.Column() < w) {
+        const int x = ditherer.Column();
+        const BYTE index = src[x];
+        if (wantMask && index == transparentIndex) {
+          // The bit of column x, whichever way the row runs.
+          m[x >> 3] |= BYTE(0x80 >> (x & 7));
+          anyTransparent = true;
+          ditherer.Skip();
+          continue;
+        }
+        const TGIFColor c = index < map->GetCount() ? map->GetColor(index) : TGIFColor{0, 0, 0};
+        BYTE r, g, b;
+        dst[x] = ditherer.Dither(c.Red, c.Green, c.Blue, r, g, b);
+      }
+      ditherer.NextLine();
     }
     if (wantMask && anyTransparent) {
       if (FMask) plat::DeleteObject(FMask);

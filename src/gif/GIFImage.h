@@ -566,6 +566,7 @@ class TGIFSubImage : public TGIFItem {
   friend class TGIFImage;
   void DoSetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TBitmap* DoGetBitmap();
+  TBitmap* DoGetDitherBitmap();
   void AssignFromBitmap(TBitmap* Source);
   void AssignFromGraphic(TGraphic* Source);
   void ImportMask(TBitmap* Mask);
@@ -668,8 +669,8 @@ class TGIFImage : public TGraphic {
   void DoChanged(TObject* Sender) { Changed(Sender); }
   // Internal: the pixel budget of frames being read (see GIFImageMaxPixels).
   void ClaimPixels(std::int64_t Pixels);
-  // Whether frames render dithered (needs the colour reduction engines).
-  bool RendersDithered() const { return false; }
+  // Whether frames render dithered onto the web palette.
+  bool RendersDithered() const { return GetDoDither(); }
 
  private:
   mutable bool IsInsideGetPalette = false;

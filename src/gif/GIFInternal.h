@@ -238,6 +238,8 @@ class TDitherEngine {
   virtual void NextLine();
   int Column() const { return FColumn; }
   int Direction() const { return FDirection; }
+  // Passes over a pixel without a colour (no error spread from it).
+  void Skip() { FColumn += FDirection; }
   const int Width;
 
  protected:

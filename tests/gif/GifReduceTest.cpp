@@ -296,3 +296,40 @@ TEST(GifReduce, TrueColourBitmapsBecomeFrames) {
     }
   }
 }
+
+TEST(GifReduce, DitheredRenderingUsesTheWebPaletteAndKeepsTheMask) {
+  // 17 pixels wide (a mask row of 4 bytes), 3 rows, so rows run both ways;
+  // index 0 (white) is transparent at columns 0, 8 and 16.
+  TGIFImage img;
+  img.SetDrawOptions(GIFOption(goDither) | GIFOption(goTransparent));
+  img.GetGlobalColorMap()->Add(TGIFColor{255, 255, 255});
+  img.GetGlobalColorMap()->Add(TGIFColor{51, 102, 153});
+  auto* f = new TGIFSubImage(&img);
+  f->SetBoundsRect(plat::TRect(0, 0, 17, 3));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 17; ++x) f->GetData()[y * 17 + x] = BYTE(x % 8 == 0 ? 0 : 1);
+  auto* g = new TGIFGraphicControlExtension(f);
+  f->GetExtensions()->Add(g);
+  g->SetTransparent(true);
+  g->SetTransparentColorIndex(0);
+  img.Add(f);
+  ASSERT_TRUE(img.RendersDithered());
+  TBitmap* b = f->GetBitmap();
+  ASSERT_NE(b, nullptr);
+  plat::TDibImage di = b->GetImage();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 17; ++x) {
+      // White is web index 215 (216 would lie outside the palette); the
+      // exact web colour needs no dithering.
+      EXPECT_EQ(di.PixelIndex(x, y), x % 8 == 0 ? 215 : 51) << x << "," << y;
+    }
+  ASSERT_NE(f->GetMask(), nullptr);
+  cairo_surface_t* s = plat::GetBitmapSurface(f->GetMask());
+  ASSERT_NE(s, nullptr);
+  cairo_surface_flush(s);
+  for (int y = 0; y < 3; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                             std::size_t(y) * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < 17; ++x) EXPECT_EQ((row[x] & 0xFFFFFF) != 0, x % 8 == 0) << x << "," << y;
+  }
+}
