@@ -621,6 +621,11 @@ class TGIFImage : public TGraphic {
   void NewImage() { Clear(); }
   int Add(TPersistent* Source);
   void Pack();
+  // Merges every colour table into one global table of the colours in use
+  // (the most used when there are more than 256; black appended as the one
+  // transparent index when any frame shows transparency) and rewrites the
+  // pixels, the transparent indices and the background index.
+  void OptimizeColorMap();
   TBitmap* GetBitmap();
   TBitmap* NewBitmap();
   void FreeBitmap();
