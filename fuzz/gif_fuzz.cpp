@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the GIF reader; what loads is saved, loaded again
 // and its first frame rendered and drawn; the frame's picture is reduced
 // again by a method and dither mode the bytes pick, and the frames are
-// merged with the frame before and cropped. GIFException is expected; a crash,
+// merged with the frame before and cropped, the colour tables merged and the
+// first frame rendered dithered. GIFException is expected; a crash,
 // a sanitizer report, a hang or any other exception is a fault.
 
 #include <cstddef>
@@ -70,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velt::TGIFImageList* frames = img.GetImages();
     for (int i = frames->Count() - 1; i > 0; --i) frames->GetImage(i)->Merge(frames->GetImage(i - 1));
     for (int i = 0; i < frames->Count(); ++i) frames->GetImage(i)->Crop();
+    img.OptimizeColorMap();
+    img.SetDrawOptions((img.GetDrawOptions() | velt::GIFOption(velt::goDither)) &
+                       ~velt::GIFOption(velt::goAutoDither));
+    if (img.GetImages()->Count() > 0) img.GetImages()->GetImage(0)->GetBitmap();
     plat::TMemoryStream out;
     img.SaveToStream(&out);
   } catch (const velt::GIFException&) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gif/GIFInternal.h"
+#include "platform/graphics/Icon.h"
 #include "platform/gdi/Gdi.h"
 
 namespace velt {
@@ -526,9 +527,39 @@ void TGIFSubImage::Assign(TPersistent* Source) {
 void TGIFSubImage::AssignFromGraphic(TGraphic* Source) {
   Clear();
   if (Source->GetEmpty()) return;
+  if (auto* icon = dynamic_cast<plat::TIcon*>(Source)) {
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(plat::pf24bit);
+    bitmap.SetSize(icon->GetWidth(), icon->GetHeight());
+    bitmap.GetCanvas()->Draw(0, 0, icon);
+    AssignFromBitmap(&bitmap);
+    std::vector<BYTE> mask = icon->GetShownMask();
+    if (std::int64_t(mask.size()) == FDataSize) ImportMask(mask);
+    return;
+  }
   TBitmap bitmap;
   bitmap.Assign(Source);
   AssignFromBitmap(&bitmap);
+}
+
+void TGIFSubImage::ImportMask(const std::vector<BYTE>& Mask) {
+  if (FColorMap->GetCount() == 0 || FColorMap->GetCount() >= 256 || !FData) return;
+  const int index = FColorMap->Add(TGIFColor{0, 0, 0});
+  bool any = false;
+  for (std::int64_t i = 0; i < FDataSize && i < std::int64_t(Mask.size()); ++i)
+    if (Mask[std::size_t(i)]) {
+      FData[std::size_t(i)] = BYTE(index);
+      any = true;
+    }
+  if (!any) {
+    FColorMap->Delete(index);
+    return;
+  }
+  if (!FGCE) FExtensions->Add(new TGIFGraphicControlExtension(this));
+  FGCE->SetTransparent(true);
+  FGCE->SetTransparentColorIndex(index);
+  FreeBitmap();
+  FreeMask();
 }
 
 void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {

@@ -569,7 +569,9 @@ class TGIFSubImage : public TGIFItem {
   TBitmap* DoGetDitherBitmap();
   void AssignFromBitmap(TBitmap* Source);
   void AssignFromGraphic(TGraphic* Source);
-  void ImportMask(TBitmap* Mask);
+  // Pixels whose mask byte (one a pixel, rows top-down) is non-zero become
+  // transparent through a new black entry of the local colour map.
+  void ImportMask(const std::vector<BYTE>& Mask);
   void TransparentBlt(TCanvas* ACanvas, const TRect& Dest, const TRect& Source, HBITMAP Mask);
 
   std::unique_ptr<TBitmap> FBitmap;

@@ -10,6 +10,7 @@
 #include "gif/GIFInternal.h"
 #include "gif/GifTestUtil.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/graphics/Icon.h"
 
 using namespace velt;
 using namespace velt::gif;
@@ -332,4 +333,43 @@ TEST(GifReduce, DitheredRenderingUsesTheWebPaletteAndKeepsTheMask) {
                                                              std::size_t(y) * cairo_image_surface_get_stride(s));
     for (int x = 0; x < 17; ++x) EXPECT_EQ((row[x] & 0xFFFFFF) != 0, x % 8 == 0) << x << "," << y;
   }
+}
+
+TEST(GifReduce, IconsBringTheirMask) {
+  // A red 4x4 icon whose top-left 2x2 corner lets the background show.
+  plat::TDibImage di;
+  di.Allocate(4, 4, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      BYTE* p = di.Row(y) + 4 * x;
+      p[2] = 255;
+      p[3] = x < 2 && y < 2 ? 0 : 255;
+    }
+  plat::TIcon icon;
+  icon.SetImage(di);
+  ASSERT_EQ(icon.GetShownMask().size(), 16u);
+  TGIFImage img;
+  img.SetColorReduction(rmQuantize);
+  img.Assign(&icon);
+  ASSERT_EQ(img.GetImages()->Count(), 1);
+  TGIFSubImage* f = img.GetImages()->GetImage(0);
+  ASSERT_TRUE(f->GetTransparent());
+  const int t = f->GetGraphicControlExtension()->GetTransparentColorIndex();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const BYTE p = f->GetPixel(x, y);
+      if (x < 2 && y < 2) {
+        EXPECT_EQ(p, t);
+      } else {
+        EXPECT_NE(p, t);
+        EXPECT_EQ(f->GetActiveColorMap()->GetColor(p).Red, 255);
+      }
+    }
+  // An icon without transparent pixels stays opaque.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) di.Row(y)[4 * x + 3] = 255;
+  icon.SetImage(di);
+  TGIFImage opaque;
+  opaque.Assign(&icon);
+  EXPECT_FALSE(opaque.GetImages()->GetImage(0)->GetTransparent());
 }
