@@ -11,13 +11,16 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "gif/GIFImage.h"
 #include "gif/GIFInternal.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 
@@ -190,5 +193,78 @@ BENCHMARK(BM_DecodeVelt)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeGiflib)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeVelt<false>)->Name("BM_EncodeVeltLZW")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeVelt<true>)->Name("BM_EncodeVeltRLE")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+
+// Colour reduction on a 1920x1080 true-colour picture made here: gradients,
+// noise and hard edges, like a photograph with drawn shapes on it.
+namespace {
+
+std::unique_ptr<velt::TBitmap> PhotoBitmap() {
+  auto b = std::make_unique<velt::TBitmap>();
+  b->SetPixelFormat(plat::pf24bit);
+  b->SetSize(1920, 1080);
+  unsigned seed = 12345;
+  for (int y = 0; y < 1080; ++y) {
+    unsigned char* row = b->ScanLine(y);
+    for (int x = 0; x < 1920; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int noise = int((seed >> 16) % 25) - 12;
+      int r = x * 255 / 1919, g = y * 255 / 1079, bl = (x + y) * 255 / 2998;
+      if ((x / 240 + y / 180) % 3 == 0) std::swap(r, bl);           // edges
+      if ((x - 960) * (x - 960) + (y - 540) * (y - 540) < 200 * 200) g = 255 - g;
+      row[3 * x] = (unsigned char)std::clamp(bl + noise, 0, 255);
+      row[3 * x + 1] = (unsigned char)std::clamp(g + noise, 0, 255);
+      row[3 * x + 2] = (unsigned char)std::clamp(r + noise, 0, 255);
+    }
+  }
+  return b;
+}
+
+velt::TBitmap* Photo() {
+  static std::unique_ptr<velt::TBitmap> photo = PhotoBitmap();
+  return photo.get();
+}
+
+void SetPixels(benchmark::State& state) {
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(state.iterations()) * 1920 * 1080 / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_OctreePalette(benchmark::State& state) {
+  for (auto _ : state) {
+    plat::HPALETTE p = velt::CreateOptimizedPaletteFromSingleBitmap(Photo(), 256, 8, false);
+    benchmark::DoNotOptimize(p);
+    plat::DeleteObject(p);
+  }
+  SetPixels(state);
+}
+
+// range(0): the method (rmQuantize, rmNetscape); range(1): the dither mode.
+void BM_ReduceColors(benchmark::State& state) {
+  const auto method = velt::TColorReduction(state.range(0));
+  const auto mode = velt::TDitherMode(state.range(1));
+  for (auto _ : state) {
+    auto r = velt::ReduceColors(Photo(), method, mode, 8, nullptr);
+    benchmark::DoNotOptimize(r.get());
+  }
+  SetPixels(state);
+}
+
+void BM_AssignToGIFImage(benchmark::State& state) {
+  for (auto _ : state) {
+    velt::TGIFImage img;
+    img.Assign(Photo());
+    benchmark::DoNotOptimize(img.GetImages()->Count());
+  }
+  SetPixels(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OctreePalette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceColors)
+    ->ArgsProduct({{velt::rmQuantize, velt::rmNetscape}, {velt::dmNearest, velt::dmFloydSteinberg, velt::dmStucki}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignToGIFImage)->Unit(benchmark::kMillisecond);
 
 #endif

@@ -1,5 +1,8 @@
 // Feeds arbitrary bytes to the GIF reader; what loads is saved, loaded again
-// and its first frame rendered and drawn. GIFException is expected; a crash,
+// and its first frame rendered and drawn; the frame's picture is reduced
+// again by a method and dither mode the bytes pick, and the frames are
+// merged with the frame before and cropped, the colour tables merged and the
+// first frame rendered dithered. GIFException is expected; a crash,
 // a sanitizer report, a hang or any other exception is a fault.
 
 #include <cstddef>
@@ -50,6 +53,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       img.Draw(target.GetCanvas(), plat::Rect(0, 0, 16, 16));
       (void)b;
     }
+  } catch (const velt::GIFException&) {
+  }
+  try {
+    if (plat::TBitmap* b = img.GetBitmap()) {
+      plat::TBitmap copy;
+      copy.Assign(b);
+      const auto method = velt::TColorReduction(1 + data[0] % 9);
+      const auto mode = velt::TDitherMode((data[size - 1]) % 7);
+      auto reduced = velt::ReduceColors(&copy, method, mode, 1 + data[0] % 8, nullptr);
+      velt::TGIFImage from;
+      from.Assign(reduced.get());
+    }
+  } catch (const velt::GIFException&) {
+  }
+  try {
+    velt::TGIFImageList* frames = img.GetImages();
+    for (int i = frames->Count() - 1; i > 0; --i) frames->GetImage(i)->Merge(frames->GetImage(i - 1));
+    for (int i = 0; i < frames->Count(); ++i) frames->GetImage(i)->Crop();
+    img.OptimizeColorMap();
+    img.SetDrawOptions((img.GetDrawOptions() | velt::GIFOption(velt::goDither)) &
+                       ~velt::GIFOption(velt::goAutoDither));
+    if (img.GetImages()->Count() > 0) img.GetImages()->GetImage(0)->GetBitmap();
+    plat::TMemoryStream out;
+    img.SaveToStream(&out);
   } catch (const velt::GIFException&) {
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gif/GIFInternal.h"
+#include "platform/graphics/Icon.h"
 #include "platform/gdi/Gdi.h"
 
 namespace velt {
@@ -224,7 +225,7 @@ TBitmap* TGIFSubImage::GetBitmap() {
   };
   progress(plat::psStarting, 0, false);
   try {
-    FBitmap.reset(DoGetBitmap());
+    FBitmap.reset(FGIFImage && FGIFImage->RendersDithered() ? DoGetDitherBitmap() : DoGetBitmap());
   } catch (...) {
     progress(plat::psEnding, 0, FGIFImage && FGIFImage->GetPaletteModified());
     throw;
@@ -260,6 +261,60 @@ TBitmap* TGIFSubImage::DoGetBitmap() {
           m[x >> 3] |= BYTE(0x80 >> (x & 7));
           anyTransparent = true;
         }
+    }
+    if (wantMask && anyTransparent) {
+      if (FMask) plat::DeleteObject(FMask);
+      FMask = plat::CreateBitmap(w, h, 1, 1, mask.data());
+    }
+  }
+  return bitmap.release();
+}
+
+TBitmap* TGIFSubImage::DoGetDitherBitmap() {
+  auto bitmap = std::make_unique<TBitmap>();
+  const int w = GetWidth(), h = GetHeight();
+  HPALETTE palette = GetPalette();
+  TGIFColorMap* map = GetActiveColorMap();
+  TNetscapeColorLookup lookup;
+  TFloydSteinbergDitherer ditherer(w, &lookup);
+  {
+    TDIBWriter writer(bitmap.get(), plat::pf8bit, w, h, palette);
+    const bool wantMask = FNeedMask && FTransparent;
+    FNeedMask = false;
+    const BYTE transparentIndex = FGCE ? FGCE->GetTransparentColorIndex() : 0;
+    // Transparent pixels carry the web index of the transparent colour.
+    BYTE fill = 0;
+    if (wantMask && transparentIndex < map->GetCount()) {
+      const TGIFColor c = map->GetColor(transparentIndex);
+      BYTE r, g, b;
+      fill = lookup.Lookup(c.Red, c.Green, c.Blue, r, g, b);
+    }
+    const std::int64_t maskStride = ((w + 15) >> 4) * 2;
+    std::vector<BYTE> mask;
+    if (wantMask) mask.assign(std::size_t(maskStride * h), 0);
+    bool anyTransparent = false;
+    for (int row = 0; row < h; ++row) {
+      if ((row & 31) == 0 && FGIFImage)
+        FGIFImage->DoProgress(plat::psRunning, BYTE(plat::MulDiv(row, 100, h)), false, sProgressRendering);
+      const BYTE* src = FData.get() + std::int64_t(row) * w;
+      BYTE* dst = writer.ScanLine(row);
+      if (wantMask) std::memset(dst, fill, std::size_t(w));
+      BYTE* m = wantMask ? mask.data() + maskStride * row : nullptr;
+      while (ditherer.Column() >= 0 && ditherer.Column() < w) {
+        const int x = ditherer.Column();
+        const BYTE index = src[x];
+        if (wantMask && index == transparentIndex) {
+          // The bit of column x, whichever way the row runs.
+          m[x >> 3] |= BYTE(0x80 >> (x & 7));
+          anyTransparent = true;
+          ditherer.Skip();
+          continue;
+        }
+        const TGIFColor c = index < map->GetCount() ? map->GetColor(index) : TGIFColor{0, 0, 0};
+        BYTE r, g, b;
+        dst[x] = ditherer.Dither(c.Red, c.Green, c.Blue, r, g, b);
+      }
+      ditherer.NextLine();
     }
     if (wantMask && anyTransparent) {
       if (FMask) plat::DeleteObject(FMask);
@@ -472,9 +527,39 @@ void TGIFSubImage::Assign(TPersistent* Source) {
 void TGIFSubImage::AssignFromGraphic(TGraphic* Source) {
   Clear();
   if (Source->GetEmpty()) return;
+  if (auto* icon = dynamic_cast<plat::TIcon*>(Source)) {
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(plat::pf24bit);
+    bitmap.SetSize(icon->GetWidth(), icon->GetHeight());
+    bitmap.GetCanvas()->Draw(0, 0, icon);
+    AssignFromBitmap(&bitmap);
+    std::vector<BYTE> mask = icon->GetShownMask();
+    if (std::int64_t(mask.size()) == FDataSize) ImportMask(mask);
+    return;
+  }
   TBitmap bitmap;
   bitmap.Assign(Source);
   AssignFromBitmap(&bitmap);
+}
+
+void TGIFSubImage::ImportMask(const std::vector<BYTE>& Mask) {
+  if (FColorMap->GetCount() == 0 || FColorMap->GetCount() >= 256 || !FData) return;
+  const int index = FColorMap->Add(TGIFColor{0, 0, 0});
+  bool any = false;
+  for (std::int64_t i = 0; i < FDataSize && i < std::int64_t(Mask.size()); ++i)
+    if (Mask[std::size_t(i)]) {
+      FData[std::size_t(i)] = BYTE(index);
+      any = true;
+    }
+  if (!any) {
+    FColorMap->Delete(index);
+    return;
+  }
+  if (!FGCE) FExtensions->Add(new TGIFGraphicControlExtension(this));
+  FGCE->SetTransparent(true);
+  FGCE->SetTransparentColorIndex(index);
+  FreeBitmap();
+  FreeMask();
 }
 
 void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {
@@ -486,7 +571,17 @@ void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {
   auto work = std::make_unique<TBitmap>();
   work->Assign(Source);
   plat::TPixelFormat format = SafeGetPixelFormat(work.get());
-  if (format != plat::pf1bit && format != plat::pf4bit && format != plat::pf8bit) format = plat::pf24bit;
+  bool reduced = false;
+  if (format != plat::pf1bit && format != plat::pf4bit && format != plat::pf8bit) {
+    // True colour becomes 8 bits by the image's reduction (a copy is reduced:
+    // the caller's bitmap stays as it is).
+    work = ReduceColors(work.get(), FGIFImage ? FGIFImage->GetColorReduction() : GIFImageDefaultColorReduction,
+                        FGIFImage ? FGIFImage->GetDitherMode() : GIFImageDefaultDitherMode,
+                        FGIFImage ? FGIFImage->GetReductionBits() : GIFImageDefaultColorReductionBits, nullptr);
+    format = SafeGetPixelFormat(work.get());
+    if (format != plat::pf8bit) format = plat::pf24bit;
+    reduced = format == plat::pf8bit;
+  }
   NeedImage();
   auto progress = [&](plat::TProgressStage stage, BYTE percent) {
     if (FGIFImage) FGIFImage->DoProgress(stage, percent, false, sProgressConverting);
@@ -495,6 +590,15 @@ void TGIFSubImage::AssignFromBitmap(TBitmap* Source) {
   TDIBReader reader(work.get(), format);
   if (format == plat::pf8bit) {
     std::vector<plat::TRGBQuad> table = work->GetColorTable();
+    if (reduced) {
+      // A reduction's table is padded to 256 entries: keep those in use.
+      int used = 0;
+      for (int row = 0; row < h; ++row) {
+        const BYTE* p = reader.ScanLine(row);
+        for (int x = 0; x < w; ++x) used = std::max(used, int(p[x]) + 1);
+      }
+      table.resize(std::min(table.size(), std::size_t(used)));
+    }
     FColorMap->ImportColorTable(table.data(), int(table.size()));
   } else if (format != plat::pf24bit) {
     FColorMap->ImportPalette(work->GetPalette());
@@ -549,6 +653,117 @@ void TGIFSubImage::AssignTo(TPersistent* Dest) {
     return;
   }
   TGIFItem::AssignTo(Dest);
+}
+
+void TGIFSubImage::Crop() {
+  if (GetEmpty() || !GetTransparent() || !FGCE || !FData) return;
+  const BYTE t = FGCE->GetTransparentColorIndex();
+  const int w = GetWidth(), h = GetHeight();
+  auto at = [&](int x, int y) { return FData[std::size_t(std::int64_t(y) * w + x)]; };
+  auto columnClear = [&](int x) {
+    for (int y = 0; y < h; ++y)
+      if (at(x, y) != t) return false;
+    return true;
+  };
+  int left = 0, right = w;
+  while (left < right && columnClear(left)) ++left;
+  while (right > left && columnClear(right - 1)) --right;
+  auto rowClear = [&](int y) {
+    for (int x = left; x < right; ++x)
+      if (at(x, y) != t) return false;
+    return true;
+  };
+  int top = 0, bottom = h;
+  if (left < right) {
+    while (top < bottom && rowClear(top)) ++top;
+    while (bottom > top && rowClear(bottom - 1)) --bottom;
+  }
+  if (left >= right || top >= bottom) {
+    Clear();
+    return;
+  }
+  if (left == 0 && top == 0 && right == w && bottom == h) return;
+  const int nw = right - left, nh = bottom - top;
+  auto data = std::make_unique<BYTE[]>(std::size_t(std::int64_t(nw) * nh));
+  for (int y = 0; y < nh; ++y)
+    std::memcpy(data.get() + std::int64_t(y) * nw, FData.get() + std::int64_t(y + top) * w + left, std::size_t(nw));
+  FData = std::move(data);
+  FDataSize = std::int64_t(nw) * nh;
+  FImageDescriptor.Left = WORD(FImageDescriptor.Left + left);
+  FImageDescriptor.Top = WORD(FImageDescriptor.Top + top);
+  FImageDescriptor.Width = WORD(nw);
+  FImageDescriptor.Height = WORD(nh);
+  FreeBitmap();
+  FreeMask();
+}
+
+void TGIFSubImage::Merge(TGIFSubImage* Previous) {
+  if (GetEmpty() || !FData || !Previous || Previous == this || Previous->GetEmpty() || !Previous->FData) return;
+  if (TGIFGraphicControlExtension* g = Previous->GetGraphicControlExtension()) {
+    const TDisposalMethod d = g->GetDisposal();
+    if (d == dmBackground || d == dmPrevious) return;
+  }
+  const TRect a = GetBoundsRect(), b = Previous->GetBoundsRect();
+  const int x0 = std::max(a.Left, b.Left), x1 = std::min(a.Right, b.Right);
+  const int y0 = std::max(a.Top, b.Top), y1 = std::min(a.Bottom, b.Bottom);
+  if (x0 >= x1 || y0 >= y1) return;
+  TGIFGlobalColorMap* global = FGIFImage ? FGIFImage->GetGlobalColorMap() : nullptr;
+  const bool wasTransparent = GetTransparent() && FGCE;
+  int t = wasTransparent ? FGCE->GetTransparentColorIndex() : -1;
+  if (!wasTransparent) {
+    TGIFColorMap* grow = FColorMap->GetCount() > 0 ? FColorMap.get()
+                         : global && global->GetCount() > 0 ? static_cast<TGIFColorMap*>(global)
+                                                            : nullptr;
+    if (!grow || grow->GetCount() >= 256) return;
+  }
+  TGIFColorMap* mine = GetActiveColorMap();
+  TGIFColorMap* theirs = Previous->GetActiveColorMap();
+  const bool sameTable = mine == theirs;
+  const int prevT = Previous->GetTransparent() && Previous->GetGraphicControlExtension()
+                        ? Previous->GetGraphicControlExtension()->GetTransparentColorIndex()
+                        : -1;
+  // The frame's own indices: a borrowed transparent index must be unused.
+  bool used[256] = {};
+  for (std::int64_t i = 0; i < FDataSize; ++i) used[FData[std::size_t(i)]] = true;
+  auto chooseIndex = [&]() -> int {
+    if (FColorMap->GetCount() == 0 && FGIFImage) {
+      for (int k = 0; k < FGIFImage->GetImages()->Count(); ++k) {
+        TGIFSubImage* other = FGIFImage->GetImages()->GetImage(k);
+        if (other == this || !other->GetTransparent() || !other->GetGraphicControlExtension() ||
+            other->GetColorMap()->GetCount() > 0)
+          continue;
+        const int candidate = other->GetGraphicControlExtension()->GetTransparentColorIndex();
+        if (!used[candidate]) return candidate;
+      }
+      return global->Add(TGIFColor{0, 0, 0});
+    }
+    return FColorMap->Add(TGIFColor{0, 0, 0});
+  };
+  const int w = GetWidth(), pw = Previous->GetWidth();
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      BYTE& p = FData[std::size_t(std::int64_t(y - a.Top) * w + (x - a.Left))];
+      const BYTE q = Previous->FData[std::size_t(std::int64_t(y - b.Top) * pw + (x - b.Left))];
+      if (p == t || q == prevT) continue;
+      bool same;
+      if (sameTable) {
+        same = p == q;
+      } else {
+        if (p >= mine->GetCount() || q >= theirs->GetCount()) continue;
+        const TGIFColor c1 = mine->GetColor(p), c2 = theirs->GetColor(q);
+        same = c1.Red == c2.Red && c1.Green == c2.Green && c1.Blue == c2.Blue;
+      }
+      if (!same) continue;
+      if (t < 0) t = chooseIndex();
+      p = BYTE(t);
+    }
+  if (!wasTransparent && t >= 0) {
+    if (!FGCE) FExtensions->Add(new TGIFGraphicControlExtension(this));
+    FGCE->SetTransparent(true);
+    FGCE->SetTransparentColorIndex(t);
+  }
+  FreeBitmap();
+  FreeMask();
 }
 
 }  // namespace velt

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/List.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
@@ -555,14 +556,22 @@ class TGIFSubImage : public TGIFItem {
   TRect ScaleRect(const TRect& DestRect) const;
   void Assign(TPersistent* Source) override;
   void AssignTo(TPersistent* Dest) override;
+  // Shrinks a transparent frame to the box of its opaque pixels (clears it
+  // when none is left).
+  void Crop();
+  // Makes the pixels that repeat the previous frame transparent.
+  void Merge(TGIFSubImage* Previous);
 
  private:
   friend class TGIFImage;
   void DoSetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   TBitmap* DoGetBitmap();
+  TBitmap* DoGetDitherBitmap();
   void AssignFromBitmap(TBitmap* Source);
   void AssignFromGraphic(TGraphic* Source);
-  void ImportMask(TBitmap* Mask);
+  // Pixels whose mask byte (one a pixel, rows top-down) is non-zero become
+  // transparent through a new black entry of the local colour map.
+  void ImportMask(const std::vector<BYTE>& Mask);
   void TransparentBlt(TCanvas* ACanvas, const TRect& Dest, const TRect& Source, HBITMAP Mask);
 
   std::unique_ptr<TBitmap> FBitmap;
@@ -614,6 +623,11 @@ class TGIFImage : public TGraphic {
   void NewImage() { Clear(); }
   int Add(TPersistent* Source);
   void Pack();
+  // Merges every colour table into one global table of the colours in use
+  // (the most used when there are more than 256; black appended as the one
+  // transparent index when any frame shows transparency) and rewrites the
+  // pixels, the transparent indices and the background index.
+  void OptimizeColorMap();
   TBitmap* GetBitmap();
   TBitmap* NewBitmap();
   void FreeBitmap();
@@ -662,8 +676,8 @@ class TGIFImage : public TGraphic {
   void DoChanged(TObject* Sender) { Changed(Sender); }
   // Internal: the pixel budget of frames being read (see GIFImageMaxPixels).
   void ClaimPixels(std::int64_t Pixels);
-  // Whether frames render dithered (needs the colour reduction engines).
-  bool RendersDithered() const { return false; }
+  // Whether frames render dithered onto the web palette.
+  bool RendersDithered() const { return GetDoDither(); }
 
  private:
   mutable bool IsInsideGetPalette = false;
@@ -688,6 +702,19 @@ class TGIFImage : public TGraphic {
 // The byte length of a row of PixelsPerScanline pixels, rounded up to
 // Alignment bits. 64-bit: callers check the result against their limits.
 std::int64_t BytesPerScanline(std::int64_t PixelsPerScanline, int BitsPerPixel, int Alignment);
+// Colour reduction: a new 8-bit bitmap (the caller's) with the palette the
+// method picks and every pixel's index chosen by the dither mode; the source
+// is converted to 24 bits per pixel in place. A method that gives no colours
+// (rmPalette without a palette, an unknown method) raises "Invalid reduction
+// method"; rmQuantize takes 1 to 8 ReductionBits.
+std::unique_ptr<TBitmap> ReduceColors(TBitmap* Bitmap, TColorReduction ColorReduction, TDitherMode DitherMode,
+                                      int ReductionBits, HPALETTE CustomPalette);
+// One octree palette (the caller's) of Colors entries (1 to 256) for a list of
+// bitmaps, or for one; with Windows the 20 system colours take entries 0 to 9
+// and 246 to 255 and at most 236 colours are quantised between them.
+HPALETTE CreateOptimizedPaletteFromManyBitmaps(plat::TList* Bitmaps, int Colors, int ColorBits, bool Windows);
+HPALETTE CreateOptimizedPaletteFromSingleBitmap(TBitmap* Bitmap, int Colors, int ColorBits, bool Windows);
+
 plat::TPixelFormat SafeGetPixelFormat(TBitmap* Bitmap);
 void SafeSetPixelFormat(TBitmap* Bitmap, plat::TPixelFormat PixelFormat);
 // A non-zero value passes; 0 raises EOutOfResources.

@@ -3,6 +3,7 @@
 // LZW and RLE encoders, the DIB row access classes and the colour lookups.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,131 @@ class TMonochromeLookup : public TColorLookup {
  public:
   explicit TMonochromeLookup(HPALETTE = nullptr) { FColors = 2; }
   BYTE Lookup(BYTE Red, BYTE Green, BYTE Blue, BYTE& R, BYTE& G, BYTE& B) override;
+};
+
+
+inline constexpr const char* sInvalidReduction = "Invalid reduction method";
+inline constexpr const char* sInvalidColorCount = "Invalid number of colors requested";
+inline constexpr const char* sInvalidBitmapList = "Invalid bitmap list";
+inline constexpr const char* sColorBitsTooLarge = "ColorBits must be 8 or less";
+
+// Error diffusion engines. Dither handles the pixel at FColumn and moves the
+// column by the direction; NextLine turns the walk round (serpentine).
+// The base class is dmNearest: the nearest colour, nothing diffused.
+class TDitherEngine {
+ public:
+  TDitherEngine(int Width, TColorLookup* Lookup) : Width(Width), FLookup(Lookup) {}
+  virtual ~TDitherEngine() = default;
+  TDitherEngine(const TDitherEngine&) = delete;
+  TDitherEngine& operator=(const TDitherEngine&) = delete;
+  virtual BYTE Dither(BYTE Red, BYTE Green, BYTE Blue, BYTE& R, BYTE& G, BYTE& B);
+  virtual void NextLine();
+  int Column() const { return FColumn; }
+  int Direction() const { return FDirection; }
+  // Passes over a pixel without a colour (no error spread from it).
+  void Skip() { FColumn += FDirection; }
+  const int Width;
+
+ protected:
+  int FDirection = 1;
+  int FColumn = 0;
+  TColorLookup* FLookup;
+};
+
+class TFloydSteinbergDitherer : public TDitherEngine {
+ public:
+  TFloydSteinbergDitherer(int Width, TColorLookup* Lookup);
+  BYTE Dither(BYTE Red, BYTE Green, BYTE Blue, BYTE& R, BYTE& G, BYTE& B) override;
+  void NextLine() override;
+
+ private:
+  struct Channel {
+    std::vector<std::int32_t> Errors;  // Width + 2 entries; column c at c + 1
+    std::int32_t Current = 0, Below = 0, BelowPrev = 0;
+  };
+  Channel FChannel[3];
+};
+
+// Engines whose kernel spans several rows: one error row a kernel row and
+// channel (Width + 2 x margin entries), rotated at each NextLine.
+struct TDitherKernelTap {
+  int Row, Offset, Weight;
+};
+
+class TRowKernelDitherer : public TDitherEngine {
+ public:
+  BYTE Dither(BYTE Red, BYTE Green, BYTE Blue, BYTE& R, BYTE& G, BYTE& B) override;
+  void NextLine() override;
+
+ protected:
+  TRowKernelDitherer(int Width, TColorLookup* Lookup, int Rows, int Margin, int Divisor,
+                     std::vector<TDitherKernelTap> Kernel);
+  int FDivisor;
+
+ private:
+  int FMargin;
+  std::vector<TDitherKernelTap> FKernel;
+  std::vector<std::vector<std::int32_t>> FRows[3];  // per channel, current row first
+};
+
+class T5by3Ditherer : public TRowKernelDitherer {
+ protected:
+  T5by3Ditherer(int Width, TColorLookup* Lookup, int Divisor, std::vector<TDitherKernelTap> Kernel)
+      : TRowKernelDitherer(Width, Lookup, 3, 2, Divisor, std::move(Kernel)) {}
+};
+class TStuckiDitherer : public T5by3Ditherer {
+ public:
+  TStuckiDitherer(int Width, TColorLookup* Lookup);
+};
+class TSierraDitherer : public T5by3Ditherer {
+ public:
+  TSierraDitherer(int Width, TColorLookup* Lookup);
+};
+class TJaJuNiDitherer : public T5by3Ditherer {
+ public:
+  TJaJuNiDitherer(int Width, TColorLookup* Lookup);
+};
+class TSteveArcheDitherer : public TRowKernelDitherer {
+ public:
+  TSteveArcheDitherer(int Width, TColorLookup* Lookup);
+};
+class TBurkesDitherer : public TRowKernelDitherer {
+ public:
+  TBurkesDitherer(int Width, TColorLookup* Lookup);
+};
+
+std::unique_ptr<TDitherEngine> MakeDitherEngine(TDitherMode Mode, int Width, TColorLookup* Lookup);
+
+// Octree colour quantiser. Counts and sums are 64-bit: one leaf may gather
+// every pixel of many large bitmaps.
+struct TOctreeNode {
+  bool IsLeaf = false;
+  std::int64_t PixelCount = 0;
+  std::int64_t RedSum = 0, GreenSum = 0, BlueSum = 0;
+  TOctreeNode* Next = nullptr;  // next inner node of the level's reducible list
+  std::unique_ptr<TOctreeNode> Child[8];
+};
+
+class TColorQuantizer {
+ public:
+  TColorQuantizer(int MaxColors, int ColorBits);
+  ~TColorQuantizer();
+  TColorQuantizer(const TColorQuantizer&) = delete;
+  TColorQuantizer& operator=(const TColorQuantizer&) = delete;
+  // Adds every pixel of a 24-bit bitmap.
+  bool ProcessImage(TBitmap* Bitmap);
+  void AddColor(BYTE Red, BYTE Green, BYTE Blue);
+  // The leaves depth first, children 0 to 7.
+  std::vector<plat::TRGBQuad> GetColorTable() const;
+  int LeafCount() const { return FLeafCount; }
+
+ private:
+  void ReduceTree();
+  std::unique_ptr<TOctreeNode> FTree;
+  int FLeafCount = 0;
+  TOctreeNode* FReducibleNodes[8] = {};
+  int FMaxColors;
+  int FColorBits;
 };
 
 }  // namespace velt::gif

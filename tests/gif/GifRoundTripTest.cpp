@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "gif/GIFImage.h"
 #include "gif/GIFInternal.h"
@@ -527,18 +530,12 @@ void CheckPeerFile(const std::string& path) {
   std::remove(path.c_str());
 }
 
-// A folder of this process's own, so that test runs side by side never meet.
-std::string PeerDir() {
-  char pattern[] = "/tmp/velt-gif-peers-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? std::string(made) + "/" : ::testing::TempDir();
-}
-
 }  // namespace
 
 TEST(GifPeers, FilesFromImageMagickLoadAsGiflibReadsThem) {
   if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick (convert) is not installed";
-  std::string dir = PeerDir();
+  // A name of this process: test runs of other builds may share the folder.
+  std::string dir = ::testing::TempDir() + "velt" + std::to_string(getpid()) + "_";
   // One run of convert writes all four files.
   const char* names[] = {"im_plasma.gif", "im_anim.gif", "im_interlaced.gif", "im_transparent.gif"};
   std::string cmd = "MAGICK_THREAD_LIMIT=1 convert -seed 7 \\( -size 37x23 radial-gradient:yellow-purple -colors 64 -write " +
@@ -553,7 +550,8 @@ TEST(GifPeers, FilesFromImageMagickLoadAsGiflibReadsThem) {
 TEST(GifPeers, FilesFromPilLoadAsGiflibReadsThem) {
   if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "PIL (python3-pil) is not installed";
-  std::string dir = PeerDir();
+  // A name of this process: test runs of other builds may share the folder.
+  std::string dir = ::testing::TempDir() + "velt" + std::to_string(getpid()) + "_";
   std::string script =
       "from PIL import Image\n"
       "import sys\n"

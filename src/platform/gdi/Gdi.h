@@ -459,6 +459,9 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT size, ENHMETAHEADER* header);
 // Palettes (kept for the programs that select them; drawing is true-colour)
 // ======================================================================
 HPALETTE CreatePalette(const LOGPALETTE* lp);
+// 256 entries: the 20 colours of the default palette at both ends, a
+// 6x6x6 colour cube and greys between.
+HPALETTE CreateHalftonePalette(HDC hdc);
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 UINT RealizePalette(HDC hdc);
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entries);

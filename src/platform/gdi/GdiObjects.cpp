@@ -358,6 +358,26 @@ DWORD GetObjectType(HGDIOBJ h) {
   return h->FType;
 }
 
+HPALETTE CreateHalftonePalette(HDC) {
+  std::vector<PALETTEENTRY> e;
+  e.reserve(256);
+  const std::vector<PALETTEENTRY>& sys = DefaultPalette()->Entries;
+  for (std::size_t i = 0; i < 10 && i < sys.size(); ++i) e.push_back(sys[i]);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) e.push_back({BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0});
+  const std::size_t tail = sys.size() >= 20 ? 10 : 0;
+  for (int k = 1; e.size() + tail < 256; ++k) {
+    BYTE v = BYTE(std::min(255, k * 8 + 4));
+    e.push_back({v, v, v, 0});
+  }
+  for (std::size_t i = sys.size() - tail; i < sys.size(); ++i) e.push_back(sys[i]);
+  auto* p = new PaletteObj;
+  p->Entries = std::move(e);
+  Register(p);
+  return p;
+}
+
 HGDIOBJ GetStockObject(int index) {
   switch (index) {
     case WHITE_BRUSH: case LTGRAY_BRUSH: case GRAY_BRUSH: case DKGRAY_BRUSH: case BLACK_BRUSH:

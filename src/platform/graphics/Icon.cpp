@@ -64,6 +64,20 @@ void TIcon::ChooseImage() {
   }
 }
 
+std::vector<BYTE> TIcon::GetShownMask() const {
+  if (FCurrent < 0) return {};
+  const TDibImage& im = FImages[static_cast<std::size_t>(FCurrent)].Image;
+  if (im.Empty()) return {};
+  std::vector<BYTE> mask(static_cast<std::size_t>(im.Width) * static_cast<std::size_t>(im.Height), 0);
+  if (im.BitCount != 32) return mask;
+  for (int y = 0; y < im.Height; ++y) {
+    const BYTE* row = im.Row(y);
+    for (int x = 0; x < im.Width; ++x)
+      if (row[4 * x + 3] == 0) mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(im.Width) + static_cast<std::size_t>(x)] = 1;
+  }
+  return mask;
+}
+
 void TIcon::SetSize(int AWidth, int AHeight) {
   FRequestedWidth = AWidth;
   FRequestedHeight = AHeight;

@@ -37,6 +37,9 @@ class TIcon : public TGraphic {
   const TIconImage& GetImage(int Index) const { return FImages.at(static_cast<std::size_t>(Index)); }
   // The index of the image shown.
   int GetCurrentIndex() const { return FCurrent; }
+  // The mask of the shown image: a byte a pixel, rows top-down, non-zero
+  // where the background shows (alpha 0). Empty without an image.
+  std::vector<BYTE> GetShownMask() const;
   // Replaces the icon with one image (32-bit straight alpha, or any format
   // taken as opaque).
   void SetImage(const TDibImage& Image);
