@@ -10,6 +10,9 @@
 #include <mutex>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
 
 namespace plat {
 
@@ -506,6 +509,71 @@ int RichLayout::CharFromPos(double x, double y) {
   return std::clamp(cp, l.Start, l.End);
 }
 
+namespace {
+
+// A copy of a drawn graphic as an image surface of its own, or null.
+cairo_surface_t* SurfaceOf(TGraphic& g) {
+  int w = g.GetWidth(), h = g.GetHeight();
+  if (w <= 0 || h <= 0) return nullptr;
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(w, h);
+  bmp.GetCanvas()->Draw(0, 0, &g);
+  cairo_surface_t* src = GetBitmapSurface(bmp.GetHandle());
+  if (!src) return nullptr;
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* c = cairo_create(copy);
+  cairo_set_source_surface(c, src, 0, 0);
+  cairo_paint(c);
+  cairo_destroy(c);
+  return copy;
+}
+
+// JPEG pictures and packed DIBs decoded for showing; PNG is read by Cairo
+// itself, anything else shows as its frame. A picture that does not decode
+// gives null.
+cairo_surface_t* DecodedPicture(const RichPicture& pic) {
+  if (pic.Kind != RichPicture::pkJpeg && pic.Kind != RichPicture::pkDib) return nullptr;
+  try {
+    TMemoryStream ms;
+    if (pic.Kind == RichPicture::pkJpeg) {
+      ms.Write(pic.Data.data(), static_cast<int>(pic.Data.size()));
+      ms.SetPosition(0);
+      TJPEGImage jpeg;
+      jpeg.LoadFromStream(&ms);
+      return SurfaceOf(jpeg);
+    }
+    // A packed DIB: put the file header in front of it.
+    if (pic.Data.size() < 40 || pic.Data.size() > 0x7FFFFFF0u - 14) return nullptr;
+    auto le32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(pic.Data[at])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(pic.Data[at + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(pic.Data[at + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(pic.Data[at + 3])) << 24;
+    };
+    std::uint32_t headerSize = le32(0);
+    std::uint32_t bitCount = static_cast<unsigned char>(pic.Data[14]) | static_cast<unsigned char>(pic.Data[15]) << 8;
+    std::uint32_t used = le32(32);
+    std::uint32_t colours = used ? used : (bitCount <= 8 ? (1u << bitCount) : 0);
+    if (headerSize < 40 || headerSize > pic.Data.size()) return nullptr;
+    std::uint64_t bitsAt = 14ull + headerSize + 4ull * std::min<std::uint32_t>(colours, 256);
+    std::uint32_t total = static_cast<std::uint32_t>(pic.Data.size() + 14);
+    unsigned char fh[14] = {'B', 'M'};
+    for (int i = 0; i < 4; ++i) fh[2 + i] = static_cast<unsigned char>(total >> (8 * i));
+    for (int i = 0; i < 4; ++i) fh[10 + i] = static_cast<unsigned char>(bitsAt >> (8 * i));
+    ms.Write(fh, 14);
+    ms.Write(pic.Data.data(), static_cast<int>(pic.Data.size()));
+    ms.SetPosition(0);
+    TBitmap bmp;
+    bmp.LoadFromStream(&ms);
+    return SurfaceOf(bmp);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void RichLayout::Paint(HDC dc, double ox, double oy, double top, double bottom, const RichPaintOptions& o,
                        double scale) {
   if (LineCount() == 0) return;
@@ -559,8 +627,8 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
       PangoRectangle r;
       pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(obj.At)], &r);
       double x = p.Origin + r.x / kPS + pl.Shift, y = baseY - obj.Height;
-      cairo_surface_t* img = nullptr;
-      if (obj.Picture && obj.Picture->Kind == RichPicture::pkPng) {
+      cairo_surface_t* img = obj.Picture ? DecodedPicture(*obj.Picture) : nullptr;
+      if (!img && obj.Picture && obj.Picture->Kind == RichPicture::pkPng) {
         struct Reader {
           const std::string* d;
           std::size_t pos;

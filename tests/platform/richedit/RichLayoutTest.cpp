@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
 #include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RichStream.h"
 
 using namespace plat;
 
@@ -189,4 +193,66 @@ TEST(RichLayout, FormatRangeBreaksPagesAtLines) {
   fr.chrg = {0, -1};
   EXPECT_EQ(cache.FormatRange(empty, fr, true, o), 0);
   DeleteDC(dc);
+}
+
+namespace {
+
+// The bytes a graphic saves, as the hex digits of an RTF picture.
+std::string HexOf(TGraphic& g, std::size_t skip = 0) {
+  TMemoryStream ms;
+  g.SaveToStream(&ms);
+  std::string hex;
+  const auto* p = static_cast<const unsigned char*>(ms.GetMemory());
+  for (std::size_t i = skip; i < static_cast<std::size_t>(ms.GetSize()); ++i) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[p[i] >> 4];
+    hex += digits[p[i] & 15];
+  }
+  return hex;
+}
+
+// Pixels of the DC whose colour is near the given one.
+int NearIn(HDC dc, TRect r, COLORREF c) {
+  int n = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      COLORREF p = GetPixel(dc, x, y);
+      if (std::abs(int(GetRValue(p)) - int(GetRValue(c))) < 40 && std::abs(int(GetGValue(p)) - int(GetGValue(c))) < 40 &&
+          std::abs(int(GetBValue(p)) - int(GetBValue(c))) < 40)
+        ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+// JPEG pictures and packed device-independent bitmaps in rich text show
+// their pixels, scaled into their goal size (600 twips = 40 pixels).
+TEST(RichLayout, JpegAndDibPicturesShowTheirPixels) {
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(20, 10);
+  red.GetCanvas()->GetBrush()->SetColor(clRed);
+  red.GetCanvas()->FillRect(TRect(0, 0, 20, 10));
+  TJPEGImage jpeg;
+  jpeg.Assign(&red);
+  TBitmap blue;
+  blue.SetPixelFormat(pf24bit);
+  blue.SetSize(20, 10);
+  blue.GetCanvas()->GetBrush()->SetColor(clBlue);
+  blue.GetCanvas()->FillRect(TRect(0, 0, 20, 10));
+  for (bool dib : {false, true}) {
+    SCOPED_TRACE(dib ? "dib" : "jpeg");
+    std::string rtf = std::string("{\\rtf1\\ansi{\\pict") + (dib ? "\\dibitmap0" : "\\jpegblip") +
+                      "\\picw20\\pich10\\picwgoal600\\pichgoal600 " + (dib ? HexOf(blue, 14) : HexOf(jpeg)) + "}}";
+    RichDocument d;
+    ASSERT_TRUE(ReadRtf(rtf, d, RichCharFormat()));
+    RichLayout l(d, 96, 96);
+    l.SetWidth(300, true);
+    HDC dc = CreateImageDC(320, 80);
+    RichPaintOptions o;
+    l.Paint(dc, 0, 0, 0, 80, o);
+    EXPECT_GT(NearIn(dc, {0, 0, 320, 80}, dib ? RGB(0, 0, 255) : RGB(255, 0, 0)), 1200);
+    DeleteDC(dc);
+  }
 }
