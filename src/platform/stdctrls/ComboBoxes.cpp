@@ -416,27 +416,8 @@ void TCustomComboBox::CloseUp() {
 }
 
 void TCustomComboBox::CNDrawItem(TMessage& Message) {
-  auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-  TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-  FCanvas->SetHandle(di->hDC);
-  FCanvas->GetFont()->Assign(FFont.get());
-  FCanvas->GetBrush()->Assign(GetBrush());
-  int index = static_cast<int>(di->itemID);
-  if (index >= 0 && state.Contains(odSelected)) {
-    FCanvas->GetBrush()->SetColor(clHighlight);
-    FCanvas->GetFont()->SetColor(clHighlightText);
-  }
-  try {
-    if (index >= 0)
-      DrawItem(index, di->rcItem, state);
-    else
-      FCanvas->FillRect(di->rcItem);
-    if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
+  OwnerDrawItem(*FCanvas, *FFont, *GetBrush(), *reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam),
+                [this](int Index, TRect Rect, TOwnerDrawState State) { DrawItem(Index, Rect, State); });
 }
 
 void TCustomComboBox::CNMeasureItem(TMessage& Message) {

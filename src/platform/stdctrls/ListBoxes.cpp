@@ -14,6 +14,30 @@ TOwnerDrawState OwnerDrawStateOf(UINT itemState) {
   return s;
 }
 
+void OwnerDrawItem(TControlCanvas& Canvas, TFont& Font, TBrush& Brush, const DRAWITEMSTRUCT& Item,
+                   const std::function<void(int, TRect, TOwnerDrawState)>& DrawItem) {
+  TOwnerDrawState state = OwnerDrawStateOf(Item.itemState);
+  Canvas.SetHandle(Item.hDC);
+  Canvas.GetFont()->Assign(&Font);
+  Canvas.GetBrush()->Assign(&Brush);
+  int index = static_cast<int>(Item.itemID);
+  if (index >= 0 && state.Contains(odSelected)) {
+    Canvas.GetBrush()->SetColor(clHighlight);
+    Canvas.GetFont()->SetColor(clHighlightText);
+  }
+  try {
+    if (index >= 0)
+      DrawItem(index, Item.rcItem, state);
+    else
+      Canvas.FillRect(Item.rcItem);
+    if (state.Contains(odFocused)) DrawFocusRect(Item.hDC, &Item.rcItem);
+  } catch (...) {
+    Canvas.SetHandle(nullptr);
+    throw;
+  }
+  Canvas.SetHandle(nullptr);
+}
+
 namespace {
 
 UnicodeString ItemText(HWND h, UINT lenMsg, UINT textMsg, int index) {
@@ -390,27 +414,8 @@ void TCustomListBox::CNCommand(TMessage& Message) {
 }
 
 void TCustomListBox::CNDrawItem(TMessage& Message) {
-  auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-  TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-  FCanvas->SetHandle(di->hDC);
-  FCanvas->GetFont()->Assign(FFont.get());
-  FCanvas->GetBrush()->Assign(GetBrush());
-  int index = static_cast<int>(di->itemID);
-  if (index >= 0 && state.Contains(odSelected)) {
-    FCanvas->GetBrush()->SetColor(clHighlight);
-    FCanvas->GetFont()->SetColor(clHighlightText);
-  }
-  try {
-    if (index >= 0)
-      DrawItem(index, di->rcItem, state);
-    else
-      FCanvas->FillRect(di->rcItem);
-    if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
+  OwnerDrawItem(*FCanvas, *FFont, *GetBrush(), *reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam),
+                [this](int Index, TRect Rect, TOwnerDrawState State) { DrawItem(Index, Rect, State); });
 }
 
 void TCustomListBox::CNMeasureItem(TMessage& Message) {

@@ -11,6 +11,7 @@
 // Texts, items and selections live in the window while it exists; when the
 // window is destroyed and made again (RecreateWnd) they are carried over.
 
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Strings.h"
@@ -199,6 +200,16 @@ enum TOwnerDrawStateFlag {
 };
 using TOwnerDrawState = Set<TOwnerDrawStateFlag>;
 TOwnerDrawState OwnerDrawStateOf(UINT itemState);
+class TControlCanvas;
+class TFont;
+class TBrush;
+struct DRAWITEMSTRUCT;
+// The owner-draw step of list and combo boxes: the canvas takes the item's
+// DC with the control's font and brush (highlight colours for a selected
+// item), then DrawItem paints the item (an index below 0 only fills), the
+// focus rectangle follows, and the canvas lets go of the DC, also on a throw.
+void OwnerDrawItem(TControlCanvas& Canvas, TFont& Font, TBrush& Brush, const DRAWITEMSTRUCT& Item,
+                   const std::function<void(int, TRect, TOwnerDrawState)>& DrawItem);
 
 class TWinControl;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
