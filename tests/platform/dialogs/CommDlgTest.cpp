@@ -14,6 +14,7 @@
 #include "platform/dialogs/FileNames.h"
 #include "platform/gdi/GdiFonts.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Desktop.h"
 
@@ -322,6 +323,74 @@ TEST_F(CommDlgTest, FindDialogSendsItsMessageToTheOwner) {
   EXPECT_EQ(flags.back(), FR_WHOLEWORD | FR_FINDNEXT);
   SendMessage(dlg, WM_CLOSE, 0, 0);
   EXPECT_EQ(flags.back(), FR_WHOLEWORD | FR_DIALOGTERM);
+  EXPECT_FALSE(IsWindow(dlg));
+  DeallocateHWnd(owner);
+}
+
+// The shown dialog worked through its controls: texts typed into the edits,
+// boxes ticked and buttons clicked, as a user would.
+TEST_F(CommDlgTest, FindDialogIsDrivenThroughItsControls) {
+  struct Seen {
+    DWORD flags;
+    UnicodeString find, replace;
+  };
+  std::vector<Seen> seen;
+  bool destroyOnFind = false;
+  HWND dlg = nullptr;
+  HWND owner = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != RegisterWindowMessage(FINDMSGSTRINGW)) return;
+    auto* r = reinterpret_cast<FINDREPLACEW*>(m.LParam);
+    seen.push_back({r->Flags, r->lpstrFindWhat, r->lpstrReplaceWith});
+    if (destroyOnFind && (r->Flags & FR_FINDNEXT)) DestroyWindow(dlg);
+  });
+  char16_t find[6] = u"old";
+  char16_t repl[16] = u"";
+  FINDREPLACEW fr;
+  fr.hwndOwner = owner;
+  fr.lpstrFindWhat = find;
+  fr.wFindWhatLen = 6;
+  fr.lpstrReplaceWith = repl;
+  fr.wReplaceWithLen = 16;
+  fr.Flags = FR_DOWN | FR_MATCHCASE;
+  dlg = ReplaceTextW(&fr);
+  ASSERT_NE(dlg, nullptr);
+  // The controls start from the record.
+  EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"old");
+  EXPECT_EQ(SendDlgItemMessage(dlg, chx2, BM_GETCHECK), LRESULT(BST_CHECKED));
+  EXPECT_EQ(SendDlgItemMessage(dlg, chx1, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+  for (int id : {IDOK, psh1, psh2, IDCANCEL, edt2}) EXPECT_NE(GetDlgItem(dlg, id), nullptr) << id;
+  EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, psh2)), psh2);
+
+  SetWindowTextW(GetDlgItem(dlg, edt1), u"a longer text");  // cut to the buffer
+  SetWindowTextW(GetDlgItem(dlg, edt2), u"new");
+  SendDlgItemMessage(dlg, chx2, BM_CLICK);  // match case off
+  SendDlgItemMessage(dlg, chx1, BM_CLICK);  // whole word on
+  EXPECT_TRUE(seen.empty());                // ticking sends nothing
+  SendDlgItemMessage(dlg, psh1, BM_CLICK);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].flags, FR_DOWN | FR_WHOLEWORD | FR_REPLACE);
+  EXPECT_EQ(seen[0].find, u"a lon");
+  EXPECT_EQ(seen[0].replace, u"new");
+  SendDlgItemMessage(dlg, psh2, BM_CLICK);
+  EXPECT_EQ(seen.back().flags, FR_DOWN | FR_WHOLEWORD | FR_REPLACEALL);
+  SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK);
+  EXPECT_EQ(seen.back().flags, FR_DOWN | FR_WHOLEWORD | FR_DIALOGTERM);
+  EXPECT_FALSE(IsWindow(dlg));
+
+  // The find dialog searches up when "up" is chosen; an owner that closes
+  // the dialog from its answer to Find Next leaves nothing behind.
+  seen.clear();
+  fr.Flags = FR_DOWN;
+  dlg = FindTextW(&fr);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(GetDlgItem(dlg, edt2), nullptr);
+  EXPECT_EQ(SendDlgItemMessage(dlg, rad2, BM_GETCHECK), LRESULT(BST_CHECKED));
+  SendDlgItemMessage(dlg, rad1, BM_CLICK);
+  EXPECT_EQ(SendDlgItemMessage(dlg, rad2, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+  destroyOnFind = true;
+  SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].flags, FR_FINDNEXT);
   EXPECT_FALSE(IsWindow(dlg));
   DeallocateHWnd(owner);
 }
