@@ -252,6 +252,33 @@ TEST_F(CommDlgTest, ColourDialogWritesResultAndCustomColours) {
   EXPECT_EQ(custom[15], 15u);
 }
 
+TEST_F(CommDlgTest, FullColourDialogIsDrivenThroughItsBoxes) {
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc;
+  cc.rgbResult = 0x123456;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  cc.lpCustColors = custom;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, COLOR_RED)), u"86");  // 0x56
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, COLOR_BLUE)), u"18");  // 0x12
+    SetWindowTextW(GetDlgItem(dlg, COLOR_RED), u"10");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_GREEN), u"20");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_BLUE), u"30");
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    SetWindowTextW(GetDlgItem(dlg, COLOR_GREEN), u"999");  // beyond the range
+    SetWindowTextW(GetDlgItem(dlg, COLOR_BLUE), u"");
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(custom[0], 0x1E140Au);
+  EXPECT_EQ(custom[1], 0x00FF0Au);
+  EXPECT_EQ(custom[2], 0u);
+  EXPECT_EQ(cc.rgbResult, 0x00FF0Au);
+}
+
 TEST_F(CommDlgTest, AnswersWaitForTheirKind) {
   DialogAnswer font;
   font.Kind = DialogKind::Font;
