@@ -223,6 +223,39 @@ TEST_F(CommDlgTest, DriverWorksTheDialogByMessages) {
   EXPECT_TRUE(DialogCalls().back().Answered);
 }
 
+TEST_F(CommDlgTest, OpenDialogIsDrivenThroughItsBoxes) {
+  char16_t buf[1024] = {0};
+  UnicodeString start = Path("a.txt");
+  std::copy(start.begin(), start.end(), buf);
+  const char16_t filter[] = u"Text\0*.txt\0All\0*\0";
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 1024;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    // The boxes start from the record: the name given and the first type.
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"a.txt");
+    HWND types = GetDlgItem(dlg, cmb1);
+    ASSERT_EQ(SendMessage(types, CB_GETCOUNT), 2);
+    EXPECT_EQ(SendMessage(types, CB_GETCURSEL), 0);
+    SendMessage(types, CB_SETCURSEL, 1);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"missing.txt");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);  // refused: the file must exist
+    EXPECT_TRUE(IsWindow(dlg));
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"b.txt");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  PushMessageBoxAnswer(IDOK);
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(UnicodeString(buf), Path("b.txt"));
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
 TEST_F(CommDlgTest, EscapeCancelsAndEnterConfirms) {
   COLORREF custom[16] = {};
   CHOOSECOLORW cc;
