@@ -7,6 +7,7 @@
 
 #include "platform/dialogs/DialogFrame.h"
 #include "platform/graphics/Resources.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
@@ -502,12 +503,6 @@ constexpr DWORD kFontFlags[] = {CF_ANSIONLY,       CF_TTONLY,      CF_EFFECTS,  
                                 CF_NOSIZESEL,      CF_NOSTYLESEL,  CF_NOVECTORFONTS,  CF_SHOWHELP,
                                 CF_WYSIWYG,        CF_LIMITSIZE,   CF_SCALABLEONLY,   CF_APPLY};
 constexpr DWORD kDeviceFlags[] = {CF_SCREENFONTS, CF_PRINTERFONTS, CF_BOTH};
-// Combo-box messages and notifications of the dialog's boxes.
-constexpr UINT kCbGetCurSel = 0x0147;
-constexpr UINT kCbGetItemData = 0x0150;
-constexpr LRESULT kCbErr = -1;
-constexpr WORD kCbnSelEndOk = 9;
-constexpr WORD kBnClicked = 0;
 
 UnicodeString FaceName(const LOGFONTA& lf) {
   size_t n = 0;
@@ -517,7 +512,7 @@ UnicodeString FaceName(const LOGFONTA& lf) {
 }  // namespace
 
 UINT_PTR FontDialogHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (Msg == WM_COMMAND && LOWORD(WParam) == psh3 && HIWORD(WParam) == kBnClicked && gFontDialog) {
+  if (Msg == WM_COMMAND && LOWORD(WParam) == psh3 && HIWORD(WParam) == BN_CLICKED && gFontDialog) {
     gFontDialog->DoApply(Wnd);
     return 1;
   }
@@ -550,9 +545,9 @@ void TVeltFontDialog::DoApply(HWND Wnd) {
   LOGFONTA lf;
   SendMessage(Wnd, WM_CHOOSEFONT_GETLOGFONT, 0, reinterpret_cast<LPARAM>(&lf));
   UpdateFromLogFont(lf);
-  LRESULT i = SendDlgItemMessage(Wnd, cmb4, kCbGetCurSel);
-  if (GetDlgItem(Wnd, cmb4) && i != kCbErr)
-    FFont->SetColor(static_cast<TColor>(SendDlgItemMessage(Wnd, cmb4, kCbGetItemData, static_cast<WPARAM>(i))));
+  LRESULT i = SendDlgItemMessage(Wnd, cmb4, CB_GETCURSEL);
+  if (GetDlgItem(Wnd, cmb4) && i != CB_ERR)
+    FFont->SetColor(static_cast<TColor>(SendDlgItemMessage(Wnd, cmb4, CB_GETITEMDATA, static_cast<WPARAM>(i))));
   try {
     Apply(Wnd);
   } catch (...) {
@@ -561,7 +556,7 @@ void TVeltFontDialog::DoApply(HWND Wnd) {
 }
 
 void TVeltFontDialog::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_COMMAND && HIWORD(Message.WParam) == kCbnSelEndOk) {
+  if (Message.Msg == WM_COMMAND && HIWORD(Message.WParam) == CBN_SELENDOK) {
     if (LOWORD(Message.WParam) == cmb4) FFontColorModified = true;
     if (LOWORD(Message.WParam) == cmb5) FFontCharsetModified = true;
   }

@@ -7,6 +7,8 @@
 
 #include "controls/VeltDialogs.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/dialogs/DialogFrame.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 
 using namespace plat;
@@ -277,6 +279,55 @@ TEST_F(DialogsTest, FontDialogTakesColourAndScriptOnlyWhenChanged) {
   PushDialogAnswer(changed);
   ASSERT_TRUE(dlg.Execute());
   EXPECT_EQ(dlg.GetFont()->GetColor(), 0x0000FF);
+  EXPECT_EQ(dlg.GetFont()->GetCharset(), RUSSIAN_CHARSET);
+}
+
+// Apply pressed in the shown dialog after the user picked a colour and a
+// script in their boxes: OnApply sees both, and OK keeps them.
+TEST_F(DialogsTest, FontApplyWithColourAndScriptChanges) {
+  TVeltFontDialog dlg(nullptr);
+  dlg.GetFont()->SetName(u"DejaVu Sans");
+  dlg.GetFont()->SetColor(clBlue);
+  dlg.GetFont()->SetCharset(GB2312_CHARSET);
+  std::vector<std::pair<TColor, BYTE>> applied;
+  dlg.OnApply = [&](TObject*, HWND) {
+    applied.push_back({dlg.GetFont()->GetColor(), dlg.GetFont()->GetCharset()});
+  };
+  // Picks the item of a box holding `data`, as a click in its list does.
+  auto pick = [](HWND frame, int id, LPARAM data) {
+    HWND box = GetDlgItem(frame, id);
+    ASSERT_NE(box, nullptr) << id;
+    LRESULT n = SendMessage(box, CB_GETCOUNT);
+    LRESULT at = CB_ERR;
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendMessage(box, CB_GETITEMDATA, WPARAM(i)) == data) at = i;
+    ASSERT_NE(at, CB_ERR) << id;
+    SendMessage(box, CB_SETCURSEL, WPARAM(at));
+    SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+  };
+  DialogAnswer a;
+  a.Drive = [&](HWND frame) {
+    ASSERT_NE(GetDlgItem(frame, IDOK), nullptr);
+    ASSERT_NE(GetDlgItem(frame, IDCANCEL), nullptr);
+    // The boxes start from the font.
+    HWND colours = GetDlgItem(frame, cmb4);
+    ASSERT_NE(colours, nullptr);
+    LRESULT sel = SendMessage(colours, CB_GETCURSEL);
+    EXPECT_EQ(SendMessage(colours, CB_GETITEMDATA, WPARAM(sel)), LRESULT(0xFF0000));
+    SendDlgItemMessage(frame, psh3, BM_CLICK);  // nothing changed yet
+    pick(frame, cmb4, 0x0000FF);
+    pick(frame, cmb5, RUSSIAN_CHARSET);
+    SendDlgItemMessage(frame, psh3, BM_CLICK);
+    SendDlgItemMessage(frame, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(dlg.Execute());
+  ASSERT_EQ(applied.size(), 2u);
+  EXPECT_EQ(applied[0].first, clBlue);
+  EXPECT_EQ(applied[0].second, GB2312_CHARSET);
+  EXPECT_EQ(applied[1].first, TColor(0x0000FF));
+  EXPECT_EQ(applied[1].second, RUSSIAN_CHARSET);
+  EXPECT_EQ(dlg.GetFont()->GetColor(), TColor(0x0000FF));
   EXPECT_EQ(dlg.GetFont()->GetCharset(), RUSSIAN_CHARSET);
 }
 

@@ -64,6 +64,10 @@ constexpr int stc32 = 0x045F;  // the place of the standard controls in a templa
 constexpr int lst1 = 0x0460, lst2 = 0x0461;
 constexpr int cmb1 = 0x0470, cmb2 = 0x0471, cmb3 = 0x0472, cmb4 = 0x0473, cmb5 = 0x0474;
 constexpr int edt1 = 0x0480, edt2 = 0x0481;
+// The colour dialog's boxes: hue, saturation, luminosity, red, green, blue,
+// "add to custom colours" and "define custom colours".
+constexpr int COLOR_HUE = 703, COLOR_SAT = 704, COLOR_LUM = 705, COLOR_RED = 706, COLOR_GREEN = 707,
+              COLOR_BLUE = 708, COLOR_ADD = 712, COLOR_MIX = 719;
 
 // ---- Open and save -------------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x00000001;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
@@ -152,6 +153,7 @@ void DialogFrame::CreateFrame(HWND owner, const UnicodeString& title, int client
                            [this](HWND hh, UINT m, WPARAM ww, LPARAM ll) { return FrameProc(hh, m, ww, ll); });
   if (!frame_) return;
   State().frames[frame_] = this;
+  RegisterStandardClasses();
   if (explorerChild) {
     child_ = CreateWindowExW(0, u"#32770", u"", WS_CHILD | WS_VISIBLE, 0, 0, clientWidth, clientHeight, frame_,
                              [this](HWND hh, UINT m, WPARAM ww, LPARAM ll) { return ChildProc(hh, m, ww, ll); });
@@ -164,6 +166,22 @@ void DialogFrame::CreateFrame(HWND owner, const UnicodeString& title, int client
     }
   }
   BuildControls();
+}
+
+HWND DialogFrame::AddControl(const char16_t* className, const UnicodeString& text, DWORD style, int x, int y,
+                             int width, int height, int id) {
+  if (!frame_) return nullptr;
+  HWND c = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, frame_, nullptr);
+  if (c) SetWindowLong(c, GWL_ID, id);
+  return c;
+}
+
+bool DialogFrame::Checked(int id) const {
+  return frame_ && SendDlgItemMessage(frame_, id, BM_GETCHECK) == LRESULT(BST_CHECKED);
+}
+
+void DialogFrame::SetChecked(int id, bool on) {
+  if (frame_) SendDlgItemMessage(frame_, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 LRESULT DialogFrame::FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {

@@ -66,6 +66,12 @@ class DialogFrame {
   virtual LRESULT HandleMessage(UINT msg, WPARAM w, LPARAM l, bool& handled);
   // Makes the controls; called once the frame exists, before WM_INITDIALOG.
   virtual void BuildControls() {}
+  // Makes a visible child control of a standard class with its identifier.
+  HWND AddControl(const char16_t* className, const UnicodeString& text, DWORD style, int x, int y, int width,
+                  int height, int id);
+  // The state of a check box, and its setting.
+  bool Checked(int id) const;
+  void SetChecked(int id, bool on);
   // Applies a queued answer's values and presses OK (or Cancel).
   virtual void ApplyAnswer(const DialogAnswer& answer) = 0;
   // What OK does; the dialog stays open when it answers false.

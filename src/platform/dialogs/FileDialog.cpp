@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/dialogs/DialogFrame.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/dialogs/FileNames.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -64,6 +65,17 @@ class FileDialog : public DialogFrame {
   }
 
  protected:
+  // The file name box, the file type box, OK and Cancel.
+  void BuildControls() override {
+    AddControl(u"EDIT", fileText_, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 90, 200, 240, 22, edt1);
+    HWND types = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 90, 230, 240, 200, cmb1);
+    for (const auto& f : filters_) SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
+    if (types && filterIndex_ > 0) SendMessage(types, CB_SETCURSEL, WPARAM(filterIndex_ - 1));
+    AddControl(u"BUTTON", save_ ? U("保存(&S)") : U("打开(&O)"), BS_DEFPUSHBUTTON | WS_TABSTOP, 345, 200, 75, 24,
+               IDOK);
+    AddControl(u"BUTTON", u"取消", BS_PUSHBUTTON | WS_TABSTOP, 345, 230, 75, 24, IDCANCEL);
+  }
+
   void AfterInit() override {
     if (explorer_) {
       Notify(CDN_INITDONE, record_, nullptr);
@@ -72,6 +84,16 @@ class FileDialog : public DialogFrame {
 
   LRESULT HandleMessage(UINT msg, WPARAM w, LPARAM l, bool& handled) override {
     handled = true;
+    if (msg == WM_COMMAND && LOWORD(w) == edt1 && HIWORD(w) == EN_CHANGE) {
+      // What the user types is the name OK takes.
+      if (HWND e = GetDlgItem(Frame(), edt1)) fileText_ = GetWindowTextW(e);
+      return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) == cmb1 && HIWORD(w) == CBN_SELCHANGE) {
+      LRESULT i = SendDlgItemMessage(Frame(), cmb1, CB_GETCURSEL);
+      if (i != CB_ERR) SelectFilter(static_cast<int>(i) + 1);
+      return 0;
+    }
     switch (msg) {
       case CDM_GETFILEPATH:
         return ToBuffer(CurrentPath(), w, l);
@@ -113,6 +135,7 @@ class FileDialog : public DialogFrame {
   }
 
   bool TryOk() override {
+    if (HWND e = GetDlgItem(Frame(), edt1)) fileText_ = GetWindowTextW(e);
     std::vector<UnicodeString> names = SplitNames(Trim(fileText_), multi_);
     if (names.empty()) return false;
     std::vector<UnicodeString> paths;
@@ -196,6 +219,7 @@ class FileDialog : public DialogFrame {
     if (index < 1 || index > static_cast<int>(filters_.size()) || index == filterIndex_) return;
     filterIndex_ = index;
     ofn_->nFilterIndex = static_cast<DWORD>(index);
+    SendDlgItemMessage(Frame(), cmb1, CB_SETCURSEL, WPARAM(index - 1));
     if (explorer_) Notify(CDN_TYPECHANGE, record_, nullptr);
   }
 

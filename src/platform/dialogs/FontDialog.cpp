@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/DialogFrame.h"
 #include "platform/gdi/GdiFonts.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
@@ -78,6 +79,23 @@ const COLORREF kEffectColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x80
                                     0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
                                     0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
+const char16_t* const kEffectColorNames[16] = {u"黑色", u"褐红色", u"绿色", u"橄榄色", u"藏青色", u"紫色",
+                                               u"深青色", u"灰色", u"银色", u"红色", u"酸橙色", u"黄色",
+                                               u"蓝色", u"紫红色", u"水绿色", u"白色"};
+
+// The scripts the script box offers, with their character sets.
+struct ScriptName {
+  BYTE CharSet;
+  const char16_t* Name;
+};
+const ScriptName kScripts[] = {
+    {ANSI_CHARSET, u"西欧语言"},     {EASTEUROPE_CHARSET, u"中欧字符"}, {RUSSIAN_CHARSET, u"西里尔文"},
+    {GREEK_CHARSET, u"希腊语"},      {TURKISH_CHARSET, u"土耳其语"},   {HEBREW_CHARSET, u"希伯来文"},
+    {ARABIC_CHARSET, u"阿拉伯语"},   {BALTIC_CHARSET, u"波罗的海文"}, {THAI_CHARSET, u"泰语"},
+    {SHIFTJIS_CHARSET, u"日语"},     {HANGEUL_CHARSET, u"韩语"},       {GB2312_CHARSET, u"中文 GB2312"},
+    {CHINESEBIG5_CHARSET, u"中文 Big5"}, {SYMBOL_CHARSET, u"符号"},     {OEM_CHARSET, u"OEM/DOS"},
+};
+
 template <class C, class LF>
 class FontDialog : public DialogFrame {
  public:
@@ -95,13 +113,35 @@ class FontDialog : public DialogFrame {
 
  protected:
   void Describe(DialogCall& call) const override { call.Flags = cf_->Flags; }
+
+  void BuildControls() override {
+    if (cf_->Flags & CF_EFFECTS) {
+      HWND box = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 200, 150, 200, cmb4);
+      for (int i = 0; i < 16; ++i) {
+        auto at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEffectColorNames[i]));
+        SendMessage(box, CB_SETITEMDATA, WPARAM(at), LPARAM(kEffectColors[i]));
+      }
+      SelectByData(cmb4, color_);
+    }
+    HWND scripts = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 180, 200, 150, 200, cmb5);
+    for (const ScriptName& s : kScripts) {
+      auto at = SendMessage(scripts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.Name));
+      SendMessage(scripts, CB_SETITEMDATA, WPARAM(at), LPARAM(s.CharSet));
+    }
+    SelectScript();
+    AddControl(u"BUTTON", u"确定", BS_DEFPUSHBUTTON | WS_TABSTOP, 345, 10, 75, 24, IDOK);
+    AddControl(u"BUTTON", u"取消", BS_PUSHBUTTON | WS_TABSTOP, 345, 40, 75, 24, IDCANCEL);
+    if (cf_->Flags & CF_APPLY) AddControl(u"BUTTON", u"应用(&A)", BS_PUSHBUTTON | WS_TABSTOP, 345, 70, 75, 24, psh3);
+  }
+
   LRESULT HandleMessage(UINT msg, WPARAM w, LPARAM l, bool& handled) override {
     handled = true;
     if (msg == WM_CHOOSEFONT_GETLOGFONT) {
+      ReadControls();
       if (l) FromW(lf_, *reinterpret_cast<LF*>(l));
       return TRUE_;
     }
-    if (msg == WM_COMMAND && LOWORD(w) == psh3 && HIWORD(w) == 0) return 0;  // Apply: the hook's business
+    if (msg == WM_COMMAND && LOWORD(w) == psh3 && HIWORD(w) == BN_CLICKED) return 0;  // Apply: the hook's business
     handled = false;
     return 0;
   }
@@ -114,16 +154,19 @@ class FontDialog : public DialogFrame {
     if (a.Font) {
       BYTE before = lf_.lfCharSet;
       lf_ = *a.Font;
+      SelectScript();
       if (lf_.lfCharSet != before) Picked(cmb5);
     }
     if (a.FontColor && (cf_->Flags & CF_EFFECTS)) {
       color_ = *a.FontColor & 0xFFFFFF;
+      SelectByData(cmb4, color_);
       Picked(cmb4);
     }
     if (Frame()) SendMessage(Frame(), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
   }
 
   bool TryOk() override {
+    ReadControls();
     UnicodeString face = FaceOf(lf_);
     if ((cf_->Flags & CF_FORCEFONTEXIST) && !face.empty() &&
         std::none_of(faces_.begin(), faces_.end(), [&](const UnicodeString& f) { return AnsiCompareText(f, face) == 0; })) {
@@ -160,7 +203,45 @@ class FontDialog : public DialogFrame {
   // A choice in one of the combo boxes, reported as the box reports it.
   void Picked(int id) {
     HWND box = GetDlgItem(Frame(), id);
-    SendMessage(HookWindow(), WM_COMMAND, MAKEWPARAM(id, 9 /* CBN_SELENDOK */), reinterpret_cast<LPARAM>(box));
+    SendMessage(HookWindow(), WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+  }
+
+  // Selects the item holding `data`; none when no item holds it (a colour
+  // outside the sixteen stays as it was given).
+  void SelectByData(int id, LPARAM data) {
+    HWND box = Frame() ? GetDlgItem(Frame(), id) : nullptr;
+    if (!box) return;
+    LRESULT n = SendMessage(box, CB_GETCOUNT);
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendMessage(box, CB_GETITEMDATA, WPARAM(i)) == data) {
+        SendMessage(box, CB_SETCURSEL, WPARAM(i));
+        return;
+      }
+    SendMessage(box, CB_SETCURSEL, WPARAM(-1));
+  }
+
+  // The font's script, added to the box when it is not one of the listed.
+  void SelectScript() {
+    HWND box = Frame() ? GetDlgItem(Frame(), cmb5) : nullptr;
+    if (!box) return;
+    SelectByData(cmb5, lf_.lfCharSet);
+    if (SendMessage(box, CB_GETCURSEL) != CB_ERR) return;
+    UnicodeString name = UnicodeString(u"字符集 ") + IntToStr(lf_.lfCharSet);
+    auto at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessage(box, CB_SETITEMDATA, WPARAM(at), LPARAM(lf_.lfCharSet));
+    SendMessage(box, CB_SETCURSEL, WPARAM(at));
+  }
+
+  // The colour and script the user has chosen in the boxes.
+  void ReadControls() {
+    HWND frame = Frame();
+    if (!frame) return;
+    LRESULT i = SendDlgItemMessage(frame, cmb4, CB_GETCURSEL);
+    if (GetDlgItem(frame, cmb4) && i != CB_ERR)
+      color_ = COLORREF(SendDlgItemMessage(frame, cmb4, CB_GETITEMDATA, WPARAM(i))) & 0xFFFFFF;
+    i = SendDlgItemMessage(frame, cmb5, CB_GETCURSEL);
+    if (GetDlgItem(frame, cmb5) && i != CB_ERR)
+      lf_.lfCharSet = BYTE(SendDlgItemMessage(frame, cmb5, CB_GETITEMDATA, WPARAM(i)));
   }
 
   CHOOSEFONTT<C, LF>* cf_;

@@ -37,6 +37,7 @@ struct Wnd {
   UnicodeString text;
   DWORD style = 0;
   DWORD exStyle = 0;
+  LONG id = 0;  // GWL_ID: a child's identifier in its parent
   UINT classStyle = 0;
   TRect rect;
   WNDPROC proc;

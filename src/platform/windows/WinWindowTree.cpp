@@ -733,12 +733,18 @@ LONG GetWindowLong(HWND h, int index) {
   if (!w) return 0;
   if (index == GWL_STYLE) return static_cast<LONG>(w->style);
   if (index == GWL_EXSTYLE) return static_cast<LONG>(w->exStyle);
+  if (index == GWL_ID) return w->id;
   return 0;
 }
 
 LONG SetWindowLong(HWND h, int index, LONG value) {
   Wnd* w = Find(h);
   if (!w) return 0;
+  if (index == GWL_ID) {
+    LONG old = w->id;
+    w->id = value;
+    return old;
+  }
   TSize before = ClientSize(*w);
   LONG old = 0;
   if (index == GWL_STYLE) {

@@ -14,6 +14,7 @@
 #include "platform/dialogs/FileNames.h"
 #include "platform/gdi/GdiFonts.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Desktop.h"
 
@@ -222,6 +223,39 @@ TEST_F(CommDlgTest, DriverWorksTheDialogByMessages) {
   EXPECT_TRUE(DialogCalls().back().Answered);
 }
 
+TEST_F(CommDlgTest, OpenDialogIsDrivenThroughItsBoxes) {
+  char16_t buf[1024] = {0};
+  UnicodeString start = Path("a.txt");
+  std::copy(start.begin(), start.end(), buf);
+  const char16_t filter[] = u"Text\0*.txt\0All\0*\0";
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 1024;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    // The boxes start from the record: the name given and the first type.
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"a.txt");
+    HWND types = GetDlgItem(dlg, cmb1);
+    ASSERT_EQ(SendMessage(types, CB_GETCOUNT), 2);
+    EXPECT_EQ(SendMessage(types, CB_GETCURSEL), 0);
+    SendMessage(types, CB_SETCURSEL, 1);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"missing.txt");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);  // refused: the file must exist
+    EXPECT_TRUE(IsWindow(dlg));
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"b.txt");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  PushMessageBoxAnswer(IDOK);
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(UnicodeString(buf), Path("b.txt"));
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
 TEST_F(CommDlgTest, EscapeCancelsAndEnterConfirms) {
   COLORREF custom[16] = {};
   CHOOSECOLORW cc;
@@ -249,6 +283,33 @@ TEST_F(CommDlgTest, ColourDialogWritesResultAndCustomColours) {
   EXPECT_EQ(cc.rgbResult, 0x00FF00u);  // unchanged colour
   EXPECT_EQ(custom[0], 0xAAu);
   EXPECT_EQ(custom[15], 15u);
+}
+
+TEST_F(CommDlgTest, FullColourDialogIsDrivenThroughItsBoxes) {
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc;
+  cc.rgbResult = 0x123456;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  cc.lpCustColors = custom;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, COLOR_RED)), u"86");  // 0x56
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, COLOR_BLUE)), u"18");  // 0x12
+    SetWindowTextW(GetDlgItem(dlg, COLOR_RED), u"10");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_GREEN), u"20");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_BLUE), u"30");
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    SetWindowTextW(GetDlgItem(dlg, COLOR_GREEN), u"999");  // beyond the range
+    SetWindowTextW(GetDlgItem(dlg, COLOR_BLUE), u"");
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(custom[0], 0x1E140Au);
+  EXPECT_EQ(custom[1], 0x00FF0Au);
+  EXPECT_EQ(custom[2], 0u);
+  EXPECT_EQ(cc.rgbResult, 0x00FF0Au);
 }
 
 TEST_F(CommDlgTest, AnswersWaitForTheirKind) {
@@ -322,6 +383,74 @@ TEST_F(CommDlgTest, FindDialogSendsItsMessageToTheOwner) {
   EXPECT_EQ(flags.back(), FR_WHOLEWORD | FR_FINDNEXT);
   SendMessage(dlg, WM_CLOSE, 0, 0);
   EXPECT_EQ(flags.back(), FR_WHOLEWORD | FR_DIALOGTERM);
+  EXPECT_FALSE(IsWindow(dlg));
+  DeallocateHWnd(owner);
+}
+
+// The shown dialog worked through its controls: texts typed into the edits,
+// boxes ticked and buttons clicked, as a user would.
+TEST_F(CommDlgTest, FindDialogIsDrivenThroughItsControls) {
+  struct Seen {
+    DWORD flags;
+    UnicodeString find, replace;
+  };
+  std::vector<Seen> seen;
+  bool destroyOnFind = false;
+  HWND dlg = nullptr;
+  HWND owner = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != RegisterWindowMessage(FINDMSGSTRINGW)) return;
+    auto* r = reinterpret_cast<FINDREPLACEW*>(m.LParam);
+    seen.push_back({r->Flags, r->lpstrFindWhat, r->lpstrReplaceWith});
+    if (destroyOnFind && (r->Flags & FR_FINDNEXT)) DestroyWindow(dlg);
+  });
+  char16_t find[6] = u"old";
+  char16_t repl[16] = u"";
+  FINDREPLACEW fr;
+  fr.hwndOwner = owner;
+  fr.lpstrFindWhat = find;
+  fr.wFindWhatLen = 6;
+  fr.lpstrReplaceWith = repl;
+  fr.wReplaceWithLen = 16;
+  fr.Flags = FR_DOWN | FR_MATCHCASE;
+  dlg = ReplaceTextW(&fr);
+  ASSERT_NE(dlg, nullptr);
+  // The controls start from the record.
+  EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"old");
+  EXPECT_EQ(SendDlgItemMessage(dlg, chx2, BM_GETCHECK), LRESULT(BST_CHECKED));
+  EXPECT_EQ(SendDlgItemMessage(dlg, chx1, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+  for (int id : {IDOK, psh1, psh2, IDCANCEL, edt2}) EXPECT_NE(GetDlgItem(dlg, id), nullptr) << id;
+  EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, psh2)), psh2);
+
+  SetWindowTextW(GetDlgItem(dlg, edt1), u"a longer text");  // cut to the buffer
+  SetWindowTextW(GetDlgItem(dlg, edt2), u"new");
+  SendDlgItemMessage(dlg, chx2, BM_CLICK);  // match case off
+  SendDlgItemMessage(dlg, chx1, BM_CLICK);  // whole word on
+  EXPECT_TRUE(seen.empty());                // ticking sends nothing
+  SendDlgItemMessage(dlg, psh1, BM_CLICK);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].flags, FR_DOWN | FR_WHOLEWORD | FR_REPLACE);
+  EXPECT_EQ(seen[0].find, u"a lon");
+  EXPECT_EQ(seen[0].replace, u"new");
+  SendDlgItemMessage(dlg, psh2, BM_CLICK);
+  EXPECT_EQ(seen.back().flags, FR_DOWN | FR_WHOLEWORD | FR_REPLACEALL);
+  SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK);
+  EXPECT_EQ(seen.back().flags, FR_DOWN | FR_WHOLEWORD | FR_DIALOGTERM);
+  EXPECT_FALSE(IsWindow(dlg));
+
+  // The find dialog searches up when "up" is chosen; an owner that closes
+  // the dialog from its answer to Find Next leaves nothing behind.
+  seen.clear();
+  fr.Flags = FR_DOWN;
+  dlg = FindTextW(&fr);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(GetDlgItem(dlg, edt2), nullptr);
+  EXPECT_EQ(SendDlgItemMessage(dlg, rad2, BM_GETCHECK), LRESULT(BST_CHECKED));
+  SendDlgItemMessage(dlg, rad1, BM_CLICK);
+  EXPECT_EQ(SendDlgItemMessage(dlg, rad2, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+  destroyOnFind = true;
+  SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].flags, FR_FINDNEXT);
   EXPECT_FALSE(IsWindow(dlg));
   DeallocateHWnd(owner);
 }
