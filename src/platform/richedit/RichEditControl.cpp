@@ -1,5 +1,6 @@
 // The window classes "RichEdit20W" and "RICHEDIT": the rich edit messages.
 
+#include "platform/windows/WinClass.h"
 #include "platform/richedit/RichEditControl.h"
 
 #include <algorithm>
@@ -505,18 +506,8 @@ LRESULT RichEditControl::OptionMessages(UINT msg, WPARAM wp, LPARAM lp, bool& ha
 LRESULT RichEditControl::WindowMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   switch (msg) {
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (HDC dc = reinterpret_cast<HDC>(wp)) {
-        Paint(dc);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(H, &ps)) {
-        Paint(dc);
-        EndPaint(H, &ps);
-      }
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintClassWindow(H, wp, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       Relayout();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/windows/WinClass.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/stdctrls/ClassProcs.h"
 #include "platform/stdctrls/ControlMessages.h"
@@ -184,18 +185,8 @@ LRESULT ButtonControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       Invalidate();
       return 0;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (HDC dc = reinterpret_cast<HDC>(wp)) {
-        Paint(dc);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(h_, &ps)) {
-        Paint(dc);
-        EndPaint(h_, &ps);
-      }
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintClassWindow(h_, wp, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST:
       if (IsGroup()) return HTTRANSPARENT;

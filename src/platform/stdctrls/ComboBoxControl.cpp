@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/stdctrls/ItemText.h"
+#include "platform/windows/WinClass.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/stdctrls/ClassProcs.h"
 #include "platform/stdctrls/ComboPrivate.h"
@@ -17,23 +19,8 @@ namespace {
 
 constexpr int kButtonWidth = 17;
 
-char16_t Fold(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-int CompareNoCase(const std::u16string& a, const std::u16string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t x = Fold(a[i]), y = Fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool StartsNoCase(const std::u16string& s, const std::u16string& prefix) {
-  if (prefix.size() > s.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Fold(s[i]) != Fold(prefix[i])) return false;
-  return true;
-}
+using itemtext::CompareNoCase;
+using itemtext::StartsNoCase;
 
 int AsInt(std::uintptr_t v) { return static_cast<int>(static_cast<std::intptr_t>(v)); }
 
@@ -430,18 +417,8 @@ LRESULT ComboControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(h_, nullptr, FALSE_);
       return 0;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (HDC dc = reinterpret_cast<HDC>(wp)) {
-        Paint(dc);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(h_, &ps)) {
-        Paint(dc);
-        EndPaint(h_, &ps);
-      }
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintClassWindow(h_, wp, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
       if (edit_ && IsWindow(edit_)) {

@@ -1,5 +1,6 @@
 // The "EDIT" window class: single-line and multi-line text editing drawn by
 // us, with the messages and notifications of the system's edit control.
+#include "platform/windows/WinClass.h"
 #include "platform/stdctrls/ClassProcs.h"
 
 #include <algorithm>
@@ -745,19 +746,8 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       Invalidate();
       return 0;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (HDC dc = reinterpret_cast<HDC>(wp)) {
-        Paint(dc);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h_, &ps);
-      if (dc) {
-        Paint(dc);
-        EndPaint(h_, &ps);
-      }
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintClassWindow(h_, wp, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND:
       return 1;
     case WM_SETFOCUS:

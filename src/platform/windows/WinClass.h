@@ -33,4 +33,20 @@ inline BOOL GetClassInfo(const UnicodeString& name, WNDCLASSW* wc) { return GetC
 using ClassRegistrar = void (*)();
 void AddClassRegistrar(ClassRegistrar registrar);
 
+// The WM_PAINT and WM_PRINTCLIENT answer of a class drawn by us: a DC given in
+// wParam is painted into as it is, else the update region through BeginPaint.
+template <class PaintFn>
+LRESULT PaintClassWindow(HWND h, WPARAM wp, PaintFn&& paint) {
+  if (HDC dc = reinterpret_cast<HDC>(wp)) {
+    paint(dc);
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  if (HDC dc = BeginPaint(h, &ps)) {
+    paint(dc);
+    EndPaint(h, &ps);
+  }
+  return 0;
+}
+
 }  // namespace plat
