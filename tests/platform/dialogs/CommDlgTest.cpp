@@ -619,6 +619,146 @@ TEST_F(CommDlgTest, FontDialogListsFacesAndSizesByItsFlags) {
   }
 }
 
+void ClickAt(HWND h, int x, int y, UINT down = WM_LBUTTONDOWN) {
+  SendMessage(h, down, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+TRect ClientOf(HWND h) {
+  TRect c;
+  GetClientRect(h, &c);
+  return c;
+}
+
+// The colour dialog worked through its swatches, spectrum, luminosity bar and
+// boxes: each way of choosing keeps the others in step.
+TEST_F(CommDlgTest, ColourDialogSwatchesSpectrumAndBoxesKeepInStep) {
+  COLORREF custom[16];
+  for (int i = 0; i < 16; ++i) custom[i] = RGB(BYTE(i), 0, 0);
+  custom[2] = RGB(0, 128, 0);
+  CHOOSECOLORW cc;
+  cc.rgbResult = 0x123456;
+  cc.Flags = CC_RGBINIT;
+  cc.lpCustColors = custom;
+  auto text = [](HWND dlg, int id) { return GetWindowTextW(GetDlgItem(dlg, id)); };
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    // Closed: the swatches only.
+    EXPECT_EQ(ClientOf(dlg).Width(), 222);
+    for (int id : {COLOR_RED, COLOR_HUE, COLOR_RAINBOW, COLOR_LUMSCROLL, COLOR_ADD})
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, id))) << id;
+    HWND basic = GetDlgItem(dlg, COLOR_BOX1), mine = GetDlgItem(dlg, COLOR_CUSTOM1);
+    ASSERT_NE(basic, nullptr);
+    ASSERT_NE(mine, nullptr);
+    // Swatch n of a grid sits at column n % 8, row n / 8, 26 by 22 pixels.
+    EXPECT_EQ(Printed(basic)(8 % 8 * 26 + 13, 8 / 8 * 22 + 11), RGB(255, 0, 0));
+    EXPECT_EQ(Printed(mine)(2 * 26 + 13, 11), RGB(0, 128, 0));
+    ClickAt(basic, 13, 22 + 11);
+    EXPECT_EQ(Printed(basic)(1, 23), RGB(0, 0, 0));  // the chosen one is framed
+    EXPECT_EQ(text(dlg, COLOR_RED), u"255");
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"0");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"0");
+    EXPECT_EQ(text(dlg, COLOR_SAT), u"240");
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"120");
+    ClickAt(mine, 2 * 26 + 13, 11);
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"128");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"80");
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"60");
+
+    // "Define custom colours" opens the rest once.
+    SendDlgItemMessage(dlg, COLOR_MIX, BM_CLICK);
+    EXPECT_EQ(ClientOf(dlg).Width(), 452);
+    for (int id : {COLOR_RED, COLOR_HUE, COLOR_RAINBOW, COLOR_LUMSCROLL, COLOR_ADD, COLOR_CURRENT})
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, COLOR_MIX)));
+    // The spectrum's top-left corner: hue 0, full saturation, the
+    // luminosity kept.
+    ClickAt(GetDlgItem(dlg, COLOR_RAINBOW), 0, 0);
+    EXPECT_EQ(text(dlg, COLOR_RED), u"128");
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"0");
+    HWND current = GetDlgItem(dlg, COLOR_CURRENT);
+    EXPECT_EQ(Printed(current)(30, 36), RGB(128, 0, 0));
+    // The top of the luminosity bar: white.
+    ClickAt(GetDlgItem(dlg, COLOR_LUMSCROLL), 3, 0);
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"240");
+    EXPECT_EQ(text(dlg, COLOR_BLUE), u"255");
+    // Typed hue, saturation and luminosity give red, green and blue.
+    SetWindowTextW(GetDlgItem(dlg, COLOR_LUM), u"120");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_HUE), u"160");
+    EXPECT_EQ(text(dlg, COLOR_RED), u"0");
+    EXPECT_EQ(text(dlg, COLOR_BLUE), u"255");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"160");  // the box typed into is left alone
+    // Added where the custom colour was chosen, into the caller's array
+    // at once.
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    EXPECT_EQ(custom[2], RGB(0, 0, 255));
+    EXPECT_EQ(Printed(mine)(2 * 26 + 13, 11), RGB(0, 0, 255));
+    SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  EXPECT_FALSE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, 0x123456u);
+  EXPECT_EQ(custom[2], RGB(0, 0, 255));  // kept although cancelled
+  EXPECT_EQ(custom[3], RGB(3, 0, 0));
+
+  // A double click on a swatch chooses it and closes the dialog.
+  DialogAnswer twice;
+  twice.Drive = [](HWND dlg) {
+    ClickAt(GetDlgItem(dlg, COLOR_BOX1), 5 * 26 + 13, 11, WM_LBUTTONDBLCLK);
+    HeadlessHost::RunUntilIdle();
+  };
+  PushDialogAnswer(twice);
+  EXPECT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(0, 128, 255));
+}
+
+TEST_F(CommDlgTest, ColourDialogPreventFullOpen) {
+  CHOOSECOLORW cc;
+  cc.Flags = CC_FULLOPEN | CC_PREVENTFULLOPEN;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, COLOR_MIX)));
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(COLOR_MIX, BN_CLICKED), 0);
+    EXPECT_EQ(ClientOf(dlg).Width(), 222);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, COLOR_RED)));
+  };
+  PushDialogAnswer(a);
+  EXPECT_FALSE(ChooseColorW(&cc));
+}
+
+TEST(ColourHlsTest, KnownColoursAndRoundTrips) {
+  struct Case {
+    COLORREF rgb;
+    WORD h, l, s;
+  } cases[] = {
+      {RGB(255, 0, 0), 0, 120, 240},     {RGB(0, 255, 0), 80, 120, 240}, {RGB(0, 0, 255), 160, 120, 240},
+      {RGB(255, 255, 255), 160, 240, 0}, {RGB(0, 0, 0), 160, 0, 0},      {RGB(128, 128, 128), 160, 120, 0},
+      {RGB(255, 255, 0), 40, 120, 240},  {RGB(0, 128, 0), 80, 60, 240},
+  };
+  for (const Case& c : cases) {
+    WORD h = 0, l = 0, s = 0;
+    ColorRGBToHLS(c.rgb, &h, &l, &s);
+    EXPECT_EQ(h, c.h) << std::hex << c.rgb;
+    EXPECT_EQ(l, c.l) << std::hex << c.rgb;
+    EXPECT_EQ(s, c.s) << std::hex << c.rgb;
+    EXPECT_EQ(ColorHLSToRGB(c.h, c.l, c.s), c.rgb) << std::hex << c.rgb;
+  }
+  // Every colour comes back within a step of each channel.
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int b = 0; b < 256; b += 15) {
+        WORD h = 0, l = 0, s = 0;
+        COLORREF c = RGB(BYTE(r), BYTE(g), BYTE(b));
+        ColorRGBToHLS(c, &h, &l, &s);
+        ASSERT_LT(h, 240);
+        COLORREF back = ColorHLSToRGB(h, l, s);
+        for (int shift : {0, 8, 16})
+          ASSERT_LE(std::abs(int((back >> shift) & 0xFF) - int((c >> shift) & 0xFF)), 3) << std::hex << c;
+      }
+  // Values past the ranges are held at their ends.
+  EXPECT_EQ(ColorHLSToRGB(999, 999, 999), RGB(255, 255, 255));
+}
+
 TEST_F(CommDlgTest, AnsiLogFontFaceIsCutOnACharacterBoundary) {
   LOGFONTW w;
   UnicodeString face(31, u'中');
