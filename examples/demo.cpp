@@ -104,11 +104,8 @@ class DemoForm : public TForm {
       switch (Col) {
         case 0: Text = IntToStr(N); break;
         case 1: Text = u"物品 " + IntToStr(N); break;
-        case 2: Text = IntToStr(N * 37 % 5000 + 120); break;
-        case 3: Text = FloatToStr((N * 713 % 100000) / 100.0); break;
         case 4: Text = FloatToStr((N % 97) / 97.0); break;
         case 5: Text = FloatToStr((N * 37 % 5000 + 120) * ((N * 713 % 100000) / 100.0)); break;
-        case 8: Text = FloatToStr((N * 37 % 5000 + 120) * ((N * 713 % 100000) / 100.0)); break;
         default: break;
       }
     };
@@ -139,6 +136,14 @@ class DemoForm : public TForm {
       H->SetBottomFrame(true);
       H->SetBottomFrameWidth(2);
     }
+    // Quantity and price are stored in cells; the total is their product, a
+    // formula the grid evaluates.
+    for (int R = 3; R < kRows; ++R) {
+      int N = R - 2;
+      G->Cells(R, 2)->SetText(IntToStr(N * 37 % 5000 + 120));
+      G->Cells(R, 3)->SetText(FloatToStr((N * 713 % 100000) / 100.0));
+      G->Cells(R, 8)->SetText(u"=C" + IntToStr(R + 1) + u"*D" + IntToStr(R + 1));
+    }
     // A few cells of their own: checked boxes, a picture, dashed frames.
     for (int R = 3; R < kRows; R += 3) {
       TCellInfo* Check = G->Cells(R, 6);
@@ -154,11 +159,13 @@ class DemoForm : public TForm {
     TCellInfo* Note = G->Cells(15, 1);
     Note->SetText(u"合并的备注");
     Note->SetRows(2);
-    Note->SetCols(2);
     Note->SetHorAlignment(taCenter);
     Note->SetBackColor(static_cast<TColor>(0xD0F0FF));
     Frame(Note, 2, static_cast<TColor>(0x0080C0), psSolid);
     G->EndUpdate();
+    // The totals are computed once their operands are in.
+    for (int R = 3; R < kRows; ++R) G->Cells(R, 8)->EvaluateFormula();
+    G->Invalidate();
   }
 
   TVeltGrid* Grid;

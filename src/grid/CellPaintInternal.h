@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the painters of cell objects and of positions without
-// one (CellPaint.cpp, EmptyCellPaint.cpp, CellGraphicDraw.cpp). Internal to
+// one (CellPaint.cpp, EmptyCellPaint.cpp, CellGraphic.cpp). Internal to
 // the grid library.
 
 #include "grid/VeltGrid.h"

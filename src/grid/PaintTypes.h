@@ -9,8 +9,6 @@
 
 namespace velt {
 
-// The text a position shows, before display formatting.
-using TGetTextEvent = std::function<void(plat::TObject* Sender, int Row, int Col, plat::UnicodeString& Text)>;
 // The background colour of a position of a normal row.
 using TDrawCellColorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, TColor& Color)>;
 // The horizontal and vertical alignment of a position's text.

@@ -1,8 +1,8 @@
-// Pictures, check boxes and radio items in cells and in positions without
-// a cell object, with the flat check-box drawer, the tiler and the radio
-// item layout that the hit test shares.
+// Pictures, check boxes and radio items in cells, and the tinted copy of the
+// grid's background picture.
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintInternal.h"
@@ -10,6 +10,30 @@
 #include "platform/graphics/ImageList.h"
 
 namespace velt {
+
+namespace {
+
+// One channel blended 40 % itself, 60 % the focus colour; halves round to even.
+plat::BYTE BlendChannel(plat::BYTE Channel, std::uint8_t Focus) {
+  double Value = std::nearbyint(Channel * 0.4 + Focus * 0.6);
+  return static_cast<plat::BYTE>(Value < 0 ? 0 : Value > 255 ? 255 : Value);
+}
+
+}  // namespace
+
+void TCustomVeltGrid::AlphaBlendColor(plat::TBitmap* Bitmap) {
+  if (Bitmap == nullptr || Bitmap->GetEmpty() || Bitmap->GetPixelFormat() != plat::pf24bit) return;
+  const int Width = Bitmap->GetWidth();
+  for (int Y = 0; Y < Bitmap->GetHeight(); ++Y) {
+    plat::BYTE* Line = Bitmap->ScanLine(Y);
+    for (int X = 0; X < Width; ++X) {
+      plat::BYTE* Pixel = Line + X * 3;  // blue, green, red
+      Pixel[0] = BlendChannel(Pixel[0], FBValue);
+      Pixel[1] = BlendChannel(Pixel[1], FGValue);
+      Pixel[2] = BlendChannel(Pixel[2], FRValue);
+    }
+  }
+}
 
 using plat::TRect;
 using paint::Ov;
@@ -112,7 +136,7 @@ int TCustomVeltGrid::DrawRadioButton(plat::TCanvas* Canvas, const TRect& R, TVel
     plat::TPoint P = Circles[static_cast<size_t>(I)];
     TRect Box(P.X, P.Y, P.X + 12, P.Y + 12);
     plat::DrawFrameControl(DC, &Box, plat::DFC_BUTTON,
-                           plat::DFCS_BUTTONRADIO | (I == ItemIndex ? plat::DFCS_CHECKED : 0));
+                           plat::DFCS_BUTTONRADIO | (I == ItemIndex ? plat::UINT(plat::DFCS_CHECKED) : 0u));
     Canvas->GetBrush()->SetStyle(plat::bsClear);
     CanvasTextOut(Canvas, P.X + 15, P.Y - (TH - 11) / 2, Items->Get(I));
   }
