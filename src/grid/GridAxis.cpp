@@ -61,7 +61,7 @@ int AxisLastOfRun(int Index, int Count, const TAxisSize& Size, const TAxisShown&
 int AxisNextVisible(int Index, int Count, const TAxisSize& Size, const TAxisShown& Shown) {
   if (Index >= 0 && Index < Count && Shown(Index) && Size(Index) != 0) return Index;
   for (int I = Index + 1; I < Count; ++I)
-    if (Size(I) > 0) return I;
+    if (Size(I) > 0 && Shown(I)) return I;
   return Index;
 }
 

@@ -38,8 +38,8 @@ int AxisLastInView(int Extent, int First, int Last, int Origin, const TAxisEdge&
 // itself when its neighbour is shown with a size.
 int AxisFirstOfRun(int Index, const TAxisSize& Size, const TAxisShown& Shown);
 int AxisLastOfRun(int Index, int Count, const TAxisSize& Size, const TAxisShown& Shown);
-// Index itself when shown with a size, else the first following index with
-// a positive size (shown or not), else Index.
+// Index itself when shown with a size, else the first following index shown
+// with a positive size, else Index.
 int AxisNextVisible(int Index, int Count, const TAxisSize& Size, const TAxisShown& Shown);
 // Index itself when shown, else the nearest shown index before it, else
 // Index.
