@@ -130,19 +130,30 @@ void TCustomVeltGrid::UpdateScrollRange() {
   if (FCreating || FShowCelling || !HandleAllocated()) return;
   int OldH = Position(plat::SB_HORZ), OldV = Position(plat::SB_VERT);
   FUpdateScroll = true;
-  int OldWidth = GetClientWidth();
-  auto HorzRange = [this] { return std::max(0, FLeftSpace + FGridWidth + FRightSpace - GetClientWidth()); };
-  int HRange = HorzRange();
-  int VRange = std::max(0, FTopSpace + FGridHeight + FBottomSpace - GetClientHeight());
   bool Horz = FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
   bool Vert = FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth;
+  const int SheetW = FLeftSpace + FGridWidth + FRightSpace, SheetH = FTopSpace + FGridHeight + FBottomSpace;
+  // The client without the bars, then the bars the sheet needs: a bar that
+  // appears narrows the client, which may call for the other bar.
+  plat::LONG Style = plat::GetWindowLong(GetHandle(), plat::GWL_STYLE);
+  const int BarW = plat::GetSystemMetrics(plat::SM_CXVSCROLL), BarH = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+  const int FullW = GetClientWidth() + (Style & plat::WS_VSCROLL ? BarW : 0);
+  const int FullH = GetClientHeight() + (Style & plat::WS_HSCROLL ? BarH : 0);
+  bool NeedV = false, NeedH = false;
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    NeedH = Horz && SheetW > FullW - (NeedV ? BarW : 0);
+    NeedV = Vert && SheetH > FullH - (NeedH ? BarH : 0);
+  }
+  int HRange = std::max(0, SheetW - (FullW - (NeedV ? BarW : 0)));
+  int VRange = std::max(0, SheetH - (FullH - (NeedH ? BarH : 0)));
+  int OldWidth = GetClientWidth();
   if (Horz) plat::SetScrollRange(GetHandle(), plat::SB_HORZ, 0, HRange, true);
   if (Vert) plat::SetScrollRange(GetHandle(), plat::SB_VERT, 0, VRange, true);
   if (GetClientWidth() != OldWidth) {
-    HRange = HorzRange();
+    // Recompute against the client as it now is.
+    HRange = std::max(0, SheetW - GetClientWidth());
     if (Horz) plat::SetScrollRange(GetHandle(), plat::SB_HORZ, 0, HRange, true);
-    // The horizontal bar may have come or gone with it.
-    VRange = std::max(0, FTopSpace + FGridHeight + FBottomSpace - GetClientHeight());
+    VRange = std::max(0, SheetH - GetClientHeight());
     if (Vert) plat::SetScrollRange(GetHandle(), plat::SB_VERT, 0, VRange, true);
   }
   if (!Horz) HRange = 0;
