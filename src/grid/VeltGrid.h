@@ -681,6 +681,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
+  void AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src);
   void ClearAxes(bool Rows, bool Cols);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
