@@ -100,10 +100,14 @@ TEST_F(GridStructureTest, InsertsInsideMergedAreasGrowThem) {
   Grid->MergeCells(2, 0, 4, 0);
   Grid->InsertRow(3, 2, false);
   EXPECT_EQ(Grid->PeekCell(2, 0)->GetRows(), 5);
-  for (int R = 3; R <= 6; ++R) EXPECT_EQ(Grid->PeekCell(R, 0)->GetMergeRow(), 2) << R;
-  Grid->MergeCells(8, 2, 9, 2);
-  Grid->InsertRow(9, 1, true);
-  EXPECT_EQ(Grid->PeekCell(8, 2)->GetRows(), 3) << "with a style copy too";
+  for (int R = 3; R <= 6; ++R) {
+    ASSERT_NE(Grid->PeekCell(R, 0), nullptr) << R;
+    EXPECT_EQ(Grid->PeekCell(R, 0)->GetMergeRow(), 2) << R;
+  }
+  Grid->MergeCells(6, 2, 7, 2);
+  Grid->InsertRow(7, 1, true);
+  ASSERT_NE(Grid->PeekCell(6, 2), nullptr);
+  EXPECT_EQ(Grid->PeekCell(6, 2)->GetRows(), 3) << "with a style copy too";
   ExpectPositionsAgree();
 }
 
