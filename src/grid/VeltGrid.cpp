@@ -95,6 +95,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FBackGround = std::make_unique<plat::TPicture>();
   FScroll16Bitmap = std::make_unique<plat::TPicture>();
   FScroll18Bitmap = std::make_unique<plat::TPicture>();
+  FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
+  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
+  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FWScroll = new TWScroll(this);
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
