@@ -306,6 +306,11 @@ TEST_F(ColumnRecordTest, DamagedRecordsRaiseAndChangeNothing) {
       {"length too short for a tag", [&](std::vector<std::uint8_t>& B) { SetI32(B, 0, 2); }},
       {"caption count beyond the record", [&](std::vector<std::uint8_t>& B) { SetI32(B, 9, 1 << 29); }},
       {"alignment outside its enumeration", [](std::vector<std::uint8_t>& B) { B[8] = 7; }},
+      {"physical width beyond any size",
+       [](std::vector<std::uint8_t>& B) {
+         double Huge = 1e300;
+         std::memcpy(&B[B.size() - 14], &Huge, 8);
+       }},
       {"body cut inside a field",
        [&](std::vector<std::uint8_t>& B) {
          B.resize(B.size() - 3);
