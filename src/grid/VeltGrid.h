@@ -192,6 +192,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
 
+  // ---- Pictures in cells (CellGraphic.cpp) ----
+  // Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
+  // its own, 60 % the focus colour's); other formats are left alone.
+  void AlphaBlendColor(plat::TBitmap* Bitmap);
+
   // ---- Services the cell and column model calls (GridServices.cpp) ----
   void RestoreFocus();
   // Resets the interaction state: current cell, focus, move and drag state
