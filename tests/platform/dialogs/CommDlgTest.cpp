@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <filesystem>
@@ -757,6 +758,168 @@ TEST(ColourHlsTest, KnownColoursAndRoundTrips) {
       }
   // Values past the ranges are held at their ends.
   EXPECT_EQ(ColorHLSToRGB(999, 999, 999), RGB(255, 255, 255));
+}
+
+std::vector<UnicodeString> ListItems(HWND list) {
+  std::vector<UnicodeString> out;
+  LRESULT n = SendMessage(list, LB_GETCOUNT);
+  for (LRESULT i = 0; i < n; ++i) {
+    char16_t buf[512] = {0};
+    SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+    out.push_back(buf);
+  }
+  return out;
+}
+
+// Clicks the middle of a list item (with the keys held in `keys`).
+void ClickItem(HWND list, LRESULT i, UINT msg = WM_LBUTTONDOWN, WPARAM keys = 0) {
+  TRect r;
+  ASSERT_NE(SendMessage(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)), LB_ERR);
+  LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  SendMessage(list, msg, MK_LBUTTON | keys, at);
+  SendMessage(list, WM_LBUTTONUP, keys, at);
+}
+
+// The file list browses the real folder: folders first, files by the chosen
+// type's patterns; folders open by a double click, by "up one level" and by
+// a path typed into the name box.
+TEST_F(CommDlgTest, FileListBrowsesTheFolder) {
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "sub" / "c.txt") << "c";
+  std::ofstream(dir / "sub" / "d.csv") << "d";
+  std::ofstream(dir / "z.csv") << "z";
+  std::ofstream(dir / ".hidden.txt") << "h";
+  char16_t buf[1024] = {0};
+  const char16_t filter[] = u"Text\0*.txt\0Data\0*.csv;*.TXT\0";
+  UnicodeString start = Utf8ToUnicode(dir.string());
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 1024;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrInitialDir = start.c_str();
+  std::vector<UnicodeString> folders;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
+      char16_t path[1024] = {0};
+      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
+      folders.push_back(path);
+    }
+    return 0;
+  };
+  using Items = std::vector<UnicodeString>;
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, lst1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ListItems(list), (Items{u"sub/", u"a.txt", u"b.txt"}));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), start);
+    EXPECT_EQ(GetDlgItem(dlg, chx1), nullptr);  // read-only box hidden
+    ClickItem(list, 2);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"b.txt");
+    ClickItem(list, 0);  // a folder leaves the name alone
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"b.txt");
+    PickItem(dlg, cmb1, 1);
+    EXPECT_EQ(ListItems(list), (Items{u"sub/", u"a.txt", u"b.txt", u"z.csv"}));
+
+    ClickItem(list, 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(ListItems(list), (Items{u"c.txt", u"d.csv"}));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), start + u"/sub");
+    SendDlgItemMessage(dlg, psh_UpFolder, BM_CLICK);
+    EXPECT_EQ(ListItems(list).front(), u"sub/");
+
+    // Typed: a folder opens it, a pattern lists what matches.
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"sub");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+    EXPECT_EQ(ListItems(list), (Items{u"c.txt", u"d.csv"}));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"");
+    SetWindowTextW(GetDlgItem(dlg, edt1), u"./../*.csv");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+    EXPECT_EQ(ListItems(list), (Items{u"sub/", u"z.csv"}));
+    EXPECT_TRUE(IsWindow(dlg));
+    ClickItem(list, 1, WM_LBUTTONDBLCLK);  // chooses the file
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(UnicodeString(buf), start + u"/z.csv");
+  EXPECT_EQ(folders, (Items{start + u"/sub", start, start + u"/sub", start}));
+
+  // "Up one level" stops at the root.
+  buf[0] = 0;
+  ofn.lpstrInitialDir = u"/";
+  ofn.lpfnHook = nullptr;
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  DialogAnswer root;
+  root.Drive = [&](HWND dlg) {
+    SendDlgItemMessage(dlg, psh_UpFolder, BM_CLICK);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), u"/");
+    Items items = ListItems(GetDlgItem(dlg, lst1));
+    EXPECT_NE(std::find(items.begin(), items.end(), u"tmp/"), items.end());
+  };
+  PushDialogAnswer(root);
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+}
+
+TEST_F(CommDlgTest, FileListChoosesSeveralFilesWithMultipleSelection) {
+  std::u16string whole;
+  char16_t buf[16] = {0};
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 16;
+  ofn.lpstrFileWhole = &whole;
+  UnicodeString start = Utf8ToUnicode(dir.string());
+  ofn.lpstrInitialDir = start.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, lst1);
+    ASSERT_EQ(ListItems(list), (std::vector<UnicodeString>{u"a.txt", u"b.txt"}));
+    ClickItem(list, 0);
+    ClickItem(list, 1, WM_LBUTTONDOWN, MK_CONTROL);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)), u"\"a.txt\" \"b.txt\"");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(whole, start + std::u16string(u"\0a.txt\0b.txt", 12));
+}
+
+// The read-only box starts from OFN_READONLY and sets or clears it.
+TEST_F(CommDlgTest, ReadOnlyBoxGivesTheFlag) {
+  struct Case {
+    DWORD flags;
+    bool click;
+    bool shown;
+    bool readOnly;
+  } cases[] = {
+      {OFN_READONLY, false, true, true},
+      {OFN_READONLY, true, true, false},
+      {0, true, true, true},
+      {OFN_HIDEREADONLY | OFN_READONLY, false, false, true},
+      {OFN_HIDEREADONLY, false, false, false},
+  };
+  for (const Case& c : cases) {
+    char16_t buf[1024] = {0};
+    OPENFILENAMEW ofn;
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = 1024;
+    ofn.Flags = c.flags;
+    UnicodeString file = Path("a.txt");
+    DialogAnswer a;
+    a.Drive = [&](HWND dlg) {
+      HWND box = GetDlgItem(dlg, chx1);
+      ASSERT_EQ(box != nullptr, c.shown);
+      if (box) {
+        EXPECT_EQ(SendMessage(box, BM_GETCHECK) == LRESULT(BST_CHECKED), (c.flags & OFN_READONLY) != 0);
+        if (c.click) SendMessage(box, BM_CLICK);
+      }
+      SetWindowTextW(GetDlgItem(dlg, edt1), file);
+      SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+    };
+    PushDialogAnswer(a);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn)) << c.flags;
+    EXPECT_EQ((ofn.Flags & OFN_READONLY) != 0, c.readOnly) << c.flags << " " << c.click;
+  }
 }
 
 TEST_F(CommDlgTest, AnsiLogFontFaceIsCutOnACharacterBoundary) {
