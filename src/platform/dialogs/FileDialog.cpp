@@ -76,7 +76,7 @@ class FileDialog : public DialogFrame {
     AddLabel(U("文件名(&N):"), 10, 228, 85, 22);
     AddControl(u"EDIT", fileText_, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 100, 228, 255, 22, edt1);
     AddLabel(save_ ? U("保存类型(&T):") : U("文件类型(&T):"), 10, 256, 85, 22);
-    HWND types = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 256, 255, 200, cmb1);
+    HWND types = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 256, 255, 22, cmb1);
     for (const auto& f : filters_) SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
     if (types && filterIndex_ > 0) SendMessage(types, CB_SETCURSEL, WPARAM(filterIndex_ - 1));
     if (!(ofn_->Flags & OFN_HIDEREADONLY)) {

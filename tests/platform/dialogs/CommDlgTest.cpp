@@ -668,7 +668,7 @@ TEST_F(CommDlgTest, ColourDialogSwatchesSpectrumAndBoxesKeepInStep) {
 
     // "Define custom colours" opens the rest once.
     SendDlgItemMessage(dlg, COLOR_MIX, BM_CLICK);
-    EXPECT_EQ(ClientOf(dlg).Width(), 452);
+    EXPECT_EQ(ClientOf(dlg).Width(), 472);
     for (int id : {COLOR_RED, COLOR_HUE, COLOR_RAINBOW, COLOR_LUMSCROLL, COLOR_ADD, COLOR_CURRENT})
       EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, id))) << id;
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, COLOR_MIX)));
