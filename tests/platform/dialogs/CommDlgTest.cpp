@@ -584,6 +584,32 @@ TEST_F(CommDlgTest, FontDialogIsDrivenThroughItsBoxes) {
   EXPECT_EQ(cf.nFontType, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
 }
 
+// With no face, style or size selected at the start, the boxes start empty
+// and what is left alone comes back as the record gave it.
+TEST_F(CommDlgTest, FontDialogBoxesStartEmptyWithNoSelection) {
+  LOGFONTW lf;
+  std::u16string face = u"DejaVu Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  lf.lfHeight = -20;
+  lf.lfWeight = 600;
+  CHOOSEFONTW cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_NOFACESEL | CF_NOSTYLESEL | CF_NOSIZESEL;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, cmb1)), u"");
+    EXPECT_EQ(SendDlgItemMessage(dlg, cmb2, CB_GETCURSEL), CB_ERR);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, cmb3)), u"");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(ChooseFontW(&cf));
+  EXPECT_EQ(lf.lfFaceName[0], 0);
+  EXPECT_EQ(lf.lfWeight, 600);
+  EXPECT_EQ(lf.lfHeight, -20);
+  EXPECT_EQ(cf.iPointSize, 150);
+}
+
 // The face and size boxes list only what the record's flags allow.
 TEST_F(CommDlgTest, FontDialogListsFacesAndSizesByItsFlags) {
   struct Case {
