@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 #include <map>
-#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
