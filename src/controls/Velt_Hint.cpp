@@ -1,5 +1,7 @@
 #include "controls/Velt_Hint.h"
 
+#include "platform/classes/TypInfo.h"
+#include "platform/graphics/GraphicsPublished.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Forms.h"
 
@@ -15,10 +17,33 @@ void LoadDesignPicture(TBitmap* Bitmap) {
   if (FindBitmapResource(u"INFO")) Bitmap->LoadFromResourceName(HInstance, u"INFO");
 }
 
+// The published properties, for form files. The picture and the events
+// are not stored.
+void RegisterVeltHintProperties() {
+  static const bool Done = [] {
+    RegisterGraphicsClasses();
+    TPublished<TVeltHint>(u"TVeltHint")
+        .Inherits<TComponent>()
+        .Integer(u"BackColor", &TVeltHint::GetBackColor, &TVeltHint::SetBackColor, clInfoBk)
+        .Integer(u"BorderColor", &TVeltHint::GetBorderColor, &TVeltHint::SetBorderColor, clBlack)
+        .Object(u"Font", &TVeltHint::GetFont)
+        .Enum(u"Direction", &TVeltHint::GetDirection, &TVeltHint::SetDirection,
+              {u"hdUpLeft", u"hdUpRight", u"hdDownLeft", u"hdDownRight"}, hdDownRight)
+        .Enum(u"Alignment", &TVeltHint::GetAlignment, &TVeltHint::SetAlignment,
+              {u"taLeftJustify", u"taRightJustify", u"taCenter"}, taLeftJustify)
+        .String(u"Title", &TVeltHint::GetTitle, &TVeltHint::SetTitle)
+        .Enum(u"HintStyle", &TVeltHint::GetHintStyle, &TVeltHint::SetHintStyle, {u"hsNormal", u"hsZodiHint", u"hsAuto"},
+              hsNormal);
+    return true;
+  }();
+  (void)Done;
+}
+
 }  // namespace
 
 TVeltHint::TVeltHint(TComponent* AOwner)
     : TComponent(AOwner), FFont(std::make_unique<TFont>()), FGraphic(std::make_unique<TBitmap>()) {
+  RegisterVeltHintProperties();
   FFont->SetColor(clBlack);
   if (GetComponentState().Contains(csDesigning)) LoadDesignPicture(FGraphic.get());
   FGraphic->OnChange = [this](TObject* Sender) { GraphicChange(Sender); };

@@ -7,6 +7,7 @@
 
 #include "controls/Velt_Hint.h"
 #include "foundation/GridDrawing.h"
+#include "platform/classes/Filer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Desktop.h"
@@ -595,6 +596,38 @@ TEST_F(ZodiHintTest, TheComponentsPictureBecomesTransparentByItsCorner) {
   EXPECT_TRUE(vh->GetGraphic()->GetEmpty());
   hint->ActivateHintPos(u"one", TPoint(600, 500), 0);
   EXPECT_TRUE(Shown());
+}
+
+TEST_F(ZodiHintTest, TheSettingsGoThroughFormFiles) {
+  TVeltHint source(nullptr);
+  source.SetBackColor(clYellow);
+  source.SetBorderColor(clRed);
+  source.SetDirection(hdUpLeft);
+  source.SetAlignment(taCenter);
+  source.SetTitle(u"标题");
+  source.SetHintStyle(hsAuto);
+  TFont font;
+  font.SetName(u"DejaVu Sans");
+  font.SetSize(11);
+  source.SetFont(&font);
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, &source);
+  stream.SetPosition(0);
+  TVeltHint copy(nullptr);
+  ReadComponentFromStream(&stream, &copy);
+  EXPECT_EQ(copy.GetBackColor(), clYellow);
+  EXPECT_EQ(copy.GetBorderColor(), clRed);
+  EXPECT_EQ(copy.GetDirection(), hdUpLeft);
+  EXPECT_EQ(copy.GetAlignment(), taCenter);
+  EXPECT_EQ(copy.GetTitle(), u"标题");
+  EXPECT_EQ(copy.GetHintStyle(), hsAuto);
+  EXPECT_EQ(copy.GetFont()->GetName(), u"DejaVu Sans");
+  EXPECT_EQ(copy.GetFont()->GetSize(), 11);
+  // Defaults are not written: a fresh component writes less.
+  TVeltHint plain(nullptr);
+  TMemoryStream small;
+  WriteComponentToStream(&small, &plain);
+  EXPECT_LT(small.GetSize(), stream.GetSize());
 }
 
 }  // namespace
