@@ -11,6 +11,9 @@ namespace plat {
 namespace {
 
 TApplication* MakeApplication() {
+  // The window system comes first, so that it is still there when the
+  // application frees the windows it owns (forms, the hint window) at exit.
+  IsWindow(nullptr);
   static TApplication app(nullptr);
   return &app;
 }
@@ -406,6 +409,8 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
   FMainForm = nullptr;
+  StopHintTimer();
+  delete FHintWindow;
 }
 
 bool TApplication::IsKeyMsg(MSG& Msg) {
