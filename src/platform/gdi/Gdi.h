@@ -306,6 +306,9 @@ BOOL PtInRegion(HRGN rgn, int x, int y);
 BOOL RectInRegion(HRGN rgn, const RECT* rc);
 int GetRgnBox(HRGN rgn, RECT* rc);
 BOOL EqualRgn(HRGN a, HRGN b);
+// The region as disjoint rectangles, top to bottom and left to right (what
+// GetRegionData gives); empty for an empty or unknown region.
+std::vector<TRect> GetRegionRects(HRGN rgn);
 // A region made of horizontal pixel runs [Left, Right) on rows Y, in any
 // order, built in one step (combining run by run costs far more).
 struct PixelRun {
