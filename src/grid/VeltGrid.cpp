@@ -96,6 +96,8 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FScroll16Bitmap = std::make_unique<plat::TPicture>();
   FScroll18Bitmap = std::make_unique<plat::TPicture>();
   FWScroll = new TWScroll(this);
+  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
+  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
