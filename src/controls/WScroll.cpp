@@ -480,6 +480,19 @@ bool TWScroll::IsAttached(HWND Wnd) const {
 void TWScroll::Attach(HWND Wnd, TWndType WndType, bool PopupCombo) {
   if (!IsWindow(Wnd) || GetSkinSBInfo(Wnd)) return;
   EmptyGraveyard();
+  // Records of windows that went away without being detached (adopted lists
+  // keep their own procedure, so nothing saw them go).
+  for (std::size_t i = 0; i < FWndList.size();) {
+    PSkinSBInfo old = FWndList[i];
+    if (IsWindow(old->Wnd) && GetSkinSBInfo(old->Wnd) == old) {
+      ++i;
+      continue;
+    }
+    FWndList.erase(FWndList.begin() + static_cast<std::ptrdiff_t>(i));
+    FreePanel(old->HScroll);
+    FreePanel(old->VScroll);
+    FreeRecord(old);
+  }
   auto info = std::make_unique<TSkinSBInfo>();
   info->Scroll = this;
   info->Wnd = Wnd;

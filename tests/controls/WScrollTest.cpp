@@ -829,6 +829,37 @@ TEST_F(SkinTest, AnAttachedComboAdoptsItsDropDownListAndTakesItAlongWhenDetached
   EXPECT_TRUE(velt::ProcessWScroll()->GetWndList().empty());
 }
 
+TEST_F(SkinTest, AnAdoptedListDestroyedWithoutDetachingLeavesNoRecordBehind) {
+  HWND owner = MakeWindow(WS_VSCROLL, 0, 100, 200);
+  scroll->InitWnd(owner, velt::wtNormal);
+  HWND list = CreateWindowExW(0, u"ComboLBox", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 300, 0, 80, 100, nullptr,
+                              nullptr);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 50;
+  si.nPage = 10;
+  SetScrollInfo(list, SB_VERT, &si, TRUE_);
+  InjectMouse(MouseAction::Move, Scr(50, 50));
+  HeadlessHost::RunUntilIdle();
+  SetWindowPos(list, HWND_TOPMOST, 300, 10, 80, 100, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ASSERT_NE(velt::GetSkinSBInfo(list), nullptr);
+  EXPECT_EQ(velt::GetSkinSBInfo(owner)->ComboWnd, list);
+  // Its panels are top-level windows in front, and take no activation.
+  HWND panel = velt::GetSkinSBInfo(list)->VScroll->GetHandle();
+  EXPECT_EQ(GetParent(panel), nullptr);
+  EXPECT_TRUE(IsWindowVisible(panel));
+  EXPECT_EQ(GetActiveWindow(), form->GetHandle());
+  DestroyWindow(list);
+  // The next adoption clears the record of the list that went away.
+  HWND list2 = CreateWindowExW(0, u"ComboLBox", u"", WS_POPUP | WS_VSCROLL, 300, 0, 80, 100, nullptr, nullptr);
+  SetWindowPos(list2, HWND_TOPMOST, 300, 10, 80, 100, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ASSERT_EQ(velt::ProcessWScroll()->GetWndList().size(), 1u);
+  EXPECT_EQ(velt::ProcessWScroll()->GetWndList()[0]->Wnd, list2);
+  scroll->UnInitWnd(owner);
+  EXPECT_EQ(velt::GetSkinSBInfo(list2), nullptr);
+  DestroyWindow(list2);
+}
+
 TEST_F(SkinTest, ADropDownOfAPlainComboIsNotAdopted) {
   auto* combo = new TComboBox(form);
   combo->SetParent(form);
