@@ -349,7 +349,7 @@ void TDrawScroll::Paint() {
     TCustomPanel::Paint();
     return;
   }
-  DrawBar(GetCanvas(), nullptr, bpcNone);
+  DrawBar(GetCanvas(), FLoopHasThumb ? &FLoopThumb : nullptr, FLoopPressed);
   DrawCross();
 }
 

@@ -142,6 +142,11 @@ class TDrawScroll : public plat::TCustomPanel {
   bool FLeaved = false;
   bool FInLoop = false;
   plat::TPoint FPressPt;  // screen point of the press that starts a loop
+  // While a loop runs, paints keep its look: the pressed part and the
+  // thumb where the cursor holds it.
+  TBarPosCode FLoopPressed = bpcNone;
+  bool FLoopHasThumb = false;
+  plat::TRect FLoopThumb;
 
   // Draws one part at R (window coordinates) onto Canvas whose origin lies
   // at Origin in window coordinates.

@@ -136,11 +136,13 @@ void TDrawScroll::ArrowPageLoop(TBarElem Elem, int Command) {
   });
   info->Tracking = true;
   FInLoop = true;
+  FLoopPressed = code;
   SetCapture(wnd);
   UINT_PTR timer = SetTimer(nullptr, 0, kFirstRepeat, &CALLBACK_RepeatProc);
   AtExit done{[&] {
     KillTimer(nullptr, timer);
     FInLoop = false;
+    FLoopPressed = bpcNone;
     if (IsWindow(wnd)) {
       if (GetCapture() == wnd) ReleaseCapture();
       if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE_);
@@ -235,8 +237,11 @@ void TDrawScroll::ThumbLoop() {
   info->Tracking = true;
   FInLoop = true;
   SetCapture(wnd);
+  FLoopPressed = code;
   AtExit done{[&] {
     FInLoop = false;
+    FLoopPressed = bpcNone;
+    FLoopHasThumb = false;
     if (IsWindow(wnd)) {
       if (GetCapture() == wnd) ReleaseCapture();
       if (GetSkinSBInfo(wnd) == info) info->Tracking = false;
@@ -256,6 +261,9 @@ void TDrawScroll::ThumbLoop() {
         pos = posAt(last);
         shown = thumbAt(alongOf(last) - grab);
       }
+      FLoopThumb = shown;
+      FLoopHasThumb = true;
+      FLoopPressed = wasNear ? code : bpcNone;
       ReportTracked(wnd, vert, SB_THUMBTRACK, pos);
       if (!StillTracking(wnd, info, this)) break;
       WithCanvas([&](TCanvas* c) { DrawBar(c, &shown, wasNear ? code : bpcNone); });

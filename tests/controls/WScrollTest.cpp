@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,10 @@ TEST_F(SkinTest, ElementRectanglesForPaintingAndHitTesting) {
       {"very short", 30, 99, 10, 45, TRect(83, 0, 100, 15), TRect(83, 15, 100, 15), TRect(83, 15, 100, 15),
        TRect(83, 15, 100, 30), TRect(83, 0, 100, 14), TRect(83, 14, 100, 16), TRect(83, 15, 100, 15),
        TRect(83, 16, 100, 30)},
+      // A range that does not start at 0 places the thumb alike.
+      {"offset range", 200, 99, 10, 45, TRect(83, 0, 100, 17), TRect(83, 17, 100, 183), TRect(83, 92, 100, 108),
+       TRect(83, 183, 100, 200), TRect(83, 0, 100, 16), TRect(83, 16, 100, 184), TRect(83, 92, 100, 108),
+       TRect(83, 184, 100, 200)},
       // Nothing to scroll: the thumb collapses at the track start.
       {"nothing to scroll", 200, 9, 10, 0, TRect(83, 0, 100, 17), TRect(83, 17, 100, 183), TRect(83, 17, 100, 17),
        TRect(83, 183, 100, 200), TRect(83, 0, 100, 16), TRect(83, 16, 100, 184), TRect(83, 16, 100, 16),
@@ -238,7 +243,16 @@ TEST_F(SkinTest, ElementRectanglesForPaintingAndHitTesting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND h = MakeWindow(WS_VSCROLL, 0, 100, c.height, c.vmax, c.vpage);
-    SetScrollPos(h, SB_VERT, c.pos, TRUE_);
+    if (std::string(c.name) == "offset range") {
+      SCROLLINFO si;
+      si.fMask = SIF_RANGE;
+      si.nMin = 100;
+      si.nMax = 199;
+      SetScrollInfo(h, SB_VERT, &si, TRUE_);
+      SetScrollPos(h, SB_VERT, 145, TRUE_);
+    } else {
+      SetScrollPos(h, SB_VERT, c.pos, TRUE_);
+    }
     velt::TBarElemRects p = velt::GetBarElemRects(h, 1, false);
     EXPECT_EQ(p[velt::beArrow1], c.a1);
     EXPECT_EQ(p[velt::beBG], c.bg);
@@ -556,6 +570,50 @@ TEST_F(SkinTest, AGridKeepsSteppingUntilItMovesAtMost1000Times) {
     EXPECT_EQ(GetScrollPos(h, SB_VERT), c.finalPos);
     DestroyWindow(h);
   }
+}
+
+TEST_F(SkinTest, ATrackNoLongerThanTheThumbNeitherDividesByZeroNorMovesTheThumb) {
+  // 42 pixels: arrows of 17 and a track of 8 that the 8-pixel thumb fills.
+  HWND h = MakeWindow(WS_VSCROLL, 0, 100, 42);
+  velt::TBarElemRects e = velt::GetBarElemRects(h, 1, false);
+  ASSERT_EQ(e[velt::beThumb].Height(), e[velt::beBG].Height());
+  scroll->InitWnd(h, velt::wtNormal);
+  InjectMouse(MouseAction::Down, Scr(90, 38), 1);
+  InjectMouse(MouseAction::Up, Scr(90, 38), 1);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].pos, 1);  // a line is 1
+  events.clear();
+  InjectMouse(MouseAction::Down, Scr(90, 20), 1);
+  InjectMouse(MouseAction::Move, Scr(90, 30));
+  InjectMouse(MouseAction::Up, Scr(90, 30), 1);
+  HeadlessHost::RunUntilIdle();
+  std::vector<ScrollEvent> ends = Codes(SB_THUMBPOSITION);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].pos, 1);  // where it was
+}
+
+TEST_F(SkinTest, PressedArrowsShowThePressedTile) {
+  auto skin = TestSkin();
+  scroll->SetScrollGlyph18(skin.get());
+  HWND h = MakeWindow(WS_VSCROLL, 0, 100, 200);
+  scroll->InitWnd(h, velt::wtListView);
+  std::vector<std::uint32_t> seen;
+  onScroll = [&](HWND w, UINT, int code, int pos) {
+    HWND vp = velt::GetSkinSBInfo(w)->VScroll->GetHandle();
+    HDC dc = GetDC(vp);
+    COLORREF c = GetPixel(dc, 8, 195);
+    ReleaseDC(vp, dc);
+    seen.push_back(static_cast<std::uint32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    if (code == SB_THUMBTRACK) SetScrollPos(w, SB_VERT, pos, TRUE_);
+  };
+  Schedule(300, [&] { InjectMouse(MouseAction::Up, Scr(90, 195), 1); });
+  InjectMouse(MouseAction::Down, Scr(90, 195), 1);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], TileRgb(7));  // down arrow, pressed
+  EXPECT_EQ(seen[1], TileRgb(7));
+  EXPECT_EQ(At(20 + 90, 20 + 195), TileRgb(21));  // released with the cursor over it: hot
 }
 
 TEST_F(SkinTest, TheThumbFollowsWithin150PixelsAndSnapsBackOutside) {
@@ -914,24 +972,33 @@ TEST_F(SkinTest, AWindowDestroyedWhileAttachedTakesItsRecordAlong) {
   EXPECT_TRUE(GetChildWindows(form->GetHandle()).empty());
 }
 
-TEST_F(SkinTest, AHandlerMayDestroyOrDetachTheWindowInsideALoop) {
-  for (int destroy = 0; destroy < 2; ++destroy) {
-    SCOPED_TRACE(destroy ? "destroy" : "detach");
+TEST_F(SkinTest, AHandlerMayDestroyDetachReleaseOrQuitInsideALoop) {
+  const char* names[] = {"detach", "destroy", "release the capture", "quit"};
+  for (int what = 0; what < 4; ++what) {
+    SCOPED_TRACE(names[what]);
     events.clear();
     HWND h = MakeWindow(WS_VSCROLL, 0, 100, 200);
     scroll->InitWnd(h, velt::wtListView);
     onScroll = [&](HWND w, UINT, int, int) {
-      if (destroy)
-        DestroyWindow(w);
-      else
-        scroll->UnInitWnd(w);
+      switch (what) {
+        case 0: scroll->UnInitWnd(w); break;
+        case 1: DestroyWindow(w); break;
+        case 2: ReleaseCapture(); break;
+        default: PostQuitMessage(0); break;
+      }
     };
     Schedule(450, [&] { InjectMouse(MouseAction::Up, Scr(90, 195), 1); });
     InjectMouse(MouseAction::Down, Scr(90, 195), 1);
     HeadlessHost::RunUntilIdle();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_TRUE(scroll->GetWndList().empty());
+    if (what < 2) {
+      EXPECT_TRUE(scroll->GetWndList().empty());
+    } else {
+      EXPECT_FALSE(velt::GetSkinSBInfo(h)->Tracking);
+    }
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));  // consumed by the loop
     onScroll = nullptr;
     HeadlessHost::AdvanceTime(500);
     if (IsWindow(h)) DestroyWindow(h);
