@@ -80,6 +80,15 @@ bool StillTracking(HWND Wnd, PSkinSBInfo Info, const TDrawScroll* Panel) {
          (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
 }
 
+// What one arrow step moves: 18 for a grid; else the positions one pixel
+// of free track stands for, at least 1 (and 1 when the thumb has no length
+// or fills the track).
+int LineStep(TWndType Type, bool Vert, int Range, int ThumbLen, int FreeLen) {
+  if (Type == wtGrid) return kGridLineStep;
+  if (ThumbLen <= 0 || FreeLen <= 0) return 1;
+  return std::max(Vert ? Range / FreeLen : 2 * Range / FreeLen + 1, 1);
+}
+
 // Runs its action when the scope ends, also through an exception.
 template <class F>
 struct AtExit {
@@ -110,11 +119,7 @@ void TDrawScroll::ArrowPageLoop(TBarElem Elem, int Command) {
   int thumbLen = Length(e[beThumb], vert);
   int freeLen = Length(e[beBG], vert) - thumbLen;
   int range = st.si.nMax - static_cast<int>(st.si.nPage) - st.si.nMin + 1;
-  int lineStep = 1;
-  if (info->WndType == wtGrid)
-    lineStep = kGridLineStep;
-  else if (thumbLen > 0 && freeLen > 0)  // a track no longer than the thumb steps by 1
-    lineStep = std::max(vert ? range / freeLen : 2 * range / freeLen + 1, 1);
+  int lineStep = LineStep(info->WndType, vert, range, thumbLen, freeLen);
   int page = st.si.nPage ? static_cast<int>(st.si.nPage) : 20;
   auto advance = [&] {
     switch (Command) {
