@@ -192,6 +192,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
 
+  // ---- Pictures in cells (CellGraphic.cpp) ----
+  // Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
+  // its own, 60 % the focus colour's); other formats are left alone.
+  void AlphaBlendColor(plat::TBitmap* Bitmap);
+
   // ---- Services the cell and column model calls (GridServices.cpp) ----
   void RestoreFocus();
   // Resets the interaction state: current cell, focus, move and drag state
@@ -259,6 +264,27 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A modal message box over the grid's form.
   int MessageBox(const plat::UnicodeString& Text, const plat::UnicodeString& Caption, plat::UINT Flags);
   bool IsActiveControl();
+
+  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
+  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
+  // read from offset 0 and leave the position at 0 (an empty stream is not
+  // touched); IsEmfImage and IsWmfImage read at the current position and
+  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
+  // stream raises EReadError) and leaves the position at 6.
+  static bool IsBitmap(plat::TStream* Stream);
+  static bool IsJpegImage(plat::TStream* Stream);
+  static bool IsGifImage(plat::TStream* Stream);
+  static bool IsEmfImage(plat::TStream* Stream);
+  static bool IsWmfImage(plat::TStream* Stream);
+  static bool IsIconImage(plat::TStream* Stream);
+  // The file extension of the first test that holds, in the order above
+  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
+  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
+  // Loads the picture file image in Data into Picture through a temporary
+  // file named by its kind, which is deleted afterwards. False (Picture
+  // unchanged) for a kind that has no graphic class here; EReadError for
+  // bytes of no known kind or that do not load as the kind they claim.
+  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
@@ -337,6 +363,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridCellEvent OnChange;
   TGridCellEvent OnUpdateData;
   TSetTextEvent OnSetText;
+  // Asked for the text of a cell that has none when the cell is written.
+  TSetTextEvent OnGetText;
   TGetCellDataEvent OnGetCellData;
   TChangeEvent OnColWidthChanged;
   TChangeEvent OnColVisibleChanged;
@@ -382,6 +410,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   friend class TCellInfo;
   friend class TVeltColumn;
+  friend class TCellFormula;
   void ConstructOwnedParts();
   void BuildInitialSheet();
   // Frees every cell object (the slots stay, empty).
@@ -454,6 +483,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FSortASC = true;
   int FSortBeginRow = 0, FSortEndRow = -1;
   int FFilterBeginRow = 0, FFilterEndRow = -1;
+  bool FGrouped = false;
+  // Formulas read hidden rows and columns too.
+  bool FIncludeHiddenData = false;
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
   bool FShowGroupFooter = true;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
