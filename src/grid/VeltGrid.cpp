@@ -6,6 +6,7 @@
 
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
+#include "controls/VeltScroll.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
@@ -39,6 +40,8 @@ void FreeFormulaCellData(void* Data) {
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
+  // The skinned scroll bars' unit starts before the grid's.
+  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -99,6 +102,8 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
   FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FWScroll = new TWScroll(this);
+  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
+  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();

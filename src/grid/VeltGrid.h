@@ -766,6 +766,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
+  // The skin strips of the scroll bars. When a picture changes and holds a
+  // bitmap, it goes to the manager's strip of its size, and when the other
+  // picture holds one too, the grid's window is attached as a grid window;
+  // a picture without a bitmap detaches it.
+  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
+  void SetScroll16Bitmap(plat::TPicture* Value);
+  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
+  void SetScroll18Bitmap(plat::TPicture* Value);
+  // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
+  // and the pictures' changes call it).
+  void AttachSkins();
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
@@ -995,6 +1006,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
+  void Scroll16BitmapChange(plat::TObject* Sender);
+  void Scroll18BitmapChange(plat::TObject* Sender);
+  void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
+  void DetachSkins();
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;

@@ -224,6 +224,14 @@ void BarTrackStep(BarTrack& t);
 void StartBarTrack(HWND h, int bar, TPoint screenPt);
 void BarTrackMouse(MouseAction action, TPoint screenPt);
 
+// The own implementations of the routines reached through the routine
+// table (ScrollHooks.h); the public functions call through the table.
+BOOL RealGetScrollInfo(HWND h, int bar, SCROLLINFO* info);
+int RealSetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw);
+int RealSetScrollPos(HWND h, int bar, int pos, BOOL redraw);
+BOOL RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL RealShowWindow(HWND h, int cmd);
+
 // ---- Input ----
 int ButtonVk(int button);
 WPARAM MouseKeys();

@@ -493,7 +493,7 @@ HWND GetWindow(HWND h, UINT cmd) {
   return nullptr;
 }
 
-BOOL ShowWindow(HWND h, int cmd) {
+BOOL winsys::RealShowWindow(HWND h, int cmd) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -572,7 +572,7 @@ BOOL IsWindowEnabled(HWND h) {
   return w && !(w->style & WS_DISABLED) ? TRUE_ : FALSE_;
 }
 
-BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   // The window may change the new place before it is taken.
