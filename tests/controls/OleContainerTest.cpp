@@ -2,6 +2,9 @@
 // object it puts on the clipboard, its verbs, states and drawing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "controls/VeltOleCtnrs.h"
@@ -123,6 +126,27 @@ TEST_F(OleContainerTest, MalformedStreamsRaiseAndKeepTheObjectHeld) {
     ASSERT_NE(box->GetState(), osEmpty) << c.what;
     EXPECT_EQ(NoteText(box), u"keep me") << c.what;
   }
+}
+
+TEST_F(OleContainerTest, StreamOverACompoundFileMadeByGsfLoads) {
+  std::string out, dir = "/tmp/velt_olegsf_" + std::to_string(getpid());
+  FILE* p = popen(("command -v gsf >/dev/null && rm -rf " + dir + " && mkdir -p " + dir + "/s && cd " + dir +
+                   "/s && printf 'g\\000s\\000f\\000' > Contents && gsf createole ../n.ole Contents >/dev/null && "
+                   "/usr/bin/python3 -c \"import struct,sys\n"
+                   "b=bytearray(open('../n.ole','rb').read())\n"
+                   "off=512+struct.unpack_from('<I',b,0x30)[0]*(1<<struct.unpack_from('<H',b,0x1E)[0])\n"
+                   "b[off+0x50:off+0x60]=struct.pack('<IHH',0x7A1C0001,0x5E1D,0x4C11)+bytes([0x9B,0x10,0x56,0x45,0x4C,0x54,0x4E,0x01])\n"
+                   "sys.stdout.buffer.write(b'BDOC'+struct.pack('<II',1,len(b))+bytes(b))\" && rm -rf " + dir)
+                      .c_str(),
+                  "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::uint8_t> bytes;
+  int ch;
+  while ((ch = fgetc(p)) != EOF) bytes.push_back(static_cast<std::uint8_t>(ch));
+  if (pclose(p) != 0 || bytes.size() < 12) GTEST_SKIP() << "gsf or python3 is missing";
+  Load(box, bytes);
+  EXPECT_EQ(NoteText(box), u"gsf");
+  EXPECT_EQ(box->GetOleClassName(), u"Velt Note");
 }
 
 TEST_F(OleContainerTest, OldFormatWritesBoundsAndLoadsWithTheContentAspect) {
