@@ -10,6 +10,7 @@
 #include "controls/VeltOleCtnrs.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/ole/OleServer.h"
+#include "platform/windows/ExtCtrls.h"
 
 using namespace plat;
 using namespace velt;
@@ -341,6 +342,129 @@ TEST_F(OleContainerTest, ClipModeDrawsFromTheBorderInsideAndOpenObjectsAreHatche
   int black = 0;
   for (int x = 10; x < 18; ++x) black += HeadlessHost::PixelAt(box, x, 10) == 0;
   EXPECT_EQ(black, 2) << "two of every eight pixels of a row are hatched";
+}
+
+}  // namespace
+
+namespace {
+
+// Records the in-place site calls in order.
+class TRecordingContainer : public TOleContainer {
+ public:
+  using TOleContainer::TOleContainer;
+  std::vector<std::string> Calls;
+  HRESULT CanInPlaceActivate() override {
+    Calls.push_back("CanInPlaceActivate");
+    return TOleContainer::CanInPlaceActivate();
+  }
+  HRESULT OnInPlaceActivate() override {
+    Calls.push_back("OnInPlaceActivate");
+    return TOleContainer::OnInPlaceActivate();
+  }
+  HRESULT GetWindowContext(IOleInPlaceFrame** f, IOleInPlaceUIWindow** d, RECT* p, RECT* c,
+                           OLEINPLACEFRAMEINFO* i) override {
+    Calls.push_back("GetWindowContext");
+    return TOleContainer::GetWindowContext(f, d, p, c, i);
+  }
+  HRESULT OnUIActivate() override {
+    Calls.push_back("OnUIActivate");
+    return TOleContainer::OnUIActivate();
+  }
+  HRESULT OnUIDeactivate(BOOL u) override {
+    Calls.push_back("OnUIDeactivate");
+    return TOleContainer::OnUIDeactivate(u);
+  }
+  HRESULT OnInPlaceDeactivate() override {
+    Calls.push_back("OnInPlaceDeactivate");
+    return TOleContainer::OnInPlaceDeactivate();
+  }
+  HRESULT ActivateMe(IOleDocumentView* v) override {
+    Calls.push_back("ActivateMe");
+    return TOleContainer::ActivateMe(v);
+  }
+};
+
+TEST_F(OleContainerTest, InPlaceActivationCallsTheSiteInOrderAndTakesBorderSpace) {
+  auto* c = new TRecordingContainer(form);
+  c->SetParent(form);
+  c->SetBounds(20, 30, 200, 100);
+  auto* fill = new TPanel(c);  // the object may take tool space only around a filled client area
+  fill->SetParent(c);
+  fill->SetAlign(alClient);
+  c->SetAllowActiveDoc(false);
+  c->CreateObject(u"VeltOle.Note", false);
+  int activated = 0, deactivated = 0;
+  c->OnActivate = [&](TObject*) { ++activated; };
+  c->OnDeactivate = [&](TObject*) { ++deactivated; };
+  c->DoVerb(ovPrimary);
+  EXPECT_EQ(c->Calls, (std::vector<std::string>{"CanInPlaceActivate", "OnInPlaceActivate", "GetWindowContext",
+                                                "OnUIActivate"}));
+  EXPECT_EQ(c->GetState(), osUIActive);
+  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(form->GetActiveOleControl(), c);
+  auto* server = dynamic_cast<TOleServerObject*>(c->GetOleObjectInterface());
+  ASSERT_TRUE(server->InPlaceActive());
+  // The object's window sits over the control's client area in the parent.
+  TRect r;
+  GetWindowRect(server->InPlaceWindow(), &r);
+  TPoint origin(0, 0);
+  ClientToScreen(c->GetHandle(), &origin);
+  EXPECT_EQ(r.Left, origin.X);
+  EXPECT_EQ(r.Top, origin.Y);
+  // The note asked for 16 pixels at the top: a spacer took them.
+  TWinControl* spacer = c->GetOleFormObject()->Spacer(1);
+  ASSERT_NE(spacer, nullptr);
+  EXPECT_EQ(spacer->GetHeight(), 16);
+  EXPECT_EQ(spacer->GetAlign(), alTop);
+  EXPECT_EQ(c->GetOleFormObject()->Spacer(0), nullptr);
+  c->Calls.clear();
+  c->DoVerb(OLEIVERB_HIDE);
+  EXPECT_EQ(c->Calls, (std::vector<std::string>{"OnUIDeactivate", "OnInPlaceDeactivate"}));
+  EXPECT_EQ(deactivated, 1);
+  EXPECT_EQ(c->GetOleFormObject()->Spacer(1), nullptr);
+  EXPECT_EQ(form->GetActiveOleControl(), nullptr);
+  EXPECT_EQ(c->GetState(), osRunning);
+}
+
+TEST_F(OleContainerTest, WithoutToolSpaceOrInPlaceTheObjectOpensItsOwnWindow) {
+  auto* c = new TRecordingContainer(form);
+  c->SetParent(form);
+  c->SetBounds(20, 30, 200, 100);
+  c->CreateObject(u"VeltOle.Note", false);
+  c->DoVerb(ovPrimary);
+  EXPECT_EQ(c->GetState(), osUIActive);
+  EXPECT_EQ(c->GetOleFormObject()->Spacer(1), nullptr) << "no filled client area: tool space refused";
+  c->DoVerb(OLEIVERB_HIDE);
+  c->SetIconic(true);  // an iconic object is never active in place
+  c->Calls.clear();
+  c->DoVerb(ovPrimary);
+  EXPECT_EQ(c->Calls, (std::vector<std::string>{"CanInPlaceActivate"}));
+  EXPECT_EQ(c->GetState(), osOpen);
+}
+
+TEST_F(OleContainerTest, DocumentObjectsActivateThroughTheDocumentSite) {
+  auto* c = new TRecordingContainer(form);
+  c->SetParent(form);
+  c->SetBounds(20, 30, 200, 100);
+  c->CreateObject(u"VeltOle.DocNote", false);
+  c->DoVerb(ovPrimary);
+  ASSERT_FALSE(c->Calls.empty());
+  EXPECT_EQ(c->Calls.front(), "ActivateMe");
+  auto* server = dynamic_cast<TOleServerObject*>(c->GetOleObjectInterface());
+  ASSERT_TRUE(server->InPlaceActive());
+  // A document's view fills the control itself.
+  EXPECT_EQ(GetParent(server->InPlaceWindow()), c->GetHandle());
+  TRect r;
+  server->GetRect(&r);
+  EXPECT_EQ(r, c->GetClientRect());
+  // Without active documents the same object activates in place.
+  auto* d = new TRecordingContainer(form);
+  d->SetParent(form);
+  d->SetBounds(20, 150, 200, 100);
+  d->SetAllowActiveDoc(false);
+  d->CreateObject(u"VeltOle.DocNote", false);
+  d->DoVerb(ovPrimary);
+  EXPECT_EQ(d->Calls.front(), "CanInPlaceActivate");
 }
 
 }  // namespace
