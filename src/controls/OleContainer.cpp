@@ -687,7 +687,8 @@ HRESULT TCustomOleContainer::QueryInterface(const TGUID& iid, void** obj) {
       (!FAllowActiveDoc || GetComponentState().Contains(csDesigning)))
     return E_NOINTERFACE;
   if (AnswerInterface<IOleClientSite>(this, iid, obj) || AnswerInterface<IOleInPlaceSite>(this, iid, obj) ||
-      AnswerInterface<IAdviseSink>(this, iid, obj) || AnswerInterface<IOleDocumentSite>(this, iid, obj))
+      AnswerInterface<IAdviseSink>(this, iid, obj) || AnswerInterface<IOleDocumentSite>(this, iid, obj) ||
+      AnswerInterface<IOleUIObjInfoW>(this, iid, obj))
     return S_OK;
   if (iid == IOleWindow::IID || iid == IID_IInterface) {
     IOleInPlaceSite* s = this;

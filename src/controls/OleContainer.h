@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controls/OleStream.h"
+#include "platform/ole/OleDlg.h"
 #include "platform/classes/Classes.h"
 #include "platform/windows/Menus.h"
 
@@ -83,7 +84,8 @@ class TCustomOleContainer : public plat::TCustomControl,
                             public plat::IOleClientSite,
                             public plat::IOleInPlaceSite,
                             public plat::IAdviseSink,
-                            public plat::IOleDocumentSite {
+                            public plat::IOleDocumentSite,
+                            public plat::IOleUIObjInfoW {
  public:
   explicit TCustomOleContainer(plat::TComponent* AOwner);
   ~TCustomOleContainer() override;
@@ -106,6 +108,12 @@ class TCustomOleContainer : public plat::TCustomControl,
   void LoadFromFile(const plat::UnicodeString& FileName);
   // The object as a compound file of its own at the path.
   void SaveAsDocument(const plat::UnicodeString& FileName);
+
+  // ---- Dialogs (true when the user confirmed; a cancel changes nothing) ----
+  bool InsertObjectDialog();
+  bool PasteSpecialDialog();
+  bool ObjectPropertiesDialog();
+  bool ChangeIconDialog();
 
   // ---- Clipboard ----
   void Copy();
@@ -200,6 +208,14 @@ class TCustomOleContainer : public plat::TCustomControl,
   void OnClose() override {}
   // IOleDocumentSite
   plat::HRESULT ActivateMe(plat::IOleDocumentView* View) override;
+  // The object-information callback of the properties dialog.
+  plat::HRESULT GetObjectInfo(plat::DWORD, plat::DWORD* ObjSize, char16_t** Label, char16_t** Type,
+                              char16_t** ShortType, char16_t** Location) override;
+  plat::HRESULT GetConvertInfo(plat::DWORD, plat::CLSID* ClassID, plat::WORD*, plat::CLSID*, plat::CLSID**,
+                               plat::UINT*) override;
+  plat::HRESULT ConvertObject(plat::DWORD, const plat::CLSID&) override { return plat::E_NOTIMPL; }
+  plat::HRESULT GetViewInfo(plat::DWORD, plat::HGLOBAL* MetaPict, plat::DWORD* Aspect, int* Scale) override;
+  plat::HRESULT SetViewInfo(plat::DWORD, plat::HGLOBAL MetaPict, plat::DWORD Aspect, int, plat::BOOL) override;
 
   void Dispatch(plat::TMessage& Message) override;
 
@@ -259,6 +275,34 @@ class TCustomOleContainer : public plat::TCustomControl,
   void WMSize(plat::TMessage& Message);
   int FRefCount = 1;
 };
+
+// The link-information object of the properties dialog: one link, whose
+// identifier is the container.
+class TNewOleUILinkInfo : public plat::TInterfacedObject, public plat::IOleUILinkInfoW {
+ public:
+  explicit TNewOleUILinkInfo(TCustomOleContainer* Container);
+  plat::HRESULT QueryInterface(const plat::TGUID& iid, void** obj) override;
+  plat::DWORD GetNextLink(plat::DWORD Link) override;
+  plat::HRESULT SetLinkUpdateOptions(plat::DWORD Link, plat::DWORD UpdateOpt) override;
+  plat::HRESULT GetLinkUpdateOptions(plat::DWORD Link, plat::DWORD* UpdateOpt) override;
+  // Hands the whole display name to the link; Eaten gets its length.
+  plat::HRESULT SetLinkSource(plat::DWORD Link, char16_t* DisplayName, plat::ULONG LenFileName,
+                              plat::ULONG* Eaten, plat::BOOL ValidateSource) override;
+  plat::HRESULT GetLinkSource(plat::DWORD Link, char16_t** DisplayName, plat::ULONG* LenFileName,
+                              char16_t** FullLinkType, char16_t** ShortLinkType, plat::BOOL* SourceAvailable,
+                              plat::BOOL* IsSelected) override;
+  plat::HRESULT OpenLinkSource(plat::DWORD Link) override;
+  plat::HRESULT UpdateLink(plat::DWORD Link, plat::BOOL ErrorMessage, plat::BOOL Reserved) override;
+  plat::HRESULT CancelLink(plat::DWORD Link) override;
+  plat::HRESULT GetLastUpdate(plat::DWORD, void*) override { return plat::S_OK; }
+
+ private:
+  TCustomOleContainer* FContainer;
+  plat::TInterfaceRef<plat::IOleLink> FOleLink;
+};
+
+// An application message box with the link-properties caption and the stop icon.
+void LinkErrorBox(const plat::UnicodeString& Text);
 
 class TOleContainer : public TCustomOleContainer {
  public:
