@@ -328,7 +328,7 @@ HWND ReplaceTextA(FINDREPLACEA* fr);
 HWND ReplaceTextW(FINDREPLACEW* fr);
 
 // ---- Scripted answers ------------------------------------------------------------------
-enum class DialogKind { Any, Open, Save, Color, Font, Find, Replace };
+enum class DialogKind { Any, Open, Save, Color, Font, Find, Replace, InsertObject, PasteSpecial, ObjectProperties, ChangeIcon };
 struct DialogAnswer {
   DialogKind Kind = DialogKind::Any;  // the dialog it is meant for; Any: whichever comes
   bool Ok = true;                     // false: Cancel

@@ -66,6 +66,10 @@ class TCustomForm : public TWinControl {
 
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
+  // The OLE control whose object is UI-active on the form, or null (its
+  // owner clears it before it goes).
+  TWinControl* GetActiveOleControl() const { return FActiveOleControl; }
+  void SetActiveOleControl(TWinControl* Control) { FActiveOleControl = Control; }
   void FocusControl(TWinControl* Control);
   bool SetFocusedControl(TWinControl* Control);
   void DefocusControl(TWinControl* Control, bool Removing);
@@ -114,6 +118,7 @@ class TCustomForm : public TWinControl {
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  TWinControl* FActiveOleControl = nullptr;
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;
