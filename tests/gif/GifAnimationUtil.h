@@ -99,3 +99,49 @@ inline bool PumpUntil(const std::function<bool()>& Done) {
 }
 
 }  // namespace giftest
+
+namespace giftest {
+
+// What a synchronous play shows: after each frame, the whole canvas, and
+// when the frame's OnPaint came (ms from the start of the play).
+struct ShownFrame {
+  long long Time = 0;
+  std::vector<plat::TColor> Pixels;
+  friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
+};
+
+inline std::vector<ShownFrame> Compose(TGIFImage& Img, plat::TColor Background, const plat::TRect& Rect,
+                                       int CanvasWidth, int CanvasHeight, velt::TGIFDrawOptions Extra = 0) {
+  plat::TBitmap b;
+  b.SetPixelFormat(plat::pf24bit);
+  b.SetSize(CanvasWidth, CanvasHeight);
+  b.GetCanvas()->GetBrush()->SetColor(Background);
+  b.GetCanvas()->FillRect(plat::TRect(0, 0, CanvasWidth, CanvasHeight));
+  Img.SetDrawBackgroundColor(Background);
+  std::vector<ShownFrame> out;
+  const plat::UInt64 start = plat::TestClock::Now();
+  long long paintedAt = 0;
+  Img.OnPaint = [&](plat::TObject*) { paintedAt = static_cast<long long>(plat::TestClock::Now() - start); };
+  Img.OnAfterPaint = [&](plat::TObject*) {
+    ShownFrame f;
+    f.Time = paintedAt;
+    for (int y = 0; y < CanvasHeight; ++y)
+      for (int x = 0; x < CanvasWidth; ++x) f.Pixels.push_back(b.GetCanvas()->GetPixel(x, y));
+    out.push_back(std::move(f));
+  };
+  Img.Paint(b.GetCanvas(), Rect,
+            velt::TGIFDrawOptions(velt::GIFOption(velt::goAnimate) | velt::GIFOption(velt::goTransparent) | Extra));
+  Img.OnPaint = nullptr;
+  Img.OnAfterPaint = nullptr;
+  return out;
+}
+
+// The same as a timeline: a frame that shows what was already shown adds nothing.
+inline std::vector<ShownFrame> Timeline(const std::vector<ShownFrame>& Frames) {
+  std::vector<ShownFrame> out;
+  for (const ShownFrame& f : Frames)
+    if (out.empty() || out.back().Pixels != f.Pixels) out.push_back(f);
+  return out;
+}
+
+}  // namespace giftest
