@@ -842,6 +842,12 @@ class TGIFPainter : public TObject, public plat::TThread {
   std::exception_ptr ExceptObject;
 };
 
+// A thread whose Execute returns at once.
+class TDummyThread : public plat::TThread {
+ protected:
+  void Execute() override {}
+};
+
 // ---------------------------------------------------------------------------
 // Bitmap and DIB support
 

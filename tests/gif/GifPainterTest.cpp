@@ -308,3 +308,30 @@ TEST(GifPainterTest, OneFrameNeverGetsAThreadAndEmptyRectanglesPaintNothing) {
   img->SetAnimationSpeed(5000);
   EXPECT_EQ(img->GetAnimationSpeed(), 1000);
 }
+
+TEST(GifPainterTest, ADeviceContextThatWentAwayEndsThePlay) {
+  // Disposal in use, so frames are composed and the context is checked.
+  auto img = MakeAnimation(4, 4, {{TRect(0, 0, 4, 4), 1, 1, dmBackground}, {TRect(0, 0, 4, 4), 2, 1},
+                                  {TRect(0, 0, 4, 4), 3, 1}});
+  Recorder rec;
+  rec.AfterPaint = [](TGIFPainter* p) {
+    // The canvas lets its context go after the first frame.
+    if (p->GetActiveImage() == 0) static_cast<plat::TBitmapCanvas*>(p->GetCanvas())->FreeContext();
+  };
+  rec.Attach(*img);
+  Canvas canvas;
+  img->Paint(canvas.Get(), TRect(0, 0, 4, 4), kSync | GIFOption(goValidateCanvas));
+  EXPECT_EQ(rec.Events, (std::vector<std::string>{"start", "paint 0", "after 0", "paint 1"}));
+  // Without the check the play goes on, onto a new context.
+  rec.Events.clear();
+  img->Paint(canvas.Get(), TRect(0, 0, 4, 4), kSync);
+  EXPECT_EQ(rec.Events.back(), "end");
+  EXPECT_EQ(rec.PaintFrames.size(), 2u + 3u);
+}
+
+TEST(GifPainterTest, ADummyThreadEndsAtOnce) {
+  TDummyThread t;
+  t.Start();
+  EXPECT_EQ(t.WaitFor(), 0);
+  EXPECT_TRUE(t.GetFinished());
+}
