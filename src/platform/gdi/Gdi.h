@@ -179,6 +179,7 @@ bool SaveDCToPng(HDC hdc, const std::string& path);
 bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
 
 int GetDeviceCaps(HDC hdc, int index);
+// Device contexts give OBJ_DC (pass the HDC cast to HGDIOBJ) while they live.
 DWORD GetObjectType(HGDIOBJ h);
 // Live objects that are not stock objects, and live device contexts: tests use
 // them to find handles that were never deleted (a registry keeps every handle

@@ -10,7 +10,7 @@
 
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
-#include "platform/windows/Clock.h"
+#include "platform/system/Clock.h"
 #include "platform/windows/Messages.h"
 
 typedef struct _cairo_surface cairo_surface_t;
