@@ -89,6 +89,8 @@ class FileDialog : public DialogFrame {
     FillList();
   }
 
+  int InitialFocus() const override { return edt1; }
+
   void AfterInit() override {
     if (explorer_) {
       Notify(CDN_INITDONE, record_, nullptr);
