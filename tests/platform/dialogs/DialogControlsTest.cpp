@@ -580,6 +580,14 @@ TEST_F(DialogControlsTest, DialogKeysMoveTheFocusConfirmAndCancel) {
     other.wParam = VK_DOWN;
     EXPECT_FALSE(IsDialogMessage(dlg, &other));
 
+    // Enter on a folder of the list opens it.
+    HWND list = GetDlgItem(dlg, lst1);
+    SetFocus(list);
+    SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_TRUE(key(dlg, VK_RETURN));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), start + u"/sub");
+    SendDlgItemMessage(dlg, psh_UpFolder, BM_CLICK);
+
     SetFocus(name);
     SetWindowTextW(name, u"sub");
     EXPECT_TRUE(key(dlg, VK_RETURN));
