@@ -541,6 +541,39 @@ TEST_F(DialogControlsTest, ReadOnlyBoxGivesTheFlag) {
   }
 }
 
+// A hook that destroys the dialog from a notification the list sends (a
+// click choosing a file, a double click opening a folder) ends the dialog
+// cancelled; nothing runs on in the window that went.
+TEST_F(DialogControlsTest, HookDestroyingTheDialogFromTheListEndsIt) {
+  fs::create_directories(dir / "sub");
+  UnicodeString start = Utf8ToUnicode(dir.string());
+  for (UINT when : {CDN_SELCHANGE, CDN_FOLDERCHANGE}) {
+    char16_t buf[1024] = {0};
+    OPENFILENAMEW ofn;
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = start.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+      if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == when) DestroyWindow(GetParent(h));
+      return 0;
+    };
+    DialogAnswer a;
+    a.Drive = [&](HWND dlg) {
+      HWND list = GetDlgItem(dlg, lst1);
+      ASSERT_EQ(ListItems(list), (std::vector<UnicodeString>{u"sub/", u"a.txt", u"b.txt"}));
+      if (when == CDN_SELCHANGE)
+        ClickItem(list, 1, WM_LBUTTONDBLCLK);  // chooses a.txt, then would press OK
+      else
+        ClickItem(list, 0, WM_LBUTTONDBLCLK);
+      EXPECT_FALSE(IsWindow(dlg));
+    };
+    PushDialogAnswer(a);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn)) << when;
+    EXPECT_EQ(buf[0], 0) << when;
+  }
+}
+
 // The dialog keys: the file name box has the focus at the start, Tab walks
 // the controls, Enter confirms from the name box (opening a typed folder
 // first) and Escape cancels.
