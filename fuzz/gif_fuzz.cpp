@@ -19,6 +19,7 @@ namespace {
 bool Setup() {
   velt::GIFImageInitialize();
   velt::GIFImageMaxPixels = std::int64_t(1) << 22;  // small budget: keeps runs fast
+  velt::GIFMaximumDelay = 20;  // short synchronous waits: fewer loop turns per frame
   return true;
 }
 

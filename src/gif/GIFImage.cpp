@@ -221,8 +221,7 @@ TBitmap* TGIFImage::NewBitmap() {
     if (GetWidth() > 0 && GetHeight() > 0) {
       CheckImageDimensions(GetWidth(), GetHeight(), GIFImageMaxPixels);
       FBitmap->SetPalette(CopyPalette(GetPalette()));
-      FBitmap->SetHeight(GetHeight());
-      FBitmap->SetWidth(GetWidth());
+      FBitmap->SetSize(GetWidth(), GetHeight());
     }
   }
   return FBitmap.get();

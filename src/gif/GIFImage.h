@@ -52,7 +52,8 @@ class GIFException : public plat::EInvalidGraphic {
 enum TGIFVersion { gvUnknown, gv87a, gv89a };
 enum TGIFSeverity { gsInfo, gsWarning, gsError };
 enum TGIFCompression { gcLZW, gcRLE };
-enum TDisposalMethod { dmNone, dmNoDisposal, dmBackground, dmPrevious };
+// The three bits of the control extension: 4 to 7 are kept as read and act as dmNone.
+enum TDisposalMethod : BYTE { dmNone, dmNoDisposal, dmBackground, dmPrevious };
 enum TColorReduction {
   rmNone, rmWindows20, rmWindows256, rmWindowsGray, rmMonochrome, rmGrayScale, rmNetscape, rmQuantize,
   rmQuantizeWindows, rmPalette

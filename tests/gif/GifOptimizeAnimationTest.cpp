@@ -175,3 +175,14 @@ TEST(GifOptimizeAnimationTest, OptimizeStopsPaintersFirst) {
   img->GetPainters()->UnlockList();
   img->GetPainters()->UnlockList();
 }
+
+TEST(GifOptimizeAnimationTest, UndefinedDisposalsActAsNone) {
+  // The control extension has three bits of disposal; 4 to 7 are undefined.
+  auto none = MakeAnimation(8, 8, {Full(1, 10), {TRect(2, 2, 6, 6), 2, 10}, {TRect(4, 4, 8, 8), 3, 10}});
+  auto odd = MakeAnimation(8, 8, {Full(1, 10), {TRect(2, 2, 6, 6), 2, 10}, {TRect(4, 4, 8, 8), 3, 10}});
+  for (int i = 0; i < 3; ++i)
+    odd->GetImages()->GetImage(i)->GetGraphicControlExtension()->SetDisposal(TDisposalMethod(4 + i));
+  EXPECT_EQ(Play(*odd), Play(*none));
+  odd->Optimize(kAll, rmNone, dmNearest, 8);
+  EXPECT_EQ(Play(*odd), Play(*none));
+}

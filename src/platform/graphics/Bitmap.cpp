@@ -289,7 +289,8 @@ void TBitmap::SetSize(int AWidth, int AHeight) {
     for (int y = 0; y < AHeight; ++y)
       for (int x = 0; x < AWidth; ++x) img.SetPixelIndex(x, y, white);
   }
-  const int rows = std::min(AHeight, FHeight);
+  // A side of 0 on either picture leaves nothing to copy (and no rows).
+  const int rows = std::min(AWidth, FWidth) > 0 ? std::min(AHeight, FHeight) : 0;
   for (int y = 0; y < rows; ++y) {
     if (BitCount() >= 24) {
       std::memcpy(img.Row(y), FImage.Row(y), static_cast<std::size_t>(std::min(AWidth, FWidth)) * (BitCount() / 8));
