@@ -236,9 +236,9 @@ TEST_F(OleContainerTest, ClipboardOffersTwoFormatsAndServesEachItsWay) {
   ULONG got = 0;
   EXPECT_EQ(e->Next(3, f, &got), S_FALSE);
   ASSERT_EQ(got, 2u);
-  EXPECT_EQ(f[0].cfFormat, CFEmbeddedObject());
+  EXPECT_EQ(f[0].cfFormat, OleCFEmbeddedObject());
   EXPECT_EQ(f[0].tymed, TYMED_ISTORAGE);
-  EXPECT_EQ(f[1].cfFormat, CFObjectDescriptor());
+  EXPECT_EQ(f[1].cfFormat, OleCFObjectDescriptor());
   EXPECT_EQ(e->Reset(), S_OK);
   EXPECT_EQ(e->Skip(3), S_FALSE);
   e->_Release();
@@ -294,7 +294,7 @@ TEST_F(OleContainerTest, LinkedObjectDescriptorNamesTheLinkAndItsSource) {
   EXPECT_TRUE(box->GetLinked());
   EXPECT_EQ(box->GetSourceDoc(), wfile);
   TInterfaceRef<IDataObject> data(new TNewDataObject(box->GetOleObjectInterface()));
-  FORMATETC desc{CFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC desc{OleCFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM m;
   ASSERT_EQ(data->GetData(&desc, &m), S_OK);
   OBJECTDESCRIPTOR d;
