@@ -323,6 +323,38 @@ TEST_F(OleContainerTest, ScaleWithAnEmptyExtentDrawsNothingAndAutoSizeTakesTheOb
   EXPECT_EQ(box->GetBorderWidth(), 2);
 }
 
+TEST_F(OleContainerTest, EachSizeModePlacesTheObjectByPixel) {
+  box->CreateObject(u"VeltOle.Note", false);
+  SIZEL ext{1270, 635};  // 48 x 24 pixels; the client inside the border is 196 x 96
+  box->GetOleObjectInterface()->SetExtent(DVASPECT_CONTENT, &ext);
+  box->UpdateObject();
+  struct Case {
+    TSizeMode mode;
+    TPoint inside, outside;
+  };
+  const Case cases[] = {
+      {smClip, {10, 10}, {60, 10}},      // (2, 2) to (50, 26)
+      {smCenter, {80, 40}, {70, 40}},    // (74, 36) to (122, 60), from the control's origin
+      {smScale, {100, 50}, {197, 50}},   // 192 x 96 at (2, 0)
+      {smStretch, {190, 90}, {199, 90}}, // the whole inside of the border
+  };
+  for (const Case& c : cases) {
+    box->SetSizeMode(c.mode);
+    box->Repaint();
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(HeadlessHost::PixelAt(box, c.inside.X, c.inside.Y), 0xC0FFFF) << int(c.mode);
+    EXPECT_NE(HeadlessHost::PixelAt(box, c.outside.X, c.outside.Y), 0xC0FFFF) << int(c.mode);
+  }
+  // An iconic object is centred whatever the mode.
+  box->SetSizeMode(smStretch);
+  box->SetIconic(true);
+  TPoint s = HimetricToPixels(TPoint(box->GetViewSize().cx, box->GetViewSize().cy));
+  EXPECT_LT(s.X, 100);
+  box->Repaint();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_NE(HeadlessHost::PixelAt(box, 4, 4), 0xC0FFFF);
+}
+
 TEST_F(OleContainerTest, ClipModeDrawsFromTheBorderInsideAndOpenObjectsAreHatched) {
   box->CreateObject(u"VeltOle.Note", false);
   SIZEL ext{1270, 635};  // 48 x 24 pixels
