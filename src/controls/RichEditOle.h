@@ -94,7 +94,10 @@ class TOleUILinkInfo : public plat::TInterfacedObject, public plat::IOleUILinkIn
   plat::TInterfaceRef<plat::IOleLink> FOleLink;
 };
 
-// Draw aspect and icon of an object in the rich edit (see the Part's rules).
+// The draw aspect of an object in the rich edit: the new aspect is cached
+// (an icon with its picture, the class's icon when none is given), the old
+// aspect's cache entries go, and a content object is updated. The icon
+// picture of an object: its cached icon, else its class's icon.
 plat::HRESULT RichSetDrawAspect(plat::IOleObject* OleObject, bool Iconic, plat::HGLOBAL IconMetaPict,
                                 plat::DWORD& Aspect);
 plat::HGLOBAL RichGetIconMetaPict(plat::IOleObject* OleObject, plat::DWORD Aspect);
