@@ -57,15 +57,15 @@ bool TCustomOleContainer::InsertObjectDialog() {
 bool TCustomOleContainer::PasteSpecialDialog() {
   if (!GetCanPaste()) return false;
   OLEUIPASTEENTRYW entries[2];
-  entries[0].fmtetc = FORMATETC{CFEmbeddedObject(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+  entries[0].fmtetc = FORMATETC{OleCFEmbeddedObject(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
   entries[0].lpstrFormatName = u"%s";
   entries[0].lpstrResultText = u"%s";
   entries[0].dwFlags = OLEUIPASTE_PASTE | OLEUIPASTE_ENABLEICON;
-  entries[1].fmtetc = FORMATETC{CFLinkSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+  entries[1].fmtetc = FORMATETC{OleCFLinkSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
   entries[1].lpstrFormatName = u"%s";
   entries[1].lpstrResultText = u"%s";
   entries[1].dwFlags = OLEUIPASTE_LINKTYPE1 | OLEUIPASTE_ENABLEICON;
-  UINT linkTypes[1] = {CFLinkSource()};
+  UINT linkTypes[1] = {OleCFLinkSource()};
   OLEUIPASTESPECIALW d;
   d.hWndOwner = OwnerWindow();
   d.lpfnHook = CenterHook();

@@ -50,9 +50,9 @@ void FinalizeVeltOleCtnrs() {
   OleUninitialize();
 }
 
-CLIPFORMAT CFEmbeddedObject() { return Unit().embedded; }
-CLIPFORMAT CFLinkSource() { return Unit().linkSource; }
-CLIPFORMAT CFObjectDescriptor() { return Unit().descriptor; }
+CLIPFORMAT OleCFEmbeddedObject() { return Unit().embedded; }
+CLIPFORMAT OleCFLinkSource() { return Unit().linkSource; }
+CLIPFORMAT OleCFObjectDescriptor() { return Unit().descriptor; }
 const FORMATETC* OleFormatTable() { return Unit().table; }
 
 TPoint HimetricToPixels(const TPoint& P) {
@@ -125,7 +125,7 @@ HGLOBAL TNewDataObject::GetObjectDescriptor() {
 HRESULT TNewDataObject::GetData(FORMATETC* FormatEtc, STGMEDIUM* Medium) {
   if (!FormatEtc || !Medium) return E_INVALIDARG;
   *Medium = STGMEDIUM{};
-  if (FormatEtc->cfFormat == CFObjectDescriptor() && FormatEtc->dwAspect == DVASPECT_CONTENT &&
+  if (FormatEtc->cfFormat == OleCFObjectDescriptor() && FormatEtc->dwAspect == DVASPECT_CONTENT &&
       (FormatEtc->tymed & TYMED_HGLOBAL)) {
     HGLOBAL h = GetObjectDescriptor();
     if (!h) return DV_E_FORMATETC;
@@ -138,7 +138,7 @@ HRESULT TNewDataObject::GetData(FORMATETC* FormatEtc, STGMEDIUM* Medium) {
 
 HRESULT TNewDataObject::GetDataHere(FORMATETC* FormatEtc, STGMEDIUM* Medium) {
   if (!FormatEtc || !Medium) return E_INVALIDARG;
-  if (FormatEtc->cfFormat != CFEmbeddedObject() || FormatEtc->dwAspect != DVASPECT_CONTENT ||
+  if (FormatEtc->cfFormat != OleCFEmbeddedObject() || FormatEtc->dwAspect != DVASPECT_CONTENT ||
       Medium->tymed != TYMED_ISTORAGE || !Medium->pstg)
     return DV_E_FORMATETC;
   auto ps = Query<IPersistStorage>(FOleObject);
@@ -151,8 +151,8 @@ HRESULT TNewDataObject::GetDataHere(FORMATETC* FormatEtc, STGMEDIUM* Medium) {
 HRESULT TNewDataObject::QueryGetData(FORMATETC* FormatEtc) {
   if (!FormatEtc) return E_INVALIDARG;
   if (FormatEtc->dwAspect == DVASPECT_CONTENT &&
-      ((FormatEtc->cfFormat == CFEmbeddedObject() && (FormatEtc->tymed & TYMED_ISTORAGE)) ||
-       (FormatEtc->cfFormat == CFObjectDescriptor() && (FormatEtc->tymed & TYMED_HGLOBAL))))
+      ((FormatEtc->cfFormat == OleCFEmbeddedObject() && (FormatEtc->tymed & TYMED_ISTORAGE)) ||
+       (FormatEtc->cfFormat == OleCFObjectDescriptor() && (FormatEtc->tymed & TYMED_HGLOBAL))))
     return S_OK;
   return DV_E_FORMATETC;
 }
@@ -357,7 +357,7 @@ void TCustomOleContainer::Paste() {
   TCreateInfo info;
   info.CreateType = ctFromData;
   info.DataObject = data;
-  FORMATETC fe{CFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC fe{OleCFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM m;
   if (SUCCEEDED(data->GetData(&fe, &m))) {
     OBJECTDESCRIPTOR desc;

@@ -40,9 +40,9 @@ void InitVeltOleCtnrs();
 void FinalizeVeltOleCtnrs();
 
 // The three formats registered at start-up and the data object's table.
-plat::CLIPFORMAT CFEmbeddedObject();
-plat::CLIPFORMAT CFLinkSource();
-plat::CLIPFORMAT CFObjectDescriptor();
+plat::CLIPFORMAT OleCFEmbeddedObject();
+plat::CLIPFORMAT OleCFLinkSource();
+plat::CLIPFORMAT OleCFObjectDescriptor();
 const plat::FORMATETC* OleFormatTable();  // two entries
 constexpr int OleFormatCount = 2;
 

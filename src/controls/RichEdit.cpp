@@ -43,11 +43,19 @@ TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwne
   FDefaultConverter = &MakeConversion<TConversion>;
   FPopupMenu = new TPopupRichMenu(this);
   FPopupMenu->SetRichEdit(this);
+  FCallback = std::make_unique<TRichEditOleCallback>(this);
 }
 
 TVeltCustomRichEdit::~TVeltCustomRichEdit() {
   FLastFind = nullptr;
   Destroying();
+  if (HandleAllocated()) {
+    // The window lets go of the callback before it goes; the callback goes last.
+    CloseObjects();
+    SendMessage(GetHandle(), EM_SETOLECALLBACK, 0, 0);
+  }
+  delete FVerbMenu;
+  FVerbMenu = nullptr;
 }
 
 TStrings* TVeltCustomRichEdit::GetLines() const { return FRichEditStrings.get(); }
@@ -93,8 +101,10 @@ void TVeltCustomRichEdit::CreateWnd() {
     UpdateTextModes(FPlainText);
     SetLangOptions(FLangOptions);
   }
-  // Allowed objects find no OLE interface here: EM_SETOLECALLBACK answers "none".
-  if (FAllowObjects) SendMessage(h, EM_SETOLECALLBACK, 0, 0);
+  if (FAllowObjects)
+    SendMessage(h, EM_SETOLECALLBACK, 0,
+                reinterpret_cast<LPARAM>(static_cast<IRichEditOleCallback*>(FCallback.get())));
+  UpdateHostNames();
   if (FMemStream) {
     // The window is being recreated: the content comes back.
     try {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/RichEditAttributes.h"
+#include "controls/RichEditOle.h"
 #include "controls/VeltDialogs.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/richedit/RichEditApi.h"
@@ -128,7 +129,10 @@ class TVeltCustomRichEdit : public TCustomMemo {
   plat::TStrings* Lines() const { return GetLines(); }
   void SetLines(plat::TStrings* Value);
   const UnicodeString& GetTitle() const { return FTitle; }
-  void SetTitle(const UnicodeString& Value) { FTitle = Value; }
+  void SetTitle(const UnicodeString& Value) {
+    FTitle = Value;
+    UpdateHostNames();
+  }
   plat::TRect GetPageRect() const { return FPageRect; }
   void SetPageRect(const plat::TRect& Value) { FPageRect = Value; }
   TConversionClass GetDefaultConverter() const { return FDefaultConverter; }
@@ -148,11 +152,23 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void ReplaceFromDialog(plat::TReplaceDialog* Dialog);
 
   virtual void Print(const UnicodeString& Caption);
-  void CloseObjects() {}
   TPopupRichMenu* GetRichPopupMenu() const { return FPopupMenu; }
-  bool PasteSpecialDialog() { return false; }
-  bool InsertObjectDialog() { return false; }
-  bool ObjectPropertiesDialog() { return false; }
+
+  // ---- OLE objects ----
+  // Closes every object without saving, last first.
+  void CloseObjects();
+  // The dialogs; true when the user confirmed.
+  bool PasteSpecialDialog();
+  bool InsertObjectDialog();
+  bool ObjectPropertiesDialog();
+  // The context menu: with AutoVerbMenu and exactly one object selected
+  // (not active in place), the host's menu with the object's properties
+  // item and verbs added, or the verb menu itself; else the host's menu.
+  plat::TPopupMenu* GetPopupMenu();
+  TRichEditOleCallback* GetOleCallback() const { return FCallback.get(); }
+  // The control's OLE interface (nil without a window).
+  plat::TInterfaceRef<plat::IRichEditOle> GetRichEditOle();
+  void SetUIActive(bool Active);
 
   static void RegisterConversionFormat(const UnicodeString& AExtension, bool APlainText,
                                        TConversionClass AConversionClass);
@@ -192,6 +208,13 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void EMReplaceSel(TMessage& Message);
   void SetupFindDialog(plat::TFindDialog* Dialog, const UnicodeString& SearchStr, const UnicodeString& ReplaceStr);
   void AdjustFindDialogPosition(plat::TFindDialog* Dialog);
+  void UpdateHostNames();
+  void InsertOleObject(plat::IOleObject* Object, plat::IStorage* Storage, plat::IOleClientSite* Site,
+                       const plat::CLSID& Clsid, bool Blank, bool Iconic, plat::HGLOBAL IconMetaPict);
+  void PopupVerbClick(TObject* Sender);
+  void ObjectPropsClick(TObject* Sender);
+  std::unique_ptr<TRichEditOleCallback> FCallback;
+  plat::TPopupMenu* FVerbMenu = nullptr;
 
   bool FHideScrollBars = true;
   bool FSelectionBar = true;

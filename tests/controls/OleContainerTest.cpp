@@ -236,9 +236,9 @@ TEST_F(OleContainerTest, ClipboardOffersTwoFormatsAndServesEachItsWay) {
   ULONG got = 0;
   EXPECT_EQ(e->Next(3, f, &got), S_FALSE);
   ASSERT_EQ(got, 2u);
-  EXPECT_EQ(f[0].cfFormat, CFEmbeddedObject());
+  EXPECT_EQ(f[0].cfFormat, OleCFEmbeddedObject());
   EXPECT_EQ(f[0].tymed, TYMED_ISTORAGE);
-  EXPECT_EQ(f[1].cfFormat, CFObjectDescriptor());
+  EXPECT_EQ(f[1].cfFormat, OleCFObjectDescriptor());
   EXPECT_EQ(e->Reset(), S_OK);
   EXPECT_EQ(e->Skip(3), S_FALSE);
   e->_Release();
@@ -294,7 +294,7 @@ TEST_F(OleContainerTest, LinkedObjectDescriptorNamesTheLinkAndItsSource) {
   EXPECT_TRUE(box->GetLinked());
   EXPECT_EQ(box->GetSourceDoc(), wfile);
   TInterfaceRef<IDataObject> data(new TNewDataObject(box->GetOleObjectInterface()));
-  FORMATETC desc{CFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC desc{OleCFObjectDescriptor(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM m;
   ASSERT_EQ(data->GetData(&desc, &m), S_OK);
   OBJECTDESCRIPTOR d;
@@ -321,6 +321,38 @@ TEST_F(OleContainerTest, ScaleWithAnEmptyExtentDrawsNothingAndAutoSizeTakesTheOb
   EXPECT_EQ(box->GetWidth(), 96 + 2 * box->GetBorderWidth());
   EXPECT_EQ(box->GetHeight(), 48 + 2 * box->GetBorderWidth());
   EXPECT_EQ(box->GetBorderWidth(), 2);
+}
+
+TEST_F(OleContainerTest, EachSizeModePlacesTheObjectByPixel) {
+  box->CreateObject(u"VeltOle.Note", false);
+  SIZEL ext{1270, 635};  // 48 x 24 pixels; the client inside the border is 196 x 96
+  box->GetOleObjectInterface()->SetExtent(DVASPECT_CONTENT, &ext);
+  box->UpdateObject();
+  struct Case {
+    TSizeMode mode;
+    TPoint inside, outside;
+  };
+  const Case cases[] = {
+      {smClip, {10, 10}, {60, 10}},      // (2, 2) to (50, 26)
+      {smCenter, {80, 40}, {70, 40}},    // (74, 36) to (122, 60), from the control's origin
+      {smScale, {100, 50}, {197, 50}},   // 192 x 96 at (2, 0)
+      {smStretch, {190, 90}, {199, 90}}, // the whole inside of the border
+  };
+  for (const Case& c : cases) {
+    box->SetSizeMode(c.mode);
+    box->Repaint();
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(HeadlessHost::PixelAt(box, c.inside.X, c.inside.Y), 0xC0FFFF) << int(c.mode);
+    EXPECT_NE(HeadlessHost::PixelAt(box, c.outside.X, c.outside.Y), 0xC0FFFF) << int(c.mode);
+  }
+  // An iconic object is centred whatever the mode.
+  box->SetSizeMode(smStretch);
+  box->SetIconic(true);
+  TPoint s = HimetricToPixels(TPoint(box->GetViewSize().cx, box->GetViewSize().cy));
+  EXPECT_LT(s.X, 100);
+  box->Repaint();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_NE(HeadlessHost::PixelAt(box, 4, 4), 0xC0FFFF);
 }
 
 TEST_F(OleContainerTest, ClipModeDrawsFromTheBorderInsideAndOpenObjectsAreHatched) {

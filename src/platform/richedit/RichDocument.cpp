@@ -26,6 +26,7 @@ std::size_t HashFormat(const RichCharFormat& f) {
   mix(std::size_t(f.UnderlineType) << 16 | std::size_t(f.Animation) << 8 | f.RevAuthor);
   if (!f.LinkTarget.empty()) mix(std::hash<std::u16string>()(f.LinkTarget));
   if (f.Picture) mix(std::hash<const void*>()(f.Picture.get()));
+  if (f.Object) mix(std::hash<const void*>()(f.Object.get()));
   return h;
 }
 

@@ -33,6 +33,8 @@ struct RichPicture {
   LONG ScaleX = 100, ScaleY = 100;     // percent
 };
 constexpr char16_t kObjectChar = 0xFFFC;
+// An OLE object held at an object character (RichOle.h).
+struct RichObject;
 
 // Every CHARFORMAT2 field (the face name in full), and the target of a link
 // that came from a HYPERLINK field.
@@ -55,6 +57,7 @@ struct RichCharFormat {
   BYTE RevAuthor = 0;
   UnicodeString LinkTarget;
   std::shared_ptr<const RichPicture> Picture;  // the object character's picture
+  std::shared_ptr<RichObject> Object;          // the object character's OLE object
   bool operator==(const RichCharFormat&) const = default;
 };
 

@@ -483,10 +483,8 @@ LRESULT RichEditControl::OptionMessages(UINT msg, WPARAM wp, LPARAM lp, bool& ha
       return 0;
     }
     case EM_GETTEXTMODE: return LRESULT(TextMode);
-    case EM_SETOLECALLBACK: return 0;  // no OLE objects here
-    case EM_GETOLEINTERFACE:
-      if (lp) *reinterpret_cast<void**>(lp) = nullptr;
-      return 0;
+    case EM_SETOLECALLBACK:
+    case EM_GETOLEINTERFACE: return OleMessages(msg, wp, lp, handled);
     case EM_SETTARGETDEVICE:
       NoWrapTarget = wp == 0 && lp == 1;
       Relayout();

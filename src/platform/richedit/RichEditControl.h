@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RichOle.h"
 #include "platform/richedit/RichStream.h"
 #include "platform/windows/WinApi.h"
 
@@ -15,6 +16,9 @@ namespace plat {
 class RichEditControl {
  public:
   explicit RichEditControl(HWND h);
+  ~RichEditControl();
+  RichEditControl(const RichEditControl&) = delete;
+  RichEditControl& operator=(const RichEditControl&) = delete;
   LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
   bool Destroyed = false;
 
@@ -89,6 +93,19 @@ class RichEditControl {
   bool Paste(UINT format);
   bool CanPaste(UINT format) const;
   LONG Find(DWORD flags, CHARRANGE range, std::u16string_view what, CHARRANGE* found) const;
+
+  // ---- OLE objects (RichOle.cpp) ----
+  friend class RichEditOle;
+  friend class RichObjectSite;
+  // EM_SETOLECALLBACK and EM_GETOLEINTERFACE.
+  LRESULT OleMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  // Turns the objects read from RTF in [a, b) into live objects.
+  void RealizeObjects(int a, int b);
+  // The positions of the object characters that hold objects, in order.
+  std::vector<int> ObjectPositions() const;
+  TInterfaceRef<IRichEditOleCallback> OleCallback;
+  TInterfaceRef<IRichEditOle> OleIntf;
+  std::string HostApp, HostDoc;
 
   // ---- messages (RichEditControl.cpp) ----
   LRESULT TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled);

@@ -165,6 +165,7 @@ void RichEditControl::SyncWindowText() {
 }
 
 void RichEditControl::AfterChange(int a, int end) {
+  RealizeObjects(a, end);
   Modified = true;
   SyncWindowText();
   if (AutoUrl) DetectUrls(Doc.ParaOf(a), Doc.ParaOf(end));
@@ -378,6 +379,7 @@ LRESULT RichEditControl::StreamIn(UINT format, EDITSTREAM* es) {
     Modified = false;
   }
   HaveInsertFmt = false;
+  RealizeObjects(selection ? r.cpMin : 0, selection ? r.cpMax : Len());
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
   SyncWindowText();
   Relayout();

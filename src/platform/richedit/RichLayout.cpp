@@ -13,6 +13,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/richedit/RichOle.h"
 
 namespace plat {
 
@@ -100,6 +101,7 @@ struct RichLayout::Para {
     int At = 0;  // within the paragraph
     double Width = 0, Height = 0;
     std::shared_ptr<const RichPicture> Picture;
+    std::shared_ptr<RichObject> Ole;
   };
   ~Para() {
     if (Layout) g_object_unref(Layout);
@@ -270,7 +272,11 @@ void RichLayout::Build(int para, Para& p) {
         o.At = i - ps;
         o.Picture = f.Picture;
         double w = 1440, h = 1440;
-        if (f.Picture) {
+        if (f.Object && (f.Object->Object || !f.Picture) && f.Object->Size.cx > 0 && f.Object->Size.cy > 0) {
+          o.Ole = f.Object;
+          w = f.Object->Size.cx * 1440.0 / 2540;
+          h = f.Object->Size.cy * 1440.0 / 2540;
+        } else if (f.Picture) {
           w = f.Picture->GoalWidth > 0 ? f.Picture->GoalWidth : f.Picture->Width * 15.0;
           h = f.Picture->GoalHeight > 0 ? f.Picture->GoalHeight : f.Picture->Height * 15.0;
           w = w * std::clamp<LONG>(f.Picture->ScaleX, 1, 1000) / 100;
@@ -627,6 +633,10 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
       PangoRectangle r;
       pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(obj.At)], &r);
       double x = p.Origin + r.x / kPS + pl.Shift, y = baseY - obj.Height;
+      if (obj.Ole && obj.Ole->Object) {
+        DrawRichObject(cr, *obj.Ole, x, y, obj.Width, obj.Height);
+        continue;
+      }
       cairo_surface_t* img = obj.Picture ? DecodedPicture(*obj.Picture) : nullptr;
       if (!img && obj.Picture && obj.Picture->Kind == RichPicture::pkPng) {
         struct Reader {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 
+#include "platform/richedit/RichOle.h"
 #include "platform/system/AnsiStrings.h"
 
 namespace plat {
@@ -27,6 +28,9 @@ class RtfWriter {
   void CharProps(const RichCharFormat& f);
   void Text(std::u16string_view s);
   void Picture(const RichPicture& pic);
+  // An object group with its class, compound file and result picture;
+  // false when the object cannot be written.
+  bool Object(const RichObject& obj, const RichPicture* result);
   void Word(const char* w) { FOut += '\\', FOut += w; }
   void Word(const char* w, long long v) { FOut += '\\', FOut += w, FOut += std::to_string(v); }
   int FontIndex(const RichCharFormat& f) const;
@@ -203,6 +207,38 @@ void RtfWriter::Picture(const RichPicture& pic) {
   FOut += "}";
 }
 
+bool RtfWriter::Object(const RichObject& obj, const RichPicture* result) {
+  UnicodeString cls;
+  std::string bytes;
+  if (!SaveRichObject(obj, cls, bytes)) return false;
+  FOut += "{\\object\\objemb{\\*\\objclass ";
+  AnsiString a = UnicodeToAnsi(cls);
+  for (char c : a)
+    if (c != '\\' && c != '{' && c != '}') FOut += c;
+  FOut += '}';
+  Word("objw", MulDiv(obj.Size.cx, 1440, 2540));
+  Word("objh", MulDiv(obj.Size.cy, 1440, 2540));
+  FOut += "{\\*\\objdata";
+  static const char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 64 == 0) FOut += "\r\n";
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    FOut += kHex[b >> 4];
+    FOut += kHex[b & 15];
+  }
+  FOut += "}";
+  std::shared_ptr<RichPicture> made;
+  if (obj.Object) made = RichObjectPicture(obj);
+  if (made) result = made.get();
+  if (result) {
+    FOut += "{\\result";
+    Picture(*result);
+    FOut += "}";
+  }
+  FOut += "}";
+  return true;
+}
+
 void RtfWriter::Paragraph(int para) {
   int ps = std::max(FDoc.ParaStart(para), FStart);
   int pe = std::min(FDoc.ParaEnd(para), FEnd);
@@ -234,8 +270,12 @@ void RtfWriter::Paragraph(int para) {
       while (j < next && FDoc.GetText()[std::size_t(j)] != kObjectChar) ++j;
       Text(std::u16string_view(FDoc.GetText()).substr(std::size_t(i), std::size_t(j - i)));
       if (j < next) {
-        if (f.Picture && (FFlags & 0xF) != SF_RTFNOOBJS) Picture(*f.Picture);
-        else if (!f.Picture) FOut += "\\u-4\\'3f";
+        if (f.Object && (FFlags & 0xF) != SF_RTFNOOBJS && Object(*f.Object, f.Picture.get())) {
+        } else if (f.Picture && (FFlags & 0xF) != SF_RTFNOOBJS) {
+          Picture(*f.Picture);
+        } else if (!f.Picture) {
+          FOut += "\\u-4\\'3f";
+        }
         ++j;
       }
       i = j;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/richedit/RichOle.h"
 #include "platform/richedit/RichStream.h"
 #include "platform/system/AnsiStrings.h"
 
@@ -14,7 +15,7 @@ namespace plat {
 
 namespace {
 
-enum class Dest { Text, Skip, FontTable, ColorTable, FieldInst, Pict, Pn, PnTextAfter, PnTextBefore, Object };
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInst, Pict, Pn, PnTextAfter, PnTextBefore, Object, ObjClass, ObjData };
 
 struct FontEntry {
   UnicodeString Name;
@@ -99,6 +100,7 @@ class RtfReader {
   void SetColor(bool back, long long index);
   void FinishFontName();
   void FinishPicture();
+  void FinishObject();
   void FinishPn(const State& pn);
   bool CharProperty(std::string_view w, bool hasParam, long long p);
   bool ParaProperty(std::string_view w, bool hasParam, long long p);
@@ -125,6 +127,11 @@ class RtfReader {
   std::vector<UnicodeString> FFieldInst;
   std::shared_ptr<RichPicture> FPict;
   std::string FPictHex;
+  // The \object group being read: its class, its data in hex, and whether
+  // its \result put its object character into the text yet.
+  std::shared_ptr<RichObject> FObj;
+  std::string FObjHex, FObjClass;
+  bool FObjPlaced = false;
   UnicodeString FPnText;
   // The last format handed out, to spare the interning.
   RichCharFormat FLastFmt;
@@ -222,6 +229,10 @@ void RtfReader::TextByte(char c) {
       }
       break;
     case Dest::Pict: FPictHex.push_back(c); break;
+    case Dest::ObjData: FObjHex.push_back(c); break;
+    case Dest::ObjClass:
+      if (FObjClass.size() < 256) FObjClass.push_back(c);
+      break;
     default: break;
   }
 }
@@ -304,8 +315,24 @@ void RtfReader::FinishPicture() {
   FlushText();
   RichCharFormat f = FOut.Format(CurrentFormat());
   f.Picture = pic;
+  if (FObj && !FObjPlaced) {
+    // The picture is the \result of an object: the object goes with it.
+    f.Object = FObj;
+    FObjPlaced = true;
+  }
   FOut.AppendText(std::u16string_view(&kObjectChar, 1), FOut.InternFormat(f));
   FCur = saved;
+}
+
+void RtfReader::FinishObject() {
+  std::shared_ptr<RichObject> obj = std::move(FObj);
+  FObj.reset();
+  if (!obj || FObjPlaced || obj->Data.empty() || FCur.D != Dest::Text) return;
+  // An object without a picture for its result: its character alone.
+  FlushText();
+  RichCharFormat f = FOut.Format(CurrentFormat());
+  f.Object = obj;
+  FOut.AppendText(std::u16string_view(&kObjectChar, 1), FOut.InternFormat(f));
 }
 
 void RtfReader::FinishPn(const State& pn) {
@@ -335,6 +362,21 @@ bool RtfReader::CloseGroup() {
   State inner = std::move(FCur);
   FCur = std::move(FStack.back());
   FStack.pop_back();
+  if (inner.D == Dest::ObjData && FCur.D != Dest::ObjData && FObj) {
+    int hi = -1;
+    for (char c : FObjHex) {
+      int v = HexValue(c);
+      if (v < 0) continue;
+      if (hi < 0) hi = v;
+      else FObj->Data.push_back(char(hi << 4 | v)), hi = -1;
+    }
+    FObjHex.clear();
+  }
+  if (inner.D == Dest::ObjClass && FCur.D != Dest::ObjClass && FObj) {
+    FObj->ClassName = AnsiToUnicode(AnsiString(FObjClass));
+    FObjClass.clear();
+  }
+  if (inner.D == Dest::Object && FCur.D != Dest::Object) FinishObject();
   if (inner.D == Dest::Pn && FCur.D != Dest::Pn) FinishPn(inner);
   if ((inner.D == Dest::PnTextAfter || inner.D == Dest::PnTextBefore) && FCur.D == Dest::Pn) {
     // "(" before and ")" after: enclosed; ")" after: parenthesis; "." after: period.
@@ -388,6 +430,14 @@ bool RtfReader::Destination(std::string_view w, bool hasParam, long long p) {
     // The picture inside is the one to show.
   } else if (w == "object") {
     FCur.D = Dest::Object;
+    if (FStack.back().D == Dest::Text) {
+      FObj = std::make_shared<RichObject>();
+      FObjPlaced = false;
+      FObjHex.clear();
+      FObjClass.clear();
+    }
+  } else if (w == "objdata" || w == "objclass") {
+    FCur.D = FCur.D == Dest::Object && FObj ? (w == "objdata" ? Dest::ObjData : Dest::ObjClass) : Dest::Skip;
   } else if (w == "result") {
     if (FCur.D == Dest::Object) FCur.D = Dest::Text;
   } else {
@@ -552,8 +602,14 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
     return true;
   }
   switch (FCur.D) {
-    case Dest::Skip:
-    case Dest::Object: return true;
+    case Dest::Skip: return true;
+    case Dest::Object:
+      // The object's size, twips to HIMETRIC.
+      if (FObj && hasParam && (w == "objw" || w == "objh")) {
+        LONG v = LONG(std::clamp<long long>(p, 0, 1 << 22) * 2540 / 1440);
+        (w == "objw" ? FObj->Size.cx : FObj->Size.cy) = v;
+      }
+      return true;
     case Dest::FontTable:
       if (w == "f") {
         FinishFontName();
