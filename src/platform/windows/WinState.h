@@ -61,6 +61,10 @@ struct Wnd {
   bool ncDirty = false;    // WM_NCPAINT is due
   bool ncDefault = false;  // the last WM_NCPAINT reached DefWindowProc
   bool ncKnownDefault = false;  // it did, and nobody drew on the frame: no more WM_NCPAINT needed
+  // The window region (SetWindowRgn), window coordinates: only its pixels
+  // show and take the mouse.
+  bool hasRegion = false;
+  std::vector<TRect> region;
 
   ~Wnd() {
     if (update) cairo_region_destroy(update);
@@ -188,6 +192,13 @@ TPoint WindowOrigin(const Wnd& w);
 TPoint ClientOrigin(const Wnd& w);
 std::vector<HWND>& SiblingList(Wnd& w);
 void RemoveFrom(std::vector<HWND>& v, HWND h);
+void RaiseTopLevel(HWND h);
+// Whether a point in window coordinates is part of the window (inside its
+// rectangle and its region, when it has one).
+bool InWindowShape(const Wnd& w, TPoint windowPt);
+// The visible, enabled window under a screen point, leaving out the windows
+// of `skip` (those that answered HTTRANSPARENT).
+HWND HitWindow(TPoint screenPt, const std::vector<HWND>& skip);
 void InvalidateClient(Wnd& w, const TRect* r);
 bool HasUpdate(const Wnd& w);
 bool ApplyClientSize(Wnd& w, TSize before);
