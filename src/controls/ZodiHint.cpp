@@ -550,6 +550,8 @@ void TZodiHint::HintNotify(TMessage& Message) {
       if (EndsTimedHide(msg.message) ||
           (msg.message == WM_MOUSEMOVE && FindDragTarget(msg.pt, true) != noted)) {
         PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        // A key's characters follow it, as they would have.
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) TranslateMessage(&msg);
         break;
       }
       TranslateMessage(&msg);

@@ -223,45 +223,6 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
   DrawTiledGraphic(FTileBackGround, Canvas, Source, Source->GetWidth(), Source->GetHeight(), Area, DestRect);
 }
 
-// ---- Scroll-bar skins ----
-
-void TCustomVeltGrid::SetScroll16Bitmap(plat::TPicture* Value) { FScroll16Bitmap->Assign(Value); }
-void TCustomVeltGrid::SetScroll18Bitmap(plat::TPicture* Value) { FScroll18Bitmap->Assign(Value); }
-
-namespace {
-plat::TBitmap* SkinBitmap(plat::TPicture* Picture) {
-  auto* Bitmap = dynamic_cast<plat::TBitmap*>(Picture->GetGraphic());
-  return Bitmap && Bitmap->GetWidth() > 0 && Bitmap->GetHeight() > 0 ? Bitmap : nullptr;
-}
-}  // namespace
-
-void TCustomVeltGrid::Scroll16BitmapChange(plat::TObject* /*Sender*/) {
-  plat::TBitmap* Own = SkinBitmap(FScroll16Bitmap.get());
-  if (Own) {
-    if (!FWScroll->FBitmap16) FWScroll->FBitmap16 = std::make_unique<plat::TBitmap>();
-    FWScroll->FBitmap16->Assign(Own);
-  }
-  // TODO(editors): the in-place editors attach and detach with the grid.
-  if (!HandleAllocated()) return;
-  if (Own && SkinBitmap(FScroll18Bitmap.get()))
-    FWScroll->InitWnd(GetHandle(), wtGrid);
-  else
-    FWScroll->UnInitWnd(GetHandle());
-}
-
-void TCustomVeltGrid::Scroll18BitmapChange(plat::TObject* /*Sender*/) {
-  plat::TBitmap* Own = SkinBitmap(FScroll18Bitmap.get());
-  if (Own) {
-    if (!FWScroll->FBitmap18) FWScroll->FBitmap18 = std::make_unique<plat::TBitmap>();
-    FWScroll->FBitmap18->Assign(Own);
-  }
-  if (!HandleAllocated()) return;
-  if (Own && SkinBitmap(FScroll16Bitmap.get()))
-    FWScroll->InitWnd(GetHandle(), wtGrid);
-  else
-    FWScroll->UnInitWnd(GetHandle());
-}
-
 // ---- Currency lines ----
 
 void TCustomVeltGrid::SetCurrencySymbol(const plat::UnicodeString& Value) {

@@ -99,8 +99,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FScroll16Bitmap = std::make_unique<plat::TPicture>();
   FScroll18Bitmap = std::make_unique<plat::TPicture>();
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
-  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
-  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FWScroll = new TWScroll(this);
   FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
   FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };

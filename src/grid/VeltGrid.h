@@ -382,7 +382,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool CalAutoHeight_Col(int ACol);
   void CalAutoHeight();
   int GetMaxRowAutoHeightIndex(int ARow);
-  static bool IsFormulaText(const plat::UnicodeString& Text);
 
   // ---- Rectangles and repaints (GridPaint.cpp) ----
   // The client rectangle of the single position (Row, Col).
@@ -544,12 +543,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetRadioButton(int ARow, int ACol, const plat::TPoint& P);
 
   // Digit columns of amounts: width, decimals, symbol and line colours.
-  int GetCurrencyDigits() const { return FCurrencyDigits; }
-  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
-  const plat::UnicodeString& GetCurrencySymbol() const { return FCurrencySymbol; }
   TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
   TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
-  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
   // The pressed halves of the in-cell spin buttons.
   bool FCellPressUp = false;
   bool FCellPressDown = false;
@@ -682,12 +677,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
-  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
-  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
-  void SetScroll16Bitmap(plat::TPicture* Value);
-  void SetScroll18Bitmap(plat::TPicture* Value);
-  void Scroll16BitmapChange(plat::TObject* Sender);
-  void Scroll18BitmapChange(plat::TObject* Sender);
   plat::UnicodeString GetCurrencySymbol() const { return FCurrencySymbol; }
   void SetCurrencySymbol(const plat::UnicodeString& Value);
   TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
@@ -989,7 +978,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FSortASC = true;
   int FSortBeginRow = 0, FSortEndRow = -1;
   int FFilterBeginRow = 0, FFilterEndRow = -1;
-  bool FGrouped = false;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;

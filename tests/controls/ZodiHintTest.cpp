@@ -183,6 +183,42 @@ TEST_F(ZodiHintTest, AHintStaysInsideTheWorkArea) {
   EXPECT_EQ(r.Bottom, work.Bottom);
 }
 
+TEST_F(ZodiHintTest, AHintOverAWorkAreaEdgeMovesBackInside) {
+  TRect work(100, 80, 700, 500);
+  SystemParametersInfo(SPI_SETWORKAREA, 0, &work, 0);
+  const int c = TZodiHint::CursorMargin();
+  // The size of the texts, from a first showing.
+  hint->SetHintStyle(hsNormal);
+  hint->ActivateHintPos(kOneLine, TPoint(400, 300), 0);
+  const int rectH = Bounds().Height();
+  struct Case {
+    const char* edge;
+    THintStyle style;
+    THintDirection preferred;
+    TPoint pos;
+    std::function<bool(const TRect&)> inside;  // the edge the hint ends on
+  } cases[] = {
+      // A balloon's pointer stands 16 pixels in from its left edge.
+      {"left", hsZodiHint, hdDownRight, {work.Left + 5, 300}, [&](const TRect& r) { return r.Left == work.Left; }},
+      // Room above by one pixel: the rectangle's 15-pixel lift takes it past the top.
+      {"top", hsNormal, hdUpRight, {400, work.Top + 10 + rectH + 1}, [&](const TRect& r) { return r.Top == work.Top; }},
+      // A balloon to the left of the point reaches 16 pixels right of it.
+      {"right", hsZodiHint, hdDownRight, {work.Right - 5, 300},
+       [&](const TRect& r) { return r.Right == work.Right; }},
+      // Room below by one pixel: the cursor's height takes it past the bottom.
+      {"bottom", hsNormal, hdDownRight, {400, work.Bottom - 10 - rectH - 1},
+       [&](const TRect& r) { return r.Bottom == work.Bottom && c > 10; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.edge);
+    hint->SetHintStyle(k.style);
+    hint->SetDirection(k.preferred);
+    hint->ActivateHintPos(kOneLine, k.pos, 0);
+    EXPECT_TRUE(k.inside(Bounds())) << Bounds().Left << "," << Bounds().Top << "," << Bounds().Right << ","
+                                    << Bounds().Bottom;
+  }
+}
+
 // ---- Measuring and drawing -------------------------------------------------------
 
 TEST_F(ZodiHintTest, OneLineIsARectangleAndTwoLinesABalloonOfAtLeastFiftyByThirtyFive) {

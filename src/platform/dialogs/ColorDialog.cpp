@@ -137,6 +137,10 @@ class ColorDialog : public DialogFrame {
     CreateFrame(cc->hwndOwner, u"颜色", full_ ? kFullWidth : kBasicWidth, kHeight, false);
   }
 
+  ~ColorDialog() override {
+    if (spectrum_) DeleteDC(spectrum_);
+  }
+
  protected:
   void Describe(DialogCall& call) const override { call.Flags = cc_->Flags; }
 
@@ -330,12 +334,17 @@ class ColorDialog : public DialogFrame {
     ShowColor(0);
   }
 
-  void PaintSpectrum(HDC dc, const TRect& c) {
-    for (int y = 0; y < c.Height(); ++y) {
-      WORD s = static_cast<WORD>(kHlsMax - std::min(kSpectrumH - 1, y) * kHlsMax / (kSpectrumH - 1));
-      for (int x = 0; x < c.Width(); ++x)
-        SetPixelV(dc, x, y, ColorHLSToRGB(static_cast<WORD>(std::min(kSpectrumW - 1, x) * (kHlsMax - 1) / (kSpectrumW - 1)), kHlsMax / 2, s));
+  void PaintSpectrum(HDC dc, const TRect&) {
+    // The colours are drawn once per dialog and copied from then on.
+    if (!spectrum_) {
+      spectrum_ = CreateImageDC(kSpectrumW, kSpectrumH);
+      for (int y = 0; y < kSpectrumH; ++y) {
+        WORD s = static_cast<WORD>(kHlsMax - y * kHlsMax / (kSpectrumH - 1));
+        for (int x = 0; x < kSpectrumW; ++x)
+          SetPixelV(spectrum_, x, y, ColorHLSToRGB(static_cast<WORD>(x * (kHlsMax - 1) / (kSpectrumW - 1)), kHlsMax / 2, s));
+      }
     }
+    BitBlt(dc, 0, 0, kSpectrumW, kSpectrumH, spectrum_, 0, 0, SRCCOPY);
     // A cross where the colour lies.
     int mx = hue_ * (kSpectrumW - 1) / (kHlsMax - 1), my = (kHlsMax - sat_) * (kSpectrumH - 1) / kHlsMax;
     TRect h(mx - 6, my - 1, mx + 7, my + 2), v(mx - 1, my - 6, mx + 2, my + 7);
@@ -382,6 +391,7 @@ class ColorDialog : public DialogFrame {
   }
 
   CHOOSECOLORT<C>* cc_;
+  HDC spectrum_ = nullptr;
   COLORREF color_ = 0;
   WORD hue_ = 0, lum_ = 0, sat_ = 0;
   std::vector<COLORREF> custom_;

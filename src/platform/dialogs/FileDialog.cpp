@@ -89,6 +89,8 @@ class FileDialog : public DialogFrame {
     FillList();
   }
 
+  int InitialFocus() const override { return edt1; }
+
   void AfterInit() override {
     if (explorer_) {
       Notify(CDN_INITDONE, record_, nullptr);
@@ -160,6 +162,14 @@ class FileDialog : public DialogFrame {
   }
 
   bool TryOk() override {
+    // OK (or Enter) in the list on a folder opens it.
+    if (HWND list = GetDlgItem(Frame(), lst1); list && GetFocus() == list) {
+      const FolderEntry* e = EntryAt(SendMessage(list, LB_GETCURSEL));
+      if (e && e->Folder) {
+        ChangeFolder(JoinPath(folder_, e->Name));
+        return false;
+      }
+    }
     if (HWND e = GetDlgItem(Frame(), edt1)) fileText_ = GetWindowTextW(e);
     std::vector<UnicodeString> names = SplitNames(Trim(fileText_), multi_);
     if (names.empty()) return false;

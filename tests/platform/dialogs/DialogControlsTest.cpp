@@ -22,6 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The direct child of a dialog that holds a window (a combo box for its edit).
+HWND ControlOf(HWND dlg, HWND h) {
+  while (h && GetParent(h) != dlg) h = GetParent(h);
+  return h;
+}
+
 class DialogControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -532,6 +538,118 @@ TEST_F(DialogControlsTest, ReadOnlyBoxGivesTheFlag) {
     PushDialogAnswer(a);
     ASSERT_TRUE(GetOpenFileNameW(&ofn)) << c.flags;
     EXPECT_EQ((ofn.Flags & OFN_READONLY) != 0, c.readOnly) << c.flags << " " << c.click;
+  }
+}
+
+// A hook that destroys the dialog from a notification the list sends (a
+// click choosing a file, a double click opening a folder) ends the dialog
+// cancelled; nothing runs on in the window that went.
+TEST_F(DialogControlsTest, HookDestroyingTheDialogFromTheListEndsIt) {
+  fs::create_directories(dir / "sub");
+  UnicodeString start = Utf8ToUnicode(dir.string());
+  for (UINT when : {CDN_SELCHANGE, CDN_FOLDERCHANGE}) {
+    char16_t buf[1024] = {0};
+    OPENFILENAMEW ofn;
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = start.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+      if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == when) DestroyWindow(GetParent(h));
+      return 0;
+    };
+    DialogAnswer a;
+    a.Drive = [&](HWND dlg) {
+      HWND list = GetDlgItem(dlg, lst1);
+      ASSERT_EQ(ListItems(list), (std::vector<UnicodeString>{u"sub/", u"a.txt", u"b.txt"}));
+      if (when == CDN_SELCHANGE)
+        ClickItem(list, 1, WM_LBUTTONDBLCLK);  // chooses a.txt, then would press OK
+      else
+        ClickItem(list, 0, WM_LBUTTONDBLCLK);
+      EXPECT_FALSE(IsWindow(dlg));
+    };
+    PushDialogAnswer(a);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn)) << when;
+    EXPECT_EQ(buf[0], 0) << when;
+  }
+}
+
+// The dialog keys: the file name box has the focus at the start, Tab walks
+// the controls, Enter confirms from the name box (opening a typed folder
+// first) and Escape cancels.
+TEST_F(DialogControlsTest, DialogKeysMoveTheFocusConfirmAndCancel) {
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "sub" / "c.txt") << "c";
+  char16_t buf[1024] = {0};
+  UnicodeString start = Utf8ToUnicode(dir.string());
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 1024;
+  ofn.lpstrInitialDir = start.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  auto key = [](HWND dlg, WPARAM vk) {
+    MSG m;
+    m.hwnd = GetFocus();
+    m.message = WM_KEYDOWN;
+    m.wParam = vk;
+    return IsDialogMessage(dlg, &m);
+  };
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    HWND name = GetDlgItem(dlg, edt1);
+    EXPECT_EQ(GetFocus(), name);
+    EXPECT_TRUE(key(dlg, VK_TAB));
+    EXPECT_EQ(ControlOf(dlg, GetFocus()), GetDlgItem(dlg, cmb1));
+    EXPECT_TRUE(key(dlg, VK_TAB));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+    EXPECT_TRUE(key(dlg, VK_TAB));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
+    EXPECT_TRUE(key(dlg, VK_TAB));  // round to the first
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, psh_UpFolder));
+    // Other keys stay with the control.
+    MSG other;
+    other.hwnd = GetFocus();
+    other.message = WM_KEYDOWN;
+    other.wParam = VK_DOWN;
+    EXPECT_FALSE(IsDialogMessage(dlg, &other));
+
+    // Enter on a folder of the list opens it.
+    HWND list = GetDlgItem(dlg, lst1);
+    SetFocus(list);
+    SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_TRUE(key(dlg, VK_RETURN));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), start + u"/sub");
+    SendDlgItemMessage(dlg, psh_UpFolder, BM_CLICK);
+
+    SetFocus(name);
+    SetWindowTextW(name, u"sub");
+    EXPECT_TRUE(key(dlg, VK_RETURN));
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, stc1)), start + u"/sub");
+    SetWindowTextW(name, u"c.txt");
+    EXPECT_TRUE(key(dlg, VK_RETURN));
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(UnicodeString(buf), start + u"/sub/c.txt");
+
+  // Enter on a focused push button clicks that button; Escape cancels.
+  std::vector<int> commands;
+  ofn.Flags = OFN_ENABLEHOOK | OFN_HIDEREADONLY;  // old style: the hook sees the frame's commands
+  ofn.lpfnHook = [&](HWND, UINT msg, WPARAM w, LPARAM) -> UINT_PTR {
+    if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) commands.push_back(LOWORD(w));
+    return 0;
+  };
+  for (WPARAM vk : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
+    commands.clear();
+    DialogAnswer b;
+    b.Drive = [&](HWND dlg) {
+      SetWindowTextW(GetDlgItem(dlg, edt1), u"a.txt");
+      if (vk == VK_RETURN) SetFocus(GetDlgItem(dlg, IDCANCEL));
+      EXPECT_TRUE(key(dlg, vk));
+    };
+    PushDialogAnswer(b);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(commands, std::vector<int>{IDCANCEL}) << vk;
   }
 }
 
