@@ -43,6 +43,11 @@ void TCustomVeltGrid::SkinPictureChange(plat::TPicture* Changed, plat::TPicture*
   }
 }
 
+void TCustomVeltGrid::CreateWnd() {
+  plat::TCustomControl::CreateWnd();
+  AttachSkins();
+}
+
 // The in-place editors attach as normal windows once they exist.
 void TCustomVeltGrid::AttachSkins() {
   if (FWScroll && HandleAllocated() && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get()))

@@ -830,6 +830,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
+  // A new window of the grid takes the skinned scroll bars when both skin
+  // pictures hold a bitmap.
+  void CreateWnd() override;
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;

@@ -392,6 +392,26 @@ TEST_F(SkinTest, ShortThumbsAreWidenedAndTinyOnesLookLikeTrack) {
   EXPECT_EQ(colourAt(101), TileRgb(11));
 }
 
+TEST_F(SkinTest, PartsBeyond5000PixelsAreNotDrawn) {
+  auto skin = TestSkin();
+  scroll->SetScrollGlyph18(skin.get());
+  HWND h = MakeWindow(WS_HSCROLL, 0, 5200, 60);
+  scroll->InitWnd(h, velt::wtNormal);
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(5200, 17);
+  bmp.GetCanvas()->GetBrush()->SetColor(clBlack);
+  bmp.GetCanvas()->FillRect(TRect(0, 0, 5200, 17));
+  velt::GetSkinSBInfo(h)->HScroll->DrawBar(bmp.GetCanvas(), nullptr, velt::bpcNone);
+  auto colourAt = [&](int x) {
+    COLORREF c = GetPixel(bmp.GetCanvas()->GetHandle(), x, 8);
+    return static_cast<std::uint32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+  };
+  EXPECT_EQ(colourAt(5), TileRgb(0));
+  EXPECT_EQ(colourAt(5190), 0u);  // the second arrow ends at 5200
+  EXPECT_EQ(colourAt(4000), 0u);  // so does the second page area
+}
+
 TEST_F(SkinTest, HoverShowsTheHotTileAndLeavingRestoresIt) {
   auto skin = TestSkin();
   scroll->SetScrollGlyph18(skin.get());

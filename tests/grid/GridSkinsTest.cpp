@@ -34,5 +34,23 @@ TEST_F(GridSkinsTest, BothPicturesAttachTheGridAndEmptyingOneDetachesIt) {
   EXPECT_NE(GetSkinSBInfo(h), nullptr);
 }
 
+TEST_F(GridSkinsTest, PicturesSetBeforeTheWindowExistsAttachItWhenItIsMadeAndRemade) {
+  plat::TBitmap bmp;
+  bmp.SetSize(432, 18);
+  Grid->GetScroll16Bitmap()->SetBitmap(&bmp);
+  Grid->GetScroll18Bitmap()->SetBitmap(&bmp);
+  EXPECT_FALSE(Grid->HandleAllocated());
+  Show();
+  PSkinSBInfo info = GetSkinSBInfo(Grid->GetHandle());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->WndType, wtGrid);
+  plat::HWND old = Grid->GetHandle();
+  Grid->RecreateWnd();
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_NE(Grid->GetHandle(), old);
+  EXPECT_NE(GetSkinSBInfo(Grid->GetHandle()), nullptr);
+  EXPECT_EQ(Grid->GetWScroll()->GetWndList().size(), 1u);  // the old window's record went with it
+}
+
 }  // namespace
 }  // namespace velt::testing

@@ -133,14 +133,18 @@ TEST_F(RoutineTableTest, CallersOnOtherThreadsMeetWholeEntriesWhileTheyChange) {
       }
     });
   TRoutineEntry impl = TableImplementation(trGetScrollInfo);
-  for (int i = 0; i < 20000; ++i) {
+  // Toggle until the callers have met both entries often, or give up after
+  // many rounds (counts, not time).
+  for (long i = 0; i < 20000 || ((routine < 20 || replacement < 20) && i < 50'000'000); ++i) {
     ASSERT_TRUE(ExchangeTableEntry(trGetScrollInfo, impl, E(&SlowReplacement)));
+    if (i % 64 == 0) std::this_thread::yield();
     ASSERT_TRUE(ExchangeTableEntry(trGetScrollInfo, E(&SlowReplacement), impl));
   }
   stop = true;
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(routine + replacement, 0);
+  EXPECT_GE(routine, 20);
+  EXPECT_GE(replacement, 20);
 }
 
 // ---- Thread timers and thread messages ----
