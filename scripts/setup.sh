@@ -16,3 +16,6 @@ $SUDO apt-get install -y -qq --no-install-recommends pandoc poppler-utils clang 
 # GIF: clang with libFuzzer for the fuzz run; giflib, ImageMagick and PIL as peers of the tests and the benchmark.
 $SUDO apt-get install -y -qq --no-install-recommends \
   clang libgif-dev giflib-tools imagemagick python3-pil >/dev/null
+
+# OLE: libgsf for compound files; its gsf tool and python3-olefile read and write them in the tests.
+$SUDO apt-get install -y -qq --no-install-recommends libgsf-1-dev libgsf-bin python3-olefile >/dev/null

@@ -350,6 +350,42 @@ class TCellInfo : public plat::TPersistent {
   bool GetAdded() const { return FData && FData->Bool(TCellRec::bAdded); }
   void SetAdded(bool Value);
 
+  // ---- Records (CellRecord.cpp) ----
+  // The cell record: the tag "Cell" (with a style record) or "Cel_"
+  // (without), then 85 fields: texts, items, picture, font, the style,
+  // sizes, rich text and the formula value, each as the effective value.
+  // Empties Stream, writes the record from position 0 and rewinds to 0.
+  void SaveToStream(plat::TStream* Stream);
+  // Readers of one record at Stream's position. Texts are ANSI while
+  // GridStreamVersion is below 9. A record that ends between two fields is
+  // an older one: the later fields keep their values. The whole record is
+  // read and checked before the cell changes: an unknown tag, a field cut
+  // short, a count beyond the record, an ordinal outside its enumeration or
+  // picture bytes of no known kind (or damaged) raise EReadError and leave
+  // the cell as it was. A picture of a kind without a graphic class here
+  // leaves an empty picture.
+  // The document reader's path: a "Cel_" record read into a cell without
+  // style record takes its texts, content, sizes and rich text only, so the
+  // cell keeps following its column. ApplySizes puts the stored column width
+  // and row height into the grid.
+  void InternalLoadFromStream2(plat::TStream* Stream, bool ApplySizes);
+  // The cell-block readers' path: every field through its setter.
+  void LoadFromStream(plat::TStream* Stream, bool ApplySizes);
+  // Takes the tag and the texts Text, LeftText and RightText only.
+  void CopyTextFromStream(plat::TStream* Stream);
+  // Copies the content and style of another cell of the same grid (not its
+  // name and merge extent). Nil does nothing.
+  void InternalAssign(TCellInfo* Source);
+
+  // ---- Formula (CellFormula.cpp) ----
+  // For a formula text (not in a rich-edit cell): replaces "Above", ranges
+  // and cell labels by the values of the cells they name, evaluating the
+  // formula cells they depend on first, computes the result with the grid's
+  // evaluator and stores it as the formula value. A cycle raises Exception
+  // SCircularReference; the evaluator's errors pass through (the formula
+  // value stays 0). A malformed range ends it quietly with the value 0.
+  void EvaluateFormula();
+
   // ---- Others ----
   plat::TObject* GetObj() const { return FObject; }
   void SetObj(plat::TObject* Value) { FObject = Value; }
@@ -368,6 +404,8 @@ class TCellInfo : public plat::TPersistent {
  private:
   friend class TCustomVeltGrid;
   friend class TVeltColumn;
+  friend class TCellRecordFormat;
+  friend class TCellFormula;
   // The cell's column; a detached default column when out of range.
   const TVeltColumn& Column() const;
   TCellRec& Rec() {
@@ -377,6 +415,10 @@ class TCellInfo : public plat::TPersistent {
   // The common setter of a boolean record bit: compare, store, then repaint
   // when Repaint, after closing the editor first when Hide.
   void SetBoolProp(TCellRec::BoolBit Bit, bool Current, bool Value, bool Hide, bool Repaint);
+  // The parts of the whole-cell copies (CellAssign.cpp).
+  void CopyPackedStyle(TCellInfo* Source);
+  void CopyRecordFields(TCellInfo* Source);
+  void CopyLinesAndFrames(TCellInfo* Source);
   // The per-side scheme of lines and frames (CellFrames.cpp).
   enum TSide { sLeft, sTop, sRight, sBottom };
   template <class Store, class Neighbour>

@@ -69,7 +69,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   if (IsFormulaText(Value)) {
     FOwner->AddFormulaCell(this);
     FOwner->AddFormulaCellList(FRow, FCol, Value);
-    // TODO(formulas): EvaluateFormula when no update block is open.
+    if (FOwner->FUpdateCount == 0) EvaluateFormula();
   }
   if (FOwner->FUpdateCount == 0) {
     FOwner->GetFormulaUpdatedList()->Clear();

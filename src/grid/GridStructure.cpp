@@ -304,23 +304,6 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
 }
 
-// Cell takes Src's attributes but keeps its own span: the whole-cell copy
-// would apply Src's span, so Src shows Cell's for the duration.
-void TCustomVeltGrid::AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src) {
-  TCellRec* SrcRec = Src->GetData();
-  if (!SrcRec) return Cell->Assign(Src);
-  const std::uint32_t Rows = SrcRec->FRows, Cols = SrcRec->FCols;
-  SrcRec->FRows = static_cast<std::uint32_t>(Cell->GetRows());
-  SrcRec->FCols = static_cast<std::uint32_t>(Cell->GetCols());
-  try {
-    Cell->Assign(Src);
-  } catch (...) {
-    SrcRec->FRows = Rows, SrcRec->FCols = Cols;
-    throw;
-  }
-  SrcRec->FRows = Rows, SrcRec->FCols = Cols;
-}
-
 // New rows (columns) At..At+Count-1 take the styles of row (column) Source,
 // with empty texts; an area crossing the new positions grows with them.
 void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int Source) {
@@ -353,7 +336,7 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
         }
         // The style comes from the source; the merge state stays this cell's.
         TCellRec Saved = Cell->Rec();
-        AssignStyleOnly(Cell, Src);
+        Cell->InternalAssign(Src);
         Cell->SetText(plat::UnicodeString());
         TCellRec& Rec = Cell->Rec();
         Rec.FRows = Saved.FRows;

@@ -23,6 +23,7 @@ TVeltColumn::TVeltColumn(TCustomVeltGrid* Grid)
 }
 
 TVeltColumn::~TVeltColumn() {
+  ClearSortData();
   if (!FName.empty() && FGrid && FGrid->GetColumnNameList())
     FGrid->GetColumnNameList()->Delete(plat::AnsiUpperCase(FName));
   FItems->OnChange = nullptr;

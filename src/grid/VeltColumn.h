@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "foundation/ObjList.h"
 #include "grid/CellList.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridTypes.h"
@@ -24,6 +26,7 @@
 namespace velt {
 
 struct TCellRec;
+struct TColumnField;
 
 // Style attributes of a column that share one setter pattern: compare,
 // store, write into every existing cell record of the column.
@@ -173,6 +176,42 @@ class TVeltColumn : public plat::TPersistent {
   void SetCustomFilter(TFilterCondition Condition1, const plat::UnicodeString& Value1, bool IsNumber);
   void SetTop10Filter(bool MaxTop, int Value, bool Item);
 
+  // ---- Record (ColumnRecord.cpp) ----
+  // The column record: int32 length, the tag "_Col", then the title and
+  // every setting of the column (texts as UTF-16).
+  void SaveToStream(plat::TStream* Stream);
+  // Reads one record ("_Col", or the older "ACol") at Stream's position and
+  // leaves the position after the whole record. Texts are ANSI while
+  // GridStreamVersion is below 9. A shorter body (an older document) leaves
+  // the later settings as they were. The title goes through its setters,
+  // the data field and the name through SetFieldName and SetName; the rest
+  // is stored without reaching the cells. The record is read and checked
+  // before the column changes: a length beyond the stream, an unknown tag,
+  // a field cut short, a count beyond the record, an ordinal outside its
+  // enumeration or picture bytes of no known kind raise EReadError and leave
+  // the column as it was. A picture of a kind without a graphic class here
+  // leaves the column's picture as it was.
+  void LoadFromStream(plat::TStream* Stream);
+
+  // ---- Automatic filter and width (ColumnFilter.cpp) ----
+  // Whether a row whose cell in this column holds Text passes the column's
+  // filter. IsNumber (all values of the column are numbers) serves the
+  // top-ten test only. A top-ten filter that selects no entry (a count of 0
+  // or an empty sort list) passes no row.
+  bool Filter(const plat::UnicodeString& Text, bool IsNumber);
+  // One entry of the sort list the grid's filter run builds for a top-ten
+  // column: a row's text and its numeric value.
+  struct TSortData {
+    plat::UnicodeString Text;
+    double Value = 0;
+  };
+  // The entries, largest first for MaxTop, else smallest first; owned by
+  // the column (nil until the first filter run).
+  TObjList* GetSortDataList() const { return FSortDataList.get(); }
+  // Replaces the sort list by copies of Items, in their order.
+  void SetSortData(const std::vector<TSortData>& Items);
+  void ClearSortData();
+
   // Closes the grid's editor when it is open in this column.
   void HideGridEditor();
 
@@ -185,6 +224,7 @@ class TVeltColumn : public plat::TPersistent {
   TTop10Filter Top10Filter;
   TCustomFilter CustomFilter;
   TFilterType FilterType = ftAll;
+  std::unique_ptr<TObjList> FSortDataList;
   bool FIsAllDigits = false;
   bool FColGrouped = false;
   bool FGroupedASC = false;
@@ -200,6 +240,8 @@ class TVeltColumn : public plat::TPersistent {
   void ForEachCellRecord(bool InBlock, F&& Write);
   template <class F>
   void ForEachCell(F&& Visit);
+  // The record's fields in stream order (ColumnRecord.cpp).
+  static const std::vector<TColumnField>& RecordFields();
   void ItemsChange(plat::TObject* Sender);
   void PictureChange(plat::TObject* Sender);
   // Width/visibility aftermath shared by SetVisible and InternalSetWidth.

@@ -544,6 +544,27 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The whole content of Stream as ANSI text; empty for nil.
   static plat::UnicodeString GetRichString(plat::TStream* Stream);
 
+  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
+  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
+  // read from offset 0 and leave the position at 0 (an empty stream is not
+  // touched); IsEmfImage and IsWmfImage read at the current position and
+  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
+  // stream raises EReadError) and leaves the position at 6.
+  static bool IsBitmap(plat::TStream* Stream);
+  static bool IsJpegImage(plat::TStream* Stream);
+  static bool IsGifImage(plat::TStream* Stream);
+  static bool IsEmfImage(plat::TStream* Stream);
+  static bool IsWmfImage(plat::TStream* Stream);
+  static bool IsIconImage(plat::TStream* Stream);
+  // The file extension of the first test that holds, in the order above
+  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
+  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
+  // Loads the picture file image in Data into Picture through a temporary
+  // file named by its kind, which is deleted afterwards. False (Picture
+  // unchanged) for a kind that has no graphic class here; EReadError for
+  // bytes of no known kind or that do not load as the kind they claim.
+  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
+
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
   // (Row and Col -1); installed by the designer library.
@@ -611,6 +632,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridCellEvent OnChange;
   TGridCellEvent OnUpdateData;
   TSetTextEvent OnSetText;
+  // Asked for the text of a cell that has none when the cell is written.
+  TSetTextEvent OnGetText;
   TGetCellDataEvent OnGetCellData;
   TChangeEvent OnColWidthChanged;
   TChangeEvent OnColVisibleChanged;
@@ -663,6 +686,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   friend class TCellInfo;
   friend class TVeltColumn;
+  friend class TCellFormula;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
   void InternalSetRowHeight(int ARow, int Value);
@@ -681,7 +705,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
-  void AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src);
   void ClearAxes(bool Rows, bool Cols);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
@@ -732,8 +755,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TPoint OldMovingPoint{-1, -1};
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
-  // grouping and sorting state of the data services
-  bool FGrouped = false;
+  // sorted flag of the data services (also: data rows numbered)
   bool FSorted = false;
   // cells and columns
   std::unique_ptr<TCellList> FCellList;
@@ -782,6 +804,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FSortASC = true;
   int FSortBeginRow = 0, FSortEndRow = -1;
   int FFilterBeginRow = 0, FFilterEndRow = -1;
+  bool FGrouped = false;
+  // Formulas read hidden rows and columns too.
+  bool FIncludeHiddenData = false;
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
   bool FShowGroupFooter = true;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;

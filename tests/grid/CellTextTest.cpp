@@ -105,7 +105,7 @@ TEST_F(CellTextTest, ValueTypesNormaliseTheText) {
       {vtWord, u"7", u"7"},          {vtInteger, u"12.7", u"0"},  {vtInteger, u"-4", u"-4"},
       {vtFloat, u"1.50", u"1.5"},    {vtFloat, u"x", u"0"},       {vtNegInt, u"5", u"0"},
       {vtNegInt, u"-5", u"-5"},      {vtPosFloat, u"-2.5", u"0"}, {vtNegFloat, u"2.5", u"0"},
-      {vtNegFloat, u"-2.5", u"-2.5"}, {vtPercent, u"abc", u"abc"}, {vtWord, u"=A1", u"=A1"},
+      {vtNegFloat, u"-2.5", u"-2.5"}, {vtPercent, u"abc", u"abc"}, {vtWord, u"=B1", u"=B1"},
   };
   for (const auto& C : Cases) {
     TCellInfo* Cell = Grid->Cells(0, 0);

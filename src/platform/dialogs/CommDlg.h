@@ -65,9 +65,13 @@ constexpr int lst1 = 0x0460, lst2 = 0x0461;
 constexpr int cmb1 = 0x0470, cmb2 = 0x0471, cmb3 = 0x0472, cmb4 = 0x0473, cmb5 = 0x0474;
 constexpr int edt1 = 0x0480, edt2 = 0x0481;
 // The colour dialog's boxes: hue, saturation, luminosity, red, green, blue,
-// "add to custom colours" and "define custom colours".
+// "add to custom colours" and "define custom colours"; the luminosity bar,
+// the spectrum, the current colour, the basic and the custom swatches (a
+// click at a swatch's place chooses it).
 constexpr int COLOR_HUE = 703, COLOR_SAT = 704, COLOR_LUM = 705, COLOR_RED = 706, COLOR_GREEN = 707,
               COLOR_BLUE = 708, COLOR_ADD = 712, COLOR_MIX = 719;
+constexpr int COLOR_LUMSCROLL = 702, COLOR_CURRENT = 709, COLOR_RAINBOW = 710, COLOR_BOX1 = 720,
+              COLOR_CUSTOM1 = 721;
 
 // ---- Open and save -------------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x00000001;
@@ -192,6 +196,10 @@ struct CHOOSECOLORT {
 using CHOOSECOLORA = CHOOSECOLORT<char>;
 using CHOOSECOLORW = CHOOSECOLORT<char16_t>;
 BOOL ChooseColorA(CHOOSECOLORA* cc);
+// Hue (0 .. 239), luminosity and saturation (0 .. 240) of a colour, as the
+// colour dialog's boxes show them, and back; a grey has hue 160.
+void ColorRGBToHLS(COLORREF rgb, WORD* hue, WORD* lum, WORD* sat);
+COLORREF ColorHLSToRGB(WORD hue, WORD lum, WORD sat);
 BOOL ChooseColorW(CHOOSECOLORW* cc);
 
 // ---- Font ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/WinClass.h"
 
 namespace plat {
 
@@ -174,6 +175,83 @@ HWND DialogFrame::AddControl(const char16_t* className, const UnicodeString& tex
   HWND c = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, frame_, nullptr);
   if (c) SetWindowLong(c, GWL_ID, id);
   return c;
+}
+
+HWND DialogFrame::AddLabel(const UnicodeString& text, int x, int y, int width, int height, int id) {
+  if (!frame_) return nullptr;
+  auto proc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    switch (msg) {
+      case WM_PAINT:
+      case WM_PRINTCLIENT:
+        return PaintClassWindow(h, w, [h](HDC dc) {
+          TRect c;
+          GetClientRect(h, &c);
+          FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+          SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+          SetBkMode(dc, TRANSPARENT);
+          SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+          UnicodeString t = GetWindowTextW(h);
+          DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &c, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        });
+      case WM_ERASEBKGND: return 1;
+      case WM_NCHITTEST: return HTTRANSPARENT;
+      case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(h, msg, w, l);
+        InvalidateRect(h, nullptr, FALSE_);
+        return r;
+      }
+      default: return DefWindowProc(h, msg, w, l);
+    }
+  };
+  HWND c = CreateWindowExW(0, u"STATIC", text, WS_CHILD | WS_VISIBLE, x, y, width, height, frame_, proc);
+  if (c) SetWindowLong(c, GWL_ID, id);
+  return c;
+}
+
+HWND DialogFrame::AddPanel(int x, int y, int width, int height, int id, PanelPaint paint, PanelMouse mouse) {
+  if (!frame_) return nullptr;
+  auto proc = [paint = std::move(paint), mouse = std::move(mouse)](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    switch (msg) {
+      case WM_PAINT:
+      case WM_PRINTCLIENT:
+        return PaintClassWindow(h, w, [&](HDC dc) {
+          TRect c;
+          GetClientRect(h, &c);
+          int saved = SaveDC(dc);
+          paint(dc, c);
+          RestoreDC(dc, saved);
+        });
+      case WM_ERASEBKGND: return 1;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        if (!mouse) break;
+        SetCapture(h);
+        mouse(msg, LParamToPoint(l));
+        return 0;
+      case WM_MOUSEMOVE:
+        if (mouse && (w & MK_LBUTTON) && GetCapture() == h) mouse(msg, LParamToPoint(l));
+        return 0;
+      case WM_LBUTTONUP:
+        if (!mouse) break;
+        if (GetCapture() == h) ReleaseCapture();
+        mouse(msg, LParamToPoint(l));
+        return 0;
+      default: break;
+    }
+    return DefWindowProc(h, msg, w, l);
+  };
+  HWND c = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, x, y, width, height, frame_, proc);
+  if (c) SetWindowLong(c, GWL_ID, id);
+  return c;
+}
+
+void DialogFrame::SetClientSize(int width, int height) {
+  if (!frame_) return;
+  TRect outer, client;
+  GetWindowRect(frame_, &outer);
+  GetClientRect(frame_, &client);
+  SetWindowPos(frame_, nullptr, 0, 0, outer.Width() - client.Width() + width, outer.Height() - client.Height() + height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool DialogFrame::Checked(int id) const {

@@ -69,6 +69,16 @@ class DialogFrame {
   // Makes a visible child control of a standard class with its identifier.
   HWND AddControl(const char16_t* className, const UnicodeString& text, DWORD style, int x, int y, int width,
                   int height, int id);
+  // A line of text the dialog shows (a label); `id` -1 for none.
+  HWND AddLabel(const UnicodeString& text, int x, int y, int width, int height, int id = -1);
+  // A child the dialog draws itself (swatches, spectrum, sample): `paint`
+  // draws its client area; `mouse` gets the left button's presses, double
+  // clicks, moves while it is held and its release, in client coordinates.
+  using PanelPaint = std::function<void(HDC dc, const TRect& client)>;
+  using PanelMouse = std::function<void(UINT msg, TPoint pt)>;
+  HWND AddPanel(int x, int y, int width, int height, int id, PanelPaint paint, PanelMouse mouse = {});
+  // Resizes the frame to a new client size, keeping its place.
+  void SetClientSize(int width, int height);
   // The state of a check box, and its setting.
   bool Checked(int id) const;
   void SetChecked(int id, bool on);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace plat {
@@ -121,7 +123,13 @@ HGLOBAL Synthesize(UINT format) {
 HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
   static std::uintptr_t next = 1;
   auto b = std::make_unique<Block>();
-  b->bytes.assign(bytes, 0);
+  try {
+    b->bytes.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // out of memory, as the system answers
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
   HGLOBAL h = reinterpret_cast<HGLOBAL>((next++) << 4 | 0x8);
   Blocks().emplace(h, std::move(b));
   return h;
@@ -144,6 +152,19 @@ BOOL GlobalUnlock(HGLOBAL h) {
 std::size_t GlobalSize(HGLOBAL h) {
   Block* b = FindBlock(h);
   return b ? b->bytes.size() : 0;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT) {
+  Block* b = FindBlock(h);
+  if (!b) return nullptr;
+  try {
+    b->bytes.resize(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
+  return h;
 }
 
 HGLOBAL GlobalFree(HGLOBAL h) {

@@ -24,6 +24,9 @@ void* GlobalLock(HGLOBAL h);
 BOOL GlobalUnlock(HGLOBAL h);
 std::size_t GlobalSize(HGLOBAL h);
 HGLOBAL GlobalFree(HGLOBAL h);  // null on success
+// Resizes a block, keeping its bytes (new bytes are zero); the handle stays.
+// Null when the block is unknown or the memory cannot be had.
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT flags);
 
 // ---- Clipboard formats ----
 constexpr UINT CF_TEXT = 1;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -453,6 +454,309 @@ TEST_F(CommDlgTest, FindDialogIsDrivenThroughItsControls) {
   EXPECT_EQ(seen[0].flags, FR_FINDNEXT);
   EXPECT_FALSE(IsWindow(dlg));
   DeallocateHWnd(owner);
+}
+
+// The client pixels a child window prints, as a function of a point.
+class Printed {
+ public:
+  explicit Printed(HWND h) {
+    TRect c;
+    GetClientRect(h, &c);
+    dc_ = CreateImageDC(std::max(1, c.Width()), std::max(1, c.Height()));
+    SendMessage(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+  }
+  ~Printed() { DeleteDC(dc_); }
+  COLORREF operator()(int x, int y) const { return GetPixel(dc_, x, y); }
+  int Count(COLORREF c, const TRect& r) const {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += (*this)(x, y) == c;
+    return n;
+  }
+
+ private:
+  HDC dc_;
+};
+
+std::vector<UnicodeString> ComboItems(HWND box) {
+  std::vector<UnicodeString> out;
+  LRESULT n = SendMessage(box, CB_GETCOUNT);
+  for (LRESULT i = 0; i < n; ++i) {
+    char16_t buf[256] = {0};
+    SendMessage(box, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+    out.push_back(buf);
+  }
+  return out;
+}
+
+// Picks an item as a click in the box's list does.
+void PickItem(HWND dlg, int id, LRESULT index) {
+  HWND box = GetDlgItem(dlg, id);
+  SendMessage(box, CB_SETCURSEL, WPARAM(index));
+  SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+// The font dialog worked through its boxes as a user would: face, style and
+// size, the effects boxes; the sample follows, and OK takes the boxes.
+TEST_F(CommDlgTest, FontDialogIsDrivenThroughItsBoxes) {
+  LOGFONTW lf;
+  std::u16string face = u"DejaVu Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  lf.lfHeight = -13;
+  lf.lfWidth = 3;  // what the boxes do not show comes back as it was
+  CHOOSEFONTW cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+  UnicodeString chosenFace;
+  DialogAnswer a;
+  a.Kind = DialogKind::Font;
+  a.Drive = [&](HWND dlg) {
+    HWND faces = GetDlgItem(dlg, cmb1);
+    ASSERT_NE(faces, nullptr);
+    std::vector<UnicodeString> names = ComboItems(faces);
+    // Each family once, as the font enumeration names them.
+    std::set<UnicodeString> once(names.begin(), names.end());
+    EXPECT_EQ(once.size(), names.size());
+    std::set<UnicodeString> enumerated;
+    for (const GdiFontFamily& f : GdiFontFamilies()) enumerated.insert(f.Name);
+    EXPECT_EQ(once, enumerated);
+    // The boxes start from the record.
+    EXPECT_EQ(GetWindowTextW(faces), u"DejaVu Sans");
+    EXPECT_EQ(names[size_t(SendMessage(faces, CB_GETCURSEL))], u"DejaVu Sans");
+    EXPECT_EQ(ComboItems(GetDlgItem(dlg, cmb2)),
+              (std::vector<UnicodeString>{U("常规"), U("倾斜"), U("加粗"), U("加粗 倾斜")}));
+    EXPECT_EQ(SendDlgItemMessage(dlg, cmb2, CB_GETCURSEL), 0);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, cmb3)), u"10");
+    EXPECT_EQ(ComboItems(GetDlgItem(dlg, cmb3)).size(), 16u);
+    EXPECT_EQ(SendDlgItemMessage(dlg, chx1, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+    HWND sample = GetDlgItem(dlg, stc5);
+    ASSERT_NE(sample, nullptr);
+    TRect sc;
+    GetClientRect(sample, &sc);
+    EXPECT_GT(Printed(sample).Count(0x000000, sc), 20);  // black text
+    EXPECT_EQ(Printed(sample).Count(0x0000FF, sc), 0);
+
+    LRESULT other = names[0] == u"DejaVu Sans" ? 1 : 0;
+    chosenFace = names[size_t(other)];
+    PickItem(dlg, cmb1, other);
+    EXPECT_EQ(GetWindowTextW(faces), chosenFace);
+    PickItem(dlg, cmb2, 3);  // bold italic
+    SetWindowTextW(GetDlgItem(dlg, cmb3), u"14");
+    SendDlgItemMessage(dlg, chx1, BM_CLICK);
+    SendDlgItemMessage(dlg, chx2, BM_CLICK);
+    HWND colours = GetDlgItem(dlg, cmb4);
+    for (LRESULT i = 0; i < SendMessage(colours, CB_GETCOUNT); ++i)
+      if (SendMessage(colours, CB_GETITEMDATA, WPARAM(i)) == 0x0000FF) PickItem(dlg, cmb4, i);
+    EXPECT_GT(Printed(sample).Count(0x0000FF, sc), 20);  // the sample in red
+    EXPECT_EQ(Printed(sample).Count(0x000000, TRect(3, 3, sc.Right - 3, sc.Bottom - 3)), 0);
+
+    LOGFONTW now;
+    SendMessage(dlg, WM_CHOOSEFONT_GETLOGFONT, 0, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(UnicodeString(now.lfFaceName), chosenFace);
+    EXPECT_EQ(now.lfWeight, FW_BOLD);
+    EXPECT_EQ(now.lfItalic, 1);
+    EXPECT_EQ(now.lfHeight, -19);
+    EXPECT_EQ(now.lfStrikeOut, 1);
+    EXPECT_EQ(now.lfUnderline, 1);
+
+    // A size that is no number keeps the dialog open.
+    SetWindowTextW(GetDlgItem(dlg, cmb3), u"1x");
+    PushMessageBoxAnswer(IDOK);
+    ClearMessageBoxCalls();
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+    EXPECT_EQ(MessageBoxCalls().size(), 1u);
+    EXPECT_TRUE(IsWindow(dlg));
+    SetWindowTextW(GetDlgItem(dlg, cmb3), u"10.5");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(ChooseFontW(&cf));
+  EXPECT_EQ(UnicodeString(lf.lfFaceName), chosenFace);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfItalic, 1);
+  EXPECT_EQ(lf.lfHeight, -14);
+  EXPECT_EQ(lf.lfWidth, 3);
+  EXPECT_EQ(lf.lfStrikeOut, 1);
+  EXPECT_EQ(lf.lfUnderline, 1);
+  EXPECT_EQ(cf.iPointSize, 105);
+  EXPECT_EQ(cf.rgbColors, 0x0000FFu);
+  EXPECT_EQ(cf.nFontType, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+}
+
+// The face and size boxes list only what the record's flags allow.
+TEST_F(CommDlgTest, FontDialogListsFacesAndSizesByItsFlags) {
+  struct Case {
+    DWORD flags;
+    bool (*keeps)(const GdiFontFamily&);
+  } cases[] = {
+      {0, [](const GdiFontFamily&) { return true; }},
+      {CF_FIXEDPITCHONLY, [](const GdiFontFamily& f) { return f.FixedPitch; }},
+      {CF_TTONLY, [](const GdiFontFamily& f) { return f.Scalable; }},
+  };
+  for (const Case& c : cases) {
+    LOGFONTW lf;
+    CHOOSEFONTW cf;
+    cf.lpLogFont = &lf;
+    cf.Flags = c.flags | CF_LIMITSIZE;
+    cf.nSizeMin = 9;
+    cf.nSizeMax = 14;
+    std::vector<UnicodeString> faces, sizes;
+    DialogAnswer a;
+    a.Drive = [&](HWND dlg) {
+      faces = ComboItems(GetDlgItem(dlg, cmb1));
+      sizes = ComboItems(GetDlgItem(dlg, cmb3));
+      // No effects asked for: no effects boxes.
+      EXPECT_EQ(GetDlgItem(dlg, chx1), nullptr);
+      EXPECT_EQ(GetDlgItem(dlg, cmb4), nullptr);
+    };
+    PushDialogAnswer(a);
+    EXPECT_FALSE(ChooseFontW(&cf));
+    std::vector<UnicodeString> want;
+    for (const GdiFontFamily& f : GdiFontFamilies())
+      if (c.keeps(f)) want.push_back(f.Name);
+    EXPECT_EQ(faces, want) << c.flags;
+    EXPECT_EQ(sizes, (std::vector<UnicodeString>{u"9", u"10", u"11", u"12", u"14"}));
+  }
+}
+
+void ClickAt(HWND h, int x, int y, UINT down = WM_LBUTTONDOWN) {
+  SendMessage(h, down, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+TRect ClientOf(HWND h) {
+  TRect c;
+  GetClientRect(h, &c);
+  return c;
+}
+
+// The colour dialog worked through its swatches, spectrum, luminosity bar and
+// boxes: each way of choosing keeps the others in step.
+TEST_F(CommDlgTest, ColourDialogSwatchesSpectrumAndBoxesKeepInStep) {
+  COLORREF custom[16];
+  for (int i = 0; i < 16; ++i) custom[i] = RGB(BYTE(i), 0, 0);
+  custom[2] = RGB(0, 128, 0);
+  CHOOSECOLORW cc;
+  cc.rgbResult = 0x123456;
+  cc.Flags = CC_RGBINIT;
+  cc.lpCustColors = custom;
+  auto text = [](HWND dlg, int id) { return GetWindowTextW(GetDlgItem(dlg, id)); };
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    // Closed: the swatches only.
+    EXPECT_EQ(ClientOf(dlg).Width(), 222);
+    for (int id : {COLOR_RED, COLOR_HUE, COLOR_RAINBOW, COLOR_LUMSCROLL, COLOR_ADD})
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, id))) << id;
+    HWND basic = GetDlgItem(dlg, COLOR_BOX1), mine = GetDlgItem(dlg, COLOR_CUSTOM1);
+    ASSERT_NE(basic, nullptr);
+    ASSERT_NE(mine, nullptr);
+    // Swatch n of a grid sits at column n % 8, row n / 8, 26 by 22 pixels.
+    EXPECT_EQ(Printed(basic)(8 % 8 * 26 + 13, 8 / 8 * 22 + 11), RGB(255, 0, 0));
+    EXPECT_EQ(Printed(mine)(2 * 26 + 13, 11), RGB(0, 128, 0));
+    ClickAt(basic, 13, 22 + 11);
+    EXPECT_EQ(Printed(basic)(1, 23), RGB(0, 0, 0));  // the chosen one is framed
+    EXPECT_EQ(text(dlg, COLOR_RED), u"255");
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"0");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"0");
+    EXPECT_EQ(text(dlg, COLOR_SAT), u"240");
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"120");
+    ClickAt(mine, 2 * 26 + 13, 11);
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"128");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"80");
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"60");
+
+    // "Define custom colours" opens the rest once.
+    SendDlgItemMessage(dlg, COLOR_MIX, BM_CLICK);
+    EXPECT_EQ(ClientOf(dlg).Width(), 452);
+    for (int id : {COLOR_RED, COLOR_HUE, COLOR_RAINBOW, COLOR_LUMSCROLL, COLOR_ADD, COLOR_CURRENT})
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, COLOR_MIX)));
+    // The spectrum's top-left corner: hue 0, full saturation, the
+    // luminosity kept.
+    ClickAt(GetDlgItem(dlg, COLOR_RAINBOW), 0, 0);
+    EXPECT_EQ(text(dlg, COLOR_RED), u"128");
+    EXPECT_EQ(text(dlg, COLOR_GREEN), u"0");
+    HWND current = GetDlgItem(dlg, COLOR_CURRENT);
+    EXPECT_EQ(Printed(current)(30, 36), RGB(128, 0, 0));
+    // The top of the luminosity bar: white.
+    ClickAt(GetDlgItem(dlg, COLOR_LUMSCROLL), 3, 0);
+    EXPECT_EQ(text(dlg, COLOR_LUM), u"240");
+    EXPECT_EQ(text(dlg, COLOR_BLUE), u"255");
+    // Typed hue, saturation and luminosity give red, green and blue.
+    SetWindowTextW(GetDlgItem(dlg, COLOR_LUM), u"120");
+    SetWindowTextW(GetDlgItem(dlg, COLOR_HUE), u"160");
+    EXPECT_EQ(text(dlg, COLOR_RED), u"0");
+    EXPECT_EQ(text(dlg, COLOR_BLUE), u"255");
+    EXPECT_EQ(text(dlg, COLOR_HUE), u"160");  // the box typed into is left alone
+    // Added where the custom colour was chosen, into the caller's array
+    // at once.
+    SendDlgItemMessage(dlg, COLOR_ADD, BM_CLICK);
+    EXPECT_EQ(custom[2], RGB(0, 0, 255));
+    EXPECT_EQ(Printed(mine)(2 * 26 + 13, 11), RGB(0, 0, 255));
+    SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  EXPECT_FALSE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, 0x123456u);
+  EXPECT_EQ(custom[2], RGB(0, 0, 255));  // kept although cancelled
+  EXPECT_EQ(custom[3], RGB(3, 0, 0));
+
+  // A double click on a swatch chooses it and closes the dialog.
+  DialogAnswer twice;
+  twice.Drive = [](HWND dlg) {
+    ClickAt(GetDlgItem(dlg, COLOR_BOX1), 5 * 26 + 13, 11, WM_LBUTTONDBLCLK);
+    HeadlessHost::RunUntilIdle();
+  };
+  PushDialogAnswer(twice);
+  EXPECT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(0, 128, 255));
+}
+
+TEST_F(CommDlgTest, ColourDialogPreventFullOpen) {
+  CHOOSECOLORW cc;
+  cc.Flags = CC_FULLOPEN | CC_PREVENTFULLOPEN;
+  DialogAnswer a;
+  a.Drive = [](HWND dlg) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, COLOR_MIX)));
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(COLOR_MIX, BN_CLICKED), 0);
+    EXPECT_EQ(ClientOf(dlg).Width(), 222);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, COLOR_RED)));
+  };
+  PushDialogAnswer(a);
+  EXPECT_FALSE(ChooseColorW(&cc));
+}
+
+TEST(ColourHlsTest, KnownColoursAndRoundTrips) {
+  struct Case {
+    COLORREF rgb;
+    WORD h, l, s;
+  } cases[] = {
+      {RGB(255, 0, 0), 0, 120, 240},     {RGB(0, 255, 0), 80, 120, 240}, {RGB(0, 0, 255), 160, 120, 240},
+      {RGB(255, 255, 255), 160, 240, 0}, {RGB(0, 0, 0), 160, 0, 0},      {RGB(128, 128, 128), 160, 120, 0},
+      {RGB(255, 255, 0), 40, 120, 240},  {RGB(0, 128, 0), 80, 60, 240},
+  };
+  for (const Case& c : cases) {
+    WORD h = 0, l = 0, s = 0;
+    ColorRGBToHLS(c.rgb, &h, &l, &s);
+    EXPECT_EQ(h, c.h) << std::hex << c.rgb;
+    EXPECT_EQ(l, c.l) << std::hex << c.rgb;
+    EXPECT_EQ(s, c.s) << std::hex << c.rgb;
+    EXPECT_EQ(ColorHLSToRGB(c.h, c.l, c.s), c.rgb) << std::hex << c.rgb;
+  }
+  // Every colour comes back within a step of each channel.
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int b = 0; b < 256; b += 15) {
+        WORD h = 0, l = 0, s = 0;
+        COLORREF c = RGB(BYTE(r), BYTE(g), BYTE(b));
+        ColorRGBToHLS(c, &h, &l, &s);
+        ASSERT_LT(h, 240);
+        COLORREF back = ColorHLSToRGB(h, l, s);
+        for (int shift : {0, 8, 16})
+          ASSERT_LE(std::abs(int((back >> shift) & 0xFF) - int((c >> shift) & 0xFF)), 3) << std::hex << c;
+      }
+  // Values past the ranges are held at their ends.
+  EXPECT_EQ(ColorHLSToRGB(999, 999, 999), RGB(255, 255, 255));
 }
 
 TEST_F(CommDlgTest, AnsiLogFontFaceIsCutOnACharacterBoundary) {

@@ -1,0 +1,404 @@
+// The cell record: its writer and its three readers.
+//
+// One table lists the record's fields in stream order, each with its width,
+// the getter the writer uses and the setter the readers apply. The readers
+// first read and check the whole record (TCellRecordFormat::Parse), then
+// apply what was read, so a damaged record changes nothing. A record that
+// ends between two fields comes from an older document: the fields behind
+// its end keep their values.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/StreamItems.h"
+#include "grid/CellInfo.h"
+#include "grid/RecordFields.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/Extended.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::TStream;
+using plat::UnicodeString;
+
+namespace {
+
+using TFieldValue = TRecordFieldValue;
+
+// What the readers carry from field to field.
+struct TLoadContext {
+  bool ApplySizes = false;
+  bool Document = false;  // the document reader's path
+  bool HasAutoHeight = false;
+  bool AutoHeight = false;
+};
+
+using TSaveFn = void (*)(TCellInfo& C, TFieldValue& V);
+using TLoadFn = void (*)(TCellInfo& C, const TFieldValue& V, TLoadContext& X);
+
+struct TCellField {
+  TRecordFieldKind Kind;
+  int MaxOrdinal;  // the largest ordinal of an enumeration; -1 for none
+  bool Short;      // applied on the document reader's short path too
+  TSaveFn Save;
+  TLoadFn Load;
+};
+
+enum TReadMode { rmDocument, rmBlock, rmTextOnly };
+
+const char CellTag[4] = {'C', 'e', 'l', 'l'};
+const char BareCellTag[4] = {'C', 'e', 'l', '_'};
+
+}  // namespace
+
+class TCellRecordFormat {
+ public:
+  static const std::vector<TCellField>& Fields();
+  // Fields of CopyTextFromStream: Text, LeftText, RightText.
+  static constexpr std::size_t TextFields = 3;
+  // Fields 2 to 14 (texts, items, picture, font): both reading paths.
+  static constexpr std::size_t HeadFields = 16;
+
+  static void Write(TCellInfo& C, TStream* S);
+  static void Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode);
+
+ private:
+  static std::vector<TFieldValue> Parse(TStream* S, std::size_t Limit, int Version);
+  static void Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode);
+};
+
+// ---- The field table ----
+
+// Shorthands for the common rows: a property read by its getter and written
+// back through its setter.
+#define VELT_BOOL(Prop)                                                                        \
+  TCellField {                                                                                 \
+    rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },             \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(V.I != 0); }      \
+  }
+#define VELT_INT(Prop, Type)                                                                   \
+  TCellField {                                                                                 \
+    rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(static_cast<Type>(V.I)); } \
+  }
+#define VELT_ENUM(Prop, Type, Max)                                                             \
+  TCellField {                                                                                 \
+    rfU8, Max, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(static_cast<Type>(V.I)); } \
+  }
+// LeftText, RightText, Name, Tag, Mask: an empty value is applied only to a
+// cell that has a style record, so that it never creates one.
+#define VELT_HEAD_TEXT(Prop)                                                                   \
+  TCellField {                                                                                 \
+    rfText, -1, false, [](TCellInfo& C, TFieldValue& V) { V.S = C.Get##Prop(); },             \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
+          if (!V.S.empty() || C.FData) C.Set##Prop(V.S);                                        \
+        }                                                                                      \
+  }
+#define VELT_TEXT(Prop)                                                                        \
+  TCellField {                                                                                 \
+    rfText, -1, false, [](TCellInfo& C, TFieldValue& V) { V.S = C.Get##Prop(); },             \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(V.S); }            \
+  }
+// A 16-bit margin, written zero-extended.
+#define VELT_MARGIN(Prop)                                                                      \
+  TCellField {                                                                                 \
+    rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
+          C.Set##Prop(static_cast<std::uint16_t>(V.I));                                        \
+        }                                                                                      \
+  }
+// A style bit of the cell's own font (or the grid's font): the first clears
+// the style, each adds its own flag; applied only to a cell with a font.
+#define VELT_FONT_STYLE(Style, First)                                                          \
+  TCellField {                                                                                 \
+    rfBool, -1, false,                                                                         \
+        [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetStyle().Contains(plat::Style); }, \
+        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
+          if (!C.FFont) return;                                                                \
+          plat::TFontStyles S = First ? plat::TFontStyles() : C.FFont->GetStyle();             \
+          if (V.I) S.Include(plat::Style);                                                     \
+          C.FFont->SetStyle(S);                                                                \
+        }                                                                                      \
+  }
+
+namespace {
+// The cell's own font, else the grid's.
+plat::TFont* FontOf(TCellInfo& C) { return C.PeekFont() ? C.PeekFont() : C.GetOwner()->GetFont(); }
+
+constexpr int MaxAlignment = plat::taCenter;
+constexpr int MaxVerAlignment = vtaCenter;
+constexpr int MaxPenStyle = plat::psInsideFrame;
+}  // namespace
+
+const std::vector<TCellField>& TCellRecordFormat::Fields() {
+  static const std::vector<TCellField> Table = {
+      // 2 Text: the grid may supply the text of a cell that has none.
+      {rfText, -1, false,
+       [](TCellInfo& C, TFieldValue& V) {
+         V.S = C.GetText();
+         TCustomVeltGrid& G = *C.FOwner;
+         if (V.S.empty() && G.OnGetText) G.OnGetText(&G, C.FRow, C.FCol, V.S);
+       },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetText(V.S); }},
+      VELT_HEAD_TEXT(LeftText), VELT_HEAD_TEXT(RightText), VELT_HEAD_TEXT(Name), VELT_HEAD_TEXT(Tag),
+      VELT_HEAD_TEXT(Mask),
+      // 8 Items: a non-empty text becomes the list; an empty one clears an
+      // existing list and creates none.
+      {rfText, -1, false,
+       [](TCellInfo& C, TFieldValue& V) {
+         if (C.FItems) V.S = C.FItems->GetText();
+       },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (!V.S.empty())
+           C.GetItems()->SetText(V.S);
+         else if (C.FItems)
+           C.FItems->Clear();
+       }},
+      // 9 Picture: its own file image; nothing for an empty picture.
+      {rfPicture, -1, false,
+       [](TCellInfo& C, TFieldValue& V) {
+         plat::TPicture* P = C.FGraphic.get();
+         if (!P || !P->GetGraphic() || P->GetWidth() <= 0 || P->GetHeight() <= 0) return;
+         V.Bytes = std::make_shared<plat::TMemoryStream>();
+         P->GetGraphic()->SaveToStream(V.Bytes.get());
+       },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (V.Bytes) {
+           if (V.Picture)
+             C.GetGraphic()->Assign(V.Picture.get());
+           else
+             C.GetGraphic()->SetGraphic(nullptr);
+         } else if (C.FGraphic) {
+           C.FGraphic->SetGraphic(nullptr);
+         }
+       }},
+      // 10-14 Font: a name gives the cell a font of its own; the rest is
+      // applied only to a cell that has one.
+      {rfText, -1, false,
+       [](TCellInfo& C, TFieldValue& V) {
+         if (C.FFont) V.S = C.FFont->GetName();
+       },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (!V.S.empty()) C.GetFont()->SetName(V.S);
+       }},
+      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetSize(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (C.FFont) C.FFont->SetSize(static_cast<int>(V.I));
+       }},
+      {rfU8, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetCharset(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (C.FFont) C.FFont->SetCharset(static_cast<std::uint8_t>(V.I));
+       }},
+      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetColor(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (C.FFont) C.FFont->SetColor(static_cast<TColor>(V.I));
+       }},
+      VELT_FONT_STYLE(fsBold, true), VELT_FONT_STYLE(fsItalic, false), VELT_FONT_STYLE(fsUnderline, false),
+      VELT_FONT_STYLE(fsStrikeOut, false),
+      // 15-53: one block of 96 bytes.
+      VELT_BOOL(ReadOnly), VELT_ENUM(HorAlignment, TAlignment, MaxAlignment),
+      VELT_ENUM(VerAlignment, TVerAlignment, MaxVerAlignment), VELT_INT(BackColor, TColor), VELT_INT(Rows, int),
+      VELT_INT(Cols, int), VELT_BOOL(FixCell), VELT_BOOL(WordWrap),
+      // 23 AutoHeight: applied after the record (Finish).
+      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetAutoHeight(); },
+       [](TCellInfo&, const TFieldValue& V, TLoadContext& X) {
+         X.HasAutoHeight = true;
+         X.AutoHeight = V.I != 0;
+       }},
+      VELT_ENUM(CellType, TCellType, ctMemo), VELT_ENUM(GraphicHorAlign, TAlignment, MaxAlignment),
+      VELT_INT(BiasColor, TColor), VELT_BOOL(Checked),
+      // 28-31 the cell's own grid lines (top and bottom without the
+      // grouping rule).
+      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.InternalTopLine(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetTopLine(V.I != 0); }},
+      VELT_BOOL(LeftLine), VELT_BOOL(RightLine),
+      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.InternalBottomLine(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetBottomLine(V.I != 0); }},
+      VELT_ENUM(ValueType, TValueType, vtChineseDate), VELT_INT(Digits, int), VELT_BOOL(ThousandSeparators),
+      {rfU8, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = static_cast<std::uint8_t>(C.GetPasswordChar()); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetPasswordChar(static_cast<char>(V.I)); }},
+      VELT_INT(MaxLength, int), VELT_BOOL(DirectInput), VELT_BOOL(LeftFrame), VELT_BOOL(TopFrame),
+      VELT_BOOL(RightFrame), VELT_BOOL(BottomFrame), VELT_BOOL(TileGraphic), VELT_BOOL(Stretch),
+      VELT_BOOL(StretchFine), VELT_BOOL(VerticalText), VELT_INT(LeftFrameWidth, int), VELT_INT(TopFrameWidth, int),
+      VELT_INT(RightFrameWidth, int), VELT_INT(BottomFrameWidth, int),
+      // 47: left, right, top, bottom.
+      VELT_INT(LeftFrameColor, TColor), VELT_INT(RightFrameColor, TColor), VELT_INT(TopFrameColor, TColor),
+      VELT_INT(BottomFrameColor, TColor), VELT_ENUM(LeftFrameStyle, TPenStyle, MaxPenStyle),
+      VELT_ENUM(TopFrameStyle, TPenStyle, MaxPenStyle), VELT_ENUM(RightFrameStyle, TPenStyle, MaxPenStyle),
+      VELT_ENUM(BottomFrameStyle, TPenStyle, MaxPenStyle), VELT_ENUM(BiasDirection, TBiasDirection, bdUp),
+      VELT_INT(BiasWidth, int), VELT_ENUM(BiasStyle, TPenStyle, MaxPenStyle), VELT_INT(TransparentColor, TColor),
+      VELT_BOOL(Transparent),
+      // 54-55 the column width and row height in pixels.
+      {rfI32, -1, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetColWidth(C.FCol); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         TCustomVeltGrid& G = *C.FOwner;
+         if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.Columns(C.FCol)->SetWidth(static_cast<int>(V.I));
+       }},
+      {rfI32, -1, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.FRow); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         TCustomVeltGrid& G = *C.FOwner;
+         // TODO(geometry): the grid's row height setter.
+         (void)G, (void)V, (void)X;
+       }},
+      // 56-62: one block of 44 bytes.
+      VELT_INT(ComboItemHeight, int), VELT_ENUM(GraphicVerAlign, TVerAlignment, MaxVerAlignment),
+      VELT_MARGIN(GraphicLMargin), VELT_MARGIN(GraphicTMargin), VELT_MARGIN(GraphicRMargin),
+      VELT_MARGIN(GraphicBMargin), VELT_MARGIN(TextLMargin), VELT_MARGIN(TextTMargin), VELT_MARGIN(TextRMargin),
+      VELT_MARGIN(TextBMargin), VELT_INT(ImageIndex, int),
+      // 61 Ctl3D: the document reader keeps the stored background.
+      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetCtl3D(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         if (!X.Document) return C.SetCtl3D(V.I != 0);
+         TColor Back = C.GetBackColor();
+         C.SetCtl3D(V.I != 0);
+         C.SetBackColor(Back);
+       }},
+      {rfI16, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetCursor(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetCursor(static_cast<std::int16_t>(V.I)); }},
+      // 63-85.
+      VELT_TEXT(Hint), VELT_INT(ItemIndex, int),
+      {rfExt, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.GetIncrement(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetIncrement(V.D); }},
+      // 66 Rich text: the bytes become the whole stream.
+      {rfBytes, -1, true,
+       [](TCellInfo& C, TFieldValue& V) {
+         if (!C.FRichStream) return;
+         V.Bytes = std::make_shared<plat::TMemoryStream>();
+         C.SaveRichTextToStream(V.Bytes.get());
+       },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         if (!V.Bytes) {
+           if (C.FRichStream) C.FRichStream->Clear();
+           return;
+         }
+         if (!C.FRichStream) C.FRichStream = std::make_unique<plat::TMemoryStream>();
+         C.FRichStream->Clear();
+         V.Bytes->SetPosition(0);
+         C.FRichStream->CopyFrom(V.Bytes.get(), V.Bytes->GetSize());
+       }},
+      // 67 FormulaValue: as a number (0 for a text that is none).
+      {rfExt, -1, false,
+       [](TCellInfo& C, TFieldValue& V) { V.D = plat::StrToFloatDef(plat::VarToStr(C.GetFormulaValue()), 0); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         C.CheckNil();
+         C.FData->FFormulaValue = plat::Variant(V.D);
+       }},
+      VELT_ENUM(BrushStyle, TBrushStyle, plat::bsDiagCross),
+      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetIsNumber(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetNumber(V.I != 0); }},
+      VELT_TEXT(ValueChecked), VELT_TEXT(ValueUnChecked), VELT_TEXT(FieldName), VELT_BOOL(TrimZero),
+      VELT_INT(FontAngle, int), VELT_BOOL(ShrinkToFit), VELT_BOOL(Printable), VELT_BOOL(PrintCurrencyLine),
+      VELT_INT(VerticalTextSpace, int),
+      // 79-80 the physical column width and row height.
+      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyColWidth(C.FCol); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         TCustomVeltGrid& G = *C.FOwner;
+         if (X.ApplySizes && G.GetUnitType() != utPixel) G.Columns(C.FCol)->SetPhyWidth(V.D);
+       }},
+      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyRowHeight(C.FRow); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         TCustomVeltGrid& G = *C.FOwner;
+         // TODO(geometry): the grid's physical row height setter.
+         (void)G, (void)V, (void)X;
+       }},
+      VELT_INT(TabNextRow, int), VELT_INT(TabNextCol, int), VELT_BOOL(ShowCurrencyLine), VELT_INT(DropDownCount, int),
+      VELT_ENUM(CharCase, TEditCharCase, ecLowerCase),
+  };
+  return Table;
+}
+
+#undef VELT_BOOL
+#undef VELT_INT
+#undef VELT_ENUM
+#undef VELT_HEAD_TEXT
+#undef VELT_TEXT
+#undef VELT_MARGIN
+#undef VELT_FONT_STYLE
+
+// ---- Writing ----
+
+void TCellRecordFormat::Write(TCellInfo& C, TStream* S) {
+  S->SetSize(0);
+  S->SetPosition(0);
+  S->WriteBuffer(C.FData ? CellTag : BareCellTag, 4);
+  for (const TCellField& F : Fields()) {
+    TFieldValue V;
+    F.Save(C, V);
+    WriteRecordField(S, F.Kind, V);
+  }
+  S->SetPosition(0);
+}
+
+void TCellInfo::SaveToStream(plat::TStream* Stream) { TCellRecordFormat::Write(*this, Stream); }
+
+// ---- Reading ----
+
+std::vector<TFieldValue> TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version) {
+  const std::vector<TCellField>& Table = Fields();
+  std::vector<TFieldValue> Values;
+  Values.reserve(std::min(Limit, Table.size()));
+  for (std::size_t I = 0; I < Table.size() && I < Limit; ++I) {
+    // A record that ends here is an older one; one that ends inside a field
+    // is cut short (the stream read error).
+    if (RecordBytesLeft(S) == 0) break;
+    Values.emplace_back();
+    ReadRecordField(S, Table[I].Kind, Table[I].MaxOrdinal, Version, Values.back());
+  }
+  return Values;
+}
+
+void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
+  C.FLoading = false;
+  C.FOwner->DecUpdateCount();
+  if (Mode != rmTextOnly && X.HasAutoHeight && (C.FData || IsCell)) C.SetAutoHeight(X.AutoHeight);
+  C.DrawSelf();
+}
+
+void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode) {
+  char Tag[4];
+  if (RecordBytesLeft(S) < 4) RecordReadError();
+  S->ReadBuffer(Tag, 4);
+  bool IsCell = std::memcmp(Tag, CellTag, 4) == 0;
+  if (!IsCell && std::memcmp(Tag, BareCellTag, 4) != 0) RecordReadError();
+  std::vector<TFieldValue> Values =
+      Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion);
+
+  const std::vector<TCellField>& Table = Fields();
+  TLoadContext X;
+  X.ApplySizes = ApplySizes;
+  X.Document = Mode == rmDocument;
+  ++C.FOwner->FUpdateCount;
+  C.FLoading = true;
+  try {
+    std::size_t Head = std::min(Values.size(), HeadFields);
+    for (std::size_t I = 0; I < Head; ++I) Table[I].Load(C, Values[I], X);
+    // The document reader leaves a bare record in a cell without a style
+    // record on the short path: sizes and rich text only, no record made.
+    bool Full = Mode == rmBlock || C.FData || IsCell;
+    for (std::size_t I = Head; I < Values.size(); ++I)
+      if (Full || Table[I].Short) Table[I].Load(C, Values[I], X);
+  } catch (...) {
+    Finish(C, X, IsCell, Mode);
+    throw;
+  }
+  Finish(C, X, IsCell, Mode);
+}
+
+void TCellInfo::InternalLoadFromStream2(plat::TStream* Stream, bool ApplySizes) {
+  TCellRecordFormat::Read(*this, Stream, ApplySizes, rmDocument);
+}
+
+void TCellInfo::LoadFromStream(plat::TStream* Stream, bool ApplySizes) {
+  TCellRecordFormat::Read(*this, Stream, ApplySizes, rmBlock);
+}
+
+void TCellInfo::CopyTextFromStream(plat::TStream* Stream) { TCellRecordFormat::Read(*this, Stream, false, rmTextOnly); }
+
+}  // namespace velt

@@ -1,0 +1,99 @@
+// The row test of a column's automatic filter (top ten, custom conditions,
+// blanks, non-blanks) and the sort list the top-ten test reads.
+
+#include <algorithm>
+
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/SysMath.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+void TVeltColumn::ClearSortData() {
+  if (!FSortDataList) return;
+  for (int I = 0; I < FSortDataList->GetCount(); ++I) delete static_cast<TSortData*>(FSortDataList->Get(I));
+  FSortDataList->Clear();
+}
+
+void TVeltColumn::SetSortData(const std::vector<TSortData>& Items) {
+  ClearSortData();
+  if (!FSortDataList) FSortDataList = std::make_unique<TObjList>();
+  for (const TSortData& Item : Items) FSortDataList->Add(new TSortData(Item));
+}
+
+namespace {
+
+// One condition of a custom filter against a row's text.
+bool Condition(TFilterCondition C, const UnicodeString& Text, const UnicodeString& Value, bool Numeric) {
+  if (Numeric && C >= fcEquals && C <= fcIsLessThanOrEqual) {
+    // Texts that are no numbers take defaults that lean towards refusing.
+    double T = plat::StrToFloatDef(Text, 0.0);
+    double Default = C == fcDoesNotEqual ? 0.0 : (C == fcIsGreaterThan || C == fcIsGreaterThanOrEqual) ? 1.0 : -1.0;
+    double V = plat::StrToFloatDef(Value, Default);
+    switch (C) {
+      case fcEquals: return T == V;
+      case fcDoesNotEqual: return T != V;
+      case fcIsGreaterThan: return T > V;
+      case fcIsGreaterThanOrEqual: return T >= V;
+      case fcIsLessThan: return T < V;
+      default: return T <= V;
+    }
+  }
+  std::size_t N = Value.size();
+  switch (C) {
+    case fcNone: return true;
+    case fcEquals: return plat::SameText(Text, Value);
+    case fcDoesNotEqual: return !plat::SameText(Text, Value);
+    case fcIsGreaterThan: return plat::CompareText(Text, Value) > 0;
+    case fcIsGreaterThanOrEqual: return plat::CompareText(Text, Value) >= 0;
+    case fcIsLessThan: return plat::CompareText(Text, Value) < 0;
+    case fcIsLessThanOrEqual: return plat::CompareText(Text, Value) <= 0;
+    case fcBeginsWith: return plat::CompareText(Text.substr(0, N), Value) == 0;
+    case fcDoesNotBeginWith: return plat::CompareText(Text.substr(0, N), Value) != 0;
+    case fcEndsWith: return plat::CompareText(Text.substr(Text.size() - std::min(N, Text.size())), Value) == 0;
+    case fcDoesNotEndWith: return plat::CompareText(Text.substr(Text.size() - std::min(N, Text.size())), Value) != 0;
+    case fcContains: return Text.find(Value) != UnicodeString::npos;
+    case fcDoesNotContain: return Text.find(Value) == UnicodeString::npos;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
+  switch (FilterType) {
+    case ftAll: return true;
+    case ftBlanks: return Text.empty();
+    case ftNonBlanks: return !Text.empty();
+    case ftCustom: {
+      const TCustomFilter& F = CustomFilter;
+      bool C1 = Condition(F.Condition1, Text, F.Value1, F.IsNumber);
+      bool C2 = Condition(F.Condition2, Text, F.Value2, F.IsNumber);
+      if (F.Condition1 != fcNone && F.Condition2 != fcNone) return F.And2 ? C1 && C2 : C1 || C2;
+      if (F.Condition1 != fcNone) return C1;
+      if (F.Condition2 != fcNone) return C2;
+      return true;
+    }
+    case ftTop10: break;
+  }
+  if (!FSortDataList) return true;
+  int N = Top10Filter.Value;
+  if (!Top10Filter.Item) {
+    int First = FGrid ? FGrid->FFilterBeginRow : 0;
+    int Last = FGrid ? FGrid->FFilterEndRow : -1;
+    if (Last == -1 && FGrid) Last = FGrid->GetRows() - 1;
+    N = static_cast<int>(plat::Round(static_cast<double>(Last - First + 1) * Top10Filter.Value / 100.0));
+  }
+  N = std::min(N, FSortDataList->GetCount());
+  // Nothing selected (a count of 0, an empty list): no row passes.
+  if (N <= 0) return false;
+  const auto* Threshold = static_cast<const TSortData*>(FSortDataList->Get(N - 1));
+  if (Top10Filter.MaxTop)
+    return IsNumber ? plat::StrToFloatDef(Text, -1.0) >= Threshold->Value : Text >= Threshold->Text;
+  return IsNumber ? plat::StrToFloatDef(Text, 1.0) <= Threshold->Value : Text <= Threshold->Text;
+}
+
+}  // namespace velt

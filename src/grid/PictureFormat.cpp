@@ -1,0 +1,121 @@
+// Recognising stored pictures by their first bytes, and loading such bytes
+// into a picture through a temporary file whose extension names the kind.
+
+#include "grid/VeltGrid.h"
+
+#include <array>
+#include <cstdint>
+
+#include "foundation/GridRoutines.h"
+#include "foundation/StreamItems.h"
+#include "platform/system/Exceptions.h"
+
+namespace velt {
+
+using plat::TStream;
+using plat::UnicodeString;
+
+namespace {
+
+std::uint16_t Word(const std::uint8_t* P) { return static_cast<std::uint16_t>(P[0] | (P[1] << 8)); }
+std::uint32_t DWord(const std::uint8_t* P) {
+  return static_cast<std::uint32_t>(P[0]) | (static_cast<std::uint32_t>(P[1]) << 8) |
+         (static_cast<std::uint32_t>(P[2]) << 16) | (static_cast<std::uint32_t>(P[3]) << 24);
+}
+
+// Reads Count bytes from the start of Stream when it holds more than Count
+// (MinSize) bytes, leaving the position at 0; false on a shorter stream.
+// An empty stream is not touched at all.
+bool ReadHeadFromStart(TStream* Stream, std::uint8_t* Head, int Count, std::int64_t MinSize) {
+  std::int64_t Size = Stream->GetSize();
+  if (Size == 0) return false;
+  Stream->SetPosition(0);
+  bool Enough = Size >= MinSize;
+  if (Enough) Stream->ReadBuffer(Head, Count);
+  Stream->SetPosition(0);
+  return Enough;
+}
+
+// Reads Count bytes at the current position when more than Count remain,
+// and moves back; false otherwise. The position is unchanged either way.
+bool PeekHere(TStream* Stream, std::uint8_t* Head, int Count) {
+  std::int64_t Pos = Stream->GetPosition();
+  if (Stream->GetSize() - Pos <= Count) return false;
+  Stream->ReadBuffer(Head, Count);
+  Stream->SetPosition(Pos);
+  return true;
+}
+
+}  // namespace
+
+bool TCustomVeltGrid::IsBitmap(TStream* Stream) {
+  std::array<std::uint8_t, 14> H{};
+  return ReadHeadFromStart(Stream, H.data(), 14, 15) && Word(H.data()) == 0x4D42;
+}
+
+bool TCustomVeltGrid::IsJpegImage(TStream* Stream) {
+  std::array<std::uint8_t, 2> H{};
+  return ReadHeadFromStart(Stream, H.data(), 2, 3) && H[0] == 0xFF && H[1] == 0xD8;
+}
+
+bool TCustomVeltGrid::IsGifImage(TStream* Stream) {
+  std::array<std::uint8_t, 6> H{};
+  if (!ReadHeadFromStart(Stream, H.data(), 6, 7)) return false;
+  auto Up = [](std::uint8_t C) { return C >= 'a' && C <= 'z' ? C - 32 : C; };
+  return Up(H[0]) == 'G' && Up(H[1]) == 'I' && Up(H[2]) == 'F';
+}
+
+bool TCustomVeltGrid::IsEmfImage(TStream* Stream) {
+  std::array<std::uint8_t, 100> H{};
+  return PeekHere(Stream, H.data(), 100) && DWord(H.data()) == 1 && DWord(H.data() + 40) == 0x464D4520;
+}
+
+bool TCustomVeltGrid::IsWmfImage(TStream* Stream) {
+  std::array<std::uint8_t, 22> H{};
+  if (!PeekHere(Stream, H.data(), 22) || DWord(H.data()) != 0x9AC6CDD7u) return false;
+  std::uint16_t Sum = 0;
+  for (int I = 0; I < 10; ++I) Sum ^= Word(H.data() + 2 * I);
+  return Sum == Word(H.data() + 20);
+}
+
+bool TCustomVeltGrid::IsIconImage(TStream* Stream) {
+  // The icon file header: Reserved, wType (0 or 1), Count.
+  std::array<std::uint8_t, 6> H{};
+  Stream->SetPosition(0);
+  Stream->ReadBuffer(H.data(), 6);
+  std::uint16_t Type = Word(H.data() + 2);
+  return Type == 0 || Type == 1;
+}
+
+UnicodeString TCustomVeltGrid::PictureExtension(TStream* Stream) {
+  if (IsBitmap(Stream)) return u".bmp";
+  if (IsJpegImage(Stream)) return u".jpg";
+  if (IsGifImage(Stream)) return u".gif";
+  if (IsEmfImage(Stream)) return u".emf";
+  if (IsWmfImage(Stream)) return u".wmf";
+  if (IsIconImage(Stream)) return u".ico";
+  return UnicodeString();
+}
+
+bool TCustomVeltGrid::LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data) {
+  Data->SetPosition(0);
+  UnicodeString Ext = PictureExtension(Data);
+  if (Ext.empty()) throw plat::EReadError(u"Stream read error");
+  // A kind this build has no graphic class for is dropped, as a picture that
+  // cannot be loaded always was.
+  if (!plat::TPicture::FindFileFormat(Ext)) return false;
+  UnicodeString FileName = GetTempFile(u"VeltLib", Ext);
+  bool Loaded = false;
+  try {
+    Data->SaveToFile(FileName);
+    Picture->LoadFromFile(FileName);
+    Loaded = true;
+  } catch (const plat::Exception&) {
+  }
+  DeleteFile(FileName);
+  // Bytes that claim a known kind but do not load are damaged.
+  if (!Loaded) throw plat::EReadError(u"Stream read error");
+  return true;
+}
+
+}  // namespace velt

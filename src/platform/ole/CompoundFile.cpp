@@ -1,0 +1,182 @@
+// Compound-file bytes to and from the storage tree, through libgsf.
+
+#include <gsf/gsf.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/ole/StorageTree.h"
+
+namespace plat {
+
+void InitCompoundFiles() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gsf_init();
+    // Damaged files are refused through the results; the library's own
+    // complaints about them stay quiet.
+    for (const char* domain : {"libgsf", "libgsf:msole"})
+      g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  });
+}
+
+namespace ole {
+
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void ClsidToBytes(const CLSID& c, std::uint8_t out[16]) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(c.D1 >> (8 * i));
+  out[4] = static_cast<std::uint8_t>(c.D2);
+  out[5] = static_cast<std::uint8_t>(c.D2 >> 8);
+  out[6] = static_cast<std::uint8_t>(c.D3);
+  out[7] = static_cast<std::uint8_t>(c.D3 >> 8);
+  std::memcpy(out + 8, c.D4.data(), 8);
+}
+
+CLSID BytesToClsid(const std::uint8_t in[16]) {
+  CLSID c;
+  c.D1 = in[0] | in[1] << 8 | in[2] << 16 | static_cast<DWORD>(in[3]) << 24;
+  c.D2 = static_cast<WORD>(in[4] | in[5] << 8);
+  c.D3 = static_cast<WORD>(in[6] | in[7] << 8);
+  std::memcpy(c.D4.data(), in + 8, 8);
+  return c;
+}
+
+// Frees a GObject at the end of a scope.
+struct Unref {
+  void* p;
+  ~Unref() {
+    if (p) g_object_unref(p);
+  }
+};
+
+bool WriteChildren(GsfOutfile* dir, const StgNode& node) {
+  for (auto& c : node.children) {
+    std::string name = UnicodeToUtf8(c->name);
+    GsfOutput* child = gsf_outfile_new_child(dir, name.c_str(), c->isStorage);
+    if (!child) return false;
+    Unref guard{child};
+    bool ok = true;
+    if (c->isStorage) {
+      std::uint8_t id[16];
+      ClsidToBytes(c->clsid, id);
+      gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child), id);
+      ok = WriteChildren(GSF_OUTFILE(child), *c);
+    } else if (!c->data.empty()) {
+      ok = gsf_output_write(child, c->data.size(), c->data.data());
+    }
+    if (!gsf_output_close(child)) ok = false;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+struct ReadState {
+  std::size_t fileSize;
+  int elements = 0;
+};
+
+HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
+  if (depth > MaxStorageDepth) return STG_E_DOCFILECORRUPT;
+  int count = gsf_infile_num_children(dir);
+  for (int i = 0; i < count; ++i) {
+    if (++st.elements > MaxStorageElements) return STG_E_DOCFILECORRUPT;
+    const char* name = gsf_infile_name_by_index(dir, i);
+    GsfInput* child = gsf_infile_child_by_index(dir, i);
+    if (!child || !name) {
+      if (child) g_object_unref(child);
+      return STG_E_DOCFILECORRUPT;
+    }
+    Unref guard{child};
+    auto n = std::make_shared<StgNode>();
+    n->name = Utf8ToUnicode(name);
+    bool isDir = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+    if (isDir) {
+      n->isStorage = true;
+      std::uint8_t id[16];
+      if (GSF_IS_INFILE_MSOLE(child) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child), id))
+        n->clsid = BytesToClsid(id);
+      HRESULT hr = ReadChildren(GSF_INFILE(child), *n, st, depth + 1);
+      if (FAILED(hr)) return hr;
+    } else {
+      gsf_off_t size = gsf_input_size(child);
+      // A stream cannot hold more than the whole file.
+      if (size < 0 || static_cast<std::uint64_t>(size) > st.fileSize) return STG_E_DOCFILECORRUPT;
+      try {
+        n->data.resize(static_cast<std::size_t>(size));
+      } catch (const std::exception&) {
+        return STG_E_INSUFFICIENTMEMORY;
+      }
+      std::size_t done = 0;
+      while (done < n->data.size()) {
+        std::size_t chunk = std::min<std::size_t>(n->data.size() - done, 1u << 20);
+        if (!gsf_input_read(child, chunk, n->data.data() + done)) return STG_E_DOCFILECORRUPT;
+        done += chunk;
+      }
+    }
+    node.children.push_back(std::move(n));
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+bool HasCompoundSignature(const std::uint8_t* bytes, std::size_t size) {
+  return size >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
+}
+
+HRESULT WriteCompoundFile(const StgNode& root, std::vector<std::uint8_t>& out) {
+  InitCompoundFiles();
+  GsfOutput* mem = gsf_output_memory_new();
+  Unref memGuard{mem};
+  GsfOutfile* ole = gsf_outfile_msole_new(mem);
+  if (!ole) return STG_E_WRITEFAULT;
+  bool ok;
+  {
+    Unref oleGuard{ole};
+    std::uint8_t id[16];
+    ClsidToBytes(root.clsid, id);
+    gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole), id);
+    ok = WriteChildren(ole, root);
+    if (!gsf_output_close(GSF_OUTPUT(ole))) ok = false;
+  }
+  if (!gsf_output_is_closed(mem) && !gsf_output_close(mem)) ok = false;
+  if (!ok) return STG_E_WRITEFAULT;
+  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem));
+  gsf_off_t size = gsf_output_size(mem);
+  try {
+    out.assign(bytes, bytes + size);
+  } catch (const std::exception&) {
+    return STG_E_INSUFFICIENTMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out) {
+  InitCompoundFiles();
+  if (!HasCompoundSignature(bytes, size)) return STG_E_INVALIDHEADER;
+  GsfInput* in = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE);
+  if (!in) return STG_E_INSUFFICIENTMEMORY;
+  Unref inGuard{in};
+  GError* err = nullptr;
+  GsfInfile* ole = gsf_infile_msole_new(in, &err);
+  if (err) g_error_free(err);
+  if (!ole) return STG_E_DOCFILECORRUPT;
+  Unref oleGuard{ole};
+  auto node = std::make_shared<StgNode>();
+  node->name = u"Root Entry";
+  node->isStorage = true;
+  std::uint8_t id[16];
+  if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), id)) node->clsid = BytesToClsid(id);
+  ReadState st{size};
+  HRESULT hr = ReadChildren(ole, *node, st, 0);
+  if (FAILED(hr)) return hr;
+  out = std::move(node);
+  return S_OK;
+}
+
+}  // namespace ole
+}  // namespace plat

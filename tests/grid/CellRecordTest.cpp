@@ -1,0 +1,526 @@
+// The cell record: golden bytes, round trips, older records and malformed
+// input.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "grid/GridFixture.h"
+#include "grid/RecordBytes.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+using velt::testing::RecordBytes;
+using velt::testing::StreamBytes;
+using velt::testing::StreamVersionScope;
+
+namespace {
+
+// Every value a record carries, as one text, so that two cells compare
+// field by field with a readable difference.
+std::string Describe(TCellInfo* C) {
+  std::ostringstream O;
+  auto U = [](const plat::UnicodeString& S) { return plat::UnicodeToAnsi(S, 65001); };
+  O << "Text=" << U(C->GetText()) << " Left=" << U(C->GetLeftText()) << " Right=" << U(C->GetRightText())
+    << " Name=" << U(C->GetName()) << " Tag=" << U(C->GetTag()) << " Mask=" << U(C->GetMask())
+    << " Items=" << (C->PeekItems() ? U(C->PeekItems()->GetText()) : "-")
+    << " Pic=" << (C->PeekGraphic() ? C->PeekGraphic()->GetWidth() : -1) << "x"
+    << (C->PeekGraphic() ? C->PeekGraphic()->GetHeight() : -1);
+  if (plat::TFont* F = C->PeekFont())
+    O << " Font=" << U(F->GetName()) << "/" << F->GetSize() << "/" << int(F->GetCharset()) << "/" << F->GetColor()
+      << "/" << F->GetStyle().Contains(plat::fsBold) << F->GetStyle().Contains(plat::fsItalic)
+      << F->GetStyle().Contains(plat::fsUnderline) << F->GetStyle().Contains(plat::fsStrikeOut);
+  O << " RO=" << C->GetReadOnly() << " HA=" << C->GetHorAlignment() << " VA=" << int(C->GetVerAlignment())
+    << " Back=" << C->GetBackColor() << " Span=" << C->GetRows() << "x" << C->GetCols() << " Fix=" << C->GetFixCell()
+    << " Wrap=" << C->GetWordWrap() << " AutoH=" << C->GetAutoHeight() << " Type=" << int(C->GetCellType())
+    << " GHA=" << C->GetGraphicHorAlign() << " Bias=" << C->GetBiasColor() << " Chk=" << C->GetChecked()
+    << " Lines=" << C->InternalTopLine() << C->GetLeftLine() << C->GetRightLine() << C->InternalBottomLine()
+    << " VT=" << int(C->GetValueType()) << " Dig=" << C->GetDigits() << " Th=" << C->GetThousandSeparators()
+    << " Pw=" << int(C->GetPasswordChar()) << " Max=" << C->GetMaxLength() << " DI=" << C->GetDirectInput()
+    << " Frames=" << C->GetLeftFrame() << C->GetTopFrame() << C->GetRightFrame() << C->GetBottomFrame()
+    << " Tile=" << C->GetTileGraphic() << " Str=" << C->GetStretch() << C->GetStretchFine()
+    << " Vert=" << C->GetVerticalText() << " FW=" << C->GetLeftFrameWidth() << C->GetTopFrameWidth()
+    << C->GetRightFrameWidth() << C->GetBottomFrameWidth() << " FC=" << C->GetLeftFrameColor() << ","
+    << C->GetRightFrameColor() << "," << C->GetTopFrameColor() << "," << C->GetBottomFrameColor()
+    << " FS=" << C->GetLeftFrameStyle() << C->GetTopFrameStyle() << C->GetRightFrameStyle() << C->GetBottomFrameStyle()
+    << " BD=" << int(C->GetBiasDirection()) << " BW=" << C->GetBiasWidth() << " BS=" << C->GetBiasStyle()
+    << " TC=" << C->GetTransparentColor() << " Tr=" << C->GetTransparent() << " CIH=" << C->GetComboItemHeight()
+    << " GVA=" << int(C->GetGraphicVerAlign()) << " GM=" << C->GetGraphicLMargin() << "," << C->GetGraphicTMargin()
+    << "," << C->GetGraphicRMargin() << "," << C->GetGraphicBMargin() << " TM=" << C->GetTextLMargin() << ","
+    << C->GetTextTMargin() << "," << C->GetTextRMargin() << "," << C->GetTextBMargin()
+    << " Img=" << C->GetImageIndex() << " 3D=" << C->GetCtl3D() << " Cur=" << C->GetCursor()
+    << " Hint=" << U(C->GetHint()) << " Idx=" << C->GetItemIndex() << " Inc=" << C->GetIncrement()
+    << " Rich=" << (C->GetRichStream() ? C->GetRichStream()->GetSize() : -1)
+    << " FV=" << U(plat::VarToStr(C->GetFormulaValue())) << " Brush=" << C->GetBrushStyle()
+    << " Num=" << C->GetIsNumber() << " VC=" << U(C->GetValueChecked()) << " VU=" << U(C->GetValueUnChecked())
+    << " Field=" << U(C->GetFieldName()) << " TZ=" << C->GetTrimZero() << " Ang=" << C->GetFontAngle()
+    << " Shr=" << C->GetShrinkToFit() << " Pr=" << C->GetPrintable() << C->GetPrintCurrencyLine()
+    << " VTS=" << C->GetVerticalTextSpace() << " Tab=" << C->GetTabNextRow() << "," << C->GetTabNextCol()
+    << " SCL=" << C->GetShowCurrencyLine() << " DDC=" << C->GetDropDownCount() << " CC=" << int(C->GetCharCase())
+    << " Rec=" << (C->GetData() != nullptr);
+  return O.str();
+}
+
+// A small picture file image.
+void SmallBitmapBytes(plat::TMemoryStream& S, int W, int H) {
+  plat::TBitmap B;
+  B.SetWidth(W);
+  B.SetHeight(H);
+  B.SaveToStream(&S);
+}
+
+// A cell with every record field away from its default.
+void DressCell(TCustomVeltGrid* G, TCellInfo* C) {
+  G->Columns(C->GetCol())->SetHorAlignment(plat::taLeftJustify);
+  C->SetText(u"正文 text");
+  C->SetName(u"Total");
+  C->SetTag(u"tag");
+  C->SetMask(u"000;1;_");
+  C->GetItems()->SetText(u"one\r\ntwo\r\n");
+  plat::TMemoryStream Pic;
+  SmallBitmapBytes(Pic, 3, 2);
+  Pic.SetPosition(0);
+  C->GetGraphic()->LoadFromStream(&Pic);
+  C->GetFont()->SetName(u"Courier New");
+  C->GetFont()->SetSize(13);
+  C->GetFont()->SetCharset(134);
+  C->GetFont()->SetColor(plat::clNavy);
+  C->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold, plat::fsStrikeOut});
+  C->SetReadOnly(true);
+  C->SetHorAlignment(plat::taRightJustify);
+  C->SetVerAlignment(vtaTop);
+  C->SetBackColor(plat::clYellow);
+  C->SetRows(2);
+  C->SetCols(2);
+  C->SetFixCell(true);
+  C->SetWordWrap(true);
+  C->SetAutoHeight(true);
+  C->SetCellType(ctCombo);
+  C->SetGraphicHorAlign(plat::taLeftJustify);
+  C->SetBiasColor(plat::clRed);
+  C->SetChecked(true);
+  C->SetTopLine(false);
+  C->SetLeftLine(false);
+  C->SetValueType(vtFloat);
+  C->SetDigits(4);
+  C->SetThousandSeparators(false);
+  C->SetPasswordChar('#');
+  C->SetMaxLength(12);
+  C->SetDirectInput(false);
+  C->SetLeftFrame(true);
+  C->SetBottomFrame(true);
+  C->SetTileGraphic(true);
+  C->SetStretch(true);
+  C->SetStretchFine(true);
+  C->SetVerticalText(true);
+  C->SetLeftFrameWidth(2);
+  C->SetBottomFrameWidth(3);
+  C->SetLeftFrameColor(plat::clGreen);
+  C->SetBottomFrameColor(plat::clBlue);
+  C->SetLeftFrameStyle(plat::psDash);
+  C->SetBottomFrameStyle(plat::psDot);
+  C->SetBiasDirection(bdUp);
+  C->SetBiasWidth(2);
+  C->SetBiasStyle(plat::psDashDot);
+  C->SetTransparentColor(plat::clFuchsia);
+  C->SetTransparent(true);
+  C->SetComboItemHeight(21);
+  C->SetGraphicVerAlign(vtaBottom);
+  C->SetGraphicLMargin(5), C->SetGraphicTMargin(6), C->SetGraphicRMargin(7), C->SetGraphicBMargin(8);
+  C->SetTextLMargin(9), C->SetTextTMargin(10), C->SetTextRMargin(11), C->SetTextBMargin(60000);
+  C->SetImageIndex(3);
+  C->SetCursor(-21);
+  C->SetHint(u"提示 hint");
+  C->SetItemIndex(1);
+  C->SetIncrement(0.25);
+  plat::TMemoryStream Rich;
+  Rich.WriteBuffer("{\\rtf1 x}", 9);
+  C->LoadRichTextFromStream(&Rich);
+  C->SetBrushStyle(plat::bsCross);
+  C->SetNumber(true);
+  C->SetValueChecked(u"Y");
+  C->SetValueUnChecked(u"N");
+  C->SetFieldName(u"AMOUNT");
+  C->SetTrimZero(true);
+  C->SetFontAngle(90);
+  C->SetShrinkToFit(true);
+  C->SetPrintable(false);
+  C->SetPrintCurrencyLine(false);
+  C->SetVerticalTextSpace(7);
+  C->SetTabNextRow(3);
+  C->SetTabNextCol(1);
+  C->SetShowCurrencyLine(false);
+  C->SetDropDownCount(11);
+  C->SetCharCase(ecUpperCase);
+}
+
+class CellRecordTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Resize(6, 5);
+    Other = new TVeltGrid(Form);
+    Other->SetParent(Form);
+    Other->SetRows(6);
+    Other->SetCols(5);
+  }
+  TVeltGrid* Other = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CellRecordTest, ACellWithEveryFieldSetReadsBackEqual) {
+  TCellInfo* Source = Grid->Cells(1, 1);
+  DressCell(Grid, Source);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  EXPECT_EQ(S.GetPosition(), 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(S.GetMemory()), 4), "Cell");
+
+  Other->Columns(1)->SetHorAlignment(plat::taLeftJustify);
+  TCellInfo* Target = Other->Cells(1, 1);
+  Target->LoadFromStream(&S, false);
+  EXPECT_EQ(Describe(Target), Describe(Source));
+  EXPECT_EQ(S.GetPosition(), S.GetSize()) << "the reader took the whole record";
+
+  // The document reader's path gives the same cell.
+  TCellInfo* Doc = Other->Cells(3, 1);
+  S.SetPosition(0);
+  Doc->InternalLoadFromStream2(&S, false);
+  EXPECT_EQ(Describe(Doc), Describe(Source));
+}
+
+TEST_F(CellRecordTest, SavingEmptiesTheStreamFirst) {
+  plat::TMemoryStream S;
+  S.WriteBuffer("leftover bytes that are longer than nothing", 44);
+  Grid->Cells(0, 0)->SaveToStream(&S);
+  EXPECT_EQ(S.GetPosition(), 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(S.GetMemory()), 4), "Cel_");
+  plat::TMemoryStream Again;
+  Grid->Cells(0, 0)->SaveToStream(&Again);
+  EXPECT_EQ(StreamBytes(S), StreamBytes(Again));
+}
+
+// The record of a bare cell holding "ab", written by hand from the layout:
+// every style field carries the column's default.
+TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
+  plat::TFont* GF = Grid->GetFont();
+  ASSERT_EQ(Grid->Columns(2)->GetBackColor(), plat::clWhite);
+  TCellInfo* C = Grid->Cells(0, 2);
+  C->SetText(u"ab");
+  ASSERT_EQ(C->GetData(), nullptr);
+  RecordBytes B;
+  B.Raw("Cel_")                 // 1 tag: no style record
+      .Text(u"ab")              // 2 Text
+      .I32(0).I32(0).I32(0)     // 3-5 LeftText, RightText, Name
+      .I32(0).I32(0)            // 6-7 Tag, Mask
+      .I32(0)                   // 8 Items: no list
+      .I32(0)                   // 9 picture: none
+      .I32(0)                   // 10 font name: the grid's font
+      .I32(GF->GetSize())       // 11 size of the grid font
+      .U8(GF->GetCharset())     // 12 charset
+      .I32(GF->GetColor())      // 13 colour
+      .U8(0).U8(0).U8(0).U8(0)  // 14 bold, italic, underline, strike-out
+      // 15-53: the 96-byte block.
+      .U8(0)                    // 15 ReadOnly
+      .U8(plat::taLeftJustify)  // 16 Alignment
+      .U8(vtaCenter)            // 17 VerAlignment
+      .I32(plat::clWhite)       // 18 BackColor
+      .I32(1).I32(1)            // 19-20 Rows, Cols
+      .U8(0).U8(0).U8(0)        // 21-23 FixCell, WordWrap, AutoHeight
+      .U8(ctEdit)               // 24 CellType
+      .U8(plat::taCenter)       // 25 GraphicHorAlignment
+      .I32(0)                   // 26 BiasColor
+      .U8(0)                    // 27 Checked
+      .U8(1).U8(1).U8(1).U8(1)  // 28-31 Top, Left, Right, Bottom line
+      .U8(vtString)             // 32 ValueType
+      .I32(2)                   // 33 Digits
+      .U8(1)                    // 34 ThousandSeparators
+      .U8(0)                    // 35 PasswordChar
+      .I32(0)                   // 36 MaxLength
+      .U8(1)                    // 37 DirectInput
+      .U8(0).U8(0).U8(0).U8(0)  // 38-41 Left, Top, Right, Bottom frame
+      .U8(0).U8(0).U8(0).U8(0)  // 42-45 TileGraphic, Stretch, StretchFine, VerticalText
+      .I32(1).I32(1).I32(1).I32(1)  // 46 frame widths L, T, R, B
+      .I32(0).I32(0).I32(0).I32(0)  // 47 frame colours L, R, T, B
+      .U8(0).U8(0).U8(0).U8(0)      // 48 frame styles L, T, R, B (psSolid)
+      .U8(bdDown)               // 49 BiasDirection
+      .I32(1)                   // 50 BiasWidth
+      .U8(plat::psSolid)        // 51 BiasStyle
+      .I32(0)                   // 52 TransparentColor
+      .U8(0)                    // 53 Transparent
+      .I32(Grid->GetColWidth(2))   // 54 column width
+      .I32(Grid->GetRowHeight(0))  // 55 row height
+      // 56-62: the 44-byte block.
+      .I32(13)                  // 56 ComboItemHeight
+      .U8(vtaCenter)            // 57 GraphicVerAlignment
+      .I32(4).I32(2).I32(4).I32(2)  // 58 graphic margins L, T, R, B
+      .I32(3).I32(2).I32(4).I32(2)  // 59 text margins L, T, R, B
+      .I32(-1)                  // 60 ImageIndex
+      .U8(0)                    // 61 Ctl3D
+      .I16(0)                   // 62 Cursor
+      .I32(0)                   // 63 Hint
+      .I32(-1)                  // 64 ItemIndex
+      .Ext(1.0)                 // 65 Increment
+      .I32(0)                   // 66 rich text: none
+      .Ext(0.0)                 // 67 FormulaValue
+      .U8(plat::bsSolid)        // 68 BrushStyle
+      .U8(0)                    // 69 IsNumber
+      .I32(0).I32(0).I32(0)     // 70-72 ValueChecked, ValueUnChecked, FieldName
+      .U8(0)                    // 73 TrimZero
+      .I32(0)                   // 74 FontAngle
+      .U8(0).U8(1).U8(1)        // 75-77 ShrinkToFit, Printable, PrintCurrencyLine
+      .I32(3)                   // 78 VerticalTextSpace
+      .Dbl(Grid->GetPhyColWidth(2)).Dbl(Grid->GetPhyRowHeight(0))  // 79-80 physical sizes
+      .I32(-1).I32(-1)          // 81-82 TabNextRow, TabNextCol
+      .U8(1)                    // 83 ShowCurrencyLine
+      .I32(7)                   // 84 DropDownCount
+      .U8(ecNormal);            // 85 CharCase
+  plat::TMemoryStream S;
+  C->SaveToStream(&S);
+  EXPECT_EQ(StreamBytes(S), B.Bytes);
+  EXPECT_EQ(B.Size(), 4u + 8 + 5 * 4 + 4 + 4 + 4 + 4 + 1 + 4 + 4 + 96 + 8 + 44 + 4 + 4 + 10 + 4 + 10 + 1 + 1 + 12 + 1 +
+                          4 + 3 + 4 + 16 + 8 + 1 + 4 + 1);
+}
+
+TEST_F(CellRecordTest, ABareRecordKeepsTheDocumentCellFollowingItsColumn) {
+  plat::TMemoryStream S;
+  TCellInfo* Source = Grid->Cells(0, 0);
+  Source->SetText(u"x");
+  Source->SaveToStream(&S);
+
+  TCellInfo* Doc = Other->Cells(0, 0);
+  Doc->InternalLoadFromStream2(&S, false);
+  EXPECT_EQ(Doc->GetText(), u"x");
+  EXPECT_EQ(Doc->GetData(), nullptr) << "the short path makes no style record";
+  Other->Columns(0)->SetBackColor(plat::clAqua);
+  EXPECT_EQ(Doc->GetBackColor(), plat::clAqua) << "still reads its column";
+
+  TCellInfo* Block = Other->Cells(1, 0);
+  S.SetPosition(0);
+  Block->LoadFromStream(&S, false);
+  EXPECT_NE(Block->GetData(), nullptr) << "the block reader applies every field";
+}
+
+TEST_F(CellRecordTest, EmptyTextsAndTheGridFontMakeNothingOfTheirOwn) {
+  plat::TMemoryStream S;
+  Grid->Cells(0, 0)->SaveToStream(&S);
+  TCellInfo* Doc = Other->Cells(2, 2);
+  Doc->InternalLoadFromStream2(&S, false);
+  EXPECT_EQ(Doc->GetData(), nullptr) << "an empty LeftText does not make a record";
+  EXPECT_EQ(Doc->PeekFont(), nullptr) << "the grid font's values are ignored";
+  EXPECT_EQ(Doc->PeekItems(), nullptr);
+  EXPECT_EQ(Doc->PeekGraphic(), nullptr);
+}
+
+TEST_F(CellRecordTest, CopyTextTakesTheThreeTextsOnly) {
+  TCellInfo* Source = Grid->Cells(0, 0);
+  Source->SetLeftText(u"L");
+  Source->SetRightText(u"R");
+  Source->SetBackColor(plat::clRed);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  TCellInfo* Target = Other->Cells(0, 0);
+  Target->CopyTextFromStream(&S);
+  EXPECT_EQ(Target->GetLeftText(), u"L");
+  EXPECT_EQ(Target->GetRightText(), u"R");
+  EXPECT_NE(Target->GetBackColor(), plat::clRed);
+}
+
+// A version-8 document: texts are ANSI bytes in the system code page; the
+// rich-text bytes are read as they are. The record stops after the Cursor.
+TEST_F(CellRecordTest, AnOlderRecordReadsAnsiTextsAndEndsEarly) {
+  TCellInfo* Target = Other->Cells(0, 0);
+  Target->SetHint(u"kept");
+  RecordBytes B;
+  B.Raw("Cell").AnsiText(u"中文").AnsiText(u"").AnsiText(u"").AnsiText(u"名字").AnsiText(u"").AnsiText(u"");
+  B.I32(0).I32(0).I32(0).I32(9).U8(134).I32(0).U8(0).U8(0).U8(0).U8(0);
+  B.U8(1).U8(plat::taCenter).U8(vtaTop).I32(plat::clLime).I32(1).I32(1).U8(0).U8(1).U8(0).U8(ctEdit)
+      .U8(plat::taCenter).I32(0).U8(0).U8(1).U8(1).U8(1).U8(1).U8(vtString).I32(2).U8(1).U8(0).I32(0).U8(1)
+      .Zeros(8).I32(1).I32(1).I32(1).I32(1).Zeros(16).Zeros(4).U8(0).I32(1).U8(0).I32(0).U8(0);
+  B.I32(60).I32(18);
+  B.I32(13).U8(vtaCenter).I32(4).I32(2).I32(4).I32(2).I32(3).I32(2).I32(4).I32(2).I32(-1).U8(0).I16(5);
+  ASSERT_EQ(B.Size(), 4u + 32 + 25 + 96 + 8 + 44);
+  plat::TMemoryStream S;
+  B.Into(S);
+  {
+    StreamVersionScope V(8);
+    Target->InternalLoadFromStream2(&S, false);
+  }
+  EXPECT_EQ(Target->GetText(), u"中文");
+  EXPECT_EQ(Target->GetName(), u"名字");
+  EXPECT_TRUE(Target->GetReadOnly());
+  EXPECT_EQ(Target->GetBackColor(), plat::clLime);
+  EXPECT_TRUE(Target->GetWordWrap());
+  EXPECT_EQ(Target->GetCursor(), 5);
+  EXPECT_EQ(Target->GetHint(), u"kept") << "fields behind the end keep their values";
+  EXPECT_EQ(Target->PeekFont(), nullptr) << "no font name: the grid font stays";
+}
+
+namespace {
+
+// A valid record of a cell with a picture and rich text, and the offsets
+// of some of its fields, for the malformed-input table.
+struct TSample {
+  RecordBytes B;
+  std::size_t TextCount = 0;  // offset of Text's count
+  std::size_t PicCount = 0;   // offset of the picture's count
+  std::size_t CellType = 0;   // offset of the CellType byte
+  std::size_t Increment = 0;  // offset of Increment
+};
+
+TSample MakeSample(TCellInfo* Source) {
+  Source->SetText(u"sample");
+  plat::TMemoryStream Pic;
+  SmallBitmapBytes(Pic, 2, 2);
+  Pic.SetPosition(0);
+  Source->GetGraphic()->LoadFromStream(&Pic);
+  Source->SetBackColor(plat::clRed);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  TSample T;
+  T.B.Bytes = StreamBytes(S);
+  T.TextCount = 4;
+  std::size_t P = 4 + 4 + 12;  // after tag and Text
+  P += 4 * 5;                  // LeftText, RightText, Name, Tag, Mask: empty
+  P += 4;                      // Items: none
+  T.PicCount = P;
+  std::int32_t PicSize = 0;
+  std::memcpy(&PicSize, &T.B.Bytes[P], 4);
+  P += 4 + static_cast<std::size_t>(PicSize);
+  P += 4 + 4 + 1 + 4 + 4;  // font
+  T.CellType = P + 1 + 1 + 1 + 4 + 4 + 4 + 1 + 1 + 1;
+  T.Increment = P + 96 + 8 + 44 + 4 + 4;
+  return T;
+}
+
+struct TMalformed {
+  const char* Name;
+  std::function<void(TSample&)> Damage;
+};
+
+}  // namespace
+
+// Every damaged record raises the stream read error and leaves the cell,
+// and its neighbours, exactly as they were.
+TEST_F(CellRecordTest, DamagedRecordsRaiseAndChangeNothing) {
+  auto SetI32 = [](RecordBytes& B, std::size_t At, std::int32_t V) { std::memcpy(&B.Bytes[At], &V, 4); };
+  const TMalformed Cases[] = {
+      {"unknown tag", [](TSample& T) { T.B.Bytes[3] = 'x'; }},
+      {"tag cut short", [](TSample& T) { T.B.Bytes.resize(3); }},
+      {"empty record", [](TSample& T) { T.B.Bytes.clear(); }},
+      {"text count beyond the record", [&](TSample& T) { SetI32(T.B, T.TextCount, 1 << 30); }},
+      {"text cut inside its count", [](TSample& T) { T.B.Bytes.resize(6); }},
+      {"text cut inside its characters", [](TSample& T) { T.B.Bytes.resize(12); }},
+      {"picture count beyond the record", [&](TSample& T) { SetI32(T.B, T.PicCount, 0x7FFFFFFF); }},
+      {"picture of no known kind", [&](TSample& T) { T.B.Bytes[T.PicCount + 4] = 'Q'; }},
+      {"damaged bitmap", [&](TSample& T) { SetI32(T.B, T.PicCount + 4 + 10, 0x7FFFFFF0); }},
+      {"picture too short for any test",
+       [&](TSample& T) {
+         RecordBytes Head;
+         Head.Bytes.assign(T.B.Bytes.begin(), T.B.Bytes.begin() + static_cast<long>(T.PicCount));
+         Head.I32(5).Raw("abcde");
+         T.B = Head;
+       }},
+      {"cell type outside its enumeration", [&](TSample& T) { T.B.Bytes[T.CellType] = 10; }},
+      {"increment not a number", [&](TSample& T) {
+         for (int I = 0; I < 10; ++I) T.B.Bytes[T.Increment + I] = 0xFF;
+       }},
+      {"field cut in the middle", [&](TSample& T) { T.B.Bytes.resize(T.Increment + 3); }},
+      {"record cut inside the last field", [](TSample& T) { T.B.Bytes.resize(T.B.Bytes.size() - 1 - 4 - 1 + 2); }},
+  };
+  for (const TMalformed& M : Cases) {
+    SCOPED_TRACE(M.Name);
+    Other->SetRows(6);  // fresh cells
+    TSample T = MakeSample(Grid->Cells(2, 2));
+    M.Damage(T);
+    TCellInfo* Target = Other->Cells(1, 1);
+    Target->SetText(u"before");
+    Target->SetTopFrame(true);
+    TCellInfo* Above = Other->PeekCell(0, 1);
+    std::string Was = Describe(Target);
+    std::string AboveWas = Above ? Describe(Above) : "";
+    int Updates = Other->GetUpdateCount();
+    plat::TMemoryStream S;
+    T.B.Into(S);
+    EXPECT_THROW(Target->LoadFromStream(&S, true), plat::EReadError);
+    S.SetPosition(0);
+    EXPECT_THROW(Target->InternalLoadFromStream2(&S, false), plat::EReadError);
+    EXPECT_EQ(Describe(Target), Was);
+    EXPECT_EQ(Above ? Describe(Above) : "", AboveWas);
+    EXPECT_EQ(Other->GetUpdateCount(), Updates);
+    EXPECT_FALSE(Target->GetLoading());
+  }
+}
+
+// Picture bytes travel through a temporary file named by their kind; the
+// file is gone afterwards, whether the picture loaded or not.
+TEST_F(CellRecordTest, PicturesLoadThroughTemporaryFilesThatAreDeleted) {
+  namespace fs = std::filesystem;
+  fs::path Dir = fs::temp_directory_path() / ("velt-cellrec-" + std::to_string(::getpid()));
+  fs::create_directories(Dir);
+  const char* OldTmp = std::getenv("TMPDIR");
+  std::string Saved = OldTmp ? OldTmp : "";
+  ::setenv("TMPDIR", Dir.c_str(), 1);
+
+  TCellInfo* Source = Grid->Cells(0, 0);
+  plat::TMemoryStream Pic;
+  SmallBitmapBytes(Pic, 5, 4);
+  Pic.SetPosition(0);
+  Source->GetGraphic()->LoadFromStream(&Pic);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  TCellInfo* Target = Other->Cells(0, 0);
+  Target->InternalLoadFromStream2(&S, false);
+  EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 5);
+  EXPECT_EQ(Target->PeekGraphic()->GetHeight(), 4);
+
+  // An enhanced metafile has no graphic class in this build: the cell keeps
+  // an empty picture, without an error.
+  RecordBytes Emf;
+  Emf.I32(1).Zeros(36).I32(0x464D4520).Zeros(80);
+  RecordBytes B;
+  B.Raw("Cel_").Text(u"").Zeros(4 * 6).I32(static_cast<long long>(Emf.Size()));
+  B.Bytes.insert(B.Bytes.end(), Emf.Bytes.begin(), Emf.Bytes.end());
+  B.Into(S);
+  Target->InternalLoadFromStream2(&S, false);
+  ASSERT_NE(Target->PeekGraphic(), nullptr);
+  EXPECT_EQ(Target->PeekGraphic()->GetGraphic(), nullptr);
+
+  // An empty picture in the record empties the cell's picture.
+  Grid->Cells(1, 0)->SaveToStream(&S);
+  Target->SetText(u"");
+  Pic.SetPosition(0);
+  Target->GetGraphic()->LoadFromStream(&Pic);
+  ASSERT_NE(Target->PeekGraphic()->GetGraphic(), nullptr);
+  Target->InternalLoadFromStream2(&S, false);
+  EXPECT_EQ(Target->PeekGraphic()->GetGraphic(), nullptr);
+
+  if (OldTmp)
+    ::setenv("TMPDIR", Saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(fs::is_empty(Dir)) << "no temporary picture file is left";
+  fs::remove_all(Dir);
+}
+
+TEST_F(CellRecordTest, TheBlockReaderPutsTheStoredSizesIntoTheGrid) {
+  Show();
+  Other->Show();
+  Grid->Columns(3)->SetWidth(97);
+  TCellInfo* Source = Grid->Cells(0, 3);
+  Source->SetText(u"w");
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  Other->Cells(0, 3)->LoadFromStream(&S, false);
+  EXPECT_NE(Other->GetColWidth(3), 97);
+  S.SetPosition(0);
+  Other->Cells(0, 3)->LoadFromStream(&S, true);
+  EXPECT_EQ(Other->GetColWidth(3), 97);
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "OleTestUtil.h"
+
+using namespace plat;
+using namespace oletest;
+
+namespace {
+
+TEST(OleStorage, CommittedTreeReadsBackWithClassesStreamsAndStorages) {
+  MemStorage m;
+  const CLSID id = CLSID_VeltNote;
+  m.storage->SetClass(id);
+  PutStream(m.storage.Get(), u"Contents", std::string("hello\0world", 11));
+  IStorage* sub = nullptr;
+  ASSERT_EQ(m.storage->CreateStorage(u"Sub", 0x1012, 0, 0, &sub), S_OK);
+  PutStream(sub, u"Data", "abc");
+  sub->_Release();
+  ASSERT_EQ(m.storage->Commit(STGC_DEFAULT), S_OK);
+
+  TInterfaceRef<IStorage> back;
+  ASSERT_EQ(OpenBytes(m.Bytes(), back), S_OK);
+  CLSID read;
+  ASSERT_EQ(ReadClassStg(back.Get(), &read), S_OK);
+  EXPECT_TRUE(read == id);
+  EXPECT_EQ(GetStream(back.Get(), u"Contents"), std::string("hello\0world", 11));
+  EXPECT_EQ(GetStream(back.Get(), u"contents"), std::string("hello\0world", 11)) << "names ignore case";
+  IStorage* sub2 = nullptr;
+  ASSERT_EQ(back->OpenStorage(u"Sub", nullptr, 0x10, nullptr, 0, &sub2), S_OK);
+  EXPECT_EQ(GetStream(sub2, u"Data"), "abc");
+  sub2->_Release();
+}
+
+TEST(OleStorage, ElementRulesAnswerTheStorageErrors) {
+  MemStorage m;
+  IStream* s = nullptr;
+  EXPECT_EQ(m.storage->CreateStream(u"a/b", 0x1012, 0, 0, &s), STG_E_INVALIDNAME);
+  EXPECT_EQ(m.storage->CreateStream(u"12345678901234567890123456789012", 0x1012, 0, 0, &s), STG_E_INVALIDNAME);
+  PutStream(m.storage.Get(), u"X", "1");
+  EXPECT_EQ(m.storage->CreateStream(u"X", 0x12, 0, 0, &s), STG_E_FILEALREADYEXISTS);
+  EXPECT_EQ(m.storage->OpenStream(u"Y", nullptr, 0x10, 0, &s), STG_E_FILENOTFOUND);
+  EXPECT_EQ(m.storage->DestroyElement(u"X"), S_OK);
+  EXPECT_EQ(m.storage->OpenStream(u"X", nullptr, 0x10, 0, &s), STG_E_FILENOTFOUND);
+  // A read-only opening refuses writes.
+  PutStream(m.storage.Get(), u"Z", "zz");
+  ASSERT_EQ(m.storage->OpenStream(u"Z", nullptr, 0x10, 0, &s), S_OK);
+  ULONG put = 5;
+  EXPECT_EQ(s->Write("q", 1, &put), STG_E_ACCESSDENIED);
+  EXPECT_EQ(put, 0u);
+  s->_Release();
+}
+
+TEST(OleStorage, OutsideReaderSeesOurStreamNamesAndBytes) {
+  if (!HaveOlefile()) GTEST_SKIP() << "python3-olefile is not installed";
+  MemStorage m;
+  m.storage->SetClass(CLSID_VeltNote);
+  std::string big(70000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  PutStream(m.storage.Get(), u"Contents", big);
+  PutStream(m.storage.Get(), u"\x01Ole", "small");
+  IStorage* sub = nullptr;
+  ASSERT_EQ(m.storage->CreateStorage(u"ObjectPool", 0x1012, 0, 0, &sub), S_OK);
+  PutStream(sub, u"Inner", "in");
+  sub->_Release();
+  ASSERT_EQ(m.storage->Commit(STGC_DEFAULT), S_OK);
+  std::string file = TempName("olefile.ole");
+  WriteFile(file, m.Bytes());
+  std::string out;
+  ASSERT_TRUE(RunShell("/usr/bin/python3 -c \"import olefile,hashlib\n"
+                  "o=olefile.OleFileIO('" + file + "')\n"
+                  "print(sorted('/'.join(p) for p in o.listdir(storages=True)))\n"
+                  "print(hashlib.md5(o.openstream('Contents').read()).hexdigest())\n"
+                  "print(o.openstream(['ObjectPool','Inner']).read())\n"
+                  "print(o.root.clsid)\"",
+                  out));
+  std::remove(file.c_str());
+  EXPECT_NE(out.find("['\\x01Ole', 'Contents', 'ObjectPool', 'ObjectPool/Inner']"), std::string::npos) << out;
+  std::string md5;
+  ASSERT_TRUE(RunShell("printf '" + big + "' | md5sum | cut -c1-32", md5));
+  EXPECT_NE(out.find(md5.substr(0, 32)), std::string::npos) << out;
+  EXPECT_NE(out.find("b'in'"), std::string::npos) << out;
+  EXPECT_NE(out.find("7A1C0001-5E1D-4C11-9B10-56454C544E01"), std::string::npos) << out;
+}
+
+TEST(OleStorage, FileMadeByGsfOpens) {
+  if (!HaveGsf()) GTEST_SKIP() << "libgsf-bin is not installed";
+  std::string dir = TempName("gsfdir");
+  std::string out;
+  ASSERT_TRUE(RunShell("rm -rf " + dir + " && mkdir -p " + dir + "/Sub && printf hello > " + dir +
+                      "/Contents && printf abc > " + dir + "/Sub/Data && cd " + dir +
+                      " && gsf createole " + TempName("gsf.ole") + " Contents Sub >/dev/null",
+                  out));
+  auto bytes = ReadFile(TempName("gsf.ole"));
+  RunShell("rm -rf " + dir + " " + TempName("gsf.ole"), out);
+  TInterfaceRef<IStorage> stg;
+  ASSERT_EQ(OpenBytes(bytes, stg), S_OK);
+  EXPECT_EQ(GetStream(stg.Get(), u"Contents"), "hello");
+  IStorage* sub = nullptr;
+  ASSERT_EQ(stg->OpenStorage(u"Sub", nullptr, 0x10, nullptr, 0, &sub), S_OK);
+  EXPECT_EQ(GetStream(sub, u"Data"), "abc");
+  sub->_Release();
+}
+
+TEST(OleStorage, DamagedCompoundFilesAreRefused) {
+  MemStorage m;
+  PutStream(m.storage.Get(), u"Contents", std::string(5000, 'q'));
+  m.storage->Commit(STGC_DEFAULT);
+  auto good = m.Bytes();
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    HRESULT expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", {}, STG_E_INVALIDHEADER});
+  cases.push_back({"not a compound file", {'B', 'D', 'O', 'C', 0, 0, 0, 0, 0}, STG_E_INVALIDHEADER});
+  cases.push_back({"header cut", {good.begin(), good.begin() + 100}, STG_E_DOCFILECORRUPT});
+  auto badSector = good;
+  badSector[0x1E] = 40;  // a sector size of 2^40
+  cases.push_back({"sector shift", badSector, STG_E_DOCFILECORRUPT});
+  auto dirGone = good;
+  dirGone.resize(good.size() / 2);
+  cases.push_back({"half the file", dirGone, STG_E_DOCFILECORRUPT});
+  for (auto& c : cases) {
+    TInterfaceRef<IStorage> stg;
+    HRESULT hr = OpenBytes(c.bytes, stg);
+    EXPECT_TRUE(FAILED(hr)) << c.what;
+    if (c.expected == STG_E_INVALIDHEADER) {
+      EXPECT_EQ(hr, c.expected) << c.what;
+    }
+    EXPECT_FALSE(stg) << c.what;
+  }
+}
+
+TEST(OleStorage, CopyToGivesTheSameBytesAndLockBytesGrow) {
+  MemStorage a;
+  PutStream(a.storage.Get(), u"Contents", std::string(100000, 'z'));
+  ASSERT_EQ(a.storage->Commit(STGC_DEFAULT), S_OK);
+  MemStorage b;
+  ASSERT_EQ(a.storage->CopyTo(0, nullptr, nullptr, b.storage.Get()), S_OK);
+  ASSERT_EQ(b.storage->Commit(STGC_DEFAULT), S_OK);
+  EXPECT_EQ(a.Bytes(), b.Bytes());
+  // Writing the copy again after a change gives a new, readable file.
+  PutStream(b.storage.Get(), u"More", "m");
+  ASSERT_EQ(b.storage->Commit(STGC_DEFAULT), S_OK);
+  TInterfaceRef<IStorage> back;
+  ASSERT_EQ(OpenBytes(b.Bytes(), back), S_OK);
+  EXPECT_EQ(GetStream(back.Get(), u"More"), "m");
+  EXPECT_EQ(GetStream(back.Get(), u"Contents").size(), 65536u);  // the helper reads 64 KB at most
+}
+
+}  // namespace
