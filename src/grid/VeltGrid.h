@@ -381,6 +381,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool CalAutoHeight_Col(int ACol);
   void CalAutoHeight();
   int GetMaxRowAutoHeightIndex(int ARow);
+  // The height a rich edit's content needs at its width (word wrap on); the
+  // default row height when it cannot be read.
+  int GetRTFHeight(TVeltRichEdit* RichEdit);
   static bool IsFormulaText(const plat::UnicodeString& Text);
 
   // ---- Rectangles and repaints (GridPaint.cpp) ----
@@ -711,6 +714,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool RefuseOnGroupedGrid(const char16_t* Text);
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
+  int RowNeed(int ARow);
+  void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
+                             TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
+                             int* Spacing);
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
