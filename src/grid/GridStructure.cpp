@@ -231,7 +231,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   // TODO(painting): without a style copy the frames of the neighbouring
   // cells are re-derived (ResetCellFrame).
-  // TODO(formulas): references to the moved rows are shifted (ResetFormula).
+  if (!Append) ResetFormula(At, N, true, false, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
@@ -301,6 +301,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+  if (!Append) ResetFormula(At, N, true, false, 2);
   RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
 }
 
@@ -402,7 +403,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  // TODO(formulas): references to the deleted column are rewritten.
+  ResetFormula(Col, 1, true, false, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
@@ -435,7 +436,7 @@ void TCustomVeltGrid::DeleteRow(int ARow) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  // TODO(formulas): references to the deleted row are rewritten.
+  ResetFormula(Row, 1, true, false, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 

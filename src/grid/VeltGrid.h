@@ -368,6 +368,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalSetRow(bool Redraw);
   // Row count change that ignores the data set (SetRows asks it first).
   void InterSetRows(int Value);
+  // Rewrites the references of every formula cell after a structure edit:
+  // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
+  // deleted, Count of them at Index. A reference to a deleted row or column
+  // keeps its label.
+  void ResetFormula(int Index, int Count, bool Flag1, bool Flag2, int Kind);
+  plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
   // mode selects the current row.
   void ClearSelection();
