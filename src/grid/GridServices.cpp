@@ -129,12 +129,6 @@ void TCustomVeltGrid::GetPages() {
   if (PagesRectHook) PagesRectHook(this, FPages);
 }
 
-// TODO(next): the display formatting of numbers, dates, amounts and
-// passwords; until then the text as entered, apostrophe shield removed.
-UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
-  return ConvertCellText(GetCellText(ARow, ACol));
-}
-
 UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
   TCellInfo* Cell = PeekCell(ARow, ACol);
   return Cell ? Cell->GetText() : UnicodeString();

@@ -229,8 +229,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  // TODO(painting): without a style copy the frames of the neighbouring
-  // cells are re-derived (ResetCellFrame).
+  if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
   if (!Append) ResetFormula(At, N, true, false, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
@@ -302,6 +301,9 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!CopyStyle && Append)
+    for (int R = 0; R < FRows; ++R)
+      if (TCellInfo* Cell = PeekCell(R, Old - 1)) ResetCellFrame(Cell);
   RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
 }
 
@@ -346,7 +348,7 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
         Rec.FMergeCol = Saved.FMergeCol;
         Rec.SetBool(TCellRec::bNeedDraw, Saved.Bool(TCellRec::bNeedDraw));
         Rec.SetBool(TCellRec::bAdded, false);
-        // TODO(painting): the source's frames are re-derived (ResetCellFrame).
+        ResetCellFrame(Cell);
       }
       for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
       Grown.clear();
@@ -360,6 +362,11 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
     DecUpdateCount();
   else
     --FUpdateCount;
+}
+
+void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
+  for (int C = 0; C < FCols; ++C)
+    if (TCellInfo* Cell = PeekCell(ARow, C)) ResetCellFrame(Cell);
 }
 
 // ---- Deleting rows and columns ----

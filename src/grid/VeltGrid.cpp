@@ -6,6 +6,7 @@
 
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
+#include "controls/VeltScroll.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
@@ -39,6 +40,8 @@ void FreeFormulaCellData(void* Data) {
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
+  // The skinned scroll bars' unit starts before the grid's.
+  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -96,9 +99,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FScroll16Bitmap = std::make_unique<plat::TPicture>();
   FScroll18Bitmap = std::make_unique<plat::TPicture>();
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
+  FWScroll = new TWScroll(this);
   FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
   FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
-  FWScroll = new TWScroll(this);
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();

@@ -31,6 +31,7 @@
 #include "grid/CellList.h"
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
+#include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -402,16 +403,174 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The client rectangle of a position: its object's GetRect, else
   // GetCellRect; empty outside the grid.
   plat::TRect CellRect(int ARow, int ACol);
-  // Paint one cell object / one empty position on Canvas now.
-  void UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
-  void UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
+  // Paint one cell object / one position without an object on Canvas now,
+  // limited to the scrolling area when it lies there. True when nothing of
+  // it is in the client area, else the painter's result (a row height
+  // changed).
+  bool UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
+  bool UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
                        bool PlainColors);
+  // Moves the focus look from the cell that carries it to the current cell.
   void DrawFocusRect(plat::TCanvas* Canvas);
-  // Draws the outer edge line of the given side code (1 left, 2 top, 3
-  // right, 4 bottom) from (X1, Y1) to (X2, Y2).
-  void LineTo(plat::TCanvas* Canvas, int Side, int X1, int Y1, int X2, int Y2);
+  // Repaints one position (one cell object) now, with its focus look.
+  void RefreshCell(int ARow, int ACol);
+  void RefreshCell(TCellInfo* Cell);
+  // The drag selection from its anchor to (Row, Col) (to Cell's far corner
+  // when given); repaints only the positions whose state changes.
+  void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
+  // The dotted XOR line of row and column moving; drawn twice it is gone.
+  void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
+  // One frame line of the side code Side (1 left, 2 top, 3 right, 4
+  // bottom) in the canvas pen's width, colour and style, with square ends
+  // pulled in so that wide lines look flat-ended.
+  void LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, const plat::TPoint& P2, int Side);
+  // Draws every visible cell of the frozen and scrolling areas on Canvas,
+  // shifted by (XOff, YOff); PlainColors draws black lines on white.
+  void DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors);
+  // Draws a Width x Height window of the grid block whose top-left is
+  // (X, Y) pixels into the block, onto a foreign canvas.
+  void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
+  // Fills R with the canvas brush except Excl.
+  static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
+  // The background colour of a cell under the selection tint.
+  TColor BrushColor(TColor Color, bool ASelected);
+  // The tint: the two colours mixed and lightened, with contrast.
+  static TColor LightenColor(TColor C1, TColor C2, bool Contrast);
+  // The box a multi-line text occupies inside Bounds, and a Width x Height
+  // box aligned inside Bounds.
+  plat::TRect GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
+                          TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
+  static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
+                                 TVerAlignment VerAlignment);
+  // The background colour a cell is painted with, events included.
+  TColor GetCellDrawColor(TCellInfo* Cell);
+  // Limits Canvas's clip to the scrolling area when (Row, Col) lies there
+  // while frozen rows or columns apply; the previous clip is kept in Rgn.
+  bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
+  void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
+  bool GetPainting() const { return FPainting; }
+  int GetSaveIndex() const { return FSaveIndex; }
+
+  // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
+  // Paints one cell object completely (the merge owner for a covered cell).
+  // True when a row height changed (the caller stops; a repaint follows).
+  virtual bool DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
+                        bool Reserved);
+  // The same with the selected state given by the caller.
+  virtual bool DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell, bool ASelected, int XOffset, int YOffset);
+  // Paints a position without a cell object from its column.
+  bool DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
+                     bool PlainColors);
+  // Wrapped text with automatic row height.
+  bool DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R);
+  bool DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int ACol, TVeltColumn* Column,
+                             const plat::UnicodeString& Text, const plat::TRect& R, TAlignment Alignment);
+  // An amount in digit columns with separator lines.
+  void DrawCurrenyCell(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& TextR, int Y,
+                       TColor DecimalColor, TColor ThousandColor, const plat::UnicodeString& Symbol,
+                       const plat::UnicodeString& Text, double Value, char PasswordChar, bool IsChinese);
+  // Text stacked top to bottom in columns inside R.
+  void DrawVerticalText(int Space, plat::TCanvas* Canvas, const plat::TRect& R, const plat::UnicodeString& Text,
+                        TAlignment Alignment, TVerAlignment VerAlignment);
+  void DrawBoldText() {}
+  void UpdateBoldText() {}
+  double GetRTFLineSpace() const { return FRTFLineSpace; }
+  // Line spacing of rich-text cells in millimetres.
+  void SetRTFLineSpace(double Value);
+  int GetLineSpace() const { return FLineSpace; }
+
+  // ---- Display text (GridDisplayText.cpp) ----
+  // Replaces Text by the display form of Cell's value type (CellData: the
+  // caller's filled override, or nil to ask OnGetCellData here).
+  void AddThousandSept(TCellInfo* Cell, plat::UnicodeString& Text, TCellData* CellData);
+  // Removes the thousands separators from a numeric cell's text.
+  void DeleteThousandSept(TCellInfo* Cell, plat::UnicodeString& Text);
+  static void AddPassWord(char PasswordChar, plat::UnicodeString& Text);
+  void AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* Column, plat::UnicodeString& Text,
+                                TCellData* CellData);
+  static void AddEmptyCellPassWord(TVeltColumn* Column, plat::UnicodeString& Text);
+  // Whether grouping leaves the position without text.
+  bool GroupBlank(int ARow, int ACol) const;
+  // The stored text of a cell as painted: the formula value for a formula,
+  // else the text without its apostrophe shield.
+  plat::UnicodeString CellPaintText(TCellInfo* Cell);
+
+  // ---- Frames and grid lines (GridFrames.cpp) ----
+  bool CellLeftLine(int ARow, int ACol, TCellData* CellData);
+  bool CellTopLine(int ARow, int ACol, TCellData* CellData);
+  bool CellRightLine(int ARow, int ACol, TCellData* CellData);
+  bool CellBottomLine(int ARow, int ACol, TCellData* CellData);
+  bool CellLeftFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellTopFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellRightFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellBottomFrame(int ARow, int ACol, TCellData* CellData);
+  int CellLeftFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellTopFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellRightFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellBottomFrameWidth(int ARow, int ACol, TCellData* CellData);
+  // End offsets of one side's line at its two crossings.
+  int LeftLine_TopOff(int ARow, int ACol, TCellData* CellData);
+  int LeftLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+  int TopLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+  int TopLine_RightOff(int ARow, int ACol, TCellData* CellData);
+  int RightLine_TopOff(int ARow, int ACol, TCellData* CellData);
+  int RightLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+  int BottomLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+  int BottomLine_RightOff(int ARow, int ACol, TCellData* CellData);
+  // Draws the four sides of the cell or merged block whose owner has slot
+  // CellIndex, and of a position without a cell object.
+  void Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds, int CellIndex, int XOff, int YOff, bool Reserved,
+                 bool PlainColors, bool ASelected, bool Focused, TColor BackColor);
+  void RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRect& Bounds, int ARow, int ACol, bool DrawBottomLine,
+                          bool DrawTopLine, int XOff, int YOff, bool Reserved, bool PlainColors, bool ASelected,
+                          bool Focused, TColor BackColor);
+  // Whether a printed cell has its top (bottom) line, outline rows included.
+  bool GetCellTopLine(int ARow, int ACol);
+  bool GetCellBottomLine(int ARow, int ACol);
+  // Whether the cell left of (above) the position is drawn raised.
+  bool PrecedingCol3D(int ARow, int ACol);
+  bool PrecedingRow3D(int ARow, int ACol);
+  // Re-applies the cell's missing lines and present frames through their
+  // setters, so the neighbours agree with it.
+  void ResetCellFrame(TCellInfo* Cell);
+  // The focus-colour blend of a frame colour on selected cells.
+  TColor GetTransColor(TColor Color);
+
+  // ---- Pictures, check boxes and radio items (CellGraphic.cpp) ----
+  // Draws the check box, radio items or picture of Cell in R; Out receives
+  // what was drawn relative to R. True when the picture came from a bound
+  // data field.
+  bool DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R, plat::TRect& Out, int XOffset,
+                   int YOffset);
+  // The same for a position without a cell object; returns its kind.
+  TCellType DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow, int ACol, const plat::TRect& R, bool& FromData,
+                                 plat::TRect& Out);
+  // Draws radio items in R; returns the width they take.
+  int DrawRadioButton(plat::TCanvas* Canvas, const plat::TRect& R, TVeltStrings* Items, int ItemIndex);
+  // The radio item under a client point of (Row, Col), -1 for none.
+  int GetRadioButton(int ARow, int ACol, const plat::TPoint& P);
+
+  // Digit columns of amounts: width, decimals, symbol and line colours.
+  int GetCurrencyDigits() const { return FCurrencyDigits; }
+  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
+  const plat::UnicodeString& GetCurrencySymbol() const { return FCurrencySymbol; }
+  TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
+  TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
+  // The pressed halves of the in-cell spin buttons.
+  bool FCellPressUp = false;
+  bool FCellPressDown = false;
+
+  // ---- Painting events (OnGetText, with the events above, gives the text
+  // a position shows) ----
+  TDrawCellColorEvent OnDrawCellColor;
+  TGetAlignmentEvent OnGetAlignment;
+  TDrawCellEvent OnDrawCell;
+  TDrawGridRectEvent OnDrawGridBackground;
+  TDrawGridRectEvent OnDrawGridForeground;
+  TDrawTitleEvent OnDrawTitle;
 
   // ---- Pictures in cells (CellGraphic.cpp) ----
   // Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
@@ -497,8 +656,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Stores the focus colour (system colours converted to red, green and
   // blue first) and re-tints the selected-cells copy of the background.
   void SetFocusColor(TColor Value);
-  // Color blended 40 % itself, 60 % the focus colour.
-  TColor GetTransColor(TColor Color) const;
   plat::TPicture* GetBackGround() const { return FBackGround.get(); }
   void SetBackGround(plat::TPicture* Value);
   // Rebuilds the plain and tinted background bitmaps from the picture.
@@ -512,23 +669,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
-  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
-  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
-  void SetScroll16Bitmap(plat::TPicture* Value);
-  void SetScroll18Bitmap(plat::TPicture* Value);
-  void Scroll16BitmapChange(plat::TObject* Sender);
-  void Scroll18BitmapChange(plat::TObject* Sender);
-  plat::UnicodeString GetCurrencySymbol() const { return FCurrencySymbol; }
   void SetCurrencySymbol(const plat::UnicodeString& Value);
-  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
   void SetCurrencyDecimalSeparatorColor(TColor Value);
-  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
   void SetCurrencyThousandSeparatorColor(TColor Value);
-  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
   void SetCurrencySeparatorColor(TColor Value);
-  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
   void SetCurrencyCellWidth(int Value);
-  int GetCurrencyDigits() const { return FCurrencyDigits; }
   void SetCurrencyDigits(int Value);
   // Default sizes: rows (columns) of the old default size take the new one.
   // Values below 1 are ignored.
@@ -617,10 +762,23 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
+  // The skin strips of the scroll bars. When a picture changes and holds a
+  // bitmap, it goes to the manager's strip of its size, and when the other
+  // picture holds one too, the grid's window is attached as a grid window;
+  // a picture without a bitmap detaches it.
+  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
+  void SetScroll16Bitmap(plat::TPicture* Value);
+  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
+  void SetScroll18Bitmap(plat::TPicture* Value);
+  // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
+  // and the pictures' changes call it).
+  void AttachSkins();
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
   plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
+  // The heading backdrop that OnDrawTitle paints (grid-sized).
+  plat::TBitmap* GetTitleBack() const { return FTitleBack.get(); }
   plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
   TFatExpression* GetFatExp() const { return FFatExp; }
   TCellData* GetCellData() const { return FCellData.get(); }
@@ -696,6 +854,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellInfo;
   friend class TVeltColumn;
   friend class TCellFormula;
+  friend class TInnerPanel;
+  // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
+  // LeftPanel the row headings before each row, and the column headings in
+  // row TopPanelRow. True when a painter changed a row height.
+  bool DrawBand(plat::TCanvas* Canvas, const plat::TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1, int C2,
+                int XOff, int YOff, bool PlainColors, bool LeftPanel, int TopPanelRow);
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
   void InternalSetRowHeight(int ARow, int Value);
@@ -715,6 +879,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
+  void ResetFramesOfRow(int ARow);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
   bool RefuseOnGroupedGrid(const char16_t* Text);
@@ -796,6 +961,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FRestoreFocused = false;
   TRowCol FHintCell;
   TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
+  // The drag rectangle being painted, and its far corner under the mouse.
+  TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
+  TCellArea FOldSelectionArea;
   plat::TPoint FDownPoint{-1, -1};
   plat::TPoint OldPoint{-1, -1};
   plat::TPoint FHitTest;
@@ -837,6 +1005,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
+  void Scroll16BitmapChange(plat::TObject* Sender);
+  void Scroll18BitmapChange(plat::TObject* Sender);
+  void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
+  void DetachSkins();
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
@@ -861,6 +1033,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FCurrencyDigits = 2;
   plat::UnicodeString FCurrencySymbol;
   double FRTFLineSpace = 0;
+  int FLineSpace = 0;
   TVeltGridOptions FOptions;
   TGridType FGridType = gtInvoice;
   plat::TScrollStyle FScrollBars = plat::ssBoth;

@@ -66,6 +66,16 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
 
 namespace dialogs {
 
+namespace {
+// A dialog's background is the face colour of buttons.
+LRESULT EraseFace(HWND h, WPARAM dc) {
+  TRect c;
+  GetClientRect(h, &c);
+  FillRect(reinterpret_cast<HDC>(dc), &c, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+}  // namespace
+
 UnicodeString ToWide(const char* s) { return s ? AnsiToUnicode(AnsiString(s)) : UnicodeString(); }
 UnicodeString ToWide(const char16_t* s) { return s ? UnicodeString(s) : UnicodeString(); }
 UnicodeString ToWide(const char* s, size_t n) { return s ? AnsiToUnicode(AnsiString(s, n)) : UnicodeString(); }
@@ -282,6 +292,7 @@ LRESULT DialogFrame::FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg != WM_INITDIALOG && r != 0) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
   }
   if (msg == WM_INITDIALOG) return 1;
+  if (msg == WM_ERASEBKGND) return EraseFace(h, w);
   if (msg == WM_CLOSE) {
     SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     return 0;
@@ -315,6 +326,7 @@ LRESULT DialogFrame::ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_NOTIFY) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
     if (r != 0) return LRESULT(r);
   }
+  if (msg == WM_ERASEBKGND) return EraseFace(h, w);
   // The child hands commands to the frame, as its controls' parent would.
   if (msg == WM_COMMAND && frame_) return SendMessage(frame_, msg, w, l);
   return DefWindowProc(h, msg, w, l);
