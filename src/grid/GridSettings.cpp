@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "controls/WScroll.h"
 #include "foundation/GridDrawing.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
@@ -160,16 +159,10 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
   FBackFocusBmp->SetPixelFormat(plat::pf24bit);
   AlphaBlendColor(FBackFocusBmp.get());
   if (FUpdateCount != 0) return;
-  // TODO(painting): repaint just the current cell (RefreshCell) when no
-  // multiple selection is active.
-  Invalidate();
-}
-
-TColor TCustomVeltGrid::GetTransColor(TColor Color) const {
-  plat::TColor Rgb = plat::ColorToRGB(Color);
-  auto Mix = [](int Own, int Focus) { return static_cast<int>(RoundToInt(Own * 0.4 + Focus * 0.6)); };
-  int R = Mix(Rgb & 0xFF, FRValue), G = Mix((Rgb >> 8) & 0xFF, FGValue), B = Mix((Rgb >> 16) & 0xFF, FBValue);
-  return static_cast<TColor>(R | (G << 8) | (B << 16));
+  if (FMultiSelBegin.Row == -1)
+    RefreshCell(GetRealRow(), GetRealCol());
+  else
+    Invalidate();
 }
 
 // ---- Background picture ----
@@ -406,17 +399,12 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
 void TCustomVeltGrid::CancelMode() {
   if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor).
-    plat::TCanvas* Canvas = GetCanvas();
-    plat::TPenMode OldMode = Canvas->GetPen()->GetMode();
-    Canvas->GetPen()->SetMode(plat::pmNot);
-    if (State == gsColSizing) {
-      Canvas->MoveTo(OldPoint.X, FTopOff + FTopMargin);
-      Canvas->LineTo(OldPoint.X, FTopOff + FGridHeight - GetShadowWidth() - FBottomMargin);
-    } else {
-      Canvas->MoveTo(FLeftOff + FLeftMargin, OldPoint.Y);
-      Canvas->LineTo(FLeftOff + FGridWidth - GetShadowWidth() - FRightMargin, OldPoint.Y);
-    }
-    Canvas->GetPen()->SetMode(OldMode);
+    if (State == gsColSizing)
+      DrawMovingLine(plat::TPoint(OldPoint.X, FTopOff + FTopMargin),
+                     plat::TPoint(OldPoint.X, FTopOff + FGridHeight - GetShadowWidth() - FBottomMargin));
+    else
+      DrawMovingLine(plat::TPoint(FLeftOff + FLeftMargin, OldPoint.Y),
+                     plat::TPoint(FLeftOff + FGridWidth - GetShadowWidth() - FRightMargin, OldPoint.Y));
     FMovingCol = FMovingRow = -1;
     OldMinMoveSelRowCol = OldMaxMoveSelRowCol = OldMoveSelRowCol;
     FDownPoint = OldPoint = plat::TPoint(-1, -1);

@@ -229,9 +229,8 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  // TODO(painting): without a style copy the frames of the neighbouring
-  // cells are re-derived (ResetCellFrame).
-  // TODO(formulas): references to the moved rows are shifted (ResetFormula).
+  if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
+  if (!Append) ResetFormula(At, N, true, false, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
@@ -301,24 +300,11 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+  if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!CopyStyle && Append)
+    for (int R = 0; R < FRows; ++R)
+      if (TCellInfo* Cell = PeekCell(R, Old - 1)) ResetCellFrame(Cell);
   RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
-}
-
-// Cell takes Src's attributes but keeps its own span: the whole-cell copy
-// would apply Src's span, so Src shows Cell's for the duration.
-void TCustomVeltGrid::AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src) {
-  TCellRec* SrcRec = Src->GetData();
-  if (!SrcRec) return Cell->Assign(Src);
-  const std::uint32_t Rows = SrcRec->FRows, Cols = SrcRec->FCols;
-  SrcRec->FRows = static_cast<std::uint32_t>(Cell->GetRows());
-  SrcRec->FCols = static_cast<std::uint32_t>(Cell->GetCols());
-  try {
-    Cell->Assign(Src);
-  } catch (...) {
-    SrcRec->FRows = Rows, SrcRec->FCols = Cols;
-    throw;
-  }
-  SrcRec->FRows = Rows, SrcRec->FCols = Cols;
 }
 
 // New rows (columns) At..At+Count-1 take the styles of row (column) Source,
@@ -353,7 +339,7 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
         }
         // The style comes from the source; the merge state stays this cell's.
         TCellRec Saved = Cell->Rec();
-        AssignStyleOnly(Cell, Src);
+        Cell->InternalAssign(Src);
         Cell->SetText(plat::UnicodeString());
         TCellRec& Rec = Cell->Rec();
         Rec.FRows = Saved.FRows;
@@ -362,7 +348,7 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
         Rec.FMergeCol = Saved.FMergeCol;
         Rec.SetBool(TCellRec::bNeedDraw, Saved.Bool(TCellRec::bNeedDraw));
         Rec.SetBool(TCellRec::bAdded, false);
-        // TODO(painting): the source's frames are re-derived (ResetCellFrame).
+        ResetCellFrame(Cell);
       }
       for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
       Grown.clear();
@@ -376,6 +362,11 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
     DecUpdateCount();
   else
     --FUpdateCount;
+}
+
+void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
+  for (int C = 0; C < FCols; ++C)
+    if (TCellInfo* Cell = PeekCell(ARow, C)) ResetCellFrame(Cell);
 }
 
 // ---- Deleting rows and columns ----
@@ -419,7 +410,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  // TODO(formulas): references to the deleted column are rewritten.
+  ResetFormula(Col, 1, true, false, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
@@ -452,7 +443,7 @@ void TCustomVeltGrid::DeleteRow(int ARow) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  // TODO(formulas): references to the deleted row are rewritten.
+  ResetFormula(Row, 1, true, false, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 

@@ -651,7 +651,7 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   }
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
-    // TODO(painting): extend the selection drawing to the cell (DrawSelection).
+    DrawSelection(PeekCell(Row, Col), Row, Col);
     UpdatePanel(1);
     UpdatePanel(2);
   }

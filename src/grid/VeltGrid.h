@@ -369,6 +369,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalSetRow(bool Redraw);
   // Row count change that ignores the data set (SetRows asks it first).
   void InterSetRows(int Value);
+  // Rewrites the references of every formula cell after a structure edit:
+  // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
+  // deleted, Count of them at Index. A reference to a deleted row or column
+  // keeps its label.
+  void ResetFormula(int Index, int Count, bool Flag1, bool Flag2, int Kind);
+  plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
   // mode selects the current row.
   void ClearSelection();
@@ -382,6 +388,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool CalAutoHeight_Col(int ACol);
   void CalAutoHeight();
   int GetMaxRowAutoHeightIndex(int ARow);
+  // The height a rich edit's content needs at its width (word wrap on); the
+  // default row height when it cannot be read.
+  int GetRTFHeight(TVeltRichEdit* RichEdit);
 
   // ---- Rectangles and repaints (GridPaint.cpp) ----
   // The client rectangle of the single position (Row, Col).
@@ -631,26 +640,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int MessageBox(const plat::UnicodeString& Text, const plat::UnicodeString& Caption, plat::UINT Flags);
   bool IsActiveControl();
 
-  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
-  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
-  // read from offset 0 and leave the position at 0 (an empty stream is not
-  // touched); IsEmfImage and IsWmfImage read at the current position and
-  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
-  // stream raises EReadError) and leaves the position at 6.
-  static bool IsBitmap(plat::TStream* Stream);
-  static bool IsJpegImage(plat::TStream* Stream);
-  static bool IsGifImage(plat::TStream* Stream);
-  static bool IsEmfImage(plat::TStream* Stream);
-  static bool IsWmfImage(plat::TStream* Stream);
-  static bool IsIconImage(plat::TStream* Stream);
-  // The file extension of the first test that holds, in the order above
-  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
-  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
-  // Loads the picture file image in Data into Picture through a temporary
-  // file named by its kind, which is deleted afterwards. False (Picture
-  // unchanged) for a kind that has no graphic class here; EReadError for
-  // bytes of no known kind or that do not load as the kind they claim.
-  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
   // ---- Grid settings (GridSettings.cpp) ----
   void SetBackColor(TColor Value);
   plat::TBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -662,8 +651,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Stores the focus colour (system colours converted to red, green and
   // blue first) and re-tints the selected-cells copy of the background.
   void SetFocusColor(TColor Value);
-  // Color blended 40 % itself, 60 % the focus colour.
-  TColor GetTransColor(TColor Color) const;
   plat::TPicture* GetBackGround() const { return FBackGround.get(); }
   void SetBackGround(plat::TPicture* Value);
   // Rebuilds the plain and tinted background bitmaps from the picture.
@@ -677,17 +664,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
-  plat::UnicodeString GetCurrencySymbol() const { return FCurrencySymbol; }
   void SetCurrencySymbol(const plat::UnicodeString& Value);
-  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
-  void SetCurrencyDecimalSeparatorColor(TColor Value);
-  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
-  void SetCurrencyThousandSeparatorColor(TColor Value);
-  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
-  void SetCurrencySeparatorColor(TColor Value);
-  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
-  void SetCurrencyCellWidth(int Value);
   int GetCurrencyDigits() const { return FCurrencyDigits; }
+  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
+  const plat::UnicodeString& GetCurrencySymbol() const { return FCurrencySymbol; }
+  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
+  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
+  void SetCurrencyDecimalSeparatorColor(TColor Value);
+  void SetCurrencyThousandSeparatorColor(TColor Value);
+  void SetCurrencySeparatorColor(TColor Value);
+  void SetCurrencyCellWidth(int Value);
   void SetCurrencyDigits(int Value);
   // Default sizes: rows (columns) of the old default size take the new one.
   // Values below 1 are ignored.
@@ -711,6 +698,27 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TRect GetRectInClient(const plat::TRect& Rect);
   // The whole content of Stream as ANSI text; empty for nil.
   static plat::UnicodeString GetRichString(plat::TStream* Stream);
+
+  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
+  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
+  // read from offset 0 and leave the position at 0 (an empty stream is not
+  // touched); IsEmfImage and IsWmfImage read at the current position and
+  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
+  // stream raises EReadError) and leaves the position at 6.
+  static bool IsBitmap(plat::TStream* Stream);
+  static bool IsJpegImage(plat::TStream* Stream);
+  static bool IsGifImage(plat::TStream* Stream);
+  static bool IsEmfImage(plat::TStream* Stream);
+  static bool IsWmfImage(plat::TStream* Stream);
+  static bool IsIconImage(plat::TStream* Stream);
+  // The file extension of the first test that holds, in the order above
+  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
+  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
+  // Loads the picture file image in Data into Picture through a temporary
+  // file named by its kind, which is deleted afterwards. False (Picture
+  // unchanged) for a kind that has no graphic class here; EReadError for
+  // bytes of no known kind or that do not load as the kind they claim.
+  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
@@ -874,13 +882,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
-  void AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src);
   void ClearAxes(bool Rows, bool Cols);
+  void ResetFramesOfRow(int ARow);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
   bool RefuseOnGroupedGrid(const char16_t* Text);
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
+  int RowNeed(int ARow);
+  void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
+                             TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
+                             int* Spacing);
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
@@ -925,7 +937,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TPoint OldMovingPoint{-1, -1};
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
-  // grouping and sorting state of the data services
+  // sorted flag of the data services (also: data rows numbered)
   bool FGrouped = false;
   bool FSorted = false;
   // cells and columns

@@ -166,3 +166,18 @@ TEST_F(GridStructureTest, ClearingAndTheLastRowOrColumn) {
   Grid->InsertCol(3, 2);
   EXPECT_EQ(Grid->GetCols(), 2);
 }
+
+TEST_F(GridStructureTest, FormulaReferencesFollowTheCells) {
+  Grid->Cells(5, 4)->SetText(u"=A1+B3*C6-SUM(A2:B4)");
+  TCellInfo* Formula = Grid->PeekCell(5, 4);
+  ASSERT_GE(Grid->GetFormulaList()->IndexOf(Formula), 0);
+  Grid->InsertRow(2, 2, false);
+  EXPECT_EQ(Formula->GetText(), u"=A1+B5*C8-SUM(A2:B6)");
+  Grid->InsertCol(1, 1);
+  EXPECT_EQ(Formula->GetText(), u"=A1+C5*D8-SUM(A2:C6)");
+  Grid->DeleteRow(0);
+  EXPECT_EQ(Formula->GetText(), u"=A1+C4*D7-SUM(A1:C5)") << "A1 named the deleted row and keeps its label";
+  Grid->DeleteCol(0);
+  EXPECT_EQ(Formula->GetText(), u"=A1+B4*C7-SUM(A1:B5)");
+  EXPECT_EQ(Grid->ShiftFormulaReferences(u"plain A1", 0, 1, 1), u"plain A1");
+}

@@ -1,0 +1,278 @@
+// Automatic row height: the height a cell's text needs at the cell's width,
+// applied to one row, to one column's rows or to every row; the shortcuts to
+// the cell-format dialog and the formula-text test.
+
+#include <algorithm>
+
+#include "controls/VeltRichEdit.h"
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
+#include "grid/VeltGrid.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+
+// What the measurement reads of a position: the cell's attributes, else the
+// column's and the grid's font, with the application's overrides on top.
+struct TMeasureStyle {
+  std::uint16_t Margin[4] = {};  // left, top, right, bottom
+  TAlignment Alignment = plat::taLeftJustify;
+  bool VerticalText = false;
+  bool ShrinkToFit = false;
+  int FontAngle = 0;
+  int Spacing = 0;
+};
+
+bool TurnedInVerticalText(char16_t C) {
+  switch (C) {
+    case u'(': case u')': case u'[': case u']': case u'{': case u'}': case u'<': case u'>': case u':':
+    case u'\uFF1A':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
+  if (!RichEdit) return FDefaultRowHeight;
+  RichEdit->SetWordWrap(true);
+  RichEdit->SetHideScrollBars(false);
+  RichEdit->SetScrollBars(plat::ssVertical);
+  RichEdit->SetHeight(0);
+  plat::SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = plat::SIF_RANGE;
+  if (!RichEdit->HandleAllocated() || !plat::GetScrollInfo(RichEdit->GetHandle(), plat::SB_VERT, &Info))
+    return FDefaultRowHeight;
+  return Info.nMax + RichEdit->GetFont()->GetSize();
+}
+
+int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeString& Text) {
+  if (ErrorRowCol(ARow, ACol)) return FDefaultRowHeight;
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  plat::TRect Rect = Cell ? Cell->GetRect() : GetCellRect(ARow, ACol);
+  if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
+  if (Cell && Cell->GetCellType() == ctRichEdit) {
+    bool New = false;
+    TVeltRichEdit* Edit = GetRichEdt(New);
+    int Need = FDefaultRowHeight;
+    try {
+      Edit->SetWidth(Rect.Width());
+      Edit->SetWordWrap(true);
+      Edit->SetHeight(0);
+      Cell->AssignToRich(Edit);
+      Need = std::max(GetRTFHeight(Edit), FDefaultRowHeight);
+    } catch (...) {
+      ReleaseRichEdt(Edit, New);
+      throw;
+    }
+    ReleaseRichEdt(Edit, New);
+    return Need;
+  }
+  TVeltColumn* Column = Columns(ACol);
+  plat::TCanvas* Canvas = FDrawBmp->GetCanvas();
+  Canvas->GetFont()->Assign(Cell ? Cell->GetFont() : GetFont());
+  TMeasureStyle S;
+  if (Cell) {
+    S = TMeasureStyle{{Cell->GetTextLMargin(), Cell->GetTextTMargin(), Cell->GetTextRMargin(), Cell->GetTextBMargin()},
+                      Cell->GetHorAlignment(), Cell->GetVerticalText(), Cell->GetShrinkToFit(), Cell->GetFontAngle(),
+                      Cell->GetVerticalTextSpace()};
+  } else {
+    S = TMeasureStyle{{Column->GetTextLMargin(), Column->GetTextTMargin(), Column->GetTextRMargin(),
+                       Column->GetTextBMargin()},
+                      Column->GetHorAlignment(), Column->GetVerticalText(),
+                      Column->GetShrinkToFit(), Column->GetFontAngle(), Column->GetVerticalTextSpace()};
+  }
+  if (OnGetCellData) ApplyMeasureOverrides(ARow, ACol, Canvas, S.Margin, &S.Alignment, &S.VerticalText, &S.ShrinkToFit,
+                                           &S.FontAngle, &S.Spacing);
+  int V = S.Margin[1] + S.Margin[3];
+  int Need;
+  if (!S.VerticalText || S.ShrinkToFit) {
+    Rect.Left += S.Margin[0];
+    Rect.Right -= S.Margin[2];
+    if (Text.empty()) {
+      Need = V;  // no line to measure
+    } else if (S.FontAngle % 360 != 0) {
+      int W = CanvasTextWidth(Canvas, Text), H = CanvasTextHeight(Canvas, Text), OffX = 0, OffY = 0;
+      RotateRectBounds(W, H, S.FontAngle, OffX, OffY);
+      Need = V + H;
+    } else {
+      plat::UINT Flags = plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_NOPREFIX | plat::DT_EDITCONTROL;
+      if (S.Alignment == plat::taRightJustify) Flags |= plat::DT_RIGHT;
+      if (S.Alignment == plat::taCenter) Flags |= plat::DT_CENTER;
+      plat::RECT R = Rect;
+      plat::DrawTextW(Canvas->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R, Flags);
+      Need = V + R.Height();
+    }
+    // A merged area's need falls on its first row.
+    if (Cell)
+      for (int Row = ARow + 1; Row < ARow + Cell->GetRows(); ++Row) Need -= GetRowHeight(Row);
+    if (Need < 0) Need = FDefaultRowHeight;
+  } else {
+    int Total = V;
+    for (char16_t C : Text) {
+      plat::UnicodeString One(1, C);
+      int W = CanvasTextWidth(Canvas, One), H = CanvasTextHeight(Canvas, One);
+      if (TurnedInVerticalText(C)) {
+        int OffX = 0, OffY = 0;
+        RotateRectBounds(W, H, 270, OffX, OffY);
+        Total += H + S.Spacing;
+      } else if (C == u' ') {
+        Total += S.Spacing + 1;
+      } else {
+        Total += H + S.Spacing;
+      }
+    }
+    Need = Text.empty() ? Total : Total - S.Spacing;
+  }
+  return std::max(Need, FDefaultRowHeight);
+}
+
+// The application's overrides of the measured attributes.
+void TCustomVeltGrid::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
+                                            TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit,
+                                            int* FontAngle, int* Spacing) {
+  TCellData* D = FTempCellData.get();
+  D->Init();
+  OnGetCellData(this, ARow, ACol, D);
+  if (D->GetData() == 0 && D->GetData2() == 0) return;
+  namespace F = CellDataFlag;
+  plat::TFont* Font = Canvas->GetFont();
+  if (D->TestSet(F::FontSize)) Font->SetSize(D->GetFontSize());
+  plat::TFontStyles Style = Font->GetStyle();
+  auto Styled = [&](std::uint8_t Flag, plat::TFontStyle Which, bool On) {
+    if (!D->TestSet(Flag)) return;
+    if (On)
+      Style.Include(Which);
+    else
+      Style.Exclude(Which);
+  };
+  Styled(F::FontBold, plat::fsBold, D->GetFontBold());
+  Styled(F::FontItalic, plat::fsItalic, D->GetFontItalic());
+  Styled(F::FontStrikethrough, plat::fsStrikeOut, D->GetFontStrikethrough());
+  Styled(F::FontUnderline, plat::fsUnderline, D->GetFontUnderline());
+  Font->SetStyle(Style);
+  if (D->TestSet(F::FontCharset)) Font->SetCharset(D->GetFontCharset());
+  if (D->TestSet(F::FontName)) Font->SetName(plat::AnsiToUnicode(D->GetFontName()));
+  if (D->TestSet(F::FontColor)) Font->SetColor(D->GetFontColor());
+  if (D->TestSet(F::TextLMargin)) Margins[0] = D->GetTextLMargin();
+  if (D->TestSet(F::TextTMargin)) Margins[1] = D->GetTextTMargin();
+  if (D->TestSet(F::TextRMargin)) Margins[2] = D->GetTextRMargin();
+  if (D->TestSet(F::TextBMargin)) Margins[3] = D->GetTextBMargin();
+  if (D->TestSet(F::HorAlignment)) *Alignment = D->GetHorAlignment();
+  if (D->TestSet(F::VerticalText)) *VerticalText = D->GetVerticalText();
+  if (D->TestSet(F::ShrinkToFit)) *ShrinkToFit = D->GetShrinkToFit();
+  if (D->TestSet(F::FontAngle)) *FontAngle = D->GetFontAngle();
+  if (D->TestSet(F::VerticalTextSpace)) *Spacing = D->GetVerticalTextSpace();
+}
+
+// Whether (ARow, ACol) takes part: an uncovered cell object with auto
+// height, or an empty slot of an auto-height column.
+bool TCustomVeltGrid::AutoHeightMeasured(int ARow, int ACol) const {
+  TCellInfo* Cell = const_cast<TCustomVeltGrid*>(this)->PeekCell(ARow, ACol);
+  if (Cell) return Cell->GetNeedDraw() && Cell->GetAutoHeight();
+  TVeltColumn* Column = Columns(ACol);
+  return Column && Column->GetAutoHeight();
+}
+
+int TCustomVeltGrid::MeasureCell(int ARow, int ACol) {
+  return GetRowAutoHeight(ARow, ACol, CellDisplayText(ARow, ACol));
+}
+
+// The largest need of the row's measured positions; 0 when none is measured.
+int TCustomVeltGrid::RowNeed(int ARow) {
+  int M = 0;
+  for (int C = 0; C < FCols; ++C)
+    if (AutoHeightMeasured(ARow, C)) M = std::max(M, MeasureCell(ARow, C));
+  return M;
+}
+
+bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
+  if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Height == 0) return false;
+  int M = RowNeed(ARow);
+  if (M == 0 || GetRowHeight(ARow) == M) return false;
+  SetRowHeight(ARow, M);
+  return true;
+}
+
+bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
+  if (ErrorCol(ACol)) return false;
+  bool Changed = false;
+  ++FUpdateCount;
+  FAutoHeightUpdating = true;
+  try {
+    for (int R = 0; R < FRows; ++R) {
+      // A hidden (filtered) row stays hidden: a new height would show it.
+      if (!FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(R, ACol)) continue;
+      // The row fits the tallest of its measured cells, not only this one.
+      int Need = RowNeed(R);
+      if (Need != GetRowHeight(R)) {
+        SetRowHeight(R, Need);
+        Changed = true;
+      }
+    }
+  } catch (...) {
+    --FUpdateCount;
+    FAutoHeightUpdating = false;
+    throw;
+  }
+  --FUpdateCount;
+  FAutoHeightUpdating = false;
+  CalTotalWH(1, 0);
+  FGridHeight = GetGridHeight();
+  return Changed;
+}
+
+void TCustomVeltGrid::CalAutoHeight() {
+  BeginUpdate();
+  ++FUpdateCount;
+  FAutoHeightUpdating = true;
+  try {
+    for (int R = 0; R < FRows; ++R) {
+      if (!FRowHeights[static_cast<size_t>(R)].Visible) continue;  // filtered rows stay hidden
+      int M = RowNeed(R);
+      if (M != 0 && M != GetRowHeight(R)) SetRowHeight(R, M);
+    }
+  } catch (...) {
+    --FUpdateCount;
+    FAutoHeightUpdating = false;
+    EndUpdate();
+    throw;
+  }
+  --FUpdateCount;
+  FAutoHeightUpdating = false;
+  CalTotalWH(1, 0);
+  FGridHeight = GetGridHeight();
+  EndUpdate();
+}
+
+int TCustomVeltGrid::GetMaxRowAutoHeightIndex(int ARow) {
+  if (ErrorRow(ARow)) return -1;
+  int Best = -1, BestNeed = 0;
+  for (int C = 0; C < FCols; ++C) {
+    TCellInfo* Cell = PeekCell(ARow, C);
+    bool Measured;
+    if (Cell && Cell->GetNeedDraw()) {
+      Cell->CheckNil();
+      Measured = true;
+    } else {
+      TVeltColumn* Column = Columns(C);
+      Measured = Column && Column->GetAutoHeight();
+    }
+    if (!Measured) continue;
+    int Need = MeasureCell(ARow, C);
+    if (Best < 0 || Need > BestNeed) {
+      Best = C;
+      BestNeed = Need;
+    }
+  }
+  return Best;
+}
+
+}  // namespace velt

@@ -1,0 +1,94 @@
+#include <memory>
+
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
+#include "grid/GridFixture.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+class GridAutoHeightTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Show();
+    Resize(6, 3);
+  }
+  // A canvas with the font the grid measures an empty position with.
+  plat::TCanvas* Measure() {
+    Bmp.SetSize(10, 10);
+    Bmp.GetCanvas()->GetFont()->Assign(Grid->GetFont());
+    return Bmp.GetCanvas();
+  }
+  plat::TBitmap Bmp;
+  const plat::UnicodeString Long = u"one two three four five six seven eight nine ten eleven twelve";
+};
+
+TEST_F(GridAutoHeightTest, NeedsAreNeverBelowTheDefault) {
+  EXPECT_EQ(Grid->GetRowAutoHeight(0, 0, u""), 18);
+  EXPECT_EQ(Grid->GetRowAutoHeight(0, 0, u"x"), 18);
+  EXPECT_EQ(Grid->GetRowAutoHeight(9, 0, Long), 18) << "outside the grid";
+  EXPECT_GT(Grid->GetRowAutoHeight(0, 0, Long), 18) << "wrapped at 60 pixels";
+  Grid->SetRowVisible(1, false);
+  Grid->SetUnitType(utMillimeter);
+  Grid->SetRowVisible(2, false);
+  EXPECT_EQ(Grid->GetRowAutoHeight(2, 0, Long), 18) << "no room: the default";
+}
+
+TEST_F(GridAutoHeightTest, AMergedAreaAsksItsFirstRowForTheRest) {
+  Grid->SetRowHeight(2, 20);
+  Grid->SetRowHeight(3, 20);
+  int Alone = Grid->GetRowAutoHeight(1, 0, Long + u" " + Long + u" " + Long);
+  Grid->MergeCells(1, 0, 3, 0);
+  EXPECT_EQ(Grid->GetRowAutoHeight(1, 0, Long + u" " + Long + u" " + Long), std::max(Alone - 40, 18));
+}
+
+TEST_F(GridAutoHeightTest, VerticalTextStacksItsCharacters) {
+  TCellInfo* Cell = Grid->Cells(0, 0);
+  Cell->SetVerticalText(true);
+  Cell->SetVerticalTextSpace(2);
+  plat::TCanvas* C = Measure();
+  C->GetFont()->Assign(Cell->GetFont());
+  int W = CanvasTextWidth(C, u"("), H = CanvasTextHeight(C, u"("), OX = 0, OY = 0;
+  RotateRectBounds(W, H, 270, OX, OY);
+  int Want = Cell->GetTextTMargin() + Cell->GetTextBMargin() + CanvasTextHeight(C, u"a") + H +
+             CanvasTextHeight(C, u"b") + 2 * 2;
+  EXPECT_EQ(Grid->GetRowAutoHeight(0, 0, u"a(b"), std::max(Want, 18));
+  EXPECT_EQ(Grid->GetRowAutoHeight(0, 0, u"a(b" + plat::UnicodeString(10, u'x')),
+            std::max(Want + 10 * (CanvasTextHeight(C, u"x") + 2), 18));
+}
+
+TEST_F(GridAutoHeightTest, RowsFitTheirTallestCellAndHiddenRowsStayHidden) {
+  Grid->Columns(1)->SetAutoHeight(true);
+  Grid->Cells(2, 0)->SetAutoHeight(true);
+  Grid->Cells(2, 0)->SetText(Long + u" " + Long);
+  Grid->Cells(2, 1)->SetText(Long);
+  EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(2), 0);
+  int Tall = Grid->GetRowAutoHeight(2, 0, Long + u" " + Long);
+  EXPECT_TRUE(Grid->CalAutoHeight_Col(1));
+  EXPECT_EQ(Grid->GetRowHeight(2), Tall) << "not only the column measured";
+  EXPECT_EQ(Grid->GetRowsH(5), 5 * 18 + Tall) << "totals follow";
+  EXPECT_FALSE(Grid->CalAutoHeight_Row(2)) << "already fitting";
+  Grid->SetRowVisible(2, false);
+  EXPECT_FALSE(Grid->CalAutoHeight_Row(2));
+  Grid->CalAutoHeight();
+  EXPECT_FALSE(Grid->GetRowVisible(2)) << "a filtered row is not shown by a height pass";
+  Grid->Cells(4, 1)->SetText(Long);
+  Grid->CalAutoHeight();
+  EXPECT_GT(Grid->GetRowHeight(4), 18);
+}
+
+TEST_F(GridAutoHeightTest, NothingToMeasure) {
+  EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(0), -1);
+  EXPECT_FALSE(Grid->CalAutoHeight_Row(0));
+  EXPECT_FALSE(Grid->CalAutoHeight_Col(0));
+  EXPECT_FALSE(Grid->CalAutoHeight_Col(7));
+}
+
+TEST_F(GridAutoHeightTest, FormulaTexts) {
+  struct {
+    const char16_t* Text;
+    bool Formula;
+  } Cases[] = {{u"=A1", true}, {u"=", false}, {u"==A1", false}, {u"A1", false}, {u"", false}, {u" =A1", false}};
+  for (const auto& C : Cases) EXPECT_EQ(IsFormulaText(C.Text), C.Formula) << "'" << plat::UnicodeString(C.Text).size();
+}
