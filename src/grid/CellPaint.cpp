@@ -144,7 +144,7 @@ void paint::DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TText
     ShrinkFontToFit(Canvas, Text, TR);
     Angle = 0;
   }
-  TRect Out = G.GetTextRect(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle);
+  TRect Out = G.TextBox(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle, false);
   plat::TPoint P(Out.Left, Out.Top);
   TRect Clip(TR.Left - 1, TR.Top, TR.Right + 1, TR.Bottom);
   if (J.CurrencyLine) {

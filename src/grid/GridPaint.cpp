@@ -100,15 +100,28 @@ TRect TCustomVeltGrid::GetDrawRect(const TRect& Bounds, int Width, int Height, T
 
 TRect TCustomVeltGrid::GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
                                    TAlignment Alignment, TVerAlignment VerAlignment, int Angle) {
+  return TextBox(Canvas, Text, Bounds, Alignment, VerAlignment, Angle, true);
+}
+
+TRect TCustomVeltGrid::TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
+                               TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths) {
   int W = 0, H = 0;
   size_t Start = 0;
+  // A line's height is the font's. Without AllWidths the box's width is
+  // only right where it places the box (turned, centred or right-aligned
+  // text): the painters need only its top-left corner.
+  const bool Turned = Angle % 360 != 0;
+  const bool NeedWidth = AllWidths || Turned || Alignment != plat::taLeftJustify;
+  Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
+  plat::TEXTMETRICW TM{};
+  plat::GetTextMetricsW(Canvas->GetHandle(), &TM);
   while (Start <= Text.size()) {
     size_t End = Text.find_first_of(u"\r\n", Start);
     if (End == plat::UnicodeString::npos) End = Text.size();
     plat::UnicodeString Line = Text.substr(Start, End - Start);
     if (!Line.empty()) {
-      int LW = CanvasTextWidth(Canvas, Line), LH = CanvasTextHeight(Canvas, Line);
-      if (Angle % 360 != 0) {
+      int LW = NeedWidth ? CanvasTextWidth(Canvas, Line) : 0, LH = TM.tmHeight;
+      if (Turned) {
         int OX = 0, OY = 0;
         RotateRectBounds(LW, LH, Angle, OX, OY);
       }
@@ -206,6 +219,25 @@ void TCustomVeltGrid::LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, cons
   }
   plat::HDC DC = Canvas->GetHandle();
   Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csPenValid});
+  // A solid one-pixel axis line paints exactly the pixels from P1 to P2,
+  // both included: the span is filled instead of stroked (the same pixels,
+  // without making a pen).
+  if (W <= 1 && (S == plat::psSolid || S == plat::psInsideFrame) && Pen->GetMode() == plat::pmCopy &&
+      (A.X == B.X || A.Y == B.Y)) {
+    static thread_local struct {
+      TColor Color = -1;
+      plat::HBRUSH Brush = nullptr;
+    } Cache;
+    TColor RGB = plat::ColorToRGB(PC);
+    if (Cache.Color != RGB || !Cache.Brush) {
+      if (Cache.Brush) plat::DeleteObject(Cache.Brush);
+      Cache.Brush = plat::CreateSolidBrush(static_cast<plat::COLORREF>(RGB));
+      Cache.Color = RGB;
+    }
+    plat::RECT Span{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + 1, std::max(A.Y, B.Y) + 1};
+    plat::FillRect(DC, &Span, Cache.Brush);
+    return;
+  }
   plat::LOGBRUSH LB;
   LB.lbStyle = plat::BS_SOLID;
   LB.lbColor = static_cast<plat::COLORREF>(plat::ColorToRGB(PC));

@@ -274,6 +274,41 @@ TEST_F(GridPaint, FillExcludeRectAndWideLineEnds) {
   EXPECT_EQ(C->GetPixel(25, 32), plat::clWhite);
 }
 
+TEST_F(GridPaint, OnePixelLinesMatchTheGeometricPenPixelForPixel) {
+  // The filled span of a solid one-pixel line against the stroke of the
+  // geometric pen it stands for, in both directions and under a clip.
+  auto Stroke = [](plat::TCanvas* C, plat::TPoint P1, plat::TPoint P2) {
+    plat::LOGBRUSH LB;
+    LB.lbColor = 0x123456;
+    plat::HPEN Pen = plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_ENDCAP_SQUARE, 1, &LB, 0, nullptr);
+    plat::HGDIOBJ Old = plat::SelectObject(C->GetHandle(), Pen);
+    plat::MoveToEx(C->GetHandle(), P1.X, P1.Y, nullptr);
+    plat::LineTo(C->GetHandle(), P2.X, P2.Y);
+    plat::SelectObject(C->GetHandle(), Old);
+    plat::DeleteObject(Pen);
+  };
+  const plat::TPoint Lines[][2] = {{{3, 5}, {17, 5}}, {{17, 8}, {3, 8}}, {{6, 2}, {6, 18}}, {{9, 18}, {9, 2}},
+                                   {{4, 11}, {4, 11}}, {{-3, 14}, {25, 14}}};
+  for (const auto& L : Lines) {
+    plat::TBitmap A, B;
+    for (plat::TBitmap* X : {&A, &B}) {
+      X->SetWidth(20);
+      X->SetHeight(20);
+      X->GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+      X->GetCanvas()->FillRect(TRect(0, 0, 20, 20));
+      plat::IntersectClipRect(X->GetCanvas()->GetHandle(), 1, 1, 19, 19);
+    }
+    Stroke(A.GetCanvas(), L[0], L[1]);
+    B.GetCanvas()->GetPen()->SetColor(0x123456);
+    B.GetCanvas()->GetPen()->SetWidth(1);
+    Grid->LineTo(B.GetCanvas(), L[0], L[1], L[0].Y == L[1].Y ? 2 : 1);
+    for (int Y = 0; Y < 20; ++Y)
+      for (int X = 0; X < 20; ++X)
+        ASSERT_EQ(A.GetCanvas()->GetPixel(X, Y), B.GetCanvas()->GetPixel(X, Y))
+            << "line " << L[0].X << "," << L[0].Y << " - " << L[1].X << "," << L[1].Y << " at " << X << "," << Y;
+  }
+}
+
 TEST_F(GridPaint, DrawToLeavesTheCallersClipAsItWas) {
   SetUpSheet(6, 4);
   plat::TBitmap B;
