@@ -197,6 +197,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The drag selection from its anchor to (Row, Col) (to Cell's far corner
   // when given); repaints only the positions whose state changes.
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
+  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
+  // selected yet (the mouse handling calls it on the press).
+  void StartMoveSelection(int ARow, int ACol) {
+    OldMoveSelRowCol = TRowCol{ARow, ACol};
+    OldMinMoveSelRowCol = OldMaxMoveSelRowCol = TRowCol{-1, -1};
+  }
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
   // One frame line of the side code Side (1 left, 2 top, 3 right, 4
