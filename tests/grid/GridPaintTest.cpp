@@ -323,5 +323,63 @@ TEST_F(GridPaint, DrawToLeavesTheCallersClipAsItWas) {
   EXPECT_EQ(B.GetCanvas()->GetPixel(C.Right - Grid->GetLeftMargin(), C.Top + 5 - Grid->GetTopMargin()), plat::clBlack);
 }
 
+TEST_F(GridPaint, PrintedWindowsAndOneCellRepaints) {
+  SetUpSheet(6, 4);
+  Grid->Cells(2, 1)->SetBackColor(0x00FF00);
+  // A window 30 pixels into the sheet: the cell (2, 1) lands at its sheet
+  // position less the window's origin, in plain colours and white.
+  plat::TBitmap B;
+  B.SetWidth(200);
+  B.SetHeight(100);
+  B.GetCanvas()->GetBrush()->SetColor(0x808080);
+  B.GetCanvas()->FillRect(TRect(0, 0, 200, 100));
+  Grid->DrawPrn(B.GetCanvas(), 200, 100, 30, 20, false);
+  int X = Grid->GetColsW(0) - 30, Y = Grid->GetRowsH(1) - 20;
+  EXPECT_EQ(B.GetCanvas()->GetPixel(X + 5, Y + 5), 0x00FF00);
+  EXPECT_EQ(B.GetCanvas()->GetPixel(X - 5, Y + 5), 0xFFFFFF);
+  // A repaint of a position outside the client area draws nothing and says
+  // so; one inside draws its cell alone.
+  Grid->FLeftOff = 2000;
+  EXPECT_TRUE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
+  Grid->FLeftOff = 10;
+  EXPECT_FALSE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
+  // A locked grid paints no cell.
+  Grid->BeginUpdate();
+  Grid->Cells(1, 1)->SetBackColor(0x0000FF);
+  Repaint();
+  EXPECT_NE(CellCentreColour(1, 1), 0x0000FF);
+  Grid->EndUpdate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(CellCentreColour(1, 1), 0x0000FF);
+}
+
+TEST_F(GridPaint, PositionsWithoutObjectsTakeTheOverridesFrames) {
+  SetUpSheet(6, 4);
+  // A shared side is given to both positions, as the cells' own setters do.
+  Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
+    if (R == 2 && C == 2) {
+      D->SetBottomFrame(true);
+      D->SetBottomFrameWidth(2);
+      D->SetBottomFrameColor(0xFF00FF);
+      D->SetRightLine(false);
+    }
+    if (R == 3 && C == 2) {
+      D->SetTopFrame(true);
+      D->SetTopFrameWidth(2);
+      D->SetTopFrameColor(0xFF00FF);
+    }
+    if (R == 2 && C == 3) D->SetLeftLine(false);
+  };
+  Repaint();
+  TRect R = Grid->GetCellRect(2, 2);
+  EXPECT_EQ(PixelAt(R.Left + 5, R.Bottom), 0xFF00FF);
+  EXPECT_EQ(PixelAt(R.Right, R.Top + 5), 0xFFFFFF) << "the right side without a line is painted out";
+  EXPECT_EQ(Grid->PeekCell(2, 2), nullptr);
+  EXPECT_FALSE(Grid->CellRightLine(2, 2, nullptr));
+  EXPECT_TRUE(Grid->CellBottomFrame(2, 2, nullptr));
+  EXPECT_EQ(Grid->CellBottomFrameWidth(2, 2, nullptr), 2);
+  EXPECT_EQ(Grid->CellLeftFrameWidth(2, 2, nullptr), 1);
+}
+
 }  // namespace
 }  // namespace velt
