@@ -143,6 +143,53 @@ TEST_F(GridPaint, FourThreePixelFramesJoinWithoutGapsOrOverlaps) {
   EXPECT_NE(PixelAt(X + 2, Y + 5), Red);
 }
 
+TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
+  SetUpSheet(5, 3);
+  Grid->SetBounds(0, 0, 260, 180);
+  const TColor Red = 0x0000FF;
+  const TPenStyle Styles[] = {plat::psSolid, plat::psDash, plat::psDot, plat::psDashDot, plat::psDashDotDot,
+                              plat::psClear, plat::psInsideFrame};
+  for (int W = 1; W <= 3; ++W)
+    for (TPenStyle St : Styles) {
+      // Frames on the four arms of the crossing at the bottom-right of (2, 1).
+      for (auto [R, C] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 1}}) {
+        TCellInfo* Cell = Grid->Cells(R, C);
+        if (R == 2) {
+          Cell->SetBottomFrame(true);
+          Cell->SetBottomFrameWidth(W);
+          Cell->SetBottomFrameColor(Red);
+          Cell->SetBottomFrameStyle(St);
+        }
+        if (C == 1) {
+          Cell->SetRightFrame(true);
+          Cell->SetRightFrameWidth(W);
+          Cell->SetRightFrameColor(Red);
+          Cell->SetRightFrameStyle(St);
+        }
+      }
+      Repaint();
+      TRect A = CellRect(2, 1);
+      const int X = A.Right, Y = A.Bottom;
+      const TColor Expect = St == plat::psClear ? plat::ColorToRGB(Grid->GetLineColor()) : Red;
+      const bool Solid = St == plat::psSolid || St == plat::psInsideFrame || St == plat::psClear;
+      // The band a line of width W covers about its coordinate.
+      const int Lo = -(W / 2), Hi = (W - 1) / 2;
+      int Band = 0;
+      for (int DY = -8; DY <= 8; ++DY)
+        for (int DX = -8; DX <= 8; ++DX) {
+          bool InV = DX >= Lo && DX <= Hi, InH = DY >= Lo && DY <= Hi;
+          long long P = PixelAt(X + DX, Y + DY);
+          if (!InV && !InH) {
+            EXPECT_NE(P, Expect) << "spill at " << DX << "," << DY << " width " << W << " style " << int(St);
+          } else if (Solid && InV && InH) {
+            EXPECT_EQ(P, Expect) << "gap at " << DX << "," << DY << " width " << W << " style " << int(St);
+          }
+          Band += (InV || InH) && P == Expect;
+        }
+      EXPECT_GT(Band, 8) << "width " << W << " style " << int(St);
+    }
+}
+
 TEST_F(GridPaint, AFrameMeetingGridLinesCoversTheCrossing) {
   SetUpSheet(6, 4);
   const TColor Blue = 0xFF0000;
