@@ -178,7 +178,7 @@ TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
       for (int DY = -8; DY <= 8; ++DY)
         for (int DX = -8; DX <= 8; ++DX) {
           bool InV = DX >= Lo && DX <= Hi, InH = DY >= Lo && DY <= Hi;
-          long long P = PixelAt(X + DX, Y + DY);
+          long long P = plat::HeadlessHost::PixelAt(Grid, X + DX, Y + DY);
           if (!InV && !InH) {
             EXPECT_NE(P, Expect) << "spill at " << DX << "," << DY << " width " << W << " style " << int(St);
           } else if (Solid && InV && InH) {
