@@ -8,6 +8,7 @@
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/PaintSnapshot.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichEditApi.h"
@@ -31,18 +32,18 @@ class CellPaint : public testing::GridFixture {
   }
   // How many pixels of R have colour C.
   int Count(const TRect& R, long long C) {
-    plat::HeadlessHost::RunUntilIdle();
+    testing::TSnapshot Snap(Grid);
     int N = 0;
     for (int Y = R.Top; Y < R.Bottom; ++Y)
-      for (int X = R.Left; X < R.Right; ++X) N += plat::HeadlessHost::PixelAt(Grid, X, Y) == C;
+      for (int X = R.Left; X < R.Right; ++X) N += Snap.At(X, Y) == C;
     return N;
   }
   template <class F>
   int Matching(const TRect& R, F&& Test) {
-    plat::HeadlessHost::RunUntilIdle();
+    testing::TSnapshot Snap(Grid);
     int N = 0;
     for (int Y = R.Top; Y < R.Bottom; ++Y)
-      for (int X = R.Left; X < R.Right; ++X) N += Test(plat::HeadlessHost::PixelAt(Grid, X, Y)) ? 1 : 0;
+      for (int X = R.Left; X < R.Right; ++X) N += Test(Snap.At(X, Y)) ? 1 : 0;
     return N;
   }
   TRect Inside(int Row, int Col) {

@@ -6,6 +6,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/GridFixture.h"
+#include "grid/PaintSnapshot.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 
@@ -94,9 +95,10 @@ TEST_F(GridPaint, EmptySheetPaintsItsColumnsAndCreatesNothing) {
 // The bounding box of the pixels in R whose colour is not Back.
 TRect InkBox(plat::TWinControl* Control, const TRect& R, long long Back, long long Also = -2) {
   TRect Box(1 << 20, 1 << 20, -1, -1);
+  testing::TSnapshot Snap(Control);
   for (int Y = R.Top; Y < R.Bottom; ++Y)
     for (int X = R.Left; X < R.Right; ++X) {
-      long long C = plat::HeadlessHost::PixelAt(Control, X, Y);
+      long long C = Snap.At(X, Y);
       if (C == Back || C == Also) continue;
       Box.Left = std::min(Box.Left, X);
       Box.Top = std::min(Box.Top, Y);
@@ -152,6 +154,7 @@ TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
   for (int W = 1; W <= 3; ++W)
     for (TPenStyle St : Styles) {
       // Frames on the four arms of the crossing at the bottom-right of (2, 1).
+      Grid->BeginUpdate();
       for (auto [R, C] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 1}}) {
         TCellInfo* Cell = Grid->Cells(R, C);
         if (R == 2) {
@@ -167,9 +170,11 @@ TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
           Cell->SetRightFrameStyle(St);
         }
       }
+      Grid->EndUpdate();
       Repaint();
       TRect A = CellRect(2, 1);
       const int X = A.Right, Y = A.Bottom;
+      testing::TSnapshot Snap(Grid);
       const TColor Expect = St == plat::psClear ? plat::ColorToRGB(Grid->GetLineColor()) : Red;
       const bool Solid = St == plat::psSolid || St == plat::psInsideFrame || St == plat::psClear;
       // The band a line of width W covers about its coordinate.
@@ -178,7 +183,7 @@ TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
       for (int DY = -8; DY <= 8; ++DY)
         for (int DX = -8; DX <= 8; ++DX) {
           bool InV = DX >= Lo && DX <= Hi, InH = DY >= Lo && DY <= Hi;
-          long long P = plat::HeadlessHost::PixelAt(Grid, X + DX, Y + DY);
+          long long P = Snap.At(X + DX, Y + DY);
           if (!InV && !InH) {
             EXPECT_NE(P, Expect) << "spill at " << DX << "," << DY << " width " << W << " style " << int(St);
           } else if (Solid && InV && InH) {
