@@ -29,8 +29,8 @@ std::map<HDC, HWND>& WindowDCs() {
 // Surfaces of finished paints, kept for the next paint of the same size (a
 // window repainting keeps its size), so a paint makes no new surface.
 std::vector<cairo_surface_t*>& SpareSurfaces() {
-  static std::vector<cairo_surface_t*> s;
-  return s;
+  static auto* s = new std::vector<cairo_surface_t*>;  // kept to the end of the process
+  return *s;
 }
 
 cairo_surface_t* TakePaintSurface(int w, int h) {
