@@ -236,12 +236,12 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       VELT_INT(BiasWidth, int), VELT_ENUM(BiasStyle, TPenStyle, MaxPenStyle), VELT_INT(TransparentColor, TColor),
       VELT_BOOL(Transparent),
       // 54-55 the column width and row height in pixels.
-      {rfI32, -1, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetColWidth(C.FCol); },
+      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetColWidth(C.FCol); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.Columns(C.FCol)->SetWidth(static_cast<int>(V.I));
        }},
-      {rfI32, -1, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.FRow); },
+      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.FRow); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          // TODO(geometry): the grid's row height setter.

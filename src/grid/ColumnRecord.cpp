@@ -137,8 +137,8 @@ const std::vector<TColumnField>& TVeltColumn::RecordFields() {
       VELT_COL_TEXT(FHint),
       {rfExt, -1, [](TVeltColumn& C, TFieldValue& V) { V.D = C.FIncrement; },
        [](TVeltColumn& C, const TFieldValue& V, TColumnLoad&) { C.FIncrement = V.D; }},
-      VELT_COL_ENUM(rfU8, FBrushStyle, TBrushStyle, plat::bsDiagCross), VELT_COL(rfI32, FWidth, int),
-      VELT_COL_BOOL(FVisible), VELT_COL(rfI32, TotalWidth, int), VELT_COL(rfI32, CloneWidth, int),
+      VELT_COL_ENUM(rfU8, FBrushStyle, TBrushStyle, plat::bsDiagCross), VELT_COL_ENUM(rfI32, FWidth, int, MaxRecordSize),
+      VELT_COL_BOOL(FVisible), VELT_COL(rfI32, TotalWidth, int), VELT_COL_ENUM(rfI32, CloneWidth, int, MaxRecordSize),
       // 54-63 filters.
       VELT_COL_ENUM(rfOrdinal32, FilterType, TFilterType, ftNonBlanks),
       VELT_COL_ENUM(rfOrdinal32, CustomFilter.Condition1, TFilterCondition, fcDoesNotContain),

@@ -213,19 +213,6 @@ void TCustomVeltGrid::UpdateFormula(bool Force) {
   if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;
 }
 
-// ---- Merges. TODO(merges): the crossing flags and the bookkeeping across
-// frozen bands come with the merged-cells work.
-
-void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) {
-  if (Cell && FMergeCells->IndexOf(Cell) < 0) FMergeCells->Add(Cell);
-}
-
-void TCustomVeltGrid::DeleteMergeCell(TCellInfo* Cell) {
-  if (Cell && FMergeCells) FMergeCells->Remove(Cell);
-}
-
-void TCustomVeltGrid::UpdateCrossFlag() {}
-
 void TCustomVeltGrid::UpdateControlPos() {}
 void TCustomVeltGrid::ReGroup() {}
 

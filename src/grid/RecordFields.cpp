@@ -67,7 +67,11 @@ void ReadRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int
       CheckOrdinal(Value.I, MaxOrdinal);
       break;
     case rfI16: Value.I = Stream->ReadValue<std::int16_t>(); break;
-    case rfI32: Value.I = Stream->ReadValue<std::int32_t>(); break;
+    case rfI32:
+      Value.I = Stream->ReadValue<std::int32_t>();
+      if (MaxOrdinal >= 0 && Value.I < 0) RecordReadError();
+      CheckOrdinal(Value.I, MaxOrdinal);
+      break;
     case rfOrdinal32: {
       std::uint8_t B[4];
       Stream->ReadBuffer(B, 4);
@@ -90,7 +94,7 @@ void ReadRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int
     }
     case rfDouble:
       Value.D = Stream->ReadValue<double>();
-      if (!std::isfinite(Value.D)) RecordReadError();
+      if (!std::isfinite(Value.D) || std::fabs(Value.D) > MaxRecordSize) RecordReadError();
       break;
     case rfText: ReadText(Stream, Version, Value); break;
     case rfBytes: ReadBytes(Stream, Value); break;

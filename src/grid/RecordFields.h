@@ -23,11 +23,11 @@ enum TRecordFieldKind : std::uint8_t {
   rfBool,       // one byte, any non-zero value true
   rfU8,         // one byte (enumerations: checked against the largest ordinal)
   rfI16,        // 16-bit signed
-  rfI32,        // 32-bit signed
+  rfI32,        // 32-bit signed (sizes: checked against 0..MaxOrdinal)
   rfOrdinal32,  // an ordinal in the first of four bytes (the others ignored)
   rfCursor32,   // a 16-bit signed value in the first two of four bytes
   rfExt,        // 80-bit extended float
-  rfDouble,     // IEEE double
+  rfDouble,     // IEEE double (physical sizes: at most MaxRecordSize either way)
   rfText,       // text item: ANSI bytes below version 9, UTF-16LE from 9 on
   rfBytes,      // int32 count, then that many raw bytes
   rfPicture,    // like rfBytes: a picture's file image, loaded when read
@@ -44,12 +44,16 @@ struct TRecordFieldValue {
   std::shared_ptr<plat::TFont> Font;           // rfFont: the font as read
 };
 
+// The largest size in pixels, millimetres or inches a record may hold; more
+// is taken for damage (it would overflow the grid's running totals).
+inline constexpr int MaxRecordSize = 1000000;
+
 // Bytes between the stream's position and its end.
 std::int64_t RecordBytesLeft(plat::TStream* Stream);
 [[noreturn]] void RecordReadError();
 
 // Reads one field of Kind at Stream's position into Value. MaxOrdinal (-1
-// for none) bounds rfU8 and rfOrdinal32. Texts are read as of Version. A
+// for none) bounds rfU8, rfOrdinal32 and rfI32 (which must then be 0 or more). Texts are read as of Version. A
 // font is read over a copy of FontBase (its name stays when the item has
 // none). A picture is recognised by content and loaded; one of a kind
 // without a graphic class here leaves Value.Picture nil.

@@ -193,12 +193,19 @@ class TVeltColumn : public plat::TPersistent {
   // leaves the column's picture as it was.
   void LoadFromStream(plat::TStream* Stream);
 
-  // ---- Automatic filter and width (ColumnFilter.cpp) ----
+  // ---- Automatic filter and width (ColumnFilter.cpp, ColumnAutoWidth.cpp) ----
   // Whether a row whose cell in this column holds Text passes the column's
   // filter. IsNumber (all values of the column are numbers) serves the
   // top-ten test only. A top-ten filter that selects no entry (a count of 0
   // or an empty sort list) passes no row.
   bool Filter(const plat::UnicodeString& Text, bool IsNumber);
+  // Sets the width (through SetWidth) to the widest displayed text of the
+  // column's rows, each measured in its effective font with the
+  // application's paint-time overrides, or to the heading's width when that
+  // is wider. Rows where a cell spans several columns are left out. A
+  // wrapped text widens the cell in steps of 3 pixels until it fits its
+  // height, never beyond the text's width on one line.
+  void AutoWidth();
   // One entry of the sort list the grid's filter run builds for a top-ten
   // column: a row's text and its numeric value.
   struct TSortData {

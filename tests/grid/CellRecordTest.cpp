@@ -432,6 +432,7 @@ TEST_F(CellRecordTest, DamagedRecordsRaiseAndChangeNothing) {
       {"increment not a number", [&](TSample& T) {
          for (int I = 0; I < 10; ++I) T.B.Bytes[T.Increment + I] = 0xFF;
        }},
+      {"column width beyond any size", [&](TSample& T) { SetI32(T.B, T.Increment - 4 - 4 - 44 - 8, 0x7FFFFFFF); }},
       {"field cut in the middle", [&](TSample& T) { T.B.Bytes.resize(T.Increment + 3); }},
       {"record cut inside the last field", [](TSample& T) { T.B.Bytes.resize(T.B.Bytes.size() - 1 - 4 - 1 + 2); }},
   };

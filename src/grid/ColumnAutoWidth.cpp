@@ -1,0 +1,143 @@
+// A column's automatic width: the widest displayed text of its rows, or its
+// heading, whichever is wider.
+
+#include <algorithm>
+
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+// The width of the widest of the text's CR LF separated lines (a last line
+// after the final CR LF counts when it is not empty).
+int WidestLine(plat::TCanvas* Canvas, const UnicodeString& Text) {
+  int Widest = 0;
+  std::size_t Start = 0;
+  while (Start <= Text.size()) {
+    std::size_t End = Text.find(u"\r\n", Start);
+    if (End == UnicodeString::npos) {
+      if (Start < Text.size()) Widest = std::max(Widest, CanvasTextWidth(Canvas, Text.substr(Start)));
+      break;
+    }
+    Widest = std::max(Widest, CanvasTextWidth(Canvas, Text.substr(Start, End - Start)));
+    Start = End + 2;
+  }
+  return Widest;
+}
+
+// The height of Text wrapped into the width of Rect.
+int WrappedHeight(plat::TCanvas* Canvas, const UnicodeString& Text, const plat::TRect& Rect) {
+  plat::TRect M = Rect;
+  VeltDrawText(Canvas->GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &M,
+               plat::DT_WORDBREAK | plat::DT_CALCRECT | plat::DT_NOPREFIX | plat::DT_EDITCONTROL);
+  return M.Height();
+}
+
+// What the width of one row depends on: the cell's (or column's) values,
+// replaced by those the application set for this paint.
+struct TRowLook {
+  bool VerticalText, WordWrap, AutoHeight, ShowCurrencyLine;
+  int FontAngle;
+  int TextLMargin, TextRMargin;
+  TValueType ValueType;
+};
+
+}  // namespace
+
+void TVeltColumn::AutoWidth() {
+  if (!FGrid) return;
+  TCustomVeltGrid& G = *FGrid;
+  plat::TBitmap Measure;
+  Measure.SetSize(1, 1);
+  plat::TCanvas* Canvas = Measure.GetCanvas();
+  TCellData* Data = G.GetCellData();
+  int Widest = 0;
+  for (int Row = 0; Row < G.GetRows(); ++Row) {
+    TCellInfo* Cell = G.PeekCell(Row, FIndex);
+    if (Cell && Cell->GetCols() > 1) continue;
+    UnicodeString Text = G.CellDisplayText(Row, FIndex);
+    Data->Init();
+    if (G.OnGetCellData) G.OnGetCellData(&G, Row, FIndex, Data);
+
+    TRowLook L;
+    if (Cell) {
+      L = {Cell->GetVerticalText(), Cell->GetWordWrap(), Cell->GetAutoHeight(), Cell->GetShowCurrencyLine(),
+           Cell->GetFontAngle(), Cell->GetTextLMargin(), Cell->GetTextRMargin(), Cell->GetValueType()};
+    } else {
+      L = {FVerticalText, FWordWrap, FAutoHeight, FShowCurrencyLine, FFontAngle, FTextLMargin, FTextRMargin, FValueType};
+    }
+    namespace F = CellDataFlag;
+    if (Data->TestSet(F::VerticalText)) L.VerticalText = Data->GetVerticalText();
+    if (Data->TestSet(F::FontAngle)) L.FontAngle = Data->GetFontAngle();
+    if (Data->TestSet(F::TextLMargin)) L.TextLMargin = Data->GetTextLMargin();
+    if (Data->TestSet(F::TextRMargin)) L.TextRMargin = Data->GetTextRMargin();
+    if (Data->TestSet(F::WordWrap)) L.WordWrap = Data->GetWordWrap();
+    if (Data->TestSet(F::ShowCurrencyLine)) L.ShowCurrencyLine = Data->GetShowCurrencyLine();
+
+    plat::TFont* Font = Canvas->GetFont();
+    Font->Assign(Cell && Cell->PeekFont() ? Cell->PeekFont() : G.GetFont());
+    if (Data->TestSet(F::FontSize)) Font->SetSize(Data->GetFontSize());
+    plat::TFontStyles Style = Font->GetStyle();
+    auto Flag = [&](std::uint8_t N, bool On, plat::TFontStyle S) {
+      if (!Data->TestSet(N)) return;
+      if (On)
+        Style.Include(S);
+      else
+        Style.Exclude(S);
+    };
+    Flag(F::FontBold, Data->GetFontBold(), plat::fsBold);
+    Flag(F::FontItalic, Data->GetFontItalic(), plat::fsItalic);
+    Flag(F::FontStrikethrough, Data->GetFontStrikethrough(), plat::fsStrikeOut);
+    Flag(F::FontUnderline, Data->GetFontUnderline(), plat::fsUnderline);
+    Font->SetStyle(Style);
+    if (Data->TestSet(F::FontCharset)) Font->SetCharset(Data->GetFontCharset());
+    if (Data->TestSet(F::FontName)) Font->SetName(plat::AnsiToUnicode(Data->GetFontName()));
+    if (Data->TestSet(F::FontColor)) Font->SetColor(Data->GetFontColor());
+
+    int Margins = L.TextLMargin + L.TextRMargin;
+    int W = 0;
+    bool Wraps = (L.AutoHeight && !L.VerticalText) || L.WordWrap;
+    if (L.FontAngle % 360 == 0 && !(L.ValueType == vtCurrency && L.ShowCurrencyLine) && Wraps) {
+      if (Text.find(u"\r\n") == UnicodeString::npos) {
+        // Widen by 3 pixels until the wrapped text fits the cell's height;
+        // no wider than the text on one line (wider cannot help), nor the
+        // grid's client area when that is wider than the cell.
+        plat::TRect R = G.CellRect(Row, FIndex);
+        int Limit = std::max(R.Width(), std::min(CanvasTextWidth(Canvas, Text) + 3,
+                                                 std::max(G.GetClientWidth(), R.Width())));
+        bool First = true;
+        while (WrappedHeight(Canvas, Text, R) > R.Height() && R.Width() < Limit) {
+          R.Right += 3;
+          First = false;
+        }
+        W = First ? FWidth : R.Width() + Margins;
+      } else {
+        W = WidestLine(Canvas, Text) + Margins;
+      }
+    } else if (L.VerticalText) {
+      W = CanvasTextWidth(Canvas, u"W1") + Margins;
+    } else if (L.FontAngle % 360 != 0) {
+      int Wd = CanvasTextWidth(Canvas, Text), Ht = CanvasTextHeight(Canvas, Text), OffX = 0, OffY = 0;
+      RotateRectBounds(Wd, Ht, L.FontAngle, OffX, OffY);
+      W = Wd + Margins;
+    } else {
+      W = WidestLine(Canvas, Text) + Margins;
+    }
+    Widest = std::max(Widest, W);
+  }
+
+  Canvas->GetFont()->Assign(FTitle->GetFont());
+  UnicodeString Heading = G.GetGridType() == gtGrid ? FTitle->GetCaption() : plat::IntToStr(FIndex);
+  SetWidth(std::max(Widest, CanvasTextWidth(Canvas, Heading) + 4));
+}
+
+}  // namespace velt

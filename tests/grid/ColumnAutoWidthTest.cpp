@@ -1,0 +1,92 @@
+// A column's automatic width.
+
+#include "foundation/GridDrawing.h"
+#include "grid/GridFixture.h"
+#include "platform/graphics/Bitmap.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+namespace {
+
+class ColumnAutoWidthTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Resize(5, 3);
+    Show();
+  }
+  // The width of Text in Font, as the grid measures it.
+  int Width(plat::TFont* Font, const plat::UnicodeString& Text) {
+    plat::TBitmap B;
+    B.SetSize(1, 1);
+    B.GetCanvas()->GetFont()->Assign(Font);
+    return CanvasTextWidth(B.GetCanvas(), Text);
+  }
+};
+
+}  // namespace
+
+TEST_F(ColumnAutoWidthTest, TheWidestTextOrTheHeadingWins) {
+  TVeltColumn* C = Grid->Columns(1);
+  Grid->SetGridType(gtGrid);
+  C->GetTitle()->SetCaption(u"A rather long heading caption");
+  Grid->Cells(0, 1)->SetText(u"short");
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), Width(C->GetTitle()->GetFont(), u"A rather long heading caption") + 4);
+
+  const plat::UnicodeString Long = u"一段比标题还要长得多的文字 and more words";
+  Grid->Cells(3, 1)->SetText(Long);
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), Width(Grid->GetFont(), Long) + 3 + 4) << "text plus the left and right margins";
+  EXPECT_GT(C->GetWidth(), Width(C->GetTitle()->GetFont(), u"A rather long heading caption") + 4);
+}
+
+TEST_F(ColumnAutoWidthTest, LinesOfATextAndTheCellsOwnFontCount) {
+  TVeltColumn* C = Grid->Columns(0);
+  TCellInfo* Cell = Grid->Cells(1, 0);
+  Cell->SetText(u"x\r\nthe widest line\r\nmid");
+  Cell->GetFont()->SetSize(14);
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), Width(Cell->PeekFont(), u"the widest line") + 3 + 4);
+  // The application's paint-time font size counts too.
+  Grid->OnGetCellData = [](plat::TObject*, int Row, int, TCellData* Data) {
+    if (Row == 1) Data->SetFontSize(28);
+  };
+  plat::TFont Big;
+  Big.Assign(Cell->PeekFont());
+  Big.SetSize(28);
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), Width(&Big, u"the widest line") + 3 + 4);
+}
+
+TEST_F(ColumnAutoWidthTest, RowsWhereACellSpansColumnsAreLeftOut) {
+  TVeltColumn* C = Grid->Columns(0);
+  TCellInfo* Wide = Grid->Cells(2, 0);
+  Wide->SetText(u"a text that would make the column very wide indeed");
+  Wide->SetCols(2);
+  Grid->Cells(0, 0)->SetText(u"ab");
+  C->AutoWidth();
+  EXPECT_LT(C->GetWidth(), Width(Grid->GetFont(), u"a text that would make the column very wide"));
+}
+
+TEST_F(ColumnAutoWidthTest, WrappedTextsWidenOnlyAsFarAsTheyNeed) {
+  TVeltColumn* C = Grid->Columns(2);
+  C->SetWidth(200);
+  TCellInfo* Cell = Grid->Cells(0, 2);
+  Cell->SetWordWrap(true);
+  Cell->SetText(u"fits");
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), 200) << "a wrapped text that fits keeps the width";
+
+  // A row lower than one line of text: no width makes it fit, and the
+  // widening stops at the text's width on one line.
+  Grid->FRowHeights[0].Height = 2;
+  Grid->CalTotalWH(1, 0);
+  C->SetWidth(20);
+  Cell->SetText(u"words that never fit into a row of two pixels");
+  C->AutoWidth();
+  int OneLine = Width(Grid->GetFont(), u"words that never fit into a row of two pixels");
+  EXPECT_GE(C->GetWidth(), OneLine);
+  EXPECT_LE(C->GetWidth(), OneLine + 3 + 2 + 3 + 4) << "one step of 3 past the line, and the margins";
+}
