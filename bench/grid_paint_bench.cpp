@@ -7,15 +7,6 @@
 // Usage: bench_grid_paint_bench [ROWS] [PEER_BINARY] [PNG]
 // The peer is looked for at $VELT_TABLE_VIEW_PEER, then build/peers/table-view.
 
-// Until the grid's scrolling and sizing are in this tree (GridAxis.h comes
-// with them), the program only says so.
-#if !__has_include("grid/GridAxis.h")
-#include <cstdio>
-int main() {
-  std::puts("bench_grid_paint_bench: the grid's scrolling is not built in this tree");
-  return 0;
-}
-#else
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -153,4 +144,3 @@ int main(int argc, char** argv) {
     std::printf("ratio ours/peer: top=%.2f mid=%.2f end=%.2f paging=%.2f\n", Top / PT, Mid / PM, End / PE, Paging / PP);
   return 0;
 }
-#endif

@@ -67,11 +67,27 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
                GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
 }
 
-// TODO(settings): the zoomed print tables (FPrintRowHeights,
-// FPrintColWidths) come with the print zoom; at zoom 100 this is final.
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
-  return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last), std::min(GetRowsH(ARow), LastH));
+  if (FPrintZoom == 100 || FPrintColWidths.empty() || FPrintRowHeights.empty()) {
+    int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
+    return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
+                 std::min(GetRowsH(ARow), LastH));
+  }
+  // The zoomed running sums; 0 outside the grid, the far edge capped at the
+  // last column (row).
+  auto W = [this](int C) {
+    return C < 0 || C >= FCols || C >= static_cast<int>(FPrintColWidths.size())
+               ? 0
+               : static_cast<int>(FPrintColWidths[static_cast<size_t>(C)].TotalWidth);
+  };
+  auto H = [this](int R) {
+    return R < 0 || R >= FRows || R >= static_cast<int>(FPrintRowHeights.size())
+               ? 0
+               : static_cast<int>(FPrintRowHeights[static_cast<size_t>(R)].TotalHeight);
+  };
+  int LastW = W(FCols - 1), LastH = H(FRows - 1);
+  return TRect(W(ACol - 1), H(ARow - 1), ACol >= FCols ? LastW : std::min(W(ACol), LastW),
+               ARow >= FRows ? LastH : std::min(H(ARow), LastH));
 }
 
 TRect TCustomVeltGrid::CellRect(int ARow, int ACol) {
@@ -267,14 +283,8 @@ void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint&
 
 // ---- Frozen bands ----
 
-// TODO(geometry): the grid's own CheckFixRowCount/CheckFixColCount of the
-// scrolling work replace these once they land.
-static bool FixRowsApply(const TCustomVeltGrid& G) {
-  return G.FFixRowCount > 0 && G.GetGridType() != gtInvoice && G.FFixRowCount <= G.GetRows();
-}
-static bool FixColsApply(const TCustomVeltGrid& G) {
-  return G.FFixColCount > 0 && G.GetGridType() != gtInvoice && G.FFixColCount <= G.GetCols();
-}
+static bool FixRowsApply(const TCustomVeltGrid& G) { return G.CheckFixRowCount(); }
+static bool FixColsApply(const TCustomVeltGrid& G) { return G.CheckFixColCount(); }
 
 bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
                                        plat::HRGN& Rgn) {

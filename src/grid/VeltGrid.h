@@ -535,8 +535,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Re-applies the cell's missing lines and present frames through their
   // setters, so the neighbours agree with it.
   void ResetCellFrame(TCellInfo* Cell);
-  // The focus-colour blend of a frame colour on selected cells.
-  TColor GetTransColor(TColor Color);
 
   // ---- Pictures, check boxes and radio items (CellGraphic.cpp) ----
   // Draws the check box, radio items or picture of Cell in R; Out receives
