@@ -74,8 +74,14 @@ class DemoForm : public TForm {
   void Build() {
     TVeltGrid* G = Grid;
     G->BeginUpdate();
+    // A spreadsheet with its headings; the three title rows and the number
+    // column stay in place while the sheet scrolls.
+    G->SetGridType(gtExcel);
     G->SetRows(kRows);
     G->SetCols(kCols);
+    G->SetFixRowCount(3);
+    G->SetFixColCount(1);
+    G->SetRowHeight(0, 30);
     const int Widths[kCols] = {56, 110, 90, 90, 80, 190, 60, 70, 90};
     for (int C = 0; C < kCols; ++C) G->Columns(C)->SetWidth(Widths[C]);
     // Columns: number, item, quantity, price, share, amount in words,
@@ -116,7 +122,7 @@ class DemoForm : public TForm {
     TCellInfo* Title = G->Cells(0, 0);
     Title->SetText(u"二○二六年 销售明细表");
     Title->SetHorAlignment(taCenter);
-    Title->GetFont()->SetSize(11);
+    Title->GetFont()->SetSize(14);
     Title->GetFont()->SetStyle(TFontStyles{fsBold});
     Title->SetBackColor(static_cast<TColor>(0xE8D8C0));
     Title->SetCols(kCols);

@@ -99,7 +99,12 @@ void paint::PaintBackground(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRe
   plat::TBrush* B = Canvas->GetBrush();
   const TColor Entry = B->GetColor();
   if (Style == plat::bsClear) Style = plat::bsSolid;
-  if (Style != plat::bsSolid) {
+  plat::TPicture* Picture = G.GetBackGround();
+  if (Picture && Picture->GetGraphic() && Picture->GetWidth() > 0 && Picture->GetHeight() > 0) {
+    const TRect Client = G.GetClientRect();
+    if (Box.Left < Client.Right && Client.Left < Box.Right && Box.Top < Client.Bottom && Client.Top < Box.Bottom)
+      G.CopyBackGround(Canvas, Box, Box, Tint);
+  } else if (Style != plat::bsSolid) {
     B->SetStyle(plat::bsSolid);
     Canvas->FillRect(Box);
     BackColor = B->GetColor();
@@ -144,7 +149,7 @@ void paint::DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TText
     ShrinkFontToFit(Canvas, Text, TR);
     Angle = 0;
   }
-  TRect Out = G.GetTextRect(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle);
+  TRect Out = G.TextBox(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle, false);
   plat::TPoint P(Out.Left, Out.Top);
   TRect Clip(TR.Left - 1, TR.Top, TR.Right + 1, TR.Bottom);
   if (J.CurrencyLine) {

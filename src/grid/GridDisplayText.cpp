@@ -33,7 +33,7 @@ bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
 
 UnicodeString TCustomVeltGrid::CellPaintText(TCellInfo* Cell) {
   UnicodeString Text = Cell->GetText();
-  if (IsFormulaText(Text)) return plat::VarToStr(Cell->GetFormulaValue());
+  if (velt::IsFormulaText(Text)) return plat::VarToStr(Cell->GetFormulaValue());
   return ConvertCellText(Text);
 }
 

@@ -249,13 +249,6 @@ int TCustomVeltGrid::RightLine_BottomOff(int R, int C, TCellData* D) {
 
 // ---- Drawing the sides ----
 
-TColor TCustomVeltGrid::GetTransColor(TColor Color) {
-  TColor C = plat::ColorToRGB(Color);
-  auto Mix = [](int A, int B) { return static_cast<int>((A * 4 + B * 6 + 5) / 10); };
-  int R = Mix(C & 0xFF, FRValue), G = Mix((C >> 8) & 0xFF, FGValue), B = Mix((C >> 16) & 0xFF, FBValue);
-  return R | (G << 8) | (B << 16);
-}
-
 namespace {
 
 // The pen of one side: saved at entry, set per side, restored after.

@@ -67,11 +67,27 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
                GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
 }
 
-// TODO(settings): the zoomed print tables (FPrintRowHeights,
-// FPrintColWidths) come with the print zoom; at zoom 100 this is final.
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
-  return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last), std::min(GetRowsH(ARow), LastH));
+  if (FPrintZoom == 100 || FPrintColWidths.empty() || FPrintRowHeights.empty()) {
+    int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
+    return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
+                 std::min(GetRowsH(ARow), LastH));
+  }
+  // The zoomed running sums; 0 outside the grid, the far edge capped at the
+  // last column (row).
+  auto W = [this](int C) {
+    return C < 0 || C >= FCols || C >= static_cast<int>(FPrintColWidths.size())
+               ? 0
+               : static_cast<int>(FPrintColWidths[static_cast<size_t>(C)].TotalWidth);
+  };
+  auto H = [this](int R) {
+    return R < 0 || R >= FRows || R >= static_cast<int>(FPrintRowHeights.size())
+               ? 0
+               : static_cast<int>(FPrintRowHeights[static_cast<size_t>(R)].TotalHeight);
+  };
+  int LastW = W(FCols - 1), LastH = H(FRows - 1);
+  return TRect(W(ACol - 1), H(ARow - 1), ACol >= FCols ? LastW : std::min(W(ACol), LastW),
+               ARow >= FRows ? LastH : std::min(H(ARow), LastH));
 }
 
 TRect TCustomVeltGrid::CellRect(int ARow, int ACol) {
@@ -100,15 +116,28 @@ TRect TCustomVeltGrid::GetDrawRect(const TRect& Bounds, int Width, int Height, T
 
 TRect TCustomVeltGrid::GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
                                    TAlignment Alignment, TVerAlignment VerAlignment, int Angle) {
+  return TextBox(Canvas, Text, Bounds, Alignment, VerAlignment, Angle, true);
+}
+
+TRect TCustomVeltGrid::TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
+                               TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths) {
   int W = 0, H = 0;
   size_t Start = 0;
+  // A line's height is the font's. Without AllWidths the box's width is
+  // only right where it places the box (turned, centred or right-aligned
+  // text): the painters need only its top-left corner.
+  const bool Turned = Angle % 360 != 0;
+  const bool NeedWidth = AllWidths || Turned || Alignment != plat::taLeftJustify;
+  Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
+  plat::TEXTMETRICW TM{};
+  plat::GetTextMetricsW(Canvas->GetHandle(), &TM);
   while (Start <= Text.size()) {
     size_t End = Text.find_first_of(u"\r\n", Start);
     if (End == plat::UnicodeString::npos) End = Text.size();
     plat::UnicodeString Line = Text.substr(Start, End - Start);
     if (!Line.empty()) {
-      int LW = CanvasTextWidth(Canvas, Line), LH = CanvasTextHeight(Canvas, Line);
-      if (Angle % 360 != 0) {
+      int LW = NeedWidth ? CanvasTextWidth(Canvas, Line) : 0, LH = TM.tmHeight;
+      if (Turned) {
         int OX = 0, OY = 0;
         RotateRectBounds(LW, LH, Angle, OX, OY);
       }
@@ -206,6 +235,25 @@ void TCustomVeltGrid::LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, cons
   }
   plat::HDC DC = Canvas->GetHandle();
   Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csPenValid});
+  // A solid one-pixel axis line paints exactly the pixels from P1 to P2,
+  // both included: the span is filled instead of stroked (the same pixels,
+  // without making a pen).
+  if (W <= 1 && (S == plat::psSolid || S == plat::psInsideFrame) && Pen->GetMode() == plat::pmCopy &&
+      (A.X == B.X || A.Y == B.Y)) {
+    static thread_local struct {
+      TColor Color = -1;
+      plat::HBRUSH Brush = nullptr;
+    } Cache;
+    TColor RGB = plat::ColorToRGB(PC);
+    if (Cache.Color != RGB || !Cache.Brush) {
+      if (Cache.Brush) plat::DeleteObject(Cache.Brush);
+      Cache.Brush = plat::CreateSolidBrush(static_cast<plat::COLORREF>(RGB));
+      Cache.Color = RGB;
+    }
+    plat::RECT Span{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + 1, std::max(A.Y, B.Y) + 1};
+    plat::FillRect(DC, &Span, Cache.Brush);
+    return;
+  }
   plat::LOGBRUSH LB;
   LB.lbStyle = plat::BS_SOLID;
   LB.lbColor = static_cast<plat::COLORREF>(plat::ColorToRGB(PC));
@@ -235,14 +283,8 @@ void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint&
 
 // ---- Frozen bands ----
 
-// TODO(geometry): the grid's own CheckFixRowCount/CheckFixColCount of the
-// scrolling work replace these once they land.
-static bool FixRowsApply(const TCustomVeltGrid& G) {
-  return G.FFixRowCount > 0 && G.GetGridType() != gtInvoice && G.FFixRowCount <= G.GetRows();
-}
-static bool FixColsApply(const TCustomVeltGrid& G) {
-  return G.FFixColCount > 0 && G.GetGridType() != gtInvoice && G.FFixColCount <= G.GetCols();
-}
+static bool FixRowsApply(const TCustomVeltGrid& G) { return G.CheckFixRowCount(); }
+static bool FixColsApply(const TCustomVeltGrid& G) { return G.CheckFixColCount(); }
 
 bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
                                        plat::HRGN& Rgn) {

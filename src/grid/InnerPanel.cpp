@@ -147,18 +147,21 @@ bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
   return Multi && ACol >= G.FMultiSelBegin.Col && ACol <= G.FMultiSelEnd.Col;
 }
 
-namespace {
-// A font like Base, bold when Bold.
-struct TBoldFont {
-  plat::TFont Font;
-  TBoldFont(plat::TFont* Base, bool Bold) {
-    if (Base) Font.Assign(Base);
-    auto S = Font.GetStyle();
+plat::TFont* TInnerPanel::HeadingFont(plat::TFont* Base, bool Bold) {
+  if (Base) {
+    auto S = Base->GetStyle();
     if (Bold) S.Include(plat::fsBold);
-    Font.SetStyle(S);
+    if (S == Base->GetStyle()) {
+      FHeadingFont.Assign(Base);
+    } else {
+      plat::TFont Styled;
+      Styled.Assign(Base);
+      Styled.SetStyle(S);
+      FHeadingFont.Assign(&Styled);
+    }
   }
-};
-}  // namespace
+  return &FHeadingFont;
+}
 
 void TInnerPanel::DrawTopCell(int ACol) {
   TCustomVeltGrid& G = *FGrid;
@@ -169,14 +172,14 @@ void TInnerPanel::DrawTopCell(int ACol) {
   if (R.Right < 0 || R.Left > GetWidth()) return;
   TVeltColumn* Column = G.Columns(ACol);
   TVeltColumnTitle* Title = Column->GetTitle();
-  TBoldFont F(Title->GetFont(), BoldText(-1, ACol, 2));
+  plat::TFont* F = HeadingFont(Title->GetFont(), BoldText(-1, ACol, 2));
   plat::TBitmap* Sort = nullptr;
   if (G.GetOptions().Contains(vgoSorting) && ACol == G.GetSortCol())
     Sort = G.FSortASC ? G.GetSortUpBmp() : G.GetSortDownBmp();
   bool Excel = G.GetGridType() == gtExcel;
   plat::UnicodeString Text = Excel ? plat::AnsiToUnicode(ColToColText(ACol)) : Title->GetCaption();
   bool ShowIndex = Excel && G.GetOptions().Contains(vgoShowColIndex);
-  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), nullptr, Title->GetColor(), Sort, &F.Font,
+  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), nullptr, Title->GetColor(), Sort, F,
                  Excel ? plat::taCenter : Title->GetAlignment(), 0, ShowIndex, Text, R, G.FTitleLineColor);
   if (ShowIndex) {
     plat::TFont Small;
@@ -196,8 +199,8 @@ void TInnerPanel::DrawLeftCell(int ARow) {
   if (!C) return;
   TRect R = LeftCellRect(ARow);
   if (R.Bottom < 0 || R.Top > GetHeight() || R.Height() <= 0) return;
-  TBoldFont F(G.GetFont(), BoldText(ARow, -1, 1));
-  DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, &F.Font,
+  plat::TFont* F = HeadingFont(G.GetFont(), BoldText(ARow, -1, 1));
+  DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, F,
                  plat::taCenter, 0, false, plat::IntToStr(ARow + 1), R, G.FTitleLineColor);
 }
 

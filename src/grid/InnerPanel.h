@@ -58,6 +58,10 @@ class TInnerPanel : public plat::TCustomPanel {
  private:
   // The panel's canvas when it can draw now, else nil.
   plat::TCanvas* DrawCanvas();
+  // Base made bold or not in the panel's heading font, which keeps its
+  // handle while the headings use the same font.
+  plat::TFont* HeadingFont(plat::TFont* Base, bool Bold);
+  plat::TFont FHeadingFont;
   // Fills R (panel coordinates) with the band's backdrop.
   void FillBackdrop(plat::TCanvas* C, const plat::TRect& R);
   TCustomVeltGrid* FGrid;

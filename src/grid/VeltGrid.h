@@ -417,6 +417,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The drag selection from its anchor to (Row, Col) (to Cell's far corner
   // when given); repaints only the positions whose state changes.
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
+  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
+  // selected yet (the mouse handling calls it on the press).
+  void StartMoveSelection(int ARow, int ACol) {
+    OldMoveSelRowCol = TRowCol{ARow, ACol};
+    OldMinMoveSelRowCol = OldMaxMoveSelRowCol = TRowCol{-1, -1};
+  }
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
   // One frame line of the side code Side (1 left, 2 top, 3 right, 4
@@ -441,6 +447,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
                           TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
   static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
                                  TVerAlignment VerAlignment);
+  // GetTextRect; without AllWidths left-aligned lines are not measured (the
+  // box's top-left corner is still exact).
+  plat::TRect TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
+                      TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths);
   // The background colour a cell is painted with, events included.
   TColor GetCellDrawColor(TCellInfo* Cell);
   // Limits Canvas's clip to the scrolling area when (Row, Col) lies there
@@ -534,8 +544,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Re-applies the cell's missing lines and present frames through their
   // setters, so the neighbours agree with it.
   void ResetCellFrame(TCellInfo* Cell);
-  // The focus-colour blend of a frame colour on selected cells.
-  TColor GetTransColor(TColor Color);
 
   // ---- Pictures, check boxes and radio items (CellGraphic.cpp) ----
   // Draws the check box, radio items or picture of Cell in R; Out receives

@@ -6,6 +6,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/GridFixture.h"
+#include "grid/PaintSnapshot.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 
@@ -94,9 +95,10 @@ TEST_F(GridPaint, EmptySheetPaintsItsColumnsAndCreatesNothing) {
 // The bounding box of the pixels in R whose colour is not Back.
 TRect InkBox(plat::TWinControl* Control, const TRect& R, long long Back, long long Also = -2) {
   TRect Box(1 << 20, 1 << 20, -1, -1);
+  testing::TSnapshot Snap(Control);
   for (int Y = R.Top; Y < R.Bottom; ++Y)
     for (int X = R.Left; X < R.Right; ++X) {
-      long long C = plat::HeadlessHost::PixelAt(Control, X, Y);
+      long long C = Snap.At(X, Y);
       if (C == Back || C == Also) continue;
       Box.Left = std::min(Box.Left, X);
       Box.Top = std::min(Box.Top, Y);
@@ -141,6 +143,56 @@ TEST_F(GridPaint, FourThreePixelFramesJoinWithoutGapsOrOverlaps) {
   EXPECT_NE(PixelAt(X - 5, Y + 2), Red);
   EXPECT_NE(PixelAt(X - 2, Y - 5), Red);
   EXPECT_NE(PixelAt(X + 2, Y + 5), Red);
+}
+
+TEST_F(GridPaint, CrossingsJoinForEveryWidthAndStyle) {
+  SetUpSheet(5, 3);
+  Grid->SetBounds(0, 0, 260, 180);
+  const TColor Red = 0x0000FF;
+  const TPenStyle Styles[] = {plat::psSolid, plat::psDash, plat::psDot, plat::psDashDot, plat::psDashDotDot,
+                              plat::psClear, plat::psInsideFrame};
+  for (int W = 1; W <= 3; ++W)
+    for (TPenStyle St : Styles) {
+      // Frames on the four arms of the crossing at the bottom-right of (2, 1).
+      Grid->BeginUpdate();
+      for (auto [R, C] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 1}}) {
+        TCellInfo* Cell = Grid->Cells(R, C);
+        if (R == 2) {
+          Cell->SetBottomFrame(true);
+          Cell->SetBottomFrameWidth(W);
+          Cell->SetBottomFrameColor(Red);
+          Cell->SetBottomFrameStyle(St);
+        }
+        if (C == 1) {
+          Cell->SetRightFrame(true);
+          Cell->SetRightFrameWidth(W);
+          Cell->SetRightFrameColor(Red);
+          Cell->SetRightFrameStyle(St);
+        }
+      }
+      Grid->EndUpdate();
+      Repaint();
+      TRect A = CellRect(2, 1);
+      const int X = A.Right, Y = A.Bottom;
+      testing::TSnapshot Snap(Grid);
+      const TColor Expect = St == plat::psClear ? plat::ColorToRGB(Grid->GetLineColor()) : Red;
+      const bool Solid = St == plat::psSolid || St == plat::psInsideFrame || St == plat::psClear;
+      // The band a line of width W covers about its coordinate.
+      const int Lo = -(W / 2), Hi = (W - 1) / 2;
+      int Band = 0;
+      for (int DY = -8; DY <= 8; ++DY)
+        for (int DX = -8; DX <= 8; ++DX) {
+          bool InV = DX >= Lo && DX <= Hi, InH = DY >= Lo && DY <= Hi;
+          long long P = Snap.At(X + DX, Y + DY);
+          if (!InV && !InH) {
+            EXPECT_NE(P, Expect) << "spill at " << DX << "," << DY << " width " << W << " style " << int(St);
+          } else if (Solid && InV && InH) {
+            EXPECT_EQ(P, Expect) << "gap at " << DX << "," << DY << " width " << W << " style " << int(St);
+          }
+          Band += (InV || InH) && P == Expect;
+        }
+      EXPECT_GT(Band, 8) << "width " << W << " style " << int(St);
+    }
 }
 
 TEST_F(GridPaint, AFrameMeetingGridLinesCoversTheCrossing) {
@@ -274,6 +326,41 @@ TEST_F(GridPaint, FillExcludeRectAndWideLineEnds) {
   EXPECT_EQ(C->GetPixel(25, 32), plat::clWhite);
 }
 
+TEST_F(GridPaint, OnePixelLinesMatchTheGeometricPenPixelForPixel) {
+  // The filled span of a solid one-pixel line against the stroke of the
+  // geometric pen it stands for, in both directions and under a clip.
+  auto Stroke = [](plat::TCanvas* C, plat::TPoint P1, plat::TPoint P2) {
+    plat::LOGBRUSH LB;
+    LB.lbColor = 0x123456;
+    plat::HPEN Pen = plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::PS_ENDCAP_SQUARE, 1, &LB, 0, nullptr);
+    plat::HGDIOBJ Old = plat::SelectObject(C->GetHandle(), Pen);
+    plat::MoveToEx(C->GetHandle(), P1.X, P1.Y, nullptr);
+    plat::LineTo(C->GetHandle(), P2.X, P2.Y);
+    plat::SelectObject(C->GetHandle(), Old);
+    plat::DeleteObject(Pen);
+  };
+  const plat::TPoint Lines[][2] = {{{3, 5}, {17, 5}}, {{17, 8}, {3, 8}}, {{6, 2}, {6, 18}}, {{9, 18}, {9, 2}},
+                                   {{4, 11}, {4, 11}}, {{-3, 14}, {25, 14}}};
+  for (const auto& L : Lines) {
+    plat::TBitmap A, B;
+    for (plat::TBitmap* X : {&A, &B}) {
+      X->SetWidth(20);
+      X->SetHeight(20);
+      X->GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+      X->GetCanvas()->FillRect(TRect(0, 0, 20, 20));
+      plat::IntersectClipRect(X->GetCanvas()->GetHandle(), 1, 1, 19, 19);
+    }
+    Stroke(A.GetCanvas(), L[0], L[1]);
+    B.GetCanvas()->GetPen()->SetColor(0x123456);
+    B.GetCanvas()->GetPen()->SetWidth(1);
+    Grid->LineTo(B.GetCanvas(), L[0], L[1], L[0].Y == L[1].Y ? 2 : 1);
+    for (int Y = 0; Y < 20; ++Y)
+      for (int X = 0; X < 20; ++X)
+        ASSERT_EQ(A.GetCanvas()->GetPixel(X, Y), B.GetCanvas()->GetPixel(X, Y))
+            << "line " << L[0].X << "," << L[0].Y << " - " << L[1].X << "," << L[1].Y << " at " << X << "," << Y;
+  }
+}
+
 TEST_F(GridPaint, DrawToLeavesTheCallersClipAsItWas) {
   SetUpSheet(6, 4);
   plat::TBitmap B;
@@ -286,6 +373,64 @@ TEST_F(GridPaint, DrawToLeavesTheCallersClipAsItWas) {
   // Plain colours: black lines on white.
   TRect C = Grid->GetCellRect(1, 1);
   EXPECT_EQ(B.GetCanvas()->GetPixel(C.Right - Grid->GetLeftMargin(), C.Top + 5 - Grid->GetTopMargin()), plat::clBlack);
+}
+
+TEST_F(GridPaint, PrintedWindowsAndOneCellRepaints) {
+  SetUpSheet(6, 4);
+  Grid->Cells(2, 1)->SetBackColor(0x00FF00);
+  // A window 30 pixels into the sheet: the cell (2, 1) lands at its sheet
+  // position less the window's origin, in plain colours and white.
+  plat::TBitmap B;
+  B.SetWidth(200);
+  B.SetHeight(100);
+  B.GetCanvas()->GetBrush()->SetColor(0x808080);
+  B.GetCanvas()->FillRect(TRect(0, 0, 200, 100));
+  Grid->DrawPrn(B.GetCanvas(), 200, 100, 30, 20, false);
+  int X = Grid->GetColsW(0) - 30, Y = Grid->GetRowsH(1) - 20;
+  EXPECT_EQ(B.GetCanvas()->GetPixel(X + 5, Y + 5), 0x00FF00);
+  EXPECT_EQ(B.GetCanvas()->GetPixel(X - 5, Y + 5), 0xFFFFFF);
+  // A repaint of a position outside the client area draws nothing and says
+  // so; one inside draws its cell alone.
+  Grid->FLeftOff = 2000;
+  EXPECT_TRUE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
+  Grid->FLeftOff = 10;
+  EXPECT_FALSE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
+  // A locked grid paints no cell.
+  Grid->BeginUpdate();
+  Grid->Cells(1, 1)->SetBackColor(0x0000FF);
+  Repaint();
+  EXPECT_NE(CellCentreColour(1, 1), 0x0000FF);
+  Grid->EndUpdate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(CellCentreColour(1, 1), 0x0000FF);
+}
+
+TEST_F(GridPaint, PositionsWithoutObjectsTakeTheOverridesFrames) {
+  SetUpSheet(6, 4);
+  // A shared side is given to both positions, as the cells' own setters do.
+  Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
+    if (R == 2 && C == 2) {
+      D->SetBottomFrame(true);
+      D->SetBottomFrameWidth(2);
+      D->SetBottomFrameColor(0xFF00FF);
+      D->SetRightLine(false);
+    }
+    if (R == 3 && C == 2) {
+      D->SetTopFrame(true);
+      D->SetTopFrameWidth(2);
+      D->SetTopFrameColor(0xFF00FF);
+    }
+    if (R == 2 && C == 3) D->SetLeftLine(false);
+  };
+  Repaint();
+  TRect R = Grid->GetCellRect(2, 2);
+  EXPECT_EQ(PixelAt(R.Left + 5, R.Bottom), 0xFF00FF);
+  EXPECT_EQ(PixelAt(R.Right, R.Top + 5), 0xFFFFFF) << "the right side without a line is painted out";
+  EXPECT_EQ(Grid->PeekCell(2, 2), nullptr);
+  EXPECT_FALSE(Grid->CellRightLine(2, 2, nullptr));
+  EXPECT_TRUE(Grid->CellBottomFrame(2, 2, nullptr));
+  EXPECT_EQ(Grid->CellBottomFrameWidth(2, 2, nullptr), 2);
+  EXPECT_EQ(Grid->CellLeftFrameWidth(2, 2, nullptr), 1);
 }
 
 }  // namespace

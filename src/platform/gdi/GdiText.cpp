@@ -354,7 +354,7 @@ class LayoutCache {
   }
 
  private:
-  static constexpr std::size_t kCapacity = 512;
+  static constexpr std::size_t kCapacity = 2048;
   void MakeKey(const LOGFONTW& lf, std::u16string_view text, const LayoutOpts& o) {
     FKey.clear();
     auto put = [this](long long v) {

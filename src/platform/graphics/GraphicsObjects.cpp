@@ -145,15 +145,21 @@ void TFont::SetOrientation(int Value) {
 void TFont::Assign(TPersistent* Source) {
   if (auto* f = dynamic_cast<TFont*>(Source)) {
     if (f == this) return;
+    // Height is kept in points when the two fonts' resolutions differ.
+    int Height = f->FPixelsPerInch == FPixelsPerInch ? f->FHeight : -MulDiv(f->GetSize(), FPixelsPerInch, 72);
+    // The handle stays when the logical font is the same (painters assign
+    // the same font cell after cell).
+    bool Same = FName == f->FName && FStyle == f->FStyle && FCharset == f->FCharset && FPitch == f->FPitch &&
+                FOrientation == f->FOrientation && FHeight == Height;
+    if (Same && FColor == f->FColor) return;
     FName = f->FName;
     FStyle = f->FStyle;
     FCharset = f->FCharset;
     FPitch = f->FPitch;
     FOrientation = f->FOrientation;
     FColor = f->FColor;
-    // Height is kept in points when the two fonts' resolutions differ.
-    FHeight = f->FPixelsPerInch == FPixelsPerInch ? f->FHeight : -MulDiv(f->GetSize(), FPixelsPerInch, 72);
-    FreeHandle();
+    FHeight = Height;
+    if (!Same) FreeHandle();
     Changed();
     return;
   }

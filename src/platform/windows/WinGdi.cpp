@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/WinApi.h"
@@ -23,6 +24,33 @@ std::map<HWND, PaintState>& Paints() {
 std::map<HDC, HWND>& WindowDCs() {
   static std::map<HDC, HWND> d;
   return d;
+}
+
+// Surfaces of finished paints, kept for the next paint of the same size (a
+// window repainting keeps its size), so a paint makes no new surface.
+std::vector<cairo_surface_t*>& SpareSurfaces() {
+  static auto* s = new std::vector<cairo_surface_t*>;  // kept to the end of the process
+  return *s;
+}
+
+cairo_surface_t* TakePaintSurface(int w, int h) {
+  auto& spare = SpareSurfaces();
+  for (auto it = spare.begin(); it != spare.end(); ++it)
+    if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h) {
+      cairo_surface_t* s = *it;
+      spare.erase(it);
+      return s;
+    }
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+}
+
+void GivePaintSurface(cairo_surface_t* s) {
+  auto& spare = SpareSurfaces();
+  spare.insert(spare.begin(), s);
+  while (spare.size() > 4) {
+    cairo_surface_destroy(spare.back());
+    spare.pop_back();
+  }
 }
 
 }  // namespace
@@ -68,10 +96,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   PaintRegion pr = BeginPaintRegion(hwnd);
   cairo_surface_flush(win);
   int w = cairo_image_surface_get_width(win), h = cairo_image_surface_get_height(win);
-  // The paint draws on a copy of the window; EndPaint copies back only the
-  // update region, so nothing outside it changes.
-  cairo_surface_t* temp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  // The paint draws on a copy of the update region of the window; EndPaint
+  // copies back only the update region, so nothing outside it changes. The
+  // copy's surface is reused from paint to paint.
+  cairo_surface_t* temp = TakePaintSurface(w, h);
   cairo_t* cr = cairo_create(temp);
+  for (const TRect& r : pr.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, win, 0, 0);
   cairo_paint(cr);
@@ -110,7 +141,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
     cairo_destroy(cr);
     cairo_surface_mark_dirty(win);
   }
-  cairo_surface_destroy(st.temp);
+  GivePaintSurface(st.temp);
   EndPaintRegion(hwnd);
   return TRUE_;
 }
