@@ -525,3 +525,44 @@ TEST_F(CellRecordTest, TheBlockReaderPutsTheStoredSizesIntoTheGrid) {
   Other->Cells(0, 3)->LoadFromStream(&S, true);
   EXPECT_EQ(Other->GetColWidth(3), 97);
 }
+
+// The copy that structure edits use: every attribute but the name and the
+// merge extent.
+TEST_F(CellRecordTest, InternalAssignCopiesAllButNameAndSpan) {
+  TCellInfo* Source = Grid->Cells(1, 1);
+  DressCell(Grid, Source);
+  Source->SetFieldName(u"");  // a bound cell would read its text from its field
+  TCellInfo* Target = Grid->Cells(4, 3);
+  Target->InternalAssign(Source);
+  std::string Want = Describe(Source), Got = Describe(Target);
+  auto Drop = [](std::string S, const std::string& Key) {
+    std::size_t At = S.find(" " + Key + "=");
+    std::size_t End = S.find(' ', At + 1);
+    return S.erase(At, End - At);
+  };
+  for (const char* Key : {"Name", "Span"}) Want = Drop(Want, Key), Got = Drop(Got, Key);
+  EXPECT_EQ(Got, Want);
+  EXPECT_EQ(Target->GetName(), u"");
+  EXPECT_EQ(Target->GetRows(), 1);
+  EXPECT_EQ(Target->GetCols(), 1);
+
+  // A source without a style record resets the target's record to its
+  // column's defaults and takes the content.
+  TCellInfo* Bare = Grid->Cells(0, 3);
+  Bare->SetText(u"bare");
+  Target->InternalAssign(Bare);
+  EXPECT_EQ(Target->GetText(), u"bare");
+  EXPECT_EQ(Target->GetBackColor(), Grid->Columns(3)->GetBackColor());
+  EXPECT_FALSE(Target->GetReadOnly());
+  EXPECT_EQ(Target->PeekFont()->GetName(), Grid->GetFont()->GetName()) << "back to the grid font";
+  EXPECT_EQ(Target->PeekItems()->GetCount(), 0);
+  EXPECT_EQ(Target->PeekGraphic()->GetGraphic(), nullptr);
+
+  // Neither has a record: content only, no record made.
+  TCellInfo* Plain = Grid->Cells(5, 4);
+  Plain->InternalAssign(Bare);
+  EXPECT_EQ(Plain->GetText(), u"bare");
+  EXPECT_EQ(Plain->GetData(), nullptr);
+  Plain->InternalAssign(nullptr);
+  EXPECT_EQ(Plain->GetText(), u"bare");
+}
