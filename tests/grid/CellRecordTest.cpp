@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "gif/GIFImage.h"
 #include "grid/GridFixture.h"
 #include "grid/RecordBytes.h"
 #include "platform/graphics/Bitmap.h"
@@ -565,4 +566,24 @@ TEST_F(CellRecordTest, InternalAssignCopiesAllButNameAndSpan) {
   EXPECT_EQ(Plain->GetData(), nullptr);
   Plain->InternalAssign(nullptr);
   EXPECT_EQ(Plain->GetText(), u"bare");
+}
+
+// With the GIF unit started, a GIF picture travels like any other.
+TEST_F(CellRecordTest, AGifPictureLoadsOnceItsGraphicClassIsRegistered) {
+  GIFImageInitialize();
+  plat::TBitmap B;
+  B.SetPixelFormat(plat::pf8bit);
+  B.SetSize(6, 5);
+  TGIFImage Gif;
+  Gif.Assign(&B);
+  TCellInfo* Source = Grid->Cells(0, 0);
+  Source->GetGraphic()->SetGraphic(&Gif);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  TCellInfo* Target = Other->Cells(0, 0);
+  Target->LoadFromStream(&S, false);
+  ASSERT_NE(Target->PeekGraphic()->GetGraphic(), nullptr);
+  EXPECT_NE(dynamic_cast<TGIFImage*>(Target->PeekGraphic()->GetGraphic()), nullptr);
+  EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 6);
+  EXPECT_EQ(Target->PeekGraphic()->GetHeight(), 5);
 }
