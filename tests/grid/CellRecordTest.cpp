@@ -211,7 +211,6 @@ TEST_F(CellRecordTest, SavingEmptiesTheStreamFirst) {
 // The record of a bare cell holding "ab", written by hand from the layout:
 // every style field carries the column's default.
 TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
-  plat::TFont* GF = Grid->GetFont();
   ASSERT_EQ(Grid->Columns(2)->GetBackColor(), plat::clWhite);
   TCellInfo* C = Grid->Cells(0, 2);
   C->SetText(u"ab");
@@ -224,9 +223,9 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .I32(0)                   // 8 Items: no list
       .I32(0)                   // 9 picture: none
       .I32(0)                   // 10 font name: the grid's font
-      .I32(GF->GetSize())       // 11 size of the grid font
-      .U8(GF->GetCharset())     // 12 charset
-      .I32(GF->GetColor())      // 13 colour
+      .I32(8)                   // 11 size of the grid font (Tahoma 8)
+      .U8(1)                    // 12 charset: DEFAULT_CHARSET
+      .I32(plat::clWindowText)  // 13 colour
       .U8(0).U8(0).U8(0).U8(0)  // 14 bold, italic, underline, strike-out
       // 15-53: the 96-byte block.
       .U8(0)                    // 15 ReadOnly
@@ -256,8 +255,8 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .U8(plat::psSolid)        // 51 BiasStyle
       .I32(0)                   // 52 TransparentColor
       .U8(0)                    // 53 Transparent
-      .I32(Grid->GetColWidth(2))   // 54 column width
-      .I32(Grid->GetRowHeight(0))  // 55 row height
+      .I32(60)                  // 54 column width
+      .I32(18)                  // 55 row height
       // 56-62: the 44-byte block.
       .I32(13)                  // 56 ComboItemHeight
       .U8(vtaCenter)            // 57 GraphicVerAlignment
@@ -278,7 +277,7 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .I32(0)                   // 74 FontAngle
       .U8(0).U8(1).U8(1)        // 75-77 ShrinkToFit, Printable, PrintCurrencyLine
       .I32(3)                   // 78 VerticalTextSpace
-      .Dbl(Grid->GetPhyColWidth(2)).Dbl(Grid->GetPhyRowHeight(0))  // 79-80 physical sizes
+      .Dbl(60.0).Dbl(18.0)      // 79-80 physical sizes (the unit is the pixel)
       .I32(-1).I32(-1)          // 81-82 TabNextRow, TabNextCol
       .U8(1)                    // 83 ShowCurrencyLine
       .I32(7)                   // 84 DropDownCount
