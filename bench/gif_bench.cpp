@@ -267,4 +267,48 @@ BENCHMARK(BM_ReduceColors)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignToGIFImage)->Unit(benchmark::kMillisecond);
 
+// The 50-frame animation: optimised with every option (after loading), and
+// played once synchronously onto a bitmap on the test clock, which moves
+// only when the player sleeps, so the figure is the painting alone.
+void LoadAnimation(velt::TGIFImage& img) {
+  const Bytes& file = SampleFile(3);
+  plat::TMemoryStream ms;
+  ms.WriteBuffer(file.data(), std::int64_t(file.size()));
+  ms.SetPosition(0);
+  img.LoadFromStream(&ms);
+}
+
+void BM_OptimizeAnimation(benchmark::State& state) {
+  const velt::TGIFOptimizeOptions all =
+      velt::GIFOptimizeOption(velt::ooCrop) | velt::GIFOptimizeOption(velt::ooMerge) |
+      velt::GIFOptimizeOption(velt::ooCleanup) | velt::GIFOptimizeOption(velt::ooColorMap);
+  for (auto _ : state) {
+    state.PauseTiming();
+    velt::TGIFImage img;
+    LoadAnimation(img);
+    state.ResumeTiming();
+    img.Optimize(all, velt::rmNone, velt::dmNearest, 8);
+    benchmark::DoNotOptimize(img.GetImages()->Count());
+  }
+  state.SetItemsProcessed(state.iterations() * 50);
+  state.SetLabel("frames");
+}
+
+void BM_PlayAnimation(benchmark::State& state) {
+  velt::TGIFImage img;
+  LoadAnimation(img);
+  plat::TBitmap target;
+  target.SetPixelFormat(plat::pf24bit);
+  target.SetSize(320, 240);
+  for (auto _ : state) {
+    img.Paint(target.GetCanvas(), plat::Rect(0, 0, 320, 240),
+              velt::GIFOption(velt::goAnimate) | velt::GIFOption(velt::goTransparent));
+  }
+  state.SetItemsProcessed(state.iterations() * 50);
+  state.SetLabel("frames");
+}
+
+BENCHMARK(BM_OptimizeAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayAnimation)->Unit(benchmark::kMillisecond);
+
 #endif

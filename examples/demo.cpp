@@ -1,7 +1,9 @@
-// Demo host: a form with a control that paints shapes and text, follows the
-// arrow keys and the mouse with a marker, shows typed text and blinks a
-// caret on a timer. Headless by default: it plays a fixed sequence of input
-// and writes a PNG of the form. With --window it opens a real X11 window.
+// Demo host: a form with a grid showing a real sheet: a few hundred rows
+// with merged titles, frozen rows and columns, frames of several widths and
+// styles, number formats, amounts in Chinese words, a check-box column and
+// a picture. Headless by default: it scrolls the sheet through its scroll
+// bars and writes a PNG of the form. With --window it opens a real X11
+// window, where the sheet scrolls with the scroll bars.
 
 #include <cstdio>
 #include <cstring>
@@ -9,163 +11,189 @@
 #include <memory>
 #include <string>
 
+#include "grid/RivaZarov.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
-#include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
 
 using namespace plat;
+using namespace velt;
 
 namespace {
 
-constexpr int kCell = 40;
-constexpr int kCols = 8;
-constexpr int kRows = 5;
+constexpr int kRows = 300;
+constexpr int kCols = 9;
 
-class DemoBoard : public TCustomControl {
- public:
-  explicit DemoBoard(TComponent* owner) : TCustomControl(owner), FTimer(std::make_unique<TTimer>(this)) {
-    SetBounds(10, 10, kCols * kCell + 1, kRows * kCell + 60);
-    SetTabStop(true);
-    SetCursor(crCross);
-    ControlStyle().Include(csOpaque);
-    SetDoubleBuffered(true);
-    FTimer->SetInterval(500);
-    FTimer->OnTimer = [this](TObject*) {
-      FCaretOn = !FCaretOn;
-      ++FTicks;
-      Invalidate();
-    };
-  }
+// A small picture: a sun over a hill.
+void PaintPicture(TBitmap* B) {
+  B->SetWidth(32);
+  B->SetHeight(20);
+  TCanvas* C = B->GetCanvas();
+  C->GetBrush()->SetColor(static_cast<TColor>(0xF0D8A0));
+  C->FillRect(TRect(0, 0, 32, 20));
+  C->GetBrush()->SetColor(static_cast<TColor>(0x00C8FF));
+  C->GetPen()->SetColor(static_cast<TColor>(0x0090E0));
+  C->Ellipse(20, 2, 29, 11);
+  C->GetBrush()->SetColor(static_cast<TColor>(0x3C9A3C));
+  C->GetPen()->SetColor(static_cast<TColor>(0x2C7A2C));
+  C->Ellipse(-10, 12, 24, 34);
+}
 
-  int Ticks() const { return FTicks; }
-
- protected:
-  void CreateParams(TCreateParams& p) override {
-    TCustomControl::CreateParams(p);
-    p.ExStyle |= WS_EX_CLIENTEDGE;
-  }
-
-  void Paint() override {
-    TCanvas* c = GetCanvas();
-    TRect all = GetClientRect();
-    c->GetBrush()->SetColor(clWhite);
-    c->FillRect(all);
-    // The board.
-    c->GetPen()->SetColor(clSilver);
-    for (int i = 0; i <= kCols; ++i) {
-      c->MoveTo(i * kCell, 0);
-      c->LineTo(i * kCell, kRows * kCell);
-    }
-    for (int j = 0; j <= kRows; ++j) {
-      c->MoveTo(0, j * kCell);
-      c->LineTo(kCols * kCell, j * kCell);
-    }
-    // A few shapes.
-    c->GetPen()->SetColor(clNavy);
-    c->GetBrush()->SetColor(static_cast<TColor>(0xFFE0C0));
-    c->Ellipse(kCell * 5 + 4, 4, kCell * 6 - 4, kCell - 4);
-    c->GetBrush()->SetColor(static_cast<TColor>(0xC0FFC0));
-    c->Rectangle(kCell * 6 + 4, 4, kCell * 8 - 4, kCell - 4);
-    // The marker.
-    TRect m(FMarker.X * kCell + 3, FMarker.Y * kCell + 3, (FMarker.X + 1) * kCell - 2, (FMarker.Y + 1) * kCell - 2);
-    c->GetBrush()->SetColor(Focused() ? clRed : clMaroon);
-    c->GetPen()->SetColor(clBlack);
-    c->Ellipse(m);
-    // Texts.
-    c->GetBrush()->SetStyle(bsClear);
-    c->GetFont()->SetName(u"WenQuanYi Micro Hei");
-    c->GetFont()->SetSize(11);
-    c->GetFont()->SetColor(clBlack);
-    c->TextOut(4, kRows * kCell + 6, u"表格演示 — 方向键移动, 点击定位");
-    UnicodeString line = u"输入: " + FTyped;
-    c->GetFont()->SetColor(clBlue);
-    c->TextOut(4, kRows * kCell + 30, line);
-    if (FCaretOn && Focused()) {
-      int w = c->TextWidth(line);
-      c->GetPen()->SetColor(clBlue);
-      c->MoveTo(5 + w, kRows * kCell + 31);
-      c->LineTo(5 + w, kRows * kCell + 48);
-    }
-    c->GetBrush()->SetStyle(bsSolid);
-  }
-
-  void KeyDown(WORD& key, TShiftState shift) override {
-    TPoint old = FMarker;
-    switch (key) {
-      case VK_LEFT: FMarker.X = std::max(0, FMarker.X - 1); break;
-      case VK_RIGHT: FMarker.X = std::min(kCols - 1, FMarker.X + 1); break;
-      case VK_UP: FMarker.Y = std::max(0, FMarker.Y - 1); break;
-      case VK_DOWN: FMarker.Y = std::min(kRows - 1, FMarker.Y + 1); break;
-      default: TCustomControl::KeyDown(key, shift); return;
-    }
-    if (FMarker != old) Invalidate();
-    key = 0;
-  }
-
-  void KeyPress(WideChar& key) override {
-    if (key == u'\b') {
-      if (!FTyped.empty()) FTyped.pop_back();
-    } else if (key >= u' ') {
-      FTyped += key;
-    }
-    Invalidate();
-    TCustomControl::KeyPress(key);
-  }
-
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
-    if (!Focused() && CanFocus()) SetFocus();
-    if (button == mbLeft && x >= 0 && y >= 0 && x < kCols * kCell && y < kRows * kCell) {
-      FMarker = TPoint(x / kCell, y / kCell);
-      Invalidate();
-    }
-    TCustomControl::MouseDown(button, shift, x, y);
-  }
-
-  void Dispatch(TMessage& m) override {
-    if (m.Msg == WM_GETDLGCODE) {
-      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return;
-    }
-    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
-    TCustomControl::Dispatch(m);
-  }
-
- private:
-  std::unique_ptr<TTimer> FTimer;
-  TPoint FMarker{0, 0};
-  UnicodeString FTyped;
-  bool FCaretOn = true;
-  int FTicks = 0;
-};
+void Frame(TCellInfo* C, int Width, TColor Colour, TPenStyle Style) {
+  C->SetLeftFrame(true);
+  C->SetTopFrame(true);
+  C->SetRightFrame(true);
+  C->SetBottomFrame(true);
+  C->SetLeftFrameWidth(Width);
+  C->SetTopFrameWidth(Width);
+  C->SetRightFrameWidth(Width);
+  C->SetBottomFrameWidth(Width);
+  C->SetLeftFrameColor(Colour);
+  C->SetTopFrameColor(Colour);
+  C->SetRightFrameColor(Colour);
+  C->SetBottomFrameColor(Colour);
+  C->SetLeftFrameStyle(Style);
+  C->SetTopFrameStyle(Style);
+  C->SetRightFrameStyle(Style);
+  C->SetBottomFrameStyle(Style);
+}
 
 class DemoForm : public TForm {
  public:
-  explicit DemoForm(TComponent* owner) : TForm(owner) {
-    SetText(u"Velt 演示");
-    SetBounds(80, 60, kCols * kCell + 25, kRows * kCell + 85);
-    Board = new DemoBoard(this);
-    Board->SetParent(this);
+  explicit DemoForm(TComponent* Owner) : TForm(Owner) {
+    SetText(u"Velt 演示 — 表格");
+    SetBounds(60, 40, 900, 560);
+    Grid = new TVeltGrid(this);
+    Grid->SetParent(this);
+    Grid->SetBounds(8, 8, 880, 540);
   }
-  DemoBoard* Board;
+
+  // Fills the sheet; the grid needs its window for widths.
+  void Build() {
+    TVeltGrid* G = Grid;
+    G->BeginUpdate();
+    G->SetRows(kRows);
+    G->SetCols(kCols);
+    const int Widths[kCols] = {56, 110, 90, 90, 80, 190, 60, 70, 90};
+    for (int C = 0; C < kCols; ++C) G->Columns(C)->SetWidth(Widths[C]);
+    // Columns: number, item, quantity, price, share, amount in words,
+    // done, picture, total.
+    G->Columns(2)->SetValueType(vtInteger);
+    G->Columns(2)->SetThousandSeparators(true);
+    G->Columns(2)->SetHorAlignment(taRightJustify);
+    G->Columns(3)->SetValueType(vtFloat);
+    G->Columns(3)->SetDigits(2);
+    G->Columns(3)->SetThousandSeparators(true);
+    G->Columns(3)->SetHorAlignment(taRightJustify);
+    G->Columns(4)->SetValueType(vtPercent);
+    G->Columns(4)->SetDigits(3);
+    G->Columns(4)->SetHorAlignment(taRightJustify);
+    G->Columns(5)->SetValueType(vtChineseShortCurr);
+    G->Columns(6)->SetCellType(ctCheckBox);
+    G->Columns(8)->SetValueType(vtFloat);
+    G->Columns(8)->SetThousandSeparators(true);
+    G->Columns(8)->SetHorAlignment(taRightJustify);
+    G->Columns(0)->SetHorAlignment(taCenter);
+    G->Columns(0)->SetBackColor(static_cast<TColor>(0xF4EEE8));
+    // The texts of the body come from OnGetText: no cell objects.
+    G->OnGetText = [](TObject*, int Row, int Col, UnicodeString& Text) {
+      if (Row < 3 || !Text.empty()) return;
+      int N = Row - 2;
+      switch (Col) {
+        case 0: Text = IntToStr(N); break;
+        case 1: Text = u"物品 " + IntToStr(N); break;
+        case 4: Text = FloatToStr((N % 97) / 97.0); break;
+        case 5: Text = FloatToStr((N * 37 % 5000 + 120) * ((N * 713 % 100000) / 100.0)); break;
+        default: break;
+      }
+    };
+    G->OnGetCellData = [](TObject*, int Row, int, TCellData* D) {
+      if (Row >= 3 && Row % 2 == 0) D->SetBackColor(static_cast<TColor>(0xFAF6F0));
+    };
+    // Title rows: a merged title and the column heads.
+    TCellInfo* Title = G->Cells(0, 0);
+    Title->SetText(u"二○二六年 销售明细表");
+    Title->SetHorAlignment(taCenter);
+    Title->GetFont()->SetSize(11);
+    Title->GetFont()->SetStyle(TFontStyles{fsBold});
+    Title->SetBackColor(static_cast<TColor>(0xE8D8C0));
+    Title->SetCols(kCols);
+    Frame(Title, 3, static_cast<TColor>(0x804000), psSolid);
+    TCellInfo* Sub = G->Cells(1, 0);
+    Sub->SetText(u"单位: 元    打印日期 2026-12-12");
+    Sub->SetCols(kCols);
+    Sub->SetHorAlignment(taRightJustify);
+    const char16_t* Heads[kCols] = {u"序号", u"品名", u"数量", u"单价", u"占比", u"金额 (大写)", u"已付", u"图", u"金额"};
+    for (int C = 0; C < kCols; ++C) {
+      TCellInfo* H = G->Cells(2, C);
+      H->SetValueType(vtString);
+      H->SetText(Heads[C]);
+      H->SetHorAlignment(taCenter);
+      H->SetBackColor(static_cast<TColor>(0xC8E0F0));
+      H->GetFont()->SetStyle(TFontStyles{fsBold});
+      H->SetBottomFrame(true);
+      H->SetBottomFrameWidth(2);
+    }
+    // Quantity and price are stored in cells; the total is their product, a
+    // formula the grid evaluates.
+    for (int R = 3; R < kRows; ++R) {
+      int N = R - 2;
+      G->Cells(R, 2)->SetText(IntToStr(N * 37 % 5000 + 120));
+      G->Cells(R, 3)->SetText(FloatToStr((N * 713 % 100000) / 100.0));
+      G->Cells(R, 8)->SetText(u"=C" + IntToStr(R + 1) + u"*D" + IntToStr(R + 1));
+    }
+    // A few cells of their own: checked boxes, a picture, dashed frames.
+    for (int R = 3; R < kRows; R += 3) {
+      TCellInfo* Check = G->Cells(R, 6);
+      Check->SetCellType(ctCheckBox);
+      Check->SetChecked(true);
+    }
+    TBitmap Pic;
+    PaintPicture(&Pic);
+    for (int R = 4; R < 40; R += 7) G->Cells(R, 7)->GetGraphic()->Assign(&Pic);
+    Frame(G->Cells(6, 1), 2, static_cast<TColor>(0x0000C0), psSolid);
+    Frame(G->Cells(9, 3), 1, static_cast<TColor>(0x008000), psDash);
+    Frame(G->Cells(12, 2), 3, static_cast<TColor>(0xC00000), psSolid);
+    TCellInfo* Note = G->Cells(15, 1);
+    Note->SetText(u"合并的备注");
+    Note->SetRows(2);
+    Note->SetHorAlignment(taCenter);
+    Note->SetBackColor(static_cast<TColor>(0xD0F0FF));
+    Frame(Note, 2, static_cast<TColor>(0x0080C0), psSolid);
+    G->EndUpdate();
+    // The totals are computed once their operands are in.
+    for (int R = 3; R < kRows; ++R) G->Cells(R, 8)->EvaluateFormula();
+    G->Invalidate();
+  }
+
+  TVeltGrid* Grid;
 };
 
-int RunHeadless(const std::string& out) {
-  DemoForm* form = Application->CreateForm<DemoForm>();
-  form->Show();
+int RunHeadless(const std::string& Out) {
+  DemoForm* Form = Application->CreateForm<DemoForm>();
+  Form->Show();
   HeadlessHost::RunUntilIdle();
-  DemoBoard* b = form->Board;
-  HeadlessHost::Click(b, 3 * kCell + 10, 2 * kCell + 10);  // marker to (3, 2)
-  HeadlessHost::KeyPress(VK_RIGHT);
-  HeadlessHost::KeyPress(VK_RIGHT);
-  HeadlessHost::KeyPress(VK_DOWN);  // marker to (5, 3)
-  HeadlessHost::TypeText(u"Hello 世界");
-  HeadlessHost::AdvanceTime(1000);  // the caret blinks twice: on again
-  std::filesystem::path p(out);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  HeadlessHost::SavePng(form, out);
-  std::printf("velt_demo: timer ticks %d, PNG written to %s\n", b->Ticks(), std::filesystem::absolute(p).c_str());
-  delete form;
+  Form->Build();
+  HeadlessHost::RunUntilIdle();
+  // Scripted input: page down twice and back up once through the vertical
+  // scroll bar, then a step to the right through the horizontal one.
+  HWND H = Form->Grid->GetHandle();
+  SendMessage(H, WM_VSCROLL, SB_PAGEDOWN, 0);
+  SendMessage(H, WM_VSCROLL, SB_PAGEDOWN, 0);
+  SendMessage(H, WM_VSCROLL, SB_PAGEUP, 0);
+  SendMessage(H, WM_HSCROLL, SB_LINEDOWN, 0);
+  HeadlessHost::RunUntilIdle();
+  std::filesystem::path P(Out);
+  if (P.has_parent_path()) std::filesystem::create_directories(P.parent_path());
+  HeadlessHost::SavePng(Form, Out);
+  int Objects = 0;
+  for (int I = 0; I < Form->Grid->GetCellList()->GetCount(); ++I) Objects += Form->Grid->PeekCell(I) != nullptr;
+  std::printf("velt_demo: %d x %d sheet, %d cell objects, first row in view %d, PNG written to %s\n",
+              Form->Grid->GetRows(), Form->Grid->GetCols(), Objects, Form->Grid->GetLeftTop().Row,
+              std::filesystem::absolute(P).c_str());
+  delete Form;
   return 0;
 }
 
@@ -175,11 +203,13 @@ int RunWindow() {
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 2;
   }
-  X11Host host;
-  host.Install();
-  Application->CreateForm<DemoForm>();
+  X11Host Host;
+  Host.Install();
+  DemoForm* Form = Application->CreateForm<DemoForm>();
+  Form->Show();
+  Form->Build();
   Application->Run();
-  host.Uninstall();
+  Host.Uninstall();
   return 0;
 }
 
@@ -187,22 +217,22 @@ int RunWindow() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  bool window = false;
-  std::string out = "out/demo.png";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--window") == 0)
-      window = true;
-    else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
-      out = argv[++i];
+  bool Window = false;
+  std::string Out = "out/demo.png";
+  for (int I = 1; I < argc; ++I) {
+    if (std::strcmp(argv[I], "--window") == 0)
+      Window = true;
+    else if (std::strcmp(argv[I], "--out") == 0 && I + 1 < argc)
+      Out = argv[++I];
     else {
       std::fprintf(stderr, "usage: velt_demo [--window] [--out file.png]\n");
       return 2;
     }
   }
   try {
-    return window ? RunWindow() : RunHeadless(out);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "velt_demo: %s\n", e.what());
+    return Window ? RunWindow() : RunHeadless(Out);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "velt_demo: %s\n", E.what());
     return 1;
   }
 }

@@ -2,8 +2,10 @@
 // and its first frame rendered and drawn; the frame's picture is reduced
 // again by a method and dither mode the bytes pick, and the frames are
 // merged with the frame before and cropped, the colour tables merged and the
-// first frame rendered dithered. GIFException is expected; a crash,
-// a sanitizer report, a hang or any other exception is a fault.
+// first frame rendered dithered. A copy is optimised with every option and
+// played once, synchronously, on the test clock (which moves only when the
+// player sleeps, so long delays take no time). GIFException is expected; a
+// crash, a sanitizer report, a hang or any other exception is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,12 +49,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const velt::GIFException&) {
   }
   try {
+    // Drawing without goAsync: the play into the image's bitmap runs here.
+    img.SetDrawOptions(velt::GIFOption(velt::goTransparent) | velt::GIFOption(velt::goAnimate) |
+                       velt::GIFOption(velt::goClearOnLoop));
     if (plat::TBitmap* b = img.GetBitmap()) {
       plat::TBitmap target;
       target.SetSize(16, 16);
       img.Draw(target.GetCanvas(), plat::Rect(0, 0, 16, 16));
       (void)b;
     }
+  } catch (const velt::GIFException&) {
+  }
+  try {
+    velt::TGIFImage optimised;
+    optimised.Assign(&img);
+    const velt::TGIFOptimizeOptions all =
+        velt::GIFOptimizeOption(velt::ooCrop) | velt::GIFOptimizeOption(velt::ooMerge) |
+        velt::GIFOptimizeOption(velt::ooCleanup) | velt::GIFOptimizeOption(velt::ooColorMap) |
+        velt::GIFOptimizeOption(velt::ooReduceColors);
+    optimised.Optimize(all, velt::rmNone, velt::dmNearest, 8);
+    plat::TBitmap target;
+    target.SetSize(16, 16);
+    const velt::TGIFDrawOptions play =
+        velt::GIFOption(velt::goAnimate) | velt::GIFOption(velt::goTransparent) | (data[0] & 0x80 ? velt::GIFOption(velt::goTile) : 0);
+    optimised.Paint(target.GetCanvas(), plat::Rect(0, 0, 16 - data[0] % 8, 16), play);
+    plat::TMemoryStream out;
+    optimised.SaveToStream(&out);
   } catch (const velt::GIFException&) {
   }
   try {

@@ -19,3 +19,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 
 # OLE: libgsf for compound files; its gsf tool and python3-olefile read and write them in the tests.
 $SUDO apt-get install -y -qq --no-install-recommends libgsf-1-dev libgsf-bin python3-olefile >/dev/null
+# The X11 host shapes windows (balloon hints) with the shape extension.
+$SUDO apt-get install -y -qq --no-install-recommends libxext-dev >/dev/null

@@ -7,6 +7,7 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysMath.h"
 #include "platform/windows/Clipbrd.h"
+#include "platform/richedit/RichEditApi.h"
 #include "platform/windows/WinApi.h"
 
 using namespace plat;
@@ -288,6 +289,16 @@ void DrawHintMarker(TCanvas* Canvas, const TRect& Rect) {
   const TPoint pts[3] = {TPoint(Rect.Right - 5, Rect.Top + 1), TPoint(Rect.Right - 1, Rect.Top + 1),
                          TPoint(Rect.Right - 1, Rect.Top + 5)};
   Canvas->Polygon(pts);
+}
+
+int SetRichLineSpacing(plat::HWND Handle, int Twips) {
+  plat::PARAFORMAT2 PF;
+  PF.cbSize = sizeof(plat::PARAFORMAT2);
+  PF.dwMask = plat::PFM_LINESPACING;
+  PF.bLineSpacingRule = Twips != 0 ? 3 : 0;
+  PF.dyLineSpacing = Twips;
+  return static_cast<int>(
+      plat::SendMessage(Handle, plat::EM_SETPARAFORMAT, 0, reinterpret_cast<plat::LPARAM>(&PF)));
 }
 
 }  // namespace velt

@@ -68,4 +68,9 @@ void ShrinkFontToFit(plat::TCanvas* Canvas, const plat::UnicodeString& Text, con
 // The red triangle in the top-right corner of a cell with a hint.
 void DrawHintMarker(plat::TCanvas* Canvas, const plat::TRect& Rect);
 
+// Sets the line spacing of the selected paragraphs of a rich edit window:
+// at least Twips when Twips is not 0, else single spacing. Returns what the
+// window answers to EM_SETPARAFORMAT (non-zero on success).
+int SetRichLineSpacing(plat::HWND Handle, int Twips);
+
 }  // namespace velt

@@ -6,6 +6,7 @@
 
 #include "gif/GIFInternal.h"
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/gdi/Gdi.h"
 
 namespace velt {
@@ -537,9 +538,40 @@ void TGIFSubImage::AssignFromGraphic(TGraphic* Source) {
     if (std::int64_t(mask.size()) == FDataSize) ImportMask(mask);
     return;
   }
+  if (auto* metafile = dynamic_cast<plat::TMetafile*>(Source)) {
+    AssignFromMetafile(metafile);
+    return;
+  }
   TBitmap bitmap;
   bitmap.Assign(Source);
   AssignFromBitmap(&bitmap);
+}
+
+// A metafile is drawn at its size; where it draws nothing is transparent:
+// drawn on white and on black, the two pictures differ exactly there.
+void TGIFSubImage::AssignFromMetafile(plat::TMetafile* Source) {
+  const int w = Source->GetWidth(), h = Source->GetHeight();
+  CheckImageDimensions(w, h, FGIFImage ? GIFImageMaxPixels : 0);
+  auto drawOn = [&](TColor background) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetPixelFormat(plat::pf24bit);
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(background);
+    b->GetCanvas()->FillRect(TRect(0, 0, w, h));
+    b->GetCanvas()->Draw(0, 0, Source);
+    return b;
+  };
+  std::unique_ptr<TBitmap> onWhite = drawOn(plat::clWhite), onBlack = drawOn(plat::clBlack);
+  AssignFromBitmap(onWhite.get());
+  plat::BitBlt(onBlack->GetCanvas()->GetHandle(), 0, 0, w, h, onWhite->GetCanvas()->GetHandle(), 0, 0,
+               plat::SRCINVERT);
+  std::vector<BYTE> mask(std::size_t(std::int64_t(w) * h));
+  for (int y = 0; y < h; ++y) {
+    const BYTE* row = onBlack->ScanLine(y);
+    for (int x = 0; x < w; ++x)
+      mask[std::size_t(std::int64_t(y) * w + x)] = BYTE(row[3 * x] | row[3 * x + 1] | row[3 * x + 2]);
+  }
+  if (std::int64_t(mask.size()) == FDataSize) ImportMask(mask);
 }
 
 void TGIFSubImage::ImportMask(const std::vector<BYTE>& Mask) {

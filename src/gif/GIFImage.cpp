@@ -37,7 +37,8 @@ WORD CF_GIF = 0;
 std::int64_t GIFImageMaxPixels = std::int64_t(1) << 30;
 
 TGIFImage::TGIFImage()
-    : FImages(std::make_unique<TGIFImageList>(this)),
+    : FPainters(std::make_unique<plat::TThreadList>()),
+      FImages(std::make_unique<TGIFImageList>(this)),
       FHeader(std::make_unique<TGIFHeader>(this)),
       FDrawOptions(GIFImageDefaultDrawOptions),
       FColorReduction(GIFImageDefaultColorReduction),
@@ -51,7 +52,21 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
-  PaintStop();
+  // Never raises. Painters that cannot end now (synchronous ones up the
+  // stack, or one whose call is running) are stopped and let go of the image.
+  StopPainters(false);
+  {
+    std::vector<void*>* list = FPainters->LockList();
+    for (void* item : *list) {
+      auto* p = static_cast<TGIFPainter*>(item);
+      p->FImage = nullptr;
+      p->PainterRef = nullptr;
+    }
+    list->clear();
+    FPainters->UnlockList();
+  }
+  FDrawPainter = nullptr;
+  FCallingPainters.clear();
   Clear();
   FImages.reset();
   FHeader.reset();
@@ -140,12 +155,21 @@ void TGIFImage::SetHeight(int Value) {
 
 void TGIFImage::SetDrawOptions(TGIFDrawOptions Value) {
   if (Value == FDrawOptions) return;
+  PaintStop();
   FDrawOptions = Value;
   Pack();
   Changed(this);
 }
 
-void TGIFImage::SetAnimationSpeed(int Value) { FAnimationSpeed = std::clamp(Value, 0, 1000); }
+void TGIFImage::SetAnimationSpeed(int Value) {
+  Value = std::clamp(Value, 0, 1000);
+  if (Value == FAnimationSpeed) return;
+  FAnimationSpeed = Value;
+  plat::TThreadList* list = FPainters.get();
+  list->LockList();
+  if (FDrawPainter) FDrawPainter->SetAnimationSpeed(Value);
+  list->UnlockList();
+}
 
 void TGIFImage::SetReductionBits(int Value) {
   if (Value < 3 || Value > 8) Error(sInvalidBitSize);
@@ -155,6 +179,8 @@ void TGIFImage::SetReductionBits(int Value) {
 // ---- frames ----
 
 int TGIFImage::Add(TPersistent* Source) {
+  // Painters read the frame list: they end before it changes.
+  PaintStop();
   TGIFSubImage* frame = nullptr;
   if (auto* s = dynamic_cast<TGIFSubImage*>(Source)) {
     frame = s;
@@ -172,6 +198,7 @@ int TGIFImage::Add(TPersistent* Source) {
 }
 
 void TGIFImage::Pack() {
+  PaintStop();
   FreeBitmap();
   SetPalette(nullptr);
   for (int i = 0; i < FImages->Count(); ++i) {
@@ -201,7 +228,11 @@ TBitmap* TGIFImage::NewBitmap() {
   return FBitmap.get();
 }
 
-void TGIFImage::FreeBitmap() { FBitmap.reset(); }
+void TGIFImage::FreeBitmap() {
+  // The latest Draw's painter stops first: it draws nothing more.
+  if (FDrawPainter) FDrawPainter->Stop();
+  FBitmap.reset();
+}
 
 TBitmap* TGIFImage::GetBitmap() {
   if (GetEmpty()) return nullptr;
@@ -267,13 +298,6 @@ void TGIFImage::SetPalette(HPALETTE Value) {
     FPaletteModified = true;
     Changed(this);
   }
-}
-
-// ---- drawing ----
-
-void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
-  if (GetEmpty() || !ACanvas) return;
-  FImages->GetImage(0)->Draw(ACanvas, Rect, FDrawOptions & GIFOption(goTransparent), FDrawOptions & GIFOption(goTile));
 }
 
 // ---- streams ----

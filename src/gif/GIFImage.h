@@ -9,6 +9,8 @@
 // loading goes on.
 
 #include <array>
+#include <atomic>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,11 @@
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/system/Threads.h"
+
+namespace plat {
+class TMetafile;
+}
 
 namespace velt {
 
@@ -58,7 +65,8 @@ enum TGIFDrawOption {
 // A set of TGIFDrawOption: bit n is option n.
 using TGIFDrawOptions = WORD;
 constexpr TGIFDrawOptions GIFOption(TGIFDrawOption o) { return TGIFDrawOptions(1u << o); }
-enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+using plat::TThreadPriority;
+using enum plat::TThreadPriority;
 
 using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const std::string& Message)>;
 
@@ -102,6 +110,13 @@ struct TGIFColor {
 class TGIFImage;
 class TGIFSubImage;
 class TGIFHeader;
+class TGIFPainter;
+// The caller's reference cell of a painter: cleared when the painter ends.
+using PGIFPainter = TGIFPainter**;
+enum TGIFOptimizeOption { ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors };
+// A set of TGIFOptimizeOption: bit n is option n.
+using TGIFOptimizeOptions = BYTE;
+constexpr TGIFOptimizeOptions GIFOptimizeOption(TGIFOptimizeOption o) { return TGIFOptimizeOptions(1u << o); }
 
 // ---------------------------------------------------------------------------
 // Colour tables
@@ -569,6 +584,7 @@ class TGIFSubImage : public TGIFItem {
   TBitmap* DoGetDitherBitmap();
   void AssignFromBitmap(TBitmap* Source);
   void AssignFromGraphic(TGraphic* Source);
+  void AssignFromMetafile(plat::TMetafile* Source);
   // Pixels whose mask byte (one a pixel, rows top-down) is non-zero become
   // transparent through a new black entry of the local colour map.
   void ImportMask(const std::vector<BYTE>& Mask);
@@ -632,8 +648,39 @@ class TGIFImage : public TGraphic {
   TBitmap* NewBitmap();
   void FreeBitmap();
   static HPALETTE WebPalette();
-  // Painting stops here until painters exist: nothing runs in the background.
-  void PaintStop() {}
+  // Optimises the image (see TGIFOptimizeOption) while leaving what it shows,
+  // frame by frame and in time, as it was (merging past 256 colours aside).
+  // Stops every painter first. ooReduceColors reduces nothing; without
+  // ooCleanup, rmPalette raises "Invalid reduction method".
+  void Optimize(TGIFOptimizeOptions Options, TColorReduction ColorReduction, TDitherMode DitherMode,
+                int ReductionBits);
+  // Form-file storage: optimises first when GIFImageOptimizeOnStream is set.
+  void WriteData(TStream* Stream) override;
+
+  // ---- painting (see TGIFPainter) ----
+  // Plays the image onto Rect of the canvas. With goAsync the painter is
+  // returned started: it runs in its own thread and draws through the main
+  // thread; without goAsync the whole play runs here and the result is null.
+  // An error of a synchronous play leaves Paint.
+  TGIFPainter* Paint(TCanvas* ACanvas, const TRect& Rect, TGIFDrawOptions Options);
+  // Makes and lists a painter (a synchronous one runs to its end here); the
+  // cell, when given, holds the painter while it lives.
+  TGIFPainter* InternalPaint(PGIFPainter Painter, TCanvas* ACanvas, const TRect& Rect, TGIFDrawOptions Options);
+  // Ends the painter of the latest Draw and frees the cached bitmap.
+  void StopDraw();
+  // Start, pause, resume or restart every painter, first to last.
+  void PaintStart();
+  void PaintPause();
+  void PaintResume();
+  void PaintRestart();
+  // Stops every painter and waits until each has ended (running the calls
+  // they hand to the main thread meanwhile); then frees the cached bitmap.
+  // An error that ended an asynchronous painter is raised here.
+  void PaintStop();
+  plat::TThreadList* GetPainters() const { return FPainters.get(); }
+  // The painter of the latest asynchronous Draw, or null.
+  TGIFPainter* GetDrawPainter() const { return FDrawPainter; }
+  bool GetIsDrawing() const { return IsDrawing; }
 
   TGIFVersion GetVersion() const;
   TGIFImageList* GetImages() const { return FImages.get(); }
@@ -680,7 +727,25 @@ class TGIFImage : public TGraphic {
   bool RendersDithered() const { return GetDoDither(); }
 
  private:
+  friend class TGIFPainter;
+  // Stops every painter; with Raise, passes on an error that ended one.
+  void StopPainters(bool Raise);
+  // Waits (running synchronised calls) until Done holds.
+  void WaitForPainters(const std::function<bool()>& Done);
+  void RaisePainterError();
+  bool IsCalling(TGIFPainter* Painter) const;
+  static void JoinThreads(const std::vector<plat::HANDLE>& Threads);
+  // The steps of Optimize; Step reports each frame done.
+  void OptimizeDisposals(const std::function<void()>& Step);
+  void OptimizeCrop(const std::function<void()>& Step);
+  void OptimizeExtensions(const std::function<void()>& Step);
+  bool IsDrawing = false;
   mutable bool IsInsideGetPalette = false;
+  std::unique_ptr<plat::TThreadList> FPainters;
+  TGIFPainter* FDrawPainter = nullptr;
+  std::exception_ptr FPainterError;
+  // Asynchronous painters whose synchronised call runs now on the main thread.
+  std::vector<TGIFPainter*> FCallingPainters;
   std::unique_ptr<TGIFImageList> FImages;
   std::unique_ptr<TGIFHeader> FHeader;
   HPALETTE FGlobalPalette = nullptr;
@@ -694,6 +759,93 @@ class TGIFImage : public TGraphic {
   int FAnimationSpeed;
   TColor FDrawBackgroundColor;
   std::int64_t FClaimedPixels = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The animation painter
+
+// Plays an image onto a canvas: walks the frames with their delays, loops
+// and disposal methods, and fires the image's paint events (OnStartPaint;
+// per frame OnPaint, the drawing, OnAfterPaint; OnLoop between passes;
+// OnEndPaint at the natural end). With goAsync it runs in a thread of its
+// own, waits there, and does every drawing and every event on the main
+// thread through Synchronize; without, the loop runs in the caller's thread.
+// A frame's delay d waits d x GIFDelayExp ms x 100 / speed (no delay:
+// GIFDefaultDelay; below GIFMinimumDelay: that; synchronous plays cap it at
+// GIFMaximumDelay); speed 0 waits until woken (asynchronous) or the capped
+// delay (synchronous).
+class TGIFPainter : public TObject, public plat::TThread {
+ public:
+  TGIFPainter(TGIFImage* Image, TCanvas* ACanvas, const TRect& Rect, TGIFDrawOptions Options);
+  // The same; the cell holds the painter until it ends.
+  TGIFPainter(PGIFPainter Painter, TGIFImage* Image, TCanvas* ACanvas, const TRect& Rect, TGIFDrawOptions Options);
+  ~TGIFPainter() override;
+
+  // Runs an asynchronous painter; nothing for a synchronous one.
+  void Start();
+  // Asks the painter to end: no further frame or event reaches the main thread.
+  void Stop();
+  // Ends the current pass and plays again from OnStartPaint.
+  void Restart();
+  int GetAnimationSpeed() const { return FAnimationSpeed; }
+  // 0..1000; a change wakes a waiting painter, the new speed pacing the next frame.
+  void SetAnimationSpeed(int Value);
+  int GetActiveImage() const { return FActiveImage; }
+  // Accepted for 0 <= Value < frames: that frame is drawn next.
+  void SetActiveImage(int Value);
+  bool GetStarted() const { return FStarted; }
+  TGIFImage* GetImage() const { return FImage; }
+  TCanvas* GetCanvas() const { return FCanvas; }
+  TRect GetRect() const { return FRect; }
+  TGIFDrawOptions GetDrawOptions() const { return FDrawOptions; }
+  plat::HANDLE GetEventHandle() const { return FEventHandle; }
+  bool GetAsync() const { return FDrawOptions & GIFOption(goAsync); }
+
+  plat::TNotifyEvent OnStartPaint, OnPaint, OnAfterPaint, OnLoop, OnEndPaint;
+
+ protected:
+  void Execute() override;
+
+ private:
+  friend class TGIFImage;
+  void Init();
+  void Run();
+  void Pace(TGIFSubImage* Frame, int& Timeout, plat::DWORD& Tick, int& Correction);
+  void WaitSynchronous(int Timeout);
+  void WaitAsynchronous(int Timeout, plat::DWORD& Tick, int& Correction);
+  void ReadExtensions(TGIFSubImage* Frame, bool& LoopSeen, int& LoopCounter, int& LoopPoint);
+  void Fire(const plat::TNotifyEvent& Event);
+  void DoSynchronize(const std::function<void()>& Method);
+  void DoPaint();
+  void DoPaintFrame();
+  void RestoreBackground(TBitmap* Target, TGIFSubImage* Frame);
+  void DoOnTerminate();
+  // A synchronous play, in the caller's thread.
+  void RunHere();
+
+  TGIFImage* FImage;
+  TCanvas* FCanvas;
+  TRect FRect;
+  TGIFDrawOptions FDrawOptions;
+  std::atomic<int> FAnimationSpeed{100};
+  std::atomic<int> FActiveImage{-1};
+  std::atomic<int> FFrameCount{0};
+  TDisposalMethod Disposal = dmNoDisposal;
+  TDisposalMethod OldDisposal = dmNoDisposal;
+  std::unique_ptr<TBitmap> BackupBuffer, FrameBuffer, Background;
+  TColor FBackgroundColor;
+  plat::HDC ValidateDC = nullptr;
+  std::atomic<bool> DoRestart{false};
+  std::atomic<bool> FStarted{false};
+  PGIFPainter PainterRef = nullptr;
+  plat::HANDLE FEventHandle = nullptr;
+  std::exception_ptr ExceptObject;
+};
+
+// A thread whose Execute returns at once.
+class TDummyThread : public plat::TThread {
+ protected:
+  void Execute() override {}
 };
 
 // ---------------------------------------------------------------------------

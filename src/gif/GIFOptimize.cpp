@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "gif/GIFInternal.h"
 
@@ -34,6 +35,13 @@ int Distance(const TGIFColor& a, const TGIFColor& b) {
 }  // namespace
 
 void TGIFImage::OptimizeColorMap() {
+  // Painters read the pixels and tables being rewritten: they end first.
+  PaintStop();
+  FPainters->LockList();
+  struct Unlock {
+    plat::TThreadList* List;
+    ~Unlock() { List->UnlockList(); }
+  } unlock{FPainters.get()};
   TGIFGlobalColorMap* global = GetGlobalColorMap();
   std::vector<THistogram> histograms;
   bool useTransparency = false;
@@ -186,4 +194,197 @@ void TGIFImage::OptimizeColorMap() {
   SetPalette(nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// Optimize
+
+namespace {
+inline constexpr const char* sProgressOptimizing = "Optimizing...";
+
+bool Has(TGIFOptimizeOptions Options, TGIFOptimizeOption Option) { return Options & GIFOptimizeOption(Option); }
+
+TDisposalMethod DisposalOf(TGIFSubImage* Frame) {
+  TGIFGraphicControlExtension* gce = Frame->GetGraphicControlExtension();
+  return gce ? gce->GetDisposal() : dmNone;
+}
+
+bool IsTransparentFrame(TGIFSubImage* Frame) {
+  return Frame->GetTransparent() && Frame->GetGraphicControlExtension() &&
+         Frame->GetGraphicControlExtension()->GetTransparent();
+}
+
+// The delay a painter gives a frame, in units (see TGIFPainter).
+int EffectiveDelay(TGIFSubImage* Frame) {
+  TGIFGraphicControlExtension* gce = Frame->GetGraphicControlExtension();
+  if (!gce || gce->GetDelay() == 0) return GIFDefaultDelay;
+  return std::max<int>(gce->GetDelay(), GIFMinimumDelay);
+}
+
+bool UsesIndex(TGIFSubImage* Frame, BYTE Index) {
+  const BYTE* p = Frame->GetData();
+  return p && std::memchr(p, Index, std::size_t(Frame->GetDataSize())) != nullptr;
+}
+
+// Every pixel of a non-empty frame is its transparent index.
+bool AllTransparent(TGIFSubImage* Frame) {
+  if (!IsTransparentFrame(Frame) || !Frame->GetData()) return false;
+  const BYTE t = Frame->GetGraphicControlExtension()->GetTransparentColorIndex();
+  const BYTE* p = Frame->GetData();
+  for (std::int64_t i = 0; i < Frame->GetDataSize(); ++i)
+    if (p[i] != t) return false;
+  return true;
+}
+
+bool HasLoopExtension(TGIFSubImage* Frame) {
+  TGIFExtensionList* ext = Frame->GetExtensions();
+  for (int k = 0; k < ext->Count(); ++k)
+    if (dynamic_cast<TGIFAppExtNSLoop*>(ext->GetExtension(k))) return true;
+  return false;
+}
+
+bool Covers(const TRect& Outer, const TRect& Inner) {
+  return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+         Outer.Bottom >= Inner.Bottom;
+}
+}  // namespace
+
+void TGIFImage::Optimize(TGIFOptimizeOptions Options, TColorReduction ColorReduction, TDitherMode, int) {
+  if (GetEmpty()) return;
+  PaintStop();
+  FPainters->LockList();
+  struct Unlock {
+    plat::TThreadList* List;
+    ~Unlock() { List->UnlockList(); }
+  } unlock{FPainters.get()};
+  DoProgress(plat::psStarting, 0, false, sProgressOptimizing);
+  int stepsDone = 0;
+  const int total = 6 * std::max(FImages->Count(), 1);
+  auto step = [&] {
+    ++stepsDone;
+    DoProgress(plat::psRunning, BYTE(std::min(100, stepsDone * 100 / total)), false, sProgressOptimizing);
+  };
+  try {
+    if (Has(Options, ooColorMap)) {
+      if (GetGlobalColorMap()->GetCount() > 0) GetGlobalColorMap()->Optimize();
+      for (int i = 0; i < FImages->Count(); ++i) {
+        TGIFSubImage* f = FImages->GetImage(i);
+        if (f->GetColorMap()->GetCount() > 0) f->GetColorMap()->Optimize();
+        step();
+      }
+    }
+    if (Has(Options, ooCleanup)) OptimizeDisposals(step);
+    if (Has(Options, ooMerge)) {
+      for (int i = FImages->Count() - 1; i >= 1; --i) {
+        int k = i - 1;
+        while (k > 0 && DisposalOf(FImages->GetImage(k)) == dmPrevious) --k;
+        FImages->GetImage(i)->Merge(FImages->GetImage(k));
+        step();
+      }
+    }
+    if (Has(Options, ooCrop)) OptimizeCrop(step);
+    if (Has(Options, ooCleanup)) OptimizeExtensions(step);
+    if (Has(Options, ooReduceColors) && !Has(Options, ooCleanup) && ColorReduction == rmPalette)
+      Error(sInvalidReduction);
+  } catch (...) {
+    DoProgress(plat::psEnding, 0, true, sProgressOptimizing);
+    FreeBitmap();
+    SetPalette(nullptr);
+    throw;
+  }
+  DoProgress(plat::psEnding, 100, true, sProgressOptimizing);
+  FreeBitmap();
+  SetPalette(nullptr);
+  Changed(this);
+}
+
+// Transparency nobody uses goes; a disposal whose area the next frame paints
+// over completely becomes dmNone, unless the next frame restores what was
+// under it (dmPrevious): then the disposal still shows.
+void TGIFImage::OptimizeDisposals(const std::function<void()>& Step) {
+  const int n = FImages->Count();
+  for (int i = 0; i < n; ++i) {
+    TGIFSubImage* f = FImages->GetImage(i);
+    if (IsTransparentFrame(f) && !f->GetEmpty() &&
+        !UsesIndex(f, f->GetGraphicControlExtension()->GetTransparentColorIndex())) {
+      f->GetGraphicControlExtension()->SetTransparent(false);
+      f->FreeBitmap();
+      f->FreeMask();
+    }
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    TGIFSubImage* f = FImages->GetImage(i);
+    TGIFSubImage* next = FImages->GetImage(i + 1);
+    TGIFGraphicControlExtension* gce = f->GetGraphicControlExtension();
+    if (gce && (gce->GetDisposal() == dmBackground || gce->GetDisposal() == dmPrevious) && !IsTransparentFrame(next) &&
+        !next->GetEmpty() && DisposalOf(next) != dmPrevious && Covers(next->GetBoundsRect(), f->GetBoundsRect()))
+      gce->SetDisposal(dmNone);
+    Step();
+  }
+}
+
+// Transparent frames shrink to their opaque pixels. A frame left with none
+// goes, its time added to the frame before (capped at 65535 units), unless
+// that would change what is shown: the first frame, a frame cleared after
+// (dmBackground), a frame after one whose disposal acts when it is drawn,
+// and a frame holding the loop point.
+void TGIFImage::OptimizeCrop(const std::function<void()>& Step) {
+  for (int i = FImages->Count() - 1; i >= 0; --i) {
+    TGIFSubImage* f = FImages->GetImage(i);
+    Step();
+    if (!IsTransparentFrame(f) || f->GetEmpty() || DisposalOf(f) == dmBackground) continue;
+    if (!AllTransparent(f)) {
+      f->Crop();
+      continue;
+    }
+    if (i == 0 || HasLoopExtension(f)) continue;
+    TGIFSubImage* previous = FImages->GetImage(i - 1);
+    const TDisposalMethod d = DisposalOf(previous);
+    if (d == dmBackground || d == dmPrevious) continue;
+    const int delay = std::min(EffectiveDelay(previous) + EffectiveDelay(f), 65535);
+    TGIFGraphicControlExtension* gce = previous->GetGraphicControlExtension();
+    if (!gce) {
+      gce = new TGIFGraphicControlExtension(previous);
+      previous->GetExtensions()->Add(gce);
+    }
+    gce->SetDelay(WORD(delay));
+    FImages->Delete(i);
+  }
+}
+
+// Extensions that change nothing shown go, then frames left empty at the end.
+void TGIFImage::OptimizeExtensions(const std::function<void()>& Step) {
+  const int n = FImages->Count();
+  const bool firstHasLoop = n > 0 && HasLoopExtension(FImages->GetImage(0));
+  for (int i = n - 1; i >= 0; --i) {
+    TGIFSubImage* f = FImages->GetImage(i);
+    TGIFExtensionList* ext = f->GetExtensions();
+    for (int k = ext->Count() - 1; k >= 0; --k) {
+      TGIFExtension* e = ext->GetExtension(k);
+      bool drop = dynamic_cast<TGIFCommentExtension*>(e) || dynamic_cast<TGIFTextExtension*>(e) ||
+                  dynamic_cast<TGIFUnknownAppExtension*>(e);
+      // A later loop extension is never read once the first frame has one.
+      if (dynamic_cast<TGIFAppExtNSLoop*>(e)) drop = n == 1 || (i > 0 && firstHasLoop);
+      if (drop) ext->Delete(k);
+    }
+    if (TGIFGraphicControlExtension* gce = f->GetGraphicControlExtension()) {
+      const TDisposalMethod d = gce->GetDisposal();
+      if (!gce->GetTransparent() && !gce->GetUserInput() &&
+          (n == 1 || (gce->GetDelay() == 0 && (d == dmNone || d == dmNoDisposal))))
+        ext->Delete(ext->IndexOf(gce));
+    }
+    // An empty frame ends a pass: only one at the end can go.
+    if (f->GetEmpty() && ext->Count() == 0 && i == FImages->Count() - 1 && FImages->Count() > 1) FImages->Delete(i);
+    Step();
+  }
+}
+
+}  // namespace velt
+
+namespace velt {
+void TGIFImage::WriteData(TStream* Stream) {
+  if (GIFImageOptimizeOnStream)
+    Optimize(GIFOptimizeOption(ooCrop) | GIFOptimizeOption(ooMerge) | GIFOptimizeOption(ooCleanup) |
+                 GIFOptimizeOption(ooColorMap) | GIFOptimizeOption(ooReduceColors),
+             rmNone, dmNearest, 8);
+  SaveToStream(Stream);
+}
 }  // namespace velt

@@ -269,10 +269,10 @@ void TCellInfo::DrawOutCell() {
     plat::TRect A = S == 0 || S == 2 ? RectOf(0, S == 0 ? 0 : LastCol) : RectOf(S == 1 ? 0 : LastRow, 0);
     plat::TRect B = S == 0 || S == 2 ? RectOf(LastRow, S == 0 ? 0 : LastCol) : RectOf(S == 1 ? 0 : LastRow, LastCol);
     switch (S) {
-      case 0: G.LineTo(Canvas, 1, A.Left - 2, A.Top - 2, B.Left - 2, B.Bottom + 2); break;
-      case 1: G.LineTo(Canvas, 2, A.Left - 2, A.Top - 2, B.Right + 2, B.Top - 2); break;
-      case 2: G.LineTo(Canvas, 3, A.Right + 2, A.Top - 2, B.Right + 2, B.Bottom + 2); break;
-      default: G.LineTo(Canvas, 4, A.Left - 2, B.Bottom + 2, B.Right + 2, B.Bottom + 2); break;
+      case 0: G.LineTo(Canvas, {A.Left - 2, A.Top - 2}, {B.Left - 2, B.Bottom + 2}, 1); break;
+      case 1: G.LineTo(Canvas, {A.Left - 2, A.Top - 2}, {B.Right + 2, B.Top - 2}, 2); break;
+      case 2: G.LineTo(Canvas, {A.Right + 2, A.Top - 2}, {B.Right + 2, B.Bottom + 2}, 3); break;
+      default: G.LineTo(Canvas, {A.Left - 2, B.Bottom + 2}, {B.Right + 2, B.Bottom + 2}, 4); break;
     }
     if (S == 0 || S == 2) {
       for (int R = G.FLeftTop.Row; R <= G.FRightBottom.Row; ++R) RepaintPosition(R * G.GetCols() + (S == 0 ? 0 : LastCol));

@@ -2,6 +2,12 @@
 
 #include "grid/VeltGrid.h"
 
+#include <algorithm>
+
+#include "foundation/GridRoutines.h"
+#include "grid/GridAxis.h"
+#include "platform/system/AnsiStrings.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/system/SysMath.h"
 #include "platform/windows/WinApi.h"
@@ -94,8 +100,6 @@ int TCustomVeltGrid::GetGridHeight() const {
   return GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
 }
 
-// TODO(next): panels, page lines and anchored controls join when their work
-// lands; the extent, scroll range, view and repaint rectangle are final.
 void TCustomVeltGrid::CalWidth(int ACol) {
   InUpdate = true;
   try {
@@ -107,6 +111,7 @@ void TCustomVeltGrid::CalWidth(int ACol) {
   }
   InUpdate = false;
   CalViewRegion();
+  if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
     plat::TRect R(GetMinColsW(ACol) + FLeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
@@ -128,6 +133,7 @@ void TCustomVeltGrid::CalHeight(int ARow) {
   }
   InUpdate = false;
   CalViewRegion();
+  if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
     plat::TRect R(0, GetMinRowsH(ARow - 1) + FTopMargin + FTopOff, GetWidth(), GetHeight());
@@ -136,56 +142,6 @@ void TCustomVeltGrid::CalHeight(int ARow) {
     InvalidateRect(R, false);
   }
   UpdateControlPos();
-}
-
-// Least form of the count setters: the sheet is rebuilt with fresh rows or
-// columns of the default size. TODO(next): editor, selection and cursor
-// reset, and the physical units beyond pixels, come with the structure work.
-void TCustomVeltGrid::SetRows(int Value) {
-  if (Value < 0 || Value == FRows) return;
-  if (FEditorMode) HideEditor();
-  ClearItem();
-  FMergeCells->Clear();
-  int Old = FRows;
-  FRows = Value;
-  FRowHeights.resize(static_cast<size_t>(Value));
-  for (int R = Old; R < Value; ++R) {
-    TRowInfo& Info = FRowHeights[static_cast<size_t>(R)];
-    Info = TRowInfo{};
-    Info.Height = Info.CloneHeight = FDefaultRowHeight;
-    Info.PhyHeight = Info.PhyCloneHeight = FDefaultRowHeight;
-    Info.Visible = true;
-  }
-  CalTotalWH(1, 0);
-  FCellList->SetCount(0);
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
-  CalHeight(0);
-}
-
-void TCustomVeltGrid::SetCols(int Value) {
-  if (Value < 0 || Value == FCols) return;
-  if (FEditorMode) HideEditor();
-  ClearItem();
-  FMergeCells->Clear();
-  ClearColumnObj();
-  Init();
-  FColumnUserDefined = false;
-  FCols = Value;
-  AppendColumns(Value);
-  FCellList->SetCount(0);
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
-  CalWidth(0);
-}
-
-void TCustomVeltGrid::SetGridType(TGridType Value) {
-  if (Value == FGridType) return;
-  FGridType = Value;
-  RecalcGridSize();
-  CalViewRegion();
-  UpdateTitlePanelSize();
-  Invalidate();
 }
 
 namespace {
@@ -215,6 +171,13 @@ double TCustomVeltGrid::PixelToXmm(int Value) {
 double TCustomVeltGrid::PixelToXInch(int Value) {
   return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSX);
 }
+double TCustomVeltGrid::PixelToYmm(int Value) {
+  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSY) * 25.4;
+}
+double TCustomVeltGrid::PixelToYInch(int Value) {
+  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSY);
+}
+int TCustomVeltGrid::RoundToInt(double Value) { return static_cast<int>(plat::Round(Value)); }
 
 }  // namespace velt
 
@@ -268,6 +231,446 @@ double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
   TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol);
   if (!Column) return 0;
   return Column->FVisible ? Column->FPhyWidth : Column->FPhyCloneWidth;
+}
+
+
+// ---- Sheet size ----
+
+void TCustomVeltGrid::SetWidthHeight() {
+  InUpdate = true;
+  try {
+    FGridWidth = GetGridWidth();
+    FGridHeight = GetGridHeight();
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+}
+
+// The repaint of the sheet from a row's (column's) edge to the client's end.
+namespace {
+void RepaintFrom(TCustomVeltGrid& G, const plat::TRect& R, TInnerPanel* Panel) {
+  if (G.GetUpdateCount() != 0 || !G.GetVisible()) return;
+  G.UpdateTitlePanelSize();
+  if (Panel) Panel->UpdatePanelRect(R);
+  if (G.HandleAllocated()) plat::SendMessage(G.GetHandle(), plat::WM_SETREDRAW, 1, 0);
+  G.InvalidateRect(R, false);
+}
+}  // namespace
+
+// ---- Row heights and visibility ----
+
+void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
+  if (!HandleAllocated() || ErrorRow(ARow)) return;
+  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
+  R.PhyHeight = R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
+  InternalSetRowHeight(ARow, Value);
+}
+
+void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
+  if (!HandleAllocated() || ErrorRow(ARow)) return;
+  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
+  R.PhyHeight = R.PhyCloneHeight = Value < 0 ? 0 : Value;
+  InternalSetRowHeight(ARow, TUnitConverter{FUnitType}.FromPhyY(R.PhyHeight));
+}
+
+void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
+  if (!HandleAllocated() || ErrorRow(ARow)) return;
+  bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  RestoreFocus();
+  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
+  if (Value > 0) R.Visible = true;
+  R.Height = R.CloneHeight = Value < 0 ? 0 : Value;
+  if (FAutoHeightUpdating) return;
+  if (FUpdateCount > 0) {
+    FNeedReCalHeight = true;
+    return;
+  }
+  CalTotalWH(1, ARow);
+  InUpdate = true;
+  try {
+    FGridHeight = GetGridHeight();
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+  CalViewRegion();
+  if (FShowPagesLine) GetPages();
+  RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
+              FLeftPanel);
+  UpdateControlPos();
+  if (WasZero != (FRowHeights[static_cast<size_t>(ARow)].Height == 0)) RefreshFormulasOfRow(ARow);
+  if (!Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
+}
+
+void TCustomVeltGrid::RefreshFormulasOfRow(int ARow) {
+  FFormulaUpdatedList->Clear();
+  for (int C = 0; C < FCols; ++C) UpdateFormulaFromCell(ARow, C);
+  FFormulaUpdatedList->Clear();
+}
+
+bool TCustomVeltGrid::GetRowVisible(int ARow) const {
+  return ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible;
+}
+
+bool TCustomVeltGrid::GetColVisible(int ACol) const {
+  TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol);
+  return !Column || Column->FVisible;
+}
+
+void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
+  if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible == Value) return;
+  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
+  bool WasZero = R.Height == 0;
+  if (FEditorMode) HideEditor();
+  R.Visible = Value;
+  if (FUnitType == utPixel) {
+    R.Height = Value ? R.CloneHeight : 0;
+  } else {
+    R.PhyHeight = Value ? R.PhyCloneHeight : 0;
+    R.Height = R.CloneHeight = TUnitConverter{FUnitType}.FromPhyY(R.PhyHeight);
+  }
+  CalTotalWH(1, ARow);
+  CalHeight(ARow);
+  if (WasZero != (FRowHeights[static_cast<size_t>(ARow)].Height == 0)) RefreshFormulasOfRow(ARow);
+  if (!Assigning && OnRowVisibleChanged) OnRowVisibleChanged(this, ARow);
+}
+
+void TCustomVeltGrid::SetColWidth(int ACol, int Value) {
+  if (TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol)) Column->SetWidth(Value);
+}
+
+void TCustomVeltGrid::SetPhyColWidth(int ACol, double Value) {
+  if (TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol)) Column->SetPhyWidth(Value);
+}
+
+void TCustomVeltGrid::SetColVisible(int ACol, bool Value) {
+  if (TVeltColumn* Column = ErrorCol(ACol) ? nullptr : Columns(ACol)) Column->SetVisible(Value);
+}
+
+void TCustomVeltGrid::SetUnitType(TUnitType Value) {
+  if (Value == FUnitType) return;
+  FUnitType = Value;
+  TUnitConverter Units{Value};
+  for (int C = 0; C < FCols; ++C) {
+    TVeltColumn* Column = Columns(C);
+    Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(Column->FWidth);
+  }
+  for (TRowInfo& R : FRowHeights) R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(R.Height);
+  FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
+  FPhyRightMargin = Units.ToPhyX(FRightMargin);
+  FPhyTopMargin = Units.ToPhyY(FTopMargin);
+  FPhyBottomMargin = Units.ToPhyY(FBottomMargin);
+}
+
+// ---- Row and column counts ----
+
+void TCustomVeltGrid::SetRows(int Value) {
+  if (Value < 0) return;
+  if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
+    plat::TDataSet* DataSet = FDataSource->GetDataSet();
+    if (DataSet->GetRecordCount() > 0 || DataSet->GetState() == plat::dsInsert) return;
+  }
+  InterSetRows(Value);
+}
+
+void TCustomVeltGrid::InterSetRows(int Value) {
+  if (Value < 0 || Value == FRows) return;
+  FSorted = false;
+  FGrouped = false;
+  if (FEditorMode) HideEditor();
+  ClearSelection();
+  ClearRow();
+  FRows = Value;
+  TRowAxis(FRowHeights).AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
+  InUpdate = true;
+  try {
+    FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+  ClearItem();
+  ResizeCellList();
+  FinishCountChange();
+}
+
+void TCustomVeltGrid::SetCols(int Value) {
+  if (Value < 0 || Value == FCols) return;
+  if (FEditorMode) HideEditor();
+  ClearSelection();
+  ClearCol();
+  Init();
+  FCols = Value;
+  FColumnUserDefined = false;
+  AppendColumns(Value);
+  InUpdate = true;
+  try {
+    FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+  ClearItem();
+  ResizeCellList();
+  FinishCountChange();
+}
+
+void TCustomVeltGrid::ResizeCellList() {
+  FCellList->SetCount(0);
+  FCellList->SetCapacity(FRows * FCols);
+  FCellList->SetCount(FRows * FCols);
+}
+
+void TCustomVeltGrid::FinishCountChange() {
+  UpdateTitlePanelSize();
+  CalViewRegion();
+  if (FShowPagesLine) GetPages();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::InternalSetRows(int Value) {
+  if (Value < 0) return;
+  FRows = Value;
+  InUpdate = true;
+  FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
+  InUpdate = false;
+  FRowHeights.resize(static_cast<size_t>(Value));
+  TRowInfo Fresh = TRowAxis::NewRow(FDefaultRowHeight, TUnitConverter{FUnitType});
+  for (TRowInfo& R : FRowHeights) {
+    R.Height = Fresh.Height, R.CloneHeight = Fresh.CloneHeight;
+    R.PhyHeight = Fresh.PhyHeight, R.PhyCloneHeight = Fresh.PhyCloneHeight;
+    R.Visible = true;
+  }
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::InternalSetCols(int Value) {
+  if (Value < 0) return;
+  ClearSelection();
+  Init();
+  FCols = Value;
+  InUpdate = true;
+  FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
+  InUpdate = false;
+  AppendColumns(Value);
+  UpdateControlPos();
+}
+
+// ---- Margins and spaces ----
+
+namespace {
+// Which margin a routine sets: left and right are horizontal.
+enum TMarginSide { msLeft, msTop, msRight, msBottom };
+}  // namespace
+
+void TCustomVeltGrid::SetMargin(int Side, int Value, bool Physical, double Phy) {
+  if (FGridType != gtInvoice) return;
+  int* Field = Side == msLeft ? &FLeftMargin : Side == msTop ? &FTopMargin : Side == msRight ? &FRightMargin : &FBottomMargin;
+  double* PhyField = Side == msLeft  ? &FPhyLeftMargin
+                     : Side == msTop ? &FPhyTopMargin
+                     : Side == msRight ? &FPhyRightMargin
+                                       : &FPhyBottomMargin;
+  bool Horizontal = Side == msLeft || Side == msRight;
+  TUnitConverter Units{FUnitType};
+  if (Physical) {
+    if (Phy < 0) return;
+    *PhyField = Phy;
+    Value = Horizontal ? Units.FromPhyX(Phy) : Units.FromPhyY(Phy);
+  } else {
+    if (Value < 0 || Value == *Field) return;
+    *PhyField = Horizontal ? Units.ToPhyX(Value) : Units.ToPhyY(Value);
+  }
+  if (Value < 0 || Value == *Field) return;
+  *Field = Value;
+  SetWidthHeight();
+  if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
+  CalViewRegion();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::SetLeftMargin(int Value) { SetMargin(msLeft, Value, false, 0); }
+void TCustomVeltGrid::SetTopMargin(int Value) { SetMargin(msTop, Value, false, 0); }
+void TCustomVeltGrid::SetRightMargin(int Value) { SetMargin(msRight, Value, false, 0); }
+void TCustomVeltGrid::SetBottomMargin(int Value) { SetMargin(msBottom, Value, false, 0); }
+void TCustomVeltGrid::SetPhyLeftMargin(double Value) { SetMargin(msLeft, 0, true, Value); }
+void TCustomVeltGrid::SetPhyTopMargin(double Value) { SetMargin(msTop, 0, true, Value); }
+void TCustomVeltGrid::SetPhyRightMargin(double Value) { SetMargin(msRight, 0, true, Value); }
+void TCustomVeltGrid::SetPhyBottomMargin(double Value) { SetMargin(msBottom, 0, true, Value); }
+
+void TCustomVeltGrid::SetLeftSpace(int Value) {
+  if (Value < 0 || Value == FLeftSpace || FGridType != gtInvoice) return;
+  FLeftSpace = Value;
+  FLeftOff = FLeftSpace;
+  SetPosition(0, plat::SB_HORZ);
+  SetWidthHeight();
+  CalViewRegion();
+  UpdateTitlePanelSize();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::SetTopSpace(int Value) {
+  if (Value < 0 || Value == FTopSpace || FGridType != gtInvoice) return;
+  FTopSpace = Value;
+  FTopOff = FTopSpace;
+  SetPosition(0, plat::SB_VERT);
+  SetWidthHeight();
+  CalViewRegion();
+  UpdateTitlePanelSize();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::SetRightSpace(int Value) {
+  if (Value < 0 || Value == FRightSpace || FGridType != gtInvoice) return;
+  FRightSpace = Value;
+  SetWidthHeight();
+  CalViewRegion();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::SetBottomSpace(int Value) {
+  if (Value < 0 || Value == FBottomSpace || FGridType != gtInvoice) return;
+  FBottomSpace = Value;
+  SetWidthHeight();
+  CalViewRegion();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+// ---- Heading bands, title and footer rows ----
+
+void TCustomVeltGrid::SetTitleWidth(int Value) {
+  if (Value == FTitleWidth) return;
+  FTitleWidth = std::max(Value, 0);
+  ChangeTitleWH();
+}
+
+void TCustomVeltGrid::SetTitleHeight(int Value) {
+  if (Value == FTitleHeight) return;
+  FTitleHeight = std::max(Value, 0);
+  ChangeTitleWH();
+}
+
+void TCustomVeltGrid::ChangeTitleWH() {
+  if (FGridType == gtInvoice) return;
+  FLeftSpace = FTitleWidth;
+  FRightSpace = 0;
+  FTopSpace = FTitleHeight;
+  FBottomSpace = 0;
+  FLeftOff = FLeftSpace;
+  FTopOff = FTopSpace;
+  SetPosition(0, plat::SB_HORZ);
+  SetPosition(0, plat::SB_VERT);
+  PlaceHeadingPanels();
+  InUpdate = true;
+  try {
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+  UpdateTitlePanelSize();
+  CalViewRegion();
+  if (FUpdateCount == 0) Invalidate();
+}
+
+void TCustomVeltGrid::SetTitleRows(int Value) {
+  FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
+  // TODO(data services): the body data link redistributes the records.
+  FColumnUserDefined = FColumnUserDefined || FTitleRows >= 1;
+}
+
+void TCustomVeltGrid::SetFooterRows(int Value) {
+  FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
+  FColumnUserDefined = FColumnUserDefined || FFooterRows >= 1;
+}
+
+plat::UnicodeString TCustomVeltGrid::ColToText(int ACol) {
+  plat::UnicodeString Result;
+  for (long long N = ACol; N >= 0; N = N / 26 - 1) Result.insert(Result.begin(), static_cast<char16_t>(u'A' + N % 26));
+  return Result;
+}
+
+int TCustomVeltGrid::TextToCol(const plat::UnicodeString& Text) {
+  long long V = 0;
+  for (char16_t Ch : Text) {
+    char16_t U = Ch >= u'a' && Ch <= u'z' ? static_cast<char16_t>(Ch - 32) : Ch;
+    V = V * 26 + (static_cast<long long>(U) - 64);
+    if (V > 0x7FFFFFFFLL || V < -0x7FFFFFFFLL) return -1;  // no column that far
+  }
+  return static_cast<int>(V - 1);
+}
+
+void TCustomVeltGrid::SetLineColor(TColor Value) {
+  if (Value == FLineColor) return;
+  FLineColor = Value;
+  Invalidate();
+}
+
+void TCustomVeltGrid::SetShadowColor(TColor Value) {
+  if (Value == FShadowColor) return;
+  FShadowColor = Value;
+  Invalidate();
+}
+
+void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
+  FColumnTitles->Assign(Value);
+  if (FTopPanel) FTopPanel->Invalidate();
+}
+
+int TCustomVeltGrid::GetInnerPrintHeight() const {
+  if (FPrintZoom == 100) return GetInnerHeight();
+  return FPrintRowHeights.empty() ? 0 : FPrintRowHeights.back().TotalHeight;
+}
+
+int TCustomVeltGrid::GetInnerPrintWidth() const {
+  if (FPrintZoom == 100) return GetInnerWidth();
+  return FPrintColWidths.empty() ? 0 : FPrintColWidths.back().TotalWidth;
+}
+
+// ---- Neighbours in runs of hidden rows and columns ----
+
+int TCustomVeltGrid::GetFirstNoHeightRow(int ARow) const {
+  return AxisFirstOfRun(ARow, [this](int R) { return GetRowHeight(R); }, [this](int R) { return GetRowVisible(R); });
+}
+int TCustomVeltGrid::GetFirstNoWidthCol(int ACol) const {
+  return AxisFirstOfRun(ACol, [this](int C) { return GetColWidth(C); }, [this](int C) { return GetColVisible(C); });
+}
+int TCustomVeltGrid::GetLastNoHeightRow(int ARow) const {
+  return AxisLastOfRun(ARow, FRows, [this](int R) { return GetRowHeight(R); },
+                       [this](int R) { return GetRowVisible(R); });
+}
+int TCustomVeltGrid::GetLastNoWidthCol(int ACol) const {
+  return AxisLastOfRun(ACol, FCols, [this](int C) { return GetColWidth(C); },
+                       [this](int C) { return GetColVisible(C); });
+}
+int TCustomVeltGrid::GetNextVisibleRow(int ARow) const {
+  return AxisNextVisible(ARow, FRows, [this](int R) { return GetRowHeight(R); },
+                         [this](int R) { return GetRowVisible(R); });
+}
+int TCustomVeltGrid::GetNextVisibleCol(int ACol) const {
+  return AxisNextVisible(ACol, FCols, [this](int C) { return GetColWidth(C); },
+                         [this](int C) { return GetColVisible(C); });
+}
+int TCustomVeltGrid::GetPriorVisibleRow(int ARow) const {
+  return AxisPriorVisible(ARow, [this](int R) { return GetRowVisible(R); });
+}
+int TCustomVeltGrid::GetPriorVisibleCol(int ACol) const {
+  return AxisPriorVisible(ACol, [this](int C) { return GetColVisible(C); });
 }
 
 }  // namespace velt

@@ -1,106 +1,609 @@
-// Cell rectangles, one-cell repaints and the paint entry.
-//
-// The rectangles are final. The painters are least forms: a cell paints its
-// background colour and the grid lines of its right and bottom sides; the
-// paint pipeline (clip regions, frozen parts, frames at crossings, text,
-// pictures, focus and selection) completes them in place.
+// The paint pipeline: the order in which the grid's areas are drawn, the
+// clip regions of the frozen and scrolling areas, merged blocks painted once
+// per band, the selection tint, the drag selection and focus repaints, the
+// one-cell repaints every setter uses, and the pixel rectangles of cells.
 
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "platform/system/SysMath.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
 
 namespace velt {
 
-plat::TRect TCustomVeltGrid::GetCellRect(int ARow, int ACol) const {
+using plat::TRect;
+
+namespace {
+
+bool Meets(const TRect& A, const TRect& B) {
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+TRect Intersect(const TRect& A, const TRect& B) {
+  TRect R(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
+  if (R.Left >= R.Right || R.Top >= R.Bottom) return TRect();
+  return R;
+}
+bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
+
+// The clip region of a canvas, saved at construction and put back by
+// Restore (none when there was none); the saved region is freed with it.
+class TClipSaver {
+ public:
+  explicit TClipSaver(plat::TCanvas* Canvas) : FDC(Canvas->GetHandle()) {
+    FRgn = plat::CreateRectRgn(0, 0, 0, 0);
+    FHasClip = plat::GetClipRgn(FDC, FRgn);
+  }
+  ~TClipSaver() { plat::DeleteObject(FRgn); }
+  TClipSaver(const TClipSaver&) = delete;
+  TClipSaver& operator=(const TClipSaver&) = delete;
+  void Restore() { plat::SelectClipRgn(FDC, FHasClip > 0 ? FRgn : nullptr); }
+
+ private:
+  plat::HDC FDC;
+  plat::HRGN FRgn;
+  int FHasClip;
+};
+
+}  // namespace
+
+// ---- Rectangles ----
+
+TRect TCustomVeltGrid::GetCellRect(int ARow, int ACol) const {
   int X = FLeftOff, Y = FTopOff;
   if (FGridType != gtInvoice) {
     Y = FFixRowCount != 0 && ARow <= FFixRowCount - 1 ? FTitleHeight : FTopOff;
     X = FFixColCount != 0 && ACol <= FFixColCount - 1 ? FTitleWidth : FLeftOff;
   }
-  return plat::TRect(GetColsW(ACol - 1) + FLeftMargin + X, GetRowsH(ARow - 1) + FTopMargin + Y,
-                     GetColsW(ACol) + FLeftMargin + X, GetRowsH(ARow) + FTopMargin + Y);
+  return TRect(GetColsW(ACol - 1) + FLeftMargin + X, GetRowsH(ARow - 1) + FTopMargin + Y,
+               GetColsW(ACol) + FLeftMargin + X, GetRowsH(ARow) + FTopMargin + Y);
 }
 
-plat::TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
-  return plat::TRect(GetColsW(ACol - 1) + FLeftMargin + FLeftOff, GetRowsH(ARow - 1) + FTopMargin + FTopOff,
-                     GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
+TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
+  return TRect(GetColsW(ACol - 1) + FLeftMargin + FLeftOff, GetRowsH(ARow - 1) + FTopMargin + FTopOff,
+               GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
 }
 
-// TODO(next): print zoom (FPrintRowHeights, FPrintColWidths) comes with the
-// settings work; at zoom 100 this is final.
-plat::TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  return plat::TRect(GetColsW(ACol - 1) + FLeftMargin, GetRowsH(ARow - 1) + FTopMargin, GetColsW(ACol) + FLeftMargin,
-                     GetRowsH(ARow) + FTopMargin);
+// TODO(settings): the zoomed print tables (FPrintRowHeights,
+// FPrintColWidths) come with the print zoom; at zoom 100 this is final.
+TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
+  int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
+  return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last), std::min(GetRowsH(ARow), LastH));
 }
 
-plat::TRect TCustomVeltGrid::CellRect(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return plat::TRect();
+TRect TCustomVeltGrid::CellRect(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return TRect();
   TCellInfo* Cell = PeekCell(ARow, ACol);
   return Cell ? Cell->GetRect() : GetCellRect(ARow, ACol);
 }
 
-void TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset,
-                                 bool /*PlainColors*/, bool /*OwnCanvas*/) {
-  if (!Canvas || !Cell || !HandleAllocated()) return;
-  ++FCellPaintCount;
-  plat::TRect R = Cell->GetRect();
-  R = plat::TRect(R.Left - XOffset, R.Top - YOffset, R.Right - XOffset, R.Bottom - YOffset);
-  Canvas->GetBrush()->SetColor(Cell->GetBackColor());
-  Canvas->FillRect(R);
-  Canvas->GetPen()->SetColor(FLineColor);
-  Canvas->GetPen()->SetWidth(1);
-  if (Cell->GetRightLine()) {
-    Canvas->MoveTo(R.Right - 1, R.Top);
-    Canvas->LineTo(R.Right - 1, R.Bottom);
+TRect TCustomVeltGrid::GetDrawRect(const TRect& Bounds, int Width, int Height, TAlignment Alignment,
+                                   TVerAlignment VerAlignment) {
+  int X = 0, Y = 0;
+  switch (Alignment) {
+    case plat::taLeftJustify: X = Bounds.Left; break;
+    case plat::taRightJustify: X = Bounds.Right - Width; break;
+    case plat::taCenter: X = Bounds.Left + std::max((Bounds.Width() - Width) / 2, 0); break;
+    default: break;
   }
-  if (Cell->GetBottomLine()) {
-    Canvas->MoveTo(R.Left, R.Bottom - 1);
-    Canvas->LineTo(R.Right, R.Bottom - 1);
+  switch (VerAlignment) {
+    case vtaTop: Y = Bounds.Top; break;
+    case vtaBottom: Y = Bounds.Bottom - Height; break;
+    case vtaCenter: Y = Bounds.Top + std::max((Bounds.Height() - Height) / 2, 0); break;
+    default: break;
+  }
+  return TRect(X, Y, X + Width, Y + Height);
+}
+
+TRect TCustomVeltGrid::GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
+                                   TAlignment Alignment, TVerAlignment VerAlignment, int Angle) {
+  int W = 0, H = 0;
+  size_t Start = 0;
+  while (Start <= Text.size()) {
+    size_t End = Text.find_first_of(u"\r\n", Start);
+    if (End == plat::UnicodeString::npos) End = Text.size();
+    plat::UnicodeString Line = Text.substr(Start, End - Start);
+    if (!Line.empty()) {
+      int LW = CanvasTextWidth(Canvas, Line), LH = CanvasTextHeight(Canvas, Line);
+      if (Angle % 360 != 0) {
+        int OX = 0, OY = 0;
+        RotateRectBounds(LW, LH, Angle, OX, OY);
+      }
+      H += LH;
+      W = std::max(W, LW);
+    }
+    if (End >= Text.size()) break;
+    Start = End + (Text[End] == u'\r' && End + 1 < Text.size() && Text[End + 1] == u'\n' ? 2 : 1);
+  }
+  return GetDrawRect(Bounds, W, H, Alignment, VerAlignment);
+}
+
+// ---- Colours ----
+
+TColor TCustomVeltGrid::LightenColor(TColor C1, TColor C2, bool Contrast) {
+  TColor A = plat::ColorToRGB(C1), B = plat::ColorToRGB(C2);
+  int Out = 0;
+  for (int Shift = 0; Shift <= 16; Shift += 8) {
+    double a = (A >> Shift) & 0xFF, b = (B >> Shift) & 0xFF;
+    double M = a + (b - a) * 0.5;
+    double V = M + (225 - M) * 0.6;
+    if (Contrast) V = V - (122 - V) * 0.25;
+    int Ch = std::clamp(static_cast<int>(std::nearbyint(V)), 0, 255);
+    Out |= Ch << Shift;
+  }
+  return Out;
+}
+
+// True when the grid or one of its in-place editors has the keyboard focus.
+static bool SelectionActive(TCustomVeltGrid& G) {
+  if (!G.HandleAllocated()) return false;
+  return plat::GetFocus() == G.GetHandle();
+}
+
+TColor TCustomVeltGrid::BrushColor(TColor Color, bool ASelected) {
+  if (!ASelected) return Color;
+  bool Multi = FMultiSelBegin.Row != -1;
+  bool Active = SelectionActive(*this);
+  if (!Multi) return Active ? FFocusColor : LightenColor(Color, 0x808080, false);
+  return Active ? LightenColor(Color, FFocusColor, true) : LightenColor(Color, 0x808080, false);
+}
+
+TColor TCustomVeltGrid::GetCellDrawColor(TCellInfo* Cell) {
+  if (!Cell) return GetCanvas()->GetBrush()->GetColor();
+  TColor C = Cell->GetBackColor();
+  int R = Cell->GetRow(), Col = Cell->GetCol();
+  if (OnDrawCellColor && R < static_cast<int>(FRowHeights.size()) && FRowHeights[static_cast<size_t>(R)].RowType == 0)
+    OnDrawCellColor(this, R, Col, C);
+  if (OnGetCellData) {
+    FTempCellData->Init();
+    OnGetCellData(this, R, Col, FTempCellData.get());
+    if (FTempCellData->TestSet(CellDataFlag::BackColor)) C = FTempCellData->GetBackColor();
+  }
+  return C;
+}
+
+void TCustomVeltGrid::FillExcludeRect(plat::TCanvas* Canvas, const TRect& R, const TRect& Excl) {
+  auto Fill = [Canvas](const TRect& X) {
+    if (!IsEmpty(X)) Canvas->FillRect(X);
+  };
+  if (IsEmpty(Excl)) {
+    Fill(R);
+    return;
+  }
+  if (R == Excl) return;
+  Fill(TRect(R.Left, R.Top, R.Right, Excl.Top));
+  Fill(TRect(R.Left, Excl.Top, Excl.Left, Excl.Bottom));
+  Fill(TRect(Excl.Right + 1, Excl.Top, R.Right, Excl.Bottom));
+  Fill(TRect(R.Left, Excl.Bottom, R.Right, R.Bottom));
+}
+
+// ---- Lines ----
+
+void TCustomVeltGrid::LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, const plat::TPoint& P2, int Side) {
+  if (!Canvas) return;
+  plat::TPen* Pen = Canvas->GetPen();
+  const int W = Pen->GetWidth();
+  const TColor PC = Pen->GetColor();
+  const TPenStyle S = Pen->GetStyle();
+  plat::TPoint A = P1, B = P2;
+  if (W > 1) {
+    int Half = W / 2, Back = W % 2 == 0 ? Half - 1 : Half;
+    if (Side == 2 || Side == 4) {
+      A.X += Half;
+      B.X -= Back;
+    } else {
+      A.Y += Half;
+      B.Y -= Back;
+    }
+  }
+  if (S != plat::psSolid && S != plat::psClear && S != plat::psInsideFrame) {
+    Pen->SetColor(plat::clWhite);
+    Canvas->MoveTo(A.X, A.Y);
+    Canvas->LineTo(B.X, B.Y);
+  }
+  plat::HDC DC = Canvas->GetHandle();
+  Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csPenValid});
+  plat::LOGBRUSH LB;
+  LB.lbStyle = plat::BS_SOLID;
+  LB.lbColor = static_cast<plat::COLORREF>(plat::ColorToRGB(PC));
+  plat::HPEN Geo = plat::ExtCreatePen(plat::PS_GEOMETRIC | static_cast<plat::DWORD>(S) | plat::PS_ENDCAP_SQUARE,
+                                      static_cast<plat::DWORD>(std::max(W, 1)), &LB, 0, nullptr);
+  plat::HGDIOBJ Old = plat::SelectObject(DC, Geo);
+  plat::MoveToEx(DC, A.X, A.Y, nullptr);
+  plat::LineTo(DC, B.X, B.Y);
+  plat::SelectObject(DC, Old);
+  plat::DeleteObject(Geo);
+}
+
+void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2) {
+  plat::TCanvas* C = GetCanvas();
+  plat::TPen Saved;
+  Saved.Assign(C->GetPen());
+  C->GetBrush()->SetStyle(plat::bsSolid);
+  plat::TPen* P = C->GetPen();
+  P->SetStyle(plat::psDot);
+  P->SetMode(plat::pmXor);
+  P->SetWidth(1);
+  P->SetColor(plat::clBlack);
+  C->MoveTo(P1.X, P1.Y);
+  C->LineTo(P2.X, P2.Y);
+  C->SetPen(&Saved);
+}
+
+// ---- Frozen bands ----
+
+// TODO(geometry): the grid's own CheckFixRowCount/CheckFixColCount of the
+// scrolling work replace these once they land.
+static bool FixRowsApply(const TCustomVeltGrid& G) {
+  return G.FFixRowCount > 0 && G.GetGridType() != gtInvoice && G.FFixRowCount <= G.GetRows();
+}
+static bool FixColsApply(const TCustomVeltGrid& G) {
+  return G.FFixColCount > 0 && G.GetGridType() != gtInvoice && G.FFixColCount <= G.GetCols();
+}
+
+bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
+                                       plat::HRGN& Rgn) {
+  bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
+  if (!FixRows && !FixCols) return false;
+  GetRealRowCol(ARow, ACol);
+  int Left = 0, Top = 0;
+  if (FixRows && ARow >= FFixRowCount) Top = GetCellRect(FFixRowCount - 1, 0).Bottom;
+  if (FixCols && ACol >= FFixColCount) Left = GetCellRect(0, FFixColCount - 1).Right;
+  if (Left == 0 && Top == 0) return false;
+  plat::HDC DC = Canvas->GetHandle();
+  Rgn = plat::CreateRectRgn(0, 0, 0, 0);
+  HasClip = plat::GetClipRgn(DC, Rgn);
+  Rect = TRect(Left, Top, GetClientWidth(), GetClientHeight());
+  plat::IntersectClipRect(DC, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+  return true;
+}
+
+void TCustomVeltGrid::RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip) {
+  plat::SelectClipRgn(Canvas->GetHandle(), HasClip > 0 ? Rgn : nullptr);
+  plat::DeleteObject(Rgn);
+}
+
+// ---- One-cell repaints ----
+
+template <class Paint>
+static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, int ACol, const TRect& R,
+                           Paint&& Painter) {
+  if (IsEmpty(Intersect(R, G.GetClientRect()))) return true;
+  int HasClip = 0;
+  TRect Area;
+  plat::HRGN Rgn = nullptr;
+  bool Changed = G.SaveUpdateRegion(Canvas, ARow, ACol, HasClip, Area, Rgn);
+  try {
+    bool Result = Painter();
+    if (Changed) G.RestoreUpdateRegion(Canvas, Rgn, HasClip);
+    return Result;
+  } catch (...) {
+    if (Changed) G.RestoreUpdateRegion(Canvas, Rgn, HasClip);
+    throw;
   }
 }
 
-void TCustomVeltGrid::UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool /*ASelected*/, int XOffset,
-                                      int YOffset, bool /*PlainColors*/) {
-  if (!Canvas || ErrorRowCol(ARow, ACol) || !HandleAllocated()) return;
+bool TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
+                                 bool Reserved) {
+  if (!Canvas || !Cell || !HandleAllocated()) return false;
   ++FCellPaintCount;
-  plat::TRect R = GetCellRect(ARow, ACol);
-  R = plat::TRect(R.Left - XOffset, R.Top - YOffset, R.Right - XOffset, R.Bottom - YOffset);
-  Canvas->GetBrush()->SetColor(Columns(ACol)->GetBackColor());
-  Canvas->FillRect(R);
-  Canvas->GetPen()->SetColor(FLineColor);
-  Canvas->GetPen()->SetWidth(1);
-  Canvas->MoveTo(R.Right - 1, R.Top);
-  Canvas->LineTo(R.Right - 1, R.Bottom);
-  Canvas->MoveTo(R.Left, R.Bottom - 1);
-  Canvas->LineTo(R.Right, R.Bottom - 1);
+  return ClippedRepaint(*this, Canvas, Cell->GetRow(), Cell->GetCol(), Cell->GetRect(),
+                        [&] { return DrawCell(Canvas, Cell, XOffset, YOffset, PlainColors, Reserved); });
 }
 
-void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* /*Canvas*/) {
-  // TODO(next): the focus frame of the current cell.
+bool TCustomVeltGrid::UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset,
+                                      int YOffset, bool PlainColors) {
+  if (!Canvas || ErrorRowCol(ARow, ACol) || !HandleAllocated()) return false;
+  ++FCellPaintCount;
+  return ClippedRepaint(*this, Canvas, ARow, ACol, GetCellRect(ARow, ACol), [&] {
+    return DrawEmptyCell(Canvas, ARow, ACol, XOffset, YOffset, ASelected, PlainColors);
+  });
 }
 
-void TCustomVeltGrid::LineTo(plat::TCanvas* Canvas, int /*Side*/, int X1, int Y1, int X2, int Y2) {
-  if (!Canvas || !HandleAllocated()) return;
-  Canvas->MoveTo(X1, Y1);
-  Canvas->LineTo(X2, Y2);
+void TCustomVeltGrid::RefreshCell(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol) || !HandleAllocated()) return;
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  bool Sel = Cell ? Cell->GetSelected() : Selected(ARow, ACol);
+  bool Current = ARow == FRow && ACol == FCol;
+  if (Current) RestoreFocus();
+  if (Cell)
+    UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
+  else
+    UpdateEmptyCell(GetCanvas(), ARow, ACol, Sel, 0, 0, false);
+  if (Current && FSaveIndex != ARow * FCols + ACol) DrawFocusRect(GetCanvas());
 }
+
+void TCustomVeltGrid::RefreshCell(TCellInfo* Cell) {
+  if (!Cell || !HandleAllocated()) return;
+  if (Cell->GetRow() == GetRealRow() && Cell->GetCol() == GetRealCol()) {
+    RestoreFocus();
+    UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
+    DrawFocusRect(GetCanvas());
+  } else {
+    UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
+  }
+}
+
+// The block that carries the focus look: the merge owner's span, or the
+// current position alone.
+static TCellArea FocusBlock(TCustomVeltGrid& G) {
+  TCellArea A{G.FRow, G.FCol, G.FRow, G.FCol};
+  TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol);
+  if (Cell && !Cell->GetNeedDraw()) Cell = G.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+  if (Cell) A = TCellArea{Cell->GetRow(), Cell->GetCol(), Cell->GetRow() + Cell->GetRows() - 1,
+                          Cell->GetCol() + Cell->GetCols() - 1};
+  return A;
+}
+
+void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
+  if (!HandleAllocated() || !Canvas) return;
+  if (FSaveIndex != -1 && FSaveIndex != FRow * FCols + FCol && FSaveIndex < FCellList->GetCount()) {
+    int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
+    if (TCellInfo* Cell = PeekCell(FSaveIndex))
+      UpdateCell(Canvas, Cell, 0, 0, false, false);
+    else if (!ErrorRowCol(R, C))
+      UpdateEmptyCell(Canvas, R, C, Selected(R, C), 0, 0, false);
+  }
+  FSaveIndex = -1;
+  if (FRow < 0 || FCol < 0 || ErrorRowCol(FRow, FCol) || FOptions.Contains(vgoRowSelect) || FUpdateCount > 0 ||
+      InUpdate || FEditorMode || !CellCanSetFocus(FRow * FCols + FCol, false))
+    return;
+  TCellArea B = FocusBlock(*this);
+  if (FixRowsApply(*this) && B.Row1 > FFixRowCount - 1 && B.Row2 < FLeftTop.Row) return;
+  if (FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col && !FInvalidating) return;
+  if (plat::TCustomForm* Form = GetTopParentForm(this))
+    if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
+  if (TCellInfo* Cell = PeekCell(FRow, FCol))
+    UpdateCell(Canvas, Cell, 0, 0, false, false);
+  else
+    UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
+  FSaveIndex = FRow * FCols + FCol;
+}
+
+// ---- Drag selection ----
+
+void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  const bool Ctrl = plat::GetKeyState(plat::VK_CONTROL) < 0;
+  FOldSelectionArea.Row2 = ARow;
+  FOldSelectionArea.Col2 = ACol;
+  int FarR = ARow, FarC = ACol;
+  if (Cell) {
+    FarR = Cell->GetRow() + Cell->GetRows() - 1;
+    FarC = Cell->GetCol() + Cell->GetCols() - 1;
+  }
+  TRowCol Anchor = OldMoveSelRowCol;
+  if (ErrorRowCol(Anchor.Row, Anchor.Col)) Anchor = TRowCol{ARow, ACol};
+  int AFarR = Anchor.Row, AFarC = Anchor.Col;
+  if (TCellInfo* A = PeekCell(Anchor.Row, Anchor.Col)) {
+    AFarR = A->GetRow() + A->GetRows() - 1;
+    AFarC = A->GetCol() + A->GetCols() - 1;
+  }
+  TCellArea Area = InternalGetSelection(std::min({Anchor.Row, AFarR, FarR, ARow}),
+                                        std::min({Anchor.Col, AFarC, FarC, ACol}),
+                                        std::max({Anchor.Row, AFarR, FarR, ARow}),
+                                        std::max({Anchor.Col, AFarC, FarC, ACol}));
+  MinMoveSelRowCol = TRowCol{Area.Row1, Area.Col1};
+  MaxMoveSelRowCol = TRowCol{Area.Row2, Area.Col2};
+  FMultiSelBegin = MinMoveSelRowCol;
+  FMultiSelEnd = MaxMoveSelRowCol;
+  const TRowCol OldMin = OldMinMoveSelRowCol, OldMax = OldMaxMoveSelRowCol;
+  auto InOld = [&](int R, int C) {
+    return OldMin.Row >= 0 && R >= OldMin.Row && R <= OldMax.Row && C >= OldMin.Col && C <= OldMax.Col;
+  };
+  auto InNew = [&](int R, int C) { return R >= Area.Row1 && R <= Area.Row2 && C >= Area.Col1 && C <= Area.Col2; };
+  plat::TCanvas* Canvas = GetCanvas();
+  bool Differs = OldMin.Row != Area.Row1 || OldMin.Col != Area.Col1 || OldMax.Row != Area.Row2 ||
+                 OldMax.Col != Area.Col2;
+  bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
+  // Walks the bands in order; Visit returns true to stop.
+  auto Walk = [&](auto&& Visit) {
+    struct Band { int R1, R2, C1, C2; bool Scrolling; };
+    Band Bands[4] = {{0, FFixRightBottom.Row, 0, FFixRightBottom.Col, false},
+                     {0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, false},
+                     {FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false},
+                     {FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true}};
+    for (int I = 0; I < 4; ++I) {
+      if (I < 3 && !(FixRows || FixCols)) continue;
+      const Band& B = Bands[I];
+      for (int R = std::max(B.R1, 0); R <= std::min(B.R2, FRows - 1); ++R)
+        for (int C = std::max(B.C1, 0); C <= std::min(B.C2, FCols - 1); ++C)
+          if (Visit(R, C, B.Scrolling)) return true;
+    }
+    return false;
+  };
+  auto Paint = [&](int R, int C, bool Sel) {
+    TCellInfo* X = PeekCell(R, C);
+    return X ? DrawFocusSelectCell(Canvas, X, Sel, 0, 0) : DrawEmptyCell(Canvas, R, C, 0, 0, Sel, false);
+  };
+  bool Stopped = false;
+  if (Differs && OldMin.Row >= 0)
+    Stopped = Walk([&](int R, int C, bool) { return InOld(R, C) && !InNew(R, C) && Paint(R, C, false); });
+  if (!Stopped)
+    Walk([&](int R, int C, bool Scrolling) {
+      if (!InNew(R, C)) return false;
+      bool Current = R == FRow && C == FCol;
+      if (InOld(R, C) && !Current && !(Scrolling && Ctrl)) return false;
+      return Paint(R, C, true);
+    });
+  OldMinMoveSelRowCol = MinMoveSelRowCol;
+  OldMaxMoveSelRowCol = MaxMoveSelRowCol;
+}
+
+// ---- The whole grid ----
 
 void TCustomVeltGrid::Paint() {
   plat::TCanvas* C = GetCanvas();
+  FPainting = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } Done{FPainting};
+  if (FUpdateCount >= 1) {
+    if (FLeftPanel) FLeftPanel->PaintPanel();
+    if (FTopPanel) FTopPanel->PaintPanel();
+    return;
+  }
+  const TRect Client = GetClientRect();
+  TRect CellBlock;
+  if (FRows >= 1 && FCols >= 1) {
+    TRect A = GetCellRect(0, 0), B = GetCellRect(FRows - 1, FCols - 1);
+    CellBlock = Intersect(TRect(A.Left, A.Top, B.Right, B.Bottom), Client);
+  }
+  const int S = GetShadowWidth();
+  C->GetPen()->SetMode(plat::pmCopy);
+  C->GetPen()->SetColor(plat::clBlack);
+  C->GetPen()->SetStyle(plat::psSolid);
   C->GetBrush()->SetColor(FBackColor);
-  C->FillRect(GetClientRect());
-  plat::TRect Sheet(FLeftOff, FTopOff, FLeftOff + FGridWidth, FTopOff + FGridHeight);
+  C->GetBrush()->SetStyle(plat::bsSolid);
+  TRect GridBlock;
+  if (FRows >= 1 && FCols >= 1)
+    GridBlock = Intersect(TRect(FLeftOff, FTopOff, FLeftOff + FGridWidth - S, FTopOff + FGridHeight - S), Client);
+  FillExcludeRect(C, Client, GridBlock);
+  if (OnDrawGridBackground) OnDrawGridBackground(this, C, Client);
+  if (FRows == 0 || FCols == 0) return;
   C->GetBrush()->SetColor(GetColor());
-  C->FillRect(Sheet);
+  if (!IsEmpty(GridBlock)) {
+    FillExcludeRect(C, GridBlock, CellBlock);
+    if (OnDrawGridForeground) OnDrawGridForeground(this, C, GridBlock);
+  }
+  if (FOptions.Contains(vgoShadow) && FGridType == gtInvoice) {
+    C->GetBrush()->SetColor(FShadowColor);
+    TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGridHeight - S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
+    TRect Right = Intersect(TRect(FLeftOff + FGridWidth - S, FTopOff + S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
+    if (!IsEmpty(Bottom)) C->FillRect(Bottom);
+    if (!IsEmpty(Right)) C->FillRect(Right);
+  }
+  if (FCellList->GetCount() == 0) return;
   int Painted = FCellPaintCount;
-  for (int R = FLeftTop.Row; R <= FRightBottom.Row && R < FRows; ++R)
-    for (int Col = FLeftTop.Col; Col <= FRightBottom.Col && Col < FCols; ++Col) {
-      TCellInfo* Cell = PeekCell(R, Col);
-      if (!Cell) {
-        UpdateEmptyCell(C, R, Col, Selected(R, Col), 0, 0, false);
-      } else if (Cell->GetNeedDraw()) {
-        UpdateCell(C, Cell, 0, 0, false, true);
-      }
-    }
+  DrawTo(C, 0, 0, false);
+  FSaveIndex = -1;
+  if (FRow >= 0 && FCol >= 0 && !FInvalidating) {
+    TCellArea B = FocusBlock(*this);
+    bool UnderRows = FixRowsApply(*this) && B.Row1 > FFixRowCount - 1 && B.Row2 < FLeftTop.Row;
+    bool UnderCols = FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col;
+    if (!UnderRows && !UnderCols) DrawFocusRect(C);
+  }
   FCellPaintCount = Painted;  // only repaints outside Paint are counted
+}
+
+bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1,
+                               int C2, int XOff, int YOff, bool PlainColors, bool LeftPanel, int TopPanelRow) {
+  R1 = std::max(R1, 0);
+  C1 = std::max(C1, 0);
+  R2 = std::min(R2, FRows - 1);
+  C2 = std::min(C2, FCols - 1);
+  for (int R = R1; R <= R2; ++R) {
+    if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
+    for (int C = C1; C <= C2; ++C) {
+      if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);
+      TCellInfo* Cell = PeekCell(R, C);
+      if (Cell && !Cell->GetNeedDraw()) {
+        bool LeftIn = C > Cell->GetMergeCol() && C - 1 >= C1 && C - 1 <= C2;
+        bool UpIn = R > Cell->GetMergeRow() && R - 1 >= R1 && R - 1 <= R2;
+        if (LeftIn || UpIn) continue;
+      }
+      if (OwnCanvas && !Meets(Cell ? Cell->GetRect() : GetCellRect(R, C), ClipBox)) continue;
+      Canvas->GetBrush()->SetStyle(plat::bsSolid);
+      bool Stop = Cell ? DrawCell(Canvas, Cell, XOff, YOff, PlainColors, false)
+                       : DrawEmptyCell(Canvas, R, C, XOff, YOff, Selected(R, C), PlainColors);
+      if (Stop) return true;
+    }
+  }
+  return false;
+}
+
+void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors) {
+  if (FCellList->GetCount() == 0) return;
+  const bool OwnCanvas = Canvas == GetCanvas();
+  if (FUpdateCount > 0 && OwnCanvas) return;
+  Canvas->GetPen()->SetMode(plat::pmCopy);
+  TRect ClipBox = Canvas->GetClipRect();
+  if (IsEmpty(ClipBox)) ClipBox = GetClientRect();
+  Canvas->GetPen()->SetColor(FLineColor);
+  plat::HDC DC = Canvas->GetHandle();
+  TClipSaver Clip(Canvas);
+  const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
+  if (FTopPanel) FTopPanel->DrawLeftTopCorner();
+  const int CW = GetClientWidth(), CH = GetClientHeight();
+  auto Band = [&](int R1, int R2, int C1, int C2, bool LeftPanel, int TopPanelRow) {
+    return DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, LeftPanel, TopPanelRow);
+  };
+  // Frozen corner, then frozen rows over the scrolling columns.
+  if (FixRows && FixCols && Band(0, FFixRightBottom.Row, 0, FFixRightBottom.Col, true, 0)) return;
+  if (FixRows) {
+    int X0 = FixCols ? GetCellRect(0, FFixColCount - 1).Right : 0;
+    int B = GetCellRect(FFixRowCount - 1, 0).Bottom;
+    plat::IntersectClipRect(DC, X0 - 1, 0, CW, B + 1);
+    // TODO(geometry): CalAutoHeight_Row before each row once automatic row
+    // heights land.
+    if (Band(0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, !(FixRows && FixCols), 0)) return;
+    Clip.Restore();
+  }
+  // Scrolling rows: their scrolling columns, then the frozen columns over
+  // them.
+  int T = 0;
+  if (FixRows)
+    T = GetCellRect(FFixRowCount - 1, 0).Bottom;
+  else if (FLeftTop.Row > 0)
+    T = GetCellRect(FLeftTop.Row - 1, 0).Bottom;
+  plat::IntersectClipRect(DC, 0, T, CW, CH);
+  for (int R = FLeftTop.Row; R <= FRightBottom.Row && R < FRows; ++R) {
+    if (Band(R, R, FLeftTop.Col, FRightBottom.Col, true, !FixRows && R == FLeftTop.Row ? R : -1)) return;
+    if (FixCols && Band(R, R, 0, FFixRightBottom.Col, false, -1)) return;
+  }
+  // The clip of the scrolling rows is not left on the caller's canvas.
+  Clip.Restore();
+  if (FTopPanel) {
+    FTopPanel->DrawLastCol(FGridType == gtExcel);
+    if (FTopPanel->FDowned) FTopPanel->DrawTopButtonDown();
+  }
+  if (FLeftPanel) {
+    FLeftPanel->DrawLastRow();
+    if (FLeftPanel->FDowned) FLeftPanel->DrawLeftButtonDown();
+  }
+}
+
+// TODO(objects): the anchored controls, charts and OLE objects are recorded
+// into metafiles here once they exist.
+void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors) {
+  if (FUpdateCount > 0 && Canvas == GetCanvas()) return;
+  const int X0 = X + FLeftOff, Y0 = Y + FTopOff;
+  Canvas->GetPen()->SetMode(plat::pmCopy);
+  const TRect Window(0, 0, Width, Height);
+  // The rows and columns the window shows, by binary search over the totals.
+  auto First = [](int Count, int Edge, auto Total) {
+    int Lo = 0, Hi = Count - 1;
+    while (Lo < Hi) {
+      int Mid = (Lo + Hi) / 2;
+      if (Total(Mid) <= Edge) Lo = Mid + 1; else Hi = Mid;
+    }
+    return Lo;
+  };
+  int SX = X0 - FLeftOff + 0, SY = Y0 - FTopOff;  // sheet coordinates of the window
+  int C1 = First(FCols, SX, [this](int C) { return GetColsW(C); });
+  int C2 = First(FCols, SX + Width, [this](int C) { return GetColsW(C); });
+  int R1 = First(FRows, SY, [this](int R) { return GetRowsH(R); });
+  int R2 = First(FRows, SY + Height, [this](int R) { return GetRowsH(R); });
+  for (int R = R1; R <= R2 && R < FRows; ++R)
+    for (int C = C1; C <= C2 && C < FCols; ++C) {
+      TCellInfo* Cell = PeekCell(R, C);
+      TRect CR = Cell ? Cell->GetRect() : GetCellRect(R, C);
+      CR = TRect(CR.Left - X0 - FLeftMargin, CR.Top - Y0 - FTopMargin, CR.Right - X0 - FLeftMargin,
+                 CR.Bottom - Y0 - FTopMargin);
+      if (!Meets(CR, Window)) continue;
+      if (Cell && !Cell->GetNeedDraw() && !(R == R1 || C == C1)) continue;
+      Canvas->GetBrush()->SetStyle(plat::bsSolid);
+      Canvas->GetPen()->SetColor(FLineColor);
+      Canvas->GetPen()->SetWidth(1);
+      if (Cell)
+        DrawCell(Canvas, Cell, X0, Y0, PlainColors, false);
+      else
+        DrawEmptyCell(Canvas, R, C, X0, Y0, false, PlainColors);
+    }
 }
 
 }  // namespace velt

@@ -129,12 +129,6 @@ void TCustomVeltGrid::GetPages() {
   if (PagesRectHook) PagesRectHook(this, FPages);
 }
 
-// TODO(next): the display formatting of numbers, dates, amounts and
-// passwords; until then the text as entered, apostrophe shield removed.
-UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
-  return ConvertCellText(GetCellText(ARow, ACol));
-}
-
 UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
   TCellInfo* Cell = PeekCell(ARow, ACol);
   return Cell ? Cell->GetText() : UnicodeString();
@@ -218,19 +212,6 @@ void TCustomVeltGrid::UpdateFormulaFromCell(int, int) {}
 void TCustomVeltGrid::UpdateFormula(bool Force) {
   if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;
 }
-
-// ---- Merges. TODO(merges): the crossing flags and the bookkeeping across
-// frozen bands come with the merged-cells work.
-
-void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) {
-  if (Cell && FMergeCells->IndexOf(Cell) < 0) FMergeCells->Add(Cell);
-}
-
-void TCustomVeltGrid::DeleteMergeCell(TCellInfo* Cell) {
-  if (Cell && FMergeCells) FMergeCells->Remove(Cell);
-}
-
-void TCustomVeltGrid::UpdateCrossFlag() {}
 
 void TCustomVeltGrid::UpdateControlPos() {}
 void TCustomVeltGrid::ReGroup() {}

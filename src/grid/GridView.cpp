@@ -1,52 +1,679 @@
-// Scroll range, view region and heading panel sizes.
+// Scrolling and view regions: the scroll bars' ranges and positions, the
+// frozen rows and columns, the line and page steps, scrolling a cell into
+// view, automatic scrolling while a selection is dragged past an edge, the
+// view regions painting and printing walk, and the heading panels' places.
 //
-// Least forms: the range covers the whole sheet and the view region is the
-// unscrolled one; scrolling, frozen bands and the heading bands of
-// spreadsheet-type grids are completed in place by the scrolling work.
+// Coordinates: with horizontal position h and vertical position v, the
+// sheet's origin sits at client (FLeftOff, FTopOff) = (FLeftSpace - h,
+// FTopSpace - v). Frozen rows and columns are placed from the heading band
+// instead (GetCellRect).
 
+#include <algorithm>
+
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
 
 namespace velt {
 
-void TCustomVeltGrid::UpdateScrollRange() {
-  // TODO(next): the scroll bars' ranges and pages, and the offsets they move.
+namespace {
+constexpr plat::WPARAM ScrollSync = 255;  // the grid's own code: position already set
+bool Vertical(int Kind) { return Kind == plat::SB_VERT; }
+}  // namespace
+
+// ---- Frozen bands and their edges ----
+
+bool TCustomVeltGrid::CheckFixRowCount() const { return FGridType != gtInvoice && FFixRowCount > 0; }
+bool TCustomVeltGrid::CheckFixColCount() const { return FGridType != gtInvoice && FFixColCount > 0; }
+
+int TCustomVeltGrid::GetTopFixSpace() const {
+  if (FGridType == gtInvoice) return 0;
+  return FTopSpace + (FFixRowCount > 0 ? GetRowsH(std::min(FFixRowCount, FRows) - 1) : 0);
 }
 
-// The first and last scrolling positions in view, found by binary search
-// over the running totals from the current top-left position.
-void TCustomVeltGrid::CalViewRegion() {
-  if (FRows < 1 || FCols < 1) {
-    FLeftTop = FRightBottom = TRowCol{0, 0};
+int TCustomVeltGrid::GetLeftFixSpace() const {
+  if (FGridType == gtInvoice) return 0;
+  return FLeftSpace + (FFixColCount > 0 ? GetColsW(std::min(FFixColCount, FCols) - 1) : 0);
+}
+
+int TCustomVeltGrid::GetTSpace() const {
+  if (FGridType == gtInvoice) return FTopSpace;
+  return FTopSpace + GetRowsH(std::min(FFixRowCount, FRows) - 1);
+}
+
+int TCustomVeltGrid::GetLSpace() const {
+  if (FGridType == gtInvoice) return FLeftSpace;
+  return FLeftSpace + GetColsW(std::min(FFixColCount, FCols) - 1);
+}
+
+void TCustomVeltGrid::SetFixRowCount(int Value) {
+  if (Value < 0 || Value == FFixRowCount) return;
+  FFixRowCount = Value;
+  ResetScrollForFrozen();
+}
+
+void TCustomVeltGrid::SetFixColCount(int Value) {
+  if (Value < 0 || Value == FFixColCount) return;
+  FFixColCount = Value;
+  ResetScrollForFrozen();
+}
+
+void TCustomVeltGrid::ResetScrollForFrozen() {
+  if (FGridType == gtInvoice) return;
+  SetPosition(0, plat::SB_HORZ);
+  SetPosition(0, plat::SB_VERT);
+  FLeftOff = FLeftSpace;
+  FTopOff = FTopSpace;
+  UpdateCrossFlag();
+  CalViewRegion();
+  if (FUpdateCount == 0) Invalidate();
+  UpdateControlPos();
+}
+
+// ---- Scroll bars ----
+
+int TCustomVeltGrid::Position(int Kind) const {
+  if (!HandleAllocated()) return 0;
+  return plat::GetScrollPos(const_cast<TCustomVeltGrid*>(this)->GetHandle(), Kind);
+}
+
+int TCustomVeltGrid::RealRange(int Kind) const {
+  if (!HandleAllocated()) return 0;
+  plat::SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = plat::SIF_RANGE | plat::SIF_PAGE;
+  if (!plat::GetScrollInfo(const_cast<TCustomVeltGrid*>(this)->GetHandle(), Kind, &Info)) return 0;
+  // The largest position the bar takes.
+  return std::max(0, Info.nMax - std::max(static_cast<int>(Info.nPage) - 1, 0));
+}
+
+void TCustomVeltGrid::SetPosition(int Value, int Kind) {
+  if (!HandleAllocated()) return;
+  Value = std::clamp(Value, 0, RealRange(Kind));
+  if (Value != plat::GetScrollPos(GetHandle(), Kind)) plat::SetScrollPos(GetHandle(), Kind, Value, true);
+}
+
+void TCustomVeltGrid::SetScrollBars(plat::TScrollStyle Value) {
+  if (Value == FScrollBars) return;
+  FScrollBars = Value;
+  if (FUpdateCount > 0 && HandleAllocated()) {
+    plat::SendMessage(GetHandle(), plat::WM_VSCROLL, plat::SB_TOP, 0);
+    plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_TOP, 0);
+  }
+  RecreateWnd();
+}
+
+void TCustomVeltGrid::SetScrollPageSize(int Bar, int Size) {
+  if (!HandleAllocated()) return;
+  plat::SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = plat::SIF_RANGE | plat::SIF_PAGE;
+  int Page;
+  if (Bar == plat::SB_VERT) {
+    Page = GetClientHeight() + 1;
+  } else {
+    Page = GetClientWidth() + 1;
+    plat::LONG Style = plat::GetWindowLong(GetHandle(), plat::GWL_STYLE);
+    if (!(Style & plat::WS_VSCROLL)) {
+      int B = Style & (plat::WS_BORDER | plat::WS_THICKFRAME) ? 1 : 0;
+      Page -= plat::GetSystemMetrics(plat::SM_CYVSCROLL) - B;
+    }
+  }
+  Info.nMin = 0;
+  Info.nPage = static_cast<plat::UINT>(Size == 0 ? 0 : std::max(Page, 0));
+  Info.nMax = Size == 0 ? 0 : Size + static_cast<int>(Info.nPage) - 1;
+  plat::SetScrollInfo(GetHandle(), Bar, &Info, true);
+}
+
+void TCustomVeltGrid::UpdateScrollRange() {
+  if (FCreating || FShowCelling || !HandleAllocated()) return;
+  int OldH = Position(plat::SB_HORZ), OldV = Position(plat::SB_VERT);
+  FUpdateScroll = true;
+  bool Horz = FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
+  bool Vert = FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth;
+  const int SheetW = FLeftSpace + FGridWidth + FRightSpace, SheetH = FTopSpace + FGridHeight + FBottomSpace;
+  // The client without the bars, then the bars the sheet needs: a bar that
+  // appears narrows the client, which may call for the other bar.
+  plat::LONG Style = plat::GetWindowLong(GetHandle(), plat::GWL_STYLE);
+  const int BarW = plat::GetSystemMetrics(plat::SM_CXVSCROLL), BarH = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+  const int FullW = GetClientWidth() + (Style & plat::WS_VSCROLL ? BarW : 0);
+  const int FullH = GetClientHeight() + (Style & plat::WS_HSCROLL ? BarH : 0);
+  bool NeedV = false, NeedH = false;
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    NeedH = Horz && SheetW > FullW - (NeedV ? BarW : 0);
+    NeedV = Vert && SheetH > FullH - (NeedH ? BarH : 0);
+  }
+  int HRange = std::max(0, SheetW - (FullW - (NeedV ? BarW : 0)));
+  int VRange = std::max(0, SheetH - (FullH - (NeedH ? BarH : 0)));
+  int OldWidth = GetClientWidth();
+  if (Horz) plat::SetScrollRange(GetHandle(), plat::SB_HORZ, 0, HRange, true);
+  if (Vert) plat::SetScrollRange(GetHandle(), plat::SB_VERT, 0, VRange, true);
+  if (GetClientWidth() != OldWidth) {
+    // Recompute against the client as it now is.
+    HRange = std::max(0, SheetW - GetClientWidth());
+    if (Horz) plat::SetScrollRange(GetHandle(), plat::SB_HORZ, 0, HRange, true);
+    VRange = std::max(0, SheetH - GetClientHeight());
+    if (Vert) plat::SetScrollRange(GetHandle(), plat::SB_VERT, 0, VRange, true);
+  }
+  if (!Horz) HRange = 0;
+  if (!Vert) VRange = 0;
+  FShowCelling = true;
+  bool LostRange = false;
+  try {
+    bool Live = FUpdateCount == 0 && GetVisible() && !InUpdate;
+    auto Sync = [&](int Range, bool Shown, int Old, int Kind) {
+      if (Range > 0 || !Shown) {
+        if (Live) {
+          SetPosition(Old, Kind);
+          plat::SendMessage(GetHandle(), Vertical(Kind) ? plat::WM_VSCROLL : plat::WM_HSCROLL, ScrollSync, 0);
+        }
+      } else {
+        LostRange = true;
+        SetPosition(0, Kind);
+        (Vertical(Kind) ? FTopOff : FLeftOff) = Vertical(Kind) ? FTopSpace : FLeftSpace;
+        UpdateTitlePanelSize();
+        CalViewRegion();
+        if (Live) {
+          plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
+          Invalidate();
+        }
+      }
+    };
+    Sync(HRange, FShowW, OldH, plat::SB_HORZ);
+    Sync(VRange, FShowH, OldV, plat::SB_VERT);
+    if (LostRange) UpdateControlPos();
+  } catch (...) {
+    FShowCelling = false;
+    FUpdateScroll = false;
+    throw;
+  }
+  FShowCelling = false;
+  FShowW = HRange > 0;
+  FShowH = VRange > 0;
+  CalViewRegion();
+  FUpdateScroll = false;
+}
+
+// ---- Line and page steps ----
+
+int TCustomVeltGrid::NextStepIndex(bool Rows) const {
+  int Count = Rows ? FRows : FCols;
+  int Edge = 0;
+  if (FGridType != gtInvoice)
+    Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
+                : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
+  for (int I = std::max(Rows ? FLeftTop.Row : FLeftTop.Col, 0); I < Count; ++I) {
+    int Size = Rows ? FRowHeights[static_cast<size_t>(I)].Height : Columns(I)->FWidth;
+    plat::TRect R = Rows ? GetCellRect(I, std::max(FLeftTop.Col, 0)) : GetCellRect(std::max(FLeftTop.Row, 0), I);
+    if (Size > 0 && (Rows ? R.Bottom : R.Right) > Edge) return I;
+  }
+  return -1;
+}
+
+int TCustomVeltGrid::UpStepIndex(bool Rows) const {
+  int Count = Rows ? FRows : FCols;
+  int Edge = 0;
+  if (FGridType != gtInvoice)
+    Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
+                : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
+  for (int I = std::min(Rows ? FLeftTop.Row : FLeftTop.Col, Count - 1); I >= 0; --I) {
+    int Size = Rows ? FRowHeights[static_cast<size_t>(I)].Height : Columns(I)->FWidth;
+    plat::TRect R = Rows ? InternalCellRect(I, 0) : InternalCellRect(0, I);
+    if (Size > 0 && (Rows ? R.Top : R.Left) < Edge) return I;
+  }
+  return -1;
+}
+
+namespace {
+int SizeOf(const TCustomVeltGrid& G, bool Rows, int I) {
+  return Rows ? G.FRowHeights[static_cast<size_t>(I)].Height : G.GetColsW(I) - G.GetColsW(I - 1);
+}
+}  // namespace
+
+int TCustomVeltGrid::GetNextRowHeight() const {
+  int I = NextStepIndex(true);
+  return I < 0 ? 0 : SizeOf(*this, true, I);
+}
+int TCustomVeltGrid::GetNextColWidth() const {
+  int I = NextStepIndex(false);
+  return I < 0 ? 0 : SizeOf(*this, false, I);
+}
+int TCustomVeltGrid::GetUpRowHeight() const {
+  int I = UpStepIndex(true);
+  return I < 0 ? 0 : SizeOf(*this, true, I);
+}
+int TCustomVeltGrid::GetUpColWidth() const {
+  int I = UpStepIndex(false);
+  return I < 0 ? 0 : SizeOf(*this, false, I);
+}
+
+// Running totals make a block of 18 one subtraction.
+int TCustomVeltGrid::GetNext18RowHeight() const {
+  int I = NextStepIndex(true);
+  if (I < 0) return 0;
+  return GetRowsH(std::min(I + 17, FRows - 1)) - GetRowsH(I - 1);
+}
+int TCustomVeltGrid::GetNext18ColWidth() const {
+  int I = NextStepIndex(false);
+  if (I < 0) return 0;
+  return GetColsW(std::min(I + 17, FCols - 1)) - GetColsW(I - 1);
+}
+int TCustomVeltGrid::GetUp18RowHeight() const {
+  int I = UpStepIndex(true);
+  if (I < 0) return 0;
+  return GetRowsH(I) - GetRowsH(std::max(I - 17, 0) - 1);
+}
+int TCustomVeltGrid::GetUp18ColWidth() const {
+  int I = UpStepIndex(false);
+  if (I < 0) return 0;
+  return GetColsW(I) - GetColsW(std::max(I - 17, 0) - 1);
+}
+
+// ---- Positions and offsets ----
+
+bool TCustomVeltGrid::CalPosition(int Kind) {
+  bool V = Vertical(Kind);
+  int Space = V ? FTopSpace : FLeftSpace;
+  int& Off = V ? FTopOff : FLeftOff;
+  int Pos = Space - Off;
+  bool Clamped = false;
+  int Range = RealRange(Kind);
+  if (Pos > Range) {
+    Pos = Range;
+    Clamped = true;
+  }
+  if (Pos < 0) Pos = 0;
+  Off = Space - Pos;
+  SetPosition(Pos, Kind);
+  return Clamped;
+}
+
+int TCustomVeltGrid::InternalFirstCell(int Pos, bool Horizontal, int First, int Last) const {
+  if (Last < 0) Last = (Horizontal ? FCols : FRows) - 1;
+  if (Horizontal)
+    return AxisFindSpan(Pos, First, Last, FLeftMargin + FLeftOff, [this](int C) { return GetColsW(C); });
+  return AxisFindSpan(Pos, First, Last, FTopMargin + FTopOff, [this](int R) { return GetRowsH(R); });
+}
+
+int TCustomVeltGrid::GetFirstCell(int Pos, bool Horizontal, int First, int Last) const {
+  if (Last < 0) Last = (Horizontal ? FCols : FRows) - 1;
+  First = std::max(First, 0);
+  int Fixed = Horizontal ? (CheckFixColCount() ? FFixColCount : 0) : (CheckFixRowCount() ? FFixRowCount : 0);
+  if (First < Fixed) {
+    // Frozen positions are placed from the heading band.
+    int Origin = Horizontal ? FTitleWidth + FLeftMargin : FTitleHeight + FTopMargin;
+    int LastFixed = std::min(Last, Fixed - 1);
+    TAxisEdge Far = Horizontal ? TAxisEdge([this](int C) { return GetColsW(C); })
+                               : TAxisEdge([this](int R) { return GetRowsH(R); });
+    if (Pos >= Origin + Far(First - 1) && Pos < Origin + Far(LastFixed))
+      return AxisFindSpan(Pos, First, LastFixed, Origin, Far);
+    First = Fixed;
+  }
+  return InternalFirstCell(Pos, Horizontal, First, Last);
+}
+
+void TCustomVeltGrid::CheckScroll() {
+  if (FGridType == gtInvoice || !HandleAllocated()) return;
+  bool V = Vertical(FKind);
+  int& Off = V ? FTopOff : FLeftOff;
+  int Saved = Off;
+  int Pos = Position(FKind);
+  Off = (V ? FTopSpace : FLeftSpace) - Pos;
+  int Edge = V ? GetTSpace() : GetLSpace();
+  int First = V ? (CheckFixRowCount() ? FFixRowCount : 0) : (CheckFixColCount() ? FFixColCount : 0);
+  int Index = InternalFirstCell(Edge, !V, First, -1);
+  if (Index < 0) Index = 0;
+  plat::TRect R = V ? InternalCellRect(Index, 0) : InternalCellRect(0, Index);
+  int Near = V ? R.Top : R.Left;
+  if (Near != Edge) SetPosition(Pos + Near - Edge, FKind);
+  Off = Saved;
+}
+
+bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
+  int Code = static_cast<int>(Message.WParam & 0xFFFF);
+  if (Code == plat::SB_ENDSCROLL) {
+    FUpdateShowCell = true;
+    return false;
+  }
+  if (Message.WParam == ScrollSync) return true;
+  bool V = Vertical(FKind);
+  int Pos = Position(FKind);
+  int Range = RealRange(FKind);
+  int Step = 0;
+  int NewPos = Pos;
+  switch (Code) {
+    case plat::SB_LINEDOWN: Step = V ? GetNextRowHeight() : GetNextColWidth(); break;
+    case plat::SB_LINEUP: Step = -(V ? GetUpRowHeight() : GetUpColWidth()); break;
+    case plat::SB_PAGEDOWN: Step = V ? GetNext18RowHeight() : GetNext18ColWidth(); break;
+    case plat::SB_PAGEUP: Step = -(V ? GetUp18RowHeight() : GetUp18ColWidth()); break;
+    case plat::SB_THUMBTRACK:
+    case plat::SB_THUMBPOSITION: {
+      plat::SCROLLINFO Info{};
+      Info.cbSize = sizeof(Info);
+      Info.fMask = plat::SIF_TRACKPOS;
+      NewPos = plat::GetScrollInfo(GetHandle(), FKind, &Info) ? Info.nTrackPos : static_cast<int>(Message.WParam >> 16);
+      break;
+    }
+    case plat::SB_TOP: NewPos = 0; break;
+    case plat::SB_BOTTOM: NewPos = Range; break;
+    default: return false;
+  }
+  bool Line = Code == plat::SB_LINEDOWN || Code == plat::SB_LINEUP || Code == plat::SB_PAGEDOWN || Code == plat::SB_PAGEUP;
+  if (Line) {
+    if (Step == 0 && FGridType == gtInvoice) Step = Code == plat::SB_LINEUP || Code == plat::SB_PAGEUP ? -18 : 18;
+    NewPos = Pos + Step;
+  }
+  NewPos = std::clamp(NewPos, 0, Range);
+  if (NewPos == Pos && Code != plat::SB_THUMBPOSITION) return false;
+  SetPosition(NewPos, FKind);
+  if (!Line || Code == plat::SB_THUMBPOSITION) CheckScroll();
+  return true;
+}
+
+void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
+  if ((Message.WParam & 0xFFFF) == static_cast<plat::WPARAM>(plat::SB_ENDSCROLL)) {
+    FKind = Kind;
+    ScrollMessage(Message);
     return;
   }
-  if (FLeftTop.Row < 0 || FLeftTop.Row >= FRows) FLeftTop.Row = 0;
-  if (FLeftTop.Col < 0 || FLeftTop.Col >= FCols) FLeftTop.Col = 0;
-  auto LastInView = [](int First, int Count, int Extent, auto Total) {
-    // The last index whose leading edge (Total(i - 1)) lies before Extent.
-    int Lo = First, Hi = Count - 1;
-    while (Lo < Hi) {
-      int Mid = (Lo + Hi + 1) / 2;
-      if (Total(Mid - 1) - Total(First - 1) < Extent)
-        Lo = Mid;
-      else
-        Hi = Mid - 1;
+  if (!HandleAllocated() || FPainting) return;
+  if (FEditorMode) HideEditor();
+  plat::TCustomForm* Form = GetTopParentForm(this);
+  if ((!Form || (Form->GetVisible() && Form->GetEnabled())) && GetVisible() && GetEnabled() && GetTabStop() &&
+      !GetComponentState().Contains(plat::csDesigning) && !GetComponentState().Contains(plat::csLoading) &&
+      plat::GetFocus() != GetHandle() && CanFocus())
+    SetFocus();
+  FKind = Kind;
+  if (!ScrollMessage(Message)) return;
+  bool V = Vertical(Kind);
+  int& Off = V ? FTopOff : FLeftOff;
+  int NewOff = (V ? FTopSpace : FLeftSpace) - Position(Kind);
+  if (NewOff == Off) return;
+  Off = NewOff;
+  CalViewRegion();
+  FInScroll = true;
+  try {
+    if (FUpdateCount == 0 && (V || GetVisible())) {
+      bool Embedded = FOleObjectList->GetCount() > 0 || FControlList->GetCount() > 0 || FChartList->GetCount() > 0;
+      bool Crossing = V ? FCrossFixRow : FCrossFixCol;
+      if (!Crossing && (FGridType == gtInvoice || !Embedded)) {
+        // Only the scrolling part moves; the frozen band stays as painted.
+        plat::TRect R(0, 0, GetClientWidth(), GetClientHeight());
+        if (V)
+          R.Top = CheckFixRowCount() ? GetCellRect(FFixRowCount - 1, 0).Bottom + 1
+                  : FGridType != gtInvoice && FTitleHeight > 0 ? FTitleHeight
+                                                               : 0;
+        else
+          R.Left = CheckFixColCount() ? GetCellRect(0, FFixColCount - 1).Right + 1
+                   : FGridType != gtInvoice && FTitleWidth > 0 ? FTitleWidth
+                                                               : 0;
+        plat::InvalidateRect(GetHandle(), &R, false);
+      } else {
+        Invalidate();
+      }
+      UpdatePanel(V ? 1 : 2);
     }
-    return Lo;
-  };
-  int Width = GetClientWidth() - FLeftOff - FLeftMargin;
-  int Height = GetClientHeight() - FTopOff - FTopMargin;
-  FRightBottom.Col = LastInView(FLeftTop.Col, FCols, Width, [this](int C) { return GetColsW(C); });
-  FRightBottom.Row = LastInView(FLeftTop.Row, FRows, Height, [this](int R) { return GetRowsH(R); });
-  FFixLeftTop = TRowCol{0, 0};
-  FFixRightBottom = TRowCol{FFixRowCount - 1, FFixColCount - 1};
+    UpdateControlPos();
+  } catch (...) {
+    FInScroll = false;
+    throw;
+  }
+  FInScroll = false;
 }
 
+void TCustomVeltGrid::WMSize(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  CalViewRegion();
+  if (!InUpdate && !GetComponentState().Contains(plat::csLoading)) UpdateScrollRange();
+  UpdateTitlePanelSize();
+  Invalidate();
+  // TODO(editors): an open in-place editor follows the current cell.
+  UpdateControlPos();
+}
+
+bool TCustomVeltGrid::ShowCell(int ARow, int ACol) {
+  bool RowOk = !ErrorRow(ARow), ColOk = !ErrorCol(ACol);
+  if ((!RowOk && !ColOk) || !HandleAllocated()) return false;
+  TCellInfo* Cell = RowOk && ColOk ? PeekCell(ARow, ACol) : nullptr;
+  plat::TRect R = Cell ? Cell->GetRect() : GetCellRect(std::max(ARow, 0), std::max(ACol, 0));
+  bool Scrolled = false;
+  auto Scroll = [&](bool V, int NewPos) {
+    int Kind = V ? plat::SB_VERT : plat::SB_HORZ;
+    int Old = Position(Kind);
+    SetPosition(NewPos, Kind);
+    if (Position(Kind) == Old) return;
+    plat::SendMessage(GetHandle(), V ? plat::WM_VSCROLL : plat::WM_HSCROLL, ScrollSync, 0);
+    if (TInnerPanel* Panel = V ? FLeftPanel : FTopPanel) Panel->Update();
+    Scrolled = true;
+  };
+  auto Axis = [&](bool V) {
+    int Index = V ? ARow : ACol;
+    bool Frozen = V ? CheckFixRowCount() && Index < FFixRowCount : CheckFixColCount() && Index < FFixColCount;
+    int Near = V ? R.Top : R.Left, FarEdge = V ? R.Bottom : R.Right;
+    int FixSpace = V ? GetTopFixSpace() : GetLeftFixSpace();
+    int Client = V ? GetClientHeight() : GetClientWidth();
+    int Kind = V ? plat::SB_VERT : plat::SB_HORZ;
+    int Pos = Position(Kind);
+    if (!Frozen && Near < FixSpace) {
+      Scroll(V, Pos + Near - FixSpace);
+    } else if (FarEdge > Client) {
+      int Target = Pos + FarEdge - Client;
+      // Align to a whole row (column): the one under the scrolling edge at
+      // the target, or the next when that one is cut.
+      int& Off = V ? FTopOff : FLeftOff;
+      int Saved = Off;
+      Off = (V ? FTopSpace : FLeftSpace) - Target;
+      int Edge = V ? GetTSpace() : GetLSpace();
+      int First = V ? (CheckFixRowCount() ? FFixRowCount : 0) : (CheckFixColCount() ? FFixColCount : 0);
+      int I = std::max(InternalFirstCell(Edge, !V, First, -1), 0);
+      plat::TRect C = V ? InternalCellRect(I, 0) : InternalCellRect(0, I);
+      int CNear = V ? C.Top : C.Left;
+      if (CNear < Edge && I + 1 < (V ? FRows : FCols)) {
+        C = V ? InternalCellRect(I + 1, 0) : InternalCellRect(0, I + 1);
+        CNear = V ? C.Top : C.Left;
+      }
+      Off = Saved;
+      Scroll(V, Target + CNear - Edge);
+    }
+  };
+  if (RowOk) Axis(true);
+  if (ColOk) {
+    R = Cell ? Cell->GetRect() : GetCellRect(std::max(ARow, 0), ACol);
+    Axis(false);
+  }
+  return Scrolled;
+}
+
+void TCustomVeltGrid::SaveBookmark() {
+  FOldVertBookmark = Position(plat::SB_VERT);
+  FOldHorzBookmark = Position(plat::SB_HORZ);
+}
+
+void TCustomVeltGrid::RestoreBookmark() {
+  if (!HandleAllocated()) return;
+  SetPosition(FOldVertBookmark, plat::SB_VERT);
+  plat::SendMessage(GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
+  SetPosition(FOldHorzBookmark, plat::SB_HORZ);
+  plat::SendMessage(GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
+}
+
+void TCustomVeltGrid::GetToNewCol(int From, int Count, int To, int& Index) { Index = AxisMovedIndex(From, Count, To, Index); }
+void TCustomVeltGrid::GetToNewRow(int From, int Count, int To, int& Index) { Index = AxisMovedIndex(From, Count, To, Index); }
+
+// ---- View regions ----
+
+void TCustomVeltGrid::CalViewRegion() {
+  if (FRows < 1 || FCols < 1) {
+    FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+    return;
+  }
+  TRowCol Old = FLeftTop;
+  bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
+  FLeftTop = TRowCol{FixRows ? std::min(FFixRowCount, FRows - 1) : 0, FixCols ? std::min(FFixColCount, FCols - 1) : 0};
+  FRightBottom = TRowCol{FRows - 1, FCols - 1};
+  int LeftEdge = FixCols ? GetColsW(std::min(FFixColCount, FCols) - 1) + FLeftSpace : FGridType != gtInvoice ? FLeftSpace : 0;
+  int TopEdge = FixRows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTopSpace : FGridType != gtInvoice ? FTopSpace : 0;
+  TAxisEdge RowsFar = [this](int R) { return GetRowsH(R); };
+  TAxisEdge ColsFar = [this](int C) { return GetColsW(C); };
+  int Row = AxisFindSpan(TopEdge, FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
+  int Col = AxisFindSpan(LeftEdge, FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
+  if (Row >= 0) FLeftTop.Row = std::max(GetFirstNoHeightRow(Row), FLeftTop.Row);
+  if (Col >= 0) FLeftTop.Col = std::max(GetFirstNoWidthCol(Col), FLeftTop.Col);
+  FRightBottom.Row = AxisLastInView(GetClientHeight(), FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
+  FRightBottom.Col = AxisLastInView(GetClientWidth(), FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
+  CalFixViewRegion();
+  if ((Old.Row != FLeftTop.Row || Old.Col != FLeftTop.Col) && OnLeftTopChange) OnLeftTopChange(this);
+}
+
+void TCustomVeltGrid::CalFixViewRegion() {
+  bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
+  if (!FixRows && !FixCols) return;
+  FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  if (FixRows && FRows > 0) {
+    int Last = std::min(FFixRowCount, FRows) - 1;
+    TAxisEdge Far = [this](int R) { return GetRowsH(R); };
+    FFixLeftTop.Row = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
+    FFixRightBottom.Row = AxisLastInView(GetClientHeight(), FFixLeftTop.Row, Last, FTitleHeight + FTopMargin, Far);
+  }
+  if (FixCols && FCols > 0) {
+    int Last = std::min(FFixColCount, FCols) - 1;
+    TAxisEdge Far = [this](int C) { return GetColsW(C); };
+    FFixLeftTop.Col = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
+    FFixRightBottom.Col = AxisLastInView(GetClientWidth(), FFixLeftTop.Col, Last, FTitleWidth + FLeftMargin, Far);
+  }
+}
+
+TCellArea TCustomVeltGrid::CalPrintViewRegion(int Width, int Height, int OffX, int OffY) const {
+  TCellArea A{0, 0, FRows - 1, FCols - 1};
+  if (FRows < 1 || FCols < 1) return A;
+  TAxisEdge RowsFar = [this](int R) { return GetRowsH(R); };
+  TAxisEdge ColsFar = [this](int C) { return GetColsW(C); };
+  A.Row1 = std::max(AxisFindSpan(0, 0, FRows - 1, -OffY, RowsFar), 0);
+  A.Col1 = std::max(AxisFindSpan(0, 0, FCols - 1, -OffX, ColsFar), 0);
+  A.Row2 = AxisLastInView(Height, A.Row1, FRows - 1, -OffY, RowsFar);
+  A.Col2 = AxisLastInView(Width, A.Col1, FCols - 1, -OffX, ColsFar);
+  return A;
+}
+
+plat::TRect TCustomVeltGrid::RegionRect(int Row1, int Col1, int Row2, int Col2) {
+  if (Row1 == -1 || Col1 == -1 || Row2 == -1 || Col2 == -1) return plat::TRect(0, 0, 0, 0);
+  auto RectOf = [this](int R, int C) {
+    TCellInfo* Cell = PeekCell(R, C);
+    return Cell ? Cell->GetRect() : GetCellRect(R, C);
+  };
+  plat::TRect A = RectOf(Row1, Col1), B = RectOf(Row2, Col2);
+  return plat::TRect(A.Left, A.Top, B.Right, B.Bottom);
+}
+
+// ---- Heading panels ----
+
 void TCustomVeltGrid::UpdateTitlePanelSize() {
-  // Invoice grids show no heading panels.
-  // TODO(next): spreadsheet-type grids place both panels over the title
-  // bands; the placement comes with the scrolling work.
-  if (FLeftPanel) FLeftPanel->SetBounds(0, 0, 0, 0);
-  if (FTopPanel) FTopPanel->SetBounds(0, 0, 0, 0);
+  if (FGridType == gtInvoice) {
+    if (FLeftPanel) FLeftPanel->SetBounds(0, 0, 0, 0);
+    if (FTopPanel) FTopPanel->SetBounds(0, 0, 0, 0);
+    return;
+  }
+  if (FLeftPanel)
+    FLeftPanel->SetBounds(0, FTitleHeight, FTitleWidth == 0 ? 0 : FTitleWidth + 1, GetClientHeight() - FTitleHeight + 3);
+  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth() + 3, FTitleHeight == 0 ? 0 : FTitleHeight + 1);
+  // TODO(editors): an open in-place editor is re-placed (UpdateEdit).
+}
+
+void TCustomVeltGrid::PlaceHeadingPanels() {
+  if (FLeftPanel) FLeftPanel->SetBounds(0, FTitleHeight, FTitleWidth + 1, std::max(GetClientHeight() - FTitleHeight, 0));
+  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth(), FTitleHeight + 1);
+}
+
+void TCustomVeltGrid::UpdatePanel(int Kind) {
+  if (FGridType == gtInvoice) return;
+  if (Kind == 1 && FLeftPanel) FLeftPanel->Invalidate();
+  if (Kind == 2 && FTopPanel) FTopPanel->Invalidate();
+}
+
+void TCustomVeltGrid::UpdatePanelRect(int Kind, const plat::TRect& Rect) {
+  if (FGridType == gtInvoice || FInScroll) return;
+  TInnerPanel* Panel = Kind == 1 ? FLeftPanel : Kind == 2 ? FTopPanel : nullptr;
+  if (!Panel || !Panel->HandleAllocated()) return;
+  plat::TRect R = Kind == 1 ? plat::TRect(0, Rect.Top - FTitleHeight, Panel->GetWidth(), Rect.Bottom + 2 - FTitleHeight)
+                            : plat::TRect(Rect.Left, 0, Rect.Right + 1, Panel->GetHeight());
+  R.Left = std::max(R.Left, -1);
+  R.Top = std::max(R.Top, -1);
+  R.Right = std::min(R.Right, Panel->GetWidth() + 1);
+  R.Bottom = std::min(R.Bottom, Panel->GetHeight() + 1);
+  plat::InvalidateRect(Panel->GetHandle(), &R, false);
+}
+
+// ---- Automatic scrolling ----
+
+void TCustomVeltGrid::WMTimer(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  Timer();
+}
+
+void TCustomVeltGrid::Timer() {
+  if (TimerUpdate || FPainting || (State != gsSelecting && State != gsSelection)) return;
+  if (!HandleAllocated() || plat::GetFocus() != GetHandle()) return;
+  plat::TPoint P;
+  plat::GetCursorPos(&P);
+  plat::ScreenToClient(GetHandle(), &P);
+  if (MoveDownPoint.X != -1 && std::abs(P.X - MoveDownPoint.X) < 3 && std::abs(P.Y - MoveDownPoint.Y) < 3) return;
+  TimerUpdate = true;
+  MoveDownPoint = P;
+  try {
+    AutoScrollStep(P);
+  } catch (...) {
+    TimerUpdate = false;
+    throw;
+  }
+  TimerUpdate = false;
+}
+
+void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
+  if (!(plat::GetKeyState(plat::VK_LBUTTON) & 0x8000) || FRows < 1 || FCols < 1) return;
+  // The cell under the point, the point first kept inside the cell area.
+  plat::TRect First = GetCellRect(0, 0), Last = GetCellRect(FRows - 1, FCols - 1);
+  int X = std::clamp(P.X, First.Left, std::max(First.Left, Last.Right - 1));
+  int Y = std::clamp(P.Y, First.Top, std::max(First.Top, Last.Bottom - 1));
+  int Row = GetFirstCell(Y, false, 0, -1), Col = GetFirstCell(X, true, 0, -1);
+  if (Row < 0) return;
+  if (Col < 0) Col = 0;
+  GetRealRowCol(Row, Col);
+  if (CheckFixRowCount() && OldMovingPoint.Y <= GetTopFixSpace() && P.Y > OldMovingPoint.Y &&
+      FLeftTop.Row > FFixRowCount) {
+    ShowCell(FFixRowCount, 0);
+    return;
+  }
+  if (CheckFixColCount() && OldMovingPoint.X <= GetLeftFixSpace() && P.X > OldMovingPoint.X &&
+      FLeftTop.Col > FFixColCount) {
+    ShowCell(0, FFixColCount);
+    return;
+  }
+  if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
+    MoveDownRowCol = TRowCol{Row, Col};
+    // TODO(painting): extend the selection drawing to the cell (DrawSelection).
+    UpdatePanel(1);
+    UpdatePanel(2);
+  }
+  TCellInfo* Cell = PeekCell(Row, Col);
+  plat::TRect R = Cell ? Cell->GetRect() : GetCellRect(Row, Col);
+  int H = Position(plat::SB_HORZ), V = Position(plat::SB_VERT);
+  int NewH = H, NewV = V;
+  if (R.Left < GetLeftFixSpace() && H > 0) NewH = H - (GetLeftFixSpace() - R.Left + GetUpColWidth());
+  if (R.Top < GetTopFixSpace() && V > 0) NewV = V - (GetTopFixSpace() - R.Top + GetUpRowHeight());
+  if (R.Right > GetClientWidth() && R.Left > FLeftSpace) NewH = H + (R.Right - GetClientWidth() + GetNextColWidth());
+  if (R.Bottom > GetClientHeight() && R.Top > FTopSpace) NewV = V + (R.Bottom - GetClientHeight() + GetNextRowHeight());
+  OldMovingPoint = P;
+  if (NewV != V) {
+    SetPosition(NewV, plat::SB_VERT);
+    TimerUpdate = false;
+    plat::SendMessage(GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
+  }
+  if (NewH != H) {
+    SetPosition(NewH, plat::SB_HORZ);
+    TimerUpdate = false;
+    plat::SendMessage(GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
+  }
 }
 
 }  // namespace velt

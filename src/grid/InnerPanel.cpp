@@ -1,8 +1,15 @@
 #include "grid/InnerPanel.h"
 
+#include <algorithm>
+
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
 
 namespace velt {
+
+using plat::TRect;
 
 TInnerPanel::TInnerPanel(TCustomVeltGrid* Grid, int Kind) : plat::TCustomPanel(Grid), FGrid(Grid), FKind(Kind) {
   SetBevelOuter(plat::bvNone);
@@ -13,12 +20,302 @@ void TInnerPanel::Invalidate() {
   plat::TCustomPanel::Invalidate();
 }
 
-void TInnerPanel::UpdatePanelRect(const plat::TRect& /*Rect*/) { Invalidate(); }
+void TInnerPanel::UpdatePanelRect(const TRect& /*Rect*/) { Invalidate(); }
+
+plat::TCanvas* TInnerPanel::DrawCanvas() {
+  if (!HandleAllocated() || GetWidth() <= 0 || GetHeight() <= 0) return nullptr;
+  return GetCanvas();
+}
+
+// ---- The heading face ----
+
+void DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanvas* Canvas, plat::TColor SkipColor,
+                    bool UpperLight, bool Selected, plat::TBitmap* Glyph, plat::TColor FillColor,
+                    plat::TBitmap* SecondGlyph, plat::TFont* Font, plat::TAlignment Alignment, int,
+                    bool BottomAligned, const plat::UnicodeString& Caption, const TRect& Rect, plat::TColor LineColor) {
+  plat::TBrush* B = Canvas->GetBrush();
+  plat::TPen* P = Canvas->GetPen();
+  B->SetStyle(plat::bsSolid);
+  P->SetWidth(1);
+  P->SetStyle(plat::psSolid);
+  P->SetMode(plat::pmCopy);
+  B->SetColor(Selected ? 0x2D4249 : FillColor);
+  if (SkipColor == -1 || SkipColor != B->GetColor()) {
+    Canvas->FillRect(Rect);
+    if (Grid && Grid->OnDrawTitle) {
+      plat::TBitmap* Back = Grid->GetTitleBack();
+      if (Back->GetWidth() != Grid->GetWidth() || Back->GetHeight() != Grid->GetHeight()) {
+        Back->SetWidth(Grid->GetWidth());
+        Back->SetHeight(Grid->GetHeight());
+      }
+      TRect GR = Rect;
+      if (Control && Control != Grid) {
+        plat::TPoint O = Grid->ScreenToClient(Control->ClientToScreen(plat::TPoint(0, 0)));
+        GR = TRect(Rect.Left + O.X, Rect.Top + O.Y, Rect.Right + O.X, Rect.Bottom + O.Y);
+      }
+      Grid->OnDrawTitle(Grid, Back->GetCanvas(), GR);
+      Canvas->CopyRect(Rect, Back->GetCanvas(), GR);
+    }
+  }
+  if (Glyph && Glyph->GetWidth() > 0) {
+    DrawBitmapTransparent(Canvas, Rect.Right - 3 - Glyph->GetWidth(), Rect.Bottom - 3 - Glyph->GetHeight(), Glyph,
+                          Glyph->GetCanvas()->GetPixel(2, 2));
+  }
+  if (SecondGlyph && SecondGlyph->GetWidth() > 0) {
+    int X = Glyph ? Rect.Left + 3 : Rect.Right - 13;
+    DrawBitmapTransparent(Canvas, X, Rect.Bottom - 12, SecondGlyph, SecondGlyph->GetCanvas()->GetPixel(0, 0));
+  }
+  P->SetColor(Selected ? plat::clBlack : LineColor);
+  Canvas->MoveTo(Rect.Right, Rect.Top);
+  Canvas->LineTo(Rect.Right, Rect.Bottom);
+  Canvas->LineTo(Rect.Left - 1, Rect.Bottom);
+  if (Selected) {
+    P->SetColor(plat::clWhite);
+    if (UpperLight) {
+      Canvas->MoveTo(Rect.Right, Rect.Top);
+      Canvas->LineTo(Rect.Right, Rect.Bottom);
+    } else {
+      Canvas->MoveTo(Rect.Right - 1, Rect.Bottom);
+      Canvas->LineTo(Rect.Left - 1, Rect.Bottom);
+    }
+  }
+  if (!Caption.empty() && Rect.Width() >= 1 && Rect.Height() >= 1) {
+    B->SetStyle(plat::bsClear);
+    if (Font) Canvas->SetFont(Font);
+    if (Selected) Canvas->GetFont()->SetColor(plat::clWhite);
+    TRect TR = Rect;
+    plat::UINT Flags = plat::DT_SINGLELINE | plat::DT_NOPREFIX | (BottomAligned ? plat::DT_BOTTOM : plat::DT_VCENTER);
+    if (Alignment == plat::taLeftJustify) {
+      TR.Left += 2;
+    } else if (Alignment == plat::taRightJustify) {
+      TR.Right -= 2;
+      Flags |= plat::DT_RIGHT;
+    } else {
+      Flags |= plat::DT_CENTER;
+    }
+    Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid, plat::csBrushValid});
+    VeltDrawText(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &TR, Flags);
+  }
+}
+
+// ---- Headings ----
+
+TRect TInnerPanel::TopCellRect(int ACol) const {
+  TRect R = FGrid->GetCellRect(0, ACol);
+  return TRect(R.Left + 1, 0, R.Right + 1, FGrid->FTitleHeight);
+}
+
+TRect TInnerPanel::LeftCellRect(int ARow) const {
+  TRect R = FGrid->GetCellRect(ARow, 0);
+  int Up = FGrid->FTitleHeight - 1;
+  return TRect(0, R.Top - Up, FGrid->FTitleWidth, R.Bottom - Up);
+}
+
+bool TInnerPanel::WholeColSelected(int ACol) const {
+  const TCustomVeltGrid& G = *FGrid;
+  return G.GetOptions().Contains(vgoAutoSelectCol) && G.FMultiSelBegin.Row == 0 &&
+         G.FMultiSelEnd.Row == G.GetRows() - 1 && ACol >= G.FMultiSelBegin.Col && ACol <= G.FMultiSelEnd.Col;
+}
+
+bool TInnerPanel::WholeRowSelected(int ARow) const {
+  const TCustomVeltGrid& G = *FGrid;
+  return G.GetOptions().Contains(vgoAutoSelectRow) && G.FMultiSelBegin.Col == 0 &&
+         G.FMultiSelEnd.Col == G.GetCols() - 1 && ARow >= G.FMultiSelBegin.Row && ARow <= G.FMultiSelEnd.Row;
+}
+
+bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.FRow < 0 || G.FCol < 0 || G.GetGridType() == gtInvoice) return false;
+  int R1 = G.FRow, C1 = G.FCol, Rows = 1, Cols = 1;
+  if (TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol)) {
+    if (!Cell->GetNeedDraw())
+      if (TCellInfo* O = G.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol())) Cell = O;
+    R1 = Cell->GetRow();
+    C1 = Cell->GetCol();
+    Rows = Cell->GetRows();
+    Cols = Cell->GetCols();
+  }
+  bool Multi = G.FMultiSelBegin.Row != -1 && G.FMultiSelBegin.Col != -1 && G.FMultiSelEnd.Row != -1 &&
+               G.FMultiSelEnd.Col != -1;
+  if (Kind == 1) {
+    if (!G.GetLeftPanel()) return false;
+    if (ARow >= R1 && ARow < R1 + Rows) return true;
+    return Multi && ARow >= G.FMultiSelBegin.Row && ARow <= G.FMultiSelEnd.Row;
+  }
+  if (!G.GetTopPanel()) return false;
+  if (ACol >= C1 && ACol < C1 + Cols) return true;
+  return Multi && ACol >= G.FMultiSelBegin.Col && ACol <= G.FMultiSelEnd.Col;
+}
+
+namespace {
+// A font like Base, bold when Bold.
+struct TBoldFont {
+  plat::TFont Font;
+  TBoldFont(plat::TFont* Base, bool Bold) {
+    if (Base) Font.Assign(Base);
+    auto S = Font.GetStyle();
+    if (Bold) S.Include(plat::fsBold);
+    Font.SetStyle(S);
+  }
+};
+}  // namespace
+
+void TInnerPanel::DrawTopCell(int ACol) {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.GetGridType() == gtInvoice || G.ErrorCol(ACol)) return;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C) return;
+  TRect R = TopCellRect(ACol);
+  if (R.Right < 0 || R.Left > GetWidth()) return;
+  TVeltColumn* Column = G.Columns(ACol);
+  TVeltColumnTitle* Title = Column->GetTitle();
+  TBoldFont F(Title->GetFont(), BoldText(-1, ACol, 2));
+  plat::TBitmap* Sort = nullptr;
+  if (G.GetOptions().Contains(vgoSorting) && ACol == G.GetSortCol())
+    Sort = G.FSortASC ? G.GetSortUpBmp() : G.GetSortDownBmp();
+  bool Excel = G.GetGridType() == gtExcel;
+  plat::UnicodeString Text = Excel ? plat::AnsiToUnicode(ColToColText(ACol)) : Title->GetCaption();
+  bool ShowIndex = Excel && G.GetOptions().Contains(vgoShowColIndex);
+  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), nullptr, Title->GetColor(), Sort, &F.Font,
+                 Excel ? plat::taCenter : Title->GetAlignment(), 0, ShowIndex, Text, R, G.FTitleLineColor);
+  if (ShowIndex) {
+    plat::TFont Small;
+    Small.Assign(C->GetFont());
+    C->GetFont()->SetName(u"Small Fonts");
+    C->GetFont()->SetSize(6);
+    C->GetBrush()->SetStyle(plat::bsClear);
+    CanvasTextOut(C, R.Left + 2, R.Top, plat::IntToStr(ACol + 1));
+    C->SetFont(&Small);
+  }
+}
+
+void TInnerPanel::DrawLeftCell(int ARow) {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.GetGridType() == gtInvoice || G.ErrorRow(ARow)) return;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C) return;
+  TRect R = LeftCellRect(ARow);
+  if (R.Bottom < 0 || R.Top > GetHeight() || R.Height() <= 0) return;
+  TBoldFont F(G.GetFont(), BoldText(ARow, -1, 1));
+  DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, &F.Font,
+                 plat::taCenter, 0, false, plat::IntToStr(ARow + 1), R, G.FTitleLineColor);
+}
+
+void TInnerPanel::FillBackdrop(plat::TCanvas* C, const TRect& R) {
+  if (R.Left >= R.Right || R.Top >= R.Bottom) return;
+  C->GetBrush()->SetStyle(plat::bsSolid);
+  C->GetBrush()->SetColor(FGrid->GetBackColor());
+  C->FillRect(R);
+  if (FGrid->OnDrawTitle) DrawHeaderFace(FGrid, this, C, -1, false, false, nullptr, FGrid->GetBackColor(), nullptr,
+                                         nullptr, plat::taCenter, 0, false, u"", R, FGrid->GetBackColor());
+}
+
+void TInnerPanel::DrawLastCol(bool) {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.GetGridType() == gtInvoice || FKind != 0) return;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C || G.GetCols() < 1) return;
+  DrawTopCell(G.GetCols() - 1);
+  TRect Last = TopCellRect(G.GetCols() - 1);
+  TRect Rest(Last.Right + 1, 0, GetWidth(), GetHeight());
+  FillBackdrop(C, Rest);
+  C->GetPen()->SetColor(G.FTitleLineColor);
+  C->MoveTo(Rest.Left, GetHeight() - 1);
+  C->LineTo(Rest.Right, GetHeight() - 1);
+}
+
+void TInnerPanel::DrawLastRow() {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.GetGridType() == gtInvoice || FKind != 1) return;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C || G.GetRows() < 1) return;
+  bool All = WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) && WholeColSelected(0);
+  C->GetPen()->SetColor(All ? plat::clWhite : G.FTitleLineColor);
+  C->MoveTo(0, 0);
+  C->LineTo(G.FTitleWidth + 1, 0);
+  DrawLeftCell(G.GetRows() - 1);
+  TRect Last = LeftCellRect(G.GetRows() - 1);
+  TRect Rest(0, Last.Bottom + 1, GetWidth(), GetHeight());
+  FillBackdrop(C, Rest);
+}
+
+void TInnerPanel::DrawLeftTopCorner() {
+  TCustomVeltGrid& G = *FGrid;
+  if (G.GetGridType() == gtInvoice || FKind != 0) return;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C) return;
+  bool All = G.GetRows() > 0 && G.GetCols() > 0 && WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) &&
+             WholeColSelected(0) && WholeColSelected(G.GetCols() - 1);
+  TRect R(0, 0, G.FTitleWidth, G.FTitleHeight);
+  DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FTitleColor, nullptr, nullptr, plat::taCenter, 0, false, u"",
+                 R, G.FTitleLineColor);
+  if (All) {
+    C->GetPen()->SetColor(plat::clWhite);
+    C->MoveTo(R.Left, R.Bottom);
+    C->LineTo(R.Right, R.Bottom);
+  }
+}
+
+// The sunken frame of a pressed heading.
+static void SunkenFrame(plat::TCanvas* C, const TRect& R, int Width, plat::TColor Colour) {
+  C->GetPen()->SetWidth(Width);
+  C->GetPen()->SetColor(Colour);
+  C->MoveTo(R.Left, R.Bottom - 1);
+  C->LineTo(R.Left, R.Top);
+  C->LineTo(R.Right, R.Top);
+  C->GetPen()->SetWidth(1);
+  C->GetPen()->SetColor(plat::clWhite);
+  C->MoveTo(R.Right - 1, R.Top);
+  C->LineTo(R.Right - 1, R.Bottom - 1);
+  C->LineTo(R.Left, R.Bottom - 1);
+}
+
+void TInnerPanel::DrawTopButtonDown() {
+  TCustomVeltGrid& G = *FGrid;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C || !FDowned || G.ErrorCol(FDownCol) || WholeColSelected(FDownCol)) return;
+  TRect R = TopCellRect(FDownCol);
+  R = TRect(R.Left + 1, 0, R.Right + 1, G.FTitleHeight);
+  bool Current = FDownCol == G.FCol;
+  SunkenFrame(C, R, Current ? 2 : 1, Current ? plat::clBlack : 0x808080);
+}
+
+void TInnerPanel::DrawLeftButtonDown() {
+  TCustomVeltGrid& G = *FGrid;
+  plat::TCanvas* C = DrawCanvas();
+  if (!C || !FDowned || G.ErrorRow(FDownRow) || WholeRowSelected(FDownRow)) return;
+  TRect R = LeftCellRect(FDownRow);
+  bool Current = FDownRow == G.FRow;
+  SunkenFrame(C, R, Current ? 1 : 2, Current ? plat::clBlack : 0x808080);
+}
 
 void TInnerPanel::Paint() {
+  TCustomVeltGrid& G = *FGrid;
   plat::TCanvas* C = GetCanvas();
-  C->GetBrush()->SetColor(FGrid->GetTitleColor());
-  C->FillRect(GetClientRect());
+  if (G.GetGridType() != gtInvoice) {
+    if (G.GetRows() < 1 || G.GetCols() < 1) {
+      FillBackdrop(C, GetClientRect());
+      return;
+    }
+    if (FKind == 1) {
+      for (int R = 0; R <= G.FFixRightBottom.Row && R < G.GetRows(); ++R) DrawLeftCell(R);
+      int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
+      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; ++R) DrawLeftCell(R);
+      DrawLastRow();
+    } else {
+      DrawLeftTopCorner();
+      for (int Col = 0; Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col) DrawTopCell(Col);
+      int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
+      for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col) DrawTopCell(Col);
+      DrawLastCol(G.GetGridType() == gtExcel);
+    }
+  }
+  if (FDowned) {
+    if (FKind == 0)
+      DrawTopButtonDown();
+    else
+      DrawLeftButtonDown();
+  }
 }
 
 }  // namespace velt

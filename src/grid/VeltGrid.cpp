@@ -6,6 +6,7 @@
 
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
+#include "controls/VeltScroll.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
@@ -39,6 +40,8 @@ void FreeFormulaCellData(void* Data) {
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
+  // The skinned scroll bars' unit starts before the grid's.
+  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -95,7 +98,10 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FBackGround = std::make_unique<plat::TPicture>();
   FScroll16Bitmap = std::make_unique<plat::TPicture>();
   FScroll18Bitmap = std::make_unique<plat::TPicture>();
+  FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
   FWScroll = new TWScroll(this);
+  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
+  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
@@ -257,16 +263,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FTempRichList.reset();
 }
 
-void TCustomVeltGrid::ClearItem() {
-  if (!FCellList) return;
-  for (int I = 0; I < FCellList->GetCount(); ++I) {
-    TCellInfo* Cell = FCellList->Get(I);
-    if (!Cell) continue;
-    FCellList->Put(I, nullptr);
-    delete Cell;
-  }
-}
-
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return nullptr;
   int Index = ARow * FCols + ACol;
@@ -366,6 +362,31 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
       return;
     case plat::WM_NCHITTEST:
       WMNCHitTest(Message);
+      return;
+    case plat::WM_SIZE:
+      WMSize(Message);
+      return;
+    case plat::WM_VSCROLL:
+      WMScroll(Message, plat::SB_VERT);
+      return;
+    case plat::WM_HSCROLL:
+      WMScroll(Message, plat::SB_HORZ);
+      return;
+    case plat::WM_TIMER:
+      WMTimer(Message);
+      return;
+    case plat::WM_CANCELMODE:
+      plat::TCustomControl::Dispatch(Message);
+      if (!FDestroying) CancelMode();
+      return;
+    case plat::CM_COLORCHANGED:
+      CMColorChanged(Message);
+      return;
+    case plat::CM_FONTCHANGED:
+      CMFontChanged(Message);
+      return;
+    case plat::WM_WINDOWPOSCHANGED:
+      WMPosChanged(Message);
       return;
     default:
       plat::TCustomControl::Dispatch(Message);

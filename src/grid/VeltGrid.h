@@ -31,6 +31,7 @@
 #include "grid/CellList.h"
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
+#include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -138,6 +139,88 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static int YInchToPixel(double Value);
   static double PixelToXmm(int Value);
   static double PixelToXInch(int Value);
+  // Millimetres are kept fractional vertically too, so that sizes survive
+  // being converted there and back.
+  static double PixelToYmm(int Value);
+  static double PixelToYInch(int Value);
+  // Rounds to the nearest integer, halves to even.
+  static int RoundToInt(double Value);
+
+  // Row and column sizes. The setters need the window handle and a row
+  // (column) in range; otherwise they do nothing. A negative size stores 0;
+  // a positive one shows a hidden row.
+  void SetRowHeight(int ARow, int Value);
+  void SetPhyRowHeight(int ARow, double Value);
+  void SetColWidth(int ACol, int Value);
+  void SetPhyColWidth(int ACol, double Value);
+  // True for a bad index.
+  bool GetRowVisible(int ARow) const;
+  bool GetColVisible(int ACol) const;
+  void SetRowVisible(int ARow, bool Value);
+  void SetColVisible(int ACol, bool Value);
+  // Converts every kept size into the new unit; no pixel size changes.
+  void SetUnitType(TUnitType Value);
+  // The document reader's count setters: sizes and records only, no
+  // totals (the reader recomputes them), no cells freed.
+  void InternalSetRows(int Value);
+  void InternalSetCols(int Value);
+  // The sheet size caches and the scroll range.
+  void SetWidthHeight();
+  // Margins (invoice grids only; pixels or the unit) and spaces.
+  int GetRightMargin() const { return FRightMargin; }
+  int GetBottomMargin() const { return FBottomMargin; }
+  void SetLeftMargin(int Value);
+  void SetTopMargin(int Value);
+  void SetRightMargin(int Value);
+  void SetBottomMargin(int Value);
+  double GetPhyLeftMargin() const { return FPhyLeftMargin; }
+  double GetPhyTopMargin() const { return FPhyTopMargin; }
+  double GetPhyRightMargin() const { return FPhyRightMargin; }
+  double GetPhyBottomMargin() const { return FPhyBottomMargin; }
+  void SetPhyLeftMargin(double Value);
+  void SetPhyTopMargin(double Value);
+  void SetPhyRightMargin(double Value);
+  void SetPhyBottomMargin(double Value);
+  int GetRightSpace() const { return FRightSpace; }
+  int GetBottomSpace() const { return FBottomSpace; }
+  void SetLeftSpace(int Value);
+  void SetTopSpace(int Value);
+  void SetRightSpace(int Value);
+  void SetBottomSpace(int Value);
+  // Heading bands (spreadsheet and plain grids).
+  int GetTitleWidth() const { return FTitleWidth; }
+  int GetTitleHeight() const { return FTitleHeight; }
+  void SetTitleWidth(int Value);
+  void SetTitleHeight(int Value);
+  void ChangeTitleWH();
+  // Title and footer rows of the data-aware bands, clamped to the rows.
+  int GetTitleRows() const { return FTitleRows; }
+  int GetFooterRows() const { return FFooterRows; }
+  void SetTitleRows(int Value);
+  void SetFooterRows(int Value);
+  bool GetColumnUserDefined() const { return FColumnUserDefined; }
+  // Column letters: 0 "A", 25 "Z", 26 "AA"; "" for a negative column.
+  static plat::UnicodeString ColToText(int ACol);
+  static int TextToCol(const plat::UnicodeString& Text);
+  void SetLineColor(TColor Value);
+  TColor GetShadowColor() const { return FShadowColor; }
+  void SetShadowColor(TColor Value);
+  void SetColumnTitles(plat::TStrings* Value);
+  TAlignment GetColumnTitleAlign() const { return FColumnTitleAlign; }
+  void SetColumnTitleAlign(TAlignment Value) { FColumnTitleAlign = Value; }
+  void TitleChange(plat::TObject*) {}
+  // The printed cell area at the print zoom.
+  int GetInnerPrintHeight() const;
+  int GetInnerPrintWidth() const;
+  // Neighbours in runs of hidden or zero-size rows and columns.
+  int GetFirstNoHeightRow(int ARow) const;
+  int GetFirstNoWidthCol(int ACol) const;
+  int GetLastNoHeightRow(int ARow) const;
+  int GetLastNoWidthCol(int ACol) const;
+  int GetNextVisibleRow(int ARow) const;
+  int GetNextVisibleCol(int ACol) const;
+  int GetPriorVisibleRow(int ARow) const;
+  int GetPriorVisibleCol(int ACol) const;
 
   // ---- Update blocks (GridUpdate.cpp) ----
   // Opens a block: no repaint, no layout until the outermost EndUpdate.
@@ -165,11 +248,140 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetDeferredRuns() const { return FDeferredRuns; }
 
   // ---- View (GridView.cpp) ----
+  // Both scroll ranges from the sheet and client sizes (the client width
+  // shrinks when the vertical bar appears); a bar that loses its range
+  // returns to the origin.
   void UpdateScrollRange();
+  // The view regions: the first and last scrolling and frozen rows and
+  // columns in view, by binary search over the running totals.
   void CalViewRegion();
+  void CalFixViewRegion();
+  // The cells on a page of Width x Height with the sheet shifted by (-OffX,
+  // -OffY).
+  TCellArea CalPrintViewRegion(int Width, int Height, int OffX, int OffY) const;
+  // From the top-left of the first cell to the bottom-right of the second
+  // (object rectangles for cell objects); empty for any index -1.
+  plat::TRect RegionRect(int Row1, int Col1, int Row2, int Col2);
   void UpdateTitlePanelSize();
+  // Repaints a heading panel whole (Kind 1 rows, 2 columns), or the band of
+  // it that Rect (grid client coordinates) covers.
+  void UpdatePanel(int Kind);
+  void UpdatePanelRect(int Kind, const plat::TRect& Rect);
   TRowCol GetLeftTop() const { return FLeftTop; }
   TRowCol GetRightBottom() const { return FRightBottom; }
+  TRowCol GetFixLeftTop() const { return FFixLeftTop; }
+  TRowCol GetFixRightBottom() const { return FFixRightBottom; }
+  // Scroll bars: Kind is SB_HORZ or SB_VERT.
+  int Position(int Kind) const;
+  int RealRange(int Kind) const;
+  void SetPosition(int Value, int Kind);
+  plat::TScrollStyle GetScrollBars() const { return FScrollBars; }
+  void SetScrollBars(plat::TScrollStyle Value);
+  void SetScrollPageSize(int Bar, int Size);
+  int GetOffx() const { return FLeftOff; }
+  int GetOffy() const { return FTopOff; }
+  // Frozen rows and columns (spreadsheet and plain grids only).
+  int GetFixRowCount() const { return FFixRowCount; }
+  int GetFixColCount() const { return FFixColCount; }
+  void SetFixRowCount(int Value);
+  void SetFixColCount(int Value);
+  bool CheckFixRowCount() const;
+  bool CheckFixColCount() const;
+  int GetTopFixSpace() const;
+  int GetLeftFixSpace() const;
+  int GetTSpace() const;
+  int GetLSpace() const;
+  // Line and page steps of the scroll bars.
+  int GetNextRowHeight() const;
+  int GetNextColWidth() const;
+  int GetUpRowHeight() const;
+  int GetUpColWidth() const;
+  int GetNext18RowHeight() const;
+  int GetNext18ColWidth() const;
+  int GetUp18RowHeight() const;
+  int GetUp18ColWidth() const;
+  // Clamps the position implied by the offset into the bar's range; true
+  // when it had to.
+  bool CalPosition(int Kind);
+  void CheckScroll();
+  // Binary search for the column (row) whose span holds Pos: unscrolled
+  // rectangles / scrolled ones; -1 when none.
+  int InternalFirstCell(int Pos, bool Horizontal, int First, int Last) const;
+  int GetFirstCell(int Pos, bool Horizontal, int First, int Last) const;
+  // Scrolls (ARow, ACol) into view; true when it scrolled.
+  bool ShowCell(int ARow, int ACol);
+  // Turns a scroll message of the bar in FKind into a new position; false
+  // when nothing is to be done. Code 255 keeps the position already set.
+  bool ScrollMessage(plat::TMessage& Message);
+  // One step of the automatic scrolling while the mouse selects past an
+  // edge (every WM_TIMER).
+  void Timer();
+  void SaveBookmark();
+  void RestoreBookmark();
+  static void GetToNewCol(int From, int Count, int To, int& Index);
+  static void GetToNewRow(int From, int Count, int To, int& Index);
+  plat::TNotifyEvent OnLeftTopChange;
+
+  // ---- Merged cells (GridMerge.cpp) ----
+  // Merges the rectangle into one cell owned by its top-left; nothing for a
+  // single cell, reversed corners or corners outside the grid.
+  void MergeCells(int Row1, int Col1, int Row2, int Col2);
+  void MergeSelection();
+  // Re-applies every merged area in the current layout; drops 1 x 1 owners.
+  void CalMergeCell();
+  // Splits the areas crossing Count columns (rows) from First, about to be
+  // deleted or moved.
+  void DelColOfMergeCell(int First, int Count);
+  void DelRowOfMergeCell(int First, int Count);
+  // Breaks off the part of an area that a moved block cuts off.
+  void ResetColOfMergeCell(int First, int Count);
+  void ResetRowOfMergeCell(int First, int Count);
+  // True when reordering the rows of the sort range would break an area.
+  bool FindErrorMerge();
+  bool GetCrossFixRow() const { return FCrossFixRow; }
+  bool GetCrossFixCol() const { return FCrossFixCol; }
+  int GetSortBeginRow() const { return FSortBeginRow; }
+  int GetSortEndRow() const { return FSortEndRow; }
+  void SetSortBeginRow(int Value) { FSortBeginRow = Value; }
+  void SetSortEndRow(int Value) { FSortEndRow = Value; }
+  bool GetGrouped() const { return FGrouped; }
+  bool GetSorted() const { return FSorted; }
+
+  // ---- Row and column structure (GridStructure.cpp) ----
+  // Need the window handle; a count below 1 does nothing. Positions are
+  // clamped into the grid. Inserting and deleting are refused with a
+  // message on a grouped grid.
+  void AppendRow(int Count, bool CopyStyle);
+  void AppendRow() { AppendRow(1, false); }
+  void AppendCol(int Count, bool CopyStyle);
+  void AppendCol() { AppendCol(1, false); }
+  void InsertRow(int ARow, int Count, bool CopyStyle);
+  // Always copies the styles of the column before (column 0: after).
+  void InsertCol(int ACol, int Count);
+  void DeleteRow(int ARow);
+  void DeleteCol(int ACol);
+  // Frees the cell in slot Index and removes the slot / leaves it.
+  void DeleteItem(int Index);
+  void DeleteItem2(int Index);
+  void Clear();
+  void ClearRow();
+  void ClearCol();
+  void InternalSetRow(bool Redraw);
+  // Row count change that ignores the data set (SetRows asks it first).
+  void InterSetRows(int Value);
+  // Clears the multiple selection and repaints where it was; in row-select
+  // mode selects the current row.
+  void ClearSelection();
+  void SelectRow();
+
+  // ---- Automatic row height (GridAutoHeight.cpp) ----
+  // The height in pixels Text needs at (ARow, ACol); never below the default
+  // row height.
+  int GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeString& Text);
+  bool CalAutoHeight_Row(int ARow);
+  bool CalAutoHeight_Col(int ACol);
+  void CalAutoHeight();
+  int GetMaxRowAutoHeightIndex(int ARow);
 
   // ---- Rectangles and repaints (GridPaint.cpp) ----
   // The client rectangle of the single position (Row, Col).
@@ -181,16 +393,170 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The client rectangle of a position: its object's GetRect, else
   // GetCellRect; empty outside the grid.
   plat::TRect CellRect(int ARow, int ACol);
-  // Paint one cell object / one empty position on Canvas now.
-  void UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
-  void UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
+  // Paint one cell object / one position without an object on Canvas now,
+  // limited to the scrolling area when it lies there. True when nothing of
+  // it is in the client area, else the painter's result (a row height
+  // changed).
+  bool UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
+  bool UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
                        bool PlainColors);
+  // Moves the focus look from the cell that carries it to the current cell.
   void DrawFocusRect(plat::TCanvas* Canvas);
-  // Draws the outer edge line of the given side code (1 left, 2 top, 3
-  // right, 4 bottom) from (X1, Y1) to (X2, Y2).
-  void LineTo(plat::TCanvas* Canvas, int Side, int X1, int Y1, int X2, int Y2);
+  // Repaints one position (one cell object) now, with its focus look.
+  void RefreshCell(int ARow, int ACol);
+  void RefreshCell(TCellInfo* Cell);
+  // The drag selection from its anchor to (Row, Col) (to Cell's far corner
+  // when given); repaints only the positions whose state changes.
+  void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
+  // The dotted XOR line of row and column moving; drawn twice it is gone.
+  void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
+  // One frame line of the side code Side (1 left, 2 top, 3 right, 4
+  // bottom) in the canvas pen's width, colour and style, with square ends
+  // pulled in so that wide lines look flat-ended.
+  void LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, const plat::TPoint& P2, int Side);
+  // Draws every visible cell of the frozen and scrolling areas on Canvas,
+  // shifted by (XOff, YOff); PlainColors draws black lines on white.
+  void DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors);
+  // Draws a Width x Height window of the grid block whose top-left is
+  // (X, Y) pixels into the block, onto a foreign canvas.
+  void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
+  // Fills R with the canvas brush except Excl.
+  static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
+  // The background colour of a cell under the selection tint.
+  TColor BrushColor(TColor Color, bool ASelected);
+  // The tint: the two colours mixed and lightened, with contrast.
+  static TColor LightenColor(TColor C1, TColor C2, bool Contrast);
+  // The box a multi-line text occupies inside Bounds, and a Width x Height
+  // box aligned inside Bounds.
+  plat::TRect GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
+                          TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
+  static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
+                                 TVerAlignment VerAlignment);
+  // The background colour a cell is painted with, events included.
+  TColor GetCellDrawColor(TCellInfo* Cell);
+  // Limits Canvas's clip to the scrolling area when (Row, Col) lies there
+  // while frozen rows or columns apply; the previous clip is kept in Rgn.
+  bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
+  void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
+  bool GetPainting() const { return FPainting; }
+  int GetSaveIndex() const { return FSaveIndex; }
+
+  // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
+  // Paints one cell object completely (the merge owner for a covered cell).
+  // True when a row height changed (the caller stops; a repaint follows).
+  virtual bool DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
+                        bool Reserved);
+  // The same with the selected state given by the caller.
+  virtual bool DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell, bool ASelected, int XOffset, int YOffset);
+  // Paints a position without a cell object from its column.
+  bool DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
+                     bool PlainColors);
+  // Wrapped text with automatic row height.
+  bool DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R);
+  bool DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int ACol, TVeltColumn* Column,
+                             const plat::UnicodeString& Text, const plat::TRect& R, TAlignment Alignment);
+  // An amount in digit columns with separator lines.
+  void DrawCurrenyCell(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& TextR, int Y,
+                       TColor DecimalColor, TColor ThousandColor, const plat::UnicodeString& Symbol,
+                       const plat::UnicodeString& Text, double Value, char PasswordChar, bool IsChinese);
+  // Text stacked top to bottom in columns inside R.
+  void DrawVerticalText(int Space, plat::TCanvas* Canvas, const plat::TRect& R, const plat::UnicodeString& Text,
+                        TAlignment Alignment, TVerAlignment VerAlignment);
+  void DrawBoldText() {}
+  void UpdateBoldText() {}
+  double GetRTFLineSpace() const { return FRTFLineSpace; }
+  // Line spacing of rich-text cells in millimetres.
+  void SetRTFLineSpace(double Value);
+  int GetLineSpace() const { return FLineSpace; }
+
+  // ---- Display text (GridDisplayText.cpp) ----
+  // Replaces Text by the display form of Cell's value type (CellData: the
+  // caller's filled override, or nil to ask OnGetCellData here).
+  void AddThousandSept(TCellInfo* Cell, plat::UnicodeString& Text, TCellData* CellData);
+  // Removes the thousands separators from a numeric cell's text.
+  void DeleteThousandSept(TCellInfo* Cell, plat::UnicodeString& Text);
+  static void AddPassWord(char PasswordChar, plat::UnicodeString& Text);
+  void AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* Column, plat::UnicodeString& Text,
+                                TCellData* CellData);
+  static void AddEmptyCellPassWord(TVeltColumn* Column, plat::UnicodeString& Text);
+  // Whether grouping leaves the position without text.
+  bool GroupBlank(int ARow, int ACol) const;
+  // The stored text of a cell as painted: the formula value for a formula,
+  // else the text without its apostrophe shield.
+  plat::UnicodeString CellPaintText(TCellInfo* Cell);
+
+  // ---- Frames and grid lines (GridFrames.cpp) ----
+  bool CellLeftLine(int ARow, int ACol, TCellData* CellData);
+  bool CellTopLine(int ARow, int ACol, TCellData* CellData);
+  bool CellRightLine(int ARow, int ACol, TCellData* CellData);
+  bool CellBottomLine(int ARow, int ACol, TCellData* CellData);
+  bool CellLeftFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellTopFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellRightFrame(int ARow, int ACol, TCellData* CellData);
+  bool CellBottomFrame(int ARow, int ACol, TCellData* CellData);
+  int CellLeftFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellTopFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellRightFrameWidth(int ARow, int ACol, TCellData* CellData);
+  int CellBottomFrameWidth(int ARow, int ACol, TCellData* CellData);
+  // End offsets of one side's line at its two crossings.
+  int LeftLine_TopOff(int ARow, int ACol, TCellData* CellData);
+  int LeftLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+  int TopLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+  int TopLine_RightOff(int ARow, int ACol, TCellData* CellData);
+  int RightLine_TopOff(int ARow, int ACol, TCellData* CellData);
+  int RightLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+  int BottomLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+  int BottomLine_RightOff(int ARow, int ACol, TCellData* CellData);
+  // Draws the four sides of the cell or merged block whose owner has slot
+  // CellIndex, and of a position without a cell object.
+  void Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds, int CellIndex, int XOff, int YOff, bool Reserved,
+                 bool PlainColors, bool ASelected, bool Focused, TColor BackColor);
+  void RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRect& Bounds, int ARow, int ACol, bool DrawBottomLine,
+                          bool DrawTopLine, int XOff, int YOff, bool Reserved, bool PlainColors, bool ASelected,
+                          bool Focused, TColor BackColor);
+  // Whether a printed cell has its top (bottom) line, outline rows included.
+  bool GetCellTopLine(int ARow, int ACol);
+  bool GetCellBottomLine(int ARow, int ACol);
+  // Whether the cell left of (above) the position is drawn raised.
+  bool PrecedingCol3D(int ARow, int ACol);
+  bool PrecedingRow3D(int ARow, int ACol);
+  // Re-applies the cell's missing lines and present frames through their
+  // setters, so the neighbours agree with it.
+  void ResetCellFrame(TCellInfo* Cell);
+  // The focus-colour blend of a frame colour on selected cells.
+  TColor GetTransColor(TColor Color);
+
+  // ---- Pictures, check boxes and radio items (CellGraphic.cpp) ----
+  // Draws the check box, radio items or picture of Cell in R; Out receives
+  // what was drawn relative to R. True when the picture came from a bound
+  // data field.
+  bool DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R, plat::TRect& Out, int XOffset,
+                   int YOffset);
+  // The same for a position without a cell object; returns its kind.
+  TCellType DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow, int ACol, const plat::TRect& R, bool& FromData,
+                                 plat::TRect& Out);
+  // Draws radio items in R; returns the width they take.
+  int DrawRadioButton(plat::TCanvas* Canvas, const plat::TRect& R, TVeltStrings* Items, int ItemIndex);
+  // The radio item under a client point of (Row, Col), -1 for none.
+  int GetRadioButton(int ARow, int ACol, const plat::TPoint& P);
+
+  // Digit columns of amounts: width, decimals, symbol and line colours.
+  TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
+  TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  // The pressed halves of the in-cell spin buttons.
+  bool FCellPressUp = false;
+  bool FCellPressDown = false;
+
+  // ---- Painting events (OnGetText, with the events above, gives the text
+  // a position shows) ----
+  TDrawCellColorEvent OnDrawCellColor;
+  TGetAlignmentEvent OnGetAlignment;
+  TDrawCellEvent OnDrawCell;
+  TDrawGridRectEvent OnDrawGridBackground;
+  TDrawGridRectEvent OnDrawGridForeground;
+  TDrawTitleEvent OnDrawTitle;
 
   // ---- Pictures in cells (CellGraphic.cpp) ----
   // Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
@@ -285,6 +651,66 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // unchanged) for a kind that has no graphic class here; EReadError for
   // bytes of no known kind or that do not load as the kind they claim.
   static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
+  // ---- Grid settings (GridSettings.cpp) ----
+  void SetBackColor(TColor Value);
+  plat::TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(plat::TBorderStyle Value);
+  TColor GetTitleLineColor() const { return FTitleLineColor; }
+  void SetTitleLineColor(TColor Value);
+  void SetTitleColor(TColor Value);
+  TColor GetFocusColor() const { return FFocusColor; }
+  // Stores the focus colour (system colours converted to red, green and
+  // blue first) and re-tints the selected-cells copy of the background.
+  void SetFocusColor(TColor Value);
+  // Color blended 40 % itself, 60 % the focus colour.
+  TColor GetTransColor(TColor Color) const;
+  plat::TPicture* GetBackGround() const { return FBackGround.get(); }
+  void SetBackGround(plat::TPicture* Value);
+  // Rebuilds the plain and tinted background bitmaps from the picture.
+  void BackGroundChange(plat::TObject* Sender);
+  bool GetTileBackGround() const { return FTileBackGround; }
+  void SetTileBackGround(bool Value);
+  bool GetLockBackGround() const { return FLockBackGround; }
+  void SetLockBackGround(bool Value);
+  plat::TBitmap* GetBackBmp() const { return FBackBmp.get(); }
+  plat::TBitmap* GetBackFocusBmp() const { return FBackFocusBmp.get(); }
+  // Draws the part AreaRect (client coordinates) of the background into
+  // DestRect of Canvas, tinted when Focused.
+  void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
+  plat::UnicodeString GetCurrencySymbol() const { return FCurrencySymbol; }
+  void SetCurrencySymbol(const plat::UnicodeString& Value);
+  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
+  void SetCurrencyDecimalSeparatorColor(TColor Value);
+  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  void SetCurrencyThousandSeparatorColor(TColor Value);
+  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
+  void SetCurrencySeparatorColor(TColor Value);
+  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
+  void SetCurrencyCellWidth(int Value);
+  int GetCurrencyDigits() const { return FCurrencyDigits; }
+  void SetCurrencyDigits(int Value);
+  // Default sizes: rows (columns) of the old default size take the new one.
+  // Values below 1 are ignored.
+  void SetDefaultColWidth(int Value);
+  void SetDefaultRowHeight(int Value);
+  bool GetShowPagesLine() const { return FShowPagesLine; }
+  void SetShowPagesLine(bool Value);
+  // Print zoom in percent: the zoomed row heights and column widths.
+  int GetPrintZoom() const { return FPrintZoom; }
+  void SetZoom(int Percent);
+  void SetPrintZoom(int Percent) { SetZoom(Percent); }
+  const std::vector<TRowInfo>& GetPrintRowHeights() const { return FPrintRowHeights; }
+  const std::vector<TColInfo>& GetPrintColWidths() const { return FPrintColWidths; }
+  int GetPrintTitleHeight() const;
+  int GetPrintTitleWidth() const;
+  void ClearPagesList() { FPages.clear(); }
+  // The page-break lines over the sheet (blue, 2 pixels).
+  void DrawPagesLine(plat::TCanvas* Canvas);
+  // Ends a row or column sizing drag (erasing its line) or any other state.
+  void CancelMode();
+  plat::TRect GetRectInClient(const plat::TRect& Rect);
+  // The whole content of Stream as ANSI text; empty for nil.
+  static plat::UnicodeString GetRichString(plat::TStream* Stream);
 
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
@@ -304,7 +730,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ---- Settings used by the model ----
   TVeltGridOptions GetOptions() const { return FOptions; }
-  void SetOptions(TVeltGridOptions Value) { FOptions = Value; }
+  // Stores the options and applies what each added or removed one changes.
+  void SetOptions(TVeltGridOptions Value);
   TColor GetTitleColor() const { return FTitleColor; }
   TColor GetBackColor() const { return FBackColor; }
   TColor GetLineColor() const { return FLineColor; }
@@ -328,10 +755,23 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
+  // The skin strips of the scroll bars. When a picture changes and holds a
+  // bitmap, it goes to the manager's strip of its size, and when the other
+  // picture holds one too, the grid's window is attached as a grid window;
+  // a picture without a bitmap detaches it.
+  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
+  void SetScroll16Bitmap(plat::TPicture* Value);
+  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
+  void SetScroll18Bitmap(plat::TPicture* Value);
+  // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
+  // and the pictures' changes call it).
+  void AttachSkins();
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
   plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
+  // The heading backdrop that OnDrawTitle paints (grid-sized).
+  plat::TBitmap* GetTitleBack() const { return FTitleBack.get(); }
   plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
   TFatExpression* GetFatExp() const { return FFatExp; }
   TCellData* GetCellData() const { return FCellData.get(); }
@@ -359,6 +799,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TChangeEvent OnColVisibleChanged;
   TSelectCellEvent OnBeforeEnterCell;
   TGridEvaluateEvent OnEvaluate;
+  TChangeEvent OnRowHeightChanged;
+  TChangeEvent OnRowVisibleChanged;
+  TGridCellEvent OnAfterEnterCell;
 
   // ---- State read by the model (fields the Parts name) ----
   int FUpdateCount = 0;
@@ -395,12 +838,49 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CMShowingChanged(plat::TMessage& Message);
   void CMCtl3DChanged(plat::TMessage& Message);
   void WMNCHitTest(plat::TMessage& Message);
+  // Scrolling and sizing messages (GridView.cpp).
+  void WMSize(plat::TMessage& Message);
+  void WMScroll(plat::TMessage& Message, int Kind);
+  void WMTimer(plat::TMessage& Message);
 
  private:
   friend class TCellInfo;
   friend class TVeltColumn;
   friend class TCellFormula;
+  friend class TInnerPanel;
+  // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
+  // LeftPanel the row headings before each row, and the column headings in
+  // row TopPanelRow. True when a painter changed a row height.
+  bool DrawBand(plat::TCanvas* Canvas, const plat::TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1, int C2,
+                int XOff, int YOff, bool PlainColors, bool LeftPanel, int TopPanelRow);
   void ConstructOwnedParts();
+  // geometry, scrolling and structure helpers
+  void InternalSetRowHeight(int ARow, int Value);
+  void RefreshFormulasOfRow(int ARow);
+  void ResizeCellList();
+  void FinishCountChange();
+  void SetMargin(int Side, int Value, bool Physical, double Phy);
+  void ResetScrollForFrozen();
+  int NextStepIndex(bool Rows) const;
+  int UpStepIndex(bool Rows) const;
+  void PlaceHeadingPanels();
+  void AutoScrollStep(const plat::TPoint& P);
+  void SplitMergesForBlock(bool Columns, int First, int Count);
+  void BreakOffMerges(bool Columns, int First, int Count);
+  void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
+  void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
+  void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
+  void EmptyAxis(bool Rows, int Count);
+  void AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src);
+  void ClearAxes(bool Rows, bool Cols);
+  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
+  void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
+  bool RefuseOnGroupedGrid(const char16_t* Text);
+  int MeasureCell(int ARow, int ACol);
+  bool AutoHeightMeasured(int ARow, int ACol) const;
+  void CMColorChanged(plat::TMessage& Message);
+  void CMFontChanged(plat::TMessage& Message);
+  void WMPosChanged(plat::TMessage& Message);
   void BuildInitialSheet();
   // Frees every cell object (the slots stay, empty).
   void ClearItem();
@@ -425,6 +905,26 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FTitleHeight = 20;
   int FTitleRows = 0;
   int FFooterRows = 0;
+  double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
+  std::vector<TRowInfo> FPrintRowHeights;
+  std::vector<TColInfo> FPrintColWidths;
+  bool FAutoHeightUpdating = false;
+  // scrolling
+  bool FShowW = false, FShowH = false;
+  bool FShowCelling = false;
+  bool FUpdateScroll = false;
+  int FKind = 1;  // SB_VERT
+  bool FInScroll = false;
+  bool FUpdateShowCell = false;
+  int FOldVertBookmark = 0, FOldHorzBookmark = 0;
+  bool TimerUpdate = false;
+  plat::TPoint MoveDownPoint{-1, -1};
+  plat::TPoint OldMovingPoint{-1, -1};
+  // merged areas reaching past the frozen rows / columns
+  bool FCrossFixRow = false, FCrossFixCol = false;
+  // grouping and sorting state of the data services
+  bool FGrouped = false;
+  bool FSorted = false;
   // cells and columns
   std::unique_ptr<TCellList> FCellList;
   std::unique_ptr<TObjList> FColumns;
@@ -451,6 +951,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FRestoreFocused = false;
   TRowCol FHintCell;
   TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
+  // The drag rectangle being painted, and its far corner under the mouse.
+  TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
+  TCellArea FOldSelectionArea;
   plat::TPoint FDownPoint{-1, -1};
   plat::TPoint OldPoint{-1, -1};
   plat::TPoint FHitTest;
@@ -472,7 +975,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FSortASC = true;
   int FSortBeginRow = 0, FSortEndRow = -1;
   int FFilterBeginRow = 0, FFilterEndRow = -1;
-  bool FGrouped = false;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
@@ -492,6 +994,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
+  void Scroll16BitmapChange(plat::TObject* Sender);
+  void Scroll18BitmapChange(plat::TObject* Sender);
+  void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
+  void DetachSkins();
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
@@ -503,6 +1009,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<plat::TPicture> FBackGround;
   std::unique_ptr<plat::TBitmap> FBackBmp, FBackFocusBmp, FTitleBack, FDrawBmp;
   bool FLockBackGround = true;
+  bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
   plat::HCURSOR FCursorHandle = nullptr;
@@ -515,6 +1022,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FCurrencyDigits = 2;
   plat::UnicodeString FCurrencySymbol;
   double FRTFLineSpace = 0;
+  int FLineSpace = 0;
   TVeltGridOptions FOptions;
   TGridType FGridType = gtInvoice;
   plat::TScrollStyle FScrollBars = plat::ssBoth;

@@ -110,6 +110,61 @@ TEST_F(DialogsTest, MultiSelectWithOneAndSeveralFiles) {
   EXPECT_EQ(dlg.GetFileName(), a);
 }
 
+// Picked in the shown dialog's file list as a user would: a folder opened by
+// a double click, two files chosen with Ctrl, the read-only box ticked.
+TEST_F(DialogsTest, FilesChosenInTheListWithReadOnly) {
+  Touch("top.txt");
+  UnicodeString a = Touch("sub/a.txt"), b = Touch("sub/b.txt");
+  TVeltOpenDialog dlg(nullptr);
+  dlg.SetInitialDir(UnicodeToAnsi(Dir()));
+  dlg.SetOptions(velt::TOpenOptions{velt::ofAllowMultiSelect, velt::ofFileMustExist});
+  int folderChanges = 0, selections = 0;
+  dlg.OnFolderChange = [&](TObject*) { ++folderChanges; };
+  dlg.OnSelectionChange = [&](TObject*) { ++selections; };
+  auto click = [](HWND list, int i, UINT msg, WPARAM keys) {
+    TRect r;
+    SendMessage(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    LPARAM at = MAKELPARAM(r.Left + 5, (r.Top + r.Bottom) / 2);
+    SendMessage(list, msg, MK_LBUTTON | keys, at);
+    SendMessage(list, WM_LBUTTONUP, keys, at);
+  };
+  DialogAnswer ans;
+  ans.Drive = [&](HWND frame) {
+    HWND list = GetDlgItem(frame, lst1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessage(list, LB_GETCOUNT), 2);  // "sub/" and "top.txt"
+    click(list, 0, WM_LBUTTONDBLCLK, 0);
+    EXPECT_EQ(folderChanges, 1);
+    click(list, 0, WM_LBUTTONDOWN, 0);
+    click(list, 1, WM_LBUTTONDOWN, MK_CONTROL);
+    EXPECT_EQ(selections, 2);
+    HWND readOnly = GetDlgItem(frame, chx1);
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(SendMessage(readOnly, BM_GETCHECK), LRESULT(BST_UNCHECKED));
+    SendMessage(readOnly, BM_CLICK);
+    SendDlgItemMessage(frame, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(ans);
+  ASSERT_TRUE(dlg.Execute());
+  ASSERT_EQ(dlg.GetFiles()->GetCount(), 2);
+  EXPECT_EQ(dlg.GetFiles()->Get(0), a);
+  EXPECT_EQ(dlg.GetFiles()->Get(1), b);
+  EXPECT_TRUE(dlg.GetOptions().Contains(velt::ofReadOnly));
+
+  // Hidden by default: the option comes back as it went.
+  dlg.SetOptions(velt::TOpenOptions{velt::ofHideReadOnly, velt::ofReadOnly});
+  DialogAnswer plain;
+  plain.Drive = [&](HWND frame) {
+    EXPECT_EQ(GetDlgItem(frame, chx1), nullptr);
+    SetWindowTextW(GetDlgItem(frame, edt1), a);
+    SendDlgItemMessage(frame, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(plain);
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.GetFileName(), a);
+  EXPECT_TRUE(dlg.GetOptions().Contains(velt::ofReadOnly));
+}
+
 TEST_F(DialogsTest, OldStyleMultiSelectSeparatesBySpaces) {
   UnicodeString a = Touch("a.txt"), b = Touch("b.txt");
   TVeltOpenDialog dlg(nullptr);

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/WScroll.h"
 #include "grid/GridFixture.h"
+#include "platform/windows/WinApi.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -48,4 +50,146 @@ TEST_F(GridSettingsTest, AlphaBlendTintsEveryPixelTowardsTheFocusColour) {
   plat::BYTE Before = Bmp32->ScanLine(0)[0];
   Grid->AlphaBlendColor(Bmp32.get());
   EXPECT_EQ(Bmp32->ScanLine(0)[0], Before);
+}
+
+TEST_F(GridSettingsTest, GridTypeSwitchesTheLayoutRules) {
+  Show();
+  Resize(60, 20);
+  plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, plat::SB_PAGEDOWN, 0);
+  Grid->SetGridType(gtExcel);
+  EXPECT_EQ(Grid->GetBackColor(), plat::clWhite);
+  EXPECT_EQ(Grid->GetLeftMargin(), 0);
+  EXPECT_EQ(Grid->GetPhyBottomMargin(), 0.0);
+  EXPECT_EQ(Grid->GetLeftSpace(), Grid->GetTitleWidth());
+  EXPECT_EQ(Grid->GetTopSpace(), Grid->GetTitleHeight());
+  EXPECT_EQ(Grid->GetRightSpace(), 0);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).TopLeft(), plat::TPoint(40, 20));
+  EXPECT_GT(Grid->GetLeftPanel()->GetWidth(), 0);
+  Grid->SetGridType(gtExcel);  // the same type: nothing
+  Grid->SetGridType(gtInvoice);
+  EXPECT_EQ(Grid->GetBackColor(), plat::clAppWorkSpace);
+  EXPECT_EQ(Grid->GetRightMargin(), 30);
+  EXPECT_EQ(Grid->GetPhyLeftMargin(), 30.0);
+  EXPECT_EQ(Grid->GetBottomSpace(), 10);
+  EXPECT_EQ(Grid->GetLeftPanel()->GetWidth(), 0);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).TopLeft(), plat::TPoint(40, 40));
+}
+
+TEST_F(GridSettingsTest, OptionsApplyWhatChanged) {
+  Show();
+  Grid->SetGridType(gtExcel);
+  TVeltGridOptions O = Grid->GetOptions();
+  O.Exclude(vgoShowExcelTitle);
+  Grid->SetOptions(O);
+  EXPECT_EQ(Grid->GetTitleWidth(), 0);
+  EXPECT_EQ(Grid->GetTitleHeight(), 0);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).TopLeft(), plat::TPoint(0, 0));
+  O.Include(vgoShowExcelTitle);
+  Grid->SetOptions(O);
+  EXPECT_EQ(Grid->GetTitleWidth(), 40);
+  EXPECT_EQ(Grid->GetTitleHeight(), 20);
+  Grid->SetGridType(gtInvoice);
+  int Width = Grid->GetGridWidth();
+  O.Include(vgoShadow);
+  Grid->SetOptions(O);
+  EXPECT_EQ(Grid->GetGridWidth(), Width + 3);
+}
+
+TEST_F(GridSettingsTest, DefaultSizesReachTheRowsAndColumnsOfTheOldDefault) {
+  Show();
+  Resize(3, 3);
+  Grid->SetColWidth(1, 100);
+  Grid->SetDefaultColWidth(0);
+  EXPECT_EQ(Grid->GetDefaultColWidth(), 60);
+  Grid->SetDefaultColWidth(80);
+  EXPECT_EQ(Grid->GetColWidth(0), 80);
+  EXPECT_EQ(Grid->GetColWidth(1), 100);
+  EXPECT_EQ(Grid->GetColsW(2), 260);
+  Grid->SetRowVisible(2, false);
+  Grid->SetDefaultRowHeight(25);
+  EXPECT_EQ(Grid->GetRowHeight(0), 25);
+  EXPECT_EQ(Grid->GetRowHeight(2), 25) << "a hidden row's kept height";
+  EXPECT_EQ(Grid->GetRowsH(2), 50);
+}
+
+TEST_F(GridSettingsTest, FocusTintAndBlendedColours) {
+  Show();
+  Grid->SetFocusColor(static_cast<TColor>(0xFF0000));  // blue: bytes (0, 0, 255)
+  EXPECT_EQ(Grid->GetTransColor(plat::clWhite), static_cast<TColor>(0xFF6666));
+  // A system colour is mixed as the colour it stands for.
+  Grid->SetFocusColor(plat::clHighlight);
+  plat::TColor Rgb = plat::ColorToRGB(plat::clHighlight);
+  int Want = static_cast<int>(std::nearbyint(255 * 0.4 + (Rgb & 0xFF) * 0.6));
+  EXPECT_EQ(Grid->GetTransColor(plat::clWhite) & 0xFF, Want);
+  // The background picture and its tinted copy.
+  auto Picture = std::make_unique<plat::TPicture>();
+  auto Source = Bitmap24(4, 3);
+  Source->GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+  Source->GetCanvas()->FillRect(plat::TRect(0, 0, 4, 3));
+  Picture->SetGraphic(Source.get());
+  Grid->SetBackGround(Picture.get());
+  EXPECT_EQ(Grid->GetBackBmp()->GetWidth(), 4);
+  EXPECT_EQ(Grid->GetBackFocusBmp()->GetHeight(), 3);
+  EXPECT_EQ(static_cast<int>(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFF), Want);
+  Grid->SetFocusColor(static_cast<TColor>(0xFF0000));
+  EXPECT_EQ(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
+}
+
+TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
+  Show();
+  Resize(3, 2);
+  Grid->SetZoom(150);
+  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 27);
+  EXPECT_EQ(Grid->GetPrintColWidths()[1].TotalWidth, 180);
+  EXPECT_EQ(Grid->GetPrintTitleHeight(), 30);
+  EXPECT_EQ(Grid->GetInnerPrintHeight(), 81);
+  Grid->SetZoom(100);
+  EXPECT_EQ(Grid->GetInnerPrintHeight(), 54);
+
+  Grid->GetPages();
+  EXPECT_TRUE(Grid->GetPagesList().empty()) << "no printer hook: no pages";
+  TCustomVeltGrid::PagesRectHook = [](TCustomVeltGrid*, std::vector<plat::TRect>& Pages) {
+    Pages.push_back(plat::TRect(0, 0, 60, 30));
+  };
+  Grid->SetShowPagesLine(true);
+  TCustomVeltGrid::PagesRectHook = nullptr;
+  ASSERT_EQ(Grid->GetPagesList().size(), 1u);
+  auto Canvas = Bitmap24(200, 120);
+  Canvas->GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+  Canvas->GetCanvas()->FillRect(plat::TRect(0, 0, 200, 120));
+  Grid->DrawPagesLine(Canvas->GetCanvas());
+  // Shifted by the offset and margin (40, 40): the left edge at x = 40.
+  EXPECT_EQ(Canvas->PixelColor(40, 55) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(Canvas->PixelColor(70, 55) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Canvas->PixelColor(70, 70) & 0xFFFFFF, 0xFF0000u) << "the bottom edge";
+}
+
+TEST_F(GridSettingsTest, FormatDialogHooks) {
+  std::vector<int> Calls;
+  TCustomVeltGrid::FormatDialogHook = [&](TCustomVeltGrid*, int Row, int Col, TVeltColumn* Column) {
+    Calls.push_back(Column ? 100 + Column->GetIndex() : Row * 10 + Col);
+  };
+  Grid->CellSetting(1, 2);
+  Grid->CellSetting(9, 9);
+  Grid->ColumnSetting(Grid->Columns(3));
+  TCustomVeltGrid::FormatDialogHook = nullptr;
+  Grid->CellSetting(1, 2);
+  EXPECT_EQ(Calls, (std::vector<int>{12, 103}));
+}
+
+TEST_F(GridSettingsTest, ScrollSkinsAttachOnlyWithBothPictures) {
+  Show();
+  auto Strip = Bitmap24(16, 16);
+  auto Picture = std::make_unique<plat::TPicture>();
+  Picture->SetGraphic(Strip.get());
+  Grid->SetScroll16Bitmap(Picture.get());
+  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  Grid->SetScroll18Bitmap(Picture.get());
+  EXPECT_TRUE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  ASSERT_TRUE(Grid->GetWScroll()->FBitmap18);
+  EXPECT_EQ(Grid->GetWScroll()->FBitmap18->GetWidth(), 16);
+  auto Empty = std::make_unique<plat::TPicture>();
+  Grid->SetScroll16Bitmap(Empty.get());
+  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
 }

@@ -90,7 +90,7 @@ const COLORREF kBasicColors[48] = {
 namespace {
 // Geometry of the two swatch grids: eight to a row.
 constexpr int kCellW = 26, kCellH = 22, kColumns = 8;
-constexpr int kBasicWidth = 222, kFullWidth = 452, kHeight = 300;
+constexpr int kBasicWidth = 222, kFullWidth = 472, kHeight = 300;
 // The spectrum and the luminosity bar.
 constexpr int kSpectrumW = 180, kSpectrumH = 160, kLumBarW = 14, kLumMarkW = 8;
 
@@ -137,6 +137,10 @@ class ColorDialog : public DialogFrame {
     CreateFrame(cc->hwndOwner, u"颜色", full_ ? kFullWidth : kBasicWidth, kHeight, false);
   }
 
+  ~ColorDialog() override {
+    if (spectrum_) DeleteDC(spectrum_);
+  }
+
  protected:
   void Describe(DialogCall& call) const override { call.Flags = cc_->Flags; }
 
@@ -178,17 +182,18 @@ class ColorDialog : public DialogFrame {
       const char16_t* label;
       int id, x, y;
     };
-    const Box boxes[6] = {{u"色调(&E):", COLOR_HUE, x0 + 66, 176},  {u"饱和度(&S):", COLOR_SAT, x0 + 66, 202},
-                          {u"亮度(&L):", COLOR_LUM, x0 + 66, 228},  {u"红(&R):", COLOR_RED, x0 + 150, 176},
-                          {u"绿(&G):", COLOR_GREEN, x0 + 150, 202}, {u"蓝(&U):", COLOR_BLUE, x0 + 150, 228}};
+    const Box boxes[6] = {{u"色调(&E):", COLOR_HUE, x0 + 64, 176},  {u"饱和度(&S):", COLOR_SAT, x0 + 64, 202},
+                          {u"亮度(&L):", COLOR_LUM, x0 + 64, 228},  {u"红(&R):", COLOR_RED, x0 + 158, 176},
+                          {u"绿(&G):", COLOR_GREEN, x0 + 158, 202}, {u"蓝(&U):", COLOR_BLUE, x0 + 158, 228}};
     for (const Box& b : boxes) {
-      right_.push_back(AddLabel(b.label, b.x, b.y, 48, 22));
-      HWND e = AddControl(u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_NUMBER, b.x + 48, b.y, 34, 22, b.id);
+      int labelWidth = b.x == x0 + 64 ? 62 : 44;
+      right_.push_back(AddLabel(b.label, b.x, b.y, labelWidth, 22));
+      HWND e = AddControl(u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_NUMBER, b.x + labelWidth, b.y, 32, 22, b.id);
       if (e) SendMessage(e, EM_LIMITTEXT, 3);
       right_.push_back(e);
     }
     right_.push_back(
-        AddControl(u"BUTTON", u"添加到自定义颜色(&A)", BS_PUSHBUTTON | WS_TABSTOP, x0, 262, 212, 24, COLOR_ADD));
+        AddControl(u"BUTTON", u"添加到自定义颜色(&A)", BS_PUSHBUTTON | WS_TABSTOP, x0, 262, 234, 24, COLOR_ADD));
     for (HWND h : right_)
       if (h && !full_) ShowWindow(h, SW_HIDE);
     ShowColor(0);
@@ -329,12 +334,17 @@ class ColorDialog : public DialogFrame {
     ShowColor(0);
   }
 
-  void PaintSpectrum(HDC dc, const TRect& c) {
-    for (int y = 0; y < c.Height(); ++y) {
-      WORD s = static_cast<WORD>(kHlsMax - std::min(kSpectrumH - 1, y) * kHlsMax / (kSpectrumH - 1));
-      for (int x = 0; x < c.Width(); ++x)
-        SetPixelV(dc, x, y, ColorHLSToRGB(static_cast<WORD>(std::min(kSpectrumW - 1, x) * (kHlsMax - 1) / (kSpectrumW - 1)), kHlsMax / 2, s));
+  void PaintSpectrum(HDC dc, const TRect&) {
+    // The colours are drawn once per dialog and copied from then on.
+    if (!spectrum_) {
+      spectrum_ = CreateImageDC(kSpectrumW, kSpectrumH);
+      for (int y = 0; y < kSpectrumH; ++y) {
+        WORD s = static_cast<WORD>(kHlsMax - y * kHlsMax / (kSpectrumH - 1));
+        for (int x = 0; x < kSpectrumW; ++x)
+          SetPixelV(spectrum_, x, y, ColorHLSToRGB(static_cast<WORD>(x * (kHlsMax - 1) / (kSpectrumW - 1)), kHlsMax / 2, s));
+      }
     }
+    BitBlt(dc, 0, 0, kSpectrumW, kSpectrumH, spectrum_, 0, 0, SRCCOPY);
     // A cross where the colour lies.
     int mx = hue_ * (kSpectrumW - 1) / (kHlsMax - 1), my = (kHlsMax - sat_) * (kSpectrumH - 1) / kHlsMax;
     TRect h(mx - 6, my - 1, mx + 7, my + 2), v(mx - 1, my - 6, mx + 2, my + 7);
@@ -381,6 +391,7 @@ class ColorDialog : public DialogFrame {
   }
 
   CHOOSECOLORT<C>* cc_;
+  HDC spectrum_ = nullptr;
   COLORREF color_ = 0;
   WORD hue_ = 0, lum_ = 0, sat_ = 0;
   std::vector<COLORREF> custom_;

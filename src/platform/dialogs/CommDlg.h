@@ -64,6 +64,8 @@ constexpr int stc32 = 0x045F;  // the place of the standard controls in a templa
 constexpr int lst1 = 0x0460, lst2 = 0x0461;
 constexpr int cmb1 = 0x0470, cmb2 = 0x0471, cmb3 = 0x0472, cmb4 = 0x0473, cmb5 = 0x0474;
 constexpr int edt1 = 0x0480, edt2 = 0x0481;
+// The open and save dialogs' "up one level" button (ours).
+constexpr int psh_UpFolder = 0x0A001;
 // The colour dialog's boxes: hue, saturation, luminosity, red, green, blue,
 // "add to custom colours" and "define custom colours"; the luminosity bar,
 // the spectrum, the current colour, the basic and the custom swatches (a
@@ -326,7 +328,7 @@ HWND ReplaceTextA(FINDREPLACEA* fr);
 HWND ReplaceTextW(FINDREPLACEW* fr);
 
 // ---- Scripted answers ------------------------------------------------------------------
-enum class DialogKind { Any, Open, Save, Color, Font, Find, Replace };
+enum class DialogKind { Any, Open, Save, Color, Font, Find, Replace, InsertObject, PasteSpecial, ObjectProperties, ChangeIcon };
 struct DialogAnswer {
   DialogKind Kind = DialogKind::Any;  // the dialog it is meant for; Any: whichever comes
   bool Ok = true;                     // false: Cancel

@@ -64,7 +64,72 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
   return item ? SendMessage(item, msg, w, l) : 0;
 }
 
+namespace {
+// The controls of a dialog that Tab reaches, in the order they were made.
+std::vector<HWND> TabStops(HWND dialog) {
+  std::vector<HWND> out;
+  std::vector<HWND> children = GetChildWindows(dialog);
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((static_cast<DWORD>(GetWindowLong(*it, GWL_STYLE)) & WS_TABSTOP) && IsWindowVisible(*it) &&
+        IsWindowEnabled(*it))
+      out.push_back(*it);
+  return out;
+}
+
+// The direct child of the dialog that holds `h` (a combo box for its edit).
+HWND ControlOf(HWND dialog, HWND h) {
+  while (h && GetParent(h) != dialog) h = GetParent(h);
+  return h;
+}
+
+void FocusControl(HWND control) {
+  if (!control) return;
+  SetFocus(control);
+  // An edit gets its whole text selected, as a dialog does.
+  if (GetClassName(control) == u"EDIT") SendMessage(control, EM_SETSEL, 0, -1);
+}
+}  // namespace
+
+BOOL IsDialogMessage(HWND dialog, MSG* m) {
+  if (!m || m->message != WM_KEYDOWN || !IsWindow(dialog)) return FALSE_;
+  if (m->hwnd != dialog && !IsChild(dialog, m->hwnd)) return FALSE_;
+  if (m->wParam != VK_TAB && m->wParam != VK_RETURN && m->wParam != VK_ESCAPE) return FALSE_;
+  LRESULT code = m->hwnd == dialog ? 0 : SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m));
+  if (code & DLGC_WANTALLKEYS) return FALSE_;
+  HWND control = ControlOf(dialog, m->hwnd);
+  if (control && GetClassName(control) == u"COMBOBOX" && SendMessage(control, CB_GETDROPPEDSTATE)) return FALSE_;
+  if (m->wParam == VK_TAB) {
+    if (code & DLGC_WANTTAB) return FALSE_;
+    std::vector<HWND> stops = TabStops(dialog);
+    if (stops.empty()) return TRUE_;
+    auto at = std::find(stops.begin(), stops.end(), control);
+    bool back = GetKeyState(VK_SHIFT) < 0;
+    size_t n = stops.size(), i = at == stops.end() ? (back ? 0 : n - 1) : size_t(at - stops.begin());
+    FocusControl(stops[back ? (i + n - 1) % n : (i + 1) % n]);
+    return TRUE_;
+  }
+  int id = IDCANCEL;
+  if (m->wParam == VK_RETURN) {
+    LRESULT focusCode = control ? SendMessage(control, WM_GETDLGCODE) : 0;
+    id = (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? GetDlgCtrlID(control) : IDOK;
+  }
+  HWND button = GetDlgItem(dialog, id);
+  if (button && !IsWindowEnabled(button)) return TRUE_;
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return TRUE_;
+}
+
 namespace dialogs {
+
+namespace {
+// A dialog's background is the face colour of buttons.
+LRESULT EraseFace(HWND h, WPARAM dc) {
+  TRect c;
+  GetClientRect(h, &c);
+  FillRect(reinterpret_cast<HDC>(dc), &c, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+}  // namespace
 
 UnicodeString ToWide(const char* s) { return s ? AnsiToUnicode(AnsiString(s)) : UnicodeString(); }
 UnicodeString ToWide(const char16_t* s) { return s ? UnicodeString(s) : UnicodeString(); }
@@ -282,6 +347,7 @@ LRESULT DialogFrame::FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg != WM_INITDIALOG && r != 0) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
   }
   if (msg == WM_INITDIALOG) return 1;
+  if (msg == WM_ERASEBKGND) return EraseFace(h, w);
   if (msg == WM_CLOSE) {
     SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
     return 0;
@@ -315,6 +381,7 @@ LRESULT DialogFrame::ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_NOTIFY) return GetDialogMsgResult(h) ? GetDialogMsgResult(h) : LRESULT(r);
     if (r != 0) return LRESULT(r);
   }
+  if (msg == WM_ERASEBKGND) return EraseFace(h, w);
   // The child hands commands to the frame, as its controls' parent would.
   if (msg == WM_COMMAND && frame_) return SendMessage(frame_, msg, w, l);
   return DefWindowProc(h, msg, w, l);
@@ -395,6 +462,14 @@ bool DialogFrame::RunModal() {
   if (frame_ && !ended_) {
     ShowWindow(frame_, SW_SHOW);
     SetActiveWindow(frame_);
+    if (!IsChild(frame_, GetFocus())) {
+      HWND first = InitialFocus() ? GetDlgItem(frame_, InitialFocus()) : nullptr;
+      if (!first) {
+        std::vector<HWND> stops = TabStops(frame_);
+        if (!stops.empty()) first = stops.front();
+      }
+      FocusControl(first);
+    }
   }
   if (!ended_) RunAnswer(true);
   while (!ended_) {
@@ -404,6 +479,7 @@ bool DialogFrame::RunModal() {
       End(false);
       break;
     }
+    if (frame_ && IsDialogMessage(frame_, &m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

@@ -14,6 +14,12 @@ namespace plat {
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM w = 0, LPARAM l = 0);
+// The dialog keys of a message meant for the dialog or one of its controls:
+// Tab and Shift+Tab move the focus through the controls with WS_TABSTOP,
+// Enter clicks the focused push button or else OK, Escape clicks Cancel.
+// A control that asks for all keys (WM_GETDLGCODE) or a dropped combo box
+// keeps them. TRUE when the message was used.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
 namespace dialogs {
 
@@ -88,6 +94,9 @@ class DialogFrame {
   virtual bool TryOk() = 0;
   // Fills in what the call log shows of this dialog.
   virtual void Describe(DialogCall&) const {}
+  // The control that has the focus when the dialog shows (0: the first that
+  // takes Tab).
+  virtual int InitialFocus() const { return 0; }
   // After WM_INITDIALOG (explorer-style dialogs send CDN_INITDONE here).
   virtual void AfterInit() {}
   // Sends the hook window a message, as the dialog does, and answers the

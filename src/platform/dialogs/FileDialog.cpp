@@ -47,7 +47,7 @@ class FileDialog : public DialogFrame {
     fileText_ = first;
     UnicodeString title = ToWide(ofn->lpstrTitle);
     if (title.empty()) title = save ? U("另存为") : U("打开");
-    CreateFrame(ofn->hwndOwner, title, 430, 260, explorer_ && (ofn->Flags & OFN_ENABLEHOOK));
+    CreateFrame(ofn->hwndOwner, title, 460, 312, explorer_ && (ofn->Flags & OFN_ENABLEHOOK));
   }
 
   bool Failed() const { return failed_; }
@@ -65,16 +65,31 @@ class FileDialog : public DialogFrame {
   }
 
  protected:
-  // The file name box, the file type box, OK and Cancel.
+  // The folder shown and "up one level", the file list, the file name box,
+  // the file type box, the read-only box, OK and Cancel.
   void BuildControls() override {
-    AddControl(u"EDIT", fileText_, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 90, 200, 240, 22, edt1);
-    HWND types = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 90, 230, 240, 200, cmb1);
+    AddLabel(save_ ? U("保存在(&I):") : U("查找范围(&I):"), 10, 10, 85, 22);
+    AddLabel(folder_, 100, 10, 255, 22, stc1);
+    AddControl(u"BUTTON", u"向上一级", BS_PUSHBUTTON | WS_TABSTOP, 365, 9, 85, 24, psh_UpFolder);
+    DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | (multi_ ? LBS_EXTENDEDSEL : 0);
+    AddControl(u"LISTBOX", u"", listStyle, 10, 38, 440, 180, lst1);
+    AddLabel(U("文件名(&N):"), 10, 228, 85, 22);
+    AddControl(u"EDIT", fileText_, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 100, 228, 255, 22, edt1);
+    AddLabel(save_ ? U("保存类型(&T):") : U("文件类型(&T):"), 10, 256, 85, 22);
+    HWND types = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 256, 255, 22, cmb1);
     for (const auto& f : filters_) SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
     if (types && filterIndex_ > 0) SendMessage(types, CB_SETCURSEL, WPARAM(filterIndex_ - 1));
-    AddControl(u"BUTTON", save_ ? U("保存(&S)") : U("打开(&O)"), BS_DEFPUSHBUTTON | WS_TABSTOP, 345, 200, 75, 24,
+    if (!(ofn_->Flags & OFN_HIDEREADONLY)) {
+      AddControl(u"BUTTON", U("以只读方式打开(&R)"), BS_AUTOCHECKBOX | WS_TABSTOP, 100, 284, 255, 20, chx1);
+      SetChecked(chx1, (ofn_->Flags & OFN_READONLY) != 0);
+    }
+    AddControl(u"BUTTON", save_ ? U("保存(&S)") : U("打开(&O)"), BS_DEFPUSHBUTTON | WS_TABSTOP, 365, 227, 85, 24,
                IDOK);
-    AddControl(u"BUTTON", u"取消", BS_PUSHBUTTON | WS_TABSTOP, 345, 230, 75, 24, IDCANCEL);
+    AddControl(u"BUTTON", u"取消", BS_PUSHBUTTON | WS_TABSTOP, 365, 255, 85, 24, IDCANCEL);
+    FillList();
   }
+
+  int InitialFocus() const override { return edt1; }
 
   void AfterInit() override {
     if (explorer_) {
@@ -87,6 +102,18 @@ class FileDialog : public DialogFrame {
     if (msg == WM_COMMAND && LOWORD(w) == edt1 && HIWORD(w) == EN_CHANGE) {
       // What the user types is the name OK takes.
       if (HWND e = GetDlgItem(Frame(), edt1)) fileText_ = GetWindowTextW(e);
+      return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) == lst1 && HIWORD(w) == LBN_SELCHANGE) {
+      ListChosen();
+      return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) == lst1 && HIWORD(w) == LBN_DBLCLK) {
+      ListOpened();
+      return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) == psh_UpFolder && HIWORD(w) == BN_CLICKED) {
+      if (folder_ != u"/") ChangeFolder(FolderOf(folder_));
       return 0;
     }
     if (msg == WM_COMMAND && LOWORD(w) == cmb1 && HIWORD(w) == CBN_SELCHANGE) {
@@ -135,18 +162,36 @@ class FileDialog : public DialogFrame {
   }
 
   bool TryOk() override {
+    // OK (or Enter) in the list on a folder opens it.
+    if (HWND list = GetDlgItem(Frame(), lst1); list && GetFocus() == list) {
+      const FolderEntry* e = EntryAt(SendMessage(list, LB_GETCURSEL));
+      if (e && e->Folder) {
+        ChangeFolder(JoinPath(folder_, e->Name));
+        return false;
+      }
+    }
     if (HWND e = GetDlgItem(Frame(), edt1)) fileText_ = GetWindowTextW(e);
     std::vector<UnicodeString> names = SplitNames(Trim(fileText_), multi_);
     if (names.empty()) return false;
     std::vector<UnicodeString> paths;
-    for (const UnicodeString& n : names) paths.push_back(IsAbsolutePath(n) ? n : JoinPath(folder_, n));
+    for (const UnicodeString& n : names) paths.push_back(NormalPath(IsAbsolutePath(n) ? n : JoinPath(folder_, n)));
     if (paths.size() == 1) {
+      // A folder typed in is opened; a pattern lists what it matches.
       if (IsFolder(paths.front())) {
         ChangeFolder(paths.front());
         SetFileText(UnicodeString());
         return false;
       }
-      if (HasWildcard(NameOf(paths.front()))) return false;  // a pattern: the list shows it
+      if (HasWildcard(NameOf(paths.front()))) {
+        typedPattern_ = NameOf(paths.front());
+        UnicodeString in = FolderOf(paths.front());
+        if (in != folder_ && IsFolder(in))
+          ChangeFolder(in);
+        else
+          FillList();
+        SetFileText(typedPattern_);
+        return false;
+      }
     }
     for (UnicodeString& p : paths) p = WithDefaultExt(p);
     if (!(ofn_->Flags & OFN_NOVALIDATE) && !Validate(paths)) return false;
@@ -156,6 +201,8 @@ class FileDialog : public DialogFrame {
       End(false);
       return false;
     }
+    if (GetDlgItem(Frame(), chx1))
+      ofn_->Flags = Checked(chx1) ? (ofn_->Flags | OFN_READONLY) : (ofn_->Flags & ~OFN_READONLY);
     if (explorer_ && Notify(CDN_FILEOK, record_, nullptr) != 0) return false;
     return true;
   }
@@ -212,7 +259,63 @@ class FileDialog : public DialogFrame {
   void ChangeFolder(const UnicodeString& folder) {
     if (!IsFolder(folder)) return;
     folder_ = NormalFolder(folder);
+    if (HWND label = GetDlgItem(Frame(), stc1)) SetWindowTextW(label, folder_);
+    FillList();
     if (explorer_) Notify(CDN_FOLDERCHANGE, record_, nullptr);
+  }
+
+  // The folder's entries: its folders, then the files that match the chosen
+  // type's patterns (or the pattern typed into the name box).
+  void FillList() {
+    HWND list = Frame() ? GetDlgItem(Frame(), lst1) : nullptr;
+    if (!list) return;
+    UnicodeString patterns = typedPattern_;
+    if (patterns.empty() && filterIndex_ > 0) patterns = filters_[static_cast<size_t>(filterIndex_ - 1)].second;
+    entries_ = ListFolder(folder_, patterns, (ofn_->Flags & OFN_FORCESHOWHIDDEN) != 0);
+    SendMessage(list, WM_SETREDRAW, FALSE_);
+    SendMessage(list, LB_RESETCONTENT);
+    for (const FolderEntry& e : entries_) {
+      UnicodeString shown = e.Folder ? e.Name + u"/" : e.Name;
+      SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    }
+    SendMessage(list, WM_SETREDRAW, TRUE_);
+    InvalidateRect(list, nullptr, TRUE_);
+  }
+
+  const FolderEntry* EntryAt(LRESULT i) const {
+    return i >= 0 && static_cast<size_t>(i) < entries_.size() ? &entries_[static_cast<size_t>(i)] : nullptr;
+  }
+
+  // Files chosen in the list go into the name box (quoted when several).
+  void ListChosen() {
+    HWND list = GetDlgItem(Frame(), lst1);
+    std::vector<int> chosen;
+    if (multi_) {
+      LRESULT n = SendMessage(list, LB_GETSELCOUNT);
+      if (n > 0) {
+        chosen.resize(static_cast<size_t>(n));
+        SendMessage(list, LB_GETSELITEMS, WPARAM(n), reinterpret_cast<LPARAM>(chosen.data()));
+      }
+    } else {
+      chosen.push_back(static_cast<int>(SendMessage(list, LB_GETCURSEL)));
+    }
+    std::vector<UnicodeString> names;
+    for (int i : chosen)
+      if (const FolderEntry* e = EntryAt(i); e && !e->Folder) names.push_back(e->Name);
+    if (names.empty()) return;
+    SetFileText(names.size() == 1 ? names.front() : QuoteNames(names));
+  }
+
+  // A double click opens a folder, or chooses a file as OK does.
+  void ListOpened() {
+    const FolderEntry* e = EntryAt(SendDlgItemMessage(Frame(), lst1, LB_GETCURSEL));
+    if (!e) return;
+    if (e->Folder) {
+      ChangeFolder(JoinPath(folder_, e->Name));
+      return;
+    }
+    SetFileText(e->Name);
+    SendMessage(Frame(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
 
   void SelectFilter(int index) {
@@ -220,6 +323,8 @@ class FileDialog : public DialogFrame {
     filterIndex_ = index;
     ofn_->nFilterIndex = static_cast<DWORD>(index);
     SendDlgItemMessage(Frame(), cmb1, CB_SETCURSEL, WPARAM(index - 1));
+    typedPattern_.clear();
+    FillList();
     if (explorer_) Notify(CDN_TYPECHANGE, record_, nullptr);
   }
 
@@ -322,6 +427,8 @@ class FileDialog : public DialogFrame {
   UnicodeString defExt_;
   UnicodeString folder_;
   UnicodeString fileText_;
+  UnicodeString typedPattern_;
+  std::vector<FolderEntry> entries_;
 };
 
 template <class C>

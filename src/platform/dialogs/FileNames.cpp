@@ -53,6 +53,25 @@ UnicodeString CurrentFolder() {
   return ec ? UnicodeString(u"/") : Utf8ToUnicode(cwd.string());
 }
 
+UnicodeString NormalPath(const UnicodeString& p) {
+  std::vector<UnicodeString> parts;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t slash = p.find(u'/', i);
+    if (slash == UnicodeString::npos) slash = p.size();
+    UnicodeString part = p.substr(i, slash - i);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    i = slash + 1;
+  }
+  UnicodeString r;
+  for (const UnicodeString& part : parts) r += u"/" + part;
+  return r.empty() ? UnicodeString(u"/") : r;
+}
+
 bool IsFolder(const UnicodeString& p) {
   if (p.empty()) return false;
   std::error_code ec;

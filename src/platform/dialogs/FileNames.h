@@ -17,6 +17,9 @@ UnicodeString JoinPath(const UnicodeString& folder, const UnicodeString& name);
 // Without a trailing "/" (the root keeps it).
 UnicodeString NormalFolder(const UnicodeString& p);
 UnicodeString CurrentFolder();
+// An absolute path with "." and ".." taken out and "//" made one ("/.."
+// stays "/").
+UnicodeString NormalPath(const UnicodeString& p);
 bool IsFolder(const UnicodeString& p);
 bool FileExists(const UnicodeString& p);
 bool HasWildcard(const UnicodeString& name);

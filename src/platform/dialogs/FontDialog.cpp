@@ -179,16 +179,16 @@ class FontDialog : public DialogFrame {
   void BuildControls() override {
     const DWORD kList = WS_VSCROLL | WS_TABSTOP;
     AddLabel(u"字体:", 10, 6, 160, 18);
-    HWND faces = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | kList, 10, 26, 160, 200, cmb1);
+    HWND faces = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | kList, 10, 26, 160, 22, cmb1);
     for (const UnicodeString& f : faces_) SendMessage(faces, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
     AddLabel(u"字形:", 180, 6, 100, 18);
-    HWND styles = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 26, 100, 200, cmb2);
+    HWND styles = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 26, 100, 22, cmb2);
     for (int i = 0; i < 4; ++i) {
       auto at = SendMessage(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kStyleNames[i]));
       SendMessage(styles, CB_SETITEMDATA, WPARAM(at), LPARAM(i));
     }
     AddLabel(u"字号:", 290, 6, 60, 18);
-    HWND sizes = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | kList, 290, 26, 60, 200, cmb3);
+    HWND sizes = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | kList, 290, 26, 60, 22, cmb3);
     for (int pt : kSizes) {
       if ((cf_->Flags & CF_LIMITSIZE) && (pt < cf_->nSizeMin || pt > cf_->nSizeMax)) continue;
       UnicodeString t = IntToStr(pt);
@@ -199,7 +199,7 @@ class FontDialog : public DialogFrame {
       AddControl(u"BUTTON", u"删除线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 82, 140, 20, chx1);
       AddControl(u"BUTTON", u"下划线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 104, 140, 20, chx2);
       AddLabel(u"颜色:", 20, 128, 140, 18);
-      HWND box = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 20, 148, 140, 200, cmb4);
+      HWND box = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 20, 148, 140, 22, cmb4);
       for (int i = 0; i < 16; ++i) {
         auto at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEffectColorNames[i]));
         SendMessage(box, CB_SETITEMDATA, WPARAM(at), LPARAM(kEffectColors[i]));
@@ -208,7 +208,7 @@ class FontDialog : public DialogFrame {
     AddControl(u"BUTTON", u"示例", BS_GROUPBOX, 180, 62, 260, 84, -1);
     AddPanel(190, 80, 240, 58, stc5, [this](HDC dc, const TRect& c) { PaintSample(dc, c); });
     AddLabel(u"字符集:", 180, 156, 170, 18);
-    HWND scripts = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 176, 170, 200, cmb5);
+    HWND scripts = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 176, 170, 22, cmb5);
     for (const ScriptName& s : kScripts) {
       auto at = SendMessage(scripts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.Name));
       SendMessage(scripts, CB_SETITEMDATA, WPARAM(at), LPARAM(s.CharSet));
@@ -414,7 +414,8 @@ class FontDialog : public DialogFrame {
     if (!box) return;
     SelectByData(cmb5, lf_.lfCharSet);
     if (SendMessage(box, CB_GETCURSEL) != CB_ERR) return;
-    UnicodeString name = UnicodeString(u"字符集 ") + IntToStr(lf_.lfCharSet);
+    UnicodeString name = lf_.lfCharSet == DEFAULT_CHARSET ? UnicodeString(u"默认")
+                                                          : UnicodeString(u"字符集 ") + IntToStr(lf_.lfCharSet);
     auto at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     SendMessage(box, CB_SETITEMDATA, WPARAM(at), LPARAM(lf_.lfCharSet));
     SendMessage(box, CB_SETCURSEL, WPARAM(at));

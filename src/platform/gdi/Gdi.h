@@ -179,6 +179,7 @@ bool SaveDCToPng(HDC hdc, const std::string& path);
 bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
 
 int GetDeviceCaps(HDC hdc, int index);
+// Device contexts give OBJ_DC (pass the HDC cast to HGDIOBJ) while they live.
 DWORD GetObjectType(HGDIOBJ h);
 // Live objects that are not stock objects, and live device contexts: tests use
 // them to find handles that were never deleted (a registry keeps every handle
@@ -306,6 +307,9 @@ BOOL PtInRegion(HRGN rgn, int x, int y);
 BOOL RectInRegion(HRGN rgn, const RECT* rc);
 int GetRgnBox(HRGN rgn, RECT* rc);
 BOOL EqualRgn(HRGN a, HRGN b);
+// The region as disjoint rectangles, top to bottom and left to right (what
+// GetRegionData gives); empty for an empty or unknown region.
+std::vector<TRect> GetRegionRects(HRGN rgn);
 // A region made of horizontal pixel runs [Left, Right) on rows Y, in any
 // order, built in one step (combining run by run costs far more).
 struct PixelRun {

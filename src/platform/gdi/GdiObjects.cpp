@@ -353,7 +353,10 @@ std::size_t GdiLiveObjectCount() {
 
 DWORD GetObjectType(HGDIOBJ h) {
   std::lock_guard g(Lock());
-  if (!h || !IsLive(h)) return 0;
+  if (!h) return 0;
+  // A device context answers too (callers cast its handle), until deleted.
+  if (IsLiveDC(reinterpret_cast<HDC>(h))) return OBJ_DC;
+  if (!IsLive(h)) return 0;
   if (h->FType == OBJ_PEN && static_cast<PenObj*>(h)->Extended) return OBJ_EXTPEN;
   return h->FType;
 }

@@ -341,6 +341,13 @@ int GetRgnBox(HRGN rgn, RECT* rc) {
   return o->Rgn.Complexity();
 }
 
+std::vector<TRect> GetRegionRects(HRGN rgn) {
+  std::lock_guard g(Lock());
+  std::vector<TRect> out;
+  if (auto* o = AsRegion(rgn)) o->Rgn.ForEachRect([&](const TRect& r) { out.push_back(r); });
+  return out;
+}
+
 BOOL EqualRgn(HRGN a, HRGN b) {
   std::lock_guard g(Lock());
   auto* x = AsRegion(a);

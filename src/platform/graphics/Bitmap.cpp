@@ -190,8 +190,11 @@ void TBitmap::FlushSurface() {
 }
 
 void TBitmap::EnsureBits() {
+  // Deselecting writes the surface back. A context made while the bitmap was
+  // empty holds no bitmap and goes too, so the canvas draws on the new
+  // pixels.
+  if (FCanvas) FCanvas->FreeContext();
   if (!FHandle) return;
-  if (FCanvas) FCanvas->FreeContext();  // deselecting writes the surface back
   FSurfaceDirty = FBitsDirty = false;
   std::memcpy(FImage.Bits.data(), FHandleBits, FImage.Bits.size());
   DeleteObject(FHandle);

@@ -56,6 +56,9 @@ class TGraphic : public TPersistent {
 
   virtual void LoadFromStream(TStream* Stream) = 0;
   virtual void SaveToStream(TStream* Stream) = 0;
+  // The bytes a form file stores for the picture (TPicture's "Data"); the
+  // picture's own stream unless a class stores something else.
+  virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
   // Files go through a file stream; open errors raise EFOpenError/EFCreateError.
   virtual void LoadFromFile(const UnicodeString& FileName);
   virtual void SaveToFile(const UnicodeString& FileName);

@@ -52,7 +52,7 @@ void TPicture::DefineProperties(TFiler* Filer) {
         else
           LoadFromStream(Stream);
       },
-      [this](TStream* Stream) { GetGraphic()->SaveToStream(Stream); }, hasData);
+      [this](TStream* Stream) { GetGraphic()->WriteData(Stream); }, hasData);
 }
 
 }  // namespace plat

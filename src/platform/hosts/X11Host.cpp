@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -208,6 +209,26 @@ void X11Host::EnsureWindow(HWND h) {
                       XNFocusWindow, w->xw, nullptr);
   FWindows[h] = std::move(w);
   WindowTextChanged(h);
+  if (HasWindowRegion(h)) WindowShaped(h);
+}
+
+void X11Host::WindowShaped(HWND h) {
+  auto it = FWindows.find(h);
+  if (it == FWindows.end()) return;
+  Display* d = D(FDisplay);
+  int event = 0, error = 0;
+  if (!XShapeQueryExtension(d, &event, &error)) return;
+  if (!HasWindowRegion(h)) {
+    XShapeCombineMask(d, it->second->xw, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    std::vector<XRectangle> rects;
+    for (const TRect& r : GetWindowRegionRects(h))
+      rects.push_back(XRectangle{static_cast<short>(r.Left), static_cast<short>(r.Top),
+                                 static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
+    XShapeCombineRectangles(d, it->second->xw, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, YXBanded);
+  }
+  XFlush(d);
 }
 
 void X11Host::WindowDestroyed(HWND h) {

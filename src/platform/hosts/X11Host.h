@@ -37,6 +37,8 @@ class X11Host : public IWindowHost {
   void WindowShown(HWND h, bool shown) override;
   void WindowMoved(HWND h) override;
   void WindowTextChanged(HWND h) override;
+  // Shapes the X window by the window region (the shape extension).
+  void WindowShaped(HWND h) override;
   void CursorChanged(HCURSOR cursor) override;
   void PollEvents() override;
   void Present() override;

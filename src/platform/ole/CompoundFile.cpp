@@ -106,15 +106,18 @@ HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
       // A stream cannot hold more than the whole file.
       if (size < 0 || static_cast<std::uint64_t>(size) > st.fileSize) return STG_E_DOCFILECORRUPT;
       try {
-        n->data.resize(static_cast<std::size_t>(size));
+        n->data.reserve(static_cast<std::size_t>(size));
       } catch (const std::exception&) {
         return STG_E_INSUFFICIENTMEMORY;
       }
-      std::size_t done = 0;
-      while (done < n->data.size()) {
-        std::size_t chunk = std::min<std::size_t>(n->data.size() - done, 1u << 20);
-        if (!gsf_input_read(child, chunk, n->data.data() + done)) return STG_E_DOCFILECORRUPT;
-        done += chunk;
+      // Read through the library's own buffer: one copy, no zero fill.
+      std::size_t left = static_cast<std::size_t>(size);
+      while (left) {
+        std::size_t chunk = std::min<std::size_t>(left, 1u << 20);
+        const guint8* p = gsf_input_read(child, chunk, nullptr);
+        if (!p) return STG_E_DOCFILECORRUPT;
+        n->data.insert(n->data.end(), p, p + chunk);
+        left -= chunk;
       }
     }
     node.children.push_back(std::move(n));

@@ -94,10 +94,14 @@ void PutBytes(std::vector<std::uint8_t>& o, const std::vector<std::uint8_t>& b) 
 }
 
 bool ReadFileBytes(const UnicodeString& name, std::vector<std::uint8_t>& out) {
-  std::ifstream f(UnicodeToUtf8(name), std::ios::binary);
+  std::ifstream f(UnicodeToUtf8(name), std::ios::binary | std::ios::ate);
   if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
+  std::streamoff size = f.tellg();
+  if (size < 0) return false;
+  f.seekg(0);
+  out.resize(static_cast<std::size_t>(size));
+  f.read(reinterpret_cast<char*>(out.data()), size);
+  return static_cast<std::streamoff>(f.gcount()) == size;
 }
 
 UnicodeString BaseName(const UnicodeString& path) {
@@ -196,10 +200,12 @@ class TPackageObject : public TOleServerObject {
     if (FAILED(hr)) return hr;
     Reader r{b};
     UnicodeString name = r.Text();
-    auto bytes = r.Bytes();
-    if (!r.ok) return STG_E_DOCFILECORRUPT;
+    std::uint64_t n = r.U(8);
+    if (!r.ok || n != b.size() - r.pos) return STG_E_DOCFILECORRUPT;
+    // The content is the stream's tail: drop the head instead of copying.
+    b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(r.pos));
     FName = std::move(name);
-    FBytes = std::move(bytes);
+    FBytes = std::move(b);
     return S_OK;
   }
   HRESULT SaveContent(IStorage* stg) override {

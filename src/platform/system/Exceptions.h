@@ -56,5 +56,7 @@ PLAT_EXCEPTION(EResNotFound, Exception);
 PLAT_EXCEPTION(EAssertionFailed, Exception);
 // A value outside the range of its type or of the place it is stored.
 PLAT_EXCEPTION(ERangeError, Exception);
+// A thread used in a way it cannot be (waiting for itself, for a thread that frees itself).
+PLAT_EXCEPTION(EThread, Exception);
 
 }  // namespace plat

@@ -4,12 +4,16 @@
 
 #include "platform/windows/ControlPaint.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/HintWindow.h"
 
 namespace plat {
 
 namespace {
 
 TApplication* MakeApplication() {
+  // The window system comes first, so that it is still there when the
+  // application frees the windows it owns (forms, the hint window) at exit.
+  IsWindow(nullptr);
   static TApplication app(nullptr);
   return &app;
 }
@@ -405,6 +409,8 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
   FMainForm = nullptr;
+  StopHintTimer();
+  delete FHintWindow;
 }
 
 bool TApplication::IsKeyMsg(MSG& Msg) {
@@ -423,10 +429,13 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
+  if (FHintWindow && FHintWindow->IsHintMsg(Msg)) CancelHint();
   if (!handled && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);
     DispatchMessage(&Msg);
   }
+  if (Msg.message == WM_MOUSEMOVE)
+    if (TControl* c = FindControl(Msg.hwnd)) HintMouseMessage(c, Msg);
   if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE) DoMouseIdle();
   return true;
 }
@@ -446,6 +455,7 @@ void TApplication::DoMouseIdle() {
   FMouseControl = c;
   if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
   if (c && c == FMouseControl) c->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(c));
+  if (FShowHint && !FMouseControl) CancelHint();
 }
 
 void TApplication::Idle(const MSG&) {
@@ -526,6 +536,8 @@ void TApplication::ShowException(const std::exception& E) {
 
 void TApplication::ControlDestroyed(TControl* Control) {
   if (FMouseControl == Control) FMouseControl = nullptr;
+  if (static_cast<TControl*>(FHintWindow) == Control) FHintWindow = nullptr;
+  if (FHintControl == Control) CancelHint();
   if (FMainForm == Control) FMainForm = nullptr;
 }
 

@@ -66,6 +66,10 @@ class TCustomForm : public TWinControl {
 
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
+  // The OLE control whose object is UI-active on the form, or null (its
+  // owner clears it before it goes).
+  TWinControl* GetActiveOleControl() const { return FActiveOleControl; }
+  void SetActiveOleControl(TWinControl* Control) { FActiveOleControl = Control; }
   void FocusControl(TWinControl* Control);
   bool SetFocusedControl(TWinControl* Control);
   void DefocusControl(TWinControl* Control, bool Removing);
@@ -114,6 +118,7 @@ class TCustomForm : public TWinControl {
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  TWinControl* FActiveOleControl = nullptr;
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;
@@ -136,6 +141,10 @@ class TForm : public TCustomForm {
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception_ptr& E)>;
+
+class THintWindow;
+struct THintInfo;
+using TShowHintEvent = std::function<void(UnicodeString& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 class TApplication : public TComponent {
  public:
@@ -176,11 +185,33 @@ class TApplication : public TComponent {
   void SetHintPause(int Value) { FHintPause = Value; }
   int GetHintShortPause() const { return FHintShortPause; }
   void SetHintShortPause(int Value) { FHintShortPause = Value; }
+  // Hints. While ShowHint is on, the application has one hint window, of
+  // the class HintWindowClass at the moment ShowHint turned on (turning it
+  // off frees the window; on again makes a new one), owned by the
+  // application. The mouse resting HintPause ms on a control whose ShowHint
+  // is on (HintShortPause while a hint shows) shows that control's hint
+  // below the cursor for HintHidePause ms, unless the control answers
+  // CM_HINTSHOW with a non-zero result or OnShowHint refuses. Keys, clicks
+  // and activation cancel it. The pauses run on the window system's clock.
   bool GetShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
+  void SetShowHint(bool Value);
   const UnicodeString& GetHint() const { return FHint; }
   void SetHint(const UnicodeString& Value) { FHint = Value; }
-  void CancelHint() {}
+  TColor GetHintColor() const { return FHintColor; }
+  void SetHintColor(TColor Value) { FHintColor = Value; }
+  // The hint window (made on first need while ShowHint is on; nil when off).
+  THintWindow* GetHintWindow();
+  // Hides the hint and forgets the control it was for.
+  void CancelHint();
+  // Shows the hint of the control under CursorPos now (what the show pause
+  // ends in).
+  void ActivateHint(const TPoint& CursorPos);
+  // What a mouse message over Control does to the hint (called by the
+  // message loop for every mouse message).
+  void HintMouseMessage(TControl* Control, const MSG& Msg);
+  TControl* GetHintControl() const { return FHintControl; }
+  bool GetHintActive() const { return FHintActive; }
+  TShowHintEvent OnShowHint;
   HWND GetHandle() const { return nullptr; }
   // The modeless dialog whose keys the message loop hands to it first.
   HWND GetDialogHandle() const { return FDialogHandle; }
@@ -209,6 +240,17 @@ class TApplication : public TComponent {
   int FHintPause = 500;
   int FHintShortPause = 50;
   bool FShowHint = true;
+  TColor FHintColor = clInfoBk;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;
+  bool FHintActive = false;
+  TRect FHintCursorRect;
+  HWND FHintTimerWnd = nullptr;
+  enum { htmNone, htmShowHint, htmHideHint } FHintTimerMode = htmNone;
+  void StartHintTimer(int Pause, int Mode);
+  void StopHintTimer();
+  void HintTimerExpired();
+  void HideHint();
   TControl* FMouseControl = nullptr;
   bool FHandleExceptionRunning = false;
   HWND FDialogHandle = nullptr;

@@ -34,4 +34,29 @@ class THintWindow : public TCustomControl {
   bool FActivating = false;
 };
 
+// What the application tells a control in CM_HINTSHOW (lParam points to
+// it): the control may change the text, place and timing, or refuse by
+// setting the message's result.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint HintPos;  // screen point of the hint window's top left
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  TRect CursorRect;  // client coordinates of HintControl
+  TPoint CursorPos;  // client coordinates of HintControl
+  int ReshowTimeout = 0;
+  int HideTimeout = 0;
+  UnicodeString HintStr;
+  void* HintData = nullptr;
+};
+
+// The class the application makes its hint window from (THintWindow unless
+// a component changed it): a function making one with an owner.
+using THintWindowClass = THintWindow* (*)(TComponent* AOwner);
+template <class T>
+THintWindow* MakeHintWindow(TComponent* AOwner) {
+  return new T(AOwner);
+}
+extern THintWindowClass HintWindowClass;
+
 }  // namespace plat

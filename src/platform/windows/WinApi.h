@@ -10,7 +10,7 @@
 
 #include "platform/system/Types.h"
 #include "platform/system/UString.h"
-#include "platform/windows/Clock.h"
+#include "platform/system/Clock.h"
 #include "platform/windows/Messages.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -70,6 +70,15 @@ int GetWindowTextLengthW(HWND hwnd);
 BOOL SetProp(HWND hwnd, const UnicodeString& name, HANDLE data);
 HANDLE GetProp(HWND hwnd, const UnicodeString& name);
 HANDLE RemoveProp(HWND hwnd, const UnicodeString& name);
+// The window region, in window coordinates (null: the whole window). Only
+// its pixels show and take the mouse; the system owns `rgn` from then on.
+// GetWindowRgn copies it into `rgn` and answers its kind, or ERROR (0)
+// when the window has none.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+int GetWindowRgn(HWND hwnd, HRGN rgn);
+bool HasWindowRegion(HWND hwnd);
+// The region as rectangles (empty when the window has none): for hosts.
+std::vector<TRect> GetWindowRegionRects(HWND hwnd);
 // The window procedure; replacing it subclasses the window. CallWindowProc
 // calls a saved procedure.
 WNDPROC GetWindowProc(HWND hwnd);
@@ -266,6 +275,20 @@ BOOL DestroyCursor(HCURSOR cursor);
 int GetCursorShape(HCURSOR cursor);  // the IDC_ value it looks like; 0 for none
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// A cursor's hot spot and pictures; the caller deletes the bitmaps. Our
+// standard cursors (and named ones without a picture of their own) are
+// monochrome: hbmMask is 32 x 64, the AND mask above the XOR mask, and
+// hbmColor is null. A cursor made from a named cursor resource has a 1-bit
+// AND mask of the picture's size (0 where it is opaque) and a 32-bit colour
+// picture. FALSE for an unknown handle.
+struct ICONINFO {
+  BOOL fIcon = 0;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;
+  HBITMAP hbmColor = nullptr;
+};
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // ---- System metrics -------------------------------------------------------------------------
 int GetSystemMetrics(int index);
@@ -332,6 +355,8 @@ class IWindowHost {
   virtual void WindowShown(HWND, bool) {}
   virtual void WindowMoved(HWND) {}
   virtual void WindowTextChanged(HWND) {}
+  // The window region changed (SetWindowRgn).
+  virtual void WindowShaped(HWND) {}
   virtual void WindowActivated(HWND) {}
   virtual void CursorChanged(HCURSOR) {}
   // Moves the host's pending events into the input queue; never blocks.

@@ -66,13 +66,20 @@ std::optional<MSG> ConvertMouse(const RawInput& ev) {
   HWND target = s.capture;
   LRESULT ht = HTCLIENT;
   if (!Find(target)) {
-    target = WindowFromPoint(ev.pt);
-    if (!target) {
-      if (ev.action == MouseAction::Down) MessageBeep(0);
-      return std::nullopt;
+    // A window that answers HTTRANSPARENT (a hint) lets the input through
+    // to the window beneath it.
+    std::vector<HWND> passed;
+    for (;;) {
+      target = HitWindow(ev.pt, passed);
+      if (!target) {
+        if (ev.action == MouseAction::Down) MessageBeep(0);
+        return std::nullopt;
+      }
+      ht = SendMessage(target, WM_NCHITTEST, 0, PointToLParam(ev.pt));
+      if (!Find(target)) return std::nullopt;
+      if (ht != HTTRANSPARENT) break;
+      passed.push_back(target);
     }
-    ht = SendMessage(target, WM_NCHITTEST, 0, PointToLParam(ev.pt));
-    if (!Find(target)) return std::nullopt;
   }
   UINT mouseMsg = WM_MOUSEMOVE;
   if (ev.action != MouseAction::Move) {
@@ -265,9 +272,7 @@ HWND SetActiveWindow(HWND h) {
   s.active = h;
   if (old && Find(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(h));
   if (h && Find(h)) {
-    std::vector<HWND>& top = s.topLevels;
-    RemoveFrom(top, h);
-    top.insert(top.begin(), h);
+    RaiseTopLevel(h);
     if (s.host) s.host->WindowActivated(h);
     SendMessage(h, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
   }

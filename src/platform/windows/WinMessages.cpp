@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/system/Exceptions.h"
+#include "platform/system/Threads.h"
 
 namespace plat {
 
@@ -75,6 +76,8 @@ void PostQuitMessage(int code) {
 
 BOOL PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove) {
   System& s = Sys();
+  // Calls other threads hand to the main thread run from its message loop.
+  CheckSynchronize();
   if (s.host) s.host->PollEvents();
   bool rm = (remove & PM_REMOVE) != 0;
   // 1. Posted messages.
@@ -190,14 +193,12 @@ bool WaitMessage() {
   }
   if (s.host) {
     s.host->Present();
-    if (s.host->WaitForEvents(due)) return true;
+    // While threads run, the host waits in short slices for their calls.
+    long long hostDue = RunningThreadCount() > 0 ? (due < 0 ? 10 : std::min<long long>(due, 10)) : due;
+    if (s.host->WaitForEvents(hostDue)) return true;
   }
-  if (due < 0) return false;
-  if (TestClock::IsRealTime())
-    std::this_thread::sleep_for(std::chrono::milliseconds(due));
-  else
-    TestClock::Advance(static_cast<UInt64>(due));
-  return true;
+  // Waits for the time, or for a call of another thread (see Threads.h).
+  return WaitForSynchronize(due);
 }
 
 BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi) {

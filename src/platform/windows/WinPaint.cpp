@@ -121,6 +121,11 @@ void DrawNonClient(cairo_t* cr, const Wnd& w) {
 void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_save(cr);
   cairo_translate(cr, ox, oy);
+  if (w.hasRegion) {
+    for (const TRect& r : w.region) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+    if (w.region.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+  }
   cairo_rectangle(cr, 0, 0, w.rect.Width(), w.rect.Height());
   cairo_clip(cr);
   if (w.ownFrame && w.frame) {

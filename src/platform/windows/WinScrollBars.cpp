@@ -171,7 +171,7 @@ using namespace winsys;
 // ============================================================================
 // Scroll bars
 
-int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
+int winsys::RealSetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
   Wnd* w = Find(h);
   if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   ScrollBarState& b = w->bars[bar];
@@ -208,7 +208,7 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw) {
   return w->bars[bar].pos;
 }
 
-BOOL GetScrollInfo(HWND h, int bar, SCROLLINFO* info) {
+BOOL winsys::RealGetScrollInfo(HWND h, int bar, SCROLLINFO* info) {
   Wnd* w = Find(h);
   if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return FALSE_;
   const ScrollBarState& b = w->bars[bar];
@@ -222,7 +222,7 @@ BOOL GetScrollInfo(HWND h, int bar, SCROLLINFO* info) {
   return TRUE_;
 }
 
-int SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
+int winsys::RealSetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
   Wnd* w = Find(h);
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   int old = w->bars[bar].pos;

@@ -61,6 +61,10 @@ struct Wnd {
   bool ncDirty = false;    // WM_NCPAINT is due
   bool ncDefault = false;  // the last WM_NCPAINT reached DefWindowProc
   bool ncKnownDefault = false;  // it did, and nobody drew on the frame: no more WM_NCPAINT needed
+  // The window region (SetWindowRgn), window coordinates: only its pixels
+  // show and take the mouse.
+  bool hasRegion = false;
+  std::vector<TRect> region;
 
   ~Wnd() {
     if (update) cairo_region_destroy(update);
@@ -188,6 +192,13 @@ TPoint WindowOrigin(const Wnd& w);
 TPoint ClientOrigin(const Wnd& w);
 std::vector<HWND>& SiblingList(Wnd& w);
 void RemoveFrom(std::vector<HWND>& v, HWND h);
+void RaiseTopLevel(HWND h);
+// Whether a point in window coordinates is part of the window (inside its
+// rectangle and its region, when it has one).
+bool InWindowShape(const Wnd& w, TPoint windowPt);
+// The visible, enabled window under a screen point, leaving out the windows
+// of `skip` (those that answered HTTRANSPARENT).
+HWND HitWindow(TPoint screenPt, const std::vector<HWND>& skip);
 void InvalidateClient(Wnd& w, const TRect* r);
 bool HasUpdate(const Wnd& w);
 bool ApplyClientSize(Wnd& w, TSize before);
@@ -212,6 +223,14 @@ void SendScroll(HWND h, int bar, int code, int pos);
 void BarTrackStep(BarTrack& t);
 void StartBarTrack(HWND h, int bar, TPoint screenPt);
 void BarTrackMouse(MouseAction action, TPoint screenPt);
+
+// The own implementations of the routines reached through the routine
+// table (ScrollHooks.h); the public functions call through the table.
+BOOL RealGetScrollInfo(HWND h, int bar, SCROLLINFO* info);
+int RealSetScrollInfo(HWND h, int bar, const SCROLLINFO* info, BOOL redraw);
+int RealSetScrollPos(HWND h, int bar, int pos, BOOL redraw);
+BOOL RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL RealShowWindow(HWND h, int cmd);
 
 // ---- Input ----
 int ButtonVk(int button);

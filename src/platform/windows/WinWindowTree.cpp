@@ -279,6 +279,22 @@ void DestroyTree(HWND h) {
   if (top && s.host) s.host->WindowDestroyed(h);
 }
 
+// Topmost windows (WS_EX_TOPMOST) stay in front of all others: a top-level
+// window comes to the front of its own band.
+void RaiseTopLevel(HWND h) {
+  std::vector<HWND>& top = Sys().topLevels;
+  RemoveFrom(top, h);
+  Wnd* w = Find(h);
+  auto it = top.begin();
+  if (w && !(w->exStyle & WS_EX_TOPMOST))
+    while (it != top.end()) {
+      Wnd* k = Find(*it);
+      if (!k || !(k->exStyle & WS_EX_TOPMOST)) break;
+      ++it;
+    }
+  top.insert(it, h);
+}
+
 }  // namespace winsys
 
 using namespace winsys;
@@ -318,7 +334,7 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   if (parent)
     Find(parent)->children.insert(Find(parent)->children.begin(), h);
   else
-    s.topLevels.insert(s.topLevels.begin(), h);
+    RaiseTopLevel(h);
   SyncSurface(*raw);
   if (!parent && s.host) s.host->WindowCreated(h);
   SendMessage(h, WM_NCCREATE, 0, 0);
@@ -427,7 +443,7 @@ HWND SetParent(HWND child, HWND newParent) {
     MarkDirty(*Find(newParent));
   } else {
     w->style &= ~WS_CHILD;
-    Sys().topLevels.insert(Sys().topLevels.begin(), child);
+    RaiseTopLevel(child);
     if (Sys().host) {
       Sys().host->WindowCreated(child);
       if (w->style & WS_VISIBLE) Sys().host->WindowShown(child, true);
@@ -477,7 +493,7 @@ HWND GetWindow(HWND h, UINT cmd) {
   return nullptr;
 }
 
-BOOL ShowWindow(HWND h, int cmd) {
+BOOL winsys::RealShowWindow(HWND h, int cmd) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -556,7 +572,7 @@ BOOL IsWindowEnabled(HWND h) {
   return w && !(w->style & WS_DISABLED) ? TRUE_ : FALSE_;
 }
 
-BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   // The window may change the new place before it is taken.
@@ -582,7 +598,13 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   TRect r = old;
   if (!(flags & SWP_NOMOVE)) r = TRect(x, y, x + old.Width(), y + old.Height());
   if (!(flags & SWP_NOSIZE)) r.Right = r.Left + std::max(cx, 0), r.Bottom = r.Top + std::max(cy, 0);
-  if (!(flags & SWP_NOZORDER)) {
+  if (!(flags & SWP_NOZORDER) && !w->parent) {
+    if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+    if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+  }
+  if (!(flags & SWP_NOZORDER) && !w->parent && (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST)) {
+    RaiseTopLevel(h);
+  } else if (!(flags & SWP_NOZORDER)) {
     std::vector<HWND>& sib = SiblingList(*w);
     RemoveFrom(sib, h);
     if (after == HWND_BOTTOM)
@@ -688,33 +710,7 @@ int MapWindowPoints(HWND from, HWND to, TPoint* pts, UINT count) {
   return MAKELPARAM(dx, dy);
 }
 
-HWND WindowFromPoint(TPoint pt) {
-  for (HWND t : Sys().topLevels) {
-    Wnd* w = Find(t);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
-    if (!PtInRect(w->rect, pt)) continue;
-    if (w->style & WS_DISABLED) return nullptr;
-    HWND cur = t;
-    for (;;) {
-      Wnd* cw = Find(cur);
-      TPoint cp = pt;
-      ScreenToClient(cur, &cp);
-      HWND next = nullptr;
-      if (PtInRect(TRect(0, 0, ClientSize(*cw).cx, ClientSize(*cw).cy), cp)) {
-        for (HWND c : cw->children) {
-          Wnd* k = Find(c);
-          if (k && (k->style & WS_VISIBLE) && !(k->style & WS_DISABLED) && PtInRect(k->rect, cp)) {
-            next = c;
-            break;
-          }
-        }
-      }
-      if (!next) return cur;
-      cur = next;
-    }
-  }
-  return nullptr;
-}
+HWND WindowFromPoint(TPoint pt) { return HitWindow(pt, {}); }
 
 HWND ChildWindowFromPoint(HWND parent, TPoint cp) {
   Wnd* w = Find(parent);

@@ -3,7 +3,7 @@
 // the clipboard, controls, forms, the application, the screen and timers.
 
 #include "platform/windows/Clipbrd.h"
-#include "platform/windows/Clock.h"
+#include "platform/system/Clock.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"

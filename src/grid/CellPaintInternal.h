@@ -1,0 +1,88 @@
+#pragma once
+// Pieces shared by the painters of cell objects and of positions without
+// one (CellPaint.cpp, EmptyCellPaint.cpp, CellGraphic.cpp). Internal to
+// the grid library.
+
+#include "grid/VeltGrid.h"
+#include "platform/gdi/Gdi.h"
+
+namespace velt {
+
+// The in-cell drop-down or ellipsis button, and the spin buttons, at the
+// right edge of R; raised unless pressed.
+void PaintButton(plat::TCanvas* Canvas, const plat::TRect& R, bool Ellipsis, bool Pressed);
+void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& R, bool UpPressed, bool DownPressed);
+
+namespace paint {
+
+// The override's value when its flag is set, else the fallback.
+template <class T, class U>
+T Ov(const TCellData* D, std::uint8_t Flag, const T& Own, const U& Fallback) {
+  return (D->GetData() | D->GetData2()) != 0 && D->TestSet(Flag) ? Own : static_cast<T>(Fallback);
+}
+
+// Intersects a canvas's clip with a rectangle for its lifetime; the clip
+// before is put back (none when there was none), also through exceptions.
+class TClipRect {
+ public:
+  TClipRect(plat::TCanvas* Canvas, const plat::TRect& R) : FDC(Canvas->GetHandle()) {
+    FRgn = plat::CreateRectRgn(0, 0, 0, 0);
+    FHas = plat::GetClipRgn(FDC, FRgn);
+    plat::IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
+  }
+  ~TClipRect() {
+    plat::SelectClipRgn(FDC, FHas > 0 ? FRgn : nullptr);
+    plat::DeleteObject(FRgn);
+  }
+  TClipRect(const TClipRect&) = delete;
+  TClipRect& operator=(const TClipRect&) = delete;
+
+ private:
+  plat::HDC FDC;
+  plat::HRGN FRgn;
+  int FHas;
+};
+
+// How one cell object is painted.
+struct TCellJob {
+  bool Own = false;
+  bool PlainColors = false;
+  bool FocusSelect = false;  // DrawFocusSelectCell: selected state given
+  bool SelectedArg = false;
+  int XOffset = 0;
+  int YOffset = 0;
+};
+
+// The plain text road's inputs.
+struct TTextJob {
+  plat::UnicodeString Text;
+  plat::TRect TR;
+  plat::TRect InnerRect;
+  TAlignment Alignment = plat::taLeftJustify;
+  TVerAlignment VerAlignment = vtaCenter;
+  bool VerticalText = false;
+  bool ShrinkToFit = false;
+  int VerticalTextSpace = 0;
+  int FontAngle = 0;
+  bool CurrencyLine = false;
+  TValueType ValueType = vtString;
+  char PasswordChar = 0;
+};
+
+void ApplyFontOverride(plat::TFont* Font, const TCellData& D);
+plat::TRect Moved(const plat::TRect& R, int DX, int DY);
+void DrawCellButtons(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::TRect& R, TCellType Type);
+void PaintBackground(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::TRect& Box, TBrushStyle Style,
+                     TColor BiasColor, bool Tint, bool Focused, TColor& BackColor);
+void DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TTextJob& J);
+bool DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& R,
+                 TAlignment Alignment, TVerAlignment VerAlignment, bool AutoHeight, int ARow, int ACol);
+void DrawTwoTexts(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& CellRect);
+void DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& CellRect,
+                  const plat::TRect& TR, bool WordWrap, TColor Background);
+bool PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const TCellJob& J);
+// True when the grid or one of its editors holds the keyboard focus.
+bool SelectionActive(TCustomVeltGrid& G);
+
+}  // namespace paint
+}  // namespace velt

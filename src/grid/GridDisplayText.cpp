@@ -1,0 +1,217 @@
+// The text a position shows: the stored text (or formula value), the
+// application's OnGetText, then the display form of the value type through
+// the display-text formatter (DisplayFormat.h), the decimals cut of number
+// cells and the password mask.
+
+#include "foundation/CellTextRoutines.h"
+#include "grid/DisplayFormat.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/Variant.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+// The override's value when its flag is set, else the fallback.
+template <class T>
+T Pick(const TCellData* Data, std::uint8_t Flag, const T& Own, const T& Fallback) {
+  return Data && Data->TestSet(Flag) ? Own : Fallback;
+}
+
+}  // namespace
+
+bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
+  if (ARow < 0 || ARow >= static_cast<int>(FRowHeights.size())) return false;
+  const TRowInfo& Info = FRowHeights[static_cast<size_t>(ARow)];
+  TVeltColumn* Column = Columns(ACol);
+  if (Info.RowType == 0 && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow)
+    return true;
+  return Info.RowType == 2 && ACol < Info.GroupedCol;
+}
+
+UnicodeString TCustomVeltGrid::CellPaintText(TCellInfo* Cell) {
+  UnicodeString Text = Cell->GetText();
+  if (IsFormulaText(Text)) return plat::VarToStr(Cell->GetFormulaValue());
+  return ConvertCellText(Text);
+}
+
+void TCustomVeltGrid::AddThousandSept(TCellInfo* Cell, UnicodeString& Text, TCellData* CellData) {
+  if (!Cell) return;
+  TValueType T = Cell->GetValueType();
+  if (T == vtChineseCurrency) return;
+  if (T == vtChineseLongCurr || T == vtChineseShortCurr || T == vtChineseDate) {
+    Text = FormatDisplayText(Text, TDisplayFormat{T, false, 0, false});
+    return;
+  }
+  if (!CellData) {
+    CellData = FTempCellData.get();
+    CellData->Init();
+    if (OnGetCellData) OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), CellData);
+  }
+  TDisplayFormat F;
+  F.ValueType = T;
+  F.ThousandSeparators = Pick(CellData, CellDataFlag::ThousandSeparators, CellData->GetThousandSeparators(),
+                              Cell->GetThousandSeparators());
+  F.Digits = Pick(CellData, CellDataFlag::Digits, CellData->GetDigits(), Cell->GetDigits());
+  F.TrimZero = Pick(CellData, CellDataFlag::TrimZero, CellData->GetTrimZero(), Cell->GetTrimZero());
+  Text = FormatDisplayText(Text, F);
+}
+
+void TCustomVeltGrid::AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* Column, UnicodeString& Text,
+                                               TCellData* CellData) {
+  if (!Column) return;
+  TValueType T = Column->GetValueType();
+  if (T == vtChineseCurrency) return;
+  if (T == vtChineseLongCurr || T == vtChineseShortCurr || T == vtChineseDate) {
+    Text = FormatDisplayText(Text, TDisplayFormat{T, false, 0, false});
+    return;
+  }
+  if (!CellData) {
+    CellData = FTempCellData.get();
+    CellData->Init();
+    if (OnGetCellData) OnGetCellData(this, ARow, ACol, CellData);
+  }
+  TDisplayFormat F;
+  F.ValueType = T;
+  F.ThousandSeparators = Pick(CellData, CellDataFlag::ThousandSeparators, CellData->GetThousandSeparators(),
+                              Column->GetThousandSeparators());
+  F.Digits = Pick(CellData, CellDataFlag::Digits, CellData->GetDigits(), Column->GetDigits());
+  F.TrimZero = Pick(CellData, CellDataFlag::TrimZero, CellData->GetTrimZero(), Column->GetTrimZero());
+  Text = FormatDisplayText(Text, F);
+}
+
+// The separator removed is the one the display form adds.
+void TCustomVeltGrid::DeleteThousandSept(TCellInfo* Cell, UnicodeString& Text) {
+  if (!Cell || Cell->GetValueType() == vtString || Text.empty() || !Cell->GetThousandSeparators()) return;
+  Text = RemoveThousandSeparators(Text);
+}
+
+void TCustomVeltGrid::AddPassWord(char PasswordChar, UnicodeString& Text) { Text = PasswordText(PasswordChar, Text); }
+
+void TCustomVeltGrid::AddEmptyCellPassWord(TVeltColumn* Column, UnicodeString& Text) {
+  if (Column && Column->GetPasswordChar() != 0) Text = PasswordText(Column->GetPasswordChar(), Text);
+}
+
+UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return UnicodeString();
+  UnicodeString Text;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
+    if (GroupBlank(ARow, ACol)) return Text;
+    Text = CellPaintText(Cell);
+    if (OnGetText) OnGetText(this, ARow, ACol, Text);
+    AddThousandSept(Cell, Text, nullptr);
+    if (Cell->GetIsNumber()) Text = CutDecimals(Text, Cell->GetDigits());
+    if (Cell->GetPasswordChar() != 0) AddPassWord(Cell->GetPasswordChar(), Text);
+    return Text;
+  }
+  TVeltColumn* Column = Columns(ACol);
+  if (GroupBlank(ARow, ACol)) return Text;
+  if (IsBodyDBCell(ARow, ACol) &&
+      ((Column->GetField() && Column->GetField()->GetDataType() == plat::ftBoolean) ||
+       Column->GetValueChecked() != Column->GetValueUnChecked()))
+    return Text;
+  Text = GetCellText(ARow, ACol);
+  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  if (!Text.empty() && !(Column->GetValueType() == vtCurrency && Column->GetShowCurrencyLine())) {
+    AddEmptyCellThousandSept(ARow, ACol, Column, Text, nullptr);
+    AddEmptyCellPassWord(Column, Text);
+  }
+  return Text;
+}
+
+}  // namespace velt
+
+// ---- Vertical text ----
+
+#include "foundation/GridDrawing.h"
+#include "foundation/GridRoutines.h"
+
+namespace velt {
+
+namespace {
+bool TurnedChar(char16_t C) {
+  switch (C) {
+    case u'(': case u')': case u'[': case u']': case u'{': case u'}': case u'<': case u'>': case u':': case u'\uFF1A':
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TCustomVeltGrid::DrawVerticalText(int Space, plat::TCanvas* Canvas, const plat::TRect& R,
+                                       const UnicodeString& Text, TAlignment Alignment, TVerAlignment VerAlignment) {
+  if (!Canvas || Text.empty()) return;
+  struct TGlyph {
+    UnicodeString S;
+    int W, H;
+    bool Turned;
+  };
+  std::vector<TGlyph> Glyphs;
+  Glyphs.reserve(Text.size());
+  for (char16_t C : Text) {
+    TGlyph G{UnicodeString(1, C), 0, 0, TurnedChar(C)};
+    G.W = CanvasTextWidth(Canvas, G.S);
+    G.H = C == u' ' ? 1 : CanvasTextHeight(Canvas, G.S);
+    if (G.Turned) {
+      int OX = 0, OY = 0;
+      RotateRectBounds(G.W, G.H, 270, OX, OY);
+    }
+    Glyphs.push_back(G);
+  }
+  // Layout: columns as index ranges with their heights.
+  const int H = R.Height();
+  struct TCol { size_t First, Last; int Height; };
+  std::vector<TCol> Cols;
+  int W = 0, Tallest = 0;
+  size_t I = 0;
+  while (I < Glyphs.size()) {
+    TCol Col{I, I, 0};
+    int Height = 0;
+    size_t J = I;
+    for (; J < Glyphs.size(); ++J) {
+      const TGlyph& G = Glyphs[J];
+      W = std::max(W, G.W);
+      int Next = Height + (J == I ? 0 : Space) + G.H;
+      if (Next > H && J > I) break;  // this character starts the next column
+      Height = Next;
+      if (Height >= H || G.H > H) {
+        ++J;
+        break;
+      }
+    }
+    Col.Last = J;
+    Col.Height = Height;
+    Tallest = std::max(Tallest, Height);
+    Cols.push_back(Col);
+    I = J;
+  }
+  const int N = static_cast<int>(Cols.size());
+  plat::TRect Block = GetDrawRect(R, N * W + (N - 1) * 2, Tallest, Alignment, VerAlignment);
+  for (int C = 0; C < N; ++C) {
+    int X = Block.Left + C * (W + 2);
+    int Y = C == N - 1 ? Block.Top + (Tallest - Cols[C].Height) / 2 : Block.Top;
+    for (size_t K = Cols[C].First; K < Cols[C].Last; ++K) {
+      const TGlyph& G = Glyphs[K];
+      int GX = X + (W - G.W) / 2;
+      if (G.Turned) {
+        int TW = CanvasTextWidth(Canvas, G.S), TH = CanvasTextHeight(Canvas, G.S), OX = 0, OY = 0;
+        GetRotatedSize(TW, TH, 270, OX, OY);
+        plat::HFONT Turned = CreateRotatedFont(Canvas->GetFont(), 270);
+        plat::HDC DC = Canvas->GetHandle();
+        Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
+        plat::HGDIOBJ Old = plat::SelectObject(DC, Turned);
+        CanvasTextRect(Canvas, R, GX + OX, Y + OY, G.S);
+        plat::SelectObject(DC, Old);
+        plat::DeleteObject(Turned);
+      } else {
+        CanvasTextRect(Canvas, R, GX, Y, G.S);
+      }
+      Y += G.S == u" " ? Space + 1 : G.H + Space;
+    }
+  }
+}
+
+}  // namespace velt

@@ -1,0 +1,210 @@
+// Merged cells, the grid's side: merging a rectangle, the list of owners,
+// re-applying every area after a structure change, splitting the areas a
+// deleted or moved block of rows or columns crosses, the frozen-band cross
+// flags and the test whether the areas allow the sort range to be reordered.
+//
+// An owner at (r, c) spanning m x n covers every other position of that
+// rectangle: those hold cell objects with NeedDraw false pointing back at
+// (r, c). Every owner larger than 1 x 1 is in FMergeCells.
+
+#include <algorithm>
+
+#include "grid/VeltGrid.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+TCellInfo* OwnerAt(TObjList* List, int I) { return static_cast<TCellInfo*>(List->Get(I)); }
+}  // namespace
+
+void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
+  if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
+  if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
+  if (Row1 == Row2 && Col1 == Col2) return;
+  TCellInfo* Owner = Cells(Row1, Col1);
+  Owner->SetRows(Row2 - Row1 + 1);
+  Owner->SetCols(Col2 - Col1 + 1);
+  if (FMultiSelBegin.Row == -1) return;
+  TCellArea A = InternalGetSelection(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+  if (FRow < A.Row1 || FRow > A.Row2 || FCol < A.Col1 || FCol > A.Col2) {
+    FRow = A.Row1;
+    FCol = A.Col1;
+    FFocusIndex = FRow * FCols + FCol;
+  }
+  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
+  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  OldMinMoveSelRowCol = FMultiSelBegin;
+  OldMaxMoveSelRowCol = FMultiSelEnd;
+  State = gsSelection;
+  if (FUpdateCount == 0 && GetVisible()) {
+    if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
+    Invalidate();
+  }
+}
+
+void TCustomVeltGrid::MergeSelection() {
+  if (FMultiSelBegin.Row == -1 || FMultiSelBegin.Col == -1 || FMultiSelEnd.Row == -1 || FMultiSelEnd.Col == -1) return;
+  MergeCells(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+}
+
+void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) {
+  if (Cell && FMergeCells->IndexOf(Cell) < 0) FMergeCells->Add(Cell);
+}
+
+void TCustomVeltGrid::DeleteMergeCell(TCellInfo* Cell) {
+  if (!Cell || !FMergeCells) return;
+  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I)
+    if (FMergeCells->Get(I) == Cell) {
+      FMergeCells->Delete(I);
+      return;
+    }
+}
+
+void TCustomVeltGrid::CalMergeCell() {
+  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
+    if (I >= FMergeCells->GetCount()) continue;  // an owner's setter dropped others
+    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+    if (Owner->GetRows() == 1 && Owner->GetCols() == 1) {
+      FMergeCells->Delete(I);
+      continue;
+    }
+    Owner->SetCols(Owner->GetCols());
+    Owner->SetRows(Owner->GetRows());
+  }
+}
+
+void TCustomVeltGrid::UpdateCrossFlag() {
+  FCrossFixRow = FCrossFixCol = false;
+  if ((FFixRowCount == 0 && FFixColCount == 0) || FGridType == gtInvoice) return;
+  for (int I = 0; I < FMergeCells->GetCount(); ++I) {
+    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+    if (FFixRowCount > 0 && Owner->GetRow() + Owner->GetRows() - 1 > FFixRowCount - 1) FCrossFixRow = true;
+    if (FFixColCount > 0 && Owner->GetCol() + Owner->GetCols() - 1 > FFixColCount - 1) FCrossFixCol = true;
+    if ((FCrossFixRow && FCrossFixCol) || (FCrossFixRow && FFixColCount == 0) || (FCrossFixCol && FFixRowCount == 0))
+      return;
+  }
+}
+
+// Splitting along one axis. Columns: the span and the pointer written are the
+// column span and MergeCol; rows: the row span and MergeRow.
+void TCustomVeltGrid::SplitMergesForBlock(bool Columns, int First, int Count) {
+  if (Count < 1) return;
+  const int E = First + Count;
+  const int Limit = Columns ? FCols : FRows;
+  // Makes (Row, Col) the owner of Rows x Cols and points the rest at it.
+  auto NewOwner = [this, Columns](int Row, int Col, int Rows, int Cols) {
+    TCellRec& Rec = Cells(Row, Col)->Rec();
+    Rec.FRows = static_cast<std::uint32_t>(Rows);
+    Rec.FCols = static_cast<std::uint32_t>(Cols);
+    Rec.SetBool(TCellRec::bNeedDraw, true);
+    Rec.FMergeRow = Rec.FMergeCol = -1;
+    if (Cols > 1 || Rows >= 2) AddMergeCell(PeekCell(Row, Col));
+    for (int R = Row; R < Row + Rows; ++R)
+      for (int C = Col; C < Col + Cols; ++C) {
+        if ((R == Row && C == Col) || ErrorRowCol(R, C)) continue;
+        TCellRec& Covered = Cells(R, C)->Rec();
+        if (Columns)
+          Covered.FMergeCol = Col;
+        else
+          Covered.FMergeRow = Row;
+      }
+  };
+  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
+    if (I >= FMergeCells->GetCount()) continue;
+    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+    const int Start = Columns ? Owner->GetCol() : Owner->GetRow();
+    const int Span = Columns ? Owner->GetCols() : Owner->GetRows();
+    const int Across = Columns ? Owner->GetRows() : Owner->GetCols();
+    const int At = Columns ? Owner->GetRow() : Owner->GetCol();
+    if (Span < 2) continue;
+    const int End = Start + Span - 1;
+    if (End < First || Start > E - 1) continue;
+    if (Start >= First && End <= E - 1) continue;
+    TCellRec& Rec = Owner->Rec();
+    if (Start >= First) {
+      // Starts inside the block and reaches past it: the part after the
+      // block gets its own owner.
+      if (E < Limit) {
+        if (Columns)
+          NewOwner(At, E, Across, Start + Span - E);
+        else
+          NewOwner(E, At, Start + Span - E, Across);
+      }
+      (Columns ? Rec.FCols : Rec.FRows) = static_cast<std::uint32_t>(E - Start);
+    } else {
+      // Starts before the block and reaches into it.
+      int Keep = Start + Span < E ? First - Start : Span - Count;
+      (Columns ? Rec.FCols : Rec.FRows) = static_cast<std::uint32_t>(Keep);
+      int Inside = Span - Keep;
+      if (Columns)
+        NewOwner(At, First, Across, Inside);
+      else
+        NewOwner(First, At, Inside, Across);
+    }
+  }
+}
+
+void TCustomVeltGrid::DelColOfMergeCell(int First, int Count) { SplitMergesForBlock(true, First, Count); }
+void TCustomVeltGrid::DelRowOfMergeCell(int First, int Count) { SplitMergesForBlock(false, First, Count); }
+
+void TCustomVeltGrid::BreakOffMerges(bool Columns, int First, int Count) {
+  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
+    if (I >= FMergeCells->GetCount()) continue;
+    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+    const int Start = Columns ? Owner->GetCol() : Owner->GetRow();
+    const int Span = Columns ? Owner->GetCols() : Owner->GetRows();
+    if (Span <= 1 || !(Start < First && First <= Start + Span - 1)) continue;
+    int N = Start + Span <= First + Count ? Start + Span - First : Count;
+    for (int K = 0; K < N; ++K) {
+      int Pos = Start + Span - 1 - K;
+      TCellInfo* Cell = Columns ? PeekCell(Owner->GetRow(), Pos) : PeekCell(Pos, Owner->GetCol());
+      if (!Cell) continue;
+      TCellRec& Rec = Cell->Rec();
+      if (Columns)
+        Rec.FRows = static_cast<std::uint32_t>(Owner->GetRows());
+      else
+        Rec.FCols = static_cast<std::uint32_t>(Owner->GetCols());
+      Rec.SetBool(TCellRec::bNeedDraw, true);
+      Rec.FMergeRow = Rec.FMergeCol = -1;
+      if (Rec.FRows > 1 || Rec.FCols >= 2) AddMergeCell(Cell);
+    }
+  }
+}
+
+void TCustomVeltGrid::ResetColOfMergeCell(int First, int Count) { BreakOffMerges(true, First, Count); }
+void TCustomVeltGrid::ResetRowOfMergeCell(int First, int Count) { BreakOffMerges(false, First, Count); }
+
+bool TCustomVeltGrid::FindErrorMerge() {
+  if (FRows < 1 || FCols < 1) return false;
+  int Begin = std::max(FSortBeginRow, 0);
+  int End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+  // TODO(data services): with the body data set active the range keeps to
+  // the data rows between the title and footer rows.
+  auto GroupRow = [this](int R) { return R >= 0 && R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 1; };
+  for (int I = 0; I < FMergeCells->GetCount(); ++I) {
+    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+    int R = Owner->GetRow(), C = Owner->GetCol(), Rows = Owner->GetRows(), Cols = Owner->GetCols();
+    if (Cols > 1 && GroupRow(R)) continue;
+    if (Rows > 1 && R < Begin && R + Rows - 1 >= Begin) return true;
+    bool Inside = R >= Begin && R <= End;
+    if (Rows > 1 && Inside && R + Rows - 1 > End) return true;
+    if (!Inside || (Rows == 1 && Cols == 1)) continue;
+    for (int X = Begin; X <= End; ++X) {
+      if (GroupRow(X)) continue;
+      TCellInfo* Cell = PeekCell(X, C);
+      if (!Cell) return true;
+      if (Cell->GetNeedDraw() && ((Cols > 1 && Cell->GetCols() != Cols) || (Rows > 1 && Cell->GetRows() != Rows)))
+        return true;
+    }
+    if (Rows > 1)
+      for (int Y = 0; Y < FCols; ++Y) {
+        TCellInfo* Cell = PeekCell(R, Y);
+        if (!Cell) return true;
+        if (Cell->GetNeedDraw() && Cell->GetRows() != Rows) return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace velt

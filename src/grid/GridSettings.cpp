@@ -1,0 +1,444 @@
+// Grid-wide settings: the grid type and its layout rules, options, colours,
+// the background picture and its tinted copy, scroll-bar skins, currency
+// lines, default sizes, print zoom, page-break lines and the framework
+// messages about colour, font, cancel mode and position.
+
+#include <algorithm>
+
+#include "controls/WScroll.h"
+#include "foundation/GridDrawing.h"
+#include "grid/ColumnTitle.h"
+#include "grid/GridAxis.h"
+#include "grid/VeltGrid.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+void RepaintUnlocked(TCustomVeltGrid& G) {
+  if (G.GetUpdateCount() == 0) G.Invalidate();
+}
+}  // namespace
+
+// ---- Grid type and options ----
+
+void TCustomVeltGrid::SetGridType(TGridType Value) {
+  if (Value == FGridType) return;
+  TGridType Old = FGridType;
+  FGridType = Value;
+  FLeftOff = FTopOff = 0;
+  SetPosition(0, plat::SB_HORZ);
+  SetPosition(0, plat::SB_VERT);
+  if (Value != gtInvoice) {
+    if (Old == gtInvoice) FBackColor = plat::clWhite;
+    FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 0;
+    FPhyLeftMargin = FPhyTopMargin = FPhyRightMargin = FPhyBottomMargin = 0;
+    FLeftSpace = FTitleWidth;
+    FTopSpace = FTitleHeight;
+    FRightSpace = FBottomSpace = 0;
+    if (!FLeftPanel) {
+      FLeftPanel = new TInnerPanel(this, 1);
+      FLeftPanel->SetParent(this);
+    }
+    if (!FTopPanel) {
+      FTopPanel = new TInnerPanel(this, 0);
+      FTopPanel->SetParent(this);
+    }
+    PlaceHeadingPanels();
+  } else {
+    if (Old != gtInvoice) {
+      FBackColor = plat::clAppWorkSpace;
+      FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 30;
+      TUnitConverter Units{FUnitType};
+      FPhyLeftMargin = FPhyRightMargin = Units.ToPhyX(30);
+      FPhyTopMargin = FPhyBottomMargin = Units.ToPhyY(30);
+      FLeftSpace = FTopSpace = FRightSpace = FBottomSpace = 10;
+    }
+    if (FLeftPanel) FLeftPanel->SetWidth(0);
+    if (FTopPanel) FTopPanel->SetWidth(0);
+  }
+  FLeftOff = FLeftSpace;
+  FTopOff = FTopSpace;
+  InUpdate = true;
+  try {
+    FGridHeight = GetGridHeight();
+    FGridWidth = GetGridWidth();
+    UpdateScrollRange();
+  } catch (...) {
+    InUpdate = false;
+    throw;
+  }
+  InUpdate = false;
+  UpdateTitlePanelSize();
+  UpdateCrossFlag();
+  CalViewRegion();
+  RepaintUnlocked(*this);
+  UpdateControlPos();
+}
+
+void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
+  if (FGrouped) Value.Exclude(vgoShowFilter);
+  if (Value == FOptions) return;
+  if (FEditorMode) HideEditor();
+  TVeltGridOptions Old = FOptions;
+  FOptions = Value;
+  auto Changed = [&](TVeltGridOption O) { return Old.Contains(O) != Value.Contains(O); };
+  if (Changed(vgoShadow)) {
+    SetPosition(0, plat::SB_HORZ);
+    SetPosition(0, plat::SB_VERT);
+    FLeftOff = FLeftSpace;
+    FTopOff = FTopSpace;
+    SetWidthHeight();
+    CalViewRegion();
+    RepaintUnlocked(*this);
+    UpdateControlPos();
+  }
+  if (Changed(vgoShowColIndex) || Changed(vgoShowFilter) || Changed(vgoSorting)) UpdatePanel(2);
+  if (Changed(vgoShowExcelTitle)) {
+    bool On = Value.Contains(vgoShowExcelTitle);
+    FTitleWidth = On ? 40 : 0;
+    FTitleHeight = On ? 20 : 0;
+    ChangeTitleWH();
+  }
+  if (Changed(vgoEditing) && FEditorMode) HideEditor();
+  if (Changed(vgoRowSelect)) {
+    RestoreFocus();
+    ClearSelection();
+    SelectRow();
+    RepaintUnlocked(*this);
+  }
+  if (Changed(vgoShowHintSymbol)) RepaintUnlocked(*this);
+  if (Value.Contains(vgoAutoCalFormula) && !Old.Contains(vgoAutoCalFormula)) {
+    UpdateFormula(false);
+    RepaintUnlocked(*this);
+  }
+  if (Old.Contains(vgoAlwaysShowButton) || Value.Contains(vgoAlwaysShowButton)) RepaintUnlocked(*this);
+}
+
+// ---- Colours ----
+
+void TCustomVeltGrid::SetBackColor(TColor Value) {
+  if (Value == FBackColor) return;
+  FBackColor = Value;
+  Invalidate();
+}
+
+void TCustomVeltGrid::SetBorderStyle(plat::TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomVeltGrid::SetTitleLineColor(TColor Value) {
+  if (Value == FTitleLineColor) return;
+  FTitleLineColor = Value;
+  if (FUpdateCount != 0) return;
+  if (FLeftPanel) FLeftPanel->Invalidate();
+  if (FTopPanel) FTopPanel->Invalidate();
+}
+
+void TCustomVeltGrid::SetTitleColor(TColor Value) {
+  if (Value == FTitleColor) return;
+  FTitleColor = Value;
+  for (int C = 0; C < FCols; ++C) Columns(C)->GetTitle()->StoreColor(Value);
+  if (FLeftPanel) FLeftPanel->Invalidate();
+  if (FTopPanel) FTopPanel->Invalidate();
+  RepaintUnlocked(*this);
+}
+
+void TCustomVeltGrid::SetFocusColor(TColor Value) {
+  FFocusColor = Value;
+  // A system colour's low bytes are its index, not a colour: mix the colour
+  // it stands for.
+  plat::TColor Rgb = plat::ColorToRGB(Value);
+  FRValue = static_cast<std::uint8_t>(Rgb & 0xFF);
+  FGValue = static_cast<std::uint8_t>((Rgb >> 8) & 0xFF);
+  FBValue = static_cast<std::uint8_t>((Rgb >> 16) & 0xFF);
+  FBackFocusBmp->Assign(FBackBmp.get());
+  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FBackFocusBmp.get());
+  if (FUpdateCount != 0) return;
+  // TODO(painting): repaint just the current cell (RefreshCell) when no
+  // multiple selection is active.
+  Invalidate();
+}
+
+TColor TCustomVeltGrid::GetTransColor(TColor Color) const {
+  plat::TColor Rgb = plat::ColorToRGB(Color);
+  auto Mix = [](int Own, int Focus) { return static_cast<int>(RoundToInt(Own * 0.4 + Focus * 0.6)); };
+  int R = Mix(Rgb & 0xFF, FRValue), G = Mix((Rgb >> 8) & 0xFF, FGValue), B = Mix((Rgb >> 16) & 0xFF, FBValue);
+  return static_cast<TColor>(R | (G << 8) | (B << 16));
+}
+
+// ---- Background picture ----
+
+void TCustomVeltGrid::SetBackGround(plat::TPicture* Value) { FBackGround->Assign(Value); }
+
+void TCustomVeltGrid::BackGroundChange(plat::TObject* /*Sender*/) {
+  if (FCreating && !HandleAllocated()) return;
+  plat::TGraphic* Graphic = FBackGround->GetGraphic();
+  if (!Graphic || Graphic->GetEmpty()) {
+    FBackBmp->SetSize(0, 0);
+    FBackFocusBmp->SetSize(0, 0);
+    RepaintUnlocked(*this);
+    return;
+  }
+  FBackBmp->SetSize(FBackGround->GetWidth(), FBackGround->GetHeight());
+  FBackBmp->GetCanvas()->Draw(0, 0, Graphic);
+  FBackFocusBmp->Assign(FBackBmp.get());
+  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FBackFocusBmp.get());
+  if (FUpdateCount != 0 || !GetVisible()) return;
+  if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
+  Invalidate();
+}
+
+void TCustomVeltGrid::SetTileBackGround(bool Value) {
+  if (Value == FTileBackGround) return;
+  FTileBackGround = Value;
+  BackGroundChange(this);
+}
+
+void TCustomVeltGrid::SetLockBackGround(bool Value) {
+  if (Value == FLockBackGround) return;
+  FLockBackGround = Value;
+  RepaintUnlocked(*this);
+}
+
+void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect,
+                                     bool Focused) {
+  plat::TBitmap* Source = Focused ? FBackFocusBmp.get() : FBackBmp.get();
+  if (!Canvas || Source->GetEmpty()) return;
+  plat::TPoint Origin;
+  if (FGridType == gtInvoice || !FLockBackGround) {
+    plat::TRect First = GetCellRect(0, 0);
+    Origin = plat::TPoint(First.Left, First.Top);
+  } else {
+    Origin = plat::TPoint(FTitleWidth, FTitleHeight);
+  }
+  plat::TRect Area(AreaRect.Left - Origin.X, AreaRect.Top - Origin.Y, AreaRect.Right - Origin.X,
+                   AreaRect.Bottom - Origin.Y);
+  DrawTiledGraphic(FTileBackGround, Canvas, Source, Source->GetWidth(), Source->GetHeight(), Area, DestRect);
+}
+
+// ---- Currency lines ----
+
+void TCustomVeltGrid::SetCurrencySymbol(const plat::UnicodeString& Value) {
+  if (Value == FCurrencySymbol) return;
+  FCurrencySymbol = Value;
+  RepaintUnlocked(*this);
+}
+void TCustomVeltGrid::SetCurrencyDecimalSeparatorColor(TColor Value) {
+  if (Value == FDecimalSeparatorColor) return;
+  FDecimalSeparatorColor = Value;
+  RepaintUnlocked(*this);
+}
+void TCustomVeltGrid::SetCurrencyThousandSeparatorColor(TColor Value) {
+  if (Value == FThousandSeparatorColor) return;
+  FThousandSeparatorColor = Value;
+  RepaintUnlocked(*this);
+}
+void TCustomVeltGrid::SetCurrencySeparatorColor(TColor Value) {
+  if (Value == FCurrencySeparatorColor) return;
+  FCurrencySeparatorColor = Value;
+  RepaintUnlocked(*this);
+}
+void TCustomVeltGrid::SetCurrencyCellWidth(int Value) {
+  if (Value == FCurrencyCellWidth) return;
+  FCurrencyCellWidth = Value;
+  RepaintUnlocked(*this);
+}
+void TCustomVeltGrid::SetCurrencyDigits(int Value) {
+  if (Value == FCurrencyDigits) return;
+  FCurrencyDigits = Value;
+  RepaintUnlocked(*this);
+}
+
+// ---- Default sizes ----
+
+void TCustomVeltGrid::SetDefaultColWidth(int Value) {
+  if (Value < 1 || Value == FDefaultColWidth) return;
+  int Old = FDefaultColWidth;
+  TUnitConverter Units{FUnitType};
+  BeginUpdate();
+  try {
+    for (int C = 0; C < FCols; ++C) {
+      TVeltColumn* Column = Columns(C);
+      if (Column->FWidth == Old) {
+        Column->FWidth = Column->CloneWidth = Value;
+        Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(Value);
+      } else if (!Column->FVisible && Column->CloneWidth == Old) {
+        Column->CloneWidth = Value;
+        Column->FPhyCloneWidth = Units.ToPhyX(Value);
+      }
+    }
+    CalTotalWH(2, 0);
+    CalWidth(0);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  FDefaultColWidth = Value;
+}
+
+void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
+  if (Value < 1 || Value == FDefaultRowHeight) return;
+  int Old = FDefaultRowHeight;
+  TUnitConverter Units{FUnitType};
+  bool Any = false;
+  BeginUpdate();
+  try {
+    for (TRowInfo& R : FRowHeights) {
+      if (R.Height == Old) {
+        R.Height = R.CloneHeight = Value;
+        R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(Value);
+        Any = true;
+      } else if (!R.Visible && R.CloneHeight == Old) {
+        R.CloneHeight = Value;
+        R.PhyCloneHeight = Units.ToPhyY(Value);
+        Any = true;
+      }
+    }
+    if (Any) {
+      CalTotalWH(1, 0);
+      CalHeight(0);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  FDefaultRowHeight = Value;
+}
+
+// ---- Printing: zoom and page-break lines ----
+
+void TCustomVeltGrid::SetShowPagesLine(bool Value) {
+  FShowPagesLine = Value;
+  if (Value) GetPages();
+  Invalidate();
+}
+
+void TCustomVeltGrid::SetZoom(int Percent) {
+  FPrintZoom = Percent;
+  auto Zoom = [Percent](int Size) { return RoundToInt(static_cast<double>(Size) * Percent / 100.0); };
+  FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());
+  int Total = 0;
+  for (size_t R = 0; R < FPrintRowHeights.size(); ++R) {
+    FPrintRowHeights[R].Height = Zoom(FRowHeights[R].Height);
+    FPrintRowHeights[R].CloneHeight = Zoom(FRowHeights[R].CloneHeight);
+    Total += FPrintRowHeights[R].Height;
+    FPrintRowHeights[R].TotalHeight = Total;
+  }
+  FPrintColWidths.assign(static_cast<size_t>(FCols), TColInfo{});
+  Total = 0;
+  for (int C = 0; C < FCols; ++C) {
+    TVeltColumn* Column = Columns(C);
+    TColInfo& Info = FPrintColWidths[static_cast<size_t>(C)];
+    Info.Width = Zoom(Column->FWidth);
+    Info.CloneWidth = Zoom(Column->CloneWidth);
+    Info.Visible = Column->FVisible;
+    Total += Info.Width;
+    Info.TotalWidth = Total;
+  }
+}
+
+int TCustomVeltGrid::GetPrintTitleHeight() const {
+  return FPrintZoom == 100 ? FTitleHeight : RoundToInt(FTitleHeight * FPrintZoom / 100.0);
+}
+
+int TCustomVeltGrid::GetPrintTitleWidth() const {
+  return FPrintZoom == 100 ? FTitleWidth : RoundToInt(FTitleWidth * FPrintZoom / 100.0);
+}
+
+void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
+  if (!FShowPagesLine || FPages.empty() || !Canvas) return;
+  plat::TPen* Pen = Canvas->GetPen();
+  TColor OldColor = Pen->GetColor();
+  int OldWidth = Pen->GetWidth();
+  Pen->SetColor(static_cast<TColor>(0xFF0000));
+  Pen->SetWidth(2);
+  int DX = FLeftOff + FLeftMargin, DY = FTopOff + FTopMargin;
+  for (const plat::TRect& Page : FPages) {
+    plat::TRect R(Page.Left + DX, Page.Top + DY, Page.Right + DX, Page.Bottom + DY);
+    Canvas->MoveTo(R.Left, R.Top);
+    Canvas->LineTo(R.Left, R.Bottom);
+    Canvas->LineTo(R.Right, R.Bottom);
+    Canvas->LineTo(R.Right, R.Top);
+    Canvas->LineTo(R.Left, R.Top);
+  }
+  Pen->SetColor(OldColor);
+  Pen->SetWidth(OldWidth);
+}
+
+// ---- Framework messages ----
+
+void TCustomVeltGrid::CMColorChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying) return;
+  if (FLeftPanel) FLeftPanel->Invalidate();
+  if (FTopPanel) FTopPanel->Invalidate();
+}
+
+void TCustomVeltGrid::CMFontChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying) return;
+  ++FUpdateCount;
+  try {
+    for (int C = 0; C < FCols; ++C) Columns(C)->GetTitle()->GetFont()->Assign(GetFont());
+  } catch (...) {
+    --FUpdateCount;
+    throw;
+  }
+  --FUpdateCount;
+  if (FLeftPanel) FLeftPanel->Invalidate();
+  if (FTopPanel) FTopPanel->Invalidate();
+}
+
+void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  // TODO(editors): an open in-place editor follows the current cell.
+}
+
+void TCustomVeltGrid::CancelMode() {
+  if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
+    // Erase the sizing line (drawn in xor).
+    plat::TCanvas* Canvas = GetCanvas();
+    plat::TPenMode OldMode = Canvas->GetPen()->GetMode();
+    Canvas->GetPen()->SetMode(plat::pmNot);
+    if (State == gsColSizing) {
+      Canvas->MoveTo(OldPoint.X, FTopOff + FTopMargin);
+      Canvas->LineTo(OldPoint.X, FTopOff + FGridHeight - GetShadowWidth() - FBottomMargin);
+    } else {
+      Canvas->MoveTo(FLeftOff + FLeftMargin, OldPoint.Y);
+      Canvas->LineTo(FLeftOff + FGridWidth - GetShadowWidth() - FRightMargin, OldPoint.Y);
+    }
+    Canvas->GetPen()->SetMode(OldMode);
+    FMovingCol = FMovingRow = -1;
+    OldMinMoveSelRowCol = OldMaxMoveSelRowCol = OldMoveSelRowCol;
+    FDownPoint = OldPoint = plat::TPoint(-1, -1);
+    State = gsNormal;
+    SetCursor(plat::crCross);
+    return;
+  }
+  State = gsNormal;
+}
+
+plat::TRect TCustomVeltGrid::GetRectInClient(const plat::TRect& Rect) {
+  return plat::TRect(std::max(Rect.Left, 0), std::max(Rect.Top, 0), std::min(Rect.Right, GetClientWidth()),
+                     std::min(Rect.Bottom, GetClientHeight()));
+}
+
+plat::UnicodeString TCustomVeltGrid::GetRichString(plat::TStream* Stream) {
+  if (!Stream) return plat::UnicodeString();
+  plat::AnsiString Text;
+  Text.resize(static_cast<size_t>(std::max<long long>(Stream->GetSize(), 0)));
+  Stream->SetPosition(0);
+  if (!Text.empty()) Stream->ReadBuffer(Text.data(), static_cast<long long>(Text.size()));
+  return plat::AnsiToUnicode(Text);
+}
+
+}  // namespace velt

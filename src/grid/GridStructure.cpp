@@ -1,0 +1,506 @@
+// Row and column structure editing: append, insert, delete and clear. Each
+// operation keeps the cell slots, the row records, the column objects and
+// the merged areas in step, moves the current cell with its row or column,
+// and repaints from the first affected edge on.
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/Veltconsts.h"
+#include "grid/GridAxis.h"
+#include "grid/VeltGrid.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+// Brackets a run of work with the update count raised, without the
+// end-of-block work (the operation repaints itself).
+class TRaisedCount {
+ public:
+  explicit TRaisedCount(int& Count) : FCount(Count) { ++FCount; }
+  ~TRaisedCount() { --FCount; }
+  TRaisedCount(const TRaisedCount&) = delete;
+  TRaisedCount& operator=(const TRaisedCount&) = delete;
+
+ private:
+  int& FCount;
+};
+
+// The same for InUpdate.
+class TInUpdate {
+ public:
+  explicit TInUpdate(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TInUpdate() { FFlag = false; }
+  TInUpdate(const TInUpdate&) = delete;
+  TInUpdate& operator=(const TInUpdate&) = delete;
+
+ private:
+  bool& FFlag;
+};
+}  // namespace
+
+bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
+  if (!FGrouped) return false;
+  MessageBox(Text, SErrorCaption(), plat::MB_OK | plat::MB_ICONINFORMATION);
+  return true;
+}
+
+// ---- Selection (least form of the interaction work's) ----
+
+void TCustomVeltGrid::ClearSelection() {
+  if (FMultiSelBegin.Row == -1) return;
+  plat::TRect R = RegionRect(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+  FMultiSelBegin = FMultiSelEnd = TRowCol{-1, -1};
+  if (FUpdateCount == 0 && !R.IsEmpty()) InvalidateRect(R, false);
+}
+
+void TCustomVeltGrid::SelectRow() {
+  if (!FOptions.Contains(vgoRowSelect) || ErrorRow(FRow)) return;
+  ClearSelection();
+  FMultiSelBegin = TRowCol{FRow, 0};
+  FMultiSelEnd = TRowCol{FRow, FCols - 1};
+  if (FUpdateCount == 0) InvalidateRect(RegionRect(FRow, 0, FRow, FCols - 1), false);
+}
+
+// ---- Slots ----
+
+void TCustomVeltGrid::DeleteItem(int Index) {
+  if (Index < 0 || Index >= FCellList->GetCount()) return;
+  TCellInfo* Cell = FCellList->Get(Index);
+  FCellList->Delete(Index);
+  delete Cell;
+}
+
+void TCustomVeltGrid::DeleteItem2(int Index) {
+  if (Index < 0 || Index >= FCellList->GetCount()) return;
+  TCellInfo* Cell = FCellList->Get(Index);
+  FCellList->Put(Index, nullptr);
+  delete Cell;
+}
+
+// ---- Clearing ----
+
+void TCustomVeltGrid::ClearItem() {
+  FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  if (!FCellList) return;
+  for (int I = FCellList->GetCount() - 1; I >= 0; --I) {
+    TCellInfo* Cell = FCellList->Get(I);
+    if (!Cell) continue;
+    FCellList->Put(I, nullptr);
+    delete Cell;
+  }
+  FCellList->SetCount(0);
+  // TODO(embedded objects): anchored OLE objects and charts are cleared.
+}
+
+void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
+  if (FEditorMode) HideEditor();
+  if (Rows) FRows = 0;
+  if (Cols) FCols = 0;
+  FRow = FCol = FSaveIndex = -1;
+  FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  FTopOff = FTopSpace;
+  FLeftOff = FLeftSpace;
+  SetPosition(0, plat::SB_HORZ);
+  SetPosition(0, plat::SB_VERT);
+  ClearItem();
+  if (Rows) FRowHeights.clear();
+  if (Cols) ClearColumnObj();
+  CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
+  if (Cols || (Rows && Cols)) FColumnUserDefined = false;
+  FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
+  FPtInRect = false;
+  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
+  FDownPoint = plat::TPoint(-1, -1);
+  State = gsNormal;
+  UpdateTitlePanelSize();
+  if (FSortCol != -1) {
+    FSortCol = -1;
+    UpdatePanel(2);
+  }
+  if (FShowPagesLine) GetPages();
+  if (FUpdateCount == 0) Invalidate();
+}
+
+void TCustomVeltGrid::ClearRow() { ClearAxes(true, false); }
+void TCustomVeltGrid::ClearCol() { ClearAxes(false, true); }
+void TCustomVeltGrid::Clear() { ClearAxes(true, true); }
+
+void TCustomVeltGrid::InternalSetRow(bool Redraw) {
+  if (FCol < 0) return;
+  RestoreFocus();
+  FFocusIndex = FRow * FCols + FCol;
+  FCol = GetCol();
+  FRow = GetRow();
+  if (FEditorMode) HideEditor();
+  if (!Redraw) return;
+  FSaveIndex = -1;
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !ErrorRowCol(FRow, FCol)) {
+    TCellInfo* Cell = PeekCell(FRow, FCol);
+    bool ReadOnly = Cell ? Cell->GetReadOnly() : Columns(FCol)->GetReadOnly();
+    if (!ReadOnly) {
+      if (Cell && (Cell->GetCellType() == ctCheckBox || Cell->GetCellType() == ctRadioButton))
+        DrawFocusRect(GetCanvas());
+      return;
+    }
+  }
+  DrawFocusRect(GetCanvas());
+}
+
+// ---- Adding rows and columns ----
+
+// An empty grid gets Count fresh rows (columns) of the default size.
+void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
+  ClearItem();
+  if (Rows) {
+    FRows = Count;
+    FRowHeights.clear();
+    TRowAxis(FRowHeights).AppendFresh(Count, FDefaultRowHeight, TUnitConverter{FUnitType});
+  } else {
+    ClearColumnObj();
+    FCols = Count;
+    AppendColumns(Count);
+  }
+  ResizeCellList();
+  SetWidthHeight();
+  FinishCountChange();
+}
+
+void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
+  if (!HandleAllocated() || Count < 1) return;
+  ClearSelection();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FRows == 0) return EmptyAxis(true, Count);
+  InsertRowsAt(FRows, Count, CopyStyle, true);
+}
+
+void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
+  if (!HandleAllocated() || Count < 1) return;
+  if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
+  ClearSelection();
+  if (FEditorMode) HideEditor();
+  RestoreDraw();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FRows == 0) return EmptyAxis(true, Count);
+  InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
+}
+
+void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
+  const int Old = FRows;
+  if (!Append) {
+    for (int I = At * FCols; I < Old * FCols; ++I)
+      if (TCellInfo* Cell = FCellList->Get(I)) Cell->SetRow(Cell->GetRow() + N);
+  }
+  // One block move of the slots after the insertion row; new slots empty.
+  FCellList->SetCount((Old + N) * FCols);
+  void** Slots = FCellList->GetList();
+  if (!Append && FCols > 0) {
+    std::memmove(Slots + (At + N) * FCols, Slots + At * FCols, sizeof(void*) * static_cast<size_t>((Old - At) * FCols));
+    std::memset(static_cast<void*>(Slots + At * FCols), 0, sizeof(void*) * static_cast<size_t>(N * FCols));
+  }
+  FRows += N;
+  TRowAxis Axis(FRowHeights);
+  if (Append) {
+    Axis.AppendCopies(N, FDefaultRowHeight);
+  } else {
+    int H = FRowHeights[static_cast<size_t>(At > 0 ? At - 1 : 0)].Height;
+    if (H < 2) H = FDefaultRowHeight;
+    Axis.Insert(At, N, H, TUnitConverter{FUnitType});
+    if (FRow >= At) FRow += N;
+    if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
+    {
+      TRaisedCount Raised(FUpdateCount);
+      if (!CopyStyle) {
+        // An area reaching across the insertion row takes the new rows in.
+        for (int I = 0; I < FMergeCells->GetCount(); ++I) {
+          auto* Owner = static_cast<TCellInfo*>(FMergeCells->Get(I));
+          if (Owner->GetRow() < At && At <= Owner->GetRow() + Owner->GetRows() - 1)
+            Owner->Rec().FRows = static_cast<std::uint32_t>(Owner->GetRows() + N);
+        }
+      }
+      CalMergeCell();
+    }
+  }
+  {
+    TInUpdate Flag(InUpdate);
+    FGridHeight = GetGridHeight();
+    UpdateScrollRange();
+  }
+  UpdateTitlePanelSize();
+  if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+  // TODO(painting): without a style copy the frames of the neighbouring
+  // cells are re-derived (ResetCellFrame).
+  // TODO(formulas): references to the moved rows are shifted (ResetFormula).
+  RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
+}
+
+void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
+  if (!HandleAllocated() || Count < 1) return;
+  ClearSelection();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FCols == 0) return EmptyAxis(false, Count);
+  InsertColsAt(FCols, Count, CopyStyle, true);
+}
+
+void TCustomVeltGrid::InsertCol(int ACol, int Count) {
+  if (!HandleAllocated() || Count < 1) return;
+  if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
+  ClearSelection();
+  if (FEditorMode) HideEditor();
+  RestoreDraw();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FCols == 0) return EmptyAxis(false, Count);
+  InsertColsAt(std::max(std::min(ACol, FCols - 1), 0), Count, true, false);
+}
+
+void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
+  const int Old = FCols;
+  if (!Append) {
+    for (int I = 0; I < FCellList->GetCount(); ++I)
+      if (TCellInfo* Cell = FCellList->Get(I); Cell && Cell->GetCol() >= At) Cell->SetCol(Cell->GetCol() + N);
+  }
+  // Rebuild the slots row by row with N empty ones at column At.
+  const int New = Old + N;
+  std::vector<void*> Slots(static_cast<size_t>(FRows) * static_cast<size_t>(New), nullptr);
+  void** From = FCellList->GetList();
+  for (int R = 0; R < FRows; ++R) {
+    void** Row = From + static_cast<size_t>(R) * Old;
+    void** To = Slots.data() + static_cast<size_t>(R) * New;
+    std::copy(Row, Row + At, To);
+    std::copy(Row + At, Row + Old, To + At + N);
+  }
+  FCellList->SetCount(0);
+  FCellList->SetCapacity(FRows * New);
+  FCellList->SetCount(FRows * New);
+  std::copy(Slots.begin(), Slots.end(), FCellList->GetList());
+  FCols = New;
+  int W = Columns(At > 0 ? At - 1 : 0) ? Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
+  if (Append) W = static_cast<TVeltColumn*>(FColumns->Get(Old - 1))->FWidth;
+  if (W < 2) W = FDefaultColWidth;
+  TUnitConverter Units{FUnitType};
+  for (int I = 0; I < N; ++I) {
+    auto* Column = new TVeltColumn(this);
+    Column->FWidth = Column->CloneWidth = W;
+    Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(W);
+    Column->FVisible = true;
+    FColumns->Insert(At + I, Column);
+  }
+  CalTotalWH(2, At);
+  if (!Append) {
+    if (FCol >= At) FCol += N;
+    if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
+    TRaisedCount Raised(FUpdateCount);
+    CalMergeCell();
+  }
+  {
+    TInUpdate Flag(InUpdate);
+    FGridWidth = GetGridWidth();
+    UpdateScrollRange();
+  }
+  UpdateTitlePanelSize();
+  // Insert at column 0 copies from the old column 0, now at N.
+  if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+  RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
+}
+
+// Cell takes Src's attributes but keeps its own span: the whole-cell copy
+// would apply Src's span, so Src shows Cell's for the duration.
+void TCustomVeltGrid::AssignStyleOnly(TCellInfo* Cell, TCellInfo* Src) {
+  TCellRec* SrcRec = Src->GetData();
+  if (!SrcRec) return Cell->Assign(Src);
+  const std::uint32_t Rows = SrcRec->FRows, Cols = SrcRec->FCols;
+  SrcRec->FRows = static_cast<std::uint32_t>(Cell->GetRows());
+  SrcRec->FCols = static_cast<std::uint32_t>(Cell->GetCols());
+  try {
+    Cell->Assign(Src);
+  } catch (...) {
+    SrcRec->FRows = Rows, SrcRec->FCols = Cols;
+    throw;
+  }
+  SrcRec->FRows = Rows, SrcRec->FCols = Cols;
+}
+
+// New rows (columns) At..At+Count-1 take the styles of row (column) Source,
+// with empty texts; an area crossing the new positions grows with them.
+void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int Source) {
+  std::vector<TCellInfo*> Grown;
+  ++FUpdateCount;
+  try {
+    const int Across = Rows ? FCols : FRows;
+    for (int I = 0; I < Count; ++I) {
+      for (int P = 0; P < Across; ++P) {
+        TCellInfo* Src = Rows ? PeekCell(Source, P) : PeekCell(P, Source);
+        if (!Src) continue;
+        int R = Rows ? At + I : P, C = Rows ? P : At + I;
+        TCellInfo* Cell = Cells(R, C);
+        if (!Cell->GetNeedDraw()) {
+          TCellInfo* Owner = PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+          if (Owner && !Owner->GetAdded() && (Rows ? Owner->GetRows() > 1 : Owner->GetCols() > 1)) {
+            if (Rows)
+              Owner->SetRows(Owner->GetRows() + 1);
+            else
+              Owner->SetCols(Owner->GetCols() + 1);
+            Owner->SetAdded(true);
+            Grown.push_back(Owner);
+          }
+        }
+        if (Cell->GetNeedDraw()) {
+          if (Rows)
+            Cell->SetCols(Src->GetCols());
+          else
+            Cell->SetRows(Src->GetRows());
+        }
+        // The style comes from the source; the merge state stays this cell's.
+        TCellRec Saved = Cell->Rec();
+        AssignStyleOnly(Cell, Src);
+        Cell->SetText(plat::UnicodeString());
+        TCellRec& Rec = Cell->Rec();
+        Rec.FRows = Saved.FRows;
+        Rec.FCols = Saved.FCols;
+        Rec.FMergeRow = Saved.FMergeRow;
+        Rec.FMergeCol = Saved.FMergeCol;
+        Rec.SetBool(TCellRec::bNeedDraw, Saved.Bool(TCellRec::bNeedDraw));
+        Rec.SetBool(TCellRec::bAdded, false);
+        // TODO(painting): the source's frames are re-derived (ResetCellFrame).
+      }
+      for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
+      Grown.clear();
+    }
+  } catch (...) {
+    for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
+    --FUpdateCount;
+    throw;
+  }
+  if (Append)
+    DecUpdateCount();
+  else
+    --FUpdateCount;
+}
+
+// ---- Deleting rows and columns ----
+
+void TCustomVeltGrid::DeleteCol(int ACol) {
+  if (!HandleAllocated()) return;
+  if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
+  ClearSelection();
+  if (FEditorMode) HideEditor();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FCols <= 1) return ClearCol();
+  const int Old = FCols;
+  const int Col = std::max(std::min(ACol, FCols - 1), 0);
+  DelColOfMergeCell(Col, 1);
+  // Free the column's cells and close the gap, row by row in one pass.
+  int To = 0;
+  for (int R = 0; R < FRows; ++R)
+    for (int C = 0; C < Old; ++C) {
+      int I = R * Old + C;
+      auto* Cell = static_cast<TCellInfo*>(FCellList->GetList()[I]);
+      if (C == Col) {
+        FCellList->GetList()[I] = nullptr;
+        delete Cell;  // leaves the merge list itself
+        continue;
+      }
+      if (Cell && C > Col) Cell->SetCol(C - 1);
+      FCellList->GetList()[To++] = Cell;
+    }
+  FCellList->SetCount(To);
+  auto* Column = static_cast<TVeltColumn*>(FColumns->Get(Col));
+  FColumns->Delete(Col);
+  delete Column;
+  FCols = Old - 1;
+  CalTotalWH(2, Col);
+  MoveCurrentAfterDelete(false, Col, Old);
+  CalMergeCell();
+  bool Resync;
+  {
+    TInUpdate Flag(InUpdate);
+    FGridWidth = GetGridWidth();
+    UpdateScrollRange();
+    Resync = CalPosition(plat::SB_HORZ);
+  }
+  // TODO(formulas): references to the deleted column are rewritten.
+  RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
+}
+
+void TCustomVeltGrid::DeleteRow(int ARow) {
+  if (!HandleAllocated()) return;
+  if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
+  // TODO(data services): in data-aware mode a bound data row is kept and a
+  // deleted title or footer row shrinks its band.
+  ClearSelection();
+  if (FEditorMode) HideEditor();
+  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (FRows <= 1) return ClearRow();
+  const int Old = FRows;
+  const int Row = std::max(std::min(ARow, FRows - 1), 0);
+  DelRowOfMergeCell(Row, 1);
+  for (int C = FCols - 1; C >= 0; --C) DeleteItem2(Row * FCols + C);
+  void** Slots = FCellList->GetList();
+  std::memmove(Slots + Row * FCols, Slots + (Row + 1) * FCols, sizeof(void*) * static_cast<size_t>((Old - Row - 1) * FCols));
+  FCellList->SetCount((Old - 1) * FCols);
+  for (int I = Row * FCols; I < FCellList->GetCount(); ++I)
+    if (TCellInfo* Cell = FCellList->Get(I)) Cell->SetRow(Cell->GetRow() - 1);
+  TRowAxis(FRowHeights).Delete(Row);
+  FRows = Old - 1;
+  MoveCurrentAfterDelete(true, Row, Old);
+  CalMergeCell();
+  bool Resync;
+  {
+    TInUpdate Flag(InUpdate);
+    FGridHeight = GetGridHeight();
+    UpdateScrollRange();
+    Resync = CalPosition(plat::SB_VERT);
+  }
+  // TODO(formulas): references to the deleted row are rewritten.
+  RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
+}
+
+// The current row (column) after Index was deleted from OldCount.
+void TCustomVeltGrid::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount) {
+  int& Cur = Rows ? FRow : FCol;
+  if (Cur < 0) return;
+  int Before = Cur;
+  bool Follow;
+  if (Index == 0) {
+    if (Cur == 0) {
+      FRow = FCol = FFocusIndex = -1;
+      return;
+    }
+    --Cur;
+    Follow = true;
+  } else if (Index == OldCount - 1) {
+    if (Cur == Index) --Cur;
+    Follow = Cur != Before;
+  } else {
+    if (Cur > Index) --Cur;
+    Follow = Rows || Before >= Index;  // moved, or kept on the deleted number
+  }
+  if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
+  if (!Follow) return;
+  SelectRow();
+  if (!ErrorRowCol(FRow, FCol) && OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
+}
+
+void TCustomVeltGrid::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
+  CalViewRegion();
+  if (FShowPagesLine) GetPages();
+  UpdateTitlePanelSize();
+  if (Resync && HandleAllocated()) {
+    plat::SendMessage(GetHandle(), plat::WM_HSCROLL, 255, 0);
+    plat::SendMessage(GetHandle(), plat::WM_VSCROLL, 255, 0);
+  } else {
+    plat::TRect R = Rows ? plat::TRect(0, Edge + FTopMargin + FTopOff, GetWidth() - GetShadowWidth(), GetHeight())
+                         : plat::TRect(Edge + FLeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
+    UpdatePanelRect(Rows ? 1 : 2, R);
+    if (FUpdateCount == 0 && GetVisible()) {
+      if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
+      InvalidateRect(R, false);
+    }
+  }
+  UpdateControlPos();
+  // TODO(editors): with vgoAlwaysShowEditor the editor reopens on the
+  // current cell unless it is read-only.
+}
+
+}  // namespace velt

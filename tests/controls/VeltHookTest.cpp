@@ -1,0 +1,142 @@
+// THookClass: both modes over the routine table, stacked interceptions,
+// routines outside the table.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "controls/VeltHook.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/ScrollHooks.h"
+
+using namespace plat;
+using velt::THookClass;
+
+namespace {
+
+int gCallsA = 0;
+int gCallsB = 0;
+THookClass* gHookA = nullptr;
+THookClass* gHookB = nullptr;
+
+BOOL ReplacementA(HWND h, int bar, SCROLLINFO* si) {
+  ++gCallsA;
+  return gHookA->Old<TGetScrollInfo>()(h, bar, si);
+}
+
+BOOL ReplacementB(HWND h, int bar, SCROLLINFO* si) {
+  ++gCallsB;
+  return gHookB->Old<TGetScrollInfo>()(h, bar, si);
+}
+
+BOOL Unrelated(HWND, int, SCROLLINFO*) { return FALSE_; }
+
+class HookClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    gCallsA = gCallsB = 0;
+    wnd = CreateWindowExW(0, u"HookTest", u"", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_POS;
+    si.nMax = 50;
+    si.nPos = 7;
+    SetScrollInfo(wnd, SB_VERT, &si, FALSE_);
+  }
+  void TearDown() override {
+    ResetWindowSystem();
+    ASSERT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  }
+  int Pos() {
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(wnd, SB_VERT, &si);
+    return si.nPos;
+  }
+  HWND wnd = nullptr;
+};
+
+TEST_F(HookClassTest, JumpModeInstallsAtOnceAndChangesAndRestoresAtAnyTime) {
+  {
+    THookClass hook(true, &plat::GetScrollInfo, &ReplacementA);
+    gHookA = &hook;
+    EXPECT_TRUE(hook.GetHooked());
+    // The public function stays the stub: its table entry is what changed.
+    EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
+    EXPECT_EQ(hook.OldFunction, TableImplementation(trGetScrollInfo));
+    EXPECT_EQ(Pos(), 7);
+    EXPECT_EQ(gCallsA, 1);
+    // GetScrollPos and the flat routine reach GetScrollInfo through the table too.
+    EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 7);
+    EXPECT_EQ(FlatSB_GetScrollPos(wnd, SB_VERT), 7);
+    EXPECT_EQ(gCallsA, 3);
+    hook.Restore();
+    hook.Restore();
+    EXPECT_FALSE(hook.GetHooked());
+    EXPECT_EQ(Pos(), 7);
+    EXPECT_EQ(gCallsA, 3);
+    hook.Change();
+    hook.Change();
+    EXPECT_TRUE(hook.GetHooked());
+    EXPECT_EQ(Pos(), 7);
+    EXPECT_EQ(gCallsA, 4);
+  }
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 4);
+}
+
+TEST_F(HookClassTest, ImportModeActsOnlyInConstructorAndDestructor) {
+  {
+    THookClass hook(false, &plat::GetScrollInfo, &ReplacementA);
+    gHookA = &hook;
+    EXPECT_TRUE(hook.GetHooked());
+    EXPECT_FALSE(hook.AllowChange);
+    hook.Restore();  // not allowed now
+    EXPECT_TRUE(hook.GetHooked());
+    EXPECT_EQ(Pos(), 7);
+    EXPECT_EQ(gCallsA, 1);
+  }
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 1);
+}
+
+TEST_F(HookClassTest, StackedInterceptionsChainAndComeOffInReverse) {
+  auto a = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &ReplacementA);
+  gHookA = a.get();
+  auto b = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &ReplacementB);
+  gHookB = b.get();
+  EXPECT_EQ(b->OldFunction, reinterpret_cast<TRoutineEntry>(&ReplacementA));
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 1);
+  EXPECT_EQ(gCallsB, 1);
+  // The lower one cannot come off while the upper one lies on it.
+  a->Restore();
+  EXPECT_TRUE(a->GetHooked());
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 2);
+  b.reset();
+  EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
+  a->Restore();
+  EXPECT_FALSE(a->GetHooked());
+  // Re-installing the upper one over a changed entry is refused.
+  a->Change();
+  EXPECT_TRUE(a->GetHooked());
+}
+
+TEST_F(HookClassTest, RoutinesOutsideTheTableAreNotHooked) {
+  THookClass none(true, &Unrelated, &ReplacementA);
+  EXPECT_FALSE(none.GetHooked());
+  EXPECT_EQ(none.Routine, -1);
+  none.Change();
+  EXPECT_FALSE(none.GetHooked());
+  THookClass null(true, static_cast<TGetScrollInfo>(nullptr), &ReplacementA);
+  EXPECT_FALSE(null.GetHooked());
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  // A routine given by its current entry resolves to its place in the table.
+  THookClass byEntry(true, reinterpret_cast<TGetScrollInfo>(TableImplementation(trGetScrollInfo)), &ReplacementA);
+  gHookA = &byEntry;
+  EXPECT_TRUE(byEntry.GetHooked());
+  EXPECT_EQ(byEntry.Routine, trGetScrollInfo);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Display texts of cells: the formatter's table of value types and values,
+// and the grid's routes through cells, columns, overrides and events.
+
+#include <gtest/gtest.h>
+
+#include "foundation/ChineseMoney.h"
+#include "grid/DisplayFormat.h"
+#include "grid/GridFixture.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+namespace {
+
+using plat::UnicodeString;
+
+struct FormatCase {
+  const char16_t* Text;
+  TValueType Type;
+  bool Separators;
+  int Digits;
+  bool Trim;
+  const char16_t* Shown;
+};
+
+TEST(DisplayFormat, ValueTypesTable) {
+  const FormatCase Cases[] = {
+      {u"1234.5", vtFloat, true, 2, false, u"1,234.50"},
+      {u"1234.5", vtFloat, true, 2, true, u"1,234.5"},
+      {u"1234.5", vtFloat, false, 2, false, u"1234.50"},
+      {u"100", vtFloat, false, 0, true, u"100"},
+      {u"100", vtFloat, true, 2, true, u"100"},
+      {u"0.256", vtPercent, false, 4, false, u"25.60%"},
+      {u"0.256", vtPercent, false, 4, true, u"25.6%"},
+      {u"0.5", vtPercent, true, 2, false, u"50%"},
+      {u"70000", vtWord, true, 2, false, u"70,000"},
+      {u"1234.7", vtInteger, true, 2, false, u"1,235"},
+      {u"1234.4", vtInteger, true, 2, false, u"1,234"},
+      {u"1234.5", vtInteger, true, 2, false, u"1,235"},
+      {u"-2.5", vtNegInt, true, 2, false, u"-3"},
+      {u"1234.999", vtInteger, true, 2, false, u"1,235"},
+      {u"1234567", vtInteger, false, 2, false, u"1234567"},
+      {u"abc", vtFloat, true, 2, false, u"0.00"},
+      {u"abc", vtString, true, 2, false, u"abc"},
+      {u"", vtFloat, true, 2, false, u""},
+      {u"12.5", vtCurrency, true, 2, false, u"12.50"},
+      {u"12.5", vtChineseCurrency, true, 2, false, u"12.5"},
+      {u"2009-05-21", vtChineseDate, false, 2, false, u"二○○九年五月二十一日"},
+      {u"2010-12-31", vtChineseDate, true, 2, false, u"二○一○年十二月三十一日"},
+      {u"not a date", vtChineseDate, false, 2, false, u"not a date"},
+      {u"", vtChineseDate, false, 2, false, u""},
+      {u"-1234.5678", vtFloat, true, 3, false, u"-1,234.568"},
+      {u"1.5", vtFloat, false, 99, true, u"1.5"},
+      {u"1.5", vtFloat, false, -4, false, u"2"},
+  };
+  for (const auto& C : Cases) {
+    TDisplayFormat F{C.Type, C.Separators, C.Digits, C.Trim};
+    EXPECT_EQ(FormatDisplayText(C.Text, F), UnicodeString(C.Shown))
+        << "text " << plat::UnicodeToUtf8(C.Text) << " type " << int(C.Type);
+  }
+}
+
+TEST(DisplayFormat, ChineseAmountsUseTheAmountWords) {
+  EXPECT_EQ(FormatDisplayText(u"12.5", TDisplayFormat{vtChineseShortCurr}), ChineseMoney(plat::Currency(12.5)));
+  EXPECT_EQ(FormatDisplayText(u"12.5", TDisplayFormat{vtChineseLongCurr}), ChineseFullMoney(plat::Currency(12.5)));
+  EXPECT_EQ(FormatDisplayText(u"x", TDisplayFormat{vtChineseLongCurr}), ChineseFullMoney(plat::Currency(0)));
+}
+
+TEST(DisplayFormat, TrimCutPasswordAndSeparators) {
+  EXPECT_EQ(TrimDecimalZeros(u"1.500"), u"1.5");
+  EXPECT_EQ(TrimDecimalZeros(u"2.000%"), u"2%");
+  EXPECT_EQ(TrimDecimalZeros(u"1000"), u"1000");
+  EXPECT_EQ(CutDecimals(u"3.14159", 2), u"3.14");
+  EXPECT_EQ(CutDecimals(u"3.1", 2), u"3.1");
+  EXPECT_EQ(CutDecimals(u"3.9", 0), u"3");
+  EXPECT_EQ(PasswordText('*', u"abc"), u"***");
+  EXPECT_EQ(PasswordText(0, u"abc"), u"abc");
+  EXPECT_EQ(RemoveThousandSeparators(u"1,234,567"), u"1234567");
+}
+
+TEST(DisplayFormat, SeparatorsFollowTheFormatSettings) {
+  const plat::TFormatSettings Saved = plat::FormatSettings;
+  plat::FormatSettings.ThousandSeparator = u' ';
+  plat::FormatSettings.DecimalSeparator = u',';
+  UnicodeString Shown = FormatDisplayText(u"1234,5", TDisplayFormat{vtFloat, true, 2, true});
+  UnicodeString Back = RemoveThousandSeparators(Shown);
+  plat::FormatSettings = Saved;
+  EXPECT_EQ(Shown, u"1 234,5");
+  EXPECT_EQ(Back, u"1234,5") << "removed with the separator that was added";
+}
+
+class GridDisplayText : public testing::GridFixture {};
+
+TEST_F(GridDisplayText, CellsColumnsOverridesAndEvents) {
+  Resize(4, 3);
+  TCellInfo* A = Grid->Cells(0, 0);
+  A->SetValueType(vtFloat);
+  A->SetThousandSeparators(true);
+  A->SetText(u"1234.5");
+  EXPECT_EQ(Grid->CellDisplayText(0, 0), u"1,234.50");
+  A->SetPasswordChar('*');
+  EXPECT_EQ(Grid->CellDisplayText(0, 0), u"********");
+  A->SetPasswordChar(0);
+  // The override's digits and trim win over the cell's.
+  Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
+    if (R == 0 && C == 0) {
+      D->SetDigits(3);
+      D->SetTrimZero(true);
+    }
+  };
+  EXPECT_EQ(Grid->CellDisplayText(0, 0), u"1,234.5");
+  Grid->OnGetCellData = nullptr;
+  // A column formats its positions without creating cells.
+  Grid->Columns(1)->SetValueType(vtPercent);
+  Grid->OnGetText = [](plat::TObject*, int, int C, UnicodeString& T) {
+    if (C == 1) T = u"0.125";
+  };
+  Grid->Columns(1)->SetDigits(3);
+  EXPECT_EQ(Grid->CellDisplayText(2, 1), u"12.5%");
+  EXPECT_EQ(Grid->PeekCell(2, 1), nullptr);
+  Grid->Columns(1)->SetPasswordChar('#');
+  EXPECT_EQ(Grid->CellDisplayText(2, 1), u"#####");
+  EXPECT_EQ(Grid->CellDisplayText(-1, 0), u"");
+  EXPECT_EQ(Grid->CellDisplayText(0, 99), u"");
+}
+
+TEST_F(GridDisplayText, NumberCellsAreCutNotRoundedAndSeparatorsCanBeRemoved) {
+  Resize(2, 2);
+  TCellInfo* A = Grid->Cells(0, 0);
+  A->SetAsFloat(3.14159);
+  A->SetDigits(2);
+  EXPECT_EQ(Grid->CellDisplayText(0, 0), u"3.14");
+  UnicodeString T = u"1,234,567";
+  Grid->DeleteThousandSept(A, T);
+  EXPECT_EQ(T, u"1,234,567") << "the cell shows no separators";
+  A->SetThousandSeparators(true);
+  A->SetValueType(vtInteger);
+  Grid->DeleteThousandSept(A, T);
+  EXPECT_EQ(T, u"1234567");
+}
+
+TEST_F(GridDisplayText, GroupedColumnsAndFooterRowsShowNoText) {
+  Resize(4, 3);
+  Grid->Cells(1, 0)->SetText(u"x");
+  Grid->Cells(2, 1)->SetText(u"y");
+  Grid->Columns(0)->FColGrouped = true;
+  Grid->FGroupHeaderRow = 0;
+  Grid->FGroupFooterRow = 3;
+  EXPECT_EQ(Grid->CellDisplayText(1, 0), u"");
+  Grid->FRowHeights[2].RowType = 2;
+  Grid->FRowHeights[2].GroupedCol = 2;
+  EXPECT_EQ(Grid->CellDisplayText(2, 1), u"");
+  Grid->FRowHeights[2].GroupedCol = 1;
+  EXPECT_EQ(Grid->CellDisplayText(2, 1), u"y");
+}
+
+}  // namespace
+}  // namespace velt

@@ -1,0 +1,180 @@
+#include "grid/GridFixture.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/windows/WinApi.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+using GridGeometryTest = GridFixture;
+
+TEST_F(GridGeometryTest, ColumnLettersBothWays) {
+  struct {
+    int Col;
+    const char16_t* Text;
+  } Cases[] = {{0, u"A"}, {25, u"Z"}, {26, u"AA"}, {27, u"AB"}, {701, u"ZZ"}, {702, u"AAA"}, {-1, u""}};
+  for (const auto& C : Cases) {
+    EXPECT_EQ(TCustomVeltGrid::ColToText(C.Col), plat::UnicodeString(C.Text)) << C.Col;
+    if (C.Col >= 0) {
+      EXPECT_EQ(TCustomVeltGrid::TextToCol(C.Text), C.Col);
+    }
+  }
+  EXPECT_EQ(TCustomVeltGrid::TextToCol(u"ab"), 27);
+  EXPECT_EQ(TCustomVeltGrid::TextToCol(u""), -1);
+  EXPECT_EQ(TCustomVeltGrid::TextToCol(u"ZZZZZZZZZZZZZZZZ"), -1) << "no column that far";
+}
+
+TEST_F(GridGeometryTest, TotalsAndSheetSizes) {
+  Show();
+  Resize(5, 3);
+  Grid->SetRowHeight(1, 30);
+  Grid->SetColWidth(2, 100);
+  EXPECT_EQ(Grid->GetRowsH(-1), 0);
+  EXPECT_EQ(Grid->GetRowsH(1), 48);
+  EXPECT_EQ(Grid->GetRowsH(4), 18 * 4 + 30);
+  EXPECT_EQ(Grid->GetColsW(2), 220);
+  EXPECT_EQ(Grid->GetColsW(3), 0);
+  EXPECT_EQ(Grid->GetGridWidth(), 220 + 60);
+  // Each cell's right and bottom edges are its neighbours' left and top.
+  for (int R = 0; R + 1 < 5; ++R)
+    for (int C = 0; C + 1 < 3; ++C) {
+      EXPECT_EQ(Grid->GetCellRect(R, C).Right, Grid->GetCellRect(R, C + 1).Left);
+      EXPECT_EQ(Grid->GetCellRect(R, C).Bottom, Grid->GetCellRect(R + 1, C).Top);
+    }
+  Grid->SetCols(0);
+  EXPECT_EQ(Grid->GetGridWidth(), 60) << "margins only";
+  TVeltGridOptions Options = Grid->GetOptions();
+  Options.Include(vgoShadow);
+  Grid->SetOptions(Options);
+  EXPECT_EQ(Grid->GetGridWidth(), 63);
+}
+
+TEST_F(GridGeometryTest, SizeSettersNeedTheWindowAndARowInRange) {
+  Grid->SetRowHeight(0, 40);
+  EXPECT_EQ(Grid->GetRowHeight(0), 18) << "no window handle yet";
+  Show();
+  int Changed = -1;
+  Grid->OnRowHeightChanged = [&](plat::TObject*, int Row) { Changed = Row; };
+  Grid->SetRowHeight(7, 40);
+  Grid->SetRowHeight(-1, 40);
+  EXPECT_EQ(Changed, -1);
+  Grid->SetRowHeight(2, -5);
+  EXPECT_EQ(Grid->GetRowHeight(2), 0);
+  EXPECT_EQ(Changed, 2);
+  Grid->SetRowVisible(3, false);
+  Grid->SetRowHeight(3, 25);
+  EXPECT_TRUE(Grid->GetRowVisible(3)) << "a positive height shows the row";
+  EXPECT_EQ(Grid->GetRowsH(3), 18 + 18 + 0 + 25);
+}
+
+TEST_F(GridGeometryTest, HiddenRowsInPixelsAndInMillimetres) {
+  Show();
+  Resize(4, 2);
+  Grid->SetRowHeight(1, 30);
+  Grid->SetRowVisible(1, false);
+  EXPECT_EQ(Grid->GetRowHeight(1), 30) << "pixels: the kept height";
+  EXPECT_EQ(Grid->GetRowsH(1), 18);
+  EXPECT_TRUE(Grid->GetRowVisible(9)) << "a bad row counts as visible";
+  Grid->SetRowVisible(1, true);
+  EXPECT_EQ(Grid->GetRowsH(1), 48);
+
+  Grid->SetUnitType(utMillimeter);
+  EXPECT_EQ(Grid->GetRowHeight(0), 18) << "no pixel size changes";
+  EXPECT_NEAR(Grid->GetPhyRowHeight(0), 18 / 96.0 * 25.4, 1e-9);
+  EXPECT_NEAR(Grid->GetPhyColWidth(0), 60 / 96.0 * 25.4, 1e-9);
+  EXPECT_NEAR(Grid->GetPhyLeftMargin(), 30 / 96.0 * 25.4, 1e-9);
+  Grid->SetRowVisible(0, false);
+  EXPECT_EQ(Grid->GetRowHeight(0), 0) << "millimetres: the pixel clone is 0";
+  EXPECT_NEAR(Grid->GetPhyRowHeight(0), 18 / 96.0 * 25.4, 1e-9);
+  Grid->SetRowVisible(0, true);
+  EXPECT_EQ(Grid->GetRowHeight(0), 18) << "18 pixels again, no drift";
+  for (int I = 0; I < 5; ++I) {
+    Grid->SetUnitType(I % 2 ? utMillimeter : utInch);
+    Grid->SetRowVisible(1, false);
+    Grid->SetRowVisible(1, true);
+  }
+  EXPECT_EQ(Grid->GetRowHeight(1), 30);
+  Grid->SetPhyRowHeight(2, 10.0);
+  EXPECT_EQ(Grid->GetRowHeight(2), TCustomVeltGrid::YInchToPixel(10.0));
+}
+
+TEST_F(GridGeometryTest, CountSettersEmptyTheSheet) {
+  Show();
+  Resize(3, 3);
+  Grid->Cells(1, 1)->SetText(u"x");
+  Grid->SetRowHeight(0, 40);
+  Grid->SetRows(3);
+  EXPECT_NE(Grid->PeekCell(1, 1), nullptr) << "the same count does nothing";
+  Grid->SetRows(4);
+  EXPECT_EQ(Grid->PeekCell(1, 1), nullptr);
+  EXPECT_EQ(Grid->GetRowHeight(0), 18);
+  EXPECT_EQ(Grid->GetRowsH(3), 72);
+  Grid->SetRows(-1);
+  EXPECT_EQ(Grid->GetRows(), 4);
+  // A large sheet costs arrays, not cell objects.
+  Resize(100000, 50);
+  EXPECT_EQ(Grid->GetCellList()->GetCount(), 5000000);
+  EXPECT_EQ(Grid->GetRowsH(99999), 1800000);
+  int Objects = 0;
+  for (int I = 0; I < 5000000; I += 997) Objects += Grid->PeekCell(I) != nullptr;
+  EXPECT_EQ(Objects, 0);
+}
+
+TEST_F(GridGeometryTest, RowCountFollowsAnActiveDataSet) {
+  Show();
+  auto* Data = new plat::TMemDataSet(Form);
+  Data->AddFieldDef(u"Name", plat::ftString, 20);
+  Data->Open();
+  Data->AppendRecord({plat::Variant(plat::UnicodeString(u"a"))});
+  auto* Source = new plat::TDataSource(Form);
+  Source->SetDataSet(Data);
+  Grid->SetDataSource(Source);
+  Grid->SetRows(9);
+  EXPECT_EQ(Grid->GetRows(), 4);
+  Grid->SetDataSource(nullptr);
+  Grid->SetRows(9);
+  EXPECT_EQ(Grid->GetRows(), 9);
+}
+
+TEST_F(GridGeometryTest, MarginsSpacesAndBands) {
+  Show();
+  Grid->SetLeftMargin(12);
+  EXPECT_EQ(Grid->GetLeftMargin(), 12);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).Left, 12 + 10);
+  Grid->SetPhyTopMargin(5.0);
+  EXPECT_EQ(Grid->GetTopMargin(), 5);
+  Grid->SetLeftSpace(-1);
+  EXPECT_EQ(Grid->GetLeftSpace(), 10);
+  Grid->SetLeftSpace(4);
+  EXPECT_EQ(Grid->GetOffx(), 4);
+  Grid->SetGridType(gtExcel);
+  double Phy = Grid->GetPhyLeftMargin();
+  Grid->SetLeftMargin(20);
+  EXPECT_EQ(Grid->GetLeftMargin(), 0) << "no margins on a spreadsheet grid";
+  EXPECT_EQ(Grid->GetPhyLeftMargin(), Phy);
+  Grid->SetTitleWidth(-5);
+  EXPECT_EQ(Grid->GetTitleWidth(), 0);
+  EXPECT_EQ(Grid->GetLeftSpace(), 0) << "the band takes the space's place";
+  Grid->SetTitleWidth(50);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).Left, 50);
+
+  Resize(4, 2);
+  Grid->SetFooterRows(1);
+  Grid->SetTitleRows(5);
+  EXPECT_EQ(Grid->GetTitleRows(), 3);
+  EXPECT_TRUE(Grid->GetColumnUserDefined());
+}
+
+TEST_F(GridGeometryTest, NeighboursOfHiddenRuns) {
+  Show();
+  Resize(7, 2);
+  for (int R : {3, 4}) Grid->SetRowVisible(R, false);
+  EXPECT_EQ(Grid->GetPriorVisibleRow(4), 2);
+  EXPECT_EQ(Grid->GetFirstNoHeightRow(5), 3);
+  EXPECT_EQ(Grid->GetLastNoHeightRow(2), 4);
+  EXPECT_EQ(Grid->GetNextVisibleRow(3), 5);
+  for (int R : {0, 1, 2}) Grid->SetRowVisible(R, false);
+  EXPECT_EQ(Grid->GetPriorVisibleRow(4), 4) << "nothing shown above";
+  Grid->SetColVisible(0, false);
+  EXPECT_EQ(Grid->GetNextVisibleCol(0), 1);
+  EXPECT_EQ(Grid->GetPriorVisibleCol(0), 0);
+}

@@ -1,0 +1,132 @@
+#include "grid/GridFixture.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+class GridMergeTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Show();
+    Resize(8, 6);
+  }
+  // Checks that (Row, Col) owns Rows x Cols and that every other position of
+  // the area points back at it.
+  void ExpectArea(int Row, int Col, int Rows, int Cols) {
+    TCellInfo* Owner = Grid->PeekCell(Row, Col);
+    ASSERT_NE(Owner, nullptr) << Row << "," << Col;
+    EXPECT_EQ(Owner->GetRows(), Rows) << "owner " << Row << "," << Col;
+    EXPECT_EQ(Owner->GetCols(), Cols) << "owner " << Row << "," << Col;
+    EXPECT_TRUE(Owner->GetNeedDraw());
+    EXPECT_GE(Grid->GetMergeCells()->IndexOf(Owner), 0) << "listed";
+    for (int R = Row; R < Row + Rows; ++R)
+      for (int C = Col; C < Col + Cols; ++C) {
+        if (R == Row && C == Col) continue;
+        TCellInfo* Cell = Grid->PeekCell(R, C);
+        ASSERT_NE(Cell, nullptr) << R << "," << C;
+        EXPECT_FALSE(Cell->GetNeedDraw()) << R << "," << C;
+        EXPECT_EQ(Cell->GetMergeRow(), Row) << R << "," << C;
+        EXPECT_EQ(Cell->GetMergeCol(), Col) << R << "," << C;
+      }
+  }
+};
+
+TEST_F(GridMergeTest, MergeCellsTakesOnlyProperRectangles) {
+  struct {
+    int R1, C1, R2, C2;
+  } Refused[] = {{2, 1, 2, 1}, {3, 1, 1, 2}, {1, 3, 2, 1}, {-1, 0, 1, 1}, {0, 0, 8, 1}, {0, 0, 1, 6}};
+  for (const auto& C : Refused) {
+    Grid->MergeCells(C.R1, C.C1, C.R2, C.C2);
+    EXPECT_EQ(Grid->GetMergeCells()->GetCount(), 0) << C.R1 << "," << C.C1 << "-" << C.R2 << "," << C.C2;
+  }
+  Grid->MergeCells(1, 1, 3, 2);
+  ExpectArea(1, 1, 3, 2);
+  EXPECT_EQ(Grid->GetMergeCells()->GetCount(), 1);
+  // The current cell inside a selection moves to the widened selection's corner.
+  Grid->FMultiSelBegin = TRowCol{4, 4};
+  Grid->FMultiSelEnd = TRowCol{5, 5};
+  Grid->FRow = 7;
+  Grid->FCol = 0;
+  Grid->MergeSelection();
+  ExpectArea(4, 4, 2, 2);
+  EXPECT_EQ(Grid->FRow, 4);
+  EXPECT_EQ(Grid->FCol, 4);
+}
+
+TEST_F(GridMergeTest, CalMergeCellReappliesAndDropsSingleCells) {
+  Grid->MergeCells(0, 0, 1, 1);
+  Grid->MergeCells(3, 2, 3, 4);
+  Grid->RestoreDraw();
+  EXPECT_TRUE(Grid->PeekCell(1, 1)->GetNeedDraw());
+  Grid->CalMergeCell();
+  ExpectArea(0, 0, 2, 2);
+  ExpectArea(3, 2, 1, 3);
+  TCellInfo* Owner = Grid->PeekCell(3, 2);
+  Owner->GetData()->FCols = 1;  // shrunk behind the list's back
+  Grid->CalMergeCell();
+  EXPECT_EQ(Grid->GetMergeCells()->IndexOf(Owner), -1);
+}
+
+TEST_F(GridMergeTest, DeletingColumnsSplitsTheAreasTheyCross) {
+  // (0,1) spans columns 1..4; deleting column 2 leaves 1..3.
+  Grid->MergeCells(0, 1, 1, 4);
+  Grid->DeleteCol(2);
+  ExpectArea(0, 1, 2, 3);
+  // (3,1) spans 1..3; deleting column 1 hands the area to what was (3,2).
+  Grid->MergeCells(3, 1, 3, 3);
+  Grid->PeekCell(3, 2)->SetText(u"second");
+  Grid->DeleteCol(1);
+  ExpectArea(3, 1, 1, 2);
+  EXPECT_EQ(Grid->PeekCell(3, 1)->GetText(), u"second");
+  EXPECT_EQ(Grid->PeekCell(3, 1)->GetCol(), 1);
+}
+
+TEST_F(GridMergeTest, DeletingRowsSplitsVerticalAreas) {
+  Grid->MergeCells(1, 2, 4, 3);
+  Grid->DeleteRow(2);
+  ExpectArea(1, 2, 3, 2);
+  Grid->DeleteRow(1);
+  ExpectArea(1, 2, 2, 2);
+  EXPECT_EQ(Grid->GetRowsH(Grid->GetRows() - 1), Grid->GetRows() * 18);
+}
+
+TEST_F(GridMergeTest, BlocksAboutToMoveBreakTheirAreasUp) {
+  Grid->MergeCells(2, 0, 2, 4);  // columns 0..4
+  Grid->ResetColOfMergeCell(3, 1);
+  // The last column of the area (4) becomes a stand-alone cell.
+  TCellInfo* Cell = Grid->PeekCell(2, 4);
+  EXPECT_TRUE(Cell->GetNeedDraw());
+  EXPECT_EQ(Cell->GetMergeCol(), -1);
+  EXPECT_FALSE(Grid->PeekCell(2, 3)->GetNeedDraw() == true && Grid->PeekCell(2, 3)->GetMergeCol() == -1);
+}
+
+TEST_F(GridMergeTest, CrossFlagsFollowFrozenBandsOnSpreadsheetGrids) {
+  Grid->MergeCells(0, 0, 2, 0);
+  Grid->SetFixRowCount(1);
+  Grid->UpdateCrossFlag();
+  EXPECT_FALSE(Grid->GetCrossFixRow()) << "an invoice grid has no frozen band";
+  Grid->SetGridType(gtExcel);
+  EXPECT_TRUE(Grid->GetCrossFixRow());
+  EXPECT_FALSE(Grid->GetCrossFixCol());
+  Grid->SetFixColCount(1);
+  EXPECT_FALSE(Grid->GetCrossFixCol()) << "the area stays in column 0";
+  Grid->MergeCells(5, 2, 5, 3);
+  EXPECT_TRUE(Grid->GetCrossFixCol()) << "ends right of the frozen columns";
+}
+
+TEST_F(GridMergeTest, SortRangesThatWouldBreakAreas) {
+  Grid->SetSortBeginRow(2);
+  Grid->SetSortEndRow(5);
+  EXPECT_FALSE(Grid->FindErrorMerge());
+  for (int R = 2; R <= 5; ++R) Grid->MergeCells(R, 3, R, 4);
+  EXPECT_FALSE(Grid->FindErrorMerge()) << "the same two-column area on every row";
+  Grid->MergeCells(7, 3, 7, 4);
+  EXPECT_FALSE(Grid->FindErrorMerge()) << "outside the range";
+  Grid->MergeCells(1, 0, 3, 0);
+  EXPECT_TRUE(Grid->FindErrorMerge()) << "a vertical area cut by the range's top";
+  Resize(8, 6);
+  Grid->SetSortBeginRow(2);
+  Grid->SetSortEndRow(5);
+  Grid->MergeCells(4, 1, 4, 2);
+  EXPECT_TRUE(Grid->FindErrorMerge()) << "a horizontal area on one row only";
+}

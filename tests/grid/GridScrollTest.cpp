@@ -1,0 +1,170 @@
+#include "grid/GridFixture.h"
+#include "platform/windows/WinApi.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+class GridScrollTest : public GridFixture {
+ protected:
+  void Scroll(bool Vertical, int Code) {
+    plat::SendMessage(Grid->GetHandle(), Vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL, static_cast<plat::WPARAM>(Code), 0);
+  }
+  // A spreadsheet grid of Rows x Cols with frozen rows and columns.
+  void Spreadsheet(int Rows, int Cols, int FixRows, int FixCols) {
+    Show();
+    Grid->SetGridType(gtExcel);
+    Resize(Rows, Cols);
+    Grid->SetFixRowCount(FixRows);
+    Grid->SetFixColCount(FixCols);
+  }
+};
+
+TEST_F(GridScrollTest, RangesFollowTheSheetAndTheClient) {
+  Show();
+  EXPECT_EQ(Grid->RealRange(plat::SB_HORZ), 0);
+  EXPECT_EQ(Grid->RealRange(plat::SB_VERT), 0);
+  int FullWidth = Grid->GetClientWidth();
+  Resize(4, 10);
+  EXPECT_EQ(Grid->RealRange(plat::SB_HORZ), 10 + 660 + 10 - Grid->GetClientWidth());
+  EXPECT_EQ(Grid->RealRange(plat::SB_VERT), std::max(0, 10 + 4 * 18 + 60 + 10 - Grid->GetClientHeight()))
+      << "the horizontal bar narrowed the client";
+  Resize(40, 10);
+  EXPECT_LT(Grid->GetClientWidth(), FullWidth) << "the vertical bar took its room";
+  EXPECT_EQ(Grid->RealRange(plat::SB_HORZ), 10 + 660 + 10 - Grid->GetClientWidth());
+  EXPECT_EQ(Grid->RealRange(plat::SB_VERT), 10 + 40 * 18 + 60 + 10 - Grid->GetClientHeight());
+  Scroll(false, plat::SB_BOTTOM);
+  EXPECT_EQ(Grid->Position(plat::SB_HORZ), Grid->RealRange(plat::SB_HORZ));
+  EXPECT_EQ(Grid->GetOffx(), 10 - Grid->RealRange(plat::SB_HORZ));
+  Resize(4, 2);
+  EXPECT_EQ(Grid->Position(plat::SB_HORZ), 0);
+  EXPECT_EQ(Grid->GetOffx(), 10) << "a bar that lost its range returns to the origin";
+}
+
+TEST_F(GridScrollTest, LineStepsOnAnInvoiceGrid) {
+  Show();
+  Resize(60, 2);
+  Scroll(true, plat::SB_LINEDOWN);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 18);
+  EXPECT_EQ(Grid->GetOffy(), 10 - 18);
+  Scroll(true, plat::SB_LINEUP);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
+  Scroll(true, plat::SB_LINEUP);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "clamped at the top";
+  Scroll(true, plat::SB_BOTTOM);
+  int Last = Grid->GetRightBottom().Row;
+  EXPECT_EQ(Last, 59);
+}
+
+TEST_F(GridScrollTest, FrozenRowsStayWhileTheRestScrolls) {
+  Spreadsheet(200, 3, 2, 0);
+  Grid->SetRowHeight(2, 25);
+  EXPECT_EQ(Grid->GetNextRowHeight(), 25) << "the first row after the frozen ones";
+  EXPECT_EQ(Grid->GetLeftTop().Row, 2);
+  Scroll(true, plat::SB_LINEDOWN);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 25);
+  EXPECT_EQ(Grid->GetLeftTop().Row, 3);
+  EXPECT_EQ(Grid->GetCellRect(0, 0).Top, 20) << "frozen rows sit under the heading band";
+  EXPECT_EQ(Grid->GetCellRect(3, 0).Top, Grid->GetTSpace()) << "aligned to a whole row";
+  EXPECT_EQ(Grid->GetFixLeftTop().Row, 0);
+  EXPECT_EQ(Grid->GetFixRightBottom().Row, 1);
+  Scroll(true, plat::SB_PAGEDOWN);
+  EXPECT_EQ(Grid->GetLeftTop().Row, 3 + 18);
+  EXPECT_EQ(Grid->GetCellRect(21, 0).Top, Grid->GetTSpace());
+  Scroll(true, plat::SB_PAGEUP);
+  EXPECT_EQ(Grid->GetLeftTop().Row, 3);
+}
+
+TEST_F(GridScrollTest, ViewRegionNamesTheCellsInView) {
+  Spreadsheet(500, 40, 1, 1);
+  for (int Step = 0; Step < 7; ++Step) {
+    Scroll(true, plat::SB_PAGEDOWN);
+    Scroll(false, plat::SB_LINEDOWN);
+    TRowCol LT = Grid->GetLeftTop(), RB = Grid->GetRightBottom();
+    plat::TRect First = Grid->GetCellRect(LT.Row, LT.Col), Last = Grid->GetCellRect(RB.Row, RB.Col);
+    EXPECT_LE(First.Top, Grid->GetTSpace());
+    EXPECT_GT(First.Bottom, Grid->GetTSpace());
+    EXPECT_LE(First.Left, Grid->GetLSpace());
+    EXPECT_GT(First.Right, Grid->GetLSpace());
+    EXPECT_LT(Last.Top, Grid->GetClientHeight());
+    EXPECT_GE(Last.Bottom, Grid->GetClientHeight());
+    EXPECT_LT(Last.Left, Grid->GetClientWidth());
+    EXPECT_GE(Last.Right, Grid->GetClientWidth());
+  }
+}
+
+TEST_F(GridScrollTest, ShowCellScrollsOnlyWhenNeeded) {
+  Spreadsheet(200, 30, 2, 1);
+  EXPECT_FALSE(Grid->ShowCell(3, 1)) << "already in view";
+  EXPECT_FALSE(Grid->ShowCell(1, 1)) << "a frozen row in the client area";
+  EXPECT_TRUE(Grid->ShowCell(120, 20));
+  plat::TRect R = Grid->CellRect(120, 20);
+  EXPECT_LE(R.Bottom, Grid->GetClientHeight());
+  EXPECT_GE(R.Top, Grid->GetTSpace());
+  EXPECT_LE(R.Right, Grid->GetClientWidth());
+  EXPECT_GE(R.Left, Grid->GetLSpace());
+  EXPECT_EQ(Grid->GetCellRect(Grid->GetLeftTop().Row, 0).Top, Grid->GetTSpace()) << "whole rows";
+  EXPECT_TRUE(Grid->ShowCell(5, 3));
+  EXPECT_EQ(Grid->CellRect(5, 3).Top, Grid->GetTSpace());
+  EXPECT_FALSE(Grid->ShowCell(-1, -1));
+  EXPECT_FALSE(Grid->ShowCell(999, -1));
+}
+
+TEST_F(GridScrollTest, FrozenCountsApplyOnlyToSpreadsheetGrids) {
+  Show();
+  Resize(50, 3);
+  Grid->SetFixRowCount(-1);
+  EXPECT_EQ(Grid->GetFixRowCount(), 0);
+  Grid->SetFixRowCount(2);
+  EXPECT_EQ(Grid->GetFixRowCount(), 2);
+  EXPECT_FALSE(Grid->CheckFixRowCount());
+  EXPECT_EQ(Grid->GetLeftTop().Row, 0);
+  Scroll(true, plat::SB_LINEDOWN);
+  Grid->SetGridType(gtExcel);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "the type change scrolls to the origin";
+  EXPECT_TRUE(Grid->CheckFixRowCount());
+  EXPECT_EQ(Grid->GetLeftTop().Row, 2);
+}
+
+TEST_F(GridScrollTest, RegionsAndPrintRegions) {
+  Show();
+  Resize(10, 5);
+  EXPECT_EQ(Grid->RegionRect(-1, 0, 2, 2), plat::TRect(0, 0, 0, 0));
+  EXPECT_EQ(Grid->RegionRect(1, 1, 2, 3),
+            plat::TRect(Grid->GetCellRect(1, 1).Left, Grid->GetCellRect(1, 1).Top, Grid->GetCellRect(2, 3).Right,
+                        Grid->GetCellRect(2, 3).Bottom));
+  Grid->MergeCells(1, 1, 2, 2);
+  EXPECT_EQ(Grid->RegionRect(1, 1, 1, 1).Bottom, Grid->GetCellRect(2, 2).Bottom) << "an owner covers its area";
+  // A page of 100 x 40 with the sheet shifted by (70, 20): columns 1..2, rows 1..3.
+  TCellArea A = Grid->CalPrintViewRegion(100, 40, 70, 20);
+  EXPECT_EQ(A.Row1, 1);
+  EXPECT_EQ(A.Col1, 1);
+  EXPECT_EQ(A.Row2, 3);
+  EXPECT_EQ(A.Col2, 2);
+}
+
+TEST_F(GridScrollTest, HeadingPanelsCoverTheBands) {
+  Show();
+  Grid->SetGridType(gtExcel);
+  EXPECT_EQ(Grid->GetLeftPanel()->GetBoundsRect(),
+            plat::TRect(0, 20, 41, 20 + Grid->GetClientHeight() - 20 + 3));
+  EXPECT_EQ(Grid->GetTopPanel()->GetHeight(), 21);
+  EXPECT_EQ(Grid->GetTopPanel()->GetWidth(), Grid->GetClientWidth() + 3);
+  Grid->SetGridType(gtInvoice);
+  EXPECT_EQ(Grid->GetLeftPanel()->GetWidth(), 0);
+  EXPECT_EQ(Grid->GetTopPanel()->GetWidth(), 0);
+}
+
+TEST_F(GridScrollTest, BookmarksRestoreBothPositions) {
+  Show();
+  Resize(100, 20);
+  Scroll(true, plat::SB_PAGEDOWN);
+  Scroll(false, plat::SB_LINEDOWN);
+  int V = Grid->Position(plat::SB_VERT), H = Grid->Position(plat::SB_HORZ);
+  Grid->SaveBookmark();
+  Scroll(true, plat::SB_TOP);
+  Scroll(false, plat::SB_TOP);
+  Grid->RestoreBookmark();
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), V);
+  EXPECT_EQ(Grid->Position(plat::SB_HORZ), H);
+  EXPECT_EQ(Grid->GetOffy(), 10 - V);
+}

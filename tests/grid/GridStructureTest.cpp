@@ -1,0 +1,168 @@
+#include "grid/GridFixture.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+class GridStructureTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Show();
+    Resize(6, 5);
+    // Each cell of the first two rows knows where it started.
+    for (int R = 0; R < 2; ++R)
+      for (int C = 0; C < 5; ++C) Grid->Cells(R, C)->SetText(Label(R, C));
+  }
+  static plat::UnicodeString Label(int R, int C) {
+    return plat::UnicodeString(1, static_cast<char16_t>(u'a' + R)) + plat::UnicodeString(1, static_cast<char16_t>(u'0' + C));
+  }
+  plat::UnicodeString Text(int R, int C) {
+    TCellInfo* Cell = Grid->PeekCell(R, C);
+    return Cell ? Cell->GetText() : plat::UnicodeString(u"-");
+  }
+  // Every cell object sits in its own slot.
+  void ExpectPositionsAgree() {
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      for (int C = 0; C < Grid->GetCols(); ++C)
+        if (TCellInfo* Cell = Grid->PeekCell(R, C)) {
+          ASSERT_EQ(Cell->GetRow(), R);
+          ASSERT_EQ(Cell->GetCol(), C);
+        }
+    int Sum = 0;
+    for (int R = 0; R < Grid->GetRows(); ++R) ASSERT_EQ(Grid->GetRowsH(R), Sum += Grid->FRowHeights[static_cast<size_t>(R)].Height);
+    Sum = 0;
+    for (int C = 0; C < Grid->GetCols(); ++C) ASSERT_EQ(Grid->GetColsW(C), Sum += Grid->Columns(C)->GetWidth());
+    ASSERT_EQ(Grid->GetCellList()->GetCount(), Grid->GetRows() * Grid->GetCols());
+  }
+};
+
+TEST_F(GridStructureTest, InsertedRowsMoveCellsRecordsAndTheCurrentCell) {
+  Grid->SetRowHeight(0, 30);
+  Grid->FRow = 1;
+  Grid->FCol = 2;
+  Grid->InsertRow(1, 3, false);
+  EXPECT_EQ(Grid->GetRows(), 9);
+  EXPECT_EQ(Text(0, 0), u"a0");
+  EXPECT_EQ(Text(4, 3), u"b3");
+  EXPECT_EQ(Text(1, 3), u"-") << "no cell objects without a style copy";
+  EXPECT_EQ(Grid->GetRowHeight(1), 30) << "the row above gives its height";
+  EXPECT_EQ(Grid->FRow, 4);
+  ExpectPositionsAgree();
+  Grid->InsertRow(Grid->GetRows() + 5, 1, false);
+  EXPECT_EQ(Text(9, 0), u"-");
+  EXPECT_EQ(Grid->GetRows(), 10) << "clamped: before the last row";
+  Grid->AppendRow();
+  EXPECT_EQ(Grid->GetRows(), 11);
+  ExpectPositionsAgree();
+  Grid->InsertRow(0, 0, false);
+  EXPECT_EQ(Grid->GetRows(), 11) << "a count below 1 does nothing";
+}
+
+TEST_F(GridStructureTest, AppendedRowsCopyTheLastRow) {
+  Grid->SetRowHeight(5, 33);
+  Grid->Cells(5, 1)->SetText(u"last");
+  Grid->Cells(5, 1)->SetBackColor(plat::clYellow);
+  Grid->AppendRow(2, true);
+  EXPECT_EQ(Grid->GetRows(), 8);
+  EXPECT_EQ(Grid->GetRowHeight(7), 33);
+  ASSERT_NE(Grid->PeekCell(7, 1), nullptr);
+  EXPECT_EQ(Grid->PeekCell(7, 1)->GetBackColor(), plat::clYellow);
+  EXPECT_EQ(Text(7, 1), u"") << "styles, not texts";
+  EXPECT_NE(Grid->PeekCell(7, 1)->GetData(), Grid->PeekCell(5, 1)->GetData());
+  ExpectPositionsAgree();
+}
+
+TEST_F(GridStructureTest, InsertedColumnsCopyStylesFromTheOldNeighbour) {
+  Grid->Cells(3, 0)->SetBackColor(plat::clYellow);
+  Grid->InsertCol(0, 2);
+  EXPECT_EQ(Grid->GetCols(), 7);
+  EXPECT_EQ(Text(0, 2), u"a0");
+  for (int C : {0, 1}) {
+    ASSERT_NE(Grid->PeekCell(3, C), nullptr) << "styled from the old column 0, not a new empty one";
+    EXPECT_EQ(Grid->PeekCell(3, C)->GetBackColor(), plat::clYellow);
+    EXPECT_EQ(Text(0, C), u"");
+  }
+  ExpectPositionsAgree();
+  Grid->InsertCol(4, 1);
+  EXPECT_EQ(Text(1, 5), u"b2");
+  EXPECT_EQ(Text(1, 4), u"") << "copied from column 3, text left out";
+  ExpectPositionsAgree();
+}
+
+TEST_F(GridStructureTest, InsertsInsideMergedAreasGrowThem) {
+  Grid->MergeCells(0, 1, 0, 3);
+  ASSERT_EQ(Grid->PeekCell(0, 1)->GetCols(), 3);
+  Grid->InsertCol(2, 1);
+  TCellInfo* Owner = Grid->PeekCell(0, 1);
+  EXPECT_EQ(Owner->GetCols(), 4);
+  for (int C = 2; C <= 4; ++C) EXPECT_FALSE(Grid->PeekCell(0, C)->GetNeedDraw()) << C;
+  // Without a style copy the area takes the new rows in, and keeps its own.
+  Grid->MergeCells(2, 0, 4, 0);
+  Grid->InsertRow(3, 2, false);
+  EXPECT_EQ(Grid->PeekCell(2, 0)->GetRows(), 5);
+  for (int R = 3; R <= 6; ++R) {
+    ASSERT_NE(Grid->PeekCell(R, 0), nullptr) << R;
+    EXPECT_EQ(Grid->PeekCell(R, 0)->GetMergeRow(), 2) << R;
+  }
+  Grid->MergeCells(6, 2, 7, 2);
+  Grid->InsertRow(7, 1, true);
+  ASSERT_NE(Grid->PeekCell(6, 2), nullptr);
+  EXPECT_EQ(Grid->PeekCell(6, 2)->GetRows(), 3) << "with a style copy too";
+  ExpectPositionsAgree();
+}
+
+TEST_F(GridStructureTest, DeletesMoveEverythingBack) {
+  Grid->SetRowHeight(2, 40);
+  int Before = Grid->GetRowsH(5);
+  Grid->DeleteRow(2);
+  EXPECT_EQ(Grid->GetRowsH(4), Before - 40);
+  Grid->DeleteRow(0);
+  EXPECT_EQ(Text(0, 4), u"b4");
+  Grid->DeleteCol(2);
+  EXPECT_EQ(Text(0, 2), u"b3");
+  EXPECT_EQ(Grid->Columns(2)->GetWidth(), 60);
+  ExpectPositionsAgree();
+}
+
+TEST_F(GridStructureTest, TheCurrentCellFollowsDeletes) {
+  struct {
+    bool Rows;
+    int Cur, Deleted, Want;
+  } Cases[] = {
+      {false, 0, 0, -1}, {false, 3, 0, 2}, {false, 4, 4, 3}, {false, 3, 2, 2}, {false, 2, 2, 2}, {false, 1, 2, 1},
+      {true, 0, 0, -1},  {true, 5, 5, 4},  {true, 4, 2, 3},  {true, 2, 2, 2},
+  };
+  for (const auto& C : Cases) {
+    Resize(6, 5);
+    Grid->FRow = C.Rows ? C.Cur : 1;
+    Grid->FCol = C.Rows ? 1 : C.Cur;
+    int Entered = -2;
+    Grid->OnAfterEnterCell = [&](plat::TObject*, int Row, int Col) { Entered = C.Rows ? Row : Col; };
+    if (C.Rows)
+      Grid->DeleteRow(C.Deleted);
+    else
+      Grid->DeleteCol(C.Deleted);
+    EXPECT_EQ(C.Rows ? Grid->FRow : Grid->FCol, C.Want) << (C.Rows ? "row " : "col ") << C.Cur << " delete " << C.Deleted;
+    if (C.Want >= 0 && C.Want != C.Cur) {
+      EXPECT_EQ(Entered, C.Want);
+    }
+  }
+}
+
+TEST_F(GridStructureTest, ClearingAndTheLastRowOrColumn) {
+  Grid->DeleteCol(-7);  // clamped to column 0
+  EXPECT_EQ(Text(0, 0), u"a1");
+  Resize(1, 3);
+  Grid->DeleteRow(0);
+  EXPECT_EQ(Grid->GetRows(), 0);
+  EXPECT_EQ(Grid->GetCols(), 3) << "deleting the only row clears the rows";
+  Grid->AppendRow(2, false);
+  EXPECT_EQ(Grid->GetRows(), 2);
+  EXPECT_EQ(Grid->GetRowsH(1), 36);
+  Grid->Clear();
+  EXPECT_EQ(Grid->GetRows(), 0);
+  EXPECT_EQ(Grid->GetCols(), 0);
+  EXPECT_EQ(Grid->GetCellList()->GetCount(), 0);
+  Grid->InsertCol(3, 2);
+  EXPECT_EQ(Grid->GetCols(), 2);
+}
