@@ -515,15 +515,18 @@ TEST_F(CellRecordTest, TheBlockReaderPutsTheStoredSizesIntoTheGrid) {
   Show();
   Other->Show();
   Grid->Columns(3)->SetWidth(97);
-  TCellInfo* Source = Grid->Cells(0, 3);
+  Grid->SetRowHeight(2, 31);
+  TCellInfo* Source = Grid->Cells(2, 3);
   Source->SetText(u"w");
   plat::TMemoryStream S;
   Source->SaveToStream(&S);
-  Other->Cells(0, 3)->LoadFromStream(&S, false);
+  Other->Cells(2, 3)->LoadFromStream(&S, false);
   EXPECT_NE(Other->GetColWidth(3), 97);
+  EXPECT_NE(Other->GetRowHeight(2), 31);
   S.SetPosition(0);
-  Other->Cells(0, 3)->LoadFromStream(&S, true);
+  Other->Cells(2, 3)->LoadFromStream(&S, true);
   EXPECT_EQ(Other->GetColWidth(3), 97);
+  EXPECT_EQ(Other->GetRowHeight(2), 31);
 }
 
 // The copy that structure edits use: every attribute but the name and the
