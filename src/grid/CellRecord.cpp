@@ -239,13 +239,12 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetColWidth(C.FCol); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.Columns(C.FCol)->SetWidth(static_cast<int>(V.I));
+         if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.SetColWidth(C.FCol, static_cast<int>(V.I));
        }},
       {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.FRow); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         // TODO(geometry): the grid's row height setter.
-         (void)G, (void)V, (void)X;
+         if (X.ApplySizes && V.I != G.GetRowHeight(C.FRow)) G.SetRowHeight(C.FRow, static_cast<int>(V.I));
        }},
       // 56-62: one block of 44 bytes.
       VELT_INT(ComboItemHeight, int), VELT_ENUM(GraphicVerAlign, TVerAlignment, MaxVerAlignment),
@@ -300,13 +299,12 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyColWidth(C.FCol); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         if (X.ApplySizes && G.GetUnitType() != utPixel) G.Columns(C.FCol)->SetPhyWidth(V.D);
+         if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyColWidth(C.FCol, V.D);
        }},
       {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyRowHeight(C.FRow); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         // TODO(geometry): the grid's physical row height setter.
-         (void)G, (void)V, (void)X;
+         if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyRowHeight(C.FRow, V.D);
        }},
       VELT_INT(TabNextRow, int), VELT_INT(TabNextCol, int), VELT_BOOL(ShowCurrencyLine), VELT_INT(DropDownCount, int),
       VELT_ENUM(CharCase, TEditCharCase, ecLowerCase),

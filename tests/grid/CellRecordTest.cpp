@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "gif/GIFImage.h"
 #include "grid/GridFixture.h"
 #include "grid/RecordBytes.h"
 #include "platform/graphics/Bitmap.h"
@@ -210,7 +211,6 @@ TEST_F(CellRecordTest, SavingEmptiesTheStreamFirst) {
 // The record of a bare cell holding "ab", written by hand from the layout:
 // every style field carries the column's default.
 TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
-  plat::TFont* GF = Grid->GetFont();
   ASSERT_EQ(Grid->Columns(2)->GetBackColor(), plat::clWhite);
   TCellInfo* C = Grid->Cells(0, 2);
   C->SetText(u"ab");
@@ -223,9 +223,9 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .I32(0)                   // 8 Items: no list
       .I32(0)                   // 9 picture: none
       .I32(0)                   // 10 font name: the grid's font
-      .I32(GF->GetSize())       // 11 size of the grid font
-      .U8(GF->GetCharset())     // 12 charset
-      .I32(GF->GetColor())      // 13 colour
+      .I32(8)                   // 11 size of the grid font (Tahoma 8)
+      .U8(1)                    // 12 charset: DEFAULT_CHARSET
+      .I32(plat::clWindowText)  // 13 colour
       .U8(0).U8(0).U8(0).U8(0)  // 14 bold, italic, underline, strike-out
       // 15-53: the 96-byte block.
       .U8(0)                    // 15 ReadOnly
@@ -255,8 +255,8 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .U8(plat::psSolid)        // 51 BiasStyle
       .I32(0)                   // 52 TransparentColor
       .U8(0)                    // 53 Transparent
-      .I32(Grid->GetColWidth(2))   // 54 column width
-      .I32(Grid->GetRowHeight(0))  // 55 row height
+      .I32(60)                  // 54 column width
+      .I32(18)                  // 55 row height
       // 56-62: the 44-byte block.
       .I32(13)                  // 56 ComboItemHeight
       .U8(vtaCenter)            // 57 GraphicVerAlignment
@@ -277,7 +277,7 @@ TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
       .I32(0)                   // 74 FontAngle
       .U8(0).U8(1).U8(1)        // 75-77 ShrinkToFit, Printable, PrintCurrencyLine
       .I32(3)                   // 78 VerticalTextSpace
-      .Dbl(Grid->GetPhyColWidth(2)).Dbl(Grid->GetPhyRowHeight(0))  // 79-80 physical sizes
+      .Dbl(60.0).Dbl(18.0)      // 79-80 physical sizes (the unit is the pixel)
       .I32(-1).I32(-1)          // 81-82 TabNextRow, TabNextCol
       .U8(1)                    // 83 ShowCurrencyLine
       .I32(7)                   // 84 DropDownCount
@@ -515,13 +515,77 @@ TEST_F(CellRecordTest, TheBlockReaderPutsTheStoredSizesIntoTheGrid) {
   Show();
   Other->Show();
   Grid->Columns(3)->SetWidth(97);
-  TCellInfo* Source = Grid->Cells(0, 3);
+  Grid->SetRowHeight(2, 31);
+  TCellInfo* Source = Grid->Cells(2, 3);
   Source->SetText(u"w");
   plat::TMemoryStream S;
   Source->SaveToStream(&S);
-  Other->Cells(0, 3)->LoadFromStream(&S, false);
+  Other->Cells(2, 3)->LoadFromStream(&S, false);
   EXPECT_NE(Other->GetColWidth(3), 97);
+  EXPECT_NE(Other->GetRowHeight(2), 31);
   S.SetPosition(0);
-  Other->Cells(0, 3)->LoadFromStream(&S, true);
+  Other->Cells(2, 3)->LoadFromStream(&S, true);
   EXPECT_EQ(Other->GetColWidth(3), 97);
+  EXPECT_EQ(Other->GetRowHeight(2), 31);
+}
+
+// The copy that structure edits use: every attribute but the name and the
+// merge extent.
+TEST_F(CellRecordTest, InternalAssignCopiesAllButNameAndSpan) {
+  TCellInfo* Source = Grid->Cells(1, 1);
+  DressCell(Grid, Source);
+  Source->SetFieldName(u"");  // a bound cell would read its text from its field
+  TCellInfo* Target = Grid->Cells(4, 3);
+  Target->InternalAssign(Source);
+  std::string Want = Describe(Source), Got = Describe(Target);
+  auto Drop = [](std::string S, const std::string& Key) {
+    std::size_t At = S.find(" " + Key + "=");
+    std::size_t End = S.find(' ', At + 1);
+    return S.erase(At, End - At);
+  };
+  for (const char* Key : {"Name", "Span"}) Want = Drop(Want, Key), Got = Drop(Got, Key);
+  EXPECT_EQ(Got, Want);
+  EXPECT_EQ(Target->GetName(), u"");
+  EXPECT_EQ(Target->GetRows(), 1);
+  EXPECT_EQ(Target->GetCols(), 1);
+
+  // A source without a style record resets the target's record to its
+  // column's defaults and takes the content.
+  TCellInfo* Bare = Grid->Cells(0, 3);
+  Bare->SetText(u"bare");
+  Target->InternalAssign(Bare);
+  EXPECT_EQ(Target->GetText(), u"bare");
+  EXPECT_EQ(Target->GetBackColor(), Grid->Columns(3)->GetBackColor());
+  EXPECT_FALSE(Target->GetReadOnly());
+  EXPECT_EQ(Target->PeekFont()->GetName(), Grid->GetFont()->GetName()) << "back to the grid font";
+  EXPECT_EQ(Target->PeekItems()->GetCount(), 0);
+  EXPECT_EQ(Target->PeekGraphic()->GetGraphic(), nullptr);
+
+  // Neither has a record: content only, no record made.
+  TCellInfo* Plain = Grid->Cells(5, 4);
+  Plain->InternalAssign(Bare);
+  EXPECT_EQ(Plain->GetText(), u"bare");
+  EXPECT_EQ(Plain->GetData(), nullptr);
+  Plain->InternalAssign(nullptr);
+  EXPECT_EQ(Plain->GetText(), u"bare");
+}
+
+// With the GIF unit started, a GIF picture travels like any other.
+TEST_F(CellRecordTest, AGifPictureLoadsOnceItsGraphicClassIsRegistered) {
+  GIFImageInitialize();
+  plat::TBitmap B;
+  B.SetPixelFormat(plat::pf8bit);
+  B.SetSize(6, 5);
+  TGIFImage Gif;
+  Gif.Assign(&B);
+  TCellInfo* Source = Grid->Cells(0, 0);
+  Source->GetGraphic()->SetGraphic(&Gif);
+  plat::TMemoryStream S;
+  Source->SaveToStream(&S);
+  TCellInfo* Target = Other->Cells(0, 0);
+  Target->LoadFromStream(&S, false);
+  ASSERT_NE(Target->PeekGraphic()->GetGraphic(), nullptr);
+  EXPECT_NE(dynamic_cast<TGIFImage*>(Target->PeekGraphic()->GetGraphic()), nullptr);
+  EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 6);
+  EXPECT_EQ(Target->PeekGraphic()->GetHeight(), 5);
 }

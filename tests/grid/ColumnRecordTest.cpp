@@ -169,19 +169,17 @@ TEST_F(ColumnRecordTest, AColumnWithEverySettingReadsBackEqual) {
 TEST_F(ColumnRecordTest, AFreshColumnWritesTheGoldenBytes) {
   TVeltColumn* C = Grid->Columns(0);
   C->GetTitle()->SetCaption(u"A");
-  plat::TFont* TF = C->GetTitle()->GetFont();
-  plat::AnsiString FontName = plat::UnicodeToAnsi(TF->GetName());
   RecordBytes Body;
   Body.Raw("_Col")                                // 2 tag
       .U8(plat::taCenter)                         // 3 title alignment
       .Text(u"A")                                 // 4 caption
       .I32(plat::clBtnFace)                       // 5 title colour
-      .I32(static_cast<long long>(FontName.size())).Raw(FontName)  // 6 font item: name,
-      .I32(TF->GetSize()).U8(TF->GetCharset()).I32(TF->GetColor()) //   size, charset, colour,
+      .I32(6).Raw("Tahoma")                       // 6 font item: name,
+      .I32(8).U8(1).I32(plat::clWindowText)       //   size, charset, colour,
       .U8(0).U8(0).U8(0).U8(0)                    //   style
       .U8(0)                                      // 7 ReadOnly
       .U8(plat::taLeftJustify).U8(vtaCenter)      // 8-9 alignments
-      .I32(C->GetBackColor())                     // 10 BackColor (the grid's colour)
+      .I32(plat::clWhite)                         // 10 BackColor
       .U8(0).U8(0)                                // 11-12 FixCell, WordWrap
       .I32(0)                                     // 13 Mask
       .U8(0)                                      // 14 AutoHeight
@@ -202,8 +200,8 @@ TEST_F(ColumnRecordTest, AFreshColumnWritesTheGoldenBytes) {
       .I32(0)                                     // 47 Hint
       .Ext(1.0)                                   // 48 Increment
       .U8(plat::bsSolid)                          // 49 BrushStyle
-      .I32(C->GetWidth()).U8(C->GetVisible())     // 50-51 Width, Visible
-      .I32(C->TotalWidth).I32(C->CloneWidth)      // 52-53
+      .I32(60).U8(1)                              // 50-51 Width, Visible
+      .I32(60).I32(60)                            // 52-53 TotalWidth, CloneWidth
       .I32(ftAll)                                 // 54 FilterType
       .I32(fcNone).I32(0).U8(1).I32(fcNone).I32(0).U8(0)  // 55-60 custom filter
       .U8(1).I32(10).U8(1)                        // 61-63 top-ten filter
@@ -217,7 +215,7 @@ TEST_F(ColumnRecordTest, AFreshColumnWritesTheGoldenBytes) {
       .I32(0)                                     // 73 FontAngle
       .U8(0).U8(1).U8(1)                          // 74-76 ShrinkToFit, Printable, PrintCurrencyLine
       .I32(3)                                     // 77 VerticalTextSpace
-      .Dbl(C->GetPhyWidth())                      // 78 PhyWidth
+      .Dbl(60.0)                                  // 78 PhyWidth
       .U8(1).I32(7).U8(ecNormal);                 // 79-81 ShowCurrencyLine, DropDownCount, CharCase
   RecordBytes Record;
   Record.I32(static_cast<long long>(Body.Size()));  // 1 length
