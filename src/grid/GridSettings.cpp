@@ -165,6 +165,15 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
     Invalidate();
 }
 
+// A colour as it shows under the selection: 40 % itself, 60 % the focus
+// colour.
+TColor TCustomVeltGrid::GetTransColor(TColor Color) const {
+  plat::TColor Rgb = plat::ColorToRGB(Color);
+  auto Mix = [](int Own, int Focus) { return static_cast<int>(RoundToInt(Own * 0.4 + Focus * 0.6)); };
+  int R = Mix(Rgb & 0xFF, FRValue), G = Mix((Rgb >> 8) & 0xFF, FGValue), B = Mix((Rgb >> 16) & 0xFF, FBValue);
+  return static_cast<TColor>(R | (G << 8) | (B << 16));
+}
+
 // ---- Background picture ----
 
 void TCustomVeltGrid::SetBackGround(plat::TPicture* Value) { FBackGround->Assign(Value); }

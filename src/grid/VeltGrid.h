@@ -656,6 +656,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetTitleLineColor(TColor Value);
   void SetTitleColor(TColor Value);
   TColor GetFocusColor() const { return FFocusColor; }
+  // Color blended 40 % itself, 60 % the focus colour.
+  TColor GetTransColor(TColor Color) const;
   // Stores the focus colour (system colours converted to red, green and
   // blue first) and re-tints the selected-cells copy of the background.
   void SetFocusColor(TColor Value);
