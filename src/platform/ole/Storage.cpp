@@ -62,6 +62,14 @@ HRESULT WriteBytes(std::vector<std::uint8_t>& data, std::uint64_t& pos, const vo
   try {
     if (pos + cb > data.size()) {
       if (pos + cb > data.capacity()) data.reserve(std::max<std::uint64_t>(pos + cb, data.capacity() * 3 / 2));
+      // Appending copies once; a write into the middle or past a gap fills first.
+      if (pos == data.size()) {
+        const auto* p = static_cast<const std::uint8_t*>(pv);
+        data.insert(data.end(), p, p + cb);
+        pos += cb;
+        if (written) *written = cb;
+        return S_OK;
+      }
       data.resize(pos + cb);
     }
   } catch (const std::exception&) {

@@ -195,25 +195,52 @@ class TPackageObject : public TOleServerObject {
 
  protected:
   HRESULT LoadContent(IStorage* stg) override {
-    std::vector<std::uint8_t> b;
-    HRESULT hr = ReadWhole(stg, u"Package", b);
+    // The head (name and content size) is read first; the content then goes
+    // straight into its own buffer, with no copy of the whole stream.
+    IStream* s = nullptr;
+    HRESULT hr = stg->OpenStream(u"Package", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s);
     if (FAILED(hr)) return hr;
-    Reader r{b};
-    UnicodeString name = r.Text();
-    std::uint64_t n = r.U(8);
-    if (!r.ok || n != b.size() - r.pos) return STG_E_DOCFILECORRUPT;
-    // The content is the stream's tail: drop the head instead of copying.
-    b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(r.pos));
+    auto ref = TakeRef(s);
+    STATSTG st;
+    hr = s->Stat(&st, STATFLAG_NONAME);
+    if (FAILED(hr)) return hr;
+    if (st.cbSize > 0x7FFFFFFF) return STG_E_DOCFILECORRUPT;
+    std::uint64_t left = st.cbSize;
+    auto take = [&](void* to, std::uint64_t n) {
+      if (n > left) return false;
+      ULONG got = 0;
+      if (n && (FAILED(s->Read(to, static_cast<ULONG>(n), &got)) || got != n)) return false;
+      left -= n;
+      return true;
+    };
+    std::uint8_t word[8];
+    if (!take(word, 4)) return STG_E_DOCFILECORRUPT;
+    std::uint64_t chars = 0;
+    for (int i = 0; i < 4; ++i) chars |= static_cast<std::uint64_t>(word[i]) << (8 * i);
+    if (chars > left / 2) return STG_E_DOCFILECORRUPT;
+    UnicodeString name(static_cast<std::size_t>(chars), u'\0');
+    if (!take(name.data(), chars * 2) || !take(word, 8)) return STG_E_DOCFILECORRUPT;
+    std::uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(word[i]) << (8 * i);
+    if (n != left) return STG_E_DOCFILECORRUPT;
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(n));
+    if (!take(b.data(), n)) return STG_E_DOCFILECORRUPT;
     FName = std::move(name);
     FBytes = std::move(b);
     return S_OK;
   }
   HRESULT SaveContent(IStorage* stg) override {
-    std::vector<std::uint8_t> o;
-    o.reserve(FBytes.size() + FName.size() * 2 + 12);
-    PutText(o, FName);
-    PutBytes(o, FBytes);
-    return WriteWhole(stg, u"Package", o);
+    // The head is built apart; the content is written from its own buffer.
+    std::vector<std::uint8_t> head;
+    PutText(head, FName);
+    PutU(head, FBytes.size(), 8);
+    IStream* s = nullptr;
+    HRESULT hr = stg->CreateStream(u"Package", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s);
+    if (FAILED(hr)) return hr;
+    auto ref = TakeRef(s);
+    hr = s->Write(head.data(), static_cast<ULONG>(head.size()), nullptr);
+    if (SUCCEEDED(hr) && !FBytes.empty()) hr = s->Write(FBytes.data(), static_cast<ULONG>(FBytes.size()), nullptr);
+    return hr;
   }
   void DrawContent(HDC dc, const RECT& r) override { DrawBox(dc, r, RGB(255, 255, 255), BaseName(FName)); }
   SIZEL NaturalExtent() const override { return SIZEL{1905, 1376}; }
