@@ -10,7 +10,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
 #include "platform/system/SysUtils.h"
-#include "support/Xvfb.h"
+#include "support/X11Screen.h"
 
 using namespace plat;
 
@@ -21,45 +21,9 @@ long long Rgb(int sysColor) {
   return static_cast<long long>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
 }
 
-class FlatComboScreenTest : public ::testing::Test {
+class FlatComboScreenTest : public test_support::X11ScreenTest {
  protected:
-  void SetUp() override {
-    const char* env = std::getenv("DISPLAY");
-    if (env && *env) host = Connect(env);
-    if (!host && server.Start()) host = Connect(server.Display.c_str());
-    if (!host) GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
-    ResetWindowSystem();
-    host->Install();
-  }
-  void TearDown() override {
-    if (host) host->Uninstall();
-    host.reset();
-    HeadlessHost::Use();
-    ResetWindowSystem();
-  }
-  static std::unique_ptr<X11Host> Connect(const char* name) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      try {
-        return std::make_unique<X11Host>(name);
-      } catch (const EOSError&) {
-        usleep(50000);
-      }
-    }
-    return nullptr;
-  }
-  template <class F>
-  bool RunUntil(F done) {
-    for (int i = 0; i < 400; ++i) {
-      Application->ProcessMessages();
-      host->Present();
-      if (done()) return true;
-      host->WaitForEvents(25);
-    }
-    return done();
-  }
 
-  test_support::OwnXvfb server;
-  std::unique_ptr<X11Host> host;
 };
 
 TEST_F(FlatComboScreenTest, TheDroppedListShowsOnTheScreen) {

@@ -11,7 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
-#include "support/Xvfb.h"
+#include "support/X11Screen.h"
 
 // Xlib comes last: its macros would clash with names above.
 #include <X11/Xlib.h>
@@ -27,42 +27,8 @@ long long Rgb(TColor color) {
   return static_cast<long long>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
 }
 
-class ZodiHintScreenTest : public ::testing::Test {
+class ZodiHintScreenTest : public test_support::X11ScreenTest {
  protected:
-  void SetUp() override {
-    const char* env = std::getenv("DISPLAY");
-    if (env && *env) host = Connect(env);
-    if (!host && server.Start()) host = Connect(server.Display.c_str());
-    if (!host) GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
-    ResetWindowSystem();
-    host->Install();
-  }
-  void TearDown() override {
-    if (host) host->Uninstall();
-    host.reset();
-    HeadlessHost::Use();
-    ResetWindowSystem();
-  }
-  static std::unique_ptr<X11Host> Connect(const char* name) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      try {
-        return std::make_unique<X11Host>(name);
-      } catch (const EOSError&) {
-        usleep(50000);
-      }
-    }
-    return nullptr;
-  }
-  template <class F>
-  bool RunUntil(F done) {
-    for (int i = 0; i < 400; ++i) {
-      Application->ProcessMessages();
-      host->Present();
-      if (done()) return true;
-      host->WaitForEvents(25);
-    }
-    return done();
-  }
   // The screen's pixel at a screen point (0xRRGGBB): what a screenshot shows.
   long long ScreenshotPixel(int x, int y) {
     Display* d = static_cast<Display*>(host->GetDisplay());
@@ -74,8 +40,6 @@ class ZodiHintScreenTest : public ::testing::Test {
     return static_cast<long long>(px & 0xFFFFFF);
   }
 
-  test_support::OwnXvfb server;
-  std::unique_ptr<X11Host> host;
 };
 
 TEST_F(ZodiHintScreenTest, ABalloonIsShapedOverTheForm) {

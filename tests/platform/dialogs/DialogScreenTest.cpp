@@ -13,7 +13,7 @@
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
-#include "support/Xvfb.h"
+#include "support/X11Screen.h"
 
 using namespace plat;
 
@@ -23,43 +23,15 @@ long long Rgb(COLORREF c) {
   return static_cast<long long>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
 }
 
-class DialogScreenTest : public ::testing::Test {
+class DialogScreenTest : public test_support::X11ScreenTest {
  protected:
   void SetUp() override {
-    const char* env = std::getenv("DISPLAY");
-    if (env && *env) host = Connect(env);
-    if (!host && server.Start()) host = Connect(server.Display.c_str());
-    if (!host) GTEST_SKIP() << "no X display: DISPLAY is not set and no Xvfb server could be started";
-    ResetWindowSystem();
+    X11ScreenTest::SetUp();
     ClearDialogAnswers();
-    host->Install();
   }
   void TearDown() override {
     ClearDialogAnswers();
-    if (host) host->Uninstall();
-    host.reset();
-    HeadlessHost::Use();
-    ResetWindowSystem();
-  }
-  static std::unique_ptr<X11Host> Connect(const char* name) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      try {
-        return std::make_unique<X11Host>(name);
-      } catch (const EOSError&) {
-        usleep(50000);
-      }
-    }
-    return nullptr;
-  }
-  template <class F>
-  bool RunUntil(F done) {
-    for (int i = 0; i < 400; ++i) {
-      Application->ProcessMessages();
-      host->Present();
-      if (done()) return true;
-      host->WaitForEvents(25);
-    }
-    return done();
+    X11ScreenTest::TearDown();
   }
   // The screen pixel at a client point of a dialog's child, as 0xRRGGBB.
   long long Pixel(HWND dlg, int id, int x, int y) {
@@ -71,8 +43,6 @@ class DialogScreenTest : public ::testing::Test {
     return host->ScreenPixel(dlg, p.X - w.Left, p.Y - w.Top);
   }
 
-  test_support::OwnXvfb server;
-  std::unique_ptr<X11Host> host;
 };
 
 TEST_F(DialogScreenTest, ColourDialogShowsItsSwatchesAndSpectrum) {
