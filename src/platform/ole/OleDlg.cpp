@@ -232,7 +232,7 @@ class PropertiesDialog : public OleDialog {
     int scale = 0;
     r_->lpObjInfo->GetViewInfo(r_->dwObject, &pict, &s.Aspect, &scale);
     FreeMetaFilePict(pict);
-    AddControl(u"STATIC", s.Type + u"\r\n" + s.Location, 0, 10, 10, 400, 60, idLabel);
+    AddLabel(s.Type + u"\r\n" + s.Location, 10, 10, 400, 60, idLabel);
     AddControl(u"BUTTON", u"显示为图标(&D)", BS_AUTOCHECKBOX, 10, 80, 200, 20, idAspectIcon);
     SetChecked(idAspectIcon, s.Aspect == DVASPECT_ICON);
     if (IsLink()) {
