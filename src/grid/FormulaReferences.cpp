@@ -2,12 +2,8 @@
 // inserted or deleted, every formula cell's references name the cells they
 // named before.
 
-#include <string_view>
-
-#include "foundation/CellTextRoutines.h"
-#include "foundation/GridRoutines.h"
+#include "grid/GridFormulaText.h"
 #include "grid/VeltGrid.h"
-#include "platform/system/AnsiStrings.h"
 
 namespace velt {
 
@@ -36,33 +32,11 @@ bool Shifted(int& Row, int& Col, int Index, int Count, int Kind) {
 }  // namespace
 
 UnicodeString TCustomVeltGrid::ShiftFormulaReferences(const UnicodeString& Text, int Index, int Count, int Kind) const {
-  if (!IsFormulaText(Text)) return Text;
-  static constexpr std::u16string_view Delimiters = u"!%&()*+,-/:^<>= ;";
-  UnicodeString Result = u"=";
-  UnicodeString Token;
-  auto Flush = [&] {
-    if (Token.empty()) return;
-    plat::AnsiString Ansi = plat::UnicodeToAnsi(Token);
-    if (IsCellLabel(Ansi)) {
-      int Col = -1, Row = -1;
-      ParseColRow(Ansi, Col, Row);
-      --Row;  // labels count rows from 1
-      if (Col >= 0 && Row >= 0 && Shifted(Row, Col, Index, Count, Kind)) Token = GetCellLabel(Row, Col);
-    }
-    Result += Token;
-    Token.clear();
-  };
-  for (size_t I = 1; I < Text.size(); ++I) {
-    char16_t C = Text[I];
-    if (Delimiters.find(C) != std::u16string_view::npos) {
-      Flush();
-      Result += C;
-    } else {
-      Token += C;
-    }
-  }
-  Flush();
-  return Result;
+  return RewriteFormulaLabels(Text, u"!%&()*+,-/:^<>= ;", [&](int Col, int Row, const UnicodeString& Token) {
+    --Row;  // labels count rows from 1
+    if (Col >= 0 && Row >= 0 && Shifted(Row, Col, Index, Count, Kind)) return GetCellLabel(Row, Col);
+    return Token;
+  });
 }
 
 void TCustomVeltGrid::ResetFormula(int Index, int Count, bool /*Flag1*/, bool /*Flag2*/, int Kind) {

@@ -9,9 +9,8 @@ namespace velt {
 
 using plat::UnicodeString;
 
-UnicodeString IncFormulaRow(const TCustomVeltGrid* Grid, const UnicodeString& Text, int Delta) {
+UnicodeString RewriteFormulaLabels(const UnicodeString& Text, std::u16string_view Delimiters, const TRelabel& Relabel) {
   if (!IsFormulaText(Text)) return Text;
-  static constexpr std::u16string_view Delimiters = u"!%&()*+,-/:^";
   UnicodeString Result = u"=";
   UnicodeString Token;
   auto Flush = [&] {
@@ -20,10 +19,7 @@ UnicodeString IncFormulaRow(const TCustomVeltGrid* Grid, const UnicodeString& Te
     if (IsCellLabel(Ansi)) {
       int Col = -1, Row = -1;
       ParseColRow(Ansi, Col, Row);
-      if (Col >= 0 && Row >= 0) {
-        long long NewRow = static_cast<long long>(Row) - 1 + Delta;
-        Token = NewRow < 0 || NewRow > 0x7FFFFFFE ? UnicodeString() : Grid->GetCellLabel(static_cast<int>(NewRow), Col);
-      }
+      Token = Relabel(Col, Row, Token);
     }
     Result += Token;
     Token.clear();
@@ -39,6 +35,14 @@ UnicodeString IncFormulaRow(const TCustomVeltGrid* Grid, const UnicodeString& Te
   }
   Flush();
   return Result;
+}
+
+UnicodeString IncFormulaRow(const TCustomVeltGrid* Grid, const UnicodeString& Text, int Delta) {
+  return RewriteFormulaLabels(Text, u"!%&()*+,-/:^", [&](int Col, int Row, const UnicodeString& Token) {
+    if (Col < 0 || Row < 0) return Token;
+    long long NewRow = static_cast<long long>(Row) - 1 + Delta;
+    return NewRow < 0 || NewRow > 0x7FFFFFFE ? UnicodeString() : Grid->GetCellLabel(static_cast<int>(NewRow), Col);
+  });
 }
 
 }  // namespace velt

@@ -508,47 +508,30 @@ void TCustomVeltGrid::SetPhyTopMargin(double Value) { SetMargin(msTop, 0, true, 
 void TCustomVeltGrid::SetPhyRightMargin(double Value) { SetMargin(msRight, 0, true, Value); }
 void TCustomVeltGrid::SetPhyBottomMargin(double Value) { SetMargin(msBottom, 0, true, Value); }
 
-void TCustomVeltGrid::SetLeftSpace(int Value) {
-  if (Value < 0 || Value == FLeftSpace || FGridType != gtInvoice) return;
-  FLeftSpace = Value;
-  FLeftOff = FLeftSpace;
-  SetPosition(0, plat::SB_HORZ);
+void TCustomVeltGrid::SetSpace(int Side, int Value) {
+  int* Field = Side == msLeft ? &FLeftSpace : Side == msTop ? &FTopSpace : Side == msRight ? &FRightSpace : &FBottomSpace;
+  if (Value < 0 || Value == *Field || FGridType != gtInvoice) return;
+  *Field = Value;
+  // The left and top spaces are where the sheet starts: the view goes back
+  // to its origin.
+  if (Side == msLeft) {
+    FLeftOff = FLeftSpace;
+    SetPosition(0, plat::SB_HORZ);
+  } else if (Side == msTop) {
+    FTopOff = FTopSpace;
+    SetPosition(0, plat::SB_VERT);
+  }
   SetWidthHeight();
   CalViewRegion();
-  UpdateTitlePanelSize();
+  if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
   if (FUpdateCount == 0) Invalidate();
   UpdateControlPos();
 }
 
-void TCustomVeltGrid::SetTopSpace(int Value) {
-  if (Value < 0 || Value == FTopSpace || FGridType != gtInvoice) return;
-  FTopSpace = Value;
-  FTopOff = FTopSpace;
-  SetPosition(0, plat::SB_VERT);
-  SetWidthHeight();
-  CalViewRegion();
-  UpdateTitlePanelSize();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
-}
-
-void TCustomVeltGrid::SetRightSpace(int Value) {
-  if (Value < 0 || Value == FRightSpace || FGridType != gtInvoice) return;
-  FRightSpace = Value;
-  SetWidthHeight();
-  CalViewRegion();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
-}
-
-void TCustomVeltGrid::SetBottomSpace(int Value) {
-  if (Value < 0 || Value == FBottomSpace || FGridType != gtInvoice) return;
-  FBottomSpace = Value;
-  SetWidthHeight();
-  CalViewRegion();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
-}
+void TCustomVeltGrid::SetLeftSpace(int Value) { SetSpace(msLeft, Value); }
+void TCustomVeltGrid::SetTopSpace(int Value) { SetSpace(msTop, Value); }
+void TCustomVeltGrid::SetRightSpace(int Value) { SetSpace(msRight, Value); }
+void TCustomVeltGrid::SetBottomSpace(int Value) { SetSpace(msBottom, Value); }
 
 // ---- Heading bands, title and footer rows ----
 

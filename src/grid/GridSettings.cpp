@@ -60,16 +60,7 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
   }
   FLeftOff = FLeftSpace;
   FTopOff = FTopSpace;
-  InUpdate = true;
-  try {
-    FGridHeight = GetGridHeight();
-    FGridWidth = GetGridWidth();
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  SetWidthHeight();
   UpdateTitlePanelSize();
   UpdateCrossFlag();
   CalViewRegion();

@@ -881,6 +881,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ResizeCellList();
   void FinishCountChange();
   void SetMargin(int Side, int Value, bool Physical, double Phy);
+  void SetSpace(int Side, int Value);
   void ResetScrollForFrozen();
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;
