@@ -536,16 +536,7 @@ void TCustomOleContainer::SetDrawAspect(bool Iconic, HGLOBAL IconMetaPict) {
 
 HGLOBAL TCustomOleContainer::GetIconMetaPict() {
   CheckObject();
-  if (FDrawAspect == DVASPECT_ICON) {
-    if (auto data = Query<IDataObject>(FOleObject)) {
-      FORMATETC fe{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
-      STGMEDIUM m;
-      if (SUCCEEDED(data->GetData(&fe, &m)) && m.tymed == TYMED_MFPICT) return m.hGlobal;
-    }
-  }
-  CLSID c;
-  FOleObject->GetUserClassID(&c);
-  return OleGetIconOfClass(c, nullptr, TRUE_);
+  return ObjectIconMetaPict(FOleObject.Get(), FDrawAspect);
 }
 
 void TCustomOleContainer::Paint() {

@@ -73,13 +73,7 @@ bool TCustomOleContainer::PasteSpecialDialog() {
   d.cPasteEntries = 2;
   d.arrLinkTypes = linkTypes;
   d.cLinkTypes = 1;
-  struct Guard {
-    OLEUIPASTESPECIALW& d;
-    ~Guard() {
-      DestroyMetaPict(d.hMetaPict);
-      if (d.lpSrcDataObj) d.lpSrcDataObj->_Release();
-    }
-  } guard{d};
+  TPasteSpecialGuard guard{d};
   if (OleUIPasteSpecialW(&d) != OLEUI_OK) return false;
   TCreateInfo info;
   info.CreateType = d.fLink ? ctLinkFromData : ctFromData;

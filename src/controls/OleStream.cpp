@@ -77,6 +77,19 @@ std::uintptr_t CenterDialogHook(HWND Wnd, UINT Msg, WPARAM, LPARAM) {
 
 void DestroyMetaPict(HGLOBAL MetaPict) { FreeMetaFilePict(MetaPict); }
 
+HGLOBAL ObjectIconMetaPict(IOleObject* OleObject, DWORD Aspect) {
+  if (Aspect == DVASPECT_ICON) {
+    if (auto data = Query<IDataObject>(OleObject)) {
+      FORMATETC fe{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
+      STGMEDIUM m;
+      if (SUCCEEDED(data->GetData(&fe, &m)) && m.tymed == TYMED_MFPICT) return m.hGlobal;
+    }
+  }
+  CLSID c;
+  OleObject->GetUserClassID(&c);
+  return OleGetIconOfClass(c, nullptr, TRUE_);
+}
+
 UnicodeString GetFullNameStr(IOleObject* OleObject) {
   char16_t* s = nullptr;
   OleObject->GetUserType(USERCLASSTYPE_FULL, &s);

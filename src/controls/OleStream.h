@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/ole/Ole.h"
+#include "platform/ole/OleDlg.h"
 #include "platform/windows/Windows.h"
 
 namespace velt {
@@ -55,6 +56,18 @@ plat::TPoint PixelsToHimetric(const plat::TPoint& P);
 // WM_INITDIALOG, answering 1; 0 for other messages.
 std::uintptr_t CenterDialogHook(plat::HWND Wnd, plat::UINT Msg, plat::WPARAM WParam, plat::LPARAM LParam);
 void DestroyMetaPict(plat::HGLOBAL MetaPict);
+// The icon picture of an object: its own icon-aspect picture when Aspect is
+// the icon aspect and it has one, else its class's icon.
+plat::HGLOBAL ObjectIconMetaPict(plat::IOleObject* OleObject, plat::DWORD Aspect);
+// Frees what a paste-special dialog hands back (its icon picture and the
+// data object) when the caller's scope ends.
+struct TPasteSpecialGuard {
+  plat::OLEUIPASTESPECIALW& Dialog;
+  ~TPasteSpecialGuard() {
+    DestroyMetaPict(Dialog.hMetaPict);
+    if (Dialog.lpSrcDataObj) Dialog.lpSrcDataObj->_Release();
+  }
+};
 // The object's full or short type name, a link's source display name.
 plat::UnicodeString GetFullNameStr(plat::IOleObject* OleObject);
 plat::UnicodeString GetShortNameStr(plat::IOleObject* OleObject);

@@ -82,16 +82,7 @@ HRESULT RichSetDrawAspect(IOleObject* OleObject, bool Iconic, HGLOBAL IconMetaPi
 }
 
 HGLOBAL RichGetIconMetaPict(IOleObject* OleObject, DWORD Aspect) {
-  if (Aspect == DVASPECT_ICON) {
-    if (auto data = Query<IDataObject>(OleObject)) {
-      FORMATETC fe{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
-      STGMEDIUM m;
-      if (SUCCEEDED(data->GetData(&fe, &m)) && m.tymed == TYMED_MFPICT) return m.hGlobal;
-    }
-  }
-  CLSID c;
-  OleObject->GetUserClassID(&c);
-  return OleGetIconOfClass(c, nullptr, TRUE_);
+  return ObjectIconMetaPict(OleObject, Aspect);
 }
 
 // ---- The callback ----------------------------------------------------------------------------------
@@ -405,13 +396,7 @@ bool TVeltCustomRichEdit::PasteSpecialDialog() {
   d.cPasteEntries = 6;
   d.arrLinkTypes = linkTypes;
   d.cLinkTypes = 1;
-  struct Guard {
-    OLEUIPASTESPECIALW& d;
-    ~Guard() {
-      DestroyMetaPict(d.hMetaPict);
-      if (d.lpSrcDataObj) d.lpSrcDataObj->_Release();
-    }
-  } guard{d};
+  TPasteSpecialGuard guard{d};
   if (OleUIPasteSpecialW(&d) != OLEUI_OK) return false;
   bool icon = (d.dwFlags & PSF_CHECKDISPLAYASICON) != 0;
   if (d.nSelectedIndex == 0 || d.nSelectedIndex == 1) {
