@@ -101,15 +101,8 @@ int TCustomVeltGrid::GetGridHeight() const {
 }
 
 void TCustomVeltGrid::CalWidth(int ACol) {
-  InUpdate = true;
-  try {
-    FGridWidth = GetGridWidth();
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  FGridWidth = GetGridWidth();
+  UpdateScrollRangeInUpdate();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -123,15 +116,8 @@ void TCustomVeltGrid::CalWidth(int ACol) {
 }
 
 void TCustomVeltGrid::CalHeight(int ARow) {
-  InUpdate = true;
-  try {
-    FGridHeight = GetGridHeight();
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  FGridHeight = GetGridHeight();
+  UpdateScrollRangeInUpdate();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -236,17 +222,21 @@ double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
 
 // ---- Sheet size ----
 
-void TCustomVeltGrid::SetWidthHeight() {
+// UpdateScrollRange with InUpdate set: the scroll messages it causes leave
+// the focus look alone.
+void TCustomVeltGrid::UpdateScrollRangeInUpdate() {
   InUpdate = true;
-  try {
-    FGridWidth = GetGridWidth();
-    FGridHeight = GetGridHeight();
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } Reset{InUpdate};
+  UpdateScrollRange();
+}
+
+void TCustomVeltGrid::SetWidthHeight() {
+  FGridWidth = GetGridWidth();
+  FGridHeight = GetGridHeight();
+  UpdateScrollRangeInUpdate();
 }
 
 // The repaint of the sheet from a row's (column's) edge to the client's end.
@@ -289,15 +279,8 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
     return;
   }
   CalTotalWH(1, ARow);
-  InUpdate = true;
-  try {
-    FGridHeight = GetGridHeight();
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  FGridHeight = GetGridHeight();
+  UpdateScrollRangeInUpdate();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
   RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
@@ -387,15 +370,8 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   ClearRow();
   FRows = Value;
   TRowAxis(FRowHeights).AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
-  InUpdate = true;
-  try {
-    FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
+  UpdateScrollRangeInUpdate();
   ClearItem();
   ResizeCellList();
   FinishCountChange();
@@ -410,15 +386,8 @@ void TCustomVeltGrid::SetCols(int Value) {
   FCols = Value;
   FColumnUserDefined = false;
   AppendColumns(Value);
-  InUpdate = true;
-  try {
-    FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
+  UpdateScrollRangeInUpdate();
   ClearItem();
   ResizeCellList();
   FinishCountChange();
@@ -558,14 +527,7 @@ void TCustomVeltGrid::ChangeTitleWH() {
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   PlaceHeadingPanels();
-  InUpdate = true;
-  try {
-    UpdateScrollRange();
-  } catch (...) {
-    InUpdate = false;
-    throw;
-  }
-  InUpdate = false;
+  UpdateScrollRangeInUpdate();
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FUpdateCount == 0) Invalidate();

@@ -69,15 +69,8 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
   ++FDeferredRuns;
   if (FNeedReCalHeight) {
     CalTotalWH(1, 0);
-    InUpdate = true;
-    try {
-      FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
-      UpdateScrollRange();
-    } catch (...) {
-      InUpdate = false;
-      throw;
-    }
-    InUpdate = false;
+    FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+    UpdateScrollRangeInUpdate();
     CalViewRegion();
     UpdateControlPos();
   }
