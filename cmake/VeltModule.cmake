@@ -1,9 +1,15 @@
 # One static library per source folder: every .cpp file directly in the folder
-# belongs to it. A folder without sources yet gives an interface library, so
-# dependants link the same way before and after the module has code.
+# belongs to it, and so does every .cpp file of the sub-folders named after
+# SUBDIRS (a large module grouped by concern still builds into one library).
+# A folder without sources yet gives an interface library, so dependants link
+# the same way before and after the module has code.
 function(velt_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+  foreach(sub IN LISTS M_SUBDIRS)
+    file(GLOB subsrcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/${sub}/*.cpp)
+    list(APPEND srcs ${subsrcs})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
