@@ -1067,6 +1067,36 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
   int FCellPaintCount = 0;
+
+  // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
+ public:
+ protected:
+  // ==== end of the input members ====
+
+  // ==== Sizing and moving rows and columns, the size hint, cursor and cell hints, mouse handling on the cells (input/) ====
+ public:
+ protected:
+  // ==== end of the mouse members ====
+
+  // ==== In-place editing flow, keyboard handling and the single-line editor (edit/) ====
+ public:
+ protected:
+  // ==== end of the editing members ====
+
+  // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
+ public:
+ protected:
+  // ==== end of the editors members ====
+
+  // ==== Heading panels and the automatic filter (panels/) ====
+ public:
+ protected:
+  // ==== end of the panels members ====
+
+  // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
+ public:
+ protected:
+  // ==== end of the objects members ====
 };
 
 // The top-most parent of Control when it is a form, else nil.
