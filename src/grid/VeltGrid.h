@@ -1070,6 +1070,64 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
  public:
+  // ---- Hit testing (input/HitTest.cpp) ----
+  // The cell object under the client point Pt: the owner of a merged area
+  // for a covered position, nil where the position has no cell object; Row
+  // and Col receive the position (the owner's), -1, -1 when none. A point
+  // outside the cell area is first kept inside it; nothing is created.
+  TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The same, creating the cell object when the slot is empty; nil only
+  // when no position is found or the grid has no cells.
+  TCellInfo* CellFromPoint(const plat::TPoint& Pt);
+  // As InternalCellFromPoint, but a point outside the cell area finds none
+  // (the cell hint asks it).
+  TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The position under Pt, never redirected to a merge owner; -1, -1 when
+  // none.
+  void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // True when InternalCellFromPoint finds a cell object under Pt.
+  bool PeekCell(const plat::TPoint& Pt);
+  // The effective cell type of a position as it is shown, and its
+  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
+  // empty Rect outside the grid.
+  TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
+  // True when Pt lies within 2 pixels of a column border that may be
+  // dragged; ACol receives the column the drag sizes (-1 when no border is
+  // found; still set when OnBeforeColumnWidthChange refuses).
+  bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
+  // The row twin of ToMoveCol.
+  bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
+  // The column a border drag at X really sizes when collapsed columns meet
+  // at the right edge of Col: right of the edge the last collapsed column
+  // after Col, left of it the nearest shown column when Col is collapsed.
+  int MoveColIndex(int X, int Col, int Row);
+  int MoveRowIndex(int Y, int Row, int Col);
+  // ResizeColOnRow: the row on which column borders can be grabbed when
+  // there is no column heading band; ResizeRowOnCol its twin. Negative
+  // values are stored as 0.
+  int GetResizeColOnRow() const { return FMovingOnRow; }
+  int GetResizeRowOnCol() const { return FMovingOnCol; }
+  void SetMovingOnRow(int Value);
+  void SetMovingOnCol(int Value);
+  // Asked (Sender, Index, var CanChange) before a border drag may start;
+  // answering false vetoes it.
+  using TBeforeSizeEvent = std::function<void(plat::TObject* Sender, int Index, bool& CanChange)>;
+  TBeforeSizeEvent OnBeforeColumnWidthChange;
+  TBeforeSizeEvent OnBeforeRowHeightChange;
+  // True when hidden rows may be shown: the grid is not grouped and no
+  // column filters.
+  bool CanShowHidden() const;
+
+ protected:
+  int FMovingOnRow = 0;
+  int FMovingOnCol = 0;
+
+ private:
+  enum class TPointSearch { Internal, Create, Hint, Real };
+  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
+  int ShownColWidth(int ACol) const;
+  int ShownRowHeight(int ARow) const;
+
  protected:
   // ==== end of the input members ====
 
