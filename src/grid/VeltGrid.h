@@ -1144,6 +1144,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
  public:
  protected:
+  friend class TInplaceAccess;
   // ==== end of the editors members ====
 
   // ==== Heading panels and the automatic filter (panels/) ====
