@@ -342,8 +342,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetCrossFixCol() const { return FCrossFixCol; }
   int GetSortBeginRow() const { return FSortBeginRow; }
   int GetSortEndRow() const { return FSortEndRow; }
-  void SetSortBeginRow(int Value) { FSortBeginRow = Value; }
-  void SetSortEndRow(int Value) { FSortEndRow = Value; }
+  // The sort range: the begin row clamped into the rows; the end row -1 (the
+  // last row) for a negative value, else at most the last row.
+  void SetSortBeginRow(int Value);
+  void SetSortEndRow(int Value);
   bool GetGrouped() const { return FGrouped; }
   bool GetSorted() const { return FSorted; }
 
@@ -1154,7 +1156,43 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
  public:
+  // ---- Sorting (objects/Sort.cpp) ----
+  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
+  // texts of column ACol: as numbers when every text is a number or empty,
+  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
+  // overrule each comparison. Rows move by swapping row records and cell
+  // pointers. A merged block in the sort column moves by its first row. An
+  // invalid column or a sort already running does nothing; merged blocks of
+  // unequal size in the range give a message and no change. Then
+  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
+  void Sort(int ACol, bool ASC);
+  // Sorts List[L..R] of TSortData ascending by Compare; nothing for a nil
+  // list or a bad range. IsNumeric holds one flag per key.
+  void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
+  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
+  // row kinds first (grouping rows after data rows), then each key.
+  int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
+  // Appends one new TSortData per row of the filter range for column ACol
+  // (owned by the caller), sorted in the direction ASC; true when the
+  // column's texts are all numbers or empty. Nothing for a nil list or a bad
+  // column (false).
+  bool GetSortData(int ACol, bool ASC, TObjList* List);
+  // True when the grid is not grouped and no column has an automatic filter.
+  bool CanShowHidden() const;
+  int GetSortingColIndex() const { return FSortCol; }
+  bool GetSortingColASC() const { return FSortASC; }
+  bool GetSortting() const { return FSortting; }
+  TOnCompareFunc OnSortCompareFunc;
+  TChangeEvent OnSorted;
+
  protected:
+  bool FSortting = false;
+  // The key text of a row: the cell's own text, else OnGetText's.
+  plat::UnicodeString SortKeyText(int ARow, int ACol, TCellInfo* Cell);
+  int CompareKey(const TSortValue& A, int TypeA, const TSortValue& B, int TypeB, bool Numeric);
+  // Puts item K's row at Begin + K x Height (swapping whole rows).
+  void ArrangeSortedRows(TObjList& List, int Begin, int Height);
+  void SwapRows(int Row1, int Row2);
   // ==== end of the objects members ====
 };
 
