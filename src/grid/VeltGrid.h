@@ -605,11 +605,23 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // ---- Rich-text pool (off-screen rich edits that convert cell texts) ----
-  // A free rich edit of the conversion pool, or a new one (New true) when
-  // every pooled one is in use; give it back with ReleaseRichEdt.
-  TVeltRichEdit* GetRichEdt(bool& New);
+  // ---- Rich-text pools (off-screen rich edits) ----
+  // Two pools: the drawing pool (GetDrawRichList) serves the cell painters,
+  // at most 5 at once; the conversion pool (GetTempRichList) serves every
+  // other use (texts, measuring), at most 3. GetRichEdt hands out the first
+  // free rich edit of List, marked in use, with word wrap off; while List
+  // holds fewer than MaxCount it adds a new one when none is free; a full
+  // list gives a new rich edit outside the pool (New true). Every rich edit
+  // goes back through ReleaseRichEdt, which frees one made outside the pool
+  // and marks a pooled one free.
+  TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
   void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
+  // Frees every rich edit of List (in use or not) and empties it.
+  void ClearRichList(TObjList* List);
+  TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
+  TObjList* GetTempRichList() const { return FTempRichList.get(); }
+  // The in-place rich-text editor while it is open and visible, else nil.
+  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
@@ -1064,7 +1076,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
-  // rich-text conversion pool: the pooled edits and which are in use
+  // rich-text pools: drawing and conversion edits, and which are in use
+  std::unique_ptr<TObjList> FDrawRichList;
   std::unique_ptr<TObjList> FTempRichList;
   std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
