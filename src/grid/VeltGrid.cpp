@@ -431,7 +431,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
 void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
 
 // TODO(next): the search through the cells comes with the interaction work.
-void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
 
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (Value == FImages) return;
