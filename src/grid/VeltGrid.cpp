@@ -375,6 +375,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
     case plat::WM_TIMER:
       WMTimer(Message);
       return;
+    case plat::WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case plat::WM_KILLFOCUS:
+      WMKillFocus(Message);
+      return;
     case plat::WM_CANCELMODE:
       plat::TCustomControl::Dispatch(Message);
       if (!FDestroying) CancelMode();

@@ -1169,6 +1169,28 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Moves the current cell off a hidden row (column) to the next shown one
   // below (right); with Flag the focus index follows.
   void GetNearSelectCell(bool Flag);
+  // The next cell from (ARow, ACol) to the left (right, up, down) that may
+  // take the focus: fixed cells, the start's own merged area and cells
+  // that cannot take the focus (OnBeforeEnterCell is asked) are passed
+  // over; under vgoAutoNextRowCol the search wraps into the rows (columns)
+  // before or after. On success the position holds the cell; false for a
+  // bad start.
+  bool FindLeftEnterCell(int& ARow, int& ACol);
+  bool FindRightEnterCell(int& ARow, int& ACol);
+  bool FindTopEnterCell(int& ARow, int& ACol);
+  bool FindBottomEnterCell(int& ARow, int& ACol);
+  // The FixCell of the cell's merge owner (of the cell itself).
+  bool CellFixed(TCellInfo* Cell);
+  // True when Tab goes no further from the position: the last cell (a
+  // merged area by its last row and column), or only hidden rows below and
+  // hidden columns to the right; never for a cell with its own Tab target.
+  bool IsLastTabCell(int ARow, int ACol);
+  // Focuses the next cell to the right (Right, Tab, the Enter direction
+  // right).
+  void SelectNext();
+  void InternalSelectNext();
+  // Focuses (ARow, ACol) with the cell events; nothing for a bad position.
+  void SetFocusCell(int ARow, int ACol);
   TGridCellEvent OnLeaveCell;
 
   // ---- Data services the moves ask (their least form; the data links
@@ -1190,6 +1212,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FSelecting = false;
   // A key or the row and column setters move the focus.
   bool FChangingCell = false;
+  // The window focus arrives and leaves: the current cell's look follows,
+  // an open editor is committed when the focus goes elsewhere.
+  void WMSetFocus(plat::TMessage& Message);
+  void WMKillFocus(plat::TMessage& Message);
+  // The wheel scrolls one row (one column over the horizontal bar) unless
+  // the application handled it or the editor is open.
+  bool DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) override;
+  bool DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) override;
 
  private:
   enum class TPointSearch { Internal, Create, Hint, Real };
@@ -1213,6 +1243,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void FollowRecord(int ARow, int ACol);
   bool FocusCellReadOnly(int ARow, int ACol);
   void EnteredCell();
+  bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
+  // What follows a move to the right or SetFocusCell: scrolling into view,
+  // the focus frame, updates and the arrival.
+  void AfterFocusMove(int OldIndex);
+  bool WheelScroll(const plat::TPoint& MousePos, bool Down);
   // The focus frame after a move: not drawn when an editor will mark the
   // cell (vgoAlwaysShowEditor), except for check boxes and radio items.
   void DrawFocusAfterMove();
