@@ -32,6 +32,7 @@ void TCustomVeltGrid::RestoreFocus() {
       } else {
         UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
       }
+      DrawPagesLine(GetCanvas());
     }
   } catch (...) {
     FRestoreFocused = false;
@@ -56,31 +57,6 @@ void TCustomVeltGrid::HideEditor() { FEditorMode = false; }
 bool TCustomVeltGrid::Selected(int ARow, int ACol) const {
   return FMultiSelBegin.Row != -1 && FMultiSelBegin.Row <= ARow && ARow <= FMultiSelEnd.Row &&
          FMultiSelBegin.Col <= ACol && ACol <= FMultiSelEnd.Col;
-}
-
-TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
-  TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
-  A.Row1 = std::max(A.Row1, 0);
-  A.Col1 = std::max(A.Col1, 0);
-  A.Row2 = std::min(A.Row2, FRows - 1);
-  A.Col2 = std::min(A.Col2, FCols - 1);
-  // Widen until a pass over the merge owners changes nothing.
-  for (bool Changed = true; Changed;) {
-    Changed = false;
-    for (int I = 0; I < FMergeCells->GetCount(); ++I) {
-      auto* Owner = static_cast<TCellInfo*>(FMergeCells->Get(I));
-      int R1 = Owner->GetRow(), C1 = Owner->GetCol();
-      int R2 = R1 + Owner->GetRows() - 1, C2 = C1 + Owner->GetCols() - 1;
-      bool Touches = R1 <= A.Row2 && R2 >= A.Row1 && C1 <= A.Col2 && C2 >= A.Col1;
-      if (!Touches) continue;
-      TCellArea B{std::min(A.Row1, R1), std::min(A.Col1, C1), std::max(A.Row2, R2), std::max(A.Col2, C2)};
-      if (B.Row1 != A.Row1 || B.Col1 != A.Col1 || B.Row2 != A.Row2 || B.Col2 != A.Col2) {
-        A = B;
-        Changed = true;
-      }
-    }
-  }
-  return A;
 }
 
 UnicodeString TCustomVeltGrid::GetCellLabel(int ARow, int ACol) const {

@@ -377,6 +377,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
     case plat::WM_TIMER:
       WMTimer(Message);
       return;
+    case plat::WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case plat::WM_KILLFOCUS:
+      WMKillFocus(Message);
+      return;
     case plat::WM_CANCELMODE:
       plat::TCustomControl::Dispatch(Message);
       if (!FDestroying) CancelMode();
@@ -433,7 +439,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
 void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
 
 // TODO(next): the search through the cells comes with the interaction work.
-void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
 
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (Value == FImages) return;
