@@ -1163,13 +1163,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TChangeEvent OnRowMoved;
 
   // ---- Sizing rows and columns (input/BorderSizing.cpp) ----
-  // The row on which column borders can be grabbed without a column heading
-  // band (property ResizeColOnRow), and the column twin (ResizeRowOnCol); a
-  // negative value is stored as 0.
-  int GetResizeColOnRow() const { return FMovingOnRow; }
-  void SetMovingOnRow(int Value);
-  int GetResizeRowOnCol() const { return FMovingOnCol; }
-  void SetMovingOnCol(int Value);
   // Creates the size hint panel when absent: a child of the grid's foreign
   // parent window, else owned by the grid on its parent form.
   void CheckHintPanel();
@@ -1211,8 +1204,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ShowSizeHint(const plat::TPoint& ClientPoint, const plat::UnicodeString& Text);
   THintPanel* FHintPanel = nullptr;
   bool FOwnerHintPanel = false;
-  int FMovingOnRow = 0;
-  int FMovingOnCol = 0;
   bool FDesigning = false;
  protected:
   // ==== end of the mouse members ====

@@ -18,10 +18,6 @@ namespace velt {
 using plat::TPoint;
 using plat::UnicodeString;
 
-void TCustomVeltGrid::SetMovingOnRow(int Value) { FMovingOnRow = std::max(Value, 0); }
-
-void TCustomVeltGrid::SetMovingOnCol(int Value) { FMovingOnCol = std::max(Value, 0); }
-
 void TCustomVeltGrid::CheckHintPanel() {
   if (FHintPanel) return;
   // The grid owns the panel either way, so that it is freed with the grid;
