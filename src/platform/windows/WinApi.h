@@ -370,6 +370,10 @@ class IWindowHost {
   virtual int ShowMessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) {
     return 0;
   }
+  // Opens a document or address with the desktop's opener (the shell's
+  // "open"); the text is one argument, never a command. Returns false when
+  // the host has no opener or it could not be started.
+  virtual bool OpenDocument(const UnicodeString& file) { return false; }
 };
 void SetWindowHost(IWindowHost* host);
 IWindowHost* GetWindowHost();
