@@ -1165,6 +1165,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell type of a position as the grid shows it: the cell's own, else
   // its column's default with the data-aware rules.
   TCellType GetCellType(int ARow, int ACol);
+  // The clipboard keys (GridClipboard.cpp): the selection, or the current
+  // cell, as Unicode text with a tab between cells and a line break between
+  // rows. Pasting writes from the selection's top-left (the current cell)
+  // and leaves read-only and covered cells alone; cutting empties the cells
+  // it copied that are not read-only.
+  void CopyToClipBoard();
+  void CutToClipBoard();
+  void PasteFromClipBoard(bool Flag);
+  TCellArea ClipboardArea();
   bool GetChangingCell() const { return FChangingCell; }
 
   // ---- Events of editing ----
@@ -1222,13 +1231,18 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Key table helpers (Keyboard.cpp).
   bool UseTabTarget();
   void ExtendSelection(plat::WORD Key);
+  bool StepCorner(TRowCol& Corner, plat::WORD Key);
+  void SelectKeyArea(const TCellArea& Area);
   void MoveByKey(plat::WORD Key, bool FromEnter);
-  bool AppendAtEnd(bool FromEnter);
+  bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
+  void FocusByKey(int ARow, int ACol, bool Found);
+  bool AppendAtEnd();
   void EscapeKey();
   void InsertKey();
   void DeleteRowKey();
   void PasteKey();
   void EnterKey(plat::WideChar& Key);
+  bool BodyDataSetActive(plat::TDataSet*& DataSet);
 
   TInplaceEditor* FEdit = nullptr;         // owned as a component
   TInplaceRichEdit* FRichEdit = nullptr;   // owned as a component
