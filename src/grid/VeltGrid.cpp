@@ -353,6 +353,7 @@ void TCustomVeltGrid::CreateParams(plat::TCreateParams& Params) {
 }
 
 void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
+  if (DispatchEditing(Message)) return;
   switch (Message.Msg) {
     case plat::WM_PAINT:
       WMPaint(Message);
