@@ -75,9 +75,38 @@ bool WriteChildren(GsfOutfile* dir, const StgNode& node) {
 }
 
 struct ReadState {
+  const std::uint8_t* file;
   std::size_t fileSize;
+  std::shared_ptr<const StgBytes::Buffer> owner;  // holds `file`, or null
   int elements = 0;
 };
+
+// A stream's bytes: a run of the file's own buffer when the stream lies in
+// one piece there, else a copy.
+HRESULT ReadStreamBytes(GsfInput* child, std::size_t size, ReadState& st, StgBytes& out) {
+  if (!size) return S_OK;
+  if (st.owner) {
+    const guint8* p = gsf_input_read(child, size, nullptr);
+    if (!p) return STG_E_DOCFILECORRUPT;
+    if (p >= st.file && p <= st.file + st.fileSize && size <= static_cast<std::size_t>(st.file + st.fileSize - p)) {
+      out.Share(st.owner, static_cast<std::size_t>(p - st.file), size);
+      return S_OK;
+    }
+    out.Write(0, p, size);  // gathered from several runs by the library
+    return S_OK;
+  }
+  // Read through the library's own buffer a piece at a time: one copy, no zero fill.
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t chunk = std::min<std::size_t>(size - done, 1u << 20);
+    const guint8* p = gsf_input_read(child, chunk, nullptr);
+    if (!p) return STG_E_DOCFILECORRUPT;
+    if (!done) out.Reserve(size);
+    out.Write(done, p, chunk);
+    done += chunk;
+  }
+  return S_OK;
+}
 
 HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
   if (depth > MaxStorageDepth) return STG_E_DOCFILECORRUPT;
@@ -106,18 +135,10 @@ HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
       // A stream cannot hold more than the whole file.
       if (size < 0 || static_cast<std::uint64_t>(size) > st.fileSize) return STG_E_DOCFILECORRUPT;
       try {
-        n->data.reserve(static_cast<std::size_t>(size));
+        HRESULT hr = ReadStreamBytes(child, static_cast<std::size_t>(size), st, n->data);
+        if (FAILED(hr)) return hr;
       } catch (const std::exception&) {
         return STG_E_INSUFFICIENTMEMORY;
-      }
-      // Read through the library's own buffer: one copy, no zero fill.
-      std::size_t left = static_cast<std::size_t>(size);
-      while (left) {
-        std::size_t chunk = std::min<std::size_t>(left, 1u << 20);
-        const guint8* p = gsf_input_read(child, chunk, nullptr);
-        if (!p) return STG_E_DOCFILECORRUPT;
-        n->data.insert(n->data.end(), p, p + chunk);
-        left -= chunk;
       }
     }
     node.children.push_back(std::move(n));
@@ -131,7 +152,7 @@ bool HasCompoundSignature(const std::uint8_t* bytes, std::size_t size) {
   return size >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
 }
 
-HRESULT WriteCompoundFile(const StgNode& root, std::vector<std::uint8_t>& out) {
+HRESULT WriteCompoundFile(const StgNode& root, StgBytes::Buffer& out) {
   InitCompoundFiles();
   GsfOutput* mem = gsf_output_memory_new();
   Unref memGuard{mem};
@@ -158,7 +179,8 @@ HRESULT WriteCompoundFile(const StgNode& root, std::vector<std::uint8_t>& out) {
   return S_OK;
 }
 
-HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out) {
+HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out,
+                         std::shared_ptr<const StgBytes::Buffer> owner) {
   InitCompoundFiles();
   if (!HasCompoundSignature(bytes, size)) return STG_E_INVALIDHEADER;
   GsfInput* in = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE);
@@ -174,7 +196,10 @@ HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::share
   node->isStorage = true;
   std::uint8_t id[16];
   if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), id)) node->clsid = BytesToClsid(id);
-  ReadState st{size};
+  if (owner && (bytes < owner->data() || size > owner->size() ||
+                static_cast<std::size_t>(bytes - owner->data()) > owner->size() - size))
+    owner.reset();  // not its bytes: copy
+  ReadState st{bytes, size, std::move(owner)};
   HRESULT hr = ReadChildren(ole, *node, st, 0);
   if (FAILED(hr)) return hr;
   out = std::move(node);
