@@ -70,6 +70,13 @@ class TInnerPanel : public plat::TCustomPanel {
   plat::TRect FilterButtonRect(int ACol) const;
   plat::TBitmap* GetFilterBmp(bool Filtered, bool Down) const;
 
+  // The index a moved heading gets when released over heading Target whose
+  // midpoint is Mid, the pointer at Pointer: dragged leftwards (upwards) it
+  // lands before the target left of the midpoint, else after it; dragged
+  // the other way it lands before the target left of the midpoint (Target
+  // - 1 once the heading has left its place), else on the target.
+  static int MoveTarget(int Target, int Mid, int Pointer, bool Leftwards);
+
   // ---- The automatic-filter menu (panels/FilterMenu.cpp) ----
   // Builds the filter menu on the first call: five radio items of group 1,
   // "(全部)" ... "(非空白)", whose Tag is the filter kind.
@@ -121,10 +128,13 @@ class TInnerPanel : public plat::TCustomPanel {
   // The column (row) whose heading holds the panel point, -1 for none.
   int HeadingAt(int X, int Y) const;
   bool StartBorderSizing(plat::TMouseButton Button, const plat::TPoint& GP);
-  void PressHeading(plat::TShiftState Shift, const plat::TPoint& GP);
+  void PressHeading(plat::TShiftState Shift, int Index);
+  // Selects columns (rows) First..Last over all rows (columns).
+  void SelectWhole(int First, int Last);
   bool DragSelect(plat::TShiftState Shift, int X, int Y);
   bool DragMove(plat::TShiftState Shift, int X, int Y);
-  void EndMove(int X, int Y);
+  // Ends a heading move at the release point; true when it moved.
+  bool EndMove(int X, int Y);
   void EndSizing(plat::TMouseButton Button);
   void DrawMoveLine();
   TCustomVeltGrid* FGrid;

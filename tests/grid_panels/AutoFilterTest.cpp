@@ -150,3 +150,62 @@ TEST_F(AutoFilterTest, InsideAnUpdateBlockNothingRepaintsUntilItsEnd) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+class TopTenTest : public PanelFixture {
+ protected:
+  void SetUp() override {
+    PanelFixture::SetUp();
+    Resize(10, 3);
+    // Column 0 numbers, column 1 texts.
+    const char16_t* Numbers[] = {u"5", u"12", u"", u"7", u"30", u"1", u"9", u"12", u"3", u"8"};
+    const char16_t* Words[] = {u"pear", u"apple", u"fig", u"kiwi", u"date", u"lime", u"plum", u"bean", u"corn", u"yam"};
+    for (int Row = 0; Row < 10; ++Row) {
+      Grid->Cells(Row, 0)->SetText(Numbers[Row]);
+      Grid->Cells(Row, 1)->SetText(Words[Row]);
+    }
+  }
+  std::vector<int> TopTen(int Col, bool Max, int Value, bool Item) {
+    Grid->ResetFilter();
+    Grid->Columns(Col)->SetTop10Filter(Max, Value, Item);
+    Grid->Columns(Col)->FilterType = ftTop10;
+    Grid->DoFilter();
+    return Shown();
+  }
+};
+
+TEST_F(TopTenTest, LargestAndSmallestByCountAndPercentage) {
+  struct Case {
+    int Col;
+    bool Max;
+    int Value;
+    bool Item;
+    Rows Expected;
+  } cases[] = {
+      {0, true, 3, true, {1, 4, 7}},           // 30, 12, 12
+      {0, true, 2, true, {1, 4, 7}},           // ties with the threshold pass
+      {0, false, 3, true, {2, 5, 8}},          // "", 1, 3: an empty text counts as 0
+      {0, true, 50, false, {1, 4, 6, 7, 9}},   // five of ten rows: 30, 12, 12, 9, 8
+      // An empty text sorts as 0 but is read as -1 against the threshold.
+      {0, true, 100, true, {0, 1, 3, 4, 5, 6, 7, 8, 9}},
+      {0, true, 0, true, {}},                  // a count of 0 lets no row pass
+      {0, true, 4, false, {}},                 // 4 % of 10 rows rounds to 0
+      {1, true, 3, true, {0, 6, 9}},           // texts: yam, plum, pear
+      {1, false, 2, true, {1, 7}},             // apple, bean
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TopTen(c.Col, c.Max, c.Value, c.Item), c.Expected)
+        << c.Col << (c.Max ? " max " : " min ") << c.Value << (c.Item ? " items" : " %");
+  EXPECT_EQ(Grid->Columns(0)->GetSortDataList()->GetCount(), 0) << "the lists go with the pass";
+}
+
+TEST_F(TopTenTest, ThePercentageCountsTheFilterRangeOnly) {
+  Grid->SetFilterBeginRow(0);
+  Grid->SetFilterEndRow(3);  // 5, 12, "", 7
+  EXPECT_EQ(TopTen(0, true, 50, false), (Rows{1, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+}  // namespace
+}  // namespace velt::testing

@@ -51,10 +51,8 @@ bool TCustomVeltGrid::ResetFilter() {
 void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   Column->ClearSortData();
   if (!Column->FSortDataList) Column->FSortDataList = std::make_unique<TObjList>();
-  // TODO(sorting): the column's rows sorted by GetSortData(ACol,
-  // !MaxTop, list), whose result is FIsAllDigits.
-  (void)ACol;
-  Column->FIsAllDigits = false;
+  // Largest first for the largest entries: the list runs descending.
+  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get());
 }
 
 void TCustomVeltGrid::DoFilter() {

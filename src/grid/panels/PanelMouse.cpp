@@ -75,23 +75,71 @@ bool TInnerPanel::Designing() const { return FGrid->GetComponentState().Contains
 TPoint TInnerPanel::ToGrid(int X, int Y) const { return TPoint(X + GetLeft(), Y + GetTop()); }
 
 int TInnerPanel::HeadingAt(int X, int Y) const {
-  // TODO(hit testing): the grid's RealCellFromPoint once it lands.
-  const TCustomVeltGrid& G = *FGrid;
-  if (FKind == 0) {
-    for (int Col = 0; Col < G.FCols; ++Col) {
-      TRect R = TopCellRect(Col);
-      if (R.Width() > 0 && X >= R.Left - 1 && X < R.Right) return Col;
-    }
-    return -1;
-  }
-  for (int Row = 0; Row < G.FRows; ++Row) {
-    TRect R = LeftCellRect(Row);
-    if (R.Height() > 0 && Y >= R.Top && Y < R.Bottom) return Row;
-  }
-  return -1;
+  int Row, Col;
+  FGrid->RealCellFromPoint(ToGrid(X, Y), Row, Col);
+  return FKind == 0 ? Col : Row;
 }
 
 // ---- Press ----
+
+bool TInnerPanel::StartBorderSizing(plat::TMouseButton Button, const TPoint& GP) {
+  TCustomVeltGrid& G = *FGrid;
+  if (Button != plat::mbLeft) return false;
+  int Index = -1;
+  bool Col = G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(GP, Index);
+  if (!Col && !(G.FOptions.Contains(vgoRowSizing) && G.ToMoveRow(GP, Index))) return false;
+  // TODO(mouse): the grid's pressed flag and the size hint (WidthInfo,
+  // HeightInfo) under vgoShowSizeInfo, once the grid's mouse handling lands.
+  G.State = Col ? gsColSizing : gsRowSizing;
+  (Col ? G.FMovingCol : G.FMovingRow) = Index;
+  G.FDownPoint = G.OldPoint = GP;
+  if (Col)
+    G.DrawMovingLine(TPoint(GP.X, 0), TPoint(GP.X, G.GetClientHeight()));
+  else
+    G.DrawMovingLine(TPoint(0, GP.Y), TPoint(G.GetClientWidth(), GP.Y));
+  return true;
+}
+
+void TInnerPanel::PressHeading(plat::TShiftState Shift, int Index) {
+  TCustomVeltGrid& G = *FGrid;
+  const bool Cols = FKind == 0;
+  (Cols ? FDownCol : FDownRow) = Index;
+  bool Whole = Cols ? G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoMultiSelect) &&
+                          !G.FOptions.Contains(vgoColMoving)
+                    : G.FOptions.Contains(vgoAutoSelectRow) && G.FOptions.Contains(vgoMultiSelect) &&
+                          !G.FOptions.Contains(vgoRowMoving);
+  FStarted = false;
+  FDowned = true;
+  TRect H = Cols ? TopCellRect(Index) : LeftCellRect(Index);
+  FOldDrawPoint = FCurrPoint = TPoint(H.Left, H.Top);
+  if (!Whole) {
+    if (Cols)
+      DrawTopButtonDown();
+    else
+      DrawLeftButtonDown();
+    return;
+  }
+  int From = Index;
+  int Current = Cols ? G.FCol : G.FRow;
+  if (Shift.Contains(plat::ssShift) && Current >= 0) From = Current;
+  SelectWhole(std::min(From, Index), std::max(From, Index));
+}
+
+void TInnerPanel::SelectWhole(int First, int Last) {
+  // TODO(selection): the grid's SelectCells over all rows (columns) once it
+  // lands; until then the selection is set and repainted directly.
+  TCustomVeltGrid& G = *FGrid;
+  if (FKind == 0) {
+    G.FMultiSelBegin = TRowCol{0, First};
+    G.FMultiSelEnd = TRowCol{G.FRows - 1, Last};
+  } else {
+    G.FMultiSelBegin = TRowCol{First, 0};
+    G.FMultiSelEnd = TRowCol{Last, G.FCols - 1};
+  }
+  G.Invalidate();
+  G.UpdatePanel(1);
+  G.UpdatePanel(2);
+}
 
 void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
@@ -100,8 +148,15 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   FDownRow = FDownCol = FilterDownCol = -1;
   plat::TCustomPanel::MouseDown(Button, Shift, X, Y);
   TPoint GP = ToGrid(X, Y);
+  if (StartBorderSizing(Button, GP)) return;
   if (FKind == 0 && X <= G.FTitleWidth) {
-    // TODO(selection): the corner selects all cells through SelectCells.
+    // The corner selects every cell.
+    if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
+        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0) {
+      FKind = 1;
+      SelectWhole(0, G.FRows - 1);
+      FKind = 0;
+    }
     return;
   }
   int Index = HeadingAt(X, Y);
@@ -114,26 +169,99 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
     if (HandleAllocated()) plat::InvalidateRect(GetHandle(), &B, plat::FALSE_);
     return;
   }
-  (FKind == 0 ? FDownCol : FDownRow) = Index;
-  FStarted = false;
-  FDowned = true;
-  TRect H = FKind == 0 ? TopCellRect(Index) : LeftCellRect(Index);
-  FOldDrawPoint = FCurrPoint = TPoint(H.Left, H.Top);
-  if (FKind == 0)
-    DrawTopButtonDown();
-  else
-    DrawLeftButtonDown();
-  (void)GP;
+  PressHeading(Shift, Index);
+  // TODO(mouse): forwarded to the grid's mouse-press handling at GP once it
+  // lands.
 }
 
 // ---- Move ----
 
+bool TInnerPanel::DragSelect(plat::TShiftState Shift, int X, int Y) {
+  TCustomVeltGrid& G = *FGrid;
+  const bool Cols = FKind == 0;
+  if (!FDowned || !Shift.Contains(plat::ssLeft)) return false;
+  if (Cols ? !G.FOptions.Contains(vgoAutoSelectCol) || G.FOptions.Contains(vgoColMoving) || X == FMovePoint.X
+           : !G.FOptions.Contains(vgoAutoSelectRow) || G.FOptions.Contains(vgoRowMoving) || Y == FMovePoint.Y)
+    return false;
+  if (!G.FOptions.Contains(vgoMultiSelect)) return false;
+  int Down = Cols ? FDownCol : FDownRow;
+  int Index = HeadingAt(X, Y);
+  if (Down < 0 || Index < 0) return true;
+  SelectWhole(std::min(Down, Index), std::max(Down, Index));
+  if (Cols)
+    G.ShowCell(-1, Index);
+  else
+    G.ShowCell(Index, -1);
+  Invalidate();
+  return true;
+}
+
+bool TInnerPanel::DragMove(plat::TShiftState Shift, int X, int Y) {
+  TCustomVeltGrid& G = *FGrid;
+  const bool Cols = FKind == 0;
+  if (!FDowned || !Shift.Contains(plat::ssLeft) || !G.FOptions.Contains(Cols ? vgoColMoving : vgoRowMoving))
+    return false;
+  if (!FStarted && std::abs(Cols ? X - FDownPoint.X : Y - FDownPoint.Y) >= 3) FStarted = true;
+  if (!FStarted) return false;
+  FCurrPoint = Cols ? TPoint(FOldDrawPoint.X + X - FDownPoint.X, FOldDrawPoint.Y)
+                    : TPoint(FOldDrawPoint.X, FOldDrawPoint.Y + Y - FDownPoint.Y);
+  DrawMoveLine();
+  return true;
+}
+
+void TInnerPanel::DrawMoveLine() {
+  // TODO(moving): the drag image (TDragControl, cursor "ArrowDown" or
+  // "ArrowRight") at FCurrPoint once it lands.
+}
+
 void TInnerPanel::MouseMove(plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
   plat::TCustomPanel::MouseMove(Shift, X, Y);
+  if (DragSelect(Shift, X, Y) || DragMove(Shift, X, Y)) return;
+  // TODO(mouse): forwarded to the grid's mouse-move handling (the sizing
+  // line) once it lands.
 }
 
 // ---- Release ----
+
+int TInnerPanel::MoveTarget(int Target, int Mid, int Pointer, bool Leftwards) {
+  if (Leftwards) return Pointer < Mid ? Target : Target + 1;
+  return Pointer < Mid ? Target - 1 : Target;
+}
+
+bool TInnerPanel::EndMove(int X, int Y) {
+  TCustomVeltGrid& G = *FGrid;
+  const bool Cols = FKind == 0;
+  FStarted = false;
+  int Target = HeadingAt(Cols ? FCurrPoint.X : X, Cols ? Y : FCurrPoint.Y);
+  int From = Cols ? FDownCol : FDownRow;
+  if (Target < 0 || Target == From) return false;
+  TRect H = Cols ? TopCellRect(Target) : LeftCellRect(Target);
+  int Mid = Cols ? H.Right - H.Width() / 2 : H.Bottom - H.Height() / 2;
+  bool Back = Cols ? X < FDownPoint.X : Y < FDownPoint.Y;
+  int To = MoveTarget(Target, Mid, Cols ? X : Y, Back);
+  (void)G;
+  (void)To;
+  // TODO(moving): the grid's MoveCol / MoveRow (From, 1, To) once they land.
+  return true;
+}
+
+void TInnerPanel::EndSizing(plat::TMouseButton Button) {
+  TCustomVeltGrid& G = *FGrid;
+  TPoint P = ScreenToClient(plat::Mouse->GetCursorPos());
+  TPoint GP = ToGrid(P.X, P.Y);
+  if (G.State == gsRowSizing && G.FMovingRow >= 0 && G.FMovingRow < G.FRows) {
+    G.DrawMovingLine(TPoint(0, G.OldPoint.Y), TPoint(G.GetClientWidth(), G.OldPoint.Y));
+    G.SetRowHeight(G.FMovingRow, G.GetRowHeight(G.FMovingRow) + GP.Y - G.FDownPoint.Y);
+  } else if (G.State == gsColSizing && G.FMovingCol >= 0 && G.FMovingCol < G.FCols) {
+    G.DrawMovingLine(TPoint(G.OldPoint.X, 0), TPoint(G.OldPoint.X, G.GetClientHeight()));
+    G.SetColWidth(G.FMovingCol, G.GetColWidth(G.FMovingCol) + GP.X - G.FDownPoint.X);
+  }
+  if (G.State == 3 || Button != plat::mbLeft) return;
+  G.FMovingCol = G.FMovingRow = -1;
+  G.FDownPoint = G.OldPoint = TPoint(-1, -1);
+  G.State = gsNormal;
+}
 
 void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
@@ -142,12 +270,17 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   bool SortRequest = G.FOptions.Contains(vgoSorting);
   if (FDowned) {
     FDowned = false;
-    Invalidate();
-  }
-  if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1 && SortRequest) {
-    G.FSortASC = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
-    // TODO(sorting): the grid's Sort(FDownCol, FSortASC) once it lands.
-    SortCol(FDownCol, G.FSortASC);
+    if (FStarted && EndMove(X, Y)) SortRequest = false;
+    FStarted = false;
+    if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1) {
+      G.UpdatePanelRect(2, G.GetCellRect(0, FDownCol));
+      if (SortRequest) {
+        bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
+        G.Sort(FDownCol, Asc);
+        SortCol(FDownCol, Asc);
+      }
+    }
+    if (FKind == 1 && Button == plat::mbLeft && FDownRow != -1) Invalidate();
   }
   if (FKind == 0 && FDownFilter && Button == plat::mbLeft && FilterDownCol != -1) {
     FDownFilter = false;
@@ -162,6 +295,10 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   }
   FDownFilter = false;
   FDownPoint = TPoint(-1, -1);
+  G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
+  EndSizing(Button);
+  // TODO(mouse): forwarded to the grid's mouse-release handling once it
+  // lands.
 }
 
 void TInnerPanel::Click() {
@@ -172,6 +309,16 @@ void TInnerPanel::Click() {
   if (FKind == 0 && FDownCol != -1 && G.OnClickColumnTitle) G.OnClickColumnTitle(&G, FDownCol);
 }
 
-void TInnerPanel::DblClick() { plat::TCustomPanel::DblClick(); }
+void TInnerPanel::DblClick() {
+  plat::TCustomPanel::DblClick();
+  TCustomVeltGrid& G = *FGrid;
+  int Col = -1;
+  TPoint P = ScreenToClient(plat::Mouse->GetCursorPos());
+  if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(ToGrid(P.X, P.Y), Col) && Col >= 0) {
+    if (TVeltColumn* Column = G.Columns(Col)) Column->AutoWidth();
+    // The rest of the double click is cancelled: no press follows it.
+    FDowned = false;
+  }
+}
 
 }  // namespace velt
