@@ -68,6 +68,10 @@ struct TCustomFilter {
   plat::UnicodeString Value2;
   bool IsNumber = false;
 };
+// Asked before the rows are filtered; clearing CanFilter cancels.
+using TFilterEvent = std::function<void(plat::TObject* Sender, bool& CanFilter)>;
+// A click on a row or column heading, with the row or column.
+using TTitleClickEvent = std::function<void(plat::TObject* Sender, int Index)>;
 
 // ---- Grid enumerations ----
 
