@@ -887,10 +887,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellFormula;
   friend class TInnerPanel;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
-  // LeftPanel the row headings before each row, and the column headings in
-  // row TopPanelRow. True when a painter changed a row height.
+  // AutoHeight each row first takes its automatic height, with LeftPanel
+  // the row headings before each row, and the column headings in row
+  // TopPanelRow. True when a painter changed a row height.
   bool DrawBand(plat::TCanvas* Canvas, const plat::TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1, int C2,
-                int XOff, int YOff, bool PlainColors, bool LeftPanel, int TopPanelRow);
+                int XOff, int YOff, bool PlainColors, bool AutoHeight, bool LeftPanel, int TopPanelRow);
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
   void InternalSetRowHeight(int ARow, int Value);
