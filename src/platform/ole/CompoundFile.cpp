@@ -72,9 +72,8 @@ gboolean BytesOutputWrite(GsfOutput* output, size_t count, const guint8* data) {
   std::size_t end = pos + count;
   try {
     if (end > b.size()) {
-      if (end > b.capacity()) b.reserve(std::max(end, b.capacity() * 2));
       std::size_t old = b.size();
-      b.resize(end);  // unset: written below, or the gap zeroed
+      ResizeBytes(b, end);  // unset: written below, or the gap zeroed
       if (pos > old) std::memset(b.data() + old, 0, pos - old);
     }
   } catch (const std::exception&) {
