@@ -136,8 +136,9 @@ HRESULT ReadStreamBytes(GsfInput* child, std::size_t size, ReadState& st, StgByt
   if (st.owner) {
     const guint8* p = gsf_input_read(child, size, nullptr);
     if (!p) return STG_E_DOCFILECORRUPT;
-    if (p >= st.file && p <= st.file + st.fileSize && size <= static_cast<std::size_t>(st.file + st.fileSize - p)) {
-      out.Share(st.owner, static_cast<std::size_t>(p - st.file), size);
+    auto at = reinterpret_cast<std::uintptr_t>(p), start = reinterpret_cast<std::uintptr_t>(st.file);
+    if (at >= start && at - start <= st.fileSize && size <= st.fileSize - (at - start)) {
+      out.Share(st.owner, static_cast<std::size_t>(at - start), size);
       return S_OK;
     }
     out.Write(0, p, size);  // gathered from several runs by the library

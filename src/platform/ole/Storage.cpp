@@ -805,10 +805,11 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, DWORD mode, void*, DWORD
 }
 
 HRESULT StgIsStorageFile(const char16_t* name) {
-  StgBytes::Buffer bytes;
-  HRESULT hr = ReadFile(name, bytes);
-  if (FAILED(hr)) return hr;
-  return HasCompoundSignature(bytes.data(), bytes.size()) ? S_OK : S_FALSE;
+  std::ifstream f(UnicodeToUtf8(name), std::ios::binary);
+  if (!f) return STG_E_FILENOTFOUND;
+  std::uint8_t head[8] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);  // only the signature is needed
+  return HasCompoundSignature(head, static_cast<std::size_t>(f.gcount())) ? S_OK : S_FALSE;
 }
 
 HRESULT ReadClassStg(IStorage* stg, CLSID* clsid) {
