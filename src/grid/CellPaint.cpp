@@ -327,10 +327,10 @@ void paint::DrawTwoTexts(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* C
 
 void paint::DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const TRect& CR,
                          const TRect& TR, bool WordWrap, TColor Background) {
-  TPooledRich Edit(&G);
+  TPooledRich Edit(&G, true);
   TVeltRichEdit* E = Edit.Get();
   E->SetWidth(CR.Width());
-  E->SetWordWrap(WordWrap);
+  SetPooledWordWrap(E, WordWrap);
   E->SetColor(Background);
   Cell->AssignToRich(E);
   if (G.GetLineSpace() != 0) {

@@ -132,13 +132,14 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // TODO(editors): FMemoEdit, FRichEdit, the drawing pool and FEdit.
+  // TODO(editors): FMemoEdit, FRichEdit and FEdit.
+  // Each rich-text pool starts with one rich edit.
+  FDrawRichList = std::make_unique<TObjList>();
   FTempRichList = std::make_unique<TObjList>();
-  auto* Pooled = new TVeltRichEdit(this);
-  Pooled->SetVisible(false);
-  Pooled->SetParent(this);
-  Pooled->SetTop(-1000);
-  FTempRichList->Add(Pooled);
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()}) {
+    bool New = false;
+    ReleaseRichEdt(GetRichEdt(List, 1, New), New);
+  }
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
                             plat::csReplicatable};
   if (!plat::NewStyleControls) Style.Include(plat::csFramed);
@@ -251,8 +252,8 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
-  for (int I = 0; FTempRichList && I < FTempRichList->GetCount(); ++I)
-    static_cast<TVeltRichEdit*>(FTempRichList->Get(I))->SetParent(nullptr);
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
+    for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
@@ -260,6 +261,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FFatExp = nullptr;
   FSpinTimer = nullptr;
   FFindDialog = nullptr;
+  FDrawRichList.reset();
   FTempRichList.reset();
 }
 

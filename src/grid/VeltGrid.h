@@ -342,8 +342,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetCrossFixCol() const { return FCrossFixCol; }
   int GetSortBeginRow() const { return FSortBeginRow; }
   int GetSortEndRow() const { return FSortEndRow; }
-  void SetSortBeginRow(int Value) { FSortBeginRow = Value; }
-  void SetSortEndRow(int Value) { FSortEndRow = Value; }
+  // The sort range: the begin row clamped into the rows; the end row -1 (the
+  // last row) for a negative value, else at most the last row.
+  void SetSortBeginRow(int Value);
+  void SetSortEndRow(int Value);
   bool GetGrouped() const { return FGrouped; }
   bool GetSorted() const { return FSorted; }
 
@@ -603,11 +605,23 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // ---- Rich-text pool (off-screen rich edits that convert cell texts) ----
-  // A free rich edit of the conversion pool, or a new one (New true) when
-  // every pooled one is in use; give it back with ReleaseRichEdt.
-  TVeltRichEdit* GetRichEdt(bool& New);
+  // ---- Rich-text pools (off-screen rich edits) ----
+  // Two pools: the drawing pool (GetDrawRichList) serves the cell painters,
+  // at most 5 at once; the conversion pool (GetTempRichList) serves every
+  // other use (texts, measuring), at most 3. GetRichEdt hands out the first
+  // free rich edit of List, marked in use, with word wrap off; while List
+  // holds fewer than MaxCount it adds a new one when none is free; a full
+  // list gives a new rich edit outside the pool (New true). Every rich edit
+  // goes back through ReleaseRichEdt, which frees one made outside the pool
+  // and marks a pooled one free.
+  TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
   void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
+  // Frees every rich edit of List (in use or not) and empties it.
+  void ClearRichList(TObjList* List);
+  TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
+  TObjList* GetTempRichList() const { return FTempRichList.get(); }
+  // The in-place rich-text editor while it is open and visible, else nil.
+  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
@@ -1062,7 +1076,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
-  // rich-text conversion pool: the pooled edits and which are in use
+  // rich-text pools: drawing and conversion edits, and which are in use
+  std::unique_ptr<TObjList> FDrawRichList;
   std::unique_ptr<TObjList> FTempRichList;
   std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
@@ -1070,6 +1085,64 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
  public:
+  // ---- Hit testing (input/HitTest.cpp) ----
+  // The cell object under the client point Pt: the owner of a merged area
+  // for a covered position, nil where the position has no cell object; Row
+  // and Col receive the position (the owner's), -1, -1 when none. A point
+  // outside the cell area is first kept inside it; nothing is created.
+  TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The same, creating the cell object when the slot is empty; nil only
+  // when no position is found or the grid has no cells.
+  TCellInfo* CellFromPoint(const plat::TPoint& Pt);
+  // As InternalCellFromPoint, but a point outside the cell area finds none
+  // (the cell hint asks it).
+  TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The position under Pt, never redirected to a merge owner; -1, -1 when
+  // none.
+  void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // True when InternalCellFromPoint finds a cell object under Pt.
+  bool PeekCell(const plat::TPoint& Pt);
+  // The effective cell type of a position as it is shown, and its
+  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
+  // empty Rect outside the grid.
+  TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
+  // True when Pt lies within 2 pixels of a column border that may be
+  // dragged; ACol receives the column the drag sizes (-1 when no border is
+  // found; still set when OnBeforeColumnWidthChange refuses).
+  bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
+  // The row twin of ToMoveCol.
+  bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
+  // The column a border drag at X really sizes when collapsed columns meet
+  // at the right edge of Col: right of the edge the last collapsed column
+  // after Col, left of it the nearest shown column when Col is collapsed.
+  int MoveColIndex(int X, int Col, int Row);
+  int MoveRowIndex(int Y, int Row, int Col);
+  // ResizeColOnRow: the row on which column borders can be grabbed when
+  // there is no column heading band; ResizeRowOnCol its twin. Negative
+  // values are stored as 0.
+  int GetResizeColOnRow() const { return FMovingOnRow; }
+  int GetResizeRowOnCol() const { return FMovingOnCol; }
+  void SetMovingOnRow(int Value);
+  void SetMovingOnCol(int Value);
+  // Asked (Sender, Index, var CanChange) before a border drag may start;
+  // answering false vetoes it.
+  using TBeforeSizeEvent = std::function<void(plat::TObject* Sender, int Index, bool& CanChange)>;
+  TBeforeSizeEvent OnBeforeColumnWidthChange;
+  TBeforeSizeEvent OnBeforeRowHeightChange;
+  // True when hidden rows may be shown: the grid is not grouped and no
+  // column filters.
+  bool CanShowHidden() const;
+
+ protected:
+  int FMovingOnRow = 0;
+  int FMovingOnCol = 0;
+
+ private:
+  enum class TPointSearch { Internal, Create, Hint, Real };
+  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
+  int ShownColWidth(int ACol) const;
+  int ShownRowHeight(int ARow) const;
+
  protected:
   // ==== end of the input members ====
 
@@ -1086,6 +1159,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
  public:
  protected:
+  friend class TInplaceAccess;
   // ==== end of the editors members ====
 
   // ==== Heading panels and the automatic filter (panels/) ====
@@ -1095,7 +1169,43 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
  public:
+  // ---- Sorting (objects/Sort.cpp) ----
+  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
+  // texts of column ACol: as numbers when every text is a number or empty,
+  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
+  // overrule each comparison. Rows move by swapping row records and cell
+  // pointers. A merged block in the sort column moves by its first row. An
+  // invalid column or a sort already running does nothing; merged blocks of
+  // unequal size in the range give a message and no change. Then
+  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
+  void Sort(int ACol, bool ASC);
+  // Sorts List[L..R] of TSortData ascending by Compare; nothing for a nil
+  // list or a bad range. IsNumeric holds one flag per key.
+  void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
+  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
+  // row kinds first (grouping rows after data rows), then each key.
+  int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
+  // Appends one new TSortData per row of the filter range for column ACol
+  // (owned by the caller), sorted in the direction ASC; true when the
+  // column's texts are all numbers or empty. Nothing for a nil list or a bad
+  // column (false).
+  bool GetSortData(int ACol, bool ASC, TObjList* List);
+  // True when the grid is not grouped and no column has an automatic filter.
+  bool CanShowHidden() const;
+  int GetSortingColIndex() const { return FSortCol; }
+  bool GetSortingColASC() const { return FSortASC; }
+  bool GetSortting() const { return FSortting; }
+  TOnCompareFunc OnSortCompareFunc;
+  TChangeEvent OnSorted;
+
  protected:
+  bool FSortting = false;
+  // The key text of a row: the cell's own text, else OnGetText's.
+  plat::UnicodeString SortKeyText(int ARow, int ACol, TCellInfo* Cell);
+  int CompareKey(const TSortValue& A, int TypeA, const TSortValue& B, int TypeB, bool Numeric);
+  // Puts item K's row at Begin + K x Height (swapping whole rows).
+  void ArrangeSortedRows(TObjList& List, int Begin, int Height);
+  void SwapRows(int Row1, int Row2);
   // ==== end of the objects members ====
 };
 
