@@ -3,6 +3,9 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -65,9 +68,14 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // shown pick list closes without accepting.
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // TODO(editing flow): only when the window that takes the focus is not
-  // the active editor.
-  if (FEditorMode) HideEditor();
+  // The open editor commits unless it is the window taking the focus.
+  if (FEditorMode) {
+    plat::TWinControl* Editor = FEditType == ectRichEdit ? static_cast<plat::TWinControl*>(FRichEdit)
+                                : FEditType == ectMemo   ? static_cast<plat::TWinControl*>(FMemoEdit)
+                                                         : static_cast<plat::TWinControl*>(FEdit);
+    const auto Taking = reinterpret_cast<plat::HWND>(Message.WParam);
+    if (!Editor || !Editor->HandleAllocated() || Editor->GetHandle() != Taking) HideEditor();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
