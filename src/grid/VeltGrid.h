@@ -1129,9 +1129,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   using TBeforeSizeEvent = std::function<void(plat::TObject* Sender, int Index, bool& CanChange)>;
   TBeforeSizeEvent OnBeforeColumnWidthChange;
   TBeforeSizeEvent OnBeforeRowHeightChange;
-  // True when hidden rows may be shown: the grid is not grouped and no
-  // column filters.
-  bool CanShowHidden() const;
 
   // ---- Scroll messages (input/ScrollMessages.cpp) ----
   // The bar's range maximum (Kind SB_HORZ or SB_VERT).
