@@ -146,7 +146,9 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
     case plat::SB_THUMBTRACK:
     case ScrollSync: {
       int Current = Position(FKind);
-      int P = Code == ScrollSync ? Current : ThumbPosition(Message);
+      // A thumb never lies past the range; a message that says so is
+      // clamped rather than allowed to stretch the range.
+      int P = Code == ScrollSync ? Current : std::clamp(ThumbPosition(Message), 0, RealRange(FKind));
       if (P > Current && ScrollAtEnd()) break;
       ScrollSetForward(Invoice ? P : ScrollSnap(P, P == RealRange(FKind)));
       break;
