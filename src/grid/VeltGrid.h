@@ -623,8 +623,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ClearRichList(TObjList* List);
   TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
   TObjList* GetTempRichList() const { return FTempRichList.get(); }
-  // The in-place rich-text editor while it is open and visible, else nil.
-  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
@@ -1305,7 +1303,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
   void TrackSizing(int X, int Y);
   void FinishSizing(int X, int Y);
-  TState GetState() const { return State; }
+  // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
+  // the screen point, var Cursor).
+  using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
+                                             int Y, plat::TCursor& ACursor)>;
+  TSetCursorEvent OnSetCursor;
+  // The cell whose hint the balloon shows; (-1, -1) when none.
+  TRowCol GetHintCell() const { return FHintCell; }
   // The grid's design mode (the Cell Designer works on it): sizes show their
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
@@ -1327,6 +1331,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SizingLine(int Pos);
   int SizingBase() const;
   void ShowSizeHint(const plat::TPoint& ClientPoint, const plat::UnicodeString& Text);
+  // Cell hints (input/CellHints.cpp): the 7 x 7 hint symbol at a cell's
+  // top-right corner, whether hints keep to it, a position's hint text and
+  // its cursor.
+  bool OnHintSymbol(int ARow, int ACol, const plat::TPoint& P);
+  bool SymbolHints() const;
+  plat::UnicodeString CellHintText(int ARow, int ACol);
+  plat::TCursor CellCursor(int ARow, int ACol, const plat::TPoint& ScreenPt);
   THintPanel* FHintPanel = nullptr;
   bool FOwnerHintPanel = false;
   bool FDesigning = false;
@@ -1440,7 +1451,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FEditHiding = false;
   bool FShowingEdit = false;
   bool FKeyFired = false;
-  bool FChangingCell = false;
   bool FDirectInputEdit = false;
   bool FLoadText = false;
   bool FEditChanging = false;
