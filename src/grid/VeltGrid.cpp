@@ -385,6 +385,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
     case plat::WM_KILLFOCUS:
       WMKillFocus(Message);
       return;
+    case plat::WM_SETCURSOR:
+      WMSetCursor(Message);
+      return;
+    case plat::CM_HINTSHOW:
+      CMHintShow(Message);
+      return;
     case plat::WM_CANCELMODE:
       plat::TCustomControl::Dispatch(Message);
       if (!FDestroying) CancelMode();

@@ -1303,6 +1303,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
   void TrackSizing(int X, int Y);
   void FinishSizing(int X, int Y);
+  // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
+  // the screen point, var Cursor).
+  using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
+                                             int Y, plat::TCursor& ACursor)>;
+  TSetCursorEvent OnSetCursor;
+  // The cell whose hint the balloon shows; (-1, -1) when none.
+  TRowCol GetHintCell() const { return FHintCell; }
   // The grid's design mode (the Cell Designer works on it): sizes show their
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
@@ -1324,6 +1331,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SizingLine(int Pos);
   int SizingBase() const;
   void ShowSizeHint(const plat::TPoint& ClientPoint, const plat::UnicodeString& Text);
+  // Cell hints (input/CellHints.cpp): the 7 x 7 hint symbol at a cell's
+  // top-right corner, whether hints keep to it, a position's hint text and
+  // its cursor.
+  bool OnHintSymbol(int ARow, int ACol, const plat::TPoint& P);
+  bool SymbolHints() const;
+  plat::UnicodeString CellHintText(int ARow, int ACol);
+  plat::TCursor CellCursor(int ARow, int ACol, const plat::TPoint& ScreenPt);
   THintPanel* FHintPanel = nullptr;
   bool FOwnerHintPanel = false;
   bool FDesigning = false;

@@ -1,0 +1,104 @@
+// The grid under the mouse on a 1,000,000 x 50 sheet: choosing the cursor
+// (WM_SETCURSOR, with its border and cell hit tests) at the top, middle and
+// end of the sheet must cost the same; a border drag step only moves the
+// dotted line (the pixels it changes are counted, nothing is invalidated);
+// moving a block of 1,000 rows is proportional to the rows it passes.
+
+#include <benchmark/benchmark.h>
+
+#include "grid/RivaZarov.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+using namespace velt;
+
+namespace {
+
+// A shown form holding one spreadsheet grid, in the headless host.
+struct TBenchForm {
+  plat::TForm* Form;
+  TVeltGrid* Grid;
+  TBenchForm(int Rows, int Cols) {
+    plat::HeadlessHost::Use();
+    Form = new plat::TForm(nullptr);
+    Form->SetBounds(0, 0, 800, 600);
+    Grid = new TVeltGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 780, 560);
+    Grid->SetCols(Cols);
+    Grid->SetRows(Rows);
+    Form->Show();
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  ~TBenchForm() {
+    delete Form;
+    plat::HeadlessHost::RunUntilIdle();
+  }
+};
+
+}  // namespace
+
+// WM_SETCURSOR over a cell in view after scrolling to the top (0), the
+// middle (1) or the end (2) of the sheet.
+static void BM_SetCursor(benchmark::State& State) {
+  TBenchForm F(1000000, 50);
+  const int Where = static_cast<int>(State.range(0));
+  const int Row = Where == 0 ? 0 : Where == 1 ? 500000 : 999990;
+  F.Grid->ShowCell(Row, 10);
+  plat::HeadlessHost::RunUntilIdle();
+  plat::TRect R = F.Grid->CellRect(Row, 10);
+  plat::TPoint P = F.Grid->ClientToScreen(plat::TPoint(R.Left + 5, R.Top + 5));
+  plat::HWND H = F.Grid->GetHandle();
+  plat::SendMessage(H, plat::WM_NCHITTEST, 0, plat::MAKELPARAM(P.X, P.Y));
+  for (auto _ : State) {
+    plat::SendMessage(H, plat::WM_SETCURSOR, reinterpret_cast<plat::WPARAM>(H),
+                      plat::MAKELPARAM(plat::HTCLIENT, plat::WM_MOUSEMOVE));
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_SetCursor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One step of a column border drag on a 100,000-row sheet; the counter
+// "pixels" is how many pixels of the window one step changes, "invalid" the
+// area it invalidates.
+static void BM_BorderDragStep(benchmark::State& State) {
+  TBenchForm F(100000, 50);
+  const int X0 = F.Grid->CellRect(0, 3).Right;
+  F.Grid->BeginSizing(true, 3, plat::TPoint(X0, 20));
+  int Step = 0;
+  for (auto _ : State) {
+    F.Grid->TrackSizing(X0 + 1 + (Step++ % 40), 20);
+  }
+  // Count the pixels one more step changes, and what it invalidates.
+  plat::HeadlessHost::RunUntilIdle();
+  std::vector<long long> Before;
+  const int W = F.Grid->GetClientWidth(), H = F.Grid->GetClientHeight();
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) Before.push_back(plat::HeadlessHost::PixelAt(F.Grid, X, Y));
+  F.Grid->TrackSizing(X0 + 50, 20);
+  plat::TRect Update;
+  bool Invalid = plat::GetUpdateRect(F.Grid->GetHandle(), &Update, false);
+  long long Changed = 0;
+  size_t I = 0;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) Changed += plat::HeadlessHost::PixelAt(F.Grid, X, Y) != Before[I++];
+  F.Grid->FinishSizing(X0, 20);
+  State.counters["pixels"] = static_cast<double>(Changed);
+  State.counters["invalid"] = Invalid ? static_cast<double>(Update.Width()) * Update.Height() : 0;
+}
+BENCHMARK(BM_BorderDragStep)->Unit(benchmark::kMicrosecond);
+
+// Moving 1,000 rows from the middle of a 1,000,000 x 50 sheet 10 rows down
+// and back (Arg 10), or 100,000 rows down and back (Arg 100000).
+static void BM_MoveRows(benchmark::State& State) {
+  TBenchForm F(1000000, 50);
+  const int Distance = static_cast<int>(State.range(0));
+  for (int R = 400000; R < 402000; ++R) F.Grid->Cells(R, 1)->SetText(u"x");
+  for (auto _ : State) {
+    F.Grid->MoveRow(400000, 1000, 400999 + Distance);
+    F.Grid->MoveRow(400000 + Distance, 1000, 400000);
+  }
+  State.SetItemsProcessed(State.iterations() * 2);
+}
+BENCHMARK(BM_MoveRows)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
