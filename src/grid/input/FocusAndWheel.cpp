@@ -46,8 +46,12 @@ plat::TRect StdScrollBarRect(plat::HWND Wnd, int Kind) {
 void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  // TODO(editing flow): with the editor open, UpdateEdit places it again
-  // unless it is the window that just lost the focus.
+  // With the editor open, it is placed again unless it just lost the focus.
+  if (FEditorMode) {
+    plat::TWinControl* Editor = ActiveEditor();
+    if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
+      UpdateEdit();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
@@ -65,9 +69,12 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // shown pick list closes without accepting.
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // TODO(editing flow): only when the window that takes the focus is not
-  // the active editor.
-  if (FEditorMode) HideEditor();
+  // The editor commits unless it is the window that takes the focus.
+  if (FEditorMode) {
+    plat::TWinControl* Editor = ActiveEditor();
+    if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
+      HideEditor();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
