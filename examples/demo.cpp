@@ -191,6 +191,29 @@ int RunHeadless(const std::string& Out) {
   SendMessage(H, WM_VSCROLL, SB_PAGEUP, 0);
   SendMessage(H, WM_HSCROLL, SB_LINEDOWN, 0);
   HeadlessHost::RunUntilIdle();
+  // Typing into cells of several kinds at the top: a plain cell, a formula
+  // over it, and a memo cell that keeps its line break; each Enter commits.
+  SendMessage(H, WM_VSCROLL, SB_TOP, 0);
+  SendMessage(H, WM_HSCROLL, SB_TOP, 0);
+  Form->Grid->SetFocus();
+  Form->Grid->Cells(3, 5)->SetCellType(ctMemo);
+  auto TypeAt = [&](int Row, int Col, const UnicodeString& Text) {
+    Form->Grid->FRow = Row;
+    Form->Grid->FCol = Col;
+    Form->Grid->InternalSetRow(true);
+    HeadlessHost::TypeText(Text);
+    HeadlessHost::KeyPress(VK_RETURN);
+  };
+  TypeAt(3, 2, u"42");
+  TypeAt(3, 3, u"=C4*2");
+  TypeAt(3, 5, u"第一行");  // Enter stays in the memo: a line break
+  HeadlessHost::TypeText(u"第二行");
+  Form->Grid->HideEditor();
+  std::printf("velt_demo: typed C4 \"%s\", D4 = %s, I4 = %s, memo F4 of %d characters\n",
+              UnicodeToUtf8(Form->Grid->Cells(3, 2)->GetText()).c_str(),
+              UnicodeToUtf8(Form->Grid->Cells(3, 3)->GetDisplayText()).c_str(),
+              UnicodeToUtf8(Form->Grid->Cells(3, 8)->GetDisplayText()).c_str(),
+              static_cast<int>(Form->Grid->Cells(3, 5)->GetText().size()));
   std::filesystem::path P(Out);
   if (P.has_parent_path()) std::filesystem::create_directories(P.parent_path());
   HeadlessHost::SavePng(Form, Out);

@@ -1403,9 +1403,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The single-line (or spin) editor; the open rich-text editor (nil unless
   // it is open and visible); the memo editor.
   TInplaceEditor* GetEditor() const { return FEdit; }
-  TInplaceRichEdit* GetRichEdit();
   TInplaceMemo* GetMemoEdit() const { return FMemoEdit; }
   TEditControlType GetEditType() const { return FEditType; }
+  // The editor of the kind in use (FEditType), nil before it exists.
+  plat::TWinControl* ActiveEditor() const;
   bool GetDirectInputEdit() const { return FDirectInputEdit; }
   bool GetLoadText() const { return FLoadText; }
   void SetColumnTitleFont(plat::TFont* Value);
@@ -1481,6 +1482,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // for a covered one; nil for a bad position.
   TCellInfo* EditCell(int ARow, int ACol);
   void SetUpEditor(TCellInfo* Cell);
+  void UpdateRichEdit(TCellInfo* Cell, int ARow, int ACol);
+  void UpdateMemoEdit(TCellInfo* Cell, int ARow, int ACol);
+  // The plain text of a rich-text stream (through a pooled rich edit).
+  plat::UnicodeString RichPlainText(plat::TStream* Stream);
   void PlaceCaretUnderMouse(plat::TWinControl* Editor);
   // The colour an editor gets: the cell's, then OnDrawCellColor and (with
   // UseCellData) the OnGetCellData override.
@@ -1494,10 +1499,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool UseTabTarget();
   void ExtendSelection(plat::WORD Key);
   bool StepCorner(TRowCol& Corner, plat::WORD Key);
-  void SelectKeyArea(const TCellArea& Area);
   void MoveByKey(plat::WORD Key, bool FromEnter);
   bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
-  void FocusByKey(int ARow, int ACol, bool Found);
+  // Step 6 of the arrow keys: the events, the move, scrolling and arrival.
+  void FocusByKey(plat::WORD Key, int ARow, int ACol, bool Found);
   bool AppendAtEnd();
   void EscapeKey();
   void InsertKey();

@@ -153,8 +153,10 @@ TEST_F(VeltFlatEditTest, PrintGivesThePixelsShownOnScreen) {
   for (int state = 0; state < 2; ++state) {
     if (state == 1) edit->SetFocus();
     HeadlessHost::RunUntilIdle();
-    // The blinking caret lies over the window and is never printed.
-    if (state == 1) HideCaret(edit->GetHandle());
+    // The system caret is inverted over the screen, never printed.
+    if (state == 1) {
+      EXPECT_TRUE(HideCaret(edit->GetHandle()));
+    }
     cairo_surface_t* screen = ComposeWindow(edit->GetHandle());
     HDC dc = CreateImageDC(100, 19);
     edit->Perform(WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);

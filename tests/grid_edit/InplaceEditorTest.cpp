@@ -2,6 +2,7 @@
 
 #include "foundation/CellTypes.h"
 #include "platform/stdctrls/ControlMessages.h"
+#include "platform/windows/Ime.h"
 
 namespace velt::testing {
 namespace {
@@ -159,6 +160,29 @@ TEST_F(InplaceEditorTest, TheCaretIsTheSystemCaretInTheEditor) {
   Grid->HideEditor();
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_NE(plat::GetCaretInfo().owner, Editor()->GetHandle());
+}
+
+TEST_F(InplaceEditorTest, TheInputMethodModeAndLayoutApplyWhenTheEditorTakesTheFocus) {
+  Focus(0, 0);
+  Grid->Edit();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(plat::ImeOpenFor(Editor()->GetHandle()));
+  Grid->HideEditor();
+  Editor()->SetImeMode(plat::imClose);
+  Editor()->SetImeName(u"no such layout");
+  Focus(0, 1);
+  Grid->Edit();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(plat::GetImeMode(Editor()->GetHandle()), plat::imClose);
+  EXPECT_FALSE(plat::ImeOpenFor(Editor()->GetHandle()));
+  EXPECT_EQ(plat::ActiveKeyboardLayout(), plat::DefaultIme());
+  // Composed text arrives as UTF-16 characters without keys.
+  Grid->HideEditor();
+  Focus(0, 2);
+  plat::InjectChar(u'中');
+  plat::InjectChar(u'文');
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Text(0, 2), u"中文");
 }
 
 }  // namespace

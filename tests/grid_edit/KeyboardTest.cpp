@@ -19,6 +19,7 @@ class KeyboardTest : public EditFixture {
 };
 
 TEST_F(KeyboardTest, ArrowsMoveAndModifiersOtherThanShiftMoveAlike) {
+  Grid->SetOptions(Grid->GetOptions() - TVeltGridOptions{vgoAutoNextRowCol});
   Focus(2, 1);
   Press(plat::VK_DOWN);
   EXPECT_EQ(Grid->FRow, 3);
@@ -35,6 +36,12 @@ TEST_F(KeyboardTest, ArrowsMoveAndModifiersOtherThanShiftMoveAlike) {
   Press(plat::VK_TAB, TShiftState{plat::ssShift});
   EXPECT_EQ(Grid->FCol, 0);
   EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  // With vgoAutoNextRowCol Left in column 0 goes on at the end of the row
+  // above.
+  Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoAutoNextRowCol});
+  Press(plat::VK_LEFT);
+  EXPECT_EQ(Grid->FRow, 2);
+  EXPECT_EQ(Grid->FCol, 3);
 }
 
 TEST_F(KeyboardTest, AMergedBlockIsLeftWithOnePress) {
@@ -124,7 +131,7 @@ TEST_F(KeyboardTest, CtrlDeleteAnsweredCancelDeletesNothing) {
 }
 
 TEST_F(KeyboardTest, DownInTheLastRowAppendsOnlyUnderCanAppend) {
-  Grid->SetOptions(Grid->GetOptions() - TVeltGridOptions{vgoCanAppend});
+  Grid->SetOptions(Grid->GetOptions() - TVeltGridOptions{vgoCanAppend, vgoAutoNextRowCol});
   Focus(5, 1);
   Press(plat::VK_DOWN);
   EXPECT_EQ(Grid->GetRows(), 6);

@@ -9,6 +9,8 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -113,10 +115,10 @@ void TCustomVeltGrid::InternalShowEditor() {
   OpenBoundField(R, C);
   FEditType = T == ctRichEdit ? ectRichEdit : T == ctMemo ? ectMemo : ectEdit;
   if (FEditType == ectRichEdit) {
+    // A cell without rich text leaves the stream empty: its plain text is
+    // as empty as an emptied editor's.
     FBeforeStream->Clear();
-    Cell->SaveRichTextToStream(FBeforeStream.get());
-    // TODO(rich-text editor): a cell without rich text saves the emptied
-    // rich editor's content instead.
+    if (Cell->GetRichStream()) Cell->SaveRichTextToStream(FBeforeStream.get());
   }
   FShowingEdit = true;
   try {
@@ -174,12 +176,24 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
       Target = FEdit;
     }
   } else {
-    // TODO(rich-text and memo editors): the caret goes after the text of
-    // FRichEdit / FMemoEdit, which take the character.
+    // The rich-text and memo editors append: the caret goes after the text.
+    plat::TCustomMemo* Memo = FEditType == ectRichEdit ? static_cast<plat::TCustomMemo*>(FRichEdit) : FMemoEdit;
+    if (Memo && Memo->HandleAllocated()) {
+      Memo->SetSelStart(static_cast<int>(Memo->GetText().size()));
+      Target = Memo;
+    }
   }
   if (Target && Target->HandleAllocated())
     plat::PostMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
   if (OnChange) OnChange(this, R, C);
+}
+
+plat::TWinControl* TCustomVeltGrid::ActiveEditor() const {
+  switch (FEditType) {
+    case ectRichEdit: return FRichEdit;
+    case ectMemo: return FMemoEdit;
+    default: return FEdit;
+  }
 }
 
 bool TCustomVeltGrid::CanEditShow() {
@@ -198,9 +212,8 @@ TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() {
   return new TInplaceEditor(this);
 }
 
-TInplaceRichEdit* TCustomVeltGrid::GetRichEdit() {
-  // TODO(rich-text editor): FRichEdit while open as ectRichEdit and shown.
-  return FEditorMode && FEditType == ectRichEdit ? FRichEdit : nullptr;
+TVeltRichEdit* TCustomVeltGrid::GetRichEdit() {
+  return FEditorMode && FEditType == ectRichEdit && WindowShown(FRichEdit) ? FRichEdit : nullptr;
 }
 
 void TCustomVeltGrid::UpdateEdit() {
@@ -208,11 +221,15 @@ void TCustomVeltGrid::UpdateEdit() {
   if (ErrorRowCol(R, C)) return;
   GetRealRowCol(R, C);
   if (!CanEditShow()) return;
-  if (FEditType != ectEdit) {
-    // TODO(rich-text and memo editors): create, set up and place FRichEdit
-    // and FMemoEdit; until they exist these cells edit in the plain editor.
-  }
   TCellInfo* Cell = Cells(R, C);
+  if (FEditType == ectRichEdit) {
+    UpdateRichEdit(Cell, R, C);
+    return;
+  }
+  if (FEditType == ectMemo) {
+    UpdateMemoEdit(Cell, R, C);
+    return;
+  }
   // TODO(spin editor): a spin cell needs the spin editor and any other cell
   // a plain one; an editor of the wrong class is committed (HideEdit) and
   // freed.
@@ -235,6 +252,81 @@ void TCustomVeltGrid::UpdateEdit() {
   if (!CanEditShow()) return;
   FEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
+}
+
+void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
+  bool SetUp = false;
+  if (!FRichEdit) {
+    FRichEdit = new TInplaceRichEdit(this);
+    FRichEdit->SetGrid(this);
+    FRichEdit->SetParent(this);
+    FRichEdit->OnSelectionChange = [this](plat::TObject* Sender) { RichEditSelectionChange(Sender); };
+    SetUp = true;
+  } else if (FRichEdit->FRow != R || FRichEdit->FCol != C) {
+    HideEdit();
+    SetUp = CanEditShow();
+  }
+  if (SetUp) {
+    TInplaceRichEdit* E = FRichEdit;
+    E->FRow = R;
+    E->FCol = C;
+    bool ReadOnly = CellReadOnly(Cell);
+    E->SetReadOnly(ReadOnly);
+    E->SetEnabled(!ReadOnly);
+    E->SetWordWrap(Cell->GetWordWrap());
+    E->SetDirectInput(Cell->GetDirectInput());
+    E->UpdateContents();
+    E->SetHideSelection(false);
+    E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
+    E->SetColor(EditorColor(Cell, false));
+    if (FOptions.Contains(vgoSelAllOnEdit))
+      E->SelectAll();
+    else
+      E->SetSelStart(static_cast<int>(E->GetText().size()));
+  }
+  if (CanEditShow()) FRichEdit->Move(CellEditRect(C, R));
+}
+
+void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
+  bool SetUp = false;
+  if (!FMemoEdit) {
+    FMemoEdit = new TInplaceMemo(this);
+    FMemoEdit->SetGrid(this);
+    FMemoEdit->SetParent(this);
+    SetUp = true;
+  } else if (FMemoEdit->FRow != R || FMemoEdit->FCol != C) {
+    HideEdit();
+    SetUp = CanEditShow();
+  }
+  bool UnderMouse = false;
+  if (SetUp) {
+    TInplaceMemo* E = FMemoEdit;
+    E->FRow = R;
+    E->FCol = C;
+    bool ReadOnly = CellReadOnly(Cell);
+    E->SetReadOnly(ReadOnly);
+    E->SetEnabled(!ReadOnly);
+    E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
+    E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
+    E->SetWordWrap(Cell->GetWordWrap());
+    E->SetDirectInput(Cell->GetDirectInput());
+    E->UpdateContents();
+    E->SetHideSelection(false);
+    E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
+    E->SetColor(EditorColor(Cell, false));
+    if (FOptions.Contains(vgoSelAllOnEdit))
+      E->SelectAll();
+    else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
+      E->SetSelStart(static_cast<int>(E->GetText().size()));
+    else
+      UnderMouse = true;
+    E->SetAlignment(Cell->GetHorAlignment());
+    plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
+                      plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
+  }
+  if (!CanEditShow()) return;
+  FMemoEdit->Move(CellEditRect(C, R));
+  if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
 }
 
 TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
@@ -324,17 +416,33 @@ void TCustomVeltGrid::HideEditor() {
 }
 
 void TCustomVeltGrid::HideEdit() {
-  // TODO(rich-text and memo editors): ectRichEdit and ectMemo hide theirs.
-  if (!FEdit) return;
-  UpdateText();
-  FEdit->FRow = FEdit->FCol = -1;
-  if (FEdit->HandleAllocated()) plat::ShowWindow(FEdit->GetHandle(), plat::SW_HIDE);
+  auto Hide = [this](auto* E) {
+    if (!E) return;
+    UpdateText();
+    E->FRow = E->FCol = -1;
+    if (E->HandleAllocated()) plat::ShowWindow(E->GetHandle(), plat::SW_HIDE);
+  };
+  switch (FEditType) {
+    case ectEdit: Hide(FEdit); break;
+    case ectRichEdit: Hide(FRichEdit); break;
+    case ectMemo: Hide(FMemoEdit); break;
+  }
 }
 
 void TCustomVeltGrid::UpdateText() {
-  // TODO(rich-text and memo editors): SetRichEditText and SetMemoText for
-  // ectRichEdit and ectMemo.
-  if (FEdit && FEdit->FRow >= 0 && FEdit->FCol >= 0) SetEditText(FEdit->FCol, FEdit->FRow, FEdit->GetText(), false);
+  switch (FEditType) {
+    case ectEdit:
+      if (FEdit && FEdit->FRow >= 0 && FEdit->FCol >= 0)
+        SetEditText(FEdit->FCol, FEdit->FRow, FEdit->GetText(), false);
+      break;
+    case ectRichEdit:
+      if (FRichEdit && FRichEdit->FRow >= 0 && FRichEdit->FCol >= 0) SetRichEditText(FRichEdit->FCol, FRichEdit->FRow);
+      break;
+    case ectMemo:
+      if (FMemoEdit && FMemoEdit->FRow >= 0 && FMemoEdit->FCol >= 0)
+        SetMemoText(FMemoEdit->FCol, FMemoEdit->FRow, FMemoEdit->GetText(), false);
+      break;
+  }
 }
 
 void TCustomVeltGrid::SetEditText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
@@ -343,8 +451,8 @@ void TCustomVeltGrid::SetEditText(int ACol, int ARow, const UnicodeString& Value
 }
 
 void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
-  // TODO(memo editor): the events carry the memo editor's row and column.
-  StoreText(ACol, ARow, Value, Force, ARow, ACol);
+  int ER = FMemoEdit ? FMemoEdit->FRow : -1, EC = FMemoEdit ? FMemoEdit->FCol : -1;
+  StoreText(ACol, ARow, Value, Force, ER, EC);
 }
 
 void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Force, int EventRow, int EventCol) {
@@ -398,11 +506,40 @@ void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value)
   FFormulaUpdatedList->Clear();
 }
 
+UnicodeString TCustomVeltGrid::RichPlainText(plat::TStream* Stream) {
+  if (!Stream || Stream->GetSize() == 0) return UnicodeString();
+  bool New = false;
+  TVeltRichEdit* Edit = GetRichEdt(FTempRichList.get(), 3, New);
+  UnicodeString Text;
+  try {
+    Stream->SetPosition(0);
+    Edit->GetLines()->LoadFromStream(Stream);
+    Text = Edit->GetText();
+  } catch (const plat::Exception&) {
+    Text = GetRichString(Stream);  // unreadable rich text compares as it stands
+  }
+  ReleaseRichEdt(Edit, New);
+  return Text;
+}
+
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
-  if (ErrorRowCol(ARow, ACol) || FShowingEdit) return;
-  // TODO(rich-text editor): store FRichEdit's content (AssignRich), fire
-  // OnChange while live, and OnUpdateData and OnAfterEdit when the plain
-  // text changed against FBeforeStream.
+  if (ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
+  TCellInfo* Cell = Cells(ARow, ACol);
+  if (!Cell) return;
+  int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
+  if (!FChanging) {
+    if (!CellReadOnly(Cell)) Cell->AssignRich(FRichEdit);
+    if (HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
+  }
+  if (FChanging) {
+    if (OnChange) OnChange(this, ER, EC);
+    return;
+  }
+  plat::TMemoryStream* Now = Cell->GetRichStream();
+  if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
+  if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
+  if (OnUpdateData) OnUpdateData(this, ER, EC);
+  if (OnAfterEdit) OnAfterEdit(this, ER, EC);
 }
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
@@ -425,8 +562,23 @@ void TCustomVeltGrid::Cancel() {
     }
     FLoadText = false;
   }
-  // TODO(rich-text and memo editors): the memo takes FBeforeText back, the
-  // rich editor reloads FBeforeStream from position 0.
+  if (FEditType == ectMemo && FMemoEdit) {
+    FLoadText = true;
+    try {
+      FMemoEdit->SetText(FBeforeText);
+    } catch (...) {
+      FLoadText = false;
+      throw;
+    }
+    FLoadText = false;
+  }
+  if (FEditType == ectRichEdit && FRichEdit) {
+    FBeforeStream->SetPosition(0);
+    if (FBeforeStream->GetSize() == 0)
+      FRichEdit->GetLines()->Clear();
+    else
+      FRichEdit->GetLines()->LoadFromStream(FBeforeStream.get());
+  }
   HideEditor();
 }
 
@@ -480,8 +632,8 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   if (FDestroying || FLoadText) return;
   if (plat::HIWORD(static_cast<plat::DWORD>(Message.WParam)) != plat::EN_CHANGE) return;
   auto From = reinterpret_cast<plat::HWND>(Message.LParam);
-  // TODO(rich-text and memo editors): their windows' changes too.
-  bool Ours = FEdit && FEdit->HandleAllocated() && From == FEdit->GetHandle() && WindowShown(FEdit);
+  auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
+  bool Ours = From_(FEdit) || From_(FRichEdit) || From_(FMemoEdit);
   if (!Ours) return;
   FChanging = true;
   try {
@@ -496,9 +648,14 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
   // TODO(pick lists and calendar): a shown popup calendar is hidden and a
   // shown pick list closes without accepting.
-  if (FEditorMode && FEditType == ectEdit && FEdit && FEdit->HandleAllocated()) {
-    plat::TMessage Copy = Message;
-    FEdit->WndProc(Copy);
+  if (FEditorMode) {
+    plat::TWinControl* E = FEditType == ectEdit       ? static_cast<plat::TWinControl*>(FEdit)
+                           : FEditType == ectRichEdit ? static_cast<plat::TWinControl*>(FRichEdit)
+                                                      : static_cast<plat::TWinControl*>(FMemoEdit);
+    if (E && E->HandleAllocated()) {
+      plat::TMessage Copy = Message;
+      E->WindowProc(Copy);
+    }
   }
   plat::TCustomControl::Dispatch(Message);
   if (!FDestroying) CancelMode();
@@ -543,7 +700,10 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
         throw;
       }
       FInLButtonDown = false;
-      if (FEdit) FEdit->FClickTime = plat::GetMessageTime();
+      plat::DWORD Time = plat::GetMessageTime();
+      if (FEdit) FEdit->FClickTime = Time;
+      if (FRichEdit) FRichEdit->FClickTime = Time;
+      if (FMemoEdit) FMemoEdit->FClickTime = Time;
       return true;
     }
     default:

@@ -185,6 +185,7 @@ void TInplaceEditor::WndProc(plat::TMessage& Message) {
       plat::TCustomForm* Form = plat::GetParentForm(this);
       if (Form && FGrid && !Form->SetFocusedControl(FGrid)) return;
       Dispatch(Message);
+      SetIme();
       return;
     }
     case plat::WM_LBUTTONDOWN:
@@ -220,11 +221,8 @@ void TInplaceEditor::Dispatch(plat::TMessage& Message) {
 void TInplaceEditor::WMGetDlgCode(plat::TMessage& Message) {
   plat::TCustomMaskEdit::Dispatch(Message);
   bool TabDown = plat::GetKeyState(plat::VK_TAB) < 0;
-  // TODO(navigation): Tab leaves the grid on its last Tab stop
-  // (IsLastTabCell) once navigation has it.
-  bool LastTab = false;
-  (void)TabDown;
-  if (!LastTab) Message.Result |= plat::DLGC_WANTTAB;
+  // On the grid's last Tab stop Tab is left to the form.
+  if (!(TabDown && FGrid && FGrid->IsLastTabCell(FRow, FCol))) Message.Result |= plat::DLGC_WANTTAB;
 }
 
 TValueType TInplaceEditor::FilterValueType(TCellInfo* Cell) {

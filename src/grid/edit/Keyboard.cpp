@@ -96,7 +96,7 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
   bool Editing = FOptions.Contains(vgoEditing);
   switch (Key) {
     case VK_TAB:
-      if (!UseTabTarget()) MoveByKey(VK_RIGHT, FromEnter);
+      if (!UseTabTarget()) SelectNext();
       break;
     case VK_ESCAPE: EscapeKey(); break;
     case VK_PRIOR: Perform(WM_VSCROLL, SB_PAGEUP, 0); break;
@@ -105,12 +105,17 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
     case VK_HOME: Perform(WM_VSCROLL, SB_TOP, 0); break;
     case VK_LEFT:
     case VK_UP:
-    case VK_RIGHT:
     case VK_DOWN:
       if (Extend)
         ExtendSelection(Key);
       else
         MoveByKey(Key, FromEnter);
+      break;
+    case VK_RIGHT:
+      if (Extend)
+        ExtendSelection(Key);
+      else
+        SelectNext();
       break;
     case VK_INSERT:
       if ((FOptions.Contains(vgoCanInsert) || FOptions.Contains(vgoCanAppend)) && Valid && Editing) InsertKey();
@@ -119,19 +124,19 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
       if (Shift == kCtrl) {
         if (FOptions.Contains(vgoCanDelete) && Editing && Valid) DeleteRowKey();
       } else if (Shift == kNone) {
-        // TODO(selection): DeleteSelection empties the selected cells.
+        DeleteSelection();
       }
       break;
     case 'A':
       // Every cell, from the top-left corner to the bottom-right one.
       if (Shift == kCtrl && FOptions.Contains(vgoCanSelectAll) && FRows > 0 && FCols > 0)
-        SelectKeyArea(TCellArea{0, 0, FRows - 1, FCols - 1});
+        SelectCells(0, 0, FRows - 1, FCols - 1);
       break;
     case 'C':
       if (Shift == kCtrl && FOptions.Contains(vgoCanCopy)) CopyToClipBoard();
       break;
     case 'F':
-      // TODO(find): ShowFindDialog opens the grid's find dialog.
+      if (Shift == kCtrl && Valid) ShowFindDialog();
       break;
     case 'V':
       if (Shift == kCtrl && FOptions.Contains(vgoCanPaste) && Editing) PasteKey();
@@ -157,54 +162,54 @@ bool TCustomVeltGrid::UseTabTarget() {
   if (Target && Target->GetFixCell()) return false;
   int Index = R * FCols + C;
   if (EqualCellRect(FRow * FCols + FCol, Index) || !CellCanSetFocus(Index, true)) return false;
-  FocusByKey(R, C, true);
+  SetFocusCell(R, C);
   return true;
 }
 
 // ---- Moving ----
 
 bool TCustomVeltGrid::FindKeyTarget(WORD Key, int& ARow, int& ACol) {
-  // TODO(navigation): FindLeftEnterCell and its kin, with the wrapping of
-  // vgoAutoNextRowCol; until they land, the candidates of one line.
-  int Start = ARow * FCols + ACol;
-  int DR = Key == plat::VK_UP ? -1 : Key == plat::VK_DOWN ? 1 : 0;
-  int DC = Key == plat::VK_LEFT ? -1 : Key == plat::VK_RIGHT ? 1 : 0;
-  for (int R = ARow + DR, C = ACol + DC; !ErrorRowCol(R, C); R += DR, C += DC) {
-    TCellInfo* Cell = PeekCell(R, C);
-    TCellInfo* Owner = Cell && !Cell->GetNeedDraw() ? PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol()) : Cell;
-    if (Owner && Owner->GetFixCell()) continue;
-    int Index = R * FCols + C;
-    if (EqualCellRect(Start, Index) || !CellCanSetFocus(Index, true)) continue;
-    ARow = R;
-    ACol = C;
-    return true;
+  switch (Key) {
+    case plat::VK_LEFT: return FindLeftEnterCell(ARow, ACol);
+    case plat::VK_UP: return FindTopEnterCell(ARow, ACol);
+    case plat::VK_DOWN: return FindBottomEnterCell(ARow, ACol);
+    default: return FindRightEnterCell(ARow, ACol);
   }
-  return false;
 }
 
-void TCustomVeltGrid::FocusByKey(int ARow, int ACol, bool Found) {
-  // TODO(navigation): SetFocusCell, SetRow and SelectNext move the focus
-  // with OnLeaveCell, the data-aware record and GetNearSelectCell.
+void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   int OldR = FRow, OldC = FCol;
   if (Found) {
-    bool Can = true;
-    if (OnBeforeEnterCell && ARow >= 0 && ACol >= 0) OnBeforeEnterCell(this, ARow, ACol, Can);
-    if (!Can) return;
+    LeaveCell(OldR, OldC);
+    if (!AskEnterCell(ARow, ACol)) return;
+    // TODO(data services): Down (and Up at the end of the data) cancel a
+    // body data set in insert state that holds no change.
+    if (ARow != OldR) FollowRecord(ARow, ACol);
     if (ARow != OldR || ACol != OldC) HideEditor();
-    ClearSelection();
+    InternalClearSelection();
     FRow = ARow;
     FCol = ACol;
     FFocusIndex = ARow * FCols + ACol;
   }
+  GetNearSelectCell(false);
   SelectRow();
   if (FRow == OldR && FCol == OldC) return;
   FKeySelCorner = TRowCol{-1, -1};
   ShowCell(FRow, FCol);
   InternalSetRow(true);
   if (HandleAllocated()) {
-    RestoreFocus();
-    DrawFocusRect(GetCanvas());
+    DrawFocusAfterMove();
     Update();
+    if (FLeftPanel && FLeftPanel->HandleAllocated()) FLeftPanel->Update();
+    if (FTopPanel && FTopPanel->HandleAllocated()) FTopPanel->Update();
+    // One more line when the cell is still behind an edge.
+    plat::TRect R = CellRect(FRow, FCol);
+    if (Key == plat::VK_DOWN && R.Bottom >= GetClientHeight())
+      plat::SendMessage(GetHandle(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
+    else if (Key == plat::VK_UP && R.Bottom <= GetTopFixSpace())
+      plat::SendMessage(GetHandle(), plat::WM_VSCROLL, plat::SB_LINEUP, 0);
+    else if (Key == plat::VK_LEFT && R.Right <= GetLeftFixSpace() && FFixColCount <= FCol)
+      plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_LINELEFT, 0);
   }
   UpdateBoldText();
   if (!Found || ErrorRowCol(FRow, FCol)) return;
@@ -214,6 +219,7 @@ void TCustomVeltGrid::FocusByKey(int ARow, int ACol, bool Found) {
     RestoreFocus();
     ShowEditor();
   }
+  ShowBlob();
 }
 
 void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
@@ -239,7 +245,11 @@ void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
   if (Key == plat::VK_DOWN && !FromEnter && AppendAtEnd()) return;
   int R = FRow, C = FCol;
   bool Found = FindKeyTarget(Key, R, C);
-  FocusByKey(R, C, Found);
+  if (!Found) {
+    R = FRow;
+    C = FCol;
+  }
+  FocusByKey(Key, R, C, Found);
 }
 
 bool TCustomVeltGrid::AppendAtEnd() {
@@ -247,20 +257,11 @@ bool TCustomVeltGrid::AppendAtEnd() {
   // record.
   if (FRow != FRows - 1 || !FOptions.Contains(vgoCanAppend) || !FOptions.Contains(vgoEditing)) return false;
   AppendRow();
-  FocusByKey(FRows - 1, FCol, true);
+  SetRow(FRows - 1);
   return true;
 }
 
 // ---- Extending the selection ----
-
-void TCustomVeltGrid::SelectKeyArea(const TCellArea& Area) {
-  // TODO(selection): SelectCells.
-  ClearSelection();
-  TCellArea A = InternalGetSelection(Area.Row1, Area.Col1, Area.Row2, Area.Col2);
-  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
-  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
-  if (HandleAllocated()) InvalidateRect(RegionRect(A.Row1, A.Col1, A.Row2, A.Col2));
-}
 
 bool TCustomVeltGrid::StepCorner(TRowCol& K, WORD Key) {
   TCellInfo* Cell = PeekCell(K.Row, K.Col);
@@ -303,7 +304,8 @@ void TCustomVeltGrid::ExtendSelection(WORD Key) {
     if (!Same || !StepCorner(Next, Key)) break;
     K = Next;
   }
-  SelectKeyArea(TCellArea{FRow, FCol, K.Row, K.Col});
+  ClearSelection();
+  SelectCells(FRow, FCol, K.Row, K.Col);
   FKeySelCorner = K;
 }
 
@@ -350,7 +352,7 @@ void TCustomVeltGrid::InsertKey() {
     InsertRow(FRow, 1, true);
   } else {
     AppendRow();
-    FocusByKey(FRows - 1, FCol, true);
+    SetRow(FRows - 1);
   }
 }
 
@@ -400,9 +402,8 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WMGetDlgCode(plat::TMessage& Message) {
   Message.Result = plat::DLGC_WANTARROWS | plat::DLGC_WANTCHARS;
-  // TODO(navigation): no DLGC_WANTTAB while Tab is down on the last Tab
-  // position (IsLastTabCell), so that Tab leaves the grid there.
-  Message.Result |= plat::DLGC_WANTTAB;
+  // Tab on the last Tab position leaves the grid for the form's next control.
+  if (!(plat::GetKeyState(plat::VK_TAB) < 0 && IsLastTabCell(FRow, FCol))) Message.Result |= plat::DLGC_WANTTAB;
 }
 
 }  // namespace velt

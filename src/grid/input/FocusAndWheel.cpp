@@ -3,9 +3,6 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
-#include "grid/edit/InplaceEditor.h"
-#include "grid/edit/InplaceMemo.h"
-#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -49,8 +46,12 @@ plat::TRect StdScrollBarRect(plat::HWND Wnd, int Kind) {
 void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  // TODO(editing flow): with the editor open, UpdateEdit places it again
-  // unless it is the window that just lost the focus.
+  // With the editor open, it is placed again unless it just lost the focus.
+  if (FEditorMode) {
+    plat::TWinControl* Editor = ActiveEditor();
+    if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
+      UpdateEdit();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
@@ -68,13 +69,11 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // shown pick list closes without accepting.
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // The open editor commits unless it is the window taking the focus.
+  // The editor commits unless it is the window that takes the focus.
   if (FEditorMode) {
-    plat::TWinControl* Editor = FEditType == ectRichEdit ? static_cast<plat::TWinControl*>(FRichEdit)
-                                : FEditType == ectMemo   ? static_cast<plat::TWinControl*>(FMemoEdit)
-                                                         : static_cast<plat::TWinControl*>(FEdit);
-    const auto Taking = reinterpret_cast<plat::HWND>(Message.WParam);
-    if (!Editor || !Editor->HandleAllocated() || Editor->GetHandle() != Taking) HideEditor();
+    plat::TWinControl* Editor = ActiveEditor();
+    if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
+      HideEditor();
   }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();

@@ -43,13 +43,7 @@ void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
   if (ARow >= 0 && !IsMasterDBCell(ARow, ACol) && InDBBody(ARow)) SetActiveRecNo(GetActiveRow(ARow));
 }
 
-bool TCustomVeltGrid::FocusCellReadOnly(int ARow, int ACol) {
-  // TODO(editing flow): the full read-only test (bound fields, group rows,
-  // OnGetReadOnly) once it lands.
-  if (ErrorRowCol(ARow, ACol)) return true;
-  TCellInfo* Cell = PeekCell(ARow, ACol);
-  return Cell ? Cell->GetReadOnly() : Columns(ACol)->GetReadOnly();
-}
+bool TCustomVeltGrid::FocusCellReadOnly(int ARow, int ACol) { return GetCellReadOnly(ARow, ACol); }
 
 void TCustomVeltGrid::DrawFocusAfterMove() {
   if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
@@ -66,7 +60,7 @@ void TCustomVeltGrid::EnteredCell() {
   if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
   if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
     RestoreFocus();
-    // TODO(editing flow): ShowEditor once the in-place editors land.
+    ShowEditor();
   }
   ShowBlob();
 }

@@ -17,6 +17,7 @@
 
 #include "platform/system/Exceptions.h"
 #include "platform/windows/ShellApi.h"
+#include "platform/windows/Ime.h"
 
 namespace plat {
 
@@ -25,6 +26,7 @@ struct X11Host::Win {
   ::Window xw = 0;
   cairo_surface_t* surface = nullptr;
   XIC ic = nullptr;
+  bool spot = false;  // the input method places its composition at our spot
   int w = 0;
   int hgt = 0;
   bool mapped = false;
@@ -205,9 +207,27 @@ void X11Host::EnsureWindow(HWND h) {
   hints.height = w->hgt;
   XSetWMNormalHints(d, w->xw, &hints);
   w->surface = cairo_xlib_surface_create(d, w->xw, DefaultVisual(d, scr), w->w, w->hgt);
-  if (FIM)
-    w->ic = XCreateIC(static_cast<XIM>(FIM), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w->xw,
-                      XNFocusWindow, w->xw, nullptr);
+  if (FIM) {
+    // Over-the-spot composition when the input method offers it.
+    XIMStyles* styles = nullptr;
+    bool spot = false;
+    if (!XGetIMValues(static_cast<XIM>(FIM), XNQueryInputStyle, &styles, nullptr) && styles) {
+      for (int i = 0; i < styles->count_styles; ++i)
+        if (styles->supported_styles[i] == (XIMPreeditPosition | XIMStatusNothing)) spot = true;
+      XFree(styles);
+    }
+    if (spot) {
+      XPoint origin{0, 0};
+      XVaNestedList attrs = XVaCreateNestedList(0, XNSpotLocation, &origin, nullptr);
+      w->ic = XCreateIC(static_cast<XIM>(FIM), XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow,
+                        w->xw, XNFocusWindow, w->xw, XNPreeditAttributes, attrs, nullptr);
+      XFree(attrs);
+      w->spot = w->ic != nullptr;
+    }
+    if (!w->ic)
+      w->ic = XCreateIC(static_cast<XIM>(FIM), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                        w->xw, XNFocusWindow, w->xw, nullptr);
+  }
   FWindows[h] = std::move(w);
   WindowTextChanged(h);
   if (HasWindowRegion(h)) WindowShaped(h);
@@ -320,11 +340,35 @@ void X11Host::Present() {
   XFlush(D(FDisplay));
 }
 
+// Before a key reaches the input method: composition only in a focused
+// window whose input-method mode allows it, with the composition window at
+// the system caret when the input method places it (over-the-spot style).
+void X11Host::FollowInputMethod(Win* w) {
+  if (!w || !w->ic) return;
+  HWND focus = GetFocus();
+  if (!ImeOpenFor(focus)) {
+    XUnsetICFocus(w->ic);
+    return;
+  }
+  XSetICFocus(w->ic);
+  CaretInfo caret = GetCaretInfo();
+  if (!w->spot || !caret.owner) return;
+  TPoint p(caret.rect.Left, caret.rect.Bottom);
+  ClientToScreen(caret.owner, &p);
+  TRect r;
+  GetWindowRect(w->h, &r);
+  XPoint spot{static_cast<short>(p.X - r.Left), static_cast<short>(p.Y - r.Top)};
+  XVaNestedList attrs = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(w->ic, XNPreeditAttributes, attrs, nullptr);
+  XFree(attrs);
+}
+
 void X11Host::PollEvents() {
   Display* d = D(FDisplay);
   while (XPending(d)) {
     XEvent ev;
     XNextEvent(d, &ev);
+    if (ev.type == KeyPress) FollowInputMethod(FindByX(ev.xany.window));
     if (XFilterEvent(&ev, None)) continue;
     HandleEvent(&ev);
   }

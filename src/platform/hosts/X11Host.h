@@ -50,6 +50,7 @@ class X11Host : public IWindowHost {
  private:
   struct Win;
   void HandleEvent(void* event);
+  void FollowInputMethod(Win* w);
   void PresentWindow(HWND h);
   Win* FindByX(unsigned long xw);
   void EnsureWindow(HWND h);

@@ -3,6 +3,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/system/Exceptions.h"
+#include "platform/windows/Clipbrd.h"
+#include "platform/windows/Menus.h"
 
 namespace plat {
 
@@ -221,11 +223,56 @@ int TCustomEdit::GetSelTextBuf(char16_t* Buffer, int BufSize) {
 void TCustomEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_COMMAND: CNCommand(Message); break;
+    case WM_CONTEXTMENU: WMContextMenu(Message); break;
     case CM_TEXTCHANGED: CMTextChanged(Message); break;
     case CM_FONTCHANGED: CMFontChanged(Message); break;
     case CM_CTL3DCHANGED: CMCtl3DChanged(Message); break;
     default: TWinControl::Dispatch(Message); break;
   }
+}
+
+void TCustomEdit::WMContextMenu(TMessage& Message) {
+  if (GetPopupMenu() || !FHandle) {
+    TWinControl::Dispatch(Message);
+    return;
+  }
+  if (!FEditMenu) {
+    FEditMenu = std::make_unique<TPopupMenu>(nullptr);
+    struct Entry {
+      const char16_t* Caption;
+      UINT Msg;
+    } static const Entries[] = {{u"撤消(&U)", WM_UNDO}, {u"-", 0},         {u"剪切(&T)", WM_CUT},
+                                {u"复制(&C)", WM_COPY}, {u"粘贴(&P)", WM_PASTE}, {u"删除(&D)", WM_CLEAR},
+                                {u"-", 0},              {u"全选(&A)", EM_SETSEL}};
+    for (const Entry& E : Entries) {
+      auto* Item = new TMenuItem(FEditMenu.get());
+      Item->SetCaption(E.Caption);
+      UINT Msg = E.Msg;
+      if (Msg == EM_SETSEL)
+        Item->OnClick = [this](TObject*) { SelectAll(); };
+      else if (Msg)
+        Item->OnClick = [this, Msg](TObject*) { Perform(Msg, 0, 0); };
+      FEditMenu->GetItems()->Add(Item);
+    }
+  }
+  bool Writable = !(GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY);
+  bool Selected = GetSelLength() > 0;
+  int Len = GetWindowTextLengthW(FHandle);
+  TMenuItem* Items = FEditMenu->GetItems();
+  Items->GetItem(0)->SetEnabled(Writable && GetCanUndo());
+  Items->GetItem(2)->SetEnabled(Writable && Selected && !FPasswordChar);
+  Items->GetItem(3)->SetEnabled(Selected && !FPasswordChar);
+  Items->GetItem(4)->SetEnabled(Writable && Clipboard()->HasFormat(CF_UNICODETEXT));
+  Items->GetItem(5)->SetEnabled(Writable && Selected);
+  Items->GetItem(7)->SetEnabled(Len > 0 && !(GetSelStart() == 0 && GetSelLength() == Len));
+  TPoint P(static_cast<SHORT>(LOWORD(static_cast<DWORD>(Message.LParam))),
+           static_cast<SHORT>(HIWORD(static_cast<DWORD>(Message.LParam))));
+  if (Message.LParam == -1) {  // from the keyboard: at the control's top-left
+    P = TPoint(0, 0);
+    plat::ClientToScreen(FHandle, &P);
+  }
+  FEditMenu->Popup(P.X, P.Y);
+  Message.Result = 0;
 }
 
 void TCustomEdit::CNCommand(TMessage& Message) {

@@ -92,6 +92,11 @@ class TCustomEdit : public TWinControl {
   void UpdateHeight();
 
   void CNCommand(TMessage& Message);
+  // Without a PopupMenu of its own the edit shows the standard edit menu
+  // (undo, cut, copy, paste, delete, select all), each entry enabled as
+  // the text, the selection, read-only and the clipboard allow, and acting
+  // through the edit's own messages.
+  void WMContextMenu(TMessage& Message);
   void CMTextChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void CMCtl3DChanged(TMessage& Message);
@@ -108,6 +113,7 @@ class TCustomEdit : public TWinControl {
   bool FReadOnly = false;
   bool FModified = false;  // kept while the window is recreated
   bool FCreating = false;
+  std::unique_ptr<TPopupMenu> FEditMenu;
 };
 
 class TEdit : public TCustomEdit {

@@ -1,0 +1,76 @@
+// The editing flow with the memo and rich-text editors: typing appends,
+// Enter stays in the text, commits store and report only real changes.
+#include "EditFixture.h"
+
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::UnicodeString;
+
+class MultiLineFlowTest : public EditFixture {};
+
+TEST_F(MultiLineFlowTest, AMemoCellAppendsTheTypedCharacterAndEnterBreaksTheLine) {
+  Grid->Cells(1, 1)->SetCellType(ctMemo);
+  Grid->Cells(1, 1)->SetText(u"ab");
+  Focus(1, 1);
+  Type(u"c");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetEditType(), ectMemo);
+  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
+  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"abc");
+  Key(plat::VK_RETURN);
+  EXPECT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->FRow, 1);
+  Type(u"d");
+  EXPECT_EQ(Text(1, 1), u"abc\r\nd");
+  Events.clear();
+  Grid->HideEditor();
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  EXPECT_EQ(Text(1, 1), u"abc\r\nd");
+}
+
+TEST_F(MultiLineFlowTest, ARichTextCellCommitsOnlyWhenItsPlainTextChanged) {
+  TCellInfo* Cell = Grid->Cells(2, 0);
+  Cell->SetCellType(ctRichEdit);
+  Focus(2, 0);
+  Grid->Edit();
+  ASSERT_TRUE(Grid->GetEditorMode());
+  ASSERT_NE(Grid->GetRichEdit(), nullptr);
+  Events.clear();
+  Grid->HideEditor();
+  EXPECT_EQ(Count("AfterEdit"), 0);
+  EXPECT_EQ(Grid->GetRichEdit(), nullptr);
+  Type(u"xy");
+  EXPECT_EQ(Grid->GetEditType(), ectRichEdit);
+  EXPECT_GE(Count("Change"), 1);
+  auto* Other = new plat::TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(500, 400, 80, 20);
+  Other->SetFocus();  // leaving the grid commits the rich text
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  EXPECT_EQ(Cell->GetText(), u"xy");
+}
+
+TEST_F(MultiLineFlowTest, EscapeRestoresRichText) {
+  TCellInfo* Cell = Grid->Cells(0, 2);
+  Cell->SetCellType(ctRichEdit);
+  Cell->SetText(u"first");
+  Focus(0, 2);
+  Type(u"!");
+  ASSERT_NE(Grid->GetRichEdit(), nullptr);
+  EXPECT_EQ(Grid->GetRichEdit()->GetText(), u"first!");
+  EXPECT_EQ(Cell->GetText(), u"first");  // rich text is stored at the commit
+  Events.clear();
+  Key(plat::VK_ESCAPE);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Cell->GetText(), u"first");
+  EXPECT_EQ(Count("AfterEdit"), 0);
+}
+
+}  // namespace
+}  // namespace velt::testing
