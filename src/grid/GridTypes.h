@@ -92,6 +92,8 @@ enum TGridType : std::uint8_t { gtExcel, gtInvoice, gtGrid };
 enum TState : std::uint8_t { gsNormal, gsRowSizing, gsColSizing, gsSelecting, gsSelection };
 // The kind of the open in-place editor.
 enum TEditControlType : std::uint8_t { ectEdit, ectRichEdit, ectMemo };
+// The button kind of a cell's editor.
+enum TEditStyle : std::uint8_t { esSimple, esEllipsis, esPickList };
 // Where Enter moves the current cell.
 enum TMoveDirectory : std::uint8_t { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
