@@ -7,6 +7,7 @@
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
@@ -48,7 +49,8 @@ int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
   plat::SCROLLINFO Info{};
   Info.cbSize = sizeof(Info);
   Info.fMask = plat::SIF_RANGE;
-  if (!RichEdit->HandleAllocated() || !plat::GetScrollInfo(RichEdit->GetHandle(), plat::SB_VERT, &Info))
+  // The window is made when missing: its layout gives the scroll range.
+  if (!plat::GetScrollInfo(RichEdit->GetHandle(), plat::SB_VERT, &Info))
     return FDefaultRowHeight;
   return Info.nMax + RichEdit->GetFont()->GetSize();
 }
@@ -60,13 +62,20 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
   if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
   if (Cell && Cell->GetCellType() == ctRichEdit) {
     bool New = false;
-    TVeltRichEdit* Edit = GetRichEdt(New);
+    TVeltRichEdit* Edit = GetRichEdt(FTempRichList.get(), 3, New);
     int Need = FDefaultRowHeight;
     try {
       Edit->SetWidth(Rect.Width());
-      Edit->SetWordWrap(true);
+      SetPooledWordWrap(Edit, true);
       Edit->SetHeight(0);
       Cell->AssignToRich(Edit);
+      // The painter spaces the lines with the grid's line spacing; the row
+      // is measured the same way, or the lines it paints would not fit.
+      if (FLineSpace != 0) {
+        Edit->SelectAll();
+        SetRichLineSpacing(Edit->GetHandle(), FLineSpace);
+        Edit->SetSelLength(0);
+      }
       Need = std::max(GetRTFHeight(Edit), FDefaultRowHeight);
     } catch (...) {
       ReleaseRichEdt(Edit, New);

@@ -1,36 +1,53 @@
-// The pool of off-screen rich edits through which cells convert between
-// plain text and their rich-text stream.
-// TODO(next): the drawing pool and the pool's other kinds come with the
-// settings work.
+// The two pools of off-screen rich edits: the drawing pool through which the
+// cell painters render rich text, and the conversion pool through which
+// cells convert between plain text and their rich-text stream and rows
+// measure their rich text.
 
 #include <algorithm>
 
-#include "controls/VeltRichEdit.h"
-#include "grid/VeltGrid.h"
+#include "grid/GridRichPool.h"
 
 namespace velt {
 
 namespace {
-TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid) {
+
+// A rich edit owned and parented by the grid, off-screen, word wrap off.
+TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
   auto* Edit = new TVeltRichEdit(Grid);
   Edit->SetVisible(false);
+  if (Drawing) {
+    // The drawing edits render through a format range: no frame, no bar.
+    Edit->SetBorderStyle(plat::bsNone);
+  } else {
+    Edit->SetScrollBars(plat::ssVertical);
+  }
   Edit->SetParent(Grid);
   Edit->SetTop(-1000);
+  SetPooledWordWrap(Edit, false);
   return Edit;
 }
+
 }  // namespace
 
-TVeltRichEdit* TCustomVeltGrid::GetRichEdt(bool& New) {
-  for (int I = 0; I < FTempRichList->GetCount(); ++I) {
-    auto* Edit = static_cast<TVeltRichEdit*>(FTempRichList->Get(I));
-    if (std::find(FRichInUse.begin(), FRichInUse.end(), Edit) == FRichInUse.end()) {
-      FRichInUse.push_back(Edit);
-      New = false;
-      return Edit;
-    }
+TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& New) {
+  New = false;
+  if (!List) List = FTempRichList.get();
+  const bool Drawing = List == FDrawRichList.get();
+  for (int I = 0; I < List->GetCount(); ++I) {
+    auto* Edit = static_cast<TVeltRichEdit*>(List->Get(I));
+    if (std::find(FRichInUse.begin(), FRichInUse.end(), Edit) != FRichInUse.end()) continue;
+    FRichInUse.push_back(Edit);
+    SetPooledWordWrap(Edit, false);
+    return Edit;
   }
-  New = true;
-  return NewPooledEdit(this);
+  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing);
+  if (List->GetCount() < MaxCount) {
+    List->Add(Edit);
+    FRichInUse.push_back(Edit);
+  } else {
+    New = true;  // outside the pool: its user frees it
+  }
+  return Edit;
 }
 
 void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) {
@@ -42,5 +59,20 @@ void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) {
   }
   FRichInUse.erase(std::remove(FRichInUse.begin(), FRichInUse.end(), Edit), FRichInUse.end());
 }
+
+void TCustomVeltGrid::ClearRichList(TObjList* List) {
+  if (!List) return;
+  for (int I = 0; I < List->GetCount(); ++I) {
+    auto* Edit = static_cast<TVeltRichEdit*>(List->Get(I));
+    FRichInUse.erase(std::remove(FRichInUse.begin(), FRichInUse.end(), Edit), FRichInUse.end());
+    Edit->SetParent(nullptr);
+    delete Edit;
+  }
+  List->Clear();
+}
+
+// TODO(editors): the in-place rich editor while it is open as the rich-text
+// editor with its window visible, once the in-place editors exist.
+TVeltRichEdit* TCustomVeltGrid::GetRichEdit() { return nullptr; }
 
 }  // namespace velt

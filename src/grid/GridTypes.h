@@ -68,6 +68,10 @@ struct TCustomFilter {
   plat::UnicodeString Value2;
   bool IsNumber = false;
 };
+// Asked before the rows are filtered; clearing CanFilter cancels.
+using TFilterEvent = std::function<void(plat::TObject* Sender, bool& CanFilter)>;
+// A click on a row or column heading, with the row or column.
+using TTitleClickEvent = std::function<void(plat::TObject* Sender, int Index)>;
 
 // ---- Grid enumerations ----
 
@@ -173,6 +177,7 @@ using TChangeEvent = std::function<void(plat::TObject* Sender, int Index)>;
 using TSetTextEvent = std::function<void(plat::TObject* Sender, int Row, int Col, plat::UnicodeString& Text)>;
 using TGetCellDataEvent = std::function<void(plat::TObject* Sender, int Row, int Col, TCellData* CellData)>;
 using TSelectCellEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& CanSelect)>;
+using TGetReadOnlyEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGridEvaluateEvent =
     std::function<void(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
                        int ArgCount, plat::Variant& Value, bool& Done)>;

@@ -1,6 +1,7 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+#include "grid/input/HintPanel.h"
 
 #include <cstdlib>
 
@@ -132,13 +133,14 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // TODO(editors): FMemoEdit, FRichEdit, the drawing pool and FEdit.
+  // TODO(editors): FMemoEdit, FRichEdit and FEdit.
+  // Each rich-text pool starts with one rich edit.
+  FDrawRichList = std::make_unique<TObjList>();
   FTempRichList = std::make_unique<TObjList>();
-  auto* Pooled = new TVeltRichEdit(this);
-  Pooled->SetVisible(false);
-  Pooled->SetParent(this);
-  Pooled->SetTop(-1000);
-  FTempRichList->Add(Pooled);
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()}) {
+    bool New = false;
+    ReleaseRichEdt(GetRichEdt(List, 1, New), New);
+  }
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
                             plat::csReplicatable};
   if (!plat::NewStyleControls) Style.Include(plat::csFramed);
@@ -251,8 +253,8 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
-  for (int I = 0; FTempRichList && I < FTempRichList->GetCount(); ++I)
-    static_cast<TVeltRichEdit*>(FTempRichList->Get(I))->SetParent(nullptr);
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
+    for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
@@ -260,6 +262,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FFatExp = nullptr;
   FSpinTimer = nullptr;
   FFindDialog = nullptr;
+  FDrawRichList.reset();
   FTempRichList.reset();
 }
 
@@ -350,6 +353,7 @@ void TCustomVeltGrid::CreateParams(plat::TCreateParams& Params) {
 }
 
 void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
+  if (DispatchEditing(Message)) return;
   switch (Message.Msg) {
     case plat::WM_PAINT:
       WMPaint(Message);
@@ -374,6 +378,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
       return;
     case plat::WM_TIMER:
       WMTimer(Message);
+      return;
+    case plat::WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case plat::WM_KILLFOCUS:
+      WMKillFocus(Message);
       return;
     case plat::WM_CANCELMODE:
       plat::TCustomControl::Dispatch(Message);
@@ -429,7 +439,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
 }
 
 // TODO(next): the search through the cells comes with the interaction work.
-void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
 
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (Value == FImages) return;
@@ -446,6 +455,7 @@ void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperatio
   plat::TCustomControl::Notification(AComponent, Operation);
   if (Operation != plat::opRemove) return;
   if (AComponent == FImages) FImages = nullptr;
+  if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
   if (AComponent == FDataSource) SetDataSource(nullptr);
   if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
   if (auto* Field = dynamic_cast<plat::TField*>(AComponent))

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridFixture.h"
@@ -65,6 +66,9 @@ TEST_F(GridAutoHeightTest, RowsFitTheirTallestCellAndHiddenRowsStayHidden) {
   Grid->Cells(2, 1)->SetText(Long);
   EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(2), 0);
   int Tall = Grid->GetRowAutoHeight(2, 0, Long + u" " + Long);
+  // Painting the cells has fitted the row already; start it short again.
+  EXPECT_EQ(Grid->GetRowHeight(2), Tall);
+  Grid->SetRowHeight(2, 18);
   EXPECT_TRUE(Grid->CalAutoHeight_Col(1));
   EXPECT_EQ(Grid->GetRowHeight(2), Tall) << "not only the column measured";
   EXPECT_EQ(Grid->GetRowsH(5), 5 * 18 + Tall) << "totals follow";
@@ -91,4 +95,42 @@ TEST_F(GridAutoHeightTest, FormulaTexts) {
     bool Formula;
   } Cases[] = {{u"=A1", true}, {u"=", false}, {u"==A1", false}, {u"A1", false}, {u"", false}, {u" =A1", false}};
   for (const auto& C : Cases) EXPECT_EQ(IsFormulaText(C.Text), C.Formula) << "'" << plat::UnicodeString(C.Text).size();
+}
+
+TEST_F(GridAutoHeightTest, RichTextRowsGrowToTheirLinesAndTheirSpacing) {
+  TCellInfo* Cell = Grid->Cells(1, 0);
+  Cell->SetCellType(ctRichEdit);
+  Cell->SetAutoHeight(true);
+  Cell->SetRichText(u"one");
+  const int One = Grid->GetRowAutoHeight(1, 0, u"");
+  EXPECT_GE(One, 18);
+  EXPECT_LT(One, 24) << "one line";
+  Cell->SetRichText(u"one\r\ntwo\r\nthree\r\nfour");
+  const int Four = Grid->GetRowAutoHeight(1, 0, u"");
+  EXPECT_GE(Four, One + 3 * 12) << "four lines";
+  // The painter spaces the lines with the grid's line spacing: so does the
+  // measurement (10 mm is 38 pixels a line).
+  Grid->SetRTFLineSpace(10);
+  const int Spaced = Grid->GetRowAutoHeight(1, 0, u"");
+  EXPECT_GE(Spaced, 4 * 37);
+  EXPECT_GT(Spaced, Four + 60);
+  Grid->SetRTFLineSpace(0);
+  EXPECT_EQ(Grid->GetRowAutoHeight(1, 0, u""), Four);
+  // Measuring leaves the pooled edit ready for the next conversion.
+  Cell->SetRichText(u"one");
+  EXPECT_EQ(Grid->GetRowAutoHeight(1, 0, u""), One) << "no stale lines";
+  // Long text wraps at the cell's width: a narrower column needs more.
+  Cell->SetRichText(Long);
+  const int Wide = Grid->GetRowAutoHeight(1, 0, u"");
+  Grid->Columns(0)->SetWidth(30);
+  EXPECT_GT(Grid->GetRowAutoHeight(1, 0, u""), Wide);
+  // The row takes the need, and the measuring edits all go back to the pool.
+  EXPECT_TRUE(Grid->CalAutoHeight_Row(1));
+  EXPECT_EQ(Grid->GetRowHeight(1), Grid->GetRowAutoHeight(1, 0, u""));
+  EXPECT_LE(Grid->GetTempRichList()->GetCount(), 3);
+  bool New = true;
+  TVeltRichEdit* Edit = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  EXPECT_FALSE(New);
+  EXPECT_EQ(Grid->GetTempRichList()->IndexOf(Edit), 0) << "the first pooled edit is free again";
+  Grid->ReleaseRichEdt(Edit, New);
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "grid/GridFixture.h"
 #include "platform/windows/WinApi.h"
@@ -192,4 +194,54 @@ TEST_F(GridSettingsTest, ScrollSkinsAttachOnlyWithBothPictures) {
   auto Empty = std::make_unique<plat::TPicture>();
   Grid->SetScroll16Bitmap(Empty.get());
   EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+}
+
+TEST_F(GridSettingsTest, RichEditPoolsLendFreeEditsAndOverflowOutsideThePool) {
+  Show();
+  struct Case {
+    TObjList* List;
+    int Max;
+  };
+  for (Case C : {Case{Grid->GetTempRichList(), 3}, Case{Grid->GetDrawRichList(), 5}}) {
+    SCOPED_TRACE(C.Max);
+    ASSERT_EQ(C.List->GetCount(), 1) << "each pool starts with one free edit";
+    std::vector<TVeltRichEdit*> Lent;
+    for (int I = 0; I < C.Max; ++I) {
+      bool New = true;
+      Lent.push_back(Grid->GetRichEdt(C.List, C.Max, New));
+      EXPECT_FALSE(New);
+      EXPECT_EQ(C.List->GetCount(), I + 1);
+    }
+    std::sort(Lent.begin(), Lent.end());
+    EXPECT_EQ(std::unique(Lent.begin(), Lent.end()), Lent.end()) << "no edit is lent twice";
+    bool New = false;
+    TVeltRichEdit* Extra = Grid->GetRichEdt(C.List, C.Max, New);
+    EXPECT_TRUE(New) << "a full pool lends a new edit outside it";
+    EXPECT_EQ(C.List->GetCount(), C.Max);
+    EXPECT_EQ(C.List->IndexOf(Extra), -1);
+    EXPECT_EQ(Extra->GetOwner(), Grid);
+    EXPECT_EQ(Extra->GetParent(), Grid);
+    EXPECT_LT(Extra->GetTop(), 0) << "off-screen";
+    Grid->ReleaseRichEdt(Extra, New);  // freed
+    // A released edit is lent again, word wrap off.
+    TVeltRichEdit* Back = Lent[1];
+    Back->SetWordWrap(true);
+    Grid->ReleaseRichEdt(Back, false);
+    TVeltRichEdit* Again = Grid->GetRichEdt(C.List, C.Max, New);
+    EXPECT_EQ(Again, Back);
+    EXPECT_FALSE(New);
+    EXPECT_FALSE(Again->GetWordWrap());
+    for (TVeltRichEdit* E : Lent) Grid->ReleaseRichEdt(E, false);
+  }
+  // Clearing frees the pool, lent or not; the next request starts it anew.
+  bool New = false;
+  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  (void)Held;
+  Grid->ClearRichList(Grid->GetTempRichList());
+  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), 0);
+  TVeltRichEdit* Fresh = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  EXPECT_FALSE(New);
+  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), 1);
+  Grid->ReleaseRichEdt(Fresh, New);
+  EXPECT_EQ(Grid->GetRichEdit(), nullptr) << "no rich-text editor is open";
 }
