@@ -624,8 +624,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ClearRichList(TObjList* List);
   TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
   TObjList* GetTempRichList() const { return FTempRichList.get(); }
-  // The in-place rich-text editor while it is open and visible, else nil.
-  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
@@ -1306,7 +1304,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
   void TrackSizing(int X, int Y);
   void FinishSizing(int X, int Y);
-  TState GetState() const { return State; }
   // The grid's design mode (the Cell Designer works on it): sizes show their
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
@@ -1441,7 +1438,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FEditHiding = false;
   bool FShowingEdit = false;
   bool FKeyFired = false;
-  bool FChangingCell = false;
   bool FDirectInputEdit = false;
   bool FLoadText = false;
   bool FEditChanging = false;
@@ -1577,6 +1573,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
   void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
   int GetButtonWidth() const { return FButtonWidth; }
+  // The editor's button kind and pick list for a cell: its items (the
+  // cell's own, else the column's), owner drawing through OnDrawComboItem
+  // and OnMeasureComboItem, and the cell's item height.
+  void SetUpPickList(class TInplaceEditorList* Editor, TCellInfo* Cell);
 
   // The ellipsis button of a button cell (or the editor's) was clicked.
   TGridCellEvent OnButtonClick;

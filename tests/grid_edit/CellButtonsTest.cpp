@@ -30,6 +30,13 @@ class CellButtonsTest : public GridFixture {
     Grid->SetOptions(O);
     Show();
   }
+  void TearDown() override {
+    // Tests here move the clock: one more message retrieved now keeps the
+    // last message time current for the tests that follow.
+    plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    GridFixture::TearDown();
+  }
   // Paints with a grid member onto a white bitmap and returns it.
   template <class F>
   std::unique_ptr<plat::TBitmap> Painted(F&& Paint) {

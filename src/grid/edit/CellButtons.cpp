@@ -160,11 +160,10 @@ bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
   GetRealRowCol(ARow, ACol);
   TCellInfo* Cell = PeekCell(ARow, ACol);
   if (!Cell) {
-    // TODO(editing flow): the position's read-only rule (bound fields,
-    // outline rows) and OnGetReadOnly, and its type as the grid shows it.
-    bool ReadOnly = false;
+    bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+    if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
     if (ReadOnly || !FOptions.Contains(vgoEditing)) return false;
-    switch (GetDefaultCellType(ARow, ACol)) {
+    switch (GetCellType(ARow, ACol)) {
       case ctEdit:
       case ctCombo:
       case ctButton:
@@ -176,8 +175,7 @@ bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
     }
     Cell = Cells(ARow, ACol);
   }
-  // TODO(editing flow): the grid's read-only test of a cell.
-  if (Cell->GetReadOnly() || !FOptions.Contains(vgoEditing)) return false;
+  if (CellReadOnly(Cell)) return false;
   return Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton;
 }
 
@@ -227,10 +225,18 @@ void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
   if (ErrorRowCol(R, C)) return;
   TCellInfo* Cell = Cells(R, C);
   if (Text == Cell->GetText()) return;
-  // TODO(editing flow): stored through SetEditText with FChanging set.
-  QuietSetText(this, Cell, Text);
+  struct Flag {
+    bool& F;
+    ~Flag() { F = false; }
+  } Changing{FChanging};
+  FChanging = true;
+  SetEditText(C, R, Text, true);
   RefreshCell(R, C);
   if (OnUpdateData) OnUpdateData(this, R, C);
+  // The cells that name this one follow, as after a commit.
+  FFormulaUpdatedList->Clear();
+  UpdateFormulaFromCell(R, C);
+  FFormulaUpdatedList->Clear();
 }
 
 TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) {
@@ -273,13 +279,7 @@ void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
   }
   if (Column) List->SetItemHeight(Column->GetComboItemHeight());
   FActiveList = nullptr;
-  // TODO(editing flow): the grid's edit style of the cell (lookup fields).
-  switch (Cell->GetCellType()) {
-    case ctCombo:
-    case ctDate: FEditStyle = esPickList; break;
-    case ctButton: FEditStyle = esEllipsis; break;
-    default: FEditStyle = esSimple; break;
-  }
+  FEditStyle = GetSelfEditStyle(ACol, ARow);
   if (ComboWithItems(Cell, Column) && List->GetCount() > 0) FActiveList = List;
 }
 
@@ -378,7 +378,7 @@ void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
   if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
     const bool Enter = Key == plat::VK_RETURN;
     CloseUp(Enter);
-    // TODO(editing flow): Enter also sets FDoKeyExit for the key handling.
+    if (Enter) FDoKeyExit = true;
     Key = 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "platform/system/Clock.h"
 
 namespace velt {
@@ -54,11 +55,12 @@ void TPopupEditListbox::KeyPress(plat::WideChar& Key) {
     return;
   }
   TCellInfo* Cell = FGrid && !FGrid->ErrorRowCol(FRow, FCol) ? FGrid->PeekCell(FRow, FCol) : nullptr;
-  // TODO(editors): an editor that takes direct input searches for its text.
-  bool Direct = !FEditor && Cell && Cell->GetDirectInput();
+  // With direct input the search starts from what the editor (or, for the
+  // grid's own list, the cell) holds.
+  bool Direct = FEditor ? FEditor->GetDirectInput() : Cell && Cell->GetDirectInput();
   plat::DWORD Now = plat::GetTickCount();
   if (Direct) {
-    FSearchText = Cell->GetText();
+    FSearchText = FEditor ? FEditor->GetText() : Cell->GetText();
   } else if (Now - FSearchTickCount > 2000) {
     FSearchText.clear();
   }
@@ -85,8 +87,8 @@ void TPopupEditListbox::MouseUp(plat::TMouseButton Button, plat::TShiftState Shi
   plat::TCustomListBox::MouseUp(Button, Shift, X, Y);
   if (Button != plat::mbLeft) return;
   bool Accept = X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight();
-  if (FEditor) {
-    // TODO(editors): the button and pick-list editor closes its list.
+  if (auto* Editor = dynamic_cast<TInplaceEditorList*>(FEditor)) {
+    Editor->CloseUp(Accept);
   } else if (FGrid) {
     FGrid->CloseUp(Accept);
   }

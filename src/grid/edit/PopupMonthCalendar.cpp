@@ -2,6 +2,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/PopupListbox.h"
 
 namespace velt {
@@ -30,7 +31,7 @@ void TPopupMonthCalendar::WndProc(plat::TMessage& Message) {
     Grid->CalendarSelected(this);
     return;
   }
-  // TODO(editors): the button and pick-list editor closes its calendar.
+  if (auto* Editor = dynamic_cast<TInplaceEditorList*>(GetOwner())) Editor->CloseUp(true);
 }
 
 }  // namespace velt

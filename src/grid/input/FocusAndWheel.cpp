@@ -3,6 +3,10 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -61,13 +65,20 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
 void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  // TODO(pick lists and calendar): a shown popup calendar is hidden and a
-  // shown pick list closes without accepting.
+  if (FPopupCalendarVisible && FPopupCalendar && FPopupCalendar->HandleAllocated()) {
+    plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
+                       plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                           plat::SWP_HIDEWINDOW);
+    FPopupCalendarVisible = false;
+  }
+  if (FListVisible) CloseUp(false);
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // TODO(editing flow): only when the window that takes the focus is not
-  // the active editor.
-  if (FEditorMode) HideEditor();
+  // The editor taking the focus keeps it open.
+  auto Is = [&](plat::TWinControl* E) {
+    return E && E->HandleAllocated() && E->GetHandle() == reinterpret_cast<plat::HWND>(Message.WParam);
+  };
+  if (FEditorMode && !Is(FEdit) && !Is(FRichEdit) && !Is(FMemoEdit)) HideEditor();
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
