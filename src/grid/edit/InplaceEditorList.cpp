@@ -220,23 +220,25 @@ void TInplaceEditorList::ListMouseUp(plat::TObject* Sender, plat::TMouseButton B
 
 // ---- Keys ----
 
+// The drop-down keys come first: what they take goes no further, and while
+// a list is dropped every other key goes to it.
 void TInplaceEditorList::WndProc(plat::TMessage& Message) {
-  TInplaceEditor::WndProc(Message);
   const plat::UINT Msg = Message.Msg;
-  if ((Msg != plat::WM_KEYDOWN && Msg != plat::WM_SYSKEYDOWN && Msg != plat::WM_CHAR) || FEditStyle != esPickList)
-    return;
-  plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
-  plat::TShiftState Shift = plat::KeyDataToShiftState(Message.LParam);
-  if (Msg == plat::WM_CHAR) {
-    // Without direct input KeyPress has handed the character to the list.
-    if (FDirectInput && FListVisible && FActiveList == FPickList)
-      plat::SendMessage(FPickList->GetHandle(), Msg, Message.WParam, Message.LParam);
-    return;
+  if ((Msg == plat::WM_KEYDOWN || Msg == plat::WM_SYSKEYDOWN || Msg == plat::WM_CHAR) && FEditStyle == esPickList) {
+    plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
+    plat::TShiftState Shift = plat::KeyDataToShiftState(Message.LParam);
+    const bool PlainArrow = Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
+                            !Shift.Contains(plat::ssAlt);
+    if (!PlainArrow) {
+      if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, Shift);
+      if (Key == 0) return;
+      if (FListVisible && FActiveList && FActiveList->HandleAllocated()) {
+        plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
+        return;
+      }
+    }
   }
-  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !Shift.Contains(plat::ssAlt)) return;
-  DoDropDownKeys(Key, Shift);
-  if (Key != 0 && FListVisible && FActiveList && FActiveList->HandleAllocated())
-    plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
+  TInplaceEditor::WndProc(Message);
 }
 
 void TInplaceEditorList::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
