@@ -54,41 +54,18 @@ using paint::Ov;
 
 // ---- In-cell buttons ----
 
-static int CellButtonWidth() { return 16; }
-
-void PaintButton(plat::TCanvas* Canvas, const TRect& R, bool Ellipsis, bool Pressed) {
-  int W = std::min(CellButtonWidth(), R.Width() - 1);
-  if (W <= 2 || R.Height() <= 2) return;
-  TRect B(R.Right - W, R.Top + 1, R.Right, R.Bottom);
-  plat::HDC DC = Canvas->GetHandle();
-  if (!Ellipsis) {
-    plat::DrawFrameControl(DC, &B, plat::DFC_SCROLL, plat::DFCS_SCROLLCOMBOBOX | (Pressed ? plat::UINT(plat::DFCS_PUSHED) : 0u));
-    return;
-  }
-  plat::DrawFrameControl(DC, &B, plat::DFC_BUTTON, plat::DFCS_BUTTONPUSH | (Pressed ? plat::UINT(plat::DFCS_PUSHED) : 0u));
-  int Y = (B.Top + B.Bottom) / 2, X = (B.Left + B.Right) / 2 - 4 + (Pressed ? 1 : 0);
-  Canvas->GetBrush()->SetStyle(plat::bsSolid);
-  Canvas->GetBrush()->SetColor(plat::clBlack);
-  for (int I = 0; I < 3; ++I) Canvas->FillRect(TRect(X + I * 3, Y, X + I * 3 + 2, Y + 2));
-}
-
-void PaintSpinButton(plat::TCanvas* Canvas, const TRect& R, bool UpPressed, bool DownPressed) {
-  int W = std::min(CellButtonWidth(), R.Width() - 1);
-  if (W <= 2 || R.Height() <= 4) return;
-  int Mid = (R.Top + 1 + R.Bottom) / 2;
-  TRect Up(R.Right - W, R.Top + 1, R.Right, Mid), Down(R.Right - W, Mid, R.Right, R.Bottom);
-  plat::HDC DC = Canvas->GetHandle();
-  plat::DrawFrameControl(DC, &Up, plat::DFC_SCROLL, plat::DFCS_SCROLLUP | (UpPressed ? plat::UINT(plat::DFCS_PUSHED) : 0u));
-  plat::DrawFrameControl(DC, &Down, plat::DFC_SCROLL, plat::DFCS_SCROLLDOWN | (DownPressed ? plat::UINT(plat::DFCS_PUSHED) : 0u));
-}
-
 void paint::DrawCellButtons(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TCellType Type) {
   if (!G.GetOptions().Contains(vgoAlwaysShowButton)) return;
   switch (Type) {
     case ctCombo:
-    case ctDate: PaintButton(Canvas, R, false, false); break;
-    case ctButton: PaintButton(Canvas, R, true, false); break;
-    case ctSpinEdit: PaintSpinButton(Canvas, R, G.FCellPressUp, G.FCellPressDown); break;
+    case ctDate: G.PaintButton(Canvas, R, esPickList, false); break;
+    case ctButton: G.PaintButton(Canvas, R, esEllipsis, false); break;
+    case ctSpinEdit: {
+      // Only the held cell's spin button is drawn pressed.
+      bool Held = G.GetCellButtonPress() && G.CellRect(G.GetCellPressRow(), G.GetCellPressCol()) == R;
+      G.PaintSpinButton(Canvas, R, Held && G.FCellPressUp, Held && G.FCellPressDown);
+      break;
+    }
     default: break;
   }
 }

@@ -8,11 +8,6 @@
 
 namespace velt {
 
-// The in-cell drop-down or ellipsis button, and the spin buttons, at the
-// right edge of R; raised unless pressed.
-void PaintButton(plat::TCanvas* Canvas, const plat::TRect& R, bool Ellipsis, bool Pressed);
-void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& R, bool UpPressed, bool DownPressed);
-
 namespace paint {
 
 // The override's value when its flag is set, else the fallback.

@@ -398,6 +398,7 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::CancelMode() {
+  EndCellButtonPress();
   if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor) and the size hint.
     SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);

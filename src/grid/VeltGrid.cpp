@@ -444,8 +444,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
   return Form->GetVisible() && Form->GetEnabled() && Control->GetVisible() && Control->GetEnabled();
 }
 
-void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
-
 // TODO(next): the search through the cells comes with the interaction work.
 
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {

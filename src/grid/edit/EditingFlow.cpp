@@ -11,6 +11,10 @@
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/InplaceSpinEditor.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -202,15 +206,12 @@ bool TCustomVeltGrid::CanEditShow() {
 }
 
 TInplaceEditor* TCustomVeltGrid::CreateEditor() {
-  // TODO(pick-list editor): the button and pick-list editor, which also
-  // creates its pick list here outside design mode.
-  return new TInplaceEditor(this);
+  auto* E = new TInplaceEditorList(this);
+  if (!GetComponentState().Contains(plat::csDesigning)) E->GetPickList();
+  return E;
 }
 
-TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() {
-  // TODO(spin editor): the spin editor; the plain editor until it exists.
-  return new TInplaceEditor(this);
-}
+TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() { return new TInplaceSpinEditor(this); }
 
 TVeltRichEdit* TCustomVeltGrid::GetRichEdit() {
   return FEditorMode && FEditType == ectRichEdit && WindowShown(FRichEdit) ? FRichEdit : nullptr;
@@ -230,12 +231,17 @@ void TCustomVeltGrid::UpdateEdit() {
     UpdateMemoEdit(Cell, R, C);
     return;
   }
-  // TODO(spin editor): a spin cell needs the spin editor and any other cell
-  // a plain one; an editor of the wrong class is committed (HideEdit) and
-  // freed.
+  // A spin cell needs the spin editor and any other cell the other one; an
+  // editor of the wrong class is committed before it is freed.
+  const bool SpinCell = Cell->GetCellType() == ctSpinEdit;
+  if (FEdit && (dynamic_cast<TInplaceSpinEditor*>(FEdit) != nullptr) != SpinCell) {
+    HideEdit();
+    delete FEdit;
+    FEdit = nullptr;
+  }
   bool SetUp = false;
   if (!FEdit) {
-    FEdit = CreateEditor();
+    FEdit = SpinCell ? CreateSpinEditor() : CreateEditor();
     FEdit->SetGrid(this);
     FEdit->SetParent(this);
     SetUp = true;
@@ -249,6 +255,7 @@ void TCustomVeltGrid::UpdateEdit() {
     UnderMouse = !FOptions.Contains(vgoSelAllOnEdit) && FEdit->GetEditMask().empty() && !Cell->GetWordWrap() &&
                  !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
+  if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
   if (!CanEditShow()) return;
   FEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -347,8 +354,7 @@ void TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
   TInplaceEditor* E = FEdit;
   E->FRow = Cell->GetRow();
   E->FCol = Cell->GetCol();
-  // TODO(pick-list editor): the edit style and the pick list's items, style,
-  // item height and drawing handlers.
+  if (auto* L = dynamic_cast<TInplaceEditorList*>(E)) SetUpPickList(L, Cell);
   E->SetColor(EditorColor(Cell, true));
   E->SetMaxLength(Cell->GetMaxLength());
   E->SetEditMask(Cell->GetMask());
@@ -646,12 +652,16 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
-  // TODO(pick lists and calendar): a shown popup calendar is hidden and a
-  // shown pick list closes without accepting.
+  if (FPopupCalendarVisible && FPopupCalendar) {
+    if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
+    plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
+                       plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                           plat::SWP_HIDEWINDOW);
+    FPopupCalendarVisible = false;
+  }
+  if (FListVisible && reinterpret_cast<plat::TControl*>(Message.LParam) != FPickList) CloseUp(false);
   if (FEditorMode) {
-    plat::TWinControl* E = FEditType == ectEdit       ? static_cast<plat::TWinControl*>(FEdit)
-                           : FEditType == ectRichEdit ? static_cast<plat::TWinControl*>(FRichEdit)
-                                                      : static_cast<plat::TWinControl*>(FMemoEdit);
+    plat::TWinControl* E = ActiveEditor();
     if (E && E->HandleAllocated()) {
       plat::TMessage Copy = Message;
       E->WindowProc(Copy);

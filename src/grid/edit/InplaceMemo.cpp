@@ -15,8 +15,7 @@ TBaseMemo::TBaseMemo(plat::TComponent* AOwner) : plat::TCustomMemo(AOwner) {
 void TInplaceMemo::UpdateContents() {
   TCellInfo* Cell = inplace::BoundCell(FGrid, FRow, FCol);
   if (!Cell) return;
-  // TODO(editing flow): the text through the grid's edit-text events.
-  SetText(Cell->GetText());
+  SetText(FGrid->GetEditText(Cell, Cell->GetText()));
 }
 
 }  // namespace velt

@@ -25,18 +25,12 @@ TCellInfo* BoundCell(TCustomVeltGrid* Grid, int ARow, int ACol) {
   return Grid && !Grid->ErrorRowCol(ARow, ACol) ? Grid->Cells(ARow, ACol) : nullptr;
 }
 
-bool CellReadOnly(TCustomVeltGrid* Grid, TCellInfo* Cell) {
-  // TODO(editing flow): the grid's read-only test of a cell (data-bound and
-  // grouped positions, OnGetReadOnly) once it is on the grid.
-  return Cell->GetReadOnly() || !Grid->GetOptions().Contains(vgoEditing);
-}
+bool CellReadOnly(TCustomVeltGrid* Grid, TCellInfo* Cell) { return Grid->CellReadOnly(Cell); }
 
 bool AlwaysShowEditor(TCustomVeltGrid* Grid) { return Grid->GetOptions().Contains(vgoAlwaysShowEditor); }
 
-// TODO(editing flow): the grid's flag that the editor was opened by typing
-// (the arrow keys then move between cells).
-bool DirectInputEdit(TCustomVeltGrid*) { return false; }
-void SetDirectInputEdit(TCustomVeltGrid*, bool) {}
+bool DirectInputEdit(TCustomVeltGrid* Grid) { return Grid->FDirectInputEdit; }
+void SetDirectInputEdit(TCustomVeltGrid* Grid, bool Value) { Grid->FDirectInputEdit = Value; }
 
 plat::TWinControl* AsControl(TCustomVeltGrid* Grid) { return Grid; }
 

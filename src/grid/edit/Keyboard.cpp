@@ -32,7 +32,10 @@ void WithFlag(bool& Flag, F&& Body) {
 }  // namespace
 
 void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  // TODO(pick lists): while the in-cell pick list shows, the key goes to it.
+  if (FListVisible) {  // the grid's own pick list takes the key
+    DoPopupListKeyDown(Key, Shift);
+    return;
+  }
   plat::TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
   FKeyFired = FChangingCell = true;
@@ -46,7 +49,10 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
-  // TODO(pick lists): while the in-cell pick list shows, the key goes to it.
+  if (FListVisible) {
+    DoPopupListKeyUp(Key, Shift);
+    return;
+  }
   plat::TCustomControl::KeyUp(Key, Shift);
 }
 

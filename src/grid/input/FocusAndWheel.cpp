@@ -3,6 +3,10 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -65,8 +69,13 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
 void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  // TODO(pick lists and calendar): a shown popup calendar is hidden and a
-  // shown pick list closes without accepting.
+  if (FPopupCalendarVisible && FPopupCalendar && FPopupCalendar->HandleAllocated()) {
+    plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
+                       plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                           plat::SWP_HIDEWINDOW);
+    FPopupCalendarVisible = false;
+  }
+  if (FListVisible) CloseUp(false);
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
   // The editor commits unless it is the window that takes the focus.

@@ -11,21 +11,22 @@ namespace plat::detail {
 
 namespace {
 
-// Glyphs are black on silver; the silver of the bottom-left pixel makes them
-// transparent when drawn with automatic transparency.
-constexpr std::array<TArtColor, 3> kGlyphColors{{
+// Glyphs are black on silver (the drop-down arrow on fuchsia); the colour
+// of the bottom-left pixel makes them transparent when drawn with automatic
+// transparency.
+constexpr std::array<TArtColor, 4> kGlyphColors{{
     {'.', 0xC0C0C0},  // silver, the transparent surround
     {'#', 0x000000},  // black
     {'+', 0x808080},  // grey shading
+    {'f', 0xFF00FF},  // fuchsia, the surround of glyphs copied with it transparent
 }};
 
-constexpr std::array<std::string_view, 6> kDownArrow{
-    ".........",
-    ".#######.",
-    "..#####..",
-    "...###...",
-    "....#....",
-    ".........",
+// Exactly the 7 x 4 cell the drop-down buttons copy it into.
+constexpr std::array<std::string_view, 4> kDownArrow{
+    "#######",
+    "f#####f",
+    "ff###ff",
+    "fff#fff",
 };
 
 constexpr std::array<std::string_view, 8> kSortUp{

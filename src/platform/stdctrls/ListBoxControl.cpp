@@ -27,7 +27,7 @@ int AsInt(LPARAM v, int) { return static_cast<int>(v); }
 
 class ListBoxControl {
  public:
-  ListBoxControl(HWND h, bool comboList) : h_(h), comboList_(comboList) {
+  ListBoxControl(HWND h, bool comboList) : h_(h), comboList_(comboList), parent_(GetParent(h)) {
     vbar_ = (Style() & WS_VSCROLL) != 0;
     hbar_ = (Style() & WS_HSCROLL) != 0;
     dc_ = CreateCompatibleDC(nullptr);
@@ -66,6 +66,13 @@ class ListBoxControl {
   bool ExtSel() const { return !comboList_ && (Style() & LBS_EXTENDEDSEL); }
   bool AnyMulti() const { return MultiSel() || ExtSel(); }
   int Count() const { return static_cast<int>(items_.size()); }
+  // The window that gets the notifications and owner-draw messages: the
+  // parent at creation, also after the list is re-parented (a drop-down
+  // list moved to the desktop still reports to its control).
+  HWND NotifyWindow(HWND owner) const {
+    if (owner == h_ && parent_ && IsWindow(parent_)) return parent_;
+    return GetParent(owner);
+  }
   bool Variable() const { return !comboList_ && (Style() & LBS_OWNERDRAWVARIABLE) && OwnerDraw(); }
   int H(int i) const { return Variable() && i >= 0 && i < Count() ? items_[i].height : itemHeight_; }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
@@ -78,7 +85,7 @@ class ListBoxControl {
   }
   void MeasureItem() {
     HWND owner = comboList_ ? combo_ : h_;
-    HWND parent = owner ? GetParent(owner) : nullptr;
+    HWND parent = owner ? NotifyWindow(owner) : nullptr;
     if (!parent) return;
     MEASUREITEMSTRUCT mi;
     mi.CtlType = comboList_ ? ODT_COMBOBOX : ODT_LISTBOX;
@@ -91,7 +98,7 @@ class ListBoxControl {
   // Asks the owner for the height of one item of a variable-height list.
   void MeasureItemAt(int i) {
     items_[i].height = itemHeight_;
-    HWND parent = GetParent(h_);
+    HWND parent = NotifyWindow(h_);
     if (!parent) return;
     MEASUREITEMSTRUCT mi;
     mi.CtlType = ODT_LISTBOX;
@@ -166,7 +173,7 @@ class ListBoxControl {
   void Notify(WORD code) {
     if (comboList_) return;
     if (!(Style() & LBS_NOTIFY) && code != LBN_ERRSPACE) return;
-    HWND parent = GetParent(h_);
+    HWND parent = NotifyWindow(h_);
     if (parent)
       SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(h_, GWL_ID), code), reinterpret_cast<LPARAM>(h_));
   }
@@ -267,6 +274,7 @@ class ListBoxControl {
 
   HWND h_;
   bool comboList_;
+  HWND parent_ = nullptr;
   HWND combo_ = nullptr;
   HDC dc_ = nullptr;
   HFONT font_ = nullptr;
@@ -366,7 +374,7 @@ void ListBoxControl::DrawItem(HDC dc, int i, HBRUSH bk, COLORREF fg) {
   bool enabled = IsWindowEnabled(h_) != FALSE_;
   if (OwnerDraw()) {
     HWND owner = comboList_ ? combo_ : h_;
-    HWND parent = owner ? GetParent(owner) : nullptr;
+    HWND parent = owner ? NotifyWindow(owner) : nullptr;
     if (!parent) return;
     DRAWITEMSTRUCT di;
     di.CtlType = comboList_ ? ODT_COMBOBOX : ODT_LISTBOX;
@@ -400,7 +408,7 @@ void ListBoxControl::Paint(HDC dc) {
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   HWND owner = comboList_ ? combo_ : h_;
   HBRUSH bk = nullptr;
-  if (HWND parent = owner ? GetParent(owner) : nullptr)
+  if (HWND parent = owner ? NotifyWindow(owner) : nullptr)
     bk = reinterpret_cast<HBRUSH>(
         SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h_)));
   if (!bk) bk = GetSysColorBrush(COLOR_WINDOW);

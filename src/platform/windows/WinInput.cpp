@@ -97,9 +97,17 @@ std::optional<MSG> ConvertMouse(const RawInput& ev) {
     if (!Find(target)) return std::nullopt;
   }
   if (ev.action == MouseAction::Down) {
+    // The window under the press may refuse the activation (popups and
+    // menus answer MA_NOACTIVATE) or eat the press.
     HWND top = TopOf(target);
-    if (top && top != s.active) SetActiveWindow(top);
+    LRESULT ma = top && top != s.active
+                     ? SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                   MAKELPARAM(static_cast<int>(ht), mouseMsg))
+                     : MA_ACTIVATE;
     if (!Find(target)) return std::nullopt;
+    if (top && top != s.active && ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT) SetActiveWindow(top);
+    if (!Find(target)) return std::nullopt;
+    if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return std::nullopt;
   }
   m.hwnd = target;
   if (ht == HTCLIENT || s.capture) {

@@ -1,0 +1,83 @@
+// The grid's pick list with 10,000 items: filling it for a cell, dropping
+// it (which measures every item's width) and closing it, and the type-ahead
+// search that selects the first item beginning with the typed letters.
+
+#include <benchmark/benchmark.h>
+
+#include "grid/RivaZarov.h"
+#include "grid/edit/PopupListbox.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+using namespace velt;
+
+namespace {
+
+constexpr int kItems = 10000;
+
+struct TBenchForm {
+  plat::TForm* Form;
+  TVeltGrid* Grid;
+  TBenchForm() {
+    plat::HeadlessHost::Use();
+    Form = new plat::TForm(nullptr);
+    Form->SetBounds(0, 0, 800, 600);
+    Grid = new TVeltGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 780, 560);
+    Grid->SetRows(20);
+    Grid->SetCols(5);
+    Form->Show();
+    plat::HeadlessHost::RunUntilIdle();
+    TCellInfo* Cell = Grid->Cells(2, 1);
+    Cell->SetCellType(ctCombo);
+    Cell->SetDirectInput(false);
+    TVeltStrings* Items = Cell->GetItems();
+    Items->BeginUpdate();
+    for (int I = 0; I < kItems; ++I) Items->Add(u"Item " + plat::IntToStr(I));
+    Items->EndUpdate();
+  }
+  ~TBenchForm() {
+    delete Form;
+    plat::HeadlessHost::RunUntilIdle();
+  }
+};
+
+}  // namespace
+
+// Copying the cell's 10,000 items into the grid's pick list.
+static void BM_PickListFill(benchmark::State& State) {
+  TBenchForm F;
+  for (auto _ : State) F.Grid->InitPopupList(2, 1);
+  State.SetItemsProcessed(State.iterations() * kItems);
+}
+BENCHMARK(BM_PickListFill)->Unit(benchmark::kMillisecond);
+
+// Dropping the filled list under its cell and closing it again.
+static void BM_PickListDropDown(benchmark::State& State) {
+  TBenchForm F;
+  F.Grid->InitPopupList(2, 1);
+  for (auto _ : State) {
+    F.Grid->DropDownPopupList();
+    F.Grid->CloseUp(false);
+  }
+  State.SetItemsProcessed(State.iterations() * kItems);
+}
+BENCHMARK(BM_PickListDropDown)->Unit(benchmark::kMillisecond);
+
+// Typing "Item 9999" into the dropped list: each character searches from
+// the top, the last one finds the final item.
+static void BM_PickListTypeAhead(benchmark::State& State) {
+  TBenchForm F;
+  F.Grid->InitPopupList(2, 1);
+  F.Grid->DropDownPopupList();
+  const plat::UnicodeString Typed = u"Item 9999";
+  for (auto _ : State) {
+    plat::HeadlessHost::AdvanceTime(2001);  // a new search each time
+    for (char16_t Ch : Typed) plat::SendMessage(F.Grid->GetHandle(), plat::WM_CHAR, Ch, 0);
+  }
+  if (F.Grid->GetPopupList()->GetItemIndex() != kItems - 1) State.SkipWithError("the search missed the item");
+  State.SetItemsProcessed(State.iterations() * static_cast<long long>(Typed.size()));
+}
+BENCHMARK(BM_PickListTypeAhead)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,415 @@
+// The in-cell buttons of combo, date, button and spin cells under
+// vgoAlwaysShowButton: their painting and hit tests, the stepping of spin
+// values, the held spin button, the grid's own pick list and calendar, and
+// whether a cell may be edited at all.
+
+#include <algorithm>
+#include <cmath>
+
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "grid/edit/ButtonPaint.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/edit/PopupMonthCalendar.h"
+#include "grid/edit/SpinValue.h"
+#include "platform/system/DateUtils.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+using plat::TPoint;
+using plat::TRect;
+using plat::UnicodeString;
+
+namespace {
+
+bool ComboWithItems(TCellInfo* Cell, TVeltColumn* Column) {
+  if (Cell->GetCellType() != ctCombo) return false;
+  TVeltStrings* Items = Cell->PeekItems();
+  if (Items && Items->GetCount() > 0) return true;
+  return Column && Column->GetItems() && Column->GetItems()->GetCount() > 0;
+}
+
+// Stores a text in a cell the way the cell's own setter does (dependants
+// evaluated again) without the change events the setter fires.
+void QuietSetText(TCustomVeltGrid* Grid, TCellInfo* Cell, const UnicodeString& Text) {
+  struct Restore {
+    TCustomVeltGrid* G;
+    TGridCellEvent Change, Update;
+    ~Restore() {
+      G->OnChange = std::move(Change);
+      G->OnUpdateData = std::move(Update);
+    }
+  } Saved{Grid, std::move(Grid->OnChange), std::move(Grid->OnUpdateData)};
+  Grid->OnChange = nullptr;
+  Grid->OnUpdateData = nullptr;
+  Cell->SetText(Text);
+}
+
+}  // namespace
+
+// ---- Painting and hit tests ----
+
+TRect TCustomVeltGrid::CellButtonRect(const TRect& Rect) const {
+  return TRect(Rect.Right - FButtonWidth + 1, Rect.Top + 1, Rect.Right, Rect.Bottom);
+}
+
+TRect TCustomVeltGrid::CellSpinButtonRect(const TRect& Rect) const {
+  return TRect(Rect.Right - FButtonWidth, Rect.Top + 1, Rect.Right, Rect.Bottom);
+}
+
+void TCustomVeltGrid::PaintButton(plat::TCanvas* Canvas, const TRect& Rect, TEditStyle EditStyle, bool Pressed) {
+  TRect B = CellButtonRect(Rect);
+  if (EditStyle == esPickList)
+    buttons::PaintDropDown(Canvas, B, FDownArrowBmp.get(), Pressed);
+  else if (EditStyle == esEllipsis)
+    buttons::PaintEllipsis(Canvas, B, FButtonWidth, Pressed);
+}
+
+void TCustomVeltGrid::PaintSpinButton(plat::TCanvas* Canvas, const TRect& Rect, bool UpPressed, bool DownPressed) {
+  TRect S = CellSpinButtonRect(Rect);
+  int M = S.Top + (S.Bottom - S.Top) / 2;
+  buttons::PaintSpinHalf(Canvas, TRect(S.Left, S.Top, S.Right, M), true, UpPressed);
+  buttons::PaintSpinHalf(Canvas, TRect(S.Left, M, S.Right, 2 * M - S.Top), false, DownPressed);
+}
+
+bool TCustomVeltGrid::OverCellButton(const TRect& Rect, const TPoint& Point) const {
+  return plat::PtInRect(CellButtonRect(Rect), Point);
+}
+
+bool TCustomVeltGrid::OverCellSpinButton(const TRect& Rect, const TPoint& Point, bool& Up, bool& Down) const {
+  Up = Down = false;
+  TRect S = CellSpinButtonRect(Rect);
+  if (!plat::PtInRect(S, Point)) return false;
+  Up = Point.Y <= S.Top + (S.Bottom - S.Top) / 2;
+  Down = !Up;
+  return true;
+}
+
+// ---- Values ----
+
+long double TCustomVeltGrid::GetCellValue(TCellInfo* Cell) {
+  return Cell ? SpinTextValue(Cell->GetText(), Cell->GetValueType()) : 0;
+}
+
+void TCustomVeltGrid::SetCellValue(TCellInfo* Cell, long double Value) {
+  if (Cell) Cell->SetText(SpinValueText(Value, Cell->GetValueType()));
+}
+
+void TCustomVeltGrid::IncCellText(TCellInfo* Cell) {
+  if (!Cell) return;
+  SetCellValue(Cell, GetCellValue(Cell) + static_cast<long double>(Cell->GetIncrement()));
+}
+
+void TCustomVeltGrid::DecCellText(TCellInfo* Cell) {
+  if (!Cell) return;
+  SetCellValue(Cell, GetCellValue(Cell) - static_cast<long double>(Cell->GetIncrement()));
+}
+
+// ---- The held spin button ----
+
+void TCustomVeltGrid::BeginCellSpinPress(int ARow, int ACol, bool Up) {
+  if (ErrorRowCol(ARow, ACol) || !CellCanEdit(ARow, ACol)) return;
+  GetRealRowCol(ARow, ACol);
+  FCellButtonPress = true;
+  FCellPressRow = ARow;
+  FCellPressCol = ACol;
+  FCellPressUp = Up;
+  FCellPressDown = !Up;
+  OnSpinTimer(nullptr);
+  if (!FCellButtonPress) return;  // the step ended the press (button already up)
+  FSpinTimer->SetInterval(100);
+  FSpinTimer->SetEnabled(true);
+}
+
+void TCustomVeltGrid::EndCellButtonPress() {
+  FSpinTimer->SetEnabled(false);
+  if (!FCellButtonPress) return;
+  FCellButtonPress = false;
+  FCellPressUp = FCellPressDown = false;
+  if (!FDestroying) RefreshCell(FCellPressRow, FCellPressCol);
+}
+
+// Steps the held cell; a tick that finds the left button released ends
+// the press (its release may have gone to another window).
+void TCustomVeltGrid::OnSpinTimer(plat::TObject* Sender) {
+  if (!FCellButtonPress) {
+    FSpinTimer->SetEnabled(false);
+    return;
+  }
+  if (Sender && plat::GetKeyState(plat::VK_LBUTTON) >= 0) {
+    EndCellButtonPress();
+    return;
+  }
+  TCellInfo* Cell = Cells(FCellPressRow, FCellPressCol);
+  if (!Cell) {
+    EndCellButtonPress();
+    return;
+  }
+  if (FCellPressUp)
+    IncCellText(Cell);
+  else
+    DecCellText(Cell);
+}
+
+// ---- Whether a cell may be edited ----
+
+bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return false;
+  GetRealRowCol(ARow, ACol);
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (!Cell) {
+    bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+    if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+    if (ReadOnly || !FOptions.Contains(vgoEditing)) return false;
+    switch (GetCellType(ARow, ACol)) {
+      case ctEdit:
+      case ctCombo:
+      case ctButton:
+      case ctDate:
+      case ctRichEdit:
+      case ctSpinEdit:
+      case ctMemo: break;
+      default: return false;
+    }
+    Cell = Cells(ARow, ACol);
+  }
+  if (CellReadOnly(Cell)) return false;
+  return Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton;
+}
+
+// ---- Popups ----
+
+void TCustomVeltGrid::PlacePopup(plat::TWinControl* Popup, const TRect& CellRect) {
+  TPoint P = ClientToScreen(TPoint(CellRect.Left, CellRect.Bottom));
+  if (P.Y + Popup->GetHeight() > plat::GetSystemMetrics(plat::SM_CYSCREEN))
+    P.Y = ClientToScreen(TPoint(CellRect.Left, CellRect.Top)).Y - Popup->GetHeight();
+  plat::SetWindowPos(Popup->GetHandle(), plat::HWND_TOP, P.X, P.Y, 0, 0,
+                     plat::SWP_NOSIZE | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
+}
+
+void TCustomVeltGrid::CreatePopupCalendar() {
+  if (FPopupCalendar) return;
+  FPopupCalendar = new TPopupMonthCalendar(this);
+  FPopupCalendar->SetParentFont(false);
+  FPopupCalendar->SetVisible(false);
+  FPopupCalendar->SetParent(this);
+  FPopupCalendar->SetAutoSize(true);
+}
+
+void TCustomVeltGrid::DropDownPopupCalendar(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol) || !HandleAllocated()) return;
+  GetRealRowCol(ARow, ACol);
+  CreatePopupCalendar();
+  FPopupCalendar->FRow = ARow;
+  FPopupCalendar->FCol = ACol;
+  plat::TDateTime Day = plat::Date();
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
+  plat::TDateTime Read = 0;
+  if (!Text.empty() && plat::TryStrToDateTime(Text, Read)) Day = Read;
+  FPopupCalendar->SetDate(Day);
+  PlacePopup(FPopupCalendar, CellRect(ARow, ACol));
+  FPopupCalendarVisible = true;
+}
+
+void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
+  if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
+  UnicodeString Text = plat::DateToStr(Calendar->GetDate());
+  plat::SetWindowPos(Calendar->GetHandle(), nullptr, 0, 0, 0, 0,
+                     plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                         plat::SWP_HIDEWINDOW);
+  FPopupCalendarVisible = false;
+  int R = Calendar->FRow, C = Calendar->FCol;
+  if (ErrorRowCol(R, C)) return;
+  TCellInfo* Cell = Cells(R, C);
+  if (Text == Cell->GetText()) return;
+  struct Flag {
+    bool& F;
+    ~Flag() { F = false; }
+  } Changing{FChanging};
+  FChanging = true;
+  SetEditText(C, R, Text, true);
+  RefreshCell(R, C);
+  if (OnUpdateData) OnUpdateData(this, R, C);
+  // The cells that name this one follow, as after a commit.
+  FFormulaUpdatedList->Clear();
+  UpdateFormulaFromCell(R, C);
+  FFormulaUpdatedList->Clear();
+}
+
+TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) {
+  if (!FPickList) {
+    FPickList = new TPopupEditListbox(this);
+    FPickList->Bind(this, nullptr, ARow, ACol);
+    FPickList->SetVisible(false);
+    FPickList->SetParent(this);
+    FPickList->OnMouseUp = [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
+      ListMouseUp(S, B, Sh, X, Y);
+    };
+    FPickList->SetIntegralHeight(true);
+    FPickList->SetItemHeight(11);
+  } else {
+    FPickList->Bind(this, nullptr, ARow, ACol);
+  }
+  return FPickList;
+}
+
+void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  GetRealRowCol(ARow, ACol);
+  TPopupEditListbox* List = GetPickList(ARow, ACol);
+  TCellInfo* Cell = Cells(ARow, ACol);
+  TVeltColumn* Column = Columns(ACol);
+  TVeltStrings* Items = Cell->PeekItems();
+  if (!Items || Items->GetCount() == 0) Items = Column ? Column->GetItems() : nullptr;
+  List->GetItems()->BeginUpdate();
+  List->GetItems()->Clear();
+  if (Items) List->GetItems()->AddStrings(Items);
+  List->GetItems()->EndUpdate();
+  if (OnDrawComboItem) {
+    List->SetStyle(OnMeasureComboItem ? plat::lbOwnerDrawVariable : plat::lbOwnerDrawFixed);
+    List->OnDrawItem = OnDrawComboItem;
+    List->OnMeasureItem = OnMeasureComboItem;
+  } else {
+    List->SetStyle(plat::lbStandard);
+    List->OnDrawItem = nullptr;
+    List->OnMeasureItem = nullptr;
+  }
+  if (Column) List->SetItemHeight(Column->GetComboItemHeight());
+  FActiveList = nullptr;
+  FEditStyle = GetSelfEditStyle(ACol, ARow);
+  if (ComboWithItems(Cell, Column) && List->GetCount() > 0) FActiveList = List;
+}
+
+void TCustomVeltGrid::DropDownPopupList() {
+  if (!FActiveList || FActiveList != FPickList) return;
+  const int R = FPickList->GetRow(), C = FPickList->GetCol();
+  if (ErrorRowCol(R, C)) return;
+  TCellInfo* Cell = PeekCell(R, C);
+  FCellData->Init();
+  if (OnGetCellData) OnGetCellData(this, R, C, FCellData.get());
+  int Rows = FCellData->TestSet(CellDataFlag::DropDownCount) ? FCellData->GetDropDownCount()
+             : Cell                                         ? Cell->GetDropDownCount()
+                                                            : 7;
+  if (Rows < 1) Rows = 7;
+  if (FListVisible) return;
+  TColor Color = Cell ? Cell->GetBackColor() : GetCellBackColor(R, C);
+  if (OnDrawCellColor && FRowHeights[R].RowType == 0) OnDrawCellColor(this, R, C, Color);
+  if (FCellData->TestSet(CellDataFlag::BackColor)) Color = FCellData->GetBackColor();
+  plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : GetFont();
+  TPopupEditListbox* List = FPickList;
+  TRect CR = CellRect(R, C);
+  List->SetWidth(CR.Width());
+  List->SetColor(Color);
+  List->GetFont()->Assign(Font);
+  List->GetCanvas()->GetFont()->Assign(GetFont());
+  const int Count = List->GetCount(), ItemHeight = List->GetItemHeight();
+  List->SetHeight(ItemHeight * std::min(Count, Rows) + 4);
+  UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
+  List->SetItemIndex(Text.empty() ? -1 : List->GetItems()->IndexOf(Text));
+  int Widest = List->GetClientWidth();
+  plat::TCanvas* Canvas = List->GetCanvas();
+  Canvas->GetFont()->Assign(List->GetFont());
+  for (int I = 0; I < Count; ++I) Widest = std::max(Widest, Canvas->TextWidth(List->GetItems()->Get(I)));
+  List->SetClientWidth(Widest + 5);
+  PlacePopup(List, CR);
+  FListVisible = true;
+  plat::SetFocus(GetHandle());
+}
+
+void TCustomVeltGrid::CloseUp(bool Accept) {
+  if (!FListVisible || !FPickList) return;
+  if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
+  const int Index = FPickList->GetItemIndex();
+  UnicodeString Value = Index >= 0 ? FPickList->GetItems()->Get(Index) : UnicodeString();
+  plat::SetWindowPos(FPickList->GetHandle(), nullptr, 0, 0, 0, 0,
+                     plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                         plat::SWP_HIDEWINDOW);
+  FListVisible = false;
+  Invalidate();
+  // Nothing selected keeps the cell's text.
+  if (!Accept || Index < 0) return;
+  const int R = FPickList->GetRow(), C = FPickList->GetCol();
+  TCellInfo* Cell = ErrorRowCol(R, C) ? nullptr : Cells(R, C);
+  if (!Cell || Cell->GetText() == Value) return;
+  QuietSetText(this, Cell, Value);
+}
+
+// Lookup fields have no list here: their cell takes the value as its text.
+void TCustomVeltGrid::UpdateDataList(const UnicodeString& Value) {
+  if (!FPickList || ErrorRowCol(FPickList->GetRow(), FPickList->GetCol())) return;
+  Cells(FPickList->GetRow(), FPickList->GetCol())->SetText(Value);
+}
+
+void TCustomVeltGrid::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X, int Y) {
+  auto* List = dynamic_cast<plat::TControl*>(Sender);
+  if (Button != plat::mbLeft || !List) return;
+  CloseUp(plat::PtInRect(List->GetClientRect(), TPoint(X, Y)));
+}
+
+// ---- Keys while the pick list is dropped ----
+
+void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
+  plat::TCustomControl::WndProc(Message);
+  const plat::UINT Msg = Message.Msg;
+  if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_CHAR && Msg != plat::WM_SYSKEYDOWN) return;
+  if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
+  plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
+  if (Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
+      !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
+    return;
+  if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
+  if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
+    plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
+}
+
+void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
+  const bool Alt = Shift.Contains(plat::ssAlt);
+  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && Alt) {
+    if (FListVisible)
+      CloseUp(true);
+    else
+      DropDownPopupList();
+    Key = 0;
+    return;
+  }
+  if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
+    const bool Enter = Key == plat::VK_RETURN;
+    CloseUp(Enter);
+    if (Enter) FDoKeyExit = true;
+    Key = 0;
+  }
+}
+
+void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
+  if (!FPickList) return;
+  const int R = FPickList->GetRow(), C = FPickList->GetCol();
+  if (ErrorRowCol(R, C)) return;
+  TCellInfo* Cell = Cells(R, C);
+  TVeltColumn* Column = Columns(C);
+  const bool Items = ComboWithItems(Cell, Column);
+  if (Key == plat::VK_RETURN && Shift.Contains(plat::ssCtrl) &&
+      (Cell->GetCellType() == ctButton || (Cell->GetCellType() == ctCombo && !Items))) {
+    plat::MSG M;
+    if (plat::PeekMessage(&M, GetHandle(), plat::WM_CHAR, plat::WM_CHAR, plat::PM_REMOVE) && M.message == plat::WM_QUIT)
+      plat::PostQuitMessage(static_cast<int>(M.wParam));
+    return;
+  }
+  if ((Key != plat::VK_UP && Key != plat::VK_DOWN) || !Items || FActiveList != FPickList) return;
+  if (!CellCanEdit(R, C) || FPickList->GetCount() == 0) return;
+  int Index = FPickList->GetItemIndex();
+  UnicodeString Text = Cell->GetText();
+  if (Index < 0 || !plat::SameText(FPickList->GetItems()->Get(Index), Text))
+    Index = FPickList->GetItems()->IndexOf(Text);
+  int New = Index;
+  if (Key == plat::VK_UP && Index > 0) --New;
+  if (Key == plat::VK_DOWN && Index < FPickList->GetCount() - 1) ++New;
+  FPickList->SetItemIndex(New);
+  if (New == Index || New < 0) return;
+  QuietSetText(this, Cell, FPickList->GetItems()->Get(New));
+  RefreshCell(R, C);
+}
+
+}  // namespace velt
