@@ -131,6 +131,7 @@ class TInnerPanel : public plat::TCustomPanel {
   void PressHeading(plat::TShiftState Shift, int Index);
   // Selects columns (rows) First..Last over all rows (columns).
   void SelectWhole(int First, int Last);
+  void SelectArea(int Row1, int Col1, int Row2, int Col2);
   bool DragSelect(plat::TShiftState Shift, int X, int Y);
   bool DragMove(plat::TShiftState Shift, int X, int Y);
   // Ends a heading move at the release point; true when it moved.

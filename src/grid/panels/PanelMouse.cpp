@@ -126,16 +126,19 @@ void TInnerPanel::PressHeading(plat::TShiftState Shift, int Index) {
 }
 
 void TInnerPanel::SelectWhole(int First, int Last) {
-  // TODO(selection): the grid's SelectCells over all rows (columns) once it
-  // lands; until then the selection is set and repainted directly.
+  if (FKind == 0)
+    SelectArea(0, First, FGrid->FRows - 1, Last);
+  else
+    SelectArea(First, 0, Last, FGrid->FCols - 1);
+}
+
+void TInnerPanel::SelectArea(int Row1, int Col1, int Row2, int Col2) {
+  // TODO(selection): the grid's SelectCells (rows and columns in their own
+  // places) once it lands; until then the selection is set and repainted
+  // directly.
   TCustomVeltGrid& G = *FGrid;
-  if (FKind == 0) {
-    G.FMultiSelBegin = TRowCol{0, First};
-    G.FMultiSelEnd = TRowCol{G.FRows - 1, Last};
-  } else {
-    G.FMultiSelBegin = TRowCol{First, 0};
-    G.FMultiSelEnd = TRowCol{Last, G.FCols - 1};
-  }
+  G.FMultiSelBegin = TRowCol{Row1, Col1};
+  G.FMultiSelEnd = TRowCol{Row2, Col2};
   G.Invalidate();
   G.UpdatePanel(1);
   G.UpdatePanel(2);
@@ -152,11 +155,8 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   if (FKind == 0 && X <= G.FTitleWidth) {
     // The corner selects every cell.
     if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
-        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0) {
-      FKind = 1;
-      SelectWhole(0, G.FRows - 1);
-      FKind = 0;
-    }
+        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0)
+      SelectArea(0, 0, G.FRows - 1, G.FCols - 1);
     return;
   }
   int Index = HeadingAt(X, Y);
@@ -276,8 +276,11 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
       G.UpdatePanelRect(2, G.GetCellRect(0, FDownCol));
       if (SortRequest) {
         bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
+        int Old = G.FSortCol;
         G.Sort(FDownCol, Asc);
-        SortCol(FDownCol, Asc);
+        // The old and the new headings change their glyphs.
+        for (int Col : {Old, FDownCol})
+          if (Col >= 0 && Col < G.FCols) G.UpdatePanelRect(2, G.GetCellRect(0, Col));
       }
     }
     if (FKind == 1 && Button == plat::mbLeft && FDownRow != -1) Invalidate();
