@@ -78,12 +78,24 @@ void TileGraphicInRect(plat::TCanvas* Canvas, plat::TGraphic* Graphic, const TRe
   if (!Graphic || Graphic->GetWidth() <= 0 || Graphic->GetHeight() <= 0 || W <= 0 || H <= 0 || R.Width() <= 0 ||
       R.Height() <= 0)
     return;
+  // Only the part of R that the canvas shows is tiled: a cell may be far
+  // taller or wider than any bitmap.
+  TRect Vis = R;
+  const TRect Clip = Canvas->GetClipRect();
+  if (Clip.Left < Clip.Right && Clip.Top < Clip.Bottom)
+    Vis = TRect(std::max(R.Left, Clip.Left), std::max(R.Top, Clip.Top), std::min(R.Right, Clip.Right),
+                std::min(R.Bottom, Clip.Bottom));
+  if (Vis.Left >= Vis.Right || Vis.Top >= Vis.Bottom) return;
   plat::TBitmap Tile;
-  Tile.SetWidth(R.Width());
-  Tile.SetHeight(R.Height());
-  for (int Y = 0; Y < R.Height(); Y += H)
-    for (int X = 0; X < R.Width(); X += W) Tile.GetCanvas()->StretchDraw(TRect(X, Y, X + W, Y + H), Graphic);
-  Canvas->CopyRect(R, Tile.GetCanvas(), TRect(0, 0, R.Width(), R.Height()));
+  Tile.SetWidth(Vis.Width());
+  Tile.SetHeight(Vis.Height());
+  const int X0 = (Vis.Left - R.Left) / W * W, Y0 = (Vis.Top - R.Top) / H * H;
+  for (int Y = Y0; R.Top + Y < Vis.Bottom; Y += H)
+    for (int X = X0; R.Left + X < Vis.Right; X += W) {
+      const int TX = R.Left + X - Vis.Left, TY = R.Top + Y - Vis.Top;
+      Tile.GetCanvas()->StretchDraw(TRect(TX, TY, TX + W, TY + H), Graphic);
+    }
+  Canvas->CopyRect(Vis, Tile.GetCanvas(), TRect(0, 0, Vis.Width(), Vis.Height()));
 }
 
 // The hit rectangles of radio items laid out in R (one row when they fit,

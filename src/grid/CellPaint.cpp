@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "controls/VeltRichEdit.h"
 #include "foundation/CellTextRoutines.h"
@@ -193,13 +194,17 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
   plat::HDC DC = Canvas->GetHandle();
   VeltDrawText(DC, T.c_str(), static_cast<int>(T.size()), &Measure, 0x2C10 | Align);
   int H = Measure.Height();
-  // TODO(geometry): on the own canvas, a non-empty AutoHeight text whose
-  // measured height differs from R's by more than 2 pixels sets the row's
-  // automatic height (GetMaxRowAutoHeightIndex, GetRowAutoHeight,
-  // SetRowHeight) and returns true, once automatic row heights land.
-  (void)AutoHeight;
-  (void)ARow;
-  (void)ACol;
+  // On the screen, the row's tallest automatic-height text sets its height
+  // when the text does not fit (or leaves more than 2 pixels free); the
+  // repaint that follows draws the row at its new height.
+  if (AutoHeight && !T.empty() && Canvas == G.GetCanvas() && G.GetRowVisible(ARow) && G.GetRowHeight(ARow) > 0 &&
+      std::abs(H - R.Height()) > 2 && G.GetMaxRowAutoHeightIndex(ARow) == ACol) {
+    int Need = G.GetRowAutoHeight(ARow, ACol, T);
+    if (Need != G.GetRowHeight(ARow)) {
+      G.SetRowHeight(ARow, Need);
+      return true;
+    }
+  }
   TClipRect Clip(Canvas, R);
   TRect Draw = R;
   if (VerAlignment == vtaBottom)

@@ -403,6 +403,8 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   else
     UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
   FSaveIndex = FRow * FCols + FCol;
+  // The repainted cell may have covered a page-break line.
+  DrawPagesLine(Canvas);
 }
 
 // ---- Drag selection ----
@@ -529,16 +531,19 @@ void TCustomVeltGrid::Paint() {
     bool UnderCols = FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col;
     if (!UnderRows && !UnderCols) DrawFocusRect(C);
   }
+  DrawPagesLine(C);
   FCellPaintCount = Painted;  // only repaints outside Paint are counted
 }
 
 bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1,
-                               int C2, int XOff, int YOff, bool PlainColors, bool LeftPanel, int TopPanelRow) {
+                               int C2, int XOff, int YOff, bool PlainColors, bool AutoHeight, bool LeftPanel,
+                               int TopPanelRow) {
   R1 = std::max(R1, 0);
   C1 = std::max(C1, 0);
   R2 = std::min(R2, FRows - 1);
   C2 = std::min(C2, FCols - 1);
   for (int R = R1; R <= R2; ++R) {
+    if (AutoHeight) CalAutoHeight_Row(R);
     if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
     for (int C = C1; C <= C2; ++C) {
       if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);
@@ -571,18 +576,18 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
   if (FTopPanel) FTopPanel->DrawLeftTopCorner();
   const int CW = GetClientWidth(), CH = GetClientHeight();
-  auto Band = [&](int R1, int R2, int C1, int C2, bool LeftPanel, int TopPanelRow) {
-    return DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, LeftPanel, TopPanelRow);
+  auto Band = [&](int R1, int R2, int C1, int C2, bool AutoHeight, bool LeftPanel, int TopPanelRow) {
+    return DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, AutoHeight, LeftPanel,
+                    TopPanelRow);
   };
-  // Frozen corner, then frozen rows over the scrolling columns.
-  if (FixRows && FixCols && Band(0, FFixRightBottom.Row, 0, FFixRightBottom.Col, true, 0)) return;
+  // Frozen corner, then frozen rows over the scrolling columns; the rows
+  // take their automatic heights as they come.
+  if (FixRows && FixCols && Band(0, FFixRightBottom.Row, 0, FFixRightBottom.Col, false, true, 0)) return;
   if (FixRows) {
     int X0 = FixCols ? GetCellRect(0, FFixColCount - 1).Right : 0;
     int B = GetCellRect(FFixRowCount - 1, 0).Bottom;
     plat::IntersectClipRect(DC, X0 - 1, 0, CW, B + 1);
-    // TODO(geometry): CalAutoHeight_Row before each row once automatic row
-    // heights land.
-    if (Band(0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, !(FixRows && FixCols), 0)) return;
+    if (Band(0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, !(FixRows && FixCols), 0)) return;
     Clip.Restore();
   }
   // Scrolling rows: their scrolling columns, then the frozen columns over
@@ -594,8 +599,8 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
     T = GetCellRect(FLeftTop.Row - 1, 0).Bottom;
   plat::IntersectClipRect(DC, 0, T, CW, CH);
   for (int R = FLeftTop.Row; R <= FRightBottom.Row && R < FRows; ++R) {
-    if (Band(R, R, FLeftTop.Col, FRightBottom.Col, true, !FixRows && R == FLeftTop.Row ? R : -1)) return;
-    if (FixCols && Band(R, R, 0, FFixRightBottom.Col, false, -1)) return;
+    if (Band(R, R, FLeftTop.Col, FRightBottom.Col, true, true, !FixRows && R == FLeftTop.Row ? R : -1)) return;
+    if (FixCols && Band(R, R, 0, FFixRightBottom.Col, false, false, -1)) return;
   }
   // The clip of the scrolling rows is not left on the caller's canvas.
   Clip.Restore();

@@ -66,6 +66,9 @@ TEST_F(GridAutoHeightTest, RowsFitTheirTallestCellAndHiddenRowsStayHidden) {
   Grid->Cells(2, 1)->SetText(Long);
   EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(2), 0);
   int Tall = Grid->GetRowAutoHeight(2, 0, Long + u" " + Long);
+  // Painting the cells has fitted the row already; start it short again.
+  EXPECT_EQ(Grid->GetRowHeight(2), Tall);
+  Grid->SetRowHeight(2, 18);
   EXPECT_TRUE(Grid->CalAutoHeight_Col(1));
   EXPECT_EQ(Grid->GetRowHeight(2), Tall) << "not only the column measured";
   EXPECT_EQ(Grid->GetRowsH(5), 5 * 18 + Tall) << "totals follow";

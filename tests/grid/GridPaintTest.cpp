@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "grid/FrameCrossing.h"
 #include "grid/GridFixture.h"
 #include "grid/PaintSnapshot.h"
@@ -295,6 +297,92 @@ TEST_F(GridPaint, RichTextStaysInsideItsRectangle) {
   TRect Right = CellRect(2, 2);
   TRect Leak = InkBox(Grid, TRect(Right.Left + 1, Right.Top + 1, Right.Right, Right.Bottom), 0xFFFFFF);
   EXPECT_LT(Leak.Right, Leak.Left);
+}
+
+TEST_F(GridPaint, WrappedAutoHeightTextGrowsItsRowWhenPainted) {
+  SetUpSheet(6, 4);
+  const plat::UnicodeString Long = u"one two three four five six seven eight nine ten";
+  TCellInfo* Tall = Grid->Cells(1, 1);
+  Tall->SetAutoHeight(true);
+  Tall->SetText(Long);
+  TCellInfo* Short = Grid->Cells(1, 2);
+  Short->SetAutoHeight(true);
+  Short->SetText(u"one two");
+  Grid->Cells(3, 1)->SetText(Long);  // no automatic height: stays 18
+  Grid->Cells(3, 1)->SetWordWrap(true);
+  Repaint();
+  const int Need = Grid->GetRowAutoHeight(1, 1, Long);
+  ASSERT_GT(Need, 40);
+  EXPECT_EQ(Grid->GetRowHeight(1), Need) << "the row fits its tallest text";
+  EXPECT_EQ(Grid->GetRowHeight(3), 18);
+  EXPECT_EQ(Grid->GetRowHeight(2), 18);
+  // The text is drawn at the new height, down to its last line.
+  TRect R = CellRect(1, 1);
+  TRect Ink = InkBox(Grid, TRect(R.Left + 1, R.Top + 1, R.Right, R.Bottom), 0xFFFFFF);
+  ASSERT_GT(Ink.Bottom, Ink.Top);
+  EXPECT_GT(Ink.Bottom, R.Top + 40) << "several lines";
+  // Shorter text shrinks the row back to what it needs.
+  Tall->SetText(u"one");
+  Repaint();
+  EXPECT_EQ(Grid->GetRowHeight(1), Grid->GetRowAutoHeight(1, 2, u"one two"));
+  EXPECT_LT(Grid->GetRowHeight(1), Need);
+  // Painting into another canvas (a print) changes no height.
+  Tall->SetText(Long);
+  plat::TBitmap Bmp;
+  Bmp.SetPixelFormat(plat::pf24bit);
+  Bmp.SetSize(400, 300);
+  int Before = Grid->GetRowHeight(1);
+  Grid->DrawPrn(Bmp.GetCanvas(), 400, 300, 0, 0, false);
+  EXPECT_EQ(Grid->GetRowHeight(1), Before);
+  // A hidden row stays hidden.
+  Grid->SetRowVisible(1, false);
+  Repaint();
+  EXPECT_FALSE(Grid->GetRowVisible(1));
+}
+
+TEST_F(GridPaint, AutoHeightColumnsGrowTheirRowsWithoutCellObjects) {
+  SetUpSheet(6, 4);
+  Grid->Columns(2)->SetAutoHeight(true);
+  Grid->Columns(2)->SetWordWrap(true);
+  Grid->OnGetText = [](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {
+    if (Row == 2 && Col == 2) Text = u"alpha beta gamma delta epsilon zeta eta theta";
+  };
+  Repaint();
+  EXPECT_GT(Grid->GetRowHeight(2), 40);
+  EXPECT_EQ(Grid->GetRowHeight(1), 18);
+  EXPECT_EQ(Grid->PeekCell(2, 2), nullptr) << "nothing is created";
+}
+
+TEST_F(GridPaint, PageLinesArePaintedOverTheCells) {
+  SetUpSheet(10, 6);
+  TCustomVeltGrid::PagesRectHook = [](TCustomVeltGrid*, std::vector<plat::TRect>& Pages) {
+    Pages.push_back(plat::TRect(0, 0, 120, 72));
+    Pages.push_back(plat::TRect(120, 0, 240, 72));
+  };
+  Grid->Cells(1, 1)->SetBackColor(0x00FFCC);
+  Grid->SetShowPagesLine(true);
+  TCustomVeltGrid::PagesRectHook = nullptr;
+  Repaint();
+  const long long Blue = 0xFF0000;
+  // The pages start at the sheet's origin: the first cell's top-left.
+  TRect A = CellRect(0, 0);
+  const int X0 = A.Left, Y0 = A.Top;
+  EXPECT_EQ(PixelAt(X0 + 120, Y0 + 30), Blue) << "the shared edge of the two pages";
+  EXPECT_EQ(PixelAt(X0 + 60, Y0 + 72), Blue) << "the bottom edge, over a filled cell";
+  EXPECT_EQ(PixelAt(X0 + 200, Y0 + 72), Blue);
+  EXPECT_NE(PixelAt(X0 + 60, Y0 + 76), Blue);
+  EXPECT_NE(PixelAt(X0 + 60, Y0 + 50), Blue);
+  // Repainting the current cell keeps the line that crosses it.
+  Grid->FRow = 1;
+  Grid->FCol = 1;
+  Grid->RefreshCell(1, 1);
+  TRect B = CellRect(1, 1);
+  ASSERT_LT(B.Top, Y0 + 72);
+  EXPECT_EQ(PixelAt((B.Left + B.Right) / 2, Y0 + 72), Blue);
+  // Without ShowPagesLine no line is painted.
+  Grid->SetShowPagesLine(false);
+  Repaint();
+  EXPECT_NE(PixelAt(X0 + 120, Y0 + 30), Blue);
 }
 
 TEST_F(GridPaint, FillExcludeRectAndWideLineEnds) {

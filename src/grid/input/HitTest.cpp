@@ -108,13 +108,6 @@ TCellType TCustomVeltGrid::TestCellType(int ARow, int ACol, TRect& Rect) {
 
 // ---- Borders ----
 
-bool TCustomVeltGrid::CanShowHidden() const {
-  if (FGrouped) return false;
-  for (int C = 0; C < FCols; ++C)
-    if (TVeltColumn* Column = Columns(C); Column && Column->FilterType != ftAll) return false;
-  return true;
-}
-
 void TCustomVeltGrid::SetMovingOnRow(int Value) { FMovingOnRow = std::max(Value, 0); }
 void TCustomVeltGrid::SetMovingOnCol(int Value) { FMovingOnCol = std::max(Value, 0); }
 

@@ -52,7 +52,7 @@ void TCustomVeltGrid::SetSortEndRow(int Value) {
 bool TCustomVeltGrid::CanShowHidden() const {
   if (FGrouped) return false;
   for (int C = 0; C < FCols; ++C)
-    if (Columns(C)->FilterType != ftAll) return false;
+    if (TVeltColumn* Column = Columns(C); Column && Column->FilterType != ftAll) return false;
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -53,6 +55,52 @@ struct Unref {
   }
 };
 
+// A libgsf output that writes into a buffer of ours: the file it makes
+// needs no copy out of the library's memory.
+struct BytesOutput {
+  GsfOutput base;
+  StgBytes::Buffer* buffer;
+};
+struct BytesOutputClass {
+  GsfOutputClass base;
+};
+
+gboolean BytesOutputWrite(GsfOutput* output, size_t count, const guint8* data) {
+  auto& b = *reinterpret_cast<BytesOutput*>(output)->buffer;
+  auto pos = static_cast<std::size_t>(output->cur_offset);
+  if (pos > SIZE_MAX - count) return FALSE;
+  std::size_t end = pos + count;
+  try {
+    if (end > b.size()) {
+      std::size_t old = b.size();
+      ResizeBytes(b, end);  // unset: written below, or the gap zeroed
+      if (pos > old) std::memset(b.data() + old, 0, pos - old);
+    }
+  } catch (const std::exception&) {
+    return FALSE;
+  }
+  if (count) std::memcpy(b.data() + pos, data, count);
+  return TRUE;
+}
+
+// The position is kept by the base class; seeking past the end leaves a
+// gap that the next write fills with zeros.
+gboolean BytesOutputSeek(GsfOutput*, gsf_off_t, GSeekType) { return TRUE; }
+gboolean BytesOutputClose(GsfOutput*) { return TRUE; }
+
+GType BytesOutputType() {
+  static const GType type = g_type_register_static_simple(
+      GSF_OUTPUT_TYPE, "VeltStorageBytesOutput", sizeof(BytesOutputClass),
+      [](gpointer klass, gpointer) {
+        auto* c = static_cast<GsfOutputClass*>(klass);
+        c->Write = BytesOutputWrite;
+        c->Seek = BytesOutputSeek;
+        c->Close = BytesOutputClose;
+      },
+      sizeof(BytesOutput), nullptr, GTypeFlags(0));
+  return type;
+}
+
 bool WriteChildren(GsfOutfile* dir, const StgNode& node) {
   for (auto& c : node.children) {
     std::string name = UnicodeToUtf8(c->name);
@@ -88,8 +136,9 @@ HRESULT ReadStreamBytes(GsfInput* child, std::size_t size, ReadState& st, StgByt
   if (st.owner) {
     const guint8* p = gsf_input_read(child, size, nullptr);
     if (!p) return STG_E_DOCFILECORRUPT;
-    if (p >= st.file && p <= st.file + st.fileSize && size <= static_cast<std::size_t>(st.file + st.fileSize - p)) {
-      out.Share(st.owner, static_cast<std::size_t>(p - st.file), size);
+    auto at = reinterpret_cast<std::uintptr_t>(p), start = reinterpret_cast<std::uintptr_t>(st.file);
+    if (at >= start && at - start <= st.fileSize && size <= st.fileSize - (at - start)) {
+      out.Share(st.owner, static_cast<std::size_t>(at - start), size);
       return S_OK;
     }
     out.Write(0, p, size);  // gathered from several runs by the library
@@ -154,7 +203,11 @@ bool HasCompoundSignature(const std::uint8_t* bytes, std::size_t size) {
 
 HRESULT WriteCompoundFile(const StgNode& root, StgBytes::Buffer& out) {
   InitCompoundFiles();
-  GsfOutput* mem = gsf_output_memory_new();
+  out.clear();
+  auto* sink = static_cast<BytesOutput*>(g_object_new(BytesOutputType(), nullptr));
+  if (!sink) return STG_E_INSUFFICIENTMEMORY;
+  sink->buffer = &out;
+  GsfOutput* mem = GSF_OUTPUT(sink);
   Unref memGuard{mem};
   GsfOutfile* ole = gsf_outfile_msole_new(mem);
   if (!ole) return STG_E_WRITEFAULT;
@@ -168,14 +221,7 @@ HRESULT WriteCompoundFile(const StgNode& root, StgBytes::Buffer& out) {
     if (!gsf_output_close(GSF_OUTPUT(ole))) ok = false;
   }
   if (!gsf_output_is_closed(mem) && !gsf_output_close(mem)) ok = false;
-  if (!ok) return STG_E_WRITEFAULT;
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem));
-  gsf_off_t size = gsf_output_size(mem);
-  try {
-    out.assign(bytes, bytes + size);
-  } catch (const std::exception&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
+  if (!ok || gsf_output_size(mem) != static_cast<gsf_off_t>(out.size())) return STG_E_WRITEFAULT;
   return S_OK;
 }
 

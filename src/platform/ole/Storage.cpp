@@ -514,10 +514,7 @@ HRESULT TStorage::CopyTo(DWORD, const TGUID*, void*, IStorage* dest) {
 
 StgBytes::Buffer& StgBytes::Own(std::size_t capacity) {
   if (!FMine || FBuffer.use_count() > 1) {
-    auto own = std::make_shared<Buffer>();
-    own->reserve(std::max(capacity, FSize));
-    own->assign(data(), data() + FSize);
-    FBuffer = std::move(own);
+    FBuffer = std::make_shared<Buffer>(CopyBytes(data(), FSize, capacity));
     FOffset = 0;
     FMine = true;
   }
@@ -530,16 +527,10 @@ void StgBytes::Write(std::size_t pos, const void* pv, std::size_t cb) {
   if (pos > SIZE_MAX - cb) throw std::bad_alloc();
   std::size_t end = std::max(FSize, pos + cb);
   Buffer& b = Own(end);
-  if (end > b.capacity()) b.reserve(std::max(end, b.capacity() + b.capacity() / 2));
-  const auto* p = static_cast<const std::uint8_t*>(pv);
-  if (pos >= b.size()) {
-    b.resize(pos, 0);  // the gap, zeroed
-    b.insert(b.end(), p, p + cb);
-  } else {
-    std::size_t inside = std::min(cb, b.size() - pos);
-    std::memcpy(b.data() + pos, p, inside);
-    b.insert(b.end(), p + inside, p + cb);
-  }
+  std::size_t old = b.size();
+  ResizeBytes(b, end);
+  if (pos > old) std::memset(b.data() + old, 0, pos - old);  // the gap
+  std::memcpy(b.data() + pos, pv, cb);
   FSize = b.size();
 }
 
@@ -550,7 +541,10 @@ void StgBytes::Resize(std::size_t n) {
     FMine = false;
     return;
   }
-  Own(n).resize(n, 0);
+  Buffer& b = Own(n);
+  std::size_t old = b.size();
+  ResizeBytes(b, n);
+  if (n > old) std::memset(b.data() + old, 0, n - old);
   FSize = n;
 }
 
@@ -811,10 +805,11 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, DWORD mode, void*, DWORD
 }
 
 HRESULT StgIsStorageFile(const char16_t* name) {
-  StgBytes::Buffer bytes;
-  HRESULT hr = ReadFile(name, bytes);
-  if (FAILED(hr)) return hr;
-  return HasCompoundSignature(bytes.data(), bytes.size()) ? S_OK : S_FALSE;
+  std::ifstream f(UnicodeToUtf8(name), std::ios::binary);
+  if (!f) return STG_E_FILENOTFOUND;
+  std::uint8_t head[8] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);  // only the signature is needed
+  return HasCompoundSignature(head, static_cast<std::size_t>(f.gcount())) ? S_OK : S_FALSE;
 }
 
 HRESULT ReadClassStg(IStorage* stg, CLSID* clsid) {

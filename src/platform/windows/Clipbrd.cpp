@@ -18,7 +18,7 @@ struct Block {
   const GlobalBytes& Bytes() const { return *buffer; }
   // The buffer, the block's own again when it was handed out.
   GlobalBytes& Own() {
-    if (buffer.use_count() > 1) buffer = std::make_shared<GlobalBytes>(*buffer);
+    if (buffer.use_count() > 1) buffer = std::make_shared<GlobalBytes>(CopyBytes(buffer->data(), buffer->size()));
     return *buffer;
   }
 };
@@ -173,13 +173,11 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT flags) {
   try {
     if (b->buffer.use_count() > 1) {
       // Handed out: a new buffer of its own, with the bytes that stay.
-      auto fresh = std::make_shared<GlobalBytes>();
-      fresh->reserve(bytes);
-      fresh->assign(b->buffer->begin(), b->buffer->begin() + std::min(bytes, b->buffer->size()));
-      b->buffer = std::move(fresh);
+      b->buffer = std::make_shared<GlobalBytes>(
+          CopyBytes(b->buffer->data(), std::min(bytes, b->buffer->size()), bytes));
     }
     std::size_t old = b->buffer->size();
-    b->buffer->resize(bytes);
+    ResizeBytes(*b->buffer, bytes);
     if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(b->buffer->data() + old, 0, bytes - old);
   } catch (const std::bad_alloc&) {
     return nullptr;

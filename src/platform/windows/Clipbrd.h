@@ -3,6 +3,8 @@
 // functions and the TClipboard object. Text put as CF_UNICODETEXT can be read
 // as CF_TEXT (in the ANSI code page 936) and the other way round.
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -54,6 +56,30 @@ struct DefaultInitAllocator : std::allocator<T> {
   }
 };
 using GlobalBytes = std::vector<BYTE, DefaultInitAllocator<BYTE>>;
+
+// Resizing and copying GlobalBytes in one memcpy (the vector's own growth
+// would move them through the allocator a byte at a time). ResizeBytes
+// keeps the bytes, leaves new ones unset and grows the capacity by half
+// again at least; CopyBytes makes a buffer of n bytes with room for
+// `capacity`. Both may raise std::bad_alloc.
+inline void ResizeBytes(GlobalBytes& b, std::size_t n) {
+  if (n > b.capacity()) {
+    GlobalBytes bigger;
+    bigger.reserve(std::max(n, b.capacity() + b.capacity() / 2));
+    bigger.resize(n);
+    if (!b.empty()) std::memcpy(bigger.data(), b.data(), b.size());
+    b.swap(bigger);
+  } else {
+    b.resize(n);
+  }
+}
+inline GlobalBytes CopyBytes(const BYTE* p, std::size_t n, std::size_t capacity = 0) {
+  GlobalBytes b;
+  b.reserve(std::max(n, capacity));
+  b.resize(n);
+  if (n) std::memcpy(b.data(), p, n);
+  return b;
+}
 
 // Blocks may share their bytes, read only, with the platform's storage:
 // - GlobalShareBytes hands out the block's buffer (null when the block is

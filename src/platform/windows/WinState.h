@@ -181,6 +181,12 @@ Wnd* Find(HWND h);
 bool IsTop(const Wnd& w);
 bool DrawsOwnBorder(const Wnd& w);
 TRect ClientInWindow(const Wnd& w);
+// The caret (Caret.cpp): forgotten by ResetWindowSystem, and drawn over the
+// client rectangle (window coordinates) of its owner when h is the owner.
+void ResetCaret();
+// A destroyed window takes its caret with it.
+void DropCaretOf(HWND h);
+void ComposeCaret(cairo_t* cr, HWND h, const TRect& client);
 // The client rectangle the styles give (the default WM_NCCALCSIZE).
 TRect DefaultClientInWindow(const Wnd& w);
 // Asks the window for its client rectangle (WM_NCCALCSIZE).

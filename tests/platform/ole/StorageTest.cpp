@@ -231,6 +231,31 @@ TEST(OleStorage, StreamsReadFromABlockOrCopiedKeepTheirBytesApart) {
   }
 }
 
+TEST(OleStorage, FilesOnDiskAreReadOnceAndRecognisedByTheirSignature) {
+  std::string name = TempName("disk.stg"), text = TempName("plain.txt");
+  std::u16string wname = Utf8ToUnicode(name), wtext = Utf8ToUnicode(text);
+  std::string big(70000, 'k');
+  big[69999] = 'z';
+  {
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wname.c_str(), 0x1012, 0, &stg), S_OK);
+    auto ref = TakeRef(stg);
+    PutStream(stg, u"Big", big);
+    ASSERT_EQ(stg->Commit(STGC_DEFAULT), S_OK);
+  }
+  WriteFile(text, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+  EXPECT_EQ(StgIsStorageFile(wname.c_str()), S_OK);
+  EXPECT_EQ(StgIsStorageFile(wtext.c_str()), S_FALSE);
+  EXPECT_EQ(StgIsStorageFile(u"/nonexistent/velt.stg"), STG_E_FILENOTFOUND);
+  IStorage* stg = nullptr;
+  ASSERT_EQ(StgOpenStorage(wname.c_str(), nullptr, 0x10, nullptr, 0, &stg), S_OK);
+  auto ref = TakeRef(stg);
+  WriteFile(name, {});  // the file changes after the open: the storage keeps what it read
+  EXPECT_TRUE(Holds(stg, u"Big", big));
+  std::remove(name.c_str());
+  std::remove(text.c_str());
+}
+
 TEST(OleStorage, LockBytesShowZerosWhereNothingWasWritten) {
   ILockBytes* lb = nullptr;
   ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE_, &lb), S_OK);
