@@ -21,6 +21,7 @@ namespace velt {
 
 class TCustomVeltGrid;
 class TVeltColumn;
+class TDragControl;
 
 class TInnerPanel : public plat::TCustomPanel {
  public:
@@ -76,6 +77,11 @@ class TInnerPanel : public plat::TCustomPanel {
   // the other way it lands before the target left of the midpoint (Target
   // - 1 once the heading has left its place), else on the target.
   static int MoveTarget(int Target, int Mid, int Pointer, bool Leftwards);
+
+  // Creates the drag image of a heading move on first need ("ArrowRight"
+  // for the row panel, "ArrowDown" for the column panel).
+  void CheckDragControl();
+  TDragControl* GetDragControl() const { return FDrag; }
 
   // ---- The automatic-filter menu (panels/FilterMenu.cpp) ----
   // Builds the filter menu on the first call: five radio items of group 1,
@@ -136,13 +142,14 @@ class TInnerPanel : public plat::TCustomPanel {
   bool DragMove(plat::TShiftState Shift, int X, int Y);
   // Ends a heading move at the release point; true when it moved.
   bool EndMove(int X, int Y);
-  void EndSizing(plat::TMouseButton Button);
+  void EndSizing(plat::TMouseButton Button, const plat::TPoint& GP);
   void DrawMoveLine();
   TCustomVeltGrid* FGrid;
   int FKind;
   int FInvalidateCount = 0;
   std::unique_ptr<plat::TBitmap> FFilterUpBmp, FFilterDownBmp, FFilteredUpBmp, FFilteredDownBmp;
   plat::TPopupMenu* FPopupMenu = nullptr;  // owned as a component
+  TDragControl* FDrag = nullptr;            // a child window: the panel frees it
 };
 
 // Registers the filter button faces "FilterUp", "FilterDown", "FilteredUp"
