@@ -67,6 +67,8 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
       plat::TCustomPanel::Dispatch(Message);
       FGrid->FHitTest = plat::LParamToPoint(Message.LParam);
       return;
+    // TODO(cursor): WM_SETCURSOR goes to the grid's own handler (the split
+    // cursor over a border) once its cursor handling lands.
     default: plat::TCustomPanel::Dispatch(Message);
   }
 }
