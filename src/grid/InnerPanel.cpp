@@ -5,6 +5,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 
 namespace velt {
@@ -311,18 +312,35 @@ void TInnerPanel::Paint() {
       FillBackdrop(C, GetClientRect());
       return;
     }
+    // The scrolling headings are drawn clipped to the band beyond the frozen
+    // ones, so that a heading scrolled under them never covers them.
+    plat::HDC DC = C->GetHandle();
+    int Saved = 0;
     if (FKind == 1) {
-      for (int R = 0; R <= G.FFixRightBottom.Row && R < G.GetRows(); ++R) DrawLeftCell(R);
+      bool Frozen = G.CheckFixRowCount();
+      for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); ++R) DrawLeftCell(R);
+      if (Frozen) {
+        Saved = plat::SaveDC(DC);
+        int Edge = LeftCellRect(std::min(G.FFixRowCount, G.GetRows()) - 1).Bottom;
+        plat::IntersectClipRect(DC, 0, Edge, GetWidth(), GetHeight());
+      }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
       for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; ++R) DrawLeftCell(R);
       DrawLastRow();
     } else {
       DrawLeftTopCorner();
-      for (int Col = 0; Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col) DrawTopCell(Col);
+      bool Frozen = G.CheckFixColCount();
+      for (int Col = 0; Frozen && Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col) DrawTopCell(Col);
+      if (Frozen) {
+        Saved = plat::SaveDC(DC);
+        int Edge = TopCellRect(std::min(G.FFixColCount, G.GetCols()) - 1).Right;
+        plat::IntersectClipRect(DC, Edge, 0, GetWidth(), GetHeight());
+      }
       int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
       for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col) DrawTopCell(Col);
       DrawLastCol(G.GetGridType() == gtExcel);
     }
+    if (Saved) plat::RestoreDC(DC, Saved);
   }
   if (FDowned) {
     if (FKind == 0)

@@ -21,6 +21,7 @@ namespace velt {
 
 class TCustomVeltGrid;
 class TVeltColumn;
+class TDragControl;
 
 class TInnerPanel : public plat::TCustomPanel {
  public:
@@ -77,6 +78,11 @@ class TInnerPanel : public plat::TCustomPanel {
   // - 1 once the heading has left its place), else on the target.
   static int MoveTarget(int Target, int Mid, int Pointer, bool Leftwards);
 
+  // Creates the drag image of a heading move on first need ("ArrowRight"
+  // for the row panel, "ArrowDown" for the column panel).
+  void CheckDragControl();
+  TDragControl* GetDragControl() const { return FDrag; }
+
   // ---- The automatic-filter menu (panels/FilterMenu.cpp) ----
   // Builds the filter menu on the first call: five radio items of group 1,
   // "(全部)" ... "(非空白)", whose Tag is the filter kind.
@@ -131,17 +137,19 @@ class TInnerPanel : public plat::TCustomPanel {
   void PressHeading(plat::TShiftState Shift, int Index);
   // Selects columns (rows) First..Last over all rows (columns).
   void SelectWhole(int First, int Last);
+  void SelectArea(int Row1, int Col1, int Row2, int Col2);
   bool DragSelect(plat::TShiftState Shift, int X, int Y);
   bool DragMove(plat::TShiftState Shift, int X, int Y);
   // Ends a heading move at the release point; true when it moved.
   bool EndMove(int X, int Y);
-  void EndSizing(plat::TMouseButton Button);
+  void EndSizing(plat::TMouseButton Button, const plat::TPoint& GP);
   void DrawMoveLine();
   TCustomVeltGrid* FGrid;
   int FKind;
   int FInvalidateCount = 0;
   std::unique_ptr<plat::TBitmap> FFilterUpBmp, FFilterDownBmp, FFilteredUpBmp, FFilteredDownBmp;
   plat::TPopupMenu* FPopupMenu = nullptr;  // owned as a component
+  TDragControl* FDrag = nullptr;            // a child window: the panel frees it
 };
 
 // Registers the filter button faces "FilterUp", "FilterDown", "FilteredUp"

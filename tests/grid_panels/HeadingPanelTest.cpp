@@ -157,6 +157,32 @@ TEST_F(HeadingPanelTest, AMoveStartsAtThreePixelsAndLandsByTheTargetsMidpoint) {
   for (const Case& c : cases) EXPECT_EQ(TInnerPanel::MoveTarget(3, 50, c.Pointer, c.Leftwards), c.To);
 }
 
+TEST_F(HeadingPanelTest, AHeadingDroppedLeftOfATargetsMidpointLandsBeforeItAndFormulasFollow) {
+  Options({vgoColMoving, vgoSorting}, {vgoShowFilter});
+  Grid->Cells(0, 2)->SetText(u"c");
+  Grid->Cells(0, 3)->SetText(u"=C1");
+  plat::TPoint From = HeadingCentre(2);
+  plat::TRect Target = Top()->TopCellRect(1);
+  plat::TPoint To(Target.Left + 10, From.Y);  // the left half of B
+  plat::HeadlessHost::MouseDown(Top(), From.X, From.Y);
+  plat::HeadlessHost::MouseMove(Top(), From.X - 10, From.Y);
+  ASSERT_NE(Top()->GetDragControl(), nullptr);
+  EXPECT_TRUE(plat::IsWindowVisible(Top()->GetDragControl()->GetHandle())) << "the drag image shows";
+  plat::HeadlessHost::MouseMove(Top(), To.X, To.Y);
+  plat::HeadlessHost::MouseUp(Top(), To.X, To.Y);
+  EXPECT_FALSE(plat::IsWindowVisible(Top()->GetDragControl()->GetHandle()));
+  EXPECT_EQ(Grid->PeekCell(0, 1)->GetText(), u"c");
+  EXPECT_EQ(Grid->PeekCell(0, 3)->GetText(), u"=B1");
+  EXPECT_EQ(Grid->GetSortCol(), -1) << "a move does not sort";
+  // Dropped back on its own heading, nothing moves (and without vgoSorting
+  // nothing sorts: a release that moved nothing still sorts).
+  Options({}, {vgoSorting});
+  From = HeadingCentre(1);
+  plat::HeadlessHost::Drag(Top(), From, plat::TPoint(From.X + 6, From.Y));
+  ASSERT_NE(Grid->PeekCell(0, 1), nullptr);
+  EXPECT_EQ(Grid->PeekCell(0, 1)->GetText(), u"c");
+}
+
 TEST_F(HeadingPanelTest, ABorderDraggedInTheBandSizesItsColumnAndADoubleClickFits) {
   Options({vgoColSizing}, {vgoShowFilter, vgoSorting});
   int Edge = Top()->TopCellRect(1).Right - 1;

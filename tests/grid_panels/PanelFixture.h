@@ -7,6 +7,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/panels/CustomFilter.h"
+#include "grid/input/DragControl.h"
 #include "grid/panels/FilterTop10.h"
 #include "platform/windows/Menus.h"
 

@@ -7,6 +7,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/DragControl.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -66,6 +67,8 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
       plat::TCustomPanel::Dispatch(Message);
       FGrid->FHitTest = plat::LParamToPoint(Message.LParam);
       return;
+    // TODO(cursor): WM_SETCURSOR goes to the grid's own handler (the split
+    // cursor over a border) once its cursor handling lands.
     default: plat::TCustomPanel::Dispatch(Message);
   }
 }
@@ -86,17 +89,10 @@ bool TInnerPanel::StartBorderSizing(plat::TMouseButton Button, const TPoint& GP)
   TCustomVeltGrid& G = *FGrid;
   if (Button != plat::mbLeft) return false;
   int Index = -1;
-  bool Col = G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(GP, Index);
-  if (!Col && !(G.FOptions.Contains(vgoRowSizing) && G.ToMoveRow(GP, Index))) return false;
-  // TODO(mouse): the grid's pressed flag and the size hint (WidthInfo,
-  // HeightInfo) under vgoShowSizeInfo, once the grid's mouse handling lands.
-  G.State = Col ? gsColSizing : gsRowSizing;
-  (Col ? G.FMovingCol : G.FMovingRow) = Index;
-  G.FDownPoint = G.OldPoint = GP;
-  if (Col)
-    G.DrawMovingLine(TPoint(GP.X, 0), TPoint(GP.X, G.GetClientHeight()));
-  else
-    G.DrawMovingLine(TPoint(0, GP.Y), TPoint(G.GetClientWidth(), GP.Y));
+  bool Col = G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(GP, Index) && Index >= 0;
+  if (!Col && !(G.FOptions.Contains(vgoRowSizing) && G.ToMoveRow(GP, Index) && Index >= 0)) return false;
+  // The grid draws the line and shows the size hint until the release.
+  G.BeginSizing(Col, Index, GP);
   return true;
 }
 
@@ -126,19 +122,16 @@ void TInnerPanel::PressHeading(plat::TShiftState Shift, int Index) {
 }
 
 void TInnerPanel::SelectWhole(int First, int Last) {
-  // TODO(selection): the grid's SelectCells over all rows (columns) once it
-  // lands; until then the selection is set and repainted directly.
-  TCustomVeltGrid& G = *FGrid;
-  if (FKind == 0) {
-    G.FMultiSelBegin = TRowCol{0, First};
-    G.FMultiSelEnd = TRowCol{G.FRows - 1, Last};
-  } else {
-    G.FMultiSelBegin = TRowCol{First, 0};
-    G.FMultiSelEnd = TRowCol{Last, G.FCols - 1};
-  }
-  G.Invalidate();
-  G.UpdatePanel(1);
-  G.UpdatePanel(2);
+  if (FKind == 0)
+    SelectArea(0, First, FGrid->FRows - 1, Last);
+  else
+    SelectArea(First, 0, Last, FGrid->FCols - 1);
+}
+
+void TInnerPanel::SelectArea(int Row1, int Col1, int Row2, int Col2) {
+  FGrid->SelectCells(Row1, Col1, Row2, Col2);
+  FGrid->UpdatePanel(1);
+  FGrid->UpdatePanel(2);
 }
 
 void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
@@ -152,11 +145,8 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   if (FKind == 0 && X <= G.FTitleWidth) {
     // The corner selects every cell.
     if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
-        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0) {
-      FKind = 1;
-      SelectWhole(0, G.FRows - 1);
-      FKind = 0;
-    }
+        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0)
+      SelectArea(0, 0, G.FRows - 1, G.FCols - 1);
     return;
   }
   int Index = HeadingAt(X, Y);
@@ -209,17 +199,28 @@ bool TInnerPanel::DragMove(plat::TShiftState Shift, int X, int Y) {
   return true;
 }
 
+void TInnerPanel::CheckDragControl() {
+  if (!FDrag) FDrag = new TDragControl(this, FKind == 1 ? u"ArrowRight" : u"ArrowDown");
+}
+
 void TInnerPanel::DrawMoveLine() {
-  // TODO(moving): the drag image (TDragControl, cursor "ArrowDown" or
-  // "ArrowRight") at FCurrPoint once it lands.
+  CheckDragControl();
+  TPoint At = ClientToScreen(FKind == 0 ? TPoint(FCurrPoint.X, 0) : TPoint(0, FCurrPoint.Y));
+  plat::HWND H = FDrag->GetHandle();
+  bool First = !plat::IsWindowVisible(H);
+  plat::SetWindowPos(H, nullptr, At.X, At.Y, 0, 0,
+                     plat::SWP_NOSIZE | plat::SWP_NOACTIVATE | plat::SWP_NOZORDER | plat::SWP_SHOWWINDOW);
+  if (First) Invalidate();
 }
 
 void TInnerPanel::MouseMove(plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
   plat::TCustomPanel::MouseMove(Shift, X, Y);
   if (DragSelect(Shift, X, Y) || DragMove(Shift, X, Y)) return;
-  // TODO(mouse): forwarded to the grid's mouse-move handling (the sizing
-  // line) once it lands.
+  // The sizing line follows the pointer.
+  TPoint GP = ToGrid(X, Y);
+  FGrid->TrackSizing(GP.X, GP.Y);
+  // TODO(mouse): the rest of the grid's mouse-move handling once it lands.
 }
 
 // ---- Release ----
@@ -240,22 +241,19 @@ bool TInnerPanel::EndMove(int X, int Y) {
   int Mid = Cols ? H.Right - H.Width() / 2 : H.Bottom - H.Height() / 2;
   bool Back = Cols ? X < FDownPoint.X : Y < FDownPoint.Y;
   int To = MoveTarget(Target, Mid, Cols ? X : Y, Back);
-  (void)G;
-  (void)To;
-  // TODO(moving): the grid's MoveCol / MoveRow (From, 1, To) once they land.
+  if (To == From) return false;
+  if (Cols)
+    G.MoveCol(From, 1, To);
+  else
+    G.MoveRow(From, 1, To);
   return true;
 }
 
-void TInnerPanel::EndSizing(plat::TMouseButton Button) {
+void TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
   TCustomVeltGrid& G = *FGrid;
-  TPoint P = ScreenToClient(plat::Mouse->GetCursorPos());
-  TPoint GP = ToGrid(P.X, P.Y);
-  if (G.State == gsRowSizing && G.FMovingRow >= 0 && G.FMovingRow < G.FRows) {
-    G.DrawMovingLine(TPoint(0, G.OldPoint.Y), TPoint(G.GetClientWidth(), G.OldPoint.Y));
-    G.SetRowHeight(G.FMovingRow, G.GetRowHeight(G.FMovingRow) + GP.Y - G.FDownPoint.Y);
-  } else if (G.State == gsColSizing && G.FMovingCol >= 0 && G.FMovingCol < G.FCols) {
-    G.DrawMovingLine(TPoint(G.OldPoint.X, 0), TPoint(G.OldPoint.X, G.GetClientHeight()));
-    G.SetColWidth(G.FMovingCol, G.GetColWidth(G.FMovingCol) + GP.X - G.FDownPoint.X);
+  if (G.State == gsRowSizing || G.State == gsColSizing) {
+    G.FinishSizing(GP.X, GP.Y);
+    return;
   }
   if (G.State == 3 || Button != plat::mbLeft) return;
   G.FMovingCol = G.FMovingRow = -1;
@@ -270,14 +268,20 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   bool SortRequest = G.FOptions.Contains(vgoSorting);
   if (FDowned) {
     FDowned = false;
-    if (FStarted && EndMove(X, Y)) SortRequest = false;
+    if (FStarted) {
+      if (FDrag && FDrag->HandleAllocated()) plat::ShowWindow(FDrag->GetHandle(), plat::SW_HIDE);
+      if (EndMove(X, Y)) SortRequest = false;
+    }
     FStarted = false;
     if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1) {
       G.UpdatePanelRect(2, G.GetCellRect(0, FDownCol));
       if (SortRequest) {
         bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
+        int Old = G.FSortCol;
         G.Sort(FDownCol, Asc);
-        SortCol(FDownCol, Asc);
+        // The old and the new headings change their glyphs.
+        for (int Col : {Old, FDownCol})
+          if (Col >= 0 && Col < G.FCols) G.UpdatePanelRect(2, G.GetCellRect(0, Col));
       }
     }
     if (FKind == 1 && Button == plat::mbLeft && FDownRow != -1) Invalidate();
@@ -296,7 +300,7 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   FDownFilter = false;
   FDownPoint = TPoint(-1, -1);
   G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  EndSizing(Button);
+  EndSizing(Button, ToGrid(X, Y));
   // TODO(mouse): forwarded to the grid's mouse-release handling once it
   // lands.
 }
