@@ -287,9 +287,43 @@ void TCustomVeltGrid::UpdateFormulaFromCell(int ARow, int ACol) {
 
 void TCustomVeltGrid::UpdateFormula(bool Force) {
   if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;
+  // Each formula cell once, in the order the cells became formulas: a cell
+  // already evaluated as an earlier one's reference is in the updated list,
+  // so a chain of formulas evaluates in one pass instead of once per link. A
+  // cell that no longer holds a formula, or whose evaluation fails (a
+  // circular reference), leaves the list.
+  FFormulaUpdatedList->Clear();
+  for (int I = 0; I < FFormulaList->GetCount();) {
+    auto* Cell = static_cast<TCellInfo*>(FFormulaList->Get(I));
+    if (!Cell) {
+      FFormulaList->Delete(I);
+      continue;
+    }
+    UnicodeString Text = Cell->GetText();
+    if (!IsFormulaText(Text) || Cell->GetCellType() == ctRichEdit) {
+      FFormulaList->Delete(I);
+      DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Text, false);
+      continue;
+    }
+    ++I;
+    UnicodeString Key = plat::Format(u"%d-%d", {Cell->GetRow(), Cell->GetCol()});
+    void* Data = nullptr;
+    if (FFormulaUpdatedList->Find(Key, Data)) continue;
+    try {
+      Cell->EvaluateFormula();
+      FFormulaUpdatedList->Insert(Key, nullptr);
+    } catch (const plat::Exception&) {
+      int At = FFormulaList->IndexOf(Cell);
+      if (At >= 0) {
+        FFormulaList->Delete(At);
+        if (At < I) --I;
+      }
+      DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Text, false);
+    }
+  }
+  FFormulaUpdatedList->Clear();
 }
 
-void TCustomVeltGrid::UpdateControlPos() {}
 void TCustomVeltGrid::ReGroup() {}
 
 int TCustomVeltGrid::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, plat::UINT Flags) {

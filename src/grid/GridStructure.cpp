@@ -107,7 +107,8 @@ void TCustomVeltGrid::ClearItem() {
     delete Cell;
   }
   FCellList->SetCount(0);
-  // TODO(embedded objects): anchored OLE objects and charts are cleared.
+  ClearOleObject();
+  ClearChart();
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {

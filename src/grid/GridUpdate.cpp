@@ -80,6 +80,7 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
   // TODO(editors): end the update blocks of anchored OLE objects, user
   // controls and charts, and re-place the open editor.
   (void)EndObjects;
+  EndUpdateObjects(EndObjects);
   if (Rect && !Rect->IsEmpty())
     InvalidateRect(*Rect, false);
   else

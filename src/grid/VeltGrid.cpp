@@ -225,6 +225,9 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FCursorHandle = nullptr;
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImageChangeLink.reset();
+  ClearUserControl();
+  ClearChart();
+  ClearOleObject();
   FOleObjectList.reset();
   FControlList.reset();
   FChartList.reset();
@@ -404,6 +407,9 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
     case plat::WM_WINDOWPOSCHANGED:
       WMPosChanged(Message);
       return;
+    case plat::CM_CONTROLCHANGE:
+      CMControlChange(Message);
+      return;
     default:
       plat::TCustomControl::Dispatch(Message);
   }
@@ -460,6 +466,7 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
 void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   plat::TCustomControl::Notification(AComponent, Operation);
   if (Operation != plat::opRemove) return;
+  AnchoredObjectRemoved(AComponent);
   if (AComponent == FImages) FImages = nullptr;
   if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
   if (AComponent == FDataSource) SetDataSource(nullptr);

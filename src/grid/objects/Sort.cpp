@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -210,7 +211,7 @@ void TCustomVeltGrid::Sort(int ACol, bool ASC) {
     }
   } Restore{this, SavedCursor};
   if (FindErrorMerge()) {
-    MessageBox(u"此操作需要合并单元格具有相同大小。", u"提示", 0x30);
+    MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
     return;
   }
   HideEditor();

@@ -1,0 +1,428 @@
+// Controls anchored to cells: the anchor record with its window procedure,
+// the placing rules shared with OLE containers, the grid's operations on
+// user controls, automatic anchoring and the removal bookkeeping.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "controls/VeltChart.h"
+#include "controls/ViewBlobForm.h"
+#include "foundation/GridRoutines.h"
+#include "grid/VeltGrid.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/db/DBCtrls.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::TPoint;
+using plat::TRect;
+using plat::UnicodeString;
+
+// ---- Placing rules ----
+
+namespace anchor {
+
+void Reanchor(TCustomVeltGrid* Grid, plat::TWinControl* Control, int& Row, int& Col, int& X, int& Y) {
+  TPoint P(Control->GetLeft(), Control->GetTop());
+  int R = -1, C = -1;
+  Grid->AnchorCellFromPoint(P, R, C);
+  if (R < 0 || C < 0) {
+    Row = Col = -1;
+    X = Y = 0;
+    return;
+  }
+  TRect Cell = Grid->CellRect(R, C);
+  Row = R;
+  Col = C;
+  X = P.X - Cell.Left;
+  Y = P.Y - Cell.Top;
+}
+
+void Place(TCustomVeltGrid* Grid, plat::TWinControl* Control, int& Row, int& Col, int& X, int& Y, bool& Updating) {
+  if (Grid->GetCellList()->GetCount() == 0) return;
+  TPoint Target(Control->GetLeft(), Control->GetTop());
+  if (Grid->ErrorRowCol(Row, Col)) {
+    Reanchor(Grid, Control, Row, Col, X, Y);
+  } else {
+    TRect Cell = Grid->CellRect(Row, Col);
+    Target = TPoint(Cell.Left + X, Cell.Top + Y);
+  }
+  bool Moves = Target != TPoint(Control->GetLeft(), Control->GetTop());
+  if (Moves) Control->Invalidate();
+  Updating = true;
+  try {
+    if (Control->HandleAllocated()) {
+      plat::UINT Flags = plat::SWP_NOSIZE | plat::SWP_NOREDRAW | plat::SWP_NOACTIVATE |
+                         (Control->GetVisible() ? plat::SWP_SHOWWINDOW : plat::SWP_HIDEWINDOW);
+      plat::SetWindowPos(Control->GetHandle(), plat::HWND_BOTTOM, Target.X, Target.Y, 0, 0, Flags);
+    } else if (Moves) {
+      Control->SetBounds(Target.X, Target.Y, Control->GetWidth(), Control->GetHeight());
+    }
+  } catch (...) {
+    Updating = false;
+    throw;
+  }
+  Updating = false;
+  if (Moves) Control->Invalidate();
+}
+
+plat::LRESULT HitTest(plat::TWinControl* Control, const plat::TMessage& Message) {
+  int SX = static_cast<short>(Message.LParamLo()), SY = static_cast<short>(Message.LParamHi());
+  return BorderHitTest(Control, SX, SY, 5);
+}
+
+}  // namespace anchor
+
+// ---- TInnerControl ----
+
+TInnerControl::TInnerControl(TCustomVeltGrid* Grid, plat::TWinControl* Control, int ARow, int ACol)
+    : FRow(ARow), FCol(ACol), FGrid(Grid), FControl(Control) {
+  Attach(true);
+}
+
+TInnerControl::TInnerControl(TCustomVeltGrid* Grid, plat::TWinControl* Control, const TPoint& P)
+    : FGrid(Grid), FControl(Control) {
+  Grid->AnchorCellFromPoint(P, FRow, FCol);
+  if (FRow >= 0 && FCol >= 0) {
+    TRect Cell = Grid->CellRect(FRow, FCol);
+    X = P.X - Cell.Left;
+    Y = P.Y - Cell.Top;
+  }
+  Attach(Control->GetParent() != Grid);
+}
+
+void TInnerControl::Attach(bool Parent) {
+  FUpdating = true;
+  FGrid->FInserting = true;
+  try {
+    if (Parent) FControl->SetParent(FGrid);
+    SetPosition();
+  } catch (...) {
+    FUpdating = false;
+    FGrid->FInserting = false;
+    throw;
+  }
+  FUpdating = false;
+  FGrid->FInserting = false;
+  if (ControlCanFocus(FControl)) FControl->SetFocus();
+  FWinMethod = FControl->WindowProc;
+  std::shared_ptr<bool> Alive = FAlive;
+  FControl->WindowProc = [this, Alive](plat::TMessage& M) {
+    if (*Alive) Msg(M);
+  };
+}
+
+TInnerControl::~TInnerControl() {
+  *FAlive = false;
+  if (FControl && FWinMethod) FControl->WindowProc = FWinMethod;
+}
+
+void TInnerControl::SetPosition() { anchor::Place(FGrid, FControl, FRow, FCol, X, Y, FUpdating); }
+
+void TInnerControl::Msg(plat::TMessage& Message) {
+  std::shared_ptr<bool> Alive = FAlive;
+  plat::TWinControl* Control = FControl;
+  if (Message.Msg == plat::WM_LBUTTONDBLCLK) {
+    auto* Ole = dynamic_cast<TCustomOleContainer*>(Control);
+    if (Ole && Ole->GetState() == osEmpty) {
+      Ole->InsertObjectDialog();
+      return;
+    }
+  }
+  // A handler may free the anchor: the procedure is called from a copy, and
+  // nothing of the anchor is touched once it is gone.
+  std::function<void(plat::TMessage&)> Proc = FWinMethod;
+  if (Proc)
+    Proc(Message);
+  else
+    Control->WndProc(Message);
+  if (!*Alive) return;
+  switch (Message.Msg) {
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_RBUTTONDOWN:
+      if (ControlCanFocus(Control)) FGrid->ObjectPressed();
+      break;
+    case plat::WM_KILLFOCUS:
+      Control->Refresh();
+      break;
+    case plat::WM_NCHITTEST:
+      if (!FFixPosSize) Message.Result = anchor::HitTest(Control, Message);
+      break;
+    case plat::WM_WINDOWPOSCHANGED:
+      if (Control->GetComponentState().Contains(plat::csDestroying) || FUpdating) break;
+      anchor::Reanchor(FGrid, Control, FRow, FCol, X, Y);
+      Control->SetWidth(Control->GetWidth());
+      FGrid->ControlChange();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The grid's user controls ----
+
+namespace {
+
+TInnerControl* AnchorAt(TObjList* List, int Index) {
+  if (!List || Index < 0 || Index >= List->GetCount()) return nullptr;
+  return static_cast<TInnerControl*>(List->Get(Index));
+}
+
+int FindAnchor(TObjList* List, const plat::TControl* Control) {
+  if (!List || !Control) return -1;
+  for (int I = List->GetCount() - 1; I >= 0; --I)
+    if (static_cast<TInnerControl*>(List->Get(I))->FControl == Control) return I;
+  return -1;
+}
+
+// Takes every entry out of the list first, so that what freeing one entry
+// triggers (removal messages, notifications) finds the list empty.
+template <typename T>
+std::vector<T*> TakeAll(TObjList* List) {
+  std::vector<T*> Items;
+  if (!List) return Items;
+  for (int I = 0; I < List->GetCount(); ++I) Items.push_back(static_cast<T*>(List->Get(I)));
+  List->Clear();
+  return Items;
+}
+
+}  // namespace
+
+TCellInfo* TCustomVeltGrid::AnchorCellFromPoint(const TPoint& P, int& ARow, int& ACol) {
+  // TODO(hit testing): the grid's own cell-from-point test once it lands.
+  ARow = ACol = -1;
+  if (FRows < 1 || FCols < 1) return nullptr;
+  if (FGridType != gtInvoice && (P.X < FTitleWidth || P.Y < FTitleHeight)) return nullptr;
+  int R = GetFirstCell(P.Y, false, 0, -1), C = GetFirstCell(P.X, true, 0, -1);
+  if (R < 0 || C < 0 || ErrorRowCol(R, C)) return nullptr;
+  TRect Rect = GetCellRect(R, C);
+  if (P.X < Rect.Left || P.X >= Rect.Right || P.Y < Rect.Top || P.Y >= Rect.Bottom) return nullptr;
+  GetRealRowCol(R, C);
+  ARow = R;
+  ACol = C;
+  return PeekCell(R, C);
+}
+
+void TCustomVeltGrid::InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize) {
+  if (!Control) return;
+  if (TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control))) {
+    A->FFixPosSize = FixPosSize;
+    TPoint P = ErrorRowCol(ARow, ACol) ? TPoint(0, 0) : CellRect(ARow, ACol).TopLeft();
+    SetUserControlPos(Control, P.X, P.Y);
+    return;
+  }
+  auto A = std::make_unique<TInnerControl>(this, Control, ARow, ACol);
+  A->FFixPosSize = FixPosSize;
+  FControlList->Add(A.get());
+  A.release();
+}
+
+void TCustomVeltGrid::InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize) {
+  if (!Control) return;
+  if (TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control))) {
+    A->FFixPosSize = FixPosSize;
+    SetUserControlPos(Control, X, Y);
+    return;
+  }
+  auto A = std::make_unique<TInnerControl>(this, Control, TPoint(X, Y));
+  A->FFixPosSize = FixPosSize;
+  FControlList->Add(A.get());
+  A.release();
+}
+
+void TCustomVeltGrid::SetUserControlPos(plat::TWinControl* Control, int X, int Y) {
+  TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control));
+  if (!A) return;
+  RestoreFocus();
+  A->FUpdating = true;
+  try {
+    Control->SetBounds(X, Y, Control->GetWidth(), Control->GetHeight());
+    anchor::Reanchor(this, Control, A->FRow, A->FCol, A->X, A->Y);
+  } catch (...) {
+    A->FUpdating = false;
+    throw;
+  }
+  A->FUpdating = false;
+}
+
+void TCustomVeltGrid::RemoveUserControl(plat::TWinControl* Control) {
+  int I = FindUserControl(Control);
+  if (I < 0) return;
+  std::unique_ptr<TInnerControl> A(AnchorAt(FControlList.get(), I));
+  FControlList->Delete(I);
+  TakeFocusFrom(Control);
+}
+
+int TCustomVeltGrid::FindUserControl(plat::TWinControl* Control) const { return FindAnchor(FControlList.get(), Control); }
+
+plat::TWinControl* TCustomVeltGrid::GetUserControl(int Index) const {
+  TInnerControl* A = AnchorAt(FControlList.get(), Index);
+  return A ? A->FControl : nullptr;
+}
+
+int TCustomVeltGrid::GetUserControlCount() const { return FControlList ? FControlList->GetCount() : 0; }
+
+TInnerControl* TCustomVeltGrid::GetUserControlAnchor(int Index) const { return AnchorAt(FControlList.get(), Index); }
+
+void TCustomVeltGrid::FixUserControl(plat::TWinControl* Control, bool Fix) { FixUserControl(FindUserControl(Control), Fix); }
+
+void TCustomVeltGrid::FixUserControl(int Index, bool Fix) {
+  if (TInnerControl* A = AnchorAt(FControlList.get(), Index)) A->FFixPosSize = Fix;
+}
+
+void TCustomVeltGrid::ClearUserControl() {
+  std::vector<TInnerControl*> Items = TakeAll<TInnerControl>(FControlList.get());
+  for (auto It = Items.rbegin(); It != Items.rend(); ++It) delete *It;
+}
+
+plat::TWinControl* TCustomVeltGrid::ActivedUserControl() const { return GetUserControl(ActivedUserControl2()); }
+
+int TCustomVeltGrid::ActivedUserControl2() const {
+  for (int I = 0; I < GetUserControlCount(); ++I)
+    if (GetUserControl(I)->Focused()) return I;
+  return -1;
+}
+
+void TCustomVeltGrid::UpdateUserControl() {
+  int R = GetRealRow(), C = GetRealCol();
+  if (ErrorRowCol(R, C)) return;
+  TRect Cell = CellRect(R, C);
+  auto Refresh = [&Cell](plat::TWinControl* Control) {
+    TRect B = Control->GetBoundsRect();
+    if (B.Left < Cell.Right && Cell.Left < B.Right && B.Top < Cell.Bottom && Cell.Top < B.Bottom) Control->Refresh();
+  };
+  for (int I = 0; I < GetUserControlCount(); ++I) Refresh(GetUserControl(I));
+  for (int I = 0; I < GetVeltChartCount(); ++I) Refresh(GetChartAnchor(I)->FControl);
+}
+
+void TCustomVeltGrid::EndUpdateUserControl() {
+  for (int I = 0; I < GetUserControlCount(); ++I) {
+    plat::TWinControl* Control = GetUserControl(I);
+    if (Control->HandleAllocated()) plat::SendMessage(Control->GetHandle(), plat::WM_SETREDRAW, 1, 0);
+    Control->Invalidate();
+  }
+}
+
+void TCustomVeltGrid::UpdateControlPos() {
+  if (GetComponentState().Contains(plat::csLoading) || GetComponentState().Contains(plat::csReading)) return;
+  for (int I = 0; I < GetOleObjectCount(); ++I) {
+    TVeltOleContainer* Ole = GetOleObject(I);
+    if (Ole->GetParent()) Ole->SetPosition();
+  }
+  for (TObjList* List : {FControlList.get(), FChartList.get()})
+    for (int I = 0; List && I < List->GetCount(); ++I) {
+      TInnerControl* A = AnchorAt(List, I);
+      if (A->FControl->GetParent()) A->SetPosition();
+    }
+}
+
+void TCustomVeltGrid::ControlChange() {
+  if (FLeftPanel) FLeftPanel->BringToFront();
+  if (FTopPanel) FTopPanel->BringToFront();
+}
+
+void TCustomVeltGrid::AddControl(plat::TWinControl* Control) {
+  if (!Control || dynamic_cast<TNewChart*>(Control)) return;
+  InsertUserControlByPos(Control, Control->GetLeft(), Control->GetTop(), false);
+}
+
+bool TCustomVeltGrid::ValidateName(plat::TComponent* Component, const UnicodeString& Name) {
+  for (plat::TComponent* C = Component; C; C = C->GetOwner())
+    if (C->FindComponent(Name)) return true;
+  return false;
+}
+
+void TCustomVeltGrid::TakeFocusFrom(plat::TWinControl* Control) {
+  if (Control && Control->Focused() && CanFocus()) SetFocus();
+}
+
+void TCustomVeltGrid::ObjectPressed() {
+  // TODO(selection): through the current-row setter once it lands.
+  RestoreFocus();
+  int Old = FFocusIndex;
+  FFocusIndex = -1;
+  FRow = -1;
+  if (Old >= 0 && Old < FCellList->GetCount()) RefreshCell(GetRowByIndex(Old), GetColByIndex(Old));
+  ControlChange();
+}
+
+void TCustomVeltGrid::EndUpdateObjects(bool EndObjects) {
+  UpdateControlPos();
+  if (!EndObjects) return;
+  EndUpdateOle();
+  EndUpdateUserControl();
+  EndUpdateChart();
+}
+
+void TCustomVeltGrid::CMControlChange(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying || GetComponentState().Contains(plat::csDesigning)) return;
+  auto* Control = reinterpret_cast<plat::TControl*>(Message.WParam);
+  if (!Control) return;
+  if (Message.LParam != 0) {
+    // The grid's own parts: heading panels, and the editors and rich edits
+    // it makes for itself (all owned by the grid); charts anchor themselves.
+    bool Own = Control == FLeftPanel || Control == FTopPanel || Control->GetOwner() == this ||
+               dynamic_cast<TNewChart*>(Control);
+    if (!FInserting && Control->IsWindowed() && !Own && FControlList)
+      AddControl(static_cast<plat::TWinControl*>(Control));
+    ControlChange();
+    return;
+  }
+  if (!Control->IsWindowed()) return;
+  TakeFocusFrom(static_cast<plat::TWinControl*>(Control));
+  // An anchor whose control leaves is freed at once, giving the control its
+  // own window procedure back.
+  for (TObjList* List : {FChartList.get(), FControlList.get()}) {
+    int I = FindAnchor(List, Control);
+    if (I < 0) continue;
+    std::unique_ptr<TInnerControl> A(AnchorAt(List, I));
+    List->Delete(I);
+  }
+  int I = FindOleObject(static_cast<plat::TWinControl*>(Control));
+  if (I >= 0) FOleObjectList->Delete(I);
+}
+
+void TCustomVeltGrid::AnchoredObjectRemoved(plat::TComponent* AComponent) {
+  // A control still whole (not in its destructor, where its removal from the
+  // grid has done this already).
+  if (auto* Control = dynamic_cast<plat::TWinControl*>(AComponent)) {
+    TakeFocusFrom(Control);
+    TRect Bounds = Control->GetBoundsRect();
+    bool Found = false;
+    int I = FindOleObject(Control);
+    if (I >= 0) {
+      FOleObjectList->Delete(I);
+      Found = true;
+    }
+    for (TObjList* List : {FControlList.get(), FChartList.get()}) {
+      if (Found) break;
+      int J = FindAnchor(List, Control);
+      if (J < 0) continue;
+      std::unique_ptr<TInnerControl> A(AnchorAt(List, J));
+      List->Delete(J);
+      Found = true;
+    }
+    if (Found && HandleAllocated()) InvalidateRect(Bounds, false);
+  }
+  // The blob viewer forgets a data source or field that goes away.
+  if (!frmViewBlob) return;
+  plat::TDBMemo* Memo = frmViewBlob->DBMemo1;
+  plat::TDBImage* Image = frmViewBlob->DBImage1;
+  if (AComponent == FDataSource || AComponent == FMasterDataSource) {
+    if (AComponent == FDataSource && Memo && Memo->GetDataSource() == AComponent)
+      Memo->SetDataSource(nullptr);
+    else if (AComponent == FDataSource && Image && Image->GetDataSource() == AComponent)
+      Image->SetDataSource(nullptr);
+  } else if (auto* Field = dynamic_cast<plat::TField*>(AComponent)) {
+    if (Memo && !Memo->GetDataField().empty() && plat::SameText(Memo->GetDataField(), Field->GetFieldName()))
+      Memo->SetDataField(u"");
+    else if (Image && !Image->GetDataField().empty() && plat::SameText(Image->GetDataField(), Field->GetFieldName()))
+      Image->SetDataField(u"");
+  }
+}
+
+}  // namespace velt
