@@ -1,9 +1,16 @@
 // Saving and loading an OLE object stream whose object (a package) holds
 // 10 MB, against the same compound file written and read through libgsf
 // alone (header, one 10 MB stream, then reading that stream back).
+//
+// Both sides run with the allocator keeping the memory it is given back
+// (no trimming, large blocks from the heap). Otherwise the figures follow
+// the allocator's state rather than the work: on a virtual machine a fresh
+// 10 MB block costs tens of milliseconds of page faults, and with glibc's
+// defaults whichever side runs second inherits the first one's heap.
 
 #include <benchmark/benchmark.h>
 #include <gsf/gsf.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,23 +31,44 @@ std::vector<char> Payload() {
   return v;
 }
 
-void BM_ObjectStreamSaveLoad(benchmark::State& state) {
-  plat::HeadlessHost::Use();
-  std::string file = "/tmp/velt_ole_bench_" + std::to_string(getpid()) + ".bin";
-  {
-    auto p = Payload();
-    std::ofstream(file, std::ios::binary).write(p.data(), static_cast<std::streamsize>(p.size()));
+// The 10 MB package object of the container benchmarks.
+struct PackageBox {
+  velt::TOleContainer box{nullptr};
+  PackageBox() {
+    plat::HeadlessHost::Use();
+    std::string file = "/tmp/velt_ole_bench_" + std::to_string(getpid()) + ".bin";
+    {
+      auto p = Payload();
+      std::ofstream(file, std::ios::binary).write(p.data(), static_cast<std::streamsize>(p.size()));
+    }
+    box.CreateObjectFromFile(plat::Utf8ToUnicode(file), false);
+    std::remove(file.c_str());
   }
-  velt::TOleContainer box(nullptr);
-  box.CreateObjectFromFile(plat::Utf8ToUnicode(file), false);
-  std::remove(file.c_str());
+};
+
+void SaveLoad(velt::TOleContainer& box) {
+  plat::TMemoryStream s;
+  box.SaveToStream(&s);
+  s.SetPosition(0);
+  velt::TOleContainer other(nullptr);
+  other.LoadFromStream(&s);
+  benchmark::DoNotOptimize(other.GetObjectDataSize());
+}
+
+// The usual case: the object is saved as it stands since its last save.
+void BM_ObjectStreamSaveLoad(benchmark::State& state) {
+  PackageBox b;
+  for (auto _ : state) SaveLoad(b.box);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
+}
+
+// The object reports a change before each save, so it saves itself into
+// its storage, which is written again as a compound file through libgsf.
+void BM_ChangedObjectStreamSaveLoad(benchmark::State& state) {
+  PackageBox b;
   for (auto _ : state) {
-    plat::TMemoryStream s;
-    box.SaveToStream(&s);
-    s.SetPosition(0);
-    velt::TOleContainer other(nullptr);
-    other.LoadFromStream(&s);
-    benchmark::DoNotOptimize(other.GetObjectDataSize());
+    b.box.OnDataChange(nullptr, nullptr);
+    SaveLoad(b.box);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
@@ -79,6 +107,17 @@ void BM_GsfPeerSaveLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ObjectStreamSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedObjectStreamSaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GsfPeerSaveLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

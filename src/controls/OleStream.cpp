@@ -274,10 +274,8 @@ void TCustomOleContainer::SaveToStream(TStream* Stream) {
   std::size_t size = GlobalSize(block);
   header.Put(8, static_cast<std::uint32_t>(size));
   Stream->WriteBuffer(header.Bytes, sizeof header.Bytes);
-  if (size) {
-    Stream->WriteBuffer(GlobalLock(block), static_cast<Int64>(size));
-    GlobalUnlock(block);
-  }
+  // Read only: a block whose bytes a storage shares is not copied first.
+  if (size) Stream->WriteBuffer(GlobalPeek(block), static_cast<Int64>(size));
 }
 
 void TCustomOleContainer::LoadFromStream(TStream* Stream) {

@@ -82,9 +82,8 @@ bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
   if (!FSortDataList) return true;
   int N = Top10Filter.Value;
   if (!Top10Filter.Item) {
-    int First = FGrid ? FGrid->FFilterBeginRow : 0;
-    int Last = FGrid ? FGrid->FFilterEndRow : -1;
-    if (Last == -1 && FGrid) Last = FGrid->GetRows() - 1;
+    int First = 0, Last = -1;
+    if (FGrid) FGrid->GetFilterRange(First, Last);
     N = static_cast<int>(plat::Round(static_cast<double>(Last - First + 1) * Top10Filter.Value / 100.0));
   }
   N = std::min(N, FSortDataList->GetCount());

@@ -9,31 +9,41 @@ namespace velt {
 
 using plat::UnicodeString;
 
+std::vector<UnicodeString> FormulaTokens(const UnicodeString& Text, std::u16string_view Delimiters) {
+  std::vector<UnicodeString> Tokens;
+  UnicodeString Token;
+  for (size_t I = Text.empty() || Text[0] != u'=' ? 0 : 1; I < Text.size(); ++I) {
+    char16_t C = Text[I];
+    if (Delimiters.find(C) == std::u16string_view::npos) {
+      Token += C;
+      continue;
+    }
+    if (!Token.empty()) Tokens.push_back(std::move(Token));
+    Token.clear();
+    Tokens.emplace_back(1, C);
+  }
+  if (!Token.empty()) Tokens.push_back(std::move(Token));
+  return Tokens;
+}
+
+bool IsReferenceToken(const std::vector<UnicodeString>& Tokens, size_t I) {
+  if (I >= Tokens.size() || !IsCellLabel(plat::UnicodeToAnsi(Tokens[I]))) return false;
+  return I + 1 >= Tokens.size() || Tokens[I + 1] != u"(";
+}
+
 UnicodeString RewriteFormulaLabels(const UnicodeString& Text, std::u16string_view Delimiters, const TRelabel& Relabel) {
   if (!IsFormulaText(Text)) return Text;
+  std::vector<UnicodeString> Tokens = FormulaTokens(Text, Delimiters);
   UnicodeString Result = u"=";
-  UnicodeString Token;
-  auto Flush = [&] {
-    if (Token.empty()) return;
-    plat::AnsiString Ansi = plat::UnicodeToAnsi(Token);
-    if (IsCellLabel(Ansi)) {
+  for (size_t I = 0; I < Tokens.size(); ++I) {
+    if (IsReferenceToken(Tokens, I)) {
       int Col = -1, Row = -1;
-      ParseColRow(Ansi, Col, Row);
-      Token = Relabel(Col, Row, Token);
-    }
-    Result += Token;
-    Token.clear();
-  };
-  for (size_t I = 1; I < Text.size(); ++I) {
-    char16_t C = Text[I];
-    if (Delimiters.find(C) != std::u16string_view::npos) {
-      Flush();
-      Result += C;
+      ParseColRow(plat::UnicodeToAnsi(Tokens[I]), Col, Row);
+      Result += Relabel(Col, Row, Tokens[I]);
     } else {
-      Token += C;
+      Result += Tokens[I];
     }
   }
-  Flush();
   return Result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/system/UString.h"
 
@@ -11,11 +12,21 @@ namespace velt {
 
 class TCustomVeltGrid;
 
+// The text after the leading "=" of a formula cut at the characters of
+// Delimiters: each delimiter is a token of its own, the text between two of
+// them one more (empty runs give no token).
+std::vector<plat::UnicodeString> FormulaTokens(const plat::UnicodeString& Text, std::u16string_view Delimiters);
+
+// Whether token I of Tokens names a cell: a cell label (column letters and a
+// row number) that is not a function's name, that is, not followed by "("
+// (LOG10( and ATAN2( are calls, not cells).
+bool IsReferenceToken(const std::vector<plat::UnicodeString>& Tokens, size_t I);
+
 // Rewrites a formula text (IsFormulaText) token by token: the text after "="
 // is cut at the characters of Delimiters (each kept as it stands), and every
-// token that is a cell label goes to Relabel with its column and its row as
-// the label writes it (counting from 1); Relabel's answer replaces the token.
-// Any other text is returned unchanged.
+// token that is a cell reference (IsReferenceToken) goes to Relabel with its
+// column and its row as the label writes it (counting from 1); Relabel's
+// answer replaces the token. Any other text is returned unchanged.
 using TRelabel = std::function<plat::UnicodeString(int Col, int LabelRow, const plat::UnicodeString& Token)>;
 plat::UnicodeString RewriteFormulaLabels(const plat::UnicodeString& Text, std::u16string_view Delimiters,
                                          const TRelabel& Relabel);

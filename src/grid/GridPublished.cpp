@@ -26,7 +26,9 @@ void RegisterVeltGridProperties() {
                 u"vgoConfirmDelete",   u"vgoCanCut",           u"vgoAutoCalFormula", u"vgoAutoSelectRow",
                 u"vgoAutoSelectCol",   u"vgoSelAllOnEdit",     u"vgoShowHintSymbol", u"vgoQuickShowHint",
                 u"vgoShowSizeInfo",    u"vgoAutoNextRowCol",   u"vgoAutoMerge",      u"vgoAlwaysShowButton"},
-               DeclaredGridOptions);
+               DeclaredGridOptions)
+        .Integer(u"ResizeColOnRow", &TVeltGrid::GetResizeColOnRow, &TVeltGrid::SetMovingOnRow, 0)
+        .Integer(u"ResizeRowOnCol", &TVeltGrid::GetResizeRowOnCol, &TVeltGrid::SetMovingOnCol, 0);
     return true;
   }();
   (void)Done;

@@ -32,6 +32,7 @@ void TCustomVeltGrid::RestoreFocus() {
       } else {
         UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
       }
+      DrawPagesLine(GetCanvas());
     }
   } catch (...) {
     FRestoreFocused = false;
@@ -49,38 +50,10 @@ void TCustomVeltGrid::Init() {
   if (FEditorMode) HideEditor();
 }
 
-// TODO(editors): commits the editor's text and hides it once the in-place
-// editors exist; until then no editor is ever open.
-void TCustomVeltGrid::HideEditor() { FEditorMode = false; }
 
 bool TCustomVeltGrid::Selected(int ARow, int ACol) const {
   return FMultiSelBegin.Row != -1 && FMultiSelBegin.Row <= ARow && ARow <= FMultiSelEnd.Row &&
          FMultiSelBegin.Col <= ACol && ACol <= FMultiSelEnd.Col;
-}
-
-TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
-  TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
-  A.Row1 = std::max(A.Row1, 0);
-  A.Col1 = std::max(A.Col1, 0);
-  A.Row2 = std::min(A.Row2, FRows - 1);
-  A.Col2 = std::min(A.Col2, FCols - 1);
-  // Widen until a pass over the merge owners changes nothing.
-  for (bool Changed = true; Changed;) {
-    Changed = false;
-    for (int I = 0; I < FMergeCells->GetCount(); ++I) {
-      auto* Owner = static_cast<TCellInfo*>(FMergeCells->Get(I));
-      int R1 = Owner->GetRow(), C1 = Owner->GetCol();
-      int R2 = R1 + Owner->GetRows() - 1, C2 = C1 + Owner->GetCols() - 1;
-      bool Touches = R1 <= A.Row2 && R2 >= A.Row1 && C1 <= A.Col2 && C2 >= A.Col1;
-      if (!Touches) continue;
-      TCellArea B{std::min(A.Row1, R1), std::min(A.Col1, C1), std::max(A.Row2, R2), std::max(A.Col2, C2)};
-      if (B.Row1 != A.Row1 || B.Col1 != A.Col1 || B.Row2 != A.Row2 || B.Col2 != A.Col2) {
-        A = B;
-        Changed = true;
-      }
-    }
-  }
-  return A;
 }
 
 UnicodeString TCustomVeltGrid::GetCellLabel(int ARow, int ACol) const {
@@ -165,6 +138,27 @@ plat::TField* TCustomVeltGrid::MasterDBField(int ARow, int ACol) {
   return FMasterDataSource->GetDataSet()->FindField(Cell->GetFieldName());
 }
 
+bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
+  plat::TField* F = MasterDBField(ARow, ACol);
+  if (!F && IsBodyDBCell(ARow, ACol))
+    if (TVeltColumn* Column = Columns(ACol)) F = Column->GetField();
+  return F && !F->CanModify();
+}
+
+// TODO(grouping): the cells of a grouped column between its group header
+// and footer rows are read-only too.
+bool TCustomVeltGrid::CellIsReadOnly(int ARow, int) const {
+  if (ARow < 0 || ARow >= FRows) return false;
+  int Type = FRowHeights[static_cast<std::size_t>(ARow)].RowType;
+  return Type >= 1 && Type <= 3;
+}
+
+TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return ctEdit;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetCellType();
+  return GetDefaultCellType(ARow, ACol);
+}
+
 plat::UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
   return Field ? Field->GetDisplayText() : plat::UnicodeString();
 }
@@ -193,9 +187,10 @@ TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {
   return Cell ? Cell->GetBackColor() : Columns(ACol)->GetBackColor();
 }
 
-// ---- Formulas. TODO(formulas): dependency lists, recalculation and the
-// evaluation of one cell come with the formula services; the list of
-// formula cells is kept here already.
+// ---- Formulas. TODO(formulas): the dependency lists and the full
+// recalculation come with the formula services; until then the list of
+// formula cells is kept here, and the dependants of a cell are found by
+// reading the labels and ranges their formulas name.
 
 void TCustomVeltGrid::AddFormulaCell(TCellInfo* Cell) {
   if (Cell && FFormulaList->IndexOf(Cell) < 0) FFormulaList->Add(Cell);
@@ -207,7 +202,88 @@ void TCustomVeltGrid::DeleteFormulaCell(TCellInfo* Cell) {
 
 void TCustomVeltGrid::AddFormulaCellList(int, int, const UnicodeString&) {}
 void TCustomVeltGrid::DeleteFormulaCellList(int, int, const UnicodeString&, bool) {}
-void TCustomVeltGrid::UpdateFormulaFromCell(int, int) {}
+
+namespace {
+
+// Whether a formula names one of the positions in Changed, by a label or a
+// range of two labels ("A1:B3").
+bool NamesAny(const UnicodeString& Formula, const std::vector<TRowCol>& Changed) {
+  auto IsTokenChar = [](char16_t C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'$';
+  };
+  auto Hit = [&](int R1, int C1, int R2, int C2) {
+    for (const TRowCol& P : Changed)
+      if (P.Row >= std::min(R1, R2) && P.Row <= std::max(R1, R2) && P.Col >= std::min(C1, C2) &&
+          P.Col <= std::max(C1, C2))
+        return true;
+    return false;
+  };
+  int PrevRow = -1, PrevCol = -1;
+  bool RangeOpen = false;
+  std::size_t I = 1;
+  while (I < Formula.size()) {
+    char16_t Ch = Formula[I];
+    if (!IsTokenChar(Ch)) {
+      if (Ch == u':' && PrevCol >= 0) {
+        RangeOpen = true;
+      } else if (Ch != u' ') {
+        PrevCol = -1;
+        RangeOpen = false;
+      }
+      ++I;
+      continue;
+    }
+    std::size_t J = I;
+    plat::AnsiString Token;
+    while (J < Formula.size() && IsTokenChar(Formula[J])) {
+      if (Formula[J] != u'$') Token += static_cast<char>(Formula[J]);
+      ++J;
+    }
+    int Col = -1, Row = -1;
+    ParseColRow(Token, Col, Row);
+    --Row;  // labels count rows from 1
+    if (Col >= 0 && Row >= 0) {
+      if (RangeOpen ? Hit(PrevRow, PrevCol, Row, Col) : Hit(Row, Col, Row, Col)) return true;
+      PrevRow = Row;
+      PrevCol = Col;
+    } else {
+      PrevCol = -1;
+    }
+    RangeOpen = false;
+    I = J;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TCustomVeltGrid::UpdateFormulaFromCell(int ARow, int ACol) {
+  if (FUpdateCount != 0 || ErrorRowCol(ARow, ACol) || !FFormulaList) return;
+  // The dependants, in the order they become due: those naming the cell,
+  // then those naming a dependant, until no formula is added.
+  std::vector<TRowCol> Changed{TRowCol{ARow, ACol}};
+  std::vector<TCellInfo*> Due;
+  for (bool Grew = true; Grew;) {
+    Grew = false;
+    for (int I = 0; I < FFormulaList->GetCount(); ++I) {
+      auto* Cell = static_cast<TCellInfo*>(FFormulaList->Get(I));
+      if (!Cell || (Cell->FRow == ARow && Cell->FCol == ACol)) continue;
+      if (std::find(Due.begin(), Due.end(), Cell) != Due.end()) continue;
+      if (!NamesAny(Cell->FText, Changed)) continue;
+      Due.push_back(Cell);
+      Changed.push_back(TRowCol{Cell->FRow, Cell->FCol});
+      Grew = true;
+    }
+  }
+  for (TCellInfo* Cell : Due) {
+    try {
+      Cell->EvaluateFormula();
+    } catch (const plat::Exception&) {
+      // A dependant that does not evaluate keeps its value; the cell that
+      // changed is still stored.
+    }
+  }
+}
 
 void TCustomVeltGrid::UpdateFormula(bool Force) {
   if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;

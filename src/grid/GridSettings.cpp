@@ -9,6 +9,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/HintPanel.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"
@@ -398,13 +399,10 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
 
 void TCustomVeltGrid::CancelMode() {
   if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
-    // Erase the sizing line (drawn in xor).
-    if (State == gsColSizing)
-      DrawMovingLine(plat::TPoint(OldPoint.X, FTopOff + FTopMargin),
-                     plat::TPoint(OldPoint.X, FTopOff + FGridHeight - GetShadowWidth() - FBottomMargin));
-    else
-      DrawMovingLine(plat::TPoint(FLeftOff + FLeftMargin, OldPoint.Y),
-                     plat::TPoint(FLeftOff + FGridWidth - GetShadowWidth() - FRightMargin, OldPoint.Y));
+    // Erase the sizing line (drawn in xor) and the size hint.
+    SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);
+    if (FHintPanel) FHintPanel->HideHintPanel();
+    GetCanvas()->GetPen()->SetMode(plat::pmCopy);
     FMovingCol = FMovingRow = -1;
     OldMinMoveSelRowCol = OldMaxMoveSelRowCol = OldMoveSelRowCol;
     FDownPoint = OldPoint = plat::TPoint(-1, -1);

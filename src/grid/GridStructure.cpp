@@ -46,21 +46,37 @@ bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
   return true;
 }
 
-// ---- Selection (least form of the interaction work's) ----
+// ---- Selection ----
 
 void TCustomVeltGrid::ClearSelection() {
   if (FMultiSelBegin.Row == -1) return;
-  plat::TRect R = RegionRect(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+  plat::TRect R = GetSelRect();
+  FMovingCol = FMovingRow = -1;
+  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = TRowCol{-1, -1};
   FMultiSelBegin = FMultiSelEnd = TRowCol{-1, -1};
+  State = gsNormal;
   if (FUpdateCount == 0 && !R.IsEmpty()) InvalidateRect(R, false);
 }
 
 void TCustomVeltGrid::SelectRow() {
-  if (!FOptions.Contains(vgoRowSelect) || ErrorRow(FRow)) return;
-  ClearSelection();
-  FMultiSelBegin = TRowCol{FRow, 0};
-  FMultiSelEnd = TRowCol{FRow, FCols - 1};
-  if (FUpdateCount == 0) InvalidateRect(RegionRect(FRow, 0, FRow, FCols - 1), false);
+  if (!FOptions.Contains(vgoRowSelect)) return;
+  InternalClearSelection();
+  if (!ErrorRowCol(FRow, FCol)) {
+    TCellArea A = InternalGetSelection(FRow, 0, FRow, FCols - 1);
+    FOldSelectionArea = TCellArea{FRow, 0, FRow, FCols - 1};
+    FMultiSelBegin = TRowCol{A.Row1, A.Col1};
+    FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  } else {
+    FMultiSelBegin = FMultiSelEnd = TRowCol{-1, -1};
+  }
+  OldMinMoveSelRowCol = FMultiSelBegin;
+  OldMaxMoveSelRowCol = FMultiSelEnd;
+  if (FMultiSelBegin.Row == -1) return;
+  State = gsSelection;
+  if (!HandleAllocated() || FUpdateCount > 0) return;
+  plat::TRect S = GetSelRect();
+  plat::TRect R = GetRectInClient(plat::TRect(S.Left - 2, S.Top - 2, S.Right + 2, S.Bottom + 2));
+  if (!R.IsEmpty()) InternalUpdate(GetHandle(), &R, false);
 }
 
 // ---- Slots ----
@@ -136,16 +152,7 @@ void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (FEditorMode) HideEditor();
   if (!Redraw) return;
   FSaveIndex = -1;
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !ErrorRowCol(FRow, FCol)) {
-    TCellInfo* Cell = PeekCell(FRow, FCol);
-    bool ReadOnly = Cell ? Cell->GetReadOnly() : Columns(FCol)->GetReadOnly();
-    if (!ReadOnly) {
-      if (Cell && (Cell->GetCellType() == ctCheckBox || Cell->GetCellType() == ctRadioButton))
-        DrawFocusRect(GetCanvas());
-      return;
-    }
-  }
-  DrawFocusRect(GetCanvas());
+  DrawFocusAfterMove();
 }
 
 // ---- Adding rows and columns ----

@@ -68,6 +68,10 @@ struct TCustomFilter {
   plat::UnicodeString Value2;
   bool IsNumber = false;
 };
+// Asked before the rows are filtered; clearing CanFilter cancels.
+using TFilterEvent = std::function<void(plat::TObject* Sender, bool& CanFilter)>;
+// A click on a row or column heading, with the row or column.
+using TTitleClickEvent = std::function<void(plat::TObject* Sender, int Index)>;
 
 // ---- Grid enumerations ----
 
@@ -92,6 +96,8 @@ enum TGridType : std::uint8_t { gtExcel, gtInvoice, gtGrid };
 enum TState : std::uint8_t { gsNormal, gsRowSizing, gsColSizing, gsSelecting, gsSelection };
 // The kind of the open in-place editor.
 enum TEditControlType : std::uint8_t { ectEdit, ectRichEdit, ectMemo };
+// The button kind of a cell's editor.
+enum TEditStyle : std::uint8_t { esSimple, esEllipsis, esPickList };
 // Where Enter moves the current cell.
 enum TMoveDirectory : std::uint8_t { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
@@ -171,6 +177,7 @@ using TChangeEvent = std::function<void(plat::TObject* Sender, int Index)>;
 using TSetTextEvent = std::function<void(plat::TObject* Sender, int Row, int Col, plat::UnicodeString& Text)>;
 using TGetCellDataEvent = std::function<void(plat::TObject* Sender, int Row, int Col, TCellData* CellData)>;
 using TSelectCellEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& CanSelect)>;
+using TGetReadOnlyEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGridEvaluateEvent =
     std::function<void(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
                        int ArgCount, plat::Variant& Value, bool& Done)>;

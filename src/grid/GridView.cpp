@@ -330,47 +330,6 @@ void TCustomVeltGrid::CheckScroll() {
   Off = Saved;
 }
 
-bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
-  int Code = static_cast<int>(Message.WParam & 0xFFFF);
-  if (Code == plat::SB_ENDSCROLL) {
-    FUpdateShowCell = true;
-    return false;
-  }
-  if (Message.WParam == ScrollSync) return true;
-  bool V = Vertical(FKind);
-  int Pos = Position(FKind);
-  int Range = RealRange(FKind);
-  int Step = 0;
-  int NewPos = Pos;
-  switch (Code) {
-    case plat::SB_LINEDOWN: Step = V ? GetNextRowHeight() : GetNextColWidth(); break;
-    case plat::SB_LINEUP: Step = -(V ? GetUpRowHeight() : GetUpColWidth()); break;
-    case plat::SB_PAGEDOWN: Step = V ? GetNext18RowHeight() : GetNext18ColWidth(); break;
-    case plat::SB_PAGEUP: Step = -(V ? GetUp18RowHeight() : GetUp18ColWidth()); break;
-    case plat::SB_THUMBTRACK:
-    case plat::SB_THUMBPOSITION: {
-      plat::SCROLLINFO Info{};
-      Info.cbSize = sizeof(Info);
-      Info.fMask = plat::SIF_TRACKPOS;
-      NewPos = plat::GetScrollInfo(GetHandle(), FKind, &Info) ? Info.nTrackPos : static_cast<int>(Message.WParam >> 16);
-      break;
-    }
-    case plat::SB_TOP: NewPos = 0; break;
-    case plat::SB_BOTTOM: NewPos = Range; break;
-    default: return false;
-  }
-  bool Line = Code == plat::SB_LINEDOWN || Code == plat::SB_LINEUP || Code == plat::SB_PAGEDOWN || Code == plat::SB_PAGEUP;
-  if (Line) {
-    if (Step == 0 && FGridType == gtInvoice) Step = Code == plat::SB_LINEUP || Code == plat::SB_PAGEUP ? -18 : 18;
-    NewPos = Pos + Step;
-  }
-  NewPos = std::clamp(NewPos, 0, Range);
-  if (NewPos == Pos && Code != plat::SB_THUMBPOSITION) return false;
-  SetPosition(NewPos, FKind);
-  if (!Line || Code == plat::SB_THUMBPOSITION) CheckScroll();
-  return true;
-}
-
 void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   if ((Message.WParam & 0xFFFF) == static_cast<plat::WPARAM>(plat::SB_ENDSCROLL)) {
     FKind = Kind;
@@ -680,7 +639,14 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   if (Fixed(Row, Col) && !GetComponentState().Contains(plat::csDesigning)) return;
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
-    DrawSelection(PeekCell(Row, Col), Row, Col);
+    FSelecting = true;
+    try {
+      DrawSelection(PeekCell(Row, Col), Row, Col);
+    } catch (...) {
+      FSelecting = false;
+      throw;
+    }
+    FSelecting = false;
     UpdatePanel(1);
     UpdatePanel(2);
   }

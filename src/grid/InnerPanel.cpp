@@ -13,6 +13,16 @@ using plat::TRect;
 
 TInnerPanel::TInnerPanel(TCustomVeltGrid* Grid, int Kind) : plat::TCustomPanel(Grid), FGrid(Grid), FKind(Kind) {
   SetBevelOuter(plat::bvNone);
+  RegisterFilterGlyphs();
+  auto Load = [](const char16_t* Name) {
+    auto B = std::make_unique<plat::TBitmap>();
+    B->LoadFromResourceName(plat::HInstance, Name);
+    return B;
+  };
+  FFilterUpBmp = Load(u"FilterUp");
+  FFilterDownBmp = Load(u"FilterDown");
+  FFilteredUpBmp = Load(u"FilteredUp");
+  FFilteredDownBmp = Load(u"FilteredDown");
 }
 
 void TInnerPanel::Invalidate() {
@@ -173,14 +183,15 @@ void TInnerPanel::DrawTopCell(int ACol) {
   TVeltColumn* Column = G.Columns(ACol);
   TVeltColumnTitle* Title = Column->GetTitle();
   plat::TFont* F = HeadingFont(Title->GetFont(), BoldText(-1, ACol, 2));
-  plat::TBitmap* Sort = nullptr;
-  if (G.GetOptions().Contains(vgoSorting) && ACol == G.GetSortCol())
-    Sort = G.FSortASC ? G.GetSortUpBmp() : G.GetSortDownBmp();
   bool Excel = G.GetGridType() == gtExcel;
   plat::UnicodeString Text = Excel ? plat::AnsiToUnicode(ColToColText(ACol)) : Title->GetCaption();
   bool ShowIndex = Excel && G.GetOptions().Contains(vgoShowColIndex);
-  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), nullptr, Title->GetColor(), Sort, F,
-                 Excel ? plat::taCenter : Title->GetAlignment(), 0, ShowIndex, Text, R, G.FTitleLineColor);
+  plat::TBitmap* Filter = nullptr;
+  if (G.GetOptions().Contains(vgoShowFilter))
+    Filter = GetFilterBmp(Column->FilterType != ftAll, FDownFilter && FilterDownCol == ACol);
+  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), Filter, Title->GetColor(), GetSortBmp(ACol), F,
+                 Excel ? plat::taCenter : Title->GetAlignment(), 0, Excel && GetTextTopOff() != 0, Text, R,
+                 G.FTitleLineColor);
   if (ShowIndex) {
     plat::TFont Small;
     Small.Assign(C->GetFont());

@@ -4,16 +4,23 @@
 // (FTopPanel). The grid sets its parent, position and size, and calls the
 // one-heading painters while it paints its cells.
 //
-// The panels paint their headings through DrawHeaderFace; the pressed look,
-// sort glyphs, filter buttons and mouse handling of the interaction work
-// join them in place.
+// The panels paint their headings through DrawHeaderFace, with the sort
+// glyph of the sorted column and, under vgoShowFilter, a filter button on
+// each column heading. A press selects whole columns (rows) or the whole
+// grid from the corner, starts sizing at a border or moving a heading, a
+// release sorts by the column or opens the filter menu
+// (panels/PanelMouse.cpp, panels/FilterMenu.cpp).
+
+#include <memory>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/windows/ExtCtrls.h"
+#include "platform/windows/Menus.h"
 
 namespace velt {
 
 class TCustomVeltGrid;
+class TVeltColumn;
 
 class TInnerPanel : public plat::TCustomPanel {
  public:
@@ -48,12 +55,63 @@ class TInnerPanel : public plat::TCustomPanel {
   // Whether a heading is drawn bold: Kind 1 rows, 2 columns.
   bool BoldText(int ARow, int ACol, int Kind) const;
 
-  bool FDowned = false;
+  // ---- Sorting (panels/PanelMouse.cpp) ----
+  // Marks ACol as the sorted column in direction Asc and repaints the old
+  // and new headings; nothing for a column outside the grid.
+  void SortCol(int ACol, bool Asc);
+  // The sort glyph of a column heading: the grid's up or down picture for
+  // the sorted column under vgoSorting, else nil.
+  plat::TBitmap* GetSortBmp(int ACol) const;
+  // 4 under vgoShowColIndex (the letters sit low), else 0.
+  int GetTextTopOff() const;
+  // The filter button of a column heading (panel coordinates): the face's
+  // size, its bottom-right corner 3 pixels in from the heading's right
+  // edge and 3 above the band's bottom.
+  plat::TRect FilterButtonRect(int ACol) const;
+  plat::TBitmap* GetFilterBmp(bool Filtered, bool Down) const;
+
+  // The index a moved heading gets when released over heading Target whose
+  // midpoint is Mid, the pointer at Pointer: dragged leftwards (upwards) it
+  // lands before the target left of the midpoint, else after it; dragged
+  // the other way it lands before the target left of the midpoint (Target
+  // - 1 once the heading has left its place), else on the target.
+  static int MoveTarget(int Target, int Mid, int Pointer, bool Leftwards);
+
+  // ---- The automatic-filter menu (panels/FilterMenu.cpp) ----
+  // Builds the filter menu on the first call: five radio items of group 1,
+  // "(全部)" ... "(非空白)", whose Tag is the filter kind.
+  void CreateMenus();
+  // The items' click: the column is Columns[menu Tag], the kind the item's
+  // Tag; the top-ten and custom kinds ask their dialog first (Cancel leaves
+  // everything as it was); then the kind is stored and the grid filters.
+  void ClickMenu(plat::TObject* Sender);
+  // Shows the dialog of Kind 1 (top ten) or 2 (custom) for Column, loaded
+  // from the column when it already has that kind; true and the column's
+  // settings written back on OK. Other kinds: false, no dialog.
+  bool GetCustomFilter(TVeltColumn* Column, int Kind);
+  plat::TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+
+  // ---- Press state (FDownPoint (-1, -1) between presses) ----
+  plat::TPoint FDownPoint{-1, -1};
   int FDownRow = -1;
   int FDownCol = -1;
+  int FilterDownCol = -1;
+  bool FDowned = false;
+  plat::TPoint FMovePoint{-1, -1};
+  bool FDownFilter = false;
+  plat::TPoint FOldDrawPoint{-1, -1};
+  plat::TPoint FCurrPoint{-1, -1};
+  bool FStarted = false;
+
+  void Dispatch(plat::TMessage& Message) override;
 
  protected:
   void Paint() override;
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  void MouseMove(plat::TShiftState Shift, int X, int Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  void Click() override;
+  void DblClick() override;
 
  private:
   // The panel's canvas when it can draw now, else nil.
@@ -64,10 +122,31 @@ class TInnerPanel : public plat::TCustomPanel {
   plat::TFont FHeadingFont;
   // Fills R (panel coordinates) with the band's backdrop.
   void FillBackdrop(plat::TCanvas* C, const plat::TRect& R);
+  // Mouse helpers (panels/PanelMouse.cpp).
+  bool Designing() const;
+  plat::TPoint ToGrid(int X, int Y) const;
+  // The column (row) whose heading holds the panel point, -1 for none.
+  int HeadingAt(int X, int Y) const;
+  bool StartBorderSizing(plat::TMouseButton Button, const plat::TPoint& GP);
+  void PressHeading(plat::TShiftState Shift, int Index);
+  // Selects columns (rows) First..Last over all rows (columns).
+  void SelectWhole(int First, int Last);
+  bool DragSelect(plat::TShiftState Shift, int X, int Y);
+  bool DragMove(plat::TShiftState Shift, int X, int Y);
+  // Ends a heading move at the release point; true when it moved.
+  bool EndMove(int X, int Y);
+  void EndSizing(plat::TMouseButton Button);
+  void DrawMoveLine();
   TCustomVeltGrid* FGrid;
   int FKind;
   int FInvalidateCount = 0;
+  std::unique_ptr<plat::TBitmap> FFilterUpBmp, FFilterDownBmp, FFilteredUpBmp, FFilteredDownBmp;
+  plat::TPopupMenu* FPopupMenu = nullptr;  // owned as a component
 };
+
+// Registers the filter button faces "FilterUp", "FilterDown", "FilteredUp"
+// and "FilteredDown" (once; the panels' constructor calls it).
+void RegisterFilterGlyphs();
 
 // The face of one heading cell or panel, on Canvas at Rect (coordinates of
 // Control): the fill (the dark selected fill, or the grid's title backdrop

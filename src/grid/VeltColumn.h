@@ -21,6 +21,7 @@
 #include "grid/CellList.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridTypes.h"
+#include "grid/objects/SortData.h"
 #include "platform/db/Fields.h"
 
 namespace velt {
@@ -207,11 +208,8 @@ class TVeltColumn : public plat::TPersistent {
   // height, never beyond the text's width on one line.
   void AutoWidth();
   // One entry of the sort list the grid's filter run builds for a top-ten
-  // column: a row's text and its numeric value.
-  struct TSortData {
-    plat::UnicodeString Text;
-    double Value = 0;
-  };
+  // column: a row's text and its numeric value, among the item's fields.
+  using TSortData = velt::TSortData;
   // The entries, largest first for MaxTop, else smallest first; owned by
   // the column (nil until the first filter run).
   TObjList* GetSortDataList() const { return FSortDataList.get(); }

@@ -1,6 +1,7 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+#include "grid/input/HintPanel.h"
 
 #include <cstdlib>
 
@@ -352,6 +353,7 @@ void TCustomVeltGrid::CreateParams(plat::TCreateParams& Params) {
 }
 
 void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
+  if (DispatchEditing(Message)) return;
   switch (Message.Msg) {
     case plat::WM_PAINT:
       WMPaint(Message);
@@ -376,6 +378,12 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
       return;
     case plat::WM_TIMER:
       WMTimer(Message);
+      return;
+    case plat::WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case plat::WM_KILLFOCUS:
+      WMKillFocus(Message);
       return;
     case plat::WM_CANCELMODE:
       plat::TCustomControl::Dispatch(Message);
@@ -433,7 +441,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
 void TCustomVeltGrid::OnSpinTimer(plat::TObject* /*Sender*/) {}
 
 // TODO(next): the search through the cells comes with the interaction work.
-void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {}
 
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (Value == FImages) return;
@@ -450,6 +457,7 @@ void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperatio
   plat::TCustomControl::Notification(AComponent, Operation);
   if (Operation != plat::opRemove) return;
   if (AComponent == FImages) FImages = nullptr;
+  if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
   if (AComponent == FDataSource) SetDataSource(nullptr);
   if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
   if (auto* Field = dynamic_cast<plat::TField*>(AComponent))

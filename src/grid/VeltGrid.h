@@ -43,6 +43,9 @@ class TZodiHint;
 class TWScroll;
 class TVeltFindDialog;
 class TVeltRichEdit;
+class TInplaceEditor;
+class TInplaceRichEdit;
+class TInplaceMemo;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -342,8 +345,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetCrossFixCol() const { return FCrossFixCol; }
   int GetSortBeginRow() const { return FSortBeginRow; }
   int GetSortEndRow() const { return FSortEndRow; }
-  void SetSortBeginRow(int Value) { FSortBeginRow = Value; }
-  void SetSortEndRow(int Value) { FSortEndRow = Value; }
+  // The sort range: the begin row clamped into the rows; the end row -1 (the
+  // last row) for a negative value, else at most the last row.
+  void SetSortBeginRow(int Value);
+  void SetSortEndRow(int Value);
   bool GetGrouped() const { return FGrouped; }
   bool GetSorted() const { return FSorted; }
 
@@ -1084,32 +1089,512 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
  public:
+  // ---- Hit testing (input/HitTest.cpp) ----
+  // The cell object under the client point Pt: the owner of a merged area
+  // for a covered position, nil where the position has no cell object; Row
+  // and Col receive the position (the owner's), -1, -1 when none. A point
+  // outside the cell area is first kept inside it; nothing is created.
+  TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The same, creating the cell object when the slot is empty; nil only
+  // when no position is found or the grid has no cells.
+  TCellInfo* CellFromPoint(const plat::TPoint& Pt);
+  // As InternalCellFromPoint, but a point outside the cell area finds none
+  // (the cell hint asks it).
+  TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The position under Pt, never redirected to a merge owner; -1, -1 when
+  // none.
+  void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // True when InternalCellFromPoint finds a cell object under Pt.
+  bool PeekCell(const plat::TPoint& Pt);
+  // The effective cell type of a position as it is shown, and its
+  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
+  // empty Rect outside the grid.
+  TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
+  // True when Pt lies within 2 pixels of a column border that may be
+  // dragged; ACol receives the column the drag sizes (-1 when no border is
+  // found; still set when OnBeforeColumnWidthChange refuses).
+  bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
+  // The row twin of ToMoveCol.
+  bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
+  // The column a border drag at X really sizes when collapsed columns meet
+  // at the right edge of Col: right of the edge the last collapsed column
+  // after Col, left of it the nearest shown column when Col is collapsed.
+  int MoveColIndex(int X, int Col, int Row);
+  int MoveRowIndex(int Y, int Row, int Col);
+  // ResizeColOnRow: the row on which column borders can be grabbed when
+  // there is no column heading band; ResizeRowOnCol its twin. Negative
+  // values are stored as 0.
+  int GetResizeColOnRow() const { return FMovingOnRow; }
+  int GetResizeRowOnCol() const { return FMovingOnCol; }
+  void SetMovingOnRow(int Value);
+  void SetMovingOnCol(int Value);
+  // Asked (Sender, Index, var CanChange) before a border drag may start;
+  // answering false vetoes it.
+  using TBeforeSizeEvent = std::function<void(plat::TObject* Sender, int Index, bool& CanChange)>;
+  TBeforeSizeEvent OnBeforeColumnWidthChange;
+  TBeforeSizeEvent OnBeforeRowHeightChange;
+
+  // ---- Scroll messages (input/ScrollMessages.cpp) ----
+  // The bar's range maximum (Kind SB_HORZ or SB_VERT).
+  int GetRang(int Kind) const;
+  // Whether dragging the thumb scrolls live on spreadsheet and plain grids
+  // (invoice grids track below 5000 rows or columns).
+  bool GetHorzScrollTracking() const { return FHorzTracking; }
+  void SetHorzScrollTracking(bool Value) { FHorzTracking = Value; }
+  bool GetVertScrollTracking() const { return FVertTracking; }
+  void SetVertScrollTracking(bool Value) { FVertTracking = Value; }
+  bool GetUpdateShowCell() const { return FUpdateShowCell; }
+
+  // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
+  // The selected area: the drag area while a drag extends it, else
+  // (FMultiSelBegin, FMultiSelEnd); Row1 is -1 when no area is selected.
+  TCellArea GetSelectionArea() const;
+  // The client rectangle of the selected area, or of the current cell when
+  // none; an area partly scrolled under the frozen band starts at the
+  // first scrolling row (column).
+  plat::TRect GetSelRect();
+  // Invalidates GetSelRect without erasing.
+  void UpdateSelection();
+  // The same as ClearSelection.
+  void InternalClearSelection();
+  // Selects the rectangle spanned by the two corners, widened over merged
+  // areas (whole rows under vgoRowSelect); the current cell moves to its
+  // top-left when outside it, without cell events. Nothing for a corner
+  // outside the grid or the area already selected.
+  void SelectCells(int Row1, int Col1, int Row2, int Col2);
+  // Under vgoEditing: empties the texts of the selected cell objects (of
+  // the current cell when no area is selected and no editor is open) that
+  // are not read-only, each with OnChange; positions without a cell object
+  // are skipped.
+  void DeleteSelection();
+  // True when the keyboard focus is in the grid's window.
+  bool IsSelectionActive();
+  // Runs the find dialog; its find command searches the current column.
+  bool ShowFindDialog();
+  TState GetState() const { return State; }
+  // The corners of the last requested selection, as given.
+  TCellArea GetOldSelectionArea() const { return FOldSelectionArea; }
+
+  // ---- Focus moves (input/Navigation.cpp) ----
+  // The current row (column): ignored for a grid without rows or columns,
+  // a value below -1 or past the last one, and the current value; -1
+  // clears the current cell. Fires OnLeaveCell, OnBeforeEnterCell (which
+  // may refuse) and OnAfterEnterCell, and closes the editor first.
+  void SetRow(int Value);
+  void SetCol(int Value);
+  // Moves the current cell off a hidden row (column) to the next shown one
+  // below (right); with Flag the focus index follows.
+  void GetNearSelectCell(bool Flag);
+  // The next cell from (ARow, ACol) to the left (right, up, down) that may
+  // take the focus: fixed cells, the start's own merged area and cells
+  // that cannot take the focus (OnBeforeEnterCell is asked) are passed
+  // over; under vgoAutoNextRowCol the search wraps into the rows (columns)
+  // before or after. On success the position holds the cell; false for a
+  // bad start.
+  bool FindLeftEnterCell(int& ARow, int& ACol);
+  bool FindRightEnterCell(int& ARow, int& ACol);
+  bool FindTopEnterCell(int& ARow, int& ACol);
+  bool FindBottomEnterCell(int& ARow, int& ACol);
+  // The FixCell of the cell's merge owner (of the cell itself).
+  bool CellFixed(TCellInfo* Cell);
+  // True when Tab goes no further from the position: the last cell (a
+  // merged area by its last row and column), or only hidden rows below and
+  // hidden columns to the right; never for a cell with its own Tab target.
+  bool IsLastTabCell(int ARow, int ACol);
+  // Focuses the next cell to the right (Right, Tab, the Enter direction
+  // right).
+  void SelectNext();
+  void InternalSelectNext();
+  // Focuses (ARow, ACol) with the cell events; nothing for a bad position.
+  void SetFocusCell(int ARow, int ACol);
+  TGridCellEvent OnLeaveCell;
+
+  // ---- Data services the moves ask (their least form; the data links
+  // complete them) ----
+  // True when the position is bound by the master data link.
+  bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
+  // TODO(data services): the body band of the data link; no body rows yet.
+  bool InDBBody(int) const { return false; }
+  int GetActiveRow(int) const { return -1; }
+  void SetActiveRecNo(int) {}
+  void ShowBlob() {}
+
+ protected:
+  int FMovingOnRow = 0;
+  int FMovingOnCol = 0;
+  bool FHorzTracking = false;
+  bool FVertTracking = false;
+  // A drag selection is being extended at this moment.
+  bool FSelecting = false;
+  // A key or the row and column setters move the focus.
+  bool FChangingCell = false;
+  // The window focus arrives and leaves: the current cell's look follows,
+  // an open editor is committed when the focus goes elsewhere.
+  void WMSetFocus(plat::TMessage& Message);
+  void WMKillFocus(plat::TMessage& Message);
+  // The wheel scrolls one row (one column over the horizontal bar) unless
+  // the application handled it or the editor is open.
+  bool DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) override;
+  bool DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) override;
+
+ private:
+  enum class TPointSearch { Internal, Create, Hint, Real };
+  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
+  int ShownColWidth(int ACol) const;
+  int ShownRowHeight(int ARow) const;
+  // ScrollMessage's steps: the thumb's track position, whether the last
+  // column (row) is fully in view, setting a position (extending the range
+  // to reach it), and snapping a position to a column (row) start.
+  int ThumbPosition(const plat::TMessage& Message);
+  bool ScrollAtEnd();
+  void ScrollSetForward(int Pos);
+  int ScrollSnap(int Pos, bool ToEnd);
+  // Whether DeleteSelection leaves a cell alone.
+  bool CellSelectionReadOnly(TCellInfo* Cell);
+  // Steps of every focus move: the events, the data set's record, the read
+  // only test that decides about the editor, the focus frame after a move,
+  // and what follows the arrival.
+  bool AskEnterCell(int ARow, int ACol);
+  void LeaveCell(int ARow, int ACol);
+  void FollowRecord(int ARow, int ACol);
+  bool FocusCellReadOnly(int ARow, int ACol);
+  void EnteredCell();
+  bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
+  // What follows a move to the right or SetFocusCell: scrolling into view,
+  // the focus frame, updates and the arrival.
+  void AfterFocusMove(int OldIndex);
+  bool WheelScroll(const plat::TPoint& MousePos, bool Down);
+  // The focus frame after a move: not drawn when an editor will mark the
+  // cell (vgoAlwaysShowEditor), except for check boxes and radio items.
+  void DrawFocusAfterMove();
+
  protected:
   // ==== end of the input members ====
 
   // ==== Sizing and moving rows and columns, the size hint, cursor and cell hints, mouse handling on the cells (input/) ====
  public:
+  // ---- Moving rows and columns (input/MoveRowsCols.cpp) ----
+  // Moves Count columns from FromIndex so that the block lands at ToIndex
+  // (left of the column there when moving left, ending on it when moving
+  // right), with their cells, column objects, merged blocks, sort mark and
+  // the formula references that name them. True at once for FromIndex =
+  // ToIndex; false, changing nothing, for Count below 1, a ToIndex inside
+  // the block, or an end out of range.
+  bool MoveCol(int FromIndex, int Count, int ToIndex);
+  // The row twin; the sort mark is dropped, and data-aware body rows keep
+  // their records.
+  bool MoveRow(int FromIndex, int Count, int ToIndex);
+  TChangeEvent OnColMoved;
+  TChangeEvent OnRowMoved;
+
+  // ---- Sizing rows and columns (input/BorderSizing.cpp) ----
+  // Creates the size hint panel when absent: a child of the grid's foreign
+  // parent window, else owned by the grid on its parent form.
+  void CheckHintPanel();
+  // (The elaborated name declares THintPanel of grid/input/HintPanel.h.)
+  class THintPanel* GetHintPanel() const { return FHintPanel; }
+  bool GetOwnerHintPanel() const { return FOwnerHintPanel; }
+  // The size texts of the hint panel in the grid's unit: "宽度: 120 像素",
+  // or "宽度: 31.75 毫米 (120 像素)".
+  plat::UnicodeString WidthInfo(int Pixels) const;
+  plat::UnicodeString HeightInfo(int Pixels) const;
+  // A border drag: Begin starts sizing column (IsCol) or row Index at the
+  // client point P (state, the dotted line, the size hint); Track follows
+  // the pointer; Finish erases the line, hides the hint and sets the size.
+  // The mouse handlers of the grid and of its heading panels drive them.
+  void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
+  void TrackSizing(int X, int Y);
+  void FinishSizing(int X, int Y);
+  TState GetState() const { return State; }
+  // The grid's design mode (the Cell Designer works on it): sizes show their
+  // hint and fixed cells take the focus.
+  bool GetDesigning() const { return FDesigning; }
+  void SetDesigning(bool Value) { FDesigning = Value; }
+  int GetMovingCol() const { return FMovingCol; }
+  int GetMovingRow() const { return FMovingRow; }
+
+ protected:
+  // The cursor under the pointer (split over a border, the hand over a
+  // hyperlink, the cell's own) and the cell hint in the balloon.
+  void WMSetCursor(plat::TMessage& Message);
+  // Answers 1: the framework's own hint never shows over the grid.
+  void CMHintShow(plat::TMessage& Message);
+
+ private:
+  void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
+  void RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex);
+  void ResetFramesAfterMove(bool Rows, int First, int Last, int Edge);
+  void SizingLine(int Pos);
+  int SizingBase() const;
+  void ShowSizeHint(const plat::TPoint& ClientPoint, const plat::UnicodeString& Text);
+  THintPanel* FHintPanel = nullptr;
+  bool FOwnerHintPanel = false;
+  bool FDesigning = false;
  protected:
   // ==== end of the mouse members ====
 
   // ==== In-place editing flow, keyboard handling and the single-line editor (edit/) ====
  public:
+  // ---- Opening and closing the editor (edit/EditingFlow.cpp) ----
+  // Opens the editor on the current cell when it may be edited (a position
+  // without a cell object is tested before the object is created).
+  void Edit();
+  // Opens the editor now, or, inside the grid's own key handling, posts
+  // message 1135 so that it opens once the key is done.
+  void ShowEditor();
+  // The opening itself (also the handler of message 1135).
+  void InternalShowEditor();
+  // Opens the editor and hands it a typed character: the plain editor's
+  // text becomes that character, the rich-text and memo editors append it.
+  void ShowEditorChar(plat::WideChar Ch);
+  // Commits the active editor's text and hides its window; FEditorMode is
+  // left as it is.
+  void HideEdit();
+  // Chooses, creates, sets up and places the editor of the current cell.
+  void UpdateEdit();
+  // Hands the active editor's text to the store routine of its kind.
+  void UpdateText();
+  // Store a text in the cell at (ACol, ARow): live while FChanging is set
+  // (OnChange), else as a commit (OnSetText, sort mark, bound field,
+  // formulas, OnUpdateData and OnAfterEdit). Force writes a bound field
+  // even during a live store.
+  void SetEditText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  void SetMemoText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  // Stores the rich-text editor's content in the cell.
+  void SetRichEditText(int ACol, int ARow);
+  // The text an editor shows for Cell: Text through OnGetText, without
+  // thousands separators, then through OnEditText.
+  plat::UnicodeString GetEditText(TCellInfo* Cell, plat::UnicodeString Text);
+  // Restores the text the editor opened with, then commits it.
+  void Cancel();
+  // The editor may be visible: open, not designing, the window exists, and
+  // vgoAlwaysShowEditor is set or the grid is its form's active control.
+  bool CanEditShow();
+  // Create the single-line and the spin editor, owned by the grid.
+  TInplaceEditor* CreateEditor();
+  TInplaceEditor* CreateSpinEditor();
+  // Repaints a cell and the neighbours across its frame lines of 2 pixels
+  // or more (diagonal ones too).
+  void UpdateRoundCell(plat::TCanvas* Canvas, int ARow, int ACol);
+  // Read-only tests: of a cell object; of a position where a position
+  // without a cell object takes its column's ReadOnly (pasting, cell-block
+  // loading); of a position for navigation and structure changes (true for
+  // a bad position, the column not consulted). OnGetReadOnly has the last
+  // word in each.
+  bool CellReadOnly(TCellInfo* Cell);
+  bool InternalCellReadOnly(int ARow, int ACol);
+  bool GetCellReadOnly(int ARow, int ACol);
+  // The button kind of a cell's editor; GetEditStyle sets the editor's
+  // FUseDataList, GetSelfEditStyle the grid's.
+  TEditStyle GetEditStyle(int ACol, int ARow);
+  TEditStyle GetSelfEditStyle(int ACol, int ARow);
+  void RichEditSelectionChange(plat::TObject* Sender);
+  // The single-line (or spin) editor; the open rich-text editor (nil unless
+  // it is open and visible); the memo editor.
+  TInplaceEditor* GetEditor() const { return FEdit; }
+  TInplaceRichEdit* GetRichEdit();
+  TInplaceMemo* GetMemoEdit() const { return FMemoEdit; }
+  TEditControlType GetEditType() const { return FEditType; }
+  bool GetDirectInputEdit() const { return FDirectInputEdit; }
+  bool GetLoadText() const { return FLoadText; }
+  void SetColumnTitleFont(plat::TFont* Value);
+  void ColumnTitleFontChange(plat::TObject*) {}
+
+  // ---- Keys (edit/Keyboard.cpp) ----
+  // The key table: moving, extending the selection, scrolling, cancelling,
+  // clipboard and find shortcuts, inserting and deleting rows. FromEnter is
+  // set when Enter runs it with the arrow of the Enter direction.
+  void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
+  TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
+  void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
+  bool GetKeyFired() const { return FKeyFired; }
+
+  // ---- Least data services of editing (GridServices.cpp) ----
+  // The field bound to the position cannot be written.
+  bool DataCellReadOnly(int ARow, int ACol);
+  // Outline rows (group header, footer and summary) are read-only.
+  bool CellIsReadOnly(int ARow, int ACol) const;
+  // The cell type of a position as the grid shows it: the cell's own, else
+  // its column's default with the data-aware rules.
+  TCellType GetCellType(int ARow, int ACol);
+  // The clipboard keys (GridClipboard.cpp): the selection, or the current
+  // cell, as Unicode text with a tab between cells and a line break between
+  // rows. Pasting writes from the selection's top-left (the current cell)
+  // and leaves read-only and covered cells alone; cutting empties the cells
+  // it copied that are not read-only.
+  void CopyToClipBoard();
+  void CutToClipBoard();
+  void PasteFromClipBoard(bool Flag);
+  TCellArea ClipboardArea();
+  bool GetChangingCell() const { return FChangingCell; }
+
+  // ---- Events of editing ----
+  TGetReadOnlyEvent OnGetReadOnly;
+  TGridCellEvent OnShowEditor;
+  TSetTextEvent OnEditText;
+  TGridCellEvent OnAfterEdit;
+  plat::TNotifyEvent OnRichEditSelectionChange;
+
+  // The editing flags the editors and navigation read and write.
+  bool FChanging = false;
+  bool FEditHiding = false;
+  bool FShowingEdit = false;
+  bool FKeyFired = false;
+  bool FChangingCell = false;
+  bool FDirectInputEdit = false;
+  bool FLoadText = false;
+  bool FEditChanging = false;
+  bool FUseDataList = false;
+  bool FInCombo = false;
+  bool FDoKeyExit = false;
+
  protected:
+  void KeyDown(plat::WORD& Key, plat::TShiftState Shift) override;
+  void KeyUp(plat::WORD& Key, plat::TShiftState Shift) override;
+  void KeyPress(plat::WideChar& Key) override;
+  // Commits the open editor when the focus leaves the grid and its editors,
+  // unless vgoAlwaysShowEditor keeps it open.
+  void DoExit() override;
+  // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
+  // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
+  // the message was handled here.
+  bool DispatchEditing(plat::TMessage& Message);
+  void WMChar(plat::TMessage& Message);
+  void WMGetDlgCode(plat::TMessage& Message);
+  void WMCommand(plat::TMessage& Message);
+  void CMCancelMode(plat::TMessage& Message);
+
+ private:
+  // Whether a position without a cell object may open an editor.
+  bool EmptyPositionEditable(int ARow, int ACol);
+  // The cell object at a position, created when absent, the merge owner
+  // for a covered one; nil for a bad position.
+  TCellInfo* EditCell(int ARow, int ACol);
+  void SetUpEditor(TCellInfo* Cell);
+  void PlaceCaretUnderMouse(plat::TWinControl* Editor);
+  // The colour an editor gets: the cell's, then OnDrawCellColor and (with
+  // UseCellData) the OnGetCellData override.
+  TColor EditorColor(TCellInfo* Cell, bool UseCellData);
+  void OpenBoundField(int ARow, int ACol);
+  // The field bound to a position and its data link's modified flag.
+  plat::TField* BoundField(int ARow, int ACol);
+  void StoreText(int ACol, int ARow, plat::UnicodeString Value, bool Force, int EventRow, int EventCol);
+  void CommitFormula(TCellInfo* Cell, const plat::UnicodeString& Value);
+  // Key table helpers (Keyboard.cpp).
+  bool UseTabTarget();
+  void ExtendSelection(plat::WORD Key);
+  bool StepCorner(TRowCol& Corner, plat::WORD Key);
+  void SelectKeyArea(const TCellArea& Area);
+  void MoveByKey(plat::WORD Key, bool FromEnter);
+  bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
+  void FocusByKey(int ARow, int ACol, bool Found);
+  bool AppendAtEnd();
+  void EscapeKey();
+  void InsertKey();
+  void DeleteRowKey();
+  void PasteKey();
+  void EnterKey(plat::WideChar& Key);
+  bool BodyDataSetActive(plat::TDataSet*& DataSet);
+
+  TInplaceEditor* FEdit = nullptr;         // owned as a component
+  TInplaceRichEdit* FRichEdit = nullptr;   // owned as a component
+  TInplaceMemo* FMemoEdit = nullptr;       // owned as a component
+  plat::UnicodeString FEditText;
+  // The second corner of the last keyboard-extended selection.
+  TRowCol FKeySelCorner{-1, -1};
+  bool FInLButtonDown = false;
+  // The modified flags of the two data links (kept here until the data
+  // links exist).
+  bool FMasterLinkModified = false;
+  bool FBodyLinkModified = false;
+  friend class TInplaceEditor;
   // ==== end of the editing members ====
 
   // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
  public:
  protected:
+  friend class TInplaceAccess;
   // ==== end of the editors members ====
 
   // ==== Heading panels and the automatic filter (panels/) ====
  public:
+  // The rows that filtering touches: FilterBeginRow .. FilterEndRow, -1 for
+  // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
+  // to at most Rows - 1 and any negative value to -1.
+  int GetFilterBeginRow() const { return FFilterBeginRow; }
+  void SetFilterBeginRow(int Value);
+  int GetFilterEndRow() const { return FFilterEndRow; }
+  void SetFilterEndRow(int Value);
+  // The filter range in rows the grid has now (the stored bounds may
+  // predate deleted rows); Last < First when there is none.
+  void GetFilterRange(int& First, int& Last) const;
+  // The text a row's cell is filtered (and top-ten sorted) by: a cell's own
+  // text, nothing for a position covered by a merge, the bound field's text
+  // for a data-aware body position, else what OnGetText gives.
+  plat::UnicodeString GetFilterText(int ARow, int ACol);
+  // Hides the rows of the filter range that fail any column's filter
+  // (height 0) and shows those that pass (their kept height), leaving group
+  // rows alone; then re-lays the grid out once and recalculates. Nothing on
+  // a grouped grid, or when OnBeforeFilter cancels. The cursor, the update
+  // count and the top-ten lists are restored on every path, also when an
+  // event raises.
+  void DoFilter();
+  // Clears every column's filter; true when one was set. Neither repaints
+  // nor filters.
+  bool ResetFilter();
+  TFilterEvent OnBeforeFilter;
+  plat::TNotifyEvent OnFiltered;
+  // A click on a column (row) heading, with its column (row).
+  TTitleClickEvent OnClickColumnTitle;
+  TTitleClickEvent OnClickRowTitle;
+  // How many times DoFilter ran to its end (for tests).
+  int GetFilterRuns() const { return FFilterRuns; }
+
  protected:
+  int FFilterRuns = 0;
+  // Fills a top-ten column's sort list for one filter pass.
+  void FillTop10List(TVeltColumn* Column, int ACol);
   // ==== end of the panels members ====
 
   // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
  public:
+  // ---- Sorting (objects/Sort.cpp) ----
+  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
+  // texts of column ACol: as numbers when every text is a number or empty,
+  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
+  // overrule each comparison. Rows move by swapping row records and cell
+  // pointers. A merged block in the sort column moves by its first row. An
+  // invalid column or a sort already running does nothing; merged blocks of
+  // unequal size in the range give a message and no change. Then
+  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
+  void Sort(int ACol, bool ASC);
+  // Sorts List[L..R] of TSortData ascending by Compare; nothing for a nil
+  // list or a bad range. IsNumeric holds one flag per key.
+  void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
+  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
+  // row kinds first (grouping rows after data rows), then each key.
+  int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
+  // Appends one new TSortData per row of the filter range for column ACol
+  // (owned by the caller), sorted in the direction ASC; true when the
+  // column's texts are all numbers or empty. Nothing for a nil list or a bad
+  // column (false).
+  bool GetSortData(int ACol, bool ASC, TObjList* List);
+  // True when the grid is not grouped and no column has an automatic filter.
+  bool CanShowHidden() const;
+  int GetSortingColIndex() const { return FSortCol; }
+  bool GetSortingColASC() const { return FSortASC; }
+  bool GetSortting() const { return FSortting; }
+  TOnCompareFunc OnSortCompareFunc;
+  TChangeEvent OnSorted;
+
  protected:
+  bool FSortting = false;
+  // The key text of a row: the cell's own text, else OnGetText's.
+  plat::UnicodeString SortKeyText(int ARow, int ACol, TCellInfo* Cell);
+  int CompareKey(const TSortValue& A, int TypeA, const TSortValue& B, int TypeB, bool Numeric);
+  // Puts item K's row at Begin + K x Height (swapping whole rows).
+  void ArrangeSortedRows(TObjList& List, int Begin, int Height);
+  void SwapRows(int Row1, int Row2);
   // ==== end of the objects members ====
 };
 

@@ -98,6 +98,39 @@ TEST_F(OleContainerTest, CopyOnSaveOnAndOffGiveEqualObjects) {
   }
 }
 
+TEST_F(OleContainerTest, LoadedObjectsSaveWhatTheyHoldAfterChangesOnEitherSide) {
+  // Long enough to lie in one run of the compound file, which the storage shares.
+  UnicodeString text(60000, u'x');
+  text[0] = u'甲';
+  box->CreateObject(u"VeltOle.Note", false);
+  SetNote(box, text);
+  auto saved = Saved(box);
+  TOleContainer* other = NewContainer();
+  Load(other, saved);
+  EXPECT_TRUE(NoteText(other) == text);
+  other->SetCopyOnSave(false);
+  EXPECT_TRUE(Saved(other) == saved) << "the loaded block goes out as it came";
+  other->SetCopyOnSave(true);
+  auto copied = Saved(other);
+  TOleContainer* third = NewContainer();
+  Load(third, copied);
+  EXPECT_TRUE(NoteText(third) == text);
+
+  // A change on one side shows in its next save only.
+  SetNote(other, u"changed");
+  Load(third, Saved(other));
+  EXPECT_EQ(NoteText(third), u"changed");
+  other->SetCopyOnSave(false);
+  Load(third, Saved(other));
+  EXPECT_EQ(NoteText(third), u"changed");
+  EXPECT_TRUE(NoteText(box) == text);
+  EXPECT_TRUE(Saved(box) == saved);
+  Load(third, saved);
+  EXPECT_TRUE(NoteText(third) == text);
+  delete third;
+  delete other;
+}
+
 TEST_F(OleContainerTest, MalformedStreamsRaiseAndKeepTheObjectHeld) {
   box->CreateObject(u"VeltOle.Note", false);
   SetNote(box, u"keep me");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/system/Exceptions.h"
+#include "platform/windows/ShellApi.h"
 
 namespace plat {
 
@@ -458,6 +459,8 @@ long long X11Host::ScreenPixel(HWND h, int x, int y) {
   XDestroyImage(img);
   return static_cast<long long>(px & 0xFFFFFF);
 }
+
+bool X11Host::OpenDocument(const UnicodeString& file) { return SpawnWithArgument(DesktopOpener(), file); }
 
 // ---- Message box: a small window of our own with its own event loop ----
 

@@ -44,6 +44,8 @@ class X11Host : public IWindowHost {
   void Present() override;
   bool WaitForEvents(long long timeoutMs) override;
   int ShowMessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) override;
+  // Runs the desktop opener (xdg-open) with the text as its one argument.
+  bool OpenDocument(const UnicodeString& file) override;
 
  private:
   struct Win;

@@ -2,6 +2,8 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -53,6 +55,52 @@ struct Unref {
   }
 };
 
+// A libgsf output that writes into a buffer of ours: the file it makes
+// needs no copy out of the library's memory.
+struct BytesOutput {
+  GsfOutput base;
+  StgBytes::Buffer* buffer;
+};
+struct BytesOutputClass {
+  GsfOutputClass base;
+};
+
+gboolean BytesOutputWrite(GsfOutput* output, size_t count, const guint8* data) {
+  auto& b = *reinterpret_cast<BytesOutput*>(output)->buffer;
+  auto pos = static_cast<std::size_t>(output->cur_offset);
+  if (pos > SIZE_MAX - count) return FALSE;
+  std::size_t end = pos + count;
+  try {
+    if (end > b.size()) {
+      std::size_t old = b.size();
+      ResizeBytes(b, end);  // unset: written below, or the gap zeroed
+      if (pos > old) std::memset(b.data() + old, 0, pos - old);
+    }
+  } catch (const std::exception&) {
+    return FALSE;
+  }
+  if (count) std::memcpy(b.data() + pos, data, count);
+  return TRUE;
+}
+
+// The position is kept by the base class; seeking past the end leaves a
+// gap that the next write fills with zeros.
+gboolean BytesOutputSeek(GsfOutput*, gsf_off_t, GSeekType) { return TRUE; }
+gboolean BytesOutputClose(GsfOutput*) { return TRUE; }
+
+GType BytesOutputType() {
+  static const GType type = g_type_register_static_simple(
+      GSF_OUTPUT_TYPE, "VeltStorageBytesOutput", sizeof(BytesOutputClass),
+      [](gpointer klass, gpointer) {
+        auto* c = static_cast<GsfOutputClass*>(klass);
+        c->Write = BytesOutputWrite;
+        c->Seek = BytesOutputSeek;
+        c->Close = BytesOutputClose;
+      },
+      sizeof(BytesOutput), nullptr, GTypeFlags(0));
+  return type;
+}
+
 bool WriteChildren(GsfOutfile* dir, const StgNode& node) {
   for (auto& c : node.children) {
     std::string name = UnicodeToUtf8(c->name);
@@ -75,9 +123,39 @@ bool WriteChildren(GsfOutfile* dir, const StgNode& node) {
 }
 
 struct ReadState {
+  const std::uint8_t* file;
   std::size_t fileSize;
+  std::shared_ptr<const StgBytes::Buffer> owner;  // holds `file`, or null
   int elements = 0;
 };
+
+// A stream's bytes: a run of the file's own buffer when the stream lies in
+// one piece there, else a copy.
+HRESULT ReadStreamBytes(GsfInput* child, std::size_t size, ReadState& st, StgBytes& out) {
+  if (!size) return S_OK;
+  if (st.owner) {
+    const guint8* p = gsf_input_read(child, size, nullptr);
+    if (!p) return STG_E_DOCFILECORRUPT;
+    auto at = reinterpret_cast<std::uintptr_t>(p), start = reinterpret_cast<std::uintptr_t>(st.file);
+    if (at >= start && at - start <= st.fileSize && size <= st.fileSize - (at - start)) {
+      out.Share(st.owner, static_cast<std::size_t>(at - start), size);
+      return S_OK;
+    }
+    out.Write(0, p, size);  // gathered from several runs by the library
+    return S_OK;
+  }
+  // Read through the library's own buffer a piece at a time: one copy, no zero fill.
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t chunk = std::min<std::size_t>(size - done, 1u << 20);
+    const guint8* p = gsf_input_read(child, chunk, nullptr);
+    if (!p) return STG_E_DOCFILECORRUPT;
+    if (!done) out.Reserve(size);
+    out.Write(done, p, chunk);
+    done += chunk;
+  }
+  return S_OK;
+}
 
 HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
   if (depth > MaxStorageDepth) return STG_E_DOCFILECORRUPT;
@@ -106,18 +184,10 @@ HRESULT ReadChildren(GsfInfile* dir, StgNode& node, ReadState& st, int depth) {
       // A stream cannot hold more than the whole file.
       if (size < 0 || static_cast<std::uint64_t>(size) > st.fileSize) return STG_E_DOCFILECORRUPT;
       try {
-        n->data.reserve(static_cast<std::size_t>(size));
+        HRESULT hr = ReadStreamBytes(child, static_cast<std::size_t>(size), st, n->data);
+        if (FAILED(hr)) return hr;
       } catch (const std::exception&) {
         return STG_E_INSUFFICIENTMEMORY;
-      }
-      // Read through the library's own buffer: one copy, no zero fill.
-      std::size_t left = static_cast<std::size_t>(size);
-      while (left) {
-        std::size_t chunk = std::min<std::size_t>(left, 1u << 20);
-        const guint8* p = gsf_input_read(child, chunk, nullptr);
-        if (!p) return STG_E_DOCFILECORRUPT;
-        n->data.insert(n->data.end(), p, p + chunk);
-        left -= chunk;
       }
     }
     node.children.push_back(std::move(n));
@@ -131,9 +201,13 @@ bool HasCompoundSignature(const std::uint8_t* bytes, std::size_t size) {
   return size >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
 }
 
-HRESULT WriteCompoundFile(const StgNode& root, std::vector<std::uint8_t>& out) {
+HRESULT WriteCompoundFile(const StgNode& root, StgBytes::Buffer& out) {
   InitCompoundFiles();
-  GsfOutput* mem = gsf_output_memory_new();
+  out.clear();
+  auto* sink = static_cast<BytesOutput*>(g_object_new(BytesOutputType(), nullptr));
+  if (!sink) return STG_E_INSUFFICIENTMEMORY;
+  sink->buffer = &out;
+  GsfOutput* mem = GSF_OUTPUT(sink);
   Unref memGuard{mem};
   GsfOutfile* ole = gsf_outfile_msole_new(mem);
   if (!ole) return STG_E_WRITEFAULT;
@@ -147,18 +221,12 @@ HRESULT WriteCompoundFile(const StgNode& root, std::vector<std::uint8_t>& out) {
     if (!gsf_output_close(GSF_OUTPUT(ole))) ok = false;
   }
   if (!gsf_output_is_closed(mem) && !gsf_output_close(mem)) ok = false;
-  if (!ok) return STG_E_WRITEFAULT;
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem));
-  gsf_off_t size = gsf_output_size(mem);
-  try {
-    out.assign(bytes, bytes + size);
-  } catch (const std::exception&) {
-    return STG_E_INSUFFICIENTMEMORY;
-  }
+  if (!ok || gsf_output_size(mem) != static_cast<gsf_off_t>(out.size())) return STG_E_WRITEFAULT;
   return S_OK;
 }
 
-HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out) {
+HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out,
+                         std::shared_ptr<const StgBytes::Buffer> owner) {
   InitCompoundFiles();
   if (!HasCompoundSignature(bytes, size)) return STG_E_INVALIDHEADER;
   GsfInput* in = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE);
@@ -174,7 +242,10 @@ HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::share
   node->isStorage = true;
   std::uint8_t id[16];
   if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), id)) node->clsid = BytesToClsid(id);
-  ReadState st{size};
+  if (owner && (bytes < owner->data() || size > owner->size() ||
+                static_cast<std::size_t>(bytes - owner->data()) > owner->size() - size))
+    owner.reset();  // not its bytes: copy
+  ReadState st{bytes, size, std::move(owner)};
   HRESULT hr = ReadChildren(ole, *node, st, 0);
   if (FAILED(hr)) return hr;
   out = std::move(node);

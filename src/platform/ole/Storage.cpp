@@ -1,7 +1,9 @@
 #include "platform/ole/Storage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/ole/StorageTree.h"
@@ -45,7 +47,7 @@ void FillStat(STATSTG* st, DWORD flag, const UnicodeString& name, DWORD type, st
 }
 
 // Stream reading and writing over a growable byte vector.
-HRESULT ReadBytes(const std::vector<std::uint8_t>& data, std::uint64_t& pos, void* pv, ULONG cb, ULONG* read) {
+HRESULT ReadBytes(const StgBytes& data, std::uint64_t& pos, void* pv, ULONG cb, ULONG* read) {
   if (!pv && cb) return STG_E_INVALIDPOINTER;
   std::uint64_t n = pos < data.size() ? std::min<std::uint64_t>(cb, data.size() - pos) : 0;
   if (n) std::memcpy(pv, data.data() + pos, n);
@@ -54,28 +56,15 @@ HRESULT ReadBytes(const std::vector<std::uint8_t>& data, std::uint64_t& pos, voi
   return S_OK;
 }
 
-HRESULT WriteBytes(std::vector<std::uint8_t>& data, std::uint64_t& pos, const void* pv, ULONG cb,
-                   ULONG* written) {
+HRESULT WriteBytes(StgBytes& data, std::uint64_t& pos, const void* pv, ULONG cb, ULONG* written) {
   if (written) *written = 0;
   if (!pv && cb) return STG_E_INVALIDPOINTER;
   if (!cb) return S_OK;
   try {
-    if (pos + cb > data.size()) {
-      if (pos + cb > data.capacity()) data.reserve(std::max<std::uint64_t>(pos + cb, data.capacity() * 3 / 2));
-      // Appending copies once; a write into the middle or past a gap fills first.
-      if (pos == data.size()) {
-        const auto* p = static_cast<const std::uint8_t*>(pv);
-        data.insert(data.end(), p, p + cb);
-        pos += cb;
-        if (written) *written = cb;
-        return S_OK;
-      }
-      data.resize(pos + cb);
-    }
+    data.Write(static_cast<std::size_t>(pos), pv, cb);
   } catch (const std::exception&) {
     return STG_E_MEDIUMFULL;
   }
-  std::memcpy(data.data() + pos, pv, cb);
   pos += cb;
   if (written) *written = cb;
   return S_OK;
@@ -94,6 +83,8 @@ HRESULT SeekIn(std::uint64_t size, std::uint64_t& pos, std::int64_t move, DWORD 
 }
 
 // ---- Lock bytes on global memory ----------------------------------------------
+// The block's bytes past the array's end are kept zero: a saved block goes
+// out whole, so no stale memory may show there.
 class TLockBytes : public TInterfacedObject, public ILockBytes {
  public:
   TLockBytes(HGLOBAL h, bool own, std::uint64_t size) : FHandle(h), FOwn(own), FSize(size) {}
@@ -110,8 +101,7 @@ class TLockBytes : public TInterfacedObject, public ILockBytes {
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     if (off >= FSize || !cb) return S_OK;
     std::uint64_t n = std::min<std::uint64_t>(cb, FSize - off);
-    std::memcpy(pv, static_cast<const std::uint8_t*>(GlobalLock(FHandle)) + off, n);
-    GlobalUnlock(FHandle);
+    std::memcpy(pv, GlobalPeek(FHandle) + off, n);
     if (read) *read = static_cast<ULONG>(n);
     return S_OK;
   }
@@ -120,16 +110,18 @@ class TLockBytes : public TInterfacedObject, public ILockBytes {
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     if (!cb) return S_OK;
     if (off + cb > FSize) {
-      HRESULT hr = Grow(off + cb, true);
+      HRESULT hr = Grow(off + cb, true, off);
       if (FAILED(hr)) return hr;
     }
-    std::memcpy(static_cast<std::uint8_t*>(GlobalLock(FHandle)) + off, pv, cb);
+    auto* p = static_cast<std::uint8_t*>(GlobalLock(FHandle));
+    if (!p) return STG_E_MEDIUMFULL;
+    std::memcpy(p + off, pv, cb);
     GlobalUnlock(FHandle);
     if (written) *written = cb;
     return S_OK;
   }
   HRESULT Flush() override { return S_OK; }
-  HRESULT SetSize(std::uint64_t cb) override { return Grow(cb, false); }
+  HRESULT SetSize(std::uint64_t cb) override { return Grow(cb, false, cb); }
   HRESULT Stat(STATSTG* st, DWORD flag) override {
     if (!st) return STG_E_INVALIDPOINTER;
     FillStat(st, flag, u"", STGTY_LOCKBYTES, FSize, 0, CLSID{}, 0);
@@ -138,21 +130,41 @@ class TLockBytes : public TInterfacedObject, public ILockBytes {
 
   HGLOBAL Handle() const { return FHandle; }
   std::uint64_t Size() const { return FSize; }
-  const std::uint8_t* Bytes() const {
-    if (!FSize) return nullptr;
-    auto* p = static_cast<const std::uint8_t*>(GlobalLock(FHandle));
-    GlobalUnlock(FHandle);
-    return p;
+  const std::uint8_t* Bytes() const { return FSize ? GlobalPeek(FHandle) : nullptr; }
+  // The whole array becomes these bytes, shared with the block rather than
+  // copied into it (the block exactly as long).
+  HRESULT Assign(const std::shared_ptr<const GlobalBytes>& bytes) {
+    if (!GlobalShareInto(FHandle, bytes)) {
+      // A locked block: copied in.
+      if (!GlobalReAlloc(FHandle, bytes->size(), 0)) return STG_E_MEDIUMFULL;
+      if (!bytes->empty()) {
+        std::memcpy(GlobalLock(FHandle), bytes->data(), bytes->size());
+        GlobalUnlock(FHandle);
+      }
+    }
+    FSize = bytes->size();
+    return S_OK;
   }
 
  private:
-  // Writes that run past the block grow it in steps; SetSize sets it exactly.
-  HRESULT Grow(std::uint64_t cb, bool rounded) {
+  // Makes the array cb bytes long. Writes that run past the block grow it
+  // in steps; SetSize sets it exactly. The new bytes outside [written, cb)
+  // are zeroed; those inside are about to be written.
+  HRESULT Grow(std::uint64_t cb, bool rounded, std::uint64_t written) {
     std::uint64_t blockSize = GlobalSize(FHandle);
     std::uint64_t want = cb;
     if (rounded && cb > blockSize) want = std::max<std::uint64_t>(cb, blockSize + blockSize / 2);
     if (rounded ? cb > blockSize : want != blockSize) {
       if (!GlobalReAlloc(FHandle, static_cast<std::size_t>(want), GMEM_MOVEABLE)) return STG_E_MEDIUMFULL;
+      if (want > blockSize) {
+        auto* p = static_cast<std::uint8_t*>(GlobalLock(FHandle));
+        if (!p) return STG_E_MEDIUMFULL;
+        std::uint64_t gapEnd = std::max(blockSize, std::min(written, want));
+        std::memset(p + blockSize, 0, gapEnd - blockSize);
+        std::uint64_t tail = std::max(blockSize, cb);
+        std::memset(p + tail, 0, want - tail);
+        GlobalUnlock(FHandle);
+      }
     }
     FSize = cb;
     return S_OK;
@@ -179,10 +191,7 @@ class THGlobalStream : public TInterfacedObject, public IStream {
     if (read) *read = 0;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     std::uint64_t n = FPos < FSize ? std::min<std::uint64_t>(cb, FSize - FPos) : 0;
-    if (n) {
-      std::memcpy(pv, static_cast<const std::uint8_t*>(GlobalLock(FHandle)) + FPos, n);
-      GlobalUnlock(FHandle);
-    }
+    if (n) std::memcpy(pv, GlobalPeek(FHandle) + FPos, n);
     FPos += n;
     if (read) *read = static_cast<ULONG>(n);
     return S_OK;
@@ -193,7 +202,8 @@ class THGlobalStream : public TInterfacedObject, public IStream {
     if (!cb) return S_OK;
     if (FPos + cb > FSize) {
       if (FPos + cb > GlobalSize(FHandle) &&
-          !GlobalReAlloc(FHandle, static_cast<std::size_t>(std::max<std::uint64_t>(FPos + cb, FSize * 3 / 2)), 0))
+          !GlobalReAlloc(FHandle, static_cast<std::size_t>(std::max<std::uint64_t>(FPos + cb, FSize * 3 / 2)),
+                         GMEM_ZEROINIT))
         return STG_E_MEDIUMFULL;
       FSize = FPos + cb;
     }
@@ -207,7 +217,7 @@ class THGlobalStream : public TInterfacedObject, public IStream {
     return SeekIn(FSize, FPos, move, origin, newPos);
   }
   HRESULT SetSize(std::uint64_t size) override {
-    if (!GlobalReAlloc(FHandle, static_cast<std::size_t>(size), 0)) return STG_E_MEDIUMFULL;
+    if (!GlobalReAlloc(FHandle, static_cast<std::size_t>(size), GMEM_ZEROINIT)) return STG_E_MEDIUMFULL;
     FSize = size;
     return S_OK;
   }
@@ -276,7 +286,7 @@ class TStgStream : public TInterfacedObject, public IStream {
   HRESULT SetSize(std::uint64_t size) override {
     if (!CanWrite(FMode)) return STG_E_ACCESSDENIED;
     try {
-      FNode->data.resize(size);
+      FNode->data.Resize(static_cast<std::size_t>(size));
     } catch (const std::exception&) {
       return STG_E_MEDIUMFULL;
     }
@@ -502,6 +512,42 @@ HRESULT TStorage::CopyTo(DWORD, const TGUID*, void*, IStorage* dest) {
 
 }  // namespace
 
+StgBytes::Buffer& StgBytes::Own(std::size_t capacity) {
+  if (!FMine || FBuffer.use_count() > 1) {
+    FBuffer = std::make_shared<Buffer>(CopyBytes(data(), FSize, capacity));
+    FOffset = 0;
+    FMine = true;
+  }
+  // A whole buffer made here and held by no one else: ours to change.
+  return const_cast<Buffer&>(*FBuffer);
+}
+
+void StgBytes::Write(std::size_t pos, const void* pv, std::size_t cb) {
+  if (!cb) return;
+  if (pos > SIZE_MAX - cb) throw std::bad_alloc();
+  std::size_t end = std::max(FSize, pos + cb);
+  Buffer& b = Own(end);
+  std::size_t old = b.size();
+  ResizeBytes(b, end);
+  if (pos > old) std::memset(b.data() + old, 0, pos - old);  // the gap
+  std::memcpy(b.data() + pos, pv, cb);
+  FSize = b.size();
+}
+
+void StgBytes::Resize(std::size_t n) {
+  if (n == FSize) return;
+  if (n < FSize && (!FMine || FBuffer.use_count() > 1)) {
+    FSize = n;  // a shorter run of the same buffer
+    FMine = false;
+    return;
+  }
+  Buffer& b = Own(n);
+  std::size_t old = b.size();
+  ResizeBytes(b, n);
+  if (n > old) std::memset(b.data() + old, 0, n - old);
+  FSize = n;
+}
+
 StgNode* StgNode::Find(const UnicodeString& n) const {
   for (auto& c : children)
     if (SameName(c->name, n)) return c.get();
@@ -527,15 +573,15 @@ std::shared_ptr<StgNode> StgNode::Clone() const {
 
 HRESULT StgRoot::Commit() {
   if (!writable) return STG_E_ACCESSDENIED;
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes = image;
+  std::shared_ptr<const StgBytes::Buffer> bytes = image;
   if (!bytes) {
-    auto fresh = std::make_shared<std::vector<std::uint8_t>>();
+    auto fresh = std::make_shared<StgBytes::Buffer>();
     HRESULT hr = WriteCompoundFile(*node, *fresh);
     if (FAILED(hr)) return hr;
     bytes = std::move(fresh);
   }
   if (lockBytes) {
-    HRESULT hr = SetLockBytesContent(lockBytes.Get(), *bytes);
+    HRESULT hr = SetLockBytesContent(lockBytes.Get(), bytes);
     if (FAILED(hr)) return hr;
   } else {
     std::ofstream f(UnicodeToUtf8(fileName), std::ios::binary | std::ios::trunc);
@@ -590,11 +636,12 @@ HRESULT LockBytesContent(ILockBytes* lb, std::vector<std::uint8_t>& copy, const 
   return S_OK;
 }
 
-HRESULT SetLockBytesContent(ILockBytes* lb, const std::vector<std::uint8_t>& bytes) {
-  HRESULT hr = lb->SetSize(bytes.size());
+HRESULT SetLockBytesContent(ILockBytes* lb, const std::shared_ptr<const StgBytes::Buffer>& bytes) {
+  if (auto* ours = dynamic_cast<TLockBytes*>(lb)) return ours->Assign(bytes);
+  HRESULT hr = lb->SetSize(bytes->size());
   if (FAILED(hr)) return hr;
   ULONG put = 0;
-  return lb->WriteAt(0, bytes.data(), static_cast<ULONG>(bytes.size()), &put);
+  return lb->WriteAt(0, bytes->data(), static_cast<ULONG>(bytes->size()), &put);
 }
 
 }  // namespace ole
@@ -654,9 +701,9 @@ HRESULT NewRoot(std::shared_ptr<StgRoot> root, DWORD mode, IStorage** out) {
 }
 
 HRESULT OpenRootBytes(std::shared_ptr<StgRoot> root, const std::uint8_t* bytes, std::size_t size, DWORD mode,
-                      IStorage** out) {
+                      IStorage** out, std::shared_ptr<const StgBytes::Buffer> owner = nullptr) {
   std::shared_ptr<StgNode> node;
-  HRESULT hr = ReadCompoundFile(bytes, size, node);
+  HRESULT hr = ReadCompoundFile(bytes, size, node, std::move(owner));
   if (FAILED(hr)) return hr;
   root->node = node;
   return NewRoot(std::move(root), mode, out);
@@ -678,13 +725,18 @@ HRESULT StgOpenStorageOnILockBytes(ILockBytes* lb, IStorage*, DWORD mode, void*,
   *out = nullptr;
   if (!lb) return STG_E_INVALIDPOINTER;
   InitCompoundFiles();
+  auto root = std::make_shared<StgRoot>();
+  root->lockBytes = TInterfaceRef<ILockBytes>(lb);
+  // Our own array's block is shared with the tree rather than copied into it.
+  if (auto* ours = dynamic_cast<TLockBytes*>(lb)) {
+    if (auto shared = GlobalShareBytes(ours->Handle()); shared && shared->size() >= ours->Size())
+      return OpenRootBytes(root, shared->data(), static_cast<std::size_t>(ours->Size()), mode, out, shared);
+  }
   std::vector<std::uint8_t> copy;
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
   HRESULT hr = LockBytesContent(lb, copy, bytes, size);
   if (FAILED(hr)) return hr;
-  auto root = std::make_shared<StgRoot>();
-  root->lockBytes = TInterfaceRef<ILockBytes>(lb);
   return OpenRootBytes(root, bytes, size, mode, out);
 }
 
@@ -697,10 +749,25 @@ HRESULT StgIsStorageILockBytes(ILockBytes* lb) {
 }
 
 namespace {
-HRESULT ReadFile(const char16_t* name, std::vector<std::uint8_t>& bytes) {
-  std::ifstream f(UnicodeToUtf8(name), std::ios::binary);
+HRESULT ReadFile(const char16_t* name, StgBytes::Buffer& bytes) {
+  std::string path = UnicodeToUtf8(name);
+  std::ifstream f(path, std::ios::binary);
   if (!f) return STG_E_FILENOTFOUND;
-  bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      return S_OK;
+    }
+    // A file's size as it stands: read in one piece, no zero fill.
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return STG_E_READFAULT;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size && !f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+      return STG_E_READFAULT;
+  } catch (const std::exception&) {
+    return STG_E_INSUFFICIENTMEMORY;
+  }
   return S_OK;
 }
 }  // namespace
@@ -728,19 +795,21 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, DWORD mode, void*, DWORD
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   InitCompoundFiles();
-  std::vector<std::uint8_t> bytes;
-  HRESULT hr = ReadFile(name, bytes);
+  // The file's bytes are read once and shared with the tree.
+  auto bytes = std::make_shared<StgBytes::Buffer>();
+  HRESULT hr = ReadFile(name, *bytes);
   if (FAILED(hr)) return hr;
   auto root = std::make_shared<StgRoot>();
   root->fileName = name;
-  return OpenRootBytes(root, bytes.data(), bytes.size(), mode, out);
+  return OpenRootBytes(root, bytes->data(), bytes->size(), mode, out, bytes);
 }
 
 HRESULT StgIsStorageFile(const char16_t* name) {
-  std::vector<std::uint8_t> bytes;
-  HRESULT hr = ReadFile(name, bytes);
-  if (FAILED(hr)) return hr;
-  return HasCompoundSignature(bytes.data(), bytes.size()) ? S_OK : S_FALSE;
+  std::ifstream f(UnicodeToUtf8(name), std::ios::binary);
+  if (!f) return STG_E_FILENOTFOUND;
+  std::uint8_t head[8] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);  // only the signature is needed
+  return HasCompoundSignature(head, static_cast<std::size_t>(f.gcount())) ? S_OK : S_FALSE;
 }
 
 HRESULT ReadClassStg(IStorage* stg, CLSID* clsid) {

@@ -93,7 +93,8 @@ void PutBytes(std::vector<std::uint8_t>& o, const std::vector<std::uint8_t>& b) 
   o.insert(o.end(), b.begin(), b.end());
 }
 
-bool ReadFileBytes(const UnicodeString& name, std::vector<std::uint8_t>& out) {
+template <class Bytes>
+bool ReadFileBytes(const UnicodeString& name, Bytes& out) {
   std::ifstream f(UnicodeToUtf8(name), std::ios::binary | std::ios::ate);
   if (!f) return false;
   std::streamoff size = f.tellg();
@@ -223,7 +224,8 @@ class TPackageObject : public TOleServerObject {
     std::uint64_t n = 0;
     for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(word[i]) << (8 * i);
     if (n != left) return STG_E_DOCFILECORRUPT;
-    std::vector<std::uint8_t> b(static_cast<std::size_t>(n));
+    GlobalBytes b;  // filled whole by the read: no zero fill first
+    b.resize(static_cast<std::size_t>(n));
     if (!take(b.data(), n)) return STG_E_DOCFILECORRUPT;
     FName = std::move(name);
     FBytes = std::move(b);
@@ -247,7 +249,7 @@ class TPackageObject : public TOleServerObject {
 
  private:
   UnicodeString FName;
-  std::vector<std::uint8_t> FBytes;
+  GlobalBytes FBytes;
 };
 
 // ---- Links to files ---------------------------------------------------------------------------

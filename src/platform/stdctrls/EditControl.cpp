@@ -160,7 +160,18 @@ class EditControl {
   int NextPos(int i) const;
   int WordLeft(int i) const;
   int WordRight(int i) const;
-  void Invalidate() { InvalidateRect(h_, nullptr, FALSE_); }
+  void Invalidate() {
+    InvalidateRect(h_, nullptr, FALSE_);
+    PlaceCaret();
+  }
+  // The system caret follows the insertion point while the edit has the focus.
+  void PlaceCaret() {
+    if (!focused_ || GetCaretInfo().owner != h_) return;
+    TRect f = FormatRect();
+    TPoint c = PosFromChar(caret_);
+    if (c.X >= f.Right) c.X = f.Right - 1;
+    SetCaretPos(c.X, c.Y);
+  }
 
   // ---- Input and painting ----
   void KeyDown(int vk);
@@ -684,14 +695,6 @@ void EditControl::Paint(HDC dc) {
       RestoreDC(dc, s2);
     }
   }
-  if (focused_ && enabled) {
-    TPoint c = PosFromChar(caret_);
-    TRect cr(c.X, c.Y, c.X + 1, c.Y + lh);
-    if (c.X >= f.Right) cr = TRect(f.Right - 1, c.Y, f.Right, c.Y + lh);
-    HBRUSH cb = CreateSolidBrush(textColor);
-    FillRect(dc, &cr, cb);
-    DeleteObject(cb);
-  }
   RestoreDC(dc, saved);
 }
 
@@ -752,11 +755,14 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_SETFOCUS:
       focused_ = true;
+      CreateCaret(h_, nullptr, 1, LineHeight());
       Invalidate();
+      ShowCaret(h_);
       Notify(EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       focused_ = false;
+      if (GetCaretInfo().owner == h_) DestroyCaret();
       tracking_ = false;
       Invalidate();
       Notify(EN_KILLFOCUS);

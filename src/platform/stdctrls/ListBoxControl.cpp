@@ -1,6 +1,9 @@
 // The "LISTBOX" window class and the drop-down list of combo boxes
 // ("ComboLBox"): a list of texts with item data, single, multiple or
-// extended selection, owner-drawn fixed items, keyboard and mouse.
+// extended selection, owner-drawn items of one height or each of its own
+// (LBS_OWNERDRAWVARIABLE: measured as they are added), keyboard and mouse.
+// Without LBS_NOINTEGRALHEIGHT a list of one item height keeps its client
+// height a whole number of items when it is sized.
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -29,7 +32,7 @@ class ListBoxControl {
     hbar_ = (Style() & WS_HSCROLL) != 0;
     dc_ = CreateCompatibleDC(nullptr);
     itemHeight_ = FontHeight();
-    if (OwnerDraw()) MeasureItem();
+    if (OwnerDraw() && !Variable()) MeasureItem();
   }
   ~ListBoxControl() {
     if (dc_) DeleteDC(dc_);
@@ -45,6 +48,7 @@ class ListBoxControl {
     std::u16string text;
     ULONG_PTR data = 0;
     bool sel = false;
+    int height = 0;  // of an item of a variable-height list
   };
 
   DWORD Style() const { return static_cast<DWORD>(GetWindowLong(h_, GWL_STYLE)); }
@@ -62,6 +66,8 @@ class ListBoxControl {
   bool ExtSel() const { return !comboList_ && (Style() & LBS_EXTENDEDSEL); }
   bool AnyMulti() const { return MultiSel() || ExtSel(); }
   int Count() const { return static_cast<int>(items_.size()); }
+  bool Variable() const { return !comboList_ && (Style() & LBS_OWNERDRAWVARIABLE) && OwnerDraw(); }
+  int H(int i) const { return Variable() && i >= 0 && i < Count() ? items_[i].height : itemHeight_; }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
 
   int FontHeight() {
@@ -82,24 +88,68 @@ class ListBoxControl {
     SendMessage(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
     if (mi.itemHeight > 0) itemHeight_ = static_cast<int>(mi.itemHeight);
   }
+  // Asks the owner for the height of one item of a variable-height list.
+  void MeasureItemAt(int i) {
+    items_[i].height = itemHeight_;
+    HWND parent = GetParent(h_);
+    if (!parent) return;
+    MEASUREITEMSTRUCT mi;
+    mi.CtlType = ODT_LISTBOX;
+    mi.CtlID = static_cast<UINT>(GetWindowLong(h_, GWL_ID));
+    mi.itemID = static_cast<UINT>(i);
+    mi.itemHeight = static_cast<UINT>(itemHeight_);
+    mi.itemData = items_[i].data;
+    mi.hwndItem = h_;
+    SendMessage(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+    if (Valid(i)) items_[i].height = std::clamp(static_cast<int>(mi.itemHeight), 1, 255);
+  }
+  // A new size of the window, with its client height cut to whole items.
+  void IntegralSize(WINDOWPOS& wp) const {
+    if (comboList_ || (Style() & LBS_NOINTEGRALHEIGHT) || Variable() || (wp.flags & SWP_NOSIZE)) return;
+    TRect win, client;
+    GetWindowRect(h_, &win);
+    GetClientRect(h_, &client);
+    int nc = win.Height() - client.Height(), inner = wp.cy - nc, ih = std::max(1, itemHeight_);
+    if (inner > ih && inner % ih != 0) wp.cy = nc + inner / ih * ih;
+  }
   int ClientHeight() const {
     TRect r;
     GetClientRect(h_, &r);
     return r.Height();
   }
-  int Visible() const { return std::max(1, ClientHeight() / std::max(1, itemHeight_)); }
-  int MaxTop() const { return std::max(0, Count() - Visible()); }
+  // Whole items that show from the top item on (at least 1).
+  int Visible() const {
+    if (!Variable()) return std::max(1, ClientHeight() / std::max(1, itemHeight_));
+    int room = ClientHeight(), n = 0;
+    for (int i = top_; i < Count() && room >= H(i); ++i, ++n) room -= H(i);
+    return std::max(1, n);
+  }
+  int MaxTop() const {
+    if (!Variable()) return std::max(0, Count() - Visible());
+    int room = ClientHeight(), i = Count();
+    while (i > 0 && room >= H(i - 1)) room -= H(--i);
+    return std::min(i, std::max(0, Count() - 1));
+  }
   TRect ItemRect(int i) const {
     TRect r;
     GetClientRect(h_, &r);
     int y = (i - top_) * itemHeight_;
-    return TRect(0, y, r.Right, y + itemHeight_);
+    if (Variable()) {
+      y = 0;
+      for (int k = top_; k < i; ++k) y += H(k);
+      for (int k = i; k < top_; ++k) y -= H(k);
+    }
+    return TRect(0, y, r.Right, y + H(i));
   }
   int ItemAt(TPoint p, bool* outside = nullptr) const {
     TRect r;
     GetClientRect(h_, &r);
     bool out = !PtInRect(r, p);
     int i = p.Y >= 0 ? top_ + p.Y / std::max(1, itemHeight_) : top_ - 1;
+    if (Variable() && p.Y >= 0) {
+      int y = 0;
+      for (i = top_; i < Count() && y + H(i) <= p.Y; ++i) y += H(i);
+    }
     if (i >= Count()) {
       i = Count() - 1;
       out = true;
@@ -164,6 +214,7 @@ class ListBoxControl {
   int AddItem(int at, Item it) {
     if (at < 0 || at > Count()) at = Count();
     items_.insert(items_.begin() + at, std::move(it));
+    if (Variable()) MeasureItemAt(at);
     if (cur_ >= at) ++cur_;
     if (anchor_ >= at) ++anchor_;
     UpdateScrollBar();
@@ -358,9 +409,7 @@ void ListBoxControl::Paint(HDC dc) {
   GetClientRect(h_, &client);
   FillRect(dc, &client, bk);
   SelectObject(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
-  int shown = (client.Height() + itemHeight_ - 1) / std::max(1, itemHeight_);
-  int last = std::min(Count() - 1, top_ + shown - 1);
-  for (int i = top_; i <= last; ++i) DrawItem(dc, i, bk, fg);
+  for (int i = top_, y = 0; i < Count() && y < client.Height(); y += H(i), ++i) DrawItem(dc, i, bk, fg);
   RestoreDC(dc, saved);
 }
 
@@ -376,6 +425,9 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       if (lp) Invalidate();
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_WINDOWPOSCHANGING:
+      if (lp) IntegralSize(*reinterpret_cast<WINDOWPOS*>(lp));
+      return DefWindowProc(h_, msg, wp, lp);
     case WM_SIZE:
       top_ = std::clamp(top_, 0, MaxTop());
       UpdateScrollBar();
@@ -652,13 +704,21 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case LB_SETITEMHEIGHT: {
       int hgt = LOWORD(static_cast<std::uintptr_t>(lp));
       if (hgt <= 0 || hgt > 255) return LB_ERR;
+      if (Variable()) {
+        if (!Valid(AsInt(wp))) return LB_ERR;
+        items_[AsInt(wp)].height = hgt;
+        top_ = std::clamp(top_, 0, MaxTop());
+        UpdateScrollBar();
+        Invalidate();
+        return 0;
+      }
       itemHeight_ = hgt;
       top_ = std::clamp(top_, 0, MaxTop());
       UpdateScrollBar();
       Invalidate();
       return 0;
     }
-    case LB_GETITEMHEIGHT: return itemHeight_;
+    case LB_GETITEMHEIGHT: return Variable() && Valid(AsInt(wp)) ? H(AsInt(wp)) : itemHeight_;
     case LB_SETHORIZONTALEXTENT:
       hExtent_ = std::max(0, AsInt(wp));
       UpdateScrollBar();

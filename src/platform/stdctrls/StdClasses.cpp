@@ -1,5 +1,6 @@
 #include "platform/stdctrls/ClassProcs.h"
 #include "platform/stdctrls/ControlMessages.h"
+#include "platform/stdctrls/MonthCalendar.h"
 
 namespace plat {
 
@@ -19,6 +20,7 @@ void RegisterStandardClasses() {
   reg(u"ComboLBox", ComboLBoxWndProc, CS_DBLCLKS | CS_SAVEBITS);
   reg(u"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS);
   reg(u"BUTTON", ButtonWndProc, CS_DBLCLKS);
+  reg(u"SysMonthCal32", MonthCalWndProc, CS_DBLCLKS);
 }
 
 namespace {

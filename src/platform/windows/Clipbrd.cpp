@@ -13,8 +13,14 @@ namespace plat {
 namespace {
 
 struct Block {
-  std::vector<BYTE> bytes;
+  std::shared_ptr<GlobalBytes> buffer = std::make_shared<GlobalBytes>();
   int locks = 0;
+  const GlobalBytes& Bytes() const { return *buffer; }
+  // The buffer, the block's own again when it was handed out.
+  GlobalBytes& Own() {
+    if (buffer.use_count() > 1) buffer = std::make_shared<GlobalBytes>(CopyBytes(buffer->data(), buffer->size()));
+    return *buffer;
+  }
 };
 
 std::unordered_map<HGLOBAL, std::unique_ptr<Block>>& Blocks() {
@@ -95,8 +101,8 @@ HGLOBAL Synthesize(UINT format) {
     if (it == c.data.end()) return nullptr;
     Block* b = FindBlock(it->second);
     if (!b) return nullptr;
-    std::size_t units = b->bytes.size() / 2;
-    const char16_t* p = reinterpret_cast<const char16_t*>(b->bytes.data());
+    std::size_t units = b->Bytes().size() / 2;
+    const char16_t* p = reinterpret_cast<const char16_t*>(b->Bytes().data());
     std::size_t n = 0;
     while (n < units && p[n]) ++n;
     std::string a = Convert("UTF-16LE", "CP936", reinterpret_cast<const char*>(p), n * 2);
@@ -109,8 +115,8 @@ HGLOBAL Synthesize(UINT format) {
     Block* b = FindBlock(it->second);
     if (!b) return nullptr;
     std::size_t n = 0;
-    while (n < b->bytes.size() && b->bytes[n]) ++n;
-    std::string u = Convert("CP936", "UTF-16LE", reinterpret_cast<const char*>(b->bytes.data()), n);
+    while (n < b->Bytes().size() && b->Bytes()[n]) ++n;
+    std::string u = Convert("CP936", "UTF-16LE", reinterpret_cast<const char*>(b->Bytes().data()), n);
     u.push_back('\0');
     u.push_back('\0');
     return MakeBlock(u.data(), u.size());
@@ -120,16 +126,17 @@ HGLOBAL Synthesize(UINT format) {
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   static std::uintptr_t next = 1;
   auto b = std::make_unique<Block>();
   try {
-    b->bytes.assign(bytes, 0);
+    b->buffer->resize(bytes);
   } catch (const std::bad_alloc&) {
     return nullptr;  // out of memory, as the system answers
   } catch (const std::length_error&) {
     return nullptr;
   }
+  if ((flags & GMEM_ZEROINIT) && bytes) std::memset(b->buffer->data(), 0, bytes);
   HGLOBAL h = reinterpret_cast<HGLOBAL>((next++) << 4 | 0x8);
   Blocks().emplace(h, std::move(b));
   return h;
@@ -138,8 +145,14 @@ HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
 void* GlobalLock(HGLOBAL h) {
   Block* b = FindBlock(h);
   if (!b) return nullptr;
+  GlobalBytes* bytes = nullptr;
+  try {
+    bytes = &b->Own();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   ++b->locks;
-  return b->bytes.empty() ? static_cast<void*>(b) : b->bytes.data();
+  return bytes->empty() ? static_cast<void*>(b) : bytes->data();
 }
 
 BOOL GlobalUnlock(HGLOBAL h) {
@@ -151,20 +164,46 @@ BOOL GlobalUnlock(HGLOBAL h) {
 
 std::size_t GlobalSize(HGLOBAL h) {
   Block* b = FindBlock(h);
-  return b ? b->bytes.size() : 0;
+  return b ? b->Bytes().size() : 0;
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT) {
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT flags) {
   Block* b = FindBlock(h);
   if (!b) return nullptr;
   try {
-    b->bytes.resize(bytes, 0);
+    if (b->buffer.use_count() > 1) {
+      // Handed out: a new buffer of its own, with the bytes that stay.
+      b->buffer = std::make_shared<GlobalBytes>(
+          CopyBytes(b->buffer->data(), std::min(bytes, b->buffer->size()), bytes));
+    }
+    std::size_t old = b->buffer->size();
+    ResizeBytes(*b->buffer, bytes);
+    if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(b->buffer->data() + old, 0, bytes - old);
   } catch (const std::bad_alloc&) {
     return nullptr;
   } catch (const std::length_error&) {
     return nullptr;
   }
   return h;
+}
+
+std::shared_ptr<const GlobalBytes> GlobalShareBytes(HGLOBAL h) {
+  Block* b = FindBlock(h);
+  if (!b || b->locks > 0 || b->Bytes().empty()) return nullptr;
+  return b->buffer;
+}
+
+BOOL GlobalShareInto(HGLOBAL h, std::shared_ptr<const GlobalBytes> bytes) {
+  Block* b = FindBlock(h);
+  if (!b || b->locks > 0 || !bytes) return FALSE_;
+  // Held read-only: Own() copies it before any change while others hold it.
+  b->buffer = std::const_pointer_cast<GlobalBytes>(std::move(bytes));
+  return TRUE_;
+}
+
+const BYTE* GlobalPeek(HGLOBAL h) {
+  Block* b = FindBlock(h);
+  return b && !b->Bytes().empty() ? b->Bytes().data() : nullptr;
 }
 
 HGLOBAL GlobalFree(HGLOBAL h) {

@@ -453,6 +453,13 @@ class TWinControl : public TControl {
   void Dispatch(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
 
+  // The input-method mode and layout name a control asks for (Ime.h); the
+  // controls that use them apply them when they take the focus.
+  int GetImeMode() const { return FImeMode; }
+  void SetImeMode(int Value) { FImeMode = Value; }
+  const UnicodeString& GetImeName() const { return FImeName; }
+  void SetImeName(const UnicodeString& Value) { FImeName = Value; }
+
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
   TKeyEvent OnKeyDown;
@@ -537,6 +544,8 @@ class TWinControl : public TControl {
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   int FAlignLevel = 0;
+  int FImeMode = 3;  // imDontCare
+  UnicodeString FImeName;
   WNDPROC FDefWndProc;
   std::unique_ptr<TBrush> FBrush;
 

@@ -89,6 +89,28 @@ class TPanel : public TCustomPanel {
   explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
 };
 
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A windowless etched box, frame or line (dialog separators); a spacer
+// draws nothing.
+class TBevel : public TGraphicControl {
+ public:
+  explicit TBevel(TComponent* AOwner);
+  ~TBevel() override;
+  TBevelShape GetShape() const { return FShape; }
+  void SetShape(TBevelShape Value);
+  TBevelStyle GetStyle() const { return FStyle; }
+  void SetStyle(TBevelStyle Value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  TBevelShape FShape = bsBox;
+  TBevelStyle FStyle = bsLowered;
+};
+
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
 // A windowless shape drawn with its pen and brush.

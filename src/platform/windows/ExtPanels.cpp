@@ -31,6 +31,75 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 }
 
 // ============================================================================
+// TBevel
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  FControlStyle.Include(csReplicatable);
+  FWidth = 50;
+  FHeight = 50;
+}
+
+TBevel::~TBevel() { Destroying(); }
+
+void TBevel::SetShape(TBevelShape Value) {
+  if (FShape == Value) return;
+  FShape = Value;
+  Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Invalidate();
+}
+
+void TBevel::Paint() {
+  TCanvas* c = GetCanvas();
+  TColor first = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
+  TColor second = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+  TPen* pen = c->GetPen();
+  pen->SetWidth(1);
+  pen->SetStyle(psSolid);
+  auto line = [&](TColor colour, int x1, int y1, int x2, int y2) {
+    pen->SetColor(colour);
+    c->MoveTo(x1, y1);
+    c->LineTo(x2, y2);
+  };
+  int w = FWidth, h = FHeight;
+  switch (FShape) {
+    case bsBox: {
+      TRect r(0, 0, w, h);
+      Frame3D(c, r, first, second, 1);
+      break;
+    }
+    case bsFrame: {
+      // Two offset outlines: an etched groove (or ridge).
+      TRect outer(0, 0, w - 1, h - 1), inner(1, 1, w, h);
+      Frame3D(c, outer, first, first, 1);
+      Frame3D(c, inner, second, second, 1);
+      break;
+    }
+    case bsTopLine:
+      line(first, 0, 0, w, 0);
+      line(second, 0, 1, w, 1);
+      break;
+    case bsBottomLine:
+      line(first, 0, h - 2, w, h - 2);
+      line(second, 0, h - 1, w, h - 1);
+      break;
+    case bsLeftLine:
+      line(first, 0, 0, 0, h);
+      line(second, 1, 0, 1, h);
+      break;
+    case bsRightLine:
+      line(first, w - 2, 0, w - 2, h);
+      line(second, w - 1, 0, w - 1, h);
+      break;
+    case bsSpacer: break;
+  }
+}
+
+// ============================================================================
 // TCustomPanel
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {

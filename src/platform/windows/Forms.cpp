@@ -199,6 +199,17 @@ void TCustomForm::Release() {
   if (FHandle) PostMessage(FHandle, CM_RELEASE, 0, 0);
 }
 
+namespace {
+std::vector<std::function<void(TCustomForm*)>>& ModalAnswers() {
+  static std::vector<std::function<void(TCustomForm*)>> answers;
+  return answers;
+}
+}  // namespace
+
+void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer) { ModalAnswers().push_back(std::move(Answer)); }
+void ClearModalAnswers() { ModalAnswers().clear(); }
+int PendingModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
+
 TModalResult TCustomForm::ShowModal() {
   if (FVisible || !FEnabled || FFormState.Contains(fsModal))
     throw EInvalidOperation(u"Cannot make a visible window modal");
@@ -223,8 +234,20 @@ TModalResult TCustomForm::ShowModal() {
     Show();
     try {
       FModalResult = mrNone;
+      if (!ModalAnswers().empty()) {
+        // A test answers from inside the loop; a form it leaves open is
+        // cancelled.
+        auto answer = std::move(ModalAnswers().front());
+        ModalAnswers().erase(ModalAnswers().begin());
+        Application->ProcessMessages();
+        if (answer) answer(this);
+        Application->ProcessMessages();
+        if (FModalResult == mrNone) FModalResult = mrCancel;
+      }
+      bool answered = FModalResult != mrNone;
       do {
-        Application->HandleMessage();
+        if (!answered) Application->HandleMessage();
+        answered = false;
         if (Application->Terminated()) {
           FModalResult = mrCancel;
         } else if (FModalResult != mrNone) {

@@ -303,6 +303,14 @@ class TMouse {
   int GetDragThreshold() const { return 5; }
 };
 
+// Tests answer a modal form from inside its loop: the next ShowModal runs
+// the queued answer once the form shows (it sets controls and clicks
+// buttons by messages, or sets ModalResult); a form it leaves open is
+// cancelled (mrCancel). Without an answer the loop runs as usual.
+void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer);
+void ClearModalAnswers();
+int PendingModalAnswers();
+
 extern TApplication* Application;
 extern TScreen* Screen;
 extern TMouse* Mouse;

@@ -83,10 +83,68 @@ char16_t KeyOf(const UnicodeString& caption) {
 }
 }  // namespace
 
+namespace {
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+bool KeyChar(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+}  // namespace
+
+char16_t TMenuItem::GetKey() const {
+  if (IsLine()) return 0;
+  if (char16_t k = KeyOf(FCaption)) return k;
+  TMenu* menu = TMenu::MenuOf(this);
+  if (!FParent || !menu || menu->GetAutoHotkeys() != maAutomatic) return 0;
+  // The first letter or digit that no earlier sibling answers to.
+  std::vector<char16_t> used;
+  for (TMenuItem* item : FParent->FItems) {
+    if (item == this) break;
+    if (item->FVisible)
+      if (char16_t k = item->GetKey()) used.push_back(k);
+  }
+  for (char16_t c : FCaption) {
+    c = Lower(c);
+    if (KeyChar(c) && std::find(used.begin(), used.end(), c) == used.end()) return c;
+  }
+  return 0;
+}
+
+bool TMenuItem::GetShown() const {
+  if (!FVisible) return false;
+  TMenu* menu = TMenu::MenuOf(this);
+  if (!IsLine() || !FParent || !menu || menu->GetAutoLineReduction() != maAutomatic) return true;
+  const auto& all = FParent->FItems;
+  auto at = std::find(all.begin(), all.end(), this);
+  bool before = false, after = false;
+  for (auto it = all.begin(); it != at; ++it)
+    if ((*it)->FVisible) before = !(*it)->IsLine();
+  for (auto it = at + 1; it != all.end(); ++it)
+    if ((*it)->FVisible && !(*it)->IsLine()) {
+      after = true;
+      break;
+    }
+  return before && after;
+}
+
+void TMenuItem::SetChecked(bool Value) {
+  FChecked = Value;
+  if (!Value || !FRadioItem || !FParent) return;
+  for (TMenuItem* item : FParent->FItems)
+    if (item != this && item->FRadioItem && item->FGroupIndex == FGroupIndex) item->FChecked = false;
+}
+
+void TMenuItem::SetRadioItem(bool Value) {
+  FRadioItem = Value;
+  if (Value && FChecked) SetChecked(true);
+}
+
+void TMenuItem::SetGroupIndex(BYTE Value) {
+  FGroupIndex = Value;
+  if (FRadioItem && FChecked) SetChecked(true);
+}
+
 TMenuItem* TMenuItem::FindByKey(char16_t Key) const {
-  if (Key >= u'A' && Key <= u'Z') Key = static_cast<char16_t>(Key - u'A' + u'a');
+  Key = Lower(Key);
   for (TMenuItem* item : FItems)
-    if (item->FVisible && !item->IsLine() && KeyOf(item->FCaption) == Key) return item;
+    if (item->GetShown() && !item->IsLine() && item->GetKey() == Key) return item;
   return nullptr;
 }
 
@@ -100,8 +158,15 @@ void TMenuItem::Click() {
 // ============================================================================
 // TMenu
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+  FItems->FMenu = this;
+}
 TMenu::~TMenu() = default;
+
+TMenu* TMenu::MenuOf(const TMenuItem* Item) {
+  while (Item && Item->GetParentItem()) Item = Item->GetParentItem();
+  return Item ? Item->FMenu : nullptr;
+}
 
 // ============================================================================
 // The popup windows and the tracker that runs an open menu.
@@ -146,7 +211,7 @@ class TMenuPopupWindow : public TCustomControl {
     FRows.clear();
     for (int i = 0; i < FItem->GetCount(); ++i) {
       TMenuItem* item = FItem->GetItem(i);
-      if (!item->GetVisible()) continue;
+      if (!item->GetShown()) continue;
       int h = item->IsLine() ? kLineHeight : kItemHeight;
       FRows.push_back({item, TRect(kBorder, y, 0, y + h)});
       y += h;
@@ -384,8 +449,27 @@ class TMenuTracker {
   // the system sends a menu's command after its loop ended.
   void Choose(TMenuItem* Item) {
     CloseAll();
-    PostMessage(FHelper, kChooseMsg, 0, reinterpret_cast<LPARAM>(Item));
+    if (FHoldChoice)
+      FHeldChoice = Item;
+    else
+      PostMessage(FHelper, kChooseMsg, 0, reinterpret_cast<LPARAM>(Item));
   }
+
+ public:
+  // While a test answers inside Popup, the choice waits for the loop's end.
+  void HoldChoice() {
+    FHoldChoice = true;
+    FHeldChoice = nullptr;
+  }
+  void ReleaseChoice() {
+    FHoldChoice = false;
+    if (FHeldChoice) PostMessage(FHelper, kChooseMsg, 0, reinterpret_cast<LPARAM>(FHeldChoice));
+    FHeldChoice = nullptr;
+  }
+
+ private:
+  bool FHoldChoice = false;
+  TMenuItem* FHeldChoice = nullptr;
 
   static bool Contains(TMenuItem* Root, TMenuItem* Item) {
     if (Root == Item) return true;
@@ -478,6 +562,14 @@ void TMenuPopupWindow::Paint() {
       int bx = r.Left + (kImageColumn - b->GetWidth()) / 2, by = r.Top + (r.Height() - b->GetHeight()) / 2;
       DrawImageTransparent(c, TRect(bx, by, bx + b->GetWidth(), by + b->GetHeight()), b->GetImage(),
                            TRect(0, 0, b->GetWidth(), b->GetHeight()), key);
+    } else if (item->GetChecked() && item->GetRadioItem()) {
+      // A round dot.
+      TColor ink = selected ? clHighlightText : clMenuText;
+      c->GetPen()->SetColor(ink);
+      c->GetBrush()->SetColor(ink);
+      int cx = r.Left + 8, cy = r.Top + r.Height() / 2 - 3;
+      c->Ellipse(cx, cy, cx + 6, cy + 6);
+      c->GetBrush()->SetColor(selected ? clHighlight : clMenu);
     } else if (item->GetChecked()) {
       c->GetPen()->SetColor(selected ? clHighlightText : clMenuText);
       int cx = r.Left + 7, cy = r.Top + 9;
@@ -514,6 +606,17 @@ std::vector<std::pair<TMenuItem*, TRect>> MenuItemRects(HWND popup) {
 // ============================================================================
 // TPopupMenu
 
+namespace {
+std::vector<std::function<void(TPopupMenu*)>>& MenuAnswers() {
+  static std::vector<std::function<void(TPopupMenu*)>> answers;
+  return answers;
+}
+}  // namespace
+
+void PushMenuAnswer(std::function<void(TPopupMenu* Menu)> Answer) { MenuAnswers().push_back(std::move(Answer)); }
+void ClearMenuAnswers() { MenuAnswers().clear(); }
+int PendingMenuAnswers() { return static_cast<int>(MenuAnswers().size()); }
+
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 TPopupMenu::~TPopupMenu() { *FAlive = false; }
@@ -526,13 +629,25 @@ void TPopupMenu::Popup(int X, int Y) {
   FPopupPoint = TPoint(X, Y);
   DoPopup(this);
   bool any = false;
-  for (int i = 0; i < GetItems()->GetCount(); ++i) any = any || GetItems()->GetItem(i)->GetVisible();
+  for (int i = 0; i < GetItems()->GetCount(); ++i) any = any || GetItems()->GetItem(i)->GetShown();
   if (!any) return;
   if (!FTracker) FTracker = std::make_unique<TMenuTracker>(this);
   FTracker->Open(TPoint(X, Y));
+  std::shared_ptr<bool> alive = FAlive;
+  if (!MenuAnswers().empty()) {
+    // A test answers from inside the loop, as a user would.
+    auto answer = std::move(MenuAnswers().front());
+    MenuAnswers().erase(MenuAnswers().begin());
+    FTracker->HoldChoice();
+    if (answer) answer(this);
+    if (*alive && Application) Application->ProcessMessages();
+    if (!*alive || !FTracker) return;
+    FTracker->CloseAll();
+    FTracker->ReleaseChoice();
+    return;
+  }
   // With a host the menu runs its loop here; headless the input comes later.
   if (!GetWindowHost() || !Application) return;
-  std::shared_ptr<bool> alive = FAlive;
   while (*alive && FTracker && FTracker->IsOpen() && !Application->Terminated()) Application->HandleMessage();
 }
 

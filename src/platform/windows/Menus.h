@@ -4,6 +4,7 @@
 // that the mouse and the keyboard drive. The popups stay on top and are never
 // activated: the window that had the focus keeps it while a menu is open.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,14 @@ class TMenuItem : public TComponent {
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
   bool GetChecked() const { return FChecked; }
-  void SetChecked(bool Value) { FChecked = Value; }
+  // Checking a radio item clears the check of the other radio items of its
+  // group (same parent, same GroupIndex).
+  void SetChecked(bool Value);
+  // A radio item shows its check as a dot.
+  bool GetRadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value);
+  BYTE GetGroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(BYTE Value);
   // The default item shows in bold.
   bool GetDefault() const { return FDefault; }
   void SetDefault(bool Value) { FDefault = Value; }
@@ -56,7 +64,14 @@ class TMenuItem : public TComponent {
   TMenuItem* GetParentItem() const { return FParent; }
   int GetMenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
   // The item with this key character among the visible sub-items, or null.
+  // Under automatic access keys an item without a marked key answers to
+  // the first letter or digit of its caption that no earlier item uses.
   TMenuItem* FindByKey(char16_t Key) const;
+  // The key an item answers to among its siblings (0 for none).
+  char16_t GetKey() const;
+  // Whether the item shows: visible, and under automatic line reduction no
+  // separator that leads, trails or follows another separator.
+  bool GetShown() const;
 
   // Fires OnClick (only for enabled items).
   virtual void Click();
@@ -67,10 +82,14 @@ class TMenuItem : public TComponent {
   bool FEnabled = true;
   bool FVisible = true;
   bool FChecked = false;
+  bool FRadioItem = false;
+  BYTE FGroupIndex = 0;
   bool FDefault = false;
   std::unique_ptr<TBitmap> FBitmap;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
+  friend class TMenu;
+  TMenu* FMenu = nullptr;  // set on a menu's root item
 };
 
 class EMenuError : public Exception {
@@ -78,15 +97,27 @@ class EMenuError : public Exception {
   using Exception::Exception;
 };
 
+// Whether a menu gives its items access keys and drops needless separators
+// by itself (maAutomatic, the default) or leaves the captions as they are.
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+
 class TMenu : public TComponent {
  public:
   explicit TMenu(TComponent* AOwner);
   ~TMenu() override;
   // The root item whose sub-items are the menu's items.
   TMenuItem* GetItems() const { return FItems.get(); }
+  TMenuAutoFlag GetAutoHotkeys() const { return FAutoHotkeys; }
+  void SetAutoHotkeys(TMenuAutoFlag Value) { FAutoHotkeys = Value == maParent ? maAutomatic : Value; }
+  TMenuAutoFlag GetAutoLineReduction() const { return FAutoLineReduction; }
+  void SetAutoLineReduction(TMenuAutoFlag Value) { FAutoLineReduction = Value == maParent ? maAutomatic : Value; }
+  // The menu whose root holds Item (directly or deeper), or null.
+  static TMenu* MenuOf(const TMenuItem* Item);
 
  private:
   std::unique_ptr<TMenuItem> FItems;
+  TMenuAutoFlag FAutoHotkeys = maAutomatic;
+  TMenuAutoFlag FAutoLineReduction = maAutomatic;
 };
 
 class TPopupMenu : public TMenu {
@@ -124,6 +155,15 @@ class TPopupMenu : public TMenu {
   // Cleared when the menu goes, for a loop whose handler freed it.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
+
+// Tests answer a popup menu from inside its loop: with an answer queued,
+// Popup runs the loop headless too; the answer drives the open popup
+// windows by messages (Popup gives the menu), and a menu still open when it
+// returns is closed without a choice. Headless without an answer, Popup
+// returns at once and the menu stays open for the input that follows.
+void PushMenuAnswer(std::function<void(TPopupMenu* Menu)> Answer);
+void ClearMenuAnswers();
+int PendingMenuAnswers();
 
 // The geometry of an open popup, for tests: each visible item's rectangle in
 // the popup's client coordinates.

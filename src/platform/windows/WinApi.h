@@ -233,6 +233,32 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// ---- The caret ---------------------------------------------------------------------------
+// One caret for the thread, owned by the window that created it. A new caret
+// is hidden (hide count 1); ShowCaret lowers the count and at 0 the caret
+// blinks every GetCaretBlinkTime ms on the window clock; HideCaret raises it.
+// The caret is drawn by inverting its rectangle over the window's pixels
+// whenever the window is composed; the window's own pixels never change.
+// A window other than the owner (null means the owner) gets FALSE.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+// The caret's top-left in the owner's client coordinates.
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(TPoint* pt);
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
+// The caret as it stands: its owner (null when there is none), its client
+// rectangle, whether it is shown and whether the blink has it drawn now.
+struct CaretInfo {
+  HWND owner = nullptr;
+  TRect rect;
+  bool shown = false;
+  bool on = false;
+};
+CaretInfo GetCaretInfo();
+
 // ---- Timers ------------------------------------------------------------------------------
 // WM_TIMER is produced by the message loop once the timer is due on the
 // window system's clock, never on another thread; it is not queued twice.
@@ -370,6 +396,10 @@ class IWindowHost {
   virtual int ShowMessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT flags) {
     return 0;
   }
+  // Opens a document or address with the desktop's opener (the shell's
+  // "open"); the text is one argument, never a command. Returns false when
+  // the host has no opener or it could not be started.
+  virtual bool OpenDocument(const UnicodeString& file) { return false; }
 };
 void SetWindowHost(IWindowHost* host);
 IWindowHost* GetWindowHost();

@@ -51,6 +51,10 @@ std::optional<MSG> ConvertMouse(const RawInput& ev) {
     BarTrackMouse(ev.action, ev.pt);
     return std::nullopt;
   }
+  if (s.moveSize && ev.action != MouseAction::Wheel) {
+    MoveSizeMouse(ev.action, ev.pt);
+    return std::nullopt;
+  }
   MSG m;
   m.time = ev.time;
   m.pt = ev.pt;
@@ -152,6 +156,10 @@ std::optional<MSG> ConvertKey(const RawInput& ev) {
     return m;
   }
   s.keyChars.reset();
+  if (s.moveSize && ev.down && ev.vk == VK_ESCAPE) {
+    CancelMoveSize();
+    return std::nullopt;
+  }
   bool wasDown = (s.keyState[ev.vk & 0xFF] & 0x80) != 0;
   ApplyKey(s.keyState, ev.vk, ev.down);
   if (!Find(target)) return std::nullopt;
@@ -176,6 +184,7 @@ HWND InputTarget(const RawInput& ev) {
     return Find(target) ? target : nullptr;
   }
   if (s.track) return s.track->h;
+  if (s.moveSize && Find(s.moveSize->h) && ev.action != MouseAction::Wheel) return s.moveSize->h;
   if (Find(s.capture)) return s.capture;
   return WindowFromPoint(ev.pt);
 }

@@ -345,6 +345,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCLBUTTONDOWN:
       if (wp == static_cast<WPARAM>(HTVSCROLL)) StartBarTrack(h, SB_VERT, LParamToPoint(lp));
       if (wp == static_cast<WPARAM>(HTHSCROLL)) StartBarTrack(h, SB_HORZ, LParamToPoint(lp));
+      StartMoveSize(h, static_cast<LRESULT>(wp), LParamToPoint(lp));
       return 0;
     case WM_SETCURSOR: {
       if (w->parent && SendMessage(w->parent, WM_SETCURSOR, wp, lp)) return TRUE_;

@@ -142,6 +142,7 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
     cairo_set_source_surface(cr, w.surface, c.Left, c.Top);
     cairo_paint(cr);
   }
+  ComposeCaret(cr, w.h, c);
   for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
     Wnd* k = Find(*it);
     if (!k || !(k->style & WS_VISIBLE)) continue;

@@ -119,6 +119,16 @@ struct BarTrack {
   TPoint lastPt;
 };
 
+// The move or size loop started by a left press on a window's caption or
+// sizing border (the hit-test code in `hit`); rectangles in the parent's
+// client coordinates (the screen for a top-level window).
+struct MoveSizeTrack {
+  HWND h = nullptr;
+  LRESULT hit = 0;
+  TPoint start;
+  TRect startRect;
+};
+
 struct System {
   std::unordered_map<HWND, std::unique_ptr<Wnd>> wnds;
   std::uintptr_t nextId = 1;
@@ -159,6 +169,7 @@ struct System {
   std::uintptr_t nextCursor = 1;
   HCURSOR currentCursor = nullptr;
   std::optional<BarTrack> track;
+  std::optional<MoveSizeTrack> moveSize;
   std::optional<KeyChars> keyChars;
   std::deque<MSG> heldInput;  // input turned into messages that a filter left
 };
@@ -170,6 +181,12 @@ Wnd* Find(HWND h);
 bool IsTop(const Wnd& w);
 bool DrawsOwnBorder(const Wnd& w);
 TRect ClientInWindow(const Wnd& w);
+// The caret (Caret.cpp): forgotten by ResetWindowSystem, and drawn over the
+// client rectangle (window coordinates) of its owner when h is the owner.
+void ResetCaret();
+// A destroyed window takes its caret with it.
+void DropCaretOf(HWND h);
+void ComposeCaret(cairo_t* cr, HWND h, const TRect& client);
 // The client rectangle the styles give (the default WM_NCCALCSIZE).
 TRect DefaultClientInWindow(const Wnd& w);
 // Asks the window for its client rectangle (WM_NCCALCSIZE).
@@ -223,6 +240,13 @@ void SendScroll(HWND h, int bar, int code, int pos);
 void BarTrackStep(BarTrack& t);
 void StartBarTrack(HWND h, int bar, TPoint screenPt);
 void BarTrackMouse(MouseAction action, TPoint screenPt);
+// The move and size loop (WinMoveSize.cpp): started by DefWindowProc's
+// WM_NCLBUTTONDOWN on HTCAPTION or a sizing border; every pointer move
+// places the window with SetWindowPos (so WM_WINDOWPOSCHANGED follows), the
+// release ends it and Escape puts the window back where it was.
+void StartMoveSize(HWND h, LRESULT hit, TPoint screenPt);
+void MoveSizeMouse(MouseAction action, TPoint screenPt);
+void CancelMoveSize();
 
 // The own implementations of the routines reached through the routine
 // table (ScrollHooks.h); the public functions call through the table.

@@ -184,6 +184,7 @@ void ResetWindowSystem() {
   s.track.reset();
   s.keyChars.reset();
   s.heldInput.clear();
+  ResetCaret();
 }
 
 }  // namespace plat

@@ -266,6 +266,7 @@ void DestroyTree(HWND h) {
   if (!w) return;
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.h == h; }),
                  s.timers.end());
+  DropCaretOf(h);
   if (w->parent) {
     if (Wnd* p = Find(w->parent)) RemoveFrom(p->children, h);
   } else {

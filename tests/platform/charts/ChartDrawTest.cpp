@@ -33,7 +33,7 @@ class ChartDrawTest : public ::testing::Test {
   // Keeps the picture of a failed test for a look.
   void TearDown() override {
     if (HasFailure())
-      bmp.SaveToFile(u"chart_" + Utf8ToUnicode(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u".bmp");
+      bmp.SaveToFile(Utf8ToUnicode(VELT_TEST_OUTPUT_DIR "/chart_") + Utf8ToUnicode(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u".bmp");
   }
   std::unique_ptr<TChart> chart;
   TBitmap bmp;

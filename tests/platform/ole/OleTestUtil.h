@@ -78,15 +78,20 @@ struct MemStorage {
   }
 };
 
-// Opens a root storage over bytes (nil and the result on failure).
-inline plat::HRESULT OpenBytes(const std::vector<std::uint8_t>& bytes, plat::TInterfaceRef<plat::IStorage>& out) {
+// Opens a root storage over bytes (nil and the result on failure); with
+// `keepLocked` the block stays locked while it opens.
+inline plat::HRESULT OpenBytes(const std::vector<std::uint8_t>& bytes, plat::TInterfaceRef<plat::IStorage>& out,
+                               plat::HGLOBAL* block = nullptr, bool keepLocked = false) {
   plat::HGLOBAL h = plat::GlobalAlloc(plat::GMEM_MOVEABLE, bytes.size());
+  if (block) *block = h;
   if (!bytes.empty()) std::memcpy(plat::GlobalLock(h), bytes.data(), bytes.size());
+  if (!keepLocked) plat::GlobalUnlock(h);
   plat::ILockBytes* lb = nullptr;
   plat::CreateILockBytesOnHGlobal(h, plat::TRUE_, &lb);
   auto lbRef = plat::TakeRef(lb);
   plat::IStorage* stg = nullptr;
   plat::HRESULT hr = plat::StgOpenStorageOnILockBytes(lb, nullptr, 0x12, nullptr, 0, &stg);
+  if (keepLocked) plat::GlobalUnlock(h);
   out = plat::TakeRef(stg);
   return hr;
 }

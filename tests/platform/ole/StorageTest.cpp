@@ -151,4 +151,137 @@ TEST(OleStorage, CopyToGivesTheSameBytesAndLockBytesGrow) {
   EXPECT_EQ(GetStream(back.Get(), u"Contents").size(), 65536u);  // the helper reads 64 KB at most
 }
 
+// A stream's whole bytes (GetStream reads 64 KB at most).
+std::string WholeStream(IStorage* stg, const char16_t* name) {
+  IStream* s = nullptr;
+  if (stg->OpenStream(name, nullptr, 0x10, 0, &s) != S_OK) return "<missing>";
+  auto ref = TakeRef(s);
+  STATSTG st;
+  s->Stat(&st, STATFLAG_NONAME);
+  std::string r(static_cast<std::size_t>(st.cbSize), '\0');
+  ULONG got = 0;
+  s->Read(r.data(), static_cast<ULONG>(r.size()), &got);
+  r.resize(got);
+  return r;
+}
+
+// Whether a stream holds these bytes; a failure names the first difference
+// rather than printing long streams whole.
+::testing::AssertionResult Holds(IStorage* stg, const char16_t* name, const std::string& expect) {
+  std::string got = WholeStream(stg, name);
+  if (got == expect) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < expect.size() && got[i] == expect[i]) ++i;
+  return ::testing::AssertionFailure() << got.size() << " bytes against " << expect.size()
+                                       << " expected, first difference at " << i;
+}
+
+TEST(OleStorage, StreamsReadFromABlockOrCopiedKeepTheirBytesApart) {
+  std::string big(100000, 'z'), small = "tiny";
+  big[5] = 'a';
+  big[99999] = 'q';
+  MemStorage m;
+  PutStream(m.storage.Get(), u"Big", big);
+  PutStream(m.storage.Get(), u"Small", small);
+  ASSERT_EQ(m.storage->Commit(STGC_DEFAULT), S_OK);
+  auto file = m.Bytes();
+
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "block locked while opening: copied" : "block shared");
+    HGLOBAL h = nullptr;
+    TInterfaceRef<IStorage> stg;
+    ASSERT_EQ(OpenBytes(file, stg, &h, locked), S_OK);
+    // Writing over the block after the open changes no stream.
+    std::memset(GlobalLock(h), 0xEE, GlobalSize(h));
+    GlobalUnlock(h);
+    EXPECT_TRUE(Holds(stg.Get(), u"Big", big));
+    EXPECT_TRUE(Holds(stg.Get(), u"Small", small));
+
+    // A copy made now keeps its bytes while the source's stream changes.
+    MemStorage copy;
+    ASSERT_EQ(stg->CopyTo(0, nullptr, nullptr, copy.storage.Get()), S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(stg->OpenStream(u"Big", nullptr, 0x12, 0, &s), S_OK);
+    auto sRef = TakeRef(s);
+    ASSERT_EQ(s->Seek(10, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(s->Write("XY", 2, nullptr), S_OK);
+    std::string changed = big;
+    changed.replace(10, 2, "XY");
+    EXPECT_TRUE(Holds(stg.Get(), u"Big", changed));
+    EXPECT_TRUE(Holds(copy.storage.Get(), u"Big", big));
+
+    // Shortened, then grown again: the regained bytes are zeros, not the old ones.
+    ASSERT_EQ(s->SetSize(8), S_OK);
+    ASSERT_EQ(s->SetSize(12), S_OK);
+    EXPECT_TRUE(Holds(stg.Get(), u"Big", big.substr(0, 8) + std::string(4, '\0')));
+    // A write past the end leaves zeros in the gap.
+    ASSERT_EQ(s->Seek(20, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(s->Write("E", 1, nullptr), S_OK);
+    EXPECT_TRUE(Holds(stg.Get(), u"Big", big.substr(0, 8) + std::string(12, '\0') + "E"));
+
+    // Both commit into readable files with what each holds.
+    ASSERT_EQ(copy.storage->Commit(STGC_DEFAULT), S_OK);
+    TInterfaceRef<IStorage> back;
+    ASSERT_EQ(OpenBytes(copy.Bytes(), back), S_OK);
+    EXPECT_TRUE(Holds(back.Get(), u"Big", big));
+    ASSERT_EQ(stg->Commit(STGC_DEFAULT), S_OK);
+    ASSERT_EQ(OpenBytes(BlockBytes(h), back), S_OK);
+    EXPECT_TRUE(Holds(back.Get(), u"Big", big.substr(0, 8) + std::string(12, '\0') + "E"));
+    EXPECT_TRUE(Holds(back.Get(), u"Small", small));
+  }
+}
+
+TEST(OleStorage, FilesOnDiskAreReadOnceAndRecognisedByTheirSignature) {
+  std::string name = TempName("disk.stg"), text = TempName("plain.txt");
+  std::u16string wname = Utf8ToUnicode(name), wtext = Utf8ToUnicode(text);
+  std::string big(70000, 'k');
+  big[69999] = 'z';
+  {
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wname.c_str(), 0x1012, 0, &stg), S_OK);
+    auto ref = TakeRef(stg);
+    PutStream(stg, u"Big", big);
+    ASSERT_EQ(stg->Commit(STGC_DEFAULT), S_OK);
+  }
+  WriteFile(text, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+  EXPECT_EQ(StgIsStorageFile(wname.c_str()), S_OK);
+  EXPECT_EQ(StgIsStorageFile(wtext.c_str()), S_FALSE);
+  EXPECT_EQ(StgIsStorageFile(u"/nonexistent/velt.stg"), STG_E_FILENOTFOUND);
+  IStorage* stg = nullptr;
+  ASSERT_EQ(StgOpenStorage(wname.c_str(), nullptr, 0x10, nullptr, 0, &stg), S_OK);
+  auto ref = TakeRef(stg);
+  WriteFile(name, {});  // the file changes after the open: the storage keeps what it read
+  EXPECT_TRUE(Holds(stg, u"Big", big));
+  std::remove(name.c_str());
+  std::remove(text.c_str());
+}
+
+TEST(OleStorage, LockBytesShowZerosWhereNothingWasWritten) {
+  ILockBytes* lb = nullptr;
+  ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE_, &lb), S_OK);
+  auto ref = TakeRef(lb);
+  HGLOBAL h = nullptr;
+  ASSERT_EQ(GetHGlobalFromILockBytes(lb, &h), S_OK);
+  ASSERT_EQ(lb->WriteAt(0, "abc", 3, nullptr), S_OK);
+  ASSERT_EQ(lb->WriteAt(5000, "d", 1, nullptr), S_OK);  // past the end: a gap
+  ASSERT_EQ(lb->WriteAt(7000, "e", 1, nullptr), S_OK);
+  STATSTG st;
+  ASSERT_EQ(lb->Stat(&st, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(st.cbSize, 7001u);
+  // The whole block goes out when saved: the gaps and the block's slack read as zeros.
+  auto block = BlockBytes(h);
+  ASSERT_GE(block.size(), 7001u);
+  std::string expect = "abc" + std::string(4997, '\0') + "d" + std::string(1999, '\0') + "e";
+  expect.resize(block.size(), '\0');
+  EXPECT_EQ(std::string(block.begin(), block.end()), expect);
+  ASSERT_EQ(lb->SetSize(3), S_OK);
+  ASSERT_EQ(lb->SetSize(10), S_OK);
+  block = BlockBytes(h);
+  EXPECT_EQ(std::string(block.begin(), block.end()), "abc" + std::string(7, '\0'));
+  char out[8] = {};
+  ULONG got = 0;
+  ASSERT_EQ(lb->ReadAt(8, out, 8, &got), S_OK);
+  EXPECT_EQ(got, 2u);
+}
+
 }  // namespace

@@ -66,4 +66,42 @@ TEST_F(ClipboardTest, OpenFailureRaises) {
   CloseClipboard();
 }
 
+TEST(GlobalMemory, SharedBytesNeverChangeAndZeroInitZeroes) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(GlobalPeek(h), nullptr);
+  for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(GlobalPeek(h)[i], 0) << i;
+  std::memset(GlobalLock(h), 'a', 64);
+  EXPECT_EQ(GlobalShareBytes(h), nullptr) << "a locked block is not handed out";
+  GlobalUnlock(h);
+
+  auto shared = GlobalShareBytes(h);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(GlobalPeek(h), shared->data()) << "reading does not copy";
+  // Writing through a lock, or resizing, leaves the shared bytes alone.
+  std::memset(GlobalLock(h), 'b', 64);
+  GlobalUnlock(h);
+  EXPECT_EQ(std::string(shared->begin(), shared->end()), std::string(64, 'a'));
+  EXPECT_EQ(GlobalPeek(h)[0], 'b');
+  auto again = GlobalShareBytes(h);
+  ASSERT_TRUE(GlobalReAlloc(h, 100, GMEM_ZEROINIT));
+  EXPECT_EQ(std::string(again->begin(), again->end()), std::string(64, 'b'));
+  EXPECT_EQ(std::string(GlobalPeek(h), GlobalPeek(h) + 66), std::string(64, 'b') + std::string(2, '\0'))
+      << "the block keeps its bytes, and GMEM_ZEROINIT zeroes the new ones";
+
+  // A block made to share a buffer reads it, and copies it before a change.
+  ASSERT_TRUE(GlobalShareInto(h, shared));
+  EXPECT_EQ(GlobalSize(h), 64u);
+  EXPECT_EQ(GlobalPeek(h), shared->data());
+  static_cast<char*>(GlobalLock(h))[0] = 'c';
+  GlobalUnlock(h);
+  EXPECT_EQ((*shared)[0], 'a');
+  EXPECT_EQ(GlobalPeek(h)[0], 'c');
+  EXPECT_FALSE(GlobalShareInto(nullptr, shared));
+  EXPECT_EQ(GlobalShareBytes(nullptr), nullptr);
+  EXPECT_EQ(GlobalPeek(nullptr), nullptr);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  EXPECT_EQ(std::string(shared->begin(), shared->end()), std::string(64, 'a')) << "outlives the block";
+}
+
 }  // namespace

@@ -1,0 +1,554 @@
+// The grid's side of editing in place: whether the current cell may be
+// edited, which editor serves it, opening and placing the editor, the text
+// flowing back into the cell while the user types and when the editor
+// closes, and what a commit sets off.
+
+#include "grid/VeltGrid.h"
+
+#include <algorithm>
+
+#include "foundation/CellTextRoutines.h"
+#include "grid/edit/InplaceEditor.h"
+#include "platform/stdctrls/ControlMessages.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::TRect;
+using plat::UnicodeString;
+
+namespace {
+
+constexpr plat::UINT WM_RELEASEMOUSE = plat::WM_USER + 110;  // 1134, never posted
+constexpr plat::UINT WM_SHOWEDITOR = plat::WM_USER + 111;    // 1135
+
+bool EditableType(TCellType T) {
+  return T == ctEdit || T == ctCombo || T == ctButton || T == ctDate || T == ctRichEdit || T == ctSpinEdit ||
+         T == ctMemo;
+}
+
+bool WindowShown(plat::TWinControl* Control) {
+  return Control && Control->HandleAllocated() && plat::IsWindowVisible(Control->GetHandle());
+}
+
+}  // namespace
+
+// ---- Read-only rules ----
+
+bool TCustomVeltGrid::CellReadOnly(TCellInfo* Cell) {
+  if (!Cell) return true;
+  int R = Cell->GetRow(), C = Cell->GetCol();
+  bool ReadOnly = Cell->GetReadOnly() || !FOptions.Contains(vgoEditing) || DataCellReadOnly(R, C) ||
+                  CellIsReadOnly(R, C);
+  if (OnGetReadOnly) OnGetReadOnly(this, R, C, ReadOnly);
+  return ReadOnly;
+}
+
+bool TCustomVeltGrid::InternalCellReadOnly(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return true;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return CellReadOnly(Cell);
+  TVeltColumn* Column = Columns(ACol);
+  bool ReadOnly = (Column && Column->GetReadOnly()) || !FOptions.Contains(vgoEditing) ||
+                  DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  return ReadOnly;
+}
+
+bool TCustomVeltGrid::GetCellReadOnly(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return true;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return CellReadOnly(Cell);
+  bool ReadOnly = !FOptions.Contains(vgoEditing) || DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  return ReadOnly;
+}
+
+bool TCustomVeltGrid::EmptyPositionEditable(int ARow, int ACol) {
+  bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  return FOptions.Contains(vgoEditing) && EditableType(GetCellType(ARow, ACol)) && !ReadOnly;
+}
+
+TCellInfo* TCustomVeltGrid::EditCell(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return nullptr;
+  TCellInfo* Cell = Cells(ARow, ACol);
+  if (Cell && !Cell->GetNeedDraw() && !ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol()))
+    Cell = Cells(Cell->GetMergeRow(), Cell->GetMergeCol());
+  return Cell;
+}
+
+// ---- Opening ----
+
+void TCustomVeltGrid::Edit() {
+  if (FEditorMode || ErrorRowCol(FRow, FCol)) return;
+  if (!PeekCell(FRow, FCol) && !EmptyPositionEditable(FRow, FCol)) return;
+  TCellInfo* Cell = EditCell(FRow, FCol);
+  if (!Cell || CellReadOnly(Cell)) return;
+  TCellType T = Cell->GetCellType();
+  if (T == ctCheckBox || T == ctRadioButton) return;
+  RestoreFocus();
+  if (CanFocus() && HandleAllocated() && plat::IsWindowEnabled(GetHandle()) && plat::IsWindowVisible(GetHandle()))
+    plat::SetFocus(GetHandle());
+  ShowEditor();
+}
+
+void TCustomVeltGrid::ShowEditor() {
+  if (FKeyFired && HandleAllocated())
+    plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
+  else
+    InternalShowEditor();
+}
+
+void TCustomVeltGrid::InternalShowEditor() {
+  int R = GetRealRow(), C = GetRealCol();
+  if (ErrorRowCol(R, C)) return;
+  GetRealRowCol(R, C);
+  if (!PeekCell(R, C) && !EmptyPositionEditable(R, C)) return;
+  TCellInfo* Cell = Cells(R, C);
+  if (!Cell || CellReadOnly(Cell)) return;
+  TCellType T = Cell->GetCellType();
+  if (T == ctCheckBox || T == ctRadioButton) return;
+  FEditorMode = true;
+  FBeforeText = Cell->GetText();
+  OpenBoundField(R, C);
+  FEditType = T == ctRichEdit ? ectRichEdit : T == ctMemo ? ectMemo : ectEdit;
+  if (FEditType == ectRichEdit) {
+    FBeforeStream->Clear();
+    Cell->SaveRichTextToStream(FBeforeStream.get());
+    // TODO(rich-text editor): a cell without rich text saves the emptied
+    // rich editor's content instead.
+  }
+  FShowingEdit = true;
+  try {
+    UpdateEdit();
+  } catch (...) {
+    FShowingEdit = false;
+    throw;
+  }
+  FShowingEdit = false;
+  FDirectInputEdit = false;
+  if (OnShowEditor) OnShowEditor(this, R, C);
+}
+
+plat::TField* TCustomVeltGrid::BoundField(int ARow, int ACol) {
+  if (plat::TField* F = MasterDBField(ARow, ACol)) return F;
+  if (IsBodyDBCell(ARow, ACol))
+    if (TVeltColumn* Column = Columns(ACol)) return Column->GetField();
+  return nullptr;
+}
+
+void TCustomVeltGrid::OpenBoundField(int ARow, int ACol) {
+  FEditText = UnicodeString();
+  bool Master = MasterDBField(ARow, ACol) != nullptr;
+  plat::TField* F = BoundField(ARow, ACol);
+  if (!F) return;
+  FEditText = GetFieldText(F);
+  (Master ? FMasterLinkModified : FBodyLinkModified) = false;
+  plat::TDataSet* DS = F->GetDataSet();
+  bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
+  if (!F->CanModify() || Blob || !DS) return;
+  FEditChanging = true;
+  try {
+    DS->Edit();
+  } catch (...) {
+    FEditChanging = false;
+    throw;
+  }
+  FEditChanging = false;
+}
+
+void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
+  ShowEditor();
+  if (!FEditorMode) return;
+  FDirectInputEdit = true;
+  int R = GetRealRow(), C = GetRealCol();
+  if (ErrorRowCol(R, C)) return;
+  GetRealRowCol(R, C);
+  TCellInfo* Cell = Cells(R, C);
+  if (!Cell) return;
+  if (Cell->GetCellType() == ctCombo && !Cell->GetDirectInput()) return;
+  plat::TWinControl* Target = nullptr;
+  if (FEditType == ectEdit) {
+    if (FEdit) {
+      FEdit->SetText(UnicodeString());
+      Target = FEdit;
+    }
+  } else {
+    // TODO(rich-text and memo editors): the caret goes after the text of
+    // FRichEdit / FMemoEdit, which take the character.
+  }
+  if (Target && Target->HandleAllocated())
+    plat::PostMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
+  if (OnChange) OnChange(this, R, C);
+}
+
+bool TCustomVeltGrid::CanEditShow() {
+  return FEditorMode && !GetComponentState().Contains(plat::csDesigning) && HandleAllocated() &&
+         (FOptions.Contains(vgoAlwaysShowEditor) || IsActiveControl());
+}
+
+TInplaceEditor* TCustomVeltGrid::CreateEditor() {
+  // TODO(pick-list editor): the button and pick-list editor, which also
+  // creates its pick list here outside design mode.
+  return new TInplaceEditor(this);
+}
+
+TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() {
+  // TODO(spin editor): the spin editor; the plain editor until it exists.
+  return new TInplaceEditor(this);
+}
+
+TInplaceRichEdit* TCustomVeltGrid::GetRichEdit() {
+  // TODO(rich-text editor): FRichEdit while open as ectRichEdit and shown.
+  return FEditorMode && FEditType == ectRichEdit ? FRichEdit : nullptr;
+}
+
+void TCustomVeltGrid::UpdateEdit() {
+  int R = FRow, C = FCol;
+  if (ErrorRowCol(R, C)) return;
+  GetRealRowCol(R, C);
+  if (!CanEditShow()) return;
+  if (FEditType != ectEdit) {
+    // TODO(rich-text and memo editors): create, set up and place FRichEdit
+    // and FMemoEdit; until they exist these cells edit in the plain editor.
+  }
+  TCellInfo* Cell = Cells(R, C);
+  // TODO(spin editor): a spin cell needs the spin editor and any other cell
+  // a plain one; an editor of the wrong class is committed (HideEdit) and
+  // freed.
+  bool SetUp = false;
+  if (!FEdit) {
+    FEdit = CreateEditor();
+    FEdit->SetGrid(this);
+    FEdit->SetParent(this);
+    SetUp = true;
+  } else if (FEdit->FRow != R || FEdit->FCol != C) {
+    HideEdit();
+    SetUp = CanEditShow();
+  }
+  bool UnderMouse = false;
+  if (SetUp) {
+    SetUpEditor(Cell);
+    UnderMouse = !FOptions.Contains(vgoSelAllOnEdit) && FEdit->GetEditMask().empty() && !Cell->GetWordWrap() &&
+                 !Cell->GetVerticalText() && !Cell->GetAutoHeight();
+  }
+  if (!CanEditShow()) return;
+  FEdit->Move(CellEditRect(C, R));
+  if (UnderMouse) PlaceCaretUnderMouse(FEdit);
+}
+
+TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
+  TColor Color = Cell->GetBackColor();
+  int R = Cell->GetRow(), C = Cell->GetCol();
+  if (R >= 0 && R < FRows && FRowHeights[static_cast<std::size_t>(R)].RowType == 0 && OnDrawCellColor)
+    OnDrawCellColor(this, R, C, Color);
+  if (UseCellData && OnGetCellData) {
+    FCellDataGet->Init();
+    OnGetCellData(this, R, C, FCellDataGet.get());
+    if ((FCellDataGet->GetData() || FCellDataGet->GetData2()) && FCellDataGet->TestSet(2))
+      Color = FCellDataGet->GetBackColor();
+  }
+  return Color;
+}
+
+void TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
+  TInplaceEditor* E = FEdit;
+  E->FRow = Cell->GetRow();
+  E->FCol = Cell->GetCol();
+  // TODO(pick-list editor): the edit style and the pick list's items, style,
+  // item height and drawing handlers.
+  E->SetColor(EditorColor(Cell, true));
+  E->SetMaxLength(Cell->GetMaxLength());
+  E->SetEditMask(Cell->GetMask());
+  FLoadText = true;
+  try {
+    E->SetPasswordChar(static_cast<plat::WideChar>(static_cast<unsigned char>(Cell->GetPasswordChar())));
+  } catch (...) {
+    FLoadText = false;
+    throw;
+  }
+  FLoadText = false;
+  E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
+  E->SetWordWrap(Cell->GetWordWrap());
+  E->SetAlignment(Cell->GetHorAlignment());
+  E->SetDirectInput(Cell->GetDirectInput());
+  bool ReadOnly = CellReadOnly(Cell);
+  E->SetReadOnly(ReadOnly);
+  E->SetEnabled(!ReadOnly);
+  E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
+  E->UpdateContents();
+  if (FOptions.Contains(vgoSelAllOnEdit))
+    E->SelectAll();
+  else if (!E->GetEditMask().empty())
+    E->SetSelStart(0);
+  else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
+    E->SetSelStart(static_cast<int>(E->GetEditText().size()));
+  E->FLeftMargin = Cell->GetTextLMargin() - 3;
+  E->FRightMargin = Cell->GetTextRMargin() - 4;
+  plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
+                    plat::MAKELPARAM(Cell->GetTextLMargin(), Cell->GetTextRMargin()));
+}
+
+void TCustomVeltGrid::PlaceCaretUnderMouse(plat::TWinControl* Editor) {
+  if (!Editor || !Editor->HandleAllocated()) return;
+  plat::TPoint P;
+  plat::GetCursorPos(&P);
+  plat::ScreenToClient(Editor->GetHandle(), &P);
+  plat::LRESULT Pos = plat::SendMessage(Editor->GetHandle(), plat::EM_CHARFROMPOS, 0, plat::MAKELPARAM(P.X, P.Y));
+  int Start = plat::LOWORD(static_cast<plat::DWORD>(Pos));
+  plat::SendMessage(Editor->GetHandle(), plat::EM_SETSEL, static_cast<plat::WPARAM>(Start), Start);
+}
+
+// ---- Closing and storing ----
+
+void TCustomVeltGrid::HideEditor() {
+  if (!FEditorMode) return;
+  FEditorMode = false;
+  FEditHiding = true;
+  try {
+    HideEdit();
+    // TODO(anchored objects): UpdateOle, UpdateUserControl and UpdateChart
+    // re-place the objects anchored to cells.
+  } catch (...) {
+    FBeforeText = FEditText = UnicodeString();
+    FEditHiding = false;
+    throw;
+  }
+  FBeforeText = FEditText = UnicodeString();
+  FEditHiding = false;
+  if (FOptions.Contains(vgoRowSelect))
+    SelectRow();
+  else if (!FChangingCell && HandleAllocated())
+    DrawFocusRect(GetCanvas());
+  if (HandleAllocated()) DrawPagesLine(GetCanvas());
+}
+
+void TCustomVeltGrid::HideEdit() {
+  // TODO(rich-text and memo editors): ectRichEdit and ectMemo hide theirs.
+  if (!FEdit) return;
+  UpdateText();
+  FEdit->FRow = FEdit->FCol = -1;
+  if (FEdit->HandleAllocated()) plat::ShowWindow(FEdit->GetHandle(), plat::SW_HIDE);
+}
+
+void TCustomVeltGrid::UpdateText() {
+  // TODO(rich-text and memo editors): SetRichEditText and SetMemoText for
+  // ectRichEdit and ectMemo.
+  if (FEdit && FEdit->FRow >= 0 && FEdit->FCol >= 0) SetEditText(FEdit->FCol, FEdit->FRow, FEdit->GetText(), false);
+}
+
+void TCustomVeltGrid::SetEditText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
+  int ER = FEdit ? FEdit->FRow : -1, EC = FEdit ? FEdit->FCol : -1;
+  StoreText(ACol, ARow, Value, Force, ER, EC);
+}
+
+void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
+  // TODO(memo editor): the events carry the memo editor's row and column.
+  StoreText(ACol, ARow, Value, Force, ARow, ACol);
+}
+
+void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Force, int EventRow, int EventCol) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  TCellInfo* Cell = Cells(ARow, ACol);
+  if (!Cell) return;
+  bool ReadOnly = CellReadOnly(Cell);
+  if (!ReadOnly) {
+    if (!FChanging && OnSetText) OnSetText(this, Cell->GetRow(), Cell->GetCol(), Value);
+    Cell->CheckNil();
+    Cell->FText = Value;
+    Cell->SetNumber(false);
+    if (Cell->GetCol() == FSortCol && Value != FBeforeText) {
+      FSortCol = -1;
+      if (FTopPanel) FTopPanel->Invalidate();
+    }
+  }
+  if (!FChanging && HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
+  if (FChanging && OnChange) OnChange(this, EventRow, EventCol);
+  FEditText = Value;
+  // A read-only cell passes no text on to its bound field.
+  if (plat::TField* F = ReadOnly ? nullptr : BoundField(ARow, ACol)) {
+    bool& Modified = MasterDBField(ARow, ACol) ? FMasterLinkModified : FBodyLinkModified;
+    if (GetFieldText(F) != Value) Modified = true;
+    plat::TDataSet* DS = F->GetDataSet();
+    if ((!FChanging || Force) && DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert)) {
+      SetFieldText(F, Value);
+      Modified = false;
+    }
+  }
+  if (FChanging) return;
+  if (Value == FBeforeText && !IsFormulaText(Value)) return;
+  CommitFormula(Cell, Value);
+  if (OnUpdateData) OnUpdateData(this, EventRow, EventCol);
+  if (OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
+}
+
+void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
+  int R = Cell->GetRow(), C = Cell->GetCol();
+  if (IsFormulaText(FBeforeText)) {
+    DeleteFormulaCell(Cell);
+    DeleteFormulaCellList(R, C, FBeforeText, false);
+  }
+  if (IsFormulaText(Value)) {
+    AddFormulaCell(Cell);
+    AddFormulaCellList(R, C, Value);
+    Cell->EvaluateFormula();
+  }
+  FFormulaUpdatedList->Clear();
+  UpdateFormulaFromCell(R, C);
+  FFormulaUpdatedList->Clear();
+}
+
+void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
+  if (ErrorRowCol(ARow, ACol) || FShowingEdit) return;
+  // TODO(rich-text editor): store FRichEdit's content (AssignRich), fire
+  // OnChange while live, and OnUpdateData and OnAfterEdit when the plain
+  // text changed against FBeforeStream.
+}
+
+UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
+  if (!Cell) return Text;
+  if (OnGetText) OnGetText(this, Cell->GetRow(), Cell->GetCol(), Text);
+  DeleteThousandSept(Cell, Text);
+  if (OnEditText) OnEditText(this, Cell->GetRow(), Cell->GetCol(), Text);
+  return Text;
+}
+
+void TCustomVeltGrid::Cancel() {
+  if (!FEditorMode) return;
+  if (FEditType == ectEdit && FEdit) {
+    FLoadText = true;
+    try {
+      FEdit->SetText(FBeforeText);
+    } catch (...) {
+      FLoadText = false;
+      throw;
+    }
+    FLoadText = false;
+  }
+  // TODO(rich-text and memo editors): the memo takes FBeforeText back, the
+  // rich editor reloads FBeforeStream from position 0.
+  HideEditor();
+}
+
+void TCustomVeltGrid::RichEditSelectionChange(plat::TObject*) {
+  if (FEditorMode && FEditType == ectRichEdit && GetRichEdit() && OnRichEditSelectionChange)
+    OnRichEditSelectionChange(this);
+}
+
+void TCustomVeltGrid::SetColumnTitleFont(plat::TFont* Value) { FColumnTitleFont->Assign(Value); }
+
+// ---- Repainting round a committed cell ----
+
+void TCustomVeltGrid::UpdateRoundCell(plat::TCanvas* Canvas, int ARow, int ACol) {
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (!Cell) return;
+  if (!Cell->GetNeedDraw() && !ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol())) {
+    ARow = Cell->GetMergeRow();
+    ACol = Cell->GetMergeCol();
+    Cell = PeekCell(ARow, ACol);
+    if (!Cell) return;
+  }
+  UpdateCell(Canvas, Cell, 0, 0, false, true);
+  int LastRow = ARow + Cell->GetRows() - 1, LastCol = ACol + Cell->GetCols() - 1;
+  auto Wide = [&](bool Line, bool Frame, int Width) { return Line && Frame && Width >= 2; };
+  bool L = Wide(CellLeftLine(ARow, ACol, nullptr), CellLeftFrame(ARow, ACol, nullptr),
+                CellLeftFrameWidth(ARow, ACol, nullptr));
+  bool T = Wide(CellTopLine(ARow, ACol, nullptr), CellTopFrame(ARow, ACol, nullptr),
+                CellTopFrameWidth(ARow, ACol, nullptr));
+  bool Rt = Wide(CellRightLine(ARow, LastCol, nullptr), CellRightFrame(ARow, LastCol, nullptr),
+                 CellRightFrameWidth(ARow, LastCol, nullptr));
+  bool B = Wide(CellBottomLine(LastRow, ACol, nullptr), CellBottomFrame(LastRow, ACol, nullptr),
+                CellBottomFrameWidth(LastRow, ACol, nullptr));
+  auto Paint = [&](int R, int C) {
+    if (ErrorRowCol(R, C)) return;
+    if (TCellInfo* N = PeekCell(R, C)) UpdateCell(Canvas, N, 0, 0, false, true);
+  };
+  if (L && ACol >= 1) Paint(ARow, ACol - 1);
+  if (T && ARow >= 1) Paint(ARow - 1, ACol);
+  if (Rt && ACol < FCols - 1) Paint(ARow, ACol + 1);
+  if (B && ARow < FRows - 1) Paint(ARow + 1, ACol);
+  if (L || T) Paint(ARow - 1, ACol - 1);
+  if (T || Rt) Paint(ARow - 1, ACol + 1);
+  if (Rt || B) Paint(ARow + 1, ACol + 1);
+  if (L || B) Paint(ARow + 1, ACol - 1);
+}
+
+// ---- Messages ----
+
+void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying || FLoadText) return;
+  if (plat::HIWORD(static_cast<plat::DWORD>(Message.WParam)) != plat::EN_CHANGE) return;
+  auto From = reinterpret_cast<plat::HWND>(Message.LParam);
+  // TODO(rich-text and memo editors): their windows' changes too.
+  bool Ours = FEdit && FEdit->HandleAllocated() && From == FEdit->GetHandle() && WindowShown(FEdit);
+  if (!Ours) return;
+  FChanging = true;
+  try {
+    UpdateText();
+  } catch (...) {
+    FChanging = false;
+    throw;
+  }
+  FChanging = false;
+}
+
+void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
+  // TODO(pick lists and calendar): a shown popup calendar is hidden and a
+  // shown pick list closes without accepting.
+  if (FEditorMode && FEditType == ectEdit && FEdit && FEdit->HandleAllocated()) {
+    plat::TMessage Copy = Message;
+    FEdit->WndProc(Copy);
+  }
+  plat::TCustomControl::Dispatch(Message);
+  if (!FDestroying) CancelMode();
+}
+
+void TCustomVeltGrid::DoExit() {
+  // The focus has left the grid and its editors: the open editor commits,
+  // so that nothing typed waits in an editor while the form saves.
+  if (FEditorMode && !FOptions.Contains(vgoAlwaysShowEditor)) HideEditor();
+  plat::TCustomControl::DoExit();
+}
+
+bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
+  switch (Message.Msg) {
+    case plat::WM_CHAR:
+      WMChar(Message);
+      return true;
+    case plat::WM_GETDLGCODE:
+      WMGetDlgCode(Message);
+      return true;
+    case plat::WM_COMMAND:
+      WMCommand(Message);
+      return true;
+    case plat::CM_CANCELMODE:
+      CMCancelMode(Message);
+      return true;
+    case WM_SHOWEDITOR:
+      InternalShowEditor();
+      return true;
+    case WM_RELEASEMOUSE:
+      return true;
+    case plat::WM_LBUTTONDOWN: {
+      if (FInLButtonDown) return false;
+      // The press runs its own handling first; then every editor learns
+      // its time, so that a click into the editor right after it is a
+      // double click.
+      FInLButtonDown = true;
+      try {
+        Dispatch(Message);
+      } catch (...) {
+        FInLButtonDown = false;
+        throw;
+      }
+      FInLButtonDown = false;
+      if (FEdit) FEdit->FClickTime = plat::GetMessageTime();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace velt

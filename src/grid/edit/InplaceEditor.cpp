@@ -1,0 +1,405 @@
+#include "grid/edit/InplaceEditor.h"
+
+#include "foundation/GridRoutines.h"
+#include "grid/VeltGrid.h"
+#include "platform/windows/Clipbrd.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Ime.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::TRect;
+using plat::UnicodeString;
+
+TInplaceEditor::TInplaceEditor(plat::TComponent* AOwner) : plat::TCustomMaskEdit(AOwner) {
+  SetHideSelection(false);
+  SetParentCtl3D(false);
+  SetCtl3D(false);
+  SetTabStop(false);
+  SetBorderStyle(plat::bsNone);
+  SetDoubleBuffered(false);
+}
+
+void TInplaceEditor::CreateParams(plat::TCreateParams& Params) {
+  plat::TCustomMaskEdit::CreateParams(Params);
+  Params.Style |= plat::WS_CLIPCHILDREN;
+  if (FWordWrap) Params.Style &= ~plat::ES_AUTOHSCROLL;
+  // Left-to-right reading only here: taLeftJustify, taRightJustify, taCenter.
+  static const plat::DWORD Alignments[] = {plat::ES_LEFT, plat::ES_RIGHT, plat::ES_CENTER};
+  Params.Style &= ~(plat::ES_RIGHT | plat::ES_CENTER);
+  Params.Style |= Alignments[FAlignment];
+}
+
+void TInplaceEditor::SetAlignment(plat::TAlignment Value) {
+  if (Value == FAlignment) return;
+  FAlignment = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TInplaceEditor::SetWordWrap(bool Value) {
+  if (Value == FWordWrap) return;
+  FWordWrap = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+TCellInfo* TInplaceEditor::BoundCell() {
+  if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return nullptr;
+  return FGrid->Cells(FRow, FCol);
+}
+
+bool TInplaceEditor::EditCanModify() {
+  if (FGrid && !FGrid->ErrorRowCol(FRow, FCol)) {
+    TCellInfo* Cell = FGrid->PeekCell(FRow, FCol);
+    if (Cell && FGrid->CellReadOnly(Cell)) return false;
+  }
+  return GetMaxLength() >= 0;
+}
+
+void TInplaceEditor::Deselect() {
+  plat::SendMessage(GetHandle(), plat::EM_SETSEL, 0x7FFFFFFF, static_cast<plat::LPARAM>(-1));
+}
+
+bool TInplaceEditor::Visible() { return HandleAllocated() && plat::IsWindowVisible(GetHandle()); }
+
+void TInplaceEditor::SetFocus() {
+  if (CanFocus() && HandleAllocated() && plat::IsWindowEnabled(GetHandle()) && plat::IsWindowVisible(GetHandle()))
+    plat::SetFocus(GetHandle());
+}
+
+bool TInplaceEditor::PosEqual(const TRect& Rect) {
+  if (!HandleAllocated() || !FGrid) return false;
+  TRect R;
+  plat::GetWindowRect(GetHandle(), &R);
+  plat::TPoint P[2] = {R.TopLeft(), R.BottomRight()};
+  plat::MapWindowPoints(nullptr, FGrid->GetHandle(), P, 2);
+  return TRect(P[0].X, P[0].Y, P[1].X, P[1].Y) == Rect;
+}
+
+void TInplaceEditor::Invalidate() {
+  if (!HandleAllocated()) return;
+  plat::ValidateRect(GetHandle(), nullptr);
+  plat::InvalidateRect(GetHandle(), nullptr, plat::TRUE_);
+  if (!FDrawCell || !FGrid || FGrid->ErrorRowCol(FGrid->FRow, FGrid->FCol)) return;
+  try {
+    TCellInfo* Cell = FGrid->Cells(FGrid->FRow, FGrid->FCol);
+    if (Cell && FGrid->HandleAllocated()) FGrid->DrawCell(FGrid->GetCanvas(), Cell, 0, 0, false, false);
+  } catch (...) {
+    // A failed repaint of the cell must not stop the editor.
+  }
+}
+
+void TInplaceEditor::Hide() {
+  if (!HandleAllocated() || !FGrid) return;
+  bool HadFocus = plat::GetFocus() == GetHandle();
+  FDrawCell = false;
+  Invalidate();
+  plat::SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                     plat::SWP_HIDEWINDOW | plat::SWP_NOZORDER | plat::SWP_NOREDRAW | plat::SWP_NOMOVE |
+                         plat::SWP_NOSIZE);
+  FDrawCell = true;
+  Invalidate();
+  if (HadFocus && CanFocus() && FGrid->HandleAllocated() && plat::IsWindowEnabled(FGrid->GetHandle()) &&
+      plat::IsWindowVisible(FGrid->GetHandle()))
+    plat::SetFocus(FGrid->GetHandle());
+}
+
+void TInplaceEditor::InternalMove(const TRect& Loc, bool Redraw) {
+  if (Loc.IsEmpty()) {
+    Hide();
+    return;
+  }
+  if (GetPasswordChar() && HandleAllocated()) {
+    // The password character shows only in a window made with it.
+    UnicodeString Text = GetEditText();
+    int Start = GetSelStart(), Length = GetSelLength();
+    RecreateWnd();
+    HandleNeeded();
+    SetEditText(Text);
+    SetSelStart(Start);
+    SetSelLength(Length);
+  }
+  plat::HWND H = GetHandle();
+  Redraw = Redraw || !plat::IsWindowVisible(H);
+  FDrawCell = false;
+  Invalidate();
+  plat::SetWindowPos(H, plat::HWND_TOP, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(),
+                     plat::SWP_SHOWWINDOW | plat::SWP_NOREDRAW);
+  BoundsChanged();
+  FDrawCell = true;
+  if (Redraw) Invalidate();
+  if (FGrid && FGrid->HandleAllocated() && plat::GetFocus() == FGrid->GetHandle()) plat::SetFocus(H);
+}
+
+void TInplaceEditor::UpdatePos(const TRect& Rect) {
+  if (!HandleAllocated() || !FGrid || !FGrid->HandleAllocated()) return;
+  TRect Now;
+  plat::GetWindowRect(GetHandle(), &Now);
+  plat::TPoint P[2] = {Rect.TopLeft(), Rect.BottomRight()};
+  plat::MapWindowPoints(FGrid->GetHandle(), nullptr, P, 2);
+  if (Now != TRect(P[0].X, P[0].Y, P[1].X, P[1].Y))
+    plat::SetWindowPos(GetHandle(), plat::HWND_TOP, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
+                       plat::SWP_SHOWWINDOW | plat::SWP_NOREDRAW);
+}
+
+void TInplaceEditor::BoundsChanged() {
+  if (!HandleAllocated()) return;
+  TRect R(2, 2, GetWidth() - 2, GetHeight());
+  R.Left += FLeftMargin;
+  R.Right -= FRightMargin;
+  plat::SendMessage(GetHandle(), plat::EM_SETRECTNP, 0, reinterpret_cast<plat::LPARAM>(&R));
+  plat::SendMessage(GetHandle(), plat::EM_SCROLLCARET, 0, 0);
+}
+
+void TInplaceEditor::UpdateContents() {
+  TCellInfo* Cell = BoundCell();
+  if (!Cell) return;
+  FGrid->FLoadText = true;
+  try {
+    SetEditText(UnicodeString());
+    SetEditMask(Cell->GetMask());
+    SetText(FGrid->GetEditText(Cell, Cell->GetText()));
+    SetMaxLength(Cell->GetMaxLength());
+  } catch (...) {
+    FGrid->FLoadText = false;
+    throw;
+  }
+  FGrid->FLoadText = false;
+}
+
+void TInplaceEditor::SetIme() {
+  // The input method follows the caret on its own here (the X11 host puts
+  // its composition point at the system caret); a layout is chosen only on
+  // a Far-East code page.
+  if (plat::GetSystemCodePage() != 936) return;
+  if (!plat::ActivateKeyboardLayout(GetImeName())) plat::ActivateKeyboardLayout(plat::DefaultIme());
+  plat::SetImeMode(GetHandle(), static_cast<plat::TImeMode>(GetImeMode()));
+}
+
+// ---- Window procedure and messages ----
+
+void TInplaceEditor::WndProc(plat::TMessage& Message) {
+  switch (Message.Msg) {
+    case plat::WM_SETFOCUS: {
+      plat::TCustomForm* Form = plat::GetParentForm(this);
+      if (Form && FGrid && !Form->SetFocusedControl(FGrid)) return;
+      Dispatch(Message);
+      return;
+    }
+    case plat::WM_LBUTTONDOWN:
+      if (static_cast<plat::DWORD>(plat::GetMessageTime() - FClickTime) < plat::GetDoubleClickTime())
+        Message.Msg = plat::WM_LBUTTONDBLCLK;
+      FClickTime = 0;
+      break;
+    default:
+      break;
+  }
+  plat::TCustomMaskEdit::WndProc(Message);
+}
+
+void TInplaceEditor::Dispatch(plat::TMessage& Message) {
+  switch (Message.Msg) {
+    case plat::CM_SHOWINGCHANGED:
+      return;  // shown and hidden by window positioning only
+    case plat::WM_GETDLGCODE:
+      WMGetDlgCode(Message);
+      return;
+    case plat::WM_PASTE:
+      WMPaste(Message);
+      return;
+    case plat::WM_CUT:
+    case plat::WM_CLEAR:
+      if (EditCanModify() && FDirectInput) plat::TCustomMaskEdit::Dispatch(Message);
+      return;
+    default:
+      plat::TCustomMaskEdit::Dispatch(Message);
+  }
+}
+
+void TInplaceEditor::WMGetDlgCode(plat::TMessage& Message) {
+  plat::TCustomMaskEdit::Dispatch(Message);
+  bool TabDown = plat::GetKeyState(plat::VK_TAB) < 0;
+  // TODO(navigation): Tab leaves the grid on its last Tab stop
+  // (IsLastTabCell) once navigation has it.
+  bool LastTab = false;
+  (void)TabDown;
+  if (!LastTab) Message.Result |= plat::DLGC_WANTTAB;
+}
+
+TValueType TInplaceEditor::FilterValueType(TCellInfo* Cell) {
+  plat::TField* Field = FGrid->MasterDBField(FRow, FCol);
+  if (!Field && FGrid->IsBodyDBCell(FRow, FCol)) {
+    TVeltColumn* Column = FGrid->Columns(FCol);
+    Field = Column ? Column->GetField() : nullptr;
+  }
+  if (!Field) return Cell->GetValueType();
+  switch (Field->GetDataType()) {
+    case plat::ftSmallint:
+    case plat::ftInteger: return vtInteger;
+    case plat::ftWord: return vtWord;
+    case plat::ftFloat: return vtFloat;
+    case plat::ftCurrency: return vtCurrency;
+    default: return vtString;
+  }
+}
+
+void TInplaceEditor::FilterKey(TCellInfo* Cell, const UnicodeString& Text, int SelStart, int SelLength, bool IsPaste,
+                               plat::WideChar& Key) {
+  MxFormatKeyPress(Text, SelStart, SelLength, Key, FilterValueType(Cell), Cell->GetDigits(), IsPaste);
+}
+
+void TInplaceEditor::WMPaste(plat::TMessage& Message) {
+  if (!EditCanModify() || !FDirectInput) return;
+  TCellInfo* Cell = BoundCell();
+  if (!Cell || FGrid->CellReadOnly(Cell)) return;
+  // The text is filtered as it would read after each pasted character.
+  UnicodeString Paste = plat::Clipboard()->GetAsText();
+  UnicodeString Text = GetText();
+  int Start = GetSelStart(), Length = GetSelLength();
+  for (plat::WideChar C : Paste) {
+    plat::WideChar Key = C;
+    FilterKey(Cell, Text, Start, Length, true, Key);
+    if (Key == 0) return;
+    Text.replace(static_cast<std::size_t>(Start), static_cast<std::size_t>(Length), 1, Key);
+    ++Start;
+    Length = 0;
+  }
+  plat::TCustomMaskEdit::Dispatch(Message);
+}
+
+// ---- Input ----
+
+void TInplaceEditor::DblClick() {
+  if (FGrid) FGrid->DblClick();
+}
+
+bool TInplaceEditor::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
+  return FGrid ? FGrid->DoMouseWheel(Shift, WheelDelta, MousePos) : false;
+}
+
+void TInplaceEditor::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
+  if (FGrid) FGrid->FDirectInputEdit = false;
+  plat::TCustomMaskEdit::MouseDown(Button, Shift, X, Y);
+}
+
+int TInplaceEditor::CaretCharPos() {
+  plat::TPoint P;
+  plat::GetCaretPos(&P);
+  plat::LRESULT R = plat::SendMessage(GetHandle(), plat::EM_CHARFROMPOS, 0, plat::MAKELPARAM(P.X, P.Y));
+  return plat::LOWORD(static_cast<plat::DWORD>(R));
+}
+
+void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
+  using namespace plat;
+  if (!FGrid) {
+    TCustomMaskEdit::KeyDown(Key, Shift);
+    return;
+  }
+  auto ToGrid = [&] {
+    FGrid->KeyDown(Key, Shift);
+    Key = 0;
+  };
+  bool Forward = FGrid->FOptions.Contains(vgoAlwaysShowEditor);
+  bool Ctrl = Shift.Contains(ssCtrl);
+  int Len = static_cast<int>(GetEditText().size());
+  int SelStart = GetSelStart(), SelEnd = SelStart + GetSelLength();
+  int Caret = CaretCharPos();
+  bool LeftSide = Caret == 0 && SelStart == 0 && (SelEnd == 0 || SelEnd == Len);
+  bool RightSide = Caret == Len && (SelStart == 0 || SelStart == SelEnd) && SelEnd == Len;
+  switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      TCellInfo* Cell = BoundCell();
+      bool Lines = Cell && Cell->GetWordWrap() && GetEditText().find(u"\r\n") != UnicodeString::npos;
+      if (Forward && !Lines) {
+        ToGrid();
+      } else if (FGrid->FDirectInputEdit) {
+        ToGrid();
+      } else if (Key == VK_UP) {
+        SendMessage(GetHandle(), EM_SETSEL, 0, 0);
+      } else if (Key == VK_DOWN) {
+        SendMessage(GetHandle(), EM_SETSEL, static_cast<WPARAM>(Len), Len);
+      }
+      break;
+    }
+    case VK_LEFT:
+    case VK_HOME:
+      if ((Forward && (Ctrl || LeftSide)) || (Key == VK_LEFT && FGrid->FDirectInputEdit)) ToGrid();
+      break;
+    case VK_RIGHT:
+    case VK_END:
+      if ((Forward && (Ctrl || RightSide)) || (Key == VK_RIGHT && FGrid->FDirectInputEdit)) ToGrid();
+      break;
+    case VK_TAB:
+      if (!Shift.Contains(ssAlt)) ToGrid();
+      break;
+    case VK_ESCAPE:
+      ToGrid();
+      break;
+    case VK_INSERT:
+      if (Shift.empty())
+        ToGrid();
+      else if (Shift == TShiftState{ssShift} && !EditCanModify())
+        Key = 0;
+      break;
+    case VK_DELETE:
+      if (Ctrl)
+        ToGrid();
+      else if (!EditCanModify())
+        Key = 0;
+      break;
+    case VK_F2:
+      if (FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+      if (Key == VK_F2) {
+        Deselect();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (Key == 0) return;
+  if (FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+  TCustomMaskEdit::KeyDown(Key, Shift);
+}
+
+void TInplaceEditor::KeyPress(plat::WideChar& Key) {
+  if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  TCellInfo* Cell = BoundCell();
+  FGrid->KeyPress(Key);
+  int Len = static_cast<int>(GetEditText().size());
+  switch (Key) {
+    case 9:
+    case 27:
+      Key = 0;
+      break;
+    case 13:
+      if (GetSelStart() == 0 && GetSelLength() == Len)
+        Deselect();
+      else
+        SelectAll();
+      Key = 0;
+      break;
+    default:
+      // A read-only cell takes no printable character at all (full-width
+      // forms from U+F8F6 up included), nor Backspace, Ctrl+V or Ctrl+X.
+      if ((Key == 8 || Key == 22 || Key == 24 || Key >= 0x20) && !EditCanModify()) Key = 0;
+      break;
+  }
+  if (Key != 0) {
+    if (!FDirectInput)
+      Key = 0;
+    else
+      FilterKey(Cell, GetText(), GetSelStart(), GetSelLength(), false, Key);
+  }
+  plat::TCustomMaskEdit::KeyPress(Key);
+}
+
+void TInplaceEditor::KeyUp(plat::WORD& Key, plat::TShiftState Shift) {
+  if (FGrid) FGrid->KeyUp(Key, Shift);
+}
+
+}  // namespace velt

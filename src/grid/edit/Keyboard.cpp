@@ -1,0 +1,408 @@
+// The grid's keyboard: the key table, Enter, typed characters and the
+// dialog code. Keys typed into an open editor reach the editor first, which
+// hands the navigation keys back here.
+#include "grid/VeltGrid.h"
+
+#include "foundation/Veltconsts.h"
+#include "grid/edit/InplaceEditor.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::TShiftState;
+using plat::WORD;
+
+namespace {
+const TShiftState kNone{};
+const TShiftState kShift{plat::ssShift};
+const TShiftState kCtrl{plat::ssCtrl};
+
+// Runs F with Flag set, clearing it again even when an exception passes.
+template <typename F>
+void WithFlag(bool& Flag, F&& Body) {
+  Flag = true;
+  try {
+    Body();
+  } catch (...) {
+    Flag = false;
+    throw;
+  }
+  Flag = false;
+}
+}  // namespace
+
+void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  // TODO(pick lists): while the in-cell pick list shows, the key goes to it.
+  plat::TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  FKeyFired = FChangingCell = true;
+  try {
+    DoKeyDown(Key, Shift, false);
+  } catch (...) {
+    FKeyFired = FChangingCell = false;
+    throw;
+  }
+  FKeyFired = FChangingCell = false;
+}
+
+void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
+  // TODO(pick lists): while the in-cell pick list shows, the key goes to it.
+  plat::TCustomControl::KeyUp(Key, Shift);
+}
+
+void TCustomVeltGrid::KeyPress(plat::WideChar& Key) {
+  if (FDoKeyExit) {
+    FDoKeyExit = false;
+    return;
+  }
+  plat::TCustomControl::KeyPress(Key);
+  WithFlag(FKeyFired, [&] {
+    if (Key == 13) EnterKey(Key);
+  });
+}
+
+void TCustomVeltGrid::EnterKey(plat::WideChar& Key) {
+  if (UseTabTarget()) return;
+  TCellInfo* Cell = ErrorRowCol(FRow, FCol) ? nullptr : PeekCell(FRow, FCol);
+  TCellType Type = GetCellType(FRow, FCol);
+  bool TextEditor = Type == ctRichEdit || Type == ctMemo;
+  if (FMoveDirEnter == mdNone) {
+    if (!FEditorMode) {
+      if (!(Cell && Cell->GetFixCell())) Edit();
+    } else if (!TextEditor) {
+      HideEditor();
+    }
+    // A check box toggles only when it may be changed, as with the mouse.
+    if (Cell && Cell->GetCellType() == ctCheckBox && !CellReadOnly(Cell)) Cell->SetChecked(!Cell->GetChecked());
+    Key = 0;
+    return;
+  }
+  if (FEditorMode && TextEditor) return;  // the editor takes the line break
+  if (FEditorMode) HideEditor();
+  static const WORD Arrows[] = {0, plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN};
+  WORD Arrow = Arrows[FMoveDirEnter];
+  if (FMoveDirEnter == mdLeft && ErrorRowCol(FRow, FCol)) return;
+  WithFlag(FChangingCell, [&] { DoKeyDown(Arrow, kNone, true); });
+}
+
+void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
+  using namespace plat;
+  if (Key == VK_TAB && Shift == kShift) {
+    Key = VK_LEFT;
+    Shift = kNone;
+  }
+  bool Valid = !ErrorRowCol(FRow, FCol);
+  bool Extend = Shift == kShift && FOptions.Contains(vgoMultiSelect) && !FOptions.Contains(vgoAlwaysShowEditor);
+  bool Editing = FOptions.Contains(vgoEditing);
+  switch (Key) {
+    case VK_TAB:
+      if (!UseTabTarget()) MoveByKey(VK_RIGHT, FromEnter);
+      break;
+    case VK_ESCAPE: EscapeKey(); break;
+    case VK_PRIOR: Perform(WM_VSCROLL, SB_PAGEUP, 0); break;
+    case VK_NEXT: Perform(WM_VSCROLL, SB_PAGEDOWN, 0); break;
+    case VK_END: Perform(WM_VSCROLL, SB_BOTTOM, 0); break;
+    case VK_HOME: Perform(WM_VSCROLL, SB_TOP, 0); break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      if (Extend)
+        ExtendSelection(Key);
+      else
+        MoveByKey(Key, FromEnter);
+      break;
+    case VK_INSERT:
+      if ((FOptions.Contains(vgoCanInsert) || FOptions.Contains(vgoCanAppend)) && Valid && Editing) InsertKey();
+      break;
+    case VK_DELETE:
+      if (Shift == kCtrl) {
+        if (FOptions.Contains(vgoCanDelete) && Editing && Valid) DeleteRowKey();
+      } else if (Shift == kNone) {
+        // TODO(selection): DeleteSelection empties the selected cells.
+      }
+      break;
+    case 'A':
+      // Every cell, from the top-left corner to the bottom-right one.
+      if (Shift == kCtrl && FOptions.Contains(vgoCanSelectAll) && FRows > 0 && FCols > 0)
+        SelectKeyArea(TCellArea{0, 0, FRows - 1, FCols - 1});
+      break;
+    case 'C':
+      if (Shift == kCtrl && FOptions.Contains(vgoCanCopy)) CopyToClipBoard();
+      break;
+    case 'F':
+      // TODO(find): ShowFindDialog opens the grid's find dialog.
+      break;
+    case 'V':
+      if (Shift == kCtrl && FOptions.Contains(vgoCanPaste) && Editing) PasteKey();
+      break;
+    case 'X':
+      if (Shift == kCtrl && FOptions.Contains(vgoCanCut)) CutToClipBoard();
+      break;
+    case VK_F2:
+      if (Valid && !FEditorMode) Edit();
+      break;
+    default:
+      break;
+  }
+}
+
+bool TCustomVeltGrid::UseTabTarget() {
+  if (ErrorRowCol(FRow, FCol)) return false;
+  TCellInfo* Cell = PeekCell(FRow, FCol);
+  if (!Cell || Cell->GetTabNextRow() == -1 || Cell->GetTabNextCol() == -1) return false;
+  int R = Cell->GetTabNextRow(), C = Cell->GetTabNextCol();
+  if (ErrorRowCol(R, C)) return false;
+  TCellInfo* Target = PeekCell(R, C);
+  if (Target && Target->GetFixCell()) return false;
+  int Index = R * FCols + C;
+  if (EqualCellRect(FRow * FCols + FCol, Index) || !CellCanSetFocus(Index, true)) return false;
+  FocusByKey(R, C, true);
+  return true;
+}
+
+// ---- Moving ----
+
+bool TCustomVeltGrid::FindKeyTarget(WORD Key, int& ARow, int& ACol) {
+  // TODO(navigation): FindLeftEnterCell and its kin, with the wrapping of
+  // vgoAutoNextRowCol; until they land, the candidates of one line.
+  int Start = ARow * FCols + ACol;
+  int DR = Key == plat::VK_UP ? -1 : Key == plat::VK_DOWN ? 1 : 0;
+  int DC = Key == plat::VK_LEFT ? -1 : Key == plat::VK_RIGHT ? 1 : 0;
+  for (int R = ARow + DR, C = ACol + DC; !ErrorRowCol(R, C); R += DR, C += DC) {
+    TCellInfo* Cell = PeekCell(R, C);
+    TCellInfo* Owner = Cell && !Cell->GetNeedDraw() ? PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol()) : Cell;
+    if (Owner && Owner->GetFixCell()) continue;
+    int Index = R * FCols + C;
+    if (EqualCellRect(Start, Index) || !CellCanSetFocus(Index, true)) continue;
+    ARow = R;
+    ACol = C;
+    return true;
+  }
+  return false;
+}
+
+void TCustomVeltGrid::FocusByKey(int ARow, int ACol, bool Found) {
+  // TODO(navigation): SetFocusCell, SetRow and SelectNext move the focus
+  // with OnLeaveCell, the data-aware record and GetNearSelectCell.
+  int OldR = FRow, OldC = FCol;
+  if (Found) {
+    bool Can = true;
+    if (OnBeforeEnterCell && ARow >= 0 && ACol >= 0) OnBeforeEnterCell(this, ARow, ACol, Can);
+    if (!Can) return;
+    if (ARow != OldR || ACol != OldC) HideEditor();
+    ClearSelection();
+    FRow = ARow;
+    FCol = ACol;
+    FFocusIndex = ARow * FCols + ACol;
+  }
+  SelectRow();
+  if (FRow == OldR && FCol == OldC) return;
+  FKeySelCorner = TRowCol{-1, -1};
+  ShowCell(FRow, FCol);
+  InternalSetRow(true);
+  if (HandleAllocated()) {
+    RestoreFocus();
+    DrawFocusRect(GetCanvas());
+    Update();
+  }
+  UpdateBoldText();
+  if (!Found || ErrorRowCol(FRow, FCol)) return;
+  DrawBoldText();
+  if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
+    RestoreFocus();
+    ShowEditor();
+  }
+}
+
+void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
+  if (ErrorRowCol(FRow, FCol)) return;
+  bool Vertical = Key == plat::VK_UP || Key == plat::VK_DOWN;
+  if (Vertical && FInCombo) {
+    FInCombo = false;
+    return;
+  }
+  if (Vertical && !FromEnter) {
+    // A radio cell steps its item instead, when it may be changed.
+    TCellInfo* Cell = PeekCell(FRow, FCol);
+    TVeltStrings* Items = Cell && Cell->GetCellType() == ctRadioButton ? Cell->GetItems() : nullptr;
+    if (Items && Items->GetCount() > 0) {
+      if (!CellReadOnly(Cell)) {
+        int I = Cell->GetItemIndex();
+        if (Key == plat::VK_DOWN && I < Items->GetCount() - 1) Cell->SetItemIndex(I + 1);
+        if (Key == plat::VK_UP) Cell->SetItemIndex(I < 1 ? 0 : I - 1);
+      }
+      return;
+    }
+  }
+  if (Key == plat::VK_DOWN && !FromEnter && AppendAtEnd()) return;
+  int R = FRow, C = FCol;
+  bool Found = FindKeyTarget(Key, R, C);
+  FocusByKey(R, C, Found);
+}
+
+bool TCustomVeltGrid::AppendAtEnd() {
+  // TODO(data services): the last body row of a bound data set appends a
+  // record.
+  if (FRow != FRows - 1 || !FOptions.Contains(vgoCanAppend) || !FOptions.Contains(vgoEditing)) return false;
+  AppendRow();
+  FocusByKey(FRows - 1, FCol, true);
+  return true;
+}
+
+// ---- Extending the selection ----
+
+void TCustomVeltGrid::SelectKeyArea(const TCellArea& Area) {
+  // TODO(selection): SelectCells.
+  ClearSelection();
+  TCellArea A = InternalGetSelection(Area.Row1, Area.Col1, Area.Row2, Area.Col2);
+  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
+  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  if (HandleAllocated()) InvalidateRect(RegionRect(A.Row1, A.Col1, A.Row2, A.Col2));
+}
+
+bool TCustomVeltGrid::StepCorner(TRowCol& K, WORD Key) {
+  TCellInfo* Cell = PeekCell(K.Row, K.Col);
+  switch (Key) {
+    case plat::VK_DOWN:
+      if (Cell && Cell->GetNeedDraw()) K.Row += Cell->GetRows() - 1;
+      if (K.Row >= FRows - 1) return false;
+      ++K.Row;
+      return true;
+    case plat::VK_RIGHT:
+      if (Cell && Cell->GetNeedDraw()) K.Col += Cell->GetCols() - 1;
+      if (K.Col >= FCols - 1) return false;
+      ++K.Col;
+      return true;
+    case plat::VK_UP:
+      if (Cell && !Cell->GetNeedDraw()) K.Row = Cell->GetMergeRow();
+      if (K.Row <= 0) return false;
+      --K.Row;
+      return true;
+    default:
+      if (Cell && !Cell->GetNeedDraw()) K.Col = Cell->GetMergeCol();
+      if (K.Col <= 0) return false;
+      --K.Col;
+      return true;
+  }
+}
+
+void TCustomVeltGrid::ExtendSelection(WORD Key) {
+  if (ErrorRowCol(FRow, FCol)) return;
+  TRowCol K = FKeySelCorner;
+  if (FMultiSelBegin.Row == -1 || K.Row == -1) K.Row = FRow;
+  if (FMultiSelBegin.Col == -1 || K.Col == -1) K.Col = FCol;
+  if (!StepCorner(K, Key)) return;
+  // Step on while the area stays the same (hidden rows, merged blocks).
+  for (;;) {
+    TCellArea A = InternalGetSelection(FRow, FCol, K.Row, K.Col);
+    bool Same = FMultiSelBegin.Row == A.Row1 && FMultiSelBegin.Col == A.Col1 && FMultiSelEnd.Row == A.Row2 &&
+                FMultiSelEnd.Col == A.Col2;
+    TRowCol Next = K;
+    if (!Same || !StepCorner(Next, Key)) break;
+    K = Next;
+  }
+  SelectKeyArea(TCellArea{FRow, FCol, K.Row, K.Col});
+  FKeySelCorner = K;
+}
+
+// ---- Escape, insert, delete, paste ----
+
+void TCustomVeltGrid::EscapeKey() {
+  if (FEditorMode) {
+    int R = FRow, C = FCol;
+    GetRealRowCol(R, C);
+    Cancel();
+    if (plat::TField* F = BoundField(R, C))
+      if (F->GetDataSet()) F->GetDataSet()->Cancel();
+  } else if (!ErrorRowCol(FRow, FCol)) {
+    if (plat::TField* F = BoundField(FRow, FCol)) {
+      if (F->GetDataSet()) F->GetDataSet()->Cancel();
+    } else if (FDataSource && FDataSource->GetDataSet()) {
+      plat::TDataSet* DS = FDataSource->GetDataSet();
+      if (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert) DS->Cancel();
+    }
+  }
+  if (State == gsRowSizing || State == gsColSizing)
+    CancelMode();
+  else if (!ErrorRowCol(FRow, FCol))
+    ShowCell(FRow, FCol);
+}
+
+bool TCustomVeltGrid::BodyDataSetActive(plat::TDataSet*& DataSet) {
+  DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+  return DataSet && DataSet->GetActive();
+}
+
+void TCustomVeltGrid::InsertKey() {
+  plat::TDataSet* DS = nullptr;
+  if (BodyDataSetActive(DS)) {
+    if (FRow >= FTitleRows && FRow < FRows - FFooterRows && DS->CanModify()) {
+      if (FOptions.Contains(vgoCanInsert))
+        DS->Insert();
+      else
+        DS->Append();
+    }
+    return;
+  }
+  if (FOptions.Contains(vgoCanInsert)) {
+    InsertRow(FRow, 1, true);
+  } else {
+    AppendRow();
+    FocusByKey(FRows - 1, FCol, true);
+  }
+}
+
+void TCustomVeltGrid::DeleteRowKey() {
+  auto Confirmed = [&] {
+    if (!FOptions.Contains(vgoConfirmDelete)) return true;
+    return MessageBox(SDeleteRecordQuestion(), SErrorCaption(), plat::MB_OKCANCEL | plat::MB_ICONINFORMATION) !=
+           plat::IDCANCEL;
+  };
+  plat::TDataSet* DS = nullptr;
+  if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0) {
+    if (FRow >= FTitleRows && FRow < FRows - FFooterRows && DS->CanModify() && Confirmed()) DS->Delete();
+    return;
+  }
+  if (Confirmed()) DeleteRow(FRow);
+}
+
+void TCustomVeltGrid::PasteKey() {
+  plat::TDataSet* DS = nullptr;
+  if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0 && FRow >= FTitleRows && FRow < FRows - FFooterRows &&
+      !DS->CanModify())
+    return;
+  PasteFromClipBoard(false);
+}
+
+// ---- Characters and the dialog code ----
+
+void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
+  int R = GetRowByIndex(FFocusIndex), C = GetColByIndex(FFocusIndex);
+  auto Ch = static_cast<plat::WideChar>(Message.WParam);
+  TCellInfo* Cell = FFocusIndex < 0 ? nullptr : EditCell(R, C);
+  bool Default = !Cell;
+  if (Cell) {
+    TCellType T = Cell->GetCellType();
+    Default = T == ctCheckBox || T == ctRadioButton ||
+              (Cell->GetFixCell() && !GetComponentState().Contains(plat::csDesigning)) || CellReadOnly(Cell) ||
+              (Ch < 32 && Ch != 8);
+  }
+  if (Default) {
+    plat::TCustomControl::Dispatch(Message);
+    return;
+  }
+  if (FFocusIndex >= 0) RestoreFocus();
+  ShowCell(Cell->GetRow(), Cell->GetCol());
+  ShowEditorChar(Ch);
+}
+
+void TCustomVeltGrid::WMGetDlgCode(plat::TMessage& Message) {
+  Message.Result = plat::DLGC_WANTARROWS | plat::DLGC_WANTCHARS;
+  // TODO(navigation): no DLGC_WANTTAB while Tab is down on the last Tab
+  // position (IsLastTabCell), so that Tab leaves the grid there.
+  Message.Result |= plat::DLGC_WANTTAB;
+}
+
+}  // namespace velt

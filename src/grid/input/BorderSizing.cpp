@@ -1,0 +1,132 @@
+// Sizing rows and columns by their borders: the state of the drag, the
+// dotted XOR line that follows the pointer, the size hint panel with its
+// width and height texts, and the size set on release. The mouse handlers of
+// the grid and of its heading panels drive the drag; a move only moves the
+// line and the hint, the release sets the size.
+
+#include <algorithm>
+
+#include "foundation/Veltconsts.h"
+#include "grid/VeltGrid.h"
+#include "grid/input/HintPanel.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::TPoint;
+using plat::UnicodeString;
+
+void TCustomVeltGrid::CheckHintPanel() {
+  if (FHintPanel) return;
+  // The grid owns the panel either way, so that it is freed with the grid;
+  // FOwnerHintPanel tells which parent it was given.
+  FHintPanel = new THintPanel(this);
+  FHintPanel->FreeNotification(this);
+  if (plat::HWND Foreign = GetParentWindow()) {
+    FOwnerHintPanel = false;
+    FHintPanel->SetParentWindow(Foreign);
+  } else {
+    FOwnerHintPanel = true;
+    if (plat::TCustomForm* Form = plat::GetParentForm(this)) FHintPanel->SetParent(Form);
+  }
+}
+
+namespace {
+
+UnicodeString SizeInfo(TUnitType Unit, const UnicodeString& Label, int Pixels, double Millimetres, double Inches) {
+  switch (Unit) {
+    case utMillimeter:
+      return plat::Format(u"%s%.2f %s (%d %s)", {Label, Millimetres, SMillimeterLabel(), Pixels, SPixelLabel()});
+    case utInch:
+      return plat::Format(u"%s%.2f %s (%d %s)", {Label, Inches, SInchLabel(), Pixels, SPixelLabel()});
+    default:
+      return plat::Format(u"%s%d %s", {Label, Pixels, SPixelLabel()});
+  }
+}
+
+}  // namespace
+
+UnicodeString TCustomVeltGrid::WidthInfo(int Pixels) const {
+  return SizeInfo(FUnitType, SWidthLabel(), Pixels, PixelToXmm(Pixels), PixelToXInch(Pixels));
+}
+
+UnicodeString TCustomVeltGrid::HeightInfo(int Pixels) const {
+  return SizeInfo(FUnitType, SHeightLabel(), Pixels, PixelToYmm(Pixels), PixelToYInch(Pixels));
+}
+
+// The size the drag starts from: what the row or column shows now (0 while
+// hidden).
+int TCustomVeltGrid::SizingBase() const {
+  if (State == gsColSizing && !ErrorCol(FMovingCol)) return Columns(FMovingCol)->FWidth;
+  if (State == gsRowSizing && !ErrorRow(FMovingRow)) return FRowHeights[static_cast<size_t>(FMovingRow)].Height;
+  return 0;
+}
+
+// The dotted line of the drag at Pos (x for columns, y for rows); drawn
+// twice at one place it is gone.
+void TCustomVeltGrid::SizingLine(int Pos) {
+  if (!HandleAllocated() || Pos == -1) return;
+  if (State == gsColSizing)
+    DrawMovingLine(TPoint(Pos, FTopMargin + FTopOff),
+                   TPoint(Pos, FGridHeight - GetShadowWidth() - FBottomMargin + FTopOff));
+  else if (State == gsRowSizing)
+    DrawMovingLine(TPoint(FLeftMargin + FLeftOff, Pos),
+                   TPoint(FGridWidth - GetShadowWidth() - FRightMargin + FLeftOff, Pos));
+}
+
+void TCustomVeltGrid::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& Text) {
+  CheckHintPanel();
+  TPoint P = ClientToScreen(ClientPoint);
+  if (plat::HWND Foreign = FHintPanel->GetParentWindow())
+    plat::ScreenToClient(Foreign, &P);
+  else if (plat::TWinControl* Parent = FHintPanel->GetParent())
+    P = Parent->ScreenToClient(P);
+  FHintPanel->SetHintPanelText(Text);
+  P.Y -= FHintPanel->GetHeight() + 10;
+  FHintPanel->ShowHintPanelAt(P, Text);
+}
+
+void TCustomVeltGrid::BeginSizing(bool IsCol, int Index, const TPoint& P) {
+  if (IsCol ? ErrorCol(Index) : ErrorRow(Index)) return;
+  State = IsCol ? gsColSizing : gsRowSizing;
+  FMovingCol = IsCol ? Index : -1;
+  FMovingRow = IsCol ? -1 : Index;
+  FDownPoint = OldPoint = P;
+  SizingLine(IsCol ? P.X : P.Y);
+  if (FOptions.Contains(vgoShowSizeInfo) || FDesigning)
+    ShowSizeHint(P, IsCol ? WidthInfo(SizingBase()) : HeightInfo(SizingBase()));
+}
+
+void TCustomVeltGrid::TrackSizing(int X, int Y) {
+  if (State != gsColSizing && State != gsRowSizing) return;
+  const bool IsCol = State == gsColSizing;
+  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
+  SizingLine(IsCol ? X : Y);
+  OldPoint = TPoint(X, Y);
+  if (FHintPanel && (FOptions.Contains(vgoShowSizeInfo) || FDesigning)) {
+    int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
+    FHintPanel->SetHintPanelText(IsCol ? WidthInfo(Size) : HeightInfo(Size));
+  }
+}
+
+void TCustomVeltGrid::FinishSizing(int X, int Y) {
+  if (State != gsColSizing && State != gsRowSizing) return;
+  const bool IsCol = State == gsColSizing;
+  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
+  if (FHintPanel) FHintPanel->HideHintPanel();
+  if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(plat::pmCopy);
+  const int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
+  const int Index = IsCol ? FMovingCol : FMovingRow;
+  FMovingCol = FMovingRow = -1;
+  FDownPoint = OldPoint = TPoint(-1, -1);
+  State = gsNormal;
+  if (IsCol)
+    SetColWidth(Index, Size);
+  else
+    SetRowHeight(Index, Size);
+  SelectRow();
+}
+
+}  // namespace velt

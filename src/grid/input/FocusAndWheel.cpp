@@ -1,0 +1,100 @@
+// The grid gaining and losing the window focus, and the mouse wheel: the
+// wheel scrolls one row, or one column over the horizontal scroll bar,
+// unless the editor is open or the application handled it.
+
+#include "grid/VeltGrid.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+// The screen rectangle of a window's own scroll bar: Kind 0 the
+// horizontal bar, 1 the vertical one, 3 the size box where they meet;
+// empty when the window lacks the bar.
+plat::TRect StdScrollBarRect(plat::HWND Wnd, int Kind) {
+  plat::LONG Style = plat::GetWindowLong(Wnd, plat::GWL_STYLE);
+  plat::LONG ExStyle = plat::GetWindowLong(Wnd, plat::GWL_EXSTYLE);
+  bool Horz = Style & plat::WS_HSCROLL, Vert = Style & plat::WS_VSCROLL;
+  if ((Kind == 0 && !Horz) || (Kind == 1 && !Vert) || (Kind == 3 && !(Horz && Vert)) || Kind == 2) return plat::TRect();
+  plat::TRect R;
+  plat::GetWindowRect(Wnd, &R);
+  if (ExStyle & (plat::WS_EX_DLGMODALFRAME | plat::WS_EX_CLIENTEDGE)) {
+    int Cx = plat::GetSystemMetrics(plat::SM_CXEDGE), Cy = plat::GetSystemMetrics(plat::SM_CYEDGE);
+    R = plat::TRect(R.Left + Cx, R.Top + Cy, R.Right - Cx, R.Bottom - Cy);
+  }
+  const int BarH = plat::GetSystemMetrics(plat::SM_CYVSCROLL), BarW = plat::GetSystemMetrics(plat::SM_CXHSCROLL);
+  const bool Left = ExStyle & plat::WS_EX_LEFTSCROLLBAR;
+  plat::TRect HBar(R.Left, R.Bottom - BarH, R.Right, R.Bottom);
+  plat::TRect VBar = Left ? plat::TRect(R.Left, R.Top, R.Left + BarW, R.Bottom) : plat::TRect(R.Right - BarW, R.Top, R.Right, R.Bottom);
+  if (Kind == 0) {
+    if (Vert) {
+      if (Left)
+        HBar.Left += BarW;
+      else
+        HBar.Right -= BarW;
+    }
+    return HBar;
+  }
+  if (Kind == 1) {
+    if (Horz) VBar.Bottom -= BarH;
+    return VBar;
+  }
+  return plat::TRect(VBar.Left, HBar.Top, VBar.Right, HBar.Bottom);
+}
+}  // namespace
+
+void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying) return;
+  // TODO(editing flow): with the editor open, UpdateEdit places it again
+  // unless it is the window that just lost the focus.
+  if (FMultiSelBegin.Row != -1) {
+    Invalidate();
+    return;
+  }
+  if (ErrorRowCol(FRow, FCol) || FEditorMode) return;
+  bool Buttons = (plat::GetKeyState(plat::VK_LBUTTON) | plat::GetKeyState(plat::VK_RBUTTON) |
+                  plat::GetKeyState(plat::VK_MBUTTON)) & 0x8000;
+  if (!Buttons) RefreshCell(FRow, FCol);
+}
+
+void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  if (FDestroying) return;
+  // TODO(pick lists and calendar): a shown popup calendar is hidden and a
+  // shown pick list closes without accepting.
+  if (plat::TCustomForm* Form = GetTopParentForm(this))
+    if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
+  // TODO(editing flow): only when the window that takes the focus is not
+  // the active editor.
+  if (FEditorMode) HideEditor();
+  if (FMultiSelBegin.Row != -1) {
+    Invalidate();
+    return;
+  }
+  if (!ErrorRowCol(FRow, FCol) && !FChangingCell) RefreshCell(FRow, FCol);
+}
+
+bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
+  // TODO(pick lists): the shown in-cell pick list and the editor's drop-down
+  // list take the wheel first.
+  if (FEditorMode || FPainting || !HandleAllocated()) return false;
+  const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
+  plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);
+  plat::SendMessage(GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
+  return true;
+}
+
+bool TCustomVeltGrid::DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) {
+  bool Result = plat::TCustomControl::DoMouseWheelDown(Shift, MousePos);
+  if (!Result && !FEditorMode && !FPainting) Result = WheelScroll(MousePos, true);
+  return Result;
+}
+
+bool TCustomVeltGrid::DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) {
+  bool Result = plat::TCustomControl::DoMouseWheelUp(Shift, MousePos);
+  if (!Result && !FEditorMode && !FPainting) Result = WheelScroll(MousePos, false);
+  return Result;
+}
+
+}  // namespace velt

@@ -1,0 +1,234 @@
+// Moving blocks of columns and rows: the cells and their records travel,
+// merged blocks are cut where the move would tear them, the sort mark
+// follows, shared frame lines are recomputed at the seams, and formula
+// references keep naming the cells they named.
+
+#include <algorithm>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/GridRoutines.h"
+#include "grid/GridFormulaText.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+// The check shared by both moves: -1 nothing to do (true), 0 refused, 1 go.
+// Computed in 64 bits so that a Count near the integer limit cannot wrap.
+int MoveVerdict(int FromIndex, int Count, int ToIndex, int Limit) {
+  if (FromIndex == ToIndex) return -1;
+  if (Count < 1 || Limit < 1) return 0;
+  const long long Last = static_cast<long long>(FromIndex) + Count - 1;
+  if (FromIndex < 0 || Last > Limit - 1 || ToIndex < 0 || ToIndex > Limit - 1) return 0;
+  if (FromIndex <= ToIndex && ToIndex <= Last) return 0;
+  return 1;
+}
+
+// The touched range [Lo, Hi] and the block's edge that faces the shifted
+// columns (rows) after the move.
+struct TMoveSpan {
+  int Lo, Hi, Edge;
+};
+TMoveSpan SpanOf(int FromIndex, int Count, int ToIndex) {
+  if (FromIndex > ToIndex) return {ToIndex, FromIndex + Count - 1, ToIndex + Count - 1};
+  return {FromIndex, ToIndex, ToIndex - Count + 1};
+}
+
+// Rotates Items[Lo .. Hi] so that the block [From, From + Count) lands at the
+// move's target, each item standing for Stride consecutive slots.
+template <typename T>
+void RotateBlock(T* Items, int FromIndex, int Count, int ToIndex, size_t Stride) {
+  TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
+  T* First = Items + static_cast<size_t>(S.Lo) * Stride;
+  T* Last = Items + (static_cast<size_t>(S.Hi) + 1) * Stride;
+  T* Middle = Items + static_cast<size_t>(FromIndex > ToIndex ? FromIndex : FromIndex + Count) * Stride;
+  std::rotate(First, Middle, Last);
+}
+
+}  // namespace
+
+bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
+  int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FRows < 1 ? 0 : FCols);
+  if (Verdict <= 0) return Verdict < 0;
+  MoveRowsOrCols(false, FromIndex, Count, ToIndex);
+  if (OnColMoved) OnColMoved(this, FromIndex);
+  if (FDesigning && FDataSource && FDataSource->GetDataSet()) FColumnUserDefined = true;
+  return true;
+}
+
+bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
+  int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
+  if (Verdict <= 0) return Verdict < 0;
+  MoveRowsOrCols(true, FromIndex, Count, ToIndex);
+  if (OnRowMoved) OnRowMoved(this, FromIndex);
+  return true;
+}
+
+void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
+  if (FEditorMode) HideEditor();
+  const TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
+  BeginUpdate();
+  try {
+    if (Rows) {
+      // Data-aware body rows keep their records: number them once.
+      plat::TDataSet* DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+      if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
+        if (!FSorted) {
+          for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
+            FRowHeights[static_cast<size_t>(R)].DBRecNo = R - FTitleRows + 1;
+          FSorted = true;
+        }
+        if (FTitleRows > FromIndex || FTitleRows > ToIndex) FTitleRows = 0;
+        if (FRows - FFooterRows <= FromIndex || FRows - FFooterRows <= ToIndex) FFooterRows = 0;
+      }
+    }
+    // No merged block may cross a seam of the move: the ends of the touched
+    // range and the border between the block and the columns it passes.
+    const int Limit = Rows ? FRows : FCols;
+    for (int Border : {S.Lo, S.Hi + 1, FromIndex > ToIndex ? FromIndex : FromIndex + Count}) {
+      if (Border <= 0 || Border >= Limit) continue;
+      if (Rows)
+        DelRowOfMergeCell(Border, Limit - Border);
+      else
+        DelColOfMergeCell(Border, Limit - Border);
+    }
+    void** Slots = FCellList->GetList();
+    if (Rows) {
+      RotateBlock(Slots, FromIndex, Count, ToIndex, static_cast<size_t>(FCols));
+      RotateBlock(FRowHeights.data(), FromIndex, Count, ToIndex, 1);
+      for (int R = S.Lo; R <= S.Hi; ++R)
+        for (int C = 0; C < FCols; ++C)
+          if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetRow(R);
+    } else {
+      for (int R = 0; R < FRows; ++R) {
+        void** Row = Slots + static_cast<size_t>(R) * static_cast<size_t>(FCols);
+        RotateBlock(Row, FromIndex, Count, ToIndex, 1);
+        for (int C = S.Lo; C <= S.Hi; ++C)
+          if (auto* Cell = static_cast<TCellInfo*>(Row[C])) Cell->SetCol(C);
+      }
+      RotateBlock(FColumns->GetList(), FromIndex, Count, ToIndex, 1);
+    }
+    CalTotalWH(Rows ? 1 : 2, S.Lo);
+    if (Rows) {
+      SetPosition(0, plat::SB_VERT);
+      FTopOff = FTopSpace;
+    } else {
+      SetPosition(0, plat::SB_HORZ);
+      FLeftOff = FLeftSpace;
+    }
+    CalViewRegion();
+    if (FShowPagesLine) GetPages();
+    if (!Rows) GetToNewCol(FromIndex, Count, ToIndex, FSortCol);
+    ResetFramesAfterMove(Rows, S.Lo, S.Hi, S.Edge);
+    CalMergeCell();
+    // The current cell stays where it was; a selection grows over blocks
+    // that now reach into it.
+    if (FFocusIndex >= 0 && !ErrorRowCol(FRow, FCol)) {
+      GetRealRowCol(FRow, FCol);
+      FFocusIndex = FRow * FCols + FCol;
+    }
+    if (FMultiSelBegin.Row != -1) {
+      TCellArea A = InternalGetSelection(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+      FMultiSelBegin = TRowCol{A.Row1, A.Col1};
+      FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+    }
+    RewriteMovedFormulas(Rows, FromIndex, Count, ToIndex);
+    if (Rows) FSortCol = -1;
+    UpdatePanel(2);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCustomVeltGrid::ResetFramesAfterMove(bool Rows, int First, int Last, int Edge) {
+  auto Reset = [this, Rows](int Index, int Across) {
+    if (TCellInfo* Cell = Rows ? PeekCell(Index, Across) : PeekCell(Across, Index)) ResetCellFrame(Cell);
+  };
+  const int AcrossCount = Rows ? FCols : FRows;
+  for (int A = 0; A < AcrossCount; ++A) {
+    Reset(First, A);
+    Reset(Last, A);
+    if (Edge != First && Edge != Last) Reset(Edge, A);
+  }
+  for (int I = First; I <= Last; ++I) {
+    Reset(I, 0);
+    if (AcrossCount > 1) Reset(I, AcrossCount - 1);
+  }
+}
+
+void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex) {
+  static constexpr std::u16string_view Delimiters = u"!%()*+,-/:^";
+  auto Map = [&](int Index) {
+    GetToNewCol(FromIndex, Count, ToIndex, Index);
+    return Index;
+  };
+  std::vector<TCellInfo*> Cells;
+  for (int I = 0; I < FFormulaList->GetCount(); ++I) Cells.push_back(static_cast<TCellInfo*>(FFormulaList->Get(I)));
+  for (TCellInfo* Cell : Cells) {
+    if (!Cell || !IsFormulaText(Cell->FText) || Cell->GetCellType() == ctRichEdit) continue;
+    std::vector<UnicodeString> Tokens = FormulaTokens(Cell->FText, Delimiters);
+    // The position along the moved axis of each reference token, -1 else.
+    std::vector<int> Pos(Tokens.size(), -1), Across(Tokens.size(), -1);
+    for (size_t I = 0; I < Tokens.size(); ++I) {
+      if (!IsReferenceToken(Tokens, I)) continue;
+      int Col = -1, Row = -1;
+      ParseColRow(plat::UnicodeToAnsi(Tokens[I]), Col, Row);
+      if (Col < 0 || Row < 1) continue;
+      Pos[I] = Rows ? Row - 1 : Col;
+      Across[I] = Rows ? Col : Row - 1;
+    }
+    bool Changed = false;
+    for (size_t I = 0; I < Tokens.size(); ++I) {
+      if (Pos[I] < 0) continue;
+      int NewPos = Map(Pos[I]);
+      // The other end of a range this reference is one end of.
+      long long Other = -1;
+      if (I >= 2 && Tokens[I - 1] == u":" && Pos[I - 2] >= 0)
+        Other = static_cast<long long>(I) - 2;
+      else if (I + 2 < Tokens.size() && Tokens[I + 1] == u":" && Pos[I + 2] >= 0)
+        Other = static_cast<long long>(I) + 2;
+      if (Other >= 0 && Pos[static_cast<size_t>(Other)] != Pos[I]) {
+        const int O = Pos[static_cast<size_t>(Other)], NewO = Map(O);
+        const int Lo = std::min(Pos[I], O), Hi = std::max(Pos[I], O);
+        // Where the range's cells went: the map is increasing between its
+        // seams, so its least and greatest values lie at the range's ends
+        // or at a seam inside it.
+        int Least = Map(Lo), Greatest = Least;
+        for (long long K : {static_cast<long long>(Lo), static_cast<long long>(Hi), FromIndex - 1LL,
+                            static_cast<long long>(FromIndex), FromIndex + Count - 1LL, FromIndex + 0LL + Count,
+                            ToIndex - 1LL, static_cast<long long>(ToIndex), ToIndex + 1LL})
+          if (K >= Lo && K <= Hi) {
+            Least = std::min(Least, Map(static_cast<int>(K)));
+            Greatest = std::max(Greatest, Map(static_cast<int>(K)));
+          }
+        if (Greatest - Least == Hi - Lo) {
+          // The cells still form a run: the range names exactly them.
+          NewPos = Pos[I] < O ? Least : Greatest;
+        } else {
+          const bool KeepsExtent = NewPos - NewO == Pos[I] - O;
+          const bool Crosses = (Pos[I] < O) != (NewPos < NewO);
+          if (!KeepsExtent && Crosses) NewPos = Pos[I];
+        }
+      }
+      if (NewPos == Pos[I]) continue;
+      Tokens[I] = Rows ? GetCellLabel(NewPos, Across[I]) : GetCellLabel(Across[I], NewPos);
+      Changed = true;
+    }
+    if (!Changed) continue;
+    UnicodeString Text = u"=";
+    for (const UnicodeString& T : Tokens) Text += T;
+    DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText, false);
+    Cell->FText = Text;
+    AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText);
+  }
+  UpdateFormula(false);
+}
+
+}  // namespace velt

@@ -1,0 +1,272 @@
+// Focus moves: the Row and Col setters, moving the current cell off a
+// hidden row or column, and what follows every arrival in a cell.
+//
+// Every move keeps one order: OnLeaveCell for the cell left,
+// OnBeforeEnterCell for the new one (a refusal ends the move), the data
+// set's record for a body row, HideEditor when the cell changes, the new
+// position, scrolling into view, OnAfterEnterCell, then the editor again
+// under vgoAlwaysShowEditor.
+
+#include <algorithm>
+
+#include "grid/VeltGrid.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+// Marks a setter's run in FChangingCell, also when a handler raises.
+class TChangingCell {
+ public:
+  explicit TChangingCell(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+  ~TChangingCell() { FFlag = FOld; }
+  TChangingCell(const TChangingCell&) = delete;
+  TChangingCell& operator=(const TChangingCell&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+}  // namespace
+
+bool TCustomVeltGrid::AskEnterCell(int ARow, int ACol) {
+  bool CanSelect = true;
+  if (ARow >= 0 && ACol >= 0 && OnBeforeEnterCell) OnBeforeEnterCell(this, ARow, ACol, CanSelect);
+  return CanSelect;
+}
+
+void TCustomVeltGrid::LeaveCell(int ARow, int ACol) {
+  if (ARow >= 0 && ACol >= 0 && OnLeaveCell) OnLeaveCell(this, ARow, ACol);
+}
+
+void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
+  if (ARow >= 0 && !IsMasterDBCell(ARow, ACol) && InDBBody(ARow)) SetActiveRecNo(GetActiveRow(ARow));
+}
+
+bool TCustomVeltGrid::FocusCellReadOnly(int ARow, int ACol) {
+  // TODO(editing flow): the full read-only test (bound fields, group rows,
+  // OnGetReadOnly) once it lands.
+  if (ErrorRowCol(ARow, ACol)) return true;
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  return Cell ? Cell->GetReadOnly() : Columns(ACol)->GetReadOnly();
+}
+
+void TCustomVeltGrid::DrawFocusAfterMove() {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+    // The editor marks the cell; only check boxes and radio items, which
+    // open none, get the frame.
+    TCellInfo* Cell = PeekCell(FRow, FCol);
+    if (!Cell || (Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton)) return;
+  }
+  if (HandleAllocated()) DrawFocusRect(GetCanvas());
+}
+
+void TCustomVeltGrid::EnteredCell() {
+  DrawBoldText();
+  if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+    RestoreFocus();
+    // TODO(editing flow): ShowEditor once the in-place editors land.
+  }
+  ShowBlob();
+}
+
+void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
+  if (FRow < 0 || FCol < 0 || ErrorRowCol(FRow, FCol)) return;
+  plat::TRect R = GetCellRect(FRow, FCol);
+  bool NoHeight = R.Bottom == R.Top, NoWidth = R.Right == R.Left;
+  if ((NoHeight || NoWidth) && CellCanSetFocus(FRow * FCols + FCol, true)) {
+    int Row = FRow, Col = FCol;
+    if (NoHeight)
+      for (int I = FRow + 1; I < FRows; ++I)
+        if (ShownRowHeight(I) != 0) {
+          Row = I;
+          break;
+        }
+    if (NoWidth)
+      for (int I = FCol + 1; I < FCols; ++I)
+        if (ShownColWidth(I) != 0) {
+          Col = I;
+          break;
+        }
+    if (Row != FRow || Col != FCol) {
+      GetRealRowCol(Row, Col);
+      FRow = Row;
+      FCol = Col;
+    }
+  }
+  if (Flag) FFocusIndex = FRow * FCols + FCol;
+}
+
+void TCustomVeltGrid::SetRow(int Value) {
+  // Values below -1 are ignored like those past the last row.
+  if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FRow) return;
+  TChangingCell Changing(FChangingCell);
+  HideEditor();
+  if (!ErrorRowCol(FRow, FCol)) LeaveCell(FRow, FCol);
+  if (!AskEnterCell(Value, FCol)) return;
+  FollowRecord(Value, FCol);
+  ClearSelection();
+  FRow = Value;
+  // Without a current column there is no focused slot yet.
+  FFocusIndex = FCol >= 0 ? Value * FCols + FCol : -1;
+  GetNearSelectCell(false);
+  if (FRow == -1) FCol = FFocusIndex = -1;
+  SelectRow();
+  InternalSetRow(true);
+  UpdateBoldText();
+  if (!ErrorRowCol(FRow, FCol)) EnteredCell();
+}
+
+void TCustomVeltGrid::SetCol(int Value) {
+  if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FCol) return;
+  TChangingCell Changing(FChangingCell);
+  HideEditor();
+  if (!ErrorRowCol(FRow, FCol)) LeaveCell(FRow, FCol);
+  if (!AskEnterCell(FRow, Value)) return;
+  FCol = Value;
+  FFocusIndex = FRow >= 0 ? FRow * FCols + Value : -1;
+  ClearSelection();
+  if (FFocusIndex >= 0) RestoreFocus();
+  if (Value == -1) FRow = FFocusIndex = -1;
+  if (FRow == -1) return;
+  FFocusIndex = FRow * FCols + FCol;
+  FRow = GetRealRow();
+  FCol = GetRealCol();
+  GetNearSelectCell(true);
+  SelectRow();
+  FSaveIndex = -1;
+  DrawFocusAfterMove();
+  UpdateBoldText();
+  if (!ErrorRowCol(FRow, FCol)) EnteredCell();
+}
+
+// ---- The next cell that may take the focus ----
+
+bool TCustomVeltGrid::CellFixed(TCellInfo* Cell) {
+  if (!Cell) return false;
+  if (!Cell->GetNeedDraw())
+    if (TCellInfo* Owner = PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol())) return Owner->GetFixCell();
+  return Cell->GetFixCell();
+}
+
+// One search for the four directions. Vertical moves scan the rows of
+// ACol and wrap over the columns; horizontal moves scan the columns of ARow
+// and wrap over the rows. Step is 1 (right, down) or -1 (left, up).
+bool TCustomVeltGrid::FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step) {
+  if (ErrorRowCol(ARow, ACol)) return false;
+  const int StartIndex = ARow * FCols + ACol;
+  TCellInfo* Start = PeekCell(StartIndex);
+  const bool Covered = Start && !Start->GetNeedDraw();
+  const int OwnerLine = Vertical ? (Covered ? Start->GetMergeCol() : ACol) : (Covered ? Start->GetMergeRow() : ARow);
+  int& Line = Vertical ? ACol : ARow;
+  int& Pos = Vertical ? ARow : ACol;
+  const int LineCount = Vertical ? FCols : FRows, PosCount = Vertical ? FRows : FCols;
+  auto IndexOf = [&](int L, int P) { return Vertical ? P * FCols + L : L * FCols + P; };
+  auto Passes = [&](int Index, bool SkipOwnerLine) {
+    TCellInfo* Cell = PeekCell(Index);
+    if (Cell && CellFixed(Cell)) return false;
+    if (SkipOwnerLine && Cell && !Cell->GetNeedDraw() &&
+        (Vertical ? Cell->GetMergeCol() : Cell->GetMergeRow()) == OwnerLine)
+      return false;
+    if (EqualCellRect(StartIndex, Index)) return false;
+    return CellCanSetFocus(Index, true);
+  };
+  for (int P = Pos + Step; P >= 0 && P < PosCount; P += Step)
+    if (Passes(IndexOf(Line, P), false)) {
+      Pos = P;
+      return true;
+    }
+  if (!FOptions.Contains(vgoAutoNextRowCol)) return false;
+  for (int L = Line + Step; L >= 0 && L < LineCount; L += Step) {
+    Line = L;
+    for (int P = Step > 0 ? 0 : PosCount - 1; P >= 0 && P < PosCount; P += Step)
+      if (Passes(IndexOf(L, P), true)) {
+        Pos = P;
+        return true;
+      }
+  }
+  return false;
+}
+
+bool TCustomVeltGrid::FindLeftEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, false, -1); }
+bool TCustomVeltGrid::FindRightEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, false, 1); }
+bool TCustomVeltGrid::FindTopEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, true, -1); }
+bool TCustomVeltGrid::FindBottomEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, true, 1); }
+
+bool TCustomVeltGrid::IsLastTabCell(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return false;
+  GetRealRowCol(ARow, ACol);
+  TCellInfo* Owner = PeekCell(ARow, ACol);
+  if (Owner && Owner->GetTabNextRow() != -1 && Owner->GetTabNextCol() != -1) return false;
+  const int Span = Owner ? Owner->GetCols() : 1;
+  // A merged area counts by its last row, so Tab leaves the grid from a
+  // bottom-right area too.
+  const int Bottom = ARow + (Owner ? Owner->GetRows() : 1) - 1;
+  if (Bottom >= FRows - 1 && ACol + Span >= FCols) return true;
+  if (GetRowsH(FRows - 1) > GetRowsH(Bottom)) return false;
+  return GetColsW(FCols - 1) <= GetColsW(ACol + Span - 1);
+}
+
+// ---- Moving the focus ----
+
+void TCustomVeltGrid::AfterFocusMove(int OldIndex) {
+  ShowCell(FRow, FCol);
+  DrawFocusAfterMove();
+  if (HandleAllocated()) {
+    Update();
+    if (FLeftPanel && FLeftPanel->HandleAllocated()) FLeftPanel->Update();
+    if (FTopPanel && FTopPanel->HandleAllocated()) FTopPanel->Update();
+    if (!ErrorRowCol(FRow, FCol) && CellRect(FRow, FCol).Right >= GetClientWidth())
+      plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_LINERIGHT, 0);
+  }
+  UpdateBoldText();
+  if (FFocusIndex != OldIndex && !ErrorRowCol(FRow, FCol)) EnteredCell();
+}
+
+void TCustomVeltGrid::SelectNext() { InternalSelectNext(); }
+
+void TCustomVeltGrid::InternalSelectNext() {
+  if (ErrorRowCol(FRow, FCol)) return;
+  const int OldIndex = FFocusIndex;
+  if (FFocusIndex < FCellList->GetCount() - 1) {
+    int R = FRow, C = FCol;
+    if (FindRightEnterCell(R, C)) {
+      LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex));
+      if (!AskEnterCell(R, C)) return;
+      InternalClearSelection();
+      if (FFocusIndex >= 0) RestoreFocus();
+      if (R != FRow) FollowRecord(R, C);
+      const int Index = R * FCols + C;
+      if (Index != FFocusIndex) HideEditor();
+      FFocusIndex = Index;
+      FRow = R;
+      FCol = C;
+      SelectRow();
+    }
+    RestoreFocus();
+    GetNearSelectCell(false);
+  }
+  AfterFocusMove(OldIndex);
+}
+
+void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  const int OldIndex = FFocusIndex;
+  LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex));
+  if (!AskEnterCell(ARow, ACol)) return;
+  ClearSelection();
+  if (OldIndex >= 0) RestoreFocus();
+  if (ARow != FRow) FollowRecord(ARow, ACol);
+  const int Index = ARow * FCols + ACol;
+  if (Index != FFocusIndex) HideEditor();
+  FFocusIndex = Index;
+  FRow = ARow;
+  FCol = ACol;
+  SelectRow();
+  RestoreFocus();
+  GetNearSelectCell(true);
+  AfterFocusMove(OldIndex);
+}
+
+}  // namespace velt

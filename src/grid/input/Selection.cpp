@@ -1,0 +1,152 @@
+// Selection: the selected rectangle of cells beside the current cell. An
+// area is kept normalised (FMultiSelBegin top-left, FMultiSelEnd
+// bottom-right; all -1 when none), widened until no merged area crosses its
+// border, and spans every column in row-select mode. Setting, widening,
+// clearing and deleting the selected texts live here; the drag that grows it
+// is the mouse handling's and the timer's.
+
+#include <algorithm>
+#include <vector>
+
+#include "grid/VeltGrid.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+namespace {
+plat::TRect Grown(const plat::TRect& R, int By) { return plat::TRect(R.Left - By, R.Top - By, R.Right + By, R.Bottom + By); }
+bool SameArea(const TCellArea& A, const TRowCol& Begin, const TRowCol& End) {
+  return A.Row1 == Begin.Row && A.Col1 == Begin.Col && A.Row2 == End.Row && A.Col2 == End.Col;
+}
+}  // namespace
+
+TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
+  TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
+  A.Row1 = std::max(A.Row1, 0);
+  A.Col1 = std::max(A.Col1, 0);
+  A.Row2 = std::min(A.Row2, FRows - 1);
+  A.Col2 = std::min(A.Col2, FCols - 1);
+  // Widen over the merged areas it touches until none crosses its border.
+  // An area only grows, so a merged area once inside it stays inside and
+  // drops out of later passes; one that does not touch it may touch it
+  // after a growth and stays a candidate.
+  std::vector<TCellInfo*> Candidates;
+  Candidates.reserve(static_cast<size_t>(FMergeCells->GetCount()));
+  for (int I = 0; I < FMergeCells->GetCount(); ++I) Candidates.push_back(static_cast<TCellInfo*>(FMergeCells->Get(I)));
+  for (bool Grew = true; Grew;) {
+    Grew = false;
+    size_t Kept = 0;
+    for (TCellInfo* Owner : Candidates) {
+      int R1 = Owner->GetRow(), C1 = Owner->GetCol();
+      int R2 = R1 + Owner->GetRows() - 1, C2 = C1 + Owner->GetCols() - 1;
+      bool Inside = R1 >= A.Row1 && R2 <= A.Row2 && C1 >= A.Col1 && C2 <= A.Col2;
+      if (Inside) continue;
+      bool Touches = R1 <= A.Row2 && R2 >= A.Row1 && C1 <= A.Col2 && C2 >= A.Col1;
+      if (Touches) {
+        A = TCellArea{std::min(A.Row1, R1), std::min(A.Col1, C1), std::max(A.Row2, R2), std::max(A.Col2, C2)};
+        Grew = true;
+        continue;
+      }
+      Candidates[Kept++] = Owner;
+    }
+    Candidates.resize(Kept);
+  }
+  if (!Assigning && FOptions.Contains(vgoRowSelect)) {
+    A.Col1 = 0;
+    A.Col2 = FCols - 1;
+  }
+  return A;
+}
+
+TCellArea TCustomVeltGrid::GetSelectionArea() const {
+  if (FSelecting) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
+  return TCellArea{FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col};
+}
+
+plat::TRect TCustomVeltGrid::GetSelRect() {
+  TCellArea A = FMultiSelBegin.Row != -1 ? TCellArea{FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col}
+                                         : TCellArea{FRow, FCol, FRow, FCol};
+  // A partly scrolled-out area is cut at the first scrolling row (column),
+  // so that it never paints over the frozen band.
+  if (CheckFixRowCount() && A.Row1 >= FFixRowCount && A.Row1 < FLeftTop.Row) A.Row1 = FLeftTop.Row;
+  if (CheckFixColCount() && A.Col1 >= FFixColCount && A.Col1 < FLeftTop.Col) A.Col1 = FLeftTop.Col;
+  return RegionRect(A.Row1, A.Col1, A.Row2, A.Col2);
+}
+
+void TCustomVeltGrid::UpdateSelection() {
+  if (!HandleAllocated()) return;
+  plat::TRect R = GetSelRect();
+  if (!R.IsEmpty()) InternalUpdate(GetHandle(), &R, false);
+}
+
+void TCustomVeltGrid::InternalClearSelection() { ClearSelection(); }
+
+void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
+  if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
+  TCellArea A = InternalGetSelection(Row1, Col1, Row2, Col2);
+  if (SameArea(A, FMultiSelBegin, FMultiSelEnd)) return;
+  FOldSelectionArea = TCellArea{Row1, Col1, Row2, Col2};
+  RestoreFocus();
+  ClearSelection();
+  bool Inside = FRow >= A.Row1 && FRow <= A.Row2 && FCol >= A.Col1 && FCol <= A.Col2;
+  if (!Inside) {
+    // The current cell moves into the area without cell events.
+    FRow = A.Row1;
+    FCol = A.Col1;
+    FFocusIndex = FRow * FCols + FCol;
+    if (!IsMasterDBCell(FRow, FCol) && InDBBody(FRow)) SetActiveRecNo(GetActiveRow(FRow));
+  }
+  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
+  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  OldMinMoveSelRowCol = FMultiSelBegin;
+  OldMaxMoveSelRowCol = FMultiSelEnd;
+  OldMoveSelRowCol = FMultiSelBegin;
+  State = gsSelection;
+  if (HandleAllocated() && FUpdateCount == 0) {
+    plat::TRect R = Grown(GetSelRect(), 2);
+    InternalUpdate(GetHandle(), &R, false);
+  }
+}
+
+void TCustomVeltGrid::DeleteSelection() {
+  if (!FOptions.Contains(vgoEditing)) return;
+  TCellArea A = GetSelectionArea();
+  if (A.Row1 == -1) {
+    // The current cell alone, when it has a cell object and no editor is
+    // open on it.
+    int R = FRow, C = FCol;
+    if (FEditorMode || ErrorRowCol(R, C) || !PeekCell(R, C)) return;
+    GetRealRowCol(R, C);
+    A = TCellArea{R, C, R, C};
+  }
+  BeginUpdate();
+  try {
+    for (int R = A.Row1; R <= A.Row2; ++R)
+      for (int C = A.Col1; C <= A.Col2; ++C) {
+        TCellInfo* Cell = PeekCell(R, C);
+        if (!Cell || CellSelectionReadOnly(Cell)) continue;
+        // The cell reports the change itself (OnChange with its own row
+        // and column).
+        Cell->SetText(plat::UnicodeString());
+      }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+bool TCustomVeltGrid::CellSelectionReadOnly(TCellInfo* Cell) {
+  // TODO(editing flow): the full read-only test (bound fields, group rows,
+  // OnGetReadOnly) once it lands.
+  return FocusCellReadOnly(Cell->GetRow(), Cell->GetCol());
+}
+
+bool TCustomVeltGrid::IsSelectionActive() {
+  if (!HandleAllocated()) return false;
+  plat::HWND Focus = plat::GetFocus();
+  // TODO(editors): the three in-place editors' windows count as the grid's.
+  return Focus && Focus == GetHandle();
+}
+
+}  // namespace velt

@@ -1,0 +1,45 @@
+#pragma once
+// The records that sorting, grouping and the automatic filter sort: one key
+// (TSortValue) and one item standing for a row (TSortData).
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "grid/GridTypes.h"
+#include "platform/system/System.h"
+
+namespace velt {
+
+// One sort key of a row: its text, its number (when the key compares as
+// numbers), the direction and the column it comes from.
+struct TSortValue {
+  plat::UnicodeString Text;
+  double Value = 0;
+  bool ASC = true;
+  int Col = -1;
+};
+
+// One sort item: a row with its single key (Text, Value, ASC, Col) or, when
+// Values is not empty, one key per grouping level. RowInfo is a copy of the
+// row's record; only its RowType takes part in comparing, so grouping rows
+// sort after data rows in either direction.
+struct TSortData {
+  TSortData() = default;
+  // An item of a key's text and number only (a filter's sort list).
+  TSortData(plat::UnicodeString AText, double AValue) : Text(std::move(AText)), Value(AValue) {}
+  plat::UnicodeString Text;
+  double Value = 0;
+  bool ASC = true;
+  int Col = -1;
+  int Row = -1;
+  TRowInfo RowInfo{};
+  std::vector<TSortValue> Values;
+};
+
+// Lets the application overrule one comparison of two key texts of column
+// Col: Result is negative, 0 or positive in the ascending sense.
+using TOnCompareFunc = std::function<void(plat::TObject* Sender, int Col, const plat::UnicodeString& Data1,
+                                          const plat::UnicodeString& Data2, int& Result)>;
+
+}  // namespace velt

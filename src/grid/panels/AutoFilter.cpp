@@ -1,0 +1,125 @@
+// The automatic filter of the grid: the filter range, the text a row is
+// filtered by, and the filtering of rows (DoFilter).
+
+#include <algorithm>
+#include <vector>
+
+#include "grid/VeltGrid.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+void TCustomVeltGrid::SetFilterBeginRow(int Value) {
+  if (Value == FFilterBeginRow) return;
+  FFilterBeginRow = std::max(0, std::min(Value, FRows - 1));
+}
+
+void TCustomVeltGrid::SetFilterEndRow(int Value) {
+  if (Value == FFilterEndRow) return;
+  FFilterEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
+}
+
+void TCustomVeltGrid::GetFilterRange(int& First, int& Last) const {
+  First = std::max(FFilterBeginRow, 0);
+  Last = FFilterEndRow < 0 ? FRows - 1 : std::min(FFilterEndRow, FRows - 1);
+}
+
+UnicodeString TCustomVeltGrid::GetFilterText(int ARow, int ACol) {
+  UnicodeString Text;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
+    if (Cell->GetNeedDraw()) Text = Cell->GetText();
+  } else if (IsBodyDBCell(ARow, ACol)) {
+    Text = GetCellText(ARow, ACol);
+  } else if (OnGetText) {
+    OnGetText(this, ARow, ACol, Text);
+  }
+  return Text;
+}
+
+bool TCustomVeltGrid::ResetFilter() {
+  bool Any = false;
+  for (int I = 0; I < FCols; ++I)
+    if (TVeltColumn* Column = Columns(I); Column && Column->FilterType != ftAll) {
+      Column->FilterType = ftAll;
+      Any = true;
+    }
+  return Any;
+}
+
+void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
+  Column->ClearSortData();
+  if (!Column->FSortDataList) Column->FSortDataList = std::make_unique<TObjList>();
+  // Largest first for the largest entries: the list runs descending.
+  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get());
+}
+
+void TCustomVeltGrid::DoFilter() {
+  if (FGrouped) return;
+  bool CanFilter = true;
+  if (OnBeforeFilter) OnBeforeFilter(this, CanFilter);
+  if (!CanFilter) return;
+  // The cursor, the update count (redrawing and repainting when it falls
+  // to 0) and the top-ten lists are restored on every way out.
+  struct TRestore {
+    TCustomVeltGrid& G;
+    plat::TCursor Cursor;
+    std::vector<TVeltColumn*> Filtered;
+    ~TRestore() {
+      for (TVeltColumn* Column : Filtered) Column->ClearSortData();
+      if (G.FUpdateCount > 0) --G.FUpdateCount;
+      if (G.FUpdateCount == 0 && G.GetVisible()) {
+        if (G.HandleAllocated()) plat::SendMessage(G.GetHandle(), plat::WM_SETREDRAW, 1, 0);
+        G.Invalidate();
+        if (G.FLeftPanel) G.FLeftPanel->Invalidate();
+        if (G.FTopPanel) G.FTopPanel->Invalidate();
+      }
+      if (plat::Screen) plat::Screen->SetCursor(Cursor);
+    }
+  } Pass{*this, plat::Screen ? plat::Screen->GetCursor() : plat::crDefault, {}};
+  if (plat::Screen) plat::Screen->SetCursor(plat::crHourGlass);
+  ++FUpdateCount;
+  int First, Last;
+  GetFilterRange(First, Last);
+  for (int I = 0; I < FCols; ++I) {
+    TVeltColumn* Column = Columns(I);
+    if (!Column || Column->FilterType == ftAll) continue;
+    Pass.Filtered.push_back(Column);
+    if (Column->FilterType == ftTop10) FillTop10List(Column, I);
+  }
+  for (int Row = First; Row <= Last; ++Row) {
+    TRowInfo& R = FRowHeights[static_cast<std::size_t>(Row)];
+    if (R.RowType > 0) continue;
+    bool Pass1 = true;
+    for (TVeltColumn* Column : Pass.Filtered)
+      if (!Column->Filter(GetFilterText(Row, Column->GetIndex()), Column->FIsAllDigits)) {
+        Pass1 = false;
+        break;
+      }
+    if (Pass1 == R.Visible) continue;
+    R.Visible = Pass1;
+    R.Height = Pass1 ? R.CloneHeight : 0;
+    R.PhyHeight = Pass1 ? R.PhyCloneHeight : 0;
+  }
+  CalTotalWH(1, 0);
+  FGridHeight = GetGridHeight();
+  UpdateScrollRangeInUpdate();
+  CalViewRegion();
+  UpdateControlPos();
+  if (FShowPagesLine) GetPages();
+  if (FUpdateCount < 2) {
+    // The recalculation waits for the update count to fall: run it with the
+    // count as the caller left it.
+    --FUpdateCount;
+    struct TRaise {
+      int& Count;
+      ~TRaise() { ++Count; }
+    } Raise{FUpdateCount};
+    UpdateFormula(false);
+  }
+  ++FFilterRuns;
+  if (OnFiltered) OnFiltered(this);
+}
+
+}  // namespace velt

@@ -1,0 +1,68 @@
+#pragma once
+// Common controls: TUpDown, the pair of arrow buttons that steps an integer
+// position and shows it in an associated control (usually an edit).
+
+#include "platform/windows/Controls.h"
+
+namespace plat {
+
+enum TUDBtnType { btNext, btPrev };
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
+
+class TCustomUpDown : public TCustomControl {
+ public:
+  explicit TCustomUpDown(TComponent* AOwner);
+  ~TCustomUpDown() override;
+
+  // The range; Min 0 and Max 100 by default. Setting one past the other is
+  // allowed (the range is then empty and the position sits at Min).
+  int GetMin() const { return FMin; }
+  void SetMin(int Value);
+  int GetMax() const { return FMax; }
+  void SetMax(int Value);
+  int GetIncrement() const { return FIncrement; }
+  void SetIncrement(int Value) { FIncrement = Value; }
+  // The position. With an associated control, reading it first takes the
+  // number typed there (clamped into the range); a text that is no number
+  // leaves the last position. Setting it clamps into the range and writes
+  // it into the associated control.
+  int GetPosition();
+  void SetPosition(int Value);
+  // Whether a step past one end comes round to the other (else it stops).
+  bool GetWrap() const { return FWrap; }
+  void SetWrap(bool Value) { FWrap = Value; }
+  // The control the position shows in. Associating places the up-down at
+  // the control's right edge, as tall as the control, and writes the
+  // position into it; nil detaches.
+  TWinControl* GetAssociate() const { return FAssociate; }
+  void SetAssociate(TWinControl* Value);
+  // One step as a click on the upper (btNext) or lower (btPrev) half does.
+  void Step(TUDBtnType Button);
+
+  TUDClickEvent OnClick;
+  TNotifyEvent OnChanging;
+
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Paint() override;
+
+ private:
+  int Clamp(int Value) const;
+  void ShowPosition();
+  int FMin = 0;
+  int FMax = 100;
+  int FIncrement = 1;
+  int FPosition = 0;
+  bool FWrap = false;
+  TWinControl* FAssociate = nullptr;
+  int FPressed = -1;  // the half held down: btNext, btPrev, or -1
+};
+
+class TUpDown : public TCustomUpDown {
+ public:
+  explicit TUpDown(TComponent* AOwner) : TCustomUpDown(AOwner) {}
+};
+
+}  // namespace plat

@@ -1,0 +1,308 @@
+// Sorting rows by one column: the order of numbers and texts, the rows that
+// move whole, merged blocks, the comparison handler, the range, and the
+// sort items of the automatic filter.
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "grid/GridFixture.h"
+
+using namespace velt;
+using velt::testing::GridFixture;
+
+namespace {
+
+class SortTest : public GridFixture {
+ protected:
+  // One row per text in column 0, the row number in column 1.
+  void Fill(const std::vector<plat::UnicodeString>& Texts) {
+    Resize(static_cast<int>(Texts.size()), 2);
+    for (int R = 0; R < static_cast<int>(Texts.size()); ++R) {
+      Grid->Cells(R, 0)->SetText(Texts[static_cast<std::size_t>(R)]);
+      Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+    }
+  }
+  std::vector<plat::UnicodeString> Column(int Col) {
+    std::vector<plat::UnicodeString> Out;
+    for (int R = 0; R < Grid->GetRows(); ++R) {
+      TCellInfo* Cell = Grid->PeekCell(R, Col);
+      Out.push_back(Cell ? Cell->GetText() : plat::UnicodeString(u"-"));
+    }
+    return Out;
+  }
+};
+
+using V = std::vector<plat::UnicodeString>;
+
+TEST_F(SortTest, NumbersSortAsNumbersUntilOneTextIsNoNumber) {
+  struct Case {
+    V Texts;
+    bool Asc;
+    V Expected;
+  } Cases[] = {
+      {{u"10", u"9", u"2.5", u""}, true, {u"", u"2.5", u"9", u"10"}},
+      {{u"10", u"9", u"2.5", u""}, false, {u"10", u"9", u"2.5", u""}},
+      {{u"10", u"9", u"2.5", u"", u"abc"}, true, {u"", u"10", u"2.5", u"9", u"abc"}},
+      {{u"10", u"9", u"2.5", u"", u"abc"}, false, {u"abc", u"9", u"2.5", u"10", u""}},
+      {{u"-1", u"1e3", u"-2.5", u"0"}, true, {u"-2.5", u"-1", u"0", u"1e3"}},
+      {{u"b", u"c", u"a"}, false, {u"c", u"b", u"a"}},
+  };
+  for (const Case& C : Cases) {
+    Fill(C.Texts);
+    Grid->Sort(0, C.Asc);
+    EXPECT_EQ(Column(0), C.Expected);
+    EXPECT_EQ(Grid->GetSortingColIndex(), 0);
+    EXPECT_EQ(Grid->GetSortingColASC(), C.Asc);
+    EXPECT_TRUE(Grid->GetSorted());
+  }
+}
+
+TEST_F(SortTest, RowsMoveWholeWithTheirCellsAndRecords) {
+  Show();
+  Fill({u"c", u"a", u"b"});
+  Grid->SetRowHeight(0, 40);  // the row of "c"
+  TCellInfo* C = Grid->PeekCell(0, 1);
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"a", u"b", u"c"}));
+  EXPECT_EQ(Column(1), (V{u"1", u"2", u"0"}));
+  // Cell objects move as pointers and know their new row.
+  EXPECT_EQ(Grid->PeekCell(2, 1), C);
+  EXPECT_EQ(C->GetRow(), 2);
+  EXPECT_EQ(Grid->GetRowHeight(2), 40);
+  EXPECT_EQ(Grid->GetRowHeight(0), 18);
+  EXPECT_EQ(Grid->GetRowsH(2), 18 + 18 + 40);
+  EXPECT_EQ(Grid->GetUpdateCount(), 0);
+}
+
+TEST_F(SortTest, AbsentCellsSortByTheTextOnGetTextGives) {
+  Resize(4, 2);
+  const char16_t* Texts[] = {u"d", u"b", u"c", u"a"};
+  Grid->OnGetText = [&](plat::TObject*, int R, int, plat::UnicodeString& T) { T = Texts[R]; };
+  for (int R = 0; R < 4; ++R) Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(1), (V{u"3", u"1", u"2", u"0"}));
+}
+
+TEST_F(SortTest, TheHandlerComparesInTheAscendingSense) {
+  Fill({u"ccc", u"a", u"bb", u"dddd"});
+  Grid->OnSortCompareFunc = [](plat::TObject*, int Col, const plat::UnicodeString& A, const plat::UnicodeString& B,
+                               int& R) {
+    EXPECT_EQ(Col, 0);
+    R = static_cast<int>(A.size()) - static_cast<int>(B.size());
+  };
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"a", u"bb", u"ccc", u"dddd"}));
+  Grid->Sort(0, false);
+  EXPECT_EQ(Column(0), (V{u"dddd", u"ccc", u"bb", u"a"}));
+}
+
+TEST_F(SortTest, MergedBlocksMoveByTheirFirstRow) {
+  Show();
+  Resize(6, 2);
+  const char16_t* Keys[] = {u"z", u"", u"x", u"", u"y", u""};
+  for (int R = 0; R < 6; ++R) {
+    Grid->Cells(R, 0)->SetText(Keys[R]);
+    Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+  }
+  // Row blocks span every column at the same height.
+  for (int R = 0; R < 6; R += 2) {
+    Grid->MergeCells(R, 0, R + 1, 0);
+    Grid->MergeCells(R, 1, R + 1, 1);
+  }
+  Grid->Sort(0, true);
+  EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"x");
+  EXPECT_EQ(Grid->PeekCell(2, 0)->GetText(), u"y");
+  EXPECT_EQ(Grid->PeekCell(4, 0)->GetText(), u"z");
+  // The first rows moved, the second rows of the blocks stayed.
+  EXPECT_EQ(Column(1), (V{u"2", u"1", u"4", u"3", u"0", u"5"}));
+  for (int R = 0; R < 6; R += 2) {
+    EXPECT_EQ(Grid->PeekCell(R, 0)->GetRows(), 2) << R;
+    EXPECT_FALSE(Grid->PeekCell(R + 1, 0)->GetNeedDraw()) << R;
+    EXPECT_EQ(Grid->PeekCell(R + 1, 0)->GetMergeRow(), R) << R;
+  }
+}
+
+TEST_F(SortTest, UnequalMergedBlocksRefuseWithAMessage) {
+  Show();
+  Resize(5, 1);
+  for (int R = 0; R < 5; ++R) Grid->Cells(R, 0)->SetText(plat::IntToStr(5 - R));
+  Grid->MergeCells(0, 0, 1, 0);
+  Grid->MergeCells(2, 0, 4, 0);
+  plat::ClearMessageBoxCalls();
+  Grid->Sort(0, true);
+  ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxCalls()[0].text, u"此操作需要合并单元格具有相同大小。");
+  EXPECT_EQ(plat::MessageBoxCalls()[0].caption, u"提示");
+  EXPECT_EQ(plat::MessageBoxCalls()[0].flags, 0x30u);
+  EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"5");
+  EXPECT_EQ(Grid->GetSortingColIndex(), -1);
+  EXPECT_FALSE(Grid->GetSortting());
+}
+
+TEST_F(SortTest, TheRangeLimitsWhatMovesAndIsClamped) {
+  Fill({u"9", u"8", u"7", u"6", u"5"});
+  Grid->SetSortBeginRow(1);
+  Grid->SetSortEndRow(3);
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"9", u"6", u"7", u"8", u"5"}));
+  Grid->SetSortEndRow(-5);
+  EXPECT_EQ(Grid->GetSortEndRow(), -1);
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"9", u"5", u"6", u"7", u"8"}));
+  Grid->SetSortBeginRow(1000);
+  EXPECT_EQ(Grid->GetSortBeginRow(), 4);
+  Grid->SetSortEndRow(1000);
+  EXPECT_EQ(Grid->GetSortEndRow(), 4);
+  Grid->SetSortBeginRow(-3);
+  EXPECT_EQ(Grid->GetSortBeginRow(), 0);
+}
+
+TEST_F(SortTest, BadColumnsAndNestedSortsDoNothing) {
+  Fill({u"b", u"a"});
+  int Sorted = 0;
+  Grid->OnSorted = [&](plat::TObject*, int Col) {
+    EXPECT_EQ(Col, 0);
+    ++Sorted;
+  };
+  Grid->Sort(-1, true);
+  Grid->Sort(2, true);
+  EXPECT_EQ(Column(0), (V{u"b", u"a"}));
+  EXPECT_EQ(Sorted, 0);
+  // A handler that sorts again while the sort runs is ignored.
+  Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {
+    EXPECT_TRUE(Grid->GetSortting());
+    Grid->Sort(1, false);
+  };
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"a", u"b"}));
+  EXPECT_EQ(Sorted, 1);
+  EXPECT_EQ(Grid->GetSortingColIndex(), 0);
+}
+
+TEST_F(SortTest, AnExceptionInTheHandlerLeavesTheGridUsable) {
+  Show();
+  Fill({u"b", u"a", u"c"});
+  plat::Screen->SetCursor(plat::crHandPoint);
+  Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {
+    throw std::runtime_error("handler");
+  };
+  EXPECT_THROW(Grid->Sort(0, true), std::runtime_error);
+  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_EQ(Grid->GetUpdateCount(), 0);
+  EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
+  Grid->OnSortCompareFunc = nullptr;
+  Grid->Sort(0, true);
+  EXPECT_EQ(Column(0), (V{u"a", u"b", u"c"}));
+  plat::Screen->SetCursor(plat::crDefault);
+}
+
+TEST_F(SortTest, QuickSortAgreesWithAStableSortOnRandomKeys) {
+  std::mt19937 Rng(7);
+  for (int N : {0, 1, 2, 15, 16, 17, 40, 1000, 5000}) {
+    for (bool Numeric : {true, false}) {
+      std::vector<TSortData> Items(static_cast<std::size_t>(N));
+      TObjList List;
+      for (int I = 0; I < N; ++I) {
+        TSortData& D = Items[static_cast<std::size_t>(I)];
+        int K = static_cast<int>(Rng() % 50);  // many equal keys
+        D.Value = K;
+        D.Text = plat::IntToStr(K);
+        D.Row = I;
+        D.Col = 0;
+        D.ASC = N % 2 == 0;
+        List.Add(&D);
+      }
+      Grid->QuickSort(&List, 0, N - 1, {Numeric});
+      ASSERT_EQ(List.GetCount(), N);
+      std::vector<int> Seen;
+      for (int I = 0; I < N; ++I) {
+        Seen.push_back(static_cast<TSortData*>(List.Get(I))->Row);
+        if (I > 0) {
+          ASSERT_LE(Grid->Compare(static_cast<TSortData*>(List.Get(I - 1)), static_cast<TSortData*>(List.Get(I)),
+                                  {Numeric}),
+                    0)
+              << N << " at " << I;
+        }
+      }
+      std::sort(Seen.begin(), Seen.end());
+      for (int I = 0; I < N; ++I) ASSERT_EQ(Seen[static_cast<std::size_t>(I)], I);  // a permutation
+    }
+  }
+}
+
+TEST_F(SortTest, QuickSortSurvivesAHandlerThatContradictsItself) {
+  std::mt19937 Rng(3);
+  Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int& R) {
+    R = static_cast<int>(Rng() % 3) - 1;
+  };
+  std::vector<TSortData> Items(300);
+  TObjList List;
+  for (int I = 0; I < 300; ++I) {
+    Items[static_cast<std::size_t>(I)].Row = I;
+    List.Add(&Items[static_cast<std::size_t>(I)]);
+  }
+  Grid->QuickSort(&List, 0, 299, {false});
+  std::vector<int> Seen;
+  for (int I = 0; I < 300; ++I) Seen.push_back(static_cast<TSortData*>(List.Get(I))->Row);
+  std::sort(Seen.begin(), Seen.end());
+  for (int I = 0; I < 300; ++I) EXPECT_EQ(Seen[static_cast<std::size_t>(I)], I);
+  // Bad ranges do nothing.
+  Grid->QuickSort(nullptr, 0, 3, {false});
+  Grid->QuickSort(&List, 5, 3, {false});
+  Grid->QuickSort(&List, 0, 300, {false});
+  Grid->QuickSort(&List, -1, 3, {false});
+}
+
+TEST_F(SortTest, GetSortDataListsTheRowsSorted) {
+  Fill({u"5", u"", u"12", u"3", u"7"});
+  Grid->MergeCells(3, 0, 3, 1);  // row 3 stays an owner
+  Grid->MergeCells(4, 0, 4, 1);
+  TObjList List;
+  EXPECT_TRUE(Grid->GetSortData(0, false, &List));
+  std::vector<int> Rows;
+  std::vector<double> Values;
+  for (int I = 0; I < List.GetCount(); ++I) {
+    auto* D = static_cast<TSortData*>(List.Get(I));
+    Rows.push_back(D->Row);
+    Values.push_back(D->Value);
+    EXPECT_EQ(D->Col, 0);
+    EXPECT_FALSE(D->ASC);
+    delete D;
+  }
+  EXPECT_EQ(Rows, (std::vector<int>{2, 4, 0, 3, 1}));
+  EXPECT_EQ(Values, (std::vector<double>{12, 7, 5, 3, 0}));
+
+  // A text that is no number: the column compares as text.
+  Grid->Cells(2, 0)->SetText(u"x");
+  TObjList Texts;
+  EXPECT_FALSE(Grid->GetSortData(0, true, &Texts));
+  EXPECT_EQ(static_cast<TSortData*>(Texts.Get(Texts.GetCount() - 1))->Text, u"x");
+  for (int I = 0; I < Texts.GetCount(); ++I) delete static_cast<TSortData*>(Texts.Get(I));
+  EXPECT_FALSE(Grid->GetSortData(9, true, &Texts));
+  EXPECT_FALSE(Grid->GetSortData(0, true, nullptr));
+}
+
+TEST_F(SortTest, GetSortDataGivesCoveredCellsAnEmptyText) {
+  Fill({u"5", u"6"});
+  Grid->MergeCells(0, 0, 1, 0);  // row 1 of column 0 is covered
+  TObjList List;
+  EXPECT_TRUE(Grid->GetSortData(0, true, &List));
+  ASSERT_EQ(List.GetCount(), 2);
+  auto* First = static_cast<TSortData*>(List.Get(0));
+  EXPECT_EQ(First->Row, 1);
+  EXPECT_EQ(First->Text, u"");
+  EXPECT_EQ(First->Value, 0);
+  for (int I = 0; I < List.GetCount(); ++I) delete static_cast<TSortData*>(List.Get(I));
+}
+
+TEST_F(SortTest, HiddenRowsMayShowOnlyWithoutFiltersAndGroups) {
+  EXPECT_TRUE(Grid->CanShowHidden());
+  Grid->Columns(2)->FilterType = ftBlanks;
+  EXPECT_FALSE(Grid->CanShowHidden());
+  Grid->Columns(2)->FilterType = ftAll;
+  EXPECT_TRUE(Grid->CanShowHidden());
+}
+
+}  // namespace
