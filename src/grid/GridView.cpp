@@ -594,9 +594,36 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   plat::TRect First = GetCellRect(0, 0), Last = GetCellRect(FRows - 1, FCols - 1);
   int X = std::clamp(P.X, First.Left, std::max(First.Left, Last.Right - 1));
   int Y = std::clamp(P.Y, First.Top, std::max(First.Top, Last.Bottom - 1));
-  int Row = GetFirstCell(Y, false, 0, -1), Col = GetFirstCell(X, true, 0, -1);
+  // With frozen rows (columns) the scrolling ones are searched first, the
+  // frozen ones only when the view is at its top (left).
+  auto Find = [this](int Pos, bool Horizontal) {
+    const bool Frozen = Horizontal ? CheckFixColCount() : CheckFixRowCount();
+    if (!Frozen) return GetFirstCell(Pos, Horizontal, 0, -1);
+    const int Fixed = Horizontal ? FFixColCount : FFixRowCount;
+    int I = GetFirstCell(Pos, Horizontal, Fixed, -1);
+    if (I < 0 && Position(Horizontal ? plat::SB_HORZ : plat::SB_VERT) == 0)
+      I = GetFirstCell(Pos, Horizontal, 0, Fixed - 1);
+    return I;
+  };
+  int Row = Find(Y, false), Col = Find(X, true);
   if (Row < 0) return;
   if (Col < 0) Col = 0;
+  // A fixed cell hands the selection on to the next cell below (else to the
+  // right) that is not fixed.
+  auto Fixed = [this](int R, int C) {
+    TCellInfo* Cell = PeekCell(R, C);
+    if (Cell && !Cell->GetNeedDraw()) Cell = PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+    return Cell ? Cell->GetFixCell() : Columns(C)->GetFixCell();
+  };
+  if (Fixed(Row, Col)) {
+    int R = Row, C = Col;
+    while (R < FRows - 1 && Fixed(R, Col)) ++R;
+    while (C < FCols - 1 && Fixed(Row, C)) ++C;
+    if (!Fixed(R, Col))
+      Row = R;
+    else if (!Fixed(Row, C))
+      Col = C;
+  }
   GetRealRowCol(Row, Col);
   if (CheckFixRowCount() && OldMovingPoint.Y <= GetTopFixSpace() && P.Y > OldMovingPoint.Y &&
       FLeftTop.Row > FFixRowCount) {
@@ -608,6 +635,8 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
     ShowCell(0, FFixColCount);
     return;
   }
+  // TODO(interaction): the grid's own design mode once it exists.
+  if (Fixed(Row, Col) && !GetComponentState().Contains(plat::csDesigning)) return;
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
     FSelecting = true;

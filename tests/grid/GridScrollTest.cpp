@@ -168,3 +168,57 @@ TEST_F(GridScrollTest, BookmarksRestoreBothPositions) {
   EXPECT_EQ(Grid->Position(plat::SB_HORZ), H);
   EXPECT_EQ(Grid->GetOffy(), 10 - V);
 }
+
+TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
+  Spreadsheet(60, 6, 0, 0);
+  Grid->SetBounds(0, 0, 600, 400);
+  // A drag selection from (2, 1) is open. (A merge made while a selection
+  // exists leaves the grid selecting, as the press of the mouse does.)
+  Grid->StartMoveSelection(2, 1);
+  Grid->DrawSelection(nullptr, 3, 1);
+  Grid->MergeCells(0, 4, 0, 5);
+  Grid->SetFocus();
+  ASSERT_EQ(plat::GetFocus(), Grid->GetHandle());
+  auto Centre = [this](int Row, int Col) {
+    plat::TRect R = CellRect(Row, Col);
+    return plat::TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+  plat::TPoint P = Centre(5, 1);
+  plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
+  // Fixed cells below the pointer hand the selection on to the first cell
+  // that is not fixed.
+  Grid->Cells(5, 1)->SetFixCell(true);
+  Grid->Cells(6, 1)->SetFixCell(true);
+  plat::HeadlessHost::MouseMove(Grid, P.X, P.Y + 1);
+  Grid->Timer();
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, 7);
+  EXPECT_EQ(Grid->FMultiSelEnd.Col, 1);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "row 7 is in view";
+  // A fixed column passes the selection on to the right.
+  Grid->Columns(2)->SetFixCell(true);
+  P = Centre(4, 2);
+  plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+  Grid->Timer();
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, 4);
+  EXPECT_EQ(Grid->FMultiSelEnd.Col, 3);
+  // With nothing but fixed cells below and to the right, the step stops.
+  Grid->Columns(5)->SetFixCell(true);
+  for (int R = 0; R < 60; ++R) Grid->Cells(R, 5)->SetFixCell(true);
+  P = Centre(8, 5);
+  plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+  Grid->Timer();
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, 4) << "unchanged";
+  EXPECT_EQ(Grid->FMultiSelEnd.Col, 3);
+  // Resting within 3 pixels does nothing; past the bottom edge the view
+  // scrolls down.
+  const int Bottom = Grid->GetClientHeight();
+  plat::HeadlessHost::MouseMove(Grid, Centre(4, 1).X, Bottom + 12);
+  Grid->Timer();
+  const int V = Grid->Position(plat::SB_VERT);
+  EXPECT_GT(V, 0);
+  EXPECT_GT(Grid->FMultiSelEnd.Row, 8);
+  plat::HeadlessHost::MouseMove(Grid, Centre(4, 1).X + 1, Bottom + 13);
+  Grid->Timer();
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), V) << "the pointer rested";
+  plat::HeadlessHost::MouseUp(Grid, Centre(4, 1).X, Bottom + 13);
+}

@@ -252,6 +252,13 @@ struct Raster {
   Pixel* Row(int y) const { return reinterpret_cast<Pixel*>(Data + std::size_t(y) * Stride); }
 };
 Raster OpenRaster(cairo_surface_t* s);  // flushes; Ok() false for non-image surfaces
+// Draws a one-line layout of an anti-aliased font with its origin at x and
+// its baseline at `baseline` (device pixels) in `color`, within `clip`, by
+// compositing cached glyph masks into the image surface; the pixels are
+// those Cairo's glyph drawing gives. False, with nothing drawn, when the
+// layout or the surface needs Cairo's own path (GdiGlyphRun.cpp).
+bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline, const Region& clip, Pixel color);
+void SetGlyphRuns(bool On);  // for tests: off draws every text through Cairo
 void CloseRaster(const Raster& r);     // marks dirty
 
 inline Pixel Rop2Apply(int rop2, Pixel p, Pixel d) {

@@ -67,6 +67,13 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
   if ((op == Or || op == Xor) && b.IsEmpty()) return a;
   if ((op == Or || op == Xor) && a.IsEmpty()) return b;
   if (op == Diff && (a.IsEmpty() || b.IsEmpty())) return a;
+  if (op == And && a.IsRect() && b.IsRect()) {
+    // Two rectangles meet in a rectangle (or nothing).
+    const Band& x = a.FBands[0];
+    const Band& y = b.FBands[0];
+    return Region(TRect(std::max(x.Spans[0].first, y.Spans[0].first), std::max(x.Top, y.Top),
+                        std::min(x.Spans[0].second, y.Spans[0].second), std::min(x.Bottom, y.Bottom)));
+  }
   std::vector<int> ys;
   for (auto& band : a.FBands) ys.insert(ys.end(), {band.Top, band.Bottom});
   for (auto& band : b.FBands) ys.insert(ys.end(), {band.Top, band.Bottom});

@@ -206,8 +206,53 @@ PangoFontMetrics* MetricsAt(PangoFontDescription* d) {
 
 int PixelsOf(int pangoUnits) { return int(std::lround(pangoUnits / double(PANGO_SCALE))); }
 
+// The realised description and metrics of each logical font seen, so that a
+// font made again with the same attributes (a canvas recreating its font for
+// every cell) is not measured again. They depend only on the logical font.
+struct RealizedFont {
+  PangoFontDescription* Desc;
+  TEXTMETRICW Tm;
+};
+
+std::u16string LogFontKey(const LOGFONTW& lf) {
+  std::u16string k;
+  for (long long v : {(long long)lf.lfHeight, (long long)lf.lfWidth, (long long)lf.lfEscapement,
+                      (long long)lf.lfOrientation, (long long)lf.lfWeight})
+    for (int i = 0; i < 4; ++i) k.push_back(char16_t((unsigned long long)v >> (16 * i)));
+  for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                 lf.lfQuality, lf.lfPitchAndFamily})
+    k.push_back(b);
+  for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) k.push_back(lf.lfFaceName[i]);
+  return k;
+}
+
+std::unordered_map<std::u16string, RealizedFont>& RealizedFonts() {
+  static auto* fonts = new std::unordered_map<std::u16string, RealizedFont>;  // used under the GDI lock
+  return *fonts;
+}
+
+void RealizeNew(FontObj* f);
+
 void Realize(FontObj* f) {
   if (f->Desc) return;
+  auto& fonts = RealizedFonts();
+  std::u16string key = LogFontKey(f->Log);
+  auto it = fonts.find(key);
+  if (it == fonts.end()) {
+    RealizeNew(f);
+    if (fonts.size() >= 1024) {
+      for (auto& e : fonts) pango_font_description_free(e.second.Desc);
+      fonts.clear();
+    }
+    fonts.emplace(std::move(key), RealizedFont{pango_font_description_copy(f->Desc), f->Tm});
+    return;
+  }
+  f->Desc = pango_font_description_copy(it->second.Desc);
+  f->Tm = it->second.Tm;
+  f->Metrics = true;
+}
+
+void RealizeNew(FontObj* f) {
   PangoFontDescription* d = pango_font_description_new();
   std::string families = GdiResolveFaceName(FaceOf(f), f->Log.lfCharSet);
   pango_font_description_set_family(d, families.c_str());
@@ -435,6 +480,15 @@ std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const Layout
 }
 
 // ---- drawing one run of text ----------------------------------------------------------
+// Text of scripts laid out left to right without reordering or joining:
+// Latin, Greek, Cyrillic, punctuation and the CJK blocks.
+bool SimpleScript(std::u16string_view text) {
+  for (char16_t c : text)
+    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0)))
+      return false;
+  return true;
+}
+
 void SetColor(cairo_t* cr, Pixel c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
@@ -473,6 +527,12 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     opaque = false;
   }
   if (text.empty()) return;
+  // Plain horizontal text of simple scripts in an anti-aliased font: its
+  // glyphs are composited straight into the surface.
+  if (!dx && whole && angle == 0 && !opts.Mono && opts.UnderlineAt < 0 && !f->Log.lfUnderline &&
+      !f->Log.lfStrikeOut && SimpleScript(text) &&
+      DrawGlyphRun(s, whole, rx + ox, ry + oy + f->Tm.tmAscent, clip, ResolveColor(dc, dc->St.TextColor)))
+    return;
   Raster r = OpenRaster(s);  // flush pending pixel writes
   (void)r;
   cairo_t* cr = cairo_create(s);

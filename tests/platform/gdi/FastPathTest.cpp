@@ -260,3 +260,58 @@ TEST(FastPaths, TextLayoutsFollowTheirFont) {
   EXPECT_GT(big.Right - big.Left, 2 * (small1.Right - small1.Left));
   EXPECT_GT(under.Bottom, small1.Bottom);  // the underline lies below the glyphs
 }
+
+namespace plat::gdi {
+void SetGlyphRuns(bool On);
+}
+
+// Plain text is drawn by compositing cached glyph masks; Cairo's own glyph
+// drawing must give the same pixels, for any font, colour, background and
+// clip, overlapping glyphs and cut glyphs included.
+TEST(FastPaths, GlyphRunsMatchCairosTextDrawing) {
+  struct Font {
+    const char16_t* Face;
+    int Height, Weight;
+    bool Italic;
+  };
+  const Font fonts[] = {{u"Tahoma", -12, FW_NORMAL, false}, {u"Arial", -17, FW_BOLD, false},
+                        {u"Times New Roman", -15, FW_NORMAL, true}, {u"SimSun", -13, FW_NORMAL, false},
+                        {u"Courier New", 20, FW_NORMAL, false}};
+  const char16_t* texts[] = {u"R12345C50", u"Wavy AVAToy fij", u"中文 汉字，测试", u"¥1,234.56 ÀÉÎõü", u"x"};
+  const COLORREF inks[] = {kBlack, RGB(200, 30, 90), RGB(250, 250, 240)};
+  const COLORREF backs[] = {kWhite, RGB(40, 60, 200)};
+  int cases = 0;
+  for (const Font& f : fonts)
+    for (const char16_t* text : texts)
+      for (int k = 0; k < 3; ++k) {
+        RECT clip = k == 0 ? RECT(0, 0, 240, 60) : RECT(7, 9, 61, 19);  // the small one cuts glyphs
+        POINT hole{20, 12};
+        ImageDC a(240, 60, backs[k % 2]), b(240, 60, backs[k % 2]);
+        for (ImageDC* dc : {&a, &b}) {
+          plat::gdi::SetGlyphRuns(dc == &a);
+          LOGFONTW lf{};
+          lf.lfHeight = f.Height;
+          lf.lfWeight = f.Weight;
+          lf.lfItalic = f.Italic;
+          std::u16string face(f.Face);
+          std::copy(face.begin(), face.end(), lf.lfFaceName);
+          HFONT font = CreateFontIndirectW(&lf);
+          HGDIOBJ old = SelectObject(*dc, font);
+          SetBkMode(*dc, TRANSPARENT);
+          SetTextColor(*dc, inks[k]);
+          ClipTo(*dc, clip, k == 2 ? &hole : nullptr);
+          std::u16string t(text);
+          ExtTextOutW(*dc, 5, 8, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+          RECT r(3, 30, 200, 58);
+          DrawTextW(*dc, t.c_str(), int(t.size()), &r, DT_CENTER | DT_SINGLELINE);
+          SelectClipRgn(*dc, nullptr);
+          SelectObject(*dc, old);
+          DeleteObject(font);
+        }
+        plat::gdi::SetGlyphRuns(true);
+        EXPECT_EQ(Differences(a, b), 0) << "font " << (&f - fonts) << ", text " << (&text - texts) << ", case " << k;
+        EXPECT_GT(a.CountNot(a.At(0, 59)), 0) << "something was drawn";
+        ++cases;
+      }
+  EXPECT_EQ(cases, 75);
+}

@@ -1,0 +1,263 @@
+// Text drawn by compositing cached glyph coverage masks straight into an
+// image surface. Cairo draws a run of glyphs of an anti-aliased font by
+// adding the glyphs' coverage masks (placed at whole pixels) into one mask
+// and compositing the solid text colour through it OVER the target; this
+// does the same arithmetic without a Cairo context, a clip path and Pango's
+// renderer for every text, so the pixels are those Cairo gives.
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace plat::gdi {
+
+namespace {
+
+// One glyph's coverage, Width x Height, placed at (Left, Top) from the pen
+// position on the baseline.
+struct GlyphMask {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<std::uint8_t> Alpha;
+};
+
+// The masks of one scaled font, which they keep alive.
+struct FontMasks {
+  cairo_scaled_font_t* Font = nullptr;
+  std::unordered_map<unsigned long, GlyphMask> Glyphs;
+};
+
+std::unordered_map<cairo_scaled_font_t*, FontMasks>& MaskCache() {
+  static auto* cache = new std::unordered_map<cairo_scaled_font_t*, FontMasks>;  // used under the GDI lock
+  return *cache;
+}
+
+// Renders one glyph alone onto a cleared A8 surface: its coverage, as Cairo's
+// glyph cache holds it.
+GlyphMask RenderGlyph(cairo_scaled_font_t* font, unsigned long index) {
+  cairo_glyph_t g{index, 0, 0};
+  cairo_text_extents_t e;
+  cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+  GlyphMask m;
+  if (e.width <= 0 || e.height <= 0) return m;
+  m.Left = int(std::floor(e.x_bearing)) - 2;
+  m.Top = int(std::floor(e.y_bearing)) - 2;
+  m.Width = int(std::ceil(e.x_bearing + e.width)) + 2 - m.Left;
+  m.Height = int(std::ceil(e.y_bearing + e.height)) + 2 - m.Top;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, m.Width, m.Height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_scaled_font(cr, font);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  g.x = -m.Left;
+  g.y = -m.Top;
+  cairo_show_glyphs(cr, &g, 1);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  // Kept trimmed to the covered pixels.
+  int x0 = m.Width, y0 = m.Height, x1 = 0, y1 = 0;
+  for (int y = 0; y < m.Height; ++y)
+    for (int x = 0; x < m.Width; ++x)
+      if (data[std::size_t(y) * stride + x]) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+      }
+  GlyphMask t;
+  if (x0 < x1) {
+    t.Left = m.Left + x0;
+    t.Top = m.Top + y0;
+    t.Width = x1 - x0;
+    t.Height = y1 - y0;
+    t.Alpha.resize(std::size_t(t.Width) * t.Height);
+    for (int y = 0; y < t.Height; ++y)
+      std::copy(data + std::size_t(y + y0) * stride + x0, data + std::size_t(y + y0) * stride + x1,
+                t.Alpha.begin() + std::ptrdiff_t(y) * t.Width);
+  }
+  cairo_surface_destroy(s);
+  return t;
+}
+
+const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
+  auto& cache = MaskCache();
+  auto it = cache.find(font);
+  if (it == cache.end()) {
+    if (cache.size() >= 64) {
+      for (auto& e : cache) cairo_scaled_font_destroy(e.second.Font);
+      cache.clear();
+    }
+    it = cache.emplace(font, FontMasks{cairo_scaled_font_reference(font), {}}).first;
+  }
+  auto& glyphs = it->second.Glyphs;
+  auto g = glyphs.find(index);
+  if (g == glyphs.end()) g = glyphs.emplace(index, RenderGlyph(font, index)).first;
+  return g->second;
+}
+
+// A glyph of a laid-out line: its mask and pen position from the layout's
+// origin on the baseline.
+struct PlacedGlyph {
+  const GlyphMask* Mask;
+  int X, Y;
+};
+
+// Whether a run carries only attributes that act when it is shaped
+// (language, font features, line breaks, hyphens, shown characters), none
+// that Pango's renderer draws.
+bool PlainRun(const PangoItem* item) {
+  for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+    switch (static_cast<const PangoAttribute*>(a->data)->klass->type) {
+      case PANGO_ATTR_LANGUAGE: case PANGO_ATTR_FONT_FEATURES: case PANGO_ATTR_ALLOW_BREAKS:
+      case PANGO_ATTR_INSERT_HYPHENS: case PANGO_ATTR_SHOW:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The glyphs of a one-line layout of plain runs; false when some run needs
+// Pango's own renderer (no Cairo font, unknown glyphs, fractional places).
+bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
+  if (pango_layout_get_line_count(l) != 1) return false;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+  int x = 0;
+  for (GSList* r = line->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    if (!run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font)) return false;
+    if (!PlainRun(run->item)) return false;
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    PangoGlyphString* gs = run->glyphs;
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+      const PangoGlyphInfo& gi = gs->glyphs[i];
+      if (gi.glyph != PANGO_GLYPH_EMPTY) {
+        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+        int gx = x + gi.geometry.x_offset, gy = gi.geometry.y_offset;
+        if (gx % PANGO_SCALE != 0 || gy % PANGO_SCALE != 0) return false;
+        out.push_back({&MaskOf(font, gi.glyph), gx / PANGO_SCALE, gy / PANGO_SCALE});
+      }
+      x += gi.geometry.width;
+    }
+  }
+  return true;
+}
+
+// Each byte of x times a / 255, rounded as Pixman rounds.
+inline std::uint32_t Mul4(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t rb = (x & 0xFF00FF) * a + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  std::uint32_t ag = ((x >> 8) & 0xFF00FF) * a + 0x800080;
+  ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+  return rb | ag;
+}
+
+// The solid colour src through coverage m OVER d. The two products never
+// add up to more than 255 in a byte.
+inline Pixel Over(std::uint32_t src, std::uint32_t m, Pixel d) {
+  if (m == 255) return src;
+  return Mul4(src, m) + Mul4(d, 255 - m);
+}
+
+// Composites coverage rows (stride `stride`, top-left at (mx, my)) over the
+// target within rectangle c.
+void Composite(const Raster& r, const std::uint8_t* cov, int stride, int mx, int my, const TRect& c,
+               std::uint32_t src) {
+  for (int yy = c.Top; yy < c.Bottom; ++yy) {
+    const std::uint8_t* a = cov + std::size_t(yy - my) * stride + (c.Left - mx);
+    Pixel* d = r.Row(yy) + c.Left;
+    for (int xx = c.Left; xx < c.Right; ++xx, ++a, ++d)
+      if (*a) *d = Over(src, *a, *d);
+  }
+}
+
+bool gGlyphRuns = true;
+
+}  // namespace
+
+// Turns the glyph compositing off and on; tests compare it with Cairo's own
+// drawing of the same text.
+void SetGlyphRuns(bool On) { gGlyphRuns = On; }
+
+bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline, const Region& clip, Pixel color) {
+  if (!gGlyphRuns) return false;
+  if (x != std::floor(x) || baseline != std::floor(baseline) || std::abs(x) > 1e8 || std::abs(baseline) > 1e8)
+    return false;
+  static thread_local std::vector<PlacedGlyph> glyphs;
+  glyphs.clear();
+  if (!PlaceGlyphs(l, glyphs)) return false;
+  Raster r = OpenRaster(s);
+  if (!r.Ok()) return false;
+  // The run's coverage: the glyph masks added (saturating) into one mask over
+  // the run's box, limited to the target and the clip.
+  const int px = int(x), py = int(baseline);
+  TRect box(1 << 30, 1 << 30, -(1 << 30), -(1 << 30));
+  for (const PlacedGlyph& g : glyphs) {
+    if (g.Mask->Width == 0) continue;
+    box.Left = std::min(box.Left, px + g.X + g.Mask->Left);
+    box.Top = std::min(box.Top, py + g.Y + g.Mask->Top);
+    box.Right = std::max(box.Right, px + g.X + g.Mask->Left + g.Mask->Width);
+    box.Bottom = std::max(box.Bottom, py + g.Y + g.Mask->Top + g.Mask->Height);
+  }
+  const TRect limit = clip.Box();
+  box = TRect(std::max({box.Left, limit.Left, 0}), std::max({box.Top, limit.Top, 0}),
+              std::min({box.Right, limit.Right, r.Width}), std::min({box.Bottom, limit.Bottom, r.Height}));
+  if (box.Left >= box.Right || box.Top >= box.Bottom) return true;
+  const std::uint32_t src = 0xFF000000u | (color & 0xFFFFFF);
+  // Glyphs whose boxes do not meet go straight onto the target; overlapping
+  // ones add their coverage into one mask first.
+  bool overlap = false;
+  for (std::size_t i = 1; i < glyphs.size() && !overlap; ++i) {
+    const PlacedGlyph& a = glyphs[i];
+    if (a.Mask->Width == 0) continue;
+    for (std::size_t j = 0; j < i && !overlap; ++j) {
+      const PlacedGlyph& b = glyphs[j];
+      if (b.Mask->Width == 0) continue;
+      overlap = a.X + a.Mask->Left < b.X + b.Mask->Left + b.Mask->Width &&
+                b.X + b.Mask->Left < a.X + a.Mask->Left + a.Mask->Width &&
+                a.Y + a.Mask->Top < b.Y + b.Mask->Top + b.Mask->Height &&
+                b.Y + b.Mask->Top < a.Y + a.Mask->Top + a.Mask->Height;
+    }
+  }
+  if (!overlap) {
+    for (const PlacedGlyph& g : glyphs) {
+      const GlyphMask& m = *g.Mask;
+      if (m.Width == 0) continue;
+      const int gx = px + g.X + m.Left, gy = py + g.Y + m.Top;
+      const TRect gb(std::max(gx, box.Left), std::max(gy, box.Top), std::min(gx + m.Width, box.Right),
+                     std::min(gy + m.Height, box.Bottom));
+      if (gb.Left >= gb.Right || gb.Top >= gb.Bottom) continue;
+      if (clip.IsRect())
+        Composite(r, m.Alpha.data(), m.Width, gx, gy, gb, src);
+      else
+        clip.ForEachRectIn(gb, [&](const TRect& c) { Composite(r, m.Alpha.data(), m.Width, gx, gy, c, src); });
+    }
+    CloseRaster(r);
+    return true;
+  }
+  const int bw = box.Width(), bh = box.Height();
+  static thread_local std::vector<std::uint8_t> mask;
+  mask.assign(std::size_t(bw) * bh, 0);
+  for (const PlacedGlyph& g : glyphs) {
+    const GlyphMask& m = *g.Mask;
+    const int gx = px + g.X + m.Left, gy = py + g.Y + m.Top;
+    const int x0 = std::max(gx, box.Left), x1 = std::min(gx + m.Width, box.Right);
+    const int y0 = std::max(gy, box.Top), y1 = std::min(gy + m.Height, box.Bottom);
+    for (int yy = y0; yy < y1; ++yy) {
+      const std::uint8_t* sp = m.Alpha.data() + std::size_t(yy - gy) * m.Width + (x0 - gx);
+      std::uint8_t* dp = mask.data() + std::size_t(yy - box.Top) * bw + (x0 - box.Left);
+      for (int xx = x0; xx < x1; ++xx, ++sp, ++dp) *dp = std::uint8_t(std::min(255, *dp + *sp));
+    }
+  }
+  clip.ForEachRectIn(box, [&](const TRect& c) { Composite(r, mask.data(), bw, box.Left, box.Top, c, src); });
+  CloseRaster(r);
+  return true;
+}
+
+}  // namespace plat::gdi
