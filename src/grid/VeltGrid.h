@@ -627,6 +627,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ClearRichList(TObjList* List);
   TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
   TObjList* GetTempRichList() const { return FTempRichList.get(); }
+  // The in-place rich-text editor while it is open and visible, else nil.
+  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their

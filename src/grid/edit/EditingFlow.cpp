@@ -405,8 +405,10 @@ void TCustomVeltGrid::HideEditor() {
   FEditHiding = true;
   try {
     HideEdit();
-    // TODO(anchored objects): UpdateOle, UpdateUserControl and UpdateChart
-    // re-place the objects anchored to cells.
+    // The objects lying over the edited cell are repainted over it.
+    UpdateOle();
+    UpdateChart();
+    UpdateUserControl();
   } catch (...) {
     FBeforeText = FEditText = UnicodeString();
     FEditHiding = false;

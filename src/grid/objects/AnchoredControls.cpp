@@ -192,18 +192,8 @@ std::vector<T*> TakeAll(TObjList* List) {
 }  // namespace
 
 TCellInfo* TCustomVeltGrid::AnchorCellFromPoint(const TPoint& P, int& ARow, int& ACol) {
-  // TODO(hit testing): the grid's own cell-from-point test once it lands.
-  ARow = ACol = -1;
-  if (FRows < 1 || FCols < 1) return nullptr;
-  if (FGridType != gtInvoice && (P.X < FTitleWidth || P.Y < FTitleHeight)) return nullptr;
-  int R = GetFirstCell(P.Y, false, 0, -1), C = GetFirstCell(P.X, true, 0, -1);
-  if (R < 0 || C < 0 || ErrorRowCol(R, C)) return nullptr;
-  TRect Rect = GetCellRect(R, C);
-  if (P.X < Rect.Left || P.X >= Rect.Right || P.Y < Rect.Top || P.Y >= Rect.Bottom) return nullptr;
-  GetRealRowCol(R, C);
-  ARow = R;
-  ACol = C;
-  return PeekCell(R, C);
+  // Unlike the mouse's hit test, a point beyond the cells finds no cell.
+  return HintCellFromPoint(P, ARow, ACol);
 }
 
 void TCustomVeltGrid::InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize) {
@@ -340,12 +330,8 @@ void TCustomVeltGrid::TakeFocusFrom(plat::TWinControl* Control) {
 }
 
 void TCustomVeltGrid::ObjectPressed() {
-  // TODO(selection): through the current-row setter once it lands.
   RestoreFocus();
-  int Old = FFocusIndex;
-  FFocusIndex = -1;
-  FRow = -1;
-  if (Old >= 0 && Old < FCellList->GetCount()) RefreshCell(GetRowByIndex(Old), GetColByIndex(Old));
+  SetRow(-1);
   ControlChange();
 }
 
