@@ -73,6 +73,5 @@ void TCustomVeltGrid::ClearRichList(TObjList* List) {
 
 // TODO(editors): the in-place rich editor while it is open as the rich-text
 // editor with its window visible, once the in-place editors exist.
-TVeltRichEdit* TCustomVeltGrid::GetRichEdit() { return nullptr; }
 
 }  // namespace velt

@@ -3,6 +3,9 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -46,13 +49,17 @@ plat::TRect StdScrollBarRect(plat::HWND Wnd, int Kind) {
 void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  // TODO(editing flow): with the editor open, UpdateEdit places it again
-  // unless it is the window that just lost the focus.
+  if (FEditorMode) {
+    // The editor is placed again unless the focus comes from it.
+    plat::TWinControl* Editor = ActiveEditorWindow();
+    plat::HWND Lost = reinterpret_cast<plat::HWND>(Message.WParam);
+    if (!Editor || !Editor->HandleAllocated() || Editor->GetHandle() != Lost) UpdateEdit();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
   }
-  if (ErrorRowCol(FRow, FCol) || FEditorMode) return;
+  if (ErrorRowCol(FRow, FCol) || FEditorMode || FEditHiding) return;
   bool Buttons = (plat::GetKeyState(plat::VK_LBUTTON) | plat::GetKeyState(plat::VK_RBUTTON) |
                   plat::GetKeyState(plat::VK_MBUTTON)) & 0x8000;
   if (!Buttons) RefreshCell(FRow, FCol);
@@ -65,14 +72,24 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // shown pick list closes without accepting.
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // TODO(editing flow): only when the window that takes the focus is not
-  // the active editor.
-  if (FEditorMode) HideEditor();
+  if (FEditorMode) {
+    plat::TWinControl* Editor = ActiveEditorWindow();
+    plat::HWND Gets = reinterpret_cast<plat::HWND>(Message.WParam);
+    if (!Editor || !Editor->HandleAllocated() || Editor->GetHandle() != Gets) HideEditor();
+  }
   if (FMultiSelBegin.Row != -1) {
     Invalidate();
     return;
   }
   if (!ErrorRowCol(FRow, FCol) && !FChangingCell) RefreshCell(FRow, FCol);
+}
+
+plat::TWinControl* TCustomVeltGrid::ActiveEditorWindow() const {
+  switch (FEditType) {
+    case ectRichEdit: return FRichEdit;
+    case ectMemo: return FMemoEdit;
+    default: return FEdit;
+  }
 }
 
 bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {

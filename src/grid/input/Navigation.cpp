@@ -43,16 +43,8 @@ void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
   if (ARow >= 0 && !IsMasterDBCell(ARow, ACol) && InDBBody(ARow)) SetActiveRecNo(GetActiveRow(ARow));
 }
 
-bool TCustomVeltGrid::FocusCellReadOnly(int ARow, int ACol) {
-  // TODO(editing flow): the full read-only test (bound fields, group rows,
-  // OnGetReadOnly) once it lands.
-  if (ErrorRowCol(ARow, ACol)) return true;
-  TCellInfo* Cell = PeekCell(ARow, ACol);
-  return Cell ? Cell->GetReadOnly() : Columns(ACol)->GetReadOnly();
-}
-
 void TCustomVeltGrid::DrawFocusAfterMove() {
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
     // The editor marks the cell; only check boxes and radio items, which
     // open none, get the frame.
     TCellInfo* Cell = PeekCell(FRow, FCol);
@@ -64,9 +56,9 @@ void TCustomVeltGrid::DrawFocusAfterMove() {
 void TCustomVeltGrid::EnteredCell() {
   DrawBoldText();
   if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
     RestoreFocus();
-    // TODO(editing flow): ShowEditor once the in-place editors land.
+    ShowEditor();
   }
   ShowBlob();
 }
