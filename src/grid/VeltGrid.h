@@ -1175,7 +1175,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsSelectionActive();
   // Runs the find dialog; its find command searches the current column.
   bool ShowFindDialog();
-  TState GetState() const { return State; }
   // The corners of the last requested selection, as given.
   TCellArea GetOldSelectionArea() const { return FOldSelectionArea; }
 
@@ -1230,8 +1229,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FVertTracking = false;
   // A drag selection is being extended at this moment.
   bool FSelecting = false;
-  // A key or the row and column setters move the focus.
-  bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
   // an open editor is committed when the focus goes elsewhere.
   void WMSetFocus(plat::TMessage& Message);
@@ -1253,15 +1250,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool ScrollAtEnd();
   void ScrollSetForward(int Pos);
   int ScrollSnap(int Pos, bool ToEnd);
-  // Whether DeleteSelection leaves a cell alone.
-  bool CellSelectionReadOnly(TCellInfo* Cell);
-  // Steps of every focus move: the events, the data set's record, the read
-  // only test that decides about the editor, the focus frame after a move,
-  // and what follows the arrival.
+  // Steps of every focus move: the events, the data set's record, the
+  // focus frame after a move, and what follows the arrival.
   bool AskEnterCell(int ARow, int ACol);
   void LeaveCell(int ARow, int ACol);
   void FollowRecord(int ARow, int ACol);
-  bool FocusCellReadOnly(int ARow, int ACol);
   void EnteredCell();
   bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
   // What follows a move to the right or SetFocusCell: scrolling into view,

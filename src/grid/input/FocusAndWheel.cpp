@@ -60,7 +60,7 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
     Invalidate();
     return;
   }
-  if (ErrorRowCol(FRow, FCol) || FEditorMode) return;
+  if (ErrorRowCol(FRow, FCol) || FEditorMode || FEditHiding) return;
   bool Buttons = (plat::GetKeyState(plat::VK_LBUTTON) | plat::GetKeyState(plat::VK_RBUTTON) |
                   plat::GetKeyState(plat::VK_MBUTTON)) & 0x8000;
   if (!Buttons) RefreshCell(FRow, FCol);

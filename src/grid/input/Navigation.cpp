@@ -43,10 +43,8 @@ void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
   if (ARow >= 0 && !IsMasterDBCell(ARow, ACol) && InDBBody(ARow)) SetActiveRecNo(GetActiveRow(ARow));
 }
 
-bool TCustomVeltGrid::FocusCellReadOnly(int ARow, int ACol) { return GetCellReadOnly(ARow, ACol); }
-
 void TCustomVeltGrid::DrawFocusAfterMove() {
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
     // The editor marks the cell; only check boxes and radio items, which
     // open none, get the frame.
     TCellInfo* Cell = PeekCell(FRow, FCol);
@@ -58,7 +56,7 @@ void TCustomVeltGrid::DrawFocusAfterMove() {
 void TCustomVeltGrid::EnteredCell() {
   DrawBoldText();
   if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !FocusCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
     RestoreFocus();
     ShowEditor();
   }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -124,7 +127,9 @@ void TCustomVeltGrid::DeleteSelection() {
     for (int R = A.Row1; R <= A.Row2; ++R)
       for (int C = A.Col1; C <= A.Col2; ++C) {
         TCellInfo* Cell = PeekCell(R, C);
-        if (!Cell || CellSelectionReadOnly(Cell)) continue;
+        // The full read-only test: the cell's own flag, bound fields,
+        // outline rows and OnGetReadOnly.
+        if (!Cell || CellReadOnly(Cell)) continue;
         // The cell reports the change itself (OnChange with its own row
         // and column).
         Cell->SetText(plat::UnicodeString());
@@ -136,17 +141,15 @@ void TCustomVeltGrid::DeleteSelection() {
   EndUpdate();
 }
 
-bool TCustomVeltGrid::CellSelectionReadOnly(TCellInfo* Cell) {
-  // TODO(editing flow): the full read-only test (bound fields, group rows,
-  // OnGetReadOnly) once it lands.
-  return FocusCellReadOnly(Cell->GetRow(), Cell->GetCol());
-}
-
 bool TCustomVeltGrid::IsSelectionActive() {
   if (!HandleAllocated()) return false;
   plat::HWND Focus = plat::GetFocus();
-  // TODO(editors): the three in-place editors' windows count as the grid's.
-  return Focus && Focus == GetHandle();
+  if (!Focus) return false;
+  if (Focus == GetHandle()) return true;
+  for (plat::TWinControl* Editor : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FRichEdit),
+                                    static_cast<plat::TWinControl*>(FMemoEdit)})
+    if (Editor && Editor->HandleAllocated() && Editor->GetHandle() == Focus) return true;
+  return false;
 }
 
 }  // namespace velt
