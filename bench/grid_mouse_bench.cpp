@@ -73,16 +73,18 @@ static void BM_BorderDragStep(benchmark::State& State) {
   // Count the pixels one more step changes, and what it invalidates.
   plat::HeadlessHost::RunUntilIdle();
   std::vector<long long> Before;
-  const int W = F.Grid->GetClientWidth(), H = F.Grid->GetClientHeight();
+  // The band the line can reach (a move changes nothing elsewhere: nothing
+  // is invalidated).
+  const int H = F.Grid->GetClientHeight(), XL = X0 - 2, XR = X0 + 52;
   for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) Before.push_back(plat::HeadlessHost::PixelAt(F.Grid, X, Y));
+    for (int X = XL; X < XR; ++X) Before.push_back(plat::HeadlessHost::PixelAt(F.Grid, X, Y));
   F.Grid->TrackSizing(X0 + 50, 20);
   plat::TRect Update;
   bool Invalid = plat::GetUpdateRect(F.Grid->GetHandle(), &Update, false);
   long long Changed = 0;
   size_t I = 0;
   for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) Changed += plat::HeadlessHost::PixelAt(F.Grid, X, Y) != Before[I++];
+    for (int X = XL; X < XR; ++X) Changed += plat::HeadlessHost::PixelAt(F.Grid, X, Y) != Before[I++];
   F.Grid->FinishSizing(X0, 20);
   State.counters["pixels"] = static_cast<double>(Changed);
   State.counters["invalid"] = Invalid ? static_cast<double>(Update.Width()) * Update.Height() : 0;
