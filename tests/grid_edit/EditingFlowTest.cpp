@@ -205,6 +205,20 @@ TEST_F(EditingFlowTest, BadPositionsChangeNothing) {
   EXPECT_TRUE(Events.empty());
 }
 
+TEST_F(EditingFlowTest, TheEditStyleFollowsTheCellType) {
+  struct Case {
+    TCellType Type;
+    TEditStyle Style;
+  } Cases[] = {{ctEdit, esSimple}, {ctCombo, esPickList}, {ctDate, esPickList},
+               {ctButton, esEllipsis}, {ctMemo, esSimple}};
+  for (const Case& K : Cases) {
+    Grid->Cells(1, 1)->SetCellType(K.Type);
+    EXPECT_EQ(Grid->GetEditStyle(1, 1), K.Style);
+    EXPECT_EQ(Grid->GetSelfEditStyle(1, 1), K.Style);
+  }
+  EXPECT_EQ(Grid->GetEditStyle(9, 1), esSimple);
+}
+
 TEST_F(EditingFlowTest, GetEditTextRunsTheTwoEventsAroundTheSeparatorRemoval) {
   Grid->OnGetText = [](plat::TObject*, int, int, UnicodeString& T) { T += u"+g"; };
   Grid->OnEditText = [](plat::TObject*, int, int, UnicodeString& T) { T += u"+e"; };
