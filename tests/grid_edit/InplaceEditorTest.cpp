@@ -103,8 +103,11 @@ TEST_F(InplaceEditorTest, AClickIntoTheEditorRightAfterTheOpeningClickIsADoubleC
   int Doubles = 0;
   Grid->OnDblClick = [&](plat::TObject*) { ++Doubles; };
   plat::TRect R = Grid->CellRect(1, 2);
-  plat::SendMessage(Grid->GetHandle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(R.Left + 3, R.Top + 3));
-  plat::SendMessage(Grid->GetHandle(), plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(R.Left + 3, R.Top + 3));
+  Advance(1000);  // a message time of 0 stands for no press
+  // Through the queue, so that the press carries its message time.
+  plat::PostMessage(Grid->GetHandle(), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(R.Left + 3, R.Top + 3));
+  plat::PostMessage(Grid->GetHandle(), plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(R.Left + 3, R.Top + 3));
+  plat::HeadlessHost::RunUntilIdle();
   plat::HeadlessHost::Click(Editor(), 5, 5);
   EXPECT_EQ(Doubles, 1);
   Advance(plat::GetDoubleClickTime() + 10);

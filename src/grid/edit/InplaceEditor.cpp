@@ -189,7 +189,7 @@ void TInplaceEditor::WndProc(plat::TMessage& Message) {
       return;
     }
     case plat::WM_LBUTTONDOWN:
-      if (static_cast<plat::DWORD>(plat::GetMessageTime() - FClickTime) < plat::GetDoubleClickTime())
+      if (FClickTime != 0 && static_cast<plat::DWORD>(plat::GetMessageTime() - FClickTime) < plat::GetDoubleClickTime())
         Message.Msg = plat::WM_LBUTTONDBLCLK;
       FClickTime = 0;
       break;

@@ -163,7 +163,9 @@ class TInplaceMultiLine : public Base {
       return;
     }
     if (Message.Msg == plat::WM_LBUTTONDOWN) {
-      if (plat::GetMessageTime() - FClickTime < plat::GetDoubleClickTime()) Message.Msg = plat::WM_LBUTTONDBLCLK;
+      // 0: no press on the grid since the last one here.
+      if (FClickTime != 0 && plat::GetMessageTime() - FClickTime < plat::GetDoubleClickTime())
+        Message.Msg = plat::WM_LBUTTONDBLCLK;
       FClickTime = 0;
     }
     Base::WndProc(Message);
