@@ -71,8 +71,4 @@ void TCustomVeltGrid::ClearRichList(TObjList* List) {
   List->Clear();
 }
 
-// TODO(editors): the in-place rich editor while it is open as the rich-text
-// editor with its window visible, once the in-place editors exist.
-TVeltRichEdit* TCustomVeltGrid::GetRichEdit() { return nullptr; }
-
 }  // namespace velt

@@ -623,8 +623,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ClearRichList(TObjList* List);
   TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
   TObjList* GetTempRichList() const { return FTempRichList.get(); }
-  // The in-place rich-text editor while it is open and visible, else nil.
-  TVeltRichEdit* GetRichEdit();
 
   // ---- Data-aware positions ----
   // The data sources of the body rows and of single cells bound by their
@@ -1305,7 +1303,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
   void TrackSizing(int X, int Y);
   void FinishSizing(int X, int Y);
-  TState GetState() const { return State; }
   // The grid's design mode (the Cell Designer works on it): sizes show their
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
@@ -1440,7 +1437,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FEditHiding = false;
   bool FShowingEdit = false;
   bool FKeyFired = false;
-  bool FChangingCell = false;
   bool FDirectInputEdit = false;
   bool FLoadText = false;
   bool FEditChanging = false;
