@@ -635,8 +635,7 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
     ShowCell(0, FFixColCount);
     return;
   }
-  // TODO(interaction): the grid's own design mode once it exists.
-  if (Fixed(Row, Col) && !GetComponentState().Contains(plat::csDesigning)) return;
+  if (Fixed(Row, Col) && !GetDesigning()) return;
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
     FSelecting = true;

@@ -172,11 +172,6 @@ TEST_F(GridScrollTest, BookmarksRestoreBothPositions) {
 TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   Spreadsheet(60, 6, 0, 0);
   Grid->SetBounds(0, 0, 600, 400);
-  // A drag selection from (2, 1) is open. (A merge made while a selection
-  // exists leaves the grid selecting, as the press of the mouse does.)
-  Grid->StartMoveSelection(2, 1);
-  Grid->DrawSelection(nullptr, 3, 1);
-  Grid->MergeCells(0, 4, 0, 5);
   Grid->SetFocus();
   ASSERT_EQ(plat::GetFocus(), Grid->GetHandle());
   auto Centre = [this](int Row, int Col) {
@@ -185,6 +180,12 @@ TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   };
   plat::TPoint P = Centre(5, 1);
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
+  // A drag selection from (2, 1) is open. (A merge made while a selection
+  // exists leaves the grid selecting, as a drag of the mouse does.)
+  Grid->StartMoveSelection(2, 1);
+  Grid->DrawSelection(nullptr, 3, 1);
+  Grid->MergeCells(0, 4, 0, 5);
+  ASSERT_EQ(Grid->GetState(), gsSelection);
   // Fixed cells below the pointer hand the selection on to the first cell
   // that is not fixed.
   Grid->Cells(5, 1)->SetFixCell(true);

@@ -30,6 +30,10 @@ struct FontMasks {
   std::unordered_map<unsigned long, GlyphMask> Glyphs;
 };
 
+// Counts the clearings of the mask cache: glyph places made before one
+// point at masks that are gone.
+unsigned gMaskGeneration = 0;
+
 std::unordered_map<cairo_scaled_font_t*, FontMasks>& MaskCache() {
   static auto* cache = new std::unordered_map<cairo_scaled_font_t*, FontMasks>;  // used under the GDI lock
   return *cache;
@@ -90,6 +94,7 @@ const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
     if (cache.size() >= 64) {
       for (auto& e : cache) cairo_scaled_font_destroy(e.second.Font);
       cache.clear();
+      ++gMaskGeneration;
     }
     it = cache.emplace(font, FontMasks{cairo_scaled_font_reference(font), {}}).first;
   }
@@ -179,6 +184,31 @@ void Composite(const Raster& r, const std::uint8_t* cov, int stride, int mx, int
 
 bool gGlyphRuns = true;
 
+// The glyph places of a layout, kept with the (unchanging) layout itself.
+struct LayoutGlyphs {
+  unsigned Generation;
+  bool Plain;
+  std::vector<PlacedGlyph> Glyphs;
+};
+
+const LayoutGlyphs& GlyphsOf(PangoLayout* l) {
+  static const char* const kKey = "velt-glyphs";
+  auto* g = static_cast<LayoutGlyphs*>(g_object_get_data(G_OBJECT(l), kKey));
+  if (!g || g->Generation != gMaskGeneration) {
+    auto* made = new LayoutGlyphs{gMaskGeneration, false, {}};
+    made->Plain = PlaceGlyphs(l, made->Glyphs);
+    // A mask made while placing may have cleared the cache: place again.
+    if (made->Generation != gMaskGeneration) {
+      made->Generation = gMaskGeneration;
+      made->Glyphs.clear();
+      made->Plain = PlaceGlyphs(l, made->Glyphs);
+    }
+    g_object_set_data_full(G_OBJECT(l), kKey, made, [](gpointer p) { delete static_cast<LayoutGlyphs*>(p); });
+    g = made;
+  }
+  return *g;
+}
+
 }  // namespace
 
 // Turns the glyph compositing off and on; tests compare it with Cairo's own
@@ -189,9 +219,9 @@ bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline,
   if (!gGlyphRuns) return false;
   if (x != std::floor(x) || baseline != std::floor(baseline) || std::abs(x) > 1e8 || std::abs(baseline) > 1e8)
     return false;
-  static thread_local std::vector<PlacedGlyph> glyphs;
-  glyphs.clear();
-  if (!PlaceGlyphs(l, glyphs)) return false;
+  const LayoutGlyphs& placed = GlyphsOf(l);
+  if (!placed.Plain) return false;
+  const std::vector<PlacedGlyph>& glyphs = placed.Glyphs;
   Raster r = OpenRaster(s);
   if (!r.Ok()) return false;
   // The run's coverage: the glyph masks added (saturating) into one mask over

@@ -66,6 +66,7 @@ struct FontObj : HFONT__ {
   PangoFontDescription* Desc = nullptr;
   bool Metrics = false;
   TEXTMETRICW Tm;
+  int Id = 0;  // the realised logical font's number (0: not realised)
 };
 
 struct BitmapObj : HBITMAP__ {

@@ -212,7 +212,9 @@ int PixelsOf(int pangoUnits) { return int(std::lround(pangoUnits / double(PANGO_
 struct RealizedFont {
   PangoFontDescription* Desc;
   TEXTMETRICW Tm;
+  int Id;  // names the logical font in layout keys; never reused
 };
+int gLastFontId = 0;
 
 std::u16string LogFontKey(const LOGFONTW& lf) {
   std::u16string k;
@@ -244,11 +246,13 @@ void Realize(FontObj* f) {
       for (auto& e : fonts) pango_font_description_free(e.second.Desc);
       fonts.clear();
     }
-    fonts.emplace(std::move(key), RealizedFont{pango_font_description_copy(f->Desc), f->Tm});
+    f->Id = ++gLastFontId;
+    fonts.emplace(std::move(key), RealizedFont{pango_font_description_copy(f->Desc), f->Tm, f->Id});
     return;
   }
   f->Desc = pango_font_description_copy(it->second.Desc);
   f->Tm = it->second.Tm;
+  f->Id = it->second.Id;
   f->Metrics = true;
 }
 
@@ -382,7 +386,7 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
 class LayoutCache {
  public:
   PangoLayout* Get(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
-    MakeKey(f->Log, text, o);
+    MakeKey(f, text, o);
     auto it = FIndex.find(FKey);
     if (it != FIndex.end()) {
       FOrder.splice(FOrder.begin(), FOrder, it->second);
@@ -400,20 +404,31 @@ class LayoutCache {
 
  private:
   static constexpr std::size_t kCapacity = 2048;
-  void MakeKey(const LOGFONTW& lf, std::u16string_view text, const LayoutOpts& o) {
+  // A realised font is named by the number of its logical font; the key
+  // spells out the logical font only for one not realised.
+  void MakeKey(const FontObj* f, std::u16string_view text, const LayoutOpts& o) {
     FKey.clear();
     auto put = [this](long long v) {
       for (int i = 0; i < 4; ++i) FKey.push_back(char16_t((unsigned long long)v >> (16 * i)));
     };
-    for (long long v : {(long long)lf.lfHeight, (long long)lf.lfWidth, (long long)lf.lfEscapement,
-                        (long long)lf.lfOrientation, (long long)lf.lfWeight, (long long)o.TabWidth,
-                        (long long)o.UnderlineAt})
-      put(v);
-    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
-                   lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily, BYTE(o.Mono)})
-      FKey.push_back(b);
-    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) FKey.push_back(lf.lfFaceName[i]);
-    FKey.push_back(0);
+    put(o.TabWidth);
+    put(o.UnderlineAt);
+    FKey.push_back(char16_t(o.Mono));
+    if (f->Id != 0) {
+      FKey.push_back(1);
+      put(f->Id);
+    } else {
+      const LOGFONTW& lf = f->Log;
+      FKey.push_back(2);
+      for (long long v : {(long long)lf.lfHeight, (long long)lf.lfWidth, (long long)lf.lfEscapement,
+                          (long long)lf.lfOrientation, (long long)lf.lfWeight})
+        put(v);
+      for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                     lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
+        FKey.push_back(b);
+      for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) FKey.push_back(lf.lfFaceName[i]);
+      FKey.push_back(0);
+    }
     FKey.append(text);
   }
   using Entry = std::pair<std::u16string, LayoutPtr>;
