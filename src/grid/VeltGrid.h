@@ -1175,6 +1175,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsSelectionActive();
   // Runs the find dialog; its find command searches the current column.
   bool ShowFindDialog();
+  // The mouse interaction state.
+  TState GetState() const { return State; }
   // The corners of the last requested selection, as given.
   TCellArea GetOldSelectionArea() const { return FOldSelectionArea; }
 
@@ -1229,6 +1231,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FVertTracking = false;
   // A drag selection is being extended at this moment.
   bool FSelecting = false;
+  // A key or the row and column setters move the focus.
+  bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
   // an open editor is committed when the focus goes elsewhere.
   void WMSetFocus(plat::TMessage& Message);

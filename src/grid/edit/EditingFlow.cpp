@@ -550,32 +550,6 @@ void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if (OnAfterEdit) OnAfterEdit(this, ER, EC);
 }
 
-TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
-  FUseDataList = false;
-  if (ErrorRowCol(ARow, ACol)) return esSimple;
-  // TODO(data services): a modifiable lookup field whose key field can be
-  // written, with an active writable data link, gives its lookup list.
-  if (plat::TField* F = BoundField(ARow, ACol); F && F->GetLookup() && !F->GetReadOnly()) {
-    FUseDataList = true;
-    return esPickList;
-  }
-  switch (Cells(ARow, ACol)->GetCellType()) {
-    case ctCombo:
-    case ctDate: return esPickList;
-    case ctButton: return esEllipsis;
-    default: return esSimple;
-  }
-}
-
-TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
-  // TODO(pick-list editor): the lookup answer goes to the editor's
-  // FUseDataList instead of the grid's.
-  bool Saved = FUseDataList;
-  TEditStyle Style = GetSelfEditStyle(ACol, ARow);
-  FUseDataList = Saved;
-  return Style;
-}
-
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
   if (!Cell) return Text;
   if (OnGetText) OnGetText(this, Cell->GetRow(), Cell->GetCol(), Text);
