@@ -290,8 +290,10 @@ void TCustomVeltGrid::UpdateFormula(bool Force) {
   // Each formula cell once, in the order the cells became formulas: a cell
   // already evaluated as an earlier one's reference is in the updated list,
   // so a chain of formulas evaluates in one pass instead of once per link. A
-  // cell that no longer holds a formula, or whose evaluation fails (a
-  // circular reference), leaves the list.
+  // cell that no longer holds a formula leaves the list. One whose
+  // evaluation fails (a circular reference, a function the evaluator does
+  // not know) stays: it is still a formula, and structure edits must go on
+  // rewriting its references.
   FFormulaUpdatedList->Clear();
   for (int I = 0; I < FFormulaList->GetCount();) {
     auto* Cell = static_cast<TCellInfo*>(FFormulaList->Get(I));
@@ -313,12 +315,7 @@ void TCustomVeltGrid::UpdateFormula(bool Force) {
       Cell->EvaluateFormula();
       FFormulaUpdatedList->Insert(Key, nullptr);
     } catch (const plat::Exception&) {
-      int At = FFormulaList->IndexOf(Cell);
-      if (At >= 0) {
-        FFormulaList->Delete(At);
-        if (At < I) --I;
-      }
-      DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Text, false);
+      FFormulaUpdatedList->Insert(Key, nullptr);
     }
   }
   FFormulaUpdatedList->Clear();
