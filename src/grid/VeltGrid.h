@@ -1225,6 +1225,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ShowBlob() {}
 
  protected:
+  // The offsets of the border bands (see ToMoveCol and ToMoveRow).
+  void BorderBandOffsets(int& Dx, int& Dy) const;
   int FMovingOnRow = 0;
   int FMovingOnCol = 0;
   bool FHorzTracking = false;

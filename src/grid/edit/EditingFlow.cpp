@@ -560,20 +560,14 @@ UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) 
 
 void TCustomVeltGrid::Cancel() {
   if (!FEditorMode) return;
-  if (FEditType == ectEdit && FEdit) {
+  // The opening text goes back into the editor without being stored.
+  plat::TWinControl* Plain = FEditType == ectEdit ? static_cast<plat::TWinControl*>(FEdit)
+                             : FEditType == ectMemo ? static_cast<plat::TWinControl*>(FMemoEdit)
+                                                    : nullptr;
+  if (Plain) {
     FLoadText = true;
     try {
-      FEdit->SetText(FBeforeText);
-    } catch (...) {
-      FLoadText = false;
-      throw;
-    }
-    FLoadText = false;
-  }
-  if (FEditType == ectMemo && FMemoEdit) {
-    FLoadText = true;
-    try {
-      FMemoEdit->SetText(FBeforeText);
+      Plain->SetText(FBeforeText);
     } catch (...) {
       FLoadText = false;
       throw;

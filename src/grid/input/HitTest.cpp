@@ -111,11 +111,10 @@ TCellType TCustomVeltGrid::TestCellType(int ARow, int ACol, TRect& Rect) {
 void TCustomVeltGrid::SetMovingOnRow(int Value) { FMovingOnRow = std::max(Value, 0); }
 void TCustomVeltGrid::SetMovingOnCol(int Value) { FMovingOnCol = std::max(Value, 0); }
 
-bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
-  ACol = -1;
-  if (FRows < 1 || FCols < 1 || !HandleAllocated()) return false;
-  const bool Heading = FGridType != gtInvoice && FTitleHeight > 0;
-  int Dx = 0, Dy = 0;
+// The offsets of the border bands: the scroll offsets where no heading band
+// takes their place.
+void TCustomVeltGrid::BorderBandOffsets(int& Dx, int& Dy) const {
+  Dx = Dy = 0;
   if (FGridType == gtInvoice) {
     Dx = FLeftOff;
     Dy = FTopOff;
@@ -123,6 +122,14 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
     if (FTitleHeight <= 0) Dy = FTopOff;
     if (FTitleWidth <= 0) Dx = FLeftOff;
   }
+}
+
+bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
+  ACol = -1;
+  if (FRows < 1 || FCols < 1 || !HandleAllocated()) return false;
+  const bool Heading = FGridType != gtInvoice && FTitleHeight > 0;
+  int Dx = 0, Dy = 0;
+  BorderBandOffsets(Dx, Dy);
   // The band of rows in which column borders can be grabbed.
   const int BandRow = Heading ? 0 : std::min(FMovingOnRow, FRows - 1);
   TRect Band(FLeftMargin + Dx, GetRowsH(BandRow - 1) + FTopMargin + Dy, GetClientWidth(),
@@ -175,13 +182,7 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   if (FRows < 1 || FCols < 1 || !HandleAllocated()) return false;
   const bool Heading = FGridType != gtInvoice && FTitleWidth > 0;
   int Dx = 0, Dy = 0;
-  if (FGridType == gtInvoice) {
-    Dx = FLeftOff;
-    Dy = FTopOff;
-  } else {
-    if (FTitleHeight <= 0) Dy = FTopOff;
-    if (FTitleWidth <= 0) Dx = FLeftOff;
-  }
+  BorderBandOffsets(Dx, Dy);
   const int BandCol = Heading ? 0 : std::min(FMovingOnCol, FCols - 1);
   TRect Band(GetColsW(BandCol - 1) + FLeftMargin + Dx, FTopMargin + Dy,
              GetColsW(GetNextVisibleCol(BandCol)) + FLeftMargin + Dx, GetClientHeight());
