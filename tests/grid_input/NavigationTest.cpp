@@ -40,8 +40,16 @@ class NavigationTest : public GridFixture {
   }
   std::pair<int, int> Current() { return {Grid->FRow, Grid->FCol}; }
   // Runs a direction search from (R, C); "" when it finds nothing.
-  std::string Search(bool (TCustomVeltGrid::*Find)(int&, int&), int R, int C) {
-    return (Grid->*Find)(R, C) ? At(R, C) : "";
+  enum Direction { L, R, U, D };
+  std::string Search(Direction Dir, int Row, int Col) {
+    bool Found = false;
+    switch (Dir) {
+      case L: Found = Grid->FindLeftEnterCell(Row, Col); break;
+      case R: Found = Grid->FindRightEnterCell(Row, Col); break;
+      case U: Found = Grid->FindTopEnterCell(Row, Col); break;
+      case D: Found = Grid->FindBottomEnterCell(Row, Col); break;
+    }
+    return Found ? At(Row, Col) : "";
   }
 
   std::vector<std::string> Log;
@@ -50,11 +58,9 @@ class NavigationTest : public GridFixture {
 };
 
 TEST_F(NavigationTest, DirectionSearchesWrapOnlyUnderAutoNextRowCol) {
-  auto L = &TCustomVeltGrid::FindLeftEnterCell, R = &TCustomVeltGrid::FindRightEnterCell;
-  auto U = &TCustomVeltGrid::FindTopEnterCell, D = &TCustomVeltGrid::FindBottomEnterCell;
   Option(vgoAutoNextRowCol, true);
   struct {
-    bool (TCustomVeltGrid::*Find)(int&, int&);
+    Direction Find;
     int Row, Col;
     const char* Wrapped;
     const char* Plain;
@@ -70,7 +76,6 @@ TEST_F(NavigationTest, DirectionSearchesWrapOnlyUnderAutoNextRowCol) {
 
 TEST_F(NavigationTest, SearchesPassOverHiddenFixedAndTheirOwnMergedArea) {
   Option(vgoAutoNextRowCol, false);
-  auto L = &TCustomVeltGrid::FindLeftEnterCell, R = &TCustomVeltGrid::FindRightEnterCell;
   Grid->SetColWidth(2, 0);
   EXPECT_EQ(Search(R, 0, 1), "0,3") << "a zero-width column is passed over";
   EXPECT_EQ(Search(L, 0, 3), "0,1");
@@ -83,7 +88,7 @@ TEST_F(NavigationTest, SearchesPassOverHiddenFixedAndTheirOwnMergedArea) {
   EXPECT_EQ(Search(R, 0, 1), "0,3") << "a fixed cell is passed over";
   Grid->MergeCells(3, 0, 4, 1);
   Grid->Cells(3, 0)->SetFixCell(true);
-  EXPECT_EQ(Search(&TCustomVeltGrid::FindBottomEnterCell, 2, 1), "5,1") << "the fixed owner fixes its area";
+  EXPECT_EQ(Search(D, 2, 1), "5,1") << "the fixed owner fixes its area";
   Record();
   RefuseRow = 0;
   RefuseCol = 3;
