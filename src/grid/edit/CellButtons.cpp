@@ -256,14 +256,12 @@ TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) {
   return FPickList;
 }
 
-void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return;
-  GetRealRowCol(ARow, ACol);
-  TPopupEditListbox* List = GetPickList(ARow, ACol);
-  TCellInfo* Cell = Cells(ARow, ACol);
-  TVeltColumn* Column = Columns(ACol);
+void TCustomVeltGrid::FillPickList(TPopupEditListbox* List, TCellInfo* Cell) {
   TVeltStrings* Items = Cell->PeekItems();
-  if (!Items || Items->GetCount() == 0) Items = Column ? Column->GetItems() : nullptr;
+  if (!Items || Items->GetCount() == 0) {
+    TVeltColumn* Column = Columns(Cell->GetCol());
+    Items = Column ? Column->GetItems() : nullptr;
+  }
   List->GetItems()->BeginUpdate();
   List->GetItems()->Clear();
   if (Items) List->GetItems()->AddStrings(Items);
@@ -277,6 +275,15 @@ void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
     List->OnDrawItem = nullptr;
     List->OnMeasureItem = nullptr;
   }
+}
+
+void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  GetRealRowCol(ARow, ACol);
+  TPopupEditListbox* List = GetPickList(ARow, ACol);
+  TCellInfo* Cell = Cells(ARow, ACol);
+  TVeltColumn* Column = Columns(ACol);
+  FillPickList(List, Cell);
   if (Column) List->SetItemHeight(Column->GetComboItemHeight());
   FActiveList = nullptr;
   FEditStyle = GetSelfEditStyle(ACol, ARow);

@@ -50,6 +50,9 @@
   void CalendarSelected(class TPopupMonthCalendar* Calendar);
   // The pick list, created on first call, bound to the cell.
   class TPopupEditListbox* GetPickList(int ARow, int ACol);
+  // Fills List with the cell's items (the column's when the cell has none)
+  // and gives it the grid's owner-draw events.
+  void FillPickList(class TPopupEditListbox* List, TCellInfo* Cell);
   class TPopupEditListbox* GetPopupList() const { return FPickList; }
   // Fills the pick list for a cell (merge owner, created when absent).
   void InitPopupList(int ARow, int ACol);

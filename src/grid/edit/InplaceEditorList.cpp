@@ -461,24 +461,7 @@ void TCustomVeltGrid::SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell)
     default: break;
   }
   TPopupEditListbox* List = Editor->GetPickList();
-  TVeltStrings* Items = Cell->PeekItems();
-  if (!Items || Items->GetCount() == 0) {
-    TVeltColumn* Column = Columns(Cell->GetCol());
-    Items = Column ? Column->GetItems() : nullptr;
-  }
-  List->GetItems()->BeginUpdate();
-  List->GetItems()->Clear();
-  if (Items) List->GetItems()->AddStrings(Items);
-  List->GetItems()->EndUpdate();
-  if (OnDrawComboItem) {
-    List->SetStyle(OnMeasureComboItem ? plat::lbOwnerDrawVariable : plat::lbOwnerDrawFixed);
-    List->OnDrawItem = OnDrawComboItem;
-    List->OnMeasureItem = OnMeasureComboItem;
-  } else {
-    List->SetStyle(plat::lbStandard);
-    List->OnDrawItem = nullptr;
-    List->OnMeasureItem = nullptr;
-  }
+  FillPickList(List, Cell);
   List->SetItemHeight(Cell->GetComboItemHeight());
 }
 
