@@ -286,25 +286,7 @@ LRESULT ButtonControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LRESULT ButtonWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  static std::unordered_map<HWND, std::shared_ptr<ButtonControl>> m;
-  if (msg == WM_NCDESTROY) {
-    auto it = m.find(h);
-    if (it != m.end()) {
-      it->second->destroyed = true;
-      m.erase(it);
-    }
-    return DefWindowProc(h, msg, wp, lp);
-  }
-  if (!IsWindow(h)) return 0;
-  auto it = m.find(h);
-  std::shared_ptr<ButtonControl> b;
-  if (it == m.end()) {
-    b = std::make_shared<ButtonControl>(h);
-    m.emplace(h, b);
-  } else {
-    b = it->second;
-  }
-  return b->Proc(msg, wp, lp);
+  return StateWndProc<ButtonControl>(h, msg, wp, lp);
 }
 
 }  // namespace plat

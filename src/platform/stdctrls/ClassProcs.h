@@ -2,6 +2,9 @@
 // Window procedures of the standard control classes (registered under their
 // class names by RegisterStandardClasses).
 
+#include <memory>
+#include <unordered_map>
+
 #include "platform/windows/WinApi.h"
 
 namespace plat {
@@ -13,5 +16,26 @@ LRESULT ComboLBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ButtonWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // The combo box's handling of its inner edit (which it subclasses).
 LRESULT ComboBoxEditProc(HWND combo, HWND edit, UINT msg, WPARAM wp, LPARAM lp);
+
+// The window procedure of a control class whose state lives in one TState
+// object per window (constructed from the window, answering Proc): the
+// object is made at the window's first message and dropped at WM_NCDESTROY,
+// marked destroyed for a handler of it that is still running.
+template <class TState>
+LRESULT StateWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  static std::unordered_map<HWND, std::shared_ptr<TState>> m;
+  if (msg == WM_NCDESTROY) {
+    auto it = m.find(h);
+    if (it != m.end()) {
+      it->second->destroyed = true;
+      m.erase(it);
+    }
+    return DefWindowProc(h, msg, wp, lp);
+  }
+  if (!IsWindow(h)) return 0;
+  auto it = m.find(h);
+  std::shared_ptr<TState> c = it == m.end() ? m.emplace(h, std::make_shared<TState>(h)).first->second : it->second;
+  return c->Proc(msg, wp, lp);
+}
 
 }  // namespace plat

@@ -310,25 +310,7 @@ LRESULT MonthCalControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LRESULT MonthCalWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  static std::unordered_map<HWND, std::shared_ptr<MonthCalControl>> m;
-  if (msg == WM_NCDESTROY) {
-    auto it = m.find(h);
-    if (it != m.end()) {
-      it->second->destroyed = true;
-      m.erase(it);
-    }
-    return DefWindowProc(h, msg, wp, lp);
-  }
-  if (!IsWindow(h)) return 0;
-  auto it = m.find(h);
-  std::shared_ptr<MonthCalControl> c;
-  if (it == m.end()) {
-    c = std::make_shared<MonthCalControl>(h);
-    m.emplace(h, c);
-  } else {
-    c = it->second;
-  }
-  return c->Proc(msg, wp, lp);
+  return StateWndProc<MonthCalControl>(h, msg, wp, lp);
 }
 
 }  // namespace plat
