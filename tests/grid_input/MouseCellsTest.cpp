@@ -9,6 +9,8 @@
 
 #include "grid/GridFixture.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "grid/input/HintPanel.h"
 #include "platform/windows/ShellApi.h"
 #include "platform/windows/WinApi.h"
@@ -218,6 +220,321 @@ TEST_F(MouseCellsTest, WithoutMultiSelectADragPansTheViewByTheDistanceDragged) {
   EXPECT_EQ(Grid->Position(plat::SB_HORZ), 0);
   plat::HeadlessHost::MouseUp(Grid, From.X, From.Y);
   EXPECT_EQ(Area().Row1, -1);
+}
+
+// ---- Borders ----
+
+TEST_F(MouseCellsTest, ABorderDragOnTheResizeRowOfAnInvoiceGridSizesTheColumnOnRelease) {
+  ASSERT_EQ(Grid->GetGridType(), gtInvoice);
+  Grid->SetMovingOnRow(2);
+  Grid->SetColWidth(1, 120);
+  Grid->Cells(2, 2)->SetText(u"right");
+  const TRect Right = CellRect(2, 2);
+  const int X0 = CellRect(2, 1).Right, Y = Centre(2, 1).Y;
+  // A border on another row is only a cell press.
+  plat::HeadlessHost::MouseDown(Grid, X0, Centre(0, 1).Y);
+  EXPECT_NE(Grid->GetState(), gsColSizing);
+  plat::HeadlessHost::MouseUp(Grid, X0, Centre(0, 1).Y);
+  plat::HeadlessHost::MouseDown(Grid, X0, Y);
+  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  THintPanel* Panel = Grid->GetHintPanel();
+  ASSERT_NE(Panel, nullptr);
+  EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 120 像素");
+  plat::HeadlessHost::MouseMove(Grid, X0 + 30, Y);
+  EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 150 像素");
+  EXPECT_EQ(Grid->GetColWidth(1), 120) << "a move only moves the line";
+  plat::HeadlessHost::MouseUp(Grid, X0 + 30, Y);
+  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->GetColWidth(1), 150);
+  EXPECT_FALSE(Panel->PanelShowing());
+  EXPECT_EQ(CellRect(2, 2).Left, Right.Left + 30) << "the cells to the right move";
+}
+
+TEST_F(MouseCellsTest, ADoubleClickOnAColumnBorderFitsTheWidestTextAndOpensNoEditor) {
+  Grid->Cells(3, 1)->SetText(u"a text much wider than sixty pixels");
+  Grid->Cells(5, 1)->SetText(u"short");
+  const int X0 = CellRect(0, 1).Right, Y = Centre(0, 1).Y;
+  int DblClicks = 0;
+  Grid->OnDblClick = [&](plat::TObject*) { ++DblClicks; };
+  plat::HeadlessHost::DoubleClick(Grid, X0, Y);
+  plat::HeadlessHost::RunUntilIdle();
+  const int Fitted = Grid->GetColWidth(1);
+  EXPECT_GT(Fitted, 100);
+  EXPECT_EQ(DblClicks, 1);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetState(), gsNormal);
+  Grid->SetColWidth(1, 60);
+  Grid->Columns(1)->AutoWidth();
+  EXPECT_EQ(Grid->GetColWidth(1), Fitted) << "the width AutoWidth gives";
+  // A double click inside a cell opens the editor as usual (no abort).
+  Grid->Cells(4, 2)->SetText(u"x");
+  DoubleClickCell(4, 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(DblClicks, 2);
+  EXPECT_EQ(Grid->GetColWidth(2), 60);
+}
+
+// ---- Check boxes, radio items, hyperlinks ----
+
+TEST_F(MouseCellsTest, ACheckBoxTogglesOncePerClickAndNeverWhenReadOnly) {
+  TCellInfo* Box = Grid->Cells(2, 1);
+  Box->SetCellType(ctCheckBox);
+  int Changes = 0, Updates = 0;
+  Grid->OnChange = [&](plat::TObject*, int, int) { ++Changes; };
+  Grid->OnUpdateData = [&](plat::TObject*, int, int) { ++Updates; };
+  Click(2, 1);
+  EXPECT_FALSE(Box->GetChecked()) << "entering the cell does not toggle it";
+  Click(2, 1);
+  EXPECT_TRUE(Box->GetChecked());
+  Click(2, 1);
+  EXPECT_FALSE(Box->GetChecked());
+  EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(Updates, 2);
+  Box->SetReadOnly(true);
+  Click(2, 1);
+  EXPECT_FALSE(Box->GetChecked());
+  Box->SetReadOnly(false);
+  // Under vgoAlwaysShowEditor the press on a cell that was not current
+  // toggles, and its release does not toggle again.
+  Option(vgoAlwaysShowEditor, true);
+  Click(5, 5);
+  Changes = 0;
+  Click(2, 1);
+  EXPECT_TRUE(Box->GetChecked());
+  EXPECT_EQ(Changes, 1);
+  Click(2, 1);
+  EXPECT_FALSE(Box->GetChecked()) << "on the current cell the release toggles";
+  EXPECT_EQ(Changes, 2);
+  // A check box column creates the cell object a click toggles, except
+  // when the column is read-only.
+  Option(vgoAlwaysShowEditor, false);
+  Grid->Columns(3)->SetCellType(ctCheckBox);
+  Grid->Columns(4)->SetCellType(ctCheckBox);
+  Grid->Columns(4)->SetReadOnly(true);
+  Click(1, 3);
+  Click(1, 3);
+  ASSERT_NE(Grid->PeekCell(1, 3), nullptr);
+  EXPECT_TRUE(Grid->PeekCell(1, 3)->GetChecked());
+  Click(1, 4);
+  Click(1, 4);
+  EXPECT_EQ(Grid->PeekCell(1, 4), nullptr);
+}
+
+TEST_F(MouseCellsTest, ARadioCellTakesTheItemUnderThePointer) {
+  TCellInfo* Radio = Grid->Cells(3, 1);
+  Radio->SetCellType(ctRadioButton);
+  for (const char16_t* T : {u"A", u"B", u"C"}) Radio->GetItems()->Add(T);
+  Grid->SetColWidth(1, 200);
+  Grid->SetRowHeight(3, 60);
+  // The points of the cell over each item.
+  const TRect R = CellRect(3, 1);
+  TPoint Over[3] = {TPoint(-1, -1), TPoint(-1, -1), TPoint(-1, -1)};
+  for (int Y = R.Top; Y < R.Bottom; ++Y)
+    for (int X = R.Left; X < R.Right; ++X) {
+      int I = Grid->GetRadioButton(3, 1, TPoint(X, Y));
+      if (I >= 0 && I < 3 && Over[I].X < 0) Over[I] = TPoint(X, Y);
+    }
+  ASSERT_GE(Over[2].X, 0);
+  Click(3, 1);
+  int Changes = 0;
+  Grid->OnChange = [&](plat::TObject*, int, int) { ++Changes; };
+  plat::HeadlessHost::Click(Grid, Over[2].X, Over[2].Y);
+  EXPECT_EQ(Radio->GetItemIndex(), 2);
+  plat::HeadlessHost::Click(Grid, Over[2].X, Over[2].Y);
+  EXPECT_EQ(Changes, 1) << "the same item again changes nothing";
+  plat::HeadlessHost::Click(Grid, Over[0].X, Over[0].Y);
+  EXPECT_EQ(Radio->GetItemIndex(), 0);
+  Radio->SetReadOnly(true);
+  plat::HeadlessHost::Click(Grid, Over[1].X, Over[1].Y);
+  EXPECT_EQ(Radio->GetItemIndex(), 0);
+}
+
+TEST_F(MouseCellsTest, AHyperlinkOpensOnlyOnPressAndReleaseOverItWithoutCtrl) {
+  const UnicodeString Link = u"https://example.org/a b;touch x $(y)";
+  TCellInfo* Cell = Grid->Cells(2, 2);
+  Cell->SetCellType(ctHyperLink);
+  Cell->SetText(Link);
+  Click(2, 2);
+  ASSERT_EQ(plat::ShellExecuteCalls().size(), 1u);
+  EXPECT_EQ(plat::ShellExecuteCalls()[0].operation, u"open");
+  EXPECT_EQ(plat::ShellExecuteCalls()[0].file, Link) << "one name, as written";
+  EXPECT_EQ(plat::ShellExecuteCalls()[0].showCmd, plat::SW_SHOWNORMAL);
+  Click(2, 2);
+  EXPECT_EQ(plat::ShellExecuteCalls().size(), 2u) << "on the current cell too";
+  // Ctrl+click opens the editor instead.
+  Click(2, 2, {plat::ssCtrl});
+  EXPECT_EQ(plat::ShellExecuteCalls().size(), 2u);
+  EXPECT_TRUE(Grid->GetEditorMode());
+  Click(5, 5);
+  // Press on the link, release on another cell: nothing.
+  TPoint A = Centre(2, 2), B = Centre(3, 2);
+  plat::HeadlessHost::MouseDown(Grid, A.X, A.Y);
+  plat::HeadlessHost::MouseUp(Grid, B.X, B.Y);
+  plat::HeadlessHost::MouseDown(Grid, B.X, B.Y);
+  plat::HeadlessHost::MouseUp(Grid, A.X, A.Y);
+  EXPECT_EQ(plat::ShellExecuteCalls().size(), 2u);
+  // A hyperlink column without cell objects opens what OnGetText gives,
+  // creating nothing; an empty text opens nothing.
+  Grid->Columns(4)->SetCellType(ctHyperLink);
+  Grid->OnGetText = [](plat::TObject*, int R, int, UnicodeString& T) {
+    if (R == 1) T = u"mailto:someone@example.org";
+  };
+  Click(1, 4);
+  Click(6, 4);
+  ASSERT_EQ(plat::ShellExecuteCalls().size(), 3u);
+  EXPECT_EQ(plat::ShellExecuteCalls()[2].file, u"mailto:someone@example.org");
+  EXPECT_EQ(Grid->PeekCell(1, 4), nullptr);
+}
+
+// ---- Formula point mode ----
+
+TEST_F(MouseCellsTest, WhileAFormulaIsTypedAClickInsertsTheCellsLabel) {
+  Grid->Cells(0, 0)->SetText(u"2");
+  Grid->Cells(2, 1)->SetText(u"3");
+  Grid->Cells(6, 0)->SetText(u"=A5*10");
+  Click(4, 0);
+  Type(u"=SUM(");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  Click(2, 1);
+  EXPECT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetEditor()->GetText(), u"=SUM(B3");
+  EXPECT_EQ(Current(), "4,0") << "the formula cell stays current";
+  Key(plat::VK_ESCAPE);
+  Click(4, 0);
+  Type(u"=A1+X");
+  Click(2, 1);
+  EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+B3") << "the X is deleted back to the plus sign";
+  EXPECT_EQ(Current(), "4,0");
+  Grid->SetFocus();
+  Key(plat::VK_RETURN);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->Cells(4, 0)->GetText(), u"=A1+B3");
+  EXPECT_DOUBLE_EQ(Grid->Cells(4, 0)->GetFormulaValue().AsDouble(), 5.0);
+  EXPECT_DOUBLE_EQ(Grid->Cells(6, 0)->GetFormulaValue().AsDouble(), 50.0) << "its dependants follow";
+}
+
+TEST_F(MouseCellsTest, ARichTextCellStartingWithAnEqualsSignGetsNoPointMode) {
+  Grid->Cells(4, 0)->SetCellType(ctRichEdit);
+  Click(4, 0);
+  Type(u"=A");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_FALSE(Grid->FormulaPointMode());
+  Click(2, 1);
+  EXPECT_FALSE(Grid->GetEditorMode()) << "the click closes the editor";
+  EXPECT_EQ(Current(), "2,1");
+}
+
+// ---- In-cell buttons under vgoAlwaysShowButton ----
+
+class CellButtonMouseTest : public MouseCellsTest {
+ protected:
+  void SetUp() override {
+    MouseCellsTest::SetUp();
+    Option(vgoAlwaysShowButton, true);
+  }
+  TPoint OnButton(int Row, int Col) {
+    TRect B = Grid->CellButtonRect(CellRect(Row, Col));
+    return TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  }
+};
+
+TEST_F(CellButtonMouseTest, AHeldDropDownOpensItsListOnlyWhenReleasedOverTheButton) {
+  TCellInfo* Combo = Grid->Cells(2, 1);
+  Combo->SetCellType(ctCombo);
+  for (const char16_t* T : {u"one", u"two", u"three"}) Combo->GetItems()->Add(T);
+  int ButtonClicks = 0;
+  Grid->OnButtonClick = [&](plat::TObject*, int, int) { ++ButtonClicks; };
+  const TPoint B = OnButton(2, 1);
+  plat::HeadlessHost::MouseDown(Grid, B.X, B.Y);
+  EXPECT_TRUE(Grid->GetCellButtonPress());
+  EXPECT_EQ(Grid->GetCellPressRow(), 2);
+  plat::HeadlessHost::MouseUp(Grid, B.X, B.Y + 40);
+  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->GetListVisible()) << "released outside the button";
+  plat::HeadlessHost::Click(Grid, B.X, B.Y);
+  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_EQ(ButtonClicks, 0) << "a cell with items drops its list only";
+  EXPECT_EQ(Current(), "-1,-1") << "the button press selects no cell";
+  // The next press on the grid closes the list without taking an item.
+  Click(5, 5);
+  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_EQ(Combo->GetText(), u"");
+}
+
+TEST_F(CellButtonMouseTest, TheEllipsisFiresOnButtonClickAndReadOnlyCellsDoNot) {
+  TCellInfo* Button = Grid->Cells(3, 2);
+  Button->SetCellType(ctButton);
+  std::vector<std::string> Clicks;
+  Grid->OnButtonClick = [&](plat::TObject*, int R, int C) { Clicks.push_back(At(R, C)); };
+  const TPoint B = OnButton(3, 2);
+  plat::HeadlessHost::Click(Grid, B.X, B.Y);
+  EXPECT_EQ(Clicks, (std::vector<std::string>{"3,2"}));
+  Button->SetReadOnly(true);
+  plat::HeadlessHost::Click(Grid, B.X, B.Y);
+  EXPECT_EQ(Clicks.size(), 1u);
+}
+
+TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseAndOnCancelMode) {
+  TCellInfo* Spin = Grid->Cells(2, 1);
+  Spin->SetCellType(ctSpinEdit);
+  Spin->SetIncrement(2);
+  Spin->SetText(u"5");
+  const TRect S = Grid->CellSpinButtonRect(CellRect(2, 1));
+  const TPoint Up((S.Left + S.Right) / 2, S.Top + 2);
+  plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
+  EXPECT_EQ(Spin->GetText(), u"7");
+  Advance(100);
+  EXPECT_EQ(Spin->GetText(), u"9");
+  Advance(100);
+  EXPECT_EQ(Spin->GetText(), u"11");
+  plat::HeadlessHost::MouseUp(Grid, Up.X, Up.Y);
+  Advance(300);
+  EXPECT_EQ(Spin->GetText(), u"11");
+  EXPECT_FALSE(Grid->GetCellButtonPress());
+  // Cancel mode (a modal window) in the middle of the press stops it too.
+  plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
+  EXPECT_EQ(Spin->GetText(), u"13");
+  plat::PushMessageBoxAnswer(plat::IDOK);
+  Grid->MessageBox(u"modal", u"", plat::MB_OK);
+  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->GetChangingCell());
+  Advance(300);
+  EXPECT_EQ(Spin->GetText(), u"13");
+  plat::HeadlessHost::MouseUp(Grid, Up.X, Up.Y);
+  EXPECT_EQ(Spin->GetText(), u"13");
+}
+
+TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTheScreensBottom) {
+  TCellInfo* Day = Grid->Cells(2, 1);
+  Day->SetCellType(ctDate);
+  Day->SetText(u"2026-02-14");
+  TPoint B = OnButton(2, 1);
+  plat::HeadlessHost::Click(Grid, B.X, B.Y);
+  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
+  EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 14));
+  TRect W;
+  plat::GetWindowRect(Cal->GetHandle(), &W);
+  const TRect R = CellRect(2, 1);
+  EXPECT_EQ(TPoint(W.Left, W.Top), Grid->ClientToScreen(TPoint(R.Left, R.Bottom)));
+  EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
+  // The next press closes it.
+  Click(5, 5);
+  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
+  // Near the screen's bottom it opens above the cell.
+  const int ScreenH = plat::GetSystemMetrics(plat::SM_CYSCREEN);
+  const int Offset = Grid->ClientToScreen(TPoint(0, CellRect(7, 1).Bottom)).Y - Form->GetTop();
+  Form->SetTop(ScreenH - Offset - 50);
+  plat::HeadlessHost::RunUntilIdle();
+  Day = Grid->Cells(7, 1);
+  Day->SetCellType(ctDate);
+  B = OnButton(7, 1);
+  plat::HeadlessHost::Click(Grid, B.X, B.Y);
+  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  plat::GetWindowRect(Cal->GetHandle(), &W);
+  const TRect R7 = CellRect(7, 1);
+  EXPECT_EQ(W.Bottom, Grid->ClientToScreen(TPoint(R7.Left, R7.Top)).Y);
 }
 
 }  // namespace
