@@ -406,7 +406,11 @@ TEST_F(MouseCellsTest, WhileAFormulaIsTypedAClickInsertsTheCellsLabel) {
   Click(2, 1);
   EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+B3") << "the X is deleted back to the plus sign";
   EXPECT_EQ(Current(), "4,0");
-  Grid->SetFocus();
+  // Typing goes on in the editor after the reference.
+  Type(u"*2");
+  EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+B3*2");
+  Key(plat::VK_BACK);
+  Key(plat::VK_BACK);
   Key(plat::VK_RETURN);
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->Cells(4, 0)->GetText(), u"=A1+B3");
@@ -669,6 +673,48 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_FALSE(plat::IsWindow(CalWnd));
   EXPECT_FALSE(plat::IsWindow(ListWnd));
+}
+
+// ---- Bad input ----
+
+TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
+  // A press on the margins is kept inside the cell area: the nearest cell.
+  const TPoint Margins[] = {TPoint(1, 1), TPoint(Grid->GetClientWidth() - 2, Grid->GetClientHeight() - 2)};
+  const char* Expected[] = {"0,0", "7,5"};
+  for (int I = 0; I < 2; ++I) {
+    plat::HeadlessHost::Click(Grid, Margins[I].X, Margins[I].Y);
+    EXPECT_EQ(Current(), Expected[I]);
+  }
+  // With the capture, moves and releases far outside.
+  const TPoint Far[] = {TPoint(-30000, -30000), TPoint(30000, 30000), TPoint(-1, 200), TPoint(5, 30000)};
+  for (const TPoint& P : Far) {
+    plat::HeadlessHost::MouseDown(Grid, 40, 40);
+    plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+    Advance(60);
+    plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
+    EXPECT_FALSE(Grid->ErrorRowCol(Grid->FRow, Grid->FCol)) << P.X << "," << P.Y;
+    EXPECT_FALSE(Grid->GetChangingCell());
+  }
+  struct {
+    int Rows, Cols;
+  } Sizes[] = {{0, 0}, {0, 4}, {4, 0}};
+  for (const auto& S : Sizes) {
+    Grid->SetRows(S.Rows);
+    Grid->SetCols(S.Cols);
+    int Downs = 0;
+    Grid->OnMouseDown = [&](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) { ++Downs; };
+    for (const TPoint& P : Margins) {
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      plat::HeadlessHost::DoubleClick(Grid, 40, 40);
+      plat::HeadlessHost::Click(Grid, 40, 40, plat::mbRight, {plat::ssShift});
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid->FRow, -1) << S.Rows << " x " << S.Cols;
+    EXPECT_GT(Downs, 0) << "a press outside every cell still reaches OnMouseDown";
+    Grid->OnMouseDown = nullptr;
+    Grid->SetRows(8);
+    Grid->SetCols(6);
+  }
 }
 
 }  // namespace
