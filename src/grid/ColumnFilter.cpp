@@ -2,6 +2,7 @@
 // blanks, non-blanks) and the sort list the top-ten test reads.
 
 #include <algorithm>
+#include <climits>
 
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
@@ -63,6 +64,15 @@ bool Condition(TFilterCondition C, const UnicodeString& Text, const UnicodeStrin
 
 }  // namespace
 
+int TVeltColumn::GetTop10Count() const {
+  if (Top10Filter.Item) return Top10Filter.Value;
+  int First = 0, Last = -1;
+  if (FGrid) FGrid->GetFilterRange(First, Last);
+  // A percentage above 100 keeps every row; the count stays an int.
+  double N = static_cast<double>(Last - First + 1) * Top10Filter.Value / 100.0;
+  return N >= INT_MAX ? INT_MAX : N <= INT_MIN ? INT_MIN : static_cast<int>(plat::Round(N));
+}
+
 bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
   switch (FilterType) {
     case ftAll: return true;
@@ -80,13 +90,7 @@ bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
     case ftTop10: break;
   }
   if (!FSortDataList) return true;
-  int N = Top10Filter.Value;
-  if (!Top10Filter.Item) {
-    int First = 0, Last = -1;
-    if (FGrid) FGrid->GetFilterRange(First, Last);
-    N = static_cast<int>(plat::Round(static_cast<double>(Last - First + 1) * Top10Filter.Value / 100.0));
-  }
-  N = std::min(N, FSortDataList->GetCount());
+  int N = std::min(GetTop10Count(), FSortDataList->GetCount());
   // Nothing selected (a count of 0, an empty list): no row passes.
   if (N <= 0) return false;
   const auto* Threshold = static_cast<const TSortData*>(FSortDataList->Get(N - 1));

@@ -200,6 +200,10 @@ class TVeltColumn : public plat::TPersistent {
   // top-ten test only. A top-ten filter that selects no entry (a count of 0
   // or an empty sort list) passes no row.
   bool Filter(const plat::UnicodeString& Text, bool IsNumber);
+  // How many entries the top-ten filter keeps: Top10Filter.Value when it
+  // counts items, else that percentage of the rows of the grid's filter
+  // range, rounded.
+  int GetTop10Count() const;
   // Sets the width (through SetWidth) to the widest displayed text of the
   // column's rows, each measured in its effective font with the
   // application's paint-time overrides, or to the heading's width when that
@@ -211,7 +215,9 @@ class TVeltColumn : public plat::TPersistent {
   // column: a row's text and its numeric value, among the item's fields.
   using TSortData = velt::TSortData;
   // The entries, largest first for MaxTop, else smallest first; owned by
-  // the column (nil until the first filter run).
+  // the column (nil until the first filter run). During a filter run it
+  // holds the first GetTop10Count() entries only, the filter reading no
+  // further.
   TObjList* GetSortDataList() const { return FSortDataList.get(); }
   // Replaces the sort list by copies of Items, in their order.
   void SetSortData(const std::vector<TSortData>& Items);

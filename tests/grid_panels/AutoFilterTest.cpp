@@ -1,5 +1,7 @@
 // The automatic filter: its range, the rows it hides and shows, what it
 // leaves alone, and how it recovers from a handler that raises.
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "PanelFixture.h"
@@ -199,6 +201,86 @@ TEST_F(TopTenTest, LargestAndSmallestByCountAndPercentage) {
     EXPECT_EQ(TopTen(c.Col, c.Max, c.Value, c.Item), c.Expected)
         << c.Col << (c.Max ? " max " : " min ") << c.Value << (c.Item ? " items" : " %");
   EXPECT_EQ(Grid->Columns(0)->GetSortDataList()->GetCount(), 0) << "the lists go with the pass";
+}
+
+// Many rows with many equal keys, read through OnGetText: the rows the
+// filter keeps must be those a full sort's threshold lets pass (numbers as
+// numbers, texts by plain order after the sort's order picked the
+// threshold).
+TEST_F(TopTenTest, TheKeptRowsAreThoseOfTheFullSortsThreshold) {
+  const int N = 500;
+  auto NumberText = [](int Row) {
+    // Few distinct values, each written several ways.
+    const char16_t* Forms[] = {u"", u".0", u"e0"};
+    int V = static_cast<int>((static_cast<unsigned>(Row) * 2654435761u) % 37u);
+    return plat::IntToStr(V) + Forms[Row % 3];
+  };
+  auto WordText = [](int Row) {
+    const char16_t* Words[] = {u"pear", u"Pear", u"apple", u"fig", u"", u"kiwi", u"Apple", u"fig2", u"b"};
+    return plat::UnicodeString(Words[(static_cast<unsigned>(Row) * 40503u) % 9u]);
+  };
+  // The fixture's cell objects go: both columns read through the event.
+  Resize(0, 3);
+  Resize(N, 3);
+  Grid->OnGetText = [&](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {
+    Text = Col == 0 ? NumberText(Row) : WordText(Row);
+  };
+  for (int Col = 0; Col < 2; ++Col)
+    for (bool Max : {true, false})
+      for (int Count : {1, 2, 7, 40, 499, 500, 600}) {
+        // The expectation from a sort of every key.
+        std::vector<plat::UnicodeString> Texts;
+        for (int Row = 0; Row < N; ++Row) Texts.push_back(Col == 0 ? NumberText(Row) : WordText(Row));
+        std::vector<double> Values;
+        for (const auto& T : Texts) Values.push_back(plat::StrToFloatDef(T, 0.0));
+        Rows Expected;
+        int K = std::min(Count, N) - 1;
+        if (Col == 0) {
+          std::vector<double> Sorted = Values;
+          std::sort(Sorted.begin(), Sorted.end());
+          if (Max) std::reverse(Sorted.begin(), Sorted.end());
+          for (int Row = 0; Row < N; ++Row)
+            if (Max ? Values[static_cast<std::size_t>(Row)] >= Sorted[static_cast<std::size_t>(K)]
+                    : Values[static_cast<std::size_t>(Row)] <= Sorted[static_cast<std::size_t>(K)])
+              Expected.push_back(Row);
+        } else {
+          std::vector<plat::UnicodeString> Sorted = Texts;
+          std::sort(Sorted.begin(), Sorted.end(),
+                    [](const auto& A, const auto& B) { return plat::AnsiCompareStr(A, B) < 0; });
+          if (Max) std::reverse(Sorted.begin(), Sorted.end());
+          const plat::UnicodeString& T = Sorted[static_cast<std::size_t>(K)];
+          for (int Row = 0; Row < N; ++Row)
+            if (Max ? Texts[static_cast<std::size_t>(Row)] >= T : Texts[static_cast<std::size_t>(Row)] <= T)
+              Expected.push_back(Row);
+        }
+        EXPECT_EQ(TopTen(Col, Max, Count, true), Expected) << Col << (Max ? " max " : " min ") << Count;
+      }
+}
+
+// Counts far beyond the rows keep every row: a huge percentage does not
+// wrap round to a negative count.
+TEST_F(TopTenTest, HugeCountsKeepEveryRow) {
+  Resize(0, 3);
+  Resize(1000, 3);
+  Grid->OnGetText = [](plat::TObject*, int Row, int, plat::UnicodeString& Text) { Text = plat::IntToStr(Row); };
+  // 3e8 % of 1000 rows is 3e9 rows, past the largest int.
+  for (int Value : {300000000, INT_MAX}) EXPECT_EQ(TopTen(0, true, Value, false).size(), 1000u) << Value;
+  EXPECT_EQ(TopTen(0, false, INT_MAX, true).size(), 1000u);
+}
+
+// With OnSortCompareFunc the full sort decides, handler and all: here the
+// handler orders the words by length only.
+TEST_F(TopTenTest, AHandlersOrderPicksTheThreshold) {
+  int Calls = 0;
+  Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString& A, const plat::UnicodeString& B,
+                                int& Result) {
+    ++Calls;
+    Result = static_cast<int>(A.size()) - static_cast<int>(B.size());
+  };
+  // Longest first: "apple" (5) is the only word of 5 letters, so the
+  // threshold is "apple" and plain order keeps every word from "apple" on.
+  EXPECT_EQ(TopTen(1, true, 1, true), (Rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_GT(Calls, 0);
 }
 
 TEST_F(TopTenTest, ThePercentageCountsTheFilterRangeOnly) {

@@ -36,7 +36,13 @@
   bool FSortting = false;
   // The key text of a row: the cell's own text, else OnGetText's.
   plat::UnicodeString SortKeyText(int ARow, int ACol, TCellInfo* Cell);
-  int CompareKey(const TSortValue& A, int TypeA, const TSortValue& B, int TypeB, bool Numeric);
+  int CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric);
+  // GetSortData for a caller that reads the list's first Needed items only
+  // (the automatic filter's top-ten test): into an empty list and without
+  // OnSortCompareFunc, only those items are made, selected rather than
+  // sorted; they are the ones, in the order, the full sort gives. A negative
+  // Needed is the full GetSortData.
+  bool GetSortData(int ACol, bool ASC, TObjList* List, int Needed);
   // Puts item K's row at Begin + K x Height (swapping whole rows).
   void ArrangeSortedRows(TObjList& List, int Begin, int Height);
   void SwapRows(int Row1, int Row2);

@@ -3,7 +3,9 @@
 // sort range by swapping row records and cell pointers.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
@@ -24,7 +26,64 @@ namespace {
 bool SortNumber(const UnicodeString& Text, double& Value) {
   Value = 0;
   if (Text.empty()) return true;
-  return plat::TryStrToFloat(plat::AnsiToUnicode(plat::UnicodeToAnsi(Text)), Value);
+  // ASCII text is the same in every ANSI code page: no round trip.
+  bool Ascii = std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80; });
+  return plat::TryStrToFloat(Ascii ? Text : plat::AnsiToUnicode(plat::UnicodeToAnsi(Text)), Value);
+}
+
+// The indices of the first Needed keys in the order Before gives.
+template <typename TKey, typename TBefore>
+void SelectKeys(std::vector<TKey>& Keys, int Needed, TBefore Before, std::vector<int>& Order) {
+  auto Nth = Keys.begin() + (Needed - 1);
+  std::nth_element(Keys.begin(), Nth, Keys.end(), Before);
+  std::sort(Keys.begin(), Nth, Before);
+  Order.clear();
+  Order.reserve(static_cast<std::size_t>(Needed));
+  for (auto K = Keys.begin(); K != Nth + 1; ++K) Order.push_back(K->Index);
+}
+
+// The indices of the Needed first keys (texts, or numbers when Numeric) in
+// the direction ASC, as a full sort by Compare orders them without a
+// handler: keys compare equal there only when their numbers or texts are
+// equal, so whichever of equal keys lands at a place, its key is the one the
+// full sort puts there. False where no order exists to select by (a number
+// that is NaN).
+bool SelectSortKeys(const std::vector<UnicodeString>& Texts, const std::vector<double>& Values, bool Numeric,
+                    bool ASC, int Needed, std::vector<int>& Order) {
+  const int Count = static_cast<int>(Texts.size());
+  Needed = std::min(Needed, Count);
+  Order.clear();
+  if (Needed <= 0) return true;
+  if (Numeric) {
+    struct TKey {
+      double Value;
+      int Index;
+    };
+    std::vector<TKey> Keys(static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I) {
+      const double V = Values[static_cast<std::size_t>(I)];
+      if (std::isnan(V)) return false;
+      Keys[static_cast<std::size_t>(I)] = {V, I};
+    }
+    if (ASC)
+      SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return A.Value < B.Value; }, Order);
+    else
+      SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return A.Value > B.Value; }, Order);
+    return true;
+  }
+  struct TKey {
+    const UnicodeString* Text;
+    int Index;
+  };
+  std::vector<TKey> Keys(static_cast<std::size_t>(Count));
+  for (int I = 0; I < Count; ++I) Keys[static_cast<std::size_t>(I)] = {&Texts[static_cast<std::size_t>(I)], I};
+  if (ASC)
+    SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return plat::AnsiCompareStr(*A.Text, *B.Text) < 0; },
+               Order);
+  else
+    SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return plat::AnsiCompareStr(*B.Text, *A.Text) < 0; },
+               Order);
+  return true;
 }
 
 // Owns the items of one run and lends them to the list QuickSort reorders.
@@ -65,7 +124,7 @@ UnicodeString TCustomVeltGrid::SortKeyText(int ARow, int ACol, TCellInfo* Cell) 
   return Text;
 }
 
-int TCustomVeltGrid::CompareKey(const TSortValue& A, int TypeA, const TSortValue& B, int TypeB, bool Numeric) {
+int TCustomVeltGrid::CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric) {
   int R = TypeA - TypeB;
   if (R != 0) return R;
   if (Numeric) {
@@ -86,13 +145,16 @@ int TCustomVeltGrid::CompareKey(const TSortValue& A, int TypeA, const TSortValue
 int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric) {
   int T1 = Item1->RowInfo.RowType, T2 = Item2->RowInfo.RowType;
   if (Item1->Values.empty()) {
-    TSortValue A{Item1->Text, Item1->Value, Item1->ASC, Item1->Col};
-    TSortValue B{Item2->Text, Item2->Value, Item2->ASC, Item2->Col};
+    TSortKeyRef A{Item1->Text, Item1->Value, Item1->ASC, Item1->Col};
+    TSortKeyRef B{Item2->Text, Item2->Value, Item2->ASC, Item2->Col};
     return CompareKey(A, T1, B, T2, !IsNumeric.empty() && IsNumeric[0]);
   }
   std::size_t N = std::min(Item1->Values.size(), Item2->Values.size());
   for (std::size_t I = 0; I < N; ++I) {
-    int R = CompareKey(Item1->Values[I], T1, Item2->Values[I], T2, I < IsNumeric.size() && IsNumeric[I]);
+    const TSortValue& V1 = Item1->Values[I];
+    const TSortValue& V2 = Item2->Values[I];
+    int R = CompareKey({V1.Text, V1.Value, V1.ASC, V1.Col}, T1, {V2.Text, V2.Value, V2.ASC, V2.Col}, T2,
+                       I < IsNumeric.size() && IsNumeric[I]);
     if (R != 0) return R;
   }
   return 0;
@@ -173,23 +235,48 @@ void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<
   }
 }
 
-bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) {
+bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return GetSortData(ACol, ASC, List, -1); }
+
+bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed) {
   if (!List || ErrorCol(ACol)) return false;
-  int Begin = std::max(FFilterBeginRow, 0);
-  int End = FFilterEndRow < 0 ? FRows - 1 : std::min(FFilterEndRow, FRows - 1);
+  const int Begin = std::max(FFilterBeginRow, 0);
+  const int End = FFilterEndRow < 0 ? FRows - 1 : std::min(FFilterEndRow, FRows - 1);
+  const int Count = std::max(End - Begin + 1, 0);
+  // The keys of the range's rows, row Begin + I at I; a covered cell keeps
+  // the empty text and 0.
+  std::vector<UnicodeString> Texts(static_cast<std::size_t>(Count));
+  std::vector<double> Values(static_cast<std::size_t>(Count), 0.0);
   bool Numeric = true;
-  for (int Row = Begin; Row <= End; ++Row) {
-    auto* Item = new TSortData;
-    List->Add(Item);
-    Item->Row = Row;
+  for (int I = 0; I < Count; ++I) {
+    const int Row = Begin + I;
+    TCellInfo* Cell = PeekCell(Row, ACol);
+    if (Cell && !Cell->GetNeedDraw()) continue;
+    UnicodeString& Text = Texts[static_cast<std::size_t>(I)];
+    double& Value = Values[static_cast<std::size_t>(I)];
+    Text = SortKeyText(Row, ACol, Cell);
+    if (Numeric) Numeric = SortNumber(Text, Value);
+    if (!Numeric) Value = 0;
+  }
+  auto Add = [&](int I) {
+    auto Item = std::make_unique<TSortData>(std::move(Texts[static_cast<std::size_t>(I)]),
+                                            Values[static_cast<std::size_t>(I)]);
     Item->ASC = ASC;
     Item->Col = ACol;
-    TCellInfo* Cell = PeekCell(Row, ACol);
-    if (Cell && !Cell->GetNeedDraw()) continue;  // covered: empty text, 0
-    Item->Text = SortKeyText(Row, ACol, Cell);
-    if (Numeric) Numeric = SortNumber(Item->Text, Item->Value);
-    if (!Numeric) Item->Value = 0;
+    Item->Row = Begin + I;
+    List->Add(Item.get());
+    Item.release();
+  };
+  // A handler may call different texts equal, and then which of them lands
+  // at a place depends on the sort: only QuickSort answers for it.
+  std::vector<int> Order;
+  if (Needed >= 0 && List->GetCount() == 0 && !OnSortCompareFunc &&
+      SelectSortKeys(Texts, Values, Numeric, ASC, Needed, Order)) {
+    List->SetCapacity(static_cast<int>(Order.size()));
+    for (int I : Order) Add(I);
+    return Numeric;
   }
+  List->SetCapacity(List->GetCount() + Count);
+  for (int I = 0; I < Count; ++I) Add(I);
   QuickSort(List, 0, List->GetCount() - 1, {Numeric});
   return Numeric;
 }

@@ -20,6 +20,15 @@ struct TSortValue {
   int Col = -1;
 };
 
+// A key as the comparison reads it: a view of a TSortValue or of the single
+// key of a TSortData, so that comparing copies no text.
+struct TSortKeyRef {
+  const plat::UnicodeString& Text;
+  double Value;
+  bool ASC;
+  int Col;
+};
+
 // One sort item: a row with its single key (Text, Value, ASC, Col) or, when
 // Values is not empty, one key per grouping level. RowInfo is a copy of the
 // row's record; only its RowType takes part in comparing, so grouping rows

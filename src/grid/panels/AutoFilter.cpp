@@ -51,8 +51,11 @@ bool TCustomVeltGrid::ResetFilter() {
 void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   Column->ClearSortData();
   if (!Column->FSortDataList) Column->FSortDataList = std::make_unique<TObjList>();
-  // Largest first for the largest entries: the list runs descending.
-  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get());
+  // Largest first for the largest entries: the list runs descending. The
+  // filter reads the list up to the last entry it keeps, so only those
+  // entries are made.
+  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(),
+                                     std::max(Column->GetTop10Count(), 0));
 }
 
 void TCustomVeltGrid::DoFilter() {
