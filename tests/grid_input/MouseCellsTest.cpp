@@ -12,6 +12,7 @@
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "grid/input/HintPanel.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/ShellApi.h"
 #include "platform/windows/WinApi.h"
 
@@ -405,7 +406,11 @@ TEST_F(MouseCellsTest, WhileAFormulaIsTypedAClickInsertsTheCellsLabel) {
   Click(2, 1);
   EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+B3") << "the X is deleted back to the plus sign";
   EXPECT_EQ(Current(), "4,0");
-  Grid->SetFocus();
+  // Typing goes on in the editor after the reference.
+  Type(u"*2");
+  EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+B3*2");
+  Key(plat::VK_BACK);
+  Key(plat::VK_BACK);
   Key(plat::VK_RETURN);
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->Cells(4, 0)->GetText(), u"=A1+B3");
@@ -535,6 +540,181 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   plat::GetWindowRect(Cal->GetHandle(), &W);
   const TRect R7 = CellRect(7, 1);
   EXPECT_EQ(W.Bottom, Grid->ClientToScreen(TPoint(R7.Left, R7.Top)).Y);
+}
+
+// ---- Cancel mode and re-entrant handlers ----
+
+TEST_F(MouseCellsTest, CancelModeDuringABorderDragRemovesTheLineAndSetsNoSize) {
+  const int X0 = CellRect(0, 1).Right, Y = Centre(0, 1).Y;
+  plat::HeadlessHost::MouseDown(Grid, X0, Y);
+  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  plat::HeadlessHost::MouseMove(Grid, X0 + 25, Y);
+  ASSERT_EQ(plat::GetCapture(), Grid->GetHandle());
+  const long long WithLine = PixelAt(X0 + 25, CellRect(3, 2).Top + 3);
+  plat::PushMessageBoxAnswer(plat::IDOK);
+  Grid->MessageBox(u"modal", u"", plat::MB_OK);
+  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->GetColWidth(1), 60) << "the release the framework sends at -1, -1 sets nothing";
+  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  EXPECT_NE(PixelAt(X0 + 25, CellRect(3, 2).Top + 3), WithLine) << "the line is gone";
+  plat::HeadlessHost::MouseUp(Grid, X0 + 25, Y);
+  EXPECT_EQ(Grid->GetColWidth(1), 60);
+}
+
+TEST_F(MouseCellsTest, AnOnClickThatShowsAModalInTheMiddleOfAPressEndsIt) {
+  // Under vgoAlwaysShowEditor the press itself raises Click.
+  Option(vgoAlwaysShowEditor, true);
+  Resize(60, 5);
+  int Boxes = 0;
+  Grid->OnClick = [&](plat::TObject*) {
+    ++Boxes;
+    plat::PushMessageBoxAnswer(plat::IDOK);
+    Grid->MessageBox(u"modal", u"", plat::MB_OK);
+  };
+  TPoint P = Centre(1, 1);
+  plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
+  EXPECT_GE(Boxes, 1);
+  EXPECT_EQ(Current(), "1,1");
+  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_NE(Grid->GetState(), gsSelecting);
+  // No drag timer runs: time passing with the pointer past the bottom
+  // edge neither scrolls nor selects.
+  plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
+  Advance(300);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
+  EXPECT_EQ(Area().Row1, -1);
+  const int Before = Boxes;
+  plat::HeadlessHost::MouseUp(Grid, P.X, Grid->GetClientHeight() + 20);
+  EXPECT_EQ(Boxes, Before) << "the interrupted press raises no click on release";
+}
+
+TEST_F(MouseCellsTest, LosingTheCaptureInTheMiddleOfADragSelectionEndsIt) {
+  Resize(60, 5);
+  TPoint P = Centre(1, 1);
+  plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
+  ASSERT_EQ(Grid->GetState(), gsSelecting);
+  plat::TEdit* Other = new plat::TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(610, 10, 80, 24);
+  plat::SetCapture(Other->GetHandle());
+  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_NE(Grid->GetState(), gsSelecting);
+  plat::ReleaseCapture();
+  plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
+  Advance(300);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
+  plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
+}
+
+TEST_F(MouseCellsTest, EnterHandlersThatMoveTheFocusOrFreeTheFormEndThePressSafely) {
+  plat::TEdit* Other = new plat::TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(610, 10, 80, 24);
+  Grid->OnBeforeEnterCell = [&](plat::TObject*, int, int, bool&) { Other->SetFocus(); };
+  Click(2, 2);
+  EXPECT_EQ(Current(), "2,2");
+  EXPECT_EQ(plat::GetFocus(), Other->GetHandle());
+  EXPECT_FALSE(Grid->GetChangingCell());
+  Grid->OnBeforeEnterCell = nullptr;
+  Grid->OnAfterEnterCell = [&](plat::TObject*, int, int) { Grid->RecreateWnd(); };
+  Click(3, 3);
+  EXPECT_EQ(Current(), "3,3");
+  const plat::HWND FormWnd = Form->GetHandle();
+  Grid->OnAfterEnterCell = [&](plat::TObject*, int, int) { Form->Release(); };
+  Click(4, 4);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(plat::IsWindow(FormWnd));
+  Form = nullptr;  // freed by its release
+  Grid = nullptr;
+}
+
+// ---- Popups keep the focus where it was ----
+
+TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTheFormIsSafe) {
+  Option(vgoAlwaysShowButton, true);
+  TCellInfo* Combo = Grid->Cells(2, 1);
+  Combo->SetCellType(ctCombo);
+  for (const char16_t* T : {u"one", u"two", u"three"}) Combo->GetItems()->Add(T);
+  TRect B = Grid->CellButtonRect(CellRect(2, 1));
+  plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  ASSERT_TRUE(Grid->GetListVisible());
+  const plat::HWND Focus = plat::GetFocus(), Active = plat::GetActiveWindow();
+  ASSERT_EQ(Focus, Grid->GetHandle());
+  TPopupEditListbox* List = Grid->GetPopupList();
+  plat::HeadlessHost::MouseDown(List, 5, 3);
+  EXPECT_EQ(plat::GetFocus(), Focus);
+  EXPECT_EQ(plat::GetActiveWindow(), Active);
+  plat::HeadlessHost::MouseUp(List, 5, 3);
+  EXPECT_EQ(Combo->GetText(), u"one");
+  EXPECT_EQ(plat::GetFocus(), Focus);
+
+  TCellInfo* Day = Grid->Cells(4, 1);
+  Day->SetCellType(ctDate);
+  Day->SetText(u"2026-02-14");
+  B = Grid->CellButtonRect(CellRect(4, 1));
+  plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
+  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  TRect D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
+  plat::HeadlessHost::MouseDown(Cal, D.Left + 3, D.Top + 3);
+  EXPECT_EQ(plat::GetFocus(), Focus);
+  EXPECT_EQ(plat::GetActiveWindow(), Active);
+  plat::HeadlessHost::MouseUp(Cal, D.Left + 3, D.Top + 3);
+  EXPECT_EQ(Day->GetText(), u"2026-02-03");
+  EXPECT_EQ(plat::GetFocus(), Focus);
+  // The form and its popups go; nothing is rebuilt afterwards.
+  plat::HWND CalWnd = Cal->GetHandle(), ListWnd = List->GetHandle();
+  delete Form;
+  Form = nullptr;
+  Grid = nullptr;
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(plat::IsWindow(CalWnd));
+  EXPECT_FALSE(plat::IsWindow(ListWnd));
+}
+
+// ---- Bad input ----
+
+TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
+  // A press on the margins is kept inside the cell area: the nearest cell.
+  const TPoint Margins[] = {TPoint(1, 1), TPoint(Grid->GetClientWidth() - 2, Grid->GetClientHeight() - 2)};
+  const char* Expected[] = {"0,0", "7,5"};
+  for (int I = 0; I < 2; ++I) {
+    plat::HeadlessHost::Click(Grid, Margins[I].X, Margins[I].Y);
+    EXPECT_EQ(Current(), Expected[I]);
+  }
+  // With the capture, moves and releases far outside.
+  const TPoint Far[] = {TPoint(-30000, -30000), TPoint(30000, 30000), TPoint(-1, 200), TPoint(5, 30000)};
+  for (const TPoint& P : Far) {
+    plat::HeadlessHost::MouseDown(Grid, 40, 40);
+    plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+    Advance(60);
+    plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
+    EXPECT_FALSE(Grid->ErrorRowCol(Grid->FRow, Grid->FCol)) << P.X << "," << P.Y;
+    EXPECT_FALSE(Grid->GetChangingCell());
+  }
+  struct {
+    int Rows, Cols;
+  } Sizes[] = {{0, 0}, {0, 4}, {4, 0}};
+  for (const auto& S : Sizes) {
+    Grid->SetRows(S.Rows);
+    Grid->SetCols(S.Cols);
+    int Downs = 0;
+    Grid->OnMouseDown = [&](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) { ++Downs; };
+    for (const TPoint& P : Margins) {
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      plat::HeadlessHost::DoubleClick(Grid, 40, 40);
+      plat::HeadlessHost::Click(Grid, 40, 40, plat::mbRight, {plat::ssShift});
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid->FRow, -1) << S.Rows << " x " << S.Cols;
+    EXPECT_GT(Downs, 0) << "a press outside every cell still reaches OnMouseDown";
+    Grid->OnMouseDown = nullptr;
+    Grid->SetRows(8);
+    Grid->SetCols(6);
+  }
 }
 
 }  // namespace
