@@ -10,6 +10,7 @@
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/InplaceSpinEditor.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "platform/system/DateUtils.h"
@@ -301,6 +302,75 @@ TEST_F(MouseEditingTest, AClickOnAnotherCellWhileThePickListIsDroppedKeepsTheTex
   EXPECT_FALSE(E->GetListVisible());
   EXPECT_EQ(Current(), "0,0");
   EXPECT_FALSE(Grid->GetEditorMode());
+}
+
+TEST_F(MouseEditingTest, AHeldSpinButtonStopsWhenAHandlerDeletesItsRowOrMakesItReadOnly) {
+  // The grid's own spin button and the spin editor's: a row deleted under
+  // the held button takes its press along, and the row that moves up into
+  // its place is never stepped; a cell made read-only steps no further.
+  struct Case {
+    const char* Name;
+    bool InCell;
+    bool Delete;  // else read-only
+  } Cases[] = {{"in-cell, row deleted", true, true},
+               {"in-cell, made read-only", true, false},
+               {"editor, row deleted", false, true}};
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Resize(6, 4);
+    Focus(0, 0);
+    Grid->OnUpdateData = nullptr;
+    Grid->OnChange = nullptr;
+    TVeltGridOptions O = Grid->GetOptions();
+    if (c.InCell)
+      O.Include(vgoAlwaysShowButton);
+    else
+      O.Exclude(vgoAlwaysShowButton);
+    Grid->SetOptions(O);
+    TCellInfo* Spin = Grid->Cells(2, 1);
+    Spin->SetCellType(ctSpinEdit);
+    Spin->SetValueType(vtInteger);
+    Spin->SetIncrement(2);
+    Spin->SetReadOnly(false);
+    Spin->SetText(u"5");
+    Grid->Cells(3, 1)->SetText(u"40");
+    bool Done = false;
+    auto Act = [this, &Done, c, Spin](plat::TObject*, int, int) {
+      if (Done) return;
+      Done = true;
+      if (c.Delete)
+        Grid->DeleteRow(2);
+      else
+        Spin->SetReadOnly(true);
+    };
+    TPoint At;
+    plat::TWinControl* Target = Grid;
+    if (c.InCell) {
+      const TRect B = Grid->CellButtonRect(CellRect(2, 1));
+      At = TPoint((B.Left + B.Right) / 2, B.Top + 2);
+      Grid->OnUpdateData = Act;
+    } else {
+      ClickOpen(2, 1);
+      auto* E = dynamic_cast<TInplaceSpinEditor*>(Editor());
+      ASSERT_NE(E, nullptr);
+      Target = E;
+      const TRect B = E->ButtonRect();
+      At = TPoint(B.Left + 3, B.Top + 2);
+      Grid->OnChange = Act;
+    }
+    plat::HeadlessHost::MouseDown(Target, At.X, At.Y);
+    Advance(1000);
+    EXPECT_TRUE(Done);
+    if (c.Delete) {
+      EXPECT_EQ(Grid->GetRows(), 5);
+      EXPECT_EQ(Text(2, 1), u"40") << "the row that moved up keeps its value";
+    } else {
+      EXPECT_EQ(Text(2, 1), u"7") << "one step, then no more";
+    }
+    plat::HeadlessHost::MouseUp(Target, At.X, At.Y);
+    Advance(500);
+    EXPECT_FALSE(Grid->GetCellButtonPress());
+  }
 }
 
 }  // namespace

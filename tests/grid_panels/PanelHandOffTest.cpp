@@ -234,29 +234,28 @@ TEST_F(PanelHandOffTest, PressesThePanelKeepsCommitTheEditorFirst) {
   EXPECT_EQ(Grid->PeekCell(4, 0)->GetText(), u"b");
 }
 
-TEST_F(PanelHandOffTest, HandlersThatFreeTheGridDuringAHeadingReleaseEndItQuietly) {
+TEST_F(PanelHandOffTest, HandlersThatRebuildTheWindowOrReleaseTheFormDuringAHeadingClickEndItSafely) {
   Options({vgoSorting});
   Texts(0, {u"3", u"1", u"2"});
-  Grid->OnSorted = [this](plat::TObject*, int) {
-    delete Grid;
-    Grid = nullptr;
-  };
-  const TPoint P = HeadingCentre(0);
+  Grid->OnSorted = [this](plat::TObject*, int) { Grid->RecreateWnd(); };
+  TPoint P = HeadingCentre(0);
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
-  EXPECT_EQ(Grid, nullptr);
   plat::HeadlessHost::RunUntilIdle();
-}
-
-TEST_F(PanelHandOffTest, AnOnMouseDownThatFreesTheGridEndsTheHeadingPressQuietly) {
-  Grid->OnMouseDown = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {
-    delete Grid;
-    Grid = nullptr;
-  };
-  const TPoint P = HeadingCentre(2);
-  plat::TWinControl* Panel = Top();
-  plat::HeadlessHost::MouseDown(Panel, P.X, P.Y);
-  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(Grid->GetSortCol(), 0);
+  EXPECT_TRUE(Grid->HandleAllocated());
+  EXPECT_EQ(Count("Up"), 1);
+  EXPECT_FALSE(Grid->GetMouseDowned());
+  // The grid's own mouse-down event releases the form in the middle of the
+  // hand-off; the release frees it once the press is over.
+  Grid->OnSorted = nullptr;
+  Grid->OnMouseDown = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) { Form->Release(); };
+  const plat::HWND FormWnd = Form->GetHandle();
+  P = HeadingCentre(1);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
   plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(plat::IsWindow(FormWnd));
+  Form = nullptr;  // freed by its release
+  Grid = nullptr;
 }
 
 }  // namespace

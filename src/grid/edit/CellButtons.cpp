@@ -117,6 +117,7 @@ void TCustomVeltGrid::BeginCellSpinPress(int ARow, int ACol, bool Up) {
   FCellPressCol = ACol;
   FCellPressUp = Up;
   FCellPressDown = !Up;
+  FCellPressCell = PeekCell(ARow, ACol);
   OnSpinTimer(nullptr);
   if (!FCellButtonPress) return;  // the step ended the press (button already up)
   FSpinTimer->SetInterval(100);
@@ -128,6 +129,7 @@ void TCustomVeltGrid::EndCellButtonPress() {
   if (!FCellButtonPress) return;
   FCellButtonPress = false;
   FCellPressUp = FCellPressDown = false;
+  FCellPressCell = nullptr;
   if (!FDestroying) RefreshCell(FCellPressRow, FCellPressCol);
 }
 
@@ -142,8 +144,13 @@ void TCustomVeltGrid::OnSpinTimer(plat::TObject* Sender) {
     EndCellButtonPress();
     return;
   }
-  TCellInfo* Cell = Cells(FCellPressRow, FCellPressCol);
-  if (!Cell) {
+  // A handler that deleted or inserted rows or columns, cleared the grid or
+  // made the cell read-only ends the press: the position may now hold
+  // another cell, which is never stepped.
+  TCellInfo* Cell = ErrorRowCol(FCellPressRow, FCellPressCol) ? nullptr : PeekCell(FCellPressRow, FCellPressCol);
+  TRect Rect;
+  if (!Cell || Cell != FCellPressCell || TestCellType(FCellPressRow, FCellPressCol, Rect) != ctSpinEdit ||
+      !CellCanEdit(FCellPressRow, FCellPressCol)) {
     EndCellButtonPress();
     return;
   }

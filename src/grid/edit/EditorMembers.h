@@ -92,6 +92,9 @@
   bool FCellButtonPress = false;
   int FCellPressRow = -1;
   int FCellPressCol = -1;
+  // The cell object of the held spin button, only compared with the one at
+  // the held position on each step, never reached through.
+  TCellInfo* FCellPressCell = nullptr;
   class TPopupMonthCalendar* FPopupCalendar = nullptr;  // owned as a component
   bool FPopupCalendarVisible = false;
   bool FListVisible = false;

@@ -287,7 +287,8 @@ void TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
 void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
   TCustomVeltGrid& G = *FGrid;
-  // The sort, the filter menu and the events may free the grid.
+  // A handler of the sort, the move or the events, or a form release that
+  // the filter menu's or a dialog's loop processes, may free the grid.
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   plat::TCustomPanel::MouseUp(Button, Shift, X, Y);
   if (!*Alive) return;
