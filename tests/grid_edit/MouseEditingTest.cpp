@@ -110,6 +110,20 @@ TEST_F(MouseEditingTest, AClickOnAnotherCellCommitsTheEditThenMovesWithTheCellEv
   ClickCell(1, 1);
   ASSERT_TRUE(Grid->GetEditorMode());
   EXPECT_EQ(Editor()->GetText(), u"abc");
+  // Under vgoAlwaysShowEditor the clicked cell's editor opens at once, after
+  // the commit of the one before.
+  TVeltGridOptions O = Grid->GetOptions();
+  O.Include(vgoAlwaysShowEditor);
+  Grid->SetOptions(O);
+  Type(u"d");
+  Grid->Cells(4, 3)->SetText(u"next");
+  Events.clear();
+  ClickCell(4, 3);
+  EXPECT_EQ(Text(1, 1), u"d");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Current(), "4,3");
+  EXPECT_EQ(Editor()->GetText(), u"next");
 }
 
 TEST_F(MouseEditingTest, ADoubleClickOpensTheEditorAndInAComboEditorCyclesItsItems) {
@@ -119,6 +133,14 @@ TEST_F(MouseEditingTest, ADoubleClickOpensTheEditorAndInAComboEditorCyclesItsIte
   ASSERT_TRUE(Grid->GetEditorMode());
   EXPECT_EQ(Current(), "2,0");
   EXPECT_EQ(Editor()->GetText(), u"text");
+  // A read-only cell opens nothing.
+  Grid->Cells(3, 3)->SetText(u"fixed");
+  Grid->Cells(3, 3)->SetReadOnly(true);
+  Advance(1000);
+  DoubleClickCell(3, 3);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Current(), "3,3");
+  EXPECT_FALSE(Grid->GetEditorMode());
   Combo(4, 2, {u"one", u"two", u"three"}, u"two");
   ClickCell(4, 2);
   EXPECT_EQ(Text(2, 0), u"text");

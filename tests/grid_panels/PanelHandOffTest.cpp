@@ -116,6 +116,22 @@ TEST_F(PanelHandOffTest, AHeadingPressCommitsTheEditorAndRaisesTheGridsEventsBut
   EXPECT_EQ(Count("Enter"), 0);
 }
 
+TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorThroughAHeadingPress) {
+  Options({}, {vgoAutoSelectCol, vgoAutoSelectRow});
+  Grid->Cells(0, 0)->SetText(u"4");
+  Focus(2, 1);
+  Type(u"=A1+");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  const TPoint P = HeadingCentre(3);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+") << "a heading is no cell to point at";
+  EXPECT_EQ(Current(), "2,1");
+  Type(u"1");
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Grid->PeekCell(2, 1)->GetText(), u"=A1+1");
+}
+
 TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling) {
   Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow, vgoAlwaysShowEditor});
   Focus(3, 0);
