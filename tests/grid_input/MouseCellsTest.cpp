@@ -675,6 +675,65 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   EXPECT_FALSE(plat::IsWindow(ListWnd));
 }
 
+TEST_F(MouseCellsTest, AClickOnTheCurrentCellOpensTheEditorUnlessTheColumnIsReadOnly) {
+  Click(2, 2);
+  Click(2, 2);
+  EXPECT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(2, 2), Grid->Cells(2, 2)) << "the editor's cell object";
+  Click(4, 4);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  // A read-only column stays closed, even when OnGetReadOnly answers false.
+  Grid->Columns(3)->SetReadOnly(true);
+  Grid->OnGetReadOnly = [](plat::TObject*, int, int, bool& ReadOnly) { ReadOnly = false; };
+  Click(2, 3);
+  Click(2, 3);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(2, 3), nullptr);
+  // A read-only cell object is repainted with its focus frame, no editor.
+  Grid->OnGetReadOnly = nullptr;
+  Grid->Cells(2, 4)->SetText(u"locked");
+  Grid->Cells(2, 4)->SetReadOnly(true);
+  Click(2, 4);
+  Click(2, 4);
+  EXPECT_FALSE(Grid->GetEditorMode());
+}
+
+// ---- Group headers ----
+
+TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggleItsGroup) {
+  // Row 1 heads a group of rows 2 to 4 grouped by column 1; row 5 is its
+  // footer.
+  Grid->FRowHeights[1].RowType = 1;
+  Grid->FRowHeights[1].GroupedCol = 2;
+  Grid->FRowHeights[5].RowType = 2;
+  const TRect Head = CellRect(1, 1);
+  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
+  // The press makes the header current, and its click on the glyph then
+  // acts on it.
+  plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
+  ASSERT_EQ(Current(), "1,1");
+  Advance(1000);  // no double click
+  EXPECT_FALSE(Grid->GetRowVisible(2));
+  EXPECT_FALSE(Grid->GetRowVisible(4));
+  EXPECT_TRUE(Grid->GetRowVisible(5)) << "the footer stays";
+  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 0);
+  // Elsewhere in the cell a click does nothing; a press on the glyph
+  // released elsewhere neither.
+  plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
+  Advance(1000);
+  plat::HeadlessHost::MouseDown(Grid, Glyph.X, Glyph.Y);
+  plat::HeadlessHost::MouseUp(Grid, Elsewhere.X, Elsewhere.Y);
+  Advance(1000);
+  EXPECT_FALSE(Grid->GetRowVisible(2));
+  plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
+  Advance(1000);
+  EXPECT_TRUE(Grid->GetRowVisible(2));
+  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 1);
+  // A double click anywhere in the header cell toggles it.
+  plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
+  EXPECT_FALSE(Grid->GetRowVisible(3));
+}
+
 // ---- Bad input ----
 
 TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
