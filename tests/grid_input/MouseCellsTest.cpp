@@ -62,6 +62,11 @@ class MouseCellsTest : public GridFixture {
     Grid->OnClick = [this](plat::TObject*) { Log.push_back("click"); };
   }
   static std::string At(int R, int C) { return std::to_string(R) + "," + std::to_string(C); }
+  // Hovers at a client point: whether the cursor shown is C.
+  bool CursorIs(const TPoint& P, plat::TCursor C) {
+    plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+    return plat::GetCursor() == plat::Screen->GetCursors(C);
+  }
   std::string Current() { return At(Grid->FRow, Grid->FCol); }
   TCellArea Area() { return Grid->GetSelectionArea(); }
   static std::string AreaText(const TCellArea& A) {
@@ -232,6 +237,8 @@ TEST_F(MouseCellsTest, ABorderDragOnTheResizeRowOfAnInvoiceGridSizesTheColumnOnR
   Grid->Cells(2, 2)->SetText(u"right");
   const TRect Right = CellRect(2, 2);
   const int X0 = CellRect(2, 1).Right, Y = Centre(2, 1).Y;
+  EXPECT_TRUE(CursorIs(TPoint(X0, Y), plat::crHSplit)) << "hovering the border";
+  EXPECT_FALSE(CursorIs(TPoint(X0, Centre(0, 1).Y), plat::crHSplit));
   // A border on another row is only a cell press.
   plat::HeadlessHost::MouseDown(Grid, X0, Centre(0, 1).Y);
   EXPECT_NE(Grid->GetState(), gsColSizing);
@@ -355,6 +362,7 @@ TEST_F(MouseCellsTest, AHyperlinkOpensOnlyOnPressAndReleaseOverItWithoutCtrl) {
   TCellInfo* Cell = Grid->Cells(2, 2);
   Cell->SetCellType(ctHyperLink);
   Cell->SetText(Link);
+  EXPECT_TRUE(CursorIs(Centre(2, 2), plat::crHandPoint)) << "hovering the link";
   Click(2, 2);
   ASSERT_EQ(plat::ShellExecuteCalls().size(), 1u);
   EXPECT_EQ(plat::ShellExecuteCalls()[0].operation, u"open");
