@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "grid/input/HintPanel.h"
@@ -424,6 +425,17 @@ TEST_F(MouseCellsTest, WhileAFormulaIsTypedAClickInsertsTheCellsLabel) {
   EXPECT_EQ(Grid->Cells(4, 0)->GetText(), u"=A1+B3");
   EXPECT_DOUBLE_EQ(Grid->Cells(4, 0)->GetFormulaValue().AsDouble(), 5.0);
   EXPECT_DOUBLE_EQ(Grid->Cells(6, 0)->GetFormulaValue().AsDouble(), 50.0) << "its dependants follow";
+}
+
+TEST_F(MouseCellsTest, TheMemoEditorTakesReferencesToo) {
+  Grid->Cells(5, 0)->SetCellType(ctMemo);
+  Click(5, 0);
+  Type(u"=C");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  ASSERT_EQ(Grid->GetEditType(), ectMemo);
+  Click(2, 1);
+  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"=B3");
+  EXPECT_EQ(Current(), "5,0");
 }
 
 TEST_F(MouseCellsTest, ARichTextCellStartingWithAnEqualsSignGetsNoPointMode) {
