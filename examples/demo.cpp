@@ -1,9 +1,13 @@
 // Demo host: a form with a grid showing a real sheet: a few hundred rows
 // with merged titles, frozen rows and columns, frames of several widths and
 // styles, number formats, amounts in Chinese words, a check-box column and
-// a picture. Headless by default: it scrolls the sheet through its scroll
-// bars and writes a PNG of the form. With --window it opens a real X11
-// window, where the sheet scrolls with the scroll bars.
+// a picture, under spreadsheet heading bands with sort glyphs and filter
+// buttons. Headless by default: it scrolls the sheet through its scroll
+// bars, types into a few cells, sorts the rows by quantity, hides some
+// items through the item column's filter menu and its dialog, and writes a
+// PNG of the form. With --window it opens a real X11 window, where
+// the sheet scrolls with the scroll bars and sorts and filters from its
+// headings.
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +15,14 @@
 #include <memory>
 #include <string>
 
+#include "grid/InnerPanel.h"
 #include "grid/RivaZarov.h"
+#include "grid/panels/CustomFilter.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Menus.h"
 #include "platform/windows/WinApi.h"
 
 using namespace plat;
@@ -103,15 +110,38 @@ class DemoForm : public TForm {
     G->Columns(8)->SetHorAlignment(taRightJustify);
     G->Columns(0)->SetHorAlignment(taCenter);
     G->Columns(0)->SetBackColor(static_cast<TColor>(0xF4EEE8));
+    // Headings sort the body rows (below the three title rows) when clicked
+    // and carry filter buttons.
+    TVeltGridOptions Options = G->GetOptions();
+    Options.Include(vgoSorting);
+    Options.Include(vgoShowFilter);
+    G->SetOptions(Options);
+    G->SetSortBeginRow(3);
+    G->SetFilterBeginRow(3);
+    // Rows move whole when sorted; each total is entered again for the row
+    // it now stands in.
+    G->OnSorted = [G](TObject*, int) { EnterTotals(G); };
     // The texts of the body come from OnGetText: no cell objects.
-    G->OnGetText = [](TObject*, int Row, int Col, UnicodeString& Text) {
+    // The amount in words is the row's quantity times its price, so it
+    // follows its row when the rows are sorted.
+    G->OnGetText = [G](TObject*, int Row, int Col, UnicodeString& Text) {
       if (Row < 3 || !Text.empty()) return;
       int N = Row - 2;
+      auto Number = [G, Row](int C) {
+        TCellInfo* Cell = G->PeekCell(Row, C);
+        if (!Cell) return 0.0;
+        UnicodeString T = Cell->GetText();
+        if (T.empty() || T[0] != u'=') return StrToFloatDef(T, 0.0);
+        try {
+          return Cell->GetFormulaValue().AsDouble();
+        } catch (const Exception&) {
+          return 0.0;  // no value yet
+        }
+      };
       switch (Col) {
         case 0: Text = IntToStr(N); break;
-        case 1: Text = u"物品 " + IntToStr(N); break;
         case 4: Text = FloatToStr((N % 97) / 97.0); break;
-        case 5: Text = FloatToStr((N * 37 % 5000 + 120) * ((N * 713 % 100000) / 100.0)); break;
+        case 5: Text = FloatToStr(Number(2) * Number(3)); break;
         default: break;
       }
     };
@@ -142,14 +172,15 @@ class DemoForm : public TForm {
       H->SetBottomFrame(true);
       H->SetBottomFrameWidth(2);
     }
-    // Quantity and price are stored in cells; the total is their product, a
-    // formula the grid evaluates.
+    // Item, quantity and price are stored in cells; the total is their
+    // product, a formula the grid evaluates.
     for (int R = 3; R < kRows; ++R) {
       int N = R - 2;
+      G->Cells(R, 1)->SetText(u"物品 " + IntToStr(N));
       G->Cells(R, 2)->SetText(IntToStr(N * 37 % 5000 + 120));
       G->Cells(R, 3)->SetText(FloatToStr((N * 713 % 100000) / 100.0));
-      G->Cells(R, 8)->SetText(u"=C" + IntToStr(R + 1) + u"*D" + IntToStr(R + 1));
     }
+    EnterTotals(G, false);
     // A few cells of their own: checked boxes, a picture, dashed frames.
     for (int R = 3; R < kRows; R += 3) {
       TCellInfo* Check = G->Cells(R, 6);
@@ -162,9 +193,10 @@ class DemoForm : public TForm {
     Frame(G->Cells(6, 1), 2, static_cast<TColor>(0x0000C0), psSolid);
     Frame(G->Cells(9, 3), 1, static_cast<TColor>(0x008000), psDash);
     Frame(G->Cells(12, 2), 3, static_cast<TColor>(0xC00000), psSolid);
+    // The body holds no merged cells: sorting asks every merged block of
+    // its rows to be of one size.
     TCellInfo* Note = G->Cells(15, 1);
-    Note->SetText(u"合并的备注");
-    Note->SetRows(2);
+    Note->SetText(u"备注");
     Note->SetHorAlignment(taCenter);
     Note->SetBackColor(static_cast<TColor>(0xD0F0FF));
     Frame(Note, 2, static_cast<TColor>(0x0080C0), psSolid);
@@ -174,8 +206,51 @@ class DemoForm : public TForm {
     G->Invalidate();
   }
 
+  // The total of each body row: quantity times price of that row.
+  static void EnterTotals(TVeltGrid* G, bool Evaluate = true) {
+    for (int R = 3; R < G->GetRows(); ++R) {
+      G->Cells(R, 8)->SetText(u"=C" + IntToStr(R + 1) + u"*D" + IntToStr(R + 1));
+      if (Evaluate) G->Cells(R, 8)->EvaluateFormula();
+    }
+  }
+
   TVeltGrid* Grid;
 };
+
+// Sorts the body by quantity, smallest first, through the grid (the typed
+// quantity, the smallest, stays on top), then hides the items whose name
+// contains a 3: the item heading's filter button opens the filter menu,
+// whose "(自定义...)" item is chosen and whose dialog is filled in and
+// confirmed from inside their loops, as a user would.
+void SortAndFilter(TVeltGrid* G) {
+  G->Sort(2, true);
+  PushMenuAnswer([](TPopupMenu* Menu) {
+    HWND Popup = Menu->PopupWindows().at(0);
+    TRect R = MenuItemRects(Popup).at(ftCustom).second;
+    TPoint P((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    ClientToScreen(Popup, &P);
+    InjectMouse(MouseAction::Move, P);
+    InjectMouse(MouseAction::Down, P, 1);
+    InjectMouse(MouseAction::Up, P, 1);
+  });
+  PushModalAnswer([](TCustomForm* Form) {
+    auto* Dialog = dynamic_cast<TfrmCustomFilter*>(Form);
+    if (!Dialog) return;  // left open: the loop cancels it
+    Dialog->cbbOption1->SetItemIndex(fcDoesNotContain);  // "不包含"
+    Dialog->edtValue1->SetText(u"3");
+    HeadlessHost::Click(Dialog->btnOK, 5, 5);
+  });
+  TInnerPanel* Headings = G->GetTopPanel();
+  TRect B = Headings->FilterButtonRect(1);
+  HeadlessHost::Click(Headings, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  HeadlessHost::RunUntilIdle();
+  int Shown = 0;
+  for (int R = 3; R < G->GetRows(); ++R) Shown += G->GetRowVisible(R);
+  const int SortCol = G->GetSortingColIndex();
+  std::printf("velt_demo: sorted by %s (%s), items without a 3 kept by the filter: %d of %d body rows shown\n",
+              SortCol < 0 ? "nothing" : UnicodeToUtf8(G->Cells(2, SortCol)->GetText()).c_str(),
+              G->GetSortingColASC() ? "ascending" : "descending", Shown, G->GetRows() - 3);
+}
 
 int RunHeadless(const std::string& Out) {
   DemoForm* Form = Application->CreateForm<DemoForm>();
@@ -214,6 +289,7 @@ int RunHeadless(const std::string& Out) {
               UnicodeToUtf8(Form->Grid->Cells(3, 3)->GetDisplayText()).c_str(),
               UnicodeToUtf8(Form->Grid->Cells(3, 8)->GetDisplayText()).c_str(),
               static_cast<int>(Form->Grid->Cells(3, 5)->GetText().size()));
+  SortAndFilter(Form->Grid);
   std::filesystem::path P(Out);
   if (P.has_parent_path()) std::filesystem::create_directories(P.parent_path());
   HeadlessHost::SavePng(Form, Out);

@@ -48,6 +48,12 @@ TEST_F(SortTest, NumbersSortAsNumbersUntilOneTextIsNoNumber) {
       {{u"10", u"9", u"2.5", u"", u"abc"}, false, {u"abc", u"9", u"2.5", u"10", u""}},
       {{u"-1", u"1e3", u"-2.5", u"0"}, true, {u"-2.5", u"-1", u"0", u"1e3"}},
       {{u"b", u"c", u"a"}, false, {u"c", u"b", u"a"}},
+      // Texts in the locale's order: letters without regard to case first,
+      // the lower-case form before the upper-case one, symbols and digits
+      // before letters, Chinese by its GBK code (by reading).
+      {{u"b", u"B", u"A", u"a", u"_x", u"1x"}, true, {u"_x", u"1x", u"a", u"A", u"b", u"B"}},
+      {{u"张三", u"李四", u"Wang", u"王五", u"赵六"}, true, {u"Wang", u"李四", u"王五", u"张三", u"赵六"}},
+      {{u"张三", u"李四", u"王五", u"赵六"}, false, {u"赵六", u"张三", u"王五", u"李四"}},
   };
   for (const Case& C : Cases) {
     Fill(C.Texts);

@@ -183,6 +183,20 @@ TEST_F(FilterDialogTest, TopTenSettingsComeFromTheDialog) {
   EXPECT_TRUE(T.Item);
 }
 
+// The count's up-down repeats while held: from 10, a press and a hold of
+// the first delay plus four repeats give 16.
+TEST_F(FilterDialogTest, HoldingTheCountsUpDownRaisesItSteadily) {
+  ChooseFilter(1, ftTop10, [](plat::TCustomForm* F) {
+    auto* D = dynamic_cast<TfrmFilterTop10*>(F);
+    plat::HeadlessHost::MouseDown(D->udValue, 5, 2);
+    plat::HeadlessHost::AdvanceTime(plat::TCustomUpDown::kRepeatFirstDelay + 4 * plat::TCustomUpDown::kRepeatRate);
+    plat::HeadlessHost::MouseUp(D->udValue, 5, 2);
+    EXPECT_EQ(D->edtValue->GetText(), u"16");
+    Press(F, true);
+  });
+  EXPECT_EQ(Grid->Columns(1)->Top10Filter.Value, 16);
+}
+
 TEST_F(FilterDialogTest, RightClickOrAClickBesideTheButtonOpensNothing) {
   plat::TPoint B = FilterButton(1);
   plat::PushMenuAnswer([](plat::TPopupMenu*) { ADD_FAILURE() << "no menu"; });

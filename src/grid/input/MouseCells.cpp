@@ -103,6 +103,12 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
       return;
     }
   }
+  if (FHeadingPress) {
+    // A heading panel's press lies outside the cells: the panel selected
+    // what it means, and the hit test would clamp the point to a cell.
+    plat::TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Button == plat::mbLeft && Shift.Contains(plat::ssDouble)) {
     DblClick();
     if (!*Alive) return;

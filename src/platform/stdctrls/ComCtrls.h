@@ -37,7 +37,14 @@ class TCustomUpDown : public TCustomControl {
   TWinControl* GetAssociate() const { return FAssociate; }
   void SetAssociate(TWinControl* Value);
   // One step as a click on the upper (btNext) or lower (btPrev) half does.
+  // A half held down with the left button steps again after
+  // kRepeatFirstDelay ms, then every kRepeatRate ms (window timer
+  // kRepeatTimer), while the pointer stays over it; the release, a lost
+  // capture or disabling ends the repeat.
   void Step(TUDBtnType Button);
+  static constexpr UINT_PTR kRepeatTimer = 1;
+  static constexpr UINT kRepeatFirstDelay = 500;
+  static constexpr UINT kRepeatRate = 50;
 
   TUDClickEvent OnClick;
   TNotifyEvent OnChanging;
@@ -51,13 +58,19 @@ class TCustomUpDown : public TCustomControl {
  private:
   int Clamp(int Value) const;
   void ShowPosition();
+  // The half (btNext, btPrev) at a client point, -1 outside the control.
+  int HalfAt(TPoint P) const;
+  void SetPressed(int Half);
+  void StopRepeat();
   int FMin = 0;
   int FMax = 100;
   int FIncrement = 1;
   int FPosition = 0;
   bool FWrap = false;
   TWinControl* FAssociate = nullptr;
-  int FPressed = -1;  // the half held down: btNext, btPrev, or -1
+  int FPressed = -1;  // the half drawn pressed: btNext, btPrev, or -1
+  int FHeld = -1;     // the half the button went down on while it is held
+  bool FRepeating = false;  // the first delay is over
 };
 
 class TUpDown : public TCustomUpDown {

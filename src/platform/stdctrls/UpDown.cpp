@@ -78,24 +78,78 @@ void TCustomUpDown::Step(TUDBtnType Button) {
   if (OnClick) OnClick(this, Button);
 }
 
+int TCustomUpDown::HalfAt(TPoint P) const {
+  if (P.X < 0 || P.X >= FWidth || P.Y < 0 || P.Y >= FHeight) return -1;
+  return P.Y < FHeight / 2 ? int(btNext) : int(btPrev);
+}
+
+void TCustomUpDown::SetPressed(int Half) {
+  if (FPressed == Half) return;
+  FPressed = Half;
+  Invalidate();
+}
+
+void TCustomUpDown::StopRepeat() {
+  if (FHeld == -1) return;
+  // Cleared first: releasing the capture comes back here through
+  // WM_CAPTURECHANGED.
+  FHeld = -1;
+  if (HandleAllocated()) {
+    KillTimer(GetHandle(), kRepeatTimer);
+    if (GetCapture() == GetHandle()) ReleaseCapture();
+  }
+  SetPressed(-1);
+}
+
 void TCustomUpDown::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      TPoint p = LParamToPoint(Message.LParam);
-      FPressed = p.Y < FHeight / 2 ? int(btNext) : int(btPrev);
-      Invalidate();
-      Step(static_cast<TUDBtnType>(FPressed));
+      const int half = HalfAt(LParamToPoint(Message.LParam));
+      if (half == -1 || !GetEnabled()) return;
+      StopRepeat();
+      // Held down, the half steps again after a first delay, then at a
+      // steady rate, while the pointer stays over it.
+      FHeld = half;
+      SetPressed(half);
+      if (HandleAllocated()) {
+        SetCapture(GetHandle());
+        SetTimer(GetHandle(), kRepeatTimer, kRepeatFirstDelay);
+      }
+      FRepeating = false;
+      // The step's handlers may free the up-down: nothing follows it.
+      Step(static_cast<TUDBtnType>(half));
       return;
     }
-    case WM_LBUTTONUP:
-      if (FPressed != -1) {
-        FPressed = -1;
-        Invalidate();
-      }
+    case WM_MOUSEMOVE:
+      if (FHeld != -1) SetPressed(HalfAt(LParamToPoint(Message.LParam)) == FHeld ? FHeld : -1);
       return;
-    default: TCustomControl::Dispatch(Message);
+    case WM_LBUTTONUP:
+      StopRepeat();
+      return;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      StopRepeat();
+      return;
+    case CM_ENABLEDCHANGED:
+      if (!GetEnabled()) StopRepeat();
+      break;
+    case WM_TIMER:
+      if (Message.WParam != kRepeatTimer) break;
+      if (FHeld == -1 || !GetEnabled()) {
+        StopRepeat();
+        KillTimer(GetHandle(), kRepeatTimer);
+        return;
+      }
+      if (!FRepeating) {
+        FRepeating = true;
+        SetTimer(GetHandle(), kRepeatTimer, kRepeatRate);
+      }
+      if (FPressed == FHeld) Step(static_cast<TUDBtnType>(FHeld));
+      return;
+    default: break;
   }
+  TCustomControl::Dispatch(Message);
 }
 
 void TCustomUpDown::Paint() {

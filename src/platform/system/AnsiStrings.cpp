@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,10 @@ struct Converter {
   iconv_t toWide = reinterpret_cast<iconv_t>(-1);
   // Single-byte form of each UTF-16 unit: -2 not yet known, -1 none, else the byte.
   std::vector<short> singleByte;
+  // The code of each UTF-16 unit in the page (see CharCodeInPage), built
+  // whole on first use and read without the lock afterwards.
+  std::once_flag codesOnce;
+  std::vector<std::int32_t> codes;
 };
 
 std::mutex gConvertersLock;
@@ -209,6 +214,35 @@ bool WideCharToSingleByte(WideChar ch, int codePage, AnsiChar* out) {
   if (known < 0) return false;
   if (out) *out = static_cast<AnsiChar>(known);
   return true;
+}
+
+int CharCodeInPage(WideChar ch, int codePage) {
+  if (ch < 0x80) return ch;
+  if (codePage == 65001 || (ch >= 0xD800 && ch <= 0xDFFF)) return -1;
+  Converter& c = ConverterFor(codePage);
+  std::call_once(c.codesOnce, [&c] {
+    std::vector<std::int32_t> codes(0x10000, -1);
+    std::lock_guard<std::mutex> g(c.lock);
+    for (unsigned u = 0x80; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      // Converted without the '?' substitution: one or two bytes, accepted whole.
+      char le[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      char buf[8];
+      char* in = le;
+      std::size_t inLeft = 2;
+      char* o = buf;
+      std::size_t oLeft = sizeof buf;
+      iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
+      const std::size_t r = iconv(c.toAnsi, &in, &inLeft, &o, &oLeft);
+      if (r == static_cast<std::size_t>(-1)) continue;
+      const auto b0 = static_cast<unsigned char>(buf[0]);
+      if (o - buf == 1) codes[u] = b0;
+      else if (o - buf == 2) codes[u] = static_cast<std::int32_t>(b0 << 8 | static_cast<unsigned char>(buf[1]));
+    }
+    iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
+    c.codes = std::move(codes);
+  });
+  return c.codes[ch];
 }
 
 bool IsLeadByte(AnsiChar ch) {

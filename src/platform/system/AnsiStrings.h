@@ -30,6 +30,11 @@ UnicodeString AnsiToUnicode(const AnsiString& s, int codePage);
 bool WideCharToSingleByte(WideChar c, AnsiChar* out = nullptr);
 bool WideCharToSingleByte(WideChar c, int codePage, AnsiChar* out);
 
+// The character's code in a code page: its byte, or lead byte x 256 + trail
+// byte for a double-byte character; -1 when the page has no form for it.
+// UTF-8 (65001) gives codes for ASCII only.
+int CharCodeInPage(WideChar c, int codePage);
+
 // True when the byte starts a two-byte character in the system code page
 // (always false in single-byte code pages and in UTF-8).
 bool IsLeadByte(AnsiChar c);

@@ -280,8 +280,6 @@ bool AnsiSameText(const UnicodeString& a, const UnicodeString& b) {
   return a.size() == b.size() && AnsiCompareText(a, b) == 0;
 }
 
-int AnsiCompareStr(const UnicodeString& a, const UnicodeString& b) { return CompareStr(a, b); }
-
 UnicodeString Trim(const UnicodeString& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && s[b] <= u' ') ++b;

@@ -214,6 +214,11 @@ bool SameText(const UnicodeString& a, const UnicodeString& b);
 // before letters). String lists ignore case by this rule too.
 int AnsiCompareText(const UnicodeString& a, const UnicodeString& b);
 bool AnsiSameText(const UnicodeString& a, const UnicodeString& b);
+// The locale's text order, with case (Collation.cpp): symbols, digits,
+// letters without regard to case, then ideographs (in a double-byte system
+// code page by their code there: GBK for 936); ties go to the lower-case
+// form ("a" < "A" < "b"), then to the ordinary width, then to the code
+// units, so only identical texts are equal.
 int AnsiCompareStr(const UnicodeString& a, const UnicodeString& b);
 
 // Remove characters up to and including the blank (control characters too).

@@ -102,6 +102,88 @@ TEST_F(DialogFormTest, ClicksOnTheHalvesStepUpAndDown) {
   dialog->Hide();
 }
 
+// Held down, a half steps again after the first delay, then at the steady
+// rate, only while the pointer is over it; the release ends it.
+TEST_F(DialogFormTest, AHeldHalfRepeatsAfterAFirstDelayThenSteadily) {
+  dialog->Show();
+  HeadlessHost::RunUntilIdle();
+  const int first = TCustomUpDown::kRepeatFirstDelay, rate = TCustomUpDown::kRepeatRate;
+  updown->SetPosition(10);
+  HeadlessHost::MouseDown(updown, 8, 3);
+  EXPECT_EQ(updown->GetPosition(), 11);
+  HeadlessHost::AdvanceTime(first - 1);
+  EXPECT_EQ(updown->GetPosition(), 11) << "nothing before the first delay";
+  HeadlessHost::AdvanceTime(1);
+  EXPECT_EQ(updown->GetPosition(), 12);
+  HeadlessHost::AdvanceTime(rate * 3);
+  EXPECT_EQ(updown->GetPosition(), 15);
+  // Off the held half (onto the other one, then outside) it pauses.
+  HeadlessHost::MouseMove(updown, 8, updown->GetHeight() - 3);
+  HeadlessHost::AdvanceTime(rate * 4);
+  HeadlessHost::MouseMove(updown, -30, 3);
+  HeadlessHost::AdvanceTime(rate * 4);
+  EXPECT_EQ(updown->GetPosition(), 15);
+  HeadlessHost::MouseMove(updown, 8, 4);
+  HeadlessHost::AdvanceTime(rate * 2);
+  EXPECT_EQ(updown->GetPosition(), 17);
+  HeadlessHost::MouseUp(updown, 8, 4);
+  HeadlessHost::AdvanceTime(first * 2);
+  EXPECT_EQ(updown->GetPosition(), 17);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // The lower half runs down to Min and stays there, or wraps round.
+  updown->SetPosition(2);
+  HeadlessHost::MouseDown(updown, 8, updown->GetHeight() - 3);
+  HeadlessHost::AdvanceTime(first + rate * 5);
+  EXPECT_EQ(updown->GetPosition(), 0);
+  updown->SetWrap(true);
+  HeadlessHost::AdvanceTime(rate);
+  EXPECT_EQ(updown->GetPosition(), 100);
+  HeadlessHost::MouseUp(updown, 8, updown->GetHeight() - 3);
+  dialog->Hide();
+}
+
+// The repeat ends when the up-down loses the capture or is disabled, and a
+// handler may free it while it repeats.
+TEST_F(DialogFormTest, TheRepeatEndsWithTheCaptureAndSurvivesItsOwnEnd) {
+  dialog->Show();
+  HeadlessHost::RunUntilIdle();
+  const int first = TCustomUpDown::kRepeatFirstDelay, rate = TCustomUpDown::kRepeatRate;
+  updown->SetPosition(10);
+  HeadlessHost::MouseDown(updown, 8, 3);
+  HeadlessHost::AdvanceTime(first);
+  EXPECT_EQ(updown->GetPosition(), 12);
+  SetCapture(ok->GetHandle());
+  HeadlessHost::AdvanceTime(rate * 4);
+  EXPECT_EQ(updown->GetPosition(), 12);
+  ReleaseCapture();
+  HeadlessHost::MouseUp(updown, 8, 3);
+
+  HeadlessHost::MouseDown(updown, 8, 3);
+  updown->SetEnabled(false);
+  HeadlessHost::AdvanceTime(first + rate * 4);
+  EXPECT_EQ(updown->GetPosition(), 13);
+  EXPECT_NE(GetCapture(), updown->GetHandle());
+  HeadlessHost::MouseUp(updown, 8, 3);
+  updown->SetEnabled(true);
+
+  // The third step frees the up-down; nothing fires after it.
+  int steps = 0;
+  updown->OnClick = [&](TObject*, TUDBtnType) {
+    if (++steps == 3) {
+      delete updown;
+      updown = nullptr;
+    }
+  };
+  HeadlessHost::MouseDown(updown, 8, 3);
+  HeadlessHost::AdvanceTime(first + rate * 5);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(updown, nullptr);
+  EXPECT_EQ(edit->GetText(), u"16");
+  HeadlessHost::MouseUp(edit, 8, 3);
+  dialog->Hide();
+}
+
 TEST_F(DialogFormTest, AnswersFromInsideTheLoopCloseTheDialog) {
   // Enter presses the default button, Escape the cancel button.
   PushModalAnswer([&](TCustomForm* f) {
