@@ -2,7 +2,9 @@
 // (WM_SETCURSOR, with its border and cell hit tests) at the top, middle and
 // end of the sheet must cost the same; a border drag step only moves the
 // dotted line (the pixels it changes are counted, nothing is invalidated);
-// moving a block of 1,000 rows is proportional to the rows it passes.
+// a drag-selection step with 10,000 merged blocks costs the same at the top,
+// middle and end; moving a block of 1,000 rows is proportional to the rows
+// it passes.
 
 #include <benchmark/benchmark.h>
 
@@ -103,4 +105,38 @@ static void BM_MoveRows(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * 2);
 }
-BENCHMARK(BM_MoveRows)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveRows)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One step of a drag selection (the pointer moves with the left button held,
+// then the 60 ms timer extends the area) near the top (0), the middle (1) or
+// the end (2) of a 1,000,000 x 50 sheet holding 10,000 merged 2 x 2 blocks,
+// one every 100 rows.
+static void BM_DragSelectionStep(benchmark::State& State) {
+  TBenchForm F(1000000, 50);
+  F.Grid->BeginUpdate();
+  for (int Row = 50; Row < 1000000; Row += 100) F.Grid->MergeCells(Row, 10, Row + 1, 11);
+  F.Grid->EndUpdate();
+  const int Where = static_cast<int>(State.range(0));
+  const int Row = Where == 0 ? 0 : Where == 1 ? 500000 : 999960;
+  // The rows Row .. Row + 25 in view.
+  F.Grid->ShowCell(Row + 25, 0);
+  F.Grid->ShowCell(Row, 0);
+  plat::HeadlessHost::RunUntilIdle();
+  auto Centre = [&](int R, int C) {
+    plat::TRect Rect = F.Grid->CellRect(R, C);
+    return plat::TPoint((Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
+  };
+  const plat::TPoint Press = Centre(Row + 1, 1);
+  const plat::TPoint Far[2] = {Centre(Row + 8, 6), Centre(Row + 12, 12)};
+  plat::HeadlessHost::MouseDown(F.Grid, Press.X, Press.Y);
+  int Step = 0;
+  for (auto _ : State) {
+    const plat::TPoint& P = Far[Step++ & 1];
+    plat::HeadlessHost::MouseMove(F.Grid, P.X, P.Y);
+    F.Grid->Timer();
+  }
+  plat::HeadlessHost::MouseUp(F.Grid, Far[0].X, Far[0].Y);
+  State.counters["rows"] = F.Grid->GetSelectionArea().Row2 - F.Grid->GetSelectionArea().Row1 + 1;
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_DragSelectionStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

@@ -323,6 +323,24 @@ void TCustomVeltGrid::UpdateFormula(bool Force) {
 
 void TCustomVeltGrid::ReGroup() {}
 
+// TODO(grouping): the least form until grouping lands: the header row's
+// expanded bit flips and the rows of its group (up to the next outline row)
+// are hidden or shown again.
+void TCustomVeltGrid::ClickGroupHeader() {
+  if (ErrorRowCol(FRow, FCol) || FRowHeights[static_cast<size_t>(FRow)].RowType != 1) return;
+  TRowInfo& Header = FRowHeights[static_cast<size_t>(FRow)];
+  const bool Expand = (Header.State & 1) == 0;
+  Header.State ^= 1;
+  BeginUpdate();
+  try {
+    for (int R = FRow + 1; R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 0; ++R) SetRowVisible(R, Expand);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
 int TCustomVeltGrid::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, plat::UINT Flags) {
   return plat::MessageBoxW(HandleAllocated() ? GetHandle() : nullptr, Text, Caption, Flags);
 }

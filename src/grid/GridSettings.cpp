@@ -398,7 +398,9 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::CancelMode() {
-  EndCellButtonPress();
+  // A press in progress ends: the drag timer, the press flags, a held
+  // in-cell button.
+  CancelPress();
   if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor) and the size hint.
     SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);

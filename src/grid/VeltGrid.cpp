@@ -395,8 +395,20 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
       CMHintShow(Message);
       return;
     case plat::WM_CANCELMODE:
-      plat::TCustomControl::Dispatch(Message);
+      // The press ends first, so that the release the framework then sends
+      // (at -1, -1) finds nothing to finish: no size is set, no click runs.
       if (!FDestroying) CancelMode();
+      plat::TCustomControl::Dispatch(Message);
+      return;
+    case plat::WM_CAPTURECHANGED:
+      plat::TCustomControl::Dispatch(Message);
+      // Another window took the capture in the middle of a press (the
+      // release gives it up only after the button is up).
+      if (!FDestroying && GetControlState().Contains(plat::csLButtonDown) &&
+          reinterpret_cast<plat::HWND>(Message.LParam) != GetHandle()) {
+        ControlState().Exclude(plat::csLButtonDown);
+        CancelMode();
+      }
       return;
     case plat::CM_COLORCHANGED:
       CMColorChanged(Message);

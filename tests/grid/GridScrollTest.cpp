@@ -190,7 +190,9 @@ TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   // that is not fixed.
   Grid->Cells(5, 1)->SetFixCell(true);
   Grid->Cells(6, 1)->SetFixCell(true);
-  plat::HeadlessHost::MouseMove(Grid, P.X, P.Y + 1);
+  // (The press point itself is where the drag rests: move off it by more
+  // than 3 pixels, still inside the cell.)
+  plat::HeadlessHost::MouseMove(Grid, P.X, P.Y + 4);
   Grid->Timer();
   EXPECT_EQ(Grid->FMultiSelEnd.Row, 7);
   EXPECT_EQ(Grid->FMultiSelEnd.Col, 1);

@@ -73,4 +73,86 @@
   THintPanel* FHintPanel = nullptr;
   bool FOwnerHintPanel = false;
   bool FDesigning = false;
+
+ public:
+  // ---- Mouse handling on the cells (input/MouseCells.cpp) ----
+  // Click and DblClick run OnClick and OnDblClick first. A click whose press
+  // and release fall on the expand glyph of the current group header cell
+  // (the 9 x 9 square 4 pixels in from its top-left corner) expands or
+  // collapses the group; a double click on a column border fits the column
+  // to its widest text and cancels the rest of the press silently (EAbort),
+  // and a double click anywhere on the group header cell toggles it.
+  void Click() override;
+  void DblClick() override;
+  // Expands or collapses the group whose header row is current.
+  void ClickGroupHeader();
+  // The press in progress (not a double click); the client point and scroll
+  // positions of the last press; the row (X) and column (Y) of the last
+  // pressed cell that was not already current, (-1, -1) after a release.
+  bool GetMouseDowned() const { return FMouseDowned; }
+  plat::TPoint GetMouseDownPoint() const { return FMouseDownPoint; }
+  plat::TPoint GetLinkDownPoint() const { return FLinkDownPoint; }
+  // Whether the press of the open editor inserts cell references (the
+  // editor's text is a formula being typed).
+  bool FormulaPointMode();
+
+ protected:
+  // A press selects a cell (with its events), starts a drag selection, a
+  // border sizing or an in-cell button press, toggles check boxes and
+  // radio items, opens the editor, and while a formula is typed inserts the
+  // clicked cell's label. The heading panels forward their presses here
+  // with the point in grid coordinates.
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  // Moves a sizing line with its hint, or pans the view by the distance
+  // dragged (left button held, no editor, no vgoMultiSelect).
+  void MouseMove(plat::TShiftState Shift, int X, int Y) override;
+  // Ends the press: in-cell buttons act, sizing sets the size, a drag
+  // selection ends, a click on the current cell toggles, opens the editor
+  // or follows a hyperlink.
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+
+ private:
+  // MouseDown's steps: the popups a press closes, the press on the current
+  // cell, the in-cell button press, the press on another cell and its
+  // editor or toggle action, the drag selection's start.
+  void ClosePopupsOnPress();
+  bool PressCellButton(int ARow, int ACol, const plat::TPoint& P);
+  void PressCurrentCell(plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
+  void PressCell(plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P, int ARow, int ACol);
+  void ActOnEnteredCell(plat::TShiftState Shift, const plat::TPoint& P);
+  void BeginDragSelection(int ARow, int ACol, const plat::TPoint& P);
+  void StartAutoScroll();
+  // Point mode: deletes back to the last operator before the caret and
+  // puts the cell's label in place of the editor's selection.
+  void InsertCellReference(int ARow, int ACol);
+  // MouseUp's steps.
+  bool ReleaseCellButton(const plat::TPoint& P);
+  void EndDragSelection(const plat::TPoint& P);
+  void ReleaseOnCurrentCell(plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
+  void ReleaseOnLinkCell(plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
+  // A check box toggles; a radio cell takes the item under P.
+  void ToggleCheckBox(TCellInfo* Cell);
+  void TakeRadioItem(TCellInfo* Cell, const plat::TPoint& P);
+  // The text a hyperlink position opens (its text through OnGetText), and
+  // the shell's "open" on it; nothing for an empty text.
+  plat::UnicodeString HyperLinkText(int ARow, int ACol);
+  void OpenHyperLink(const plat::UnicodeString& Text);
+  bool PositionFixed(int ARow, int ACol);
+  // Ends a press that cancel mode or a lost capture interrupts.
+  void CancelPress();
+  bool FMouseDowned = false;
+  bool FSelfMouseDowned = false;
+  plat::TPoint FMouseDownPoint{-1, -1};
+  int FDownHorzPosition = 0;
+  int FDownVertPosition = 0;
+  plat::TPoint FLinkDownPoint{-1, -1};
+  // Cleared when the grid is freed, so that the press returns at once from
+  // an event handler that freed it.
+  struct TAliveFlag {
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+    TAliveFlag() = default;
+    TAliveFlag(const TAliveFlag&) = delete;
+    TAliveFlag& operator=(const TAliveFlag&) = delete;
+    ~TAliveFlag() { *Alive = false; }
+  } FAliveFlag;
  protected:

@@ -37,5 +37,8 @@
 
  protected:
   int FFilterRuns = 0;
+  // Set while a heading panel hands a press on a heading to MouseDown: the
+  // point lies in the band, outside every cell.
+  bool FHeadingPress = false;
   // Fills a top-ten column's sort list for one filter pass.
   void FillTop10List(TVeltColumn* Column, int ACol);

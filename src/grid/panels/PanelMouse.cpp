@@ -3,6 +3,7 @@
 // release and opening the filter menu.
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/GridRoutines.h"
 #include "grid/InnerPanel.h"
@@ -67,8 +68,13 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
       plat::TCustomPanel::Dispatch(Message);
       FGrid->FHitTest = plat::LParamToPoint(Message.LParam);
       return;
-    // TODO(cursor): WM_SETCURSOR goes to the grid's own handler (the split
-    // cursor over a border) once its cursor handling lands.
+    case plat::WM_SETCURSOR:
+      // The grid picks the cursor over its bands too (the split cursor over
+      // a border); where it has none, the panel's own cursor shows.
+      Message.Result = 0;
+      FGrid->WMSetCursor(Message);
+      if (!Message.Result) plat::TCustomPanel::Dispatch(Message);
+      return;
     default: plat::TCustomPanel::Dispatch(Message);
   }
 }
@@ -160,8 +166,17 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
     return;
   }
   PressHeading(Shift, Index);
-  // TODO(mouse): forwarded to the grid's mouse-press handling at GP once it
-  // lands.
+  // The grid's own press handling closes its lists, commits the editor and
+  // takes the focus; the point lies in a band, so it selects no cell.
+  struct THeadingPress {
+    TCustomVeltGrid& Grid;
+    std::shared_ptr<bool> Alive;
+    ~THeadingPress() {
+      if (*Alive) Grid.FHeadingPress = false;
+    }
+  } Press{G, G.FAliveFlag.Alive};
+  G.FHeadingPress = true;
+  G.MouseDown(Button, Shift, GP.X, GP.Y);
 }
 
 // ---- Move ----
@@ -217,10 +232,9 @@ void TInnerPanel::MouseMove(plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
   plat::TCustomPanel::MouseMove(Shift, X, Y);
   if (DragSelect(Shift, X, Y) || DragMove(Shift, X, Y)) return;
-  // The sizing line follows the pointer.
+  // The grid moves its sizing line (or pans the view) with the pointer.
   TPoint GP = ToGrid(X, Y);
-  FGrid->TrackSizing(GP.X, GP.Y);
-  // TODO(mouse): the rest of the grid's mouse-move handling once it lands.
+  FGrid->MouseMove(Shift, GP.X, GP.Y);
 }
 
 // ---- Release ----
@@ -300,9 +314,11 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   FDownFilter = false;
   FDownPoint = TPoint(-1, -1);
   G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  EndSizing(Button, ToGrid(X, Y));
-  // TODO(mouse): forwarded to the grid's mouse-release handling once it
-  // lands.
+  TPoint GP = ToGrid(X, Y);
+  EndSizing(Button, GP);
+  // The grid ends its press: the auto-scroll timer, the size hint, its
+  // click and mouse-up events.
+  G.MouseUp(Button, Shift, GP.X, GP.Y);
 }
 
 void TInnerPanel::Click() {

@@ -1,0 +1,220 @@
+// What the heading panels hand on to the grid's own mouse handling: a press
+// on a heading commits the editor, closes the grid's lists and takes the
+// focus but selects no cell; the cursor over the bands comes from the grid;
+// moves and releases drive the grid's sizing line, panning and events.
+#include <string>
+#include <vector>
+
+#include "PanelFixture.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/input/HintPanel.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::TPoint;
+using plat::TRect;
+
+class PanelHandOffTest : public PanelFixture {
+ protected:
+  void SetUp() override {
+    PanelFixture::SetUp();
+    Options({vgoEditing}, {vgoShowFilter, vgoSorting});
+    Show();
+    Grid->SetFocus();
+    plat::HeadlessHost::RunUntilIdle();
+    Grid->OnMouseDown = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int X, int Y) {
+      Log("Down", X, Y);
+    };
+    Grid->OnMouseUp = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int X, int Y) {
+      Log("Up", X, Y);
+    };
+    Grid->OnClick = [this](plat::TObject*) { Log("Click", 0, 0); };
+    Grid->OnLeaveCell = [this](plat::TObject*, int R, int C) { Log("Leave", R, C); };
+    Grid->OnAfterEnterCell = [this](plat::TObject*, int R, int C) { Log("Enter", R, C); };
+    Grid->OnAfterEdit = [this](plat::TObject*, int R, int C) { Log("AfterEdit", R, C); };
+  }
+  void TearDown() override {
+    if (Grid && Grid->HandleAllocated()) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    PanelFixture::TearDown();
+  }
+  void Options(std::initializer_list<TVeltGridOption> Add, std::initializer_list<TVeltGridOption> Remove = {}) {
+    TVeltGridOptions O = Grid->GetOptions();
+    for (auto A : Add) O.Include(A);
+    for (auto R : Remove) O.Exclude(R);
+    Grid->SetOptions(O);
+  }
+  void Log(const char* What, int A, int B) {
+    Events.push_back(std::string(What) + "(" + std::to_string(A) + "," + std::to_string(B) + ")");
+  }
+  int Count(const std::string& What) const {
+    int N = 0;
+    for (const auto& E : Events)
+      if (E.rfind(What + "(", 0) == 0) ++N;
+    return N;
+  }
+  void Focus(int R, int C) {
+    Grid->FRow = R;
+    Grid->FCol = C;
+    Grid->InternalSetRow(true);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  TPoint HeadingCentre(int Col) {
+    TRect R = Top()->TopCellRect(Col);
+    return TPoint((R.Left + R.Right) / 2 - 8, R.Height() / 2);
+  }
+  TPoint RowHeadingCentre(int Row) {
+    TRect R = Left()->LeftCellRect(Row);
+    return TPoint(R.Width() / 2, (R.Top + R.Bottom) / 2);
+  }
+  // The grid client point of a panel point.
+  std::string GridPoint(TInnerPanel* P, TPoint Pt) {
+    return "(" + std::to_string(Pt.X + P->GetLeft()) + "," + std::to_string(Pt.Y + P->GetTop()) + ")";
+  }
+  plat::TCursor CursorOver(TInnerPanel* P, int X, int Y) {
+    plat::HeadlessHost::MouseMove(P, X, Y);
+    plat::HCURSOR H = plat::GetCursor();
+    for (plat::TCursor C : {plat::crHSplit, plat::crVSplit, plat::crCross, plat::crArrow})
+      if (H == plat::Screen->GetCursors(C)) return C;
+    return plat::crDefault;
+  }
+  std::string Current() { return std::to_string(Grid->FRow) + "," + std::to_string(Grid->FCol); }
+
+  std::vector<std::string> Events;
+};
+
+TEST_F(PanelHandOffTest, AHeadingPressCommitsTheEditorAndRaisesTheGridsEventsButEntersNoCell) {
+  Options({}, {vgoAutoSelectCol, vgoAutoSelectRow});
+  Focus(2, 1);
+  Type(u"42");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  Events.clear();
+  const TPoint P = HeadingCentre(3);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  EXPECT_FALSE(Grid->GetEditorMode()) << "the press commits the open editor";
+  EXPECT_EQ(Grid->PeekCell(2, 1)->GetText(), u"42");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  EXPECT_EQ(Current(), "2,1") << "a heading is no cell";
+  EXPECT_EQ(Count("Leave"), 0);
+  EXPECT_EQ(Count("Enter"), 0);
+  // The grid's events see the point in its own coordinates, once each.
+  const std::string At = GridPoint(Top(), P);
+  EXPECT_EQ(Events, (std::vector<std::string>{"AfterEdit(2,1)", "Down" + At, "Click(0,0)", "Up" + At}));
+  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_FALSE(Grid->GetChangingCell());
+  // A row heading: the same, and under vgoAlwaysShowEditor it opens no
+  // editor on the cell the hit test would clamp the point to.
+  Options({vgoAlwaysShowEditor});
+  Events.clear();
+  const TPoint R = RowHeadingCentre(4);
+  plat::HeadlessHost::Click(Left(), R.X, R.Y);
+  EXPECT_EQ(Current(), "2,1");
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Count("Down"), 1);
+  EXPECT_EQ(Count("Enter"), 0);
+}
+
+TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling) {
+  Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow, vgoAlwaysShowEditor});
+  Focus(3, 0);
+  Type(u"x");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  TPoint P = HeadingCentre(2);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y, plat::mbLeft, {plat::ssShift});
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(3, 0)->GetText(), u"x") << "committed to its own cell";
+  EXPECT_TRUE(Top()->WholeColSelected(0));
+  EXPECT_TRUE(Top()->WholeColSelected(2));
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, Grid->GetRows() - 1);
+  P = RowHeadingCentre(5);
+  plat::HeadlessHost::Click(Left(), P.X, P.Y);
+  EXPECT_TRUE(Left()->WholeRowSelected(5));
+  EXPECT_FALSE(Grid->GetEditorMode());
+  // A drag along the row headings still selects the rows passed.
+  plat::HeadlessHost::Drag(Left(), RowHeadingCentre(1), RowHeadingCentre(3));
+  EXPECT_EQ(Grid->FMultiSelBegin.Row, 1);
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, 3);
+  EXPECT_EQ(Grid->FMultiSelEnd.Col, Grid->GetCols() - 1);
+}
+
+TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsItem) {
+  Options({vgoAlwaysShowButton});
+  TCellInfo* Combo = Grid->Cells(2, 1);
+  Combo->SetCellType(ctCombo);
+  Combo->SetDirectInput(false);
+  for (const char16_t* T : {u"one", u"two"}) Combo->GetItems()->Add(T);
+  Combo->SetText(u"two");
+  Grid->InitPopupList(2, 1);
+  Grid->DropDownPopupList();
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(Grid->GetListVisible());
+  Grid->GetPopupList()->SetItemIndex(0);
+  const TPoint P = HeadingCentre(3);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_EQ(Combo->GetText(), u"two");
+}
+
+TEST_F(PanelHandOffTest, TheGridChoosesTheCursorOverTheBandsAndThePanelsOwnShowsElsewhere) {
+  Options({vgoColSizing, vgoRowSizing});
+  Top()->SetCursor(plat::crCross);
+  Left()->SetCursor(plat::crCross);
+  const int Edge = Top()->TopCellRect(1).Right - 1;
+  EXPECT_EQ(CursorOver(Top(), Edge, 8), plat::crHSplit);
+  EXPECT_EQ(CursorOver(Top(), HeadingCentre(1).X, 8), plat::crCross);
+  const TRect R = Left()->LeftCellRect(2);
+  EXPECT_EQ(CursorOver(Left(), R.Width() / 2, R.Bottom - 1), plat::crVSplit);
+  EXPECT_EQ(CursorOver(Left(), R.Width() / 2, (R.Top + R.Bottom) / 2), plat::crCross);
+  // Without the sizing options a border is a plain part of the band.
+  Options({}, {vgoColSizing});
+  EXPECT_EQ(CursorOver(Top(), Edge, 8), plat::crCross);
+}
+
+TEST_F(PanelHandOffTest, ASizingDragStartedInTheBandEndsOnTheReleaseOnce) {
+  Options({vgoColSizing, vgoShowSizeInfo});
+  const int Edge = Top()->TopCellRect(1).Right - 1;
+  const int Width = Grid->GetColWidth(1);
+  plat::HeadlessHost::MouseDown(Top(), Edge, 8);
+  EXPECT_EQ(Count("Down"), 0) << "a border press stays with the panel";
+  EXPECT_EQ(Grid->GetState(), gsColSizing);
+  // Moves over the cells still reach the panel holding the capture; the
+  // grid moves its line and the hint follows.
+  plat::HeadlessHost::MouseMove(Top(), Edge + 30, 60);
+  ASSERT_NE(Grid->GetHintPanel(), nullptr);
+  EXPECT_EQ(Grid->GetColWidth(1), Width);
+  plat::HeadlessHost::MouseUp(Top(), Edge + 30, 60);
+  EXPECT_EQ(Grid->GetColWidth(1), Width + 30);
+  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->GetMovingCol(), -1);
+  EXPECT_FALSE(plat::IsWindowVisible(Grid->GetHintPanel()->GetHandle()));
+  EXPECT_EQ(Count("Up"), 1);
+  EXPECT_EQ(Count("Click"), 0) << "no press of the grid's own was in progress";
+}
+
+TEST_F(PanelHandOffTest, WithoutMultiSelectADragAlongTheHeadingsPansTheView) {
+  Resize(12, 30);
+  Options({}, {vgoMultiSelect, vgoColMoving});
+  ASSERT_EQ(Grid->GetLeftTop().Col, 0);
+  const std::string Before = Current();
+  const TPoint From = HeadingCentre(4);
+  plat::HeadlessHost::Drag(Top(), From, TPoint(From.X - 200, From.Y));
+  EXPECT_GT(Grid->GetLeftTop().Col, 0);
+  EXPECT_EQ(Current(), Before) << "panning enters no cell";
+}
+
+TEST_F(PanelHandOffTest, AnOnMouseDownThatFreesTheGridEndsTheHeadingPressQuietly) {
+  Grid->OnMouseDown = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {
+    delete Grid;
+    Grid = nullptr;
+  };
+  const TPoint P = HeadingCentre(2);
+  plat::TWinControl* Panel = Top();
+  plat::HeadlessHost::MouseDown(Panel, P.X, P.Y);
+  EXPECT_EQ(Grid, nullptr);
+  plat::HeadlessHost::RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace velt::testing
