@@ -204,6 +204,49 @@ TEST_F(PanelHandOffTest, WithoutMultiSelectADragAlongTheHeadingsPansTheView) {
   EXPECT_EQ(Current(), Before) << "panning enters no cell";
 }
 
+TEST_F(PanelHandOffTest, PressesThePanelKeepsCommitTheEditorFirst) {
+  // A filter that hides the edited row, the corner and a border: none of
+  // them leaves the editor open over a cell that moved or vanished.
+  Options({vgoShowFilter, vgoColSizing, vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow});
+  Texts(1, {u"", u"", u"", u"", u""});
+  Focus(2, 1);
+  Type(u"zz");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  Events.clear();
+  ChooseFilter(1, ftBlanks);
+  EXPECT_FALSE(Grid->GetRowVisible(2)) << "the edited row is filtered out";
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_FALSE(Grid->GetEditor()->Visible());
+  EXPECT_EQ(Grid->PeekCell(2, 1)->GetText(), u"zz");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  ChooseFilter(1, ftAll);
+  Focus(3, 2);
+  Type(u"c");
+  plat::HeadlessHost::Click(Top(), 5, 5);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(3, 2)->GetText(), u"c");
+  EXPECT_EQ(Grid->FMultiSelEnd.Row, Grid->GetRows() - 1) << "the corner still selects all";
+  Focus(4, 0);
+  Type(u"b");
+  const int Edge = Top()->TopCellRect(0).Right - 1;
+  plat::HeadlessHost::Drag(Top(), TPoint(Edge, 8), TPoint(Edge + 20, 8));
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(4, 0)->GetText(), u"b");
+}
+
+TEST_F(PanelHandOffTest, HandlersThatFreeTheGridDuringAHeadingReleaseEndItQuietly) {
+  Options({vgoSorting});
+  Texts(0, {u"3", u"1", u"2"});
+  Grid->OnSorted = [this](plat::TObject*, int) {
+    delete Grid;
+    Grid = nullptr;
+  };
+  const TPoint P = HeadingCentre(0);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  EXPECT_EQ(Grid, nullptr);
+  plat::HeadlessHost::RunUntilIdle();
+}
+
 TEST_F(PanelHandOffTest, AnOnMouseDownThatFreesTheGridEndsTheHeadingPressQuietly) {
   Grid->OnMouseDown = [this](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {
     delete Grid;

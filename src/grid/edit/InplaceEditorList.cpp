@@ -391,7 +391,13 @@ void TInplaceEditorList::DblClick() {
     DoGetPickListItems();
     const int Count = FPickList->GetCount();
     if (Count == 0) return;
-    int Next = FPickList->GetItemIndex() + 1;
+    // The next item after the one the editor shows; the list's selection
+    // only when the text is none of its items (it is set only while the
+    // list drops, so it may be stale or none).
+    const UnicodeString Text = GetText();
+    int Index = Text.empty() ? -1 : FPickList->GetItems()->IndexOf(Text);
+    if (Index < 0) Index = FPickList->GetItemIndex();
+    int Next = Index + 1;
     if (Next >= Count) Next = 0;
     FPickList->SetItemIndex(Next);
     ChooseValue(FPickList->GetItems()->Get(Next), true);

@@ -145,8 +145,17 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   TCustomVeltGrid& G = *FGrid;
   FMovePoint = FDownPoint = TPoint(X, Y);
   FDownRow = FDownCol = FilterDownCol = -1;
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   plat::TCustomPanel::MouseDown(Button, Shift, X, Y);
+  if (!*Alive) return;
   TPoint GP = ToGrid(X, Y);
+  // Like a press on the cells, a press on a band closes the grid's lists
+  // and commits its editor before it sizes, selects or filters (an editor
+  // in which a formula is typed stays open), so that no editor is left
+  // over a cell that moves, changes size or is filtered out.
+  G.ClosePopupsOnPress();
+  if (!G.FormulaPointMode()) G.HideEditor();
+  if (!*Alive) return;
   if (StartBorderSizing(Button, GP)) return;
   if (FKind == 0 && X <= G.FTitleWidth) {
     // The corner selects every cell.
@@ -278,13 +287,18 @@ void TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
 void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
   if (Designing()) return;
   TCustomVeltGrid& G = *FGrid;
+  // The sort, the filter menu and the events may free the grid.
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   plat::TCustomPanel::MouseUp(Button, Shift, X, Y);
+  if (!*Alive) return;
   bool SortRequest = G.FOptions.Contains(vgoSorting);
   if (FDowned) {
     FDowned = false;
     if (FStarted) {
       if (FDrag && FDrag->HandleAllocated()) plat::ShowWindow(FDrag->GetHandle(), plat::SW_HIDE);
-      if (EndMove(X, Y)) SortRequest = false;
+      const bool Moved = EndMove(X, Y);
+      if (!*Alive) return;
+      if (Moved) SortRequest = false;
     }
     FStarted = false;
     if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1) {
@@ -293,6 +307,7 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
         bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
         int Old = G.FSortCol;
         G.Sort(FDownCol, Asc);
+        if (!*Alive) return;
         // The old and the new headings change their glyphs.
         for (int Col : {Old, FDownCol})
           if (Col >= 0 && Col < G.FCols) G.UpdatePanelRect(2, G.GetCellRect(0, Col));
@@ -310,6 +325,7 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
       FPopupMenu->GetItems()->GetItem(std::min<int>(Column->FilterType, 4))->SetChecked(true);
     TPoint At = ClientToScreen(TPoint(B.Left, GetHeight()));
     FPopupMenu->Popup(At.X, At.Y);
+    if (!*Alive) return;
   }
   FDownFilter = false;
   FDownPoint = TPoint(-1, -1);

@@ -1,0 +1,307 @@
+// The editing scenarios driven by the mouse: a click enters a cell, typing
+// and Enter commit once; a double click opens the editor and cycles a
+// combo's items; the calendar stores a clicked day; a click on another cell
+// or control commits; and handlers that move the focus or take the edited
+// cell away while a click commits.
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/edit/PopupMonthCalendar.h"
+#include "platform/system/DateUtils.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::TPoint;
+using plat::TRect;
+using plat::UnicodeString;
+
+class MouseEditingTest : public EditFixture {
+ protected:
+  void SetUp() override {
+    EditFixture::SetUp();
+    TVeltGridOptions O = Grid->GetOptions();
+    O.Include(vgoEditing);
+    O.Exclude(vgoAlwaysShowEditor);
+    O.Exclude(vgoMultiSelect);
+    Grid->SetOptions(O);
+    Grid->OnLeaveCell = [this](plat::TObject*, int R, int C) { Log("Leave", R, C); };
+    Grid->OnAfterEnterCell = [this](plat::TObject*, int R, int C) { Log("Enter", R, C); };
+  }
+  void TearDown() override {
+    // Tests here move the clock: one more message keeps the last message
+    // time current for the tests that follow.
+    if (Grid && Grid->HandleAllocated()) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    EditFixture::TearDown();
+  }
+  TCellInfo* Combo(int R, int C, std::initializer_list<const char16_t*> Items, const char16_t* Text) {
+    TCellInfo* Cell = Grid->Cells(R, C);
+    Cell->SetCellType(ctCombo);
+    Cell->SetDirectInput(false);
+    for (auto I : Items) Cell->GetItems()->Add(I);
+    Cell->SetText(Text);
+    return Cell;
+  }
+  // A click on a cell, then one more on it: the second opens its editor.
+  void ClickOpen(int R, int C) {
+    ClickCell(R, C);
+    ClickCell(R, C);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  plat::TEdit* OtherControl() {
+    auto* Other = new plat::TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(500, 440, 80, 20);
+    return Other;
+  }
+  std::string Current() { return std::to_string(Grid->FRow) + "," + std::to_string(Grid->FCol); }
+};
+
+TEST_F(MouseEditingTest, AClickedCellTakesTypedDigitsAsTheyComeAndEnterCommitsOnceAndMovesDown) {
+  Grid->Cells(1, 1)->SetText(u"old");
+  std::vector<UnicodeString> Shown, Stored;
+  Grid->OnChange = [&](plat::TObject*, int R, int C) {
+    Log("Change", R, C);
+    Shown.push_back(Editor()->GetText());
+    Stored.push_back(Grid->PeekCell(R, C)->GetText());
+  };
+  ClickCell(1, 1);
+  EXPECT_EQ(Current(), "1,1");
+  EXPECT_FALSE(Grid->GetEditorMode()) << "a click on a new cell only enters it";
+  Events.clear();
+  Type(u"12");
+  // Opening by a character empties the plain editor first, then the
+  // character arrives.
+  ASSERT_GE(Shown.size(), 2u);
+  EXPECT_EQ((std::vector<UnicodeString>(Shown.end() - 2, Shown.end())), (std::vector<UnicodeString>{u"1", u"12"}));
+  for (std::size_t I = 0; I + 2 < Shown.size(); ++I) EXPECT_EQ(Shown[I], u"");
+  EXPECT_EQ(Stored, Shown) << "every change is stored at once";
+  EXPECT_EQ(Count("SetText"), 0);
+  Key(plat::VK_RETURN);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(1, 1), u"12");
+  EXPECT_EQ(Count("SetText"), 1);
+  EXPECT_EQ(Count("UpdateData"), 1);
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  EXPECT_EQ(Current(), "2,1");
+}
+
+TEST_F(MouseEditingTest, AClickOnAnotherCellCommitsTheEditThenMovesWithTheCellEvents) {
+  ClickCell(1, 1);
+  Type(u"abc");
+  Events.clear();
+  ClickCell(3, 2);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(1, 1), u"abc");
+  EXPECT_EQ(Current(), "3,2");
+  // The commit comes before the move.
+  EXPECT_EQ(Events, (std::vector<std::string>{"SetText(1,1)", "UpdateData(1,1)", "AfterEdit(1,1)", "Leave(1,1)",
+                                              "Enter(3,2)"}));
+  // A click on the current cell opens its editor on the stored text.
+  ClickCell(1, 1);
+  ClickCell(1, 1);
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Editor()->GetText(), u"abc");
+}
+
+TEST_F(MouseEditingTest, ADoubleClickOpensTheEditorAndInAComboEditorCyclesItsItems) {
+  Grid->Cells(2, 0)->SetText(u"text");
+  DoubleClickCell(2, 0);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Current(), "2,0");
+  EXPECT_EQ(Editor()->GetText(), u"text");
+  Combo(4, 2, {u"one", u"two", u"three"}, u"two");
+  ClickCell(4, 2);
+  EXPECT_EQ(Text(2, 0), u"text");
+  Advance(1000);
+  // On the current combo cell the first click opens the editor and the
+  // second, landing on it, goes on from the item it shows.
+  DoubleClickCell(4, 2);
+  plat::HeadlessHost::RunUntilIdle();
+  TInplaceEditorList* E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(E->GetText(), u"three");
+  EXPECT_EQ(Text(4, 2), u"three");
+  Advance(1000);
+  plat::HeadlessHost::DoubleClick(E, 5, 5);
+  EXPECT_EQ(E->GetText(), u"one") << "after the last item the first";
+  // Typed over, the text of another item goes on from that item.
+  Advance(1000);
+  E->SetText(u"one");
+  plat::HeadlessHost::DoubleClick(E, 5, 5);
+  EXPECT_EQ(Text(4, 2), u"two");
+}
+
+TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) {
+  Grid->Cells(2, 2)->SetCellType(ctDate);
+  Grid->Cells(2, 2)->SetText(u"2026-03-05");
+  ClickOpen(2, 2);
+  TInplaceEditorList* E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  const TRect B = E->ButtonRect();
+  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(E->GetListVisible()) << "the button drops the calendar";
+  TPopupMonthCalendar* Cal = E->GetMonthCalendar();
+  const TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
+  Events.clear();
+  plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
+  EXPECT_FALSE(E->GetListVisible());
+  EXPECT_EQ(Text(2, 2), u"2026-03-17");
+  // A click on another cell commits the day.
+  ClickCell(4, 0);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(2, 2), u"2026-03-17");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+}
+
+TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
+  plat::TEdit* Other = OtherControl();
+  Grid->Cells(1, 1)->SetCellType(ctMemo);
+  ClickCell(1, 1);
+  Type(u"memo");
+  ASSERT_EQ(Grid->GetEditType(), ectMemo);
+  Events.clear();
+  plat::HeadlessHost::Click(Other, 5, 5);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(1, 1), u"memo");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  TCellInfo* Rich = Grid->Cells(3, 2);
+  Rich->SetCellType(ctRichEdit);
+  ClickCell(3, 2);
+  Type(u"rich");
+  ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
+  EXPECT_EQ(Rich->GetText(), u"") << "rich text is stored at the commit";
+  Events.clear();
+  plat::HeadlessHost::Click(Other, 5, 5);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Rich->GetText(), u"rich");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+}
+
+// ---- Handlers that change the grid while a click commits ----
+
+TEST_F(MouseEditingTest, AnAfterEditHandlerThatMovesTheFocusLeavesTheClickedCellCurrent) {
+  Grid->OnAfterEdit = [this](plat::TObject*, int R, int C) {
+    Log("AfterEdit", R, C);
+    Grid->SetFocusCell(5, 3);
+  };
+  ClickCell(1, 1);
+  Type(u"7");
+  Events.clear();
+  ClickCell(3, 2);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(1, 1), u"7");
+  EXPECT_EQ(Count("AfterEdit"), 1);
+  EXPECT_EQ(Current(), "3,2");
+  EXPECT_EQ(Events.back(), "Enter(3,2)");
+}
+
+TEST_F(MouseEditingTest, HandlersThatTakeTheEditedCellAwayDuringAClickEndWithoutHarm) {
+  struct Case {
+    const char* Name;
+    bool OnAfterEdit;  // else OnUpdateData
+    int What;          // 0 Clear, 1 DeleteRow of the edited row, 2 DeleteRow of the clicked row
+  } Cases[] = {{"AfterEdit Clear", true, 0},
+               {"AfterEdit DeleteRow", true, 1},
+               {"UpdateData DeleteRow of the target", false, 2},
+               {"UpdateData Clear", false, 0}};
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Resize(6, 4);
+    Focus(0, 0);
+    Grid->OnAfterEdit = nullptr;
+    Grid->OnUpdateData = nullptr;
+    Grid->Cells(5, 2)->SetText(u"last");
+    auto Act = [this, c](int R) {
+      if (c.What == 0) Grid->Clear();
+      if (c.What == 1) Grid->DeleteRow(R);
+      if (c.What == 2) Grid->DeleteRow(5);
+    };
+    Grid->OnAfterEdit = [&, Act](plat::TObject*, int R, int) {
+      if (c.OnAfterEdit) Act(R);
+    };
+    Grid->OnUpdateData = [&, Act](plat::TObject*, int R, int) {
+      if (!c.OnAfterEdit) Act(R);
+    };
+    ClickCell(4, 1);
+    Type(u"9");
+    ClickCell(5, 2);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_GE(Grid->FRow, -1);
+    EXPECT_LT(Grid->FRow, Grid->GetRows());
+    EXPECT_LT(Grid->FCol, Grid->GetCols());
+    if (c.What == 1) {
+      // The clicked cell moved up with the rows under the deleted one.
+      EXPECT_EQ(Grid->GetRows(), 5);
+      EXPECT_EQ(Current(), "4,2");
+      EXPECT_EQ(Text(4, 2), u"last");
+    }
+    if (c.What == 2) {
+      EXPECT_EQ(Grid->GetRows(), 5);
+    }
+    // The grid goes on working: a click and typing edit a cell.
+    Grid->OnAfterEdit = nullptr;
+    Grid->OnUpdateData = nullptr;
+    Resize(6, 4);
+    ClickCell(1, 1);
+    Type(u"ok");
+    Key(plat::VK_RETURN);
+    EXPECT_EQ(Text(1, 1), u"ok");
+  }
+}
+
+TEST_F(MouseEditingTest, AClickOnAnotherCellWhileThePickListIsDroppedKeepsTheTextAndCommits) {
+  Combo(1, 1, {u"one", u"two", u"three"}, u"two");
+  ClickOpen(1, 1);
+  TInplaceEditorList* E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  const TRect B = E->ButtonRect();
+  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(E->GetListVisible());
+  E->GetPickList()->SetItemIndex(2);  // highlighted, not taken
+  Events.clear();
+  ClickCell(4, 3);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(E->GetListVisible());
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(1, 1), u"two");
+  EXPECT_EQ(Current(), "4,3");
+  // An OnChange handler that moves the focus while an item clicked in the
+  // list is stored.
+  Grid->OnChange = [this](plat::TObject*, int R, int C) {
+    Log("Change", R, C);
+    Grid->SetFocusCell(0, 0);
+  };
+  ClickCell(1, 1);
+  ClickCell(1, 1);
+  E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(E->GetListVisible());
+  TPopupEditListbox* L = E->GetPickList();
+  const TRect Item = L->ItemRect(0);
+  plat::HeadlessHost::Click(L, Item.Left + 3, Item.Top + 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Text(1, 1), u"one");
+  EXPECT_FALSE(E->GetListVisible());
+  EXPECT_EQ(Current(), "0,0");
+  EXPECT_FALSE(Grid->GetEditorMode());
+}
+
+}  // namespace
+}  // namespace velt::testing
