@@ -1,7 +1,8 @@
 // The automatic filter and the heading panels on a 1,000,000-row sheet
 // whose texts come from OnGetText (no cell objects exist):
 // - DoFilter with a custom filter (begins with "1" or contains "7") and with
-//   a top-ten filter (the largest 10 %), each followed by showing all again;
+//   a top-ten filter (the largest 10 %) over numbers and over words, each
+//   followed by showing all again;
 // - painting both heading panels with the view at the top, the middle and
 //   the end of the sheet (the cost must not grow with the position).
 
@@ -95,6 +96,24 @@ void BM_DoFilterTopTen(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * kRows);
 }
 BENCHMARK(BM_DoFilterTopTen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same over the words of column 1: the texts are selected in the
+// locale's order.
+void BM_DoFilterTopTenText(benchmark::State& State) {
+  Sheet& S = TheSheet();
+  velt::TVeltColumn* Column = S.Grid->Columns(1);
+  for (auto _ : State) {
+    Column->SetTop10Filter(true, 10, false);
+    Column->FilterType = velt::ftTop10;
+    S.Grid->DoFilter();
+    State.PauseTiming();
+    Column->FilterType = velt::ftAll;
+    S.Grid->DoFilter();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * kRows);
+}
+BENCHMARK(BM_DoFilterTopTenText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PanelPaint(benchmark::State& State) {
   Sheet& S = TheSheet();

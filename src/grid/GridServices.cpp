@@ -323,14 +323,15 @@ void TCustomVeltGrid::UpdateFormula(bool Force) {
 
 void TCustomVeltGrid::ReGroup() {}
 
-// TODO(grouping): the least form until grouping lands: the header row's
-// expanded bit flips and the rows of its group (up to the next outline row)
-// are hidden or shown again.
+// TODO(grouping): the least form until grouping lands: the rows of the
+// group (up to the next outline row) are hidden when they show, else shown
+// again, and the header row's expanded bit follows.
 void TCustomVeltGrid::ClickGroupHeader() {
   if (ErrorRowCol(FRow, FCol) || FRowHeights[static_cast<size_t>(FRow)].RowType != 1) return;
+  if (FRow + 1 >= FRows || FRowHeights[static_cast<size_t>(FRow + 1)].RowType != 0) return;
+  const bool Expand = !GetRowVisible(FRow + 1);
   TRowInfo& Header = FRowHeights[static_cast<size_t>(FRow)];
-  const bool Expand = (Header.State & 1) == 0;
-  Header.State ^= 1;
+  Header.State = Expand ? (Header.State | 1) : (Header.State & ~1);
   BeginUpdate();
   try {
     for (int R = FRow + 1; R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 0; ++R) SetRowVisible(R, Expand);

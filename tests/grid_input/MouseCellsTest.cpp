@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "grid/input/HintPanel.h"
@@ -62,6 +63,11 @@ class MouseCellsTest : public GridFixture {
     Grid->OnClick = [this](plat::TObject*) { Log.push_back("click"); };
   }
   static std::string At(int R, int C) { return std::to_string(R) + "," + std::to_string(C); }
+  // Hovers at a client point: whether the cursor shown is C.
+  bool CursorIs(const TPoint& P, plat::TCursor C) {
+    plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
+    return plat::GetCursor() == plat::Screen->GetCursors(C);
+  }
   std::string Current() { return At(Grid->FRow, Grid->FCol); }
   TCellArea Area() { return Grid->GetSelectionArea(); }
   static std::string AreaText(const TCellArea& A) {
@@ -232,6 +238,8 @@ TEST_F(MouseCellsTest, ABorderDragOnTheResizeRowOfAnInvoiceGridSizesTheColumnOnR
   Grid->Cells(2, 2)->SetText(u"right");
   const TRect Right = CellRect(2, 2);
   const int X0 = CellRect(2, 1).Right, Y = Centre(2, 1).Y;
+  EXPECT_TRUE(CursorIs(TPoint(X0, Y), plat::crHSplit)) << "hovering the border";
+  EXPECT_FALSE(CursorIs(TPoint(X0, Centre(0, 1).Y), plat::crHSplit));
   // A border on another row is only a cell press.
   plat::HeadlessHost::MouseDown(Grid, X0, Centre(0, 1).Y);
   EXPECT_NE(Grid->GetState(), gsColSizing);
@@ -355,6 +363,7 @@ TEST_F(MouseCellsTest, AHyperlinkOpensOnlyOnPressAndReleaseOverItWithoutCtrl) {
   TCellInfo* Cell = Grid->Cells(2, 2);
   Cell->SetCellType(ctHyperLink);
   Cell->SetText(Link);
+  EXPECT_TRUE(CursorIs(Centre(2, 2), plat::crHandPoint)) << "hovering the link";
   Click(2, 2);
   ASSERT_EQ(plat::ShellExecuteCalls().size(), 1u);
   EXPECT_EQ(plat::ShellExecuteCalls()[0].operation, u"open");
@@ -416,6 +425,17 @@ TEST_F(MouseCellsTest, WhileAFormulaIsTypedAClickInsertsTheCellsLabel) {
   EXPECT_EQ(Grid->Cells(4, 0)->GetText(), u"=A1+B3");
   EXPECT_DOUBLE_EQ(Grid->Cells(4, 0)->GetFormulaValue().AsDouble(), 5.0);
   EXPECT_DOUBLE_EQ(Grid->Cells(6, 0)->GetFormulaValue().AsDouble(), 50.0) << "its dependants follow";
+}
+
+TEST_F(MouseCellsTest, TheMemoEditorTakesReferencesToo) {
+  Grid->Cells(5, 0)->SetCellType(ctMemo);
+  Click(5, 0);
+  Type(u"=C");
+  ASSERT_TRUE(Grid->GetEditorMode());
+  ASSERT_EQ(Grid->GetEditType(), ectMemo);
+  Click(2, 1);
+  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"=B3");
+  EXPECT_EQ(Current(), "5,0");
 }
 
 TEST_F(MouseCellsTest, ARichTextCellStartingWithAnEqualsSignGetsNoPointMode) {
@@ -673,6 +693,65 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_FALSE(plat::IsWindow(CalWnd));
   EXPECT_FALSE(plat::IsWindow(ListWnd));
+}
+
+TEST_F(MouseCellsTest, AClickOnTheCurrentCellOpensTheEditorUnlessTheColumnIsReadOnly) {
+  Click(2, 2);
+  Click(2, 2);
+  EXPECT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(2, 2), Grid->Cells(2, 2)) << "the editor's cell object";
+  Click(4, 4);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  // A read-only column stays closed, even when OnGetReadOnly answers false.
+  Grid->Columns(3)->SetReadOnly(true);
+  Grid->OnGetReadOnly = [](plat::TObject*, int, int, bool& ReadOnly) { ReadOnly = false; };
+  Click(2, 3);
+  Click(2, 3);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->PeekCell(2, 3), nullptr);
+  // A read-only cell object is repainted with its focus frame, no editor.
+  Grid->OnGetReadOnly = nullptr;
+  Grid->Cells(2, 4)->SetText(u"locked");
+  Grid->Cells(2, 4)->SetReadOnly(true);
+  Click(2, 4);
+  Click(2, 4);
+  EXPECT_FALSE(Grid->GetEditorMode());
+}
+
+// ---- Group headers ----
+
+TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggleItsGroup) {
+  // Row 1 heads a group of rows 2 to 4 grouped by column 1; row 5 is its
+  // footer.
+  Grid->FRowHeights[1].RowType = 1;
+  Grid->FRowHeights[1].GroupedCol = 2;
+  Grid->FRowHeights[5].RowType = 2;
+  const TRect Head = CellRect(1, 1);
+  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
+  // The press makes the header current, and its click on the glyph then
+  // acts on it.
+  plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
+  ASSERT_EQ(Current(), "1,1");
+  Advance(1000);  // no double click
+  EXPECT_FALSE(Grid->GetRowVisible(2));
+  EXPECT_FALSE(Grid->GetRowVisible(4));
+  EXPECT_TRUE(Grid->GetRowVisible(5)) << "the footer stays";
+  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 0);
+  // Elsewhere in the cell a click does nothing; a press on the glyph
+  // released elsewhere neither.
+  plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
+  Advance(1000);
+  plat::HeadlessHost::MouseDown(Grid, Glyph.X, Glyph.Y);
+  plat::HeadlessHost::MouseUp(Grid, Elsewhere.X, Elsewhere.Y);
+  Advance(1000);
+  EXPECT_FALSE(Grid->GetRowVisible(2));
+  plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
+  Advance(1000);
+  EXPECT_TRUE(Grid->GetRowVisible(2));
+  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 1);
+  // A double click anywhere in the header cell toggles it.
+  plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
+  EXPECT_FALSE(Grid->GetRowVisible(3));
 }
 
 // ---- Bad input ----

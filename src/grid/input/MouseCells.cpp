@@ -474,7 +474,11 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
       (ColumnType == ctCheckBox || ColumnType == ctRadioButton || (ColumnType == ctHyperLink && Ctrl)))
     Cell = Cells(R, C);
   if (!Cell) {
-    if (!ReadOnly && Editing && EditableColumnType(ColumnType)) {
+    // The column and data part alone, which OnGetReadOnly cannot lift.
+    TVeltColumn* Column = Columns(C);
+    const bool ColumnReadOnly =
+        (Column && Column->GetReadOnly()) || DataCellReadOnly(R, C) || CellIsReadOnly(R, C);
+    if (!ReadOnly && Editing && EditableColumnType(ColumnType) && !ColumnReadOnly) {
       ShowEditor();
     } else if (ColumnType == ctHyperLink && !Ctrl) {
       OpenHyperLink(HyperLinkText(R, C));

@@ -59,11 +59,12 @@ bool SelectSortKeys(const std::vector<UnicodeString>& Texts, const std::vector<d
       double Value;
       int Index;
     };
-    std::vector<TKey> Keys(static_cast<std::size_t>(Count));
+    std::vector<TKey> Keys;
+    Keys.reserve(static_cast<std::size_t>(Count));
     for (int I = 0; I < Count; ++I) {
       const double V = Values[static_cast<std::size_t>(I)];
       if (std::isnan(V)) return false;
-      Keys[static_cast<std::size_t>(I)] = {V, I};
+      Keys.push_back({V, I});
     }
     if (ASC)
       SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return A.Value < B.Value; }, Order);
@@ -75,8 +76,9 @@ bool SelectSortKeys(const std::vector<UnicodeString>& Texts, const std::vector<d
     const UnicodeString* Text;
     int Index;
   };
-  std::vector<TKey> Keys(static_cast<std::size_t>(Count));
-  for (int I = 0; I < Count; ++I) Keys[static_cast<std::size_t>(I)] = {&Texts[static_cast<std::size_t>(I)], I};
+  std::vector<TKey> Keys;
+  Keys.reserve(static_cast<std::size_t>(Count));
+  for (int I = 0; I < Count; ++I) Keys.push_back({&Texts[static_cast<std::size_t>(I)], I});
   if (ASC)
     SelectKeys(Keys, Needed, [](const TKey& A, const TKey& B) { return plat::AnsiCompareStr(*A.Text, *B.Text) < 0; },
                Order);
@@ -244,15 +246,17 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   const int Count = std::max(End - Begin + 1, 0);
   // The keys of the range's rows, row Begin + I at I; a covered cell keeps
   // the empty text and 0.
-  std::vector<UnicodeString> Texts(static_cast<std::size_t>(Count));
-  std::vector<double> Values(static_cast<std::size_t>(Count), 0.0);
+  std::vector<UnicodeString> Texts;
+  std::vector<double> Values;
+  Texts.reserve(static_cast<std::size_t>(Count));
+  Values.reserve(static_cast<std::size_t>(Count));
   bool Numeric = true;
   for (int I = 0; I < Count; ++I) {
     const int Row = Begin + I;
     TCellInfo* Cell = PeekCell(Row, ACol);
+    UnicodeString& Text = Texts.emplace_back();
+    double& Value = Values.emplace_back(0.0);
     if (Cell && !Cell->GetNeedDraw()) continue;
-    UnicodeString& Text = Texts[static_cast<std::size_t>(I)];
-    double& Value = Values[static_cast<std::size_t>(I)];
     Text = SortKeyText(Row, ACol, Cell);
     if (Numeric) Numeric = SortNumber(Text, Value);
     if (!Numeric) Value = 0;

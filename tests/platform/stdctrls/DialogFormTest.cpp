@@ -167,12 +167,14 @@ TEST_F(DialogFormTest, TheRepeatEndsWithTheCaptureAndSurvivesItsOwnEnd) {
   HeadlessHost::MouseUp(updown, 8, 3);
   updown->SetEnabled(true);
 
-  // The third step frees the up-down; nothing fires after it.
+  // The third step frees the up-down; nothing fires after it. The handler
+  // goes with the up-down, so it touches nothing of its own after that.
   int steps = 0;
-  updown->OnClick = [&](TObject*, TUDBtnType) {
+  updown->OnClick = [this, &steps](TObject*, TUDBtnType) {
     if (++steps == 3) {
-      delete updown;
+      TUpDown* dying = updown;
       updown = nullptr;
+      delete dying;
     }
   };
   HeadlessHost::MouseDown(updown, 8, 3);
