@@ -132,6 +132,23 @@ TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorThroughAHeadingPress) {
   EXPECT_EQ(Grid->PeekCell(2, 1)->GetText(), u"=A1+1");
 }
 
+TEST_F(PanelHandOffTest, ADoubleClickOnAHeadingLeavesTheCurrentGroupHeaderAlone) {
+  // Row 1 heads a group of rows 2 to 4 grouped by column 1; a double click
+  // on it toggles the group, one on a heading does not.
+  Options({}, {vgoAutoSelectCol, vgoAutoSelectRow, vgoColSizing});
+  Grid->FRowHeights[1].RowType = 1;
+  Grid->FRowHeights[1].GroupedCol = 2;
+  Grid->FRowHeights[5].RowType = 2;
+  Focus(1, 1);
+  TPoint P = HeadingCentre(3);
+  plat::HeadlessHost::DoubleClick(Top(), P.X, P.Y);
+  P = RowHeadingCentre(1);
+  plat::HeadlessHost::DoubleClick(Left(), P.X, P.Y);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(Grid->GetRowVisible(2));
+  EXPECT_EQ(Current(), "1,1");
+}
+
 TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling) {
   Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow, vgoAlwaysShowEditor});
   Focus(3, 0);

@@ -105,7 +105,8 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
   }
   if (FHeadingPress) {
     // A heading panel's press lies outside the cells: the panel selected
-    // what it means, and the hit test would clamp the point to a cell.
+    // what it means, the hit test would clamp the point to a cell, and a
+    // double click there is none on the current cell.
     plat::TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
