@@ -171,6 +171,7 @@ TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) 
   TInplaceEditorList* E = ListEditor();
   ASSERT_NE(E, nullptr);
   const TRect B = E->ButtonRect();
+  Advance(1000);
   plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
   plat::HeadlessHost::RunUntilIdle();
   ASSERT_TRUE(E->GetListVisible()) << "the button drops the calendar";
@@ -185,6 +186,20 @@ TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) 
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Text(2, 2), u"2026-03-17");
   EXPECT_EQ(Count("AfterEdit"), 1);
+  // Dropped again and left by a click on another cell, the calendar closes
+  // and the text stays.
+  ClickOpen(2, 2);
+  E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(E->GetListVisible());
+  ClickCell(0, 3);
+  EXPECT_FALSE(E->GetListVisible());
+  EXPECT_FALSE(plat::IsWindowVisible(E->GetMonthCalendar()->GetHandle()));
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(2, 2), u"2026-03-17");
+  EXPECT_EQ(Current(), "0,3");
 }
 
 TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
