@@ -246,6 +246,42 @@ TEST_F(MouseEditingTest, AnAfterEditHandlerThatMovesTheFocusLeavesTheClickedCell
   EXPECT_EQ(Events.back(), "Enter(3,2)");
 }
 
+TEST_F(MouseEditingTest, HandlersThatPullTheFocusBackOrDeleteTheRowWhileAClickElsewhereCommits) {
+  plat::TEdit* Other = OtherControl();
+  for (int What : {0, 1}) {
+    SCOPED_TRACE(What == 0 ? "focus back" : "DeleteRow");
+    Resize(6, 4);
+    Grid->OnAfterEdit = nullptr;
+    Grid->SetFocus();
+    Grid->Cells(2, 1)->SetCellType(ctMemo);
+    Grid->Cells(3, 1)->SetText(u"below");
+    ClickCell(2, 1);
+    Type(u"m");
+    ASSERT_EQ(Grid->GetEditType(), ectMemo);
+    int Calls = 0;
+    Grid->OnAfterEdit = [&, What](plat::TObject*, int R, int) {
+      ++Calls;
+      if (What == 0)
+        Grid->SetFocus();
+      else
+        Grid->DeleteRow(R);
+    };
+    plat::HeadlessHost::Click(Other, 5, 5);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Calls, 1);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_FALSE(Grid->GetMemoEdit()->Visible());
+    if (What == 0) {
+      EXPECT_EQ(Text(2, 1), u"m");
+    } else {
+      EXPECT_EQ(Grid->GetRows(), 5);
+      EXPECT_EQ(Text(2, 1), u"below");
+    }
+    const plat::HWND F = plat::GetFocus();
+    EXPECT_TRUE(F == Other->GetHandle() || F == Grid->GetHandle());
+  }
+}
+
 TEST_F(MouseEditingTest, HandlersThatTakeTheEditedCellAwayDuringAClickEndWithoutHarm) {
   struct Case {
     const char* Name;
