@@ -149,6 +149,31 @@ TEST_F(PanelHandOffTest, ADoubleClickOnAHeadingLeavesTheCurrentGroupHeaderAlone)
   EXPECT_EQ(Current(), "1,1");
 }
 
+TEST_F(PanelHandOffTest, APressOnTheBandBeyondTheLastHeadingActsOnNoColumnOrRow) {
+  Options({vgoSorting, vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow});
+  Texts(3, {u"3", u"1", u"2"});
+  int Clicked = -1;
+  Grid->OnClickColumnTitle = [&](plat::TObject*, int Col) { Clicked = Col; };
+  Grid->OnClickRowTitle = [&](plat::TObject*, int Row) { Clicked = Row; };
+  const int Beyond = Top()->TopCellRect(Grid->GetCols() - 1).Right + 20;
+  ASSERT_LT(Beyond, Top()->GetWidth());
+  plat::HeadlessHost::Click(Top(), Beyond, 8);
+  EXPECT_EQ(Grid->GetSortCol(), -1);
+  EXPECT_EQ(Clicked, -1);
+  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  Resize(3, 4);
+  const int Below = Left()->LeftCellRect(Grid->GetRows() - 1).Bottom + 20;
+  ASSERT_LT(Below, Left()->GetHeight());
+  plat::HeadlessHost::Click(Left(), 10, Below);
+  EXPECT_EQ(Clicked, -1);
+  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  // The last heading itself still answers.
+  const TRect Last = Left()->LeftCellRect(2);
+  plat::HeadlessHost::Click(Left(), 10, (Last.Top + Last.Bottom) / 2);
+  EXPECT_EQ(Clicked, 2);
+  EXPECT_TRUE(Left()->WholeRowSelected(2));
+}
+
 TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling) {
   Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow, vgoAlwaysShowEditor});
   Focus(3, 0);

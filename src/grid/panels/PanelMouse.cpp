@@ -166,6 +166,10 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   }
   int Index = HeadingAt(X, Y);
   if (Index < 0) return;
+  // The hit test keeps points inside the cells: the band beyond the last
+  // column (below the last row) would answer with the last one.
+  const TRect Heading = FKind == 0 ? TopCellRect(Index) : LeftCellRect(Index);
+  if (FKind == 0 ? X > Heading.Right : Y > Heading.Bottom) return;
   if (FKind == 0 && Button == plat::mbLeft && G.FOptions.Contains(vgoShowFilter) &&
       PtNearRect(FilterButtonRect(Index), TPoint(X, Y))) {
     FDownFilter = true;
