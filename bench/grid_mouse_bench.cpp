@@ -110,11 +110,12 @@ BENCHMARK(BM_MoveRows)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillis
 // One step of a drag selection (the pointer moves with the left button held,
 // then the 60 ms timer extends the area) near the top (0), the middle (1) or
 // the end (2) of a 1,000,000 x 50 sheet holding 10,000 merged 2 x 2 blocks,
-// one every 100 rows.
+// one every 100 rows (the second argument: the blocks, 0 for none).
 static void BM_DragSelectionStep(benchmark::State& State) {
   TBenchForm F(1000000, 50);
+  const int Blocks = static_cast<int>(State.range(1));
   F.Grid->BeginUpdate();
-  for (int Row = 50; Row < 1000000; Row += 100) F.Grid->MergeCells(Row, 10, Row + 1, 11);
+  for (int Row = 50, I = 0; Row < 1000000 && I < Blocks; Row += 100, ++I) F.Grid->MergeCells(Row, 10, Row + 1, 11);
   F.Grid->EndUpdate();
   const int Where = static_cast<int>(State.range(0));
   const int Row = Where == 0 ? 0 : Where == 1 ? 500000 : 999960;
@@ -139,4 +140,9 @@ static void BM_DragSelectionStep(benchmark::State& State) {
   State.counters["rows"] = F.Grid->GetSelectionArea().Row2 - F.Grid->GetSelectionArea().Row1 + 1;
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_DragSelectionStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragSelectionStep)
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({2, 10000})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond);

@@ -81,9 +81,10 @@ void BM_DoFilterCustom(benchmark::State& State) {
 }
 BENCHMARK(BM_DoFilterCustom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DoFilterTopTen(benchmark::State& State) {
+// A top-ten filter over column Col, then all rows shown again untimed.
+void DoFilterTopTen(benchmark::State& State, int Col) {
   Sheet& S = TheSheet();
-  velt::TVeltColumn* Column = S.Grid->Columns(0);
+  velt::TVeltColumn* Column = S.Grid->Columns(Col);
   for (auto _ : State) {
     Column->SetTop10Filter(true, 10, false);
     Column->FilterType = velt::ftTop10;
@@ -95,24 +96,13 @@ void BM_DoFilterTopTen(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * kRows);
 }
+
+void BM_DoFilterTopTen(benchmark::State& State) { DoFilterTopTen(State, 0); }
 BENCHMARK(BM_DoFilterTopTen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same over the words of column 1: the texts are selected in the
 // locale's order.
-void BM_DoFilterTopTenText(benchmark::State& State) {
-  Sheet& S = TheSheet();
-  velt::TVeltColumn* Column = S.Grid->Columns(1);
-  for (auto _ : State) {
-    Column->SetTop10Filter(true, 10, false);
-    Column->FilterType = velt::ftTop10;
-    S.Grid->DoFilter();
-    State.PauseTiming();
-    Column->FilterType = velt::ftAll;
-    S.Grid->DoFilter();
-    State.ResumeTiming();
-  }
-  State.SetItemsProcessed(State.iterations() * kRows);
-}
+void BM_DoFilterTopTenText(benchmark::State& State) { DoFilterTopTen(State, 1); }
 BENCHMARK(BM_DoFilterTopTenText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PanelPaint(benchmark::State& State) {

@@ -3,9 +3,10 @@
 // styles, number formats, amounts in Chinese words, a check-box column and
 // a picture, under spreadsheet heading bands with sort glyphs and filter
 // buttons. Headless by default: it scrolls the sheet through its scroll
-// bars, types into a few cells, sorts the rows by quantity, hides some
-// items through the item column's filter menu and its dialog, and writes a
-// PNG of the form. With --window it opens a real X11 window, where
+// bars, clicks and types into a few cells, sorts the rows by quantity, hides
+// some items through the item column's filter menu and its dialog, then
+// clicks a cell, drags a selection, widens a column at its heading border and
+// scrolls with the wheel, and writes a PNG of the form. With --window it opens a real X11 window, where
 // the sheet scrolls with the scroll bars and sorts and filters from its
 // headings.
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/InnerPanel.h"
 #include "grid/RivaZarov.h"
@@ -252,6 +254,54 @@ void SortAndFilter(TVeltGrid* G) {
               G->GetSortingColASC() ? "ascending" : "descending", Shown, G->GetRows() - 3);
 }
 
+void ClickCell(TVeltGrid* G, int Row, int Col) {
+  TRect R = G->CellRect(Row, Col);
+  HeadlessHost::Click(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  HeadlessHost::RunUntilIdle();
+}
+
+// The mouse session: a click on a cell, a drag that selects a block, a drag
+// on a column border in the heading band that widens the column, and the
+// wheel scrolling the rows.
+void ClickSelectSizeAndScroll(TVeltGrid* G) {
+  // Rows the filter left shown.
+  std::vector<int> Shown;
+  for (int R = 4; R < G->GetRows() && Shown.size() < 4; ++R)
+    if (G->GetRowVisible(R)) Shown.push_back(R);
+  if (Shown.size() < 4) return;
+  ClickCell(G, Shown[0], 2);
+  const int ClickedRow = G->GetRow(), ClickedCol = G->GetCol();
+  TRect From = G->CellRect(Shown[1], 2), To = G->CellRect(Shown[3], 4);
+  // The area grows on the drag's 60 ms timer, as the pointer rests.
+  HeadlessHost::MouseDown(G, (From.Left + From.Right) / 2, (From.Top + From.Bottom) / 2);
+  HeadlessHost::MouseMove(G, (To.Left + To.Right) / 2, (To.Top + To.Bottom) / 2);
+  HeadlessHost::AdvanceTime(60);
+  HeadlessHost::RunUntilIdle();
+  HeadlessHost::MouseUp(G, (To.Left + To.Right) / 2, (To.Top + To.Bottom) / 2);
+  HeadlessHost::RunUntilIdle();
+  const TCellArea Area = G->GetSelectionArea();
+  // The border between the item and quantity headings, dragged 40 pixels
+  // to the right.
+  TInnerPanel* Headings = G->GetTopPanel();
+  const int OldWidth = G->Columns(1)->GetWidth();
+  const TRect Item = G->CellRect(5, 1);
+  const TPoint Border(Item.Right - Headings->GetLeft(), Headings->GetHeight() / 2);
+  HeadlessHost::MouseMove(Headings, Border.X, Border.Y);
+  HeadlessHost::Drag(Headings, Border, TPoint(Border.X + 40, Border.Y));
+  HeadlessHost::RunUntilIdle();
+  const int NewWidth = G->Columns(1)->GetWidth();
+  const int TopBefore = G->GetLeftTop().Row;
+  TRect Body = G->CellRect(G->GetRow(), 3);
+  HeadlessHost::Wheel(G, (Body.Left + Body.Right) / 2, (Body.Top + Body.Bottom) / 2, -3);
+  HeadlessHost::RunUntilIdle();
+  std::printf("velt_demo: clicked %s, dragged a selection %s:%s, widened the item column from %d to %d pixels, "
+              "the wheel scrolled from row %d to row %d\n",
+              UnicodeToUtf8(G->GetCellLabel(ClickedRow, ClickedCol)).c_str(),
+              Area.Row1 < 0 ? "-" : UnicodeToUtf8(G->GetCellLabel(Area.Row1, Area.Col1)).c_str(),
+              Area.Row1 < 0 ? "-" : UnicodeToUtf8(G->GetCellLabel(Area.Row2, Area.Col2)).c_str(), OldWidth, NewWidth,
+              TopBefore + 1, G->GetLeftTop().Row + 1);
+}
+
 int RunHeadless(const std::string& Out) {
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
@@ -272,10 +322,9 @@ int RunHeadless(const std::string& Out) {
   SendMessage(H, WM_HSCROLL, SB_TOP, 0);
   Form->Grid->SetFocus();
   Form->Grid->Cells(3, 5)->SetCellType(ctMemo);
+  // Each cell is clicked, then typed into.
   auto TypeAt = [&](int Row, int Col, const UnicodeString& Text) {
-    Form->Grid->FRow = Row;
-    Form->Grid->FCol = Col;
-    Form->Grid->InternalSetRow(true);
+    ClickCell(Form->Grid, Row, Col);
     HeadlessHost::TypeText(Text);
     HeadlessHost::KeyPress(VK_RETURN);
   };
@@ -290,6 +339,7 @@ int RunHeadless(const std::string& Out) {
               UnicodeToUtf8(Form->Grid->Cells(3, 8)->GetDisplayText()).c_str(),
               static_cast<int>(Form->Grid->Cells(3, 5)->GetText().size()));
   SortAndFilter(Form->Grid);
+  ClickSelectSizeAndScroll(Form->Grid);
   std::filesystem::path P(Out);
   if (P.has_parent_path()) std::filesystem::create_directories(P.parent_path());
   HeadlessHost::SavePng(Form, Out);

@@ -185,6 +185,21 @@ UnicodeString AnsiToUnicode(const AnsiString& s, int codePage) {
   return ToWideLocked(c.toWide, s);
 }
 
+// Converts one UTF-16 unit into buf (8 bytes) without the '?' substitution:
+// the number of bytes when the converter accepts it whole, else -1. The
+// caller holds the converter's lock.
+static int ConvertWhole(Converter& c, WideChar ch, char* buf) {
+  char le[2] = {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+  char* in = le;
+  std::size_t inLeft = 2;
+  char* o = buf;
+  std::size_t oLeft = 8;
+  iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
+  const std::size_t r = iconv(c.toAnsi, &in, &inLeft, &o, &oLeft);
+  iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
+  return r == static_cast<std::size_t>(-1) ? -1 : static_cast<int>(o - buf);
+}
+
 bool WideCharToSingleByte(WideChar ch, AnsiChar* out) { return WideCharToSingleByte(ch, GetSystemCodePage(), out); }
 
 bool WideCharToSingleByte(WideChar ch, int codePage, AnsiChar* out) {
@@ -200,16 +215,8 @@ bool WideCharToSingleByte(WideChar ch, int codePage, AnsiChar* out) {
   if (known == -2) {
     // Convert without the '?' substitution: the character maps to one byte
     // only when iconv accepts it whole and writes exactly one byte.
-    char le[2] = {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
     char buf[8];
-    char* in = le;
-    std::size_t inLeft = 2;
-    char* o = buf;
-    std::size_t oLeft = sizeof buf;
-    iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
-    std::size_t r = iconv(c.toAnsi, &in, &inLeft, &o, &oLeft);
-    iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
-    known = (r != static_cast<std::size_t>(-1) && o - buf == 1) ? static_cast<short>(static_cast<unsigned char>(buf[0])) : -1;
+    known = ConvertWhole(c, ch, buf) == 1 ? static_cast<short>(static_cast<unsigned char>(buf[0])) : -1;
   }
   if (known < 0) return false;
   if (out) *out = static_cast<AnsiChar>(known);
@@ -225,21 +232,13 @@ int CharCodeInPage(WideChar ch, int codePage) {
     std::lock_guard<std::mutex> g(c.lock);
     for (unsigned u = 0x80; u < 0x10000; ++u) {
       if (u >= 0xD800 && u <= 0xDFFF) continue;
-      // Converted without the '?' substitution: one or two bytes, accepted whole.
-      char le[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      // One or two bytes, accepted whole.
       char buf[8];
-      char* in = le;
-      std::size_t inLeft = 2;
-      char* o = buf;
-      std::size_t oLeft = sizeof buf;
-      iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
-      const std::size_t r = iconv(c.toAnsi, &in, &inLeft, &o, &oLeft);
-      if (r == static_cast<std::size_t>(-1)) continue;
+      const int n = ConvertWhole(c, static_cast<WideChar>(u), buf);
       const auto b0 = static_cast<unsigned char>(buf[0]);
-      if (o - buf == 1) codes[u] = b0;
-      else if (o - buf == 2) codes[u] = static_cast<std::int32_t>(b0 << 8 | static_cast<unsigned char>(buf[1]));
+      if (n == 1) codes[u] = b0;
+      else if (n == 2) codes[u] = static_cast<std::int32_t>(b0 << 8 | static_cast<unsigned char>(buf[1]));
     }
-    iconv(c.toAnsi, nullptr, nullptr, nullptr, nullptr);
     c.codes = std::move(codes);
   });
   return c.codes[ch];
