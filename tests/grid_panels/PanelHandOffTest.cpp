@@ -174,6 +174,56 @@ TEST_F(PanelHandOffTest, APressOnTheBandBeyondTheLastHeadingActsOnNoColumnOrRow)
   EXPECT_TRUE(Left()->WholeRowSelected(2));
 }
 
+TEST_F(PanelHandOffTest, CancelModeInTheMiddleOfABandPressEndsItWithoutSizingMovingOrSorting) {
+  Options({vgoColSizing, vgoShowSizeInfo, vgoSorting}, {vgoMultiSelect});
+  Texts(1, {u"3", u"1", u"2"});
+  auto Modal = [this] {
+    plat::PushMessageBoxAnswer(plat::IDOK);
+    Grid->MessageBox(u"modal", u"", plat::MB_OK);
+  };
+  // A border drag in the band.
+  const int Edge = Top()->TopCellRect(1).Right - 1;
+  const int Width = Grid->GetColWidth(1);
+  plat::HeadlessHost::MouseDown(Top(), Edge, 8);
+  plat::HeadlessHost::MouseMove(Top(), Edge + 25, 8);
+  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  Modal();
+  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->GetColWidth(1), Width) << "the release sent at -1, -1 sets no size";
+  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  plat::HeadlessHost::MouseUp(Top(), Edge + 25, 8);
+  EXPECT_EQ(Grid->GetColWidth(1), Width);
+  // A heading click: no sort.
+  TPoint P = HeadingCentre(1);
+  plat::HeadlessHost::MouseDown(Top(), P.X, P.Y);
+  Modal();
+  plat::HeadlessHost::MouseUp(Top(), P.X, P.Y);
+  EXPECT_EQ(Grid->GetSortCol(), -1);
+  EXPECT_FALSE(Top()->FDowned);
+  // A heading move: nothing moves and the drag image goes.
+  Options({vgoColMoving}, {vgoSorting});
+  P = HeadingCentre(2);
+  plat::HeadlessHost::MouseDown(Top(), P.X, P.Y);
+  plat::HeadlessHost::MouseMove(Top(), P.X - 30, P.Y);
+  ASSERT_TRUE(Top()->FStarted);
+  Modal();
+  EXPECT_FALSE(Top()->FStarted);
+  EXPECT_FALSE(plat::IsWindowVisible(Top()->GetDragControl()->GetHandle()));
+  plat::HeadlessHost::MouseUp(Top(), P.X - 30, P.Y);
+  EXPECT_EQ(Grid->PeekCell(0, 1)->GetText(), u"3") << "no column moved";
+  EXPECT_EQ(Grid->PeekCell(0, 2), nullptr);
+  // Another window taking the capture ends the move the same way.
+  plat::HeadlessHost::MouseDown(Top(), P.X, P.Y);
+  plat::HeadlessHost::MouseMove(Top(), P.X - 30, P.Y);
+  ASSERT_TRUE(Top()->FStarted);
+  plat::SetCapture(Form->GetHandle());
+  EXPECT_FALSE(Top()->FDowned);
+  EXPECT_FALSE(plat::IsWindowVisible(Top()->GetDragControl()->GetHandle()));
+  plat::ReleaseCapture();
+  plat::HeadlessHost::MouseUp(Top(), P.X - 30, P.Y);
+  EXPECT_EQ(Grid->PeekCell(0, 1)->GetText(), u"3");
+}
+
 TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling) {
   Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow, vgoAlwaysShowEditor});
   Focus(3, 0);

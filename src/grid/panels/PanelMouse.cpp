@@ -61,7 +61,34 @@ TRect TInnerPanel::FilterButtonRect(int ACol) const {
 // ---- Messages ----
 
 void TInnerPanel::Dispatch(plat::TMessage& Message) {
+  // Cancel mode (a modal window, a menu) or a capture taken by another
+  // window ends a press unfinished: no size, move, sort, filter menu or
+  // click follows, the drag image and the grid's sizing line go.
+  auto EndPress = [this] {
+    TCustomVeltGrid& G = *FGrid;
+    if (FDrag && FDrag->HandleAllocated()) plat::ShowWindow(FDrag->GetHandle(), plat::SW_HIDE);
+    if (FDowned || FDownFilter) Invalidate();
+    FDowned = FStarted = FDownFilter = false;
+    FDownRow = FDownCol = FilterDownCol = -1;
+    FDownPoint = TPoint(-1, -1);
+    if (G.State == gsRowSizing || G.State == gsColSizing)
+      G.CancelMode();
+    else
+      G.CancelPress();
+  };
   switch (Message.Msg) {
+    case plat::WM_CANCELMODE:
+      EndPress();
+      plat::TCustomPanel::Dispatch(Message);
+      return;
+    case plat::WM_CAPTURECHANGED:
+      plat::TCustomPanel::Dispatch(Message);
+      if (GetControlState().Contains(plat::csLButtonDown) &&
+          reinterpret_cast<plat::HWND>(Message.LParam) != GetHandle()) {
+        ControlState().Exclude(plat::csLButtonDown);
+        EndPress();
+      }
+      return;
     case plat::WM_CONTEXTMENU:
       return;  // the headings never show a context menu
     case plat::WM_NCHITTEST:
