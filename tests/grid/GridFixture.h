@@ -54,13 +54,27 @@ class GridFixture : public ::testing::Test {
     plat::TRect R = CellRect(Row, Col);
     return PixelAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   }
-  void ClickCell(int Row, int Col) {
+  // The centre of a cell's rectangle, in grid client coordinates.
+  plat::TPoint Centre(int Row, int Col) {
     plat::TRect R = CellRect(Row, Col);
-    plat::HeadlessHost::Click(Grid, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    return plat::TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  void ClickCell(int Row, int Col) {
+    plat::TPoint P = Centre(Row, Col);
+    plat::HeadlessHost::Click(Grid, P.X, P.Y);
   }
   void DoubleClickCell(int Row, int Col) {
-    plat::TRect R = CellRect(Row, Col);
-    plat::HeadlessHost::DoubleClick(Grid, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    plat::TPoint P = Centre(Row, Col);
+    plat::HeadlessHost::DoubleClick(Grid, P.X, P.Y);
+  }
+  // Sets or clears one grid option.
+  void Option(TVeltGridOption O, bool On) {
+    TVeltGridOptions Opts = Grid->GetOptions();
+    if (On)
+      Opts.Include(O);
+    else
+      Opts.Exclude(O);
+    Grid->SetOptions(Opts);
   }
   void Key(plat::WORD Vk) { plat::HeadlessHost::KeyPress(Vk); }
   void Type(const plat::UnicodeString& Text) { plat::HeadlessHost::TypeText(Text); }

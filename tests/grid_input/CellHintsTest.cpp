@@ -27,10 +27,6 @@ class CellHintsTest : public GridFixture {
     GridFixture::TearDown();
   }
   int SavedPause = 0;
-  void SetOption(TVeltGridOption O, bool On) {
-    TVeltGridOptions Options = Grid->GetOptions();
-    Grid->SetOptions(On ? Options.Include(O) : Options.Exclude(O));
-  }
   // Moves the pointer to a client point of the grid and says which of the
   // cursors it now shows.
   plat::TCursor CursorAt(int X, int Y) {
@@ -47,8 +43,8 @@ class CellHintsTest : public GridFixture {
 };
 
 TEST_F(CellHintsTest, BordersShowSplitCursorsAndHyperlinksTheHand) {
-  SetOption(vgoColSizing, true);
-  SetOption(vgoRowSizing, true);
+  Option(vgoColSizing, true);
+  Option(vgoRowSizing, true);
   Grid->Cells(0, 1)->SetCellType(ctHyperLink);
   Grid->Cells(3, 3)->SetCursor(plat::crIBeam);
   TRect R = CellRect(0, 1);
@@ -69,7 +65,7 @@ TEST_F(CellHintsTest, BordersShowSplitCursorsAndHyperlinksTheHand) {
   };
   EXPECT_EQ(CursorAt(R4.Left + 12, R4.Top + 5), plat::crCross);
   // Without the sizing options a border is just a cell.
-  SetOption(vgoColSizing, false);
+  Option(vgoColSizing, false);
   EXPECT_EQ(CursorAt(R.Right - 1, (R.Top + R.Bottom) / 2), plat::crHandPoint);
 }
 
@@ -82,8 +78,8 @@ TEST_F(CellHintsTest, WhileSizingTheSplitCursorStays) {
 }
 
 TEST_F(CellHintsTest, WithHintSymbolsTheBalloonShowsOnlyOnTheCorner) {
-  SetOption(vgoShowHintSymbol, true);
-  SetOption(vgoQuickShowHint, false);
+  Option(vgoShowHintSymbol, true);
+  Option(vgoQuickShowHint, false);
   Grid->SetShowHint(true);
   Grid->Cells(2, 2)->SetHint(u"单元格提示");
   TRect R = CellRect(2, 2);
@@ -100,7 +96,7 @@ TEST_F(CellHintsTest, WithHintSymbolsTheBalloonShowsOnlyOnTheCorner) {
   EXPECT_FALSE(HintShowing());
   EXPECT_EQ(Grid->GetHintCell().Row, -1);
   // With quick hints the whole cell shows it.
-  SetOption(vgoQuickShowHint, true);
+  Option(vgoQuickShowHint, true);
   CursorAt(R.Left + 4, R.Bottom - 4);
   EXPECT_TRUE(HintShowing());
   // Another cell cancels it; a cell without a hint shows none.
@@ -109,7 +105,7 @@ TEST_F(CellHintsTest, WithHintSymbolsTheBalloonShowsOnlyOnTheCorner) {
 }
 
 TEST_F(CellHintsTest, OnGetCellDataMayGiveTheHintAndTheCursor) {
-  SetOption(vgoShowHintSymbol, false);
+  Option(vgoShowHintSymbol, false);
   Grid->OnGetCellData = [](plat::TObject*, int Row, int Col, TCellData* D) {
     if (Row == 1 && Col == 3) {
       D->SetHint(u"来自事件");

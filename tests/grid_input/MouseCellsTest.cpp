@@ -35,18 +35,6 @@ class MouseCellsTest : public GridFixture {
     Show();
     Resize(8, 6);
   }
-  void Option(TVeltGridOption O, bool On) {
-    TVeltGridOptions Opts = Grid->GetOptions();
-    if (On)
-      Opts.Include(O);
-    else
-      Opts.Exclude(O);
-    Grid->SetOptions(Opts);
-  }
-  TPoint Centre(int Row, int Col) {
-    TRect R = CellRect(Row, Col);
-    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  }
   void Click(int Row, int Col, plat::TShiftState Shift = {}, plat::TMouseButton Button = plat::mbLeft) {
     TPoint P = Centre(Row, Col);
     plat::HeadlessHost::Click(Grid, P.X, P.Y, Button, Shift);

@@ -15,14 +15,6 @@ class NavigationTest : public GridFixture {
     Show();
     Resize(6, 5);
   }
-  void Option(TVeltGridOption O, bool On) {
-    TVeltGridOptions Opts = Grid->GetOptions();
-    if (On)
-      Opts.Include(O);
-    else
-      Opts.Exclude(O);
-    Grid->SetOptions(Opts);
-  }
   // Records the cell events in order.
   void Record() {
     Grid->OnLeaveCell = [this](plat::TObject*, int R, int C) { Log.push_back("leave " + At(R, C)); };

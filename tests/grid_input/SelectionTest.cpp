@@ -31,14 +31,6 @@ class SelectionTest : public GridFixture {
     return plat::GetUpdateRect(Grid->GetHandle(), &R, false) && !R.IsEmpty();
   }
   void Settle() { plat::HeadlessHost::RunUntilIdle(); }
-  void Option(TVeltGridOption O, bool On) {
-    TVeltGridOptions Opts = Grid->GetOptions();
-    if (On)
-      Opts.Include(O);
-    else
-      Opts.Exclude(O);
-    Grid->SetOptions(Opts);
-  }
 };
 
 TEST_F(SelectionTest, CornersAreNormalisedAndKeptAsGiven) {

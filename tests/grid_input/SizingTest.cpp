@@ -35,14 +35,6 @@ class SizingTest : public GridFixture {
     for (int Y = Top; Y < Bottom; ++Y) V.push_back(PixelAt(X, Y));
     return V;
   }
-  void AddOption(TVeltGridOption O) {
-    TVeltGridOptions Options = Grid->GetOptions();
-    Grid->SetOptions(Options.Include(O));
-  }
-  void RemoveOption(TVeltGridOption O) {
-    TVeltGridOptions Options = Grid->GetOptions();
-    Grid->SetOptions(Options.Exclude(O));
-  }
   int LineTop() { return Grid->GetTopMargin() + Grid->GetOffy(); }
   int LineBottom() { return Grid->GetGridHeight() - Grid->GetBottomMargin() + Grid->GetOffy(); }
 };
@@ -110,7 +102,7 @@ TEST_F(SizingTest, TheHintPanelFitsItsTextAndStaysWhereItShowed) {
 }
 
 TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
-  AddOption(vgoShowSizeInfo);
+  Option(vgoShowSizeInfo, true);
   Grid->Cells(0, 2)->SetText(u"right");
   plat::HeadlessHost::RunUntilIdle();
   const TRect Before2 = CellRect(0, 2);
@@ -151,7 +143,7 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
 }
 
 TEST_F(SizingTest, RowsSizeTheSameWayAndDragsBelowZeroStopAtZero) {
-  AddOption(vgoShowSizeInfo);
+  Option(vgoShowSizeInfo, true);
   const int H = Grid->GetRowHeight(2);
   const int Y0 = CellRect(2, 0).Bottom;
   Grid->BeginSizing(false, 2, TPoint(40, Y0));
@@ -166,7 +158,7 @@ TEST_F(SizingTest, RowsSizeTheSameWayAndDragsBelowZeroStopAtZero) {
 }
 
 TEST_F(SizingTest, WithoutSizeInfoOnlyTheLineShowsUnlessDesigning) {
-  RemoveOption(vgoShowSizeInfo);
+  Option(vgoShowSizeInfo, false);
   const int X0 = CellRect(0, 1).Right;
   auto Clean = Column(X0, LineTop(), LineBottom());
   Grid->BeginSizing(true, 1, TPoint(X0, 20));
@@ -182,7 +174,7 @@ TEST_F(SizingTest, WithoutSizeInfoOnlyTheLineShowsUnlessDesigning) {
 }
 
 TEST_F(SizingTest, CancelModeEndsTheDragWithoutChangingTheSize) {
-  AddOption(vgoShowSizeInfo);
+  Option(vgoShowSizeInfo, true);
   const int X0 = CellRect(0, 1).Right;
   auto Clean = Column(X0 + 10, LineTop(), LineBottom());
   Grid->BeginSizing(true, 1, TPoint(X0, 20));
