@@ -116,17 +116,28 @@ TEST_F(PanelHandOffTest, AHeadingPressCommitsTheEditorAndRaisesTheGridsEventsBut
   EXPECT_EQ(Count("Enter"), 0);
 }
 
-TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorThroughAHeadingPress) {
-  Options({}, {vgoAutoSelectCol, vgoAutoSelectRow});
+TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorAndTheBandsPointAtNothing) {
+  Options({vgoSorting, vgoColSizing, vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow});
   Grid->Cells(0, 0)->SetText(u"4");
+  Texts(3, {u"3", u"1", u"2"});
   Focus(2, 1);
   Type(u"=A1+");
   ASSERT_TRUE(Grid->GetEditorMode());
+  Events.clear();
   const TPoint P = HeadingCentre(3);
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  const TPoint R = RowHeadingCentre(4);
+  plat::HeadlessHost::Click(Left(), R.X, R.Y);
+  plat::HeadlessHost::Click(Top(), 5, 5);
+  const int Edge = Top()->TopCellRect(0).Right - 1, Width = Grid->GetColWidth(0);
+  plat::HeadlessHost::Drag(Top(), TPoint(Edge, 8), TPoint(Edge + 20, 8));
   ASSERT_TRUE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+") << "a heading is no cell to point at";
   EXPECT_EQ(Current(), "2,1");
+  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1) << "nothing selected";
+  EXPECT_EQ(Grid->GetSortCol(), -1) << "nothing sorted";
+  EXPECT_EQ(Grid->GetColWidth(0), Width) << "nothing sized";
+  EXPECT_EQ(Count("Down"), 4);
   Type(u"1");
   Key(plat::VK_RETURN);
   EXPECT_EQ(Grid->PeekCell(2, 1)->GetText(), u"=A1+1");

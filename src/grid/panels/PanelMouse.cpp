@@ -177,35 +177,43 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   if (!*Alive) return;
   TPoint GP = ToGrid(X, Y);
   // Like a press on the cells, a press on a band closes the grid's lists
-  // and commits its editor before it sizes, selects or filters (an editor
-  // in which a formula is typed stays open), so that no editor is left
-  // over a cell that moves, changes size or is filtered out.
+  // and commits its editor before it sizes, selects or filters, so that no
+  // editor is left over a cell that moves, changes size or is filtered out.
+  // While a formula is typed its editor stays, and the bands, like the
+  // borders on the cells, neither size, select, sort nor filter.
+  const bool PointMode = G.FormulaPointMode();
   G.ClosePopupsOnPress();
-  if (!G.FormulaPointMode()) G.HideEditor();
+  if (!PointMode) G.HideEditor();
   if (!*Alive) return;
-  if (StartBorderSizing(Button, GP)) return;
-  if (FKind == 0 && X <= G.FTitleWidth) {
-    // The corner selects every cell.
-    if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
-        G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0)
-      SelectArea(0, 0, G.FRows - 1, G.FCols - 1);
-    return;
-  }
-  int Index = HeadingAt(X, Y);
-  if (Index < 0) return;
-  // The hit test keeps points inside the cells: the band beyond the last
-  // column (below the last row) would answer with the last one.
-  const TRect Heading = FKind == 0 ? TopCellRect(Index) : LeftCellRect(Index);
-  if (FKind == 0 ? X > Heading.Right : Y > Heading.Bottom) return;
-  if (FKind == 0 && Button == plat::mbLeft && G.FOptions.Contains(vgoShowFilter) &&
-      PtNearRect(FilterButtonRect(Index), TPoint(X, Y))) {
-    FDownFilter = true;
-    FilterDownCol = Index;
-    TRect B = FilterButtonRect(Index);
-    if (HandleAllocated()) plat::InvalidateRect(GetHandle(), &B, plat::FALSE_);
-    return;
-  }
-  PressHeading(Shift, Index);
+  // The press on the band; true when it lay on a heading, which the grid
+  // hears of too.
+  auto PressBand = [&]() -> bool {
+    if (StartBorderSizing(Button, GP)) return false;
+    if (FKind == 0 && X <= G.FTitleWidth) {
+      // The corner selects every cell.
+      if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
+          G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0)
+        SelectArea(0, 0, G.FRows - 1, G.FCols - 1);
+      return false;
+    }
+    int Index = HeadingAt(X, Y);
+    if (Index < 0) return false;
+    // The hit test keeps points inside the cells: the band beyond the last
+    // column (below the last row) would answer with the last one.
+    const TRect Heading = FKind == 0 ? TopCellRect(Index) : LeftCellRect(Index);
+    if (FKind == 0 ? X > Heading.Right : Y > Heading.Bottom) return false;
+    if (FKind == 0 && Button == plat::mbLeft && G.FOptions.Contains(vgoShowFilter) &&
+        PtNearRect(FilterButtonRect(Index), TPoint(X, Y))) {
+      FDownFilter = true;
+      FilterDownCol = Index;
+      TRect B = FilterButtonRect(Index);
+      if (HandleAllocated()) plat::InvalidateRect(GetHandle(), &B, plat::FALSE_);
+      return false;
+    }
+    PressHeading(Shift, Index);
+    return true;
+  };
+  if (!PointMode && !PressBand()) return;
   // The grid's own press handling closes its lists, commits the editor and
   // takes the focus; the point lies in a band, so it selects no cell.
   struct THeadingPress {
