@@ -199,6 +199,16 @@ bool TCustomVeltGrid::PositionFixed(int ARow, int ACol) {
   return Column && Column->GetFixCell();
 }
 
+// A press on a fixed cell outside design mode only selects its row.
+bool TCustomVeltGrid::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, TShiftState Shift,
+                                     const TPoint& P) {
+  if (!PositionFixed(ARow, ACol) || FDesigning) return false;
+  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
+  plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+  if (*Alive) SelectRow();
+  return true;
+}
+
 void TCustomVeltGrid::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
   StartMoveSelection(ARow, ACol);
   MoveDownRowCol = TRowCol{ARow, ACol};
@@ -212,12 +222,8 @@ void TCustomVeltGrid::StartAutoScroll() {
 }
 
 void TCustomVeltGrid::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
+  if (PressFixedCell(FRow, FCol, Button, Shift, P)) return;
   const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
-  if (PositionFixed(FRow, FCol) && !FDesigning) {
-    plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
-    if (*Alive) SelectRow();
-    return;
-  }
   const bool Held = Shift.Contains(plat::ssLeft);
   if (Held) BeginDragSelection(FRow, FCol, P);
   FPtInRect = true;
@@ -229,12 +235,8 @@ void TCustomVeltGrid::PressCurrentCell(plat::TMouseButton Button, TShiftState Sh
 }
 
 void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P, int ARow, int ACol) {
+  if (PressFixedCell(ARow, ACol, Button, Shift, P)) return;
   const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
-  if (PositionFixed(ARow, ACol) && !FDesigning) {
-    plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
-    if (*Alive) SelectRow();
-    return;
-  }
   const bool Held = Shift.Contains(plat::ssLeft);
   // The auto-scroll timer starts however the press ends, also when the
   // new cell is refused or a handler raises; not when cancel mode ended
