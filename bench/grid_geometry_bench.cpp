@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GridBenchForm.h"
+
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
@@ -12,29 +14,7 @@
 
 using namespace velt;
 
-namespace {
-
-// A shown form holding one grid, in the headless host.
-struct TBenchForm {
-  plat::TForm* Form;
-  TVeltGrid* Grid;
-  TBenchForm() {
-    plat::HeadlessHost::Use();
-    Form = new plat::TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 780, 560);
-    Form->Show();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  ~TBenchForm() {
-    delete Form;
-    plat::HeadlessHost::RunUntilIdle();
-  }
-};
-
-}  // namespace
+using bench::TBenchForm;
 
 // Rebuilding a sheet of N rows x 50 columns (no cell objects are created).
 static void BM_SetDimensions(benchmark::State& State) {

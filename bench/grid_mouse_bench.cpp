@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GridBenchForm.h"
+
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
@@ -15,31 +17,7 @@
 
 using namespace velt;
 
-namespace {
-
-// A shown form holding one spreadsheet grid, in the headless host.
-struct TBenchForm {
-  plat::TForm* Form;
-  TVeltGrid* Grid;
-  TBenchForm(int Rows, int Cols) {
-    plat::HeadlessHost::Use();
-    Form = new plat::TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 780, 560);
-    Grid->SetCols(Cols);
-    Grid->SetRows(Rows);
-    Form->Show();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  ~TBenchForm() {
-    delete Form;
-    plat::HeadlessHost::RunUntilIdle();
-  }
-};
-
-}  // namespace
+using bench::TBenchForm;
 
 // WM_SETCURSOR over a cell in view after scrolling to the top (0), the
 // middle (1) or the end (2) of the sheet.

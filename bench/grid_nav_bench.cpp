@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GridBenchForm.h"
+
 #include "controls/VeltDialogs.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -16,26 +18,9 @@ using namespace velt;
 
 namespace {
 
-// A shown form holding one grid of Rows x 50, in the headless host.
-struct TBenchForm {
-  plat::TForm* Form;
-  TVeltGrid* Grid;
-  explicit TBenchForm(int Rows) {
-    plat::HeadlessHost::Use();
-    Form = new plat::TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 780, 560);
-    Form->Show();
-    plat::HeadlessHost::RunUntilIdle();
-    Grid->SetCols(50);
-    Grid->SetRows(Rows);
-  }
-  ~TBenchForm() {
-    delete Form;
-    plat::HeadlessHost::RunUntilIdle();
-  }
+// The stage of 50 columns, with a scroll to a share of the sheet.
+struct TBenchForm : bench::TBenchForm {
+  explicit TBenchForm(int Rows) : bench::TBenchForm(Rows, 50) {}
   // Scrolls the view to Percent of the vertical range.
   void ScrollTo(int Percent) {
     int Range = Grid->RealRange(plat::SB_VERT);

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GridBenchForm.h"
+
 #include <random>
 
 #include "grid/RivaZarov.h"
@@ -16,29 +18,7 @@
 
 using namespace velt;
 
-namespace {
-
-// A shown form holding one grid, in the headless host.
-struct TBenchForm {
-  plat::TForm* Form;
-  TVeltGrid* Grid;
-  TBenchForm() {
-    plat::HeadlessHost::Use();
-    Form = new plat::TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 780, 560);
-    Form->Show();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  ~TBenchForm() {
-    delete Form;
-    plat::HeadlessHost::RunUntilIdle();
-  }
-};
-
-}  // namespace
+using bench::TBenchForm;
 
 // A scroll step with range(0) rows and range(1) controls anchored to cells
 // of the first 200 rows (most of them out of view after a few steps); at the

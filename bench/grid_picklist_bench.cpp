@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GridBenchForm.h"
+
 #include "grid/RivaZarov.h"
 #include "grid/edit/PopupListbox.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -16,20 +18,9 @@ namespace {
 
 constexpr int kItems = 10000;
 
-struct TBenchForm {
-  plat::TForm* Form;
-  TVeltGrid* Grid;
-  TBenchForm() {
-    plat::HeadlessHost::Use();
-    Form = new plat::TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 780, 560);
-    Grid->SetRows(20);
-    Grid->SetCols(5);
-    Form->Show();
-    plat::HeadlessHost::RunUntilIdle();
+// The stage with a combo cell of kItems items at (2, 1).
+struct TBenchForm : bench::TBenchForm {
+  TBenchForm() : bench::TBenchForm(20, 5) {
     TCellInfo* Cell = Grid->Cells(2, 1);
     Cell->SetCellType(ctCombo);
     Cell->SetDirectInput(false);
@@ -37,10 +28,6 @@ struct TBenchForm {
     Items->BeginUpdate();
     for (int I = 0; I < kItems; ++I) Items->Add(u"Item " + plat::IntToStr(I));
     Items->EndUpdate();
-  }
-  ~TBenchForm() {
-    delete Form;
-    plat::HeadlessHost::RunUntilIdle();
   }
 };
 

@@ -198,11 +198,7 @@ void TCustomVeltGrid::PlacePopup(plat::TWinControl* Popup, const TRect& CellRect
 
 void TCustomVeltGrid::CreatePopupCalendar() {
   if (FPopupCalendar) return;
-  FPopupCalendar = new TPopupMonthCalendar(this);
-  FPopupCalendar->SetParentFont(false);
-  FPopupCalendar->SetVisible(false);
-  FPopupCalendar->SetParent(this);
-  FPopupCalendar->SetAutoSize(true);
+  FPopupCalendar = TPopupMonthCalendar::Make(this);
 }
 
 void TCustomVeltGrid::DropDownPopupCalendar(int ARow, int ACol) {
@@ -248,15 +244,11 @@ void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
 
 TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) {
   if (!FPickList) {
-    FPickList = new TPopupEditListbox(this);
-    FPickList->Bind(this, nullptr, ARow, ACol);
-    FPickList->SetVisible(false);
-    FPickList->SetParent(this);
-    FPickList->OnMouseUp = [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
-      ListMouseUp(S, B, Sh, X, Y);
-    };
-    FPickList->SetIntegralHeight(true);
-    FPickList->SetItemHeight(11);
+    FPickList = TPopupEditListbox::Make(
+        this, this, nullptr, ARow, ACol,
+        [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
+          ListMouseUp(S, B, Sh, X, Y);
+        });
   } else {
     FPickList->Bind(this, nullptr, ARow, ACol);
   }

@@ -261,6 +261,21 @@ void TCustomVeltGrid::UpdateEdit() {
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
 }
 
+template <class TEditor>
+void TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
+  E->FRow = R;
+  E->FCol = C;
+  const bool ReadOnly = CellReadOnly(Cell);
+  E->SetReadOnly(ReadOnly);
+  E->SetEnabled(!ReadOnly);
+  E->SetWordWrap(Cell->GetWordWrap());
+  E->SetDirectInput(Cell->GetDirectInput());
+  E->UpdateContents();
+  E->SetHideSelection(false);
+  E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
+  E->SetColor(EditorColor(Cell, false));
+}
+
 void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
   bool SetUp = false;
   if (!FRichEdit) {
@@ -275,17 +290,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
   }
   if (SetUp) {
     TInplaceRichEdit* E = FRichEdit;
-    E->FRow = R;
-    E->FCol = C;
-    bool ReadOnly = CellReadOnly(Cell);
-    E->SetReadOnly(ReadOnly);
-    E->SetEnabled(!ReadOnly);
-    E->SetWordWrap(Cell->GetWordWrap());
-    E->SetDirectInput(Cell->GetDirectInput());
-    E->UpdateContents();
-    E->SetHideSelection(false);
-    E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
-    E->SetColor(EditorColor(Cell, false));
+    SetUpMultiLine(E, Cell, R, C);
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else
@@ -308,19 +313,9 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
   bool UnderMouse = false;
   if (SetUp) {
     TInplaceMemo* E = FMemoEdit;
-    E->FRow = R;
-    E->FCol = C;
-    bool ReadOnly = CellReadOnly(Cell);
-    E->SetReadOnly(ReadOnly);
-    E->SetEnabled(!ReadOnly);
     E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
     E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
-    E->SetWordWrap(Cell->GetWordWrap());
-    E->SetDirectInput(Cell->GetDirectInput());
-    E->UpdateContents();
-    E->SetHideSelection(false);
-    E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
-    E->SetColor(EditorColor(Cell, false));
+    SetUpMultiLine(E, Cell, R, C);
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())

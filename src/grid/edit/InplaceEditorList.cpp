@@ -27,22 +27,14 @@ TInplaceEditorList::TInplaceEditorList(plat::TComponent* AOwner) : TInplaceEdito
 
 TPopupEditListbox* TInplaceEditorList::GetPickList() {
   if (!FPickList) {
-    FPickList = new TPopupEditListbox(this);
-    FPickList->Bind(FGrid, this, FRow, FCol);
-    FPickList->SetVisible(false);
-    FPickList->SetParent(this);
-    FPickList->OnMouseUp = [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
-      ListMouseUp(S, B, Sh, X, Y);
-    };
-    FPickList->SetIntegralHeight(true);
-    FPickList->SetItemHeight(11);
+    FPickList = TPopupEditListbox::Make(
+        this, FGrid, this, FRow, FCol,
+        [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
+          ListMouseUp(S, B, Sh, X, Y);
+        });
   }
   if (!FMonthCalendar) {
-    FMonthCalendar = new TPopupMonthCalendar(this);
-    FMonthCalendar->SetParentFont(false);
-    FMonthCalendar->SetVisible(false);
-    FMonthCalendar->SetParent(this);
-    FMonthCalendar->SetAutoSize(true);
+    FMonthCalendar = TPopupMonthCalendar::Make(this);
   }
   return FPickList;
 }

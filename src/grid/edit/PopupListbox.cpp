@@ -1,5 +1,7 @@
 #include "grid/edit/PopupListbox.h"
 
+#include <utility>
+
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -22,6 +24,18 @@ bool PopupMessage(plat::TMessage& Message) {
 }
 
 TPopupEditListbox::TPopupEditListbox(plat::TComponent* AOwner) : plat::TCustomListBox(AOwner) {}
+
+TPopupEditListbox* TPopupEditListbox::Make(plat::TWinControl* Owner, TCustomVeltGrid* Grid, TInplaceEditor* Editor,
+                                           int ARow, int ACol, plat::TMouseEvent OnRelease) {
+  auto* List = new TPopupEditListbox(Owner);
+  List->Bind(Grid, Editor, ARow, ACol);
+  List->SetVisible(false);
+  List->SetParent(Owner);
+  List->OnMouseUp = std::move(OnRelease);
+  List->SetIntegralHeight(true);
+  List->SetItemHeight(11);
+  return List;
+}
 
 void TPopupEditListbox::CreateParams(plat::TCreateParams& Params) {
   plat::TCustomListBox::CreateParams(Params);

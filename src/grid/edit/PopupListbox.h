@@ -19,6 +19,11 @@ class TInplaceEditor;
 class TPopupEditListbox : public plat::TCustomListBox {
  public:
   explicit TPopupEditListbox(plat::TComponent* AOwner);
+  // A hidden list owned by and placed in Owner (the editor, or the grid for
+  // its own list), bound to the cell, with integral height and 11-pixel
+  // items; its releases go to OnRelease.
+  static TPopupEditListbox* Make(plat::TWinControl* Owner, TCustomVeltGrid* Grid, TInplaceEditor* Editor, int ARow,
+                                 int ACol, plat::TMouseEvent OnRelease);
 
   // What the list serves: the grid, the editor (nil for the grid's own
   // list) and the cell.

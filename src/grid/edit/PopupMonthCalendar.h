@@ -12,6 +12,16 @@ namespace velt {
 class TPopupMonthCalendar : public plat::TMonthCalendar {
  public:
   explicit TPopupMonthCalendar(plat::TComponent* AOwner) : plat::TMonthCalendar(AOwner) {}
+  // A hidden, self-sizing calendar owned by and placed in Owner (the
+  // editor, or the grid for its own calendar), with a font of its own.
+  static TPopupMonthCalendar* Make(plat::TWinControl* Owner) {
+    auto* Calendar = new TPopupMonthCalendar(Owner);
+    Calendar->SetParentFont(false);
+    Calendar->SetVisible(false);
+    Calendar->SetParent(Owner);
+    Calendar->SetAutoSize(true);
+    return Calendar;
+  }
   // The cell the grid's calendar serves.
   int FRow = -1;
   int FCol = -1;

@@ -1050,33 +1050,8 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-std::unordered_map<HWND, std::shared_ptr<EditControl>>& Edits() {
-  static std::unordered_map<HWND, std::shared_ptr<EditControl>> m;
-  return m;
-}
-
 }  // namespace
 
-LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  auto& m = Edits();
-  if (msg == WM_NCDESTROY) {
-    auto it = m.find(h);
-    if (it != m.end()) {
-      it->second->destroyed = true;
-      m.erase(it);
-    }
-    return DefWindowProc(h, msg, wp, lp);
-  }
-  if (!IsWindow(h)) return 0;
-  auto it = m.find(h);
-  std::shared_ptr<EditControl> e;
-  if (it == m.end()) {
-    e = std::make_shared<EditControl>(h);
-    m.emplace(h, e);
-  } else {
-    e = it->second;  // kept alive while a notification destroys the window
-  }
-  return e->Proc(msg, wp, lp);
-}
+LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return StateWndProc<EditControl>(h, msg, wp, lp); }
 
 }  // namespace plat

@@ -738,32 +738,15 @@ LRESULT ListBoxControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The list of a list box or of a combo box's drop-down.
 template <bool Combo>
-LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  static std::unordered_map<HWND, std::shared_ptr<ListBoxControl>> m;
-  if (msg == WM_NCDESTROY) {
-    auto it = m.find(h);
-    if (it != m.end()) {
-      it->second->destroyed = true;
-      m.erase(it);
-    }
-    return DefWindowProc(h, msg, wp, lp);
-  }
-  if (!IsWindow(h)) return 0;
-  auto it = m.find(h);
-  std::shared_ptr<ListBoxControl> c;
-  if (it == m.end()) {
-    c = std::make_shared<ListBoxControl>(h, Combo);
-    m.emplace(h, c);
-  } else {
-    c = it->second;
-  }
-  return c->Proc(msg, wp, lp);
-}
+struct ListOf : ListBoxControl {
+  explicit ListOf(HWND h) : ListBoxControl(h, Combo) {}
+};
 
 }  // namespace
 
-LRESULT ListBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return ListProc<false>(h, msg, wp, lp); }
-LRESULT ComboLBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return ListProc<true>(h, msg, wp, lp); }
+LRESULT ListBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return StateWndProc<ListOf<false>>(h, msg, wp, lp); }
+LRESULT ComboLBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return StateWndProc<ListOf<true>>(h, msg, wp, lp); }
 
 }  // namespace plat
