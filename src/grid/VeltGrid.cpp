@@ -462,8 +462,6 @@ bool ControlCanFocus(plat::TWinControl* Control) {
   return Form->GetVisible() && Form->GetEnabled() && Control->GetVisible() && Control->GetEnabled();
 }
 
-// TODO(next): the search through the cells comes with the interaction work.
-
 void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (Value == FImages) return;
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
