@@ -401,8 +401,6 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   }
   const TRect CR = Moved(Cell->GetRect(), DX, DY);
   const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);
-  // TODO(editors): an open in-place editor bound to (Row, Col) follows the
-  // cell through UpdatePos(CellEditRect) once the editors exist.
   plat::TBrush* B = Canvas->GetBrush();
   plat::TPen* P = Canvas->GetPen();
   B->SetStyle(plat::bsSolid);

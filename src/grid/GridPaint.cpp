@@ -533,6 +533,7 @@ void TCustomVeltGrid::Paint() {
   }
   DrawPagesLine(C);
   FCellPaintCount = Painted;  // only repaints outside Paint are counted
+  FollowEditorCell();
 }
 
 bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1,

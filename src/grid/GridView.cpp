@@ -386,8 +386,7 @@ void TCustomVeltGrid::WMSize(plat::TMessage& Message) {
   CalViewRegion();
   if (!InUpdate && !GetComponentState().Contains(plat::csLoading)) UpdateScrollRange();
   UpdateTitlePanelSize();
-  Invalidate();
-  // TODO(editors): an open in-place editor follows the current cell.
+  Invalidate();  // the paint also moves an open editor with its cell
   UpdateControlPos();
 }
 

@@ -225,5 +225,39 @@ TEST_F(EditingFlowTest, GetEditTextRunsTheTwoEventsAroundTheSeparatorRemoval) {
   EXPECT_EQ(Grid->GetEditText(Grid->Cells(0, 0), u"t"), u"t+g+e");
 }
 
+// Sizes, merges and the end of an update block move the cell under an open
+// editor: the next paint takes the editor, plain or memo, along.
+TEST_F(EditingFlowTest, AnOpenEditorFollowsItsCellWhenTheLayoutMovesIt) {
+  Grid->Cells(2, 3)->SetCellType(ctMemo);
+  struct Case {
+    int Row, Col;
+    const char* Move;
+  };
+  for (const Case& K : {Case{1, 2, "width"}, Case{2, 3, "height"}, Case{1, 2, "update block"}}) {
+    SCOPED_TRACE(K.Move);
+    Focus(K.Row, K.Col);
+    Type(u"x");
+    plat::TWinControl* E = Grid->ActiveEditor();
+    ASSERT_TRUE(Grid->GetEditorMode());
+    ASSERT_NE(E, nullptr);
+    const std::string Move = K.Move;
+    if (Move == "width") {
+      Grid->SetColWidth(0, Grid->GetColWidth(0) + 30);
+    } else if (Move == "height") {
+      Grid->SetRowHeight(0, Grid->GetRowHeight(0) + 20);
+    } else {
+      Grid->BeginUpdate();
+      Grid->SetColWidth(1, Grid->GetColWidth(1) + 25);
+      Grid->EndUpdate();
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(E->GetBoundsRect(), Grid->CellEditRect(K.Col, K.Row));
+    EXPECT_TRUE(plat::IsWindowVisible(E->GetHandle()));
+    Key(plat::VK_ESCAPE);
+    Grid->HideEditor();
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing

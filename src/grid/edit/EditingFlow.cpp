@@ -200,6 +200,18 @@ plat::TWinControl* TCustomVeltGrid::ActiveEditor() const {
   }
 }
 
+void TCustomVeltGrid::FollowEditorCell() {
+  if (!CanEditShow()) return;
+  auto Follow = [this](auto* E) {
+    if (E && !ErrorRowCol(E->FRow, E->FCol)) E->UpdatePos(CellEditRect(E->FCol, E->FRow));
+  };
+  switch (FEditType) {
+    case ectRichEdit: Follow(FRichEdit); break;
+    case ectMemo: Follow(FMemoEdit); break;
+    default: Follow(FEdit); break;
+  }
+}
+
 bool TCustomVeltGrid::CanEditShow() {
   return FEditorMode && !GetComponentState().Contains(plat::csDesigning) && HandleAllocated() &&
          (FOptions.Contains(vgoAlwaysShowEditor) || IsActiveControl());

@@ -64,6 +64,9 @@
   TEditControlType GetEditType() const { return FEditType; }
   // The editor of the kind in use (FEditType), nil before it exists.
   plat::TWinControl* ActiveEditor() const;
+  // The open editor follows its cell to where sizes, merges or the end of an
+  // update block have moved it (the grid runs it after each paint).
+  void FollowEditorCell();
   bool GetDirectInputEdit() const { return FDirectInputEdit; }
   bool GetLoadText() const { return FLoadText; }
   void SetColumnTitleFont(plat::TFont* Value);
