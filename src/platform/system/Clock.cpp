@@ -24,9 +24,12 @@ ClockState& Clock() {
   return s;
 }
 
+// The records, their lock and the change signal are never destroyed: a
+// thread that ends while the process exits still unregisters itself after
+// the static objects are gone.
 std::vector<ThreadRecord*>& Records() {
-  static std::vector<ThreadRecord*> r;
-  return r;
+  static auto* r = new std::vector<ThreadRecord*>;
+  return *r;
 }
 
 thread_local ThreadRecord* tSelf = nullptr;
@@ -53,13 +56,13 @@ bool CanGo(const ThreadRecord& r, UInt64 now) {
 }  // namespace
 
 std::mutex& Mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::condition_variable& Changed() {
-  static std::condition_variable cv;
-  return cv;
+  static auto* cv = new std::condition_variable;
+  return *cv;
 }
 
 ThreadRecord& Self() {

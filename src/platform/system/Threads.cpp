@@ -23,9 +23,11 @@ struct KObject {
 struct HandleEntry {
   std::shared_ptr<KObject> object;
 };
+// Never destroyed, like the clock's records: a thread may end while the
+// process exits.
 std::unordered_set<HandleEntry*>& Handles() {
-  static std::unordered_set<HandleEntry*> h;
-  return h;
+  static auto* h = new std::unordered_set<HandleEntry*>;
+  return *h;
 }
 HANDLE NewHandle(std::shared_ptr<KObject> object) {
   auto* e = new HandleEntry{std::move(object)};
@@ -45,12 +47,12 @@ struct SyncRequest {
   std::exception_ptr error;
 };
 std::deque<SyncRequest*>& Queue() {
-  static std::deque<SyncRequest*> q;
-  return q;
+  static auto* q = new std::deque<SyncRequest*>;
+  return *q;
 }
 std::function<void()>& Wake() {
-  static std::function<void()> w;
-  return w;
+  static auto* w = new std::function<void()>;
+  return *w;
 }
 
 std::atomic<DWORD> gNextThreadId{1};
