@@ -240,6 +240,11 @@ LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
     case EM_STREAMIN: return StreamIn(UINT(wp), reinterpret_cast<EDITSTREAM*>(lp));
     case EM_STREAMOUT: return StreamOut(UINT(wp), reinterpret_cast<EDITSTREAM*>(lp));
     case EM_FINDTEXT:
+    case EM_REPLACEALL_RE: {
+      auto* ra = reinterpret_cast<const REPLACEALLW*>(lp);
+      if (!ra || !ra->lpstrFind) return 0;
+      return ReplaceAll(DWORD(wp), ra->chrg, ra->lpstrFind, ra->lpstrReplace ? ra->lpstrReplace : u"");
+    }
     case EM_FINDTEXTW:
     case EM_FINDTEXTEX:
     case EM_FINDTEXTEXW: {

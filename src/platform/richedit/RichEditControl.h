@@ -94,6 +94,8 @@ class RichEditControl {
   bool Paste(UINT format);
   bool CanPaste(UINT format) const;
   LONG Find(DWORD flags, CHARRANGE range, std::u16string_view what, CHARRANGE* found) const;
+  // Every match in the range replaced in one edit; the number replaced.
+  LRESULT ReplaceAll(DWORD flags, CHARRANGE range, std::u16string_view what, std::u16string_view with);
 
   // ---- OLE objects (RichOle.cpp) ----
   friend class RichEditOle;

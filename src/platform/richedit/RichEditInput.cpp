@@ -363,4 +363,43 @@ LONG RichEditControl::Find(DWORD flags, CHARRANGE range, std::u16string_view wha
   return -1;
 }
 
+LRESULT RichEditControl::ReplaceAll(DWORD flags, CHARRANGE range, std::u16string_view what,
+                                    std::u16string_view with) {
+  if (ReadOnly() || what.empty()) return 0;
+  UnicodeString by;  // CR LF and LF end paragraphs as CR does
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == u'\r' && i + 1 < with.size() && with[i + 1] == u'\n') ++i;
+    by.push_back(with[i] == u'\n' ? u'\r' : with[i]);
+  }
+  // Each search goes on beyond the match before it (before it, searching
+  // up), so replaced text is never searched again and the pass is linear.
+  bool down = (flags & FR_DOWN) != 0;
+  if (!down) {  // from the range's end down to its start
+    LONG lo = range.cpMax < 0 ? 0 : range.cpMax;
+    range = {std::max(range.cpMin, lo), std::min(range.cpMin, lo)};
+  }
+  std::vector<std::pair<int, int>> found;
+  long long length = Len();
+  const long long grow = static_cast<long long>(by.size()) - static_cast<long long>(what.size());
+  CHARRANGE hit;
+  while (Find(flags, range, what, &hit) >= 0) {
+    range.cpMin = down ? hit.cpMax : hit.cpMin;
+    if (ProtectedRefuses(hit.cpMin, hit.cpMax)) {
+      if (Destroyed) return 0;
+      continue;
+    }
+    if (length + grow > Limit) {
+      Command(EN_MAXTEXT);
+      break;
+    }
+    length += grow;
+    found.emplace_back(hit.cpMin, hit.cpMax);
+  }
+  if (Destroyed || found.empty()) return 0;
+  if (!down) std::reverse(found.begin(), found.end());
+  int a = found.front().first, b = found.back().second;
+  Edit(a, b, Doc.ExtractReplacing(a, b, found, by), UID_UNKNOWN, false);
+  return LRESULT(found.size());
+}
+
 }  // namespace plat
