@@ -125,6 +125,13 @@ class RichEditControl {
   RichCharFormat InsertFmt;
   bool HaveInsertFmt = false;
   int Anchor = 0, Caret = 0;
+  // End on a wrapped line leaves the caret at that line's end, which is the
+  // same position as the next line's start: the position it was left at
+  // (-1: none); any other move or a new layout ends it.
+  int EolCaret = -1;
+  char16_t PendingHigh = 0;  // the first half of a character typed in two messages
+  // The line the caret shows on.
+  int CaretLine();
   int LastSelA = 0, LastSelB = 0;
   double GoalX = -1;
   DWORD EventMask = 0;

@@ -50,6 +50,7 @@ void RichEditControl::SelChanged() {
 void RichEditControl::SetSelection(int anchor, int caret, bool scroll) {
   Anchor = std::clamp(anchor, 0, Len());
   Caret = std::clamp(caret, 0, Len());
+  EolCaret = -1;
   HaveInsertFmt = false;
   GoalX = -1;
   TypingOpen = false;

@@ -113,6 +113,12 @@ class EditControl {
     int i = static_cast<int>(it - lines_.begin()) - 1;
     return std::clamp(i, 0, static_cast<int>(lines_.size()) - 1);
   }
+  // The line the caret shows on.
+  int CaretLine() const {
+    int line = LineOf(caret_);
+    if (eolCaret_ == caret_ && line > 0 && lines_[line].start == caret_ && lines_[line - 1].brk == 0) --line;
+    return line;
+  }
   int VisibleLines() { return std::max(1, FormatRect().Height() / LineHeight()); }
   int LineX0(int line, int width) {
     TRect f = FormatRect();
@@ -128,7 +134,8 @@ class EditControl {
     (void)line;
     return f.Left + off - xOffset_;
   }
-  TPoint PosFromChar(int index);
+  // On `line` when given (the caret at a wrapped line's end), else on the index's own line.
+  TPoint PosFromChar(int index, int line = -1);
   int CharFromPoint(TPoint p, int* lineOut = nullptr);
   void ScrollCaret();
   void UpdateScrollBars();
@@ -168,7 +175,7 @@ class EditControl {
   void PlaceCaret() {
     if (!focused_ || GetCaretInfo().owner != h_) return;
     TRect f = FormatRect();
-    TPoint c = PosFromChar(caret_);
+    TPoint c = PosFromChar(caret_, CaretLine());
     if (c.X >= f.Right) c.X = f.Right - 1;
     SetCaretPos(c.X, c.Y);
   }
@@ -185,6 +192,10 @@ class EditControl {
   std::vector<Line> lines_;
   int anchor_ = 0;
   int caret_ = 0;
+  // End on a wrapped line leaves the caret at that line's end, the same
+  // index as the next line's start: the index it was left at (-1: none).
+  int eolCaret_ = -1;
+  char16_t pendingHigh_ = 0;  // the first half of a character typed in two messages
   HFONT font_ = nullptr;
   char16_t password_ = 0;
   int limit_ = 0x7FFF;
@@ -241,6 +252,7 @@ void EditControl::WrapParagraph(int start, int end, int brk, int width) {
 
 void EditControl::Layout() {
   lines_.clear();
+  eolCaret_ = -1;
   if (!Multi()) {
     lines_.push_back({0, Len(), 0});
   } else {
@@ -282,9 +294,9 @@ void EditControl::Layout() {
   UpdateScrollBars();
 }
 
-TPoint EditControl::PosFromChar(int index) {
+TPoint EditControl::PosFromChar(int index, int line) {
   index = std::clamp(index, 0, Len());
-  int line = LineOf(index);
+  if (line < 0) line = LineOf(index);
   const Line& l = lines_[line];
   std::vector<int> pos = Positions(l.start, l.len);
   int col = std::clamp(index - l.start, 0, l.len);
@@ -321,7 +333,7 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut) {
 void EditControl::ScrollCaret() {
   TRect f = FormatRect();
   int w = f.Width();
-  int line = LineOf(caret_);
+  int line = CaretLine();
   if (Multi()) {
     int vis = VisibleLines();
     int oldTop = topLine_;
@@ -501,6 +513,7 @@ int EditControl::WordRight(int i) const {
 void EditControl::SetCaret(int pos, bool extend) {
   pos = std::clamp(pos, 0, Len());
   caret_ = pos;
+  eolCaret_ = -1;
   if (!extend) anchor_ = pos;
   typing_ = false;
   ScrollCaret();
@@ -512,8 +525,8 @@ void EditControl::KeyDown(int vk) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool multi = Multi();
   auto lineMove = [&](int delta) {
-    int line = LineOf(caret_);
-    if (goalX_ < 0) goalX_ = PosFromChar(caret_).X;
+    int line = CaretLine();
+    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line).X;
     int target = std::clamp(line + delta, 0, static_cast<int>(lines_.size()) - 1);
     int lh = LineHeight();
     int keepGoal = goalX_;
@@ -560,14 +573,21 @@ void EditControl::KeyDown(int vk) {
       break;
     case VK_HOME: {
       goalX_ = -1;
-      const Line& l = lines_[LineOf(caret_)];
+      const Line& l = lines_[CaretLine()];
       SetCaret(ctrl || !multi ? 0 : l.start, shift);
       break;
     }
     case VK_END: {
       goalX_ = -1;
-      const Line& l = lines_[LineOf(caret_)];
+      int line = CaretLine();
+      const Line& l = lines_[line];
       SetCaret(ctrl || !multi ? Len() : l.start + l.len, shift);
+      // At a wrap the end is also the next line's start: the caret stays here.
+      if (multi && !ctrl && l.brk == 0 && line + 1 < static_cast<int>(lines_.size())) {
+        eolCaret_ = caret_;
+        ScrollCaret();
+        PlaceCaret();
+      }
       break;
     }
     case VK_DELETE:
@@ -634,7 +654,17 @@ void EditControl::Char(char16_t ch) {
     MessageBeep(0);
     return;
   }
-  ReplaceSel(std::u16string(1, ch), true, true);
+  // A character beyond the first plane comes as two messages: the pair goes
+  // in whole or not at all, so the length limit cannot split it.
+  char16_t high = pendingHigh_;
+  pendingHigh_ = 0;
+  if (IsHighSurrogate(ch)) {
+    pendingHigh_ = ch;
+    return;
+  }
+  std::u16string s(1, ch);
+  if (high && IsLowSurrogate(ch)) s.insert(s.begin(), high);
+  ReplaceSel(s, true, true);
 }
 
 void EditControl::Paint(HDC dc) {

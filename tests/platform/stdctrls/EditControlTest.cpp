@@ -358,3 +358,41 @@ TEST_F(EditControlTest, PaintsTextSelectionAndCaretWithTheParentsBrush) {
 }
 
 }  // namespace
+
+// End on a wrapped line stays on that line: Home goes back to its start,
+// Down to the next line, the caret shows at the line's end.
+TEST_F(EditControlTest, EndOnAWrappedLineStaysOnThatLine) {
+  HWND e = MakeEdit(ES_MULTILINE | WS_VSCROLL, u"", 60, 80);
+  SetWindowTextW(e, u"abcdefghijklmnopqrstuvwxyz0123456789");  // breaks inside the word
+  ASSERT_GT(SendMessage(e, EM_GETLINECOUNT), 2);
+  int second = static_cast<int>(SendMessage(e, EM_LINEINDEX, 1));
+  int third = static_cast<int>(SendMessage(e, EM_LINEINDEX, 2));
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 0, 0);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(Sel(e), std::make_pair(second, second));
+  TPoint caret;
+  GetCaretPos(&caret);
+  LRESULT first = SendMessage(e, EM_POSFROMCHAR, 0);
+  EXPECT_EQ(caret.Y, static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(first)))) << "shown on the first line";
+  SendMessage(e, WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(Sel(e), std::make_pair(0, 0));
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);  // again: still there
+  EXPECT_EQ(Sel(e), std::make_pair(second, second));
+  SendMessage(e, WM_KEYDOWN, VK_DOWN, 1);
+  int line = static_cast<int>(SendMessage(e, EM_LINEFROMCHAR, static_cast<WPARAM>(Sel(e).first)));
+  EXPECT_TRUE(line == 1 || Sel(e).first == third) << Sel(e).first;
+}
+
+// The length limit takes a character typed as two halves whole or not at all.
+TEST_F(EditControlTest, LimitKeepsSurrogatePairsWhole) {
+  for (int limit : {3, 4}) {
+    HWND e = MakeEdit(0, u"ab");
+    SendMessage(e, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+    SendMessage(e, EM_SETSEL, 2, 2);
+    Type(e, u"\U0001F600");
+    EXPECT_EQ(Text(e), limit == 3 ? u"ab" : u"ab\U0001F600") << limit;
+    DestroyWindow(e);
+  }
+}
