@@ -20,6 +20,8 @@ class RichEditControl {
   RichEditControl(const RichEditControl&) = delete;
   RichEditControl& operator=(const RichEditControl&) = delete;
   LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
+  // The window's text (what GetWindowText answers), with CR LF, made when asked.
+  UnicodeString WindowText() const;
   bool Destroyed = false;
 
  private:
@@ -49,8 +51,6 @@ class RichEditControl {
   bool EditText(int a, int b, std::u16string_view text, UINT undoName, bool user);
   bool ProtectedRefuses(int a, int b);
   void AfterChange(int a, int end);
-  // The window's own copy of its text (what GetWindowText answers), with CR LF.
-  void SyncWindowText();
   void DetectUrls(int firstPara, int lastPara);
   void PushUndo(UndoStep step);
   void UndoRedo(bool redo);
