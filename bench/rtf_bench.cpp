@@ -268,6 +268,24 @@ void BM_WindowKeystrokeInFirstListItem(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowKeystrokeInFirstListItem)->Unit(benchmark::kMicrosecond);
 
+// One character typed in a multi-line edit (a memo) of 8,000 wrapped lines.
+void BM_MemoKeystroke(benchmark::State& state) {
+  MakeRichEdit();  // the window system
+  RegisterStandardClasses();
+  std::u16string text;
+  while (text.size() < 8000 * 40) text += u"a memo line that wraps at the edge of the window and goes on\r\n";
+  HWND top = CreateWindowExW(0, u"Host", u"", WS_POPUP, 0, 0, 640, 480, nullptr,
+                             [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); });
+  HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, 200, 400, top,
+                           nullptr);
+  SendMessage(e, EM_LIMITTEXT, 0, 0);
+  state.counters["lines"] = double(SendMessage(e, EM_GETLINECOUNT, 0, 0));
+  SendMessage(e, EM_SETSEL, 100, 100);
+  for (auto _ : state) SendMessage(e, WM_CHAR, u'x', 1);
+  DestroyWindow(top);
+}
+BENCHMARK(BM_MemoKeystroke)->Unit(benchmark::kMicrosecond);
+
 void BM_KeystrokeMidText(benchmark::State& state) {
   RichDocument d = Loaded();
   RichLayout l(d, 96, 96);

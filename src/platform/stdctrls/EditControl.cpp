@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/gdi/Gdi.h"
@@ -27,6 +28,14 @@ struct Line {
   int len = 0;  // without the break
   int brk = 0;  // characters of the line break after it (0 for a wrapped line)
 };
+
+// The lines a paragraph's text wraps into (starts relative to the
+// paragraph), by its text: a change re-measures only the paragraphs it made.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+using WrapCache = std::unordered_map<std::u16string, std::vector<Line>, TextHash, std::equal_to<>>;
 
 class EditControl {
  public:
@@ -108,6 +117,9 @@ class EditControl {
   TRect FormatRect() const { return hasRect_ ? rect_ : DefaultFormatRect(); }
   void Layout();
   void WrapParagraph(int start, int end, int brk, int width);
+  // WrapParagraph through the cache of wrapped paragraphs (`fresh`: the
+  // paragraphs of this layout, which become the cache).
+  void WrapCached(int start, int end, int brk, int width, WrapCache& fresh);
   int LineOf(int index) const {
     auto it = std::upper_bound(lines_.begin(), lines_.end(), index, [](int v, const Line& l) { return v < l.start; });
     int i = static_cast<int>(it - lines_.begin()) - 1;
@@ -209,6 +221,10 @@ class EditControl {
   int undoCaret_ = 0;
   bool canUndo_ = false;
   bool typing_ = false;  // the last change was typed at the caret: undo takes the whole run
+  WrapCache wrapCache_;
+  int wrapWidth_ = -1;  // what the cached wraps were measured with
+  HFONT wrapFont_ = nullptr;
+  char16_t wrapPassword_ = 0;
   int xOffset_ = 0;
   int topLine_ = 0;
   int goalX_ = -1;
@@ -250,6 +266,27 @@ void EditControl::WrapParagraph(int start, int end, int brk, int width) {
   lines_.push_back({start + len, 0, brk});
 }
 
+void EditControl::WrapCached(int start, int end, int brk, int width, WrapCache& fresh) {
+  std::u16string_view key(text_.data() + start, static_cast<std::size_t>(end - start));
+  auto put = [&](const std::vector<Line>& rel) {
+    for (Line l : rel) lines_.push_back({l.start + start, l.len, 0});
+    lines_.back().brk = brk;
+  };
+  if (auto it = fresh.find(key); it != fresh.end()) return put(it->second);
+  if (auto it = wrapCache_.find(key); it != wrapCache_.end()) {
+    auto node = wrapCache_.extract(it);
+    put(node.mapped());
+    fresh.insert(std::move(node));
+    return;
+  }
+  std::size_t first = lines_.size();
+  WrapParagraph(start, end, 0, width);
+  std::vector<Line> rel(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end());
+  for (Line& l : rel) l.start -= start;
+  lines_.back().brk = brk;
+  fresh.emplace(std::u16string(key), std::move(rel));
+}
+
 void EditControl::Layout() {
   lines_.clear();
   eolCaret_ = -1;
@@ -257,6 +294,13 @@ void EditControl::Layout() {
     lines_.push_back({0, Len(), 0});
   } else {
     int width = WordWrap() ? FormatRect().Width() : 0;
+    if (width != wrapWidth_ || font_ != wrapFont_ || password_ != wrapPassword_) {
+      wrapCache_.clear();
+      wrapWidth_ = width;
+      wrapFont_ = font_;
+      wrapPassword_ = password_;
+    }
+    WrapCache fresh;
     int i = 0, n = Len();
     int start = 0;
     while (i <= n) {
@@ -264,7 +308,7 @@ void EditControl::Layout() {
         int brk = 0;
         if (i < n) brk = (text_[i] == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ? 2 : 1;
         if (WordWrap())
-          WrapParagraph(start, i, brk, width);
+          WrapCached(start, i, brk, width, fresh);
         else
           lines_.push_back({start, i - start, brk});
         i += brk;
@@ -286,6 +330,7 @@ void EditControl::Layout() {
       merged.push_back(l);
     }
     lines_.swap(merged);
+    wrapCache_.swap(fresh);
     if (lines_.empty()) lines_.push_back({0, 0, 0});
     if (lines_.back().brk) lines_.push_back({Len(), 0, 0});
   }
@@ -767,6 +812,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return Len();
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
+      wrapCache_.clear();  // the same handle may name another font now
       Layout();
       ScrollCaret();
       if (lp) Invalidate();

@@ -396,3 +396,38 @@ TEST_F(EditControlTest, LimitKeepsSurrogatePairsWhole) {
     DestroyWindow(e);
   }
 }
+
+// Wrapped lines kept from before an edit agree with a fresh wrap of the
+// same text: typed, deleted and pasted breaks, repeated paragraphs, a new font.
+TEST_F(EditControlTest, WrappedLinesAfterEditsMatchAFreshWrap) {
+  std::u16string para = u"one two three four five six seven eight nine ten eleven twelve";
+  std::u16string text;
+  for (int i = 0; i < 30; ++i) text += para + (i % 3 ? u"\r\n" : u" x\r\n");
+  HWND e = MakeEdit(ES_MULTILINE | WS_VSCROLL, text, 90, 80);
+  auto lines = [](HWND w) {
+    std::vector<LRESULT> v;
+    int n = static_cast<int>(SendMessage(w, EM_GETLINECOUNT));
+    for (int i = 0; i < n; ++i) v.push_back(SendMessage(w, EM_LINEINDEX, static_cast<WPARAM>(i)));
+    return v;
+  };
+  auto agree = [&] {
+    HWND fresh = MakeEdit(ES_MULTILINE | WS_VSCROLL, Text(e), 90, 80);
+    EXPECT_EQ(lines(e), lines(fresh));
+    DestroyWindow(fresh);
+  };
+  SendMessage(e, EM_SETSEL, 200, 200);
+  Type(e, u"inserted words here ");
+  agree();
+  Type(e, u"\r");
+  agree();
+  SendMessage(e, WM_CHAR, u'\b', 1);
+  SendMessage(e, WM_CHAR, u'\b', 1);
+  agree();
+  SendMessage(e, EM_SETSEL, 0, 300);
+  SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"short\r\nlines"));
+  agree();
+  SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+  HWND fresh = MakeEdit(ES_MULTILINE | WS_VSCROLL, Text(e), 90, 80);
+  SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+  EXPECT_EQ(lines(e), lines(fresh));
+}
