@@ -128,6 +128,21 @@ void BM_PaintFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The first screen of a document not laid out yet: what shows after a load.
+void BM_FirstScreenOfAFreshLayout(benchmark::State& state) {
+  RichDocument d = Loaded();
+  HDC dc = CreateImageDC(600, 400);
+  RichPaintOptions o;
+  for (auto _ : state) {
+    RichLayout l(d, 96, 96);
+    l.SetWidth(600, true);
+    l.Paint(dc, 0, 0, 0, 400, o);
+    benchmark::DoNotOptimize(l.EstimatedHeight());
+  }
+  DeleteDC(dc);
+}
+BENCHMARK(BM_FirstScreenOfAFreshLayout)->Unit(benchmark::kMillisecond);
+
 void BM_FormatRangeAllPages(benchmark::State& state) {
   RichDocument d = Loaded();
   HDC dc = CreateImageDC(794, 1123);  // A4 at 96 dpi
