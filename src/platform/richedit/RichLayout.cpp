@@ -137,6 +137,20 @@ RichLayout::~RichLayout() {
   if (!FDocAlive.expired()) FDoc.RemoveListener(FListener);
 }
 
+namespace {
+
+// Entries [first, first + oldCount) of v replaced by newCount copies of
+// `fill`, moving the tail once.
+template <class T>
+void Splice(std::vector<T>& v, int first, int oldCount, int newCount, T fill) {
+  auto at = v.begin() + first;
+  if (newCount > oldCount) v.insert(at + oldCount, std::size_t(newCount - oldCount), fill);
+  else v.erase(at + newCount, at + oldCount);
+  std::fill(v.begin() + first, v.begin() + first + newCount, fill);
+}
+
+}  // namespace
+
 void RichLayout::OnChange(int first, int oldCount, int newCount) {
   // The following numbers change only when paragraphs come or go or change
   // their kind of numbering; an edit of an item's text keeps them.
@@ -147,15 +161,23 @@ void RichLayout::OnChange(int first, int oldCount, int newCount) {
   }
   FRunValid = std::min(FRunValid, first);
   FAllBuilt = false;
-  FParaH.erase(FParaH.begin() + first, FParaH.begin() + first + oldCount);
-  FParaH.insert(FParaH.begin() + first, std::size_t(newCount), -1.0);
-  FParaLines.erase(FParaLines.begin() + first, FParaLines.begin() + first + oldCount);
-  FParaLines.insert(FParaLines.begin() + first, std::size_t(newCount), 1);
-  auto at = FParas.begin() + first;
-  FParas.erase(at, at + oldCount);
-  std::vector<std::unique_ptr<Para>> fresh(static_cast<std::size_t>(newCount));
-  FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-  FTopsValid = std::min(FTopsValid, first);
+  if (newCount == oldCount) {
+    // The same paragraphs changed in place: their old heights stand until
+    // they are laid out again, and the tops below move only if those differ.
+    for (int k = 0; k < newCount; ++k) FParas[std::size_t(first + k)].reset();
+  } else {
+    Splice(FParaH, first, oldCount, newCount, -1.0);
+    Splice(FParaLines, first, oldCount, newCount, 1);
+    auto at = FParas.begin() + first;
+    if (newCount < oldCount) {
+      FParas.erase(at + newCount, at + oldCount);
+    } else {
+      std::vector<std::unique_ptr<Para>> more(static_cast<std::size_t>(newCount - oldCount));
+      FParas.insert(at + oldCount, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    for (int k = 0; k < newCount; ++k) FParas[std::size_t(first + k)].reset();
+    FTopsValid = std::min(FTopsValid, first);
+  }
   // A change of numbering renumbers the paragraphs after it.
   for (int i = first + newCount; renumber && i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
     if (!FDoc.ParaFormat(i).wNumbering || FDoc.ParaFormat(i).wNumbering == PFN_BULLET) break;
