@@ -151,17 +151,7 @@ size_t CopyToBuffer(const UnicodeString& text, char16_t* buffer, size_t size) {
 size_t CopyToBuffer(const UnicodeString& text, char* buffer, size_t size) {
   if (!buffer || size == 0) return 0;
   AnsiString a = UnicodeToAnsi(text);
-  size_t n = std::min(a.size(), size - 1);
-  if (n < a.size()) {
-    // Cut before a lead byte whose trail byte does not fit.
-    size_t i = 0;
-    while (i < n) {
-      size_t step = IsLeadByte(a[i]) ? 2 : 1;
-      if (i + step > n) break;
-      i += step;
-    }
-    n = i;
-  }
+  size_t n = AnsiCutLength(a, size - 1);
   std::copy_n(a.data(), n, buffer);
   buffer[n] = 0;
   return n;
