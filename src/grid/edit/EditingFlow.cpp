@@ -256,6 +256,7 @@ void TCustomVeltGrid::UpdateEdit() {
     FEdit = SpinCell ? CreateSpinEditor() : CreateEditor();
     FEdit->SetGrid(this);
     FEdit->SetParent(this);
+    SkinEditor(FEdit);
     SetUp = true;
   } else if (FEdit->FRow != R || FEdit->FCol != C) {
     HideEdit();
@@ -294,6 +295,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     FRichEdit = new TInplaceRichEdit(this);
     FRichEdit->SetGrid(this);
     FRichEdit->SetParent(this);
+    SkinEditor(FRichEdit);
     FRichEdit->OnSelectionChange = [this](plat::TObject* Sender) { RichEditSelectionChange(Sender); };
     SetUp = true;
   } else if (FRichEdit->FRow != R || FRichEdit->FCol != C) {
@@ -317,6 +319,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     FMemoEdit = new TInplaceMemo(this);
     FMemoEdit->SetGrid(this);
     FMemoEdit->SetParent(this);
+    SkinEditor(FMemoEdit);
     SetUp = true;
   } else if (FMemoEdit->FRow != R || FMemoEdit->FCol != C) {
     HideEdit();
