@@ -54,17 +54,22 @@ void TCustomVeltGrid::CreateWnd() {
   AttachSkins();
 }
 
-// The editors that exist now, each with its pick lists (their own
-// components).
+namespace {
+// An editor with its pick lists (its own components).
+void WithPickLists(plat::TWinControl* Editor, std::vector<plat::TWinControl*>& List) {
+  if (!Editor) return;
+  List.push_back(Editor);
+  for (int i = 0; i < Editor->GetComponentCount(); ++i)
+    if (auto* pick = dynamic_cast<TPopupEditListbox*>(Editor->GetComponent(i))) List.push_back(pick);
+}
+}  // namespace
+
+// The editors that exist now, each with its pick lists.
 std::vector<plat::TWinControl*> TCustomVeltGrid::SkinnedEditors() const {
   std::vector<plat::TWinControl*> list;
-  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FMemoEdit),
-                               static_cast<plat::TWinControl*>(FRichEdit)}) {
-    if (!e) continue;
-    list.push_back(e);
-    for (int i = 0; i < e->GetComponentCount(); ++i)
-      if (auto* pick = dynamic_cast<TPopupEditListbox*>(e->GetComponent(i))) list.push_back(pick);
-  }
+  WithPickLists(FEdit, list);
+  WithPickLists(FMemoEdit, list);
+  WithPickLists(FRichEdit, list);
   return list;
 }
 
@@ -75,14 +80,21 @@ bool TCustomVeltGrid::SkinsActive() const {
 void TCustomVeltGrid::AttachSkins() {
   if (!SkinsActive() || !HandleAllocated()) return;
   FWScroll->InitWnd(GetHandle(), wtGrid);
-  for (plat::TWinControl* e : SkinnedEditors()) SkinEditor(e);
+  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FMemoEdit),
+                               static_cast<plat::TWinControl*>(FRichEdit)})
+    SkinEditor(e);
 }
 
-// An editor made after the skins were attached joins them as it is made.
+// An editor (with its pick lists) or a pick list made after the skins were
+// attached joins them as it is made.
 void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
   if (!Editor || !SkinsActive() || !HandleAllocated()) return;
-  Editor->HandleNeeded();
-  if (Editor->HandleAllocated()) FWScroll->InitWnd(Editor->GetHandle(), wtNormal);
+  std::vector<plat::TWinControl*> list;
+  WithPickLists(Editor, list);
+  for (plat::TWinControl* e : list) {
+    e->HandleNeeded();
+    if (e->HandleAllocated()) FWScroll->InitWnd(e->GetHandle(), wtNormal);
+  }
 }
 
 void TCustomVeltGrid::DetachSkins() {

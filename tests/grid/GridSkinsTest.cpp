@@ -3,6 +3,9 @@
 
 #include "controls/VeltScroll.h"
 #include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
 
 namespace velt::testing {
 namespace {
@@ -55,7 +58,7 @@ TEST_F(GridSkinsTest, PicturesSetBeforeTheWindowExistsAttachItWhenItIsMadeAndRem
 
 TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNormalWindows) {
   Show();
-  Grid->SetOptions(Grid->GetOptions() + vgoEditing);
+  Option(vgoEditing, true);
   plat::TBitmap bmp;
   bmp.SetSize(432, 18);
   Grid->GetScroll16Bitmap()->SetBitmap(&bmp);
@@ -78,10 +81,11 @@ TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNorma
   ASSERT_NE(Grid->GetRichEdit(), nullptr);
   editors.push_back(Grid->GetRichEdit());
   ASSERT_EQ(editors.size(), 4u);
-  for (plat::TWinControl* e : editors) {
-    ASSERT_TRUE(e->HandleAllocated());
+  for (std::size_t i = 0; i < editors.size(); ++i) {
+    plat::TWinControl* e = editors[i];
+    ASSERT_TRUE(e->HandleAllocated()) << i;
     PSkinSBInfo info = GetSkinSBInfo(e->GetHandle());
-    ASSERT_NE(info, nullptr) << e->ClassName();
+    ASSERT_NE(info, nullptr) << i;
     EXPECT_EQ(info->WndType, wtNormal);
   }
   // Emptying a picture detaches all five windows; a picture back attaches

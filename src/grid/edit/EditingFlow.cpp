@@ -256,7 +256,6 @@ void TCustomVeltGrid::UpdateEdit() {
     FEdit = SpinCell ? CreateSpinEditor() : CreateEditor();
     FEdit->SetGrid(this);
     FEdit->SetParent(this);
-    SkinEditor(FEdit);
     SetUp = true;
   } else if (FEdit->FRow != R || FEdit->FCol != C) {
     HideEdit();
@@ -269,6 +268,7 @@ void TCustomVeltGrid::UpdateEdit() {
                  !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
   if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
+  SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
   if (!CanEditShow()) return;
   FEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -295,7 +295,6 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     FRichEdit = new TInplaceRichEdit(this);
     FRichEdit->SetGrid(this);
     FRichEdit->SetParent(this);
-    SkinEditor(FRichEdit);
     FRichEdit->OnSelectionChange = [this](plat::TObject* Sender) { RichEditSelectionChange(Sender); };
     SetUp = true;
   } else if (FRichEdit->FRow != R || FRichEdit->FCol != C) {
@@ -310,6 +309,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     else
       E->SetSelStart(static_cast<int>(E->GetText().size()));
   }
+  SkinEditor(FRichEdit);
   if (CanEditShow()) FRichEdit->Move(CellEditRect(C, R));
 }
 
@@ -319,7 +319,6 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     FMemoEdit = new TInplaceMemo(this);
     FMemoEdit->SetGrid(this);
     FMemoEdit->SetParent(this);
-    SkinEditor(FMemoEdit);
     SetUp = true;
   } else if (FMemoEdit->FRow != R || FMemoEdit->FCol != C) {
     HideEdit();
@@ -341,6 +340,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                       plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
   }
+  SkinEditor(FMemoEdit);
   if (!CanEditShow()) return;
   FMemoEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
