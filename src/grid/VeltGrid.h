@@ -810,6 +810,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
   // and the pictures' changes call it).
   void AttachSkins();
+  // Attaches an editor made later (or its pick list) while the skins are on.
+  void SkinEditor(plat::TWinControl* Editor);
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
@@ -1053,6 +1055,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void Scroll18BitmapChange(plat::TObject* Sender);
   void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
   void DetachSkins();
+  bool SkinsActive() const;
+  std::vector<plat::TWinControl*> SkinnedEditors() const;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
