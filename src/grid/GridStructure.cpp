@@ -112,6 +112,7 @@ void TCustomVeltGrid::ClearItem() {
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
+  if (DeferWhilePainting([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (FEditorMode) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
@@ -176,6 +177,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -184,6 +186,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
+  if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
@@ -243,6 +246,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -251,6 +255,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
+  if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
@@ -380,6 +385,7 @@ void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
 // ---- Deleting rows and columns ----
 
 void TCustomVeltGrid::DeleteCol(int ACol) {
+  if (DeferWhilePainting([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
@@ -423,6 +429,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
 }
 
 void TCustomVeltGrid::DeleteRow(int ARow) {
+  if (DeferWhilePainting([this, ARow] { DeleteRow(ARow); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   // TODO(data services): in data-aware mode a bound data row is kept and a

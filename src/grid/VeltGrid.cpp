@@ -206,6 +206,7 @@ void TCustomVeltGrid::RecalcGridSize() {
 
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
+  *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();

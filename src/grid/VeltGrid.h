@@ -29,6 +29,7 @@
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/CellList.h"
+#include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
@@ -65,6 +66,20 @@ class TCustomVeltGrid : public plat::TCustomControl {
   explicit TCustomVeltGrid(plat::TComponent* AOwner);
   // Frees everything the grid owns, cells first, in a fixed order.
   ~TCustomVeltGrid() override;
+
+  // ---- Users' events (grid/GridEvents.h states the rule) ----
+  // The grid's alive token, to take before raising an event.
+  TEventToken EventToken() const { return TEventToken(FAliveFlag.Alive); }
+  // The cell object at (ARow, ACol) after a handler ran: nil when the grid
+  // went, is going, or the position has left the grid; never creates.
+  TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
+  // Hides Editor and frees it after the current message (an editor is never
+  // freed under its own members); the grid frees those left at its end.
+  void RetireEditor(plat::TWinControl* Editor);
+  // A structure edit asked for while the grid paints: Edit runs after the
+  // current message and the call returns true; otherwise false and the
+  // caller goes on at once.
+  bool DeferWhilePainting(std::function<void()> Edit);
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is
@@ -997,6 +1012,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
+  // Users' events: editors waiting to be freed, the paint depth and the
+  // structure edits waiting for its end (grid/GridEvents.cpp).
+  std::vector<plat::TWinControl*> FRetiredEditors;
+  int FPaintDepth = 0;
+  std::vector<std::function<void()>> FDeferredEdits;
+  friend class TPaintScope;
+  // Frees the retired editors and runs the deferred structure edits.
+  void RunDeferred();
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;
