@@ -175,8 +175,7 @@ void TCustomVeltGrid::BuildInitialSheet() {
             FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
                 FBottomSpace);
   RecalcGridSize();
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
+  FCellList->SetSize(FRows, FCols);
   UpdateTitlePanelSize();
   ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
   CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));

@@ -140,6 +140,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Recomputes the running totals from From on: Kind 0 rows and columns, 1
   // rows, 2 columns (also renumbering the columns).
   void CalTotalWH(int Kind, int From);
+  // Marks the running row totals stale from ARow on (summed on first read).
+  void RowTotalsStaleFrom(int ARow);
   // Applies a column width change: sheet width, scroll range, view region,
   // repaint from the column on.
   void CalWidth(int ACol);
@@ -248,6 +250,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetNextVisibleCol(int ACol) const;
   int GetPriorVisibleRow(int ARow) const;
   int GetPriorVisibleCol(int ACol) const;
+  // The first row after ARow, up to Last, with a height (Last + 1 when
+  // none): painting steps over a run of hidden rows in one binary search.
+  int NextShownRow(int ARow, int Last) const;
 
   // ---- Update blocks (GridUpdate.cpp) ----
   // Opens a block: no repaint, no layout until the outermost EndUpdate.
@@ -388,8 +393,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Always copies the styles of the column before (column 0: after).
   void InsertCol(int ACol, int Count);
   void DeleteRow(int ARow);
+  // Deletes Count rows from ARow on (clamped to the grid) in one pass: what
+  // Count calls of DeleteRow(ARow) leave, with one repaint and one
+  // OnAfterEnterCell at most.
+  void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
-  // Frees the cell in slot Index and removes the slot / leaves it.
+  // Frees the cell in slot Index; the slot stays, empty.
   void DeleteItem(int Index);
   void DeleteItem2(int Index);
   void Clear();
@@ -884,6 +893,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FGroupFooterRow = -1;
   std::vector<TRowInfo> FRowHeights;
   bool FNeedReCalHeight = false;
+  // The first row whose running total is stale (a size changed inside an
+  // update block), or -1; GetRowsH brings the totals up to date on demand.
+  int FRowTotalsFrom = -1;
   int FLeftOff = 10;
   int FTopOff = 10;
   int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
@@ -941,7 +953,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
   void ResetFramesOfRow(int ARow);
-  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
+  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
+  // Frees the cell objects of rows First..Last of the slots.
+  void FreeCellsOfRows(int First, int Last);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
   bool RefuseOnGroupedGrid(const char16_t* Text);
   int MeasureCell(int ARow, int ACol);
