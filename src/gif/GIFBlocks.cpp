@@ -218,8 +218,11 @@ void TGIFList::Delete(int Index) {
   FDeleting = item;
   FDeletingIndex = Index;
   delete item;
+  // Remove clears FDeleting when the destructor took the item out.
+  const bool removed = FDeleting == nullptr;
   FDeleting = nullptr;
   FDeletingIndex = -1;
+  if (removed) return;
   if (Index < Count() && FItems[std::size_t(Index)] == item)
     FItems.erase(FItems.begin() + Index);
   else if (int i = IndexOf(item); i >= 0)

@@ -288,6 +288,16 @@ TEST(GifPeerReadable, DeletingExtensionsKeepsTheRestInOrder) {
   list->Delete(1);
   EXPECT_EQ(text(), "13");
   EXPECT_THROW(list->Delete(2), plat::EListError);
+  // Blocks whose destructor leaves the list alone go the same way.
+  TGIFList blocks(nullptr);
+  std::vector<TGIFItem*> made;
+  for (int i = 0; i < 4; ++i) made.push_back(new TGIFTrailer(nullptr));
+  for (TGIFItem* b : made) blocks.Add(b);
+  blocks.Delete(1);
+  blocks.Delete(2);
+  ASSERT_EQ(blocks.Count(), 2);
+  EXPECT_EQ(blocks.GetItem(0), made[0]);
+  EXPECT_EQ(blocks.GetItem(1), made[2]);
   // The clean-up deletes many from the end.
   for (int i = 0; i < 20000; ++i) {
     auto* c = new TGIFCommentExtension(f);
