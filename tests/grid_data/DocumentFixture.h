@@ -39,6 +39,10 @@ class DocumentFixture : public GridFixture {
     std::size_t I = 0;
     while (I < A.size() && I < B.size() && A[I] == B[I]) ++I;
     if (I == A.size() && I == B.size()) return "equal";
+    if (std::getenv("VELT_DUMP_DOCS")) {
+      std::ofstream("/tmp/doc_first.bin", std::ios::binary).write(reinterpret_cast<const char*>(A.data()), A.size());
+      std::ofstream("/tmp/doc_again.bin", std::ios::binary).write(reinterpret_cast<const char*>(B.data()), B.size());
+    }
     return "first difference at offset " + std::to_string(I) + " (sizes " + std::to_string(A.size()) + " and " +
            std::to_string(B.size()) + ")";
   }
@@ -48,10 +52,6 @@ class DocumentFixture : public GridFixture {
     Load(Other, Compress ? Save(Grid, true) : First);
     Bytes Again = Save(Other);
     EXPECT_TRUE(Again == First) << Difference(First, Again);
-    if (Again != First && std::getenv("VELT_DUMP_DOCS")) {
-      std::ofstream("/tmp/doc_first.bin", std::ios::binary).write(reinterpret_cast<const char*>(First.data()), First.size());
-      std::ofstream("/tmp/doc_again.bin", std::ios::binary).write(reinterpret_cast<const char*>(Again.data()), Again.size());
-    }
   }
   static std::int32_t I32At(const Bytes& B, std::size_t At) {
     std::int32_t V;
