@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "foundation/zlib_Veltlib.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/system/Exceptions.h"
 #include "grid_data/DocumentFixture.h"
 #include "support/ZlibTools.h"
 
@@ -93,6 +96,54 @@ TEST_F(GridDocumentTest, TheCompressedFormIsSizeZlibLevel9AndEncrypt) {
     Bytes Again = Save(Other);
     EXPECT_TRUE(Again == Plain) << "level " << Level << ": " << Difference(Plain, Again);
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(GridDocumentTest, AnchoredOleObjectsAndChartsComeBackAtTheirCells) {
+  Grid->SetBounds(0, 0, 420, 320);
+  Grid->SetRows(20);
+  Grid->SetCols(5);
+  Show();
+  TVeltOleContainer* Ole = Grid->InsertOleObject(3, 2, u"Budget0001", false);
+  ASSERT_NE(Ole, nullptr);
+  Ole->CreateObject(u"VeltOle.Note", false);
+  Ole->SetWidth(120);
+  Ole->SetHeight(60);
+  Grid->InsertOleObject(6, 1, u"EmptyOne", false);  // a container without object
+  ASSERT_NE(Grid->InsertChart(u"Sales", 8, 1, true), nullptr);
+  Bytes B = Save(Grid, true);
+  Load(Other, B);
+  ASSERT_EQ(Other->GetOleObjectCount(), 2);
+  TVeltOleContainer* Back = Other->GetOleObject(0);
+  EXPECT_EQ(Back->GetName(), u"Budget0001");
+  EXPECT_EQ(Back->FRow, 3);
+  EXPECT_EQ(Back->FCol, 2);
+  EXPECT_EQ(Back->GetWidth(), 120);
+  EXPECT_NE(Back->GetOleObjectInterface(), nullptr) << "the object came back";
+  EXPECT_EQ(Other->GetOleObject(1)->GetOleObjectInterface(), nullptr);
+  ASSERT_EQ(Other->GetVeltChartCount(), 1);
+  EXPECT_EQ(Other->GetChartAnchor(0)->FRow, 8);
+  EXPECT_TRUE(Other->GetChartAnchor(0)->FFixPosSize);
+  EXPECT_EQ(Other->GetChartAnchor(0)->FControl->GetName(), u"Sales");
+  // A damaged object stream stops the load before anything changed.
+  std::size_t At = 0;
+  Bytes Plain = Save(Grid);
+  for (std::size_t I = 0; I + 4 <= Plain.size(); ++I)
+    if (std::memcmp(Plain.data() + I, "OleD", 4) == 0) {
+      At = I;
+      break;
+    }
+  ASSERT_GT(At, 0u);
+  Bytes Damaged = Plain;
+  for (std::size_t I = At + 8; I < At + 40; ++I) Damaged[I] ^= 0x5A;
+  Bytes Before = Save(Other);
+  EXPECT_THROW(Load(Other, Damaged), plat::EReadError);
+  EXPECT_TRUE(Save(Other) == Before);
 }
 
 }  // namespace
