@@ -51,6 +51,8 @@ class TVeltRichEdit;
 class TInplaceEditor;
 class TInplaceRichEdit;
 class TInplaceMemo;
+class TGridDocumentState;
+class IGridReportSettings;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -780,6 +782,38 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // bytes of no known kind or that do not load as the kind they claim.
   static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
+  // The blob of a database graphic field with the 8-byte header of another
+  // desktop database ($0001, $0100, then the data size): true when Field is
+  // a blob field of more than 8 bytes whose header holds; never changes it.
+  static bool IsParadoxGraphic(plat::TField* Field);
+
+  // ---- Documents (grid/data/GridDocument.h) ----
+  // Replaces the whole of Stream by the grid's document, compressed or
+  // plain; without AllRows only the title and footer rows are written.
+  void SaveToStream(plat::TStream* Stream, bool Compress, bool AllRows);
+  // Reads a document of any version from the whole of Stream and replaces
+  // the grid's contents; a damaged document raises EReadError (or
+  // EZlibError) and changes nothing.
+  void LoadFromStream(plat::TStream* Stream);
+  // Document files: always compressed; the old file is replaced only once
+  // the new one is complete. A missing file does not load and is no error.
+  void SaveToFile(const plat::UnicodeString& FileName, bool AllRows);
+  void LoadFromFile(const plat::UnicodeString& FileName);
+  // Whether the writer stores the position (Cell: its object or nil), and
+  // the record of a position without a cell object.
+  bool CellChanged(TCellInfo* Cell, int ARow, int ACol);
+  void SaveCellToStream(int ARow, int ACol, plat::TStream* Stream);
+  // The form-file property "GridCells": written compressed; read bytes wait
+  // in a temporary file for Loaded.
+  void WriteBinaryData(plat::TStream* Stream);
+  void ReadBinaryData(plat::TStream* Stream);
+  // The report printer whose settings block documents carry (nil: none).
+  IGridReportSettings* GetReportSettings() const;
+  void SetReportSettings(IGridReportSettings* Value);
+  // Called before each position the writer considers: Count is Rows x Cols
+  // - 1, Pos the position's cell-list index.
+  std::function<void(plat::TObject* Sender, int Count, int Pos)> OnSaveProgress;
+
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
   // (Row and Col -1); installed by the designer library.
@@ -907,6 +941,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A new window of the grid takes the skinned scroll bars when both skin
   // pictures hold a bitmap.
   void CreateWnd() override;
+  // "GridCells", the grid's document in form files.
+  void DefineProperties(plat::TFiler* Filer) override;
+  // Attaches the scroll-bar skins, then reads the document a form file left.
+  void Loaded() override;
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
@@ -925,6 +963,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TVeltColumn;
   friend class TCellFormula;
   friend class TInnerPanel;
+  friend class TGridDocumentAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
   // AutoHeight each row first takes its automatic height, with LeftPanel
   // the row headings before each row, and the column headings in row
@@ -1137,6 +1176,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
   int FCellPaintCount = 0;
+  // documents: the linked report printer, the deferred form-file bytes
+  // (grid/data/GridDocument.h)
+  std::unique_ptr<TGridDocumentState> FDocumentState;
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
 #include "grid/input/InputMembers.h"
