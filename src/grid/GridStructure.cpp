@@ -238,7 +238,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
-  if (!Append) ResetFormula(At, N, true, false, 1);
+  if (!Append) ResetFormula(At, N, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
@@ -308,7 +308,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!Append) ResetFormula(At, N, 2);
   if (!CopyStyle && Append)
     for (int R = 0; R < FRows; ++R)
       if (TCellInfo* Cell = PeekCell(R, Old - 1)) ResetCellFrame(Cell);
@@ -418,7 +418,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  ResetFormula(Col, 1, true, false, 4);
+  ResetFormula(Col, 1, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
@@ -451,7 +451,7 @@ void TCustomVeltGrid::DeleteRow(int ARow) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  ResetFormula(Row, 1, true, false, 3);
+  ResetFormula(Row, 1, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 
