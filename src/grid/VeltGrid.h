@@ -88,6 +88,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ---- Addressing and sizes (GridGeometry.cpp) ----
   int GetRows() const { return FRows; }
   int GetCols() const { return FCols; }
+  // The kind of a row (0 ordinary, 1 group header, 2 group footer, 3 grand
+  // total); 0 out of range.
+  int RowType(int ARow) const {
+    return ARow >= 0 && ARow < static_cast<int>(FRowHeights.size()) ? FRowHeights[static_cast<size_t>(ARow)].RowType : 0;
+  }
   // Rebuild the sheet with Value rows (columns): every cell object is freed;
   // setting Cols also discards every column's style. Negative or equal
   // values do nothing.
@@ -853,6 +858,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Asked for the text of a cell that has none when the cell is written.
   TSetTextEvent OnGetText;
   TGetCellDataEvent OnGetCellData;
+  TGetPageBreakEvent OnGetPageBreak;
   TChangeEvent OnColWidthChanged;
   TChangeEvent OnColVisibleChanged;
   TSelectCellEvent OnBeforeEnterCell;

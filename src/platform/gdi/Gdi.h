@@ -238,6 +238,8 @@ BOOL RestoreDC(HDC hdc, int saved);
 BOOL GdiFlush();
 // Writes back the DIB section selected into this DC (if any) and flushes Cairo.
 void GdiFlushDC(HDC hdc);
+// Replaces the capabilities a DC reports (a printer's DC when the paper changes).
+void GdiSetDeviceInfo(HDC hdc, const GdiDeviceInfo& info);
 // The program changed the bits of a DIB section that is selected into a DC.
 void GdiDibBitsChanged(HBITMAP hbm);
 
