@@ -225,7 +225,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
-  if (!Append) ResetFormula(At, N, true, false, 1);
+  if (!Append) ResetFormula(At, N, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
@@ -286,7 +286,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!Append) ResetFormula(At, N, 2);
   if (!CopyStyle && Append)
     FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
       if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
@@ -401,7 +401,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  ResetFormula(Col, 1, true, false, 4);
+  ResetFormula(Col, 1, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
@@ -437,7 +437,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  ResetFormula(Row, N, true, false, 3);
+  ResetFormula(Row, N, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 

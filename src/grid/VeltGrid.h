@@ -31,6 +31,7 @@
 #include "grid/CellList.h"
 #include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
+#include "grid/data/ColumnLayout.h"
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
@@ -42,6 +43,7 @@
 namespace velt {
 
 class TZodiHint;
+class TFormulaLists;
 class TWScroll;
 class TInnerControl;
 class TVeltOleContainer;
@@ -411,9 +413,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InterSetRows(int Value);
   // Rewrites the references of every formula cell after a structure edit:
   // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
-  // deleted, Count of them at Index. A reference to a deleted row or column
-  // keeps its label.
-  void ResetFormula(int Index, int Count, bool Flag1, bool Flag2, int Kind);
+  // deleted, Count of them at Index. A single reference to a deleted row or
+  // column becomes #REF!; with Recalculate the formulas whose references a
+  // deletion changed are evaluated again.
+  void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
   plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
   // mode selects the current row.
@@ -630,6 +633,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool Selected(int ARow, int ACol) const;
   // The rectangle normalised and widened until no merged area crosses it.
   TCellArea InternalGetSelection(int Row1, int Col1, int Row2, int Col2);
+  // The same without the row-select widening: merged areas only.
+  TCellArea MergedArea(int Row1, int Col1, int Row2, int Col2);
   plat::UnicodeString GetCellLabel(int ARow, int ACol) const;
   // Replaces a covered position by its merge owner's.
   void GetRealRowCol(int& ARow, int& ACol);
@@ -689,6 +694,20 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void UpdateFormula(bool Force);
   TObjList* GetFormulaList() const { return FFormulaList.get(); }
   TNameList* GetFormulaUpdatedList() const { return FFormulaUpdatedList.get(); }
+  // Full recalculation whatever vgoAutoCalFormula says (outside an update
+  // block).
+  void RefreshFormula() { UpdateFormula(true); }
+  TFormulaLists& GetFormulaLists() const { return *FFormulas; }
+  // An expression (no leading "=") with its ranges and cell labels replaced
+  // by the cells' values, computed by the grid's evaluator; its exceptions
+  // pass to the caller. 0 for a malformed range or an empty call.
+  plat::Variant Evaluate(const plat::UnicodeString& Text);
+  // The column widths kept in an INI file section or under a registry key
+  // (TColumnLayout).
+  void SaveLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  void LoadLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  // A string variant (OLE or native).
+  static bool IsStringValue(const plat::Variant& Value);
   // Merge bookkeeping.
   void AddMergeCell(TCellInfo* Cell);
   void DeleteMergeCell(TCellInfo* Cell);
@@ -962,6 +981,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellInfo;
   friend class TVeltColumn;
   friend class TCellFormula;
+  friend class TFormulaLists;
   friend class TInnerPanel;
   friend class TGridDocumentAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
@@ -1102,7 +1122,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // formulas
   TFatExpression* FFatExp = nullptr;  // owned as a component
   std::unique_ptr<TObjList> FFormulaList, FRefList;
-  std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FFormulaCellList, FNameList;
+  std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FNameList;
+  std::unique_ptr<TFormulaLists> FFormulas;
   // sorting, filtering, grouping
   int FSortCol = -1;
   bool FSortASC = true;
