@@ -165,6 +165,7 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   }
   h.nBytes = sizeof(ENHMETAHEADER);
   h.nDescription = DWORD(hdc->MetaDescription.size());
+  m->Description = hdc->MetaDescription;
   h.szlDevice = SIZE(in.HorzRes, in.VertRes);
   h.szlMillimeters = SIZE(in.HorzSizeMM, in.VertSizeMM);
   h.szlMicrometers = SIZE(in.HorzSizeMM * 1000, in.VertSizeMM * 1000);
@@ -225,8 +226,7 @@ BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
 }
 
 HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
-  // Copies to disk come with the metafile file format (printing subsystem).
-  if (fileName) return nullptr;
+  if (fileName && !WriteEnhMetaFileBits(hemf, fileName)) return nullptr;
   std::lock_guard g(Lock());
   EnhMetaObj* m = AsEnhMeta(hemf);
   if (!m) return nullptr;
@@ -237,6 +237,8 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
   copy->FrameTop = m->FrameTop;
   copy->FrameRight = m->FrameRight;
   copy->FrameBottom = m->FrameBottom;
+  copy->Description = m->Description;
+  copy->Bits = m->Bits;
   Register(copy);
   return copy;
 }

@@ -274,7 +274,7 @@ TEST(Metafile, HandleLifetimesAndFailures) {
   EXPECT_EQ(GetEnhMetaFileHeader(copy, 8, &part), 8u);
   EXPECT_EQ(part.iType, EMR_HEADER);
   EXPECT_EQ(part.nSize, sizeof(ENHMETAHEADER));
-  EXPECT_EQ(CopyEnhMetaFileW(copy, u"/tmp/picture.emf"), nullptr);  // no file form yet
+  EXPECT_EQ(CopyEnhMetaFileW(copy, u"/no/such/folder/picture.emf"), nullptr);  // the file cannot be written
   EXPECT_TRUE(DeleteEnhMetaFile(copy));
 
   // Freed and foreign handles fail without touching memory.
