@@ -237,12 +237,19 @@ int TVeltCustomRichEdit::GetSelTextBuf(char16_t* Buffer, int BufSize) {
 
 UnicodeString TVeltCustomRichEdit::GetTextRange(int StartPos, int EndPos) {
   if (EndPos < StartPos) return {};  // an end before the start: nothing
-  UnicodeString buf(std::size_t(EndPos - StartPos) + 1, u'\0');
+  // The buffer holds what the control will copy: the range after its clamps
+  // (a negative end or one past the text stands for the end of the text).
+  HWND h = GetHandle();
+  int len = int(SendMessage(h, EM_GETTEXTLENGTHEX, 0, 0));
+  int a = std::clamp(StartPos, 0, len);
+  int b = EndPos < 0 ? len : std::clamp(EndPos, 0, len);
+  if (b <= a) return {};
+  UnicodeString buf(std::size_t(b - a) + 1, u'\0');
   TEXTRANGEW tr;
-  tr.chrg = {StartPos, EndPos};
+  tr.chrg = {a, b};
   tr.lpstrText = buf.data();
-  int n = int(SendMessage(GetHandle(), EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
-  buf.resize(std::size_t(std::clamp(n, 0, EndPos - StartPos)));
+  int n = int(SendMessage(h, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+  buf.resize(std::size_t(std::clamp(n, 0, b - a)));
   return buf;
 }
 

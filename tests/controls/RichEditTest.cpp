@@ -304,6 +304,13 @@ TEST_F(RichEditTest, SelectionTextAndSearching) {
   EXPECT_EQ(buf[2], 0);
   EXPECT_EQ(buf[3], u'#');
   EXPECT_EQ(edit->GetTextRange(5, 3), u"");
+  // Negative starts: the range the control copies after its clamps, the
+  // whole text for a negative end, never past the buffer.
+  const UnicodeString whole = u"find the 中文 word here, the end";
+  for (auto [a, b] : {std::pair{-1, -1}, std::pair{-10, -1}, std::pair{-10, 4}, std::pair{20, 1000}})
+    EXPECT_EQ(edit->GetTextRange(a, b), whole.substr(std::size_t(std::max(a, 0)),
+                                                     std::size_t((b < 0 ? int(whole.size()) : std::min(b, int(whole.size()))) - std::max(a, 0))))
+        << a << "," << b;
   EXPECT_EQ(edit->FindText(u"中文", 0, 100, {}), 9);
   EXPECT_EQ(edit->FindText(u"the", 10, -20, {}), 23) << "a negative length searches the same range";
   EXPECT_EQ(edit->FindText(u"", 0, 100, {}), -1);
@@ -480,4 +487,44 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   finder->CloseDialog();
   dlg->CloseDialog();
   HeadlessHost::RunUntilIdle();  // the dialogs' windows go
+}
+
+TEST_F(RichEditTest, ASelectionLoadThatIsNotRtfStaysInTheSelection) {
+  edit->SetText(u"keep [old] this");
+  edit->SetSelection(5, 10, false);
+  edit->GetRichLines()->SetFormat(sfRichText);
+  edit->GetRichLines()->SetMode({smSelection});
+  Load(edit, "{\\rtf1 not closed");  // the RTF read fails: the bytes go in as text
+  EXPECT_EQ(Text(), u"keep {\\rtf1 not closed this");
+  edit->SetSelection(5, 5, false);
+  Load(edit, "{\\rtf1 new}");
+  EXPECT_EQ(Text(), u"keep new{\\rtf1 not closed this");
+}
+
+TEST_F(RichEditTest, FormatsOfProtectedTextAskFirst) {
+  edit->SetText(u"guarded text");
+  edit->SetSelection(0, 7, false);
+  edit->GetSelAttributes()->SetProtected(true);
+  int asked = 0;
+  bool allow = false;
+  edit->OnProtectChange = [&](TObject*, int, int, bool& a) {
+    ++asked;
+    a = allow;
+  };
+  edit->SetSelection(0, 3, false);
+  edit->GetSelAttributes()->SetStyle({fsBold});
+  edit->GetParagraph()->SetAlignment(paCenter);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  EXPECT_NE(edit->GetParagraph()->GetAlignment(), paCenter);
+  allow = true;
+  edit->GetSelAttributes()->SetStyle({fsBold});
+  edit->GetParagraph()->SetAlignment(paCenter);
+  EXPECT_EQ(asked, 4);
+  EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  EXPECT_EQ(edit->GetParagraph()->GetAlignment(), paCenter);
+  // Unprotected text is not asked about.
+  edit->SetSelection(8, 12, false);
+  edit->GetSelAttributes()->SetStyle({fsItalic});
+  EXPECT_EQ(asked, 4);
 }

@@ -364,8 +364,7 @@ LRESULT RichEditControl::FormatMessages(UINT msg, WPARAM wp, LPARAM lp, bool& ha
     case EM_SETCHARFORMAT: {
       CHARFORMAT2W cf;
       if (!ValidCharFormatSize(lp) || !ToWide(lp, cf)) return 0;
-      SetCharFormat(wp, cf);
-      return 1;
+      return SetCharFormat(wp, cf) ? 1 : 0;
     }
     case EM_GETPARAFORMAT: {
       if (!ValidParaFormatSize(lp)) return 0;
@@ -375,8 +374,7 @@ LRESULT RichEditControl::FormatMessages(UINT msg, WPARAM wp, LPARAM lp, bool& ha
     }
     case EM_SETPARAFORMAT: {
       if (!ValidParaFormatSize(lp)) return 0;
-      SetParaFormat(*reinterpret_cast<const PARAFORMAT2*>(lp));
-      return 1;
+      return SetParaFormat(*reinterpret_cast<const PARAFORMAT2*>(lp)) ? 1 : 0;
     }
     case EM_SETBKGNDCOLOR: {
       COLORREF old = BackSystem ? GetSysColor(COLOR_WINDOW) : Back;

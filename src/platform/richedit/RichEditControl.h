@@ -56,8 +56,9 @@ class RichEditControl {
   void UndoRedo(bool redo);
   void SetSelection(int anchor, int caret, bool scroll = true);
   RichCharFormat InsertionFormat() const;
-  void SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf);
-  void SetParaFormat(const PARAFORMAT2& pf);
+  // False when protected text refuses the change.
+  bool SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf);
+  bool SetParaFormat(const PARAFORMAT2& pf);
   void SnapshotForFormat(int a, int b);
   void SetPlainText(std::u16string_view text);
   LRESULT StreamIn(UINT format, EDITSTREAM* es);

@@ -268,8 +268,9 @@ void RichEditControl::SnapshotForFormat(int a, int b) {
   TypingOpen = false;
 }
 
-void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
+bool RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
   if (scope & SCF_ALL || (PlainMode() && scope != SCF_DEFAULT)) {
+    if (ProtectedRefuses(0, Len()) || Destroyed) return false;
     SnapshotForFormat(0, Len());
     Doc.SetCharFormatAll(cf);
     if (PlainMode()) ApplyCharFormat(DefaultFmt, cf);
@@ -290,8 +291,9 @@ void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
       ApplyCharFormat(InsertFmt, cf);
       HaveInsertFmt = true;
       if (Len() == 0) Doc.SetCharFormatAll(cf);
-      return;
+      return true;
     }
+    if (ProtectedRefuses(a, b) || Destroyed) return false;
     SnapshotForFormat(a, b);
     Doc.SetCharFormat(a, b, cf);
     // The paragraph mark at the end of a whole selection goes along.
@@ -305,18 +307,21 @@ void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
+  return true;
 }
 
-void RichEditControl::SetParaFormat(const PARAFORMAT2& pf) {
+bool RichEditControl::SetParaFormat(const PARAFORMAT2& pf) {
   int a = SelMin(), b = SelMax();
   int pa = Doc.ParaOf(a), pb = Doc.ParaOf(b);
   int from = Doc.ParaStart(pa), to = pb + 1 < Doc.ParaCount() ? Doc.ParaStart(pb + 1) : Len();
+  if (ProtectedRefuses(a, b) || Destroyed) return false;
   SnapshotForFormat(from, to);
   Doc.SetParaFormat(a, b, pf);
   Modified = true;
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
+  return true;
 }
 
 void RichEditControl::SetPlainText(std::u16string_view text) {
