@@ -247,9 +247,16 @@ void TCustomVeltGrid::UpdateEdit() {
   // editor of the wrong class is committed before it is freed.
   const bool SpinCell = Cell->GetCellType() == ctSpinEdit;
   if (FEdit && (dynamic_cast<TInplaceSpinEditor*>(FEdit) != nullptr) != SpinCell) {
+    // The old editor may be running its own key or step: it goes after
+    // this message.
+    TInplaceEditor* Old = FEdit;
+    const TEventToken Token = EventToken();
     HideEdit();
-    delete FEdit;
-    FEdit = nullptr;
+    if (!Token.GridAlive()) return;
+    if (FEdit == Old) FEdit = nullptr;
+    RetireEditor(Old);
+    Cell = CellAfterEvent(Token, R, C);
+    if (!Cell || !FEditorMode) return;
   }
   bool SetUp = false;
   if (!FEdit) {
@@ -477,22 +484,32 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   if (ErrorRowCol(ARow, ACol)) return;
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
+  const TEventToken Token = EventToken();
   bool ReadOnly = CellReadOnly(Cell);
+  // Each handler may free the cell or change the grid: the cell is read
+  // again by its position after each.
+  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
   if (!ReadOnly) {
-    if (!FChanging && OnSetText) OnSetText(this, Cell->GetRow(), Cell->GetCol(), Value);
+    if (!FChanging && OnSetText) {
+      OnSetText(this, ARow, ACol, Value);
+      if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
+    }
     Cell->CheckNil();
     Cell->FText = Value;
     Cell->SetNumber(false);
-    if (Cell->GetCol() == FSortCol && Value != FBeforeText) {
+    if (ACol == FSortCol && Value != FBeforeText) {
       FSortCol = -1;
       if (FTopPanel) FTopPanel->Invalidate();
     }
   }
   if (!FChanging && HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
-  if (FChanging && OnChange) OnChange(this, EventRow, EventCol);
+  if (FChanging && OnChange) {
+    OnChange(this, EventRow, EventCol);
+    if (!Token.GridAlive()) return;
+  }
   FEditText = Value;
   // A read-only cell passes no text on to its bound field.
-  if (plat::TField* F = ReadOnly ? nullptr : BoundField(ARow, ACol)) {
+  if (plat::TField* F = ReadOnly || ErrorRowCol(ARow, ACol) ? nullptr : BoundField(ARow, ACol)) {
     bool& Modified = MasterDBField(ARow, ACol) ? FMasterLinkModified : FBodyLinkModified;
     if (GetFieldText(F) != Value) Modified = true;
     plat::TDataSet* DS = F->GetDataSet();
@@ -503,9 +520,11 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   }
   if (FChanging) return;
   if (Value == FBeforeText && !IsFormulaText(Value)) return;
+  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
   CommitFormula(Cell, Value);
+  if (!Token.GridAlive()) return;
   if (OnUpdateData) OnUpdateData(this, EventRow, EventCol);
-  if (OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
+  if (Token.GridAlive() && OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
 }
 
 void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
@@ -702,6 +721,9 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
       InternalShowEditor();
       return true;
     case WM_RELEASEMOUSE:
+      return true;
+    case WM_GRIDDEFERRED:
+      RunDeferred();
       return true;
     case plat::WM_LBUTTONDOWN: {
       if (FInLButtonDown) return false;

@@ -67,6 +67,10 @@ BOOL SetWindowTextW(HWND hwnd, const UnicodeString& text);
 UnicodeString GetWindowTextW(HWND hwnd);
 int GetWindowTextW(HWND hwnd, char16_t* buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
+// A window whose text is its control's content: GetWindowText makes it from
+// `source` when asked instead of the control copying it on every change
+// (nullptr: back to the stored text).
+void SetWindowTextSource(HWND hwnd, std::function<UnicodeString()> source);
 BOOL SetProp(HWND hwnd, const UnicodeString& name, HANDLE data);
 HANDLE GetProp(HWND hwnd, const UnicodeString& name);
 HANDLE RemoveProp(HWND hwnd, const UnicodeString& name);

@@ -278,7 +278,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!w->parent && Sys().host) Sys().host->WindowTextChanged(h);
       return TRUE_;
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(w->text.size());
+      return static_cast<LRESULT>(w->textSource ? w->textSource().size() : w->text.size());
     case WM_PAINT: {
       if (wp) return 0;  // painting into a given DC: nothing to validate
       BeginPaintRegion(h);
