@@ -133,6 +133,9 @@ TEST_F(BigSheet, MergedFramesStayOffTheFrozenColumn) {
   ASSERT_GT(Grid->GetLeftTop().Col, 2) << "the block's left columns are out of view";
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  // The block repaints itself alone (as after a change of its text).
+  Grid->Cells(2, 1)->SetText(u"changed");
+  plat::HeadlessHost::RunUntilIdle();
   auto Red = [this](int X, int Y) { return plat::HeadlessHost::PixelAt(Grid, X, Y) == 0x0000FF; };
   const plat::TRect Frozen = Grid->GetCellRect(2, 0);
   const plat::TRect Shown = Grid->GetCellRect(21, Grid->GetLeftTop().Col);
@@ -144,3 +147,36 @@ TEST_F(BigSheet, MergedFramesStayOffTheFrozenColumn) {
   EXPECT_EQ(RedInFrozen, 0) << "no side of the block is drawn over the frozen column";
   EXPECT_GE(RedAtBottom, Shown.Width() - 10) << "the bottom side shows where the block shows";
 }
+
+TEST_F(BigSheet, MergedFramesStayOffTheFrozenRow) {
+  Form->SetBounds(0, 0, 640, 480);
+  Grid->SetBounds(0, 0, 600, 440);
+  Grid->SetGridType(gtExcel);
+  Resize(60, 12);
+  Grid->SetFixRowCount(1);
+  Show();
+  Grid->MergeCells(2, 1, 40, 4);
+  for (int R = 2; R <= 40; ++R) {
+    Grid->Cells(R, 1)->SetLeftFrame(true);
+    Grid->Cells(R, 1)->SetLeftFrameColor(plat::clRed);
+    Grid->Cells(R, 4)->SetRightFrame(true);
+    Grid->Cells(R, 4)->SetRightFrameColor(plat::clRed);
+  }
+  Grid->SetPosition(Grid->GetRowsH(6) - Grid->GetRowsH(0), plat::SB_VERT);
+  plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, 255, 0);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_GT(Grid->GetLeftTop().Row, 3) << "the block's top rows are out of view";
+  Grid->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->Cells(2, 1)->SetText(u"changed");
+  plat::HeadlessHost::RunUntilIdle();
+  auto Red = [this](int X, int Y) { return plat::HeadlessHost::PixelAt(Grid, X, Y) == 0x0000FF; };
+  const plat::TRect Frozen = Grid->GetCellRect(0, 1), Left = Grid->GetCellRect(Grid->GetLeftTop().Row + 2, 1);
+  int RedInFrozen = 0, RedAtLeft = 0;
+  for (int Y = Frozen.Top; Y < Frozen.Bottom - 1; ++Y)
+    for (int X = Frozen.Left - 2; X <= Grid->GetCellRect(0, 4).Right + 2; ++X) RedInFrozen += Red(X, Y);
+  for (int Y = Left.Top + 2; Y < Left.Bottom - 2; ++Y) RedAtLeft += Red(Left.Left, Y) || Red(Left.Left + 1, Y);
+  EXPECT_EQ(RedInFrozen, 0) << "no side of the block is drawn over the frozen row";
+  EXPECT_GE(RedAtLeft, Left.Height() - 4) << "the left side shows where the block shows";
+}
+
