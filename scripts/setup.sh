@@ -21,3 +21,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 $SUDO apt-get install -y -qq --no-install-recommends libgsf-1-dev libgsf-bin python3-olefile >/dev/null
 # The X11 host shapes windows (balloon hints) with the shape extension.
 $SUDO apt-get install -y -qq --no-install-recommends libxext-dev >/dev/null
+# Grid documents: zlib-flate (qpdf) checks our zlib streams from outside in the tests.
+$SUDO apt-get install -y -qq --no-install-recommends qpdf >/dev/null
+# Printing: libcups for print queues; poppler, emf2svg, libwmf and libuemf read and write what the printer and metafiles make in the tests.
+$SUDO apt-get install -y -qq --no-install-recommends libcups2-dev poppler-utils emf2svg libwmf-bin libuemf-dev >/dev/null

@@ -237,12 +237,19 @@ int TVeltCustomRichEdit::GetSelTextBuf(char16_t* Buffer, int BufSize) {
 
 UnicodeString TVeltCustomRichEdit::GetTextRange(int StartPos, int EndPos) {
   if (EndPos < StartPos) return {};  // an end before the start: nothing
-  UnicodeString buf(std::size_t(EndPos - StartPos) + 1, u'\0');
+  // The buffer holds what the control will copy: the range after its clamps
+  // (a negative end or one past the text stands for the end of the text).
+  HWND h = GetHandle();
+  int len = int(SendMessage(h, EM_GETTEXTLENGTHEX, 0, 0));
+  int a = std::clamp(StartPos, 0, len);
+  int b = EndPos < 0 ? len : std::clamp(EndPos, 0, len);
+  if (b <= a) return {};
+  UnicodeString buf(std::size_t(b - a) + 1, u'\0');
   TEXTRANGEW tr;
-  tr.chrg = {StartPos, EndPos};
+  tr.chrg = {a, b};
   tr.lpstrText = buf.data();
-  int n = int(SendMessage(GetHandle(), EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
-  buf.resize(std::size_t(std::clamp(n, 0, EndPos - StartPos)));
+  int n = int(SendMessage(h, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+  buf.resize(std::size_t(std::clamp(n, 0, b - a)));
   return buf;
 }
 
@@ -677,6 +684,23 @@ bool TVeltCustomRichEdit::CanFindNext() {
 
 bool TVeltCustomRichEdit::FindNext() { return CanFindNext() && FindEditText(FLastFind, false, true); }
 
+// Every match from the selection on, in the dialog's direction, replaced in
+// one pass and one edit; the number replaced.
+int TVeltCustomRichEdit::ReplaceAllFrom(TReplaceDialog* Dialog, const UnicodeString& With) {
+  plat::TFindOptions fo = Dialog->GetOptions();
+  UnicodeString what = Dialog->GetFindText();
+  if (!what.empty()) FLastFind = Dialog;
+  CHARRANGE sel = GetSelection();
+  bool down = fo.Contains(plat::frDown) || RichEditVersion < 2;
+  DWORD flags = (down ? DWORD(FR_DOWN) : 0u) | (fo.Contains(plat::frMatchCase) ? DWORD(FR_MATCHCASE) : 0u) |
+                (fo.Contains(plat::frWholeWord) ? DWORD(FR_WHOLEWORD) : 0u);
+  REPLACEALLW ra;
+  ra.chrg = down ? CHARRANGE{std::max(sel.cpMin, sel.cpMax), -1} : CHARRANGE{std::min(sel.cpMin, sel.cpMax), 0};
+  ra.lpstrFind = what.c_str();
+  ra.lpstrReplace = With.c_str();
+  return int(SendMessage(GetHandle(), EM_REPLACEALL_RE, flags, reinterpret_cast<LPARAM>(&ra)));
+}
+
 void TVeltCustomRichEdit::ReplaceFromDialog(TReplaceDialog* Dialog) {
   UnicodeString with = Dialog->GetReplaceText();
   plat::TFindOptions fo = Dialog->GetOptions();
@@ -686,13 +710,7 @@ void TVeltCustomRichEdit::ReplaceFromDialog(TReplaceDialog* Dialog) {
     FRichEditStrings->EnableChange(false);
     int count = 0;
     try {
-      while (FindEditText(Dialog, false, false)) {
-        SendMessage(GetHandle(), EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(with.c_str()));
-        // Go on after the replacement.
-        CHARRANGE r = GetSelection();
-        SetSelection(r.cpMax, r.cpMax, false);
-        ++count;
-      }
+      count = ReplaceAllFrom(Dialog, with);
     } catch (...) {
       FRichEditStrings->EnableChange(true);
       OnSelectionChange = saved;

@@ -300,7 +300,8 @@ void TRichEditStrings::LoadFromStream(TStream* Stream) {
   SendMessage(h, EM_STREAMIN, type, reinterpret_cast<LPARAM>(&es));
   if (es.dwError) {
     Stream->SetPosition(pos);
-    UINT other = (type & SF_RTF) ? SF_TEXT : SF_RTF;
+    // The other format, into the same place: a selection load stays one.
+    UINT other = ((type & SF_RTF) ? SF_TEXT : SF_RTF) | (type & SFF_SELECTION);
     info = StreamInfo{conv, Stream, other == SF_TEXT, false};
     es.dwError = 0;
     SendMessage(h, EM_STREAMIN, other, reinterpret_cast<LPARAM>(&es));

@@ -355,6 +355,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
 // ---- Row and column counts ----
 
 void TCustomVeltGrid::SetRows(int Value) {
+  if (DeferWhilePainting([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
     plat::TDataSet* DataSet = FDataSource->GetDataSet();
@@ -380,6 +381,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
+  if (DeferWhilePainting([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   if (FEditorMode) HideEditor();
   ClearSelection();

@@ -315,6 +315,7 @@ template <class Paint>
 static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, int ACol, const TRect& R,
                            Paint&& Painter) {
   if (IsEmpty(Intersect(R, G.GetClientRect()))) return true;
+  TPaintScope Scope(G);
   int HasClip = 0;
   TRect Area;
   plat::HRGN Rgn = nullptr;
@@ -482,6 +483,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
 
 void TCustomVeltGrid::Paint() {
   plat::TCanvas* C = GetCanvas();
+  TPaintScope Scope(*this);
   FPainting = true;
   struct TDone {
     bool& Flag;

@@ -104,6 +104,7 @@ void TCustomVeltGrid::ClearItem() {
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
+  if (DeferWhilePainting([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (FEditorMode) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
@@ -168,6 +169,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -176,6 +178,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
+  if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
@@ -223,11 +226,12 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
-  if (!Append) ResetFormula(At, N, true, false, 1);
+  if (!Append) ResetFormula(At, N, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -236,6 +240,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
+  if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
@@ -283,7 +288,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!Append) ResetFormula(At, N, 2);
   if (!CopyStyle && Append)
     FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
       if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
@@ -366,6 +371,7 @@ void TCustomVeltGrid::FreeCellsOfRows(int First, int Last) {
 }
 
 void TCustomVeltGrid::DeleteCol(int ACol) {
+  if (DeferWhilePainting([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
@@ -398,13 +404,14 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  ResetFormula(Col, 1, true, false, 4);
+  ResetFormula(Col, 1, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
+  if (DeferWhilePainting([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   // TODO(data services): in data-aware mode a bound data row is kept and a
@@ -434,7 +441,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  ResetFormula(Row, N, true, false, 3);
+  ResetFormula(Row, N, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 

@@ -176,6 +176,8 @@ using TGridCellEvent = std::function<void(plat::TObject* Sender, int Row, int Co
 using TChangeEvent = std::function<void(plat::TObject* Sender, int Index)>;
 using TSetTextEvent = std::function<void(plat::TObject* Sender, int Row, int Col, plat::UnicodeString& Text)>;
 using TGetCellDataEvent = std::function<void(plat::TObject* Sender, int Row, int Col, TCellData* CellData)>;
+// Asked before each row of a printed page: Break true starts a page at Row.
+using TGetPageBreakEvent = std::function<void(plat::TObject* Sender, int Row, bool& Break)>;
 using TSelectCellEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TGetReadOnlyEvent = std::function<void(plat::TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGridEvaluateEvent =

@@ -2,6 +2,7 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/input/HintPanel.h"
+#include "grid/data/FormulaLists.h"
 
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
@@ -30,13 +32,6 @@ bool Win32PlatformIs2003 = false;
 namespace {
 int UnitStartCount = 0;
 
-// Frees the formula-cell list's entries: each is a list of cell addresses.
-void FreeFormulaCellData(void* Data) {
-  auto* List = static_cast<TObjList*>(Data);
-  if (!List) return;
-  for (int I = 0; I < List->GetCount(); ++I) delete static_cast<TRowCol*>(List->Get(I));
-  delete List;
-}
 }  // namespace
 
 void RivaZarovInitialize() {
@@ -72,7 +67,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
-  FFormulaCellList = std::make_unique<TNameList>(10000, HashKey, FreeFormulaCellData);
   plat::OleInitialize(nullptr);
   FPasteReadOnly = true;
   FLeftPanel = new TInnerPanel(this, 1);
@@ -113,6 +107,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
   FFormulaList = std::make_unique<TObjList>();
+  FFormulas = std::make_unique<TFormulaLists>(*this);
   FCellList = std::make_unique<TCellList>();
   FColumns = std::make_unique<TObjList>();
   FBeforeStream = std::make_unique<plat::TMemoryStream>();
@@ -208,6 +203,7 @@ void TCustomVeltGrid::RecalcGridSize() {
 
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
+  *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();
@@ -249,7 +245,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FColumns.reset();
   FColumnNameList.reset();
   plat::OleUninitialize();
-  FFormulaCellList.reset();
   FRefFormulaCell.reset();
   FFormulaUpdatedList.reset();
   // The owned components (timer, panels, hint, scroll skins, evaluator)

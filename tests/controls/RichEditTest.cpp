@@ -304,6 +304,13 @@ TEST_F(RichEditTest, SelectionTextAndSearching) {
   EXPECT_EQ(buf[2], 0);
   EXPECT_EQ(buf[3], u'#');
   EXPECT_EQ(edit->GetTextRange(5, 3), u"");
+  // Negative starts: the range the control copies after its clamps, the
+  // whole text for a negative end, never past the buffer.
+  const UnicodeString whole = u"find the 中文 word here, the end";
+  for (auto [a, b] : {std::pair{-1, -1}, std::pair{-10, -1}, std::pair{-10, 4}, std::pair{20, 1000}})
+    EXPECT_EQ(edit->GetTextRange(a, b), whole.substr(std::size_t(std::max(a, 0)),
+                                                     std::size_t((b < 0 ? int(whole.size()) : std::min(b, int(whole.size()))) - std::max(a, 0))))
+        << a << "," << b;
   EXPECT_EQ(edit->FindText(u"中文", 0, 100, {}), 9);
   EXPECT_EQ(edit->FindText(u"the", 10, -20, {}), 23) << "a negative length searches the same range";
   EXPECT_EQ(edit->FindText(u"", 0, 100, {}), -1);
@@ -480,4 +487,91 @@ TEST_F(RichEditTest, FindAndReplaceThroughTheDialogs) {
   finder->CloseDialog();
   dlg->CloseDialog();
   HeadlessHost::RunUntilIdle();  // the dialogs' windows go
+}
+
+TEST_F(RichEditTest, ASelectionLoadThatIsNotRtfStaysInTheSelection) {
+  edit->SetText(u"keep [old] this");
+  edit->SetSelection(5, 10, false);
+  edit->GetRichLines()->SetFormat(sfRichText);
+  edit->GetRichLines()->SetMode({smSelection});
+  Load(edit, "{\\rtf1 not closed");  // the RTF read fails: the bytes go in as text
+  EXPECT_EQ(Text(), u"keep {\\rtf1 not closed this");
+  edit->SetSelection(5, 5, false);
+  Load(edit, "{\\rtf1 new}");
+  EXPECT_EQ(Text(), u"keep new{\\rtf1 not closed this");
+}
+
+TEST_F(RichEditTest, FormatsOfProtectedTextAskFirst) {
+  edit->SetText(u"guarded text");
+  edit->SetSelection(0, 7, false);
+  edit->GetSelAttributes()->SetProtected(true);
+  int asked = 0;
+  bool allow = false;
+  edit->OnProtectChange = [&](TObject*, int, int, bool& a) {
+    ++asked;
+    a = allow;
+  };
+  edit->SetSelection(0, 3, false);
+  edit->GetSelAttributes()->SetStyle({fsBold});
+  edit->GetParagraph()->SetAlignment(paCenter);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  EXPECT_NE(edit->GetParagraph()->GetAlignment(), paCenter);
+  allow = true;
+  edit->GetSelAttributes()->SetStyle({fsBold});
+  edit->GetParagraph()->SetAlignment(paCenter);
+  EXPECT_EQ(asked, 4);
+  EXPECT_TRUE(edit->GetSelAttributes()->GetStyle().Contains(fsBold));
+  EXPECT_EQ(edit->GetParagraph()->GetAlignment(), paCenter);
+  // Unprotected text is not asked about.
+  edit->SetSelection(8, 12, false);
+  edit->GetSelAttributes()->SetStyle({fsItalic});
+  EXPECT_EQ(asked, 4);
+}
+
+// Replace-all in each direction and search mode, also when the replacement
+// holds the text searched for: it ends, and replaces each match once.
+TEST_F(RichEditTest, ReplaceAllEndsInEveryDirectionAndMode) {
+  struct Case {
+    const char16_t* text;
+    int caret;
+    const char16_t* find;
+    const char16_t* with;
+    DWORD flags;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"a xa A", 6, u"a", u"ba", 0, u"ba xba ba"},
+      {u"a xa A", 6, u"a", u"ba", FR_MATCHCASE, u"ba xba A"},
+      {u"a xa A", 6, u"a", u"ba", FR_WHOLEWORD, u"ba xa ba"},
+      {u"a xa A", 6, u"a", u"ba", FR_WHOLEWORD | FR_MATCHCASE, u"ba xa A"},
+      {u"a xa A", 0, u"a", u"ab", FR_DOWN, u"ab xab ab"},
+      {u"a xa A", 0, u"A", u"aA", FR_DOWN | FR_MATCHCASE, u"a xa aA"},
+      {u"a xa A", 0, u"a", u"a a", FR_DOWN | FR_WHOLEWORD, u"a a xa a a"},
+      {u"aaa", 3, u"aa", u"b", 0, u"ab"},
+      {u"aaa", 0, u"aa", u"b", FR_DOWN, u"ba"},
+      {u"one\rtwo one", 0, u"one", u"1\r\n", FR_DOWN, u"1\r\rtwo 1\r"},
+      {u"keep a | a a", 6, u"a", u"b", FR_DOWN, u"keep a | b b"},
+      {u"a a | keep a", 5, u"a", u"b", 0, u"b b | keep a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(UnicodeToUtf8(c.text) + " " + UnicodeToUtf8(c.find) + "->" + UnicodeToUtf8(c.with) + " " +
+                 std::to_string(c.flags));
+    edit->SetText(c.text);
+    edit->SetSelection(c.caret, c.caret, false);
+    DialogAnswer all;
+    all.Kind = DialogKind::Replace;
+    all.FindWhat = c.find;
+    all.ReplaceWith = c.with;
+    all.FindFlags = c.flags;
+    all.FindButton = FR_REPLACEALL;
+    PushDialogAnswer(all);
+    TReplaceDialog* dlg = edit->ReplaceDialog(u"", u"");
+    EXPECT_EQ(Text(), c.result);
+    dlg->CloseDialog();
+    HeadlessHost::RunUntilIdle();
+    // One undo step takes it all back.
+    edit->Undo();
+    EXPECT_EQ(Text(), c.text);
+  }
 }

@@ -24,6 +24,15 @@ bool SameArea(const TCellArea& A, const TRowCol& Begin, const TRowCol& End) {
 }  // namespace
 
 TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
+  TCellArea A = MergedArea(Row1, Col1, Row2, Col2);
+  if (!Assigning && FOptions.Contains(vgoRowSelect)) {
+    A.Col1 = 0;
+    A.Col2 = FCols - 1;
+  }
+  return A;
+}
+
+TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
   TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
   A.Row1 = std::max(A.Row1, 0);
   A.Col1 = std::max(A.Col1, 0);
@@ -42,10 +51,6 @@ TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, in
       A = TCellArea{std::min(A.Row1, O.Row1), std::min(A.Col1, O.Col1), std::max(A.Row2, O.Row2), std::max(A.Col2, O.Col2)};
       Grew = true;
     });
-  }
-  if (!Assigning && FOptions.Contains(vgoRowSelect)) {
-    A.Col1 = 0;
-    A.Col2 = FCols - 1;
   }
   return A;
 }

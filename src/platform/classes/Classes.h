@@ -9,6 +9,7 @@
 #include "platform/classes/List.h"
 #include "platform/classes/Object.h"
 #include "platform/classes/Set.h"
+#include "platform/classes/SafeSave.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypInfo.h"

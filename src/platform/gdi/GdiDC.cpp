@@ -155,7 +155,9 @@ HDC CreateCompatibleDC(HDC hdc) {
   HDC dc = NewDC(OBJ_MEMDC);
   dc->Info = hdc ? hdc->Info : gDisplay;
   if (hdc && hdc->Type == OBJ_MEMDC) dc->Info = hdc->Info;
-  dc->Info.HorzRes = dc->Info.VertRes = 0;
+  // A memory DC reports the screen's resolution, or its printer's when made
+  // compatible with one.
+  if (dc->Info.Technology != DT_RASPRINTER) dc->Info.HorzRes = dc->Info.VertRes = 0;
   InitState(dc);
   return dc;
 }
@@ -256,8 +258,9 @@ int GetDeviceCaps(HDC hdc, int index) {
   if (!IsLiveDC(hdc)) return 0;
   const GdiDeviceInfo& in = hdc->Info;
   TRect b = SurfaceBounds(hdc);
-  int horz = hdc->Type == OBJ_MEMDC ? gDisplay.HorzRes : (in.HorzRes > 0 ? in.HorzRes : b.Width());
-  int vert = hdc->Type == OBJ_MEMDC ? gDisplay.VertRes : (in.VertRes > 0 ? in.VertRes : b.Height());
+  const bool screenMem = hdc->Type == OBJ_MEMDC && in.Technology != DT_RASPRINTER;
+  int horz = screenMem ? gDisplay.HorzRes : (in.HorzRes > 0 ? in.HorzRes : b.Width());
+  int vert = screenMem ? gDisplay.VertRes : (in.VertRes > 0 ? in.VertRes : b.Height());
   int dpx = in.LogPixelsX > 0 ? in.LogPixelsX : 96, dpy = in.LogPixelsY > 0 ? in.LogPixelsY : 96;
   bool mono = TargetIsMono(hdc);
   switch (index) {
@@ -690,6 +693,11 @@ void GdiFlushDC(HDC hdc) {
   if (!IsLiveDC(hdc)) return;
   if (hdc->St.Bitmap && hdc->St.Bitmap->Dib) hdc->St.Bitmap->StoreToBits();
   if (cairo_surface_t* s = TargetSurface(hdc)) cairo_surface_flush(s);
+}
+
+void GdiSetDeviceInfo(HDC hdc, const GdiDeviceInfo& info) {
+  std::lock_guard g(Lock());
+  if (IsLiveDC(hdc)) hdc->Info = info;
 }
 
 void GdiDibBitsChanged(HBITMAP hbm) {

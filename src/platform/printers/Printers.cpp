@@ -3,64 +3,313 @@
 #include <cairo-pdf.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "platform/printers/PrintersInternal.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
 
 namespace plat {
 
-TPrinter::TPrinter() = default;
+using namespace printers_internal;
 
-TPrinter::~TPrinter() { Abort(); }
+TPrinter::TPrinter() : FPrinters(std::make_unique<TStringList>()), FCanvas(std::make_unique<TCanvas>()) {
+  AbortProc = [this] {
+    if (Application) Application->ProcessMessages();
+    return !FAborted;
+  };
+}
 
-int TPrinter::GetPageWidth() const { return int(std::lround(FWidthPt * FDpi / 72.0)); }
-int TPrinter::GetPageHeight() const { return int(std::lround(FHeightPt * FDpi / 72.0)); }
+TPrinter::~TPrinter() {
+  Abort();
+  SetCanvasDC(nullptr);
+  FreeInfoDC();
+  if (FMode) GlobalFree(FMode);
+}
+
+TStrings* TPrinter::GetPrinters() {
+  FPrinters->Clear();
+  for (const TPrinterDevice& d : PrinterDevices()) FPrinters->Add(d.Name);
+  return FPrinters.get();
+}
+
+const TPrinterDevice* TPrinter::Device() {
+  const auto& list = PrinterDevices();
+  if (list.empty()) return nullptr;
+  if (FIndex < 0 || FIndex >= int(list.size())) return &list.front();
+  return &list[size_t(FIndex)];
+}
+
+int TPrinter::GetPrinterIndex() {
+  const auto& list = PrinterDevices();
+  if (list.empty()) return -1;
+  return FIndex >= 0 && FIndex < int(list.size()) ? FIndex : 0;
+}
+
+void TPrinter::SetPrinterIndex(int Value) {
+  if (GetPrinting()) throw EPrinter(u"Cannot change the printer while printing");
+  const int n = int(PrinterDevices().size());
+  if (Value < -1 || Value >= n) throw EPrinter(u"Printer selected is not valid");
+  FIndex = Value;
+  SelectDefaults();
+}
+
+void TPrinter::SelectDefaults() {
+  FreeInfoDC();
+  const TPrinterDevice* dev = Device();
+  if (!dev) {
+    if (FMode) GlobalFree(FMode);
+    FMode = nullptr;
+    FDeviceName.clear();
+    return;
+  }
+  if (!FMode) FMode = GlobalAlloc(GHND, sizeof(DEVMODEW));
+  if (auto* m = static_cast<DEVMODEW*>(GlobalLock(FMode))) {
+    *m = DefaultMode(*dev);
+    GlobalUnlock(FMode);
+  }
+  FDeviceName = dev->Name;
+}
+
+DEVMODEW* TPrinter::LockMode() {
+  const TPrinterDevice* dev = Device();
+  if (!dev) return nullptr;
+  if (!FMode || FDeviceName != dev->Name) SelectDefaults();
+  return FMode ? static_cast<DEVMODEW*>(GlobalLock(FMode)) : nullptr;
+}
+
+void TPrinter::UnlockMode() {
+  if (FMode) GlobalUnlock(FMode);
+}
+
+void TPrinter::GetPrinter(UnicodeString& DeviceName, UnicodeString& Driver, UnicodeString& Port, HGLOBAL& DeviceMode) {
+  const TPrinterDevice* dev = Device();
+  DeviceName = dev ? dev->Name : UnicodeString();
+  Driver = dev ? dev->Driver : UnicodeString();
+  Port = dev ? dev->Port : UnicodeString();
+  if (dev && LockMode()) UnlockMode();
+  DeviceMode = dev ? FMode : nullptr;
+}
+
+void TPrinter::SetPrinter(const UnicodeString& DeviceName, const UnicodeString&, const UnicodeString&,
+                          HGLOBAL DeviceMode) {
+  const auto& list = PrinterDevices();
+  int index = -1;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].Name == DeviceName) index = int(i);
+  if (index < 0) throw EPrinter(u"Printer \"" + DeviceName + u"\" is not installed");
+  SetPrinterIndex(index);
+  if (!DeviceMode || DeviceMode == FMode) return;
+  const auto* in = static_cast<const DEVMODEW*>(GlobalLock(DeviceMode));
+  if (!in) return;
+  if (GlobalSize(DeviceMode) >= sizeof(DEVMODEW)) {
+    if (DEVMODEW* m = LockMode()) {
+      MergeMode(*m, *in);
+      UnlockMode();
+    }
+  }
+  GlobalUnlock(DeviceMode);
+}
+
+GdiDeviceInfo TPrinter::DeviceInfo() {
+  const TPrinterDevice* dev = Device();
+  if (!dev) return GdiDeviceInfo();
+  DEVMODEW mode;
+  if (DEVMODEW* m = LockMode()) {
+    mode = *m;
+    UnlockMode();
+  }
+  return InfoOf(*dev, mode);
+}
+
+TPrinterOrientation TPrinter::GetOrientation() {
+  TPrinterOrientation o = poPortrait;
+  if (DEVMODEW* m = LockMode()) {
+    if (m->dmOrientation == DMORIENT_LANDSCAPE) o = poLandscape;
+    UnlockMode();
+  }
+  return o;
+}
+
+void TPrinter::SetOrientation(TPrinterOrientation Value) {
+  if (GetPrinting()) throw EPrinter(u"Cannot change the orientation while printing");
+  if (DEVMODEW* m = LockMode()) {
+    m->dmOrientation = Value == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    m->dmFields |= DM_ORIENTATION;
+    UnlockMode();
+  }
+  FreeInfoDC();
+}
+
+void TPrinter::FreeInfoDC() {
+  if (!FInfoDC) return;
+  if (FCanvasDC == FInfoDC) SetCanvasDC(nullptr);
+  DeleteDC(FInfoDC);
+  FInfoDC = nullptr;
+}
+
+HDC TPrinter::GetHandle() {
+  if (FJobDC) return FJobDC;
+  if (!Device()) return nullptr;
+  const GdiDeviceInfo info = DeviceInfo();
+  if (FInfoDC && (GetDeviceCaps(FInfoDC, PHYSICALWIDTH) != info.PhysicalWidth ||
+                  GetDeviceCaps(FInfoDC, PHYSICALHEIGHT) != info.PhysicalHeight))
+    FreeInfoDC();
+  if (!FInfoDC) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    FInfoDC = CreateSurfaceDC(s, &info);
+    cairo_surface_destroy(s);
+  }
+  return FInfoDC;
+}
+
+void TPrinter::SetCanvasDC(HDC DC) {
+  FCanvasDC = DC;
+  FCanvas->SetHandle(DC);
+  if (DC) FCanvas->GetFont()->SetPixelsPerInch(GetDeviceCaps(DC, LOGPIXELSY));
+}
+
+TCanvas* TPrinter::GetCanvas() {
+  HDC dc = GetHandle();
+  if (FCanvasDC != dc) SetCanvasDC(dc);
+  return FCanvas.get();
+}
+
+int TPrinter::GetPageWidth() {
+  HDC dc = GetHandle();
+  return dc ? GetDeviceCaps(dc, HORZRES) : 0;
+}
+int TPrinter::GetPageHeight() {
+  HDC dc = GetHandle();
+  return dc ? GetDeviceCaps(dc, VERTRES) : 0;
+}
+int TPrinter::GetDpi() {
+  HDC dc = GetHandle();
+  return dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+}
+
+HDC TPrinter::ResetDevMode(HDC DC, const DEVMODEW* Mode) {
+  if (DC != FJobDC && DC != FInfoDC) return nullptr;
+  if (DEVMODEW* m = LockMode()) {
+    if (Mode != m) MergeMode(*m, *Mode);
+    UnlockMode();
+  }
+  if (DC == FInfoDC) {
+    FreeInfoDC();
+    return GetHandle();
+  }
+  FPendingSize = true;  // the job's next page takes the new paper
+  return DC;
+}
+
+UnicodeString TPrinter::JobFileName() {
+  if (!FFileName.empty()) return FFileName;
+  UnicodeString title = FTitle.empty() ? UnicodeString(u"Document") : FTitle;
+  for (auto& ch : title)
+    if (ch == u'/' || ch == u'\\' || ch < u' ') ch = u'_';
+  const TPrinterDevice* dev = Device();
+  UnicodeString folder = dev && !dev->Send ? GetPrintFolder() : UnicodeString();
+  if (folder.empty()) folder = GetTempPath();
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  if (dev && dev->Send) title = GUIDToString(CreateGUID()) + u"-" + title;  // a spool file of our own
+  return folder + title + u".pdf";
+}
+
+void TPrinter::StartPdfPage() {
+  // The origin of drawing is the printable area's corner.
+  const double pt = 72.0 / FJobInfo.LogPixelsX;
+  cairo_surface_set_device_offset(FSurface, FJobInfo.PhysicalOffsetX * pt, FJobInfo.PhysicalOffsetY * pt);
+}
 
 void TPrinter::BeginDoc() {
-  if (FDC) throw EInvalidOperation(u"Printing in progress");
-  UnicodeString name = FFileName;
-  if (name.empty()) name = GetTempPath() + (FTitle.empty() ? UnicodeString(u"Document") : FTitle) + u".pdf";
-  FSurface = cairo_pdf_surface_create(UnicodeToUtf8(name).c_str(), FWidthPt, FHeightPt);
+  if (FJobDC) throw EPrinter(u"Printing in progress");
+  if (!Device()) throw EPrinter(u"There is no default printer currently selected");
+  FJobInfo = DeviceInfo();
+  const UnicodeString name = JobFileName();
+  const double pt = 72.0 / FJobInfo.LogPixelsX;
+  FSurface = cairo_pdf_surface_create(UnicodeToUtf8(name).c_str(), FJobInfo.PhysicalWidth * pt,
+                                      FJobInfo.PhysicalHeight * pt);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
     FSurface = nullptr;
-    throw EInvalidOperation(u"Cannot create the print file \"" + name + u"\"");
+    throw EPrinter(u"Cannot create the print file \"" + name + u"\"");
   }
   cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, UnicodeToUtf8(FTitle).c_str());
-  // Drawing is in printer pixels.
-  cairo_surface_set_device_scale(FSurface, 72.0 / FDpi, 72.0 / FDpi);
-  GdiDeviceInfo info;
-  info.Technology = DT_RASPRINTER;
-  info.LogPixelsX = info.LogPixelsY = FDpi;
-  info.HorzRes = GetPageWidth();
-  info.VertRes = GetPageHeight();
-  info.PhysicalWidth = GetPageWidth();
-  info.PhysicalHeight = GetPageHeight();
-  FDC = CreateSurfaceDC(FSurface, &info);
+  cairo_surface_set_device_scale(FSurface, pt, pt);  // drawing is in device pixels
+  StartPdfPage();
+  FJobDC = CreateSurfaceDC(FSurface, &FJobInfo);
+  FJobFile = name;
   FPage = 1;
-  FLastFile = name;
+  FAborted = false;
+  FPendingSize = false;
+  SetCanvasDC(FJobDC);
 }
 
 void TPrinter::NewPage() {
-  if (!FDC) throw EInvalidOperation(u"Printer is not currently printing");
-  GdiFlushDC(FDC);
+  if (!FJobDC) throw EPrinter(u"Printer is not currently printing");
+  if (AbortProc && !AbortProc()) {
+    Abort();
+    throw EPrinter(u"Printing aborted");
+  }
+  if (!FJobDC) throw EPrinter(u"Printing aborted");
+  GdiFlushDC(FJobDC);
   cairo_surface_show_page(FSurface);
+  if (FPendingSize) {
+    FJobInfo = DeviceInfo();
+    const double pt = 72.0 / FJobInfo.LogPixelsX;
+    cairo_pdf_surface_set_size(FSurface, FJobInfo.PhysicalWidth * pt, FJobInfo.PhysicalHeight * pt);
+    GdiSetDeviceInfo(FJobDC, FJobInfo);
+    FPendingSize = false;
+  }
+  StartPdfPage();
   ++FPage;
 }
 
 void TPrinter::EndDoc() {
-  if (!FDC) throw EInvalidOperation(u"Printer is not currently printing");
-  Abort();
+  if (!FJobDC) throw EPrinter(u"Printer is not currently printing");
+  GdiFlushDC(FJobDC);
+  SetCanvasDC(nullptr);
+  DeleteDC(FJobDC);
+  FJobDC = nullptr;
+  cairo_surface_show_page(FSurface);  // the last page, blank or not
+  cairo_surface_finish(FSurface);
+  const bool ok = cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(FSurface);
+  FSurface = nullptr;
+  FPage = 0;
+  const std::string file = UnicodeToUtf8(FJobFile);
+  const TPrinterDevice* dev = Device();
+  if (!ok) {
+    std::remove(file.c_str());
+    throw EPrinter(u"Cannot write the print file \"" + FJobFile + u"\"");
+  }
+  FLastFile = FJobFile;
+  if (dev && dev->Send && FFileName.empty()) {
+    struct Remove {
+      std::string f;
+      ~Remove() { std::remove(f.c_str()); }
+    } spool{file};
+    dev->Send(file, FTitle);
+  }
 }
 
 void TPrinter::Abort() {
-  if (FDC) DeleteDC(FDC);
-  FDC = nullptr;
+  const bool had = FJobDC != nullptr;
+  if (FJobDC) {
+    SetCanvasDC(nullptr);
+    DeleteDC(FJobDC);
+  }
+  FJobDC = nullptr;
   if (FSurface) {
     cairo_surface_finish(FSurface);
     cairo_surface_destroy(FSurface);
   }
   FSurface = nullptr;
+  if (had) {
+    std::remove(UnicodeToUtf8(FJobFile).c_str());
+    FAborted = true;
+  }
   FPage = 0;
 }
 

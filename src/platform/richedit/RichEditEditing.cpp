@@ -50,6 +50,7 @@ void RichEditControl::SelChanged() {
 void RichEditControl::SetSelection(int anchor, int caret, bool scroll) {
   Anchor = std::clamp(anchor, 0, Len());
   Caret = std::clamp(caret, 0, Len());
+  EolCaret = -1;
   HaveInsertFmt = false;
   GoalX = -1;
   TypingOpen = false;
@@ -154,20 +155,9 @@ bool RichEditControl::EditText(int a, int b, std::u16string_view text, UINT undo
   return Edit(a, b, frag, undoName, user);
 }
 
-void RichEditControl::SyncWindowText() {
-  UnicodeString t;
-  t.reserve(std::size_t(Len()) + std::size_t(Doc.ParaCount()));
-  for (char16_t c : Doc.GetText()) {
-    if (c == u'\r') t += u"\r\n";
-    else t += c;
-  }
-  DefWindowProc(H, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
-}
-
 void RichEditControl::AfterChange(int a, int end) {
   RealizeObjects(a, end);
   Modified = true;
-  SyncWindowText();
   if (AutoUrl) DetectUrls(Doc.ParaOf(a), Doc.ParaOf(end));
   Relayout();
   ScrollCaret();
@@ -268,8 +258,9 @@ void RichEditControl::SnapshotForFormat(int a, int b) {
   TypingOpen = false;
 }
 
-void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
+bool RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
   if (scope & SCF_ALL || (PlainMode() && scope != SCF_DEFAULT)) {
+    if (ProtectedRefuses(0, Len()) || Destroyed) return false;
     SnapshotForFormat(0, Len());
     Doc.SetCharFormatAll(cf);
     if (PlainMode()) ApplyCharFormat(DefaultFmt, cf);
@@ -290,8 +281,9 @@ void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
       ApplyCharFormat(InsertFmt, cf);
       HaveInsertFmt = true;
       if (Len() == 0) Doc.SetCharFormatAll(cf);
-      return;
+      return true;
     }
+    if (ProtectedRefuses(a, b) || Destroyed) return false;
     SnapshotForFormat(a, b);
     Doc.SetCharFormat(a, b, cf);
     // The paragraph mark at the end of a whole selection goes along.
@@ -305,18 +297,21 @@ void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT2W& cf) {
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
+  return true;
 }
 
-void RichEditControl::SetParaFormat(const PARAFORMAT2& pf) {
+bool RichEditControl::SetParaFormat(const PARAFORMAT2& pf) {
   int a = SelMin(), b = SelMax();
   int pa = Doc.ParaOf(a), pb = Doc.ParaOf(b);
   int from = Doc.ParaStart(pa), to = pb + 1 < Doc.ParaCount() ? Doc.ParaStart(pb + 1) : Len();
+  if (ProtectedRefuses(a, b) || Destroyed) return false;
   SnapshotForFormat(from, to);
   Doc.SetParaFormat(a, b, pf);
   Modified = true;
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
+  return true;
 }
 
 void RichEditControl::SetPlainText(std::u16string_view text) {
@@ -340,7 +335,6 @@ void RichEditControl::SetPlainText(std::u16string_view text) {
   HaveInsertFmt = false;
   Modified = false;
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
-  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
@@ -381,7 +375,6 @@ LRESULT RichEditControl::StreamIn(UINT format, EDITSTREAM* es) {
   HaveInsertFmt = false;
   RealizeObjects(selection ? r.cpMin : 0, selection ? r.cpMax : Len());
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
-  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);

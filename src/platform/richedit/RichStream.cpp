@@ -312,7 +312,16 @@ std::string RtfWriter::Run() {
                                                  {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
     for (auto [cs, page] : kPages)
       if (cs == f.CharSet) cp = page;
-    for (char b : UnicodeToAnsi(f.Face, cp)) {
+    std::string bytes = UnicodeToAnsi(f.Face, cp);
+    if (AnsiToUnicode(bytes, cp) != f.Face) {
+      // A name the code page cannot hold goes whole, as Unicode.
+      for (char16_t c : f.Face) {
+        if (c >= 0x20 && c < 0x80 && c != u';' && c != u'\\' && c != u'{' && c != u'}') FOut += char(c);
+        else Word("u", c > 0x7FFF ? int(c) - 65536 : int(c)), FOut += "\\'3f";
+      }
+      bytes.clear();
+    }
+    for (char b : bytes) {
       unsigned char u = static_cast<unsigned char>(b);
       if (u < 0x80 && u >= 0x20 && b != ';' && b != '\\' && b != '{' && b != '}') {
         FOut += b;

@@ -15,11 +15,16 @@ namespace plat {
 
 namespace {
 
-enum class Dest { Text, Skip, FontTable, ColorTable, FieldInst, Pict, Pn, PnTextAfter, PnTextBefore, Object, ObjClass, ObjData };
+enum class Dest {
+  Text, Skip, FontTable, ColorTable, FieldInst, Pict, Pn, PnTextAfter, PnTextBefore, Object, ObjClass, ObjData,
+  ShapeInst, ShapeProp, ShapeName  // a shape: its properties are skipped, its text box and picture kept
+};
+
+int HexValue(char c);
 
 struct FontEntry {
   UnicodeString Name;
-  std::string NameBytes;
+  std::string NameBytes;  // bytes not yet decoded, before a \\uN or the closing ';'
   int CharSet = -1;
   BYTE Pitch = 0;
 };
@@ -35,7 +40,35 @@ struct State {
   int Field = -1;
   bool FieldResult = false;
   DWORD TabFlags = 0;  // alignment and leader of the next \tx
+  // The group opened the picture or object on top of its stack: its end
+  // finishes that one and no other.
+  bool OwnsPict = false, OwnsObj = false;
 };
+
+// A picture being read and its hex digits.
+struct PictRead {
+  std::shared_ptr<RichPicture> Pict = std::make_shared<RichPicture>();
+  std::string Hex;
+};
+
+// An \object group being read: its class, its data in hex, and whether its
+// \result put its object character into the text yet.
+struct ObjRead {
+  std::shared_ptr<RichObject> Obj = std::make_shared<RichObject>();
+  std::string Hex, Class;
+  bool Placed = false;
+};
+
+// Hex digits to bytes; blanks and line breaks between them are skipped.
+void AppendHex(std::string_view hex, std::string& to) {
+  int hi = -1;
+  for (char c : hex) {
+    int v = HexValue(c);
+    if (v < 0) continue;
+    if (hi < 0) hi = v;
+    else to.push_back(char(hi << 4 | v)), hi = -1;
+  }
+}
 
 int CodePageOfCharset(int cs, int ansiCp) {
   switch (cs) {
@@ -99,6 +132,7 @@ class RtfReader {
   void UpdateSpacing();
   void SetColor(bool back, long long index);
   void FinishFontName();
+  void DecodeFontBytes(FontEntry& e);
   void FinishPicture();
   void FinishObject();
   void FinishPn(const State& pn);
@@ -125,13 +159,10 @@ class RtfReader {
   int FRed = 0, FGreen = 0, FBlue = 0;
   bool FColorSet = false;
   std::vector<UnicodeString> FFieldInst;
-  std::shared_ptr<RichPicture> FPict;
-  std::string FPictHex;
-  // The \object group being read: its class, its data in hex, and whether
-  // its \result put its object character into the text yet.
-  std::shared_ptr<RichObject> FObj;
-  std::string FObjHex, FObjClass;
-  bool FObjPlaced = false;
+  // The pictures and objects open around the current group, innermost last.
+  std::vector<PictRead> FPicts;
+  std::vector<ObjRead> FObjs;
+  std::string FShapeName;  // the \sn of the shape property being read
   UnicodeString FPnText;
   // The last format handed out, to spare the interning.
   RichCharFormat FLastFmt;
@@ -228,10 +259,13 @@ void RtfReader::TextByte(char c) {
         FColorSet = false;
       }
       break;
-    case Dest::Pict: FPictHex.push_back(c); break;
-    case Dest::ObjData: FObjHex.push_back(c); break;
+    case Dest::Pict: FPicts.back().Hex.push_back(c); break;
+    case Dest::ObjData: FObjs.back().Hex.push_back(c); break;
     case Dest::ObjClass:
-      if (FObjClass.size() < 256) FObjClass.push_back(c);
+      if (FObjs.back().Class.size() < 256) FObjs.back().Class.push_back(c);
+      break;
+    case Dest::ShapeName:
+      if (FShapeName.size() < 64) FShapeName.push_back(c);
       break;
     default: break;
   }
@@ -239,21 +273,38 @@ void RtfReader::TextByte(char c) {
 
 void RtfReader::TextChar(char16_t c) {
   FGroupStart = false;
+  if (FCur.D == Dest::FontTable) {
+    // A name its character set's code page cannot hold comes as \uN.
+    if (FFontDef < 0) return;
+    FontEntry& e = FFonts[FFontDef];
+    DecodeFontBytes(e);
+    if (e.Name.size() < 256) e.Name.push_back(c);
+    return;
+  }
   FlushBytes();
   FPending.push_back(c);
+}
+
+void RtfReader::DecodeFontBytes(FontEntry& e) {
+  if (e.NameBytes.empty()) return;
+  int cp = CodePageOfCharset(e.CharSet, FAnsiCp);
+  if (!IsCodePageSupported(cp)) cp = 1252;
+  e.Name += AnsiToUnicode(e.NameBytes, cp);
+  e.NameBytes.clear();
 }
 
 void RtfReader::FinishFontName() {
   if (FFontDef < 0) return;
   FontEntry& e = FFonts[FFontDef];
-  int cp = CodePageOfCharset(e.CharSet, FAnsiCp);
-  if (!IsCodePageSupported(cp)) cp = 1252;
-  std::string bytes = e.NameBytes;
-  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-  std::size_t a = bytes.find_first_not_of(' ');
-  bytes = a == std::string::npos ? std::string() : bytes.substr(a);
-  e.Name = AnsiToUnicode(bytes, cp);
-  if (e.Name.size() > LF_FACESIZE - 1) e.Name.resize(LF_FACESIZE - 1);
+  DecodeFontBytes(e);
+  UnicodeString& n = e.Name;
+  while (!n.empty() && n.back() == u' ') n.pop_back();
+  n.erase(0, std::min(n.find_first_not_of(u' '), n.size()));
+  if (n.size() > LF_FACESIZE - 1) {
+    std::size_t keep = LF_FACESIZE - 1;
+    if (n[keep - 1] >= 0xD800 && n[keep - 1] < 0xDC00) --keep;  // not half of a pair
+    n.resize(keep);
+  }
   FFontDef = -1;
 }
 
@@ -295,43 +346,28 @@ void RtfReader::SetColor(bool back, long long index) {
 }
 
 void RtfReader::FinishPicture() {
-  if (!FPict) return;
-  std::string& d = FPict->Data;
-  int hi = -1;
-  for (char c : FPictHex) {
-    int v = HexValue(c);
-    if (v < 0) continue;  // line breaks and blanks between the digits
-    if (hi < 0) hi = v;
-    else d.push_back(char(hi << 4 | v)), hi = -1;
-  }
-  FPictHex.clear();
-  std::shared_ptr<const RichPicture> pic = std::move(FPict);
-  FPict.reset();
+  PictRead read = std::move(FPicts.back());
+  FPicts.pop_back();
+  AppendHex(read.Hex, read.Pict->Data);
   // The object character goes into the text of the group around the picture.
-  State& outer = FStack.back();
-  if (outer.D != Dest::Text) return;
-  State saved = FCur;
-  FCur = outer;
-  FlushText();
+  if (FCur.D != Dest::Text) return;
   RichCharFormat f = FOut.Format(CurrentFormat());
-  f.Picture = pic;
-  if (FObj && !FObjPlaced) {
+  f.Picture = std::move(read.Pict);
+  if (!FObjs.empty() && !FObjs.back().Placed) {
     // The picture is the \result of an object: the object goes with it.
-    f.Object = FObj;
-    FObjPlaced = true;
+    f.Object = FObjs.back().Obj;
+    FObjs.back().Placed = true;
   }
   FOut.AppendText(std::u16string_view(&kObjectChar, 1), FOut.InternFormat(f));
-  FCur = saved;
 }
 
 void RtfReader::FinishObject() {
-  std::shared_ptr<RichObject> obj = std::move(FObj);
-  FObj.reset();
-  if (!obj || FObjPlaced || obj->Data.empty() || FCur.D != Dest::Text) return;
+  ObjRead read = std::move(FObjs.back());
+  FObjs.pop_back();
+  if (read.Placed || read.Obj->Data.empty() || FCur.D != Dest::Text) return;
   // An object without a picture for its result: its character alone.
-  FlushText();
   RichCharFormat f = FOut.Format(CurrentFormat());
-  f.Object = obj;
+  f.Object = std::move(read.Obj);
   FOut.AppendText(std::u16string_view(&kObjectChar, 1), FOut.InternFormat(f));
 }
 
@@ -349,6 +385,7 @@ bool RtfReader::OpenGroup() {
   if (int(FStack.size()) >= kRtfMaxDepth) return false;
   FSkip = 0;
   FStack.push_back(FCur);
+  FCur.OwnsPict = FCur.OwnsObj = false;
   FGroupStart = true;
   return true;
 }
@@ -358,25 +395,19 @@ bool RtfReader::CloseGroup() {
   FlushText();
   FSkip = 0;
   if (FCur.D == Dest::FontTable) FinishFontName();
-  if (FCur.D == Dest::Pict && FStack.back().D != Dest::Pict) FinishPicture();
   State inner = std::move(FCur);
   FCur = std::move(FStack.back());
   FStack.pop_back();
-  if (inner.D == Dest::ObjData && FCur.D != Dest::ObjData && FObj) {
-    int hi = -1;
-    for (char c : FObjHex) {
-      int v = HexValue(c);
-      if (v < 0) continue;
-      if (hi < 0) hi = v;
-      else FObj->Data.push_back(char(hi << 4 | v)), hi = -1;
-    }
-    FObjHex.clear();
+  if (inner.D == Dest::ObjData && FCur.D != Dest::ObjData) {
+    AppendHex(FObjs.back().Hex, FObjs.back().Obj->Data);
+    FObjs.back().Hex.clear();
   }
-  if (inner.D == Dest::ObjClass && FCur.D != Dest::ObjClass && FObj) {
-    FObj->ClassName = AnsiToUnicode(AnsiString(FObjClass));
-    FObjClass.clear();
+  if (inner.D == Dest::ObjClass && FCur.D != Dest::ObjClass) {
+    FObjs.back().Obj->ClassName = AnsiToUnicode(AnsiString(FObjs.back().Class));
+    FObjs.back().Class.clear();
   }
-  if (inner.D == Dest::Object && FCur.D != Dest::Object) FinishObject();
+  if (inner.OwnsPict) FinishPicture();
+  if (inner.OwnsObj) FinishObject();
   if (inner.D == Dest::Pn && FCur.D != Dest::Pn) FinishPn(inner);
   if ((inner.D == Dest::PnTextAfter || inner.D == Dest::PnTextBefore) && FCur.D == Dest::Pn) {
     // "(" before and ")" after: enclosed; ")" after: parenthesis; "." after: period.
@@ -413,8 +444,8 @@ bool RtfReader::Destination(std::string_view w, bool hasParam, long long p) {
       FCur.D = Dest::Skip;
     } else {
       FCur.D = Dest::Pict;
-      FPict = std::make_shared<RichPicture>();
-      FPictHex.clear();
+      FPicts.emplace_back();
+      FCur.OwnsPict = true;
     }
   } else if (w == "pn") {
     FCur.D = Dest::Pn;
@@ -426,18 +457,30 @@ bool RtfReader::Destination(std::string_view w, bool hasParam, long long p) {
   } else if (w == "pntxta" || w == "pntxtb") {
     FCur.D = FCur.D == Dest::Pn ? (w == "pntxta" ? Dest::PnTextAfter : Dest::PnTextBefore) : Dest::Skip;
     FPnText.clear();
-  } else if (w == "shppict" || w == "shpinst") {
+  } else if (w == "shppict") {
     // The picture inside is the one to show.
+  } else if (w == "shpinst") {
+    FCur.D = FCur.D == Dest::Text ? Dest::ShapeInst : Dest::Skip;
+  } else if (w == "shptxt") {
+    FCur.D = FCur.D == Dest::ShapeInst ? Dest::Text : Dest::Skip;  // the shape's text box
+  } else if (w == "sp") {
+    FCur.D = FCur.D == Dest::ShapeInst ? Dest::ShapeProp : Dest::Skip;
+  } else if (w == "sn") {
+    FCur.D = FCur.D == Dest::ShapeProp ? Dest::ShapeName : Dest::Skip;
+    FShapeName.clear();
+  } else if (w == "sv") {
+    // Of the properties only the shape's picture is kept.
+    FCur.D = FCur.D == Dest::ShapeProp && FShapeName == "pib" ? Dest::Text : Dest::Skip;
   } else if (w == "object") {
-    FCur.D = Dest::Object;
-    if (FStack.back().D == Dest::Text) {
-      FObj = std::make_shared<RichObject>();
-      FObjPlaced = false;
-      FObjHex.clear();
-      FObjClass.clear();
+    if (FCur.D != Dest::Text) {
+      FCur.D = Dest::Skip;
+    } else {
+      FCur.D = Dest::Object;
+      FObjs.emplace_back();
+      FCur.OwnsObj = true;
     }
   } else if (w == "objdata" || w == "objclass") {
-    FCur.D = FCur.D == Dest::Object && FObj ? (w == "objdata" ? Dest::ObjData : Dest::ObjClass) : Dest::Skip;
+    FCur.D = FCur.D == Dest::Object ? (w == "objdata" ? Dest::ObjData : Dest::ObjClass) : Dest::Skip;
   } else if (w == "result") {
     if (FCur.D == Dest::Object) FCur.D = Dest::Text;
   } else {
@@ -583,7 +626,15 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
   if (w == "uc") return FCur.Uc = int(std::clamp<long long>(p, 0, 10)), true;
   if (w == "u") {
     if (FCur.D == Dest::Pict || FCur.D == Dest::Skip) return true;
-    TextChar(char16_t(std::uint16_t(p < 0 ? p + 65536 : p)));
+    long long cp = p < 0 ? p + 65536 : p;
+    if (cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp > 0xFFFF) {
+      // A character beyond the first plane, given whole: its surrogate pair.
+      TextChar(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+      TextChar(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      TextChar(char16_t(cp));
+    }
     FSkip = FCur.Uc;
     return true;
   }
@@ -593,7 +644,8 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
       "footnote", "shppict", "nonshppict", "object", "result", "listtable", "listoverridetable", "revtbl",
       "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore",
       "pgdsctbl", "mmathPr", "shpinst", "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "txe", "xe",
-      "tc", "objdata", "objclass", "objname", "userprops", "docvar", "template", "filetbl", "listpicture"};
+      "tc", "objdata", "objclass", "objname", "userprops", "docvar", "template", "filetbl", "listpicture",
+      "sp", "sn", "sv", "shptxt", "shprslt"};
   // A destination word counts only at the start of its group.
   if (kDestinations.count(w)) return groupStart ? Destination(w, hasParam, p) : true;
   if (ignorable) {
@@ -605,9 +657,9 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
     case Dest::Skip: return true;
     case Dest::Object:
       // The object's size, twips to HIMETRIC.
-      if (FObj && hasParam && (w == "objw" || w == "objh")) {
+      if (hasParam && (w == "objw" || w == "objh")) {
         LONG v = LONG(std::clamp<long long>(p, 0, 1 << 22) * 2540 / 1440);
-        (w == "objw" ? FObj->Size.cx : FObj->Size.cy) = v;
+        (w == "objw" ? FObjs.back().Obj->Size.cx : FObjs.back().Obj->Size.cy) = v;
       }
       return true;
     case Dest::FontTable:
@@ -632,8 +684,11 @@ bool RtfReader::ControlWord(std::string_view w, bool hasParam, long long p) {
       else if (w == "green") FGreen = int(std::clamp<long long>(p, 0, 255)), FColorSet = true;
       else if (w == "blue") FBlue = int(std::clamp<long long>(p, 0, 255)), FColorSet = true;
       return true;
+    case Dest::ShapeInst:
+    case Dest::ShapeProp:
+    case Dest::ShapeName: return true;
     case Dest::Pict: {
-      RichPicture& pic = *FPict;
+      RichPicture& pic = *FPicts.back().Pict;
       long long v = std::clamp<long long>(p, -0x7FFFFFFF, 0x7FFFFFFF);
       if (w == "pngblip") pic.Kind = RichPicture::pkPng;
       else if (w == "jpegblip") pic.Kind = RichPicture::pkJpeg;
@@ -727,25 +782,24 @@ bool RtfReader::Run(bool dropFinalPar) {
         if (FPos < n && FIn[FPos] == '-') neg = true, ++FPos;
         std::size_t ds = FPos;
         while (FPos < n && FIn[FPos] >= '0' && FIn[FPos] <= '9') {
-          if (FPos - ds >= 10) return false;  // a number beyond range
-          param = param * 10 + (FIn[FPos] - '0');
+          param = std::min(param * 10 + (FIn[FPos] - '0'), 0x80000000LL);  // a longer number is clamped
           ++FPos;
         }
         hasParam = FPos > ds;
         if (neg && !hasParam) return false;
-        if (neg) param = -param;
-        if (param > 0x7FFFFFFFLL || param < -0x80000000LL) return false;
+        param = neg ? -param : std::min(param, 0x7FFFFFFFLL);
         if (FPos < n && FIn[FPos] == ' ') ++FPos;
         if (word == "bin") {
           if (!hasParam || param < 0 || std::size_t(param) > n - FPos) return false;
-          if (FCur.D == Dest::Pict && FPict) {
+          if (FCur.D == Dest::Pict) {
             FlushText();
             // Binary picture data: turned into hex so that one path decodes it.
             static const char kHex[] = "0123456789abcdef";
+            std::string& hex = FPicts.back().Hex;
             for (std::size_t i = 0; i < std::size_t(param); ++i) {
               unsigned char b = static_cast<unsigned char>(FIn[FPos + i]);
-              FPictHex.push_back(kHex[b >> 4]);
-              FPictHex.push_back(kHex[b & 15]);
+              hex.push_back(kHex[b >> 4]);
+              hex.push_back(kHex[b & 15]);
             }
           }
           FPos += std::size_t(param);
@@ -773,9 +827,7 @@ bool RtfReader::Run(bool dropFinalPar) {
       TextByte(c);
     }
   }
-  if (!FDone) return false;  // the root group is not closed
-  for (; FPos < n; ++FPos)    // after it only blanks and zeros
-    if (FIn[FPos] != ' ' && FIn[FPos] != '\r' && FIn[FPos] != '\n' && FIn[FPos] != '\t' && FIn[FPos] != 0) return false;
+  if (!FDone) return false;  // the root group is not closed; what follows it is not the document's
   FCur = FFinal;
   FlushText();
   if (dropFinalPar && !FOut.GetText().empty() && FOut.GetText().back() == u'\r') {

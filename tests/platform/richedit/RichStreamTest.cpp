@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/richedit/RichOle.h"
 #include "platform/richedit/RichStream.h"
 #include "platform/system/AnsiStrings.h"
 
@@ -235,12 +236,10 @@ TEST(RichStream, MalformedRtfFailsWithoutHarm) {
       "plain text",
       "{\\rtf1 unbalanced",
       "{\\rtf1 {\\b bold}",
-      "{\\rtf1 too many}}",
       "{\\rtf1 \\'zz bad hex}",
       "{\\rtf1 \\'4",
       "{\\rtf1 \\bin99999 short}",
       "{\\rtf1 \\bin-5 x}",
-      "{\\rtf1 \\fs99999999999 huge}",
       "{\\rtf1 \\b- minus without digits}",
       "{\\rtf1 \\",
       std::string("{\\rtf1 ") + std::string(100000, '{'),
@@ -262,6 +261,97 @@ TEST(RichStream, MalformedRtfFailsWithoutHarm) {
   for (const auto& s : odd) {
     RichDocument d;
     EXPECT_TRUE(ReadRtf(s, d, RichCharFormat())) << s.substr(0, 40);
+  }
+}
+
+TEST(RichStream, OddEndsAndNumbersReadAsTheDocument) {
+  struct Case {
+    std::string rtf;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 too many}}", u"too many"},
+      {"{\\rtf1 text}after the end {\\b x}", u"text"},
+      {"{\\rtf1 a}}}} {", u"a"},
+      {"{\\rtf1 \\fs99999999999 huge}", u"huge"},
+      {"{\\rtf1 \\li-99999999999999999999 left}", u"left"},
+      {"{\\rtf1 \\u128512? \\u-10179?\\u-8704?}", u"\U0001F600 \U0001F600"},
+      {"{\\rtf1 \\uc0\\u9999999 x}", u"\xFFFD" u"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    RichDocument d;
+    ASSERT_TRUE(ReadRtf(c.rtf, d, RichCharFormat()));
+    EXPECT_EQ(d.GetText(), c.text);
+  }
+  RichDocument d;
+  ASSERT_TRUE(ReadRtf("{\\rtf1 \\fs99999999999 huge}", d, RichCharFormat()));
+  EXPECT_EQ(d.CharFormatAt(0).Height, 32760);
+}
+
+// Destinations inside destinations: each group ends its own picture or
+// object and no other's, whatever the nesting.
+TEST(RichStream, NestedDestinationsEndTheirOwnState) {
+  struct Case {
+    const char* rtf;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"{\\rtf1{\\pict{\\object{\\result{\\pict}}}\\picw1}}", u"\xFFFC"},
+      {"{\\rtf1{\\pict\\picw2 {\\pict 01}0a}b}", u"\xFFFC" u"b"},
+      {"{\\rtf1{\\object{\\*\\objdata 01}{\\result{\\object{\\*\\objdata 02}{\\result{\\pict 03}}}"
+       "{\\pict 04}}}z}", u"\xFFFC\xFFFC" u"z"},
+      {"{\\rtf1{\\field{\\*\\fldinst{\\pict\\picw3}}{\\fldrslt{\\pict\\picw4 05}}}}", u"\xFFFC"},
+      {"{\\rtf1{\\shp{\\*\\shpinst{\\pict{\\shpinst{\\sp{\\sn pib}{\\sv{\\pict 06}}}}}}}}", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    RichDocument d;
+    ASSERT_TRUE(ReadRtf(c.rtf, d, RichCharFormat()));
+    EXPECT_EQ(d.GetText(), c.text);
+    RichDocument back = RoundTrip(d);
+    EXPECT_EQ(back.GetText(), d.GetText());
+  }
+  // The outer picture keeps its own words and bytes after an inner one ended.
+  RichDocument d;
+  ASSERT_TRUE(ReadRtf("{\\rtf1{\\pict\\pngblip{\\pict 01}\\picw7 0a0b}}", d, RichCharFormat()));
+  ASSERT_TRUE(d.CharFormatAt(0).Picture);
+  EXPECT_EQ(d.CharFormatAt(0).Picture->Width, 7);
+  EXPECT_EQ(d.CharFormatAt(0).Picture->Data, std::string("\x0a\x0b", 2));
+  // An object's result picture carries the object, the inner object's the inner one.
+  ASSERT_TRUE(ReadRtf(cases[2].rtf, d, RichCharFormat()));
+  ASSERT_TRUE(d.CharFormatAt(0).Object && d.CharFormatAt(1).Object);
+  EXPECT_EQ(d.CharFormatAt(0).Object->Data, "\x02");
+  EXPECT_EQ(d.CharFormatAt(1).Object->Data, "\x01");
+  EXPECT_EQ(d.CharFormatAt(1).Picture->Data, "\x04");
+}
+
+TEST(RichStream, ShapesKeepTheirTextAndPictureNotTheirProperties) {
+  const char* rtf =
+      "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0\\shptop0{\\sp{\\sn shapeType}{\\sv 202}}"
+      "{\\sp{\\sn fillColor}{\\sv 16777215}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e47}}}"
+      "{\\shptxt box text}}{\\shprslt fallback}}b}";
+  RichDocument d;
+  ASSERT_TRUE(ReadRtf(rtf, d, RichCharFormat()));
+  EXPECT_EQ(d.GetText(), u"a\xFFFC" u"box textb");
+  ASSERT_TRUE(d.CharFormatAt(1).Picture);
+  EXPECT_EQ(d.CharFormatAt(1).Picture->Data, std::string("\x89PNG", 4));
+}
+
+TEST(RichStream, FontNamesOutsideTheirCodePageKeptWhole) {
+  // A Greek face in a Western font and a name from beyond the first plane.
+  for (std::u16string face : {std::u16string(u"Ωμέγα Sans"), std::u16string(u"\U0001D4D0 Script"),
+                              std::u16string(u"宋体")}) {
+    SCOPED_TRACE(UnicodeToUtf8(face));
+    RichDocument d = Doc(u"x");
+    CHARFORMAT2W cf;
+    cf.dwMask = CFM_FACE | CFM_CHARSET;
+    cf.bCharSet = ANSI_CHARSET;
+    std::copy(face.begin(), face.end(), cf.szFaceName);
+    cf.szFaceName[face.size()] = 0;
+    d.SetCharFormat(0, 1, cf);
+    RichDocument back = RoundTrip(d);
+    EXPECT_EQ(back.CharFormatAt(0).Face, face);
   }
 }
 

@@ -1,0 +1,330 @@
+// Compression streams over zlib, the buffer routines and the whole-stream
+// forms used by the grid document.
+
+#include "foundation/zlib_Veltlib.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "foundation/GridRoutines.h"
+
+namespace velt {
+
+using plat::Int64;
+using plat::TStream;
+
+namespace {
+
+constexpr const char16_t* ZlibFailure = u"error";
+
+int LevelOf(TCompressionLevel Level) {
+  switch (Level) {
+    case clNone: return Z_NO_COMPRESSION;
+    case clFastest: return Z_BEST_SPEED;
+    case clDefault: return Z_DEFAULT_COMPRESSION;
+    case clMax: return Z_BEST_COMPRESSION;
+  }
+  return Z_DEFAULT_COMPRESSION;
+}
+
+// Deletes a temporary file when it goes out of scope.
+struct TTempFile {
+  plat::UnicodeString Name = GetTempFileName();
+  std::unique_ptr<plat::TFileStream> File = std::make_unique<plat::TFileStream>(Name, plat::fmCreate);
+  ~TTempFile() {
+    File.reset();
+    DeleteFile(Name);
+  }
+};
+
+}  // namespace
+
+int RaiseOnCompressionError(int Code) {
+  if (Code < 0) throw ECompressionError(ZlibFailure);
+  return Code;
+}
+
+int RaiseOnDecompressionError(int Code) {
+  if (Code < 0) throw EDecompressionError(ZlibFailure);
+  return Code;
+}
+
+// ---- TCustomZlibStream ----
+
+TCustomZlibStream::TCustomZlibStream(TStream* Strm)
+    : FStrm(Strm), FStrmPos(Strm->GetPosition()), FBuffer(ZlibBufferSize) {}
+
+void TCustomZlibStream::Progress(plat::TObject* Sender) {
+  if (OnProgress) OnProgress(Sender);
+}
+
+void TCustomZlibStream::Reseek() {
+  if (FStrm->GetPosition() != FStrmPos) FStrm->SetPosition(FStrmPos);
+}
+
+// ---- TCompressionStream ----
+
+TCompressionStream::TCompressionStream(TCompressionLevel Level, TStream* Dest) : TCustomZlibStream(Dest) {
+  FZRec.next_out = FBuffer.data();
+  FZRec.avail_out = ZlibBufferSize;
+  RaiseOnCompressionError(deflateInit(&FZRec, LevelOf(Level)));
+}
+
+TCompressionStream::~TCompressionStream() {
+  if (!FFinished) {
+    try {
+      Finish();
+    } catch (...) {
+      // A destructor does not raise; Finish reports the failure to a caller
+      // that wants to know.
+    }
+  }
+  deflateEnd(&FZRec);
+}
+
+void TCompressionStream::FlushBuffer(bool Full) {
+  int Used = ZlibBufferSize - static_cast<int>(FZRec.avail_out);
+  if (Used == 0 || (Full && FZRec.avail_out != 0)) return;
+  FStrm->WriteBuffer(FBuffer.data(), Used);
+  FZRec.next_out = FBuffer.data();
+  FZRec.avail_out = ZlibBufferSize;
+  FStrmPos = FStrm->GetPosition();
+  Progress(this);
+}
+
+int TCompressionStream::Read(void*, int) { throw ECompressionError(sInvalidStreamOp); }
+
+int TCompressionStream::Write(const void* Buffer, int Count) {
+  if (FFinished) throw ECompressionError(sInvalidStreamOp);
+  if (Count <= 0) return 0;
+  FZRec.next_in = static_cast<Bytef*>(const_cast<void*>(Buffer));
+  FZRec.avail_in = static_cast<uInt>(Count);
+  Reseek();
+  while (FZRec.avail_in > 0) {
+    RaiseOnCompressionError(deflate(&FZRec, Z_NO_FLUSH));
+    FlushBuffer(true);
+  }
+  return Count;
+}
+
+void TCompressionStream::Finish() {
+  if (FFinished) return;
+  FFinished = true;
+  FZRec.next_in = nullptr;
+  FZRec.avail_in = 0;
+  Reseek();
+  while (RaiseOnCompressionError(deflate(&FZRec, Z_FINISH)) != Z_STREAM_END) FlushBuffer(true);
+  FlushBuffer(false);
+}
+
+Int64 TCompressionStream::Seek(Int64 Offset, plat::TSeekOrigin Origin) {
+  if (Offset == 0 && Origin == plat::soCurrent) return static_cast<Int64>(FZRec.total_in);
+  throw ECompressionError(sInvalidStreamOp);
+}
+
+float TCompressionStream::GetCompressionRate() const {
+  if (FZRec.total_in == 0) return 0;
+  return static_cast<float>((1.0 - static_cast<double>(FZRec.total_out) / static_cast<double>(FZRec.total_in)) * 100.0);
+}
+
+// ---- TDecompressionStream ----
+
+TDecompressionStream::TDecompressionStream(TStream* Source) : TCustomZlibStream(Source), FStart(FStrmPos) {
+  FZRec.next_in = FBuffer.data();
+  FZRec.avail_in = 0;
+  RaiseOnDecompressionError(inflateInit(&FZRec));
+}
+
+TDecompressionStream::~TDecompressionStream() {
+  try {
+    if (FZRec.avail_in > 0) {
+      Reseek();
+      FStrm->Seek(-static_cast<Int64>(FZRec.avail_in), plat::soCurrent);
+    }
+  } catch (...) {
+  }
+  inflateEnd(&FZRec);
+}
+
+int TDecompressionStream::Read(void* Buffer, int Count) {
+  if (Count <= 0 || FEnded) return 0;
+  FZRec.next_out = static_cast<Bytef*>(Buffer);
+  FZRec.avail_out = static_cast<uInt>(Count);
+  Reseek();
+  while (FZRec.avail_out > 0) {
+    if (FZRec.avail_in == 0) {
+      int Got = FStrm->Read(FBuffer.data(), ZlibBufferSize);
+      // The source ran dry before the zlib data ended: it was cut short.
+      if (Got <= 0) throw EDecompressionError(ZlibFailure);
+      FZRec.next_in = FBuffer.data();
+      FZRec.avail_in = static_cast<uInt>(Got);
+      FStrmPos = FStrm->GetPosition();
+      Progress(this);
+    }
+    int Code = inflate(&FZRec, Z_NO_FLUSH);
+    if (Code == Z_STREAM_END) {
+      FEnded = true;
+      break;
+    }
+    if (Code == Z_NEED_DICT) throw EDecompressionError(ZlibFailure);
+    RaiseOnDecompressionError(Code);
+  }
+  return Count - static_cast<int>(FZRec.avail_out);
+}
+
+int TDecompressionStream::Write(const void*, int) { throw EDecompressionError(sInvalidStreamOp); }
+
+Int64 TDecompressionStream::Seek(Int64 Offset, plat::TSeekOrigin Origin) {
+  Int64 Done = static_cast<Int64>(FZRec.total_out);
+  if (Offset == 0 && Origin == plat::soBeginning) {
+    RaiseOnDecompressionError(inflateReset(&FZRec));
+    FZRec.next_in = FBuffer.data();
+    FZRec.avail_in = 0;
+    FStrm->SetPosition(FStart);
+    FStrmPos = FStart;
+    FEnded = false;
+    return 0;
+  }
+  Int64 Distance;
+  if (Origin == plat::soCurrent && Offset >= 0)
+    Distance = Offset;
+  else if (Origin == plat::soBeginning && Offset >= Done)
+    Distance = Offset - Done;
+  else
+    throw EDecompressionError(sInvalidStreamOp);
+  char Scrap[8192];
+  while (Distance > 0) {
+    int Piece = static_cast<int>(std::min<Int64>(Distance, sizeof Scrap));
+    int Got = Read(Scrap, Piece);
+    Distance -= Got;
+    if (Got < Piece) break;
+  }
+  return static_cast<Int64>(FZRec.total_out);
+}
+
+// ---- Buffers ----
+
+void CompressBuf(const void* InBuf, int InBytes, std::vector<std::uint8_t>& Out) {
+  if (InBytes < 0) throw ECompressionError(ZlibFailure);
+  z_stream Z{};
+  RaiseOnCompressionError(deflateInit(&Z, Z_BEST_COMPRESSION));
+  Out.assign(deflateBound(&Z, static_cast<uLong>(InBytes)), 0);
+  Z.next_in = static_cast<Bytef*>(const_cast<void*>(InBuf));
+  Z.avail_in = static_cast<uInt>(InBytes);
+  Z.next_out = Out.data();
+  Z.avail_out = static_cast<uInt>(Out.size());
+  int Code;
+  while ((Code = deflate(&Z, Z_FINISH)) != Z_STREAM_END) {
+    if (Code < 0 && Code != Z_BUF_ERROR) {
+      deflateEnd(&Z);
+      throw ECompressionError(ZlibFailure);
+    }
+    std::size_t Used = Out.size() - Z.avail_out;
+    Out.resize(Out.size() + 256);
+    Z.next_out = Out.data() + Used;
+    Z.avail_out = static_cast<uInt>(Out.size() - Used);
+  }
+  Out.resize(Z.total_out);
+  RaiseOnCompressionError(deflateEnd(&Z));
+}
+
+void DecompressBuf(const void* InBuf, int InBytes, int OutEstimate, std::vector<std::uint8_t>& Out,
+                   std::int64_t MaxOut) {
+  if (InBytes < 0) throw EDecompressionError(ZlibFailure);
+  std::int64_t Cap = std::min<std::int64_t>(MaxOut, DeflateMaxRatio * InBytes);
+  std::int64_t Step = ((static_cast<std::int64_t>(InBytes) + 255) / 256) * 256;
+  if (Step == 0) Step = 256;
+  z_stream Z{};
+  RaiseOnDecompressionError(inflateInit(&Z));
+  auto Fail = [&Z]() {
+    inflateEnd(&Z);
+    throw EDecompressionError(ZlibFailure);
+  };
+  Out.assign(static_cast<std::size_t>(std::min<std::int64_t>(OutEstimate > 0 ? OutEstimate : Step, Cap + 1)), 0);
+  Z.next_in = static_cast<Bytef*>(const_cast<void*>(InBuf));
+  Z.avail_in = static_cast<uInt>(InBytes);
+  Z.next_out = Out.data();
+  Z.avail_out = static_cast<uInt>(Out.size());
+  int Code;
+  while ((Code = inflate(&Z, Z_FINISH)) != Z_STREAM_END) {
+    // Damaged data, or input used up before the end of the zlib data.
+    if ((Code < 0 && Code != Z_BUF_ERROR) || Code == Z_NEED_DICT || (Z.avail_in == 0 && Z.avail_out > 0)) Fail();
+    std::size_t Used = Out.size() - Z.avail_out;
+    if (static_cast<std::int64_t>(Used) > Cap) Fail();
+    Out.resize(static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(Out.size()) + Step, Cap + 1)));
+    Z.next_out = Out.data() + Used;
+    Z.avail_out = static_cast<uInt>(Out.size() - Used);
+  }
+  if (static_cast<std::int64_t>(Z.total_out) > Cap) Fail();
+  Out.resize(Z.total_out);
+  RaiseOnDecompressionError(inflateEnd(&Z));
+}
+
+void DecompressToUserBuf(const void* InBuf, int InBytes, void* OutBuf, int BufSize) {
+  if (InBytes < 0 || BufSize < 0) throw EDecompressionError(ZlibFailure);
+  z_stream Z{};
+  RaiseOnDecompressionError(inflateInit(&Z));
+  Z.next_in = static_cast<Bytef*>(const_cast<void*>(InBuf));
+  Z.avail_in = static_cast<uInt>(InBytes);
+  Z.next_out = static_cast<Bytef*>(OutBuf);
+  Z.avail_out = static_cast<uInt>(BufSize);
+  int Code = inflate(&Z, Z_FINISH);
+  RaiseOnDecompressionError(inflateEnd(&Z));
+  if (Code != Z_STREAM_END) throw EZlibError(sTargetBufferTooSmall);
+}
+
+// ---- Whole streams ----
+
+void CompressStream(TStream* Stream) {
+  Int64 Size = Stream->GetSize();
+  if (Size > std::numeric_limits<std::int32_t>::max())
+    throw ECompressionError(u"error: a stream of 2 GiB or more cannot be stored with its size");
+  TTempFile Temp;
+  {
+    TCompressionStream Z(clMax, Temp.File.get());
+    Stream->SetPosition(0);
+    std::vector<char> Chunk(ZlibBufferSize);
+    for (Int64 Left = Size; Left > 0;) {
+      int Piece = static_cast<int>(std::min<Int64>(Left, ZlibBufferSize));
+      Stream->ReadBuffer(Chunk.data(), Piece);
+      Z.Write(Chunk.data(), Piece);
+      Left -= Piece;
+    }
+    Z.Finish();
+  }
+  Stream->SetSize(0);
+  Stream->SetPosition(0);
+  Stream->WriteValue<std::int32_t>(static_cast<std::int32_t>(Size));
+  Temp.File->SetPosition(0);
+  Stream->CopyFrom(Temp.File.get(), Temp.File->GetSize());
+}
+
+void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
+  Stream->SetPosition(0);
+  std::int32_t Size = Stream->ReadValue<std::int32_t>();
+  Int64 Packed = Stream->GetSize() - 4;
+  if (Size < 0 || Size > DeflateMaxRatio * Packed || Size > MaxSize) throw EDecompressionError(ZlibFailure);
+  TTempFile Temp;
+  {
+    TDecompressionStream Z(Stream);
+    std::vector<char> Chunk(ZlibBufferSize);
+    for (Int64 Left = Size; Left > 0;) {
+      int Piece = static_cast<int>(std::min<Int64>(Left, ZlibBufferSize));
+      int Got = Z.Read(Chunk.data(), Piece);
+      if (Got < Piece) throw EDecompressionError(ZlibFailure);  // fewer than S bytes
+      Temp.File->WriteBuffer(Chunk.data(), Got);
+      Left -= Got;
+    }
+    // Exactly S: the zlib data must end here.
+    char Extra;
+    if (Z.Read(&Extra, 1) != 0 || !Z.GetEndOfData()) throw EDecompressionError(ZlibFailure);
+  }
+  Stream->SetSize(0);
+  Stream->SetPosition(0);
+  Temp.File->SetPosition(0);
+  if (Size > 0) Stream->CopyFrom(Temp.File.get(), Size);
+  Stream->SetPosition(0);
+}
+
+}  // namespace velt

@@ -1,0 +1,351 @@
+#pragma once
+// TVeltPrint: the report printer. A non-visual component linked both ways to
+// one grid: it keeps the report's page setup, bands, repeated title and
+// footer rows and columns, page columns, print zoom, copies and page
+// selection; it cuts the grid's print area into pages (PageCount); it
+// resolves each printed attribute of a cell from the application's override,
+// the cell and the column (the Cell... family); and it writes and reads its
+// settings as the "PrnD" block of grid documents and settings files.
+//
+// Print space is the grid at its print zoom (GetCellPrintRect); page sizes
+// are taken from the current printer (PrintUnits.h) and turned into print
+// space by ScalX / ScalY.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/CellData.h"
+#include "grid/VeltGrid.h"
+#include "platform/classes/Component.h"
+#include "print/PrintUnits.h"
+#include "print/ReportObj.h"
+
+namespace velt {
+
+// The per-cell override record the printer hands to the grid's OnGetCellData.
+class TPrintCellData : public TCellData {};
+
+enum TPrintPages { pgAll, pgOdd, pgEven };
+
+enum TBandType {
+  btReportTitle, btPageHeader, btPageHeaderLeft, btPageHeaderMiddle, btPageHeaderRight,
+  btFooterLeft, btFooterMiddle, btFooterRight, btSummaryLeft, btSummaryMiddle, btSummaryRight,
+  btPageFooterLeft, btPageFooterMiddle, btPageFooterRight
+};
+
+// One page of a record-mode report: the record (from 0), the page within it
+// (from 1) and the record's page count.
+struct TPageRecordInfo {
+  int Index = 0;
+  int PageNo = 0;
+  int PageCount = 0;
+};
+
+using TPrintTextEvent = std::function<void(plat::TObject* Sender, int PageNo, plat::UnicodeString& Text)>;
+using TPrintPageEvent = std::function<void(plat::TObject* Sender, int PageNo, int PageCount)>;
+using TPrintCellEvent = std::function<void(plat::TObject* Sender, const plat::TRect& CellArea)>;
+using TGetRecordCountEvent = std::function<void(plat::TObject* Sender, int& RecordCount)>;
+using TPrintRecordEvent = std::function<void(plat::TObject* Sender, int RecordIndex)>;
+using TDrawTextBandEvent = std::function<void(plat::TObject* Sender, TBandType BandType, plat::TCanvas* Canvas,
+                                              const plat::UnicodeString& Text, const plat::TRect& Rect,
+                                              bool& Handled)>;
+
+// The "PrnD" block's first four bytes.
+inline constexpr char PrintDataTag[4] = {'P', 'r', 'n', 'D'};
+
+class TVeltPrint : public plat::TComponent {
+ public:
+  // Defaults: A4 (9), margins 15 mm, portrait, zoom 100 %, one page column,
+  // break thresholds 200; with a printer installed, paper, bin, orientation
+  // and paper size come from the system's default printer.
+  explicit TVeltPrint(plat::TComponent* AOwner);
+  ~TVeltPrint() override;
+
+  // ---- The grid link ----
+  TCustomVeltGrid* GetVeltGrid() const { return FVeltGrid; }
+  // Links Value both ways (nil unlinks) and gives it the print zoom; the old
+  // grid loses its link. The same grid again changes nothing.
+  void SetVeltGrid(TCustomVeltGrid* Value);
+  // The printer linked to Grid, nil for none.
+  static TVeltPrint* PrinterOf(const TCustomVeltGrid* Grid);
+  // Marks the pagination out of date.
+  void Init() { First = true; }
+
+  // ---- Page setup ----
+  int GetPageSize() const { return FpgSize; }
+  void SetPageSize(int Value) { FpgSize = Value, First = true; }
+  int GetPageWidth() const { return FpgWidth; }
+  int GetPageHeight() const { return FpgHeight; }
+  void SetPageWidth(int Value) { FpgWidth = Value, First = true; }
+  void SetPageHeight(int Value) { FpgHeight = Value, First = true; }
+  plat::TPrinterOrientation GetOrientation() const { return FOrientation; }
+  void SetOrientation(plat::TPrinterOrientation Value) { FOrientation = Value, First = true; }
+  int GetBin() const { return FBin; }
+  void SetBin(int Value) { FBin = static_cast<std::int16_t>(Value); }
+  TPageMargins* GetPageMargins() const { return FPageMargins.get(); }
+  TTitleParams* GetReportTitle() const { return FTitle.get(); }
+  TPageHeaderParams* GetPageHeader() const { return FPageHeader.get(); }
+  TFooterParams* GetPageFooter() const { return FPageFooter.get(); }
+  TFooterParams* GetFooter() const { return FFooter.get(); }
+  TFooterParams* GetSummary() const { return FSummary.get(); }
+  // Copy into the owned objects (which are never replaced); mark dirty.
+  void SetPageMargins(TPageMargins* Value);
+  void SetReportTitle(TTitleParams* Value);
+  void SetPageHeader(TPageHeaderParams* Value);
+  void SetPageFooter(TFooterParams* Value);
+  void SetFooter(TFooterParams* Value);
+  void SetSummary(TFooterParams* Value);
+
+  // ---- Plain settings ----
+  int GetTitleRows() const { return FTitleRows; }
+  int GetFooterRows() const { return FFooterRows; }
+  int GetTitleColumns() const { return FTitleColumns; }
+  int GetFooterColumns() const { return FFooterColumns; }
+  void SetTitleRows(int Value) { FTitleRows = Value, First = true; }
+  void SetFooterRows(int Value) { FFooterRows = Value, First = true; }
+  void SetTitleColumns(int Value) { FTitleColumns = Value, First = true; }
+  void SetFooterColumns(int Value) { FFooterColumns = Value, First = true; }
+  int GetPageColumns() const { return FPageColumns; }
+  void SetPageColumns(int Value) { FPageColumns = Value, First = true; }
+  int GetHorzSpaceToBreak() const { return FHorzSpaceToBreak; }
+  int GetVertSpaceToBreak() const { return FVertSpaceToBreak; }
+  void SetHorzSpaceToBreak(int Value) { FHorzSpaceToBreak = Value, First = true; }
+  void SetVertSpaceToBreak(int Value) { FVertSpaceToBreak = Value, First = true; }
+  bool GetHorzAutoCenter() const { return FHorzAutoCenter; }
+  bool GetVertAutoCenter() const { return FVertAutoCenter; }
+  void SetHorzAutoCenter(bool Value) { FHorzAutoCenter = Value; }
+  void SetVertAutoCenter(bool Value) { FVertAutoCenter = Value; }
+  bool GetColorPrinter() const { return FColorPrinter; }
+  void SetColorPrinter(bool Value) { FColorPrinter = Value; }
+  const plat::UnicodeString& GetDocumentName() const { return FDocumentName; }
+  void SetDocumentName(const plat::UnicodeString& Value) { FDocumentName = Value; }
+  bool GetShowProgress() const { return FShowProgress; }
+  bool GetModalPreview() const { return FModalPreview; }
+  bool GetDisablePrint() const { return FDisablePrint; }
+  void SetShowProgress(bool Value) { FShowProgress = Value; }
+  void SetModalPreview(bool Value) { FModalPreview = Value; }
+  void SetDisablePrint(bool Value) { FDisablePrint = Value; }
+  bool GetDirectToPrinter() const { return FDirectToPrinter; }
+  void SetDirectToPrinter(bool Value) { FDirectToPrinter = Value; }
+  bool GetPrintGridLine() const { return FDrawGridLine; }
+  void SetPrintGridLine(bool Value) { FDrawGridLine = Value; }
+  bool GetAutoFillPageFooter() const { return FAutoFillPageFooter; }
+  void SetAutoFillPageFooter(bool Value) { FAutoFillPageFooter = Value; }
+  int GetCopies() const { return FCopies; }
+  void SetCopies(int Value) { FCopies = Value; }
+  bool GetCollate() const { return FCollate; }
+  void SetCollate(bool Value) { FCollate = Value; }
+  const plat::UnicodeString& GetPageNumbers() const { return FPageNumbers; }
+  void SetPageNumbers(const plat::UnicodeString& Value) { FPageNumbers = Value; }
+  TPrintPages GetPrintPages() const { return FPrintPages; }
+  void SetPrintPages(TPrintPages Value) { FPrintPages = Value; }
+  // The print zoom in percent (1..1000; others raise ERangeError, so that
+  // the grid's 32-bit totals hold); passed on to the linked grid.
+  int GetPrintZoom() const { return FPrintZoom; }
+  void SetPrintZoom(int Value);
+  // Printer over screen scale of the page being drawn; 1.0 otherwise.
+  double ScaleX = 1.0, ScaleY = 1.0;
+  // True while pages go to the printer.
+  bool Printing = false;
+  // Set to stop a running pagination (or print) before its next step.
+  bool Terminated = false;
+
+  // ---- Events ----
+  TPrintTextEvent OnPrintText;
+  TPrintPageEvent OnBeforePrintPage, OnAfterPrintPage;
+  TPrintCellEvent OnPrintCell;
+  TGetRecordCountEvent OnGetRecordCount;
+  TPrintRecordEvent OnPrintRecord;
+  plat::TNotifyEvent OnPrintFinish;
+  TDrawTextBandEvent OnDrawTextBand;
+  plat::TNotifyEvent OnPrintReport;
+
+  // ---- Printer ----
+  // Copies paper code, bin, orientation and paper size from the current
+  // printer (nothing without one).
+  void GetSettings();
+  // Selects printer Index with its default settings.
+  void SetPrinter(int Index);
+  // Pushes paper, bin and orientation to the printer (not while it prints).
+  void SettingPrinter();
+  // The paper in screen pixels.
+  int GetPageScreenWidth();
+  int GetPageScreenHeight();
+  // A frame width for the device: a quarter of it when printing directly
+  // and it is 4 or more.
+  int Line_Scale(int Width) const;
+
+  // ---- Pagination ----
+  // The number of printed sheets; paginates when out of date. An empty grid
+  // (no rows or columns) has none. Raises SPrintableAreaSmall when the page
+  // leaves no printable area, and the "TitleRows"... messages when repeated
+  // rows or columns fill a page.
+  int GetPageCount();
+  // Cuts the grid into pages of at most PageRect's size into List (print
+  // space, row-major); returns the pages across.
+  int GetVeltGridPages(std::vector<plat::TRect>& List, const plat::TRect& PageRect);
+  // The page rectangles of one record's layout (for page-break lines).
+  int GetPagesRect(std::vector<plat::TRect>& List);
+  // Maps a global page number to the record's own page number and count and
+  // lays out that record (record mode only).
+  void InitRecord(int& PageNo, int& PageCount);
+  // The cells a page window covers (print space).
+  TCellArea CalPrintViewRegion(int Width, int Height, int Left, int Top) const;
+  const std::vector<plat::TRect>& GetPageList() const { return PageList; }
+  int GetHorzPages() const { return HorzPages; }
+  int GetVertPages() const { return VertPages; }
+  const std::vector<plat::TRect>& GetTitleList() const { return TitleList; }
+  const std::vector<plat::TRect>& GetFooterList() const { return FooterList; }
+  const std::vector<plat::TRect>& GetTitleColumnList() const { return TitleColumnList; }
+  const std::vector<plat::TRect>& GetFooterColumnList() const { return FooterColumnList; }
+  // The page map of record mode, indexed by page number - 1.
+  const std::vector<TPageRecordInfo>& GetPageRecordInfo() const { return FPageRecordInfo; }
+  bool IsRecordMode() const { return OnGetRecordCount && OnPrintRecord; }
+  // Band heights in screen pixels (measured at scale 1).
+  int GetTitleHeight() const;
+  int GetPageHeaderHeight() const;
+  int GetFooterHeight() const;
+  int GetSummayHeight() const;
+  int GetPageFooterHeight() const;
+
+  // ---- Print-time attributes (override, else cell, else column) ----
+  // Row and Col must address the linked grid. PrintCellData nil: the
+  // printer's own record is filled through OnGetCellData for this one call.
+#define VELT_PRINT_ATTR(N, Prop, Type, Field, Def, Setter) Type Cell##Prop(int Row, int Col, TPrintCellData* D);
+  VELT_PRINT_ATTR(0, HorAlignment, TAlignment, , , )
+  VELT_PRINT_ATTR(1, VerAlignment, TVerAlignment, , , )
+  VELT_PRINT_ATTR(2, BackColor, TColor, , , )
+  VELT_PRINT_ATTR(10, WordWrap, bool, , , )
+  VELT_PRINT_ATTR(11, BiasColor, TColor, , , )
+  VELT_PRINT_ATTR(12, TopLine, bool, , , )
+  VELT_PRINT_ATTR(13, LeftLine, bool, , , )
+  VELT_PRINT_ATTR(14, RightLine, bool, , , )
+  VELT_PRINT_ATTR(15, BottomLine, bool, , , )
+  VELT_PRINT_ATTR(16, Digits, int, , , )
+  VELT_PRINT_ATTR(17, ThousandSeparators, bool, , , )
+  VELT_PRINT_ATTR(18, LeftFrame, bool, , , )
+  VELT_PRINT_ATTR(19, TopFrame, bool, , , )
+  VELT_PRINT_ATTR(20, RightFrame, bool, , , )
+  VELT_PRINT_ATTR(21, BottomFrame, bool, , , )
+  VELT_PRINT_ATTR(22, TileGraphic, bool, , , )
+  VELT_PRINT_ATTR(23, Stretch, bool, , , )
+  VELT_PRINT_ATTR(24, StretchFine, bool, , , )
+  VELT_PRINT_ATTR(25, VerticalText, bool, , , )
+  VELT_PRINT_ATTR(26, LeftFrameWidth, int, , , )
+  VELT_PRINT_ATTR(27, TopFrameWidth, int, , , )
+  VELT_PRINT_ATTR(28, RightFrameWidth, int, , , )
+  VELT_PRINT_ATTR(29, BottomFrameWidth, int, , , )
+  VELT_PRINT_ATTR(30, LeftFrameColor, TColor, , , )
+  VELT_PRINT_ATTR(31, TopFrameColor, TColor, , , )
+  VELT_PRINT_ATTR(32, RightFrameColor, TColor, , , )
+  VELT_PRINT_ATTR(33, BottomFrameColor, TColor, , , )
+  VELT_PRINT_ATTR(34, LeftFrameStyle, TPenStyle, , , )
+  VELT_PRINT_ATTR(35, TopFrameStyle, TPenStyle, , , )
+  VELT_PRINT_ATTR(36, RightFrameStyle, TPenStyle, , , )
+  VELT_PRINT_ATTR(37, BottomFrameStyle, TPenStyle, , , )
+  VELT_PRINT_ATTR(38, BiasDirection, TBiasDirection, , , )
+  VELT_PRINT_ATTR(39, BiasWidth, int, , , )
+  VELT_PRINT_ATTR(40, BiasStyle, TPenStyle, , , )
+  VELT_PRINT_ATTR(41, TransparentColor, TColor, , , )
+  VELT_PRINT_ATTR(42, Transparent, bool, , , )
+  VELT_PRINT_ATTR(43, TextLMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(44, TextTMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(45, TextRMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(46, TextBMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(47, GraphicHorAlign, TAlignment, , , )
+  VELT_PRINT_ATTR(48, GraphicVerAlign, TVerAlignment, , , )
+  VELT_PRINT_ATTR(49, GraphicLMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(50, GraphicTMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(51, GraphicRMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(52, GraphicBMargin, std::uint16_t, , , )
+  VELT_PRINT_ATTR(53, Ctl3D, bool, , , )
+  VELT_PRINT_ATTR(56, BrushStyle, TBrushStyle, , , )
+  VELT_PRINT_ATTR(57, TrimZero, bool, , , )
+  VELT_PRINT_ATTR(59, FontAngle, int, , , )
+  VELT_PRINT_ATTR(60, ShrinkToFit, bool, , , )
+  VELT_PRINT_ATTR(61, Printable, bool, , , )
+  VELT_PRINT_ATTR(62, PrintCurrencyLine, bool, , , )
+  VELT_PRINT_ATTR(63, VerticalTextSpace, int, , , )
+  VELT_PRINT_ATTR(64, ShowCurrencyLine, bool, , , )
+#undef VELT_PRINT_ATTR
+  // The background of a cell: the override's, else the cell's (through
+  // OnDrawCellColor on ordinary rows), else the grid canvas's brush colour.
+  // A record passed here counts even without OnGetCellData.
+  TColor GetCellDrawColor(int Row, int Col, TPrintCellData* D);
+  // A device size of at least 1.
+  static int Delta(double Value);
+  // Value at the grid's print zoom, truncated.
+  int ZoomValue(int Value) const;
+  // The renderer's record for the cell being drawn.
+  TPrintCellData* GetCellData() const { return FCellData.get(); }
+
+  // ---- The settings block ("PrnD") and settings files ----
+  // Writes the block at the stream's position.
+  void SaveToStream(plat::TStream* Stream);
+  // Reads a block. Four bytes other than "PrnD" are consumed and nothing
+  // changes. The rest is read whole into a copy first: a short or lying
+  // block raises EReadError and changes nothing. Texts are read by the
+  // version SetVersion gave (for this one read), else 14.
+  void LoadFromStream(plat::TStream* Stream);
+  // Writes the block to a file through a temporary file renamed over it;
+  // raises EFCreateError / EWriteError when it cannot, leaving an existing
+  // file as it was.
+  void SaveToFile(const plat::UnicodeString& FileName);
+  // Reads a settings file; a missing file changes nothing.
+  void LoadFromFile(const plat::UnicodeString& FileName);
+  // The document version of the next LoadFromStream.
+  void SetVersion(int Value) { FVersion = Value; }
+  int GetVersion() const { return FVersion; }
+
+ protected:
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+
+ private:
+  struct Cut;
+  struct Pager;
+  friend struct Pager;
+  // The page size in print space of the current settings (steps 4.1 to 4.4).
+  plat::TRect PrintPageRect(int TitleRows, int FooterRows, int TitleColumns, int FooterColumns);
+  int CutRecord(int TitleRows, int FooterRows, int TitleColumns, int FooterColumns);
+  void BuildStrips(int TitleRows, int FooterRows, int TitleColumns, int FooterColumns);
+  void ClampCounts(int& TitleRows, int& FooterRows, int& TitleColumns, int& FooterColumns) const;
+  // The override record to use: the caller's, or the printer's own filled
+  // through OnGetCellData; nil without the event.
+  TPrintCellData* Override(int Row, int Col, TPrintCellData* D);
+  // Whether a grid line of the cell lies on its merged area's outer edge.
+  bool OuterEdge(int Row, int Col, int Side);
+  int BandTextHeight(plat::TFont* Font, const plat::UnicodeString& Text) const;
+
+  TCustomVeltGrid* FVeltGrid = nullptr;
+  int FpgSize = 9, FpgWidth = 0, FpgHeight = 0;
+  plat::TPrinterOrientation FOrientation = plat::poPortrait;
+  std::int16_t FBin = 0;
+  std::unique_ptr<TPageMargins> FPageMargins;
+  std::unique_ptr<TTitleParams> FTitle;
+  std::unique_ptr<TPageHeaderParams> FPageHeader;
+  std::unique_ptr<TFooterParams> FPageFooter, FFooter, FSummary;
+  int FTitleRows = 0, FFooterRows = 0, FTitleColumns = 0, FFooterColumns = 0;
+  int FPageColumns = 1, FHorzSpaceToBreak = 200, FVertSpaceToBreak = 200;
+  bool FHorzAutoCenter = true, FVertAutoCenter = false, FColorPrinter = true;
+  plat::UnicodeString FDocumentName;
+  bool FShowProgress = true, FModalPreview = true, FDisablePrint = false, FDirectToPrinter = false;
+  bool FDrawGridLine = true, FAutoFillPageFooter = false;
+  int FPrintZoom = 100;
+  int FCopies = 1;
+  bool FCollate = true;
+  plat::UnicodeString FPageNumbers;
+  TPrintPages FPrintPages = pgAll;
+  int FVersion = CurrentPrintDataVersion;
+  int PrinterIndex = -1;
+
+  bool First = true;
+  int FPageCount = 0;
+  int FCurrRecordIndex = -1;
+  int HorzPages = 0, VertPages = 0;
+  std::vector<plat::TRect> PageList, TitleList, FooterList, TitleColumnList, FooterColumnList;
+  std::vector<TPageRecordInfo> FPageRecordInfo;
+  std::unique_ptr<TPrintCellData> FCellData, FTempCellData, FCellDataGet;
+};
+
+}  // namespace velt
