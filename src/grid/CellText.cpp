@@ -282,13 +282,21 @@ void TCellInfo::SetItemIndex(int Value) {
   bool Assigning = FOwner->GetAssigning();
   if (T == ctCombo && !Assigning) {
     UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
-    if (FOwner->OnSetText) FOwner->OnSetText(FOwner, FRow, FCol, Text);
-    FText = Text;
-    plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+    // OnSetText may free this cell: what follows goes by the position.
+    TCustomVeltGrid* Grid = FOwner;
+    const int Row = FRow, Col = FCol;
+    const TEventToken Token = Grid->EventToken();
+    if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
+    TCellInfo* Self = Grid->CellAfterEvent(Token, Row, Col);
+    if (!Self) return;
+    Self->FText = Text;
+    plat::TField* F = Grid->MasterDBField(Row, Col);
     if (F && F->CanModify()) {
       EnsureEditing(F);
-      FOwner->SetFieldText(F, Text);
+      Grid->SetFieldText(F, Text);
     }
+    Self->DrawSelf();
+    return;
   }
   if (T == ctCombo || T == ctRadioButton) {
     DrawSelf();

@@ -12,6 +12,7 @@
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
@@ -169,8 +170,7 @@ void TCustomVeltGrid::BuildInitialSheet() {
             FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
                 FBottomSpace);
   RecalcGridSize();
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
+  FCellList->SetSize(FRows, FCols);
   UpdateTitlePanelSize();
   ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
   CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
@@ -200,6 +200,7 @@ void TCustomVeltGrid::RecalcGridSize() {
 
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
+  *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();

@@ -372,6 +372,48 @@ RichDocument RichDocument::Extract(int start, int end) const {
   return frag;
 }
 
+RichDocument RichDocument::ExtractReplacing(int start, int end, const std::vector<std::pair<int, int>>& ranges,
+                                            std::u16string_view with) const {
+  RichDocument frag = Extract(start, start);
+  frag.FText.clear();
+  frag.FCharFmt.clear();
+  frag.FParaFmt.clear();
+  std::vector<std::uint32_t> map(FFormats.size(), UINT32_MAX);
+  auto mapped = [&](std::uint32_t i) {
+    if (map[i] == UINT32_MAX) map[i] = std::uint32_t(frag.InternFormat(FFormats[i]));
+    return map[i];
+  };
+  int para = ParaOf(start);
+  auto put = [&](char16_t c, std::uint32_t fmt, int paraOfChar) {
+    frag.FText.push_back(c);
+    frag.FCharFmt.push_back(fmt);
+    if (c != u'\r') return;
+    frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(paraOfChar))));
+    frag.FParaStart.push_back(int(frag.FText.size()));
+  };
+  int cp = start;
+  for (auto [a, b] : ranges) {
+    for (; cp < a; ++cp) {
+      put(FText[cp], mapped(FCharFmt[cp]), para);
+      if (FText[cp] == u'\r') ++para;
+    }
+    RichCharFormat f = FFormats[FCharFmt[a]];
+    f.Picture.reset();
+    f.Object.reset();
+    std::uint32_t fi = std::uint32_t(frag.InternFormat(f));
+    for (char16_t c : with) put(c, fi, para);
+    for (; cp < b; ++cp)
+      if (FText[cp] == u'\r') ++para;
+  }
+  for (; cp < end; ++cp) {
+    put(FText[cp], mapped(FCharFmt[cp]), para);
+    if (FText[cp] == u'\r') ++para;
+  }
+  frag.FCharFmt.push_back(mapped(FCharFmt[Clamp(end)]));
+  frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(end)))));
+  return frag;
+}
+
 void RichDocument::GetCharFormat(int start, int end, CHARFORMAT2W& cf) const {
   start = Clamp(start);
   end = Clamp(end);

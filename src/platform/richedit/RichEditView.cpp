@@ -18,7 +18,14 @@ TRect RichEditControl::FormatRect() {
           c.Bottom};
 }
 
+int RichEditControl::CaretLine() {
+  int line = Layout.LineFromChar(Caret);
+  if (EolCaret == Caret && line > 0 && Layout.Line(line).Start == Caret) --line;
+  return line;
+}
+
 void RichEditControl::Relayout() {
+  EolCaret = -1;
   TRect f = FormatRect();
   bool wrap = !NoWrapTarget && !(Style() & WS_HSCROLL) && (!(Style() & ES_AUTOHSCROLL) || !(Style() & ES_MULTILINE));
   Layout.SetAutoTextColor(GetSysColor(COLOR_WINDOWTEXT));
@@ -138,6 +145,15 @@ void RichEditControl::Paint(HDC dc) {
   if (Focused && Anchor == Caret && IsWindowEnabled(H)) {
     int h = 0;
     TPoint c = ClientPosOf(Caret, &h);
+    if (EolCaret == Caret) {
+      int line = CaretLine();
+      if (Layout.LineFromChar(Caret) != line) {
+        RichLine l = Layout.Line(line);
+        TRect f = FormatRect();
+        c = {f.Left + int(std::lround(l.Right)) - ScrollX, f.Top + int(std::lround(l.Top)) - ScrollY};
+        h = int(std::lround(l.Height));
+      }
+    }
     TRect cr(c.X, c.Y, c.X + 1, c.Y + std::max(h, 1));
     HBRUSH cb = CreateSolidBrush(o.AutoText);
     FillRect(dc, &cr, cb);

@@ -116,6 +116,7 @@ struct RichLayout::Para {
   double Height = 0;
   double Origin = 0;  // x of the layout's left edge
   bool ManualAlign = false;
+  WORD Numbering = 0;  // the paragraph's numbering kind when it was laid out
 
   int CpOfByte(int byte) const {
     auto it = std::lower_bound(ByteOf.begin(), ByteOf.end(), byte);
@@ -135,13 +136,21 @@ RichLayout::~RichLayout() {
 }
 
 void RichLayout::OnChange(int first, int oldCount, int newCount) {
+  // The following numbers change only when paragraphs come or go or change
+  // their kind of numbering; an edit of an item's text keeps them.
+  bool renumber = newCount != oldCount;
+  for (int k = 0; k < oldCount && !renumber; ++k) {
+    const auto& old = FParas[std::size_t(first + k)];
+    renumber = !old || old->Numbering != FDoc.ParaFormat(first + k).wNumbering;
+  }
+  FRunValid = std::min(FRunValid, first);
   auto at = FParas.begin() + first;
   FParas.erase(at, at + oldCount);
   std::vector<std::unique_ptr<Para>> fresh(static_cast<std::size_t>(newCount));
   FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
   FTopsValid = std::min(FTopsValid, first);
   // A change of numbering renumbers the paragraphs after it.
-  for (int i = first + newCount; i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
+  for (int i = first + newCount; renumber && i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
     if (!FDoc.ParaFormat(i).wNumbering || FDoc.ParaFormat(i).wNumbering == PFN_BULLET) break;
     FParas[std::size_t(i)].reset();
   }
@@ -150,6 +159,7 @@ void RichLayout::OnChange(int first, int oldCount, int newCount) {
 void RichLayout::Invalidate() {
   for (auto& p : FParas) p.reset();
   FTopsValid = 0;
+  FRunValid = 0;
 }
 
 void RichLayout::SetWidth(double width, bool wrap) {
@@ -169,12 +179,14 @@ void RichLayout::SetAutoTextColor(COLORREF c) {
 std::u16string RichLayout::BulletText(int para) {
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
   if (pf.wNumbering == PFN_BULLET) return u"\u2022";
-  int n = 0;
-  for (int i = para - 1; i >= 0 && para - i < 100000; --i) {
-    if (FDoc.ParaFormat(i).wNumbering != pf.wNumbering) break;
-    ++n;
-  }
-  int v = std::max<int>(pf.wNumberingStart, 1) + n;
+  // The paragraph's place in its run of equally numbered paragraphs, from
+  // the places known before it.
+  FRunIndex.resize(FParas.size());
+  for (int i = std::max(FRunValid, 0); i <= para; ++i)
+    FRunIndex[std::size_t(i)] =
+        i > 0 && FDoc.ParaFormat(i - 1).wNumbering == FDoc.ParaFormat(i).wNumbering ? FRunIndex[std::size_t(i) - 1] + 1 : 0;
+  FRunValid = std::max(FRunValid, para + 1);
+  int v = std::max<int>(pf.wNumberingStart, 1) + FRunIndex[std::size_t(para)];
   std::u16string s;
   switch (pf.wNumbering) {
     case PFN_ARABIC: for (char c : std::to_string(v)) s += char16_t(c); break;
@@ -198,6 +210,7 @@ std::u16string RichLayout::BulletText(int para) {
 void RichLayout::Build(int para, Para& p) {
   int ps = FDoc.ParaStart(para), pe = FDoc.ParaEnd(para);
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
+  p.Numbering = pf.wNumbering;
   std::u16string text = FDoc.GetText().substr(std::size_t(ps), std::size_t(pe - ps));
   for (auto& c : text)
     if (c == 0x0B) c = 0x2028;

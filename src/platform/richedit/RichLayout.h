@@ -104,6 +104,8 @@ class RichLayout {
   std::vector<int> FFirstLine;    // first line index of each paragraph
   int FTopsValid = 0;
   int FLaidOut = 0;
+  std::vector<int> FRunIndex;  // each paragraph's place in its run of numbered paragraphs, valid below FRunValid
+  int FRunValid = 0;
 };
 
 // The family list Pango gets for a face and character set (cached).

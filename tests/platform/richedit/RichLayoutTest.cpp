@@ -75,6 +75,29 @@ TEST(RichLayout, OnlyChangedParagraphsAreLaidOutAgain) {
   EXPECT_EQ(l.LaidOutCount(), before + 3);
 }
 
+// Typing in an item of a numbered list lays out that item alone; a new item
+// renumbers (lays out again) the items after it.
+TEST(RichLayout, TypingInANumberedItemKeepsTheOthersNumbers) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i) text += u"item\r";
+  RichDocument d = Doc(text);
+  SetPara(d, 0, PFM_NUMBERING, [](PARAFORMAT2& p) { p.wNumbering = PFN_ARABIC; });
+  PARAFORMAT2 pf;
+  pf.dwMask = PFM_NUMBERING;
+  pf.wNumbering = PFN_ARABIC;
+  d.SetParaFormat(0, d.GetLength(), pf);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(300, true);
+  double h = l.Height();
+  int before = l.LaidOutCount();
+  d.ReplaceText(2, 2, u"x", d.CharFormatAt(2));
+  EXPECT_DOUBLE_EQ(l.Height(), h);
+  EXPECT_EQ(l.LaidOutCount(), before + 1);
+  d.ReplaceText(3, 3, u"\r", d.CharFormatAt(3));
+  l.Height();
+  EXPECT_GE(l.LaidOutCount(), before + 1 + 2000);
+}
+
 TEST(RichLayout, AlignmentIndentsAndSpacing) {
   RichDocument d = Doc(u"right\rcentre\r" + kLong + u"\rexact\rafter");
   SetPara(d, 0, PFM_ALIGNMENT, [](PARAFORMAT2& p) { p.wAlignment = PFA_RIGHT; });
