@@ -100,6 +100,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // Throws EInvalidOperation when nothing can ever arrive (no input source,
 // no timer, no message).
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// GetMessage for a loop nested inside another (tracking, timed hides, modal
+// windows): on WM_QUIT it posts the quit again with its exit code, so the
+// outer loop ends too, and returns false.
+bool GetNestedMessage(MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 // Blocks until something is queued or a timer is due. Returns false when

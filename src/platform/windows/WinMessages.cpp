@@ -201,6 +201,12 @@ bool WaitMessage() {
   return WaitForSynchronize(due);
 }
 
+bool GetNestedMessage(MSG* msg) {
+  if (GetMessage(msg, nullptr, 0, 0)) return true;
+  PostQuitMessage(static_cast<int>(msg->wParam));
+  return false;
+}
+
 BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi) {
   for (;;) {
     if (PeekMessage(msg, h, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE_ : TRUE_;
