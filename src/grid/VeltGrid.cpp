@@ -122,7 +122,10 @@ void TCustomVeltGrid::ConstructOwnedParts() {
                                const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
                                bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
   FCreating = true;
-  FMergeCells = std::make_unique<TObjList>();
+  FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
+    return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
+                     Owner->GetCol() + Owner->GetCols() - 1};
+  });
   FAutoHeightRows = std::make_unique<TObjList>();
   FOleObjectList = std::make_unique<TObjList>();
   FControlList = std::make_unique<TObjList>();

@@ -26,6 +26,7 @@
 #include "foundation/FatExp.h"
 #include "foundation/NameList.h"
 #include "foundation/ObjList.h"
+#include "grid/MergeIndex.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/CellList.h"
@@ -397,9 +398,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Always copies the styles of the column before (column 0: after).
   void InsertCol(int ACol, int Count);
   void DeleteRow(int ARow);
-  // Deletes Count rows from ARow on (clamped to the grid) in one pass: what
-  // Count calls of DeleteRow(ARow) leave, with one repaint and one
-  // OnAfterEnterCell at most.
+  // Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
+  // cut at the last row) in one pass: what single deletes of those rows
+  // leave, with one repaint and one OnAfterEnterCell at most (none when the
+  // current cell goes with its row).
   void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
   // Frees the cell in slot Index; the slot stays, empty.
@@ -706,6 +708,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // (TColumnLayout).
   void SaveLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
   void LoadLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  // Cell blocks (TCellBlocks): a rectangle's records in streams and files;
+  // a block that is not whole and well formed loads nothing.
+  void SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, plat::TStream* Stream);
+  void SaveSelectionToStream(plat::TStream* Stream);
+  void LoadCellsFromStream(plat::TStream* Stream, int ARow, int ACol, bool ApplySizes, bool SkipHidden);
+  void LoadCellsFromStream_OnlyText(plat::TStream* Stream, int ARow, int ACol);
+  void SaveCellsToFile(int ARow, int ACol, int RowCount, int ColCount, const plat::UnicodeString& FileName);
+  void SaveSelectionToFile(const plat::UnicodeString& FileName);
+  void LoadCellsFromFile(const plat::UnicodeString& FileName, int ARow, int ACol, bool ApplySizes);
+  void CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol, bool WithText);
   // A string variant (OLE or native).
   static bool IsStringValue(const plat::Variant& Value);
   // Merge bookkeeping.
@@ -982,6 +994,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TVeltColumn;
   friend class TCellFormula;
   friend class TFormulaLists;
+  friend class TCellBlocks;
+  friend class TGridClipboard;
   friend class TInnerPanel;
   friend class TGridDocumentAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
@@ -1077,7 +1091,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment FColumnTitleAlign = plat::taCenter;
   std::unique_ptr<plat::TFont> FColumnTitleFont;
   std::unique_ptr<TNameList> FColumnNameList;
-  std::unique_ptr<TObjList> FMergeCells;
+  std::unique_ptr<TMergeIndex> FMergeCells;
   std::unique_ptr<TObjList> FAutoHeightRows;
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking

@@ -84,8 +84,8 @@ struct STATDATA {
   DWORD dwConnection = 0;
 };
 
-// Metafile pictures (METAFILEPICT, platform/gdi/Gdi.h): a global block
-// holding the record; its hMF is an enhanced metafile of the GDI here.
+// Metafile pictures: a global block holding a METAFILEPICT (platform/gdi/Gdi.h)
+// whose hMF is an enhanced metafile of the GDI (the platform's only metafile kind).
 
 struct OLEINPLACEFRAMEINFO {
   UINT cb = sizeof(OLEINPLACEFRAMEINFO);
