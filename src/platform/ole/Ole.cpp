@@ -314,20 +314,20 @@ bool ReadPict(HGLOBAL h, METAFILEPICT& mp) {
 HGLOBAL CopyMetaFilePict(HGLOBAL h) {
   METAFILEPICT mp;
   if (!ReadPict(h, mp)) return nullptr;
-  HENHMETAFILE copy = CopyEnhMetaFileW(static_cast<HENHMETAFILE>(mp.hMF), nullptr);
+  HENHMETAFILE copy = CopyEnhMetaFileW(mp.hMF, nullptr);
   return copy ? MakeMetaFilePict(copy, mp.xExt, mp.yExt) : nullptr;
 }
 
 bool DrawMetaFilePict(HDC dc, HGLOBAL h, const RECT& r) {
   METAFILEPICT mp;
   if (!ReadPict(h, mp)) return false;
-  return PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(mp.hMF), &r) != 0;
+  return PlayEnhMetaFile(dc, mp.hMF, &r) != 0;
 }
 
 void FreeMetaFilePict(HGLOBAL h) {
   if (!h) return;
   METAFILEPICT mp;
-  if (ReadPict(h, mp)) DeleteEnhMetaFile(static_cast<HENHMETAFILE>(mp.hMF));
+  if (ReadPict(h, mp)) DeleteEnhMetaFile(mp.hMF);
   GlobalFree(h);
 }
 
