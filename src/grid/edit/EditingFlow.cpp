@@ -275,6 +275,7 @@ void TCustomVeltGrid::UpdateEdit() {
                  !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
   if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
+  SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
   if (!CanEditShow()) return;
   FEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -315,6 +316,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     else
       E->SetSelStart(static_cast<int>(E->GetText().size()));
   }
+  SkinEditor(FRichEdit);
   if (CanEditShow()) FRichEdit->Move(CellEditRect(C, R));
 }
 
@@ -345,6 +347,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                       plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
   }
+  SkinEditor(FMemoEdit);
   if (!CanEditShow()) return;
   FMemoEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
