@@ -358,6 +358,16 @@ TEST_F(ControlsTest, DoubleClickAndClickEvents) {
   HeadlessHost::DoubleClick(p, 20, 30);
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(clicks, 5);
+  // A press or a drag of the helpers after a click at the same point is a
+  // press of its own, never the second half of a double click.
+  p->ControlStyle().Include(csDoubleClicks);
+  HeadlessHost::AdvanceTime(1000);
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::MouseDown(p, 20, 30);
+  HeadlessHost::MouseUp(p, 20, 30);
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::Drag(p, TPoint(20, 30), TPoint(25, 35));
+  EXPECT_EQ(dbl, 1);
 }
 
 TEST_F(ControlsTest, MouseCaptureFollowsThePressedControl) {
