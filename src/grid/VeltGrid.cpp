@@ -1,6 +1,8 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+
+#include "controls/Package.h"
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 
@@ -36,8 +38,6 @@ int UnitStartCount = 0;
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
-  // The skinned scroll bars' unit starts before the grid's.
-  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -50,8 +50,12 @@ void RivaZarovFinalize() {
   if (UnitStartCount > 0) --UnitStartCount;
 }
 
+// The grid's unit takes its row of the package's table while the program
+// loads; the units start with the library.
+const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
+
 TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
-  RivaZarovInitialize();
+  StartLibrary();
   ConstructOwnedParts();
   BuildInitialSheet();
 }

@@ -708,6 +708,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // (TColumnLayout).
   void SaveLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
   void LoadLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  // Cell blocks (TCellBlocks): a rectangle's records in streams and files;
+  // a block that is not whole and well formed loads nothing.
+  void SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, plat::TStream* Stream);
+  void SaveSelectionToStream(plat::TStream* Stream);
+  void LoadCellsFromStream(plat::TStream* Stream, int ARow, int ACol, bool ApplySizes, bool SkipHidden);
+  void LoadCellsFromStream_OnlyText(plat::TStream* Stream, int ARow, int ACol);
+  void SaveCellsToFile(int ARow, int ACol, int RowCount, int ColCount, const plat::UnicodeString& FileName);
+  void SaveSelectionToFile(const plat::UnicodeString& FileName);
+  void LoadCellsFromFile(const plat::UnicodeString& FileName, int ARow, int ACol, bool ApplySizes);
+  void CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol, bool WithText);
   // A string variant (OLE or native).
   static bool IsStringValue(const plat::Variant& Value);
   // Merge bookkeeping.
@@ -984,6 +994,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TVeltColumn;
   friend class TCellFormula;
   friend class TFormulaLists;
+  friend class TCellBlocks;
+  friend class TGridClipboard;
   friend class TInnerPanel;
   friend class TGridDocumentAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with

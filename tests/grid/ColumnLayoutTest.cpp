@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "grid/GridFixture.h"
 #include "platform/classes/IniFiles.h"
@@ -17,6 +20,29 @@ using plat::UnicodeString;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files of more than Bytes cannot be written while this lives (the write
+// fails with EFBIG instead of raising SIGXFSZ), whoever runs the test.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = FOld;
+    Limit.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    ::signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit FOld{};
+  void (*FOldHandler)(int);
+};
 
 class ColumnLayoutTest : public GridFixture {
  protected:
@@ -89,7 +115,9 @@ TEST_F(ColumnLayoutTest, BadValuesLeaveTheirColumns) {
   Grid->LoadLayout(File, u"Missing", slIniFile);
   EXPECT_EQ(Grid->GetColWidth(3), 70);
   // A store that cannot be written raises and keeps the old file.
-  fs::create_directories(Dir / ("layout.ini.tmp" + std::to_string(::getpid())) / "x");
-  EXPECT_THROW(Grid->SaveLayout(File, u"Grid", slIniFile), plat::Exception);
+  {
+    TFileSizeLimit Full(8);
+    EXPECT_THROW(Grid->SaveLayout(File, u"Grid", slIniFile), plat::Exception);
+  }
   EXPECT_EQ(plat::TIniFile(File).ReadString(u"Grid", u"Col0", u""), u"abc");
 }

@@ -1,13 +1,13 @@
 #include "platform/classes/IniFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/classes/SafeSave.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
@@ -16,22 +16,13 @@ namespace plat {
 
 namespace {
 
-// Replaces FileName by Bytes through a flushed temporary file beside it
-// renamed over it; on failure the temporary file goes and the old file
-// stays.
-void ReplaceFile(const UnicodeString& FileName, const std::string& Bytes) {
-  const std::string Target = UnicodeToUtf8(FileName);
-  const std::string Temp = Target + ".tmp" + std::to_string(::getpid());
-  std::FILE* F = std::fopen(Temp.c_str(), "wb");
-  if (!F) throw EFCreateError(u"Cannot create file \"" + FileName + u"\".");
-  bool Ok = std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
-  Ok = std::fflush(F) == 0 && Ok;
-  Ok = ::fsync(::fileno(F)) == 0 && Ok;
-  Ok = std::fclose(F) == 0 && Ok;
-  if (!Ok || std::rename(Temp.c_str(), Target.c_str()) != 0) {
-    std::remove(Temp.c_str());
-    throw EWriteError(u"Cannot write file \"" + FileName + u"\".");
-  }
+// Replaces FileName by the UTF-8 bytes of Text; a failure leaves the old
+// file.
+void ReplaceFile(const UnicodeString& FileName, const UnicodeString& Text) {
+  const std::string Bytes = UnicodeToUtf8(Text);
+  SafeSaveToFile(FileName, [&](TStream* Stream) {
+    if (!Bytes.empty()) Stream->WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+  });
 }
 
 UnicodeString ReadWholeFile(const UnicodeString& FileName) {
@@ -215,7 +206,7 @@ void TStoredIniFile::Change(const std::function<bool(TIniSections&)>& Edit) {
 
 TIniFile::TIniFile(const UnicodeString& FileName) : TStoredIniFile(FileName) { FData.Parse(ReadWholeFile(FileName)); }
 
-void TIniFile::Save() { ReplaceFile(GetFileName(), UnicodeToUtf8(FData.Text())); }
+void TIniFile::Save() { ReplaceFile(GetFileName(), FData.Text()); }
 
 UnicodeString TIniFile::ReadString(const UnicodeString& Section, const UnicodeString& Ident,
                                    const UnicodeString& Default) {
@@ -283,7 +274,7 @@ UnicodeString TRegistryIniFile::KeyOf(const UnicodeString& Section) const {
 void TRegistryIniFile::Save() {
   UnicodeString Name = RegistryFileName();
   MakeFolders(ExtractFilePath(Name));
-  ReplaceFile(Name, UnicodeToUtf8(FData.Text()));
+  ReplaceFile(Name, FData.Text());
 }
 
 UnicodeString TRegistryIniFile::ReadString(const UnicodeString& Section, const UnicodeString& Ident,

@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "platform/classes/IniFiles.h"
 #include "platform/system/Exceptions.h"
@@ -17,6 +20,29 @@ using namespace plat;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files of more than Bytes cannot be written while this lives (the write
+// fails with EFBIG instead of raising SIGXFSZ), whoever runs the test.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit Limit = FOld;
+    Limit.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    ::signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit FOld{};
+  void (*FOldHandler)(int);
+};
 
 class IniFilesTest : public ::testing::Test {
  protected:
@@ -79,19 +105,18 @@ TEST_F(IniFilesTest, AFailedWriteKeepsTheOldFileAndTheOldValues) {
   TIniFile Ini(Path("b.ini"));
   Ini.WriteInteger(u"S", u"A", 1);
   const std::string Before = Bytes("b.ini");
-  // The file beside it that a write goes through cannot be made.
-  const fs::path Blocker = Dir / ("b.ini.tmp" + std::to_string(::getpid()));
-  fs::create_directories(Blocker / "x");
-  EXPECT_THROW(Ini.WriteInteger(u"S", u"A", 2), Exception);
-  EXPECT_EQ(Ini.ReadInteger(u"S", u"A", 0), 1);
-  Ini.BeginUpdate();
-  Ini.EraseSection(u"S");
-  Ini.WriteInteger(u"T", u"B", 3);
-  EXPECT_THROW(Ini.EndUpdate(), Exception);
+  {
+    TFileSizeLimit Full(4);
+    EXPECT_THROW(Ini.WriteInteger(u"S", u"A", 2), Exception);
+    EXPECT_EQ(Ini.ReadInteger(u"S", u"A", 0), 1);
+    Ini.BeginUpdate();
+    Ini.EraseSection(u"S");
+    Ini.WriteInteger(u"T", u"B", 3);
+    EXPECT_THROW(Ini.EndUpdate(), Exception);
+  }
   EXPECT_EQ(Ini.ReadInteger(u"S", u"A", 0), 1) << "the whole batch is undone";
   EXPECT_FALSE(Ini.SectionExists(u"T"));
   EXPECT_EQ(Bytes("b.ini"), Before);
-  fs::remove_all(Blocker);
   Ini.WriteInteger(u"S", u"A", 4);
   EXPECT_EQ(TIniFile(Path("b.ini")).ReadInteger(u"S", u"A", 0), 4);
   for (const auto& E : fs::directory_iterator(Dir)) EXPECT_EQ(E.path().filename(), "b.ini") << "no temporary file left";
