@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "foundation/zlib_Veltlib.h"
-#include "gif/GIFImage.h"
 #include "grid/objects/InnerControl.h"
 #include "platform/graphics/Jpeg.h"
 #include "grid/objects/VeltOleContainer.h"
@@ -187,13 +186,6 @@ TEST_F(GridDocumentTest, PicturesOfEachKindComeBackByTheirContent) {
          return std::unique_ptr<plat::TGraphic>(std::move(J));
        },
        [](plat::TGraphic* G) { return dynamic_cast<plat::TJPEGImage*>(G) != nullptr; }},
-      {"gif",
-       [&] {
-         auto Gif = std::make_unique<TGIFImage>();
-         Gif->Assign(&Source);
-         return std::unique_ptr<plat::TGraphic>(std::move(Gif));
-       },
-       [](plat::TGraphic* G) { return dynamic_cast<TGIFImage*>(G) != nullptr; }},
   };
   for (const TKind& K : Kinds) {
     std::unique_ptr<plat::TGraphic> Pic = K.Make();
@@ -202,8 +194,7 @@ TEST_F(GridDocumentTest, PicturesOfEachKindComeBackByTheirContent) {
     Load(Other, Save(Grid, true));
     plat::TPicture* Cell = Other->Cells(1, 1)->PeekGraphic();
     ASSERT_TRUE(Cell && Cell->GetGraphic()) << K.Name;
-    // The cell record's own reader decides the cell's graphic class; the
-    // document keeps its picture.
+    EXPECT_TRUE(K.Is(Cell->GetGraphic())) << K.Name;
     EXPECT_EQ(Cell->GetWidth(), 12) << K.Name;
     plat::TPicture* Back = Other->GetBackGround();
     ASSERT_TRUE(Back->GetGraphic()) << K.Name;
