@@ -128,6 +128,21 @@ void BM_PaintFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The first screen of a document not laid out yet: what shows after a load.
+void BM_FirstScreenOfAFreshLayout(benchmark::State& state) {
+  RichDocument d = Loaded();
+  HDC dc = CreateImageDC(600, 400);
+  RichPaintOptions o;
+  for (auto _ : state) {
+    RichLayout l(d, 96, 96);
+    l.SetWidth(600, true);
+    l.Paint(dc, 0, 0, 0, 400, o);
+    benchmark::DoNotOptimize(l.EstimatedHeight());
+  }
+  DeleteDC(dc);
+}
+BENCHMARK(BM_FirstScreenOfAFreshLayout)->Unit(benchmark::kMillisecond);
+
 void BM_FormatRangeAllPages(benchmark::State& state) {
   RichDocument d = Loaded();
   HDC dc = CreateImageDC(794, 1123);  // A4 at 96 dpi
@@ -223,13 +238,23 @@ void BM_WindowLoadFromStream(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowLoadFromStream)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// One character typed in the middle of the text, through the window.
+// One character typed in the middle of the text, through the window: each
+// into the next paragraph, so that no paragraph grows with the iterations.
 void BM_WindowKeystrokeMidText(benchmark::State& state) {
+  const std::string& rtf = BigDocument(int(state.range(0)));
+  RichDocument d;
+  ReadRtf(rtf, d, RichCharFormat());
   HWND e = MakeRichEdit();
-  StreamIn(e, BigDocument(int(state.range(0))));
-  int at = int(SendMessage(e, EM_GETTEXTLENGTHEX, 0, 0)) / 2;
-  SendMessage(e, EM_SETSEL, at, at);
-  for (auto _ : state) SendMessage(e, WM_CHAR, u'x', 1);
+  StreamIn(e, rtf);
+  int para = d.ParaCount() / 2, typed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    int at = d.ParaStart(para++ % d.ParaCount()) + typed;
+    SendMessage(e, EM_SETSEL, at, at);
+    state.ResumeTiming();
+    SendMessage(e, WM_CHAR, u'x', 1);
+    ++typed;
+  }
   DestroyWindow(e);
 }
 BENCHMARK(BM_WindowKeystrokeMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
@@ -262,8 +287,14 @@ void BM_WindowKeystrokeInFirstListItem(benchmark::State& state) {
   rtf += "}";
   HWND e = MakeRichEdit();
   StreamIn(e, rtf);
-  SendMessage(e, EM_SETSEL, 2, 2);
-  for (auto _ : state) SendMessage(e, WM_CHAR, u'x', 1);
+  for (auto _ : state) {
+    SendMessage(e, EM_SETSEL, 2, 2);
+    SendMessage(e, WM_CHAR, u'x', 1);
+    state.PauseTiming();  // the item back as it was, so that it does not grow
+    SendMessage(e, EM_SETSEL, 2, 3);
+    SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u""));
+    state.ResumeTiming();
+  }
   DestroyWindow(e);
 }
 BENCHMARK(BM_WindowKeystrokeInFirstListItem)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // The rich edit control.
 
 #include "controls/RichEdit.h"
+#include "controls/Package.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ bool IsFarEastNotJapanese() {
 }  // namespace
 
 TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwner) {
-  VeltRichEditInitialize();
+  StartLibrary();
   FControlStyle.Exclude(csSetCaption);
   FSelAttributes = std::make_unique<TVeltTextAttributes>(this, atSelected);
   FDefAttributes = std::make_unique<TVeltTextAttributes>(this, atDefaultText);

@@ -194,6 +194,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   if (!Append) FCellList->ForEachInRows(At, Old - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() + N); });
   // The rows after the insertion row move as whole blocks; new rows empty.
   FCellList->InsertRows(Append ? Old : At, N);
+  FMergeCells->Moved();
   FRows += N;
   TRowAxis Axis(FRowHeights);
   if (Append) {
@@ -258,6 +259,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
     });
   // Each row holding cells widens its own block by N empty slots at At.
   FCellList->InsertCols(At, N);
+  FMergeCells->Moved();
   const int New = Old + N;
   FCols = New;
   int W = Columns(At > 0 ? At - 1 : 0) ? Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
@@ -387,6 +389,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   FCellList->ForEachInRows(0, FRows - 1, [Col](TCellInfo* Cell) {
     if (Cell->GetCol() > Col) Cell->SetCol(Cell->GetCol() - 1);
   });
+  FMergeCells->Moved();
   auto* Column = static_cast<TVeltColumn*>(FColumns->Get(Col));
   FColumns->Delete(Col);
   delete Column;
@@ -426,6 +429,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   FreeCellsOfRows(Row, Row + N - 1);
   FCellList->DeleteRows(Row, N);
   FCellList->ForEachInRows(Row, Old - N - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - N); });
+  FMergeCells->Moved();
   TRowAxis(FRowHeights).Delete(Row, N);
   FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);

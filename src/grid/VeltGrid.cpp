@@ -1,6 +1,8 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+
+#include "controls/Package.h"
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 
@@ -36,8 +38,6 @@ int UnitStartCount = 0;
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
-  // The skinned scroll bars' unit starts before the grid's.
-  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -50,8 +50,12 @@ void RivaZarovFinalize() {
   if (UnitStartCount > 0) --UnitStartCount;
 }
 
+// The grid's unit takes its row of the package's table while the program
+// loads; the units start with the library.
+const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
+
 TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
-  RivaZarovInitialize();
+  StartLibrary();
   ConstructOwnedParts();
   BuildInitialSheet();
 }
@@ -118,7 +122,10 @@ void TCustomVeltGrid::ConstructOwnedParts() {
                                const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
                                bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
   FCreating = true;
-  FMergeCells = std::make_unique<TObjList>();
+  FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
+    return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
+                     Owner->GetCol() + Owner->GetCols() - 1};
+  });
   FAutoHeightRows = std::make_unique<TObjList>();
   FOleObjectList = std::make_unique<TObjList>();
   FControlList = std::make_unique<TObjList>();

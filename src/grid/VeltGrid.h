@@ -26,6 +26,7 @@
 #include "foundation/FatExp.h"
 #include "foundation/NameList.h"
 #include "foundation/ObjList.h"
+#include "grid/MergeIndex.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/CellList.h"
@@ -397,9 +398,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Always copies the styles of the column before (column 0: after).
   void InsertCol(int ACol, int Count);
   void DeleteRow(int ARow);
-  // Deletes Count rows from ARow on (clamped to the grid) in one pass: what
-  // Count calls of DeleteRow(ARow) leave, with one repaint and one
-  // OnAfterEnterCell at most.
+  // Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
+  // cut at the last row) in one pass: what single deletes of those rows
+  // leave, with one repaint and one OnAfterEnterCell at most (none when the
+  // current cell goes with its row).
   void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
   // Frees the cell in slot Index; the slot stays, empty.
@@ -1089,7 +1091,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment FColumnTitleAlign = plat::taCenter;
   std::unique_ptr<plat::TFont> FColumnTitleFont;
   std::unique_ptr<TNameList> FColumnNameList;
-  std::unique_ptr<TObjList> FMergeCells;
+  std::unique_ptr<TMergeIndex> FMergeCells;
   std::unique_ptr<TObjList> FAutoHeightRows;
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking

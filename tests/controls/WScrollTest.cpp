@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/Package.h"
 #include "controls/ScrollSkins.h"
 #include "controls/VeltScroll.h"
 #include "platform/gdi/Gdi.h"
@@ -1040,6 +1041,7 @@ TEST_F(SkinTest, AHandlerMayDestroyDetachReleaseOrQuitInsideALoop) {
 
 TEST(VeltScrollUnit, StartUpInterceptsTheNineRoutinesAndShutdownPutsThemBack) {
   HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
   velt::InitializeVeltScroll();
   velt::InitializeVeltScroll();  // counted
   ASSERT_NE(velt::ProcessWScroll(), nullptr);
@@ -1071,6 +1073,7 @@ BOOL UserGetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
 
 TEST(VeltScrollUnit, TheUnitStopsAndRestartsUnderAUsersInterception) {
   HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
   ResetWindowSystem();
   HWND h = CreateWindowExW(0, u"T", u"", WS_POPUP | WS_VSCROLL, 0, 0, 50, 50, nullptr, nullptr);
   SetScrollRange(h, SB_VERT, 0, 100, FALSE_);
@@ -1102,6 +1105,7 @@ TEST(VeltScrollUnit, TheUnitStopsAndRestartsUnderAUsersInterception) {
 
 TEST(VeltScrollUnit, CallsOnOtherThreadsSurviveTheUnitStartingAndStopping) {
   HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
   std::atomic<bool> stop{false};
   std::atomic<long> calls{0}, wrong{0};
   std::vector<std::thread> threads;

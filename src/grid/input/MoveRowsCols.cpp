@@ -114,6 +114,7 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       }
       RotateBlock(FColumns->GetList(), FromIndex, Count, ToIndex, 1);
     }
+    FMergeCells->Moved();
     CalTotalWH(Rows ? 1 : 2, S.Lo);
     if (Rows) {
       SetPosition(0, plat::SB_VERT);

@@ -483,7 +483,7 @@ struct METAFILEPICT {
   LONG mm = MM_ANISOTROPIC;
   LONG xExt = 0;  // 0.01 mm under MM_ANISOTROPIC; 0 or less: the picture's own size
   LONG yExt = 0;
-  HANDLE hMF = nullptr;
+  HENHMETAFILE hMF = nullptr;
 };
 // A metafile from Windows metafile records (without the placeable header),
 // sized by pict (null: the extents the records set, in pixels of ref or the screen).

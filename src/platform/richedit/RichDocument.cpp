@@ -275,10 +275,15 @@ void RichDocument::RebuildParas(int first, int oldCount, int startCp, int endCp,
       starts.push_back(i + 1);
     }
   pf.push_back(tailFmt);
-  FParaStart.erase(FParaStart.begin() + first, FParaStart.begin() + first + oldCount);
-  FParaStart.insert(FParaStart.begin() + first, starts.begin(), starts.end());
-  FParaFmt.erase(FParaFmt.begin() + first, FParaFmt.begin() + first + oldCount);
-  FParaFmt.insert(FParaFmt.begin() + first, pf.begin(), pf.end());
+  // The tails move once, by the difference.
+  auto splice = [&](auto& v, const auto& with) {
+    int n = int(with.size());
+    if (n > oldCount) v.insert(v.begin() + first + oldCount, std::size_t(n - oldCount), with.back());
+    else v.erase(v.begin() + first + n, v.begin() + first + oldCount);
+    std::copy(with.begin(), with.end(), v.begin() + first);
+  };
+  splice(FParaStart, starts);
+  splice(FParaFmt, pf);
   Notify(first, oldCount, int(starts.size()));
 }
 
@@ -309,8 +314,11 @@ void RichDocument::Replace(int start, int end, const RichDocument& fragment) {
   }
 
   FText.replace(std::size_t(start), std::size_t(end - start), fragment.FText);
-  FCharFmt.erase(FCharFmt.begin() + start, FCharFmt.begin() + end);
-  FCharFmt.insert(FCharFmt.begin() + start, chars.begin(), chars.end());
+  // The formats: the tail moves once, by the difference.
+  int removed = end - start;
+  if (inserted > removed) FCharFmt.insert(FCharFmt.begin() + end, std::size_t(inserted - removed), 0u);
+  else FCharFmt.erase(FCharFmt.begin() + start + inserted, FCharFmt.begin() + end);
+  std::copy(chars.begin(), chars.end(), FCharFmt.begin() + start);
   for (std::size_t i = std::size_t(pb) + 1; i < FParaStart.size(); ++i) FParaStart[i] += delta;
   RebuildParas(pa, pb - pa + 1, start, start + inserted, paras, tail);
 }

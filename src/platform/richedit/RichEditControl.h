@@ -131,7 +131,7 @@ class RichEditControl {
   int EolCaret = -1;
   char16_t PendingHigh = 0;  // the first half of a character typed in two messages
   // The line the caret shows on.
-  int CaretLine();
+  RichLine CaretRow();
   int LastSelA = 0, LastSelB = 0;
   double GoalX = -1;
   DWORD EventMask = 0;

@@ -85,15 +85,18 @@ void RichEditControl::KeyDown(int vk) {
     SetSelection(shift ? Anchor : to, to);
     if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT) GoalX = goal;
   };
+  // Lines are found by their place, so that only the paragraphs met are laid out.
   auto vertical = [&](int lines) {
-    double h = 0;
-    TPoint p = Layout.PosFromChar(caret, &h);
-    int line = CaretLine();
-    if (GoalX < 0) GoalX = line != Layout.LineFromChar(caret) ? Layout.Line(line).Right : p.X;
-    line += lines;
-    if (line < 0) return move(0);
-    if (line >= Layout.LineCount()) return move(Len());
-    RichLine l = Layout.Line(line);
+    RichLine l = CaretRow();
+    if (GoalX < 0) GoalX = EolCaret == caret && l.Start != caret ? l.Right : Layout.PosFromChar(caret).X;
+    for (; lines != 0; lines += lines < 0 ? 1 : -1) {
+      double y = lines < 0 ? l.Top - 0.5 : l.Top + l.Height + 0.5;
+      if (y < 0) return move(0);
+      if (y >= Layout.EstimatedHeight()) return move(Len());
+      RichLine next = Layout.LineAt(y);
+      if (next.Start == l.Start) return move(lines < 0 ? 0 : Len());  // no line beyond
+      l = next;
+    }
     move(Layout.CharFromPos(GoalX, l.Top + l.Height / 2));
   };
   TRect f = FormatRect();
@@ -108,21 +111,20 @@ void RichEditControl::KeyDown(int vk) {
     case VK_DOWN: return vertical(1);
     case VK_PRIOR:
     case VK_NEXT: {
-      double lh = std::max(1.0, Layout.Line(CaretLine()).Height);
+      double lh = std::max(1.0, CaretRow().Height);
       int lines = std::max(1, int(f.Height() / lh) - 1);
       return vertical(vk == VK_PRIOR ? -lines : lines);
     }
     case VK_HOME: {
       if (ctrl) return move(0);
-      return move(Layout.Line(CaretLine()).Start);
+      return move(CaretRow().Start);
     }
     case VK_END: {
       if (ctrl) return move(Len());
-      int line = CaretLine();
-      RichLine l = Layout.Line(line);
+      RichLine l = CaretRow();
       move(l.End);
       // At a wrap the end is also the next line's start: the caret stays here.
-      if (Caret == l.End && Layout.LineFromChar(l.End) != line) EolCaret = Caret;
+      if (Caret == l.End && l.End < Len() && Layout.LineAt(l.Top + l.Height + 0.5).Start == l.End) EolCaret = Caret;
       return;
     }
     case VK_DELETE: {
