@@ -64,16 +64,10 @@ Bytes GiflibEncode(const Raster& r) {
   for (const Bytes& f : r.Frames) {
     SavedImage* si = GifMakeSavedImage(g, nullptr);
     si->ImageDesc = GifImageDesc{0, 0, r.Width, r.Height, r.Interlace, nullptr};
+    // Rows in natural order: EGifSpew writes an interlaced frame's rows in
+    // pass order by itself, as our encoders do.
     si->RasterBits = static_cast<GifByteType*>(std::malloc(f.size()));
-    if (r.Interlace) {
-      std::size_t k = 0;
-      static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < r.Height; y += step[pass], ++k)
-          std::memcpy(si->RasterBits + k * r.Width, f.data() + std::size_t(y) * r.Width, std::size_t(r.Width));
-    } else {
-      std::memcpy(si->RasterBits, f.data(), f.size());
-    }
+    std::memcpy(si->RasterBits, f.data(), f.size());
   }
   SavedImage* images = g->SavedImages;
   int count = g->ImageCount;
@@ -308,7 +302,32 @@ void BM_PlayAnimation(benchmark::State& state) {
   state.SetLabel("frames");
 }
 
+// Cleaning up a still picture that carries 200,000 comments: each is deleted
+// from the end of its frame's list.
+void BM_OptimizeManyComments(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    velt::TGIFImage img;
+    img.GetGlobalColorMap()->Add({0, 0, 0});
+    img.GetGlobalColorMap()->Add({255, 255, 255});
+    auto* f = new velt::TGIFSubImage(&img);
+    f->SetBoundsRect(plat::Rect(0, 0, 8, 8));
+    img.Add(f);
+    for (int i = 0; i < 200000; ++i) {
+      auto* c = new velt::TGIFCommentExtension(f);
+      c->Text() = {"comment"};
+      f->GetExtensions()->Add(c);
+    }
+    state.ResumeTiming();
+    img.Optimize(velt::GIFOptimizeOption(velt::ooCleanup), velt::rmNone, velt::dmNearest, 8);
+    benchmark::DoNotOptimize(f->GetExtensions()->Count());
+  }
+  state.SetItemsProcessed(state.iterations() * 200000);
+  state.SetLabel("comments");
+}
+
 BENCHMARK(BM_OptimizeAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeManyComments)->Unit(benchmark::kMillisecond);
 
 #endif

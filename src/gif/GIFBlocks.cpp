@@ -45,6 +45,14 @@ void SkipSubBlocks(TStream* Stream) {
   }
 }
 
+void CopyExtensions(TGIFExtensionList* Source, TGIFSubImage* Dest) {
+  if (Source->Count() == 0) return;
+  plat::TMemoryStream ms;
+  Source->SaveToStream(&ms);
+  ms.SetPosition(0);
+  Dest->GetExtensions()->LoadFromStream(&ms, Dest);
+}
+
 TColor GIFColorToTColor(TGIFColor c) { return TColor(c.Red | (c.Green << 8) | (c.Blue << 16)); }
 
 TGIFColor TColorToGIFColor(TColor c) {
@@ -175,17 +183,26 @@ TGIFItem* TGIFList::GetItem(int Index) const {
   return FItems[std::size_t(Index)];
 }
 
+void TGIFList::Changing() {
+  if (FImage) FImage->ListChanging();
+}
+
 void TGIFList::SetItem(int Index, TGIFItem* Item) {
+  GetItem(Index);
+  Changing();
   GetItem(Index);
   FItems[std::size_t(Index)] = Item;
 }
 
 int TGIFList::Add(TGIFItem* Item) {
+  Changing();
   FItems.push_back(Item);
   return Count() - 1;
 }
 
 void TGIFList::Clear() {
+  if (FItems.empty()) return;
+  Changing();
   // Items taken out first: an item's destructor removes it from the list.
   std::vector<TGIFItem*> items;
   items.swap(FItems);
@@ -193,14 +210,29 @@ void TGIFList::Clear() {
 }
 
 void TGIFList::Delete(int Index) {
+  GetItem(Index);
+  Changing();
   TGIFItem* item = GetItem(Index);
-  FItems.erase(FItems.begin() + Index);
+  // The item stays listed while it is freed, so that a destructor removing
+  // it from the list finds it at its index rather than searching for it.
+  FDeleting = item;
+  FDeletingIndex = Index;
   delete item;
+  // Remove clears FDeleting when the destructor took the item out.
+  const bool removed = FDeleting == nullptr;
+  FDeleting = nullptr;
+  FDeletingIndex = -1;
+  if (removed) return;
+  if (Index < Count() && FItems[std::size_t(Index)] == item)
+    FItems.erase(FItems.begin() + Index);
+  else if (int i = IndexOf(item); i >= 0)
+    FItems.erase(FItems.begin() + i);
 }
 
 void TGIFList::Exchange(int Index1, int Index2) {
   GetItem(Index1);
   GetItem(Index2);
+  Changing();
   std::swap(FItems[std::size_t(Index1)], FItems[std::size_t(Index2)]);
 }
 
@@ -211,19 +243,30 @@ int TGIFList::IndexOf(const TGIFItem* Item) const {
 
 void TGIFList::Insert(int Index, TGIFItem* Item) {
   if (Index < 0 || Index > Count()) throw plat::EListError(u"List index out of bounds");
+  Changing();
   FItems.insert(FItems.begin() + Index, Item);
 }
 
 void TGIFList::Move(int CurIndex, int NewIndex) {
-  TGIFItem* item = GetItem(CurIndex);
+  GetItem(CurIndex);
   GetItem(NewIndex);
+  Changing();
+  TGIFItem* item = GetItem(CurIndex);
   FItems.erase(FItems.begin() + CurIndex);
   FItems.insert(FItems.begin() + NewIndex, item);
 }
 
 int TGIFList::Remove(TGIFItem* Item) {
-  int i = IndexOf(Item);
-  if (i >= 0) FItems.erase(FItems.begin() + i);
+  const bool deleting = Item && Item == FDeleting && FDeletingIndex >= 0 && FDeletingIndex < Count() &&
+                        FItems[std::size_t(FDeletingIndex)] == Item;
+  if (!deleting) {
+    if (IndexOf(Item) < 0) return -1;
+    Changing();
+  }
+  int i = deleting ? FDeletingIndex : IndexOf(Item);
+  if (i < 0) return -1;
+  FItems.erase(FItems.begin() + i);
+  if (deleting) FDeleting = nullptr;
   return i;
 }
 
@@ -246,6 +289,15 @@ int NextBlockByte(TStream* Stream) {
   while (b == 0);
   return b;
 }
+
+// A frame read without an image block: its extensions ended the stream.
+bool IsTrailing(TGIFSubImage* Frame, TStream* Stream) {
+  if (Frame->GetWidth() != 0 || Frame->GetHeight() != 0 || Frame->GetData()) return false;
+  std::int64_t at = Stream->GetPosition();
+  int b = NextBlockByte(Stream);
+  Stream->SetPosition(at);
+  return b < 0 || b == ';';
+}
 }  // namespace
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TGIFImage* Parent) {
@@ -257,6 +309,11 @@ void TGIFImageList::LoadFromStream(TStream* Stream, TGIFImage* Parent) {
     if (b == '!' || b == ',') {
       auto frame = std::make_unique<TGIFSubImage>(Parent);
       frame->LoadFromStream(Stream);
+      if (Parent && IsTrailing(frame.get(), Stream)) {
+        // Extensions after the last frame stay with the image, not as a frame.
+        CopyExtensions(frame->GetExtensions(), Parent->FTrailing.get());
+        return;
+      }
       Add(frame.release());
       std::int64_t pos = Stream->GetPosition();
       if (Parent)
@@ -475,7 +532,11 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
 
 void TGIFGraphicControlExtension::SaveToStream(TStream* Stream) {
   TGIFExtension::SaveToStream(Stream);
-  Stream->WriteBuffer(&FGCExtension, sizeof(FGCExtension));
+  // The sizes as the format has them, whatever was read.
+  TGIFGCERec rec = FGCExtension;
+  rec.BlockSize = 4;
+  rec.Terminator = 0;
+  Stream->WriteBuffer(&rec, sizeof(rec));
 }
 
 void TGIFGraphicControlExtension::LoadFromStream(TStream* Stream) {
@@ -525,7 +586,9 @@ void TGIFGraphicControlExtension::SetDisposal(TDisposalMethod Value) {
 
 void TGIFTextExtension::SaveToStream(TStream* Stream) {
   TGIFExtension::SaveToStream(Stream);
-  Stream->WriteBuffer(&FPlainTextExtension, sizeof(FPlainTextExtension));
+  TGIFPlainTextExtensionRec rec = FPlainTextExtension;
+  rec.BlockSize = 12;
+  Stream->WriteBuffer(&rec, sizeof(rec));
   WriteText(Stream, FText);
 }
 
@@ -549,6 +612,10 @@ void TGIFTextExtension::SetBackgroundColor(TColor Value) {
 }
 
 void TGIFCommentExtension::SaveToStream(TStream* Stream) {
+  // A comment without text would be the introducer, the label and a lone 0,
+  // which other readers take for a broken file: it is left out.
+  const bool empty = std::all_of(FText.begin(), FText.end(), [](const std::string& l) { return l.empty(); });
+  if (empty) return;
   TGIFExtension::SaveToStream(Stream);
   WriteText(Stream, FText);
 }
@@ -600,12 +667,13 @@ const TGIFExtensionClass* TGIFApplicationExtension::FindSubExtension(const TGIFE
     if (Stream->Read(ident, 10) != 10) return nullptr;
     return &TGIFUnknownAppExtension::Class;
   }
-  if (size == 11) {
+  if (size >= 11) {
     TGIFApplicationRec ident;
     if (Stream->Read(ident.data(), 11) == 11) {
       const auto& list = AppExtensions();
-      for (std::size_t i = list.size(); i-- > 0;)
+      for (std::size_t i = list.size(); size == 11 && i-- > 0;)
         if (list[i].Ident == ident) return list[i].Class;
+      // An unregistered identifier, or a longer identifier block: kept as read.
       return &TGIFUnknownAppExtension::Class;
     }
   }
@@ -626,19 +694,31 @@ void TGIFApplicationExtension::LoadFromStream(TStream* Stream) {
   ReadCheck(Stream, &size, 1);
   if (size < 10) Error(sBadBlockSize);
   FIdent.fill(0);
+  FIdentSize = size;
+  FIdentExtra.clear();
   if (size == 10) {
     ReadCheck(Stream, FIdent.data(), 10);
   } else {
     ReadCheck(Stream, FIdent.data(), 11);
     if (size > 11) {
-      BYTE skip[255];
-      ReadCheck(Stream, skip, size - 11);
+      FIdentExtra.resize(std::size_t(size - 11));
+      ReadCheck(Stream, FIdentExtra.data(), size - 11);
     }
   }
   LoadData(Stream);
 }
 
+void TGIFApplicationExtension::SaveData(TStream* Stream) { WriteByte(Stream, 0); }
+
 void TGIFApplicationExtension::LoadData(TStream* Stream) { SkipSubBlocks(Stream); }
+
+void TGIFUnknownAppExtension::SaveToStream(TStream* Stream) {
+  TGIFExtension::SaveToStream(Stream);
+  WriteByte(Stream, FIdentSize);
+  Stream->WriteBuffer(FIdent.data(), FIdentSize == 10 ? 10 : 11);
+  if (!FIdentExtra.empty()) Stream->WriteBuffer(FIdentExtra.data(), std::int64_t(FIdentExtra.size()));
+  SaveData(Stream);
+}
 
 void TGIFUnknownAppExtension::LoadData(TStream* Stream) {
   FBlocks.clear();
@@ -702,7 +782,8 @@ TGIFExtension* TGIFExtensionList::GetExtension(int Index) const { return static_
 void TGIFExtensionList::SetExtension(int Index, TGIFExtension* Extension) { SetItem(Index, Extension); }
 
 void TGIFExtensionList::LoadFromStream(TStream* Stream, TGIFSubImage* Parent) {
-  int b = ReadByteOrEOF(Stream);
+  // Zero bytes between blocks are skipped, as between frames.
+  int b = NextBlockByte(Stream);
   if (b < 0) return;
   while (b != ',' && b != ';') {
     if (b != '!') {
@@ -710,7 +791,16 @@ void TGIFExtensionList::LoadFromStream(TStream* Stream, TGIFSubImage* Parent) {
       break;
     }
     const TGIFExtensionClass* cls = TGIFExtension::FindExtension(Stream);
-    if (!cls) Error(sUnknownExtension);
+    if (!cls) {
+      // Other readers pass over extensions they do not know: the label, then
+      // the sub-blocks, which delimit themselves.
+      Warning(gsWarning, sUnknownExtension);
+      ReadByteOrEOF(Stream);
+      SkipSubBlocks(Stream);
+      b = NextBlockByte(Stream);
+      if (b < 0) return;
+      continue;
+    }
     Stream->Seek(-1, plat::soCurrent);
     std::unique_ptr<TGIFExtension> ext(cls->Create(Parent));
     Add(ext.get());
@@ -721,7 +811,7 @@ void TGIFExtensionList::LoadFromStream(TStream* Stream, TGIFSubImage* Parent) {
       throw;
     }
     ext.release();
-    b = ReadByteOrEOF(Stream);
+    b = NextBlockByte(Stream);
     if (b < 0) return;
   }
   Stream->Seek(-1, plat::soCurrent);

@@ -498,12 +498,7 @@ void TGIFSubImage::Assign(TPersistent* Source) {
     NewImage();
     std::memcpy(FData.get(), s->FData.get(), std::size_t(FDataSize));
     FColorMap->Assign(s->FColorMap.get());
-    if (s->FExtensions->Count() > 0) {
-      plat::TMemoryStream ms;
-      s->FExtensions->SaveToStream(&ms);
-      ms.SetPosition(0);
-      FExtensions->LoadFromStream(&ms, this);
-    }
+    CopyExtensions(s->FExtensions.get(), this);
     if (s->FBitmap) {
       FBitmap = std::make_unique<TBitmap>();
       FBitmap->Assign(s->FBitmap.get());

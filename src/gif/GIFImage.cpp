@@ -37,9 +37,10 @@ WORD CF_GIF = 0;
 std::int64_t GIFImageMaxPixels = std::int64_t(1) << 30;
 
 TGIFImage::TGIFImage()
-    : FPainters(std::make_unique<plat::TThreadList>()),
+    : FPainters(std::make_shared<plat::TThreadList>()),
       FImages(std::make_unique<TGIFImageList>(this)),
       FHeader(std::make_unique<TGIFHeader>(this)),
+      FTrailing(std::make_unique<TGIFSubImage>(this)),
       FDrawOptions(GIFImageDefaultDrawOptions),
       FColorReduction(GIFImageDefaultColorReduction),
       FReductionBits(GIFImageDefaultColorReductionBits),
@@ -52,9 +53,11 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
+  // A Draw up the stack (whose handler frees the image) touches nothing more.
+  *FAlive = false;
   // Never raises. Painters that cannot end now (synchronous ones up the
   // stack, or one whose call is running) are stopped and let go of the image.
-  StopPainters(false);
+  StopPainters(peDrop);
   {
     std::vector<void*>* list = FPainters->LockList();
     for (void* item : *list) {
@@ -68,6 +71,7 @@ TGIFImage::~TGIFImage() {
   FDrawPainter = nullptr;
   FCallingPainters.clear();
   Clear();
+  FTrailing.reset();
   FImages.reset();
   FHeader.reset();
 }
@@ -76,6 +80,7 @@ void TGIFImage::Clear() {
   PaintStop();
   FreeBitmap();
   FImages->Clear();
+  if (FTrailing) FTrailing->GetExtensions()->Clear();
   FHeader->GetColorMap()->Clear();
   FHeader->SetWidth(0);
   FHeader->SetHeight(0);
@@ -106,8 +111,11 @@ int TGIFImage::GetHeight() const { return FHeader->GetHeight(); }
 TGIFVersion TGIFImage::GetVersion() const {
   TGIFVersion v = gvUnknown;
   for (int i = 0; i < FImages->Count() && v != gv89a; ++i) v = std::max(v, FImages->GetImage(i)->GetVersion());
+  if (v != gvUnknown) v = std::max(v, FTrailing->GetVersion());
   return v;
 }
+
+TGIFExtensionList* TGIFImage::GetTrailingExtensions() const { return FTrailing->GetExtensions(); }
 
 int TGIFImage::GetColorResolution() const {
   int r = FHeader->GetColorResolution();
@@ -340,6 +348,7 @@ void TGIFImage::SaveToStream(TStream* Stream) {
       FImages->GetImage(i)->SaveToStream(Stream);
       DoProgress(plat::psRunning, BYTE((i + 1) * 100 / FImages->Count()), false, sProgressSaving);
     }
+    FTrailing->GetExtensions()->SaveToStream(Stream);
     TGIFTrailer(this).SaveToStream(Stream);
   } catch (...) {
     DoProgress(plat::psEnding, 0, true, sProgressSaving);
@@ -376,6 +385,7 @@ void TGIFImage::Assign(TPersistent* Source) {
         Add(frame.release());
         DoProgress(plat::psRunning, BYTE((i + 1) * 100 / n), false, sProgressCopying);
       }
+      CopyExtensions(s->GetTrailingExtensions(), FTrailing.get());
     } catch (...) {
       DoProgress(plat::psEnding, 0, true, sProgressCopying);
       throw;

@@ -218,7 +218,9 @@ class TGIFItem : public TPersistent {
 };
 
 // An owning list of blocks. Removing (Remove) does not free; Delete and
-// Clear do.
+// Clear do. Painters read the frames and their extensions from their own
+// threads: every change to a list of an image stops the image's painters
+// first.
 class TGIFList : public TPersistent {
  public:
   explicit TGIFList(TGIFImage* Image) : FImage(Image) {}
@@ -243,8 +245,16 @@ class TGIFList : public TPersistent {
   virtual void SaveToStream(TStream* Stream);
 
  protected:
+  // Stops the painters of the image before the list changes.
+  void Changing();
   std::vector<TGIFItem*> FItems;
   TGIFImage* FImage;
+
+ private:
+  // The item Delete frees now, at its index: its destructor's Remove finds
+  // it there without a search.
+  TGIFItem* FDeleting = nullptr;
+  int FDeletingIndex = -1;
 };
 
 class TGIFImageList : public TGIFList {
@@ -449,9 +459,14 @@ class TGIFApplicationExtension : public TGIFExtension {
   static const TGIFExtensionClass* FindSubExtension(const TGIFExtensionClass* Self, TStream* Stream);
 
  protected:
-  virtual void SaveData(TStream* Stream) {}
+  // Writes the application data and its 0 terminator (here: none but the 0).
+  virtual void SaveData(TStream* Stream);
   virtual void LoadData(TStream* Stream);
   TGIFApplicationRec FIdent{};
+  // The identifier block as read: its size (10 to 255) and the bytes past
+  // the 11 of FIdent.
+  BYTE FIdentSize = 11;
+  std::vector<BYTE> FIdentExtra;
 };
 
 struct TGIFBlock {
@@ -460,11 +475,14 @@ struct TGIFBlock {
   std::vector<BYTE> FData;
 };
 
+// An application extension nobody registered: its identifier block and data
+// sub-blocks are kept and written back as they were read.
 class TGIFUnknownAppExtension : public TGIFApplicationExtension {
  public:
   static const TGIFExtensionClass Class;
   using TGIFApplicationExtension::TGIFApplicationExtension;
   const TGIFExtensionClass* GetClass() const override { return &Class; }
+  void SaveToStream(TStream* Stream) override;
   const std::vector<TGIFBlock>& Blocks() const { return FBlocks; }
 
  protected:
@@ -685,6 +703,12 @@ class TGIFImage : public TGraphic {
 
   TGIFVersion GetVersion() const;
   TGIFImageList* GetImages() const { return FImages.get(); }
+  // Extensions after the last frame (a comment at the end of a file, say):
+  // they belong to no frame and are written after the frames, before the
+  // trailer. Their frame (GetSubImage) is an empty one the image keeps for
+  // them, outside the frame list.
+  TGIFExtensionList* GetTrailingExtensions() const;
+  TGIFSubImage* GetTrailingFrame() const { return FTrailing.get(); }
   TGIFHeader* GetHeader() const { return FHeader.get(); }
   TGIFGlobalColorMap* GetGlobalColorMap() const { return FHeader->GetColorMap(); }
   TGIFColorMap* GetColorMap() const { return FHeader->GetColorMap(); }
@@ -729,10 +753,16 @@ class TGIFImage : public TGraphic {
 
  private:
   friend class TGIFPainter;
-  // Stops every painter; with Raise, passes on an error that ended one.
-  void StopPainters(bool Raise);
+  friend class TGIFList;
+  friend class TGIFImageList;
+  // What stopping the painters does with an error that ended one: raise it,
+  // keep it for the next stop or draw, or drop it.
+  enum TPainterError { peRaise, peKeep, peDrop };
+  void StopPainters(TPainterError Error);
+  // A list of the image is about to change: the painters stop first.
+  void ListChanging();
   // Waits (running synchronised calls) until Done holds.
-  void WaitForPainters(const std::function<bool()>& Done);
+  static void WaitForPainters(const std::function<bool()>& Done);
   void RaisePainterError();
   bool IsCalling(TGIFPainter* Painter) const;
   static void JoinThreads(const std::vector<plat::HANDLE>& Threads);
@@ -742,13 +772,17 @@ class TGIFImage : public TGraphic {
   void OptimizeExtensions(const std::function<void()>& Step);
   bool IsDrawing = false;
   mutable bool IsInsideGetPalette = false;
-  std::unique_ptr<plat::TThreadList> FPainters;
+  // False once the image is being destroyed. Draw holds it, and the painter
+  // list, across the calls that run event handlers, which may free the image.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  std::shared_ptr<plat::TThreadList> FPainters;
   TGIFPainter* FDrawPainter = nullptr;
   std::exception_ptr FPainterError;
   // Asynchronous painters whose synchronised call runs now on the main thread.
   std::vector<TGIFPainter*> FCallingPainters;
   std::unique_ptr<TGIFImageList> FImages;
   std::unique_ptr<TGIFHeader> FHeader;
+  std::unique_ptr<TGIFSubImage> FTrailing;  // holds the trailing extensions
   HPALETTE FGlobalPalette = nullptr;
   TGIFDrawOptions FDrawOptions;
   TColorReduction FColorReduction;

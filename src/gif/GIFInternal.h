@@ -65,6 +65,9 @@ void WriteByte(TStream* Stream, BYTE Value);
 void SkipSubBlocks(TStream* Stream);
 // Bytes left in the stream after its position (0 for streams without a size).
 std::int64_t Remaining(TStream* Stream);
+// Appends copies of the extensions to Dest's list, each made anew for Dest
+// from its bytes (an extension belongs to the frame that reads it).
+void CopyExtensions(TGIFExtensionList* Source, TGIFSubImage* Dest);
 
 // Colour conversions.
 TColor GIFColorToTColor(TGIFColor c);

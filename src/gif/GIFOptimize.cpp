@@ -351,7 +351,9 @@ void TGIFImage::OptimizeCrop(const std::function<void()>& Step) {
 }
 
 // Extensions that change nothing shown go, then frames left empty at the end.
+// Those after the last frame show nothing at all.
 void TGIFImage::OptimizeExtensions(const std::function<void()>& Step) {
+  FTrailing->GetExtensions()->Clear();
   const int n = FImages->Count();
   const bool firstHasLoop = n > 0 && HasLoopExtension(FImages->GetImage(0));
   for (int i = n - 1; i >= 0; --i) {

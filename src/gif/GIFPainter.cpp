@@ -414,20 +414,29 @@ TGIFPainter* TGIFImage::Paint(TCanvas* ACanvas, const TRect& Rect, TGIFDrawOptio
 
 void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (IsDrawing || GetEmpty() || !ACanvas) return;
+  // Event handlers run below may free the image: after each such call only
+  // the token says whether its members are still there, and the painter
+  // list, held here, stays until its lock is released.
+  const std::shared_ptr<bool> alive = FAlive;
+  const std::shared_ptr<plat::TThreadList> painters = FPainters;
   IsDrawing = true;
   struct Reset {
+    const std::shared_ptr<bool>& Alive;
     bool& Flag;
-    ~Reset() { Flag = false; }
-  } reset{IsDrawing};
+    ~Reset() {
+      if (*Alive) Flag = false;
+    }
+  } reset{alive, IsDrawing};
   if (FImages->Count() == 1 || !Has(FDrawOptions, goAnimate)) {
     FImages->GetImage(0)->Draw(ACanvas, Rect, Has(FDrawOptions, goTransparent), Has(FDrawOptions, goTile));
     return;
   }
   const bool direct = Has(FDrawOptions, goDirectDraw);
   if (!FBitmap || direct) {
-    ListLock lock(FPainters.get());
+    ListLock lock(painters.get());
     if (FDrawPainter && FDrawPainter->FCanvas == ACanvas && FDrawPainter->FRect == Rect) return;
     StopDraw();
+    if (!*alive) return;
     TCanvas* target = ACanvas;
     TRect targetRect = Rect;
     if (!direct) {
@@ -438,10 +447,14 @@ void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
       target = b->GetCanvas();
     }
     InternalPaint(&FDrawPainter, target, targetRect, FDrawOptions);
+    if (!*alive) return;
     if (TGIFPainter* p = FDrawPainter) {
       p->Start();
       if (!direct)
-        WaitForPainters([this, p] { return FDrawPainter != p || p->GetTerminated() || p->GetStarted(); });
+        WaitForPainters([&alive, this, p] {
+          return !*alive || FDrawPainter != p || p->GetTerminated() || p->GetStarted();
+        });
+      if (!*alive) return;
     }
     RaisePainterError();
     if (direct) return;
@@ -500,14 +513,28 @@ void TGIFImage::StopDraw() {
     if (p) p->Stop();
   }
   if (!thread.empty()) {
-    WaitForPainters([this, p] { return FDrawPainter != p; });
+    // Other painters' handlers run meanwhile and may free the image.
+    const std::shared_ptr<bool> alive = FAlive;
+    WaitForPainters([&alive, this, p] { return !*alive || FDrawPainter != p; });
     JoinThreads(thread);
+    if (!*alive) return;
   }
   FreeBitmap();
   RaisePainterError();
 }
 
-void TGIFImage::StopPainters(bool Raise) {
+void TGIFImage::ListChanging() {
+  {
+    ListLock lock(FPainters.get());
+    if (lock.Items->empty()) {
+      FreeBitmap();
+      return;
+    }
+  }
+  StopPainters(peKeep);
+}
+
+void TGIFImage::StopPainters(TPainterError Error) {
   // Handles of the threads to join: each outlives its painter.
   std::vector<HANDLE> threads;
   {
@@ -530,13 +557,13 @@ void TGIFImage::StopPainters(bool Raise) {
   });
   JoinThreads(threads);
   FreeBitmap();
-  if (Raise)
+  if (Error == peRaise)
     RaisePainterError();
-  else
+  else if (Error == peDrop)
     FPainterError = nullptr;
 }
 
-void TGIFImage::PaintStop() { StopPainters(true); }
+void TGIFImage::PaintStop() { StopPainters(peRaise); }
 
 void TGIFImage::PaintStart() {
   ListLock lock(FPainters.get());

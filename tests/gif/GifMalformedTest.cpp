@@ -11,43 +11,6 @@ using namespace giftest;
 
 namespace {
 
-// Packs codes (value, width in bits) LSB first into data sub-blocks after the
-// initial code size byte, with the 0 terminator.
-Bytes PackCodes(int codeSize, const std::vector<std::pair<int, int>>& codes, bool terminate = true) {
-  Bytes bytes;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (auto [code, width] : codes) {
-    acc |= std::uint32_t(code) << bits;
-    bits += width;
-    while (bits >= 8) {
-      bytes.push_back(BYTE(acc));
-      acc >>= 8;
-      bits -= 8;
-    }
-  }
-  if (bits > 0) bytes.push_back(BYTE(acc));
-  Bytes out = {BYTE(codeSize)};
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    out.push_back(BYTE(n));
-    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
-  }
-  if (terminate) out.push_back(0);
-  return out;
-}
-
-Bytes Screen(int w, int h) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a', BYTE(w), BYTE(w >> 8), BYTE(h), BYTE(h >> 8), 0x81, 0, 0};
-  for (int i = 0; i < 4; ++i) b.insert(b.end(), {BYTE(i * 60), BYTE(i * 20), BYTE(i)});
-  return b;
-}
-
-void Descriptor(Bytes& b, int left, int top, int w, int h, BYTE packed = 0) {
-  b.insert(b.end(), {',', BYTE(left), BYTE(left >> 8), BYTE(top), BYTE(top >> 8), BYTE(w), BYTE(w >> 8), BYTE(h),
-                     BYTE(h >> 8), packed});
-}
-
 Bytes FileWithData(int w, int h, const Bytes& data, int frames = 1) {
   Bytes b = Screen(w, h);
   for (int i = 0; i < frames; ++i) {
@@ -163,7 +126,10 @@ TEST(GifMalformed, Table) {
     Bytes b = Screen(2, 2);
     b.insert(b.end(), {'!', 0x99, 1, 'x', 0});
     Descriptor(b, 0, 0, 2, 2);
-    cases.push_back({"unknown extension label", b, Raises, "Unknown extension type", 0});
+    Bytes d = PackCodes(2, good);
+    b.insert(b.end(), d.begin(), d.end());
+    // Passed over, as other readers do.
+    cases.push_back({"unknown extension label", b, Loads, "Unknown extension type", 1});
   }
   {
     Bytes b = Screen(2, 2);
@@ -173,7 +139,8 @@ TEST(GifMalformed, Table) {
   {
     Bytes b = Screen(2, 2);
     b.insert(b.end(), {'!', 0xF9, 4, 1});
-    cases.push_back({"truncated graphic control", b, Loads, "Premature end of data", 1});
+    // Extensions with no frame after them stay with the image.
+    cases.push_back({"truncated graphic control", b, Loads, "Premature end of data", 0});
   }
   {
     Bytes b = Screen(2, 2);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "gif/GifAnimationUtil.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 
 using namespace velt;
 using namespace giftest;
@@ -334,4 +336,117 @@ TEST(GifPainterTest, ADummyThreadEndsAtOnce) {
   t.Start();
   EXPECT_EQ(t.WaitFor(), 0);
   EXPECT_TRUE(t.GetFinished());
+}
+
+TEST(GifPainterTest, DrawSurvivesAHandlerThatFreesTheImage) {
+  // A paint handler replaces the picture that holds the image, while Draw
+  // plays it: synchronously (the whole play runs inside Draw) and
+  // asynchronously (Draw waits for the first frame, whose events run there).
+  struct Case {
+    const char* Name;
+    TGIFDrawOptions Options;
+    const char* Event;
+  };
+  const std::vector<Case> cases = {
+      {"sync, start", kSync, "start"},        {"sync, first paint", kSync, "paint"},
+      {"sync, second paint", kSync, "paint2"}, {"sync, after paint", kSync, "after"},
+      {"async, start", kAsync, "start"},      {"async, first paint", kAsync, "paint"},
+      {"async, after paint", kAsync, "after"},
+  };
+  for (const Case& c : cases)
+    for (bool direct : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (direct ? ", direct" : ", into its bitmap"));
+      plat::TPicture picture;
+      picture.SetGraphicOwned(FourFrames(0));
+      auto* img = dynamic_cast<TGIFImage*>(picture.GetGraphic());
+      ASSERT_NE(img, nullptr);
+      img->SetDrawOptions(TGIFDrawOptions(c.Options | (direct ? GIFOption(goDirectDraw) : 0)));
+      int paints = 0;
+      bool freed = false;
+      auto replace = [&] {
+        if (freed) return;
+        freed = true;
+        plat::TBitmap other;
+        other.SetSize(2, 2);
+        picture.SetGraphic(&other);  // frees the image
+      };
+      const std::string event = c.Event;
+      img->OnStartPaint = [&](plat::TObject*) {
+        if (event == "start") replace();
+      };
+      img->OnPaint = [&](plat::TObject*) {
+        ++paints;
+        if (event == "paint" || (event == "paint2" && paints == 2)) replace();
+      };
+      img->OnAfterPaint = [&](plat::TObject*) {
+        if (event == "after") replace();
+      };
+      Canvas canvas;
+      canvas.Get()->StretchDraw(TRect(0, 0, 4, 4), img);
+      // Drawing into the image's bitmap returns after the first frame; a
+      // direct asynchronous play goes on from the message loop.
+      PumpUntil([&] { return freed && plat::RunningThreadCount() == 0; });
+      EXPECT_TRUE(freed);
+      EXPECT_NE(dynamic_cast<plat::TBitmap*>(picture.GetGraphic()), nullptr);
+      EXPECT_EQ(plat::RunningThreadCount(), 0);
+    }
+}
+
+TEST(GifPainterTest, EveryChangeToTheFrameListStopsThePainters) {
+  // Each change runs while an asynchronous painter plays; the painter must
+  // have ended (and its thread been joined) before the list changes, since
+  // it reads the frames and their extensions from its own thread.
+  struct Case {
+    const char* Name;
+    std::function<void(TGIFImage&)> Change;
+    int Frames;  // frames left
+  };
+  auto extra = [](TGIFImage& img) {
+    auto* f = new TGIFSubImage(&img);
+    f->SetBoundsRect(TRect(0, 0, 4, 4));
+    return f;
+  };
+  std::unique_ptr<TGIFSubImage> taken;  // a frame taken out of the list, freed after the checks
+  const std::vector<Case> cases = {
+      {"Delete", [](TGIFImage& img) { img.GetImages()->Delete(1); }, 3},
+      {"Remove",
+       [&](TGIFImage& img) {
+         taken.reset(img.GetImages()->GetImage(2));
+         img.GetImages()->Remove(taken.get());
+       },
+       3},
+      {"Insert", [&](TGIFImage& img) { img.GetImages()->Insert(0, extra(img)); }, 5},
+      {"Move", [](TGIFImage& img) { img.GetImages()->Move(3, 0); }, 4},
+      {"Exchange", [](TGIFImage& img) { img.GetImages()->Exchange(0, 3); }, 4},
+      {"SetItem",
+       [&](TGIFImage& img) {
+         taken.reset(img.GetImages()->GetImage(1));
+         img.GetImages()->SetItem(1, extra(img));
+       },
+       4},
+      {"deleting a frame", [](TGIFImage& img) { delete img.GetImages()->GetImage(3); }, 3},
+      {"deleting an extension", [](TGIFImage& img) { img.GetImages()->GetImage(2)->GetExtensions()->Delete(0); }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto img = FourFrames(0);  // endless
+    Recorder rec;
+    rec.Attach(*img);
+    Canvas canvas;
+    ASSERT_NE(img->Paint(canvas.Get(), TRect(0, 0, 4, 4), kAsync), nullptr);
+    PumpUntil([&] { return rec.PaintTimes.size() >= 2; });
+    ASSERT_EQ(plat::RunningThreadCount(), 1);
+    c.Change(*img);
+    EXPECT_EQ(plat::RunningThreadCount(), 0);
+    EXPECT_TRUE(img->GetPainters()->LockList()->empty());
+    img->GetPainters()->UnlockList();
+    EXPECT_EQ(img->GetImages()->Count(), c.Frames);
+    // A new play goes over the changed list.
+    rec.PaintFrames.clear();
+    img->Paint(canvas.Get(), TRect(0, 0, 4, 4), kAsync);
+    PumpUntil([&] { return rec.PaintFrames.size() >= 3; });
+    img->PaintStop();
+    EXPECT_EQ(plat::RunningThreadCount(), 0);
+    taken.reset();
+  }
 }

@@ -439,6 +439,13 @@ TEST(GifGiflib, FilesFromGiflibLoadWithTheSameIndicesAndTables) {
     Load(img, file);
     EXPECT_TRUE(w.List.empty());
     ExpectSameAsGiflib(img, g);
+    // And both read the indices giflib was given, interlaced or not.
+    ASSERT_EQ(img.GetImages()->Count(), int(pics[i].Frames.size()));
+    for (std::size_t k = 0; k < pics[i].Frames.size(); ++k) {
+      const auto& want = pics[i].Frames[k].Pixels;
+      EXPECT_EQ(Bytes(img.GetImages()->GetImage(int(k))->GetData(), img.GetImages()->GetImage(int(k))->GetData() + want.size()), want)
+          << "frame " << k;
+    }
     int err;
     DGifCloseFile(g, &err);
   }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/GIFImage.h"
@@ -30,6 +33,47 @@ inline Bytes Save(velt::TGIFImage& img) {
   img.SaveToStream(&ms);
   const auto* p = static_cast<const unsigned char*>(ms.Memory());
   return Bytes(p, p + ms.GetSize());
+}
+
+// Packs codes (value, width in bits) LSB first into data sub-blocks after the
+// initial code size byte, with the 0 terminator.
+inline Bytes PackCodes(int codeSize, const std::vector<std::pair<int, int>>& codes, bool terminate = true) {
+  using plat::BYTE;
+  Bytes bytes;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codes) {
+    acc |= std::uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(BYTE(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) bytes.push_back(BYTE(acc));
+  Bytes out = {BYTE(codeSize)};
+  for (std::size_t at = 0; at < bytes.size(); at += 255) {
+    std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
+    out.push_back(BYTE(n));
+    out.insert(out.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
+  }
+  if (terminate) out.push_back(0);
+  return out;
+}
+
+// A GIF89a header of a w x h screen with a global table of 4 colours.
+inline Bytes Screen(int w, int h) {
+  using plat::BYTE;
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', BYTE(w), BYTE(w >> 8), BYTE(h), BYTE(h >> 8), 0x81, 0, 0};
+  for (int i = 0; i < 4; ++i) b.insert(b.end(), {BYTE(i * 60), BYTE(i * 20), BYTE(i)});
+  return b;
+}
+
+inline void Descriptor(Bytes& b, int left, int top, int w, int h, plat::BYTE packed = 0) {
+  using plat::BYTE;
+  b.insert(b.end(), {',', BYTE(left), BYTE(left >> 8), BYTE(top), BYTE(top >> 8), BYTE(w), BYTE(w >> 8), BYTE(h),
+                     BYTE(h >> 8), packed});
 }
 
 // Collects warnings.
@@ -124,18 +168,10 @@ inline Bytes GiflibWrite(const Picture& p) {
     const Frame& f = p.Frames[i];
     SavedImage* si = GifMakeSavedImage(g, nullptr);
     si->ImageDesc = GifImageDesc{f.Left, f.Top, f.Width, f.Height, f.Interlace, f.Local.empty() ? nullptr : MakeMap(f.Local)};
+    // RasterBits in natural row order: EGifSpew writes an interlaced frame's
+    // rows in pass order by itself.
     si->RasterBits = static_cast<GifByteType*>(malloc(f.Pixels.size()));
-    // EGifSpew writes RasterBits in the order given; interlaced frames take
-    // their rows in pass order.
-    if (f.Interlace) {
-      std::size_t k = 0;
-      static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int r = start[pass]; r < f.Height; r += step[pass], ++k)
-          std::memcpy(si->RasterBits + k * f.Width, f.Pixels.data() + std::size_t(r) * f.Width, std::size_t(f.Width));
-    } else {
-      std::memcpy(si->RasterBits, f.Pixels.data(), f.Pixels.size());
-    }
+    std::memcpy(si->RasterBits, f.Pixels.data(), f.Pixels.size());
     if (i == 0 && p.Loops >= 0) {
       GifAddExtensionBlock(&si->ExtensionBlockCount, &si->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE, 11,
                            (GifByteType*)p.LoopId);
@@ -172,6 +208,7 @@ inline Bytes GiflibWrite(const Picture& p) {
 }
 
 // DGifSlurp of the bytes; null when giflib refuses them. Free with DGifCloseFile.
+// DGifSlurp puts an interlaced frame's rows back in natural order.
 inline GifFileType* GiflibRead(const Bytes& data, ReadState& state) {
   state = ReadState{&data, 0};
   int err = 0;
@@ -184,21 +221,6 @@ inline GifFileType* GiflibRead(const Bytes& data, ReadState& state) {
   return g;
 }
 
-// Pixels of a slurped frame in natural row order.
-inline std::vector<unsigned char> NaturalRows(const SavedImage& si) {
-  int w = si.ImageDesc.Width, h = si.ImageDesc.Height;
-  std::vector<unsigned char> out(std::size_t(w) * h);
-  if (!si.ImageDesc.Interlace) {
-    std::memcpy(out.data(), si.RasterBits, out.size());
-    return out;
-  }
-  std::size_t k = 0;
-  static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass)
-    for (int r = start[pass]; r < h; r += step[pass], ++k)
-      std::memcpy(out.data() + std::size_t(r) * w, si.RasterBits + k * w, std::size_t(w));
-  return out;
-}
 #endif
 
 }  // namespace giftest
