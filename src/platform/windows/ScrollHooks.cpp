@@ -40,13 +40,16 @@ struct Slot {
 
 // One lock for every chain: links change seldom, and a replacement holds it
 // only while it looks up the next link, never while it calls it.
+// The lock and the table are never destroyed: interceptions held by static
+// objects come off during the process's exit, after the table's own static
+// lifetime would have ended.
 std::mutex& ChainLock() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 std::array<Slot, kTableRoutineCount>& Table() {
-  static std::array<Slot, kTableRoutineCount> t = {{
+  static auto* t = new std::array<Slot, kTableRoutineCount>{{
       {E(&GetScrollInfo), E(&winsys::RealGetScrollInfo), {E(&winsys::RealGetScrollInfo)}},
       {E(&SetScrollInfo), E(&winsys::RealSetScrollInfo), {E(&winsys::RealSetScrollInfo)}},
       {E(&SetScrollPos), E(&winsys::RealSetScrollPos), {E(&winsys::RealSetScrollPos)}},
@@ -59,7 +62,7 @@ std::array<Slot, kTableRoutineCount>& Table() {
       {E(&FlatSB_SetScrollPos), E(&FlatSetScrollPosImpl), {E(&FlatSetScrollPosImpl)}},
       {E(&FlatSB_GetScrollPos), E(&FlatGetScrollPosImpl), {E(&FlatGetScrollPosImpl)}},
   }};
-  return t;
+  return *t;
 }
 
 template <class F>
