@@ -176,7 +176,6 @@ static void BM_Paint(benchmark::State& State) {
   }
   Frame(F.Grid);
   for (auto _ : State) Frame(F.Grid);
-  State.counters["cells_painted"] = F.Grid->GetCellPaintCount();
 }
 BENCHMARK(BM_Paint)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
