@@ -1,28 +1,34 @@
 // The rich-text engine on a generated 1 MB RTF document (about 20,000
 // paragraphs, Latin and CJK, varied formats): reading, laying out at 600
-// pixels, painting the first screen, format range of all pages onto an image
-// and one keystroke in the middle. Peer: Pango layouts of the same plain
-// text, one per paragraph, at the same width and font.
+// pixels, painting the first screen, format range of all pages onto an image.
+// Through a rich edit window: loading a stream, a keystroke in the middle at
+// 1 MB and 10 MB, replace-all of 16,000 matches. Peer: Pango layouts of the
+// same plain text, one per paragraph, at the same width and font.
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichLayout.h"
 #include "platform/richedit/RichStream.h"
+#include "platform/windows/WinApi.h"
 
 using namespace plat;
 
 namespace {
 
-const std::string& Document() {
-  static const std::string rtf = [] {
+// The generated document of about `bytes` bytes.
+std::string MakeDocument(std::size_t bytes) {
+  {
     std::string s = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset134 "
                     "\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl ;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}\n";
     const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "layout", "format", "paragraph"};
-    for (int p = 0; s.size() < 1000000; ++p) {
+    for (int p = 0; s.size() < bytes; ++p) {
       // Mostly short paragraphs, as cells and notes are; every seventh
       // centred, every eleventh indented.
       if (p % 7 == 0) s += "\\pard\\qc ";
@@ -36,7 +42,11 @@ const std::string& Document() {
       s += " " + std::to_string(p) + "\\par\n";
     }
     return s + "}";
-  }();
+  }
+}
+
+const std::string& Document() {
+  static const std::string rtf = MakeDocument(1000000);
   return rtf;
 }
 
@@ -118,6 +128,21 @@ void BM_PaintFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The first screen of a document not laid out yet: what shows after a load.
+void BM_FirstScreenOfAFreshLayout(benchmark::State& state) {
+  RichDocument d = Loaded();
+  HDC dc = CreateImageDC(600, 400);
+  RichPaintOptions o;
+  for (auto _ : state) {
+    RichLayout l(d, 96, 96);
+    l.SetWidth(600, true);
+    l.Paint(dc, 0, 0, 0, 400, o);
+    benchmark::DoNotOptimize(l.EstimatedHeight());
+  }
+  DeleteDC(dc);
+}
+BENCHMARK(BM_FirstScreenOfAFreshLayout)->Unit(benchmark::kMillisecond);
+
 void BM_FormatRangeAllPages(benchmark::State& state) {
   RichDocument d = Loaded();
   HDC dc = CreateImageDC(794, 1123);  // A4 at 96 dpi
@@ -140,6 +165,157 @@ void BM_FormatRangeAllPages(benchmark::State& state) {
   DeleteDC(dc);
 }
 BENCHMARK(BM_FormatRangeAllPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A rich edit window (a child of a hidden top-level window) of 600 x 400.
+HWND MakeRichEdit() {
+  static bool started = [] {
+    HeadlessHost::Use();
+    RegisterRichEditClasses();
+    return true;
+  }();
+  (void)started;
+  static HWND top = CreateWindowExW(0, u"Host", u"", WS_POPUP, 0, 0, 640, 480, nullptr,
+                                    [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); });
+  WNDCLASSW wc;
+  GetClassInfoW(u"RichEdit20W", &wc);
+  HWND e = CreateWindowExW(0, u"RichEdit20W", u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, 600, 400,
+                           top, wc.lpfnWndProc, wc.style);
+  SendMessage(e, EM_EXLIMITTEXT, 0, 0x7FFFFFF0);
+  SendMessage(e, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
+  return e;
+}
+
+struct StringCookie {
+  const std::string* data;
+  std::size_t pos = 0;
+};
+
+DWORD CALLBACK_ReadString(DWORD_PTR c, LPBYTE buf, LONG cb, LONG* pcb) {
+  auto* k = reinterpret_cast<StringCookie*>(c);
+  std::size_t n = std::min<std::size_t>(std::size_t(cb), k->data->size() - k->pos);
+  std::memcpy(buf, k->data->data() + k->pos, n);
+  k->pos += n;
+  *pcb = LONG(n);
+  return 0;
+}
+
+void StreamIn(HWND e, const std::string& rtf) {
+  StringCookie k{&rtf};
+  EDITSTREAM es;
+  es.dwCookie = DWORD_PTR(&k);
+  es.pfnCallback = CALLBACK_ReadString;
+  SendMessage(e, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
+}
+
+const std::string& BigDocument(int mb) {
+  static std::map<int, std::string> docs;
+  auto it = docs.find(mb);
+  if (it == docs.end()) it = docs.emplace(mb, MakeDocument(std::size_t(mb) * 1000000)).first;
+  return it->second;
+}
+
+// Reading alone, the measure LoadFromStream is held to.
+void BM_RtfReadSize(benchmark::State& state) {
+  const std::string& rtf = BigDocument(int(state.range(0)));
+  for (auto _ : state) {
+    RichDocument d;
+    benchmark::DoNotOptimize(ReadRtf(rtf, d, RichCharFormat()));
+  }
+}
+BENCHMARK(BM_RtfReadSize)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// EM_STREAMIN of the whole document into a window, to the first screen painted.
+void BM_WindowLoadFromStream(benchmark::State& state) {
+  const std::string& rtf = BigDocument(int(state.range(0)));
+  HWND e = MakeRichEdit();
+  HDC dc = CreateImageDC(600, 400);
+  for (auto _ : state) {
+    StreamIn(e, rtf);
+    SendMessage(e, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+  }
+  DeleteDC(dc);
+  DestroyWindow(e);
+}
+BENCHMARK(BM_WindowLoadFromStream)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One character typed in the middle of the text, through the window: each
+// into the next paragraph, so that no paragraph grows with the iterations.
+void BM_WindowKeystrokeMidText(benchmark::State& state) {
+  const std::string& rtf = BigDocument(int(state.range(0)));
+  RichDocument d;
+  ReadRtf(rtf, d, RichCharFormat());
+  HWND e = MakeRichEdit();
+  StreamIn(e, rtf);
+  int para = d.ParaCount() / 2, typed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    int at = d.ParaStart(para++ % d.ParaCount()) + typed;
+    SendMessage(e, EM_SETSEL, at, at);
+    state.ResumeTiming();
+    SendMessage(e, WM_CHAR, u'x', 1);
+    ++typed;
+  }
+  DestroyWindow(e);
+}
+BENCHMARK(BM_WindowKeystrokeMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Replace-all through the window: about 20,000 matches of a letter in the 1 MB document.
+void BM_WindowReplaceAll(benchmark::State& state) {
+  HWND e = MakeRichEdit();
+  std::string rtf = Document();
+  int matches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StreamIn(e, rtf);
+    SendMessage(e, EM_SETSEL, 0, 0);
+    state.ResumeTiming();
+    REPLACEALLW ra;
+    ra.chrg = {0, -1};
+    ra.lpstrFind = u"l";
+    ra.lpstrReplace = u"L!";
+    matches = int(SendMessage(e, EM_REPLACEALL_RE, FR_DOWN | FR_MATCHCASE, reinterpret_cast<LPARAM>(&ra)));
+  }
+  state.counters["matches"] = matches;
+  DestroyWindow(e);
+}
+BENCHMARK(BM_WindowReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One character typed in the first item of a numbered list of 40,000 items.
+void BM_WindowKeystrokeInFirstListItem(benchmark::State& state) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 40000; ++i) rtf += "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}item\\par\n";
+  rtf += "}";
+  HWND e = MakeRichEdit();
+  StreamIn(e, rtf);
+  for (auto _ : state) {
+    SendMessage(e, EM_SETSEL, 2, 2);
+    SendMessage(e, WM_CHAR, u'x', 1);
+    state.PauseTiming();  // the item back as it was, so that it does not grow
+    SendMessage(e, EM_SETSEL, 2, 3);
+    SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u""));
+    state.ResumeTiming();
+  }
+  DestroyWindow(e);
+}
+BENCHMARK(BM_WindowKeystrokeInFirstListItem)->Unit(benchmark::kMicrosecond);
+
+// One character typed in a multi-line edit (a memo) of 8,000 wrapped lines.
+void BM_MemoKeystroke(benchmark::State& state) {
+  MakeRichEdit();  // the window system
+  RegisterStandardClasses();
+  std::u16string text;
+  while (text.size() < 8000 * 40) text += u"a memo line that wraps at the edge of the window and goes on\r\n";
+  HWND top = CreateWindowExW(0, u"Host", u"", WS_POPUP, 0, 0, 640, 480, nullptr,
+                             [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); });
+  HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, 200, 400, top,
+                           nullptr);
+  SendMessage(e, EM_LIMITTEXT, 0, 0);
+  state.counters["lines"] = double(SendMessage(e, EM_GETLINECOUNT, 0, 0));
+  SendMessage(e, EM_SETSEL, 100, 100);
+  for (auto _ : state) SendMessage(e, WM_CHAR, u'x', 1);
+  DestroyWindow(top);
+}
+BENCHMARK(BM_MemoKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeMidText(benchmark::State& state) {
   RichDocument d = Loaded();

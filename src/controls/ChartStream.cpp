@@ -190,6 +190,17 @@ class TBlockReader {
 
 #define FIELD(obj, Name) [&] { return (obj)->Get##Name(); }, [&](auto value) { (obj)->Set##Name(value); }
 
+// Layout fields are clamped as they are read: a damaged stream must not make
+// the chart's geometry overflow or each repaint fill millions of pixels.
+constexpr int kMaxLength = 1000;  // pixel sizes, margins, lengths and offsets
+constexpr int kMaxAngle = 360;
+constexpr int kMaxCount = 100000;
+
+template <class IO, class Get, class Set>
+void Ranged(IO& io, Get get, Set set, int Low, int High) {
+  io.I32(get, [&](int v) { set(std::clamp(v, Low, High)); });
+}
+
 template <class IO>
 void PenFields(IO& io, TChartPen* p) {
   io.I32(FIELD(p, Color));
@@ -227,7 +238,7 @@ void WallFields(IO& io, TChartWall* w) {
   io.template Enum<TBrushStyle>(FIELD(w->GetBrush(), Style), bsDiagCross);
   io.I32(FIELD(w, Color));
   PenFields(io, w->GetPen());
-  io.I32(FIELD(w, Size));
+  Ranged(io, FIELD(w, Size), -kMaxLength, kMaxLength);
 }
 
 template <class IO>
@@ -255,55 +266,55 @@ void AxisFields(IO& io, TChartAxis* a) {
   io.AxisValue(FIELD(a, DesiredIncrement));
   io.Bool(FIELD(a, Inverted));
   io.Bool(FIELD(a, Labels));
-  io.I32(FIELD(a, LabelsAngle));
+  Ranged(io, FIELD(a, LabelsAngle), -kMaxAngle, kMaxAngle);
   FontFields(io, a->GetLabelsFont());
   io.Bool(FIELD(a, LabelsMultiLine));
   io.Bool(FIELD(a, LabelsOnAxis));
-  io.I32(FIELD(a, LabelsSeparation));
-  io.I32(FIELD(a, LabelsSize));
+  Ranged(io, FIELD(a, LabelsSeparation), 0, kMaxLength);
+  Ranged(io, FIELD(a, LabelsSize), 0, kMaxLength);
   io.template Enum<TAxisLabelStyle>(FIELD(a, LabelStyle), talText);
   io.Bool(FIELD(a, Logarithmic));
   io.AxisValue(FIELD(a, Maximum));
   io.AxisValue(FIELD(a, Minimum));
-  io.I32(FIELD(a, MinorTickCount));
-  io.I32(FIELD(a, MinorTickLength));
+  Ranged(io, FIELD(a, MinorTickCount), 0, 100);
+  Ranged(io, FIELD(a, MinorTickLength), -kMaxLength, kMaxLength);
   PenFields(io, a->GetMinorTicks());
   io.Bool(FIELD(a, RoundFirstLabel));
-  io.I32(FIELD(a, TickInnerLength));
-  io.I32(FIELD(a, TickLength));
+  Ranged(io, FIELD(a, TickInnerLength), -kMaxLength, kMaxLength);
+  Ranged(io, FIELD(a, TickLength), -kMaxLength, kMaxLength);
   io.Bool(FIELD(a, TickOnLabelsOnly));
   PenFields(io, a->GetTicks());
   PenFields(io, a->GetTicksInner());
-  io.I32(FIELD(a->GetTitle(), Angle));
+  Ranged(io, FIELD(a->GetTitle(), Angle), -kMaxAngle, kMaxAngle);
   io.Text(FIELD(a->GetTitle(), Caption));
   FontFields(io, a->GetTitle()->GetFont());
-  io.I32(FIELD(a, TitleSize));
+  Ranged(io, FIELD(a, TitleSize), 0, kMaxLength);
   io.Bool(FIELD(a, Visible));
 }
 
 template <class IO>
 void MarginField(IO& io, TCustomChart* c, int Index) {
-  io.I32([&] { return c->GetMargin(Index); }, [&](int v) { c->SetMargin(Index, v); });
+  Ranged(io, [&] { return c->GetMargin(Index); }, [&](int v) { c->SetMargin(Index, v); }, 0, 100);
 }
 
 template <class IO>
 void LegendFields(IO& io, TChartLegend* l) {
   io.template Enum<TLegendAlignment>(FIELD(l, Alignment), laBottom);
   io.I32(FIELD(l, Color));
-  io.I32(FIELD(l, ColorWidth));
+  Ranged(io, FIELD(l, ColorWidth), 0, kMaxLength);
   PenFields(io, l->GetDividingLines());
-  io.I32(FIELD(l, FirstValue));
+  Ranged(io, FIELD(l, FirstValue), 0, std::numeric_limits<int>::max());
   FontFields(io, l->GetFont());
   PenFields(io, l->GetFrame());
-  io.I32(FIELD(l, HorizMargin));
+  Ranged(io, FIELD(l, HorizMargin), 0, kMaxLength);
   io.Bool(FIELD(l, Inverted));
   io.template Enum<TLegendStyle>(FIELD(l, LegendStyle), lsLastValues);
   io.Bool(FIELD(l, ResizeChart));
   io.I32(FIELD(l, ShadowColor));
-  io.I32(FIELD(l, ShadowSize));
+  Ranged(io, FIELD(l, ShadowSize), -kMaxLength, kMaxLength);
   io.template Enum<TLegendTextStyle>(FIELD(l, TextStyle), ltsXValue);
-  io.I32([&] { return l->GetTopPos(); }, [&](int v) { l->SetTopLeftPos(v); });
-  io.I32(FIELD(l, VertMargin));
+  Ranged(io, [&] { return l->GetTopPos(); }, [&](int v) { l->SetTopLeftPos(v); }, 0, 100);
+  Ranged(io, FIELD(l, VertMargin), 0, kMaxLength);
   io.Bool(FIELD(l, Visible));
 }
 
@@ -327,18 +338,18 @@ void ChartFields(IO& io, TCustomChart* c) {
   io.U8(FIELD(c, ReservedSetting));
   io.Bool(FIELD(c, AllowZoom));
   io.Bool(FIELD(c, AnimatedZoom));
-  io.I32(FIELD(c, AnimatedZoomSteps));
+  Ranged(io, FIELD(c, AnimatedZoomSteps), 0, kMaxLength);
   io.Bool(FIELD(c, AutoSize));
   io.I32(FIELD(c, BackColor));
   WallFields(io, c->GetBackWall());
   io.template Enum<TBevelCut>(FIELD(c, BevelInner), bvSpace);
-  io.I32(FIELD(c, BevelWidth));
+  Ranged(io, FIELD(c, BevelWidth), 0, 100);
   io.template Enum<TBorderStyle>(FIELD(c, BorderStyle), bsSizeToolWin);
-  io.I32(FIELD(c, BorderWidth));
+  Ranged(io, FIELD(c, BorderWidth), 0, 100);
   io.ChartClass(c);
   AxisFields(io, c->GetBottomAxis());
   WallFields(io, c->GetBottomWall());
-  io.I32(FIELD(c, Chart3DPercent));
+  Ranged(io, FIELD(c, Chart3DPercent), 1, 100);
   io.Cursor(FIELD(c, Cursor));
   AxisFields(io, c->GetDepthAxis());
   PenFields(io, c->GetFrame());
@@ -354,21 +365,21 @@ void ChartFields(IO& io, TCustomChart* c) {
   MarginField(io, c, 0);
   MarginField(io, c, 2);
   MarginField(io, c, 1);
-  io.I32(FIELD(c, MaxPointsPerPage));
+  Ranged(io, FIELD(c, MaxPointsPerPage), 0, kMaxCount);
   io.Bool(FIELD(c, Monochrome));
-  io.I32(FIELD(c, Page));
+  Ranged(io, FIELD(c, Page), 1, kMaxCount);
   AxisFields(io, c->GetRightAxis());
   io.Bool(FIELD(c, ScaleLastPage));
   io.Bool(FIELD(c, ShowHint));
   AxisFields(io, c->GetTopAxis());
   TView3DOptions* v = c->GetView3DOptions();
-  io.I32([&] { return v->GetElevation(); }, [&](int x) { v->SetElevationInteger(x); });
-  io.I32(FIELD(v, HorizOffset));
+  Ranged(io, [&] { return v->GetElevation(); }, [&](int x) { v->SetElevationInteger(x); }, -kMaxAngle, kMaxAngle);
+  Ranged(io, FIELD(v, HorizOffset), -kMaxLength, kMaxLength);
   io.Bool(FIELD(v, Orthogonal));
-  io.I32([&] { return v->GetRotation(); }, [&](int x) { v->SetRotationInteger(x); });
-  io.I32(FIELD(v, Tilt));
-  io.I32(FIELD(v, VertOffset));
-  io.I32([&] { return v->GetZoom(); }, [&](int x) { v->SetZoomInteger(x); });
+  Ranged(io, [&] { return v->GetRotation(); }, [&](int x) { v->SetRotationInteger(x); }, -kMaxAngle, kMaxAngle);
+  Ranged(io, FIELD(v, Tilt), -kMaxAngle, kMaxAngle);
+  Ranged(io, FIELD(v, VertOffset), -kMaxLength, kMaxLength);
+  Ranged(io, [&] { return v->GetZoom(); }, [&](int x) { v->SetZoomInteger(x); }, 1, 10000);
 }
 
 template <class IO>
@@ -377,7 +388,7 @@ void SeriesFields(IO& io, TChartSeries* s, int Kind) {
   io.Kind(Kind);
   io.Bool(FIELD(m, Visible));
   io.template Enum<TSeriesMarksStyle>(FIELD(m, Style), smsXValue);
-  io.I32(FIELD(m, ArrowLength));
+  Ranged(io, FIELD(m, ArrowLength), -kMaxLength, kMaxLength);
   PenFields(io, m->GetArrow());
   io.I32(FIELD(m, BackColor));
   io.Bool(FIELD(m, Clip));
@@ -427,40 +438,38 @@ void WritePoints(std::vector<std::uint8_t>& Out, TChartSeries* s) {
   }
 }
 
-// Reads the Count bytes that the stream says it holds after its position
-// (its own size, not a count taken from its content), or fewer when it
-// ends early.
-std::vector<std::uint8_t> ReadRest(TStream* Stream, Int64 Count) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<Int64>(Count, 0)));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const int piece = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    const int got = Stream->Read(bytes.data() + done, piece);
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-// A cursor over the whole stream: running past its end is a read error.
+// A cursor that reads the stream as it goes, keeping what it took in Bytes:
+// a chart stream inside a larger one costs only its own bytes. Running past
+// the stream's end is a read error.
 class TStreamCursor {
  public:
-  explicit TStreamCursor(const std::vector<std::uint8_t>& Bytes) : FBytes(Bytes) {}
-  std::size_t Pos() const { return FPos; }
-  std::size_t Left() const { return FBytes.size() - FPos; }
+  TStreamCursor(TStream* Stream, Int64 Available, std::vector<std::uint8_t>& Bytes)
+      : FStream(Stream), FAvailable(static_cast<std::size_t>(std::max<Int64>(Available, 0))), FBytes(Bytes) {
+    FBytes.clear();
+  }
+  std::size_t Pos() const { return FBytes.size(); }
+  std::size_t Left() const { return FAvailable - FBytes.size(); }
+  // The n bytes taken; valid until the next Take.
   const std::uint8_t* Take(std::size_t n) {
     if (Left() < n) ReadError();
-    const std::uint8_t* p = FBytes.data() + FPos;
-    FPos += n;
-    return p;
+    const std::size_t at = FBytes.size();
+    FBytes.resize(at + n);
+    std::size_t done = 0;
+    while (done < n) {
+      const int piece = static_cast<int>(std::min<std::size_t>(n - done, 1u << 30));
+      const int got = FStream->Read(FBytes.data() + at + done, piece);
+      if (got <= 0) ReadError();
+      done += static_cast<std::size_t>(got);
+    }
+    return FBytes.data() + at;
   }
   std::int32_t I32() { return GetI32(Take(4)); }
   std::uint8_t U8() { return *Take(1); }
 
  private:
-  const std::vector<std::uint8_t>& FBytes;
-  std::size_t FPos = 0;
+  TStream* FStream;
+  std::size_t FAvailable;
+  std::vector<std::uint8_t>& FBytes;
 };
 
 }  // namespace
@@ -505,8 +514,7 @@ std::unique_ptr<TChartStreamImage> TChartStreamImage::Read(TStream* Stream) {
     return nullptr;
   }
   auto image = std::unique_ptr<TChartStreamImage>(new TChartStreamImage);
-  image->FBytes = ReadRest(Stream, available - 2);
-  TStreamCursor cur(image->FBytes);
+  TStreamCursor cur(Stream, available - 2, image->FBytes);
   const std::uint8_t* version = cur.Take(2);
   image->FVersion = static_cast<std::uint16_t>(version[0] | version[1] << 8);
   const std::int32_t chartLength = cur.I32();
@@ -551,7 +559,7 @@ std::unique_ptr<TChartStreamImage> TChartStreamImage::Read(TStream* Stream) {
       part.Points = {begin, cur.Pos() - begin};
     }
   }
-  Stream->SetPosition(start + 2 + static_cast<Int64>(cur.Pos()));
+  image->FBytes.shrink_to_fit();
   return image;
 }
 

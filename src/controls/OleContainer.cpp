@@ -1,4 +1,5 @@
 #include "controls/OleContainer.h"
+#include "controls/Package.h"
 
 #include <algorithm>
 
@@ -173,7 +174,7 @@ void TNewOleForm::OnDestroy() {
 
 // ---- Construction --------------------------------------------------------------------------
 TCustomOleContainer::TCustomOleContainer(TComponent* AOwner) : TCustomControl(AOwner) {
-  InitVeltOleCtnrs();
+  StartLibrary();  // OLE and the clipboard formats come with the library's units
   ControlStyle() = TControlStyle{csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
   if (!NewStyleControls) ControlStyle() << csFramed;
   SetBounds(GetLeft(), GetTop(), 121, 121);
@@ -187,7 +188,6 @@ TCustomOleContainer::~TCustomOleContainer() {
     if (form->GetActiveOleControl() == this) form->SetActiveOleControl(nullptr);
   delete FPopupVerbMenu;
   FPopupVerbMenu = nullptr;
-  FinalizeVeltOleCtnrs();
 }
 
 void TCustomOleContainer::CreateParams(TCreateParams& Params) {

@@ -1,6 +1,7 @@
 // The rich edit control.
 
 #include "controls/RichEdit.h"
+#include "controls/Package.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ bool IsFarEastNotJapanese() {
 }  // namespace
 
 TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwner) {
-  VeltRichEditInitialize();
+  StartLibrary();
   FControlStyle.Exclude(csSetCaption);
   FSelAttributes = std::make_unique<TVeltTextAttributes>(this, atSelected);
   FDefAttributes = std::make_unique<TVeltTextAttributes>(this, atDefaultText);
@@ -684,6 +685,23 @@ bool TVeltCustomRichEdit::CanFindNext() {
 
 bool TVeltCustomRichEdit::FindNext() { return CanFindNext() && FindEditText(FLastFind, false, true); }
 
+// Every match from the selection on, in the dialog's direction, replaced in
+// one pass and one edit; the number replaced.
+int TVeltCustomRichEdit::ReplaceAllFrom(TReplaceDialog* Dialog, const UnicodeString& With) {
+  plat::TFindOptions fo = Dialog->GetOptions();
+  UnicodeString what = Dialog->GetFindText();
+  if (!what.empty()) FLastFind = Dialog;
+  CHARRANGE sel = GetSelection();
+  bool down = fo.Contains(plat::frDown) || RichEditVersion < 2;
+  DWORD flags = (down ? DWORD(FR_DOWN) : 0u) | (fo.Contains(plat::frMatchCase) ? DWORD(FR_MATCHCASE) : 0u) |
+                (fo.Contains(plat::frWholeWord) ? DWORD(FR_WHOLEWORD) : 0u);
+  REPLACEALLW ra;
+  ra.chrg = down ? CHARRANGE{std::max(sel.cpMin, sel.cpMax), -1} : CHARRANGE{std::min(sel.cpMin, sel.cpMax), 0};
+  ra.lpstrFind = what.c_str();
+  ra.lpstrReplace = With.c_str();
+  return int(SendMessage(GetHandle(), EM_REPLACEALL_RE, flags, reinterpret_cast<LPARAM>(&ra)));
+}
+
 void TVeltCustomRichEdit::ReplaceFromDialog(TReplaceDialog* Dialog) {
   UnicodeString with = Dialog->GetReplaceText();
   plat::TFindOptions fo = Dialog->GetOptions();
@@ -693,13 +711,7 @@ void TVeltCustomRichEdit::ReplaceFromDialog(TReplaceDialog* Dialog) {
     FRichEditStrings->EnableChange(false);
     int count = 0;
     try {
-      while (FindEditText(Dialog, false, false)) {
-        SendMessage(GetHandle(), EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(with.c_str()));
-        // Go on after the replacement.
-        CHARRANGE r = GetSelection();
-        SetSelection(r.cpMax, r.cpMax, false);
-        ++count;
-      }
+      count = ReplaceAllFrom(Dialog, with);
     } catch (...) {
       FRichEditStrings->EnableChange(true);
       OnSelectionChange = saved;

@@ -150,6 +150,7 @@ class TVeltCustomRichEdit : public TCustomMemo {
   // Runs the search of a dialog as its Find button does.
   bool FindEditText(plat::TFindDialog* Dialog, bool AdjustPos, bool Events);
   void ReplaceFromDialog(plat::TReplaceDialog* Dialog);
+  int ReplaceAllFrom(plat::TReplaceDialog* Dialog, const UnicodeString& With);
 
   virtual void Print(const UnicodeString& Caption);
   TPopupRichMenu* GetRichPopupMenu() const { return FPopupMenu; }

@@ -1,4 +1,5 @@
 #include "controls/VeltDialogs.h"
+#include "controls/Package.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,6 +116,7 @@ UINT_PTR ExplorerHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 // ---- TCustomDialog ------------------------------------------------------------------
 TCustomDialog::TCustomDialog(TComponent* AOwner) : TComponent(AOwner) {
+  StartLibrary();  // the dialogs' messages and atom come with the library's units
   FObjectInstance = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     TMessage msg(m, w, l);
     (void)h;

@@ -18,13 +18,14 @@ THookClass::~THookClass() {
 }
 
 void THookClass::Change() {
-  if (AlreadyHook || !MayChange() || OldFunction == NewFunction) return;
-  if (plat::ExchangeTableEntry(Routine, OldFunction, NewFunction)) AlreadyHook = true;
+  if (AlreadyHook || !MayChange()) return;
+  if (plat::InstallTableLink(Routine, NewFunction)) AlreadyHook = true;
 }
 
 void THookClass::Restore() {
   if (!AlreadyHook || !MayChange()) return;
-  if (plat::ExchangeTableEntry(Routine, NewFunction, OldFunction)) AlreadyHook = false;
+  plat::RemoveTableLink(Routine, NewFunction);
+  AlreadyHook = false;
 }
 
 }  // namespace velt

@@ -1,15 +1,18 @@
 #pragma once
 // THookClass: one interception of a routine of the window system's routine
 // table (platform/windows/ScrollHooks.h). Construction resolves the routine
-// and installs the replacement at once; the replacement calls the entry it
-// replaced through OldFunction.
+// and installs the replacement at once as a link of the routine's chain; the
+// replacement calls the next link through Old(), which asks the table.
 //
 // The two modes differ only in when Change and Restore act: in jump mode
 // (Trap true) at any time; in import-table mode (Trap false) only inside the
 // constructor and the destructor. Both put the replacement into the one
 // process-wide table; no code is written anywhere. Installing and removing
 // are single atomic exchanges, so a caller on another thread always meets
-// either the routine or the replacement, whole.
+// either the routine or the replacement, whole. Interceptions come off in
+// any order: a removed link is spliced out of its chain and the others keep
+// calling on through it. A replacement must not be installed twice at once:
+// the second installation is refused.
 
 #include "platform/classes/Object.h"
 #include "platform/windows/ScrollHooks.h"
@@ -31,33 +34,33 @@ class THookClass : public plat::TObject {
   THookClass(const THookClass&) = delete;
   THookClass& operator=(const THookClass&) = delete;
 
-  // Installs the replacement; nothing when it is in already, when the mode
-  // does not allow it now, or when the routine's entry changed since
-  // construction (another interception lies on top): Hooked stays false.
+  // Installs the replacement on top of the routine's chain; nothing when it
+  // is in already (by this object or another) or when the mode does not
+  // allow it now.
   void Change();
-  // Puts the saved entry back; nothing when not hooked or not allowed. When
-  // the entry no longer holds the replacement (an interception installed
-  // later lies on top), the entry is left alone and Hooked stays true.
+  // Takes the replacement out of the chain, wherever it lies; nothing when
+  // not hooked or not allowed.
   void Restore();
   // The replacement is in the table.
   bool GetHooked() const { return AlreadyHook; }
 
-  // The entry the replacement replaced, as the routine's type: what the
-  // replacement calls.
+  // What the replacement calls on now (the next link of the chain, or the
+  // routine), as the routine's type. The table answers, so a replacement may
+  // equally ask plat::NextTableEntry without reaching this object.
   template <class F>
   F Old() const {
-    return reinterpret_cast<F>(OldFunction);
+    return reinterpret_cast<F>(plat::NextTableEntry(Routine, NewFunction));
   }
 
   bool Trap = true;          // true: jump mode; false: import-table mode
   bool AlreadyHook = false;  // the replacement is in the table
   bool AllowChange = false;  // import mode: Change/Restore may act now
   int Routine = -1;          // the routine's place in the table, -1 for none
-  plat::TRoutineEntry OldFunction = nullptr;  // the routine's entry before
+  plat::TRoutineEntry OldFunction = nullptr;  // the routine's entry at construction
   plat::TRoutineEntry NewFunction = nullptr;  // the replacement
 
  private:
-  bool MayChange() const { return Routine >= 0 && OldFunction && NewFunction && (Trap || AllowChange); }
+  bool MayChange() const { return Routine >= 0 && NewFunction && (Trap || AllowChange); }
 };
 
 }  // namespace velt

@@ -19,9 +19,11 @@ ATOM gAtom = 0;
 std::array<std::unique_ptr<THookClass>, kTableRoutineCount> gHooks;
 std::unique_ptr<TWScroll> gProcessScroll;
 
+// The link below a replacement, asked of the table: a call still in flight
+// when the unit shuts down reads nothing the shutdown frees.
 template <class F>
-F Old(int r) {
-  return gHooks[static_cast<std::size_t>(r)]->Old<F>();
+F Next(int r, F Self) {
+  return NextTableEntryAs<F>(r, Self);
 }
 
 void Invalidate(TDrawScroll* Panel) {
@@ -44,19 +46,19 @@ void InvalidatePanels(HWND h) {
 }
 
 BOOL HookGetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
-  BOOL r = Old<TGetScrollInfo>(trGetScrollInfo)(h, bar, si);
+  BOOL r = Next<TGetScrollInfo>(trGetScrollInfo, &HookGetScrollInfo)(h, bar, si);
   SubstituteTracked(h, si);
   return r;
 }
 
 int HookSetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL redraw) {
-  int r = Old<TSetScrollInfo>(trSetScrollInfo)(h, bar, si, redraw);
+  int r = Next<TSetScrollInfo>(trSetScrollInfo, &HookSetScrollInfo)(h, bar, si, redraw);
   InvalidatePanels(h);
   return r;
 }
 
 int HookSetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
-  int r = Old<TSetScrollPos>(trSetScrollPos)(h, bar, pos, redraw);
+  int r = Next<TSetScrollPos>(trSetScrollPos, &HookSetScrollPos)(h, bar, pos, redraw);
   InvalidatePanels(h);
   return r;
 }
@@ -77,7 +79,7 @@ void AdoptDropDown(HWND list) {
 }
 
 BOOL HookSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
-  BOOL r = Old<TSetWindowPos>(trSetWindowPos)(h, after, x, y, cx, cy, flags);
+  BOOL r = Next<TSetWindowPos>(trSetWindowPos, &HookSetWindowPos)(h, after, x, y, cx, cy, flags);
   PSkinSBInfo info = GetSkinSBInfo(h);
   if (!info) {
     if (IsWindow(h)) AdoptDropDown(h);
@@ -91,7 +93,7 @@ BOOL HookSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
 }
 
 BOOL HookShowWindow(HWND h, int cmd) {
-  BOOL r = Old<TShowWindow>(trShowWindow)(h, cmd);
+  BOOL r = Next<TShowWindow>(trShowWindow, &HookShowWindow)(h, cmd);
   PSkinSBInfo info = GetSkinSBInfo(h);
   if (!info) return r;
   TDrawScroll* v = info->VScroll;
@@ -104,25 +106,25 @@ BOOL HookShowWindow(HWND h, int cmd) {
 }
 
 BOOL HookFlatGetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
-  BOOL r = Old<TFlatSB_GetScrollInfo>(trFlatSB_GetScrollInfo)(h, bar, si);
+  BOOL r = Next<TFlatSB_GetScrollInfo>(trFlatSB_GetScrollInfo, &HookFlatGetScrollInfo)(h, bar, si);
   SubstituteTracked(h, si);
   return r;
 }
 
 int HookFlatSetScrollInfo(HWND h, int bar, const SCROLLINFO* si, BOOL redraw) {
-  int r = Old<TFlatSB_SetScrollInfo>(trFlatSB_SetScrollInfo)(h, bar, si, redraw);
+  int r = Next<TFlatSB_SetScrollInfo>(trFlatSB_SetScrollInfo, &HookFlatSetScrollInfo)(h, bar, si, redraw);
   InvalidatePanels(h);
   return r;
 }
 
 int HookFlatSetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
-  int r = Old<TFlatSB_SetScrollPos>(trFlatSB_SetScrollPos)(h, bar, pos, redraw);
+  int r = Next<TFlatSB_SetScrollPos>(trFlatSB_SetScrollPos, &HookFlatSetScrollPos)(h, bar, pos, redraw);
   InvalidatePanels(h);
   return r;
 }
 
 int HookFlatGetScrollPos(HWND h, int bar) {
-  int r = Old<TFlatSB_GetScrollPos>(trFlatSB_GetScrollPos)(h, bar);
+  int r = Next<TFlatSB_GetScrollPos>(trFlatSB_GetScrollPos, &HookFlatGetScrollPos)(h, bar);
   PSkinSBInfo info = GetSkinSBInfo(h);
   return info && info->ThumbTrack ? info->ThumbPos : r;
 }

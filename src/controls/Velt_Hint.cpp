@@ -51,6 +51,7 @@ TVeltHint::TVeltHint(TComponent* AOwner)
 }
 
 TVeltHint::~TVeltHint() {
+  *FAlive = false;
   FFont.reset();
   FGraphic->OnChange = nullptr;
   FGraphic.reset();

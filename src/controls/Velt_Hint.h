@@ -56,7 +56,12 @@ class TVeltHint : public plat::TComponent {
   // component's font; nothing when there is none.
   void UpdateFont();
 
+  // Reads false once the component is destroyed: the hint window checks it
+  // after each event it raises (a handler may free the component).
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
+
  private:
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   void InstallHintWindow();
   void ToggleShowHint();
   void GraphicChange(plat::TObject* Sender);

@@ -240,8 +240,14 @@ void TfrmViewBlob::SaveField(TField* Field, const UnicodeString& FileName) {
     } catch (const Exception&) {
     }
   } else if (IsEmfImage(&content) || IsWmfImage(&content)) {
-    // Metafile files are not read here yet: the conversion raises, and the
-    // caller reports it.
+    // A metafile saved to a file of its own kind keeps its bytes. Other
+    // conversions read the metafile, which is not done here yet: the
+    // conversion raises, and the caller reports it.
+    if ((ext == u".emf" && IsEmfImage(&content)) || (ext == u".wmf" && IsWmfImage(&content))) {
+      TFileStream out(FileName, fmCreate);
+      out.WriteBuffer(content.Memory(), content.GetSize());
+      return;
+    }
     TMetafile mf;
     mf.LoadFromStream(&content);
     if (ext == u".wmf" || ext == u".emf") return mf.SaveToFile(FileName);

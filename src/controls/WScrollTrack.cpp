@@ -156,7 +156,7 @@ void TDrawScroll::ArrowPageLoop(TBarElem Elem, int Command) {
   }};
   MSG msg;
   while (StillTracking(wnd, info, this)) {
-    if (!GetMessage(&msg, nullptr, 0, 0)) break;  // WM_QUIT ends the loop and is consumed
+    if (!GetNestedMessage(&msg)) break;  // a quit ends the loop and stays for the application
     if (!msg.hwnd && msg.message == WM_SKINSCROLL_REPEAT) {
       if (!Inside(pressed, CursorInWindow(wnd))) continue;  // auto-repeat ends for this press
       advance();
@@ -256,7 +256,7 @@ void TDrawScroll::ThumbLoop() {
   MSG msg;
   TPoint last = cur;
   while (StillTracking(wnd, info, this)) {
-    if (!GetMessage(&msg, nullptr, 0, 0)) break;
+    if (!GetNestedMessage(&msg)) break;
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == wnd) {
       bool wasNear = near(last);
       last = InWindow(wnd, msg.pt);

@@ -150,10 +150,14 @@ void TZodiHint::StopTimer() {
 
 void TZodiHint::CancelHint() {
   StopTimer();
-  if (FHideRunning) FHideCancelled = true;
+  // A running hide ends at its next message; one still queued never starts.
+  if (FHideRunning)
+    FHideCancelled = true;
+  else
+    ++FShowSerial;
 }
 
-TAlignment TZodiHint::TextAlignment() const { return FVeltHint ? FVeltHint->GetAlignment() : FAlignment; }
+TAlignment TZodiHint::TextAlignment() const { return VeltHint() ? VeltHint()->GetAlignment() : FAlignment; }
 
 // ---------------------------------------------------------------------------
 // Measuring and placing
@@ -189,7 +193,7 @@ THintDirection TZodiHint::GetHintDirection(const TRect& WorkArea, int W, int H, 
   TRect a(WorkArea.Left + kWorkAreaInset, WorkArea.Top + kWorkAreaInset, WorkArea.Right - kWorkAreaInset,
           WorkArea.Bottom - kWorkAreaInset);
   int m = Balloon ? kPointerBand : 0;
-  THintDirection preferred = FVeltHint && !FModified ? FVeltHint->GetDirection() : FDirection;
+  THintDirection preferred = VeltHint() && !FModified ? VeltHint()->GetDirection() : FDirection;
   bool above = H + m < Pos.Y - a.Top;
   bool below = H + m < a.Bottom - Pos.Y;
   bool left = W - m <= Pos.X - a.Left;
@@ -314,11 +318,11 @@ TZodiHint::Placement TZodiHint::PlaceHint(int W, int H, TPoint P, int C, bool Ba
 
 void TZodiHint::DrawShape(const Placement& Place, bool Balloon) {
   TCanvas* c = TempBmp->GetCanvas();
-  const TColor border = FVeltHint ? FVeltHint->GetBorderColor() : clBlack;
+  const TColor border = VeltHint() ? VeltHint()->GetBorderColor() : clBlack;
   c->GetBrush()->SetStyle(bsSolid);
   c->GetBrush()->SetColor(KeyColorOf(border));
   c->FillRect(TRect(0, 0, TempBmp->GetWidth(), TempBmp->GetHeight()));
-  c->GetBrush()->SetColor(FVeltHint ? FVeltHint->GetBackColor() : clInfoBk);
+  c->GetBrush()->SetColor(VeltHint() ? VeltHint()->GetBackColor() : clInfoBk);
   c->GetPen()->SetColor(border);
   c->GetPen()->SetStyle(psSolid);
   const TRect& R = Place.R;
@@ -437,27 +441,28 @@ void TZodiHint::ActivateHintPos(const UnicodeString& Text, TPoint Pos, int HideP
     TempBmp->SetSize(0, 0);
   TCanvas* bc = TempBmp->GetCanvas();
   FVeltHint = FindVeltHint();
+  FVeltHintAlive = FVeltHint ? FVeltHint->AliveToken() : nullptr;
   THintStyle style = FHintStyle;
-  if (!FVeltHint) {
+  if (!VeltHint()) {
     SetHintFontDefaults(bc->GetFont());
   } else {
-    style = FVeltHint->GetHintStyle();
-    FGraphic->Assign(FVeltHint->GetGraphic());
-    bc->GetFont()->Assign(FVeltHint->GetFont());
+    style = VeltHint()->GetHintStyle();
+    FGraphic->Assign(VeltHint()->GetGraphic());
+    bc->GetFont()->Assign(VeltHint()->GetFont());
   }
   GetCanvas()->GetFont()->Assign(bc->GetFont());
   const bool balloon = style == hsZodiHint || (style == hsAuto && Text.find(u"\r\n") != UnicodeString::npos);
   FCaption = Text;
-  if (FVeltHint && !FVeltHint->GetTitle().empty()) FCaption = FVeltHint->GetTitle() + u"\r\n" + Text;
+  if (VeltHint() && !VeltHint()->GetTitle().empty()) FCaption = VeltHint()->GetTitle() + u"\r\n" + Text;
   int gw = 0, gh = 0;
   if (FGraphic->GetWidth() > 0 && FGraphic->GetHeight() > 0) gw = FGraphic->GetWidth(), gh = FGraphic->GetHeight();
 
   TRect r = MeasureHintText(bc, FCaption, gw, gh, balloon);
   const int margin = CursorMargin();
   Placement place = PlaceHint(r.Width(), r.Height(), Pos, margin, balloon);
-  if (FVeltHint && FVeltHint->OnMeasureRect) {
+  if (TVeltHint* vh = VeltHint(); vh && vh->OnMeasureRect) {
     r = place.R;
-    FVeltHint->OnMeasureRect(FVeltHint, r, FCaption);
+    vh->OnMeasureRect(vh, r, FCaption);
     if (!*alive) return;
     place = PlaceHint(r.Width(), r.Height(), Pos, margin, balloon);
   }
@@ -470,12 +475,14 @@ void TZodiHint::ActivateHintPos(const UnicodeString& Text, TPoint Pos, int HideP
   DrawShape(place, balloon);
   bc->GetBrush()->SetStyle(bsClear);
   bc->GetFont()->Assign(GetCanvas()->GetFont());
-  if (FVeltHint && FVeltHint->OnBeforeHint) {
-    FVeltHint->OnBeforeHint(FVeltHint, place.R, FCaption);
+  // A handler may free the TVeltHint (the rest goes on without it) or this
+  // window (nothing more to do).
+  if (TVeltHint* vh = VeltHint(); vh && vh->OnBeforeHint) {
+    vh->OnBeforeHint(vh, place.R, FCaption);
     if (!*alive) return;
   }
-  if (FVeltHint && FVeltHint->OnOwnerDraw) {
-    FVeltHint->OnOwnerDraw(FVeltHint, bc, place.R, FCaption);
+  if (TVeltHint* vh = VeltHint(); vh && vh->OnOwnerDraw) {
+    vh->OnOwnerDraw(vh, bc, place.R, FCaption);
     if (!*alive) return;
   } else {
     DrawHintText(bc, place.R, FCaption, balloon);
@@ -542,10 +549,7 @@ void TZodiHint::HintNotify(TMessage& Message) {
   try {
     MSG msg;
     for (;;) {
-      if (!GetMessage(&msg, nullptr, 0, 0)) {
-        PostQuitMessage(0);  // the application still ends
-        break;
-      }
+      if (!GetNestedMessage(&msg)) break;  // the application still ends, with its code
       if (msg.message == WM_TIMER && msg.hwnd == h) break;
       if (EndsTimedHide(msg.message) ||
           (msg.message == WM_MOUSEMOVE && FindDragTarget(msg.pt, true) != noted)) {

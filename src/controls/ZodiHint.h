@@ -126,7 +126,10 @@ class TZodiHint : public plat::THintWindow {
 
   std::unique_ptr<plat::TBitmap> TempBmp;
   plat::DWORD FLastActive = 0;
+  // The main form's TVeltHint found by the last showing, while it lives.
+  TVeltHint* VeltHint() const { return FVeltHintAlive && *FVeltHintAlive ? FVeltHint : nullptr; }
   TVeltHint* FVeltHint = nullptr;
+  std::shared_ptr<const bool> FVeltHintAlive;
   THintDirection FDirection = hdUpLeft;
   bool FModified = false;
   std::unique_ptr<plat::TBitmap> FGraphic;

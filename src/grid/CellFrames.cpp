@@ -348,6 +348,7 @@ void TCellInfo::SetCols(int N) {
     if (A.Row2 - A.Row1 + 1 > GetRows()) FData->FRows = static_cast<std::uint32_t>(A.Row2 - A.Row1 + 1);
   }
   FData->FCols = static_cast<std::uint32_t>(N);
+  G.FMergeCells->Touch(this);
   ++G.FUpdateCount;
   try {
     CalNeedDraw();
@@ -388,6 +389,7 @@ void TCellInfo::SetRows(int N) {
   try {
     G.RestoreFocus();
     FData->FRows = static_cast<std::uint32_t>(N);
+    G.FMergeCells->Touch(this);
     CalNeedDraw();
     G.UpdateTitlePanelSize();
   } catch (...) {

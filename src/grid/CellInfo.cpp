@@ -332,9 +332,13 @@ void TCellInfo::DrawSelf() {
 }
 
 void TCellInfo::FireChange() {
-  if (FOwner->GetAssigning()) return;
-  if (FOwner->OnChange) FOwner->OnChange(FOwner, FRow, FCol);
-  if (FOwner->OnUpdateData) FOwner->OnUpdateData(FOwner, FRow, FCol);
+  TCustomVeltGrid* Grid = FOwner;
+  if (Grid->GetAssigning()) return;
+  // OnChange may free this cell: the second event goes by the position.
+  const int Row = FRow, Col = FCol;
+  const TEventToken Token = Grid->EventToken();
+  if (Grid->OnChange) Grid->OnChange(Grid, Row, Col);
+  if (Token.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
 }
 
 }  // namespace velt

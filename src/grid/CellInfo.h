@@ -373,6 +373,9 @@ class TCellInfo : public plat::TPersistent {
   void LoadFromStream(plat::TStream* Stream, bool ApplySizes);
   // Takes the tag and the texts Text, LeftText and RightText only.
   void CopyTextFromStream(plat::TStream* Stream);
+  // Whether the record at the stream's position reads whole (its texts only
+  // with TextOnly), without applying it anywhere.
+  static bool IsReadableRecord(plat::TStream* Stream, bool TextOnly);
   // Copies the content and style of another cell of the same grid (not its
   // name and merge extent). Nil does nothing.
   void InternalAssign(TCellInfo* Source);

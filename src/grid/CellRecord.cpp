@@ -67,6 +67,7 @@ class TCellRecordFormat {
 
   static void Write(TCellInfo& C, TStream* S);
   static void Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode);
+  static bool Check(TStream* S, bool TextOnly);
 
  private:
   static std::vector<TFieldValue> Parse(TStream* S, std::size_t Limit, int Version);
@@ -398,5 +399,20 @@ void TCellInfo::LoadFromStream(plat::TStream* Stream, bool ApplySizes) {
 }
 
 void TCellInfo::CopyTextFromStream(plat::TStream* Stream) { TCellRecordFormat::Read(*this, Stream, false, rmTextOnly); }
+
+bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
+  try {
+    char Tag[4];
+    if (RecordBytesLeft(S) < 4) return false;
+    S->ReadBuffer(Tag, 4);
+    if (std::memcmp(Tag, CellTag, 4) != 0 && std::memcmp(Tag, BareCellTag, 4) != 0) return false;
+    Parse(S, TextOnly ? TextFields : Fields().size(), GridStreamVersion);
+    return true;
+  } catch (const plat::Exception&) {
+    return false;
+  }
+}
+
+bool TCellInfo::IsReadableRecord(plat::TStream* Stream, bool TextOnly) { return TCellRecordFormat::Check(Stream, TextOnly); }
 
 }  // namespace velt

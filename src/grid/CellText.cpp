@@ -1,6 +1,9 @@
 // A cell's text and its side effects, the two-part text, rich text, check
 // and list values, value types and digits, names and the edit mask.
 
+#include <exception>
+#include <memory>
+
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
 #include "foundation/Veltconsts.h"
@@ -66,17 +69,34 @@ void TCellInfo::SetText(const UnicodeString& Value) {
     if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
   }
   SetNumber(false);
+  // A formula that fails, or a cycle, is reported once its readers have
+  // followed; a handler run by an evaluation may free the grid and the cell.
+  const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+  std::exception_ptr Failure;
   if (IsFormulaText(Value)) {
     FOwner->AddFormulaCell(this);
     FOwner->AddFormulaCellList(FRow, FCol, Value);
-    if (FOwner->FUpdateCount == 0) EvaluateFormula();
+    if (FOwner->FUpdateCount == 0) {
+      try {
+        EvaluateFormula();
+      } catch (...) {
+        Failure = std::current_exception();
+      }
+      if (!*Alive) return;
+    }
   }
   if (FOwner->FUpdateCount == 0) {
     FOwner->GetFormulaUpdatedList()->Clear();
-    FOwner->UpdateFormulaFromCell(FRow, FCol);
+    try {
+      FOwner->UpdateFormulaFromCell(FRow, FCol);
+    } catch (...) {
+      if (!Failure) Failure = std::current_exception();
+    }
+    if (!*Alive) return;
     FOwner->GetFormulaUpdatedList()->Clear();
   }
   FireChange();
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 namespace {
@@ -262,13 +282,21 @@ void TCellInfo::SetItemIndex(int Value) {
   bool Assigning = FOwner->GetAssigning();
   if (T == ctCombo && !Assigning) {
     UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
-    if (FOwner->OnSetText) FOwner->OnSetText(FOwner, FRow, FCol, Text);
-    FText = Text;
-    plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+    // OnSetText may free this cell: what follows goes by the position.
+    TCustomVeltGrid* Grid = FOwner;
+    const int Row = FRow, Col = FCol;
+    const TEventToken Token = Grid->EventToken();
+    if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
+    TCellInfo* Self = Grid->CellAfterEvent(Token, Row, Col);
+    if (!Self) return;
+    Self->FText = Text;
+    plat::TField* F = Grid->MasterDBField(Row, Col);
     if (F && F->CanModify()) {
       EnsureEditing(F);
-      FOwner->SetFieldText(F, Text);
+      Grid->SetFieldText(F, Text);
     }
+    Self->DrawSelf();
+    return;
   }
   if (T == ctCombo || T == ctRadioButton) {
     DrawSelf();

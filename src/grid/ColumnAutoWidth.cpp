@@ -42,6 +42,12 @@ int WrappedHeight(plat::TCanvas* Canvas, const UnicodeString& Text, const plat::
   return M.Height();
 }
 
+// Whether two fonts measure alike (the colour does not count).
+bool SameMeasure(const plat::TFont& A, const plat::TFont& B) {
+  return A.GetHeight() == B.GetHeight() && A.GetStyle() == B.GetStyle() && A.GetCharset() == B.GetCharset() &&
+         A.GetPitch() == B.GetPitch() && A.GetOrientation() == B.GetOrientation() && A.GetName() == B.GetName();
+}
+
 // What the width of one row depends on: the cell's (or column's) values,
 // replaced by those the application set for this paint.
 struct TRowLook {
@@ -60,6 +66,7 @@ void TVeltColumn::AutoWidth() {
   Measure.SetSize(1, 1);
   plat::TCanvas* Canvas = Measure.GetCanvas();
   TCellData* Data = G.GetCellData();
+  plat::TFont Want;
   int Widest = 0;
   for (int Row = 0; Row < G.GetRows(); ++Row) {
     TCellInfo* Cell = G.PeekCell(Row, FIndex);
@@ -83,7 +90,9 @@ void TVeltColumn::AutoWidth() {
     if (Data->TestSet(F::WordWrap)) L.WordWrap = Data->GetWordWrap();
     if (Data->TestSet(F::ShowCurrencyLine)) L.ShowCurrencyLine = Data->GetShowCurrencyLine();
 
-    plat::TFont* Font = Canvas->GetFont();
+    // The row's font is made up apart; the measuring canvas takes it only
+    // when it differs from the font it holds (a change costs a new font).
+    plat::TFont* Font = &Want;
     Font->Assign(Cell && Cell->PeekFont() ? Cell->PeekFont() : G.GetFont());
     if (Data->TestSet(F::FontSize)) Font->SetSize(Data->GetFontSize());
     plat::TFontStyles Style = Font->GetStyle();
@@ -101,7 +110,7 @@ void TVeltColumn::AutoWidth() {
     Font->SetStyle(Style);
     if (Data->TestSet(F::FontCharset)) Font->SetCharset(Data->GetFontCharset());
     if (Data->TestSet(F::FontName)) Font->SetName(plat::AnsiToUnicode(Data->GetFontName()));
-    if (Data->TestSet(F::FontColor)) Font->SetColor(Data->GetFontColor());
+    if (!SameMeasure(*Canvas->GetFont(), Want)) Canvas->GetFont()->Assign(&Want);
 
     int Margins = L.TextLMargin + L.TextRMargin;
     int W = 0;
@@ -114,12 +123,32 @@ void TVeltColumn::AutoWidth() {
         plat::TRect R = G.CellRect(Row, FIndex);
         int Limit = std::max(R.Width(), std::min(CanvasTextWidth(Canvas, Text) + 3,
                                                  std::max(G.GetClientWidth(), R.Width())));
-        bool First = true;
-        while (WrappedHeight(Canvas, Text, R) > R.Height() && R.Width() < Limit) {
-          R.Right += 3;
-          First = false;
+        // The width grows in steps of 3 pixels up to the limit: the first
+        // step at which the text fits is found by bisection, since a wider
+        // rectangle never wraps into more lines.
+        const int Height = R.Height(), Width0 = R.Width();
+        auto Fits = [&](int Steps) {
+          plat::TRect T = R;
+          T.Right += 3 * Steps;
+          return WrappedHeight(Canvas, Text, T) <= Height;
+        };
+        if (Width0 >= Limit || Fits(0)) {
+          W = FWidth;
+        } else {
+          int Lo = 1, Hi = std::max((Limit - Width0 + 2) / 3, 1);  // the last step reaches the limit
+          if (!Fits(Hi)) {
+            Lo = Hi;
+          } else {
+            while (Lo < Hi) {
+              int Mid = Lo + (Hi - Lo) / 2;
+              if (Fits(Mid))
+                Hi = Mid;
+              else
+                Lo = Mid + 1;
+            }
+          }
+          W = Width0 + 3 * Lo + Margins;
         }
-        W = First ? FWidth : R.Width() + Margins;
       } else {
         W = WidestLine(Canvas, Text) + Margins;
       }

@@ -5,6 +5,8 @@
 
 #include "grid/VeltGrid.h"
 
+#include <algorithm>
+
 namespace velt {
 
 int AxisFindSpan(int Pos, int First, int Last, int Origin, const TAxisEdge& Far) {
@@ -33,6 +35,21 @@ int AxisLastInView(int Extent, int First, int Last, int Origin, const TAxisEdge&
   while (Lo < Hi) {
     int Mid = Lo + (Hi - Lo) / 2;
     if (Origin + Far(Mid) >= Extent)
+      Hi = Mid;
+    else
+      Lo = Mid + 1;
+  }
+  return Lo;
+}
+
+int AxisNextShown(int Index, int Last, const TAxisEdge& Far) {
+  if (Index >= Last) return Last + 1;
+  const int Edge = Far(Index);
+  if (Far(Last) <= Edge) return Last + 1;
+  int Lo = Index + 1, Hi = Last;
+  while (Lo < Hi) {
+    int Mid = Lo + (Hi - Lo) / 2;
+    if (Far(Mid) > Edge)
       Hi = Mid;
     else
       Lo = Mid + 1;
@@ -160,10 +177,35 @@ void TRowAxis::Insert(int At, int Count, int Height, const TUnitConverter& Units
   CalTotals(At);
 }
 
-void TRowAxis::Delete(int Row) {
+void TRowAxis::Delete(int Row, int Count) {
   if (Row < 0 || Row >= static_cast<int>(FRows.size())) return;
-  FRows.erase(FRows.begin() + Row);
+  Count = std::min(Count, static_cast<int>(FRows.size()) - Row);
+  if (Count <= 0) return;
+  FRows.erase(FRows.begin() + Row, FRows.begin() + Row + Count);
   CalTotals(Row);
+}
+
+void TRowAxis::SetHeight(int Row, int Value) {
+  if (Row < 0 || Row >= static_cast<int>(FRows.size())) return;
+  TRowInfo& R = FRows[static_cast<size_t>(Row)];
+  if (Value > 0) R.Visible = true;
+  R.Height = R.CloneHeight = Value < 0 ? 0 : Value;
+}
+
+void TRowAxis::SetVisible(int Row, bool Value, const TUnitConverter& Units) {
+  if (Row < 0 || Row >= static_cast<int>(FRows.size())) return;
+  TRowInfo& R = FRows[static_cast<size_t>(Row)];
+  R.Visible = Value;
+  if (Units.Unit == utPixel) {
+    R.Height = Value ? R.CloneHeight : 0;
+  } else {
+    R.PhyHeight = Value ? R.PhyCloneHeight : 0;
+    R.Height = R.CloneHeight = Units.FromPhyY(R.PhyHeight);
+  }
+}
+
+void TRowAxis::ConvertUnits(const TUnitConverter& Units) {
+  for (TRowInfo& R : FRows) R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(R.Height);
 }
 
 }  // namespace velt

@@ -33,6 +33,12 @@ int AxisFindSpan(int Pos, int First, int Last, int Origin, const TAxisEdge& Far)
 // it. First when First > Last.
 int AxisLastInView(int Extent, int First, int Last, int Origin, const TAxisEdge& Far);
 
+// The first index after Index, up to Last, whose span has a size (its far
+// edge lies beyond that of Index), by binary search over the running
+// totals: a run of hidden or zero-size indexes is skipped in one step.
+// Last + 1 when none.
+int AxisNextShown(int Index, int Last, const TAxisEdge& Far);
+
 // Runs of hidden or zero-size indexes next to Index (Count indexes in all):
 // the first (last) index of the run directly before (after) Index, or Index
 // itself when its neighbour is shown with a size.
@@ -77,8 +83,18 @@ class TRowAxis {
   // Count fresh rows of Height before row At; the records from At on move
   // down with their totals.
   void Insert(int At, int Count, int Height, const TUnitConverter& Units);
-  // Removes row Row; the totals after it shrink by its height.
-  void Delete(int Row);
+  // Removes Count rows from Row on (clamped); the totals after them shrink
+  // by their heights.
+  void Delete(int Row, int Count = 1);
+  // Row's height in pixels (Height and CloneHeight; below 0 counts as 0); a
+  // positive height shows the row. The totals are the caller's.
+  void SetHeight(int Row, int Value);
+  // Shows or hides Row: hidden, its effective size is 0 and the kept one
+  // stays (in a unit other than pixels the pixel sizes follow the kept
+  // physical one). The totals are the caller's.
+  void SetVisible(int Row, bool Value, const TUnitConverter& Units);
+  // The physical sizes of every row converted from the pixel ones.
+  void ConvertUnits(const TUnitConverter& Units);
 
  private:
   std::vector<TRowInfo>& FRows;

@@ -327,18 +327,30 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
   TSideQuery Q{*this};
   TCellData* D = FCellData.get();
   int Moved[4][2] = {};
-  bool First = true;
-  for (int R = R0; R <= R1; ++R)
+  const int DX = XOff + (OwnCanvas ? 0 : FLeftMargin), DY = YOff + (OwnCanvas ? 0 : FTopMargin);
+  // Only the block's outer positions carry sides, and only those shown
+  // inside Bounds: a position scrolled out under the frozen rows or
+  // columns draws nothing there. Runs of hidden rows are stepped over; the
+  // last row is always visited for the bottom side.
+  for (int R = R0; R <= R1; R = R == R1 ? R1 + 1 : std::min(NextShownRow(R, R1), R1))
     for (int C = C0; C <= C1; ++C) {
-      if (!First) Entry.Restore(Pen);
-      TCellData* EndData = First ? D : nullptr;
-      First = false;
-      plat::TRect PR = GetCellRect(R, C);
-      int DX = XOff + (OwnCanvas ? 0 : FLeftMargin), DY = YOff + (OwnCanvas ? 0 : FTopMargin);
-      PR = plat::TRect(std::max(PR.Left - DX, Bounds.Left), std::max(PR.Top - DY, Bounds.Top),
-                       std::min(PR.Right - DX, Bounds.Right), std::min(PR.Bottom - DY, Bounds.Bottom));
+      if (C != C0 && C != C1 && R != R0 && R != R1) {
+        C = C1 - 1;  // the inner positions have no sides of the block
+        continue;
+      }
+      const plat::TRect Cr = GetCellRect(R, C);
+      const plat::TRect Raw(Cr.Left - DX, Cr.Top - DY, Cr.Right - DX, Cr.Bottom - DY);
+      if (Raw.Right < Bounds.Left || Raw.Left > Bounds.Right || Raw.Bottom < Bounds.Top || Raw.Top > Bounds.Bottom)
+        continue;
+      const bool Where[4] = {Raw.Left >= Bounds.Left, Raw.Top >= Bounds.Top, Raw.Right <= Bounds.Right,
+                             Raw.Bottom <= Bounds.Bottom};
+      const bool Edge[4] = {C == C0 && Where[sL], R == R0 && Where[sT], C == C1 && Where[sR], R == R1 && Where[sB]};
+      if (!Edge[sL] && !Edge[sT] && !Edge[sR] && !Edge[sB]) continue;
+      Entry.Restore(Pen);
+      TCellData* EndData = R == R0 && C == C0 ? D : nullptr;
+      const plat::TRect PR(std::max(Raw.Left, Bounds.Left), std::max(Raw.Top, Bounds.Top),
+                           std::min(Raw.Right, Bounds.Right), std::min(Raw.Bottom, Bounds.Bottom));
       TCellInfo* Cell = PeekCell(R, C);
-      const bool Edge[4] = {C == C0, R == R0, C == C1, R == R1};
       for (int S = sL; S <= sB; ++S) {
         if (!Edge[S]) continue;
         bool Line = Q.Line(R, C, S, D);

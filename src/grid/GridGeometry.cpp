@@ -20,7 +20,13 @@ int TCustomVeltGrid::GetColByIndex(int Index) const { return Index < 0 || FCols 
 
 int TCustomVeltGrid::GetRowsH(int ARow) const {
   if (ARow < 0 || ARow >= FRows || ARow >= static_cast<int>(FRowHeights.size())) return 0;
+  // Sizes changed inside an update block are summed on the first read.
+  if (FRowTotalsFrom >= 0 && ARow >= FRowTotalsFrom) const_cast<TCustomVeltGrid*>(this)->CalTotalWH(1, FRowTotalsFrom);
   return FRowHeights[static_cast<size_t>(ARow)].TotalHeight;
+}
+
+void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
+  FRowTotalsFrom = FRowTotalsFrom < 0 ? ARow : std::min(FRowTotalsFrom, ARow);
 }
 
 int TCustomVeltGrid::GetColsW(int ACol) const {
@@ -70,13 +76,10 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
 
 void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
   if (From < 0) From = 0;
-  if ((Kind == 0 || Kind == 1) && !FRowHeights.empty()) {
-    int Count = std::min(FRows, static_cast<int>(FRowHeights.size()));
-    int Sum = From > 0 && From <= Count ? FRowHeights[static_cast<size_t>(From - 1)].TotalHeight : 0;
-    for (int R = From; R < Count; ++R) {
-      Sum += FRowHeights[static_cast<size_t>(R)].Height;
-      FRowHeights[static_cast<size_t>(R)].TotalHeight = Sum;
-    }
+  if (Kind == 0 || Kind == 1) {
+    if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
+    FRowTotalsFrom = -1;
+    TRowAxis(FRowHeights).CalTotals(From);
   }
   if ((Kind == 0 || Kind == 2) && FCols > 0) {
     int Count = std::min(FCols, FColumns->GetCount());
@@ -270,9 +273,8 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
   RestoreFocus();
-  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  if (Value > 0) R.Visible = true;
-  R.Height = R.CloneHeight = Value < 0 ? 0 : Value;
+  TRowAxis(FRowHeights).SetHeight(ARow, Value);
+  RowTotalsStaleFrom(ARow);
   if (FAutoHeightUpdating) return;
   if (FUpdateCount > 0) {
     FNeedReCalHeight = true;
@@ -307,18 +309,18 @@ bool TCustomVeltGrid::GetColVisible(int ACol) const {
 
 void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible == Value) return;
-  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  bool WasZero = R.Height == 0;
+  bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
   if (FEditorMode) HideEditor();
-  R.Visible = Value;
-  if (FUnitType == utPixel) {
-    R.Height = Value ? R.CloneHeight : 0;
+  TRowAxis(FRowHeights).SetVisible(ARow, Value, TUnitConverter{FUnitType});
+  RowTotalsStaleFrom(ARow);
+  // Inside an update block the totals and the layout wait for its end: a
+  // run of hides costs one pass.
+  if (FUpdateCount > 0) {
+    FNeedReCalHeight = true;
   } else {
-    R.PhyHeight = Value ? R.PhyCloneHeight : 0;
-    R.Height = R.CloneHeight = TUnitConverter{FUnitType}.FromPhyY(R.PhyHeight);
+    CalTotalWH(1, ARow);
+    CalHeight(ARow);
   }
-  CalTotalWH(1, ARow);
-  CalHeight(ARow);
   if (WasZero != (FRowHeights[static_cast<size_t>(ARow)].Height == 0)) RefreshFormulasOfRow(ARow);
   if (!Assigning && OnRowVisibleChanged) OnRowVisibleChanged(this, ARow);
 }
@@ -343,7 +345,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
     TVeltColumn* Column = Columns(C);
     Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(Column->FWidth);
   }
-  for (TRowInfo& R : FRowHeights) R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(R.Height);
+  TRowAxis(FRowHeights).ConvertUnits(Units);
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -353,6 +355,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
 // ---- Row and column counts ----
 
 void TCustomVeltGrid::SetRows(int Value) {
+  if (DeferWhilePainting([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
     plat::TDataSet* DataSet = FDataSource->GetDataSet();
@@ -378,6 +381,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
+  if (DeferWhilePainting([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   if (FEditorMode) HideEditor();
   ClearSelection();
@@ -393,11 +397,7 @@ void TCustomVeltGrid::SetCols(int Value) {
   FinishCountChange();
 }
 
-void TCustomVeltGrid::ResizeCellList() {
-  FCellList->SetCount(0);
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
-}
+void TCustomVeltGrid::ResizeCellList() { FCellList->SetSize(FRows, FCols); }
 
 void TCustomVeltGrid::FinishCountChange() {
   UpdateTitlePanelSize();
@@ -603,6 +603,10 @@ int TCustomVeltGrid::GetLastNoWidthCol(int ACol) const {
   return AxisLastOfRun(ACol, FCols, [this](int C) { return GetColWidth(C); },
                        [this](int C) { return GetColVisible(C); });
 }
+int TCustomVeltGrid::NextShownRow(int ARow, int Last) const {
+  return AxisNextShown(ARow, std::min(Last, FRows - 1), [this](int R) { return GetRowsH(R); });
+}
+
 int TCustomVeltGrid::GetNextVisibleRow(int ARow) const {
   return AxisNextVisible(ARow, FRows, [this](int R) { return GetRowHeight(R); },
                          [this](int R) { return GetRowVisible(R); });

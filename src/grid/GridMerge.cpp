@@ -48,30 +48,37 @@ void TCustomVeltGrid::MergeSelection() {
   MergeCells(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
 }
 
-void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) {
-  if (Cell && FMergeCells->IndexOf(Cell) < 0) FMergeCells->Add(Cell);
-}
+void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) { FMergeCells->Add(Cell); }
 
 void TCustomVeltGrid::DeleteMergeCell(TCellInfo* Cell) {
-  if (!Cell || !FMergeCells) return;
-  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I)
-    if (FMergeCells->Get(I) == Cell) {
-      FMergeCells->Delete(I);
-      return;
-    }
+  if (FMergeCells) FMergeCells->Remove(Cell);
 }
 
 void TCustomVeltGrid::CalMergeCell() {
-  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
-    if (I >= FMergeCells->GetCount()) continue;  // an owner's setter dropped others
-    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
-    if (Owner->GetRows() == 1 && Owner->GetCols() == 1) {
-      FMergeCells->Delete(I);
-      continue;
+  if (FMergeCells->GetCount() == 0) return;
+  FMergeCells->Moved();
+  // One update block around all the areas: the formulas are recalculated,
+  // the cross flags found and the sheet repainted once, not per area.
+  ++FUpdateCount;
+  try {
+    for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
+      if (I >= FMergeCells->GetCount()) continue;  // an owner's setter dropped others
+      TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+      if (Owner->GetRows() == 1 && Owner->GetCols() == 1) {
+        FMergeCells->Delete(I);
+        continue;
+      }
+      Owner->SetCols(Owner->GetCols());
+      Owner->SetRows(Owner->GetRows());
     }
-    Owner->SetCols(Owner->GetCols());
-    Owner->SetRows(Owner->GetRows());
+  } catch (...) {
+    DecUpdateCount();
+    throw;
   }
+  DecUpdateCount();
+  if (FUpdateCount != 0) return;
+  UpdateCrossFlag();
+  if (GetVisible()) Invalidate();
 }
 
 void TCustomVeltGrid::UpdateCrossFlag() {
@@ -90,6 +97,7 @@ void TCustomVeltGrid::UpdateCrossFlag() {
 // column span and MergeCol; rows: the row span and MergeRow.
 void TCustomVeltGrid::SplitMergesForBlock(bool Columns, int First, int Count) {
   if (Count < 1) return;
+  FMergeCells->Moved();
   const int E = First + Count;
   const int Limit = Columns ? FCols : FRows;
   // Makes (Row, Col) the owner of Rows x Cols and points the rest at it.
@@ -149,6 +157,7 @@ void TCustomVeltGrid::DelColOfMergeCell(int First, int Count) { SplitMergesForBl
 void TCustomVeltGrid::DelRowOfMergeCell(int First, int Count) { SplitMergesForBlock(false, First, Count); }
 
 void TCustomVeltGrid::BreakOffMerges(bool Columns, int First, int Count) {
+  FMergeCells->Moved();
   for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
     if (I >= FMergeCells->GetCount()) continue;
     TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
@@ -314,6 +315,7 @@ template <class Paint>
 static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, int ACol, const TRect& R,
                            Paint&& Painter) {
   if (IsEmpty(Intersect(R, G.GetClientRect()))) return true;
+  TPaintScope Scope(G);
   int HasClip = 0;
   TRect Area;
   plat::HRGN Rgn = nullptr;
@@ -481,6 +483,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
 
 void TCustomVeltGrid::Paint() {
   plat::TCanvas* C = GetCanvas();
+  TPaintScope Scope(*this);
   FPainting = true;
   struct TDone {
     bool& Flag;
@@ -543,16 +546,19 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
   C1 = std::max(C1, 0);
   R2 = std::min(R2, FRows - 1);
   C2 = std::min(C2, FCols - 1);
-  for (int R = R1; R <= R2; ++R) {
+  // Each merged block once per band, at the first of its positions the walk
+  // meets; the rows without height (hidden runs) are stepped over.
+  std::vector<TCellInfo*> Blocks;
+  for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
     if (AutoHeight) CalAutoHeight_Row(R);
     if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
     for (int C = C1; C <= C2; ++C) {
       if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);
       TCellInfo* Cell = PeekCell(R, C);
-      if (Cell && !Cell->GetNeedDraw()) {
-        bool LeftIn = C > Cell->GetMergeCol() && C - 1 >= C1 && C - 1 <= C2;
-        bool UpIn = R > Cell->GetMergeRow() && R - 1 >= R1 && R - 1 <= R2;
-        if (LeftIn || UpIn) continue;
+      if (Cell && (!Cell->GetNeedDraw() || Cell->GetRows() > 1 || Cell->GetCols() > 1)) {
+        TCellInfo* Owner = Cell->GetNeedDraw() ? Cell : PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+        if (std::find(Blocks.begin(), Blocks.end(), Owner) != Blocks.end()) continue;
+        Blocks.push_back(Owner);
       }
       if (OwnCanvas && !Meets(Cell ? Cell->GetRect() : GetCellRect(R, C), ClipBox)) continue;
       Canvas->GetBrush()->SetStyle(plat::bsSolid);
@@ -599,10 +605,9 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   else if (FLeftTop.Row > 0)
     T = GetCellRect(FLeftTop.Row - 1, 0).Bottom;
   plat::IntersectClipRect(DC, 0, T, CW, CH);
-  for (int R = FLeftTop.Row; R <= FRightBottom.Row && R < FRows; ++R) {
-    if (Band(R, R, FLeftTop.Col, FRightBottom.Col, true, true, !FixRows && R == FLeftTop.Row ? R : -1)) return;
-    if (FixCols && Band(R, R, 0, FFixRightBottom.Col, false, false, -1)) return;
-  }
+  if (Band(FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, true, !FixRows ? FLeftTop.Row : -1))
+    return;
+  if (FixCols && Band(FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false, false, -1)) return;
   // The clip of the scrolling rows is not left on the caller's canvas.
   Clip.Restore();
   if (FTopPanel) {

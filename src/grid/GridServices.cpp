@@ -4,6 +4,7 @@
 // place, and that work completes it.
 
 #include "grid/VeltGrid.h"
+#include "grid/data/FormulaLists.h"
 
 #include <algorithm>
 
@@ -187,139 +188,18 @@ TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {
   return Cell ? Cell->GetBackColor() : Columns(ACol)->GetBackColor();
 }
 
-// ---- Formulas. TODO(formulas): the dependency lists and the full
-// recalculation come with the formula services; until then the list of
-// formula cells is kept here, and the dependants of a cell are found by
-// reading the labels and ranges their formulas name.
+// ---- Formulas: the formula lists keep them.
 
-void TCustomVeltGrid::AddFormulaCell(TCellInfo* Cell) {
-  if (Cell && FFormulaList->IndexOf(Cell) < 0) FFormulaList->Add(Cell);
+void TCustomVeltGrid::AddFormulaCell(TCellInfo* Cell) { FFormulas->AddFormulaCell(Cell); }
+void TCustomVeltGrid::DeleteFormulaCell(TCellInfo* Cell) { FFormulas->DeleteFormulaCell(Cell); }
+void TCustomVeltGrid::AddFormulaCellList(int ARow, int ACol, const UnicodeString& Formula) {
+  FFormulas->AddFormulaCellList(ARow, ACol, Formula);
 }
-
-void TCustomVeltGrid::DeleteFormulaCell(TCellInfo* Cell) {
-  if (Cell) FFormulaList->Remove(Cell);
+void TCustomVeltGrid::DeleteFormulaCellList(int ARow, int ACol, const UnicodeString&, bool) {
+  FFormulas->DeleteFormulaCellList(ARow, ACol);
 }
-
-void TCustomVeltGrid::AddFormulaCellList(int, int, const UnicodeString&) {}
-void TCustomVeltGrid::DeleteFormulaCellList(int, int, const UnicodeString&, bool) {}
-
-namespace {
-
-// Whether a formula names one of the positions in Changed, by a label or a
-// range of two labels ("A1:B3").
-bool NamesAny(const UnicodeString& Formula, const std::vector<TRowCol>& Changed) {
-  auto IsTokenChar = [](char16_t C) {
-    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'$';
-  };
-  auto Hit = [&](int R1, int C1, int R2, int C2) {
-    for (const TRowCol& P : Changed)
-      if (P.Row >= std::min(R1, R2) && P.Row <= std::max(R1, R2) && P.Col >= std::min(C1, C2) &&
-          P.Col <= std::max(C1, C2))
-        return true;
-    return false;
-  };
-  int PrevRow = -1, PrevCol = -1;
-  bool RangeOpen = false;
-  std::size_t I = 1;
-  while (I < Formula.size()) {
-    char16_t Ch = Formula[I];
-    if (!IsTokenChar(Ch)) {
-      if (Ch == u':' && PrevCol >= 0) {
-        RangeOpen = true;
-      } else if (Ch != u' ') {
-        PrevCol = -1;
-        RangeOpen = false;
-      }
-      ++I;
-      continue;
-    }
-    std::size_t J = I;
-    plat::AnsiString Token;
-    while (J < Formula.size() && IsTokenChar(Formula[J])) {
-      if (Formula[J] != u'$') Token += static_cast<char>(Formula[J]);
-      ++J;
-    }
-    int Col = -1, Row = -1;
-    ParseColRow(Token, Col, Row);
-    --Row;  // labels count rows from 1
-    if (Col >= 0 && Row >= 0) {
-      if (RangeOpen ? Hit(PrevRow, PrevCol, Row, Col) : Hit(Row, Col, Row, Col)) return true;
-      PrevRow = Row;
-      PrevCol = Col;
-    } else {
-      PrevCol = -1;
-    }
-    RangeOpen = false;
-    I = J;
-  }
-  return false;
-}
-
-}  // namespace
-
-void TCustomVeltGrid::UpdateFormulaFromCell(int ARow, int ACol) {
-  if (FUpdateCount != 0 || ErrorRowCol(ARow, ACol) || !FFormulaList) return;
-  // The dependants, in the order they become due: those naming the cell,
-  // then those naming a dependant, until no formula is added.
-  std::vector<TRowCol> Changed{TRowCol{ARow, ACol}};
-  std::vector<TCellInfo*> Due;
-  for (bool Grew = true; Grew;) {
-    Grew = false;
-    for (int I = 0; I < FFormulaList->GetCount(); ++I) {
-      auto* Cell = static_cast<TCellInfo*>(FFormulaList->Get(I));
-      if (!Cell || (Cell->FRow == ARow && Cell->FCol == ACol)) continue;
-      if (std::find(Due.begin(), Due.end(), Cell) != Due.end()) continue;
-      if (!NamesAny(Cell->FText, Changed)) continue;
-      Due.push_back(Cell);
-      Changed.push_back(TRowCol{Cell->FRow, Cell->FCol});
-      Grew = true;
-    }
-  }
-  for (TCellInfo* Cell : Due) {
-    try {
-      Cell->EvaluateFormula();
-    } catch (const plat::Exception&) {
-      // A dependant that does not evaluate keeps its value; the cell that
-      // changed is still stored.
-    }
-  }
-}
-
-void TCustomVeltGrid::UpdateFormula(bool Force) {
-  if (FUpdateCount != 0 || !(FOptions.Contains(vgoAutoCalFormula) || Force)) return;
-  // Each formula cell once, in the order the cells became formulas: a cell
-  // already evaluated as an earlier one's reference is in the updated list,
-  // so a chain of formulas evaluates in one pass instead of once per link. A
-  // cell that no longer holds a formula leaves the list. One whose
-  // evaluation fails (a circular reference, a function the evaluator does
-  // not know) stays: it is still a formula, and structure edits must go on
-  // rewriting its references.
-  FFormulaUpdatedList->Clear();
-  for (int I = 0; I < FFormulaList->GetCount();) {
-    auto* Cell = static_cast<TCellInfo*>(FFormulaList->Get(I));
-    if (!Cell) {
-      FFormulaList->Delete(I);
-      continue;
-    }
-    UnicodeString Text = Cell->GetText();
-    if (!IsFormulaText(Text) || Cell->GetCellType() == ctRichEdit) {
-      FFormulaList->Delete(I);
-      DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Text, false);
-      continue;
-    }
-    ++I;
-    UnicodeString Key = plat::Format(u"%d-%d", {Cell->GetRow(), Cell->GetCol()});
-    void* Data = nullptr;
-    if (FFormulaUpdatedList->Find(Key, Data)) continue;
-    try {
-      Cell->EvaluateFormula();
-      FFormulaUpdatedList->Insert(Key, nullptr);
-    } catch (const plat::Exception&) {
-      FFormulaUpdatedList->Insert(Key, nullptr);
-    }
-  }
-  FFormulaUpdatedList->Clear();
-}
+void TCustomVeltGrid::UpdateFormulaFromCell(int ARow, int ACol) { FFormulas->UpdateFormulaFromCell(ARow, ACol); }
+void TCustomVeltGrid::UpdateFormula(bool Force) { FFormulas->UpdateFormula(Force); }
 
 void TCustomVeltGrid::ReGroup() {}
 

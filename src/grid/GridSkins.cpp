@@ -1,9 +1,15 @@
 // The grid's scroll-bar skins: when both skin pictures hold a bitmap, the
-// grid's window is attached to its skinned-bar manager; emptying either
-// picture detaches it and the standard bars are back.
+// grid's window is attached to its skinned-bar manager, and so are its
+// in-place editor, that editor's pick list, the memo editor and the
+// rich-text editor (as normal windows); emptying either picture detaches
+// them all and the standard bars are back.
 
 #include "controls/WScroll.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
 
 namespace velt {
 
@@ -48,14 +54,54 @@ void TCustomVeltGrid::CreateWnd() {
   AttachSkins();
 }
 
-// The in-place editors attach as normal windows once they exist.
+namespace {
+// An editor with its pick lists (its own components).
+void WithPickLists(plat::TWinControl* Editor, std::vector<plat::TWinControl*>& List) {
+  if (!Editor) return;
+  List.push_back(Editor);
+  for (int i = 0; i < Editor->GetComponentCount(); ++i)
+    if (auto* pick = dynamic_cast<TPopupEditListbox*>(Editor->GetComponent(i))) List.push_back(pick);
+}
+}  // namespace
+
+// The editors that exist now, each with its pick lists.
+std::vector<plat::TWinControl*> TCustomVeltGrid::SkinnedEditors() const {
+  std::vector<plat::TWinControl*> list;
+  WithPickLists(FEdit, list);
+  WithPickLists(FMemoEdit, list);
+  WithPickLists(FRichEdit, list);
+  return list;
+}
+
+bool TCustomVeltGrid::SkinsActive() const {
+  return FWScroll && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get());
+}
+
 void TCustomVeltGrid::AttachSkins() {
-  if (FWScroll && HandleAllocated() && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get()))
-    FWScroll->InitWnd(GetHandle(), wtGrid);
+  if (!SkinsActive() || !HandleAllocated()) return;
+  FWScroll->InitWnd(GetHandle(), wtGrid);
+  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FMemoEdit),
+                               static_cast<plat::TWinControl*>(FRichEdit)})
+    SkinEditor(e);
+}
+
+// An editor (with its pick lists) or a pick list made after the skins were
+// attached joins them as it is made.
+void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
+  if (!Editor || !SkinsActive() || !HandleAllocated()) return;
+  std::vector<plat::TWinControl*> list;
+  WithPickLists(Editor, list);
+  for (plat::TWinControl* e : list) {
+    e->HandleNeeded();
+    if (e->HandleAllocated()) FWScroll->InitWnd(e->GetHandle(), wtNormal);
+  }
 }
 
 void TCustomVeltGrid::DetachSkins() {
-  if (FWScroll && HandleAllocated()) FWScroll->UnInitWnd(GetHandle());
+  if (!FWScroll || !HandleAllocated()) return;
+  FWScroll->UnInitWnd(GetHandle());
+  for (plat::TWinControl* e : SkinnedEditors())
+    if (e->HandleAllocated()) FWScroll->UnInitWnd(e->GetHandle());
 }
 
 }  // namespace velt

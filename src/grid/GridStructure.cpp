@@ -81,12 +81,9 @@ void TCustomVeltGrid::SelectRow() {
 
 // ---- Slots ----
 
-void TCustomVeltGrid::DeleteItem(int Index) {
-  if (Index < 0 || Index >= FCellList->GetCount()) return;
-  TCellInfo* Cell = FCellList->Get(Index);
-  FCellList->Delete(Index);
-  delete Cell;
-}
+// The slots keep the grid's dimensions, so removing one slot alone would
+// shift every later position; the cell is freed and its slot emptied.
+void TCustomVeltGrid::DeleteItem(int Index) { DeleteItem2(Index); }
 
 void TCustomVeltGrid::DeleteItem2(int Index) {
   if (Index < 0 || Index >= FCellList->GetCount()) return;
@@ -100,18 +97,14 @@ void TCustomVeltGrid::DeleteItem2(int Index) {
 void TCustomVeltGrid::ClearItem() {
   FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
   if (!FCellList) return;
-  for (int I = FCellList->GetCount() - 1; I >= 0; --I) {
-    TCellInfo* Cell = FCellList->Get(I);
-    if (!Cell) continue;
-    FCellList->Put(I, nullptr);
-    delete Cell;
-  }
-  FCellList->SetCount(0);
+  FreeCellsOfRows(0, FCellList->GetRowCount() - 1);
+  FCellList->Clear();
   ClearOleObject();
   ClearChart();
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
+  if (DeferWhilePainting([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (FEditorMode) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
@@ -176,6 +169,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -184,6 +178,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
+  if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
@@ -196,17 +191,10 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
 
 void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   const int Old = FRows;
-  if (!Append) {
-    for (int I = At * FCols; I < Old * FCols; ++I)
-      if (TCellInfo* Cell = FCellList->Get(I)) Cell->SetRow(Cell->GetRow() + N);
-  }
-  // One block move of the slots after the insertion row; new slots empty.
-  FCellList->SetCount((Old + N) * FCols);
-  void** Slots = FCellList->GetList();
-  if (!Append && FCols > 0) {
-    std::memmove(Slots + (At + N) * FCols, Slots + At * FCols, sizeof(void*) * static_cast<size_t>((Old - At) * FCols));
-    std::memset(static_cast<void*>(Slots + At * FCols), 0, sizeof(void*) * static_cast<size_t>(N * FCols));
-  }
+  if (!Append) FCellList->ForEachInRows(At, Old - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() + N); });
+  // The rows after the insertion row move as whole blocks; new rows empty.
+  FCellList->InsertRows(Append ? Old : At, N);
+  FMergeCells->Moved();
   FRows += N;
   TRowAxis Axis(FRowHeights);
   if (Append) {
@@ -238,11 +226,12 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
   if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
-  if (!Append) ResetFormula(At, N, true, false, 1);
+  if (!Append) ResetFormula(At, N, 1);
   RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
+  if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
@@ -251,6 +240,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
+  if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
@@ -263,24 +253,14 @@ void TCustomVeltGrid::InsertCol(int ACol, int Count) {
 
 void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   const int Old = FCols;
-  if (!Append) {
-    for (int I = 0; I < FCellList->GetCount(); ++I)
-      if (TCellInfo* Cell = FCellList->Get(I); Cell && Cell->GetCol() >= At) Cell->SetCol(Cell->GetCol() + N);
-  }
-  // Rebuild the slots row by row with N empty ones at column At.
+  if (!Append)
+    FCellList->ForEachInRows(0, FRows - 1, [At, N](TCellInfo* Cell) {
+      if (Cell->GetCol() >= At) Cell->SetCol(Cell->GetCol() + N);
+    });
+  // Each row holding cells widens its own block by N empty slots at At.
+  FCellList->InsertCols(At, N);
+  FMergeCells->Moved();
   const int New = Old + N;
-  std::vector<void*> Slots(static_cast<size_t>(FRows) * static_cast<size_t>(New), nullptr);
-  void** From = FCellList->GetList();
-  for (int R = 0; R < FRows; ++R) {
-    void** Row = From + static_cast<size_t>(R) * Old;
-    void** To = Slots.data() + static_cast<size_t>(R) * New;
-    std::copy(Row, Row + At, To);
-    std::copy(Row + At, Row + Old, To + At + N);
-  }
-  FCellList->SetCount(0);
-  FCellList->SetCapacity(FRows * New);
-  FCellList->SetCount(FRows * New);
-  std::copy(Slots.begin(), Slots.end(), FCellList->GetList());
   FCols = New;
   int W = Columns(At > 0 ? At - 1 : 0) ? Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
   if (Append) W = static_cast<TVeltColumn*>(FColumns->Get(Old - 1))->FWidth;
@@ -308,10 +288,11 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!Append) ResetFormula(At, N, true, false, 2);
+  if (!Append) ResetFormula(At, N, 2);
   if (!CopyStyle && Append)
-    for (int R = 0; R < FRows; ++R)
-      if (TCellInfo* Cell = PeekCell(R, Old - 1)) ResetCellFrame(Cell);
+    FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
+      if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
+    });
   RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
 }
 
@@ -379,7 +360,18 @@ void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
 
 // ---- Deleting rows and columns ----
 
+void TCustomVeltGrid::FreeCellsOfRows(int First, int Last) {
+  const int Cols = FCellList->GetColCount();
+  First = std::max(First, 0);
+  Last = std::min(Last, FCellList->GetRowCount() - 1);
+  for (int R = Last; R >= First; --R) {
+    if (!FCellList->RowHasBlock(R)) continue;
+    for (int C = Cols - 1; C >= 0; --C) delete FCellList->Extract(R, C);
+  }
+}
+
 void TCustomVeltGrid::DeleteCol(int ACol) {
+  if (DeferWhilePainting([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
@@ -389,21 +381,15 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   const int Old = FCols;
   const int Col = std::max(std::min(ACol, FCols - 1), 0);
   DelColOfMergeCell(Col, 1);
-  // Free the column's cells and close the gap, row by row in one pass.
-  int To = 0;
-  for (int R = 0; R < FRows; ++R)
-    for (int C = 0; C < Old; ++C) {
-      int I = R * Old + C;
-      auto* Cell = static_cast<TCellInfo*>(FCellList->GetList()[I]);
-      if (C == Col) {
-        FCellList->GetList()[I] = nullptr;
-        delete Cell;  // leaves the merge list itself
-        continue;
-      }
-      if (Cell && C > Col) Cell->SetCol(C - 1);
-      FCellList->GetList()[To++] = Cell;
-    }
-  FCellList->SetCount(To);
+  // Free the column's cells (each leaves the merge list itself), then close
+  // the gap in every row that holds cells.
+  for (int R = FRows - 1; R >= 0; --R)
+    if (FCellList->RowHasBlock(R)) delete FCellList->Extract(R, Col);
+  FCellList->DeleteCols(Col, 1);
+  FCellList->ForEachInRows(0, FRows - 1, [Col](TCellInfo* Cell) {
+    if (Cell->GetCol() > Col) Cell->SetCol(Cell->GetCol() - 1);
+  });
+  FMergeCells->Moved();
   auto* Column = static_cast<TVeltColumn*>(FColumns->Get(Col));
   FColumns->Delete(Col);
   delete Column;
@@ -418,31 +404,35 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
-  ResetFormula(Col, 1, true, false, 4);
+  ResetFormula(Col, 1, 4);
   RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
-void TCustomVeltGrid::DeleteRow(int ARow) {
-  if (!HandleAllocated()) return;
+void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
+
+void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
+  if (DeferWhilePainting([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
+  if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   // TODO(data services): in data-aware mode a bound data row is kept and a
   // deleted title or footer row shrinks its band.
   ClearSelection();
   if (FEditorMode) HideEditor();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
-  if (FRows <= 1) return ClearRow();
   const int Old = FRows;
   const int Row = std::max(std::min(ARow, FRows - 1), 0);
-  DelRowOfMergeCell(Row, 1);
-  for (int C = FCols - 1; C >= 0; --C) DeleteItem2(Row * FCols + C);
-  void** Slots = FCellList->GetList();
-  std::memmove(Slots + Row * FCols, Slots + (Row + 1) * FCols, sizeof(void*) * static_cast<size_t>((Old - Row - 1) * FCols));
-  FCellList->SetCount((Old - 1) * FCols);
-  for (int I = Row * FCols; I < FCellList->GetCount(); ++I)
-    if (TCellInfo* Cell = FCellList->Get(I)) Cell->SetRow(Cell->GetRow() - 1);
-  TRowAxis(FRowHeights).Delete(Row);
-  FRows = Old - 1;
-  MoveCurrentAfterDelete(true, Row, Old);
+  const int N = std::min(Count, Old - Row);
+  if (FRows <= 1 || (Row == 0 && N >= Old)) return ClearRow();
+  DelRowOfMergeCell(Row, N);
+  // The rows' cells go, their blocks leave the slots, and the cells below
+  // move up with their blocks.
+  FreeCellsOfRows(Row, Row + N - 1);
+  FCellList->DeleteRows(Row, N);
+  FCellList->ForEachInRows(Row, Old - N - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - N); });
+  FMergeCells->Moved();
+  TRowAxis(FRowHeights).Delete(Row, N);
+  FRows = Old - N;
+  MoveCurrentAfterDelete(true, Row, Old, N);
   CalMergeCell();
   bool Resync;
   {
@@ -451,28 +441,29 @@ void TCustomVeltGrid::DeleteRow(int ARow) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
-  ResetFormula(Row, 1, true, false, 3);
+  ResetFormula(Row, N, 3);
   RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 
-// The current row (column) after Index was deleted from OldCount.
-void TCustomVeltGrid::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount) {
+// The current row (column) after Count of them from Index on were deleted
+// from OldCount: what as many single deletes at Index leave.
+void TCustomVeltGrid::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count) {
   int& Cur = Rows ? FRow : FCol;
   if (Cur < 0) return;
   int Before = Cur;
   bool Follow;
   if (Index == 0) {
-    if (Cur == 0) {
+    if (Cur < Count) {
       FRow = FCol = FFocusIndex = -1;
       return;
     }
-    --Cur;
+    Cur -= Count;
     Follow = true;
-  } else if (Index == OldCount - 1) {
-    if (Cur == Index) --Cur;
+  } else if (Index + Count >= OldCount) {
+    if (Cur >= Index) Cur = Index - 1;
     Follow = Cur != Before;
   } else {
-    if (Cur > Index) --Cur;
+    if (Cur >= Index + Count) Cur -= Count;
     Follow = Rows || Before >= Index;  // moved, or kept on the deleted number
   }
   if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;

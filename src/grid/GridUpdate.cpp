@@ -68,6 +68,7 @@ void TCustomVeltGrid::InternalEndUpdate() {
 void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
   ++FDeferredRuns;
   if (FNeedReCalHeight) {
+    FNeedReCalHeight = false;
     CalTotalWH(1, 0);
     FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
     UpdateScrollRangeInUpdate();

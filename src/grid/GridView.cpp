@@ -476,8 +476,10 @@ void TCustomVeltGrid::CalViewRegion() {
   TAxisEdge ColsFar = [this](int C) { return GetColsW(C); };
   int Row = AxisFindSpan(TopEdge, FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
   int Col = AxisFindSpan(LeftEdge, FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
-  if (Row >= 0) FLeftTop.Row = std::max(GetFirstNoHeightRow(Row), FLeftTop.Row);
-  if (Col >= 0) FLeftTop.Col = std::max(GetFirstNoWidthCol(Col), FLeftTop.Col);
+  // The search lands on the first row (column) with a size at the edge: a
+  // run of hidden ones before it is skipped forward, never walked.
+  if (Row >= 0) FLeftTop.Row = std::max(Row, FLeftTop.Row);
+  if (Col >= 0) FLeftTop.Col = std::max(Col, FLeftTop.Col);
   FRightBottom.Row = AxisLastInView(GetClientHeight(), FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
   FRightBottom.Col = AxisLastInView(GetClientWidth(), FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
   CalFixViewRegion();

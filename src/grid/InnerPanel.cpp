@@ -318,14 +318,16 @@ void TInnerPanel::Paint() {
     int Saved = 0;
     if (FKind == 1) {
       bool Frozen = G.CheckFixRowCount();
-      for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); ++R) DrawLeftCell(R);
+      // Rows without height draw nothing: runs of them are stepped over.
+      for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
+        DrawLeftCell(R);
       if (Frozen) {
         Saved = plat::SaveDC(DC);
         int Edge = LeftCellRect(std::min(G.FFixRowCount, G.GetRows()) - 1).Bottom;
         plat::IntersectClipRect(DC, 0, Edge, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; ++R) DrawLeftCell(R);
+      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; R = G.NextShownRow(R, Last)) DrawLeftCell(R);
       DrawLastRow();
     } else {
       DrawLeftTopCorner();

@@ -94,7 +94,10 @@ class TInnerPanel : public plat::TCustomPanel {
   // Shows the dialog of Kind 1 (top ten) or 2 (custom) for Column, loaded
   // from the column when it already has that kind; true and the column's
   // settings written back on OK. Other kinds: false, no dialog.
+  // When the grid goes while the dialog shows, the dialog is cancelled and
+  // the call returns false, touching nothing.
   bool GetCustomFilter(TVeltColumn* Column, int Kind);
+  ~TInnerPanel() override;
   plat::TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
 
   // ---- Press state (FDownPoint (-1, -1) between presses) ----
@@ -149,6 +152,9 @@ class TInnerPanel : public plat::TCustomPanel {
   int FInvalidateCount = 0;
   std::unique_ptr<plat::TBitmap> FFilterUpBmp, FFilterDownBmp, FFilteredUpBmp, FFilteredDownBmp;
   plat::TPopupMenu* FPopupMenu = nullptr;  // owned as a component
+  // The filter dialog showing now (the dialog's own owner is the one that
+  // frees it); cancelled when the panel goes.
+  plat::TCustomForm* FFilterDialog = nullptr;
   TDragControl* FDrag = nullptr;            // a child window: the panel frees it
 };
 

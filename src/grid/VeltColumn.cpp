@@ -81,7 +81,7 @@ void TVeltColumn::ForEachCell(F&& Visit) {
   if (!FGrid) return;
   TCellList* List = FGrid->GetCellList();
   for (int R = 0; R < FGrid->GetRows(); ++R)
-    if (TCellInfo* Cell = List->Get(R * FGrid->GetCols() + FIndex)) Visit(Cell);
+    if (TCellInfo* Cell = List->Get(R, FIndex)) Visit(Cell);
 }
 
 template <class F>

@@ -1,7 +1,10 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+
+#include "controls/Package.h"
 #include "grid/input/HintPanel.h"
+#include "grid/data/FormulaLists.h"
 
 #include <cstdlib>
 
@@ -11,6 +14,7 @@
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
@@ -30,19 +34,10 @@ bool Win32PlatformIs2003 = false;
 namespace {
 int UnitStartCount = 0;
 
-// Frees the formula-cell list's entries: each is a list of cell addresses.
-void FreeFormulaCellData(void* Data) {
-  auto* List = static_cast<TObjList*>(Data);
-  if (!List) return;
-  for (int I = 0; I < List->GetCount(); ++I) delete static_cast<TRowCol*>(List->Get(I));
-  delete List;
-}
 }  // namespace
 
 void RivaZarovInitialize() {
   if (UnitStartCount++ > 0) return;
-  // The skinned scroll bars' unit starts before the grid's.
-  InitializeVeltScroll();
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
@@ -55,8 +50,12 @@ void RivaZarovFinalize() {
   if (UnitStartCount > 0) --UnitStartCount;
 }
 
+// The grid's unit takes its row of the package's table while the program
+// loads; the units start with the library.
+const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
+
 TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
-  RivaZarovInitialize();
+  StartLibrary();
   ConstructOwnedParts();
   BuildInitialSheet();
 }
@@ -72,7 +71,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
-  FFormulaCellList = std::make_unique<TNameList>(10000, HashKey, FreeFormulaCellData);
   plat::OleInitialize(nullptr);
   FPasteReadOnly = true;
   FLeftPanel = new TInnerPanel(this, 1);
@@ -113,6 +111,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
   FFormulaList = std::make_unique<TObjList>();
+  FFormulas = std::make_unique<TFormulaLists>(*this);
   FCellList = std::make_unique<TCellList>();
   FColumns = std::make_unique<TObjList>();
   FBeforeStream = std::make_unique<plat::TMemoryStream>();
@@ -123,7 +122,10 @@ void TCustomVeltGrid::ConstructOwnedParts() {
                                const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
                                bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
   FCreating = true;
-  FMergeCells = std::make_unique<TObjList>();
+  FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
+    return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
+                     Owner->GetCol() + Owner->GetCols() - 1};
+  });
   FAutoHeightRows = std::make_unique<TObjList>();
   FOleObjectList = std::make_unique<TObjList>();
   FControlList = std::make_unique<TObjList>();
@@ -175,8 +177,7 @@ void TCustomVeltGrid::BuildInitialSheet() {
             FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
                 FBottomSpace);
   RecalcGridSize();
-  FCellList->SetCapacity(FRows * FCols);
-  FCellList->SetCount(FRows * FCols);
+  FCellList->SetSize(FRows, FCols);
   UpdateTitlePanelSize();
   ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
   CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
@@ -206,6 +207,7 @@ void TCustomVeltGrid::RecalcGridSize() {
 
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
+  *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();
@@ -247,7 +249,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FColumns.reset();
   FColumnNameList.reset();
   plat::OleUninitialize();
-  FFormulaCellList.reset();
   FRefFormulaCell.reset();
   FFormulaUpdatedList.reset();
   // The owned components (timer, panels, hint, scroll skins, evaluator)

@@ -26,10 +26,13 @@
 #include "foundation/FatExp.h"
 #include "foundation/NameList.h"
 #include "foundation/ObjList.h"
+#include "grid/MergeIndex.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/CellList.h"
+#include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
+#include "grid/data/ColumnLayout.h"
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
@@ -41,6 +44,7 @@
 namespace velt {
 
 class TZodiHint;
+class TFormulaLists;
 class TWScroll;
 class TInnerControl;
 class TVeltOleContainer;
@@ -50,6 +54,8 @@ class TVeltRichEdit;
 class TInplaceEditor;
 class TInplaceRichEdit;
 class TInplaceMemo;
+class TGridDocumentState;
+class IGridReportSettings;
 
 // A published property's declared default: a form file stores the property
 // only when its value differs from this.
@@ -65,6 +71,20 @@ class TCustomVeltGrid : public plat::TCustomControl {
   explicit TCustomVeltGrid(plat::TComponent* AOwner);
   // Frees everything the grid owns, cells first, in a fixed order.
   ~TCustomVeltGrid() override;
+
+  // ---- Users' events (grid/GridEvents.h states the rule) ----
+  // The grid's alive token, to take before raising an event.
+  TEventToken EventToken() const { return TEventToken(FAliveFlag.Alive); }
+  // The cell object at (ARow, ACol) after a handler ran: nil when the grid
+  // went, is going, or the position has left the grid; never creates.
+  TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
+  // Hides Editor and frees it after the current message (an editor is never
+  // freed under its own members); the grid frees those left at its end.
+  void RetireEditor(plat::TWinControl* Editor);
+  // A structure edit asked for while the grid paints: Edit runs after the
+  // current message and the call returns true; otherwise false and the
+  // caller goes on at once.
+  bool DeferWhilePainting(std::function<void()> Edit);
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is
@@ -125,6 +145,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Recomputes the running totals from From on: Kind 0 rows and columns, 1
   // rows, 2 columns (also renumbering the columns).
   void CalTotalWH(int Kind, int From);
+  // Marks the running row totals stale from ARow on (summed on first read).
+  void RowTotalsStaleFrom(int ARow);
   // Applies a column width change: sheet width, scroll range, view region,
   // repaint from the column on.
   void CalWidth(int ACol);
@@ -233,6 +255,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetNextVisibleCol(int ACol) const;
   int GetPriorVisibleRow(int ARow) const;
   int GetPriorVisibleCol(int ACol) const;
+  // The first row after ARow, up to Last, with a height (Last + 1 when
+  // none): painting steps over a run of hidden rows in one binary search.
+  int NextShownRow(int ARow, int Last) const;
 
   // ---- Update blocks (GridUpdate.cpp) ----
   // Opens a block: no repaint, no layout until the outermost EndUpdate.
@@ -373,8 +398,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Always copies the styles of the column before (column 0: after).
   void InsertCol(int ACol, int Count);
   void DeleteRow(int ARow);
+  // Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
+  // cut at the last row) in one pass: what single deletes of those rows
+  // leave, with one repaint and one OnAfterEnterCell at most (none when the
+  // current cell goes with its row).
+  void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
-  // Frees the cell in slot Index and removes the slot / leaves it.
+  // Frees the cell in slot Index; the slot stays, empty.
   void DeleteItem(int Index);
   void DeleteItem2(int Index);
   void Clear();
@@ -385,9 +415,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InterSetRows(int Value);
   // Rewrites the references of every formula cell after a structure edit:
   // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
-  // deleted, Count of them at Index. A reference to a deleted row or column
-  // keeps its label.
-  void ResetFormula(int Index, int Count, bool Flag1, bool Flag2, int Kind);
+  // deleted, Count of them at Index. A single reference to a deleted row or
+  // column becomes #REF!; with Recalculate the formulas whose references a
+  // deletion changed are evaluated again.
+  void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
   plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
   // mode selects the current row.
@@ -604,6 +635,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool Selected(int ARow, int ACol) const;
   // The rectangle normalised and widened until no merged area crosses it.
   TCellArea InternalGetSelection(int Row1, int Col1, int Row2, int Col2);
+  // The same without the row-select widening: merged areas only.
+  TCellArea MergedArea(int Row1, int Col1, int Row2, int Col2);
   plat::UnicodeString GetCellLabel(int ARow, int ACol) const;
   // Replaces a covered position by its merge owner's.
   void GetRealRowCol(int& ARow, int& ACol);
@@ -663,6 +696,30 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void UpdateFormula(bool Force);
   TObjList* GetFormulaList() const { return FFormulaList.get(); }
   TNameList* GetFormulaUpdatedList() const { return FFormulaUpdatedList.get(); }
+  // Full recalculation whatever vgoAutoCalFormula says (outside an update
+  // block).
+  void RefreshFormula() { UpdateFormula(true); }
+  TFormulaLists& GetFormulaLists() const { return *FFormulas; }
+  // An expression (no leading "=") with its ranges and cell labels replaced
+  // by the cells' values, computed by the grid's evaluator; its exceptions
+  // pass to the caller. 0 for a malformed range or an empty call.
+  plat::Variant Evaluate(const plat::UnicodeString& Text);
+  // The column widths kept in an INI file section or under a registry key
+  // (TColumnLayout).
+  void SaveLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  void LoadLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
+  // Cell blocks (TCellBlocks): a rectangle's records in streams and files;
+  // a block that is not whole and well formed loads nothing.
+  void SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, plat::TStream* Stream);
+  void SaveSelectionToStream(plat::TStream* Stream);
+  void LoadCellsFromStream(plat::TStream* Stream, int ARow, int ACol, bool ApplySizes, bool SkipHidden);
+  void LoadCellsFromStream_OnlyText(plat::TStream* Stream, int ARow, int ACol);
+  void SaveCellsToFile(int ARow, int ACol, int RowCount, int ColCount, const plat::UnicodeString& FileName);
+  void SaveSelectionToFile(const plat::UnicodeString& FileName);
+  void LoadCellsFromFile(const plat::UnicodeString& FileName, int ARow, int ACol, bool ApplySizes);
+  void CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol, bool WithText);
+  // A string variant (OLE or native).
+  static bool IsStringValue(const plat::Variant& Value);
   // Merge bookkeeping.
   void AddMergeCell(TCellInfo* Cell);
   void DeleteMergeCell(TCellInfo* Cell);
@@ -756,6 +813,38 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // bytes of no known kind or that do not load as the kind they claim.
   static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
+  // The blob of a database graphic field with the 8-byte header of another
+  // desktop database ($0001, $0100, then the data size): true when Field is
+  // a blob field of more than 8 bytes whose header holds; never changes it.
+  static bool IsParadoxGraphic(plat::TField* Field);
+
+  // ---- Documents (grid/data/GridDocument.h) ----
+  // Replaces the whole of Stream by the grid's document, compressed or
+  // plain; without AllRows only the title and footer rows are written.
+  void SaveToStream(plat::TStream* Stream, bool Compress, bool AllRows);
+  // Reads a document of any version from the whole of Stream and replaces
+  // the grid's contents; a damaged document raises EReadError (or
+  // EZlibError) and changes nothing.
+  void LoadFromStream(plat::TStream* Stream);
+  // Document files: always compressed; the old file is replaced only once
+  // the new one is complete. A missing file does not load and is no error.
+  void SaveToFile(const plat::UnicodeString& FileName, bool AllRows);
+  void LoadFromFile(const plat::UnicodeString& FileName);
+  // Whether the writer stores the position (Cell: its object or nil), and
+  // the record of a position without a cell object.
+  bool CellChanged(TCellInfo* Cell, int ARow, int ACol);
+  void SaveCellToStream(int ARow, int ACol, plat::TStream* Stream);
+  // The form-file property "GridCells": written compressed; read bytes wait
+  // in a temporary file for Loaded.
+  void WriteBinaryData(plat::TStream* Stream);
+  void ReadBinaryData(plat::TStream* Stream);
+  // The report printer whose settings block documents carry (nil: none).
+  IGridReportSettings* GetReportSettings() const;
+  void SetReportSettings(IGridReportSettings* Value);
+  // Called before each position the writer considers: Count is Rows x Cols
+  // - 1, Pos the position's cell-list index.
+  std::function<void(plat::TObject* Sender, int Count, int Pos)> OnSaveProgress;
+
   // ---- Hooks the higher libraries install (the grid never includes them) ----
   // Opens the cell-format dialog for one cell (Column nil) or for a column
   // (Row and Col -1); installed by the designer library.
@@ -810,6 +899,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
   // and the pictures' changes call it).
   void AttachSkins();
+  // Attaches an editor made later (or its pick list) while the skins are on.
+  void SkinEditor(plat::TWinControl* Editor);
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
@@ -867,6 +958,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FGroupFooterRow = -1;
   std::vector<TRowInfo> FRowHeights;
   bool FNeedReCalHeight = false;
+  // The first row whose running total is stale (a size changed inside an
+  // update block), or -1; GetRowsH brings the totals up to date on demand.
+  int FRowTotalsFrom = -1;
   int FLeftOff = 10;
   int FTopOff = 10;
   int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
@@ -878,6 +972,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A new window of the grid takes the skinned scroll bars when both skin
   // pictures hold a bitmap.
   void CreateWnd() override;
+  // "GridCells", the grid's document in form files.
+  void DefineProperties(plat::TFiler* Filer) override;
+  // Attaches the scroll-bar skins, then reads the document a form file left.
+  void Loaded() override;
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
@@ -895,7 +993,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellInfo;
   friend class TVeltColumn;
   friend class TCellFormula;
+  friend class TFormulaLists;
+  friend class TCellBlocks;
+  friend class TGridClipboard;
   friend class TInnerPanel;
+  friend class TGridDocumentAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
   // AutoHeight each row first takes its automatic height, with LeftPanel
   // the row headings before each row, and the column headings in row
@@ -924,7 +1026,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
   void ResetFramesOfRow(int ARow);
-  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount);
+  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
+  // Frees the cell objects of rows First..Last of the slots.
+  void FreeCellsOfRows(int First, int Last);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
   bool RefuseOnGroupedGrid(const char16_t* Text);
   int MeasureCell(int ARow, int ACol);
@@ -987,7 +1091,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment FColumnTitleAlign = plat::taCenter;
   std::unique_ptr<plat::TFont> FColumnTitleFont;
   std::unique_ptr<TNameList> FColumnNameList;
-  std::unique_ptr<TObjList> FMergeCells;
+  std::unique_ptr<TMergeIndex> FMergeCells;
   std::unique_ptr<TObjList> FAutoHeightRows;
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking
@@ -995,6 +1099,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
+  // Users' events: editors waiting to be freed, the paint depth and the
+  // structure edits waiting for its end (grid/GridEvents.cpp).
+  std::vector<plat::TWinControl*> FRetiredEditors;
+  int FPaintDepth = 0;
+  std::vector<std::function<void()>> FDeferredEdits;
+  friend class TPaintScope;
+  // Frees the retired editors and runs the deferred structure edits.
+  void RunDeferred();
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;
@@ -1024,7 +1136,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // formulas
   TFatExpression* FFatExp = nullptr;  // owned as a component
   std::unique_ptr<TObjList> FFormulaList, FRefList;
-  std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FFormulaCellList, FNameList;
+  std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FNameList;
+  std::unique_ptr<TFormulaLists> FFormulas;
   // sorting, filtering, grouping
   int FSortCol = -1;
   bool FSortASC = true;
@@ -1053,6 +1166,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void Scroll18BitmapChange(plat::TObject* Sender);
   void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
   void DetachSkins();
+  bool SkinsActive() const;
+  std::vector<plat::TWinControl*> SkinnedEditors() const;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
@@ -1096,6 +1211,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::vector<TVeltRichEdit*> FRichInUse;
   // counters for tests
   int FCellPaintCount = 0;
+  // documents: the linked report printer, the deferred form-file bytes
+  // (grid/data/GridDocument.h)
+  std::unique_ptr<TGridDocumentState> FDocumentState;
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
 #include "grid/input/InputMembers.h"

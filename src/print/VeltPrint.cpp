@@ -3,14 +3,12 @@
 
 #include "print/VeltPrint.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <unordered_map>
 
 #include "foundation/StreamItems.h"
 #include "foundation/Veltconsts.h"
+#include "platform/classes/SafeSave.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {
@@ -281,25 +279,7 @@ void TVeltPrint::LoadFromStream(TStream* Stream) {
 }
 
 void TVeltPrint::SaveToFile(const UnicodeString& FileName) {
-  plat::TMemoryStream block;
-  SaveToStream(&block);
-  const std::string target = plat::UnicodeToUtf8(FileName);
-  const std::string temp = target + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw plat::EFCreateError(u"Cannot create file \"" + FileName + u"\"");
-    out.write(static_cast<const char*>(block.GetMemory()), std::streamsize(block.GetSize()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      throw plat::EWriteError(u"Cannot write file \"" + FileName + u"\"");
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw plat::EFCreateError(u"Cannot replace file \"" + FileName + u"\"");
-  }
+  plat::SafeSaveToFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 void TVeltPrint::LoadFromFile(const UnicodeString& FileName) {

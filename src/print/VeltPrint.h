@@ -288,9 +288,8 @@ class TVeltPrint : public plat::TComponent {
   // block raises EReadError and changes nothing. Texts are read by the
   // version SetVersion gave (for this one read), else 14.
   void LoadFromStream(plat::TStream* Stream);
-  // Writes the block to a file through a temporary file renamed over it;
-  // raises EFCreateError / EWriteError when it cannot, leaving an existing
-  // file as it was.
+  // Writes the block to a file safely (SafeSaveToFile): raises EFCreateError
+  // or EWriteError when it cannot, leaving an existing file as it was.
   void SaveToFile(const plat::UnicodeString& FileName);
   // Reads a settings file; a missing file changes nothing.
   void LoadFromFile(const plat::UnicodeString& FileName);

@@ -408,4 +408,87 @@ TEST_F(ChartStreamTest, FilesAndStreamPositions) {
   EXPECT_EQ(back.Series(0)->GetSeriesStyle(), stArrows);
 }
 
+// Layout fields from a hostile stream are clamped as they are read, so the
+// chart paints quickly and without overflow (a legend margin of millions of
+// pixels made each repaint fill them all).
+TEST_F(ChartStreamTest, HostileLayoutFieldsAreClampedOnRead) {
+  TCustomChart* c = chart.GetChart();
+  chart.AddSeries(stBubble)->Add(1, u"a", clTeeColor);
+  TVeltSeries* bars = chart.AddSeries(stVertBar);
+  bars->Add(2, u"b", clTeeColor);
+  TChartLegend* l = c->GetLegend();
+  l->SetHorizMargin(9895822);
+  l->SetVertMargin(0x7FFFFFFF);
+  l->SetShadowSize(-0x7FFFFFFF);
+  l->SetColorWidth(0x7FFFFFFF);
+  TChartAxis* a = c->GetLeftAxis();
+  a->SetTickLength(0x7FFFFFFF);
+  a->SetLabelsSize(0x7FFFFFFF);
+  a->SetTitleSize(0x7FFFFFFF);
+  a->SetMinorTickCount(0x7FFFFFFF);
+  a->SetLabelsSeparation(-0x7FFFFFFF);
+  a->GetTitle()->SetCaption(u"left");
+  c->GetBottomAxis()->SetTickLength(-0x7FFFFFFF);
+  c->GetBackWall()->SetSize(0x7FFFFFFF);
+  bars->GetSeries()->GetMarks()->SetArrowLength(-0x7FFFFFFF);
+  c->GetView3DOptions()->SetHorizOffset(0x7FFFFFFF);
+  const std::vector<std::uint8_t> hostile = Saved(chart);
+
+  TVeltChart back;
+  Load(back, hostile);
+  TCustomChart* b = back.GetChart();
+  EXPECT_EQ(b->GetLegend()->GetHorizMargin(), 1000);
+  EXPECT_EQ(b->GetLegend()->GetVertMargin(), 1000);
+  EXPECT_EQ(b->GetLegend()->GetShadowSize(), -1000);
+  EXPECT_EQ(b->GetLegend()->GetColorWidth(), 1000);
+  EXPECT_EQ(b->GetLeftAxis()->GetTickLength(), 1000);
+  EXPECT_EQ(b->GetLeftAxis()->GetLabelsSize(), 1000);
+  EXPECT_EQ(b->GetLeftAxis()->GetTitleSize(), 1000);
+  EXPECT_EQ(b->GetLeftAxis()->GetMinorTickCount(), 100);
+  EXPECT_EQ(b->GetLeftAxis()->GetLabelsSeparation(), 0);
+  EXPECT_EQ(b->GetBottomAxis()->GetTickLength(), -1000);
+  EXPECT_EQ(b->GetBackWall()->GetSize(), 1000);
+  EXPECT_EQ(b->GetSeries(1)->GetMarks()->GetArrowLength(), -1000);
+  EXPECT_EQ(b->GetView3DOptions()->GetHorizOffset(), 1000);
+  // Both charts paint: the one read and the one whose program set the huge
+  // values itself (its geometry saturates).
+  for (TCustomChart* each : {b, c}) {
+    TBitmap bmp;
+    bmp.SetSize(300, 200);
+    EXPECT_NO_THROW(each->Draw(bmp.GetCanvas(), TRect(0, 0, 300, 200)));
+  }
+}
+
+// A stream that counts what is read from it.
+class TCountingStream : public TMemoryStream {
+ public:
+  Int64 BytesRead = 0;
+  int Read(void* Buffer, int Count) override {
+    const int got = TMemoryStream::Read(Buffer, Count);
+    BytesRead += got;
+    return got;
+  }
+};
+
+// Charts one after another in a stream: each read takes only its own bytes,
+// so a document of many charts loads in time linear in its size.
+TEST_F(ChartStreamTest, EachReadTakesOnlyItsOwnBytes) {
+  TCountingStream s;
+  std::vector<Int64> ends;
+  for (int i = 0; i < 20; ++i) {
+    TVeltChart one;
+    for (int k = 0; k <= i % 3; ++k) one.AddSeries(stLine)->Add(k, u"p", clTeeColor);
+    one.SaveToStream(&s);
+    ends.push_back(s.GetPosition());
+  }
+  s.SetPosition(0);
+  for (int i = 0; i < 20; ++i) {
+    TVeltChart back;
+    back.LoadFromStream(&s);
+    EXPECT_EQ(back.SeriesCount(), i % 3 + 1);
+    EXPECT_EQ(s.GetPosition(), ends[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(s.BytesRead, s.GetSize()) << "every byte read once";
+}
+
 }  // namespace

@@ -528,3 +528,50 @@ TEST_F(RichEditTest, FormatsOfProtectedTextAskFirst) {
   edit->GetSelAttributes()->SetStyle({fsItalic});
   EXPECT_EQ(asked, 4);
 }
+
+// Replace-all in each direction and search mode, also when the replacement
+// holds the text searched for: it ends, and replaces each match once.
+TEST_F(RichEditTest, ReplaceAllEndsInEveryDirectionAndMode) {
+  struct Case {
+    const char16_t* text;
+    int caret;
+    const char16_t* find;
+    const char16_t* with;
+    DWORD flags;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"a xa A", 6, u"a", u"ba", 0, u"ba xba ba"},
+      {u"a xa A", 6, u"a", u"ba", FR_MATCHCASE, u"ba xba A"},
+      {u"a xa A", 6, u"a", u"ba", FR_WHOLEWORD, u"ba xa ba"},
+      {u"a xa A", 6, u"a", u"ba", FR_WHOLEWORD | FR_MATCHCASE, u"ba xa A"},
+      {u"a xa A", 0, u"a", u"ab", FR_DOWN, u"ab xab ab"},
+      {u"a xa A", 0, u"A", u"aA", FR_DOWN | FR_MATCHCASE, u"a xa aA"},
+      {u"a xa A", 0, u"a", u"a a", FR_DOWN | FR_WHOLEWORD, u"a a xa a a"},
+      {u"aaa", 3, u"aa", u"b", 0, u"ab"},
+      {u"aaa", 0, u"aa", u"b", FR_DOWN, u"ba"},
+      {u"one\rtwo one", 0, u"one", u"1\r\n", FR_DOWN, u"1\r\rtwo 1\r"},
+      {u"keep a | a a", 6, u"a", u"b", FR_DOWN, u"keep a | b b"},
+      {u"a a | keep a", 5, u"a", u"b", 0, u"b b | keep a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(UnicodeToUtf8(c.text) + " " + UnicodeToUtf8(c.find) + "->" + UnicodeToUtf8(c.with) + " " +
+                 std::to_string(c.flags));
+    edit->SetText(c.text);
+    edit->SetSelection(c.caret, c.caret, false);
+    DialogAnswer all;
+    all.Kind = DialogKind::Replace;
+    all.FindWhat = c.find;
+    all.ReplaceWith = c.with;
+    all.FindFlags = c.flags;
+    all.FindButton = FR_REPLACEALL;
+    PushDialogAnswer(all);
+    TReplaceDialog* dlg = edit->ReplaceDialog(u"", u"");
+    EXPECT_EQ(Text(), c.result);
+    dlg->CloseDialog();
+    HeadlessHost::RunUntilIdle();
+    // One undo step takes it all back.
+    edit->Undo();
+    EXPECT_EQ(Text(), c.text);
+  }
+}

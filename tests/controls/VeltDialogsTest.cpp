@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/Package.h"
 #include "controls/VeltDialogs.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/dialogs/DialogFrame.h"
@@ -29,13 +30,11 @@ class DialogsTest : public ::testing::Test {
     ResetWindowSystem();
     ClearDialogAnswers();
     ClearDialogCalls();
-    velt::InitializeVeltDialogs();
     dir = fs::temp_directory_path() / ("velt_dialogs_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override {
-    velt::FinalizeVeltDialogs();
     ClearDialogAnswers();
     ResetWindowSystem();
     fs::remove_all(dir);
@@ -485,7 +484,9 @@ TEST_F(DialogsTest, FindTextIsCutAt255BytesOnACharacterBoundary) {
   EXPECT_EQ(dlg.GetFindText(), "");
 }
 
-TEST_F(DialogsTest, StartUpRegistersMessagesAndAtom) {
+TEST_F(DialogsTest, TheFirstDialogStartsTheLibraryWhichRegistersMessagesAndAtom) {
+  velt::TVeltFindDialog first(nullptr);
+  EXPECT_TRUE(velt::LibraryStarted());
   EXPECT_EQ(velt::FindMsg(), RegisterWindowMessage(u"commdlg_FindReplace"));
   EXPECT_EQ(velt::HelpMsg(), RegisterWindowMessage(u"commdlg_help"));
   ASSERT_NE(velt::WndProcPtrAtom(), 0);

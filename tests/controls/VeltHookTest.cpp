@@ -2,7 +2,10 @@
 // routines outside the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <memory>
 
 #include "controls/VeltHook.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -100,7 +103,7 @@ TEST_F(HookClassTest, ImportModeActsOnlyInConstructorAndDestructor) {
   EXPECT_EQ(gCallsA, 1);
 }
 
-TEST_F(HookClassTest, StackedInterceptionsChainAndComeOffInReverse) {
+TEST_F(HookClassTest, StackedInterceptionsChainAndComeOffInAnyOrder) {
   auto a = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &ReplacementA);
   gHookA = a.get();
   auto b = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &ReplacementB);
@@ -109,18 +112,71 @@ TEST_F(HookClassTest, StackedInterceptionsChainAndComeOffInReverse) {
   EXPECT_EQ(Pos(), 7);
   EXPECT_EQ(gCallsA, 1);
   EXPECT_EQ(gCallsB, 1);
-  // The lower one cannot come off while the upper one lies on it.
-  a->Restore();
-  EXPECT_TRUE(a->GetHooked());
-  EXPECT_EQ(Pos(), 7);
-  EXPECT_EQ(gCallsA, 2);
-  b.reset();
-  EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
+  // The lower one comes off under the upper one: the upper one calls on
+  // past it.
   a->Restore();
   EXPECT_FALSE(a->GetHooked());
-  // Re-installing the upper one over a changed entry is refused.
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 1);
+  EXPECT_EQ(gCallsB, 2);
+  // Back on, it lies on top now.
   a->Change();
   EXPECT_TRUE(a->GetHooked());
+  EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 2);
+  EXPECT_EQ(gCallsB, 3);
+  // A second interception with a replacement already in the chain is refused.
+  THookClass twice(true, &plat::GetScrollInfo, &ReplacementB);
+  EXPECT_FALSE(twice.GetHooked());
+  b.reset();
+  EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
+  a.reset();
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+}
+
+// Three interceptions that each count and call on through the table.
+std::array<int, 3> gLinkCalls{};
+template <int N>
+BOOL Link(HWND h, int bar, SCROLLINFO* si) {
+  ++gLinkCalls[N];
+  return NextTableEntryAs<TGetScrollInfo>(trGetScrollInfo, &Link<N>)(h, bar, si);
+}
+
+TEST_F(HookClassTest, EveryRemovalOrderOfThreeInterceptionsKeepsTheRestChained) {
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    std::array<std::unique_ptr<THookClass>, 3> hooks;
+    hooks[0] = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &Link<0>);
+    hooks[1] = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &Link<1>);
+    hooks[2] = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &Link<2>);
+    for (std::size_t k = 0; k <= order.size(); ++k) {
+      gLinkCalls = {};
+      EXPECT_EQ(Pos(), 7);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(gLinkCalls[static_cast<std::size_t>(i)], hooks[static_cast<std::size_t>(i)] ? 1 : 0)
+          << "link " << i << " after " << k << " removals";
+      if (k < order.size()) hooks[static_cast<std::size_t>(order[k])].reset();
+    }
+    EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A call in flight in a replacement whose interception is removed (and the
+// object freed) meanwhile still reaches the routine.
+THookClass* gFreedUnder = nullptr;
+BOOL RemovesItself(HWND h, int bar, SCROLLINFO* si) {
+  delete gFreedUnder;
+  gFreedUnder = nullptr;
+  return NextTableEntryAs<TGetScrollInfo>(trGetScrollInfo, &RemovesItself)(h, bar, si);
+}
+
+TEST_F(HookClassTest, AReplacementRemovedDuringItsCallCallsOn) {
+  THookClass below(true, &plat::GetScrollInfo, &ReplacementA);
+  gHookA = &below;
+  gFreedUnder = new THookClass(true, &plat::GetScrollInfo, &RemovesItself);
+  EXPECT_EQ(Pos(), 7);
+  EXPECT_EQ(gCallsA, 1) << "the link that lay below it is still called";
+  EXPECT_EQ(TableEntry(trGetScrollInfo), reinterpret_cast<TRoutineEntry>(&ReplacementA));
 }
 
 TEST_F(HookClassTest, RoutinesOutsideTheTableAreNotHooked) {

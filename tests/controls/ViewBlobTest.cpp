@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <fstream>
 
 #include "controls/ViewBlobForm.h"
@@ -187,6 +189,23 @@ TEST_F(ViewBlobTest, SaveFieldConvertsByContentAndTargetName) {
       EXPECT_EQ(out, c.content) << c.what;
     else
       EXPECT_EQ(out.substr(0, c.expectStart.size()), c.expectStart) << c.what;
+  }
+  // A metafile saved to a file of its own kind keeps its bytes.
+  std::string emf(300, '\x05');
+  emf[0] = 1;
+  emf[1] = emf[2] = emf[3] = 0;
+  std::memcpy(emf.data() + 40, " EMF", 4);
+  std::string wmf(64, '\x07');
+  const unsigned char key[4] = {0xD7, 0xCD, 0xC6, 0x9A};
+  std::memcpy(wmf.data(), key, 4);
+  std::uint16_t sum = 0;
+  for (int i = 0; i < 10; ++i) sum ^= std::uint16_t(std::uint8_t(wmf[2 * i]) | std::uint8_t(wmf[2 * i + 1]) << 8);
+  wmf[20] = char(sum & 0xFF);
+  wmf[21] = char(sum >> 8);
+  for (const auto& [content, name] : {std::pair{emf, "m.emf"}, std::pair{wmf, "m.WMF"}}) {
+    Put(u"Data", content);
+    viewer->SaveField(field, Utf8ToUnicode(dir + name));
+    EXPECT_EQ(ReadAll(dir + name), content) << name;
   }
   // An empty blob saved as .gif is the raw (empty) save.
   Put(u"Data", "");

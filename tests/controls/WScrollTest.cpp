@@ -7,12 +7,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "controls/Package.h"
 #include "controls/ScrollSkins.h"
 #include "controls/VeltScroll.h"
 #include "platform/gdi/Gdi.h"
@@ -1004,11 +1007,24 @@ TEST_F(SkinTest, AHandlerMayDestroyDetachReleaseOrQuitInsideALoop) {
         case 0: scroll->UnInitWnd(w); break;
         case 1: DestroyWindow(w); break;
         case 2: ReleaseCapture(); break;
-        default: PostQuitMessage(0); break;
+        default: PostQuitMessage(5); break;
       }
     };
     Schedule(450, [&] { InjectMouse(MouseAction::Up, Scr(90, 195), 1); });
     InjectMouse(MouseAction::Down, Scr(90, 195), 1);
+    // The application's own loop: a quit the tracking loop met reaches it,
+    // with its code.
+    MSG m;
+    long quitCode = -1;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        quitCode = static_cast<long>(m.wParam);
+        break;
+      }
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    EXPECT_EQ(quitCode, what == 3 ? 5 : -1);
     HeadlessHost::RunUntilIdle();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(GetCapture(), nullptr);
@@ -1017,8 +1033,6 @@ TEST_F(SkinTest, AHandlerMayDestroyDetachReleaseOrQuitInsideALoop) {
     } else {
       EXPECT_FALSE(velt::GetSkinSBInfo(h)->Tracking);
     }
-    MSG m;
-    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));  // consumed by the loop
     onScroll = nullptr;
     HeadlessHost::AdvanceTime(500);
     if (IsWindow(h)) DestroyWindow(h);
@@ -1027,6 +1041,7 @@ TEST_F(SkinTest, AHandlerMayDestroyDetachReleaseOrQuitInsideALoop) {
 
 TEST(VeltScrollUnit, StartUpInterceptsTheNineRoutinesAndShutdownPutsThemBack) {
   HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
   velt::InitializeVeltScroll();
   velt::InitializeVeltScroll();  // counted
   ASSERT_NE(velt::ProcessWScroll(), nullptr);
@@ -1047,6 +1062,73 @@ TEST(VeltScrollUnit, StartUpInterceptsTheNineRoutinesAndShutdownPutsThemBack) {
   }
   EXPECT_NE(GlobalFindAtomW(velt::SkinPropName()), 0);  // the atom stays
   velt::FinalizeVeltScroll();                            // one too many does nothing
+}
+
+// A user's interception that lies over the unit's and outlives it.
+int gUserCalls = 0;
+BOOL UserGetScrollInfo(HWND h, int bar, SCROLLINFO* si) {
+  ++gUserCalls;
+  return NextTableEntryAs<TGetScrollInfo>(trGetScrollInfo, &UserGetScrollInfo)(h, bar, si);
+}
+
+TEST(VeltScrollUnit, TheUnitStopsAndRestartsUnderAUsersInterception) {
+  HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
+  ResetWindowSystem();
+  HWND h = CreateWindowExW(0, u"T", u"", WS_POPUP | WS_VSCROLL, 0, 0, 50, 50, nullptr, nullptr);
+  SetScrollRange(h, SB_VERT, 0, 100, FALSE_);
+  SetScrollPos(h, SB_VERT, 40, FALSE_);
+  auto pos = [&] {
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(h, SB_VERT, &si);
+    return si.nPos;
+  };
+  gUserCalls = 0;
+  for (int round = 0; round < 2; ++round) {
+    velt::InitializeVeltScroll();
+    auto user = std::make_unique<velt::THookClass>(true, &plat::GetScrollInfo, &UserGetScrollInfo);
+    ASSERT_TRUE(user->GetHooked());
+    velt::FinalizeVeltScroll();  // the unit's links come out from under the user's
+    EXPECT_EQ(pos(), 40);
+    velt::InitializeVeltScroll();  // and go back on top of it
+    EXPECT_EQ(pos(), 40);
+    EXPECT_EQ(gUserCalls, 2 * round + 2);
+    user.reset();
+    EXPECT_EQ(pos(), 40);
+    velt::FinalizeVeltScroll();
+    for (int r = 0; r < kTableRoutineCount; ++r) EXPECT_EQ(TableEntry(r), TableImplementation(r)) << r;
+  }
+  DestroyWindow(h);
+  ResetWindowSystem();
+}
+
+TEST(VeltScrollUnit, CallsOnOtherThreadsSurviveTheUnitStartingAndStopping) {
+  HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0}, wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&] {
+      while (!stop) {
+        SCROLLINFO si;
+        si.fMask = SIF_PAGE;
+        si.nPage = 5;
+        if (GetScrollInfo(nullptr, SB_VERT, &si) != FALSE_ || si.nPage != 5) ++wrong;
+        ++calls;
+      }
+    });
+  for (int i = 0; i < 300 || (calls < 1000 && i < 1'000'000); ++i) {
+    velt::InitializeVeltScroll();
+    if (i % 8 == 0) std::this_thread::yield();
+    velt::FinalizeVeltScroll();
+  }
+  stop = true;
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GE(calls, 1000);
+  for (int r = 0; r < kTableRoutineCount; ++r) EXPECT_EQ(TableEntry(r), TableImplementation(r)) << r;
 }
 
 }  // namespace

@@ -492,15 +492,31 @@ TEST_F(ZodiHintTest, AHandlerMayFreeTheHintWhileItsHideRuns) {
   DeallocateHWnd(helper);
 }
 
-TEST_F(ZodiHintTest, AQuitMessageEndsTheHideAndStaysForTheApplication) {
+TEST_F(ZodiHintTest, AQuitMessageEndsTheHideAndStaysForTheApplicationWithItsCode) {
   hint->ActivateHintPos(kTwoLines, TPoint(600, 500), 1000);
-  PostQuitMessage(0);
+  PostQuitMessage(7);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, WM_ZODIHINTNOTIFY, WM_ZODIHINTNOTIFY, PM_REMOVE));
   DispatchMessage(&m);
   EXPECT_FALSE(Shown());
   EXPECT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 7u) << "the exit code the application asked for";
+}
+
+TEST_F(ZodiHintTest, CancelHintBeforeAQueuedTimedHideStopsIt) {
+  hint->ActivateHintPos(kTwoLines, TPoint(600, 500), 1000);
+  hint->CancelHint();
+  EXPECT_FALSE(Shown());
+  UInt64 t0 = TestClock::Now();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(TestClock::Now(), t0) << "no hide loop waits for its timer";
+  EXPECT_EQ(cancels, 0);
+  // The next showing hides on time as usual.
+  hint->ActivateHintPos(kTwoLines, TPoint(600, 500), 300);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(TestClock::Now() - t0, 300u);
+  EXPECT_EQ(cancels, 1);
 }
 
 // ---- Settings from a TVeltHint ---------------------------------------------------
@@ -579,6 +595,21 @@ TEST_F(ZodiHintTest, TheOwnerEventsMeasureAndDrawTheText) {
   EXPECT_EQ(Bounds().Width(), 200);
   EXPECT_EQ(Bounds().Height(), 60);
   EXPECT_EQ(HintPixel(5, 5), static_cast<long long>(ColorToRGB(clLime)));
+}
+
+TEST_F(ZodiHintTest, ATVeltHintFreedByItsOwnBeforeHintEndsItsPartInTheShowing) {
+  TVeltHint* vh = UseVeltHint();
+  vh->SetBackColor(clYellow);
+  bool drawn = false;
+  vh->OnOwnerDraw = [&](TVeltHint*, TCanvas*, TRect&, const UnicodeString&) { drawn = true; };
+  vh->OnBeforeHint = [&](TVeltHint*, TRect&, const UnicodeString&) { delete vh; };
+  hint->ActivateHintPos(kOneLine, TPoint(600, 500), 0);
+  EXPECT_EQ(TZodiHint::FindVeltHint(), nullptr);
+  EXPECT_FALSE(drawn) << "the freed component's drawing event is not raised";
+  EXPECT_TRUE(Shown());
+  hint->Repaint();  // painting later reads nothing of it either
+  hint->ActivateHintPos(kOneLine, TPoint(600, 500), 0);
+  EXPECT_EQ(HintPixel(Bounds().Width() / 2, Bounds().Height() - 3), static_cast<long long>(ColorToRGB(clInfoBk)));
 }
 
 TEST_F(ZodiHintTest, ATVeltHintMakesTheApplicationsHintWindowAZodiHint) {

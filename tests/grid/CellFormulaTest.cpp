@@ -1,6 +1,8 @@
 // Formula evaluation of one cell: references, ranges, "Above", texts,
 // cycles, and what reaches the evaluator.
 
+#include <cmath>
+
 #include "foundation/GridRoutines.h"
 #include "foundation/Veltconsts.h"
 #include "grid/GridFixture.h"
@@ -148,7 +150,7 @@ TEST_F(CellFormulaTest, ACycleIsReportedAndLeavesNothingBehind) {
   EXPECT_DOUBLE_EQ(Evaluate("A1").AsDouble(), 42);
 }
 
-TEST_F(CellFormulaTest, LongChainsComputeAndEndlessOnesStopWithAnError) {
+TEST_F(CellFormulaTest, LongChainsComputeWithoutADepthLimit) {
   Resize(1000, 2);
   Grid->BeginUpdate();
   Grid->Cells(0, 0)->SetText(u"1");
@@ -162,11 +164,13 @@ TEST_F(CellFormulaTest, LongChainsComputeAndEndlessOnesStopWithAnError) {
 
   Resize(20000, 1);
   Grid->BeginUpdate();
+  Grid->Cells(0, 0)->SetText(u"1");
   for (int R = 1; R < 20000; ++R)
     Grid->Cells(R, 0)->SetText(u"=A" + plat::IntToStr(R) + u"+1");
   Grid->EndUpdate();
   Grid->GetFormulaUpdatedList()->Clear();
-  EXPECT_THROW(Grid->Cells(19999, 0)->EvaluateFormula(), plat::Exception) << "no stack overflow";
+  Grid->Cells(19999, 0)->EvaluateFormula();
+  EXPECT_DOUBLE_EQ(Grid->Cells(19999, 0)->GetFormulaValue().AsDouble(), 20000) << "no depth limit, no stack overflow";
 }
 
 TEST_F(CellFormulaTest, WhatTheEvaluatorCannotReadPassesThrough) {
@@ -176,9 +180,10 @@ TEST_F(CellFormulaTest, WhatTheEvaluatorCannotReadPassesThrough) {
   EXPECT_THROW(Evaluate("B1"), plat::Exception);
   EXPECT_EQ(Sent(), "A1>4");
   EXPECT_DOUBLE_EQ(At("B1")->GetFormulaValue().AsDouble(), 0);
-  // A function whose name looks like a label is taken for one.
-  Fill({{"B2", u"=LOG10(100)"}});
-  EXPECT_THROW(Evaluate("B2"), plat::Exception);
+  // A name followed by "(" is a function, even one that looks like a label.
+  Fill({{"B2", u"=LOG10(100)+ATAN2(1,1)"}});
+  EXPECT_DOUBLE_EQ(Evaluate("B2").AsDouble(), 2 + std::atan2(1.0, 1.0));
+  EXPECT_EQ(Sent(), "LOG10(100)+ATAN2(1,1)");
 }
 
 TEST_F(CellFormulaTest, OnlyFormulaTextsOfPlainCellsEvaluate) {

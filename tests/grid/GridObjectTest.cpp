@@ -70,15 +70,16 @@ TEST_F(GridObjectTest, FormFilesStoreOnlyWhatDiffersFromTheDeclaredDefault) {
   ASSERT_NE(Prop(u"Options"), nullptr);
   EXPECT_TRUE(Prop(u"Options")->IsStored(Grid)) << "the constructor's set differs from the declared one";
   EXPECT_TRUE(RoundTrip(Grid)->GetOptions() == InitialGridOptions);
-  // Without vgoAutoNextRowCol the set equals the declared default: nothing
-  // is written, and the grid reads back with the constructor's set.
+  // Without vgoAutoNextRowCol the set equals the declared default: the
+  // property is not written; the grid's document ("GridCells") still brings
+  // the set back as it was.
   TVeltGridOptions O = Grid->GetOptions();
   O.Exclude(vgoAutoNextRowCol);
   Grid->SetOptions(O);
   EXPECT_FALSE(Prop(u"Options")->IsStored(Grid));
-  EXPECT_TRUE(RoundTrip(Grid)->GetOptions().Contains(vgoAutoNextRowCol));
-  // Rows and Cols: 4 is written; 6, the declared default, is not and reads
-  // back as the constructor's 4.
+  EXPECT_FALSE(RoundTrip(Grid)->GetOptions().Contains(vgoAutoNextRowCol));
+  // Rows and Cols: 4 is written; 6, the declared default, is not, and the
+  // document brings the 6 back.
   EXPECT_TRUE(Prop(u"Rows")->IsStored(Grid));
   Grid->SetRows(5);
   EXPECT_EQ(RoundTrip(Grid)->GetRows(), 5);
@@ -86,8 +87,8 @@ TEST_F(GridObjectTest, FormFilesStoreOnlyWhatDiffersFromTheDeclaredDefault) {
   EXPECT_FALSE(Prop(u"Rows")->IsStored(Grid));
   EXPECT_FALSE(Prop(u"Cols")->IsStored(Grid));
   auto Copy = RoundTrip(Grid);
-  EXPECT_EQ(Copy->GetRows(), 4);
-  EXPECT_EQ(Copy->GetCols(), 4);
+  EXPECT_EQ(Copy->GetRows(), 6);
+  EXPECT_EQ(Copy->GetCols(), 6);
 }
 
 TEST_F(GridObjectTest, CellsAreCreatedOnDemandOnly) {

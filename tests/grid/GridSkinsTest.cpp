@@ -2,6 +2,10 @@
 #include "GridFixture.h"
 
 #include "controls/VeltScroll.h"
+#include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
 
 namespace velt::testing {
 namespace {
@@ -50,6 +54,48 @@ TEST_F(GridSkinsTest, PicturesSetBeforeTheWindowExistsAttachItWhenItIsMadeAndRem
   ASSERT_NE(Grid->GetHandle(), old);
   EXPECT_NE(GetSkinSBInfo(Grid->GetHandle()), nullptr);
   EXPECT_EQ(Grid->GetWScroll()->GetWndList().size(), 1u);  // the old window's record went with it
+}
+
+TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNormalWindows) {
+  Show();
+  Option(vgoEditing, true);
+  plat::TBitmap bmp;
+  bmp.SetSize(432, 18);
+  Grid->GetScroll16Bitmap()->SetBitmap(&bmp);
+  Grid->GetScroll18Bitmap()->SetBitmap(&bmp);
+  Grid->Cells(1, 1)->SetCellType(ctMemo);
+  Grid->Cells(2, 2)->SetCellType(ctRichEdit);
+  std::vector<plat::TWinControl*> editors;
+  // Each editor joins the skins as it is made.
+  ClickCell(3, 3);
+  Type(u"x");
+  ASSERT_NE(Grid->GetEditor(), nullptr);
+  editors.push_back(Grid->GetEditor());
+  if (auto* list = dynamic_cast<TInplaceEditorList*>(Grid->GetEditor())) editors.push_back(list->GetPickList());
+  ClickCell(1, 1);
+  Type(u"m");
+  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
+  editors.push_back(Grid->GetMemoEdit());
+  ClickCell(2, 2);
+  Type(u"r");
+  ASSERT_NE(Grid->GetRichEdit(), nullptr);
+  editors.push_back(Grid->GetRichEdit());
+  ASSERT_EQ(editors.size(), 4u);
+  for (std::size_t i = 0; i < editors.size(); ++i) {
+    plat::TWinControl* e = editors[i];
+    ASSERT_TRUE(e->HandleAllocated()) << i;
+    PSkinSBInfo info = GetSkinSBInfo(e->GetHandle());
+    ASSERT_NE(info, nullptr) << i;
+    EXPECT_EQ(info->WndType, wtNormal);
+  }
+  // Emptying a picture detaches all five windows; a picture back attaches
+  // the editors that exist along with the grid.
+  Grid->GetScroll16Bitmap()->SetGraphic(nullptr);
+  EXPECT_TRUE(Grid->GetWScroll()->GetWndList().empty());
+  for (plat::TWinControl* e : editors) EXPECT_EQ(GetSkinSBInfo(e->GetHandle()), nullptr);
+  Grid->GetScroll16Bitmap()->SetBitmap(&bmp);
+  EXPECT_NE(GetSkinSBInfo(Grid->GetHandle()), nullptr);
+  for (plat::TWinControl* e : editors) EXPECT_NE(GetSkinSBInfo(e->GetHandle()), nullptr);
 }
 
 }  // namespace

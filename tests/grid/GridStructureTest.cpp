@@ -176,8 +176,8 @@ TEST_F(GridStructureTest, FormulaReferencesFollowTheCells) {
   Grid->InsertCol(1, 1);
   EXPECT_EQ(Formula->GetText(), u"=A1+C5*D8-SUM(A2:C6)");
   Grid->DeleteRow(0);
-  EXPECT_EQ(Formula->GetText(), u"=A1+C4*D7-SUM(A1:C5)") << "A1 named the deleted row and keeps its label";
+  EXPECT_EQ(Formula->GetText(), u"=#REF!+C4*D7-SUM(A1:C5)") << "A1 named the deleted row";
   Grid->DeleteCol(0);
-  EXPECT_EQ(Formula->GetText(), u"=A1+B4*C7-SUM(A1:B5)");
+  EXPECT_EQ(Formula->GetText(), u"=#REF!+B4*C7-SUM(A1:B5)");
   EXPECT_EQ(Grid->ShiftFormulaReferences(u"plain A1", 0, 1, 1), u"plain A1");
 }

@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, CtrlCAndCtrlVCarryABlockAsTabbedText) {
   Press(plat::VK_RIGHT, TShiftState{plat::ssShift});
   Press(plat::VK_DOWN, TShiftState{plat::ssShift});
   Press('C', TShiftState{plat::ssCtrl});
-  EXPECT_EQ(plat::Clipboard()->GetAsText(), u"a\tb\r\nc\t=1+1");
+  EXPECT_EQ(plat::Clipboard()->GetAsText(), u"a\tb\r\nc\t=1+1\r\n");
   Grid->ClearSelection();
   Grid->Cells(4, 3)->SetReadOnly(true);
   Focus(3, 2);

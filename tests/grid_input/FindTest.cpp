@@ -1,5 +1,7 @@
 #include "controls/VeltDialogs.h"
 #include "grid/GridFixture.h"
+#include "platform/dialogs/DialogFrame.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
 
 using namespace velt;
@@ -17,12 +19,17 @@ class FindTest : public GridFixture {
     Grid->SetRow(0);
     Grid->SetCol(1);
   }
-  // Runs the dialog's find command for Text with Options.
+  // Opens the grid's find dialog with Text and Options and presses its
+  // "Find Next" button, as a user does; the dialog is closed again.
   int Find(const char* Text, TFindOptions Options) {
     TVeltFindDialog* D = Grid->GetFindDialog();
     D->SetFindText(Text);
     D->SetOptions(Options);
-    D->OnFind(D);
+    EXPECT_TRUE(D->Execute());
+    plat::SendMessage(plat::GetDlgItem(D->GetFindHandle(), plat::IDOK), plat::BM_CLICK, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    D->CloseDialog();
+    plat::HeadlessHost::RunUntilIdle();
     return Grid->FRow;
   }
   static TFindOptions Down() { return TFindOptions{frDown}; }

@@ -247,9 +247,16 @@ void TCustomVeltGrid::UpdateEdit() {
   // editor of the wrong class is committed before it is freed.
   const bool SpinCell = Cell->GetCellType() == ctSpinEdit;
   if (FEdit && (dynamic_cast<TInplaceSpinEditor*>(FEdit) != nullptr) != SpinCell) {
+    // The old editor may be running its own key or step: it goes after
+    // this message.
+    TInplaceEditor* Old = FEdit;
+    const TEventToken Token = EventToken();
     HideEdit();
-    delete FEdit;
-    FEdit = nullptr;
+    if (!Token.GridAlive()) return;
+    if (FEdit == Old) FEdit = nullptr;
+    RetireEditor(Old);
+    Cell = CellAfterEvent(Token, R, C);
+    if (!Cell || !FEditorMode) return;
   }
   bool SetUp = false;
   if (!FEdit) {
@@ -268,6 +275,7 @@ void TCustomVeltGrid::UpdateEdit() {
                  !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
   if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
+  SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
   if (!CanEditShow()) return;
   FEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -308,6 +316,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     else
       E->SetSelStart(static_cast<int>(E->GetText().size()));
   }
+  SkinEditor(FRichEdit);
   if (CanEditShow()) FRichEdit->Move(CellEditRect(C, R));
 }
 
@@ -338,6 +347,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                       plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
   }
+  SkinEditor(FMemoEdit);
   if (!CanEditShow()) return;
   FMemoEdit->Move(CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
@@ -474,22 +484,32 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   if (ErrorRowCol(ARow, ACol)) return;
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
+  const TEventToken Token = EventToken();
   bool ReadOnly = CellReadOnly(Cell);
+  // Each handler may free the cell or change the grid: the cell is read
+  // again by its position after each.
+  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
   if (!ReadOnly) {
-    if (!FChanging && OnSetText) OnSetText(this, Cell->GetRow(), Cell->GetCol(), Value);
+    if (!FChanging && OnSetText) {
+      OnSetText(this, ARow, ACol, Value);
+      if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
+    }
     Cell->CheckNil();
     Cell->FText = Value;
     Cell->SetNumber(false);
-    if (Cell->GetCol() == FSortCol && Value != FBeforeText) {
+    if (ACol == FSortCol && Value != FBeforeText) {
       FSortCol = -1;
       if (FTopPanel) FTopPanel->Invalidate();
     }
   }
   if (!FChanging && HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
-  if (FChanging && OnChange) OnChange(this, EventRow, EventCol);
+  if (FChanging && OnChange) {
+    OnChange(this, EventRow, EventCol);
+    if (!Token.GridAlive()) return;
+  }
   FEditText = Value;
   // A read-only cell passes no text on to its bound field.
-  if (plat::TField* F = ReadOnly ? nullptr : BoundField(ARow, ACol)) {
+  if (plat::TField* F = ReadOnly || ErrorRowCol(ARow, ACol) ? nullptr : BoundField(ARow, ACol)) {
     bool& Modified = MasterDBField(ARow, ACol) ? FMasterLinkModified : FBodyLinkModified;
     if (GetFieldText(F) != Value) Modified = true;
     plat::TDataSet* DS = F->GetDataSet();
@@ -500,9 +520,11 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   }
   if (FChanging) return;
   if (Value == FBeforeText && !IsFormulaText(Value)) return;
+  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
   CommitFormula(Cell, Value);
+  if (!Token.GridAlive()) return;
   if (OnUpdateData) OnUpdateData(this, EventRow, EventCol);
-  if (OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
+  if (Token.GridAlive() && OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
 }
 
 void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
@@ -699,6 +721,9 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
       InternalShowEditor();
       return true;
     case WM_RELEASEMOUSE:
+      return true;
+    case WM_GRIDDEFERRED:
+      RunDeferred();
       return true;
     case plat::WM_LBUTTONDOWN: {
       if (FInLButtonDown) return false;

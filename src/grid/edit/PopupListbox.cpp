@@ -34,6 +34,7 @@ TPopupEditListbox* TPopupEditListbox::Make(plat::TWinControl* Owner, TCustomVelt
   List->OnMouseUp = std::move(OnRelease);
   List->SetIntegralHeight(true);
   List->SetItemHeight(11);
+  if (Grid && Editor) Grid->SkinEditor(List);
   return List;
 }
 

@@ -53,6 +53,7 @@ void RotateBlock(T* Items, int FromIndex, int Count, int ToIndex, size_t Stride)
 }  // namespace
 
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
+  if (DeferWhilePainting([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FRows < 1 ? 0 : FCols);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(false, FromIndex, Count, ToIndex);
@@ -62,6 +63,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
 }
 
 bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
+  if (DeferWhilePainting([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(true, FromIndex, Count, ToIndex);
@@ -97,22 +99,22 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       else
         DelColOfMergeCell(Border, Limit - Border);
     }
-    void** Slots = FCellList->GetList();
     if (Rows) {
-      RotateBlock(Slots, FromIndex, Count, ToIndex, static_cast<size_t>(FCols));
+      FCellList->MoveRows(FromIndex, Count, ToIndex);
       RotateBlock(FRowHeights.data(), FromIndex, Count, ToIndex, 1);
       for (int R = S.Lo; R <= S.Hi; ++R)
         for (int C = 0; C < FCols; ++C)
           if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetRow(R);
     } else {
+      FCellList->MoveCols(FromIndex, Count, ToIndex);
       for (int R = 0; R < FRows; ++R) {
-        void** Row = Slots + static_cast<size_t>(R) * static_cast<size_t>(FCols);
-        RotateBlock(Row, FromIndex, Count, ToIndex, 1);
+        if (!FCellList->RowHasBlock(R)) continue;
         for (int C = S.Lo; C <= S.Hi; ++C)
-          if (auto* Cell = static_cast<TCellInfo*>(Row[C])) Cell->SetCol(C);
+          if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetCol(C);
       }
       RotateBlock(FColumns->GetList(), FromIndex, Count, ToIndex, 1);
     }
+    FMergeCells->Moved();
     CalTotalWH(Rows ? 1 : 2, S.Lo);
     if (Rows) {
       SetPosition(0, plat::SB_VERT);

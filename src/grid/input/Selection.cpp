@@ -24,6 +24,15 @@ bool SameArea(const TCellArea& A, const TRowCol& Begin, const TRowCol& End) {
 }  // namespace
 
 TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) {
+  TCellArea A = MergedArea(Row1, Col1, Row2, Col2);
+  if (!Assigning && FOptions.Contains(vgoRowSelect)) {
+    A.Col1 = 0;
+    A.Col2 = FCols - 1;
+  }
+  return A;
+}
+
+TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
   TCellArea A{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
   A.Row1 = std::max(A.Row1, 0);
   A.Col1 = std::max(A.Col1, 0);
@@ -33,30 +42,15 @@ TCellArea TCustomVeltGrid::InternalGetSelection(int Row1, int Col1, int Row2, in
   // An area only grows, so a merged area once inside it stays inside and
   // drops out of later passes; one that does not touch it may touch it
   // after a growth and stays a candidate.
-  std::vector<TCellInfo*> Candidates;
-  Candidates.reserve(static_cast<size_t>(FMergeCells->GetCount()));
-  for (int I = 0; I < FMergeCells->GetCount(); ++I) Candidates.push_back(static_cast<TCellInfo*>(FMergeCells->Get(I)));
+  // The index hands out only the areas touching the rectangle.
   for (bool Grew = true; Grew;) {
     Grew = false;
-    size_t Kept = 0;
-    for (TCellInfo* Owner : Candidates) {
-      int R1 = Owner->GetRow(), C1 = Owner->GetCol();
-      int R2 = R1 + Owner->GetRows() - 1, C2 = C1 + Owner->GetCols() - 1;
-      bool Inside = R1 >= A.Row1 && R2 <= A.Row2 && C1 >= A.Col1 && C2 <= A.Col2;
-      if (Inside) continue;
-      bool Touches = R1 <= A.Row2 && R2 >= A.Row1 && C1 <= A.Col2 && C2 >= A.Col1;
-      if (Touches) {
-        A = TCellArea{std::min(A.Row1, R1), std::min(A.Col1, C1), std::max(A.Row2, R2), std::max(A.Col2, C2)};
-        Grew = true;
-        continue;
-      }
-      Candidates[Kept++] = Owner;
-    }
-    Candidates.resize(Kept);
-  }
-  if (!Assigning && FOptions.Contains(vgoRowSelect)) {
-    A.Col1 = 0;
-    A.Col2 = FCols - 1;
+    TCellArea Seen = A;
+    FMergeCells->ForEachTouching(Seen, [&](TCellInfo*, const TCellArea& O) {
+      if (O.Row1 >= A.Row1 && O.Row2 <= A.Row2 && O.Col1 >= A.Col1 && O.Col2 <= A.Col2) return;
+      A = TCellArea{std::min(A.Row1, O.Row1), std::min(A.Col1, O.Col1), std::max(A.Row2, O.Row2), std::max(A.Col2, O.Col2)};
+      Grew = true;
+    });
   }
   return A;
 }

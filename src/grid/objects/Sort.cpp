@@ -372,6 +372,7 @@ void TCustomVeltGrid::ArrangeSortedRows(TObjList& List, int Begin, int Height) {
 }
 
 void TCustomVeltGrid::SwapRows(int Row1, int Row2) {
+  FMergeCells->Moved();
   std::swap(FRowHeights[static_cast<std::size_t>(Row1)], FRowHeights[static_cast<std::size_t>(Row2)]);
   // TODO(data services): with body records only the unbound columns swap.
   for (int C = 0; C < FCols; ++C) {

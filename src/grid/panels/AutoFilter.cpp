@@ -64,13 +64,20 @@ void TCustomVeltGrid::DoFilter() {
   if (OnBeforeFilter) OnBeforeFilter(this, CanFilter);
   if (!CanFilter) return;
   // The cursor, the update count (redrawing and repainting when it falls
-  // to 0) and the top-ten lists are restored on every way out.
+  // to 0) and the top-ten lists are restored on every way out. Handlers
+  // (OnGetText, OnFiltered) may change the columns and rows: the columns
+  // are held by index and read again, and nothing is touched once the
+  // grid has gone.
   struct TRestore {
     TCustomVeltGrid& G;
+    TEventToken Token;
     plat::TCursor Cursor;
-    std::vector<TVeltColumn*> Filtered;
+    std::vector<int> Filtered;
     ~TRestore() {
-      for (TVeltColumn* Column : Filtered) Column->ClearSortData();
+      if (plat::Screen) plat::Screen->SetCursor(Cursor);
+      if (!Token.GridAlive()) return;
+      for (int I : Filtered)
+        if (TVeltColumn* Column = G.Columns(I)) Column->ClearSortData();
       if (G.FUpdateCount > 0) --G.FUpdateCount;
       if (G.FUpdateCount == 0 && G.GetVisible()) {
         if (G.HandleAllocated()) plat::SendMessage(G.GetHandle(), plat::WM_SETREDRAW, 1, 0);
@@ -78,9 +85,8 @@ void TCustomVeltGrid::DoFilter() {
         if (G.FLeftPanel) G.FLeftPanel->Invalidate();
         if (G.FTopPanel) G.FTopPanel->Invalidate();
       }
-      if (plat::Screen) plat::Screen->SetCursor(Cursor);
     }
-  } Pass{*this, plat::Screen ? plat::Screen->GetCursor() : plat::crDefault, {}};
+  } Pass{*this, EventToken(), plat::Screen ? plat::Screen->GetCursor() : plat::crDefault, {}};
   if (plat::Screen) plat::Screen->SetCursor(plat::crHourGlass);
   ++FUpdateCount;
   int First, Last;
@@ -88,18 +94,30 @@ void TCustomVeltGrid::DoFilter() {
   for (int I = 0; I < FCols; ++I) {
     TVeltColumn* Column = Columns(I);
     if (!Column || Column->FilterType == ftAll) continue;
-    Pass.Filtered.push_back(Column);
-    if (Column->FilterType == ftTop10) FillTop10List(Column, I);
+    Pass.Filtered.push_back(I);
+    if (Column->FilterType == ftTop10) {
+      FillTop10List(Column, I);
+      if (!Pass.Token.GridAlive()) return;
+    }
   }
-  for (int Row = First; Row <= Last; ++Row) {
-    TRowInfo& R = FRowHeights[static_cast<std::size_t>(Row)];
-    if (R.RowType > 0) continue;
+  for (int Row = First; Row <= Last && Row < FRows; ++Row) {
+    if (FRowHeights[static_cast<std::size_t>(Row)].RowType > 0) continue;
     bool Pass1 = true;
-    for (TVeltColumn* Column : Pass.Filtered)
-      if (!Column->Filter(GetFilterText(Row, Column->GetIndex()), Column->FIsAllDigits)) {
+    for (int I : Pass.Filtered) {
+      TVeltColumn* Column = Columns(I);
+      if (!Column || Column->FilterType == ftAll) continue;
+      const TFilterType Type = Column->FilterType;
+      const UnicodeString Text = GetFilterText(Row, I);  // may raise OnGetText
+      if (!Pass.Token.GridAlive()) return;
+      Column = Columns(I);
+      if (Row >= FRows || !Column || Column->FilterType != Type) continue;
+      if (!Column->Filter(Text, Column->FIsAllDigits)) {
         Pass1 = false;
         break;
       }
+    }
+    if (Row >= FRows) break;
+    TRowInfo& R = FRowHeights[static_cast<std::size_t>(Row)];
     if (Pass1 == R.Visible) continue;
     R.Visible = Pass1;
     R.Height = Pass1 ? R.CloneHeight : 0;

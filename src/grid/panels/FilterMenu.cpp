@@ -30,15 +30,25 @@ void TInnerPanel::CreateMenus() {
   }
 }
 
+TInnerPanel::~TInnerPanel() {
+  if (FFilterDialog) FFilterDialog->SetModalResult(plat::mrCancel);
+}
+
 void TInnerPanel::ClickMenu(plat::TObject* Sender) {
   auto* Item = dynamic_cast<plat::TMenuItem*>(Sender);
   if (!Item || !FPopupMenu) return;
-  TVeltColumn* Column = FGrid->Columns(static_cast<int>(FPopupMenu->GetTag()));
+  const int Index = static_cast<int>(FPopupMenu->GetTag());
+  TVeltColumn* Column = FGrid->Columns(Index);
   if (!Column) return;
   int Kind = static_cast<int>(Item->GetTag());
   if (Kind < ftAll || Kind > ftNonBlanks) return;
   TFilterType Old = Column->FilterType;
-  if ((Kind == ftTop10 || Kind == ftCustom) && !GetCustomFilter(Column, Kind)) return;
+  if (Kind == ftTop10 || Kind == ftCustom) {
+    // The dialog's loop may free the grid (and this panel) or its columns.
+    const TEventToken Token = FGrid->EventToken();
+    if (!GetCustomFilter(Column, Kind) || !Token.GridAlive()) return;
+    if (!(Column = FGrid->Columns(Index))) return;
+  }
   Column->FilterType = static_cast<TFilterType>(Kind);
   if (Column->FilterType != Old && HandleAllocated()) {
     // The button switches between its plain and filtered faces.
@@ -50,10 +60,25 @@ void TInnerPanel::ClickMenu(plat::TObject* Sender) {
   FGrid->DoFilter();
 }
 
+namespace {
+// Shows a filter dialog with one owner (the caller's pointer) and notes it
+// in the panel while it shows; false when the grid went meanwhile.
+bool ShowFilterDialog(TCustomVeltGrid& Grid, plat::TCustomForm*& Showing, plat::TCustomForm& Dialog) {
+  const TEventToken Token = Grid.EventToken();
+  Showing = &Dialog;
+  const plat::TModalResult Result = Dialog.ShowModal();
+  if (!Token.GridAlive()) return false;
+  Showing = nullptr;
+  return Result == plat::mrOk;
+}
+}  // namespace
+
 bool TInnerPanel::GetCustomFilter(TVeltColumn* Column, int Kind) {
   if (!Column || (Kind != ftTop10 && Kind != ftCustom)) return false;
+  TCustomVeltGrid& Grid = *FGrid;
+  const int Index = Column->GetIndex();
   if (Kind == ftCustom) {
-    auto Dialog = std::make_unique<TfrmCustomFilter>(this);
+    auto Dialog = std::make_unique<TfrmCustomFilter>(nullptr);
     TCustomFilter& F = Column->CustomFilter;
     if (Column->FilterType == ftCustom) {
       Dialog->cbbOption1->SetItemIndex(F.Condition1);
@@ -64,31 +89,35 @@ bool TInnerPanel::GetCustomFilter(TVeltColumn* Column, int Kind) {
       Dialog->rdbOR->SetChecked(!F.And2);
       Dialog->chbNumber->SetChecked(F.IsNumber);
     }
-    if (Dialog->ShowModal() != plat::mrOk) return false;
+    if (!ShowFilterDialog(Grid, FFilterDialog, *Dialog)) return false;
+    if (!(Column = Grid.Columns(Index))) return false;
     // An index the list does not have (none chosen) is no condition.
     auto Condition = [](plat::TComboBox* List) {
       int I = List->GetItemIndex();
       return static_cast<TFilterCondition>(I >= fcNone && I <= fcDoesNotContain ? I : fcNone);
     };
-    F.Condition1 = Condition(Dialog->cbbOption1);
-    F.Value1 = Dialog->edtValue1->GetText();
-    F.Condition2 = Condition(Dialog->cbbOption2);
-    F.Value2 = Dialog->edtValue2->GetText();
-    F.And2 = Dialog->rdbAnd->GetChecked();
-    F.IsNumber = Dialog->chbNumber->GetChecked();
+    TCustomFilter& G = Column->CustomFilter;
+    G.Condition1 = Condition(Dialog->cbbOption1);
+    G.Value1 = Dialog->edtValue1->GetText();
+    G.Condition2 = Condition(Dialog->cbbOption2);
+    G.Value2 = Dialog->edtValue2->GetText();
+    G.And2 = Dialog->rdbAnd->GetChecked();
+    G.IsNumber = Dialog->chbNumber->GetChecked();
     return true;
   }
-  auto Dialog = std::make_unique<TfrmFilterTop10>(this);
+  auto Dialog = std::make_unique<TfrmFilterTop10>(nullptr);
   TTop10Filter& T = Column->Top10Filter;
   if (Column->FilterType == ftTop10) {
     Dialog->cbbOption->SetItemIndex(T.MaxTop ? 0 : 1);
     Dialog->udValue->SetPosition(T.Value);
     Dialog->cbbRange->SetItemIndex(T.Item ? 0 : 1);
   }
-  if (Dialog->ShowModal() != plat::mrOk) return false;
-  T.MaxTop = Dialog->cbbOption->GetItemIndex() == 0;
-  T.Value = std::max(0, Dialog->udValue->GetPosition());
-  T.Item = Dialog->cbbRange->GetItemIndex() == 0;
+  if (!ShowFilterDialog(Grid, FFilterDialog, *Dialog)) return false;
+  if (!(Column = Grid.Columns(Index))) return false;
+  TTop10Filter& U = Column->Top10Filter;
+  U.MaxTop = Dialog->cbbOption->GetItemIndex() == 0;
+  U.Value = std::max(0, Dialog->udValue->GetPosition());
+  U.Item = Dialog->cbbRange->GetItemIndex() == 0;
   return true;
 }
 

@@ -167,21 +167,23 @@ void TCustomAxisPanel::CalcAxes(TCanvas* Canvas, TRect Rect) {
     FHeight3D = FWidth3D;
   }
   if (axes && FAxisVisible) {
+    // In 64 bits and kept within the pixel limit: lengths and sizes set by
+    // a program or a stream may be anything.
     auto labelSpace = [&](TChartAxis* a) {
       if (!a->GetVisible()) return 0;
       Canvas->SetFont(a->GetLabelsFont());
-      int size = a->GetTickLength() + 2;
+      long long size = static_cast<long long>(a->GetTickLength()) + 2;
       if (a->GetLabels()) {
         size += a->IsHorizontal()
                     ? Canvas->TextHeight(u"0")
                     : std::max(Canvas->TextWidth(AxisLabel(a, a->IMinimum)), Canvas->TextWidth(AxisLabel(a, a->IMaximum))) + 2;
-        if (a->GetLabelsSize() > 0) size = a->GetTickLength() + a->GetLabelsSize();
+        if (a->GetLabelsSize() > 0) size = static_cast<long long>(a->GetTickLength()) + a->GetLabelsSize();
       }
       if (!a->GetTitle()->GetCaption().empty()) {
         Canvas->SetFont(a->GetTitle()->GetFont());
         size += a->GetTitleSize() > 0 ? a->GetTitleSize() : Canvas->TextHeight(a->GetTitle()->GetCaption()) + 2;
       }
-      return size;
+      return chart_internal::SafeInt(static_cast<double>(size));
     };
     Rect.Left += labelSpace(GetLeftAxis());
     Rect.Bottom -= labelSpace(GetBottomAxis());
@@ -242,7 +244,7 @@ void TCustomAxisPanel::DrawAxis(TCanvas* Canvas, TChartAxis* Axis) {
         Canvas->LineTo(r.Right + FWidth3D, p - FHeight3D);
       }
     }
-    const int tick = Axis->GetTickLength();
+    const int tick = chart_internal::SafeInt(Axis->GetTickLength());
     Axis->GetTicks()->ApplyTo(Canvas);
     const int out = (place == apLeft || place == apTop) ? -1 : 1;
     if (horizontal) {
@@ -267,9 +269,9 @@ void TCustomAxisPanel::DrawAxis(TCanvas* Canvas, TChartAxis* Axis) {
     const int w = Canvas->TextWidth(caption);
     if (horizontal)
       Canvas->TextOut((r.Left + r.Right - w) / 2,
-                      place == apTop ? linePos - 2 * textHeight - 8 : linePos + Axis->GetTickLength() + textHeight + 4, caption);
+                      place == apTop ? linePos - 2 * textHeight - 8 : linePos + chart_internal::SafeInt(Axis->GetTickLength()) + textHeight + 4, caption);
     else
-      Canvas->TextOut(place == apLeft ? r.Left - 1 - Axis->GetTickLength() - 4 - Canvas->TextHeight(caption) : r.Right + 30,
+      Canvas->TextOut(place == apLeft ? r.Left - 1 - chart_internal::SafeInt(Axis->GetTickLength()) - 4 - Canvas->TextHeight(caption) : r.Right + 30,
                       (r.Top + r.Bottom + w) / 2, caption);
   }
 }
@@ -458,11 +460,12 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
   if (FLegend->GetInverted()) std::reverse(items.begin(), items.end());
   if (items.empty()) return;
   Canvas->SetFont(FLegend->GetFont());
-  const int lineHeight = Canvas->TextHeight(u"Wg") + 2 + FLegend->GetVertMargin();
+  // Margins and the shadow within the pixel limit, whoever set them.
+  const int lineHeight = Canvas->TextHeight(u"Wg") + 2 + std::clamp(FLegend->GetVertMargin(), 0, 1000);
   int textWidth = 0;
   for (const auto& item : items) textWidth = std::max(textWidth, Canvas->TextWidth(item.first));
   const int symbol = std::clamp(FLegend->GetColorWidth(), 4, 100);
-  const int width = 4 + symbol + 4 + textWidth + 4 + FLegend->GetHorizMargin();
+  const int width = 4 + symbol + 4 + textWidth + 4 + std::clamp(FLegend->GetHorizMargin(), 0, 1000);
   const int height = lineHeight * static_cast<int>(items.size()) + 4;
   TRect box;
   const int top = Rect.Top + Rect.Height() * std::clamp(FLegend->GetTopPos(), 0, 100) / 100;
@@ -474,14 +477,14 @@ void TCustomChart::DrawLegend(TCanvas* Canvas, TRect& Rect) {
       box = TRect((Rect.Left + Rect.Right - width) / 2, Rect.Bottom - 2 - height, (Rect.Left + Rect.Right + width) / 2, Rect.Bottom - 2);
       break;
   }
-  if (FLegend->GetShadowSize() > 0) {
+  if (const int shadowSize = std::min(FLegend->GetShadowSize(), 1000); shadowSize > 0) {
     Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(FLegend->GetShadowColor());
     TRect shadow = box;
-    shadow.Left += FLegend->GetShadowSize();
-    shadow.Top += FLegend->GetShadowSize();
-    shadow.Right += FLegend->GetShadowSize();
-    shadow.Bottom += FLegend->GetShadowSize();
+    shadow.Left += shadowSize;
+    shadow.Top += shadowSize;
+    shadow.Right += shadowSize;
+    shadow.Bottom += shadowSize;
     Canvas->FillRect(shadow);
   }
   Canvas->GetBrush()->SetStyle(bsSolid);

@@ -356,8 +356,10 @@ void TBubbleSeries::Draw(const TSeriesPaintContext& Context) {
     const double y = GetYValues()->Values()[static_cast<size_t>(i)];
     const int cx = CalcXPos(i, Context), cy = CalcYPosValue(y, Context);
     const TRect& area = Context.ChartRect;
-    const int r = std::min(std::abs(CalcYPosValue(y + GetRadiusValues()->Values()[static_cast<size_t>(i)], Context) - cy),
-                           2 * (area.Width() + area.Height()));
+    const long long reach = 2 * (static_cast<long long>(area.Right) - area.Left + static_cast<long long>(area.Bottom) - area.Top);
+    const int r = chart_internal::SafeInt(static_cast<double>(std::min(
+        std::abs(static_cast<long long>(CalcYPosValue(y + GetRadiusValues()->Values()[static_cast<size_t>(i)], Context)) - cy),
+        std::max(reach, 0LL))));
     if (cx + r < area.Left - Context.SliceX || cx - r > area.Right + Context.SliceX || cy + r < area.Top - Context.SliceY ||
         cy - r > area.Bottom + Context.SliceY)
       continue;  // wholly outside the plot

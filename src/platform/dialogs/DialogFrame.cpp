@@ -474,8 +474,7 @@ bool DialogFrame::RunModal() {
   if (!ended_) RunAnswer(true);
   while (!ended_) {
     MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      PostQuitMessage(static_cast<int>(m.wParam));
+    if (!GetNestedMessage(&m)) {
       End(false);
       break;
     }

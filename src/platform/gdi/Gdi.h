@@ -454,12 +454,46 @@ HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR d
 HENHMETAFILE CloseEnhMetaFile(HDC hdc);
 // Draws the picture with its frame mapped onto rc (logical coordinates of hdc).
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc);
-// A new handle to the same picture; fileName must be null (in memory).
+// A new handle to the same picture; with fileName, its EMF bytes are also
+// written to that file (null when that fails).
 HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName);
 BOOL DeleteEnhMetaFile(HENHMETAFILE hemf);
 // Copies up to `size` bytes of the header into `header`; returns the bytes
 // copied, or the header's size when header is null; 0 on failure.
 UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT size, ENHMETAHEADER* header);
+
+// ---- Metafile bytes (GdiMetafileFiles.cpp) ----
+// The bytes are untrusted: every size is checked against the bytes present,
+// allocations are bounded by them, records this layer does not draw are
+// skipped, and bytes that are not a metafile give null.
+// A metafile from the system's EMF byte image; its records are played
+// through this layer (text stays text), and GetEnhMetaFileBits gives the
+// same bytes back.
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
+// The EMF byte image (a recorded picture is written as one device-independent
+// bitmap record of its frame at the reference device's resolution): the
+// size, with data null; else the bytes copied (0 when size is too small).
+UINT GetEnhMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data);
+// The picture's description ("application\0picture\0\0"), in characters
+// with data null.
+UINT GetEnhMetaFileDescriptionW(HENHMETAFILE hemf, UINT count, LPWSTR data);
+UINT GetEnhMetaFilePaletteEntries(HENHMETAFILE hemf, UINT count, PALETTEENTRY* entries);
+
+struct METAFILEPICT {
+  LONG mm = MM_ANISOTROPIC;
+  LONG xExt = 0;  // 0.01 mm under MM_ANISOTROPIC; 0 or less: the picture's own size
+  LONG yExt = 0;
+  HENHMETAFILE hMF = nullptr;
+};
+// A metafile from Windows metafile records (without the placeable header),
+// sized by pict (null: the extents the records set, in pixels of ref or the screen).
+HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC ref, const METAFILEPICT* pict);
+// The picture as Windows metafile records (a window extent of its frame in
+// device pixels and one device-independent bitmap record); the size with
+// data null.
+UINT GetWinMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data, int mapMode, HDC ref);
+// An EMF file read whole (null when it cannot be read or is no metafile).
+HENHMETAFILE GetEnhMetaFileW(LPCWSTR fileName);
 
 // ======================================================================
 // Palettes (kept for the programs that select them; drawing is true-colour)

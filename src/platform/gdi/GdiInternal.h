@@ -108,6 +108,9 @@ struct EnhMetaObj : HENHMETAFILE__ {
   ENHMETAHEADER Header;
   // The picture frame in device pixels of the reference device.
   double FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;
+  std::u16string Description;  // with its terminators
+  // The EMF byte image: as read, or made on the first request.
+  std::shared_ptr<const std::vector<BYTE>> Bits;
 };
 
 // ---- registry -------------------------------------------------------------
@@ -129,6 +132,8 @@ inline EnhMetaObj* AsEnhMeta(HGDIOBJ h) { return As<EnhMetaObj>(h, OBJ_ENHMETAFI
 void AddRef(HGDIOBJ obj);
 void Release(HGDIOBJ obj);  // frees a pending-delete object when unreferenced
 void Destroy(HGDIOBJ obj);  // unregisters and frees
+// Writes a metafile's EMF bytes to a file (GdiMetafileFiles.cpp).
+bool WriteEnhMetaFileBits(HENHMETAFILE hemf, LPCWSTR fileName);
 PenObj* StockPen(int index);
 BrushObj* StockBrush(int index);
 FontObj* StockFont(int index);

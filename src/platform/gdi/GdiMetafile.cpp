@@ -30,6 +30,47 @@ DWORD DescriptionLength(LPCWSTR d) {
   return DWORD(n + 1);
 }
 
+// The largest magnification at which a picture is played as drawing calls.
+// Beyond it the picture's text would be larger than the font engine can
+// draw, and such a failure stays with the picture's fonts and the picture.
+constexpr double kMaxPlaybackScale = 64;
+
+// Plays the part of a picture that falls into Visible (device pixels) at
+// kMaxPlaybackScale into an image, and enlarges that image onto Cr: a
+// picture stretched far past its target costs what is visible, at a
+// resolution the font engine can draw.
+void PaintMagnified(cairo_t* Cr, const EnhMetaObj* M, const TRect& Dest, const TRect& Visible, double Sx, double Sy) {
+  const TRect n = Normalized(Dest);
+  const TRect v(std::max(n.Left, Visible.Left), std::max(n.Top, Visible.Top), std::min(n.Right, Visible.Right),
+                std::min(n.Bottom, Visible.Bottom));
+  if (v.Right <= v.Left || v.Bottom <= v.Top) return;
+  // The visible box in the picture's own units.
+  double fx0 = M->FrameLeft + (v.Left - Dest.Left) / Sx, fx1 = M->FrameLeft + (v.Right - Dest.Left) / Sx;
+  double fy0 = M->FrameTop + (v.Top - Dest.Top) / Sy, fy1 = M->FrameTop + (v.Bottom - Dest.Top) / Sy;
+  if (fx0 > fx1) std::swap(fx0, fx1);
+  if (fy0 > fy1) std::swap(fy0, fy1);
+  const double cx = std::min(std::fabs(Sx), kMaxPlaybackScale), cy = std::min(std::fabs(Sy), kMaxPlaybackScale);
+  const int iw = int(std::ceil((fx1 - fx0) * cx)) + 1, ih = int(std::ceil((fy1 - fy0) * cy)) + 1;
+  if (iw > 32767 || ih > 32767) return;
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+  cairo_t* c = cairo_create(img);
+  cairo_scale(c, cx, cy);
+  cairo_translate(c, -fx0, -fy0);
+  cairo_set_source_surface(c, M->Recording, 0, 0);
+  cairo_paint(c);
+  cairo_destroy(c);
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    cairo_save(Cr);
+    cairo_translate(Cr, Dest.Left + (fx0 - M->FrameLeft) * Sx, Dest.Top + (fy0 - M->FrameTop) * Sy);
+    cairo_scale(Cr, Sx / cx, Sy / cy);
+    cairo_set_source_surface(Cr, img, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(Cr);
+    cairo_restore(Cr);
+  }
+  cairo_surface_destroy(img);
+}
+
 // Sets a pixel's colour to black or white, as monochrome bitmaps hold them.
 void QuantizeMono(HDC dc, const Region& area) {
   Raster r = OpenRaster(TargetSurface(dc));
@@ -124,6 +165,7 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   }
   h.nBytes = sizeof(ENHMETAHEADER);
   h.nDescription = DWORD(hdc->MetaDescription.size());
+  m->Description = hdc->MetaDescription;
   h.szlDevice = SIZE(in.HorzRes, in.VertRes);
   h.szlMillimeters = SIZE(in.HorzSizeMM, in.VertSizeMM);
   h.szlMicrometers = SIZE(in.HorzSizeMM * 1000, in.VertSizeMM * 1000);
@@ -146,23 +188,45 @@ BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
   Raster r = OpenRaster(s);  // flush pending pixel writes
   (void)r;
   cairo_t* cr = cairo_create(s);
+  // The picture is drawn into an intermediate of the visible area's size
+  // (kept as drawing calls on vector targets) and copied onto the target
+  // only when that succeeded: a picture stretched far past the target (a
+  // tall merged cell) can fail inside Cairo, and such a failure must not put
+  // the target itself into an error state, which would stop all later
+  // drawing on it.
   ClipTo(cr, vis);
-  cairo_translate(cr, d.Left, d.Top);
-  cairo_scale(cr, d.Width() / fw, d.Height() / fh);
-  cairo_translate(cr, -m->FrameLeft, -m->FrameTop);
-  cairo_set_source_surface(cr, m->Recording, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_push_group(cr);
+  const double sx = d.Width() / fw, sy = d.Height() / fh;
+  if (std::max(std::fabs(sx), std::fabs(sy)) > kMaxPlaybackScale) {
+    PaintMagnified(cr, m, d, vis.Box(), sx, sy);
+  } else {
+    cairo_translate(cr, d.Left, d.Top);
+    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, -m->FrameLeft, -m->FrameTop);
+    cairo_set_source_surface(cr, m->Recording, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+  }
+  cairo_pattern_t* drawn = cairo_pop_group(cr);
+  cairo_surface_t* group = nullptr;
+  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_pattern_status(drawn) == CAIRO_STATUS_SUCCESS &&
+            cairo_pattern_get_surface(drawn, &group) == CAIRO_STATUS_SUCCESS &&
+            cairo_surface_status(group) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    cairo_set_source(cr, drawn);
+    cairo_paint(cr);
+    ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  }
+  cairo_pattern_destroy(drawn);
   cairo_destroy(cr);
+  ok = ok && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   cairo_surface_flush(s);
   if (TargetIsMono(hdc)) QuantizeMono(hdc, vis);
   return ok ? TRUE_ : FALSE_;
 }
 
 HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
-  // Copies to disk come with the metafile file format (printing subsystem).
-  if (fileName) return nullptr;
+  if (fileName && !WriteEnhMetaFileBits(hemf, fileName)) return nullptr;
   std::lock_guard g(Lock());
   EnhMetaObj* m = AsEnhMeta(hemf);
   if (!m) return nullptr;
@@ -173,6 +237,8 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
   copy->FrameTop = m->FrameTop;
   copy->FrameRight = m->FrameRight;
   copy->FrameBottom = m->FrameBottom;
+  copy->Description = m->Description;
+  copy->Bits = m->Bits;
   Register(copy);
   return copy;
 }

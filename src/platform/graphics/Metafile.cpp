@@ -1,6 +1,11 @@
 #include "platform/graphics/Metafile.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/classes/Streams.h"
+#include "platform/graphics/DibImage.h"
+
+#include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -98,15 +103,181 @@ void TMetafile::Assign(TPersistent* Source) {
   FMMHeight = other->FMMHeight;
   FCreatedBy = other->FCreatedBy;
   FDescription = other->FDescription;
+  FInch = other->FInch;
+  FEnhanced = other->FEnhanced;
   Changed(this);
 }
 
-void TMetafile::LoadFromStream(TStream*) {
-  throw EInvalidGraphicOperation(u"Metafiles cannot be read from streams yet");
+// ---- Streams ----------------------------------------------------------------------------
+
+namespace {
+constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
+constexpr Int64 kMaxMetafileBytes = Int64(1) << 30;
+
+#pragma pack(push, 1)
+struct PlaceableHeader {
+  DWORD Key = kPlaceableKey;
+  WORD Handle = 0;
+  std::int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  WORD Inch = 0;
+  DWORD Reserved = 0;
+  WORD CheckSum = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(PlaceableHeader) == 22);
+
+WORD CheckSumOf(const PlaceableHeader& h) {
+  WORD words[10];
+  std::memcpy(words, &h, 20);
+  WORD sum = 0;
+  for (WORD w : words) sum ^= w;
+  return sum;
 }
 
-void TMetafile::SaveToStream(TStream*) {
-  throw EInvalidGraphicOperation(u"Metafiles cannot be written to streams yet");
+[[noreturn]] void InvalidMetafile() { throw EInvalidGraphic(u"Invalid metafile"); }
+}  // namespace
+
+bool TMetafile::TestEMF(TStream* Stream) {
+  const Int64 pos = Stream->GetPosition();
+  if (Stream->GetSize() - pos <= 100) return false;
+  BYTE head[100];
+  Stream->ReadBuffer(head, 100);
+  Stream->Seek(-100, soCurrent);
+  DWORD type, signature;
+  std::memcpy(&type, head, 4);
+  std::memcpy(&signature, head + 40, 4);
+  return type == 1 && signature == ENHMETA_SIGNATURE;
+}
+
+void TMetafile::LoadFromStream(TStream* Stream) {
+  if (TestEMF(Stream))
+    LoadEmf(Stream);
+  else
+    LoadWmf(Stream);
+  Changed(this);
+}
+
+void TMetafile::LoadEmf(TStream* Stream) {
+  std::vector<BYTE> bytes(100);
+  Stream->ReadBuffer(bytes.data(), 100);
+  DWORD total;
+  std::memcpy(&total, bytes.data() + 48, 4);
+  // The size in the header must be covered by the bytes present.
+  if (total < 100 || Int64(total) > kMaxMetafileBytes || Int64(total) - 100 > Stream->GetSize() - Stream->GetPosition())
+    throw EReadError(u"Stream read error");
+  bytes.resize(total);
+  Stream->ReadBuffer(bytes.data() + 100, Int64(total) - 100);
+  HENHMETAFILE h = SetEnhMetaFileBits(total, bytes.data());
+  if (!h) InvalidMetafile();
+  Clear();
+  FHandle = h;
+  ReadFrame();
+  FInch = 0;
+  FEnhanced = true;
+  std::u16string d(GetEnhMetaFileDescriptionW(h, 0, nullptr), u'\0');
+  GetEnhMetaFileDescriptionW(h, UINT(d.size()), d.data());
+  const size_t nul = d.find(u'\0');
+  FCreatedBy = d.substr(0, nul);
+  FDescription = nul == std::u16string::npos ? std::u16string() : d.substr(nul + 1, d.find(u'\0', nul + 1) - nul - 1);
+}
+
+void TMetafile::LoadWmf(TStream* Stream) {
+  const Int64 length = Stream->GetSize() - Stream->GetPosition();
+  if (length < Int64(sizeof(PlaceableHeader)) || length > kMaxMetafileBytes) InvalidMetafile();
+  PlaceableHeader h;
+  Stream->ReadBuffer(&h, sizeof h);
+  if (h.Key != kPlaceableKey || h.CheckSum != CheckSumOf(h)) InvalidMetafile();
+  std::vector<BYTE> bits(size_t(length - Int64(sizeof h)));
+  if (!bits.empty()) Stream->ReadBuffer(bits.data(), Int64(bits.size()));
+  const int inch = h.Inch ? h.Inch : 96;
+  const int mmWidth = MulDiv(h.Right - h.Left, kHundredthMmPerInch, inch);
+  const int mmHeight = MulDiv(h.Bottom - h.Top, kHundredthMmPerInch, inch);
+  METAFILEPICT pict;
+  pict.mm = MM_ANISOTROPIC;
+  pict.xExt = mmWidth;
+  pict.yExt = mmHeight;
+  HENHMETAFILE m = SetWinMetaFileBits(UINT(bits.size()), bits.data(), nullptr, &pict);
+  if (!m) InvalidMetafile();
+  Clear();
+  FHandle = m;
+  FInch = h.Inch;
+  FMMWidth = mmWidth;
+  FMMHeight = mmHeight;
+  FEnhanced = false;
+}
+
+void TMetafile::SaveToStream(TStream* Stream) {
+  if (!FHandle) return;
+  if (!FEnhanced) return SaveWmf(Stream);
+  const UINT n = GetEnhMetaFileBits(FHandle, 0, nullptr);
+  std::vector<BYTE> bytes(n);
+  if (n) GetEnhMetaFileBits(FHandle, n, bytes.data());
+  if (n) Stream->WriteBuffer(bytes.data(), n);
+}
+
+void TMetafile::SaveWmf(TStream* Stream) {
+  PlaceableHeader h;
+  h.Inch = FInch ? FInch : 96;
+  const long long right = (static_cast<long long>(FMMWidth) * h.Inch + kHundredthMmPerInch / 2) / kHundredthMmPerInch;
+  const long long bottom = (static_cast<long long>(FMMHeight) * h.Inch + kHundredthMmPerInch / 2) / kHundredthMmPerInch;
+  // The box has 16-bit fields: a larger picture cannot be a placeable metafile.
+  if (right > 32767 || bottom > 32767)
+    throw EInvalidGraphicOperation(u"The picture is too large for a placeable metafile");
+  h.Right = std::int16_t(right);
+  h.Bottom = std::int16_t(bottom);
+  h.CheckSum = CheckSumOf(h);
+  const UINT n = GetWinMetaFileBits(FHandle, 0, nullptr, MM_ANISOTROPIC, nullptr);
+  if (!n) throw EOutOfResources(u"Out of system resources");
+  std::vector<BYTE> bits(n);
+  if (GetWinMetaFileBits(FHandle, n, bits.data(), MM_ANISOTROPIC, nullptr) < n)
+    throw EOutOfResources(u"Out of system resources");
+  Stream->WriteBuffer(&h, sizeof h);
+  Stream->WriteBuffer(bits.data(), n);
+}
+
+void TMetafile::SaveToFile(const UnicodeString& FileName) {
+  UnicodeString ext = FileName.size() >= 4 ? FileName.substr(FileName.size() - 4) : UnicodeString();
+  for (auto& ch : ext)
+    if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+  const bool enhanced = FEnhanced;
+  if (ext == u".wmf") FEnhanced = false;
+  try {
+    TGraphic::SaveToFile(FileName);
+  } catch (...) {
+    FEnhanced = enhanced;
+    throw;
+  }
+  FEnhanced = enhanced;
+}
+
+void TMetafile::ReadData(TStream* Stream) {
+  const std::int32_t length = Stream->ReadValue<std::int32_t>();
+  if (length <= 4) {
+    Clear();
+    Changed(this);
+    return;
+  }
+  if (Int64(length) - 4 > Stream->GetSize() - Stream->GetPosition()) throw EReadError(u"Stream read error");
+  TMemoryStream data;
+  data.CopyFrom(Stream, length - 4);
+  data.SetPosition(0);
+  LoadFromStream(&data);
+}
+
+void TMetafile::WriteData(TStream* Stream) {
+  const Int64 start = Stream->GetPosition();
+  Stream->WriteValue<std::int32_t>(0);
+  SaveToStream(Stream);
+  const Int64 end = Stream->GetPosition();
+  Stream->SetPosition(start);
+  Stream->WriteValue<std::int32_t>(std::int32_t(end - start));
+  Stream->SetPosition(end);
+}
+
+void TMetafile::SetInch(WORD Value) {
+  if (Value == FInch) return;
+  FInch = Value;
+  Changed(this);
 }
 
 // ---- TMetafileCanvas ------------------------------------------------------------------

@@ -10,9 +10,10 @@
 //   }                                             // ...until it is freed
 //   bitmap->GetCanvas()->StretchDraw(rect, &mf);
 //
-// Metafiles live in memory: reading and writing them as files or streams
-// (EMF, placeable WMF) is not supported yet and raises
-// EInvalidGraphicOperation.
+// Streams and files hold the system's EMF byte image, or a placeable
+// Windows metafile (a 22-byte header, then Windows metafile records). Both
+// are untrusted: bytes that are not a metafile raise EInvalidGraphic
+// "Invalid metafile", and a stream that ends early EReadError.
 
 #include <memory>
 
@@ -42,8 +43,13 @@ class TMetafile : public TGraphic {
   int GetMMHeight() const { return FMMHeight; }
   void SetMMWidth(int Value);
   void SetMMHeight(int Value);
-  bool GetEnhanced() const { return true; }
-  void SetEnhanced(bool) {}
+  // Written as EMF (true) or placeable WMF (false); a picture read from a
+  // WMF is not enhanced.
+  bool GetEnhanced() const { return FEnhanced; }
+  void SetEnhanced(bool Value) { FEnhanced = Value; }
+  // Units per inch of the placeable WMF the picture came from; 0 for an EMF.
+  WORD GetInch() const { return FInch; }
+  void SetInch(WORD Value);
   const UnicodeString& GetCreatedBy() const { return FCreatedBy; }
   const UnicodeString& GetDescription() const { return FDescription; }
 
@@ -60,16 +66,33 @@ class TMetafile : public TGraphic {
   // for nil; other sources raise EConvertError.
   void Assign(TPersistent* Source) override;
 
+  // An EMF when TestEMF says so, else a placeable WMF of every byte left.
   void LoadFromStream(TStream* Stream) override;
+  // EMF when Enhanced, else placeable WMF; nothing for an empty picture.
   void SaveToStream(TStream* Stream) override;
+  // A name ending in ".wmf" (any case) writes a placeable WMF whatever
+  // Enhanced says.
+  void SaveToFile(const UnicodeString& FileName) override;
+  // The form-file form: an int32 length counting itself and the bytes, then
+  // the picture's stream (a length of 4 or less: an empty picture).
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream) override;
+  // More than 100 bytes remain, a header record type 1 and the EMF
+  // signature at offset 40; the position is left where it was.
+  static bool TestEMF(TStream* Stream);
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TMetafile>(); }
 
  private:
   friend class TMetafileCanvas;
   void ReadFrame();
   HENHMETAFILE FHandle = nullptr;
+  void LoadEmf(TStream* Stream);
+  void LoadWmf(TStream* Stream);
+  void SaveWmf(TStream* Stream);
   int FMMWidth = 0;
   int FMMHeight = 0;
+  WORD FInch = 0;
+  bool FEnhanced = true;
   UnicodeString FCreatedBy;
   UnicodeString FDescription;
 };

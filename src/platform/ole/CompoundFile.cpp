@@ -11,15 +11,28 @@
 
 namespace plat {
 
+namespace {
+// Set while this thread reads a compound file: the library's complaints
+// about the file are counted there and make the read fail.
+thread_local int* tComplaints = nullptr;
+}  // namespace
+
 void InitCompoundFiles() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    // Damaged files are refused through the results; the library's own
-    // complaints about them stay quiet.
-    for (const char* domain : {"libgsf", "libgsf:msole"})
+    // A warning of the library while it reads a file means the file is
+    // damaged: the read answers STG_E_DOCFILECORRUPT. Elsewhere the warning
+    // takes its usual way.
+    for (const char* domain : {"libgsf", "libgsf:msole", "GLib-GObject", "GLib"})
       g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+                        [](const gchar* d, GLogLevelFlags level, const gchar* text, gpointer) {
+                          if (tComplaints)
+                            ++*tComplaints;
+                          else
+                            g_log_default_handler(d, level, text, nullptr);
+                        },
+                        nullptr);
   });
 }
 
@@ -229,6 +242,15 @@ HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::share
                          std::shared_ptr<const StgBytes::Buffer> owner) {
   InitCompoundFiles();
   if (!HasCompoundSignature(bytes, size)) return STG_E_INVALIDHEADER;
+  // Checked before the library sees it: it reads damaged structures as
+  // missing or aliased entries, and leaks on some of them.
+  if (!CompoundStructureSound(bytes, size)) return STG_E_DOCFILECORRUPT;
+  int complaints = 0;
+  struct Listen {
+    int* saved;
+    explicit Listen(int* c) : saved(tComplaints) { tComplaints = c; }
+    ~Listen() { tComplaints = saved; }
+  } listen(&complaints);
   GsfInput* in = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE);
   if (!in) return STG_E_INSUFFICIENTMEMORY;
   Unref inGuard{in};
@@ -248,6 +270,7 @@ HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::share
   ReadState st{bytes, size, std::move(owner)};
   HRESULT hr = ReadChildren(ole, *node, st, 0);
   if (FAILED(hr)) return hr;
+  if (complaints) return STG_E_DOCFILECORRUPT;
   out = std::move(node);
   return S_OK;
 }

@@ -84,14 +84,8 @@ struct STATDATA {
   DWORD dwConnection = 0;
 };
 
-// Metafile pictures: a global block holding this record. hMF is an enhanced
-// metafile of the GDI (the platform's only metafile kind).
-struct METAFILEPICT {
-  LONG mm = MM_ANISOTROPIC;
-  LONG xExt = 0;  // 0.01 mm
-  LONG yExt = 0;
-  HENHMETAFILE hMF = nullptr;
-};
+// Metafile pictures: a global block holding a METAFILEPICT (platform/gdi/Gdi.h)
+// whose hMF is an enhanced metafile of the GDI (the platform's only metafile kind).
 
 struct OLEINPLACEFRAMEINFO {
   UINT cb = sizeof(OLEINPLACEFRAMEINFO);

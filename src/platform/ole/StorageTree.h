@@ -87,6 +87,10 @@ HRESULT WriteCompoundFile(const StgNode& root, StgBytes::Buffer& out);
 HRESULT ReadCompoundFile(const std::uint8_t* bytes, std::size_t size, std::shared_ptr<StgNode>& out,
                          std::shared_ptr<const StgBytes::Buffer> owner = nullptr);
 bool HasCompoundSignature(const std::uint8_t* bytes, std::size_t size);
+// True when the bytes are a sound compound file: header, sector tables and
+// chains inside the file, no sector in two chains, directory references
+// inside the directory and free of cycles, stream sizes the file can hold.
+bool CompoundStructureSound(const std::uint8_t* bytes, std::size_t size);
 
 // Our storage object over a node (for CopyTo between our own storages).
 HRESULT MakeStorage(std::shared_ptr<StgNode> node, std::shared_ptr<StgRoot> root, DWORD mode, IStorage** out);

@@ -275,10 +275,15 @@ void RichDocument::RebuildParas(int first, int oldCount, int startCp, int endCp,
       starts.push_back(i + 1);
     }
   pf.push_back(tailFmt);
-  FParaStart.erase(FParaStart.begin() + first, FParaStart.begin() + first + oldCount);
-  FParaStart.insert(FParaStart.begin() + first, starts.begin(), starts.end());
-  FParaFmt.erase(FParaFmt.begin() + first, FParaFmt.begin() + first + oldCount);
-  FParaFmt.insert(FParaFmt.begin() + first, pf.begin(), pf.end());
+  // The tails move once, by the difference.
+  auto splice = [&](auto& v, const auto& with) {
+    int n = int(with.size());
+    if (n > oldCount) v.insert(v.begin() + first + oldCount, std::size_t(n - oldCount), with.back());
+    else v.erase(v.begin() + first + n, v.begin() + first + oldCount);
+    std::copy(with.begin(), with.end(), v.begin() + first);
+  };
+  splice(FParaStart, starts);
+  splice(FParaFmt, pf);
   Notify(first, oldCount, int(starts.size()));
 }
 
@@ -309,8 +314,11 @@ void RichDocument::Replace(int start, int end, const RichDocument& fragment) {
   }
 
   FText.replace(std::size_t(start), std::size_t(end - start), fragment.FText);
-  FCharFmt.erase(FCharFmt.begin() + start, FCharFmt.begin() + end);
-  FCharFmt.insert(FCharFmt.begin() + start, chars.begin(), chars.end());
+  // The formats: the tail moves once, by the difference.
+  int removed = end - start;
+  if (inserted > removed) FCharFmt.insert(FCharFmt.begin() + end, std::size_t(inserted - removed), 0u);
+  else FCharFmt.erase(FCharFmt.begin() + start + inserted, FCharFmt.begin() + end);
+  std::copy(chars.begin(), chars.end(), FCharFmt.begin() + start);
   for (std::size_t i = std::size_t(pb) + 1; i < FParaStart.size(); ++i) FParaStart[i] += delta;
   RebuildParas(pa, pb - pa + 1, start, start + inserted, paras, tail);
 }
@@ -368,6 +376,48 @@ RichDocument RichDocument::Extract(int start, int end) const {
       frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(i)))));
       frag.FParaStart.push_back(i + 1 - start);
     }
+  frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(end)))));
+  return frag;
+}
+
+RichDocument RichDocument::ExtractReplacing(int start, int end, const std::vector<std::pair<int, int>>& ranges,
+                                            std::u16string_view with) const {
+  RichDocument frag = Extract(start, start);
+  frag.FText.clear();
+  frag.FCharFmt.clear();
+  frag.FParaFmt.clear();
+  std::vector<std::uint32_t> map(FFormats.size(), UINT32_MAX);
+  auto mapped = [&](std::uint32_t i) {
+    if (map[i] == UINT32_MAX) map[i] = std::uint32_t(frag.InternFormat(FFormats[i]));
+    return map[i];
+  };
+  int para = ParaOf(start);
+  auto put = [&](char16_t c, std::uint32_t fmt, int paraOfChar) {
+    frag.FText.push_back(c);
+    frag.FCharFmt.push_back(fmt);
+    if (c != u'\r') return;
+    frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(paraOfChar))));
+    frag.FParaStart.push_back(int(frag.FText.size()));
+  };
+  int cp = start;
+  for (auto [a, b] : ranges) {
+    for (; cp < a; ++cp) {
+      put(FText[cp], mapped(FCharFmt[cp]), para);
+      if (FText[cp] == u'\r') ++para;
+    }
+    RichCharFormat f = FFormats[FCharFmt[a]];
+    f.Picture.reset();
+    f.Object.reset();
+    std::uint32_t fi = std::uint32_t(frag.InternFormat(f));
+    for (char16_t c : with) put(c, fi, para);
+    for (; cp < b; ++cp)
+      if (FText[cp] == u'\r') ++para;
+  }
+  for (; cp < end; ++cp) {
+    put(FText[cp], mapped(FCharFmt[cp]), para);
+    if (FText[cp] == u'\r') ++para;
+  }
+  frag.FCharFmt.push_back(mapped(FCharFmt[Clamp(end)]));
   frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(end)))));
   return frag;
 }

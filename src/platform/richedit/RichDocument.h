@@ -120,6 +120,11 @@ class RichDocument {
   // A copy of [start, end) as a fragment; its last paragraph takes the
   // format of the paragraph at `end`.
   RichDocument Extract(int start, int end) const;
+  // A copy of [start, end) with each of `ranges` (sorted, apart, inside it)
+  // replaced by `with` (CR ends paragraphs) in the format of the range's
+  // first character and the format of its paragraph. Linear in the span.
+  RichDocument ExtractReplacing(int start, int end, const std::vector<std::pair<int, int>>& ranges,
+                                std::u16string_view with) const;
   void Clear();
 
   // Masked formats over a range: the mask keeps the bits whose fields are

@@ -40,6 +40,10 @@ enum : UINT {
   EM_SHOWSCROLLBAR = 0x0400 + 96, EM_SETTEXTEX = 0x0400 + 97, EM_SETLANGOPTIONS = 0x0400 + 120,
   EM_GETLANGOPTIONS = 0x0400 + 121, EM_FINDTEXTW = 0x0400 + 123, EM_FINDTEXTEXW = 0x0400 + 124
 };
+// This module's own: every match of a text in a range replaced in one edit
+// (one undo step). wParam: FR_DOWN, FR_MATCHCASE, FR_WHOLEWORD; lParam: a
+// REPLACEALLW. Answers the number of replacements.
+enum : UINT { EM_REPLACEALL_RE = 0x0400 + 0x1F0 };
 
 // ---- notifications --------------------------------------------------------------
 enum : UINT {
@@ -205,6 +209,11 @@ struct FINDTEXTEXW {
   CHARRANGE chrg;
   LPCWSTR lpstrText = nullptr;
   CHARRANGE chrgText;
+};
+struct REPLACEALLW {
+  CHARRANGE chrg;  // searched as EM_FINDTEXTEXW searches it
+  LPCWSTR lpstrFind = nullptr;
+  LPCWSTR lpstrReplace = nullptr;
 };
 enum : int {
   WB_LEFT = 0, WB_RIGHT = 1, WB_ISDELIMITER = 2, WB_CLASSIFY = 3, WB_MOVEWORDLEFT = 4,

@@ -132,13 +132,15 @@ UnicodeString WithCrLf(const UnicodeString& t) {
 
 }  // namespace
 
+UnicodeString RichEditControl::WindowText() const { return WithCrLf(Doc.GetText()); }
+
 LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   switch (msg) {
     case WM_SETTEXT:
       SetPlainText(lp ? std::u16string_view(reinterpret_cast<const char16_t*>(lp)) : std::u16string_view());
       return TRUE_;
-    case WM_GETTEXT: return CopyOut(WithCrLf(Doc.GetText()), reinterpret_cast<char16_t*>(lp), AsInt(wp));
-    case WM_GETTEXTLENGTH: return LRESULT(WithCrLf(Doc.GetText()).size());
+    case WM_GETTEXT: return CopyOut(WindowText(), reinterpret_cast<char16_t*>(lp), AsInt(wp));
+    case WM_GETTEXTLENGTH: return LRESULT(Len() + Doc.ParaCount() - 1);  // each CR as CR LF
     case EM_GETTEXTLENGTHEX: {
       auto* g = reinterpret_cast<const GETTEXTLENGTHEX*>(wp);
       DWORD flags = g ? g->flags : 0;
@@ -240,6 +242,11 @@ LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
     case EM_STREAMIN: return StreamIn(UINT(wp), reinterpret_cast<EDITSTREAM*>(lp));
     case EM_STREAMOUT: return StreamOut(UINT(wp), reinterpret_cast<EDITSTREAM*>(lp));
     case EM_FINDTEXT:
+    case EM_REPLACEALL_RE: {
+      auto* ra = reinterpret_cast<const REPLACEALLW*>(lp);
+      if (!ra || !ra->lpstrFind) return 0;
+      return ReplaceAll(DWORD(wp), ra->chrg, ra->lpstrFind, ra->lpstrReplace ? ra->lpstrReplace : u"");
+    }
     case EM_FINDTEXTW:
     case EM_FINDTEXTEX:
     case EM_FINDTEXTEXW: {
@@ -654,6 +661,7 @@ LRESULT RichEditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto it = m.find(h);
     if (it != m.end()) {
       it->second->Destroyed = true;
+      SetWindowTextSource(h, nullptr);
       m.erase(it);
     }
     return DefWindowProc(h, msg, wp, lp);
@@ -663,7 +671,16 @@ LRESULT RichEditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   std::shared_ptr<RichEditControl> c;
   if (it == m.end()) {
     c = std::make_shared<RichEditControl>(h);
-    m.emplace(h, c);
+    auto [at, made] = m.emplace(h, c);
+    if (!made) {
+      c = at->second;  // a message sent while this one was being built made the window's control
+    } else {
+      // The window's text comes from the document when asked, not copied per edit.
+      SetWindowTextSource(h, [weak = std::weak_ptr<RichEditControl>(c)] {
+        auto control = weak.lock();
+        return control ? control->WindowText() : UnicodeString();
+      });
+    }
   } else {
     c = it->second;  // kept alive while a notification destroys the window
   }

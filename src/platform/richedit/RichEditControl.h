@@ -20,6 +20,8 @@ class RichEditControl {
   RichEditControl(const RichEditControl&) = delete;
   RichEditControl& operator=(const RichEditControl&) = delete;
   LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
+  // The window's text (what GetWindowText answers), with CR LF, made when asked.
+  UnicodeString WindowText() const;
   bool Destroyed = false;
 
  private:
@@ -49,8 +51,6 @@ class RichEditControl {
   bool EditText(int a, int b, std::u16string_view text, UINT undoName, bool user);
   bool ProtectedRefuses(int a, int b);
   void AfterChange(int a, int end);
-  // The window's own copy of its text (what GetWindowText answers), with CR LF.
-  void SyncWindowText();
   void DetectUrls(int firstPara, int lastPara);
   void PushUndo(UndoStep step);
   void UndoRedo(bool redo);
@@ -94,6 +94,8 @@ class RichEditControl {
   bool Paste(UINT format);
   bool CanPaste(UINT format) const;
   LONG Find(DWORD flags, CHARRANGE range, std::u16string_view what, CHARRANGE* found) const;
+  // Every match in the range replaced in one edit; the number replaced.
+  LRESULT ReplaceAll(DWORD flags, CHARRANGE range, std::u16string_view what, std::u16string_view with);
 
   // ---- OLE objects (RichOle.cpp) ----
   friend class RichEditOle;
@@ -123,6 +125,13 @@ class RichEditControl {
   RichCharFormat InsertFmt;
   bool HaveInsertFmt = false;
   int Anchor = 0, Caret = 0;
+  // End on a wrapped line leaves the caret at that line's end, which is the
+  // same position as the next line's start: the position it was left at
+  // (-1: none); any other move or a new layout ends it.
+  int EolCaret = -1;
+  char16_t PendingHigh = 0;  // the first half of a character typed in two messages
+  // The line the caret shows on.
+  RichLine CaretRow();
   int LastSelA = 0, LastSelB = 0;
   double GoalX = -1;
   DWORD EventMask = 0;

@@ -50,6 +50,7 @@ void RichEditControl::SelChanged() {
 void RichEditControl::SetSelection(int anchor, int caret, bool scroll) {
   Anchor = std::clamp(anchor, 0, Len());
   Caret = std::clamp(caret, 0, Len());
+  EolCaret = -1;
   HaveInsertFmt = false;
   GoalX = -1;
   TypingOpen = false;
@@ -154,20 +155,9 @@ bool RichEditControl::EditText(int a, int b, std::u16string_view text, UINT undo
   return Edit(a, b, frag, undoName, user);
 }
 
-void RichEditControl::SyncWindowText() {
-  UnicodeString t;
-  t.reserve(std::size_t(Len()) + std::size_t(Doc.ParaCount()));
-  for (char16_t c : Doc.GetText()) {
-    if (c == u'\r') t += u"\r\n";
-    else t += c;
-  }
-  DefWindowProc(H, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
-}
-
 void RichEditControl::AfterChange(int a, int end) {
   RealizeObjects(a, end);
   Modified = true;
-  SyncWindowText();
   if (AutoUrl) DetectUrls(Doc.ParaOf(a), Doc.ParaOf(end));
   Relayout();
   ScrollCaret();
@@ -345,7 +335,6 @@ void RichEditControl::SetPlainText(std::u16string_view text) {
   HaveInsertFmt = false;
   Modified = false;
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
-  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);
@@ -386,7 +375,6 @@ LRESULT RichEditControl::StreamIn(UINT format, EDITSTREAM* es) {
   HaveInsertFmt = false;
   RealizeObjects(selection ? r.cpMin : 0, selection ? r.cpMax : Len());
   if (AutoUrl) DetectUrls(0, Doc.ParaCount() - 1);
-  SyncWindowText();
   Relayout();
   Invalidate();
   if (EventMask & ENM_CHANGE) Command(EN_CHANGE);

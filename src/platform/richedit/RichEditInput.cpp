@@ -85,14 +85,18 @@ void RichEditControl::KeyDown(int vk) {
     SetSelection(shift ? Anchor : to, to);
     if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT) GoalX = goal;
   };
+  // Lines are found by their place, so that only the paragraphs met are laid out.
   auto vertical = [&](int lines) {
-    double h = 0;
-    TPoint p = Layout.PosFromChar(caret, &h);
-    if (GoalX < 0) GoalX = p.X;
-    int line = Layout.LineFromChar(caret) + lines;
-    if (line < 0) return move(0);
-    if (line >= Layout.LineCount()) return move(Len());
-    RichLine l = Layout.Line(line);
+    RichLine l = CaretRow();
+    if (GoalX < 0) GoalX = EolCaret == caret && l.Start != caret ? l.Right : Layout.PosFromChar(caret).X;
+    for (; lines != 0; lines += lines < 0 ? 1 : -1) {
+      double y = lines < 0 ? l.Top - 0.5 : l.Top + l.Height + 0.5;
+      if (y < 0) return move(0);
+      if (y >= Layout.EstimatedHeight()) return move(Len());
+      RichLine next = Layout.LineAt(y);
+      if (next.Start == l.Start) return move(lines < 0 ? 0 : Len());  // no line beyond
+      l = next;
+    }
     move(Layout.CharFromPos(GoalX, l.Top + l.Height / 2));
   };
   TRect f = FormatRect();
@@ -107,18 +111,21 @@ void RichEditControl::KeyDown(int vk) {
     case VK_DOWN: return vertical(1);
     case VK_PRIOR:
     case VK_NEXT: {
-      double lh = std::max(1.0, Layout.Line(Layout.LineFromChar(caret)).Height);
+      double lh = std::max(1.0, CaretRow().Height);
       int lines = std::max(1, int(f.Height() / lh) - 1);
       return vertical(vk == VK_PRIOR ? -lines : lines);
     }
     case VK_HOME: {
       if (ctrl) return move(0);
-      return move(Layout.Line(Layout.LineFromChar(caret)).Start);
+      return move(CaretRow().Start);
     }
     case VK_END: {
       if (ctrl) return move(Len());
-      RichLine l = Layout.Line(Layout.LineFromChar(caret));
-      return move(l.End);
+      RichLine l = CaretRow();
+      move(l.End);
+      // At a wrap the end is also the next line's start: the caret stays here.
+      if (Caret == l.End && l.End < Len() && Layout.LineAt(l.Top + l.Height + 0.5).Start == l.End) EolCaret = Caret;
+      return;
     }
     case VK_DELETE: {
       if (shift && !ctrl) return Cut();
@@ -163,9 +170,20 @@ void RichEditControl::Char(char16_t c) {
       EditText(SelMin(), SelMax(), u"\r", UID_TYPING, true);
       return;
     case u'\t': EditText(SelMin(), SelMax(), u"\t", UID_TYPING, true); return;
-    default:
+    default: {
       if (c < 0x20) return;
-      EditText(SelMin(), SelMax(), std::u16string_view(&c, 1), UID_TYPING, true);
+      // A character beyond the first plane comes as two messages: the pair
+      // goes in whole or not at all, so the text limit cannot split it.
+      char16_t high = PendingHigh;
+      PendingHigh = 0;
+      if (c >= 0xD800 && c < 0xDC00) {
+        PendingHigh = c;
+        return;
+      }
+      char16_t pair[2] = {high, c};
+      bool both = high && IsLow(c);
+      EditText(SelMin(), SelMax(), std::u16string_view(both ? pair : pair + 1, both ? 2 : 1), UID_TYPING, true);
+    }
   }
 }
 
@@ -361,6 +379,45 @@ LONG RichEditControl::Find(DWORD flags, CHARRANGE range, std::u16string_view wha
       }
   }
   return -1;
+}
+
+LRESULT RichEditControl::ReplaceAll(DWORD flags, CHARRANGE range, std::u16string_view what,
+                                    std::u16string_view with) {
+  if (ReadOnly() || what.empty()) return 0;
+  UnicodeString by;  // CR LF and LF end paragraphs as CR does
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == u'\r' && i + 1 < with.size() && with[i + 1] == u'\n') ++i;
+    by.push_back(with[i] == u'\n' ? u'\r' : with[i]);
+  }
+  // Each search goes on beyond the match before it (before it, searching
+  // up), so replaced text is never searched again and the pass is linear.
+  bool down = (flags & FR_DOWN) != 0;
+  if (!down) {  // from the range's end down to its start
+    LONG lo = range.cpMax < 0 ? 0 : range.cpMax;
+    range = {std::max(range.cpMin, lo), std::min(range.cpMin, lo)};
+  }
+  std::vector<std::pair<int, int>> found;
+  long long length = Len();
+  const long long grow = static_cast<long long>(by.size()) - static_cast<long long>(what.size());
+  CHARRANGE hit;
+  while (Find(flags, range, what, &hit) >= 0) {
+    range.cpMin = down ? hit.cpMax : hit.cpMin;
+    if (ProtectedRefuses(hit.cpMin, hit.cpMax)) {
+      if (Destroyed) return 0;
+      continue;
+    }
+    if (length + grow > Limit) {
+      Command(EN_MAXTEXT);
+      break;
+    }
+    length += grow;
+    found.emplace_back(hit.cpMin, hit.cpMax);
+  }
+  if (Destroyed || found.empty()) return 0;
+  if (!down) std::reverse(found.begin(), found.end());
+  int a = found.front().first, b = found.back().second;
+  Edit(a, b, Doc.ExtractReplacing(a, b, found, by), UID_UNKNOWN, false);
+  return LRESULT(found.size());
 }
 
 }  // namespace plat

@@ -18,7 +18,16 @@ TRect RichEditControl::FormatRect() {
           c.Bottom};
 }
 
+RichLine RichEditControl::CaretRow() {
+  double h = 0;
+  TPoint p = Layout.PosFromChar(Caret, &h);
+  RichLine l = Layout.LineAt(p.Y + h / 2);
+  if (EolCaret == Caret && l.Start == Caret && l.Top > 0) l = Layout.LineAt(l.Top - 0.5);
+  return l;
+}
+
 void RichEditControl::Relayout() {
+  EolCaret = -1;
   TRect f = FormatRect();
   bool wrap = !NoWrapTarget && !(Style() & WS_HSCROLL) && (!(Style() & ES_AUTOHSCROLL) || !(Style() & ES_MULTILINE));
   Layout.SetAutoTextColor(GetSysColor(COLOR_WINDOWTEXT));
@@ -43,9 +52,8 @@ bool RichEditControl::LinkAt(TPoint client, CHARRANGE& range) {
   TRect f = FormatRect();
   if (client.X < f.Left || client.Y < f.Top) return false;
   double y = client.Y - f.Top + ScrollY;
-  if (y >= Layout.Height()) return false;
-  int line = Layout.LineFromY(y);
-  RichLine l = Layout.Line(line);
+  if (y >= Layout.EstimatedHeight()) return false;
+  RichLine l = Layout.LineAt(y);
   double x = client.X - f.Left + ScrollX;
   if (x < l.Left || x >= l.Right) return false;
   int cp = Layout.CharFromPos(x, y);
@@ -67,7 +75,7 @@ bool RichEditControl::LinkAt(TPoint client, CHARRANGE& range) {
 void RichEditControl::UpdateScrollBars() {
   DWORD st = Style();
   TRect f = FormatRect();
-  int contentH = int(std::ceil(Layout.Height()));
+  int contentH = int(std::ceil(Layout.EstimatedHeight()));
   int maxY = std::max(0, contentH - f.Height());
   ScrollY = std::clamp(ScrollY, 0, maxY);
   int contentW = Layout.GetWrap() ? f.Width() : int(std::ceil(Layout.MaxLineWidth())) + 2;
@@ -134,10 +142,25 @@ void RichEditControl::Paint(HDC dc) {
   o.SelStart = SelMin();
   o.SelEnd = SelMax();
   o.ShowSelection = Focused || !HideSel;
+  int estimated = int(std::ceil(Layout.EstimatedHeight()));
   Layout.Paint(dc, f.Left - ScrollX, f.Top - ScrollY, ScrollY, ScrollY + f.Height(), o);
+  // The paragraphs laid out for painting refine the scroll range.
+  if (int(std::ceil(Layout.EstimatedHeight())) != estimated) {
+    int y = ScrollY;
+    UpdateScrollBars();
+    if (ScrollY != y) Invalidate();
+  }
   if (Focused && Anchor == Caret && IsWindowEnabled(H)) {
     int h = 0;
     TPoint c = ClientPosOf(Caret, &h);
+    if (EolCaret == Caret) {
+      RichLine l = CaretRow();
+      if (l.Start != Caret) {
+        TRect f = FormatRect();
+        c = {f.Left + int(std::lround(l.Right)) - ScrollX, f.Top + int(std::lround(l.Top)) - ScrollY};
+        h = int(std::lround(l.Height));
+      }
+    }
     TRect cr(c.X, c.Y, c.X + 1, c.Y + std::max(h, 1));
     HBRUSH cb = CreateSolidBrush(o.AutoText);
     FillRect(dc, &cr, cb);

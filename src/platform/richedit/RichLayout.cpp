@@ -116,6 +116,7 @@ struct RichLayout::Para {
   double Height = 0;
   double Origin = 0;  // x of the layout's left edge
   bool ManualAlign = false;
+  WORD Numbering = 0;  // the paragraph's numbering kind when it was laid out
 
   int CpOfByte(int byte) const {
     auto it = std::lower_bound(ByteOf.begin(), ByteOf.end(), byte);
@@ -126,6 +127,8 @@ struct RichLayout::Para {
 RichLayout::RichLayout(RichDocument& doc, int dpiX, int dpiY)
     : FDoc(doc), FDpiX(dpiX > 0 ? dpiX : 96), FDpiY(dpiY > 0 ? dpiY : 96) {
   FParas.resize(std::size_t(doc.ParaCount()));
+  FParaH.assign(FParas.size(), -1);
+  FParaLines.assign(FParas.size(), 1);
   FListener = doc.AddListener([this](int f, int o, int n) { OnChange(f, o, n); });
   FDocAlive = doc.LifeToken();
 }
@@ -134,14 +137,49 @@ RichLayout::~RichLayout() {
   if (!FDocAlive.expired()) FDoc.RemoveListener(FListener);
 }
 
+namespace {
+
+// Entries [first, first + oldCount) of v replaced by newCount copies of
+// `fill`, moving the tail once.
+template <class T>
+void Splice(std::vector<T>& v, int first, int oldCount, int newCount, T fill) {
+  auto at = v.begin() + first;
+  if (newCount > oldCount) v.insert(at + oldCount, std::size_t(newCount - oldCount), fill);
+  else v.erase(at + newCount, at + oldCount);
+  std::fill(v.begin() + first, v.begin() + first + newCount, fill);
+}
+
+}  // namespace
+
 void RichLayout::OnChange(int first, int oldCount, int newCount) {
-  auto at = FParas.begin() + first;
-  FParas.erase(at, at + oldCount);
-  std::vector<std::unique_ptr<Para>> fresh(static_cast<std::size_t>(newCount));
-  FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-  FTopsValid = std::min(FTopsValid, first);
+  // The following numbers change only when paragraphs come or go or change
+  // their kind of numbering; an edit of an item's text keeps them.
+  bool renumber = newCount != oldCount;
+  for (int k = 0; k < oldCount && !renumber; ++k) {
+    const auto& old = FParas[std::size_t(first + k)];
+    renumber = !old || old->Numbering != FDoc.ParaFormat(first + k).wNumbering;
+  }
+  FRunValid = std::min(FRunValid, first);
+  FAllBuilt = false;
+  if (newCount == oldCount) {
+    // The same paragraphs changed in place: their old heights stand until
+    // they are laid out again, and the tops below move only if those differ.
+    for (int k = 0; k < newCount; ++k) FParas[std::size_t(first + k)].reset();
+  } else {
+    Splice(FParaH, first, oldCount, newCount, -1.0);
+    Splice(FParaLines, first, oldCount, newCount, 1);
+    auto at = FParas.begin() + first;
+    if (newCount < oldCount) {
+      FParas.erase(at + newCount, at + oldCount);
+    } else {
+      std::vector<std::unique_ptr<Para>> more(static_cast<std::size_t>(newCount - oldCount));
+      FParas.insert(at + oldCount, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    for (int k = 0; k < newCount; ++k) FParas[std::size_t(first + k)].reset();
+    FTopsValid = std::min(FTopsValid, first);
+  }
   // A change of numbering renumbers the paragraphs after it.
-  for (int i = first + newCount; i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
+  for (int i = first + newCount; renumber && i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
     if (!FDoc.ParaFormat(i).wNumbering || FDoc.ParaFormat(i).wNumbering == PFN_BULLET) break;
     FParas[std::size_t(i)].reset();
   }
@@ -149,7 +187,10 @@ void RichLayout::OnChange(int first, int oldCount, int newCount) {
 
 void RichLayout::Invalidate() {
   for (auto& p : FParas) p.reset();
+  std::fill(FParaH.begin(), FParaH.end(), -1.0);
+  FAllBuilt = false;
   FTopsValid = 0;
+  FRunValid = 0;
 }
 
 void RichLayout::SetWidth(double width, bool wrap) {
@@ -169,12 +210,14 @@ void RichLayout::SetAutoTextColor(COLORREF c) {
 std::u16string RichLayout::BulletText(int para) {
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
   if (pf.wNumbering == PFN_BULLET) return u"\u2022";
-  int n = 0;
-  for (int i = para - 1; i >= 0 && para - i < 100000; --i) {
-    if (FDoc.ParaFormat(i).wNumbering != pf.wNumbering) break;
-    ++n;
-  }
-  int v = std::max<int>(pf.wNumberingStart, 1) + n;
+  // The paragraph's place in its run of equally numbered paragraphs, from
+  // the places known before it.
+  FRunIndex.resize(FParas.size());
+  for (int i = std::max(FRunValid, 0); i <= para; ++i)
+    FRunIndex[std::size_t(i)] =
+        i > 0 && FDoc.ParaFormat(i - 1).wNumbering == FDoc.ParaFormat(i).wNumbering ? FRunIndex[std::size_t(i) - 1] + 1 : 0;
+  FRunValid = std::max(FRunValid, para + 1);
+  int v = std::max<int>(pf.wNumberingStart, 1) + FRunIndex[std::size_t(para)];
   std::u16string s;
   switch (pf.wNumbering) {
     case PFN_ARABIC: for (char c : std::to_string(v)) s += char16_t(c); break;
@@ -198,6 +241,7 @@ std::u16string RichLayout::BulletText(int para) {
 void RichLayout::Build(int para, Para& p) {
   int ps = FDoc.ParaStart(para), pe = FDoc.ParaEnd(para);
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
+  p.Numbering = pf.wNumbering;
   std::u16string text = FDoc.GetText().substr(std::size_t(ps), std::size_t(pe - ps));
   for (auto& c : text)
     if (c == 0x0B) c = 0x2028;
@@ -388,8 +432,27 @@ RichLayout::Para& RichLayout::Ensure(int para) {
   if (!slot) {
     slot = std::make_unique<Para>();
     Build(para, *slot);
+    // The real height replaces the estimate: the tops below it move.
+    int lines = int(slot->Lines.size());
+    if (FParaH[std::size_t(para)] != slot->Height || FParaLines[std::size_t(para)] != lines) {
+      FParaH[std::size_t(para)] = slot->Height;
+      FParaLines[std::size_t(para)] = lines;
+      FTopsValid = std::min(FTopsValid, para);
+    }
   }
   return *slot;
+}
+
+void RichLayout::Estimate(int para) {
+  // Lines of about half an em per character at the first character's size,
+  // each 1.2 ems high, with the paragraph's spacing.
+  const PARAFORMAT2& pf = FDoc.ParaFormat(para);
+  int ps = FDoc.ParaStart(para), len = FDoc.ParaEnd(para) - ps;
+  double em = std::max(1.0, Px(FDoc.CharFormatAt(ps).Height, true));
+  double avail = std::max(em, FWidth - Px(std::max<LONG>(0, pf.dxStartIndent) + std::max<LONG>(0, pf.dxRightIndent), false));
+  int lines = FWrap ? std::max(1, int(std::ceil(len * em * 0.5 / avail))) : 1;
+  FParaLines[std::size_t(para)] = lines;
+  FParaH[std::size_t(para)] = lines * em * 1.2 + Px(pf.dySpaceBefore, true) + Px(pf.dySpaceAfter, true);
 }
 
 void RichLayout::UpdateTops() {
@@ -398,15 +461,48 @@ void RichLayout::UpdateTops() {
   FFirstLine.resize(std::size_t(n) + 1);
   if (FTopsValid == 0) FTop[0] = 0, FFirstLine[0] = 0;
   for (int i = FTopsValid; i < n; ++i) {
-    Para& p = Ensure(i);
-    FTop[std::size_t(i) + 1] = FTop[std::size_t(i)] + p.Height;
-    FFirstLine[std::size_t(i) + 1] = FFirstLine[std::size_t(i)] + int(p.Lines.size());
+    if (FParaH[std::size_t(i)] < 0) Estimate(i);
+    FTop[std::size_t(i) + 1] = FTop[std::size_t(i)] + FParaH[std::size_t(i)];
+    FFirstLine[std::size_t(i) + 1] = FFirstLine[std::size_t(i)] + FParaLines[std::size_t(i)];
   }
   FTopsValid = n;
 }
 
-void RichLayout::EnsureAll() {
+void RichLayout::EnsureTops() {
   if (FTopsValid < int(FParas.size()) || FTop.size() != FParas.size() + 1) UpdateTops();
+}
+
+void RichLayout::EnsureAll() {
+  if (!FAllBuilt) {
+    for (int i = 0; i < int(FParas.size()); ++i) Ensure(i);
+    FAllBuilt = true;
+  }
+  EnsureTops();
+}
+
+double RichLayout::EstimatedHeight() {
+  EnsureTops();
+  return FTop.back();
+}
+
+int RichLayout::ParaAtY(double y) {
+  EnsureTops();
+  int para = int(std::upper_bound(FTop.begin(), FTop.end() - 1, y) - FTop.begin()) - 1;
+  return std::clamp(para, 0, int(FParas.size()) - 1);
+}
+
+int RichLayout::LaidParaAtY(double y) {
+  for (;;) {
+    int para = ParaAtY(y);
+    if (FParas[std::size_t(para)]) return para;
+    Ensure(para);  // its own top stays; the tops below it may move
+  }
+}
+
+int RichLayout::LocalLineOfChar(const Para& p, int rel) {
+  int k = 0;
+  while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Start <= rel) ++k;
+  return k;
 }
 
 double RichLayout::Height() {
@@ -481,38 +577,59 @@ int RichLayout::LineFromY(double y) {
 }
 
 TPoint RichLayout::PosFromChar(int cp, double* height) {
-  int line = LineFromChar(cp);
-  RichLine l = Line(line);
-  int para = FDoc.ParaOf(std::clamp(cp, 0, FDoc.GetLength()));
+  cp = std::clamp(cp, 0, FDoc.GetLength());
+  int para = FDoc.ParaOf(cp);
   Para& p = Ensure(para);
-  int rel = std::clamp(cp, 0, FDoc.GetLength()) - FDoc.ParaStart(para);
+  EnsureTops();
+  int rel = cp - FDoc.ParaStart(para);
+  const Para::Line& pl = p.Lines[std::size_t(LocalLineOfChar(p, rel))];
   PangoRectangle r;
   pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(rel)], &r);
-  const Para::Line& pl = p.Lines[std::size_t(line - FFirstLine[std::size_t(para)])];
   double x = p.Origin + r.x / kPS + pl.Shift;
-  if (height) *height = l.Height;
-  return {int(std::lround(x)), int(std::lround(l.Top))};
+  if (height) *height = pl.Height;
+  return {int(std::lround(x)), int(std::lround(FTop[std::size_t(para)] + pl.Top))};
+}
+
+RichLine RichLayout::LineAt(double y) {
+  int para = LaidParaAtY(y);
+  const Para& p = *FParas[std::size_t(para)];
+  double rel = y - FTop[std::size_t(para)];
+  int k = 0;
+  while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
+  const Para::Line& l = p.Lines[std::size_t(k)];
+  int ps = FDoc.ParaStart(para);
+  RichLine out;
+  out.Start = ps + l.Start;
+  out.End = ps + l.End;
+  out.Top = FTop[std::size_t(para)] + l.Top;
+  out.Height = l.Height;
+  out.Baseline = l.Baseline;
+  out.Left = l.X;
+  out.Right = l.X + l.Width;
+  return out;
 }
 
 int RichLayout::CharFromPos(double x, double y) {
-  int line = LineFromY(y);
-  RichLine l = Line(line);
-  int para = FDoc.ParaOf(l.Start);
-  Para& p = Ensure(para);
-  int k = line - FFirstLine[std::size_t(para)];
+  int para = LaidParaAtY(y);
+  Para& p = *FParas[std::size_t(para)];
+  double rel = y - FTop[std::size_t(para)];
+  int k = 0;
+  while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
+  int ps = FDoc.ParaStart(para);
+  int start = ps + p.Lines[std::size_t(k)].Start, end = ps + p.Lines[std::size_t(k)].End;
   PangoLayoutLine* pline = pango_layout_get_line_readonly(p.Layout, k);
   int index = 0, trailing = 0;
   PangoRectangle lr;
   pango_layout_line_get_extents(pline, nullptr, &lr);
   pango_layout_line_x_to_index(pline, int((x - p.Lines[std::size_t(k)].X + lr.x / kPS) * kPS), &index, &trailing);
-  int cp = FDoc.ParaStart(para) + p.CpOfByte(index);
-  for (; trailing > 0 && cp < l.End; --trailing) {
+  int cp = ps + p.CpOfByte(index);
+  for (; trailing > 0 && cp < end; --trailing) {
     ++cp;
-    if (cp < l.End && FDoc.GetText()[std::size_t(cp)] >= 0xDC00 && FDoc.GetText()[std::size_t(cp)] <= 0xDFFF) ++cp;
+    if (cp < end && FDoc.GetText()[std::size_t(cp)] >= 0xDC00 && FDoc.GetText()[std::size_t(cp)] <= 0xDFFF) ++cp;
   }
   // The break between two wrapped lines belongs to the second.
-  if (cp >= l.End && k + 1 < int(p.Lines.size())) cp = l.End > l.Start ? l.End - 1 : l.End;
-  return std::clamp(cp, l.Start, l.End);
+  if (cp >= end && k + 1 < int(p.Lines.size())) cp = end > start ? end - 1 : end;
+  return std::clamp(cp, start, end);
 }
 
 namespace {
@@ -580,12 +697,56 @@ cairo_surface_t* DecodedPicture(const RichPicture& pic) {
 
 }  // namespace
 
+namespace {
+
+// A cairo context on a DC's surface, the document's (0, 0) at (ox, oy)
+// scaled by `scale`; no context when the DC has no surface.
+struct PaintContext {
+  PaintContext(HDC dc, double ox, double oy, double scale) : lock(gdi::Lock()) {
+    if (!gdi::IsLiveDC(dc)) return;
+    surface = gdi::TargetSurface(dc);
+    if (!surface) return;
+    gdi::OpenRaster(surface);  // flushes what the DC drew before
+    cr = cairo_create(surface);
+    gdi::ClipTo(cr, gdi::VisibleRegion(dc));
+    POINT org = gdi::ToDevice(dc, 0, 0);
+    cairo_translate(cr, org.X + ox, org.Y + oy);
+    cairo_scale(cr, scale, scale);
+  }
+  ~PaintContext() {
+    if (!cr) return;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+  }
+  std::lock_guard<std::recursive_mutex> lock;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+};
+
+}  // namespace
+
 void RichLayout::Paint(HDC dc, double ox, double oy, double top, double bottom, const RichPaintOptions& o,
                        double scale) {
-  if (LineCount() == 0) return;
-  int first = LineFromY(top), last = LineFromY(bottom) + 1;
-  RichLine l = Line(first);
-  PaintLines(dc, ox, oy + l.Top * scale, first, last, o, scale);
+  // Only the paragraphs in view are laid out; laying them out may move the
+  // ones below, so until none in view is left to lay out.
+  int pa = 0, pb = 0;
+  for (bool built = true; built;) {
+    built = false;
+    pa = LaidParaAtY(top);
+    pb = ParaAtY(bottom);
+    for (int i = pa; i <= pb; ++i)
+      if (!FParas[std::size_t(i)]) Ensure(i), built = true;
+  }
+  EnsureTops();
+  PaintContext pc(dc, ox, oy, scale);
+  if (!pc.cr) return;
+  for (int i = pa; i <= pb; ++i) {
+    const Para& p = *FParas[std::size_t(i)];
+    for (int k = 0; k < int(p.Lines.size()); ++k) {
+      double y = FTop[std::size_t(i)] + p.Lines[std::size_t(k)].Top;
+      if (y + p.Lines[std::size_t(k)].Height > top && y <= bottom) PaintLine(pc.cr, i, k, o);
+    }
+  }
 }
 
 void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int lastLine, const RichPaintOptions& o,
@@ -593,26 +754,25 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
   EnsureAll();
   lastLine = std::min(lastLine, LineCount());
   if (firstLine >= lastLine) return;
-  std::lock_guard g(gdi::Lock());
-  if (!gdi::IsLiveDC(dc)) return;
-  cairo_surface_t* s = gdi::TargetSurface(dc);
-  if (!s) return;
-  gdi::Raster flush = gdi::OpenRaster(s);
-  (void)flush;
-  cairo_t* cr = cairo_create(s);
-  gdi::ClipTo(cr, gdi::VisibleRegion(dc));
-  POINT org = gdi::ToDevice(dc, 0, 0);
   double base = Line(firstLine).Top;
-  cairo_translate(cr, org.X + ox, org.Y + oy);
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, 0, -base);
-  int selA = std::min(o.SelStart, o.SelEnd), selB = std::max(o.SelStart, o.SelEnd);
+  PaintContext pc(dc, ox, oy - base * scale, scale);
+  if (!pc.cr) return;
   for (int li = firstLine; li < lastLine; ++li) {
-    RichLine L = Line(li);
-    int para = FDoc.ParaOf(L.Start);
-    Para& p = Ensure(para);
-    int k = li - FFirstLine[std::size_t(para)];
+    int para = int(std::upper_bound(FFirstLine.begin(), FFirstLine.end(), li) - FFirstLine.begin()) - 1;
+    PaintLine(pc.cr, para, li - FFirstLine[std::size_t(para)], o);
+  }
+}
+
+void RichLayout::PaintLine(cairo_t* cr, int para, int k, const RichPaintOptions& o) {
+  int selA = std::min(o.SelStart, o.SelEnd), selB = std::max(o.SelStart, o.SelEnd);
+  {
+    Para& p = *FParas[std::size_t(para)];
     const Para::Line& pl = p.Lines[std::size_t(k)];
+    int ps = FDoc.ParaStart(para);
+    struct {
+      int Start, End;
+      double Top, Height, Baseline;
+    } L{ps + pl.Start, ps + pl.End, FTop[std::size_t(para)] + pl.Top, pl.Height, pl.Baseline};
     PangoLayoutLine* line = pango_layout_get_line_readonly(p.Layout, k);
     PangoRectangle lr;
     pango_layout_line_get_extents(line, nullptr, &lr);
@@ -696,8 +856,6 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
       cairo_restore(cr);
     }
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
 }
 
 // ---- format range -------------------------------------------------------------

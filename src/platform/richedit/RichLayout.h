@@ -56,15 +56,21 @@ class RichLayout {
 
   // Lays out what is not laid out yet; returns the document's height.
   double Height();
+  // The height with the paragraphs not laid out yet estimated (for the
+  // scroll range): lays out nothing.
+  double EstimatedHeight();
   double MaxLineWidth();  // the widest line (for horizontal scrolling)
   int LineCount();
   int LineFromChar(int cp);
   int LineIndex(int line);  // first character of the line, -1 beyond the last
   const RichLine& Line(int line);
   int LineFromY(double y);  // the line at y (clamped to the first and last)
-  // The top-left of the character's cell (x at its leading edge).
+  // The top-left of the character's cell (x at its leading edge). These
+  // two and Paint lay out only the paragraphs they meet; the positions of
+  // the others are estimated until they are laid out.
   TPoint PosFromChar(int cp, double* height = nullptr);
   int CharFromPos(double x, double y);
+  RichLine LineAt(double y);  // the line at y (clamped to the first and last)
   // Paragraph placement.
   double ParaTop(int para);
   double ParaHeight(int para);
@@ -86,7 +92,13 @@ class RichLayout {
   struct Para;
   void OnChange(int first, int oldCount, int newCount);
   Para& Ensure(int para);
-  void EnsureAll();
+  void Estimate(int para);
+  void EnsureTops();  // tops with estimates for what is not laid out
+  void EnsureAll();   // everything laid out, tops exact
+  int ParaAtY(double y);
+  int LaidParaAtY(double y);  // the paragraph at y, laid out (its top final)
+  static int LocalLineOfChar(const Para& p, int rel);
+  void PaintLine(struct _cairo* cr, int para, int k, const RichPaintOptions& o);  // line k of a laid-out paragraph
   void Build(int para, Para& p);
   void UpdateTops();
   double Px(double twips, bool vertical) const { return twips * (vertical ? FDpiY : FDpiX) / 1440.0; }
@@ -100,10 +112,15 @@ class RichLayout {
   bool FWrap = true;
   COLORREF FAutoText = 0;
   std::vector<std::unique_ptr<Para>> FParas;
+  std::vector<double> FParaH;     // each paragraph's height: laid out, estimated, or -1 (not yet estimated)
+  std::vector<int> FParaLines;    // its lines, laid out or estimated
+  bool FAllBuilt = false;
   std::vector<double> FTop;       // paragraph tops, valid below FTopsValid
   std::vector<int> FFirstLine;    // first line index of each paragraph
   int FTopsValid = 0;
   int FLaidOut = 0;
+  std::vector<int> FRunIndex;  // each paragraph's place in its run of numbered paragraphs, valid below FRunValid
+  int FRunValid = 0;
 };
 
 // The family list Pango gets for a face and character set (cached).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/gdi/Gdi.h"
@@ -27,6 +28,14 @@ struct Line {
   int len = 0;  // without the break
   int brk = 0;  // characters of the line break after it (0 for a wrapped line)
 };
+
+// The lines a paragraph's text wraps into (starts relative to the
+// paragraph), by its text: a change re-measures only the paragraphs it made.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+using WrapCache = std::unordered_map<std::u16string, std::vector<Line>, TextHash, std::equal_to<>>;
 
 class EditControl {
  public:
@@ -108,10 +117,19 @@ class EditControl {
   TRect FormatRect() const { return hasRect_ ? rect_ : DefaultFormatRect(); }
   void Layout();
   void WrapParagraph(int start, int end, int brk, int width);
+  // WrapParagraph through the cache of wrapped paragraphs (`fresh`: the
+  // paragraphs of this layout, which become the cache).
+  void WrapCached(int start, int end, int brk, int width, WrapCache& fresh);
   int LineOf(int index) const {
     auto it = std::upper_bound(lines_.begin(), lines_.end(), index, [](int v, const Line& l) { return v < l.start; });
     int i = static_cast<int>(it - lines_.begin()) - 1;
     return std::clamp(i, 0, static_cast<int>(lines_.size()) - 1);
+  }
+  // The line the caret shows on.
+  int CaretLine() const {
+    int line = LineOf(caret_);
+    if (eolCaret_ == caret_ && line > 0 && lines_[line].start == caret_ && lines_[line - 1].brk == 0) --line;
+    return line;
   }
   int VisibleLines() { return std::max(1, FormatRect().Height() / LineHeight()); }
   int LineX0(int line, int width) {
@@ -128,7 +146,8 @@ class EditControl {
     (void)line;
     return f.Left + off - xOffset_;
   }
-  TPoint PosFromChar(int index);
+  // On `line` when given (the caret at a wrapped line's end), else on the index's own line.
+  TPoint PosFromChar(int index, int line = -1);
   int CharFromPoint(TPoint p, int* lineOut = nullptr);
   void ScrollCaret();
   void UpdateScrollBars();
@@ -168,7 +187,7 @@ class EditControl {
   void PlaceCaret() {
     if (!focused_ || GetCaretInfo().owner != h_) return;
     TRect f = FormatRect();
-    TPoint c = PosFromChar(caret_);
+    TPoint c = PosFromChar(caret_, CaretLine());
     if (c.X >= f.Right) c.X = f.Right - 1;
     SetCaretPos(c.X, c.Y);
   }
@@ -185,6 +204,10 @@ class EditControl {
   std::vector<Line> lines_;
   int anchor_ = 0;
   int caret_ = 0;
+  // End on a wrapped line leaves the caret at that line's end, the same
+  // index as the next line's start: the index it was left at (-1: none).
+  int eolCaret_ = -1;
+  char16_t pendingHigh_ = 0;  // the first half of a character typed in two messages
   HFONT font_ = nullptr;
   char16_t password_ = 0;
   int limit_ = 0x7FFF;
@@ -198,6 +221,10 @@ class EditControl {
   int undoCaret_ = 0;
   bool canUndo_ = false;
   bool typing_ = false;  // the last change was typed at the caret: undo takes the whole run
+  WrapCache wrapCache_;
+  int wrapWidth_ = -1;  // what the cached wraps were measured with
+  HFONT wrapFont_ = nullptr;
+  char16_t wrapPassword_ = 0;
   int xOffset_ = 0;
   int topLine_ = 0;
   int goalX_ = -1;
@@ -239,12 +266,41 @@ void EditControl::WrapParagraph(int start, int end, int brk, int width) {
   lines_.push_back({start + len, 0, brk});
 }
 
+void EditControl::WrapCached(int start, int end, int brk, int width, WrapCache& fresh) {
+  std::u16string_view key(text_.data() + start, static_cast<std::size_t>(end - start));
+  auto put = [&](const std::vector<Line>& rel) {
+    for (Line l : rel) lines_.push_back({l.start + start, l.len, 0});
+    lines_.back().brk = brk;
+  };
+  if (auto it = fresh.find(key); it != fresh.end()) return put(it->second);
+  if (auto it = wrapCache_.find(key); it != wrapCache_.end()) {
+    auto node = wrapCache_.extract(it);
+    put(node.mapped());
+    fresh.insert(std::move(node));
+    return;
+  }
+  std::size_t first = lines_.size();
+  WrapParagraph(start, end, 0, width);
+  std::vector<Line> rel(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.end());
+  for (Line& l : rel) l.start -= start;
+  lines_.back().brk = brk;
+  fresh.emplace(std::u16string(key), std::move(rel));
+}
+
 void EditControl::Layout() {
   lines_.clear();
+  eolCaret_ = -1;
   if (!Multi()) {
     lines_.push_back({0, Len(), 0});
   } else {
     int width = WordWrap() ? FormatRect().Width() : 0;
+    if (width != wrapWidth_ || font_ != wrapFont_ || password_ != wrapPassword_) {
+      wrapCache_.clear();
+      wrapWidth_ = width;
+      wrapFont_ = font_;
+      wrapPassword_ = password_;
+    }
+    WrapCache fresh;
     int i = 0, n = Len();
     int start = 0;
     while (i <= n) {
@@ -252,7 +308,7 @@ void EditControl::Layout() {
         int brk = 0;
         if (i < n) brk = (text_[i] == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ? 2 : 1;
         if (WordWrap())
-          WrapParagraph(start, i, brk, width);
+          WrapCached(start, i, brk, width, fresh);
         else
           lines_.push_back({start, i - start, brk});
         i += brk;
@@ -274,6 +330,7 @@ void EditControl::Layout() {
       merged.push_back(l);
     }
     lines_.swap(merged);
+    wrapCache_.swap(fresh);
     if (lines_.empty()) lines_.push_back({0, 0, 0});
     if (lines_.back().brk) lines_.push_back({Len(), 0, 0});
   }
@@ -282,9 +339,9 @@ void EditControl::Layout() {
   UpdateScrollBars();
 }
 
-TPoint EditControl::PosFromChar(int index) {
+TPoint EditControl::PosFromChar(int index, int line) {
   index = std::clamp(index, 0, Len());
-  int line = LineOf(index);
+  if (line < 0) line = LineOf(index);
   const Line& l = lines_[line];
   std::vector<int> pos = Positions(l.start, l.len);
   int col = std::clamp(index - l.start, 0, l.len);
@@ -321,7 +378,7 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut) {
 void EditControl::ScrollCaret() {
   TRect f = FormatRect();
   int w = f.Width();
-  int line = LineOf(caret_);
+  int line = CaretLine();
   if (Multi()) {
     int vis = VisibleLines();
     int oldTop = topLine_;
@@ -501,6 +558,7 @@ int EditControl::WordRight(int i) const {
 void EditControl::SetCaret(int pos, bool extend) {
   pos = std::clamp(pos, 0, Len());
   caret_ = pos;
+  eolCaret_ = -1;
   if (!extend) anchor_ = pos;
   typing_ = false;
   ScrollCaret();
@@ -512,8 +570,8 @@ void EditControl::KeyDown(int vk) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool multi = Multi();
   auto lineMove = [&](int delta) {
-    int line = LineOf(caret_);
-    if (goalX_ < 0) goalX_ = PosFromChar(caret_).X;
+    int line = CaretLine();
+    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line).X;
     int target = std::clamp(line + delta, 0, static_cast<int>(lines_.size()) - 1);
     int lh = LineHeight();
     int keepGoal = goalX_;
@@ -560,14 +618,21 @@ void EditControl::KeyDown(int vk) {
       break;
     case VK_HOME: {
       goalX_ = -1;
-      const Line& l = lines_[LineOf(caret_)];
+      const Line& l = lines_[CaretLine()];
       SetCaret(ctrl || !multi ? 0 : l.start, shift);
       break;
     }
     case VK_END: {
       goalX_ = -1;
-      const Line& l = lines_[LineOf(caret_)];
+      int line = CaretLine();
+      const Line& l = lines_[line];
       SetCaret(ctrl || !multi ? Len() : l.start + l.len, shift);
+      // At a wrap the end is also the next line's start: the caret stays here.
+      if (multi && !ctrl && l.brk == 0 && line + 1 < static_cast<int>(lines_.size())) {
+        eolCaret_ = caret_;
+        ScrollCaret();
+        PlaceCaret();
+      }
       break;
     }
     case VK_DELETE:
@@ -634,7 +699,17 @@ void EditControl::Char(char16_t ch) {
     MessageBeep(0);
     return;
   }
-  ReplaceSel(std::u16string(1, ch), true, true);
+  // A character beyond the first plane comes as two messages: the pair goes
+  // in whole or not at all, so the length limit cannot split it.
+  char16_t high = pendingHigh_;
+  pendingHigh_ = 0;
+  if (IsHighSurrogate(ch)) {
+    pendingHigh_ = ch;
+    return;
+  }
+  std::u16string s(1, ch);
+  if (high && IsLowSurrogate(ch)) s.insert(s.begin(), high);
+  ReplaceSel(s, true, true);
 }
 
 void EditControl::Paint(HDC dc) {
@@ -737,6 +812,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return Len();
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
+      wrapCache_.clear();  // the same handle may name another font now
       Layout();
       ScrollCaret();
       if (lp) Invalidate();

@@ -108,6 +108,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 }
 
 TControl::~TControl() {
+  *FAlive = false;
   Destroying();
   if (gCaptureControl == this) {
     if (GetCaptureControl() == this) ReleaseCapture();
@@ -417,10 +418,11 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 // WHEEL_DELTA gives one step down or up.
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool handled = false;
+  auto alive = AliveToken();
   if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  if (handled) return true;
+  if (handled || !*alive) return true;
   FWheelAccumulator += WheelDelta;
-  while (FWheelAccumulator <= -WHEEL_DELTA || FWheelAccumulator >= WHEEL_DELTA) {
+  while (*alive && (FWheelAccumulator <= -WHEEL_DELTA || FWheelAccumulator >= WHEEL_DELTA)) {
     if (FWheelAccumulator < 0) {
       FWheelAccumulator += WHEEL_DELTA;
       handled = DoMouseWheelDown(Shift, MousePos);
@@ -429,7 +431,7 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
       handled = DoMouseWheelUp(Shift, MousePos);
     }
   }
-  return handled;
+  return handled || !*alive;
 }
 
 bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
@@ -457,63 +459,86 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
 }
 
 // Each mouse handler lets the default procedure see the message first (a
-// control over a system class gets its behaviour there).
+// control over a system class gets its behaviour there). The default
+// procedure, the cancel mode and every event may free the control: each step
+// goes on only while the control lives.
 void TControl::WMLButtonDown(TMessage& Message) {
+  auto alive = AliveToken();
   SendCancelMode(this);
+  if (!*alive) return;
   DefaultHandler(Message);
+  if (!*alive) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) FControlState.Include(csClicked);
   DoMouseDown(Message, mbLeft, {});
 }
 
 void TControl::WMLButtonDblClk(TMessage& Message) {
+  auto alive = AliveToken();
   SendCancelMode(this);
+  if (!*alive) return;
   DefaultHandler(Message);
+  if (!*alive) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents)) DblClick();
+  if (!*alive) return;
   DoMouseDown(Message, mbLeft, {ssDouble});
 }
 
 void TControl::WMLButtonUp(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
+  if (!*alive) return;
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+  if (!*alive) return;
   if (FControlState.Contains(csClicked)) {
     FControlState.Exclude(csClicked);
     TWMMouse m(Message);
     if (PtInRect(GetClientRect(), m.Pos())) Click();
+    if (!*alive) return;
   }
   DoMouseUp(Message, mbLeft);
 }
 
 void TControl::WMRButtonDown(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
+  if (!*alive) return;
   DoMouseDown(Message, mbRight, Message.Msg == WM_RBUTTONDBLCLK ? TShiftState{ssDouble} : TShiftState{});
 }
 void TControl::WMRButtonUp(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
+  if (!*alive) return;
   DoMouseUp(Message, mbRight);
 }
 void TControl::WMMButtonDown(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
+  if (!*alive) return;
   DoMouseDown(Message, mbMiddle, Message.Msg == WM_MBUTTONDBLCLK ? TShiftState{ssDouble} : TShiftState{});
 }
 void TControl::WMMButtonUp(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
+  if (!*alive) return;
   DoMouseUp(Message, mbMiddle);
 }
 
 void TControl::WMMouseMove(TMessage& Message) {
+  auto alive = AliveToken();
   DefaultHandler(Message);
-  if (FControlStyle.Contains(csNoStdEvents)) return;
+  if (!*alive || FControlStyle.Contains(csNoStdEvents)) return;
   TWMMouse m(Message);
   MouseMove(KeysToShiftState(m.Keys), m.XPos, m.YPos);
 }
 
 void TControl::WMMouseWheel(TMessage& Message) {
   TWMMouseWheel m(Message);
+  auto alive = AliveToken();
   if (DoMouseWheel(KeysToShiftState(m.Keys), m.WheelDelta, TPoint(m.XPos, m.YPos)))
     Message.Result = 1;
-  else
+  else if (*alive)
     DefaultHandler(Message);
 }
 

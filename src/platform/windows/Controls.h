@@ -179,6 +179,11 @@ class TControl : public TComponent {
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
 
+  // Reads false once the control is destroyed. Code that raises an event (a
+  // handler may free the control) keeps a copy and goes on only while it
+  // reads true.
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
+
   // ---- Parent and bounds ----
   TWinControl* GetParent() const { return FParent; }
   TWinControl* Parent() const { return FParent; }
@@ -381,6 +386,7 @@ class TControl : public TComponent {
   TDragMode FDragMode = dmManual;
 
  private:
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   void FontChanged(TObject* Sender);
   friend class TWinControl;
 };

@@ -10,10 +10,14 @@ namespace plat {
 
 namespace {
 
+TScreen* MakeScreen();
+
 TApplication* MakeApplication() {
-  // The window system comes first, so that it is still there when the
-  // application frees the windows it owns (forms, the hint window) at exit.
+  // The window system and the screen come first, so that they are still
+  // there when the application frees the windows it owns (forms, the hint
+  // window) at exit.
   IsWindow(nullptr);
+  MakeScreen();
   static TApplication app(nullptr);
   return &app;
 }
@@ -433,6 +437,10 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 TApplication::~TApplication() {
   FMainForm = nullptr;
   StopHintTimer();
+  // The forms still owned go now, while the whole application (and the
+  // screen, made before it) still serves their destructors.
+  Destroying();
+  DestroyComponents();
   delete FHintWindow;
 }
 

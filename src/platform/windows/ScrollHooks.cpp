@@ -3,8 +3,12 @@
 
 #include "platform/windows/ScrollHooks.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/windows/WinState.h"
 
@@ -28,7 +32,18 @@ struct Slot {
   TRoutineEntry stub;            // the public function callers call
   TRoutineEntry implementation;  // the routine's own code
   std::atomic<TRoutineEntry> entry;
+  // The chain, bottom first, and for each link taken out the link that lay
+  // below it then (for calls still in flight). Guarded by ChainLock().
+  std::vector<TRoutineEntry> links{};
+  std::unordered_map<TRoutineEntry, TRoutineEntry> retired{};
 };
+
+// One lock for every chain: links change seldom, and a replacement holds it
+// only while it looks up the next link, never while it calls it.
+std::mutex& ChainLock() {
+  static std::mutex m;
+  return m;
+}
 
 std::array<Slot, kTableRoutineCount>& Table() {
   static std::array<Slot, kTableRoutineCount> t = {{
@@ -78,6 +93,64 @@ bool ExchangeTableEntry(int Routine, TRoutineEntry Expected, TRoutineEntry Desir
   if (Routine < 0 || Routine >= kTableRoutineCount || !Desired) return false;
   return Table()[static_cast<std::size_t>(Routine)].entry.compare_exchange_strong(Expected, Desired,
                                                                                   std::memory_order_acq_rel);
+}
+
+namespace {
+
+bool ValidRoutine(int Routine) { return Routine >= 0 && Routine < kTableRoutineCount; }
+
+TRoutineEntry Below(const Slot& s, std::size_t i) { return i == 0 ? s.implementation : s.links[i - 1]; }
+
+}  // namespace
+
+bool InstallTableLink(int Routine, TRoutineEntry Replacement) {
+  if (!ValidRoutine(Routine) || !Replacement) return false;
+  Slot& s = Table()[static_cast<std::size_t>(Routine)];
+  std::lock_guard<std::mutex> lock(ChainLock());
+  if (std::find(s.links.begin(), s.links.end(), Replacement) != s.links.end()) return false;
+  if (Replacement == s.implementation) return false;
+  s.links.push_back(Replacement);
+  s.retired.erase(Replacement);
+  s.entry.store(Replacement, std::memory_order_release);
+  return true;
+}
+
+bool RemoveTableLink(int Routine, TRoutineEntry Replacement) {
+  if (!ValidRoutine(Routine) || !Replacement) return false;
+  Slot& s = Table()[static_cast<std::size_t>(Routine)];
+  std::lock_guard<std::mutex> lock(ChainLock());
+  auto it = std::find(s.links.begin(), s.links.end(), Replacement);
+  if (it == s.links.end()) return false;
+  std::size_t i = static_cast<std::size_t>(it - s.links.begin());
+  s.retired[Replacement] = Below(s, i);
+  s.links.erase(it);
+  s.entry.store(s.links.empty() ? s.implementation : s.links.back(), std::memory_order_release);
+  return true;
+}
+
+bool TableLinkInstalled(int Routine, TRoutineEntry Replacement) {
+  if (!ValidRoutine(Routine) || !Replacement) return false;
+  Slot& s = Table()[static_cast<std::size_t>(Routine)];
+  std::lock_guard<std::mutex> lock(ChainLock());
+  return std::find(s.links.begin(), s.links.end(), Replacement) != s.links.end();
+}
+
+TRoutineEntry NextTableEntry(int Routine, TRoutineEntry Replacement) {
+  if (!ValidRoutine(Routine)) return nullptr;
+  Slot& s = Table()[static_cast<std::size_t>(Routine)];
+  std::lock_guard<std::mutex> lock(ChainLock());
+  auto it = std::find(s.links.begin(), s.links.end(), Replacement);
+  if (it != s.links.end()) return Below(s, static_cast<std::size_t>(it - s.links.begin()));
+  // Out of the chain: what lay below it then, unless that link is gone too
+  // (then the link below that one, down to the implementation).
+  TRoutineEntry next = Replacement;
+  for (int guard = 0; guard <= static_cast<int>(s.retired.size()); ++guard) {
+    auto r = s.retired.find(next);
+    if (r == s.retired.end()) break;
+    next = r->second;
+    if (std::find(s.links.begin(), s.links.end(), next) != s.links.end() || next == s.implementation) return next;
+  }
+  return s.implementation;
 }
 
 // ---- The public functions ----------------------------------------------------------

@@ -11,6 +11,13 @@
 // Entries are atomic. A caller on any thread sees either the old or the new
 // entry, whole; there is no moment in which a routine is missing from the
 // table, so a replacement never takes itself out to call the routine.
+//
+// Interceptions are links of a chain kept per routine: the entry is the top
+// link's replacement (the implementation when the chain is empty). A link
+// comes out wherever it lies, the others stay chained. A replacement reaches
+// the next link through the table (NextTableEntry), never through an object
+// of its installer, so a call in flight survives its link's removal and the
+// freeing of whatever installed it.
 
 #include "platform/windows/WinApi.h"
 
@@ -64,6 +71,25 @@ TRoutineEntry TableImplementation(int Routine);
 // `Expected`, in one atomic step; false (entry unchanged) otherwise, or for
 // a routine outside the table or a null `Desired`.
 bool ExchangeTableEntry(int Routine, TRoutineEntry Expected, TRoutineEntry Desired);
+
+// Puts `Replacement` on top of the routine's chain; false for a routine
+// outside the table, a null replacement or one already in the chain.
+bool InstallTableLink(int Routine, TRoutineEntry Replacement);
+// Splices `Replacement` out of the routine's chain wherever it lies; false
+// when it is not in the chain.
+bool RemoveTableLink(int Routine, TRoutineEntry Replacement);
+// True while `Replacement` is a link of the routine's chain.
+bool TableLinkInstalled(int Routine, TRoutineEntry Replacement);
+// What `Replacement` calls on: the link below it, or the implementation. For
+// a replacement no longer in the chain (a call still in flight when it came
+// out) the link that lay below it then; null for a routine outside the
+// table.
+TRoutineEntry NextTableEntry(int Routine, TRoutineEntry Replacement);
+
+template <class F>
+F NextTableEntryAs(int Routine, F Replacement) {
+  return reinterpret_cast<F>(NextTableEntry(Routine, reinterpret_cast<TRoutineEntry>(Replacement)));
+}
 
 template <class F>
 F TableEntryAs(int Routine) {

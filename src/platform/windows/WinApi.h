@@ -67,6 +67,10 @@ BOOL SetWindowTextW(HWND hwnd, const UnicodeString& text);
 UnicodeString GetWindowTextW(HWND hwnd);
 int GetWindowTextW(HWND hwnd, char16_t* buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
+// A window whose text is its control's content: GetWindowText makes it from
+// `source` when asked instead of the control copying it on every change
+// (nullptr: back to the stored text).
+void SetWindowTextSource(HWND hwnd, std::function<UnicodeString()> source);
 BOOL SetProp(HWND hwnd, const UnicodeString& name, HANDLE data);
 HANDLE GetProp(HWND hwnd, const UnicodeString& name);
 HANDLE RemoveProp(HWND hwnd, const UnicodeString& name);
@@ -96,6 +100,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // Throws EInvalidOperation when nothing can ever arrive (no input source,
 // no timer, no message).
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// GetMessage for a loop nested inside another (tracking, timed hides, modal
+// windows): on WM_QUIT it posts the quit again with its exit code, so the
+// outer loop ends too, and returns false.
+bool GetNestedMessage(MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 // Blocks until something is queued or a timer is due. Returns false when

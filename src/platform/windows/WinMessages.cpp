@@ -201,6 +201,12 @@ bool WaitMessage() {
   return WaitForSynchronize(due);
 }
 
+bool GetNestedMessage(MSG* msg) {
+  if (GetMessage(msg, nullptr, 0, 0)) return true;
+  PostQuitMessage(static_cast<int>(msg->wParam));
+  return false;
+}
+
 BOOL GetMessage(MSG* msg, HWND h, UINT lo, UINT hi) {
   for (;;) {
     if (PeekMessage(msg, h, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE_ : TRUE_;
@@ -272,7 +278,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!w->parent && Sys().host) Sys().host->WindowTextChanged(h);
       return TRUE_;
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(w->text.size());
+      return static_cast<LRESULT>(w->textSource ? w->textSource().size() : w->text.size());
     case WM_PAINT: {
       if (wp) return 0;  // painting into a given DC: nothing to validate
       BeginPaintRegion(h);

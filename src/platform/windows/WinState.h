@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ struct Wnd {
   std::vector<HWND> children;  // front first
   UnicodeString cls;
   UnicodeString text;
+  std::function<UnicodeString()> textSource;  // when set, the text is made on demand
   DWORD style = 0;
   DWORD exStyle = 0;
   LONG id = 0;  // GWL_ID: a child's identifier in its parent

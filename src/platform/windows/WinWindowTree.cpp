@@ -775,7 +775,12 @@ BOOL SetWindowTextW(HWND h, const UnicodeString& text) {
 
 UnicodeString GetWindowTextW(HWND h) {
   Wnd* w = Find(h);
+  if (w && w->textSource) return w->textSource();
   return w ? w->text : UnicodeString();
+}
+
+void SetWindowTextSource(HWND h, std::function<UnicodeString()> source) {
+  if (Wnd* w = Find(h)) w->textSource = std::move(source);
 }
 
 int GetWindowTextW(HWND h, char16_t* buffer, int maxCount) {

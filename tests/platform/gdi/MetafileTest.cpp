@@ -274,7 +274,7 @@ TEST(Metafile, HandleLifetimesAndFailures) {
   EXPECT_EQ(GetEnhMetaFileHeader(copy, 8, &part), 8u);
   EXPECT_EQ(part.iType, EMR_HEADER);
   EXPECT_EQ(part.nSize, sizeof(ENHMETAHEADER));
-  EXPECT_EQ(CopyEnhMetaFileW(copy, u"/tmp/picture.emf"), nullptr);  // no file form yet
+  EXPECT_EQ(CopyEnhMetaFileW(copy, u"/no/such/folder/picture.emf"), nullptr);  // the file cannot be written
   EXPECT_TRUE(DeleteEnhMetaFile(copy));
 
   // Freed and foreign handles fail without touching memory.
@@ -308,4 +308,48 @@ TEST(Metafile, StretchingFarPastThePageStaysWithinTheClip) {
   HENHMETAFILE m = CloseEnhMetaFile(rec);
   EXPECT_EQ(HeaderOf(m).rclBounds, RECT(0, 0, 30, 20));
   DeleteEnhMetaFile(m);
+}
+
+// A picture stretched into a rectangle of 400,000 pixels (a tall merged
+// cell) draws its visible part, and the target stays usable: turned and
+// underlined text and later metafiles still paint on it.
+TEST(Metafile, HugeStretchesLeaveTheTargetUsable) {
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  DrawScene(rec);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ImageDC target(200, 120);
+  for (RECT huge : {RECT(0, -200000, 100, 200000), RECT(0, 0, 100, 400000), RECT(-400000, 0, 400000, 60)}) {
+    EXPECT_TRUE(PlayEnhMetaFile(target, m, &huge));
+    EXPECT_EQ(cairo_surface_status(GetDCSurface(target)), CAIRO_STATUS_SUCCESS);
+  }
+  // Text turned and underlined, after the huge playback.
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  lf.lfEscapement = 900;
+  lf.lfUnderline = 1;
+  std::memcpy(lf.lfFaceName, u"Arial", 12);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(target, font);
+  SetTextColor(target, kBlack);
+  SetBkMode(target, TRANSPARENT);
+  RECT white(110, 0, 200, 120);
+  HBRUSH wb = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(target, &white, wb);
+  DeleteObject(wb);
+  TextOutW(target, 150, 110, u"Turned", 6);
+  SelectObject(target, old);
+  DeleteObject(font);
+  EXPECT_GT(target.CountNot(RGB(255, 255, 255), RECT(110, 0, 200, 120)), 20);
+  // And a metafile at its own size.
+  RECT place(0, 0, 100, 80);
+  FillRect(target, &place, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_TRUE(PlayEnhMetaFile(target, m, &place));
+  EXPECT_GT(target.CountNot(RGB(255, 255, 255), place), 200);
+  DeleteEnhMetaFile(m);
+  // What is visible of a huge stretch is drawn.
+  HENHMETAFILE red = RedBox(RECT(0, 0, 10, 10));
+  RECT around(-200000, -200000, 200000, 200000);
+  EXPECT_TRUE(PlayEnhMetaFile(target, red, &around));
+  EXPECT_EQ(target.CountNot(kRed), 0);
+  DeleteEnhMetaFile(red);
 }

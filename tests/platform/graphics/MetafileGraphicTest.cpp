@@ -3,6 +3,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/DibImage.h"
 #include "platform/graphics/Metafile.h"
 
 using namespace plat;
@@ -128,8 +129,10 @@ TEST(MetafileGraphicTest, UnframedPicturesAndRefusedOperations) {
   EXPECT_EQ(bmp->PixelColor(5, 5), kWhite);
 
   TMemoryStream ms;
-  EXPECT_THROW(mf.SaveToStream(&ms), EInvalidGraphicOperation);
-  EXPECT_THROW(mf.LoadFromStream(&ms), EInvalidGraphicOperation);
+  mf.SaveToStream(&ms);
+  EXPECT_GT(ms.GetSize(), 100);
+  TMemoryStream none;
+  EXPECT_THROW(mf.LoadFromStream(&none), EInvalidGraphic) << "shorter than any metafile";
   EXPECT_THROW(mf.SetMMWidth(-1), EInvalidGraphicOperation);
   TBitmap notAMetafile;
   EXPECT_THROW(mf.Assign(&notAMetafile), EConvertError);

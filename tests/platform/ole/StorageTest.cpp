@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "OleTestUtil.h"
 
@@ -130,6 +132,79 @@ TEST(OleStorage, DamagedCompoundFilesAreRefused) {
     if (c.expected == STG_E_INVALIDHEADER) {
       EXPECT_EQ(hr, c.expected) << c.what;
     }
+    EXPECT_FALSE(stg) << c.what;
+  }
+}
+
+// The directory entry of a name in compound-file bytes (its offset), found
+// among the 128-byte entries at sector starts; 0 when absent.
+std::size_t EntryOf(const std::vector<std::uint8_t>& f, const std::u16string& name) {
+  for (std::size_t off = 512; off + 128 <= f.size(); off += 128) {
+    const std::size_t len = f[off + 64] | f[off + 65] << 8;
+    if (len != 2 * (name.size() + 1) || f[off + 66] < 1 || f[off + 66] > 5) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = (f[off + 2 * i] | f[off + 2 * i + 1] << 8) == name[i];
+    if (same) return off;
+  }
+  return 0;
+}
+std::uint32_t Get32(const std::vector<std::uint8_t>& f, std::size_t at) {
+  return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
+}
+void Put32(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Damaged structures that a reader would take for missing or aliased
+// entries: each is refused as a damaged file.
+TEST(OleStorage, DamagedStructuresAreRefusedBeforeAnythingIsRead) {
+  MemStorage m;
+  PutStream(m.storage.Get(), u"BigOne", std::string(5000, 'a'));
+  PutStream(m.storage.Get(), u"BigTwo", std::string(6000, 'b'));
+  PutStream(m.storage.Get(), u"SmallOne", std::string(100, 'c'));
+  PutStream(m.storage.Get(), u"SmallTwo", std::string(200, 'd'));
+  IStorage* sub = nullptr;
+  ASSERT_EQ(m.storage->CreateStorage(u"Sub", 0x1012, 0, 0, &sub), S_OK);
+  PutStream(sub, u"Inner", "in");
+  sub->_Release();
+  ASSERT_EQ(m.storage->Commit(STGC_DEFAULT), S_OK);
+  const auto good = m.Bytes();
+  {
+    TInterfaceRef<IStorage> stg;
+    ASSERT_EQ(OpenBytes(good, stg), S_OK) << "the sound file opens";
+    EXPECT_EQ(GetStream(stg.Get(), u"SmallTwo"), std::string(200, 'd'));
+  }
+  const std::size_t big1 = EntryOf(good, u"BigOne"), big2 = EntryOf(good, u"BigTwo");
+  const std::size_t small1 = EntryOf(good, u"SmallOne"), small2 = EntryOf(good, u"SmallTwo");
+  const std::size_t subEntry = EntryOf(good, u"Sub"), root = EntryOf(good, u"Root Entry");
+  ASSERT_TRUE(big1 && big2 && small1 && small2 && subEntry && root);
+  const std::uint32_t subIndex = static_cast<std::uint32_t>((subEntry - root) / 128);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"a child index past the directory", [&](auto& f) { Put32(f, root + 76, 4000); }},
+      {"a sibling index past the directory", [&](auto& f) { Put32(f, big1 + 72, 0x7FFFFF); }},
+      {"a stream size larger than the file", [&](auto& f) { Put32(f, big1 + 120, 0x7FFFFFF0); }},
+      {"a mini stream larger than the file", [&](auto& f) { Put32(f, root + 120, 0x7FFFFFF0); }},
+      {"two streams on one sector chain", [&](auto& f) { Put32(f, big2 + 116, Get32(f, big1 + 116)); }},
+      {"two small streams on one mini chain", [&](auto& f) { Put32(f, small2 + 116, Get32(f, small1 + 116)); }},
+      {"a storage that holds itself", [&](auto& f) { Put32(f, subEntry + 76, subIndex); }},
+      {"a sibling pointing back at the storage", [&](auto& f) { Put32(f, big1 + 68, subIndex); Put32(f, big1 + 72, subIndex); }},
+      {"a stream chain through the directory", [&](auto& f) { Put32(f, big1 + 116, Get32(f, 48)); }},
+      {"a directory chain that loops", [&](auto& f) {
+         // The FAT's entry for the first directory sector points at itself.
+         const std::uint32_t dir = Get32(f, 48), fat = Get32(f, 76);
+         Put32(f, 512 * (fat + 1) + 4 * dir, dir);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    c.damage(bytes);
+    TInterfaceRef<IStorage> stg;
+    EXPECT_EQ(OpenBytes(bytes, stg), STG_E_DOCFILECORRUPT) << c.what;
     EXPECT_FALSE(stg) << c.what;
   }
 }

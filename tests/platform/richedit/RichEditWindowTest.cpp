@@ -397,3 +397,35 @@ TEST_F(RichEditWindowTest, StreamsThroughTheWindow) {
   EXPECT_NE(es.dwError, 0u);
   EXPECT_EQ(Text(e), u"Bold text");
 }
+
+// End on a wrapped line stays on that line: Home goes back to its start.
+TEST_F(RichEditWindowTest, EndOnAWrappedLineStaysOnThatLine) {
+  HWND e = Make(ES_MULTILINE, 80, 200);
+  SetWindowTextW(e, u"alpha beta gamma delta epsilon zeta eta theta");
+  ASSERT_GT(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2);
+  int second = int(SendMessage(e, EM_LINEINDEX, 1, 0));
+  SendMessage(e, EM_SETSEL, 0, 0);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  CHARRANGE r;
+  SendMessage(e, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.cpMin, second);
+  SendMessage(e, WM_KEYDOWN, VK_HOME, 1);
+  SendMessage(e, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.cpMin, 0);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  SendMessage(e, WM_KEYDOWN, VK_DOWN, 1);
+  SendMessage(e, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(SendMessage(e, EM_EXLINEFROMCHAR, 0, r.cpMin), 1);
+}
+
+TEST_F(RichEditWindowTest, TextLimitKeepsSurrogatePairsWhole) {
+  for (int limit : {3, 4}) {
+    HWND e = Make();
+    SetWindowTextW(e, u"ab");
+    SendMessage(e, EM_EXLIMITTEXT, 0, limit);
+    SendMessage(e, EM_SETSEL, 2, 2);
+    for (char16_t c : std::u16string(u"\U0001F600")) SendMessage(e, WM_CHAR, c, 1);
+    EXPECT_EQ(Text(e), limit == 3 ? u"ab" : u"ab\U0001F600") << limit;
+    DestroyWindow(e);
+  }
+}

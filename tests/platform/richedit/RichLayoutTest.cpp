@@ -75,6 +75,66 @@ TEST(RichLayout, OnlyChangedParagraphsAreLaidOutAgain) {
   EXPECT_EQ(l.LaidOutCount(), before + 3);
 }
 
+// Typing in an item of a numbered list lays out that item alone; a new item
+// renumbers (lays out again) the items after it.
+TEST(RichLayout, TypingInANumberedItemKeepsTheOthersNumbers) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i) text += u"item\r";
+  RichDocument d = Doc(text);
+  SetPara(d, 0, PFM_NUMBERING, [](PARAFORMAT2& p) { p.wNumbering = PFN_ARABIC; });
+  PARAFORMAT2 pf;
+  pf.dwMask = PFM_NUMBERING;
+  pf.wNumbering = PFN_ARABIC;
+  d.SetParaFormat(0, d.GetLength(), pf);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(300, true);
+  double h = l.Height();
+  int before = l.LaidOutCount();
+  d.ReplaceText(2, 2, u"x", d.CharFormatAt(2));
+  EXPECT_DOUBLE_EQ(l.Height(), h);
+  EXPECT_EQ(l.LaidOutCount(), before + 1);
+  d.ReplaceText(3, 3, u"\r", d.CharFormatAt(3));
+  l.Height();
+  EXPECT_GE(l.LaidOutCount(), before + 1 + 2000);
+}
+
+// Painting, positions and hit tests lay out only the paragraphs they meet;
+// what they give agrees with the whole layout.
+TEST(RichLayout, LaysOutOnlyWhatIsShownOrAskedFor) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i) text += (i % 5 ? u"short line " : kLong) + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+  RichDocument d = Doc(text);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(250, true);
+  EXPECT_GT(l.EstimatedHeight(), 3000 * 10.0);
+  EXPECT_EQ(l.LaidOutCount(), 0);
+  HDC dc = CreateImageDC(250, 300);
+  l.Paint(dc, 0, 0, 0, 300, RichPaintOptions());
+  int shown = l.LaidOutCount();
+  EXPECT_GT(shown, 5);
+  EXPECT_LT(shown, 60);
+  EXPECT_GT(InkIn(dc, TRect(0, 0, 250, 300)), 0);
+  // A place near the end: a few paragraphs there, none between.
+  int cp = d.ParaStart(2500) + 3;
+  TPoint p = l.PosFromChar(cp);
+  EXPECT_EQ(l.CharFromPos(p.X, p.Y + 2), cp);
+  EXPECT_LT(l.LaidOutCount(), shown + 10);
+  RichLine near = l.LineAt(p.Y + 2);
+  EXPECT_LE(near.Start, cp);
+  EXPECT_GE(near.End, cp);
+  // The whole layout: positions above a laid-out paragraph were estimates
+  // and now are exact; the first screen's did not move.
+  TPoint first = l.PosFromChar(d.ParaStart(3) + 2);
+  double h = l.Height();
+  EXPECT_EQ(l.LaidOutCount(), d.ParaCount());
+  EXPECT_DOUBLE_EQ(l.EstimatedHeight(), h);
+  EXPECT_EQ(l.PosFromChar(d.ParaStart(3) + 2), first);
+  TPoint exact = l.PosFromChar(cp);
+  EXPECT_EQ(exact.Y, int(std::lround(l.Line(l.LineFromChar(cp)).Top)));
+  EXPECT_EQ(l.CharFromPos(exact.X, exact.Y + 2), cp);
+  DeleteDC(dc);
+}
+
 TEST(RichLayout, AlignmentIndentsAndSpacing) {
   RichDocument d = Doc(u"right\rcentre\r" + kLong + u"\rexact\rafter");
   SetPara(d, 0, PFM_ALIGNMENT, [](PARAFORMAT2& p) { p.wAlignment = PFA_RIGHT; });

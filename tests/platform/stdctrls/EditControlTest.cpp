@@ -358,3 +358,76 @@ TEST_F(EditControlTest, PaintsTextSelectionAndCaretWithTheParentsBrush) {
 }
 
 }  // namespace
+
+// End on a wrapped line stays on that line: Home goes back to its start,
+// Down to the next line, the caret shows at the line's end.
+TEST_F(EditControlTest, EndOnAWrappedLineStaysOnThatLine) {
+  HWND e = MakeEdit(ES_MULTILINE | WS_VSCROLL, u"", 60, 80);
+  SetWindowTextW(e, u"abcdefghijklmnopqrstuvwxyz0123456789");  // breaks inside the word
+  ASSERT_GT(SendMessage(e, EM_GETLINECOUNT), 2);
+  int second = static_cast<int>(SendMessage(e, EM_LINEINDEX, 1));
+  int third = static_cast<int>(SendMessage(e, EM_LINEINDEX, 2));
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 0, 0);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(Sel(e), std::make_pair(second, second));
+  TPoint caret;
+  GetCaretPos(&caret);
+  LRESULT first = SendMessage(e, EM_POSFROMCHAR, 0);
+  EXPECT_EQ(caret.Y, static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(first)))) << "shown on the first line";
+  SendMessage(e, WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(Sel(e), std::make_pair(0, 0));
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);
+  SendMessage(e, WM_KEYDOWN, VK_END, 1);  // again: still there
+  EXPECT_EQ(Sel(e), std::make_pair(second, second));
+  SendMessage(e, WM_KEYDOWN, VK_DOWN, 1);
+  int line = static_cast<int>(SendMessage(e, EM_LINEFROMCHAR, static_cast<WPARAM>(Sel(e).first)));
+  EXPECT_TRUE(line == 1 || Sel(e).first == third) << Sel(e).first;
+}
+
+// The length limit takes a character typed as two halves whole or not at all.
+TEST_F(EditControlTest, LimitKeepsSurrogatePairsWhole) {
+  for (int limit : {3, 4}) {
+    HWND e = MakeEdit(0, u"ab");
+    SendMessage(e, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+    SendMessage(e, EM_SETSEL, 2, 2);
+    Type(e, u"\U0001F600");
+    EXPECT_EQ(Text(e), limit == 3 ? u"ab" : u"ab\U0001F600") << limit;
+    DestroyWindow(e);
+  }
+}
+
+// Wrapped lines kept from before an edit agree with a fresh wrap of the
+// same text: typed, deleted and pasted breaks, repeated paragraphs, a new font.
+TEST_F(EditControlTest, WrappedLinesAfterEditsMatchAFreshWrap) {
+  std::u16string para = u"one two three four five six seven eight nine ten eleven twelve";
+  std::u16string text;
+  for (int i = 0; i < 30; ++i) text += para + (i % 3 ? u"\r\n" : u" x\r\n");
+  HWND e = MakeEdit(ES_MULTILINE | WS_VSCROLL, text, 90, 80);
+  auto lines = [](HWND w) {
+    std::vector<LRESULT> v;
+    int n = static_cast<int>(SendMessage(w, EM_GETLINECOUNT));
+    for (int i = 0; i < n; ++i) v.push_back(SendMessage(w, EM_LINEINDEX, static_cast<WPARAM>(i)));
+    return v;
+  };
+  auto agree = [&] {
+    HWND fresh = MakeEdit(ES_MULTILINE | WS_VSCROLL, Text(e), 90, 80);
+    EXPECT_EQ(lines(e), lines(fresh));
+    DestroyWindow(fresh);
+  };
+  SendMessage(e, EM_SETSEL, 200, 200);
+  Type(e, u"inserted words here ");
+  agree();
+  Type(e, u"\r");
+  agree();
+  SendMessage(e, WM_CHAR, u'\b', 1);
+  SendMessage(e, WM_CHAR, u'\b', 1);
+  agree();
+  SendMessage(e, EM_SETSEL, 0, 300);
+  SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"short\r\nlines"));
+  agree();
+  SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+  HWND fresh = MakeEdit(ES_MULTILINE | WS_VSCROLL, Text(e), 90, 80);
+  SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 0);
+  EXPECT_EQ(lines(e), lines(fresh));
+}

@@ -445,6 +445,83 @@ TEST_F(ControlsTest, WheelGoesToTheFocusedControl) {
   EXPECT_EQ(delta, -240);
 }
 
+// A handler may free its control during any mouse event: the rest of the
+// message's handling must not touch it. Windowed and graphic controls, each
+// button and each event, driven by real mouse input.
+TEST_F(ControlsTest, AControlFreedByItsOwnMouseHandlerIsNotTouchedAfterwards) {
+  enum Event { Down, Up, ClickEv, Dbl, RightDown, RightUp, MiddleDown, Move, WheelEv };
+  struct Case {
+    const char* name;
+    Event event;
+  };
+  const Case cases[] = {{"left down", Down},       {"left up", Up},           {"click", ClickEv},
+                        {"double click", Dbl},     {"right down", RightDown}, {"right up", RightUp},
+                        {"middle down", MiddleDown}, {"move", Move},          {"wheel", WheelEv}};
+  form->Show();
+  for (bool windowed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (windowed ? " windowed" : " graphic"));
+      if (!windowed && c.event == WheelEv) continue;  // the wheel goes to windowed controls
+      TControl* victim = nullptr;
+      if (windowed) {
+        auto* p = new Probe(form);
+        p->SetParent(form);
+        victim = p;
+      } else {
+        auto* sh = new TShape(form);
+        sh->SetBounds(10, 10, 100, 80);
+        sh->SetParent(form);
+        victim = sh;
+      }
+      bool freed = false;
+      auto token = victim->AliveToken();
+      auto release = [&] {
+        if (freed) return;
+        freed = true;
+        delete victim;
+      };
+      switch (c.event) {
+        case Down: victim->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { release(); }; break;
+        case Up: victim->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { release(); }; break;
+        case ClickEv: victim->OnClick = [&](TObject*) { release(); }; break;
+        case Dbl: victim->OnDblClick = [&](TObject*) { release(); }; break;
+        case RightDown:
+        case MiddleDown:
+          victim->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+            if (b != mbLeft) release();
+          };
+          break;
+        case RightUp:
+          victim->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+            if (b == mbRight) release();
+          };
+          break;
+        case Move: victim->OnMouseMove = [&](TObject*, TShiftState, int, int) { release(); }; break;
+        case WheelEv:
+          victim->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { release(); };
+          static_cast<TWinControl*>(victim)->SetFocus();
+          break;
+      }
+      switch (c.event) {
+        case Dbl: HeadlessHost::DoubleClick(form, 30, 30); break;
+        case RightDown:
+        case RightUp: HeadlessHost::Click(form, 30, 30, mbRight); break;
+        case MiddleDown: HeadlessHost::Click(form, 30, 30, mbMiddle); break;
+        case Move: HeadlessHost::MouseMove(form, 35, 35); break;
+        case WheelEv: HeadlessHost::Wheel(form, 30, 30, -1); break;
+        default: HeadlessHost::Click(form, 30, 30); break;
+      }
+      EXPECT_TRUE(freed);
+      EXPECT_FALSE(*token);
+      EXPECT_EQ(form->GetControlCount(), 0);
+      EXPECT_EQ(GetCapture(), nullptr);
+      // The form goes on taking input.
+      HeadlessHost::Click(form, 30, 30);
+      HeadlessHost::AdvanceTime(1000);
+    }
+  }
+}
+
 // What a control whose handler calls the inherited WM_WINDOWPOSCHANGED
 // handling first and then places things by its client size sees.
 class PosProbe : public Probe {

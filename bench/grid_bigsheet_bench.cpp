@@ -1,0 +1,229 @@
+// The grid at a big sheet: N x 50 with N = 100,000 and 1,000,000. Creating
+// the empty sheet (time and the process's peak resident size), deleting one
+// row, 1,000 rows one by one and a range of 1,000 rows in one call,
+// inserting and deleting a column, hiding 1,000 rows in an update block, a
+// column's automatic width, painting with and without a filter, structure
+// edits among 1,000 merged areas and 1,000 formulas, and merging areas. A
+// goal that is flat in N shows as equal figures for both sizes.
+//
+// The peak resident size only ever grows: read the figure of a case from a
+// run of that case alone (--benchmark_filter=CreateEmpty/1000000).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "GridBenchForm.h"
+
+#include "grid/RivaZarov.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WinApi.h"
+
+using namespace velt;
+
+using bench::TBenchForm;
+
+namespace {
+
+constexpr int Cols = 50;
+
+double PeakRssMb() {
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  return static_cast<double>(U.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Cells in one row of every 100 (a sparse ledger: most rows hold no cell
+// object), each with a text.
+void SprinkleCells(TVeltGrid* Grid) {
+  for (int R = 0; R < Grid->GetRows(); R += 100) Grid->Cells(R, R / 100 % Cols)->SetText(u"x");
+}
+
+// Texts from OnGetText, as a data-bound sheet shows them: no cell objects.
+void TextsFromEvent(TVeltGrid* Grid) {
+  Grid->OnGetText = [](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {
+    Text = u"R" + plat::IntToStr(Row + 1) + u"C" + plat::IntToStr(Col + 1);
+  };
+}
+
+void Frame(TVeltGrid* Grid) {
+  Grid->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+}
+
+}  // namespace
+
+static void BM_CreateEmpty(benchmark::State& State) {
+  const int Rows = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    auto* F = new TBenchForm(Rows, Cols);
+    State.PauseTiming();
+    State.counters["peak_rss_mb"] = PeakRssMb();
+    delete F;
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CreateEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// DeleteRow of a middle row; the row comes back untimed.
+static void BM_DeleteOneRow(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  SprinkleCells(F.Grid);
+  const int Mid = F.Grid->GetRows() / 2;
+  for (auto _ : State) {
+    F.Grid->DeleteRow(Mid);
+    State.PauseTiming();
+    F.Grid->InsertRow(Mid, 1, false);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteOneRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// InsertRow of one row in the middle; deleted again untimed.
+static void BM_InsertOneRow(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  SprinkleCells(F.Grid);
+  const int Mid = F.Grid->GetRows() / 2;
+  for (auto _ : State) {
+    F.Grid->InsertRow(Mid, 1, false);
+    State.PauseTiming();
+    F.Grid->DeleteRow(Mid);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InsertOneRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// 1,000 calls of DeleteRow(0) inside an update block.
+static void BM_Delete1000RowsOneByOne(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  SprinkleCells(F.Grid);
+  for (auto _ : State) {
+    F.Grid->BeginUpdate();
+    for (int I = 0; I < 1000; ++I) F.Grid->DeleteRow(0);
+    F.Grid->EndUpdate();
+    State.PauseTiming();
+    F.Grid->InsertRow(0, 1000, false);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Delete1000RowsOneByOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// DeleteRows of 1,000 rows from the middle in one call.
+static void BM_DeleteRangeOfRows(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  SprinkleCells(F.Grid);
+  const int Mid = F.Grid->GetRows() / 2;
+  for (auto _ : State) {
+    F.Grid->DeleteRows(Mid, 1000);
+    State.PauseTiming();
+    F.Grid->InsertRow(Mid, 1000, false);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteRangeOfRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// InsertCol in the middle, then DeleteCol of it (both timed), with the
+// process's peak resident size.
+static void BM_InsertDeleteCol(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  SprinkleCells(F.Grid);
+  for (auto _ : State) {
+    F.Grid->InsertCol(Cols / 2, 1);
+    F.Grid->DeleteCol(Cols / 2);
+  }
+  State.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(BM_InsertDeleteCol)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// 1,000 rows spread over the sheet hidden inside one update block; shown
+// again untimed.
+static void BM_Hide1000Rows(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  const int Step = F.Grid->GetRows() / 1000;
+  for (auto _ : State) {
+    F.Grid->BeginUpdate();
+    for (int R = 0; R < F.Grid->GetRows(); R += Step) F.Grid->SetRowVisible(R, false);
+    F.Grid->EndUpdate();
+    State.PauseTiming();
+    F.Grid->BeginUpdate();
+    for (int R = 0; R < F.Grid->GetRows(); R += Step) F.Grid->SetRowVisible(R, true);
+    F.Grid->EndUpdate();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Hide1000Rows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// AutoWidth of a column whose texts come from OnGetText.
+static void BM_AutoWidth(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  TextsFromEvent(F.Grid);
+  for (auto _ : State) F.Grid->Columns(3)->AutoWidth();
+  State.counters["width"] = F.Grid->Columns(3)->GetWidth();
+}
+BENCHMARK(BM_AutoWidth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One repaint of the view: plain, and with a filter that leaves ten rows
+// (every N/10th) shown.
+static void BM_Paint(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  TextsFromEvent(F.Grid);
+  if (State.range(1)) {
+    const int Keep = F.Grid->GetRows() / 10;
+    F.Grid->BeginUpdate();
+    for (int R = 0; R < F.Grid->GetRows(); ++R)
+      if (R % Keep != 0) F.Grid->SetRowVisible(R, false);
+    F.Grid->EndUpdate();
+  }
+  Frame(F.Grid);
+  for (auto _ : State) Frame(F.Grid);
+  State.counters["cells_painted"] = F.Grid->GetCellPaintCount();
+}
+BENCHMARK(BM_Paint)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"rows", "filtered"})
+    ->Unit(benchmark::kMillisecond);
+
+// DeleteRow and InsertRow in a sheet with 1,000 merged 2 x 2 areas and
+// 1,000 formulas under automatic recalculation.
+static void BM_EditAmongMergesAndFormulas(benchmark::State& State) {
+  TBenchForm F(static_cast<int>(State.range(0)), Cols);
+  TVeltGrid* G = F.Grid;
+  G->BeginUpdate();
+  for (int I = 0; I < 1000; ++I) {
+    int R = I * 20 + 10;
+    G->MergeCells(R, 0, R + 1, 1);
+    G->Cells(R, 10)->SetText(u"=K" + plat::IntToStr(R + 3) + u"+1");
+    G->Cells(R + 2, 10)->SetText(plat::IntToStr(I));
+  }
+  G->EndUpdate();
+  TVeltGridOptions O = G->GetOptions();
+  O.Include(vgoAutoCalFormula);
+  G->SetOptions(O);
+  for (auto _ : State) {
+    G->DeleteRow(5);
+    G->InsertRow(5, 1, false);
+  }
+  State.counters["areas"] = G->GetMergeCells()->GetCount();
+}
+BENCHMARK(BM_EditAmongMergesAndFormulas)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Merging N areas of 2 x 2 one after another (outside an update block);
+// near-linear when the time per area stays flat from 1,000 to 10,000.
+static void BM_MergeAreas(benchmark::State& State) {
+  const int Areas = static_cast<int>(State.range(0));
+  TBenchForm F(100000, Cols);
+  for (auto _ : State) {
+    for (int I = 0; I < Areas; ++I) {
+      int R = I / 10 * 3, C = I % 10 * 3;
+      F.Grid->MergeCells(R, C, R + 1, C + 1);
+    }
+    State.PauseTiming();
+    F.Grid->SetRows(0);
+    F.Grid->SetRows(100000);
+    State.ResumeTiming();
+  }
+  State.counters["per_area_us"] =
+      benchmark::Counter(static_cast<double>(Areas) * State.iterations(), benchmark::Counter::kIsRate |
+                                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MergeAreas)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

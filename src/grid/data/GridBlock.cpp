@@ -1,0 +1,374 @@
+// The grid properties of a document's grid block, written and read in their
+// fixed order, and the steps that size and finish the sheet around a load.
+
+#include <cmath>
+#include <cstdint>
+
+#include "foundation/StreamItems.h"
+#include "grid/RecordFields.h"
+#include "grid/data/GridDocumentAccess.h"
+#include "platform/system/Exceptions.h"
+
+namespace velt {
+
+using plat::TStream;
+using plat::UnicodeString;
+
+namespace {
+
+void WriteFont(TStream* S, plat::TFont* F) {
+  SaveTextToStream(S, F ? F->GetName() : UnicodeString());
+  S->WriteValue<std::int32_t>(F ? F->GetSize() : 0);
+  S->WriteValue<std::uint8_t>(F ? static_cast<std::uint8_t>(F->GetCharset()) : 0);
+  S->WriteValue<std::int32_t>(F ? static_cast<std::int32_t>(F->GetColor()) : 0);
+  for (plat::TFontStyle St : {plat::fsBold, plat::fsItalic, plat::fsUnderline, plat::fsStrikeOut})
+    S->WriteValue<std::uint8_t>(F && F->GetStyle().Contains(St) ? 1 : 0);
+}
+
+// Reads the block's items one after the other: the block may end between
+// two items from EndOk on (an older, shorter block), never inside one.
+class TBlockIn {
+ public:
+  TBlockIn(TStream* S, int Version) : FS(S), FVersion(Version) {}
+  // True when another item follows; false at the end of a shorter block.
+  bool More() const { return RecordBytesLeft(FS) > 0; }
+  template <class T>
+  T Get() {
+    if (RecordBytesLeft(FS) < static_cast<std::int64_t>(sizeof(T))) Fail();
+    return FS->ReadValue<T>();
+  }
+  int I32() { return Get<std::int32_t>(); }
+  // A size in pixels: 0 up to MaxRecordSize.
+  int Size() {
+    int V = I32();
+    if (V < 0 || V > MaxRecordSize) Fail();
+    return V;
+  }
+  std::uint8_t U8(int Max = 255) {
+    std::uint8_t V = Get<std::uint8_t>();
+    if (V > Max) Fail();
+    return V;
+  }
+  bool Bool() { return Get<std::uint8_t>() != 0; }
+  double F64() {
+    double V = Get<double>();
+    if (!std::isfinite(V) || std::fabs(V) > MaxRecordSize) Fail();
+    return V;
+  }
+  UnicodeString Text() {
+    try {
+      return LoadTextFromStream2(FS, FVersion);
+    } catch (const plat::EReadError&) {
+      Fail();
+    }
+  }
+  void ReadFont(plat::TFont* F, bool ToArial) {
+    UnicodeString Name = Text();
+    int Size = I32();
+    std::uint8_t Charset = U8();
+    int Color = I32();
+    plat::TFontStyles Style;
+    for (plat::TFontStyle St : {plat::fsBold, plat::fsItalic, plat::fsUnderline, plat::fsStrikeOut})
+      if (Bool()) Style.Include(St);
+    if (!F) return;
+    if (!Name.empty()) F->SetName(ToArial && Name == u"MS Sans Serif" ? UnicodeString(u"Arial") : Name);
+    F->SetSize(Size);
+    F->SetCharset(static_cast<plat::TFontCharset>(Charset));
+    F->SetColor(static_cast<plat::TColor>(Color));
+    F->SetStyle(Style);
+  }
+  [[noreturn]] void Fail() { DocumentReadError("grid block", FS->GetPosition()); }
+  TStream* FS;
+  int FVersion;
+};
+
+TVeltGridOptions OptionsFromBits(std::uint32_t Bits) { return TVeltGridOptions::FromWords(Bits); }
+
+}  // namespace
+
+void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S) {
+  S->WriteValue<std::uint8_t>(Grid.FGridType);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.GetColor()));
+  S->WriteValue<std::uint8_t>(Grid.GetCtl3D());
+  S->WriteValue<std::int32_t>(Grid.FFixRowCount);
+  S->WriteValue<std::int32_t>(Grid.FFixColCount);
+  for (int M : {Grid.FLeftMargin, Grid.FTopMargin, Grid.FRightMargin, Grid.FBottomMargin})
+    S->WriteValue<std::int32_t>(M);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FBackColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FLineColor));
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FBorderStyle));
+  for (int Sp : {Grid.FLeftSpace, Grid.FTopSpace, Grid.FRightSpace, Grid.FBottomSpace})
+    S->WriteValue<std::int32_t>(Sp);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FShadowColor));
+  S->WriteValue<std::int32_t>(Grid.GetResizeColOnRow());
+  S->WriteValue<std::int32_t>(Grid.GetResizeRowOnCol());
+  S->WriteValue<std::int32_t>(4);
+  S->WriteValue<std::uint32_t>(static_cast<std::uint32_t>(Grid.FOptions.Word(0)));
+  SaveTextToStream(S, Grid.FColumnTitles ? Grid.FColumnTitles->GetText() : UnicodeString());
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FColumnTitleAlign));
+  WriteFont(S, Grid.FColumnTitleFont.get());
+  S->WriteValue<std::int32_t>(Grid.FSortBeginRow);
+  S->WriteValue<std::int32_t>(Grid.FSortEndRow);
+  S->WriteValue<std::uint8_t>(Grid.GetShowHint());
+  WriteFont(S, Grid.GetFont());
+  S->WriteValue<std::int32_t>(Grid.FFooterRows);
+  S->WriteValue<std::int32_t>(Grid.FTitleRows);
+  S->WriteValue<std::int32_t>(Grid.FSortCol);
+  S->WriteValue<std::uint8_t>(Grid.FSortASC);
+  SaveTextToStream(S, UnicodeString());
+  SaveTextToStream(S, UnicodeString());
+  S->WriteValue<std::uint8_t>(0);
+  S->WriteValue<std::int32_t>(Grid.FDefaultRowHeight);
+  S->WriteValue<std::int32_t>(Grid.FDefaultColWidth);
+  S->WriteValue<double>(Grid.FRTFLineSpace);
+  S->WriteValue<std::uint8_t>(Grid.FShowGroupFooter);
+  S->WriteValue<std::uint8_t>(Grid.FShowPagesLine);
+  S->WriteValue<std::uint8_t>(State(Grid).AutoShowBlobField);
+  // The background: its own file image, only for a picture with a size.
+  plat::TPicture* Back = Grid.FBackGround.get();
+  if (Back && Back->GetGraphic() && Back->GetWidth() > 0 && Back->GetHeight() > 0) {
+    plat::TMemoryStream Image;
+    Back->GetGraphic()->SaveToStream(&Image);
+    S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Image.GetSize()));
+    S->WriteBuffer(Image.GetMemory(), Image.GetSize());
+  } else {
+    S->WriteValue<std::int32_t>(0);
+  }
+  SaveTextToStream(S, UnicodeString());
+  SaveTextToStream(S, UnicodeString());
+  S->WriteValue<std::uint8_t>(0);
+  S->WriteValue<std::uint8_t>(Grid.FColumnUserDefined);
+  S->WriteValue<std::uint8_t>(Grid.FIncludeHiddenData);
+  S->WriteValue<std::uint8_t>(Grid.FGrouped);
+  S->WriteValue<std::int32_t>(Grid.FGroupHeaderRow);
+  S->WriteValue<std::int32_t>(Grid.FGroupFooterRow);
+  SaveTextToStream(S, Grid.FCurrencySymbol);
+  S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
+  S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FDecimalSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FThousandSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleColor));
+  S->WriteValue<std::int32_t>(Grid.FTitleHeight);
+  S->WriteValue<std::int32_t>(Grid.FTitleWidth);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FCurrencySeparatorColor));
+  S->WriteValue<std::uint8_t>(Grid.FTileBackGround);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FFocusColor));
+  S->WriteValue<std::uint8_t>(Grid.FLockBackGround);
+  S->WriteValue<std::uint8_t>(Grid.GetHorzScrollTracking());
+  S->WriteValue<std::uint8_t>(Grid.GetVertScrollTracking());
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FMoveDirEnter));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleLineColor));
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FUnitType));
+  for (double M : {Grid.FPhyLeftMargin, Grid.FPhyRightMargin, Grid.FPhyTopMargin, Grid.FPhyBottomMargin})
+    S->WriteValue<double>(M);
+}
+
+namespace {
+
+// The options of the block and the version rules that add later options.
+void ReadOptions(TCustomVeltGrid& Grid, TBlockIn& In, int Version) {
+  std::uint32_t Bits = 0;
+  if (Version < 7) {
+    if (RecordBytesLeft(In.FS) < 2) return;  // unchanged
+    Bits = In.Get<std::uint16_t>();
+  } else {
+    int Count = In.I32();
+    if (Count < 0 || Count > RecordBytesLeft(In.FS)) In.Fail();
+    for (int I = 0; I < Count; ++I) {
+      std::uint8_t B = In.U8();
+      if (I < 4) Bits |= static_cast<std::uint32_t>(B) << (8 * I);
+    }
+  }
+  TVeltGridOptions Options = OptionsFromBits(Bits);
+  if (Version < 8) Options.Include(vgoAutoCalFormula);
+  if (Version < 10) Options.Include(vgoAutoSelectRow), Options.Include(vgoAutoSelectCol);
+  if (Version < 11) Options.Include(vgoShowHintSymbol);
+  if (Version < 12) Options.Include(vgoShowSizeInfo);
+  if (Version < 13) Options.Include(vgoAutoNextRowCol);
+  try {
+    Grid.SetOptions(Options);
+  } catch (const plat::Exception&) {
+    // Options a grid refuses in its state (a grouped grid) stay off.
+  }
+}
+
+// A row (column) index stored in the block: -1 up to the last one.
+int IndexIn(TBlockIn& In, int Count) {
+  int V = In.I32();
+  if (V < -1 || V > std::max(Count - 1, 0)) In.Fail();
+  return V;
+}
+
+}  // namespace
+
+void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const std::vector<TRowInfo>* Marked,
+                                         const std::vector<int>* MarkedRows) {
+  TBlockIn In(S, Version);
+  Grid.SetGridType(static_cast<TGridType>(In.U8(gtGrid)));
+  Grid.SetColor(static_cast<plat::TColor>(In.I32()));
+  Grid.SetCtl3D(In.Bool());
+  int FixRows = In.I32(), FixCols = In.I32();
+  if (FixRows < 0 || FixRows > Grid.FRows || FixCols < 0 || FixCols > Grid.FCols) In.Fail();
+  Grid.SetFixRowCount(FixRows);
+  Grid.SetFixColCount(FixCols);
+  int Margins[4];
+  for (int& M : Margins) M = In.Size();
+  Grid.SetLeftMargin(Margins[0]), Grid.SetTopMargin(Margins[1]);
+  Grid.SetRightMargin(Margins[2]), Grid.SetBottomMargin(Margins[3]);
+  Grid.SetBackColor(static_cast<plat::TColor>(In.I32()));
+  Grid.SetLineColor(static_cast<plat::TColor>(In.I32()));
+  Grid.SetBorderStyle(static_cast<plat::TBorderStyle>(In.U8(plat::bsSingle)));
+  int Spaces[4];
+  for (int& Sp : Spaces) Sp = In.Size();
+  Grid.SetLeftSpace(Spaces[0]), Grid.SetTopSpace(Spaces[1]);
+  Grid.SetRightSpace(Spaces[2]), Grid.SetBottomSpace(Spaces[3]);
+  Grid.SetShadowColor(static_cast<plat::TColor>(In.I32()));
+  Grid.SetMovingOnRow(In.I32());
+  Grid.SetMovingOnCol(In.I32());
+  // From here an older block may end between two items.
+  auto Closing = [&](bool Whole) {
+    if (Version < 12 && Whole) {
+      TUnitConverter Units{Grid.FUnitType};
+      Grid.FPhyLeftMargin = Units.ToPhyX(Grid.FLeftMargin), Grid.FPhyRightMargin = Units.ToPhyX(Grid.FRightMargin);
+      Grid.FPhyTopMargin = Units.ToPhyY(Grid.FTopMargin), Grid.FPhyBottomMargin = Units.ToPhyY(Grid.FBottomMargin);
+    }
+    if (Whole && Grid.FUnitType != utPixel) {
+      Grid.SetPhyLeftMargin(Grid.FPhyLeftMargin), Grid.SetPhyTopMargin(Grid.FPhyTopMargin);
+      Grid.SetPhyRightMargin(Grid.FPhyRightMargin), Grid.SetPhyBottomMargin(Grid.FPhyBottomMargin);
+      for (int C = 0; C < Grid.FCols; ++C) Grid.Columns(C)->SetPhyWidth(Grid.Columns(C)->GetPhyWidth());
+    }
+    if (Whole) Grid.BackGroundChange(&Grid);
+    if (Version == 4)
+      for (int C = 0; C < Grid.FCols; ++C) Grid.Columns(C)->SetDefault();
+  };
+  if (!In.More()) return Closing(false);
+  ReadOptions(Grid, In, Version);
+  if (!In.More()) return Closing(false);
+  {
+    plat::TStringList Titles;
+    Titles.SetText(In.Text());
+    Grid.SetColumnTitles(&Titles);
+  }
+  if (!In.More()) return Closing(false);
+  Grid.SetColumnTitleAlign(static_cast<TAlignment>(In.U8(plat::taCenter)));
+  if (!In.More()) return Closing(false);
+  In.ReadFont(Grid.FColumnTitleFont.get(), false);
+  if (Version == 4) {
+    TVeltStrings* Titles = Grid.FColumnTitles.get();
+    for (int C = 0; C < Grid.FCols; ++C) {
+      TVeltColumnTitle* T = Grid.Columns(C)->GetTitle();
+      T->SetFont(Grid.FColumnTitleFont.get());
+      T->SetCaption(Titles && C < Titles->GetCount() ? Titles->Get(C) : UnicodeString());
+      T->SetAlignment(Grid.FColumnTitleAlign);
+    }
+    if (Titles && Titles->GetCount() > 0) Grid.SetGridType(gtGrid);
+  }
+  if (!In.More()) return Closing(false);
+  Grid.FSortBeginRow = std::max(IndexIn(In, Grid.FRows), 0);
+  if (!In.More()) return Closing(false);
+  Grid.FSortEndRow = IndexIn(In, Grid.FRows);
+  if (!In.More()) return Closing(false);
+  Grid.SetShowHint(In.Bool());
+  if (!In.More()) return Closing(false);
+  In.ReadFont(Grid.GetFont(), true);
+  if (!In.More()) return Closing(false);
+  int Footer = In.I32();
+  if (Footer < 0 || Footer > Grid.FRows) In.Fail();
+  Grid.SetFooterRows(Footer);
+  if (!In.More()) return Closing(false);
+  int Title = In.I32();
+  if (Title < 0 || Title > Grid.FRows) In.Fail();
+  Grid.SetTitleRows(Title);
+  if (!In.More()) return Closing(false);
+  Grid.FSortCol = IndexIn(In, Grid.FCols);
+  Grid.FSortASC = In.Bool();
+  In.Text(), In.Text(), In.U8();
+  if (!In.More()) return Closing(false);
+  int RowHeight = In.Size();
+  Grid.SetDefaultRowHeight(RowHeight);
+  // Rows with a record of their own keep it.
+  if (Marked)
+    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowHeights[(*MarkedRows)[I]] = (*Marked)[I];
+  int ColWidth = In.Size();
+  if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
+  if (!In.More()) return Closing(false);
+  Grid.SetRTFLineSpace(In.F64());
+  Grid.FShowGroupFooter = In.Bool();
+  Grid.FShowPagesLine = In.Bool();
+  State(Grid).AutoShowBlobField = In.Bool();
+  int PictureBytes = In.I32();
+  if (PictureBytes < 0 || PictureBytes > RecordBytesLeft(S)) In.Fail();
+  if (PictureBytes > 0) {
+    plat::TMemoryStream Image;
+    Image.CopyFrom(S, PictureBytes);
+    try {
+      TCustomVeltGrid::LoadPictureByContent(Grid.FBackGround.get(), &Image);
+    } catch (const plat::Exception&) {
+      // A background that does not load is dropped.
+    }
+  }
+  if (!In.More()) return Closing(false);
+  In.Text(), In.Text(), In.U8();
+  In.Bool();  // columns defined by the user: always, once read from a document
+  Grid.FColumnUserDefined = true;
+  Grid.FIncludeHiddenData = In.Bool();
+  Grid.FGrouped = In.Bool();
+  Grid.FGroupHeaderRow = IndexIn(In, Grid.FRows);
+  Grid.FGroupFooterRow = IndexIn(In, Grid.FRows);
+  if (!In.More()) return Closing(false);
+  Grid.FCurrencySymbol = In.Text();
+  Grid.FCurrencyCellWidth = In.Size();
+  Grid.FCurrencyDigits = In.Size();
+  Grid.FDecimalSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FThousandSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FTitleColor = static_cast<plat::TColor>(In.I32());
+  Grid.FTitleHeight = In.Size();
+  Grid.FTitleWidth = In.Size();
+  Grid.ChangeTitleWH();
+  Grid.FCurrencySeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FTileBackGround = In.Bool();
+  plat::TColor Focus = static_cast<plat::TColor>(In.I32());
+  if (Version <= 13 && Focus == 0xCAB2A9) Focus = plat::clHighlight;
+  Grid.SetFocusColor(Focus);
+  Grid.FLockBackGround = In.Bool();
+  Grid.SetHorzScrollTracking(In.Bool());
+  Grid.SetVertScrollTracking(In.Bool());
+  Grid.FMoveDirEnter = static_cast<TMoveDirectory>(In.U8(mdBottom));
+  Grid.FTitleLineColor = static_cast<plat::TColor>(In.I32());
+  Grid.FUnitType = static_cast<TUnitType>(In.U8(utInch));
+  if (In.More()) {
+    Grid.FPhyLeftMargin = In.F64(), Grid.FPhyRightMargin = In.F64();
+    Grid.FPhyTopMargin = In.F64(), Grid.FPhyBottomMargin = In.F64();
+  }
+  Closing(true);
+}
+
+// ---- Sizing and finishing a load ----
+
+TGridDocumentState& TGridDocumentAccess::State(G& Grid) {
+  if (!Grid.FDocumentState) Grid.FDocumentState = std::make_unique<TGridDocumentState>();
+  return *Grid.FDocumentState;
+}
+
+void TGridDocumentAccess::Reshape(G& Grid, int Rows, int Cols) {
+  Grid.Clear();
+  Grid.InternalSetRows(Rows);
+  Grid.InternalSetCols(Cols);
+  Grid.ClearItem();
+  Grid.ResizeCellList();
+}
+
+void TGridDocumentAccess::FinishLoad(G& Grid) {
+  Grid.RecalcGridSize();
+  Grid.FLeftOff = Grid.FLeftSpace;
+  Grid.FTopOff = Grid.FTopSpace;
+  Grid.InUpdate = false;
+  Grid.CalMergeCell();
+  if (Grid.FAutoHeightRows) Grid.FAutoHeightRows->Clear();
+  Grid.UpdateTitlePanelSize();
+  Grid.UpdateScrollRange();
+  Grid.CalViewRegion();
+  if (Grid.FShowPagesLine) Grid.GetPages();
+}
+
+}  // namespace velt

@@ -1,0 +1,122 @@
+#pragma once
+// The grid document: the writer and the reader of a grid's whole state,
+// the records of positions without a cell object, and the per-grid state of
+// document files and the form-file property "GridCells".
+//
+// Layout (little-endian): int32 version (14), "VGRD", int32 L and the grid
+// block (dimension record, "RowD" row records, column records, the grid
+// properties), then chunks (int32 index, int32 length N, N bytes whose
+// first four are the tag "Cell", "Cel_", "PrnD", "OleD" or "ChtD"), then
+// the trailer "Decrypt" (plain) or "Encrypt" (int32 size and one zlib
+// stream in place of the container). Documents without trailer are legacy
+// ones: plain when the first int32 is 10 or less, else compressed.
+//
+// The classes here reach the grid through TGridDocumentAccess, which the
+// grid befriends; the grid's SaveToStream, LoadFromStream and kin forward.
+
+#include <cstdint>
+#include <memory>
+
+#include "grid/GridTypes.h"
+#include "grid/data/ReportSettingsLink.h"
+#include "platform/classes/Streams.h"
+
+namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
+
+// The document version being read (14 outside a load): the grid unit's
+// GridStreamVersion under its document name.
+inline int& GridFileVersion = GridStreamVersion;
+
+// Limits of the reader against documents that claim more than they hold.
+struct TGridDocumentLimits {
+  // Uncompressed bytes a compressed document may claim.
+  std::int64_t MaxDocumentSize = std::int64_t{1} << 31;
+  // Rows, and cell slots (Rows x Cols), a document may ask for.
+  std::int64_t MaxRows = 10000000;
+  std::int64_t MaxCellSlots = 200000000;
+};
+
+// Raised for every damaged document: EReadError "Stream read error: <what>
+// at offset <n>" (the offset into the uncompressed container).
+[[noreturn]] void DocumentReadError(const char* What, std::int64_t Offset);
+
+class TGridDocumentWriter {
+ public:
+  explicit TGridDocumentWriter(TCustomVeltGrid& Grid) : FGrid(Grid) {}
+  // Replaces the whole of Stream by the document (see above). AllRows false
+  // writes the title and footer rows only. A compressed document of 2 GiB or
+  // more is refused (ECompressionError) with Stream emptied.
+  void Write(plat::TStream* Stream, bool Compress, bool AllRows);
+
+ private:
+  void WriteBlock(plat::TStream* Doc, bool AllRows);
+  void WriteCells(plat::TStream* Doc, bool AllRows);
+  void WriteObjects(plat::TStream* Doc);
+  void WriteChunk(plat::TStream* Doc, int Index);
+  TCustomVeltGrid& FGrid;
+  plat::TMemoryStream FRecord;  // one record at a time, its length known
+};
+
+class TGridDocumentReader {
+ public:
+  explicit TGridDocumentReader(TCustomVeltGrid& Grid) : FGrid(Grid) {}
+  // Reads the whole of Stream (from 0, its size) and replaces the grid's
+  // contents. The document is read into a detached grid first, so a damaged
+  // one raises (EReadError naming the record and offset, or EZlibError)
+  // before anything of the grid, its name lists, scroll position or linked
+  // printer changed. A bound data set with records refuses the load with a
+  // message box; a wrong magic shows "无效的数据格式". GridFileVersion is
+  // restored on every path.
+  void Read(plat::TStream* Stream);
+  static TGridDocumentLimits& Limits();
+
+ private:
+  TCustomVeltGrid& FGrid;
+};
+
+// Position records and the changed-cell test of the writer.
+class TDefaultCellRecord {
+ public:
+  // True when the position must be written (Cell: its object or nil).
+  static bool CellChanged(TCustomVeltGrid& Grid, TCellInfo* Cell, int Row, int Col);
+  // The record of a position without a cell object, from its column's
+  // defaults and the grid's font; Stream is emptied first and left at 0.
+  static void Write(TCustomVeltGrid& Grid, int Row, int Col, plat::TStream* Stream);
+};
+
+// What a grid keeps for its documents: the linked report printer, the
+// deferred "GridCells" bytes of a form file, and the settings a document
+// carries that no other part of the grid keeps yet.
+class TGridDocumentState {
+ public:
+  TGridDocumentState() = default;
+  ~TGridDocumentState();
+  TGridDocumentState(const TGridDocumentState&) = delete;
+  TGridDocumentState& operator=(const TGridDocumentState&) = delete;
+
+  IGridReportSettings* ReportSettings = nullptr;
+  bool AutoShowBlobField = false;
+  // The form file's "GridCells" bytes until Loaded reads them.
+  std::unique_ptr<plat::TFileStream> DFMStream;
+  plat::UnicodeString DFMFile;
+  // Drops the deferred bytes and deletes their file.
+  void DropDeferred();
+};
+
+// Document files and the form-file property.
+class TGridDocumentFiles {
+ public:
+  static void LoadFromFile(TCustomVeltGrid& Grid, const plat::UnicodeString& FileName);
+  static void SaveToFile(TCustomVeltGrid& Grid, const plat::UnicodeString& FileName, bool AllRows);
+  static void DefineProperties(TCustomVeltGrid& Grid, plat::TFiler* Filer);
+  static void WriteBinaryData(TCustomVeltGrid& Grid, plat::TStream* Stream);
+  static void ReadBinaryData(TCustomVeltGrid& Grid, plat::TStream* Stream);
+  // The document part of the grid's Loaded: reads the deferred bytes with
+  // the data source detached, then re-binds the fields.
+  static void Loaded(TCustomVeltGrid& Grid);
+};
+
+}  // namespace velt

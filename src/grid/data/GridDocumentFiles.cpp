@@ -1,0 +1,129 @@
+// Document files, the form-file property "GridCells" with its deferred
+// reading at Loaded, and the blob picture test of the data-aware display.
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/GridRoutines.h"
+#include "grid/data/GridDocumentAccess.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/SafeSave.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::TStream;
+using plat::UnicodeString;
+using A = TGridDocumentAccess;
+
+TGridDocumentState::~TGridDocumentState() { DropDeferred(); }
+
+void TGridDocumentState::DropDeferred() {
+  DFMStream.reset();
+  if (!DFMFile.empty()) DeleteFile(DFMFile);
+  DFMFile.clear();
+}
+
+void TGridDocumentFiles::LoadFromFile(TCustomVeltGrid& Grid, const UnicodeString& FileName) {
+  if (!plat::FileExists(FileName)) return;
+  plat::TFileStream File(FileName, plat::fmOpenRead | plat::fmShareDenyNone);
+  Grid.LoadFromStream(&File);
+}
+
+void TGridDocumentFiles::SaveToFile(TCustomVeltGrid& Grid, const UnicodeString& FileName, bool AllRows) {
+  // The old file stays until the new one is whole.
+  plat::SafeSaveToFile(FileName, [&](TStream* Stream) { Grid.SaveToStream(Stream, true, AllRows); });
+}
+
+void TGridDocumentFiles::DefineProperties(TCustomVeltGrid& Grid, plat::TFiler* Filer) {
+  Filer->DefineBinaryProperty(
+      u"GridCells", [&Grid](TStream* S) { Grid.ReadBinaryData(S); }, [&Grid](TStream* S) { Grid.WriteBinaryData(S); },
+      true);
+}
+
+void TGridDocumentFiles::WriteBinaryData(TCustomVeltGrid& Grid, TStream* Stream) {
+  plat::TDataSource* Source = A::DataSource(Grid);
+  plat::TDataSet* Set = Source ? Source->GetDataSet() : nullptr;
+  bool Records = Set && Set->GetActive() && (Set->GetState() == plat::dsInsert || Set->GetRecordCount() > 0);
+  // The document goes into a stream of its own: the writer replaces its
+  // target whole, and the form file's stream holds more than this property.
+  plat::TMemoryStream Doc;
+  Grid.SaveToStream(&Doc, true, !Records);
+  Stream->WriteBuffer(Doc.GetMemory(), Doc.GetSize());
+}
+
+void TGridDocumentFiles::ReadBinaryData(TCustomVeltGrid& Grid, TStream* Stream) {
+  TGridDocumentState& State = A::State(Grid);
+  if (!State.DFMStream) {
+    State.DFMFile = GetTempFileName();
+    State.DFMStream = std::make_unique<plat::TFileStream>(State.DFMFile, plat::fmCreate);
+  } else {
+    State.DFMStream->SetSize(0);
+  }
+  State.DFMStream->SetPosition(0);
+  Stream->SetPosition(0);
+  State.DFMStream->CopyFrom(Stream, 0);
+  State.DFMStream->SetPosition(0);
+}
+
+void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
+  TGridDocumentState& State = A::State(Grid);
+  if (!State.DFMStream) return;
+  plat::TDataSource*& Source = A::DataSource(Grid);
+  plat::TDataSource* Saved = Source;
+  // The document of the form file is loaded even when the data set already
+  // holds records: the refusal of LoadFromStream does not apply here.
+  Source = nullptr;
+  try {
+    Grid.LoadFromStream(State.DFMStream.get());
+  } catch (...) {
+    // A damaged property leaves the grid as it was.
+  }
+  Source = Saved;
+  Grid.BeginUpdate();
+  ++Grid.FUpdateCount;
+  // TODO(data services): re-bind the columns to their fields and tell the
+  // body data link that its data set is active, once the links exist.
+  --Grid.FUpdateCount;
+  Grid.EndUpdate();
+  Grid.CalViewRegion();
+  State.DropDeferred();
+}
+
+// ---- The grid's members ----
+
+void TCustomVeltGrid::LoadFromFile(const UnicodeString& FileName) { TGridDocumentFiles::LoadFromFile(*this, FileName); }
+
+void TCustomVeltGrid::SaveToFile(const UnicodeString& FileName, bool AllRows) {
+  TGridDocumentFiles::SaveToFile(*this, FileName, AllRows);
+}
+
+void TCustomVeltGrid::DefineProperties(plat::TFiler* Filer) {
+  plat::TCustomControl::DefineProperties(Filer);
+  TGridDocumentFiles::DefineProperties(*this, Filer);
+}
+
+void TCustomVeltGrid::WriteBinaryData(TStream* Stream) { TGridDocumentFiles::WriteBinaryData(*this, Stream); }
+
+void TCustomVeltGrid::ReadBinaryData(TStream* Stream) { TGridDocumentFiles::ReadBinaryData(*this, Stream); }
+
+void TCustomVeltGrid::Loaded() {
+  plat::TCustomControl::Loaded();
+  AttachSkins();
+  if (FLeftPanel) FLeftPanel->BringToFront();
+  if (FTopPanel) FTopPanel->BringToFront();
+  TGridDocumentFiles::Loaded(*this);
+}
+
+bool TCustomVeltGrid::IsParadoxGraphic(plat::TField* Field) {
+  auto* Blob = dynamic_cast<plat::TBlobField*>(Field);
+  if (!Blob || Blob->GetBlobSize() <= 0) return false;
+  std::vector<plat::BYTE> Data = Blob->GetBytes();
+  if (Data.size() < 8) return false;
+  auto Word = [&](int At) { return static_cast<unsigned>(Data[At] | (Data[At + 1] << 8)); };
+  std::uint32_t Size;
+  std::memcpy(&Size, Data.data() + 4, 4);
+  return Word(0) == 1 && Word(2) == 0x0100 && Size == Data.size() - 8;
+}
+
+}  // namespace velt

@@ -1,0 +1,469 @@
+// The grid document reader. A document is read twice from one uncompressed
+// copy: first into a detached grid, which checks every record (grid block,
+// rows, columns, cells, anchored objects) and keeps the report settings
+// bytes; only when that succeeded are the settings handed to the linked
+// printer and the same bytes read into the grid itself. A damaged document
+// therefore changes nothing.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "controls/ChartStream.h"
+#include "controls/VeltChart.h"
+#include "foundation/Veltconsts.h"
+#include "foundation/zlib_Veltlib.h"
+#include "grid/RecordFields.h"
+#include "grid/data/GridDocumentAccess.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/Exceptions.h"
+
+namespace velt {
+
+using plat::Int64;
+using plat::TMemoryStream;
+using plat::TStream;
+using plat::UnicodeString;
+using A = TGridDocumentAccess;
+
+void DocumentReadError(const char* What, std::int64_t Offset) {
+  throw plat::EReadError(u"Stream read error: " + plat::Utf8ToUnicode(What) + u" at offset " +
+                         plat::Utf8ToUnicode(std::to_string(Offset)));
+}
+
+TGridDocumentLimits& TGridDocumentReader::Limits() {
+  static TGridDocumentLimits L;
+  return L;
+}
+
+namespace {
+
+// The old row records: TOldRowInfo (16 bytes) and TRowInfo11 (36 bytes).
+int RowRecordSize(int Version) { return Version <= 5 ? 16 : Version <= 11 ? 36 : 56; }
+
+// An anchored object's wrapper after its tag, read whole.
+struct TAnchorRecord {
+  std::unique_ptr<TMemoryStream> Inner;
+  bool FixPosSize = false;
+  int X = 0, Y = 0;
+  UnicodeString Name;
+  std::optional<int> Width, Height, Row, Col;
+};
+
+// One reading of the container into a grid.
+class TDocumentPass {
+ public:
+  TDocumentPass(TCustomVeltGrid& Target, TMemoryStream& Doc, bool Checking)
+      : FGrid(Target), FDoc(Doc), FChecking(Checking) {}
+  void Run();
+  std::unique_ptr<TMemoryStream> ReportSettings;  // the "PrnD" block, kept by the check
+
+ private:
+  [[noreturn]] void Fail(const char* What) { DocumentReadError(What, FRecordStart); }
+  void ReadDimensions(TStream* S);
+  void ReadRows(TStream* S);
+  void ReadOldRows(TStream* S);
+  void ReadColumns(TStream* S);
+  void ReadBlock();
+  void ReadChunks();
+  void ReadCell(int Index, TMemoryStream& Record);
+  TAnchorRecord ReadAnchor(TMemoryStream& Record);
+  void ReadOle(TMemoryStream& Record);
+  void ReadChart(TMemoryStream& Record);
+  // Runs Step; a read error of a record reader becomes the document's
+  // read error naming the record.
+  template <class F>
+  void Guard(const char* What, F&& Step) {
+    try {
+      Step();
+    } catch (const plat::EStreamError&) {
+      Fail(What);
+    }
+  }
+
+  TCustomVeltGrid& FGrid;
+  TMemoryStream& FDoc;
+  bool FChecking;
+  int FVersion = 0;
+  int FRows = 0, FCols = 0;
+  Int64 FRecordStart = 0;  // offset of the record being read, in the container
+  std::vector<TRowInfo> FMarked;
+  std::vector<int> FMarkedRows;
+};
+
+void TDocumentPass::ReadDimensions(TStream* S) {
+  if (RecordBytesLeft(S) < 8) Fail("dimension record");
+  std::int64_t Rows = S->ReadValue<std::int32_t>(), Cols = S->ReadValue<std::int32_t>();
+  const TGridDocumentLimits& L = TGridDocumentReader::Limits();
+  if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Rows * Cols > L.MaxCellSlots ||
+      Rows * Cols > std::numeric_limits<std::int32_t>::max())
+    Fail("dimension record");
+  FRows = static_cast<int>(Rows);
+  FCols = static_cast<int>(Cols);
+  A::Reshape(FGrid, FRows, FCols);
+}
+
+void TDocumentPass::ReadOldRows(TStream* S) {
+  // Untagged TOldRowInfo for every row, then TColInfo for every column
+  // (versions below 5).
+  if (RecordBytesLeft(S) < static_cast<Int64>(FRows) * 16) Fail("row records");
+  std::vector<TRowInfo>& Infos = A::RowInfos(FGrid);
+  TUnitConverter Units{FGrid.GetUnitType()};
+  for (int R = 0; R < FRows; ++R) {
+    std::int32_t Height = S->ReadValue<std::int32_t>();
+    S->ReadValue<std::int32_t>();
+    std::int32_t Clone = S->ReadValue<std::int32_t>();
+    std::uint8_t Visible = S->ReadValue<std::uint8_t>();
+    std::uint8_t Pad[3];
+    S->ReadBuffer(Pad, 3);
+    if (Height < 0 || Height > MaxRecordSize || Clone < 0 || Clone > MaxRecordSize) Fail("row records");
+    TRowInfo& Info = Infos[R];
+    Info.Height = Height, Info.CloneHeight = Clone, Info.Visible = Visible != 0;
+    Info.PhyHeight = Units.ToPhyY(Height), Info.PhyCloneHeight = Units.ToPhyY(Clone);
+    if (FVersion == 4) FMarked.push_back(Info), FMarkedRows.push_back(R);
+  }
+}
+
+void TDocumentPass::ReadRows(TStream* S) {
+  std::vector<TRowInfo>& Infos = A::RowInfos(FGrid);
+  int Size = RowRecordSize(FVersion);
+  TUnitConverter Units{FGrid.GetUnitType()};
+  while (RecordBytesLeft(S) >= 8) {
+    std::int32_t Index = S->ReadValue<std::int32_t>();
+    char Tag[4];
+    S->ReadBuffer(Tag, 4);
+    if (std::memcmp(Tag, "RowD", 4) != 0) {
+      S->Seek(-8, plat::soCurrent);
+      break;
+    }
+    if (RecordBytesLeft(S) < Size || Index < 0 || Index >= FRows) Fail("row record");
+    unsigned char Raw[56] = {};
+    S->ReadBuffer(Raw, Size);
+    TRowInfo Info;
+    std::memcpy(&Info, Raw, std::min<int>(Size, 36));
+    if (Size == 56) std::memcpy(&Info, Raw, 56);
+    bool Valid = Info.Height >= 0 && Info.Height <= MaxRecordSize && Info.CloneHeight >= 0 &&
+                 Info.CloneHeight <= MaxRecordSize;
+    if (Size >= 36)
+      Valid = Valid && Info.RowType >= 0 && Info.RowType <= 3 && Info.GroupedCol >= 0 && Info.GroupedCol <= FCols;
+    else
+      Info.DBRecNo = Info.RowType = Info.GroupedCol = Info.State = Info.Reserved = 0;
+    if (Size == 56)
+      Valid = Valid && std::isfinite(Info.PhyHeight) && std::isfinite(Info.PhyCloneHeight) && Info.PhyHeight >= 0 &&
+              Info.PhyCloneHeight >= 0 && Info.PhyHeight <= MaxRecordSize && Info.PhyCloneHeight <= MaxRecordSize;
+    else
+      Info.PhyHeight = Units.ToPhyY(Info.Height), Info.PhyCloneHeight = Units.ToPhyY(Info.CloneHeight);
+    if (!Valid) Fail("row record");
+    Info.Visible = Info.Visible ? true : false;
+    std::memset(Info.Pad1, 0, sizeof Info.Pad1);
+    std::memset(Info.Pad2, 0, sizeof Info.Pad2);
+    Info.DBRecNo = 0;
+    Infos[Index] = Info;
+    FMarked.push_back(Info), FMarkedRows.push_back(Index);
+  }
+}
+
+void TDocumentPass::ReadColumns(TStream* S) {
+  if (FVersion <= 4) {
+    if (RecordBytesLeft(S) < static_cast<Int64>(FCols) * 16) Fail("column records");
+    for (int C = 0; C < FCols; ++C) {
+      std::int32_t Width = S->ReadValue<std::int32_t>();
+      S->ReadValue<std::int32_t>();
+      std::int32_t Clone = S->ReadValue<std::int32_t>();
+      std::uint8_t Visible = S->ReadValue<std::uint8_t>();
+      std::uint8_t Pad[3];
+      S->ReadBuffer(Pad, 3);
+      if (Width < 0 || Width > MaxRecordSize || Clone < 0 || Clone > MaxRecordSize) Fail("column records");
+      TVeltColumn* Column = FGrid.Columns(C);
+      Column->InternalSetWidth(Width);
+      Column->CloneWidth = Clone;
+      if (!Visible) Column->SetVisible(false);
+    }
+  } else {
+    for (int C = 0; C < FCols; ++C) Guard("column record", [&] { FGrid.Columns(C)->LoadFromStream(S); });
+  }
+  FGrid.CalTotalWH(0, 0);
+}
+
+void TDocumentPass::ReadBlock() {
+  FRecordStart = FDoc.GetPosition();
+  if (FVersion < 4) {
+    // No grid block: the dimension record, rows and columns follow the magic.
+    ReadDimensions(&FDoc);
+    ReadOldRows(&FDoc);
+    ReadColumns(&FDoc);
+    return;
+  }
+  if (RecordBytesLeft(&FDoc) < 4) Fail("grid block");
+  std::int32_t Length = FDoc.ReadValue<std::int32_t>();
+  if (Length < 0 || Length > RecordBytesLeft(&FDoc)) Fail("grid block");
+  TMemoryStream Block;
+  Block.CopyFrom(&FDoc, Length);
+  Block.SetPosition(0);
+  FRecordStart += 4;
+  ReadDimensions(&Block);
+  if (FVersion == 4)
+    ReadOldRows(&Block);
+  else
+    ReadRows(&Block);
+  ReadColumns(&Block);
+  Guard("grid block", [&] {
+    A::ReadProperties(FGrid, &Block, FVersion, &FMarked, &FMarkedRows);
+  });
+}
+
+void TDocumentPass::ReadCell(int Index, TMemoryStream& Record) {
+  if (Index < 0 || static_cast<std::int64_t>(Index) >= static_cast<std::int64_t>(FRows) * FCols) Fail("cell record");
+  int Row = Index / FCols, Col = Index % FCols;
+  TCellInfo* Cell = FGrid.Cells(Row, Col);
+  Guard("cell record", [&] { Cell->InternalLoadFromStream2(&Record, false); });
+  if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
+    Cell->PeekFont()->SetName(u"Arial");
+}
+
+TAnchorRecord TDocumentPass::ReadAnchor(TMemoryStream& Record) {
+  TAnchorRecord R;
+  auto Count = [&]() {
+    if (RecordBytesLeft(&Record) < 4) Fail("object record");
+    std::int32_t N = Record.ReadValue<std::int32_t>();
+    if (N < 0 || N > RecordBytesLeft(&Record)) Fail("object record");
+    return N;
+  };
+  std::int32_t D = Count();
+  R.Inner = std::make_unique<TMemoryStream>();
+  if (D > 0) R.Inner->CopyFrom(&Record, D);
+  R.Inner->SetPosition(0);
+  if (RecordBytesLeft(&Record) < 9) Fail("object record");
+  R.FixPosSize = Record.ReadValue<std::uint8_t>() != 0;
+  R.X = Record.ReadValue<std::int32_t>();
+  R.Y = Record.ReadValue<std::int32_t>();
+  std::int32_t M = Count();
+  plat::AnsiString Name(static_cast<std::size_t>(M), '\0');
+  if (M > 0) Record.ReadBuffer(Name.data(), M);
+  R.Name = plat::AnsiToUnicode(Name);
+  auto Optional = [&](std::optional<int>& V, int Min, int Max) {
+    if (RecordBytesLeft(&Record) < 4) return;
+    int Value = Record.ReadValue<std::int32_t>();
+    if (Value < Min || Value > Max) Fail("object record");
+    V = Value;
+  };
+  Optional(R.Width, 0, MaxRecordSize);
+  Optional(R.Height, 0, MaxRecordSize);
+  Optional(R.Row, -1, FRows - 1);
+  Optional(R.Col, -1, FCols - 1);
+  if (std::abs(static_cast<std::int64_t>(R.X)) > MaxRecordSize || std::abs(static_cast<std::int64_t>(R.Y)) > MaxRecordSize)
+    Fail("object record");
+  return R;
+}
+
+void TDocumentPass::ReadOle(TMemoryStream& Record) {
+  TAnchorRecord R = ReadAnchor(Record);
+  if (FChecking) {
+    // The object stream is checked in a container of its own.
+    if (R.Inner->GetSize() > 0) {
+      TVeltOleContainer Probe(nullptr);
+      try {
+        Probe.LoadFromStream(R.Inner.get());
+      } catch (const plat::Exception&) {
+        Fail("OLE object");
+      }
+    }
+    return;
+  }
+  TVeltOleContainer* Ole = FGrid.InsertOleObjectByPos(R.X, R.Y, R.Name, false);
+  if (!Ole) return;  // the name is taken: the box said so
+  Ole->FFixPosSize = R.FixPosSize;
+  if (R.Inner->GetSize() > 0) Ole->LoadFromStream(R.Inner.get());
+  if (R.Width) Ole->SetWidth(*R.Width);
+  if (R.Height) Ole->SetHeight(*R.Height);
+  if (R.Row) Ole->FRow = *R.Row;
+  if (R.Col) Ole->FCol = *R.Col;
+  Ole->X = R.X;
+  Ole->Y = R.Y;
+  Ole->SetPosition();
+}
+
+void TDocumentPass::ReadChart(TMemoryStream& Record) {
+  TAnchorRecord R = ReadAnchor(Record);
+  if (FChecking) {
+    if (R.Inner->GetSize() > 0) {
+      plat::TChart Probe(nullptr);
+      Guard("chart record", [&] { LoadTeeChartFromStream(&Probe, R.Inner.get()); });
+    }
+    return;
+  }
+  TVeltChart* Chart = FGrid.InsertChartByPos(R.Name, R.X, R.Y, R.FixPosSize);
+  if (!Chart) return;
+  if (R.Inner->GetSize() > 0) LoadTeeChartFromStream(Chart->GetChart(), R.Inner.get());
+  TInnerControl* Anchor = FGrid.GetChartAnchor(FGrid.GetVeltChartCount() - 1);
+  if (R.Width) Chart->GetChart()->SetWidth(*R.Width);
+  if (R.Height) Chart->GetChart()->SetHeight(*R.Height);
+  if (!Anchor) return;
+  if (R.Row) Anchor->FRow = *R.Row;
+  if (R.Col) Anchor->FCol = *R.Col;
+  Anchor->X = R.X;
+  Anchor->Y = R.Y;
+  Anchor->SetPosition();
+}
+
+void TDocumentPass::ReadChunks() {
+  TMemoryStream Record;
+  while (RecordBytesLeft(&FDoc) >= 4) {
+    FRecordStart = FDoc.GetPosition();
+    std::int32_t Index = FDoc.ReadValue<std::int32_t>();
+    if (RecordBytesLeft(&FDoc) < 4) Fail("chunk");
+    std::int32_t Length = FDoc.ReadValue<std::int32_t>();
+    if (Length < 0 || Length > RecordBytesLeft(&FDoc)) Fail("chunk");
+    Record.SetSize(0);
+    Record.SetPosition(0);
+    if (Length > 0) Record.CopyFrom(&FDoc, Length);
+    Record.SetPosition(0);
+    if (Length < 4) continue;  // no tag: nothing this reader knows
+    char Tag[4];
+    Record.ReadBuffer(Tag, 4);
+    if (std::memcmp(Tag, "Cell", 4) == 0 || std::memcmp(Tag, "Cel_", 4) == 0) {
+      Record.SetPosition(0);
+      ReadCell(Index, Record);
+    } else if (std::memcmp(Tag, "PrnD", 4) == 0) {
+      if (!FChecking) continue;  // already given to the printer
+      Record.SetPosition(0);
+      ReportSettings = std::make_unique<TMemoryStream>();
+      ReportSettings->CopyFrom(&Record, Record.GetSize());
+    } else if (std::memcmp(Tag, "OleD", 4) == 0) {
+      ReadOle(Record);
+    } else if (std::memcmp(Tag, "ChtD", 4) == 0) {
+      ReadChart(Record);
+    }
+  }
+}
+
+void TDocumentPass::Run() {
+  FDoc.SetPosition(0);
+  FVersion = FDoc.ReadValue<std::int32_t>();
+  FDoc.SetPosition(8);
+  GridFileVersion = FVersion;
+  ReadBlock();
+  ReadChunks();
+  A::FinishLoad(FGrid);
+}
+
+// Restores GridFileVersion on every path.
+struct TVersionGuard {
+  int Saved = GridFileVersion;
+  ~TVersionGuard() { GridFileVersion = Saved; }
+};
+
+// The container without trailer, decompressed.
+std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
+  auto Doc = std::make_unique<TMemoryStream>();
+  Int64 Size = Stream->GetSize();
+  char Trailer[7] = {};
+  if (Size >= 7) {
+    Stream->SetPosition(Size - 7);
+    Stream->ReadBuffer(Trailer, 7);
+  }
+  bool Encrypt = std::memcmp(Trailer, "Encrypt", 7) == 0, Decrypt = std::memcmp(Trailer, "Decrypt", 7) == 0;
+  Int64 Body = Encrypt || Decrypt ? Size - 7 : Size;
+  Stream->SetPosition(0);
+  if (Body > 0) Doc->CopyFrom(Stream, Body);
+  bool Compressed = Encrypt;
+  if (!Encrypt && !Decrypt && Body >= 4) {
+    Doc->SetPosition(0);
+    Compressed = Doc->ReadValue<std::int32_t>() > 10;
+  }
+  if (Compressed) DecompressStream(Doc.get(), TGridDocumentReader::Limits().MaxDocumentSize);
+  Doc->SetPosition(0);
+  return Doc;
+}
+
+bool BoundWithRecords(plat::TDataSource* Source) {
+  plat::TDataSet* Set = Source ? Source->GetDataSet() : nullptr;
+  return Set && Set->GetActive() && (Set->GetState() == plat::dsInsert || Set->GetRecordCount() > 0);
+}
+
+}  // namespace
+
+void TGridDocumentReader::Read(TStream* Stream) {
+  TCustomVeltGrid& G = FGrid;
+  if (BoundWithRecords(A::DataSource(G))) {
+    G.MessageBox(SLinkDataError(), SErrorCaption(), plat::MB_ICONINFORMATION);
+    return;
+  }
+  TVersionGuard Version;
+  std::unique_ptr<TMemoryStream> Doc = Container(Stream);
+  char Magic[4] = {};
+  std::int32_t DocVersion = -1;
+  if (Doc->GetSize() >= 8) {
+    DocVersion = Doc->ReadValue<std::int32_t>();
+    Doc->ReadBuffer(Magic, 4);
+  }
+  if (std::memcmp(Magic, "VGRD", 4) != 0) {
+    G.MessageBox(SInvalidDataType(), SErrorCaption(), plat::MB_ICONINFORMATION);
+    return;
+  }
+  if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
+
+  // The check: the whole document into a grid of its own.
+  std::unique_ptr<TMemoryStream> Settings;
+  {
+    TVeltGrid Detached(nullptr);
+    Detached.SetAssigning(true);
+    Detached.BeginUpdate();
+    TDocumentPass Check(Detached, *Doc, true);
+    Check.Run();
+    Settings = std::move(Check.ReportSettings);
+  }
+  GridFileVersion = Version.Saved;
+
+  // The printer's block first: it refuses a damaged block before anything
+  // of the grid changed.
+  if (IGridReportSettings* Printer = G.GetReportSettings(); Printer && Settings) {
+    Printer->SetReportVersion(DocVersion);
+    try {
+      Settings->SetPosition(0);
+      Printer->LoadReportSettings(Settings.get());
+    } catch (...) {
+      Printer->SetReportVersion(Version.Saved);
+      throw;
+    }
+    Printer->SetReportVersion(Version.Saved);
+  }
+
+  if (G.GetEditorMode()) G.HideEditor();
+  G.SetAssigning(true);
+  if (TNameList* Names = A::NameList(G)) Names->Clear();
+  if (TNameList* Names = A::ColumnNameList(G)) Names->Clear();
+  G.BeginUpdate();
+  try {
+    G.SetPosition(0, plat::SB_HORZ);
+    G.SetPosition(0, plat::SB_VERT);
+    TDocumentPass(G, *Doc, false).Run();
+  } catch (...) {
+    G.SetAssigning(false);
+    GridFileVersion = Version.Saved;
+    G.EndUpdate();
+    throw;
+  }
+  G.SetAssigning(false);
+  GridFileVersion = Version.Saved;
+  G.EndUpdate();
+  if (TInnerPanel* P = G.GetLeftPanel()) P->Invalidate();
+  if (TInnerPanel* P = G.GetTopPanel()) P->Invalidate();
+  if (G.OnLeftTopChange) G.OnLeftTopChange(&G);
+}
+
+void TCustomVeltGrid::LoadFromStream(TStream* Stream) { TGridDocumentReader(*this).Read(Stream); }
+
+IGridReportSettings* TCustomVeltGrid::GetReportSettings() const {
+  return FDocumentState ? FDocumentState->ReportSettings : nullptr;
+}
+
+void TCustomVeltGrid::SetReportSettings(IGridReportSettings* Value) {
+  TGridDocumentAccess::State(*this).ReportSettings = Value;
+}
+
+}  // namespace velt

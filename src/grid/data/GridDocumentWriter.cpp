@@ -1,0 +1,179 @@
+// The grid document writer: header, grid block, report settings, cells,
+// anchored OLE objects and charts, the trailer, and the compressed form.
+
+#include <cstdint>
+#include <limits>
+
+#include "controls/ChartStream.h"
+#include "controls/VeltChart.h"
+#include "foundation/zlib_Veltlib.h"
+#include "grid/data/GridDocumentAccess.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/system/AnsiStrings.h"
+
+namespace velt {
+
+using plat::TStream;
+
+namespace {
+
+constexpr int PreSize = 100000;
+
+// The part of an anchored object's wrapper that follows its own stream.
+void WriteAnchor(TStream* S, bool FixPosSize, int X, int Y, const plat::UnicodeString& Name, int Width, int Height,
+                 int Row, int Col) {
+  S->WriteValue<std::uint8_t>(FixPosSize ? 1 : 0);
+  S->WriteValue<std::int32_t>(X);
+  S->WriteValue<std::int32_t>(Y);
+  plat::AnsiString Ansi = plat::UnicodeToAnsi(Name);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Ansi.size()));
+  S->WriteBuffer(Ansi.data(), static_cast<plat::Int64>(Ansi.size()));
+  S->WriteValue<std::int32_t>(Width);
+  S->WriteValue<std::int32_t>(Height);
+  S->WriteValue<std::int32_t>(Row);
+  S->WriteValue<std::int32_t>(Col);
+}
+
+// An object's own stream, length first.
+template <class F>
+void WriteInner(TStream* S, F&& Save) {
+  plat::TMemoryStream Inner;
+  Save(&Inner);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Inner.GetSize()));
+  S->WriteBuffer(Inner.GetMemory(), Inner.GetSize());
+}
+
+}  // namespace
+
+void TGridDocumentWriter::WriteChunk(TStream* Doc, int Index) {
+  Doc->WriteValue<std::int32_t>(Index);
+  Doc->WriteValue<std::int32_t>(static_cast<std::int32_t>(FRecord.GetSize()));
+  Doc->WriteBuffer(FRecord.GetMemory(), FRecord.GetSize());
+}
+
+void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
+  using A = TGridDocumentAccess;
+  TCustomVeltGrid& G = FGrid;
+  int Rows = G.GetRows(), Cols = G.GetCols();
+  int& Title = A::TitleRows(G);
+  int& Footer = A::FooterRows(G);
+  Title = std::clamp(Title, 0, Rows);
+  Footer = std::clamp(Footer, 0, Rows);
+  if (Title + Footer > Rows) Footer = Rows - Title;
+
+  plat::TMemoryStream Block;
+  Block.WriteValue<std::int32_t>(AllRows ? Rows : Title + Footer);
+  Block.WriteValue<std::int32_t>(Cols);
+  const std::vector<TRowInfo>& Infos = A::RowInfos(G);
+  auto WriteRow = [&](int R, int Index) {
+    const TRowInfo& Info = Infos[R];
+    if (G.GetUnitType() == utPixel && Info.Height == G.GetDefaultRowHeight() && Info.RowType == 0) return;
+    TRowInfo Copy = Info;
+    Copy.DBRecNo = 0;
+    Block.WriteValue<std::int32_t>(Index);
+    Block.WriteBuffer("RowD", 4);
+    Block.WriteValue(Copy);
+  };
+  for (int R = 0; R < Title; ++R) WriteRow(R, R);
+  if (AllRows)
+    for (int R = Title; R < Rows - Footer; ++R) WriteRow(R, R);
+  for (int R = Rows - Footer; R < Rows; ++R) WriteRow(R, AllRows ? R : R - Rows + Footer + Title);
+  for (int C = 0; C < Cols; ++C) G.Columns(C)->SaveToStream(&Block);
+  A::WriteProperties(G, &Block);
+  Doc->WriteValue<std::int32_t>(static_cast<std::int32_t>(Block.GetSize()));
+  Doc->WriteBuffer(Block.GetMemory(), Block.GetSize());
+}
+
+void TGridDocumentWriter::WriteCells(TStream* Doc, bool AllRows) {
+  TCustomVeltGrid& G = FGrid;
+  int Rows = G.GetRows(), Cols = G.GetCols();
+  int Title = TGridDocumentAccess::TitleRows(G), Footer = TGridDocumentAccess::FooterRows(G);
+  std::int64_t Slots = static_cast<std::int64_t>(Rows) * Cols;
+  int Count = static_cast<int>(Slots - 1);
+  auto WriteRun = [&](std::int64_t From, std::int64_t To, std::int64_t Shift) {
+    for (std::int64_t I = From; I < To; ++I) {
+      int Index = static_cast<int>(I);
+      if (G.OnSaveProgress) G.OnSaveProgress(&G, Count, Index);
+      int Row = Index / Cols, Col = Index % Cols;
+      TCellInfo* Cell = G.PeekCell(Index);
+      if (!G.CellChanged(Cell, Row, Col)) continue;
+      if (Cell)
+        Cell->SaveToStream(&FRecord);
+      else
+        TDefaultCellRecord::Write(G, Row, Col, &FRecord);
+      WriteChunk(Doc, static_cast<int>(I - Shift));
+    }
+  };
+  if (Cols == 0) return;
+  WriteRun(0, static_cast<std::int64_t>(Title) * Cols, 0);
+  if (AllRows) WriteRun(static_cast<std::int64_t>(Title) * Cols, Slots - static_cast<std::int64_t>(Footer) * Cols, 0);
+  std::int64_t FooterStart = Slots - static_cast<std::int64_t>(Footer) * Cols;
+  WriteRun(FooterStart, Slots, AllRows ? 0 : FooterStart - static_cast<std::int64_t>(Title) * Cols);
+}
+
+void TGridDocumentWriter::WriteObjects(TStream* Doc) {
+  TCustomVeltGrid& G = FGrid;
+  for (int I = 0; I < G.GetOleObjectCount(); ++I) {
+    TVeltOleContainer* Ole = G.GetOleObject(I);
+    FRecord.SetSize(0);
+    FRecord.SetPosition(0);
+    FRecord.WriteBuffer("OleD", 4);
+    // An empty container has no object stream: it is stored with none.
+    WriteInner(&FRecord, [Ole](TStream* S) {
+      if (Ole->GetOleObjectInterface()) Ole->SaveToStream(S);
+    });
+    WriteAnchor(&FRecord, Ole->FFixPosSize, Ole->X, Ole->Y, Ole->GetName(), Ole->GetWidth(), Ole->GetHeight(),
+                Ole->FRow, Ole->FCol);
+    WriteChunk(Doc, I);
+  }
+  for (int I = 0; I < G.GetVeltChartCount(); ++I) {
+    TInnerControl* Anchor = G.GetChartAnchor(I);
+    TVeltChart* Chart = G.GetChart(I);
+    if (!Anchor || !Chart) continue;
+    FRecord.SetSize(0);
+    FRecord.SetPosition(0);
+    FRecord.WriteBuffer("ChtD", 4);
+    WriteInner(&FRecord, [Chart](TStream* S) { SaveTeeChartToStream(Chart->GetChart(), S); });
+    plat::TWinControl* Control = Anchor->FControl;
+    WriteAnchor(&FRecord, Anchor->FFixPosSize, Anchor->X, Anchor->Y, Control->GetName(), Control->GetWidth(),
+                Control->GetHeight(), Anchor->FRow, Anchor->FCol);
+    WriteChunk(Doc, I);
+  }
+}
+
+void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
+  Stream->SetSize(PreSize);
+  Stream->SetPosition(0);
+  Stream->WriteValue<std::int32_t>(CurrentGridStreamVersion);
+  Stream->WriteBuffer("VGRD", 4);
+  WriteBlock(Stream, AllRows);
+  if (IGridReportSettings* Printer = FGrid.GetReportSettings()) {
+    FRecord.SetSize(0);
+    FRecord.SetPosition(0);
+    Printer->SaveReportSettings(&FRecord);
+    if (FRecord.GetSize() > 0) WriteChunk(Stream, 0);
+  }
+  WriteCells(Stream, AllRows);
+  WriteObjects(Stream);
+  Stream->SetSize(Stream->GetPosition());
+  if (Compress) {
+    // The stored size is an int32: a larger document cannot be stored
+    // compressed, and is not left looking like one.
+    if (Stream->GetSize() > std::numeric_limits<std::int32_t>::max()) {
+      Stream->SetSize(0);
+      throw ECompressionError(u"error: a document of 2 GiB or more cannot be stored compressed");
+    }
+    CompressStream(Stream);
+    Stream->SetPosition(Stream->GetSize());
+    Stream->WriteBuffer("Encrypt", 7);
+  } else {
+    Stream->WriteBuffer("Decrypt", 7);
+  }
+}
+
+void TCustomVeltGrid::SaveToStream(TStream* Stream, bool Compress, bool AllRows) {
+  TGridDocumentWriter(*this).Write(Stream, Compress, AllRows);
+}
+
+}  // namespace velt

@@ -1,0 +1,318 @@
+// Formula evaluation: a formula cell's text or a free expression with its
+// ranges and cell labels replaced by the values of the cells they name, in
+// the input language of the grid's expression evaluator.
+
+#include "grid/data/GridEvaluate.h"
+
+#include <memory>
+#include <utility>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/FatExp.h"
+#include "foundation/GridRoutines.h"
+#include "foundation/Veltconsts.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+// Stands for a position without a value until the formula is known to be
+// all numbers ("0") or not (an empty text literal).
+const UnicodeString Placeholder = u"\\*_*\\";
+const UnicodeString AboveKeyword = u"Above";
+const UnicodeString RefError = u"#REF!";
+constexpr TAnsiCharSet RangeDelimiters = "(),";
+constexpr TAnsiCharSet ReferenceDelimiters = "!%&()*+,-/^";
+
+bool IsAsciiLetterOrDigit(char16_t C) {
+  return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
+}
+
+bool HasEmptyCall(const UnicodeString& W) {
+  return W.find(u"()") != UnicodeString::npos || W.find(u"( )") != UnicodeString::npos;
+}
+
+// The formula text as the evaluator reads it: ANSI in the system code page.
+// A character the code page cannot hold would turn into "?" and change the
+// value, so it is refused as the evaluator refuses a character it does not
+// know.
+plat::AnsiString FormulaToAnsi(const UnicodeString& W) {
+  for (std::size_t I = 0; I < W.size(); ++I) {
+    std::size_t Len = (W[I] & 0xFC00) == 0xD800 && I + 1 < W.size() ? 2 : 1;
+    UnicodeString Ch = W.substr(I, Len);
+    if (plat::AnsiToUnicode(plat::UnicodeToAnsi(Ch)) != Ch)
+      throw plat::Exception(u"Parse error: illegal character \"" + Ch + u"\" at position " +
+                            plat::IntToStr(static_cast<int>(I + 1)) + u".");
+    I += Len - 1;
+  }
+  return plat::UnicodeToAnsi(W);
+}
+
+}  // namespace
+
+UnicodeString ExpandAboveKeyword(const TCustomVeltGrid& G, int Row, int Col, UnicodeString W) {
+  auto Before = [](char16_t Ch) { return Ch == u' ' || Ch == u'(' || Ch == u')' || Ch == u','; };
+  auto After = [](char16_t Ch) { return Ch == u' ' || Ch == u'"' || Ch == u')' || Ch == u','; };
+  int P = PosFromNoCase(AboveKeyword, W, 1);
+  while (P > 0) {
+    std::size_t At = static_cast<std::size_t>(P - 1), End = At + AboveKeyword.size();
+    char16_t Prev = At == 0 ? u' ' : W[At - 1];
+    char16_t Next = End >= W.size() ? u' ' : W[End];
+    int From = P + static_cast<int>(AboveKeyword.size());
+    if (Before(Prev) && After(Next)) {
+      UnicodeString Range;
+      int Titles = G.GetTitleRows();
+      if (Row == 0)
+        Range = u"0";
+      else
+        Range = G.GetCellLabel(Row > Titles ? Titles : 0, Col) + u":" + G.GetCellLabel(Row - 1, Col);
+      W.replace(At, AboveKeyword.size(), Range);
+      From = P + static_cast<int>(Range.size());
+    }
+    P = PosFromNoCase(AboveKeyword, W, From);
+  }
+  return W;
+}
+
+bool FindFormulaRange(TCustomVeltGrid& G, const UnicodeString& W, std::size_t Colon, TFormulaRange& Range) {
+  int A = FindLastCharOf(W, RangeDelimiters, static_cast<int>(Colon) + 1);
+  int B = FindCharOf(W, RangeDelimiters, static_cast<int>(Colon) + 1);
+  if (A == 0 || B == 0) return false;
+  UnicodeString Inner = W.substr(static_cast<std::size_t>(A), static_cast<std::size_t>(B - A - 1));
+  for (char16_t Ch : Inner)
+    if (Ch != u':' && !IsAsciiLetterOrDigit(Ch)) return false;
+  plat::TStringList Pieces;
+  ParseString(Inner, u":", &Pieces);
+  if (Pieces.GetCount() == 0) return false;
+  TCellArea& R = Range.Area;
+  for (int I = 0; I < Pieces.GetCount(); ++I) {
+    plat::AnsiString Piece = plat::UnicodeToAnsi(plat::Trim(Pieces.Get(I)));
+    int Col = -1, Row = -1;
+    ParseColRow(Piece, Col, Row);
+    if (IsNumber(Piece) || Col < 0 || Row < 0) return false;
+    if (I == 0 || Col < R.Col1) R.Col1 = Col;
+    if (I == 0 || Col > R.Col2) R.Col2 = Col;
+    if (I == 0 || Row - 1 < R.Row1) R.Row1 = Row - 1;
+    if (I == 0 || Row - 1 > R.Row2) R.Row2 = Row - 1;
+  }
+  // Only merged areas widen a range; the selection mode plays no part.
+  if (R.Row2 > R.Row1 && R.Col2 > R.Col1) R = G.MergedArea(R.Row1, R.Col1, R.Row2, R.Col2);
+  Range.Begin = static_cast<std::size_t>(A);
+  Range.End = static_cast<std::size_t>(B - 1);
+  return true;
+}
+
+bool FollowedByCall(const UnicodeString& W, std::size_t Next) {
+  while (Next < W.size() && W[Next] == u' ') ++Next;
+  return Next < W.size() && W[Next] == u'(';
+}
+
+TCellFormula::TCellFormula(TCustomVeltGrid& Grid, TCellInfo* Cell) : G(Grid), C(Cell) {}
+
+void TCellFormula::SetValue(TCellInfo& Cell, const plat::Variant& Value) {
+  Cell.CheckNil();
+  Cell.FData->FFormulaValue = Value;
+}
+
+void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.FText = Text; }
+
+bool TCellFormula::Hidden(int Row, int Col) const {
+  if (G.FGrouped || G.FIncludeHiddenData) return false;
+  TVeltColumn* Column = G.Columns(Col);
+  return G.FRowHeights[static_cast<std::size_t>(Row)].Height < 1 || !Column || Column->GetWidth() < 1;
+}
+
+UnicodeString TCellFormula::NumberItem(double Value) const {
+  UnicodeString Text = plat::FloatToStr(Value);
+  return Value < 0 ? u"(" + Text + u")" : Text;
+}
+
+UnicodeString TCellFormula::TextItem(const UnicodeString& Text) {
+  if (Text.empty()) return Placeholder;
+  double Value = 0;
+  if (plat::TryStrToFloat(plat::AnsiToUnicode(RemoveCommas(plat::UnicodeToAnsi(Text))), Value))
+    return NumberItem(Value);
+  AllNumeric = false;
+  return u"\"" + Text + u"\"";
+}
+
+UnicodeString TCellFormula::ValueItem(TCellInfo* Cell) {
+  if (!IsFormulaText(Cell->GetText()) || Cell->GetCellType() == ctRichEdit) return TextItem(Cell->GetText());
+  if (G.FRefList->IndexOf(Cell) >= 0) throw plat::Exception(SCircularReference());
+  plat::Variant Value = Cell->GetFormulaValue();
+  if (plat::VarIsStr(Value)) return u"\"" + plat::VarToStr(Value) + u"\"";
+  return NumberItem(Value.AsDouble());
+}
+
+void TCellFormula::ExpandRanges(UnicodeString& W) {
+  for (std::size_t Colon = W.find(u':'); Colon != UnicodeString::npos; Colon = W.find(u':')) {
+    TFormulaRange Range;
+    if (!FindFormulaRange(G, W, Colon, Range)) throw TStop{};
+    TCellArea A = Range.Area;
+    // Positions outside the grid hold nothing.
+    if (A.Row1 < 0) A.Row1 = 0;
+    if (A.Row2 > G.GetRows() - 1) A.Row2 = G.GetRows() - 1;
+    if (A.Col2 > G.GetCols() - 1) A.Col2 = G.GetCols() - 1;
+    UnicodeString Items;
+    bool First = true;
+    for (int Row = A.Row1; Row <= A.Row2; ++Row) {
+      for (int Col = A.Col1; Col <= A.Col2; ++Col) {
+        if (Hidden(Row, Col)) continue;
+        TCellInfo* Cell = G.PeekCell(Row, Col);
+        bool Ordinary = G.FRowHeights[static_cast<std::size_t>(Row)].RowType == 0;
+        UnicodeString Item;
+        if (Cell && Cell->GetNeedDraw() && Ordinary)
+          Item = ValueItem(Cell);
+        else if (Cell || !Ordinary)
+          continue;
+        else
+          Item = TextItem(G.GetCellText(Row, Col));
+        if (!First) Items += u",";
+        Items += Item;
+        First = false;
+      }
+    }
+    W = W.substr(0, Range.Begin) + Items + W.substr(Range.End);
+  }
+}
+
+void TCellFormula::ExpandLabels(UnicodeString& W) {
+  UnicodeString Result;
+  auto Emit = [&](const UnicodeString& Token, std::size_t Next) {
+    UnicodeString T = plat::Trim(Token);
+    plat::AnsiString Ansi = plat::UnicodeToAnsi(T);
+    int Col = -1, Row = -1;
+    if (IsCellLabel(Ansi) && !FollowedByCall(W, Next)) ParseColRow(Ansi, Col, Row);
+    if (Col < 0 || Row < 0) {
+      Result += T;
+      return;
+    }
+    int R = Row - 1;
+    bool InGrid = R >= 0 && R < G.GetRows();
+    if (Col >= G.GetCols() || (InGrid && Hidden(R, Col))) {
+      Result += Placeholder;
+      return;
+    }
+    TCellInfo* Cell = InGrid ? G.PeekCell(R, Col) : nullptr;
+    bool Ordinary = !InGrid || G.FRowHeights[static_cast<std::size_t>(R)].RowType == 0;
+    if (Cell && Cell->GetNeedDraw() && Ordinary)
+      Result += ValueItem(Cell);
+    else if (Cell || !Ordinary)
+      Result += Placeholder;
+    else
+      Result += TextItem(InGrid ? G.GetCellText(R, Col) : UnicodeString());
+  };
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I < W.size(); ++I) {
+    char16_t Ch = W[I];
+    if (Ch > 0x7F || ReferenceDelimiters.find(static_cast<char>(Ch)) == TAnsiCharSet::npos) continue;
+    Emit(W.substr(Start, I - Start), I);
+    Result += Ch;
+    Start = I + 1;
+  }
+  if (Start < W.size()) Emit(W.substr(Start), W.size());
+  W = Result;
+}
+
+UnicodeString TCellFormula::Expand(UnicodeString W) {
+  ExpandRanges(W);
+  ExpandLabels(W);
+  return ReplaceStr(W, Placeholder, AllNumeric ? UnicodeString(u"0") : UnicodeString(u"\"\""));
+}
+
+plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
+  TFatExpression& Eval = *G.FFatExp;
+  W = plat::Trim(W);
+  Numeric = true;
+  if (W.find(u'"') == UnicodeString::npos) {
+    if (HasEmptyCall(W)) return plat::Variant(0);
+    Eval.SetText(FormulaToAnsi(W));
+    return Eval.GetValue();
+  }
+  // Text literals: double quotes become the evaluator's string brackets and
+  // "&" joins texts. A call left without arguments once the literals are
+  // taken out gives 0.
+  UnicodeString Copy = W;
+  std::vector<std::pair<std::size_t, std::size_t>> Pairs;
+  std::size_t Open = UnicodeString::npos;
+  for (std::size_t I = 0; I < W.size(); ++I) {
+    if (W[I] == u'&') {
+      W[I] = u'+';
+    } else if (W[I] == u'"') {
+      if (Open == UnicodeString::npos) {
+        W[I] = u'[';
+        Open = I;
+      } else {
+        W[I] = u']';
+        Pairs.emplace_back(Open, I);
+        Open = UnicodeString::npos;
+      }
+    }
+  }
+  if (!Pairs.empty()) {
+    for (auto It = Pairs.rbegin(); It != Pairs.rend(); ++It) Copy.erase(It->first, It->second - It->first + 1);
+    if (HasEmptyCall(Copy)) return plat::Variant(0);
+  }
+  Eval.SetText(FormulaToAnsi(W));
+  Numeric = false;
+  return Eval.GetValue();
+}
+
+plat::Variant TCellFormula::RunText(UnicodeString W) {
+  try {
+    W = Expand(std::move(W));
+  } catch (TStop&) {
+    return plat::Variant(0);
+  }
+  bool Numeric = true;
+  return Compute(std::move(W), Numeric);
+}
+
+void TCellFormula::Run() {
+  if (!C || C->GetCellType() == ctRichEdit || !IsFormulaText(C->GetText())) return;
+  C->CheckNil();
+  C->FData->FFormulaValue = plat::Variant(0);
+  if (C->GetText().find(RefError) != UnicodeString::npos) {
+    // A reference to a deleted row or column: the cell shows the error.
+    C->FData->FFormulaValue = plat::Variant(RefError);
+    C->SetNumber(false);
+    return;
+  }
+  G.FRefList->Add(C);
+  UnicodeString W;
+  try {
+    W = Expand(ExpandAboveKeyword(G, C->FRow, C->FCol, C->GetText().substr(1)));
+  } catch (TStop&) {
+    G.FRefList->Remove(C);
+    return;
+  } catch (...) {
+    G.FRefList->Remove(C);
+    throw;
+  }
+  G.FRefList->Remove(C);
+  // The evaluator calls the grid's OnEvaluate: a handler may free the grid
+  // or the cell.
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const int Row = C->FRow, Col = C->FCol;
+  bool Numeric = true;
+  plat::Variant Value = Compute(std::move(W), Numeric);
+  if (!*Alive || G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != C) return;
+  C->FData->FFormulaValue = Value;
+  C->SetNumber(Numeric);
+  if (G.FUpdateCount == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);
+}
+
+plat::Variant TCustomVeltGrid::Evaluate(const UnicodeString& Text) { return TCellFormula(*this).RunText(Text); }
+
+bool TCustomVeltGrid::IsStringValue(const plat::Variant& Value) {
+  return Value.VarType() == 0x0008 || Value.VarType() == plat::varString;  // OLE or native string
+}
+
+}  // namespace velt

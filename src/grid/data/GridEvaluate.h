@@ -1,0 +1,77 @@
+#pragma once
+// Formula texts against the grid's cells: what a formula cell or the grid's
+// Evaluate hands the expression evaluator, and the cells a formula names.
+
+#include <cstddef>
+#include <vector>
+
+#include "grid/GridTypes.h"
+#include "platform/system/UString.h"
+#include "platform/system/Variant.h"
+
+namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
+
+// The keyword "Above" in the formula of the cell at (Row, Col) replaced by
+// the range of the cells above it in its column (from the first body row
+// when the cell lies below the title rows, "0" in row 0). It counts only
+// between a start, space, "(", ")" or "," and an end, space, double quote,
+// ")" or ",".
+plat::UnicodeString ExpandAboveKeyword(const TCustomVeltGrid& Grid, int Row, int Col, plat::UnicodeString W);
+
+// The range around the ":" at Colon of W: the text between the nearest
+// "(", ")" or "," before and after it, of letters, digits and ":" only,
+// every part a cell label. Begin is the index just after the opening
+// delimiter, End the index of the closing one; Area the rectangle of all
+// parts (rows 0-based), widened to whole merged areas when it spans more
+// than one row and column. False for a malformed range.
+struct TFormulaRange {
+  std::size_t Begin = 0, End = 0;
+  TCellArea Area;
+};
+bool FindFormulaRange(TCustomVeltGrid& Grid, const plat::UnicodeString& W, std::size_t Colon, TFormulaRange& Range);
+
+// Whether the token that ends just before Next is a function's name rather
+// than a cell label: the next non-space character is "(" (LOG10(, ATAN2().
+bool FollowedByCall(const plat::UnicodeString& W, std::size_t Next);
+
+// One evaluation against the grid's cells: a formula cell's text (its value
+// stored in the cell) or a free expression text (the value returned).
+// Referenced formula cells give their stored values; bringing them up to
+// date first is the formula lists' work.
+class TCellFormula {
+ public:
+  explicit TCellFormula(TCustomVeltGrid& Grid, TCellInfo* Cell = nullptr);
+
+  // Evaluates the cell's formula and stores its value (0 before anything
+  // can fail). A circular reference or an evaluator error raises.
+  void Run();
+  // The grid's Evaluate: the text without "=", "Above" and names unchanged.
+  plat::Variant RunText(plat::UnicodeString W);
+  // Stores a formula value in a cell (the cycle and error paths).
+  static void SetValue(TCellInfo& Cell, const plat::Variant& Value);
+  // Sets a formula cell's stored text as it stands, without a change event
+  // or an evaluation (references moved by a structure edit).
+  static void StoreText(TCellInfo& Cell, const plat::UnicodeString& Text);
+
+ private:
+  // Why the expansion stopped early: a malformed range.
+  struct TStop {};
+
+  void ExpandRanges(plat::UnicodeString& W);
+  void ExpandLabels(plat::UnicodeString& W);
+  plat::UnicodeString ValueItem(TCellInfo* Cell);
+  plat::UnicodeString TextItem(const plat::UnicodeString& Text);
+  plat::UnicodeString NumberItem(double Value) const;
+  bool Hidden(int Row, int Col) const;
+  plat::UnicodeString Expand(plat::UnicodeString W);
+  plat::Variant Compute(plat::UnicodeString W, bool& Numeric);
+
+  TCustomVeltGrid& G;
+  TCellInfo* C;
+  bool AllNumeric = true;
+};
+
+}  // namespace velt

@@ -1,0 +1,335 @@
+#include "platform/classes/IniFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/classes/SafeSave.h"
+#include "platform/classes/Streams.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+namespace {
+
+// Replaces FileName by the UTF-8 bytes of Text; a failure leaves the old
+// file.
+void ReplaceFile(const UnicodeString& FileName, const UnicodeString& Text) {
+  const std::string Bytes = UnicodeToUtf8(Text);
+  SafeSaveToFile(FileName, [&](TStream* Stream) {
+    if (!Bytes.empty()) Stream->WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+  });
+}
+
+UnicodeString ReadWholeFile(const UnicodeString& FileName) {
+  const std::string Name = UnicodeToUtf8(FileName);
+  struct stat St {};
+  if (::stat(Name.c_str(), &St) != 0) return UnicodeString();
+  std::ifstream In(Name, std::ios::binary);
+  if (!In) throw EFOpenError(u"Cannot open file \"" + FileName + u"\".");
+  std::ostringstream Bytes;
+  Bytes << In.rdbuf();
+  std::string S = Bytes.str();
+  if (S.size() >= 3 && S.compare(0, 3, "\xEF\xBB\xBF") == 0) S.erase(0, 3);
+  return Utf8ToUnicode(S);
+}
+
+// Creates the folders of a path that do not exist yet.
+void MakeFolders(const UnicodeString& Folder) {
+  std::string Path = UnicodeToUtf8(Folder);
+  for (std::size_t I = 1; I <= Path.size(); ++I)
+    if (I == Path.size() || Path[I] == '/') ::mkdir(Path.substr(0, I).c_str(), 0700);
+}
+
+bool ParseInteger(const UnicodeString& Text, int& Value) {
+  UnicodeString T = Trim(Text);
+  if (T.size() > 2 && T[0] == u'0' && (T[1] == u'x' || T[1] == u'X')) T = u"$" + T.substr(2);
+  return TryStrToInt(T, Value);
+}
+
+}  // namespace
+
+// ---- Sections in memory.
+
+void TIniSections::Parse(const UnicodeString& Text) {
+  FSections.clear();
+  std::size_t At = 0;
+  TValues* Current = nullptr;
+  while (At <= Text.size()) {
+    std::size_t End = Text.find(u'\n', At);
+    if (End == UnicodeString::npos) End = Text.size();
+    UnicodeString Line = Trim(Text.substr(At, End - At));
+    At = End + 1;
+    if (Line.empty() || Line[0] == u';' || Line[0] == u'#') continue;
+    if (Line[0] == u'[' && Line.back() == u']') {
+      UnicodeString Name = Trim(Line.substr(1, Line.size() - 2));
+      auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, Name); });
+      if (It == FSections.end()) {
+        FSections.emplace_back(Name, TValues());
+        Current = &FSections.back().second;
+      } else {
+        Current = &It->second;
+      }
+      continue;
+    }
+    std::size_t Eq = Line.find(u'=');
+    if (!Current || Eq == UnicodeString::npos) continue;
+    UnicodeString Name = Trim(Line.substr(0, Eq));
+    if (Name.empty() ||
+        std::any_of(Current->begin(), Current->end(), [&](auto& V) { return SameText(V.first, Name); }))
+      continue;
+    Current->emplace_back(Name, Line.substr(Eq + 1));
+  }
+}
+
+UnicodeString TIniSections::Text() const {
+  UnicodeString T;
+  for (const auto& [Name, Values] : FSections) {
+    T += u"[" + Name + u"]\n";
+    for (const auto& [Key, Value] : Values) T += Key + u"=" + Value + u"\n";
+    T += u"\n";
+  }
+  return T;
+}
+
+const TIniSections::TValues* TIniSections::Section(const UnicodeString& Name) const {
+  for (const auto& S : FSections)
+    if (SameText(S.first, Name)) return &S.second;
+  return nullptr;
+}
+
+const UnicodeString* TIniSections::Find(const UnicodeString& SectionName, const UnicodeString& Name) const {
+  if (const TValues* Values = Section(SectionName))
+    for (const auto& V : *Values)
+      if (SameText(V.first, Name)) return &V.second;
+  return nullptr;
+}
+
+void TIniSections::Set(const UnicodeString& SectionName, const UnicodeString& Name, const UnicodeString& Value) {
+  auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, SectionName); });
+  if (It == FSections.end()) It = FSections.insert(FSections.end(), {SectionName, TValues()});
+  for (auto& V : It->second)
+    if (SameText(V.first, Name)) {
+      V.second = Value;
+      return;
+    }
+  It->second.emplace_back(Name, Value);
+}
+
+bool TIniSections::EraseSection(const UnicodeString& SectionName) {
+  auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, SectionName); });
+  if (It == FSections.end()) return false;
+  FSections.erase(It);
+  return true;
+}
+
+bool TIniSections::Erase(const UnicodeString& SectionName, const UnicodeString& Name) {
+  for (auto& S : FSections) {
+    if (!SameText(S.first, SectionName)) continue;
+    auto V = std::find_if(S.second.begin(), S.second.end(), [&](auto& P) { return SameText(P.first, Name); });
+    if (V == S.second.end()) return false;
+    S.second.erase(V);
+    return true;
+  }
+  return false;
+}
+
+std::vector<UnicodeString> TIniSections::SectionNames() const {
+  std::vector<UnicodeString> Names;
+  for (const auto& S : FSections) Names.push_back(S.first);
+  return Names;
+}
+
+// ---- The common reads.
+
+int TCustomIniFile::ReadInteger(const UnicodeString& Section, const UnicodeString& Ident, int Default) {
+  int Value = 0;
+  return ParseInteger(ReadString(Section, Ident, UnicodeString()), Value) ? Value : Default;
+}
+
+void TCustomIniFile::WriteInteger(const UnicodeString& Section, const UnicodeString& Ident, int Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TCustomIniFile::SectionExists(const UnicodeString& Section) {
+  TStringList Names;
+  ReadSection(Section, &Names);
+  return Names.GetCount() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const UnicodeString& Section, const UnicodeString& Ident) {
+  TStringList Names;
+  ReadSection(Section, &Names);
+  return Names.IndexOf(Ident) >= 0;
+}
+
+// ---- Stores written out on every change.
+
+void TStoredIniFile::BeginUpdate() {
+  if (FUpdateCount++ == 0) {
+    FBefore = FData;
+    FPending = false;
+  }
+}
+
+void TStoredIniFile::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0 || !FPending) return;
+  FPending = false;
+  try {
+    Save();
+  } catch (...) {
+    FData = std::move(FBefore);
+    throw;
+  }
+}
+
+void TStoredIniFile::Change(const std::function<bool(TIniSections&)>& Edit) {
+  if (FUpdateCount > 0) {
+    FPending = Edit(FData) || FPending;
+    return;
+  }
+  TIniSections Old = FData;
+  if (!Edit(FData)) return;
+  try {
+    Save();
+  } catch (...) {
+    FData = std::move(Old);
+    throw;
+  }
+}
+
+// ---- TIniFile.
+
+TIniFile::TIniFile(const UnicodeString& FileName) : TStoredIniFile(FileName) { FData.Parse(ReadWholeFile(FileName)); }
+
+void TIniFile::Save() { ReplaceFile(GetFileName(), FData.Text()); }
+
+UnicodeString TIniFile::ReadString(const UnicodeString& Section, const UnicodeString& Ident,
+                                   const UnicodeString& Default) {
+  const UnicodeString* V = FData.Find(Section, Ident);
+  return V ? *V : Default;
+}
+
+void TIniFile::WriteString(const UnicodeString& Section, const UnicodeString& Ident, const UnicodeString& Value) {
+  if (Section.empty() || Ident.empty() || Ident.find(u'=') != UnicodeString::npos ||
+      Value.find(u'\n') != UnicodeString::npos)
+    throw Exception(u"Invalid INI file entry \"" + Section + u"\" / \"" + Ident + u"\".");
+  Change([&](TIniSections& D) {
+    D.Set(Section, Ident, Value);
+    return true;
+  });
+}
+
+void TIniFile::ReadSection(const UnicodeString& Section, TStrings* Idents) {
+  Idents->Clear();
+  if (const auto* Values = FData.Section(Section))
+    for (const auto& V : *Values) Idents->Add(V.first);
+}
+
+void TIniFile::ReadSections(TStrings* Sections) {
+  Sections->Clear();
+  for (const auto& Name : FData.SectionNames()) Sections->Add(Name);
+}
+
+void TIniFile::EraseSection(const UnicodeString& Section) {
+  Change([&](TIniSections& D) { return D.EraseSection(Section); });
+}
+
+void TIniFile::DeleteKey(const UnicodeString& Section, const UnicodeString& Ident) {
+  Change([&](TIniSections& D) { return D.Erase(Section, Ident); });
+}
+
+// ---- The registry stand-in.
+
+UnicodeString RegistryFileName() {
+  std::string Folder;
+  if (const char* Config = std::getenv("XDG_CONFIG_HOME"); Config && *Config)
+    Folder = Config;
+  else if (const char* Home = std::getenv("HOME"); Home && *Home)
+    Folder = std::string(Home) + "/.config";
+  else
+    Folder = ".";
+  return Utf8ToUnicode(Folder + "/velt/registry.ini");
+}
+
+namespace {
+const UnicodeString DwordPrefix = u"dword:";
+const UnicodeString TextPrefix = u"sz:";
+}  // namespace
+
+TRegistryIniFile::TRegistryIniFile(const UnicodeString& Key) : TStoredIniFile(Key) {
+  FData.Parse(ReadWholeFile(RegistryFileName()));
+}
+
+UnicodeString TRegistryIniFile::KeyOf(const UnicodeString& Section) const {
+  UnicodeString Root = GetFileName();
+  while (!Root.empty() && Root.back() == u'\\') Root.pop_back();
+  return Root + u"\\" + Section;
+}
+
+void TRegistryIniFile::Save() {
+  UnicodeString Name = RegistryFileName();
+  MakeFolders(ExtractFilePath(Name));
+  ReplaceFile(Name, FData.Text());
+}
+
+UnicodeString TRegistryIniFile::ReadString(const UnicodeString& Section, const UnicodeString& Ident,
+                                           const UnicodeString& Default) {
+  const UnicodeString* V = FData.Find(KeyOf(Section), Ident);
+  if (!V) return Default;
+  if (V->compare(0, TextPrefix.size(), TextPrefix) == 0) return V->substr(TextPrefix.size());
+  if (V->compare(0, DwordPrefix.size(), DwordPrefix) == 0) return V->substr(DwordPrefix.size());
+  return *V;
+}
+
+int TRegistryIniFile::ReadInteger(const UnicodeString& Section, const UnicodeString& Ident, int Default) {
+  return TCustomIniFile::ReadInteger(Section, Ident, Default);
+}
+
+void TRegistryIniFile::WriteString(const UnicodeString& Section, const UnicodeString& Ident,
+                                   const UnicodeString& Value) {
+  if (Value.find(u'\n') != UnicodeString::npos || Ident.find(u'=') != UnicodeString::npos || Ident.empty())
+    throw Exception(u"Invalid registry value \"" + Ident + u"\".");
+  Change([&](TIniSections& D) {
+    D.Set(KeyOf(Section), Ident, TextPrefix + Value);
+    return true;
+  });
+}
+
+void TRegistryIniFile::WriteInteger(const UnicodeString& Section, const UnicodeString& Ident, int Value) {
+  if (Ident.empty() || Ident.find(u'=') != UnicodeString::npos)
+    throw Exception(u"Invalid registry value \"" + Ident + u"\".");
+  Change([&](TIniSections& D) {
+    D.Set(KeyOf(Section), Ident, DwordPrefix + IntToStr(Value));
+    return true;
+  });
+}
+
+void TRegistryIniFile::ReadSection(const UnicodeString& Section, TStrings* Idents) {
+  Idents->Clear();
+  if (const auto* Values = FData.Section(KeyOf(Section)))
+    for (const auto& V : *Values) Idents->Add(V.first);
+}
+
+void TRegistryIniFile::ReadSections(TStrings* Sections) {
+  Sections->Clear();
+  UnicodeString Prefix = KeyOf(UnicodeString());
+  for (const auto& Name : FData.SectionNames())
+    if (Name.size() > Prefix.size() && SameText(Name.substr(0, Prefix.size()), Prefix) &&
+        Name.find(u'\\', Prefix.size()) == UnicodeString::npos)
+      Sections->Add(Name.substr(Prefix.size()));
+}
+
+void TRegistryIniFile::EraseSection(const UnicodeString& Section) {
+  Change([&](TIniSections& D) { return D.EraseSection(KeyOf(Section)); });
+}
+
+void TRegistryIniFile::DeleteKey(const UnicodeString& Section, const UnicodeString& Ident) {
+  Change([&](TIniSections& D) { return D.Erase(KeyOf(Section), Ident); });
+}
+
+}  // namespace plat

@@ -1,0 +1,57 @@
+// The package's start-up: one table of units in the package's order, run
+// once by the library's first use or by the host's Initialize.
+#include <gtest/gtest.h>
+
+#include "controls/Package.h"
+#include "controls/RichEdit.h"
+#include "controls/RichEditStrings.h"
+#include "controls/VeltDialogs.h"
+#include "controls/VeltScroll.h"
+#include "gif/GIFImage.h"
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/ScrollHooks.h"
+
+using namespace plat;
+
+namespace {
+
+TEST(Package, UnitsStartInThePackagesOrder) {
+  const std::vector<std::string> names = velt::UnitNames();
+  const std::vector<std::string> expected = {"VeltDialogs", "VeltRichEdit", "VeltOleCtnrs", "GIFImage_Veltlib",
+                                             "VeltScroll"};
+  EXPECT_EQ(names, expected) << "the grid's unit joins them only where the grid is linked";
+  EXPECT_FALSE(velt::RegisterUnit("NoSuchUnit", nullptr, nullptr));
+}
+
+// A process of its own (each test runs alone): nothing has started the
+// library; the first component that needs it does, with every unit.
+TEST(Package, TheFirstUseStartsEveryUnitAndInitializeAddsNoSecondStart) {
+  HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
+  EXPECT_EQ(velt::FindMsg(), 0u);
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  {
+    velt::TVeltRichEdit edit(nullptr);  // the first use
+  }
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_NE(velt::FindMsg(), 0u) << "the dialogs' unit started too";
+  EXPECT_EQ(velt::RichEditVersion, 3);
+  EXPECT_NE(velt::CF_GIF, 0);
+  EXPECT_NE(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo)) << "the routines are intercepted";
+  EXPECT_NE(velt::ProcessWScroll(), nullptr);
+  // The host's Initialize and Finalize around it: the units stay started
+  // once; the last Finalize stops them.
+  velt::Initialize();
+  velt::Initialize();
+  velt::Finalize();
+  EXPECT_TRUE(velt::LibraryStarted());
+  velt::Finalize();
+  EXPECT_FALSE(velt::LibraryStarted());
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  EXPECT_EQ(velt::ProcessWScroll(), nullptr);
+  velt::Finalize();  // one too many does nothing
+  velt::StartLibrary();
+  EXPECT_TRUE(velt::LibraryStarted());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/zlib_Veltlib.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/system/Exceptions.h"
+#include "grid_data/DocumentFixture.h"
+#include "support/ZlibTools.h"
+
+namespace velt::testing {
+namespace {
+
+class GridDocumentTest : public DocumentFixture {};
+
+// A sheet with something off its default in every part the document keeps.
+void Populate(TCustomVeltGrid* G) {
+  G->SetRows(12);
+  G->SetCols(5);
+  G->Cells(0, 0)->SetText(u"标题");
+  G->Cells(1, 1)->SetText(u"12.5");
+  G->Cells(1, 1)->SetValueType(vtInteger);
+  G->Cells(1, 1)->SetDigits(3);
+  G->Cells(2, 2)->SetBackColor(plat::clRed);
+  G->Cells(2, 2)->GetFont()->SetSize(14);
+  G->Cells(3, 0)->SetFieldName(u"AMOUNT");
+  G->Cells(3, 1)->SetTabNextRow(5);
+  G->Cells(3, 2)->SetShrinkToFit(true);
+  G->MergeCells(5, 0, 6, 2);
+  G->Cells(5, 0)->SetText(u"merged");
+  G->SetRowHeight(4, 40);
+  G->SetColWidth(3, 90);
+  G->Columns(4)->SetDigits(4);
+  G->SetFixRowCount(1);
+  G->SetBackColor(plat::clYellow);
+  G->SetCurrencySymbol(u"¥");
+  G->SetTitleRows(1);
+  G->SetFooterRows(2);
+}
+
+TEST_F(GridDocumentTest, AnEmptyGridWritesHeaderBlockAndTrailerOnly) {
+  Grid->SetRows(0);
+  Grid->SetCols(0);
+  Bytes B = Save(Grid);
+  ASSERT_GT(B.size(), 12u + 7u);
+  EXPECT_EQ(I32At(B, 0), 14);
+  EXPECT_EQ(std::memcmp(B.data() + 4, "VGRD", 4), 0);
+  std::int32_t L = I32At(B, 8);
+  EXPECT_EQ(I32At(B, 12), 0);  // rows
+  EXPECT_EQ(I32At(B, 16), 0);  // cols
+  EXPECT_EQ(B.size(), 12u + L + 7u) << "no chunks";
+  EXPECT_EQ(std::memcmp(B.data() + B.size() - 7, "Decrypt", 7), 0);
+  Other->SetRows(3);
+  Load(Other, B);
+  EXPECT_EQ(Other->GetRows(), 0);
+  EXPECT_EQ(Other->GetCols(), 0);
+}
+
+TEST_F(GridDocumentTest, PlainAndCompressedDocumentsReadBackEqual) {
+  Show();
+  Populate(Grid);
+  ExpectRoundTrip(false);
+  ExpectRoundTrip(true);
+  EXPECT_EQ(Other->Cells(0, 0)->GetText(), u"标题");
+  EXPECT_EQ(Other->Cells(3, 0)->GetFieldName(), u"AMOUNT");
+  EXPECT_EQ(Other->Cells(3, 1)->GetTabNextRow(), 5);
+  EXPECT_TRUE(Other->Cells(3, 2)->GetShrinkToFit());
+  EXPECT_EQ(Other->GetRowHeight(4), 40);
+  EXPECT_EQ(Other->GetColWidth(3), 90);
+  EXPECT_EQ(Other->Cells(5, 0)->GetRows(), 2);
+  EXPECT_EQ(Other->GetCurrencySymbol(), u"¥");
+}
+
+TEST_F(GridDocumentTest, TheCompressedFormIsSizeZlibLevel9AndEncrypt) {
+  Show();
+  Populate(Grid);
+  Bytes Plain = Save(Grid), Packed = Save(Grid, true);
+  std::int32_t S = I32At(Packed, 0);
+  EXPECT_EQ(S, static_cast<std::int32_t>(Plain.size() - 7));
+  EXPECT_EQ(Packed[4], 0x78);
+  EXPECT_EQ(Packed[5], 0xDA);
+  EXPECT_EQ(std::memcmp(Packed.data() + Packed.size() - 7, "Encrypt", 7), 0);
+  if (!zlibtools::HavePythonZlib()) GTEST_SKIP() << "python3 zlib missing";
+  Bytes Out;
+  ASSERT_TRUE(zlibtools::PythonInflate(Bytes(Packed.begin() + 4, Packed.end() - 7), Out));
+  EXPECT_EQ(Out, Bytes(Plain.begin(), Plain.end() - 7));
+  // zlib data that Python wrote at every level loads.
+  for (int Level = 0; Level <= 9; ++Level) {
+    Bytes Z, Doc(4);
+    ASSERT_TRUE(zlibtools::PythonDeflate(Out, Level, Z));
+    std::memcpy(Doc.data(), &S, 4);
+    Doc.insert(Doc.end(), Z.begin(), Z.end());
+    Doc.insert(Doc.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
+    Load(Other, Doc);
+    Bytes Again = Save(Other);
+    EXPECT_TRUE(Again == Plain) << "level " << Level << ": " << Difference(Plain, Again);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(GridDocumentTest, AnchoredOleObjectsAndChartsComeBackAtTheirCells) {
+  Grid->SetBounds(0, 0, 420, 320);
+  Grid->SetRows(20);
+  Grid->SetCols(5);
+  Show();
+  TVeltOleContainer* Ole = Grid->InsertOleObject(3, 2, u"Budget0001", false);
+  ASSERT_NE(Ole, nullptr);
+  Ole->CreateObject(u"VeltOle.Note", false);
+  Ole->SetWidth(120);
+  Ole->SetHeight(60);
+  Grid->InsertOleObject(6, 1, u"EmptyOne", false);  // a container without object
+  ASSERT_NE(Grid->InsertChart(u"Sales", 8, 1, true), nullptr);
+  Bytes B = Save(Grid, true);
+  Load(Other, B);
+  ASSERT_EQ(Other->GetOleObjectCount(), 2);
+  TVeltOleContainer* Back = Other->GetOleObject(0);
+  EXPECT_EQ(Back->GetName(), u"Budget0001");
+  EXPECT_EQ(Back->FRow, 3);
+  EXPECT_EQ(Back->FCol, 2);
+  EXPECT_EQ(Back->GetWidth(), 120);
+  EXPECT_NE(Back->GetOleObjectInterface(), nullptr) << "the object came back";
+  EXPECT_EQ(Other->GetOleObject(1)->GetOleObjectInterface(), nullptr);
+  ASSERT_EQ(Other->GetVeltChartCount(), 1);
+  EXPECT_EQ(Other->GetChartAnchor(0)->FRow, 8);
+  EXPECT_TRUE(Other->GetChartAnchor(0)->FFixPosSize);
+  EXPECT_EQ(Other->GetChartAnchor(0)->FControl->GetName(), u"Sales");
+  // A damaged object stream stops the load before anything changed.
+  std::size_t At = 0;
+  Bytes Plain = Save(Grid);
+  for (std::size_t I = 0; I + 4 <= Plain.size(); ++I)
+    if (std::memcmp(Plain.data() + I, "OleD", 4) == 0) {
+      At = I;
+      break;
+    }
+  ASSERT_GT(At, 0u);
+  Bytes Damaged = Plain;
+  for (std::size_t I = At + 8; I < At + 40; ++I) Damaged[I] ^= 0x5A;
+  Bytes Before = Save(Other);
+  EXPECT_THROW(Load(Other, Damaged), plat::EReadError);
+  EXPECT_TRUE(Save(Other) == Before);
+}
+
+}  // namespace
+}  // namespace velt::testing

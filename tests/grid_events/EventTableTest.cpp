@@ -1,0 +1,450 @@
+// Every event the grid raises during input, commit, sorting, filtering and
+// painting, each met by a hostile handler (one that deletes the row, clears
+// the grid, releases the form, moves the current cell, changes the cell's
+// type or opens another editor), driven through real clicks and keys. None
+// may crash (the suite runs under the address sanitizer in CI) and the grid
+// stays usable afterwards.
+#include <functional>
+#include <string>
+
+#include "grid_panels/PanelFixture.h"
+#include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/InplaceSpinEditor.h"
+#include "grid/edit/PopupMonthCalendar.h"
+
+namespace velt::testing {
+namespace {
+
+enum class THostile { DeleteRow, ClearGrid, ReleaseForm, MoveCurrent, ChangeType, OpenEditor };
+
+const char* HostileName(THostile H) {
+  switch (H) {
+    case THostile::DeleteRow: return "DeleteRow";
+    case THostile::ClearGrid: return "ClearGrid";
+    case THostile::ReleaseForm: return "ReleaseForm";
+    case THostile::MoveCurrent: return "MoveCurrent";
+    case THostile::ChangeType: return "ChangeType";
+    case THostile::OpenEditor: return "OpenEditor";
+  }
+  return "?";
+}
+
+class EventTableTest;
+
+// One row of the table: how the cell under test is prepared, which event
+// gets the hostile handler, and the user input that raises it.
+struct TEventCase {
+  const char* Name;
+  std::function<void(EventTableTest&)> Prepare;
+  std::function<void(EventTableTest&, std::function<void(int, int)>)> Hook;
+  std::function<void(EventTableTest&)> Drive;
+};
+
+constexpr int R0 = 2, C0 = 1;  // the cell under test
+
+class EventTableTest : public PanelFixture, public ::testing::WithParamInterface<std::tuple<int, THostile>> {
+ public:
+  using PanelFixture::Advance;
+  using PanelFixture::Grid;
+  using PanelFixture::Press;
+  using PanelFixture::Top;
+
+  void SetUp() override {
+    PanelFixture::SetUp();
+    Resize(6, 4);
+    for (int R = 0; R < 6; ++R)
+      for (int C = 0; C < 4; ++C)
+        if (C != C0 || R < 3)  // (3, C0) on have no cell: their text comes from OnGetText
+          Grid->Cells(R, C)->SetText(plat::UnicodeString(1, static_cast<char16_t>(u'a' + R)));
+    Show();
+    Grid->SetFocus();
+    plat::HeadlessHost::RunUntilIdle();
+    FormGone = std::make_shared<bool>(false);
+    std::shared_ptr<bool> Gone = FormGone;
+    // The fixture learns when the form goes, however it goes.
+    new TWatch(Form, Gone);
+  }
+  void TearDown() override {
+    plat::ClearMenuAnswers();
+    plat::ClearModalAnswers();
+    if (*FormGone) {
+      plat::HeadlessHost::RunUntilIdle();
+      plat::ResetWindowSystem();
+      return;
+    }
+    PanelFixture::TearDown();
+  }
+
+  // Input stops once the form has gone, as a user's would.
+  bool Gone() const { return *FormGone; }
+  void Key(plat::WORD Vk) {
+    if (!Gone()) PanelFixture::Key(Vk);
+  }
+  void Type(const plat::UnicodeString& Text) {
+    if (!Gone()) PanelFixture::Type(Text);
+  }
+  void ChooseFilter(int ACol, int Kind, std::function<void(plat::TCustomForm*)> Dialog = nullptr) {
+    if (!Gone()) PanelFixture::ChooseFilter(ACol, Kind, std::move(Dialog));
+  }
+  void Shift(plat::WORD Vk, plat::TShiftState S) {
+    if (!Gone()) plat::HeadlessHost::KeyPress(Vk, S);
+  }
+  // The hostile action, once, whatever event calls it.
+  void Strike(THostile H, int R, int C) {
+    if (Struck) return;
+    Struck = true;
+    if (R < 0 || R >= Grid->GetRows()) R = R0;
+    if (C < 0 || C >= Grid->GetCols()) C = C0;
+    switch (H) {
+      case THostile::DeleteRow: Grid->DeleteRow(R); break;
+      case THostile::ClearGrid: Grid->Clear(); break;
+      case THostile::ReleaseForm: Form->Release(); break;
+      case THostile::MoveCurrent:
+        Grid->SetRow(4);
+        Grid->SetCol(3);
+        break;
+      case THostile::ChangeType: {
+        TCellInfo* Cell = Grid->Cells(R, C);
+        Cell->SetCellType(Cell->GetCellType() == ctSpinEdit ? ctEdit : ctSpinEdit);
+        break;
+      }
+      case THostile::OpenEditor:
+        Grid->Cells(4, 3)->SetCellType(ctSpinEdit);
+        Grid->SetRow(4);
+        Grid->SetCol(3);
+        Grid->ShowEditor();
+        break;
+    }
+  }
+  void ClickAt(int R, int C) {
+    if (!Gone()) ClickCell(R, C);
+  }
+  void AltDown() { Shift(plat::VK_DOWN, plat::TShiftState{plat::ssAlt}); }
+  void F2At(int R, int C) {
+    ClickAt(R, C);
+    Advance(1000);
+    Key(plat::VK_F2);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void Repaint() {
+    if (Gone()) return;
+    Grid->Invalidate();
+    plat::HeadlessHost::RunUntilIdle();
+  }
+
+  // A component of the form that notes the form's end.
+  struct TWatch : plat::TComponent {
+    std::shared_ptr<bool> Gone;
+    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
+    ~TWatch() override { *Gone = true; }
+  };
+  std::shared_ptr<bool> FormGone;
+  bool Struck = false;
+};
+
+using Hook = std::function<void(int, int)>;
+
+void EditCell(EventTableTest&) {}
+
+const TEventCase Cases[] = {
+    {"ChangeWhileTyping", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"SetTextByEnter", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnSetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"SetTextByClickElsewhere", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnSetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.ClickAt(4, 2);
+     }},
+    {"SetTextByTab", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnSetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.Key(plat::VK_TAB);
+     }},
+    {"UpdateData", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnUpdateData = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"=1+2");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"AfterEdit", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnAfterEdit = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"BeforeEdit", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnShowEditor = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"BeforeEnterCell", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnBeforeEnterCell = [H](plat::TObject*, int R, int C, bool&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Key(plat::VK_DOWN);
+       T.Type(u"q");
+     }},
+    {"AfterEnterCell", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnAfterEnterCell = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.ClickAt(3, 2);
+       T.Type(u"q");
+     }},
+    {"LeaveCellOnAProgramsMove", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnLeaveCell = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       if (!T.Gone()) T.Grid->SetRow(5);
+       T.Type(u"z");
+     }},
+    {"CheckBoxClick", [](EventTableTest& T) { T.Grid->Cells(R0, C0)->SetCellType(ctCheckBox); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       T.ClickAt(R0, C0);
+     }},
+    {"CheckBoxKey", [](EventTableTest& T) {
+       T.Grid->SetMoveDirEnter(mdNone);
+       T.Grid->Cells(R0, C0)->SetCellType(ctCheckBox);
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Key(plat::VK_RETURN);
+     }},
+    {"RadioKey", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctRadioButton);
+       Cell->GetItems()->SetText(u"x\r\ny\r\nz");
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Key(plat::VK_DOWN);
+       T.Key(plat::VK_DOWN);
+     }},
+    {"SpinKey", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctSpinEdit);
+       Cell->SetValueType(vtInteger);
+       Cell->SetText(u"7");
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Key(plat::VK_UP);
+       T.Key(plat::VK_UP);
+       T.Key(plat::VK_RETURN);
+     }},
+    {"SpinButton", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctSpinEdit);
+       Cell->SetValueType(vtInteger);
+       Cell->SetText(u"7");
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       if (auto* E = dynamic_cast<TInplaceSpinEditor*>(T.Grid->GetEditor())) {
+         plat::TRect B = E->ButtonRect();
+         plat::HeadlessHost::MouseDown(E, B.Left + 3, B.Top + 2);
+         T.Advance(600);
+         if (*T.FormGone) return;
+         plat::HeadlessHost::MouseUp(E, B.Left + 3, B.Top + 2);
+       }
+     }},
+    {"PickList", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctCombo);
+       for (auto I : {u"one", u"two", u"three"}) Cell->GetItems()->Add(I);
+     },
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnSetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.AltDown();
+       T.Key(plat::VK_DOWN);
+       T.Key(plat::VK_RETURN);
+     }},
+    {"Calendar", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctDate);
+       Cell->SetText(u"2026-03-05");
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       auto* E = dynamic_cast<TInplaceEditorList*>(T.Grid->GetEditor());
+       if (!E) return;
+       T.AltDown();
+       if (T.Gone()) return;
+       TPopupMonthCalendar* Cal = E->GetMonthCalendar();
+       if (!Cal || !E->GetListVisible()) return;
+       plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
+       plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
+     }},
+    {"ButtonClick", [](EventTableTest& T) { T.Grid->Cells(R0, C0)->SetCellType(ctButton); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnButtonClick = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Shift(plat::VK_RETURN, plat::TShiftState{plat::ssCtrl});
+       T.Type(u"z");
+     }},
+    {"Sort", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnSorted = [H](plat::TObject*, int C) { H(R0, C); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       if (T.Gone()) return;
+       plat::TRect R = T.Top()->TopCellRect(C0);
+       plat::HeadlessHost::Click(T.Top(), (R.Left + R.Right) / 2 - 8, R.Height() / 2);
+     }},
+    {"Filtered", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnFiltered = [H](plat::TObject*) { H(R0, C0); }; },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       T.ChooseFilter(C0, ftNonBlanks);
+     }},
+    {"FilteredThroughCustomDialog", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnFiltered = [H](plat::TObject*) { H(R0, C0); }; },
+     [](EventTableTest& T) {
+       T.ChooseFilter(C0, ftCustom, [](plat::TCustomForm* F) { EventTableTest::Press(F, true); });
+     }},
+    {"InsideTheCustomFilterDialog", EditCell, [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       T.ChooseFilter(C0, ftCustom, [&T](plat::TCustomForm* F) {
+         T.Strike(std::get<1>(T.GetParam()), R0, C0);
+         EventTableTest::Press(F, true);
+       });
+     }},
+    {"InsideTheTopTenDialog", EditCell, [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       T.ChooseFilter(C0, ftTop10, [&T](plat::TCustomForm* F) {
+         T.Strike(std::get<1>(T.GetParam()), R0, C0);
+         EventTableTest::Press(F, true);
+       });
+     }},
+    {"GetTextWhileFiltering", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) { T.ChooseFilter(C0, ftNonBlanks); }},
+    {"GetTextWhilePainting", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) { H(R, C); };
+     },
+     [](EventTableTest& T) { T.Repaint(); }},
+    {"GetCellDataWhilePainting", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnGetCellData = [H](plat::TObject*, int R, int C, TCellData*) { H(R, C); };
+     },
+     [](EventTableTest& T) { T.Repaint(); }},
+    {"DrawCellWhilePainting", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnDrawCell = [H](plat::TObject*, int R, int C, plat::TCanvas*, const plat::TRect&, bool&) { H(R, C); };
+     },
+     [](EventTableTest& T) { T.Repaint(); }},
+    {"ChangeWhileTypingInTwoCells", EditCell, [](EventTableTest& T, Hook H) {
+       T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"1");
+       T.ClickAt(R0 + 1, C0);
+       T.Type(u"2");
+       T.Key(plat::VK_ESCAPE);
+     }},
+};
+
+TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
+  const TEventCase& Case = Cases[std::get<0>(GetParam())];
+  const THostile Hostile = std::get<1>(GetParam());
+  Case.Prepare(*this);
+  Case.Hook(*this, [this, Hostile](int R, int C) { Strike(Hostile, R, C); });
+  Case.Drive(*this);
+  plat::HeadlessHost::RunUntilIdle();
+  if (*FormGone) {
+    EXPECT_EQ(Hostile, THostile::ReleaseForm);
+    return;
+  }
+  // The grid goes on: the handlers are quiet now, and a click, typing and
+  // Enter store a text in the cell clicked.
+  EXPECT_TRUE(Struck) << Case.Name << " never raised its event";
+  Grid->OnChange = nullptr;
+  Grid->OnSetText = nullptr;
+  Grid->OnUpdateData = nullptr;
+  Grid->OnAfterEdit = nullptr;
+  Grid->OnShowEditor = nullptr;
+  Grid->OnBeforeEnterCell = nullptr;
+  Grid->OnAfterEnterCell = nullptr;
+  Grid->OnLeaveCell = nullptr;
+  Grid->OnButtonClick = nullptr;
+  Grid->OnSorted = nullptr;
+  Grid->OnFiltered = nullptr;
+  Grid->OnGetText = nullptr;
+  Grid->OnGetCellData = nullptr;
+  Grid->OnDrawCell = nullptr;
+  if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+  if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));
+  Grid->Columns(0)->FilterType = ftAll;
+  Grid->Columns(C0)->FilterType = ftAll;
+  Grid->DoFilter();
+  Grid->Cells(1, 0)->SetCellType(ctEdit);
+  plat::HeadlessHost::RunUntilIdle();
+  ClickCell(1, 0);
+  Advance(1000);
+  Type(u"ok");
+  Key(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"ok") << Case.Name << " / " << HostileName(Hostile);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, THostile>>& Info) {
+  return std::string(Cases[std::get<0>(Info.param)].Name) + "_" + HostileName(std::get<1>(Info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, EventTableTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
+                                            ::testing::Values(THostile::DeleteRow, THostile::ClearGrid,
+                                                              THostile::ReleaseForm, THostile::MoveCurrent,
+                                                              THostile::ChangeType, THostile::OpenEditor)),
+                         CaseName);
+
+}  // namespace
+}  // namespace velt::testing
