@@ -236,10 +236,11 @@ TEST_F(ViewBlobTest, SaveCommandAppendsTheFilterExtensionOnlyToOtherNames) {
   ClearMessageBoxCalls();
   save("pic.emf", 5);
   EXPECT_FALSE(std::ifstream(dir + "pic.emf.emf").good()) << "no second extension";
-  // The picture is written as an enhanced metafile, without an error.
+  // A picture saved as a metafile is drawn into one.
   EXPECT_TRUE(MessageBoxCalls().empty());
   const std::string emf = ReadAll(dir + "pic.emf");
   ASSERT_GT(emf.size(), 44u);
+  EXPECT_EQ(emf[0], '\x01');
   EXPECT_EQ(emf.substr(40, 4), " EMF");
 }
 

@@ -162,3 +162,19 @@ TEST_F(GridClipboardTest, TabbedTextKeepsItsQuotes) {
   Grid->PasteFromClipBoard(false);
   EXPECT_EQ(Text(Grid, 0, 0), u"plain");
 }
+
+TEST_F(GridClipboardTest, AHandlerThatEditsOrFreesTheGridMidCopy) {
+  FillB2C3(Grid);
+  Select(Grid, 1, 1, 2, 2);
+  Grid->OnGetText = [this](plat::TObject*, int R, int, UnicodeString& Text) {
+    if (R == 1) Grid->DeleteRow(2);
+    Text += u"!";
+  };
+  EXPECT_NO_THROW(Grid->CopyToClipBoard());
+  Grid->OnGetText = [this](plat::TObject*, int, int, UnicodeString&) {
+    delete Grid;
+    Grid = nullptr;
+  };
+  Grid->CopyToClipBoard();
+  EXPECT_EQ(Grid, nullptr);
+}

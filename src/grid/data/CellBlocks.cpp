@@ -10,6 +10,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDocument.h"
 #include "platform/classes/SafeSave.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
@@ -80,9 +81,7 @@ bool TCellBlock::Parse(std::vector<std::uint8_t> Data, TCellBlock& Block, bool T
 }
 
 void TCellBlocks::UntouchedRecord(int Row, int Col, plat::TMemoryStream& Out) {
-  // A cell object that is never placed in the grid: the grid keeps nothing.
-  TCellInfo Untouched(&G, Row, Col);
-  Untouched.SaveToStream(&Out);
+  TDefaultCellRecord::Write(G, Row, Col, &Out);
 }
 
 void TCellBlocks::SaveCellsToStream(int Row, int Col, int RowCount, int ColCount, plat::TStream* Stream) {

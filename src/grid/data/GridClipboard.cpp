@@ -115,14 +115,20 @@ void TGridClipboard::Copy(bool Cut) {
   TCellArea A = Blocks.SelectionArea();
   if (A.Row1 < 0 || G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
   UnicodeString Text, Csv;
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
-      UnicodeString Cell = G.GetCellText(R, C);
-      if (G.OnGetText) G.OnGetText(&G, R, C, Cell);
+      // A handler may change the grid: go on from what is there.
+      UnicodeString Cell = G.ErrorRowCol(R, C) ? UnicodeString() : G.GetCellText(R, C);
+      if (G.OnGetText) {
+        G.OnGetText(&G, R, C, Cell);
+        if (!*Alive) return;
+      }
       const bool Last = C == A.Col2;
       Text += Cell + (Last ? u"\r\n" : u"\t");
       Csv += Quoted(Cell) + (Last ? u"\r\n" : u",");
     }
+  if (G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
   plat::TMemoryStream Block;
   Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
   plat::TClipboard* Clip = plat::Clipboard();
@@ -168,7 +174,8 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   if (!TCellBlock::Parse(std::move(Data), Block, OnlyText)) return true;
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   TCutRecord& Record = LastCut();
-  const bool OwnCut = Cut && Record.Grid == &G && !Record.Alive.expired() &&
+  const std::shared_ptr<bool> CutterAlive = Record.Alive.lock();
+  const bool OwnCut = Cut && Record.Grid == &G && CutterAlive && *CutterAlive &&
                       Record.Sequence == plat::GetClipboardSequenceNumber();
   const int Row = G.FRow, Col = G.FCol;
   const TCellArea& S = Block.Source;
