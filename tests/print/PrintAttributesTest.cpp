@@ -102,9 +102,12 @@ TEST_F(PrintAttributesTest, DrawColourZoomAndDelta) {
 }
 
 TEST_F(PrintAttributesTest, AHandlerThatFreesTheGridIsReportedNotFollowed) {
-  Grid->OnGetCellData = [&](plat::TObject*, int, int, TCellData*) {
-    delete Grid;
-    Grid = nullptr;
+  // The handler frees the grid that holds it: nothing of the handler is
+  // touched after the delete.
+  Grid->OnGetCellData = [fixture = this](plat::TObject*, int, int, TCellData*) {
+    TVeltGrid* grid = fixture->Grid;
+    fixture->Grid = nullptr;
+    delete grid;
   };
   EXPECT_THROW(Print->CellDigits(0, 0, nullptr), plat::EInvalidOperation);
   EXPECT_EQ(Print->GetVeltGrid(), nullptr);
