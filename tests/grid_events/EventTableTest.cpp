@@ -146,6 +146,12 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
 using Hook = std::function<void(int, int)>;
 
 void EditCell(EventTableTest&) {}
+void SpinCell(EventTableTest& T) {
+  TCellInfo* Cell = T.Grid->Cells(R0, C0);
+  Cell->SetCellType(ctSpinEdit);
+  Cell->SetValueType(vtInteger);
+  Cell->SetText(u"7");
+}
 
 const TEventCase Cases[] = {
     {"ChangeWhileTyping", EditCell, [](EventTableTest& T, Hook H) {
@@ -256,12 +262,7 @@ const TEventCase Cases[] = {
        T.Key(plat::VK_DOWN);
        T.Key(plat::VK_DOWN);
      }},
-    {"SpinKey", [](EventTableTest& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctSpinEdit);
-       Cell->SetValueType(vtInteger);
-       Cell->SetText(u"7");
-     },
+    {"SpinKey", SpinCell,
      [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
      [](EventTableTest& T) {
        T.F2At(R0, C0);
@@ -271,10 +272,7 @@ const TEventCase Cases[] = {
      }},
     {"SpinKeyUnderAlwaysShowEditor", [](EventTableTest& T) {
        T.Option(vgoAlwaysShowEditor, true);
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctSpinEdit);
-       Cell->SetValueType(vtInteger);
-       Cell->SetText(u"7");
+       SpinCell(T);
      },
      [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
      [](EventTableTest& T) {
@@ -283,12 +281,7 @@ const TEventCase Cases[] = {
        T.Key(plat::VK_UP);
        T.Type(u"1");
      }},
-    {"SpinButton", [](EventTableTest& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctSpinEdit);
-       Cell->SetValueType(vtInteger);
-       Cell->SetText(u"7");
-     },
+    {"SpinButton", SpinCell,
      [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
      [](EventTableTest& T) {
        T.F2At(R0, C0);
