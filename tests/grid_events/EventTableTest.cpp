@@ -46,6 +46,7 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
  public:
   using PanelFixture::Advance;
   using PanelFixture::Grid;
+  using PanelFixture::Option;
   using PanelFixture::Press;
   using PanelFixture::Top;
 
@@ -145,6 +146,12 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
 using Hook = std::function<void(int, int)>;
 
 void EditCell(EventTableTest&) {}
+void SpinCell(EventTableTest& T) {
+  TCellInfo* Cell = T.Grid->Cells(R0, C0);
+  Cell->SetCellType(ctSpinEdit);
+  Cell->SetValueType(vtInteger);
+  Cell->SetText(u"7");
+}
 
 const TEventCase Cases[] = {
     {"ChangeWhileTyping", EditCell, [](EventTableTest& T, Hook H) {
@@ -255,12 +262,7 @@ const TEventCase Cases[] = {
        T.Key(plat::VK_DOWN);
        T.Key(plat::VK_DOWN);
      }},
-    {"SpinKey", [](EventTableTest& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctSpinEdit);
-       Cell->SetValueType(vtInteger);
-       Cell->SetText(u"7");
-     },
+    {"SpinKey", SpinCell,
      [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
      [](EventTableTest& T) {
        T.F2At(R0, C0);
@@ -268,12 +270,18 @@ const TEventCase Cases[] = {
        T.Key(plat::VK_UP);
        T.Key(plat::VK_RETURN);
      }},
-    {"SpinButton", [](EventTableTest& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctSpinEdit);
-       Cell->SetValueType(vtInteger);
-       Cell->SetText(u"7");
+    {"SpinKeyUnderAlwaysShowEditor", [](EventTableTest& T) {
+       T.Option(vgoAlwaysShowEditor, true);
+       SpinCell(T);
      },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Key(plat::VK_UP);
+       T.Key(plat::VK_UP);
+       T.Type(u"1");
+     }},
+    {"SpinButton", SpinCell,
      [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
      [](EventTableTest& T) {
        T.F2At(R0, C0);
@@ -424,6 +432,7 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Grid->OnGetText = nullptr;
   Grid->OnGetCellData = nullptr;
   Grid->OnDrawCell = nullptr;
+  Option(vgoAlwaysShowEditor, false);
   if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
   if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));
   Grid->Columns(0)->FilterType = ftAll;
