@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer driver with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz and
-# runs it for a short fixed time from its seed files (fuzz/corpus/<name> or
-# fuzz/<name>_seeds, where present).
-# Usage: scripts/fuzz.sh <driver, e.g. rtf_fuzz> [seconds]
+# runs it from its seed files (fuzz/corpus/<name> or fuzz/<name>_seeds, where
+# present). CI gives a short time; a local run takes ten minutes by default
+# and inputs as large as its largest seed (at least 64 KB), so that compound
+# files with big streams and long charts are reached.
+# Usage: scripts/fuzz.sh <driver, e.g. rtf_fuzz> [seconds] [max input bytes]
+# Known leaks inside libraries we use are listed, each with its reason, in
+# fuzz/lsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1
-seconds=${2:-5}
+seconds=${2:-600}
+max_len=${3:-}
 base=${name%_fuzz}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2
@@ -23,7 +28,17 @@ trap 'rm -rf "$corpus"' EXIT
 for seeds in "fuzz/corpus/$base" "fuzz/${base}_seeds"; do
   [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
 done
+if [ -z "$max_len" ]; then
+  # Short runs keep small inputs; longer ones take the seeds' sizes.
+  max_len=4096
+  if [ "$seconds" -gt 30 ]; then
+    max_len=65536
+    largest=$(find "$corpus" -type f -printf '%s\n' | sort -n | tail -1)
+    [ -n "$largest" ] && [ "$largest" -gt "$max_len" ] && max_len=$largest
+  fi
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"./build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+"./build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus"

@@ -154,13 +154,7 @@ void TVeltTextAttributes::SetName(const UnicodeString& Value) {
   f.dwMask = CFM_FACE;
   // Cut on a character boundary, the terminator kept.
   AnsiString a = UnicodeToAnsi(Value);
-  std::size_t keep = 0;
-  while (keep < a.size()) {
-    std::size_t step = IsLeadByte(a[keep]) && keep + 1 < a.size() ? 2 : 1;
-    if (keep + step > sizeof f.szFaceName - 1) break;
-    keep += step;
-  }
-  std::memcpy(f.szFaceName, a.data(), keep);
+  std::memcpy(f.szFaceName, a.data(), AnsiCutLength(a, sizeof f.szFaceName - 1));
   SetAttributes(f);
 }
 
@@ -310,13 +304,7 @@ void TVeltTextAttributes::AssignFont(TFont* Font) {
   if (s.Contains(fsUnderline)) f.dwEffects |= CFE_UNDERLINE;
   if (s.Contains(fsStrikeOut)) f.dwEffects |= CFE_STRIKEOUT;
   AnsiString face = UnicodeToAnsi(Font->GetName());
-  std::size_t keep = 0;
-  while (keep < face.size()) {
-    std::size_t step = IsLeadByte(face[keep]) && keep + 1 < face.size() ? 2 : 1;
-    if (keep + step > sizeof f.szFaceName - 1) break;
-    keep += step;
-  }
-  std::memcpy(f.szFaceName, face.data(), keep);
+  std::memcpy(f.szFaceName, face.data(), AnsiCutLength(face, sizeof f.szFaceName - 1));
   TColor c = Font->GetColor();
   if (c == clWindowText || c == clDefault) f.dwEffects |= CFE_AUTOCOLOR;
   else f.crTextColor = ColorToRGB(c);

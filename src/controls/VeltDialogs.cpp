@@ -654,12 +654,7 @@ HWND FirstFormWindow() {
 
 void CopyText(char* buffer, const AnsiString& text) {
   // At most 255 bytes, never half of a double-byte character.
-  size_t n = 0;
-  while (n < text.size()) {
-    size_t step = IsLeadByte(text[n]) && n + 1 < text.size() ? 2 : 1;
-    if (n + step > 255) break;
-    n += step;
-  }
+  size_t n = AnsiCutLength(text, 255);
   std::copy_n(text.data(), n, buffer);
   buffer[n] = 0;
 }

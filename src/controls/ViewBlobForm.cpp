@@ -240,9 +240,8 @@ void TfrmViewBlob::SaveField(TField* Field, const UnicodeString& FileName) {
     } catch (const Exception&) {
     }
   } else if (IsEmfImage(&content) || IsWmfImage(&content)) {
-    // A metafile saved to a file of its own kind keeps its bytes. Other
-    // conversions read the metafile, which is not done here yet: the
-    // conversion raises, and the caller reports it.
+    // A metafile saved to a file of its own kind keeps its bytes; other
+    // targets are drawn from it.
     if ((ext == u".emf" && IsEmfImage(&content)) || (ext == u".wmf" && IsWmfImage(&content))) {
       TFileStream out(FileName, fmCreate);
       out.WriteBuffer(content.Memory(), content.GetSize());

@@ -305,7 +305,18 @@ void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
   std::int32_t Size = Stream->ReadValue<std::int32_t>();
   Int64 Packed = Stream->GetSize() - 4;
   if (Size < 0 || Size > DeflateMaxRatio * Packed || Size > MaxSize) throw EDecompressionError(ZlibFailure);
-  TTempFile Temp;
+  // The bytes wait in a temporary file, or for a stream in memory in
+  // memory: it grows with what inflates, never to S ahead of the data.
+  std::unique_ptr<TTempFile> Temp;
+  std::unique_ptr<plat::TMemoryStream> Memory;
+  TStream* Out;
+  if (dynamic_cast<plat::TMemoryStream*>(Stream)) {
+    Memory = std::make_unique<plat::TMemoryStream>();
+    Out = Memory.get();
+  } else {
+    Temp = std::make_unique<TTempFile>();
+    Out = Temp->File.get();
+  }
   {
     TDecompressionStream Z(Stream);
     std::vector<char> Chunk(ZlibBufferSize);
@@ -313,7 +324,7 @@ void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
       int Piece = static_cast<int>(std::min<Int64>(Left, ZlibBufferSize));
       int Got = Z.Read(Chunk.data(), Piece);
       if (Got < Piece) throw EDecompressionError(ZlibFailure);  // fewer than S bytes
-      Temp.File->WriteBuffer(Chunk.data(), Got);
+      Out->WriteBuffer(Chunk.data(), Got);
       Left -= Got;
     }
     // Exactly S: the zlib data must end here.
@@ -322,8 +333,8 @@ void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
   }
   Stream->SetSize(0);
   Stream->SetPosition(0);
-  Temp.File->SetPosition(0);
-  if (Size > 0) Stream->CopyFrom(Temp.File.get(), Size);
+  Out->SetPosition(0);
+  if (Size > 0) Stream->CopyFrom(Out, Size);
   Stream->SetPosition(0);
 }
 

@@ -296,7 +296,7 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     paint::ApplyFontOverride(Canvas->GetFont(), *D);
     int Row = Cell->GetRow(), Col = Cell->GetCol();
     if (FRow >= Row && FRow < Row + Cell->GetRows() && FCol >= Col && FCol < Col + Cell->GetCols() &&
-        FMultiSelBegin.Row == -1 && paint::SelectionActive(*this))
+        FMultiSelBegin.Row == -1 && IsSelectionActive())
       Canvas->GetFont()->SetColor(0xFFFFFF);
     int W = DrawRadioButton(Canvas, A.GR, Cell->GetItems(), Cell->GetItemIndex());
     Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());

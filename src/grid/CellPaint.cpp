@@ -378,7 +378,6 @@ void TCustomVeltGrid::SetRTFLineSpace(double Value) {
 
 namespace velt {
 
-bool paint::SelectionActive(TCustomVeltGrid& G) { return G.HandleAllocated() && plat::GetFocus() == G.GetHandle(); }
 
 // The steps of DrawCell and DrawFocusSelectCell.
 bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const TCellJob& J) {
@@ -425,7 +424,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
     F->Assign(Cell->PeekFont() ? Cell->PeekFont() : G.GetFont());
     ApplyFontOverride(F, *D);
     if (Cell->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
-    if (Focused && G.FMultiSelBegin.Row == -1 && SelectionActive(G)) F->SetColor(0xFFFFFF);
+    if (Focused && G.FMultiSelBegin.Row == -1 && G.IsSelectionActive()) F->SetColor(0xFFFFFF);
   };
   const TCellType Type = Cell->GetCellType();
   auto Frames = [&](bool WithPicture, bool& TookCell) {

@@ -76,8 +76,6 @@ void DrawTwoTexts(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, co
 void DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& CellRect,
                   const plat::TRect& TR, bool WordWrap, TColor Background);
 bool PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const TCellJob& J);
-// True when the grid or one of its editors holds the keyboard focus.
-bool SelectionActive(TCustomVeltGrid& G);
 
 }  // namespace paint
 }  // namespace velt

@@ -37,6 +37,10 @@ struct TLoadContext {
   bool Document = false;  // the document reader's path
   bool HasAutoHeight = false;
   bool AutoHeight = false;
+  // The text as its field left it: the value type and digits that follow
+  // rewrite it through their setters, so it is put back after the record.
+  bool HasText = false;
+  plat::UnicodeString Text;
 };
 
 using TSaveFn = void (*)(TCellInfo& C, TFieldValue& V);
@@ -147,7 +151,11 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
          TCustomVeltGrid& G = *C.FOwner;
          if (V.S.empty() && G.OnGetText) G.OnGetText(&G, C.FRow, C.FCol, V.S);
        },
-       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetText(V.S); }},
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
+         C.SetText(V.S);
+         X.HasText = true;
+         X.Text = C.GetText();
+       }},
       VELT_HEAD_TEXT(LeftText), VELT_HEAD_TEXT(RightText), VELT_HEAD_TEXT(Name), VELT_HEAD_TEXT(Tag),
       VELT_HEAD_TEXT(Mask),
       // 8 Items: a non-empty text becomes the list; an empty one clears an
@@ -191,7 +199,7 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        }},
       {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetSize(); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
-         if (C.FFont) C.FFont->SetSize(static_cast<int>(V.I));
+         if (C.FFont) C.FFont->SetSize(ClampRecordValue(V.I, -MaxFontSize, MaxFontSize));
        }},
       {rfU8, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetCharset(); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
@@ -295,7 +303,10 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetNumber(V.I != 0); }},
       VELT_TEXT(ValueChecked), VELT_TEXT(ValueUnChecked), VELT_TEXT(FieldName), VELT_BOOL(TrimZero),
       VELT_INT(FontAngle, int), VELT_BOOL(ShrinkToFit), VELT_BOOL(Printable), VELT_BOOL(PrintCurrencyLine),
-      VELT_INT(VerticalTextSpace, int),
+      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetVerticalTextSpace(); },
+       [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
+         C.SetVerticalTextSpace(ClampRecordValue(V.I, 0, MaxVerticalTextSpace));
+       }},
       // 79-80 the physical column width and row height.
       {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyColWidth(C.FCol); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
@@ -383,6 +394,10 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
     bool Full = Mode == rmBlock || C.FData || IsCell;
     for (std::size_t I = Head; I < Values.size(); ++I)
       if (Full || Table[I].Short) Table[I].Load(C, Values[I], X);
+    if (X.HasText && C.GetText() != X.Text) {
+      C.CheckNil();
+      C.FText = X.Text;
+    }
   } catch (...) {
     Finish(C, X, IsCell, Mode);
     throw;

@@ -94,9 +94,14 @@ bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
   // Nothing selected (a count of 0, an empty list): no row passes.
   if (N <= 0) return false;
   const auto* Threshold = static_cast<const TSortData*>(FSortDataList->Get(N - 1));
-  if (Top10Filter.MaxTop)
-    return IsNumber ? plat::StrToFloatDef(Text, -1.0) >= Threshold->Value : Text >= Threshold->Text;
-  return IsNumber ? plat::StrToFloatDef(Text, 1.0) <= Threshold->Value : Text <= Threshold->Text;
+  // The row is measured as the sort measured the list: an empty text is 0,
+  // texts compare in the locale's order.
+  if (IsNumber) {
+    const double V = Text.empty() ? 0.0 : plat::StrToFloatDef(Text, Top10Filter.MaxTop ? -1.0 : 1.0);
+    return Top10Filter.MaxTop ? V >= Threshold->Value : V <= Threshold->Value;
+  }
+  const int Order = plat::AnsiCompareStr(Text, Threshold->Text);
+  return Top10Filter.MaxTop ? Order >= 0 : Order <= 0;
 }
 
 }  // namespace velt

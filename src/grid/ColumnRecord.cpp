@@ -167,7 +167,11 @@ const std::vector<TColumnField>& TVeltColumn::RecordFields() {
       {rfText, -1, [](TVeltColumn& C, TFieldValue& V) { V.S = C.FName; },
        [](TVeltColumn& C, const TFieldValue& V, TColumnLoad&) { C.SetName(V.S); }},
       VELT_COL(rfI32, FFontAngle, int), VELT_COL_BOOL(FShrinkToFit), VELT_COL_BOOL(FPrintable),
-      VELT_COL_BOOL(FPrintCurrencyLine), VELT_COL(rfI32, FVerticalTextSpace, int),
+      VELT_COL_BOOL(FPrintCurrencyLine), 
+      TColumnField{rfI32, -1, [](TVeltColumn& C, TFieldValue& V) { V.I = C.FVerticalTextSpace; },
+                   [](TVeltColumn& C, const TFieldValue& V, TColumnLoad&) {
+                     C.FVerticalTextSpace = ClampRecordValue(V.I, 0, MaxVerticalTextSpace);
+                   }},
       {rfDouble, -1, [](TVeltColumn& C, TFieldValue& V) { V.D = C.FPhyWidth; },
        [](TVeltColumn& C, const TFieldValue& V, TColumnLoad&) { C.FPhyWidth = V.D; }},
       VELT_COL_BOOL(FShowCurrencyLine), VELT_COL(rfI32, FDropDownCount, int),

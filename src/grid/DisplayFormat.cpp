@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "foundation/ChineseMoney.h"
 #include "platform/system/DateUtils.h"
@@ -26,9 +28,35 @@ double NumberOf(const UnicodeString& Text) {
   return V;
 }
 
+// V with Digits decimals written out in full (no exponent, however large),
+// the integer part grouped by three when Separators.
+UnicodeString FullFixed(double V, int Digits, bool Separators) {
+  char Buf[400];
+  std::snprintf(Buf, sizeof Buf, "%.*f", Digits, V);
+  std::string Text(Buf);
+  const bool Negative = !Text.empty() && Text[0] == '-';
+  if (Negative) Text.erase(0, 1);
+  const std::size_t Dot = Text.find('.');
+  const std::string Whole = Text.substr(0, Dot), Fraction = Dot == std::string::npos ? "" : Text.substr(Dot + 1);
+  UnicodeString Out = Negative ? u"-" : u"";
+  const int Len = static_cast<int>(Whole.size());
+  for (int I = 0; I < Len; ++I) {
+    if (Separators && I > 0 && (Len - I) % 3 == 0) Out += plat::FormatSettings.ThousandSeparator;
+    Out += static_cast<char16_t>(Whole[static_cast<std::size_t>(I)]);
+  }
+  if (!Fraction.empty()) {
+    Out += plat::FormatSettings.DecimalSeparator;
+    for (char C : Fraction) Out += static_cast<char16_t>(C);
+  }
+  return Out;
+}
+
+// Past this the runtime's formats turn to an exponent.
+constexpr double LargeNumber = 1e15;
+
 // A whole number with the thousands separator between groups of three.
 UnicodeString GroupedInteger(double V) {
-  if (std::fabs(V) >= 9.2e18) return plat::Format(u"%.*n", {0, V});
+  if (std::fabs(V) >= 9.2e18) return FullFixed(std::round(V), 0, true);
   long long N = static_cast<long long>(V);
   unsigned long long M = N < 0 ? 0ull - static_cast<unsigned long long>(N) : static_cast<unsigned long long>(N);
   UnicodeString Digits = plat::UIntToStr(M);
@@ -42,6 +70,7 @@ UnicodeString GroupedInteger(double V) {
 }
 
 UnicodeString Fixed(double V, int Digits, bool Separators) {
+  if (std::fabs(V) >= LargeNumber) return FullFixed(V, Digits, Separators);
   return plat::Format(Separators ? u"%.*n" : u"%.*f", {Digits, V});
 }
 
@@ -120,21 +149,25 @@ UnicodeString FormatDisplayText(const UnicodeString& Text, const TDisplayFormat&
   if (F.ThousandSeparators) {
     if (T == vtWord) {
       plat::Int64 N = 0;
-      if (!plat::TryStrToInt64(Text, N)) N = 0;
+      if (!plat::TryStrToInt64(Text, N)) return GroupedInteger(std::round(NumberOf(Text)));
       return GroupedInteger(static_cast<double>(N));
     }
     if (T == vtInteger || T == vtNegInt) return GroupedInteger(std::round(NumberOf(Text)));
     if (IsFloatType(T))
       Out = Fixed(NumberOf(Text), Digits, true);
-    else if (T == vtPercent)
+    else if (T == vtPercent) {
+      if (!std::isfinite(NumberOf(Text) * 100)) return Text;  // beyond a double as a percentage
       Out = Fixed(NumberOf(Text) * 100, std::max(Digits - 2, 0), true);
+    }
     else
       return Text;
   } else {
     if (IsFloatType(T))
       Out = Fixed(NumberOf(Text), Digits, false);
-    else if (T == vtPercent)
+    else if (T == vtPercent) {
+      if (!std::isfinite(NumberOf(Text) * 100)) return Text;
       Out = Fixed(NumberOf(Text) * 100, std::max(Digits - 2, 0), false);
+    }
     else
       return Text;
   }

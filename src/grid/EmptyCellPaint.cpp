@@ -81,7 +81,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     F->Assign(GetFont());
     paint::ApplyFontOverride(F, *D);
     if (Column->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
-    if (Focused && FMultiSelBegin.Row == -1 && paint::SelectionActive(*this)) F->SetColor(0xFFFFFF);
+    if (Focused && FMultiSelBegin.Row == -1 && IsSelectionActive()) F->SetColor(0xFFFFFF);
   };
   bool TopFlag = true, BottomFlag = true;
   GroupFlags(*this, ARow, ACol, TopFlag, BottomFlag);

@@ -167,16 +167,10 @@ TColor TCustomVeltGrid::LightenColor(TColor C1, TColor C2, bool Contrast) {
   return Out;
 }
 
-// True when the grid or one of its in-place editors has the keyboard focus.
-static bool SelectionActive(TCustomVeltGrid& G) {
-  if (!G.HandleAllocated()) return false;
-  return plat::GetFocus() == G.GetHandle();
-}
-
 TColor TCustomVeltGrid::BrushColor(TColor Color, bool ASelected) {
   if (!ASelected) return Color;
   bool Multi = FMultiSelBegin.Row != -1;
-  bool Active = SelectionActive(*this);
+  bool Active = IsSelectionActive();
   if (!Multi) return Active ? FFocusColor : LightenColor(Color, 0x808080, false);
   return Active ? LightenColor(Color, FFocusColor, true) : LightenColor(Color, 0x808080, false);
 }

@@ -198,7 +198,12 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   FRows += N;
   TRowAxis Axis(FRowHeights);
   if (Append) {
-    Axis.AppendCopies(N, FDefaultRowHeight);
+    // Rows appended after a hidden last row are visible rows of the default
+    // height, not copies of the hidden one.
+    if (Old > 0 && !FRowHeights[static_cast<size_t>(Old - 1)].Visible)
+      Axis.Insert(Old, N, FDefaultRowHeight, TUnitConverter{FUnitType});
+    else
+      Axis.AppendCopies(N, FDefaultRowHeight);
   } else {
     int H = FRowHeights[static_cast<size_t>(At > 0 ? At - 1 : 0)].Height;
     if (H < 2) H = FDefaultRowHeight;

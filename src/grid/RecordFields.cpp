@@ -109,6 +109,7 @@ void ReadRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int
       Value.Font = std::make_shared<plat::TFont>();
       if (FontBase) Value.Font->Assign(FontBase);
       LoadFontFromStream(Value.Font.get(), Stream);
+      Value.Font->SetSize(ClampRecordValue(Value.Font->GetSize(), -MaxFontSize, MaxFontSize));
       break;
   }
 }

@@ -47,6 +47,14 @@ struct TRecordFieldValue {
 // The largest size in pixels, millimetres or inches a record may hold; more
 // is taken for damage (it would overflow the grid's running totals).
 inline constexpr int MaxRecordSize = 1000000;
+// The spacing of vertical text and the font size a record may set; larger
+// values read are clamped (they would overflow the text layout).
+inline constexpr int MaxVerticalTextSpace = 255;
+inline constexpr int MaxFontSize = 1638;
+// Value limited to -Limit..Limit (Low: the lower end instead).
+inline int ClampRecordValue(std::int64_t Value, int Low, int Limit) {
+  return static_cast<int>(Value < Low ? Low : Value > Limit ? Limit : Value);
+}
 
 // Bytes between the stream's position and its end.
 std::int64_t RecordBytesLeft(plat::TStream* Stream);

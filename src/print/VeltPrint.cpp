@@ -64,13 +64,16 @@ TVeltPrint::TVeltPrint(plat::TComponent* AOwner)
   }
 }
 
-TVeltPrint::~TVeltPrint() {
-  if (FVeltGrid) {
-    auto it = Links().find(FVeltGrid);
-    if (it != Links().end() && it->second == this) Links().erase(it);  // only our own link
-    FVeltGrid->RemoveFreeNotification(this);
-  }
+TVeltPrint::~TVeltPrint() { SetVeltGrid(nullptr); }
+
+namespace {
+// Ends the link of Grid to Print, and nothing of another printer's.
+void Unlink(TCustomVeltGrid* Grid, TVeltPrint* Print) {
+  auto it = Links().find(Grid);
+  if (it != Links().end() && it->second == Print) Links().erase(it);
+  if (Grid->GetReportSettings() == Print) Grid->SetReportSettings(nullptr);
 }
+}  // namespace
 
 TVeltPrint* TVeltPrint::PrinterOf(const TCustomVeltGrid* Grid) {
   auto it = Links().find(Grid);
@@ -80,13 +83,13 @@ TVeltPrint* TVeltPrint::PrinterOf(const TCustomVeltGrid* Grid) {
 void TVeltPrint::SetVeltGrid(TCustomVeltGrid* Value) {
   if (Value == FVeltGrid) return;
   if (FVeltGrid) {
-    auto it = Links().find(FVeltGrid);
-    if (it != Links().end() && it->second == this) Links().erase(it);
+    Unlink(FVeltGrid, this);
     FVeltGrid->RemoveFreeNotification(this);
   }
   FVeltGrid = Value;
   if (Value) {
     Links()[Value] = this;
+    Value->SetReportSettings(this);
     Value->FreeNotification(this);
     Value->SetPrintZoom(FPrintZoom);
   }

@@ -17,6 +17,7 @@
 
 #include "grid/CellData.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/ReportSettingsLink.h"
 #include "platform/classes/Component.h"
 #include "print/PrintUnits.h"
 #include "print/ReportObj.h"
@@ -54,7 +55,7 @@ using TDrawTextBandEvent = std::function<void(plat::TObject* Sender, TBandType B
 // The "PrnD" block's first four bytes.
 inline constexpr char PrintDataTag[4] = {'P', 'r', 'n', 'D'};
 
-class TVeltPrint : public plat::TComponent {
+class TVeltPrint : public plat::TComponent, public IGridReportSettings {
  public:
   // Defaults: A4 (9), margins 15 mm, portrait, zoom 100 %, one page column,
   // break thresholds 200; with a printer installed, paper, bin, orientation
@@ -65,7 +66,8 @@ class TVeltPrint : public plat::TComponent {
   // ---- The grid link ----
   TCustomVeltGrid* GetVeltGrid() const { return FVeltGrid; }
   // Links Value both ways (nil unlinks) and gives it the print zoom; the old
-  // grid loses its link. The same grid again changes nothing.
+  // grid loses its link. The same grid again changes nothing. The grid's
+  // documents then carry this printer's settings block.
   void SetVeltGrid(TCustomVeltGrid* Value);
   // The printer linked to Grid, nil for none.
   static TVeltPrint* PrinterOf(const TCustomVeltGrid* Grid);
@@ -296,6 +298,11 @@ class TVeltPrint : public plat::TComponent {
   // The document version of the next LoadFromStream.
   void SetVersion(int Value) { FVersion = Value; }
   int GetVersion() const { return FVersion; }
+
+  // ---- The linked grid's documents carry the block ----
+  void SaveReportSettings(plat::TStream* Stream) override { SaveToStream(Stream); }
+  void LoadReportSettings(plat::TStream* Stream) override { LoadFromStream(Stream); }
+  void SetReportVersion(int Version) override { SetVersion(Version); }
 
  protected:
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;

@@ -236,9 +236,12 @@ TEST_F(ViewBlobTest, SaveCommandAppendsTheFilterExtensionOnlyToOtherNames) {
   ClearMessageBoxCalls();
   save("pic.emf", 5);
   EXPECT_FALSE(std::ifstream(dir + "pic.emf.emf").good()) << "no second extension";
-  // Metafile files cannot be written yet: the error shows instead of vanishing.
-  ASSERT_EQ(MessageBoxCalls().size(), 1u);
-  EXPECT_EQ(MessageBoxCalls()[0].caption, u"提示");
+  // A picture saved as a metafile is drawn into one.
+  EXPECT_TRUE(MessageBoxCalls().empty());
+  const std::string emf = ReadAll(dir + "pic.emf");
+  ASSERT_GT(emf.size(), 44u);
+  EXPECT_EQ(emf[0], '\x01');
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
 }
 
 TEST_F(ViewBlobTest, GraphicFieldRefusesAJpegFileAndTakesABitmap) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -228,6 +229,21 @@ TEST(ZlibWholeStreams, CompressStreamWritesTheSizeThenLevel9Data) {
   }
   DecompressStream(&S);
   EXPECT_EQ(Contents(S), In);
+  // A file is unpacked through a temporary file, which does not stay.
+  {
+    std::string Name = ::testing::TempDir() + "zlib_whole_stream.bin";
+    plat::TFileStream F(plat::Utf8ToUnicode(Name), plat::fmCreate);
+    F.WriteBuffer(In.data(), static_cast<plat::Int64>(In.size()));
+    CompressStream(&F);
+    EXPECT_EQ(F.GetSize(), static_cast<plat::Int64>(Packed.size()));
+    DecompressStream(&F);
+    Bytes Back(In.size());
+    F.SetPosition(0);
+    F.ReadBuffer(Back.data(), static_cast<plat::Int64>(Back.size()));
+    EXPECT_EQ(Back, In);
+    EXPECT_EQ(F.GetSize(), static_cast<plat::Int64>(In.size()));
+    std::remove(Name.c_str());
+  }
   // An empty stream packs and unpacks too.
   TMemoryStream Empty;
   CompressStream(&Empty);

@@ -79,7 +79,6 @@ void SmallBitmapBytes(plat::TMemoryStream& S, int W, int H) {
 // A cell with every record field away from its default.
 void DressCell(TCustomVeltGrid* G, TCellInfo* C) {
   G->Columns(C->GetCol())->SetHorAlignment(plat::taLeftJustify);
-  C->SetText(u"正文 text");
   C->SetName(u"Total");
   C->SetTag(u"tag");
   C->SetMask(u"000;1;_");
@@ -111,6 +110,9 @@ void DressCell(TCustomVeltGrid* G, TCellInfo* C) {
   C->SetValueType(vtFloat);
   C->SetDigits(4);
   C->SetThousandSeparators(false);
+  // Set after the value type and digits, whose setters rewrite the text:
+  // the record must give it back as it stands.
+  C->SetText(u"正文 text");
   C->SetPasswordChar('#');
   C->SetMaxLength(12);
   C->SetDirectInput(false);
@@ -195,6 +197,50 @@ TEST_F(CellRecordTest, ACellWithEveryFieldSetReadsBackEqual) {
   S.SetPosition(0);
   Doc->InternalLoadFromStream2(&S, false);
   EXPECT_EQ(Describe(Doc), Describe(Source));
+}
+
+TEST_F(CellRecordTest, ATextThatTheValueTypeWouldRewriteReadsBackAsWritten) {
+  struct Case {
+    TValueType Type;
+    int Digits;
+    const char16_t* Text;
+  } Cases[] = {{vtFloat, 2, u"表格"}, {vtCurrency, 0, u"12.5"}, {vtInteger, 0, u"3.75"}, {vtPercent, 1, u"abc"}};
+  for (const Case& K : Cases) {
+    TCellInfo* Source = Grid->Cells(0, 0);
+    Source->SetValueType(K.Type);
+    Source->SetDigits(K.Digits);
+    Source->SetText(K.Text);
+    ASSERT_EQ(Source->GetText(), K.Text);
+    plat::TMemoryStream S;
+    Source->SaveToStream(&S);
+    TCellInfo* Block = Other->Cells(0, 0);
+    Block->LoadFromStream(&S, false);
+    EXPECT_EQ(Block->GetText(), K.Text) << plat::UnicodeToUtf8(K.Text);
+    S.SetPosition(0);
+    TCellInfo* Doc = Other->Cells(2, 2);
+    Doc->InternalLoadFromStream2(&S, false);
+    EXPECT_EQ(Doc->GetText(), K.Text) << plat::UnicodeToUtf8(K.Text);
+  }
+}
+
+TEST_F(CellRecordTest, HugeSpacingsAndFontSizesAreClampedOnRead) {
+  TCellInfo* Source = Grid->Cells(0, 0);
+  Source->SetVerticalText(true);
+  Source->SetText(u"ab");
+  struct Case {
+    int Space, Size, SpaceRead, SizeRead;
+  } Cases[] = {{16777216, 5000, 255, 1638}, {-5, -5000, 0, -1638}, {7, 12, 7, 12}};
+  for (const Case& K : Cases) {
+    Source->SetVerticalTextSpace(K.Space);
+    Source->GetFont()->SetSize(K.Size);
+    plat::TMemoryStream S;
+    Source->SaveToStream(&S);
+    TCellInfo* Target = Other->Cells(0, 0);
+    Target->LoadFromStream(&S, false);
+    EXPECT_EQ(Target->GetVerticalTextSpace(), K.SpaceRead);
+    ASSERT_NE(Target->PeekFont(), nullptr);
+    EXPECT_EQ(Target->PeekFont()->GetSize(), K.SizeRead);
+  }
 }
 
 TEST_F(CellRecordTest, SavingEmptiesTheStreamFirst) {

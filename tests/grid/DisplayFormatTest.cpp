@@ -51,6 +51,14 @@ TEST(DisplayFormat, ValueTypesTable) {
       {u"-1234.5678", vtFloat, true, 3, false, u"-1,234.568"},
       {u"1.5", vtFloat, false, 99, true, u"1.5"},
       {u"1.5", vtFloat, false, -4, false, u"2"},
+      // Huge values are written out in full, never as an exponent or INF.
+      {u"100000000000000000000", vtInteger, true, 0, false, u"100,000,000,000,000,000,000"},
+      {u"1E20", vtWord, true, 0, false, u"100,000,000,000,000,000,000"},
+      {u"-1e20", vtNegInt, true, 0, false, u"-100,000,000,000,000,000,000"},
+      {u"1e16", vtFloat, true, 2, false, u"10,000,000,000,000,000.00"},
+      {u"1e16", vtFloat, false, 1, false, u"10000000000000000.0"},
+      {u"1e307", vtPercent, false, 2, false, u"1e307"},
+      {u"1e307", vtPercent, true, 2, false, u"1e307"},
   };
   for (const auto& C : Cases) {
     TDisplayFormat F{C.Type, C.Separators, C.Digits, C.Trim};

@@ -249,9 +249,8 @@ TEST_F(GridPaint, SelectionTintAndFocusLook) {
   // A block is tinted alike with or without cell objects: toward the focus
   // colour while the grid has the keyboard focus, else grey.
   const long long Tint = Grid->BrushColor(0xFFFFFF, true);
-  EXPECT_EQ(Tint, plat::GetFocus() == Grid->GetHandle()
-                      ? TCustomVeltGrid::LightenColor(0xFFFFFF, plat::clHighlight, true)
-                      : 0xD4D4D4);
+  EXPECT_EQ(Tint, Grid->IsSelectionActive() ? TCustomVeltGrid::LightenColor(0xFFFFFF, plat::clHighlight, true)
+                                             : 0xD4D4D4);
   EXPECT_EQ(CellCentreColour(1, 1), Tint);
   TRect C = CellRect(2, 2);
   EXPECT_EQ(PixelAt(C.Left + 3, C.Bottom - 3), Tint);

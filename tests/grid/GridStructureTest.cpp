@@ -72,6 +72,25 @@ TEST_F(GridStructureTest, AppendedRowsCopyTheLastRow) {
   ExpectPositionsAgree();
 }
 
+TEST_F(GridStructureTest, RowsAppendedAfterAHiddenLastRowAreVisibleAndCanBeHidden) {
+  Grid->SetRowHeight(5, 33);
+  Grid->SetRowVisible(5, false);
+  Grid->AppendRow(2, false);
+  ASSERT_EQ(Grid->GetRows(), 8);
+  for (int Row : {6, 7}) {
+    EXPECT_TRUE(Grid->GetRowVisible(Row)) << Row;
+    EXPECT_EQ(Grid->GetRowHeight(Row), Grid->GetDefaultRowHeight()) << Row;
+    EXPECT_GT(Grid->CellRect(Row, 0).Height(), 0) << Row;
+  }
+  EXPECT_FALSE(Grid->GetRowVisible(5));
+  Grid->SetRowVisible(7, false);
+  EXPECT_FALSE(Grid->GetRowVisible(7));
+  EXPECT_EQ(Grid->CellRect(7, 0).Height(), 0);
+  Grid->SetRowVisible(7, true);
+  EXPECT_EQ(Grid->GetRowHeight(7), Grid->GetDefaultRowHeight());
+  ExpectPositionsAgree();
+}
+
 TEST_F(GridStructureTest, InsertedColumnsCopyStylesFromTheOldNeighbour) {
   Grid->Cells(3, 0)->SetBackColor(plat::clYellow);
   Grid->InsertCol(0, 2);

@@ -94,6 +94,10 @@ TEST_F(CellRecordsInDocumentTest, FooterRowsWithoutAllRowsFollowTheTitleRows) {
   Grid->SetRowHeight(8, 30);
   Grid->Cells(8, 1)->SetText(u"footer");
   Grid->Cells(5, 1)->SetText(u"body");
+  // Indices into rows the document does not hold still load.
+  Grid->SetSortBeginRow(6);
+  Grid->SetSortEndRow(9);
+  Grid->SetFixRowCount(5);
   std::vector<int> Progress;
   Grid->OnSaveProgress = [&](plat::TObject*, int Count, int Pos) {
     EXPECT_EQ(Count, 29);
@@ -106,6 +110,8 @@ TEST_F(CellRecordsInDocumentTest, FooterRowsWithoutAllRowsFollowTheTitleRows) {
   EXPECT_EQ(Other->GetRows(), 3);
   EXPECT_EQ(Other->Cells(1, 1)->GetText(), u"footer");
   EXPECT_EQ(Other->GetRowHeight(1), 30);
+  EXPECT_EQ(Other->GetSortEndRow(), -1);
+  EXPECT_EQ(Other->GetFixRowCount(), 5);
 }
 
 TEST_F(CellRecordsInDocumentTest, MillimetreGridsWriteEveryRowAndReadTheSameSizes) {

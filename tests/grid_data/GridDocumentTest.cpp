@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "foundation/zlib_Veltlib.h"
 #include "grid/objects/InnerControl.h"
+#include "platform/graphics/Jpeg.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/Exceptions.h"
 #include "grid_data/DocumentFixture.h"
@@ -144,6 +147,60 @@ TEST_F(GridDocumentTest, AnchoredOleObjectsAndChartsComeBackAtTheirCells) {
   Bytes Before = Save(Other);
   EXPECT_THROW(Load(Other, Damaged), plat::EReadError);
   EXPECT_TRUE(Save(Other) == Before);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(GridDocumentTest, PicturesOfEachKindComeBackByTheirContent) {
+  Show();
+  Grid->SetRows(3);
+  Grid->SetCols(3);
+  plat::TBitmap Source;
+  Source.SetPixelFormat(plat::pf24bit);
+  Source.SetWidth(12);
+  Source.SetHeight(9);
+  Source.GetCanvas()->GetBrush()->SetColor(plat::clRed);
+  Source.GetCanvas()->FillRect(plat::TRect(0, 0, 12, 9));
+  struct TKind {
+    const char* Name;
+    std::function<std::unique_ptr<plat::TGraphic>()> Make;
+    std::function<bool(plat::TGraphic*)> Is;
+  };
+  std::vector<TKind> Kinds = {
+      {"bitmap",
+       [&] {
+         auto B = std::make_unique<plat::TBitmap>();
+         B->Assign(&Source);
+         return std::unique_ptr<plat::TGraphic>(std::move(B));
+       },
+       [](plat::TGraphic* G) { return dynamic_cast<plat::TBitmap*>(G) != nullptr; }},
+      {"jpeg",
+       [&] {
+         auto J = std::make_unique<plat::TJPEGImage>();
+         J->Assign(&Source);
+         J->Compress();
+         return std::unique_ptr<plat::TGraphic>(std::move(J));
+       },
+       [](plat::TGraphic* G) { return dynamic_cast<plat::TJPEGImage*>(G) != nullptr; }},
+  };
+  for (const TKind& K : Kinds) {
+    std::unique_ptr<plat::TGraphic> Pic = K.Make();
+    Grid->Cells(1, 1)->GetGraphic()->SetGraphic(Pic.get());
+    Grid->GetBackGround()->SetGraphic(Pic.get());
+    Load(Other, Save(Grid, true));
+    plat::TPicture* Cell = Other->Cells(1, 1)->PeekGraphic();
+    ASSERT_TRUE(Cell && Cell->GetGraphic()) << K.Name;
+    EXPECT_TRUE(K.Is(Cell->GetGraphic())) << K.Name;
+    EXPECT_EQ(Cell->GetWidth(), 12) << K.Name;
+    plat::TPicture* Back = Other->GetBackGround();
+    ASSERT_TRUE(Back->GetGraphic()) << K.Name;
+    EXPECT_TRUE(K.Is(Back->GetGraphic())) << K.Name;
+    EXPECT_EQ(Back->GetHeight(), 9) << K.Name;
+  }
 }
 
 }  // namespace

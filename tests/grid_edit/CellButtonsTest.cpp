@@ -380,6 +380,8 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
     ++Updates;
   };
   Grid->OnSetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { ++SetTexts; };
+  std::vector<std::pair<int, int>> Changes;
+  Grid->OnChange = [&](plat::TObject*, int R, int Col) { Changes.emplace_back(R, Col); };
   Grid->DropDownPopupCalendar(3, 1);
   TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
   ASSERT_TRUE(Grid->GetPopupCalendarVisible());
@@ -391,6 +393,7 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
   EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
   EXPECT_EQ(Updates, 1);
   EXPECT_EQ(SetTexts, 0);
+  EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{3, 1}})) << "OnChange names the cell";
   // The same day again changes nothing and reports nothing.
   Grid->DropDownPopupCalendar(3, 1);
   D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));

@@ -406,6 +406,10 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   // The grid goes on: the handlers are quiet now, and a click, typing and
   // Enter store a text in the cell clicked.
   EXPECT_TRUE(Struck) << Case.Name << " never raised its event";
+  // The current cell is one of the grid's, or none.
+  const int Row = Grid->FRow, Col = Grid->FCol;
+  EXPECT_TRUE((Row == -1 || Col == -1) || (Row < Grid->GetRows() && Col < Grid->GetCols()))
+      << "current cell (" << Row << ", " << Col << ") outside " << Grid->GetRows() << " x " << Grid->GetCols();
   Grid->OnChange = nullptr;
   Grid->OnSetText = nullptr;
   Grid->OnUpdateData = nullptr;

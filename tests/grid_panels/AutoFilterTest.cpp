@@ -190,8 +190,8 @@ TEST_F(TopTenTest, LargestAndSmallestByCountAndPercentage) {
       {0, true, 2, true, {1, 4, 7}},           // ties with the threshold pass
       {0, false, 3, true, {2, 5, 8}},          // "", 1, 3: an empty text counts as 0
       {0, true, 50, false, {1, 4, 6, 7, 9}},   // five of ten rows: 30, 12, 12, 9, 8
-      // An empty text sorts as 0 but is read as -1 against the threshold.
-      {0, true, 100, true, {0, 1, 3, 4, 5, 6, 7, 8, 9}},
+      // An empty text counts as 0 in the list and against the threshold.
+      {0, true, 100, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {0, true, 0, true, {}},                  // a count of 0 lets no row pass
       {0, true, 4, false, {}},                 // 4 % of 10 rows rounds to 0
       {1, true, 3, true, {0, 6, 9}},           // texts: yam, plum, pear
@@ -205,8 +205,7 @@ TEST_F(TopTenTest, LargestAndSmallestByCountAndPercentage) {
 
 // Many rows with many equal keys, read through OnGetText: the rows the
 // filter keeps must be those a full sort's threshold lets pass (numbers as
-// numbers, texts by plain order after the sort's order picked the
-// threshold).
+// numbers, texts in the sort's own order).
 TEST_F(TopTenTest, TheKeptRowsAreThoseOfTheFullSortsThreshold) {
   const int N = 500;
   auto NumberText = [](int Row) {
@@ -250,11 +249,27 @@ TEST_F(TopTenTest, TheKeptRowsAreThoseOfTheFullSortsThreshold) {
           if (Max) std::reverse(Sorted.begin(), Sorted.end());
           const plat::UnicodeString& T = Sorted[static_cast<std::size_t>(K)];
           for (int Row = 0; Row < N; ++Row)
-            if (Max ? Texts[static_cast<std::size_t>(Row)] >= T : Texts[static_cast<std::size_t>(Row)] <= T)
+            if (int Order = plat::AnsiCompareStr(Texts[static_cast<std::size_t>(Row)], T); Max ? Order >= 0 : Order <= 0)
               Expected.push_back(Row);
         }
         EXPECT_EQ(TopTen(Col, Max, Count, true), Expected) << Col << (Max ? " max " : " min ") << Count;
       }
+}
+
+// "Largest 2" of b, B, a, C keeps two rows: the rows are measured in the
+// order the list was sorted in, not by code units.
+TEST_F(TopTenTest, TextsPassInTheSortsOrder) {
+  Resize(0, 3);
+  Resize(4, 3);
+  const char16_t* Words[] = {u"b", u"B", u"a", u"C"};
+  for (int Row = 0; Row < 4; ++Row) Grid->Cells(Row, 1)->SetText(Words[Row]);
+  std::vector<plat::UnicodeString> Sorted(std::begin(Words), std::end(Words));
+  std::sort(Sorted.begin(), Sorted.end(), [](const auto& A, const auto& B) { return plat::AnsiCompareStr(A, B) > 0; });
+  Rows Expected;
+  for (int Row = 0; Row < 4; ++Row)
+    if (plat::AnsiCompareStr(Words[Row], Sorted[1]) >= 0) Expected.push_back(Row);
+  EXPECT_EQ(Expected.size(), 2u);
+  EXPECT_EQ(TopTen(1, true, 2, true), Expected);
 }
 
 // Counts far beyond the rows keep every row: a huge percentage does not

@@ -183,6 +183,18 @@ TEST_F(FilterDialogTest, TopTenSettingsComeFromTheDialog) {
   EXPECT_TRUE(T.Item);
 }
 
+// The count reaches the grid's row count, not the up-down's usual 100.
+TEST_F(FilterDialogTest, TheTopTenCountReachesTheRowCount) {
+  Resize(500, 4);
+  ChooseFilter(1, ftTop10, [](plat::TCustomForm* F) {
+    auto* D = dynamic_cast<TfrmFilterTop10*>(F);
+    D->udValue->SetPosition(250);
+    EXPECT_EQ(D->edtValue->GetText(), u"250");
+    Press(F, true);
+  });
+  EXPECT_EQ(Grid->Columns(1)->Top10Filter.Value, 250);
+}
+
 // The count's up-down repeats while held: from 10, a press and a hold of
 // the first delay plus four repeats give 16.
 TEST_F(FilterDialogTest, HoldingTheCountsUpDownRaisesItSteadily) {

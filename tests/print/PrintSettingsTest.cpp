@@ -232,3 +232,31 @@ TEST_F(PrintSettingsTest, SettingsFilesAreSavedSafely) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+class PrintDocumentTest : public PrintSettingsTest {};
+
+TEST_F(PrintDocumentTest, TheGridsDocumentsCarryTheLinkedPrintersBlock) {
+  Sheet(3, 3, 20, 50);
+  Fill(Print);
+  plat::TMemoryStream doc;
+  Grid->SaveToStream(&doc, true, true);
+  const std::string saved = Block(Print);
+  Print->GetReportTitle()->SetText(u"changed");
+  Print->SetTitleRows(0);
+  doc.SetPosition(0);
+  Grid->LoadFromStream(&doc);
+  EXPECT_EQ(Block(Print), saved);
+  EXPECT_EQ(Print->GetVersion(), CurrentPrintDataVersion) << "the document's version held for its read only";
+  // A second printer takes the grid's documents; freeing the first leaves that.
+  auto* second = new TVeltPrint(nullptr);
+  second->SetVeltGrid(Grid);
+  EXPECT_EQ(Grid->GetReportSettings(), second);
+  delete second;
+  EXPECT_EQ(Grid->GetReportSettings(), nullptr);
+}
+
+}  // namespace
+}  // namespace velt::testing

@@ -86,7 +86,9 @@ TVeltGridOptions OptionsFromBits(std::uint32_t Bits) { return TVeltGridOptions::
 
 }  // namespace
 
-void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S) {
+void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S, int Rows) {
+  // Row indices point into the rows written (fewer without AllRows).
+  auto RowIndex = [Rows](int Row, int Outside) { return Row >= -1 && Row < Rows ? Row : Outside; };
   S->WriteValue<std::uint8_t>(Grid.FGridType);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.GetColor()));
   S->WriteValue<std::uint8_t>(Grid.GetCtl3D());
@@ -107,13 +109,13 @@ void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S) {
   SaveTextToStream(S, Grid.FColumnTitles ? Grid.FColumnTitles->GetText() : UnicodeString());
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FColumnTitleAlign));
   WriteFont(S, Grid.FColumnTitleFont.get());
-  S->WriteValue<std::int32_t>(Grid.FSortBeginRow);
-  S->WriteValue<std::int32_t>(Grid.FSortEndRow);
+  S->WriteValue<std::int32_t>(RowIndex(Grid.FSortBeginRow, 0));
+  S->WriteValue<std::int32_t>(RowIndex(Grid.FSortEndRow, -1));
   S->WriteValue<std::uint8_t>(Grid.GetShowHint());
   WriteFont(S, Grid.GetFont());
   S->WriteValue<std::int32_t>(Grid.FFooterRows);
   S->WriteValue<std::int32_t>(Grid.FTitleRows);
-  S->WriteValue<std::int32_t>(Grid.FSortCol);
+  S->WriteValue<std::int32_t>(Grid.FSortCol < Grid.FCols ? Grid.FSortCol : -1);
   S->WriteValue<std::uint8_t>(Grid.FSortASC);
   SaveTextToStream(S, UnicodeString());
   SaveTextToStream(S, UnicodeString());
@@ -140,8 +142,8 @@ void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S) {
   S->WriteValue<std::uint8_t>(Grid.FColumnUserDefined);
   S->WriteValue<std::uint8_t>(Grid.FIncludeHiddenData);
   S->WriteValue<std::uint8_t>(Grid.FGrouped);
-  S->WriteValue<std::int32_t>(Grid.FGroupHeaderRow);
-  S->WriteValue<std::int32_t>(Grid.FGroupFooterRow);
+  S->WriteValue<std::int32_t>(RowIndex(Grid.FGroupHeaderRow, 0));
+  S->WriteValue<std::int32_t>(RowIndex(Grid.FGroupFooterRow, -1));
   SaveTextToStream(S, Grid.FCurrencySymbol);
   S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
   S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);
@@ -207,8 +209,7 @@ void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const
   Grid.SetGridType(static_cast<TGridType>(In.U8(gtGrid)));
   Grid.SetColor(static_cast<plat::TColor>(In.I32()));
   Grid.SetCtl3D(In.Bool());
-  int FixRows = In.I32(), FixCols = In.I32();
-  if (FixRows < 0 || FixRows > Grid.FRows || FixCols < 0 || FixCols > Grid.FCols) In.Fail();
+  int FixRows = In.Size(), FixCols = In.Size();
   Grid.SetFixRowCount(FixRows);
   Grid.SetFixColCount(FixCols);
   int Margins[4];

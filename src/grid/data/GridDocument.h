@@ -54,7 +54,7 @@ class TGridDocumentWriter {
  private:
   void WriteBlock(plat::TStream* Doc, bool AllRows);
   void WriteCells(plat::TStream* Doc, bool AllRows);
-  void WriteObjects(plat::TStream* Doc);
+  void WriteObjects(plat::TStream* Doc, int Rows);
   void WriteChunk(plat::TStream* Doc, int Index);
   TCustomVeltGrid& FGrid;
   plat::TMemoryStream FRecord;  // one record at a time, its length known

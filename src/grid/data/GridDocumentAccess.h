@@ -32,8 +32,9 @@ class TGridDocumentAccess {
   // ranges and page lines.
   static void FinishLoad(G& Grid);
 
-  // The grid properties of the block, written in their fixed order.
-  static void WriteProperties(G& Grid, plat::TStream* Block);
+  // The grid properties of the block, written in their fixed order; Rows
+  // is the number of rows the document holds.
+  static void WriteProperties(G& Grid, plat::TStream* Block, int Rows);
   // Reads and applies the properties of a block of the given version; the
   // block may end before any property from item 20 on (older documents).
   static void ReadProperties(G& Grid, plat::TStream* Block, int Version, const std::vector<TRowInfo>* Marked,

@@ -80,7 +80,7 @@ void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
     for (int R = Title; R < Rows - Footer; ++R) WriteRow(R, R);
   for (int R = Rows - Footer; R < Rows; ++R) WriteRow(R, AllRows ? R : R - Rows + Footer + Title);
   for (int C = 0; C < Cols; ++C) G.Columns(C)->SaveToStream(&Block);
-  A::WriteProperties(G, &Block);
+  A::WriteProperties(G, &Block, AllRows ? Rows : Title + Footer);
   Doc->WriteValue<std::int32_t>(static_cast<std::int32_t>(Block.GetSize()));
   Doc->WriteBuffer(Block.GetMemory(), Block.GetSize());
 }
@@ -112,8 +112,11 @@ void TGridDocumentWriter::WriteCells(TStream* Doc, bool AllRows) {
   WriteRun(FooterStart, Slots, AllRows ? 0 : FooterStart - static_cast<std::int64_t>(Title) * Cols);
 }
 
-void TGridDocumentWriter::WriteObjects(TStream* Doc) {
+void TGridDocumentWriter::WriteObjects(TStream* Doc, int Rows) {
   TCustomVeltGrid& G = FGrid;
+  // An object anchored to a row the document does not hold is stored
+  // without anchor row: the reader places it where it stood.
+  auto AnchorRow = [Rows](int Row) { return Row < Rows ? Row : -1; };
   for (int I = 0; I < G.GetOleObjectCount(); ++I) {
     TVeltOleContainer* Ole = G.GetOleObject(I);
     FRecord.SetSize(0);
@@ -124,7 +127,7 @@ void TGridDocumentWriter::WriteObjects(TStream* Doc) {
       if (Ole->GetOleObjectInterface()) Ole->SaveToStream(S);
     });
     WriteAnchor(&FRecord, Ole->FFixPosSize, Ole->X, Ole->Y, Ole->GetName(), Ole->GetWidth(), Ole->GetHeight(),
-                Ole->FRow, Ole->FCol);
+                AnchorRow(Ole->FRow), Ole->FCol);
     WriteChunk(Doc, I);
   }
   for (int I = 0; I < G.GetVeltChartCount(); ++I) {
@@ -137,7 +140,7 @@ void TGridDocumentWriter::WriteObjects(TStream* Doc) {
     WriteInner(&FRecord, [Chart](TStream* S) { SaveTeeChartToStream(Chart->GetChart(), S); });
     plat::TWinControl* Control = Anchor->FControl;
     WriteAnchor(&FRecord, Anchor->FFixPosSize, Anchor->X, Anchor->Y, Control->GetName(), Control->GetWidth(),
-                Control->GetHeight(), Anchor->FRow, Anchor->FCol);
+                Control->GetHeight(), AnchorRow(Anchor->FRow), Anchor->FCol);
     WriteChunk(Doc, I);
   }
 }
@@ -155,7 +158,7 @@ void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
     if (FRecord.GetSize() > 0) WriteChunk(Stream, 0);
   }
   WriteCells(Stream, AllRows);
-  WriteObjects(Stream);
+  WriteObjects(Stream, AllRows ? FGrid.GetRows() : FGrid.GetTitleRows() + FGrid.GetFooterRows());
   Stream->SetSize(Stream->GetPosition());
   if (Compress) {
     // The stored size is an int32: a larger document cannot be stored

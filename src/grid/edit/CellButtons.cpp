@@ -233,9 +233,14 @@ void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
     ~Flag() { F = false; }
   } Changing{FChanging};
   FChanging = true;
-  SetEditText(C, R, Text, true);
+  // OnChange reports the cell the day went into; the handlers may change
+  // the grid, so each step checks it again.
+  const TEventToken Token = EventToken();
+  StoreText(C, R, Text, true, R, C);
+  if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
   RefreshCell(R, C);
   if (OnUpdateData) OnUpdateData(this, R, C);
+  if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
   // The cells that name this one follow, as after a commit.
   FFormulaUpdatedList->Clear();
   UpdateFormulaFromCell(R, C);

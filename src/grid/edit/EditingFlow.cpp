@@ -443,9 +443,17 @@ void TCustomVeltGrid::HideEditor() {
 void TCustomVeltGrid::HideEdit() {
   auto Hide = [this](auto* E) {
     if (!E) return;
+    // The editor lets go of its cell and hides also when the commit raises
+    // (a formula the evaluator cannot read, stored as typed): what the user
+    // types next reaches the cell clicked next.
+    struct TLetGo {
+      decltype(E) Editor;
+      ~TLetGo() {
+        Editor->FRow = Editor->FCol = -1;
+        if (Editor->HandleAllocated()) plat::ShowWindow(Editor->GetHandle(), plat::SW_HIDE);
+      }
+    } LetGo{E};
     UpdateText();
-    E->FRow = E->FCol = -1;
-    if (E->HandleAllocated()) plat::ShowWindow(E->GetHandle(), plat::SW_HIDE);
   };
   switch (FEditType) {
     case ectEdit: Hide(FEdit); break;

@@ -186,12 +186,11 @@ bool TCustomVeltGrid::FindKeyTarget(WORD Key, int& ARow, int& ACol) {
 void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   int OldR = FRow, OldC = FCol;
   if (Found) {
-    LeaveCell(OldR, OldC);
-    if (!AskEnterCell(ARow, ACol)) return;
+    if (!LeaveCell(OldR, OldC) || !AskEnterCell(ARow, ACol)) return;
     // TODO(data services): Down (and Up at the end of the data) cancel a
     // body data set in insert state that holds no change.
     if (ARow != OldR) FollowRecord(ARow, ACol);
-    if (ARow != OldR || ACol != OldC) HideEditor();
+    if ((ARow != OldR || ACol != OldC) && !HideEditorStaying(ARow, ACol)) return;
     InternalClearSelection();
     FRow = ARow;
     FCol = ACol;

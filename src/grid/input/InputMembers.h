@@ -169,7 +169,11 @@
   // Steps of every focus move: the events, the data set's record, the
   // focus frame after a move, and what follows the arrival.
   bool AskEnterCell(int ARow, int ACol);
-  void LeaveCell(int ARow, int ACol);
+  // Raises OnLeaveCell; false when the grid went meanwhile.
+  bool LeaveCell(int ARow, int ACol);
+  // Closes the editor before a move to (ARow, ACol); false when the
+  // commit's handlers freed the grid or changed its rows or columns.
+  bool HideEditorStaying(int ARow, int ACol);
   void FollowRecord(int ARow, int ACol);
   void EnteredCell();
   bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);

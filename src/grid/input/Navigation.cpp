@@ -31,12 +31,30 @@ class TChangingCell {
 
 bool TCustomVeltGrid::AskEnterCell(int ARow, int ACol) {
   bool CanSelect = true;
-  if (ARow >= 0 && ACol >= 0 && OnBeforeEnterCell) OnBeforeEnterCell(this, ARow, ACol, CanSelect);
-  return CanSelect;
+  if (ARow >= 0 && ACol >= 0 && OnBeforeEnterCell) {
+    const TEventToken Token = EventToken();
+    OnBeforeEnterCell(this, ARow, ACol, CanSelect);
+    // A handler that took the cell away leaves nothing to enter.
+    if (!Token.GridAlive()) return false;
+  }
+  // A cell an earlier handler (OnLeaveCell) took away cannot be entered.
+  return CanSelect && !(ARow >= 0 && ACol >= 0 && ErrorRowCol(ARow, ACol));
 }
 
-void TCustomVeltGrid::LeaveCell(int ARow, int ACol) {
-  if (ARow >= 0 && ACol >= 0 && OnLeaveCell) OnLeaveCell(this, ARow, ACol);
+bool TCustomVeltGrid::HideEditorStaying(int ARow, int ACol) {
+  const TEventToken Token = EventToken();
+  const int Rows = FRows, Cols = FCols;
+  HideEditor();
+  // The commit's handlers may have changed the rows or columns: the move
+  // goes on only into the same grid.
+  return Token.GridAlive() && Rows == FRows && Cols == FCols && !ErrorRowCol(ARow, ACol);
+}
+
+bool TCustomVeltGrid::LeaveCell(int ARow, int ACol) {
+  if (ARow < 0 || ACol < 0 || !OnLeaveCell) return true;
+  const TEventToken Token = EventToken();
+  OnLeaveCell(this, ARow, ACol);
+  return Token.GridAlive();
 }
 
 void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
@@ -95,7 +113,9 @@ void TCustomVeltGrid::SetRow(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FRow) return;
   TChangingCell Changing(FChangingCell);
   HideEditor();
-  if (!ErrorRowCol(FRow, FCol)) LeaveCell(FRow, FCol);
+  if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
+  // The handlers may have changed the grid: the move is measured again.
+  if (FRows < 1 || FCols < 1 || Value > FRows - 1) return;
   if (!AskEnterCell(Value, FCol)) return;
   FollowRecord(Value, FCol);
   ClearSelection();
@@ -114,7 +134,8 @@ void TCustomVeltGrid::SetCol(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FCol) return;
   TChangingCell Changing(FChangingCell);
   HideEditor();
-  if (!ErrorRowCol(FRow, FCol)) LeaveCell(FRow, FCol);
+  if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
+  if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
   if (!AskEnterCell(FRow, Value)) return;
   FCol = Value;
   FFocusIndex = FRow >= 0 ? FRow * FCols + Value : -1;
@@ -224,13 +245,12 @@ void TCustomVeltGrid::InternalSelectNext() {
   if (FFocusIndex < FCellList->GetCount() - 1) {
     int R = FRow, C = FCol;
     if (FindRightEnterCell(R, C)) {
-      LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex));
-      if (!AskEnterCell(R, C)) return;
+      if (!LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex)) || !AskEnterCell(R, C)) return;
       InternalClearSelection();
       if (FFocusIndex >= 0) RestoreFocus();
       if (R != FRow) FollowRecord(R, C);
       const int Index = R * FCols + C;
-      if (Index != FFocusIndex) HideEditor();
+      if (Index != FFocusIndex && !HideEditorStaying(R, C)) return;
       FFocusIndex = Index;
       FRow = R;
       FCol = C;
@@ -245,13 +265,12 @@ void TCustomVeltGrid::InternalSelectNext() {
 void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
   const int OldIndex = FFocusIndex;
-  LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex));
-  if (!AskEnterCell(ARow, ACol)) return;
+  if (!LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) || !AskEnterCell(ARow, ACol)) return;
   ClearSelection();
   if (OldIndex >= 0) RestoreFocus();
   if (ARow != FRow) FollowRecord(ARow, ACol);
   const int Index = ARow * FCols + ACol;
-  if (Index != FFocusIndex) HideEditor();
+  if (Index != FFocusIndex && !HideEditorStaying(ARow, ACol)) return;
   FFocusIndex = Index;
   FRow = ARow;
   FCol = ACol;

@@ -38,11 +38,8 @@ TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
   A.Col1 = std::max(A.Col1, 0);
   A.Row2 = std::min(A.Row2, FRows - 1);
   A.Col2 = std::min(A.Col2, FCols - 1);
-  // Widen over the merged areas it touches until none crosses its border.
-  // An area only grows, so a merged area once inside it stays inside and
-  // drops out of later passes; one that does not touch it may touch it
-  // after a growth and stays a candidate.
-  // The index hands out only the areas touching the rectangle.
+  // Widen over the merged areas it touches until none crosses its border;
+  // the index hands out only the areas touching the rectangle.
   for (bool Grew = true; Grew;) {
     Grew = false;
     TCellArea Seen = A;

@@ -1,6 +1,7 @@
 // The automatic-filter menu of the column heading panel and the exchange
 // with the two filter dialogs.
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/Veltconsts.h"
@@ -106,6 +107,8 @@ bool TInnerPanel::GetCustomFilter(TVeltColumn* Column, int Kind) {
     return true;
   }
   auto Dialog = std::make_unique<TfrmFilterTop10>(nullptr);
+  // A count may name every row of the grid (a percentage at most 100).
+  Dialog->udValue->SetMax(std::max(100, Grid.GetRows()));
   TTop10Filter& T = Column->Top10Filter;
   if (Column->FilterType == ftTop10) {
     Dialog->cbbOption->SetItemIndex(T.MaxTop ? 0 : 1);

@@ -8,6 +8,8 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Menus.h"
 #include "platform/windows/WinClass.h"
 
 namespace plat {
@@ -90,15 +92,102 @@ void FocusControl(HWND control) {
 }
 }  // namespace
 
+namespace {
+bool IsRadio(HWND h) {
+  if (!h || GetClassName(h) != u"BUTTON") return false;
+  DWORD type = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK;
+  return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+// The dialog's controls in the order they were made.
+std::vector<HWND> Controls(HWND dialog) {
+  std::vector<HWND> children = GetChildWindows(dialog);
+  return std::vector<HWND>(children.rbegin(), children.rend());
+}
+
+// An access key (lower-case): a button is clicked (a check box or radio button gets the
+// focus too), a label hands the focus to the control after it.
+bool DoAccessKey(HWND dialog, char16_t key) {
+  std::vector<HWND> controls = Controls(dialog);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    HWND c = controls[i];
+    if (!IsWindowVisible(c) || GetHotkey(GetWindowTextW(c)) != key) continue;
+    if (GetClassName(c) == u"BUTTON") {
+      if (!IsWindowEnabled(c)) return true;
+      DWORD type = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE)) & BS_TYPEMASK;
+      if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) FocusControl(c);
+      SendMessage(c, BM_CLICK, 0, 0);
+      return true;
+    }
+    for (std::size_t j = i + 1; j < controls.size(); ++j)
+      if (IsWindowVisible(controls[j]) && IsWindowEnabled(controls[j]) &&
+          (static_cast<DWORD>(GetWindowLong(controls[j], GWL_STYLE)) & WS_TABSTOP)) {
+        FocusControl(controls[j]);
+        return true;
+      }
+    return true;
+  }
+  return false;
+}
+
+// An arrow key on a radio button moves the focus and the check to the next
+// or previous radio button of its group (the run of radio buttons around
+// it, up to a WS_GROUP), round the ends.
+bool DoRadioArrow(HWND dialog, HWND control, WPARAM vk) {
+  std::vector<HWND> controls = Controls(dialog);
+  auto at = std::find(controls.begin(), controls.end(), control);
+  if (at == controls.end()) return false;
+  auto first = at, last = at;
+  while (!(static_cast<DWORD>(GetWindowLong(*first, GWL_STYLE)) & WS_GROUP) && first != controls.begin() &&
+         IsRadio(*(first - 1)))
+    --first;
+  while (last + 1 != controls.end() && IsRadio(*(last + 1)) &&
+         !(static_cast<DWORD>(GetWindowLong(*(last + 1), GWL_STYLE)) & WS_GROUP))
+    ++last;
+  std::vector<HWND> group(first, last + 1);
+  const bool forward = vk == VK_DOWN || vk == VK_RIGHT;
+  std::size_t n = group.size(), i = static_cast<std::size_t>(at - first);
+  for (std::size_t step = 1; step < n; ++step) {
+    HWND next = group[forward ? (i + step) % n : (i + n - step) % n];
+    if (!IsWindowVisible(next) || !IsWindowEnabled(next)) continue;
+    FocusControl(next);
+    SendMessage(next, BM_CLICK, 0, 0);
+    break;
+  }
+  return true;
+}
+
+// The keys of open modeless dialogs, from the application's loop.
+bool ModelessDialogMessage(MSG& m) {
+  if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return false;
+  // A key may close its dialog: the frames are looked at from a copy.
+  std::vector<HWND> modeless;
+  for (const auto& [frame, dialog] : State().frames)
+    if (!dialog->Modal()) modeless.push_back(frame);
+  for (HWND frame : modeless)
+    if (State().frames.count(frame) && IsDialogMessage(frame, &m)) return true;
+  return false;
+}
+const bool kModelessFilter = (SetDialogMessageFilter(&ModelessDialogMessage), true);
+}  // namespace
+
 BOOL IsDialogMessage(HWND dialog, MSG* m) {
-  if (!m || m->message != WM_KEYDOWN || !IsWindow(dialog)) return FALSE_;
+  if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN) || !IsWindow(dialog)) return FALSE_;
   if (m->hwnd != dialog && !IsChild(dialog, m->hwnd)) return FALSE_;
-  if (m->wParam != VK_TAB && m->wParam != VK_RETURN && m->wParam != VK_ESCAPE) return FALSE_;
   LRESULT code = m->hwnd == dialog ? 0 : SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m));
   if (code & DLGC_WANTALLKEYS) return FALSE_;
   HWND control = ControlOf(dialog, m->hwnd);
+  const WPARAM vk = m->wParam;
+  const bool letter = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z');
+  // Alt with a key, or a plain key where the focus takes no characters.
+  if (letter && (m->message == WM_SYSKEYDOWN || !(code & DLGC_WANTCHARS)) && GetKeyState(VK_CONTROL) >= 0)
+    return DoAccessKey(dialog, static_cast<char16_t>(vk >= 'A' && vk <= 'Z' ? vk - 'A' + 'a' : vk)) ? TRUE_ : FALSE_;
+  if (m->message != WM_KEYDOWN) return FALSE_;
+  if ((vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT) && !(code & DLGC_WANTARROWS) && IsRadio(control))
+    return DoRadioArrow(dialog, control, vk) ? TRUE_ : FALSE_;
+  if (vk != VK_TAB && vk != VK_RETURN && vk != VK_ESCAPE) return FALSE_;
   if (control && GetClassName(control) == u"COMBOBOX" && SendMessage(control, CB_GETDROPPEDSTATE)) return FALSE_;
-  if (m->wParam == VK_TAB) {
+  if (vk == VK_TAB) {
     if (code & DLGC_WANTTAB) return FALSE_;
     std::vector<HWND> stops = TabStops(dialog);
     if (stops.empty()) return TRUE_;
@@ -109,7 +198,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* m) {
     return TRUE_;
   }
   int id = IDCANCEL;
-  if (m->wParam == VK_RETURN) {
+  if (vk == VK_RETURN) {
     LRESULT focusCode = control ? SendMessage(control, WM_GETDLGCODE) : 0;
     id = (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? GetDlgCtrlID(control) : IDOK;
   }
@@ -151,17 +240,7 @@ size_t CopyToBuffer(const UnicodeString& text, char16_t* buffer, size_t size) {
 size_t CopyToBuffer(const UnicodeString& text, char* buffer, size_t size) {
   if (!buffer || size == 0) return 0;
   AnsiString a = UnicodeToAnsi(text);
-  size_t n = std::min(a.size(), size - 1);
-  if (n < a.size()) {
-    // Cut before a lead byte whose trail byte does not fit.
-    size_t i = 0;
-    while (i < n) {
-      size_t step = IsLeadByte(a[i]) ? 2 : 1;
-      if (i + step > n) break;
-      i += step;
-    }
-    n = i;
-  }
+  size_t n = AnsiCutLength(a, size - 1);
   std::copy_n(a.data(), n, buffer);
   buffer[n] = 0;
   return n;

@@ -49,6 +49,7 @@ class DialogFrame {
   HWND HookWindow() const { return child_ ? child_ : frame_; }
   DialogKind Kind() const { return kind_; }
   bool Ended() const { return ended_; }
+  bool Modal() const { return modal_; }
 
   // Shows the dialog modally: WM_INITDIALOG to the hook window, then the
   // queued answer, the user (with a host) or Cancel (headless). Answers true

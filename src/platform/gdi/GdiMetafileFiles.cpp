@@ -394,6 +394,35 @@ enum : uint16_t {
   META_STRETCHDIB = 0x0F43
 };
 
+// The object a WMF creation record makes; null for a short record.
+HGDIOBJ CreateWmfObject(const Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t Fn) {
+  auto w = [&](size_t i) { return R.I16(Off + 6 + 2 * i); };
+  auto colour = [&](size_t i) { return COLORREF(R.U32(Off + 6 + 2 * i)); };
+  const size_t words = (Len - 6) / 2;
+  if (Fn == META_CREATEPENINDIRECT) return words >= 5 ? P.Pen(uint16_t(w(0)), w(1), colour(3)) : nullptr;
+  if (Fn == META_CREATEBRUSHINDIRECT) {
+    if (words < 4) return nullptr;
+    LOGBRUSH lb;
+    lb.lbStyle = uint16_t(w(0));
+    lb.lbColor = colour(1);
+    lb.lbHatch = uint16_t(w(3));
+    if (lb.lbStyle > BS_HATCHED) lb.lbStyle = BS_SOLID;
+    return CreateBrushIndirect(&lb);
+  }
+  if (words < 9) return nullptr;
+  LOGFONTW lf;
+  lf.lfHeight = w(0), lf.lfWidth = w(1), lf.lfEscapement = w(2), lf.lfOrientation = w(3), lf.lfWeight = w(4);
+  const size_t b = Off + 16;
+  lf.lfItalic = R.At<BYTE>(b), lf.lfUnderline = R.At<BYTE>(b + 1), lf.lfStrikeOut = R.At<BYTE>(b + 2);
+  lf.lfCharSet = R.At<BYTE>(b + 3);
+  for (size_t i = 0; i < 31 && b + 8 + i < Off + Len; ++i) {
+    const BYTE ch = R.At<BYTE>(b + 8 + i);
+    if (!ch) break;
+    lf.lfFaceName[i] = char16_t(ch);
+  }
+  return P.Font(lf);
+}
+
 void PlayWmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t Fn) {
   HDC dc = P.Dc();
   auto w = [&](size_t i) { return R.I16(Off + 6 + 2 * i); };  // the i-th parameter word
@@ -436,38 +465,8 @@ void PlayWmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t F
     case META_SAVEDC: SaveDC(dc); break;
     case META_RESTOREDC: if (words >= 1) RestoreDC(dc, w(0)); break;
     case META_CREATEPENINDIRECT:
-      if (words >= 5) P.StoreFree(P.Pen(uint16_t(w(0)), w(1), colour(3)));
-      else P.StoreFree(nullptr);
-      break;
     case META_CREATEBRUSHINDIRECT:
-      if (words >= 4) {
-        LOGBRUSH lb;
-        lb.lbStyle = uint16_t(w(0));
-        lb.lbColor = colour(1);
-        lb.lbHatch = uint16_t(w(3));
-        if (lb.lbStyle > BS_HATCHED) lb.lbStyle = BS_SOLID;
-        P.StoreFree(CreateBrushIndirect(&lb));
-      } else {
-        P.StoreFree(nullptr);
-      }
-      break;
-    case META_CREATEFONTINDIRECT:
-      if (words >= 9) {
-        LOGFONTW lf;
-        lf.lfHeight = w(0), lf.lfWidth = w(1), lf.lfEscapement = w(2), lf.lfOrientation = w(3), lf.lfWeight = w(4);
-        const size_t b = Off + 16;
-        lf.lfItalic = R.At<BYTE>(b), lf.lfUnderline = R.At<BYTE>(b + 1), lf.lfStrikeOut = R.At<BYTE>(b + 2);
-        lf.lfCharSet = R.At<BYTE>(b + 3);
-        for (size_t i = 0; i < 31 && b + 8 + i < Off + Len; ++i) {
-          const BYTE ch = R.At<BYTE>(b + 8 + i);
-          if (!ch) break;
-          lf.lfFaceName[i] = char16_t(ch);
-        }
-        P.StoreFree(P.Font(lf));
-      } else {
-        P.StoreFree(nullptr);
-      }
-      break;
+    case META_CREATEFONTINDIRECT: P.StoreFree(CreateWmfObject(P, R, Off, Len, Fn)); break;
     case META_SELECTOBJECT: if (words >= 1) P.Select(uint16_t(w(0))); break;
     case META_DELETEOBJECT: if (words >= 1) P.Release(uint16_t(w(0))); break;
     case META_TEXTOUT: {

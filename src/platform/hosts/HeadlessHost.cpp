@@ -92,6 +92,8 @@ void HeadlessHost::DoubleClick(TWinControl* control, int x, int y) {
 
 void HeadlessHost::MouseDown(TWinControl* control, int x, int y, TMouseButton button, TShiftState shift) {
   TPoint p = ToScreen(control, x, y);
+  RunUntilIdle();
+  ResetDoubleClick();  // every helper press is one of its own, as Click's is
   Modifiers(shift, true);
   InjectMouse(MouseAction::Move, p);
   InjectMouse(MouseAction::Down, p, ButtonNumber(button));
@@ -114,6 +116,8 @@ void HeadlessHost::MouseMove(TWinControl* control, int x, int y) {
 void HeadlessHost::Drag(TWinControl* control, TPoint from, TPoint to, int steps) {
   steps = std::max(steps, 1);
   TPoint a = ToScreen(control, from.X, from.Y);
+  RunUntilIdle();
+  ResetDoubleClick();
   InjectMouse(MouseAction::Move, a);
   InjectMouse(MouseAction::Down, a, 1);
   RunUntilIdle();

@@ -80,13 +80,7 @@ void FromWide(const CHARFORMAT2W& w, LPARAM lp) {
   std::size_t n = 0;
   while (n < LF_FACESIZE && w.szFaceName[n]) ++n;
   AnsiString face = UnicodeToAnsi(UnicodeString(w.szFaceName, n));
-  std::size_t keep = 0;
-  while (keep < face.size()) {
-    std::size_t step = IsLeadByte(face[keep]) && keep + 1 < face.size() ? 2 : 1;
-    if (keep + step > LF_FACESIZE - 1) break;
-    keep += step;
-  }
-  std::memcpy(a.szFaceName, face.data(), keep);
+  std::memcpy(a.szFaceName, face.data(), AnsiCutLength(face, LF_FACESIZE - 1));
   a.wWeight = w.wWeight;
   a.sSpacing = w.sSpacing;
   a.crBackColor = w.crBackColor;

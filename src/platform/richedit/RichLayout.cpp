@@ -139,6 +139,10 @@ RichLayout::~RichLayout() {
 
 namespace {
 
+// Documents up to this size are laid out whole rather than estimated.
+constexpr std::size_t kExactParas = 256;
+constexpr int kExactChars = 32768;
+
 // Entries [first, first + oldCount) of v replaced by newCount copies of
 // `fill`, moving the tail once.
 template <class T>
@@ -481,6 +485,9 @@ void RichLayout::EnsureAll() {
 }
 
 double RichLayout::EstimatedHeight() {
+  // A small document (a cell's text, a note) is laid out whole: its height
+  // is exact at once, as callers that size a window to it expect.
+  if (FParas.size() <= kExactParas && FDoc.GetLength() <= kExactChars) EnsureAll();
   EnsureTops();
   return FTop.back();
 }

@@ -57,7 +57,7 @@ class RichLayout {
   // Lays out what is not laid out yet; returns the document's height.
   double Height();
   // The height with the paragraphs not laid out yet estimated (for the
-  // scroll range): lays out nothing.
+  // scroll range); a small document is laid out whole and exact.
   double EstimatedHeight();
   double MaxLineWidth();  // the widest line (for horizontal scrolling)
   int LineCount();

@@ -890,13 +890,8 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
         if (idx != caret_) SetCaret(idx, true);
       }
       return 0;
-    case WM_RBUTTONUP: {
-      // The context menu asks at the pointer, in screen coordinates.
-      TPoint p = LParamToPoint(lp);
-      ClientToScreen(h_, &p);
-      SendMessage(h_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h_), MAKELPARAM(p.X, p.Y));
-      return 0;
-    }
+    case WM_RBUTTONUP:  // the default procedure asks for the context menu
+      return DefWindowProc(h_, msg, wp, lp);
     case WM_LBUTTONUP:
       if (tracking_) {
         tracking_ = false;

@@ -244,6 +244,16 @@ int CharCodeInPage(WideChar ch, int codePage) {
   return c.codes[ch];
 }
 
+std::size_t AnsiCutLength(std::string_view s, std::size_t limit) {
+  std::size_t keep = 0;
+  while (keep < s.size()) {
+    std::size_t step = IsLeadByte(s[keep]) && keep + 1 < s.size() ? 2 : 1;
+    if (keep + step > limit) break;
+    keep += step;
+  }
+  return keep;
+}
+
 bool IsLeadByte(AnsiChar ch) {
   const unsigned b = static_cast<unsigned char>(ch);
   switch (GetSystemCodePage()) {

@@ -3,6 +3,9 @@
 // byte strings. The code page is process-wide and settable (936, GBK, by
 // default); conversions never throw on bad input.
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/system/UString.h"
 
 namespace plat {
@@ -38,5 +41,9 @@ int CharCodeInPage(WideChar c, int codePage);
 // True when the byte starts a two-byte character in the system code page
 // (always false in single-byte code pages and in UTF-8).
 bool IsLeadByte(AnsiChar c);
+
+// The length of the longest start of `s` of at most `limit` bytes that does
+// not end inside a double-byte character (where text is cut to fit a buffer).
+std::size_t AnsiCutLength(std::string_view s, std::size_t limit);
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 
 #include "platform/windows/ControlsState.h"
 
+#include "platform/windows/Menus.h"
+
 #include <algorithm>
 
 namespace plat {
@@ -347,6 +349,7 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_MOUSEMOVE: WMMouseMove(Message); break;
     case WM_MOUSEWHEEL: WMMouseWheel(Message); break;
     case WM_CANCELMODE: WMCancelMode(Message); break;
+    case WM_CONTEXTMENU: WMContextMenu(Message); break;
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
     case CM_FONTCHANGED: CMFontChanged(Message); break;
@@ -511,6 +514,12 @@ void TControl::WMRButtonUp(TMessage& Message) {
   DefaultHandler(Message);
   if (!*alive) return;
   DoMouseUp(Message, mbRight);
+  // A windowed control's default procedure asked for its context menu; a
+  // graphic control asks itself.
+  if (!*alive || FWindowed || !FParent || !FParent->HandleAllocated()) return;
+  TWMMouse m(Message);
+  TPoint p = ClientToScreen(m.Pos());
+  Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FParent->GetHandle()), MAKELPARAM(p.X, p.Y));
 }
 void TControl::WMMButtonDown(TMessage& Message) {
   auto alive = AliveToken();
@@ -550,6 +559,28 @@ void TControl::WMCancelMode(TMessage& Message) {
   } else {
     FControlState.Exclude(csLButtonDown);
   }
+}
+
+void TControl::WMContextMenu(TMessage& Message) {
+  if (Message.Result != 0) return;
+  const bool byKey = Message.LParam == -1;
+  TPoint p = LParamToPoint(Message.LParam);
+  if (FWindowed && !byKey) {
+    // A graphic child under the point answers for itself first.
+    TControl* child = static_cast<TWinControl*>(this)->ControlAtPos(ScreenToClient(p), false);
+    if (child && child->FPopupMenu) {
+      Message.Result = child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+      if (Message.Result) return;
+    }
+  }
+  if (FPopupMenu && FPopupMenu->GetAutoPopup() && !GetComponentState().Contains(csDesigning)) {
+    if (byKey) p = ClientToScreen(TPoint(0, 0));
+    FPopupMenu->SetPopupComponent(this);
+    FPopupMenu->Popup(p.X, p.Y);
+    Message.Result = 1;
+    return;
+  }
+  DefaultHandler(Message);
 }
 
 void TControl::CMVisibleChanged(TMessage&) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }

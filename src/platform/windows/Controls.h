@@ -343,6 +343,11 @@ class TControl : public TComponent {
   void WMMouseMove(TMessage& Message);
   void WMMouseWheel(TMessage& Message);
   void WMCancelMode(TMessage& Message);
+  // WM_CONTEXTMENU (right button, Shift+F10, the menu key): the control's
+  // PopupMenu opens at the point (at the control's top-left for a key);
+  // without one the message goes on to the default handling, which hands it
+  // to the parent window.
+  void WMContextMenu(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);

@@ -35,6 +35,12 @@ TMouse* Mouse = [] {
   return &m;
 }();
 
+namespace {
+TDialogMessageFilter gDialogMessageFilter = nullptr;
+}  // namespace
+
+void SetDialogMessageFilter(TDialogMessageFilter Filter) { gDialogMessageFilter = Filter; }
+
 void ApplicationHandleException(TObject* Sender) {
   if (Application)
     Application->HandleException(Sender);
@@ -460,6 +466,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
+  if (!handled && gDialogMessageFilter && gDialogMessageFilter(Msg)) handled = true;
   if (FHintWindow && FHintWindow->IsHintMsg(Msg)) CancelHint();
   if (!handled && !IsKeyMsg(Msg)) {
     TranslateMessage(&Msg);

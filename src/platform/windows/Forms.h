@@ -146,6 +146,12 @@ class THintWindow;
 struct THintInfo;
 using TShowHintEvent = std::function<void(UnicodeString& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
+// Open modeless dialogs (the find dialog) take their dialog keys from the
+// application's loop: the dialogs unit puts its filter here; it answers
+// true for a message that was a dialog's key.
+using TDialogMessageFilter = bool (*)(MSG& Msg);
+void SetDialogMessageFilter(TDialogMessageFilter Filter);
+
 class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* AOwner);

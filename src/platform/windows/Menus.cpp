@@ -67,9 +67,7 @@ int TMenuItem::IndexOf(const TMenuItem* Item) const {
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
 }
 
-namespace {
-// The character after a single "&", lower-cased; 0 when there is none.
-char16_t KeyOf(const UnicodeString& caption) {
+char16_t GetHotkey(const UnicodeString& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != u'&') continue;
     if (caption[i + 1] == u'&') {
@@ -81,7 +79,6 @@ char16_t KeyOf(const UnicodeString& caption) {
   }
   return 0;
 }
-}  // namespace
 
 namespace {
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
@@ -90,7 +87,7 @@ bool KeyChar(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <=
 
 char16_t TMenuItem::GetKey() const {
   if (IsLine()) return 0;
-  if (char16_t k = KeyOf(FCaption)) return k;
+  if (char16_t k = GetHotkey(FCaption)) return k;
   TMenu* menu = TMenu::MenuOf(this);
   if (!FParent || !menu || menu->GetAutoHotkeys() != maAutomatic) return 0;
   // The first letter or digit that no earlier sibling answers to.

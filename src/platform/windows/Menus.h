@@ -14,6 +14,10 @@ namespace plat {
 
 class TMenu;
 
+// The access key of a caption ("&Open", "打开(&O)"): the character after a
+// single "&", lower-cased; 0 when there is none.
+char16_t GetHotkey(const UnicodeString& Caption);
+
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* AOwner);

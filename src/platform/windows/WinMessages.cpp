@@ -314,6 +314,25 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       DestroyWindow(h);
       return 0;
+    // The context menu: asked for by the right button's release (at the
+    // pointer, in screen coordinates), Shift+F10 and the menu key (-1);
+    // a child window without one of its own hands the request to its parent.
+    case WM_RBUTTONUP: {
+      TPoint p = LParamToPoint(lp);
+      ClientToScreen(h, &p);
+      SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(p.X, p.Y));
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (wp == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
+      return 0;
+    case WM_KEYUP:
+      if (wp == VK_APPS) SendMessage(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
+      return 0;
+    case WM_CONTEXTMENU:
+      if (w->parent && (w->style & WS_CHILD)) return SendMessage(w->parent, WM_CONTEXTMENU, wp, lp);
+      return 0;
     case WM_WINDOWPOSCHANGED: {
       if (!lp) return 0;
       UINT flags = reinterpret_cast<const WINDOWPOS*>(lp)->flags;

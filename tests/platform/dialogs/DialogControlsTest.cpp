@@ -15,6 +15,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
 
 using namespace plat;
 
@@ -651,6 +652,53 @@ TEST_F(DialogControlsTest, DialogKeysMoveTheFocusConfirmAndCancel) {
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(commands, std::vector<int>{IDCANCEL}) << vk;
   }
+}
+
+// A modeless dialog takes its keys from the application's loop: access keys
+// ("查找下一个(&F)", "区分大小写(&C)") with Alt or where the focus takes no
+// characters, arrows that move the check through a radio group, Escape.
+TEST_F(DialogControlsTest, TheFindDialogTakesAccessKeysAndArrowsFromTheApplicationsLoop) {
+  const UINT findMsg = RegisterWindowMessage(u"commdlg_FindReplace");
+  std::vector<DWORD> finds;
+  HWND owner = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg == findMsg) finds.push_back(reinterpret_cast<FINDREPLACEW*>(m.LParam)->Flags);
+  });
+  char16_t what[64] = u"abc";
+  FINDREPLACEW fr;
+  fr.hwndOwner = owner;
+  fr.lpstrFindWhat = what;
+  fr.wFindWhatLen = 64;
+  fr.Flags = FR_DOWN;
+  HWND dlg = FindTextW(&fr);
+  ASSERT_NE(dlg, nullptr);
+  HeadlessHost::RunUntilIdle();
+  auto checked = [&](int id) { return SendDlgItemMessage(dlg, id, BM_GETCHECK) == LRESULT(BST_CHECKED); };
+  ASSERT_TRUE(checked(rad2));
+  SetFocus(GetDlgItem(dlg, rad2));
+  HeadlessHost::KeyPress(VK_UP);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, rad1));
+  EXPECT_TRUE(checked(rad1));
+  EXPECT_FALSE(checked(rad2));
+  HeadlessHost::KeyPress(VK_UP);  // round the group's end
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, rad2));
+  EXPECT_TRUE(checked(rad2));
+  // A plain letter on a button is its access key; Alt works from anywhere.
+  HeadlessHost::KeyPress('C');
+  EXPECT_TRUE(checked(chx2));
+  SetFocus(GetDlgItem(dlg, edt1));
+  HeadlessHost::TypeText(u"w");
+  EXPECT_FALSE(checked(chx1)) << "typing into the edit is text, not an access key";
+  EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, edt1)).find(u'w') != UnicodeString::npos, true);
+  HeadlessHost::KeyPress('W', TShiftState{ssAlt});
+  EXPECT_TRUE(checked(chx1));
+  EXPECT_TRUE(finds.empty());
+  HeadlessHost::KeyPress('F', TShiftState{ssAlt});
+  ASSERT_EQ(finds.size(), 1u);
+  EXPECT_EQ(finds[0] & (FR_FINDNEXT | FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD),
+            FR_FINDNEXT | FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+  HeadlessHost::KeyPress(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(dlg));
+  DeallocateHWnd(owner);
 }
 
 }  // namespace

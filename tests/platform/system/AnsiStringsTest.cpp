@@ -92,6 +92,18 @@ TEST_F(AnsiStringsTest, LeadBytesFollowTheCodePage) {
   EXPECT_FALSE(IsLeadByte('\xCC'));
 }
 
+TEST_F(AnsiStringsTest, CutsNeverEndInsideADoubleByteCharacter) {
+  const std::string gbk = UnicodeToAnsi(u"a中文b");  // a, two double-byte characters, b
+  struct Case {
+    std::size_t limit, keep;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{5, 5}, Case{6, 6}, Case{99, 6}})
+    EXPECT_EQ(AnsiCutLength(gbk, c.limit), c.keep) << c.limit;
+  EXPECT_EQ(AnsiCutLength(std::string("x\xCC"), 2), 2u) << "a lead byte that ends the text counts alone";
+  SetSystemCodePage(1252);
+  EXPECT_EQ(AnsiCutLength(gbk, 2), 2u);
+}
+
 TEST_F(AnsiStringsTest, UnknownCodePageIsRefusedAndLeavesTheSettingAlone) {
   EXPECT_THROW(SetSystemCodePage(12345), EConvertError);
   EXPECT_EQ(GetSystemCodePage(), 936);

@@ -9,6 +9,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Menus.h"
 
 using namespace plat;
 
@@ -357,6 +358,16 @@ TEST_F(ControlsTest, DoubleClickAndClickEvents) {
   HeadlessHost::DoubleClick(p, 20, 30);
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(clicks, 5);
+  // A press or a drag of the helpers after a click at the same point is a
+  // press of its own, never the second half of a double click.
+  p->ControlStyle().Include(csDoubleClicks);
+  HeadlessHost::AdvanceTime(1000);
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::MouseDown(p, 20, 30);
+  HeadlessHost::MouseUp(p, 20, 30);
+  HeadlessHost::Click(p, 20, 30);
+  HeadlessHost::Drag(p, TPoint(20, 30), TPoint(25, 35));
+  EXPECT_EQ(dbl, 1);
 }
 
 TEST_F(ControlsTest, MouseCaptureFollowsThePressedControl) {
@@ -520,6 +531,70 @@ TEST_F(ControlsTest, AControlFreedByItsOwnMouseHandlerIsNotTouchedAfterwards) {
       HeadlessHost::AdvanceTime(1000);
     }
   }
+}
+
+// A control's PopupMenu opens on the right button (at the pointer), on
+// Shift+F10 and on the menu key (at its top-left); a graphic control's own
+// menu opens over its parent; a child without a menu hands the request to
+// its parent's.
+TEST_F(ControlsTest, ThePopupMenuOpensOnTheRightButtonShiftF10AndTheMenuKey) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  auto* sh = new TShape(form);
+  sh->SetBounds(150, 10, 60, 40);
+  sh->SetParent(form);
+  auto* plain = new Probe(form);
+  plain->SetBounds(10, 100, 60, 40);
+  plain->SetParent(form);
+  TPopupMenu menu(nullptr), shapeMenu(nullptr), formMenu(nullptr);
+  for (TPopupMenu* m : {&menu, &shapeMenu, &formMenu}) {
+    auto* item = new TMenuItem(m);
+    item->SetCaption(u"Item");
+    m->GetItems()->Add(item);
+  }
+  p->SetPopupMenu(&menu);
+  sh->SetPopupMenu(&shapeMenu);
+  form->SetPopupMenu(&formMenu);
+  form->Show();
+  int popups = 0;
+  menu.OnPopup = [&](TObject*) { ++popups; };
+  auto closeAll = [&] {
+    for (TPopupMenu* m : {&menu, &shapeMenu, &formMenu}) m->CloseMenu();
+    HeadlessHost::RunUntilIdle();
+  };
+  HeadlessHost::Click(p, 20, 30, mbRight);
+  ASSERT_TRUE(menu.IsOpen());
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(menu.GetPopupComponent(), p);
+  EXPECT_EQ(menu.GetPopupPoint(), p->ClientToScreen(TPoint(20, 30)));
+  closeAll();
+  p->SetFocus();
+  HeadlessHost::KeyPress(VK_F10, TShiftState{ssShift});
+  ASSERT_TRUE(menu.IsOpen()) << "Shift+F10";
+  EXPECT_EQ(menu.GetPopupPoint(), p->ClientToScreen(TPoint(0, 0)));
+  closeAll();
+  HeadlessHost::KeyPress(VK_APPS);
+  EXPECT_TRUE(menu.IsOpen()) << "the menu key";
+  closeAll();
+  EXPECT_EQ(popups, 3);
+  HeadlessHost::Click(form, 160, 20, mbRight);
+  EXPECT_TRUE(shapeMenu.IsOpen()) << "a graphic control's own menu";
+  EXPECT_FALSE(formMenu.IsOpen());
+  EXPECT_EQ(shapeMenu.GetPopupComponent(), sh);
+  closeAll();
+  HeadlessHost::Click(plain, 5, 5, mbRight);
+  EXPECT_TRUE(formMenu.IsOpen()) << "a child without a menu hands it to its parent";
+  EXPECT_EQ(formMenu.GetPopupComponent(), form);
+  closeAll();
+  // Without AutoPopup nothing opens.
+  menu.SetAutoPopup(false);
+  formMenu.SetAutoPopup(false);
+  HeadlessHost::Click(p, 20, 30, mbRight);
+  EXPECT_FALSE(menu.IsOpen());
+  EXPECT_FALSE(formMenu.IsOpen());
+  p->SetPopupMenu(nullptr);
+  sh->SetPopupMenu(nullptr);
+  form->SetPopupMenu(nullptr);
 }
 
 // What a control whose handler calls the inherited WM_WINDOWPOSCHANGED
