@@ -147,7 +147,12 @@ UnicodeString TCellFormula::ValueItem(TCellInfo* Cell) {
   if (!IsFormulaText(Cell->GetText()) || Cell->GetCellType() == ctRichEdit) return TextItem(Cell->GetText());
   if (G.FRefList->IndexOf(Cell) >= 0) throw plat::Exception(SCircularReference());
   plat::Variant Value = Cell->GetFormulaValue();
-  if (plat::VarIsStr(Value)) return u"\"" + plat::VarToStr(Value) + u"\"";
+  if (plat::VarIsStr(Value)) {
+    UnicodeString Text = plat::VarToStr(Value);
+    // A formula that reads an error shows the error.
+    if (Text == RefError) throw TRefError{};
+    return u"\"" + Text + u"\"";
+  }
   return NumberItem(Value.AsDouble());
 }
 
@@ -270,6 +275,8 @@ plat::Variant TCellFormula::RunText(UnicodeString W) {
     W = Expand(std::move(W));
   } catch (TStop&) {
     return plat::Variant(0);
+  } catch (TRefError&) {
+    return plat::Variant(RefError);
   }
   bool Numeric = true;
   return Compute(std::move(W), Numeric);
@@ -291,6 +298,11 @@ void TCellFormula::Run() {
     W = Expand(ExpandAboveKeyword(G, C->FRow, C->FCol, C->GetText().substr(1)));
   } catch (TStop&) {
     G.FRefList->Remove(C);
+    return;
+  } catch (TRefError&) {
+    G.FRefList->Remove(C);
+    C->FData->FFormulaValue = plat::Variant(RefError);
+    C->SetNumber(false);
     return;
   } catch (...) {
     G.FRefList->Remove(C);

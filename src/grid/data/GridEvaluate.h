@@ -57,8 +57,10 @@ class TCellFormula {
   static void StoreText(TCellInfo& Cell, const plat::UnicodeString& Text);
 
  private:
-  // Why the expansion stopped early: a malformed range.
+  // Why the expansion stopped early: a malformed range, or a formula cell
+  // read that holds the error of a deleted reference.
   struct TStop {};
+  struct TRefError {};
 
   void ExpandRanges(plat::UnicodeString& W);
   void ExpandLabels(plat::UnicodeString& W);
