@@ -1,9 +1,9 @@
 // 100,000 formulas: a chain (each cell one more than the cell above), a fan
 // (each naming A1) and 10-cell sums, a third each. Measured: a full
 // recalculation, a change at the head of the chain, a row inserted above
-// all, the top row deleted, every formula cleared; and beside them the same
-// expanded texts computed straight through TFatExpression, the floor a
-// recalculation stands on.
+// all, the top row deleted, every formula cleared in one update block; and
+// beside them the same expanded texts computed straight through
+// TFatExpression, the floor a recalculation stands on.
 
 #include <benchmark/benchmark.h>
 
@@ -92,14 +92,17 @@ void BM_TopRowDeleted(benchmark::State& State) {
 }
 BENCHMARK(BM_TopRowDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Every formula cleared, one cell after another, from the top.
+// Every formula cleared in one update block (as clearing a selection
+// does): each leaves the lists once, nothing is evaluated.
 void BM_AllFormulasCleared(benchmark::State& State) {
   for (auto _ : State) {
     State.PauseTiming();
     auto* S = new TStage;
     State.ResumeTiming();
+    S->Form.Grid->BeginUpdate();
     for (int C = 1; C <= 3; ++C)
       for (int R = (C == 1 ? 1 : 0); R < Rows; ++R) S->Form.Grid->Cells(R, C)->SetText(UnicodeString());
+    S->Form.Grid->EndUpdate();
     State.PauseTiming();
     delete S;
     State.ResumeTiming();
