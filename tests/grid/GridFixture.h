@@ -28,7 +28,7 @@ class GridFixture : public ::testing::Test {
     Grid->SetParent(Form);
   }
   void TearDown() override {
-    if (HasFailure() && Form->HandleAllocated()) SavePng();
+    if (HasFailure() && Form && Form->HandleAllocated()) SavePng();
     delete Form;  // frees the grid it owns
     plat::HeadlessHost::RunUntilIdle();
     plat::ResetWindowSystem();

@@ -60,7 +60,7 @@ bool TCellBlock::Parse(std::vector<std::uint8_t> Data, TCellBlock& Block, bool T
   if (S.Row1 < 0 || S.Col1 < 0 || S.Row2 < S.Row1 || S.Col2 < S.Col1) return false;
   // Every entry takes at least its four count bytes.
   const std::uint64_t Count =
-      static_cast<std::uint64_t>(S.Row2 - S.Row1 + 1) * static_cast<std::uint64_t>(S.Col2 - S.Col1 + 1);
+      static_cast<std::uint64_t>(std::int64_t{S.Row2} - S.Row1 + 1) * static_cast<std::uint64_t>(std::int64_t{S.Col2} - S.Col1 + 1);
   if (Count > (Data.size() - HeaderSize) / 4) return false;
   Block.Entries.reserve(static_cast<std::size_t>(Count));
   std::size_t At = HeaderSize;
