@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzGrid.h"
 #include "grid/RivaZarov.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/classes/Streams.h"
@@ -19,20 +20,13 @@ namespace {
 std::vector<std::uint8_t> Sheet(velt::TVeltGrid& Grid) {
   plat::TMemoryStream S;
   Grid.SaveCellsToStream(0, 0, Grid.GetRows(), Grid.GetCols(), &S);
-  auto* P = static_cast<const std::uint8_t*>(S.GetMemory());
-  return std::vector<std::uint8_t>(P, P + S.GetSize());
+  return fuzzgrid::Bytes(S);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static velt::TVeltGrid* Grid = [] {
-    plat::HeadlessHost::Use();
-    auto* Form = new plat::TForm(nullptr);
-    auto* G = new velt::TVeltGrid(Form);
-    G->SetParent(Form);
-    return G;
-  }();
+  static velt::TVeltGrid* Grid = fuzzgrid::MakeGrid();
   static int Run = 0;
   ++Run;
   if (Size < 1) return 0;

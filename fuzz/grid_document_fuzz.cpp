@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/zlib_Veltlib.h"
+#include "FuzzGrid.h"
 #include "grid/RivaZarov.h"
 #include "grid/data/GridDocument.h"
 #include "platform/classes/Streams.h"
@@ -22,23 +23,20 @@ namespace {
 std::vector<std::uint8_t> Document(velt::TVeltGrid* Grid) {
   plat::TMemoryStream S;
   Grid->SaveToStream(&S, false, true);
-  auto* P = static_cast<const std::uint8_t*>(S.GetMemory());
-  return std::vector<std::uint8_t>(P, P + S.GetSize());
+  return fuzzgrid::Bytes(S);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   static velt::TVeltGrid* Grid = [] {
-    plat::HeadlessHost::Use();
-    auto* Form = new plat::TForm(nullptr);
-    auto* G = new velt::TVeltGrid(Form);
-    G->SetParent(Form);
+    velt::TVeltGrid* G = fuzzgrid::MakeGrid();
     // Small budgets: a document may not make the fuzzer allocate much.
     velt::TGridDocumentLimits& L = velt::TGridDocumentReader::Limits();
     L.MaxDocumentSize = 1 << 20;
     L.MaxRows = 2000;
     L.MaxCellSlots = 20000;
+    L.MaxCols = 200;
     return G;
   }();
   // Each input starts from the same small sheet.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzGrid.h"
 #include "grid/RivaZarov.h"
 #include "platform/classes/Streams.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -87,13 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // One grid for every input: building a grid costs far more than a record.
   // Changing both counts frees every cell and resets every column, so each
   // input starts from a fresh sheet.
-  static velt::TVeltGrid* Grid = [] {
-    plat::HeadlessHost::Use();
-    auto* Form = new plat::TForm(nullptr);
-    auto* G = new velt::TVeltGrid(Form);
-    G->SetParent(Form);
-    return G;
-  }();
+  static velt::TVeltGrid* Grid = fuzzgrid::MakeGrid();
   static int Run = 0;
   ++Run;
   if (Size < 2) return 0;

@@ -2,6 +2,8 @@
 
 #include "controls/RichEditAttributes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "controls/RichEdit.h"
@@ -297,7 +299,8 @@ void TVeltTextAttributes::AssignFont(TFont* Font) {
   TFontPitch pitch = Font->GetPitch();
   f.bPitchAndFamily = pitch == fpVariable ? 2 : pitch == fpFixed ? 1 : 0;
   f.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-  f.yHeight = Font->GetSize() * 20;
+  // Twips, saturated: a font's size is any integer.
+  f.yHeight = static_cast<LONG>(std::clamp<long long>(Font->GetSize() * 20LL, INT32_MIN, INT32_MAX));
   TFontStyles s = Font->GetStyle();
   if (s.Contains(fsBold)) f.dwEffects |= CFE_BOLD;
   if (s.Contains(fsItalic)) f.dwEffects |= CFE_ITALIC;

@@ -72,7 +72,8 @@ class TBlockIn {
       if (Bool()) Style.Include(St);
     if (!F) return;
     if (!Name.empty()) F->SetName(ToArial && Name == u"MS Sans Serif" ? UnicodeString(u"Arial") : Name);
-    F->SetSize(Size);
+    // Sizes beyond what text layout can take are clamped, as cell records do.
+    F->SetSize(ClampRecordValue(Size, -MaxFontSize, MaxFontSize));
     F->SetCharset(static_cast<plat::TFontCharset>(Charset));
     F->SetColor(static_cast<plat::TColor>(Color));
     F->SetStyle(Style);

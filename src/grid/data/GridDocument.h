@@ -37,6 +37,9 @@ struct TGridDocumentLimits {
   // Rows, and cell slots (Rows x Cols), a document may ask for.
   std::int64_t MaxRows = 10000000;
   std::int64_t MaxCellSlots = 200000000;
+  // Columns a document may ask for: each column is an object of its own,
+  // whether or not the grid has rows.
+  std::int64_t MaxCols = 1000000;
 };
 
 // Raised for every damaged document: EReadError "Stream read error: <what>

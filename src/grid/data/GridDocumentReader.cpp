@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -99,7 +100,7 @@ void TDocumentPass::ReadDimensions(TStream* S) {
   if (RecordBytesLeft(S) < 8) Fail("dimension record");
   std::int64_t Rows = S->ReadValue<std::int32_t>(), Cols = S->ReadValue<std::int32_t>();
   const TGridDocumentLimits& L = TGridDocumentReader::Limits();
-  if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Rows * Cols > L.MaxCellSlots ||
+  if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Cols > L.MaxCols || Rows * Cols > L.MaxCellSlots ||
       Rows * Cols > std::numeric_limits<std::int32_t>::max())
     Fail("dimension record");
   FRows = static_cast<int>(Rows);
@@ -143,6 +144,8 @@ void TDocumentPass::ReadRows(TStream* S) {
     if (RecordBytesLeft(S) < Size || Index < 0 || Index >= FRows) Fail("row record");
     unsigned char Raw[56] = {};
     S->ReadBuffer(Raw, Size);
+    // The visible flag is a byte on file: any non-zero byte is true.
+    Raw[offsetof(TRowInfo, Visible)] = Raw[offsetof(TRowInfo, Visible)] != 0;
     TRowInfo Info;
     std::memcpy(&Info, Raw, std::min<int>(Size, 36));
     if (Size == 56) std::memcpy(&Info, Raw, 56);
@@ -158,7 +161,6 @@ void TDocumentPass::ReadRows(TStream* S) {
     else
       Info.PhyHeight = Units.ToPhyY(Info.Height), Info.PhyCloneHeight = Units.ToPhyY(Info.CloneHeight);
     if (!Valid) Fail("row record");
-    Info.Visible = Info.Visible ? true : false;
     std::memset(Info.Pad1, 0, sizeof Info.Pad1);
     std::memset(Info.Pad2, 0, sizeof Info.Pad2);
     Info.DBRecNo = 0;
