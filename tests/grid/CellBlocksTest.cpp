@@ -11,6 +11,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/data/CellBlocks.h"
+#include "support/FileSizeLimit.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
@@ -170,15 +171,8 @@ TEST_F(CellBlocksTest, FilesAndAFailedSaveThatKeepsTheOldFile) {
   Grid->Cells(0, 0)->SetText(u"changed");
   {
     // Files of more than 8 bytes cannot be written now.
-    rlimit Old{};
-    ::getrlimit(RLIMIT_FSIZE, &Old);
-    auto OldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limit = Old;
-    Limit.rlim_cur = 8;
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    velt::testing::TFileSizeLimit Limit(8);
     EXPECT_THROW(Grid->SaveCellsToFile(0, 0, 2, 2, File), plat::Exception);
-    ::setrlimit(RLIMIT_FSIZE, &Old);
-    ::signal(SIGXFSZ, OldHandler);
   }
   EXPECT_EQ(fs::file_size(Dir / "block.cells"), Size);
   Grid->LoadCellsFromFile(File, 3, 3, false);

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "grid/GridFixture.h"
+#include "support/FileSizeLimit.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/system/Exceptions.h"
 
@@ -21,28 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files of more than Bytes cannot be written while this lives (the write
-// fails with EFBIG instead of raising SIGXFSZ), whoever runs the test.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t Bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limit = FOld;
-    Limit.rlim_cur = Bytes;
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    ::signal(SIGXFSZ, FOldHandler);
-  }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int);
-};
+using velt::testing::TFileSizeLimit;
 
 class ColumnLayoutTest : public GridFixture {
  protected:
