@@ -33,11 +33,13 @@
 #include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
 #include "grid/data/ColumnLayout.h"
+#include "grid/data/SpreadsheetExchange.h"
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/ExtCtrls.h"
 
@@ -922,6 +924,29 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The declared defaults of the grid's own published properties, by name
   // (the form-file listing takes them from here as the properties join it).
   static const std::vector<TPublishedDefault>& PublishedDefaults();
+
+  // ---- Spreadsheet exchange (data/SpreadsheetExport.cpp, SpreadsheetImport.cpp) ----
+  // Writes the grid into sheet SheetIndex (below 1: the first) of the
+  // workbook FileName (opened when it exists, else created) through the
+  // spreadsheet application; false when any step failed (the file then
+  // stays as it was), also for an export started inside another exchange.
+  bool ExportToExcel(const plat::UnicodeString& FileName, const plat::UnicodeString& Title, plat::TFont* TitleFont,
+                     bool ExportGridLines, plat::TProgressBar* ProgressBar, bool ExportPictures, int SheetIndex,
+                     const plat::UnicodeString& SheetName);
+  bool ExportToExcel(const plat::UnicodeString& FileName, plat::TProgressBar* ProgressBar);
+  // Replaces the grid's content with rows StartRow..EndRow and columns
+  // StartCol..EndCol (zero-based; -1 for the used area's edges) of sheet
+  // SheetIndex; false when any step failed, and then the grid is as it was.
+  bool ImportFromExcel(const plat::UnicodeString& FileName, int StartRow, int StartCol, int EndRow, int EndCol,
+                       int SheetIndex, plat::TProgressBar* ProgressBar);
+  bool ImportFromExcel(const plat::UnicodeString& FileName, plat::TProgressBar* ProgressBar);
+  bool GetExportHiddenRow() const { return FExportHiddenRow; }
+  void SetExportHiddenRow(bool Value) { FExportHiddenRow = Value; }
+  bool GetExportHiddenCol() const { return FExportHiddenCol; }
+  void SetExportHiddenCol(bool Value) { FExportHiddenCol = Value; }
+  TExportCellEvent OnExportCell;
+  TImportCellEvent OnImportCell;
+  TSaveProgressEvent OnImportExportProgress;
 
   // ---- Events ----
   TGridCellEvent OnChange;

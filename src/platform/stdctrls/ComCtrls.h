@@ -1,6 +1,7 @@
 #pragma once
 // Common controls: TUpDown, the pair of arrow buttons that steps an integer
-// position and shows it in an associated control (usually an edit).
+// position and shows it in an associated control (usually an edit), and
+// TProgressBar.
 
 #include "platform/windows/Controls.h"
 
@@ -76,6 +77,25 @@ class TCustomUpDown : public TCustomControl {
 class TUpDown : public TCustomUpDown {
  public:
   explicit TUpDown(TComponent* AOwner) : TCustomUpDown(AOwner) {}
+};
+
+// A windowless bar filled in proportion to Position between Min and Max.
+class TProgressBar : public TGraphicControl {
+ public:
+  explicit TProgressBar(TComponent* AOwner);
+  int GetMin() const { return FMin; }
+  int GetMax() const { return FMax; }
+  int GetPosition() const { return FPosition; }
+  // Position is kept within Min..Max; Max below Min is taken as Min.
+  void SetMin(int Value);
+  void SetMax(int Value);
+  void SetPosition(int Value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  int FMin = 0, FMax = 100, FPosition = 0;
 };
 
 }  // namespace plat

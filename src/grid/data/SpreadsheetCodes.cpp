@@ -1,0 +1,387 @@
+#include "grid/data/SpreadsheetCodes.h"
+
+#include <cmath>
+
+#include "foundation/CellTextRoutines.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using namespace plat;
+
+// ---- Number texts -------------------------------------------------------------
+
+bool TextToFloatValue(const AnsiString& Text, double& Value) {
+  // The conversion's grammar is decimal; a word such as NAN or INF, or an
+  // overflow to infinity, is no number.
+  for (char c : Text)
+    if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E') return false;
+  double v;
+  if (!TryStrToFloat(AnsiToUnicode(Text), v) || !std::isfinite(v)) return false;
+  Value = v;
+  return true;
+}
+
+bool IsFloatText(const AnsiString& Text) {
+  double v;
+  return TextToFloatValue(Text, v);
+}
+
+bool TryTextToInt64(const AnsiString& Text, std::int64_t& Value) {
+  Value = 0;
+  size_t i = 0, n = Text.size();
+  if (n == 0) return false;
+  while (i < n && Text[i] == ' ') ++i;
+  bool neg = false;
+  if (i < n && (Text[i] == '-' || Text[i] == '+')) neg = Text[i++] == '-';
+  // The magnitude in unsigned arithmetic: nothing wraps.
+  std::uint64_t mag = 0;
+  if (i < n && Text[i] == '$') {
+    ++i;
+    for (; i < n; ++i) {
+      char c = Text[i];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (d < 0) break;
+      if ((mag >> 60) != 0) return false;  // the next digit would not fit 64 bits
+      mag = mag * 16 + static_cast<std::uint64_t>(d);
+    }
+    if (i != n) return false;
+    // Hexadecimal texts name the 64-bit pattern; -$8000000000000000 has no
+    // negation.
+    if (neg && mag == (std::uint64_t{1} << 63)) return false;
+    Value = static_cast<std::int64_t>(neg ? ~mag + 1 : mag);
+    return true;
+  }
+  if (i == n) return false;
+  const std::uint64_t limit = neg ? (std::uint64_t{1} << 63) : static_cast<std::uint64_t>(INT64_MAX);
+  size_t digits = 0;
+  for (; i < n && Text[i] >= '0' && Text[i] <= '9'; ++i, ++digits) {
+    std::uint64_t d = static_cast<std::uint64_t>(Text[i] - '0');
+    if (mag > (limit - d) / 10) return false;
+    mag = mag * 10 + d;
+  }
+  if (i != n || digits == 0) return false;
+  Value = neg ? static_cast<std::int64_t>(~mag + 1) : static_cast<std::int64_t>(mag);
+  return true;
+}
+
+bool IsInt64InRange(const AnsiString& Text, std::int64_t Max, std::int64_t Min) {
+  std::int64_t v;
+  return TryTextToInt64(Text, v) && v >= Min && v <= Max;
+}
+
+namespace {
+bool AllDigits(const AnsiString& t, size_t from) {
+  for (size_t i = from; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool IsCardinalText(const AnsiString& Text) {
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  size_t n = Text.size() - i;
+  if (n == 0) return false;
+  char f = Text[i];
+  if ((n < 10 && IsDigit(f)) || (n == 10 && f >= '0' && f <= '3')) return AllDigits(Text, i + 1);
+  if (f == '$' || (n == 10 && f == '4')) return IsInt64InRange(Text, 4294967295LL, 0);
+  return false;
+}
+
+bool IsIntegerText(const AnsiString& Text) {
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  size_t n = Text.size() - i;
+  if (n == 0) return false;
+  if (Text[i] == '+' || Text[i] == '-') {
+    ++i;
+    --n;
+    if (n == 0) return false;
+  }
+  char f = Text[i];
+  if ((n < 10 && IsDigit(f)) || (n == 10 && (f == '0' || f == '1'))) return AllDigits(Text, i + 1);
+  if (n == 10 && f == '2') return IsInt64InRange(Text, 2147483647LL, -2147483648LL);
+  return false;
+}
+
+int DecimalPlaces(const AnsiString& Text) {
+  auto p = Text.find('.');
+  if (p == AnsiString::npos) return 2;
+  return std::max(2, static_cast<int>(Text.size() - (p + 1)));
+}
+
+int SignificantDecimals(const AnsiString& Text) {
+  auto p = Text.find('.');
+  if (p == AnsiString::npos) return 0;
+  int n = static_cast<int>(Text.size() - (p + 1));
+  for (size_t i = Text.size(); i > p + 1 && Text[i - 1] == '0'; --i) --n;
+  return n;
+}
+
+bool IsTooLongNumber(const AnsiString& Text) {
+  if (Text.empty()) return false;
+  return Text.size() > ((Text[0] == '-' || Text[0] == '+') ? 16u : 15u);
+}
+
+bool ExportsAsNumber(const UnicodeString& Text) {
+  if (IsFormulaText(Text)) return true;
+  AnsiString a = UnicodeToAnsi(Text);
+  return (IsFloatText(a) || IsCardinalText(a) || IsIntegerText(a)) && !IsTooLongNumber(a);
+}
+
+AnsiString ExportNumberFormat(const TNumberFormatInput& In) {
+  const TValueType vt = In.ValueType;
+  bool grouped = vt == vtWord || vt == vtInteger || vt == vtFloat || vt == vtNegInt || vt == vtPosFloat ||
+                 vt == vtNegFloat || vt == vtCurrency;
+  AnsiString base = In.ThousandSeparators && grouped ? "#,##0" : "0";
+  int n = SignificantDecimals(In.Reference);
+  auto zeros = [](int k) { return AnsiString(static_cast<size_t>(std::clamp(k, 0, 30)), '0'); };
+  if (vt == vtFloat || vt == vtPosFloat || vt == vtNegFloat) {
+    if (In.Digits > 0 && !In.TrimZero) return base + "." + zeros(In.Digits) + "_ ";
+    if (In.Digits > 0) return n > 0 ? base + "." + zeros(n) + "_ " : base;
+    return base + "_ ";
+  }
+  if (vt == vtCurrency) {
+    AnsiString f = base;
+    if (In.Digits > 0 && !In.TrimZero) f = base + "." + zeros(In.Digits);
+    else if (In.Digits > 0 && n > 0) f = base + "." + zeros(n);
+    if (!In.CurrencySymbol.empty())
+      f = "[$" + In.CurrencySymbol + "]" + f + ";" + "[$" + In.CurrencySymbol + "]" + "-" + f;
+    return f;
+  }
+  if (IsCardinalText(In.Text) || IsIntegerText(In.Text)) return base + "_ ";
+  return base + "." + zeros(DecimalPlaces(In.Text)) + "_ ";
+}
+
+// ---- Alignment --------------------------------------------------------------------
+
+int HorAlignmentCode(TAlignment Value) {
+  switch (Value) {
+    case plat::taLeftJustify: return -4131;
+    case plat::taRightJustify: return -4152;
+    default: return -4108;
+  }
+}
+
+int VerAlignmentCode(TVerAlignment Value) {
+  switch (Value) {
+    case vtaTop: return -4160;
+    case vtaBottom: return -4107;
+    default: return -4108;
+  }
+}
+
+OleVariant VerAlignmentArg(TVerAlignment Value) {
+  int c = VerAlignmentCode(Value);
+  return Value == vtaCenter ? OleVariant(c) : OleVariant(static_cast<std::int16_t>(c));
+}
+
+TAlignment HorAlignmentFromCode(const OleVariant& Code, TAlignment Current) {
+  if (Code.IsEmpty() || Code.IsObject()) return plat::taCenter;
+  switch (Code.Value().AsInteger()) {
+    case -4131: return plat::taLeftJustify;
+    case -4152: return plat::taRightJustify;
+    case -4108: return plat::taCenter;
+    default: return Current;
+  }
+}
+
+TVerAlignment VerAlignmentFromCode(const OleVariant& Code, TVerAlignment Current) {
+  if (Code.IsEmpty() || Code.IsObject()) return vtaCenter;
+  switch (Code.Value().AsInteger()) {
+    case -4160: return vtaTop;
+    case -4107: return vtaBottom;
+    case -4108: return vtaCenter;
+    default: return Current;
+  }
+}
+
+// ---- Fill and font -------------------------------------------------------------------
+
+void ExportFill(const OleVariant& Range, TColor Color) {
+  if (Color == 0xFFFFFF) return;
+  OleVariant interior = Range.Get(u"Interior");
+  interior.Set(u"Color", Color == static_cast<TColor>(0xFF00000F) ? 0xC0C0C0 : static_cast<int>(Color));
+  interior.Set(u"Pattern", 1);
+}
+
+void ExportFontStyle(const OleVariant& F, TFontStyles Style) {
+  F.Set(u"Bold", Style.Contains(fsBold));
+  F.Set(u"Italic", Style.Contains(fsItalic));
+  F.Set(u"Strikethrough", Style.Contains(fsStrikeOut));
+}
+
+void ExportFont(const OleVariant& Range, TFont* Font) {
+  OleVariant f = Range.Get(u"Font");
+  f.Set(u"Size", Font->GetSize());
+  f.Set(u"Color", static_cast<int>(Font->GetColor()));
+  f.Set(u"Name", Font->GetName());
+  ExportFontStyle(f, Font->GetStyle());
+  f.Set(u"Underline", Font->GetStyle().Contains(fsUnderline) ? 2 : 1);
+}
+
+TImportedFont ReadFont(const OleVariant& Range) {
+  OleVariant f = Range.Get(u"Font");
+  return {f.Get(u"Name"),   f.Get(u"Size"),          f.Get(u"Color"),    f.Get(u"Bold"),
+          f.Get(u"Italic"), f.Get(u"Strikethrough"), f.Get(u"Underline")};
+}
+
+void ApplyFont(TFont* Font, const TImportedFont& In) {
+  auto has = [](const OleVariant& v) { return !v.IsEmpty() && !v.IsObject(); };
+  if (has(In.Name) && !In.Name.Value().AsString().empty()) Font->SetName(In.Name.Value().AsString());
+  if (has(In.Size)) {
+    double d = In.Size.Value().AsDouble();
+    if (std::isfinite(d) && d >= 1 && d <= 409) Font->SetSize(static_cast<int>(std::lround(d)));
+  }
+  if (has(In.Color)) Font->SetColor(static_cast<TColor>(In.Color.Value().AsInt64()));
+  TFontStyles st = Font->GetStyle();
+  auto flag = [&](const OleVariant& v, TFontStyle s) {
+    if (has(v) && v.Value().AsBoolean()) st.Include(s);
+    else st.Exclude(s);
+  };
+  flag(In.Bold, fsBold);
+  flag(In.Italic, fsItalic);
+  flag(In.Strikethrough, fsStrikeOut);
+  if (has(In.Underline) && In.Underline.Value().AsInteger() == 2) st.Include(fsUnderline);
+  else st.Exclude(fsUnderline);
+  Font->SetStyle(st);
+}
+
+void ImportFont(const OleVariant& Range, TFont* Font) { ApplyFont(Font, ReadFont(Range)); }
+
+// ---- Borders ---------------------------------------------------------------------------
+
+namespace {
+
+struct EdgeAttrs {
+  bool Line, Frame;
+  int Width;
+  TPenStyle Style;
+  TColor Color;
+};
+
+EdgeAttrs ReadEdge(TCellInfo* c, int Edge) {
+  switch (Edge) {
+    case 7: return {c->GetLeftLine(), c->GetLeftFrame(), c->GetLeftFrameWidth(), c->GetLeftFrameStyle(), c->GetLeftFrameColor()};
+    case 8: return {c->GetTopLine(), c->GetTopFrame(), c->GetTopFrameWidth(), c->GetTopFrameStyle(), c->GetTopFrameColor()};
+    case 9:
+      return {c->GetBottomLine(), c->GetBottomFrame(), c->GetBottomFrameWidth(), c->GetBottomFrameStyle(),
+              c->GetBottomFrameColor()};
+    default:
+      return {c->GetRightLine(), c->GetRightFrame(), c->GetRightFrameWidth(), c->GetRightFrameStyle(),
+              c->GetRightFrameColor()};
+  }
+}
+
+int LineStyleCode(TPenStyle s) {
+  switch (s) {
+    case psDash: return -4115;
+    case psDot: return -4118;
+    case psDashDot: return 4;
+    case psDashDotDot: return 5;
+    default: return 1;
+  }
+}
+
+TPenStyle PenStyleFromCode(int code) {
+  switch (code) {
+    case -4118: return psDot;
+    case -4115: return psDash;
+    case 4: return psDashDot;
+    case 5: return psDashDotDot;
+    default: return psSolid;
+  }
+}
+
+}  // namespace
+
+void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool ExportGridLines) {
+  OleVariant b = Range.Get(u"Borders", {Edge});
+  EdgeAttrs e = ReadEdge(Cell, Edge);
+  int width = 0;
+  TPenStyle style = psSolid;
+  TColor colour = 0;
+  bool framed = false;
+  if (e.Line && e.Frame) {
+    width = e.Width;
+    style = e.Style;
+    colour = e.Color;
+    b.Set(u"Color", static_cast<int>(colour));
+    framed = true;
+  } else if (e.Line) {
+    colour = ExportGridLines ? 0 : Cell->GetOwner()->GetLineColor();
+    b.Set(u"Color", static_cast<int>(colour));
+    width = 1;
+  }
+  if (width == 0 && ExportGridLines) {
+    width = 1;
+    style = psSolid;
+  }
+  if (ExportGridLines) framed = true;
+  if (width == 0) {
+    b.Set(u"LineStyle", static_cast<std::int16_t>(-4142));
+    return;
+  }
+  int code = -4142;
+  if (framed) code = LineStyleCode(style);
+  else width = 0;
+  if (width == 1) {
+    b.Set(u"LineStyle", code);
+    b.Set(u"Weight", 2);
+  } else if (width == 2) {
+    b.Set(u"LineStyle", code);
+    b.Set(u"Weight", static_cast<std::int16_t>(-4138));
+  } else if (width == 3) {
+    b.Set(u"LineStyle", code);
+    b.Set(u"Weight", 4);
+  } else {
+    b.Set(u"LineStyle", code);
+  }
+}
+
+TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor) {
+  TImportedEdge e;
+  OleVariant b = Range.Get(u"Borders", {Edge});
+  auto num = [](const OleVariant& v, int def) { return v.IsEmpty() || v.IsObject() ? def : v.Value().AsInteger(); };
+  int weight = num(b.Get(u"Weight"), 0);
+  e.Width = weight == -4138 ? 2 : weight == 4 ? 3 : 1;
+  int code = num(b.Get(u"LineStyle"), 1);
+  if (code != -4142) {
+    e.Style = PenStyleFromCode(code);
+    auto cv = b.Get(u"Color");
+    e.Color = cv.IsEmpty() || cv.IsObject() ? LineColor : static_cast<TColor>(cv.Value().AsInt64());
+    e.Frame = e.Color != LineColor;
+  }
+  int fill = num(Range.Get(u"Interior").Get(u"ColorIndex"), -4142);
+  e.LineOff = code == -4142 && fill != -4142;
+  return e;
+}
+
+void ApplyCellBorder(TCellInfo* c, int Edge, const TImportedEdge& e) {
+  if (e.Frame) {
+    switch (Edge) {
+      case 7: c->SetLeftFrame(true); c->SetLeftFrameColor(e.Color); c->SetLeftFrameWidth(e.Width); c->SetLeftFrameStyle(e.Style); break;
+      case 8: c->SetTopFrame(true); c->SetTopFrameColor(e.Color); c->SetTopFrameWidth(e.Width); c->SetTopFrameStyle(e.Style); break;
+      case 9: c->SetBottomFrame(true); c->SetBottomFrameColor(e.Color); c->SetBottomFrameWidth(e.Width); c->SetBottomFrameStyle(e.Style); break;
+      default: c->SetRightFrame(true); c->SetRightFrameColor(e.Color); c->SetRightFrameWidth(e.Width); c->SetRightFrameStyle(e.Style); break;
+    }
+  }
+  if (e.LineOff) {
+    switch (Edge) {
+      case 7: c->SetLeftLine(false); break;
+      case 8: c->SetTopLine(false); break;
+      case 9: c->SetBottomLine(false); break;
+      default: c->SetRightLine(false); break;
+    }
+  }
+}
+
+void ImportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range) {
+  ApplyCellBorder(Cell, Edge, ReadCellBorder(Edge, Range, Cell->GetOwner()->GetLineColor()));
+}
+
+}  // namespace velt

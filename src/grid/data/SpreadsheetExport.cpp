@@ -1,0 +1,499 @@
+// Exporting the grid into a workbook through the spreadsheet application
+// (TCustomVeltGrid::ExportToExcel).
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/StreamItems.h"
+#include "grid/CellInfo.h"
+#include "grid/GridFormulaText.h"
+#include "grid/VeltGrid.h"
+#include "grid/data/SpreadsheetCodes.h"
+#include "grid/data/SpreadsheetExchangeInternal.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+using namespace plat;
+
+// ---- Shared by export and import --------------------------------------------------
+
+namespace {
+std::set<const TCustomVeltGrid*>& BusyGrids() {
+  static std::set<const TCustomVeltGrid*> s;
+  return s;
+}
+}  // namespace
+
+TExchangeGuard::TExchangeGuard(const TCustomVeltGrid* Grid) : FGrid(Grid) {
+  FEntered = BusyGrids().insert(Grid).second;
+}
+
+TExchangeGuard::~TExchangeGuard() {
+  if (FEntered) BusyGrids().erase(FGrid);
+}
+
+TExchangeProgress::TExchangeProgress(TCustomVeltGrid& Grid, TProgressBar* Bar, int Max)
+    : FGrid(Grid), FToken(Grid.EventToken()), FBar(Bar), FMax(Max) {
+  FCursor = Screen->GetCursor();
+  Screen->SetCursor(crAppStart);
+  if (FBar) {
+    FBar->SetPosition(0);
+    FBar->SetMin(0);
+    FBar->SetMax(Max);
+    FWasHidden = !FBar->GetVisible();
+    FBar->SetVisible(true);
+  }
+}
+
+void TExchangeProgress::Step() {
+  if (FBar) FBar->SetPosition(FBar->GetPosition() + 1);
+  if (Alive() && FGrid.OnImportExportProgress) {
+    ++FCount;
+    FGrid.OnImportExportProgress(&FGrid, FMax, FCount);
+    CheckAlive();
+  }
+}
+
+void TExchangeProgress::Messages() {
+  Application->ProcessMessages();
+  CheckAlive();
+}
+
+void TExchangeProgress::CheckAlive() const {
+  if (!Alive()) throw EAbort(u"The grid went during the exchange");
+}
+
+void TExchangeProgress::Close() {
+  Screen->SetCursor(FCursor);
+  if (FBar) {
+    FBar->SetPosition(FBar->GetMax());
+    if (FWasHidden) FBar->SetVisible(false);
+  }
+  if (Alive() && FGrid.OnImportExportProgress) FGrid.OnImportExportProgress(&FGrid, FMax, FMax);
+}
+
+int ScreenDpi() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+void CloseWorkbook(const OleVariant& App, const OleVariant& Book) {
+  Book.Set(u"Saved", true);
+  Book.Call(u"Close");
+  App.Get(u"WorkBooks").Call(u"Close");
+  App.Call(u"Quit");
+}
+
+// ---- Export --------------------------------------------------------------------------
+
+namespace {
+
+class TGridExport {
+ public:
+  TGridExport(TCustomVeltGrid& G, const UnicodeString& FileName, const UnicodeString& Title, TFont* TitleFont,
+              bool GridLines, TProgressBar* Bar, bool Pictures, int SheetIndex, const UnicodeString& SheetName)
+      : G(G), FFile(FileName), FTitle(Title), FTitleFont(TitleFont), FGridLines(GridLines), FBar(Bar),
+        FPictures(Pictures), FSheetIndex(SheetIndex), FSheetName(SheetName) {}
+  void Run();
+
+ private:
+  void OpenSheet();
+  void Sizes(TExchangeProgress& P);
+  void TitleAndHeadings();
+  void ExportCell(TExchangeProgress& P, int r, int c);
+  void ExportContent(TCellInfo* Cell, int r, int c, int sr, int sc, const OleVariant& Range);
+  void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
+  UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
+  UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
+
+  TCustomVeltGrid& G;
+  UnicodeString FFile, FTitle;
+  TFont* FTitleFont;
+  bool FGridLines;
+  TProgressBar* FBar;
+  bool FPictures;
+  int FSheetIndex;
+  UnicodeString FSheetName;
+  OleVariant FApp, FBook, FSheet;
+  bool FExisted = false;
+  int FOff = 0, FDpi = 96, FExportedCols = 0, FExportedRows = 0;
+  // Sheet row (column) of each grid row (column), -1 when skipped.
+  std::vector<int> FSheetRow, FSheetCol;
+  std::unique_ptr<TBitmap> FImage, FCut;
+};
+
+void TGridExport::OpenSheet() {
+  Application->ProcessMessages();
+  FApp = CreateOleObject(u"Excel.Application");
+  FBook = CreateOleObject(u"Excel.Sheet");
+  FExisted = FileExists(FFile);
+  if (FExisted) {
+    FApp.Get(u"WorkBooks").Call(u"Open", {FFile});
+    FBook = FApp.Get(u"ActiveWorkBook");
+  } else {
+    FBook = FApp.Get(u"WorkBooks").Get(u"Add");
+  }
+  if (FSheetIndex < 1) FSheetIndex = 0;
+  int needed = FSheetIndex + 1;
+  auto count = [&] { return FBook.Get(u"Sheets").Get(u"Count").Value().AsInteger(); };
+  if (count() > 1) {
+    if (FExisted && FSheetIndex <= count() - 1) {
+      // The target is replaced by an empty sheet of its name and place.
+      FApp.Set(u"DisplayAlerts", false);
+      OleVariant target = FBook.Get(u"Sheets", {FSheetIndex + 1});
+      target.Call(u"Select");
+      OleVariant fresh = FBook.Get(u"Sheets").Get(u"Add");
+      UnicodeString name = target.Get(u"Name").Value().AsString();
+      target.Call(u"Delete");
+      fresh.Set(u"Name", name);
+    }
+    OleVariant held = FBook.Get(u"Sheets", {count()});
+    if (count() < needed) {
+      held.Call(u"Select");
+      int missing = needed - count();
+      for (int i = 0; i < missing; ++i) {
+        FBook.Get(u"Sheets").Get(u"Add");
+        held.Call(u"Move", {FBook.Get(u"Sheets", {count() - 1})});
+        held = FBook.Get(u"Sheets", {count()});
+        held.Call(u"Select");
+      }
+    }
+  } else {
+    int missing = needed - count();
+    for (int i = 0; i < missing; ++i) FBook.Get(u"Sheets").Get(u"Add");
+  }
+  FSheet = FBook.Get(u"Sheets", {FSheetIndex + 1});
+  FSheet.Get(u"Cells").Call(u"Delete");
+  if (!FSheetName.empty()) FSheet.Set(u"Name", FSheetName);
+}
+
+void TGridExport::Sizes(TExchangeProgress& P) {
+  FDpi = ScreenDpi();
+  OleVariant col1 = FSheet.Get(u"Columns", {1});
+  col1.Set(u"ColumnWidth", 1);
+  double w1 = col1.Get(u"Width").Value().AsDouble() / 72 * FDpi;
+  col1.Set(u"ColumnWidth", 2);
+  double w2 = col1.Get(u"Width").Value().AsDouble() / 72 * FDpi;
+  double perChar = w2 - w1, pad = w1 - perChar;
+  if (!(perChar > 0)) throw EOleError(u"The application reports no column width");
+  FSheetCol.assign(static_cast<size_t>(G.GetCols()), -1);
+  for (int c = 0; c < G.GetCols(); ++c) {
+    bool visible = G.GetColVisible(c);
+    if (visible || G.GetExportHiddenCol()) {
+      int k = ++FExportedCols;
+      FSheetCol[static_cast<size_t>(c)] = k;
+      double w = visible ? G.GetColWidth(c) - pad : 0;
+      if (visible && w > 0) FSheet.Get(u"Columns", {k}).Set(u"ColumnWidth", w / perChar);
+      else FSheet.Get(u"Columns", {k}).Set(u"ColumnWidth", 0);
+    }
+    P.Step();
+    P.Messages();
+  }
+  FOff = FTitle.empty() ? 0 : 1;
+  if (G.GetGridType() == gtGrid) {
+    if (TInnerPanel* panel = G.GetTopPanel())
+      FSheet.Get(u"Rows", {FOff + 1}).Set(u"RowHeight", panel->GetHeight() / static_cast<double>(FDpi) * 72);
+    ++FOff;
+  }
+  FSheetRow.assign(static_cast<size_t>(G.GetRows()), -1);
+  for (int r = 0; r < G.GetRows(); ++r) {
+    bool visible = G.GetRowVisible(r);
+    if (visible || G.GetExportHiddenRow()) {
+      int k = ++FExportedRows;
+      FSheetRow[static_cast<size_t>(r)] = k + FOff;
+      int h = visible ? std::min(400, TCustomVeltGrid::RoundToInt(G.GetRowHeight(r) / static_cast<double>(FDpi) * 72))
+                      : 0;
+      FSheet.Get(u"Rows", {k + FOff}).Set(u"RowHeight", h);
+    }
+    P.Step();
+    P.Messages();
+  }
+}
+
+void TGridExport::TitleAndHeadings() {
+  if (!FTitle.empty()) {
+    OleVariant cell = FSheet.Get(u"Cells", {1, 1});
+    // "@", not the integer 64: a title of digits stays text.
+    cell.Set(u"NumberFormatLocal", u"@");
+    cell.Set(u"Value", FTitle);
+    if (FTitleFont) ExportFont(cell, FTitleFont);
+    OleVariant range = FSheet.Get(u"Range", {G.GetCellLabel(0, 0) + u":" + G.GetCellLabel(0, std::max(0, FExportedCols - 1))});
+    range.Set(u"HorizontalAlignment", -4108);
+    range.Set(u"VerticalAlignment", -4108);
+    range.Call(u"Merge");
+  }
+  if (G.GetGridType() != gtGrid) return;
+  for (int c = 0; c < G.GetCols(); ++c) {
+    int k = c < static_cast<int>(FSheetCol.size()) ? FSheetCol[static_cast<size_t>(c)] : -1;
+    TVeltColumn* col = G.Columns(c);
+    if (k < 0 || !col) continue;
+    TVeltColumnTitle* t = col->GetTitle();
+    OleVariant cell = FSheet.Get(u"Cells", {FOff, k});
+    cell.Set(u"NumberFormatLocal", u"@");
+    cell.Set(u"Value", t->GetCaption());
+    ExportFont(cell, t->GetFont());
+    UnicodeString label = Letters(k) + IntToStr(FOff);
+    OleVariant range = FSheet.Get(u"Range", {label + u":" + label});
+    range.Set(u"HorizontalAlignment", HorAlignmentCode(t->GetAlignment()));
+    range.Set(u"VerticalAlignment", -4108);
+    ExportFill(range, t->GetColor());
+  }
+}
+
+// A formula's references moved to where the rows and columns landed; a
+// reference to a skipped row or column (or a range across one) sets
+// NamesSkipped.
+UnicodeString TGridExport::MapFormula(const UnicodeString& T, bool& NamesSkipped) const {
+  auto sheetRow = [&](int r) {
+    if (r < static_cast<int>(FSheetRow.size())) return FSheetRow[static_cast<size_t>(r)];
+    return FExportedRows + FOff + 1 + (r - static_cast<int>(FSheetRow.size()));
+  };
+  auto sheetCol = [&](int c) {
+    if (c < static_cast<int>(FSheetCol.size())) return FSheetCol[static_cast<size_t>(c)];
+    return FExportedCols + 1 + (c - static_cast<int>(FSheetCol.size()));
+  };
+  // Ranges that pass over a skipped row or column.
+  auto tokens = FormulaTokens(T, u"!%&()*+,-/:^");
+  auto cellOf = [&](const UnicodeString& tok, int& r, int& c) {
+    size_t d = 0;
+    while (d < tok.size() && !(tok[d] >= u'0' && tok[d] <= u'9')) ++d;
+    c = TCustomVeltGrid::TextToCol(tok.substr(0, d));
+    r = StrToIntDef(tok.substr(d), 0) - 1;
+    return c >= 0 && r >= 0;
+  };
+  for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (tokens[i + 1] != u":" || !IsReferenceToken(tokens, i) || !IsReferenceToken(tokens, i + 2)) continue;
+    int r1, c1, r2, c2;
+    if (!cellOf(tokens[i], r1, c1) || !cellOf(tokens[i + 2], r2, c2)) continue;
+    for (int r = std::min(r1, r2); r <= std::max(r1, r2) && r < static_cast<int>(FSheetRow.size()); ++r)
+      if (FSheetRow[static_cast<size_t>(r)] < 0) NamesSkipped = true;
+    for (int c = std::min(c1, c2); c <= std::max(c1, c2) && c < static_cast<int>(FSheetCol.size()); ++c)
+      if (FSheetCol[static_cast<size_t>(c)] < 0) NamesSkipped = true;
+  }
+  return RewriteFormulaLabels(T, u"!%&()*+,-/:^", [&](int Col, int Row, const UnicodeString& Token) {
+    if (Col < 0 || Row < 1) return Token;
+    int sr = sheetRow(Row - 1), sc = sheetCol(Col);
+    if (sr < 0 || sc < 0) {
+      NamesSkipped = true;
+      return Token;
+    }
+    return TCustomVeltGrid::ColToText(sc - 1) + IntToStr(sr);
+  });
+}
+
+void TGridExport::ExportContent(TCellInfo* Cell, int r, int c, int sr, int sc, const OleVariant& Range) {
+  Range.Set(u"HorizontalAlignment", HorAlignmentCode(Cell->GetHorAlignment()));
+  Range.Set(u"VerticalAlignment", VerAlignmentArg(Cell->GetVerAlignment()));
+  TFont* font = Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
+  Range.Set(u"WrapText", Cell->GetWordWrap() || Cell->GetAutoHeight());
+  OleVariant f = Range.Get(u"Font");
+  f.Set(u"Name", font->GetName());
+  f.Set(u"Size", font->GetSize());
+  f.Set(u"Color", static_cast<int>(font->GetColor()));
+  ExportFontStyle(f, font->GetStyle());
+  Range.Set(u"ShrinkToFit", Cell->GetShrinkToFit());
+  f.Set(u"Underline", font->GetStyle().Contains(fsUnderline) ? 2 : 1);
+}
+
+void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range) {
+  TRect R = Cell->GetRect();
+  int w = R.Right - R.Left, h = R.Bottom - R.Top;
+  if (w <= 0 || h <= 0) return;
+  if (!FImage) FImage = std::make_unique<TBitmap>();
+  FImage->SetSize(w, h);
+  FImage->GetCanvas()->GetBrush()->SetColor(Colour);
+  FImage->GetCanvas()->FillRect(TRect(0, 0, w, h));
+  TRect out(0, 0, 0, 0);
+  if (G.PeekCell(r, c) == Cell) {
+    G.DrawGraphic(FImage->GetCanvas(), Cell, TRect(0, 0, w, h), out, 0, 0);
+  } else {
+    bool fromData = false;
+    G.DrawEmptyCellGraphic(FImage->GetCanvas(), r, c, TRect(0, 0, w, h), fromData, out);
+  }
+  int gw = out.Right - out.Left, gh = out.Bottom - out.Top;
+  if (gw <= 0 || gh <= 0) return;
+  Range.Call(u"Select");
+  UnicodeString file = GetTempFile(u"Velt", u".bmp");
+  if (!FCut) FCut = std::make_unique<TBitmap>();
+  FCut->SetSize(gw, gh);
+  FCut->GetCanvas()->GetBrush()->SetColor(Colour);
+  FCut->GetCanvas()->FillRect(TRect(0, 0, gw, gh));
+  FCut->GetCanvas()->CopyRect(TRect(0, 0, gw, gh), FImage->GetCanvas(), out);
+  struct Remove {
+    UnicodeString F;
+    ~Remove() { std::remove(UnicodeToUtf8(F).c_str()); }
+  } remove{file};
+  FCut->SaveToFile(file);
+  FSheet.Get(u"Pictures").Call(u"Insert", {file}).Call(u"Select");
+  OleVariant shape = FApp.Get(u"Selection").Get(u"ShapeRange");
+  shape.Call(u"IncrementTop", {out.Top * 72.0 / FDpi});
+  FApp.Get(u"Selection").Get(u"ShapeRange").Call(u"IncrementLeft", {out.Left * 72.0 / FDpi});
+}
+
+void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
+  int sr = FSheetRow[static_cast<size_t>(r)], sc = FSheetCol[static_cast<size_t>(c)];
+  // Positions without a cell object answer as a bare cell of their column;
+  // none is added to the grid.
+  std::unique_ptr<TCellInfo> bare;
+  TCellInfo* cell = G.PeekCell(r, c);
+  if (!cell) {
+    bare = std::make_unique<TCellInfo>(&G, r, c);
+    cell = bare.get();
+  }
+  TColor colour = cell->GetBackColor();
+  auto token = G.EventToken();
+  if (G.OnDrawCellColor && G.RowType(r) == 0) {
+    G.OnDrawCellColor(&G, r, c, colour);
+    P.CheckAlive();
+  }
+  if (TCellData* data = G.GetCellData()) {
+    data->Init();
+    if (G.OnGetCellData) {
+      G.OnGetCellData(&G, r, c, data);
+      P.CheckAlive();
+    }
+    if (data->GetData() != 0 && data->TestSet(CellDataFlag::BackColor)) colour = data->GetBackColor();
+  }
+  // A handler may have freed or replaced the cell: read it again.
+  if (!bare) {
+    cell = G.PeekCell(r, c);
+    if (!cell) {
+      bare = std::make_unique<TCellInfo>(&G, r, c);
+      cell = bare.get();
+    }
+  }
+  if (cell->GetNeedDraw()) {
+    // The merge span counted in exported rows and columns.
+    int rows = 0, cols = 0;
+    for (int i = r; i < r + cell->GetRows() && i < G.GetRows(); ++i)
+      if (FSheetRow[static_cast<size_t>(i)] >= 0) ++rows;
+    for (int j = c; j < c + cell->GetCols() && j < G.GetCols(); ++j)
+      if (FSheetCol[static_cast<size_t>(j)] >= 0) ++cols;
+    rows = std::max(rows, 1);
+    cols = std::max(cols, 1);
+    OleVariant range = FSheet.Get(u"Range", {Letters(sc) + IntToStr(sr) + u":" + Letters(sc + cols - 1) +
+                                              IntToStr(sr + rows - 1)});
+    range.Call(u"Merge");
+    ExportContent(cell, r, c, sr, sc, range);
+    ExportFill(range, colour);
+    OleVariant at = FSheet.Get(u"Cells", {sr, sc});
+    if (!cell->GetHint().empty()) {
+      at.Call(u"AddComment");
+      at.Get(u"Comment").Set(u"Visible", false);
+      at.Get(u"Comment").Call(u"Text", {cell->GetHint()});
+    }
+    UnicodeString T = G.GetCellText(r, c);
+    if (G.OnGetText) {
+      G.OnGetText(&G, r, c, T);
+      P.CheckAlive();
+      if (!bare && G.PeekCell(r, c) != cell) return;  // the handler replaced the cell: it is not ours to read
+    }
+    if (char pw = cell->GetPasswordChar()) T = UnicodeString(T.size(), static_cast<char16_t>(static_cast<unsigned char>(pw)));
+    bool formula = IsFormulaText(T);
+    UnicodeString reference = T;
+    if (formula) {
+      bool skipped = false;
+      UnicodeString mapped = MapFormula(T, skipped);
+      if (skipped) {
+        // A formula naming a cell that is not exported goes as its value.
+        T = VarToStr(cell->GetFormulaValue());
+        formula = false;
+      } else {
+        T = mapped;
+        reference = VarToStr(cell->GetFormulaValue());
+      }
+    }
+    bool number = formula || ExportsAsNumber(T);
+    if (number && !formula && G.OnExportCell) {
+      bool isString = false;
+      G.OnExportCell(&G, r, c, isString);
+      P.CheckAlive();
+      number = !isString;
+    }
+    if (!number) {
+      at.Set(u"NumberFormatLocal", u"@");
+    } else {
+      TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
+                            cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
+                            UnicodeToAnsi(G.GetCurrencySymbol())};
+      at.Set(u"NumberFormatLocal", AnsiToUnicode(ExportNumberFormat(in)));
+    }
+    if (formula) at.Set(u"Formula", T);
+    else at.Set(u"Value", T);
+    if (FPictures && (cell->PeekGraphic() || !G.PeekCell(r, c) || cell->GetCellType() == ctCheckBox ||
+                      cell->GetCellType() == ctRadioButton)) {
+      ExportPicture(cell, r, c, colour, range);
+      P.Messages();
+    }
+  }
+  (void)token;
+  UnicodeString one = Letters(sc) + IntToStr(sr);
+  OleVariant edge = FSheet.Get(u"Range", {one + u":" + one});
+  if (!bare) cell = G.PeekCell(r, c);
+  if (!cell) return;
+  for (int e : {7, 8, 10, 9}) ExportCellBorder(cell, e, edge, FGridLines);
+}
+
+void TGridExport::Run() {
+  OpenSheet();
+  const long long rows = G.GetRows(), cols = G.GetCols();
+  const long long m = cols + rows + cols * rows;
+  TExchangeProgress P(G, FBar, static_cast<int>(std::min<long long>(m, INT32_MAX)));
+  try {
+    Sizes(P);
+    TitleAndHeadings();
+    for (int r = 0; r < G.GetRows() && r < static_cast<int>(FSheetRow.size()); ++r) {
+      if (FSheetRow[static_cast<size_t>(r)] < 0) continue;
+      // Counts again at every position: messages and handlers may change them.
+      for (int c = 0; c < G.GetCols() && c < static_cast<int>(FSheetCol.size()) && r < G.GetRows(); ++c) {
+        if (FSheetCol[static_cast<size_t>(c)] < 0) continue;
+        ExportCell(P, r, c);
+        P.Step();
+      }
+    }
+    FImage.reset();
+    FCut.reset();
+    if (FileExists(FFile)) FBook.Call(u"Save");
+    else FBook.Call(u"SaveAs", {FFile});
+  } catch (...) {
+    P.Close();
+    try {
+      CloseWorkbook(FApp, FBook);
+    } catch (const std::exception&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
+  P.Close();
+  CloseWorkbook(FApp, FBook);
+}
+
+}  // namespace
+
+bool TCustomVeltGrid::ExportToExcel(const UnicodeString& FileName, const UnicodeString& Title, TFont* TitleFont,
+                                    bool ExportGridLines, TProgressBar* ProgressBar, bool ExportPictures,
+                                    int SheetIndex, const UnicodeString& SheetName) {
+  TExchangeGuard guard(this);
+  if (!guard.Entered()) return false;
+  try {
+    TGridExport(*this, FileName, Title, TitleFont, ExportGridLines, ProgressBar, ExportPictures, SheetIndex, SheetName)
+        .Run();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TCustomVeltGrid::ExportToExcel(const UnicodeString& FileName, TProgressBar* ProgressBar) {
+  return ExportToExcel(FileName, UnicodeString(), nullptr, false, ProgressBar, true, 0, UnicodeString());
+}
+
+}  // namespace velt

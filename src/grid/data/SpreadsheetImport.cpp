@@ -1,0 +1,262 @@
+// Importing a range of a worksheet into the grid through the spreadsheet
+// application (TCustomVeltGrid::ImportFromExcel). Everything is read
+// first; only a complete read replaces the grid's content, so a failure
+// leaves the grid as it was.
+
+#include <cmath>
+#include <optional>
+
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "grid/data/SpreadsheetCodes.h"
+#include "grid/data/SpreadsheetExchangeInternal.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+using namespace plat;
+
+long long& SpreadsheetImportCellBudget() {
+  static long long budget = 2'000'000;
+  return budget;
+}
+
+namespace {
+
+bool HasValue(const OleVariant& v) { return !v.IsEmpty() && !v.IsObject(); }
+
+// One position as read.
+struct TCellRead {
+  bool Styled = false;  // read whole (not covered by a merge)
+  UnicodeString Text, Hint;
+  bool HasHint = false;
+  int Rows = 1, Cols = 1;
+  OleVariant HAlign, VAlign, Wrap, Shrink;
+  TImportedFont Font;
+  TColor Back = 0xFFFFFF;
+  TImportedEdge Edges[4];  // 7, 8, 10, 9 in that order
+};
+
+class TGridImport {
+ public:
+  TGridImport(TCustomVeltGrid& G, const UnicodeString& File, int StartRow, int StartCol, int EndRow, int EndCol,
+              int SheetIndex, TProgressBar* Bar)
+      : G(G), FFile(File), FStartRow(StartRow), FStartCol(StartCol), FEndRow(EndRow), FEndCol(EndCol),
+        FSheetIndex(SheetIndex), FBar(Bar) {}
+  // Reads the range; raises on any failure, with the grid untouched.
+  void Read();
+  // Puts what was read into the grid.
+  void Apply();
+
+ private:
+  void OpenSheet();
+  void ReadCell(TExchangeProgress& P, int r, int c);
+
+  TCustomVeltGrid& G;
+  UnicodeString FFile;
+  int FStartRow, FStartCol, FEndRow, FEndCol, FSheetIndex;
+  TProgressBar* FBar;
+  OleVariant FApp, FBook, FSheet;
+  int FRows = 0, FCols = 0, FDpi = 96;
+  std::vector<std::optional<int>> FWidths, FHeights;
+  std::vector<TCellRead> FCells;
+  std::vector<char> FCovered;
+  TColor FLineColor = 0;
+};
+
+void TGridImport::OpenSheet() {
+  Application->ProcessMessages();
+  FApp = CreateOleObject(u"Excel.Application");
+  FBook = CreateOleObject(u"Excel.Sheet");
+  FApp.Get(u"WorkBooks").Call(u"Open", {FFile});
+  FBook = FApp.Get(u"ActiveWorkBook");
+  if (FSheetIndex < 0) FSheetIndex = 0;
+  FSheet = FBook.Get(u"Sheets", {FSheetIndex + 1});
+}
+
+void TGridImport::Read() {
+  OpenSheet();
+  OleVariant used = FSheet.Get(u"UsedRange");
+  auto num = [](const OleVariant& v) { return HasValue(v) ? static_cast<long long>(v.Value().AsDouble()) : 0LL; };
+  long long lastRow = num(used.Get(u"Rows").Get(u"Count"));
+  if (auto v = used.Get(u"Row"); HasValue(v)) lastRow += num(v) - 1;
+  long long lastCol = num(used.Get(u"Columns").Get(u"Count"));
+  if (auto v = used.Get(u"Column"); HasValue(v)) lastCol += num(v) - 1;
+  if (lastRow < 1 || lastCol < 1) throw EOleError(u"The sheet reports no used range");
+  auto clampStart = [](long long v, long long last) { return v <= -1 ? 0 : std::min(v, last - 1); };
+  auto clampEnd = [](long long v, long long last) { return v <= -1 || v > last - 1 ? last - 1 : v; };
+  long long sr = clampStart(FStartRow, lastRow), sc = clampStart(FStartCol, lastCol);
+  long long er = clampEnd(FEndRow, lastRow), ec = clampEnd(FEndCol, lastCol);
+  // A start after the end, or more than the grid or the budget takes.
+  if (er < sr || ec < sc) throw EOleError(u"The range starts after its end");
+  long long nRows = er - sr + 1, nCols = ec - sc + 1;
+  if (nRows > INT32_MAX / 2 || nCols > 1000000 || nRows * nCols > SpreadsheetImportCellBudget())
+    throw EOleError(u"The range holds more cells than the import takes");
+  FStartRow = static_cast<int>(sr);
+  FStartCol = static_cast<int>(sc);
+  FRows = static_cast<int>(nRows);
+  FCols = static_cast<int>(nCols);
+  long long m = nRows + nCols + nRows * nCols;
+  TExchangeProgress P(G, FBar, static_cast<int>(std::min<long long>(m, INT32_MAX)));
+  try {
+    FDpi = ScreenDpi();
+    FLineColor = G.GetLineColor();
+    FWidths.assign(static_cast<size_t>(FCols), std::nullopt);
+    for (int i = 0; i < FCols; ++i) {
+      OleVariant w = FSheet.Get(u"Columns", {FStartCol + i + 1}).Get(u"Width");
+      if (HasValue(w)) FWidths[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(w.Value().AsDouble() / 72 * FDpi) + 3;
+      P.Step();
+      P.Messages();
+    }
+    FHeights.assign(static_cast<size_t>(FRows), std::nullopt);
+    for (int i = 0; i < FRows; ++i) {
+      OleVariant h = FSheet.Get(u"Rows", {FStartRow + i + 1}).Get(u"RowHeight");
+      if (HasValue(h)) FHeights[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(FDpi * (h.Value().AsDouble() / 72)) + 3;
+      P.Step();
+      P.Messages();
+    }
+    FCells.assign(static_cast<size_t>(FRows) * static_cast<size_t>(FCols), TCellRead{});
+    FCovered.assign(FCells.size(), 0);
+    for (int r = 0; r < FRows; ++r)
+      for (int c = 0; c < FCols; ++c) ReadCell(P, r, c);
+  } catch (...) {
+    P.Close();
+    try {
+      CloseWorkbook(FApp, FBook);
+    } catch (const std::exception&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
+  P.Close();
+  CloseWorkbook(FApp, FBook);
+}
+
+void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
+  int sr = FStartRow + r + 1, sc = FStartCol + c + 1;
+  size_t at = static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c);
+  TCellRead& cell = FCells[at];
+  OleVariant one = FSheet.Get(u"Range", {G.GetCellLabel(sr - 1, sc - 1)});
+  if (!FCovered[at]) {
+    cell.Styled = true;
+    bool handled = false;
+    if (G.OnImportCell) {
+      OleVariant f = FSheet.Get(u"Cells", {sr, sc}).Get(u"Formula");
+      UnicodeString value = HasValue(f) ? f.Value().AsString() : UnicodeString();
+      G.OnImportCell(&G, sr - 1, sc - 1, value, handled);
+      P.CheckAlive();
+      if (handled) cell.Text = value;
+    }
+    if (!handled) {
+      OleVariant x = FSheet.Get(u"Cells", {sr, sc});
+      OleVariant hf = x.Get(u"HasFormula");
+      OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
+      if (!HasValue(v)) v = x.Get(u"Value");
+      cell.Text = HasValue(v) ? v.Value().AsString() : UnicodeString();
+    }
+    OleVariant comment = FSheet.Get(u"Cells", {sr, sc}).Get(u"Comment");
+    if (comment.IsObject()) {
+      OleVariant t = comment.Get(u"Text");
+      cell.HasHint = true;
+      cell.Hint = HasValue(t) ? t.Value().AsString() : UnicodeString();
+    }
+    // A span only from the top-left cell of a merge, clipped to the range.
+    OleVariant area = one.Get(u"MergeArea");
+    auto count = [](const OleVariant& v) { return HasValue(v) ? static_cast<long long>(v.Value().AsDouble()) : 1LL; };
+    long long cols = count(area.Get(u"Columns").Get(u"Count")), rows = count(area.Get(u"Rows").Get(u"Count"));
+    if (rows > 1 || cols > 1) {
+      OleVariant top = area.Get(u"Row"), left = area.Get(u"Column");
+      if (HasValue(top) && HasValue(left) && (top.Value().AsInteger() != sr || left.Value().AsInteger() != sc))
+        rows = cols = 1;
+    }
+    cell.Rows = static_cast<int>(std::clamp<long long>(rows, 1, FRows - r));
+    cell.Cols = static_cast<int>(std::clamp<long long>(cols, 1, FCols - c));
+    for (int i = 0; i < cell.Rows; ++i)
+      for (int j = 0; j < cell.Cols; ++j)
+        if (i || j) FCovered[at + static_cast<size_t>(i) * static_cast<size_t>(FCols) + static_cast<size_t>(j)] = 1;
+    cell.HAlign = one.Get(u"HorizontalAlignment");
+    cell.VAlign = one.Get(u"VerticalAlignment");
+    cell.Wrap = one.Get(u"WrapText");
+    cell.Shrink = one.Get(u"ShrinkToFit");
+    cell.Font = ReadFont(one);
+    OleVariant back = one.Get(u"Interior").Get(u"Color");
+    cell.Back = HasValue(back) ? static_cast<TColor>(back.Value().AsInt64()) : 0xFFFFFF;
+  }
+  P.Messages();
+  int k = 0;
+  for (int e : {7, 8, 10, 9}) cell.Edges[k++] = ReadCellBorder(e, one, FLineColor);
+  P.Step();
+}
+
+void TGridImport::Apply() {
+  G.Clear();
+  G.SetRows(FRows);
+  G.SetCols(FCols);
+  for (int i = 0; i < FCols && i < G.GetCols(); ++i)
+    if (FWidths[static_cast<size_t>(i)]) G.SetColWidth(i, *FWidths[static_cast<size_t>(i)]);
+  for (int i = 0; i < FRows && i < G.GetRows(); ++i)
+    if (FHeights[static_cast<size_t>(i)]) G.SetRowHeight(i, *FHeights[static_cast<size_t>(i)]);
+  for (int r = 0; r < G.GetRows() && r < FRows; ++r)
+    for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
+      const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
+      TCellInfo* cell = G.Cells(r, c);
+      if (!cell) continue;
+      if (in.Styled && cell->GetNeedDraw()) {
+        if (in.HasHint) cell->SetHint(in.Hint);
+        cell->SetText(in.Text);
+        cell->SetCellType(ctEdit);
+        cell->SetCols(in.Cols);
+        cell->SetRows(in.Rows);
+        cell->SetHorAlignment(HorAlignmentFromCode(in.HAlign, cell->GetHorAlignment()));
+        cell->SetVerAlignment(VerAlignmentFromCode(in.VAlign, cell->GetVerAlignment()));
+        if (HasValue(in.Wrap)) cell->SetWordWrap(in.Wrap.Value().AsBoolean());
+        if (HasValue(in.Shrink)) cell->SetShrinkToFit(in.Shrink.Value().AsBoolean());
+        ApplyFont(cell->GetFont(), in.Font);
+        cell->SetBackColor(in.Back);
+      }
+      int k = 0;
+      for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, in.Edges[k++]);
+    }
+}
+
+}  // namespace
+
+bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRow, int StartCol, int EndRow,
+                                      int EndCol, int SheetIndex, TProgressBar* ProgressBar) {
+  TExchangeGuard guard(this);
+  if (!guard.Entered()) return false;
+  auto token = EventToken();
+  if (FEditorMode) HideEditor();
+  TGridImport import(*this, FileName, StartRow, StartCol, EndRow, EndCol, SheetIndex, ProgressBar);
+  try {
+    import.Read();
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!token.GridAlive()) return false;
+  BeginUpdate();
+  try {
+    SetColor(0xFFFFFF);
+    import.Apply();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  SetPosition(0, SB_HORZ);
+  SetPosition(0, SB_VERT);
+  FLeftOff = FLeftSpace;
+  FTopOff = FTopSpace;
+  CalViewRegion();
+  if (FShowPagesLine) GetPages();
+  Invalidate();
+  return true;
+}
+
+bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, TProgressBar* ProgressBar) {
+  if (FEditorMode) HideEditor();
+  return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
+}
+
+}  // namespace velt
