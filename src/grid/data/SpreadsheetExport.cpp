@@ -318,7 +318,8 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
     bool fromData = false;
     G.DrawEmptyCellGraphic(FImage->GetCanvas(), r, c, TRect(0, 0, w, h), fromData, out);
   }
-  int gw = out.Right - out.Left, gh = out.Bottom - out.Top;
+  // The graphic's place as (x, y, width, height).
+  int gx = out.Left, gy = out.Top, gw = out.Right, gh = out.Bottom;
   if (gw <= 0 || gh <= 0) return;
   Range.Call(u"Select");
   UnicodeString file = GetTempFile(u"Velt", u".bmp");
@@ -326,7 +327,7 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
   FCut->SetSize(gw, gh);
   FCut->GetCanvas()->GetBrush()->SetColor(Colour);
   FCut->GetCanvas()->FillRect(TRect(0, 0, gw, gh));
-  FCut->GetCanvas()->CopyRect(TRect(0, 0, gw, gh), FImage->GetCanvas(), out);
+  FCut->GetCanvas()->CopyRect(TRect(0, 0, gw, gh), FImage->GetCanvas(), TRect(gx, gy, gx + gw, gy + gh));
   struct Remove {
     UnicodeString F;
     ~Remove() { std::remove(UnicodeToUtf8(F).c_str()); }
@@ -334,8 +335,8 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
   FCut->SaveToFile(file);
   FSheet.Get(u"Pictures").Call(u"Insert", {file}).Call(u"Select");
   OleVariant shape = FApp.Get(u"Selection").Get(u"ShapeRange");
-  shape.Call(u"IncrementTop", {out.Top * 72.0 / FDpi});
-  FApp.Get(u"Selection").Get(u"ShapeRange").Call(u"IncrementLeft", {out.Left * 72.0 / FDpi});
+  shape.Call(u"IncrementTop", {gy * 72.0 / FDpi});
+  FApp.Get(u"Selection").Get(u"ShapeRange").Call(u"IncrementLeft", {gx * 72.0 / FDpi});
 }
 
 void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
