@@ -246,7 +246,7 @@ void RichLayout::Build(int para, Para& p) {
   int ps = FDoc.ParaStart(para), pe = FDoc.ParaEnd(para);
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
   p.Numbering = pf.wNumbering;
-  std::u16string text = FDoc.GetText().substr(std::size_t(ps), std::size_t(pe - ps));
+  std::u16string text = FDoc.GetTextRange(ps, pe);
   for (auto& c : text)
     if (c == 0x0B) c = 0x2028;
   std::string utf8 = UnicodeToUtf8(text, p.ByteOf);
@@ -315,7 +315,7 @@ void RichLayout::Build(int para, Para& p) {
     } else {
       // Pictures: one box each, standing on the baseline.
       for (int i = cp; i < end; ++i) {
-        if (FDoc.GetText()[std::size_t(i)] != kObjectChar) continue;
+        if (FDoc.CharAt(i) != kObjectChar) continue;
         Para::Object o;
         o.At = i - ps;
         o.Picture = f.Picture;
@@ -632,7 +632,7 @@ int RichLayout::CharFromPos(double x, double y) {
   int cp = ps + p.CpOfByte(index);
   for (; trailing > 0 && cp < end; --trailing) {
     ++cp;
-    if (cp < end && FDoc.GetText()[std::size_t(cp)] >= 0xDC00 && FDoc.GetText()[std::size_t(cp)] <= 0xDFFF) ++cp;
+    if (cp < end && FDoc.CharAt(cp) >= 0xDC00 && FDoc.CharAt(cp) <= 0xDFFF) ++cp;
   }
   // The break between two wrapped lines belongs to the second.
   if (cp >= end && k + 1 < int(p.Lines.size())) cp = end > start ? end - 1 : end;
