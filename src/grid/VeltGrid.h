@@ -1026,6 +1026,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
   void ResetFramesOfRow(int ARow);
+  // Re-derives the frames on both sides of the seam that a delete closed
+  // between row (column) At - 1 and At, so that the two sides agree.
+  void ResetFramesOfSeam(bool Rows, int At);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
   // Frees the cell objects of rows First..Last of the slots.
   void FreeCellsOfRows(int First, int Last);
