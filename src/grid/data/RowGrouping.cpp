@@ -92,7 +92,7 @@ struct TFooterData {
 class TGroupRun {
  public:
   TGroupRun(TCustomVeltGrid& Grid, const std::vector<TGroupCol>& Levels, int GroupLevels, int Begin, int End)
-      : G(Grid), FLevels(Levels), FGroupLevels(GroupLevels), FBegin(Begin), FEnd(End) {}
+      : G(Grid), FLevels(Levels), FGroupLevels(GroupLevels), FBegin(Begin), FEnd(End), FRangeEnd(End) {}
   // Resets the range's rows and makes the sort items; false when a handler
   // changed the grid meanwhile.
   bool Collect(const std::function<bool()>& Changed);
@@ -100,7 +100,8 @@ class TGroupRun {
   void Plan();
   // Puts every row in its place and makes the grouping rows.
   void Place();
-  void Footers();
+  // False when a handler changed the grid meanwhile.
+  bool Footers(const std::function<bool()>& Changed);
   // The collapsed outline, the grand-total row, the rows no longer needed.
   void Finish();
 
@@ -112,12 +113,13 @@ class TGroupRun {
   void CloseLevels(int Level, std::vector<int>& Open);
   int BlockEnd(int Row) const {
     auto Next = std::upper_bound(FStarts.begin(), FStarts.end(), Row);
-    return Next == FStarts.end() ? FEnd + 1 : *Next;
+    return Next == FStarts.end() ? FRangeEnd + 1 : *Next;
   }
 
   TCustomVeltGrid& G;
   std::vector<TGroupCol> FLevels;
-  int FGroupLevels, FBegin, FEnd;
+  // The range's last row: FEnd grows with the rows added, FRangeEnd stays.
+  int FGroupLevels, FBegin, FEnd, FRangeEnd;
   TGroupItems FItems;
   std::vector<int> FStarts;  // the rows that start a block, ascending
   std::vector<std::pair<int, int>> FPool;  // grouping rows to reuse: [start, end)
@@ -168,9 +170,9 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
       TCellInfo* Cell = G.PeekCell(R, V.Col);
       if (Cell && !Cell->GetNeedDraw()) continue;
       V.Text = G.SortKeyText(R, V.Col, Cell);
+      if (Changed()) return false;
       if (FNumeric[I] && !SortKeyNumber(V.Text, V.Value)) FNumeric[I] = false;
     }
-    if (Changed()) return false;
   }
   for (int R : FStarts)
     if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) FPool.emplace_back(R, BlockEnd(R));
@@ -305,11 +307,11 @@ void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
   if (G.FCols - Col > 1) Cell->SetCols(G.FCols - Col);
 }
 
-void TGroupRun::Footers() {
+bool TGroupRun::Footers(const std::function<bool()>& Changed) {
   std::vector<int> Cols;
   for (int C = 0; C < G.FCols; ++C)
     if (G.Columns(C)->GetFormulaType() != ftNone) Cols.push_back(C);
-  if (Cols.empty()) return;
+  if (Cols.empty()) return true;
   std::vector<TFooterData> Open(static_cast<std::size_t>(FGroupLevels));
   TFooterData Grand;
   Grand.Sum.assign(Cols.size(), 0.0);
@@ -322,7 +324,9 @@ void TGroupRun::Footers() {
     } else if (Info.RowType == 0) {
       for (std::size_t J = 0; J < Cols.size(); ++J) {
         const int C = Cols[J];
-        if (!SortKeyNumber(G.SortKeyText(R, C, G.PeekCell(R, C)), Values[J])) Values[J] = 0;
+        const UnicodeString Text = G.SortKeyText(R, C, G.PeekCell(R, C));
+        if (Changed()) return false;
+        if (!SortKeyNumber(Text, Values[J])) Values[J] = 0;
       }
       auto Add = [&](TFooterData& D) {
         for (std::size_t J = 0; J < Cols.size(); ++J) D.Sum[J] += Values[J];
@@ -341,6 +345,7 @@ void TGroupRun::Footers() {
   if (FGrandRow >= 0)
     for (std::size_t J = 0; J < Cols.size(); ++J)
       G.SetFooterFormula(FGrandRow, Cols[J], FFirst, FAreaEnd, {Grand.Count, Grand.Sum[J]});
+  return true;
 }
 
 void TGroupRun::Finish() {
@@ -449,16 +454,18 @@ void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC
   Busy.BeginUpdate();
   HideEditor();
   if (Busy.Alive() && ResetFilter()) DoFilter();
-  const int Rows = FRows, Cols = FCols;
+  // What handlers (OnGetText) change of the grid's counts ends the run.
+  int Rows = FRows;
+  const int Cols = FCols;
   auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
   if (Changed() || !SortRange(Begin, End) || End <= Begin) return;
   TGroupRun Run(*this, Levels, GroupLevels, Begin, End);
   if (!Run.Collect(Changed)) return;
   Run.Plan();
   Run.Place();
-  Run.Footers();
+  Rows = FRows;
+  if (!Run.Footers(Changed)) return;
   Run.Finish();
-  if (Changed()) return;
   // The grid is grouped from here on, also for the repaint that ends the
   // update block.
   SetGroupedFalse();

@@ -355,13 +355,13 @@ void TCustomVeltGrid::Sort(int ACol, bool ASC) {
     if (Cell && !Cell->GetNeedDraw()) continue;
     TSortData* Item = Items.Add();
     Item->Text = SortKeyText(Row, ACol, Cell);
+    if (Changed()) return;
     Item->ASC = ASC;
     Item->Col = ACol;
     Item->Row = Row;
     Item->RowInfo.RowType = FRowHeights[static_cast<std::size_t>(Row)].RowType;
     Starts.push_back(Row);
     if (Numeric) Numeric = SortKeyNumber(Item->Text, Item->Value);
-    if (Changed()) return;
   }
   if (Starts.empty()) return;
   if (!Numeric)
