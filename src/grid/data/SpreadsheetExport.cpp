@@ -109,7 +109,7 @@ class TGridExport {
   void Sizes(TExchangeProgress& P);
   void TitleAndHeadings();
   void ExportCell(TExchangeProgress& P, int r, int c);
-  void ExportContent(TCellInfo* Cell, int r, int c, int sr, int sc, const OleVariant& Range);
+  void ExportStyle(TCellInfo* Cell, const OleVariant& Range);
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
   UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
   UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
@@ -289,7 +289,7 @@ UnicodeString TGridExport::MapFormula(const UnicodeString& T, bool& NamesSkipped
   });
 }
 
-void TGridExport::ExportContent(TCellInfo* Cell, int r, int c, int sr, int sc, const OleVariant& Range) {
+void TGridExport::ExportStyle(TCellInfo* Cell, const OleVariant& Range) {
   Range.Set(u"HorizontalAlignment", HorAlignmentCode(Cell->GetHorAlignment()));
   Range.Set(u"VerticalAlignment", VerAlignmentArg(Cell->GetVerAlignment()));
   TFont* font = Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
@@ -350,7 +350,6 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
     cell = bare.get();
   }
   TColor colour = cell->GetBackColor();
-  auto token = G.EventToken();
   if (G.OnDrawCellColor && G.RowType(r) == 0) {
     G.OnDrawCellColor(&G, r, c, colour);
     P.CheckAlive();
@@ -383,7 +382,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
     OleVariant range = FSheet.Get(u"Range", {Letters(sc) + IntToStr(sr) + u":" + Letters(sc + cols - 1) +
                                               IntToStr(sr + rows - 1)});
     range.Call(u"Merge");
-    ExportContent(cell, r, c, sr, sc, range);
+    ExportStyle(cell, range);
     ExportFill(range, colour);
     OleVariant at = FSheet.Get(u"Cells", {sr, sc});
     if (!cell->GetHint().empty()) {
@@ -435,7 +434,6 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       P.Messages();
     }
   }
-  (void)token;
   UnicodeString one = Letters(sc) + IntToStr(sr);
   OleVariant edge = FSheet.Get(u"Range", {one + u":" + one});
   if (!bare) cell = G.PeekCell(r, c);

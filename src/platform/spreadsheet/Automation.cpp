@@ -101,10 +101,24 @@ HRESULT TAutoObject::QueryInterface(const TGUID& IID, void** Obj) {
   return TInterfacedObject::QueryInterface(IID, Obj);
 }
 
+namespace {
+// Names are ASCII: a length check first, then letters without case.
+bool SameName(const UnicodeString& a, const UnicodeString& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
 HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
   const auto& names = MemberNames();
   for (size_t i = 0; i < names.size(); ++i)
-    if (SameText(names[i], Name)) {
+    if (SameName(names[i], Name)) {
       if (pDispId) *pDispId = static_cast<DISPID>(i + 1);
       return S_OK;
     }

@@ -76,8 +76,8 @@ class TSheetsObject : public TAutoObject {
   }
   OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
     auto& book = P.Model();
-    if (SameText(Name, u"Count")) return static_cast<int>(book.Sheets.size());
-    if (SameText(Name, u"Item")) return NewSheetObject({P.App, P.Book, SheetByArg(book, Arg(Args, 0))});
+    if ((Name == u"Count")) return static_cast<int>(book.Sheets.size());
+    if ((Name == u"Item")) return NewSheetObject({P.App, P.Book, SheetByArg(book, Arg(Args, 0))});
     // Add: a new sheet before the selected one, which it becomes.
     auto s = std::make_shared<TXlsSheet>(book.NewSheetName());
     int at = std::clamp(book.ActiveSheet, 0, static_cast<int>(book.Sheets.size()));
@@ -114,7 +114,7 @@ class TSheetObject : public TAutoObject {
 OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   auto& book = P.Model();
   auto& s = *P.Sheet;
-  if (SameText(Name, u"Name")) {
+  if ((Name == u"Name")) {
     if (!IsPut(Flags)) return s.Name;
     UnicodeString n = TextArg(Args, 0);
     CheckSheetName(book, &s, n);
@@ -122,12 +122,12 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"Index")) return IndexOfSheet(book, &s) + 1;
-  if (SameText(Name, u"Select") || SameText(Name, u"Activate")) {
+  if ((Name == u"Index")) return IndexOfSheet(book, &s) + 1;
+  if ((Name == u"Select") || (Name == u"Activate")) {
     SelectSheet(P);
     return {};
   }
-  if (SameText(Name, u"Delete")) {
+  if ((Name == u"Delete")) {
     int i = IndexOfSheet(book, &s);
     if (i < 0) Fail(u"The sheet has been deleted");
     if (book.Sheets.size() < 2) Fail(u"A workbook must keep at least one sheet");
@@ -137,33 +137,33 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"Move")) return Move(Args);
-  if (SameText(Name, u"Cells")) {
+  if ((Name == u"Move")) return Move(Args);
+  if ((Name == u"Cells")) {
     if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1});
     int r = IntArg(Args, 0), c = IntArg(Args, 1);
     if (r < 1 || r > XlsMaxRows || c < 1 || c > XlsMaxCols) Fail(u"Cell out of range");
     return NewRangeObject(P, {r - 1, c - 1, r - 1, c - 1});
   }
-  if (SameText(Name, u"Columns")) {
+  if ((Name == u"Columns")) {
     if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Columns);
     int c = IntArg(Args, 0);
     if (c < 1 || c > XlsMaxCols) Fail(u"Column out of range");
     return NewRangeObject(P, {0, c - 1, XlsMaxRows - 1, c - 1}, TRangeKind::Columns);
   }
-  if (SameText(Name, u"Rows")) {
+  if ((Name == u"Rows")) {
     if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Rows);
     int r = IntArg(Args, 0);
     if (r < 1 || r > XlsMaxRows) Fail(u"Row out of range");
     return NewRangeObject(P, {r - 1, 0, r - 1, XlsMaxCols - 1}, TRangeKind::Rows);
   }
-  if (SameText(Name, u"Range")) {
+  if ((Name == u"Range")) {
     TXlsArea a;
     UnicodeString t = TextArg(Args, 0);
     if (Args.size() > 1) t += u":" + TextArg(Args, 1);
     if (!XlsParseArea(t, a)) Fail(u"Method 'Range' of object 'Worksheet' failed: " + t);
     return NewRangeObject(P, a);
   }
-  if (SameText(Name, u"UsedRange")) return NewRangeObject(P, s.UsedArea());
+  if ((Name == u"UsedRange")) return NewRangeObject(P, s.UsedArea());
   // Pictures: the collection.
   return NewPictureObject(P, -1);
 }
@@ -230,9 +230,9 @@ OleVariant TPictureObject::Insert(const UnicodeString& File) {
 
 OleVariant TPictureObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   if (FIndex < 0) {
-    if (SameText(Name, u"Count")) return static_cast<int>(P.Sheet->Pictures.size());
-    if (SameText(Name, u"Insert")) return Insert(TextArg(Args, 0));
-    if (SameText(Name, u"Item")) {
+    if ((Name == u"Count")) return static_cast<int>(P.Sheet->Pictures.size());
+    if ((Name == u"Insert")) return Insert(TextArg(Args, 0));
+    if ((Name == u"Item")) {
       int i = IntArg(Args, 0);
       if (i < 1 || i > static_cast<int>(P.Sheet->Pictures.size())) Fail(u"Subscript out of range");
       return NewPictureObject(P, i - 1);
@@ -240,21 +240,21 @@ OleVariant TPictureObject::Member(const UnicodeString& Name, WORD Flags, const T
     Fail(u"Method '" + Name + u"' not supported by the Pictures collection");
   }
   auto& pic = Picture();
-  if (SameText(Name, u"Select")) {
+  if ((Name == u"Select")) {
     P.App->Selection = TXlsSelection{P.Book, P.Sheet, TXlsArea{pic.Row, pic.Col, pic.Row, pic.Col}, FIndex};
     return {};
   }
-  if (SameText(Name, u"ShapeRange")) return NewPictureObject(P, FIndex);
-  if (SameText(Name, u"IncrementTop") || SameText(Name, u"IncrementLeft")) {
+  if ((Name == u"ShapeRange")) return NewPictureObject(P, FIndex);
+  if ((Name == u"IncrementTop") || (Name == u"IncrementLeft")) {
     double d = Arg(Args, 0).IsObject() ? 0 : Arg(Args, 0).Value().AsDouble();
     if (!std::isfinite(d)) Fail(u"A distance was expected");
-    double& off = SameText(Name, u"IncrementTop") ? pic.OffsetY : pic.OffsetX;
+    double& off = (Name == u"IncrementTop") ? pic.OffsetY : pic.OffsetX;
     off = std::clamp(off + d, 0.0, 1e6);
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"Top") || SameText(Name, u"Left")) {
-    bool top = SameText(Name, u"Top");
+  if ((Name == u"Top") || (Name == u"Left")) {
+    bool top = (Name == u"Top");
     double base = 0;
     if (top)
       for (int r = 0; r < pic.Row; ++r) base += P.Sheet->RowHeight(r);
@@ -286,21 +286,21 @@ class TWorkbookObject : public TAutoObject {
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
     auto& book = *FBook->Book;
-    if (SameText(Name, u"Sheets") || SameText(Name, u"Worksheets")) {
+    if ((Name == u"Sheets") || (Name == u"Worksheets")) {
       if (Args.empty()) return OleVariant(TInterfaceRef<IDispatch>(new TSheetsObject({FApp, FBook, nullptr})));
       return NewSheetObject({FApp, FBook, SheetByArg(book, Args[0])});
     }
-    if (SameText(Name, u"ActiveSheet"))
+    if ((Name == u"ActiveSheet"))
       return NewSheetObject({FApp, FBook, book.Sheets[static_cast<size_t>(book.ActiveSheet)]});
-    if (SameText(Name, u"Name")) return FBook->FileName.empty() ? FBook->Title : ExtractFileName(FBook->FileName);
-    if (SameText(Name, u"FullName")) return FBook->FileName.empty() ? FBook->Title : FBook->FileName;
-    if (SameText(Name, u"Save")) {
+    if ((Name == u"Name")) return FBook->FileName.empty() ? FBook->Title : ExtractFileName(FBook->FileName);
+    if ((Name == u"FullName")) return FBook->FileName.empty() ? FBook->Title : FBook->FileName;
+    if ((Name == u"Save")) {
       if (FBook->FileName.empty()) Fail(u"The workbook has no file yet: use SaveAs");
       SaveXlsx(book, FBook->FileName);
       FBook->Saved = true;
       return {};
     }
-    if (SameText(Name, u"SaveAs")) {
+    if ((Name == u"SaveAs")) {
       UnicodeString f = TextArg(Args, 0);
       if (f.empty()) Fail(u"SaveAs needs a file name");
       SaveXlsx(book, f);
@@ -308,7 +308,7 @@ class TWorkbookObject : public TAutoObject {
       FBook->Saved = true;
       return {};
     }
-    if (SameText(Name, u"Saved")) {
+    if ((Name == u"Saved")) {
       if (!IsPut(Flags)) return FBook->Saved;
       FBook->Saved = Arg(Args, 0).Value().AsBoolean();
       return {};
@@ -332,9 +332,9 @@ class TWorkbooksObject : public TAutoObject {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
-    if (SameText(Name, u"Count")) return static_cast<int>(FApp->Books.size());
-    if (SameText(Name, u"Add")) return NewWorkbookObject(FApp, FApp->NewBook());
-    if (SameText(Name, u"Open")) {
+    if ((Name == u"Count")) return static_cast<int>(FApp->Books.size());
+    if ((Name == u"Add")) return NewWorkbookObject(FApp, FApp->NewBook());
+    if ((Name == u"Open")) {
       UnicodeString f = TextArg(Args, 0);
       auto model = LoadXlsx(f);
       auto b = std::make_shared<TXlsBookState>();
@@ -344,7 +344,7 @@ class TWorkbooksObject : public TAutoObject {
       FApp->Active = b;
       return NewWorkbookObject(FApp, b);
     }
-    if (SameText(Name, u"Item")) {
+    if ((Name == u"Item")) {
       int i = IntArg(Args, 0);
       if (i < 1 || i > static_cast<int>(FApp->Books.size())) Fail(u"Subscript out of range");
       return NewWorkbookObject(FApp, FApp->Books[static_cast<size_t>(i - 1)]);
@@ -367,14 +367,14 @@ class TApplicationObject : public TAutoObject {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
-    if (SameText(Name, u"WorkBooks")) return OleVariant(TInterfaceRef<IDispatch>(new TWorkbooksObject(FApp)));
-    if (SameText(Name, u"ActiveWorkBook")) return FApp->Active ? NewWorkbookObject(FApp, FApp->Active) : OleVariant();
-    if (SameText(Name, u"ActiveSheet")) {
+    if ((Name == u"WorkBooks")) return OleVariant(TInterfaceRef<IDispatch>(new TWorkbooksObject(FApp)));
+    if ((Name == u"ActiveWorkBook")) return FApp->Active ? NewWorkbookObject(FApp, FApp->Active) : OleVariant();
+    if ((Name == u"ActiveSheet")) {
       if (!FApp->Active) return {};
       auto& b = *FApp->Active->Book;
       return NewSheetObject({FApp, FApp->Active, b.Sheets[static_cast<size_t>(b.ActiveSheet)]});
     }
-    if (SameText(Name, u"Selection")) {
+    if ((Name == u"Selection")) {
       const auto& s = FApp->Selection;
       auto book = s.Book.lock();
       auto sheet = s.Sheet.lock();
@@ -382,13 +382,13 @@ class TApplicationObject : public TAutoObject {
       if (s.Picture >= 0) return NewPictureObject({FApp, book, sheet}, s.Picture);
       return NewRangeObject({FApp, book, sheet}, s.Area);
     }
-    if (SameText(Name, u"DisplayAlerts") || SameText(Name, u"Visible") || SameText(Name, u"ScreenUpdating")) {
-      bool& flag = SameText(Name, u"DisplayAlerts") ? FApp->DisplayAlerts : FApp->Visible;
+    if ((Name == u"DisplayAlerts") || (Name == u"Visible") || (Name == u"ScreenUpdating")) {
+      bool& flag = (Name == u"DisplayAlerts") ? FApp->DisplayAlerts : FApp->Visible;
       if (!IsPut(Flags)) return flag;
       flag = Arg(Args, 0).Value().AsBoolean();
       return {};
     }
-    if (SameText(Name, u"Name")) return UnicodeString(u"Spreadsheet");
+    if ((Name == u"Name")) return UnicodeString(u"Spreadsheet");
     // Quit: every workbook is closed unsaved.
     FApp->Books.clear();
     FApp->Active.reset();

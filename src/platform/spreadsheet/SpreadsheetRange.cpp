@@ -78,23 +78,23 @@ class TFontObject : public TRangeBase {
     const TXlsFont& f = FirstStyle().Font;
     bool put = IsPut(Flags);
     const OleVariant* v = put ? &Arg(Args, 0) : nullptr;
-    if (SameText(Name, u"Name")) {
+    if ((Name == u"Name")) {
       if (!put) return f.Name;
       UnicodeString n = TextArg(Args, 0);
       if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
       EditStyles([&](TXlsStyle& s) { s.Font.Name = n; });
-    } else if (SameText(Name, u"Size")) {
+    } else if ((Name == u"Size")) {
       if (!put) return f.Size;
       double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
       if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
       EditStyles([&](TXlsStyle& s) { s.Font.Size = d; });
-    } else if (SameText(Name, u"Color")) {
+    } else if ((Name == u"Color")) {
       if (!put) return static_cast<int>(f.Color);
       TColor c = XlsRealColor(AsInt(*v));
       EditStyles([&](TXlsStyle& s) { s.Font.Color = c; });
-    } else if (SameText(Name, u"Bold") || SameText(Name, u"Italic") || SameText(Name, u"Strikethrough")) {
-      bool TXlsFont::*m = SameText(Name, u"Bold")     ? &TXlsFont::Bold
-                          : SameText(Name, u"Italic") ? &TXlsFont::Italic
+    } else if ((Name == u"Bold") || (Name == u"Italic") || (Name == u"Strikethrough")) {
+      bool TXlsFont::*m = (Name == u"Bold")     ? &TXlsFont::Bold
+                          : (Name == u"Italic") ? &TXlsFont::Italic
                                                       : &TXlsFont::Strikethrough;
       if (!put) return f.*m;
       bool b = AsBool(*v);
@@ -124,15 +124,15 @@ class TInteriorObject : public TRangeBase {
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
     const auto& fill = FirstStyle().Fill;
     if (!IsPut(Flags)) {
-      if (SameText(Name, u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
-      if (SameText(Name, u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
+      if ((Name == u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
+      if ((Name == u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
       return fill ? 1 : xlNone;
     }
     int v = AsInt(Arg(Args, 0));
-    if (SameText(Name, u"Color")) {
+    if ((Name == u"Color")) {
       TColor c = XlsRealColor(v);
       EditStyles([&](TXlsStyle& s) { s.Fill = c; });
-    } else if (SameText(Name, u"ColorIndex")) {
+    } else if ((Name == u"ColorIndex")) {
       if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
       std::optional<TColor> c;
       if (v != xlNone) {
@@ -163,17 +163,17 @@ class TBorderObject : public TRangeBase {
     int i = FEdge - xlEdgeLeft;  // left, top, bottom, right
     if (!IsPut(Flags)) {
       TXlsBorder b = Read(i);
-      if (SameText(Name, u"LineStyle")) return b.LineStyle;
-      if (SameText(Name, u"Weight")) return b.Weight;
-      if (SameText(Name, u"Color")) return static_cast<int>(b.Color.value_or(0));
+      if ((Name == u"LineStyle")) return b.LineStyle;
+      if ((Name == u"Weight")) return b.Weight;
+      if ((Name == u"Color")) return static_cast<int>(b.Color.value_or(0));
       return b.Color ? XlsNearestColorIndex(*b.Color) : -4105;  // xlColorIndexAutomatic
     }
     int v = AsInt(Arg(Args, 0));
-    if (SameText(Name, u"LineStyle")) {
+    if ((Name == u"LineStyle")) {
       if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
       Edit(i, [&](TXlsBorder& b) { b.LineStyle = v; });
       if (v == xlNone) ClearNeighbour(i);
-    } else if (SameText(Name, u"Weight")) {
+    } else if ((Name == u"Weight")) {
       if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Fail(u"Unable to set the Weight property of the Border class");
       Edit(i, [&](TXlsBorder& b) {
@@ -182,7 +182,7 @@ class TBorderObject : public TRangeBase {
       });
     } else {
       TColor c = XlsRealColor(v);
-      if (SameText(Name, u"ColorIndex")) {
+      if ((Name == u"ColorIndex")) {
         std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
@@ -252,7 +252,7 @@ class TCommentObject : public TRangeBase {
     std::pair<int, int> at{A.Top, A.Left};
     auto it = S().Comments.find(at);
     if (it == S().Comments.end()) Fail(u"The comment has been deleted");
-    if (SameText(Name, u"Text")) {
+    if ((Name == u"Text")) {
       if (Args.empty() || Arg(Args, 0).IsEmpty()) return it->second;
       UnicodeString t = TextArg(Args, 0);
       if (t.size() > static_cast<size_t>(XlsMaxText)) Fail(u"A comment holds at most 32,767 characters");
@@ -260,7 +260,7 @@ class TCommentObject : public TRangeBase {
       P.Changed();
       return t;
     }
-    if (SameText(Name, u"Visible")) {
+    if ((Name == u"Visible")) {
       if (!IsPut(Flags)) return S().CommentVisible[at];
       S().CommentVisible[at] = AsBool(Arg(Args, 0));
       P.Changed();
@@ -341,8 +341,8 @@ void TRangeObject::SetValue(const OleVariant& v) {
 OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   const TXlsCell* first = S().Find(A.Top, A.Left);
   bool put = IsPut(Flags);
-  if (SameText(Name, u"Value") || SameText(Name, u"Value2") || SameText(Name, u"Formula")) {
-    bool formula = SameText(Name, u"Formula");
+  if ((Name == u"Value") || (Name == u"Value2") || (Name == u"Formula")) {
+    bool formula = (Name == u"Formula");
     if (put) {
       SetValue(Arg(Args, 0));
       return {};
@@ -356,9 +356,9 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     TFormatSettings fs = TFormatSettings::Invariant();
     return FloatToStr(v.AsDouble(), fs);
   }
-  if (SameText(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
-  if (SameText(Name, u"HasFormula")) return first && !first->Formula.empty();
-  if (SameText(Name, u"NumberFormat") || SameText(Name, u"NumberFormatLocal")) {
+  if ((Name == u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
+  if ((Name == u"HasFormula")) return first && !first->Formula.empty();
+  if ((Name == u"NumberFormat") || (Name == u"NumberFormatLocal")) {
     if (!put) return FirstStyle().NumberFormat;
     const OleVariant& v = Arg(Args, 0);
     if (v.IsObject()) Fail(u"A number format was expected");
@@ -369,7 +369,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     EditStyles([&](TXlsStyle& s) { s.NumberFormat = f; });
     return {};
   }
-  if (SameText(Name, u"AddComment")) {
+  if ((Name == u"AddComment")) {
     std::pair<int, int> at{A.Top, A.Left};
     if (S().Comments.count(at)) Fail(u"Application-defined or object-defined error (the cell has a comment)");
     S().Comments[at] = Args.empty() ? UnicodeString() : TextArg(Args, 0);
@@ -377,16 +377,16 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     P.Changed();
     return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
   }
-  if (SameText(Name, u"Comment")) {
+  if ((Name == u"Comment")) {
     if (!S().Comments.count({A.Top, A.Left})) return {};
     return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
   }
-  if (SameText(Name, u"ClearComments")) {
+  if ((Name == u"ClearComments")) {
     std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"ClearContents")) {
+  if ((Name == u"ClearContents")) {
     for (auto& [rc, cell] : S().Cells)
       if (A.Contains(rc.first, rc.second)) {
         cell.Value = Variant();
@@ -410,14 +410,14 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
 
 OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if (SameText(Name, u"ColumnWidth") || SameText(Name, u"Width")) {
+  if ((Name == u"ColumnWidth") || (Name == u"Width")) {
     if (!put) {
-      if (SameText(Name, u"ColumnWidth")) return S().ColWidth(A.Left);
+      if ((Name == u"ColumnWidth")) return S().ColWidth(A.Left);
       double pt = 0;
       for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += ColumnPixels(S().ColWidth(c)) * 0.75;
       return pt;
     }
-    if (SameText(Name, u"Width")) Fail(u"Width cannot be set");
+    if ((Name == u"Width")) Fail(u"Width cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double w = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(w >= 0 && w <= 255)) Fail(u"Unable to set the ColumnWidth property of the Range class");
@@ -425,14 +425,14 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"RowHeight") || SameText(Name, u"Height")) {
+  if ((Name == u"RowHeight") || (Name == u"Height")) {
     if (!put) {
-      if (SameText(Name, u"RowHeight")) return S().RowHeight(A.Top);
+      if ((Name == u"RowHeight")) return S().RowHeight(A.Top);
       double pt = 0;
       for (int r = A.Top; r <= A.Bottom && r < A.Top + 100000; ++r) pt += S().RowHeight(r);
       return pt;
     }
-    if (SameText(Name, u"Height")) Fail(u"Height cannot be set");
+    if ((Name == u"Height")) Fail(u"Height cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double h = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(h >= 0 && h <= 409)) Fail(u"Unable to set the RowHeight property of the Range class");
@@ -441,21 +441,21 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"Row")) return A.Top + 1;
-  if (SameText(Name, u"Column")) return A.Left + 1;
-  if (SameText(Name, u"Rows") || SameText(Name, u"Columns")) {
-    bool rows = SameText(Name, u"Rows");
+  if ((Name == u"Row")) return A.Top + 1;
+  if ((Name == u"Column")) return A.Left + 1;
+  if ((Name == u"Rows") || (Name == u"Columns")) {
+    bool rows = (Name == u"Rows");
     if (Args.empty()) return OleVariant(TInterfaceRef<IDispatch>(new TRangeObject(P, A, FKind, rows ? 1 : 2)));
     int i = IntArg(Args, 0) - 1;
     return rows ? Sub(i, 0, 1, A.Right - A.Left + 1, TRangeKind::Rows)
                 : Sub(0, i, A.Bottom - A.Top + 1, 1, TRangeKind::Columns);
   }
-  if (SameText(Name, u"Count")) {
+  if ((Name == u"Count")) {
     if (FCountBy == 1) return A.Bottom - A.Top + 1;
     if (FCountBy == 2) return A.Right - A.Left + 1;
     return static_cast<double>(AreaSize(A));
   }
-  if (SameText(Name, u"Cells")) {
+  if ((Name == u"Cells")) {
     if (Args.empty()) return NewRangeObject(P, A);
     return Sub(IntArg(Args, 0) - 1, IntArg(Args, 1) - 1, 1, 1);
   }
@@ -466,7 +466,7 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
 
 OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if (SameText(Name, u"Merge")) {
+  if ((Name == u"Merge")) {
     for (int r = A.Top; r <= A.Bottom && AreaSize(A) <= kStyleAreaLimit; ++r)
       for (int c = A.Left; c <= A.Right; ++c)
         if ((r != A.Top || c != A.Left) && S().Find(r, c)) {
@@ -477,18 +477,18 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"UnMerge")) {
+  if ((Name == u"UnMerge")) {
     std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
     P.Changed();
     return {};
   }
-  if (SameText(Name, u"MergeArea")) {
+  if ((Name == u"MergeArea")) {
     const TXlsArea* m = S().MergeAt(A.Top, A.Left);
     return NewRangeObject(P, m ? *m : TXlsArea{A.Top, A.Left, A.Top, A.Left});
   }
-  if (SameText(Name, u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
-  if (SameText(Name, u"HorizontalAlignment") || SameText(Name, u"VerticalAlignment")) {
-    bool h = SameText(Name, u"HorizontalAlignment");
+  if ((Name == u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
+  if ((Name == u"HorizontalAlignment") || (Name == u"VerticalAlignment")) {
+    bool h = (Name == u"HorizontalAlignment");
     if (!put) return h ? FirstStyle().HorizontalAlignment : FirstStyle().VerticalAlignment;
     int v = AsInt(Arg(Args, 0));
     bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
@@ -497,21 +497,21 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     EditStyles([&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
     return {};
   }
-  if (SameText(Name, u"WrapText") || SameText(Name, u"ShrinkToFit")) {
-    bool TXlsStyle::*m = SameText(Name, u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
+  if ((Name == u"WrapText") || (Name == u"ShrinkToFit")) {
+    bool TXlsStyle::*m = (Name == u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
     if (!put) return FirstStyle().*m;
     bool b = AsBool(Arg(Args, 0));
     EditStyles([&](TXlsStyle& s) { s.*m = b; });
     return {};
   }
-  if (SameText(Name, u"Font")) return OleVariant(TInterfaceRef<IDispatch>(new TFontObject(P, A)));
-  if (SameText(Name, u"Interior")) return OleVariant(TInterfaceRef<IDispatch>(new TInteriorObject(P, A)));
-  if (SameText(Name, u"Borders")) {
+  if ((Name == u"Font")) return OleVariant(TInterfaceRef<IDispatch>(new TFontObject(P, A)));
+  if ((Name == u"Interior")) return OleVariant(TInterfaceRef<IDispatch>(new TInteriorObject(P, A)));
+  if ((Name == u"Borders")) {
     int e = IntArg(Args, 0);
     if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
     return OleVariant(TInterfaceRef<IDispatch>(new TBorderObject(P, A, e)));
   }
-  if (SameText(Name, u"Select")) {
+  if ((Name == u"Select")) {
     int i = -1;
     for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
       if (P.Model().Sheets[k] == P.Sheet) i = static_cast<int>(k);
@@ -525,7 +525,7 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
                                            u"HasFormula",  u"NumberFormat", u"NumberFormatLocal", u"AddComment",
                                            u"Comment",     u"ClearComments", u"ClearContents", u"Delete"};
   for (const auto& n : kContent)
-    if (SameText(Name, n)) return Content(Name, Flags, Args);
+    if (Name == n) return Content(Name, Flags, Args);
   return Layout(Name, Flags, Args);
 }
 

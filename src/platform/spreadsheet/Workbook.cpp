@@ -132,40 +132,51 @@ TXlsWorkbook::TXlsWorkbook(int SheetCount) {
 }
 
 namespace {
-void KeyBytes(std::vector<std::uint8_t>& k, const void* p, size_t n) {
-  auto b = static_cast<const std::uint8_t*>(p);
-  k.insert(k.end(), b, b + n);
-}
-void KeyText(std::vector<std::uint8_t>& k, const UnicodeString& s) {
-  size_t n = s.size();
-  KeyBytes(k, &n, sizeof n);
-  KeyBytes(k, s.data(), n * sizeof(char16_t));
-}
-void KeyInt(std::vector<std::uint8_t>& k, long long v) { KeyBytes(k, &v, sizeof v); }
-}  // namespace
+// FNV-1a over the style's fields.
+struct StyleHash {
+  std::uint64_t H = 1469598103934665603ULL;
+  void Bytes(const void* p, size_t n) {
+    auto b = static_cast<const std::uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) H = (H ^ b[i]) * 1099511628211ULL;
+  }
+  void Text(const UnicodeString& s) {
+    Int(static_cast<long long>(s.size()));
+    Bytes(s.data(), s.size() * sizeof(char16_t));
+  }
+  void Int(long long v) { Bytes(&v, sizeof v); }
+};
 
-int TXlsWorkbook::AddStyle(const TXlsStyle& s) {
-  std::vector<std::uint8_t> k;
-  KeyText(k, s.NumberFormat);
-  KeyText(k, s.Font.Name);
-  double size = s.Font.Size;
-  KeyBytes(k, &size, sizeof size);
+std::uint64_t HashStyle(const TXlsStyle& s) {
+  StyleHash h;
+  h.Text(s.NumberFormat);
+  h.Text(s.Font.Name);
+  h.Bytes(&s.Font.Size, sizeof s.Font.Size);
   for (long long v : {static_cast<long long>(s.Font.Color), static_cast<long long>(s.Font.Bold),
                       static_cast<long long>(s.Font.Italic), static_cast<long long>(s.Font.Strikethrough),
                       static_cast<long long>(s.Font.Underline), s.Fill ? 1LL : 0LL,
                       static_cast<long long>(s.Fill.value_or(0)), static_cast<long long>(s.HorizontalAlignment),
                       static_cast<long long>(s.VerticalAlignment), static_cast<long long>(s.WrapText),
                       static_cast<long long>(s.ShrinkToFit)})
-    KeyInt(k, v);
+    h.Int(v);
   for (const auto& b : s.Borders) {
-    KeyInt(k, b.LineStyle);
-    KeyInt(k, b.Weight);
-    KeyInt(k, b.Color ? 1 : 0);
-    KeyInt(k, b.Color.value_or(0));
+    h.Int(b.LineStyle);
+    h.Int(b.Weight);
+    h.Int(b.Color ? 1 : 0);
+    h.Int(b.Color.value_or(0));
   }
-  auto [it, added] = FStyleKeys.emplace(std::move(k), static_cast<int>(Styles.size()));
-  if (added) Styles.push_back(s);
-  return it->second;
+  return h.H;
+}
+}  // namespace
+
+int TXlsWorkbook::AddStyle(const TXlsStyle& s) {
+  std::uint64_t h = HashStyle(s);
+  auto [lo, hi] = FStyleKeys.equal_range(h);
+  for (auto it = lo; it != hi; ++it)
+    if (Styles[static_cast<size_t>(it->second)] == s) return it->second;
+  int index = static_cast<int>(Styles.size());
+  Styles.push_back(s);
+  FStyleKeys.emplace(h, index);
+  return index;
 }
 
 const TXlsStyle& TXlsWorkbook::StyleOf(const TXlsCell* Cell) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Color.h"
@@ -152,7 +153,8 @@ class TXlsWorkbook {
   int SheetIndex(const UnicodeString& Name) const;
 
  private:
-  std::map<std::vector<std::uint8_t>, int> FStyleKeys;
+  // Style indexes by a hash of the style.
+  std::unordered_multimap<std::uint64_t, int> FStyleKeys;
 };
 
 // ---- Values and texts ----
