@@ -60,6 +60,17 @@ TXlsArchive::TXlsArchive(const std::uint8_t* Data, std::size_t Size, const TXlsR
   io.opaque = &FMem;
   FZip = unzOpen2("", &io);
   if (!FZip) throw EXlsError(u"The file is no workbook (not a zip archive)");
+  // A constructor that raises runs no destructor: close the archive here.
+  try {
+    ListEntries();
+  } catch (...) {
+    unzClose(FZip);
+    FZip = nullptr;
+    throw;
+  }
+}
+
+void TXlsArchive::ListEntries() {
   int rc = unzGoToFirstFile(FZip);
   while (rc == UNZ_OK) {
     if (FNames.size() >= FLimits.MaxEntries) throw EXlsError(u"The workbook has too many parts");

@@ -31,6 +31,7 @@ class TXlsArchive {
   std::string Read(const std::string& Name, bool Optional = false);
 
  private:
+  void ListEntries();
   struct Memory {
     const std::uint8_t* Data;
     std::size_t Size, Pos;
