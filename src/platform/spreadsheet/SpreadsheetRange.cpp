@@ -2,6 +2,7 @@
 // comments.
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/spreadsheet/SpreadsheetObjects.h"
@@ -43,12 +44,25 @@ class TRangeBase : public TAutoObject {
   TXlsSheet& S() const { return *P.Sheet; }
   const TXlsStyle& StyleAt(int r, int c) const { return P.Model().StyleOf(S().Find(r, c)); }
   const TXlsStyle& FirstStyle() const { return StyleAt(A.Top, A.Left); }
-  // Applies Edit to the style of every position of Area.
-  void EditStyles(const TXlsArea& Area, const std::function<void(TXlsStyle&)>& Edit) const {
+  // Applies Edit to the style of every position of Area. Key names the
+  // edit exactly (EditKey); an edit seen before from the same style is
+  // taken from the workbook's cache.
+  void EditStyles(const TXlsArea& Area, const std::string& Key, const std::function<void(TXlsStyle&)>& Edit) const {
+    TXlsWorkbook& book = P.Model();
+    std::string key = Key + "#";
+    const size_t base = key.size();
     auto one = [&](TXlsCell& cell) {
-      TXlsStyle s = P.Model().StyleOf(&cell);
+      key.resize(base);
+      key += std::to_string(cell.Style);
+      auto it = book.EditCache.find(key);
+      if (it != book.EditCache.end()) {
+        cell.Style = it->second;
+        return;
+      }
+      TXlsStyle s = book.StyleOf(&cell);
       Edit(s);
-      cell.Style = P.Model().AddStyle(s);
+      cell.Style = book.AddStyle(s);
+      book.EditCache.emplace(key, cell.Style);
     };
     if (AreaSize(Area) <= kStyleAreaLimit) {
       for (int r = Area.Top; r <= Area.Bottom; ++r)
@@ -59,7 +73,22 @@ class TRangeBase : public TAutoObject {
     }
     P.Changed();
   }
-  void EditStyles(const std::function<void(TXlsStyle&)>& Edit) const { EditStyles(A, Edit); }
+  void EditStyles(const std::string& Key, const std::function<void(TXlsStyle&)>& Edit) const {
+    EditStyles(A, Key, Edit);
+  }
+  // An edit's exact name: what is set and the value sent.
+  static std::string EditKey(const std::string& What, const OleVariant& v) {
+    std::string k = What;
+    const Variant& x = v.Value();
+    if (VarIsStr(x)) return k + "|s" + UnicodeToUtf8(x.AsString());
+    if (x.VarType() == varDouble) {
+      double d = x.AsDouble();
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      return k + "|d" + std::to_string(bits);
+    }
+    return k + "|i" + std::to_string(x.IsEmpty() ? 0 : x.AsInt64());
+  }
   TXlsPlace P;
   TXlsArea A;
 };
@@ -82,23 +111,23 @@ class TFontObject : public TRangeBase {
       if (!put) return f.Name;
       UnicodeString n = TextArg(Args, 0);
       if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
-      EditStyles([&](TXlsStyle& s) { s.Font.Name = n; });
+      EditStyles(EditKey("F.Name", *v), [&](TXlsStyle& s) { s.Font.Name = n; });
     } else if ((Name == u"Size")) {
       if (!put) return f.Size;
       double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
       if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
-      EditStyles([&](TXlsStyle& s) { s.Font.Size = d; });
+      EditStyles(EditKey("F.Size", *v), [&](TXlsStyle& s) { s.Font.Size = d; });
     } else if ((Name == u"Color")) {
       if (!put) return static_cast<int>(f.Color);
       TColor c = XlsRealColor(AsInt(*v));
-      EditStyles([&](TXlsStyle& s) { s.Font.Color = c; });
+      EditStyles(EditKey("F.Color", *v), [&](TXlsStyle& s) { s.Font.Color = c; });
     } else if ((Name == u"Bold") || (Name == u"Italic") || (Name == u"Strikethrough")) {
       bool TXlsFont::*m = (Name == u"Bold")     ? &TXlsFont::Bold
                           : (Name == u"Italic") ? &TXlsFont::Italic
                                                       : &TXlsFont::Strikethrough;
       if (!put) return f.*m;
       bool b = AsBool(*v);
-      EditStyles([&](TXlsStyle& s) { s.Font.*m = b; });
+      EditStyles(EditKey("F." + UnicodeToUtf8(Name), OleVariant(b)), [&](TXlsStyle& s) { s.Font.*m = b; });
     } else {  // Underline
       if (!put) return f.Underline;
       int u = v->Value().VarType() == varBoolean ? (AsBool(*v) ? xlUnderlineStyleSingle : xlUnderlineStyleNone)
@@ -106,7 +135,7 @@ class TFontObject : public TRangeBase {
       u = u == xlUnderlineStyleSingle || u == 4 ? xlUnderlineStyleSingle
           : u == xlUnderlineStyleDouble || u == 5 ? xlUnderlineStyleDouble
                                                  : xlUnderlineStyleNone;
-      EditStyles([&](TXlsStyle& s) { s.Font.Underline = u; });
+      EditStyles(EditKey("F.Underline", OleVariant(u)), [&](TXlsStyle& s) { s.Font.Underline = u; });
     }
     return {};
   }
@@ -131,7 +160,7 @@ class TInteriorObject : public TRangeBase {
     int v = AsInt(Arg(Args, 0));
     if ((Name == u"Color")) {
       TColor c = XlsRealColor(v);
-      EditStyles([&](TXlsStyle& s) { s.Fill = c; });
+      EditStyles(EditKey("I.Color", OleVariant(v)), [&](TXlsStyle& s) { s.Fill = c; });
     } else if ((Name == u"ColorIndex")) {
       if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
       std::optional<TColor> c;
@@ -139,9 +168,9 @@ class TInteriorObject : public TRangeBase {
         std::uint32_t rgb = XlsIndexedRgb(v + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      EditStyles([&](TXlsStyle& s) { s.Fill = c; });
+      EditStyles(EditKey("I.ColorIndex", OleVariant(v)), [&](TXlsStyle& s) { s.Fill = c; });
     } else {  // Pattern: solid or none
-      EditStyles([&](TXlsStyle& s) {
+      EditStyles(EditKey("I.Pattern", OleVariant(v)), [&](TXlsStyle& s) {
         if (v == xlNone) s.Fill.reset();
         else if (!s.Fill) s.Fill = 0xFFFFFF;
       });
@@ -171,12 +200,12 @@ class TBorderObject : public TRangeBase {
     int v = AsInt(Arg(Args, 0));
     if ((Name == u"LineStyle")) {
       if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
-      Edit(i, [&](TXlsBorder& b) { b.LineStyle = v; });
+      Edit(i, EditKey(".LineStyle", OleVariant(v)), [&](TXlsBorder& b) { b.LineStyle = v; });
       if (v == xlNone) ClearNeighbour(i);
     } else if ((Name == u"Weight")) {
       if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Fail(u"Unable to set the Weight property of the Border class");
-      Edit(i, [&](TXlsBorder& b) {
+      Edit(i, EditKey(".Weight", OleVariant(v)), [&](TXlsBorder& b) {
         b.Weight = v;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
@@ -186,7 +215,7 @@ class TBorderObject : public TRangeBase {
         std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      Edit(i, [&](TXlsBorder& b) {
+      Edit(i, EditKey(".Color", OleVariant(static_cast<int>(c))), [&](TXlsBorder& b) {
         b.Color = c;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
@@ -204,8 +233,8 @@ class TBorderObject : public TRangeBase {
     else e.Left = A.Right;
     return e;
   }
-  void Edit(int i, const std::function<void(TXlsBorder&)>& f) const {
-    EditStyles(EdgeArea(i), [&](TXlsStyle& s) { f(s.Borders[i]); });
+  void Edit(int i, const std::string& Key, const std::function<void(TXlsBorder&)>& f) const {
+    EditStyles(EdgeArea(i), "B" + std::to_string(i) + Key, [&](TXlsStyle& s) { f(s.Borders[i]); });
   }
   // The line across the edge belongs to both cells: the neighbour's is read
   // when the cell has none, and cleared with the cell's.
@@ -231,10 +260,17 @@ class TBorderObject : public TRangeBase {
     TXlsArea n = Neighbour(i);
     if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return;
     bool any = false;
-    for (const auto& [rc, cell] : S().Cells)
-      if (n.Contains(rc.first, rc.second) && P.Model().StyleOf(&cell).Borders[Opposite(i)].Visible()) any = true;
+    auto visible = [&](const TXlsCell& cell) { return P.Model().StyleOf(&cell).Borders[Opposite(i)].Visible(); };
+    if (AreaSize(n) <= kStyleAreaLimit) {
+      for (int r = n.Top; r <= n.Bottom && !any; ++r)
+        for (int c = n.Left; c <= n.Right && !any; ++c)
+          if (const TXlsCell* cell = S().Find(r, c)) any = visible(*cell);
+    } else {
+      for (const auto& [rc, cell] : S().Cells)
+        if (n.Contains(rc.first, rc.second) && visible(cell)) any = true;
+    }
     if (any)
-      EditStyles(n, [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
+      EditStyles(n, "BN" + std::to_string(i), [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
   }
   int FEdge;
 };
@@ -366,7 +402,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     UnicodeString f = VarIsStr(v.Value()) ? v.Value().AsString() : v.Value().AsString();
     if (f.empty()) f = u"General";
     if (f.size() > 255) Fail(u"A number format holds at most 255 characters");
-    EditStyles([&](TXlsStyle& s) { s.NumberFormat = f; });
+    EditStyles(EditKey("NumberFormat", OleVariant(f)), [&](TXlsStyle& s) { s.NumberFormat = f; });
     return {};
   }
   if ((Name == u"AddComment")) {
@@ -494,14 +530,14 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
                 : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
     if (!ok) Fail(u"Unable to set the " + Name + u" property of the Range class");
-    EditStyles([&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
+    EditStyles(EditKey(h ? "HA" : "VA", OleVariant(v)), [&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
     return {};
   }
   if ((Name == u"WrapText") || (Name == u"ShrinkToFit")) {
     bool TXlsStyle::*m = (Name == u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
     if (!put) return FirstStyle().*m;
     bool b = AsBool(Arg(Args, 0));
-    EditStyles([&](TXlsStyle& s) { s.*m = b; });
+    EditStyles(EditKey(UnicodeToUtf8(Name), OleVariant(b)), [&](TXlsStyle& s) { s.*m = b; });
     return {};
   }
   if ((Name == u"Font")) return OleVariant(TInterfaceRef<IDispatch>(new TFontObject(P, A)));

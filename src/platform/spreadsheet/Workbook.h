@@ -148,6 +148,9 @@ class TXlsWorkbook {
   // The index of Style among Styles, added when new.
   int AddStyle(const TXlsStyle& Style);
   const TXlsStyle& StyleOf(const TXlsCell* Cell) const;
+  // Style edits already made: an edit's key and the style it started from
+  // give the style it ends at (styles never change once added).
+  std::unordered_map<std::string, int> EditCache;
   // A sheet name not yet taken ("Sheet4", ...).
   UnicodeString NewSheetName() const;
   int SheetIndex(const UnicodeString& Name) const;
