@@ -3,6 +3,8 @@
 // exchange, the progress and cursor of a run, the screen resolution, and
 // the closing calls on the application.
 
+#include <functional>
+
 #include "grid/VeltGrid.h"
 #include "platform/spreadsheet/Automation.h"
 
@@ -48,5 +50,9 @@ class TExchangeProgress {
 int ScreenDpi();
 // Saved := true, Close, WorkBooks.Close, Quit.
 void CloseWorkbook(const plat::OleVariant& App, const plat::OleVariant& Book);
+// Runs Body, then, whether it raised or not, closes the progress and the
+// workbook; Body's failure is the one that passes on.
+void RunThenClose(TExchangeProgress& P, const plat::OleVariant& App, const plat::OleVariant& Book,
+                  const std::function<void()>& Body);
 
 }  // namespace velt

@@ -92,6 +92,23 @@ void CloseWorkbook(const OleVariant& App, const OleVariant& Book) {
   App.Call(u"Quit");
 }
 
+void RunThenClose(TExchangeProgress& P, const OleVariant& App, const OleVariant& Book,
+                  const std::function<void()>& Body) {
+  try {
+    Body();
+  } catch (...) {
+    P.Close();
+    try {
+      CloseWorkbook(App, Book);
+    } catch (const std::exception&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
+  P.Close();
+  CloseWorkbook(App, Book);
+}
+
 // ---- Export --------------------------------------------------------------------------
 
 namespace {
@@ -446,7 +463,7 @@ void TGridExport::Run() {
   const long long rows = G.GetRows(), cols = G.GetCols();
   const long long m = cols + rows + cols * rows;
   TExchangeProgress P(G, FBar, static_cast<int>(std::min<long long>(m, INT32_MAX)));
-  try {
+  RunThenClose(P, FApp, FBook, [&] {
     Sizes(P);
     TitleAndHeadings();
     for (int r = 0; r < G.GetRows() && r < static_cast<int>(FSheetRow.size()); ++r) {
@@ -462,17 +479,7 @@ void TGridExport::Run() {
     FCut.reset();
     if (FileExists(FFile)) FBook.Call(u"Save");
     else FBook.Call(u"SaveAs", {FFile});
-  } catch (...) {
-    P.Close();
-    try {
-      CloseWorkbook(FApp, FBook);
-    } catch (const std::exception&) {
-      // The first failure is the one that counts.
-    }
-    throw;
-  }
-  P.Close();
-  CloseWorkbook(FApp, FBook);
+  });
 }
 
 }  // namespace

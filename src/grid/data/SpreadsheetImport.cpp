@@ -99,7 +99,7 @@ void TGridImport::Read() {
   FCols = static_cast<int>(nCols);
   long long m = nRows + nCols + nRows * nCols;
   TExchangeProgress P(G, FBar, static_cast<int>(std::min<long long>(m, INT32_MAX)));
-  try {
+  RunThenClose(P, FApp, FBook, [&] {
     FDpi = ScreenDpi();
     FLineColor = G.GetLineColor();
     FWidths.assign(static_cast<size_t>(FCols), std::nullopt);
@@ -120,17 +120,7 @@ void TGridImport::Read() {
     FCovered.assign(FCells.size(), 0);
     for (int r = 0; r < FRows; ++r)
       for (int c = 0; c < FCols; ++c) ReadCell(P, r, c);
-  } catch (...) {
-    P.Close();
-    try {
-      CloseWorkbook(FApp, FBook);
-    } catch (const std::exception&) {
-      // The first failure is the one that counts.
-    }
-    throw;
-  }
-  P.Close();
-  CloseWorkbook(FApp, FBook);
+  });
 }
 
 void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
