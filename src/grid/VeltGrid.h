@@ -979,6 +979,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
+  // The messages the grid handles itself (GridMessages.cpp).
   void Dispatch(plat::TMessage& Message) override;
   void WMPaint(plat::TMessage& Message);
   void CMShowingChanged(plat::TMessage& Message);

@@ -128,7 +128,7 @@
   void DoExit() override;
   // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
   // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
-  // the message was handled here.
+  // the message was handled here (GridMessages.cpp).
   bool DispatchEditing(plat::TMessage& Message);
   void WMChar(plat::TMessage& Message);
   void WMGetDlgCode(plat::TMessage& Message);
