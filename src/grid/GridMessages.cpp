@@ -134,15 +134,21 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
 // ---- Keys while the pick list is dropped ----
 
 void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
-  plat::TCustomControl::WndProc(Message);
   const plat::UINT Msg = Message.Msg;
-  if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_CHAR && Msg != plat::WM_SYSKEYDOWN) return;
+  // Type-ahead: a character typed while the list is dropped searches it;
+  // the grid would open the editor for it and the list would close.
+  if (Msg == plat::WM_CHAR && FEditStyle == esPickList && FListVisible && FActiveList &&
+      FActiveList->HandleAllocated()) {
+    plat::SendMessage(FActiveList->GetHandle(), Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  plat::TCustomControl::WndProc(Message);
+  if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_SYSKEYDOWN) return;
   if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
   plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
-  if (Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
-      !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
+  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
     return;
-  if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
+  DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
   if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
     plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
 }

@@ -135,7 +135,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // TODO(editors): FMemoEdit, FRichEdit and FEdit.
+  // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
   // Each rich-text pool starts with one rich edit.
   FDrawRichList = std::make_unique<TObjList>();
   FTempRichList = std::make_unique<TObjList>();

@@ -203,7 +203,8 @@
   TInplaceRichEdit* FRichEdit = nullptr;   // owned as a component
   TInplaceMemo* FMemoEdit = nullptr;       // owned as a component
   plat::UnicodeString FEditText;
-  // The second corner of the last keyboard-extended selection.
+  // The selection's second corner, where Shift+arrows go on from: set by
+  // the keys, a drag and SelectCells (a Shift+click).
   TRowCol FKeySelCorner{-1, -1};
   bool FInLButtonDown = false;
   // The modified flags of the two data links (kept here until the data
