@@ -90,6 +90,20 @@ TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
   EXPECT_EQ(Grid->GetMemoEdit()->GetWordWrap(), Grid->Cells(4, 2)->GetWordWrap());
   Grid->HideEditor();
   EXPECT_EQ(Text(4, 2), u"memo text");
+
+  // The rich-text editor answers for its cell's text while open, and takes
+  // the program's text as the content the commit keeps.
+  Grid->Cells(5, 3)->SetCellType(ctRichEdit);
+  Grid->Cells(5, 3)->SetText(u"old");
+  ClickCell(5, 3);
+  Advance(1000);
+  Type(u"typed");
+  ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
+  EXPECT_EQ(Text(5, 3), u"oldtyped") << "the open editor's text";
+  Grid->Cells(5, 3)->SetText(u"program");
+  EXPECT_EQ(Text(5, 3), u"program");
+  Grid->HideEditor();
+  EXPECT_EQ(Text(5, 3), u"program");
 }
 
 // The selection keeps the focus tint while the in-place editor holds the

@@ -53,6 +53,22 @@ void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& T
   FLoadText = false;
 }
 
+bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+  TInplaceRichEdit* R = RichEditorOn(ARow, ACol);
+  if (!R) return false;
+  FLoadText = true;
+  try {
+    R->SetText(Text);
+    FBeforeStream->Clear();
+    R->GetLines()->SaveToStream(FBeforeStream.get());
+  } catch (...) {
+    FLoadText = false;
+    throw;
+  }
+  FLoadText = false;
+  return true;
+}
+
 void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
   if (TInplaceEditor* E = PlainEditorOn(ARow, ACol))
     E->SetColor(Color);
