@@ -385,7 +385,7 @@ void TCustomVeltGrid::SetRows(int Value) {
 void TCustomVeltGrid::InterSetRows(int Value) {
   if (Value < 0 || Value == FRows) return;
   FSorted = false;
-  FGrouped = false;
+  SetGroupedFalse();
   if (FEditorMode) HideEditor();
   ClearSelection();
   ClearRow();

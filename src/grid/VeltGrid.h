@@ -1238,9 +1238,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/panels/PanelMembers.h"
   // ==== end of the panels members ====
 
-  // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
+  // ==== Controls, OLE objects and charts anchored to cells (objects/) ====
 #include "grid/objects/ObjectMembers.h"
   // ==== end of the objects members ====
+
+  // ==== Sorting, grouping and the outline (data/) ====
+#include "grid/data/RowMembers.h"
+  // ==== end of the row members ====
 };
 
 // The top-most parent of Control when it is a form, else nil.
