@@ -300,6 +300,7 @@ void TCellInfo::SetItemIndex(int Value) {
       Grid->SetFieldText(F, Text);
     }
     Self->DrawSelf();
+    Grid->EditorTakesText(Row, Col, Text);
     return;
   }
   if (T == ctCombo || T == ctRadioButton) {

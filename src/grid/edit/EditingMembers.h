@@ -97,6 +97,8 @@
   void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
   void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
   void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
+  // A cell's new items fill the pick list of the plain editor open on it.
+  void EditorTakesItems(TCellInfo* Cell);
 
   // ---- Keys (edit/Keyboard.cpp) ----
   // The key table: moving, extending the selection, scrolling, cancelling,
