@@ -68,7 +68,9 @@ TEST(SpreadsheetCodes, Int64TextsNeverWrap) {
   for (const auto& c : cases) {
     std::int64_t v = 7;
     EXPECT_EQ(TryTextToInt64(c.Text, v), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(v, c.Value) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << c.Text;
+    }
   }
   EXPECT_EQ(DecimalPlaces("12"), 2);
   EXPECT_EQ(DecimalPlaces("1.5"), 2);
