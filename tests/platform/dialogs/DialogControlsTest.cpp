@@ -400,6 +400,18 @@ void ClickItem(HWND list, LRESULT i, UINT msg = WM_LBUTTONDOWN, WPARAM keys = 0)
   SendMessage(list, WM_LBUTTONUP, keys, at);
 }
 
+// A file dialog hook that notes the folder at each CDN_FOLDERCHANGE.
+auto NoteFolderChanges(std::vector<UnicodeString>& folders) {
+  return [&folders](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
+      char16_t path[1024] = {0};
+      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
+      folders.push_back(path);
+    }
+    return 0;
+  };
+}
+
 // The file list browses the real folder: folders first, files by the chosen
 // type's patterns; folders open by a double click, by "up one level" and by
 // a path typed into the name box.
@@ -419,14 +431,7 @@ TEST_F(DialogControlsTest, FileListBrowsesTheFolder) {
   ofn.lpstrInitialDir = start.c_str();
   std::vector<UnicodeString> folders;
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
-    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
-      char16_t path[1024] = {0};
-      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
-      folders.push_back(path);
-    }
-    return 0;
-  };
+  ofn.lpfnHook = NoteFolderChanges(folders);
   using Items = std::vector<UnicodeString>;
   DialogAnswer a;
   a.Drive = [&](HWND dlg) {
@@ -494,14 +499,7 @@ TEST_F(DialogControlsTest, FolderBoxOpensTheFoldersAbove) {
   ofn.lpstrInitialDir = start.c_str();
   std::vector<UnicodeString> folders;
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
-  ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
-    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
-      char16_t path[1024] = {0};
-      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
-      folders.push_back(path);
-    }
-    return 0;
-  };
+  ofn.lpfnHook = NoteFolderChanges(folders);
   using Items = std::vector<UnicodeString>;
   DialogAnswer a;
   a.Drive = [&](HWND dlg) {
