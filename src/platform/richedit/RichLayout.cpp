@@ -515,26 +515,23 @@ int RichParaSums::FirstLine(int para) const {
   return s;
 }
 
-int RichParaSums::ParaAtY(double y) const {
-  // The number of paragraphs whose running sum stays at or below y.
-  int at = 0;
-  for (int step = FHigh; step > 0; step /= 2)
-    if (at + step <= Size() && FH[std::size_t(at + step)] <= y) {
+namespace {
+// The number of leading entries of a Fenwick tree whose running sum stays at
+// or below `value`, at most the last entry.
+template <class T>
+int Descend(const std::vector<T>& tree, int high, T value) {
+  int size = int(tree.size()) - 1, at = 0;
+  for (int step = high; step > 0; step /= 2)
+    if (at + step <= size && tree[std::size_t(at + step)] <= value) {
       at += step;
-      y -= FH[std::size_t(at)];
+      value -= tree[std::size_t(at)];
     }
-  return std::clamp(at, 0, std::max(0, Size() - 1));
+  return std::clamp(at, 0, std::max(0, size - 1));
 }
+}  // namespace
 
-int RichParaSums::ParaAtLine(int line) const {
-  int at = 0;
-  for (int step = FHigh; step > 0; step /= 2)
-    if (at + step <= Size() && FL[std::size_t(at + step)] <= line) {
-      at += step;
-      line -= FL[std::size_t(at)];
-    }
-  return std::clamp(at, 0, std::max(0, Size() - 1));
-}
+int RichParaSums::ParaAtY(double y) const { return Descend(FH, FHigh, y); }
+int RichParaSums::ParaAtLine(int line) const { return Descend(FL, FHigh, line); }
 
 void RichLayout::RebuildSums() {
   for (int i = 0; i < int(FParas.size()); ++i)
