@@ -89,6 +89,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     PathAddLine(hdc, a, b);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaLine(hdc, a, b), TRUE_;
   if (PaintSolidAxisLine(hdc, st.Pen, a, b, st.DashPhase)) return TRUE_;
   if (PaintSolidAxisGeometricLine(hdc, st.Pen, a, b)) return TRUE_;
   Stroke s = StrokePolyline(hdc, st.Pen, {a, b}, false, &st.DashPhase);
@@ -105,6 +106,7 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     PathAddFigure(hdc, dev, false);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::Line), TRUE_;
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false));
   return TRUE_;
 }
@@ -119,6 +121,7 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, int count) {
     for (std::size_t i = 1; i < dev.size(); ++i) PathAddLine(hdc, dev[i - 1], dev[i]);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::LineTo), TRUE_;
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false, &st.DashPhase));
   return TRUE_;
 }
@@ -136,6 +139,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     PathAddFigure(hdc, dev, true);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::Gon), TRUE_;
   FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill), st.Brush, st.Rop2);
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, true));
   return TRUE_;
@@ -149,7 +153,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     return TRUE_;
   }
   if (dev.IsEmpty()) return TRUE_;
-  (void)st;
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Rectangle), TRUE_;
   DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
     return RoundShape(l, t, r, b, 0, 0, s);
   });
@@ -161,6 +165,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   (void)st;
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Ellipse), TRUE_;
   DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
     return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s);
   });
@@ -172,6 +177,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   (void)st;
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::RoundRect, std::abs(w), std::abs(h)), TRUE_;
   double rx = std::abs(double(w)) / 2.0, ry = std::abs(double(h)) / 2.0;
   DrawClosedShape(hdc, dev, [rx, ry](double l, double t, double r, double b, double s) {
     return RoundShape(l, t, r, b, rx, ry, s);

@@ -106,6 +106,7 @@ inline bool SourcePixel(const PaintSource& src, bool mono, int x, int y, Pixel& 
 }
 
 void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
+  if (IsRecording(dc)) return MetaFill(dc, vis, src, rop2);
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
   Pixel c;
