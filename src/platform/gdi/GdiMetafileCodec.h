@@ -56,7 +56,8 @@ enum : uint32_t {
   EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39,
   EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54,
   EMR_FILLRGN = 71, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
-  EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89
+  EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
+  EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95
 };
 constexpr size_t kEmfHeaderMin = 88;
 constexpr DWORD kRgnCopy = 5;  // RGN_COPY
@@ -109,6 +110,9 @@ class Player {
   void Release(size_t Index);
   HGDIOBJ Object(uint32_t Index) const { return Index < FObjects.size() ? FObjects[Index] : nullptr; }
   HPEN Pen(UINT Style, int Width, COLORREF Color) const;
+  // An extended pen: geometric ones scale with their dashes, cosmetic ones
+  // stay one pixel.
+  HPEN ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const;
   HFONT Font(LOGFONTW Lf) const;
   void Dib(int XDest, int YDest, int WDest, int HDest, int XSrc, int YSrc, int WSrc, int HSrc, const Bytes& R,
            size_t Bmi, size_t BmiLen, size_t BitsOff, size_t BitsLen, DWORD Rop);

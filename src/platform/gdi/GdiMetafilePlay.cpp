@@ -115,6 +115,17 @@ HPEN Player::Pen(UINT Style, int Width, COLORREF Color) const {
   return CreatePen(int(Style & 0xF), w, Color & 0x00FFFFFF);
 }
 
+HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const {
+  const bool geometric = (Style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if (geometric) {
+    Width = DWORD(std::clamp(MapLen(double(std::min<DWORD>(Width, 1u << 20)), true), 1, 1 << 16));
+    for (DWORD& d : Dashes) d = DWORD(std::clamp(MapLen(double(std::min<DWORD>(d, 1u << 20)), true), 0, 1 << 20));
+  }
+  HPEN p = ExtCreatePen(Style, Width, &Brush, DWORD(Dashes.size()), Dashes.empty() ? nullptr : Dashes.data());
+  // What this layer cannot make (a pattern brush) is drawn with a plain pen.
+  return p ? p : Pen(Style & PS_STYLE_MASK, geometric ? int(Width) : 1, Brush.lbColor);
+}
+
 HFONT Player::Font(LOGFONTW Lf) const {
   const int h = std::min(MapLen(std::abs(double(Lf.lfHeight)), false), kMaxPlayedFontPixels);
   Lf.lfHeight = Lf.lfHeight < 0 ? -std::max(h, 1) : Lf.lfHeight > 0 ? std::max(h, 1) : 0;
@@ -249,6 +260,38 @@ void EmfObject(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type)
     if (lb.lbStyle > BS_HATCHED) lb.lbStyle = BS_SOLID;  // no pattern bitmaps here
     if (lb.lbStyle == BS_HATCHED && lb.lbHatch > HS_DIAGCROSS) lb.lbHatch = HS_DIAGCROSS;
     P.Store(R.U32(Off + 8), CreateBrushIndirect(&lb));
+  } else if (Type == EMR_EXTCREATEPEN) {
+    if (Len < 52) return;
+    const uint32_t n = R.U32(Off + 48);
+    if (n > 16 || size_t(n) * 4 > Len - 52) return;
+    LOGBRUSH lb;
+    lb.lbStyle = R.U32(Off + 36);
+    lb.lbColor = R.U32(Off + 40) & 0x00FFFFFF;
+    lb.lbHatch = std::min<uint32_t>(R.U32(Off + 44), HS_DIAGCROSS);
+    std::vector<DWORD> dashes(n);
+    for (uint32_t i = 0; i < n; ++i) dashes[i] = R.U32(Off + 52 + 4 * size_t(i));
+    P.Store(R.U32(Off + 8), P.ExtPen(R.U32(Off + 28), R.U32(Off + 32), lb, std::move(dashes)));
+  } else if (Type == EMR_CREATEDIBPATTERNBRUSHPT) {
+    // A pattern of device-independent pixels, made a bitmap for the brush,
+    // which keeps its own copy.
+    if (Len < 32) return;
+    const uint32_t offBmi = R.U32(Off + 16), cbBmi = R.U32(Off + 20), offBits = R.U32(Off + 24), cbBits = R.U32(Off + 28);
+    if (offBmi > Len || cbBmi > Len - offBmi || offBits > Len || cbBits > Len - offBits) return;
+    if (!SaneDib(R, Off + offBmi, cbBmi, cbBits)) return;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, R.P + Off + offBmi, sizeof h);
+    if (int64_t(h.biWidth) * std::llabs(int64_t(h.biHeight)) > 65536) return;
+    std::vector<BYTE> info(std::max<size_t>(cbBmi, sizeof(BITMAPINFO)));
+    std::memcpy(info.data(), R.P + Off + offBmi, cbBmi);
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    HDC screen = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(h.biWidth, int(std::llabs(int64_t(h.biHeight))), 1, 32, nullptr);
+    if (bm && screen) {
+      SetDIBits(screen, bm, 0, UINT(std::llabs(int64_t(h.biHeight))), R.P + Off + offBits, bmi, DIB_RGB_COLORS);
+      P.Store(R.U32(Off + 8), CreatePatternBrush(bm));
+    }
+    if (bm) DeleteObject(bm);
+    if (screen) DeleteDC(screen);
   } else if (Len >= 12 + 92) {  // EMR_EXTCREATEFONTINDIRECTW
     LOGFONTW lf;
     std::memcpy(&lf, R.P + Off + 12, std::min<size_t>(sizeof lf, 92));
@@ -342,6 +385,7 @@ void PlayEmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t T
     case EMR_SAVEDC: P.SaveState(); break;
     case EMR_RESTOREDC: P.RestoreState(R.I32(Off + 8)); break;
     case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW:
+    case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_EXTCREATEPEN:
       EmfObject(P, R, Off, Len, Type);
       break;
     case EMR_SELECTOBJECT: P.Select(R.U32(Off + 8)); break;

@@ -19,14 +19,57 @@ struct PenKey {
   DWORD Style = PS_SOLID;
   int Width = 0;
   COLORREF Color = 0;
+  bool Extended = false;  // ends, joins, hatch and dashes of its own: an extended pen record
+  UINT BrushStyle = BS_SOLID;
+  int Hatch = 0;
+  std::vector<DWORD> Dashes;
   bool operator==(const PenKey&) const = default;
 };
 struct BrushKey {
   UINT Style = BS_SOLID;
   COLORREF Color = 0xFFFFFF;
   int Hatch = 0;
+  // Pattern brushes: the tile's pixels in device pixels, the brush origin
+  // applied, written as a device-independent pattern.
+  int PatW = 0, PatH = 0;
+  std::vector<Pixel> Pattern;
   bool operator==(const BrushKey&) const = default;
 };
+
+PenKey MakePen(DWORD Style, int Width, COLORREF Color) {
+  PenKey k;
+  k.Style = Style, k.Width = Width, k.Color = Color;
+  return k;
+}
+
+BrushKey MakeBrush(UINT Style, COLORREF Color, int Hatch = 0) {
+  BrushKey k;
+  k.Style = Style, k.Color = Color, k.Hatch = Hatch;
+  return k;
+}
+
+// The brush a paint source stands for; none for a null brush.
+BrushKey KeyOf(const PaintSource& Src) {
+  BrushKey k = MakeBrush(BS_SOLID, PixelToRgb(Src.Solid ? Src.Color : Src.Fg));
+  if (Src.Solid || !Src.Brush) return k;
+  const BrushObj* b = Src.Brush;
+  if (b->Style == BS_HATCHED) {
+    k.Style = BS_HATCHED;
+    k.Hatch = b->Hatch;
+    return k;
+  }
+  if (b->PatWidth <= 0 || b->PatHeight <= 0 || int64_t(b->PatWidth) * b->PatHeight > 65536) return k;
+  k.Style = BS_DIBPATTERN;
+  k.PatW = b->PatWidth, k.PatH = b->PatHeight;
+  k.Pattern.resize(size_t(k.PatW) * k.PatH);
+  for (int y = 0; y < k.PatH; ++y)
+    for (int x = 0; x < k.PatW; ++x) {
+      bool bit = false;
+      const Pixel p = BrushPatternPixel(b, x - Src.Org.X, y - Src.Org.Y, bit);
+      k.Pattern[size_t(y) * k.PatW + x] = b->PatMono ? (bit ? Src.Bg : Src.Fg) : p;
+    }
+  return k;
+}
 
 bool SameFont(const LOGFONTW& A, const LOGFONTW& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 }  // namespace
@@ -39,8 +82,8 @@ struct MetaRecorder {
   // What the records have set so far (the player's defaults at first).
   COLORREF Text = 0, Bk = 0xFFFFFF;
   int BkMode = OPAQUE, Rop2 = R2_COPYPEN, PolyFill = ALTERNATE;
-  std::optional<PenKey> Pen = PenKey{PS_SOLID, 0, 0};  // none: not known (a fill chose its own)
-  std::optional<BrushKey> Brush = BrushKey{BS_SOLID, 0xFFFFFF, 0};
+  std::optional<PenKey> Pen = MakePen(PS_SOLID, 0, 0);  // none: not known (a fill chose its own)
+  std::optional<BrushKey> Brush = MakeBrush(BS_SOLID, 0xFFFFFF, 0);
   std::optional<LOGFONTW> Font;  // none: the stock font
   std::optional<Region> Clip;
   std::optional<POINT> Cur;
@@ -100,6 +143,28 @@ COLORREF Rgb(HDC dc, COLORREF c) { return PixelToRgb(ResolveColor(dc, c)); }
 // Writes the DC state the next drawing record depends on.
 enum SyncWhat : unsigned { kSyncPen = 1, kSyncBrush = 2, kSyncFont = 4, kSyncText = 8 };
 
+// Writes the record that makes the brush in a slot.
+void CreateBrush(MetaRecorder& m, uint32_t Slot, const BrushKey& k) {
+  if (k.Style != BS_DIBPATTERN) {
+    m.Begin(EMR_CREATEBRUSHINDIRECT);
+    m.O.Put(DWORD(Slot)), m.O.Put(DWORD(k.Style)), m.O.Put(DWORD(k.Color)), m.O.Put(DWORD(k.Hatch));
+    m.End();
+    return;
+  }
+  const DWORD bmiLen = sizeof(BITMAPINFOHEADER), bitsLen = DWORD(k.Pattern.size() * 4);
+  m.Begin(EMR_CREATEDIBPATTERNBRUSHPT);
+  m.O.Put(DWORD(Slot)), m.O.Put(DWORD(DIB_RGB_COLORS)), m.O.Put(DWORD(32)), m.O.Put(bmiLen);
+  m.O.Put(DWORD(32 + bmiLen)), m.O.Put(bitsLen);
+  BITMAPINFOHEADER info;
+  info.biWidth = k.PatW;
+  info.biHeight = -k.PatH;  // top-down rows
+  info.biBitCount = 32;
+  info.biSizeImage = bitsLen;
+  m.O.Put(info);
+  for (Pixel p : k.Pattern) m.O.Put(DWORD(p & 0xFFFFFF));
+  m.End();
+}
+
 void SyncClip(HDC dc, MetaRecorder& m) {
   const std::optional<Region>& clip = dc->St.Clip;
   if (clip == m.Clip) return;
@@ -129,33 +194,43 @@ void Sync(HDC dc, unsigned What) {
   if ((What & kSyncBrush) && st.PolyFill != m.PolyFill) m.Simple(EMR_SETPOLYFILLMODE, {m.PolyFill = st.PolyFill});
   if (What & kSyncPen) {
     const PenObj* p = st.Pen;
-    PenKey k{PS_NULL, 0, 0};
-    if (p) k = PenKey{p->Style & (PS_STYLE_MASK | PS_TYPE_MASK), p->Width, Rgb(dc, p->IsDcPen ? st.DcPenColor : p->Color)};
+    PenKey k = MakePen(PS_NULL, 0, 0);
+    if (p) {
+      k = MakePen(p->Style & (PS_STYLE_MASK | PS_TYPE_MASK), p->Width, Rgb(dc, p->IsDcPen ? st.DcPenColor : p->Color));
+      if (p->Extended) {
+        k.Style = p->Style;
+        k.Extended = true;
+        k.BrushStyle = p->BrushStyle;
+        k.Hatch = int(p->Hatch);
+        k.Dashes = p->UserStyle;
+      }
+    }
     if (m.Pen != k) {
       m.Free(kPenSlot, BLACK_PEN);
-      m.Begin(EMR_CREATEPEN);
-      m.O.Put(DWORD(kPenSlot)), m.O.Put(DWORD(k.Style)), m.O.Put(int32_t(k.Width)), m.O.Put(int32_t(0));
-      m.O.Put(DWORD(k.Color));
+      if (k.Extended) {
+        m.Begin(EMR_EXTCREATEPEN);
+        m.O.Put(DWORD(kPenSlot)), m.O.Put(DWORD(0)), m.O.Put(DWORD(0)), m.O.Put(DWORD(0)), m.O.Put(DWORD(0));
+        m.O.Put(DWORD(k.Style)), m.O.Put(DWORD(k.Width)), m.O.Put(DWORD(k.BrushStyle)), m.O.Put(DWORD(k.Color));
+        m.O.Put(DWORD(k.Hatch)), m.O.Put(DWORD(k.Dashes.size()));
+        for (DWORD d : k.Dashes) m.O.Put(d);
+      } else {
+        m.Begin(EMR_CREATEPEN);
+        m.O.Put(DWORD(kPenSlot)), m.O.Put(DWORD(k.Style)), m.O.Put(int32_t(k.Width)), m.O.Put(int32_t(0));
+        m.O.Put(DWORD(k.Color));
+      }
       m.End();
       m.Select(kPenSlot);
-      m.Pen = k;
+      m.Pen = std::move(k);
     }
   }
   if (What & kSyncBrush) {
-    // Pattern brushes are written as the colour vector targets paint them in.
-    BrushKey k{BS_NULL, 0, 0};
-    if (const std::optional<PaintSource> src = st.Brush ? BrushSource(dc, st.Brush) : std::nullopt) {
-      const bool hatched = !src->Solid && src->Brush && src->Brush->Style == BS_HATCHED;
-      k = BrushKey{UINT(hatched ? BS_HATCHED : BS_SOLID), PixelToRgb(src->Solid ? src->Color : src->Fg),
-                   hatched ? src->Brush->Hatch : 0};
-    }
+    BrushKey k = MakeBrush(BS_NULL, 0);
+    if (const std::optional<PaintSource> src = st.Brush ? BrushSource(dc, st.Brush) : std::nullopt) k = KeyOf(*src);
     if (m.Brush != k) {
       m.Free(kBrushSlot, WHITE_BRUSH);
-      m.Begin(EMR_CREATEBRUSHINDIRECT);
-      m.O.Put(DWORD(kBrushSlot)), m.O.Put(DWORD(k.Style)), m.O.Put(DWORD(k.Color)), m.O.Put(DWORD(k.Hatch));
-      m.End();
+      CreateBrush(m, kBrushSlot, k);
       m.Select(kBrushSlot);
-      m.Brush = k;
+      m.Brush = std::move(k);
     }
   }
 }
@@ -271,20 +346,18 @@ void MetaShape(HDC dc, const TRect& Dev, MetaShapeKind Kind, int CornerW, int Co
 
 void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2) {
   if (Area.IsEmpty()) return;
-  // As on other vector targets: copies of a colour; raster operations that
-  // need the pixels below are not kept.
-  BrushKey k{BS_SOLID, 0, 0};
-  const Pixel c = Src.Solid ? Src.Color : Src.Fg;
+  // As on other vector targets: copies of a colour, hatch or pattern; raster
+  // operations that need the pixels below are not kept.
+  BrushKey k = KeyOf(Src);
   switch (Rop2) {
-    case R2_COPYPEN: k.Color = PixelToRgb(c); break;
-    case R2_NOTCOPYPEN: k.Color = PixelToRgb(~c & 0xFFFFFF); break;
-    case R2_BLACK: k.Color = 0; break;
-    case R2_WHITE: k.Color = 0xFFFFFF; break;
+    case R2_COPYPEN: break;
+    case R2_NOTCOPYPEN:
+      k.Color = ~k.Color & 0xFFFFFF;
+      for (Pixel& p : k.Pattern) p = ~p & 0xFFFFFF;
+      break;
+    case R2_BLACK: k = MakeBrush(BS_SOLID, 0, 0); break;
+    case R2_WHITE: k = MakeBrush(BS_SOLID, 0xFFFFFF, 0); break;
     default: return;
-  }
-  if (Rop2 == R2_COPYPEN && !Src.Solid && Src.Brush && Src.Brush->Style == BS_HATCHED) {
-    k.Style = BS_HATCHED;
-    k.Hatch = Src.Brush->Hatch;
   }
   Sync(dc, 0);
   MetaRecorder& m = Rec(dc);
@@ -298,9 +371,7 @@ void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2) {
   // Each rectangle of the area as a shape without a pen, which every reader
   // draws.
   m.Free(kFillSlot, WHITE_BRUSH);
-  m.Begin(EMR_CREATEBRUSHINDIRECT);
-  m.O.Put(DWORD(kFillSlot)), m.O.Put(DWORD(k.Style)), m.O.Put(DWORD(k.Color)), m.O.Put(DWORD(k.Hatch));
-  m.End();
+  CreateBrush(m, kFillSlot, k);
   m.Select(kFillSlot);
   m.Select(kStock | NULL_PEN);
   m.Pen.reset();

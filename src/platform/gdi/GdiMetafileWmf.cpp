@@ -281,6 +281,30 @@ void PutRecord(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
                                        int16_t(R.U32(Off + 24) & 0xFFFF), int16_t((R.U32(Off + 24) >> 16) & 0xFF)});
       W.Created(R.U32(Off + 8), kPen);
       break;
+    case EMR_EXTCREATEPEN: {
+      // Ends and joins fit the 16-bit style; user dashes do not.
+      if (Len < 52) break;
+      W.Delete(R.U32(Off + 8));
+      const uint32_t style = R.U32(Off + 28), colour = R.U32(Off + 40);
+      const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+      const int16_t dash = int16_t((style & PS_STYLE_MASK) == PS_USERSTYLE ? PS_DASH : style & PS_STYLE_MASK);
+      W.Record(WMF_CREATEPENINDIRECT, {int16_t((style & 0xFF00) | uint16_t(dash)),
+                                       geometric ? std::max<int16_t>(W.Len(i32(32)), 1) : int16_t(1), 0,
+                                       int16_t(colour & 0xFFFF), int16_t((colour >> 16) & 0xFF)});
+      W.Created(R.U32(Off + 8), kPen);
+      break;
+    }
+    case EMR_CREATEDIBPATTERNBRUSHPT: {
+      // A pattern becomes the colour of its first pixel.
+      if (Len < 32) break;
+      W.Delete(R.U32(Off + 8));
+      const uint32_t offBits = R.U32(Off + 24), cbBits = R.U32(Off + 28);
+      const uint32_t colour = offBits <= Len && cbBits >= 4 && cbBits <= Len - offBits ? R.U32(Off + offBits) : 0;
+      const uint32_t rgb = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
+      W.Record(WMF_CREATEBRUSHINDIRECT, {int16_t(BS_SOLID), int16_t(rgb & 0xFFFF), int16_t(rgb >> 16), 0});
+      W.Created(R.U32(Off + 8), kBrush);
+      break;
+    }
     case EMR_CREATEBRUSHINDIRECT:
       if (Len < 24) break;
       W.Delete(R.U32(Off + 8));

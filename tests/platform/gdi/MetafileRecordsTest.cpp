@@ -319,3 +319,73 @@ TEST(MetafileRecords, WindowsMetafilesAreWrittenAsRecordsThatDrawTheSame) {
   DeleteEnhMetaFile(back);
   DeleteEnhMetaFile(m);
 }
+
+TEST(MetafileRecords, HatchAndPatternBrushesAreKept) {
+  const RECT frame(0, 0, 1058, 529);  // 40 x 20 pixels
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  // A 2 x 2 checker of red and white, and a blue cross hatch on white.
+  ImageDC tile(2, 2, kWhite);
+  SetPixel(tile, 0, 0, kRed);
+  SetPixel(tile, 1, 1, kRed);
+  HBITMAP bm = CreateCompatibleBitmap(tile, 2, 2);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBm = SelectObject(mem, bm);
+  BitBlt(mem, 0, 0, 2, 2, tile, 0, 0, SRCCOPY);
+  SelectObject(mem, oldBm);
+  DeleteDC(mem);
+  HBRUSH checker = CreatePatternBrush(bm);
+  DeleteObject(bm);
+  RECT left(0, 0, 20, 20), right(20, 0, 40, 20);
+  FillRect(rec, &left, checker);
+  DeleteObject(checker);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
+  FillRect(rec, &right, hatch);
+  DeleteObject(hatch);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  std::map<uint32_t, int> count;
+  for (const Record& r : Walk(Bits(m))) ++count[r.Type];
+  EXPECT_EQ(count[94], 1) << "the pattern as a device-independent pattern brush";
+  ImageDC dc(40, 20);
+  RECT all(0, 0, 40, 20);
+  PlayEnhMetaFile(dc, m, &all);
+  EXPECT_EQ(dc.At(4, 4), kRed);
+  EXPECT_EQ(dc.At(5, 4), kWhite);
+  EXPECT_EQ(dc.At(5, 5), kRed);
+  EXPECT_GT(dc.CountNot(kWhite, {20, 0, 40, 20}), 40) << "the hatch's lines";
+  EXPECT_LT(dc.CountNot(kWhite, {20, 0, 40, 20}), 200) << "and its gaps";
+  DeleteEnhMetaFile(m);
+}
+
+TEST(MetafileRecords, ExtendedPensKeepTheirEndsAndDashes) {
+  const RECT frame(0, 0, 1058, 1058);  // 40 x 40 pixels
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  LOGBRUSH lb;
+  lb.lbStyle = BS_SOLID;
+  lb.lbColor = kBlue;
+  HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 6, &lb, 0, nullptr);
+  const DWORD dashes[2] = {4, 4};
+  lb.lbColor = kRed;
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 2, &lb, 2, dashes);
+  HGDIOBJ old = SelectObject(rec, flat);
+  MoveToEx(rec, 10, 10, nullptr);
+  LineTo(rec, 30, 10);
+  SelectObject(rec, dashed);
+  MoveToEx(rec, 0, 30, nullptr);
+  LineTo(rec, 40, 30);
+  SelectObject(rec, old);
+  DeleteObject(flat);
+  DeleteObject(dashed);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  for (int scale : {1, 2}) {
+    ImageDC dc(40 * scale, 40 * scale);
+    RECT all(0, 0, 40 * scale, 40 * scale);
+    PlayEnhMetaFile(dc, m, &all);
+    EXPECT_EQ(dc.At(8 * scale, 10 * scale), kWhite) << "a flat end, at " << scale;
+    EXPECT_EQ(dc.At(12 * scale, 10 * scale), kBlue) << scale;
+    int runs = 0;
+    for (int x = 1; x < 40 * scale; ++x)
+      runs += dc.At(x, 30 * scale) == kRed && dc.At(x - 1, 30 * scale) != kRed;
+    EXPECT_GE(runs, 4) << "the dashes, at " << scale;
+  }
+  DeleteEnhMetaFile(m);
+}
