@@ -75,9 +75,10 @@ void DrawClosedShape(HDC hdc, TRect dev, Shape shape) {
   PaintRegion(hdc, ring, SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color), st.Rop2);
 }
 
-Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink) {
+Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink,
+                  RowWindow rows) {
   return RasterRoundRect(l + shrink, t + shrink, r - shrink, b - shrink, std::max(0.0, rx - shrink),
-                         std::max(0.0, ry - shrink));
+                         std::max(0.0, ry - shrink), rows);
 }
 }  // namespace
 
@@ -140,7 +141,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     return TRUE_;
   }
   if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::Gon), TRUE_;
-  FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill), st.Brush, st.Rop2);
+  FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill, VisibleRows(hdc)), st.Brush, st.Rop2);
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, true));
   return TRUE_;
 }
@@ -154,8 +155,8 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   }
   if (dev.IsEmpty()) return TRUE_;
   if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Rectangle), TRUE_;
-  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, 0, 0, s);
+  DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, 0, 0, s, rows);
   });
   return TRUE_;
 }
@@ -166,8 +167,8 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
   if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Ellipse), TRUE_;
-  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s);
+  DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s, rows);
   });
   return TRUE_;
 }
@@ -179,8 +180,8 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   if (dev.IsEmpty()) return TRUE_;
   if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::RoundRect, std::abs(w), std::abs(h)), TRUE_;
   double rx = std::abs(double(w)) / 2.0, ry = std::abs(double(h)) / 2.0;
-  DrawClosedShape(hdc, dev, [rx, ry](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, rx, ry, s);
+  DrawClosedShape(hdc, dev, [rx, ry, rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, rx, ry, s, rows);
   });
   return TRUE_;
 }

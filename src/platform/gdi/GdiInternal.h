@@ -314,10 +314,16 @@ struct PointF {
   double X = 0, Y = 0;
 };
 // Pixels whose centres lie inside the polygons (even-odd or winding).
-Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode);
+// Rows a shape drawn on a DC is rasterised in: what can show, with a margin
+// for the pen, so that a shape far larger than its target costs what shows.
+struct RowWindow {
+  int Top = -kDeviceLimit - 1, Bottom = kDeviceLimit + 1;
+};
+RowWindow VisibleRows(HDC dc);
+Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode, RowWindow rows = {});
 // Pixels of a round rectangle spanning pixel columns [l, r) and rows [t, b)
 // with corner radii rx, ry (rx >= width/2 and ry >= height/2 gives an ellipse).
-Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry);
+Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry, RowWindow rows = {});
 
 // Pen strokes: pixels painted by the pen (on) and, for dashed cosmetic pens in
 // opaque mode, the gaps (off).

@@ -66,7 +66,7 @@ constexpr DWORD kRgnCopy = 5;  // RGN_COPY
 constexpr int64_t kMaxBitmapPixels = 64LL * 1024 * 1024;
 // The largest text a played picture draws, in device pixels of the target:
 // bigger glyphs cost their whole size in memory, whatever part shows.
-constexpr int kMaxPlayedFontPixels = 2048;
+constexpr int kMaxPlayedFontPixels = 1024;
 // How many rectangles a region record may bring: a fill paints each, a clip
 // is built of them.
 constexpr uint32_t kMaxRegionRects = 1u << 16;
