@@ -16,11 +16,15 @@ T Ov(const TCellData* D, std::uint8_t Flag, const T& Own, const U& Fallback) {
   return (D->GetData() | D->GetData2()) != 0 && D->TestSet(Flag) ? Own : static_cast<T>(Fallback);
 }
 
-// Narrows a canvas's clip to a rectangle; callers keep the clip before in
-// a plat::DCSaver made first.
-inline void IntersectClip(plat::TCanvas* Canvas, const plat::TRect& R) {
-  plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
-}
+// Narrows a canvas's clip to a rectangle for its lifetime: the platform's
+// DC saver, so that the clip and the tools before come back, also through
+// exceptions.
+class TClipRect : public plat::DCSaver {
+ public:
+  TClipRect(plat::TCanvas* Canvas, const plat::TRect& R) : plat::DCSaver(Canvas->GetHandle()) {
+    plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
+  }
+};
 
 // How one cell object is painted.
 struct TCellJob {
