@@ -26,6 +26,13 @@ class TClipRect : public plat::DCSaver {
   }
 };
 
+// A DC saver that also narrows the clip at once, for painters that clip one
+// rectangle for a scope.
+struct TClipScope {
+  TClipScope(plat::TCanvas* Canvas, const plat::TRect& R) : Keep(Canvas->GetHandle()) { IntersectClip(Canvas, R); }
+  plat::DCSaver Keep;
+};
+
 // How one cell object is painted.
 struct TCellJob {
   bool Own = false;
