@@ -239,7 +239,7 @@ void DrawPicture(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TPic
   }
   TRect Box = PlaceBox(GR, DW, DH, A.HA, A.VA);
   {
-    paint::TClipRect Clip(Canvas, GR);
+    paint::TClipScope Clip(Canvas, GR);
     Canvas->StretchDraw(Box, Job.Graphic);
   }
   Out = TRect(Box.Left - R.Left, Box.Top - R.Top, DW, DH);
@@ -288,7 +288,7 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     return false;
   }
   if (Type == ctRadioButton && Cell->GetItems()->GetCount() > 0) {
-    paint::TClipRect Clip(Canvas, A.GR);
+    paint::TClipScope Clip(Canvas, A.GR);
     plat::TFont Saved;
     Saved.Assign(Canvas->GetFont());
     Canvas->GetFont()->Assign(Cell->GetFont());
@@ -347,7 +347,7 @@ TCellType TCustomVeltGrid::DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow,
   }
   if (Kind == ctRadioButton) {
     if (Column->GetItems() && Column->GetItems()->GetCount() > 0) {
-      paint::TClipRect Clip(Canvas, A.GR);
+      paint::TClipScope Clip(Canvas, A.GR);
       int W = DrawRadioButton(Canvas, A.GR, Column->GetItems(), -1);
       Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());
     }
