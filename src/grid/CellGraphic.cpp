@@ -239,8 +239,7 @@ void DrawPicture(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TPic
   }
   TRect Box = PlaceBox(GR, DW, DH, A.HA, A.VA);
   {
-    plat::DCSaver Keep(Canvas->GetHandle());
-    paint::IntersectClip(Canvas, GR);
+    paint::TClipScope Clip(Canvas, GR);
     Canvas->StretchDraw(Box, Job.Graphic);
   }
   Out = TRect(Box.Left - R.Left, Box.Top - R.Top, DW, DH);
@@ -289,8 +288,7 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     return false;
   }
   if (Type == ctRadioButton && Cell->GetItems()->GetCount() > 0) {
-    plat::DCSaver Keep(Canvas->GetHandle());
-    paint::IntersectClip(Canvas, A.GR);
+    paint::TClipScope Clip(Canvas, A.GR);
     plat::TFont Saved;
     Saved.Assign(Canvas->GetFont());
     Canvas->GetFont()->Assign(Cell->GetFont());
@@ -349,8 +347,7 @@ TCellType TCustomVeltGrid::DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow,
   }
   if (Kind == ctRadioButton) {
     if (Column->GetItems() && Column->GetItems()->GetCount() > 0) {
-      plat::DCSaver Keep(Canvas->GetHandle());
-      paint::IntersectClip(Canvas, A.GR);
+      paint::TClipScope Clip(Canvas, A.GR);
       int W = DrawRadioButton(Canvas, A.GR, Column->GetItems(), -1);
       Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());
     }
