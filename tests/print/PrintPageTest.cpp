@@ -1,0 +1,283 @@
+// Whole printed pages: drawn onto image canvases (pixels) and through the
+// "PDF" printer (read back with pdfinfo, pdftotext and pdftoppm): bands and
+// page macros, cell texts, frames over fills, merged areas over a page
+// edge, the money grid, the no-colour printer, and bad input.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "../support/PdfTools.h"
+#include "PrintFixture.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/system/SysUtils.h"
+
+using namespace velt;
+using namespace velt::testing;
+using plat::TRect;
+using plat::UnicodeString;
+
+namespace {
+
+// The printer's page drawing onto a white bitmap at scale 1 (as the preview
+// at 100 % draws it).
+class PageImage {
+ public:
+  PageImage(int W, int H) {
+    Bmp.SetSize(W, H);
+    Bmp.GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+    Bmp.GetCanvas()->FillRect(TRect(0, 0, W, H));
+  }
+  plat::TCanvas* Canvas() { return Bmp.GetCanvas(); }
+  plat::TColor At(int X, int Y) { return plat::ColorToRGB(Bmp.GetCanvas()->GetPixel(X, Y)); }
+  int Count(plat::TColor C, const TRect& R) {
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) n += At(x, y) == C;
+    return n;
+  }
+  plat::TBitmap Bmp;
+};
+
+class PrintPageTest : public PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    Folder = std::filesystem::temp_directory_path() / ("velt_pages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    plat::SetPrintFolder(plat::Utf8ToUnicode(Folder.string()));
+  }
+  void TearDown() override {
+    plat::SetPrintFolder(u"");
+    if (!std::getenv("VELT_KEEP_PDF")) std::filesystem::remove_all(Folder);  // kept for a look
+    PrintFixture::TearDown();
+  }
+  // Texts "r:c" in every cell.
+  void Texts(int Rows, int Cols) {
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Cols; ++c) Grid->Cells(r, c)->SetText(plat::IntToStr(r) + u":" + plat::IntToStr(c));
+  }
+  // Prints every page through a 600 dpi "PDF" printer; returns the file.
+  std::string PrintPdf(const std::string& Title) {
+    plat::TPrinterDevice d;
+    d.Name = u"PDF";
+    d.Dpi = 600;
+    d.MarginMM10 = 50;
+    plat::SetPrinterDevices({d});
+    plat::TPrinter* p = plat::Printer();
+    p->SetPrinterIndex(0);
+    Print->SettingPrinter();
+    Print->Init();
+    const int pages = Print->GetPageCount();
+    p->SetTitle(plat::Utf8ToUnicode(Title));
+    p->BeginDoc();
+    Print->Printing = true;
+    Print->ScaleX = ScalX(p->GetHandle());
+    Print->ScaleY = ScalY(p->GetHandle());
+    const TRect area(XmmToPrinterPixel(Print->GetPageMargins()->GetLeft()) - PrinterOffsetX(),
+                     YmmToPrinterPixel(Print->GetPageMargins()->GetTop()) - PrinterOffsetY(),
+                     PrinterWidth() - XmmToPrinterPixel(Print->GetPageMargins()->GetRight()) - PrinterOffsetX(),
+                     PrinterHeight() - YmmToPrinterPixel(Print->GetPageMargins()->GetBottom()) - PrinterOffsetY());
+    for (int i = 1; i <= pages; ++i) {
+      if (i > 1) p->NewPage();
+      Print->DrawPage(i, p->GetCanvas(), area);
+    }
+    p->EndDoc();
+    Print->Printing = false;
+    Print->ScaleX = Print->ScaleY = 1.0;
+    return (Folder / (Title + ".pdf")).string();
+  }
+  std::filesystem::path Folder;
+};
+
+bool Tools() { return test_support::HaveTool("pdftotext") && test_support::HaveTool("pdfinfo"); }
+
+}  // namespace
+
+TEST_F(PrintPageTest, BandsMacrosAndCellTextsInReadingOrder) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(120, 3, 24, 80);
+  Texts(120, 3);
+  Print->GetReportTitle()->SetText(u"季度报表");
+  Print->GetPageHeader()->SetLeftText(u"Page [PAGE#] of [TOTALPAGES]");
+  Print->GetPageFooter()->SetMiddleText(u"第[PAGE#]页");
+  Print->GetFooter()->SetRightText(u"footer [OWNERPAGE#]/[OWNERTOTALPAGES]");
+  std::vector<int> seen;
+  Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) { seen.push_back(PageNo); };
+  Print->OnPrintText = [](plat::TObject*, int, UnicodeString& Text) {
+    if (Text == u"第[PAGE#]页") Text = u"第[PAGE#]页!";
+  };
+  const std::string file = PrintPdf("bands");
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(pages, 2);
+  EXPECT_EQ(test_support::PdfPages(file), pages);
+  EXPECT_EQ(seen.size(), size_t(pages));
+  const std::string text = test_support::PdfText(file);
+  EXPECT_EQ(text.find("季度报表"), text.rfind("季度报表")) << "the title prints on the first page only";
+  size_t at = 0;
+  for (int i = 1; i <= pages; ++i) {
+    const std::string head = "Page " + std::to_string(i) + " of " + std::to_string(pages);
+    const size_t h = text.find(head, at);
+    ASSERT_NE(h, std::string::npos) << head;
+    const size_t foot = text.find("第" + std::to_string(i) + "页!", h);
+    ASSERT_NE(foot, std::string::npos) << "page footer of page " << i;
+    EXPECT_NE(text.find("footer " + std::to_string(i) + "/" + std::to_string(pages), h), std::string::npos);
+    at = foot;
+  }
+  // Cells in reading order, row by row.
+  size_t last = 0;
+  for (int r = 0; r < 120; r += 7) {
+    const size_t p = text.find(std::to_string(r) + ":0", last);
+    ASSERT_NE(p, std::string::npos) << r;
+    EXPECT_NE(text.find(std::to_string(r) + ":2", p), std::string::npos);
+    last = p;
+  }
+}
+
+TEST_F(PrintPageTest, MoneyGridDigitsAndNumberText) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(3, 2, 30, 200);
+  TCellInfo* money = Grid->Cells(0, 0);
+  money->SetValueType(vtChineseCurrency);
+  money->SetPrintCurrencyLine(true);
+  money->SetText(u"1234.56");
+  TCellInfo* number = Grid->Cells(1, 0);
+  number->SetValueType(vtFloat);
+  number->SetThousandSeparators(true);
+  number->SetDigits(2);
+  number->SetText(u"1234567.891");
+  TCellInfo* word = Grid->Cells(2, 0);
+  word->SetValueType(vtWord);
+  word->SetThousandSeparators(true);
+  word->SetText(u"70000");
+  const std::string text = test_support::PdfText(PrintPdf("money"));
+  // The money grid writes upper-case digits, one per column, left to right.
+  const size_t one = text.find("壹"), six = text.find("陆");
+  ASSERT_NE(one, std::string::npos) << text;
+  ASSERT_NE(six, std::string::npos);
+  EXPECT_LT(one, text.find("贰"));
+  EXPECT_LT(text.find("伍"), six);
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("70,000"), std::string::npos) << "no 16-bit wrap";
+}
+
+TEST_F(PrintPageTest, FramesLieOverFillsAtScaleOne) {
+  Sheet(4, 4, 20, 40);
+  TCellInfo* c = Grid->Cells(1, 1);
+  c->SetBackColor(plat::clRed);
+  c->SetLeftFrame(true), c->SetLeftFrameWidth(3), c->SetLeftFrameColor(plat::clBlue);
+  c->SetTopFrame(true), c->SetTopFrameWidth(1), c->SetTopFrameColor(plat::clBlue);
+  Grid->Cells(2, 2)->SetBackColor(plat::clLime);
+  Print->Init();
+  PageImage img(400, 200);
+  Print->CopyRect(img.Canvas(), TRect(10, 10, 170, 90), TRect(0, 0, 160, 80), true);
+  const TRect cell = Grid->GetCellPrintRect(1, 1);
+  // The fill, inside the lines.
+  EXPECT_EQ(img.At(10 + cell.Left + 10, 10 + cell.Top + 10), plat::ColorToRGB(plat::clRed));
+  // The 3-wide frame on the left edge of (1, 1): blue over its whole height.
+  for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+    EXPECT_EQ(img.At(10 + cell.Left, 10 + y), plat::ColorToRGB(plat::clBlue)) << y;
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clBlue), TRect(10 + cell.Left - 2, 10 + cell.Top + 3, 10 + cell.Left + 3,
+                                                               10 + cell.Top + 4)),
+            3)
+      << "three pixels wide";
+  // Grid lines of the other cells.
+  const TRect other = Grid->GetCellPrintRect(3, 3);
+  EXPECT_EQ(img.At(10 + other.Left, 10 + other.Top + 5), plat::ColorToRGB(Grid->GetLineColor()));
+  EXPECT_EQ(img.At(10 + Grid->GetCellPrintRect(2, 2).Left + 5, 10 + Grid->GetCellPrintRect(2, 2).Top + 5),
+            plat::ColorToRGB(plat::clLime));
+}
+
+TEST_F(PrintPageTest, NoColourPrinterPrintsNoFillsAndBlackLines) {
+  Sheet(3, 3, 20, 40);
+  Grid->Cells(1, 1)->SetBackColor(plat::clRed);
+  Grid->Cells(1, 1)->SetText(u"X");
+  Grid->Cells(0, 0)->SetCellType(ctCheckBox);
+  Print->SetColorPrinter(false);
+  Print->Init();
+  PageImage img(300, 200);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 120, 60), TRect(0, 0, 120, 60), true);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clRed), TRect(0, 0, 300, 200)), 0);
+  const TRect cell = Grid->GetCellPrintRect(2, 2);
+  EXPECT_EQ(img.At(cell.Left, cell.Top + 5), plat::ColorToRGB(plat::clBlack)) << "grid lines print black";
+  // The check box still prints.
+  const TRect box = Grid->GetCellPrintRect(0, 0);
+  int ink = 0;
+  for (int y = box.Top + 2; y < box.Bottom - 2; ++y)
+    for (int x = box.Left + 2; x < box.Right - 2; ++x) ink += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+  EXPECT_GT(ink, 10);
+}
+
+TEST_F(PrintPageTest, MergedAreaOverAPageEdgeDrawsOnBothPages) {
+  Sheet(10, 2, 20, 60);
+  Grid->Cells(3, 0)->SetText(u"M");
+  Grid->Cells(3, 0)->SetBackColor(plat::clYellow);
+  Grid->MergeCells(3, 0, 6, 1);
+  Print->Init();
+  // Two page blocks cut at row 5: rows 0-4 and rows 5-9.
+  const TRect top(0, 0, 120, Grid->GetCellPrintRect(5, 0).Top);
+  const TRect bottom(0, top.Bottom, 120, Grid->GetCellPrintRect(9, 0).Bottom);
+  PageImage a(200, 200), b(200, 200);
+  Print->CopyRect(a.Canvas(), TRect(0, 0, top.Width(), top.Height()), top, false);
+  Print->CopyRect(b.Canvas(), TRect(0, 0, bottom.Width(), bottom.Height()), bottom, false);
+  const plat::TColor yellow = plat::ColorToRGB(plat::clYellow);
+  EXPECT_GT(a.Count(yellow, TRect(0, 60, 120, top.Height())), 100) << "the upper part on the first page";
+  EXPECT_GT(b.Count(yellow, TRect(0, 0, 120, 30)), 100) << "the lower part on the second page";
+  EXPECT_EQ(b.Count(yellow, TRect(0, 45, 120, 100)), 0) << "nothing below the merged area";
+  EXPECT_EQ(Grid->PeekCell(4, 0) ? Grid->PeekCell(4, 0)->GetNeedDraw() : true, false);
+}
+
+TEST_F(PrintPageTest, PrintingCreatesNoCellObject) {
+  Sheet(50, 10, 20, 40);
+  Grid->Columns(2)->SetBackColor(plat::clAqua);
+  Print->Init();
+  PageImage img(500, 1100);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 500, 1100));
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 10; ++c) ASSERT_FALSE(Grid->PeekCell(r, c)) << r << "," << c;
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 0, 500, 1100)), 100) << "column defaults print";
+}
+
+TEST_F(PrintPageTest, BadInputDrawsWithoutFailing) {
+  Sheet(20, 6, 20, 50);
+  Texts(20, 6);
+  Grid->SetRowHeight(3, 0);
+  Grid->SetColWidth(2, 0);
+  TCellInfo* big = Grid->Cells(1, 1);
+  big->SetText(UnicodeString(20000, u'W'));
+  big->GetFont()->SetSize(2000);
+  TCellInfo* margins = Grid->Cells(2, 1);
+  margins->SetTextLMargin(500), margins->SetTextRMargin(500);
+  TCellInfo* money = Grid->Cells(4, 1);
+  money->SetValueType(vtChineseCurrency), money->SetPrintCurrencyLine(true), money->SetText(u"12.5");
+  TCellInfo* vertical = Grid->Cells(5, 1);
+  vertical->SetVerticalText(true), vertical->SetText(u"竖(排)文字:测试");
+  TCellInfo* turned = Grid->Cells(6, 1);
+  turned->SetFontAngle(45), turned->SetText(u"turned");
+  TCellInfo* empty = Grid->Cells(7, 1);
+  empty->SetValueType(vtCurrency);
+  Grid->Cells(8, 1)->SetCellType(ctRadioButton);
+  Grid->SetCurrencyCellWidth(0);
+  for (int zoom : {1, 100, 1000})
+    for (double scale : {0.1, 1.0, 6.25}) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << zoom << " scale " << scale);
+      Print->SetPrintZoom(zoom);
+      Print->ScaleX = Print->ScaleY = scale;
+      Print->Init();
+      PageImage img(300, 300);
+      const int pages = Print->GetPageCount();
+      for (int p = 0; p <= std::min(pages, 3) + 1; ++p) Print->DrawPage(p, img.Canvas(), TRect(5, 5, 295, 295));
+    }
+  Print->ScaleX = Print->ScaleY = 1.0;
+  Grid->SetDefaultRowHeight(0);
+  Print->SetAutoFillPageFooter(true);
+  Print->SetPrintZoom(100);
+  Print->Init();
+  PageImage img(300, 300);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 300, 300));
+  SUCCEED();
+}
