@@ -29,9 +29,7 @@ void EnsureEditing(plat::TField* F) {
 }  // namespace
 
 
-// TODO(editors): an open editor's text answers first once the in-place
-// editors exist. TODO(data services): body rows answer from the body data
-// link.
+// TODO(data services): body rows answer from the body data link.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
@@ -64,6 +62,9 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
   if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
   DrawSelf();
+  // An editor open on the cell shows the program's text, and the commit
+  // keeps it.
+  FOwner->EditorTakesText(FRow, FCol, FText);
   if (!Assigning && FCol == FOwner->GetSortCol()) {
     FOwner->SetSortCol(-1);
     if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
@@ -346,6 +347,7 @@ void TCellInfo::SetMask(const UnicodeString& Value) {
     return;
   }
   Rec().FMask = Value;
+  FOwner->EditorTakesMask(FRow, FCol, Value);
 }
 
 // ---- Value type and digits ----
