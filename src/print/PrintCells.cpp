@@ -30,6 +30,7 @@ void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
 
 void TVeltPrint::CopyRect(TCanvas* Canvas, const TRect& Dest, const TRect& Source, bool ExtendDown) {
   FCopyToRect = Dest;
+  if (FVeltGrid) RenderBackground();
   const int d = Delta(ScaleX);
   const TRect clip(Dest.Left - d, Dest.Top - d, Dest.Right + d + 1, ExtendDown ? Dest.Bottom + d + 1 : Dest.Bottom);
   TClip keep(Canvas, clip);

@@ -56,7 +56,10 @@ void TVeltPrint::RenderBackground() {
   const int zoom = FVeltGrid->GetPrintZoom();
   const int w = std::max(RoundDevice(picture->GetWidth() * double(zoom) / 100.0), 1);
   const int h = std::max(RoundDevice(picture->GetHeight() * double(zoom) / 100.0), 1);
-  if (FBackBmp && FBackBmp->GetWidth() == w && FBackBmp->GetHeight() == h && FBackReady) return;
+  if (FBackBmp && FBackBmp->GetWidth() == w && FBackBmp->GetHeight() == h && FBackReady &&
+      FBackSource == picture->GetGraphic())
+    return;
+  FBackSource = picture->GetGraphic();
   if ((long long)w * h > 64LL * 1024 * 1024) {  // beyond any page: not printed
     FBackBmp.reset();
     return;
@@ -75,7 +78,7 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   InitRecord(ownerPage, ownerCount);
   if (OnBeforePrintPage) OnBeforePrintPage(this, PageNo, pageCount);
   if (FVeltGrid != g) return;
-  FBackReady = FBackReady && FBackBmp;
+  if (PageNo == 1) FBackReady = false;  // a print starts: the picture may have changed
   RenderBackground();
   const double sx = ScaleX, sy = ScaleY;
   const int columns = std::max(FPageColumns, 1);

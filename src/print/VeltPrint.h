@@ -422,6 +422,7 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   plat::TRect FCopyToRect;
   std::unique_ptr<plat::TBitmap> FBackBmp;
   bool FBackReady = false;
+  const plat::TGraphic* FBackSource = nullptr;
 
   TCustomVeltGrid* FVeltGrid = nullptr;
   int FpgSize = 9, FpgWidth = 0, FpgHeight = 0;

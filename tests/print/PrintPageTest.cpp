@@ -281,3 +281,177 @@ TEST_F(PrintPageTest, BadInputDrawsWithoutFailing) {
   Print->DrawPage(1, img.Canvas(), TRect(0, 0, 300, 300));
   SUCCEED();
 }
+
+TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
+  Sheet(8, 6, 22, 44);
+  Option(vgoRowSelect, false);
+  // Frames of widths 1 to 3 meeting at corners, fills, a pattern brush.
+  const int widths[] = {1, 2, 3};
+  for (int r = 1; r < 6; ++r)
+    for (int c = 1; c < 5; ++c) {
+      TCellInfo* cell = Grid->Cells(r, c);
+      const int w = widths[(r + c) % 3];
+      if ((r * c) % 2 == 0) cell->SetBackColor(TColor(0x80C0FF));
+      cell->SetLeftFrame(true), cell->SetLeftFrameWidth(w), cell->SetLeftFrameColor(plat::clBlue);
+      cell->SetTopFrame(true), cell->SetTopFrameWidth(widths[(r + 2 * c) % 3]), cell->SetTopFrameColor(plat::clRed);
+      if (r == 5) cell->SetBottomFrame(true), cell->SetBottomFrameWidth(w);
+      if (c == 4) cell->SetRightFrame(true), cell->SetRightFrameWidth(w);
+    }
+  Grid->Cells(3, 3)->SetBrushStyle(plat::bsDiagCross);
+  Grid->SetRow(7), Grid->SetCol(5);
+  Grid->SetBounds(0, 0, 620, 460);
+  Print->Init();
+  Show();
+  const TRect origin = CellRect(0, 0);
+  const TRect block(0, 0, Grid->GetCellPrintRect(6, 5).Right, Grid->GetCellPrintRect(6, 5).Bottom);
+  PageImage img(400, 300);
+  Print->CopyRect(img.Canvas(), block, block, true);
+  int differ = 0, compared = 0;
+  plat::HeadlessHost::RunUntilIdle();
+  cairo_surface_t* shot = plat::HeadlessHost::Capture(Grid);
+  cairo_surface_flush(shot);
+  const int sw = cairo_image_surface_get_width(shot), sh = cairo_image_surface_get_height(shot);
+  plat::TRect window;
+  plat::GetWindowRect(Grid->GetHandle(), &window);
+  plat::TPoint client(0, 0);
+  plat::ClientToScreen(Grid->GetHandle(), &client);
+  // Compared inside the block, away from its outer edge and the current cell.
+  for (int y = 2; y < block.Bottom - 2; ++y)
+    for (int x = 2; x < block.Right - 2; ++x) {
+      const int gx = origin.Left + x + client.X - window.Left, gy = origin.Top + y + client.Y - window.Top;
+      if (gx >= sw || gy >= sh) continue;
+      const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shot) +
+                                                                      gy * cairo_image_surface_get_stride(shot))[gx];
+      ++compared;
+      differ += plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF)) != img.At(x, y);
+    }
+  cairo_surface_destroy(shot);
+  EXPECT_GT(compared, 10000);
+  EXPECT_EQ(differ, 0) << "of " << compared;
+  if (std::getenv("VELT_KEEP_PDF")) img.Bmp.SaveToFile(u"/tmp/h34_print.bmp");
+}
+
+TEST_F(PrintPageTest, GridLinesLandAtTheirScaledPositionsDownAPage) {
+  Sheet(60, 3, 17, 41);
+  Print->Init();
+  for (double scale : {0.5, 1.5, 2.3}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    Print->ScaleX = Print->ScaleY = scale;
+    const TRect source(0, 0, 123, Grid->GetCellPrintRect(59, 0).Bottom);
+    PageImage img(int(130 * scale) + 10, int(source.Height() * scale) + 10);
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(123 * scale), RoundDevice(source.Height() * scale)), source, true);
+    const plat::TColor line = plat::ColorToRGB(Grid->GetLineColor());
+    const int x = RoundDevice(20 * scale);  // inside column 0
+    for (int r = 1; r < 60; ++r) {
+      const int y = RoundDevice(Grid->GetCellPrintRect(r, 0).Top * scale);
+      ASSERT_EQ(img.At(x, y), line) << "row " << r;
+    }
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
+
+TEST_F(PrintPageTest, TiledBackgroundContinuesAcrossCells) {
+  Sheet(6, 6, 20, 30);
+  plat::TBitmap tile;
+  tile.SetSize(16, 16);
+  tile.GetCanvas()->GetBrush()->SetColor(plat::clYellow);
+  tile.GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+  tile.GetCanvas()->GetBrush()->SetColor(plat::clBlue);
+  tile.GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+  plat::TPicture pic;
+  pic.Assign(&tile);
+  Grid->SetBackGround(&pic);
+  Grid->SetTileBackGround(true);
+  Grid->SetLockBackGround(false);
+  Print->Init();
+  for (double scale : {1.0, 2.0}) {
+    Print->ScaleX = Print->ScaleY = scale;
+    PageImage img(int(200 * scale), int(140 * scale));
+    const TRect src(0, 0, 180, 120);
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(180 * scale), RoundDevice(120 * scale)), src, true);
+    // Print point (x, y) shows the tile's pixel (x mod 16, y mod 16) at any
+    // scale, far from the origin too.
+    for (int y : {3, 21, 45, 77, 97})
+      for (int x : {3, 35, 67, 100, 133, 165}) {
+        const bool blue = x % 16 < 8 && y % 16 < 8;
+        EXPECT_EQ(img.At(RoundDevice((x + 0.5) * scale), RoundDevice((y + 0.5) * scale)),
+                  plat::ColorToRGB(blue ? plat::clBlue : plat::clYellow))
+            << x << "," << y << " at " << scale;
+      }
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
+
+TEST_F(PrintPageTest, OwnerDrawingHandledGetsOnlyFrames) {
+  Sheet(3, 3, 20, 40);
+  Grid->Cells(1, 1)->SetText(u"hidden");
+  Grid->Cells(1, 1)->SetBackColor(plat::clRed);
+  int calls = 0;
+  Grid->OnDrawCell = [&](plat::TObject*, int Row, int Col, plat::TCanvas* C, const TRect& R, bool& Handled) {
+    ++calls;
+    if (Row == 1 && Col == 1) {
+      C->GetBrush()->SetColor(plat::clLime);
+      C->FillRect(R);
+      Handled = true;
+    }
+  };
+  Print->Init();
+  PageImage img(200, 100);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 120, 60), TRect(0, 0, 120, 60), true);
+  EXPECT_EQ(calls, 9);
+  const TRect cell = Grid->GetCellPrintRect(1, 1);
+  EXPECT_EQ(img.At(cell.Left + 20, cell.Top + 10), plat::ColorToRGB(plat::clLime));
+  EXPECT_EQ(img.At(cell.Left, cell.Top + 10), plat::ColorToRGB(Grid->GetLineColor())) << "frames follow";
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clBlack), cell), 0) << "no text";
+}
+
+TEST_F(PrintPageTest, BandEventsAndTheNoColourPrinter) {
+  Sheet(5, 2, 20, 60);
+  Print->GetPageFooter()->SetLeftText(u"left");
+  Print->GetPageFooter()->SetRightText(u"right");
+  Print->GetPageFooter()->SetColor(plat::clAqua);
+  std::vector<TBandType> bands;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType Type, plat::TCanvas*, const UnicodeString& Text,
+                              const TRect&, bool& Handled) {
+    bands.push_back(Type);
+    Handled = Text == u"left";
+  };
+  Print->Init();
+  PageImage img(400, 400);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 400, 400));
+  ASSERT_EQ(bands.size(), 2u);
+  EXPECT_EQ(bands[0], btPageFooterLeft);
+  EXPECT_EQ(bands[1], btPageFooterRight);
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 300, 400, 400)), 100) << "the band is filled";
+  Print->SetColorPrinter(false);
+  PageImage mono(400, 400);
+  Print->DrawPage(1, mono.Canvas(), TRect(0, 0, 400, 400));
+  EXPECT_EQ(mono.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 0, 400, 400)), 0);
+  // Out-of-range pages draw nothing and fire nothing.
+  bands.clear();
+  Print->DrawPage(0, mono.Canvas(), TRect(0, 0, 400, 400));
+  Print->DrawPage(Print->GetPageCount() + 1, mono.Canvas(), TRect(0, 0, 400, 400));
+  EXPECT_TRUE(bands.empty());
+}
+
+TEST_F(PrintPageTest, RadioButtonsAcrossOrInColumns) {
+  Sheet(2, 2, 60, 300);
+  TCellInfo* wide = Grid->Cells(0, 0);
+  wide->SetCellType(ctRadioButton);
+  wide->GetItems()->Add(u"one"), wide->GetItems()->Add(u"two"), wide->GetItems()->Add(u"six");
+  Print->Init();
+  PageImage img(400, 200);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 300, 120), TRect(0, 0, 300, 120), true);
+  // Three glyphs in one row: ink in three separate runs along the top.
+  const TRect cell = Grid->GetCellPrintRect(0, 0);
+  std::vector<int> ink;
+  for (int y = cell.Top + 2; y < cell.Top + 14; ++y) {
+    int n = 0;
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) n += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+    ink.push_back(n);
+  }
+  EXPECT_GT(*std::max_element(ink.begin(), ink.end()), 20);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clWhite), TRect(cell.Left + 2, cell.Top + 20, cell.Right - 2, cell.Bottom - 2)),
+            (cell.Width() - 4) * (cell.Height() - 22))
+      << "nothing below the first row";
+}
