@@ -80,6 +80,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
         }
         CheckAlive(*this, g);
       }
+  DrawAnchoredObjects(Canvas, M, Width, Height);
 }
 
 // ---- Backgrounds ----

@@ -45,6 +45,7 @@ struct TPageRecordInfo {
 };
 
 using TPrintTextEvent = std::function<void(plat::TObject* Sender, int PageNo, plat::UnicodeString& Text)>;
+using TPrintUserControlEvent = std::function<void(plat::TObject* Sender, plat::TWinControl* AControl, bool& NeedPrint)>;
 using TPrintPageEvent = std::function<void(plat::TObject* Sender, int PageNo, int PageCount)>;
 using TPrintCellEvent = std::function<void(plat::TObject* Sender, const plat::TRect& CellArea)>;
 using TGetRecordCountEvent = std::function<void(plat::TObject* Sender, int& RecordCount)>;
@@ -156,6 +157,7 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
 
   // ---- Events ----
   TPrintTextEvent OnPrintText;
+  TPrintUserControlEvent OnPrintUserControl;
   TPrintPageEvent OnBeforePrintPage, OnAfterPrintPage;
   TPrintCellEvent OnPrintCell;
   TGetRecordCountEvent OnGetRecordCount;
@@ -417,6 +419,9 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
                     plat::TFont* Font, const plat::UnicodeString& Text, const plat::TRect& R, unsigned Format);
   void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH);
   void RenderBackground();
+  void DrawAnchoredObjects(plat::TCanvas* Canvas, const TPrintMap& M, int Width, int Height);
+  void DrawAnchored(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,
+                    const TPrintMap& M, int Width, int Height);
 
   TCellArea FPrintCellArea;
   plat::TRect FCopyToRect;

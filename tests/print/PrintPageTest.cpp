@@ -14,6 +14,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/windows/ExtCtrls.h"
 #include "platform/system/SysUtils.h"
 
 using namespace velt;
@@ -454,4 +455,31 @@ TEST_F(PrintPageTest, RadioButtonsAcrossOrInColumns) {
   EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clWhite), TRect(cell.Left + 2, cell.Top + 20, cell.Right - 2, cell.Bottom - 2)),
             (cell.Width() - 4) * (cell.Height() - 22))
       << "nothing below the first row";
+}
+
+TEST_F(PrintPageTest, AnchoredControlsPrintAtTheirCellsWhateverTheScroll) {
+  Sheet(40, 4, 20, 60);
+  auto* panel = new plat::TPanel(Form);
+  panel->SetParent(Grid);
+  panel->SetColor(plat::clFuchsia);
+  panel->SetBevelOuter(plat::bvNone);
+  panel->SetBounds(0, 0, 30, 12);
+  Grid->InsertUserControl(panel, 2, 1, false);
+  Grid->SetRow(39);  // scrolled: the screen's origin moves, the print's does not
+  Print->Init();
+  const TRect cell = Grid->GetCellPrintRect(2, 1);
+  for (double scale : {1.0, 2.0}) {
+    Print->ScaleX = Print->ScaleY = scale;
+    PageImage img(int(260 * scale), int(100 * scale));
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(240 * scale), RoundDevice(90 * scale)), TRect(0, 0, 240, 90),
+                    true);
+    EXPECT_EQ(img.At(RoundDevice((cell.Left + 10) * scale), RoundDevice((cell.Top + 6) * scale)),
+              plat::ColorToRGB(plat::clFuchsia))
+        << scale;
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+  Print->OnPrintUserControl = [&](plat::TObject*, plat::TWinControl* C, bool& Need) { Need = C != panel; };
+  PageImage img(260, 100);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 240, 90), TRect(0, 0, 240, 90), true);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clFuchsia), TRect(0, 0, 260, 100)), 0);
 }
