@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "foundation/GridDrawing.h"
+#include "grid/CellInfo.h"
 #include "grid/CellPaintInternal.h"
+#include "grid/RivaZarov.h"
+#include "grid/data/CellBlocks.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltPrint.h"
 
@@ -70,6 +73,56 @@ void TVeltPrint::RenderBackground() {
   FBackReady = true;
 }
 
+// The empty rows that fill the last sheet: a hidden grid shaped like the
+// linked one, each row a copy of the last body row (through a cell block)
+// with a white background, no text and the plain edit type. Nil when the
+// grid has no body row or no default row height.
+std::unique_ptr<TCustomVeltGrid> TVeltPrint::MakeFillGrid(int Rows) {
+  TCustomVeltGrid* g = FVeltGrid;
+  const int body = g->GetRows() - std::max(FFooterRows, 0) - 1;
+  if (Rows < 1 || body < 0 || g->GetDefaultRowHeight() < 1) return nullptr;
+  auto fill = std::make_unique<TVeltGrid>(nullptr);
+  fill->SetVisible(false);
+  fill->SetParent(g->GetParent());
+  fill->BeginUpdate();
+  fill->SetDefaultRowHeight(g->GetDefaultRowHeight());
+  fill->SetCols(g->GetCols());
+  fill->SetRows(Rows);
+  for (int c = 0; c < g->GetCols(); ++c) fill->SetColWidth(c, g->GetColWidth(c));
+  for (int r = 0; r < Rows; ++r) fill->SetRowHeight(r, g->GetDefaultRowHeight());
+  plat::TMemoryStream block;
+  TCellBlocks(*g).SaveCellsToStream(body, 0, 1, g->GetCols(), &block);
+  TCellBlocks copies(*fill);
+  for (int r = 0; r < Rows; ++r) {
+    block.SetPosition(0);
+    copies.LoadCellsFromStream(&block, r, 0, false, false);
+    for (int c = 0; c < g->GetCols(); ++c)
+      if (TCellInfo* cell = fill->PeekCell(r, c)) {
+        cell->SetBackColor(plat::clWhite);
+        cell->SetText(u"");
+        cell->SetCellType(ctEdit);
+      }
+  }
+  fill->EndUpdate();
+  fill->SetPrintZoom(g->GetPrintZoom());
+  return fill;
+}
+
+// Draws the fill grid's rows at Dest by making it the printer's grid for
+// the time; the linked grid comes back on every path.
+void TVeltPrint::DrawFillRows(TCanvas* Canvas, TCustomVeltGrid* Fill, const TRect& Dest, int Left, int Width) {
+  TCustomVeltGrid* linked = FVeltGrid;
+  const TCellArea area = FPrintCellArea;
+  FVeltGrid = Fill;
+  try {
+    CopyRect(Canvas, Dest, TRect(Left, 0, Left + Width, Fill->GetInnerPrintHeight()), false);
+  } catch (...) {
+    FVeltGrid = linked, FPrintCellArea = area;
+    throw;
+  }
+  FVeltGrid = linked, FPrintCellArea = area;
+}
+
 void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (PageNo < 1 || !FVeltGrid || !Canvas || PageNo > GetPageCount()) return;
   TCustomVeltGrid* g = FVeltGrid;
@@ -116,6 +169,18 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     widthAll += blocks[k].Width + (k ? gap : 0);
     heightAll = std::max(heightAll, blocks[k].Height);
   }
+  // Fill rows on the last sheet, when at least one default row fits below.
+  std::unique_ptr<TCustomVeltGrid> fillGrid;
+  int fillH = 0;
+  if (FAutoFillPageFooter && PageNo == pageCount && g->GetDefaultRowHeight() >= 1) {
+    const double rowH = g->GetDefaultRowHeight() * g->GetPrintZoom() / 100.0 * sy;
+    const int free = Rect.Height() - (titleH + headerH + barH + heightAll + footerH + dy(10) + summaryH + pageFooterH);
+    if (rowH >= 1 && free > rowH) {
+      fillGrid = MakeFillGrid(int(std::min(free / rowH, 100000.0)));
+      if (fillGrid) fillH = RoundDevice(fillGrid->GetInnerPrintHeight() * sy);
+    }
+  }
+  heightAll += fillH;
   int top = Rect.Top;
   const int content = titleH + headerH + barH + heightAll + footerH + summaryH + pageFooterH;
   if (FVertAutoCenter && VertPages == 1 && content < Rect.Height()) top += (Rect.Height() - content) / 2;
@@ -154,8 +219,8 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   // The grid blocks.
   int x = left, lowest = top + barH;
   for (const TBlock& b : blocks) {
-    const TRect block(x, top + barH, x + b.Width, top + barH + b.Height);
-    DrawPageColumn(Canvas, b.Index, block, b.TitleW, b.TitleH);
+    const TRect block(x, top + barH, x + b.Width, top + barH + b.Height + fillH);
+    DrawPageColumn(Canvas, b.Index, block, b.TitleW, b.TitleH, fillGrid.get(), fillH);
     if (barH > 0) {
       TClip clip(Canvas, TRect(block.Left, top, block.Right + 1, top + barH + 1));
       const TCellArea area = CalPrintViewRegion(b.Page.Width(), b.Page.Height(), b.Page.Left, b.Page.Top);
@@ -194,17 +259,23 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
 // One page column's grid block: the body, then the repeated strips around
 // it. TitleW and TitleH are the repeated title columns' and rows' sizes
 // (print space) that the block holds before its body.
-void TVeltPrint::DrawPageColumn(TCanvas* Canvas, int Index, const TRect& Block, int TitleW, int TitleH) {
+void TVeltPrint::DrawPageColumn(TCanvas* Canvas, int Index, const TRect& Block, int TitleW, int TitleH,
+                                TCustomVeltGrid* Fill, int FillH) {
   const TRect page = PageList[size_t(Index)];
   const double sx = ScaleX, sy = ScaleY;
   const int across = std::max(HorzPages, 1), band = Index / across, pos = Index % across;
   const int tw = RoundDevice(TitleW * sx), th = RoundDevice(TitleH * sy);
   const int bodyL = Block.Left + tw, bodyT = Block.Top + th;
-  const int bodyR = bodyL + RoundDevice(page.Width() * sx), bodyB = bodyT + RoundDevice(page.Height() * sy);
+  const int bodyR = bodyL + RoundDevice(page.Width() * sx);
+  int bodyB = bodyT + RoundDevice(page.Height() * sy);
   const bool footRows = !FooterList.empty() && FFooterRows > 0;
   const bool footCols = !FooterColumnList.empty() && FFooterColumns > 0;
-  CopyRect(Canvas, TRect(bodyL, bodyT, bodyR, bodyB), page, !footRows);
+  CopyRect(Canvas, TRect(bodyL, bodyT, bodyR, bodyB), page, !footRows && !Fill);
   if (FVeltGrid == nullptr) return;
+  if (Fill) {
+    DrawFillRows(Canvas, Fill, TRect(bodyL, bodyB, bodyR, bodyB + FillH), page.Left, page.Width());
+    bodyB += FillH;
+  }
   TClip clip(Canvas, TRect(Block.Left - Delta(sx), Block.Top - Delta(sy), Block.Right + Delta(sx) + 1,
                            Block.Bottom + Delta(sy) + 1));
   const TRect* titleCols = TitleW > 0 && band < int(TitleColumnList.size()) ? &TitleColumnList[size_t(band)] : nullptr;

@@ -417,7 +417,10 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
                         const TPrintMap& M);
   void DrawBandText(plat::TCanvas* Canvas, TBandType Type, int PageNo, int OwnerPageNo, int OwnerPageCount,
                     plat::TFont* Font, const plat::UnicodeString& Text, const plat::TRect& R, unsigned Format);
-  void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH);
+  void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH,
+                      TCustomVeltGrid* Fill, int FillH);
+  std::unique_ptr<TCustomVeltGrid> MakeFillGrid(int Rows);
+  void DrawFillRows(plat::TCanvas* Canvas, TCustomVeltGrid* Fill, const plat::TRect& Dest, int Left, int Width);
   void RenderBackground();
   void DrawAnchoredObjects(plat::TCanvas* Canvas, const TPrintMap& M, int Width, int Height);
   void DrawAnchored(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,

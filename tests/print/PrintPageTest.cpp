@@ -483,3 +483,35 @@ TEST_F(PrintPageTest, AnchoredControlsPrintAtTheirCellsWhateverTheScroll) {
   Print->CopyRect(img.Canvas(), TRect(0, 0, 240, 90), TRect(0, 0, 240, 90), true);
   EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clFuchsia), TRect(0, 0, 260, 100)), 0);
 }
+
+TEST_F(PrintPageTest, FillRowsShapedLikeTheLastBodyRowFillTheLastSheet) {
+  Sheet(4, 2, 20, 60);
+  Grid->SetDefaultRowHeight(20);
+  for (int c = 0; c < 2; ++c) {
+    TCellInfo* last = Grid->Cells(3, c);
+    last->SetText(u"last");
+    last->SetBackColor(plat::clRed);
+    last->SetLeftFrame(true), last->SetLeftFrameColor(plat::clBlue), last->SetLeftFrameWidth(2);
+  }
+  Print->SetHorzAutoCenter(false);
+  Print->SetAutoFillPageFooter(true);
+  Print->Init();
+  PageImage img(200, 300);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 200, 300));
+  // Below the four rows: the blue left frame of column 1 runs on, no red fill.
+  int frames = 0;
+  for (int y = 81; y < 300; ++y) frames += img.At(60, y) == plat::ColorToRGB(plat::clBlue);
+  EXPECT_GE(frames, 8 * 19);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clRed), TRect(0, 85, 200, 300)), 0);
+  EXPECT_EQ(Grid->GetRows(), 4) << "the linked grid is untouched";
+  if (std::getenv("VELT_KEEP_PDF")) img.Bmp.SaveToFile(u"/tmp/h34_fill.bmp");
+  // A default row below one device pixel (zoom 1 %, preview at 10 %): no
+  // fill rows, no division by zero.
+  Print->SetPrintZoom(1);
+  Print->ScaleX = Print->ScaleY = 0.1;
+  Print->Init();
+  PageImage none(200, 300);
+  Print->DrawPage(1, none.Canvas(), TRect(0, 0, 200, 300));
+  EXPECT_EQ(none.Count(plat::ColorToRGB(plat::clBlue), TRect(0, 10, 200, 300)), 0);
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
