@@ -236,6 +236,38 @@ TEST_F(MouseCellsTest, ShiftClickSelectsFromTheCurrentCellRowsFirst) {
   EXPECT_EQ(Current(), "3,4");
 }
 
+// Shift+arrows go on from the corner the mouse set, not from a corner the
+// keys set before.
+TEST_F(MouseCellsTest, ShiftArrowsExtendTheAreaTheMouseMadeFromItsCorner) {
+  auto ShiftKey = [](plat::WORD Vk) {
+    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssShift});
+    plat::HeadlessHost::RunUntilIdle();
+  };
+  Click(1, 1);
+  ShiftKey(plat::VK_DOWN);
+  ShiftKey(plat::VK_DOWN);
+  EXPECT_EQ(AreaText(Area()), "1,1-3,1");
+  Click(5, 3, {plat::ssShift});
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,3") << "from the clicked corner";
+  ShiftKey(plat::VK_LEFT);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,2");
+  // A drag from (2, 2) to (4, 4), then Shift+Right and Shift+Up.
+  Advance(1000);
+  TPoint From = Centre(2, 2), To = Centre(4, 4);
+  plat::HeadlessHost::MouseDown(Grid, From.X, From.Y);
+  plat::HeadlessHost::MouseMove(Grid, To.X, To.Y);
+  Advance(60);
+  plat::HeadlessHost::MouseUp(Grid, To.X, To.Y);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(AreaText(Area()), "2,2-4,4");
+  ShiftKey(plat::VK_RIGHT);
+  EXPECT_EQ(AreaText(Area()), "2,2-4,5");
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "2,2-3,5");
+  EXPECT_EQ(Current(), "2,2");
+}
+
 TEST_F(MouseCellsTest, WithoutMultiSelectADragPansTheViewByTheDistanceDragged) {
   Grid->SetGridType(gtExcel);
   Resize(300, 40);
