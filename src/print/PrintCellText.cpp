@@ -13,6 +13,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "print/VeltMetafile.h"
+#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -35,7 +36,7 @@ struct TVeltPrint::TCellText {
 };
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = TPrintClip;
 
 bool MoneyType(TValueType T, bool ShowLine) { return (T == vtCurrency && ShowLine) || T == vtChineseCurrency; }
 

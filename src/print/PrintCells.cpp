@@ -11,6 +11,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltMetafile.h"
+#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -19,7 +20,7 @@ using plat::TCanvas;
 using plat::TRect;
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = TPrintClip;
 
 void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
   if (P.GetVeltGrid() != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");

@@ -12,6 +12,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
+#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -20,7 +21,7 @@ using plat::TCanvas;
 using plat::TRect;
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = TPrintClip;
 
 int Place(int Start, int Extent, int Size, int Align) {
   switch (Align) {

@@ -12,6 +12,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
+#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -22,7 +23,7 @@ using plat::UnicodeString;
 
 namespace {
 // Restores a canvas's clip when it ends, also through exceptions.
-using TClip = paint::TClipRect;
+using TClip = TPrintClip;
 
 std::vector<UnicodeString> LinesOf(const UnicodeString& Text) {
   std::vector<UnicodeString> lines;

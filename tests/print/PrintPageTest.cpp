@@ -515,3 +515,92 @@ TEST_F(PrintPageTest, FillRowsShapedLikeTheLastBodyRowFillTheLastSheet) {
   EXPECT_EQ(none.Count(plat::ColorToRGB(plat::clBlue), TRect(0, 10, 200, 300)), 0);
   Print->ScaleX = Print->ScaleY = 1.0;
 }
+
+TEST_F(PrintPageTest, RecordModeReportPrintsEachRecordsRowsAndOwnerNumbers) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  const int rowsOf[] = {3, 60, 2};
+  Sheet(1, 2, 24, 120);
+  Print->GetReportTitle()->SetText(u"Statement");
+  Print->GetPageFooter()->SetMiddleText(u"rec [OWNERPAGE#]/[OWNERTOTALPAGES] sheet [PAGE#]/[TOTALPAGES]");
+  Print->OnGetRecordCount = [](plat::TObject*, int& Count) { Count = 3; };
+  Print->OnPrintRecord = [&](plat::TObject*, int Record) {
+    Grid->SetRows(rowsOf[Record]);
+    for (int r = 0; r < rowsOf[Record]; ++r) {
+      Grid->SetRowHeight(r, 24);
+      Grid->Cells(r, 0)->SetText(u"rec" + plat::IntToStr(Record) + u"row" + plat::IntToStr(r));
+    }
+  };
+  const std::string text = test_support::PdfText(PrintPdf("records"));
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(pages, 4);
+  // Every row of every record, in order.
+  size_t at = 0;
+  for (int rec = 0; rec < 3; ++rec)
+    for (int r = 0; r < rowsOf[rec]; ++r) {
+      const std::string want = "rec" + std::to_string(rec) + "row" + std::to_string(r);
+      const size_t p = text.find(want + " ", at) != std::string::npos ? text.find(want + " ", at) : text.find(want + "\n", at);
+      ASSERT_NE(p, std::string::npos) << want;
+      at = p;
+    }
+  // The title on each record's first page; owner numbers per record.
+  size_t titles = 0;
+  for (size_t p = text.find("Statement"); p != std::string::npos; p = text.find("Statement", p + 1)) ++titles;
+  EXPECT_EQ(titles, 3u);
+  EXPECT_NE(text.find("rec 1/1 sheet 1/" + std::to_string(pages)), std::string::npos);
+  EXPECT_NE(text.find("rec 1/1 sheet " + std::to_string(pages) + "/" + std::to_string(pages)), std::string::npos);
+  EXPECT_NE(text.find("rec 2/" + std::to_string(pages - 2)), std::string::npos);
+}
+
+TEST_F(PrintPageTest, RepeatedStripsPageColumnsVerticalAndTurnedText) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(200, 3, 24, 60);
+  Texts(200, 3);
+  Grid->Cells(0, 0)->SetText(u"HEAD");
+  Grid->Cells(199, 0)->SetText(u"TOTAL");
+  TCellInfo* v = Grid->Cells(5, 2);
+  v->SetVerticalText(true), v->SetText(u"竖排");
+  Grid->SetRowHeight(5, 80);
+  TCellInfo* t = Grid->Cells(7, 2);
+  t->SetFontAngle(90), t->SetText(u"Up");
+  Print->SetTitleRows(1);
+  Print->SetFooterRows(1);
+  Print->SetPageColumns(2);
+  const std::string file = PrintPdf("strips");
+  const int sheets = Print->GetPageCount();
+  ASSERT_GE(sheets, 2);
+  EXPECT_EQ(test_support::PdfPages(file), sheets);
+  const std::string text = test_support::PdfText(file);
+  size_t heads = 0, totals = 0;
+  for (size_t p = text.find("HEAD"); p != std::string::npos; p = text.find("HEAD", p + 1)) ++heads;
+  for (size_t p = text.find("TOTAL"); p != std::string::npos; p = text.find("TOTAL", p + 1)) ++totals;
+  // Two page columns per sheet, each with the title row and the footer row.
+  EXPECT_GE(heads, size_t(2 * sheets - 1));
+  EXPECT_EQ(heads, totals);
+  EXPECT_NE(text.find("竖"), std::string::npos);
+  EXPECT_NE(text.find("排"), std::string::npos);
+  EXPECT_NE(text.find("Up"), std::string::npos);
+  EXPECT_NE(text.find("198:1"), std::string::npos);
+}
+
+TEST_F(PrintPageTest, ColumnTitlesOfThePrintedColumnsOnly) {
+  Sheet(5, 8, 20, 50);
+  Grid->SetGridType(gtGrid);
+  Grid->SetTitleHeight(24);
+  int drawn = 0;
+  for (int c = 0; c < 8; ++c) {
+    Grid->Columns(c)->GetTitle()->SetCaption(u"T" + plat::IntToStr(c));
+    Grid->Columns(c)->GetTitle()->SetColor(c < 4 ? plat::clYellow : plat::clLime);
+  }
+  Print->Init();
+  PageImage img(600, 300);
+  // A block of columns 0..3 only: its bar shows their titles, none of the others.
+  Print->DrawColumnTitles(img.Canvas(), TRect(10, 10, 210, 34), 0, 0, 3);
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clYellow), TRect(0, 0, 600, 300)), 500);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clLime), TRect(0, 0, 600, 300)), 0);
+  (void)drawn;
+  Print->SetColorPrinter(false);
+  PageImage mono(600, 300);
+  Print->DrawColumnTitles(mono.Canvas(), TRect(10, 10, 210, 34), 0, 0, 3);
+  EXPECT_EQ(mono.Count(plat::ColorToRGB(plat::clYellow), TRect(0, 0, 600, 300)), 0) << "no fill without colour";
+  EXPECT_GT(mono.Count(plat::ColorToRGB(plat::clBlack), TRect(0, 0, 600, 300)), 50) << "black outlines and captions";
+}
