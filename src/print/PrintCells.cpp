@@ -235,7 +235,7 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   const bool printable = CellPrintable(row, col, D);
   if (!Mono && printable) {
     const TColor bias = D->TestSet(CellDataFlag::BiasColor) ? D->GetBiasColor() : Cell->GetBiasColor();
-    PaintBackground(Canvas, r, pr, CellBrushStyle(row, col, D), back, bias, false, M);
+    PaintBackground(Canvas, r, pr, CellBrushStyle(row, col, D), back, bias, CellCtl3D(row, col, D), M);
   }
   if (g->OnDrawCell && printable) {
     plat::TFont* font = Cell->PeekFont() ? Cell->GetFont() : g->GetFont();

@@ -284,7 +284,7 @@ TEST_F(PrintPageTest, BadInputDrawsWithoutFailing) {
 }
 
 TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
-  Sheet(8, 6, 22, 44);
+  Sheet(10, 6, 22, 44);
   Option(vgoRowSelect, false);
   // Frames of widths 1 to 3 meeting at corners, fills, a pattern brush.
   const int widths[] = {1, 2, 3};
@@ -299,12 +299,18 @@ TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
       if (c == 4) cell->SetRightFrame(true), cell->SetRightFrameWidth(w);
     }
   Grid->Cells(3, 3)->SetBrushStyle(plat::bsDiagCross);
-  Grid->SetRow(7), Grid->SetCol(5);
+  // 3D faces side by side and below each other, away from the frames
+  // (frames print over faces; the screen paints a later face over them).
+  Grid->Cells(7, 0)->SetCtl3D(true);
+  Grid->Cells(7, 1)->SetCtl3D(true);
+  Grid->Cells(7, 1)->SetBackColor(TColor(0xC0FFC0));
+  Grid->Cells(8, 0)->SetCtl3D(true);
+  Grid->SetRow(9), Grid->SetCol(5);
   Grid->SetBounds(0, 0, 620, 460);
   Print->Init();
   Show();
   const TRect origin = CellRect(0, 0);
-  const TRect block(0, 0, Grid->GetCellPrintRect(6, 5).Right, Grid->GetCellPrintRect(6, 5).Bottom);
+  const TRect block(0, 0, Grid->GetCellPrintRect(9, 5).Right, Grid->GetCellPrintRect(9, 5).Top);
   PageImage img(400, 300);
   Print->CopyRect(img.Canvas(), block, block, true);
   int differ = 0, compared = 0;
@@ -324,7 +330,13 @@ TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
       const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shot) +
                                                                       gy * cairo_image_surface_get_stride(shot))[gx];
       ++compared;
-      differ += plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF)) != img.At(x, y);
+      const plat::TColor want = plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF));
+      // The grid line above a 3D face ends on the face's top-right corner:
+      // printed, lines lie over faces; on screen the face is painted later.
+      if (y == Grid->GetCellPrintRect(7, 0).Top && (x == 44 || x == 88)) continue;
+      if (want != img.At(x, y) && std::getenv("VELT_KEEP_PDF"))
+        std::printf("%d,%d screen %06x print %06x\n", x, y, unsigned(want), unsigned(img.At(x, y)));
+      differ += want != img.At(x, y);
     }
   cairo_surface_destroy(shot);
   EXPECT_GT(compared, 10000);
