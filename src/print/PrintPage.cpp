@@ -124,6 +124,68 @@ void TVeltPrint::DrawFillRows(TCanvas* Canvas, TCustomVeltGrid* Fill, const TRec
   FVeltGrid = linked, FPrintCellArea = area;
 }
 
+// Fills a band's background (with a colour printer only).
+void TVeltPrint::FillBand(TCanvas* Canvas, const TRect& R, plat::TColor Color) {
+  if (!FColorPrinter) return;
+  Canvas->GetBrush()->SetStyle(plat::bsSolid);
+  Canvas->GetBrush()->SetColor(Color);
+  Canvas->FillRect(R);
+}
+
+// The report title (on a record's first sheet) and the page header, from
+// Top down; returns the top of what follows.
+int TVeltPrint::DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int HeaderH) {
+  TCanvas* Canvas = B.Canvas;
+  if (TitleH >= 1 && B.OwnerPage == 1) {
+    const TRect r(B.Left, Top, B.Right, Top + TitleH);
+    FillBand(Canvas, r, FTitle->GetColor());
+    DrawBandText(Canvas, btReportTitle, B.PageNo, B.OwnerPage, B.OwnerCount, FTitle->GetFont(), FTitle->GetText(), r,
+                 AlignFormat(FTitle->GetAlign()));
+    Top += TitleH;
+  }
+  if (HeaderH <= 0) return Top;
+  const TRect r(B.Left, Top, B.Right, Top + HeaderH);
+  FillBand(Canvas, r, FPageHeader->GetColor());
+  TRect detail = r;
+  if (!FPageHeader->GetText().empty()) {
+    DrawBandText(Canvas, btPageHeader, B.PageNo, B.OwnerPage, B.OwnerCount, FPageHeader->GetFont(),
+                 FPageHeader->GetText(), r, AlignFormat(FPageHeader->GetAlign()));
+    detail.Top += RoundDevice((GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10) * ScaleY);
+  }
+  plat::TFont* df = FPageHeader->GetDetailFont();
+  DrawBandText(Canvas, btPageHeaderLeft, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetLeftText(), detail,
+               plat::DT_LEFT);
+  DrawBandText(Canvas, btPageHeaderMiddle, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetMiddleText(),
+               detail, plat::DT_CENTER);
+  DrawBandText(Canvas, btPageHeaderRight, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetRightText(), detail,
+               plat::DT_RIGHT);
+  return Top + HeaderH;
+}
+
+// The footer below the lowest block, the summary above the page footer,
+// the page footer at the bottom of Rect: each with three texts.
+void TVeltPrint::DrawFootBands(const TBandPlace& B, const TRect& Rect, int Lowest, int FooterH, int SummaryH,
+                               int PageFooterH) {
+  auto three = [&](TFooterParams* P, TBandType T0, const TRect& r) {
+    FillBand(B.Canvas, r, P->GetColor());
+    const unsigned v = plat::DT_SINGLELINE | plat::DT_VCENTER;
+    const unsigned align[3] = {plat::DT_LEFT, plat::DT_CENTER, plat::DT_RIGHT};
+    const UnicodeString* texts[3] = {&P->GetLeftText(), &P->GetMiddleText(), &P->GetRightText()};
+    for (int i = 0; i < 3; ++i)
+      DrawBandText(B.Canvas, TBandType(T0 + i), B.PageNo, B.OwnerPage, B.OwnerCount, P->GetFont(), *texts[i], r,
+                   align[i] | v);
+  };
+  if (FooterH > 0) {
+    const int t = Lowest + RoundDevice(10 * ScaleY);
+    three(FFooter.get(), btFooterLeft, TRect(B.Left, t, B.Right, t + FooterH));
+  }
+  if (SummaryH > 0)
+    three(FSummary.get(), btSummaryLeft,
+          TRect(B.Left, Rect.Bottom - PageFooterH - SummaryH, B.Right, Rect.Bottom - PageFooterH));
+  if (PageFooterH > 0)
+    three(FPageFooter.get(), btPageFooterLeft, TRect(B.Left, Rect.Bottom - PageFooterH + 1, B.Right, Rect.Bottom));
+}
+
 void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (PageNo < 1 || !FVeltGrid || !Canvas || PageNo > GetPageCount()) return;
   TCustomVeltGrid* g = FVeltGrid;
@@ -188,35 +250,9 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   int left = Rect.Left;
   if (FHorzAutoCenter && HorzPages == 1 && widthAll < Rect.Width()) left += (Rect.Width() - widthAll) / 2;
   const int bandL = left, bandR = left + widthAll;
-  auto fill = [&](const TRect& r, plat::TColor c) {
-    if (!FColorPrinter) return;
-    Canvas->GetBrush()->SetStyle(plat::bsSolid);
-    Canvas->GetBrush()->SetColor(c);
-    Canvas->FillRect(r);
-  };
-  // Report title and page header.
-  if (titleH >= 1 && ownerPage == 1) {
-    const TRect r(bandL, top, bandR, top + titleH);
-    fill(r, FTitle->GetColor());
-    DrawBandText(Canvas, btReportTitle, PageNo, ownerPage, ownerCount, FTitle->GetFont(), FTitle->GetText(), r,
-                 AlignFormat(FTitle->GetAlign()));
-    top += titleH;
-  }
-  if (headerH > 0) {
-    TRect r(bandL, top, bandR, top + headerH);
-    fill(r, FPageHeader->GetColor());
-    TRect detail = r;
-    if (!FPageHeader->GetText().empty()) {
-      DrawBandText(Canvas, btPageHeader, PageNo, ownerPage, ownerCount, FPageHeader->GetFont(), FPageHeader->GetText(),
-                   r, AlignFormat(FPageHeader->GetAlign()));
-      detail.Top += dy(GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10);
-    }
-    plat::TFont* df = FPageHeader->GetDetailFont();
-    DrawBandText(Canvas, btPageHeaderLeft, PageNo, ownerPage, ownerCount, df, FPageHeader->GetLeftText(), detail, plat::DT_LEFT);
-    DrawBandText(Canvas, btPageHeaderMiddle, PageNo, ownerPage, ownerCount, df, FPageHeader->GetMiddleText(), detail, plat::DT_CENTER);
-    DrawBandText(Canvas, btPageHeaderRight, PageNo, ownerPage, ownerCount, df, FPageHeader->GetRightText(), detail, plat::DT_RIGHT);
-    top += headerH;
-  }
+  const TBandPlace B{Canvas, PageNo, ownerPage, ownerCount, bandL, bandR};
+
+  top = DrawHeadBands(B, top, titleH, headerH);
   // The grid blocks.
   int x = left, lowest = top + barH;
   for (const TBlock& b : blocks) {
@@ -236,24 +272,7 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     lowest = std::max(lowest, block.Bottom);
     x = block.Right + gap;
   }
-  // Footer, summary and page footer.
-  auto three = [&](TFooterParams* P, TBandType T0, const TRect& r) {
-    fill(r, P->GetColor());
-    const unsigned v = plat::DT_SINGLELINE | plat::DT_VCENTER;
-    DrawBandText(Canvas, T0, PageNo, ownerPage, ownerCount, P->GetFont(), P->GetLeftText(), r, plat::DT_LEFT | v);
-    DrawBandText(Canvas, TBandType(T0 + 1), PageNo, ownerPage, ownerCount, P->GetFont(), P->GetMiddleText(), r,
-                 plat::DT_CENTER | v);
-    DrawBandText(Canvas, TBandType(T0 + 2), PageNo, ownerPage, ownerCount, P->GetFont(), P->GetRightText(), r,
-                 plat::DT_RIGHT | v);
-  };
-  if (footerH > 0) {
-    const int t = lowest + dy(10);
-    three(FFooter.get(), btFooterLeft, TRect(bandL, t, bandR, t + footerH));
-  }
-  if (summaryH > 0)
-    three(FSummary.get(), btSummaryLeft,
-          TRect(bandL, Rect.Bottom - pageFooterH - summaryH, bandR, Rect.Bottom - pageFooterH));
-  if (pageFooterH > 0) three(FPageFooter.get(), btPageFooterLeft, TRect(bandL, Rect.Bottom - pageFooterH + 1, bandR, Rect.Bottom));
+  DrawFootBands(B, Rect, lowest, footerH, summaryH, pageFooterH);
   if (OnAfterPrintPage && FVeltGrid == g) OnAfterPrintPage(this, PageNo, pageCount);
 }
 

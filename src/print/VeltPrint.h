@@ -415,6 +415,15 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
                         const plat::UnicodeString& Text, TAlignment HA, TVerAlignment VA, const TPrintMap& M);
   void DrawCurrencyCell(plat::TCanvas* Canvas, const TCellText& T, const plat::TRect& Clip, int TextY,
                         const TPrintMap& M);
+  // Where one sheet's bands go.
+  struct TBandPlace {
+    plat::TCanvas* Canvas;
+    int PageNo, OwnerPage, OwnerCount, Left, Right;
+  };
+  void FillBand(plat::TCanvas* Canvas, const plat::TRect& R, plat::TColor Color);
+  int DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int HeaderH);
+  void DrawFootBands(const TBandPlace& B, const plat::TRect& Rect, int Lowest, int FooterH, int SummaryH,
+                     int PageFooterH);
   void DrawBandText(plat::TCanvas* Canvas, TBandType Type, int PageNo, int OwnerPageNo, int OwnerPageCount,
                     plat::TFont* Font, const plat::UnicodeString& Text, const plat::TRect& R, unsigned Format);
   void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH,
