@@ -22,6 +22,13 @@ inline void IntersectClip(plat::TCanvas* Canvas, const plat::TRect& R) {
   plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
 }
 
+// A DC saver that also narrows the clip at once, for painters that clip one
+// rectangle for a scope.
+struct TClipScope {
+  TClipScope(plat::TCanvas* Canvas, const plat::TRect& R) : Keep(Canvas->GetHandle()) { IntersectClip(Canvas, R); }
+  plat::DCSaver Keep;
+};
+
 // How one cell object is painted.
 struct TCellJob {
   bool Own = false;

@@ -13,7 +13,6 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "print/VeltMetafile.h"
-#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -36,7 +35,7 @@ struct TVeltPrint::TCellText {
 };
 
 namespace {
-using TClip = TPrintClip;
+using TClip = paint::TClipScope;
 
 bool MoneyType(TValueType T, bool ShowLine) { return (T == vtCurrency && ShowLine) || T == vtChineseCurrency; }
 

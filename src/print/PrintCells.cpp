@@ -11,7 +11,6 @@
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltMetafile.h"
-#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -20,7 +19,7 @@ using plat::TCanvas;
 using plat::TRect;
 
 namespace {
-using TClip = TPrintClip;
+using TClip = paint::TClipScope;
 
 void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
   if (P.GetVeltGrid() != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");

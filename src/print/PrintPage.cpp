@@ -11,7 +11,6 @@
 #include "grid/RivaZarov.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/graphics/Bitmap.h"
-#include "print/PrintClip.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -21,7 +20,7 @@ using plat::TRect;
 using plat::UnicodeString;
 
 namespace {
-using TClip = TPrintClip;
+using TClip = paint::TClipScope;
 
 unsigned AlignFormat(plat::TAlignment A) {
   return A == plat::taCenter ? plat::DT_CENTER : A == plat::taRightJustify ? plat::DT_RIGHT : plat::DT_LEFT;
