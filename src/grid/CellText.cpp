@@ -11,6 +11,7 @@
 #include "grid/CellInfo.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataLink.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 
@@ -30,11 +31,15 @@ void EnsureEditing(plat::TField* F) {
 
 
 // TODO(editors): an open editor's text answers first once the in-place
-// editors exist. TODO(data services): body rows answer from the body data
-// link.
+// editors exist.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
+  // A body row shows its record's field.
+  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+    plat::TField* F = FOwner->Columns(FCol)->GetField();
+    return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
+  }
   if (GetCellType() != ctRichEdit) return FText;
   TPooledRich Edit(FOwner);
   AssignToRich(Edit.Get());
@@ -48,6 +53,11 @@ void TCellInfo::SetText(const UnicodeString& Value) {
     if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
       EnsureEditing(F);
       FOwner->SetFieldText(F, Value);
+    } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+      plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
+      const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+      if (BodyField->CanModify()) FOwner->WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
+      if (!*Alive) return;
     }
   }
   UnicodeString Old = FText;
@@ -242,10 +252,16 @@ void TCellInfo::SetCellType(TCellType Value) {
 // TODO(data services): body rows answer from the body data link.
 bool TCellInfo::GetChecked() const {
   bool Stored = FData && FData->Bool(TCellRec::bChecked);
-  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
-  if (!F) return Stored;
-  if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
-  if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+  auto Read = [&](plat::TField* F) {
+    if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
+    if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+    return Stored;
+  };
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return Read(F);
+  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+    plat::TField* F = FOwner->Columns(FCol)->GetField();
+    return FOwner->WithRecord(Rec, [&] { return Read(F); });
+  }
   return Stored;
 }
 
