@@ -262,12 +262,13 @@ plat::TFont* TCellInfo::GetFont() {
 }
 
 void TCellInfo::SetFont(plat::TFont* Value) {
-  GetFont()->Assign(Value);  // the font's change repaints
+  GetFont()->Assign(Value);  // the font's change repaints and reaches the editor
 }
 
 void TCellInfo::FontChanged(plat::TObject*) {
   if (GetSetParentFont() || FOwner->GetAssigning()) return;
   DrawSelf();
+  FOwner->EditorTakesFont(FRow, FCol, FFont.get());
 }
 
 TVeltStrings* TCellInfo::GetItems() {

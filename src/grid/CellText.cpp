@@ -30,8 +30,6 @@ void EnsureEditing(plat::TField* F) {
 }  // namespace
 
 
-// TODO(editors): an open editor's text answers first once the in-place
-// editors exist.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
@@ -74,6 +72,9 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
   if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
   DrawSelf();
+  // An editor open on the cell shows the program's text, and the commit
+  // keeps it.
+  FOwner->EditorTakesText(FRow, FCol, FText);
   if (!Assigning && FCol == FOwner->GetSortCol()) {
     FOwner->SetSortCol(-1);
     if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
@@ -362,6 +363,7 @@ void TCellInfo::SetMask(const UnicodeString& Value) {
     return;
   }
   Rec().FMask = Value;
+  FOwner->EditorTakesMask(FRow, FCol, Value);
 }
 
 // ---- Value type and digits ----

@@ -76,7 +76,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
         SetRichLineSpacing(Edit->GetHandle(), FLineSpace);
         Edit->SetSelLength(0);
       }
-      Need = std::max(GetRTFHeight(Edit), FDefaultRowHeight);
+      Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FDefaultRowHeight));
     } catch (...) {
       ReleaseRichEdt(Edit, New);
       throw;
@@ -124,7 +124,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
       for (int Row = ARow + 1; Row < ARow + Cell->GetRows(); ++Row) Need -= GetRowHeight(Row);
     if (Need < 0) Need = FDefaultRowHeight;
   } else {
-    int Total = V;
+    long long Total = V;
     for (char16_t C : Text) {
       plat::UnicodeString One(1, C);
       int W = CanvasTextWidth(Canvas, One), H = CanvasTextHeight(Canvas, One);
@@ -138,9 +138,9 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
         Total += H + S.Spacing;
       }
     }
-    Need = Text.empty() ? Total : Total - S.Spacing;
+    Need = ClampRecordSize(Text.empty() ? Total : Total - S.Spacing);
   }
-  return std::max(Need, FDefaultRowHeight);
+  return ClampRecordSize(std::max(Need, FDefaultRowHeight));
 }
 
 // The application's overrides of the measured attributes.

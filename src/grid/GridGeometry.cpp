@@ -257,21 +257,32 @@ void RepaintFrom(TCustomVeltGrid& G, const plat::TRect& R, TInnerPanel* Panel) {
 
 void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
+  Value = ClampRecordSize(Value);
   TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  R.PhyHeight = R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
+  R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
+  // A row the filter hid keeps the height for when the filter shows it.
+  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
   InternalSetRowHeight(ARow, Value);
 }
 
 void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  R.PhyHeight = R.PhyCloneHeight = Value < 0 ? 0 : Value;
-  InternalSetRowHeight(ARow, TUnitConverter{FUnitType}.FromPhyY(R.PhyHeight));
+  TUnitConverter Units{FUnitType};
+  R.PhyCloneHeight = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
+  int Pixels = Units.FromPhyY(R.PhyCloneHeight);
+  if (Pixels > MaxRecordSize) {
+    Pixels = MaxRecordSize;
+    R.PhyCloneHeight = Units.ToPhyY(Pixels);
+  }
+  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
+  InternalSetRowHeight(ARow, Pixels);
 }
 
 void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  Value = ClampRecordSize(Value);
   RestoreFocus();
   TRowAxis(FRowHeights).SetHeight(ARow, Value);
   RowTotalsStaleFrom(ARow);
@@ -339,13 +350,20 @@ void TCustomVeltGrid::SetColVisible(int ACol, bool Value) {
 
 void TCustomVeltGrid::SetUnitType(TUnitType Value) {
   if (Value == FUnitType) return;
+  TUnitConverter Old{FUnitType};
   FUnitType = Value;
   TUnitConverter Units{Value};
+  // The kept sizes of hidden rows and columns are converted too, so that they
+  // come back at their size when shown.
   for (int C = 0; C < FCols; ++C) {
     TVeltColumn* Column = Columns(C);
-    Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(Column->FWidth);
+    int Kept = KeptSize(Column->FVisible, Column->FWidth, Column->CloneWidth, Column->FPhyCloneWidth, Old,
+                        &TUnitConverter::FromPhyX);
+    Column->FPhyWidth = Units.ToPhyX(Column->FWidth);
+    Column->FPhyCloneWidth = Units.ToPhyX(Kept);
+    if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
-  TRowAxis(FRowHeights).ConvertUnits(Units);
+  TRowAxis(FRowHeights).ConvertUnits(Old, Units);
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -367,7 +385,7 @@ void TCustomVeltGrid::SetRows(int Value) {
 void TCustomVeltGrid::InterSetRows(int Value) {
   if (Value < 0 || Value == FRows) return;
   FSorted = false;
-  FGrouped = false;
+  SetGroupedFalse();
   if (FEditorMode) HideEditor();
   ClearSelection();
   ClearRow();

@@ -133,14 +133,6 @@ bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
   return F && !F->CanModify();
 }
 
-// TODO(grouping): the cells of a grouped column between its group header
-// and footer rows are read-only too.
-bool TCustomVeltGrid::CellIsReadOnly(int ARow, int) const {
-  if (ARow < 0 || ARow >= FRows) return false;
-  int Type = FRowHeights[static_cast<std::size_t>(ARow)].RowType;
-  return Type >= 1 && Type <= 3;
-}
-
 TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return ctEdit;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetCellType();
@@ -165,27 +157,6 @@ void TCustomVeltGrid::DeleteFormulaCellList(int ARow, int ACol, const UnicodeStr
 }
 void TCustomVeltGrid::UpdateFormulaFromCell(int ARow, int ACol) { FFormulas->UpdateFormulaFromCell(ARow, ACol); }
 void TCustomVeltGrid::UpdateFormula(bool Force) { FFormulas->UpdateFormula(Force); }
-
-void TCustomVeltGrid::ReGroup() {}
-
-// TODO(grouping): the least form until grouping lands: the rows of the
-// group (up to the next outline row) are hidden when they show, else shown
-// again, and the header row's expanded bit follows.
-void TCustomVeltGrid::ClickGroupHeader() {
-  if (ErrorRowCol(FRow, FCol) || FRowHeights[static_cast<size_t>(FRow)].RowType != 1) return;
-  if (FRow + 1 >= FRows || FRowHeights[static_cast<size_t>(FRow + 1)].RowType != 0) return;
-  const bool Expand = !GetRowVisible(FRow + 1);
-  TRowInfo& Header = FRowHeights[static_cast<size_t>(FRow)];
-  Header.State = Expand ? (Header.State | 1) : (Header.State & ~1);
-  BeginUpdate();
-  try {
-    for (int R = FRow + 1; R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 0; ++R) SetRowVisible(R, Expand);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-}
 
 int TCustomVeltGrid::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, plat::UINT Flags) {
   return plat::MessageBoxW(HandleAllocated() ? GetHandle() : nullptr, Text, Caption, Flags);

@@ -253,6 +253,7 @@ void TCustomVeltGrid::SetCurrencyDigits(int Value) {
 // ---- Default sizes ----
 
 void TCustomVeltGrid::SetDefaultColWidth(int Value) {
+  Value = ClampRecordSize(Value);
   if (Value < 1 || Value == FDefaultColWidth) return;
   int Old = FDefaultColWidth;
   TUnitConverter Units{FUnitType};
@@ -279,6 +280,7 @@ void TCustomVeltGrid::SetDefaultColWidth(int Value) {
 }
 
 void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
+  Value = ClampRecordSize(Value);
   if (Value < 1 || Value == FDefaultRowHeight) return;
   int Old = FDefaultRowHeight;
   TUnitConverter Units{FUnitType};
@@ -394,7 +396,8 @@ void TCustomVeltGrid::CMFontChanged(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
-  // TODO(editors): an open in-place editor follows the current cell.
+  // An open editor follows its cell.
+  FollowEditorCell();
 }
 
 void TCustomVeltGrid::CancelMode() {

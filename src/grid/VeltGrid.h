@@ -1011,6 +1011,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
   void ResetFramesOfRow(int ARow);
+  // Re-derives the frames on both sides of the seam that a delete closed
+  // between row (column) At - 1 and At, so that the two sides agree.
+  void ResetFramesOfSeam(bool Rows, int At);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
   // Frees the cell objects of rows First..Last of the slots.
   void FreeCellsOfRows(int First, int Last);
@@ -1218,9 +1221,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/panels/PanelMembers.h"
   // ==== end of the panels members ====
 
-  // ==== Controls, OLE objects and charts anchored to cells, sorting (objects/) ====
+  // ==== Controls, OLE objects and charts anchored to cells (objects/) ====
 #include "grid/objects/ObjectMembers.h"
   // ==== end of the objects members ====
+
+  // ==== Sorting, grouping and the outline (data/) ====
+#include "grid/data/RowMembers.h"
+  // ==== end of the row members ====
 
   // ==== Data links, the body band, field values, blobs and posting (data/) ====
 #include "grid/data/DataMembers.h"

@@ -82,6 +82,51 @@ TEST_F(GridAutoHeightTest, RowsFitTheirTallestCellAndHiddenRowsStayHidden) {
   EXPECT_GT(Grid->GetRowHeight(4), 18);
 }
 
+// Sizes keep to one limit whichever way they are set, so that every record
+// the grid writes loads again.
+TEST_F(GridAutoHeightTest, SettersAndAutomaticHeightsKeepToTheRecordLimit) {
+  Grid->SetRowHeight(0, 16777258);
+  EXPECT_EQ(Grid->GetRowHeight(0), MaxRecordSize);
+  Grid->SetColWidth(0, 2000000000);
+  EXPECT_EQ(Grid->GetColWidth(0), MaxRecordSize);
+  Grid->SetUnitType(utInch);
+  Grid->SetPhyRowHeight(1, 1e9);
+  EXPECT_EQ(Grid->GetRowHeight(1), MaxRecordSize);
+  Grid->SetPhyColWidth(1, 1e7);
+  EXPECT_EQ(Grid->GetColWidth(1), MaxRecordSize);
+  EXPECT_LE(Grid->GetPhyColWidth(1), MaxRecordSize);
+  Grid->SetUnitType(utPixel);
+  Grid->SetDefaultRowHeight(50000000);
+  EXPECT_EQ(Grid->GetDefaultRowHeight(), MaxRecordSize);
+  Grid->SetDefaultRowHeight(18);
+  Grid->SetRowHeight(0, 18);
+
+  // A huge spacing handed in at paint time; then vertical text long enough
+  // to pass the limit from the cell's own spacing.
+  Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
+    if (R == 2 && C == 2) D->SetVerticalTextSpace(16777216);
+  };
+  for (int R : {2, 3}) {
+    TCellInfo* Cell = Grid->Cells(R, 2);
+    Cell->SetVerticalText(true);
+    Cell->SetVerticalTextSpace(255);
+    Cell->SetAutoHeight(true);
+    Cell->SetText(R == 2 ? plat::UnicodeString(u"ab") : plat::UnicodeString(5000, u'x'));
+  }
+  EXPECT_EQ(Grid->GetRowAutoHeight(2, 2, u"ab"), MaxRecordSize);
+  Grid->Invalidate();
+  PixelAt(1, 1);
+  for (int R : {2, 3}) {
+    SCOPED_TRACE(R);
+    EXPECT_EQ(Grid->GetRowHeight(R), MaxRecordSize);
+    plat::TMemoryStream S;
+    Grid->Cells(R, 2)->SaveToStream(&S);
+    TCellInfo* Target = Grid->Cells(5, 0);
+    EXPECT_NO_THROW(Target->LoadFromStream(&S, true));
+    EXPECT_EQ(Target->GetText(), Grid->Cells(R, 2)->GetText());
+  }
+}
+
 TEST_F(GridAutoHeightTest, NothingToMeasure) {
   EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(0), -1);
   EXPECT_FALSE(Grid->CalAutoHeight_Row(0));

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "grid/GridFixture.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/WinApi.h"
@@ -95,6 +97,38 @@ TEST_F(GridGeometryTest, HiddenRowsInPixelsAndInMillimetres) {
   EXPECT_EQ(Grid->GetRowHeight(1), 30);
   Grid->SetPhyRowHeight(2, 10.0);
   EXPECT_EQ(Grid->GetRowHeight(2), TCustomVeltGrid::YInchToPixel(10.0));
+}
+
+// A row or column hidden while the unit changes comes back at the size of
+// its twin that stayed shown through the same changes.
+TEST_F(GridGeometryTest, HiddenSizesSurviveUnitChanges) {
+  Show();
+  const std::vector<TUnitType> Paths[] = {{utPixel, utMillimeter},          {utPixel, utInch},
+                                          {utMillimeter, utPixel},          {utInch, utPixel},
+                                          {utMillimeter, utInch},           {utInch, utMillimeter},
+                                          {utPixel, utMillimeter, utInch, utPixel}, {utMillimeter, utInch, utPixel, utMillimeter}};
+  for (const auto& Path : Paths) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(Path.begin(), Path.end())));
+    Resize(4, 4);
+    Grid->SetUnitType(Path.front());
+    for (int I : {1, 2}) {
+      Grid->SetRowHeight(I, 40);
+      Grid->SetColWidth(I, 90);
+    }
+    Grid->SetRowVisible(2, false);
+    Grid->SetColVisible(2, false);
+    for (size_t I = 1; I < Path.size(); ++I) Grid->SetUnitType(Path[I]);
+    Grid->SetRowVisible(2, true);
+    Grid->SetColVisible(2, true);
+    EXPECT_EQ(Grid->GetRowHeight(2), Grid->GetRowHeight(1));
+    EXPECT_EQ(Grid->GetColWidth(2), Grid->GetColWidth(1));
+    EXPECT_GT(Grid->GetRowHeight(2), 30);
+    EXPECT_GT(Grid->GetColWidth(2), 80);
+    EXPECT_DOUBLE_EQ(Grid->GetPhyRowHeight(2), Grid->GetPhyRowHeight(1));
+    EXPECT_DOUBLE_EQ(Grid->GetPhyColWidth(2), Grid->GetPhyColWidth(1));
+    EXPECT_EQ(Grid->GetRowsH(2), 18 + 2 * Grid->GetRowHeight(1));
+    Grid->SetUnitType(utPixel);
+  }
 }
 
 TEST_F(GridGeometryTest, CountSettersEmptyTheSheet) {

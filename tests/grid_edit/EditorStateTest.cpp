@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EditFixture.h"
+#include "grid/edit/InplaceMemo.h"
 
 namespace velt::testing {
 namespace {
@@ -35,6 +36,60 @@ TEST_F(EditorStateTest, AnUnreadableFormulaLeavesNoEditorBehindAndTheNextCellGet
     EXPECT_EQ(Text(3, 2), u"next");
     EXPECT_EQ(Text(1, 1), Formula);
   }
+}
+
+// A program's writes to the cell or its column while its editor is open
+// reach the editor: the text is what the editor shows and what the commit
+// (or a cancel) keeps; the style writes take effect in the editor at once.
+TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
+  for (int Finish : {plat::VK_RETURN, plat::VK_ESCAPE}) {
+    SCOPED_TRACE(Finish);
+    Grid->Cells(1, 1)->SetText(u"");
+    ClickCell(1, 1);
+    Advance(1000);
+    Type(u"abc");
+    ASSERT_TRUE(Grid->GetEditorMode());
+    Grid->Cells(1, 1)->SetText(u"xyz");
+    EXPECT_EQ(Editor()->GetText(), u"xyz");
+    Key(Finish);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Text(1, 1), u"xyz") << "the program's write is not lost";
+  }
+
+  ClickCell(2, 1);
+  Advance(1000);
+  Type(u"a");
+  TCellInfo* Cell = Grid->Cells(2, 1);
+  Cell->SetBackColor(plat::clYellow);
+  EXPECT_EQ(Editor()->GetColor(), plat::clYellow);
+  Cell->SetMaxLength(5);
+  EXPECT_EQ(Editor()->GetMaxLength(), 5);
+  Cell->SetPasswordChar('*');
+  EXPECT_EQ(Editor()->GetPasswordChar(), u'*');
+  Cell->GetFont()->SetSize(20);
+  EXPECT_EQ(Editor()->GetFont()->GetSize(), 20);
+  Grid->Cells(3, 1)->SetMaxLength(9);
+  EXPECT_EQ(Editor()->GetMaxLength(), 5) << "another cell's write stays there";
+  Grid->Columns(1)->SetBackColor(plat::clAqua);
+  EXPECT_EQ(Editor()->GetColor(), plat::clAqua) << "the column's write reaches its editor";
+  Grid->Columns(1)->SetMaxLength(7);
+  EXPECT_EQ(Editor()->GetMaxLength(), 7);
+  Grid->Columns(2)->SetBackColor(plat::clRed);
+  EXPECT_EQ(Editor()->GetColor(), plat::clAqua) << "another column's write stays there";
+  Key(plat::VK_RETURN);
+
+  // The memo editor takes the text and the word wrap.
+  Grid->Cells(4, 2)->SetCellType(ctMemo);
+  ClickCell(4, 2);
+  Advance(1000);
+  Type(u"m");
+  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
+  Grid->Cells(4, 2)->SetText(u"memo text");
+  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"memo text");
+  Grid->Cells(4, 2)->SetWordWrap(!Grid->Cells(4, 2)->GetWordWrap());
+  EXPECT_EQ(Grid->GetMemoEdit()->GetWordWrap(), Grid->Cells(4, 2)->GetWordWrap());
+  Grid->HideEditor();
+  EXPECT_EQ(Text(4, 2), u"memo text");
 }
 
 // The selection keeps the focus tint while the in-place editor holds the

@@ -107,6 +107,43 @@ TEST_F(MouseCellsTest, OnAScrolledGridAClickOverAFrozenRowPicksThatRow) {
   EXPECT_EQ(Current(), At(Grid->GetLeftTop().Row + 1, 2));
 }
 
+// The current cell scrolled beneath the frozen band lies under the frozen
+// cell painted there: a press on that frozen cell edits it, not the hidden
+// current cell.
+TEST_F(MouseCellsTest, APressOnAFrozenCellOverTheScrolledCurrentCellEditsTheFrozenCell) {
+  struct Case {
+    const char* Name;
+    bool Rows;
+    int CurRow, CurCol, FrozenRow, FrozenCol;
+  } Cases[] = {{"rows", true, 60, 2, 1, 2}, {"columns", false, 2, 30, 2, 0}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    Grid->SetGridType(gtExcel);
+    Resize(1, 1);
+    Resize(200, 40);
+    Grid->SetFixRowCount(K.Rows ? 2 : 0);
+    Grid->SetFixColCount(K.Rows ? 0 : 1);
+    const int Bar = K.Rows ? plat::SB_VERT : plat::SB_HORZ;
+    const int Msg = K.Rows ? plat::WM_VSCROLL : plat::WM_HSCROLL;
+    // Into view below (right of) the band, current, then beneath the band.
+    Grid->SetPosition(K.Rows ? 50 * 18 : 25 * 60, Bar);
+    plat::SendMessage(Grid->GetHandle(), Msg, 255, 0);
+    Click(K.CurRow, K.CurCol);
+    ASSERT_EQ(Current(), At(K.CurRow, K.CurCol));
+    Grid->SetPosition(K.Rows ? 59 * 18 : 30 * 60, Bar);
+    plat::SendMessage(Grid->GetHandle(), Msg, 255, 0);
+    TPoint P = Centre(K.FrozenRow, K.FrozenCol);
+    ASSERT_TRUE(plat::PtInRect(Grid->CellRect(K.CurRow, K.CurCol), P)) << "the current cell lies beneath";
+
+    Click(K.FrozenRow, K.FrozenCol);
+    EXPECT_EQ(Current(), At(K.FrozenRow, K.FrozenCol));
+    Type(u"x");
+    Key(plat::VK_RETURN);
+    EXPECT_EQ(Grid->Cells(K.FrozenRow, K.FrozenCol)->GetText(), u"x");
+    EXPECT_EQ(Grid->Cells(K.CurRow, K.CurCol)->GetText(), u"");
+  }
+}
+
 TEST_F(MouseCellsTest, APressOnAMergedBlockSelectsItsOwnerAndRightClicksKeepOrClearTheSelection) {
   Grid->MergeCells(3, 2, 4, 3);
   Click(4, 3);

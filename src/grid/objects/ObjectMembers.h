@@ -1,54 +1,12 @@
-// The members of TCustomVeltGrid for controls, OLE objects and charts anchored to cells, sorting.
+// The members of TCustomVeltGrid for controls, OLE objects and charts anchored to cells.
 // This file is included inside the class body of grid/VeltGrid.h and
 // nowhere else.
 
  public:
-  // ---- Sorting (objects/Sort.cpp) ----
-  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
-  // texts of column ACol: as numbers when every text is a number or empty,
-  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
-  // overrule each comparison. Rows move by swapping row records and cell
-  // pointers. A merged block in the sort column moves by its first row. An
-  // invalid column or a sort already running does nothing; merged blocks of
-  // unequal size in the range give a message and no change. Then
-  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
-  void Sort(int ACol, bool ASC);
-  // Sorts List[L..R] of TSortData ascending by Compare; nothing for a nil
-  // list or a bad range. IsNumeric holds one flag per key.
-  void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
-  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
-  // row kinds first (grouping rows after data rows), then each key.
-  int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
-  // Appends one new TSortData per row of the filter range for column ACol
-  // (owned by the caller), sorted in the direction ASC; true when the
-  // column's texts are all numbers or empty. Nothing for a nil list or a bad
-  // column (false).
-  bool GetSortData(int ACol, bool ASC, TObjList* List);
-  // True when the grid is not grouped and no column has an automatic filter.
-  bool CanShowHidden() const;
-  int GetSortingColIndex() const { return FSortCol; }
-  bool GetSortingColASC() const { return FSortASC; }
-  bool GetSortting() const { return FSortting; }
-  TOnCompareFunc OnSortCompareFunc;
-  TChangeEvent OnSorted;
-
- protected:
-  bool FSortting = false;
-  // The key text of a row: the cell's own text, else OnGetText's.
-  plat::UnicodeString SortKeyText(int ARow, int ACol, TCellInfo* Cell);
-  int CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric);
-  // GetSortData for a caller that reads the list's first Needed items only
-  // (the automatic filter's top-ten test): into an empty list and without
-  // OnSortCompareFunc, only those items are made, selected rather than
-  // sorted; they are the ones, in the order, the full sort gives. A negative
-  // Needed is the full GetSortData.
-  bool GetSortData(int ACol, bool ASC, TObjList* List, int Needed);
-  // Puts item K's row at Begin + K x Height (swapping whole rows).
-  void ArrangeSortedRows(TObjList& List, int Begin, int Height);
-  void SwapRows(int Row1, int Row2);
-
- public:
   // ---- Controls anchored to cells (objects/AnchoredControls.cpp) ----
+  // Makes the grid the parent of a control it made for itself (a pooled
+  // rich edit), which is then not anchored.
+  void ParentOwnPart(plat::TWinControl* Control);
   // A windowed control the host places on the grid at run time is anchored
   // to the cell under its top-left corner and follows that cell through
   // every layout change. Lookups search from the end of their list.
@@ -166,6 +124,9 @@
   // Set while the grid parents a control itself: automatic anchoring stays
   // out.
   bool FInserting = false;
+  // The grid's own parts, never anchored: the heading panels, the in-place
+  // editors with their popups, and charts (which anchor themselves).
+  bool IsOwnPart(plat::TControl* Control) const;
   // Automatic anchoring of inserted controls, and the bookkeeping of removed
   // ones (CM_CONTROLCHANGE).
   void CMControlChange(plat::TMessage& Message);

@@ -46,6 +46,13 @@ struct TSortData {
   std::vector<TSortValue> Values;
 };
 
+// What grouping hands to a footer cell: the count of the data rows of its
+// group and the sum of their numbers in the cell's column.
+struct TFooterFormulaData {
+  int Count = 0;
+  double Sum = 0;
+};
+
 // Lets the application overrule one comparison of two key texts of column
 // Col: Result is negative, 0 or positive in the ascending sense.
 using TOnCompareFunc = std::function<void(plat::TObject* Sender, int Col, const plat::UnicodeString& Data1,

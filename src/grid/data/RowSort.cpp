@@ -1,6 +1,6 @@
 // Row sorting: the sort items of a column, their comparison, the quicksort
 // with its insertion-sort finish, and the rearrangement of the rows of the
-// sort range by swapping row records and cell pointers.
+// sort range by moving row records and cell pointers.
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "foundation/Veltconsts.h"
+#include "foundation/CellTextRoutines.h"
+#include "grid/data/FormulaLists.h"
+#include "grid/data/RowWork.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -19,17 +22,6 @@ namespace velt {
 using plat::UnicodeString;
 
 namespace {
-
-// A key text as a number: the text goes through the ANSI code page and the
-// run-time text-to-float conversion; an empty text is 0. False when the text
-// is no number.
-bool SortNumber(const UnicodeString& Text, double& Value) {
-  Value = 0;
-  if (Text.empty()) return true;
-  // ASCII text is the same in every ANSI code page: no round trip.
-  bool Ascii = std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80; });
-  return plat::TryStrToFloat(Ascii ? Text : plat::AnsiToUnicode(plat::UnicodeToAnsi(Text)), Value);
-}
 
 // The indices of the first Needed keys in the order Before gives.
 template <typename TKey, typename TBefore>
@@ -101,6 +93,19 @@ struct TSortItems {
 
 }  // namespace
 
+bool SortKeyNumber(const UnicodeString& Text, double& Value) {
+  Value = 0;
+  if (Text.empty()) return true;
+  // ASCII text is the same in every ANSI code page: no round trip.
+  bool Ascii = std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80; });
+  if (!plat::TryStrToFloat(Ascii ? Text : plat::AnsiToUnicode(plat::UnicodeToAnsi(Text)), Value) ||
+      !std::isfinite(Value)) {
+    Value = 0;
+    return false;
+  }
+  return true;
+}
+
 void TCustomVeltGrid::SetSortBeginRow(int Value) {
   if (Value == FSortBeginRow) return;
   FSortBeginRow = std::max(0, std::min(Value, FRows - 1));
@@ -118,9 +123,14 @@ bool TCustomVeltGrid::CanShowHidden() const {
   return true;
 }
 
+bool TCustomVeltGrid::BodyDataActive() const {
+  plat::TDataSet* DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+  return DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0;
+}
+
 UnicodeString TCustomVeltGrid::SortKeyText(int ARow, int ACol, TCellInfo* Cell) {
   if (Cell) return Cell->GetText();
-  // TODO(data services): a bound body cell gives its field's text.
+  if (IsBodyDBCell(ARow, ACol)) return GetCellText(ARow, ACol);
   UnicodeString Text;
   if (OnGetText) OnGetText(this, ARow, ACol, Text);
   return Text;
@@ -162,15 +172,40 @@ int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, con
   return 0;
 }
 
+int TCustomVeltGrid::CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric,
+                                  bool ByText) {
+  int R = 0;
+  if (!ByText || Item1->Values.empty()) {
+    R = Compare(Item1, Item2, IsNumeric);
+  } else {
+    // Groups are runs of equal texts: keys that compare equal but differ in
+    // text (1 and 1.0 as numbers) are put apart, level by level.
+    const int T1 = Item1->RowInfo.RowType, T2 = Item2->RowInfo.RowType;
+    const std::size_t N = std::min(Item1->Values.size(), Item2->Values.size());
+    for (std::size_t I = 0; I < N && R == 0; ++I) {
+      const TSortValue& V1 = Item1->Values[I];
+      const TSortValue& V2 = Item2->Values[I];
+      R = CompareKey({V1.Text, V1.Value, V1.ASC, V1.Col}, T1, {V2.Text, V2.Value, V2.ASC, V2.Col}, T2,
+                     I < IsNumeric.size() && IsNumeric[I]);
+      if (R == 0 && V1.Text != V2.Text) R = V1.Text < V2.Text ? -1 : 1;
+    }
+  }
+  if (R != 0) return R;
+  return Item1->Row < Item2->Row ? -1 : Item1->Row > Item2->Row ? 1 : 0;
+}
+
 void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric) {
+  SortItems(List, L, R, IsNumeric, false);
+}
+
+void TCustomVeltGrid::SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
   if (!List || L < 0 || R < 0 || L >= List->GetCount() || R >= List->GetCount() || R < L) return;
   void** Items = List->GetList();
-  auto Less = [&](int I, int J) {
-    return Compare(static_cast<TSortData*>(Items[I]), static_cast<TSortData*>(Items[J]), IsNumeric) < 0;
+  auto Cmp = [&](void* A, void* B) {
+    return CompareItems(static_cast<TSortData*>(A), static_cast<TSortData*>(B), IsNumeric, ByText);
   };
   auto CompareSwap = [&](int I, int J) {
-    if (Compare(static_cast<TSortData*>(Items[I]), static_cast<TSortData*>(Items[J]), IsNumeric) > 0)
-      std::swap(Items[I], Items[J]);
+    if (Cmp(Items[I], Items[J]) > 0) std::swap(Items[I], Items[J]);
   };
   const int First = L, Last = R;
   // Partitioning: ranges of 16 items or fewer are left to the insertion
@@ -183,23 +218,24 @@ void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<
   int Top = 0;
   for (;;) {
     while (R - L > 15) {
-      int M = (L + R) / 2;
+      int M = L + (R - L) / 2;
       CompareSwap(L, M);
       CompareSwap(L, R);
       CompareSwap(M, R);
       void* Pivot = Items[M];
-      auto Cmp = [&](int I) { return Compare(static_cast<TSortData*>(Items[I]), static_cast<TSortData*>(Pivot), IsNumeric); };
       int I = L, J = R;
       for (;;) {
         do --J;
-        while (J > L && Cmp(J) > 0);
+        while (J > L && Cmp(Items[J], Pivot) > 0);
         do ++I;
-        while (I < R && Cmp(I) < 0);
+        while (I < R && Cmp(Items[I], Pivot) < 0);
         if (J <= I) break;
         std::swap(Items[I], Items[J]);
-        // The pivot may have moved with the swap; keep comparing with it.
       }
       J = std::max(J, L);
+      // The smaller part is partitioned next, the larger one waits: the
+      // stack holds at most log2(count) ranges. A full stack (only when a
+      // handler gives no order) leaves the range to the insertion pass.
       if (J - L > R - J - 1) {
         if (Top < 32) Stack[Top++] = {L, J};
         L = J + 1;
@@ -213,25 +249,13 @@ void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<
     L = Stack[Top].L;
     R = Stack[Top].R;
   }
-  // Insertion: the smallest of the first sixteen items is the sentinel.
-  int Min = First;
-  for (int I = First + 1; I <= std::min(First + 15, Last); ++I)
-    if (Less(I, Min)) Min = I;
-  std::swap(Items[First], Items[Min]);
-  for (int I = First + 2; I <= Last; ++I) {
+  // Insertion over the whole range; the scan stops at its first item.
+  for (int I = First + 1; I <= Last; ++I) {
     void* Item = Items[I];
     int J = I;
-    while (J > First + 1 &&
-           Compare(static_cast<TSortData*>(Item), static_cast<TSortData*>(Items[J - 1]), IsNumeric) < 0) {
+    while (J > First && Cmp(Item, Items[J - 1]) < 0) {
       Items[J] = Items[J - 1];
       --J;
-    }
-    if (J == First + 1 &&
-        Compare(static_cast<TSortData*>(Item), static_cast<TSortData*>(Items[First]), IsNumeric) < 0) {
-      // Only a contradicting handler gets here: the sentinel was not the
-      // smallest after all.
-      Items[J] = Items[First];
-      J = First;
     }
     Items[J] = Item;
   }
@@ -258,7 +282,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
     double& Value = Values.emplace_back(0.0);
     if (Cell && !Cell->GetNeedDraw()) continue;
     Text = SortKeyText(Row, ACol, Cell);
-    if (Numeric) Numeric = SortNumber(Text, Value);
+    if (Numeric) Numeric = SortKeyNumber(Text, Value);
     if (!Numeric) Value = 0;
   }
   auto Add = [&](int I) {
@@ -285,110 +309,156 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   return Numeric;
 }
 
+bool TCustomVeltGrid::SortRange(int& Begin, int& End) {
+  Begin = std::max(FSortBeginRow, 0);
+  End = FSortEndRow < 0 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+  if (BodyDataActive()) {
+    Begin = std::max(Begin, FTitleRows);
+    End = std::min(End, FRows - FFooterRows - 1);
+    // Until rows have moved once, every body row shows the record of its
+    // place; from then on the record numbers travel with the rows.
+    if (!FSorted)
+      for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
+        FRowHeights[static_cast<std::size_t>(R)].DBRecNo = R - FTitleRows + 1;
+  }
+  return Begin <= End;
+}
+
 void TCustomVeltGrid::Sort(int ACol, bool ASC) {
-  if (FGrouped) {
-    // TODO(grouping): a grouped grid regroups with ACol in the direction ASC.
+  if (FGrouped && !FSortting) {
+    UnicodeString Spec = GroupSpec(ACol, ASC);
+    if (!Spec.empty()) {
+      Group(Spec, ACol, ASC);
+      return;
+    }
   }
   if (ErrorCol(ACol) || FSortting) return;
-  FSortting = true;
-  plat::TCursor SavedCursor = plat::Screen ? plat::Screen->GetCursor() : plat::crDefault;
-  if (plat::Screen) plat::Screen->SetCursor(plat::crAppStart);
-  struct TRestore {
-    TCustomVeltGrid* Grid;
-    plat::TCursor Cursor;
-    ~TRestore() {
-      Grid->FSortting = false;
-      if (plat::Screen) plat::Screen->SetCursor(Cursor);
-    }
-  } Restore{this, SavedCursor};
+  TRowsBusy Busy(*this, FSortting);
   if (FindErrorMerge()) {
     MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
     return;
   }
   HideEditor();
-  int Begin = std::max(FSortBeginRow, 0);
-  int End = FSortEndRow < 0 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
-  // TODO(data services): with an active body data set the range keeps to the
-  // body rows, which get their record numbers before the first sort.
-  if (Begin > End) return;
+  int Begin, End;
+  if (!Busy.Alive() || !SortRange(Begin, End)) return;
+  // Handlers (OnGetText, OnSortCompareFunc) run below: what they change of
+  // the grid's counts ends the sort before anything moves.
+  const int Rows = FRows, Cols = FCols;
+  auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
   TSortItems Items;
+  // Starts[I]: the row of the I-th item in row order; an item's block runs
+  // to the next item's row (a merged block in the key column moves whole).
+  std::vector<int> Starts;
   bool Numeric = true;
   for (int Row = Begin; Row <= End; ++Row) {
     TCellInfo* Cell = PeekCell(Row, ACol);
     if (Cell && !Cell->GetNeedDraw()) continue;
     TSortData* Item = Items.Add();
     Item->Text = SortKeyText(Row, ACol, Cell);
+    if (Changed()) return;
     Item->ASC = ASC;
     Item->Col = ACol;
     Item->Row = Row;
-    Item->RowInfo = FRowHeights[static_cast<std::size_t>(Row)];
-    if (Numeric) Numeric = SortNumber(Item->Text, Item->Value);
+    Item->RowInfo.RowType = FRowHeights[static_cast<std::size_t>(Row)].RowType;
+    Starts.push_back(Row);
+    if (Numeric) Numeric = SortKeyNumber(Item->Text, Item->Value);
   }
+  if (Starts.empty()) return;
   if (!Numeric)
     for (auto& Item : Items.Owned) Item->Value = 0;
-  TCellInfo* First = PeekCell(Begin, ACol);
-  int Height = First ? std::max(First->GetRows(), 1) : 1;
-  QuickSort(&Items.List, 0, Items.List.GetCount() - 1, {Numeric});
-  BeginUpdate();
-  try {
-    ArrangeSortedRows(Items.List, Begin, Height);
-    CalTotalWH(1, Begin);
-    CalMergeCell();
-    CalViewRegion();
-    // TODO(data services): the data set follows the current row's record.
-    if (FShowPagesLine) GetPages();
-    FSorted = true;
-  } catch (...) {
-    EndUpdate();
-    throw;
+  SortItems(&Items.List, 0, Items.List.GetCount() - 1, {Numeric}, false);
+  if (Changed()) return;
+  std::vector<int> Order;
+  Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
+  for (int K = 0; K < Items.List.GetCount(); ++K) {
+    const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
+    auto Next = std::upper_bound(Starts.begin(), Starts.end(), Row);
+    const int Stop = Next == Starts.end() ? End + 1 : *Next;
+    for (int R = Row; R < Stop; ++R) Order.push_back(R);
   }
-  EndUpdate();
+  Busy.BeginUpdate();
+  ApplyRowOrder(Starts.front(), Order);
+  CalTotalWH(1, Begin);
+  CalMergeCell();
+  CalViewRegion();
+  FollowCurrentRecord();
+  if (FShowPagesLine) GetPages();
+  FSorted = true;
+  Busy.EndUpdate();
+  if (!Busy.Alive()) return;
   FSortCol = ACol;
   FSortASC = ASC;
-  // TODO(heading panels): the column panel repaints the headings whose sort
-  // mark changes.
   if (FTopPanel) FTopPanel->Invalidate();
   if (OnSorted) OnSorted(this, ACol);
 }
 
-void TCustomVeltGrid::ArrangeSortedRows(TObjList& List, int Begin, int Height) {
-  // CurrRow[y]: where starting row y lies now; SavedRow[x]: the starting
-  // row whose content position x holds now.
-  std::vector<int> CurrRow(static_cast<std::size_t>(FRows)), SavedRow(static_cast<std::size_t>(FRows));
-  for (int I = 0; I < FRows; ++I) CurrRow[static_cast<std::size_t>(I)] = SavedRow[static_cast<std::size_t>(I)] = I;
-  for (int K = 0; K < List.GetCount(); ++K) {
-    int Target = Begin + K * Height;
-    if (Target >= FRows) break;
-    int Start = static_cast<TSortData*>(List.Get(K))->Row;
-    int Source = CurrRow[static_cast<std::size_t>(Start)];
-    if (Source == Target) continue;
-    SwapRows(Source, Target);
-    int Displaced = SavedRow[static_cast<std::size_t>(Target)];
-    SavedRow[static_cast<std::size_t>(Target)] = Start;
-    SavedRow[static_cast<std::size_t>(Source)] = Displaced;
-    CurrRow[static_cast<std::size_t>(Start)] = Target;
-    CurrRow[static_cast<std::size_t>(Displaced)] = Source;
-  }
+void TCustomVeltGrid::FollowCurrentRecord() {
+  if (!BodyDataActive() || ErrorRow(FRow)) return;
+  const int RecNo = FRowHeights[static_cast<std::size_t>(FRow)].DBRecNo;
+  plat::TDataSet* DataSet = FDataSource->GetDataSet();
+  if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) DataSet->SetRecNo(RecNo);
 }
 
-void TCustomVeltGrid::SwapRows(int Row1, int Row2) {
+void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
+  const int N = static_cast<int>(Order.size());
+  if (N == 0 || Begin < 0 || Begin + N > FRows) return;
+  TFormulaLists& Formulas = GetFormulaLists();
+  auto ForCells = [&](auto&& Visit) {
+    for (int R = Begin; R < Begin + N; ++R) {
+      if (!FCellList->RowHasBlock(R)) continue;
+      for (int C = 0; C < FCols; ++C)
+        if (TCellInfo* Cell = FCellList->Get(R, C)) Visit(R, C, Cell);
+    }
+  };
+  // Formulas are registered by position: they leave their old places and
+  // are registered at the new ones.
+  ForCells([&](int R, int C, TCellInfo* Cell) {
+    if (IsFormulaText(Cell->FText)) Formulas.DeleteFormulaCellList(R, C);
+  });
+  // In data-aware mode a bound column shows the record of its row's record
+  // number, which moves with the row record: its cells stay, unless a row
+  // has no record number.
+  std::vector<int> Unbound;
+  bool KeepBound = false;
+  if (BodyDataActive()) {
+    for (int C = 0; C < FCols; ++C) {
+      TVeltColumn* Column = Columns(C);
+      if (Column && !Column->GetFieldName().empty() && Column->GetField())
+        KeepBound = true;
+      else
+        Unbound.push_back(C);
+    }
+    for (int R = Begin; KeepBound && R < Begin + N; ++R)
+      if (FRowHeights[static_cast<std::size_t>(R)].DBRecNo < 1) KeepBound = false;
+  }
+  auto Swap = [&](int A, int B) {
+    std::swap(FRowHeights[static_cast<std::size_t>(A)], FRowHeights[static_cast<std::size_t>(B)]);
+    if (!KeepBound) return FCellList->ExchangeRows(A, B);
+    for (int C : Unbound) {
+      TCellInfo* X = FCellList->Extract(A, C);
+      TCellInfo* Y = FCellList->Extract(B, C);
+      if (Y) FCellList->Put(A * FCols + C, Y);
+      if (X) FCellList->Put(B * FCols + C, X);
+    }
+  };
+  // The permutation by its cycles: one exchange per row that moves.
+  std::vector<char> Done(static_cast<std::size_t>(N), 0);
+  for (int I = 0; I < N; ++I) {
+    if (Done[static_cast<std::size_t>(I)]) continue;
+    for (int J = I;;) {
+      Done[static_cast<std::size_t>(J)] = 1;
+      const int K = Order[static_cast<std::size_t>(J)] - Begin;
+      if (K == I || K < 0 || K >= N) break;
+      Swap(Begin + J, Begin + K);
+      J = K;
+    }
+  }
   FMergeCells->Moved();
-  std::swap(FRowHeights[static_cast<std::size_t>(Row1)], FRowHeights[static_cast<std::size_t>(Row2)]);
-  // TODO(data services): with body records only the unbound columns swap.
-  for (int C = 0; C < FCols; ++C) {
-    int I1 = Row1 * FCols + C, I2 = Row2 * FCols + C;
-    TCellInfo* A = FCellList->Get(I1);
-    TCellInfo* B = FCellList->Get(I2);
-    if (!A && !B) continue;
-    FCellList->Put(I1, B);
-    FCellList->Put(I2, A);
-    if (B) B->SetRow(Row1);
-    if (A) A->SetRow(Row2);
-  }
-  for (int C = 0; C < FCols; ++C) {
-    if (TCellInfo* A = FCellList->Get(Row1 * FCols + C)) ResetCellFrame(A);
-    if (TCellInfo* B = FCellList->Get(Row2 * FCols + C)) ResetCellFrame(B);
-  }
+  ForCells([](int R, int, TCellInfo* Cell) { Cell->SetRow(R); });
+  ForCells([&](int R, int C, TCellInfo* Cell) {
+    ResetCellFrame(Cell);
+    if (IsFormulaText(Cell->FText)) Formulas.AddFormulaCellList(R, C, Cell->FText);
+  });
 }
 
 }  // namespace velt

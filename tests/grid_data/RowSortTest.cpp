@@ -1,6 +1,7 @@
 // Sorting rows by one column: the order of numbers and texts, the rows that
-// move whole, merged blocks, the comparison handler, the range, and the
-// sort items of the automatic filter.
+// move whole, merged blocks, ties, the comparison handler, handlers that
+// change the grid, the range, a sheet of a million rows, and the sort items
+// of the automatic filter.
 
 #include <algorithm>
 #include <random>
@@ -104,7 +105,7 @@ TEST_F(SortTest, TheHandlerComparesInTheAscendingSense) {
   EXPECT_EQ(Column(0), (V{u"dddd", u"ccc", u"bb", u"a"}));
 }
 
-TEST_F(SortTest, MergedBlocksMoveByTheirFirstRow) {
+TEST_F(SortTest, MergedBlocksMoveWhole) {
   Show();
   Resize(6, 2);
   const char16_t* Keys[] = {u"z", u"", u"x", u"", u"y", u""};
@@ -121,8 +122,8 @@ TEST_F(SortTest, MergedBlocksMoveByTheirFirstRow) {
   EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"x");
   EXPECT_EQ(Grid->PeekCell(2, 0)->GetText(), u"y");
   EXPECT_EQ(Grid->PeekCell(4, 0)->GetText(), u"z");
-  // The first rows moved, the second rows of the blocks stayed.
-  EXPECT_EQ(Column(1), (V{u"2", u"1", u"4", u"3", u"0", u"5"}));
+  // Each block moved with both its rows.
+  EXPECT_EQ(Column(1), (V{u"2", u"3", u"4", u"5", u"0", u"1"}));
   for (int R = 0; R < 6; R += 2) {
     EXPECT_EQ(Grid->PeekCell(R, 0)->GetRows(), 2) << R;
     EXPECT_FALSE(Grid->PeekCell(R + 1, 0)->GetNeedDraw()) << R;

@@ -1,0 +1,487 @@
+// Row grouping: the group specification, the sort over all levels, the
+// header, footer and grand-total rows placed around the groups, the footer
+// sums and the outline that Group leaves collapsed.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/CellTextRoutines.h"
+#include "foundation/Veltconsts.h"
+#include "grid/GridAxis.h"
+#include "grid/data/FormulaLists.h"
+#include "grid/data/RowWork.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/WinApi.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+// One level of a grouping run: its column, direction and footer rows.
+struct TGroupCol {
+  int Col;
+  bool ASC;
+  bool ShowFooter;
+};
+
+// Splits Text at Sep; an empty text gives one empty part.
+std::vector<UnicodeString> SplitAt(const UnicodeString& Text, char16_t Sep) {
+  std::vector<UnicodeString> Parts(1);
+  for (char16_t C : Text)
+    if (C == Sep)
+      Parts.emplace_back();
+    else
+      Parts.back() += C;
+  return Parts;
+}
+
+// The levels of a specification, outermost first; false for an empty text
+// or an item whose column is no integer, lies outside 0 .. Cols - 1 or
+// repeats an earlier level.
+bool ParseGroupSpec(const UnicodeString& Spec, int Cols, std::vector<TGroupCol>& Levels) {
+  Levels.clear();
+  if (Spec.empty()) return false;
+  for (const UnicodeString& Item : SplitAt(Spec, u';')) {
+    std::vector<UnicodeString> Fields = SplitAt(Item, u':');
+    int Col = 0;
+    if (!plat::TryStrToInt(Fields[0], Col) || Col < 0 || Col >= Cols) return false;
+    if (std::any_of(Levels.begin(), Levels.end(), [Col](const TGroupCol& L) { return L.Col == Col; })) return false;
+    const bool ASC = Fields.size() < 2 || plat::SameText(Fields[1], u"ASC");
+    const bool Footer = Fields.size() < 3 || plat::SameText(Fields[2], u"True");
+    Levels.push_back({Col, ASC, Footer});
+  }
+  return true;
+}
+
+// Owns the items of one run and lends them to the list the sort reorders.
+struct TGroupItems {
+  std::vector<std::unique_ptr<TSortData>> Owned;
+  TObjList List;
+  TSortData* Add() {
+    Owned.push_back(std::make_unique<TSortData>());
+    List.Add(Owned.back().get());
+    return Owned.back().get();
+  }
+};
+
+// One place of the grouped order: a data item with its block, or a
+// grouping row (kind 1 header, 2 footer) of a level; Item is the item the
+// row stands before (a header takes its text from it).
+struct TSlot {
+  int Kind;
+  int Level;
+  int Item;
+};
+
+// The footer sums of one open level while the area is walked upwards.
+struct TFooterData {
+  bool Open = false;
+  int FooterRow = -1;
+  std::vector<double> Sum;
+  int Count = 0;
+};
+
+}  // namespace
+
+// One grouping run over the rows Begin .. End, after the level columns
+// have moved to the front.
+class TGroupRun {
+ public:
+  TGroupRun(TCustomVeltGrid& Grid, const std::vector<TGroupCol>& Levels, int GroupLevels, int Begin, int End)
+      : G(Grid), FLevels(Levels), FGroupLevels(GroupLevels), FBegin(Begin), FEnd(End), FRangeEnd(End) {}
+  // Resets the range's rows and makes the sort items; false when a handler
+  // changed the grid meanwhile.
+  bool Collect(const std::function<bool()>& Changed);
+  // Sorts the items and lays out the grouped order.
+  void Plan();
+  // Puts every row in its place and makes the grouping rows.
+  void Place();
+  // False when a handler changed the grid meanwhile.
+  bool Footers(const std::function<bool()>& Changed);
+  // The collapsed outline, the grand-total row, the rows no longer needed.
+  void Finish();
+
+ private:
+  void ResetRows();
+  // Clears the merges, texts and pictures of a grouping row.
+  void ClearCells(int Row);
+  void MakeHeader(int Row, int Level, const UnicodeString& Text);
+  void CloseLevels(int Level, std::vector<int>& Open);
+  int BlockEnd(int Row) const {
+    auto Next = std::upper_bound(FStarts.begin(), FStarts.end(), Row);
+    return Next == FStarts.end() ? FRangeEnd + 1 : *Next;
+  }
+
+  TCustomVeltGrid& G;
+  std::vector<TGroupCol> FLevels;
+  // The range's last row: FEnd grows with the rows added, FRangeEnd stays.
+  int FGroupLevels, FBegin, FEnd, FRangeEnd;
+  TGroupItems FItems;
+  std::vector<int> FStarts;  // the rows that start a block, ascending
+  std::vector<std::pair<int, int>> FPool;  // grouping rows to reuse: [start, end)
+  std::vector<bool> FNumeric;
+  std::vector<TSlot> FSlots;
+  std::vector<int> FSlotRows;  // the row of each grouping slot after Place
+  int FFirst = 0, FGrandRow = -1, FAreaEnd = -1, FSpareRow = 0;
+};
+
+void TGroupRun::ResetRows() {
+  // Header merges left from an earlier grouping go first.
+  std::vector<TCellInfo*> Headers;
+  for (int I = 0; I < G.FMergeCells->GetCount(); ++I) {
+    auto* Owner = static_cast<TCellInfo*>(G.FMergeCells->Get(I));
+    const int R = Owner->GetRow();
+    if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && G.FRowHeights[static_cast<std::size_t>(R)].RowType == 1)
+      Headers.push_back(Owner);
+  }
+  for (TCellInfo* Owner : Headers) {
+    ClearCells(Owner->GetRow());
+    Owner->SetTextLMargin(3);
+  }
+  const TUnitConverter Units{G.FUnitType};
+  for (int R = FBegin; R <= FEnd; ++R) {
+    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    if (Info.RowType == 3) Info.RowType = 2;
+    Info.GroupedCol = Info.State = Info.Reserved = 0;
+    if (!Info.Visible) TRowAxis(G.FRowHeights).SetVisible(R, true, Units);
+  }
+}
+
+bool TGroupRun::Collect(const std::function<bool()>& Changed) {
+  ResetRows();
+  const std::size_t N = FLevels.size();
+  FNumeric.assign(N, true);
+  for (int R = FBegin; R <= FEnd; ++R) {
+    TCellInfo* Key = G.PeekCell(R, FLevels[0].Col);
+    if (Key && !Key->GetNeedDraw()) continue;
+    FStarts.push_back(R);
+    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) continue;
+    TSortData* Item = FItems.Add();
+    Item->Row = R;
+    Item->Values.resize(N);
+    for (std::size_t I = 0; I < N; ++I) {
+      TSortValue& V = Item->Values[I];
+      V.ASC = FLevels[I].ASC;
+      V.Col = FLevels[I].Col;
+      TCellInfo* Cell = G.PeekCell(R, V.Col);
+      if (Cell && !Cell->GetNeedDraw()) continue;
+      V.Text = G.SortKeyText(R, V.Col, Cell);
+      if (Changed()) return false;
+      if (FNumeric[I] && !SortKeyNumber(V.Text, V.Value)) FNumeric[I] = false;
+    }
+  }
+  for (int R : FStarts)
+    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) FPool.emplace_back(R, BlockEnd(R));
+  for (auto& Item : FItems.Owned)
+    for (std::size_t I = 0; I < N; ++I)
+      if (!FNumeric[I]) Item->Values[I].Value = 0;
+  return !FStarts.empty();
+}
+
+void TGroupRun::CloseLevels(int Level, std::vector<int>& Open) {
+  while (!Open.empty() && Open.back() >= Level) {
+    const int L = Open.back();
+    Open.pop_back();
+    if (FLevels[static_cast<std::size_t>(L)].ShowFooter) FSlots.push_back({2, L, -1});
+  }
+}
+
+void TGroupRun::Plan() {
+  const int Count = FItems.List.GetCount();
+  G.SortItems(&FItems.List, 0, Count - 1, FNumeric, true);
+  std::vector<int> Open;
+  const TSortData* Prev = nullptr;
+  for (int K = 0; K < Count; ++K) {
+    const auto* Item = static_cast<const TSortData*>(FItems.List.Get(K));
+    int Start = Prev ? FGroupLevels : 0;
+    for (int L = 0; Prev && L < FGroupLevels; ++L)
+      if (Item->Values[static_cast<std::size_t>(L)].Text != Prev->Values[static_cast<std::size_t>(L)].Text) {
+        Start = L;
+        break;
+      }
+    if (Start < FGroupLevels) {
+      CloseLevels(Start, Open);
+      for (int L = Start; L < FGroupLevels; ++L) {
+        FSlots.push_back({1, L, K});
+        Open.push_back(L);
+      }
+    }
+    FSlots.push_back({0, -1, K});
+    Prev = Item;
+  }
+  CloseLevels(0, Open);
+}
+
+void TGroupRun::Place() {
+  FFirst = FStarts.front();
+  const bool Grand = G.FShowGroupFooter;
+  const int Need = static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
+                   (Grand ? 1 : 0);
+  const int Pooled = static_cast<int>(FPool.size());
+  if (Need > Pooled) {
+    // New grouping rows come in one insertion after the range, formatted
+    // as their neighbour.
+    const int At = FEnd + 1, Count = Need - Pooled;
+    G.InsertRowsAt(At, Count, true, At == G.FRows);
+    for (int I = 0; I < Count; ++I) FPool.emplace_back(At + I, At + I + 1);
+    FEnd += Count;
+  }
+  std::vector<int> Order;
+  Order.reserve(static_cast<std::size_t>(FEnd - FFirst + 1));
+  std::size_t NextPool = 0;
+  auto TakePool = [&] {
+    const int Row = FFirst + static_cast<int>(Order.size());
+    for (int R = FPool[NextPool].first; R < FPool[NextPool].second; ++R) Order.push_back(R);
+    ++NextPool;
+    return Row;
+  };
+  for (const TSlot& S : FSlots) {
+    if (S.Kind != 0) {
+      FSlotRows.push_back(TakePool());
+      continue;
+    }
+    const int Row = static_cast<const TSortData*>(FItems.List.Get(S.Item))->Row;
+    for (int R = Row, Stop = BlockEnd(Row); R < Stop; ++R) Order.push_back(R);
+  }
+  if (Grand) FGrandRow = TakePool();
+
+  FSpareRow = FFirst + static_cast<int>(Order.size());
+  while (NextPool < FPool.size()) TakePool();
+  G.ApplyRowOrder(FFirst, Order);
+  std::size_t Next = 0;
+  for (const TSlot& S : FSlots) {
+    if (S.Kind == 0) continue;
+    const int Row = FSlotRows[Next++];
+    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(Row)];
+    Info.RowType = S.Kind;
+    Info.GroupedCol = S.Level + 1;
+    Info.State = Info.Reserved = 0;
+    Info.DBRecNo = 0;
+    ClearCells(Row);
+    if (S.Kind == 1)
+      MakeHeader(Row, S.Level,
+                 static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
+  }
+  if (FGrandRow >= 0) {
+    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
+    Info.RowType = 3;
+    Info.GroupedCol = Info.State = Info.Reserved = Info.DBRecNo = 0;
+    Info.Height = Info.CloneHeight = G.FDefaultRowHeight;
+    Info.PhyHeight = Info.PhyCloneHeight = TUnitConverter{G.FUnitType}.ToPhyY(G.FDefaultRowHeight);
+    Info.Visible = true;
+    ClearCells(FGrandRow);
+  }
+  FAreaEnd = (Grand ? FGrandRow : FSpareRow) - 1;
+}
+
+void TGroupRun::ClearCells(int Row) {
+  TFormulaLists& Formulas = G.GetFormulaLists();
+  for (int C = 0; C < G.FCols; ++C) {
+    TCellInfo* Cell = G.FCellList->Get(Row, C);
+    if (!Cell) continue;
+    if (Cell->GetCols() > 1) Cell->SetCols(1);
+    if (Cell->GetRows() > 1) Cell->SetRows(1);
+    if (IsFormulaText(TCustomVeltGrid::CellText(Cell))) {
+      G.DeleteFormulaCell(Cell);
+      Formulas.DeleteFormulaCellList(Row, C);
+    }
+    TCustomVeltGrid::CellText(Cell).clear();
+    if (plat::TPicture* Picture = Cell->PeekGraphic(); Picture && Picture->GetGraphic()) Picture->SetGraphic(nullptr);
+  }
+}
+
+void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
+  const int Col = FLevels[static_cast<std::size_t>(Level)].Col;
+  TCellInfo* Cell = G.Cells(Row, Col);
+  if (Cell->GetCellType() == ctRichEdit)
+    Cell->SetRichText(Text);
+  else
+    TCustomVeltGrid::CellText(Cell) = Text;
+  G.SetHeaderPicture(Row, false);
+  Cell->SetGraphicHorAlign(plat::taLeftJustify);
+  Cell->SetTextLMargin(18);
+  if (G.FCols - Col > 1) Cell->SetCols(G.FCols - Col);
+}
+
+bool TGroupRun::Footers(const std::function<bool()>& Changed) {
+  std::vector<int> Cols;
+  for (int C = 0; C < G.FCols; ++C)
+    if (G.Columns(C)->GetFormulaType() != ftNone) Cols.push_back(C);
+  if (Cols.empty()) return true;
+  std::vector<TFooterData> Open(static_cast<std::size_t>(FGroupLevels));
+  TFooterData Grand;
+  Grand.Sum.assign(Cols.size(), 0.0);
+  std::vector<double> Values(Cols.size());
+  for (int R = FAreaEnd; R >= FFirst; --R) {
+    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    const int L = Info.GroupedCol - 1;
+    if (Info.RowType == 2 && L >= 0 && L < FGroupLevels) {
+      Open[static_cast<std::size_t>(L)] = {true, R, std::vector<double>(Cols.size(), 0.0), 0};
+    } else if (Info.RowType == 0) {
+      for (std::size_t J = 0; J < Cols.size(); ++J) {
+        const int C = Cols[J];
+        const UnicodeString Text = G.SortKeyText(R, C, G.PeekCell(R, C));
+        if (Changed()) return false;
+        if (!SortKeyNumber(Text, Values[J])) Values[J] = 0;
+      }
+      auto Add = [&](TFooterData& D) {
+        for (std::size_t J = 0; J < Cols.size(); ++J) D.Sum[J] += Values[J];
+        ++D.Count;
+      };
+      Add(Grand);
+      for (TFooterData& D : Open)
+        if (D.Open) Add(D);
+    } else if (Info.RowType == 1 && L >= 0 && L < FGroupLevels && Open[static_cast<std::size_t>(L)].Open) {
+      TFooterData& D = Open[static_cast<std::size_t>(L)];
+      for (std::size_t J = 0; J < Cols.size(); ++J)
+        G.SetFooterFormula(D.FooterRow, Cols[J], R + 1, D.FooterRow - 1, {D.Count, D.Sum[J]});
+      D.Open = false;
+    }
+  }
+  if (FGrandRow >= 0)
+    for (std::size_t J = 0; J < Cols.size(); ++J)
+      G.SetFooterFormula(FGrandRow, Cols[J], FFirst, FAreaEnd, {Grand.Count, Grand.Sum[J]});
+  return true;
+}
+
+void TGroupRun::Finish() {
+  for (int R = FFirst; R <= FAreaEnd; ++R) {
+    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    G.ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
+  }
+  G.FGroupHeaderRow = FFirst;
+  G.FGroupFooterRow = FAreaEnd;
+  if (FEnd >= FSpareRow) G.DropRows(FSpareRow, FEnd - FSpareRow + 1);
+  G.CalTotalWH(1, FFirst);
+  G.CalMergeCell();
+  G.CalHeight(FFirst);
+  G.FollowCurrentRecord();
+  if (G.FShowPagesLine) G.GetPages();
+  G.FSorted = true;
+}
+
+void TCustomVeltGrid::SetGroupedFalse() {
+  FGrouped = false;
+  for (int C = 0; C < FCols; ++C)
+    if (TVeltColumn* Column = Columns(C)) {
+      Column->FColGrouped = false;
+      Column->FOriGroupCol = -1;
+    }
+}
+
+UnicodeString TCustomVeltGrid::GroupSpec(int ACol, bool ASC) const {
+  UnicodeString Spec;
+  for (int C = 0; C < FCols; ++C) {
+    TVeltColumn* Column = Columns(C);
+    if (!Column || !Column->FColGrouped) break;
+    const bool Up = C == ACol ? ASC : Column->FGroupedASC;
+    if (!Spec.empty()) Spec += u";";
+    Spec += plat::IntToStr(C) + (Up ? u":ASC:" : u":DESC:") + (Column->FGroupHasFooter ? u"True" : u"False");
+  }
+  return Spec;
+}
+
+void TCustomVeltGrid::SetShowGroupFooter(bool Value) {
+  if (Value == FShowGroupFooter) return;
+  FShowGroupFooter = Value;
+  ReGroup();
+}
+
+void TCustomVeltGrid::ReGroup() {
+  if (!FGrouped) return;
+  UnicodeString Spec = GroupSpec(-1, true);
+  if (!Spec.empty()) Group(Spec, FSortCol, FSortASC);
+}
+
+void TCustomVeltGrid::DropRows(int ARow, int Count) {
+  if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
+  DelRowOfMergeCell(ARow, Count);
+  FreeCellsOfRows(ARow, ARow + Count - 1);
+  FCellList->DeleteRows(ARow, Count);
+  FCellList->ForEachInRows(ARow, FRows - Count - 1, [Count](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - Count); });
+  FMergeCells->Moved();
+  TRowAxis(FRowHeights).Delete(ARow, Count);
+  FRows -= Count;
+  if (FRow >= ARow + Count)
+    FRow -= Count;
+  else if (FRow >= ARow)
+    FRow = ARow - 1;
+  FFocusIndex = FRow >= 0 && FCol >= 0 ? FRow * FCols + FCol : -1;
+  ResetFormula(ARow, Count, 3);
+}
+
+void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+  // A run in progress (a handler grouping again) changes nothing at all.
+  if (FSortting || FRows <= 1) return;
+  int Begin = std::max(FSortBeginRow, 0);
+  int End = FSortEndRow < 0 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+  if (BodyDataActive()) {
+    Begin = std::max(Begin, FTitleRows);
+    End = std::min(End, FRows - FFooterRows - 1);
+  }
+  if (End <= Begin || Spec.empty()) return;
+  if (FindErrorMerge()) {
+    MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
+    return;
+  }
+  std::vector<TGroupCol> Levels;
+  if (!ParseGroupSpec(Spec, FCols, Levels)) return;
+  TRowsBusy Busy(*this, FSortting);
+  const int GroupLevels = static_cast<int>(Levels.size());
+  SetGroupedFalse();
+  for (const TGroupCol& L : Levels) Columns(L.Col)->FOriGroupCol = L.Col;
+  const bool HasSortLevel =
+      !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(), [&](const TGroupCol& L) { return L.Col == SortCol; });
+  if (HasSortLevel) Columns(SortCol)->FOriGroupCol = SortCol;
+  // The level columns move to the front, in level order.
+  for (int I = 0; I < GroupLevels; ++I) {
+    int From = I;
+    while (From < FCols && Columns(From)->FOriGroupCol != Levels[static_cast<std::size_t>(I)].Col) ++From;
+    if (From < FCols && From != I) MoveRowsOrCols(false, From, 1, I);
+    Levels[static_cast<std::size_t>(I)].Col = I;
+    Columns(I)->FColGrouped = true;
+  }
+  int SortColNow = SortCol;
+  if (HasSortLevel) {
+    for (int C = 0; C < FCols; ++C)
+      if (Columns(C)->FOriGroupCol == SortCol) SortColNow = C;
+    Levels.push_back({SortColNow, SortASC, false});
+  }
+  Busy.BeginUpdate();
+  HideEditor();
+  if (Busy.Alive() && ResetFilter()) DoFilter();
+  // What handlers (OnGetText) change of the grid's counts ends the run.
+  int Rows = FRows;
+  const int Cols = FCols;
+  auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
+  if (Changed() || !SortRange(Begin, End) || End <= Begin) return;
+  TGroupRun Run(*this, Levels, GroupLevels, Begin, End);
+  if (!Run.Collect(Changed)) return;
+  Run.Plan();
+  Run.Place();
+  Rows = FRows;
+  if (!Run.Footers(Changed)) return;
+  Run.Finish();
+  // The grid is grouped from here on, also for the repaint that ends the
+  // update block.
+  SetGroupedFalse();
+  for (int I = 0; I < GroupLevels; ++I) {
+    TVeltColumn* Column = Columns(I);
+    Column->FColGrouped = true;
+    Column->FGroupedASC = Levels[static_cast<std::size_t>(I)].ASC;
+    Column->FGroupHasFooter = Levels[static_cast<std::size_t>(I)].ShowFooter;
+  }
+  FGrouped = true;
+  FSortCol = SortColNow;
+  FSortASC = SortASC;
+  Busy.EndUpdate();
+  if (!Busy.Alive()) return;
+  if (FTopPanel) FTopPanel->Invalidate();
+  if (OnSorted) OnSorted(this, FSortCol);
+}
+
+}  // namespace velt
