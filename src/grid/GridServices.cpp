@@ -130,7 +130,10 @@ bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
   plat::TField* F = MasterDBField(ARow, ACol);
   if (!F && IsBodyDBCell(ARow, ACol))
     if (TVeltColumn* Column = Columns(ACol)) F = Column->GetField();
-  return F && !F->CanModify();
+  if (!F || F->GetLookup()) return false;
+  if (!F->CanModify()) return true;
+  // Blobs are edited in the blob viewer; memos also in the cell.
+  return F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
 }
 
 TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {

@@ -54,6 +54,8 @@ class GridDataLinkTest : public GridFixture {
 }  // namespace
 
 TEST_F(GridDataLinkTest, ColumnsAndTheBandFollowTheDataSet) {
+  int Refreshed = 0;
+  Data->AfterRefresh = [&](plat::TDataSet*) { ++Refreshed; };
   OpenAndBind();
   ASSERT_EQ(Grid->GetCols(), 5) << "one column per visible field";
   EXPECT_EQ(Grid->Columns(2)->GetTitle()->GetCaption(), u"数量");
@@ -70,6 +72,7 @@ TEST_F(GridDataLinkTest, ColumnsAndTheBandFollowTheDataSet) {
   Data->Refresh();
   EXPECT_EQ(Grid->GetRows(), 4);
   EXPECT_EQ(Grid->GetCellText(3, 1), u"d");
+  EXPECT_EQ(Refreshed, 1) << "the application's handler still runs after the grid's";
   File.Exec("DELETE FROM items");
   Data->Refresh();
   EXPECT_EQ(Grid->GetRows(), 1) << "an empty data set still shows one body row";
@@ -84,6 +87,10 @@ TEST_F(GridDataLinkTest, ColumnsAndTheBandFollowTheDataSet) {
   ForwardSource.SetDataSet(&Forward);
   EXPECT_THROW(Grid->SetDataSource(&ForwardSource), plat::EDatabaseError);
   EXPECT_EQ(Grid->GetDataSource(), Source);
+  Grid->SetDataSource(nullptr);
+  Data->Open();
+  Data->Refresh();
+  EXPECT_EQ(Refreshed, 3) << "an unbound grid gives the handler back";
 }
 
 TEST_F(GridDataLinkTest, FooterCellsAndFormulasMoveWithTheBand) {
@@ -128,6 +135,18 @@ TEST_F(GridDataLinkTest, MovingTheCurrentRowMovesTheDataSetWithoutEcho) {
   Data->First();
   EXPECT_EQ(Grid->GetRow(), 0) << "the grid follows the data set";
   EXPECT_EQ(Grid->GetCol(), 1);
+  // Rows moved by hand keep their records: the row of a record is found
+  // through the record numbers the rows carry.
+  ASSERT_TRUE(Grid->MoveRow(0, 1, 2));
+  ASSERT_TRUE(Grid->GetSorted());
+  EXPECT_EQ(Grid->GetRowByActiveRecord(0), 2);
+  Data->Last();
+  EXPECT_EQ(Grid->GetRow(), 1);
+  Data->First();
+  EXPECT_EQ(Grid->GetRow(), 2);
+  EXPECT_EQ(Grid->GetCellText(2, 1), u"a");
+  ClickCell(0, 1);
+  EXPECT_EQ(Data->GetRecNo(), 2);
 }
 
 TEST_F(GridDataLinkTest, EditsReachTheFile) {
@@ -236,6 +255,9 @@ TEST_F(GridDataLinkTest, BlobsShowInTheViewer) {
   File.PutBlob("items", "pic", 7, {});
   OpenAndBind();
   const int Pic = 4;
+  EXPECT_TRUE(Grid->DataCellReadOnly(0, Pic)) << "a blob is edited in the viewer";
+  EXPECT_FALSE(Grid->DataCellReadOnly(0, 1));
+  EXPECT_TRUE(Grid->DataCellReadOnly(0, 0)) << "the rowid is the database's";
   Grid->SetAutoShowBlobField(true);
   struct Case {
     int Row;

@@ -129,17 +129,20 @@ void TCustomVeltGrid::SetDataSource(plat::TDataSource* Value) {
   if (Value == FDataSource) return;
   if (Value && Value->GetDataSet() && Value->GetDataSet()->IsUnidirectional())
     throw plat::EDatabaseError(SDataSetUnidirectional());
+  // A source on its way out (its free notice) is asked nothing more.
+  const bool OldGoing = FDataSource && FDataSource->GetComponentState().Contains(plat::csDestroying);
   if (FDataSource) FDataSource->RemoveFreeNotification(this);
   if (!FDataLink) FDataLink = std::make_unique<TVeltGridDataLink>(this);
-  // The old data set's refresh handler goes back to it.
-  if (FRefreshHooked && FDataSource && FDataSource->GetDataSet() == FRefreshHooked)
+  // The old data set's refresh handler goes back to it; where it cannot be
+  // reached, the grid's handler only chains to it from now on.
+  if (FRefreshHooked && FDataSource && !OldGoing && FDataSource->GetDataSet() == FRefreshHooked)
     FRefreshHooked->AfterRefresh = FOldAfterRefreshEvent;
   FRefreshHooked = nullptr;
   FOldAfterRefreshEvent = nullptr;
   const TEventToken Token = EventToken();
   ++FUpdateCount;
   try {
-    WithBufferCountChange(FDataLink->GetDataSet(), [&] { FDataLink->SetBufferCount(1); });
+    WithBufferCountChange(OldGoing ? nullptr : FDataLink->GetDataSet(), [&] { FDataLink->SetBufferCount(1); });
   } catch (...) {
     if (Token.GridAlive() && FUpdateCount > 0) --FUpdateCount;
     throw;
@@ -155,7 +158,7 @@ void TCustomVeltGrid::SetDataSource(plat::TDataSource* Value) {
     auto Alive = FAliveFlag.Alive;
     auto Old = FOldAfterRefreshEvent;
     DS->AfterRefresh = [this, Alive, Old](plat::TDataSet* D) {
-      if (*Alive)
+      if (*Alive && FRefreshHooked == D)
         DBAfterRefresh(D);
       else if (Old)
         Old(D);
@@ -324,11 +327,11 @@ void TCustomVeltGrid::LayoutChanged(TVeltGridDataLink* Link) {
 }
 
 void TCustomVeltGrid::DBAfterRefresh(plat::TDataSet* DataSet) {
-  const TEventToken Token = EventToken();
+  // The chained handler is taken first: fetching may run handlers that
+  // rebind the grid.
   plat::TDataSetNotifyEvent Old = FOldAfterRefreshEvent;
   if (DataSet && DataSet->GetActive()) FetchAll(DataSet);
   if (Old) Old(DataSet);
-  (void)Token;
 }
 
 // ---- The band --------------------------------------------------------------------
