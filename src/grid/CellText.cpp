@@ -250,7 +250,7 @@ void TCellInfo::SetCellType(TCellType Value) {
 
 // ---- Check box and list value ----
 
-// TODO(data services): body rows answer from the body data link.
+// A master field, else a body row's record, answers before the stored bit.
 bool TCellInfo::GetChecked() const {
   bool Stored = FData && FData->Bool(TCellRec::bChecked);
   auto Read = [&](plat::TField* F) {
@@ -350,15 +350,19 @@ void TCellInfo::SetName(const UnicodeString& Value) {
 
 // ---- Edit mask ----
 
-// A bound field keeps the mask (TODO(data services): body rows' fields).
+// A bound field keeps the mask: the master field, else a body row's
+// column field.
 UnicodeString TCellInfo::GetMask() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return F->GetEditMask();
+  if (FOwner->IsBodyDBCell(FRow, FCol)) return FOwner->Columns(FCol)->GetField()->GetEditMask();
   return FData ? FData->FMask : Column().GetMask();
 }
 
 void TCellInfo::SetMask(const UnicodeString& Value) {
   if (Value == GetMask()) return;
-  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (!F && FOwner->IsBodyDBCell(FRow, FCol)) F = FOwner->Columns(FCol)->GetField();
+  if (F) {
     F->SetEditMask(Value);
     return;
   }
