@@ -210,15 +210,21 @@ bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
   return true;
 }
 
+// The passes raise the painting events (OnGetText, OnGetCellData): as in a
+// paint, a structure edit a handler makes waits for the pass to end.
 bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   if (ErrorCol(ACol)) return false;
+  TPaintScope Scope(*this);
   bool Changed = false;
   ++FUpdateCount;
   FAutoHeightUpdating = true;
   try {
     for (int R = 0; R < FRows; ++R) {
-      // A hidden (filtered) row stays hidden: a new height would show it.
-      if (!FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(R, ACol)) continue;
+      // A hidden (filtered) row stays hidden: a new height would show it. A
+      // merged area across the column counts once, at its owner's row.
+      int OR = R, OC = ACol;
+      GetRealRowCol(OR, OC);
+      if (OR != R || !FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(OR, OC)) continue;
       // The row fits the tallest of its measured cells, not only this one.
       int Need = RowNeed(R);
       if (Need != GetRowHeight(R)) {
@@ -243,6 +249,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   ++FUpdateCount;
   FAutoHeightUpdating = true;
   try {
+    TPaintScope Scope(*this);
     for (int R = 0; R < FRows; ++R) {
       if (!FRowHeights[static_cast<size_t>(R)].Visible) continue;  // filtered rows stay hidden
       int M = RowNeed(R);

@@ -372,9 +372,17 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
 
 // ---- Row and column counts ----
 
+void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
+  if (TCellList::Fits(Rows, Cols)) return;
+  throw plat::ERangeError(u"A grid of " + plat::IntToStr(static_cast<std::int64_t>(Rows)) + u" rows and " +
+                          plat::IntToStr(static_cast<std::int64_t>(Cols)) + u" columns would hold more than " +
+                          plat::IntToStr(static_cast<std::int64_t>(TCellList::MaxSlots)) + u" cells");
+}
+
 void TCustomVeltGrid::SetRows(int Value) {
   if (DeferWhilePainting([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
+  CheckCellCount(Value, FCols);
   if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
     plat::TDataSet* DataSet = FDataSource->GetDataSet();
     if (DataSet->GetRecordCount() > 0 || DataSet->GetState() == plat::dsInsert) return;
@@ -384,6 +392,7 @@ void TCustomVeltGrid::SetRows(int Value) {
 
 void TCustomVeltGrid::InterSetRows(int Value) {
   if (Value < 0 || Value == FRows) return;
+  CheckCellCount(Value, FCols);
   FSorted = false;
   SetGroupedFalse();
   if (FEditorMode) HideEditor();
@@ -401,6 +410,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 void TCustomVeltGrid::SetCols(int Value) {
   if (DeferWhilePainting([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
+  CheckCellCount(FRows, Value);
   if (FEditorMode) HideEditor();
   ClearSelection();
   ClearCol();
@@ -427,6 +437,7 @@ void TCustomVeltGrid::FinishCountChange() {
 
 void TCustomVeltGrid::InternalSetRows(int Value) {
   if (Value < 0) return;
+  CheckCellCount(Value, FCols);
   FRows = Value;
   InUpdate = true;
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
@@ -443,6 +454,7 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
 
 void TCustomVeltGrid::InternalSetCols(int Value) {
   if (Value < 0) return;
+  CheckCellCount(FRows, Value);
   ClearSelection();
   Init();
   FCols = Value;

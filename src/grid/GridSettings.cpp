@@ -319,6 +319,9 @@ void TCustomVeltGrid::SetShowPagesLine(bool Value) {
 }
 
 void TCustomVeltGrid::SetZoom(int Percent) {
+  if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
+    throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
+                            plat::IntToStr(MaxPrintZoom) + u" %");
   FPrintZoom = Percent;
   auto Zoom = [Percent](int Size) { return RoundToInt(static_cast<double>(Size) * Percent / 100.0); };
   FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());

@@ -172,6 +172,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
@@ -181,6 +182,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
   if (FEditorMode) HideEditor();
@@ -239,6 +241,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
   if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FCols == 0) return EmptyAxis(false, Count);
@@ -248,6 +251,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
   if (FEditorMode) HideEditor();
@@ -578,8 +582,12 @@ void TCustomVeltGrid::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
     }
   }
   UpdateControlPos();
-  // TODO(editors): with vgoAlwaysShowEditor the editor reopens on the
-  // current cell unless it is read-only.
+  // With vgoAlwaysShowEditor the editor the edit closed opens again on the
+  // current cell once the message that made the edit is done (a handler
+  // that made it may still be on the stack).
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !FEditorMode && HandleAllocated() && !ErrorRowCol(FRow, FCol) &&
+      !GetCellReadOnly(FRow, FCol))
+    plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
 }
 
 }  // namespace velt

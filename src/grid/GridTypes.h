@@ -45,8 +45,8 @@ enum TCellType : std::uint8_t {
 enum TVerAlignment : std::uint8_t { vtaTop, vtaBottom, vtaCenter };
 // The direction of a cell's diagonal line.
 enum TBiasDirection : std::uint8_t { bdDown, bdUp };
-// Letter case forced in the editor.
-// TODO(stdctrls): becomes the standard controls' TEditCharCase once they land.
+// Letter case forced in the editor. One byte in the cell and column records;
+// the editors take it as plat::TEditCharCase, whose values are the same.
 enum TEditCharCase : std::uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 // The group-footer formula of a column.
 enum TFormulaType : std::uint8_t { ftNone, ftSum, ftCount, ftMin, ftMax, ftAvg };

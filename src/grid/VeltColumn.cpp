@@ -324,8 +324,8 @@ void TVeltColumn::RefreshFormulasOfColumn() {
   Updated->Clear();
 }
 
-// TODO(next): automatic row heights of the column (CalAutoHeight_Col) join
-// when their work lands; no height changes until then.
+// A width or visibility change measures the automatic row heights of the
+// column's rows again, those out of view included.
 void TVeltColumn::InternalSetWidth(int Value) {
   if (!FGrid || Value == FWidth || !FGrid->HandleAllocated()) return;
   bool WasZero = FWidth == 0;
@@ -334,7 +334,9 @@ void TVeltColumn::InternalSetWidth(int Value) {
   if (Value > 0) FVisible = true;
   FWidth = CloneWidth = Value < 0 ? 0 : Value;
   FGrid->CalTotalWH(2, FIndex);
+  const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   FGrid->CalWidth(FIndex);
+  if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!FGrid->GetAssigning() && FGrid->OnColWidthChanged) FGrid->OnColWidthChanged(FGrid, FIndex);
 }
@@ -381,7 +383,9 @@ void TVeltColumn::SetVisible(bool Value) {
   }
   if (!FGrid) return;
   FGrid->CalTotalWH(2, FIndex);
+  const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   FGrid->CalWidth(FIndex);
+  if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!FGrid->GetAssigning() && FGrid->OnColVisibleChanged) FGrid->OnColVisibleChanged(FGrid, FIndex);
 }

@@ -35,7 +35,7 @@ struct TVeltPrint::TCellText {
 };
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = paint::TClipScope;
 
 bool MoneyType(TValueType T, bool ShowLine) { return (T == vtCurrency && ShowLine) || T == vtChineseCurrency; }
 

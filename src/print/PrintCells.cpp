@@ -19,7 +19,7 @@ using plat::TCanvas;
 using plat::TRect;
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = paint::TClipScope;
 
 void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
   if (P.GetVeltGrid() != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");

@@ -139,7 +139,7 @@ void TVeltPrint::LineTo(TCanvas* Canvas, plat::TPoint P1, plat::TPoint P2, int S
     made = plat::ExtCreatePen(plat::PS_COSMETIC | plat::PS_ALTERNATE, 1, &lb, 0, nullptr);
   } else {
     // A user style without its entries prints solid.
-    const plat::DWORD dash = style <= plat::PS_INSIDEFRAME ? plat::DWORD(style) : plat::PS_SOLID;
+    const plat::DWORD dash = style <= int(plat::PS_INSIDEFRAME) ? plat::DWORD(style) : plat::PS_SOLID;
     made = plat::ExtCreatePen(plat::PS_GEOMETRIC | dash | plat::PS_ENDCAP_SQUARE, plat::DWORD(width), &lb, 0, nullptr);
   }
   if (!made) return;

@@ -17,7 +17,7 @@ using plat::TRect;
 using plat::UnicodeString;
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = paint::TClipScope;
 
 unsigned AlignFormat(plat::TAlignment A) {
   return A == plat::taCenter ? plat::DT_CENTER : A == plat::taRightJustify ? plat::DT_RIGHT : plat::DT_LEFT;

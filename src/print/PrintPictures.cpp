@@ -20,7 +20,7 @@ using plat::TCanvas;
 using plat::TRect;
 
 namespace {
-using TClip = paint::TClipRect;
+using TClip = paint::TClipScope;
 
 int Place(int Start, int Extent, int Size, int Align) {
   switch (Align) {
@@ -59,7 +59,7 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
     const bool checked = Cell && Cell->GetChecked();
     plat::RECT r = box;
     plat::DrawFrameControl(Canvas->GetHandle(), &r, plat::DFC_BUTTON,
-                           plat::DFCS_BUTTONCHECK | plat::DFCS_FLAT | (checked ? plat::DFCS_CHECKED : 0));
+                           plat::DFCS_BUTTONCHECK | plat::DFCS_FLAT | (checked ? plat::UINT(plat::DFCS_CHECKED) : 0u));
     return false;
   }
   if (type == ctRadioButton) {

@@ -22,7 +22,7 @@ using plat::UnicodeString;
 
 namespace {
 // Restores a canvas's clip when it ends, also through exceptions.
-using TClip = paint::TClipRect;
+using TClip = paint::TClipScope;
 
 std::vector<UnicodeString> LinesOf(const UnicodeString& Text) {
   std::vector<UnicodeString> lines;
@@ -211,7 +211,7 @@ void TVeltPrint::DrawRadioButton(TCanvas* Canvas, const TRect& Rect, TVeltString
     colWidth = std::max(colWidth, tw);
     plat::RECT glyph(x, y, x + std::max(ux(12), 1), y + std::max(uy(12), 1));
     plat::DrawFrameControl(dc, &glyph, plat::DFC_BUTTON,
-                           plat::DFCS_BUTTONRADIO | (i == ItemIndex ? plat::DFCS_CHECKED : 0));
+                           plat::DFCS_BUTTONRADIO | (i == ItemIndex ? plat::UINT(plat::DFCS_CHECKED) : 0u));
     Canvas->GetBrush()->SetStyle(plat::bsClear);
     Canvas->TextOut(glyph.Right + ux(3), y - (th - uy(11)) / 2, caption);
     if (across) {

@@ -153,6 +153,43 @@ TEST_F(GridGeometryTest, CountSettersEmptyTheSheet) {
   EXPECT_EQ(Objects, 0);
 }
 
+// A position's slot is row x column count + column in an int: counts whose
+// product passes it would alias cells, and are refused before anything
+// changes.
+TEST_F(GridGeometryTest, CountsWhoseProductPassesTheCellStoreAreRefused) {
+  Show();
+  Resize(65536, 2);
+  Grid->Cells(65535, 1)->SetText(u"last");
+  auto Unchanged = [&](const char* What) {
+    SCOPED_TRACE(What);
+    EXPECT_EQ(Grid->GetRows(), 65536);
+    EXPECT_EQ(Grid->GetCols(), 2);
+    EXPECT_EQ(Grid->Cells(65535, 1)->GetText(), u"last");
+  };
+  try {
+    Grid->SetCols(65537);
+    ADD_FAILURE() << "65,536 x 65,537 cells were taken";
+  } catch (const plat::ERangeError& E) {
+    EXPECT_EQ(E.Message(), u"A grid of 65536 rows and 65537 columns would hold more than 2147483647 cells");
+  }
+  Unchanged("SetCols");
+  EXPECT_THROW(Grid->AppendCol(32767, false), plat::ERangeError);
+  Unchanged("AppendCol");
+  EXPECT_THROW(Grid->InsertCol(0, 2147483647), plat::ERangeError);
+  Unchanged("InsertCol");
+  Grid->SetCols(1);
+  Grid->Cells(65535, 0)->SetText(u"last");
+  EXPECT_THROW(Grid->AppendRow(2147483647, false), plat::ERangeError) << "the sum passes an int too";
+  EXPECT_THROW(Grid->InsertRow(0, 2147418112, false), plat::ERangeError);
+  EXPECT_EQ(Grid->GetRows(), 65536);
+  // Up to the limit counts are taken.
+  Grid->SetRows(1000000);
+  Grid->SetCols(2147);
+  EXPECT_EQ(Grid->GetCellList()->GetCount(), 2147000000);
+  EXPECT_THROW(Grid->SetCols(2148), plat::ERangeError);
+  EXPECT_EQ(Grid->GetCols(), 2147);
+}
+
 TEST_F(GridGeometryTest, RowCountFollowsAnActiveDataSet) {
   Show();
   auto* Data = new plat::TMemDataSet(Form);

@@ -236,6 +236,38 @@ TEST_F(MouseCellsTest, ShiftClickSelectsFromTheCurrentCellRowsFirst) {
   EXPECT_EQ(Current(), "3,4");
 }
 
+// Shift+arrows go on from the corner the mouse set, not from a corner the
+// keys set before.
+TEST_F(MouseCellsTest, ShiftArrowsExtendTheAreaTheMouseMadeFromItsCorner) {
+  auto ShiftKey = [](plat::WORD Vk) {
+    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssShift});
+    plat::HeadlessHost::RunUntilIdle();
+  };
+  Click(1, 1);
+  ShiftKey(plat::VK_DOWN);
+  ShiftKey(plat::VK_DOWN);
+  EXPECT_EQ(AreaText(Area()), "1,1-3,1");
+  Click(5, 3, {plat::ssShift});
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,3") << "from the clicked corner";
+  ShiftKey(plat::VK_LEFT);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,2");
+  // A drag from (2, 2) to (4, 4), then Shift+Right and Shift+Up.
+  Advance(1000);
+  TPoint From = Centre(2, 2), To = Centre(4, 4);
+  plat::HeadlessHost::MouseDown(Grid, From.X, From.Y);
+  plat::HeadlessHost::MouseMove(Grid, To.X, To.Y);
+  Advance(60);
+  plat::HeadlessHost::MouseUp(Grid, To.X, To.Y);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(AreaText(Area()), "2,2-4,4");
+  ShiftKey(plat::VK_RIGHT);
+  EXPECT_EQ(AreaText(Area()), "2,2-4,5");
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "2,2-3,5");
+  EXPECT_EQ(Current(), "2,2");
+}
+
 TEST_F(MouseCellsTest, WithoutMultiSelectADragPansTheViewByTheDistanceDragged) {
   Grid->SetGridType(gtExcel);
   Resize(300, 40);
@@ -746,22 +778,23 @@ TEST_F(MouseCellsTest, AClickOnTheCurrentCellOpensTheEditorUnlessTheColumnIsRead
 // ---- Group headers ----
 
 TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggleItsGroup) {
-  // Row 1 heads a group of rows 2 to 4 grouped by column 1; row 5 is its
-  // footer.
-  Grid->FRowHeights[1].RowType = 1;
-  Grid->FRowHeights[1].GroupedCol = 2;
-  Grid->FRowHeights[5].RowType = 2;
-  const TRect Head = CellRect(1, 1);
+  // Grouped by column 1: row 0 heads the three "A" rows, collapsed.
+  for (int R = 0; R < Grid->GetRows(); ++R) Grid->Cells(R, 1)->SetText(R < 3 ? u"A" : u"B");
+  Grid->Group(u"1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  ASSERT_EQ(Grid->RowType(0), 1);
+  ASSERT_EQ(Grid->RowType(3), 0);
+  ASSERT_FALSE(Grid->GetRowVisible(1));
+  const int Col = Grid->FRowHeights[0].GroupedCol - 1;
+  const TRect Head = CellRect(0, Col);
   const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
-  // The press makes the header current, and its click on the glyph then
-  // acts on it.
+  // A click on the header's glyph expands its group.
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
-  ASSERT_EQ(Current(), "1,1");
+  ASSERT_EQ(Current(), "0," + std::to_string(Col));
   Advance(1000);  // no double click
-  EXPECT_FALSE(Grid->GetRowVisible(2));
-  EXPECT_FALSE(Grid->GetRowVisible(4));
-  EXPECT_TRUE(Grid->GetRowVisible(5)) << "the footer stays";
-  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 0);
+  EXPECT_TRUE(Grid->GetRowVisible(1));
+  EXPECT_TRUE(Grid->GetRowVisible(3));
+  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 1);
   // Elsewhere in the cell a click does nothing; a press on the glyph
   // released elsewhere neither.
   plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
@@ -769,14 +802,14 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   plat::HeadlessHost::MouseDown(Grid, Glyph.X, Glyph.Y);
   plat::HeadlessHost::MouseUp(Grid, Elsewhere.X, Elsewhere.Y);
   Advance(1000);
-  EXPECT_FALSE(Grid->GetRowVisible(2));
+  EXPECT_TRUE(Grid->GetRowVisible(1));
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
   Advance(1000);
-  EXPECT_TRUE(Grid->GetRowVisible(2));
-  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 1);
+  EXPECT_FALSE(Grid->GetRowVisible(1));
+  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 0);
   // A double click anywhere in the header cell toggles it.
   plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
-  EXPECT_FALSE(Grid->GetRowVisible(3));
+  EXPECT_TRUE(Grid->GetRowVisible(2));
 }
 
 // ---- Bad input ----

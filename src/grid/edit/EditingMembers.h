@@ -153,7 +153,7 @@
   void DoExit() override;
   // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
   // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
-  // the message was handled here.
+  // the message was handled here (GridMessages.cpp).
   bool DispatchEditing(plat::TMessage& Message);
   void WMChar(plat::TMessage& Message);
   void WMGetDlgCode(plat::TMessage& Message);
@@ -205,7 +205,8 @@
   TInplaceRichEdit* FRichEdit = nullptr;   // owned as a component
   TInplaceMemo* FMemoEdit = nullptr;       // owned as a component
   plat::UnicodeString FEditText;
-  // The second corner of the last keyboard-extended selection.
+  // The selection's second corner, where Shift+arrows go on from: set by
+  // the keys, a drag and SelectCells (a Shift+click).
   TRowCol FKeySelCorner{-1, -1};
   bool FInLButtonDown = false;
   // The modified flags of the two data links (kept here until the data

@@ -118,7 +118,9 @@ TEST_F(App, ValueBecomesANumberUnlessTheFormatIsText) {
     cell.Set(u"Value", c.Text);
     auto v = cell.Get(u"Value").Value();
     EXPECT_EQ(!VarIsStr(v), c.Number) << UnicodeToUtf8(c.Text);
-    if (c.Shown) EXPECT_EQ(UnicodeToUtf8(cell.Get(u"Text").Value().AsString()), UnicodeToUtf8(c.Shown));
+    if (c.Shown) {
+      EXPECT_EQ(UnicodeToUtf8(cell.Get(u"Text").Value().AsString()), UnicodeToUtf8(c.Shown));
+    }
   }
 }
 
@@ -195,7 +197,9 @@ TEST(XlsCodes, BorderStylesBothWays) {
     int ls, w;
     BorderFromStyleName(c.Name, ls, w);
     EXPECT_EQ(ls, c.LineStyle) << c.Name;
-    if (c.LineStyle != -4142) EXPECT_EQ(w, c.Weight) << c.Name;
+    if (c.LineStyle != -4142) {
+      EXPECT_EQ(w, c.Weight) << c.Name;
+    }
   }
 }
 
