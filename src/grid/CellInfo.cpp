@@ -285,6 +285,7 @@ void TCellInfo::SetItems(plat::TStrings* Value) { GetItems()->Assign(Value); }
 void TCellInfo::ItemsChange(plat::TObject*) {
   TCellType T = GetCellType();
   if (T == ctCombo && FData) FData->FItemIndex = -1;
+  FOwner->EditorTakesItems(this);
   if (T == ctCombo || T == ctRadioButton) DrawSelf();
 }
 

@@ -10,6 +10,7 @@
 #include "controls/VeltRichEdit.h"
 #include "grid/CellInfo.h"
 #include "grid/GridRichPool.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataLink.h"
 #include "platform/system/SysUtils.h"
@@ -39,6 +40,8 @@ UnicodeString TCellInfo::GetText() const {
     return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
   }
   if (GetCellType() != ctRichEdit) return FText;
+  // The rich editor open on the cell holds its text until the commit.
+  if (TInplaceRichEdit* Open = FOwner->RichEditorOn(FRow, FCol); Open && Open->Visible()) return Open->GetText();
   TPooledRich Edit(FOwner);
   AssignToRich(Edit.Get());
   return Edit->GetText();
@@ -70,7 +73,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   }
   bool Assigning = FOwner->GetAssigning();
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
-  if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
+  if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(FRow, FCol, FText)) SetRichText(FText);
   DrawSelf();
   // An editor open on the cell shows the program's text, and the commit
   // keeps it.
@@ -313,6 +316,7 @@ void TCellInfo::SetItemIndex(int Value) {
       Grid->SetFieldText(F, Text);
     }
     Self->DrawSelf();
+    Grid->EditorTakesText(Row, Col, Text);
     return;
   }
   if (T == ctCombo || T == ctRadioButton) {

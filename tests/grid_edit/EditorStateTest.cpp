@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "EditFixture.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
+#include "grid/edit/PopupListbox.h"
 
 namespace velt::testing {
 namespace {
@@ -78,6 +80,23 @@ TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
   EXPECT_EQ(Editor()->GetColor(), plat::clAqua) << "another column's write stays there";
   Key(plat::VK_RETURN);
 
+  // A combo cell's new items reach the open editor's pick list, and its
+  // item index the editor's text.
+  TCellInfo* Combo = Grid->Cells(3, 0);
+  Combo->SetCellType(ctCombo);
+  Combo->GetItems()->SetText(u"a\nb");
+  ClickCell(3, 0);
+  Advance(1000);
+  Type(u"q");
+  auto* List = dynamic_cast<TInplaceEditorList*>(Editor());
+  ASSERT_NE(List, nullptr);
+  Combo->GetItems()->SetText(u"x\ny\nz");
+  EXPECT_EQ(List->GetPickList()->GetItems()->GetCount(), 3);
+  Combo->SetItemIndex(2);
+  EXPECT_EQ(Editor()->GetText(), u"z");
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Text(3, 0), u"z");
+
   // The memo editor takes the text and the word wrap.
   Grid->Cells(4, 2)->SetCellType(ctMemo);
   ClickCell(4, 2);
@@ -88,8 +107,27 @@ TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
   EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"memo text");
   Grid->Cells(4, 2)->SetWordWrap(!Grid->Cells(4, 2)->GetWordWrap());
   EXPECT_EQ(Grid->GetMemoEdit()->GetWordWrap(), Grid->Cells(4, 2)->GetWordWrap());
-  Grid->HideEditor();
+  EXPECT_TRUE(plat::IsWindowVisible(Grid->GetMemoEdit()->GetHandle())) << "still over its cell";
+  EXPECT_EQ(plat::GetFocus(), Grid->GetMemoEdit()->GetHandle());
+  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"memo text");
+  ClickCell(0, 0);
+  EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Text(4, 2), u"memo text");
+
+  // The rich-text editor answers for its cell's text while open, and takes
+  // the program's text as the content the commit keeps.
+  Grid->Cells(5, 3)->SetCellType(ctRichEdit);
+  Grid->Cells(5, 3)->SetText(u"old");
+  ClickCell(5, 3);
+  Advance(1000);
+  Type(u"typed");
+  ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
+  EXPECT_EQ(Text(5, 3), u"oldtyped") << "the open editor's text";
+  Grid->Cells(5, 3)->SetText(u"program");
+  EXPECT_EQ(Text(5, 3), u"program");
+  ClickCell(0, 0);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Text(5, 3), u"program");
 }
 
 // The selection keeps the focus tint while the in-place editor holds the

@@ -96,7 +96,7 @@ TEST_F(MultiLineFlowTest, EscapeRestoresRichText) {
   Type(u"!");
   ASSERT_NE(Grid->GetRichEdit(), nullptr);
   EXPECT_EQ(Grid->GetRichEdit()->GetText(), u"first!");
-  EXPECT_EQ(Cell->GetText(), u"first");  // rich text is stored at the commit
+  EXPECT_EQ(Cell->GetText(), u"first!");  // the open editor answers for its cell's text
   Events.clear();
   Key(plat::VK_ESCAPE);
   EXPECT_FALSE(Grid->GetEditorMode());

@@ -84,6 +84,9 @@
   // A cell's new text goes to the plain (else the memo) editor on it, and
   // becomes the text it opened with, so that the commit keeps it.
   void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // The rich-text editor on the cell takes its new text, which becomes the
+  // content it opened with; false when none is open there.
+  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
   // Colour and length limit: the first of plain, memo and rich-text editor
   // on the cell; password character and mask: the plain editor alone (true
   // when it took the character); word wrap: the rich-text, else the memo
@@ -94,6 +97,8 @@
   void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
   void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
   void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
+  // A cell's new items fill the pick list of the plain editor open on it.
+  void EditorTakesItems(TCellInfo* Cell);
 
   // ---- Keys (edit/Keyboard.cpp) ----
   // The key table: moving, extending the selection, scrolling, cancelling,

@@ -1,10 +1,11 @@
 // A program's writes to a cell, or to its column, that reach the in-place
 // editor open on that cell: the text (which is also the text the editor
 // opened with, so that the commit keeps it), the colour, font, mask,
-// password character, length limit and word wrap.
+// password character, length limit, word wrap and pick-list items.
 
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 
@@ -53,6 +54,22 @@ void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& T
   FLoadText = false;
 }
 
+bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+  TInplaceRichEdit* R = RichEditorOn(ARow, ACol);
+  if (!R) return false;
+  FLoadText = true;
+  try {
+    R->SetText(Text);
+    FBeforeStream->Clear();
+    R->GetLines()->SaveToStream(FBeforeStream.get());
+  } catch (...) {
+    FLoadText = false;
+    throw;
+  }
+  FLoadText = false;
+  return true;
+}
+
 void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
   if (TInplaceEditor* E = PlainEditorOn(ARow, ACol))
     E->SetColor(Color);
@@ -86,10 +103,17 @@ bool TCustomVeltGrid::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
 }
 
 void TCustomVeltGrid::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
-  if (TInplaceRichEdit* R = RichEditorOn(ARow, ACol))
+  if (TInplaceRichEdit* R = RichEditorOn(ARow, ACol)) {
     R->SetWordWrap(Wrap);
-  else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol))
+  } else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol)) {
+    // The memo makes its window again for the new wrap: the new window is
+    // shown over the cell again and takes the focus the old one held.
+    bool Shown = M->HandleAllocated() && plat::IsWindowVisible(M->GetHandle());
+    bool Had = M->Focused();
     M->SetWordWrap(Wrap);
+    if (Shown) M->Move(CellEditRect(ACol, ARow));
+    if (Had && M->HandleAllocated()) plat::SetFocus(M->GetHandle());
+  }
 }
 
 void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
@@ -103,6 +127,11 @@ void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& M
     throw;
   }
   FLoadText = false;
+}
+
+void TCustomVeltGrid::EditorTakesItems(TCellInfo* Cell) {
+  auto* E = dynamic_cast<TInplaceEditorList*>(PlainEditorOn(Cell->GetRow(), Cell->GetCol()));
+  if (E) FillPickList(E->GetPickList(), Cell);
 }
 
 void TCustomVeltGrid::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
