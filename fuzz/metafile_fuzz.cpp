@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the metafile readers: the first byte chooses the
 // EMF reader, the Windows metafile reader or TMetafile's stream reader (EMF
-// or placeable WMF by content); what loads is played onto a small bitmap. A
+// or placeable WMF by content); what loads is played onto a small bitmap,
+// into a recording, and through the Windows metafile writer and back. A
 // refused metafile is expected; a crash, a sanitizer report or a foreign
 // exception is a fault.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/classes/Classes.h"
 #include "platform/gdi/Gdi.h"
@@ -25,6 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mode == 0 ? plat::SetEnhMetaFileBits(n, bytes) : plat::SetWinMetaFileBits(n, bytes, nullptr, &pict);
     if (m) {
       plat::PlayEnhMetaFile(dc, m, &all);
+      // Recorded again, written as a Windows metafile and read back: the
+      // writers take what the readers let through.
+      plat::HDC rec = plat::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+      plat::PlayEnhMetaFile(rec, m, &all);
+      plat::HENHMETAFILE again = plat::CloseEnhMetaFile(rec);
+      std::vector<plat::BYTE> wmf(plat::GetWinMetaFileBits(m, 0, nullptr, plat::MM_ANISOTROPIC, nullptr));
+      if (!wmf.empty() && plat::GetWinMetaFileBits(m, plat::UINT(wmf.size()), wmf.data(), plat::MM_ANISOTROPIC, nullptr)) {
+        plat::HENHMETAFILE back = plat::SetWinMetaFileBits(plat::UINT(wmf.size()), wmf.data(), nullptr, &pict);
+        if (back) {
+          plat::PlayEnhMetaFile(dc, back, &all);
+          plat::DeleteEnhMetaFile(back);
+        }
+      }
+      if (again) plat::DeleteEnhMetaFile(again);
       plat::DeleteEnhMetaFile(m);
     }
   } else {

@@ -191,6 +191,7 @@ namespace {
 struct TPictureJob {
   plat::TGraphic* Graphic = nullptr;
   std::unique_ptr<plat::TBitmap> Made;
+  std::unique_ptr<plat::TGraphic> Owned;  // a bound blob's picture
   int W = 0, H = 0;
 };
 
@@ -239,8 +240,7 @@ void DrawPicture(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TPic
   }
   TRect Box = PlaceBox(GR, DW, DH, A.HA, A.VA);
   {
-    plat::DCSaver Keep(Canvas->GetHandle());
-    paint::IntersectClip(Canvas, GR);
+    paint::TClipScope Clip(Canvas, GR);
     Canvas->StretchDraw(Box, Job.Graphic);
   }
   Out = TRect(Box.Left - R.Left, Box.Top - R.Top, DW, DH);
@@ -251,6 +251,18 @@ bool PictureFrom(plat::TPicture* Pic, TPictureJob& Job) {
   Job.Graphic = Pic->GetGraphic();
   Job.W = Pic->GetWidth();
   Job.H = Pic->GetHeight();
+  return true;
+}
+
+// The picture of a bound blob field (AutoShowBlobField on), read for this
+// paint only.
+bool BlobPictureFrom(TCustomVeltGrid& G, int Row, int Col, TPictureJob& Job) {
+  if (!G.GetAutoShowBlobField()) return false;
+  Job.Owned.reset(G.GetDBCellGraphic(Row, Col));
+  if (!Job.Owned || Job.Owned->GetWidth() <= 0 || Job.Owned->GetHeight() <= 0) return false;
+  Job.Graphic = Job.Owned.get();
+  Job.W = Job.Owned->GetWidth();
+  Job.H = Job.Owned->GetHeight();
   return true;
 }
 
@@ -289,8 +301,7 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     return false;
   }
   if (Type == ctRadioButton && Cell->GetItems()->GetCount() > 0) {
-    plat::DCSaver Keep(Canvas->GetHandle());
-    paint::IntersectClip(Canvas, A.GR);
+    paint::TClipScope Clip(Canvas, A.GR);
     plat::TFont Saved;
     Saved.Assign(Canvas->GetFont());
     Canvas->GetFont()->Assign(Cell->GetFont());
@@ -306,10 +317,8 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
   TPictureJob Job;
   TVeltColumn* Column = Columns(Cell->GetCol());
   if (!PictureFrom(Cell->PeekGraphic(), Job) && !(Column && PictureFrom(Column->GetGraphic(), Job)) &&
-      !ImageFrom(FImages, Cell->GetImageIndex(), Job))
+      !ImageFrom(FImages, Cell->GetImageIndex(), Job) && !BlobPictureFrom(*this, Cell->GetRow(), Cell->GetCol(), Job))
     return false;
-  // TODO(data services): the picture of a bound blob field when
-  // FAutoShowBlobField is on comes with the data links.
   if (Job.W <= 0 || Job.H <= 0) return false;
   A.Stretch = Ov(D, CellDataFlag::Stretch, D->GetStretch(), Cell->GetStretch());
   A.StretchFine = Ov(D, CellDataFlag::StretchFine, D->GetStretchFine(), Cell->GetStretchFine());
@@ -340,24 +349,26 @@ TCellType TCustomVeltGrid::DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow,
   A.HA = Ov(D, CellDataFlag::GraphicHorAlign, D->GetGraphicHorAlign(), Column->GetGraphicHorAlign());
   A.VA = Ov(D, CellDataFlag::GraphicVerAlign, D->GetGraphicVerAlign(), Column->GetGraphicVerAlign());
   if (Kind == ctCheckBox) {
-    // TODO(data services): a body data cell reads its state from the bound
-    // record; without data links every position shows unchecked.
+    // A body data cell shows its record's state.
     TRect Box = PlaceBox(A.GR, 11, 11, A.HA, A.VA);
     Out = TRect(Box.Left - R.Left, Box.Top - R.Top, 11, 11);
-    DrawCheckFrame(Canvas->GetHandle(), Box, 0, true, true, false, false);
+    DrawCheckFrame(Canvas->GetHandle(), Box, GetCellChecked(ARow, ACol) ? 1 : 0, true, true, false, false);
     return Kind;
   }
   if (Kind == ctRadioButton) {
     if (Column->GetItems() && Column->GetItems()->GetCount() > 0) {
-      plat::DCSaver Keep(Canvas->GetHandle());
-      paint::IntersectClip(Canvas, A.GR);
+      paint::TClipScope Clip(Canvas, A.GR);
       int W = DrawRadioButton(Canvas, A.GR, Column->GetItems(), -1);
       Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());
     }
     return Kind;
   }
   TPictureJob Job;
-  if (!PictureFrom(Column->GetGraphic(), Job) && !ImageFrom(FImages, Column->GetImageIndex(), Job)) return Kind;
+  if (!PictureFrom(Column->GetGraphic(), Job) && !ImageFrom(FImages, Column->GetImageIndex(), Job)) {
+    // A bound blob's picture stands for the field's text.
+    if (!BlobPictureFrom(*this, ARow, ACol, Job)) return Kind;
+    FromData = true;
+  }
   A.Stretch = Ov(D, CellDataFlag::Stretch, D->GetStretch(), Column->GetStretch());
   A.StretchFine = Ov(D, CellDataFlag::StretchFine, D->GetStretchFine(), Column->GetStretchFine());
   A.Tile = Ov(D, CellDataFlag::TileGraphic, D->GetTileGraphic(), Column->GetTileGraphic());

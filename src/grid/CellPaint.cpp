@@ -183,8 +183,7 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
       return true;
     }
   }
-  plat::DCSaver Keep(Canvas->GetHandle());
-  IntersectClip(Canvas, R);
+  TClipScope Clip(Canvas, R);
   TRect Draw = R;
   if (VerAlignment == vtaBottom)
     Draw.Top = Draw.Bottom - H;
@@ -323,8 +322,7 @@ void paint::DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* C
     E->SetSelLength(0);
   }
   plat::HDC DC = Canvas->GetHandle();
-  plat::DCSaver Keep(DC);
-  IntersectClip(Canvas, TR);
+  TClipScope Clip(Canvas, TR);
   int PX = plat::GetDeviceCaps(DC, plat::LOGPIXELSX), PY = plat::GetDeviceCaps(DC, plat::LOGPIXELSY);
   if (PX <= 0) PX = 96;
   if (PY <= 0) PY = 96;
@@ -462,8 +460,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
     {
       plat::TPen Saved;
       Saved.Assign(P);
-      plat::DCSaver Keep(Canvas->GetHandle());
-      IntersectClip(Canvas, Box);
+      TClipScope Clip(Canvas, Box);
       G.OnDrawCell(&G, Row, Col, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }

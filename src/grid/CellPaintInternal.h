@@ -16,16 +16,13 @@ T Ov(const TCellData* D, std::uint8_t Flag, const T& Own, const U& Fallback) {
   return (D->GetData() | D->GetData2()) != 0 && D->TestSet(Flag) ? Own : static_cast<T>(Fallback);
 }
 
-// Narrows a canvas's clip to a rectangle; callers keep the clip before in
-// a plat::DCSaver made first.
-inline void IntersectClip(plat::TCanvas* Canvas, const plat::TRect& R) {
-  plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
-}
-
-// A DC saver that also narrows the clip at once, for painters that clip one
-// rectangle for a scope.
+// Narrows a canvas's clip to a rectangle for a scope: the platform's DC
+// saver, so that the clip and the tools before come back, also through
+// exceptions.
 struct TClipScope {
-  TClipScope(plat::TCanvas* Canvas, const plat::TRect& R) : Keep(Canvas->GetHandle()) { IntersectClip(Canvas, R); }
+  TClipScope(plat::TCanvas* Canvas, const plat::TRect& R) : Keep(Canvas->GetHandle()) {
+    plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
+  }
   plat::DCSaver Keep;
 };
 

@@ -12,6 +12,7 @@
 #include "grid/GridRichPool.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataLink.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 
@@ -30,10 +31,14 @@ void EnsureEditing(plat::TField* F) {
 }  // namespace
 
 
-// TODO(data services): body rows answer from the body data link.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
+  // A body row shows its record's field.
+  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+    plat::TField* F = FOwner->Columns(FCol)->GetField();
+    return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
+  }
   if (GetCellType() != ctRichEdit) return FText;
   // The rich editor open on the cell holds its text until the commit.
   if (TInplaceRichEdit* Open = FOwner->RichEditorOn(FRow, FCol); Open && Open->Visible()) return Open->GetText();
@@ -49,6 +54,11 @@ void TCellInfo::SetText(const UnicodeString& Value) {
     if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
       EnsureEditing(F);
       FOwner->SetFieldText(F, Value);
+    } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+      plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
+      const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+      if (BodyField->CanModify()) FOwner->WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
+      if (!*Alive) return;
     }
   }
   UnicodeString Old = FText;
@@ -243,13 +253,19 @@ void TCellInfo::SetCellType(TCellType Value) {
 
 // ---- Check box and list value ----
 
-// TODO(data services): body rows answer from the body data link.
+// A master field, else a body row's record, answers before the stored bit.
 bool TCellInfo::GetChecked() const {
   bool Stored = FData && FData->Bool(TCellRec::bChecked);
-  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
-  if (!F) return Stored;
-  if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
-  if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+  auto Read = [&](plat::TField* F) {
+    if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
+    if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+    return Stored;
+  };
+  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return Read(F);
+  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+    plat::TField* F = FOwner->Columns(FCol)->GetField();
+    return FOwner->WithRecord(Rec, [&] { return Read(F); });
+  }
   return Stored;
 }
 
@@ -338,15 +354,19 @@ void TCellInfo::SetName(const UnicodeString& Value) {
 
 // ---- Edit mask ----
 
-// A bound field keeps the mask (TODO(data services): body rows' fields).
+// A bound field keeps the mask: the master field, else a body row's
+// column field.
 UnicodeString TCellInfo::GetMask() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return F->GetEditMask();
+  if (FOwner->IsBodyDBCell(FRow, FCol)) return FOwner->Columns(FCol)->GetField()->GetEditMask();
   return FData ? FData->FMask : Column().GetMask();
 }
 
 void TCellInfo::SetMask(const UnicodeString& Value) {
   if (Value == GetMask()) return;
-  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  if (!F && FOwner->IsBodyDBCell(FRow, FCol)) F = FOwner->Columns(FCol)->GetField();
+  if (F) {
     F->SetEditMask(Value);
     return;
   }

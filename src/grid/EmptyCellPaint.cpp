@@ -111,8 +111,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     {
       plat::TPen Saved;
       Saved.Assign(P);
-      plat::DCSaver Keep(Canvas->GetHandle());
-      paint::IntersectClip(Canvas, Box);
+      paint::TClipScope Clip(Canvas, Box);
       OnDrawCell(this, ARow, ACol, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }

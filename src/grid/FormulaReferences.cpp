@@ -13,8 +13,13 @@ UnicodeString TCustomVeltGrid::ShiftFormulaReferences(const UnicodeString& Text,
   return FFormulas->ShiftReferences(Text, Index, Count, Kind);
 }
 
-void TCustomVeltGrid::ResetFormula(int Index, int Count, int Kind, bool /*Clamp*/, bool Recalculate) {
-  FFormulas->ResetFormula(Index, Count, Kind, Recalculate);
+void TCustomVeltGrid::ResetFormula(int Index, int Count, int Kind, bool Clamp, bool Recalculate) {
+  if (!Clamp) {
+    FFormulas->ResetFormula(Index, Count, Kind, Recalculate);
+    return;
+  }
+  FFormulas->MoveBand(FTitleRows, Index, Index + Count);
+  if (Recalculate) UpdateFormula(false);
 }
 
 }  // namespace velt

@@ -564,13 +564,17 @@ void TCustomVeltGrid::ChangeTitleWH() {
 }
 
 void TCustomVeltGrid::SetTitleRows(int Value) {
+  const int Old = FTitleRows;
   FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
-  // TODO(data services): the body data link redistributes the records.
+  // The body data link lays the records out again.
+  if (Old != FTitleRows && BodyDataSet()) InternalDataChanged(FDataLink.get(), Old, FFooterRows);
   FColumnUserDefined = FColumnUserDefined || FTitleRows >= 1;
 }
 
 void TCustomVeltGrid::SetFooterRows(int Value) {
+  const int Old = FFooterRows;
   FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
+  if (Old != FFooterRows && BodyDataSet()) InternalDataChanged(FDataLink.get(), FTitleRows, Old);
   FColumnUserDefined = FColumnUserDefined || FFooterRows >= 1;
 }
 

@@ -31,7 +31,6 @@ TRect Intersect(const TRect& A, const TRect& B) {
 }
 bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
 
-
 }  // namespace
 
 // ---- Rectangles ----

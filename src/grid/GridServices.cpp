@@ -103,11 +103,6 @@ void TCustomVeltGrid::GetPages() {
   if (PagesRectHook) PagesRectHook(this, FPages);
 }
 
-UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
-  TCellInfo* Cell = PeekCell(ARow, ACol);
-  return Cell ? Cell->GetText() : UnicodeString();
-}
-
 TAlignment TCustomVeltGrid::GetDefaultAlignment(int /*ARow*/, int ACol) const {
   TVeltColumn* Column = Columns(ACol);
   return Column ? Column->GetHorAlignment() : plat::taLeftJustify;
@@ -131,47 +126,20 @@ TCellType TCustomVeltGrid::GetDefaultCellType(int ARow, int ACol) const {
   return Column->GetCellType();
 }
 
-plat::TField* TCustomVeltGrid::MasterDBField(int ARow, int ACol) {
-  if (!FMasterDataSource || !FMasterDataSource->GetDataSet() || !FMasterDataSource->GetDataSet()->GetActive())
-    return nullptr;
-  TCellInfo* Cell = PeekCell(ARow, ACol);
-  if (!Cell || Cell->GetFieldName().empty()) return nullptr;
-  return FMasterDataSource->GetDataSet()->FindField(Cell->GetFieldName());
-}
-
 bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
   plat::TField* F = MasterDBField(ARow, ACol);
   if (!F && IsBodyDBCell(ARow, ACol))
     if (TVeltColumn* Column = Columns(ACol)) F = Column->GetField();
-  return F && !F->CanModify();
+  if (!F || F->GetLookup()) return false;
+  if (!F->CanModify()) return true;
+  // Blobs are edited in the blob viewer; memos also in the cell.
+  return F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
 }
 
 TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return ctEdit;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetCellType();
   return GetDefaultCellType(ARow, ACol);
-}
-
-plat::UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
-  return Field ? Field->GetDisplayText() : plat::UnicodeString();
-}
-
-void TCustomVeltGrid::SetFieldText(plat::TField* Field, const plat::UnicodeString& Text) {
-  if (Field) Field->SetText(Text);
-}
-
-void TCustomVeltGrid::SetDataSource(plat::TDataSource* Value) {
-  if (Value == FDataSource) return;
-  FDataSource = Value;
-  if (Value) Value->FreeNotification(this);
-  for (int C = 0; C < FCols; ++C) Columns(C)->SetFieldName(Columns(C)->GetFieldName());
-}
-
-void TCustomVeltGrid::SetMasterDataSource(plat::TDataSource* Value) {
-  if (Value == FMasterDataSource) return;
-  FMasterDataSource = Value;
-  if (Value) Value->FreeNotification(this);
-  if (FUpdateCount == 0) Invalidate();
 }
 
 TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {

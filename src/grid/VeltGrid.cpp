@@ -5,6 +5,7 @@
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
+#include "grid/data/GridDataLink.h"
 
 #include <cstdlib>
 
@@ -208,6 +209,11 @@ void TCustomVeltGrid::RecalcGridSize() {
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
   *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
+  // The data links go first: no notice reaches a grid being destroyed.
+  if (FRefreshHooked && FDataSource && FDataSource->GetDataSet() == FRefreshHooked)
+    FRefreshHooked->AfterRefresh = FOldAfterRefreshEvent;
+  FDataLink.reset();
+  FMasterDataLink.reset();
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();

@@ -47,6 +47,7 @@ namespace velt {
 
 class TZodiHint;
 class TFormulaLists;
+class TVeltGridDataLink;
 class TWScroll;
 class TInnerControl;
 class TVeltOleContainer;
@@ -422,7 +423,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
   // deleted, Count of them at Index. A single reference to a deleted row or
   // column becomes #REF!; with Recalculate the formulas whose references a
-  // deletion changed are evaluated again.
+  // deletion changed are evaluated again. With Clamp the body band of
+  // data-aware mode changed its size (Kind unused): it ended before row
+  // Index and now ends Count rows later (fewer for a negative Count); the
+  // references follow it (TFormulaLists::MoveBand).
   void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
   plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
@@ -657,7 +661,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // with Ask, OnBeforeEnterCell may refuse.
   bool CellCanSetFocus(int Index, bool Ask);
   plat::UnicodeString CellDisplayText(int ARow, int ACol);
-  plat::UnicodeString GetCellText(int ARow, int ACol);
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
@@ -679,25 +682,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The in-place rich-text editor while it is open and visible, else nil.
   TVeltRichEdit* GetRichEdit();
 
-  // ---- Data-aware positions ----
-  // The data sources of the body rows and of single cells bound by their
-  // own field name. TODO(data services): the data links that follow them.
-  plat::TDataSource* GetDataSource() const { return FDataSource; }
-  void SetDataSource(plat::TDataSource* Value);
-  plat::TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
-  void SetMasterDataSource(plat::TDataSource* Value);
-  // The master data set's field named by the cell's FieldName; nil when the
-  // master data set is not active, the position is outside the grid or has
-  // no cell object, the name is empty or the data set has no such field.
-  plat::TField* MasterDBField(int ARow, int ACol);
-  // The body band (one record per row between the title and footer rows).
-  // TODO(data services): answered by the body data link; no body rows yet.
-  bool IsBodyDBCell(int, int) const { return false; }
-  int GetDBNo(int, int) const { return -1; }
-  // The display text of a field, and its write-back (the caller puts the
-  // data set into edit state first).
-  plat::UnicodeString GetFieldText(plat::TField* Field) const;
-  void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   // Formula bookkeeping.
   void AddFormulaCell(TCellInfo* Cell);
   void DeleteFormulaCell(TCellInfo* Cell);
@@ -1031,6 +1015,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TVeltColumn;
   friend class TCellFormula;
   friend class TFormulaLists;
+  friend class TVeltGridDataLink;
   friend class TCellBlocks;
   friend class TGridClipboard;
   friend class TInnerPanel;
@@ -1191,8 +1176,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
-  plat::TDataSource* FDataSource = nullptr;
-  plat::TDataSource* FMasterDataSource = nullptr;
   // embedded objects
   std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
   // heading panels, hint, scroll skins (owned as components)
@@ -1282,6 +1265,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ==== Sorting, grouping and the outline (data/) ====
 #include "grid/data/RowMembers.h"
   // ==== end of the row members ====
+
+  // ==== Data links, the body band, field values, blobs and posting (data/) ====
+#include "grid/data/DataMembers.h"
+  // ==== end of the data members ====
 };
 
 // The top-most parent of Control when it is a form, else nil.

@@ -92,7 +92,8 @@ void TVeltPrint::PlaceText(TCanvas* Canvas, const TCellText& T, const TPrintMap&
     ShrinkPrintFont(Canvas, T.S, t);
     angle = 0;
   }
-  const UnicodeString shown = T.IsMoney ? UnicodeString() : T.S;
+  // The money grid's text row is placed as its figures would be.
+  const UnicodeString shown = T.IsMoney && T.S.empty() ? UnicodeString(u"0") : T.S;
   const TRect b = GetTextRect(Canvas, shown, t, T.HA, T.VA, angle);
   t.Left -= 1, t.Right += 1;
   if (T.IsMoney) {

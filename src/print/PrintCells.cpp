@@ -30,6 +30,7 @@ void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
 
 void TVeltPrint::CopyRect(TCanvas* Canvas, const TRect& Dest, const TRect& Source, bool ExtendDown) {
   FCopyToRect = Dest;
+  if (FVeltGrid) RenderBackground();
   const int d = Delta(ScaleX);
   const TRect clip(Dest.Left - d, Dest.Top - d, Dest.Right + d + 1, ExtendDown ? Dest.Bottom + d + 1 : Dest.Bottom);
   TClip keep(Canvas, clip);
@@ -79,6 +80,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
         }
         CheckAlive(*this, g);
       }
+  DrawAnchoredObjects(Canvas, M, Width, Height);
 }
 
 // ---- Backgrounds ----
@@ -232,7 +234,7 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   const bool printable = CellPrintable(row, col, D);
   if (!Mono && printable) {
     const TColor bias = D->TestSet(CellDataFlag::BiasColor) ? D->GetBiasColor() : Cell->GetBiasColor();
-    PaintBackground(Canvas, r, pr, CellBrushStyle(row, col, D), back, bias, false, M);
+    PaintBackground(Canvas, r, pr, CellBrushStyle(row, col, D), back, bias, CellCtl3D(row, col, D), M);
   }
   if (g->OnDrawCell && printable) {
     plat::TFont* font = Cell->PeekFont() ? Cell->GetFont() : g->GetFont();

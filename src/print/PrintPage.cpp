@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "foundation/GridDrawing.h"
+#include "grid/CellInfo.h"
 #include "grid/CellPaintInternal.h"
+#include "grid/RivaZarov.h"
+#include "grid/data/CellBlocks.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltPrint.h"
 
@@ -56,7 +59,10 @@ void TVeltPrint::RenderBackground() {
   const int zoom = FVeltGrid->GetPrintZoom();
   const int w = std::max(RoundDevice(picture->GetWidth() * double(zoom) / 100.0), 1);
   const int h = std::max(RoundDevice(picture->GetHeight() * double(zoom) / 100.0), 1);
-  if (FBackBmp && FBackBmp->GetWidth() == w && FBackBmp->GetHeight() == h && FBackReady) return;
+  if (FBackBmp && FBackBmp->GetWidth() == w && FBackBmp->GetHeight() == h && FBackReady &&
+      FBackSource == picture->GetGraphic())
+    return;
+  FBackSource = picture->GetGraphic();
   if ((long long)w * h > 64LL * 1024 * 1024) {  // beyond any page: not printed
     FBackBmp.reset();
     return;
@@ -67,6 +73,118 @@ void TVeltPrint::RenderBackground() {
   FBackReady = true;
 }
 
+// The empty rows that fill the last sheet: a hidden grid shaped like the
+// linked one, each row a copy of the last body row (through a cell block)
+// with a white background, no text and the plain edit type. Nil when the
+// grid has no body row or no default row height.
+std::unique_ptr<TCustomVeltGrid> TVeltPrint::MakeFillGrid(int Rows) {
+  TCustomVeltGrid* g = FVeltGrid;
+  const int body = g->GetRows() - std::max(FFooterRows, 0) - 1;
+  if (Rows < 1 || body < 0 || g->GetDefaultRowHeight() < 1) return nullptr;
+  auto fill = std::make_unique<TVeltGrid>(nullptr);
+  fill->SetVisible(false);
+  fill->SetParent(g->GetParent());
+  fill->BeginUpdate();
+  fill->SetDefaultRowHeight(g->GetDefaultRowHeight());
+  fill->SetCols(g->GetCols());
+  fill->SetRows(Rows);
+  for (int c = 0; c < g->GetCols(); ++c) fill->SetColWidth(c, g->GetColWidth(c));
+  for (int r = 0; r < Rows; ++r) fill->SetRowHeight(r, g->GetDefaultRowHeight());
+  plat::TMemoryStream block;
+  TCellBlocks(*g).SaveCellsToStream(body, 0, 1, g->GetCols(), &block);
+  TCellBlocks copies(*fill);
+  for (int r = 0; r < Rows; ++r) {
+    block.SetPosition(0);
+    copies.LoadCellsFromStream(&block, r, 0, false, false);
+    for (int c = 0; c < g->GetCols(); ++c)
+      if (TCellInfo* cell = fill->PeekCell(r, c)) {
+        cell->SetBackColor(plat::clWhite);
+        cell->SetText(u"");
+        cell->SetCellType(ctEdit);
+      }
+  }
+  fill->EndUpdate();
+  fill->SetPrintZoom(g->GetPrintZoom());
+  return fill;
+}
+
+// Draws the fill grid's rows at Dest by making it the printer's grid for
+// the time; the linked grid comes back on every path.
+void TVeltPrint::DrawFillRows(TCanvas* Canvas, TCustomVeltGrid* Fill, const TRect& Dest, int Left, int Width) {
+  TCustomVeltGrid* linked = FVeltGrid;
+  const TCellArea area = FPrintCellArea;
+  FVeltGrid = Fill;
+  try {
+    CopyRect(Canvas, Dest, TRect(Left, 0, Left + Width, Fill->GetInnerPrintHeight()), false);
+  } catch (...) {
+    FVeltGrid = linked, FPrintCellArea = area;
+    throw;
+  }
+  FVeltGrid = linked, FPrintCellArea = area;
+}
+
+// Fills a band's background (with a colour printer only).
+void TVeltPrint::FillBand(TCanvas* Canvas, const TRect& R, plat::TColor Color) {
+  if (!FColorPrinter) return;
+  Canvas->GetBrush()->SetStyle(plat::bsSolid);
+  Canvas->GetBrush()->SetColor(Color);
+  Canvas->FillRect(R);
+}
+
+// The report title (on a record's first sheet) and the page header, from
+// Top down; returns the top of what follows.
+int TVeltPrint::DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int HeaderH) {
+  TCanvas* Canvas = B.Canvas;
+  if (TitleH >= 1 && B.OwnerPage == 1) {
+    const TRect r(B.Left, Top, B.Right, Top + TitleH);
+    FillBand(Canvas, r, FTitle->GetColor());
+    DrawBandText(Canvas, btReportTitle, B.PageNo, B.OwnerPage, B.OwnerCount, FTitle->GetFont(), FTitle->GetText(), r,
+                 AlignFormat(FTitle->GetAlign()));
+    Top += TitleH;
+  }
+  if (HeaderH <= 0) return Top;
+  const TRect r(B.Left, Top, B.Right, Top + HeaderH);
+  FillBand(Canvas, r, FPageHeader->GetColor());
+  TRect detail = r;
+  if (!FPageHeader->GetText().empty()) {
+    DrawBandText(Canvas, btPageHeader, B.PageNo, B.OwnerPage, B.OwnerCount, FPageHeader->GetFont(),
+                 FPageHeader->GetText(), r, AlignFormat(FPageHeader->GetAlign()));
+    detail.Top += RoundDevice((GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10) * ScaleY);
+  }
+  plat::TFont* df = FPageHeader->GetDetailFont();
+  DrawBandText(Canvas, btPageHeaderLeft, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetLeftText(), detail,
+               plat::DT_LEFT);
+  DrawBandText(Canvas, btPageHeaderMiddle, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetMiddleText(),
+               detail, plat::DT_CENTER);
+  DrawBandText(Canvas, btPageHeaderRight, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetRightText(), detail,
+               plat::DT_RIGHT);
+  return Top + HeaderH;
+}
+
+// The footer below the lowest block, the summary above the page footer,
+// the page footer at the bottom of Rect: each with three texts.
+void TVeltPrint::DrawFootBands(const TBandPlace& B, const TRect& Rect, int Lowest, int FooterH, int SummaryH,
+                               int PageFooterH) {
+  auto three = [&](TFooterParams* P, TBandType T0, const TRect& r) {
+    FillBand(B.Canvas, r, P->GetColor());
+    const unsigned v = plat::DT_SINGLELINE | plat::DT_VCENTER;
+    const unsigned align[3] = {plat::DT_LEFT, plat::DT_CENTER, plat::DT_RIGHT};
+    const UnicodeString* texts[3] = {&P->GetLeftText(), &P->GetMiddleText(), &P->GetRightText()};
+    for (int i = 0; i < 3; ++i)
+      DrawBandText(B.Canvas, TBandType(T0 + i), B.PageNo, B.OwnerPage, B.OwnerCount, P->GetFont(), *texts[i], r,
+                   align[i] | v);
+  };
+  if (FooterH > 0) {
+    const int t = Lowest + RoundDevice(10 * ScaleY);
+    three(FFooter.get(), btFooterLeft, TRect(B.Left, t, B.Right, t + FooterH));
+  }
+  if (SummaryH > 0)
+    three(FSummary.get(), btSummaryLeft,
+          TRect(B.Left, Rect.Bottom - PageFooterH - SummaryH, B.Right, Rect.Bottom - PageFooterH));
+  if (PageFooterH > 0)
+    three(FPageFooter.get(), btPageFooterLeft, TRect(B.Left, Rect.Bottom - PageFooterH + 1, B.Right, Rect.Bottom));
+}
+
 void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (PageNo < 1 || !FVeltGrid || !Canvas || PageNo > GetPageCount()) return;
   TCustomVeltGrid* g = FVeltGrid;
@@ -75,7 +193,7 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   InitRecord(ownerPage, ownerCount);
   if (OnBeforePrintPage) OnBeforePrintPage(this, PageNo, pageCount);
   if (FVeltGrid != g) return;
-  FBackReady = FBackReady && FBackBmp;
+  if (PageNo == 1) FBackReady = false;  // a print starts: the picture may have changed
   RenderBackground();
   const double sx = ScaleX, sy = ScaleY;
   const int columns = std::max(FPageColumns, 1);
@@ -113,46 +231,32 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     widthAll += blocks[k].Width + (k ? gap : 0);
     heightAll = std::max(heightAll, blocks[k].Height);
   }
+  // Fill rows on the last sheet, when at least one default row fits below.
+  std::unique_ptr<TCustomVeltGrid> fillGrid;
+  int fillH = 0;
+  if (FAutoFillPageFooter && PageNo == pageCount && g->GetDefaultRowHeight() >= 1) {
+    const double rowH = g->GetDefaultRowHeight() * g->GetPrintZoom() / 100.0 * sy;
+    const int free = Rect.Height() - (titleH + headerH + barH + heightAll + footerH + dy(10) + summaryH + pageFooterH);
+    if (rowH >= 1 && free > rowH) {
+      fillGrid = MakeFillGrid(int(std::min(free / rowH, 100000.0)));
+      if (fillGrid) fillH = RoundDevice(fillGrid->GetInnerPrintHeight() * sy);
+    }
+  }
+  heightAll += fillH;
   int top = Rect.Top;
   const int content = titleH + headerH + barH + heightAll + footerH + summaryH + pageFooterH;
   if (FVertAutoCenter && VertPages == 1 && content < Rect.Height()) top += (Rect.Height() - content) / 2;
   int left = Rect.Left;
   if (FHorzAutoCenter && HorzPages == 1 && widthAll < Rect.Width()) left += (Rect.Width() - widthAll) / 2;
   const int bandL = left, bandR = left + widthAll;
-  auto fill = [&](const TRect& r, plat::TColor c) {
-    if (!FColorPrinter) return;
-    Canvas->GetBrush()->SetStyle(plat::bsSolid);
-    Canvas->GetBrush()->SetColor(c);
-    Canvas->FillRect(r);
-  };
-  // Report title and page header.
-  if (titleH >= 1 && ownerPage == 1) {
-    const TRect r(bandL, top, bandR, top + titleH);
-    fill(r, FTitle->GetColor());
-    DrawBandText(Canvas, btReportTitle, PageNo, ownerPage, ownerCount, FTitle->GetFont(), FTitle->GetText(), r,
-                 AlignFormat(FTitle->GetAlign()));
-    top += titleH;
-  }
-  if (headerH > 0) {
-    TRect r(bandL, top, bandR, top + headerH);
-    fill(r, FPageHeader->GetColor());
-    TRect detail = r;
-    if (!FPageHeader->GetText().empty()) {
-      DrawBandText(Canvas, btPageHeader, PageNo, ownerPage, ownerCount, FPageHeader->GetFont(), FPageHeader->GetText(),
-                   r, AlignFormat(FPageHeader->GetAlign()));
-      detail.Top += dy(GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10);
-    }
-    plat::TFont* df = FPageHeader->GetDetailFont();
-    DrawBandText(Canvas, btPageHeaderLeft, PageNo, ownerPage, ownerCount, df, FPageHeader->GetLeftText(), detail, plat::DT_LEFT);
-    DrawBandText(Canvas, btPageHeaderMiddle, PageNo, ownerPage, ownerCount, df, FPageHeader->GetMiddleText(), detail, plat::DT_CENTER);
-    DrawBandText(Canvas, btPageHeaderRight, PageNo, ownerPage, ownerCount, df, FPageHeader->GetRightText(), detail, plat::DT_RIGHT);
-    top += headerH;
-  }
+  const TBandPlace B{Canvas, PageNo, ownerPage, ownerCount, bandL, bandR};
+
+  top = DrawHeadBands(B, top, titleH, headerH);
   // The grid blocks.
   int x = left, lowest = top + barH;
   for (const TBlock& b : blocks) {
-    const TRect block(x, top + barH, x + b.Width, top + barH + b.Height);
-    DrawPageColumn(Canvas, b.Index, block, b.TitleW, b.TitleH);
+    const TRect block(x, top + barH, x + b.Width, top + barH + b.Height + fillH);
+    DrawPageColumn(Canvas, b.Index, block, b.TitleW, b.TitleH, fillGrid.get(), fillH);
     if (barH > 0) {
       TClip clip(Canvas, TRect(block.Left, top, block.Right + 1, top + barH + 1));
       const TCellArea area = CalPrintViewRegion(b.Page.Width(), b.Page.Height(), b.Page.Left, b.Page.Top);
@@ -167,41 +271,30 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     lowest = std::max(lowest, block.Bottom);
     x = block.Right + gap;
   }
-  // Footer, summary and page footer.
-  auto three = [&](TFooterParams* P, TBandType T0, const TRect& r) {
-    fill(r, P->GetColor());
-    const unsigned v = plat::DT_SINGLELINE | plat::DT_VCENTER;
-    DrawBandText(Canvas, T0, PageNo, ownerPage, ownerCount, P->GetFont(), P->GetLeftText(), r, plat::DT_LEFT | v);
-    DrawBandText(Canvas, TBandType(T0 + 1), PageNo, ownerPage, ownerCount, P->GetFont(), P->GetMiddleText(), r,
-                 plat::DT_CENTER | v);
-    DrawBandText(Canvas, TBandType(T0 + 2), PageNo, ownerPage, ownerCount, P->GetFont(), P->GetRightText(), r,
-                 plat::DT_RIGHT | v);
-  };
-  if (footerH > 0) {
-    const int t = lowest + dy(10);
-    three(FFooter.get(), btFooterLeft, TRect(bandL, t, bandR, t + footerH));
-  }
-  if (summaryH > 0)
-    three(FSummary.get(), btSummaryLeft,
-          TRect(bandL, Rect.Bottom - pageFooterH - summaryH, bandR, Rect.Bottom - pageFooterH));
-  if (pageFooterH > 0) three(FPageFooter.get(), btPageFooterLeft, TRect(bandL, Rect.Bottom - pageFooterH + 1, bandR, Rect.Bottom));
+  DrawFootBands(B, Rect, lowest, footerH, summaryH, pageFooterH);
   if (OnAfterPrintPage && FVeltGrid == g) OnAfterPrintPage(this, PageNo, pageCount);
 }
 
 // One page column's grid block: the body, then the repeated strips around
 // it. TitleW and TitleH are the repeated title columns' and rows' sizes
 // (print space) that the block holds before its body.
-void TVeltPrint::DrawPageColumn(TCanvas* Canvas, int Index, const TRect& Block, int TitleW, int TitleH) {
+void TVeltPrint::DrawPageColumn(TCanvas* Canvas, int Index, const TRect& Block, int TitleW, int TitleH,
+                                TCustomVeltGrid* Fill, int FillH) {
   const TRect page = PageList[size_t(Index)];
   const double sx = ScaleX, sy = ScaleY;
   const int across = std::max(HorzPages, 1), band = Index / across, pos = Index % across;
   const int tw = RoundDevice(TitleW * sx), th = RoundDevice(TitleH * sy);
   const int bodyL = Block.Left + tw, bodyT = Block.Top + th;
-  const int bodyR = bodyL + RoundDevice(page.Width() * sx), bodyB = bodyT + RoundDevice(page.Height() * sy);
+  const int bodyR = bodyL + RoundDevice(page.Width() * sx);
+  int bodyB = bodyT + RoundDevice(page.Height() * sy);
   const bool footRows = !FooterList.empty() && FFooterRows > 0;
   const bool footCols = !FooterColumnList.empty() && FFooterColumns > 0;
-  CopyRect(Canvas, TRect(bodyL, bodyT, bodyR, bodyB), page, !footRows);
+  CopyRect(Canvas, TRect(bodyL, bodyT, bodyR, bodyB), page, !footRows && !Fill);
   if (FVeltGrid == nullptr) return;
+  if (Fill) {
+    DrawFillRows(Canvas, Fill, TRect(bodyL, bodyB, bodyR, bodyB + FillH), page.Left, page.Width());
+    bodyB += FillH;
+  }
   TClip clip(Canvas, TRect(Block.Left - Delta(sx), Block.Top - Delta(sy), Block.Right + Delta(sx) + 1,
                            Block.Bottom + Delta(sy) + 1));
   const TRect* titleCols = TitleW > 0 && band < int(TitleColumnList.size()) ? &TitleColumnList[size_t(band)] : nullptr;

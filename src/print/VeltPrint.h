@@ -45,6 +45,7 @@ struct TPageRecordInfo {
 };
 
 using TPrintTextEvent = std::function<void(plat::TObject* Sender, int PageNo, plat::UnicodeString& Text)>;
+using TPrintUserControlEvent = std::function<void(plat::TObject* Sender, plat::TWinControl* AControl, bool& NeedPrint)>;
 using TPrintPageEvent = std::function<void(plat::TObject* Sender, int PageNo, int PageCount)>;
 using TPrintCellEvent = std::function<void(plat::TObject* Sender, const plat::TRect& CellArea)>;
 using TGetRecordCountEvent = std::function<void(plat::TObject* Sender, int& RecordCount)>;
@@ -156,6 +157,7 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
 
   // ---- Events ----
   TPrintTextEvent OnPrintText;
+  TPrintUserControlEvent OnPrintUserControl;
   TPrintPageEvent OnBeforePrintPage, OnAfterPrintPage;
   TPrintCellEvent OnPrintCell;
   TGetRecordCountEvent OnGetRecordCount;
@@ -413,15 +415,31 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
                         const plat::UnicodeString& Text, TAlignment HA, TVerAlignment VA, const TPrintMap& M);
   void DrawCurrencyCell(plat::TCanvas* Canvas, const TCellText& T, const plat::TRect& Clip, int TextY,
                         const TPrintMap& M);
+  // Where one sheet's bands go.
+  struct TBandPlace {
+    plat::TCanvas* Canvas;
+    int PageNo, OwnerPage, OwnerCount, Left, Right;
+  };
+  void FillBand(plat::TCanvas* Canvas, const plat::TRect& R, plat::TColor Color);
+  int DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int HeaderH);
+  void DrawFootBands(const TBandPlace& B, const plat::TRect& Rect, int Lowest, int FooterH, int SummaryH,
+                     int PageFooterH);
   void DrawBandText(plat::TCanvas* Canvas, TBandType Type, int PageNo, int OwnerPageNo, int OwnerPageCount,
                     plat::TFont* Font, const plat::UnicodeString& Text, const plat::TRect& R, unsigned Format);
-  void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH);
+  void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH,
+                      TCustomVeltGrid* Fill, int FillH);
+  std::unique_ptr<TCustomVeltGrid> MakeFillGrid(int Rows);
+  void DrawFillRows(plat::TCanvas* Canvas, TCustomVeltGrid* Fill, const plat::TRect& Dest, int Left, int Width);
   void RenderBackground();
+  void DrawAnchoredObjects(plat::TCanvas* Canvas, const TPrintMap& M, int Width, int Height);
+  void DrawAnchored(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,
+                    const TPrintMap& M, int Width, int Height);
 
   TCellArea FPrintCellArea;
   plat::TRect FCopyToRect;
   std::unique_ptr<plat::TBitmap> FBackBmp;
   bool FBackReady = false;
+  const plat::TGraphic* FBackSource = nullptr;
 
   TCustomVeltGrid* FVeltGrid = nullptr;
   int FpgSize = 9, FpgWidth = 0, FpgHeight = 0;

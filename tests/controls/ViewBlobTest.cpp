@@ -15,6 +15,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/hosts/HeadlessHost.h"
 
 using namespace plat;
@@ -216,6 +217,51 @@ TEST_F(ViewBlobTest, SaveFieldConvertsByContentAndTargetName) {
   // Not a blob: nothing happens.
   viewer->SaveField(nullptr, Utf8ToUnicode(dir + "none.bmp"));
   EXPECT_FALSE(std::ifstream(dir + "none.bmp").good());
+}
+
+TEST_F(ViewBlobTest, PicturesBecomeMetafilesAndMetafilesPictures) {
+  auto* field = data->FieldByName(u"Data");
+  // A red bitmap saved as either metafile form is drawn into one: it reads
+  // back as a metafile that draws the bitmap's pixels.
+  Put(u"Data", pics.bmp);
+  for (const char* name : {"red.emf", "red.wmf"}) {
+    viewer->SaveField(field, Utf8ToUnicode(dir + name));
+    TMetafile mf;
+    mf.LoadFromFile(Utf8ToUnicode(dir + name));
+    EXPECT_EQ(mf.GetEnhanced(), std::string(name) == "red.emf") << name;
+    TBitmap back;
+    back.SetSize(8, 6);
+    back.GetCanvas()->StretchDraw(Rect(0, 0, 8, 6), &mf);
+    EXPECT_EQ(back.GetCanvas()->GetPixel(4, 3), clRed) << name;
+  }
+  // A metafile (recorded shapes, no bitmap in it) saved as a picture is
+  // drawn at its own size.
+  TMetafile shapes;
+  shapes.SetWidth(20);
+  shapes.SetHeight(10);
+  {
+    TMetafileCanvas canvas(&shapes, nullptr);
+    canvas.GetBrush()->SetColor(clBlue);
+    canvas.FillRect(Rect(0, 0, 10, 10));
+  }
+  TMemoryStream emf;
+  shapes.SaveToStream(&emf);
+  Put(u"Data", Bytes(&emf));
+  viewer->SaveField(field, Utf8ToUnicode(dir + "shapes.bmp"));
+  viewer->SaveField(field, Utf8ToUnicode(dir + "shapes.gif"));
+  TBitmap bmp;
+  bmp.LoadFromFile(Utf8ToUnicode(dir + "shapes.bmp"));
+  TGIFImage gif;
+  gif.LoadFromFile(Utf8ToUnicode(dir + "shapes.gif"));
+  for (TGraphic* g : {static_cast<TGraphic*>(&bmp), static_cast<TGraphic*>(&gif)}) {
+    EXPECT_EQ(g->GetWidth(), 20);
+    EXPECT_EQ(g->GetHeight(), 10);
+    TBitmap b;
+    b.SetSize(20, 10);
+    b.GetCanvas()->Draw(0, 0, g);
+    EXPECT_EQ(b.GetCanvas()->GetPixel(5, 5), clBlue);
+    EXPECT_EQ(b.GetCanvas()->GetPixel(15, 5), clWhite);
+  }
 }
 
 TEST_F(ViewBlobTest, SaveCommandAppendsTheFilterExtensionOnlyToOtherNames) {

@@ -232,11 +232,7 @@ TEST_F(FormulaListsTest, StructureEditsMoveReferencesAndRecalculate) {
   EXPECT_EQ(At("D1")->GetText(), u"=#REF!");
   EXPECT_EQ(Grid->CellPaintText(At("D1")), u"#REF!") << "the cell shows the error";
   Set("F1", u"=D1+1");
-#ifndef __SANITIZE_ADDRESS__
-  // TODO: the Debug sanitizer build shows "#REF!1" here (the error joined as
-  // text); open until its cause is found.
   EXPECT_EQ(Grid->CellPaintText(At("F1")), u"#REF!") << "and so do the formulas reading it";
-#endif
   // Inserted rows keep the values and the registration follows the cells.
   Grid->InsertRow(0, 2, false);
   EXPECT_EQ(Grid->Cells(2, 2)->GetText(), u"=SUM(B13:B14)");

@@ -199,8 +199,9 @@ TEST_F(GridGeometryTest, RowCountFollowsAnActiveDataSet) {
   auto* Source = new plat::TDataSource(Form);
   Source->SetDataSet(Data);
   Grid->SetDataSource(Source);
+  EXPECT_EQ(Grid->GetRows(), 1) << "the band shows the one record";
   Grid->SetRows(9);
-  EXPECT_EQ(Grid->GetRows(), 4);
+  EXPECT_EQ(Grid->GetRows(), 1) << "the data set decides the count";
   Grid->SetDataSource(nullptr);
   Grid->SetRows(9);
   EXPECT_EQ(Grid->GetRows(), 9);

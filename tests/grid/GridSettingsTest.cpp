@@ -138,6 +138,26 @@ TEST_F(GridSettingsTest, FocusTintAndBlendedColours) {
   EXPECT_EQ(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
 }
 
+// The cell painters take their rich edits from the drawing pool, never from
+// the conversion pool: with the drawing pool's one edit lent, painting a
+// rich-text cell adds a second drawing edit and leaves the other pool alone.
+TEST_F(GridSettingsTest, RichTextCellsPaintThroughTheDrawingPool) {
+  Show();
+  Resize(3, 2);
+  TCellInfo* Cell = Grid->Cells(1, 1);
+  Cell->SetCellType(ctRichEdit);
+  Cell->SetRichText(u"rich");
+  bool New = true;
+  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->GetDrawRichList(), 5, New);
+  ASSERT_FALSE(New);
+  const int Temp = Grid->GetTempRichList()->GetCount();
+  Grid->Invalidate();
+  CellCentreColour(1, 1);  // paints
+  EXPECT_EQ(Grid->GetDrawRichList()->GetCount(), 2);
+  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), Temp);
+  Grid->ReleaseRichEdt(Held, New);
+}
+
 TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
   Show();
   Resize(3, 2);

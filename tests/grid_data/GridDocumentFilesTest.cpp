@@ -131,6 +131,7 @@ TEST_F(GridDocumentFilesTest, LoadedReadsTheDocumentWhileTheDataSetHoldsRecords)
   auto* Target = new TLoadableGrid(Form);
   Target->SetParent(Form);
   plat::TMemoryStream Doc;
+  Grid->SetTitleRows(2);  // the saved cell stands in the title band
   Grid->WriteBinaryData(&Doc);
   Target->SetDataSource(Source);
   // Straight loading is refused while the data set holds records.
@@ -146,6 +147,7 @@ TEST_F(GridDocumentFilesTest, LoadedReadsTheDocumentWhileTheDataSetHoldsRecords)
   Target->Loaded();
   EXPECT_EQ(Target->Cells(1, 1)->GetText(), u"saved");
   EXPECT_EQ(Target->GetDataSource(), Source);
+  EXPECT_EQ(Target->GetRows(), 3) << "the data set is applied again: the two title rows and its record";
 }
 
 }  // namespace

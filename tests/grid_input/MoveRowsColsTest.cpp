@@ -345,16 +345,17 @@ TEST_F(MoveRowsColsTest, DataAwareBodyRowsKeepTheirRecords) {
   Grid->SetTitleRows(1);
   Grid->SetFooterRows(1);
   Grid->SetDataSource(Source);
+  ASSERT_EQ(Grid->GetRows(), 7) << "title, five records, footer";
   ASSERT_TRUE(Grid->MoveRow(2, 1, 4));
   EXPECT_TRUE(Grid->GetSorted());
   std::vector<int> RecNos;
   for (int R = 1; R < 7; ++R) RecNos.push_back(Grid->FRowHeights[static_cast<size_t>(R)].DBRecNo);
-  EXPECT_EQ(RecNos, (std::vector<int>{1, 3, 4, 2, 5, 6}));
+  EXPECT_EQ(RecNos, (std::vector<int>{1, 3, 4, 2, 5, 0}));  // the footer row shows no record
   EXPECT_EQ(Grid->GetTitleRows(), 1);
   EXPECT_EQ(Grid->GetFooterRows(), 1);
   ASSERT_TRUE(Grid->MoveRow(0, 1, 3));  // touches the title band
   EXPECT_EQ(Grid->GetTitleRows(), 0);
-  ASSERT_TRUE(Grid->MoveRow(7, 1, 2));  // touches the footer band
+  ASSERT_TRUE(Grid->MoveRow(6, 1, 2));  // touches the footer band
   EXPECT_EQ(Grid->GetFooterRows(), 0);
 }
 

@@ -484,6 +484,53 @@ UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Inde
   return Result;
 }
 
+void TFormulaLists::ReRegisterAll(const std::vector<TKey>& Changed) {
+  TObjList& List = *G.FFormulaList;
+  ++FStructure;
+  // Every position may have moved: register the formulas afresh.
+  FEntries.clear();
+  FDependants.clear();
+  FEdges = FLiveEdges = 0;
+  FSlots.clear();
+  for (int I = 0; I < List.GetCount(); ++I) {
+    auto* Cell = static_cast<TCellInfo*>(List.Get(I));
+    FSlots[Cell] = I;
+    TKey Pos = Key(Cell->GetRow(), Cell->GetCol());
+    Register(Pos, Cell, Cell->GetText());
+    FEntries[Pos].Dirty = false;
+  }
+  for (TKey K : Changed) FEntries[K].Dirty = true;
+}
+
+void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
+  if (OldEnd == NewEnd) return;
+  auto Map = [&](int Row) {
+    if (Row < Title) return Row;
+    if (Row >= OldEnd) return Row + NewEnd - OldEnd;    // the footer moves
+    if (Row == OldEnd - 1) return NewEnd - 1;           // the last body row stays the last
+    return std::min(Row, NewEnd - 1);                   // beyond the body: its last row
+  };
+  TObjList& List = *G.FFormulaList;
+  for (int I = List.GetCount() - 1; I >= 0; --I) {
+    auto* Cell = static_cast<TCellInfo*>(List.Get(I));
+    if (!Cell) {
+      List.Delete(I);
+      continue;
+    }
+    if (!IsFormulaCell(Cell)) continue;
+    const UnicodeString Text = Cell->GetText();
+    std::vector<UnicodeString> Tokens = FormulaTokens(Text, ShiftDelimiters);
+    UnicodeString Result = u"=";
+    for (std::size_t T = 0; T < Tokens.size(); ++T) {
+      int Col = -1, Row = -1;
+      if (IsReferenceToken(Tokens, T)) ParseColRow(plat::UnicodeToAnsi(Tokens[T]), Col, Row);
+      Result += Col >= 0 && Row >= 1 ? G.GetCellLabel(Map(Row - 1), Col) : Tokens[T];
+    }
+    if (Result != Text) TCellFormula::StoreText(*Cell, Result);
+  }
+  ReRegisterAll({});
+}
+
 void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculate) {
   if (Count < 1 || Kind < 1 || Kind > 4) return;
   TObjList& List = *G.FFormulaList;
@@ -508,20 +555,7 @@ void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculat
     if (Moved != Text) TCellFormula::StoreText(*Cell, Moved);
     if (Above || (Kind >= 3 && Moved != Text)) Changed.push_back(Key(Cell->GetRow(), Cell->GetCol()));
   }
-  ++FStructure;
-  // Every position may have moved: register the formulas afresh.
-  FEntries.clear();
-  FDependants.clear();
-  FEdges = FLiveEdges = 0;
-  FSlots.clear();
-  for (int I = 0; I < List.GetCount(); ++I) {
-    auto* Cell = static_cast<TCellInfo*>(List.Get(I));
-    FSlots[Cell] = I;
-    TKey Pos = Key(Cell->GetRow(), Cell->GetCol());
-    Register(Pos, Cell, Cell->GetText());
-    FEntries[Pos].Dirty = false;
-  }
-  for (TKey K : Changed) FEntries[K].Dirty = true;
+  ReRegisterAll(Changed);
   if (!Recalculate || Changed.empty() || G.FUpdateCount > 0) return;
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   G.FFormulaUpdatedList->Clear();

@@ -57,6 +57,12 @@ class TFormulaLists {
   // positions that remain. With Recalculate, the formulas whose references
   // changed, and those reading them, are evaluated again.
   void ResetFormula(int Index, int Count, int Kind, bool Recalculate);
+  // The body band between the title rows and the footer rows changed its
+  // size: it ended before row OldEnd and now ends before NewEnd. Every
+  // reference follows it: title rows stay, body rows stay up to the new
+  // last body row, the old last body row becomes the new last one, footer
+  // rows move with the footer. Nothing is evaluated.
+  void MoveBand(int Title, int OldEnd, int NewEnd);
   // The references of one formula text moved as ResetFormula moves them.
   plat::UnicodeString ShiftReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // The cell model's EvaluateFormula: the dirty formulas the cell reads
@@ -85,6 +91,8 @@ class TFormulaLists {
   static int ColOf(TKey K) { return static_cast<int>(K & 0xFFFFFFFFu); }
 
   void Register(TKey Pos, TCellInfo* Cell, const plat::UnicodeString& Text);
+  // Registers every formula of the grid's list afresh (positions moved).
+  void ReRegisterAll(const std::vector<TKey>& Changed);
   void Unregister(TKey Pos);
   void Rebuild();
   // The live dependants of Pos (dead edges are dropped on the way).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/GridRoutines.h"
+#include "grid/data/GridDataLink.h"
 #include "grid/data/GridDocumentAccess.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/SafeSave.h"
@@ -82,8 +83,14 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   Source = Saved;
   Grid.BeginUpdate();
   ++Grid.FUpdateCount;
-  // TODO(data services): re-bind the columns to their fields and tell the
-  // body data link that its data set is active, once the links exist.
+  // The columns find their fields again and the body link lays the records
+  // out over the loaded title and footer rows.
+  try {
+    Grid.UpdateFields();
+    if (Grid.BodyDataSet() && Grid.GetDataLink()) Grid.LinkActive(Grid.GetDataLink(), true);
+  } catch (...) {
+    // As the load itself: a failure here leaves the grid as far as it got.
+  }
   --Grid.FUpdateCount;
   Grid.EndUpdate();
   Grid.CalViewRegion();

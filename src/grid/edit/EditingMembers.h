@@ -109,8 +109,10 @@
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
   bool GetKeyFired() const { return FKeyFired; }
 
-  // ---- Least data services of editing (GridServices.cpp) ----
-  // The field bound to the position cannot be written.
+  // ---- Data services of editing (GridServices.cpp) ----
+  // The field bound to the position cannot be written from the cell: a
+  // field that cannot be modified, or a blob other than a memo; never a
+  // lookup field.
   bool DataCellReadOnly(int ARow, int ACol);
   // Outline rows (group header, footer and summary) are read-only.
   bool CellIsReadOnly(int ARow, int ACol) const;

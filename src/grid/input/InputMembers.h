@@ -124,15 +124,9 @@
   void SetFocusCell(int ARow, int ACol);
   TGridCellEvent OnLeaveCell;
 
-  // ---- Data services the moves ask (their least form; the data links
-  // complete them) ----
+  // ---- Data services the moves ask (the rest in data/DataMembers.h) ----
   // True when the position is bound by the master data link.
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
-  // TODO(data services): the body band of the data link; no body rows yet.
-  bool InDBBody(int) const { return false; }
-  int GetActiveRow(int) const { return -1; }
-  void SetActiveRecNo(int) {}
-  void ShowBlob() {}
 
  protected:
   // The offsets of the border bands (see ToMoveCol and ToMoveRow).

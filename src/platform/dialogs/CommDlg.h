@@ -61,7 +61,7 @@ constexpr int chx1 = 0x0410, chx2 = 0x0411;
 constexpr int rad1 = 0x0420, rad2 = 0x0421;
 constexpr int stc1 = 0x0440, stc2 = 0x0441, stc3 = 0x0442, stc5 = 0x0444;
 constexpr int stc32 = 0x045F;  // the place of the standard controls in a template
-constexpr int lst1 = 0x0460, lst2 = 0x0461;
+constexpr int lst1 = 0x0460, lst2 = 0x0461, lst3 = 0x0462;
 constexpr int cmb1 = 0x0470, cmb2 = 0x0471, cmb3 = 0x0472, cmb4 = 0x0473, cmb5 = 0x0474;
 constexpr int edt1 = 0x0480, edt2 = 0x0481;
 // The open and save dialogs' "up one level" button (ours).

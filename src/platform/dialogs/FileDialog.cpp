@@ -65,12 +65,16 @@ class FileDialog : public DialogFrame {
   }
 
  protected:
-  // The folder shown and "up one level", the file list, the file name box,
-  // the file type box, the read-only box, OK and Cancel.
+  // The folder box (the folder and the folders above it) and "up one
+  // level", the file list, the file name box, the file type box, the
+  // read-only box, OK and Cancel. The folder's path is also kept in a
+  // hidden label for hooks that read it.
   void BuildControls() override {
     AddLabel(save_ ? U("保存在(&I):") : U("查找范围(&I):"), 10, 10, 85, 22);
-    AddLabel(folder_, 100, 10, 255, 22, stc1);
+    if (HWND label = AddLabel(folder_, 100, 10, 255, 22, stc1)) ShowWindow(label, SW_HIDE);
     AddControl(u"BUTTON", u"向上一级", BS_PUSHBUTTON | WS_TABSTOP, 365, 9, 85, 24, psh_UpFolder);
+    AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 10, 255, 22, cmb2);
+    FillFolders();
     DWORD listStyle = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | (multi_ ? LBS_EXTENDEDSEL : 0);
     AddControl(u"LISTBOX", u"", listStyle, 10, 38, 440, 180, lst1);
     AddLabel(U("文件名(&N):"), 10, 228, 85, 22);
@@ -114,6 +118,13 @@ class FileDialog : public DialogFrame {
     }
     if (msg == WM_COMMAND && LOWORD(w) == psh_UpFolder && HIWORD(w) == BN_CLICKED) {
       if (folder_ != u"/") ChangeFolder(FolderOf(folder_));
+      return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(w) == cmb2 && HIWORD(w) == CBN_SELCHANGE) {
+      // A folder above this one, chosen in the folder box.
+      LRESULT i = SendDlgItemMessage(Frame(), cmb2, CB_GETCURSEL);
+      if (i >= 0 && static_cast<size_t>(i) < chain_.size() && chain_[static_cast<size_t>(i)] != folder_)
+        ChangeFolder(chain_[static_cast<size_t>(i)]);
       return 0;
     }
     if (msg == WM_COMMAND && LOWORD(w) == cmb1 && HIWORD(w) == CBN_SELCHANGE) {
@@ -260,8 +271,28 @@ class FileDialog : public DialogFrame {
     if (!IsFolder(folder)) return;
     folder_ = NormalFolder(folder);
     if (HWND label = GetDlgItem(Frame(), stc1)) SetWindowTextW(label, folder_);
+    FillFolders();
     FillList();
     if (explorer_) Notify(CDN_FOLDERCHANGE, record_, nullptr);
+  }
+
+  // The folder box: the root, each folder down to this one (indented by
+  // its depth), this one chosen.
+  void FillFolders() {
+    HWND box = Frame() ? GetDlgItem(Frame(), cmb2) : nullptr;
+    if (!box) return;
+    chain_.clear();
+    for (UnicodeString f = folder_;; f = FolderOf(f)) {
+      chain_.insert(chain_.begin(), f);
+      if (f == u"/" || FolderOf(f) == f || FolderOf(f).empty()) break;
+    }
+    SendMessage(box, CB_RESETCONTENT);
+    for (size_t i = 0; i < chain_.size(); ++i) {
+      UnicodeString name = i == 0 ? chain_[i] : NameOf(chain_[i]);
+      UnicodeString shown = UnicodeString(2 * i, u' ') + name;
+      SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    }
+    SendMessage(box, CB_SETCURSEL, WPARAM(chain_.size() - 1));
   }
 
   // The folder's entries: its folders, then the files that match the chosen
@@ -429,6 +460,7 @@ class FileDialog : public DialogFrame {
   UnicodeString fileText_;
   UnicodeString typedPattern_;
   std::vector<FolderEntry> entries_;
+  std::vector<UnicodeString> chain_;  // the folder box's folders, the root first
 };
 
 template <class C>

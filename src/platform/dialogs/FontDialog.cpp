@@ -168,7 +168,7 @@ class FontDialog : public DialogFrame {
     color_ = cf->rgbColors & 0xFFFFFF;
     for (FaceEntry& f : EnumerateFaces())
       if (Listed(f)) faces_.push_back(std::move(f.Name));
-    CreateFrame(cf->hwndOwner, u"字体", 450, 230, false);
+    CreateFrame(cf->hwndOwner, u"字体", 450, 306, false);
   }
 
   bool HasFaces() const { return !faces_.empty(); }
@@ -176,39 +176,54 @@ class FontDialog : public DialogFrame {
  protected:
   void Describe(DialogCall& call) const override { call.Flags = cf_->Flags; }
 
+  // The face, style and size boxes, each with its list shown below it (a
+  // choice in either is made in both), the effects, the sample and the
+  // script box.
   void BuildControls() override {
     const DWORD kList = WS_VSCROLL | WS_TABSTOP;
+    const DWORD kShownList = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     AddLabel(u"字体:", 10, 6, 160, 18);
     HWND faces = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | kList, 10, 26, 160, 22, cmb1);
-    for (const UnicodeString& f : faces_) SendMessage(faces, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+    HWND faceList = AddControl(u"LISTBOX", u"", kShownList, 10, 48, 160, 96, lst1);
+    for (const UnicodeString& f : faces_) {
+      SendMessage(faces, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+      SendMessage(faceList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+    }
     AddLabel(u"字形:", 180, 6, 100, 18);
     HWND styles = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 26, 100, 22, cmb2);
+    HWND styleList = AddControl(u"LISTBOX", u"", kShownList, 180, 48, 100, 96, lst2);
     for (int i = 0; i < 4; ++i) {
       auto at = SendMessage(styles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kStyleNames[i]));
       SendMessage(styles, CB_SETITEMDATA, WPARAM(at), LPARAM(i));
+      SendMessage(styleList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kStyleNames[i]));
     }
     AddLabel(u"字号:", 290, 6, 60, 18);
     HWND sizes = AddControl(u"COMBOBOX", u"", CBS_DROPDOWN | kList, 290, 26, 60, 22, cmb3);
+    HWND sizeList = AddControl(u"LISTBOX", u"", kShownList, 290, 48, 60, 96, lst3);
     for (int pt : kSizes) {
       if ((cf_->Flags & CF_LIMITSIZE) && (pt < cf_->nSizeMin || pt > cf_->nSizeMax)) continue;
       UnicodeString t = IntToStr(pt);
       SendMessage(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+      SendMessage(sizeList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
     }
+    if (cf_->Flags & CF_NOFACESEL) EnableWindow(faceList, FALSE_);
+    if (cf_->Flags & CF_NOSTYLESEL) EnableWindow(styleList, FALSE_);
+    if (cf_->Flags & CF_NOSIZESEL) EnableWindow(sizeList, FALSE_);
     if (cf_->Flags & CF_EFFECTS) {
-      AddControl(u"BUTTON", u"效果", BS_GROUPBOX, 10, 62, 160, 120, -1);
-      AddControl(u"BUTTON", u"删除线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 82, 140, 20, chx1);
-      AddControl(u"BUTTON", u"下划线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 104, 140, 20, chx2);
-      AddLabel(u"颜色:", 20, 128, 140, 18);
-      HWND box = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 20, 148, 140, 22, cmb4);
+      AddControl(u"BUTTON", u"效果", BS_GROUPBOX, 10, 152, 160, 120, -1);
+      AddControl(u"BUTTON", u"删除线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 172, 140, 20, chx1);
+      AddControl(u"BUTTON", u"下划线", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 194, 140, 20, chx2);
+      AddLabel(u"颜色:", 20, 218, 140, 18);
+      HWND box = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 20, 238, 140, 22, cmb4);
       for (int i = 0; i < 16; ++i) {
         auto at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kEffectColorNames[i]));
         SendMessage(box, CB_SETITEMDATA, WPARAM(at), LPARAM(kEffectColors[i]));
       }
     }
-    AddControl(u"BUTTON", u"示例", BS_GROUPBOX, 180, 62, 260, 84, -1);
-    AddPanel(190, 80, 240, 58, stc5, [this](HDC dc, const TRect& c) { PaintSample(dc, c); });
-    AddLabel(u"字符集:", 180, 156, 170, 18);
-    HWND scripts = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 176, 170, 22, cmb5);
+    AddControl(u"BUTTON", u"示例", BS_GROUPBOX, 180, 152, 260, 84, -1);
+    AddPanel(190, 170, 240, 58, stc5, [this](HDC dc, const TRect& c) { PaintSample(dc, c); });
+    AddLabel(u"字符集:", 180, 246, 170, 18);
+    HWND scripts = AddControl(u"COMBOBOX", u"", CBS_DROPDOWNLIST | kList, 180, 266, 170, 22, cmb5);
     for (const ScriptName& s : kScripts) {
       auto at = SendMessage(scripts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.Name));
       SendMessage(scripts, CB_SETITEMDATA, WPARAM(at), LPARAM(s.CharSet));
@@ -227,10 +242,16 @@ class FontDialog : public DialogFrame {
       return TRUE_;
     }
     if (msg == WM_COMMAND && LOWORD(w) == psh3 && HIWORD(w) == BN_CLICKED) return 0;  // Apply: the hook's business
+    if (msg == WM_COMMAND && (LOWORD(w) == lst1 || LOWORD(w) == lst2 || LOWORD(w) == lst3) &&
+        HIWORD(w) == LBN_SELCHANGE) {
+      ListPicked(LOWORD(w));
+      return 0;
+    }
     handled = false;
     if (msg == WM_COMMAND) {
       int id = LOWORD(w);
       WORD code = HIWORD(w);
+      if ((id == cmb1 || id == cmb2 || id == cmb3) && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) SyncList(id);
       bool changes = ((id == cmb1 || id == cmb2 || id == cmb3 || id == cmb4 || id == cmb5) &&
                       (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) ||
                      ((id == chx1 || id == chx2) && code == BN_CLICKED);
@@ -326,7 +347,36 @@ class FontDialog : public DialogFrame {
     SetChecked(chx2, lf_.lfUnderline != 0);
     SelectByData(cmb4, color_);
     SelectScript();
+    for (int id : {cmb1, cmb2, cmb3}) SyncList(id);
     if (HWND sample = GetDlgItem(frame, stc5)) InvalidateRect(sample, nullptr, FALSE_);
+  }
+
+  // The list shown under box `id` follows what the box holds: its chosen
+  // item, or the first item starting with what was typed into it.
+  void SyncList(int id) {
+    HWND box = Frame() ? GetDlgItem(Frame(), id) : nullptr;
+    HWND list = box ? GetDlgItem(Frame(), id - cmb1 + lst1) : nullptr;
+    if (!list) return;
+    LRESULT at = SendMessage(box, CB_GETCURSEL);
+    if (id != cmb2) {  // the boxes one types into: by their text
+      UnicodeString text = GetWindowTextW(box);
+      at = text.empty() ? CB_ERR
+                        : SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+      if (at == LB_ERR && !text.empty())
+        at = SendMessage(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessage(list, LB_SETCURSEL, WPARAM(at == CB_ERR ? -1 : at));
+  }
+
+  // A choice in one of the lists: its box takes it, and the box reports the
+  // change as a choice of its own.
+  void ListPicked(int listId) {
+    int id = listId - lst1 + cmb1;
+    HWND box = GetDlgItem(Frame(), id);
+    LRESULT at = SendDlgItemMessage(Frame(), listId, LB_GETCURSEL);
+    if (!box || at == LB_ERR) return;
+    SendMessage(box, CB_SETCURSEL, WPARAM(at));
+    SendMessage(HookWindow(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
   }
 
   // The font the boxes hold now. `tenths` receives the size in tenths of a

@@ -59,21 +59,24 @@
 //     reused by a new object.
 //
 // Enhanced metafiles
-//   CreateEnhMetaFileW gives a DC that records every drawing call on a Cairo
-//   recording surface, with no size limit in either direction from the origin
-//   (drawing at negative coordinates is kept). It has the device capabilities
-//   of the reference DC and, like other surfaces that cannot be read back,
-//   gets copy operations only (GetPixel fails, XOR and other raster operations
-//   are left out, reading it as a blit source fails). CloseEnhMetaFile ends the
-//   recording and turns it into an HENHMETAFILE; the recording is immutable
-//   from then on, so copies share it.
+//   CreateEnhMetaFileW gives a DC whose drawing calls are written as EMF
+//   records in the reference device's pixels, with no size limit in either
+//   direction from the origin: lines, polylines, polygons, rectangles,
+//   ellipses, rounded rectangles, text as text with its font, copied
+//   bitmaps, and every other fill as pen-less polygons; before each, the
+//   pen, brush, font, colours, modes and clip where they changed. It has the
+//   device capabilities of the reference DC and, like other surfaces that
+//   cannot be read back, gets copy operations only (GetPixel fails, XOR and
+//   other raster operations on pixels are left out, reading it as a blit
+//   source fails). CloseEnhMetaFile ends the recording and turns it into an
+//   HENHMETAFILE over those bytes, which copies share.
 //   The picture frame: the frame given to CreateEnhMetaFileW (0.01 mm),
 //   converted to pixels with the reference DC's LOGPIXELSX/LOGPIXELSY; without
-//   a frame, the bounding box of what was drawn. PlayEnhMetaFile maps the
-//   frame onto the rectangle it is given (a reversed rectangle mirrors) and
-//   draws only inside that rectangle and the target's clip.
-//   Metafiles exist in memory only: the file forms of CreateEnhMetaFileW and
-//   CopyEnhMetaFileW come with the printing subsystem and fail for now.
+//   a frame, the bounding box of what was drawn. PlayEnhMetaFile runs the
+//   records through this layer with the frame mapped onto the rectangle it is
+//   given (a reversed rectangle mirrors), drawing only inside that rectangle
+//   and the target's clip: text stays text on vector targets, cosmetic pens
+//   stay one device pixel wide, geometric pens, fonts and fills scale.
 //
 // Monochrome/colour conversion in blits (as the system does it)
 //   mono source -> colour destination: 0 bits take the destination's text
@@ -451,8 +454,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySr
 // A DC recording into a new metafile. refDC (null: the screen) gives the
 // device capabilities and the resolution for the frame; frame (may be null)
 // is the picture frame in 0.01 mm; description is "application\0picture\0\0"
-// or null. fileName must be null: a metafile on disk is not supported yet
-// (the call fails).
+// or null. With fileName, CloseEnhMetaFile also writes the EMF bytes to that
+// file (and fails, freeing the DC, when it cannot).
 HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR description);
 // Ends the recording, frees the DC and returns the metafile (null when hdc is
 // not a metafile DC).
@@ -475,13 +478,14 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT size, ENHMETAHEADER* header);
 // through this layer (text stays text), and GetEnhMetaFileBits gives the
 // same bytes back.
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
-// The EMF byte image (a recorded picture is written as one device-independent
-// bitmap record of its frame at the reference device's resolution): the
-// size, with data null; else the bytes copied (0 when size is too small).
+// The EMF byte image, as read or recorded: the size, with data null; else
+// the bytes copied (0 when size is too small).
 UINT GetEnhMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data);
 // The picture's description ("application\0picture\0\0"), in characters
 // with data null.
 UINT GetEnhMetaFileDescriptionW(HENHMETAFILE hemf, UINT count, LPWSTR data);
+// The palette the EMF's end record carries: the number of entries, with
+// entries null; else up to count copied. UINT(-1) for no metafile.
 UINT GetEnhMetaFilePaletteEntries(HENHMETAFILE hemf, UINT count, PALETTEENTRY* entries);
 
 struct METAFILEPICT {

@@ -330,7 +330,10 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
     // Vector surfaces: copies and plain fills only.
     cairo_surface_t* s = TargetSurface(dst);
     if (!s) return false;
-    if (code == 0xCC && src) {
+    if (code == 0xCC && src && IsRecording(dst)) {
+      MetaBitmap(dst, dx, dy, dw, dh,
+                 MetaImage{src->W, src->H, src->Px.data(), src->Valid.data(), sx - src->X0, sy - src->Y0, sw, sh});
+    } else if (code == 0xCC && src) {
       // Only the visible part is built: a stretch far past the page must not
       // make an image of its whole size.
       const TRect box = vis.Box();

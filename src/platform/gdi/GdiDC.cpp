@@ -113,6 +113,12 @@ Region VisibleRegion(HDC dc) {
   return r;
 }
 
+RowWindow VisibleRows(HDC dc) {
+  const TRect box = VisibleRegion(dc).Box();
+  const int margin = (dc->St.Pen ? PenWidth(dc->St.Pen) : 1) + 2;
+  return {ClampDevice((long long)box.Top - margin), ClampDevice((long long)box.Bottom + margin)};
+}
+
 Pixel ResolveColor(HDC dc, COLORREF c) {
   Pixel p;
   if ((c >> 24) == 0x01) {

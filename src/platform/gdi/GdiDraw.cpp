@@ -75,9 +75,10 @@ void DrawClosedShape(HDC hdc, TRect dev, Shape shape) {
   PaintRegion(hdc, ring, SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color), st.Rop2);
 }
 
-Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink) {
+Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink,
+                  RowWindow rows) {
   return RasterRoundRect(l + shrink, t + shrink, r - shrink, b - shrink, std::max(0.0, rx - shrink),
-                         std::max(0.0, ry - shrink));
+                         std::max(0.0, ry - shrink), rows);
 }
 }  // namespace
 
@@ -89,6 +90,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     PathAddLine(hdc, a, b);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaLine(hdc, a, b), TRUE_;
   if (PaintSolidAxisLine(hdc, st.Pen, a, b, st.DashPhase)) return TRUE_;
   if (PaintSolidAxisGeometricLine(hdc, st.Pen, a, b)) return TRUE_;
   Stroke s = StrokePolyline(hdc, st.Pen, {a, b}, false, &st.DashPhase);
@@ -105,6 +107,7 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     PathAddFigure(hdc, dev, false);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::Line), TRUE_;
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false));
   return TRUE_;
 }
@@ -119,6 +122,7 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, int count) {
     for (std::size_t i = 1; i < dev.size(); ++i) PathAddLine(hdc, dev[i - 1], dev[i]);
     return TRUE_;
   }
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::LineTo), TRUE_;
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, false, &st.DashPhase));
   return TRUE_;
 }
@@ -136,7 +140,8 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     PathAddFigure(hdc, dev, true);
     return TRUE_;
   }
-  FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill), st.Brush, st.Rop2);
+  if (IsRecording(hdc)) return MetaPoly(hdc, dev, MetaPolyKind::Gon), TRUE_;
+  FillDeviceRegion(hdc, RasterPolygons({poly}, st.PolyFill, VisibleRows(hdc)), st.Brush, st.Rop2);
   PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, dev, true));
   return TRUE_;
 }
@@ -149,9 +154,9 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     return TRUE_;
   }
   if (dev.IsEmpty()) return TRUE_;
-  (void)st;
-  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, 0, 0, s);
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Rectangle), TRUE_;
+  DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, 0, 0, s, rows);
   });
   return TRUE_;
 }
@@ -161,8 +166,9 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   (void)st;
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
-  DrawClosedShape(hdc, dev, [](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s);
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Ellipse), TRUE_;
+  DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, (r - l) / 2, (b - t) / 2, s, rows);
   });
   return TRUE_;
 }
@@ -172,9 +178,10 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   (void)st;
   TRect dev = Normalized(ToDevice(hdc, TRect(l, t, r, b)));
   if (dev.IsEmpty()) return TRUE_;
+  if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::RoundRect, std::abs(w), std::abs(h)), TRUE_;
   double rx = std::abs(double(w)) / 2.0, ry = std::abs(double(h)) / 2.0;
-  DrawClosedShape(hdc, dev, [rx, ry](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, rx, ry, s);
+  DrawClosedShape(hdc, dev, [rx, ry, rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
+    return RoundShape(l, t, r, b, rx, ry, s, rows);
   });
   return TRUE_;
 }

@@ -132,7 +132,7 @@ bool PlainRun(const PangoItem* item) {
 bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
   if (pango_layout_get_line_count(l) != 1) return false;
   PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-  int x = 0;
+  long long x = 0;  // Pango units: a very long or very large line passes 2^31
   for (GSList* r = line->runs; r; r = r->next) {
     auto* run = static_cast<PangoGlyphItem*>(r->data);
     if (!run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font)) return false;
@@ -144,9 +144,10 @@ bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
       const PangoGlyphInfo& gi = gs->glyphs[i];
       if (gi.glyph != PANGO_GLYPH_EMPTY) {
         if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
-        int gx = x + gi.geometry.x_offset, gy = gi.geometry.y_offset;
+        const long long gx = x + gi.geometry.x_offset, gy = gi.geometry.y_offset;
         if (gx % PANGO_SCALE != 0 || gy % PANGO_SCALE != 0) return false;
-        out.push_back({&MaskOf(font, gi.glyph), gx / PANGO_SCALE, gy / PANGO_SCALE});
+        if (gx / PANGO_SCALE > (1 << 27) || gx / PANGO_SCALE < -(1 << 27)) return false;  // Cairo's own path
+        out.push_back({&MaskOf(font, gi.glyph), int(gx / PANGO_SCALE), int(gy / PANGO_SCALE)});
       }
       x += gi.geometry.width;
     }

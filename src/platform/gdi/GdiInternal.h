@@ -104,12 +104,11 @@ struct PaletteObj : HPALETTE__ {
 struct EnhMetaObj : HENHMETAFILE__ {
   EnhMetaObj() : HENHMETAFILE__(OBJ_ENHMETAFILE) {}
   ~EnhMetaObj() override;
-  cairo_surface_t* Recording = nullptr;  // shared by copies, never drawn on again
-  ENHMETAHEADER Header;
+  ENHMETAHEADER Header;  // rectangles exclusive
   // The picture frame in device pixels of the reference device.
   double FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;
   std::u16string Description;  // with its terminators
-  // The EMF byte image: as read, or made on the first request.
+  // The EMF byte image, as read or recorded; shared by copies.
   std::shared_ptr<const std::vector<BYTE>> Bits;
 };
 
@@ -146,6 +145,8 @@ struct PathFigure {
   std::vector<POINT> Pts;  // device coordinates
   bool Closed = false;
 };
+
+struct MetaRecorder;  // the records a metafile DC writes (GdiMetafileRecord.cpp)
 
 struct DCState {
   PenObj* Pen = nullptr;
@@ -187,6 +188,8 @@ struct HDC__ {
   // Metafile DCs: the frame as given (0.01 mm) and the description.
   std::optional<TRect> MetaFrame;
   UnicodeString MetaDescription;
+  std::shared_ptr<gdi::MetaRecorder> Meta;  // metafile DCs: what they record
+  std::optional<UnicodeString> MetaFileName;  // where CloseEnhMetaFile writes it
 };
 }  // namespace plat
 
@@ -311,10 +314,16 @@ struct PointF {
   double X = 0, Y = 0;
 };
 // Pixels whose centres lie inside the polygons (even-odd or winding).
-Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode);
+// Rows a shape drawn on a DC is rasterised in: what can show, with a margin
+// for the pen, so that a shape far larger than its target costs what shows.
+struct RowWindow {
+  int Top = -kDeviceLimit - 1, Bottom = kDeviceLimit + 1;
+};
+RowWindow VisibleRows(HDC dc);
+Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode, RowWindow rows = {});
 // Pixels of a round rectangle spanning pixel columns [l, r) and rows [t, b)
 // with corner radii rx, ry (rx >= width/2 and ry >= height/2 gives an ellipse).
-Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry);
+Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry, RowWindow rows = {});
 
 // Pen strokes: pixels painted by the pen (on) and, for dashed cosmetic pens in
 // opaque mode, the gaps (off).
@@ -339,6 +348,31 @@ bool PaintSolidAxisLine(HDC dc, const PenObj* pen, POINT a, POINT b, int& phase)
 bool PaintSolidAxisGeometricLine(HDC dc, const PenObj* pen, POINT a, POINT b);
 int PenWidth(const PenObj* pen);  // in pixels, at least 1
 Pixel PenColor(HDC dc, const PenObj* pen);
+
+// ---- metafile recording (GdiMetafileRecord.cpp) ----------------------------
+// A metafile DC writes EMF records instead of drawing: the drawing calls
+// hand their device coordinates here, and the DC's state they depend on is
+// written before them as far as it changed.
+inline bool IsRecording(HDC dc) { return dc->Meta != nullptr; }
+void MetaLine(HDC dc, POINT From, POINT To);
+enum class MetaPolyKind { Line, Gon, LineTo };  // LineTo: Pts[0] is the current position
+void MetaPoly(HDC dc, const std::vector<POINT>& Pts, MetaPolyKind Kind);
+enum class MetaShapeKind { Rectangle, Ellipse, RoundRect };
+void MetaShape(HDC dc, const TRect& Dev, MetaShapeKind Kind, int CornerW = 0, int CornerH = 0);
+void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2);
+// Text whose cell's top-left corner is at TopLeft (device), Width wide;
+// Ink, where known, the pixels its glyphs cover.
+void MetaText(HDC dc, const FontObj* F, std::u16string_view Text, POINT TopLeft, int Width, const Region& Clip,
+              const int* Dx, const TRect* Ink);
+// Source pixels for a bitmap record: W x H, Valid marking those that exist;
+// (Sx, Sy, Sw, Sh) the part of them that lands on the destination.
+struct MetaImage {
+  int W = 0, H = 0;
+  const Pixel* Px = nullptr;
+  const BYTE* Valid = nullptr;
+  double Sx = 0, Sy = 0, Sw = 0, Sh = 0;
+};
+void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaImage& Src);
 
 // ---- text (GdiText.cpp) ------------------------------------------------------
 void TextShutdownFont(FontObj* f);

@@ -1,17 +1,15 @@
-// Enhanced metafiles: recording DCs over Cairo recording surfaces, the
-// metafile objects they turn into, and playing them back onto any DC.
+// Enhanced metafiles: recording DCs that write EMF records, the metafile
+// objects over those bytes, and playing them back onto any DC.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/GdiMetafileCodec.h"
 
 namespace plat::gdi {
 
-EnhMetaObj::~EnhMetaObj() {
-  if (Recording) cairo_surface_destroy(Recording);
-}
+EnhMetaObj::~EnhMetaObj() = default;
 
 namespace {
 constexpr double kHundredthMmPerInch = 2540.0;
@@ -29,61 +27,29 @@ DWORD DescriptionLength(LPCWSTR d) {
   }
   return DWORD(n + 1);
 }
-
-// The largest magnification at which a picture is played as drawing calls.
-// Beyond it the picture's text would be larger than the font engine can
-// draw, and such a failure stays with the picture's fonts and the picture.
-constexpr double kMaxPlaybackScale = 64;
-
-// Plays the part of a picture that falls into Visible (device pixels) at
-// kMaxPlaybackScale into an image, and enlarges that image onto Cr: a
-// picture stretched far past its target costs what is visible, at a
-// resolution the font engine can draw.
-void PaintMagnified(cairo_t* Cr, const EnhMetaObj* M, const TRect& Dest, const TRect& Visible, double Sx, double Sy) {
-  const TRect n = Normalized(Dest);
-  const TRect v(std::max(n.Left, Visible.Left), std::max(n.Top, Visible.Top), std::min(n.Right, Visible.Right),
-                std::min(n.Bottom, Visible.Bottom));
-  if (v.Right <= v.Left || v.Bottom <= v.Top) return;
-  // The visible box in the picture's own units.
-  double fx0 = M->FrameLeft + (v.Left - Dest.Left) / Sx, fx1 = M->FrameLeft + (v.Right - Dest.Left) / Sx;
-  double fy0 = M->FrameTop + (v.Top - Dest.Top) / Sy, fy1 = M->FrameTop + (v.Bottom - Dest.Top) / Sy;
-  if (fx0 > fx1) std::swap(fx0, fx1);
-  if (fy0 > fy1) std::swap(fy0, fy1);
-  const double cx = std::min(std::fabs(Sx), kMaxPlaybackScale), cy = std::min(std::fabs(Sy), kMaxPlaybackScale);
-  const int iw = int(std::ceil((fx1 - fx0) * cx)) + 1, ih = int(std::ceil((fy1 - fy0) * cy)) + 1;
-  if (iw > 32767 || ih > 32767) return;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-  cairo_t* c = cairo_create(img);
-  cairo_scale(c, cx, cy);
-  cairo_translate(c, -fx0, -fy0);
-  cairo_set_source_surface(c, M->Recording, 0, 0);
-  cairo_paint(c);
-  cairo_destroy(c);
-  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
-    cairo_save(Cr);
-    cairo_translate(Cr, Dest.Left + (fx0 - M->FrameLeft) * Sx, Dest.Top + (fy0 - M->FrameTop) * Sy);
-    cairo_scale(Cr, Sx / cx, Sy / cy);
-    cairo_set_source_surface(Cr, img, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(Cr);
-    cairo_restore(Cr);
-  }
-  cairo_surface_destroy(img);
-}
-
-// Sets a pixel's colour to black or white, as monochrome bitmaps hold them.
-void QuantizeMono(HDC dc, const Region& area) {
-  Raster r = OpenRaster(TargetSurface(dc));
-  if (!r.Ok()) return;
-  area.ForEachRectIn({0, 0, r.Width, r.Height}, [&](const TRect& rc) {
-    for (int y = rc.Top; y < rc.Bottom; ++y) {
-      Pixel* row = r.Row(y);
-      for (int x = rc.Left; x < rc.Right; ++x) row[x] = 0xFF000000u | MonoQuantize(row[x] & 0xFFFFFF);
-    }
-  });
-  CloseRaster(r);
-}
 }  // namespace
+
+HENHMETAFILE NewEnhMeta(std::shared_ptr<const std::vector<BYTE>> Bits) {
+  const Bytes r{Bits->data(), Bits->size()};
+  auto* m = new EnhMetaObj;
+  size_t total = 0;
+  ReadEmfHeader(r, m->Header, total);
+  const ENHMETAHEADER& h = m->Header;
+  double px = 0, py = 0;
+  EmfDeviceScale(h, px, py);
+  m->FrameLeft = h.rclFrame.Left * px;
+  m->FrameTop = h.rclFrame.Top * py;
+  m->FrameRight = h.rclFrame.Right * px;
+  m->FrameBottom = h.rclFrame.Bottom * py;
+  const uint64_t off = h.offDescription, n = h.nDescription;
+  if (n && n <= total && off <= total && off + n * 2 <= total) {
+    m->Description.assign(size_t(n), u'\0');
+    std::memcpy(m->Description.data(), r.P + off, size_t(n) * 2);
+  }
+  m->Bits = std::move(Bits);
+  Register(m);
+  return m;
+}
 
 }  // namespace plat::gdi
 
@@ -91,9 +57,6 @@ namespace plat {
 using namespace gdi;
 
 HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR description) {
-  // A metafile on disk needs the file format, which comes with the printing
-  // subsystem; until then only metafiles in memory are made.
-  if (fileName) return nullptr;
   std::lock_guard g(Lock());
   HDC ref = refDC;
   HDC screen = nullptr;
@@ -118,12 +81,15 @@ HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR d
   info.PhysicalOffsetY = GetDeviceCaps(ref, PHYSICALOFFSETY);
   if (screen) DeleteDC(screen);
 
-  // Unbounded: the picture's extent is known only when the recording ends.
+  // The DC draws nothing (its calls become records); the surface stands for
+  // a vector target to the code that asks for one.
   cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
   HDC dc = CreateSurfaceDC(rec, &info);
   cairo_surface_destroy(rec);  // the DC holds its own reference
   if (!dc) return nullptr;
   dc->Type = OBJ_ENHMETADC;
+  StartMetaRecording(dc);
+  if (fileName) dc->MetaFileName = fileName;
   if (frame) dc->MetaFrame = *frame;
   if (description) dc->MetaDescription.assign(description, DescriptionLength(description));
   return dc;
@@ -131,46 +97,32 @@ HDC CreateEnhMetaFileW(HDC refDC, LPCWSTR fileName, const RECT* frame, LPCWSTR d
 
 HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   std::lock_guard g(Lock());
-  if (!IsLiveDC(hdc) || hdc->Type != OBJ_ENHMETADC) return nullptr;
-  cairo_surface_t* rec = hdc->Surface;
-  cairo_surface_flush(rec);
+  if (!IsLiveDC(hdc) || hdc->Type != OBJ_ENHMETADC || !IsRecording(hdc)) return nullptr;
   const GdiDeviceInfo& in = hdc->Info;
   const double dpx = Dpi(in.LogPixelsX), dpy = Dpi(in.LogPixelsY);
-
-  auto* m = new EnhMetaObj;
-  m->Recording = cairo_surface_reference(rec);
-  ENHMETAHEADER& h = m->Header;
-  // What was drawn, in whole pixels.
-  double x = 0, y = 0, w = 0, hgt = 0;
-  cairo_recording_surface_ink_extents(rec, &x, &y, &w, &hgt);
-  if (w > 0 && hgt > 0) {
-    h.rclBounds = TRect(ClampDevice((long long)std::floor(x)), ClampDevice((long long)std::floor(y)),
-                        ClampDevice((long long)std::ceil(x + w)), ClampDevice((long long)std::ceil(y + hgt)));
+  ENHMETAHEADER h;
+  // The reference device: its pixels, and its size to the micrometre, so
+  // that the frame maps back onto the pixels it was recorded in.
+  h.szlDevice = SIZE(in.HorzRes > 0 ? in.HorzRes : int(dpx * 10), in.VertRes > 0 ? in.VertRes : int(dpy * 10));
+  h.szlMillimeters = SIZE(int(std::lround(h.szlDevice.cx * 25.4 / dpx)), int(std::lround(h.szlDevice.cy * 25.4 / dpy)));
+  h.szlMicrometers = SIZE(int(std::lround(h.szlDevice.cx * 25400 / dpx)), int(std::lround(h.szlDevice.cy * 25400 / dpy)));
+  if (hdc->MetaFrame) h.rclFrame = *hdc->MetaFrame;
+  // Without a frame the picture's frame is what was drawn; the bounds are
+  // known only once the records are written, so the frame is set after.
+  TRect ink;
+  std::vector<BYTE> bytes = FinishMetaRecording(hdc, h, hdc->MetaDescription, &ink);
+  if (!hdc->MetaFrame) {
+    auto mm = [](int px, double dpi) { return LONG(std::lround(px * kHundredthMmPerInch / dpi)); };
+    const RECT f(mm(ink.Left, dpx), mm(ink.Top, dpy), mm(ink.Right, dpx) - 1, mm(ink.Bottom, dpy) - 1);
+    std::memcpy(bytes.data() + 24, &f, sizeof f);
   }
-  if (hdc->MetaFrame) {
-    const TRect f = *hdc->MetaFrame;
-    h.rclFrame = f;
-    m->FrameLeft = f.Left * dpx / kHundredthMmPerInch;
-    m->FrameTop = f.Top * dpy / kHundredthMmPerInch;
-    m->FrameRight = f.Right * dpx / kHundredthMmPerInch;
-    m->FrameBottom = f.Bottom * dpy / kHundredthMmPerInch;
-  } else {
-    const TRect& b = h.rclBounds;
-    m->FrameLeft = b.Left;
-    m->FrameTop = b.Top;
-    m->FrameRight = b.Right;
-    m->FrameBottom = b.Bottom;
-    auto mm = [](int px, double dpi) { return int(std::lround(px * kHundredthMmPerInch / dpi)); };
-    h.rclFrame = TRect(mm(b.Left, dpx), mm(b.Top, dpy), mm(b.Right, dpx), mm(b.Bottom, dpy));
-  }
-  h.nBytes = sizeof(ENHMETAHEADER);
-  h.nDescription = DWORD(hdc->MetaDescription.size());
-  m->Description = hdc->MetaDescription;
-  h.szlDevice = SIZE(in.HorzRes, in.VertRes);
-  h.szlMillimeters = SIZE(in.HorzSizeMM, in.VertSizeMM);
-  h.szlMicrometers = SIZE(in.HorzSizeMM * 1000, in.VertSizeMM * 1000);
-  Register(m);
+  const std::optional<UnicodeString> file = hdc->MetaFileName;
   DeleteDC(hdc);
+  HENHMETAFILE m = NewEnhMeta(std::make_shared<const std::vector<BYTE>>(std::move(bytes)));
+  if (file && !WriteEnhMetaFileBits(m, file->c_str())) {
+    DeleteEnhMetaFile(m);
+    return nullptr;
+  }
   return m;
 }
 
@@ -178,51 +130,40 @@ BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
   PLAT_DC_OR(FALSE_);
   EnhMetaObj* m = AsEnhMeta(hemf);
   cairo_surface_t* s = TargetSurface(hdc);
-  if (!m || !rc || !s) return FALSE_;
+  if (!m || !rc || !s || !m->Bits) return FALSE_;
   const double fw = m->FrameRight - m->FrameLeft, fh = m->FrameBottom - m->FrameTop;
   if (fw <= 0 || fh <= 0) return TRUE_;  // an empty picture
   const TRect d = ToDevice(hdc, *rc);  // not normalised: a reversed rectangle mirrors
   if (d.Width() == 0 || d.Height() == 0) return TRUE_;
-  const Region vis = Region::Combine(Region(Normalized(d)), VisibleRegion(hdc), Region::And);
-  if (vis.IsEmpty()) return TRUE_;
-  Raster r = OpenRaster(s);  // flush pending pixel writes
-  (void)r;
-  cairo_t* cr = cairo_create(s);
-  // The picture is drawn into an intermediate of the visible area's size
-  // (kept as drawing calls on vector targets) and copied onto the target
-  // only when that succeeded: a picture stretched far past the target (a
-  // tall merged cell) can fail inside Cairo, and such a failure must not put
-  // the target itself into an error state, which would stop all later
-  // drawing on it.
-  ClipTo(cr, vis);
-  cairo_push_group(cr);
-  const double sx = d.Width() / fw, sy = d.Height() / fh;
-  if (std::max(std::fabs(sx), std::fabs(sy)) > kMaxPlaybackScale) {
-    PaintMagnified(cr, m, d, vis.Box(), sx, sy);
-  } else {
-    cairo_translate(cr, d.Left, d.Top);
-    cairo_scale(cr, sx, sy);
-    cairo_translate(cr, -m->FrameLeft, -m->FrameTop);
-    cairo_set_source_surface(cr, m->Recording, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
+  if (Region::Combine(Region(Normalized(d)), VisibleRegion(hdc), Region::And).IsEmpty()) return TRUE_;
+  // The records run through this layer in the target's device pixels, from
+  // the defaults, inside the picture's place and the target's clip; what
+  // they leave behind is undone.
+  const std::shared_ptr<const std::vector<BYTE>> bits = m->Bits;  // the handle may go while it plays
+  const int saved = SaveDC(hdc);
+  SetWindowOrgEx(hdc, 0, 0, nullptr);
+  SetViewportOrgEx(hdc, 0, 0, nullptr);
+  const TRect n = Normalized(d);
+  IntersectClipRect(hdc, n.Left, n.Top, n.Right, n.Bottom);
+  SetTextColor(hdc, 0);
+  SetBkColor(hdc, 0xFFFFFF);
+  SetBkMode(hdc, OPAQUE);
+  SetROP2(hdc, R2_COPYPEN);
+  SetPolyFillMode(hdc, ALTERNATE);
+  SetTextAlign(hdc, 0);
+  MoveToEx(hdc, 0, 0, nullptr);
+  {
+    const double sx = d.Width() / fw, sy = d.Height() / fh;
+    Player p(hdc, PlayMapping{d.Left - m->FrameLeft * sx, d.Top - m->FrameTop * sy, sx, sy});
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+    SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+    p.TakeBaseClip();
+    const Bytes r{bits->data(), bits->size()};
+    PlayEmfRecords(p, r, r.U32(4), std::min<size_t>(m->Header.nBytes, r.N));
   }
-  cairo_pattern_t* drawn = cairo_pop_group(cr);
-  cairo_surface_t* group = nullptr;
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_pattern_status(drawn) == CAIRO_STATUS_SUCCESS &&
-            cairo_pattern_get_surface(drawn, &group) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_status(group) == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    cairo_set_source(cr, drawn);
-    cairo_paint(cr);
-    ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  }
-  cairo_pattern_destroy(drawn);
-  cairo_destroy(cr);
-  ok = ok && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_flush(s);
-  if (TargetIsMono(hdc)) QuantizeMono(hdc, vis);
-  return ok ? TRUE_ : FALSE_;
+  RestoreDC(hdc, saved);
+  return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? TRUE_ : FALSE_;
 }
 
 HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
@@ -231,7 +172,6 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE hemf, LPCWSTR fileName) {
   EnhMetaObj* m = AsEnhMeta(hemf);
   if (!m) return nullptr;
   auto* copy = new EnhMetaObj;
-  copy->Recording = cairo_surface_reference(m->Recording);
   copy->Header = m->Header;
   copy->FrameLeft = m->FrameLeft;
   copy->FrameTop = m->FrameTop;

@@ -137,6 +137,7 @@ cairo_pattern_t* BrushTilePattern(const PaintSource& src, bool mono, bool invert
 }
 
 void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
+  if (IsRecording(dc)) return MetaFill(dc, vis, src, rop2);
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
   cairo_pattern_t* tile = nullptr;

@@ -184,7 +184,7 @@ int ClampRow(double v) { return int(std::clamp(v, -kRasterLimit, kRasterLimit));
 }  // namespace
 
 
-Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode) {
+Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMode, RowWindow rows) {
   struct Edge {
     double X0, Y0, X1, Y1;
     int Dir;
@@ -209,7 +209,7 @@ Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMod
   }
   if (edges.empty()) return {};
   std::vector<std::pair<int, std::pair<int, int>>> spans;
-  int y0 = ClampRow(std::ceil(ymin - 0.5)), y1 = ClampRow(std::ceil(ymax - 0.5));
+  int y0 = std::max(ClampRow(std::ceil(ymin - 0.5)), rows.Top), y1 = std::min(ClampRow(std::ceil(ymax - 0.5)), rows.Bottom);
   std::vector<std::pair<double, int>> xs;
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
@@ -232,12 +232,12 @@ Region RasterPolygons(const std::vector<std::vector<PointF>>& polys, int fillMod
   return Region::FromSpans(std::move(spans));
 }
 
-Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry) {
+Region RasterRoundRect(double l, double t, double r, double b, double rx, double ry, RowWindow rows) {
   if (r <= l || b <= t) return {};
   rx = std::min(rx, (r - l) / 2);
   ry = std::min(ry, (b - t) / 2);
   std::vector<std::pair<int, std::pair<int, int>>> spans;
-  int y0 = ClampRow(std::ceil(t - 0.5)), y1 = ClampRow(std::ceil(b - 0.5));
+  int y0 = std::max(ClampRow(std::ceil(t - 0.5)), rows.Top), y1 = std::min(ClampRow(std::ceil(b - 0.5)), rows.Bottom);
   int x0 = ClampRow(std::ceil(l - 0.5)), x1 = ClampRow(std::ceil(r - 0.5));
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;

@@ -593,6 +593,20 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     opaque = false;
   }
   if (text.empty()) return;
+  if (IsRecording(dc)) {
+    // The cell's corner, turned with the text about the reference point.
+    const double a = -angle * M_PI / 180.0;
+    const POINT corner(int(std::lround(rx + ox * std::cos(a) - oy * std::sin(a))),
+                       int(std::lround(ry + ox * std::sin(a) + oy * std::cos(a))));
+    std::optional<TRect> ink;
+    if (whole && angle == 0) {
+      PangoRectangle r;
+      pango_layout_get_pixel_extents(whole, &r, nullptr);
+      const int top = corner.Y + f->Tm.tmAscent - pango_layout_get_baseline(whole) / PANGO_SCALE;
+      if (r.width > 0 && r.height > 0) ink = TRect(corner.X + r.x, top + r.y, corner.X + r.x + r.width, top + r.y + r.height);
+    }
+    return MetaText(dc, f, text, corner, width, clip, dx, ink ? &*ink : nullptr);
+  }
   // Plain horizontal text of simple scripts in an anti-aliased font: its
   // glyphs are composited straight into the surface.
   if (!dx && whole && angle == 0 && !opts.Mono && opts.UnderlineAt < 0 && !f->Log.lfUnderline &&

@@ -135,6 +135,13 @@ WORD CheckSumOf(const PlaceableHeader& h) {
 }
 
 [[noreturn]] void InvalidMetafile() { throw EInvalidGraphic(u"Invalid metafile"); }
+
+bool NamesWmf(const UnicodeString& FileName) {
+  UnicodeString ext = FileName.size() >= 4 ? FileName.substr(FileName.size() - 4) : UnicodeString();
+  for (auto& ch : ext)
+    if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+  return ext == u".wmf";
+}
 }  // namespace
 
 bool TMetafile::TestEMF(TStream* Stream) {
@@ -235,43 +242,52 @@ void TMetafile::SaveWmf(TStream* Stream) {
   Stream->WriteBuffer(bits.data(), n);
 }
 
-void TMetafile::SaveToFile(const UnicodeString& FileName) {
-  UnicodeString ext = FileName.size() >= 4 ? FileName.substr(FileName.size() - 4) : UnicodeString();
-  for (auto& ch : ext)
-    if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
-  const bool enhanced = FEnhanced;
-  if (ext == u".wmf") FEnhanced = false;
+void TMetafile::SaveToFileAs(TGraphic* Picture, bool& Enhanced, const UnicodeString& FileName) {
+  const bool enhanced = Enhanced;
+  if (NamesWmf(FileName)) Enhanced = false;
   try {
-    TGraphic::SaveToFile(FileName);
+    Picture->TGraphic::SaveToFile(FileName);
   } catch (...) {
-    FEnhanced = enhanced;
+    Enhanced = enhanced;
     throw;
   }
-  FEnhanced = enhanced;
+  Enhanced = enhanced;
 }
 
-void TMetafile::ReadData(TStream* Stream) {
+void TMetafile::SaveToFile(const UnicodeString& FileName) { SaveToFileAs(this, FEnhanced, FileName); }
+
+void TMetafile::ReadFormData(TStream* Stream, const std::function<void(TStream*)>& Load,
+                             const std::function<void()>& Clear) {
   const std::int32_t length = Stream->ReadValue<std::int32_t>();
-  if (length <= 4) {
-    Clear();
-    Changed(this);
-    return;
-  }
+  if (length <= 4) return Clear();
   if (Int64(length) - 4 > Stream->GetSize() - Stream->GetPosition()) throw EReadError(u"Stream read error");
   TMemoryStream data;
   data.CopyFrom(Stream, length - 4);
   data.SetPosition(0);
-  LoadFromStream(&data);
+  Load(&data);
 }
 
-void TMetafile::WriteData(TStream* Stream) {
+void TMetafile::WriteFormData(TStream* Stream, const std::function<void(TStream*)>& Save) {
   const Int64 start = Stream->GetPosition();
   Stream->WriteValue<std::int32_t>(0);
-  SaveToStream(Stream);
+  Save(Stream);
   const Int64 end = Stream->GetPosition();
   Stream->SetPosition(start);
   Stream->WriteValue<std::int32_t>(std::int32_t(end - start));
   Stream->SetPosition(end);
+}
+
+void TMetafile::ReadData(TStream* Stream) {
+  ReadFormData(
+      Stream, [this](TStream* s) { LoadFromStream(s); },
+      [this] {
+        Clear();
+        Changed(this);
+      });
+}
+
+void TMetafile::WriteData(TStream* Stream) {
+  WriteFormData(Stream, [this](TStream* s) { SaveToStream(s); });
 }
 
 void TMetafile::SetInch(WORD Value) {

@@ -15,6 +15,7 @@
 // are untrusted: bytes that are not a metafile raise EInvalidGraphic
 // "Invalid metafile", and a stream that ends early EReadError.
 
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
@@ -80,6 +81,15 @@ class TMetafile : public TGraphic {
   // More than 100 bytes remain, a header record type 1 and the EMF
   // signature at offset 40; the position is left where it was.
   static bool TestEMF(TStream* Stream);
+  // What metafile picture classes share. Saving Picture to a file: a name
+  // ending in ".wmf" (any case) writes a placeable WMF whatever Enhanced
+  // says, which is left as it was. The form-file form's framing: Load reads
+  // the picture from a stream of exactly its bytes, Clear makes it empty (a
+  // length of 4 or less); Save writes it.
+  static void SaveToFileAs(TGraphic* Picture, bool& Enhanced, const UnicodeString& FileName);
+  static void ReadFormData(TStream* Stream, const std::function<void(TStream*)>& Load,
+                           const std::function<void()>& Clear);
+  static void WriteFormData(TStream* Stream, const std::function<void(TStream*)>& Save);
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TMetafile>(); }
 
  private:

@@ -180,7 +180,7 @@ void RichLayout::OnChange(int first, int oldCount, int newCount) {
       FParas.insert(at + oldCount, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     for (int k = 0; k < newCount; ++k) FParas[std::size_t(first + k)].reset();
-    FTopsValid = std::min(FTopsValid, first);
+    FSumsStale = true;
   }
   // A change of numbering renumbers the paragraphs after it.
   for (int i = first + newCount; renumber && i < int(FParas.size()) && FParas[std::size_t(i)]; ++i) {
@@ -193,7 +193,7 @@ void RichLayout::Invalidate() {
   for (auto& p : FParas) p.reset();
   std::fill(FParaH.begin(), FParaH.end(), -1.0);
   FAllBuilt = false;
-  FTopsValid = 0;
+  FSumsStale = true;
   FRunValid = 0;
 }
 
@@ -438,10 +438,13 @@ RichLayout::Para& RichLayout::Ensure(int para) {
     Build(para, *slot);
     // The real height replaces the estimate: the tops below it move.
     int lines = int(slot->Lines.size());
-    if (FParaH[std::size_t(para)] != slot->Height || FParaLines[std::size_t(para)] != lines) {
-      FParaH[std::size_t(para)] = slot->Height;
-      FParaLines[std::size_t(para)] = lines;
-      FTopsValid = std::min(FTopsValid, para);
+    double& h = FParaH[std::size_t(para)];
+    int& n = FParaLines[std::size_t(para)];
+    if (h != slot->Height || n != lines) {
+      if (!FSumsStale && h >= 0) FSums.Add(para, slot->Height - h, lines - n);
+      else FSumsStale = true;
+      h = slot->Height;
+      n = lines;
     }
   }
   return *slot;
@@ -475,21 +478,70 @@ void RichLayout::Estimate(int para) {
   FParaH[std::size_t(para)] = lines * em * 1.2 + Px(pf.dySpaceBefore, true) + Px(pf.dySpaceAfter, true);
 }
 
-void RichLayout::UpdateTops() {
-  int n = int(FParas.size());
-  FTop.resize(std::size_t(n) + 1);
-  FFirstLine.resize(std::size_t(n) + 1);
-  if (FTopsValid == 0) FTop[0] = 0, FFirstLine[0] = 0;
-  for (int i = FTopsValid; i < n; ++i) {
-    if (FParaH[std::size_t(i)] < 0) Estimate(i);
-    FTop[std::size_t(i) + 1] = FTop[std::size_t(i)] + FParaH[std::size_t(i)];
-    FFirstLine[std::size_t(i) + 1] = FFirstLine[std::size_t(i)] + FParaLines[std::size_t(i)];
+void RichParaSums::Build(const std::vector<double>& heights, const std::vector<int>& lines) {
+  std::size_t n = heights.size();
+  FH.assign(n + 1, 0.0);
+  FL.assign(n + 1, 0);
+  FTotalH = 0;
+  FTotalL = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    FH[i] += heights[i - 1];
+    FL[i] += lines[i - 1];
+    FTotalH += heights[i - 1];
+    FTotalL += lines[i - 1];
+    std::size_t up = i + (i & (~i + 1));
+    if (up <= n) FH[up] += FH[i], FL[up] += FL[i];
   }
-  FTopsValid = n;
+  FHigh = 1;
+  while (FHigh * 2 <= int(n)) FHigh *= 2;
+  if (n == 0) FHigh = 0;
+}
+
+void RichParaSums::Add(int para, double height, int lines) {
+  for (std::size_t i = std::size_t(para) + 1; i < FH.size(); i += i & (~i + 1)) FH[i] += height, FL[i] += lines;
+  FTotalH += height;
+  FTotalL += lines;
+}
+
+double RichParaSums::Top(int para) const {
+  double s = 0;
+  for (std::size_t i = std::size_t(std::clamp(para, 0, Size())); i > 0; i &= i - 1) s += FH[i];
+  return s;
+}
+
+int RichParaSums::FirstLine(int para) const {
+  int s = 0;
+  for (std::size_t i = std::size_t(std::clamp(para, 0, Size())); i > 0; i &= i - 1) s += FL[i];
+  return s;
+}
+
+namespace {
+// The number of leading entries of a Fenwick tree whose running sum stays at
+// or below `value`, at most the last entry.
+template <class T>
+int Descend(const std::vector<T>& tree, int high, T value) {
+  int size = int(tree.size()) - 1, at = 0;
+  for (int step = high; step > 0; step /= 2)
+    if (at + step <= size && tree[std::size_t(at + step)] <= value) {
+      at += step;
+      value -= tree[std::size_t(at)];
+    }
+  return std::clamp(at, 0, std::max(0, size - 1));
+}
+}  // namespace
+
+int RichParaSums::ParaAtY(double y) const { return Descend(FH, FHigh, y); }
+int RichParaSums::ParaAtLine(int line) const { return Descend(FL, FHigh, line); }
+
+void RichLayout::RebuildSums() {
+  for (int i = 0; i < int(FParas.size()); ++i)
+    if (FParaH[std::size_t(i)] < 0) Estimate(i);
+  FSums.Build(FParaH, FParaLines);
+  FSumsStale = false;
 }
 
 void RichLayout::EnsureTops() {
-  if (FTopsValid < int(FParas.size()) || FTop.size() != FParas.size() + 1) UpdateTops();
+  if (FSumsStale || FSums.Size() != int(FParas.size())) RebuildSums();
 }
 
 void RichLayout::EnsureAll() {
@@ -509,13 +561,12 @@ double RichLayout::EstimatedHeight() {
   // is exact at once, as callers that size a window to it expect.
   if (FParas.size() <= kExactParas && FDoc.GetLength() <= kExactChars) EnsureAll();
   EnsureTops();
-  return FTop.back();
+  return FSums.TotalHeight();
 }
 
 int RichLayout::ParaAtY(double y) {
   EnsureTops();
-  int para = int(std::upper_bound(FTop.begin(), FTop.end() - 1, y) - FTop.begin()) - 1;
-  return std::clamp(para, 0, int(FParas.size()) - 1);
+  return FSums.ParaAtY(y);
 }
 
 int RichLayout::LaidParaAtY(double y) {
@@ -534,7 +585,7 @@ int RichLayout::LocalLineOfChar(const Para& p, int rel) {
 
 double RichLayout::Height() {
   EnsureAll();
-  return FTop.back();
+  return FSums.TotalHeight();
 }
 
 double RichLayout::MaxLineWidth() {
@@ -547,12 +598,12 @@ double RichLayout::MaxLineWidth() {
 
 int RichLayout::LineCount() {
   EnsureAll();
-  return FFirstLine.back();
+  return FSums.TotalLines();
 }
 
 double RichLayout::ParaTop(int para) {
   EnsureAll();
-  return FTop[std::size_t(std::clamp(para, 0, int(FParas.size())))];
+  return Top(std::clamp(para, 0, int(FParas.size())));
 }
 
 double RichLayout::ParaHeight(int para) { return Ensure(std::clamp(para, 0, int(FParas.size()) - 1)).Height; }
@@ -565,7 +616,7 @@ int RichLayout::LineFromChar(int cp) {
   int rel = cp - FDoc.ParaStart(para);
   int k = 0;
   while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Start <= rel) ++k;
-  return FFirstLine[std::size_t(para)] + k;
+  return FSums.FirstLine(para) + k;
 }
 
 int RichLayout::LineIndex(int line) {
@@ -576,15 +627,14 @@ int RichLayout::LineIndex(int line) {
 const RichLine& RichLayout::Line(int line) {
   EnsureAll();
   static thread_local RichLine out;
-  line = std::clamp(line, 0, std::max(0, FFirstLine.back() - 1));
-  int para = int(std::upper_bound(FFirstLine.begin(), FFirstLine.end(), line) - FFirstLine.begin()) - 1;
-  para = std::clamp(para, 0, int(FParas.size()) - 1);
+  line = std::clamp(line, 0, std::max(0, FSums.TotalLines() - 1));
+  int para = FSums.ParaAtLine(line);
   Para& p = Ensure(para);
-  const Para::Line& l = p.Lines[std::size_t(line - FFirstLine[std::size_t(para)])];
+  const Para::Line& l = p.Lines[std::size_t(line - FSums.FirstLine(para))];
   int ps = FDoc.ParaStart(para);
   out.Start = ps + l.Start;
   out.End = ps + l.End;
-  out.Top = FTop[std::size_t(para)] + l.Top;
+  out.Top = Top(para) + l.Top;
   out.Height = l.Height;
   out.Baseline = l.Baseline;
   out.Left = l.X;
@@ -594,13 +644,12 @@ const RichLine& RichLayout::Line(int line) {
 
 int RichLayout::LineFromY(double y) {
   EnsureAll();
-  int para = int(std::upper_bound(FTop.begin(), FTop.end() - 1, y) - FTop.begin()) - 1;
-  para = std::clamp(para, 0, int(FParas.size()) - 1);
+  int para = FSums.ParaAtY(y);
   Para& p = Ensure(para);
-  double rel = y - FTop[std::size_t(para)];
+  double rel = y - Top(para);
   int k = 0;
   while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
-  return FFirstLine[std::size_t(para)] + k;
+  return FSums.FirstLine(para) + k;
 }
 
 TPoint RichLayout::PosFromChar(int cp, double* height) {
@@ -614,13 +663,13 @@ TPoint RichLayout::PosFromChar(int cp, double* height) {
   pango_layout_index_to_pos(p.Layout, p.ByteOf[std::size_t(rel)], &r);
   double x = p.Origin + r.x / kPS + pl.Shift;
   if (height) *height = pl.Height;
-  return {int(std::lround(x)), int(std::lround(FTop[std::size_t(para)] + pl.Top))};
+  return {int(std::lround(x)), int(std::lround(Top(para) + pl.Top))};
 }
 
 RichLine RichLayout::LineAt(double y) {
   int para = LaidParaAtY(y);
   const Para& p = *FParas[std::size_t(para)];
-  double rel = y - FTop[std::size_t(para)];
+  double rel = y - Top(para);
   int k = 0;
   while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
   const Para::Line& l = p.Lines[std::size_t(k)];
@@ -628,7 +677,7 @@ RichLine RichLayout::LineAt(double y) {
   RichLine out;
   out.Start = ps + l.Start;
   out.End = ps + l.End;
-  out.Top = FTop[std::size_t(para)] + l.Top;
+  out.Top = Top(para) + l.Top;
   out.Height = l.Height;
   out.Baseline = l.Baseline;
   out.Left = l.X;
@@ -639,7 +688,7 @@ RichLine RichLayout::LineAt(double y) {
 int RichLayout::CharFromPos(double x, double y) {
   int para = LaidParaAtY(y);
   Para& p = Shaped(para);
-  double rel = y - FTop[std::size_t(para)];
+  double rel = y - Top(para);
   int k = 0;
   while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
   int ps = FDoc.ParaStart(para);
@@ -770,7 +819,7 @@ void RichLayout::Paint(HDC dc, double ox, double oy, double top, double bottom, 
   for (int i = pa; i <= pb; ++i) {
     const Para& p = *FParas[std::size_t(i)];
     for (int k = 0; k < int(p.Lines.size()); ++k) {
-      double y = FTop[std::size_t(i)] + p.Lines[std::size_t(k)].Top;
+      double y = Top(i) + p.Lines[std::size_t(k)].Top;
       if (y + p.Lines[std::size_t(k)].Height > top && y <= bottom) PaintLine(pc.cr, i, k, o);
     }
   }
@@ -785,8 +834,8 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
   PaintContext pc(dc, ox, oy - base * scale, scale);
   if (!pc.cr) return;
   for (int li = firstLine; li < lastLine; ++li) {
-    int para = int(std::upper_bound(FFirstLine.begin(), FFirstLine.end(), li) - FFirstLine.begin()) - 1;
-    PaintLine(pc.cr, para, li - FFirstLine[std::size_t(para)], o);
+    int para = FSums.ParaAtLine(li);
+    PaintLine(pc.cr, para, li - FSums.FirstLine(para), o);
   }
 }
 
@@ -799,7 +848,7 @@ void RichLayout::PaintLine(cairo_t* cr, int para, int k, const RichPaintOptions&
     struct {
       int Start, End;
       double Top, Height, Baseline;
-    } L{ps + pl.Start, ps + pl.End, FTop[std::size_t(para)] + pl.Top, pl.Height, pl.Baseline};
+    } L{ps + pl.Start, ps + pl.End, Top(para) + pl.Top, pl.Height, pl.Baseline};
     PangoLayoutLine* line = pango_layout_get_line_readonly(p.Layout, k);
     PangoRectangle lr;
     pango_layout_line_get_extents(line, nullptr, &lr);

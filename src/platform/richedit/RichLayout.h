@@ -37,6 +37,32 @@ struct RichPaintOptions {
   COLORREF LinkColor = 0x00FF0000;    // links with the automatic colour (blue)
 };
 
+// Paragraph heights and line counts with their running sums (a Fenwick
+// tree): a paragraph's top and first line, the paragraph at a height or a
+// line, and a change of one paragraph each cost O(log n), so a keystroke
+// that moves everything below it does not walk the paragraphs below.
+class RichParaSums {
+ public:
+  void Build(const std::vector<double>& heights, const std::vector<int>& lines);
+  int Size() const { return int(FH.size()) - 1; }
+  void Add(int para, double height, int lines);
+  double Top(int para) const;   // the sum of the heights before it
+  int FirstLine(int para) const;
+  double TotalHeight() const { return FTotalH; }
+  int TotalLines() const { return FTotalL; }
+  // The last paragraph whose top is at most y (whose first line is at most
+  // `line`), within [0, Size() - 1].
+  int ParaAtY(double y) const;
+  int ParaAtLine(int line) const;
+
+ private:
+  std::vector<double> FH{0.0};  // 1-based trees
+  std::vector<int> FL{0};
+  double FTotalH = 0;
+  int FTotalL = 0;
+  int FHigh = 0;  // the highest power of two within the size
+};
+
 class RichLayout {
  public:
   RichLayout(RichDocument& doc, int dpiX, int dpiY);
@@ -96,13 +122,14 @@ class RichLayout {
   static void DropShapes(Para& p);
   void Estimate(int para);
   void EnsureTops();  // tops with estimates for what is not laid out
+  double Top(int para) const { return FSums.Top(para); }
   void EnsureAll();   // everything laid out, tops exact
   int ParaAtY(double y);
   int LaidParaAtY(double y);  // the paragraph at y, laid out (its top final)
   static int LocalLineOfChar(const Para& p, int rel);
   void PaintLine(struct _cairo* cr, int para, int k, const RichPaintOptions& o);  // line k of a laid-out paragraph
   void Build(int para, Para& p);
-  void UpdateTops();
+  void RebuildSums();
   double Px(double twips, bool vertical) const { return twips * (vertical ? FDpiY : FDpiX) / 1440.0; }
   std::u16string BulletText(int para);
 
@@ -117,9 +144,8 @@ class RichLayout {
   std::vector<double> FParaH;     // each paragraph's height: laid out, estimated, or -1 (not yet estimated)
   std::vector<int> FParaLines;    // its lines, laid out or estimated
   bool FAllBuilt = false;
-  std::vector<double> FTop;       // paragraph tops, valid below FTopsValid
-  std::vector<int> FFirstLine;    // first line index of each paragraph
-  int FTopsValid = 0;
+  RichParaSums FSums;      // over FParaH and FParaLines, unless stale
+  bool FSumsStale = true;  // paragraphs came or went: rebuilt when next asked
   int FLaidOut = 0;
   std::vector<int> FRunIndex;  // each paragraph's place in its run of numbered paragraphs, valid below FRunValid
   int FRunValid = 0;

@@ -400,6 +400,18 @@ void ClickItem(HWND list, LRESULT i, UINT msg = WM_LBUTTONDOWN, WPARAM keys = 0)
   SendMessage(list, WM_LBUTTONUP, keys, at);
 }
 
+// A file dialog hook that notes the folder at each CDN_FOLDERCHANGE.
+auto NoteFolderChanges(std::vector<UnicodeString>& folders) {
+  return [&folders](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
+      char16_t path[1024] = {0};
+      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
+      folders.push_back(path);
+    }
+    return 0;
+  };
+}
+
 // The file list browses the real folder: folders first, files by the chosen
 // type's patterns; folders open by a double click, by "up one level" and by
 // a path typed into the name box.
@@ -419,14 +431,7 @@ TEST_F(DialogControlsTest, FileListBrowsesTheFolder) {
   ofn.lpstrInitialDir = start.c_str();
   std::vector<UnicodeString> folders;
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  ofn.lpfnHook = [&](HWND h, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
-    if (msg == WM_NOTIFY && reinterpret_cast<OFNOTIFY*>(l)->hdr.code == CDN_FOLDERCHANGE) {
-      char16_t path[1024] = {0};
-      SendMessage(GetParent(h), CDM_GETFOLDERPATH, 1024, reinterpret_cast<LPARAM>(path));
-      folders.push_back(path);
-    }
-    return 0;
-  };
+  ofn.lpfnHook = NoteFolderChanges(folders);
   using Items = std::vector<UnicodeString>;
   DialogAnswer a;
   a.Drive = [&](HWND dlg) {
@@ -478,6 +483,112 @@ TEST_F(DialogControlsTest, FileListBrowsesTheFolder) {
   };
   PushDialogAnswer(root);
   EXPECT_FALSE(GetOpenFileNameW(&ofn));
+}
+
+// The folder box holds the folder and every folder above it; choosing one
+// opens it (the hook hears the change) and the box follows every move.
+TEST_F(DialogControlsTest, FolderBoxOpensTheFoldersAbove) {
+  fs::create_directories(dir / "sub" / "deeper");
+  std::ofstream(dir / "sub" / "c.txt") << "c";
+  char16_t buf[1024] = {0};
+  UnicodeString start = Utf8ToUnicode((dir / "sub" / "deeper").string());
+  UnicodeString top = Utf8ToUnicode(dir.string());
+  OPENFILENAMEW ofn;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 1024;
+  ofn.lpstrInitialDir = start.c_str();
+  std::vector<UnicodeString> folders;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY;
+  ofn.lpfnHook = NoteFolderChanges(folders);
+  using Items = std::vector<UnicodeString>;
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    HWND box = GetDlgItem(dlg, cmb2);
+    ASSERT_NE(box, nullptr);
+    // The root first, each folder below it indented by its depth, this one chosen.
+    Items chain = ComboItems(box);
+    size_t depth = 0;
+    for (char16_t c : start) depth += c == u'/';
+    ASSERT_EQ(chain.size(), depth + 1);
+    EXPECT_EQ(chain.front(), u"/");
+    EXPECT_EQ(chain.back(), UnicodeString(2 * depth, u' ') + u"deeper");
+    EXPECT_EQ(chain[depth - 1], UnicodeString(2 * (depth - 1), u' ') + u"sub");
+    EXPECT_EQ(SendMessage(box, CB_GETCURSEL), LRESULT(depth));
+    EXPECT_EQ(ListItems(GetDlgItem(dlg, lst1)), Items{});
+    // Two levels up at once.
+    PickItem(dlg, cmb2, LRESULT(depth - 2));
+    EXPECT_EQ(ListItems(GetDlgItem(dlg, lst1)), (Items{u"sub/", u"a.txt", u"b.txt"}));
+    EXPECT_EQ(ComboItems(box).size(), depth - 1);
+    EXPECT_EQ(SendMessage(box, CB_GETCURSEL), LRESULT(depth - 2));
+    // Down again through the list: the box follows.
+    ClickItem(GetDlgItem(dlg, lst1), 0, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(ComboItems(box).size(), depth);
+    EXPECT_EQ(ListItems(GetDlgItem(dlg, lst1)), (Items{u"deeper/", u"c.txt"}));
+    // Choosing the folder shown changes nothing.
+    PickItem(dlg, cmb2, LRESULT(depth - 1));
+    SendDlgItemMessage(dlg, IDCANCEL, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(folders, (Items{top, top + u"/sub"}));
+}
+
+// The font dialog's face, style and size lists show under their boxes: each
+// starts at what its box holds, a click in a list chooses in the box (the
+// hook hears it as the box's choice), and typing into a box moves its list.
+TEST_F(DialogControlsTest, FontListsAndBoxesChooseTogether) {
+  LOGFONTW lf;
+  std::u16string face = u"DejaVu Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  lf.lfHeight = -16;  // 12 points
+  CHOOSEFONTW cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK;
+  std::vector<int> heard;
+  cf.lpfnHook = [&](HWND, UINT msg, WPARAM w, LPARAM) -> UINT_PTR {
+    if (msg == WM_COMMAND && HIWORD(w) == CBN_SELCHANGE && LOWORD(w) >= cmb1 && LOWORD(w) <= cmb3)
+      heard.push_back(LOWORD(w));
+    return 0;
+  };
+  UnicodeString picked;
+  DialogAnswer a;
+  a.Drive = [&](HWND dlg) {
+    struct Pair {
+      int box, list;
+    };
+    for (Pair p : {Pair{cmb1, lst1}, Pair{cmb2, lst2}, Pair{cmb3, lst3}}) {
+      HWND list = GetDlgItem(dlg, p.list);
+      ASSERT_NE(list, nullptr);
+      EXPECT_TRUE(IsWindowVisible(list));
+      EXPECT_EQ(ListItems(list), ComboItems(GetDlgItem(dlg, p.box)));
+      EXPECT_EQ(SendMessage(list, LB_GETCURSEL), SendDlgItemMessage(dlg, p.box, CB_GETCURSEL)) << p.list;
+    }
+    EXPECT_NE(SendDlgItemMessage(dlg, lst1, LB_GETCURSEL), LB_ERR);
+    HWND faces = GetDlgItem(dlg, lst1);
+    std::vector<UnicodeString> names = ListItems(faces);
+    LRESULT other = names[0] == u"DejaVu Sans" ? 1 : 0;
+    picked = names[size_t(other)];
+    ClickItem(faces, other);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, cmb1)), picked);
+    ClickItem(GetDlgItem(dlg, lst2), 2);  // bold
+    EXPECT_EQ(SendDlgItemMessage(dlg, cmb2, CB_GETCURSEL), 2);
+    std::vector<UnicodeString> sizes = ListItems(GetDlgItem(dlg, lst3));
+    LRESULT fourteen = std::find(sizes.begin(), sizes.end(), u"14") - sizes.begin();
+    ClickItem(GetDlgItem(dlg, lst3), fourteen);
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, cmb3)), u"14");
+    EXPECT_EQ(heard, (std::vector<int>{cmb1, cmb2, cmb3}));
+    // Typed into the size box: its list goes to the item starting so.
+    SetWindowTextW(GetDlgItem(dlg, cmb3), u"7");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(cmb3, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, cmb3)));
+    EXPECT_EQ(sizes[size_t(SendDlgItemMessage(dlg, lst3, LB_GETCURSEL))], u"72");
+    SetWindowTextW(GetDlgItem(dlg, cmb3), u"14");
+    SendDlgItemMessage(dlg, IDOK, BM_CLICK);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(ChooseFontW(&cf));
+  EXPECT_EQ(UnicodeString(lf.lfFaceName), picked);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfHeight, -19);
 }
 
 TEST_F(DialogControlsTest, FileListChoosesSeveralFilesWithMultipleSelection) {

@@ -1,10 +1,13 @@
 #pragma once
-// Helpers for the gdi tests: an image DC that frees itself and pixel checks.
+// Helpers for the gdi tests: an image DC that frees itself, pixel checks and
+// placeable metafile headers.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 
@@ -65,6 +68,23 @@ class ImageDC {
   plat::HDC FDC;
   int FW, FH;
 };
+
+// A placeable Windows metafile: the 22-byte header (key, box 0, 0, Right,
+// Bottom, units per inch, checksum) before the records.
+inline std::vector<plat::BYTE> Placeable(const std::vector<plat::BYTE>& Records, int16_t Right, int16_t Bottom,
+                                         uint16_t Inch = 96) {
+  std::vector<plat::BYTE> out(22);
+  const uint32_t key = 0x9AC6CDD7;
+  std::memcpy(out.data(), &key, 4);
+  const int16_t box[4] = {0, 0, Right, Bottom};
+  std::memcpy(out.data() + 6, box, 8);
+  std::memcpy(out.data() + 14, &Inch, 2);
+  uint16_t sum = 0;
+  for (int i = 0; i < 10; ++i) sum ^= uint16_t(out[size_t(2 * i)] | out[size_t(2 * i + 1)] << 8);
+  std::memcpy(out.data() + 20, &sum, 2);
+  out.insert(out.end(), Records.begin(), Records.end());
+  return out;
+}
 
 constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);
 constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);

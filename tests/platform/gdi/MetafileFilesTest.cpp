@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +52,12 @@ struct Emf {
     std::memcpy(B.data() + at, T.data(), T.size() * 2);
     ++Records;
   }
+  void Font(uint32_t Slot, const LOGFONTW& Lf) {
+    Put32(82), Put32(uint32_t(8 + 4 + 92));
+    Put32(Slot);
+    B.insert(B.end(), reinterpret_cast<const BYTE*>(&Lf), reinterpret_cast<const BYTE*>(&Lf) + 92);
+    ++Records;
+  }
   std::vector<BYTE> Finish() {
     Record(14, {0, 16, 20});
     const uint32_t total = uint32_t(B.size());
@@ -72,10 +79,7 @@ std::vector<BYTE> SampleEmf() {
   LOGFONTW lf;
   lf.lfHeight = -20;
   std::memcpy(lf.lfFaceName, u"Arial", 12);
-  e.Put32(82), e.Put32(uint32_t(8 + 4 + 92));
-  e.Put32(3);
-  e.B.insert(e.B.end(), reinterpret_cast<BYTE*>(&lf), reinterpret_cast<BYTE*>(&lf) + 92);
-  ++e.Records;
+  e.Font(3, lf);
   e.Record(37, {3});
   e.Text(10, 50, u"Hi 你好");
   return e.Finish();
@@ -191,7 +195,10 @@ TEST(MetafileFiles, ARecordedPictureIsWrittenAsAnEmfThatReadsBackTheSame) {
     std::ifstream in(svg);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    EXPECT_NE(text.find("image"), std::string::npos) << "the picture's bitmap";
+    // The fills are drawing records, not a bitmap of the picture.
+    EXPECT_EQ(text.find("<image"), std::string::npos);
+    EXPECT_NE(text.find("#FF0000"), std::string::npos) << "the red fill";
+    EXPECT_NE(text.find("#0000FF"), std::string::npos) << "the blue fill";
     std::remove(file.c_str());
     std::remove(svg.c_str());
   }
@@ -240,17 +247,7 @@ TEST(MetafileFiles, WindowsMetafileRecordsBothWays) {
   if (test_support::HaveTool("wmf2svg")) {
     // A placeable file for the outside reader.
     const std::string file = TempPath("picture.wmf");
-    std::vector<BYTE> placeable(22);
-    const uint32_t key = 0x9AC6CDD7;
-    std::memcpy(placeable.data(), &key, 4);
-    const int16_t box[4] = {0, 0, 60, 40};
-    std::memcpy(placeable.data() + 6, box, 8);
-    const uint16_t inch = 96;
-    std::memcpy(placeable.data() + 14, &inch, 2);
-    uint16_t sum = 0;
-    for (int i = 0; i < 10; ++i) sum ^= uint16_t(placeable[size_t(2 * i)] | placeable[size_t(2 * i + 1)] << 8);
-    std::memcpy(placeable.data() + 20, &sum, 2);
-    placeable.insert(placeable.end(), wmf.begin(), wmf.end());
+    const std::vector<BYTE> placeable = Placeable(wmf, 60, 40);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(placeable.data()), std::streamsize(placeable.size()));
     const std::string out = test_support::RunCapture("wmf2svg '" + file + "' 2>/dev/null");
     EXPECT_NE(out.find("<svg"), std::string::npos);
@@ -284,4 +281,79 @@ TEST(MetafileFiles, HandWrittenWindowsMetafileRecordsDraw) {
   EXPECT_EQ(dc.At(20, 25), kRed);
   EXPECT_EQ(dc.At(80, 25), RGB(255, 255, 255));
   DeleteEnhMetaFile(m);
+}
+
+namespace {
+// Records that ask for far more than any target shows: a mapping that
+// magnifies a billion times, coordinates at the ends of the range, a dashed
+// pen, a hatched brush and a font the size of the mapping, as fuzzing found
+// them (a few hundred bytes that grew the player to 2 GB).
+std::vector<BYTE> HostileEmf() {
+  Emf e;
+  e.Record(17, {8});                                    // MM_ANISOTROPIC
+  e.Record(9, {1, 1});                                  // window extent 1 x 1
+  e.Record(11, {0x40000000, 0x40000000});               // viewport extent 2^30
+  e.Record(39, {1, 2, 0x0000FF, 5});                    // hatched brush (diagonal cross)
+  e.Record(37, {1});
+  e.Record(38, {2, 1, 1, 0, 0x00FF00});                 // dashed cosmetic pen
+  e.Record(37, {2});
+  e.Record(43, {0x80000001u, 0x80000001u, 0x7FFFFFFE, 0x7FFFFFFE});
+  e.Record(42, {0xFFFF0000u, 0xFFFF0000u, 0x10000, 0x10000});
+  e.Record(27, {0x80000001u, 0x80000001u});
+  e.Record(54, {0x7FFFFFFE, 0x7FFFFFF0});
+  e.Record(3, {0, 0, 0, 0, 3, 0x80000001u, 0, 0x7FFFFFFE, 5, 7, 0x7FFFFFFE});  // polygon
+  LOGFONTW lf;
+  lf.lfHeight = -0x10000;
+  lf.lfWidth = 0x10000;
+  lf.lfEscapement = 450;
+  std::memcpy(lf.lfFaceName, u"Arial", 12);
+  e.Font(3, lf);
+  e.Record(37, {3});
+  e.Text(0, 0, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
+  e.Text(-3, -3, u"你好");
+  e.Record(75, {48, 5, 32, 1, 1, 16, 0x80000001u, 0x80000001u, 0x7FFFFFFE, 0x7FFFFFFE,
+                0x80000001u, 0x80000001u, 0x7FFFFFFE, 0x7FFFFFFE});  // clip to everything
+  e.Record(43, {0, 0, 1, 1});
+  return e.Finish();
+}
+
+long PeakKilobytes() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+}  // namespace
+
+TEST(MetafileFiles, HostileExtentsCostOnlyWhatTheTargetShows) {
+  const auto bytes = HostileEmf();
+  const long before = PeakKilobytes();
+  HENHMETAFILE m = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Bits(m), bytes);
+  const RECT places[] = {RECT(0, 0, 24, 24), RECT(-500, -500, 1500, 1500), RECT(0, 0, 400000, 400000)};
+  for (const RECT& place : places) {
+    ImageDC dc(300, 300);
+    PlayEnhMetaFile(dc, m, &place);
+    // The target stays usable.
+    RECT r(0, 0, 4, 4);
+    HBRUSH red = CreateSolidBrush(kRed);
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    EXPECT_EQ(dc.At(2, 2), kRed);
+  }
+  // Played into a recording, then the recording played.
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  RECT place(0, 0, 100, 100);
+  PlayEnhMetaFile(rec, m, &place);
+  HENHMETAFILE again = CloseEnhMetaFile(rec);
+  ASSERT_NE(again, nullptr);
+  ImageDC dc(100, 100);
+  EXPECT_TRUE(PlayEnhMetaFile(dc, again, &place));
+  DeleteEnhMetaFile(again);
+  DeleteEnhMetaFile(m);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
+  EXPECT_LT(PeakKilobytes() - before, 400L * 1024) << "kilobytes more at the peak";
+#else
+  (void)before;
+#endif
 }

@@ -283,7 +283,26 @@ TEST(Metafile, HandleLifetimesAndFailures) {
   EXPECT_EQ(GetEnhMetaFileHeader(copy, 0, nullptr), 0u);
   EXPECT_EQ(CloseEnhMetaFile(d), nullptr);  // not a metafile DC: left alone
   EXPECT_EQ(d.At(4, 4), kRed);
-  EXPECT_EQ(CreateEnhMetaFileW(nullptr, u"/tmp/picture.emf", nullptr, nullptr), nullptr);
+  // The file form writes the bytes on closing; a file that cannot be
+  // written fails the close, which still frees the DC.
+  const std::string file = ::testing::TempDir() + "recorded_picture.emf";
+  HDC named = CreateEnhMetaFileW(nullptr, Utf8ToUnicode(file).c_str(), nullptr, nullptr);
+  ASSERT_NE(named, nullptr);
+  RECT dot(0, 0, 3, 3);
+  FillRect(named, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  HENHMETAFILE written = CloseEnhMetaFile(named);
+  ASSERT_NE(written, nullptr);
+  HENHMETAFILE read = GetEnhMetaFileW(Utf8ToUnicode(file).c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(GetEnhMetaFileBits(read, 0, nullptr), GetEnhMetaFileBits(written, 0, nullptr));
+  DeleteEnhMetaFile(read);
+  DeleteEnhMetaFile(written);
+  std::remove(file.c_str());
+  const size_t dcs = GdiLiveDCCount();
+  HDC nowhere = CreateEnhMetaFileW(nullptr, u"/nonexistent-folder/picture.emf", nullptr, nullptr);
+  ASSERT_NE(nowhere, nullptr);
+  EXPECT_EQ(CloseEnhMetaFile(nowhere), nullptr);
+  EXPECT_EQ(GdiLiveDCCount(), dcs);
   HDC dead = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
   DeleteDC(dead);  // dropping a recording without closing it frees it
   EXPECT_EQ(CloseEnhMetaFile(dead), nullptr);

@@ -98,6 +98,43 @@ TEST(RichLayout, TypingInANumberedItemKeepsTheOthersNumbers) {
   EXPECT_GE(l.LaidOutCount(), before + 1 + 2000);
 }
 
+// Edits that change paragraphs' heights here and there (a paragraph that
+// wraps onto more lines, one that shrinks, paragraphs that come and go)
+// keep every paragraph's top, first line and the paragraph found at a
+// height in step with the heights above it.
+TEST(RichLayout, TopsAndLinesFollowEditsThatChangeHeights) {
+  std::u16string text;
+  for (int i = 0; i < 400; ++i) text += (i % 3 ? u"short" : kLong) + std::u16string(u"\r");
+  RichDocument d = Doc(text);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(250, true);
+  l.Height();
+  auto check = [&](int step) {
+    double top = 0;
+    int line = 0;
+    for (int p = 0; p < d.ParaCount(); ++p) {
+      ASSERT_NEAR(l.ParaTop(p), top, 1e-6) << "step " << step << " paragraph " << p;
+      ASSERT_EQ(l.LineFromChar(d.ParaStart(p)), line) << "step " << step << " paragraph " << p;
+      ASSERT_EQ(l.LineFromY(top + 0.5), line) << "step " << step << " paragraph " << p;
+      top += l.ParaHeight(p);
+      line += l.LineFromChar(d.ParaEnd(p)) - l.LineFromChar(d.ParaStart(p)) + 1;
+    }
+    ASSERT_NEAR(l.Height(), top, 1e-6);
+    ASSERT_EQ(l.LineCount(), line);
+  };
+  const int places[] = {5, 390, 200, 1, 399, 120};
+  for (int step = 0; step < 6; ++step) {
+    int p = places[step];
+    if (step % 3 == 0) d.ReplaceText(d.ParaStart(p), d.ParaStart(p), kLong + kLong, RichCharFormat());
+    else if (step % 3 == 1) d.ReplaceText(d.ParaStart(p), d.ParaEnd(p), u"x", RichCharFormat());
+    else d.ReplaceText(d.ParaStart(p), d.ParaStart(p), u"new\rparas\r", RichCharFormat());
+    // A position asked before everything is laid out again lays out the
+    // paragraph alone; the tops below it follow.
+    l.PosFromChar(d.ParaStart(p));
+    check(step);
+  }
+}
+
 // Painting, positions and hit tests lay out only the paragraphs they meet;
 // what they give agrees with the whole layout.
 TEST(RichLayout, LaysOutOnlyWhatIsShownOrAskedFor) {

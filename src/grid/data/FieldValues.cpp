@@ -1,0 +1,322 @@
+// Field values in data-aware mode: a field read as text and written from
+// text, the texts and check states of bound positions, posting the body
+// data set's pending edit, the blob viewer and blob fields as pictures.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/ViewBlobForm.h"
+#include "grid/data/GridDataLink.h"
+#include "grid/data/GridDocument.h"
+#include "grid/edit/InplaceEditor.h"
+#include "platform/db/DBCtrls.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/windows/Desktop.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+namespace {
+
+bool StringLike(plat::TFieldType T) {
+  return T == plat::ftString || T == plat::ftMemo || T == plat::ftFmtMemo || T == plat::ftFixedChar ||
+         T == plat::ftWideString;
+}
+
+bool Scalar(plat::TFieldType T) { return T >= plat::ftSmallint && T <= plat::ftDateTime; }
+
+bool Editing(const plat::TDataSet* DS) {
+  return DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert);
+}
+
+// Puts a field's data set into edit state with the grid's own editing
+// notice held back.
+void EnsureEditing(plat::TDataSet* DS, bool& EditChanging) {
+  if (!DS || Editing(DS)) return;
+  EditChanging = true;
+  try {
+    DS->Edit();
+  } catch (...) {
+    EditChanging = false;
+    throw;
+  }
+  EditChanging = false;
+}
+
+}  // namespace
+
+// ---- Texts ------------------------------------------------------------------------
+
+UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
+  if (!Field) return UnicodeString();
+  if (!StringLike(Field->GetDataType())) return Field->GetDisplayText();
+  if (Field->OnGetText) {
+    UnicodeString Text;
+    Field->OnGetText(Field, Text, false);
+    return Text;
+  }
+  if (Field->IsNull()) return UnicodeString();
+  return Field->GetAsString();
+}
+
+void TCustomVeltGrid::SetFieldText(plat::TField* Field, const UnicodeString& Text) {
+  if (!Field) return;
+  const plat::TFieldType T = Field->GetDataType();
+  if (StringLike(T)) {
+    if (Field->OnSetText)
+      Field->OnSetText(Field, Text);
+    else
+      Field->SetAsString(Text);
+  } else if (Scalar(T) && Field->GetEditText() != Text) {
+    Field->SetEditText(Text);
+  }
+}
+
+UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return UnicodeString();
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetText();
+  if (plat::TField* F = MasterDBField(ARow, ACol)) return GetFieldText(F);
+  const int Rec = GetDBNo(ARow, ACol);
+  if (Rec < 0) return UnicodeString();
+  plat::TField* F = Columns(ACol)->GetField();
+  return WithRecord(Rec, [&] { return GetFieldText(F); });
+}
+
+void TCustomVeltGrid::SetCellText(int ARow, int ACol, const UnicodeString& Text) {
+  if (ErrorRowCol(ARow, ACol)) return;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
+    Cell->SetText(Text);
+    return;
+  }
+  if (plat::TField* F = MasterDBField(ARow, ACol)) {
+    EnsureEditing(F->GetDataSet(), FEditChanging);
+    SetFieldText(F, Text);
+    return;
+  }
+  const int Rec = GetDBNo(ARow, ACol);
+  plat::TField* F = Rec >= 0 ? Columns(ACol)->GetField() : nullptr;
+  if (!F || !F->CanModify()) return;
+  const TEventToken Token = EventToken();
+  WriteBodyField(Rec, F, [&] { SetFieldText(F, Text); });
+  if (!Token.GridAlive()) return;
+  if (FEditorMode && FRow == ARow && FCol == ACol && FEdit) {
+    FBeforeText = Text;
+    FEdit->SetText(Text);
+  }
+  if (HandleAllocated() && FUpdateCount == 0) InvalidateRect(GetCellRect(ARow, ACol));
+}
+
+bool TCustomVeltGrid::GetCellChecked(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return false;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetChecked();
+  TVeltColumn* Column = Columns(ACol);
+  auto Checked = [&](plat::TField* F) {
+    if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
+    if (Column->GetValueChecked() != Column->GetValueUnChecked()) return GetFieldText(F) == Column->GetValueChecked();
+    return false;
+  };
+  if (plat::TField* F = MasterDBField(ARow, ACol)) return Checked(F);
+  const int Rec = GetDBNo(ARow, ACol);
+  if (Rec < 0) return false;
+  plat::TField* F = Column->GetField();
+  return WithRecord(Rec, [&] { return Checked(F); });
+}
+
+void TCustomVeltGrid::WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write) {
+  plat::TDataSet* DS = Field->GetDataSet();
+  if (!DS || !FDataLink) return;
+  const TEventToken Token = EventToken();
+  const int OldRecord = FDataLink->GetActiveRecord(), OldRecNo = DS->GetRecNo();
+  if (OldRecord == Rec) {
+    EnsureEditing(DS, FEditChanging);
+    Write();
+    return;
+  }
+  // Another record: it is edited and posted, then the data set goes back to
+  // the current record, the grid not following any of it. The flags, the
+  // controls and the active record come back on every path.
+  auto Back = [&] {
+    if (!Token.GridAlive() || !FDataLink || FDataLink->GetDataSet() != DS || !DS->GetActive()) return;
+    if (Editing(DS)) DS->Cancel();
+    if (DS->GetRecNo() != OldRecNo) DS->SetRecNo(OldRecNo);
+    FDataLink->SetActiveRecord(OldRecord);
+  };
+  FInSetRow = true;
+  try {
+    WithBufferCountChange(DS, [&] {
+      try {
+        // A pending edit of the current record is posted first.
+        PostDataSet();
+        if (!Token.GridAlive() || !FDataLink || FDataLink->GetDataSet() != DS || !DS->GetActive()) return;
+        FDataLink->SetActiveRecord(Rec);
+        EnsureEditing(DS, FEditChanging);
+        Write();
+        if (Token.GridAlive() && Editing(DS)) DS->Post();
+      } catch (...) {
+        Back();
+        throw;
+      }
+      Back();
+    });
+  } catch (...) {
+    if (Token.GridAlive()) FInSetRow = false;
+    throw;
+  }
+  if (Token.GridAlive()) FInSetRow = false;
+}
+
+// ---- Posting ----------------------------------------------------------------------
+
+void TCustomVeltGrid::PostDataSet() {
+  plat::TDataSet* DS = FDataLink ? FDataLink->GetDataSet() : nullptr;
+  if (!Editing(DS)) return;
+  const TEventToken Token = EventToken();
+  DS->UpdateRecord();
+  if (!Token.GridAlive() || !Editing(DS)) return;
+  // The data set's own post: the check-browse-mode notice, the before-post
+  // event, the store retried while its post-error event answers retry, then
+  // browse state and the after-post event; the link keeps its window.
+  DS->Post();
+}
+
+// ---- Blobs -----------------------------------------------------------------------
+
+bool TCustomVeltGrid::GetAutoShowBlobField() const { return FDocumentState && FDocumentState->AutoShowBlobField; }
+
+void TCustomVeltGrid::SetAutoShowBlobField(bool Value) {
+  if (Value == GetAutoShowBlobField()) return;
+  if (!FDocumentState) FDocumentState = std::make_unique<TGridDocumentState>();
+  FDocumentState->AutoShowBlobField = Value;
+  if (Value && !GetComponentState().Contains(plat::csDesigning))
+    ShowBlob();
+  else if (!Value && frmViewBlob)
+    frmViewBlob->Hide();
+  if (FUpdateCount == 0 && HandleAllocated()) Invalidate();
+}
+
+void TCustomVeltGrid::ShowBlob() {
+  if (frmViewBlob) {
+    frmViewBlob->SetField(nullptr);
+    frmViewBlob->DBMemo1->SetDataSource(nullptr);
+    frmViewBlob->DBMemo1->SetDataField(u"");
+    frmViewBlob->DBImage1->SetDataSource(nullptr);
+    frmViewBlob->DBImage1->SetDataField(u"");
+    frmViewBlob->DBMemo1->SetVisible(false);
+    frmViewBlob->DBImage1->SetVisible(false);
+    frmViewBlob->Image1->SetVisible(false);
+    frmViewBlob->Panel1->SetVisible(false);
+    frmViewBlob->SetCaption(u"");
+  }
+  if (!GetAutoShowBlobField() || GetComponentState().Contains(plat::csDesigning) || ErrorRowCol(FRow, FCol)) return;
+  plat::TField* F = MasterDBField(FRow, FCol);
+  plat::TDataSource* Source = FMasterDataSource;
+  int Rec = -1;
+  if (!F) {
+    Rec = GetDBNo(FRow, FCol);
+    if (Rec < 0) return;
+    F = Columns(FCol)->GetField();
+    Source = FDataSource;
+  }
+  if (!F || !F->IsBlob()) return;
+  if (!frmViewBlob) {
+    frmViewBlob = new TfrmViewBlob(this);
+    plat::TRect Work;
+    plat::SystemParametersInfo(plat::SPI_GETWORKAREA, 0, &Work, 0);
+    frmViewBlob->SetBounds(Work.Right - frmViewBlob->GetWidth(), Work.Bottom - frmViewBlob->GetHeight(),
+                           frmViewBlob->GetWidth(), frmViewBlob->GetHeight());
+  }
+  std::unique_ptr<plat::TGraphic> Picture;
+  auto Show = [&] {
+    if (IsParadoxGraphic(F)) {
+      frmViewBlob->DBImage1->SetDataSource(Source);
+      frmViewBlob->DBImage1->SetDataField(F->GetFieldName());
+      frmViewBlob->DBImage1->SetVisible(true);
+    } else if (F->GetDataType() == plat::ftMemo || F->GetDataType() == plat::ftFmtMemo) {
+      frmViewBlob->DBMemo1->SetDataSource(Source);
+      frmViewBlob->DBMemo1->SetDataField(F->GetFieldName());
+      frmViewBlob->DBMemo1->SetVisible(true);
+    } else {
+      plat::TGraphic* G = nullptr;
+      if (IsGraphiField(F, G)) {
+        Picture.reset(G);
+        frmViewBlob->Image1->GetPicture()->Assign(Picture.get());
+        frmViewBlob->Image1->SetVisible(true);
+      } else {
+        auto* Blob = static_cast<plat::TBlobField*>(F);
+        frmViewBlob->Panel1->SetCaption(Blob->GetBlobSize() == 0 ? u"( Empty )" : u"( Unknow )");
+        frmViewBlob->Panel1->SetVisible(true);
+      }
+    }
+  };
+  if (Rec >= 0)
+    WithRecord(Rec, Show);
+  else
+    Show();
+  frmViewBlob->SetCaption(F->GetDisplayLabel());
+  frmViewBlob->SetField(F);
+  if (!frmViewBlob->GetVisible()) frmViewBlob->Show();
+}
+
+bool TCustomVeltGrid::IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic) {
+  auto* Blob = dynamic_cast<plat::TBlobField*>(Field);
+  if (!Blob || Blob->GetBlobSize() < 1) return false;
+  plat::TMemoryStream Data;
+  Blob->SaveToStream(&Data);
+  struct TKind {
+    bool (*Test)(plat::TStream*);
+    const char16_t* Ext;
+  };
+  // The content tests in the order stored pictures are recognised.
+  const TKind Kinds[] = {{&IsJpegImage, u".jpg"}, {&IsGifImage, u".gif"}, {&IsEmfImage, u".emf"},
+                         {&IsWmfImage, u".wmf"},  {&IsBitmap, u".bmp"}};
+  for (const TKind& K : Kinds) {
+    Data.SetPosition(0);
+    if (!K.Test(&Data)) continue;
+    const plat::TGraphicClass* Class = plat::TPicture::FindFileFormat(K.Ext);
+    if (!Class) continue;
+    try {
+      std::unique_ptr<plat::TGraphic> G = Class->Create();
+      Data.SetPosition(0);
+      G->LoadFromStream(&Data);
+      delete Graphic;
+      Graphic = G.release();
+      return true;
+    } catch (const plat::Exception&) {
+      // Not this kind after all: the next test decides.
+    }
+  }
+  if (IsParadoxGraphic(Field)) {
+    try {
+      // The database graphic: a bitmap behind an 8-byte header.
+      auto Bmp = std::make_unique<plat::TBitmap>();
+      Data.SetPosition(8);
+      Bmp->LoadFromStream(&Data);
+      delete Graphic;
+      Graphic = Bmp.release();
+      return true;
+    } catch (const plat::Exception&) {
+    }
+  }
+  return false;
+}
+
+plat::TGraphic* TCustomVeltGrid::GetDBCellGraphic(int ARow, int ACol) {
+  if (!GetAutoShowBlobField() || ErrorRowCol(ARow, ACol)) return nullptr;
+  plat::TField* F = MasterDBField(ARow, ACol);
+  int Rec = -1;
+  if (!F) {
+    Rec = GetDBNo(ARow, ACol);
+    if (Rec < 0) return nullptr;
+    F = Columns(ACol)->GetField();
+  }
+  if (!F || !F->IsBlob()) return nullptr;
+  plat::TGraphic* Graphic = nullptr;
+  auto Read = [&] { return IsGraphiField(F, Graphic); };
+  const bool Found = Rec >= 0 ? WithRecord(Rec, Read) : Read();
+  return Found ? Graphic : nullptr;
+}
+
+}  // namespace velt

@@ -1,0 +1,121 @@
+#pragma once
+// TVeltGridDataLink: the grid's connection to a data source. A grid has a
+// body link (one record per row) and a master link (single cells bound by
+// their own field name); each passes its data source's notifications on to
+// the grid.
+
+#include <memory>
+
+#include "grid/VeltGrid.h"
+#include "platform/db/DataSet.h"
+
+namespace velt {
+
+class TVeltGridDataLink : public plat::TDataLink {
+ public:
+  explicit TVeltGridDataLink(TCustomVeltGrid* Grid);
+  ~TVeltGridDataLink() override;
+
+  TCustomVeltGrid* GetGrid() const { return FGrid; }
+  // Set when the text typed for a bound cell differs from the field's text;
+  // cleared once the field has it (the editor's commit paths keep it).
+  bool GetModified() const;
+  void SetModified(bool Value);
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(int Distance) override;
+  void EditingChanged() override;
+  void FocusControl(plat::TField** Field) override;
+  void LayoutChanged() override;
+  void UpdateData() override;
+
+ private:
+  bool GridGone() const;
+  bool& ModifiedFlag() const;
+  TCustomVeltGrid* FGrid;
+};
+
+namespace datalink {
+
+// Runs Body with a flag set; the flag comes back on every path unless the
+// grid went away.
+template <class F>
+void WithFlag(bool& Flag, const TEventToken& Token, F&& Body) {
+  Flag = true;
+  try {
+    Body();
+  } catch (...) {
+    if (Token.GridAlive()) Flag = false;
+    throw;
+  }
+  if (Token.GridAlive()) Flag = false;
+}
+
+// Disables a data set's controls for a scope; they are enabled again on
+// every path unless the data set went away.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(plat::TDataSet* DS) : FDataSet(DS) {
+    if (FDataSet) {
+      FFree = std::make_shared<bool>(false);
+      FDataSet->DisableControls();
+      FDataSet->FreeNotification(&FWatch);
+      FWatch.Gone = FFree;
+    }
+  }
+  ~TControlsDisabled() {
+    if (!FDataSet || *FFree) return;
+    FDataSet->RemoveFreeNotification(&FWatch);
+    try {
+      FDataSet->EnableControls();
+    } catch (...) {
+    }
+  }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+ private:
+  struct TWatch : plat::TComponent {
+    TWatch() : plat::TComponent(nullptr) {}
+    std::shared_ptr<bool> Gone;
+    void Notification(plat::TComponent* C, plat::TOperation Op) override {
+      plat::TComponent::Notification(C, Op);
+      if (Op == plat::opRemove && Gone) *Gone = true;
+    }
+  };
+  plat::TDataSet* FDataSet;
+  std::shared_ptr<bool> FFree;
+  TWatch FWatch;
+};
+
+}  // namespace datalink
+
+template <class F>
+void TCustomVeltGrid::WithBufferCountChange(plat::TDataSet* DataSet, F&& Body) {
+  const TEventToken Token = EventToken();
+  datalink::WithFlag(FUpdateBufferCount, Token, [&] {
+    datalink::TControlsDisabled Disabled(DataSet);
+    Body();
+  });
+}
+
+template <class F>
+auto TCustomVeltGrid::WithRecord(int RecIndex, F&& Read) const -> decltype(Read()) {
+  TVeltGridDataLink* Link = FDataLink.get();
+  const int Old = Link->GetActiveRecord();
+  Link->SetActiveRecord(RecIndex);
+  // A field's OnGetText may free the grid, and the link with it.
+  struct TRestore {
+    TVeltGridDataLink* L;
+    int A;
+    TEventToken Token;
+    ~TRestore() {
+      if (Token.GridAlive()) L->SetActiveRecord(A);
+    }
+  } Restore{Link, Old, EventToken()};
+  return Read();
+}
+
+}  // namespace velt

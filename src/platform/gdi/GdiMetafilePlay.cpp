@@ -1,0 +1,439 @@
+// Playing metafile records: each record becomes a call of this layer on the
+// target DC, its coordinates mapped from the picture's units, so that text
+// stays text on vector targets, cosmetic pens stay one pixel wide and what
+// falls outside the target costs nothing. The bytes are untrusted: every
+// read is bounded, sizes are clamped and unknown records are skipped.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/GdiMetafileCodec.h"
+
+namespace plat::gdi {
+
+bool SaneDib(const Bytes& R, size_t Bmi, size_t BmiLen, size_t BitsLen) {
+  if (BmiLen < sizeof(BITMAPINFOHEADER) || !R.Has(Bmi, BmiLen)) return false;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, R.P + Bmi, sizeof h);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > BmiLen || h.biWidth <= 0 || h.biHeight == 0) return false;
+  if (h.biCompression != BI_RGB || h.biPlanes != 1) return false;
+  const int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+  const int64_t w = h.biWidth, hgt = std::llabs(int64_t(h.biHeight));
+  if (w * hgt > kMaxBitmapPixels) return false;
+  const int64_t colours = bpp <= 8 ? (h.biClrUsed ? int64_t(h.biClrUsed) : (1LL << bpp)) : 0;
+  if (colours > 256 || int64_t(h.biSize) + colours * 4 > int64_t(BmiLen)) return false;
+  const int64_t stride = ((w * bpp + 31) / 32) * 4;
+  return stride * hgt <= int64_t(BitsLen);
+}
+
+// ---- Player ----
+Player::Player(HDC Dc, const PlayMapping& Base) : FDc(Dc), FBase(Base) {}
+
+Player::~Player() {
+  SelectObject(FDc, GetStockObject(BLACK_PEN));
+  SelectObject(FDc, GetStockObject(WHITE_BRUSH));
+  SelectObject(FDc, GetStockObject(SYSTEM_FONT));
+  for (HGDIOBJ h : FObjects)
+    if (h) DeleteObject(h);
+  if (FBaseClip) DeleteObject(FBaseClip);
+}
+
+namespace {
+// One region of the given rectangles.
+HRGN UnionOf(const std::vector<TRect>& Rects) {
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  for (const TRect& r : Rects) {
+    HRGN one = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+    CombineRgn(rgn, rgn, one, RGN_OR);
+    DeleteObject(one);
+  }
+  return rgn;
+}
+
+int ClampCoord(double V) {
+  if (!(V == V)) return 0;  // NaN
+  return int(std::clamp(std::round(V), double(-kDeviceLimit), double(kDeviceLimit)));
+}
+}  // namespace
+
+double Player::ScaleOf(bool Horz) const {
+  const double base = Horz ? FBase.Sx : FBase.Sy;
+  if (FMapMode != MM_ANISOTROPIC && FMapMode != MM_ISOTROPIC) return base;
+  return Horz ? base * FViewExt.X / FWinExt.X : base * FViewExt.Y / FWinExt.Y;
+}
+
+POINT Player::Map(double X, double Y) const {
+  const bool ext = FMapMode == MM_ANISOTROPIC || FMapMode == MM_ISOTROPIC;
+  const double ux = (X - FWinOrg.X) * (ext ? double(FViewExt.X) / FWinExt.X : 1) + FViewOrg.X;
+  const double uy = (Y - FWinOrg.Y) * (ext ? double(FViewExt.Y) / FWinExt.Y : 1) + FViewOrg.Y;
+  return POINT(ClampCoord(FBase.Ox + ux * FBase.Sx), ClampCoord(FBase.Oy + uy * FBase.Sy));
+}
+
+int Player::MapLen(double V, bool Horz) const { return ClampCoord(std::fabs(V * ScaleOf(Horz))); }
+
+void Player::Store(size_t Index, HGDIOBJ Obj) {
+  if (!Obj) return;
+  if (Index >= 65536) {
+    DeleteObject(Obj);
+    return;
+  }
+  if (Index >= FObjects.size()) FObjects.resize(Index + 1);
+  if (FObjects[Index]) Release(Index);
+  FObjects[Index] = Obj;
+}
+
+void Player::StoreFree(HGDIOBJ Obj) {
+  auto it = std::find(FObjects.begin(), FObjects.end(), nullptr);
+  Store(size_t(it - FObjects.begin()), Obj);
+}
+
+void Player::Select(uint32_t Index) {
+  if (Index & 0x80000000u) {
+    const int stock = int(Index & 0x7FFFFFFF);
+    if (stock <= DC_PEN) SelectObject(FDc, GetStockObject(stock));
+  } else if (Index < FObjects.size() && FObjects[Index]) {
+    SelectObject(FDc, FObjects[Index]);
+  }
+}
+
+void Player::Release(size_t Index) {
+  if (Index >= FObjects.size() || !FObjects[Index]) return;
+  // Nothing may stay selected that is deleted.
+  HGDIOBJ h = FObjects[Index];
+  if (GetCurrentObject(FDc, OBJ_PEN) == h) SelectObject(FDc, GetStockObject(BLACK_PEN));
+  if (GetCurrentObject(FDc, OBJ_BRUSH) == h) SelectObject(FDc, GetStockObject(WHITE_BRUSH));
+  if (GetCurrentObject(FDc, OBJ_FONT) == h) SelectObject(FDc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(h);
+  FObjects[Index] = nullptr;
+}
+
+HPEN Player::Pen(UINT Style, int Width, COLORREF Color) const {
+  // Cosmetic pens (width 0 or 1) stay one device pixel; others scale, up to
+  // what the target could show.
+  const int w = Width <= 1 ? std::max(Width, 0) : std::clamp(MapLen(Width, true), 1, 1 << 16);
+  return CreatePen(int(Style & 0xF), w, Color & 0x00FFFFFF);
+}
+
+HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const {
+  const bool geometric = (Style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if (geometric) {
+    Width = DWORD(std::clamp(MapLen(double(std::min<DWORD>(Width, 1u << 20)), true), 1, 1 << 16));
+    for (DWORD& d : Dashes) d = DWORD(std::clamp(MapLen(double(std::min<DWORD>(d, 1u << 20)), true), 0, 1 << 20));
+  }
+  HPEN p = ExtCreatePen(Style, Width, &Brush, DWORD(Dashes.size()), Dashes.empty() ? nullptr : Dashes.data());
+  // What this layer cannot make (a pattern brush) is drawn with a plain pen.
+  return p ? p : Pen(Style & PS_STYLE_MASK, geometric ? int(Width) : 1, Brush.lbColor);
+}
+
+HFONT Player::Font(LOGFONTW Lf) const {
+  const int h = std::min(MapLen(std::abs(double(Lf.lfHeight)), false), kMaxPlayedFontPixels);
+  Lf.lfHeight = Lf.lfHeight < 0 ? -std::max(h, 1) : Lf.lfHeight > 0 ? std::max(h, 1) : 0;
+  Lf.lfWidth = std::min(MapLen(Lf.lfWidth, true), kMaxPlayedFontPixels);
+  Lf.lfFaceName[31] = 0;
+  return CreateFontIndirectW(&Lf);
+}
+
+void Player::Dib(int XDest, int YDest, int WDest, int HDest, int XSrc, int YSrc, int WSrc, int HSrc, const Bytes& R,
+                 size_t Bmi, size_t BmiLen, size_t BitsOff, size_t BitsLen, DWORD Rop) {
+  if (!SaneDib(R, Bmi, BmiLen, BitsLen)) return;
+  std::vector<BYTE> info(std::max(BmiLen, sizeof(BITMAPINFO)));
+  std::memcpy(info.data(), R.P + Bmi, BmiLen);
+  const POINT a = Map(XDest, YDest), b = Map(double(XDest) + WDest, double(YDest) + HDest);
+  StretchDIBits(FDc, a.X, a.Y, b.X - a.X, b.Y - a.Y, XSrc, YSrc, WSrc, HSrc, R.P + BitsOff,
+                reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, Rop);
+}
+
+void Player::TakeBaseClip() {
+  if (FBaseClip) DeleteObject(FBaseClip);
+  FBaseClip = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(FDc, FBaseClip) != 1) {
+    DeleteObject(FBaseClip);
+    FBaseClip = nullptr;
+  }
+}
+
+void Player::ClipToRects(const std::vector<TRect>& Rects) {
+  SelectClipRgn(FDc, FBaseClip);
+  if (Rects.empty()) return;
+  HRGN rgn = UnionOf(Rects);
+  ExtSelectClipRgn(FDc, rgn, RGN_AND);
+  DeleteObject(rgn);
+}
+
+void Player::SaveState() {
+  if (FDepth >= 1024) return;
+  SaveDC(FDc);
+  ++FDepth;
+}
+
+void Player::RestoreState(int Which) {
+  // Only the picture's own saves can be restored: negative counts back.
+  if (Which >= 0 || -Which > FDepth) return;
+  RestoreDC(FDc, Which);
+  FDepth += Which;
+}
+
+// ---- EMF records ----
+namespace {
+
+std::vector<POINT> EmfPoints(const Player& P, const Bytes& R, size_t Off, size_t Len, bool Short) {
+  std::vector<POINT> pts;
+  const uint32_t n = R.U32(Off + 24);
+  const size_t each = Short ? 4 : 8;
+  if (Len < 28 || n > (Len - 28) / each) return pts;
+  pts.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t at = Off + 28 + i * each;
+    pts.push_back(Short ? P.Map(R.I16(at), R.I16(at + 2)) : P.Map(R.I32(at), R.I32(at + 4)));
+  }
+  return pts;
+}
+
+void EmfText(Player& P, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 76) return;
+  const POINT at = P.Map(R.I32(Off + 36), R.I32(Off + 40));
+  const uint32_t chars = R.U32(Off + 44), offString = R.U32(Off + 48), options = R.U32(Off + 52);
+  const uint32_t offDx = R.U32(Off + 72);
+  if (chars > Len / 2 || offString > Len || size_t(chars) * 2 > Len - offString) return;
+  std::u16string text(chars, u'\0');
+  std::memcpy(text.data(), R.P + Off + offString, size_t(chars) * 2);
+  const POINT a = P.Map(R.I32(Off + 56), R.I32(Off + 60)), b = P.Map(R.I32(Off + 64), R.I32(Off + 68));
+  const RECT clip(a.X, a.Y, b.X, b.Y);
+  const UINT opts = options & (ETO_OPAQUE | ETO_CLIPPED);
+  // The advances, when the record has them, scaled with running rounding.
+  std::vector<INT> dx;
+  if (offDx >= 76 && offDx <= Len && size_t(chars) * 4 <= Len - offDx && chars > 0) {
+    dx.resize(chars);
+    const double s = P.ScaleOf(true);
+    double exact = 0;
+    int placed = 0;
+    for (uint32_t i = 0; i < chars; ++i) {
+      exact += double(R.I32(Off + offDx + 4 * size_t(i))) * s;
+      const int next = int(std::clamp(std::round(exact), -1e9, 1e9));
+      dx[i] = next - placed;
+      placed = next;
+    }
+  }
+  ExtTextOutW(P.Dc(), at.X, at.Y, opts, opts ? &clip : nullptr, text.c_str(), UINT(chars),
+              dx.empty() ? nullptr : dx.data());
+}
+
+// The rectangles of an RGNDATA at Off (within Len bytes of the record),
+// mapped; empty when the data are not sane.
+std::vector<TRect> EmfRegionRects(const Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Limit) {
+  std::vector<TRect> rects;
+  if (Len < 32 || R.U32(Off) < 32) return rects;
+  const uint32_t n = R.U32(Off + 8), head = R.U32(Off);
+  if (head > Len || n > Limit || size_t(n) * 16 > Len - head) return rects;
+  rects.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t at = Off + head + 16 * size_t(i);
+    const POINT a = P.Map(R.I32(at), R.I32(at + 4)), b = P.Map(R.I32(at + 8), R.I32(at + 12));
+    const TRect r = Normalized(TRect(a.X, a.Y, b.X, b.Y));
+    if (!r.IsEmpty()) rects.push_back(r);
+  }
+  return rects;
+}
+
+void EmfShape(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  HDC dc = P.Dc();
+  // The system's boxes include their right and bottom edges: one target
+  // pixel past the mapped corner.
+  const POINT a = P.Map(R.I32(Off + 8), R.I32(Off + 12));
+  POINT b = P.Map(R.I32(Off + 16), R.I32(Off + 20));
+  b = POINT(ClampDevice((long long)b.X + 1), ClampDevice((long long)b.Y + 1));
+  if (Type == EMR_RECTANGLE) Rectangle(dc, a.X, a.Y, b.X, b.Y);
+  else if (Type == EMR_ELLIPSE) Ellipse(dc, a.X, a.Y, b.X, b.Y);
+  else if (Len >= 32) RoundRect(dc, a.X, a.Y, b.X, b.Y, P.MapLen(R.I32(Off + 24), true), P.MapLen(R.I32(Off + 28), false));
+}
+
+void EmfObject(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  if (Type == EMR_CREATEPEN) {
+    if (Len >= 28) P.Store(R.U32(Off + 8), P.Pen(R.U32(Off + 12), R.I32(Off + 16), R.U32(Off + 24)));
+  } else if (Type == EMR_CREATEBRUSHINDIRECT) {
+    if (Len < 24) return;
+    LOGBRUSH lb;
+    lb.lbStyle = R.U32(Off + 12);
+    lb.lbColor = R.U32(Off + 16) & 0x00FFFFFF;
+    lb.lbHatch = R.U32(Off + 20);
+    if (lb.lbStyle > BS_HATCHED) lb.lbStyle = BS_SOLID;  // no pattern bitmaps here
+    if (lb.lbStyle == BS_HATCHED && lb.lbHatch > HS_DIAGCROSS) lb.lbHatch = HS_DIAGCROSS;
+    P.Store(R.U32(Off + 8), CreateBrushIndirect(&lb));
+  } else if (Type == EMR_EXTCREATEPEN) {
+    if (Len < 52) return;
+    const uint32_t n = R.U32(Off + 48);
+    if (n > 16 || size_t(n) * 4 > Len - 52) return;
+    LOGBRUSH lb;
+    lb.lbStyle = R.U32(Off + 36);
+    lb.lbColor = R.U32(Off + 40) & 0x00FFFFFF;
+    lb.lbHatch = std::min<uint32_t>(R.U32(Off + 44), HS_DIAGCROSS);
+    std::vector<DWORD> dashes(n);
+    for (uint32_t i = 0; i < n; ++i) dashes[i] = R.U32(Off + 52 + 4 * size_t(i));
+    P.Store(R.U32(Off + 8), P.ExtPen(R.U32(Off + 28), R.U32(Off + 32), lb, std::move(dashes)));
+  } else if (Type == EMR_CREATEDIBPATTERNBRUSHPT) {
+    // A pattern of device-independent pixels, made a bitmap for the brush,
+    // which keeps its own copy.
+    if (Len < 32) return;
+    const uint32_t offBmi = R.U32(Off + 16), cbBmi = R.U32(Off + 20), offBits = R.U32(Off + 24), cbBits = R.U32(Off + 28);
+    if (offBmi > Len || cbBmi > Len - offBmi || offBits > Len || cbBits > Len - offBits) return;
+    if (!SaneDib(R, Off + offBmi, cbBmi, cbBits)) return;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, R.P + Off + offBmi, sizeof h);
+    if (int64_t(h.biWidth) * std::llabs(int64_t(h.biHeight)) > 65536) return;
+    std::vector<BYTE> info(std::max<size_t>(cbBmi, sizeof(BITMAPINFO)));
+    std::memcpy(info.data(), R.P + Off + offBmi, cbBmi);
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    HDC screen = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(h.biWidth, int(std::llabs(int64_t(h.biHeight))), 1, 32, nullptr);
+    if (bm && screen) {
+      SetDIBits(screen, bm, 0, UINT(std::llabs(int64_t(h.biHeight))), R.P + Off + offBits, bmi, DIB_RGB_COLORS);
+      P.Store(R.U32(Off + 8), CreatePatternBrush(bm));
+    }
+    if (bm) DeleteObject(bm);
+    if (screen) DeleteDC(screen);
+  } else if (Len >= 12 + 92) {  // EMR_EXTCREATEFONTINDIRECTW
+    LOGFONTW lf;
+    std::memcpy(&lf, R.P + Off + 12, std::min<size_t>(sizeof lf, 92));
+    P.Store(R.U32(Off + 8), P.Font(lf));
+  }
+}
+
+void EmfClip(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  HDC dc = P.Dc();
+  if (Type == EMR_EXTSELECTCLIPRGN) {
+    if (Len < 16) return;
+    const uint32_t cb = R.U32(Off + 8), mode = R.U32(Off + 12);
+    if (cb == 0) {
+      if (mode == kRgnCopy) P.ClipToRects({});
+      return;
+    }
+    if (cb > Len - 16) return;
+    const std::vector<TRect> rects = EmfRegionRects(P, R, Off + 16, cb, kMaxClipRects);
+    if (mode == kRgnCopy) {
+      P.ClipToRects(rects);
+    } else if (mode == RGN_AND) {
+      HRGN rgn = UnionOf(rects);
+      ExtSelectClipRgn(dc, rgn, RGN_AND);
+      DeleteObject(rgn);
+    }
+    return;
+  }
+  const POINT a = P.Map(R.I32(Off + 8), R.I32(Off + 12)), b = P.Map(R.I32(Off + 16), R.I32(Off + 20));
+  const TRect r = Normalized(TRect(a.X, a.Y, b.X, b.Y));
+  if (Type == EMR_INTERSECTCLIPRECT) IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+  else ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void EmfFillRegion(Player& P, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 32) return;
+  const uint32_t cb = R.U32(Off + 24), brush = R.U32(Off + 28);
+  if (cb > Len - 32) return;
+  HGDIOBJ b = (brush & 0x80000000u) ? GetStockObject(int(brush & 0x7FFFFFFF)) : P.Object(brush);
+  if (!b || GetObjectType(b) != OBJ_BRUSH) return;
+  for (const TRect& r : EmfRegionRects(P, R, Off + 32, cb, kMaxRegionRects)) {
+    const RECT rc(r.Left, r.Top, r.Right, r.Bottom);
+    FillRect(P.Dc(), &rc, static_cast<HBRUSH>(b));
+  }
+}
+
+void EmfStretchDib(Player& P, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 80) return;
+  const uint32_t offBmi = R.U32(Off + 48), cbBmi = R.U32(Off + 52), offBits = R.U32(Off + 56), cbBits = R.U32(Off + 60);
+  if (offBmi > Len || cbBmi > Len - offBmi || offBits > Len || cbBits > Len - offBits) return;
+  P.Dib(R.I32(Off + 24), R.I32(Off + 28), R.I32(Off + 72), R.I32(Off + 76), R.I32(Off + 32), R.I32(Off + 36),
+        R.I32(Off + 40), R.I32(Off + 44), R, Off + offBmi, cbBmi, Off + offBits, cbBits, R.U32(Off + 68));
+}
+
+void PlayEmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  HDC dc = P.Dc();
+  auto pt = [&](size_t at) { return P.Map(R.I32(Off + at), R.I32(Off + at + 4)); };
+  switch (Type) {
+    case EMR_SETWINDOWEXTEX: P.WinExt(R.I32(Off + 8), R.I32(Off + 12)); break;
+    case EMR_SETWINDOWORGEX: P.WinOrg(R.I32(Off + 8), R.I32(Off + 12)); break;
+    case EMR_SETVIEWPORTEXTEX: P.ViewExt(R.I32(Off + 8), R.I32(Off + 12)); break;
+    case EMR_SETVIEWPORTORGEX: P.ViewOrg(R.I32(Off + 8), R.I32(Off + 12)); break;
+    case EMR_SETMAPMODE: P.SetMapMode(R.I32(Off + 8)); break;
+    case EMR_SETBKMODE: SetBkMode(dc, R.I32(Off + 8)); break;
+    case EMR_SETPOLYFILLMODE: SetPolyFillMode(dc, R.I32(Off + 8)); break;
+    case EMR_SETROP2: SetROP2(dc, R.I32(Off + 8)); break;
+    case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(dc, R.I32(Off + 8)); break;
+    case EMR_SETTEXTALIGN: SetTextAlign(dc, R.U32(Off + 8)); break;
+    case EMR_SETTEXTCOLOR: SetTextColor(dc, R.U32(Off + 8) & 0x00FFFFFF); break;
+    case EMR_SETBKCOLOR: SetBkColor(dc, R.U32(Off + 8) & 0x00FFFFFF); break;
+    case EMR_MOVETOEX: {
+      const POINT p = pt(8);
+      MoveToEx(dc, p.X, p.Y, nullptr);
+      break;
+    }
+    case EMR_LINETO: {
+      const POINT p = pt(8);
+      LineTo(dc, p.X, p.Y);
+      break;
+    }
+    case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: EmfShape(P, R, Off, Len, Type); break;
+    case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYGON16: case EMR_POLYLINE16:
+    case EMR_POLYLINETO16: {
+      const bool shorts = Type == EMR_POLYGON16 || Type == EMR_POLYLINE16 || Type == EMR_POLYLINETO16;
+      const auto pts = EmfPoints(P, R, Off, Len, shorts);
+      if (pts.empty()) break;
+      if (Type == EMR_POLYGON || Type == EMR_POLYGON16) Polygon(dc, pts.data(), int(pts.size()));
+      else if (Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16) PolylineTo(dc, pts.data(), int(pts.size()));
+      else Polyline(dc, pts.data(), int(pts.size()));
+      break;
+    }
+    case EMR_SAVEDC: P.SaveState(); break;
+    case EMR_RESTOREDC: P.RestoreState(R.I32(Off + 8)); break;
+    case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW:
+    case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_EXTCREATEPEN:
+      EmfObject(P, R, Off, Len, Type);
+      break;
+    case EMR_SELECTOBJECT: P.Select(R.U32(Off + 8)); break;
+    case EMR_DELETEOBJECT: P.Release(R.U32(Off + 8)); break;
+    case EMR_EXTTEXTOUTW: EmfText(P, R, Off, Len); break;
+    case EMR_FILLRGN: EmfFillRegion(P, R, Off, Len); break;
+    case EMR_EXTSELECTCLIPRGN: case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT:
+      EmfClip(P, R, Off, Len, Type);
+      break;
+    case EMR_STRETCHDIBITS: EmfStretchDib(P, R, Off, Len); break;
+    default: break;  // records this layer does not draw are skipped
+  }
+}
+}  // namespace
+
+void PlayEmfRecords(Player& P, const Bytes& R, size_t Start, size_t Total) {
+  for (size_t off = Start; off + 8 <= Total;) {
+    const uint32_t type = R.U32(off), len = R.U32(off + 4);
+    if (len < 8 || len % 4 || len > Total - off) break;  // a record past the end ends the picture
+    if (type == EMR_EOF) break;
+    PlayEmfRecord(P, R, off, len, type);
+    off += len;
+  }
+}
+
+bool ReadEmfHeader(const Bytes& R, ENHMETAHEADER& H, size_t& Total) {
+  if (!R.Has(0, kEmfHeaderMin) || R.U32(0) != EMR_HEADER || R.U32(40) != ENHMETA_SIGNATURE) return false;
+  const uint32_t nSize = R.U32(4), nBytes = R.U32(48);
+  if (nSize < kEmfHeaderMin || nSize % 4 || nBytes < nSize || nBytes > R.N) return false;
+  std::memcpy(&H, R.P, std::min<size_t>(sizeof H, nSize));
+  if (nSize < sizeof H) std::memset(reinterpret_cast<BYTE*>(&H) + nSize, 0, sizeof H - nSize);
+  // Our rectangles exclude their right and bottom edges.
+  H.rclBounds.Right += 1, H.rclBounds.Bottom += 1, H.rclFrame.Right += 1, H.rclFrame.Bottom += 1;
+  H.nSize = sizeof H;
+  Total = nBytes;
+  return true;
+}
+
+void EmfDeviceScale(const ENHMETAHEADER& H, double& X, double& Y) {
+  // Micrometres where the header has them (they keep the precision), else
+  // millimetres; a header without either counts as 96 pixels per inch.
+  auto per = [](LONG px, LONG um, LONG mm) {
+    if (px > 0 && um > 0) return double(px) * 10 / um;
+    if (px > 0 && mm > 0) return double(px) / (mm * 100.0);
+    return 96.0 / 2540.0;
+  };
+  X = std::clamp(per(H.szlDevice.cx, H.szlMicrometers.cx, H.szlMillimeters.cx), 1e-4, 1e3);
+  Y = std::clamp(per(H.szlDevice.cy, H.szlMicrometers.cy, H.szlMillimeters.cy), 1e-4, 1e3);
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,365 @@
+// Writing a picture as Windows metafile records: its EMF records translated
+// one by one into their 16-bit counterparts, the coordinates moved to the
+// frame's corner and reduced where the picture is too large for 16 bits.
+// WMF text is 8-bit: characters beyond Latin-1 become '?'.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/gdi/GdiMetafileCodec.h"
+
+namespace plat::gdi {
+
+namespace {
+
+enum : uint16_t {
+  WMF_EOF = 0x0000, WMF_SETBKCOLOR = 0x0201, WMF_SETBKMODE = 0x0102, WMF_SETROP2 = 0x0104,
+  WMF_SETPOLYFILLMODE = 0x0106, WMF_SETTEXTALIGN = 0x012E, WMF_SETTEXTCOLOR = 0x0209, WMF_SETWINDOWORG = 0x020B,
+  WMF_SETWINDOWEXT = 0x020C, WMF_LINETO = 0x0213, WMF_MOVETO = 0x0214, WMF_SAVEDC = 0x001E, WMF_RESTOREDC = 0x0127,
+  WMF_INTERSECTCLIPRECT = 0x0416, WMF_EXCLUDECLIPRECT = 0x0415, WMF_ELLIPSE = 0x0418, WMF_RECTANGLE = 0x041B,
+  WMF_ROUNDRECT = 0x061C, WMF_POLYGON = 0x0324, WMF_POLYLINE = 0x0325, WMF_EXTTEXTOUT = 0x0A32,
+  WMF_SELECTOBJECT = 0x012D, WMF_DELETEOBJECT = 0x01F0, WMF_CREATEPENINDIRECT = 0x02FA,
+  WMF_CREATEFONTINDIRECT = 0x02FB, WMF_CREATEBRUSHINDIRECT = 0x02FC, WMF_STRETCHDIB = 0x0F43
+};
+
+enum Kind { kNone, kPen, kBrush, kFont };
+
+class WmfWriter {
+ public:
+  WmfWriter(double OrgX, double OrgY, double Reduce) : FOrgX(OrgX), FOrgY(OrgY), FReduce(Reduce) {
+    O.Put(WORD(1)), O.Put(WORD(9)), O.Put(WORD(0x300)), O.Put(DWORD(0)), O.Put(WORD(0)), O.Put(DWORD(0));
+    O.Put(WORD(0));
+  }
+  int16_t X(int32_t V) const { return Clamp((V - FOrgX) / FReduce); }
+  int16_t Y(int32_t V) const { return Clamp((V - FOrgY) / FReduce); }
+  int16_t Len(int32_t V) const { return Clamp(V / FReduce); }
+  void Record(uint16_t Fn, std::initializer_list<int16_t> Words) {
+    Begin(Fn);
+    for (int16_t w : Words) O.Put(w);
+    End();
+  }
+  void Begin(uint16_t Fn) {
+    FStart = O.B.size();
+    O.Put(DWORD(0)), O.Put(Fn);
+  }
+  void End() {
+    O.Pad(2);
+    const DWORD words = DWORD((O.B.size() - FStart) / 2);
+    O.PutAt(FStart, words);
+    FMax = std::max(FMax, words);
+  }
+  void Colour(uint16_t Fn, uint32_t C) {
+    Begin(Fn);
+    O.Put(DWORD(C & 0xFFFFFF));
+    End();
+  }
+  // A creation record takes the lowest free slot; the EMF index names it.
+  void Created(uint32_t EmfIndex, Kind K) {
+    size_t slot = std::find(FSlots.begin(), FSlots.end(), false) - FSlots.begin();
+    if (slot == FSlots.size()) FSlots.push_back(false);
+    FSlots[slot] = true;
+    FMap[EmfIndex] = {int(slot), K};
+  }
+  void Delete(uint32_t EmfIndex) {
+    auto it = FMap.find(EmfIndex);
+    if (it == FMap.end()) return;
+    Record(WMF_DELETEOBJECT, {int16_t(it->second.first)});
+    FSlots[size_t(it->second.first)] = false;
+    for (int& cur : FCurrent)
+      if (cur == it->second.first) cur = -1;
+    FMap.erase(it);
+  }
+  void Select(uint32_t EmfIndex);
+  void Clip(const TRect* Box, bool Exclude);
+  void ResetClip();
+  void Restore(int Which);
+  std::vector<BYTE> Finish();
+  Out O;
+  // What the next records depend on, kept to restore it after a clip ends.
+  uint32_t Text = 0, Bk = 0xFFFFFF;
+  int16_t BkMode = OPAQUE, Rop2 = R2_COPYPEN, PolyFill = ALTERNATE, Align = 0;
+
+ private:
+  static int16_t Clamp(double V) { return int16_t(std::clamp(std::round(V), -32767.0, 32767.0)); }
+  uint32_t Stock(int Index);
+  double FOrgX, FOrgY, FReduce;
+  size_t FStart = 0;
+  DWORD FMax = 0;
+  std::vector<bool> FSlots;
+  std::map<uint32_t, std::pair<int, Kind>> FMap;
+  int FCurrent[4] = {-1, -1, -1, -1};  // the slot selected of each kind
+  int FStockTemp[4] = {-1, -1, -1, -1};
+  bool FClipSaved = false;
+  uint32_t FNextStock = 0x40000000u;  // EMF indexes for stand-ins of stock objects
+};
+
+// WMF has no stock objects: an equivalent is made and dropped when another
+// object of its kind is selected.
+uint32_t WmfWriter::Stock(int Index) {
+  const uint32_t id = FNextStock++;
+  if (Index >= WHITE_BRUSH && Index <= NULL_BRUSH) {
+    static const uint32_t kGrey[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+    Record(WMF_CREATEBRUSHINDIRECT, {int16_t(Index == NULL_BRUSH ? BS_NULL : BS_SOLID),
+                                      int16_t(kGrey[std::min(Index, 4)] & 0xFFFF), int16_t(kGrey[std::min(Index, 4)] >> 16), 0});
+    Created(id, kBrush);
+  } else if (Index >= WHITE_PEN && Index <= NULL_PEN) {
+    const uint32_t c = Index == WHITE_PEN ? 0xFFFFFF : 0;
+    Record(WMF_CREATEPENINDIRECT, {int16_t(Index == NULL_PEN ? PS_NULL : PS_SOLID), 0, 0, int16_t(c & 0xFFFF), int16_t(c >> 16)});
+    Created(id, kPen);
+  } else {
+    return 0;  // fonts: the target's own stays
+  }
+  return id;
+}
+
+void WmfWriter::Select(uint32_t EmfIndex) {
+  if (EmfIndex & 0x80000000u) {
+    EmfIndex = Stock(int(EmfIndex & 0x7FFFFFFF));
+    if (!EmfIndex) return;
+  }
+  auto it = FMap.find(EmfIndex);
+  if (it == FMap.end()) return;
+  const auto [slot, kind] = it->second;
+  Record(WMF_SELECTOBJECT, {int16_t(slot)});
+  FCurrent[kind] = slot;
+  // A stock stand-in no longer selected goes.
+  const int old = FStockTemp[kind];
+  FStockTemp[kind] = EmfIndex >= 0x40000000u ? slot : -1;
+  if (old >= 0 && old != slot) {
+    for (auto& [id, entry] : FMap)
+      if (entry.first == old) {
+        Delete(id);
+        break;
+      }
+  }
+}
+
+// Clips are kept in a saved level of their own, so that one can end.
+void WmfWriter::ResetClip() {
+  if (!FClipSaved) return;
+  Record(WMF_RESTOREDC, {-1});
+  FClipSaved = false;
+  // Restoring took back what was chosen since: choose it again.
+  for (int k = kPen; k <= kFont; ++k)
+    if (FCurrent[k] >= 0) Record(WMF_SELECTOBJECT, {int16_t(FCurrent[k])});
+  Colour(WMF_SETTEXTCOLOR, Text);
+  Colour(WMF_SETBKCOLOR, Bk);
+  Record(WMF_SETBKMODE, {BkMode});
+  Record(WMF_SETROP2, {Rop2});
+  Record(WMF_SETPOLYFILLMODE, {PolyFill});
+  Record(WMF_SETTEXTALIGN, {Align});
+}
+
+void WmfWriter::Clip(const TRect* Box, bool Exclude) {
+  if (!FClipSaved) {
+    Record(WMF_SAVEDC, {});
+    FClipSaved = true;
+  }
+  if (!Box) return;
+  Record(Exclude ? WMF_EXCLUDECLIPRECT : WMF_INTERSECTCLIPRECT,
+         {Y(Box->Bottom), X(Box->Right), Y(Box->Top), X(Box->Left)});
+}
+
+void WmfWriter::Restore(int Which) {
+  ResetClip();
+  Record(WMF_RESTOREDC, {int16_t(std::clamp(Which, -32767, 32767))});
+}
+
+std::vector<BYTE> WmfWriter::Finish() {
+  ResetClip();
+  Record(WMF_EOF, {});
+  O.PutAt(6, DWORD(O.B.size() / 2));
+  O.PutAt(10, WORD(std::max<size_t>(FSlots.size(), 1)));
+  O.PutAt(12, FMax);
+  return std::move(O.B);
+}
+
+void PutText(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 76) return;
+  const uint32_t chars = R.U32(Off + 44), offString = R.U32(Off + 48), options = R.U32(Off + 52), offDx = R.U32(Off + 72);
+  if (chars == 0 || chars > 32767 || offString > Len || size_t(chars) * 2 > Len - offString) return;
+  const bool rect = options & (ETO_OPAQUE | ETO_CLIPPED);
+  W.Begin(WMF_EXTTEXTOUT);
+  W.O.Put(W.Y(R.I32(Off + 40))), W.O.Put(W.X(R.I32(Off + 36))), W.O.Put(int16_t(chars));
+  W.O.Put(int16_t(options & (ETO_OPAQUE | ETO_CLIPPED)));
+  if (rect)
+    W.O.Put(W.X(R.I32(Off + 56))), W.O.Put(W.Y(R.I32(Off + 60))), W.O.Put(W.X(R.I32(Off + 64))), W.O.Put(W.Y(R.I32(Off + 68)));
+  for (uint32_t i = 0; i < chars; ++i) {
+    const uint16_t c = R.U16(Off + offString + 2 * size_t(i));
+    W.O.Put(BYTE(c < 256 ? c : '?'));
+  }
+  W.O.Pad(2);
+  if (offDx >= 76 && offDx <= Len && size_t(chars) * 4 <= Len - offDx)
+    for (uint32_t i = 0; i < chars; ++i) W.O.Put(W.Len(R.I32(Off + offDx + 4 * size_t(i))));
+  W.End();
+}
+
+void PutFont(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 12 + 92) return;
+  LOGFONTW lf;
+  std::memcpy(&lf, R.P + Off + 12, std::min<size_t>(sizeof lf, 92));
+  W.Begin(WMF_CREATEFONTINDIRECT);
+  W.O.Put(W.Len(lf.lfHeight)), W.O.Put(W.Len(lf.lfWidth));
+  W.O.Put(int16_t(std::clamp<LONG>(lf.lfEscapement, -3600, 3600))), W.O.Put(int16_t(std::clamp<LONG>(lf.lfOrientation, -3600, 3600)));
+  W.O.Put(int16_t(std::clamp<LONG>(lf.lfWeight, 0, 1000)));
+  for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                 lf.lfQuality, lf.lfPitchAndFamily})
+    W.O.Put(b);
+  for (int i = 0; i < 32; ++i) W.O.Put(BYTE(i < 31 && lf.lfFaceName[i] < 256 ? lf.lfFaceName[i] : 0));
+  W.End();
+  W.Created(R.U32(Off + 8), kFont);
+}
+
+void PutPoints(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  const bool shorts = Type == EMR_POLYGON16 || Type == EMR_POLYLINE16 || Type == EMR_POLYLINETO16;
+  const size_t each = shorts ? 4 : 8;
+  const uint32_t n = R.U32(Off + 24);
+  if (Len < 28 || n == 0 || n > (Len - 28) / each || n > 16000) return;
+  auto pt = [&](uint32_t i) {
+    const size_t at = Off + 28 + i * each;
+    return shorts ? std::pair{W.X(R.I16(at)), W.Y(R.I16(at + 2))} : std::pair{W.X(R.I32(at)), W.Y(R.I32(at + 4))};
+  };
+  if (Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto [x, y] = pt(i);
+      W.Record(WMF_LINETO, {y, x});
+    }
+    return;
+  }
+  W.Begin(Type == EMR_POLYGON || Type == EMR_POLYGON16 ? WMF_POLYGON : WMF_POLYLINE);
+  W.O.Put(int16_t(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto [x, y] = pt(i);
+    W.O.Put(x), W.O.Put(y);
+  }
+  W.End();
+}
+
+void PutDib(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 80) return;
+  const uint32_t offBmi = R.U32(Off + 48), cbBmi = R.U32(Off + 52), offBits = R.U32(Off + 56), cbBits = R.U32(Off + 60);
+  if (offBmi > Len || cbBmi > Len - offBmi || offBits > Len || cbBits > Len - offBits) return;
+  if (!SaneDib(R, Off + offBmi, cbBmi, cbBits)) return;
+  const int32_t x = R.I32(Off + 24), y = R.I32(Off + 28), w = R.I32(Off + 72), h = R.I32(Off + 76);
+  W.Begin(WMF_STRETCHDIB);
+  W.O.Put(DWORD(R.U32(Off + 68))), W.O.Put(int16_t(DIB_RGB_COLORS));
+  for (int32_t v : {R.I32(Off + 44), R.I32(Off + 40), R.I32(Off + 36), R.I32(Off + 32)})
+    W.O.Put(int16_t(std::clamp(v, -32767, 32767)));
+  W.O.Put(W.Len(h)), W.O.Put(W.Len(w)), W.O.Put(W.Y(y)), W.O.Put(W.X(x));
+  W.O.Bytes(R.P + Off + offBmi, cbBmi);
+  W.O.Bytes(R.P + Off + offBits, cbBits);
+  W.End();
+}
+
+void PutRecord(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  auto i32 = [&](size_t at) { return R.I32(Off + at); };
+  switch (Type) {
+    case EMR_SETTEXTCOLOR: W.Colour(WMF_SETTEXTCOLOR, W.Text = R.U32(Off + 8)); break;
+    case EMR_SETBKCOLOR: W.Colour(WMF_SETBKCOLOR, W.Bk = R.U32(Off + 8)); break;
+    case EMR_SETBKMODE: W.Record(WMF_SETBKMODE, {W.BkMode = int16_t(i32(8))}); break;
+    case EMR_SETROP2: W.Record(WMF_SETROP2, {W.Rop2 = int16_t(i32(8))}); break;
+    case EMR_SETPOLYFILLMODE: W.Record(WMF_SETPOLYFILLMODE, {W.PolyFill = int16_t(i32(8))}); break;
+    case EMR_SETTEXTALIGN: W.Record(WMF_SETTEXTALIGN, {W.Align = int16_t(i32(8))}); break;
+    case EMR_MOVETOEX: W.Record(WMF_MOVETO, {W.Y(i32(12)), W.X(i32(8))}); break;
+    case EMR_LINETO: W.Record(WMF_LINETO, {W.Y(i32(12)), W.X(i32(8))}); break;
+    case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: {
+      // The EMF box includes its far edges; the WMF one does not.
+      const int16_t l = W.X(i32(8)), t = W.Y(i32(12)), r = W.X(i32(16) + 1), b = W.Y(i32(20) + 1);
+      if (Type == EMR_ROUNDRECT && Len >= 32) W.Record(WMF_ROUNDRECT, {W.Len(i32(28)), W.Len(i32(24)), b, r, t, l});
+      else if (Type != EMR_ROUNDRECT) W.Record(Type == EMR_RECTANGLE ? WMF_RECTANGLE : WMF_ELLIPSE, {b, r, t, l});
+      break;
+    }
+    case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYGON16: case EMR_POLYLINE16:
+    case EMR_POLYLINETO16:
+      PutPoints(W, R, Off, Len, Type);
+      break;
+    case EMR_CREATEPEN:
+      if (Len < 28) break;
+      W.Delete(R.U32(Off + 8));
+      W.Record(WMF_CREATEPENINDIRECT, {int16_t(R.U32(Off + 12) & 0xFF), i32(16) <= 1 ? int16_t(std::max(i32(16), 0)) : std::max<int16_t>(W.Len(i32(16)), 1), 0,
+                                       int16_t(R.U32(Off + 24) & 0xFFFF), int16_t((R.U32(Off + 24) >> 16) & 0xFF)});
+      W.Created(R.U32(Off + 8), kPen);
+      break;
+    case EMR_EXTCREATEPEN: {
+      // Ends and joins fit the 16-bit style; user dashes do not.
+      if (Len < 52) break;
+      W.Delete(R.U32(Off + 8));
+      const uint32_t style = R.U32(Off + 28), colour = R.U32(Off + 40);
+      const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+      const int16_t dash = int16_t((style & PS_STYLE_MASK) == PS_USERSTYLE ? PS_DASH : style & PS_STYLE_MASK);
+      W.Record(WMF_CREATEPENINDIRECT, {int16_t((style & 0xFF00) | uint16_t(dash)),
+                                       geometric ? std::max<int16_t>(W.Len(i32(32)), 1) : int16_t(1), 0,
+                                       int16_t(colour & 0xFFFF), int16_t((colour >> 16) & 0xFF)});
+      W.Created(R.U32(Off + 8), kPen);
+      break;
+    }
+    case EMR_CREATEDIBPATTERNBRUSHPT: {
+      // A pattern becomes the colour of its first pixel.
+      if (Len < 32) break;
+      W.Delete(R.U32(Off + 8));
+      const uint32_t offBits = R.U32(Off + 24), cbBits = R.U32(Off + 28);
+      const uint32_t colour = offBits <= Len && cbBits >= 4 && cbBits <= Len - offBits ? R.U32(Off + offBits) : 0;
+      const uint32_t rgb = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
+      W.Record(WMF_CREATEBRUSHINDIRECT, {int16_t(BS_SOLID), int16_t(rgb & 0xFFFF), int16_t(rgb >> 16), 0});
+      W.Created(R.U32(Off + 8), kBrush);
+      break;
+    }
+    case EMR_CREATEBRUSHINDIRECT:
+      if (Len < 24) break;
+      W.Delete(R.U32(Off + 8));
+      W.Record(WMF_CREATEBRUSHINDIRECT, {int16_t(R.U32(Off + 12)), int16_t(R.U32(Off + 16) & 0xFFFF),
+                                         int16_t((R.U32(Off + 16) >> 16) & 0xFF), int16_t(R.U32(Off + 20))});
+      W.Created(R.U32(Off + 8), kBrush);
+      break;
+    case EMR_EXTCREATEFONTINDIRECTW:
+      W.Delete(R.U32(Off + 8));
+      PutFont(W, R, Off, Len);
+      break;
+    case EMR_SELECTOBJECT: W.Select(R.U32(Off + 8)); break;
+    case EMR_DELETEOBJECT: W.Delete(R.U32(Off + 8)); break;
+    case EMR_EXTTEXTOUTW: PutText(W, R, Off, Len); break;
+    case EMR_STRETCHDIBITS: PutDib(W, R, Off, Len); break;
+    case EMR_SAVEDC: W.ResetClip(), W.Record(WMF_SAVEDC, {}); break;
+    case EMR_RESTOREDC: W.Restore(i32(8)); break;
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: {
+      const TRect box(i32(8), i32(12), i32(16), i32(20));
+      W.Clip(&box, Type == EMR_EXCLUDECLIPRECT);
+      break;
+    }
+    case EMR_EXTSELECTCLIPRGN: {
+      // A region becomes its box.
+      const uint32_t cb = R.U32(Off + 8), mode = R.U32(Off + 12);
+      if (mode == kRgnCopy) W.ResetClip();
+      if (cb >= 32 && Len >= 16 + 32 && cb <= Len - 16) {
+        const TRect box(i32(16 + 16), i32(16 + 20), i32(16 + 24), i32(16 + 28));
+        W.Clip(&box, false);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::vector<BYTE> EmfToWmf(const Bytes& R, const EnhMetaObj& M) {
+  // The frame's corner becomes the origin; larger pictures are reduced to
+  // fit 16-bit coordinates.
+  const double w = M.FrameRight - M.FrameLeft, h = M.FrameBottom - M.FrameTop;
+  const double reduce = std::max(1.0, std::ceil(std::max(w, h) / 32000.0));
+  WmfWriter out(M.FrameLeft, M.FrameTop, reduce);
+  out.Record(WMF_SETWINDOWORG, {0, 0});
+  out.Record(WMF_SETWINDOWEXT, {int16_t(std::clamp(std::lround(h / reduce), 1L, 32767L)),
+                                int16_t(std::clamp(std::lround(w / reduce), 1L, 32767L))});
+  const size_t total = std::min<size_t>(M.Header.nBytes, R.N);
+  for (size_t off = R.U32(4); off + 8 <= total;) {
+    const uint32_t type = R.U32(off), len = R.U32(off + 4);
+    if (len < 8 || len % 4 || len > total - off || type == EMR_EOF) break;
+    PutRecord(out, R, off, len, type);
+    off += len;
+  }
+  return out.Finish();
+}
+
+}  // namespace plat::gdi

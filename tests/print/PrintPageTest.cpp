@@ -1,0 +1,618 @@
+// Whole printed pages: drawn onto image canvases (pixels) and through the
+// "PDF" printer (read back with pdfinfo, pdftotext and pdftoppm): bands and
+// page macros, cell texts, frames over fills, merged areas over a page
+// edge, the money grid, the no-colour printer, and bad input.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "../support/PdfTools.h"
+#include "PrintFixture.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/windows/ExtCtrls.h"
+#include "platform/system/SysUtils.h"
+
+using namespace velt;
+using namespace velt::testing;
+using plat::TRect;
+using plat::UnicodeString;
+
+namespace {
+
+// The printer's page drawing onto a white bitmap at scale 1 (as the preview
+// at 100 % draws it).
+class PageImage {
+ public:
+  PageImage(int W, int H) {
+    Bmp.SetSize(W, H);
+    Bmp.GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+    Bmp.GetCanvas()->FillRect(TRect(0, 0, W, H));
+  }
+  plat::TCanvas* Canvas() { return Bmp.GetCanvas(); }
+  plat::TColor At(int X, int Y) { return plat::ColorToRGB(Bmp.GetCanvas()->GetPixel(X, Y)); }
+  int Count(plat::TColor C, const TRect& R) {
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Right; ++x) n += At(x, y) == C;
+    return n;
+  }
+  plat::TBitmap Bmp;
+};
+
+class PrintPageTest : public PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    Folder = std::filesystem::temp_directory_path() / ("velt_pages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    plat::SetPrintFolder(plat::Utf8ToUnicode(Folder.string()));
+  }
+  void TearDown() override {
+    plat::SetPrintFolder(u"");
+    if (!std::getenv("VELT_KEEP_PDF")) std::filesystem::remove_all(Folder);  // kept for a look
+    PrintFixture::TearDown();
+  }
+  // Texts "r:c" in every cell.
+  void Texts(int Rows, int Cols) {
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Cols; ++c) Grid->Cells(r, c)->SetText(plat::IntToStr(r) + u":" + plat::IntToStr(c));
+  }
+  // Prints every page through a 600 dpi "PDF" printer; returns the file.
+  std::string PrintPdf(const std::string& Title) {
+    plat::TPrinterDevice d;
+    d.Name = u"PDF";
+    d.Dpi = 600;
+    d.MarginMM10 = 50;
+    plat::SetPrinterDevices({d});
+    plat::TPrinter* p = plat::Printer();
+    p->SetPrinterIndex(0);
+    Print->SettingPrinter();
+    Print->Init();
+    const int pages = Print->GetPageCount();
+    p->SetTitle(plat::Utf8ToUnicode(Title));
+    p->BeginDoc();
+    Print->Printing = true;
+    Print->ScaleX = ScalX(p->GetHandle());
+    Print->ScaleY = ScalY(p->GetHandle());
+    const TRect area(XmmToPrinterPixel(Print->GetPageMargins()->GetLeft()) - PrinterOffsetX(),
+                     YmmToPrinterPixel(Print->GetPageMargins()->GetTop()) - PrinterOffsetY(),
+                     PrinterWidth() - XmmToPrinterPixel(Print->GetPageMargins()->GetRight()) - PrinterOffsetX(),
+                     PrinterHeight() - YmmToPrinterPixel(Print->GetPageMargins()->GetBottom()) - PrinterOffsetY());
+    for (int i = 1; i <= pages; ++i) {
+      if (i > 1) p->NewPage();
+      Print->DrawPage(i, p->GetCanvas(), area);
+    }
+    p->EndDoc();
+    Print->Printing = false;
+    Print->ScaleX = Print->ScaleY = 1.0;
+    return (Folder / (Title + ".pdf")).string();
+  }
+  std::filesystem::path Folder;
+};
+
+bool Tools() { return test_support::HaveTool("pdftotext") && test_support::HaveTool("pdfinfo"); }
+
+}  // namespace
+
+TEST_F(PrintPageTest, BandsMacrosAndCellTextsInReadingOrder) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(120, 3, 24, 80);
+  Texts(120, 3);
+  Print->GetReportTitle()->SetText(u"季度报表");
+  Print->GetPageHeader()->SetLeftText(u"Page [PAGE#] of [TOTALPAGES]");
+  Print->GetPageFooter()->SetMiddleText(u"第[PAGE#]页");
+  Print->GetFooter()->SetRightText(u"footer [OWNERPAGE#]/[OWNERTOTALPAGES]");
+  std::vector<int> seen;
+  Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) { seen.push_back(PageNo); };
+  Print->OnPrintText = [](plat::TObject*, int, UnicodeString& Text) {
+    if (Text == u"第[PAGE#]页") Text = u"第[PAGE#]页!";
+  };
+  const std::string file = PrintPdf("bands");
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(pages, 2);
+  EXPECT_EQ(test_support::PdfPages(file), pages);
+  EXPECT_EQ(seen.size(), size_t(pages));
+  const std::string text = test_support::PdfText(file);
+  EXPECT_EQ(text.find("季度报表"), text.rfind("季度报表")) << "the title prints on the first page only";
+  size_t at = 0;
+  for (int i = 1; i <= pages; ++i) {
+    const std::string head = "Page " + std::to_string(i) + " of " + std::to_string(pages);
+    const size_t h = text.find(head, at);
+    ASSERT_NE(h, std::string::npos) << head;
+    const size_t foot = text.find("第" + std::to_string(i) + "页!", h);
+    ASSERT_NE(foot, std::string::npos) << "page footer of page " << i;
+    EXPECT_NE(text.find("footer " + std::to_string(i) + "/" + std::to_string(pages), h), std::string::npos);
+    at = foot;
+  }
+  // Cells in reading order, row by row.
+  size_t last = 0;
+  for (int r = 0; r < 120; r += 7) {
+    const size_t p = text.find(std::to_string(r) + ":0", last);
+    ASSERT_NE(p, std::string::npos) << r;
+    EXPECT_NE(text.find(std::to_string(r) + ":2", p), std::string::npos);
+    last = p;
+  }
+}
+
+TEST_F(PrintPageTest, MoneyGridDigitsAndNumberText) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(3, 2, 30, 200);
+  TCellInfo* money = Grid->Cells(0, 0);
+  money->SetValueType(vtChineseCurrency);
+  money->SetPrintCurrencyLine(true);
+  money->SetText(u"1234.56");
+  TCellInfo* number = Grid->Cells(1, 0);
+  number->SetValueType(vtFloat);
+  number->SetThousandSeparators(true);
+  number->SetDigits(2);
+  number->SetText(u"1234567.891");
+  TCellInfo* word = Grid->Cells(2, 0);
+  word->SetValueType(vtWord);
+  word->SetThousandSeparators(true);
+  word->SetText(u"70000");
+  const std::string text = test_support::PdfText(PrintPdf("money"));
+  // The money grid writes upper-case digits, one per column, left to right.
+  const size_t one = text.find("壹"), six = text.find("陆");
+  ASSERT_NE(one, std::string::npos) << text;
+  ASSERT_NE(six, std::string::npos);
+  EXPECT_LT(one, text.find("贰"));
+  EXPECT_LT(text.find("伍"), six);
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("70,000"), std::string::npos) << "no 16-bit wrap";
+}
+
+TEST_F(PrintPageTest, FramesLieOverFillsAtScaleOne) {
+  Sheet(4, 4, 20, 40);
+  TCellInfo* c = Grid->Cells(1, 1);
+  c->SetBackColor(plat::clRed);
+  c->SetLeftFrame(true), c->SetLeftFrameWidth(3), c->SetLeftFrameColor(plat::clBlue);
+  c->SetTopFrame(true), c->SetTopFrameWidth(1), c->SetTopFrameColor(plat::clBlue);
+  Grid->Cells(2, 2)->SetBackColor(plat::clLime);
+  Print->Init();
+  PageImage img(400, 200);
+  Print->CopyRect(img.Canvas(), TRect(10, 10, 170, 90), TRect(0, 0, 160, 80), true);
+  const TRect cell = Grid->GetCellPrintRect(1, 1);
+  // The fill, inside the lines.
+  EXPECT_EQ(img.At(10 + cell.Left + 10, 10 + cell.Top + 10), plat::ColorToRGB(plat::clRed));
+  // The 3-wide frame on the left edge of (1, 1): blue over its whole height.
+  for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+    EXPECT_EQ(img.At(10 + cell.Left, 10 + y), plat::ColorToRGB(plat::clBlue)) << y;
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clBlue), TRect(10 + cell.Left - 2, 10 + cell.Top + 3, 10 + cell.Left + 3,
+                                                               10 + cell.Top + 4)),
+            3)
+      << "three pixels wide";
+  // Grid lines of the other cells.
+  const TRect other = Grid->GetCellPrintRect(3, 3);
+  EXPECT_EQ(img.At(10 + other.Left, 10 + other.Top + 5), plat::ColorToRGB(Grid->GetLineColor()));
+  EXPECT_EQ(img.At(10 + Grid->GetCellPrintRect(2, 2).Left + 5, 10 + Grid->GetCellPrintRect(2, 2).Top + 5),
+            plat::ColorToRGB(plat::clLime));
+}
+
+TEST_F(PrintPageTest, NoColourPrinterPrintsNoFillsAndBlackLines) {
+  Sheet(3, 3, 20, 40);
+  Grid->Cells(1, 1)->SetBackColor(plat::clRed);
+  Grid->Cells(1, 1)->SetText(u"X");
+  Grid->Cells(0, 0)->SetCellType(ctCheckBox);
+  Print->SetColorPrinter(false);
+  Print->Init();
+  PageImage img(300, 200);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 120, 60), TRect(0, 0, 120, 60), true);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clRed), TRect(0, 0, 300, 200)), 0);
+  const TRect cell = Grid->GetCellPrintRect(2, 2);
+  EXPECT_EQ(img.At(cell.Left, cell.Top + 5), plat::ColorToRGB(plat::clBlack)) << "grid lines print black";
+  // The check box still prints.
+  const TRect box = Grid->GetCellPrintRect(0, 0);
+  int ink = 0;
+  for (int y = box.Top + 2; y < box.Bottom - 2; ++y)
+    for (int x = box.Left + 2; x < box.Right - 2; ++x) ink += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+  EXPECT_GT(ink, 10);
+}
+
+TEST_F(PrintPageTest, MergedAreaOverAPageEdgeDrawsOnBothPages) {
+  Sheet(10, 2, 20, 60);
+  Grid->Cells(3, 0)->SetText(u"M");
+  Grid->Cells(3, 0)->SetBackColor(plat::clYellow);
+  Grid->MergeCells(3, 0, 6, 1);
+  Print->Init();
+  // Two page blocks cut at row 5: rows 0-4 and rows 5-9.
+  const TRect top(0, 0, 120, Grid->GetCellPrintRect(5, 0).Top);
+  const TRect bottom(0, top.Bottom, 120, Grid->GetCellPrintRect(9, 0).Bottom);
+  PageImage a(200, 200), b(200, 200);
+  Print->CopyRect(a.Canvas(), TRect(0, 0, top.Width(), top.Height()), top, false);
+  Print->CopyRect(b.Canvas(), TRect(0, 0, bottom.Width(), bottom.Height()), bottom, false);
+  const plat::TColor yellow = plat::ColorToRGB(plat::clYellow);
+  EXPECT_GT(a.Count(yellow, TRect(0, 60, 120, top.Height())), 100) << "the upper part on the first page";
+  EXPECT_GT(b.Count(yellow, TRect(0, 0, 120, 30)), 100) << "the lower part on the second page";
+  EXPECT_EQ(b.Count(yellow, TRect(0, 45, 120, 100)), 0) << "nothing below the merged area";
+  EXPECT_EQ(Grid->PeekCell(4, 0) ? Grid->PeekCell(4, 0)->GetNeedDraw() : true, false);
+}
+
+TEST_F(PrintPageTest, PrintingCreatesNoCellObject) {
+  Sheet(50, 10, 20, 40);
+  Grid->Columns(2)->SetBackColor(plat::clAqua);
+  Print->Init();
+  PageImage img(500, 1100);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 500, 1100));
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 10; ++c) ASSERT_FALSE(Grid->PeekCell(r, c)) << r << "," << c;
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 0, 500, 1100)), 100) << "column defaults print";
+}
+
+TEST_F(PrintPageTest, BadInputDrawsWithoutFailing) {
+  Sheet(20, 6, 20, 50);
+  Texts(20, 6);
+  Grid->SetRowHeight(3, 0);
+  Grid->SetColWidth(2, 0);
+  TCellInfo* big = Grid->Cells(1, 1);
+  big->SetText(UnicodeString(20000, u'W'));
+  big->GetFont()->SetSize(2000);
+  TCellInfo* margins = Grid->Cells(2, 1);
+  margins->SetTextLMargin(500), margins->SetTextRMargin(500);
+  TCellInfo* money = Grid->Cells(4, 1);
+  money->SetValueType(vtChineseCurrency), money->SetPrintCurrencyLine(true), money->SetText(u"12.5");
+  TCellInfo* vertical = Grid->Cells(5, 1);
+  vertical->SetVerticalText(true), vertical->SetText(u"竖(排)文字:测试");
+  TCellInfo* turned = Grid->Cells(6, 1);
+  turned->SetFontAngle(45), turned->SetText(u"turned");
+  TCellInfo* empty = Grid->Cells(7, 1);
+  empty->SetValueType(vtCurrency);
+  Grid->Cells(8, 1)->SetCellType(ctRadioButton);
+  Grid->SetCurrencyCellWidth(0);
+  for (int zoom : {1, 100, 1000})
+    for (double scale : {0.1, 1.0, 6.25}) {
+      SCOPED_TRACE(::testing::Message() << "zoom " << zoom << " scale " << scale);
+      Print->SetPrintZoom(zoom);
+      Print->ScaleX = Print->ScaleY = scale;
+      Print->Init();
+      PageImage img(300, 300);
+      const int pages = Print->GetPageCount();
+      for (int p = 0; p <= std::min(pages, 3) + 1; ++p) Print->DrawPage(p, img.Canvas(), TRect(5, 5, 295, 295));
+    }
+  Print->ScaleX = Print->ScaleY = 1.0;
+  Grid->SetDefaultRowHeight(0);
+  Print->SetAutoFillPageFooter(true);
+  Print->SetPrintZoom(100);
+  Print->Init();
+  PageImage img(300, 300);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 300, 300));
+  SUCCEED();
+}
+
+TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
+  Sheet(10, 6, 22, 44);
+  Option(vgoRowSelect, false);
+  // Frames of widths 1 to 3 meeting at corners, fills, a pattern brush.
+  const int widths[] = {1, 2, 3};
+  for (int r = 1; r < 6; ++r)
+    for (int c = 1; c < 5; ++c) {
+      TCellInfo* cell = Grid->Cells(r, c);
+      const int w = widths[(r + c) % 3];
+      if ((r * c) % 2 == 0) cell->SetBackColor(TColor(0x80C0FF));
+      cell->SetLeftFrame(true), cell->SetLeftFrameWidth(w), cell->SetLeftFrameColor(plat::clBlue);
+      cell->SetTopFrame(true), cell->SetTopFrameWidth(widths[(r + 2 * c) % 3]), cell->SetTopFrameColor(plat::clRed);
+      if (r == 5) cell->SetBottomFrame(true), cell->SetBottomFrameWidth(w);
+      if (c == 4) cell->SetRightFrame(true), cell->SetRightFrameWidth(w);
+    }
+  Grid->Cells(3, 3)->SetBrushStyle(plat::bsDiagCross);
+  // 3D faces side by side and below each other, away from the frames
+  // (frames print over faces; the screen paints a later face over them).
+  Grid->Cells(7, 0)->SetCtl3D(true);
+  Grid->Cells(7, 1)->SetCtl3D(true);
+  Grid->Cells(7, 1)->SetBackColor(TColor(0xC0FFC0));
+  Grid->Cells(8, 0)->SetCtl3D(true);
+  Grid->SetRow(9), Grid->SetCol(5);
+  Grid->SetBounds(0, 0, 620, 460);
+  Print->Init();
+  Show();
+  const TRect origin = CellRect(0, 0);
+  const TRect block(0, 0, Grid->GetCellPrintRect(9, 5).Right, Grid->GetCellPrintRect(9, 5).Top);
+  PageImage img(400, 300);
+  Print->CopyRect(img.Canvas(), block, block, true);
+  int differ = 0, compared = 0;
+  plat::HeadlessHost::RunUntilIdle();
+  cairo_surface_t* shot = plat::HeadlessHost::Capture(Grid);
+  cairo_surface_flush(shot);
+  const int sw = cairo_image_surface_get_width(shot), sh = cairo_image_surface_get_height(shot);
+  plat::TRect window;
+  plat::GetWindowRect(Grid->GetHandle(), &window);
+  plat::TPoint client(0, 0);
+  plat::ClientToScreen(Grid->GetHandle(), &client);
+  // Compared inside the block, away from its outer edge and the current cell.
+  for (int y = 2; y < block.Bottom - 2; ++y)
+    for (int x = 2; x < block.Right - 2; ++x) {
+      const int gx = origin.Left + x + client.X - window.Left, gy = origin.Top + y + client.Y - window.Top;
+      if (gx >= sw || gy >= sh) continue;
+      const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shot) +
+                                                                      gy * cairo_image_surface_get_stride(shot))[gx];
+      ++compared;
+      const plat::TColor want = plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF));
+      // The grid line above a 3D face ends on the face's top-right corner:
+      // printed, lines lie over faces; on screen the face is painted later.
+      if (y == Grid->GetCellPrintRect(7, 0).Top && (x == 44 || x == 88)) continue;
+      if (want != img.At(x, y) && std::getenv("VELT_KEEP_PDF"))
+        std::printf("%d,%d screen %06x print %06x\n", x, y, unsigned(want), unsigned(img.At(x, y)));
+      differ += want != img.At(x, y);
+    }
+  cairo_surface_destroy(shot);
+  EXPECT_GT(compared, 10000);
+  EXPECT_EQ(differ, 0) << "of " << compared;
+  if (std::getenv("VELT_KEEP_PDF")) img.Bmp.SaveToFile(u"/tmp/h34_print.bmp");
+}
+
+TEST_F(PrintPageTest, GridLinesLandAtTheirScaledPositionsDownAPage) {
+  Sheet(60, 3, 17, 41);
+  Print->Init();
+  for (double scale : {0.5, 1.5, 2.3}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    Print->ScaleX = Print->ScaleY = scale;
+    const TRect source(0, 0, 123, Grid->GetCellPrintRect(59, 0).Bottom);
+    PageImage img(int(130 * scale) + 10, int(source.Height() * scale) + 10);
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(123 * scale), RoundDevice(source.Height() * scale)), source, true);
+    const plat::TColor line = plat::ColorToRGB(Grid->GetLineColor());
+    const int x = RoundDevice(20 * scale);  // inside column 0
+    for (int r = 1; r < 60; ++r) {
+      const int y = RoundDevice(Grid->GetCellPrintRect(r, 0).Top * scale);
+      ASSERT_EQ(img.At(x, y), line) << "row " << r;
+    }
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
+
+TEST_F(PrintPageTest, TiledBackgroundContinuesAcrossCells) {
+  Sheet(6, 6, 20, 30);
+  plat::TBitmap tile;
+  tile.SetSize(16, 16);
+  tile.GetCanvas()->GetBrush()->SetColor(plat::clYellow);
+  tile.GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+  tile.GetCanvas()->GetBrush()->SetColor(plat::clBlue);
+  tile.GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+  plat::TPicture pic;
+  pic.Assign(&tile);
+  Grid->SetBackGround(&pic);
+  Grid->SetTileBackGround(true);
+  Grid->SetLockBackGround(false);
+  Print->Init();
+  for (double scale : {1.0, 2.0}) {
+    Print->ScaleX = Print->ScaleY = scale;
+    PageImage img(int(200 * scale), int(140 * scale));
+    const TRect src(0, 0, 180, 120);
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(180 * scale), RoundDevice(120 * scale)), src, true);
+    // Print point (x, y) shows the tile's pixel (x mod 16, y mod 16) at any
+    // scale, far from the origin too.
+    for (int y : {3, 21, 45, 77, 97})
+      for (int x : {3, 35, 67, 100, 133, 165}) {
+        const bool blue = x % 16 < 8 && y % 16 < 8;
+        EXPECT_EQ(img.At(RoundDevice((x + 0.5) * scale), RoundDevice((y + 0.5) * scale)),
+                  plat::ColorToRGB(blue ? plat::clBlue : plat::clYellow))
+            << x << "," << y << " at " << scale;
+      }
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
+
+TEST_F(PrintPageTest, OwnerDrawingHandledGetsOnlyFrames) {
+  Sheet(3, 3, 20, 40);
+  Grid->Cells(1, 1)->SetText(u"hidden");
+  Grid->Cells(1, 1)->SetBackColor(plat::clRed);
+  int calls = 0;
+  Grid->OnDrawCell = [&](plat::TObject*, int Row, int Col, plat::TCanvas* C, const TRect& R, bool& Handled) {
+    ++calls;
+    if (Row == 1 && Col == 1) {
+      C->GetBrush()->SetColor(plat::clLime);
+      C->FillRect(R);
+      Handled = true;
+    }
+  };
+  Print->Init();
+  PageImage img(200, 100);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 120, 60), TRect(0, 0, 120, 60), true);
+  EXPECT_EQ(calls, 9);
+  const TRect cell = Grid->GetCellPrintRect(1, 1);
+  EXPECT_EQ(img.At(cell.Left + 20, cell.Top + 10), plat::ColorToRGB(plat::clLime));
+  EXPECT_EQ(img.At(cell.Left, cell.Top + 10), plat::ColorToRGB(Grid->GetLineColor())) << "frames follow";
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clBlack), cell), 0) << "no text";
+}
+
+TEST_F(PrintPageTest, BandEventsAndTheNoColourPrinter) {
+  Sheet(5, 2, 20, 60);
+  Print->GetPageFooter()->SetLeftText(u"left");
+  Print->GetPageFooter()->SetRightText(u"right");
+  Print->GetPageFooter()->SetColor(plat::clAqua);
+  std::vector<TBandType> bands;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType Type, plat::TCanvas*, const UnicodeString& Text,
+                              const TRect&, bool& Handled) {
+    bands.push_back(Type);
+    Handled = Text == u"left";
+  };
+  Print->Init();
+  PageImage img(400, 400);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 400, 400));
+  ASSERT_EQ(bands.size(), 2u);
+  EXPECT_EQ(bands[0], btPageFooterLeft);
+  EXPECT_EQ(bands[1], btPageFooterRight);
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 300, 400, 400)), 100) << "the band is filled";
+  Print->SetColorPrinter(false);
+  PageImage mono(400, 400);
+  Print->DrawPage(1, mono.Canvas(), TRect(0, 0, 400, 400));
+  EXPECT_EQ(mono.Count(plat::ColorToRGB(plat::clAqua), TRect(0, 0, 400, 400)), 0);
+  // Out-of-range pages draw nothing and fire nothing.
+  bands.clear();
+  Print->DrawPage(0, mono.Canvas(), TRect(0, 0, 400, 400));
+  Print->DrawPage(Print->GetPageCount() + 1, mono.Canvas(), TRect(0, 0, 400, 400));
+  EXPECT_TRUE(bands.empty());
+}
+
+TEST_F(PrintPageTest, RadioButtonsAcrossOrInColumns) {
+  Sheet(2, 2, 60, 300);
+  TCellInfo* wide = Grid->Cells(0, 0);
+  wide->SetCellType(ctRadioButton);
+  wide->GetItems()->Add(u"one"), wide->GetItems()->Add(u"two"), wide->GetItems()->Add(u"six");
+  Print->Init();
+  PageImage img(400, 200);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 300, 120), TRect(0, 0, 300, 120), true);
+  // Three glyphs in one row: ink in three separate runs along the top.
+  const TRect cell = Grid->GetCellPrintRect(0, 0);
+  std::vector<int> ink;
+  for (int y = cell.Top + 2; y < cell.Top + 14; ++y) {
+    int n = 0;
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) n += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+    ink.push_back(n);
+  }
+  EXPECT_GT(*std::max_element(ink.begin(), ink.end()), 20);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clWhite), TRect(cell.Left + 2, cell.Top + 20, cell.Right - 2, cell.Bottom - 2)),
+            (cell.Width() - 4) * (cell.Height() - 22))
+      << "nothing below the first row";
+}
+
+TEST_F(PrintPageTest, AnchoredControlsPrintAtTheirCellsWhateverTheScroll) {
+  Sheet(40, 4, 20, 60);
+  auto* panel = new plat::TPanel(Form);
+  panel->SetParent(Grid);
+  panel->SetColor(plat::clFuchsia);
+  panel->SetBevelOuter(plat::bvNone);
+  panel->SetBounds(0, 0, 30, 12);
+  Grid->InsertUserControl(panel, 2, 1, false);
+  Grid->SetRow(39);  // scrolled: the screen's origin moves, the print's does not
+  Print->Init();
+  const TRect cell = Grid->GetCellPrintRect(2, 1);
+  for (double scale : {1.0, 2.0}) {
+    Print->ScaleX = Print->ScaleY = scale;
+    PageImage img(int(260 * scale), int(100 * scale));
+    Print->CopyRect(img.Canvas(), TRect(0, 0, RoundDevice(240 * scale), RoundDevice(90 * scale)), TRect(0, 0, 240, 90),
+                    true);
+    EXPECT_EQ(img.At(RoundDevice((cell.Left + 10) * scale), RoundDevice((cell.Top + 6) * scale)),
+              plat::ColorToRGB(plat::clFuchsia))
+        << scale;
+  }
+  Print->ScaleX = Print->ScaleY = 1.0;
+  Print->OnPrintUserControl = [&](plat::TObject*, plat::TWinControl* C, bool& Need) { Need = C != panel; };
+  PageImage img(260, 100);
+  Print->CopyRect(img.Canvas(), TRect(0, 0, 240, 90), TRect(0, 0, 240, 90), true);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clFuchsia), TRect(0, 0, 260, 100)), 0);
+}
+
+TEST_F(PrintPageTest, FillRowsShapedLikeTheLastBodyRowFillTheLastSheet) {
+  Sheet(4, 2, 20, 60);
+  Grid->SetDefaultRowHeight(20);
+  for (int c = 0; c < 2; ++c) {
+    TCellInfo* last = Grid->Cells(3, c);
+    last->SetText(u"last");
+    last->SetBackColor(plat::clRed);
+    last->SetLeftFrame(true), last->SetLeftFrameColor(plat::clBlue), last->SetLeftFrameWidth(2);
+  }
+  Print->SetHorzAutoCenter(false);
+  Print->SetAutoFillPageFooter(true);
+  Print->Init();
+  PageImage img(200, 300);
+  Print->DrawPage(1, img.Canvas(), TRect(0, 0, 200, 300));
+  // Below the four rows: the blue left frame of column 1 runs on, no red fill.
+  int frames = 0;
+  for (int y = 81; y < 300; ++y) frames += img.At(60, y) == plat::ColorToRGB(plat::clBlue);
+  EXPECT_GE(frames, 8 * 19);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clRed), TRect(0, 85, 200, 300)), 0);
+  EXPECT_EQ(Grid->GetRows(), 4) << "the linked grid is untouched";
+  if (std::getenv("VELT_KEEP_PDF")) img.Bmp.SaveToFile(u"/tmp/h34_fill.bmp");
+  // A default row below one device pixel (zoom 1 %, preview at 10 %): no
+  // fill rows, no division by zero.
+  Print->SetPrintZoom(1);
+  Print->ScaleX = Print->ScaleY = 0.1;
+  Print->Init();
+  PageImage none(200, 300);
+  Print->DrawPage(1, none.Canvas(), TRect(0, 0, 200, 300));
+  EXPECT_EQ(none.Count(plat::ColorToRGB(plat::clBlue), TRect(0, 10, 200, 300)), 0);
+  Print->ScaleX = Print->ScaleY = 1.0;
+}
+
+TEST_F(PrintPageTest, RecordModeReportPrintsEachRecordsRowsAndOwnerNumbers) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  const int rowsOf[] = {3, 60, 2};
+  Sheet(1, 2, 24, 120);
+  Print->GetReportTitle()->SetText(u"Statement");
+  Print->GetPageFooter()->SetMiddleText(u"rec [OWNERPAGE#]/[OWNERTOTALPAGES] sheet [PAGE#]/[TOTALPAGES]");
+  Print->OnGetRecordCount = [](plat::TObject*, int& Count) { Count = 3; };
+  Print->OnPrintRecord = [&](plat::TObject*, int Record) {
+    Grid->SetRows(rowsOf[Record]);
+    for (int r = 0; r < rowsOf[Record]; ++r) {
+      Grid->SetRowHeight(r, 24);
+      Grid->Cells(r, 0)->SetText(u"rec" + plat::IntToStr(Record) + u"row" + plat::IntToStr(r));
+    }
+  };
+  const std::string text = test_support::PdfText(PrintPdf("records"));
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(pages, 4);
+  // Every row of every record, in order.
+  size_t at = 0;
+  for (int rec = 0; rec < 3; ++rec)
+    for (int r = 0; r < rowsOf[rec]; ++r) {
+      const std::string want = "rec" + std::to_string(rec) + "row" + std::to_string(r);
+      const size_t p = text.find(want + " ", at) != std::string::npos ? text.find(want + " ", at) : text.find(want + "\n", at);
+      ASSERT_NE(p, std::string::npos) << want;
+      at = p;
+    }
+  // The title on each record's first page; owner numbers per record.
+  size_t titles = 0;
+  for (size_t p = text.find("Statement"); p != std::string::npos; p = text.find("Statement", p + 1)) ++titles;
+  EXPECT_EQ(titles, 3u);
+  EXPECT_NE(text.find("rec 1/1 sheet 1/" + std::to_string(pages)), std::string::npos);
+  EXPECT_NE(text.find("rec 1/1 sheet " + std::to_string(pages) + "/" + std::to_string(pages)), std::string::npos);
+  EXPECT_NE(text.find("rec 2/" + std::to_string(pages - 2)), std::string::npos);
+}
+
+TEST_F(PrintPageTest, RepeatedStripsPageColumnsVerticalAndTurnedText) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(200, 3, 24, 60);
+  Texts(200, 3);
+  Grid->Cells(0, 0)->SetText(u"HEAD");
+  Grid->Cells(199, 0)->SetText(u"TOTAL");
+  TCellInfo* v = Grid->Cells(5, 2);
+  v->SetVerticalText(true), v->SetText(u"竖排");
+  Grid->SetRowHeight(5, 80);
+  TCellInfo* t = Grid->Cells(7, 2);
+  t->SetFontAngle(90), t->SetText(u"Up");
+  Print->SetTitleRows(1);
+  Print->SetFooterRows(1);
+  Print->SetPageColumns(2);
+  const std::string file = PrintPdf("strips");
+  const int sheets = Print->GetPageCount();
+  ASSERT_GE(sheets, 2);
+  EXPECT_EQ(test_support::PdfPages(file), sheets);
+  const std::string text = test_support::PdfText(file);
+  size_t heads = 0, totals = 0;
+  for (size_t p = text.find("HEAD"); p != std::string::npos; p = text.find("HEAD", p + 1)) ++heads;
+  for (size_t p = text.find("TOTAL"); p != std::string::npos; p = text.find("TOTAL", p + 1)) ++totals;
+  // Two page columns per sheet, each with the title row and the footer row.
+  EXPECT_GE(heads, size_t(2 * sheets - 1));
+  EXPECT_EQ(heads, totals);
+  EXPECT_NE(text.find("竖"), std::string::npos);
+  EXPECT_NE(text.find("排"), std::string::npos);
+  EXPECT_NE(text.find("Up"), std::string::npos);
+  EXPECT_NE(text.find("198:1"), std::string::npos);
+}
+
+TEST_F(PrintPageTest, ColumnTitlesOfThePrintedColumnsOnly) {
+  Sheet(5, 8, 20, 50);
+  Grid->SetGridType(gtGrid);
+  Grid->SetTitleHeight(24);
+  int drawn = 0;
+  for (int c = 0; c < 8; ++c) {
+    Grid->Columns(c)->GetTitle()->SetCaption(u"T" + plat::IntToStr(c));
+    Grid->Columns(c)->GetTitle()->SetColor(c < 4 ? plat::clYellow : plat::clLime);
+  }
+  Print->Init();
+  PageImage img(600, 300);
+  // A block of columns 0..3 only: its bar shows their titles, none of the others.
+  Print->DrawColumnTitles(img.Canvas(), TRect(10, 10, 210, 34), 0, 0, 3);
+  EXPECT_GT(img.Count(plat::ColorToRGB(plat::clYellow), TRect(0, 0, 600, 300)), 500);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clLime), TRect(0, 0, 600, 300)), 0);
+  (void)drawn;
+  Print->SetColorPrinter(false);
+  PageImage mono(600, 300);
+  Print->DrawColumnTitles(mono.Canvas(), TRect(10, 10, 210, 34), 0, 0, 3);
+  EXPECT_EQ(mono.Count(plat::ColorToRGB(plat::clYellow), TRect(0, 0, 600, 300)), 0) << "no fill without colour";
+  EXPECT_GT(mono.Count(plat::ColorToRGB(plat::clBlack), TRect(0, 0, 600, 300)), 50) << "black outlines and captions";
+}
