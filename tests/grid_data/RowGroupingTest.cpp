@@ -374,3 +374,44 @@ TEST_F(GroupTest, AMillionRowsGroupWithoutCellObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+class OutlinePaintTest : public GroupTest {
+ protected:
+  // Black pixels of the expand box: the first 16 pixels of a header cell
+  // (its text starts further right).
+  int BoxInk(int Row, int Col) {
+    plat::TRect R = CellRect(Row, Col);
+    int Ink = 0;
+    for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+      for (int X = R.Left + 1; X < R.Left + 16; ++X) Ink += PixelAt(X, Y) == 0;
+    return Ink;
+  }
+};
+
+TEST_F(OutlinePaintTest, HeadersPaintTheirBoxAndADoubleClickTogglesTheGroup) {
+  Show();
+  FillSales();
+  Grid->Group(u"0;1", -1, true);
+  plat::HeadlessHost::RunUntilIdle();
+  const int Plus = BoxInk(0, 0);
+  EXPECT_GT(Plus, 0);
+  EXPECT_EQ(CellRect(1, 1).Bottom - CellRect(1, 1).Top, 0);  // hidden nested header
+  // The header row's cell of its level column: a double click expands.
+  DoubleClickCell(0, 0);
+  EXPECT_TRUE(Grid->Expanded(0));
+  EXPECT_EQ(Shown(), (K{0, 1, 5, 8, 9, 15}));
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(BoxInk(0, 0), Plus - 4);  // the minus lacks the plus's upright
+  EXPECT_GT(CellRect(1, 1).Bottom - CellRect(1, 1).Top, 0);
+  EXPECT_GT(BoxInk(1, 1), 0);
+  // On a footer row it does nothing.
+  DoubleClickCell(8, 2);
+  EXPECT_TRUE(Grid->Expanded(0));
+  DoubleClickCell(0, 0);
+  EXPECT_FALSE(Grid->Expanded(0));
+  EXPECT_EQ(Shown(), (K{0, 9, 15}));
+}
+
+}  // namespace
