@@ -166,10 +166,15 @@ TEST_F(GroupTest, NumericLevelsKeepEqualTextsTogether) {
       {{u"a", u"A", u"a", u"10", u"9"}, {u"10", u"9", u"a", u"A"}},
       {{u"NAN", u"1", u"INF"}, {u"1", u"INF", u"NAN"}},
   };
+  // A comparison handler that agrees sends the items through QuickSort:
+  // the same groups.
+  for (bool Handler : {false, true})
   for (const Case& C : Cases) {
     std::vector<V> Rows;
     for (const auto& Key : C.Keys) Rows.push_back({Key});
     Fill(Rows);
+    if (Handler)
+      Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {};
     Grid->SetShowGroupFooter(false);
     Grid->Group(u"0:ASC:False", -1, true);
     V Headers;
