@@ -349,11 +349,12 @@ TEST_F(GroupTest, HandlersThatGroupAgainOrChangeTheGridMidRunAreSurvived) {
 
 TEST_F(GroupTest, AHandlerThatFreesTheGridEndsTheRun) {
   Resize(6, 2);
-  Grid->OnGetText = [&](plat::TObject*, int, int, plat::UnicodeString& T) {
+  Grid->OnGetText = [this](plat::TObject*, int, int, plat::UnicodeString& T) {
     T = u"k";
-    delete Form;  // the grid goes with its form
-    Form = nullptr;
-    Grid = nullptr;
+    auto* Self = this;  // the handler goes with the grid
+    delete Self->Form;       // the grid goes with its form
+    Self->Form = nullptr;
+    Self->Grid = nullptr;
   };
   TVeltGrid* G = Grid;
   G->Group(u"0", -1, true);

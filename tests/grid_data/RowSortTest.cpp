@@ -136,11 +136,12 @@ TEST_F(SortTest, HandlersThatChangeOrFreeTheGridEndTheSortUntouched) {
   EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
   Grid->OnSortCompareFunc = nullptr;
   Resize(5, 2);
-  Grid->OnGetText = [&](plat::TObject*, int R, int, plat::UnicodeString& T) {
+  Grid->OnGetText = [this](plat::TObject*, int R, int, plat::UnicodeString& T) {
     T = plat::IntToStr(9 - R);
     if (R == 3) {
-      delete Form;  // the grid goes with its form
-      Form = nullptr;
+      auto* Self = this;  // the handler goes with the grid
+      delete Self->Form;      // the grid goes with its form
+      Self->Form = nullptr;
     }
   };
   TVeltGrid* G = Grid;
