@@ -32,7 +32,8 @@ const std::vector<UnicodeString>& Keys(bool Numeric) {
     Out.reserve(kSortRows);
     for (int R = 0; R < kSortRows; ++R) {
       const unsigned K = Rng() % 500000;
-      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K)) : UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
+      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K))
+                            : UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
     }
   }
   return Out;

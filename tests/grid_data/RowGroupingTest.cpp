@@ -95,7 +95,7 @@ TEST_F(GroupTest, TwoLevelsPlaceHeadersFootersAndTheGrandTotal) {
     double Value;
     const char16_t* Count;
   } Footers[] = {
-      {4, u"=Sum(C3:C4)", 5, u"-"},     {7, u"=Sum(C7:C7)", 1, u"-"},    {8, u"=Sum(C2:C8)", 6, u"3"},
+      {4, u"=Sum(C3:C4)", 5, u"-"},    {7, u"=Sum(C7:C7)", 1, u"-"},    {8, u"=Sum(C2:C8)", 6, u"3"},
       {13, u"=Sum(C12:C13)", 9, u"-"}, {14, u"=Sum(C11:C14)", 9, u"2"}, {15, u"=Sum(C1:C15)", 15, u"5"},
   };
   for (const Footer& F : Footers) {
@@ -134,8 +134,8 @@ TEST_F(GroupTest, CountAndAverageAreFixedValues) {
 TEST_F(GroupTest, MalformedSpecificationsChangeNothing) {
   FillSales();
   const V Before = Column(0);
-  for (const char16_t* Spec : {u"", u"x", u"3", u"-1", u"0;0", u"0;", u";0", u"0:ASC;1;x", u"1.5", u"0 1",
-                               u"99999999999", u"0:ASC:True:;"}) {
+  for (const char16_t* Spec :
+       {u"", u"x", u"3", u"-1", u"0;0", u"0;", u";0", u"0:ASC;1;x", u"1.5", u"0 1", u"99999999999", u"0:ASC:True:;"}) {
     SCOPED_TRACE(plat::UnicodeToUtf8(Spec));
     Grid->Group(Spec, -1, true);
     EXPECT_FALSE(Grid->GetGrouped());
@@ -169,20 +169,21 @@ TEST_F(GroupTest, NumericLevelsKeepEqualTextsTogether) {
   // A comparison handler that agrees sends the items through QuickSort:
   // the same groups.
   for (bool Handler : {false, true})
-  for (const Case& C : Cases) {
-    std::vector<V> Rows;
-    for (const auto& Key : C.Keys) Rows.push_back({Key});
-    Fill(Rows);
-    if (Handler)
-      Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {};
-    Grid->SetShowGroupFooter(false);
-    Grid->Group(u"0:ASC:False", -1, true);
-    V Headers;
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      if (Grid->RowType(R) == 1) Headers.push_back(Text(R, 0));
-    EXPECT_EQ(Headers, C.Headers);
-    EXPECT_EQ(Grid->GetRows(), static_cast<int>(C.Keys.size() + C.Headers.size()));
-  }
+    for (const Case& C : Cases) {
+      std::vector<V> Rows;
+      for (const auto& Key : C.Keys) Rows.push_back({Key});
+      Fill(Rows);
+      if (Handler)
+        Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                     int&) {};
+      Grid->SetShowGroupFooter(false);
+      Grid->Group(u"0:ASC:False", -1, true);
+      V Headers;
+      for (int R = 0; R < Grid->GetRows(); ++R)
+        if (Grid->RowType(R) == 1) Headers.push_back(Text(R, 0));
+      EXPECT_EQ(Headers, C.Headers);
+      EXPECT_EQ(Grid->GetRows(), static_cast<int>(C.Keys.size() + C.Headers.size()));
+    }
 }
 
 TEST_F(GroupTest, MergedBlocksOfRowsMoveWholeBetweenSingleGroupingRows) {
@@ -226,6 +227,22 @@ TEST_F(GroupTest, RegroupingReusesAddsAndDropsGroupingRows) {
   EXPECT_EQ(Grid->GetRows(), 15);
   Grid->SetShowGroupFooter(true);
   EXPECT_EQ(Kinds(), SalesKinds);
+}
+
+TEST_F(GroupTest, ARangeInsideTheSheetKeepsTheRowsAroundIt) {
+  Fill({{u"title", u"0"}, {u"b", u"1"}, {u"a", u"2"}, {u"b", u"3"}, {u"total", u"4"}});
+  Grid->Cells(4, 1)->SetText(u"=B2+B3");
+  Grid->SetSortBeginRow(1);
+  Grid->SetSortEndRow(3);
+  Grid->Group(u"0", -1, true);
+  EXPECT_EQ(Kinds(), (K{0, 1, 0, 2, 1, 0, 0, 2, 3, 0}));
+  EXPECT_EQ(Column(1), (V{u"0", u"-", u"2", u"-", u"-", u"1", u"3", u"-", u"-", u"=B2+B3"}));
+  EXPECT_EQ(Grid->GetGroupHeaderRow(), 1);
+  EXPECT_EQ(Grid->GetGroupFooterRow(), 7);
+  EXPECT_EQ(Shown(), (K{0, 1, 4, 8, 9}));
+  Grid->CancelGroup();
+  EXPECT_EQ(Column(0), (V{u"title", u"a", u"b", u"b", u"total"}));
+  EXPECT_EQ(Grid->GetRows(), 5);
 }
 
 TEST_F(GroupTest, SortingAGroupedGridOrdersInsideTheInnermostGroups) {
@@ -352,7 +369,7 @@ TEST_F(GroupTest, AHandlerThatFreesTheGridEndsTheRun) {
   Grid->OnGetText = [this](plat::TObject*, int, int, plat::UnicodeString& T) {
     T = u"k";
     auto* Self = this;  // the handler goes with the grid
-    delete Self->Form;       // the grid goes with its form
+    delete Self->Form;  // the grid goes with its form
     Self->Form = nullptr;
     Self->Grid = nullptr;
   };

@@ -140,7 +140,7 @@ TEST_F(SortTest, HandlersThatChangeOrFreeTheGridEndTheSortUntouched) {
     T = plat::IntToStr(9 - R);
     if (R == 3) {
       auto* Self = this;  // the handler goes with the grid
-      delete Self->Form;      // the grid goes with its form
+      delete Self->Form;  // the grid goes with its form
       Self->Form = nullptr;
     }
   };
@@ -337,9 +337,9 @@ TEST_F(SortTest, QuickSortAgreesWithAStableSortOnRandomKeys) {
       for (int I = 0; I < N; ++I) {
         Seen.push_back(static_cast<TSortData*>(List.Get(I))->Row);
         if (I > 0) {
-          ASSERT_LE(Grid->Compare(static_cast<TSortData*>(List.Get(I - 1)), static_cast<TSortData*>(List.Get(I)),
-                                  {Numeric}),
-                    0)
+          ASSERT_LE(
+              Grid->Compare(static_cast<TSortData*>(List.Get(I - 1)), static_cast<TSortData*>(List.Get(I)), {Numeric}),
+              0)
               << N << " at " << I;
         }
       }

@@ -709,22 +709,22 @@ TEST_F(MouseCellsTest, AClickOnTheCurrentCellOpensTheEditorUnlessTheColumnIsRead
 // ---- Group headers ----
 
 TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggleItsGroup) {
-  // Row 1 heads a group of rows 2 to 4 grouped by column 1; row 5 is its
-  // footer.
-  Grid->FRowHeights[1].RowType = 1;
-  Grid->FRowHeights[1].GroupedCol = 2;
-  Grid->FRowHeights[5].RowType = 2;
-  const TRect Head = CellRect(1, 1);
-  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
+  // Row 0 heads the collapsed group of rows 1 to 3 and its footer, row 4.
+  Resize(4, 3);
+  for (int R = 0; R < 4; ++R) Grid->Cells(R, 0)->SetText(R < 3 ? u"a" : u"b");
+  Grid->Group(u"0", -1, true);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->RowType(0), 1);
+  const TRect Head = CellRect(0, 0);
+  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Left + 40, Head.Top + 8);
   // The press makes the header current, and its click on the glyph then
   // acts on it.
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
-  ASSERT_EQ(Current(), "1,1");
+  ASSERT_EQ(Current(), "0,0");
   Advance(1000);  // no double click
-  EXPECT_FALSE(Grid->GetRowVisible(2));
-  EXPECT_FALSE(Grid->GetRowVisible(4));
-  EXPECT_TRUE(Grid->GetRowVisible(5)) << "the footer stays";
-  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 0);
+  EXPECT_TRUE(Grid->GetRowVisible(1));
+  EXPECT_TRUE(Grid->GetRowVisible(4)) << "the footer shows with its group";
+  EXPECT_TRUE(Grid->Expanded(0));
   // Elsewhere in the cell a click does nothing; a press on the glyph
   // released elsewhere neither.
   plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
@@ -732,14 +732,15 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   plat::HeadlessHost::MouseDown(Grid, Glyph.X, Glyph.Y);
   plat::HeadlessHost::MouseUp(Grid, Elsewhere.X, Elsewhere.Y);
   Advance(1000);
-  EXPECT_FALSE(Grid->GetRowVisible(2));
+  EXPECT_TRUE(Grid->GetRowVisible(2));
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
   Advance(1000);
-  EXPECT_TRUE(Grid->GetRowVisible(2));
-  EXPECT_EQ(Grid->FRowHeights[1].State & 1, 1);
+  EXPECT_FALSE(Grid->GetRowVisible(2));
+  EXPECT_FALSE(Grid->GetRowVisible(4));
+  EXPECT_FALSE(Grid->Expanded(0));
   // A double click anywhere in the header cell toggles it.
   plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
-  EXPECT_FALSE(Grid->GetRowVisible(3));
+  EXPECT_TRUE(Grid->GetRowVisible(3));
 }
 
 // ---- Bad input ----

@@ -124,7 +124,7 @@ class TGroupRun {
   // The range's last row: FEnd grows with the rows added, FRangeEnd stays.
   int FGroupLevels, FBegin, FEnd, FRangeEnd;
   TGroupItems FItems;
-  std::vector<int> FStarts;  // the rows that start a block, ascending
+  std::vector<int> FStarts;                // the rows that start a block, ascending
   std::vector<std::pair<int, int>> FPool;  // grouping rows to reuse: [start, end)
   std::vector<bool> FNumeric;
   std::vector<TSlot> FSlots;
@@ -239,7 +239,8 @@ void TGroupRun::SortByRanks() {
     return A < B;  // items stand in row order
   });
   void** Items = FItems.List.GetList();
-  for (int K = 0; K < Count; ++K) Items[K] = FItems.Owned[static_cast<std::size_t>(Order[static_cast<std::size_t>(K)])].get();
+  for (int K = 0; K < Count; ++K)
+    Items[K] = FItems.Owned[static_cast<std::size_t>(Order[static_cast<std::size_t>(K)])].get();
 }
 
 void TGroupRun::Plan() {
@@ -276,8 +277,9 @@ void TGroupRun::Plan() {
 void TGroupRun::Place() {
   FFirst = FStarts.front();
   const bool Grand = G.FShowGroupFooter;
-  const int Need = static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
-                   (Grand ? 1 : 0);
+  const int Need =
+      static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
+      (Grand ? 1 : 0);
   const int Pooled = static_cast<int>(FPool.size());
   if (Need > Pooled) {
     // New grouping rows come in one insertion after the range, formatted
@@ -320,8 +322,9 @@ void TGroupRun::Place() {
     Info.DBRecNo = 0;
     ClearCells(Row);
     if (S.Kind == 1)
-      MakeHeader(Row, S.Level,
-                 static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
+      MakeHeader(
+          Row, S.Level,
+          static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
   }
   if (FGrandRow >= 0) {
     TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
@@ -491,8 +494,8 @@ void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
   for (const TGroupCol& L : Levels) Columns(L.Col)->FOriGroupCol = L.Col;
-  const bool HasSortLevel =
-      !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(), [&](const TGroupCol& L) { return L.Col == SortCol; });
+  const bool HasSortLevel = !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(),
+                                                               [&](const TGroupCol& L) { return L.Col == SortCol; });
   if (HasSortLevel) Columns(SortCol)->FOriGroupCol = SortCol;
   // The level columns move to the front, in level order.
   for (int I = 0; I < GroupLevels; ++I) {

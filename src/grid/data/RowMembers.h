@@ -88,7 +88,9 @@
   // column (else -1). 0, 0, -1 for a bad row.
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
-  TRowInfo GetRowInfo(int ARow) const { return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)]; }
+  TRowInfo GetRowInfo(int ARow) const {
+    return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
+  }
   // False where grouping leaves a position without text: a data row's cell
   // in a group column of the grouped area, a footer row up to its level.
   bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }

@@ -356,7 +356,8 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
     SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
     for (int K = 0; K < Count; ++K) {
       const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
-      Rows.push_back(static_cast<int>(std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row) - Keys.Starts.begin()));
+      auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
+      Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
     }
     return Rows;
   }
