@@ -1,8 +1,9 @@
 // The rich-text engine on a generated 1 MB RTF document (about 20,000
 // paragraphs, Latin and CJK, varied formats): reading, laying out at 600
 // pixels, painting the first screen, format range of all pages onto an image.
-// Through a rich edit window: loading a stream, a keystroke in the middle at
-// 1 MB and 10 MB, replace-all of 16,000 matches. Peer: Pango layouts of the
+// Through a rich edit window: loading a stream, a keystroke (key down,
+// character, key up and the repaint) in the middle at 1 MB and 10 MB, typing
+// on in one place, replace-all of 16,000 matches. Peer: Pango layouts of the
 // same plain text, one per paragraph, at the same width and font.
 
 #include <benchmark/benchmark.h>
@@ -238,26 +239,58 @@ void BM_WindowLoadFromStream(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowLoadFromStream)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// A key pressed and released through the window's messages, as the
+// keyboard sends it, and the window painted as it shows the change.
+void TypeKey(HWND e, HDC dc, WPARAM vk, char16_t c) {
+  SendMessage(e, WM_KEYDOWN, vk, 1);
+  if (c) SendMessage(e, WM_CHAR, c, 1);
+  SendMessage(e, WM_KEYUP, vk, LPARAM(0xC0000001));
+  SendMessage(e, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+}
+
 // One character typed in the middle of the text, through the window: each
-// into the next paragraph, so that no paragraph grows with the iterations.
+// into the next paragraph, so that no paragraph grows with the iterations
+// (the caret placed, untimed, before each).
 void BM_WindowKeystrokeMidText(benchmark::State& state) {
   const std::string& rtf = BigDocument(int(state.range(0)));
   RichDocument d;
   ReadRtf(rtf, d, RichCharFormat());
   HWND e = MakeRichEdit();
+  HDC dc = CreateImageDC(600, 400);
   StreamIn(e, rtf);
   int para = d.ParaCount() / 2, typed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     int at = d.ParaStart(para++ % d.ParaCount()) + typed;
     SendMessage(e, EM_SETSEL, at, at);
+    SendMessage(e, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
     state.ResumeTiming();
-    SendMessage(e, WM_CHAR, u'x', 1);
+    TypeKey(e, dc, 'X', u'x');
     ++typed;
   }
+  state.counters["chars"] = double(SendMessage(e, WM_GETTEXTLENGTH, 0, 0));
+  DeleteDC(dc);
   DestroyWindow(e);
 }
 BENCHMARK(BM_WindowKeystrokeMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Typing on in one place in the middle of the text: a character and a
+// backspace, two keystrokes an iteration, each painted.
+void BM_WindowTypingMidText(benchmark::State& state) {
+  const std::string& rtf = BigDocument(int(state.range(0)));
+  HWND e = MakeRichEdit();
+  HDC dc = CreateImageDC(600, 400);
+  StreamIn(e, rtf);
+  int at = int(SendMessage(e, WM_GETTEXTLENGTH, 0, 0)) / 2;
+  SendMessage(e, EM_SETSEL, at, at);
+  for (auto _ : state) {
+    TypeKey(e, dc, 'X', u'x');
+    TypeKey(e, dc, VK_BACK, u'\b');
+  }
+  DeleteDC(dc);
+  DestroyWindow(e);
+}
+BENCHMARK(BM_WindowTypingMidText)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // Replace-all through the window: about 20,000 matches of a letter in the 1 MB document.
 void BM_WindowReplaceAll(benchmark::State& state) {

@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string rtf = plat::WriteRtf(doc, 0, doc.GetLength());
   plat::RichDocument again;
   if (!plat::ReadRtf(rtf, again, plat::RichCharFormat())) std::abort();
-  if (again.GetText() != doc.GetText()) { fprintf(stderr, "[%s]\n[%s]\n%s\n", plat::UnicodeToUtf8(doc.GetText()).c_str(), plat::UnicodeToUtf8(again.GetText()).c_str(), rtf.c_str()); std::abort(); }
+  if (again.WholeText() != doc.WholeText()) { fprintf(stderr, "[%s]\n[%s]\n%s\n", plat::UnicodeToUtf8(doc.WholeText()).c_str(), plat::UnicodeToUtf8(again.WholeText()).c_str(), rtf.c_str()); std::abort(); }
   for (int p = 0; p < doc.ParaCount(); ++p)
     if (!plat::SameParaFormat(doc.ParaFormat(p), again.ParaFormat(p))) std::abort();
   // Part of it, as a selection would be written.
   int half = doc.GetLength() / 2;
   plat::RichDocument part;
   if (!plat::ReadRtf(plat::WriteRtf(doc, half / 2, half), part, plat::RichCharFormat())) std::abort();
-  if (part.GetText() != doc.GetTextRange(half / 2, half)) std::abort();
+  if (part.WholeText() != doc.GetTextRange(half / 2, half)) std::abort();
   return 0;
 }

@@ -562,22 +562,22 @@ void TCustomOleContainer::Paint() {
       else
         s = TPoint(w, static_cast<int>(static_cast<long long>(s.Y) * w / s.X));
     }
+    // Centred and scaled objects are placed within the border, and no
+    // object draws over the border, whatever its size.
     TRect d;
-    bool clip = false;
     if (icon || FSizeMode == smCenter || FSizeMode == smScale) {
-      d.Left = (w - s.X) / 2;
-      d.Top = (h - s.Y) / 2;
+      d.Left = r.Left + (w - s.X) / 2;
+      d.Top = r.Top + (h - s.Y) / 2;
       d.Right = d.Left + s.X;
       d.Bottom = d.Top + s.Y;
     } else if (FSizeMode == smClip) {
       d = TRect(r.Left, r.Top, r.Left + s.X, r.Top + s.Y);
-      clip = true;
     } else {
       d = TRect(r.Left, r.Top, r.Left + w, r.Top + h);
     }
     if (!d.IsEmpty()) {
       int saved = SaveDC(dc);
-      if (clip) IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+      IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
       OleDraw(FOleObject.Get(), static_cast<DWORD>(FDrawAspect), dc, &d);
       RestoreDC(dc, saved);
     }

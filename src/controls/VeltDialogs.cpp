@@ -652,18 +652,23 @@ HWND FirstFormWindow() {
   return nullptr;
 }
 
-void CopyText(char* buffer, const AnsiString& text) {
-  // At most 255 bytes, never half of a double-byte character.
-  size_t n = AnsiCutLength(text, 255);
+void CopyText(char16_t* buffer, const UnicodeString& text) {
+  // At most 255 code units, never half of a surrogate pair.
+  size_t n = std::min<size_t>(text.size(), 255);
+  if (n == 255 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
   std::copy_n(text.data(), n, buffer);
   buffer[n] = 0;
 }
+
+// The ANSI form of a dialog text: at most 255 bytes, never half of a
+// double-byte character.
+AnsiString CutAnsi(const AnsiString& text) { return text.substr(0, AnsiCutLength(text, 255)); }
 }  // namespace
 
 UINT_PTR FindHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (Msg != WM_INITDIALOG) return DialogHookProc(Wnd, Msg, WParam, LParam);
   DialogHookProc(Wnd, Msg, WParam, LParam);
-  auto* fr = reinterpret_cast<FINDREPLACEA*>(LParam);
+  auto* fr = reinterpret_cast<FINDREPLACEW*>(LParam);
   auto* dlg = fr ? reinterpret_cast<TVeltFindDialog*>(fr->lCustData) : nullptr;
   if (dlg && (dlg->FPosition.X != -1 || dlg->FPosition.Y != -1))
     SetWindowPos(Wnd, nullptr, dlg->FPosition.X, dlg->FPosition.Y, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
@@ -701,7 +706,7 @@ TVeltFindDialog::TVeltFindDialog(TComponent* AOwner) : TCustomDialog(AOwner) {
   FFindReplace.wReplaceWithLen = 256;
   FFindReplace.lCustData = reinterpret_cast<LPARAM>(this);
   FFindReplace.lpfnHook = FindHookProc;
-  FFindReplaceFunc = [](FINDREPLACEA* fr) { return FindTextA(fr); };
+  FFindReplaceFunc = [](FINDREPLACEW* fr) { return FindTextW(fr); };
 }
 
 TVeltFindDialog::~TVeltFindDialog() {
@@ -710,10 +715,13 @@ TVeltFindDialog::~TVeltFindDialog() {
   FRedirector = nullptr;
 }
 
-AnsiString TVeltFindDialog::GetFindText() const { return AnsiString(FFindText); }
-void TVeltFindDialog::SetFindText(const AnsiString& Value) { CopyText(FFindText, Value); }
-AnsiString TVeltFindDialog::GetReplaceText() const { return AnsiString(FReplaceText); }
-void TVeltFindDialog::SetReplaceText(const AnsiString& Value) { CopyText(FReplaceText, Value); }
+AnsiString TVeltFindDialog::GetFindText() const { return CutAnsi(UnicodeToAnsi(UnicodeString(FFindText))); }
+void TVeltFindDialog::SetFindText(const AnsiString& Value) { CopyText(FFindText, AnsiToUnicode(CutAnsi(Value))); }
+void TVeltFindDialog::SetFindTextW(const UnicodeString& Value) { CopyText(FFindText, Value); }
+AnsiString TVeltFindDialog::GetReplaceText() const { return CutAnsi(UnicodeToAnsi(UnicodeString(FReplaceText))); }
+void TVeltFindDialog::SetReplaceText(const AnsiString& Value) {
+  CopyText(FReplaceText, AnsiToUnicode(CutAnsi(Value)));
+}
 
 TPoint TVeltFindDialog::GetPosition() const {
   TRect r;
@@ -749,7 +757,8 @@ bool TVeltFindDialog::Execute() {
   FFindReplace.Flags = FR_ENABLEHOOK | FlagsOf(FOptions, kFindFlags);
   if (FTemplate) {
     FFindReplace.Flags |= FR_ENABLETEMPLATE;
-    FFindReplace.lpTemplateName = FTemplate;
+    FTemplateW = AnsiToWide(FTemplate);
+    FFindReplace.lpTemplateName = FTemplateW.c_str();
   }
   delete FRedirector;
   FRedirector = new TRedirectorWindow(nullptr);
@@ -776,7 +785,7 @@ bool TVeltFindDialog::Execute() {
 
 bool TVeltFindDialog::MessageHook(TMessage& Msg) {
   bool result = TCustomDialog::MessageHook(Msg);
-  if (result || Msg.Msg != gFindMsg || gFindMsg == 0 || reinterpret_cast<FINDREPLACEA*>(Msg.LParam) != &FFindReplace)
+  if (result || Msg.Msg != gFindMsg || gFindMsg == 0 || reinterpret_cast<FINDREPLACEW*>(Msg.LParam) != &FFindReplace)
     return result;
   DWORD flags = FFindReplace.Flags;
   for (size_t i = 0; i < std::size(kFindFlags); ++i)

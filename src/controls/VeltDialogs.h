@@ -271,11 +271,16 @@ class TVeltFindDialog : public TCustomDialog {
   // Posts WM_CLOSE to the live window.
   void CloseDialog();
 
-  // Up to 255 characters are kept (cut on a character boundary).
+  // Up to 255 bytes are kept (cut on a character boundary). The dialog
+  // itself keeps its texts in UTF-16: the ANSI forms convert.
   AnsiString GetFindText() const;
   void SetFindText(const AnsiString& Value);
   AnsiString GetReplaceText() const;
   void SetReplaceText(const AnsiString& Value);
+  // The texts as the user typed them, up to 255 UTF-16 code units (a
+  // surrogate pair is kept whole).
+  plat::UnicodeString GetFindTextW() const { return plat::UnicodeString(FFindText); }
+  void SetFindTextW(const plat::UnicodeString& Value);
   TFindOptions GetOptions() const { return FOptions; }
   void SetOptions(TFindOptions Value) { FOptions = Value; }
   // While the window exists its top-left corner; (-1, -1): placed by the system.
@@ -295,8 +300,8 @@ class TVeltFindDialog : public TCustomDialog {
  protected:
   virtual void Find();
   virtual void Replace();
-  // The dialog entry: FindTextA here.
-  std::function<HWND(plat::FINDREPLACEA*)> FFindReplaceFunc;
+  // The dialog entry: FindTextW here, so that no typed character is lost.
+  std::function<HWND(plat::FINDREPLACEW*)> FFindReplaceFunc;
 
  private:
   friend plat::UINT_PTR FindHookProc(HWND, plat::UINT, plat::WPARAM, plat::LPARAM);
@@ -304,9 +309,10 @@ class TVeltFindDialog : public TCustomDialog {
   plat::TPoint FPosition{-1, -1};
   TRedirectorWindow* FRedirector = nullptr;
   HWND FFindHandle = nullptr;
-  plat::FINDREPLACEA FFindReplace;
-  char FFindText[256] = {0};
-  char FReplaceText[256] = {0};
+  plat::FINDREPLACEW FFindReplace;
+  char16_t FFindText[256] = {0};
+  char16_t FReplaceText[256] = {0};
+  plat::UnicodeString FTemplateW;
 };
 
 }  // namespace velt

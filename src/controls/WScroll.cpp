@@ -152,8 +152,10 @@ TBarElemRects GetBarElemRects(HWND Wnd, int Bar, bool HitTest) {
         !(sbi.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)))
       thumbLen = std::abs(sbi.xyThumbBottom - sbi.xyThumbTop);
     int span = trackEnd - thumbLen - trackStart;
-    long long off = static_cast<long long>(si.nPos) - si.nMin;
-    thumbStart = trackStart + static_cast<int>(off * span / range);
+    // Rounded to the nearest pixel (halves away from zero), as the tracking
+    // loop's positions are.
+    long long num = (static_cast<long long>(si.nPos) - si.nMin) * span;
+    thumbStart = trackStart + static_cast<int>((num >= 0 ? num + range / 2 : num - range / 2) / range);
   }
   SetSpan(e[beThumb], vert, thumbStart, thumbStart + thumbLen);
   return e;

@@ -93,12 +93,13 @@ TExpToken* TExpParser::ReadNextToken() {
   } else {
     if (c != '[') text = c;
     ++i;
-    bool hasE = false;
+    bool hasE = false, closed = false;
     while (i < n) {
       const char d = s[i];
       if (t == ttVariable) {
         if (TokenTypeOf(d, false) == ttVariable) {
           ++i;  // the closing bracket
+          closed = true;
           break;
         }
         // Everything up to the bracket belongs to the name; a double-byte
@@ -125,6 +126,10 @@ TExpToken* TExpParser::ReadNextToken() {
       text += d;
       ++i;
     }
+    // A bracketed name the text ends inside is a typing slip (a formula's
+    // text literal without its closing quote), not a name.
+    if (t == ttVariable && !closed)
+      Fail(u"Parse error: unclosed \"[\" at position " + Num(static_cast<long long>(start + 1)) + u".");
   }
 
   double number = 0;

@@ -56,7 +56,8 @@ class TExpParser {
   TExpToken* ReadFirstToken();
   // Reads one more token and appends it to the list; nullptr at the end.
   // Raises plat::Exception "Parse error: ..." for a character that cannot
-  // start a token and for a malformed number.
+  // start a token, for a malformed number and for a bracketed name that the
+  // text ends inside.
   TExpToken* ReadNextToken();
   // Reads all tokens of the expression.
   void ReadAllTokens();

@@ -122,8 +122,7 @@ bool TCellInfo::GetBottomLine() const {
   const TRowInfo& I = G.FRowHeights[static_cast<size_t>(FRow)];
   if (I.Reserved > 0 && FCol >= I.Reserved - 1) return Stored;
   if (I.RowType == 1 && FCol <= I.GroupedCol - 1) {
-    bool Expanded = (I.State & 1) != 0;  // TODO(grouping): the grid's Expanded(Row)
-    if (Expanded || FCol != I.GroupedCol - 1) return false;
+    if (G.Expanded(FRow) || FCol != I.GroupedCol - 1) return false;
     return Stored;
   }
   if (I.RowType == 0) return false;

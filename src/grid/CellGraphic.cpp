@@ -64,13 +64,12 @@ void DrawCheckFrame(plat::HDC DC, TRect R, int State, bool Enabled, bool Flat, b
     plat::DrawFrameControl(DC, &R, plat::DFC_BUTTON, S);
     return;
   }
-  plat::HRGN Saved = plat::CreateRectRgn(0, 0, 0, 0);
-  int Has = plat::GetClipRgn(DC, Saved);
-  plat::IntersectClipRect(DC, R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
-  TRect Grown(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
-  plat::DrawFrameControl(DC, &Grown, plat::DFC_BUTTON, S);
-  plat::SelectClipRgn(DC, Has > 0 ? Saved : nullptr);
-  plat::DeleteObject(Saved);
+  {
+    plat::DCSaver Keep(DC);
+    plat::IntersectClipRect(DC, R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+    TRect Grown(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
+    plat::DrawFrameControl(DC, &Grown, plat::DFC_BUTTON, S);
+  }
   plat::FrameRect(DC, &R, plat::GetSysColorBrush(FaceFrame ? plat::COLOR_BTNFACE : plat::COLOR_BTNSHADOW));
 }
 
@@ -240,7 +239,8 @@ void DrawPicture(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TPic
   }
   TRect Box = PlaceBox(GR, DW, DH, A.HA, A.VA);
   {
-    paint::TClipRect Clip(Canvas, GR);
+    plat::DCSaver Keep(Canvas->GetHandle());
+    paint::IntersectClip(Canvas, GR);
     Canvas->StretchDraw(Box, Job.Graphic);
   }
   Out = TRect(Box.Left - R.Left, Box.Top - R.Top, DW, DH);
@@ -289,7 +289,8 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     return false;
   }
   if (Type == ctRadioButton && Cell->GetItems()->GetCount() > 0) {
-    paint::TClipRect Clip(Canvas, A.GR);
+    plat::DCSaver Keep(Canvas->GetHandle());
+    paint::IntersectClip(Canvas, A.GR);
     plat::TFont Saved;
     Saved.Assign(Canvas->GetFont());
     Canvas->GetFont()->Assign(Cell->GetFont());
@@ -348,7 +349,8 @@ TCellType TCustomVeltGrid::DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow,
   }
   if (Kind == ctRadioButton) {
     if (Column->GetItems() && Column->GetItems()->GetCount() > 0) {
-      paint::TClipRect Clip(Canvas, A.GR);
+      plat::DCSaver Keep(Canvas->GetHandle());
+      paint::IntersectClip(Canvas, A.GR);
       int W = DrawRadioButton(Canvas, A.GR, Column->GetItems(), -1);
       Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());
     }

@@ -262,12 +262,13 @@ plat::TFont* TCellInfo::GetFont() {
 }
 
 void TCellInfo::SetFont(plat::TFont* Value) {
-  GetFont()->Assign(Value);  // the font's change repaints
+  GetFont()->Assign(Value);  // the font's change repaints and reaches the editor
 }
 
 void TCellInfo::FontChanged(plat::TObject*) {
   if (GetSetParentFont() || FOwner->GetAssigning()) return;
   DrawSelf();
+  FOwner->EditorTakesFont(FRow, FCol, FFont.get());
 }
 
 TVeltStrings* TCellInfo::GetItems() {
@@ -284,6 +285,7 @@ void TCellInfo::SetItems(plat::TStrings* Value) { GetItems()->Assign(Value); }
 void TCellInfo::ItemsChange(plat::TObject*) {
   TCellType T = GetCellType();
   if (T == ctCombo && FData) FData->FItemIndex = -1;
+  FOwner->EditorTakesItems(this);
   if (T == ctCombo || T == ctRadioButton) DrawSelf();
 }
 

@@ -28,6 +28,12 @@ class TCellList {
   TCellList(const TCellList&) = delete;
   TCellList& operator=(const TCellList&) = delete;
 
+  // The most slots a list holds: a slot's index is an int.
+  static constexpr long long MaxSlots = 2147483647;
+  // Whether Rows x Cols slots fit (counts as 64-bit values, so that sums of
+  // counts may be passed unchecked).
+  static bool Fits(long long Rows, long long Cols) { return Rows >= 0 && Cols >= 0 && Rows * Cols <= MaxSlots; }
+
   // Rows x columns: the number of slots.
   int GetCount() const { return FCols == 0 ? 0 : static_cast<int>(FBlocks.size()) * FCols; }
   int GetRowCount() const { return static_cast<int>(FBlocks.size()); }

@@ -16,6 +16,7 @@
 #include "grid/DisplayFormat.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -182,7 +183,8 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
       return true;
     }
   }
-  TClipRect Clip(Canvas, R);
+  plat::DCSaver Keep(Canvas->GetHandle());
+  IntersectClip(Canvas, R);
   TRect Draw = R;
   if (VerAlignment == vtaBottom)
     Draw.Top = Draw.Bottom - H;
@@ -321,7 +323,8 @@ void paint::DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* C
     E->SetSelLength(0);
   }
   plat::HDC DC = Canvas->GetHandle();
-  TClipRect Clip(Canvas, TR);
+  plat::DCSaver Keep(DC);
+  IntersectClip(Canvas, TR);
   int PX = plat::GetDeviceCaps(DC, plat::LOGPIXELSX), PY = plat::GetDeviceCaps(DC, plat::LOGPIXELSY);
   if (PX <= 0) PX = 96;
   if (PY <= 0) PY = 96;
@@ -369,8 +372,9 @@ bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell
 void TCustomVeltGrid::SetRTFLineSpace(double Value) {
   FRTFLineSpace = Value;
   FLineSpace = static_cast<int>(std::nearbyint(Value * 1440 / 25.4));
-  // TODO(editors): the open rich-text or memo editor takes the spacing once
-  // the in-place editors exist.
+  // The open rich-text editor takes the spacing at once (its selection
+  // kept); a memo edits plain text and has no line spacing.
+  if (FEditorMode && FRichEdit) FRichEdit->ApplyLineSpacing();
   if (FUpdateCount == 0) Invalidate();
 }
 
@@ -458,7 +462,8 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
     {
       plat::TPen Saved;
       Saved.Assign(P);
-      TClipRect Clip(Canvas, Box);
+      plat::DCSaver Keep(Canvas->GetHandle());
+      IntersectClip(Canvas, Box);
       G.OnDrawCell(&G, Row, Col, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }

@@ -16,26 +16,17 @@ T Ov(const TCellData* D, std::uint8_t Flag, const T& Own, const U& Fallback) {
   return (D->GetData() | D->GetData2()) != 0 && D->TestSet(Flag) ? Own : static_cast<T>(Fallback);
 }
 
-// Intersects a canvas's clip with a rectangle for its lifetime; the clip
-// before is put back (none when there was none), also through exceptions.
-class TClipRect {
- public:
-  TClipRect(plat::TCanvas* Canvas, const plat::TRect& R) : FDC(Canvas->GetHandle()) {
-    FRgn = plat::CreateRectRgn(0, 0, 0, 0);
-    FHas = plat::GetClipRgn(FDC, FRgn);
-    plat::IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
-  }
-  ~TClipRect() {
-    plat::SelectClipRgn(FDC, FHas > 0 ? FRgn : nullptr);
-    plat::DeleteObject(FRgn);
-  }
-  TClipRect(const TClipRect&) = delete;
-  TClipRect& operator=(const TClipRect&) = delete;
+// Narrows a canvas's clip to a rectangle; callers keep the clip before in
+// a plat::DCSaver made first.
+inline void IntersectClip(plat::TCanvas* Canvas, const plat::TRect& R) {
+  plat::IntersectClipRect(Canvas->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
+}
 
- private:
-  plat::HDC FDC;
-  plat::HRGN FRgn;
-  int FHas;
+// A DC saver that also narrows the clip at once, for painters that clip one
+// rectangle for a scope.
+struct TClipScope {
+  TClipScope(plat::TCanvas* Canvas, const plat::TRect& R) : Keep(Canvas->GetHandle()) { IntersectClip(Canvas, R); }
+  plat::DCSaver Keep;
 };
 
 // How one cell object is painted.

@@ -103,17 +103,24 @@ void TCellInfo::SetHorAlignment(TAlignment Value) {
   DrawSelf();
 }
 
-// TODO(editors): BackColor, WordWrap, PasswordChar and MaxLength also reach
-// an editor open on this cell once the in-place editors exist.
+// BackColor, WordWrap, PasswordChar and MaxLength also reach an editor open
+// on this cell.
 TColor TCellInfo::GetBackColor() const { return FData ? FData->FBackColor : Column().GetBackColor(); }
 void TCellInfo::SetBackColor(TColor Value) {
   if (GetBackColor() == Value) return;
   Rec().FBackColor = Value;
+  FOwner->EditorTakesColor(FRow, FCol, Value);
   DrawSelf();
 }
 
 bool TCellInfo::GetWordWrap() const { return FData ? FData->Bool(TCellRec::bWordWrap) : Column().GetWordWrap(); }
-void TCellInfo::SetWordWrap(bool Value) { SetBoolProp(TCellRec::bWordWrap, GetWordWrap(), Value, false, true); }
+void TCellInfo::SetWordWrap(bool Value) {
+  if (GetWordWrap() == Value) return;
+  CheckNil();
+  FData->SetBool(TCellRec::bWordWrap, Value);
+  FOwner->EditorTakesWordWrap(FRow, FCol, Value);
+  DrawSelf();
+}
 
 bool TCellInfo::GetAutoHeight() const { return FData ? FData->Bool(TCellRec::bAutoHeight) : Column().GetAutoHeight(); }
 void TCellInfo::SetAutoHeight(bool Value) {
@@ -132,7 +139,7 @@ char TCellInfo::GetPasswordChar() const { return FData ? FData->PasswordChar() :
 void TCellInfo::SetPasswordChar(char Value) {
   if (GetPasswordChar() == Value) return;
   Rec().SetPasswordChar(Value);
-  DrawSelf();
+  if (!FOwner->EditorTakesPasswordChar(FRow, FCol, Value)) DrawSelf();
 }
 
 int TCellInfo::GetMaxLength() const {
@@ -141,6 +148,7 @@ int TCellInfo::GetMaxLength() const {
 void TCellInfo::SetMaxLength(int Value) {
   if (Value < 0 || GetMaxLength() == Value) return;
   Rec().FMaxLength = static_cast<std::uint32_t>(Value);
+  FOwner->EditorTakesMaxLength(FRow, FCol, Value);
 }
 
 int TCellInfo::GetBiasWidth() const { return FData ? FData->BiasWidth() : Column().GetBiasWidth(); }

@@ -10,6 +10,7 @@
 #include "controls/VeltRichEdit.h"
 #include "grid/CellInfo.h"
 #include "grid/GridRichPool.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -29,13 +30,13 @@ void EnsureEditing(plat::TField* F) {
 }  // namespace
 
 
-// TODO(editors): an open editor's text answers first once the in-place
-// editors exist. TODO(data services): body rows answer from the body data
-// link.
+// TODO(data services): body rows answer from the body data link.
 UnicodeString TCellInfo::GetText() const {
   if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
   if (GetCellType() != ctRichEdit) return FText;
+  // The rich editor open on the cell holds its text until the commit.
+  if (TInplaceRichEdit* Open = FOwner->RichEditorOn(FRow, FCol); Open && Open->Visible()) return Open->GetText();
   TPooledRich Edit(FOwner);
   AssignToRich(Edit.Get());
   return Edit->GetText();
@@ -62,8 +63,11 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   }
   bool Assigning = FOwner->GetAssigning();
   if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
-  if (!Assigning && GetCellType() == ctRichEdit) SetRichText(FText);
+  if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(FRow, FCol, FText)) SetRichText(FText);
   DrawSelf();
+  // An editor open on the cell shows the program's text, and the commit
+  // keeps it.
+  FOwner->EditorTakesText(FRow, FCol, FText);
   if (!Assigning && FCol == FOwner->GetSortCol()) {
     FOwner->SetSortCol(-1);
     if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
@@ -296,6 +300,7 @@ void TCellInfo::SetItemIndex(int Value) {
       Grid->SetFieldText(F, Text);
     }
     Self->DrawSelf();
+    Grid->EditorTakesText(Row, Col, Text);
     return;
   }
   if (T == ctCombo || T == ctRadioButton) {
@@ -346,6 +351,7 @@ void TCellInfo::SetMask(const UnicodeString& Value) {
     return;
   }
   Rec().FMask = Value;
+  FOwner->EditorTakesMask(FRow, FCol, Value);
 }
 
 // ---- Value type and digits ----

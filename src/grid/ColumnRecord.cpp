@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "grid/GridAxis.h"
 #include "grid/RecordFields.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
@@ -23,6 +24,7 @@ using TFieldValue = TRecordFieldValue;
 struct TColumnLoad {
   bool OldTag = false;         // an "ACol" record
   bool FieldNameRead = false;  // the body reached FieldName
+  bool PhyWidthRead = false;   // the body reached PhyWidth
 };
 
 using TColSaveFn = void (*)(TVeltColumn& C, TFieldValue& V);
@@ -173,7 +175,10 @@ const std::vector<TColumnField>& TVeltColumn::RecordFields() {
                      C.FVerticalTextSpace = ClampRecordValue(V.I, 0, MaxVerticalTextSpace);
                    }},
       {rfDouble, -1, [](TVeltColumn& C, TFieldValue& V) { V.D = C.FPhyWidth; },
-       [](TVeltColumn& C, const TFieldValue& V, TColumnLoad&) { C.FPhyWidth = V.D; }},
+       [](TVeltColumn& C, const TFieldValue& V, TColumnLoad& X) {
+         C.FPhyWidth = V.D;
+         X.PhyWidthRead = true;
+       }},
       VELT_COL_BOOL(FShowCurrencyLine), VELT_COL(rfI32, FDropDownCount, int),
       VELT_COL_ENUM(rfU8, FCharCase, TEditCharCase, ecLowerCase),
   };
@@ -232,13 +237,23 @@ void TVeltColumn::LoadFromStream(TStream* Stream) {
     throw;
   }
   FAssigning = false;
-  if (!X.FieldNameRead) return;
-  // Widths: outside a document load the pixel width follows the physical
-  // one; a document of version 11 or below has no physical widths yet.
-  if (!FGrid || !FGrid->GetAssigning())
-    SetPhyWidth(FPhyWidth);
-  else if (GridStreamVersion <= 11)
-    FPhyWidth = FWidth;
+  ApplyLoadedWidth(X.PhyWidthRead && GridStreamVersion > 11);
+}
+
+void TVeltColumn::ApplyLoadedWidth(bool HasPhyWidth) {
+  // A record without a physical width (older versions, shorter bodies) takes
+  // it from its pixel width: the document reader converts it once it knows
+  // the unit, other readers convert it now.
+  bool DocumentLoad = FGrid && FGrid->GetAssigning();
+  if (!HasPhyWidth) FPhyWidth = DocumentLoad || !FGrid ? FWidth : TUnitConverter{FGrid->GetUnitType()}.ToPhyX(FWidth);
+  if (DocumentLoad || !FGrid) return;
+  // Outside a document load the pixel width follows the physical one, and
+  // the grid's totals follow the width the record set.
+  SetPhyWidth(FPhyWidth);
+  if (FGrid->HandleAllocated()) {
+    FGrid->CalTotalWH(2, FIndex);
+    FGrid->CalWidth(FIndex);
+  }
 }
 
 }  // namespace velt

@@ -111,7 +111,8 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     {
       plat::TPen Saved;
       Saved.Assign(P);
-      paint::TClipRect Clip(Canvas, Box);
+      plat::DCSaver Keep(Canvas->GetHandle());
+      paint::IntersectClip(Canvas, Box);
       OnDrawCell(this, ARow, ACol, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }

@@ -76,7 +76,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
         SetRichLineSpacing(Edit->GetHandle(), FLineSpace);
         Edit->SetSelLength(0);
       }
-      Need = std::max(GetRTFHeight(Edit), FDefaultRowHeight);
+      Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FDefaultRowHeight));
     } catch (...) {
       ReleaseRichEdt(Edit, New);
       throw;
@@ -124,7 +124,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
       for (int Row = ARow + 1; Row < ARow + Cell->GetRows(); ++Row) Need -= GetRowHeight(Row);
     if (Need < 0) Need = FDefaultRowHeight;
   } else {
-    int Total = V;
+    long long Total = V;
     for (char16_t C : Text) {
       plat::UnicodeString One(1, C);
       int W = CanvasTextWidth(Canvas, One), H = CanvasTextHeight(Canvas, One);
@@ -138,9 +138,9 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
         Total += H + S.Spacing;
       }
     }
-    Need = Text.empty() ? Total : Total - S.Spacing;
+    Need = ClampRecordSize(Text.empty() ? Total : Total - S.Spacing);
   }
-  return std::max(Need, FDefaultRowHeight);
+  return ClampRecordSize(std::max(Need, FDefaultRowHeight));
 }
 
 // The application's overrides of the measured attributes.
@@ -210,15 +210,21 @@ bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
   return true;
 }
 
+// The passes raise the painting events (OnGetText, OnGetCellData): as in a
+// paint, a structure edit a handler makes waits for the pass to end.
 bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   if (ErrorCol(ACol)) return false;
+  TPaintScope Scope(*this);
   bool Changed = false;
   ++FUpdateCount;
   FAutoHeightUpdating = true;
   try {
     for (int R = 0; R < FRows; ++R) {
-      // A hidden (filtered) row stays hidden: a new height would show it.
-      if (!FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(R, ACol)) continue;
+      // A hidden (filtered) row stays hidden: a new height would show it. A
+      // merged area across the column counts once, at its owner's row.
+      int OR = R, OC = ACol;
+      GetRealRowCol(OR, OC);
+      if (OR != R || !FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(OR, OC)) continue;
       // The row fits the tallest of its measured cells, not only this one.
       int Need = RowNeed(R);
       if (Need != GetRowHeight(R)) {
@@ -243,6 +249,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   ++FUpdateCount;
   FAutoHeightUpdating = true;
   try {
+    TPaintScope Scope(*this);
     for (int R = 0; R < FRows; ++R) {
       if (!FRowHeights[static_cast<size_t>(R)].Visible) continue;  // filtered rows stay hidden
       int M = RowNeed(R);

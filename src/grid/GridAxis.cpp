@@ -188,6 +188,10 @@ void TRowAxis::Delete(int Row, int Count) {
 void TRowAxis::SetHeight(int Row, int Value) {
   if (Row < 0 || Row >= static_cast<int>(FRows.size())) return;
   TRowInfo& R = FRows[static_cast<size_t>(Row)];
+  if (FilterHidden(R)) {
+    R.CloneHeight = Value < 0 ? 0 : Value;
+    return;
+  }
   if (Value > 0) R.Visible = true;
   R.Height = R.CloneHeight = Value < 0 ? 0 : Value;
 }
@@ -196,16 +200,32 @@ void TRowAxis::SetVisible(int Row, bool Value, const TUnitConverter& Units) {
   if (Row < 0 || Row >= static_cast<int>(FRows.size())) return;
   TRowInfo& R = FRows[static_cast<size_t>(Row)];
   R.Visible = Value;
+  R.State &= ~RowFilteredBit;
   if (Units.Unit == utPixel) {
     R.Height = Value ? R.CloneHeight : 0;
+    if (Value) R.PhyHeight = R.PhyCloneHeight;
   } else {
     R.PhyHeight = Value ? R.PhyCloneHeight : 0;
     R.Height = R.CloneHeight = Units.FromPhyY(R.PhyHeight);
   }
 }
 
-void TRowAxis::ConvertUnits(const TUnitConverter& Units) {
-  for (TRowInfo& R : FRows) R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(R.Height);
+void TRowAxis::ConvertUnits(const TUnitConverter& From, const TUnitConverter& To) {
+  for (TRowInfo& R : FRows) {
+    int Kept = KeptSize(R.Visible, R.Height, R.CloneHeight, R.PhyCloneHeight, From, &TUnitConverter::FromPhyY);
+    R.PhyHeight = To.ToPhyY(R.Height);
+    R.PhyCloneHeight = To.ToPhyY(Kept);
+    // In pixels a hidden row comes back at its pixel clone.
+    if (To.Unit == utPixel && !R.Visible) R.CloneHeight = Kept;
+  }
+}
+
+int KeptSize(bool Visible, int Size, int Clone, double PhyClone, const TUnitConverter& From,
+             int (TUnitConverter::*FromPhy)(double) const) {
+  if (Visible) return Size;
+  // A hidden line keeps its size in the pixel clone, or, in a physical unit,
+  // in the physical clone alone.
+  return From.Unit == utPixel || Clone > 0 ? Clone : (From.*FromPhy)(PhyClone);
 }
 
 }  // namespace velt

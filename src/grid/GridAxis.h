@@ -66,6 +66,12 @@ struct TUnitConverter {
   int FromPhyY(double Value) const;
 };
 
+// The size a row or column comes back at when shown (its effective size when
+// visible), in pixels, from its fields kept in the unit From; FromPhy is the
+// converter's vertical or horizontal direction.
+int KeptSize(bool Visible, int Size, int Clone, double PhyClone, const TUnitConverter& From,
+             int (TUnitConverter::*FromPhy)(double) const);
+
 // The row records of a grid: sizes kept in pixels and in the unit, and the
 // running totals.
 class TRowAxis {
@@ -94,7 +100,7 @@ class TRowAxis {
   // physical one). The totals are the caller's.
   void SetVisible(int Row, bool Value, const TUnitConverter& Units);
   // The physical sizes of every row converted from the pixel ones.
-  void ConvertUnits(const TUnitConverter& Units);
+  void ConvertUnits(const TUnitConverter& From, const TUnitConverter& To);
 
  private:
   std::vector<TRowInfo>& FRows;

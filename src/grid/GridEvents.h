@@ -24,6 +24,10 @@
 
 namespace velt {
 
+// The grid's own messages: 1134 is never posted; 1135, posted, opens the
+// editor once the key that asked for it is done.
+inline constexpr plat::UINT WM_RELEASEMOUSE = plat::WM_USER + 110;  // 1134
+inline constexpr plat::UINT WM_SHOWEDITOR = plat::WM_USER + 111;    // 1135
 // Posted to the grid: frees the editors RetireEditor set aside and runs
 // the structure edits that waited for a paint to end.
 inline constexpr plat::UINT WM_GRIDDEFERRED = plat::WM_USER + 112;  // 1136

@@ -27,8 +27,20 @@ std::vector<UnicodeString> FormulaTokens(const UnicodeString& Text, std::u16stri
 }
 
 bool IsReferenceToken(const std::vector<UnicodeString>& Tokens, size_t I) {
-  if (I >= Tokens.size() || !IsCellLabel(plat::UnicodeToAnsi(Tokens[I]))) return false;
+  if (I >= Tokens.size() || !IsCellLabel(plat::UnicodeToAnsi(plat::Trim(Tokens[I])))) return false;
   return I + 1 >= Tokens.size() || Tokens[I + 1] != u"(";
+}
+
+void ParseReferenceToken(const UnicodeString& Token, int& Col, int& LabelRow) {
+  Col = LabelRow = -1;
+  ParseColRow(plat::UnicodeToAnsi(plat::Trim(Token)), Col, LabelRow);
+}
+
+UnicodeString RelabelToken(const UnicodeString& Token, const UnicodeString& Label) {
+  size_t B = 0, E = Token.size();
+  while (B < E && Token[B] <= u' ') ++B;
+  while (E > B && Token[E - 1] <= u' ') --E;
+  return Token.substr(0, B) + Label + Token.substr(E);
 }
 
 UnicodeString RewriteFormulaLabels(const UnicodeString& Text, std::u16string_view Delimiters, const TRelabel& Relabel) {
@@ -38,8 +50,8 @@ UnicodeString RewriteFormulaLabels(const UnicodeString& Text, std::u16string_vie
   for (size_t I = 0; I < Tokens.size(); ++I) {
     if (IsReferenceToken(Tokens, I)) {
       int Col = -1, Row = -1;
-      ParseColRow(plat::UnicodeToAnsi(Tokens[I]), Col, Row);
-      Result += Relabel(Col, Row, Tokens[I]);
+      ParseReferenceToken(Tokens[I], Col, Row);
+      Result += RelabelToken(Tokens[I], Relabel(Col, Row, plat::Trim(Tokens[I])));
     } else {
       Result += Tokens[I];
     }

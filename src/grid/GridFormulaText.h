@@ -17,10 +17,16 @@ class TCustomVeltGrid;
 // them one more (empty runs give no token).
 std::vector<plat::UnicodeString> FormulaTokens(const plat::UnicodeString& Text, std::u16string_view Delimiters);
 
-// Whether token I of Tokens names a cell: a cell label (column letters and a
-// row number) that is not a function's name, that is, not followed by "("
-// (LOG10( and ATAN2( are calls, not cells).
+// Whether token I of Tokens names a cell as the evaluator reads it: without
+// the blanks around it, a cell label (column letters and a row number) that
+// is not a function's name, that is, not followed by "(" (LOG10( and ATAN2(
+// are calls, not cells).
 bool IsReferenceToken(const std::vector<plat::UnicodeString>& Tokens, size_t I);
+// The column and label row (counting from 1) of a reference token, read
+// without the blanks around it; -1 for what does not parse.
+void ParseReferenceToken(const plat::UnicodeString& Token, int& Col, int& LabelRow);
+// Token with the label it holds replaced by Label, the blanks around it kept.
+plat::UnicodeString RelabelToken(const plat::UnicodeString& Token, const plat::UnicodeString& Label);
 
 // Rewrites a formula text (IsFormulaText) token by token: the text after "="
 // is cut at the characters of Delimiters (each kept as it stands), and every

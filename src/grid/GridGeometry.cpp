@@ -257,21 +257,32 @@ void RepaintFrom(TCustomVeltGrid& G, const plat::TRect& R, TInnerPanel* Panel) {
 
 void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
+  Value = ClampRecordSize(Value);
   TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  R.PhyHeight = R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
+  R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
+  // A row the filter hid keeps the height for when the filter shows it.
+  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
   InternalSetRowHeight(ARow, Value);
 }
 
 void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  R.PhyHeight = R.PhyCloneHeight = Value < 0 ? 0 : Value;
-  InternalSetRowHeight(ARow, TUnitConverter{FUnitType}.FromPhyY(R.PhyHeight));
+  TUnitConverter Units{FUnitType};
+  R.PhyCloneHeight = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
+  int Pixels = Units.FromPhyY(R.PhyCloneHeight);
+  if (Pixels > MaxRecordSize) {
+    Pixels = MaxRecordSize;
+    R.PhyCloneHeight = Units.ToPhyY(Pixels);
+  }
+  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
+  InternalSetRowHeight(ARow, Pixels);
 }
 
 void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  Value = ClampRecordSize(Value);
   RestoreFocus();
   TRowAxis(FRowHeights).SetHeight(ARow, Value);
   RowTotalsStaleFrom(ARow);
@@ -339,13 +350,20 @@ void TCustomVeltGrid::SetColVisible(int ACol, bool Value) {
 
 void TCustomVeltGrid::SetUnitType(TUnitType Value) {
   if (Value == FUnitType) return;
+  TUnitConverter Old{FUnitType};
   FUnitType = Value;
   TUnitConverter Units{Value};
+  // The kept sizes of hidden rows and columns are converted too, so that they
+  // come back at their size when shown.
   for (int C = 0; C < FCols; ++C) {
     TVeltColumn* Column = Columns(C);
-    Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(Column->FWidth);
+    int Kept = KeptSize(Column->FVisible, Column->FWidth, Column->CloneWidth, Column->FPhyCloneWidth, Old,
+                        &TUnitConverter::FromPhyX);
+    Column->FPhyWidth = Units.ToPhyX(Column->FWidth);
+    Column->FPhyCloneWidth = Units.ToPhyX(Kept);
+    if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
-  TRowAxis(FRowHeights).ConvertUnits(Units);
+  TRowAxis(FRowHeights).ConvertUnits(Old, Units);
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -354,9 +372,17 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
 
 // ---- Row and column counts ----
 
+void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
+  if (TCellList::Fits(Rows, Cols)) return;
+  throw plat::ERangeError(u"A grid of " + plat::IntToStr(static_cast<std::int64_t>(Rows)) + u" rows and " +
+                          plat::IntToStr(static_cast<std::int64_t>(Cols)) + u" columns would hold more than " +
+                          plat::IntToStr(static_cast<std::int64_t>(TCellList::MaxSlots)) + u" cells");
+}
+
 void TCustomVeltGrid::SetRows(int Value) {
   if (DeferWhilePainting([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
+  CheckCellCount(Value, FCols);
   if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
     plat::TDataSet* DataSet = FDataSource->GetDataSet();
     if (DataSet->GetRecordCount() > 0 || DataSet->GetState() == plat::dsInsert) return;
@@ -366,6 +392,7 @@ void TCustomVeltGrid::SetRows(int Value) {
 
 void TCustomVeltGrid::InterSetRows(int Value) {
   if (Value < 0 || Value == FRows) return;
+  CheckCellCount(Value, FCols);
   FSorted = false;
   SetGroupedFalse();
   if (FEditorMode) HideEditor();
@@ -383,6 +410,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 void TCustomVeltGrid::SetCols(int Value) {
   if (DeferWhilePainting([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
+  CheckCellCount(FRows, Value);
   if (FEditorMode) HideEditor();
   ClearSelection();
   ClearCol();
@@ -409,6 +437,7 @@ void TCustomVeltGrid::FinishCountChange() {
 
 void TCustomVeltGrid::InternalSetRows(int Value) {
   if (Value < 0) return;
+  CheckCellCount(Value, FCols);
   FRows = Value;
   InUpdate = true;
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
@@ -425,6 +454,7 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
 
 void TCustomVeltGrid::InternalSetCols(int Value) {
   if (Value < 0) return;
+  CheckCellCount(FRows, Value);
   ClearSelection();
   Init();
   FCols = Value;

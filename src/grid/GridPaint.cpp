@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/GridDrawing.h"
@@ -30,24 +31,6 @@ TRect Intersect(const TRect& A, const TRect& B) {
 }
 bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
 
-// The clip region of a canvas, saved at construction and put back by
-// Restore (none when there was none); the saved region is freed with it.
-class TClipSaver {
- public:
-  explicit TClipSaver(plat::TCanvas* Canvas) : FDC(Canvas->GetHandle()) {
-    FRgn = plat::CreateRectRgn(0, 0, 0, 0);
-    FHasClip = plat::GetClipRgn(FDC, FRgn);
-  }
-  ~TClipSaver() { plat::DeleteObject(FRgn); }
-  TClipSaver(const TClipSaver&) = delete;
-  TClipSaver& operator=(const TClipSaver&) = delete;
-  void Restore() { plat::SelectClipRgn(FDC, FHasClip > 0 ? FRgn : nullptr); }
-
- private:
-  plat::HDC FDC;
-  plat::HRGN FRgn;
-  int FHasClip;
-};
 
 }  // namespace
 
@@ -281,8 +264,7 @@ void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint&
 static bool FixRowsApply(const TCustomVeltGrid& G) { return G.CheckFixRowCount(); }
 static bool FixColsApply(const TCustomVeltGrid& G) { return G.CheckFixColCount(); }
 
-bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
-                                       plat::HRGN& Rgn) {
+bool TCustomVeltGrid::ScrollingAreaOf(int ARow, int ACol, TRect& Rect) {
   bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
   if (!FixRows && !FixCols) return false;
   GetRealRowCol(ARow, ACol);
@@ -290,10 +272,16 @@ bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol
   if (FixRows && ARow >= FFixRowCount) Top = GetCellRect(FFixRowCount - 1, 0).Bottom;
   if (FixCols && ACol >= FFixColCount) Left = GetCellRect(0, FFixColCount - 1).Right;
   if (Left == 0 && Top == 0) return false;
+  Rect = TRect(Left, Top, GetClientWidth(), GetClientHeight());
+  return true;
+}
+
+bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
+                                       plat::HRGN& Rgn) {
+  if (!ScrollingAreaOf(ARow, ACol, Rect)) return false;
   plat::HDC DC = Canvas->GetHandle();
   Rgn = plat::CreateRectRgn(0, 0, 0, 0);
   HasClip = plat::GetClipRgn(DC, Rgn);
-  Rect = TRect(Left, Top, GetClientWidth(), GetClientHeight());
   plat::IntersectClipRect(DC, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
   return true;
 }
@@ -310,18 +298,13 @@ static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, 
                            Paint&& Painter) {
   if (IsEmpty(Intersect(R, G.GetClientRect()))) return true;
   TPaintScope Scope(G);
-  int HasClip = 0;
   TRect Area;
-  plat::HRGN Rgn = nullptr;
-  bool Changed = G.SaveUpdateRegion(Canvas, ARow, ACol, HasClip, Area, Rgn);
-  try {
-    bool Result = Painter();
-    if (Changed) G.RestoreUpdateRegion(Canvas, Rgn, HasClip);
-    return Result;
-  } catch (...) {
-    if (Changed) G.RestoreUpdateRegion(Canvas, Rgn, HasClip);
-    throw;
+  std::optional<plat::DCSaver> Keep;
+  if (G.ScrollingAreaOf(ARow, ACol, Area)) {
+    Keep.emplace(Canvas->GetHandle());
+    plat::IntersectClipRect(Canvas->GetHandle(), Area.Left, Area.Top, Area.Right, Area.Bottom);
   }
+  return Painter();
 }
 
 bool TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
@@ -410,6 +393,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   const bool Ctrl = plat::GetKeyState(plat::VK_CONTROL) < 0;
   FOldSelectionArea.Row2 = ARow;
   FOldSelectionArea.Col2 = ACol;
+  FKeySelCorner = TRowCol{ARow, ACol};  // Shift+arrows go on from the mouse's corner
   int FarR = ARow, FarC = ACol;
   if (Cell) {
     FarR = Cell->GetRow() + Cell->GetRows() - 1;
@@ -572,8 +556,6 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   TRect ClipBox = Canvas->GetClipRect();
   if (IsEmpty(ClipBox)) ClipBox = GetClientRect();
   Canvas->GetPen()->SetColor(FLineColor);
-  plat::HDC DC = Canvas->GetHandle();
-  TClipSaver Clip(Canvas);
   const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
   if (FTopPanel) FTopPanel->DrawLeftTopCorner();
   const int CW = GetClientWidth(), CH = GetClientHeight();
@@ -584,12 +566,14 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   // Frozen corner, then frozen rows over the scrolling columns; the rows
   // take their automatic heights as they come.
   if (FixRows && FixCols && Band(0, FFixRightBottom.Row, 0, FFixRightBottom.Col, false, true, 0)) return;
+  // Each band's clip is taken off again, also when the band stops the
+  // paint or raises: none is left on the caller's canvas.
   if (FixRows) {
     int X0 = FixCols ? GetCellRect(0, FFixColCount - 1).Right : 0;
     int B = GetCellRect(FFixRowCount - 1, 0).Bottom;
-    plat::IntersectClipRect(DC, X0 - 1, 0, CW, B + 1);
+    plat::DCSaver Keep(Canvas->GetHandle());
+    plat::IntersectClipRect(Canvas->GetHandle(), X0 - 1, 0, CW, B + 1);
     if (Band(0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, !(FixRows && FixCols), 0)) return;
-    Clip.Restore();
   }
   // Scrolling rows: their scrolling columns, then the frozen columns over
   // them.
@@ -598,12 +582,14 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
     T = GetCellRect(FFixRowCount - 1, 0).Bottom;
   else if (FLeftTop.Row > 0)
     T = GetCellRect(FLeftTop.Row - 1, 0).Bottom;
-  plat::IntersectClipRect(DC, 0, T, CW, CH);
-  if (Band(FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, true, !FixRows ? FLeftTop.Row : -1))
-    return;
-  if (FixCols && Band(FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false, false, -1)) return;
-  // The clip of the scrolling rows is not left on the caller's canvas.
-  Clip.Restore();
+  {
+    plat::DCSaver Keep(Canvas->GetHandle());
+    plat::IntersectClipRect(Canvas->GetHandle(), 0, T, CW, CH);
+    if (Band(FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, true,
+             !FixRows ? FLeftTop.Row : -1))
+      return;
+    if (FixCols && Band(FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false, false, -1)) return;
+  }
   if (FTopPanel) {
     FTopPanel->DrawLastCol(FGridType == gtExcel);
     if (FTopPanel->FDowned) FTopPanel->DrawTopButtonDown();

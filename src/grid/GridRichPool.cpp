@@ -21,7 +21,7 @@ TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
   } else {
     Edit->SetScrollBars(plat::ssVertical);
   }
-  Edit->SetParent(Grid);
+  Grid->ParentOwnPart(Edit);
   Edit->SetTop(-1000);
   SetPooledWordWrap(Edit, false);
   return Edit;

@@ -253,6 +253,7 @@ void TCustomVeltGrid::SetCurrencyDigits(int Value) {
 // ---- Default sizes ----
 
 void TCustomVeltGrid::SetDefaultColWidth(int Value) {
+  Value = ClampRecordSize(Value);
   if (Value < 1 || Value == FDefaultColWidth) return;
   int Old = FDefaultColWidth;
   TUnitConverter Units{FUnitType};
@@ -279,6 +280,7 @@ void TCustomVeltGrid::SetDefaultColWidth(int Value) {
 }
 
 void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
+  Value = ClampRecordSize(Value);
   if (Value < 1 || Value == FDefaultRowHeight) return;
   int Old = FDefaultRowHeight;
   TUnitConverter Units{FUnitType};
@@ -317,6 +319,9 @@ void TCustomVeltGrid::SetShowPagesLine(bool Value) {
 }
 
 void TCustomVeltGrid::SetZoom(int Percent) {
+  if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
+    throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
+                            plat::IntToStr(MaxPrintZoom) + u" %");
   FPrintZoom = Percent;
   auto Zoom = [Percent](int Size) { return RoundToInt(static_cast<double>(Size) * Percent / 100.0); };
   FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());
@@ -394,7 +399,8 @@ void TCustomVeltGrid::CMFontChanged(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
-  // TODO(editors): an open in-place editor follows the current cell.
+  // An open editor follows its cell.
+  FollowEditorCell();
 }
 
 void TCustomVeltGrid::CancelMode() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
@@ -171,6 +172,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
@@ -180,6 +182,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
   if (FEditorMode) HideEditor();
@@ -238,6 +241,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
   if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FCols == 0) return EmptyAxis(false, Count);
@@ -247,6 +251,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
+  CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
   if (FEditorMode) HideEditor();
@@ -363,6 +368,87 @@ void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
     if (TCellInfo* Cell = PeekCell(ARow, C)) ResetCellFrame(Cell);
 }
 
+namespace {
+
+// One side of a cell, through its public accessors.
+struct TSideAccess {
+  bool (TCellInfo::*Frame)() const;
+  void (TCellInfo::*SetFrame)(bool);
+  bool (TCellInfo::*Line)() const;
+  void (TCellInfo::*SetLine)(bool);
+  int (TCellInfo::*Width)() const;
+  void (TCellInfo::*SetWidth)(int);
+  TColor (TCellInfo::*Color)() const;
+  void (TCellInfo::*SetColor)(TColor);
+  TPenStyle (TCellInfo::*Style)() const;
+  void (TCellInfo::*SetStyle)(TPenStyle);
+};
+
+constexpr TSideAccess kLeftSide{&TCellInfo::GetLeftFrame,      &TCellInfo::SetLeftFrame,      &TCellInfo::GetLeftLine,
+                                &TCellInfo::SetLeftLine,       &TCellInfo::GetLeftFrameWidth, &TCellInfo::SetLeftFrameWidth,
+                                &TCellInfo::GetLeftFrameColor, &TCellInfo::SetLeftFrameColor, &TCellInfo::GetLeftFrameStyle,
+                                &TCellInfo::SetLeftFrameStyle};
+constexpr TSideAccess kTopSide{&TCellInfo::GetTopFrame,      &TCellInfo::SetTopFrame,      &TCellInfo::GetTopLine,
+                               &TCellInfo::SetTopLine,       &TCellInfo::GetTopFrameWidth, &TCellInfo::SetTopFrameWidth,
+                               &TCellInfo::GetTopFrameColor, &TCellInfo::SetTopFrameColor, &TCellInfo::GetTopFrameStyle,
+                               &TCellInfo::SetTopFrameStyle};
+constexpr TSideAccess kRightSide{&TCellInfo::GetRightFrame,      &TCellInfo::SetRightFrame,      &TCellInfo::GetRightLine,
+                                 &TCellInfo::SetRightLine,       &TCellInfo::GetRightFrameWidth, &TCellInfo::SetRightFrameWidth,
+                                 &TCellInfo::GetRightFrameColor, &TCellInfo::SetRightFrameColor, &TCellInfo::GetRightFrameStyle,
+                                 &TCellInfo::SetRightFrameStyle};
+constexpr TSideAccess kBottomSide{&TCellInfo::GetBottomFrame,      &TCellInfo::SetBottomFrame,
+                                  &TCellInfo::GetBottomLine,       &TCellInfo::SetBottomLine,
+                                  &TCellInfo::GetBottomFrameWidth, &TCellInfo::SetBottomFrameWidth,
+                                  &TCellInfo::GetBottomFrameColor, &TCellInfo::SetBottomFrameColor,
+                                  &TCellInfo::GetBottomFrameStyle, &TCellInfo::SetBottomFrameStyle};
+
+// Restates a cell's side, which its setters hand to the neighbour across:
+// a frame with its width, colour and style, and a line that is off.
+void RestateSide(TCellInfo* Cell, const TSideAccess& S) {
+  if ((Cell->*S.Frame)()) {
+    int Width = (Cell->*S.Width)();
+    TColor Color = (Cell->*S.Color)();
+    TPenStyle Style = (Cell->*S.Style)();
+    (Cell->*S.SetFrame)(true);
+    (Cell->*S.SetWidth)(Width);
+    (Cell->*S.SetColor)(Color);
+    (Cell->*S.SetStyle)(Style);
+  }
+  if (!(Cell->*S.Line)()) (Cell->*S.SetLine)(false);
+}
+
+}  // namespace
+
+void TCustomVeltGrid::ResetFramesOfSeam(bool Rows, int At) {
+  if (At <= 0 || At >= (Rows ? FRows : FCols)) return;
+  // The cells on both sides of the seam, those before it first: a frame on
+  // either side shows on both, the one before the seam winning when both
+  // have one; a line off on either side is off on both.
+  std::vector<TCellInfo*> Before, After;
+  auto Take = [&](TCellInfo* Cell) {
+    if (!Cell || !Cell->GetNeedDraw()) return;
+    int Pos = Rows ? Cell->GetRow() + Cell->GetRows() - 1 : Cell->GetCol() + Cell->GetCols() - 1;
+    int Start = Rows ? Cell->GetRow() : Cell->GetCol();
+    if (Pos == At - 1) Before.push_back(Cell);
+    if (Start == At) After.push_back(Cell);
+  };
+  if (Rows) {
+    for (int R : {At - 1, At})
+      for (int C = 0; C < FCols; ++C) Take(PeekCell(R, C));
+  } else {
+    FCellList->ForEachInRows(0, FRows - 1, Take);
+  }
+  ++FUpdateCount;
+  try {
+    for (TCellInfo* Cell : Before) RestateSide(Cell, Rows ? kBottomSide : kRightSide);
+    for (TCellInfo* Cell : After) RestateSide(Cell, Rows ? kTopSide : kLeftSide);
+  } catch (...) {
+    --FUpdateCount;
+    throw;
+  }
+  --FUpdateCount;
+}
+
 // ---- Deleting rows and columns ----
 
 void TCustomVeltGrid::FreeCellsOfRows(int First, int Last) {
@@ -402,6 +488,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   CalTotalWH(2, Col);
   MoveCurrentAfterDelete(false, Col, Old);
   CalMergeCell();
+  ResetFramesOfSeam(false, Col);
   bool Resync;
   {
     TInUpdate Flag(InUpdate);
@@ -439,6 +526,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);
   CalMergeCell();
+  ResetFramesOfSeam(true, Row);
   bool Resync;
   {
     TInUpdate Flag(InUpdate);
@@ -494,8 +582,12 @@ void TCustomVeltGrid::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
     }
   }
   UpdateControlPos();
-  // TODO(editors): with vgoAlwaysShowEditor the editor reopens on the
-  // current cell unless it is read-only.
+  // With vgoAlwaysShowEditor the editor the edit closed opens again on the
+  // current cell once the message that made the edit is done (a handler
+  // that made it may still be on the stack).
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !FEditorMode && HandleAllocated() && !ErrorRowCol(FRow, FCol) &&
+      !GetCellReadOnly(FRow, FCol))
+    plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
 }
 
 }  // namespace velt

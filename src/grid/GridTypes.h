@@ -19,6 +19,12 @@
 
 namespace velt {
 
+// The largest row height or column width, in pixels, millimetres or inches:
+// the size setters and automatic row heights keep to it, and a record holding
+// more is taken for damage (it would overflow the grid's running totals).
+inline constexpr int MaxRecordSize = 1000000;
+inline int ClampRecordSize(long long Value) { return static_cast<int>(Value > MaxRecordSize ? MaxRecordSize : Value); }
+
 class TCellInfo;
 class TCellData;
 class TVeltColumn;
@@ -39,8 +45,8 @@ enum TCellType : std::uint8_t {
 enum TVerAlignment : std::uint8_t { vtaTop, vtaBottom, vtaCenter };
 // The direction of a cell's diagonal line.
 enum TBiasDirection : std::uint8_t { bdDown, bdUp };
-// Letter case forced in the editor.
-// TODO(stdctrls): becomes the standard controls' TEditCharCase once they land.
+// Letter case forced in the editor. One byte in the cell and column records;
+// the editors take it as plat::TEditCharCase, whose values are the same.
 enum TEditCharCase : std::uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 // The group-footer formula of a column.
 enum TFormulaType : std::uint8_t { ftNone, ftSum, ftCount, ftMin, ftMax, ftAvg };
@@ -126,7 +132,7 @@ struct TRowInfo {
   std::int32_t DBRecNo = 0;     // data-set record shown in the row
   std::int32_t RowType = 0;     // 0 ordinary, 1 group header, 2 group footer
   std::int32_t GroupedCol = 0;  // grouped column of a group row
-  std::int32_t State = 0;       // bit 0: group expanded
+  std::int32_t State = 0;       // bit 0: group expanded; RowFilteredBit
   std::int32_t Reserved = 0;
   std::uint8_t Pad2[4] = {};
   double PhyHeight = 0;       // effective height in the grid's unit
@@ -134,6 +140,10 @@ struct TRowInfo {
 };
 #pragma pack(pop)
 static_assert(sizeof(TRowInfo) == 56);
+// The bit of TRowInfo::State of a row the automatic filter hid: a new height
+// is kept for it until the filter shows it again.
+inline constexpr std::int32_t RowFilteredBit = 2;
+inline bool FilterHidden(const TRowInfo& R) { return !R.Visible && (R.State & RowFilteredBit) != 0; }
 
 // The column twin of the first fields of TRowInfo (zoomed print widths).
 struct TColInfo {

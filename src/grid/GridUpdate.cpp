@@ -78,9 +78,6 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
   UpdateTitlePanelSize();
   if (!GetVisible()) return;
   if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
-  // TODO(editors): end the update blocks of anchored OLE objects, user
-  // controls and charts, and re-place the open editor.
-  (void)EndObjects;
   EndUpdateObjects(EndObjects);
   if (Rect && !Rect->IsEmpty())
     InvalidateRect(*Rect, false);
@@ -123,18 +120,9 @@ void TCustomVeltGrid::InternalInvalidateRect(plat::HWND Handle, const plat::TRec
   RestoreFocus();
   plat::TRect R = Grown(Rect, 2);
   plat::HDC DC = GetCanvas()->GetHandle();
-  plat::HRGN Saved = plat::CreateRectRgn(0, 0, 0, 0);
-  int HasClip = plat::GetClipRgn(DC, Saved);
-  try {
-    plat::IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    InternalUpdate(Handle, &R, Flag);
-  } catch (...) {
-    plat::SelectClipRgn(DC, HasClip > 0 ? Saved : nullptr);
-    plat::DeleteObject(Saved);
-    throw;
-  }
-  plat::SelectClipRgn(DC, HasClip > 0 ? Saved : nullptr);
-  plat::DeleteObject(Saved);
+  plat::DCSaver Keep(DC);
+  plat::IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+  InternalUpdate(Handle, &R, Flag);
 }
 
 void TCustomVeltGrid::RestoreDraw() {

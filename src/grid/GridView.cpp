@@ -167,6 +167,10 @@ void TCustomVeltGrid::UpdateScrollRange() {
         if (Live) {
           SetPosition(Old, Kind);
           plat::SendMessage(GetHandle(), Vertical(Kind) ? plat::WM_VSCROLL : plat::WM_HSCROLL, ScrollSync, 0);
+        } else {
+          // Inside an update the offset still follows a range that shrank
+          // under it, or the view would lie past the sheet's end.
+          CalPosition(Kind);
         }
       } else {
         LostRange = true;
@@ -537,7 +541,8 @@ void TCustomVeltGrid::UpdateTitlePanelSize() {
   if (FLeftPanel)
     FLeftPanel->SetBounds(0, FTitleHeight, FTitleWidth == 0 ? 0 : FTitleWidth + 1, GetClientHeight() - FTitleHeight + 3);
   if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth() + 3, FTitleHeight == 0 ? 0 : FTitleHeight + 1);
-  // TODO(editors): an open in-place editor is re-placed (UpdateEdit).
+  // An open editor is re-placed over its cell.
+  FollowEditorCell();
 }
 
 void TCustomVeltGrid::PlaceHeadingPanels() {

@@ -1,6 +1,7 @@
 #include "grid/InnerPanel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
@@ -314,17 +315,16 @@ void TInnerPanel::Paint() {
     }
     // The scrolling headings are drawn clipped to the band beyond the frozen
     // ones, so that a heading scrolled under them never covers them.
-    plat::HDC DC = C->GetHandle();
-    int Saved = 0;
+    std::optional<plat::DCSaver> Keep;
     if (FKind == 1) {
       bool Frozen = G.CheckFixRowCount();
       // Rows without height draw nothing: runs of them are stepped over.
       for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
         DrawLeftCell(R);
       if (Frozen) {
-        Saved = plat::SaveDC(DC);
+        Keep.emplace(C->GetHandle());
         int Edge = LeftCellRect(std::min(G.FFixRowCount, G.GetRows()) - 1).Bottom;
-        plat::IntersectClipRect(DC, 0, Edge, GetWidth(), GetHeight());
+        plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
       for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; R = G.NextShownRow(R, Last)) DrawLeftCell(R);
@@ -334,15 +334,14 @@ void TInnerPanel::Paint() {
       bool Frozen = G.CheckFixColCount();
       for (int Col = 0; Frozen && Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col) DrawTopCell(Col);
       if (Frozen) {
-        Saved = plat::SaveDC(DC);
+        Keep.emplace(C->GetHandle());
         int Edge = TopCellRect(std::min(G.FFixColCount, G.GetCols()) - 1).Right;
-        plat::IntersectClipRect(DC, Edge, 0, GetWidth(), GetHeight());
+        plat::IntersectClipRect(C->GetHandle(), Edge, 0, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
       for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col) DrawTopCell(Col);
       DrawLastCol(G.GetGridType() == gtExcel);
     }
-    if (Saved) plat::RestoreDC(DC, Saved);
   }
   if (FDowned) {
     if (FKind == 0)

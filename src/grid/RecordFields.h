@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "grid/GridTypes.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -44,9 +45,6 @@ struct TRecordFieldValue {
   std::shared_ptr<plat::TFont> Font;           // rfFont: the font as read
 };
 
-// The largest size in pixels, millimetres or inches a record may hold; more
-// is taken for damage (it would overflow the grid's running totals).
-inline constexpr int MaxRecordSize = 1000000;
 // The spacing of vertical text and the font size a record may set; larger
 // values read are clamped (they would overflow the text layout).
 inline constexpr int MaxVerticalTextSpace = 255;

@@ -1,8 +1,10 @@
 #include "grid/VeltColumn.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/Veltconsts.h"
+#include "grid/GridAxis.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysMath.h"
@@ -116,17 +118,18 @@ void TVeltColumn::ForEachCellRecord(bool InBlock, F&& Write) {
 VELT_COLUMN_PLAIN_STYLES(VELT_DEFINE)
 #undef VELT_DEFINE
 
-// TODO(editors): the setters below pass the value to an editor open in the
-// column first, once the in-place editors exist.
+// The setters below pass the value to an editor open in the column first.
 void TVeltColumn::SetBackColor(TColor Value) {
   if (FBackColor == Value) return;
   FBackColor = Value;
+  if (FGrid) FGrid->EditorTakesColor(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(true, [&](TCellRec& R) { R.FBackColor = Value; });
 }
 
 void TVeltColumn::SetPasswordChar(char Value) {
   if (FPasswordChar == Value) return;
   FPasswordChar = Value;
+  if (FGrid) FGrid->EditorTakesPasswordChar(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(true, [&](TCellRec& R) { R.SetPasswordChar(Value); });
 }
 
@@ -140,12 +143,14 @@ void TVeltColumn::SetImageIndex(int Value) {
 void TVeltColumn::SetMask(const UnicodeString& Value) {
   if (FMask == Value) return;
   FMask = Value;
+  if (FGrid) FGrid->EditorTakesMask(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(false, [&](TCellRec& R) { R.FMask = Value; });
 }
 
 void TVeltColumn::SetMaxLength(int Value) {
   if (FMaxLength == Value) return;
   FMaxLength = Value;
+  if (FGrid) FGrid->EditorTakesMaxLength(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(false, [&](TCellRec& R) { R.FMaxLength = static_cast<std::uint32_t>(Value); });
 }
 
@@ -319,22 +324,26 @@ void TVeltColumn::RefreshFormulasOfColumn() {
   Updated->Clear();
 }
 
-// TODO(next): automatic row heights of the column (CalAutoHeight_Col) join
-// when their work lands; no height changes until then.
+// A width or visibility change measures the automatic row heights of the
+// column's rows again, those out of view included.
 void TVeltColumn::InternalSetWidth(int Value) {
   if (!FGrid || Value == FWidth || !FGrid->HandleAllocated()) return;
   bool WasZero = FWidth == 0;
+  Value = ClampRecordSize(Value);
   FGrid->RestoreFocus();
   if (Value > 0) FVisible = true;
   FWidth = CloneWidth = Value < 0 ? 0 : Value;
   FGrid->CalTotalWH(2, FIndex);
+  const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   FGrid->CalWidth(FIndex);
+  if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!FGrid->GetAssigning() && FGrid->OnColWidthChanged) FGrid->OnColWidthChanged(FGrid, FIndex);
 }
 
 void TVeltColumn::SetWidth(int Value) {
   if (!FGrid || Value == FWidth || !FGrid->HandleAllocated()) return;
+  Value = ClampRecordSize(Value);
   switch (FGrid->GetUnitType()) {
     case utPixel: FPhyWidth = Value; break;
     case utMillimeter: FPhyWidth = TCustomVeltGrid::PixelToXmm(Value); break;
@@ -346,14 +355,16 @@ void TVeltColumn::SetWidth(int Value) {
 }
 
 void TVeltColumn::SetPhyWidth(double Value) {
-  FPhyWidth = Value < 0 ? 0 : Value;
+  FPhyWidth = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
   FPhyCloneWidth = FPhyWidth;
   if (!FGrid) return;
-  switch (FGrid->GetUnitType()) {
-    case utPixel: InternalSetWidth(static_cast<int>(plat::Round(FPhyWidth))); break;
-    case utMillimeter: InternalSetWidth(TCustomVeltGrid::XmmToPixel(FPhyWidth)); break;
-    case utInch: InternalSetWidth(TCustomVeltGrid::XInchToPixel(FPhyWidth)); break;
+  TUnitConverter Units{FGrid->GetUnitType()};
+  int Pixels = Units.FromPhyX(FPhyWidth);
+  if (Pixels > MaxRecordSize) {
+    Pixels = MaxRecordSize;
+    FPhyWidth = FPhyCloneWidth = Units.ToPhyX(Pixels);
   }
+  InternalSetWidth(Pixels);
 }
 
 void TVeltColumn::SetVisible(bool Value) {
@@ -368,10 +379,13 @@ void TVeltColumn::SetVisible(bool Value) {
     CloneWidth = FWidth;
   } else {
     FWidth = Value ? CloneWidth : 0;
+    if (Value) FPhyWidth = FPhyCloneWidth;
   }
   if (!FGrid) return;
   FGrid->CalTotalWH(2, FIndex);
+  const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   FGrid->CalWidth(FIndex);
+  if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!FGrid->GetAssigning() && FGrid->OnColVisibleChanged) FGrid->OnColVisibleChanged(FGrid, FIndex);
 }

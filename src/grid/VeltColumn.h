@@ -244,6 +244,9 @@ class TVeltColumn : public plat::TPersistent {
   double FPhyCloneWidth = 0;
 
  private:
+  // After a record is read: the physical width of a record without one,
+  // and, outside a document load, the pixel width and totals from it.
+  void ApplyLoadedWidth(bool HasPhyWidth);
   friend class TCustomVeltGrid;
   // Runs Write on the style record of every existing cell of the column that
   // has one; inside a grid update block when InBlock.

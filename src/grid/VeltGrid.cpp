@@ -135,7 +135,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // TODO(editors): FMemoEdit, FRichEdit and FEdit.
+  // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
   // Each rich-text pool starts with one rich edit.
   FDrawRichList = std::make_unique<TObjList>();
   FTempRichList = std::make_unique<TObjList>();
@@ -353,78 +353,6 @@ void TCustomVeltGrid::CreateParams(plat::TCreateParams& Params) {
     } else {
       Params.Style |= plat::WS_BORDER;
     }
-  }
-}
-
-void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
-  if (DispatchEditing(Message)) return;
-  switch (Message.Msg) {
-    case plat::WM_PAINT:
-      WMPaint(Message);
-      return;
-    case plat::CM_SHOWINGCHANGED:
-      CMShowingChanged(Message);
-      return;
-    case plat::CM_CTL3DCHANGED:
-      CMCtl3DChanged(Message);
-      return;
-    case plat::WM_NCHITTEST:
-      WMNCHitTest(Message);
-      return;
-    case plat::WM_SIZE:
-      WMSize(Message);
-      return;
-    case plat::WM_VSCROLL:
-      WMScroll(Message, plat::SB_VERT);
-      return;
-    case plat::WM_HSCROLL:
-      WMScroll(Message, plat::SB_HORZ);
-      return;
-    case plat::WM_TIMER:
-      WMTimer(Message);
-      return;
-    case plat::WM_SETFOCUS:
-      WMSetFocus(Message);
-      return;
-    case plat::WM_KILLFOCUS:
-      WMKillFocus(Message);
-      return;
-    case plat::WM_SETCURSOR:
-      WMSetCursor(Message);
-      return;
-    case plat::CM_HINTSHOW:
-      CMHintShow(Message);
-      return;
-    case plat::WM_CANCELMODE:
-      // The press ends first, so that the release the framework then sends
-      // (at -1, -1) finds nothing to finish: no size is set, no click runs.
-      if (!FDestroying) CancelMode();
-      plat::TCustomControl::Dispatch(Message);
-      return;
-    case plat::WM_CAPTURECHANGED:
-      plat::TCustomControl::Dispatch(Message);
-      // Another window took the capture in the middle of a press (the
-      // release gives it up only after the button is up).
-      if (!FDestroying && GetControlState().Contains(plat::csLButtonDown) &&
-          reinterpret_cast<plat::HWND>(Message.LParam) != GetHandle()) {
-        ControlState().Exclude(plat::csLButtonDown);
-        CancelMode();
-      }
-      return;
-    case plat::CM_COLORCHANGED:
-      CMColorChanged(Message);
-      return;
-    case plat::CM_FONTCHANGED:
-      CMFontChanged(Message);
-      return;
-    case plat::WM_WINDOWPOSCHANGED:
-      WMPosChanged(Message);
-      return;
-    case plat::CM_CONTROLCHANGE:
-      CMControlChange(Message);
-      return;
-    default:
-      plat::TCustomControl::Dispatch(Message);
   }
 }
 

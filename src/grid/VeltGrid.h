@@ -113,9 +113,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   }
   // Rebuild the sheet with Value rows (columns): every cell object is freed;
   // setting Cols also discards every column's style. Negative or equal
-  // values do nothing.
+  // values do nothing. Counts whose product passes the cell store's limit
+  // (TCellList::MaxSlots) raise ERangeError and change nothing; so do the
+  // insert and append routines and the reader's setters.
   void SetRows(int Value);
   void SetCols(int Value);
+  static void CheckCellCount(long long Rows, long long Cols);
   int GetRowByIndex(int Index) const;
   int GetColByIndex(int Index) const;
   // Row and column of the focused slot; -1 (and FRow reset) when there is
@@ -498,8 +501,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
                       TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths);
   // The background colour a cell is painted with, events included.
   TColor GetCellDrawColor(TCellInfo* Cell);
-  // Limits Canvas's clip to the scrolling area when (Row, Col) lies there
-  // while frozen rows or columns apply; the previous clip is kept in Rgn.
+  // The part of the client area a cell of the scrolling part is painted in
+  // (below the frozen rows and/or right of the frozen columns); false when
+  // no frozen band applies to the cell (its merge owner when covered). The
+  // grid's one-cell repaints clip to it inside a plat::DCSaver.
+  bool ScrollingAreaOf(int ARow, int ACol, plat::TRect& Rect);
+  // For callers that keep the clip across calls: limits Canvas's clip to
+  // ScrollingAreaOf the cell, the previous clip kept in Rgn, and puts it
+  // back (Rgn freed).
   bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
   void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
   // How many single cells were painted outside Paint (for tests).
@@ -777,6 +786,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetShowPagesLine(bool Value);
   // Print zoom in percent: the zoomed row heights and column widths.
   int GetPrintZoom() const { return FPrintZoom; }
+  // Percent from MinPrintZoom to MaxPrintZoom, else ERangeError.
+  static constexpr int MinPrintZoom = 1, MaxPrintZoom = 1000;
   void SetZoom(int Percent);
   void SetPrintZoom(int Percent) { SetZoom(Percent); }
   const std::vector<TRowInfo>& GetPrintRowHeights() const { return FPrintRowHeights; }
@@ -979,6 +990,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
+  // The messages the grid handles itself (GridMessages.cpp).
   void Dispatch(plat::TMessage& Message) override;
   void WMPaint(plat::TMessage& Message);
   void CMShowingChanged(plat::TMessage& Message);
@@ -1026,6 +1038,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
   void ResetFramesOfRow(int ARow);
+  // Re-derives the frames on both sides of the seam that a delete closed
+  // between row (column) At - 1 and At, so that the two sides agree.
+  void ResetFramesOfSeam(bool Rows, int At);
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
   // Frees the cell objects of rows First..Last of the slots.
   void FreeCellsOfRows(int First, int Last);

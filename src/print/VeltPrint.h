@@ -19,6 +19,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/ReportSettingsLink.h"
 #include "platform/classes/Component.h"
+#include "print/PrintDraw.h"
 #include "print/PrintUnits.h"
 #include "print/ReportObj.h"
 
@@ -282,6 +283,69 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   // The renderer's record for the cell being drawn.
   TPrintCellData* GetCellData() const { return FCellData.get(); }
 
+  // ---- Page drawing ----
+  // Draws sheet PageNo (1..PageCount; others draw nothing) onto Canvas in
+  // Rect, the printable area in the canvas's units: the bands with their
+  // page macros, the grid blocks of the page columns with their repeated
+  // strips, frames over cells. Printing (true while the canvas is the
+  // printer's) and ScaleX / ScaleY (device units per screen pixel) say how
+  // the canvas is measured. No cell object is created.
+  void DrawPage(int PageNo, plat::TCanvas* Canvas, const plat::TRect& Rect);
+  // Text with its page macros replaced: "[PAGE#]", "[TOTALPAGES]",
+  // "[OWNERPAGE#]" and "[OWNERTOTALPAGES]".
+  plat::UnicodeString ReplaceText(const plat::UnicodeString& Text, int PageNo, int OwnerPageNo,
+                                  int OwnerPageCount);
+  // The canvas font from Font with the set attributes of CellData, sized
+  // for the canvas (not printing: scaled by ScaleY) and zoomed.
+  void AssignFont(plat::TCanvas* Canvas, plat::TFont* Font, TCellData* CellData);
+  // Prints the print-space rectangle Source of the grid at Dest, clipped to
+  // Dest widened by the line allowance (downwards too with ExtendDown).
+  void CopyRect(plat::TCanvas* Canvas, const plat::TRect& Dest, const plat::TRect& Source, bool ExtendDown);
+  // The grid area (Left, Top, Width x Height, print space) at the device
+  // point (DestLeft, DestTop): cells first, then frames.
+  void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int Left, int Top, int DestLeft, int DestTop,
+               double SX, double SY, bool Mono);
+  // The cell area DrawPrn printed last.
+  const TCellArea& GetPrintCellArea() const { return FPrintCellArea; }
+
+  // ---- The cell renderer ----
+  void DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, bool Mono);
+  void DrawEmptyCell(plat::TCanvas* Canvas, int Row, int Col, const TPrintMap& M, bool Mono);
+  void DrawCellFrame(plat::TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, bool Mono);
+  void DrawEmptyCellFrame(plat::TCanvas* Canvas, int Row, int Col, const TPrintMap& M, bool Mono);
+  // The edges of the cell (and merged area) at Row, Col; PR its print
+  // rectangle.
+  void Rectangle(plat::TCanvas* Canvas, const plat::TRect& PR, int Row, int Col, const TPrintMap& M, bool Mono);
+  void RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRect& PR, int Row, int Col, const TPrintMap& M,
+                          bool Mono, bool TopLine, bool BottomLine);
+  // One frame line from P1 to P2 (shifted print space) with the canvas
+  // pen; Side 1 left, 2 top, 3 right, 4 bottom; offsets in device pixels.
+  // Its width is scaled by the factor across it and is at least 1.
+  void LineTo(plat::TCanvas* Canvas, plat::TPoint P1, plat::TPoint P2, int Side, const TPrintMap& M, int Off1X,
+              int Off1Y, int Off2X, int Off2Y);
+  // The pen-width factor: a quarter of a factor of 4 or more when printing
+  // directly.
+  double LineFactor(double Factor) const;
+  bool PrecedingCol3D(int Row, int Col);
+  bool PrecedingRow3D(int Row, int Col);
+  // Font height zoomed (RoundHalfAway(Font.Height * Zoom / 100)); OEM
+  // character set for a raster font at a zoom other than 100.
+  static plat::HFONT CreateZoomFont(plat::TCanvas* Canvas, plat::TFont* Font, int Zoom);
+  // The height of a band text (lines + 2 each) at the print zoom; 0 for an
+  // empty text or without a grid.
+  int GetTextHeight(const plat::UnicodeString& Text, plat::TFont* Font);
+  // A block of lines in R by its alignments (turned by Angle).
+  plat::TRect GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& R,
+                          TAlignment HorzAlign, TVerAlignment VertAlign, int Angle);
+  static plat::TRect GetDrawRect(const plat::TRect& R, int Width, int Height, TAlignment HorzAlign,
+                                 TVerAlignment VertAlign);
+  // Items of a radio-button cell in device rectangle Rect.
+  void DrawRadioButton(plat::TCanvas* Canvas, const plat::TRect& Rect, TVeltStrings* Items, int ItemIndex,
+                       double SX, double SY);
+  // The column title bar over the grid block at Rect (device), columns
+  // FirstCol..LastCol; ShiftX is the print x of the first printed column.
+  void DrawColumnTitles(plat::TCanvas* Canvas, const plat::TRect& Rect, int ShiftX, int FirstCol, int LastCol);
+
   // ---- The settings block ("PrnD") and settings files ----
   // Writes the block at the stream's position.
   void SaveToStream(plat::TStream* Stream);
@@ -322,6 +386,42 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   // Whether a grid line of the cell lies on its merged area's outer edge.
   bool OuterEdge(int Row, int Col, int Side);
   int BandTextHeight(plat::TFont* Font, const plat::UnicodeString& Text) const;
+
+  struct TCellText;
+  // Corners of a cell for the end offsets of its lines.
+  enum TCorner { cnTopLeft, cnTopRight, cnBottomLeft, cnBottomRight };
+  TCrossArm FrameArm(int Row, int Col, int Side, TPrintCellData* D);
+  int EndOffset(TCorner K, int Named, int Row, int Col, TPrintCellData* D, double Factor);
+  TColor HiddenLineColor(int Row, int Col, int Side);
+  TColor NeighbourBackColor(int Row, int Col);
+  void DrawSide(plat::TCanvas* Canvas, int Row, int Col, int Side, const plat::TRect& Sub, bool Shown, bool Framed,
+                bool Mono, bool Anchor, const TPrintMap& M, TPrintCellData* D);
+  void PaintBackground(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& PR, TBrushStyle Style,
+                       TColor Back, TColor Bias, bool Solid3D, const TPrintMap& M);
+  bool OwnerDraw(plat::TCanvas* Canvas, int Row, int Col, plat::TFont* Font, const plat::TRect& PR,
+                 const plat::TRect& R);
+  void DrawButtonFace(plat::TCanvas* Canvas, const plat::TRect& R, TColor Color);
+  void DrawBackGroundBitmap(plat::TCanvas* Canvas, const plat::TRect& DR, const plat::TRect& PR, const TPrintMap& M);
+  bool DrawGraphic(plat::TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TPrintMap& M);
+  void DrawCellText(plat::TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TPrintMap& M, TColor Back);
+  void DrawCornerTexts(plat::TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M);
+  void DrawRichCell(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& TR, const TPrintMap& M, TColor Back);
+  void PlaceText(plat::TCanvas* Canvas, const TCellText& T, const TPrintMap& M);
+  void DrawAutoText(plat::TCanvas* Canvas, const plat::UnicodeString& S, const plat::TRect& TR, TAlignment HA,
+                    TVerAlignment VA, const TPrintMap& M);
+  void DrawVerticalText(plat::TCanvas* Canvas, plat::TFont* Measure, int Spacing, const plat::TRect& TR,
+                        const plat::UnicodeString& Text, TAlignment HA, TVerAlignment VA, const TPrintMap& M);
+  void DrawCurrencyCell(plat::TCanvas* Canvas, const TCellText& T, const plat::TRect& Clip, int TextY,
+                        const TPrintMap& M);
+  void DrawBandText(plat::TCanvas* Canvas, TBandType Type, int PageNo, int OwnerPageNo, int OwnerPageCount,
+                    plat::TFont* Font, const plat::UnicodeString& Text, const plat::TRect& R, unsigned Format);
+  void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH);
+  void RenderBackground();
+
+  TCellArea FPrintCellArea;
+  plat::TRect FCopyToRect;
+  std::unique_ptr<plat::TBitmap> FBackBmp;
+  bool FBackReady = false;
 
   TCustomVeltGrid* FVeltGrid = nullptr;
   int FpgSize = 9, FpgWidth = 0, FpgHeight = 0;

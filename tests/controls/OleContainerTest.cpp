@@ -367,8 +367,8 @@ TEST_F(OleContainerTest, EachSizeModePlacesTheObjectByPixel) {
   };
   const Case cases[] = {
       {smClip, {10, 10}, {60, 10}},      // (2, 2) to (50, 26)
-      {smCenter, {80, 40}, {70, 40}},    // (74, 36) to (122, 60), from the control's origin
-      {smScale, {100, 50}, {197, 50}},   // 192 x 96 at (2, 0)
+      {smCenter, {120, 58}, {75, 40}},   // (76, 38) to (124, 62): centred inside the border
+      {smScale, {100, 50}, {197, 50}},   // 192 x 96 at (4, 2)
       {smStretch, {190, 90}, {199, 90}}, // the whole inside of the border
   };
   for (const Case& c : cases) {
@@ -386,6 +386,35 @@ TEST_F(OleContainerTest, EachSizeModePlacesTheObjectByPixel) {
   box->Repaint();
   HeadlessHost::RunUntilIdle();
   EXPECT_NE(HeadlessHost::PixelAt(box, 4, 4), 0xC0FFFF);
+}
+
+// No size mode paints over the sunken border, whether the object is
+// smaller or larger than the inside.
+TEST_F(OleContainerTest, NoSizeModePaintsOverTheBorder) {
+  const TPoint ring[] = {{0, 50}, {1, 50}, {100, 0}, {100, 1}, {198, 50}, {199, 50}, {100, 98}, {100, 99}};
+  box->Repaint();
+  std::vector<long long> border;
+  for (TPoint p : ring) border.push_back(HeadlessHost::PixelAt(box, p.X, p.Y));
+  box->CreateObject(u"VeltOle.Note", false);
+  for (SIZEL ext : {SIZEL{1270, 635}, SIZEL{2540 * 4, 2540 * 2}}) {  // 48 x 24 and 384 x 192 pixels
+    box->GetOleObjectInterface()->SetExtent(DVASPECT_CONTENT, &ext);
+    box->UpdateObject();
+    for (TSizeMode mode : {smClip, smCenter, smScale, smStretch}) {
+      box->SetSizeMode(mode);
+      box->Repaint();
+      for (std::size_t i = 0; i < std::size(ring); ++i)
+        EXPECT_EQ(HeadlessHost::PixelAt(box, ring[i].X, ring[i].Y), border[i])
+            << "mode " << int(mode) << " extent " << ext.cx << " at " << ring[i].X << "," << ring[i].Y;
+    }
+  }
+  // A centred object is whole inside the border: its black frame's corners show.
+  SIZEL ext{1270, 635};
+  box->GetOleObjectInterface()->SetExtent(DVASPECT_CONTENT, &ext);
+  box->UpdateObject();
+  box->SetSizeMode(smCenter);
+  box->Repaint();
+  EXPECT_EQ(HeadlessHost::PixelAt(box, 76, 38), 0x000000);
+  EXPECT_EQ(HeadlessHost::PixelAt(box, 123, 61), 0x000000);
 }
 
 TEST_F(OleContainerTest, ClipModeDrawsFromTheBorderInsideAndOpenObjectsAreHatched) {

@@ -238,6 +238,10 @@ TEST_F(SkinTest, ElementRectanglesForPaintingAndHitTesting) {
       {"offset range", 200, 99, 10, 45, TRect(83, 0, 100, 17), TRect(83, 17, 100, 183), TRect(83, 92, 100, 108),
        TRect(83, 183, 100, 200), TRect(83, 0, 100, 16), TRect(83, 16, 100, 184), TRect(83, 92, 100, 108),
        TRect(83, 184, 100, 200)},
+      // 1 of 90 over 150 free pixels is 1.67: the thumb starts 2 pixels in.
+      {"rounded", 200, 99, 10, 1, TRect(83, 0, 100, 17), TRect(83, 17, 100, 183), TRect(83, 19, 100, 35),
+       TRect(83, 183, 100, 200), TRect(83, 0, 100, 16), TRect(83, 16, 100, 184), TRect(83, 18, 100, 34),
+       TRect(83, 184, 100, 200)},
       // Nothing to scroll: the thumb collapses at the track start.
       {"nothing to scroll", 200, 9, 10, 0, TRect(83, 0, 100, 17), TRect(83, 17, 100, 183), TRect(83, 17, 100, 17),
        TRect(83, 183, 100, 200), TRect(83, 0, 100, 16), TRect(83, 16, 100, 184), TRect(83, 16, 100, 16),
@@ -357,6 +361,19 @@ TEST_F(SkinTest, TilesPaintArrowsTrackThumbAndSizeBox) {
   EXPECT_EQ(px(20, 140), TileRgb(8));                        // horizontal thumb at 0
   EXPECT_EQ(px(100, 140), TileRgb(10));                      // horizontal track
   EXPECT_EQ(px(190, 140), 0xECE9D8u);                        // the size box
+}
+
+// The thumb's place is rounded to the nearest pixel: position 1 of 90 over
+// 150 free pixels paints the track on the thumb's first 2 pixels.
+TEST_F(SkinTest, TheThumbIsPaintedAtItsRoundedPlace) {
+  auto skin = TestSkin();
+  scroll->SetScrollGlyph18(skin.get());
+  HWND h = MakeWindow(WS_VSCROLL, 0, 100, 200, 99, 10);
+  SetScrollPos(h, SB_VERT, 1, TRUE_);
+  scroll->InitWnd(h, velt::wtNormal);
+  auto px = [&](int x, int y) { return At(20 + x, 20 + y); };
+  EXPECT_EQ(px(90, 18), TileRgb(11));  // track
+  EXPECT_EQ(px(90, 20), TileRgb(9));   // thumb
 }
 
 TEST_F(SkinTest, NothingToScrollDrawsDisabledArrowsAndNoThumb) {

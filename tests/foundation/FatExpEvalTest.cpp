@@ -475,26 +475,77 @@ TEST_F(FatExpTest, OwnedByItsComponent) {
   owner.reset();  // frees the evaluator
 }
 
-// No input crashes the evaluator: each malformed text either gives a value or
-// raises one of the evaluator's errors.
+// Every text of the language's fringe either is malformed and raises the
+// evaluator's error for it, or is well formed by the grammar and gives its
+// value; none crashes, none passes silently for the other.
 TEST_F(FatExpTest, MalformedTextsRaiseErrors) {
-  const char* texts[] = {
-      "(",     ")",       "((",      "))",          "()",       "(()",       "f(",       "f)",
-      "f()",   "f(,",     "f(1,",    "f(1(",        ",",        ",,",        "[",        "]",
-      "[[",    "]]",      "[a",      "a]",          "1.",       ".",         "..",       "1..2",
-      "E",     "1E",      "1E-",     "1EE",         "-",        "--",        "*",        "!",
-      "!!",    "1!!!!!",  "^^^",     "1+",          "+1",       "1++1",      "1,2",      "f(1)(2)",
-      "f(1)g", "(1)(2)",  "[a](1)",  "f([a] [b])",  "SUM(,,)",  "MID([a])",  "1 / (1-1)", "2^^2",
-      "\x01",  "\xff\xfe", "\x80",   "a\xb0\xa1" "b",  "1e",       "e1",        "$",        "@x",
+  const std::string syntax = "Compile error: syntax fault.";
+  const std::string mismatch = "Compile error: parenthesis mismatch.";
+  const std::string tree = "Calculate error: syntax tree fault.";
+  const std::string function = "Function parse error.";
+  auto illegal = [](const std::string& c, int at) {
+    return "Parse error: illegal character \"" + c + "\" at position " + std::to_string(at) + ".";
   };
-  for (const char* t : texts) {
+  auto number = [](const std::string& t) { return "Parse error: invalid number \"" + t + "\" at position 1."; };
+  // Bytes that are no character of the code page: only the kind and place.
+  // A double-byte character is named whole.
+  auto bytes = [](int at) { return "Parse error: illegal character \"*\" at position " + std::to_string(at) + "."; };
+  const std::string unclosed = "Parse error: unclosed \"[\" at position 1.";
+  struct Case {
+    const char* text;
+    std::string error;
+  } malformed[] = {
+      {"(", syntax},          {")", syntax},           {"((", syntax},
+      {"))", mismatch},       {"(()", syntax},         {"f(", syntax},
+      {"f)", mismatch},       {"f()", syntax},         {"f(,", syntax},
+      {"f(1,", syntax},       {"f(1(", syntax},        {",", syntax},
+      {",,", syntax},         {"[", unclosed},         {"]", illegal("]", 1)},
+      {"]]", illegal("]", 1)}, {"[a", unclosed},       {"a]", illegal("]", 2)},
+      {".", number(".")},     {"..", number("..")},    {"1..2", number("1..2")},
+      {"1E", number("1E")},   {"1E-", number("1E-")},  {"1EE", number("1E")},
+      {"-", tree},            {"--", tree},            {"*", tree},
+      {"!", tree},            {"!!", tree},            {"^^^", tree},
+      {"1+", tree},           {"1++1", tree},          {"1,2", syntax},
+      {"f(1)(2)", function},  {"f(1)g", syntax},       {"(1)(2)", syntax},
+      {"1 / (1-1)", "Floating point division by zero \"1 / 0\" 。"},
+      {"2^^2", tree},         {"\xff\xfe", bytes(1)},  {"\x80", bytes(1)},
+      {"a\xb0\xa1" "b", bytes(2)},
+      {"1e", syntax},         {"$", illegal("$", 1)},
+      {"@x", illegal("@", 1)},
+  };
+  for (const Case& c : malformed) {
+    exp.SetText(c.text);  // the code page's bytes as they are
+    std::string got = "<no error>";
     try {
-      exp.SetText(t);
       exp.GetValue();
-    } catch (const plat::Exception&) {
+    } catch (const plat::Exception& e) {
+      got = e.what();
+    }
+    if (std::size_t star = c.error.find('*'); star != std::string::npos) {
+      EXPECT_EQ(got.substr(0, star), c.error.substr(0, star)) << c.text;
+      EXPECT_TRUE(got.ends_with(c.error.substr(star + 1))) << c.text << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.error) << c.text;
     }
   }
-  SUCCEED();
+  // Well formed by the grammar, though they look odd: empty parentheses are
+  // no value; "1." is a number; a name alone calls a function without
+  // arguments (unknown ones give 0); "!" is postfix and may repeat; a leading
+  // sign has an empty left side that counts as 0; an unclosed "[" closed by
+  // another "[" is an empty name; a bracketed name followed by more tokens
+  // stays one node of no value; empty arguments count as 0 (the grid's range
+  // expansion leaves them where hidden cells were); a built-in called with
+  // fewer arguments than it needs is not handled and gives 0.
+  struct Valid {
+    const char* text;
+    double value;
+  } valid[] = {
+      {"()", 0},     {"1.", 1},         {"E", 0},          {"e1", 0},          {"1!!!!!", 1},
+      {"+1", 1},     {"[a](1)", 0},     {"f([a] [b])", 0}, {"SUM(,,)", 0},     {"MID([a])", 0},
+      {"\x01", 0},
+  };
+  for (const Valid& c : valid) EXPECT_EQ(Number(c.text), c.value) << c.text;
+  EXPECT_EQ(Text("[["), "");
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ TEST(ExpTokenizer, TokenKinds) {
       {"[unit price]", {"unit price"}},
       {"[a b] ", {"a b"}},
       {"[]", {""}},
-      {"[open", {"open"}},
       {"1,,2", {"1", ",,", "2"}},
       {"1e5", {"1", "e5"}},
       {"1E5-3", {"1E5", "-", "3"}},  // the sign belongs to the exponent only right after the E
@@ -127,6 +126,8 @@ TEST(ExpTokenizer, Errors) {
       {"2*.", "Parse error: invalid number \".\" at position 3."},
       {"1E+5", "Parse error: invalid number \"1E\" at position 1."},
       {"1E999", "Parse error: invalid number \"1E999\" at position 1."},
+      {"[open", "Parse error: unclosed \"[\" at position 1."},
+      {"1 + [", "Parse error: unclosed \"[\" at position 5."},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Texts(c.text); }), c.message) << c.text;
 }

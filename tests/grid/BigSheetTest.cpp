@@ -80,7 +80,9 @@ TEST_F(BigSheet, DeleteRowsLeavesWhatSingleDeletesLeave) {
     EXPECT_EQ(Grid->GetMergeCells()->GetCount(), Twin->GetMergeCells()->GetCount());
     EXPECT_EQ(Grid->GetCellList()->GetCount(), Grid->GetRows() * Grid->GetCols());
     EXPECT_LE(Entered[0], 1) << "one event for the whole run";
-    if (Grid->FRow >= 0) EXPECT_EQ(Entered[0] > 0, Entered[1] > 0) << "the current cell moved";
+    if (Grid->FRow >= 0) {
+      EXPECT_EQ(Entered[0] > 0, Entered[1] > 0) << "the current cell moved";
+    }
   }
   Grid->OnAfterEnterCell = nullptr;
   Twin->OnAfterEnterCell = nullptr;

@@ -163,6 +163,79 @@ void DressCell(TCustomVeltGrid* G, TCellInfo* C) {
   C->SetCharCase(ecUpperCase);
 }
 
+// The record of a bare cell holding "ab", written by hand from the layout:
+// every style field carries the column's default but the back colour.
+RecordBytes BareCellBytes(const char* Tag, std::uint32_t BackColor) {
+  RecordBytes B;
+  B.Raw(Tag)                    // 1 tag
+      .Text(u"ab")              // 2 Text
+      .I32(0).I32(0).I32(0)     // 3-5 LeftText, RightText, Name
+      .I32(0).I32(0)            // 6-7 Tag, Mask
+      .I32(0)                   // 8 Items: no list
+      .I32(0)                   // 9 picture: none
+      .I32(0)                   // 10 font name: the grid's font
+      .I32(8)                   // 11 size of the grid font (Tahoma 8)
+      .U8(1)                    // 12 charset: DEFAULT_CHARSET
+      .I32(0xFF000008)          // 13 colour: clWindowText, a system colour
+      .U8(0).U8(0).U8(0).U8(0)  // 14 bold, italic, underline, strike-out
+      // 15-53: the 96-byte block.
+      .U8(0)                    // 15 ReadOnly
+      .U8(plat::taLeftJustify)  // 16 Alignment
+      .U8(vtaCenter)            // 17 VerAlignment
+      .I32(BackColor)           // 18 BackColor
+      .I32(1).I32(1)            // 19-20 Rows, Cols
+      .U8(0).U8(0).U8(0)        // 21-23 FixCell, WordWrap, AutoHeight
+      .U8(ctEdit)               // 24 CellType
+      .U8(plat::taCenter)       // 25 GraphicHorAlignment
+      .I32(0)                   // 26 BiasColor
+      .U8(0)                    // 27 Checked
+      .U8(1).U8(1).U8(1).U8(1)  // 28-31 Top, Left, Right, Bottom line
+      .U8(vtString)             // 32 ValueType
+      .I32(2)                   // 33 Digits
+      .U8(1)                    // 34 ThousandSeparators
+      .U8(0)                    // 35 PasswordChar
+      .I32(0)                   // 36 MaxLength
+      .U8(1)                    // 37 DirectInput
+      .U8(0).U8(0).U8(0).U8(0)  // 38-41 Left, Top, Right, Bottom frame
+      .U8(0).U8(0).U8(0).U8(0)  // 42-45 TileGraphic, Stretch, StretchFine, VerticalText
+      .I32(1).I32(1).I32(1).I32(1)  // 46 frame widths L, T, R, B
+      .I32(0).I32(0).I32(0).I32(0)  // 47 frame colours L, R, T, B
+      .U8(0).U8(0).U8(0).U8(0)      // 48 frame styles L, T, R, B (psSolid)
+      .U8(bdDown)               // 49 BiasDirection
+      .I32(1)                   // 50 BiasWidth
+      .U8(plat::psSolid)        // 51 BiasStyle
+      .I32(0)                   // 52 TransparentColor
+      .U8(0)                    // 53 Transparent
+      .I32(60)                  // 54 column width
+      .I32(18)                  // 55 row height
+      // 56-62: the 44-byte block.
+      .I32(13)                  // 56 ComboItemHeight
+      .U8(vtaCenter)            // 57 GraphicVerAlignment
+      .I32(4).I32(2).I32(4).I32(2)  // 58 graphic margins L, T, R, B
+      .I32(3).I32(2).I32(4).I32(2)  // 59 text margins L, T, R, B
+      .I32(-1)                  // 60 ImageIndex
+      .U8(0)                    // 61 Ctl3D
+      .I16(0)                   // 62 Cursor
+      .I32(0)                   // 63 Hint
+      .I32(-1)                  // 64 ItemIndex
+      .Ext(1.0)                 // 65 Increment
+      .I32(0)                   // 66 rich text: none
+      .Ext(0.0)                 // 67 FormulaValue
+      .U8(plat::bsSolid)        // 68 BrushStyle
+      .U8(0)                    // 69 IsNumber
+      .I32(0).I32(0).I32(0)     // 70-72 ValueChecked, ValueUnChecked, FieldName
+      .U8(0)                    // 73 TrimZero
+      .I32(0)                   // 74 FontAngle
+      .U8(0).U8(1).U8(1)        // 75-77 ShrinkToFit, Printable, PrintCurrencyLine
+      .I32(3)                   // 78 VerticalTextSpace
+      .Dbl(60.0).Dbl(18.0)      // 79-80 physical sizes (the unit is the pixel)
+      .I32(-1).I32(-1)          // 81-82 TabNextRow, TabNextCol
+      .U8(1)                    // 83 ShowCurrencyLine
+      .I32(7)                   // 84 DropDownCount
+      .U8(ecNormal);            // 85 CharCase
+  return B;
+}
+
 class CellRecordTest : public GridFixture {
  protected:
   void SetUp() override {
@@ -254,85 +327,44 @@ TEST_F(CellRecordTest, SavingEmptiesTheStreamFirst) {
   EXPECT_EQ(StreamBytes(S), StreamBytes(Again));
 }
 
-// The record of a bare cell holding "ab", written by hand from the layout:
-// every style field carries the column's default.
+// The record of a bare cell holding "ab": every style field carries the
+// column's default.
 TEST_F(CellRecordTest, ABareCellWritesTheGoldenBytes) {
   ASSERT_EQ(Grid->Columns(2)->GetBackColor(), plat::clWhite);
   TCellInfo* C = Grid->Cells(0, 2);
   C->SetText(u"ab");
   ASSERT_EQ(C->GetData(), nullptr);
-  RecordBytes B;
-  B.Raw("Cel_")                 // 1 tag: no style record
-      .Text(u"ab")              // 2 Text
-      .I32(0).I32(0).I32(0)     // 3-5 LeftText, RightText, Name
-      .I32(0).I32(0)            // 6-7 Tag, Mask
-      .I32(0)                   // 8 Items: no list
-      .I32(0)                   // 9 picture: none
-      .I32(0)                   // 10 font name: the grid's font
-      .I32(8)                   // 11 size of the grid font (Tahoma 8)
-      .U8(1)                    // 12 charset: DEFAULT_CHARSET
-      .I32(plat::clWindowText)  // 13 colour
-      .U8(0).U8(0).U8(0).U8(0)  // 14 bold, italic, underline, strike-out
-      // 15-53: the 96-byte block.
-      .U8(0)                    // 15 ReadOnly
-      .U8(plat::taLeftJustify)  // 16 Alignment
-      .U8(vtaCenter)            // 17 VerAlignment
-      .I32(plat::clWhite)       // 18 BackColor
-      .I32(1).I32(1)            // 19-20 Rows, Cols
-      .U8(0).U8(0).U8(0)        // 21-23 FixCell, WordWrap, AutoHeight
-      .U8(ctEdit)               // 24 CellType
-      .U8(plat::taCenter)       // 25 GraphicHorAlignment
-      .I32(0)                   // 26 BiasColor
-      .U8(0)                    // 27 Checked
-      .U8(1).U8(1).U8(1).U8(1)  // 28-31 Top, Left, Right, Bottom line
-      .U8(vtString)             // 32 ValueType
-      .I32(2)                   // 33 Digits
-      .U8(1)                    // 34 ThousandSeparators
-      .U8(0)                    // 35 PasswordChar
-      .I32(0)                   // 36 MaxLength
-      .U8(1)                    // 37 DirectInput
-      .U8(0).U8(0).U8(0).U8(0)  // 38-41 Left, Top, Right, Bottom frame
-      .U8(0).U8(0).U8(0).U8(0)  // 42-45 TileGraphic, Stretch, StretchFine, VerticalText
-      .I32(1).I32(1).I32(1).I32(1)  // 46 frame widths L, T, R, B
-      .I32(0).I32(0).I32(0).I32(0)  // 47 frame colours L, R, T, B
-      .U8(0).U8(0).U8(0).U8(0)      // 48 frame styles L, T, R, B (psSolid)
-      .U8(bdDown)               // 49 BiasDirection
-      .I32(1)                   // 50 BiasWidth
-      .U8(plat::psSolid)        // 51 BiasStyle
-      .I32(0)                   // 52 TransparentColor
-      .U8(0)                    // 53 Transparent
-      .I32(60)                  // 54 column width
-      .I32(18)                  // 55 row height
-      // 56-62: the 44-byte block.
-      .I32(13)                  // 56 ComboItemHeight
-      .U8(vtaCenter)            // 57 GraphicVerAlignment
-      .I32(4).I32(2).I32(4).I32(2)  // 58 graphic margins L, T, R, B
-      .I32(3).I32(2).I32(4).I32(2)  // 59 text margins L, T, R, B
-      .I32(-1)                  // 60 ImageIndex
-      .U8(0)                    // 61 Ctl3D
-      .I16(0)                   // 62 Cursor
-      .I32(0)                   // 63 Hint
-      .I32(-1)                  // 64 ItemIndex
-      .Ext(1.0)                 // 65 Increment
-      .I32(0)                   // 66 rich text: none
-      .Ext(0.0)                 // 67 FormulaValue
-      .U8(plat::bsSolid)        // 68 BrushStyle
-      .U8(0)                    // 69 IsNumber
-      .I32(0).I32(0).I32(0)     // 70-72 ValueChecked, ValueUnChecked, FieldName
-      .U8(0)                    // 73 TrimZero
-      .I32(0)                   // 74 FontAngle
-      .U8(0).U8(1).U8(1)        // 75-77 ShrinkToFit, Printable, PrintCurrencyLine
-      .I32(3)                   // 78 VerticalTextSpace
-      .Dbl(60.0).Dbl(18.0)      // 79-80 physical sizes (the unit is the pixel)
-      .I32(-1).I32(-1)          // 81-82 TabNextRow, TabNextCol
-      .U8(1)                    // 83 ShowCurrencyLine
-      .I32(7)                   // 84 DropDownCount
-      .U8(ecNormal);            // 85 CharCase
+  RecordBytes B = BareCellBytes("Cel_", 0x00FFFFFF);
   plat::TMemoryStream S;
   C->SaveToStream(&S);
   EXPECT_EQ(StreamBytes(S), B.Bytes);
   EXPECT_EQ(B.Size(), 4u + 8 + 5 * 4 + 4 + 4 + 4 + 4 + 1 + 4 + 4 + 96 + 8 + 44 + 4 + 4 + 10 + 4 + 10 + 1 + 1 + 12 + 1 +
                           4 + 3 + 4 + 16 + 8 + 1 + 4 + 1);
+}
+
+// System colours are stored as $FF000000 plus the index: a record holding
+// $FF00000F paints the button face, and a cell given clBtnFace writes those
+// bytes.
+TEST_F(CellRecordTest, SystemColoursTravelInTheirStoredForm) {
+  Other->SetVisible(false);  // it lies over the grid
+  Show();
+  RecordBytes B = BareCellBytes("Cell", 0xFF00000F);
+  plat::TMemoryStream In;
+  In.WriteBuffer(B.Bytes.data(), static_cast<int>(B.Bytes.size()));
+  In.SetPosition(0);
+  TCellInfo* C = Grid->Cells(1, 1);
+  C->LoadFromStream(&In, false);
+  EXPECT_EQ(C->GetBackColor(), plat::clBtnFace);
+  Grid->Invalidate();
+  EXPECT_EQ(CellCentreColour(1, 1), static_cast<long long>(plat::GetSysColor(plat::COLOR_BTNFACE)));
+
+  TCellInfo* D = Grid->Cells(2, 2);
+  D->SetText(u"ab");
+  D->SetBackColor(plat::clBtnFace);
+  plat::TMemoryStream Out;
+  D->SaveToStream(&Out);
+  RecordBytes Expected = BareCellBytes("Cell", 0xFF00000F);
+  EXPECT_EQ(StreamBytes(Out), Expected.Bytes);
 }
 
 TEST_F(CellRecordTest, ABareRecordKeepsTheDocumentCellFollowingItsColumn) {

@@ -274,6 +274,34 @@ TEST_F(ColumnRecordTest, OlderRecordsReadAsTheirVersionSays) {
   EXPECT_EQ(C->GetTitle()->GetCaption(), Units);
 }
 
+// An older record (no physical width) read outside a document load gives
+// the column its own pixel width, the physical width follows it in the
+// grid's unit, and so do the grid's totals.
+TEST_F(ColumnRecordTest, OlderRecordsOutsideADocumentLoadKeepTheirWidth) {
+  Show();
+  RecordBytes Caption;
+  Caption.Text(u"c");
+  RecordBytes UpToWidths = OldBody("_Col", Caption);
+  RecordBytes UpToFieldName = UpToWidths;
+  UpToFieldName.I32(ftAll).I32(fcNone).I32(0).U8(1).I32(fcNone).I32(0).U8(0).U8(1).I32(10).U8(1);
+  UpToFieldName.I32(0).U8(0).U8(0).I32(0);  // FieldName, ColGrouped, GroupedASC, Tag
+  for (TUnitType Unit : {utPixel, utMillimeter}) {
+    for (const RecordBytes* Body : {&UpToWidths, &UpToFieldName}) {
+      SCOPED_TRACE(::testing::Message() << "unit " << Unit << ", " << Body->Size() << " bytes");
+      Grid->SetUnitType(Unit);
+      Grid->Columns(1)->SetWidth(60);
+      ASSERT_EQ(Grid->GetColsW(2), 180);
+      plat::TMemoryStream S;
+      Framed(*Body).Into(S);
+      Grid->Columns(1)->LoadFromStream(&S);
+      EXPECT_EQ(Grid->GetColWidth(1), 70);
+      EXPECT_DOUBLE_EQ(Grid->GetPhyColWidth(1), Unit == utPixel ? 70.0 : TCustomVeltGrid::PixelToXmm(70));
+      EXPECT_EQ(Grid->GetColsW(2), 190) << "the totals follow";
+      EXPECT_EQ(Grid->GetCellRect(0, 2).Left - Grid->GetCellRect(0, 1).Left, 70);
+    }
+  }
+}
+
 TEST_F(ColumnRecordTest, AnOldTagCarriesItsTagAsANumber) {
   RecordBytes Caption;
   Caption.Text(u"c");

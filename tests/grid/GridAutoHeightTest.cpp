@@ -82,6 +82,115 @@ TEST_F(GridAutoHeightTest, RowsFitTheirTallestCellAndHiddenRowsStayHidden) {
   EXPECT_GT(Grid->GetRowHeight(4), 18);
 }
 
+// A column that gets narrower, wider, hidden or shown refits the automatic
+// heights of its rows, those far out of view too; a filtered row stays
+// hidden, and a merged area across the column counts at its first row.
+TEST_F(GridAutoHeightTest, ColumnWidthAndVisibilityRefitRowsOutOfViewToo) {
+  Resize(2000, 3);
+  TCellInfo* Far = Grid->Cells(1500, 1);
+  Far->SetAutoHeight(true);
+  Far->SetText(Long);
+  TCellInfo* Filtered = Grid->Cells(1600, 1);
+  Filtered->SetAutoHeight(true);
+  Filtered->SetText(Long);
+  Grid->SetRowVisible(1600, false);
+  Grid->MergeCells(1700, 0, 1701, 1);
+  TCellInfo* Merged = Grid->Cells(1700, 0);
+  Merged->SetAutoHeight(true);
+  Merged->SetText(Long + u" " + Long);
+  auto Need = [&](int R, int C, const plat::UnicodeString& T) { return Grid->GetRowAutoHeight(R, C, T); };
+  const int Cells = Grid->GetCellList()->CellCount();
+
+  Grid->Columns(1)->SetWidth(30);
+  const int Narrow = Need(1500, 1, Long);
+  EXPECT_GT(Narrow, 18);
+  EXPECT_EQ(Grid->GetRowHeight(1500), Narrow);
+  EXPECT_FALSE(Grid->GetRowVisible(1600));
+  EXPECT_EQ(Grid->GetRowHeight(1700), Need(1700, 0, Long + u" " + Long));
+  EXPECT_EQ(Grid->GetRowsH(1500) - Grid->GetRowsH(1499), Narrow) << "totals follow";
+  Grid->Columns(1)->SetWidth(2000);
+  EXPECT_EQ(Grid->GetRowHeight(1500), 18) << "wide enough for one line";
+  Grid->Columns(1)->SetWidth(30);
+  EXPECT_EQ(Grid->GetRowHeight(1500), Narrow);
+  Grid->Columns(1)->SetVisible(false);
+  EXPECT_EQ(Grid->GetRowHeight(1500), 18) << "a hidden column needs nothing";
+  Grid->Columns(1)->SetVisible(true);
+  EXPECT_EQ(Grid->GetRowHeight(1500), Narrow);
+  EXPECT_FALSE(Grid->GetRowVisible(1600));
+  EXPECT_EQ(Grid->GetCellList()->CellCount(), Cells) << "no cell objects made for the passes";
+}
+
+// The refit raises the painting events; a handler that deletes the column
+// or clears the grid from one of them waits for the refit to end.
+TEST_F(GridAutoHeightTest, AHandlerThatDeletesTheColumnDuringTheRefitWaitsForIt) {
+  for (int Hostile = 0; Hostile < 2; ++Hostile) {
+    SCOPED_TRACE(Hostile);
+    Resize(50, 3);
+    for (int R = 0; R < 50; ++R) {
+      Grid->Cells(R, 1)->SetAutoHeight(true);
+      Grid->Cells(R, 1)->SetText(Long);
+    }
+    int Calls = 0;
+    Grid->OnGetText = [&, Hostile](plat::TObject*, int, int, plat::UnicodeString&) {
+      if (++Calls != 3) return;
+      if (Hostile == 0)
+        Grid->DeleteCol(1);
+      else
+        Grid->Clear();
+    };
+    Grid->Columns(1)->SetWidth(Grid->GetColWidth(1) - 10);
+    EXPECT_GT(Calls, 3) << "the refit went on";
+    plat::HeadlessHost::RunUntilIdle();
+    Grid->OnGetText = nullptr;
+    EXPECT_EQ(Grid->GetCols(), Hostile == 0 ? 2 : 0);
+  }
+}
+
+// Sizes keep to one limit whichever way they are set, so that every record
+// the grid writes loads again.
+TEST_F(GridAutoHeightTest, SettersAndAutomaticHeightsKeepToTheRecordLimit) {
+  Grid->SetRowHeight(0, 16777258);
+  EXPECT_EQ(Grid->GetRowHeight(0), MaxRecordSize);
+  Grid->SetColWidth(0, 2000000000);
+  EXPECT_EQ(Grid->GetColWidth(0), MaxRecordSize);
+  Grid->SetUnitType(utInch);
+  Grid->SetPhyRowHeight(1, 1e9);
+  EXPECT_EQ(Grid->GetRowHeight(1), MaxRecordSize);
+  Grid->SetPhyColWidth(1, 1e7);
+  EXPECT_EQ(Grid->GetColWidth(1), MaxRecordSize);
+  EXPECT_LE(Grid->GetPhyColWidth(1), MaxRecordSize);
+  Grid->SetUnitType(utPixel);
+  Grid->SetDefaultRowHeight(50000000);
+  EXPECT_EQ(Grid->GetDefaultRowHeight(), MaxRecordSize);
+  Grid->SetDefaultRowHeight(18);
+  Grid->SetRowHeight(0, 18);
+
+  // A huge spacing handed in at paint time; then vertical text long enough
+  // to pass the limit from the cell's own spacing.
+  Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
+    if (R == 2 && C == 2) D->SetVerticalTextSpace(16777216);
+  };
+  for (int R : {2, 3}) {
+    TCellInfo* Cell = Grid->Cells(R, 2);
+    Cell->SetVerticalText(true);
+    Cell->SetVerticalTextSpace(255);
+    Cell->SetAutoHeight(true);
+    Cell->SetText(R == 2 ? plat::UnicodeString(u"ab") : plat::UnicodeString(5000, u'x'));
+  }
+  EXPECT_EQ(Grid->GetRowAutoHeight(2, 2, u"ab"), MaxRecordSize);
+  Grid->Invalidate();
+  PixelAt(1, 1);
+  for (int R : {2, 3}) {
+    SCOPED_TRACE(R);
+    EXPECT_EQ(Grid->GetRowHeight(R), MaxRecordSize);
+    plat::TMemoryStream S;
+    Grid->Cells(R, 2)->SaveToStream(&S);
+    TCellInfo* Target = Grid->Cells(5, 0);
+    EXPECT_NO_THROW(Target->LoadFromStream(&S, true));
+    EXPECT_EQ(Target->GetText(), Grid->Cells(R, 2)->GetText());
+  }
+}
+
 TEST_F(GridAutoHeightTest, NothingToMeasure) {
   EXPECT_EQ(Grid->GetMaxRowAutoHeightIndex(0), -1);
   EXPECT_FALSE(Grid->CalAutoHeight_Row(0));
@@ -124,9 +233,10 @@ TEST_F(GridAutoHeightTest, RichTextRowsGrowToTheirLinesAndTheirSpacing) {
   const int Wide = Grid->GetRowAutoHeight(1, 0, u"");
   Grid->Columns(0)->SetWidth(30);
   EXPECT_GT(Grid->GetRowAutoHeight(1, 0, u""), Wide);
-  // The row takes the need, and the measuring edits all go back to the pool.
-  EXPECT_TRUE(Grid->CalAutoHeight_Row(1));
+  // The narrower column refits the row at once, and the measuring edits all
+  // go back to the pool.
   EXPECT_EQ(Grid->GetRowHeight(1), Grid->GetRowAutoHeight(1, 0, u""));
+  EXPECT_FALSE(Grid->CalAutoHeight_Row(1)) << "already fitting";
   EXPECT_LE(Grid->GetTempRichList()->GetCount(), 3);
   bool New = true;
   TVeltRichEdit* Edit = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "grid/GridFixture.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/WinApi.h"
@@ -97,6 +99,38 @@ TEST_F(GridGeometryTest, HiddenRowsInPixelsAndInMillimetres) {
   EXPECT_EQ(Grid->GetRowHeight(2), TCustomVeltGrid::YInchToPixel(10.0));
 }
 
+// A row or column hidden while the unit changes comes back at the size of
+// its twin that stayed shown through the same changes.
+TEST_F(GridGeometryTest, HiddenSizesSurviveUnitChanges) {
+  Show();
+  const std::vector<TUnitType> Paths[] = {{utPixel, utMillimeter},          {utPixel, utInch},
+                                          {utMillimeter, utPixel},          {utInch, utPixel},
+                                          {utMillimeter, utInch},           {utInch, utMillimeter},
+                                          {utPixel, utMillimeter, utInch, utPixel}, {utMillimeter, utInch, utPixel, utMillimeter}};
+  for (const auto& Path : Paths) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(Path.begin(), Path.end())));
+    Resize(4, 4);
+    Grid->SetUnitType(Path.front());
+    for (int I : {1, 2}) {
+      Grid->SetRowHeight(I, 40);
+      Grid->SetColWidth(I, 90);
+    }
+    Grid->SetRowVisible(2, false);
+    Grid->SetColVisible(2, false);
+    for (size_t I = 1; I < Path.size(); ++I) Grid->SetUnitType(Path[I]);
+    Grid->SetRowVisible(2, true);
+    Grid->SetColVisible(2, true);
+    EXPECT_EQ(Grid->GetRowHeight(2), Grid->GetRowHeight(1));
+    EXPECT_EQ(Grid->GetColWidth(2), Grid->GetColWidth(1));
+    EXPECT_GT(Grid->GetRowHeight(2), 30);
+    EXPECT_GT(Grid->GetColWidth(2), 80);
+    EXPECT_DOUBLE_EQ(Grid->GetPhyRowHeight(2), Grid->GetPhyRowHeight(1));
+    EXPECT_DOUBLE_EQ(Grid->GetPhyColWidth(2), Grid->GetPhyColWidth(1));
+    EXPECT_EQ(Grid->GetRowsH(2), 18 + 2 * Grid->GetRowHeight(1));
+    Grid->SetUnitType(utPixel);
+  }
+}
+
 TEST_F(GridGeometryTest, CountSettersEmptyTheSheet) {
   Show();
   Resize(3, 3);
@@ -117,6 +151,43 @@ TEST_F(GridGeometryTest, CountSettersEmptyTheSheet) {
   int Objects = 0;
   for (int I = 0; I < 5000000; I += 997) Objects += Grid->PeekCell(I) != nullptr;
   EXPECT_EQ(Objects, 0);
+}
+
+// A position's slot is row x column count + column in an int: counts whose
+// product passes it would alias cells, and are refused before anything
+// changes.
+TEST_F(GridGeometryTest, CountsWhoseProductPassesTheCellStoreAreRefused) {
+  Show();
+  Resize(65536, 2);
+  Grid->Cells(65535, 1)->SetText(u"last");
+  auto Unchanged = [&](const char* What) {
+    SCOPED_TRACE(What);
+    EXPECT_EQ(Grid->GetRows(), 65536);
+    EXPECT_EQ(Grid->GetCols(), 2);
+    EXPECT_EQ(Grid->Cells(65535, 1)->GetText(), u"last");
+  };
+  try {
+    Grid->SetCols(65537);
+    ADD_FAILURE() << "65,536 x 65,537 cells were taken";
+  } catch (const plat::ERangeError& E) {
+    EXPECT_EQ(E.Message(), u"A grid of 65536 rows and 65537 columns would hold more than 2147483647 cells");
+  }
+  Unchanged("SetCols");
+  EXPECT_THROW(Grid->AppendCol(32767, false), plat::ERangeError);
+  Unchanged("AppendCol");
+  EXPECT_THROW(Grid->InsertCol(0, 2147483647), plat::ERangeError);
+  Unchanged("InsertCol");
+  Grid->SetCols(1);
+  Grid->Cells(65535, 0)->SetText(u"last");
+  EXPECT_THROW(Grid->AppendRow(2147483647, false), plat::ERangeError) << "the sum passes an int too";
+  EXPECT_THROW(Grid->InsertRow(0, 2147418112, false), plat::ERangeError);
+  EXPECT_EQ(Grid->GetRows(), 65536);
+  // Up to the limit counts are taken.
+  Grid->SetRows(1000000);
+  Grid->SetCols(2147);
+  EXPECT_EQ(Grid->GetCellList()->GetCount(), 2147000000);
+  EXPECT_THROW(Grid->SetCols(2148), plat::ERangeError);
+  EXPECT_EQ(Grid->GetCols(), 2147);
 }
 
 TEST_F(GridGeometryTest, RowCountFollowsAnActiveDataSet) {

@@ -462,6 +462,35 @@ TEST_F(GridPaint, DrawToLeavesTheCallersClipAsItWas) {
   EXPECT_EQ(B.GetCanvas()->GetPixel(C.Right - Grid->GetLeftMargin(), C.Top + 5 - Grid->GetTopMargin()), plat::clBlack);
 }
 
+// The frozen bands clip the canvas while they paint; the clip goes back
+// also when a handler raises in the middle of a band.
+TEST_F(GridPaint, FrozenBandsPutTheCallersClipBackWhenAHandlerRaises) {
+  SetUpSheet(30, 8);
+  Grid->SetFixRowCount(2);
+  Grid->SetFixColCount(1);
+  plat::TBitmap B;
+  B.SetWidth(400);
+  B.SetHeight(300);
+  plat::HDC DC = B.GetCanvas()->GetHandle();
+  plat::IntersectClipRect(DC, 5, 5, 395, 295);
+  for (int Stop : {1, 2, 3}) {  // a frozen-row cell, a scrolling one, a frozen-column one
+    SCOPED_TRACE(Stop);
+    Grid->OnDrawCell = [Stop](plat::TObject*, int R, int C, plat::TCanvas*, TRect, bool&) {
+      bool Hit = Stop == 1 ? R == 0 && C == 3 : Stop == 2 ? R == 5 && C == 3 : R == 5 && C == 0;
+      if (Hit) throw plat::Exception(u"stop");
+    };
+    EXPECT_THROW(Grid->DrawTo(B.GetCanvas(), 0, 0, true), plat::Exception);
+    TRect Box;
+    plat::GetClipBox(B.GetCanvas()->GetHandle(), &Box);
+    EXPECT_EQ(Box, TRect(5, 5, 395, 295));
+  }
+  Grid->OnDrawCell = nullptr;
+  Grid->DrawTo(B.GetCanvas(), 0, 0, true);
+  TRect Box;
+  plat::GetClipBox(B.GetCanvas()->GetHandle(), &Box);
+  EXPECT_EQ(Box, TRect(5, 5, 395, 295));
+}
+
 TEST_F(GridPaint, PrintedWindowsAndOneCellRepaints) {
   SetUpSheet(6, 4);
   Grid->Cells(2, 1)->SetBackColor(0x00FF00);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "grid/GridFixture.h"
 #include "platform/windows/WinApi.h"
 
@@ -38,6 +40,55 @@ TEST_F(GridScrollTest, RangesFollowTheSheetAndTheClient) {
   Resize(4, 2);
   EXPECT_EQ(Grid->Position(plat::SB_HORZ), 0);
   EXPECT_EQ(Grid->GetOffx(), 10) << "a bar that lost its range returns to the origin";
+}
+
+// A range that shrinks inside an update block while the view is at its end
+// takes the position and offset back within it, on both axes: the last
+// row and column stay in view and painted.
+TEST_F(GridScrollTest, TheViewFollowsARangeThatShrinksInsideAnUpdate) {
+  struct Case {
+    const char* Name;
+    std::function<void(TVeltGrid*)> Shrink;
+  } Cases[] = {
+      {"hiding the last rows and columns",
+       [](TVeltGrid* G) {
+         for (int R = 60; R < 200; ++R) G->SetRowVisible(R, false);
+         for (int C = 10; C < 40; ++C) G->SetColVisible(C, false);
+       }},
+      {"deleting the last rows and columns",
+       [](TVeltGrid* G) {
+         G->DeleteRows(60, 140);
+         for (int C = 39; C >= 10; --C) G->DeleteCol(C);
+       }},
+      {"making the last rows and columns small",
+       [](TVeltGrid* G) {
+         for (int R = 60; R < 200; ++R) G->SetRowHeight(R, 1);
+         for (int C = 10; C < 40; ++C) G->SetColWidth(C, 1);
+       }},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    Grid->SetBounds(0, 0, 600, 440);
+    Show();
+    Resize(1, 1);
+    Resize(200, 40);
+    Grid->Cells(59, 9)->SetBackColor(plat::clRed);
+    Scroll(true, plat::SB_BOTTOM);
+    Scroll(false, plat::SB_BOTTOM);
+    ASSERT_GT(Grid->Position(plat::SB_VERT), 1000);
+    Grid->BeginUpdate();
+    K.Shrink(Grid);
+    Grid->EndUpdate();
+    for (int Bar : {plat::SB_VERT, plat::SB_HORZ}) {
+      EXPECT_LE(Grid->Position(Bar), Grid->RealRange(Bar));
+      EXPECT_EQ(Grid->Position(Bar), 10 - (Bar == plat::SB_VERT ? Grid->GetOffy() : Grid->GetOffx()))
+          << "the offset is the position's";
+    }
+    plat::TRect R = CellRect(59, 9);
+    EXPECT_LE(R.Bottom, Grid->GetClientHeight());
+    EXPECT_LE(R.Right, Grid->GetClientWidth());
+    EXPECT_EQ(CellCentreColour(59, 9), plat::clRed) << "painted, not blank";
+  }
 }
 
 TEST_F(GridScrollTest, LineStepsOnAnInvoiceGrid) {

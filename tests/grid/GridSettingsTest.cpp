@@ -148,6 +148,14 @@ TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
   EXPECT_EQ(Grid->GetInnerPrintHeight(), 81);
   Grid->SetZoom(100);
   EXPECT_EQ(Grid->GetInnerPrintHeight(), 54);
+  for (int Bad : {0, -100, 1001, 2147483647}) {
+    EXPECT_THROW(Grid->SetZoom(Bad), plat::ERangeError) << Bad;
+    EXPECT_EQ(Grid->GetPrintZoom(), 100);
+    EXPECT_EQ(Grid->GetInnerPrintHeight(), 54);
+  }
+  Grid->SetPrintZoom(1000);
+  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 180);
+  Grid->SetZoom(100);
 
   Grid->GetPages();
   EXPECT_TRUE(Grid->GetPagesList().empty()) << "no printer hook: no pages";

@@ -143,6 +143,73 @@ TEST_F(GridStructureTest, DeletesMoveEverythingBack) {
   ExpectPositionsAgree();
 }
 
+// The sides that meet where a delete closes the gap agree afterwards: a
+// frame on either side shows on both (the side before the seam winning when
+// both have one), a line off on either side is off on both.
+TEST_F(GridStructureTest, DeletesLeaveBothSidesOfTheSeamAgreeing) {
+  struct Side {
+    bool Frame, Line;
+    int Width;
+    TColor Color;
+  };
+  auto BottomOf = [](TCellInfo* C) {
+    return Side{C->GetBottomFrame(), C->GetBottomLine(), C->GetBottomFrameWidth(), C->GetBottomFrameColor()};
+  };
+  auto TopOf = [](TCellInfo* C) { return Side{C->GetTopFrame(), C->GetTopLine(), C->GetTopFrameWidth(), C->GetTopFrameColor()}; };
+  auto RightOf = [](TCellInfo* C) {
+    return Side{C->GetRightFrame(), C->GetRightLine(), C->GetRightFrameWidth(), C->GetRightFrameColor()};
+  };
+  auto LeftOf = [](TCellInfo* C) {
+    return Side{C->GetLeftFrame(), C->GetLeftLine(), C->GetLeftFrameWidth(), C->GetLeftFrameColor()};
+  };
+  auto Expect = [](const Side& A, const Side& B, const Side& Want, const char* What) {
+    SCOPED_TRACE(What);
+    for (const Side& S : {A, B}) {
+      EXPECT_EQ(S.Frame, Want.Frame);
+      EXPECT_EQ(S.Line, Want.Line);
+      if (Want.Frame) {
+        EXPECT_EQ(S.Width, Want.Width);
+        EXPECT_EQ(S.Color, Want.Color);
+      }
+    }
+  };
+  auto Frame = [](TCellInfo* C, bool Bottom, int Width, TColor Color) {
+    if (Bottom) {
+      C->SetBottomFrame(true);
+      C->SetBottomFrameWidth(Width);
+      C->SetBottomFrameColor(Color);
+    } else {
+      C->SetTopFrame(true);
+      C->SetTopFrameWidth(Width);
+      C->SetTopFrameColor(Color);
+    }
+  };
+  // Rows: column 1 framed above the deleted row, column 2 framed below it,
+  // column 3 framed on both sides, column 4 without its line above.
+  Frame(Grid->Cells(1, 1), true, 3, plat::clRed);
+  Frame(Grid->Cells(3, 2), false, 3, plat::clRed);
+  Frame(Grid->Cells(1, 3), true, 2, plat::clBlue);
+  Frame(Grid->Cells(3, 3), false, 3, plat::clGreen);
+  Grid->Cells(1, 4)->SetBottomLine(false);
+  Grid->DeleteRow(2);
+  Expect(BottomOf(Grid->Cells(1, 1)), TopOf(Grid->Cells(2, 1)), {true, true, 3, plat::clRed}, "frame above");
+  Expect(BottomOf(Grid->Cells(1, 2)), TopOf(Grid->Cells(2, 2)), {true, true, 3, plat::clRed}, "frame below");
+  Expect(BottomOf(Grid->Cells(1, 3)), TopOf(Grid->Cells(2, 3)), {true, true, 2, plat::clBlue}, "frames on both");
+  Expect(BottomOf(Grid->Cells(1, 4)), TopOf(Grid->Cells(2, 4)), {false, false, 1, 0}, "line off");
+  Expect(BottomOf(Grid->Cells(1, 0)), TopOf(Grid->Cells(2, 0)), {false, true, 1, 0}, "nothing there");
+
+  // Columns: framed left of the deleted column in row 3, right of it in row 4.
+  Grid->Cells(3, 1)->SetRightFrame(true);
+  Grid->Cells(3, 1)->SetRightFrameWidth(3);
+  Grid->Cells(3, 1)->SetRightFrameColor(plat::clRed);
+  Grid->Cells(4, 3)->SetLeftFrame(true);
+  Grid->Cells(4, 3)->SetLeftFrameColor(plat::clRed);
+  Grid->DeleteCol(2);
+  Expect(RightOf(Grid->Cells(3, 1)), LeftOf(Grid->Cells(3, 2)), {true, true, 3, plat::clRed}, "frame left");
+  Expect(RightOf(Grid->Cells(4, 1)), LeftOf(Grid->Cells(4, 2)), {true, true, 1, plat::clRed}, "frame right");
+  ExpectPositionsAgree();
+}
+
 TEST_F(GridStructureTest, TheCurrentCellFollowsDeletes) {
   struct {
     bool Rows;

@@ -314,6 +314,33 @@ TEST_F(PopupListTest, TypedLettersSearchWithinTwoSecondsAndEnterTakesTheItemQuie
   EXPECT_EQ(Events, 0);
 }
 
+// Through real input: the in-cell button of the current cell drops the
+// list; letters typed then search it (no editor opens, the list stays) and
+// the wheel scrolls it, not the grid.
+TEST_F(PopupListTest, LettersTypedAndTheWheelReachTheDroppedList) {
+  TCellInfo* C = Combo(1, {u"Chile", u"China", u"Macao"}, u"");
+  for (int I = 0; I < 20; ++I) C->GetItems()->Add(u"z" + plat::IntToStr(I));
+  Grid->SetFocus();
+  TRect B = Grid->CellButtonRect(CellRect(1, 2));
+  plat::HeadlessHost::Click(Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(Grid->GetListVisible());
+  TPopupEditListbox* L = Grid->GetPopupList();
+  plat::HeadlessHost::TypeText(u"ma");
+  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(L->GetSearchText(), u"ma");
+  EXPECT_EQ(L->GetItemIndex(), 2);
+  const int Top = L->GetTopIndex();
+  plat::HeadlessHost::Wheel(Grid, B.Left, B.Top, -1);
+  EXPECT_EQ(L->GetTopIndex(), Top + 3);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "the grid stays";
+  EXPECT_TRUE(Grid->GetListVisible());
+  plat::HeadlessHost::KeyPress(plat::VK_RETURN);
+  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_EQ(C->GetText(), u"Macao");
+}
+
 TEST_F(PopupListTest, AcceptingWithNothingSelectedKeepsTheText) {
   TCellInfo* C = Combo(1, {u"one", u"two"}, u"other");
   TPopupEditListbox* L = Drop(1);

@@ -227,6 +227,38 @@ TEST_F(EditingFlowTest, GetEditTextRunsTheTwoEventsAroundTheSeparatorRemoval) {
 
 // Sizes, merges and the end of an update block move the cell under an open
 // editor: the next paint takes the editor, plain or memo, along.
+TEST_F(EditingFlowTest, UnderAlwaysShowEditorTheEditorReopensAfterStructureEdits) {
+  Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoAlwaysShowEditor});
+  Focus(2, 1);
+  Grid->ShowEditor();
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(EditorShown());
+  struct Case {
+    const char* What;
+    void (*Edit)(TCustomVeltGrid*);
+  } Cases[] = {
+      {"insert row", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); }},
+      {"delete row", [](TCustomVeltGrid* G) { G->DeleteRow(0); }},
+      {"append row", [](TCustomVeltGrid* G) { G->AppendRow(2, false); }},
+      {"insert column", [](TCustomVeltGrid* G) { G->InsertCol(0, 1); }},
+      {"delete column", [](TCustomVeltGrid* G) { G->DeleteCol(0); }},
+      {"append column", [](TCustomVeltGrid* G) { G->AppendCol(1, false); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    C.Edit(Grid);
+    plat::HeadlessHost::RunUntilIdle();
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_TRUE(EditorShown());
+    EXPECT_EQ(Grid->ActiveEditor()->GetBoundsRect(), Grid->CellEditRect(Grid->FCol, Grid->FRow));
+  }
+  // A read-only current cell gets none.
+  Grid->Cells(Grid->FRow, Grid->FCol)->SetReadOnly(true);
+  Grid->DeleteRow(Grid->GetRows() - 1);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(Grid->GetEditorMode());
+}
+
 TEST_F(EditingFlowTest, AnOpenEditorFollowsItsCellWhenTheLayoutMovesIt) {
   Grid->Cells(2, 3)->SetCellType(ctMemo);
   struct Case {

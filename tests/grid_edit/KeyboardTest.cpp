@@ -64,15 +64,32 @@ TEST_F(KeyboardTest, ShiftArrowsExtendOverMergedBlocksAndHiddenRows) {
   EXPECT_EQ(A.Row2, 2);
   EXPECT_EQ(A.Col2, 2);
   Press(plat::VK_DOWN, TShiftState{plat::ssShift});
-  EXPECT_EQ(Selection().Row2, 3);  // the hidden row
+  EXPECT_EQ(Selection().Row2, 4) << "one press crosses the hidden row";
+  Press(plat::VK_UP, TShiftState{plat::ssShift});
+  EXPECT_EQ(Selection().Row2, 2) << "and back over it";
   Press(plat::VK_DOWN, TShiftState{plat::ssShift});
-  EXPECT_EQ(Selection().Row2, 4);
   EXPECT_EQ(Grid->FRow, 0);  // the current cell stays
   // With vgoAlwaysShowEditor Shift+Right moves instead.
   Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoAlwaysShowEditor});
   Press(plat::VK_RIGHT, TShiftState{plat::ssShift});
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Grid->FCol, 2);
+}
+
+TEST_F(KeyboardTest, ShiftArrowsCrossAHiddenRunOrStopBeforeOneAtTheEdge) {
+  Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoMultiSelect});
+  Grid->SetColVisible(1, false);
+  Grid->SetColVisible(2, false);
+  Grid->SetRowVisible(4, false);
+  Grid->SetRowVisible(5, false);
+  Focus(2, 0);
+  Press(plat::VK_RIGHT, TShiftState{plat::ssShift});
+  EXPECT_EQ(Selection().Col2, 3) << "both hidden columns in one press";
+  Press(plat::VK_DOWN, TShiftState{plat::ssShift});
+  EXPECT_EQ(Selection().Row2, 3);
+  Press(plat::VK_DOWN, TShiftState{plat::ssShift});
+  EXPECT_EQ(Selection().Row2, 3) << "only hidden rows lie below: nothing to add";
+  EXPECT_EQ(Selection().Col2, 3);
 }
 
 TEST_F(KeyboardTest, CtrlASelectsEveryCell) {

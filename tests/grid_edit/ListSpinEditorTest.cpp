@@ -63,6 +63,26 @@ TEST_F(ListSpinEditorTest, AComboWithoutDirectInputDropsSearchesAndTakesTheItemW
   EXPECT_EQ(Events[2], "SetText(1,1)");
 }
 
+TEST_F(ListSpinEditorTest, TheWheelScrollsTheEditorsDroppedListNotTheGrid) {
+  Resize(60, 4);
+  TCellInfo* Cell = Combo(1, 1, {}, false);
+  for (int I = 0; I < 30; ++I) Cell->GetItems()->Add(u"item" + plat::IntToStr(I));
+  TInplaceEditorList* E = OpenList(1, 1);
+  ASSERT_NE(E, nullptr);
+  AltKey(plat::VK_DOWN);
+  ASSERT_TRUE(E->GetListVisible());
+  TPopupEditListbox* L = E->GetPickList();
+  plat::HeadlessHost::Wheel(Grid, 5, 5, -2);
+  EXPECT_EQ(L->GetTopIndex(), 6);
+  EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
+  EXPECT_TRUE(E->GetListVisible());
+  // Closed, the list takes no more.
+  Key(plat::VK_ESCAPE);
+  ASSERT_FALSE(E->GetListVisible());
+  plat::HeadlessHost::Wheel(Grid, 5, 5, -2);
+  EXPECT_EQ(L->GetTopIndex(), 6);
+}
+
 TEST_F(ListSpinEditorTest, TypedTextCompletesOnlyToAnItemThatBeginsWithIt) {
   Combo(2, 1, {u"China", u"Chile"}, true);
   struct Case {

@@ -219,7 +219,7 @@ TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
   ClickCell(3, 2);
   Type(u"rich");
   ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
-  EXPECT_EQ(Rich->GetText(), u"") << "rich text is stored at the commit";
+  EXPECT_EQ(Rich->GetText(), u"rich") << "the open editor answers for its cell's text";
   Events.clear();
   plat::HeadlessHost::Click(Other, 5, 5);
   plat::HeadlessHost::RunUntilIdle();

@@ -2,8 +2,11 @@
 // Enter stays in the text, commits store and report only real changes.
 #include "EditFixture.h"
 
+#include <utility>
+
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
+#include "platform/richedit/RichEditApi.h"
 
 namespace velt::testing {
 namespace {
@@ -56,6 +59,35 @@ TEST_F(MultiLineFlowTest, ARichTextCellCommitsOnlyWhenItsPlainTextChanged) {
   EXPECT_EQ(Cell->GetText(), u"xy");
 }
 
+// A new rich-text line spacing reaches the open rich editor at once, its
+// selection kept.
+TEST_F(MultiLineFlowTest, TheOpenRichEditorTakesANewLineSpacing) {
+  TCellInfo* Cell = Grid->Cells(0, 2);
+  Cell->SetCellType(ctRichEdit);
+  Cell->SetText(u"one\r\ntwo");
+  Focus(0, 2);
+  Grid->Edit();
+  TVeltRichEdit* E = Grid->GetRichEdit();
+  ASSERT_NE(E, nullptr);
+  E->SetSelStart(2);
+  E->SetSelLength(0);
+  auto Spacing = [&] {
+    plat::PARAFORMAT2 PF{};
+    PF.cbSize = sizeof(PF);
+    plat::SendMessage(E->GetHandle(), plat::EM_GETPARAFORMAT, 0, reinterpret_cast<plat::LPARAM>(&PF));
+    return std::pair<int, int>(PF.bLineSpacingRule, PF.dyLineSpacing);
+  };
+  Grid->SetRTFLineSpace(10);
+  E->SelectAll();
+  EXPECT_EQ(Spacing(), (std::pair<int, int>(3, 567))) << "every paragraph, 10 mm exactly";
+  E->SetSelStart(2);
+  Grid->SetRTFLineSpace(0);
+  EXPECT_EQ(E->GetSelStart(), 2);
+  E->SelectAll();
+  EXPECT_EQ(Spacing().first, 0) << "single spacing again";
+  Grid->HideEditor();
+}
+
 TEST_F(MultiLineFlowTest, EscapeRestoresRichText) {
   TCellInfo* Cell = Grid->Cells(0, 2);
   Cell->SetCellType(ctRichEdit);
@@ -64,7 +96,7 @@ TEST_F(MultiLineFlowTest, EscapeRestoresRichText) {
   Type(u"!");
   ASSERT_NE(Grid->GetRichEdit(), nullptr);
   EXPECT_EQ(Grid->GetRichEdit()->GetText(), u"first!");
-  EXPECT_EQ(Cell->GetText(), u"first");  // rich text is stored at the commit
+  EXPECT_EQ(Cell->GetText(), u"first!");  // the open editor answers for its cell's text
   Events.clear();
   Key(plat::VK_ESCAPE);
   EXPECT_FALSE(Grid->GetEditorMode());

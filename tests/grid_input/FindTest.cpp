@@ -1,5 +1,6 @@
 #include "controls/VeltDialogs.h"
 #include "grid/GridFixture.h"
+#include "platform/dialogs/CommDlg.h"
 #include "platform/dialogs/DialogFrame.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/AnsiStrings.h"
@@ -26,6 +27,22 @@ class FindTest : public GridFixture {
     D->SetFindText(Text);
     D->SetOptions(Options);
     EXPECT_TRUE(D->Execute());
+    plat::SendMessage(plat::GetDlgItem(D->GetFindHandle(), plat::IDOK), plat::BM_CLICK, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    D->CloseDialog();
+    plat::HeadlessHost::RunUntilIdle();
+    return Grid->FRow;
+  }
+  // The same with Text typed into the dialog's find box.
+  int FindTyped(const plat::UnicodeString& Text, TFindOptions Options) {
+    TVeltFindDialog* D = Grid->GetFindDialog();
+    D->SetFindText("");
+    D->SetOptions(Options);
+    EXPECT_TRUE(D->Execute());
+    plat::HWND Box = plat::GetDlgItem(D->GetFindHandle(), plat::edt1);
+    EXPECT_NE(Box, nullptr);
+    plat::SetFocus(Box);
+    plat::HeadlessHost::TypeText(Text);
     plat::SendMessage(plat::GetDlgItem(D->GetFindHandle(), plat::IDOK), plat::BM_CLICK, 0, 0);
     plat::HeadlessHost::RunUntilIdle();
     D->CloseDialog();
@@ -62,6 +79,12 @@ TEST_F(FindTest, TextsAreComparedInUtf16) {
   // into "a?b".
   EXPECT_EQ(Find("a?b", Down()), 6);
   EXPECT_EQ(Find("a?b", Down()), 6) << "the other text is not a match";
+  // Typed into the dialog, the letter outside the code page stays itself.
+  Grid->SetRow(0);
+  EXPECT_EQ(FindTyped(u"a\u011Fb", Down()), 7);
+  Grid->SetRow(0);
+  EXPECT_EQ(FindTyped(u"A\u011EB", Down()), 7) << "without case";
+  EXPECT_EQ(Grid->GetFindDialog()->GetFindTextW(), u"A\u011EB");
   Grid->SetRow(0);
   Grid->OnGetText = [](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {
     if (Row == 3 && Col == 1) Text = u"\u4E2D\u6587";

@@ -107,6 +107,43 @@ TEST_F(MouseCellsTest, OnAScrolledGridAClickOverAFrozenRowPicksThatRow) {
   EXPECT_EQ(Current(), At(Grid->GetLeftTop().Row + 1, 2));
 }
 
+// The current cell scrolled beneath the frozen band lies under the frozen
+// cell painted there: a press on that frozen cell edits it, not the hidden
+// current cell.
+TEST_F(MouseCellsTest, APressOnAFrozenCellOverTheScrolledCurrentCellEditsTheFrozenCell) {
+  struct Case {
+    const char* Name;
+    bool Rows;
+    int CurRow, CurCol, FrozenRow, FrozenCol;
+  } Cases[] = {{"rows", true, 60, 2, 1, 2}, {"columns", false, 2, 30, 2, 0}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    Grid->SetGridType(gtExcel);
+    Resize(1, 1);
+    Resize(200, 40);
+    Grid->SetFixRowCount(K.Rows ? 2 : 0);
+    Grid->SetFixColCount(K.Rows ? 0 : 1);
+    const int Bar = K.Rows ? plat::SB_VERT : plat::SB_HORZ;
+    const int Msg = K.Rows ? plat::WM_VSCROLL : plat::WM_HSCROLL;
+    // Into view below (right of) the band, current, then beneath the band.
+    Grid->SetPosition(K.Rows ? 50 * 18 : 25 * 60, Bar);
+    plat::SendMessage(Grid->GetHandle(), Msg, 255, 0);
+    Click(K.CurRow, K.CurCol);
+    ASSERT_EQ(Current(), At(K.CurRow, K.CurCol));
+    Grid->SetPosition(K.Rows ? 59 * 18 : 30 * 60, Bar);
+    plat::SendMessage(Grid->GetHandle(), Msg, 255, 0);
+    TPoint P = Centre(K.FrozenRow, K.FrozenCol);
+    ASSERT_TRUE(plat::PtInRect(Grid->CellRect(K.CurRow, K.CurCol), P)) << "the current cell lies beneath";
+
+    Click(K.FrozenRow, K.FrozenCol);
+    EXPECT_EQ(Current(), At(K.FrozenRow, K.FrozenCol));
+    Type(u"x");
+    Key(plat::VK_RETURN);
+    EXPECT_EQ(Grid->Cells(K.FrozenRow, K.FrozenCol)->GetText(), u"x");
+    EXPECT_EQ(Grid->Cells(K.CurRow, K.CurCol)->GetText(), u"");
+  }
+}
+
 TEST_F(MouseCellsTest, APressOnAMergedBlockSelectsItsOwnerAndRightClicksKeepOrClearTheSelection) {
   Grid->MergeCells(3, 2, 4, 3);
   Click(4, 3);
@@ -197,6 +234,38 @@ TEST_F(MouseCellsTest, ShiftClickSelectsFromTheCurrentCellRowsFirst) {
   Click(3, 4, {plat::ssShift});
   EXPECT_EQ(Area().Row1, -1);
   EXPECT_EQ(Current(), "3,4");
+}
+
+// Shift+arrows go on from the corner the mouse set, not from a corner the
+// keys set before.
+TEST_F(MouseCellsTest, ShiftArrowsExtendTheAreaTheMouseMadeFromItsCorner) {
+  auto ShiftKey = [](plat::WORD Vk) {
+    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssShift});
+    plat::HeadlessHost::RunUntilIdle();
+  };
+  Click(1, 1);
+  ShiftKey(plat::VK_DOWN);
+  ShiftKey(plat::VK_DOWN);
+  EXPECT_EQ(AreaText(Area()), "1,1-3,1");
+  Click(5, 3, {plat::ssShift});
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,3") << "from the clicked corner";
+  ShiftKey(plat::VK_LEFT);
+  EXPECT_EQ(AreaText(Area()), "1,1-4,2");
+  // A drag from (2, 2) to (4, 4), then Shift+Right and Shift+Up.
+  Advance(1000);
+  TPoint From = Centre(2, 2), To = Centre(4, 4);
+  plat::HeadlessHost::MouseDown(Grid, From.X, From.Y);
+  plat::HeadlessHost::MouseMove(Grid, To.X, To.Y);
+  Advance(60);
+  plat::HeadlessHost::MouseUp(Grid, To.X, To.Y);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(AreaText(Area()), "2,2-4,4");
+  ShiftKey(plat::VK_RIGHT);
+  EXPECT_EQ(AreaText(Area()), "2,2-4,5");
+  ShiftKey(plat::VK_UP);
+  EXPECT_EQ(AreaText(Area()), "2,2-3,5");
+  EXPECT_EQ(Current(), "2,2");
 }
 
 TEST_F(MouseCellsTest, WithoutMultiSelectADragPansTheViewByTheDistanceDragged) {
@@ -709,22 +778,23 @@ TEST_F(MouseCellsTest, AClickOnTheCurrentCellOpensTheEditorUnlessTheColumnIsRead
 // ---- Group headers ----
 
 TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggleItsGroup) {
-  // Row 0 heads the collapsed group of rows 1 to 3 and its footer, row 4.
-  Resize(4, 3);
-  for (int R = 0; R < 4; ++R) Grid->Cells(R, 0)->SetText(R < 3 ? u"a" : u"b");
-  Grid->Group(u"0", -1, true);
-  plat::HeadlessHost::RunUntilIdle();
+  // Grouped by column 1: row 0 heads the three "A" rows, collapsed.
+  for (int R = 0; R < Grid->GetRows(); ++R) Grid->Cells(R, 1)->SetText(R < 3 ? u"A" : u"B");
+  Grid->Group(u"1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
   ASSERT_EQ(Grid->RowType(0), 1);
-  const TRect Head = CellRect(0, 0);
-  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Left + 40, Head.Top + 8);
-  // The press makes the header current, and its click on the glyph then
-  // acts on it.
+  ASSERT_EQ(Grid->RowType(3), 0);
+  ASSERT_FALSE(Grid->GetRowVisible(1));
+  const int Col = Grid->FRowHeights[0].GroupedCol - 1;
+  const TRect Head = CellRect(0, Col);
+  const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
+  // A click on the header's glyph expands its group.
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
-  ASSERT_EQ(Current(), "0,0");
+  ASSERT_EQ(Current(), "0," + std::to_string(Col));
   Advance(1000);  // no double click
   EXPECT_TRUE(Grid->GetRowVisible(1));
-  EXPECT_TRUE(Grid->GetRowVisible(4)) << "the footer shows with its group";
-  EXPECT_TRUE(Grid->Expanded(0));
+  EXPECT_TRUE(Grid->GetRowVisible(3));
+  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 1);
   // Elsewhere in the cell a click does nothing; a press on the glyph
   // released elsewhere neither.
   plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
@@ -732,15 +802,14 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   plat::HeadlessHost::MouseDown(Grid, Glyph.X, Glyph.Y);
   plat::HeadlessHost::MouseUp(Grid, Elsewhere.X, Elsewhere.Y);
   Advance(1000);
-  EXPECT_TRUE(Grid->GetRowVisible(2));
+  EXPECT_TRUE(Grid->GetRowVisible(1));
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
   Advance(1000);
-  EXPECT_FALSE(Grid->GetRowVisible(2));
-  EXPECT_FALSE(Grid->GetRowVisible(4));
-  EXPECT_FALSE(Grid->Expanded(0));
+  EXPECT_FALSE(Grid->GetRowVisible(1));
+  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 0);
   // A double click anywhere in the header cell toggles it.
   plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
-  EXPECT_TRUE(Grid->GetRowVisible(3));
+  EXPECT_TRUE(Grid->GetRowVisible(2));
 }
 
 // ---- Bad input ----

@@ -222,6 +222,47 @@ TEST_F(MoveRowsColsTest, FormulaReferencesFollowTheCells) {
   EXPECT_EQ(Grid->PeekCell(3, 4)->GetText(), u"=LOG10(A6)+ATAN2(B1,C2)+A6") << "rows 2, 3 moved up by one";
 }
 
+// References are found as the evaluator reads them: with blanks around
+// them, joined by "&", in spaced ranges; a name before "(" is a call even
+// with a blank between. The values computed before and after the move agree.
+TEST_F(MoveRowsColsTest, ReferencesWrittenWithBlanksFollowTheCells) {
+  Resize(12, 6);
+  Grid->Cells(0, 0)->SetText(u"10");
+  Grid->Cells(0, 1)->SetText(u"3");
+  Grid->Cells(1, 0)->SetText(u"x");
+  Grid->Cells(1, 1)->SetText(u"y");
+  struct Case {
+    int Row;
+    const char16_t* Before;
+    const char16_t* After;
+  } Cases[] = {
+      {2, u"= A1 - B1", u"= B1 - A1"},
+      {3, u"=A2&B2", u"=B2&A2"},
+      {4, u"=SUM( A1 : B1 )*2", u"=SUM( A1 : B1 )*2"},
+      {5, u"=A1 * 2 + B1", u"=B1 * 2 + A1"},
+      {6, u"=LOG10 (A1) +  B1 ", u"=LOG10 (B1) +  A1 "},
+  };
+  std::vector<UnicodeString> Values;
+  for (const Case& K : Cases) {
+    Grid->Cells(K.Row, 4)->SetText(K.Before);
+    Values.push_back(plat::VarToStr(Grid->Cells(K.Row, 4)->GetFormulaValue()));
+  }
+  ASSERT_EQ(Values[0], u"7");
+  ASSERT_TRUE(Grid->MoveCol(1, 1, 0));  // B before A
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    const Case& K = Cases[I];
+    SCOPED_TRACE(plat::UnicodeToUtf8(K.Before));
+    EXPECT_EQ(Grid->PeekCell(K.Row, 4)->GetText(), K.After);
+    EXPECT_EQ(plat::VarToStr(Grid->PeekCell(K.Row, 4)->GetFormulaValue()), Values[I]) << "the same cells";
+  }
+  // Rows too, with a call that looks like a cell before a blank and "(".
+  Grid->BeginUpdate();
+  Grid->Cells(0, 5)->SetText(u"= ATAN2 (A10, 1) + A10 ");
+  Grid->EndUpdate();
+  ASSERT_TRUE(Grid->MoveRow(9, 1, 5));
+  EXPECT_EQ(Grid->PeekCell(0, 5)->GetText(), u"= ATAN2 (A6, 1) + A6 ");
+}
+
 TEST_F(MoveRowsColsTest, RandomMovesKeepEveryReferenceOnItsCell) {
   Resize(9, 8);
   LabelAll();

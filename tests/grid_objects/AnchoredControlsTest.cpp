@@ -258,9 +258,36 @@ TEST_F(AnchoredControlsTest, TheGridsOwnPartsAreNotAnchored) {
   Grid->SetGridType(gtExcel);
   ASSERT_NE(Grid->GetTopPanel(), nullptr);
   EXPECT_EQ(Grid->GetUserControlCount(), 0);
-  auto* Own = new plat::TPanel(Grid);
-  Own->SetParent(Grid);
+  // The editors, their pick list and calendar, and the rich edits that paint
+  // and measure rich text are the grid's own.
+  Grid->Cells(1, 1)->SetCellType(ctMemo);
+  Grid->Cells(1, 2)->SetCellType(ctRichEdit);
+  Grid->Cells(1, 2)->SetText(u"rich");
+  Grid->Cells(1, 3)->SetCellType(ctCombo);
+  Grid->Cells(1, 3)->GetItems()->SetText(u"a\nb");
+  Grid->Cells(1, 4)->SetCellType(ctDate);
+  Grid->Cells(1, 5)->SetCellType(ctSpinEdit);
+  Grid->Cells(1, 6)->SetAutoHeight(true);
+  for (int C = 0; C <= 5; ++C) {
+    ClickCell(1, C);
+    Key(plat::VK_F2);
+    if (C == 3 || C == 4) Key(plat::VK_F4);
+    Key(plat::VK_ESCAPE);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  Grid->GetRowAutoHeight(1, 2, u"rich");
   EXPECT_EQ(Grid->GetUserControlCount(), 0);
+  // Any other control the grid owns is anchored like the host's.
+  auto* Own = new plat::TPanel(Grid);
+  Own->SetBounds(CellRect(3, 2).Left + 4, CellRect(3, 2).Top + 1, 30, 10);
+  Own->SetParent(Grid);
+  ASSERT_EQ(Grid->GetUserControlCount(), 1);
+  EXPECT_EQ(Grid->GetUserControl(0), Own);
+  EXPECT_EQ(Anchor()->FRow, 3);
+  EXPECT_EQ(Anchor()->FCol, 2);
+  Grid->SetRowHeight(0, 60);
+  EXPECT_EQ(Offset(Own, 3, 2), plat::TPoint(4, 1)) << "it follows its cell";
+  Grid->ClearUserControl();
   // A control dropped on a spreadsheet grid's heading band has no cell.
   plat::TPanel* P = Drop(CellRect(0, 0).Left + 2, 2);
   EXPECT_EQ(Anchor()->FRow, -1);

@@ -52,6 +52,36 @@ TEST_F(AutoFilterTest, FailingRowsHideAndPassingRowsGetTheirHeightBack) {
   EXPECT_EQ(Shown().size(), 12u);
 }
 
+// A new height for a row the filter hid waits for the filter to show it;
+// a row hidden by the program still shows on a new height.
+TEST_F(AutoFilterTest, ANewHeightForAFilteredRowWaitsForTheFilter) {
+  Show();
+  Texts(1, {u"a", u"", u"b", u"", u"c"});
+  Grid->Columns(1)->FilterType = ftNonBlanks;
+  Grid->DoFilter();
+  ASSERT_FALSE(Grid->GetRowVisible(1));
+  const int Total = Grid->GetRowsH(Grid->GetRows() - 1);
+  Grid->SetRowHeight(1, 40);
+  EXPECT_FALSE(Grid->GetRowVisible(1)) << "the filter is still on";
+  EXPECT_EQ(Grid->GetRowsH(Grid->GetRows() - 1), Total);
+  EXPECT_EQ(Shown(), (Rows{0, 2, 4}));
+  Grid->SetUnitType(utMillimeter);
+  Grid->SetPhyRowHeight(3, 10.0);
+  EXPECT_FALSE(Grid->GetRowVisible(3));
+  EXPECT_EQ(Grid->FRowHeights[3].PhyHeight, 0);
+  Grid->SetUnitType(utPixel);
+
+  EXPECT_TRUE(Grid->ResetFilter());
+  Grid->DoFilter();
+  EXPECT_TRUE(Grid->GetRowVisible(1));
+  EXPECT_EQ(Grid->GetRowHeight(1), 40) << "the height set while filtered";
+  EXPECT_EQ(Grid->GetRowHeight(3), TCustomVeltGrid::YmmToPixel(10.0));
+
+  Grid->SetRowVisible(5, false);
+  Grid->SetRowHeight(5, 25);
+  EXPECT_TRUE(Grid->GetRowVisible(5)) << "not the filter's row";
+}
+
 TEST_F(AutoFilterTest, EveryColumnMustPassAndTheTextComesFromWhereThePaintTakesIt) {
   Texts(0, {u"x1", u"x2", u"y3", u"x4"});
   Grid->OnGetText = [](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {

@@ -83,7 +83,7 @@ bool StyleDiffers(TCustomVeltGrid& G, TCellInfo& C) {
   // values a position without a cell object is written with.
   if (!C.GetPrintable() || !C.GetPrintCurrencyLine() || !C.GetShowCurrencyLine() || C.GetVerticalTextSpace() != 3 ||
       C.GetTabNextRow() != -1 || C.GetTabNextCol() != -1 || C.GetDropDownCount() != 7 ||
-      C.GetCharCase() != plat::ecNormal)
+      C.GetCharCase() != velt::ecNormal)
     return true;
   plat::TMemoryStream* Rich = C.GetRichStream();
   return Rich && Rich->GetSize() > 0;

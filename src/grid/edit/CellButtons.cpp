@@ -9,6 +9,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/ButtonPaint.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "grid/edit/SpinValue.h"
@@ -281,6 +282,19 @@ void TCustomVeltGrid::FillPickList(TPopupEditListbox* List, TCellInfo* Cell) {
   }
 }
 
+void TCustomVeltGrid::SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell) {
+  switch (Cell->GetCellType()) {
+    case ctEdit: Editor->FEditStyle = esSimple; break;
+    case ctButton: Editor->FEditStyle = esEllipsis; break;
+    case ctCombo:
+    case ctDate: Editor->FEditStyle = esPickList; break;
+    default: break;
+  }
+  TPopupEditListbox* List = Editor->GetPickList();
+  FillPickList(List, Cell);
+  List->SetItemHeight(Cell->GetComboItemHeight());
+}
+
 void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
   GetRealRowCol(ARow, ACol);
@@ -362,38 +376,6 @@ void TCustomVeltGrid::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Butt
 
 // ---- Keys while the pick list is dropped ----
 
-void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
-  plat::TCustomControl::WndProc(Message);
-  const plat::UINT Msg = Message.Msg;
-  if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_CHAR && Msg != plat::WM_SYSKEYDOWN) return;
-  if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
-  plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
-  if (Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
-      !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
-    return;
-  if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
-  if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
-    plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
-}
-
-void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
-  const bool Alt = Shift.Contains(plat::ssAlt);
-  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && Alt) {
-    if (FListVisible)
-      CloseUp(true);
-    else
-      DropDownPopupList();
-    Key = 0;
-    return;
-  }
-  if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
-    const bool Enter = Key == plat::VK_RETURN;
-    CloseUp(Enter);
-    if (Enter) FDoKeyExit = true;
-    Key = 0;
-  }
-}
-
 void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
   if (!FPickList) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
@@ -421,6 +403,33 @@ void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shif
   if (New == Index || New < 0) return;
   QuietSetText(this, Cell, FPickList->GetItems()->Get(New));
   RefreshCell(R, C);
+}
+
+// ---- Edit styles ----
+
+namespace {
+TEditStyle StyleOfCell(TCellInfo* Cell) {
+  switch (Cell->GetCellType()) {
+    case ctCombo:
+    case ctDate: return esPickList;
+    case ctButton: return esEllipsis;
+    default: return esSimple;
+  }
+}
+}  // namespace
+
+// Lookup fields have no lookup list here, so FUseDataList stays clear and
+// the cell decides.
+TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
+  if (ErrorRowCol(ARow, ACol)) return esSimple;
+  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEdit)) L->FUseDataList = false;
+  return StyleOfCell(Cells(ARow, ACol));
+}
+
+TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
+  if (ErrorRowCol(ARow, ACol)) return esSimple;
+  FUseDataList = false;
+  return StyleOfCell(Cells(ARow, ACol));
 }
 
 }  // namespace velt

@@ -26,9 +26,6 @@ using plat::UnicodeString;
 
 namespace {
 
-constexpr plat::UINT WM_RELEASEMOUSE = plat::WM_USER + 110;  // 1134, never posted
-constexpr plat::UINT WM_SHOWEDITOR = plat::WM_USER + 111;    // 1135
-
 bool EditableType(TCellType T) {
   return T == ctEdit || T == ctCombo || T == ctButton || T == ctDate || T == ctRichEdit || T == ctSpinEdit ||
          T == ctMemo;
@@ -709,52 +706,6 @@ void TCustomVeltGrid::DoExit() {
   // so that nothing typed waits in an editor while the form saves.
   if (FEditorMode && !FOptions.Contains(vgoAlwaysShowEditor)) HideEditor();
   plat::TCustomControl::DoExit();
-}
-
-bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
-  switch (Message.Msg) {
-    case plat::WM_CHAR:
-      WMChar(Message);
-      return true;
-    case plat::WM_GETDLGCODE:
-      WMGetDlgCode(Message);
-      return true;
-    case plat::WM_COMMAND:
-      WMCommand(Message);
-      return true;
-    case plat::CM_CANCELMODE:
-      CMCancelMode(Message);
-      return true;
-    case WM_SHOWEDITOR:
-      InternalShowEditor();
-      return true;
-    case WM_RELEASEMOUSE:
-      return true;
-    case WM_GRIDDEFERRED:
-      RunDeferred();
-      return true;
-    case plat::WM_LBUTTONDOWN: {
-      if (FInLButtonDown) return false;
-      // The press runs its own handling first; then every editor learns
-      // its time, so that a click into the editor right after it is a
-      // double click.
-      FInLButtonDown = true;
-      try {
-        Dispatch(Message);
-      } catch (...) {
-        FInLButtonDown = false;
-        throw;
-      }
-      FInLButtonDown = false;
-      plat::DWORD Time = plat::GetMessageTime();
-      if (FEdit) FEdit->FClickTime = Time;
-      if (FRichEdit) FRichEdit->FClickTime = Time;
-      if (FMemoEdit) FMemoEdit->FClickTime = Time;
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 }  // namespace velt

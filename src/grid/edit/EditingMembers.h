@@ -72,6 +72,34 @@
   void SetColumnTitleFont(plat::TFont* Value);
   void ColumnTitleFontChange(plat::TObject*) {}
 
+  // ---- A program's writes reaching the open editor (edit/EditorWrites.cpp) ----
+  // The plain, memo or rich-text editor bound to (ARow, ACol) in editor
+  // mode; nil for none.
+  TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
+  TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
+  TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
+  // The row whose editor a column's setter reaches: the current row while
+  // the editor is open in column ACol, else -1.
+  int EditorRowInColumn(int ACol);
+  // A cell's new text goes to the plain (else the memo) editor on it, and
+  // becomes the text it opened with, so that the commit keeps it.
+  void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // The rich-text editor on the cell takes its new text, which becomes the
+  // content it opened with; false when none is open there.
+  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // Colour and length limit: the first of plain, memo and rich-text editor
+  // on the cell; password character and mask: the plain editor alone (true
+  // when it took the character); word wrap: the rich-text, else the memo
+  // editor; font: the plain, else the memo editor.
+  void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
+  void EditorTakesMaxLength(int ARow, int ACol, int Length);
+  bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
+  void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
+  void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
+  void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
+  // A cell's new items fill the pick list of the plain editor open on it.
+  void EditorTakesItems(TCellInfo* Cell);
+
   // ---- Keys (edit/Keyboard.cpp) ----
   // The key table: moving, extending the selection, scrolling, cancelling,
   // clipboard and find shortcuts, inserting and deleting rows. FromEnter is
@@ -128,7 +156,7 @@
   void DoExit() override;
   // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
   // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
-  // the message was handled here.
+  // the message was handled here (GridMessages.cpp).
   bool DispatchEditing(plat::TMessage& Message);
   void WMChar(plat::TMessage& Message);
   void WMGetDlgCode(plat::TMessage& Message);
@@ -180,7 +208,8 @@
   TInplaceRichEdit* FRichEdit = nullptr;   // owned as a component
   TInplaceMemo* FMemoEdit = nullptr;       // owned as a component
   plat::UnicodeString FEditText;
-  // The second corner of the last keyboard-extended selection.
+  // The selection's second corner, where Shift+arrows go on from: set by
+  // the keys, a drag and SelectCells (a Shift+click).
   TRowCol FKeySelCorner{-1, -1};
   bool FInLButtonDown = false;
   // The modified flags of the two data links (kept here until the data

@@ -84,6 +84,7 @@
 
  protected:
   friend class TInplaceAccess;
+  // Passes the keys to a dropped pick list (GridMessages.cpp).
   void WndProc(plat::TMessage& Message) override;
   // Places a popup's top-left at the cell's bottom-left in screen
   // coordinates, or above the cell when it would pass the screen's bottom.

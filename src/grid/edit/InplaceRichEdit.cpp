@@ -45,7 +45,7 @@ void TInplaceRichEdit::BoundsChanged() {
   plat::SendMessage(GetHandle(), plat::EM_SETRECTNP, 0, reinterpret_cast<plat::LPARAM>(&R));
 }
 
-void TInplaceRichEdit::AfterMove() {
+void TInplaceRichEdit::ApplyLineSpacing() {
   if (!FGrid || !HandleAllocated()) return;
   plat::CHARRANGE Old{};
   plat::SendMessage(GetHandle(), plat::EM_EXGETSEL, 0, reinterpret_cast<plat::LPARAM>(&Old));

@@ -46,11 +46,12 @@ class TInplaceRichEdit : public TInplaceMultiLine<TBaseRichEdit> {
   // Detaches the old adapter and attaches the new one with this editor.
   void SetRichEditAdapter(IRichEditAdapterRef Adapter);
   IRichEditAdapter* GetRichEditAdapter() const { return FRichEditAdapter.Get(); }
+  // Every paragraph takes the grid's line spacing: exactly that many twips,
+  // or single spacing for 0; the selection is kept. Also after each move.
+  void ApplyLineSpacing();
 
  protected:
-  // Every paragraph takes the grid's line spacing: exactly that many twips,
-  // or single spacing for 0.
-  void AfterMove() override;
+  void AfterMove() override { ApplyLineSpacing(); }
 
  private:
   IRichEditAdapterRef FRichEditAdapter;

@@ -294,21 +294,28 @@ bool TCustomVeltGrid::StepCorner(TRowCol& K, WORD Key) {
   }
 }
 
+// The area's far corner (the one the keys, the mouse or SelectCells set
+// last) moves; the current cell stays its anchor.
 void TCustomVeltGrid::ExtendSelection(WORD Key) {
   if (ErrorRowCol(FRow, FCol)) return;
   TRowCol K = FKeySelCorner;
-  if (FMultiSelBegin.Row == -1 || K.Row == -1) K.Row = FRow;
-  if (FMultiSelBegin.Col == -1 || K.Col == -1) K.Col = FCol;
+  if (FMultiSelBegin.Row == -1 || K.Row == -1 || ErrorRow(K.Row)) K.Row = FRow;
+  if (FMultiSelBegin.Col == -1 || K.Col == -1 || ErrorCol(K.Col)) K.Col = FCol;
   if (!StepCorner(K, Key)) return;
-  // Step on while the area stays the same (hidden rows, merged blocks).
+  // Step on while the area stays the same (merged blocks) or the corner
+  // stands on a hidden row or column: one press crosses a hidden run.
+  const bool Vertical = Key == plat::VK_UP || Key == plat::VK_DOWN;
+  auto OnHidden = [&](const TRowCol& P) { return Vertical ? !GetRowVisible(P.Row) : !GetColVisible(P.Col); };
   for (;;) {
     TCellArea A = InternalGetSelection(FRow, FCol, K.Row, K.Col);
     bool Same = FMultiSelBegin.Row == A.Row1 && FMultiSelBegin.Col == A.Col1 && FMultiSelEnd.Row == A.Row2 &&
                 FMultiSelEnd.Col == A.Col2;
     TRowCol Next = K;
-    if (!Same || !StepCorner(Next, Key)) break;
+    if ((!Same && !OnHidden(K)) || !StepCorner(Next, Key)) break;
     K = Next;
   }
+  // A hidden run up to the grid's edge: nothing visible lies beyond it.
+  if (OnHidden(K)) return;
   ClearSelection();
   SelectCells(FRow, FCol, K.Row, K.Col);
   FKeySelCorner = K;

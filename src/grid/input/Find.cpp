@@ -18,7 +18,7 @@ void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
   const bool MatchCase = Options.Contains(frMatchCase);
   const bool WholeWord = Options.Contains(frWholeWord);
   const int Step = Options.Contains(frDown) ? 1 : -1;
-  plat::UnicodeString Text = plat::AnsiToUnicode(FFindDialog->GetFindText());
+  plat::UnicodeString Text = FFindDialog->GetFindTextW();
   if (!MatchCase) Text = plat::AnsiLowerCase(Text);
   const int Col = FCol;
   for (int R = FRow + Step; R >= 0 && R < FRows; R += Step) {

@@ -4,6 +4,7 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/PopupMonthCalendar.h"
@@ -91,9 +92,19 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   if (!ErrorRowCol(FRow, FCol) && !FChangingCell) RefreshCell(FRow, FCol);
 }
 
+bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
+  plat::TWinControl* List = FListVisible ? FActiveList : nullptr;
+  if (auto* E = dynamic_cast<TInplaceEditorList*>(FEdit); !List && E && FEditorMode && E->GetListVisible())
+    List = E->GetActiveList();
+  if (List && List->HandleAllocated()) {
+    plat::SendMessage(List->GetHandle(), plat::WM_MOUSEWHEEL,
+                      plat::MAKEWPARAM(0, WheelDelta), 0);
+    return true;
+  }
+  return plat::TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
 bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
-  // TODO(pick lists): the shown in-cell pick list and the editor's drop-down
-  // list take the wheel first.
   if (FEditorMode || FPainting || !HandleAllocated()) return false;
   const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
   plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);

@@ -153,6 +153,9 @@
   // the application handled it or the editor is open.
   bool DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) override;
   bool DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) override;
+  // A dropped pick list (the grid's own or the editor's) takes the wheel
+  // first and scrolls its items.
+  bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
   enum class TPointSearch { Internal, Create, Hint, Real };

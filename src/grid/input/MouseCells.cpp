@@ -142,7 +142,7 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
   if (!PointMode && !ErrorRowCol(FRow, FCol)) {
     int R = FRow, C = FCol;
     GetRealRowCol(R, C);
-    if (PtNearRect(CellRect(R, C), P)) {
+    if (PtNearRect(CellRect(R, C), P) && !OverFrozenCellAbove(Row, Col, R, C)) {
       PressCurrentCell(Button, Shift, P);
       return;
     }
@@ -190,6 +190,15 @@ bool TCustomVeltGrid::PressCellButton(int ARow, int ACol, const TPoint& P) {
   FCellPressRow = ARow;
   FCellPressCol = ACol;
   return true;
+}
+
+// The cell under the point (Row, Col) lies in the frozen band while the
+// current cell (R, C) does not: the current cell is scrolled beneath the
+// frozen cell painted over it.
+bool TCustomVeltGrid::OverFrozenCellAbove(int Row, int Col, int R, int C) const {
+  if (Row < 0 || Col < 0) return false;
+  return (CheckFixRowCount() && Row < FFixRowCount && R >= FFixRowCount) ||
+         (CheckFixColCount() && Col < FFixColCount && C >= FFixColCount);
 }
 
 bool TCustomVeltGrid::PositionFixed(int ARow, int ACol) {

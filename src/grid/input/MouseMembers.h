@@ -138,6 +138,7 @@
   plat::UnicodeString HyperLinkText(int ARow, int ACol);
   void OpenHyperLink(const plat::UnicodeString& Text);
   bool PositionFixed(int ARow, int ACol);
+  bool OverFrozenCellAbove(int Row, int Col, int R, int C) const;
   bool PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
   // Ends a press that cancel mode or a lost capture interrupts.
   void CancelPress();

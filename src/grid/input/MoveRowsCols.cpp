@@ -166,7 +166,8 @@ void TCustomVeltGrid::ResetFramesAfterMove(bool Rows, int First, int Last, int E
 }
 
 void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex) {
-  static constexpr std::u16string_view Delimiters = u"!%()*+,-/:^";
+  // The evaluator's delimiters, and ":" between the ends of a range.
+  static constexpr std::u16string_view Delimiters = u"!%&()*+,-/:^";
   auto Map = [&](int Index) {
     GetToNewCol(FromIndex, Count, ToIndex, Index);
     return Index;
@@ -181,7 +182,7 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
     for (size_t I = 0; I < Tokens.size(); ++I) {
       if (!IsReferenceToken(Tokens, I)) continue;
       int Col = -1, Row = -1;
-      ParseColRow(plat::UnicodeToAnsi(Tokens[I]), Col, Row);
+      ParseReferenceToken(Tokens[I], Col, Row);
       if (Col < 0 || Row < 1) continue;
       Pos[I] = Rows ? Row - 1 : Col;
       Across[I] = Rows ? Col : Row - 1;
@@ -220,7 +221,7 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
         }
       }
       if (NewPos == Pos[I]) continue;
-      Tokens[I] = Rows ? GetCellLabel(NewPos, Across[I]) : GetCellLabel(Across[I], NewPos);
+      Tokens[I] = RelabelToken(Tokens[I], Rows ? GetCellLabel(NewPos, Across[I]) : GetCellLabel(Across[I], NewPos));
       Changed = true;
     }
     if (!Changed) continue;

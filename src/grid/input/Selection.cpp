@@ -78,7 +78,15 @@ void TCustomVeltGrid::InternalClearSelection() { ClearSelection(); }
 void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
   TCellArea A = InternalGetSelection(Row1, Col1, Row2, Col2);
-  if (SameArea(A, FMultiSelBegin, FMultiSelEnd)) return;
+  // Shift+arrows go on from the second corner (the first when the current
+  // cell ends up there).
+  auto NoteCorner = [&] {
+    FKeySelCorner = FRow == Row2 && FCol == Col2 ? TRowCol{Row1, Col1} : TRowCol{Row2, Col2};
+  };
+  if (SameArea(A, FMultiSelBegin, FMultiSelEnd)) {
+    NoteCorner();
+    return;
+  }
   FOldSelectionArea = TCellArea{Row1, Col1, Row2, Col2};
   RestoreFocus();
   ClearSelection();
@@ -92,6 +100,7 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   }
   FMultiSelBegin = TRowCol{A.Row1, A.Col1};
   FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  NoteCorner();
   OldMinMoveSelRowCol = FMultiSelBegin;
   OldMaxMoveSelRowCol = FMultiSelEnd;
   OldMoveSelRowCol = FMultiSelBegin;

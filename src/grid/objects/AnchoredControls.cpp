@@ -9,7 +9,13 @@
 #include "controls/VeltChart.h"
 #include "controls/ViewBlobForm.h"
 #include "foundation/GridRoutines.h"
+#include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/db/DBCtrls.h"
@@ -314,6 +320,27 @@ void TCustomVeltGrid::ControlChange() {
   if (FTopPanel) FTopPanel->BringToFront();
 }
 
+bool TCustomVeltGrid::IsOwnPart(plat::TControl* Control) const {
+  if (Control == FLeftPanel || Control == FTopPanel || dynamic_cast<TNewChart*>(Control)) return true;
+  // Another control the grid owns is anchored like any other.
+  if (Control->GetOwner() != this) return false;
+  return dynamic_cast<TInplaceEditor*>(Control) || dynamic_cast<TInplaceRichEdit*>(Control) ||
+         dynamic_cast<TInplaceMemo*>(Control) || dynamic_cast<TPopupEditListbox*>(Control) ||
+         dynamic_cast<TPopupMonthCalendar*>(Control) || dynamic_cast<TInnerPanel*>(Control);
+}
+
+void TCustomVeltGrid::ParentOwnPart(plat::TWinControl* Control) {
+  bool Was = FInserting;
+  FInserting = true;
+  try {
+    Control->SetParent(this);
+  } catch (...) {
+    FInserting = Was;
+    throw;
+  }
+  FInserting = Was;
+}
+
 void TCustomVeltGrid::AddControl(plat::TWinControl* Control) {
   if (!Control || dynamic_cast<TNewChart*>(Control)) return;
   InsertUserControlByPos(Control, Control->GetLeft(), Control->GetTop(), false);
@@ -349,11 +376,7 @@ void TCustomVeltGrid::CMControlChange(plat::TMessage& Message) {
   auto* Control = reinterpret_cast<plat::TControl*>(Message.WParam);
   if (!Control) return;
   if (Message.LParam != 0) {
-    // The grid's own parts: heading panels, and the editors and rich edits
-    // it makes for itself (all owned by the grid); charts anchor themselves.
-    bool Own = Control == FLeftPanel || Control == FTopPanel || Control->GetOwner() == this ||
-               dynamic_cast<TNewChart*>(Control);
-    if (!FInserting && Control->IsWindowed() && !Own && FControlList)
+    if (!FInserting && Control->IsWindowed() && !IsOwnPart(Control) && FControlList)
       AddControl(static_cast<plat::TWinControl*>(Control));
     ControlChange();
     return;

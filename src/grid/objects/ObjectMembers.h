@@ -4,6 +4,9 @@
 
  public:
   // ---- Controls anchored to cells (objects/AnchoredControls.cpp) ----
+  // Makes the grid the parent of a control it made for itself (a pooled
+  // rich edit), which is then not anchored.
+  void ParentOwnPart(plat::TWinControl* Control);
   // A windowed control the host places on the grid at run time is anchored
   // to the cell under its top-left corner and follows that cell through
   // every layout change. Lookups search from the end of their list.
@@ -121,6 +124,9 @@
   // Set while the grid parents a control itself: automatic anchoring stays
   // out.
   bool FInserting = false;
+  // The grid's own parts, never anchored: the heading panels, the in-place
+  // editors with their popups, and charts (which anchor themselves).
+  bool IsOwnPart(plat::TControl* Control) const;
   // Automatic anchoring of inserted controls, and the bookkeeping of removed
   // ones (CM_CONTROLCHANGE).
   void CMControlChange(plat::TMessage& Message);

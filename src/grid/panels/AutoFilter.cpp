@@ -120,6 +120,7 @@ void TCustomVeltGrid::DoFilter() {
     TRowInfo& R = FRowHeights[static_cast<std::size_t>(Row)];
     if (Pass1 == R.Visible) continue;
     R.Visible = Pass1;
+    R.State = Pass1 ? R.State & ~RowFilteredBit : R.State | RowFilteredBit;
     R.Height = Pass1 ? R.CloneHeight : 0;
     R.PhyHeight = Pass1 ? R.PhyCloneHeight : 0;
   }

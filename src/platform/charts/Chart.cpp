@@ -1,6 +1,7 @@
 #include "platform/charts/Chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/charts/ChartInternal.h"
@@ -205,6 +206,41 @@ void TCustomAxisPanel::CalcAxes(TCanvas* Canvas, TRect Rect) {
   }
   GetDepthAxis()->IStartPos = 0;
   GetDepthAxis()->IEndPos = FWidth3D;
+  WidenForMargins(Canvas);
+}
+
+void TCustomAxisPanel::WidenForMargins(TCanvas* Canvas) {
+  // lo: the pixels wanted beyond the axis minimum, hi: beyond its maximum.
+  auto widen = [](TChartAxis* a, int lo, int hi) {
+    if (a->GetLogarithmic() || (lo <= 0 && hi <= 0)) return;
+    if (a->GetInverted()) std::swap(lo, hi);
+    const int length = std::abs(a->IEndPos - a->IStartPos);
+    // Each side takes at most a third of the axis.
+    lo = std::clamp(lo, 0, length / 3);
+    hi = std::clamp(hi, 0, length / 3);
+    const int usable = length - lo - hi;
+    if (usable <= 0) return;
+    const double perPixel = (a->IMaximum - a->IMinimum) / usable;
+    if (a->GetAutomatic() || a->GetAutomaticMinimum()) a->IMinimum -= lo * perPixel;
+    if (a->GetAutomatic() || a->GetAutomaticMaximum()) a->IMaximum += hi * perPixel;
+  };
+  // Vertical axes first: a bubble's horizontal reach is its radius in
+  // vertical units.
+  for (bool horizontal : {false, true}) {
+    const std::array<TChartAxis*, 2> axes = horizontal ? std::array<TChartAxis*, 2>{GetBottomAxis(), GetTopAxis()}
+                                                       : std::array<TChartAxis*, 2>{GetLeftAxis(), GetRightAxis()};
+    for (TChartAxis* a : axes) {
+      int lo = 0, hi = 0;
+      for (TChartSeries* s : FSeriesList) {
+        if (!s->GetActive() || !s->UsesAxes() || s->Count() == 0) continue;
+        if ((horizontal ? s->GetHorizAxisObject() : s->GetVertAxisObject()) != a) continue;
+        const TRect m = s->AxisMargins(Canvas);
+        lo = std::max(lo, horizontal ? m.Left : m.Bottom);
+        hi = std::max(hi, horizontal ? m.Right : m.Top);
+      }
+      widen(a, lo, hi);
+    }
+  }
 }
 
 void TCustomAxisPanel::DrawAxis(TCanvas* Canvas, TChartAxis* Axis) {

@@ -101,6 +101,9 @@ class TCustomAxisPanel : public TCustomControl {
 
  private:
   void RangeOf(TChartAxis* Axis, bool Horizontal);
+  // Widens the automatic ranges by the pixels the series draw beyond their
+  // extreme values, so that no point, bubble, bar or mark at an extreme is cut.
+  void WidenForMargins(TCanvas* Canvas);
   void DrawAxis(TCanvas* Canvas, TChartAxis* Axis);
   std::vector<TChartSeries*> FSeriesList;
   std::unique_ptr<TChartAxis> FAxes[5];

@@ -280,6 +280,15 @@ UnicodeString TChartSeries::MarkText(int Index) const {
   return valueText;
 }
 
+TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
+  TRect m;
+  if (!FMarks->GetVisible() || FMarks->GetClip()) return m;
+  // A mark stands above its point: its arrow, its text and its frame.
+  Canvas->SetFont(FMarks->GetFont());
+  m.Top = std::clamp(FMarks->GetArrowLength(), 0, 1000) + Canvas->TextHeight(u"0") + 4;
+  return m;
+}
+
 TPoint TChartSeries::MarkAnchor(int Index, const TSeriesPaintContext& Context) const {
   return TPoint(CalcXPos(Index, Context), CalcYPos(Index, Context));
 }

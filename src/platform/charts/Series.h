@@ -191,6 +191,10 @@ class TChartSeries : public TComponent {
   virtual void CalcHorizExtent(double& Min, double& Max) const;
   virtual void CalcVertExtent(double& Min, double& Max) const;
   virtual void Draw(const TSeriesPaintContext& Context) = 0;
+  // The pixels the series draws beyond the place of its extreme values on
+  // each side (a point's size, half a bar, a mark above its value), with the
+  // axes' current scales; automatic axis ranges widen by them.
+  virtual TRect AxisMargins(TCanvas* Canvas) const;
   void DrawMarks(const TSeriesPaintContext& Context);
   // The text of point Index's mark in the marks style.
   UnicodeString MarkText(int Index) const;
@@ -246,6 +250,7 @@ class TPointSeries : public TChartSeries {
  public:
   using TChartSeries::TChartSeries;
   void Draw(const TSeriesPaintContext& Context) override;
+  TRect AxisMargins(TCanvas* Canvas) const override;
   PLAT_CHART_SETTING(int, PointerSize, 4)
 };
 
@@ -349,7 +354,10 @@ class TGanttSeries : public TChartSeries {
   TChartValueList* GetEndValues() const { return ValueList(2); }
   int AddGantt(double Start, double End, double Y, const UnicodeString& Label);
   void Draw(const TSeriesPaintContext& Context) override;
+  TRect AxisMargins(TCanvas* Canvas) const override;
   void CalcHorizExtent(double& Min, double& Max) const override;
+  // Half the height of a bar on an axis of `length` pixels.
+  int HalfBar(int length) const;
 };
 
 // Circles of a radius (in vertical axis units) around (X, Y).
@@ -359,6 +367,7 @@ class TBubbleSeries : public TChartSeries {
   TChartValueList* GetRadiusValues() const { return ValueList(2); }
   int AddBubble(double X, double Y, double Radius, const UnicodeString& Label, TColor Color);
   void Draw(const TSeriesPaintContext& Context) override;
+  TRect AxisMargins(TCanvas* Canvas) const override;
   void CalcVertExtent(double& Min, double& Max) const override;
 };
 

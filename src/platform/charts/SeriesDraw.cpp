@@ -189,6 +189,16 @@ void TAreaSeries::Draw(const TSeriesPaintContext& Context) {
   }
 }
 
+// The widest of two margins, side by side.
+static TRect Widest(TRect a, const TRect& b) {
+  return TRect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom));
+}
+
+TRect TPointSeries::AxisMargins(TCanvas* Canvas) const {
+  const int s = std::clamp(FPointerSize, 0, 1000) + 1;
+  return Widest(TChartSeries::AxisMargins(Canvas), TRect(s, s, s, s));
+}
+
 void TPointSeries::Draw(const TSeriesPaintContext& Context) {
   const int s = FPointerSize;
   for (int i = 0; i < Count(); ++i) {
@@ -336,17 +346,40 @@ void TArrowSeries::Draw(const TSeriesPaintContext& Context) {
   }
 }
 
-void TGanttSeries::Draw(const TSeriesPaintContext& Context) {
+int TGanttSeries::HalfBar(int length) const {
   const TChartAxis* v = GetVertAxisObject();
   const double range = v->IMaximum - v->IMinimum;
   const int rows = range > 0 ? SafeInt(std::ceil(range), 1e6) + 1 : 1;
-  const int half = std::max(2, std::abs(v->IEndPos - v->IStartPos) / rows / 3);
+  return std::max(2, length / rows / 3);
+}
+
+TRect TGanttSeries::AxisMargins(TCanvas* Canvas) const {
+  const TChartAxis* v = GetVertAxisObject();
+  const int half = HalfBar(std::abs(v->IEndPos - v->IStartPos)) + 1;
+  return Widest(TChartSeries::AxisMargins(Canvas), TRect(0, half, 0, half));
+}
+
+void TGanttSeries::Draw(const TSeriesPaintContext& Context) {
+  const TChartAxis* v = GetVertAxisObject();
+  const int half = HalfBar(std::abs(v->IEndPos - v->IStartPos));
   for (int i = 0; i < Count(); ++i) {
     if (IsNull(i)) continue;
     const int y = CalcYPos(i, Context);
     const int x0 = CalcXPos(i, Context), x1 = CalcXPosValue(GetEndValues()->Values()[static_cast<size_t>(i)], Context);
     DrawCube(Context.Canvas, TRect(x0, y - half, x1, y + half), GetValueColor(i), Context);
   }
+}
+
+TRect TBubbleSeries::AxisMargins(TCanvas* Canvas) const {
+  // The largest radius in pixels of the vertical axis, on either side; the
+  // vertical extent already holds the radii.
+  const TChartAxis* v = GetVertAxisObject();
+  const double range = v->IMaximum - v->IMinimum;
+  double r = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (!IsNull(i)) r = std::max(r, std::abs(GetRadiusValues()->Values()[static_cast<size_t>(i)]));
+  const int px = range > 0 ? SafeInt(r * std::abs(v->IEndPos - v->IStartPos) / range) + 1 : 0;
+  return Widest(TChartSeries::AxisMargins(Canvas), TRect(px, 0, px, 0));
 }
 
 void TBubbleSeries::Draw(const TSeriesPaintContext& Context) {

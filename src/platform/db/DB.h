@@ -5,3 +5,4 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/db/SQLiteDataSet.h"

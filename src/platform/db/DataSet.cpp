@@ -15,6 +15,9 @@ void Fire(const TDataSetNotifyEvent& Event, TDataSet* DataSet) {
 
 bool EditState(TDataSetState s) { return s == dsEdit || s == dsInsert; }
 
+// A handler run by the object may free it: the token says whether it lives.
+using TAlive = std::shared_ptr<bool>;
+
 }  // namespace
 
 // ---- TDataSet: opening and fields -----------------------------------------------------
@@ -25,6 +28,7 @@ TDataSet::~TDataSet() {
   // A concrete data set closes itself in its own destructor (InternalClose
   // is its); what is left here is to let go of sources and fields.
   Destroying();
+  *FAlive = false;
   FState = dsInactive;
   std::vector<TDataSource*> sources = FDataSources;
   for (TDataSource* s : sources) s->SetDataSet(nullptr);
@@ -46,7 +50,9 @@ void TDataSet::SetActive(bool Value) {
 
 void TDataSet::Open() {
   if (GetActive()) return;
+  const TAlive alive = FAlive;
   Fire(BeforeOpen, this);
+  if (!*alive || GetActive()) return;
   FEditBuffer.clear();
   FModified = false;
   InternalOpen();
@@ -55,19 +61,21 @@ void TDataSet::Open() {
   FBOF = true;
   FEOF = count == 0;
   SetState(dsBrowse);
-  Fire(AfterOpen, this);
+  if (*alive) Fire(AfterOpen, this);
 }
 
 void TDataSet::Close() {
   if (!GetActive()) return;
+  const TAlive alive = FAlive;
   Fire(BeforeClose, this);
+  if (!*alive || !GetActive()) return;
   FEditBuffer.clear();
   FModified = false;
   InternalClose();
   FCurrent = FActive = -1;
   FBOF = FEOF = true;
   SetState(dsInactive);
-  Fire(AfterClose, this);
+  if (*alive) Fire(AfterClose, this);
 }
 
 void TDataSet::SetState(TDataSetState Value) {
@@ -162,11 +170,18 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
     }
   }
   FModified = true;
+  const TAlive alive = FAlive;
   DataEvent(deFieldChange, Field);
+  if (!*alive || std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
   if (Field->OnChange) Field->OnChange(Field);
 }
 
 // ---- TDataSet: moving -----------------------------------------------------------------
+
+void TDataSet::CheckForward(int Row) const {
+  if (IsUnidirectional() && FCurrent >= 0 && Row < FCurrent)
+    throw EDatabaseError(u"Operation not allowed on a unidirectional dataset");
+}
 
 void TDataSet::MoveTo(int Row, TDataEvent Event) {
   const int view = ViewCount();
@@ -176,29 +191,40 @@ void TDataSet::MoveTo(int Row, TDataEvent Event) {
 
 void TDataSet::First() {
   CheckActive();
+  CheckForward(0);
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive) return;
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive()) return;
   FBOF = true;
   FEOF = ViewCount() == 0;
   MoveTo(0, deDataSetChange);
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 void TDataSet::Last() {
   CheckActive();
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive) return;
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive()) return;
   FEOF = true;
   FBOF = ViewCount() == 0;
   MoveTo(ViewCount() - 1, deDataSetChange);
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 int TDataSet::MoveBy(int Distance) {
   CheckActive();
   if (Distance == 0) return 0;
+  if (Distance < 0) CheckForward(FCurrent - 1);
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive) return 0;
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive()) return 0;
   const int view = ViewCount();
   const long long target = static_cast<long long>(FCurrent) + Distance;
   int moved = 0;
@@ -214,7 +240,7 @@ int TDataSet::MoveBy(int Distance) {
     else
       FActive = FCurrent;
   }
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
   return moved;
 }
 
@@ -224,10 +250,13 @@ void TDataSet::SetRecNo(int Value) {
   CheckActive();
   CheckBrowseMode();
   if (Value < 1 || Value > InternalRecordCount() || Value - 1 == FCurrent) return;
+  CheckForward(Value - 1);
+  const TAlive alive = FAlive;
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive() || Value > InternalRecordCount()) return;
   FBOF = FEOF = false;
   MoveTo(Value - 1, deDataSetScroll);
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 TBookmark TDataSet::GetBookmark() const {
@@ -237,13 +266,19 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckActive();
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive) return;
   const int index = Bookmark.empty() ? -1 : InternalBookmarkIndex(Bookmark);
   if (index < 0) throw EDatabaseError(u"Record not found");
+  CheckForward(index);
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive()) return;
+  const int at = InternalBookmarkIndex(Bookmark);
+  if (at < 0) throw EDatabaseError(u"Record not found");
   FBOF = FEOF = false;
-  MoveTo(index, deDataSetChange);
-  Fire(AfterScroll, this);
+  MoveTo(at, deDataSetChange);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
@@ -268,66 +303,87 @@ void TDataSet::Edit() {
   }
   // A link may have switched the active record: that record is the one edited.
   if (FActive >= 0 && FActive < InternalRecordCount()) FCurrent = FActive;
+  const TAlive alive = FAlive;
   Fire(BeforeEdit, this);
+  if (!*alive || FState != dsBrowse || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
   FEditBuffer.assign(FFields.size(), Variant::MakeNull());
   for (std::size_t i = 0; i < FFields.size(); ++i) FEditBuffer[i] = InternalGetValue(FCurrent, static_cast<int>(i));
   FActive = FCurrent;
   FModified = false;
   SetState(dsEdit);
+  if (!*alive) return;
   DataEvent(deRecordChange);
-  Fire(AfterEdit, this);
+  if (*alive) Fire(AfterEdit, this);
 }
 
 void TDataSet::Insert() {
   CheckActive();
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive || FState != dsBrowse) return;
   if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
-  Fire(BeforeInsert, this);
-  Fire(BeforeScroll, this);
+  if (!BeginInsert()) return;
   const int count = InternalRecordCount();
   int at = FActive >= 0 && FActive < count ? FActive : FCurrent;
   FCurrent = FActive = std::clamp(at, 0, count);
   FEditBuffer.assign(FFields.size(), Variant::MakeNull());
   FBOF = FEOF = false;
+  EndInsert();
+}
+
+bool TDataSet::BeginInsert() {
+  const TAlive alive = FAlive;
+  Fire(BeforeInsert, this);
+  if (!*alive || FState != dsBrowse) return false;
+  Fire(BeforeScroll, this);
+  return *alive && FState == dsBrowse;
+}
+
+void TDataSet::EndInsert() {
+  const TAlive alive = FAlive;
   SetState(dsInsert);
+  if (!*alive) return;
   if (OnNewRecord) OnNewRecord(this);
+  if (!*alive || FState != dsInsert) return;
   FModified = false;
   DataEvent(deDataSetChange);
+  if (!*alive) return;
   Fire(AfterInsert, this);
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 void TDataSet::Append() {
   CheckActive();
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive || FState != dsBrowse) return;
   if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
-  Fire(BeforeInsert, this);
-  Fire(BeforeScroll, this);
+  if (!BeginInsert()) return;
   FCurrent = FActive = InternalRecordCount();
   FEditBuffer.assign(FFields.size(), Variant::MakeNull());
   FBOF = false;
   FEOF = true;
-  SetState(dsInsert);
-  if (OnNewRecord) OnNewRecord(this);
-  FModified = false;
-  DataEvent(deDataSetChange);
-  Fire(AfterInsert, this);
-  Fire(AfterScroll, this);
+  EndInsert();
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  const TAlive alive = FAlive;
   Append();
+  if (!*alive || FState != dsInsert) return;
   try {
-    for (std::size_t i = 0; i < Values.size() && i < FFields.size(); ++i) FFields[i]->SetValue(Values[i]);
-    Post();
+    // An unassigned value leaves its field alone (a key the database fills in).
+    for (std::size_t i = 0; i < Values.size() && i < FFields.size() && *alive; ++i)
+      if (!Values[i].IsEmpty()) FFields[i]->SetValue(Values[i]);
+    if (*alive) Post();
   } catch (...) {
-    if (EditState(FState)) Cancel();
+    if (*alive && EditState(FState)) Cancel();
     throw;
   }
 }
 
 void TDataSet::RunPost() {
   const bool insert = FState == dsInsert;
+  const TAlive alive = FAlive;
   for (;;) {
     try {
       FCurrent = InternalPost(FCurrent, insert, FEditBuffer);
@@ -335,6 +391,8 @@ void TDataSet::RunPost() {
     } catch (EDatabaseError& e) {
       TDataAction action = daFail;
       if (OnPostError) OnPostError(this, e, action);
+      // A handler that freed the data set or left edit state ends the post.
+      if (!*alive || !EditState(FState)) throw EAbort(u"Operation aborted");
       if (action == daFail) throw;
       if (action == daAbort) throw EAbort(u"Operation aborted");
     }
@@ -344,25 +402,30 @@ void TDataSet::RunPost() {
 void TDataSet::Post() {
   CheckActive();
   if (!EditState(FState)) return;
+  const TAlive alive = FAlive;
   UpdateRecord();
-  if (!EditState(FState)) return;  // a link cancelled the edit
+  if (!*alive || !EditState(FState)) return;  // a link cancelled the edit
   for (std::size_t i = 0; i < FFields.size() && i < FEditBuffer.size(); ++i)
     if (FFields[i]->GetRequired() && (FEditBuffer[i].IsNull() || FEditBuffer[i].IsEmpty()))
       throw EDatabaseError(u"Field '" + FFields[i]->GetFieldName() + u"' must have a value");
   Fire(BeforePost, this);
+  if (!*alive || !EditState(FState)) return;
   RunPost();
   FActive = FCurrent;
   FEditBuffer.clear();
   FModified = false;
   FBOF = FEOF = false;
   SetState(dsBrowse);
+  if (!*alive) return;
   DataEvent(deDataSetChange);
-  Fire(AfterPost, this);
+  if (*alive) Fire(AfterPost, this);
 }
 
 void TDataSet::Cancel() {
   if (!EditState(FState)) return;
+  const TAlive alive = FAlive;
   Fire(BeforeCancel, this);
+  if (!*alive || !EditState(FState)) return;
   const bool inserting = FState == dsInsert;
   FEditBuffer.clear();
   FModified = false;
@@ -372,8 +435,9 @@ void TDataSet::Cancel() {
   }
   FActive = FCurrent;
   SetState(dsBrowse);
+  if (!*alive) return;
   DataEvent(deDataSetChange);
-  Fire(AfterCancel, this);
+  if (*alive) Fire(AfterCancel, this);
 }
 
 void TDataSet::Delete() {
@@ -384,9 +448,13 @@ void TDataSet::Delete() {
   }
   if (InternalRecordCount() == 0) throw EDatabaseError(u"Cannot perform this operation on an empty dataset");
   if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
+  const TAlive alive = FAlive;
   DataEvent(deCheckBrowseMode);
+  if (!*alive) return;
   Fire(BeforeDelete, this);
+  if (!*alive) return;
   Fire(BeforeScroll, this);
+  if (!*alive || !GetActive() || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
   InternalDelete(FCurrent);
   FEditBuffer.clear();
   FModified = false;
@@ -395,9 +463,11 @@ void TDataSet::Delete() {
   FActive = FCurrent;
   FEOF = FBOF = count == 0;
   SetState(dsBrowse);  // discards an edit in progress
+  if (!*alive) return;
   DataEvent(deDataSetChange);
+  if (!*alive) return;
   Fire(AfterDelete, this);
-  Fire(AfterScroll, this);
+  if (*alive) Fire(AfterScroll, this);
 }
 
 void TDataSet::UpdateRecord() {
@@ -407,8 +477,9 @@ void TDataSet::UpdateRecord() {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  const TAlive alive = FAlive;
   DataEvent(deCheckBrowseMode);
-  if (!EditState(FState)) return;
+  if (!*alive || !EditState(FState)) return;
   if (FModified)
     Post();
   else
@@ -417,13 +488,15 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::Refresh() {
   CheckActive();
+  const TAlive alive = FAlive;
   CheckBrowseMode();
+  if (!*alive || !GetActive()) return;
   InternalRefresh();
   const int count = InternalRecordCount();
   FCurrent = std::clamp(FCurrent, count > 0 ? 0 : -1, count - 1);
   FActive = FCurrent;
   DataEvent(deDataSetChange);
-  Fire(AfterRefresh, this);
+  if (*alive) Fire(AfterRefresh, this);
 }
 
 // ---- TDataSet: notifications ----------------------------------------------------------
@@ -434,15 +507,19 @@ void TDataSet::DisableControls() {
 
 void TDataSet::EnableControls() {
   if (FDisableCount == 0 || --FDisableCount > 0) return;
+  const TAlive alive = FAlive;
   if (FState != FDisableState) DataEvent(deUpdateState);
-  if (FState != dsInactive) DataEvent(deDataSetChange);
+  if (*alive && FState != dsInactive) DataEvent(deDataSetChange);
 }
 
 void TDataSet::DataEvent(TDataEvent Event, const void* Info) {
   if (FDisableCount > 0) return;
+  const TAlive alive = FAlive;
   std::vector<TDataSource*> sources = FDataSources;
-  for (TDataSource* s : sources)
+  for (TDataSource* s : sources) {
+    if (!*alive || FDisableCount > 0) return;
     if (std::find(FDataSources.begin(), FDataSources.end(), s) != FDataSources.end()) s->NotifyDataLinks(Event, Info);
+  }
 }
 
 void TDataSet::AddDataSource(TDataSource* Source) {
@@ -460,6 +537,7 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource() {
   Destroying();
+  *FAlive = false;
   std::vector<TDataLink*> links = FDataLinks;
   FDataLinks.clear();
   for (TDataLink* l : links) {
@@ -504,10 +582,13 @@ void TDataSource::UpdateLinkStates() {
   const TDataSetState state = GetState();
   const bool changed = state != FState;
   FState = state;
+  const TAlive alive = FAlive;
   std::vector<TDataLink*> links = FDataLinks;
-  for (TDataLink* l : links)
+  for (TDataLink* l : links) {
+    if (!*alive) return;
     if (HasLink(l)) l->UpdateState();
-  if (changed && OnStateChange) OnStateChange(this);
+  }
+  if (*alive && changed && OnStateChange) OnStateChange(this);
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, const void* Info) {
@@ -516,9 +597,13 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, const void* Info) {
     return;
   }
   if (FState == dsInactive) return;
+  const TAlive alive = FAlive;
   std::vector<TDataLink*> links = FDataLinks;
-  for (TDataLink* l : links)
+  for (TDataLink* l : links) {
+    if (!*alive) return;
     if (HasLink(l)) l->DataEvent(Event, Info);
+  }
+  if (!*alive) return;
   switch (Event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(this, const_cast<TField*>(static_cast<const TField*>(Info)));
@@ -549,6 +634,7 @@ void TDataSource::RemoveDataLink(TDataLink* Link) {
 TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink() {
+  *FAlive = false;
   if (FDataSource) FDataSource->RemoveDataLink(this);
   FDataSource = nullptr;
 }
@@ -571,11 +657,13 @@ void TDataLink::SetReadOnly(bool Value) {
 
 void TDataLink::UpdateState() {
   const bool active = FDataSource && FDataSource->GetState() != dsInactive;
+  const TAlive alive = FAlive;
   if (active != FActive) {
     FActive = active;
     FTop = 0;
     if (FActive) UpdateRange();
     ActiveChanged();
+    if (!*alive) return;
   }
   TDataSet* ds = GetDataSet();
   const bool editing = FActive && ds && EditState(ds->GetState()) && !FReadOnly;
@@ -631,14 +719,15 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   if (FUpdating) return;
+  const TAlive alive = FAlive;
   FUpdating = true;
   try {
     UpdateData();
   } catch (...) {
-    FUpdating = false;
+    if (*alive) FUpdating = false;
     throw;
   }
-  FUpdating = false;
+  if (*alive) FUpdating = false;
 }
 
 void TDataLink::DataEvent(TDataEvent Event, const void* Info) {

@@ -18,7 +18,13 @@
 // the state differs from the one at DisableControls, and a data-set change.
 // Handlers may move or close the data set, or detach links: every
 // notification round works on a copy of the receivers and skips those that
-// left meanwhile.
+// left meanwhile. A handler may also free the data set, a data source or a
+// link: whatever was running on the freed object stops there (alive tokens),
+// and the rest of the round goes on only from objects that still live.
+//
+// A unidirectional data set moves forward only: First, Prior, a negative
+// MoveBy, a RecNo or bookmark behind the current record raise
+// EDatabaseError "Operation not allowed on a unidirectional dataset".
 //
 // Buffer windows: a data link shows BufferCount records at a time, a window
 // over the records that always holds the current record; it moves with the
@@ -125,7 +131,8 @@ class TDataSet : public TComponent {
   void Edit();
   void Insert();
   void Append();
-  // Appends a record with the values in field order (missing ones Null).
+  // Appends a record with the values in field order (missing ones Null;
+  // an unassigned Variant() leaves its field as the new record has it).
   void AppendRecord(const std::vector<Variant>& Values);
   void Post();
   void Cancel();
@@ -194,7 +201,12 @@ class TDataSet : public TComponent {
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source);
   void RunPost();
+  void CheckForward(int Row) const;
+  // The events around entering insert state; false when a handler ended it.
+  bool BeginInsert();
+  void EndInsert();
 
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TDataSetState FState = dsInactive;
   std::vector<TField*> FFields;
   std::vector<TDataSource*> FDataSources;
@@ -241,6 +253,7 @@ class TDataSource : public TComponent {
   void RemoveDataLink(TDataLink* Link);
   bool HasLink(TDataLink* Link) const;
 
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TDataSet* FDataSet = nullptr;
   bool FEnabled = true;
   bool FAutoEdit = true;
@@ -306,6 +319,7 @@ class TDataLink : public TPersistent {
   void UpdateState();
   int UpdateRange();  // moves the window to hold the current record; returns the shift
 
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TDataSource* FDataSource = nullptr;
   bool FActive = false;
   bool FEditing = false;

@@ -391,6 +391,11 @@ inline HFONT CreateFontIndirect(const LOGFONTW* lf) { return CreateFontIndirectW
 std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet);
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm);
+// Extra space (logical units) after every character of the text functions,
+// counted in their extents too; returns the previous value (0x80000000 for
+// a context that is not one).
+int SetTextCharacterExtra(HDC hdc, int extra);
+int GetTextCharacterExtra(HDC hdc);
 inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* tm) { return GetTextMetricsW(hdc, tm); }
 int GetTextFaceW(HDC hdc, int count, LPWSTR face);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size);

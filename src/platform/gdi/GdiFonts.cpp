@@ -161,8 +161,10 @@ int EnumFontFamiliesExW(HDC, const LOGFONTW* lf, const FONTENUMPROCW& proc, LPAR
       tm.tmHeight = 16;
       tm.tmWeight = FW_NORMAL;
       tm.tmCharSet = cs;
-      // Bit 0 set means variable pitch; bit 2 an outline (TrueType) font.
-      tm.tmPitchAndFamily = static_cast<BYTE>((f.FixedPitch ? 0 : 1) | (f.Scalable ? 4 : 0));
+      // Variable pitch sets TMPF_FIXED_PITCH; an outline face is a TrueType
+      // and a vector font.
+      tm.tmPitchAndFamily =
+          static_cast<BYTE>((f.FixedPitch ? 0 : TMPF_FIXED_PITCH) | (f.Scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0));
       DWORD type = f.Scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
       result = proc(&e.elfLogFont, &tm, type, lParam);
       if (result == 0) return 0;

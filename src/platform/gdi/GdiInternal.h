@@ -166,6 +166,7 @@ struct DCState {
   COLORREF DcPenColor = 0;
   std::optional<Region> Clip;  // device coordinates
   int DashPhase = 0;           // position in a cosmetic dash pattern
+  int CharExtra = 0;           // SetTextCharacterExtra: added after every character
 };
 
 }  // namespace plat::gdi

@@ -105,20 +105,61 @@ inline bool SourcePixel(const PaintSource& src, bool mono, int x, int y, Pixel& 
   return true;
 }
 
+// A hatch or pattern brush as a repeating Cairo pattern whose tile lies at
+// the brush origin, so that vector surfaces (a PDF page, a recording) keep
+// the pattern rather than a solid fill. Invert gives R2_NOTCOPYPEN.
+cairo_pattern_t* BrushTilePattern(const PaintSource& src, bool mono, bool invert) {
+  const BrushObj* b = src.Brush;
+  const bool hatch = b->Style == BS_HATCHED;
+  const int w = hatch ? 8 : b->PatWidth, h = hatch ? 8 : b->PatHeight;
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(tile);
+    return nullptr;
+  }
+  Raster r = OpenRaster(tile);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Pixel p = 0;
+      const bool on = SourcePixel(src, mono, x + src.Org.X, y + src.Org.Y, p);
+      if (invert) p = ~p & 0xFFFFFF;
+      r.Row(y)[x] = on ? 0xFF000000u | p : 0;  // premultiplied: transparent is all zero
+    }
+  CloseRaster(r);
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+  cairo_surface_destroy(tile);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -double(src.Org.X), -double(src.Org.Y));
+  cairo_pattern_set_matrix(pat, &m);
+  return pat;
+}
+
 void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
-  Pixel c;
+  cairo_pattern_t* tile = nullptr;
+  Pixel c = 0;
   switch (rop2) {
-    case R2_COPYPEN: c = src.Solid ? src.Color : src.Fg; break;
-    case R2_NOTCOPYPEN: c = ~(src.Solid ? src.Color : src.Fg) & 0xFFFFFF; break;
+    case R2_COPYPEN:
+    case R2_NOTCOPYPEN:
+      if (src.Solid) c = rop2 == R2_COPYPEN ? src.Color : ~src.Color & 0xFFFFFF;
+      else tile = BrushTilePattern(src, TargetIsMono(dc), rop2 == R2_NOTCOPYPEN);
+      if (!src.Solid && !tile) return;
+      break;
     case R2_BLACK: c = 0; break;
     case R2_WHITE: c = 0xFFFFFF; break;
     default: return;  // raster operations need pixels
   }
   cairo_t* cr = cairo_create(s);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  if (tile) {
+    cairo_set_source(cr, tile);
+    cairo_pattern_destroy(tile);
+  } else {
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  }
   vis.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
   cairo_fill(cr);
   cairo_destroy(cr);

@@ -12,6 +12,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/gdi/GdiFonts.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/AnsiStrings.h"
 
@@ -256,6 +257,15 @@ void Realize(FontObj* f) {
   f->Metrics = true;
 }
 
+// Whether the first installed family of a resolved family list is an
+// outline face (families the enumeration does not know count as outline).
+bool ScalableFace(const std::string& families) {
+  const std::string first = Lower(families.substr(0, families.find(',')));
+  for (const GdiFontFamily& fam : GdiFontFamilies())
+    if (Lower(UnicodeToUtf8(fam.Name)) == first) return fam.Scalable;
+  return true;
+}
+
 void RealizeNew(FontObj* f) {
   PangoFontDescription* d = pango_font_description_new();
   std::string families = GdiResolveFaceName(FaceOf(f), f->Log.lfCharSet);
@@ -296,7 +306,8 @@ void RealizeNew(FontObj* f) {
   tm.tmUnderlined = f->Log.lfUnderline ? 1 : 0;
   tm.tmStruckOut = f->Log.lfStrikeOut ? 1 : 0;
   bool mono = families.rfind(kMono, 0) == 0 || families.rfind(kCjkMono, 0) == 0;
-  tm.tmPitchAndFamily = BYTE((mono ? 0 : 1) | 0x02 | 0x04 | (mono ? FF_MODERN : FF_SWISS));
+  tm.tmPitchAndFamily = BYTE((mono ? 0 : TMPF_FIXED_PITCH) | (ScalableFace(families) ? TMPF_TRUETYPE | TMPF_VECTOR : 0) |
+                             (mono ? FF_MODERN : FF_SWISS));
   bool cjk = families.rfind(kCjk, 0) == 0;
   tm.tmCharSet = f->Log.lfCharSet == DEFAULT_CHARSET ? BYTE(cjk ? GB2312_CHARSET : ANSI_CHARSET) : f->Log.lfCharSet;
   // The widest of a few wide glyphs.
@@ -492,6 +503,46 @@ std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const Layout
   }
   for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
   return pos;
+}
+
+// ---- character extra (SetTextCharacterExtra) -------------------------------------------
+// Characters of a text that take the extra space: every UTF-16 unit but the
+// second half of a surrogate pair.
+int SpacedChars(std::u16string_view text) {
+  int n = 0;
+  for (char16_t c : text) n += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
+  return n;
+}
+int ExtraWidth(std::u16string_view text, int extra) {
+  return extra == 0 ? 0 : int(std::clamp<long long>((long long)SpacedChars(text) * extra, -(1LL << 30), 1LL << 30));
+}
+// Prefix widths (Pango units) with the extra after each character.
+void AddExtra(std::vector<int>& pos, std::u16string_view text, int extra) {
+  if (extra == 0) return;
+  long long add = 0;
+  for (std::size_t i = 1; i < pos.size(); ++i) {
+    if (!(text[i - 1] >= 0xDC00 && text[i - 1] <= 0xDFFF)) add += (long long)extra * PANGO_SCALE;
+    pos[i] = int(std::clamp<long long>(pos[i] + add, -(1LL << 30), 1LL << 30));
+  }
+}
+// Per-unit advances with the extra: from dx when given, else measured.
+const int* SpacedAdvances(FontObj* f, std::u16string_view text, const int* dx, int extra, std::vector<int>& out) {
+  out.assign(text.size(), 0);
+  if (text.empty()) return out.data();
+  if (dx) {
+    out.assign(dx, dx + text.size());
+  } else {
+    std::vector<int> pos = PrefixWidths(f, text, {});
+    int prev = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      int px = PixelsOf(pos[i + 1]);
+      out[i] = px - prev;
+      prev = px;
+    }
+  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) out[i] += extra;
+  return out.data();
 }
 
 // ---- drawing one run of text ----------------------------------------------------------
@@ -758,9 +809,20 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size) {
   PLAT_DC_OR(FALSE_);
   if (!size || count < 0 || (count > 0 && !str)) return FALSE_;
   FontObj* f = DcFont(hdc);
-  size->cx = TextWidth(f, TextOf(str, count));
+  std::u16string_view text = TextOf(str, count);
+  size->cx = TextWidth(f, text) + ExtraWidth(text, st.CharExtra);
   size->cy = f->Tm.tmHeight;
   return TRUE_;
+}
+
+int SetTextCharacterExtra(HDC hdc, int extra) {
+  PLAT_DC_OR(int(0x80000000u));
+  return std::exchange(st.CharExtra, std::clamp(extra, -(1 << 20), 1 << 20));
+}
+
+int GetTextCharacterExtra(HDC hdc) {
+  PLAT_DC_OR(int(0x80000000u));
+  return st.CharExtra;
 }
 
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
@@ -769,6 +831,7 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, int* 
   FontObj* f = DcFont(hdc);
   std::u16string_view text = TextOf(str, count);
   std::vector<int> pos = PrefixWidths(f, text, {});
+  AddExtra(pos, text, st.CharExtra);
   int n = 0;
   for (std::size_t i = 1; i <= text.size(); ++i) {
     int px = PixelsOf(pos[i]);
@@ -777,7 +840,7 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int count, int maxExtent, int* 
   }
   if (fit) *fit = maxExtent < 0 ? int(text.size()) : n;
   if (size) {
-    size->cx = TextWidth(f, text);
+    size->cx = TextWidth(f, text) + ExtraWidth(text, st.CharExtra);
     size->cy = f->Tm.tmHeight;
   }
   return TRUE_;
@@ -801,6 +864,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
   // One layout measures and draws the text; on monochrome targets the drawing
   // layout differs from the measuring one, so each is made.
   const bool mono = TargetIsMono(hdc);
+  std::vector<int> spaced;
+  if (st.CharExtra != 0) dx = SpacedAdvances(f, text, dx, st.CharExtra, spaced);
   LayoutPtr layout;
   if (!dx && !text.empty()) layout.reset(SharedLayout(f, text, LayoutOpts{.Mono = mono}));
   int width = 0;
@@ -875,6 +940,7 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
       std::u16string_view para(text.data() + i, j - i);
       if (wrap) {
         std::vector<int> pos = PrefixWidths(f, para, opts);
+        AddExtra(pos, para, st.CharExtra);
         for (auto& ls : BreakParagraph(para, pos, maxWidth, format & DT_EDITCONTROL))
           lines.push_back({i + ls.Start, i + ls.End});
       } else {
@@ -895,7 +961,7 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
   };
   auto measure = [&](Out& o) {
     o.Layout.reset(o.Text.empty() ? nullptr : SharedLayout(f, o.Text, opts));
-    o.Width = o.Layout ? LayoutWidth(o.Layout.get()) : 0;
+    o.Width = o.Layout ? LayoutWidth(o.Layout.get()) + ExtraWidth(o.Text, st.CharExtra) : 0;
   };
   std::vector<Out> out;
   int maxLine = 0;
@@ -942,7 +1008,9 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     lo.UnderlineAt = o.Underline;
     // The measuring layout draws too when it was made with the same options.
     PangoLayout* whole = !mono && o.Underline < 0 ? o.Layout.get() : nullptr;
-    DrawRun(hdc, f, o.Text, p.X, p.Y, 0, 0, clip, st.BkMode == OPAQUE, lo, nullptr, whole);
+    std::vector<int> spaced;
+    const int* adv = st.CharExtra != 0 ? SpacedAdvances(f, o.Text, nullptr, st.CharExtra, spaced) : nullptr;
+    DrawRun(hdc, f, o.Text, p.X, p.Y, 0, 0, clip, st.BkMode == OPAQUE, lo, adv, adv ? nullptr : whole);
     y += lineHeight;
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - box.Top + lineHeight;

@@ -123,6 +123,9 @@ enum : BYTE {
   DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0x00, FF_ROMAN = 0x10,
   FF_SWISS = 0x20, FF_MODERN = 0x30, FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50
 };
+// tmPitchAndFamily bits (the fixed-pitch bit is set for variable-pitch fonts,
+// as the system has it).
+enum : BYTE { TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04, TMPF_DEVICE = 0x08 };
 
 struct LOGFONTW {
   LONG lfHeight = 0;       // < 0: character height in pixels; > 0: cell height
@@ -160,7 +163,7 @@ struct TEXTMETRICW {
   BYTE tmItalic = 0;
   BYTE tmUnderlined = 0;
   BYTE tmStruckOut = 0;
-  BYTE tmPitchAndFamily = 0;  // bit 0 set: variable pitch (as the system reports it)
+  BYTE tmPitchAndFamily = 0;  // TMPF_ bits and the family (FF_)
   BYTE tmCharSet = 0;
 };
 using TEXTMETRIC = TEXTMETRICW;

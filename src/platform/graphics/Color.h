@@ -1,7 +1,8 @@
 #pragma once
 // Colours of the framework: a TColor is either an RGB value (red in the low
-// byte), a system colour (0x80000000 | system colour index), or one of the two
-// special values clNone and clDefault.
+// byte), a system colour (0xFF000000 | system colour index: the form stored in
+// cell, column and document records), or one of the two special values clNone
+// and clDefault.
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ namespace plat {
 
 using TColor = std::int32_t;
 
-constexpr TColor clSystemColor = TColor(0x80000000u);
+constexpr TColor clSystemColor = TColor(0xFF000000u);
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -73,7 +74,7 @@ constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
 constexpr TColor clMenuHighlight = clSystemColor | 29;
 constexpr TColor clMenuBar = clSystemColor | 30;
 
-constexpr bool IsSystemColor(TColor c) { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0x80000000u; }
+constexpr bool IsSystemColor(TColor c) { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u; }
 
 // The RGB value of a colour: system colours are looked up with GetSysColor,
 // the other values keep their low three bytes.

@@ -196,6 +196,7 @@ void RichDocument::Clear() {
   FCharFmt.assign(1, std::uint32_t(InternFormat(RichCharFormat())));
   int old = int(FParaStart.size());
   FParaStart.assign(1, 0);
+  FShiftFrom = FShift = 0;
   FParaFmt.assign(1, std::uint32_t(InternPara(DefaultParaFormat())));
   if (old) Notify(0, old, 1);
 }
@@ -221,13 +222,44 @@ UnicodeString RichDocument::GetTextRange(int start, int end) const {
   start = Clamp(start);
   end = Clamp(end);
   if (end <= start) return {};
-  return FText.substr(std::size_t(start), std::size_t(end - start));
+  UnicodeString s(std::size_t(end - start), u'\0');
+  FText.copy(std::size_t(start), s.size(), s.data());
+  return s;
+}
+
+std::u16string_view RichDocument::TextView(int start, int end) const {
+  start = Clamp(start);
+  end = Clamp(end);
+  if (end <= start) return {};
+  auto s = FText.view(std::size_t(start), std::size_t(end - start));
+  return {s.data(), s.size()};
 }
 
 int RichDocument::ParaOf(int cp) const {
   cp = Clamp(cp);
-  auto it = std::upper_bound(FParaStart.begin(), FParaStart.end(), cp);
-  return int(it - FParaStart.begin()) - 1;
+  // The last paragraph starting at or before cp.
+  int lo = 0, hi = ParaCount();
+  while (hi - lo > 1) {
+    int mid = lo + (hi - lo) / 2;
+    if (ParaStart(mid) <= cp) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+void RichDocument::SetShiftFrom(int from) {
+  if (FShift != 0) {
+    if (from < FShiftFrom)
+      for (int i = from; i < FShiftFrom; ++i) FParaStart[std::size_t(i)] -= FShift;
+    else
+      for (int i = FShiftFrom; i < from; ++i) FParaStart[std::size_t(i)] += FShift;
+  }
+  FShiftFrom = from;
+}
+
+void RichDocument::ShiftParas(int from, int delta) {
+  SetShiftFrom(from);
+  FShift += delta;
 }
 
 int RichDocument::RunEnd(int cp, int limit) const {
@@ -265,7 +297,7 @@ int RichDocument::InternPara(const PARAFORMAT2& p) {
 // `tailFmt`. The starts of the paragraphs after it are already shifted.
 void RichDocument::RebuildParas(int first, int oldCount, int startCp, int endCp,
                                 const std::vector<std::uint32_t>& fmts, std::uint32_t tailFmt) {
-  std::vector<int> starts{FParaStart[first]};
+  std::vector<int> starts{ParaStart(first)};
   std::vector<std::uint32_t> pf;
   std::size_t k = 0;
   for (int i = startCp; i < endCp; ++i)
@@ -275,7 +307,9 @@ void RichDocument::RebuildParas(int first, int oldCount, int startCp, int endCp,
       starts.push_back(i + 1);
     }
   pf.push_back(tailFmt);
-  // The tails move once, by the difference.
+  // The tails move once, by the difference; the starts after them keep
+  // their pending shift.
+  SetShiftFrom(first + oldCount);
   auto splice = [&](auto& v, const auto& with) {
     int n = int(with.size());
     if (n > oldCount) v.insert(v.begin() + first + oldCount, std::size_t(n - oldCount), with.back());
@@ -284,6 +318,7 @@ void RichDocument::RebuildParas(int first, int oldCount, int startCp, int endCp,
   };
   splice(FParaStart, starts);
   splice(FParaFmt, pf);
+  FShiftFrom = first + int(starts.size());
   Notify(first, oldCount, int(starts.size()));
 }
 
@@ -313,13 +348,9 @@ void RichDocument::Replace(int start, int end, const RichDocument& fragment) {
     if (inserted > 0 || start == 0) FCharFmt.back() = mapped(fragment.FCharFmt.back());
   }
 
-  FText.replace(std::size_t(start), std::size_t(end - start), fragment.FText);
-  // The formats: the tail moves once, by the difference.
-  int removed = end - start;
-  if (inserted > removed) FCharFmt.insert(FCharFmt.begin() + end, std::size_t(inserted - removed), 0u);
-  else FCharFmt.erase(FCharFmt.begin() + start + inserted, FCharFmt.begin() + end);
-  std::copy(chars.begin(), chars.end(), FCharFmt.begin() + start);
-  for (std::size_t i = std::size_t(pb) + 1; i < FParaStart.size(); ++i) FParaStart[i] += delta;
+  FText.replace(std::size_t(start), std::size_t(end - start), fragment.FText.view(0, fragment.FText.size()));
+  FCharFmt.replace(std::size_t(start), std::size_t(end - start), chars);
+  ShiftParas(pb + 1, delta);
   RebuildParas(pa, pb - pa + 1, start, start + inserted, paras, tail);
 }
 
@@ -333,14 +364,14 @@ void RichDocument::ReplaceText(int start, int end, std::u16string_view text, con
     t.push_back(c == u'\n' ? u'\r' : c);
   }
   std::uint32_t fi = std::uint32_t(frag.InternFormat(f));
-  frag.FText = std::move(t);
+  frag.FText.assign(t);
   frag.FCharFmt.assign(frag.FText.size() + 1, fi);
   PARAFORMAT2 pf = ParaFormat(ParaOf(std::min(Clamp(start), Clamp(end))));
   std::uint32_t pi = std::uint32_t(frag.InternPara(pf));
   frag.FParaFmt.assign(1, pi);
   frag.FParaStart.assign(1, 0);
-  for (std::size_t i = 0; i < frag.FText.size(); ++i)
-    if (frag.FText[i] == u'\r') {
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] == u'\r') {
       frag.FParaStart.push_back(int(i + 1));
       frag.FParaFmt.push_back(pi);
     }
@@ -357,7 +388,7 @@ RichDocument RichDocument::Extract(int start, int end) const {
   frag.FFormats.clear();
   frag.FFormatIndex.clear();
   frag.FParaFormats.clear();
-  frag.FText = FText.substr(std::size_t(start), std::size_t(end - start));
+  frag.FText.assign(FText, std::size_t(start), std::size_t(end - start));
   std::unordered_map<std::uint32_t, std::uint32_t> map;
   auto mapped = [&](std::uint32_t i) {
     auto it = map.find(i);
@@ -366,14 +397,15 @@ RichDocument RichDocument::Extract(int start, int end) const {
     map.emplace(i, n);
     return n;
   };
-  frag.FCharFmt.resize(frag.FText.size() + 1);
-  for (int i = start; i < end; ++i) frag.FCharFmt[i - start] = mapped(FCharFmt[i]);
-  frag.FCharFmt.back() = mapped(FCharFmt[end]);
+  std::vector<std::uint32_t> fmts(frag.FText.size() + 1);
+  for (int i = start; i < end; ++i) fmts[std::size_t(i - start)] = mapped(FCharFmt[std::size_t(i)]);
+  fmts.back() = mapped(FCharFmt[std::size_t(end)]);
+  frag.FCharFmt.assign(fmts);
   frag.FParaStart.assign(1, 0);
   frag.FParaFmt.clear();
-  for (int i = start; i < end; ++i)
-    if (FText[i] == u'\r') {
-      frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(i)))));
+  for (int i = start, para = ParaOf(start); i < end; ++i)
+    if (FText[std::size_t(i)] == u'\r') {
+      frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(para++))));
       frag.FParaStart.push_back(i + 1 - start);
     }
   frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(end)))));
@@ -392,12 +424,14 @@ RichDocument RichDocument::ExtractReplacing(int start, int end, const std::vecto
     return map[i];
   };
   int para = ParaOf(start);
+  UnicodeString text;
+  std::vector<std::uint32_t> fmts;
   auto put = [&](char16_t c, std::uint32_t fmt, int paraOfChar) {
-    frag.FText.push_back(c);
-    frag.FCharFmt.push_back(fmt);
+    text.push_back(c);
+    fmts.push_back(fmt);
     if (c != u'\r') return;
     frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(paraOfChar))));
-    frag.FParaStart.push_back(int(frag.FText.size()));
+    frag.FParaStart.push_back(int(text.size()));
   };
   int cp = start;
   for (auto [a, b] : ranges) {
@@ -417,7 +451,9 @@ RichDocument RichDocument::ExtractReplacing(int start, int end, const std::vecto
     put(FText[cp], mapped(FCharFmt[cp]), para);
     if (FText[cp] == u'\r') ++para;
   }
-  frag.FCharFmt.push_back(mapped(FCharFmt[Clamp(end)]));
+  fmts.push_back(mapped(FCharFmt[std::size_t(Clamp(end))]));
+  frag.FText.assign(text);
+  frag.FCharFmt.assign(fmts);
   frag.FParaFmt.push_back(std::uint32_t(frag.InternPara(ParaFormat(ParaOf(end)))));
   return frag;
 }
@@ -460,14 +496,15 @@ void RichDocument::SetCharFormat(int start, int end, const CHARFORMAT2W& cf) {
       ApplyCharFormat(nf, cf);
       it = map.emplace(f, std::uint32_t(InternFormat(nf))).first;
     }
-    FCharFmt[i] = it->second;
+    FCharFmt.at(std::size_t(i)) = it->second;
   }
   NotifyParas(ParaOf(start), ParaOf(end));
 }
 
 void RichDocument::SetCharFormatAll(const CHARFORMAT2W& cf) {
   std::unordered_map<std::uint32_t, std::uint32_t> map;
-  for (auto& fi : FCharFmt) {
+  for (std::size_t i = 0; i < FCharFmt.size(); ++i) {
+    std::uint32_t& fi = FCharFmt.at(i);
     auto it = map.find(fi);
     if (it == map.end()) {
       RichCharFormat nf = FFormats[fi];
@@ -518,6 +555,7 @@ void RichDocument::AppendText(std::u16string_view text, int fmt) {
 }
 
 void RichDocument::AppendParaEnd(int fmt, const PARAFORMAT2& pf) {
+  FlushShift();
   FText.push_back(u'\r');
   FCharFmt.back() = std::uint32_t(fmt);
   FCharFmt.push_back(std::uint32_t(fmt));
@@ -530,6 +568,7 @@ void RichDocument::SetLastParaFormat(const PARAFORMAT2& pf) { FParaFmt.back() = 
 
 void RichDocument::DropFinalParaEnd() {
   if (FText.empty() || FText.back() != u'\r') return;
+  FlushShift();
   FText.pop_back();
   std::uint32_t crFmt = FCharFmt[FText.size()];
   FCharFmt.pop_back();

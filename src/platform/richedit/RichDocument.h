@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/richedit/GapBuffer.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/system/UString.h"
 
@@ -86,14 +87,21 @@ class RichDocument {
   // Expires when the document is destroyed (a layout may outlive it).
   std::weak_ptr<const int> LifeToken() const { return FListeners.Token; }
 
+  // The text is kept with a gap at the place of the last edit, so typing
+  // costs the same in a small and a large document. Read it by character
+  // or by range; WholeText copies all of it.
   int GetLength() const { return int(FText.size()); }
-  const UnicodeString& GetText() const { return FText; }
+  char16_t CharAt(int cp) const { return FText[std::size_t(cp)]; }  // 0 <= cp < GetLength()
   UnicodeString GetTextRange(int start, int end) const;
+  UnicodeString WholeText() const { return GetTextRange(0, GetLength()); }
+  // [start, end) (clamped) in one piece, valid until the next change or the
+  // next view; costs the distance from the last edit to the range.
+  std::u16string_view TextView(int start, int end) const;
 
   int ParaCount() const { return int(FParaStart.size()); }
-  int ParaStart(int i) const { return FParaStart[i]; }
+  int ParaStart(int i) const { return FParaStart[std::size_t(i)] + (i >= FShiftFrom ? FShift : 0); }
   // The paragraph's text end (its CR, or the document end for the last).
-  int ParaEnd(int i) const { return i + 1 < ParaCount() ? FParaStart[i + 1] - 1 : GetLength(); }
+  int ParaEnd(int i) const { return i + 1 < ParaCount() ? ParaStart(i + 1) - 1 : GetLength(); }
   int ParaOf(int cp) const;
   const PARAFORMAT2& ParaFormat(int i) const { return FParaFormats[FParaFmt[i]]; }
 
@@ -156,12 +164,24 @@ class RichDocument {
   void RebuildParas(int first, int oldCount, int startCp, int endCp, const std::vector<std::uint32_t>& fmts,
                     std::uint32_t tailFmt);
   void Notify(int first, int oldCount, int newCount);
+  // Moves the paragraphs from `from` on by delta characters (lazily: see FShift).
+  void ShiftParas(int from, int delta);
+  void SetShiftFrom(int from);
+  void FlushShift() {
+    SetShiftFrom(ParaCount());
+    FShift = 0;
+  }
 
-  UnicodeString FText;
-  std::vector<std::uint32_t> FCharFmt;  // GetLength() + 1 entries: the last is the end mark
+  GapBuffer<char16_t> FText;
+  GapBuffer<std::uint32_t> FCharFmt;  // GetLength() + 1 entries: the last is the end mark
   std::vector<RichCharFormat> FFormats;
   std::unordered_map<std::size_t, std::vector<std::uint32_t>> FFormatIndex;
+  // Paragraph starts; those from FShiftFrom on are stored FShift short of
+  // where they are, so an edit moves only the starts between the last edit's
+  // paragraph and its own rather than every start after it.
   std::vector<int> FParaStart;
+  int FShiftFrom = 0;
+  int FShift = 0;
   std::vector<std::uint32_t> FParaFmt;
   std::vector<PARAFORMAT2> FParaFormats;
   // Listeners belong to one document: a copy or a moved-to document starts

@@ -126,7 +126,7 @@ UnicodeString WithCrLf(const UnicodeString& t) {
 
 }  // namespace
 
-UnicodeString RichEditControl::WindowText() const { return WithCrLf(Doc.GetText()); }
+UnicodeString RichEditControl::WindowText() const { return WithCrLf(Doc.WholeText()); }
 
 LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   switch (msg) {
@@ -138,7 +138,7 @@ LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
     case EM_GETTEXTLENGTHEX: {
       auto* g = reinterpret_cast<const GETTEXTLENGTHEX*>(wp);
       DWORD flags = g ? g->flags : 0;
-      UnicodeString t = (flags & GTL_USECRLF) ? WithCrLf(Doc.GetText()) : Doc.GetText();
+      UnicodeString t = (flags & GTL_USECRLF) ? WithCrLf(Doc.WholeText()) : Doc.WholeText();
       if ((flags & GTL_NUMBYTES) && g && g->codepage != CP_UNICODE) return LRESULT(UnicodeToAnsi(t).size());
       if (flags & GTL_NUMBYTES) return LRESULT(t.size() * 2);
       return LRESULT(t.size());
@@ -146,7 +146,7 @@ LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
     case EM_GETTEXTEX: {
       auto* g = reinterpret_cast<const GETTEXTEX*>(wp);
       if (!g || !lp || g->cb == 0) return 0;
-      UnicodeString t = (g->flags & GT_SELECTION) ? Doc.GetTextRange(SelMin(), SelMax()) : Doc.GetText();
+      UnicodeString t = (g->flags & GT_SELECTION) ? Doc.GetTextRange(SelMin(), SelMax()) : Doc.WholeText();
       if (g->flags & GT_USECRLF) t = WithCrLf(t);
       if (g->codepage == CP_UNICODE) return CopyOut(t, reinterpret_cast<char16_t*>(lp), int(g->cb / 2));
       AnsiString a = UnicodeToAnsi(t);
@@ -227,7 +227,7 @@ LRESULT RichEditControl::TextMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
       int a = SelMin(), b = SelMax();
       if (a == b) return SEL_EMPTY;
       int objects = 0;
-      for (int i = a; i < b; ++i) objects += Doc.GetText()[std::size_t(i)] == kObjectChar;
+      for (int i = a; i < b; ++i) objects += Doc.CharAt(i) == kObjectChar;
       LRESULT r = 0;
       if (objects < b - a) r |= SEL_TEXT | (b - a - objects > 1 ? UINT(SEL_MULTICHAR) : 0u);
       if (objects) r |= SEL_OBJECT | (objects > 1 ? UINT(SEL_MULTIOBJECT) : 0u);
@@ -289,7 +289,7 @@ LRESULT RichEditControl::LineMessages(UINT msg, WPARAM wp, LPARAM lp, bool& hand
       if (line < 0 || line >= Layout.LineCount()) return 0;
       RichLine l = Layout.Line(line);
       UnicodeString t = Doc.GetTextRange(l.Start, l.End);
-      if (l.End < Len() && Doc.GetText()[std::size_t(l.End)] == u'\r') t += u'\r';
+      if (l.End < Len() && Doc.CharAt(l.End) == u'\r') t += u'\r';
       int n = std::min(int(t.size()), cap);
       std::copy_n(t.data(), n, buf);
       return n;

@@ -65,7 +65,7 @@ RichCharFormat RichEditControl::InsertionFormat() const {
   if (SelMax() > a) return Doc.CharFormatAt(a);
   if (Len() == 0) return DefaultFmt;
   // Typing continues the character before the caret, except at a paragraph start.
-  if (a > 0 && Doc.GetText()[std::size_t(a - 1)] != u'\r') {
+  if (a > 0 && Doc.CharAt(a - 1) != u'\r') {
     RichCharFormat f = Doc.CharFormatAt(a - 1);
     if (f.Picture) f.Picture.reset();
     return f;
@@ -181,7 +181,7 @@ void RichEditControl::DetectUrls(int firstPara, int lastPara) {
                                               u"news:", u"telnet:"};
   for (int p = firstPara; p <= lastPara && p < Doc.ParaCount(); ++p) {
     int ps = Doc.ParaStart(p), pe = Doc.ParaEnd(p);
-    std::u16string_view t = std::u16string_view(Doc.GetText()).substr(std::size_t(ps), std::size_t(pe - ps));
+    const UnicodeString t = Doc.GetTextRange(ps, pe);
     std::vector<std::pair<int, int>> urls;
     for (std::size_t i = 0; i < t.size(); ++i) {
       if (i > 0 && t[i - 1] != u' ' && t[i - 1] != u'\t' && t[i - 1] != u'(' && t[i - 1] != u'<' && t[i - 1] != u'"')

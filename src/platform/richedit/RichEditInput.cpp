@@ -30,7 +30,7 @@ char16_t Fold(char16_t c) {
 // 4 paragraph marks and objects.
 int RichEditControl::Classify(int cp) const {
   if (cp < 0 || cp >= Len()) return 0;
-  char16_t c = Doc.GetText()[std::size_t(cp)];
+  char16_t c = Doc.CharAt(cp);
   if (c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0) return 0;
   if (c == u'\r' || c == 0x0B || c == kObjectChar) return 4;
   if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x3040 && c <= 0x30FF)) return 3;
@@ -80,7 +80,7 @@ void RichEditControl::KeyDown(int vk) {
   int caret = Caret;
   auto move = [&](int to) {
     to = std::clamp(to, 0, Len());
-    if (to > 0 && to < Len() && IsLow(Doc.GetText()[std::size_t(to)])) to += (to >= Caret ? 1 : -1);
+    if (to > 0 && to < Len() && IsLow(Doc.CharAt(to))) to += (to >= Caret ? 1 : -1);
     double goal = GoalX;
     SetSelection(shift ? Anchor : to, to);
     if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT) GoalX = goal;
@@ -130,7 +130,7 @@ void RichEditControl::KeyDown(int vk) {
     case VK_DELETE: {
       if (shift && !ctrl) return Cut();
       int a = SelMin(), b = SelMax();
-      if (a == b) b = ctrl ? WordBreak(WB_MOVEWORDRIGHT, a) : std::min(Len(), a + ((a + 1 < Len() && IsLow(Doc.GetText()[std::size_t(a + 1)])) ? 2 : 1));
+      if (a == b) b = ctrl ? WordBreak(WB_MOVEWORDRIGHT, a) : std::min(Len(), a + ((a + 1 < Len() && IsLow(Doc.CharAt(a + 1))) ? 2 : 1));
       if (a < b) EditText(a, b, u"", UID_DELETE, true);
       return;
     }
@@ -159,7 +159,7 @@ void RichEditControl::Char(char16_t c) {
       int a = SelMin(), b = SelMax();
       if (a == b) {
         a = Ctrl() ? WordBreak(WB_MOVEWORDLEFT, b) : std::max(0, b - 1);
-        if (a > 0 && IsLow(Doc.GetText()[std::size_t(a)])) --a;
+        if (a > 0 && IsLow(Doc.CharAt(a))) --a;
       }
       if (a < b) EditText(a, b, u"", UID_DELETE, true);
       return;
@@ -206,7 +206,7 @@ void RichEditControl::MouseDown(TPoint p, WPARAM keys, bool dbl) {
     // The selection bar: a click takes the line, a double click the paragraph.
     int line = Layout.LineFromChar(cp);
     RichLine l = Layout.Line(line);
-    int a = l.Start, b = l.End + ((l.End < Len() && Doc.GetText()[std::size_t(l.End)] == u'\r') ? 1 : 0);
+    int a = l.Start, b = l.End + ((l.End < Len() && Doc.CharAt(l.End) == u'\r') ? 1 : 0);
     if (dbl) {
       int para = Doc.ParaOf(cp);
       a = Doc.ParaStart(para);
@@ -352,11 +352,12 @@ LONG RichEditControl::Find(DWORD flags, CHARRANGE range, std::u16string_view wha
   int b = range.cpMax < 0 ? (down ? n : 0) : std::clamp<int>(range.cpMax, 0, n);
   int lo = down ? a : std::min(a, b), hi = down ? std::max(a, b) : a;
   if (!down && range.cpMax >= 0) lo = std::min(a, b), hi = std::max(a, b);
-  const std::u16string& t = Doc.GetText();
+  // The searched range in one piece, indexed from lo.
+  std::u16string_view t = Doc.TextView(lo, hi);
   int m = int(what.size());
   auto matches = [&](int i) {
     for (int k = 0; k < m; ++k) {
-      char16_t x = t[std::size_t(i + k)], y = what[std::size_t(k)];
+      char16_t x = t[std::size_t(i - lo + k)], y = what[std::size_t(k)];
       if (flags & FR_MATCHCASE ? x != y : Fold(x) != Fold(y)) return false;
     }
     if (flags & FR_WHOLEWORD) {

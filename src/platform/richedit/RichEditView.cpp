@@ -63,10 +63,10 @@ bool RichEditControl::LinkAt(TPoint client, CHARRANGE& range) {
   int a = cp, b = cp;
   const RichCharFormat& f0 = Doc.CharFormatAt(cp);
   while (a > 0 && (Doc.CharFormatAt(a - 1).Effects & CFE_LINK) && Doc.CharFormatAt(a - 1).LinkTarget == f0.LinkTarget &&
-         Doc.GetText()[std::size_t(a - 1)] != u'\r')
+         Doc.CharAt(a - 1) != u'\r')
     --a;
   while (b < Len() && (Doc.CharFormatAt(b).Effects & CFE_LINK) && Doc.CharFormatAt(b).LinkTarget == f0.LinkTarget &&
-         Doc.GetText()[std::size_t(b)] != u'\r')
+         Doc.CharAt(b) != u'\r')
     ++b;
   range = {a, b};
   return true;

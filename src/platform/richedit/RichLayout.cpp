@@ -246,7 +246,7 @@ void RichLayout::Build(int para, Para& p) {
   int ps = FDoc.ParaStart(para), pe = FDoc.ParaEnd(para);
   const PARAFORMAT2& pf = FDoc.ParaFormat(para);
   p.Numbering = pf.wNumbering;
-  std::u16string text = FDoc.GetText().substr(std::size_t(ps), std::size_t(pe - ps));
+  std::u16string text = FDoc.GetTextRange(ps, pe);
   for (auto& c : text)
     if (c == 0x0B) c = 0x2028;
   std::string utf8 = UnicodeToUtf8(text, p.ByteOf);
@@ -315,7 +315,7 @@ void RichLayout::Build(int para, Para& p) {
     } else {
       // Pictures: one box each, standing on the baseline.
       for (int i = cp; i < end; ++i) {
-        if (FDoc.GetText()[std::size_t(i)] != kObjectChar) continue;
+        if (FDoc.CharAt(i) != kObjectChar) continue;
         Para::Object o;
         o.At = i - ps;
         o.Picture = f.Picture;
@@ -447,6 +447,22 @@ RichLayout::Para& RichLayout::Ensure(int para) {
   return *slot;
 }
 
+RichLayout::Para& RichLayout::Shaped(int para) {
+  Para& p = Ensure(para);
+  if (!p.Layout) {
+    Build(para, p);  // the same lines again, with the layout to draw them
+    --FLaidOut;
+  }
+  return p;
+}
+
+void RichLayout::DropShapes(Para& p) {
+  if (p.Layout) g_object_unref(p.Layout);
+  if (p.BulletLayout) g_object_unref(p.BulletLayout);
+  p.Layout = p.BulletLayout = nullptr;
+  std::vector<int>().swap(p.ByteOf);
+}
+
 void RichLayout::Estimate(int para) {
   // Lines of about half an em per character at the first character's size,
   // each 1.2 ems high, with the paragraph's spacing.
@@ -478,7 +494,11 @@ void RichLayout::EnsureTops() {
 
 void RichLayout::EnsureAll() {
   if (!FAllBuilt) {
-    for (int i = 0; i < int(FParas.size()); ++i) Ensure(i);
+    // Paragraphs measured here keep their lines but not their Pango layouts,
+    // which only the few painted or hit-tested need (they are made again
+    // then): a large document does not hold a layout per paragraph.
+    for (int i = 0; i < int(FParas.size()); ++i)
+      if (!FParas[std::size_t(i)]) DropShapes(Ensure(i));
     FAllBuilt = true;
   }
   EnsureTops();
@@ -586,7 +606,7 @@ int RichLayout::LineFromY(double y) {
 TPoint RichLayout::PosFromChar(int cp, double* height) {
   cp = std::clamp(cp, 0, FDoc.GetLength());
   int para = FDoc.ParaOf(cp);
-  Para& p = Ensure(para);
+  Para& p = Shaped(para);
   EnsureTops();
   int rel = cp - FDoc.ParaStart(para);
   const Para::Line& pl = p.Lines[std::size_t(LocalLineOfChar(p, rel))];
@@ -618,7 +638,7 @@ RichLine RichLayout::LineAt(double y) {
 
 int RichLayout::CharFromPos(double x, double y) {
   int para = LaidParaAtY(y);
-  Para& p = *FParas[std::size_t(para)];
+  Para& p = Shaped(para);
   double rel = y - FTop[std::size_t(para)];
   int k = 0;
   while (k + 1 < int(p.Lines.size()) && p.Lines[std::size_t(k) + 1].Top <= rel) ++k;
@@ -632,7 +652,7 @@ int RichLayout::CharFromPos(double x, double y) {
   int cp = ps + p.CpOfByte(index);
   for (; trailing > 0 && cp < end; --trailing) {
     ++cp;
-    if (cp < end && FDoc.GetText()[std::size_t(cp)] >= 0xDC00 && FDoc.GetText()[std::size_t(cp)] <= 0xDFFF) ++cp;
+    if (cp < end && FDoc.CharAt(cp) >= 0xDC00 && FDoc.CharAt(cp) <= 0xDFFF) ++cp;
   }
   // The break between two wrapped lines belongs to the second.
   if (cp >= end && k + 1 < int(p.Lines.size())) cp = end > start ? end - 1 : end;
@@ -773,7 +793,7 @@ void RichLayout::PaintLines(HDC dc, double ox, double oy, int firstLine, int las
 void RichLayout::PaintLine(cairo_t* cr, int para, int k, const RichPaintOptions& o) {
   int selA = std::min(o.SelStart, o.SelEnd), selB = std::max(o.SelStart, o.SelEnd);
   {
-    Para& p = *FParas[std::size_t(para)];
+    Para& p = Shaped(para);
     const Para::Line& pl = p.Lines[std::size_t(k)];
     int ps = FDoc.ParaStart(para);
     struct {

@@ -91,7 +91,9 @@ class RichLayout {
  private:
   struct Para;
   void OnChange(int first, int oldCount, int newCount);
-  Para& Ensure(int para);
+  Para& Ensure(int para);  // its lines and height
+  Para& Shaped(int para);  // and its Pango layout, for drawing and hit testing
+  static void DropShapes(Para& p);
   void Estimate(int para);
   void EnsureTops();  // tops with estimates for what is not laid out
   void EnsureAll();   // everything laid out, tops exact

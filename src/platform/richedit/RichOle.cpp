@@ -455,9 +455,8 @@ RichEditControl::~RichEditControl() {
 
 std::vector<int> RichEditControl::ObjectPositions() const {
   std::vector<int> r;
-  const UnicodeString& t = Doc.GetText();
-  for (int i = 0; i < int(t.size()); ++i)
-    if (t[std::size_t(i)] == kObjectChar && Doc.CharFormatAt(i).Object) r.push_back(i);
+  for (int i = 0; i < Len(); ++i)
+    if (Doc.CharAt(i) == kObjectChar && Doc.CharFormatAt(i).Object) r.push_back(i);
   return r;
 }
 
@@ -479,9 +478,8 @@ LRESULT RichEditControl::OleMessages(UINT msg, WPARAM, LPARAM lp, bool& handled)
 
 void RichEditControl::RealizeObjects(int a, int b) {
   if (!OleCallback) return;
-  const UnicodeString& t = Doc.GetText();
-  for (int i = std::max(0, a); i < std::min(b, int(t.size())); ++i) {
-    if (t[std::size_t(i)] != kObjectChar) continue;
+  for (int i = std::max(0, a); i < std::min(b, Len()); ++i) {
+    if (Doc.CharAt(i) != kObjectChar) continue;
     RichObject* o = Doc.CharFormatAt(i).Object.get();
     if (!o || o->Object || o->Data.empty()) continue;
     IStorage* stg = nullptr;

@@ -267,8 +267,8 @@ void RtfWriter::Paragraph(int para) {
     if (fi != last) CharProps(f), last = fi;
     for (int i = cp; i < next;) {
       int j = i;
-      while (j < next && FDoc.GetText()[std::size_t(j)] != kObjectChar) ++j;
-      Text(std::u16string_view(FDoc.GetText()).substr(std::size_t(i), std::size_t(j - i)));
+      while (j < next && FDoc.CharAt(j) != kObjectChar) ++j;
+      Text(FDoc.GetTextRange(i, j));
       if (j < next) {
         if (f.Object && (FFlags & 0xF) != SF_RTFNOOBJS && Object(*f.Object, f.Picture.get())) {
         } else if (f.Picture && (FFlags & 0xF) != SF_RTFNOOBJS) {

@@ -830,7 +830,7 @@ bool RtfReader::Run(bool dropFinalPar) {
   if (!FDone) return false;  // the root group is not closed; what follows it is not the document's
   FCur = FFinal;
   FlushText();
-  if (dropFinalPar && !FOut.GetText().empty() && FOut.GetText().back() == u'\r') {
+  if (dropFinalPar && FOut.GetLength() > 0 && FOut.CharAt(FOut.GetLength() - 1) == u'\r') {
     FOut.DropFinalParaEnd();
   } else {
     FOut.SetLastParaFormat(FCur.Pf);

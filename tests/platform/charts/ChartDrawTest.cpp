@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <limits>
 #include <memory>
 
@@ -278,6 +280,111 @@ TEST_F(ChartDrawTest, MarksShowOverThePlotEdgeUnlessClipped) {
   bmp.GetCanvas()->GetBrush()->SetColor(clWhite);
   Paint();
   EXPECT_EQ(aquaAbove(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a series draws at the extremes of automatic axes shows whole: the
+// corners of the points' squares, the sides of the bubbles and the edges of
+// the Gantt bars at the first and last rows lie inside the plot in their
+// colour (each was cut in half at the plot's edge).
+TEST_F(ChartDrawTest, ShapesAtTheAxisExtremesAreWhole) {
+  struct Probe {
+    double x, y;   // the value
+    int dx, dy;    // the pixel from the value's place that must be red
+  };
+  struct Case {
+    const char* kind;
+    std::function<TChartSeries*(TChart*)> make;
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases = {
+      {"points",
+       [](TChart* c) {
+         auto* s = new TPointSeries(c);
+         s->SetPointerSize(5);
+         s->AddXY(0, 0);
+         s->AddXY(10, 10);
+         return s;
+       },
+       {{0, 0, -4, 4}, {10, 10, 4, -4}, {0, 0, -4, -4}, {10, 10, 4, 4}}},
+      {"bubbles",
+       [](TChart* c) {
+         auto* s = new TBubbleSeries(c);
+         s->AddBubble(0, 0, 1, u"", clRed);
+         s->AddBubble(10, 20, 1, u"", clRed);
+         return s;
+       },
+       // Two pixels in from the circle's leftmost and rightmost points.
+       {{0, 0, -9999, 0}, {10, 20, 9999, 0}}},
+      {"gantt bars",
+       [](TChart* c) {
+         auto* s = new TGanttSeries(c);
+         s->AddGantt(0, 10, 0, u"");
+         s->AddGantt(2, 8, 3, u"");
+         return s;
+       },
+       {{5, 0, 0, 9999}, {5, 3, 0, -9999}}},
+  };
+  for (const Case& c : cases) {
+    chart->FreeAllSeries();
+    TChartSeries* s = c.make(chart.get());
+    chart->AddSeries(s);
+    s->SetSeriesColor(clRed);
+    chart->GetLeftAxis()->GetGrid()->SetVisible(false);
+    chart->GetBottomAxis()->GetGrid()->SetVisible(false);
+    Paint();
+    TChartAxis* h = chart->GetBottomAxis();
+    TChartAxis* v = chart->GetLeftAxis();
+    for (const Probe& p : c.probes) {
+      int x = h->CalcPosValue(p.x), y = v->CalcPosValue(p.y);
+      // 9999: walk out from the value's place to the shape's last red pixel;
+      // its outline beyond must lie inside the plot, and two pixels in is red.
+      int px = x + p.dx, py = y + p.dy;
+      const TRect& r = chart->GetChartRect();
+      if (std::abs(p.dx) == 9999) {
+        int step = p.dx > 0 ? 1 : -1;
+        px = x;
+        while (At(px + step, y) == Rgb(clRed)) px += step;
+        EXPECT_NE(At(px + step, y), Rgb(clWhite)) << c.kind << ": the outline follows the fill";
+        EXPECT_TRUE(px + step >= r.Left && px + step < r.Right) << c.kind << " at x " << px;
+        px -= 2 * step;
+      }
+      if (std::abs(p.dy) == 9999) {
+        int step = p.dy > 0 ? 1 : -1;
+        py = y;
+        while (At(x, py + step) == Rgb(clRed)) py += step;
+        EXPECT_TRUE(py + step >= r.Top && py + step < r.Bottom) << c.kind << " at y " << py;
+        py -= 2 * step;
+      }
+      EXPECT_EQ(At(px, py), Rgb(clRed)) << c.kind << " at value (" << p.x << ", " << p.y << ")";
+      EXPECT_TRUE(px > r.Left && px < r.Right - 1 && py > r.Top && py < r.Bottom - 1)
+          << c.kind << ": (" << px << ", " << py << ") inside " << r.Left << "," << r.Top << "," << r.Right << ","
+          << r.Bottom;
+    }
+  }
+}
+
+// The marks of the highest bar stand inside the plot, below the title,
+// when the vertical axis is automatic.
+TEST_F(ChartDrawTest, BarMarksStayBelowTheTitle) {
+  chart->GetTitle()->SetVisible(true);
+  chart->GetTitle()->SetText(u"Title");
+  auto* bars = new TBarSeries(chart.get());
+  chart->AddSeries(bars);
+  bars->Add(3);
+  bars->Add(10);
+  bars->GetMarks()->SetVisible(true);
+  bars->GetMarks()->SetBackColor(clAqua);
+  Paint();
+  const TRect& r = chart->GetChartRect();
+  int above = 0, inside = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) (y < r.Top ? above : inside) += At(x, y) == Rgb(clAqua);
+  EXPECT_EQ(above, 0);
+  EXPECT_GT(inside, 40) << "both marks show";
 }
 
 }  // namespace

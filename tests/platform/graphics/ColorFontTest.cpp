@@ -10,7 +10,9 @@ TEST(Color, NamedColoursAreTheirRgbAndSystemColoursResolve) {
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);
   EXPECT_EQ(ColorToRGB(clBlue), 0xFF0000u);
   EXPECT_EQ(ColorToRGB(clWhite), 0xFFFFFFu);
-  EXPECT_EQ(clBtnFace, TColor(0x8000000F));
+  EXPECT_EQ(clBtnFace, TColor(0xFF00000F));
+  EXPECT_EQ(clHighlight, TColor(0xFF00000D));
+  EXPECT_EQ(clAppWorkSpace, TColor(0xFF00000C));
   EXPECT_TRUE(IsSystemColor(clBtnFace));
   EXPECT_FALSE(IsSystemColor(clNone));
   EXPECT_FALSE(IsSystemColor(clDefault));
@@ -28,7 +30,7 @@ TEST(Color, StringConversions) {
     const char16_t* text;
   };
   const Case cases[] = {{clRed, u"clRed"}, {clBtnFace, u"clBtnFace"}, {clNone, u"clNone"},
-                        {clDefault, u"clDefault"}, {0x00123456, u"$00123456"}, {TColor(0x80000063), u"$80000063"}};
+                        {clDefault, u"clDefault"}, {0x00123456, u"$00123456"}, {TColor(0xFF000063), u"$FF000063"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(UnicodeToUtf8(c.text));
     EXPECT_EQ(ColorToString(c.color), c.text);

@@ -25,7 +25,7 @@ TEST(RichDocument, ParagraphsFollowTheCarriageReturns) {
   RichDocument d;
   EXPECT_EQ(d.ParaCount(), 1);
   d.ReplaceText(0, 0, u"one\r\ntwo\nthree\rfour", RichCharFormat());
-  EXPECT_EQ(d.GetText(), u"one\rtwo\rthree\rfour");
+  EXPECT_EQ(d.WholeText(), u"one\rtwo\rthree\rfour");
   ASSERT_EQ(d.ParaCount(), 4);
   EXPECT_EQ(d.ParaStart(2), 8);
   EXPECT_EQ(d.ParaEnd(2), 13);
@@ -34,7 +34,7 @@ TEST(RichDocument, ParagraphsFollowTheCarriageReturns) {
   EXPECT_EQ(d.ParaOf(d.GetLength()), 3);
   // Deleting a paragraph mark joins two paragraphs.
   d.ReplaceText(3, 4, u"", RichCharFormat());
-  EXPECT_EQ(d.GetText(), u"onetwo\rthree\rfour");
+  EXPECT_EQ(d.WholeText(), u"onetwo\rthree\rfour");
   EXPECT_EQ(d.ParaCount(), 3);
   EXPECT_EQ(d.ParaStart(1), 7);
 }
@@ -120,12 +120,12 @@ TEST(RichDocument, ExtractAndReplaceCarryFormats) {
   pf.wAlignment = PFA_RIGHT;
   d.SetParaFormat(0, 0, pf);
   RichDocument frag = d.Extract(0, 4);
-  EXPECT_EQ(frag.GetText(), u"one\r");
+  EXPECT_EQ(frag.WholeText(), u"one\r");
   EXPECT_EQ(frag.ParaCount(), 2);
   EXPECT_EQ(frag.ParaFormat(0).wAlignment, PFA_RIGHT);
   // Pasted at the end of the second paragraph: "two" + "one" + CR + "".
   d.Replace(7, 7, frag);
-  EXPECT_EQ(d.GetText(), u"one\rtwoone\r");
+  EXPECT_EQ(d.WholeText(), u"one\rtwoone\r");
   EXPECT_EQ(d.ParaCount(), 3);
   EXPECT_EQ(d.ParaFormat(1).wAlignment, PFA_RIGHT);  // its CR came with the fragment
   EXPECT_TRUE(d.CharFormatAt(8).Effects & CFE_ITALIC);
@@ -145,4 +145,62 @@ TEST(RichDocument, ListenersHearWhichParagraphsChanged) {
   d.RemoveListener(id);
   d.Clear();
   EXPECT_EQ(calls.size(), 2u);
+}
+
+// Edits scattered over a document, each checked against a plain string:
+// the text, every paragraph's start and end, the paragraph of every
+// position and the formats must agree whichever way the edits wander
+// (the text keeps a gap at the last edit, and the paragraph starts after it
+// are moved lazily).
+TEST(RichDocument, ScatteredEditsAgreeWithAPlainString) {
+  RichDocument d;
+  std::u16string model;
+  std::vector<bool> bold;  // the model's formats: bold or not
+  RichCharFormat plain, strong = plain;
+  strong.Effects |= CFE_BOLD;
+  strong.Weight = FW_BOLD;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return n ? (seed >> 8) % n : 0;
+  };
+  const char16_t* pieces[] = {u"", u"x", u"ab", u"\r", u"one\rtwo", u"\r\r", u"a longer piece of text\rwith a break"};
+  for (int step = 0; step < 3000; ++step) {
+    int len = int(model.size());
+    // Mostly near the last place, as typing is; sometimes anywhere.
+    int a = int(next(std::uint32_t(len + 1)));
+    int b = std::min(len, a + int(next(4) == 0 ? next(12) : 0));
+    std::u16string with = pieces[next(7)];
+    bool isBold = next(2) == 1;
+    d.ReplaceText(a, b, with, isBold ? strong : plain);
+    model.replace(std::size_t(a), std::size_t(b - a), with);
+    bold.erase(bold.begin() + a, bold.begin() + b);
+    bold.insert(bold.begin() + a, with.size(), isBold);
+    if (step % 97 != 0 && step < 2990) continue;
+    ASSERT_EQ(d.WholeText(), model) << "step " << step;
+    std::vector<int> starts{0};
+    for (std::size_t i = 0; i < model.size(); ++i)
+      if (model[i] == u'\r') starts.push_back(int(i + 1));
+    ASSERT_EQ(d.ParaCount(), int(starts.size())) << "step " << step;
+    for (int p = 0; p < d.ParaCount(); ++p) {
+      ASSERT_EQ(d.ParaStart(p), starts[std::size_t(p)]) << "step " << step << " paragraph " << p;
+      int end = p + 1 < int(starts.size()) ? starts[std::size_t(p) + 1] - 1 : int(model.size());
+      ASSERT_EQ(d.ParaEnd(p), end);
+    }
+    for (int cp = 0, p = 0; cp <= int(model.size()); ++cp) {
+      while (p + 1 < int(starts.size()) && starts[std::size_t(p) + 1] <= cp) ++p;
+      ASSERT_EQ(d.ParaOf(cp), p) << "step " << step << " cp " << cp;
+      if (cp < int(model.size())) {
+        ASSERT_EQ(d.CharAt(cp), model[std::size_t(cp)]);
+        ASSERT_EQ((d.CharFormatAt(cp).Effects & CFE_BOLD) != 0, bold[std::size_t(cp)]) << "cp " << cp;
+      }
+    }
+    // Views and copies of ranges on both sides of the last edit.
+    int x = int(next(std::uint32_t(model.size() + 1))), y = int(next(std::uint32_t(model.size() + 1)));
+    if (x > y) std::swap(x, y);
+    ASSERT_EQ(d.GetTextRange(x, y), model.substr(std::size_t(x), std::size_t(y - x)));
+    ASSERT_EQ(std::u16string(d.TextView(x, y)), model.substr(std::size_t(x), std::size_t(y - x)));
+    RichDocument part = d.Extract(x, y);
+    ASSERT_EQ(part.WholeText(), model.substr(std::size_t(x), std::size_t(y - x)));
+  }
 }

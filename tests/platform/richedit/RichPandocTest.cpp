@@ -40,7 +40,7 @@ TEST(RichPandoc, RtfWrittenByPandocLoadsWithTextAndFormats) {
   std::string rtf = RunPandoc("-s -f markdown -t rtf", "Hello **bold** and *italic*\n\nSecond paragraph 中文\n", "in.md");
   RichDocument d;
   ASSERT_TRUE(ReadRtf(rtf, d, RichCharFormat())) << rtf;
-  EXPECT_EQ(d.GetText(), u"Hello bold and italic\rSecond paragraph 中文");
+  EXPECT_EQ(d.WholeText(), u"Hello bold and italic\rSecond paragraph 中文");
   EXPECT_EQ(d.ParaCount(), 2);
   EXPECT_TRUE(d.CharFormatAt(7).Effects & CFE_BOLD);
   EXPECT_FALSE(d.CharFormatAt(7).Effects & CFE_ITALIC);

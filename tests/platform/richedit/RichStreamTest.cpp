@@ -112,7 +112,7 @@ TEST(RichStream, EveryCharacterAttributeReadsBackEqual) {
     c.set(cf);
     d.SetCharFormat(6, 12, cf);
     RichDocument back = RoundTrip(d);
-    ASSERT_EQ(back.GetText(), d.GetText());
+    ASSERT_EQ(back.WholeText(), d.WholeText());
     CHARFORMAT2W want, got;
     d.GetCharFormat(6, 12, want);
     back.GetCharFormat(6, 12, got);
@@ -180,7 +180,7 @@ TEST(RichStream, EveryParagraphAttributeReadsBackEqual) {
       int at = d.ParaStart(which);
       d.SetParaFormat(at, at, pf);
       RichDocument back = RoundTrip(d);
-      ASSERT_EQ(back.GetText(), d.GetText());
+      ASSERT_EQ(back.WholeText(), d.WholeText());
       for (int p = 0; p < 3; ++p) EXPECT_TRUE(SameParaFormat(back.ParaFormat(p), d.ParaFormat(p))) << "paragraph " << p;
     }
 }
@@ -190,7 +190,7 @@ TEST(RichStream, TextRoundTripsIncludingSpecialCharacters) {
                                   u"中文 and ünïcödé \U0001F600", u"ends\rin an empty paragraph\r"};
   for (const auto& t : texts) {
     RichDocument back = RoundTrip(Doc(t));
-    EXPECT_EQ(back.GetText(), t);
+    EXPECT_EQ(back.WholeText(), t);
   }
 }
 
@@ -205,7 +205,7 @@ TEST(RichStream, ReadsCodePagesFieldsAndPictures) {
       "{\\pict\\pngblip\\picw2\\pich3\\picwgoal30\\pichgoal45 89504e47}"
       "{\\*\\unknown ignored}{\\info{\\title skipped}}\\par}";
   ASSERT_TRUE(ReadRtf(rtf, d, RichCharFormat()));
-  EXPECT_EQ(d.GetText(), u"你好 café site \xFFFC");
+  EXPECT_EQ(d.WholeText(), u"你好 café site \xFFFC");
   EXPECT_EQ(d.CharFormatAt(0).Face, u"宋体");
   EXPECT_EQ(d.CharFormatAt(0).CharSet, GB2312_CHARSET);
   const RichCharFormat& link = d.CharFormatAt(9);
@@ -220,7 +220,7 @@ TEST(RichStream, ReadsCodePagesFieldsAndPictures) {
   EXPECT_EQ(obj.Picture->GoalHeight, 45);
   // Written back: the picture's bytes and the link come through.
   RichDocument back = RoundTrip(d);
-  EXPECT_EQ(back.GetText(), d.GetText());
+  EXPECT_EQ(back.WholeText(), d.WholeText());
   ASSERT_TRUE(back.CharFormatAt(13).Picture);
   EXPECT_EQ(back.CharFormatAt(13).Picture->Data, obj.Picture->Data);
   EXPECT_EQ(back.CharFormatAt(9).LinkTarget, u"http://example.com/");
@@ -282,7 +282,7 @@ TEST(RichStream, OddEndsAndNumbersReadAsTheDocument) {
     SCOPED_TRACE(c.rtf);
     RichDocument d;
     ASSERT_TRUE(ReadRtf(c.rtf, d, RichCharFormat()));
-    EXPECT_EQ(d.GetText(), c.text);
+    EXPECT_EQ(d.WholeText(), c.text);
   }
   RichDocument d;
   ASSERT_TRUE(ReadRtf("{\\rtf1 \\fs99999999999 huge}", d, RichCharFormat()));
@@ -308,9 +308,9 @@ TEST(RichStream, NestedDestinationsEndTheirOwnState) {
     SCOPED_TRACE(c.rtf);
     RichDocument d;
     ASSERT_TRUE(ReadRtf(c.rtf, d, RichCharFormat()));
-    EXPECT_EQ(d.GetText(), c.text);
+    EXPECT_EQ(d.WholeText(), c.text);
     RichDocument back = RoundTrip(d);
-    EXPECT_EQ(back.GetText(), d.GetText());
+    EXPECT_EQ(back.WholeText(), d.WholeText());
   }
   // The outer picture keeps its own words and bytes after an inner one ended.
   RichDocument d;
@@ -333,7 +333,7 @@ TEST(RichStream, ShapesKeepTheirTextAndPictureNotTheirProperties) {
       "{\\shptxt box text}}{\\shprslt fallback}}b}";
   RichDocument d;
   ASSERT_TRUE(ReadRtf(rtf, d, RichCharFormat()));
-  EXPECT_EQ(d.GetText(), u"a\xFFFC" u"box textb");
+  EXPECT_EQ(d.WholeText(), u"a\xFFFC" u"box textb");
   ASSERT_TRUE(d.CharFormatAt(1).Picture);
   EXPECT_EQ(d.CharFormatAt(1).Picture->Data, std::string("\x89PNG", 4));
 }
@@ -359,13 +359,13 @@ TEST(RichStream, PlainTextInAnsiAndUtf16) {
   RichDocument d = Doc(u"第一行\r二 line\r");
   std::string ansi = WritePlainText(d, 0, d.GetLength(), false, 936);
   EXPECT_EQ(ansi, UnicodeToAnsi(u"第一行\r\n二 line\r\n", 936));
-  EXPECT_EQ(ReadPlainText(ansi, false, 936, RichCharFormat()).GetText(), d.GetText());
+  EXPECT_EQ(ReadPlainText(ansi, false, 936, RichCharFormat()).WholeText(), d.WholeText());
   std::string wide = WritePlainText(d, 0, d.GetLength(), true, 0);
   EXPECT_EQ(wide.size(), 2 * std::u16string(u"第一行\r\n二 line\r\n").size());
-  EXPECT_EQ(ReadPlainText(wide, true, 0, RichCharFormat()).GetText(), d.GetText());
+  EXPECT_EQ(ReadPlainText(wide, true, 0, RichCharFormat()).WholeText(), d.WholeText());
   // Characters outside the code page become '?'; LF and lone CR end lines; zeros are dropped.
   EXPECT_EQ(WritePlainText(Doc(u"a中b"), 0, 3, false, 1252), "a?b");
-  EXPECT_EQ(ReadPlainText(std::string("a\nb\rc\0d", 7), false, 1252, RichCharFormat()).GetText(), u"a\rb\rcd");
+  EXPECT_EQ(ReadPlainText(std::string("a\nb\rc\0d", 7), false, 1252, RichCharFormat()).WholeText(), u"a\rb\rcd");
 }
 
 TEST(RichStream, EditStreamsInChunks) {
@@ -392,7 +392,7 @@ TEST(RichStream, EditStreamsInChunks) {
       es.pfnCallback = CALLBACK_In;
       RichStreamIn(dst, 0, 0, format, 0, RichCharFormat(), es);
       EXPECT_EQ(es.dwError, 0u);
-      EXPECT_EQ(dst.GetText(), src.GetText());
+      EXPECT_EQ(dst.WholeText(), src.WholeText());
       if (format == SF_RTF) {
         EXPECT_TRUE(dst.CharFormatAt(1).Effects & CFE_BOLD);
       }
@@ -422,7 +422,7 @@ TEST(RichStream, SelectionStreamsAndFailures) {
   es.pfnCallback = CALLBACK_In;
   CHARRANGE r;
   RichStreamIn(d, 2, 4, SF_RTF | SFF_SELECTION, 0, RichCharFormat(), es, &r);
-  EXPECT_EQ(d.GetText(), u"abXYef");
+  EXPECT_EQ(d.WholeText(), u"abXYef");
   EXPECT_EQ(r.cpMin, 2);
   EXPECT_EQ(r.cpMax, 4);
   Cookie bad;
@@ -430,12 +430,12 @@ TEST(RichStream, SelectionStreamsAndFailures) {
   es.dwCookie = DWORD_PTR(&bad);
   RichStreamIn(d, 0, 0, SF_RTF, 0, RichCharFormat(), es);
   EXPECT_NE(es.dwError, 0u);
-  EXPECT_EQ(d.GetText(), u"abXYef");
+  EXPECT_EQ(d.WholeText(), u"abXYef");
   // A callback error stops the transfer.
   Cookie failing;
   failing.fail = 7;
   es.dwCookie = DWORD_PTR(&failing);
   RichStreamIn(d, 0, 0, SF_TEXT, 0, RichCharFormat(), es);
   EXPECT_EQ(es.dwError, 7u);
-  EXPECT_EQ(d.GetText(), u"abXYef");
+  EXPECT_EQ(d.WholeText(), u"abXYef");
 }

@@ -1,0 +1,174 @@
+// The grid's message dispatch: the messages the grid handles itself, the
+// editing messages that come first, and the keys that go to a dropped
+// pick list.
+
+#include "grid/CellInfo.h"
+#include "grid/GridEvents.h"
+#include "grid/VeltGrid.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
+#include "grid/edit/PopupListbox.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
+  if (DispatchEditing(Message)) return;
+  switch (Message.Msg) {
+    case plat::WM_PAINT:
+      WMPaint(Message);
+      return;
+    case plat::CM_SHOWINGCHANGED:
+      CMShowingChanged(Message);
+      return;
+    case plat::CM_CTL3DCHANGED:
+      CMCtl3DChanged(Message);
+      return;
+    case plat::WM_NCHITTEST:
+      WMNCHitTest(Message);
+      return;
+    case plat::WM_SIZE:
+      WMSize(Message);
+      return;
+    case plat::WM_VSCROLL:
+      WMScroll(Message, plat::SB_VERT);
+      return;
+    case plat::WM_HSCROLL:
+      WMScroll(Message, plat::SB_HORZ);
+      return;
+    case plat::WM_TIMER:
+      WMTimer(Message);
+      return;
+    case plat::WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case plat::WM_KILLFOCUS:
+      WMKillFocus(Message);
+      return;
+    case plat::WM_SETCURSOR:
+      WMSetCursor(Message);
+      return;
+    case plat::CM_HINTSHOW:
+      CMHintShow(Message);
+      return;
+    case plat::WM_CANCELMODE:
+      // The press ends first, so that the release the framework then sends
+      // (at -1, -1) finds nothing to finish: no size is set, no click runs.
+      if (!FDestroying) CancelMode();
+      plat::TCustomControl::Dispatch(Message);
+      return;
+    case plat::WM_CAPTURECHANGED:
+      plat::TCustomControl::Dispatch(Message);
+      // Another window took the capture in the middle of a press (the
+      // release gives it up only after the button is up).
+      if (!FDestroying && GetControlState().Contains(plat::csLButtonDown) &&
+          reinterpret_cast<plat::HWND>(Message.LParam) != GetHandle()) {
+        ControlState().Exclude(plat::csLButtonDown);
+        CancelMode();
+      }
+      return;
+    case plat::CM_COLORCHANGED:
+      CMColorChanged(Message);
+      return;
+    case plat::CM_FONTCHANGED:
+      CMFontChanged(Message);
+      return;
+    case plat::WM_WINDOWPOSCHANGED:
+      WMPosChanged(Message);
+      return;
+    case plat::CM_CONTROLCHANGE:
+      CMControlChange(Message);
+      return;
+    default:
+      plat::TCustomControl::Dispatch(Message);
+  }
+}
+
+bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
+  switch (Message.Msg) {
+    case plat::WM_CHAR:
+      WMChar(Message);
+      return true;
+    case plat::WM_GETDLGCODE:
+      WMGetDlgCode(Message);
+      return true;
+    case plat::WM_COMMAND:
+      WMCommand(Message);
+      return true;
+    case plat::CM_CANCELMODE:
+      CMCancelMode(Message);
+      return true;
+    case WM_SHOWEDITOR:
+      InternalShowEditor();
+      return true;
+    case WM_RELEASEMOUSE:
+      return true;
+    case WM_GRIDDEFERRED:
+      RunDeferred();
+      return true;
+    case plat::WM_LBUTTONDOWN: {
+      if (FInLButtonDown) return false;
+      // The press runs its own handling first; then every editor learns
+      // its time, so that a click into the editor right after it is a
+      // double click.
+      FInLButtonDown = true;
+      try {
+        Dispatch(Message);
+      } catch (...) {
+        FInLButtonDown = false;
+        throw;
+      }
+      FInLButtonDown = false;
+      plat::DWORD Time = plat::GetMessageTime();
+      if (FEdit) FEdit->FClickTime = Time;
+      if (FRichEdit) FRichEdit->FClickTime = Time;
+      if (FMemoEdit) FMemoEdit->FClickTime = Time;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- Keys while the pick list is dropped ----
+
+void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
+  const plat::UINT Msg = Message.Msg;
+  // Type-ahead: a character typed while the list is dropped searches it;
+  // the grid would open the editor for it and the list would close.
+  if (Msg == plat::WM_CHAR && FEditStyle == esPickList && FListVisible && FActiveList &&
+      FActiveList->HandleAllocated()) {
+    plat::SendMessage(FActiveList->GetHandle(), Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  plat::TCustomControl::WndProc(Message);
+  if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_SYSKEYDOWN) return;
+  if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
+  plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
+  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
+    return;
+  DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
+  if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
+    plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
+}
+
+void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
+  const bool Alt = Shift.Contains(plat::ssAlt);
+  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && Alt) {
+    if (FListVisible)
+      CloseUp(true);
+    else
+      DropDownPopupList();
+    Key = 0;
+    return;
+  }
+  if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
+    const bool Enter = Key == plat::VK_RETURN;
+    CloseUp(Enter);
+    if (Enter) FDoKeyExit = true;
+    Key = 0;
+  }
+}
+
+}  // namespace velt

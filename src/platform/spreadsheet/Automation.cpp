@@ -1,0 +1,163 @@
+#include "platform/spreadsheet/Automation.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/spreadsheet/SpreadsheetApp.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+// ---- Calls ---------------------------------------------------------------------
+
+OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const {
+  if (!FObject) throw EOleError(u"Variant does not reference an automation object (member '" + Name + u"')");
+  DISPID id = 0;
+  if (FObject->GetIDsOfNames(Name, &id) != S_OK)
+    throw EOleError(u"Method '" + Name + u"' not supported by automation object");
+  OleVariant result;
+  HRESULT hr;
+  UnicodeString text;
+  if (auto a = Query<IAutomation>(static_cast<IInterface*>(FObject.Get()))) {
+    hr = a->InvokeArgs(id, Flags, Args, &result);
+    if (FAILED(hr)) text = a->ErrorText();
+  } else {
+    // A plain dispatch: one argument at most, plain values only.
+    if (Args.size() > 1 || (Args.size() == 1 && Args[0].IsObject()))
+      throw EOleError(u"Member '" + Name + u"' takes no such arguments");
+    Variant v;
+    hr = FObject->Invoke(id, Flags, Args.empty() ? nullptr : &Args[0].Value(), &v);
+    result = OleVariant(v);
+  }
+  if (FAILED(hr)) {
+    if (text.empty()) text = u"Automation call '" + Name + u"' failed";
+    throw EOleSysError(text, hr);
+  }
+  return result;
+}
+
+OleVariant OleVariant::Get(const UnicodeString& Name, const TOleArgs& Args) const {
+  return Invoke(Name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, Args);
+}
+
+void OleVariant::Set(const UnicodeString& Name, const OleVariant& Value) const {
+  Invoke(Name, DISPATCH_PROPERTYPUT, TOleArgs{Value});
+}
+
+OleVariant OleVariant::Call(const UnicodeString& Name, const TOleArgs& Args) const {
+  return Invoke(Name, DISPATCH_METHOD, Args);
+}
+
+// ---- Factories ------------------------------------------------------------------
+
+namespace {
+std::mutex gFactoryLock;
+std::map<UnicodeString, TOleFactory>& Factories() {
+  static std::map<UnicodeString, TOleFactory> m;
+  return m;
+}
+bool gDefaults = false;
+
+void RegisterDefaults() {
+  auto& m = Factories();
+  m[u"EXCEL.APPLICATION"] = [] { return NewSpreadsheetApplication(); };
+  m[u"EXCEL.SHEET"] = [] { return NewSpreadsheetWorkbookObject(); };
+  gDefaults = true;
+}
+}  // namespace
+
+OleVariant CreateOleObject(const UnicodeString& ProgID) {
+  TOleFactory f;
+  {
+    std::lock_guard<std::mutex> g(gFactoryLock);
+    if (!gDefaults) RegisterDefaults();
+    auto it = Factories().find(UpperCase(ProgID));
+    if (it != Factories().end()) f = it->second;
+  }
+  if (!f) throw EOleSysError(u"Invalid class string: " + ProgID, CO_E_CLASSSTRING);
+  auto obj = f();
+  if (!obj) throw EOleSysError(u"Class not registered: " + ProgID, REGDB_E_CLASSNOTREG);
+  return OleVariant(obj);
+}
+
+void RegisterOleFactory(const UnicodeString& ProgID, TOleFactory Factory) {
+  std::lock_guard<std::mutex> g(gFactoryLock);
+  if (!gDefaults) RegisterDefaults();
+  if (Factory) Factories()[UpperCase(ProgID)] = std::move(Factory);
+  else Factories().erase(UpperCase(ProgID));
+}
+
+void RestoreOleFactories() {
+  std::lock_guard<std::mutex> g(gFactoryLock);
+  Factories().clear();
+  RegisterDefaults();
+}
+
+// ---- Objects ---------------------------------------------------------------------
+
+HRESULT TAutoObject::QueryInterface(const TGUID& IID, void** Obj) {
+  if (!Obj) return E_POINTER;
+  if (AnswerInterface<IAutomation>(this, IID, Obj) || AnswerInterface<IDispatch>(this, IID, Obj)) return S_OK;
+  return TInterfacedObject::QueryInterface(IID, Obj);
+}
+
+HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
+  const auto& names = MemberNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameText(names[i], Name)) {
+      if (pDispId) *pDispId = static_cast<DISPID>(i + 1);
+      return S_OK;
+    }
+  return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT TAutoObject::InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) {
+  const auto& names = MemberNames();
+  if (DispId < 1 || DispId > static_cast<DISPID>(names.size())) return DISP_E_MEMBERNOTFOUND;
+  TInterfaceRef<IAutomation> keep(this);  // the member may drop the caller's last other reference
+  try {
+    OleVariant r = Member(names[static_cast<size_t>(DispId - 1)], Flags, Args);
+    if (Result) *Result = std::move(r);
+    FError.clear();
+    return S_OK;
+  } catch (const EOleSysError& e) {
+    FError = e.Message();
+    return FAILED(e.GetErrorCode()) ? e.GetErrorCode() : DISP_E_EXCEPTION;
+  } catch (const Exception& e) {
+    FError = e.Message();
+    return DISP_E_EXCEPTION;
+  } catch (const std::bad_alloc&) {
+    FError = u"Out of memory";
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT TAutoObject::Invoke(DISPID DispId, WORD Flags, const Variant* Arg, Variant* Result) {
+  TOleArgs args;
+  if (Arg) args.emplace_back(*Arg);
+  OleVariant r;
+  HRESULT hr = InvokeArgs(DispId, Flags, args, &r);
+  if (Result) *Result = r.Value();
+  return hr;
+}
+
+const OleVariant& TAutoObject::Arg(const TOleArgs& Args, size_t I) {
+  if (I >= Args.size()) throw EOleSysError(u"Invalid number of parameters", DISP_E_BADPARAMCOUNT);
+  return Args[I];
+}
+
+int TAutoObject::IntArg(const TOleArgs& Args, size_t I) {
+  const auto& a = Arg(Args, I);
+  if (a.IsObject() || a.IsEmpty()) throw EOleError(u"A number was expected");
+  double d = a.Value().AsDouble();
+  if (!(d >= -2147483648.0 && d <= 2147483647.0)) throw EOleError(u"Number out of range");
+  return static_cast<int>(d);
+}
+
+UnicodeString TAutoObject::TextArg(const TOleArgs& Args, size_t I) {
+  const auto& a = Arg(Args, I);
+  if (a.IsObject()) throw EOleError(u"A text was expected");
+  return a.IsEmpty() ? UnicodeString() : a.Value().AsString();
+}
+
+}  // namespace plat

@@ -1,0 +1,244 @@
+// Cell texts through number formats (XlsFormatValue).
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+namespace {
+
+// The sections of a format, cut at ";" outside quotes and brackets.
+std::vector<UnicodeString> Sections(const UnicodeString& f) {
+  std::vector<UnicodeString> out(1);
+  bool quote = false;
+  int bracket = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    char16_t c = f[i];
+    if (c == u'"') quote = !quote;
+    else if (!quote && c == u'[') ++bracket;
+    else if (!quote && c == u']' && bracket > 0) --bracket;
+    else if (!quote && !bracket && c == u'\\' && i + 1 < f.size()) {
+      out.back() += c;
+      c = f[++i];
+    } else if (!quote && !bracket && c == u';') {
+      out.emplace_back();
+      continue;
+    }
+    out.back() += c;
+  }
+  return out;
+}
+
+// Pieces of one section: literals and the run of digit placeholders.
+struct Parsed {
+  UnicodeString Before, After;
+  bool HasNumber = false, Thousands = false, Percent = false, Date = false;
+  int IntZeros = 0, Decimals = 0, DecimalZeros = 0;
+};
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+Parsed Parse(const UnicodeString& s) {
+  Parsed p;
+  bool afterPoint = false, inNumber = false, numberDone = false;
+  auto lit = [&](const UnicodeString& t) { (p.HasNumber ? p.After : p.Before) += t; };
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (inNumber && !(c == u'0' || c == u'#' || c == u'?' || c == u',' || c == u'.')) {
+      inNumber = false;
+      numberDone = true;
+    }
+    if (c == u'"') {
+      size_t j = s.find(u'"', i + 1);
+      if (j == UnicodeString::npos) j = s.size();
+      lit(s.substr(i + 1, j - i - 1));
+      i = j;
+    } else if (c == u'[') {
+      size_t j = s.find(u']', i);
+      if (j == UnicodeString::npos) j = s.size();
+      UnicodeString in = s.substr(i + 1, j - i - 1);
+      if (!in.empty() && in[0] == u'$') {  // [$symbol-locale]
+        auto dash = in.find(u'-', 1);
+        lit(in.substr(1, dash == UnicodeString::npos ? UnicodeString::npos : dash - 1));
+      } else if (!in.empty() && (Lower(in[0]) == u'h' || Lower(in[0]) == u'm' || Lower(in[0]) == u's')) {
+        p.Date = true;
+      }
+      i = j;
+    } else if (c == u'_' && i + 1 < s.size()) {
+      lit(u" ");
+      ++i;
+    } else if ((c == u'\\' || c == u'*') && i + 1 < s.size()) {
+      if (c == u'\\') lit(UnicodeString(1, s[i + 1]));
+      ++i;
+    } else if (!numberDone && (c == u'0' || c == u'#' || c == u'?' || (inNumber && (c == u',' || c == u'.')) ||
+                               (c == u'.' && !inNumber))) {
+      inNumber = p.HasNumber = true;
+      if (c == u'.') afterPoint = true;
+      else if (c == u',') p.Thousands = true;
+      else if (afterPoint) {
+        ++p.Decimals;
+        if (c == u'0') ++p.DecimalZeros;
+      } else if (c == u'0') {
+        ++p.IntZeros;
+      }
+    } else if (c == u'%') {
+      p.Percent = true;
+      lit(u"%");
+    } else {
+      char16_t l = Lower(c);
+      if (l == u'y' || l == u'd' || l == u'h' || l == u's' || l == u'm') p.Date = true;
+      lit(UnicodeString(1, c));
+    }
+  }
+  return p;
+}
+
+UnicodeString Digits(double v, const Parsed& p) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", p.Decimals, v);
+  std::string s = buf;
+  auto dot = s.find('.');
+  std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
+  std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+  while (static_cast<int>(fp.size()) > p.DecimalZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
+  if (ip == "0" && p.IntZeros == 0) ip.clear();
+  while (static_cast<int>(ip.size()) < p.IntZeros) ip.insert(ip.begin(), '0');
+  UnicodeString out;
+  for (size_t i = 0; i < ip.size(); ++i) {
+    if (p.Thousands && i > 0 && (ip.size() - i) % 3 == 0) out += FormatSettings.ThousandSeparator;
+    out += char16_t(ip[i]);
+  }
+  if (!fp.empty() || p.Decimals > 0) {
+    if (!fp.empty()) out += FormatSettings.DecimalSeparator;
+    for (char c : fp) out += char16_t(c);
+  }
+  return out;
+}
+
+// Serial day number (1900 system) as a date text by a date format.
+UnicodeString DateText(double serial, const UnicodeString& f) {
+  if (serial < 0 || serial > 2958465) return XlsGeneralText(serial);
+  long long days = static_cast<long long>(std::floor(serial));
+  double frac = serial - static_cast<double>(days);
+  long long secs = std::llround(frac * 86400);
+  if (secs >= 86400) {
+    secs -= 86400;
+    ++days;
+  }
+  // Serial 60 is the 29th of February 1900 that never was.
+  int y, m, d;
+  if (days == 60) {
+    y = 1900, m = 2, d = 29;
+  } else {
+    // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
+    long long z = (days > 60 ? days - 25569 : days - 25568) + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+  }
+  int hh = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60), ss = static_cast<int>(secs % 60);
+  static const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+  bool ampm = false;
+  for (size_t i = 0; i + 1 < f.size(); ++i)
+    if (Lower(f[i]) == u'a' && (f[i + 1] == u'm' || f[i + 1] == u'M' || f[i + 1] == u'/')) ampm = true;
+  UnicodeString out;
+  bool lastWasHour = false;
+  char buf[16];
+  for (size_t i = 0; i < f.size();) {
+    char16_t c = Lower(f[i]);
+    size_t j = i;
+    while (j < f.size() && Lower(f[j]) == c) ++j;
+    size_t run = j - i;
+    auto put = [&](int v, size_t width) {
+      std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), v);
+      out += Utf8ToUnicode(buf);
+    };
+    if (c == u'"') {
+      size_t e = f.find(u'"', i + 1);
+      if (e == UnicodeString::npos) e = f.size();
+      out += f.substr(i + 1, e - i - 1);
+      i = e + 1;
+      continue;
+    }
+    if (c == u'[') {
+      size_t e = f.find(u']', i);
+      i = e == UnicodeString::npos ? f.size() : e + 1;
+      continue;
+    }
+    if (c == u'\\' && i + 1 < f.size()) {
+      out += f[i + 1];
+      i += 2;
+      continue;
+    }
+    if (c == u'y') {
+      put(run <= 2 ? y % 100 : y, run <= 2 ? 2 : 4);
+    } else if (c == u'd') {
+      put(d, run >= 2 ? 2 : 1);
+    } else if (c == u'm') {
+      // Minutes after an hour or before seconds.
+      size_t k = j;
+      while (k < f.size() && !(Lower(f[k]) >= u'a' && Lower(f[k]) <= u'z')) ++k;
+      bool minutes = lastWasHour || (k < f.size() && Lower(f[k]) == u's');
+      if (minutes) put(mi, run >= 2 ? 2 : 1);
+      else if (run <= 2) put(m, run);
+      else out += Utf8ToUnicode(run == 3 ? std::string(kMonths[m - 1], 3) : std::string(kMonths[m - 1]));
+    } else if (c == u'h') {
+      int h = ampm ? (hh % 12 == 0 ? 12 : hh % 12) : hh;
+      put(h, run >= 2 ? 2 : 1);
+    } else if (c == u's') {
+      put(ss, run >= 2 ? 2 : 1);
+    } else if (c == u'a' && f.substr(i, 5).size() == 5 && (f.substr(i, 5) == u"AM/PM" || f.substr(i, 5) == u"am/pm")) {
+      out += hh < 12 ? u"AM" : u"PM";
+      j = i + 5;
+    } else {
+      out.append(f, i, run);
+    }
+    if (c == u'h') lastWasHour = true;
+    else if (c != u':' && c != u' ' && c != u'm') lastWasHour = false;
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format) {
+  if (Value.IsEmpty() || Value.IsNull()) return u"";
+  if (Value.VarType() == varBoolean) return Value.AsBoolean() ? u"TRUE" : u"FALSE";
+  if (VarIsStr(Value)) return Value.AsString();
+  double v = Value.AsDouble();
+  if (!std::isfinite(v)) return u"#NUM!";
+  if (Format.empty() || SameText(Format, u"General") || Format == u"@") return XlsGeneralText(v);
+  auto secs = Sections(Format);
+  const UnicodeString* sec = &secs[0];
+  bool sign = v < 0;
+  if (v < 0 && secs.size() >= 2) {
+    sec = &secs[1];
+    sign = false;
+  } else if (v == 0 && secs.size() >= 3) {
+    sec = &secs[2];
+  }
+  Parsed p = Parse(*sec);
+  if (p.Date) return DateText(v, *sec);
+  if (!p.HasNumber) {
+    // A section without digits: the literal alone, or General when empty.
+    UnicodeString lit = p.Before + p.After;
+    return SameText(*sec, u"General") || lit.empty() ? XlsGeneralText(v) : lit;
+  }
+  double a = std::fabs(v);
+  if (p.Percent) a *= 100;
+  if (a >= 1e300) return XlsGeneralText(v);
+  UnicodeString digits = Digits(a, p);
+  return (sign ? u"-" : u"") + p.Before + digits + p.After;
+}
+
+}  // namespace plat

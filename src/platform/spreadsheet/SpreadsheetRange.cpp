@@ -1,0 +1,538 @@
+// Ranges of a sheet and what hangs off them: fonts, fills, borders and
+// comments.
+
+#include <cmath>
+#include <functional>
+
+#include "platform/spreadsheet/SpreadsheetObjects.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void Fail(const UnicodeString& Text) { throw EOleError(Text); }
+
+// Positions of an area that a style write visits: every one when the area
+// is small, else only the cells the sheet keeps.
+constexpr long long kStyleAreaLimit = 1'000'000;
+
+long long AreaSize(const TXlsArea& a) {
+  return static_cast<long long>(a.Bottom - a.Top + 1) * static_cast<long long>(a.Right - a.Left + 1);
+}
+
+int ColumnPixels(double w) { return w <= 0 ? 0 : static_cast<int>(std::floor(w * 7 + 0.5)) + 5; }
+
+bool AsBool(const OleVariant& v) {
+  if (v.IsObject()) Fail(u"A Boolean was expected");
+  return !v.IsEmpty() && v.Value().AsBoolean();
+}
+
+int AsInt(const OleVariant& v) {
+  if (v.IsObject() || v.IsEmpty()) Fail(u"A number was expected");
+  double d = v.Value().AsDouble();
+  if (!(d >= -2147483648.0 && d <= 4294967295.0)) Fail(u"Number out of range");
+  return static_cast<int>(static_cast<long long>(d));
+}
+
+class TRangeBase : public TAutoObject {
+ public:
+  TRangeBase(TXlsPlace Place, TXlsArea Area) : P(std::move(Place)), A(Area) {}
+
+ protected:
+  TXlsSheet& S() const { return *P.Sheet; }
+  const TXlsStyle& StyleAt(int r, int c) const { return P.Model().StyleOf(S().Find(r, c)); }
+  const TXlsStyle& FirstStyle() const { return StyleAt(A.Top, A.Left); }
+  // Applies Edit to the style of every position of Area.
+  void EditStyles(const TXlsArea& Area, const std::function<void(TXlsStyle&)>& Edit) const {
+    auto one = [&](TXlsCell& cell) {
+      TXlsStyle s = P.Model().StyleOf(&cell);
+      Edit(s);
+      cell.Style = P.Model().AddStyle(s);
+    };
+    if (AreaSize(Area) <= kStyleAreaLimit) {
+      for (int r = Area.Top; r <= Area.Bottom; ++r)
+        for (int c = Area.Left; c <= Area.Right; ++c) one(S().At(r, c));
+    } else {
+      for (auto& [rc, cell] : S().Cells)
+        if (Area.Contains(rc.first, rc.second)) one(cell);
+    }
+    P.Changed();
+  }
+  void EditStyles(const std::function<void(TXlsStyle&)>& Edit) const { EditStyles(A, Edit); }
+  TXlsPlace P;
+  TXlsArea A;
+};
+
+// ---- Font ----
+
+class TFontObject : public TRangeBase {
+ public:
+  using TRangeBase::TRangeBase;
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m =
+        XlsMembers({u"Name", u"Size", u"Color", u"Bold", u"Italic", u"Strikethrough", u"Underline"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+    const TXlsFont& f = FirstStyle().Font;
+    bool put = IsPut(Flags);
+    const OleVariant* v = put ? &Arg(Args, 0) : nullptr;
+    if (SameText(Name, u"Name")) {
+      if (!put) return f.Name;
+      UnicodeString n = TextArg(Args, 0);
+      if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
+      EditStyles([&](TXlsStyle& s) { s.Font.Name = n; });
+    } else if (SameText(Name, u"Size")) {
+      if (!put) return f.Size;
+      double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
+      if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
+      EditStyles([&](TXlsStyle& s) { s.Font.Size = d; });
+    } else if (SameText(Name, u"Color")) {
+      if (!put) return static_cast<int>(f.Color);
+      TColor c = XlsRealColor(AsInt(*v));
+      EditStyles([&](TXlsStyle& s) { s.Font.Color = c; });
+    } else if (SameText(Name, u"Bold") || SameText(Name, u"Italic") || SameText(Name, u"Strikethrough")) {
+      bool TXlsFont::*m = SameText(Name, u"Bold")     ? &TXlsFont::Bold
+                          : SameText(Name, u"Italic") ? &TXlsFont::Italic
+                                                      : &TXlsFont::Strikethrough;
+      if (!put) return f.*m;
+      bool b = AsBool(*v);
+      EditStyles([&](TXlsStyle& s) { s.Font.*m = b; });
+    } else {  // Underline
+      if (!put) return f.Underline;
+      int u = v->Value().VarType() == varBoolean ? (AsBool(*v) ? xlUnderlineStyleSingle : xlUnderlineStyleNone)
+                                                 : AsInt(*v);
+      u = u == xlUnderlineStyleSingle || u == 4 ? xlUnderlineStyleSingle
+          : u == xlUnderlineStyleDouble || u == 5 ? xlUnderlineStyleDouble
+                                                 : xlUnderlineStyleNone;
+      EditStyles([&](TXlsStyle& s) { s.Font.Underline = u; });
+    }
+    return {};
+  }
+};
+
+// ---- Interior ----
+
+class TInteriorObject : public TRangeBase {
+ public:
+  using TRangeBase::TRangeBase;
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers({u"Color", u"ColorIndex", u"Pattern"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+    const auto& fill = FirstStyle().Fill;
+    if (!IsPut(Flags)) {
+      if (SameText(Name, u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
+      if (SameText(Name, u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
+      return fill ? 1 : xlNone;
+    }
+    int v = AsInt(Arg(Args, 0));
+    if (SameText(Name, u"Color")) {
+      TColor c = XlsRealColor(v);
+      EditStyles([&](TXlsStyle& s) { s.Fill = c; });
+    } else if (SameText(Name, u"ColorIndex")) {
+      if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
+      std::optional<TColor> c;
+      if (v != xlNone) {
+        std::uint32_t rgb = XlsIndexedRgb(v + 7);
+        c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
+      }
+      EditStyles([&](TXlsStyle& s) { s.Fill = c; });
+    } else {  // Pattern: solid or none
+      EditStyles([&](TXlsStyle& s) {
+        if (v == xlNone) s.Fill.reset();
+        else if (!s.Fill) s.Fill = 0xFFFFFF;
+      });
+    }
+    return {};
+  }
+};
+
+// ---- Border ----
+
+class TBorderObject : public TRangeBase {
+ public:
+  TBorderObject(TXlsPlace Place, TXlsArea Area, int Edge) : TRangeBase(std::move(Place), Area), FEdge(Edge) {}
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers({u"LineStyle", u"Weight", u"Color", u"ColorIndex"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+    int i = FEdge - xlEdgeLeft;  // left, top, bottom, right
+    if (!IsPut(Flags)) {
+      TXlsBorder b = Read(i);
+      if (SameText(Name, u"LineStyle")) return b.LineStyle;
+      if (SameText(Name, u"Weight")) return b.Weight;
+      if (SameText(Name, u"Color")) return static_cast<int>(b.Color.value_or(0));
+      return b.Color ? XlsNearestColorIndex(*b.Color) : -4105;  // xlColorIndexAutomatic
+    }
+    int v = AsInt(Arg(Args, 0));
+    if (SameText(Name, u"LineStyle")) {
+      if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
+      Edit(i, [&](TXlsBorder& b) { b.LineStyle = v; });
+      if (v == xlNone) ClearNeighbour(i);
+    } else if (SameText(Name, u"Weight")) {
+      if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
+        Fail(u"Unable to set the Weight property of the Border class");
+      Edit(i, [&](TXlsBorder& b) {
+        b.Weight = v;
+        if (!b.Visible()) b.LineStyle = xlContinuous;
+      });
+    } else {
+      TColor c = XlsRealColor(v);
+      if (SameText(Name, u"ColorIndex")) {
+        std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
+        c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
+      }
+      Edit(i, [&](TXlsBorder& b) {
+        b.Color = c;
+        if (!b.Visible()) b.LineStyle = xlContinuous;
+      });
+    }
+    return {};
+  }
+
+ private:
+  // The cells on the edge's side of the area.
+  TXlsArea EdgeArea(int i) const {
+    TXlsArea e = A;
+    if (i == 0) e.Right = A.Left;
+    else if (i == 1) e.Bottom = A.Top;
+    else if (i == 2) e.Top = A.Bottom;
+    else e.Left = A.Right;
+    return e;
+  }
+  void Edit(int i, const std::function<void(TXlsBorder&)>& f) const {
+    EditStyles(EdgeArea(i), [&](TXlsStyle& s) { f(s.Borders[i]); });
+  }
+  // The line across the edge belongs to both cells: the neighbour's is read
+  // when the cell has none, and cleared with the cell's.
+  TXlsArea Neighbour(int i) const {
+    TXlsArea e = EdgeArea(i);
+    if (i == 0) e.Left = e.Right = A.Left - 1;
+    else if (i == 1) e.Top = e.Bottom = A.Top - 1;
+    else if (i == 2) e.Top = e.Bottom = A.Bottom + 1;
+    else e.Left = e.Right = A.Right + 1;
+    return e;
+  }
+  static int Opposite(int i) { return 3 - i; }
+  TXlsBorder Read(int i) const {
+    TXlsArea e = EdgeArea(i);
+    TXlsBorder b = StyleAt(e.Top, e.Left).Borders[i];
+    if (b.Visible()) return b;
+    TXlsArea n = Neighbour(i);
+    if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return b;
+    TXlsBorder o = StyleAt(n.Top, n.Left).Borders[Opposite(i)];
+    return o.Visible() ? o : b;
+  }
+  void ClearNeighbour(int i) const {
+    TXlsArea n = Neighbour(i);
+    if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return;
+    bool any = false;
+    for (const auto& [rc, cell] : S().Cells)
+      if (n.Contains(rc.first, rc.second) && P.Model().StyleOf(&cell).Borders[Opposite(i)].Visible()) any = true;
+    if (any)
+      EditStyles(n, [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
+  }
+  int FEdge;
+};
+
+// ---- Comment ----
+
+class TCommentObject : public TRangeBase {
+ public:
+  using TRangeBase::TRangeBase;
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers({u"Text", u"Visible", u"Delete"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+    std::pair<int, int> at{A.Top, A.Left};
+    auto it = S().Comments.find(at);
+    if (it == S().Comments.end()) Fail(u"The comment has been deleted");
+    if (SameText(Name, u"Text")) {
+      if (Args.empty() || Arg(Args, 0).IsEmpty()) return it->second;
+      UnicodeString t = TextArg(Args, 0);
+      if (t.size() > static_cast<size_t>(XlsMaxText)) Fail(u"A comment holds at most 32,767 characters");
+      it->second = t;
+      P.Changed();
+      return t;
+    }
+    if (SameText(Name, u"Visible")) {
+      if (!IsPut(Flags)) return S().CommentVisible[at];
+      S().CommentVisible[at] = AsBool(Arg(Args, 0));
+      P.Changed();
+      return {};
+    }
+    S().Comments.erase(it);
+    S().CommentVisible.erase(at);
+    P.Changed();
+    return {};
+  }
+};
+
+// ---- Range ----
+
+class TRangeObject : public TRangeBase {
+ public:
+  TRangeObject(TXlsPlace Place, TXlsArea Area, TRangeKind Kind, int CountBy)
+      : TRangeBase(std::move(Place), Area), FKind(Kind), FCountBy(CountBy) {}
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers(
+        {u"Value", u"Value2", u"Formula", u"Text", u"HasFormula", u"NumberFormat", u"NumberFormatLocal", u"Merge",
+         u"UnMerge", u"MergeArea", u"MergeCells", u"HorizontalAlignment", u"VerticalAlignment", u"WrapText",
+         u"ShrinkToFit", u"Font", u"Interior", u"Borders", u"AddComment", u"Comment", u"ClearComments", u"Select",
+         u"Delete", u"ClearContents", u"Row", u"Column", u"Rows", u"Columns", u"Count", u"Cells", u"ColumnWidth",
+         u"Width", u"RowHeight", u"Height", u"Address"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override;
+
+ private:
+  OleVariant Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args);
+  OleVariant Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args);
+  OleVariant Sub(int Row, int Col, int Rows, int Cols, TRangeKind Kind = TRangeKind::Cells) const {
+    long long t = static_cast<long long>(A.Top) + Row, l = static_cast<long long>(A.Left) + Col;
+    if (t < 0 || l < 0 || t + Rows - 1 >= XlsMaxRows || l + Cols - 1 >= XlsMaxCols) Fail(u"Cell out of range");
+    return NewRangeObject(P, {static_cast<int>(t), static_cast<int>(l), static_cast<int>(t + Rows - 1),
+                              static_cast<int>(l + Cols - 1)},
+                          Kind);
+  }
+  void SetValue(const OleVariant& v);
+  TRangeKind FKind;
+  int FCountBy;  // 0 cells, 1 rows, 2 columns
+};
+
+void TRangeObject::SetValue(const OleVariant& v) {
+  if (v.IsObject()) Fail(u"A value was expected");
+  const Variant& x = v.Value();
+  if (VarIsStr(x) && x.AsString().size() > static_cast<size_t>(XlsMaxText))
+    Fail(u"A cell holds at most 32,767 characters");
+  if (AreaSize(A) > kStyleAreaLimit) Fail(u"The range is too large for a value");
+  for (int r = A.Top; r <= A.Bottom; ++r)
+    for (int c = A.Left; c <= A.Right; ++c) {
+      TXlsCell& cell = S().At(r, c);
+      cell.Formula.clear();
+      if (VarIsStr(x)) {
+        UnicodeString t = x.AsString();
+        if (t.size() > 1 && t[0] == u'=') {
+          cell.Formula = t.substr(1);
+          cell.Value = Variant();
+        } else if (P.Model().StyleOf(&cell).NumberFormat == u"@") {
+          cell.Value = Variant(t);
+        } else {
+          cell.Value = t.empty() ? Variant() : XlsTextToValue(t);
+        }
+      } else if (x.IsEmpty() || x.IsNull()) {
+        cell.Value = Variant();
+      } else if (x.VarType() == varBoolean) {
+        cell.Value = Variant(x.AsBoolean());
+      } else {
+        double d = x.AsDouble();
+        if (!std::isfinite(d)) Fail(u"A cell cannot hold that number");
+        cell.Value = Variant(d);
+      }
+    }
+  P.Changed();
+}
+
+OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+  const TXlsCell* first = S().Find(A.Top, A.Left);
+  bool put = IsPut(Flags);
+  if (SameText(Name, u"Value") || SameText(Name, u"Value2") || SameText(Name, u"Formula")) {
+    bool formula = SameText(Name, u"Formula");
+    if (put) {
+      SetValue(Arg(Args, 0));
+      return {};
+    }
+    if (!first) return formula ? OleVariant(UnicodeString()) : OleVariant();
+    if (!formula) return first->Value;
+    if (!first->Formula.empty()) return u"=" + first->Formula;
+    const Variant& v = first->Value;
+    if (v.VarType() == varBoolean) return UnicodeString(v.AsBoolean() ? u"TRUE" : u"FALSE");
+    if (VarIsStr(v) || v.IsEmpty()) return v.IsEmpty() ? UnicodeString() : v.AsString();
+    TFormatSettings fs = TFormatSettings::Invariant();
+    return FloatToStr(v.AsDouble(), fs);
+  }
+  if (SameText(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
+  if (SameText(Name, u"HasFormula")) return first && !first->Formula.empty();
+  if (SameText(Name, u"NumberFormat") || SameText(Name, u"NumberFormatLocal")) {
+    if (!put) return FirstStyle().NumberFormat;
+    const OleVariant& v = Arg(Args, 0);
+    if (v.IsObject()) Fail(u"A number format was expected");
+    // An integer is taken as the text of its digits, as the application does.
+    UnicodeString f = VarIsStr(v.Value()) ? v.Value().AsString() : v.Value().AsString();
+    if (f.empty()) f = u"General";
+    if (f.size() > 255) Fail(u"A number format holds at most 255 characters");
+    EditStyles([&](TXlsStyle& s) { s.NumberFormat = f; });
+    return {};
+  }
+  if (SameText(Name, u"AddComment")) {
+    std::pair<int, int> at{A.Top, A.Left};
+    if (S().Comments.count(at)) Fail(u"Application-defined or object-defined error (the cell has a comment)");
+    S().Comments[at] = Args.empty() ? UnicodeString() : TextArg(Args, 0);
+    S().CommentVisible[at] = false;
+    P.Changed();
+    return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
+  }
+  if (SameText(Name, u"Comment")) {
+    if (!S().Comments.count({A.Top, A.Left})) return {};
+    return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
+  }
+  if (SameText(Name, u"ClearComments")) {
+    std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
+    P.Changed();
+    return {};
+  }
+  if (SameText(Name, u"ClearContents")) {
+    for (auto& [rc, cell] : S().Cells)
+      if (A.Contains(rc.first, rc.second)) {
+        cell.Value = Variant();
+        cell.Formula.clear();
+      }
+    P.Changed();
+    return {};
+  }
+  // Delete: the area's cells, merges and comments go (the whole sheet's
+  // cells: everything on it).
+  if (A == TXlsArea{0, 0, XlsMaxRows - 1, XlsMaxCols - 1}) {
+    S().Clear();
+  } else {
+    std::erase_if(S().Cells, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
+    std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
+    std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
+  }
+  P.Changed();
+  return {};
+}
+
+OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+  bool put = IsPut(Flags);
+  if (SameText(Name, u"ColumnWidth") || SameText(Name, u"Width")) {
+    if (!put) {
+      if (SameText(Name, u"ColumnWidth")) return S().ColWidth(A.Left);
+      double pt = 0;
+      for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += ColumnPixels(S().ColWidth(c)) * 0.75;
+      return pt;
+    }
+    if (SameText(Name, u"Width")) Fail(u"Width cannot be set");
+    const OleVariant& v = Arg(Args, 0);
+    double w = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
+    if (!(w >= 0 && w <= 255)) Fail(u"Unable to set the ColumnWidth property of the Range class");
+    for (int c = A.Left; c <= A.Right; ++c) S().ColWidths[c] = w;
+    P.Changed();
+    return {};
+  }
+  if (SameText(Name, u"RowHeight") || SameText(Name, u"Height")) {
+    if (!put) {
+      if (SameText(Name, u"RowHeight")) return S().RowHeight(A.Top);
+      double pt = 0;
+      for (int r = A.Top; r <= A.Bottom && r < A.Top + 100000; ++r) pt += S().RowHeight(r);
+      return pt;
+    }
+    if (SameText(Name, u"Height")) Fail(u"Height cannot be set");
+    const OleVariant& v = Arg(Args, 0);
+    double h = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
+    if (!(h >= 0 && h <= 409)) Fail(u"Unable to set the RowHeight property of the Range class");
+    if (A.Bottom - A.Top >= 100000) Fail(u"Too many rows for one height");
+    for (int r = A.Top; r <= A.Bottom; ++r) S().RowHeights[r] = h;
+    P.Changed();
+    return {};
+  }
+  if (SameText(Name, u"Row")) return A.Top + 1;
+  if (SameText(Name, u"Column")) return A.Left + 1;
+  if (SameText(Name, u"Rows") || SameText(Name, u"Columns")) {
+    bool rows = SameText(Name, u"Rows");
+    if (Args.empty()) return OleVariant(TInterfaceRef<IDispatch>(new TRangeObject(P, A, FKind, rows ? 1 : 2)));
+    int i = IntArg(Args, 0) - 1;
+    return rows ? Sub(i, 0, 1, A.Right - A.Left + 1, TRangeKind::Rows)
+                : Sub(0, i, A.Bottom - A.Top + 1, 1, TRangeKind::Columns);
+  }
+  if (SameText(Name, u"Count")) {
+    if (FCountBy == 1) return A.Bottom - A.Top + 1;
+    if (FCountBy == 2) return A.Right - A.Left + 1;
+    return static_cast<double>(AreaSize(A));
+  }
+  if (SameText(Name, u"Cells")) {
+    if (Args.empty()) return NewRangeObject(P, A);
+    return Sub(IntArg(Args, 0) - 1, IntArg(Args, 1) - 1, 1, 1);
+  }
+  // Address
+  return XlsCellLabel(A.Top, A.Left) +
+         (A.Top == A.Bottom && A.Left == A.Right ? UnicodeString() : u":" + XlsCellLabel(A.Bottom, A.Right));
+}
+
+OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+  bool put = IsPut(Flags);
+  if (SameText(Name, u"Merge")) {
+    for (int r = A.Top; r <= A.Bottom && AreaSize(A) <= kStyleAreaLimit; ++r)
+      for (int c = A.Left; c <= A.Right; ++c)
+        if ((r != A.Top || c != A.Left) && S().Find(r, c)) {
+          S().At(r, c).Value = Variant();
+          S().At(r, c).Formula.clear();
+        }
+    S().Merge(A);
+    P.Changed();
+    return {};
+  }
+  if (SameText(Name, u"UnMerge")) {
+    std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
+    P.Changed();
+    return {};
+  }
+  if (SameText(Name, u"MergeArea")) {
+    const TXlsArea* m = S().MergeAt(A.Top, A.Left);
+    return NewRangeObject(P, m ? *m : TXlsArea{A.Top, A.Left, A.Top, A.Left});
+  }
+  if (SameText(Name, u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
+  if (SameText(Name, u"HorizontalAlignment") || SameText(Name, u"VerticalAlignment")) {
+    bool h = SameText(Name, u"HorizontalAlignment");
+    if (!put) return h ? FirstStyle().HorizontalAlignment : FirstStyle().VerticalAlignment;
+    int v = AsInt(Arg(Args, 0));
+    bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
+                : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
+    if (!ok) Fail(u"Unable to set the " + Name + u" property of the Range class");
+    EditStyles([&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
+    return {};
+  }
+  if (SameText(Name, u"WrapText") || SameText(Name, u"ShrinkToFit")) {
+    bool TXlsStyle::*m = SameText(Name, u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
+    if (!put) return FirstStyle().*m;
+    bool b = AsBool(Arg(Args, 0));
+    EditStyles([&](TXlsStyle& s) { s.*m = b; });
+    return {};
+  }
+  if (SameText(Name, u"Font")) return OleVariant(TInterfaceRef<IDispatch>(new TFontObject(P, A)));
+  if (SameText(Name, u"Interior")) return OleVariant(TInterfaceRef<IDispatch>(new TInteriorObject(P, A)));
+  if (SameText(Name, u"Borders")) {
+    int e = IntArg(Args, 0);
+    if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
+    return OleVariant(TInterfaceRef<IDispatch>(new TBorderObject(P, A, e)));
+  }
+  if (SameText(Name, u"Select")) {
+    int i = -1;
+    for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
+      if (P.Model().Sheets[k] == P.Sheet) i = static_cast<int>(k);
+    if (i < 0) Fail(u"The sheet has been deleted");
+    P.Model().ActiveSheet = i;
+    P.App->Active = P.Book;
+    P.App->Selection = TXlsSelection{P.Book, P.Sheet, A, -1};
+    return {};
+  }
+  static const UnicodeString kContent[] = {u"Value",       u"Value2",     u"Formula",       u"Text",
+                                           u"HasFormula",  u"NumberFormat", u"NumberFormatLocal", u"AddComment",
+                                           u"Comment",     u"ClearComments", u"ClearContents", u"Delete"};
+  for (const auto& n : kContent)
+    if (SameText(Name, n)) return Content(Name, Flags, Args);
+  return Layout(Name, Flags, Args);
+}
+
+}  // namespace
+
+OleVariant NewRangeObject(const TXlsPlace& Place, const TXlsArea& Area, TRangeKind Kind) {
+  return OleVariant(TInterfaceRef<IDispatch>(new TRangeObject(Place, Area, Kind, 0)));
+}
+
+}  // namespace plat

@@ -1,0 +1,361 @@
+#include "platform/spreadsheet/Workbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+// ---- Borders ----------------------------------------------------------------
+
+namespace {
+struct BorderName {
+  int LineStyle, Weight;
+  const char* Name;
+};
+// Line style and weight to the file's name; the first row of a name is the
+// one read back.
+constexpr BorderName kBorderNames[] = {
+    {xlContinuous, xlThin, "thin"},           {xlContinuous, xlMedium, "medium"},
+    {xlContinuous, xlThick, "thick"},         {xlContinuous, xlHairline, "hair"},
+    {xlDash, xlThin, "dashed"},               {xlDash, xlMedium, "mediumDashed"},
+    {xlDot, xlThin, "dotted"},                {xlDashDot, xlThin, "dashDot"},
+    {xlDashDot, xlMedium, "mediumDashDot"},   {xlDashDotDot, xlThin, "dashDotDot"},
+    {xlDashDotDot, xlMedium, "mediumDashDotDot"}, {xlDouble, xlThick, "double"},
+    {xlSlantDashDot, xlMedium, "slantDashDot"},
+};
+}  // namespace
+
+std::string BorderStyleName(int LineStyle, int Weight) {
+  if (LineStyle == xlNone) return "";
+  if (LineStyle == xlDouble) return "double";
+  if (LineStyle == xlSlantDashDot) return "slantDashDot";
+  if (LineStyle == xlDot) return "dotted";
+  bool heavy = Weight == xlMedium || Weight == xlThick;
+  switch (LineStyle) {
+    case xlDash: return heavy ? "mediumDashed" : "dashed";
+    case xlDashDot: return heavy ? "mediumDashDot" : "dashDot";
+    case xlDashDotDot: return heavy ? "mediumDashDotDot" : "dashDotDot";
+    default: break;
+  }
+  switch (Weight) {
+    case xlHairline: return "hair";
+    case xlMedium: return "medium";
+    case xlThick: return "thick";
+    default: return "thin";
+  }
+}
+
+void BorderFromStyleName(const std::string& Name, int& LineStyle, int& Weight) {
+  LineStyle = xlNone;
+  Weight = xlThin;
+  if (Name.empty() || Name == "none") return;
+  for (const auto& b : kBorderNames)
+    if (Name == b.Name) {
+      LineStyle = b.LineStyle;
+      Weight = b.Weight;
+      return;
+    }
+  LineStyle = xlContinuous;
+}
+
+// ---- Sheets -------------------------------------------------------------------
+
+double TXlsSheet::ColWidth(int Col) const {
+  auto it = ColWidths.find(Col);
+  return it == ColWidths.end() ? DefaultColWidth : it->second;
+}
+
+double TXlsSheet::RowHeight(int Row) const {
+  auto it = RowHeights.find(Row);
+  return it == RowHeights.end() ? DefaultRowHeight : it->second;
+}
+
+const TXlsCell* TXlsSheet::Find(int Row, int Col) const {
+  auto it = Cells.find({Row, Col});
+  return it == Cells.end() ? nullptr : &it->second;
+}
+
+const TXlsArea* TXlsSheet::MergeAt(int Row, int Col) const {
+  for (const auto& m : Merges)
+    if (m.Contains(Row, Col)) return &m;
+  return nullptr;
+}
+
+void TXlsSheet::Merge(const TXlsArea& Area) {
+  std::erase_if(Merges, [&](const TXlsArea& m) { return m.Overlaps(Area); });
+  if (Area.Top != Area.Bottom || Area.Left != Area.Right) Merges.push_back(Area);
+}
+
+TXlsArea TXlsSheet::UsedArea() const {
+  bool any = false;
+  TXlsArea a;
+  auto take = [&](int r, int c) {
+    if (!any) {
+      a = {r, c, r, c};
+      any = true;
+      return;
+    }
+    a.Top = std::min(a.Top, r);
+    a.Left = std::min(a.Left, c);
+    a.Bottom = std::max(a.Bottom, r);
+    a.Right = std::max(a.Right, c);
+  };
+  for (const auto& [rc, cell] : Cells) take(rc.first, rc.second);
+  for (const auto& m : Merges) {
+    take(m.Top, m.Left);
+    take(m.Bottom, m.Right);
+  }
+  return any ? a : TXlsArea{};
+}
+
+void TXlsSheet::Clear() {
+  Cells.clear();
+  ColWidths.clear();
+  RowHeights.clear();
+  Merges.clear();
+  Comments.clear();
+  CommentVisible.clear();
+  Pictures.clear();
+}
+
+// ---- Workbooks ------------------------------------------------------------------
+
+TXlsWorkbook::TXlsWorkbook() : TXlsWorkbook(3) {}
+
+TXlsWorkbook::TXlsWorkbook(int SheetCount) {
+  AddStyle(TXlsStyle{});
+  for (int i = 1; i <= SheetCount; ++i) Sheets.push_back(std::make_shared<TXlsSheet>(u"Sheet" + IntToStr(i)));
+}
+
+namespace {
+void KeyBytes(std::vector<std::uint8_t>& k, const void* p, size_t n) {
+  auto b = static_cast<const std::uint8_t*>(p);
+  k.insert(k.end(), b, b + n);
+}
+void KeyText(std::vector<std::uint8_t>& k, const UnicodeString& s) {
+  size_t n = s.size();
+  KeyBytes(k, &n, sizeof n);
+  KeyBytes(k, s.data(), n * sizeof(char16_t));
+}
+void KeyInt(std::vector<std::uint8_t>& k, long long v) { KeyBytes(k, &v, sizeof v); }
+}  // namespace
+
+int TXlsWorkbook::AddStyle(const TXlsStyle& s) {
+  std::vector<std::uint8_t> k;
+  KeyText(k, s.NumberFormat);
+  KeyText(k, s.Font.Name);
+  double size = s.Font.Size;
+  KeyBytes(k, &size, sizeof size);
+  for (long long v : {static_cast<long long>(s.Font.Color), static_cast<long long>(s.Font.Bold),
+                      static_cast<long long>(s.Font.Italic), static_cast<long long>(s.Font.Strikethrough),
+                      static_cast<long long>(s.Font.Underline), s.Fill ? 1LL : 0LL,
+                      static_cast<long long>(s.Fill.value_or(0)), static_cast<long long>(s.HorizontalAlignment),
+                      static_cast<long long>(s.VerticalAlignment), static_cast<long long>(s.WrapText),
+                      static_cast<long long>(s.ShrinkToFit)})
+    KeyInt(k, v);
+  for (const auto& b : s.Borders) {
+    KeyInt(k, b.LineStyle);
+    KeyInt(k, b.Weight);
+    KeyInt(k, b.Color ? 1 : 0);
+    KeyInt(k, b.Color.value_or(0));
+  }
+  auto [it, added] = FStyleKeys.emplace(std::move(k), static_cast<int>(Styles.size()));
+  if (added) Styles.push_back(s);
+  return it->second;
+}
+
+const TXlsStyle& TXlsWorkbook::StyleOf(const TXlsCell* Cell) const {
+  if (!Cell || Cell->Style < 0 || Cell->Style >= static_cast<int>(Styles.size())) return Styles[0];
+  return Styles[static_cast<size_t>(Cell->Style)];
+}
+
+UnicodeString TXlsWorkbook::NewSheetName() const {
+  for (int i = 1;; ++i) {
+    UnicodeString n = u"Sheet" + IntToStr(i);
+    if (SheetIndex(n) < 0) return n;
+  }
+}
+
+int TXlsWorkbook::SheetIndex(const UnicodeString& Name) const {
+  for (size_t i = 0; i < Sheets.size(); ++i)
+    if (SameText(Sheets[i]->Name, Name)) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- Labels ----------------------------------------------------------------------
+
+UnicodeString XlsCellLabel(int Row, int Col) {
+  UnicodeString letters;
+  for (int c = Col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
+  return letters + IntToStr(Row + 1);
+}
+
+bool XlsParseLabel(const UnicodeString& Text, int& Row, int& Col) {
+  size_t i = 0, n = Text.size();
+  if (i < n && Text[i] == u'$') ++i;
+  long long c = 0;
+  size_t letters = 0;
+  for (; i < n && letters < 4; ++i, ++letters) {
+    char16_t ch = Text[i];
+    if (ch >= u'a' && ch <= u'z') ch = char16_t(ch - 32);
+    if (ch < u'A' || ch > u'Z') break;
+    c = c * 26 + (ch - u'A' + 1);
+  }
+  if (letters == 0 || c > XlsMaxCols) return false;
+  if (i < n && Text[i] == u'$') ++i;
+  long long r = 0;
+  size_t digits = 0;
+  for (; i < n && Text[i] >= u'0' && Text[i] <= u'9' && digits < 8; ++i, ++digits) r = r * 10 + (Text[i] - u'0');
+  if (digits == 0 || i != n || r < 1 || r > XlsMaxRows) return false;
+  Row = static_cast<int>(r - 1);
+  Col = static_cast<int>(c - 1);
+  return true;
+}
+
+bool XlsParseArea(const UnicodeString& Text, TXlsArea& Area) {
+  auto colon = Text.find(u':');
+  int r1, c1, r2, c2;
+  if (colon == UnicodeString::npos) {
+    if (!XlsParseLabel(Text, r1, c1)) return false;
+    Area = {r1, c1, r1, c1};
+    return true;
+  }
+  if (!XlsParseLabel(Text.substr(0, colon), r1, c1) || !XlsParseLabel(Text.substr(colon + 1), r2, c2)) return false;
+  Area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+  return true;
+}
+
+// ---- Values ------------------------------------------------------------------------
+
+Variant XlsTextToValue(const UnicodeString& Text) {
+  // Only decimal texts: the conversion's own grammar, but never a word
+  // such as NAN or INF and never a number out of range.
+  bool digit = false;
+  for (char16_t ch : Text) {
+    if (ch >= u'0' && ch <= u'9') digit = true;
+    else if (!(ch == u' ' || ch == u'+' || ch == u'-' || ch == u'e' || ch == u'E' ||
+               ch == FormatSettings.DecimalSeparator))
+      return Variant(Text);
+  }
+  double v;
+  if (digit && TryStrToFloat(Text, v) && std::isfinite(v)) return Variant(v);
+  return Variant(Text);
+}
+
+UnicodeString XlsGeneralText(double v) {
+  if (v == 0) return u"0";
+  char buf[64];
+  for (int prec = 11; prec >= 1; --prec) {
+    std::snprintf(buf, sizeof buf, "%.*G", prec, v);
+    std::string s = buf;
+    auto e = s.find('E');
+    std::string mant = e == std::string::npos ? s : s.substr(0, e);
+    if (mant.find('.') != std::string::npos) {
+      while (mant.back() == '0') mant.pop_back();
+      if (mant.back() == '.') mant.pop_back();
+    }
+    std::string out = mant;
+    if (e != std::string::npos) {
+      int ex = std::atoi(s.c_str() + e + 1);
+      std::snprintf(buf, sizeof buf, "E%c%02d", ex < 0 ? '-' : '+', std::abs(ex));
+      out += buf;
+    }
+    if (out.size() <= 11 || prec == 1) {
+      UnicodeString u = Utf8ToUnicode(out);
+      for (auto& ch : u)
+        if (ch == u'.') ch = FormatSettings.DecimalSeparator;
+      return u;
+    }
+  }
+  return u"0";
+}
+
+TColor XlsRealColor(TColor Color) { return static_cast<TColor>(ColorToRGB(Color) & 0xFFFFFF); }
+
+namespace {
+// The 64 indexed colours of the file format, as RGB.
+constexpr std::uint32_t kIndexed[64] = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x000000, 0xFFFFFF, 0xFF0000,
+    0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080,
+    0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080,
+    0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99,
+    0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, 0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699,
+    0x969696, 0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+}  // namespace
+
+std::uint32_t XlsIndexedRgb(int Index) { return Index >= 0 && Index < 64 ? kIndexed[Index] : 0; }
+
+int XlsNearestColorIndex(TColor Color) {
+  auto v = static_cast<std::uint32_t>(XlsRealColor(Color));
+  int r = static_cast<int>(v & 0xFF), g = static_cast<int>((v >> 8) & 0xFF), b = static_cast<int>((v >> 16) & 0xFF);
+  int best = 1;
+  long long bestD = -1;
+  for (int i = 1; i <= 56; ++i) {
+    std::uint32_t p = kIndexed[i + 7];
+    int pr = static_cast<int>(p >> 16), pg = static_cast<int>((p >> 8) & 0xFF), pb = static_cast<int>(p & 0xFF);
+    long long d = 1LL * (r - pr) * (r - pr) + 1LL * (g - pg) * (g - pg) + 1LL * (b - pb) * (b - pb);
+    if (bestD < 0 || d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// ---- Formulas ------------------------------------------------------------------------
+
+UnicodeString XlsShiftFormula(const UnicodeString& F, int Rows, int Cols) {
+  UnicodeString out;
+  size_t i = 0, n = F.size();
+  auto isName = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'$';
+  };
+  while (i < n) {
+    char16_t ch = F[i];
+    if (ch == u'"' || ch == u'\'') {  // literal texts and quoted sheet names
+      size_t j = i + 1;
+      while (j < n && F[j] != ch) ++j;
+      out.append(F, i, std::min(n, j + 1) - i);
+      i = j + 1;
+      continue;
+    }
+    if (!isName(ch)) {
+      out += ch;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && isName(F[j])) ++j;
+    UnicodeString tok = F.substr(i, j - i);
+    bool call = j < n && F[j] == u'(';
+    int r, c;
+    if (!call && XlsParseLabel(tok, r, c)) {
+      // Which parts are anchored.
+      bool colAbs = tok[0] == u'$';
+      size_t k = colAbs ? 1 : 0;
+      while (k < tok.size() && tok[k] != u'$' && !(tok[k] >= u'0' && tok[k] <= u'9')) ++k;
+      bool rowAbs = k < tok.size() && tok[k] == u'$';
+      long long nr = rowAbs ? r : static_cast<long long>(r) + Rows;
+      long long nc = colAbs ? c : static_cast<long long>(c) + Cols;
+      if (nr < 0 || nc < 0 || nr >= XlsMaxRows || nc >= XlsMaxCols) {
+        out += u"#REF!";
+      } else {
+        UnicodeString lab = XlsCellLabel(static_cast<int>(nr), static_cast<int>(nc));
+        size_t d = 0;
+        while (d < lab.size() && !(lab[d] >= u'0' && lab[d] <= u'9')) ++d;
+        out += (colAbs ? u"$" : u"") + lab.substr(0, d) + (rowAbs ? u"$" : u"") + lab.substr(d);
+      }
+    } else {
+      out += tok;
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,82 @@
+#pragma once
+// The reader's two tools over untrusted bytes: a zip archive in memory
+// whose entries are inflated against a byte budget, and an XML parser that
+// refuses document types and entities and limits nesting. Internal to the
+// .xlsx reader.
+
+#include <expat.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/spreadsheet/XlsxFile.h"
+
+namespace plat {
+
+class TXlsArchive {
+ public:
+  // EXlsError when Data is no zip archive or lists too many entries.
+  TXlsArchive(const std::uint8_t* Data, std::size_t Size, const TXlsReadLimits& Limits);
+  ~TXlsArchive();
+  TXlsArchive(const TXlsArchive&) = delete;
+  TXlsArchive& operator=(const TXlsArchive&) = delete;
+  // Entry names as stored ("xl/workbook.xml").
+  const std::vector<std::string>& Names() const { return FNames; }
+  bool Has(const std::string& Name) const;
+  // The whole entry, inflated; EXlsError when missing (unless Optional:
+  // then empty), damaged, or over the budget.
+  std::string Read(const std::string& Name, bool Optional = false);
+
+ private:
+  struct Memory {
+    const std::uint8_t* Data;
+    std::size_t Size, Pos;
+  } FMem;
+  void* FZip = nullptr;
+  const TXlsReadLimits& FLimits;
+  std::size_t FInflated = 0;
+  std::vector<std::string> FNames;
+  std::map<std::string, std::string> FLower;  // lower-case name to stored name
+};
+
+// One element as the parser reports it: its local name (without prefix)
+// and attributes by local name.
+struct TXmlElement {
+  std::string Name;
+  std::vector<std::pair<std::string, std::string>> Attrs;
+  const std::string* Attr(const char* Local) const;
+};
+
+class TXmlReader {
+ public:
+  std::function<void(const TXmlElement&, int Depth)> OnStart;
+  std::function<void(const std::string& Name, int Depth)> OnEnd;
+  std::function<void(const char* Text, int Len)> OnText;
+  // Parses Xml; EXlsError for malformed XML, a DOCTYPE, an entity, or
+  // nesting deeper than MaxDepth. Handlers may raise to stop.
+  void Parse(const std::string& Xml, int MaxDepth);
+};
+
+// A zip path relative to the folder of Base ("xl/workbook.xml" and
+// "worksheets/sheet1.xml" give "xl/worksheets/sheet1.xml"; "/xl/x" is
+// absolute; ".." climbs).
+std::string XlsResolvePath(const std::string& Base, const std::string& Target);
+// Relationships of a part: id to (type's last segment, resolved target).
+std::map<std::string, std::pair<std::string, std::string>> XlsReadRels(TXlsArchive& Zip, const std::string& Part,
+                                                                       int MaxDepth);
+
+// The parts one worksheet reader needs (XlsxSheetReader.cpp).
+struct TXlsSheetContext {
+  TXlsArchive& Zip;
+  const TXlsReadLimits& Limits;
+  const std::vector<UnicodeString>& Strings;
+  const std::vector<int>& Styles;
+  TXlsWorkbook& Book;
+  long long& Cells;
+};
+void ReadXlsSheet(TXlsSheetContext& Ctx, const std::string& Part, TXlsSheet& Sheet);
+
+}  // namespace plat

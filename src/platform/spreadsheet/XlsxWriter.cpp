@@ -1,0 +1,205 @@
+// Writing the workbook model as .xlsx with libxlsxwriter (SaveXlsx).
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/classes/SafeSave.h"
+#include "platform/spreadsheet/XlsxFile.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+namespace {
+
+lxw_color_t Rgb(TColor c) {
+  auto v = static_cast<std::uint32_t>(XlsRealColor(c));
+  lxw_color_t rgb = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+  return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
+}
+
+std::uint8_t LxwBorder(const TXlsBorder& b) {
+  static const std::pair<const char*, std::uint8_t> kStyles[] = {
+      {"thin", LXW_BORDER_THIN},
+      {"medium", LXW_BORDER_MEDIUM},
+      {"dashed", LXW_BORDER_DASHED},
+      {"dotted", LXW_BORDER_DOTTED},
+      {"thick", LXW_BORDER_THICK},
+      {"double", LXW_BORDER_DOUBLE},
+      {"hair", LXW_BORDER_HAIR},
+      {"mediumDashed", LXW_BORDER_MEDIUM_DASHED},
+      {"dashDot", LXW_BORDER_DASH_DOT},
+      {"mediumDashDot", LXW_BORDER_MEDIUM_DASH_DOT},
+      {"dashDotDot", LXW_BORDER_DASH_DOT_DOT},
+      {"mediumDashDotDot", LXW_BORDER_MEDIUM_DASH_DOT_DOT},
+      {"slantDashDot", LXW_BORDER_SLANT_DASH_DOT},
+  };
+  std::string name = BorderStyleName(b.LineStyle, b.Weight);
+  for (const auto& [n, v] : kStyles)
+    if (name == n) return v;
+  return LXW_BORDER_NONE;
+}
+
+// Formats by style index, made on first use.
+class FormatCache {
+ public:
+  FormatCache(lxw_workbook* Book, const TXlsWorkbook& Model) : FBook(Book), FModel(Model) {
+    FFormats.resize(Model.Styles.size(), nullptr);
+  }
+  lxw_format* Get(int Index) {
+    if (Index <= 0 || Index >= static_cast<int>(FFormats.size())) return nullptr;
+    auto& f = FFormats[static_cast<size_t>(Index)];
+    if (!f) f = Make(FModel.Styles[static_cast<size_t>(Index)]);
+    return f;
+  }
+
+ private:
+  lxw_format* Make(const TXlsStyle& s) {
+    lxw_format* f = workbook_add_format(FBook);
+    if (!f) throw EXlsError(u"The workbook cannot take another format");
+    if (!SameText(s.NumberFormat, u"General")) format_set_num_format(f, UnicodeToUtf8(s.NumberFormat).c_str());
+    format_set_font_name(f, UnicodeToUtf8(s.Font.Name).c_str());
+    format_set_font_size(f, s.Font.Size);
+    if (s.Font.Color != 0) format_set_font_color(f, Rgb(s.Font.Color));
+    if (s.Font.Bold) format_set_bold(f);
+    if (s.Font.Italic) format_set_italic(f);
+    if (s.Font.Strikethrough) format_set_font_strikeout(f);
+    if (s.Font.Underline == xlUnderlineStyleSingle) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    else if (s.Font.Underline == xlUnderlineStyleDouble) format_set_underline(f, LXW_UNDERLINE_DOUBLE);
+    if (s.Fill) {
+      format_set_pattern(f, LXW_PATTERN_SOLID);
+      format_set_bg_color(f, Rgb(*s.Fill));
+    }
+    switch (s.HorizontalAlignment) {
+      case xlLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
+      case xlRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
+      case xlCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
+      default: break;
+    }
+    switch (s.VerticalAlignment) {
+      case xlTop: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+      case xlCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+      default: break;
+    }
+    if (s.WrapText) format_set_text_wrap(f);
+    if (s.ShrinkToFit) format_set_shrink(f);
+    using SetStyle = void (*)(lxw_format*, std::uint8_t);
+    using SetColor = void (*)(lxw_format*, lxw_color_t);
+    static const SetStyle kStyle[4] = {format_set_left, format_set_top, format_set_bottom, format_set_right};
+    static const SetColor kColor[4] = {format_set_left_color, format_set_top_color, format_set_bottom_color,
+                                       format_set_right_color};
+    for (int e = 0; e < 4; ++e) {
+      const auto& b = s.Borders[e];
+      std::uint8_t st = LxwBorder(b);
+      if (st == LXW_BORDER_NONE) continue;
+      kStyle[e](f, st);
+      if (b.Color && *b.Color != 0) kColor[e](f, Rgb(*b.Color));
+    }
+    return f;
+  }
+  lxw_workbook* FBook;
+  const TXlsWorkbook& FModel;
+  std::vector<lxw_format*> FFormats;
+};
+
+void Check(lxw_error e, const char* what) {
+  if (e != LXW_NO_ERROR)
+    throw EXlsError(Utf8ToUnicode(std::string("Cannot write ") + what + ": " + lxw_strerror(e)));
+}
+
+void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt) {
+  auto row = static_cast<lxw_row_t>(r);
+  auto col = static_cast<lxw_col_t>(c);
+  const Variant& v = cell.Value;
+  if (!cell.Formula.empty()) {
+    std::string f = "=" + UnicodeToUtf8(cell.Formula);
+    double cached = v.VarType() == varDouble ? v.AsDouble() : 0;
+    Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, cached), "a formula");
+  } else if (v.VarType() == varBoolean) {
+    Check(worksheet_write_boolean(ws, row, col, v.AsBoolean(), fmt), "a value");
+  } else if (VarIsStr(v) && !v.AsString().empty()) {
+    Check(worksheet_write_string(ws, row, col, UnicodeToUtf8(v.AsString()).c_str(), fmt), "a text");
+  } else if (!v.IsEmpty() && !v.IsNull() && !VarIsStr(v)) {
+    Check(worksheet_write_number(ws, row, col, v.AsDouble(), fmt), "a number");
+  } else if (fmt) {
+    Check(worksheet_write_blank(ws, row, col, fmt), "a cell");
+  }
+}
+
+void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
+  lxw_worksheet* ws = workbook_add_worksheet(book, UnicodeToUtf8(s.Name).c_str());
+  if (!ws) throw EXlsError(u"Invalid sheet name: " + s.Name);
+  for (const auto& [c, w] : s.ColWidths)
+    Check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), w, nullptr), "a column");
+  for (const auto& [r, h] : s.RowHeights)
+    Check(worksheet_set_row(ws, static_cast<lxw_row_t>(r), h, nullptr), "a row");
+  for (const auto& m : s.Merges) {
+    const TXlsCell* first = s.Find(m.Top, m.Left);
+    Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.Top), static_cast<lxw_col_t>(m.Left),
+                                static_cast<lxw_row_t>(m.Bottom), static_cast<lxw_col_t>(m.Right), "",
+                                formats.Get(first ? first->Style : 0)),
+          "a merged area");
+  }
+  for (const auto& [rc, cell] : s.Cells) WriteCell(ws, rc.first, rc.second, cell, formats.Get(cell.Style));
+  for (const auto& [rc, text] : s.Comments) {
+    lxw_comment_options o{};
+    auto vis = s.CommentVisible.find(rc);
+    o.visible = vis != s.CommentVisible.end() && vis->second ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
+    Check(worksheet_write_comment_opt(ws, static_cast<lxw_row_t>(rc.first), static_cast<lxw_col_t>(rc.second),
+                                      UnicodeToUtf8(text).c_str(), &o),
+          "a comment");
+  }
+  for (const auto& p : s.Pictures) {
+    lxw_image_options o{};
+    o.x_offset = static_cast<std::int32_t>(p.OffsetX * 96 / 72 + 0.5);
+    o.y_offset = static_cast<std::int32_t>(p.OffsetY * 96 / 72 + 0.5);
+    o.x_scale = o.y_scale = 1;
+    Check(worksheet_insert_image_buffer_opt(ws, static_cast<lxw_row_t>(p.Row), static_cast<lxw_col_t>(p.Col),
+                                            p.Data.data(), p.Data.size(), &o),
+          "a picture");
+  }
+}
+
+// Removes the temporary file at the end of the save, whatever happens.
+struct TempFile {
+  std::string Path;
+  ~TempFile() { std::remove(Path.c_str()); }
+};
+
+}  // namespace
+
+void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
+  if (Model.Foreign.Any()) {
+    std::string parts;
+    for (const auto& n : Model.Foreign.Names) parts += (parts.empty() ? "" : ", ") + n;
+    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(parts));
+  }
+  if (Model.Sheets.empty()) throw EXlsError(u"A workbook needs a sheet");
+  TempFile tmp{UnicodeToUtf8(GetTempPath() + GUIDToString(CreateGUID()) + u".xlsx")};
+  std::string tmpdir = UnicodeToUtf8(GetTempPath());
+  lxw_workbook_options opt{};
+  opt.tmpdir = tmpdir.data();
+  lxw_workbook* book = workbook_new_opt(tmp.Path.c_str(), &opt);
+  if (!book) throw EXlsError(u"Cannot start a workbook file");
+  try {
+    FormatCache formats(book, Model);
+    for (const auto& s : Model.Sheets) WriteSheet(book, formats, *s);
+    if (Model.ActiveSheet > 0 && Model.ActiveSheet < static_cast<int>(Model.Sheets.size())) {
+      lxw_worksheet* ws = workbook_get_worksheet_by_name(
+          book, UnicodeToUtf8(Model.Sheets[static_cast<size_t>(Model.ActiveSheet)]->Name).c_str());
+      if (ws) worksheet_activate(ws);
+    }
+  } catch (...) {
+    workbook_close(book);
+    throw;
+  }
+  Check(workbook_close(book), "the workbook");
+  std::ifstream in(tmp.Path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw EXlsError(u"Cannot read the written workbook back");
+  SafeSaveToFile(FileName, [&](TStream* S) { S->WriteBuffer(bytes.data(), static_cast<int>(bytes.size())); });
+}
+
+}  // namespace plat

@@ -1,0 +1,206 @@
+// Brushes, pens and text spacing as reports use them: hatch and pattern
+// brushes keep their pattern on surfaces without pixels (a PDF page, a
+// recording), user-style and alternate pens, SetTextCharacterExtra and the
+// TMPF_ bits of a realised font.
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+
+#include "GdiTestUtil.h"
+
+using namespace plat;
+using gditest::ImageDC;
+
+namespace {
+
+const COLORREF kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255);
+
+// Draws the same thing on an image DC and on a DC over a recording surface,
+// plays the recording onto a white image and compares every pixel.
+void ExpectSameOnVector(const std::function<void(HDC)>& draw, int w = 40, int h = 30) {
+  ImageDC image(w, h);
+  draw(image);
+  cairo_rectangle_t extents{0, 0, double(w), double(h)};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC vdc = CreateSurfaceDC(rec, nullptr);
+  ASSERT_NE(vdc, nullptr);
+  draw(vdc);
+  GdiFlushDC(vdc);
+  ImageDC shot(w, h);
+  cairo_surface_t* s = GetDCSurface(shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differ += image.At(x, y) != shot.At(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(image.CountNot(kWhite), 0);
+  DeleteDC(vdc);
+  cairo_surface_destroy(rec);
+}
+
+}  // namespace
+
+TEST(VectorBrushes, HatchesKeepTheirLinesOriginAndBackgroundMode) {
+  for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch)
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+      SCOPED_TRACE(testing::Message() << "hatch " << hatch << " mode " << mode);
+      ExpectSameOnVector([&](HDC dc) {
+        HBRUSH hb = CreateHatchBrush(hatch, kBlue);
+        SetBkColor(dc, kRed);
+        SetBkMode(dc, mode);
+        SetBrushOrgEx(dc, 3, 5, nullptr);  // the pattern follows the origin
+        RECT r(2, 1, 37, 27);
+        FillRect(dc, &r, hb);
+        HGDIOBJ old = SelectObject(dc, hb);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        Rectangle(dc, 5, 20, 30, 29);  // shapes fill with the pattern too
+        SelectObject(dc, old);
+        DeleteObject(hb);
+      });
+    }
+}
+
+TEST(VectorBrushes, ColourAndMonochromePatternsTile) {
+  // A 3 x 2 colour pattern and an 8 x 8 monochrome one (0 bits take the text
+  // colour, 1 bits the background).
+  ExpectSameOnVector([](HDC dc) {
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP colour = CreateCompatibleBitmap(dc, 3, 2);
+    HGDIOBJ oldBm = SelectObject(mem, colour);
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 2; ++y) SetPixel(mem, x, y, RGB(40 * x, 100 * y, 200));
+    SelectObject(mem, oldBm);
+    DeleteDC(mem);
+    HBRUSH pb = CreatePatternBrush(colour);
+    RECT r(1, 1, 20, 29);
+    FillRect(dc, &r, pb);
+    DeleteObject(pb);
+    DeleteObject(colour);
+    const WORD bits[8] = {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0x0F, 0xFF, 0x00};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, bits);
+    HBRUSH mb = CreatePatternBrush(mono);
+    SetTextColor(dc, kRed);
+    SetBkColor(dc, kBlue);
+    RECT r2(21, 3, 39, 28);
+    FillRect(dc, &r2, mb);
+    DeleteObject(mb);
+    DeleteObject(mono);
+  });
+}
+
+TEST(VectorBrushes, InvertedPatternUnderNotCopyPen) {
+  ExpectSameOnVector([](HDC dc) {
+    HBRUSH hb = CreateHatchBrush(HS_DIAGCROSS, RGB(10, 200, 30));
+    SetBkColor(dc, RGB(200, 200, 0));
+    SetROP2(dc, R2_NOTCOPYPEN);
+    HGDIOBJ old = SelectObject(dc, hb);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 41, 31);
+    SelectObject(dc, old);
+    DeleteObject(hb);
+  });
+}
+
+TEST(Pens, UserStyleAndAlternateCosmeticPens) {
+  ImageDC dc(40, 10);
+  LOGBRUSH lb{BS_SOLID, kBlue, 0};
+  const DWORD style[] = {2, 3};
+  HPEN user = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &lb, 2, style);
+  ASSERT_NE(user, nullptr);
+  HGDIOBJ old = SelectObject(dc, user);
+  MoveToEx(dc, 0, 2, nullptr);
+  LineTo(dc, 20, 2);
+  // Two on, three off, from the line's start.
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(dc.At(x, 2), x % 5 < 2 ? kBlue : kWhite) << x;
+  HPEN alt = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr);
+  ASSERT_NE(alt, nullptr);
+  SelectObject(dc, alt);
+  MoveToEx(dc, 0, 6, nullptr);
+  LineTo(dc, 20, 6);
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(dc.At(x, 6), x % 2 == 0 ? kBlue : kWhite) << x;
+  SelectObject(dc, old);
+  DeleteObject(user);
+  DeleteObject(alt);
+}
+
+TEST(Pens, PensTheSystemRefusesFail) {
+  LOGBRUSH lb{BS_SOLID, kBlue, 0};
+  const DWORD style[] = {2, 3};
+  struct Case {
+    const char* Name;
+    DWORD Style, Width, Count;
+    const DWORD* Entries;
+  } cases[] = {
+      {"geometric alternate", PS_GEOMETRIC | PS_ALTERNATE, 1, 0, nullptr},
+      {"geometric alternate, wide", PS_GEOMETRIC | PS_ALTERNATE, 3, 0, nullptr},
+      {"user style without entries", PS_COSMETIC | PS_USERSTYLE, 1, 0, nullptr},
+      {"user style, entries not given", PS_GEOMETRIC | PS_USERSTYLE, 2, 2, nullptr},
+      {"user style, 17 entries", PS_COSMETIC | PS_USERSTYLE, 1, 17, style},
+      {"entries for a solid pen", PS_COSMETIC | PS_SOLID, 1, 2, style},
+      {"wide cosmetic pen", PS_COSMETIC | PS_ALTERNATE, 2, 0, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtCreatePen(c.Style, c.Width, &lb, c.Count, c.Entries), nullptr) << c.Name;
+  HPEN geometricUser = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, &lb, 2, style);
+  EXPECT_NE(geometricUser, nullptr);
+  DeleteObject(geometricUser);
+}
+
+TEST(TextSpacing, CharacterExtraWidensExtentsAndOutput) {
+  ImageDC dc(200, 30);
+  SIZE plain{}, spaced{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"ABCD", 4, &plain));
+  EXPECT_EQ(GetTextCharacterExtra(dc), 0);
+  EXPECT_EQ(SetTextCharacterExtra(dc, 5), 0);
+  EXPECT_EQ(GetTextCharacterExtra(dc), 5);
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, u"ABCD", 4, &spaced));
+  EXPECT_EQ(spaced.cx, plain.cx + 4 * 5);
+  EXPECT_EQ(spaced.cy, plain.cy);
+  int dx[4] = {};
+  int fit = 0;
+  ASSERT_TRUE(GetTextExtentExPointW(dc, u"ABCD", 4, -1, &fit, dx, nullptr));
+  EXPECT_EQ(dx[3], spaced.cx);
+  // The ink of the drawn text reaches about as far as the extent says.
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 0, 0, u"ABCD", 4);
+  RECT ink = dc.InkBox(kWhite);
+  EXPECT_GT(ink.Right, plain.cx + 10);
+  EXPECT_LE(ink.Right, spaced.cx);
+  // DrawText measures with it.
+  RECT calc(0, 0, 500, 0);
+  DrawTextW(dc, u"ABCD", 4, &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.Right, spaced.cx);
+  EXPECT_EQ(SetTextCharacterExtra(dc, 0), 5);
+  EXPECT_EQ(SetTextCharacterExtra(nullptr, 1), int(0x80000000u));
+}
+
+TEST(TextSpacing, SavedAndRestoredWithTheContext) {
+  ImageDC dc(10, 10);
+  int saved = SaveDC(dc);
+  SetTextCharacterExtra(dc, 3);
+  RestoreDC(dc, saved);
+  EXPECT_EQ(GetTextCharacterExtra(dc), 0);
+}
+
+TEST(FontMetrics, ScalableFacesReportTrueTypeAndVector) {
+  ImageDC dc(10, 10);
+  for (std::u16string face : {u"Arial", u"Courier New", u"宋体"}) {
+    LOGFONTW lf{};
+    lf.lfHeight = -16;
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT f = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_EQ(tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR), TMPF_TRUETYPE | TMPF_VECTOR);
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_DEVICE, 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+}

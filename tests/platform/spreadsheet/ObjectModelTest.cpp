@@ -1,0 +1,220 @@
+// The spreadsheet application reached by late binding: creation, member
+// lookup, and what the object model answers.
+
+#include <gtest/gtest.h>
+
+#include "platform/spreadsheet/SpreadsheetApp.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/system/SysUtils.h"
+
+using namespace plat;
+
+namespace {
+
+struct App : ::testing::Test {
+  void SetUp() override { RestoreOleFactories(); }
+  void TearDown() override { RestoreOleFactories(); }
+  OleVariant app = CreateOleObject(u"Excel.Application");
+  OleVariant NewBook() { return app.Get(u"WorkBooks").Get(u"Add"); }
+  OleVariant Sheet1() { return NewBook().Get(u"Sheets", {1}); }
+};
+
+TEST_F(App, CreationAndMemberLookupFailLoudly) {
+  EXPECT_THROW(CreateOleObject(u"No.Such.Server"), EOleSysError);
+  EXPECT_THROW(app.Get(u"NoSuchMember"), EOleError);
+  EXPECT_THROW(OleVariant(5).Get(u"Value"), EOleError);
+  // Case is ignored, as late binding does.
+  EXPECT_NO_THROW(app.Get(u"workbooks").Get(u"add"));
+  // A member that fails raises with the object's message.
+  try {
+    Sheet1().Get(u"Range", {u"ZZZZ1"});
+    FAIL() << "no error";
+  } catch (const EOleError& e) {
+    EXPECT_NE(e.Message().find(u"Range"), UnicodeString::npos);
+  }
+  // The plain dispatch interface reaches the same members.
+  auto disp = Query<IDispatch>(static_cast<IInterface*>(app.Object()));
+  DISPID id = 0;
+  ASSERT_EQ(disp->GetIDsOfNames(u"DisplayAlerts", &id), S_OK);
+  Variant f(false), r;
+  EXPECT_EQ(disp->Invoke(id, DISPATCH_PROPERTYPUT, &f, nullptr), S_OK);
+  EXPECT_EQ(disp->Invoke(id, DISPATCH_PROPERTYGET, nullptr, &r), S_OK);
+  EXPECT_FALSE(r.AsBoolean());
+}
+
+TEST_F(App, ARegisteredServerTakesTheIdentifier) {
+  struct Failing : TAutoObject {
+    const std::vector<UnicodeString>& MemberNames() const override {
+      static const std::vector<UnicodeString> m{u"WorkBooks"};
+      return m;
+    }
+    OleVariant Member(const UnicodeString&, WORD, const TOleArgs&) override { throw EOleError(u"server down"); }
+  };
+  RegisterOleFactory(u"Excel.Application", [] { return TInterfaceRef<IDispatch>(new Failing); });
+  auto other = CreateOleObject(u"EXCEL.APPLICATION");
+  EXPECT_THROW(other.Get(u"WorkBooks"), EOleError);
+  RegisterOleFactory(u"Excel.Application", nullptr);
+  EXPECT_THROW(CreateOleObject(u"Excel.Application"), EOleSysError);
+}
+
+TEST_F(App, NewWorkbookHasThreeSheetsAndAddInsertsBeforeTheSelected) {
+  auto book = NewBook();
+  auto sheets = book.Get(u"Sheets");
+  ASSERT_EQ(sheets.Get(u"Count").Value().AsInteger(), 3);
+  book.Get(u"Sheets", {2}).Call(u"Select");
+  auto added = sheets.Get(u"Add");
+  EXPECT_EQ(sheets.Get(u"Count").Value().AsInteger(), 4);
+  EXPECT_EQ(added.Get(u"Index").Value().AsInteger(), 2);
+  EXPECT_EQ(book.Get(u"Sheets", {3}).Get(u"Name").Value().AsString(), u"Sheet2");
+  // Move the fourth before the first; deleting keeps one sheet at least.
+  book.Get(u"Sheets", {4}).Call(u"Move", {book.Get(u"Sheets", {1})});
+  EXPECT_EQ(book.Get(u"Sheets", {1}).Get(u"Name").Value().AsString(), u"Sheet3");
+  while (sheets.Get(u"Count").Value().AsInteger() > 1) book.Get(u"Sheets", {1}).Call(u"Delete");
+  EXPECT_THROW(book.Get(u"Sheets", {1}).Call(u"Delete"), EOleError);
+  EXPECT_THROW(book.Get(u"Sheets", {1}).Set(u"Name", u"a/b"), EOleError);
+}
+
+TEST_F(App, UsedRangeOfAnEmptySheetIsA1) {
+  auto s = Sheet1();
+  auto u = s.Get(u"UsedRange");
+  EXPECT_EQ(u.Get(u"Row").Value().AsInteger(), 1);
+  EXPECT_EQ(u.Get(u"Rows").Get(u"Count").Value().AsInteger(), 1);
+  s.Get(u"Cells", {5, 3}).Set(u"Value", u"x");
+  s.Get(u"Range", {u"E9"}).Set(u"Value", 1);
+  u = s.Get(u"UsedRange");
+  EXPECT_EQ(u.Get(u"Row").Value().AsInteger(), 5);
+  EXPECT_EQ(u.Get(u"Column").Value().AsInteger(), 3);
+  EXPECT_EQ(u.Get(u"Rows").Get(u"Count").Value().AsInteger(), 5);
+  EXPECT_EQ(u.Get(u"Columns").Get(u"Count").Value().AsInteger(), 3);
+}
+
+TEST_F(App, ValueBecomesANumberUnlessTheFormatIsText) {
+  auto s = Sheet1();
+  struct Case {
+    const char16_t* Format;  // nullptr: none sent; u"64": the integer 64
+    const char16_t* Text;
+    bool Number;
+    const char16_t* Shown;
+  } cases[] = {
+      {nullptr, u"12.5", true, u"12.5"},
+      {nullptr, u"NAN", false, u"NAN"},
+      {nullptr, u"INF", false, u"INF"},
+      {nullptr, u"abc", false, u"abc"},
+      {u"@", u"12345678901234567890", false, u"12345678901234567890"},
+      {u"64", u"12345678901234567890", true, nullptr},  // the integer 64 is no text format
+      {u"0.00_ ", u"3.14159", true, u"3.14 "},
+      {u"#,##0.00_ ", u"1234567.891", true, u"1,234,567.89 "},
+      {u"[$\x00A5]#,##0.00;[$\x00A5]-#,##0.00", u"-1234.5", true, u"\x00A5-1,234.50"},
+      {u"0%", u"0.256", true, u"26%"},
+      {u"yyyy-mm-dd", u"45000", true, u"2023-03-15"},
+      {u"General", u"0.1", true, u"0.1"},
+      {u"General", u"123456789012", true, u"1.23457E+11"},
+  };
+  int row = 1;
+  for (const auto& c : cases) {
+    auto cell = s.Get(u"Cells", {row++, 1});
+    if (c.Format && UnicodeString(c.Format) == u"64") cell.Set(u"NumberFormatLocal", 64);
+    else if (c.Format) cell.Set(u"NumberFormatLocal", c.Format);
+    cell.Set(u"Value", c.Text);
+    auto v = cell.Get(u"Value").Value();
+    EXPECT_EQ(!VarIsStr(v), c.Number) << UnicodeToUtf8(c.Text);
+    if (c.Shown) {
+      EXPECT_EQ(UnicodeToUtf8(cell.Get(u"Text").Value().AsString()), UnicodeToUtf8(c.Shown));
+    }
+  }
+}
+
+TEST_F(App, FormulasAndComments) {
+  auto s = Sheet1();
+  auto c = s.Get(u"Cells", {2, 2});
+  c.Set(u"Formula", u"=SUM(A1:A3)");
+  EXPECT_TRUE(c.Get(u"HasFormula").Value().AsBoolean());
+  EXPECT_EQ(c.Get(u"Formula").Value().AsString(), u"=SUM(A1:A3)");
+  s.Get(u"Cells", {1, 1}).Set(u"Value", 2.5);
+  EXPECT_EQ(s.Get(u"Cells", {1, 1}).Get(u"Formula").Value().AsString(), u"2.5");
+  EXPECT_TRUE(s.Get(u"Cells", {1, 1}).Get(u"Comment").IsEmpty());
+  s.Get(u"Cells", {1, 1}).Call(u"AddComment");
+  s.Get(u"Cells", {1, 1}).Get(u"Comment").Set(u"Visible", false);
+  s.Get(u"Cells", {1, 1}).Get(u"Comment").Call(u"Text", {u"a hint"});
+  EXPECT_EQ(s.Get(u"Cells", {1, 1}).Get(u"Comment").Get(u"Text").Value().AsString(), u"a hint");
+  EXPECT_THROW(s.Get(u"Cells", {1, 1}).Call(u"AddComment"), EOleError);
+}
+
+TEST_F(App, WidthsCountSevenPixelDigitsPlusFivePixels) {
+  auto col = Sheet1().Get(u"Columns", {1});
+  col.Set(u"ColumnWidth", 1);
+  double w1 = col.Get(u"Width").Value().AsDouble() / 72 * 96;
+  col.Set(u"ColumnWidth", 2);
+  double w2 = col.Get(u"Width").Value().AsDouble() / 72 * 96;
+  EXPECT_DOUBLE_EQ(w2 - w1, 7);     // pixels per character
+  EXPECT_DOUBLE_EQ(w1 - 7, 5);      // pixels of the padding
+  col.Set(u"ColumnWidth", 0);
+  EXPECT_DOUBLE_EQ(col.Get(u"Width").Value().AsDouble(), 0);
+  auto row = Sheet1().Get(u"Rows", {3});
+  row.Set(u"RowHeight", 27.75);
+  EXPECT_DOUBLE_EQ(row.Get(u"RowHeight").Value().AsDouble(), 27.75);
+}
+
+TEST_F(App, StylesFillsAndBorders) {
+  auto s = Sheet1();
+  auto r = s.Get(u"Range", {u"B2:C3"});
+  EXPECT_EQ(r.Get(u"Interior").Get(u"ColorIndex").Value().AsInteger(), -4142);
+  EXPECT_EQ(r.Get(u"Interior").Get(u"Color").Value().AsInteger(), 0xFFFFFF);
+  r.Get(u"Interior").Set(u"Color", 0x0000FF);  // red in TColor form
+  r.Get(u"Interior").Set(u"Pattern", 1);
+  EXPECT_EQ(s.Get(u"Range", {u"C3"}).Get(u"Interior").Get(u"Color").Value().AsInteger(), 0x0000FF);
+  EXPECT_EQ(s.Get(u"Range", {u"C3"}).Get(u"Interior").Get(u"ColorIndex").Value().AsInteger(), 3);
+  // A system colour arrives negative: the model keeps its RGB.
+  s.Get(u"Range", {u"D4"}).Get(u"Font").Set(u"Color", static_cast<int>(clBtnFace));
+  EXPECT_EQ(s.Get(u"Range", {u"D4"}).Get(u"Font").Get(u"Color").Value().AsInteger(),
+            static_cast<int>(ColorToRGB(clBtnFace)));
+  auto b = s.Get(u"Range", {u"B2:B2"}).Get(u"Borders", {7});
+  b.Set(u"LineStyle", -4115);
+  b.Set(u"Weight", -4138);
+  EXPECT_EQ(b.Get(u"LineStyle").Value().AsInteger(), -4115);
+  EXPECT_EQ(b.Get(u"Weight").Value().AsInteger(), -4138);
+  // The right edge of A2 is read as the left edge of B2 shows it.
+  EXPECT_EQ(s.Get(u"Range", {u"A2"}).Get(u"Borders", {10}).Get(u"LineStyle").Value().AsInteger(), -4115);
+  b.Set(u"LineStyle", -4142);
+  EXPECT_EQ(b.Get(u"LineStyle").Value().AsInteger(), -4142);
+  EXPECT_THROW(s.Get(u"Range", {u"A1"}).Get(u"Borders", {11}), EOleError);
+  r.Call(u"Merge");
+  auto m = s.Get(u"Range", {u"C3"}).Get(u"MergeArea");
+  EXPECT_EQ(m.Get(u"Rows").Get(u"Count").Value().AsInteger(), 2);
+  EXPECT_EQ(m.Get(u"Columns").Get(u"Count").Value().AsInteger(), 2);
+}
+
+TEST(XlsCodes, BorderStylesBothWays) {
+  struct Case {
+    int LineStyle, Weight;
+    const char* Name;
+  } cases[] = {{1, 2, "thin"},        {1, -4138, "medium"},      {1, 4, "thick"},      {1, 1, "hair"},
+               {-4115, 2, "dashed"},  {-4115, -4138, "mediumDashed"}, {-4118, 2, "dotted"}, {4, 2, "dashDot"},
+               {4, -4138, "mediumDashDot"}, {5, 2, "dashDotDot"}, {5, -4138, "mediumDashDotDot"},
+               {-4119, 4, "double"},  {13, -4138, "slantDashDot"}, {-4142, 2, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(BorderStyleName(c.LineStyle, c.Weight), c.Name);
+    int ls, w;
+    BorderFromStyleName(c.Name, ls, w);
+    EXPECT_EQ(ls, c.LineStyle) << c.Name;
+    if (c.LineStyle != -4142) {
+      EXPECT_EQ(w, c.Weight) << c.Name;
+    }
+  }
+}
+
+TEST(XlsCodes, LabelsAndSharedFormulaShifts) {
+  int r, c;
+  EXPECT_TRUE(XlsParseLabel(u"XFD1048576", r, c));
+  EXPECT_EQ(r, 1048575);
+  EXPECT_EQ(c, 16383);
+  EXPECT_FALSE(XlsParseLabel(u"XFE1", r, c));
+  EXPECT_FALSE(XlsParseLabel(u"A1048577", r, c));
+  EXPECT_FALSE(XlsParseLabel(u"A0", r, c));
+  EXPECT_EQ(XlsCellLabel(0, 26), u"AA1");
+  EXPECT_EQ(XlsShiftFormula(u"SUM(A1:B2)*$C$1+C$2+$D3+\"A1\"+LOG10(A1)", 2, 1),
+            u"SUM(B3:C4)*$C$1+D$2+$D5+\"A1\"+LOG10(B3)");
+  EXPECT_EQ(XlsShiftFormula(u"A1", -1, 0), u"#REF!");
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// .xlsx files of the spreadsheet application: what we write, other readers
+// find; what others write, we read; damaged and hostile files are refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/spreadsheet/SpreadsheetApp.h"
+#include "platform/spreadsheet/XlsxFile.h"
+#include "platform/system/SysUtils.h"
+#include "support/XlsxTools.h"
+
+using namespace plat;
+using namespace test_support;
+
+namespace {
+
+std::unique_ptr<TXlsWorkbook> ReadString(const std::string& Bytes, const TXlsReadLimits& L = TXlsReadLimits()) {
+  return ReadXlsx(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size(), L);
+}
+
+// A workbook made through the automation members, saved as File.
+void WriteSample(const std::string& File) {
+  auto app = CreateOleObject(u"Excel.Application");
+  auto book = app.Get(u"WorkBooks").Get(u"Add");
+  auto s = book.Get(u"Sheets", {1});
+  s.Set(u"Name", u"Grid");
+  s.Get(u"Cells", {1, 1}).Set(u"NumberFormatLocal", u"@");
+  s.Get(u"Cells", {1, 1}).Set(u"Value", u"12345678901234567890");
+  s.Get(u"Cells", {1, 2}).Set(u"NumberFormatLocal", u"0.00_ ");
+  s.Get(u"Cells", {1, 2}).Set(u"Value", u"3.14159");
+  s.Get(u"Cells", {2, 1}).Set(u"Formula", u"=B1*2");
+  s.Get(u"Range", {u"A3:C4"}).Call(u"Merge");
+  s.Get(u"Cells", {3, 1}).Set(u"Value", u"merged");
+  auto f = s.Get(u"Cells", {2, 2}).Get(u"Font");
+  f.Set(u"Name", u"DejaVu Sans");
+  f.Set(u"Size", 14);
+  f.Set(u"Bold", true);
+  f.Set(u"Italic", true);
+  f.Set(u"Underline", 2);
+  f.Set(u"Color", 0xFF0000);  // blue
+  s.Get(u"Cells", {2, 2}).Set(u"Value", u"styled");
+  s.Get(u"Cells", {2, 2}).Get(u"Interior").Set(u"Color", 0x00FFFF);  // yellow
+  s.Get(u"Cells", {2, 2}).Get(u"Interior").Set(u"Pattern", 1);
+  s.Get(u"Cells", {2, 2}).Set(u"HorizontalAlignment", -4152);
+  s.Get(u"Cells", {2, 2}).Set(u"WrapText", true);
+  auto b = s.Get(u"Range", {u"B2:B2"}).Get(u"Borders", {9});
+  b.Set(u"LineStyle", -4115);
+  b.Set(u"Weight", -4138);
+  b.Set(u"Color", 0x0000FF);
+  s.Get(u"Cells", {2, 2}).Call(u"AddComment");
+  s.Get(u"Cells", {2, 2}).Get(u"Comment").Call(u"Text", {u"note"});
+  s.Get(u"Columns", {2}).Set(u"ColumnWidth", 20.0);
+  s.Get(u"Rows", {2}).Set(u"RowHeight", 30.0);
+  book.Call(u"SaveAs", {Utf8ToUnicode(File)});
+  app.Call(u"Quit");
+}
+
+TEST(XlsxFile, OpenpyxlFindsWhatWeWrite) {
+  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  std::string file = TempName(".xlsx");
+  WriteSample(file);
+  std::string out = RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Grid"]
+a1 = ws["A1"]; b1 = ws["B1"]; b2 = ws["B2"]
+print("A1", repr(a1.value), a1.number_format)
+print("B1", repr(b1.value), b1.number_format)
+print("A2", ws["A2"].value)
+print("merge", [str(m) for m in ws.merged_cells.ranges])
+print("A3", ws["A3"].value)
+f = b2.font
+print("font", f.name, f.sz, f.b, f.i, f.u, f.color.rgb)
+print("fill", b2.fill.patternType, b2.fill.fgColor.rgb)
+print("align", b2.alignment.horizontal, b2.alignment.wrap_text)
+print("border", b2.border.bottom.style, b2.border.bottom.color.rgb)
+print("comment", b2.comment.text)
+print("width", round(ws.column_dimensions["B"].width, 2))
+print("height", ws.row_dimensions[2].height)
+)",
+                              file);
+  EXPECT_NE(out.find("A1 '12345678901234567890' @"), std::string::npos) << out;
+  EXPECT_NE(out.find("B1 3.14159 0.00_ "), std::string::npos) << out;
+  EXPECT_NE(out.find("A2 =B1*2"), std::string::npos) << out;
+  EXPECT_NE(out.find("merge ['A3:C4']"), std::string::npos) << out;
+  EXPECT_NE(out.find("A3 merged"), std::string::npos) << out;
+  EXPECT_NE(out.find("font DejaVu Sans 14.0 True True single FF0000FF"), std::string::npos) << out;
+  EXPECT_NE(out.find("fill solid FFFFFF00"), std::string::npos) << out;
+  EXPECT_NE(out.find("align right True"), std::string::npos) << out;
+  EXPECT_NE(out.find("border mediumDashed FFFF0000"), std::string::npos) << out;
+  EXPECT_NE(out.find("comment note"), std::string::npos) << out;
+  EXPECT_NE(out.find("width 20.71"), std::string::npos) << out;
+  EXPECT_NE(out.find("height 30"), std::string::npos) << out;
+  std::remove(file.c_str());
+}
+
+TEST(XlsxFile, LibreOfficeReadsTheValues) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+  std::string file = TempName(".xlsx");
+  WriteSample(file);
+  std::string csv = LibreOfficeCsv(file);
+  EXPECT_NE(csv.find("12345678901234567890,3.14"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("merged"), std::string::npos) << csv;
+  std::remove(file.c_str());
+}
+
+TEST(XlsxFile, OurFileReadsBackTheSame) {
+  std::string file = TempName(".xlsx");
+  WriteSample(file);
+  auto book = LoadXlsx(Utf8ToUnicode(file));
+  ASSERT_EQ(book->Sheets.size(), 3u);
+  const auto& s = *book->Sheets[0];
+  EXPECT_EQ(s.Name, u"Grid");
+  EXPECT_EQ(s.Find(0, 0)->Value.AsString(), u"12345678901234567890");
+  EXPECT_EQ(s.Find(1, 0)->Formula, u"B1*2");
+  const auto& st = book->StyleOf(s.Find(1, 1));
+  EXPECT_TRUE(st.Font.Bold);
+  EXPECT_EQ(st.Font.Color, 0xFF0000);
+  EXPECT_EQ(st.Fill.value_or(-1), 0x00FFFF);
+  EXPECT_EQ(st.Borders[2].LineStyle, xlDash);
+  EXPECT_EQ(st.Borders[2].Weight, xlMedium);
+  EXPECT_EQ(st.HorizontalAlignment, xlRight);
+  ASSERT_EQ(s.Merges.size(), 1u);
+  EXPECT_EQ(s.Merges[0], (TXlsArea{2, 0, 3, 2}));
+  EXPECT_NEAR(s.ColWidth(1), 20.0, 1e-9);
+  EXPECT_DOUBLE_EQ(s.RowHeight(1), 30);
+  EXPECT_EQ(s.Comments.at({1, 1}), u"note");
+  std::remove(file.c_str());
+}
+
+TEST(XlsxFile, ReadsWhatOpenpyxlWrites) {
+  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  std::string file = TempName(".xlsx");
+  std::string png = TempName(".png");
+  std::string out = RunPython(R"(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
+from openpyxl.comments import Comment
+import zlib, struct
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+raw = b"".join(b"\x00" + b"\xff\x00\x00" * 2 for _ in range(2))
+open(sys.argv[2], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+                             + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "In"
+ws["C5"] = "text"; ws["D6"] = 2.5; ws["E9"] = "=D6*2"
+ws["D6"].font = Font(name="Arial", sz=12, b=True, color="FF00FF00")
+ws["D6"].fill = PatternFill("solid", fgColor="FF0000FF")
+ws["D6"].border = Border(left=Side("thick", color="FFFF0000"))
+ws["D6"].alignment = Alignment(horizontal="center", vertical="top", wrap_text=True)
+ws["C5"].comment = Comment("hello", "me")
+ws.merge_cells("C7:D8")
+ws.column_dimensions["C"].width = 15
+ws.row_dimensions[5].height = 22.5
+try:
+    from openpyxl.drawing.image import Image
+    ws.add_image(Image(sys.argv[2]), "D4")
+except Exception as e:
+    print("noimage", e)
+wb.save(sys.argv[1]); print("ok")
+)",
+                              file + " " + png);
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  auto book = LoadXlsx(Utf8ToUnicode(file));
+  const auto& s = *book->Sheets[0];
+  EXPECT_EQ(s.Name, u"In");
+  EXPECT_EQ(s.UsedArea(), (TXlsArea{4, 2, 8, 4}));
+  EXPECT_EQ(s.Find(4, 2)->Value.AsString(), u"text");
+  EXPECT_DOUBLE_EQ(s.Find(5, 3)->Value.AsDouble(), 2.5);
+  EXPECT_EQ(s.Find(8, 4)->Formula, u"D6*2");
+  const auto& st = book->StyleOf(s.Find(5, 3));
+  EXPECT_EQ(st.Font.Name, u"Arial");
+  EXPECT_TRUE(st.Font.Bold);
+  EXPECT_EQ(st.Font.Color, 0x00FF00);
+  EXPECT_EQ(st.Fill.value_or(-1), 0xFF0000);
+  EXPECT_EQ(st.Borders[0].Weight, xlThick);
+  EXPECT_EQ(st.Borders[0].Color.value_or(-1), 0x0000FF);
+  EXPECT_EQ(st.HorizontalAlignment, xlCenter);
+  EXPECT_EQ(st.VerticalAlignment, xlTop);
+  EXPECT_TRUE(st.WrapText);
+  EXPECT_EQ(s.Comments.at({4, 2}), u"hello");
+  EXPECT_EQ(s.Merges.at(0), (TXlsArea{6, 2, 7, 3}));
+  EXPECT_DOUBLE_EQ(s.RowHeight(4), 22.5);
+  EXPECT_NEAR(s.ColWidth(2), 15 - 5.0 / 7, 0.15);
+  if (out.find("noimage") == std::string::npos) {
+    ASSERT_EQ(s.Pictures.size(), 1u);
+    EXPECT_EQ(s.Pictures[0].Row, 3);
+    EXPECT_EQ(s.Pictures[0].Col, 3);
+  }
+  std::remove(file.c_str());
+  std::remove(png.c_str());
+}
+
+TEST(XlsxFile, SharedFormulasInlineStringsAndThemeColours) {
+  auto parts = WorkbookParts(
+      R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" si="0" ref="B1:B3">A1*2+$A$1</f><v>3</v></c></row>)"
+      R"(<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/></c></row>)"
+      R"(<row r="3"><c r="B3" s="1"><f t="shared" si="0"/></c><c r="C3" t="inlineStr"><is><t>in</t><r><t>line</t></r></is></c></row>)"
+      R"(<row><c t="s"><v>0</v></c><c t="b"><v>1</v></c></row>)",
+      R"(<si><t>shared</t></si>)");
+  parts["xl/_rels/workbook.xml.rels"].insert(
+      parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"),
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)");
+  parts["xl/styles.xml"] =
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font><font><b/><color theme="4" tint="0.5"/><sz val="9"/><name val="Arial"/></font></fonts>)"
+      R"(<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
+      R"(<fill><patternFill patternType="solid"><fgColor indexed="10"/></patternFill></fill></fills>)"
+      R"(<borders count="1"><border/></borders>)"
+      R"(<cellXfs count="2"><xf/><xf fontId="1" fillId="2" numFmtId="10"/></cellXfs></styleSheet>)";
+  parts["xl/theme/theme1.xml"] =
+      R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:clrScheme name="x">)"
+      R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)"
+      R"(<a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1>)"
+      R"(</a:clrScheme></a:themeElements></a:theme>)";
+  auto book = ReadString(ZipParts(parts));
+  const auto& s = *book->Sheets[0];
+  EXPECT_EQ(s.Find(1, 1)->Formula, u"A2*2+$A$1");
+  EXPECT_EQ(s.Find(2, 1)->Formula, u"A3*2+$A$1");
+  EXPECT_EQ(s.Find(2, 2)->Value.AsString(), u"inline");
+  EXPECT_EQ(s.Find(3, 0)->Value.AsString(), u"shared");
+  EXPECT_TRUE(s.Find(3, 1)->Value.AsBoolean());
+  const auto& st = book->StyleOf(s.Find(2, 1));
+  EXPECT_EQ(st.NumberFormat, u"0.00%");
+  EXPECT_TRUE(st.Font.Bold);
+  // accent1 4F81BD lightened halfway: A7C0DE, as TColor.
+  EXPECT_EQ(st.Font.Color, 0xDEC0A7);
+  EXPECT_EQ(st.Fill.value_or(-1), 0x0000FF);  // indexed 10: red
+}
+
+TEST(XlsxFile, PartsTheModelCannotCarryImportButRefuseToSave) {
+  auto parts = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                             R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" priority="1"/></conditionalFormatting>)");
+  parts["xl/charts/chart1.xml"] = "<chartSpace/>";
+  std::string file = TempName(".xlsx");
+  WriteBytes(file, ZipParts(parts));
+  auto before = ReadBytes(file);
+  auto app = CreateOleObject(u"Excel.Application");
+  auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+  EXPECT_DOUBLE_EQ(book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1}).Get(u"Value").Value().AsDouble(), 1);
+  book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1}).Set(u"Value", 2);
+  try {
+    book.Call(u"Save");
+    FAIL() << "saved";
+  } catch (const EOleError& e) {
+    EXPECT_NE(e.Message().find(u"chart"), UnicodeString::npos);
+    EXPECT_NE(e.Message().find(u"conditional format"), UnicodeString::npos);
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  std::remove(file.c_str());
+}
+
+TEST(XlsxFile, HostileFilesAreRefused) {
+  const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  auto spoil = [&](const std::string& part, const std::string& xml) {
+    auto p = WorkbookParts(cell, "<si><t>x</t></si>");
+    p[part] = xml;
+    return ZipParts(p);
+  };
+  std::string good = ZipParts(WorkbookParts(cell));
+  ASSERT_NO_THROW(ReadString(good));
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "<x>";
+  TXlsReadLimits small;
+  small.MaxInflatedBytes = 1 << 20;
+  small.MaxCells = 3;
+  std::string crc = good;
+  crc[crc.find("<v>1") + 3] = '2';  // stored entry below: a byte changed under its CRC
+  std::string stored = ZipParts(WorkbookParts(cell), 0);
+  std::string bad = stored;
+  bad[bad.find("<v>1") + 3] = '7';
+  std::string many;
+  for (int i = 1; i <= 5; ++i) many += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    const TXlsReadLimits* Limits;
+  } cases[] = {
+      {"not a zip", "hello, this is not a workbook at all", nullptr},
+      {"truncated", good.substr(0, good.size() / 2), nullptr},
+      {"CRC mismatch", bad, nullptr},
+      {"a bomb", ZipParts({{"[Content_Types].xml", "<Types/>"},
+                           {"xl/workbook.xml", "<workbook><sheets>" + std::string(4 << 20, ' ') + "</sheets></workbook>"}}),
+       &small},
+      {"DOCTYPE", spoil("xl/worksheets/sheet1.xml", "<!DOCTYPE x [<!ENTITY a \"b\">]><worksheet/>"), nullptr},
+      {"entity", spoil("xl/sharedStrings.xml", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\">]><sst><si><t>&a;</t></si></sst>"),
+       nullptr},
+      {"deep nesting", spoil("xl/worksheets/sheet1.xml", "<worksheet>" + deep), nullptr},
+      {"long string", spoil("xl/sharedStrings.xml", "<sst><si><t>" + std::string(40000, 'x') + "</t></si></sst>"),
+       nullptr},
+      {"beyond XFD", ZipParts(WorkbookParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")), nullptr},
+      {"beyond the last row", ZipParts(WorkbookParts(R"(<row r="1048577"><c><v>1</v></c></row>)")), nullptr},
+      {"string index", ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>5</v></c></row>)", "<si><t>x</t></si>")),
+       nullptr},
+      {"style index", ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" s="9"><v>1</v></c></row>)")), nullptr},
+      {"overlapping merges",
+       ZipParts(WorkbookParts(cell, "",
+                              R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="B2:C3"/></mergeCells>)")),
+       nullptr},
+      {"cell budget", ZipParts(WorkbookParts(many)), &small},
+      {"no sheets", spoil("xl/workbook.xml", "<workbook><sheets/></workbook>"), nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(ReadString(c.Bytes, c.Limits ? *c.Limits : TXlsReadLimits()), EXlsError) << c.What;
+  }
+  (void)crc;
+}
+
+TEST(XlsxFile, ASaveThatFailsLeavesTheFileAsItWas) {
+  std::string file = TempName(".xlsx");
+  WriteBytes(file, "old content");
+  TXlsWorkbook book;
+  book.Sheets[0]->Name = u"bad:name";
+  EXPECT_THROW(SaveXlsx(book, Utf8ToUnicode(file)), EXlsError);
+  auto b = ReadBytes(file);
+  EXPECT_EQ(std::string(b.begin(), b.end()), "old content");
+  std::remove(file.c_str());
+}
+
+}  // namespace

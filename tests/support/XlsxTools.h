@@ -1,0 +1,117 @@
+#pragma once
+// Workbooks from outside for the spreadsheet tests: zip packages built part
+// by part (minizip), Python's openpyxl reading and writing .xlsx, and
+// LibreOffice converting a workbook to CSV. Tests skip with a message when
+// a tool is missing.
+
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/PdfTools.h"
+
+namespace test_support {
+
+inline std::string TempName(const std::string& Ext) {
+  static int n = 0;
+  return "/tmp/velt_xls_" + std::to_string(getpid()) + "_" + std::to_string(++n) + Ext;
+}
+
+inline std::vector<unsigned char> ReadBytes(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& File, const std::string& Bytes) {
+  std::ofstream(File, std::ios::binary) << Bytes;
+}
+
+// A zip archive of the given entries (deflated at Level; 0 stores).
+inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& Entries, int Level = 6) {
+  std::string path = TempName(".zip");
+  zipFile z = zipOpen(path.c_str(), 0);
+  for (const auto& [name, data] : Entries) {
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Level ? Z_DEFLATED : 0, Level);
+    zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+    zipCloseFileInZip(z);
+  }
+  zipClose(z, nullptr);
+  auto b = ReadBytes(path);
+  std::remove(path.c_str());
+  return std::string(b.begin(), b.end());
+}
+
+// The parts of a one-sheet workbook; tests replace one to spoil it.
+inline std::map<std::string, std::string> WorkbookParts(const std::string& SheetData,
+                                                        const std::string& Strings = "",
+                                                        const std::string& SheetTail = "") {
+  std::map<std::string, std::string> p;
+  p["[Content_Types].xml"] =
+      R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/></Types>)";
+  p["_rels/.rels"] =
+      R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+  p["xl/workbook.xml"] =
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+      R"(<sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+  std::string rels =
+      R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)";
+  if (!Strings.empty()) {
+    rels +=
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
+    p["xl/sharedStrings.xml"] =
+        R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + Strings +
+        "</sst>";
+  }
+  p["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  p["xl/worksheets/sheet1.xml"] =
+      R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+      SheetData + "</sheetData>" + SheetTail + "</worksheet>";
+  return p;
+}
+
+inline std::string ZipParts(const std::map<std::string, std::string>& Parts, int Level = 6) {
+  return MakeZip({Parts.begin(), Parts.end()}, Level);
+}
+
+// Debian's Python, which carries python3-openpyxl (another python3 may come
+// first on the path).
+inline std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+inline bool HaveOpenpyxl() { return std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0; }
+
+// Runs a Python script with the arguments; its standard output.
+inline std::string RunPython(const std::string& Script, const std::string& Args = "") {
+  std::string file = TempName(".py");
+  std::ofstream(file) << Script;
+  std::string out = RunCapture(Python() + " '" + file + "' " + Args + " 2>&1");
+  std::remove(file.c_str());
+  return out;
+}
+
+inline bool HaveLibreOffice() { return HaveTool("soffice"); }
+
+// The first sheet of a workbook as CSV through LibreOffice headless.
+inline std::string LibreOfficeCsv(const std::string& File) {
+  std::string dir = TempName("_lo");
+  std::string profile = TempName("_profile");
+  RunCapture("soffice -env:UserInstallation=file://" + profile + " --headless --convert-to csv --outdir '" + dir +
+             "' '" + File + "' >/dev/null 2>&1");
+  std::string base = File.substr(File.rfind('/') + 1);
+  base = base.substr(0, base.rfind('.'));
+  auto b = ReadBytes(dir + "/" + base + ".csv");
+  RunCapture("rm -rf '" + dir + "' '" + profile + "'");
+  return std::string(b.begin(), b.end());
+}
+
+}  // namespace test_support
