@@ -95,7 +95,7 @@ TEST_F(GroupTest, TwoLevelsPlaceHeadersFootersAndTheGrandTotal) {
     double Value;
     const char16_t* Count;
   } Footers[] = {
-      {4, u"=Sum(C3:C4)", 5, u"-"},     {7, u"=Sum(C7:C7)", 1, u"-"},    {8, u"=Sum(C2:C8)", 6, u"3"},
+      {4, u"=Sum(C3:C4)", 5, u"-"},    {7, u"=Sum(C7:C7)", 1, u"-"},    {8, u"=Sum(C2:C8)", 6, u"3"},
       {13, u"=Sum(C12:C13)", 9, u"-"}, {14, u"=Sum(C11:C14)", 9, u"2"}, {15, u"=Sum(C1:C15)", 15, u"5"},
   };
   for (const Footer& F : Footers) {
@@ -134,8 +134,8 @@ TEST_F(GroupTest, CountAndAverageAreFixedValues) {
 TEST_F(GroupTest, MalformedSpecificationsChangeNothing) {
   FillSales();
   const V Before = Column(0);
-  for (const char16_t* Spec : {u"", u"x", u"3", u"-1", u"0;0", u"0;", u";0", u"0:ASC;1;x", u"1.5", u"0 1",
-                               u"99999999999", u"0:ASC:True:;"}) {
+  for (const char16_t* Spec :
+       {u"", u"x", u"3", u"-1", u"0;0", u"0;", u";0", u"0:ASC;1;x", u"1.5", u"0 1", u"99999999999", u"0:ASC:True:;"}) {
     SCOPED_TRACE(plat::UnicodeToUtf8(Spec));
     Grid->Group(Spec, -1, true);
     EXPECT_FALSE(Grid->GetGrouped());
@@ -166,18 +166,24 @@ TEST_F(GroupTest, NumericLevelsKeepEqualTextsTogether) {
       {{u"a", u"A", u"a", u"10", u"9"}, {u"10", u"9", u"a", u"A"}},
       {{u"NAN", u"1", u"INF"}, {u"1", u"INF", u"NAN"}},
   };
-  for (const Case& C : Cases) {
-    std::vector<V> Rows;
-    for (const auto& Key : C.Keys) Rows.push_back({Key});
-    Fill(Rows);
-    Grid->SetShowGroupFooter(false);
-    Grid->Group(u"0:ASC:False", -1, true);
-    V Headers;
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      if (Grid->RowType(R) == 1) Headers.push_back(Text(R, 0));
-    EXPECT_EQ(Headers, C.Headers);
-    EXPECT_EQ(Grid->GetRows(), static_cast<int>(C.Keys.size() + C.Headers.size()));
-  }
+  // A comparison handler that agrees sends the items through QuickSort:
+  // the same groups.
+  for (bool Handler : {false, true})
+    for (const Case& C : Cases) {
+      std::vector<V> Rows;
+      for (const auto& Key : C.Keys) Rows.push_back({Key});
+      Fill(Rows);
+      if (Handler)
+        Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                     int&) {};
+      Grid->SetShowGroupFooter(false);
+      Grid->Group(u"0:ASC:False", -1, true);
+      V Headers;
+      for (int R = 0; R < Grid->GetRows(); ++R)
+        if (Grid->RowType(R) == 1) Headers.push_back(Text(R, 0));
+      EXPECT_EQ(Headers, C.Headers);
+      EXPECT_EQ(Grid->GetRows(), static_cast<int>(C.Keys.size() + C.Headers.size()));
+    }
 }
 
 TEST_F(GroupTest, MergedBlocksOfRowsMoveWholeBetweenSingleGroupingRows) {
@@ -221,6 +227,22 @@ TEST_F(GroupTest, RegroupingReusesAddsAndDropsGroupingRows) {
   EXPECT_EQ(Grid->GetRows(), 15);
   Grid->SetShowGroupFooter(true);
   EXPECT_EQ(Kinds(), SalesKinds);
+}
+
+TEST_F(GroupTest, ARangeInsideTheSheetKeepsTheRowsAroundIt) {
+  Fill({{u"title", u"0"}, {u"b", u"1"}, {u"a", u"2"}, {u"b", u"3"}, {u"total", u"4"}});
+  Grid->Cells(4, 1)->SetText(u"=B2+B3");
+  Grid->SetSortBeginRow(1);
+  Grid->SetSortEndRow(3);
+  Grid->Group(u"0", -1, true);
+  EXPECT_EQ(Kinds(), (K{0, 1, 0, 2, 1, 0, 0, 2, 3, 0}));
+  EXPECT_EQ(Column(1), (V{u"0", u"-", u"2", u"-", u"-", u"1", u"3", u"-", u"-", u"=B2+B3"}));
+  EXPECT_EQ(Grid->GetGroupHeaderRow(), 1);
+  EXPECT_EQ(Grid->GetGroupFooterRow(), 7);
+  EXPECT_EQ(Shown(), (K{0, 1, 4, 8, 9}));
+  Grid->CancelGroup();
+  EXPECT_EQ(Column(0), (V{u"title", u"a", u"b", u"b", u"total"}));
+  EXPECT_EQ(Grid->GetRows(), 5);
 }
 
 TEST_F(GroupTest, SortingAGroupedGridOrdersInsideTheInnermostGroups) {
@@ -344,11 +366,12 @@ TEST_F(GroupTest, HandlersThatGroupAgainOrChangeTheGridMidRunAreSurvived) {
 
 TEST_F(GroupTest, AHandlerThatFreesTheGridEndsTheRun) {
   Resize(6, 2);
-  Grid->OnGetText = [&](plat::TObject*, int, int, plat::UnicodeString& T) {
+  Grid->OnGetText = [this](plat::TObject*, int, int, plat::UnicodeString& T) {
     T = u"k";
-    delete Form;  // the grid goes with its form
-    Form = nullptr;
-    Grid = nullptr;
+    auto* Self = this;  // the handler goes with the grid
+    delete Self->Form;  // the grid goes with its form
+    Self->Form = nullptr;
+    Self->Grid = nullptr;
   };
   TVeltGrid* G = Grid;
   G->Group(u"0", -1, true);
@@ -371,6 +394,47 @@ TEST_F(GroupTest, AMillionRowsGroupWithoutCellObjects) {
   Grid->CancelGroup();
   EXPECT_EQ(Grid->GetRows(), 1000000);
   EXPECT_EQ(Grid->GetCellList()->CellCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class OutlinePaintTest : public GroupTest {
+ protected:
+  // Black pixels of the expand box: the first 16 pixels of a header cell
+  // (its text starts further right).
+  int BoxInk(int Row, int Col) {
+    plat::TRect R = CellRect(Row, Col);
+    int Ink = 0;
+    for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+      for (int X = R.Left + 1; X < R.Left + 16; ++X) Ink += PixelAt(X, Y) == 0;
+    return Ink;
+  }
+};
+
+TEST_F(OutlinePaintTest, HeadersPaintTheirBoxAndADoubleClickTogglesTheGroup) {
+  Show();
+  FillSales();
+  Grid->Group(u"0;1", -1, true);
+  plat::HeadlessHost::RunUntilIdle();
+  const int Plus = BoxInk(0, 0);
+  EXPECT_GT(Plus, 0);
+  EXPECT_EQ(CellRect(1, 1).Bottom - CellRect(1, 1).Top, 0);  // hidden nested header
+  // The header row's cell of its level column: a double click expands.
+  DoubleClickCell(0, 0);
+  EXPECT_TRUE(Grid->Expanded(0));
+  EXPECT_EQ(Shown(), (K{0, 1, 5, 8, 9, 15}));
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(BoxInk(0, 0), Plus - 4);  // the minus lacks the plus's upright
+  EXPECT_GT(CellRect(1, 1).Bottom - CellRect(1, 1).Top, 0);
+  EXPECT_GT(BoxInk(1, 1), 0);
+  // On a footer row it does nothing.
+  DoubleClickCell(8, 2);
+  EXPECT_TRUE(Grid->Expanded(0));
+  DoubleClickCell(0, 0);
+  EXPECT_FALSE(Grid->Expanded(0));
+  EXPECT_EQ(Shown(), (K{0, 9, 15}));
 }
 
 }  // namespace

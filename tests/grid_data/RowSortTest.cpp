@@ -55,6 +55,11 @@ TEST_F(SortTest, NumbersSortAsNumbersUntilOneTextIsNoNumber) {
       {{u"b", u"B", u"A", u"a", u"_x", u"1x"}, true, {u"_x", u"1x", u"a", u"A", u"b", u"B"}},
       {{u"张三", u"李四", u"Wang", u"王五", u"赵六"}, true, {u"Wang", u"李四", u"王五", u"张三", u"赵六"}},
       {{u"张三", u"李四", u"王五", u"赵六"}, false, {u"赵六", u"张三", u"王五", u"李四"}},
+      // "NAN", "INF" and numbers beyond the range are no numbers.
+      {{u"10", u"INF", u"9"}, true, {u"10", u"9", u"INF"}},
+      {{u"10", u"NAN", u"9"}, true, {u"10", u"9", u"NAN"}},
+      {{u"10", u"1e999", u"9"}, true, {u"10", u"1e999", u"9"}},
+      {{u"10", u"-inf", u"9"}, false, {u"9", u"10", u"-inf"}},
   };
   for (const Case& C : Cases) {
     Fill(C.Texts);
@@ -81,6 +86,111 @@ TEST_F(SortTest, RowsMoveWholeWithTheirCellsAndRecords) {
   EXPECT_EQ(Grid->GetRowHeight(0), 18);
   EXPECT_EQ(Grid->GetRowsH(2), 18 + 18 + 40);
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
+}
+
+TEST_F(SortTest, EqualKeysKeepTheOrderOfAnEarlierSort) {
+  Resize(60, 3);
+  for (int R = 0; R < 60; ++R) {
+    Grid->Cells(R, 0)->SetText(plat::IntToStr((R * 7) % 5));
+    Grid->Cells(R, 1)->SetText(plat::IntToStr((R * 11) % 3));
+    Grid->Cells(R, 2)->SetText(plat::IntToStr(R));
+  }
+  auto Rows = [&] {
+    std::vector<std::vector<int>> Out;
+    for (int R = 0; R < 60; ++R)
+      Out.push_back({plat::StrToInt(Grid->PeekCell(R, 1)->GetText()), plat::StrToInt(Grid->PeekCell(R, 0)->GetText()),
+                     plat::StrToInt(Grid->PeekCell(R, 2)->GetText())});
+    return Out;
+  };
+  Grid->Sort(0, false);
+  Grid->Sort(1, true);
+  // By column 1, then (kept from the first sort) column 0 descending, then
+  // the starting row.
+  auto Got = Rows();
+  auto Want = Got;
+  std::sort(Want.begin(), Want.end(), [](const auto& A, const auto& B) {
+    if (A[0] != B[0]) return A[0] < B[0];
+    if (A[1] != B[1]) return A[1] > B[1];
+    return A[2] < B[2];
+  });
+  EXPECT_EQ(Got, Want);
+  Grid->Sort(1, true);
+  EXPECT_EQ(Rows(), Want);
+  // With a handler the items go through QuickSort: the same order.
+  Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {};
+  Grid->Sort(1, true);
+  EXPECT_EQ(Rows(), Want);
+}
+
+TEST_F(SortTest, HandlersThatChangeOrFreeTheGridEndTheSortUntouched) {
+  Fill({u"c", u"a", u"b"});
+  plat::Screen->SetCursor(plat::crHandPoint);
+  Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {
+    Grid->SetRows(2);
+  };
+  Grid->Sort(0, true);
+  EXPECT_EQ(Grid->GetRows(), 2);
+  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_EQ(Grid->GetUpdateCount(), 0);
+  EXPECT_EQ(Grid->GetSortingColIndex(), -1);
+  EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
+  Grid->OnSortCompareFunc = nullptr;
+  Resize(5, 2);
+  Grid->OnGetText = [this](plat::TObject*, int R, int, plat::UnicodeString& T) {
+    T = plat::IntToStr(9 - R);
+    if (R == 3) {
+      auto* Self = this;  // the handler goes with the grid
+      delete Self->Form;  // the grid goes with its form
+      Self->Form = nullptr;
+    }
+  };
+  TVeltGrid* G = Grid;
+  Grid = nullptr;
+  G->Sort(0, true);
+  EXPECT_EQ(Form, nullptr);
+  EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
+  plat::Screen->SetCursor(plat::crDefault);
+}
+
+TEST_F(SortTest, AHandlerThatIsNoOrderStillGivesAPermutationOfTheRows) {
+  Resize(500, 2);
+  for (int R = 0; R < 500; ++R) Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+  std::mt19937 Rng(11);
+  Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int& R) {
+    R = static_cast<int>(Rng() % 3) - 1;
+  };
+  Grid->Sort(0, true);
+  std::vector<int> Seen;
+  for (int R = 0; R < 500; ++R) {
+    ASSERT_EQ(Grid->PeekCell(R, 1)->GetRow(), R);
+    Seen.push_back(plat::StrToInt(Grid->PeekCell(R, 1)->GetText()));
+  }
+  std::sort(Seen.begin(), Seen.end());
+  for (int R = 0; R < 500; ++R) EXPECT_EQ(Seen[static_cast<std::size_t>(R)], R);
+}
+
+TEST_F(SortTest, AMillionRowsSortWithoutCellObjects) {
+  const int N = 1000000;
+  Resize(N, 2);
+  auto Key = [](int R) { return static_cast<int>((static_cast<long long>(R) * 7919) % 1000003); };
+  Grid->OnGetText = [&](plat::TObject*, int R, int C, plat::UnicodeString& T) {
+    if (C == 0) T = plat::IntToStr(Key(R));
+  };
+  // A few rows carry a cell with their starting row.
+  std::vector<int> Marked{0, 1, 4711, 500000, 999999};
+  for (int R : Marked) Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+  Grid->Sort(0, true);
+  EXPECT_EQ(Grid->GetCellList()->CellCount(), static_cast<int>(Marked.size()));
+  std::vector<int> Keys(N);
+  for (int R = 0; R < N; ++R) Keys[static_cast<std::size_t>(R)] = Key(R);
+  std::sort(Keys.begin(), Keys.end());
+  for (int R : Marked) {
+    const int Rank = static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), Key(R)) - Keys.begin());
+    TCellInfo* Cell = Grid->PeekCell(Rank, 1);
+    ASSERT_NE(Cell, nullptr) << R;
+    EXPECT_EQ(Cell->GetText(), plat::IntToStr(R));
+    EXPECT_EQ(Cell->GetRow(), Rank);
+  }
 }
 
 TEST_F(SortTest, AbsentCellsSortByTheTextOnGetTextGives) {
@@ -227,9 +337,9 @@ TEST_F(SortTest, QuickSortAgreesWithAStableSortOnRandomKeys) {
       for (int I = 0; I < N; ++I) {
         Seen.push_back(static_cast<TSortData*>(List.Get(I))->Row);
         if (I > 0) {
-          ASSERT_LE(Grid->Compare(static_cast<TSortData*>(List.Get(I - 1)), static_cast<TSortData*>(List.Get(I)),
-                                  {Numeric}),
-                    0)
+          ASSERT_LE(
+              Grid->Compare(static_cast<TSortData*>(List.Get(I - 1)), static_cast<TSortData*>(List.Get(I)), {Numeric}),
+              0)
               << N << " at " << I;
         }
       }

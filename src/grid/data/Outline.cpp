@@ -30,12 +30,10 @@ constexpr std::array<plat::TArtColor, 3> kBoxColors{{
     {'x', 0x000000},
 }};
 constexpr std::array<std::string_view, 9> kGroupClose{
-    "#########", "#.......#", "#...x...#", "#...x...#", "#.xxxxx.#",
-    "#...x...#", "#...x...#", "#.......#", "#########",
+    "#########", "#.......#", "#...x...#", "#...x...#", "#.xxxxx.#", "#...x...#", "#...x...#", "#.......#", "#########",
 };
 constexpr std::array<std::string_view, 9> kGroupExpand{
-    "#########", "#.......#", "#.......#", "#.......#", "#.xxxxx.#",
-    "#.......#", "#.......#", "#.......#", "#########",
+    "#########", "#.......#", "#.......#", "#.......#", "#.xxxxx.#", "#.......#", "#.......#", "#.......#", "#########",
 };
 
 void RegisterGroupPictures() {
@@ -179,8 +177,7 @@ int TCustomVeltGrid::SetExpandNode(int ARow) {
 // ---- Expanding and collapsing ----
 
 void TCustomVeltGrid::ExpandNode(int ARow) {
-  if (ErrorRow(ARow) || !FGrouped || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1 || Expanded(ARow))
-    return;
+  if (ErrorRow(ARow) || !FGrouped || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1 || Expanded(ARow)) return;
   {
     TOutlineUpdate Update(FUpdateCount);
     SetRowState(ARow, true);
@@ -228,7 +225,8 @@ void TCustomVeltGrid::ExpandAllNode() {
       SetHeaderPicture(R, true);
     }
     for (int R = First; R <= Last; ++R)
-      if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1 && FRowHeights[static_cast<std::size_t>(R)].GroupedCol == 1)
+      if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1 &&
+          FRowHeights[static_cast<std::size_t>(R)].GroupedCol == 1)
         R += SetExpandNode(R);
   }
   OutlineChanged(First);

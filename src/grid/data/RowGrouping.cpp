@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/CellTextRoutines.h"
@@ -12,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
 
@@ -107,6 +109,7 @@ class TGroupRun {
 
  private:
   void ResetRows();
+  void SortByRanks();
   // Clears the merges, texts and pictures of a grouping row.
   void ClearCells(int Row);
   void MakeHeader(int Row, int Level, const UnicodeString& Text);
@@ -121,7 +124,7 @@ class TGroupRun {
   // The range's last row: FEnd grows with the rows added, FRangeEnd stays.
   int FGroupLevels, FBegin, FEnd, FRangeEnd;
   TGroupItems FItems;
-  std::vector<int> FStarts;  // the rows that start a block, ascending
+  std::vector<int> FStarts;                // the rows that start a block, ascending
   std::vector<std::pair<int, int>> FPool;  // grouping rows to reuse: [start, end)
   std::vector<bool> FNumeric;
   std::vector<TSlot> FSlots;
@@ -190,9 +193,64 @@ void TGroupRun::CloseLevels(int Level, std::vector<int>& Open) {
   }
 }
 
+void TGroupRun::SortByRanks() {
+  const int Count = FItems.List.GetCount();
+  const std::size_t Levels = FLevels.size();
+  // Each level's distinct texts get ranks in the level's order: by number
+  // or locale text in the level's direction, equal keys by their texts.
+  std::vector<std::uint32_t> Ranks(static_cast<std::size_t>(Count) * Levels);
+  for (std::size_t L = 0; L < Levels; ++L) {
+    std::unordered_map<UnicodeString, std::uint32_t> Ids;
+    std::vector<const TSortValue*> Distinct;
+    for (int I = 0; I < Count; ++I) {
+      const TSortValue& V = FItems.Owned[static_cast<std::size_t>(I)]->Values[L];
+      auto [It, New] = Ids.try_emplace(V.Text, static_cast<std::uint32_t>(Distinct.size()));
+      if (New) Distinct.push_back(&V);
+      Ranks[static_cast<std::size_t>(I) * Levels + L] = It->second;
+    }
+    std::vector<std::uint32_t> Sorted(Distinct.size());
+    for (std::uint32_t I = 0; I < Sorted.size(); ++I) Sorted[I] = I;
+    const bool Numeric = FNumeric[L], ASC = FLevels[L].ASC;
+    std::sort(Sorted.begin(), Sorted.end(), [&](std::uint32_t A, std::uint32_t B) {
+      const TSortValue& X = *Distinct[A];
+      const TSortValue& Y = *Distinct[B];
+      int R = 0;
+      if (Numeric)
+        R = X.Value > Y.Value ? 1 : X.Value < Y.Value ? -1 : 0;
+      else
+        R = plat::AnsiCompareStr(X.Text, Y.Text);
+      if (!ASC) R = -R;
+      return R != 0 ? R < 0 : X.Text < Y.Text;
+    });
+    std::vector<std::uint32_t> RankOf(Distinct.size());
+    for (std::uint32_t I = 0; I < Sorted.size(); ++I) RankOf[Sorted[I]] = I;
+    for (int I = 0; I < Count; ++I) {
+      std::uint32_t& R = Ranks[static_cast<std::size_t>(I) * Levels + L];
+      R = RankOf[R];
+    }
+  }
+  std::vector<int> Order(static_cast<std::size_t>(Count));
+  for (int I = 0; I < Count; ++I) Order[static_cast<std::size_t>(I)] = I;
+  std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+    const std::uint32_t* X = &Ranks[static_cast<std::size_t>(A) * Levels];
+    const std::uint32_t* Y = &Ranks[static_cast<std::size_t>(B) * Levels];
+    for (std::size_t L = 0; L < Levels; ++L)
+      if (X[L] != Y[L]) return X[L] < Y[L];
+    return A < B;  // items stand in row order
+  });
+  void** Items = FItems.List.GetList();
+  for (int K = 0; K < Count; ++K)
+    Items[K] = FItems.Owned[static_cast<std::size_t>(Order[static_cast<std::size_t>(K)])].get();
+}
+
 void TGroupRun::Plan() {
   const int Count = FItems.List.GetCount();
-  G.SortItems(&FItems.List, 0, Count - 1, FNumeric, true);
+  // A comparison handler judges item by item; without one the levels sort
+  // by their texts' ranks, to the same order.
+  if (G.OnSortCompareFunc)
+    G.SortItems(&FItems.List, 0, Count - 1, FNumeric, true);
+  else
+    SortByRanks();
   std::vector<int> Open;
   const TSortData* Prev = nullptr;
   for (int K = 0; K < Count; ++K) {
@@ -219,8 +277,9 @@ void TGroupRun::Plan() {
 void TGroupRun::Place() {
   FFirst = FStarts.front();
   const bool Grand = G.FShowGroupFooter;
-  const int Need = static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
-                   (Grand ? 1 : 0);
+  const int Need =
+      static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
+      (Grand ? 1 : 0);
   const int Pooled = static_cast<int>(FPool.size());
   if (Need > Pooled) {
     // New grouping rows come in one insertion after the range, formatted
@@ -263,8 +322,9 @@ void TGroupRun::Place() {
     Info.DBRecNo = 0;
     ClearCells(Row);
     if (S.Kind == 1)
-      MakeHeader(Row, S.Level,
-                 static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
+      MakeHeader(
+          Row, S.Level,
+          static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
   }
   if (FGrandRow >= 0) {
     TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
@@ -434,8 +494,8 @@ void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
   for (const TGroupCol& L : Levels) Columns(L.Col)->FOriGroupCol = L.Col;
-  const bool HasSortLevel =
-      !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(), [&](const TGroupCol& L) { return L.Col == SortCol; });
+  const bool HasSortLevel = !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(),
+                                                               [&](const TGroupCol& L) { return L.Col == SortCol; });
   if (HasSortLevel) Columns(SortCol)->FOriGroupCol = SortCol;
   // The level columns move to the front, in level order.
   for (int I = 0; I < GroupLevels; ++I) {

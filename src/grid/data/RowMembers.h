@@ -88,7 +88,9 @@
   // column (else -1). 0, 0, -1 for a bad row.
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
-  TRowInfo GetRowInfo(int ARow) const { return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)]; }
+  TRowInfo GetRowInfo(int ARow) const {
+    return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
+  }
   // False where grouping leaves a position without text: a data row's cell
   // in a group column of the grouped area, a footer row up to its level.
   bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }
@@ -106,6 +108,16 @@
   // the starting rows: a total order for the sorts that move rows.
   int CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric, bool ByText);
   void SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText);
+  // The keys of one sort: per key its text, number and row.
+  struct TSortKeys {
+    std::vector<plat::UnicodeString> Texts;
+    std::vector<double> Values;
+    std::vector<int> Starts;
+    bool Numeric = true;
+  };
+  // The indexes of Keys.Starts in sorted order (Keys' texts may be
+  // consumed).
+  std::vector<int> SortedStarts(TSortKeys& Keys, int ACol, bool ASC);
   // GetSortData for a caller that reads the list's first Needed items only
   // (the automatic filter's top-ten test): into an empty list and without
   // OnSortCompareFunc, only those items are made, selected rather than

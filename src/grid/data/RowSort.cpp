@@ -80,6 +80,18 @@ bool SelectSortKeys(const std::vector<UnicodeString>& Texts, const std::vector<d
   return true;
 }
 
+// Sorts compact keys by Less and appends their indexes in that order. Less
+// is a total order, so any sort gives the one result: merging compares
+// least often (texts), introsort moves least (numbers).
+template <typename TKey, typename TLess>
+void SortKeysInto(std::vector<int>& Indexes, std::vector<TKey>& Keys, TLess Less, bool FewComparisons) {
+  if (FewComparisons)
+    std::stable_sort(Keys.begin(), Keys.end(), Less);
+  else
+    std::sort(Keys.begin(), Keys.end(), Less);
+  for (const TKey& K : Keys) Indexes.push_back(K.Index);
+}
+
 // Owns the items of one run and lends them to the list QuickSort reorders.
 struct TSortItems {
   std::vector<std::unique_ptr<TSortData>> Owned;
@@ -324,6 +336,67 @@ bool TCustomVeltGrid::SortRange(int& Begin, int& End) {
   return Begin <= End;
 }
 
+std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
+  const int Count = static_cast<int>(Keys.Starts.size());
+  std::vector<int> Rows;
+  Rows.reserve(static_cast<std::size_t>(Count));
+  if (OnSortCompareFunc) {
+    // The handler judges each comparison: the sort items go through
+    // QuickSort.
+    TSortItems Items;
+    for (int I = 0; I < Count; ++I) {
+      TSortData* Item = Items.Add();
+      Item->Text = std::move(Keys.Texts[static_cast<std::size_t>(I)]);
+      Item->Value = Keys.Values[static_cast<std::size_t>(I)];
+      Item->ASC = ASC;
+      Item->Col = ACol;
+      Item->Row = Keys.Starts[static_cast<std::size_t>(I)];
+      Item->RowInfo.RowType = FRowHeights[static_cast<std::size_t>(Item->Row)].RowType;
+    }
+    SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
+    for (int K = 0; K < Count; ++K) {
+      const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
+      auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
+      Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
+    }
+    return Rows;
+  }
+  // Without a handler the order is Compare's with ties by row, a total
+  // order: compact records sort to the same result as the items would.
+  // Rows of other kinds (grouping rows) follow the data rows.
+  auto Kind = [&](int I) {
+    return FRowHeights[static_cast<std::size_t>(Keys.Starts[static_cast<std::size_t>(I)])].RowType;
+  };
+  if (Keys.Numeric) {
+    struct TKey {
+      int Type, Index;
+      double Value;
+    };
+    std::vector<TKey> Order;
+    Order.reserve(static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I) Order.push_back({Kind(I), I, Keys.Values[static_cast<std::size_t>(I)]});
+    SortKeysInto(Rows, Order, [ASC](const TKey& A, const TKey& B) {
+      if (A.Type != B.Type) return A.Type < B.Type;
+      if (A.Value != B.Value) return ASC ? A.Value < B.Value : A.Value > B.Value;
+      return A.Index < B.Index;
+    }, false);
+  } else {
+    struct TKey {
+      int Type, Index;
+      const UnicodeString* Text;
+    };
+    std::vector<TKey> Order;
+    Order.reserve(static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I) Order.push_back({Kind(I), I, &Keys.Texts[static_cast<std::size_t>(I)]});
+    SortKeysInto(Rows, Order, [ASC](const TKey& A, const TKey& B) {
+      if (A.Type != B.Type) return A.Type < B.Type;
+      if (int R = ASC ? plat::AnsiCompareStr(*A.Text, *B.Text) : plat::AnsiCompareStr(*B.Text, *A.Text)) return R < 0;
+      return A.Index < B.Index;
+    }, true);
+  }
+  return Rows;
+}
+
 void TCustomVeltGrid::Sort(int ACol, bool ASC) {
   if (FGrouped && !FSortting) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
@@ -345,36 +418,35 @@ void TCustomVeltGrid::Sort(int ACol, bool ASC) {
   // the grid's counts ends the sort before anything moves.
   const int Rows = FRows, Cols = FCols;
   auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
-  TSortItems Items;
-  // Starts[I]: the row of the I-th item in row order; an item's block runs
-  // to the next item's row (a merged block in the key column moves whole).
-  std::vector<int> Starts;
-  bool Numeric = true;
+  // Starts[I]: the row of the I-th key in row order; a key's block runs to
+  // the next key's row (a merged block in the key column moves whole).
+  TSortKeys Keys;
+  Keys.Numeric = true;
+  const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
+  Keys.Texts.reserve(Most);
+  Keys.Values.reserve(Most);
+  Keys.Starts.reserve(Most);
   for (int Row = Begin; Row <= End; ++Row) {
     TCellInfo* Cell = PeekCell(Row, ACol);
     if (Cell && !Cell->GetNeedDraw()) continue;
-    TSortData* Item = Items.Add();
-    Item->Text = SortKeyText(Row, ACol, Cell);
+    UnicodeString& Text = Keys.Texts.emplace_back(SortKeyText(Row, ACol, Cell));
     if (Changed()) return;
-    Item->ASC = ASC;
-    Item->Col = ACol;
-    Item->Row = Row;
-    Item->RowInfo.RowType = FRowHeights[static_cast<std::size_t>(Row)].RowType;
-    Starts.push_back(Row);
-    if (Numeric) Numeric = SortKeyNumber(Item->Text, Item->Value);
+    double& Value = Keys.Values.emplace_back(0.0);
+    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(Text, Value);
+    Keys.Starts.push_back(Row);
   }
-  if (Starts.empty()) return;
-  if (!Numeric)
-    for (auto& Item : Items.Owned) Item->Value = 0;
-  SortItems(&Items.List, 0, Items.List.GetCount() - 1, {Numeric}, false);
+  if (Keys.Starts.empty()) return;
+  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+  const std::vector<int> Sorted = SortedStarts(Keys, ACol, ASC);
   if (Changed()) return;
+  const std::vector<int>& Starts = Keys.Starts;
+  const std::size_t Count = Starts.size();
   std::vector<int> Order;
   Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
-  for (int K = 0; K < Items.List.GetCount(); ++K) {
-    const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
-    auto Next = std::upper_bound(Starts.begin(), Starts.end(), Row);
-    const int Stop = Next == Starts.end() ? End + 1 : *Next;
-    for (int R = Row; R < Stop; ++R) Order.push_back(R);
+  for (int I : Sorted) {
+    const std::size_t K = static_cast<std::size_t>(I);
+    const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
+    for (int R = Starts[K]; R < Stop; ++R) Order.push_back(R);
   }
   Busy.BeginUpdate();
   ApplyRowOrder(Starts.front(), Order);
@@ -402,6 +474,16 @@ void TCustomVeltGrid::FollowCurrentRecord() {
 void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (N == 0 || Begin < 0 || Begin + N > FRows) return;
+  // Row records move as a whole: gathered in the new order.
+  {
+    std::vector<TRowInfo> Records;
+    Records.reserve(static_cast<std::size_t>(N));
+    for (int I : Order) Records.push_back(FRowHeights[static_cast<std::size_t>(I)]);
+    std::copy(Records.begin(), Records.end(), FRowHeights.begin() + Begin);
+  }
+  bool AnyCells = false;
+  for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = FCellList->RowHasBlock(R);
+  if (!AnyCells) return;
   TFormulaLists& Formulas = GetFormulaLists();
   auto ForCells = [&](auto&& Visit) {
     for (int R = Begin; R < Begin + N; ++R) {
@@ -432,7 +514,6 @@ void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
       if (FRowHeights[static_cast<std::size_t>(R)].DBRecNo < 1) KeepBound = false;
   }
   auto Swap = [&](int A, int B) {
-    std::swap(FRowHeights[static_cast<std::size_t>(A)], FRowHeights[static_cast<std::size_t>(B)]);
     if (!KeepBound) return FCellList->ExchangeRows(A, B);
     for (int C : Unbound) {
       TCellInfo* X = FCellList->Extract(A, C);
@@ -441,7 +522,7 @@ void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
       if (X) FCellList->Put(B * FCols + C, X);
     }
   };
-  // The permutation by its cycles: one exchange per row that moves.
+  // The cells by the permutation's cycles: one exchange per row that moves.
   std::vector<char> Done(static_cast<std::size_t>(N), 0);
   for (int I = 0; I < N; ++I) {
     if (Done[static_cast<std::size_t>(I)]) continue;
