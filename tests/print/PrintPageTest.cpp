@@ -209,7 +209,7 @@ TEST_F(PrintPageTest, NoColourPrinterPrintsNoFillsAndBlackLines) {
   const TRect box = Grid->GetCellPrintRect(0, 0);
   int ink = 0;
   for (int y = box.Top + 2; y < box.Bottom - 2; ++y)
-    for (int x = box.Left + 2; x < box.Right - 2; ++x) ink += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+    for (int x = box.Left + 2; x < box.Right - 2; ++x) ink += img.At(x, y) != plat::TColor(plat::ColorToRGB(plat::clWhite));
   EXPECT_GT(ink, 10);
 }
 
@@ -460,7 +460,7 @@ TEST_F(PrintPageTest, RadioButtonsAcrossOrInColumns) {
   std::vector<int> ink;
   for (int y = cell.Top + 2; y < cell.Top + 14; ++y) {
     int n = 0;
-    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) n += img.At(x, y) != plat::ColorToRGB(plat::clWhite);
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) n += img.At(x, y) != plat::TColor(plat::ColorToRGB(plat::clWhite));
     ink.push_back(n);
   }
   EXPECT_GT(*std::max_element(ink.begin(), ink.end()), 20);
@@ -512,7 +512,7 @@ TEST_F(PrintPageTest, FillRowsShapedLikeTheLastBodyRowFillTheLastSheet) {
   Print->DrawPage(1, img.Canvas(), TRect(0, 0, 200, 300));
   // Below the four rows: the blue left frame of column 1 runs on, no red fill.
   int frames = 0;
-  for (int y = 81; y < 300; ++y) frames += img.At(60, y) == plat::ColorToRGB(plat::clBlue);
+  for (int y = 81; y < 300; ++y) frames += img.At(60, y) == plat::TColor(plat::ColorToRGB(plat::clBlue));
   EXPECT_GE(frames, 8 * 19);
   EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clRed), TRect(0, 85, 200, 300)), 0);
   EXPECT_EQ(Grid->GetRows(), 4) << "the linked grid is untouched";
