@@ -28,7 +28,10 @@ std::vector<UnicodeString> FormulaTokens(const UnicodeString& Text, std::u16stri
 
 bool IsReferenceToken(const std::vector<UnicodeString>& Tokens, size_t I) {
   if (I >= Tokens.size() || !IsCellLabel(plat::UnicodeToAnsi(plat::Trim(Tokens[I])))) return false;
-  return I + 1 >= Tokens.size() || Tokens[I + 1] != u"(";
+  // A name followed by "(" calls a function, blanks between or not.
+  size_t Next = I + 1;
+  while (Next < Tokens.size() && plat::Trim(Tokens[Next]).empty()) ++Next;
+  return Next >= Tokens.size() || plat::Trim(Tokens[Next]) != u"(";
 }
 
 void ParseReferenceToken(const UnicodeString& Token, int& Col, int& LabelRow) {

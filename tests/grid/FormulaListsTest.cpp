@@ -212,6 +212,10 @@ TEST_F(FormulaListsTest, StructureEditsMoveReferencesAndRecalculate) {
       {u"=SUM(A3:A1)+A1", 3, 0, 1, u"=SUM(A2:A1)+#REF!"},
       {u"=SUM(B2:B2)", 3, 1, 1, u"=SUM(#REF!:#REF!)"},
       {u"=C1+D1", 4, 2, 1, u"=#REF!+C1"},
+      {u"= A1 + B1 ", 1, 0, 1, u"= A2 + B2 "},                 // references written with blanks
+      {u"=SUM( A1 : A3 )", 3, 0, 1, u"=SUM( A1 : A2 )"},
+      {u"=LOG10 (A1)", 2, 0, 1, u"=LOG10 (B1)"},
+      {u"= A2 ", 3, 1, 1, u"= #REF! "},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(plat::UnicodeToAnsi(C.Formula) + " kind " + std::to_string(C.Kind));

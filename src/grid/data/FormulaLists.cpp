@@ -438,6 +438,30 @@ void TFormulaLists::EvaluateCell(TCellInfo& Cell) {
 
 // ---- Structure edits.
 
+namespace {
+
+// The token index of the other end of the range whose end token I is (blank
+// tokens between skipped), or Tokens.size() when I stands alone.
+std::size_t RangePartner(const std::vector<UnicodeString>& Tokens, const std::vector<TRowCol>& At, std::size_t I) {
+  auto Solid = [&](std::size_t J, int Step) {
+    while (J < Tokens.size() && plat::Trim(Tokens[J]).empty()) J += static_cast<std::size_t>(Step);
+    return J;  // wraps past the front to a huge index
+  };
+  const std::size_t Before = Solid(I - 1, -1);
+  if (Before < Tokens.size() && Tokens[Before] == u":") {
+    const std::size_t Other = Solid(Before - 1, -1);
+    if (Other < Tokens.size() && At[Other].Col >= 0) return Other;
+  }
+  const std::size_t After = Solid(I + 1, 1);
+  if (After < Tokens.size() && Tokens[After] == u":") {
+    const std::size_t Other = Solid(After + 1, 1);
+    if (Other < Tokens.size() && At[Other].Col >= 0) return Other;
+  }
+  return Tokens.size();
+}
+
+}  // namespace
+
 UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Index, int Count, int Kind) const {
   if (!IsFormulaText(Text) || Count < 1) return Text;
   std::vector<UnicodeString> Tokens = FormulaTokens(Text, ShiftDelimiters);
@@ -447,7 +471,7 @@ UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Inde
   for (std::size_t I = 0; I < Tokens.size(); ++I) {
     if (!IsReferenceToken(Tokens, I)) continue;
     int Col = -1, Row = -1;
-    ParseColRow(plat::UnicodeToAnsi(Tokens[I]), Col, Row);
+    ParseReferenceToken(Tokens[I], Col, Row);
     if (Col >= 0 && Row >= 1) At[I] = TRowCol{Row - 1, Col};
   }
   auto Along = [&](const TRowCol& P) { return Rows ? P.Row : P.Col; };
@@ -465,21 +489,19 @@ UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Inde
     } else if (P >= Index) {
       // A deleted position: a range end moves to the nearest row or column
       // kept inside the range; a reference of its own becomes an error.
-      std::size_t Other = Tokens.size();
-      if (I >= 2 && Tokens[I - 1] == u":" && At[I - 2].Col >= 0) Other = I - 2;
-      else if (I + 2 < Tokens.size() && Tokens[I + 1] == u":" && At[I + 2].Col >= 0) Other = I + 2;
+      const std::size_t Other = RangePartner(Tokens, At, I);
       int O = Other < Tokens.size() ? Along(At[Other]) : P;
       if (O > P && O >= Index + Count) NewP = Index;          // the low end: the first kept after
       else if (O < P && O < Index) NewP = Index - 1;         // the high end: the last kept before
       else NewP = -1;
     }
     if (NewP < 0) {
-      Result += RefError;
+      Result += RelabelToken(Tokens[I], RefError);
       continue;
     }
     TRowCol Moved = At[I];
     (Rows ? Moved.Row : Moved.Col) = NewP;
-    Result += G.GetCellLabel(Moved.Row, Moved.Col);
+    Result += RelabelToken(Tokens[I], G.GetCellLabel(Moved.Row, Moved.Col));
   }
   return Result;
 }
@@ -523,8 +545,8 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     UnicodeString Result = u"=";
     for (std::size_t T = 0; T < Tokens.size(); ++T) {
       int Col = -1, Row = -1;
-      if (IsReferenceToken(Tokens, T)) ParseColRow(plat::UnicodeToAnsi(Tokens[T]), Col, Row);
-      Result += Col >= 0 && Row >= 1 ? G.GetCellLabel(Map(Row - 1), Col) : Tokens[T];
+      if (IsReferenceToken(Tokens, T)) ParseReferenceToken(Tokens[T], Col, Row);
+      Result += Col >= 0 && Row >= 1 ? RelabelToken(Tokens[T], G.GetCellLabel(Map(Row - 1), Col)) : Tokens[T];
     }
     if (Result != Text) TCellFormula::StoreText(*Cell, Result);
   }
