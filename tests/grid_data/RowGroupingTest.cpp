@@ -1,4 +1,4 @@
-// Grouping rows into an outline: the specification, the rows it places, the
+// Grouping rows into an outline: the group text, the rows it places, the
 // header texts and pictures, footer formulas that follow their data, ties
 // of numeric levels, merged blocks of rows, regrouping, handlers that change
 // the grid mid-run, and a sheet of a million rows without cell objects.

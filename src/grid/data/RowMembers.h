@@ -139,7 +139,7 @@
   // Removes Count rows from ARow on without events (rows the grouping no
   // longer needs).
   void DropRows(int ARow, int Count);
-  // The specification the group columns at the front give; ACol (when one
+  // The group text that the group columns at the front give; ACol (when one
   // of them) takes the direction ASC.
   plat::UnicodeString GroupSpec(int ACol, bool ASC) const;
   // The outline rows' geometry changed from ARow on.

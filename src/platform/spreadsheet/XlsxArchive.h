@@ -6,7 +6,9 @@
 
 #include <expat.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -79,5 +81,21 @@ struct TXlsSheetContext {
   long long& Cells;
 };
 void ReadXlsSheet(TXlsSheetContext& Ctx, const std::string& Part, TXlsSheet& Sheet);
+
+// An attribute's whole text as a number; def when it is absent, empty, not
+// wholly a number, or not finite.
+inline long long ToInt(const std::string* s, long long def = 0) {
+  if (!s || s->empty()) return def;
+  char* end = nullptr;
+  long long v = std::strtoll(s->c_str(), &end, 10);
+  return end && *end == 0 ? v : def;
+}
+
+inline double ToDouble(const std::string* s, double def) {
+  if (!s || s->empty()) return def;
+  char* end = nullptr;
+  double v = std::strtod(s->c_str(), &end);
+  return end && *end == 0 && std::isfinite(v) ? v : def;
+}
 
 }  // namespace plat

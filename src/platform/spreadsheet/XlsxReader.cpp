@@ -28,20 +28,6 @@ UnicodeString Text(const std::string& utf8) {
   return u;
 }
 
-long long ToInt(const std::string* s, long long def = 0) {
-  if (!s || s->empty()) return def;
-  char* end = nullptr;
-  long long v = std::strtoll(s->c_str(), &end, 10);
-  return end && *end == 0 ? v : def;
-}
-
-double ToDouble(const std::string* s, double def) {
-  if (!s || s->empty()) return def;
-  char* end = nullptr;
-  double v = std::strtod(s->c_str(), &end);
-  return end && *end == 0 && std::isfinite(v) ? v : def;
-}
-
 bool ToBool(const std::string* s, bool def) {
   if (!s) return def;
   return !(*s == "0" || *s == "false");

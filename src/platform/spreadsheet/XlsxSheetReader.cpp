@@ -15,20 +15,6 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& why) { throw EXlsError(u"The workbook is refused: " + Utf8ToUnicode(why)); }
 
-long long ToInt(const std::string* s, long long def) {
-  if (!s || s->empty()) return def;
-  char* end = nullptr;
-  long long v = std::strtoll(s->c_str(), &end, 10);
-  return end && *end == 0 ? v : def;
-}
-
-double ToDouble(const std::string* s, double def) {
-  if (!s || s->empty()) return def;
-  char* end = nullptr;
-  double v = std::strtod(s->c_str(), &end);
-  return end && *end == 0 && std::isfinite(v) ? v : def;
-}
-
 UnicodeString Text(const std::string& utf8) {
   UnicodeString u = Utf8ToUnicode(utf8);
   if (u.size() > static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
