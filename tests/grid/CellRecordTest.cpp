@@ -12,6 +12,7 @@
 #include "grid/GridFixture.h"
 #include "grid/RecordBytes.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 
@@ -560,17 +561,27 @@ TEST_F(CellRecordTest, PicturesLoadThroughTemporaryFilesThatAreDeleted) {
   EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 5);
   EXPECT_EQ(Target->PeekGraphic()->GetHeight(), 4);
 
-  // An enhanced metafile has no graphic class in this build: the cell keeps
-  // an empty picture, without an error.
+  // An enhanced metafile in the record comes back as the metafile.
+  plat::TMetafile Meta;
+  Meta.SetWidth(8);
+  Meta.SetHeight(6);
+  {
+    plat::TMetafileCanvas Rec(&Meta, nullptr);
+    Rec.Rectangle(0, 0, 8, 6);
+  }
+  plat::TMemoryStream MetaBytes;
+  Meta.SaveToStream(&MetaBytes);
   RecordBytes Emf;
-  Emf.I32(1).Zeros(36).I32(0x464D4520).Zeros(80);
+  Emf.Bytes.assign(static_cast<const std::uint8_t*>(MetaBytes.GetMemory()),
+                   static_cast<const std::uint8_t*>(MetaBytes.GetMemory()) + MetaBytes.GetSize());
   RecordBytes B;
   B.Raw("Cel_").Text(u"").Zeros(4 * 6).I32(static_cast<long long>(Emf.Size()));
   B.Bytes.insert(B.Bytes.end(), Emf.Bytes.begin(), Emf.Bytes.end());
   B.Into(S);
   Target->InternalLoadFromStream2(&S, false);
   ASSERT_NE(Target->PeekGraphic(), nullptr);
-  EXPECT_EQ(Target->PeekGraphic()->GetGraphic(), nullptr);
+  ASSERT_NE(Target->PeekGraphic()->GetGraphic(), nullptr);
+  EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 8);
 
   // An empty picture in the record empties the cell's picture.
   Grid->Cells(1, 0)->SaveToStream(&S);

@@ -216,7 +216,7 @@ TEST_F(GridDataLinkTest, AFailedMoveLeavesTheGridFollowingItsDataSet) {
 
 TEST_F(GridDataLinkTest, BlobsShowInTheViewer) {
   // Pictures made here: a bitmap, its JPEG and GIF forms, the database
-  // graphic (the bitmap behind an 8-byte header), an EMF header and bytes
+  // graphic (the bitmap behind an 8-byte header), a recorded EMF and bytes
   // of no picture.
   plat::TBitmap Bmp;
   Bmp.SetWidth(8);
@@ -242,9 +242,15 @@ TEST_F(GridDataLinkTest, BlobsShowInTheViewer) {
   const auto Size = static_cast<std::uint32_t>(BmpBytes.size());
   std::memcpy(Paradox.data() + 4, &Size, 4);
   Paradox.insert(Paradox.end(), BmpBytes.begin(), BmpBytes.end());
-  std::vector<unsigned char> Emf(120, 0);
-  Emf[0] = 1;
-  Emf[40] = ' ', Emf[41] = 'E', Emf[42] = 'M', Emf[43] = 'F';
+  plat::TMetafile Meta;
+  Meta.SetWidth(8);
+  Meta.SetHeight(6);
+  {
+    plat::TMetafileCanvas Rec(&Meta, nullptr);
+    Rec.GetBrush()->SetColor(plat::clRed);
+    Rec.FillRect(plat::TRect(0, 0, 8, 6));
+  }
+  auto Emf = Bytes([&](plat::TStream* S) { Meta.SaveToStream(S); });
   File.Exec("DELETE FROM items; INSERT INTO items(id, name) VALUES (1,'bmp'),(2,'jpg'),(3,'gif'),(4,'pdx'),(5,'emf'),(6,'junk'),(7,'empty');");
   File.PutBlob("items", "pic", 1, BmpBytes);
   File.PutBlob("items", "pic", 2, JpegBytes);
@@ -266,7 +272,7 @@ TEST_F(GridDataLinkTest, BlobsShowInTheViewer) {
     const char16_t* Label;
   };
   const Case Cases[] = {{0, true, false, nullptr},  {1, true, false, nullptr},       {2, true, false, nullptr},
-                        {3, false, true, nullptr},  {4, false, false, u"( Unknow )"}, {5, false, false, u"( Unknow )"},
+                        {3, false, true, nullptr},  {4, true, false, nullptr}, {5, false, false, u"( Unknow )"},
                         {6, false, false, u"( Empty )"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Row);

@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/StreamIO.h"
 
@@ -90,6 +91,8 @@ struct Registry {
     Files.push_back({u"jpg", u"JPEG Image File", TGraphicClass::Of<TJPEGImage>()});
     Files.push_back({u"ico", u"Icons", TGraphicClass::Of<TIcon>()});
     Files.push_back({u"bmp", u"Bitmaps", TGraphicClass::Of<TBitmap>()});
+    Files.push_back({u"emf", u"Enhanced Metafiles", TGraphicClass::Of<TMetafile>()});
+    Files.push_back({u"wmf", u"Metafiles", TGraphicClass::Of<TMetafile>()});
     Clips.push_back({CF_BITMAP, TGraphicClass::Of<TBitmap>()});
     Clips.push_back({CF_DIB, TGraphicClass::Of<TBitmap>()});
   }
