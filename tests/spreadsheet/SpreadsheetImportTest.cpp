@@ -94,6 +94,29 @@ wb.save(sys.argv[1]); print("ok")
   EXPECT_EQ(Grid->GetColWidth(2), 7 * 15 + 3);
 }
 
+TEST_F(ImportTest, AFileFromLibreOffice) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  // LibreOffice writes its own packages: shared strings, its own styles and
+  // relationships. A CSV it converts is such a workbook.
+  std::string csv = TempName(".csv");
+  WriteBytes(csv, "name,amount\nalpha,12\nbeta,2.5\n");
+  std::string dir = TempName("_lo"), profile = TempName("_profile");
+  RunCapture("soffice -env:UserInstallation=file://" + profile + " --headless --convert-to xlsx --outdir '" + dir +
+             "' '" + csv + "' >/dev/null 2>&1");
+  std::string base = csv.substr(csv.rfind('/') + 1);
+  std::string file = dir + "/" + base.substr(0, base.rfind('.')) + ".xlsx";
+  ASSERT_FALSE(ReadBytes(file).empty()) << "LibreOffice wrote no workbook";
+  ASSERT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
+  EXPECT_EQ(Grid->GetRows(), 3);
+  EXPECT_EQ(Grid->GetCols(), 2);
+  EXPECT_EQ(TextAt(Grid, 0, 0), u"name");
+  EXPECT_EQ(TextAt(Grid, 1, 0), u"alpha");
+  EXPECT_EQ(TextAt(Grid, 2, 0), u"beta");
+  EXPECT_EQ(TextAt(Grid, 1, 1), u"12");
+  EXPECT_EQ(TextAt(Grid, 2, 1), u"2.5");
+  RunCapture("rm -rf '" + dir + "' '" + profile + "' '" + csv + "'");
+}
+
 TEST_F(ImportTest, OurExportComesBack) {
   Resize(3, 3);
   Text(0, 0, u"12345678901234567890");
