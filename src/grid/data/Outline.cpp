@@ -210,12 +210,18 @@ void TCustomVeltGrid::ClickGroupHeader() {
     ExpandNode(FRow);
 }
 
-void TCustomVeltGrid::ExpandAllNode() {
-  if (!FGrouped) return;
-  const int Last = std::min(FGroupFooterRow, FRows - 1);
+int TCustomVeltGrid::FirstOutlineHeader(int& Last) const {
+  Last = std::min(FGroupFooterRow, FRows - 1);
   int First = std::max(FGroupHeaderRow, 0);
   while (First <= Last && FRowHeights[static_cast<std::size_t>(First)].RowType != 1) ++First;
-  if (First > Last) return;
+  return First <= Last ? First : -1;
+}
+
+void TCustomVeltGrid::ExpandAllNode() {
+  if (!FGrouped) return;
+  int Last = 0;
+  const int First = FirstOutlineHeader(Last);
+  if (First < 0) return;
   {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {
@@ -234,10 +240,9 @@ void TCustomVeltGrid::ExpandAllNode() {
 
 void TCustomVeltGrid::CloseAllNode() {
   if (!FGrouped) return;
-  const int Last = std::min(FGroupFooterRow, FRows - 1);
-  int First = std::max(FGroupHeaderRow, 0);
-  while (First <= Last && FRowHeights[static_cast<std::size_t>(First)].RowType != 1) ++First;
-  if (First > Last) return;
+  int Last = 0;
+  const int First = FirstOutlineHeader(Last);
+  if (First < 0) return;
   {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {

@@ -148,5 +148,8 @@
   int OutlineRoot(int ARow) const;
   // The end (one past) of the group of header ARow.
   int GroupEnd(int ARow) const;
+  // The first header row of the grouped area, or -1 without one; Last gets
+  // the area's last row.
+  int FirstOutlineHeader(int& Last) const;
   void ShowOutlineRow(int ARow, bool Show);
   void SetHeaderPicture(int ARow, bool AExpanded);
