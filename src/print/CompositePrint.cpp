@@ -168,26 +168,28 @@ void TVeltCompositePrint::_PrintReport() {
   printer->SetTitle(FDocumentName.empty() ? NewGUIDText() : FDocumentName);
   FTerminated = false;
   try {
-    if (FShowProgress) {
-      std::int64_t steps = 0;
-      bool any = false;
-      for (TVeltPrint* r : FReportList) {
-        r->PrepareReport();
-        const TVeltPrint::TPrintPlan plan = r->PlanPrint();
-        steps += plan.Steps;
-        any = any || !plan.Empty;
-      }
-      if (any) {
-        if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());  // one left behind
-        frmPrnProgress = new TfrmPrnProgress(this);
-        frmPrnProgress->OnBeforeModal = [this](plat::TObject* Sender) { BeforeModal(Sender); };
+    // Every report paginated and its page list read before any document
+    // opens: a report that cannot print fails the job before it starts.
+    std::int64_t steps = 0;
+    bool any = false;
+    for (TVeltPrint* r : FReportList) {
+      r->PrepareReport();
+      const TVeltPrint::TPrintPlan plan = r->PlanPrint();
+      steps += plan.Steps;
+      any = any || !plan.Empty;
+    }
+    if (!any) {
+      // nothing to print
+    } else if (FShowProgress) {
+      if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());  // one left behind
+      frmPrnProgress = new TfrmPrnProgress(this);
+      frmPrnProgress->OnBeforeModal = [this](plat::TObject* Sender) { BeforeModal(Sender); };
+      FPrintError = nullptr;
+      frmPrnProgress->Show_Modal(nullptr, this, steps);
+      if (FPrintError) {
+        std::exception_ptr e = FPrintError;
         FPrintError = nullptr;
-        frmPrnProgress->Show_Modal(nullptr, this, steps);
-        if (FPrintError) {
-          std::exception_ptr e = FPrintError;
-          FPrintError = nullptr;
-          std::rethrow_exception(e);
-        }
+        std::rethrow_exception(e);
       }
     } else {
       Walk(true);
@@ -205,6 +207,7 @@ void TVeltCompositePrint::_PrintReport() {
     CloseProgressDialog(this);
     throw;
   }
+  if (PrintingReport) PrintingReport->Terminated = false;
   PrintingReport = nullptr;
   FTerminated = false;
 }
