@@ -169,7 +169,12 @@ plat::TModalResult TfrmPrintSetting::ShowModal() {
   try {
     Result = plat::TForm::ShowModal();
   } catch (...) {
-    if (OldIndex >= 0 && HavePrinters()) SetPrinter(OldIndex);
+    // The dialog's own failure is the one to report; the printer is put
+    // back as far as it can be.
+    try {
+      if (OldIndex >= 0 && HavePrinters()) SetPrinter(OldIndex);
+    } catch (const plat::Exception&) {
+    }
     throw;
   }
   if (Result != plat::mrOk && OldIndex >= 0 && HavePrinters()) SetPrinter(OldIndex);

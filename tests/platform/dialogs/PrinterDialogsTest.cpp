@@ -153,6 +153,30 @@ TEST_F(PrinterDialogsTest, PageSetupUnits) {
   }
 }
 
+// The hook sees WM_INITDIALOG with the record, and the controls the
+// record's flags disable are disabled.
+TEST_F(PrinterDialogsTest, PageSetupHookAndDisabledParts) {
+  PAGESETUPDLGW psd;
+  psd.Flags = PSD_ENABLEPAGESETUPHOOK | PSD_DISABLEPRINTER | PSD_DISABLEORIENTATION | PSD_DISABLEMARGINS;
+  LPARAM seen = 0;
+  psd.lpfnPageSetupHook = [&seen](HWND, UINT msg, WPARAM, LPARAM l) -> UINT_PTR {
+    if (msg == WM_INITDIALOG) seen = l;
+    return 0;
+  };
+  DialogAnswer a = Answer(DialogKind::PageSetup);
+  a.Drive = [](HWND dlg) {
+    for (int id : {idPrinterList, idPortrait, idLandscape, idMarginLeft, idMarginBottom})
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, idPaperList)));
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(PageSetupDlgW(&psd));
+  EXPECT_EQ(seen, reinterpret_cast<LPARAM>(&psd));
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+}
+
 // Records and blocks the dialog refuses, with the error Windows gives.
 TEST_F(PrinterDialogsTest, PageSetupRefusesBadRecords) {
   HGLOBAL junkNames = GlobalAlloc(GHND, 6);
