@@ -47,7 +47,9 @@ TRect PlaceBox(const TRect& R, int W, int H, TAlignment HA, TVerAlignment VA) {
   return TRect(X, Y, X + W, Y + H);
 }
 
-void DrawCheckFrame(plat::HDC DC, TRect R, int State, bool Enabled, bool Flat, bool Pressed, bool FaceFrame) {
+}  // namespace
+
+void paint::DrawCheckFrame(plat::HDC DC, TRect R, int State, bool Enabled, bool Flat, bool Pressed, bool FaceFrame) {
   if (R.Width() > R.Height()) {
     R.Left += (R.Width() - R.Height()) / 2;
     R.Right = R.Left + R.Height();
@@ -72,6 +74,8 @@ void DrawCheckFrame(plat::HDC DC, TRect R, int State, bool Enabled, bool Flat, b
   }
   plat::FrameRect(DC, &R, plat::GetSysColorBrush(FaceFrame ? plat::COLOR_BTNFACE : plat::COLOR_BTNSHADOW));
 }
+
+namespace {
 
 void TileGraphicInRect(plat::TCanvas* Canvas, plat::TGraphic* Graphic, const TRect& R, int W, int H) {
   if (!Graphic || Graphic->GetWidth() <= 0 || Graphic->GetHeight() <= 0 || W <= 0 || H <= 0 || R.Width() <= 0 ||
@@ -297,7 +301,7 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
   if (Type == ctCheckBox) {
     TRect Box = PlaceBox(A.GR, 11, 11, A.HA, A.VA);
     Out = TRect(Box.Left - R.Left, Box.Top - R.Top, 11, 11);
-    DrawCheckFrame(Canvas->GetHandle(), Box, Cell->GetChecked() ? 1 : 0, true, true, false, false);
+    paint::DrawCheckFrame(Canvas->GetHandle(), Box, Cell->GetChecked() ? 1 : 0, true, true, false, false);
     return false;
   }
   if (Type == ctRadioButton && Cell->GetItems()->GetCount() > 0) {
@@ -352,7 +356,7 @@ TCellType TCustomVeltGrid::DrawEmptyCellGraphic(plat::TCanvas* Canvas, int ARow,
     // A body data cell shows its record's state.
     TRect Box = PlaceBox(A.GR, 11, 11, A.HA, A.VA);
     Out = TRect(Box.Left - R.Left, Box.Top - R.Top, 11, 11);
-    DrawCheckFrame(Canvas->GetHandle(), Box, GetCellChecked(ARow, ACol) ? 1 : 0, true, true, false, false);
+    paint::DrawCheckFrame(Canvas->GetHandle(), Box, GetCellChecked(ARow, ACol) ? 1 : 0, true, true, false, false);
     return Kind;
   }
   if (Kind == ctRadioButton) {

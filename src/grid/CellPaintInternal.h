@@ -64,6 +64,10 @@ void DrawTwoTexts(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, co
 void DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& CellRect,
                   const plat::TRect& TR, bool WordWrap, TColor Background);
 bool PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const TCellJob& J);
+// A check box in R narrowed to a centred square (the odd pixel to the far
+// side); State 0 clear, 1 checked, 2 grey. Flat: the glyph's face inside a
+// one-pixel frame of the button-shadow colour (button-face for FaceFrame).
+void DrawCheckFrame(plat::HDC DC, plat::TRect R, int State, bool Enabled, bool Flat, bool Pressed, bool FaceFrame);
 
 }  // namespace paint
 }  // namespace velt

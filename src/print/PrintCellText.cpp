@@ -176,7 +176,8 @@ void TVeltPrint::DrawCornerTexts(TCanvas* Canvas, TCellInfo* Cell, const TPrintM
 void TVeltPrint::DrawRichCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& TR, const TPrintMap& M, TColor Back) {
   const int row = Cell->GetRow(), col = Cell->GetCol();
   TPrintCellData* D = FCellData.get();
-  const TRect screen = Cell->GetRect();
+  // The cell's size on screen, whether or not it is scrolled into view.
+  const TRect screen = Cell->GetPrintRect();
   const int w = std::max(screen.Width() - CellTextLMargin(row, col, D) - CellTextRMargin(row, col, D), 1);
   const int h = std::max(screen.Height() - CellTextTMargin(row, col, D) - CellTextBMargin(row, col, D), 1);
   TMetafileEn meta;

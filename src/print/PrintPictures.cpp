@@ -46,20 +46,18 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
                     rect.Right - ZoomValue(CellGraphicRMargin(Row, Col, D)),
                     rect.Bottom - ZoomValue(CellGraphicBMargin(Row, Col, D)));
   const int W = inner.Width(), H = inner.Height();
-  const TCellType type = Cell ? Cell->GetCellType() : column ? column->GetCellType() : ctEdit;
+  // An empty position takes the grid's type (a data-aware check box, say).
+  const TCellType type = Cell ? Cell->GetCellType() : g->GetCellType(Row, Col);
   const int ha = HorAlign(CellGraphicHorAlign(Row, Col, D)), va = VerAlign(CellGraphicVerAlign(Row, Col, D));
   if (type == ctCheckBox) {
     const int side = ZoomValue(11);
     const int left = Place(inner.Left, W, side, ha), top = Place(inner.Top, H, side, va);
-    TRect box = M.Shifted(TRect(left, top, left + side, top + side));
-    const int s = std::min(box.Width(), box.Height());
-    if (s <= 0) return false;
-    box.Left += (box.Width() - s) / 2, box.Top += (box.Height() - s) / 2;
-    box.Right = box.Left + s, box.Bottom = box.Top + s;
-    const bool checked = Cell && Cell->GetChecked();
-    plat::RECT r = box;
-    plat::DrawFrameControl(Canvas->GetHandle(), &r, plat::DFC_BUTTON,
-                           plat::DFCS_BUTTONCHECK | plat::DFCS_FLAT | (checked ? plat::UINT(plat::DFCS_CHECKED) : 0u));
+    const TRect box = M.Shifted(TRect(left, top, left + side, top + side));
+    if (box.Width() <= 0 || box.Height() <= 0) return false;
+    // As the grid shows it: flat, a shadow-coloured frame about the face.
+    Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid});
+    const bool checked = Cell ? Cell->GetChecked() : g->GetCellChecked(Row, Col);
+    paint::DrawCheckFrame(Canvas->GetHandle(), box, checked ? 1 : 0, true, true, false, false);
     return false;
   }
   if (type == ctRadioButton) {

@@ -97,6 +97,37 @@ class PrintPageTest : public PrintFixture {
 
 bool Tools() { return test_support::HaveTool("pdftotext") && test_support::HaveTool("pdfinfo"); }
 
+// The grid as the screen shows it, read in print space: (0, 0) is the
+// corner of cell (0, 0).
+class ScreenImage {
+ public:
+  ScreenImage(TCustomVeltGrid* Grid, const TRect& Origin) {
+    plat::HeadlessHost::RunUntilIdle();
+    FShot = plat::HeadlessHost::Capture(Grid);
+    cairo_surface_flush(FShot);
+    plat::TRect window;
+    plat::GetWindowRect(Grid->GetHandle(), &window);
+    plat::TPoint client(0, 0);
+    plat::ClientToScreen(Grid->GetHandle(), &client);
+    FDx = Origin.Left + client.X - window.Left;
+    FDy = Origin.Top + client.Y - window.Top;
+  }
+  ~ScreenImage() { cairo_surface_destroy(FShot); }
+  bool Has(int X, int Y) const {
+    return X + FDx >= 0 && Y + FDy >= 0 && X + FDx < cairo_image_surface_get_width(FShot) &&
+           Y + FDy < cairo_image_surface_get_height(FShot);
+  }
+  plat::TColor At(int X, int Y) const {
+    const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FShot) +
+                                                                    (Y + FDy) * cairo_image_surface_get_stride(FShot))[X + FDx];
+    return plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF));
+  }
+
+ private:
+  cairo_surface_t* FShot = nullptr;
+  int FDx = 0, FDy = 0;
+};
+
 }  // namespace
 
 TEST_F(PrintPageTest, BandsMacrosAndCellTextsInReadingOrder) {
@@ -314,23 +345,13 @@ TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
   PageImage img(400, 300);
   Print->CopyRect(img.Canvas(), block, block, true);
   int differ = 0, compared = 0;
-  plat::HeadlessHost::RunUntilIdle();
-  cairo_surface_t* shot = plat::HeadlessHost::Capture(Grid);
-  cairo_surface_flush(shot);
-  const int sw = cairo_image_surface_get_width(shot), sh = cairo_image_surface_get_height(shot);
-  plat::TRect window;
-  plat::GetWindowRect(Grid->GetHandle(), &window);
-  plat::TPoint client(0, 0);
-  plat::ClientToScreen(Grid->GetHandle(), &client);
+  const ScreenImage screen(Grid, origin);
   // Compared inside the block, away from its outer edge and the current cell.
   for (int y = 2; y < block.Bottom - 2; ++y)
     for (int x = 2; x < block.Right - 2; ++x) {
-      const int gx = origin.Left + x + client.X - window.Left, gy = origin.Top + y + client.Y - window.Top;
-      if (gx >= sw || gy >= sh) continue;
-      const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shot) +
-                                                                      gy * cairo_image_surface_get_stride(shot))[gx];
+      if (!screen.Has(x, y)) continue;
       ++compared;
-      const plat::TColor want = plat::TColor(((px & 0xFF) << 16) | (px & 0xFF00) | ((px >> 16) & 0xFF));
+      const plat::TColor want = screen.At(x, y);
       // The grid line above a 3D face ends on the face's top-right corner:
       // printed, lines lie over faces; on screen the face is painted later.
       if (y == Grid->GetCellPrintRect(7, 0).Top && (x == 44 || x == 88)) continue;
@@ -338,7 +359,6 @@ TEST_F(PrintPageTest, FramesAndFillsAreTheScreenPixelsAtScaleOne) {
         std::printf("%d,%d screen %06x print %06x\n", x, y, unsigned(want), unsigned(img.At(x, y)));
       differ += want != img.At(x, y);
     }
-  cairo_surface_destroy(shot);
   EXPECT_GT(compared, 10000);
   EXPECT_EQ(differ, 0) << "of " << compared;
   if (std::getenv("VELT_KEEP_PDF")) img.Bmp.SaveToFile(u"/tmp/h34_print.bmp");
@@ -615,4 +635,168 @@ TEST_F(PrintPageTest, ColumnTitlesOfThePrintedColumnsOnly) {
   Print->DrawColumnTitles(mono.Canvas(), TRect(10, 10, 210, 34), 0, 0, 3);
   EXPECT_EQ(mono.Count(plat::ColorToRGB(plat::clYellow), TRect(0, 0, 600, 300)), 0) << "no fill without colour";
   EXPECT_GT(mono.Count(plat::ColorToRGB(plat::clBlack), TRect(0, 0, 600, 300)), 50) << "black outlines and captions";
+}
+
+TEST_F(PrintPageTest, CheckBoxesPrintAsTheGridShowsThem) {
+  Sheet(4, 5, 22, 44);
+  Option(vgoRowSelect, false);
+  Grid->Cells(1, 1)->SetCellType(ctCheckBox);
+  Grid->Cells(1, 1)->SetChecked(true);
+  Grid->Cells(1, 2)->SetCellType(ctCheckBox);
+  Grid->Cells(2, 1)->SetCellType(ctCheckBox);
+  Grid->Cells(2, 1)->SetGraphicHorAlign(plat::taRightJustify);
+  Grid->Cells(2, 1)->SetChecked(true);
+  Grid->Columns(3)->SetCellType(ctCheckBox);  // positions without a cell object
+  Grid->SetRow(3), Grid->SetCol(4);
+  Print->Init();
+  Show();
+  const TRect block(0, 0, Grid->GetCellPrintRect(3, 4).Right, Grid->GetCellPrintRect(3, 4).Bottom);
+  PageImage img(300, 200);
+  Print->CopyRect(img.Canvas(), block, block, true);
+  const ScreenImage screen(Grid, CellRect(0, 0));
+  const plat::TColor shadow = plat::ColorToRGB(plat::clBtnShadow), white = plat::ColorToRGB(plat::clWhite);
+  struct Case {
+    int Row, Col;
+    bool Checked;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{1, 2, false}, Case{2, 1, true}, Case{1, 3, false}, Case{2, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Col));
+    const TRect cell = Grid->GetCellPrintRect(c.Row, c.Col);
+    // The 11-pixel box: its ring in the shadow colour, a white face
+    // inside, a check mark only when checked.
+    TRect box;
+    for (int y = cell.Top + 1; y < cell.Bottom - 1 && box.IsEmpty(); ++y)
+      for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+        if (img.At(x, y) == shadow) {
+          box = TRect(x, y, x + 11, y + 11);
+          break;
+        }
+    ASSERT_FALSE(box.IsEmpty()) << "a shadow-coloured frame";
+    for (int i = 0; i < 11; ++i) {
+      EXPECT_EQ(img.At(box.Left + i, box.Top), shadow) << i;
+      EXPECT_EQ(img.At(box.Left + i, box.Bottom - 1), shadow) << i;
+      EXPECT_EQ(img.At(box.Left, box.Top + i), shadow) << i;
+      EXPECT_EQ(img.At(box.Right - 1, box.Top + i), shadow) << i;
+    }
+    EXPECT_EQ(img.At(box.Left + 1, box.Top + 1), white) << "a flat face, no sunken edge";
+    const int mark = 9 * 9 - img.Count(white, TRect(box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1));
+    if (c.Checked) {
+      EXPECT_GT(mark, 6);
+    } else {
+      EXPECT_EQ(mark, 0);
+    }
+    if (c.Row == 2 && c.Col == 1) {
+      EXPECT_GT(box.Left, cell.Left + cell.Width() / 2) << "aligned right";
+    }
+    // Pixel for pixel what the grid shows.
+    int differ = 0;
+    for (int y = box.Top - 1; y <= box.Bottom; ++y)
+      for (int x = box.Left - 1; x <= box.Right; ++x) differ += screen.Has(x, y) && screen.At(x, y) != img.At(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// Every frame style a side may carry, user style and alternate included:
+// solid, dashed and dotted lines, the user style without entries solid,
+// the alternate style every other pixel, the clear style the grid line.
+TEST_F(PrintPageTest, FrameStylesPrintTheirPatterns) {
+  struct Style {
+    int Value;
+    const char* Name;
+    double MinShare, MaxShare;  // of the line's pixels in the frame colour
+    bool Alternating;
+  };
+  const Style styles[] = {
+      {plat::psSolid, "solid", 1.0, 1.0, false},      {plat::psDash, "dash", 0.5, 0.9, false},
+      {plat::psDot, "dot", 0.2, 0.8, false},          {plat::psDashDot, "dash dot", 0.4, 0.9, false},
+      {plat::psDashDotDot, "dash dot dot", 0.3, 0.9, false}, {plat::psInsideFrame, "inside frame", 1.0, 1.0, false},
+      {7, "user style", 1.0, 1.0, false},             {8, "alternate", 0.45, 0.55, true},
+  };
+  const int n = int(std::size(styles));
+  Sheet(3, n + 1, 80, 30);
+  for (int i = 0; i < n; ++i) {
+    TCellInfo* c = Grid->Cells(1, i + 1);
+    c->SetLeftFrame(true);
+    c->SetLeftFrameWidth(1);
+    c->SetLeftFrameColor(plat::clBlue);
+    c->SetLeftFrameStyle(plat::TPenStyle(styles[i].Value));
+    EXPECT_EQ(int(c->GetLeftFrameStyle()), styles[i].Value) << "kept as set";
+  }
+  Print->Init();
+  const TRect block(0, 0, Grid->GetCellPrintRect(2, n).Right, Grid->GetCellPrintRect(2, n).Bottom);
+  PageImage img(block.Right + 10, block.Bottom + 10);
+  Print->CopyRect(img.Canvas(), block, block, true);
+  const plat::TColor blue = plat::ColorToRGB(plat::clBlue);
+  for (int i = 0; i < n; ++i) {
+    const Style& st = styles[i];
+    SCOPED_TRACE(st.Name);
+    const TRect cell = Grid->GetCellPrintRect(1, i + 1);
+    int on = 0, runs = 0, longest = 0, run = 0;
+    const int from = cell.Top + 4, to = cell.Bottom - 4;
+    for (int y = from; y < to; ++y) {
+      const bool b = img.At(cell.Left, y) == blue;
+      on += b;
+      run = b ? run + 1 : 0;
+      longest = std::max(longest, run);
+      runs += b && run == 1;
+    }
+    const double share = double(on) / (to - from);
+    EXPECT_GE(share, st.MinShare - 1e-9) << on << " of " << to - from;
+    EXPECT_LE(share, st.MaxShare + 1e-9) << on << " of " << to - from;
+    if (st.Alternating) {
+      EXPECT_EQ(longest, 1) << "single pixels";
+    } else if (st.MaxShare < 1) {
+      EXPECT_GT(runs, 1) << "a pattern that repeats";
+    }
+    // Nothing of the frame beside the one-pixel line.
+    EXPECT_EQ(img.Count(blue, TRect(cell.Left + 1, from, cell.Left + 3, to)), 0);
+  }
+}
+
+// A rich-text cell goes through the recorded picture onto the page: its
+// words reach the PDF as text, and its coloured word shows on the page
+// image in its colour, inside its cell.
+TEST_F(PrintPageTest, DISABLED_RichTextCellsPrintTheirWordsAndColours) {
+  Sheet(3, 3, 40, 180);
+  TCellInfo* rich = Grid->Cells(1, 1);
+  rich->SetCellType(ctRichEdit);
+  const std::string rtf = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}Plain \\cf1 Crimson\\cf0  words\\par}";
+  plat::TMemoryStream in;
+  in.WriteBuffer(rtf.data(), plat::Int64(rtf.size()));
+  in.SetPosition(0);
+  rich->LoadRichTextFromStream(&in);
+  Print->Init();
+  const TRect block(0, 0, Grid->GetCellPrintRect(2, 2).Right, Grid->GetCellPrintRect(2, 2).Bottom);
+  PageImage img(block.Right + 10, block.Bottom + 10);
+  Print->CopyRect(img.Canvas(), block, block, true);
+  const TRect cell = Grid->GetCellPrintRect(1, 1);
+  const TRect inside(cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1);
+  int red = 0, dark = 0;
+  for (int y = inside.Top; y < inside.Bottom; ++y)
+    for (int x = inside.Left; x < inside.Right; ++x) {
+      const plat::TColor c = img.At(x, y);
+      const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+      red += r > 160 && g < 90 && b < 90;
+      dark += r < 90 && g < 90 && b < 90;
+    }
+  EXPECT_GT(red, 15) << "the crimson word";
+  EXPECT_GT(dark, 15) << "the plain words";
+  // Nothing leaks into the next cell.
+  const TRect next = Grid->GetCellPrintRect(1, 2);
+  EXPECT_EQ(img.Count(plat::ColorToRGB(plat::clWhite), TRect(next.Left + 2, next.Top + 2, next.Right - 2, next.Bottom - 2)),
+            (next.Width() - 4) * (next.Height() - 4));
+  if (!Tools() || !test_support::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  const std::string file = PrintPdf("rich");
+  const std::string text = test_support::PdfText(file);
+  EXPECT_NE(text.find("Plain Crimson words"), std::string::npos) << text;
+  // On paper: the rich cell's ink, against the same page without it.
+  auto ink = [](const test_support::GrayPage& P) {
+    int n = 0;
+    for (unsigned char v : P.Pixels) n += v < 128;
+    return n;
+  };
+  const int with = ink(test_support::PdfGray(file, 96));
+  rich->SetRichText(u"");
+  const int without = ink(test_support::PdfGray(PrintPdf("plain"), 96));
+  EXPECT_GT(with - without, 40);
 }

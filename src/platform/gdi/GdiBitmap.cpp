@@ -330,9 +330,14 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
     // Vector surfaces: copies and plain fills only.
     cairo_surface_t* s = TargetSurface(dst);
     if (!s) return false;
-    if (code == 0xCC && src && IsRecording(dst)) {
+    if (useS && src && IsRecording(dst)) {
+      // A recording keeps the operation for targets with pixels.
       MetaBitmap(dst, dx, dy, dw, dh,
-                 MetaImage{src->W, src->H, src->Px.data(), src->Valid.data(), sx - src->X0, sy - src->Y0, sw, sh});
+                 MetaImage{src->W, src->H, src->Px.data(), src->Valid.data(), sx - src->X0, sy - src->Y0, sw, sh, rop});
+    } else if (!useS && IsRecording(dst)) {
+      // Without a source: the operation of pattern and pixels below.
+      const int rop2 = 1 + int((code & 3) | ((code >> 2) & 0x0C));
+      PaintRegion(dst, vis, pat ? *pat : SolidSource(dst, 0), rop2);
     } else if (code == 0xCC && src) {
       // Only the visible part is built: a stretch far past the page must not
       // make an image of its whole size.

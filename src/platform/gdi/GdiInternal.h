@@ -371,6 +371,7 @@ struct MetaImage {
   const Pixel* Px = nullptr;
   const BYTE* Valid = nullptr;
   double Sx = 0, Sy = 0, Sw = 0, Sh = 0;
+  DWORD Rop = SRCCOPY;  // a raster operation with the source
 };
 void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaImage& Src);
 

@@ -152,6 +152,15 @@ HENHMETAFILE NewEnhMeta(std::shared_ptr<const std::vector<BYTE>> Bits);
 // The picture's records as Windows metafile records (GdiMetafileWmf.cpp).
 std::vector<BYTE> EmfToWmf(const Bytes& R, const EnhMetaObj& M);
 
+// WMF text is bytes in the code page of the selected font's character set:
+// the page of a set (0 for the Latin-1 ones and sets without a page here),
+// and the set of a page.
+int CharsetCodePage(BYTE Charset);
+BYTE CodePageCharset(int CodePage);
+// WMF text bytes of a font's character set as characters, each byte's
+// advance summed into its character's (Dx of one entry a byte, or empty).
+std::u16string WmfTextOf(const BYTE* P, size_t N, BYTE Charset, std::vector<INT>& Dx);
+
 // Device pixels per 0.01 mm of the device an EMF was recorded on.
 void EmfDeviceScale(const ENHMETAHEADER& H, double& X, double& Y);
 

@@ -26,6 +26,13 @@ int ScreenDpi(int Index) {
   return v > 0 ? v : 96;
 }
 
+// The character set of the font selected into a DC.
+BYTE FontCharset(HDC Dc) {
+  LOGFONTW lf;
+  HGDIOBJ f = GetCurrentObject(Dc, OBJ_FONT);
+  return f && GetObjectW(f, sizeof lf, &lf) == int(sizeof lf) ? lf.lfCharSet : BYTE(ANSI_CHARSET);
+}
+
 // ---- WMF ----
 enum : uint16_t {
   META_EOF = 0x0000, META_SETBKCOLOR = 0x0201, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103,
@@ -137,7 +144,8 @@ void PlayWmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t F
       const size_t strWords = (size_t(std::max(n, 0)) + 1) / 2;
       if (n <= 0 || words < 1 + strWords + 2) break;
       const POINT p = P.Map(w(2 + strWords), w(1 + strWords));
-      std::u16string t(R.P + Off + 8, R.P + Off + 8 + n);  // Latin-1
+      std::vector<INT> none;
+      const std::u16string t = WmfTextOf(R.P + Off + 8, size_t(n), FontCharset(dc), none);
       ExtTextOutW(dc, p.X, p.Y, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
       break;
     }
@@ -148,25 +156,24 @@ void PlayWmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t F
       const UINT options = uint16_t(w(3)) & (ETO_OPAQUE | ETO_CLIPPED);
       const size_t str = 4 + (options ? 4 : 0);
       if (n <= 0 || words < str + (size_t(n) + 1) / 2) break;
-      // Bytes are Latin-1 characters.
-      const BYTE* bytes = R.P + Off + 6 + 2 * str;
-      std::u16string t(bytes, bytes + n);
       RECT clip;
       if (options) {
         const POINT a = P.Map(w(4), w(5)), b = P.Map(w(6), w(7));
         clip = RECT(a.X, a.Y, b.X, b.Y);
       }
-      // The advances follow the text, when the record holds them.
+      // The advances follow the text, one a byte, when the record holds
+      // them; the bytes are in the code page of the font's character set.
       std::vector<INT> dx;
       const size_t dxAt = str + (size_t(n) + 1) / 2;
-      if (words >= dxAt + size_t(n)) {
-        double exact = 0;
-        int placed = 0;
-        for (int i = 0; i < n; ++i) {
-          exact += w(dxAt + size_t(i)) * P.ScaleOf(true);
-          dx.push_back(int(std::lround(exact)) - placed);
-          placed += dx.back();
-        }
+      if (words >= dxAt + size_t(n))
+        for (int i = 0; i < n; ++i) dx.push_back(w(dxAt + size_t(i)));
+      const std::u16string t = WmfTextOf(R.P + Off + 6 + 2 * str, size_t(n), FontCharset(dc), dx);
+      double exact = 0;
+      int placed = 0;
+      for (INT& d : dx) {
+        exact += d * P.ScaleOf(true);
+        d = int(std::clamp(std::round(exact), -1e9, 1e9)) - placed;
+        placed += d;
       }
       ExtTextOutW(dc, p.X, p.Y, options, options ? &clip : nullptr, t.c_str(), UINT(t.size()),
                   dx.empty() ? nullptr : dx.data());

@@ -346,9 +346,12 @@ void MetaShape(HDC dc, const TRect& Dev, MetaShapeKind Kind, int CornerW, int Co
 
 void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2) {
   if (Area.IsEmpty()) return;
-  // As on other vector targets: copies of a colour, hatch or pattern; raster
-  // operations that need the pixels below are not kept.
+  // Copies of a colour, hatch or pattern are written as fills; operations
+  // with the pixels below keep their operation, which a target with pixels
+  // carries out when the picture plays (a vector target leaves them out, as
+  // when drawn on directly).
   BrushKey k = KeyOf(Src);
+  int rop = R2_COPYPEN;
   switch (Rop2) {
     case R2_COPYPEN: break;
     case R2_NOTCOPYPEN:
@@ -357,10 +360,14 @@ void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2) {
       break;
     case R2_BLACK: k = MakeBrush(BS_SOLID, 0, 0); break;
     case R2_WHITE: k = MakeBrush(BS_SOLID, 0xFFFFFF, 0); break;
-    default: return;
+    case R2_NOP: return;
+    default:
+      if (Rop2 < R2_BLACK || Rop2 > R2_WHITE) return;
+      rop = Rop2;
   }
   Sync(dc, 0);
   MetaRecorder& m = Rec(dc);
+  if (rop != m.Rop2) m.Simple(EMR_SETROP2, {m.Rop2 = rop});
   if (k.Style == BS_HATCHED) {
     // The hatch's gaps: the background colour, or nothing when transparent.
     const int mode = Src.TransparentBg ? TRANSPARENT : OPAQUE;
@@ -422,7 +429,9 @@ void MetaText(HDC dc, const FontObj* F, std::u16string_view Text, POINT TopLeft,
 
 void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaImage& Src) {
   if (Src.W <= 0 || Src.H <= 0 || int64_t(Src.W) * Src.H > kMaxBitmapPixels) return;
-  Sync(dc, 0);
+  // An operation with the pattern plays with the brush selected then.
+  const unsigned code = (Src.Rop >> 16) & 0xFF;
+  Sync(dc, ((code >> 4) & 0x0F) != (code & 0x0F) ? unsigned(kSyncBrush) : 0u);
   MetaRecorder& m = Rec(dc);
   const int x = ClampDevice(std::llround(Dx)), y = ClampDevice(std::llround(Dy));
   const int w = ClampDevice(std::llround(Dx + Dw)) - x, h = ClampDevice(std::llround(Dy + Dh)) - y;
@@ -433,7 +442,7 @@ void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaIm
   m.O.Put(int32_t(std::lround(Src.Sx))), m.O.Put(int32_t(std::lround(Src.Sy)));
   m.O.Put(int32_t(std::lround(Src.Sw))), m.O.Put(int32_t(std::lround(Src.Sh)));
   m.O.Put(DWORD(80)), m.O.Put(bmiLen), m.O.Put(DWORD(80 + bmiLen)), m.O.Put(bitsLen);
-  m.O.Put(DWORD(DIB_RGB_COLORS)), m.O.Put(DWORD(SRCCOPY)), m.O.Put(int32_t(w)), m.O.Put(int32_t(h));
+  m.O.Put(DWORD(DIB_RGB_COLORS)), m.O.Put(DWORD(Src.Rop)), m.O.Put(int32_t(w)), m.O.Put(int32_t(h));
   BITMAPINFOHEADER info;
   info.biWidth = Src.W;
   info.biHeight = -Src.H;  // top-down rows

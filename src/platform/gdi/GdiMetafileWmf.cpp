@@ -1,11 +1,15 @@
 // Writing a picture as Windows metafile records: its EMF records translated
 // one by one into their 16-bit counterparts, the coordinates moved to the
 // frame's corner and reduced where the picture is too large for 16 bits.
-// WMF text is 8-bit: characters beyond Latin-1 become '?'.
+// WMF text is 8-bit: text beyond Latin-1 is written in the code page of a
+// character set that holds all of it (the font's own first), with a font of
+// that set; what no set here holds becomes '?'.
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "platform/system/AnsiStrings.h"
 
 #include "platform/gdi/GdiMetafileCodec.h"
 
@@ -72,6 +76,9 @@ class WmfWriter {
   }
   void Select(uint32_t EmfIndex);
   void Clip(const TRect* Box, bool Exclude);
+  // The EMF fonts by index, and the one selected last (none: the stock).
+  std::map<uint32_t, LOGFONTW> Fonts;
+  std::optional<uint32_t> Font;
   void ResetClip();
   void Restore(int Which);
   std::vector<BYTE> Finish();
@@ -115,12 +122,15 @@ uint32_t WmfWriter::Stock(int Index) {
 
 void WmfWriter::Select(uint32_t EmfIndex) {
   if (EmfIndex & 0x80000000u) {
-    EmfIndex = Stock(int(EmfIndex & 0x7FFFFFFF));
+    const uint32_t stock = EmfIndex & 0x7FFFFFFF;
+    if (stock >= OEM_FIXED_FONT && stock <= DEFAULT_GUI_FONT) Font.reset();
+    EmfIndex = Stock(int(stock));
     if (!EmfIndex) return;
   }
   auto it = FMap.find(EmfIndex);
   if (it == FMap.end()) return;
   const auto [slot, kind] = it->second;
+  if (kind == kFont) Font = EmfIndex;
   Record(WMF_SELECTOBJECT, {int16_t(slot)});
   FCurrent[kind] = slot;
   // A stock stand-in no longer selected goes.
@@ -175,30 +185,7 @@ std::vector<BYTE> WmfWriter::Finish() {
   return std::move(O.B);
 }
 
-void PutText(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
-  if (Len < 76) return;
-  const uint32_t chars = R.U32(Off + 44), offString = R.U32(Off + 48), options = R.U32(Off + 52), offDx = R.U32(Off + 72);
-  if (chars == 0 || chars > 32767 || offString > Len || size_t(chars) * 2 > Len - offString) return;
-  const bool rect = options & (ETO_OPAQUE | ETO_CLIPPED);
-  W.Begin(WMF_EXTTEXTOUT);
-  W.O.Put(W.Y(R.I32(Off + 40))), W.O.Put(W.X(R.I32(Off + 36))), W.O.Put(int16_t(chars));
-  W.O.Put(int16_t(options & (ETO_OPAQUE | ETO_CLIPPED)));
-  if (rect)
-    W.O.Put(W.X(R.I32(Off + 56))), W.O.Put(W.Y(R.I32(Off + 60))), W.O.Put(W.X(R.I32(Off + 64))), W.O.Put(W.Y(R.I32(Off + 68)));
-  for (uint32_t i = 0; i < chars; ++i) {
-    const uint16_t c = R.U16(Off + offString + 2 * size_t(i));
-    W.O.Put(BYTE(c < 256 ? c : '?'));
-  }
-  W.O.Pad(2);
-  if (offDx >= 76 && offDx <= Len && size_t(chars) * 4 <= Len - offDx)
-    for (uint32_t i = 0; i < chars; ++i) W.O.Put(W.Len(R.I32(Off + offDx + 4 * size_t(i))));
-  W.End();
-}
-
-void PutFont(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
-  if (Len < 12 + 92) return;
-  LOGFONTW lf;
-  std::memcpy(&lf, R.P + Off + 12, std::min<size_t>(sizeof lf, 92));
+void PutFont(WmfWriter& W, const LOGFONTW& lf, uint32_t EmfIndex) {
   W.Begin(WMF_CREATEFONTINDIRECT);
   W.O.Put(W.Len(lf.lfHeight)), W.O.Put(W.Len(lf.lfWidth));
   W.O.Put(int16_t(std::clamp<LONG>(lf.lfEscapement, -3600, 3600))), W.O.Put(int16_t(std::clamp<LONG>(lf.lfOrientation, -3600, 3600)));
@@ -208,8 +195,84 @@ void PutFont(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
     W.O.Put(b);
   for (int i = 0; i < 32; ++i) W.O.Put(BYTE(i < 31 && lf.lfFaceName[i] < 256 ? lf.lfFaceName[i] : 0));
   W.End();
-  W.Created(R.U32(Off + 8), kFont);
+  W.Created(EmfIndex, kFont);
 }
+
+void PutFont(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 12 + 92) return;
+  LOGFONTW lf;
+  std::memcpy(&lf, R.P + Off + 12, std::min<size_t>(sizeof lf, 92));
+  W.Fonts[R.U32(Off + 8)] = lf;
+  PutFont(W, lf, R.U32(Off + 8));
+}
+
+// The code page that holds every character of Text: the font's set's, the
+// system's, then the others'; 0 when Latin-1 does or none does.
+int TextCodePage(const std::u16string& Text, BYTE FontCharset) {
+  if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 256; })) return 0;
+  auto holds = [&](int Cp) {
+    return Cp > 0 && IsCodePageSupported(Cp) &&
+           std::all_of(Text.begin(), Text.end(), [&](char16_t c) { return CharCodeInPage(c, Cp) >= 0; });
+  };
+  for (int cp : {CharsetCodePage(FontCharset), GetSystemCodePage()})
+    if (CodePageCharset(cp) && holds(cp)) return cp;
+  for (int cp : {936, 950, 932, 949, 1251, 1250, 1253, 1254, 1255, 1256, 1257, 1258, 874})
+    if (holds(cp)) return cp;
+  return 0;
+}
+
+void PutText(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
+  if (Len < 76) return;
+  const uint32_t chars = R.U32(Off + 44), offString = R.U32(Off + 48), options = R.U32(Off + 52), offDx = R.U32(Off + 72);
+  if (chars == 0 || chars > 16383 || offString > Len || size_t(chars) * 2 > Len - offString) return;
+  std::u16string text(chars, u'\0');
+  std::memcpy(text.data(), R.P + Off + offString, size_t(chars) * 2);
+  const bool hasDx = offDx >= 76 && offDx <= Len && size_t(chars) * 4 <= Len - offDx;
+  // The bytes, and each byte's advance: a double-byte character's goes on
+  // its first byte.
+  std::string bytes;
+  std::vector<int32_t> dx;
+  auto font = W.Font ? W.Fonts.find(*W.Font) : W.Fonts.end();
+  LOGFONTW lf = font != W.Fonts.end() ? font->second : LOGFONTW();
+  const int cp = TextCodePage(text, lf.lfCharSet);
+  for (uint32_t i = 0; i < chars; ++i) {
+    const char16_t c = text[i];
+    const int code = cp ? CharCodeInPage(c, cp) : c < 256 ? int(c) : '?';
+    if (code > 0xFF) bytes.push_back(char(code >> 8));
+    bytes.push_back(char(code & 0xFF));
+    if (hasDx) {
+      dx.push_back(R.I32(Off + offDx + 4 * size_t(i)));
+      if (code > 0xFF) dx.push_back(0);
+    }
+  }
+  // A font of the code page's set for this text, when the selected one
+  // is of another.
+  const bool ownFont = cp && lf.lfCharSet != CodePageCharset(cp);
+  const uint32_t temp = 0x3FFFFFFFu;
+  if (ownFont) {
+    lf.lfCharSet = CodePageCharset(cp);
+    W.Fonts[temp] = lf;
+    PutFont(W, lf, temp);
+    W.Select(temp);
+  }
+  const bool rect = options & (ETO_OPAQUE | ETO_CLIPPED);
+  W.Begin(WMF_EXTTEXTOUT);
+  W.O.Put(W.Y(R.I32(Off + 40))), W.O.Put(W.X(R.I32(Off + 36))), W.O.Put(int16_t(bytes.size()));
+  W.O.Put(int16_t(options & (ETO_OPAQUE | ETO_CLIPPED)));
+  if (rect)
+    W.O.Put(W.X(R.I32(Off + 56))), W.O.Put(W.Y(R.I32(Off + 60))), W.O.Put(W.X(R.I32(Off + 64))), W.O.Put(W.Y(R.I32(Off + 68)));
+  W.O.Bytes(bytes.data(), bytes.size());
+  W.O.Pad(2);
+  for (int32_t d : dx) W.O.Put(W.Len(d));
+  W.End();
+  if (ownFont) {
+    if (font != W.Fonts.end()) W.Select(font->first);
+    W.Delete(temp);
+    W.Fonts.erase(temp);
+    if (font == W.Fonts.end()) W.Font.reset();
+  }
+}
+
 
 void PutPoints(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
   const bool shorts = Type == EMR_POLYGON16 || Type == EMR_POLYLINE16 || Type == EMR_POLYLINETO16;
@@ -342,6 +405,57 @@ void PutRecord(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
 }
 
 }  // namespace
+
+namespace {
+// Character sets and their code pages.
+constexpr std::pair<BYTE, int> kCharsetPages[] = {
+    {SHIFTJIS_CHARSET, 932}, {HANGEUL_CHARSET, 949},  {GB2312_CHARSET, 936}, {CHINESEBIG5_CHARSET, 950},
+    {GREEK_CHARSET, 1253},   {TURKISH_CHARSET, 1254}, {163, 1258},           {HEBREW_CHARSET, 1255},
+    {ARABIC_CHARSET, 1256},  {BALTIC_CHARSET, 1257},  {RUSSIAN_CHARSET, 1251}, {THAI_CHARSET, 874},
+    {EASTEUROPE_CHARSET, 1250}};
+}  // namespace
+
+int CharsetCodePage(BYTE Charset) {
+  for (auto [set, page] : kCharsetPages)
+    if (set == Charset) return page;
+  return 0;
+}
+
+BYTE CodePageCharset(int CodePage) {
+  for (auto [set, page] : kCharsetPages)
+    if (page == CodePage) return set;
+  return 0;
+}
+
+std::u16string WmfTextOf(const BYTE* P, size_t N, BYTE Charset, std::vector<INT>& Dx) {
+  const int cp = CharsetCodePage(Charset);
+  std::u16string out;
+  std::vector<INT> dx;
+  const bool doubleByte = cp == 932 || cp == 936 || cp == 949 || cp == 950;
+  for (size_t i = 0; i < N;) {
+    size_t n = 1;
+    char16_t c = P[i];  // Latin-1 without a code page
+    if (cp && P[i] >= 0x80) {
+      UnicodeString one;
+      if (doubleByte && i + 1 < N) one = AnsiToUnicode(AnsiString(reinterpret_cast<const char*>(P + i), 2), cp);
+      if (one.size() == 1 && one[0] != 0xFFFD) {
+        n = 2;
+      } else {
+        one = AnsiToUnicode(AnsiString(reinterpret_cast<const char*>(P + i), 1), cp);
+      }
+      c = one.size() == 1 ? one[0] : u'?';
+    }
+    out.push_back(c);
+    if (!Dx.empty()) {
+      INT sum = 0;
+      for (size_t k = i; k < i + n && k < Dx.size(); ++k) sum += Dx[k];
+      dx.push_back(sum);
+    }
+    i += n;
+  }
+  Dx = std::move(dx);
+  return out;
+}
 
 std::vector<BYTE> EmfToWmf(const Bytes& R, const EnhMetaObj& M) {
   // The frame's corner becomes the origin; larger pictures are reduced to

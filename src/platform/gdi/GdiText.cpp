@@ -559,6 +559,49 @@ void SetColor(cairo_t* cr, Pixel c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
+// Records text whose layout a text record cannot hold: tab stops and an
+// "&" underline. The pieces between tabs become text records at their
+// laid-out places; the underline a fill under its character, where the
+// font's metrics put it when drawn directly.
+void RecordLaidOut(HDC dc, FontObj* f, std::u16string_view text, POINT corner, const Region& clip,
+                   const LayoutOpts& o) {
+  const std::vector<int> pos = PrefixWidths(f, text, o);
+  const bool tabs = o.TabWidth > 0;
+  LayoutOpts plain;
+  for (std::size_t i = 0; i < text.size();) {
+    if (tabs && text[i] == u'\t') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && !(tabs && text[j] == u'\t')) ++j;
+    const std::u16string_view piece = text.substr(i, j - i);
+    LayoutPtr l(SharedLayout(f, piece, plain));
+    const POINT at(corner.X + PixelsOf(pos[i]), corner.Y);
+    PangoRectangle r;
+    pango_layout_get_pixel_extents(l.get(), &r, nullptr);
+    const int top = at.Y + f->Tm.tmAscent - pango_layout_get_baseline(l.get()) / PANGO_SCALE;
+    const TRect ink(at.X + r.x, top + r.y, at.X + r.x + r.width, top + r.y + r.height);
+    MetaText(dc, f, piece, at, LayoutWidth(l.get()), clip, nullptr, r.width > 0 && r.height > 0 ? &ink : nullptr);
+    i = j;
+  }
+  const int u = o.UnderlineAt;
+  if (u < 0 || std::size_t(u) >= text.size()) return;
+  std::size_t next = std::size_t(u) + 1;
+  if (next < text.size() && text[next] >= 0xDC00 && text[next] <= 0xDFFF) ++next;
+  PangoFont* font = pango_context_load_font(ThePango().Ctx, f->Desc);
+  if (!font) return;
+  PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+  const double below = -pango_font_metrics_get_underline_position(m) / double(PANGO_SCALE);
+  const double thick = pango_font_metrics_get_underline_thickness(m) / double(PANGO_SCALE);
+  pango_font_metrics_unref(m);
+  g_object_unref(font);
+  const int y = corner.Y + f->Tm.tmAscent + int(std::lround(below));
+  const TRect line(corner.X + PixelsOf(pos[std::size_t(u)]), y, corner.X + PixelsOf(pos[next]),
+                   y + std::max(1, int(std::lround(thick))));
+  PaintRegion(dc, Region::Combine(Region(line), clip, Region::And), SolidSource(dc, dc->St.TextColor), R2_COPYPEN);
+}
+
 // Draws `text` with its cell's top-left corner at (ox, oy) relative to the
 // reference point (rx, ry) (device), turned by the font's escapement about
 // the reference point. `opaque` fills the cell with the background first.
@@ -598,6 +641,8 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     const double a = -angle * M_PI / 180.0;
     const POINT corner(int(std::lround(rx + ox * std::cos(a) - oy * std::sin(a))),
                        int(std::lround(ry + ox * std::sin(a) + oy * std::cos(a))));
+    if (!dx && angle == 0 && (opts.UnderlineAt >= 0 || (opts.TabWidth > 0 && text.find(u'\t') != text.npos)))
+      return RecordLaidOut(dc, f, text, corner, clip, opts);
     std::optional<TRect> ink;
     if (whole && angle == 0) {
       PangoRectangle r;

@@ -211,7 +211,8 @@ TEST(Metafile, RecordingSurfaceCannotBeReadBack) {
   FillRect(rec, &r, blue);
   DeleteObject(blue);
   EXPECT_EQ(GetPixel(rec, 1, 1), CLR_INVALID);
-  // Raster operations that need the pixels are left out; copies are kept.
+  // Raster operations that need the pixels are kept for targets that have
+  // them; copies are kept.
   EXPECT_TRUE(PatBlt(rec, 0, 0, 5, 10, DSTINVERT));
   ImageDC probe(4, 4);
   EXPECT_FALSE(BitBlt(probe, 0, 0, 4, 4, rec, 0, 0, SRCCOPY));
@@ -221,7 +222,8 @@ TEST(Metafile, RecordingSurfaceCannotBeReadBack) {
   ImageDC d(30, 12);
   RECT to(0, 0, 24, 10);
   PlayEnhMetaFile(d, m, &to);
-  EXPECT_EQ(d.At(1, 1), kBlue);
+  EXPECT_EQ(d.At(1, 1), RGB(255, 255, 0)) << "blue inverted";
+  EXPECT_EQ(d.At(6, 1), kBlue);
   EXPECT_EQ(d.At(21, 1), kGreen);
   EXPECT_EQ(d.At(15, 1), kWhite);  // nothing recorded between them
   DeleteEnhMetaFile(m);

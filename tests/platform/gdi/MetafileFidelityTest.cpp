@@ -1,0 +1,338 @@
+// What is drawn on a recording DC plays back as the layer draws it
+// directly: DrawText's tab stops and "&" underlines, raster operations of
+// fills, pattern blits and source blits, and paths. Each scene is drawn on
+// an image directly and through a picture played at the same size, and
+// through the picture saved and read back as EMF and as WMF bytes; the
+// images must agree within a pixel (text is anti-aliased).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GdiTestUtil.h"
+
+using namespace plat;
+using namespace gditest;
+
+namespace {
+
+constexpr int kW = 120, kH = 48;
+
+// Something below the scene for the operations that read the pixels below.
+void Background(HDC Dc) {
+  HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+  const RECT left(0, 0, kW / 2, kH), band(0, kH / 2, kW, kH / 2 + 6);
+  FillRect(Dc, &left, red);
+  FillRect(Dc, &band, blue);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+HFONT Sans(int Height) {
+  LOGFONTW lf;
+  lf.lfHeight = Height;
+  std::memcpy(lf.lfFaceName, u"DejaVu Sans", 24);
+  return CreateFontIndirectW(&lf);
+}
+
+bool Near(COLORREF A, COLORREF B, int Tol) {
+  return std::abs(int(GetRValue(A)) - int(GetRValue(B))) <= Tol &&
+         std::abs(int(GetGValue(A)) - int(GetGValue(B))) <= Tol &&
+         std::abs(int(GetBValue(A)) - int(GetBValue(B))) <= Tol;
+}
+
+// Pixels of A with no colour near them in B at the same place or one
+// pixel off, both ways; Where names the first. The tolerance takes in an
+// anti-aliased edge drawn a fraction of a pixel away (a thin underline).
+int Mismatches(const ImageDC& A, const ImageDC& B, std::string& Where) {
+  int n = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const ImageDC& x = pass ? B : A;
+    const ImageDC& y = pass ? A : B;
+    for (int py = 0; py < kH; ++py)
+      for (int px = 0; px < kW; ++px) {
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) found = Near(y.At(px + dx, py + dy), x.At(px, py), 96);
+        if (!found && n++ == 0) Where = std::to_string(px) + "," + std::to_string(py);
+      }
+  }
+  return n;
+}
+
+std::vector<BYTE> EmfBytes(HENHMETAFILE M) {
+  std::vector<BYTE> b(GetEnhMetaFileBits(M, 0, nullptr));
+  GetEnhMetaFileBits(M, UINT(b.size()), b.data());
+  return b;
+}
+
+HENHMETAFILE ThroughWmf(HENHMETAFILE M) {
+  std::vector<BYTE> wmf(GetWinMetaFileBits(M, 0, nullptr, MM_ANISOTROPIC, nullptr));
+  if (wmf.empty()) return nullptr;
+  GetWinMetaFileBits(M, UINT(wmf.size()), wmf.data(), MM_ANISOTROPIC, nullptr);
+  ENHMETAHEADER h;
+  GetEnhMetaFileHeader(M, sizeof h, &h);
+  METAFILEPICT pict;
+  pict.mm = MM_ANISOTROPIC;
+  pict.xExt = h.rclFrame.Right - h.rclFrame.Left;
+  pict.yExt = h.rclFrame.Bottom - h.rclFrame.Top;
+  return SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, &pict);
+}
+
+struct Scene {
+  const char* Name;
+  std::function<void(HDC)> Draw;
+  bool Wmf = true;  // the Windows format holds it too
+};
+
+void DrawTabs(HDC Dc) {
+  HGDIOBJ old = SelectObject(Dc, Sans(14));
+  SetBkMode(Dc, TRANSPARENT);
+  RECT r(2, 2, kW, kH);
+  DrawTextW(Dc, u"A\tBB\tC", -1, &r, DT_EXPANDTABS | DT_NOPREFIX);
+  DeleteObject(SelectObject(Dc, old));
+}
+
+void DrawPrefix(HDC Dc) {
+  HGDIOBJ old = SelectObject(Dc, Sans(20));
+  SetBkMode(Dc, TRANSPARENT);
+  SetTextColor(Dc, RGB(0, 96, 0));
+  RECT r(0, 0, kW, kH);
+  DrawTextW(Dc, u"Sa&ve && go", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DeleteObject(SelectObject(Dc, old));
+}
+
+void Rop2Fills(HDC Dc) {
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HGDIOBJ old = SelectObject(Dc, green);
+  SetROP2(Dc, R2_XORPEN);
+  HRGN rgn = CreateRectRgn(10, 4, 70, 30);
+  PaintRgn(Dc, rgn);  // XOR with the pixels below
+  DeleteObject(rgn);
+  SetROP2(Dc, R2_MERGEPEN);
+  Rectangle(Dc, 80, 4, 110, 40);
+  SetROP2(Dc, R2_COPYPEN);
+  RECT inv(30, 20, 90, 44);
+  InvertRect(Dc, &inv);
+  // A copy while the DC's own mode is XOR: the fill stays a copy.
+  SetROP2(Dc, R2_XORPEN);
+  PatBlt(Dc, 2, 36, 10, 10, PATCOPY);
+  SetROP2(Dc, R2_COPYPEN);
+  SelectObject(Dc, old);
+  DeleteObject(green);
+}
+
+void PatternBlits(HDC Dc) {
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 160, 0));
+  HGDIOBJ old = SelectObject(Dc, hatch);
+  PatBlt(Dc, 4, 4, 50, 30, PATINVERT);
+  PatBlt(Dc, 60, 10, 50, 30, DSTINVERT);
+  SelectObject(Dc, old);
+  DeleteObject(hatch);
+}
+
+void SourceBlits(HDC Dc) {
+  // A source of four coloured quarters.
+  ImageDC src(20, 20, RGB(255, 255, 0));
+  HBRUSH b = CreateSolidBrush(RGB(0, 128, 255));
+  const RECT q(0, 0, 10, 10), q2(10, 10, 20, 20);
+  FillRect(src, &q, b);
+  FillRect(src, &q2, b);
+  DeleteObject(b);
+  BitBlt(Dc, 50, 10, 20, 20, src, 0, 0, SRCINVERT);
+  BitBlt(Dc, 4, 4, 20, 20, src, 0, 0, SRCAND);
+  StretchBlt(Dc, 76, 4, 40, 40, src, 0, 0, 20, 20, SRCPAINT);
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  HGDIOBJ old = SelectObject(Dc, grey);
+  BitBlt(Dc, 26, 26, 20, 20, src, 0, 0, MERGECOPY);  // source and brush
+  SelectObject(Dc, old);
+  DeleteObject(grey);
+}
+
+void Paths(HDC Dc) {
+  HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(128, 0, 128));
+  HGDIOBJ ob = SelectObject(Dc, brush), op = SelectObject(Dc, pen);
+  const POINT tri[] = {{4, 44}, {24, 4}, {44, 44}};
+  BeginPath(Dc);
+  Polygon(Dc, tri, 3);
+  EndPath(Dc);
+  FillPath(Dc);
+  BeginPath(Dc);
+  MoveToEx(Dc, 50, 40, nullptr);
+  LineTo(Dc, 70, 6);
+  LineTo(Dc, 90, 40);
+  EndPath(Dc);
+  StrokePath(Dc);
+  BeginPath(Dc);
+  Rectangle(Dc, 94, 8, 116, 40);
+  EndPath(Dc);
+  StrokeAndFillPath(Dc);
+  SelectObject(Dc, ob);
+  SelectObject(Dc, op);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+TEST(MetafileFidelity, PlayedPicturesDrawAsTheLayerDrawsDirectly) {
+  const Scene scenes[] = {
+      {"tab stops", DrawTabs},         {"prefix underline", DrawPrefix}, {"fill operations", Rop2Fills},
+      {"pattern blits", PatternBlits}, {"source blits", SourceBlits},    {"paths", Paths},
+  };
+  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT place(0, 0, kW, kH);
+  for (const Scene& s : scenes) {
+    SCOPED_TRACE(s.Name);
+    ImageDC direct(kW, kH);
+    Background(direct);
+    s.Draw(direct);
+    ImageDC blank(kW, kH);
+    Background(blank);
+    std::string unused;
+    ASSERT_GT(Mismatches(direct, blank, unused), 0) << "the scene draws something";
+
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    s.Draw(rec);
+    HENHMETAFILE m = CloseEnhMetaFile(rec);
+    ASSERT_NE(m, nullptr);
+    const std::vector<BYTE> bytes = EmfBytes(m);
+    HENHMETAFILE reread = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    HENHMETAFILE wmf = s.Wmf ? ThroughWmf(m) : nullptr;
+    const std::pair<const char*, HENHMETAFILE> pictures[] = {{"played", m}, {"EMF read back", reread}, {"WMF read back", wmf}};
+    for (auto [how, pic] : pictures) {
+      if (!pic && !s.Wmf) continue;
+      ASSERT_NE(pic, nullptr) << how;
+      ImageDC played(kW, kH);
+      Background(played);
+      EXPECT_TRUE(PlayEnhMetaFile(played, pic, &place));
+      std::string where;
+      const int bad = Mismatches(direct, played, where);
+      EXPECT_EQ(bad, 0) << how << ": first at " << where;
+      if (bad && std::getenv("VELT_KEEP_PNG")) {
+        direct.Save(std::string("/tmp/fidelity_") + s.Name + "_direct.png");
+        played.Save(std::string("/tmp/fidelity_") + s.Name + "_" + how + ".png");
+      }
+    }
+    DeleteEnhMetaFile(wmf);
+    DeleteEnhMetaFile(reread);
+    DeleteEnhMetaFile(m);
+  }
+}
+
+// A recorded "&" underline and tab stops land where direct drawing puts
+// them when the picture plays at twice its size (the records scale).
+TEST(MetafileFidelity, TabsAndUnderlinesScaleWithThePicture) {
+  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  HGDIOBJ old = SelectObject(rec, Sans(14));
+  RECT r(0, 0, kW, kH);
+  DrawTextW(rec, u"&x\tyy", -1, &r, DT_EXPANDTABS | DT_NOCLIP);
+  DeleteObject(SelectObject(rec, old));
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ImageDC once(kW, kH), twice(2 * kW, 2 * kH);
+  const RECT one(0, 0, kW, kH), two(0, 0, 2 * kW, 2 * kH);
+  PlayEnhMetaFile(once, m, &one);
+  PlayEnhMetaFile(twice, m, &two);
+  // The underline: a dark row below the x, about twice as far down.
+  auto underlineRow = [](const ImageDC& Img, int Right) {
+    int last = -1;
+    for (int y = 0; y < Img.H(); ++y)
+      if (Img.CountNot(kWhite, {0, y, Right, y + 1}) >= Right / 3) last = y;
+    return last;
+  };
+  const int u1 = underlineRow(once, 6), u2 = underlineRow(twice, 12);
+  ASSERT_GT(u1, 0);
+  EXPECT_NEAR(u2, 2 * u1, 3);
+  // The "yy" after the tab stop: at the same stop, twice as far right.
+  const RECT ink1 = once.InkBox(kWhite), ink2 = twice.InkBox(kWhite);
+  EXPECT_GT(ink1.Right, 40) << "past the first tab stop";
+  EXPECT_NEAR(ink2.Right, 2 * ink1.Right, 4);
+  DeleteEnhMetaFile(m);
+}
+
+namespace {
+// The texts of a picture's text records, in order.
+std::vector<std::u16string> TextsOf(HENHMETAFILE M) {
+  const std::vector<BYTE> b = EmfBytes(M);
+  std::vector<std::u16string> out;
+  for (size_t off = 0; off + 8 <= b.size();) {
+    uint32_t type = 0, size = 0, chars = 0, at = 0;
+    std::memcpy(&type, b.data() + off, 4);
+    std::memcpy(&size, b.data() + off + 4, 4);
+    if (size < 8 || off + size > b.size()) break;
+    if (type == 84 && size >= 76) {  // EMR_EXTTEXTOUTW
+      std::memcpy(&chars, b.data() + off + 44, 4);
+      std::memcpy(&at, b.data() + off + 48, 4);
+      std::u16string t(chars, u'\0');
+      if (at + size_t(chars) * 2 <= size) std::memcpy(t.data(), b.data() + off + at, size_t(chars) * 2);
+      out.push_back(t);
+    }
+    off += size;
+  }
+  return out;
+}
+}  // namespace
+
+// WMF text is bytes: text beyond Latin-1 is written in the code page of a
+// character set that holds it, with a font of that set, and reads back as
+// the same characters; text that no one set holds keeps what Latin-1 does.
+TEST(MetafileFidelity, WindowsMetafileTextKeepsItsCharacters) {
+  struct Case {
+    std::u16string Text, Back;
+    BYTE Charset;  // of the font drawing it
+  };
+  const Case cases[] = {
+      {u"Grüße, café", u"Grüße, café", ANSI_CHARSET},
+      {u"季度报表 Q1", u"季度报表 Q1", DEFAULT_CHARSET},
+      {u"季度報表", u"季度報表", CHINESEBIG5_CHARSET},
+      {u"Привет, мир", u"Привет, мир", RUSSIAN_CHARSET},
+      {u"Привет", u"Привет", ANSI_CHARSET},  // a set of the text's own is chosen
+      {u"Ελληνικά", u"Ελληνικά", GREEK_CHARSET},
+      {u"Привет ไทย é", u"?????? ??? é", ANSI_CHARSET},  // no one set holds all
+  };
+  const RECT frame(0, 0, 5292, 2646);  // 200 x 100 pixels
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  int y = 0;
+  for (const Case& c : cases) {
+    LOGFONTW lf;
+    lf.lfHeight = -12;
+    lf.lfCharSet = c.Charset;
+    std::memcpy(lf.lfFaceName, u"DejaVu Sans", 24);
+    HGDIOBJ old = SelectObject(rec, CreateFontIndirectW(&lf));
+    const std::vector<INT> dx(c.Text.size(), 9);
+    ExtTextOutW(rec, 2, y, 0, nullptr, c.Text.c_str(), UINT(c.Text.size()), dx.data());
+    y += 14;
+    DeleteObject(SelectObject(rec, old));
+  }
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  HENHMETAFILE back = ThroughWmf(m);
+  ASSERT_NE(back, nullptr);
+  const std::vector<std::u16string> texts = TextsOf(back);
+  ASSERT_EQ(texts.size(), std::size(cases));
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(texts[i] == cases[i].Back) << "case " << i;
+  // Double-byte characters keep their advances: the text is as wide.
+  ImageDC one(200, 100), two(200, 100);
+  const RECT all(0, 0, 200, 100);
+  PlayEnhMetaFile(one, m, &all);
+  PlayEnhMetaFile(two, back, &all);
+  for (int row : {1, 2}) {
+    const RECT band(0, row * 14, 200, row * 14 + 14);
+    ImageDC* imgs[] = {&one, &two};
+    int right[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+      for (int yy = band.Top; yy < band.Bottom; ++yy)
+        for (int x = 0; x < 200; ++x)
+          if (imgs[k]->At(x, yy) != kWhite) right[k] = std::max(right[k], x);
+    EXPECT_NEAR(right[1], right[0], 2) << "row " << row;
+  }
+  DeleteEnhMetaFile(back);
+  DeleteEnhMetaFile(m);
+}
