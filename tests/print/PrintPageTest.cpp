@@ -756,7 +756,7 @@ TEST_F(PrintPageTest, FrameStylesPrintTheirPatterns) {
 // A rich-text cell goes through the recorded picture onto the page: its
 // words reach the PDF as text, and its coloured word shows on the page
 // image in its colour, inside its cell.
-TEST_F(PrintPageTest, DISABLED_RichTextCellsPrintTheirWordsAndColours) {
+TEST_F(PrintPageTest, RichTextCellsPrintTheirWordsAndColours) {
   Sheet(3, 3, 40, 180);
   TCellInfo* rich = Grid->Cells(1, 1);
   rich->SetCellType(ctRichEdit);

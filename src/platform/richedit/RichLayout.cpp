@@ -8,6 +8,9 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/GdiInternal.h"
 #include "platform/classes/Streams.h"
@@ -775,15 +778,24 @@ cairo_surface_t* DecodedPicture(const RichPicture& pic) {
 
 namespace {
 
+// A recording DC that text lines go to as text records (see RecordLine),
+// kept on the painting context.
+struct RecordTarget {
+  HDC Dc;
+  double Ox, Oy, Scale;
+};
+const cairo_user_data_key_t kRecordKey{};
+
 // A cairo context on a DC's surface, the document's (0, 0) at (ox, oy)
 // scaled by `scale`; no context when the DC has no surface.
 struct PaintContext {
-  PaintContext(HDC dc, double ox, double oy, double scale) : lock(gdi::Lock()) {
+  PaintContext(HDC dc, double ox, double oy, double scale) : lock(gdi::Lock()), record{dc, ox, oy, scale} {
     if (!gdi::IsLiveDC(dc)) return;
     surface = gdi::TargetSurface(dc);
     if (!surface) return;
     gdi::OpenRaster(surface);  // flushes what the DC drew before
     cr = cairo_create(surface);
+    if (gdi::IsRecording(dc)) cairo_set_user_data(cr, &kRecordKey, &record, nullptr);
     gdi::ClipTo(cr, gdi::VisibleRegion(dc));
     POINT org = gdi::ToDevice(dc, 0, 0);
     cairo_translate(cr, org.X + ox, org.Y + oy);
@@ -795,9 +807,99 @@ struct PaintContext {
     cairo_surface_flush(surface);
   }
   std::lock_guard<std::recursive_mutex> lock;
+  RecordTarget record;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
 };
+
+// A recording DC keeps only what is drawn through it: each run of a line
+// becomes a text record with a font and colour of its own at its place
+// (X, Y: the line's origin on its baseline, in layout units), so that a
+// picture of rich text keeps it as text at any size.
+void RecordLine(const RecordTarget& T, PangoLayout* Layout, PangoLayoutLine* Line, double X, double Y, COLORREF Auto) {
+  const char* text = pango_layout_get_text(Layout);
+  const int saved = SaveDC(T.Dc);
+  SetBkMode(T.Dc, TRANSPARENT);
+  SetTextAlign(T.Dc, TA_BASELINE | TA_LEFT);
+  double x = X;
+  for (GSList* r = Line->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    PangoItem* item = run->item;
+    const double width = pango_glyph_string_get_width(run->glyphs) / kPS;
+    LOGFONTW lf;
+    PangoFontDescription* d = item->analysis.font ? pango_font_describe_with_absolute_size(item->analysis.font) : nullptr;
+    if (d) {
+      lf.lfHeight = -std::max(1, int(std::lround(pango_font_description_get_size(d) / kPS * T.Scale)));
+      lf.lfWeight = LONG(pango_font_description_get_weight(d));
+      lf.lfItalic = pango_font_description_get_style(d) != PANGO_STYLE_NORMAL;
+      const std::u16string face = Utf8ToUnicode(pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "");
+      std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+      pango_font_description_free(d);
+    }
+    COLORREF colour = Auto;
+    std::optional<COLORREF> back;
+    double rise = 0;
+    for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+      auto* at = static_cast<PangoAttribute*>(a->data);
+      auto rgb = [&] {
+        const PangoColor& c = reinterpret_cast<PangoAttrColor*>(at)->color;
+        return RGB(c.red >> 8, c.green >> 8, c.blue >> 8);
+      };
+      switch (at->klass->type) {
+        case PANGO_ATTR_FOREGROUND: colour = rgb(); break;
+        case PANGO_ATTR_BACKGROUND: back = rgb(); break;
+        case PANGO_ATTR_UNDERLINE: lf.lfUnderline = reinterpret_cast<PangoAttrInt*>(at)->value != PANGO_UNDERLINE_NONE; break;
+        case PANGO_ATTR_STRIKETHROUGH: lf.lfStrikeOut = reinterpret_cast<PangoAttrInt*>(at)->value != 0; break;
+        case PANGO_ATTR_RISE: rise = reinterpret_cast<PangoAttrInt*>(at)->value / kPS; break;
+        default: break;
+      }
+    }
+    // The characters and their advances, one a UTF-16 unit.
+    std::vector<int> widths(std::size_t(std::max(item->num_chars, 0)));
+    if (!widths.empty()) pango_glyph_item_get_logical_widths(run, text, widths.data());
+    std::u16string chars;
+    std::vector<INT> dx;
+    double exact = 0;
+    int placed = 0;
+    const char* p = text + item->offset;
+    for (int i = 0; i < item->num_chars && p < text + item->offset + item->length; ++i) {
+      const gunichar c = g_utf8_get_char(p);
+      p = g_utf8_next_char(p);
+      exact += widths[std::size_t(i)] / kPS * T.Scale;
+      const int next = int(std::lround(exact));
+      if (c >= 0x10000) {
+        chars.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+        chars.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        dx.push_back(next - placed);
+        dx.push_back(0);
+      } else {
+        chars.push_back(c == u'\t' ? u' ' : char16_t(c));
+        dx.push_back(next - placed);
+      }
+      placed = next;
+    }
+    const int lx = int(std::lround(T.Ox + x * T.Scale)), ly = int(std::lround(T.Oy + (Y - rise) * T.Scale));
+    if (back) {
+      PangoRectangle ink, logical;
+      pango_glyph_string_extents(run->glyphs, item->analysis.font, &ink, &logical);
+      const RECT box(lx, int(std::lround(T.Oy + (Y + logical.y / kPS) * T.Scale)), lx + placed,
+                     int(std::lround(T.Oy + (Y + (logical.y + logical.height) / kPS) * T.Scale)));
+      HBRUSH b = CreateSolidBrush(*back);
+      FillRect(T.Dc, &box, b);
+      DeleteObject(b);
+    }
+    if (!chars.empty()) {
+      HFONT f = CreateFontIndirectW(&lf);
+      HGDIOBJ old = SelectObject(T.Dc, f);
+      SetTextColor(T.Dc, colour);
+      ExtTextOutW(T.Dc, lx, ly, 0, nullptr, chars.c_str(), UINT(chars.size()), dx.data());
+      SelectObject(T.Dc, old);
+      DeleteObject(f);
+    }
+    x += width;
+  }
+  RestoreDC(T.Dc, saved);
+}
 
 }  // namespace
 
@@ -854,15 +956,25 @@ void RichLayout::PaintLine(cairo_t* cr, int para, int k, const RichPaintOptions&
     pango_layout_line_get_extents(line, nullptr, &lr);
     double lineX = pl.X - lr.x / kPS;  // where the line's own origin goes
     double baseY = L.Top + L.Baseline;
+    const auto* record = static_cast<const RecordTarget*>(cairo_get_user_data(cr, &kRecordKey));
     if (k == 0 && p.BulletLayout) {
-      cairo_move_to(cr, p.BulletX, baseY - pango_layout_get_baseline(p.BulletLayout) / kPS);
-      SetSource(cr, FDoc.CharFormatAt(FDoc.ParaEnd(para)).Effects & CFE_AUTOCOLOR
-                        ? FAutoText : FDoc.CharFormatAt(FDoc.ParaEnd(para)).TextColor);
-      pango_cairo_show_layout(cr, p.BulletLayout);
+      const COLORREF bullet = FDoc.CharFormatAt(FDoc.ParaEnd(para)).Effects & CFE_AUTOCOLOR
+                                  ? FAutoText : FDoc.CharFormatAt(FDoc.ParaEnd(para)).TextColor;
+      if (record) {
+        RecordLine(*record, p.BulletLayout, pango_layout_get_line_readonly(p.BulletLayout, 0), p.BulletX, baseY, bullet);
+      } else {
+        cairo_move_to(cr, p.BulletX, baseY - pango_layout_get_baseline(p.BulletLayout) / kPS);
+        SetSource(cr, bullet);
+        pango_cairo_show_layout(cr, p.BulletLayout);
+      }
     }
-    cairo_move_to(cr, lineX, baseY);
-    SetSource(cr, FAutoText);  // text in the automatic colour
-    pango_cairo_show_layout_line(cr, line);
+    if (record) {
+      RecordLine(*record, p.Layout, line, lineX, baseY, FAutoText);
+    } else {
+      cairo_move_to(cr, lineX, baseY);
+      SetSource(cr, FAutoText);  // text in the automatic colour
+      pango_cairo_show_layout_line(cr, line);
+    }
     // Pictures stand in their boxes.
     for (const auto& obj : p.Objects) {
       if (obj.At < pl.Start || obj.At >= pl.End) continue;
