@@ -24,7 +24,10 @@ TPagePaint::TPagePaint(TComponent* AOwner) : TCustomPanel(AOwner) {
   FViewHeight = RoundHalfAwayInt(GetScreenPixelsPerInch() * 297 / 25.4);
 }
 
-TPagePaint::~TPagePaint() { Destroying(); }
+TPagePaint::~TPagePaint() {
+  Destroying();
+  FreeBuffer();
+}
 
 // Scrolls what is shown by the difference; only the uncovered strip is
 // painted again.
@@ -60,8 +63,18 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   TMetafileCanvasEn c(&Picture, nullptr);
   c.GetBrush()->SetStyle(bsSolid);
   c.GetBrush()->SetColor(TColor(0x808080));
-  c.FillRect(client);
   TRect sheet = SheetRect();
+  // Grey around the sheet (the sheet covers the rest).
+  const TRect cover(std::max(sheet.Left, client.Left), std::max(sheet.Top, client.Top),
+                    std::min(sheet.Right, client.Right), std::min(sheet.Bottom, client.Bottom));
+  if (cover.IsEmpty()) {
+    c.FillRect(client);
+  } else {
+    c.FillRect(TRect(client.Left, client.Top, client.Right, cover.Top));
+    c.FillRect(TRect(client.Left, cover.Bottom, client.Right, client.Bottom));
+    c.FillRect(TRect(client.Left, cover.Top, cover.Left, cover.Bottom));
+    c.FillRect(TRect(cover.Right, cover.Top, client.Right, cover.Bottom));
+  }
   c.GetBrush()->SetColor(clWhite);
   c.GetPen()->SetColor(clBlack);
   c.GetPen()->SetStyle(psSolid);
@@ -104,10 +117,29 @@ void TPagePaint::Paint() {
   if (client.IsEmpty()) return;
   TMetafileEn picture;
   RecordPage(picture);
-  TBitmap bitmap;
-  bitmap.SetSize(client.Width(), client.Height());
-  bitmap.GetCanvas()->Draw(0, 0, &picture);
-  GetCanvas()->Draw(0, 0, &bitmap);
+  // The metafile is played onto a bitmap of the panel's size, the bitmap
+  // copied onto the panel: a device bitmap, so that nothing is converted
+  // between pixel formats on the way.
+  // The bitmap is kept while the panel's size stays: only its pixels are
+  // drawn anew.
+  HDC panel = GetCanvas()->GetHandle();
+  if (!FBuffer || FBufferSize.cx != client.Width() || FBufferSize.cy != client.Height()) {
+    FreeBuffer();
+    FBuffer = CreateCompatibleBitmap(panel, client.Width(), client.Height());
+    FBufferSize = TSize(client.Width(), client.Height());
+  }
+  HDC memory = CreateCompatibleDC(panel);
+  HGDIOBJ old = SelectObject(memory, FBuffer);
+  PlayEnhMetaFile(memory, picture.GetHandle(), &client);
+  BitBlt(panel, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+void TPagePaint::FreeBuffer() {
+  if (FBuffer) DeleteObject(FBuffer);
+  FBuffer = nullptr;
+  FBufferSize = TSize(0, 0);
 }
 
 void TPagePaint::KeyDown(WORD& Key, TShiftState Shift) {
