@@ -334,11 +334,16 @@ TEST_F(PreviewTest, ZoomBoxTextsAndPicks) {
   EXPECT_EQ(p->GetPaintBox()->GetPageNo(), 1);
   EXPECT_LT(p->PageCount, 3);
   EXPECT_TRUE(p->GetPaintBox()->Focused());
-  // A pick from the list.
-  p->GetZoomCombo()->SetItemIndex(1);  // "200%"
-  p->GetZoomCombo()->OnSelect(p->GetZoomCombo());
+  // A pick from the list by the keys: typing selected no entry, so Down
+  // picks the first, "500%"; the next Down "200%".
+  p->GetZoomCombo()->SetFocus();
+  HeadlessHost::KeyPress(plat::VK_DOWN);
+  EXPECT_EQ(p->GetZoomCombo()->GetText(), u"500%");
+  EXPECT_EQ(Print->GetPrintZoom(), 500);
+  p->GetZoomCombo()->SetFocus();
+  HeadlessHost::KeyPress(plat::VK_DOWN);
   EXPECT_EQ(Print->GetPrintZoom(), 200);
-  EXPECT_GT(p->PageCount, 3);
+  EXPECT_EQ(p->PageCount, Print->GetPageCount());
   plat::Application->OnException = nullptr;
 }
 
@@ -355,9 +360,11 @@ TEST_F(PreviewTest, ClosingGivesTheZoomBackAndReportsTheEnd) {
   Enter(p->GetZoomCombo(), u"60");
   EXPECT_EQ(Print->GetPrintZoom(), 60);
   auto token = p->AliveToken();
+  const plat::HCURSOR zoomIn = p->ZoomInHandle;
   Press(p->btnExit);
   HeadlessHost::RunUntilIdle();
   EXPECT_FALSE(*token);
+  EXPECT_NE(plat::Screen->GetCursors(crZoomIn), zoomIn) << "the window's cursors go with it";
   EXPECT_EQ(PreviewOf(Print), nullptr);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(Print->GetPrintZoom(), 90);
