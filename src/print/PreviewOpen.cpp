@@ -15,11 +15,17 @@ void TVeltPrint::_ShowReport() {
   Init();
   Printing = false;
   ScaleX = ScaleY = 1.0;
-  preview->SetReport(this);
-  if (FModalPreview)
-    preview->ShowModal();
-  else
-    preview->Show();
+  try {
+    preview->SetReport(this);
+    if (FModalPreview)
+      preview->ShowModal();
+    else
+      preview->Show();
+  } catch (...) {
+    // A report that cannot be paginated opens no window.
+    delete preview;
+    throw;
+  }
   Terminated = false;
 }
 
@@ -34,10 +40,15 @@ void TVeltCompositePrint::_ShowReport() {
     r->Printing = false;
     r->ScaleX = r->ScaleY = 1.0;
   }
-  if (FModalPreview)
-    preview->ShowModal();
-  else
-    preview->Show();
+  try {
+    if (FModalPreview)
+      preview->ShowModal();
+    else
+      preview->Show();
+  } catch (...) {
+    delete preview;
+    throw;
+  }
   SetTerminated(false);
 }
 

@@ -470,15 +470,28 @@ void TfrmVeltPreview::ApplyPrintZoom() {
     if (zoom < 1 || zoom > 1000) {
       restore();
     } else {
-      bool changed = false;
+      std::vector<std::pair<TVeltPrint*, int>> before;
       for (TVeltPrint* r : Reports()) {
         if (r->GetPrintZoom() == zoom) continue;
+        before.emplace_back(r, r->GetPrintZoom());
         r->SetPrintZoom(zoom);
         r->Init();
-        changed = true;
       }
-      if (changed) {
-        RecountPages();
+      if (!before.empty()) {
+        try {
+          RecountPages();
+        } catch (...) {
+          // A zoom the layout cannot be paginated at (title rows higher
+          // than a page): the reports keep the zoom they had, and the
+          // error is raised.
+          for (auto& [r, old] : before) {
+            r->SetPrintZoom(old);
+            r->Init();
+          }
+          restore();
+          RecountPages();
+          throw;
+        }
         SetPageNo(1);
       }
     }

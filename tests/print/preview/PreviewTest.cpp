@@ -426,6 +426,79 @@ TEST_F(PreviewTest, CompositePagesRunThroughItsReports) {
   EXPECT_EQ(second->GetPrintZoom(), 100);
 }
 
+// A layout that cannot be paginated: the preview does not open; a print
+// zoom it cannot be paginated at is refused with the error, the report
+// keeping its zoom and the preview its pages.
+TEST_F(PreviewTest, LayoutErrorsLeaveNoWindowAndNoChange) {
+  MakePages(Print, 3);
+  for (int r = 0; r < 2; ++r) Grid->SetRowHeight(r, 400);
+  Print->SetTitleRows(2);
+  Print->Init();
+  ASSERT_GT(Print->GetPageCount(), 0);
+  std::vector<UnicodeString> errors;
+  plat::Application->OnException = [&](plat::TObject*, const std::exception_ptr& e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const plat::Exception& x) {
+      errors.push_back(x.Message());
+    }
+  };
+  TfrmVeltPreview* p = Open(Print);
+  ASSERT_NE(p, nullptr);
+  const int pages = p->PageCount;
+  Press(p->btnNext);
+  Enter(p->GetZoomCombo(), u"300");
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(Print->GetPrintZoom(), 100);
+  EXPECT_EQ(p->GetZoomCombo()->GetText(), u"100%");
+  EXPECT_EQ(p->PageCount, pages);
+  Press(p->btnNext);
+  EXPECT_EQ(p->GetPaintBox()->GetPageNo(), 3);
+  Press(p->btnExit);
+  HeadlessHost::RunUntilIdle();
+  Print->SetPrintZoom(300);
+  Print->SetModalPreview(false);
+  EXPECT_THROW(Print->ShowReport(), plat::Exception);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(PreviewOf(Print), nullptr);
+  plat::Application->OnException = nullptr;
+}
+
+// A report without a grid and an empty composite have no pages: the
+// preview opens, shows none and every button does nothing.
+TEST_F(PreviewTest, NothingToShow) {
+  auto* lone = new TVeltPrint(Form);
+  auto* chain = new TVeltCompositePrint(Form);
+  for (plat::TComponent* owner : std::initializer_list<plat::TComponent*>{lone, chain}) {
+    SCOPED_TRACE(owner == lone ? "report without a grid" : "empty composite");
+    if (owner == lone) {
+      lone->SetModalPreview(false);
+      lone->ShowReport();
+    } else {
+      chain->SetModalPreview(false);
+      chain->ShowReport();
+    }
+    HeadlessHost::RunUntilIdle();
+    TfrmVeltPreview* p = PreviewOf(owner);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->PageCount, 0);
+    EXPECT_EQ(Label(p), u"");
+    const size_t docs = Docs.size();
+    for (plat::TControl* b : std::initializer_list<plat::TControl*>{p->btnNext, p->btnLast, p->btnPrior, p->btnFirst,
+                                                                     p->PgDown, p->btnPrint, p->btnPageSetup})
+      Press(b);
+    Enter(p->GetPageEdit(), u"1");
+    Enter(p->GetZoomCombo(), u"50");
+    Wheel(p, -1);
+    p->ApplyScaleTag(1);
+    EXPECT_EQ(Docs.size(), docs);
+    EXPECT_EQ(p->GetPaintBox()->GetPageNo(), 1);
+    Press(p->btnExit);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(PreviewOf(owner), nullptr);
+  }
+}
+
 TEST_F(PreviewTest, WithoutAPrinterPrintAndPageSetupOnlySaySo) {
   MakePages(Print, 2);
   TfrmVeltPreview* p = Open(Print);
