@@ -14,26 +14,14 @@ namespace {
 
 using plat::TArtColor;
 
-// A magnifying glass with a plus or a minus; the hot spot is the glass's
-// centre.
-constexpr std::array<std::string_view, 32> kZoomIn{
+// A magnifying glass with a plus ("ZoomIn") or a minus ("ZoomOut"): the
+// plus's upright stroke ('|') is black in one and white in the other. The
+// hot spot is the glass's centre.
+constexpr std::array<std::string_view, 32> kZoomGlass{
     "......####......................", "....##oooo##....................", "...#oooooooo#...................",
-    "..#ooooooooooo#.................", "..#oooo##oooo#..................", ".#ooooo##ooooo#.................",
-    ".#ooooo##ooooo#.................", ".#oo########oo#.................", ".#oo########oo#.................",
-    ".#ooooo##ooooo#.................", ".#ooooo##ooooo#.................", "..#oooo##oooo#..................",
-    "..#oooooooooo###................", "...#oooooooo#####...............", "....##oooo##..####..............",
-    "......####.....####.............", "................####............", ".................####...........",
-    "..................###...........", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................",
-};
-constexpr std::array<std::string_view, 32> kZoomOut{
-    "......####......................", "....##oooo##....................", "...#oooooooo#...................",
-    "..#ooooooooooo#.................", "..#oooooooooo#..................", ".#oooooooooooo#.................",
-    ".#oooooooooooo#.................", ".#oo########oo#.................", ".#oo########oo#.................",
-    ".#oooooooooooo#.................", ".#oooooooooooo#.................", "..#oooooooooo#..................",
+    "..#oooooooooo#..................", "..#oooo||oooo#..................", ".#ooooo||ooooo#.................",
+    ".#ooooo||ooooo#.................", ".#oo########oo#.................", ".#oo########oo#.................",
+    ".#ooooo||ooooo#.................", ".#ooooo||ooooo#.................", "..#oooo||oooo#..................",
     "..#oooooooooo###................", "...#oooooooo#####...............", "....##oooo##..####..............",
     "......####.....####.............", "................####............", ".................####...........",
     "..................###...........", "................................", "................................",
@@ -43,10 +31,17 @@ constexpr std::array<std::string_view, 32> kZoomOut{
     "................................", "................................",
 };
 
-constexpr std::array<TArtColor, 3> kCursorColors{{
+constexpr std::array<TArtColor, 4> kZoomInColors{{
     {'.', 0x000000, true},
     {'#', 0x000000},
     {'o', 0xFFFFFF},
+    {'|', 0x000000},
+}};
+constexpr std::array<TArtColor, 4> kZoomOutColors{{
+    {'.', 0x000000, true},
+    {'#', 0x000000},
+    {'o', 0xFFFFFF},
+    {'|', 0xFFFFFF},
 }};
 
 // Tool-button glyphs, 16 x 16; the bottom-left pixel is transparent.
@@ -129,9 +124,9 @@ void RegisterPreviewCursors() {
   static std::once_flag once;
   std::call_once(once, [] {
     constexpr int kShapeCross = 32515;  // hosts without cursor pictures show a cross
-    plat::RegisterCursorResource(u"ZoomIn", plat::TCursorResource{plat::ImageFromArt(kZoomIn, kCursorColors, 32),
+    plat::RegisterCursorResource(u"ZoomIn", plat::TCursorResource{plat::ImageFromArt(kZoomGlass, kZoomInColors, 32),
                                                                   7, 7, kShapeCross});
-    plat::RegisterCursorResource(u"ZoomOut", plat::TCursorResource{plat::ImageFromArt(kZoomOut, kCursorColors, 32),
+    plat::RegisterCursorResource(u"ZoomOut", plat::TCursorResource{plat::ImageFromArt(kZoomGlass, kZoomOutColors, 32),
                                                                    7, 7, kShapeCross});
     plat::RegisterBitmapResource(u"PreviewFirst", Glyph(kFirst));
     plat::RegisterBitmapResource(u"PreviewPrior", Glyph(kPrior));

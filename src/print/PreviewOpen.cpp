@@ -7,6 +7,22 @@
 
 namespace velt {
 
+namespace {
+// Shows the window modally or not; a window that fails to show (a report
+// that cannot be paginated) is freed before the error goes on.
+void ShowPreview(TfrmVeltPreview* Preview, bool Modal) {
+  try {
+    if (Modal)
+      Preview->ShowModal();
+    else
+      Preview->Show();
+  } catch (...) {
+    delete Preview;
+    throw;
+  }
+}
+}  // namespace
+
 void TVeltPrint::_ShowReport() {
   StartPrint();
   auto* preview = new TfrmVeltPreview(this);
@@ -15,17 +31,8 @@ void TVeltPrint::_ShowReport() {
   Init();
   Printing = false;
   ScaleX = ScaleY = 1.0;
-  try {
-    preview->SetReport(this);
-    if (FModalPreview)
-      preview->ShowModal();
-    else
-      preview->Show();
-  } catch (...) {
-    // A report that cannot be paginated opens no window.
-    delete preview;
-    throw;
-  }
+  preview->SetReport(this);
+  ShowPreview(preview, FModalPreview);
   Terminated = false;
 }
 
@@ -40,15 +47,7 @@ void TVeltCompositePrint::_ShowReport() {
     r->Printing = false;
     r->ScaleX = r->ScaleY = 1.0;
   }
-  try {
-    if (FModalPreview)
-      preview->ShowModal();
-    else
-      preview->Show();
-  } catch (...) {
-    delete preview;
-    throw;
-  }
+  ShowPreview(preview, FModalPreview);
   SetTerminated(false);
 }
 

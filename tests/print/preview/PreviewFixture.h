@@ -17,6 +17,7 @@ class PreviewFixture : public PrintFlowFixture {
   void TearDown() override {
     plat::ClearMenuAnswers();
     plat::ClearMessageBoxCalls();
+    plat::Application->OnException = nullptr;
     PrintFlowFixture::TearDown();
   }
   // The preview a report or composite owns, nil for none.
@@ -44,6 +45,19 @@ class PreviewFixture : public PrintFlowFixture {
     plat::HeadlessHost::TypeText(Text);
     plat::HeadlessHost::KeyPress(plat::VK_RETURN);
   }
+  // Collects the messages of the errors the application's default handling
+  // reports, until the fixture ends.
+  std::vector<plat::UnicodeString>& CaptureErrors() {
+    plat::Application->OnException = [this](plat::TObject*, const std::exception_ptr& e) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const plat::Exception& x) {
+        Errors.push_back(x.Message());
+      }
+    };
+    return Errors;
+  }
+  std::vector<plat::UnicodeString> Errors;
   static plat::UnicodeString Label(TfrmVeltPreview* P) { return P->lblPage->GetCaption(); }
   // The wheel over the middle of the page panel (notches < 0 downwards).
   static void Wheel(TfrmVeltPreview* P, int Notches) {

@@ -297,14 +297,7 @@ TEST_F(PreviewTest, WheelScrollsTurnsPagesAndHoldsBack) {
 TEST_F(PreviewTest, ZoomBoxTextsAndPicks) {
   MakePages(Print, 3);
   TfrmVeltPreview* p = Open(Print);
-  std::vector<UnicodeString> errors;
-  plat::Application->OnException = [&](plat::TObject*, const std::exception_ptr& e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const plat::Exception& x) {
-      errors.push_back(x.Message());
-    }
-  };
+  std::vector<UnicodeString>& errors = CaptureErrors();
   struct Case {
     const char16_t* typed;
     const char16_t* shown;
@@ -344,7 +337,6 @@ TEST_F(PreviewTest, ZoomBoxTextsAndPicks) {
   HeadlessHost::KeyPress(plat::VK_DOWN);
   EXPECT_EQ(Print->GetPrintZoom(), 200);
   EXPECT_EQ(p->PageCount, Print->GetPageCount());
-  plat::Application->OnException = nullptr;
 }
 
 TEST_F(PreviewTest, ClosingGivesTheZoomBackAndReportsTheEnd) {
@@ -435,14 +427,7 @@ TEST_F(PreviewTest, LayoutErrorsLeaveNoWindowAndNoChange) {
   Print->SetTitleRows(2);
   Print->Init();
   ASSERT_GT(Print->GetPageCount(), 0);
-  std::vector<UnicodeString> errors;
-  plat::Application->OnException = [&](plat::TObject*, const std::exception_ptr& e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const plat::Exception& x) {
-      errors.push_back(x.Message());
-    }
-  };
+  std::vector<UnicodeString>& errors = CaptureErrors();
   TfrmVeltPreview* p = Open(Print);
   ASSERT_NE(p, nullptr);
   const int pages = p->PageCount;
@@ -461,7 +446,6 @@ TEST_F(PreviewTest, LayoutErrorsLeaveNoWindowAndNoChange) {
   EXPECT_THROW(Print->ShowReport(), plat::Exception);
   HeadlessHost::RunUntilIdle();
   EXPECT_EQ(PreviewOf(Print), nullptr);
-  plat::Application->OnException = nullptr;
 }
 
 // A report without a grid and an empty composite have no pages: the
