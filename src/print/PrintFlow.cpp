@@ -161,17 +161,9 @@ void TVeltPrint::_PrintReport() {
     printer->BeginDoc();
     opened = true;
     if (FShowProgress) {
-      if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());  // one left behind
-      frmPrnProgress = new TfrmPrnProgress(this);
-      frmPrnProgress->OnBeforeModal = [this](plat::TObject* Sender) { BeforeModal(Sender); };
       Printing = true;
-      FPrintError = nullptr;
-      frmPrnProgress->Show_Modal(this, nullptr, plan.Steps);
-      if (FPrintError) {
-        std::exception_ptr e = FPrintError;
-        FPrintError = nullptr;
-        std::rethrow_exception(e);
-      }
+      ShowProgressDialog(this, this, nullptr, plan.Steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
+                         FPrintError);
     } else {
       InternalPrint(false);
       if (Terminated)

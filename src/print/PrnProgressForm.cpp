@@ -97,6 +97,20 @@ void TfrmPrnProgress::FormClose(plat::TObject*, plat::TCloseAction& Action) {
   if (frmPrnProgress == this) frmPrnProgress = nullptr;
 }
 
+void ShowProgressDialog(plat::TComponent* Owner, TVeltPrint* Print, TVeltCompositePrint* CompositePrint,
+                        std::int64_t Steps, plat::TNotifyEvent BeforeModal, std::exception_ptr& Error) {
+  if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());
+  frmPrnProgress = new TfrmPrnProgress(Owner);
+  frmPrnProgress->OnBeforeModal = std::move(BeforeModal);
+  Error = nullptr;
+  frmPrnProgress->Show_Modal(Print, CompositePrint, Steps);
+  if (Error) {
+    std::exception_ptr e = Error;
+    Error = nullptr;
+    std::rethrow_exception(e);
+  }
+}
+
 void CloseProgressDialog(plat::TComponent* Owner) {
   TfrmPrnProgress* dialog = frmPrnProgress;
   if (!dialog || dialog->GetOwner() != Owner) return;

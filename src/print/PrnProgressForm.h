@@ -7,6 +7,7 @@
 // click arrives through the printer's abort procedure between pages).
 
 #include <cstdint>
+#include <exception>
 
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/Forms.h"
@@ -59,6 +60,13 @@ class TfrmPrnProgress : public plat::TForm {
 // The dialog of the print under way, nil when none; a dialog clears it
 // when it closes or is freed.
 extern TfrmPrnProgress* frmPrnProgress;
+
+// Runs a print inside a new dialog owned by Owner (a dialog left behind
+// goes first): the dialog's posted message calls BeforeModal, which prints
+// and ends the dialog; an exception BeforeModal stored in Error is raised
+// again once the dialog has closed.
+void ShowProgressDialog(plat::TComponent* Owner, TVeltPrint* Print, TVeltCompositePrint* CompositePrint,
+                        std::int64_t Steps, plat::TNotifyEvent BeforeModal, std::exception_ptr& Error);
 
 // After a failed print: the dialog of Owner's print goes (a running modal
 // loop ends with mrCancel, which frees it; a dialog outside its loop is
