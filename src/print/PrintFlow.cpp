@@ -164,6 +164,10 @@ void TVeltPrint::_PrintReport() {
       Printing = true;
       ShowProgressDialog(this, this, nullptr, plan.Steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
                          FPrintError);
+      // A dialog that ended before it printed (the application terminating)
+      // leaves the document open: nothing of it goes out.
+      if (printer->GetPrinting()) printer->Abort();
+      Printing = false;
     } else {
       InternalPrint(false);
       if (Terminated)

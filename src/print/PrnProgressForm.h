@@ -34,6 +34,7 @@ class TfrmPrnProgress : public plat::TForm {
   // Shows "prefix Value/Steps" when Value changed. (The form's own
   // placement is TForm::SetPosition.)
   void SetPosition(std::int64_t Value);
+  using plat::TForm::SetPosition;
   std::int64_t GetPosition() const { return FPosition; }
   std::int64_t GetPageCount() const { return FPageCount; }
 
