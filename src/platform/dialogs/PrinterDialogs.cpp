@@ -49,7 +49,7 @@ bool ReadDevNames(HGLOBAL Block, UnicodeString& Driver, UnicodeString& Device, U
   const auto* p = static_cast<const char16_t*>(GlobalLock(Block));
   if (!p) return false;
   DEVNAMES dn;
-  std::memcpy(&dn, p, sizeof dn);
+  std::memcpy(static_cast<void*>(&dn), p, sizeof dn);
   auto text = [&](WORD offset, UnicodeString& out) {
     if (offset < sizeof(DEVNAMES) / sizeof(char16_t) || offset >= chars) return false;
     const char16_t* end = std::find(p + offset, p + chars, u'\0');
