@@ -1,5 +1,7 @@
 // Opening the print preview of a report and of a composite report.
 // The preview window is not in this build yet: both raise until it lands.
+// (A report's preview starts as a print does, through StartPrint: the
+// background picture taken afresh and the grid at the print zoom.)
 
 #include "platform/system/Exceptions.h"
 #include "print/VeltPrint.h"
