@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/Automation.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -10,6 +11,18 @@ namespace plat {
 
 // ---- Calls ---------------------------------------------------------------------
 
+IAutomation* OleVariant::Automation() const {
+  if (!FAsked) {
+    void* v = nullptr;
+    IInterface* object = static_cast<IInterface*>(FObject.Get());
+    FAutomation = object->QueryInterface(IAutomation::IID, &v) == S_OK ? static_cast<IAutomation*>(v) : nullptr;
+    // The answer's own reference goes at once: FObject holds the object.
+    if (FAutomation) FAutomation->_Release();
+    FAsked = true;
+  }
+  return FAutomation;
+}
+
 OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const {
   if (!FObject) throw EOleError(u"Variant does not reference an automation object (member '" + Name + u"')");
   DISPID id = 0;
@@ -18,7 +31,7 @@ OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleA
   OleVariant result;
   HRESULT hr;
   UnicodeString text;
-  if (auto a = Query<IAutomation>(static_cast<IInterface*>(FObject.Get()))) {
+  if (IAutomation* a = Automation()) {
     hr = a->InvokeArgs(id, Flags, Args, &result);
     if (FAILED(hr)) text = a->ErrorText();
   } else {
@@ -40,8 +53,21 @@ OleVariant OleVariant::Get(const UnicodeString& Name, const TOleArgs& Args) cons
   return Invoke(Name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, Args);
 }
 
+namespace {
+const TOleArgs& NoArgs() {
+  static const TOleArgs none;
+  return none;
+}
+}  // namespace
+
+OleVariant OleVariant::Get(const UnicodeString& Name) const { return Get(Name, NoArgs()); }
+
+OleVariant OleVariant::Call(const UnicodeString& Name) const { return Call(Name, NoArgs()); }
+
 void OleVariant::Set(const UnicodeString& Name, const OleVariant& Value) const {
-  Invoke(Name, DISPATCH_PROPERTYPUT, TOleArgs{Value});
+  TOleArgs args;
+  args.push_back(Value);
+  Invoke(Name, DISPATCH_PROPERTYPUT, args);
 }
 
 OleVariant OleVariant::Call(const UnicodeString& Name, const TOleArgs& Args) const {
@@ -115,8 +141,44 @@ bool SameName(const UnicodeString& a, const UnicodeString& b) {
 }
 }  // namespace
 
+namespace {
+bool SameSpelling(const UnicodeString& a, const UnicodeString& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// Names found lately, one place per (table, spelling): the place's answer
+// holds only while the table still has that spelling at that number.
+struct TFoundName {
+  const std::vector<UnicodeString>* Table = nullptr;
+  DISPID Id = 0;
+};
+constexpr size_t kFoundNames = 512;
+thread_local TFoundName tFoundNames[kFoundNames];
+
+TFoundName& FoundPlace(const std::vector<UnicodeString>* Table, const UnicodeString& Name) {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(Table) >> 4;
+  h = h * 31 + Name.size();
+  if (!Name.empty()) h = ((h * 31 + Name[0]) * 31 + Name[Name.size() / 2]) * 31 + Name.back();
+  h *= 0x9E3779B97F4A7C15ULL;
+  return tFoundNames[(h >> 40) % kFoundNames];
+}
+}  // namespace
+
 HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
   const auto& names = MemberNames();
+  TFoundName& found = FoundPlace(&names, Name);
+  if (found.Table == &names && found.Id >= 1 && static_cast<size_t>(found.Id) <= names.size() &&
+      SameSpelling(names[static_cast<size_t>(found.Id - 1)], Name)) {
+    if (pDispId) *pDispId = found.Id;
+    return S_OK;
+  }
+  // Callers mostly spell a member as the table does.
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameSpelling(names[i], Name)) {
+      found = {&names, static_cast<DISPID>(i + 1)};
+      if (pDispId) *pDispId = found.Id;
+      return S_OK;
+    }
   for (size_t i = 0; i < names.size(); ++i)
     if (SameName(names[i], Name)) {
       if (pDispId) *pDispId = static_cast<DISPID>(i + 1);

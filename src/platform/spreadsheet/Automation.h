@@ -16,8 +16,11 @@
 // created; RegisterOleFactory puts another server (a recording or failing
 // one in tests) in place of any identifier.
 
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/ole/Com.h"
@@ -26,20 +29,10 @@
 namespace plat {
 
 class OleVariant;
-using TOleArgs = std::vector<OleVariant>;
+class TAutoObject;
+class TOleArgs;
+struct IAutomation;
 
-struct IAutomation : public virtual IDispatch {
-  static constexpr TGUID IID{0x7A1C5E01, 0x3B2D, 0x4C6E, {0x9A, 0x10, 0x5E, 0x21, 0x33, 0x44, 0x55, 0x66}};
-  // Flags as IDispatch::Invoke; any number of arguments, in order.
-  virtual HRESULT InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) = 0;
-  // The message of the last failed call.
-  virtual UnicodeString ErrorText() = 0;
-
- protected:
-  ~IAutomation() = default;
-};
-constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
-constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 
 // A variant argument or result: a plain value or an automation object.
 class OleVariant {
@@ -53,6 +46,8 @@ class OleVariant {
   OleVariant(const UnicodeString& v) : FValue(v) {}
   OleVariant(const char16_t* v) : FValue(v) {}
   OleVariant(TInterfaceRef<IDispatch> d) : FObject(std::move(d)) {}
+  // An object of the platform's own servers (its IAutomation is known).
+  explicit OleVariant(TAutoObject* Object);
 
   bool IsObject() const { return static_cast<bool>(FObject); }
   // No object and an empty or null value: the "no value" of a read.
@@ -62,22 +57,114 @@ class OleVariant {
 
   // Property read, or a method without arguments; with Args an indexed
   // read (Cells(1, 2), Sheets(3)).
-  OleVariant Get(const UnicodeString& Name, const TOleArgs& Args = {}) const;
+  OleVariant Get(const UnicodeString& Name) const;
+  OleVariant Get(const UnicodeString& Name, const TOleArgs& Args) const;
   // Property assignment.
   void Set(const UnicodeString& Name, const OleVariant& Value) const;
   // Method call.
-  OleVariant Call(const UnicodeString& Name, const TOleArgs& Args = {}) const;
+  OleVariant Call(const UnicodeString& Name) const;
+  OleVariant Call(const UnicodeString& Name, const TOleArgs& Args) const;
   // Drops the object reference (and the value).
   void Clear() {
     FObject.Reset();
+    FAutomation = nullptr;
+    FAsked = false;
     FValue = Variant();
   }
 
  private:
   OleVariant Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const;
+  // The object's IAutomation (nil for a plain dispatch), asked for once;
+  // FObject's reference keeps it alive.
+  IAutomation* Automation() const;
   Variant FValue;
   TInterfaceRef<IDispatch> FObject;
+  mutable IAutomation* FAutomation = nullptr;
+  mutable bool FAsked = false;
 };
+
+// The arguments of a call, in order: a vector that keeps two in place, so
+// that the usual calls allocate nothing for them.
+class TOleArgs {
+ public:
+  TOleArgs() = default;
+  TOleArgs(std::initializer_list<OleVariant> Args) {
+    for (const OleVariant& a : Args) push_back(a);
+  }
+  TOleArgs(const TOleArgs& o) {
+    for (const OleVariant& a : o) push_back(a);
+  }
+  TOleArgs(TOleArgs&& o) noexcept { *this = std::move(o); }
+  TOleArgs& operator=(const TOleArgs& o) {
+    if (this != &o) {
+      TOleArgs copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  TOleArgs& operator=(TOleArgs&& o) noexcept {
+    if (this == &o) return *this;
+    clear();
+    if (o.FMore.empty()) {
+      for (std::size_t i = 0; i < o.FCount; ++i) FInline[i] = std::move(o.FInline[i]);
+    } else {
+      FMore = std::move(o.FMore);
+    }
+    FCount = o.FCount;
+    o.clear();
+    return *this;
+  }
+  std::size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const OleVariant* begin() const { return FMore.empty() ? FInline : FMore.data(); }
+  const OleVariant* end() const { return begin() + FCount; }
+  const OleVariant& operator[](std::size_t I) const { return begin()[I]; }
+  const OleVariant& at(std::size_t I) const {
+    if (I >= FCount) throw std::out_of_range("TOleArgs::at");
+    return begin()[I];
+  }
+  void push_back(OleVariant v) {
+    if (FMore.empty() && FCount < kInline) {
+      FInline[FCount++] = std::move(v);
+      return;
+    }
+    if (FMore.empty()) {
+      FMore.reserve(kInline * 2);
+      for (std::size_t i = 0; i < FCount; ++i) FMore.push_back(std::move(FInline[i]));
+      for (std::size_t i = 0; i < kInline; ++i) FInline[i] = OleVariant();
+    }
+    FMore.push_back(std::move(v));
+    ++FCount;
+  }
+  template <class... A>
+  void emplace_back(A&&... Args) {
+    push_back(OleVariant(std::forward<A>(Args)...));
+  }
+  void clear() {
+    for (std::size_t i = 0; i < kInline; ++i) FInline[i] = OleVariant();
+    FMore.clear();
+    FCount = 0;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 2;
+  OleVariant FInline[kInline];
+  std::vector<OleVariant> FMore;  // all of them, once there are more than two
+  std::size_t FCount = 0;
+};
+
+struct IAutomation : public virtual IDispatch {
+  static constexpr TGUID IID{0x7A1C5E01, 0x3B2D, 0x4C6E, {0x9A, 0x10, 0x5E, 0x21, 0x33, 0x44, 0x55, 0x66}};
+  // Flags as IDispatch::Invoke; any number of arguments, in order.
+  virtual HRESULT InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) = 0;
+  // The message of the last failed call.
+  virtual UnicodeString ErrorText() = 0;
+
+ protected:
+  ~IAutomation() = default;
+};
+constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
+constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000Eu);
 
 // A new object of the server registered under ProgID; EOleSysError
 // (REGDB_E_CLASSNOTREG) when none is, or what the factory raises.
@@ -109,6 +196,12 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
   virtual OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) = 0;
   // Helpers for Member.
   static bool IsPut(WORD Flags) { return (Flags & DISPATCH_PROPERTYPUT) != 0; }
+  // Name is the member Member was given (the table's own spelling): the
+  // lengths first, then the characters.
+  template <std::size_t N>
+  static bool IsName(const UnicodeString& Name, const char16_t (&Text)[N]) {
+    return Name.size() == N - 1 && std::memcmp(Name.data(), Text, (N - 1) * sizeof(char16_t)) == 0;
+  }
   static const OleVariant& Arg(const TOleArgs& Args, size_t I);
   static int IntArg(const TOleArgs& Args, size_t I);
   static UnicodeString TextArg(const TOleArgs& Args, size_t I);
@@ -116,6 +209,9 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
  private:
   UnicodeString FError;
 };
+
+inline OleVariant::OleVariant(TAutoObject* Object)
+    : FObject(static_cast<IDispatch*>(Object)), FAutomation(Object), FAsked(true) {}
 
 // The object as the class that implements it (nil for another server's).
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -142,7 +143,13 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
                                 formats.Get(first ? first->Style : 0)),
           "a merged area");
   }
-  for (const auto& [rc, cell] : s.Cells) WriteCell(ws, rc.first, rc.second, cell, formats.Get(cell.Style));
+  // Row by row, as the library keeps them: each cell goes at the end.
+  std::vector<const std::pair<const std::pair<int, int>, TXlsCell>*> cells;
+  cells.reserve(s.Cells.size());
+  for (const auto& entry : s.Cells) cells.push_back(&entry);
+  std::sort(cells.begin(), cells.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : cells)
+    WriteCell(ws, entry->first.first, entry->first.second, entry->second, formats.Get(entry->second.Style));
   for (const auto& [rc, text] : s.Comments) {
     lxw_comment_options o{};
     auto vis = s.CommentVisible.find(rc);
