@@ -6,9 +6,11 @@
 // bars, clicks and types into a few cells, sorts the rows by quantity, hides
 // some items through the item column's filter menu and its dialog, then
 // clicks a cell, drags a selection, widens a column at its heading border and
-// scrolls with the wheel, and writes a PNG of the form. With --window it opens a real X11 window, where
-// the sheet scrolls with the scroll bars and sorts and filters from its
-// headings.
+// scrolls with the wheel, and writes a PNG of the form; last it prints the
+// sheet as a report through the "PDF" printer under the progress dialog
+// (out/demo.pdf beside the PNG). With --window it opens a real X11 window,
+// where the sheet scrolls with the scroll bars and sorts and filters from
+// its headings; F2 opens the report's preview.
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Menus.h"
 #include "platform/windows/WinApi.h"
+#include "print/PrnProgressForm.h"
+#include "print/VeltPrint.h"
 
 using namespace plat;
 using namespace velt;
@@ -77,6 +81,22 @@ class DemoForm : public TForm {
     Grid = new TVeltGrid(this);
     Grid->SetParent(this);
     Grid->SetBounds(8, 8, 880, 540);
+    // The sheet as a report: its three title rows on every page.
+    Report = new TVeltPrint(this);
+    Report->SetVeltGrid(Grid);
+    Report->SetDocumentName(u"Velt demo");
+    Report->SetTitleRows(3);
+    Report->GetPageHeader()->SetRightText(u"第 [PAGE#] 页，共 [TOTALPAGES] 页");
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+      if (Key != VK_F2) return;
+      Key = 0;
+      try {
+        Report->ShowReport();
+      } catch (const Exception& E) {
+        Application->ShowException(E);
+      }
+    };
   }
 
   // Fills the sheet; the grid needs its window for widths.
@@ -217,6 +237,7 @@ class DemoForm : public TForm {
   }
 
   TVeltGrid* Grid;
+  TVeltPrint* Report;
 };
 
 // Sorts the body by quantity, smallest first, through the grid (the typed
@@ -302,6 +323,28 @@ void ClickSelectSizeAndScroll(TVeltGrid* G) {
               TopBefore + 1, G->GetLeftTop().Row + 1);
 }
 
+// Prints the sheet through the report's PrintReport on the "PDF" printer,
+// under the progress dialog, into Pdf.
+void PrintSheet(DemoForm* Form, const std::filesystem::path& Pdf) {
+  TPrinter* Prn = Printer();
+  const int Index = Prn->GetPrinters()->IndexOf(u"PDF");
+  if (Index < 0) throw Exception(u"the PDF printer is missing");
+  Prn->SetPrinterIndex(Index);
+  Form->Report->SettingPrinter();
+  const UnicodeString File = Utf8ToUnicode(std::filesystem::absolute(Pdf).string());
+  Prn->SetFileName(File);
+  struct Reset {
+    TPrinter* P;
+    ~Reset() { P->SetFileName(u""); }
+  } ResetName{Prn};
+  int Steps = 0;
+  Form->Report->OnPrintReport = [&](TObject*) { Steps = frmPrnProgress ? int(frmPrnProgress->GetPageCount()) : 0; };
+  Form->Report->PrintReport();
+  if (Prn->GetLastFile() != File) throw Exception(u"the report was not printed");
+  std::printf("velt_demo: printed %d pages (%d under the progress dialog) to %s\n", Form->Report->GetPageCount(),
+              Steps, UnicodeToUtf8(File).c_str());
+}
+
 int RunHeadless(const std::string& Out) {
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
@@ -348,6 +391,7 @@ int RunHeadless(const std::string& Out) {
   std::printf("velt_demo: %d x %d sheet, %d cell objects, first row in view %d, PNG written to %s\n",
               Form->Grid->GetRows(), Form->Grid->GetCols(), Objects, Form->Grid->GetLeftTop().Row,
               std::filesystem::absolute(P).c_str());
+  PrintSheet(Form, P.parent_path() / "demo.pdf");
   delete Form;
   return 0;
 }

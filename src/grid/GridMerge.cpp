@@ -188,8 +188,11 @@ bool TCustomVeltGrid::FindErrorMerge() {
   if (FRows < 1 || FCols < 1) return false;
   int Begin = std::max(FSortBeginRow, 0);
   int End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
-  // TODO(data services): with the body data set active the range keeps to
-  // the data rows between the title and footer rows.
+  // Over a data set with records only the rows showing them move.
+  if (BodyDataActive()) {
+    Begin = std::max(Begin, FTitleRows);
+    End = std::min(End, FRows - FFooterRows - 1);
+  }
   auto GroupRow = [this](int R) { return R >= 0 && R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 1; };
   for (int I = 0; I < FMergeCells->GetCount(); ++I) {
     TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);

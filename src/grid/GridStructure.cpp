@@ -506,8 +506,18 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   if (DeferWhilePainting([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
-  // TODO(data services): in data-aware mode a bound data row is kept and a
-  // deleted title or footer row shrinks its band.
+  if (BodyDataSet()) {
+    // Over a data set, rows showing records stay (a record goes through
+    // the data set); title and footer rows go one by one, from the last.
+    const int First = std::clamp(ARow, 0, std::max(FRows - 1, 0));
+    for (int R = std::min(First + Count, FRows) - 1; R >= First; --R)
+      if (DeletableInData(R)) DeleteRowsOfGrid(R, 1);
+    return;
+  }
+  DeleteRowsOfGrid(ARow, Count);
+}
+
+void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   ClearSelection();
   if (FEditorMode) HideEditor();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();

@@ -407,7 +407,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
   // cut at the last row) in one pass: what single deletes of those rows
   // leave, with one repaint and one OnAfterEnterCell at most (none when the
-  // current cell goes with its row).
+  // current cell goes with its row). Over an open body data set the rows
+  // showing records stay (a record goes through the data set); title and
+  // footer rows go, and their counts with them.
   void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
   // Frees the cell in slot Index; the slot stays, empty.
@@ -1056,6 +1058,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void FreeCellsOfRows(int First, int Last);
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
   bool RefuseOnGroupedGrid(const char16_t* Text);
+  // DeleteRows without the data-aware rules.
+  void DeleteRowsOfGrid(int ARow, int Count);
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
   int RowNeed(int ARow);

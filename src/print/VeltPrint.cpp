@@ -10,6 +10,7 @@
 #include "foundation/Veltconsts.h"
 #include "platform/classes/SafeSave.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Forms.h"
 
 namespace velt {
 
@@ -51,6 +52,7 @@ TVeltPrint::TVeltPrint(plat::TComponent* AOwner)
       FTempCellData(std::make_unique<TPrintCellData>()),
       FCellDataGet(std::make_unique<TPrintCellData>()) {
   InstallPagesHook();
+  FHandle = plat::AllocateHWnd([this](plat::TMessage& Message) { WndProc(Message); });
   FTitle->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
   if (HavePrinter() && !plat::Printer()->GetPrinting()) {
     plat::TPrinter* p = plat::Printer();
@@ -64,7 +66,10 @@ TVeltPrint::TVeltPrint(plat::TComponent* AOwner)
   }
 }
 
-TVeltPrint::~TVeltPrint() { SetVeltGrid(nullptr); }
+TVeltPrint::~TVeltPrint() {
+  plat::DeallocateHWnd(FHandle);
+  SetVeltGrid(nullptr);
+}
 
 namespace {
 // Ends the link of Grid to Print, and nothing of another printer's.

@@ -11,6 +11,8 @@
 // are taken from the current printer (PrintUnits.h) and turned into print
 // space by ScalX / ScalY.
 
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +55,10 @@ using TPrintRecordEvent = std::function<void(plat::TObject* Sender, int RecordIn
 using TDrawTextBandEvent = std::function<void(plat::TObject* Sender, TBandType BandType, plat::TCanvas* Canvas,
                                               const plat::UnicodeString& Text, const plat::TRect& Rect,
                                               bool& Handled)>;
+
+// Messages to a printer's hidden window: print now, open the preview.
+constexpr plat::UINT CM_PRINTREPORT = 1025;
+constexpr plat::UINT CM_SHOWREPORT = 1026;
 
 // The "PrnD" block's first four bytes.
 inline constexpr char PrintDataTag[4] = {'P', 'r', 'n', 'D'};
@@ -154,6 +160,53 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   bool Printing = false;
   // Set to stop a running pagination (or print) before its next step.
   bool Terminated = false;
+
+  // ---- Printing and preview ----
+  // Prints the report on the current printer now: the paper is pushed, the
+  // report paginated, then (only when the selection names a page) one
+  // document is opened, the selected pages of every copy printed (collated
+  // or not, by PageNumbers and PrintPages) and the document closed; under
+  // the progress dialog when ShowProgress is set, whose Cancel aborts the
+  // document before the next page. Copies below 1 print once (and Copies
+  // becomes 1). Any failure (a layout that cannot be paginated, a malformed
+  // page list, no printer, a printer error) aborts the document, resets
+  // Printing and Terminated, closes the dialog and is raised again. Raises
+  // EPrinter while the printer prints another job.
+  virtual void PrintReport();
+  // Prints on a later turn of the message loop (CM_PRINTREPORT to the
+  // hidden window); a request that arrives while this report prints runs
+  // after that print.
+  virtual void AsyncPrintReport();
+  // Opens the preview (modal when ModalPreview is set).
+  virtual void ShowReport();
+  // Marks pagination dirty and, unless the printer prints, pushes the paper.
+  void PrepareReport();
+  // What one print of the report sends, from the current pagination
+  // (paginating when dirty): the pages, the selection of PageNumbers, the
+  // number of steps the progress dialog counts (pages, times copies when
+  // collated) and whether any sheet is printed at all. Raises EConvertError
+  // for a malformed page list.
+  struct TPrintPlan {
+    int Pages = 0;
+    TPageSelection Selection;
+    std::int64_t Steps = 0;
+    bool Empty = true;
+    bool Selected(int PageNo, TPrintPages Parity) const;
+  };
+  TPrintPlan PlanPrint();
+  // Prints the selected pages of every copy into the open document (the
+  // first without a new page); Repaginate paginates first. Returns true.
+  bool InternalPrint(bool Repaginate);
+  // One sheet (1..PageCount, else nothing), on a new printer page when
+  // NewPage; placed on the paper as the preview shows it.
+  void PrintPage(int PageNo, bool NewPage);
+  // The progress dialog's hook: prints, closes or aborts the document and
+  // ends the dialog.
+  void BeforeModal(plat::TObject* Sender);
+  // The hidden window (CM_PRINTREPORT prints, CM_SHOWREPORT previews).
+  plat::HWND GetHandle() const { return FHandle; }
+  // The grid's print zoom saved by the preview, given back when it closes.
+  int SaveZoom = 100;
 
   // ---- Events ----
   TPrintTextEvent OnPrintText;
@@ -374,6 +427,19 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
 
  private:
+  void _PrintReport();
+  void _ShowReport();
+  void WndProc(plat::TMessage& Message);
+  // Starts a print: background and zoom, dirty pagination, copies.
+  void StartPrint();
+  // Pages of every copy into the open document.
+  void PrintPlanned(const TPrintPlan& Plan);
+  // After a failed or cancelled print: nothing left open.
+  void ResetPrint(bool Opened);
+  plat::HWND FHandle = nullptr;
+  std::exception_ptr FPrintError;
+  bool FInPrint = false, FPrintPending = false;
+
   struct Cut;
   struct Pager;
   friend struct Pager;
@@ -470,6 +536,80 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   std::vector<plat::TRect> PageList, TitleList, FooterList, TitleColumnList, FooterColumnList;
   std::vector<TPageRecordInfo> FPageRecordInfo;
   std::unique_ptr<TPrintCellData> FCellData, FTempCellData, FCellDataGet;
+};
+
+// Several reports printed as one job and shown in one preview; pages are
+// numbered through the chain in the order the reports were added. A report
+// whose paper (code, custom size), bin or orientation differs from the open
+// document's starts a document of its own. The reports are not owned: a
+// freed report drops out of the chain.
+class TVeltCompositePrint : public plat::TComponent {
+ public:
+  explicit TVeltCompositePrint(plat::TComponent* AOwner);
+  ~TVeltCompositePrint() override;
+
+  // Appends Report unless it is in the chain already (nil is ignored).
+  void AddReport(TVeltPrint* Report);
+  void RemoveReport(TVeltPrint* Report);
+  void ClearReport();
+  // The report at Index, nil outside the chain.
+  TVeltPrint* GetPrint(int Index) const;
+  int GetReportCount() const { return int(FReportList.size()); }
+  // The pages of all reports, each prepared (paper pushed) and paginated
+  // again.
+  int GetPageCount();
+  // The report that holds page PageNo of the chain (nil outside it) and,
+  // in LocalPageNo, that page's number within the report.
+  TVeltPrint* GetVeltPrints(int PageNo, int* LocalPageNo = nullptr);
+  // Draws page PageNo of the chain with its report's ScaleX and ScaleY set
+  // to Scale (the preview's).
+  void DrawPage(int PageNo, plat::TCanvas* Canvas, const plat::TRect& Rect, double Scale);
+  bool GetTerminated() const { return FTerminated; }
+  // Also stops the report being printed.
+  void SetTerminated(bool Value);
+  TVeltPrint* GetPrintingReport() const { return PrintingReport; }
+
+  const plat::UnicodeString& GetDocumentName() const { return FDocumentName; }
+  void SetDocumentName(const plat::UnicodeString& Value) { FDocumentName = Value; }
+  bool GetShowProgress() const { return FShowProgress; }
+  void SetShowProgress(bool Value) { FShowProgress = Value; }
+  bool GetModalPreview() const { return FModalPreview; }
+  void SetModalPreview(bool Value) { FModalPreview = Value; }
+  bool GetDisablePrint() const { return FDisablePrint; }
+  void SetDisablePrint(bool Value) { FDisablePrint = Value; }
+
+  // Prints every report now, as TVeltPrint::PrintReport prints one (each
+  // report's own copies, collation and selection); a report with nothing
+  // to print starts no page and opens no document. Cancel stops before the
+  // next page and aborts the open document. Failures as there.
+  void PrintReport();
+  // Opens the preview of the chain.
+  void ShowReport();
+  // The progress dialog's hook.
+  void BeforeModal(plat::TObject* Sender);
+  // The hidden window (CM_PRINTREPORT prints, CM_SHOWREPORT previews).
+  plat::HWND GetHandle() const { return FHandle; }
+
+ protected:
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+
+ private:
+  void _PrintReport();
+  void _ShowReport();
+  void WndProc(plat::TMessage& Message);
+  // Prints the chain into documents of their papers; PushZoom gives every
+  // grid its print zoom again first.
+  void Walk(bool PushZoom);
+  // The open document: closed, or aborted when cancelled.
+  void Finish();
+
+  std::vector<TVeltPrint*> FReportList;
+  plat::UnicodeString FDocumentName;
+  bool FTerminated = false;
+  TVeltPrint* PrintingReport = nullptr;
+  bool FShowProgress = true, FModalPreview = true, FDisablePrint = false;
+  plat::HWND FHandle = nullptr;
+  std::exception_ptr FPrintError;
 };
 
 }  // namespace velt

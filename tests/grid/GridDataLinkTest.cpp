@@ -9,47 +9,16 @@
 
 #include "controls/ViewBlobForm.h"
 #include "gif/GIFImage.h"
-#include "grid/GridFixture.h"
+#include "grid/SQLiteGridFixture.h"
 #include "grid/data/GridDataLink.h"
-#include "platform/db/DB.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"
-#include "platform/system/SysUtils.h"
-#include "support/SQLiteFile.h"
 
 using namespace velt;
-using velt::testing::GridFixture;
-using testsupport::TSQLiteFile;
 
 namespace {
 
-class GridDataLinkTest : public GridFixture {
- protected:
-  void SetUp() override {
-    GridFixture::SetUp();
-    File.Exec(
-        "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT, qty INT, flag CHAR(1), hidden TEXT, pic BLOB);"
-        "INSERT INTO items(name, qty, flag) VALUES ('a', 1, 'Y'), (NULL, NULL, 'N'), ('c', 3, 'Y');");
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    Data->SetTableName(u"items");
-    Source = new plat::TDataSource(Form);
-    Source->SetDataSet(Data);
-    Grid->SetBounds(0, 0, 640, 400);
-    Show();
-  }
-  void OpenAndBind() {
-    Data->Open();
-    Data->FieldByName(u"hidden")->SetVisible(false);
-    Data->FieldByName(u"qty")->SetDisplayLabel(u"数量");
-    Grid->SetDataSource(Source);
-  }
-  std::string Db(const std::string& Sql) { return File.Value(Sql); }
-
-  TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
-};
+using GridDataLinkTest = velt::testing::SQLiteGridFixture;
 
 }  // namespace
 

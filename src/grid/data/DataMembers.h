@@ -88,12 +88,31 @@
   auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
 
  private:
+  // ---- Keys over the data (data/GridDataLink.cpp) ----
+  // Down on a body cell of the last body row: an untouched record being
+  // inserted stays as it is, else, where the grid may append, the pending
+  // edit is posted and a record appended (Ended: the key ends there). False
+  // for any other position.
+  bool AppendRecordAtEnd(bool& Ended);
+  // Before the record follows an Up or Down move: a record being inserted
+  // that nothing was typed into is cancelled (Up only when it was
+  // appended). ARow is the target, re-read when the band shrank under it;
+  // false when the move cannot go on.
+  bool CancelUntouchedInsert(plat::WORD Key, int& ARow, int ACol);
+  // The rule of DeleteRows in data-aware mode for one row: a data row
+  // showing a record stays (false); a title or footer row takes its band's
+  // count down by one.
+  bool DeletableInData(int ARow);
+
   // Whether the link is the body link.
   bool IsBodyLink(const TVeltGridDataLink* Link) const { return Link && Link == FDataLink.get(); }
   // Sets the body link's buffer count to the body row count, notifications
   // of the data set suppressed (restored on every path).
   void SyncBufferCount();
   void FetchAll(plat::TDataSet* DataSet);
+  // Takes the body data set back to Mark (when it still names a record and
+  // the data set browses) without the grid following the move.
+  void GoBackToBookmark(const plat::TBookmark& Mark);
   void DBAfterRefresh(plat::TDataSet* DataSet);
   void BindColumnsToFields(plat::TDataSet* DataSet);
   // Runs Body with FUpdateBufferCount set and the data set's controls

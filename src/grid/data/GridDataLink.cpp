@@ -19,6 +19,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/SQLiteDataSet.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/WinApi.h"
 
 namespace velt {
 
@@ -337,10 +338,35 @@ void TCustomVeltGrid::DBAfterRefresh(plat::TDataSet* DataSet) {
 // ---- The band --------------------------------------------------------------------
 
 bool TCustomVeltGrid::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRows) {
+  const TEventToken Token = EventToken();
   plat::TDataSet* DS = BodyDataSet();
-  int N = 4;
-  if (DS && HandleAllocated()) N = std::max(1, DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0));
-  const int NewRows = FTitleRows + N + FFooterRows;
+  // Whatever the handlers below do with the data set, its current record
+  // comes back, on every path.
+  const plat::TBookmark Mark = DS ? DS->GetBookmark() : plat::TBookmark();
+  auto Wanted = [this] {
+    plat::TDataSet* D = BodyDataSet();
+    int N = 4;
+    if (D && HandleAllocated()) N = std::max(1, D->GetRecordCount() + (D->GetState() == plat::dsInsert ? 1 : 0));
+    return FTitleRows + N + FFooterRows;
+  };
+  if (Wanted() == OldRows) return false;
+  if (FEditorMode) {
+    // The open editor's text lands in its cell before the cells are saved;
+    // its handlers may have laid out the band already, or freed the grid.
+    const int Rows = FRows;
+    try {
+      HideEditor();
+    } catch (...) {
+      if (Token.GridAlive()) GoBackToBookmark(Mark);
+      throw;
+    }
+    if (!Token.GridAlive()) return true;
+    if (FRows != Rows) {
+      GoBackToBookmark(Mark);
+      return true;
+    }
+  }
+  const int NewRows = Wanted();
   if (NewRows == OldRows) return false;
   OldTitleRows = std::clamp(OldTitleRows, 0, OldRows);
   OldFooterRows = std::clamp(OldFooterRows, 0, OldRows - OldTitleRows);
@@ -349,6 +375,8 @@ bool TCustomVeltGrid::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRow
   if (OldTitleRows >= 1) SaveCellsToStream(0, 0, OldTitleRows, FCols, &Titles);
   if (OldFooterRows >= 1) SaveCellsToStream(OldRows - OldFooterRows, 0, OldFooterRows, FCols, &Footers);
   const int OldBodyEnd = OldRows - OldFooterRows;
+  // The current cell stays, its row limited to the new last row.
+  const int KeepRow = FRow, KeepCol = FCol;
   ++FUpdateCount;
   try {
     InterSetRows(NewRows);
@@ -368,16 +396,41 @@ bool TCustomVeltGrid::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRow
       Footers.SetPosition(0);
       LoadCellsFromStream(&Footers, FRows - OldFooterRows, 0, false, false);
     }
-    if (FRow > FRows - 1) FRow = FRows - 1;
+    if (KeepRow >= 0 && KeepCol >= 0 && KeepCol < FCols && FRows > 0) {
+      FRow = std::min(KeepRow, FRows - 1);
+      FCol = KeepCol;
+      FFocusIndex = FRow * FCols + FCol;
+    }
+    GoBackToBookmark(Mark);
+    if (!Token.GridAlive()) return true;
     // References follow the band: the old last body row to the new one,
     // the footer rows with the footer.
     ResetFormula(OldBodyEnd, FRows - FFooterRows - OldBodyEnd, 0, true, false);
   } catch (...) {
-    InternalEndUpdate();
+    if (Token.GridAlive()) {
+      try {
+        GoBackToBookmark(Mark);
+      } catch (...) {  // the first failure is the one reported
+      }
+    }
+    if (Token.GridAlive()) InternalEndUpdate();
     throw;
   }
   InternalEndUpdate();
   return true;
+}
+
+void TCustomVeltGrid::GoBackToBookmark(const plat::TBookmark& Mark) {
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || Mark.empty() || DS->GetState() != plat::dsBrowse || !DS->BookmarkValid(Mark) ||
+      DS->GetBookmark() == Mark)
+    return;
+  // The grid lays out the band itself: the move's notices are not followed.
+  const TEventToken Token = EventToken();
+  datalink::WithFlag(FGettingCount, Token, [&] {
+    datalink::TControlsDisabled Disabled(DS);
+    DS->GotoBookmark(Mark);
+  });
 }
 
 int TCustomVeltGrid::RealRows() const {
@@ -466,6 +519,63 @@ void TCustomVeltGrid::SetActiveRecNo(int RecNo) {
   // The move's own notice was held back with the controls: nothing is left
   // for the grid to ignore.
   if (Token.GridAlive()) FInSetRow = false;
+}
+
+// ---- Keys over the data -----------------------------------------------------------
+
+bool TCustomVeltGrid::AppendRecordAtEnd(bool& Ended) {
+  Ended = false;
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || !FDataLink || ErrorRowCol(FRow, FCol) || FRow != FRows - FFooterRows - 1) return false;
+  if (IsMasterDBCell(FRow, FCol) || !IsBodyDBCell(FRow, FCol)) return false;
+  if (DS->GetState() == plat::dsInsert && !DS->GetModified() && !FDataLink->GetModified()) {
+    // Nothing typed into the new record yet: no second one.
+    Ended = true;
+    if (!FDataLink->GetEOF()) Cancel();
+    return true;
+  }
+  if (!FOptions.Contains(vgoCanAppend) || !FOptions.Contains(vgoEditing) || !DS->CanModify()) return true;
+  Ended = true;
+  const TEventToken Token = EventToken();
+  HideEditor();
+  if (!Token.GridAlive() || !BodyDataSet()) return true;
+  PostDataSet();
+  if (!Token.GridAlive() || !(DS = BodyDataSet())) return true;
+  DS->Append();
+  return true;
+}
+
+bool TCustomVeltGrid::CancelUntouchedInsert(plat::WORD Key, int& ARow, int ACol) {
+  if (Key != plat::VK_DOWN && Key != plat::VK_UP) return true;
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || !FDataLink || DS->GetState() != plat::dsInsert || DS->GetModified()) return true;
+  // Text typed into the editor is the record's too: it is posted when the
+  // record follows the row, never dropped.
+  if (FDataLink->GetModified()) return true;
+  if (Key == plat::VK_UP && !FDataLink->GetEOF()) return true;
+  if (IsMasterDBCell(ARow, ACol) || !InDBBody(ARow)) return true;
+  const TEventToken Token = EventToken();
+  const int Rows = FRows;
+  const int Inserted = GetRowByActiveRecord(FDataLink->GetActiveRecord());
+  DS->Cancel();
+  if (!Token.GridAlive()) return false;
+  // The new record's row left the band: the rows below it moved up one.
+  if (FRows == Rows - 1 && ARow > Inserted) --ARow;
+  return !ErrorRowCol(ARow, ACol);
+}
+
+bool TCustomVeltGrid::DeletableInData(int ARow) {
+  if (!BodyDataSet()) return true;
+  if (ARow < FTitleRows) {
+    --FTitleRows;
+    return true;
+  }
+  if (ARow >= FRows - FFooterRows) {
+    --FFooterRows;
+    return true;
+  }
+  // A row the application added to the band shows no record and may go.
+  return FSorted && FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo <= 0;
 }
 
 // ---- Fields ----------------------------------------------------------------------

@@ -468,7 +468,9 @@ void TCustomVeltGrid::FollowCurrentRecord() {
   if (!BodyDataActive() || ErrorRow(FRow)) return;
   const int RecNo = FRowHeights[static_cast<std::size_t>(FRow)].DBRecNo;
   plat::TDataSet* DataSet = FDataSource->GetDataSet();
-  if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) DataSet->SetRecNo(RecNo);
+  // The grid moves the data set itself: the row must not follow the move
+  // back through the band's old order.
+  if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) SetActiveRecNo(RecNo);
 }
 
 void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {

@@ -516,10 +516,13 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   // A read-only cell passes no text on to its bound field.
   if (plat::TField* F = ReadOnly || ErrorRowCol(ARow, ACol) ? nullptr : BoundField(ARow, ACol)) {
     bool& Modified = MasterDBField(ARow, ACol) ? FMasterLinkModified : FBodyLinkModified;
-    if (GetFieldText(F) != Value) Modified = true;
+    const bool Differs = GetFieldText(F) != Value;
+    if (Differs) Modified = true;
     plat::TDataSet* DS = F->GetDataSet();
     if ((!FChanging || Force) && DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert)) {
-      SetFieldText(F, Value);
+      // The same text written back would mark an untouched new record as
+      // changed, and it would be posted empty.
+      if (Differs) SetFieldText(F, Value);
       Modified = false;
     }
   }

@@ -187,9 +187,10 @@ void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   int OldR = FRow, OldC = FCol;
   if (Found) {
     if (!LeaveCell(OldR, OldC) || !AskEnterCell(ARow, ACol)) return;
-    // TODO(data services): Down (and Up at the end of the data) cancel a
-    // body data set in insert state that holds no change.
-    if (ARow != OldR) FollowRecord(ARow, ACol);
+    if (ARow != OldR) {
+      if (!CancelUntouchedInsert(Key, ARow, ACol)) return;
+      FollowRecord(ARow, ACol);
+    }
     if ((ARow != OldR || ACol != OldC) && !HideEditorStaying(ARow, ACol)) return;
     InternalClearSelection();
     FRow = ARow;
@@ -258,8 +259,7 @@ void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
 }
 
 bool TCustomVeltGrid::AppendAtEnd() {
-  // TODO(data services): the last body row of a bound data set appends a
-  // record.
+  if (bool Ended; AppendRecordAtEnd(Ended)) return Ended;
   if (FRow != FRows - 1 || !FOptions.Contains(vgoCanAppend) || !FOptions.Contains(vgoEditing)) return false;
   AppendRow();
   SetRow(FRows - 1);
@@ -324,10 +324,14 @@ void TCustomVeltGrid::ExtendSelection(WORD Key) {
 // ---- Escape, insert, delete, paste ----
 
 void TCustomVeltGrid::EscapeKey() {
+  // A cancel runs handlers that may change the grid or free it: what
+  // follows each one goes on from the position read again.
+  const TEventToken Token = EventToken();
   if (FEditorMode) {
     int R = FRow, C = FCol;
     GetRealRowCol(R, C);
     Cancel();
+    if (!Token.GridAlive()) return;
     if (plat::TField* F = BoundField(R, C))
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
   } else if (!ErrorRowCol(FRow, FCol)) {
@@ -338,6 +342,7 @@ void TCustomVeltGrid::EscapeKey() {
       if (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert) DS->Cancel();
     }
   }
+  if (!Token.GridAlive()) return;
   if (State == gsRowSizing || State == gsColSizing)
     CancelMode();
   else if (!ErrorRowCol(FRow, FCol))
@@ -375,7 +380,7 @@ void TCustomVeltGrid::DeleteRowKey() {
            plat::IDCANCEL;
   };
   plat::TDataSet* DS = nullptr;
-  if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0) {
+  if (BodyDataSetActive(DS) && DataSetRecordCount(DS)) {
     if (FRow >= FTitleRows && FRow < FRows - FFooterRows && DS->CanModify() && Confirmed()) DS->Delete();
     return;
   }

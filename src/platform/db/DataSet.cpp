@@ -480,6 +480,9 @@ void TDataSet::CheckBrowseMode() {
   const TAlive alive = FAlive;
   DataEvent(deCheckBrowseMode);
   if (!*alive || !EditState(FState)) return;
+  // What the controls hold is the record's too: asked for before deciding.
+  UpdateRecord();
+  if (!*alive || !EditState(FState)) return;
   if (FModified)
     Post();
   else
@@ -648,6 +651,11 @@ void TDataLink::SetDataSource(TDataSource* Value) {
 }
 
 TDataSet* TDataLink::GetDataSet() const { return FDataSource ? FDataSource->GetDataSet() : nullptr; }
+
+bool TDataLink::GetEOF() const {
+  TDataSet* ds = GetDataSet();
+  return FActive && ds && ds->GetEOF();
+}
 
 void TDataLink::SetReadOnly(bool Value) {
   if (Value == FReadOnly) return;

@@ -279,6 +279,9 @@ class TDataLink : public TPersistent {
   // Active with the data set in edit or insert state, and not read-only.
   bool GetEditing() const { return FEditing; }
   bool Editing() const { return FEditing; }
+  // The data set's EOF: the last move went past the last record, or the
+  // record being inserted was appended.
+  bool GetEOF() const;
   bool GetReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
   bool GetVisualControl() const { return FVisualControl; }

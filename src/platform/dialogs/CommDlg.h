@@ -1,6 +1,6 @@
 #pragma once
-// The common dialogs: open and save, colour, font, and the modeless find and
-// replace dialog, as the system offers them (ANSI and wide entry points with
+// The common dialogs: open and save, colour, font, page setup, and the
+// modeless find and replace dialog, as the system offers them (ANSI and wide entry points with
 // their records, flags, hooks and notifications). Each is a window of our
 // own over the real file system and the installed fonts.
 //
@@ -17,6 +17,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/system/UString.h"
+#include "platform/windows/Clipbrd.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
 
@@ -34,6 +35,7 @@ using LPFRHOOKPROC = LPCCHOOKPROC;
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 constexpr DWORD CDERR_NOTEMPLATE = 0x0003;
+constexpr DWORD CDERR_MEMLOCKFAILURE = 0x000A;
 constexpr DWORD CDERR_NOHOOK = 0x000B;
 constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
 constexpr DWORD CFERR_NOFONTS = 0x2001;
@@ -42,6 +44,9 @@ constexpr DWORD FNERR_SUBCLASSFAILURE = 0x3001;
 constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 constexpr DWORD FRERR_BUFFERLENGTHZERO = 0x4001;
+constexpr DWORD PDERR_RETDEFFAILURE = 0x1003;
+constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
 // The error of the last dialog call that failed (0 after a cancel or success).
 DWORD CommDlgExtendedError();
 
@@ -327,8 +332,78 @@ HWND FindTextW(FINDREPLACEW* fr);
 HWND ReplaceTextA(FINDREPLACEA* fr);
 HWND ReplaceTextW(FINDREPLACEW* fr);
 
+// ---- Page setup ---------------------------------------------------------------------------
+constexpr DWORD PSD_MINMARGINS = 0x00000001;
+constexpr DWORD PSD_MARGINS = 0x00000002;
+constexpr DWORD PSD_INTHOUSANDTHSOFINCHES = 0x00000004;
+constexpr DWORD PSD_INHUNDREDTHSOFMILLIMETERS = 0x00000008;
+constexpr DWORD PSD_DISABLEMARGINS = 0x00000010;
+constexpr DWORD PSD_DISABLEPRINTER = 0x00000020;
+constexpr DWORD PSD_DISABLEORIENTATION = 0x00000100;
+constexpr DWORD PSD_DISABLEPAPER = 0x00000200;
+constexpr DWORD PSD_RETURNDEFAULT = 0x00000400;
+constexpr DWORD PSD_ENABLEPAGESETUPHOOK = 0x00002000;
+constexpr DWORD PSD_ENABLEPAGESETUPTEMPLATE = 0x00008000;
+constexpr DWORD PSD_ENABLEPAGESETUPTEMPLATEHANDLE = 0x00020000;
+constexpr DWORD PSD_ENABLEPAGEPAINTHOOK = 0x00040000;
+constexpr DWORD PSD_DISABLEPAGEPAINTING = 0x00080000;
+
+// The names of a printer in one movable block: the record, then the texts,
+// each at its offset in characters from the block's start.
+struct DEVNAMES {
+  WORD wDriverOffset = 0;
+  WORD wDeviceOffset = 0;
+  WORD wOutputOffset = 0;
+  WORD wDefault = 0;
+};
+constexpr WORD DN_DEFAULTPRN = 0x0001;
+// A new movable block of names (the caller frees it), and the names of one;
+// false for a block too small for its offsets or without its NULs.
+HGLOBAL MakeDevNames(const UnicodeString& Driver, const UnicodeString& Device, const UnicodeString& Port,
+                     bool IsDefault = false);
+bool ReadDevNames(HGLOBAL Block, UnicodeString& Driver, UnicodeString& Device, UnicodeString& Port);
+
+using LPPAGESETUPHOOK = LPCCHOOKPROC;
+using LPPAGEPAINTHOOK = LPCCHOOKPROC;
+// The page-setup record. hDevMode (a DEVMODEW block) and hDevNames come in
+// optional and go out as movable blocks the caller frees (a block that
+// comes in is written in place when it is large enough, else replaced);
+// margins are in the unit the flags name (hundredths of a millimetre, else
+// thousandths of an inch with PSD_INTHOUSANDTHSOFINCHES; millimetres when
+// neither), turned with the paper.
+struct PAGESETUPDLGW {
+  DWORD lStructSize = 84;
+  HWND hwndOwner = nullptr;
+  HGLOBAL hDevMode = nullptr;
+  HGLOBAL hDevNames = nullptr;
+  DWORD Flags = 0;
+  POINT ptPaperSize;
+  RECT rtMinMargin;
+  RECT rtMargin;
+  HINSTANCE hInstance = nullptr;
+  LPARAM lCustData = 0;
+  LPPAGESETUPHOOK lpfnPageSetupHook;
+  LPPAGEPAINTHOOK lpfnPagePaintHook;
+  const char16_t* lpPageSetupTemplateName = nullptr;
+  HGLOBAL hPageSetupTemplate = nullptr;
+};
+// The printer is the one hDevNames names, else the one of hDevMode, else the
+// first installed; FALSE with PDERR_NODEFAULTPRN when none is installed and
+// PDERR_PRINTERNOTFOUND for a name no printer has. OK refuses margins that
+// are negative, below the minimum (PSD_MINMARGINS) or leave no room on the
+// paper.
+BOOL PageSetupDlgW(PAGESETUPDLGW* psd);
+
+// The controls of the page-setup and printer-properties dialogs.
+constexpr int idPaperList = cmb2, idSourceList = cmb3, idPrinterList = cmb1;
+constexpr int idPortrait = rad1, idLandscape = rad2;
+constexpr int idMarginLeft = edt1, idMarginTop = edt2, idMarginRight = edt1 + 2, idMarginBottom = edt1 + 3;
+
 // ---- Scripted answers ------------------------------------------------------------------
-enum class DialogKind { Any, Open, Save, Color, Font, Find, Replace, InsertObject, PasteSpecial, ObjectProperties, ChangeIcon };
+enum class DialogKind {
+  Any, Open, Save, Color, Font, Find, Replace, InsertObject, PasteSpecial, ObjectProperties, ChangeIcon, PageSetup,
+  PrinterProperties
+};
 struct DialogAnswer {
   DialogKind Kind = DialogKind::Any;  // the dialog it is meant for; Any: whichever comes
   bool Ok = true;                     // false: Cancel
@@ -348,6 +423,14 @@ struct DialogAnswer {
   std::optional<UnicodeString> ReplaceWith;
   std::optional<DWORD> FindFlags;
   DWORD FindButton = FR_FINDNEXT;
+  // Page setup and printer properties: the printer (page setup), paper
+  // code, orientation (DMORIENT_*) and paper source (DMBIN_*) chosen, and
+  // the margins typed (page setup, in the record's unit).
+  std::optional<UnicodeString> Printer;
+  std::optional<short> Paper;
+  std::optional<short> Orientation;
+  std::optional<short> Source;
+  std::optional<RECT> Margins;
   // When set, runs instead of the values once the dialog is shown and
   // initialised; it drives the dialog window by messages. A modal dialog
   // still open when it returns is cancelled.

@@ -1,5 +1,6 @@
 // The library's own named pictures: the drop-down arrow of combo cells, the
-// sort marks of the column headings, and the grid's cross cursor.
+// sort marks of the column headings, and the grid's cross cursor (and the
+// printing dialogs' pictures of PrinterPictures.cpp).
 
 #include <array>
 #include <functional>
@@ -8,6 +9,9 @@
 #include "platform/graphics/Resources.h"
 
 namespace plat::detail {
+
+// The pictures of the printing dialogs (PrinterPictures.cpp).
+void AddPrinterPictures(const std::function<void(const UnicodeString&, std::function<TDibImage()>)>& addBitmap);
 
 namespace {
 
@@ -154,6 +158,7 @@ void AddLibraryResources(const std::function<void(const UnicodeString&, std::fun
   addBitmap(u"Brush", Glyph(kBrush));
   addBitmap(u"TRUETYPE", Glyph(kTrueType));
   addCursor(u"CROSS", TCursorResource{ImageFromArt(kCross, kCursorColors, 32), 15, 15, kShapeCross});
+  AddPrinterPictures(addBitmap);
 }
 
 }  // namespace plat::detail

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/printers/PrintersInternal.h"
 #include "platform/system/Exceptions.h"
@@ -99,17 +100,22 @@ void TPrinter::SetPrinter(const UnicodeString& DeviceName, const UnicodeString&,
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].Name == DeviceName) index = int(i);
   if (index < 0) throw EPrinter(u"Printer \"" + DeviceName + u"\" is not installed");
-  SetPrinterIndex(index);
-  if (!DeviceMode || DeviceMode == FMode) return;
-  const auto* in = static_cast<const DEVMODEW*>(GlobalLock(DeviceMode));
-  if (!in) return;
-  if (GlobalSize(DeviceMode) >= sizeof(DEVMODEW)) {
-    if (DEVMODEW* m = LockMode()) {
-      MergeMode(*m, *in);
-      UnlockMode();
+  // The mode is read before the printer is selected: it may be the
+  // printer's own block (a page-setup dialog wrote into it), which
+  // selecting resets to the defaults.
+  std::optional<DEVMODEW> in;
+  if (DeviceMode && GlobalSize(DeviceMode) >= sizeof(DEVMODEW)) {
+    if (const auto* p = static_cast<const DEVMODEW*>(GlobalLock(DeviceMode))) {
+      in = *p;
+      GlobalUnlock(DeviceMode);
     }
   }
-  GlobalUnlock(DeviceMode);
+  SetPrinterIndex(index);
+  if (!in) return;
+  if (DEVMODEW* m = LockMode()) {
+    MergeMode(*m, *in);
+    UnlockMode();
+  }
 }
 
 GdiDeviceInfo TPrinter::DeviceInfo() {

@@ -147,7 +147,7 @@ BOOL ClosePrinter(HPRINTER Printer) {
   return TRUE_;
 }
 
-LONG DocumentPropertiesW(HWND, HPRINTER Printer, LPCWSTR DeviceName, DEVMODEW* Output, const DEVMODEW* Input,
+LONG DocumentPropertiesW(HWND Wnd, HPRINTER Printer, LPCWSTR DeviceName, DEVMODEW* Output, const DEVMODEW* Input,
                          DWORD Mode) {
   const TPrinterDevice* dev = DeviceOfHandle(Printer);
   if (!dev && DeviceName) dev = printers_internal::FindDevice(DeviceName);
@@ -160,6 +160,7 @@ LONG DocumentPropertiesW(HWND, HPRINTER Printer, LPCWSTR DeviceName, DEVMODEW* O
     if (Input->dmSize < sizeof(DEVMODEW) - sizeof(Input->dmFormName)) return -1;
     printers_internal::MergeMode(m, *Input);
   }
+  if ((Mode & DM_IN_PROMPT) && PrinterPropertiesDialog(Wnd, dev->Name, m) != IDOK_) return IDCANCEL;
   *Output = m;
   return IDOK_;
 }

@@ -2,8 +2,8 @@
 // The spooler's side of printing: device modes, printer handles, the
 // driver's capabilities (papers, paper sizes, bins) and the paper table by the
 // system's paper codes. Device modes live in movable global memory, as the
-// system hands them out; DocumentPropertiesW works on buffers only (it never
-// shows the driver's dialog).
+// system hands them out. The printer's properties dialog (DM_IN_PROMPT) is a
+// modal form of the dialogs module.
 
 #include <cstddef>
 #include <span>
@@ -110,10 +110,17 @@ BOOL ClosePrinter(HPRINTER Printer);
 
 // Mode 0: the size of the printer's device mode. DM_OUT_BUFFER: writes the
 // printer's default mode into Output, merged with Input under DM_IN_BUFFER
-// (the fields Input marks). IDOK_ on success, -1 for an unknown printer or a
-// missing buffer. DM_IN_PROMPT shows nothing here.
+// (the fields Input marks). DM_IN_PROMPT first shows the printer's
+// properties dialog, owned by Wnd, on that mode: IDOK_ writes what the user
+// chose, IDCANCEL leaves Output as it was. -1 for an unknown printer, a
+// missing buffer or an Input whose dmSize is too small.
 LONG DocumentPropertiesW(HWND Wnd, HPRINTER Printer, LPCWSTR DeviceName, DEVMODEW* Output, const DEVMODEW* Input,
                          DWORD Mode);
+
+// The properties dialog behind DM_IN_PROMPT (PrinterDialogs.cpp of the
+// dialogs module): paper, orientation and source of Mode for the printer
+// Device, changed in place on OK. IDOK_ or IDCANCEL (Mode untouched).
+LONG PrinterPropertiesDialog(HWND Owner, const UnicodeString& Device, DEVMODEW& Mode);
 
 // DC_PAPERS (WORD codes), DC_PAPERSIZE (POINT, tenths of a millimetre),
 // DC_BINS (WORD), DC_PAPERNAMES (64 characters each), DC_BINNAMES (24 each):

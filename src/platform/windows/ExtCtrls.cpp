@@ -58,4 +58,27 @@ void TTimer::Timer() {
   if (FEnabled && OnTimer) OnTimer(this);
 }
 
+// ============================================================================
+// TPaintBox
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
+  FControlStyle.Include(csReplicatable);
+  FWidth = 105;
+  FHeight = 105;
+}
+
+TPaintBox::~TPaintBox() { Destroying(); }
+
+void TPaintBox::Paint() {
+  TCanvas* c = GetCanvas();
+  c->SetFont(GetFont());
+  c->GetBrush()->SetColor(GetColor());
+  if (GetComponentState().Contains(csDesigning)) {
+    c->GetPen()->SetStyle(psDash);
+    c->GetBrush()->SetStyle(bsClear);
+    c->Rectangle(0, 0, FWidth, FHeight);
+  }
+  if (OnPaint) OnPaint(this);
+}
+
 }  // namespace plat

@@ -1,7 +1,7 @@
 #pragma once
 // TTimer: a component that raises OnTimer every Interval milliseconds from
 // the message loop (a window timer of a hidden window). Panels with bevels
-// and a caption, shapes and images.
+// and a caption, shapes, images and paint boxes.
 
 #include <memory>
 
@@ -169,6 +169,18 @@ class TImage : public TGraphicControl {
   bool FStretch = false;
   bool FProportional = false;
   bool FTransparent = false;
+};
+
+// A windowless area its owner paints: OnPaint runs on every paint with the
+// canvas ready (the control's font and brush, clipped to the control).
+class TPaintBox : public TGraphicControl {
+ public:
+  explicit TPaintBox(TComponent* AOwner);
+  ~TPaintBox() override;
+  TNotifyEvent OnPaint;
+
+ protected:
+  void Paint() override;
 };
 
 }  // namespace plat

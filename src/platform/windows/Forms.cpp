@@ -147,7 +147,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
       break;
   }
   if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
   Params.WindowClassStyle = CS_DBLCLKS;
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (FFormStyle == Value) return;
+  FFormStyle = Value;
+  if (HandleAllocated())
+    SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
@@ -240,6 +249,7 @@ TModalResult TCustomForm::ShowModal() {
     FFormState.Exclude(fsModal);
   };
   TModalResult result = mrNone;
+  TCloseAction closeAction = caHide;
   try {
     Show();
     try {
@@ -268,6 +278,7 @@ TModalResult TCustomForm::ShowModal() {
             DoClose(action);
           }
           if (action == caNone) FModalResult = mrNone;
+          closeAction = action;
         }
       } while (FModalResult == mrNone);
       result = FModalResult;
@@ -281,6 +292,7 @@ TModalResult TCustomForm::ShowModal() {
     throw;
   }
   restore();
+  if (closeAction == caFree) Release();
   return result;
 }
 

@@ -37,6 +37,9 @@ enum TPosition {
   poMainFormCenter,
   poOwnerFormCenter
 };
+// fsStayOnTop keeps the form in front of every window that is not itself
+// topmost (WS_EX_TOPMOST).
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = Set<TFormStateFlag>;
 
@@ -57,7 +60,8 @@ class TCustomForm : public TWinControl {
   void Close();
   bool CloseQuery();
   // Shows the form and runs a message loop until ModalResult is set (or the
-  // application terminates); returns ModalResult.
+  // application terminates); returns ModalResult. A form whose OnClose
+  // answers caFree is released (freed on a later turn of the loop).
   virtual TModalResult ShowModal();
   void Release();
   TModalResult GetModalResult() const { return FModalResult; }
@@ -83,6 +87,8 @@ class TCustomForm : public TWinControl {
   void SetBorderStyle(TFormBorderStyle Value);
   TPosition GetPosition() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
+  TFormStyle GetFormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle Value);
 
   void Dispatch(TMessage& Message) override;
 
@@ -126,6 +132,7 @@ class TCustomForm : public TWinControl {
   bool FCreated = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TPosition FPosition = poDesigned;
+  TFormStyle FFormStyle = fsNormal;
   std::unique_ptr<TControlCanvas> FCanvas;
 
  public:

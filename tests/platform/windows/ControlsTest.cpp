@@ -252,6 +252,39 @@ TEST_F(ControlsTest, ModalLoopRunsTimersAndRefusesToHangHeadless) {
   EXPECT_EQ(queries, 2);
 }
 
+// A modal form that answers caFree to its close goes on a later turn of the
+// loop; a stay-on-top form stays in front of a form shown after it.
+TEST_F(ControlsTest, ModalFormClosedWithCaFreeIsReleasedAndStayOnTopStaysInFront) {
+  const int forms = Screen->GetFormCount();
+  auto* dialog = new TForm(nullptr);
+  auto destroyed = [&] { return Screen->GetFormCount() == forms; };
+  dialog->OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
+  dialog->SetFormStyle(fsStayOnTop);
+  dialog->SetBounds(10, 10, 200, 100);
+  PostMessage(dialog->GetHandle(), WM_USER, 0, 0);
+  dialog->WindowProc = [dialog, old = dialog->WindowProc](TMessage& m) {
+    if (m.Msg == WM_USER) {
+      EXPECT_TRUE(GetWindowLong(dialog->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+      dialog->SetModalResult(mrOk);
+      return;
+    }
+    old(m);
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_FALSE(destroyed()) << "freed on a later turn, not inside its own loop";
+  HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(destroyed());
+  // Style changes on a live window move it in the z-order.
+  TForm front(nullptr), later(nullptr);
+  front.SetBounds(0, 0, 100, 100), later.SetBounds(0, 0, 100, 100);
+  front.Show();
+  front.SetFormStyle(fsStayOnTop);
+  later.Show();
+  EXPECT_EQ(WindowFromPoint(TPoint(50, 50)), front.GetHandle());
+  front.SetFormStyle(fsNormal);
+  EXPECT_FALSE(GetWindowLong(front.GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
 TEST_F(ControlsTest, TimerFiresFromTheLoopOnlyAtItsTime) {
   TTimer timer(nullptr);
   timer.SetInterval(100);

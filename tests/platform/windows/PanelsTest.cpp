@@ -139,3 +139,75 @@ TEST_F(PanelsTest, HintWindowShowsOnTopWithoutActivationAndStaysOnScreen) {
 }
 
 }  // namespace
+
+// A paint box paints only through its handler, on every paint, inside its
+// own bounds.
+TEST_F(PanelsTest, PaintBoxPaintsThroughItsHandler) {
+  auto* box = new TPaintBox(form);
+  box->SetParent(form);
+  box->SetBounds(20, 30, 40, 20);
+  int paints = 0;
+  box->OnPaint = [&](TObject* sender) {
+    ++paints;
+    TCanvas* c = static_cast<TPaintBox*>(sender)->GetCanvas();
+    c->GetBrush()->SetColor(clRed);
+    c->FillRect(TRect(-50, -50, 500, 500));  // clipped to the box
+  };
+  HeadlessHost::RunUntilIdle();
+  EXPECT_GE(paints, 1);
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 20, 30), 0x0000FF);
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 59, 49), 0x0000FF);
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 60, 49), 0xFFFFFF);
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 19, 30), 0xFFFFFF);
+  const int before = paints;
+  box->Invalidate();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_GT(paints, before);
+  // Freed inside nothing: the form paints on without it.
+  delete box;
+  form->Invalidate();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 30, 35), 0xFFFFFF);
+}
+
+// The printing pictures load by name at their sizes, their surround in the
+// key colour, and an image holding one with that colour transparent shows
+// the form through it.
+TEST_F(PanelsTest, PrinterPicturesDrawWithTheirKeyColourTransparent) {
+  struct Case {
+    const char16_t* Name;
+    int Width, Height;
+    COLORREF Key;
+  } cases[] = {{u"PrinterIcon", 18, 16, 0x008080},
+               {u"CollatePicture", 74, 53, 0xC0C0C0},
+               {u"NonCollatePicture", 92, 40, 0xC0C0C0}};
+  for (const Case& c : cases) {
+    TBitmap bmp;
+    bmp.LoadFromResourceName(HInstance, c.Name);
+    EXPECT_EQ(bmp.GetWidth(), c.Width) << UnicodeToUtf8(c.Name);
+    EXPECT_EQ(bmp.GetHeight(), c.Height) << UnicodeToUtf8(c.Name);
+    EXPECT_EQ(bmp.PixelColor(c.Width - 1, c.Height - 1), c.Key) << UnicodeToUtf8(c.Name);
+    int black = 0, white = 0;
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        black += bmp.PixelColor(x, y) == 0;
+        white += bmp.PixelColor(x, y) == 0xFFFFFF;
+      }
+    EXPECT_GT(black, 20) << UnicodeToUtf8(c.Name);
+    EXPECT_GT(white, 20) << UnicodeToUtf8(c.Name);
+  }
+  auto* img = new TImage(form);
+  img->SetParent(form);
+  img->SetBounds(200, 100, 18, 16);
+  TBitmap icon;
+  icon.LoadFromResourceName(HInstance, u"PrinterIcon");
+  icon.SetTransparentColor(TColor(0x008080));
+  img->GetPicture()->SetGraphic(&icon);
+  img->SetTransparent(true);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 200, 100), 0xFFFFFF) << "olive left out";
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 205, 101), 0x000000) << "the printer's outline";
+  img->SetTransparent(false);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(HeadlessHost::PixelAt(form, 200, 100), 0x008080);
+}
