@@ -130,6 +130,16 @@ class TGridExport {
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
   UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
   UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
+  // "B3:C4" for sheet rows and columns counted from 1.
+  UnicodeString AreaLabel(int sr1, int sc1, int sr2, int sc2) const {
+    UnicodeString t = Letters(sc1);
+    t.reserve(24);
+    t += IntToStr(sr1);
+    t += u':';
+    t += Letters(sc2);
+    t += IntToStr(sr2);
+    return t;
+  }
 
   TCustomVeltGrid& G;
   UnicodeString FFile, FTitle;
@@ -396,8 +406,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       if (FSheetCol[static_cast<size_t>(j)] >= 0) ++cols;
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
-    OleVariant range = FSheet.Get(u"Range", {Letters(sc) + IntToStr(sr) + u":" + Letters(sc + cols - 1) +
-                                              IntToStr(sr + rows - 1)});
+    OleVariant range = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr + rows - 1, sc + cols - 1)});
     range.Call(u"Merge");
     ExportStyle(cell, range);
     ExportFill(range, colour);
@@ -451,8 +460,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       P.Messages();
     }
   }
-  UnicodeString one = Letters(sc) + IntToStr(sr);
-  OleVariant edge = FSheet.Get(u"Range", {one + u":" + one});
+  OleVariant edge = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr, sc)});
   if (!bare) cell = G.PeekCell(r, c);
   if (!cell) return;
   for (int e : {7, 8, 10, 9}) ExportCellBorder(cell, e, edge, FGridLines);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/system/SysUtils.h"
@@ -18,6 +19,7 @@ IAutomation* OleVariant::Automation() const {
     FAutomation = object->QueryInterface(IAutomation::IID, &v) == S_OK ? static_cast<IAutomation*>(v) : nullptr;
     // The answer's own reference goes at once: FObject holds the object.
     if (FAutomation) FAutomation->_Release();
+    FOwn = dynamic_cast<TAutoObject*>(FAutomation);
     FAsked = true;
   }
   return FAutomation;
@@ -32,7 +34,8 @@ OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleA
   HRESULT hr;
   UnicodeString text;
   if (IAutomation* a = Automation()) {
-    hr = a->InvokeArgs(id, Flags, Args, &result);
+    // This variant holds the object until the call returns.
+    hr = FOwn ? FOwn->Run(id, Flags, Args, &result) : a->InvokeArgs(id, Flags, Args, &result);
     if (FAILED(hr)) text = a->ErrorText();
   } else {
     // A plain dispatch: one argument at most, plain values only.
@@ -72,6 +75,62 @@ void OleVariant::Set(const UnicodeString& Name, const OleVariant& Value) const {
 
 OleVariant OleVariant::Call(const UnicodeString& Name, const TOleArgs& Args) const {
   return Invoke(Name, DISPATCH_METHOD, Args);
+}
+
+namespace {
+// The texts of names given as character arrays. Each text is made once and
+// kept unchanged (a call in progress may hold it); a place per array
+// remembers its text and answers only while the array still holds it.
+struct TNamePlace {
+  const char16_t* Array = nullptr;
+  const UnicodeString* Text = nullptr;
+};
+constexpr size_t kNamePlaces = 128, kMostNames = 4096;
+thread_local TNamePlace tNamePlaces[kNamePlaces];
+thread_local std::unordered_set<UnicodeString> tNames;
+
+const UnicodeString& NameText(const char16_t* Name, UnicodeString& Spare) {
+  if (!Name) Name = u"";
+  const size_t n = std::char_traits<char16_t>::length(Name);
+  const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(Name) >> 1) * 0x9E3779B97F4A7C15ULL;
+  TNamePlace& place = tNamePlaces[(h >> 40) % kNamePlaces];
+  if (place.Array == Name && place.Text->size() == n &&
+      std::memcmp(place.Text->data(), Name, n * sizeof(char16_t)) == 0)
+    return *place.Text;
+  Spare.assign(Name, n);
+  auto it = tNames.find(Spare);
+  if (it == tNames.end()) {
+    if (tNames.size() >= kMostNames) return Spare;
+    it = tNames.insert(Spare).first;
+  }
+  place = {Name, &*it};
+  return *it;
+}
+}  // namespace
+
+OleVariant OleVariant::Get(const char16_t* Name) const {
+  UnicodeString spare;
+  return Get(NameText(Name, spare));
+}
+
+OleVariant OleVariant::Get(const char16_t* Name, const TOleArgs& Args) const {
+  UnicodeString spare;
+  return Get(NameText(Name, spare), Args);
+}
+
+void OleVariant::Set(const char16_t* Name, const OleVariant& Value) const {
+  UnicodeString spare;
+  Set(NameText(Name, spare), Value);
+}
+
+OleVariant OleVariant::Call(const char16_t* Name) const {
+  UnicodeString spare;
+  return Call(NameText(Name, spare));
+}
+
+OleVariant OleVariant::Call(const char16_t* Name, const TOleArgs& Args) const {
+  UnicodeString spare;
+  return Call(NameText(Name, spare), Args);
 }
 
 // ---- Factories ------------------------------------------------------------------
@@ -188,9 +247,13 @@ HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
 }
 
 HRESULT TAutoObject::InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) {
+  TInterfaceRef<IAutomation> keep(this);
+  return Run(DispId, Flags, Args, Result);
+}
+
+HRESULT TAutoObject::Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) {
   const auto& names = MemberNames();
   if (DispId < 1 || DispId > static_cast<DISPID>(names.size())) return DISP_E_MEMBERNOTFOUND;
-  TInterfaceRef<IAutomation> keep(this);  // the member may drop the caller's last other reference
   try {
     OleVariant r = Member(names[static_cast<size_t>(DispId - 1)], Flags, Args);
     if (Result) *Result = std::move(r);

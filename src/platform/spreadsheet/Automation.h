@@ -64,10 +64,18 @@ class OleVariant {
   // Method call.
   OleVariant Call(const UnicodeString& Name) const;
   OleVariant Call(const UnicodeString& Name, const TOleArgs& Args) const;
+  // The same with a name in a character array (a literal): the name's
+  // text is made once, not at every call.
+  OleVariant Get(const char16_t* Name) const;
+  OleVariant Get(const char16_t* Name, const TOleArgs& Args) const;
+  void Set(const char16_t* Name, const OleVariant& Value) const;
+  OleVariant Call(const char16_t* Name) const;
+  OleVariant Call(const char16_t* Name, const TOleArgs& Args) const;
   // Drops the object reference (and the value).
   void Clear() {
     FObject.Reset();
     FAutomation = nullptr;
+    FOwn = nullptr;
     FAsked = false;
     FValue = Variant();
   }
@@ -80,6 +88,7 @@ class OleVariant {
   Variant FValue;
   TInterfaceRef<IDispatch> FObject;
   mutable IAutomation* FAutomation = nullptr;
+  mutable TAutoObject* FOwn = nullptr;  // the object, when one of this platform's
   mutable bool FAsked = false;
 };
 
@@ -185,7 +194,12 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
   int _Release() override { return TInterfacedObject::_Release(); }
   HRESULT GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) override;
   HRESULT Invoke(DISPID DispId, WORD Flags, const Variant* Arg, Variant* Result) override;
-  HRESULT InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) override;
+  // Holds a reference to the object for the span of the call: the member
+  // may drop the caller's last other reference.
+  HRESULT InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) final;
+  // InvokeArgs for a caller that holds a reference itself until the call
+  // returns (OleVariant).
+  HRESULT Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result);
   UnicodeString ErrorText() override { return FError; }
 
  protected:
@@ -211,7 +225,7 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
 };
 
 inline OleVariant::OleVariant(TAutoObject* Object)
-    : FObject(static_cast<IDispatch*>(Object)), FAutomation(Object), FAsked(true) {}
+    : FObject(static_cast<IDispatch*>(Object)), FAutomation(Object), FOwn(Object), FAsked(true) {}
 
 // The object as the class that implements it (nil for another server's).
 template <class T>
