@@ -134,6 +134,19 @@ TEST_F(ExportTest, PicturesLandInTheirCell) {
   ASSERT_EQ(book->Sheets[0]->Pictures.size(), 1u);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Row, 1);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Col, 2);
+  if (HaveOpenpyxlPictures()) {
+    // openpyxl finds the picture in C2, as large as the grid drew it.
+    std::string out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for img in ws._images:
+    print("picture", img.anchor._from.row, img.anchor._from.col, img.width, img.height)
+)",
+                                file);
+    EXPECT_NE(out.find("picture 1 2 8 6"), std::string::npos) << out;
+  } else {
+    std::cout << "python3-pil is missing: openpyxl cannot read the picture\n";
+  }
   // Without pictures nothing is inserted.
   std::string file2 = NewFile();
   ASSERT_TRUE(Grid->ExportToExcel(U(file2), u"", nullptr, false, nullptr, false, 0, u""));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -190,6 +191,58 @@ wb.save(sys.argv[1]); print("ok")
   }
   std::remove(file.c_str());
   std::remove(png.c_str());
+}
+
+// Pictures both ways: one openpyxl anchors with offsets comes in at its
+// cell and offsets with its bytes; saved again, openpyxl finds it there.
+TEST(XlsxFile, PicturesAndTheirAnchorsBothWaysWithOpenpyxl) {
+  if (!HaveOpenpyxlPictures()) GTEST_SKIP() << "python3-openpyxl or python3-pil is not installed";
+  std::string file = TempName(".xlsx"), png = TempName(".png"), again = TempName(".xlsx");
+  std::string out = RunPython(R"(
+import sys, openpyxl
+from PIL import Image as PilImage
+from openpyxl.drawing.image import Image
+from openpyxl.drawing.spreadsheet_drawing import OneCellAnchor, AnchorMarker
+from openpyxl.drawing.xdr import XDRPositiveSize2D
+PilImage.new("RGB", (6, 4), (255, 0, 0)).save(sys.argv[2])
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "with pictures"
+first = Image(sys.argv[2])
+first.anchor = OneCellAnchor(_from=AnchorMarker(col=3, colOff=47625, row=6, rowOff=88900),
+                             ext=XDRPositiveSize2D(57150, 38100))
+ws.add_image(first)
+ws.add_image(Image(sys.argv[2]), "B2")
+wb.save(sys.argv[1]); print("ok")
+)",
+                              file + " " + png);
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  const std::vector<unsigned char> pngBytes = ReadBytes(png);
+  auto book = LoadXlsx(Utf8ToUnicode(file));
+  const auto& pics = book->Sheets[0]->Pictures;
+  ASSERT_EQ(pics.size(), 2u);
+  // D7, 5 pixels (3.75 points) across and 7 points down.
+  EXPECT_EQ(pics[0].Row, 6);
+  EXPECT_EQ(pics[0].Col, 3);
+  EXPECT_DOUBLE_EQ(pics[0].OffsetX, 3.75);
+  EXPECT_DOUBLE_EQ(pics[0].OffsetY, 7);
+  EXPECT_TRUE(std::equal(pics[0].Data.begin(), pics[0].Data.end(), pngBytes.begin(), pngBytes.end()));
+  EXPECT_EQ(pics[1].Row, 1);
+  EXPECT_EQ(pics[1].Col, 1);
+  EXPECT_DOUBLE_EQ(pics[1].OffsetX, 0);
+
+  SaveXlsx(*book, Utf8ToUnicode(again));
+  out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for img in sorted(ws._images, key=lambda i: i.anchor._from.row):
+    f = img.anchor._from
+    print("picture", f.row, f.col, f.rowOff, f.colOff, img.width, img.height, img.format)
+)",
+                  again);
+  EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
+  // Offsets go through whole pixels: 7 points are 9 pixels (85725 EMU).
+  EXPECT_NE(out.find("picture 6 3 85725 47625 6 4 png"), std::string::npos) << out;
+  for (const auto& f : {file, png, again}) std::remove(f.c_str());
 }
 
 TEST(XlsxFile, SharedFormulasInlineStringsAndThemeColours) {
