@@ -77,7 +77,7 @@ TEST_F(CompositePrintTest, PagesAreNumberedThroughTheChain) {
   for (const auto& c : cases) {
     int local = 0;
     EXPECT_EQ(Chain->GetVeltPrints(c.Page, &local), c.Report) << c.Page;
-    if (c.Report) EXPECT_EQ(local, c.Local) << c.Page;
+    if (c.Report) { EXPECT_EQ(local, c.Local) << c.Page; }
   }
   EXPECT_EQ(Chain->GetPrint(-1), nullptr);
   EXPECT_EQ(Chain->GetPrint(3), nullptr);
@@ -192,7 +192,7 @@ TEST_F(CompositePrintTest, AFreedReportDropsOutOfTheChain) {
   EXPECT_EQ(Chain->GetPageCount(), 3);
   Chain->PrintReport();
   ASSERT_EQ(Docs.size(), 1u);
-  if (Tools()) EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "3.1"}));
+  if (Tools()) { EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "3.1"})); }
   // Removed reports are forgotten both ways: freeing one later is harmless.
   Chain->RemoveReport(r3);
   delete r3;
@@ -204,7 +204,7 @@ TEST_F(CompositePrintTest, AFreedReportDropsOutOfTheChain) {
   Docs.clear();
   Chain->PrintReport();
   ASSERT_EQ(Docs.size(), 1u);
-  if (Tools()) EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "5.1"}));
+  if (Tools()) { EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "5.1"})); }
   EXPECT_EQ(Chain->GetReportCount(), 2);
   (void)r5;
   // The chain freed before its reports.

@@ -324,6 +324,8 @@ TEST_F(PrintSettingTest, PrinterListDrawsTheIconBesideTheName) {
       }
     EXPECT_EQ(Olive, 0);
     EXPECT_GT(Dark, 30) << "the printer's outline";
+    // The dropped list's entries are 16 pixels high.
+    EXPECT_EQ(plat::SendMessage(S.CB1->GetHandle(), plat::CB_GETITEMHEIGHT, 0, 0), 16);
     Click(S.Button2);
   });
 }

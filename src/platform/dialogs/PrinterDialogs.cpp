@@ -49,7 +49,7 @@ bool ReadDevNames(HGLOBAL Block, UnicodeString& Driver, UnicodeString& Device, U
   const auto* p = static_cast<const char16_t*>(GlobalLock(Block));
   if (!p) return false;
   DEVNAMES dn;
-  std::memcpy(&dn, p, sizeof dn);
+  std::memcpy(static_cast<void*>(&dn), p, sizeof dn);
   auto text = [&](WORD offset, UnicodeString& out) {
     if (offset < sizeof(DEVNAMES) / sizeof(char16_t) || offset >= chars) return false;
     const char16_t* end = std::find(p + offset, p + chars, u'\0');
@@ -127,6 +127,19 @@ class PaperDialog : public DialogFrame {
       UnicodeString name = info ? UnicodeString(info->Name) : IntToStr(code);
       SendMessage(paper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
+    // A size of its own the mode brings stays a choice, so that OK keeps it.
+    const bool sized = (mode_.dmFields & DM_PAPERWIDTH) && (mode_.dmFields & DM_PAPERLENGTH) &&
+                       mode_.dmPaperWidth > 0 && mode_.dmPaperLength > 0;
+    const TPaperInfo* named = FindPaper(mode_.dmPaperSize);
+    custom_ = sized && !(named && named->Width == mode_.dmPaperWidth && named->Length == mode_.dmPaperLength &&
+                         std::count(papers_.begin(), papers_.end(), mode_.dmPaperSize));
+    if (custom_) {
+      mode_.dmPaperSize = DMPAPER_USER;
+      papers_.push_back(DMPAPER_USER);
+      const UnicodeString name = u"自定义 (" + IntToStr(mode_.dmPaperWidth / 10) + u" x " +
+                                 IntToStr(mode_.dmPaperLength / 10) + u" 毫米)";
+      SendMessage(paper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
     SendMessage(source, CB_RESETCONTENT);
     for (std::size_t i = 0; i < bins_.size(); ++i) {
       const WCHAR* n = binNames.data() + i * 24;
@@ -152,10 +165,13 @@ class PaperDialog : public DialogFrame {
   // The controls' choices into mode_.
   void ReadMode() {
     const int p = Selection(idPaperList), b = Selection(idSourceList);
-    if (p >= 0 && p < int(papers_.size())) {
+    if (p >= 0 && p < int(papers_.size()) && !(custom_ && papers_[std::size_t(p)] == DMPAPER_USER)) {
+      // A listed paper: its sizes are filled in for readers, not marked.
       mode_.dmPaperSize = papers_[std::size_t(p)];
       mode_.dmFields = (mode_.dmFields | DM_PAPERSIZE) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
-      mode_.dmPaperWidth = mode_.dmPaperLength = 0;
+      const TPaperInfo* info = FindPaper(mode_.dmPaperSize);
+      mode_.dmPaperWidth = info ? short(info->Width) : 0;
+      mode_.dmPaperLength = info ? short(info->Length) : 0;
     }
     if (b >= 0 && b < int(bins_.size())) {
       mode_.dmDefaultSource = bins_[std::size_t(b)];
@@ -191,6 +207,7 @@ class PaperDialog : public DialogFrame {
 
   std::vector<short> papers_;
   std::vector<short> bins_;
+  bool custom_ = false;  // the last paper entry is the mode's own size
 };
 
 // ---- The printer's properties --------------------------------------------------------------
@@ -320,6 +337,11 @@ class PageSetupDialog : public PaperDialog {
   POINT PaperSize() const {
     const TPaperInfo* p = FindPaper(mode_.dmPaperSize);
     int w10 = p ? p->Width : 2100, l10 = p ? p->Length : 2970;
+    if ((mode_.dmFields & DM_PAPERWIDTH) && (mode_.dmFields & DM_PAPERLENGTH) && mode_.dmPaperWidth > 0 &&
+        mode_.dmPaperLength > 0) {
+      w10 = mode_.dmPaperWidth;
+      l10 = mode_.dmPaperLength;
+    }
     if (mode_.dmOrientation == DMORIENT_LANDSCAPE) std::swap(w10, l10);
     auto unit = [this](int mm10) { return inches_ ? int(std::lround(mm10 * 1000.0 / 254.0)) : mm10 * 10; };
     return POINT(unit(w10), unit(l10));

@@ -85,6 +85,9 @@ TEST_F(PrinterDialogsTest, PageSetupChoosesPrinterPaperAndMargins) {
   EXPECT_EQ(out.dmPaperSize, DMPAPER_A5);
   EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(out.dmDefaultSource, DMBIN_MANUAL);
+  EXPECT_EQ(out.dmPaperWidth, 1480) << "filled in for readers";
+  EXPECT_EQ(out.dmPaperLength, 2100);
+  EXPECT_FALSE(out.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) << "the paper code rules";
   EXPECT_EQ(UnicodeString(out.dmDeviceName), u"Laser");
   EXPECT_EQ(psd.rtMargin, RECT(1000, 1500, 1250, 1750));
   EXPECT_EQ(psd.ptPaperSize, POINT(21000, 14800));
@@ -279,6 +282,36 @@ TEST_F(PrinterDialogsTest, PageSetupMendsModesItCannotUse) {
   ASSERT_TRUE(PageSetupDlgW(&psd));
   EXPECT_EQ(ModeOf(psd.hDevMode).dmPaperSize, DMPAPER_LETTER);
   EXPECT_EQ(UnicodeString(ModeOf(psd.hDevMode).dmDeviceName), u"Laser");
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+
+  // A size of its own survives an OK that does not touch the paper, in
+  // both dialogs.
+  DEVMODEW own;
+  own.dmSize = sizeof own;
+  own.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+  own.dmPaperSize = DMPAPER_USER;
+  own.dmPaperWidth = 1000;
+  own.dmPaperLength = 1500;
+  mode = NewMode(own);
+  psd = Record(mode, RECT(500, 500, 500, 500));
+  a = Answer(DialogKind::PageSetup);
+  a.Drive = [](HWND dlg) {
+    EXPECT_EQ(GetWindowTextW(GetDlgItem(dlg, idPaperList)), u"自定义 (100 x 150 毫米)");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  };
+  PushDialogAnswer(a);
+  ASSERT_TRUE(PageSetupDlgW(&psd));
+  DEVMODEW kept = ModeOf(psd.hDevMode);
+  EXPECT_EQ(kept.dmPaperSize, DMPAPER_USER);
+  EXPECT_EQ(kept.dmPaperWidth, 1000);
+  EXPECT_EQ(kept.dmPaperLength, 1500);
+  EXPECT_EQ(psd.ptPaperSize, POINT(10000, 15000));
+  PushDialogAnswer(Answer(DialogKind::PrinterProperties));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, u"PDF", &own, &own, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+            IDOK_);
+  EXPECT_EQ(own.dmPaperSize, DMPAPER_USER);
+  EXPECT_EQ(own.dmPaperLength, 1500);
   GlobalFree(psd.hDevMode);
   GlobalFree(psd.hDevNames);
 
