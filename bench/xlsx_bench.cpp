@@ -126,7 +126,7 @@ void BM_LateBoundCalls(benchmark::State& State) {
   }
   App.Call(u"Quit");
 }
-BENCHMARK(BM_LateBoundCalls)->ArgName("kind")->DenseRange(0, 2);
+BENCHMARK(BM_LateBoundCalls)->ArgName("kind")->DenseRange(0, 2)->Iterations(200000);
 
 // The workbook model's own save of the exported workbook: what the export
 // costs beyond its automation calls.

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/Automation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -89,14 +90,15 @@ constexpr size_t kNamePlaces = 128, kMostNames = 4096;
 thread_local TNamePlace tNamePlaces[kNamePlaces];
 thread_local std::unordered_set<UnicodeString> tNames;
 
-const UnicodeString& NameText(const char16_t* Name, UnicodeString& Spare) {
-  if (!Name) Name = u"";
-  const size_t n = std::char_traits<char16_t>::length(Name);
+// The text of a name in an array of Size characters, terminated within.
+const UnicodeString& NameText(const char16_t* Name, size_t Size, UnicodeString& Spare) {
   const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(Name) >> 1) * 0x9E3779B97F4A7C15ULL;
   TNamePlace& place = tNamePlaces[(h >> 40) % kNamePlaces];
-  if (place.Array == Name && place.Text->size() == n &&
-      std::memcmp(place.Text->data(), Name, n * sizeof(char16_t)) == 0)
+  // The remembered text, terminator included, must still fit and be there.
+  if (place.Array == Name && place.Text->size() < Size && Name[place.Text->size()] == 0 &&
+      std::memcmp(place.Text->data(), Name, place.Text->size() * sizeof(char16_t)) == 0)
     return *place.Text;
+  const size_t n = static_cast<size_t>(std::find(Name, Name + Size, char16_t(0)) - Name);
   Spare.assign(Name, n);
   auto it = tNames.find(Spare);
   if (it == tNames.end()) {
@@ -108,29 +110,14 @@ const UnicodeString& NameText(const char16_t* Name, UnicodeString& Spare) {
 }
 }  // namespace
 
-OleVariant OleVariant::Get(const char16_t* Name) const {
+OleVariant OleVariant::InvokeArray(const char16_t* Name, std::size_t Size, WORD Flags, const TOleArgs* Args,
+                                   const OleVariant* Value) const {
   UnicodeString spare;
-  return Get(NameText(Name, spare));
-}
-
-OleVariant OleVariant::Get(const char16_t* Name, const TOleArgs& Args) const {
-  UnicodeString spare;
-  return Get(NameText(Name, spare), Args);
-}
-
-void OleVariant::Set(const char16_t* Name, const OleVariant& Value) const {
-  UnicodeString spare;
-  Set(NameText(Name, spare), Value);
-}
-
-OleVariant OleVariant::Call(const char16_t* Name) const {
-  UnicodeString spare;
-  return Call(NameText(Name, spare));
-}
-
-OleVariant OleVariant::Call(const char16_t* Name, const TOleArgs& Args) const {
-  UnicodeString spare;
-  return Call(NameText(Name, spare), Args);
+  const UnicodeString& name = NameText(Name, Size, spare);
+  if (!Value) return Invoke(name, Flags, Args ? *Args : NoArgs());
+  TOleArgs one;
+  one.push_back(*Value);
+  return Invoke(name, Flags, one);
 }
 
 // ---- Factories ------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,11 +67,26 @@ class OleVariant {
   OleVariant Call(const UnicodeString& Name, const TOleArgs& Args) const;
   // The same with a name in a character array (a literal): the name's
   // text is made once, not at every call.
-  OleVariant Get(const char16_t* Name) const;
-  OleVariant Get(const char16_t* Name, const TOleArgs& Args) const;
-  void Set(const char16_t* Name, const OleVariant& Value) const;
-  OleVariant Call(const char16_t* Name) const;
-  OleVariant Call(const char16_t* Name, const TOleArgs& Args) const;
+  template <std::size_t N>
+  OleVariant Get(const char16_t (&Name)[N]) const {
+    return InvokeArray(Name, N, DISPATCH_PROPERTYGET | DISPATCH_METHOD, nullptr, nullptr);
+  }
+  template <std::size_t N>
+  OleVariant Get(const char16_t (&Name)[N], const TOleArgs& Args) const {
+    return InvokeArray(Name, N, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &Args, nullptr);
+  }
+  template <std::size_t N>
+  void Set(const char16_t (&Name)[N], const OleVariant& Value) const {
+    InvokeArray(Name, N, DISPATCH_PROPERTYPUT, nullptr, &Value);
+  }
+  template <std::size_t N>
+  OleVariant Call(const char16_t (&Name)[N]) const {
+    return InvokeArray(Name, N, DISPATCH_METHOD, nullptr, nullptr);
+  }
+  template <std::size_t N>
+  OleVariant Call(const char16_t (&Name)[N], const TOleArgs& Args) const {
+    return InvokeArray(Name, N, DISPATCH_METHOD, &Args, nullptr);
+  }
   // Drops the object reference (and the value).
   void Clear() {
     FObject.Reset();
@@ -82,6 +98,10 @@ class OleVariant {
 
  private:
   OleVariant Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const;
+  // Invoke with the name in an array of Size characters (a terminator
+  // within), and Args, or the one argument Value, or none.
+  OleVariant InvokeArray(const char16_t* Name, std::size_t Size, WORD Flags, const TOleArgs* Args,
+                         const OleVariant* Value) const;
   // The object's IAutomation (nil for a plain dispatch), asked for once;
   // FObject's reference keeps it alive.
   IAutomation* Automation() const;
@@ -93,73 +113,100 @@ class OleVariant {
 };
 
 // The arguments of a call, in order: a vector that keeps two in place, so
-// that the usual calls allocate nothing for them.
+// that the usual calls allocate nothing for them (and build only the
+// arguments they have).
 class TOleArgs {
  public:
-  TOleArgs() = default;
+  TOleArgs() noexcept {}
   TOleArgs(std::initializer_list<OleVariant> Args) {
     for (const OleVariant& a : Args) push_back(a);
   }
   TOleArgs(const TOleArgs& o) {
     for (const OleVariant& a : o) push_back(a);
   }
-  TOleArgs(TOleArgs&& o) noexcept { *this = std::move(o); }
+  TOleArgs(TOleArgs&& o) noexcept { Take(o); }
+  ~TOleArgs() { clear(); }
   TOleArgs& operator=(const TOleArgs& o) {
     if (this != &o) {
       TOleArgs copy(o);
-      *this = std::move(copy);
+      clear();
+      Take(copy);
     }
     return *this;
   }
   TOleArgs& operator=(TOleArgs&& o) noexcept {
-    if (this == &o) return *this;
-    clear();
-    if (o.FMore.empty()) {
-      for (std::size_t i = 0; i < o.FCount; ++i) FInline[i] = std::move(o.FInline[i]);
-    } else {
-      FMore = std::move(o.FMore);
+    if (this != &o) {
+      clear();
+      Take(o);
     }
-    FCount = o.FCount;
-    o.clear();
     return *this;
   }
   std::size_t size() const { return FCount; }
   bool empty() const { return FCount == 0; }
-  const OleVariant* begin() const { return FMore.empty() ? FInline : FMore.data(); }
+  const OleVariant* begin() const { return FHeap ? FMore.data() : Inline(); }
   const OleVariant* end() const { return begin() + FCount; }
   const OleVariant& operator[](std::size_t I) const { return begin()[I]; }
   const OleVariant& at(std::size_t I) const {
     if (I >= FCount) throw std::out_of_range("TOleArgs::at");
     return begin()[I];
   }
-  void push_back(OleVariant v) {
-    if (FMore.empty() && FCount < kInline) {
-      FInline[FCount++] = std::move(v);
-      return;
-    }
-    if (FMore.empty()) {
-      FMore.reserve(kInline * 2);
-      for (std::size_t i = 0; i < FCount; ++i) FMore.push_back(std::move(FInline[i]));
-      for (std::size_t i = 0; i < kInline; ++i) FInline[i] = OleVariant();
-    }
-    FMore.push_back(std::move(v));
-    ++FCount;
-  }
+  void push_back(const OleVariant& v) { Add(v); }
+  void push_back(OleVariant&& v) { Add(std::move(v)); }
   template <class... A>
   void emplace_back(A&&... Args) {
-    push_back(OleVariant(std::forward<A>(Args)...));
+    Add(OleVariant(std::forward<A>(Args)...));
   }
-  void clear() {
-    for (std::size_t i = 0; i < kInline; ++i) FInline[i] = OleVariant();
-    FMore.clear();
+  void clear() noexcept {
+    if (FHeap) FMore.clear();
+    else
+      for (std::size_t i = 0; i < FCount; ++i) Inline()[i].~OleVariant();
+    FHeap = false;
     FCount = 0;
   }
 
  private:
   static constexpr std::size_t kInline = 2;
-  OleVariant FInline[kInline];
+  OleVariant* Inline() { return std::launder(reinterpret_cast<OleVariant*>(FPlace)); }
+  const OleVariant* Inline() const { return std::launder(reinterpret_cast<const OleVariant*>(FPlace)); }
+  template <class V>
+  void Add(V&& v) {
+    if (!FHeap && FCount < kInline) {
+      new (Inline() + FCount) OleVariant(std::forward<V>(v));
+      ++FCount;
+      return;
+    }
+    if (!FHeap) {
+      // From here on all of them live in FMore.
+      std::vector<OleVariant> more;
+      more.reserve(kInline * 2);
+      for (std::size_t i = 0; i < FCount; ++i) more.push_back(std::move(Inline()[i]));
+      more.push_back(std::forward<V>(v));
+      const std::size_t n = more.size();
+      clear();
+      FMore = std::move(more);
+      FHeap = true;
+      FCount = n;
+      return;
+    }
+    FMore.push_back(std::forward<V>(v));
+    ++FCount;
+  }
+  // Takes o's arguments; o is left empty.
+  void Take(TOleArgs& o) noexcept {
+    if (o.FHeap) {
+      FMore = std::move(o.FMore);
+      FHeap = true;
+      FCount = o.FCount;
+    } else {
+      for (std::size_t i = 0; i < o.FCount; ++i) new (Inline() + i) OleVariant(std::move(o.Inline()[i]));
+      FCount = o.FCount;
+    }
+    o.clear();
+  }
+  alignas(OleVariant) unsigned char FPlace[kInline * sizeof(OleVariant)];
   std::vector<OleVariant> FMore;  // all of them, once there are more than two
   std::size_t FCount = 0;
+  bool FHeap = false;
 };
 
 struct IAutomation : public virtual IDispatch {
