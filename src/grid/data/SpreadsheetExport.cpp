@@ -130,15 +130,29 @@ class TGridExport {
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
   UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
   UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
-  // "B3:C4" for sheet rows and columns counted from 1.
-  UnicodeString AreaLabel(int sr1, int sc1, int sr2, int sc2) const {
-    UnicodeString t = Letters(sc1);
-    t.reserve(24);
-    t += IntToStr(sr1);
-    t += u':';
-    t += Letters(sc2);
-    t += IntToStr(sr2);
-    return t;
+  // "B3:C4" for sheet rows and columns counted from 1 (as Letters and
+  // IntToStr spell them, written in one buffer).
+  static UnicodeString AreaLabel(int sr1, int sc1, int sr2, int sc2) {
+    char16_t buf[48];
+    size_t n = 0;
+    auto label = [&](int sr, int sc) {
+      char16_t rev[24];
+      size_t k = 0;
+      for (long long c = sc; c > 0; c = (c - 1) / 26) rev[k++] = static_cast<char16_t>(u'A' + (c - 1) % 26);
+      while (k) buf[n++] = rev[--k];
+      long long r = sr;
+      if (r < 0) {
+        buf[n++] = u'-';
+        r = -r;
+      }
+      do rev[k++] = static_cast<char16_t>(u'0' + r % 10);
+      while ((r /= 10) > 0);
+      while (k) buf[n++] = rev[--k];
+    };
+    label(sr1, sc1);
+    buf[n++] = u':';
+    label(sr2, sc2);
+    return UnicodeString(buf, n);
   }
 
   TCustomVeltGrid& G;
