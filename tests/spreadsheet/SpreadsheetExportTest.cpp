@@ -239,13 +239,23 @@ TEST_F(ExportTest, AFailureAtAnyStepAnswersFalseAndKeepsTheFile) {
 
 TEST_F(ExportTest, AFileWithPartsTheModelCannotSaveIsLeftAlone) {
   Resize(1, 1);
-  auto parts = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
-  parts["xl/charts/chart1.xml"] = "<chartSpace/>";
-  std::string file = NewFile();
-  WriteBytes(file, ZipParts(parts));
-  auto before = ReadBytes(file);
-  EXPECT_FALSE(Grid->ExportToExcel(U(file), nullptr));
-  EXPECT_EQ(ReadBytes(file), before);
+  const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  const std::pair<const char*, const char*> extras[] = {
+      {"xl/charts/chart1.xml", "<chartSpace/>"},
+      {"xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>"},
+      {"xl/vbaProject.bin", "not really a project"},
+      {nullptr, nullptr},  // a conditional format in the sheet
+  };
+  for (const auto& [part, body] : extras) {
+    auto parts = part ? WorkbookParts(cell)
+                      : WorkbookParts(cell, "", R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs"/></conditionalFormatting>)");
+    if (part) parts[part] = body;
+    std::string file = NewFile();
+    WriteBytes(file, ZipParts(parts));
+    auto before = ReadBytes(file);
+    EXPECT_FALSE(Grid->ExportToExcel(U(file), nullptr)) << (part ? part : "conditional format");
+    EXPECT_EQ(ReadBytes(file), before) << (part ? part : "conditional format");
+  }
 }
 
 TEST_F(ExportTest, HandlersThatNestOrCutTheGridAreSurvived) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/spreadsheet/XlsxFile.h"
@@ -303,6 +304,127 @@ TEST(XlsxFile, PartsTheModelCannotCarryImportButRefuseToSave) {
   }
   EXPECT_EQ(ReadBytes(file), before);
   std::remove(file.c_str());
+}
+
+// Each part the model cannot carry on its own: the workbook opens and
+// reads, but neither Save nor SaveAs writes it, and the file stays as it was.
+TEST(XlsxFile, EachPartTheModelCannotCarryRefusesToSave) {
+  const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  struct Case {
+    const char* Part;
+    std::map<std::string, std::string> Parts;
+  } cases[] = {
+      {"chart", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/charts/chart1.xml"] = "<chartSpace/>";
+         return p;
+       }()},
+      {"chart", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/chartsheets/sheet1.xml"] = "<chartsheet/>";
+         return p;
+       }()},
+      {"pivot table", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/pivotTables/pivotTable1.xml"] = "<pivotTableDefinition/>";
+         return p;
+       }()},
+      {"pivot table", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/pivotCache/pivotCacheDefinition1.xml"] = "<pivotCacheDefinition/>";
+         return p;
+       }()},
+      {"macros", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/vbaProject.bin"] = std::string("\xD0\xCF\x11\xE0 not really a project", 30);
+         return p;
+       }()},
+      {"conditional format",
+       WorkbookParts(cell, "",
+                     R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" priority="1"/></conditionalFormatting>)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Part);
+    std::string file = TempName(".xlsx"), other = TempName(".xlsx");
+    WriteBytes(file, ZipParts(c.Parts));
+    const auto before = ReadBytes(file);
+    auto model = LoadXlsx(Utf8ToUnicode(file));
+    ASSERT_EQ(model->Foreign.Names, std::vector<std::string>{c.Part});
+    EXPECT_THROW(SaveXlsx(*model, Utf8ToUnicode(other)), EXlsError);
+    auto app = CreateOleObject(u"Excel.Application");
+    auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+    auto a1 = book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1});
+    EXPECT_DOUBLE_EQ(a1.Get(u"Value").Value().AsDouble(), 1);
+    a1.Set(u"Value", 2);
+    for (bool As : {false, true}) {
+      try {
+        if (As) book.Call(u"SaveAs", {Utf8ToUnicode(other)});
+        else book.Call(u"Save");
+        ADD_FAILURE() << "saved";
+      } catch (const EOleError& e) {
+        EXPECT_NE(e.Message().find(Utf8ToUnicode(c.Part)), UnicodeString::npos) << UnicodeToUtf8(e.Message());
+      }
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(FileExists(Utf8ToUnicode(other)));
+    app.Call(u"Quit");
+    std::remove(file.c_str());
+    std::remove(other.c_str());
+  }
+}
+
+// The limits themselves read; one past them is refused, however the file
+// spells it (shared or inline strings, runs, cells, merges, comments).
+TEST(XlsxFile, TextsAndReferencesAtAndPastTheLimits) {
+  const std::string longest(32767, 'x');
+  auto book = ReadString(ZipParts(WorkbookParts(
+      R"(<row r="1048576"><c r="XFD1048576" t="s"><v>0</v></c></row>)"
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>)" + longest.substr(0, 20000) + R"(</t></r><r><t>)" +
+          longest.substr(20000) + R"(</t></r></is></c></row>)",
+      "<si><t>" + longest + "</t></si>")));
+  const auto& s = *book->Sheets[0];
+  EXPECT_EQ(s.Find(1048575, 16383)->Value.AsString().size(), 32767u);
+  EXPECT_EQ(s.Find(0, 0)->Value.AsString().size(), 32767u);
+
+  const std::string over(32768, 'y');
+  auto comments = [](const std::string& Ref, const std::string& Text) {
+    auto p = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)";
+    p["xl/comments1.xml"] = R"(<comments><authors><author>a</author></authors><commentList><comment ref=")" + Ref +
+                            R"(" authorId="0"><text><t>)" + Text + "</t></text></comment></commentList></comments>";
+    return ZipParts(p);
+  };
+  EXPECT_EQ(ReadString(comments("XFD1048576", "fine"))->Sheets[0]->Comments.at({1048575, 16383}), u"fine");
+  EXPECT_EQ(ReadString(comments("A1", longest))->Sheets[0]->Comments.at({0, 0}).size(), 32767u);
+  struct Case {
+    const char* What;
+    std::string Bytes;
+  } cases[] = {
+      {"a shared string of 32,768", ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
+                                                           "<si><t>" + over + "</t></si>"))},
+      {"a shared string of runs over the limit",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
+                              "<si><r><t>" + longest + "</t></r><r><t>z</t></r></si>"))},
+      {"an inline string of 32,768",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + over + "</t></is></c></row>"))},
+      {"a formula text of 32,768",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="str"><v>)" + over + "</v></c></row>"))},
+      {"a column past XFD", ZipParts(WorkbookParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"))},
+      {"a row past 1048576", ZipParts(WorkbookParts(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)"))},
+      {"a reference of digits without end",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A99999999999999999999"><v>1</v></c></row>)"))},
+      {"a merge past XFD1048576",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                              R"(<mergeCells><mergeCell ref="A1:XFE2"/></mergeCells>)"))},
+      {"a merge past the last row",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                              R"(<mergeCells><mergeCell ref="A1048576:B1048577"/></mergeCells>)"))},
+      {"a comment past XFD1048576", comments("XFE1", "x")},
+      {"a comment of 32,768", comments("A1", over)},
+  };
+  for (const auto& c : cases) EXPECT_THROW(ReadString(c.Bytes), EXlsError) << c.What;
 }
 
 TEST(XlsxFile, HostileFilesAreRefused) {
