@@ -533,14 +533,32 @@ BOOL AbortPath(HDC hdc) {
 }
 
 namespace {
-Region PathRegion(HDC hdc) {
+// The path's area; painting needs only the rows the DC shows.
+Region PathRegion(HDC hdc, RowWindow Rows = {}) {
   std::vector<std::vector<PointF>> polys;
   for (auto& f : hdc->Path) {
     std::vector<PointF> p;
     for (auto& pt : f.Pts) p.push_back({double(pt.X), double(pt.Y)});
     polys.push_back(std::move(p));
   }
-  return RasterPolygons(polys, hdc->St.PolyFill);
+  return RasterPolygons(polys, hdc->St.PolyFill, Rows);
+}
+
+// Draws the finished path; a recording keeps it as a path.
+BOOL PaintPath(HDC hdc, MetaPathKind Kind) {
+  if (!hdc->PathDone) return FALSE_;
+  DCState& st = hdc->St;
+  if (IsRecording(hdc)) {
+    MetaPath(hdc, Kind);
+  } else {
+    if (Kind != MetaPathKind::Stroke) FillDeviceRegion(hdc, PathRegion(hdc, VisibleRows(hdc)), st.Brush, st.Rop2);
+    if (Kind != MetaPathKind::Fill)
+      for (auto& f : hdc->Path)
+        PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, f.Pts, f.Closed || Kind == MetaPathKind::StrokeAndFill));
+  }
+  hdc->Path.clear();
+  hdc->PathDone = false;
+  return TRUE_;
 }
 }  // namespace
 
@@ -559,30 +577,20 @@ HRGN PathToRegion(HDC hdc) {
 
 BOOL FillPath(HDC hdc) {
   PLAT_DC_OR(FALSE_);
-  if (!hdc->PathDone) return FALSE_;
-  FillDeviceRegion(hdc, PathRegion(hdc), st.Brush, st.Rop2);
-  hdc->Path.clear();
-  hdc->PathDone = false;
-  return TRUE_;
+  (void)st;
+  return PaintPath(hdc, MetaPathKind::Fill);
 }
 
 BOOL StrokePath(HDC hdc) {
   PLAT_DC_OR(FALSE_);
-  if (!hdc->PathDone) return FALSE_;
-  for (auto& f : hdc->Path) PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, f.Pts, f.Closed));
-  hdc->Path.clear();
-  hdc->PathDone = false;
-  return TRUE_;
+  (void)st;
+  return PaintPath(hdc, MetaPathKind::Stroke);
 }
 
 BOOL StrokeAndFillPath(HDC hdc) {
   PLAT_DC_OR(FALSE_);
-  if (!hdc->PathDone) return FALSE_;
-  FillDeviceRegion(hdc, PathRegion(hdc), st.Brush, st.Rop2);
-  for (auto& f : hdc->Path) PaintStroke(hdc, st.Pen, StrokePolyline(hdc, st.Pen, f.Pts, true));
-  hdc->Path.clear();
-  hdc->PathDone = false;
-  return TRUE_;
+  (void)st;
+  return PaintPath(hdc, MetaPathKind::StrokeAndFill);
 }
 
 }  // namespace plat

@@ -360,6 +360,10 @@ void MetaPoly(HDC dc, const std::vector<POINT>& Pts, MetaPolyKind Kind);
 enum class MetaShapeKind { Rectangle, Ellipse, RoundRect };
 void MetaShape(HDC dc, const TRect& Dev, MetaShapeKind Kind, int CornerW = 0, int CornerH = 0);
 void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2);
+// The DC's finished path filled, stroked or both, as path records that
+// targets fill and stroke at their own resolution (the caller then drops it).
+enum class MetaPathKind { Fill, Stroke, StrokeAndFill };
+void MetaPath(HDC dc, MetaPathKind Kind);
 // Text whose cell's top-left corner is at TopLeft (device), Width wide;
 // Ink, where known, the pixels its glyphs cover.
 void MetaText(HDC dc, const FontObj* F, std::u16string_view Text, POINT TopLeft, int Width, const Region& Clip,

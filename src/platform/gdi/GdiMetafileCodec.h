@@ -57,7 +57,8 @@ enum : uint32_t {
   EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54,
   EMR_FILLRGN = 71, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
   EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
-  EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95
+  EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
+  EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_ABORTPATH = 68
 };
 constexpr size_t kEmfHeaderMin = 88;
 constexpr DWORD kRgnCopy = 5;  // RGN_COPY
@@ -122,6 +123,8 @@ class Player {
   void ClipToRects(const std::vector<TRect>& Rects);  // base ∩ rects; none: base
   void SaveState();
   void RestoreState(int Which);
+  // A path the picture began is not left open on the target.
+  void PathBegun() { FPathBegun = true; }
   HDC Dc() const { return FDc; }
 
  private:
@@ -132,6 +135,7 @@ class Player {
   std::vector<HGDIOBJ> FObjects;
   HRGN FBaseClip = nullptr;
   int FDepth = 0;  // saves made by the picture and not yet restored
+  bool FPathBegun = false;
 };
 
 // Plays the EMF records of Bytes[Start, Total) onto the player's DC.

@@ -39,6 +39,7 @@ enum : uint16_t {
   META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_LINETO = 0x0213,
   META_MOVETO = 0x0214, META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127, META_ELLIPSE = 0x0418,
   META_RECTANGLE = 0x041B, META_POLYGON = 0x0324, META_POLYLINE = 0x0325, META_TEXTOUT = 0x0521,
+  META_POLYPOLYGON = 0x0538,
   META_EXTTEXTOUT = 0x0A32, META_SELECTOBJECT = 0x012D, META_DELETEOBJECT = 0x01F0,
   META_CREATEPENINDIRECT = 0x02FA, META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC,
   META_STRETCHDIB = 0x0F43, META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_SETTEXTALIGN = 0x012E,
@@ -129,6 +130,28 @@ void PlayWmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint16_t F
       for (int i = 0; i < n; ++i) pts.push_back(P.Map(w(1 + 2 * size_t(i)), w(2 + 2 * size_t(i))));
       if (Fn == META_POLYGON) Polygon(dc, pts.data(), n);
       else Polyline(dc, pts.data(), n);
+      break;
+    }
+    case META_POLYPOLYGON: {
+      // Polygons filled as one (a hole where they overlap, by the fill
+      // mode) and outlined: a path of them, filled and stroked.
+      if (words < 1) break;
+      const int polys = w(0);
+      if (polys <= 0 || size_t(polys) > words - 1) break;
+      size_t total = 0;
+      for (int i = 0; i < polys; ++i) total += size_t(std::max(0, int(w(1 + size_t(i)))));
+      const size_t at = 1 + size_t(polys);
+      if (total * 2 > words - at) break;
+      BeginPath(dc);
+      size_t k = 0;
+      for (int i = 0; i < polys; ++i) {
+        const int n = std::max(0, int(w(1 + size_t(i))));
+        std::vector<POINT> pts;
+        for (int j = 0; j < n; ++j, ++k) pts.push_back(P.Map(w(at + 2 * k), w(at + 2 * k + 1)));
+        if (n >= 2) Polygon(dc, pts.data(), n);
+      }
+      EndPath(dc);
+      StrokeAndFillPath(dc);
       break;
     }
     case META_SAVEDC: P.SaveState(); break;

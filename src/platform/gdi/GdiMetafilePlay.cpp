@@ -31,6 +31,7 @@ bool SaneDib(const Bytes& R, size_t Bmi, size_t BmiLen, size_t BitsLen) {
 Player::Player(HDC Dc, const PlayMapping& Base) : FDc(Dc), FBase(Base) {}
 
 Player::~Player() {
+  if (FPathBegun) AbortPath(FDc);
   SelectObject(FDc, GetStockObject(BLACK_PEN));
   SelectObject(FDc, GetStockObject(WHITE_BRUSH));
   SelectObject(FDc, GetStockObject(SYSTEM_FONT));
@@ -396,6 +397,14 @@ void PlayEmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t T
       EmfClip(P, R, Off, Len, Type);
       break;
     case EMR_STRETCHDIBITS: EmfStretchDib(P, R, Off, Len); break;
+    // Paths: the figures between the brackets go into the target's path.
+    case EMR_BEGINPATH: P.PathBegun(), BeginPath(dc); break;
+    case EMR_ENDPATH: EndPath(dc); break;
+    case EMR_CLOSEFIGURE: CloseFigure(dc); break;
+    case EMR_ABORTPATH: AbortPath(dc); break;
+    case EMR_FILLPATH: FillPath(dc); break;
+    case EMR_STROKEPATH: StrokePath(dc); break;
+    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc); break;
     default: break;  // records this layer does not draw are skipped
   }
 }

@@ -396,6 +396,37 @@ void MetaFill(HDC dc, const Region& Area, const PaintSource& Src, int Rop2) {
   m.Ink(Area.Box());
 }
 
+void MetaPath(HDC dc, MetaPathKind Kind) {
+  std::vector<const PathFigure*> figures;
+  for (const PathFigure& f : dc->Path)
+    if (f.Pts.size() >= 2) figures.push_back(&f);
+  if (figures.empty()) return;
+  const bool fill = Kind != MetaPathKind::Stroke, stroke = Kind != MetaPathKind::Fill;
+  Sync(dc, (fill ? unsigned(kSyncBrush) : 0u) | (stroke ? unsigned(kSyncPen) : 0u));
+  MetaRecorder& m = Rec(dc);
+  // The figures between the path's brackets, closed ones as polygons.
+  m.Simple(EMR_BEGINPATH, {});
+  std::optional<TRect> box, ink;
+  for (const PathFigure* f : figures) {
+    const TRect b = BoxOf(f->Pts);
+    m.Begin(f->Closed ? EMR_POLYGON : EMR_POLYLINE);
+    m.Box(b);
+    m.O.Put(DWORD(f->Pts.size()));
+    for (const POINT& p : f->Pts) m.O.Put(p.X), m.O.Put(p.Y);
+    m.End();
+    box = Union(box, b);
+    if (stroke)
+      if (auto one = PolyInk(dc->St.Pen, f->Pts, f->Closed || fill)) ink = Union(ink, *one);
+  }
+  m.Simple(EMR_ENDPATH, {});
+  m.Begin(Kind == MetaPathKind::Fill ? EMR_FILLPATH : Kind == MetaPathKind::Stroke ? EMR_STROKEPATH : EMR_STROKEANDFILLPATH);
+  m.Box(*box);
+  m.End();
+  m.Cur.reset();  // the figures moved the position
+  if (ink) m.Ink(*ink);
+  if (fill && dc->St.Brush && dc->St.Brush->Style != BS_NULL) m.Ink(*box);
+}
+
 void MetaText(HDC dc, const FontObj* F, std::u16string_view Text, POINT TopLeft, int Width, const Region& Clip,
               const int* Dx, const TRect* Ink) {
   if (Text.empty() || Text.size() > (1u << 24)) return;

@@ -24,7 +24,8 @@ enum : uint16_t {
   WMF_INTERSECTCLIPRECT = 0x0416, WMF_EXCLUDECLIPRECT = 0x0415, WMF_ELLIPSE = 0x0418, WMF_RECTANGLE = 0x041B,
   WMF_ROUNDRECT = 0x061C, WMF_POLYGON = 0x0324, WMF_POLYLINE = 0x0325, WMF_EXTTEXTOUT = 0x0A32,
   WMF_SELECTOBJECT = 0x012D, WMF_DELETEOBJECT = 0x01F0, WMF_CREATEPENINDIRECT = 0x02FA,
-  WMF_CREATEFONTINDIRECT = 0x02FB, WMF_CREATEBRUSHINDIRECT = 0x02FC, WMF_STRETCHDIB = 0x0F43
+  WMF_CREATEFONTINDIRECT = 0x02FB, WMF_CREATEBRUSHINDIRECT = 0x02FC, WMF_STRETCHDIB = 0x0F43,
+  WMF_POLYPOLYGON = 0x0538
 };
 
 enum Kind { kNone, kPen, kBrush, kFont };
@@ -79,6 +80,16 @@ class WmfWriter {
   // The EMF fonts by index, and the one selected last (none: the stock).
   std::map<uint32_t, LOGFONTW> Fonts;
   std::optional<uint32_t> Font;
+  // The pen and brush selected last, as EMF indexes (stock ones flagged).
+  uint32_t Pen = 0x80000000u | BLACK_PEN, Brush = 0x80000000u | WHITE_BRUSH;
+  // WMF has no paths: a path's figures are kept until the path is drawn,
+  // then written as shapes.
+  struct Figure {
+    std::vector<std::pair<int16_t, int16_t>> Pts;
+    bool Closed = false;
+  };
+  bool InPath = false;
+  std::vector<Figure> Figures;
   void ResetClip();
   void Restore(int Which);
   std::vector<BYTE> Finish();
@@ -124,6 +135,8 @@ void WmfWriter::Select(uint32_t EmfIndex) {
   if (EmfIndex & 0x80000000u) {
     const uint32_t stock = EmfIndex & 0x7FFFFFFF;
     if (stock >= OEM_FIXED_FONT && stock <= DEFAULT_GUI_FONT) Font.reset();
+    if (stock <= NULL_BRUSH) Brush = EmfIndex;
+    if (stock >= WHITE_PEN && stock <= NULL_PEN) Pen = EmfIndex;
     EmfIndex = Stock(int(stock));
     if (!EmfIndex) return;
   }
@@ -131,6 +144,8 @@ void WmfWriter::Select(uint32_t EmfIndex) {
   if (it == FMap.end()) return;
   const auto [slot, kind] = it->second;
   if (kind == kFont) Font = EmfIndex;
+  if (kind == kPen && EmfIndex < 0x40000000u) Pen = EmfIndex;
+  if (kind == kBrush && EmfIndex < 0x40000000u) Brush = EmfIndex;
   Record(WMF_SELECTOBJECT, {int16_t(slot)});
   FCurrent[kind] = slot;
   // A stock stand-in no longer selected goes.
@@ -283,6 +298,13 @@ void PutPoints(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
     const size_t at = Off + 28 + i * each;
     return shorts ? std::pair{W.X(R.I16(at)), W.Y(R.I16(at + 2))} : std::pair{W.X(R.I32(at)), W.Y(R.I32(at + 4))};
   };
+  if (W.InPath) {
+    const bool to = Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16;
+    if (!to || W.Figures.empty() || W.Figures.back().Closed) W.Figures.push_back({});
+    W.Figures.back().Closed = Type == EMR_POLYGON || Type == EMR_POLYGON16;
+    for (uint32_t i = 0; i < n && W.Figures.back().Pts.size() < 16000; ++i) W.Figures.back().Pts.push_back(pt(i));
+    return;
+  }
   if (Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16) {
     for (uint32_t i = 0; i < n; ++i) {
       const auto [x, y] = pt(i);
@@ -297,6 +319,42 @@ void PutPoints(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
     W.O.Put(x), W.O.Put(y);
   }
   W.End();
+}
+
+// A drawn path as shapes: a fill as one polygon of all figures without a
+// pen, a stroke as lines and outlines without a brush, both as the polygon
+// with both.
+void PutPath(WmfWriter& W, uint32_t Type) {
+  std::vector<WmfWriter::Figure> figures;
+  for (auto& f : W.Figures)
+    if (f.Pts.size() >= 2) figures.push_back(std::move(f));
+  W.Figures.clear();
+  W.InPath = false;
+  if (figures.empty()) return;
+  const uint32_t pen = W.Pen, brush = W.Brush;
+  if (Type == EMR_FILLPATH) W.Select(0x80000000u | NULL_PEN);
+  if (Type == EMR_STROKEPATH) {
+    W.Select(0x80000000u | NULL_BRUSH);
+    for (const auto& f : figures) {
+      W.Begin(f.Closed ? WMF_POLYGON : WMF_POLYLINE);
+      W.O.Put(int16_t(f.Pts.size()));
+      for (auto [x, y] : f.Pts) W.O.Put(x), W.O.Put(y);
+      W.End();
+    }
+  } else {
+    size_t total = 0;
+    for (const auto& f : figures) total += f.Pts.size();
+    if (figures.size() <= 8000 && total <= 120000) {
+      W.Begin(WMF_POLYPOLYGON);
+      W.O.Put(int16_t(figures.size()));
+      for (const auto& f : figures) W.O.Put(int16_t(f.Pts.size()));
+      for (const auto& f : figures)
+        for (auto [x, y] : f.Pts) W.O.Put(x), W.O.Put(y);
+      W.End();
+    }
+  }
+  if (W.Pen != pen) W.Select(pen);
+  if (W.Brush != brush) W.Select(brush);
 }
 
 void PutDib(WmfWriter& W, const Bytes& R, size_t Off, size_t Len) {
@@ -324,8 +382,24 @@ void PutRecord(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
     case EMR_SETROP2: W.Record(WMF_SETROP2, {W.Rop2 = int16_t(i32(8))}); break;
     case EMR_SETPOLYFILLMODE: W.Record(WMF_SETPOLYFILLMODE, {W.PolyFill = int16_t(i32(8))}); break;
     case EMR_SETTEXTALIGN: W.Record(WMF_SETTEXTALIGN, {W.Align = int16_t(i32(8))}); break;
-    case EMR_MOVETOEX: W.Record(WMF_MOVETO, {W.Y(i32(12)), W.X(i32(8))}); break;
-    case EMR_LINETO: W.Record(WMF_LINETO, {W.Y(i32(12)), W.X(i32(8))}); break;
+    case EMR_MOVETOEX:
+      if (W.InPath) W.Figures.push_back({{{W.X(i32(8)), W.Y(i32(12))}}, false});
+      else W.Record(WMF_MOVETO, {W.Y(i32(12)), W.X(i32(8))});
+      break;
+    case EMR_LINETO:
+      if (!W.InPath) {
+        W.Record(WMF_LINETO, {W.Y(i32(12)), W.X(i32(8))});
+      } else if (!W.Figures.empty() && !W.Figures.back().Closed && W.Figures.back().Pts.size() < 16000) {
+        W.Figures.back().Pts.push_back({W.X(i32(8)), W.Y(i32(12))});
+      }
+      break;
+    case EMR_BEGINPATH: W.InPath = true, W.Figures.clear(); break;
+    case EMR_ENDPATH: W.InPath = false; break;
+    case EMR_ABORTPATH: W.InPath = false, W.Figures.clear(); break;
+    case EMR_CLOSEFIGURE:
+      if (!W.Figures.empty()) W.Figures.back().Closed = true;
+      break;
+    case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH: PutPath(W, Type); break;
     case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: {
       // The EMF box includes its far edges; the WMF one does not.
       const int16_t l = W.X(i32(8)), t = W.Y(i32(12)), r = W.X(i32(16) + 1), b = W.Y(i32(20) + 1);

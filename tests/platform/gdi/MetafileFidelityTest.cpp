@@ -3,7 +3,8 @@
 // fills, pattern blits and source blits, and paths. Each scene is drawn on
 // an image directly and through a picture played at the same size, and
 // through the picture saved and read back as EMF and as WMF bytes; the
-// images must agree within a pixel (text is anti-aliased).
+// images must agree within a pixel (text is anti-aliased). Paths stay paths
+// and text stays text: played larger, they draw as drawn larger directly.
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ int Mismatches(const ImageDC& A, const ImageDC& B, std::string& Where) {
   for (int pass = 0; pass < 2; ++pass) {
     const ImageDC& x = pass ? B : A;
     const ImageDC& y = pass ? A : B;
-    for (int py = 0; py < kH; ++py)
-      for (int px = 0; px < kW; ++px) {
+    for (int py = 0; py < x.H(); ++py)
+      for (int px = 0; px < x.W(); ++px) {
         bool found = false;
         for (int dy = -1; dy <= 1 && !found; ++dy)
           for (int dx = -1; dx <= 1 && !found; ++dx) found = Near(y.At(px + dx, py + dy), x.At(px, py), 96);
@@ -88,7 +89,6 @@ HENHMETAFILE ThroughWmf(HENHMETAFILE M) {
 struct Scene {
   const char* Name;
   std::function<void(HDC)> Draw;
-  bool Wmf = true;  // the Windows format holds it too
 };
 
 void DrawTabs(HDC Dc) {
@@ -205,10 +205,9 @@ TEST(MetafileFidelity, PlayedPicturesDrawAsTheLayerDrawsDirectly) {
     ASSERT_NE(m, nullptr);
     const std::vector<BYTE> bytes = EmfBytes(m);
     HENHMETAFILE reread = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
-    HENHMETAFILE wmf = s.Wmf ? ThroughWmf(m) : nullptr;
+    HENHMETAFILE wmf = ThroughWmf(m);
     const std::pair<const char*, HENHMETAFILE> pictures[] = {{"played", m}, {"EMF read back", reread}, {"WMF read back", wmf}};
     for (auto [how, pic] : pictures) {
-      if (!pic && !s.Wmf) continue;
       ASSERT_NE(pic, nullptr) << how;
       ImageDC played(kW, kH);
       Background(played);
@@ -335,4 +334,87 @@ TEST(MetafileFidelity, WindowsMetafileTextKeepsItsCharacters) {
   }
   DeleteEnhMetaFile(back);
   DeleteEnhMetaFile(m);
+}
+
+// A path is kept as a path: played three times as large it fills and
+// strokes as the same path drawn three times as large, in the EMF and in
+// the WMF made of it, and an unfinished path is not left on the target.
+TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
+  auto draw = [](HDC Dc, int S) {
+    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+    HPEN pen = CreatePen(PS_SOLID, 2 * S, RGB(128, 0, 128));
+    HGDIOBJ ob = SelectObject(Dc, brush), op = SelectObject(Dc, pen);
+    SetPolyFillMode(Dc, ALTERNATE);
+    // Two overlapping squares: their overlap is a hole.
+    BeginPath(Dc);
+    Rectangle(Dc, 4 * S, 4 * S, 30 * S, 30 * S);
+    Rectangle(Dc, 16 * S, 16 * S, 44 * S, 44 * S);
+    EndPath(Dc);
+    FillPath(Dc);
+    const POINT tri[] = {{60 * S, 44 * S}, {80 * S, 4 * S}, {100 * S, 44 * S}};
+    BeginPath(Dc);
+    Polygon(Dc, tri, 3);
+    EndPath(Dc);
+    StrokeAndFillPath(Dc);
+    SelectObject(Dc, ob);
+    SelectObject(Dc, op);
+    DeleteObject(brush);
+    DeleteObject(pen);
+  };
+  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  draw(rec, 1);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  const std::vector<BYTE> bytes = EmfBytes(m);
+  int begins = 0, fills = 0, both = 0;
+  for (size_t off = 0; off + 8 <= bytes.size();) {
+    uint32_t type = 0, size = 0;
+    std::memcpy(&type, bytes.data() + off, 4);
+    std::memcpy(&size, bytes.data() + off + 4, 4);
+    if (size < 8) break;
+    begins += type == 59, fills += type == 62, both += type == 63;
+    off += size;
+  }
+  EXPECT_EQ(begins, 2);
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(both, 1);
+  EXPECT_LT(bytes.size(), 1000u) << "figures, not pixel rows";
+  ImageDC direct(3 * kW, 3 * kH);
+  draw(direct, 3);
+  HENHMETAFILE wmf = ThroughWmf(m);
+  ASSERT_NE(wmf, nullptr);
+  const RECT large(0, 0, 3 * kW, 3 * kH);
+  for (auto [how, pic] : {std::pair{"EMF", m}, std::pair{"WMF", wmf}}) {
+    ImageDC played(3 * kW, 3 * kH);
+    PlayEnhMetaFile(played, pic, &large);
+    std::string where;
+    EXPECT_EQ(Mismatches(direct, played, where), 0) << how << ": first at " << where;
+    EXPECT_EQ(played.At(3 * 20, 3 * 20), kWhite) << how << ": the overlap is a hole";
+  }
+  DeleteEnhMetaFile(wmf);
+  DeleteEnhMetaFile(m);
+  // A picture that begins a path and never ends it: the target draws on.
+  rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  Rectangle(rec, 0, 0, 10, 10);
+  HENHMETAFILE whole = CloseEnhMetaFile(rec);
+  std::vector<BYTE> unfinished = EmfBytes(whole);
+  DeleteEnhMetaFile(whole);
+  const uint32_t beginPath[] = {59, 8};
+  unfinished.insert(unfinished.end() - 20, reinterpret_cast<const BYTE*>(beginPath),
+                    reinterpret_cast<const BYTE*>(beginPath) + 8);
+  uint32_t nBytes = 0, nRecords = 0;
+  std::memcpy(&nBytes, unfinished.data() + 48, 4);
+  std::memcpy(&nRecords, unfinished.data() + 52, 4);
+  nBytes += 8, nRecords += 1;
+  std::memcpy(unfinished.data() + 48, &nBytes, 4);
+  std::memcpy(unfinished.data() + 52, &nRecords, 4);
+  HENHMETAFILE open = SetEnhMetaFileBits(UINT(unfinished.size()), unfinished.data());
+  ASSERT_NE(open, nullptr);
+  ImageDC target(kW, kH);
+  const RECT place(0, 0, kW, kH);
+  PlayEnhMetaFile(target, open, &place);
+  SelectObject(target, GetStockObject(BLACK_BRUSH));
+  Rectangle(target, 20, 20, 30, 30);
+  EXPECT_EQ(target.At(25, 25), RGB(0, 0, 0)) << "drawing is not taken into a path";
+  DeleteEnhMetaFile(open);
 }
