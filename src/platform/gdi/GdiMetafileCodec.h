@@ -58,7 +58,8 @@ enum : uint32_t {
   EMR_FILLRGN = 71, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
   EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
   EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
-  EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_ABORTPATH = 68
+  EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_ABORTPATH = 68,
+  EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36
 };
 constexpr size_t kEmfHeaderMin = 88;
 constexpr DWORD kRgnCopy = 5;  // RGN_COPY
@@ -80,6 +81,17 @@ bool SaneDib(const Bytes& R, size_t Bmi, size_t BmiLen, size_t BitsLen);
 // Where a picture's own device units land on the target: target = O + S * v.
 struct PlayMapping {
   double Ox = 0, Oy = 0, Sx = 1, Sy = 1;
+};
+
+// A picture's world transform: (x, y) -> (x M11 + y M21 + Dx, x M12 + y M22 + Dy).
+struct WorldTransform {
+  double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+  bool Turns() const { return M12 != 0 || M21 != 0; }
+  // This transform, then B.
+  WorldTransform Then(const WorldTransform& B) const {
+    return {M11 * B.M11 + M12 * B.M21, M11 * B.M12 + M12 * B.M22, M21 * B.M11 + M22 * B.M21,
+            M21 * B.M12 + M22 * B.M22, Dx * B.M11 + Dy * B.M21 + B.Dx, Dx * B.M12 + Dy * B.M22 + B.Dy};
+  }
 };
 
 // ---- The player: records through this layer, logical units mapped here ----
@@ -104,6 +116,10 @@ class Player {
   void ViewExt(int X, int Y) {
     if (X && Y) FViewExt = POINT(X, Y);
   }
+  // The world transform records: set, reset or combined with the current.
+  void SetWorld(const WorldTransform& W) { FWorld = W; }
+  void ModifyWorld(const WorldTransform& W, uint32_t Mode);
+  bool WorldTurns() const { return FWorld.Turns(); }
   // A table slot: EMF names slots, WMF takes the lowest free one.
   void Store(size_t Index, HGDIOBJ Obj);
   void StoreFree(HGDIOBJ Obj);
@@ -131,6 +147,8 @@ class Player {
   HDC FDc;
   PlayMapping FBase;
   int FMapMode = MM_TEXT;
+  WorldTransform FWorld;
+  std::vector<WorldTransform> FSavedWorld;  // with the picture's saves
   POINT FWinOrg, FViewOrg, FWinExt{1, 1}, FViewExt{1, 1};
   std::vector<HGDIOBJ> FObjects;
   HRGN FBaseClip = nullptr;

@@ -1,11 +1,14 @@
 // Playing metafile records: each record becomes a call of this layer on the
 // target DC, its coordinates mapped from the picture's units, so that text
 // stays text on vector targets, cosmetic pens stay one pixel wide and what
-// falls outside the target costs nothing. The bytes are untrusted: every
+// falls outside the target costs nothing. World transforms of pictures made
+// elsewhere place their coordinates (a turned rectangle becomes its four
+// corners; other shapes keep their boxes). The bytes are untrusted: every
 // read is bounded, sizes are clamped and unknown records are skipped.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gdi/GdiMetafileCodec.h"
 
@@ -59,12 +62,26 @@ int ClampCoord(double V) {
 }  // namespace
 
 double Player::ScaleOf(bool Horz) const {
-  const double base = Horz ? FBase.Sx : FBase.Sy;
+  // A length along an axis of the picture's world, as long on the target.
+  const double world = Horz ? std::hypot(FWorld.M11, FWorld.M12) : std::hypot(FWorld.M21, FWorld.M22);
+  const double base = (Horz ? FBase.Sx : FBase.Sy) * world;
   if (FMapMode != MM_ANISOTROPIC && FMapMode != MM_ISOTROPIC) return base;
   return Horz ? base * FViewExt.X / FWinExt.X : base * FViewExt.Y / FWinExt.Y;
 }
 
+void Player::ModifyWorld(const WorldTransform& W, uint32_t Mode) {
+  switch (Mode) {
+    case 1: FWorld = WorldTransform(); break;   // MWT_IDENTITY
+    case 2: FWorld = W.Then(FWorld); break;     // MWT_LEFTMULTIPLY
+    case 3: FWorld = FWorld.Then(W); break;     // MWT_RIGHTMULTIPLY
+    case 4: FWorld = W; break;                  // MWT_SET
+    default: break;
+  }
+}
+
 POINT Player::Map(double X, double Y) const {
+  const double wx = X * FWorld.M11 + Y * FWorld.M21 + FWorld.Dx, wy = X * FWorld.M12 + Y * FWorld.M22 + FWorld.Dy;
+  X = wx, Y = wy;
   const bool ext = FMapMode == MM_ANISOTROPIC || FMapMode == MM_ISOTROPIC;
   const double ux = (X - FWinOrg.X) * (ext ? double(FViewExt.X) / FWinExt.X : 1) + FViewOrg.X;
   const double uy = (Y - FWinOrg.Y) * (ext ? double(FViewExt.Y) / FWinExt.Y : 1) + FViewOrg.Y;
@@ -165,6 +182,7 @@ void Player::ClipToRects(const std::vector<TRect>& Rects) {
 void Player::SaveState() {
   if (FDepth >= 1024) return;
   SaveDC(FDc);
+  FSavedWorld.push_back(FWorld);
   ++FDepth;
 }
 
@@ -173,6 +191,8 @@ void Player::RestoreState(int Which) {
   if (Which >= 0 || -Which > FDepth) return;
   RestoreDC(FDc, Which);
   FDepth += Which;
+  FWorld = FSavedWorld[size_t(FDepth)];
+  FSavedWorld.resize(size_t(FDepth));
 }
 
 // ---- EMF records ----
@@ -237,8 +257,26 @@ std::vector<TRect> EmfRegionRects(const Player& P, const Bytes& R, size_t Off, s
   return rects;
 }
 
+// A world transform at Off; none when a value is not a finite number of
+// sane size.
+std::optional<WorldTransform> EmfWorld(const Bytes& R, size_t Off) {
+  float v[6];
+  for (int i = 0; i < 6; ++i) {
+    v[i] = R.At<float>(Off + 4 * size_t(i));
+    if (!std::isfinite(v[i]) || std::fabs(v[i]) > 1e7f) return std::nullopt;
+  }
+  return WorldTransform{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
 void EmfShape(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
   HDC dc = P.Dc();
+  if (Type == EMR_RECTANGLE && P.WorldTurns()) {
+    // A turned rectangle: its four corners.
+    const int32_t l = R.I32(Off + 8), t = R.I32(Off + 12), r = R.I32(Off + 16) + 1, b = R.I32(Off + 20) + 1;
+    const POINT corners[] = {P.Map(l, t), P.Map(r, t), P.Map(r, b), P.Map(l, b)};
+    Polygon(dc, corners, 4);
+    return;
+  }
   // The system's boxes include their right and bottom edges: one target
   // pixel past the mapped corner.
   const POINT a = P.Map(R.I32(Off + 8), R.I32(Off + 12));
@@ -355,6 +393,12 @@ void PlayEmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t T
     case EMR_SETVIEWPORTEXTEX: P.ViewExt(R.I32(Off + 8), R.I32(Off + 12)); break;
     case EMR_SETVIEWPORTORGEX: P.ViewOrg(R.I32(Off + 8), R.I32(Off + 12)); break;
     case EMR_SETMAPMODE: P.SetMapMode(R.I32(Off + 8)); break;
+    case EMR_SETWORLDTRANSFORM:
+      if (auto w = Len >= 32 ? EmfWorld(R, Off + 8) : std::nullopt) P.SetWorld(*w);
+      break;
+    case EMR_MODIFYWORLDTRANSFORM:
+      if (auto w = Len >= 36 ? EmfWorld(R, Off + 8) : std::nullopt) P.ModifyWorld(*w, R.U32(Off + 32));
+      break;
     case EMR_SETBKMODE: SetBkMode(dc, R.I32(Off + 8)); break;
     case EMR_SETPOLYFILLMODE: SetPolyFillMode(dc, R.I32(Off + 8)); break;
     case EMR_SETROP2: SetROP2(dc, R.I32(Off + 8)); break;

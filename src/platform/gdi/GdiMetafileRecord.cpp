@@ -2,6 +2,9 @@
 // recording device's pixels. Before each drawing record the state it
 // depends on (colours, modes, pen, brush, font, clip) is written where it
 // differs from what the records set last; objects live in four fixed slots.
+// Paths stay paths, text stays text (DrawText's tab stops and "&"
+// underline laid out here), and raster operations are kept for targets
+// with pixels, so that a picture plays at any size as it was drawn.
 
 #include <algorithm>
 #include <cmath>

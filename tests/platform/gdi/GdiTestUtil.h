@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,30 @@ inline std::vector<plat::BYTE> Placeable(const std::vector<plat::BYTE>& Records,
   std::memcpy(out.data() + 20, &sum, 2);
   out.insert(out.end(), Records.begin(), Records.end());
   return out;
+}
+
+// Pixels of A with no colour within Tolerance (per channel) in B at the
+// same place or one pixel off, and the other way round; Where names the
+// first such pixel.
+inline int MismatchesWithinAPixel(const ImageDC& A, const ImageDC& B, int Tolerance, std::string& Where) {
+  auto near = [Tolerance](plat::COLORREF P, plat::COLORREF Q) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((P >> shift) & 0xFF) - int((Q >> shift) & 0xFF)) > Tolerance) return false;
+    return true;
+  };
+  int n = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const ImageDC& x = pass ? B : A;
+    const ImageDC& y = pass ? A : B;
+    for (int py = 0; py < x.H(); ++py)
+      for (int px = 0; px < x.W(); ++px) {
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) found = near(y.At(px + dx, py + dy), x.At(px, py));
+        if (!found && n++ == 0) Where = std::to_string(px) + "," + std::to_string(py);
+      }
+  }
+  return n;
 }
 
 constexpr plat::COLORREF kWhite = plat::RGB(255, 255, 255);

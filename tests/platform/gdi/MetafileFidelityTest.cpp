@@ -42,35 +42,40 @@ HFONT Sans(int Height) {
   return CreateFontIndirectW(&lf);
 }
 
-bool Near(COLORREF A, COLORREF B, int Tol) {
-  return std::abs(int(GetRValue(A)) - int(GetRValue(B))) <= Tol &&
-         std::abs(int(GetGValue(A)) - int(GetGValue(B))) <= Tol &&
-         std::abs(int(GetBValue(A)) - int(GetBValue(B))) <= Tol;
-}
-
-// Pixels of A with no colour near them in B at the same place or one
-// pixel off, both ways; Where names the first. The tolerance takes in an
-// anti-aliased edge drawn a fraction of a pixel away (a thin underline).
-int Mismatches(const ImageDC& A, const ImageDC& B, std::string& Where) {
-  int n = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    const ImageDC& x = pass ? B : A;
-    const ImageDC& y = pass ? A : B;
-    for (int py = 0; py < x.H(); ++py)
-      for (int px = 0; px < x.W(); ++px) {
-        bool found = false;
-        for (int dy = -1; dy <= 1 && !found; ++dy)
-          for (int dx = -1; dx <= 1 && !found; ++dx) found = Near(y.At(px + dx, py + dy), x.At(px, py), 96);
-        if (!found && n++ == 0) Where = std::to_string(px) + "," + std::to_string(py);
-      }
-  }
-  return n;
-}
+// Mismatches within a pixel, taking in an anti-aliased edge drawn a
+// fraction of a pixel away (a thin underline).
+int Mismatches(const ImageDC& A, const ImageDC& B, std::string& Where) { return MismatchesWithinAPixel(A, B, 96, Where); }
 
 std::vector<BYTE> EmfBytes(HENHMETAFILE M) {
   std::vector<BYTE> b(GetEnhMetaFileBits(M, 0, nullptr));
   GetEnhMetaFileBits(M, UINT(b.size()), b.data());
   return b;
+}
+
+// The picture with raw records put before its first (Front) or before its
+// end-of-file record, the header's counts made to agree.
+HENHMETAFILE WithRecords(HENHMETAFILE M, const std::vector<std::vector<uint32_t>>& Records, bool Front) {
+  std::vector<BYTE> b = EmfBytes(M);
+  uint32_t headerSize = 0, nBytes = 0, nRecords = 0;
+  std::memcpy(&headerSize, b.data() + 4, 4);
+  std::memcpy(&nBytes, b.data() + 48, 4);
+  std::memcpy(&nRecords, b.data() + 52, 4);
+  size_t at = Front ? headerSize : b.size() - 20;
+  for (std::vector<uint32_t> r : Records) {
+    r.insert(r.begin() + 1, uint32_t(4 * (r.size() + 1)));  // the size after the type
+    const auto* p = reinterpret_cast<const BYTE*>(r.data());
+    b.insert(b.begin() + long(at), p, p + 4 * r.size());
+    at += 4 * r.size(), nBytes += uint32_t(4 * r.size()), ++nRecords;
+  }
+  std::memcpy(b.data() + 48, &nBytes, 4);
+  std::memcpy(b.data() + 52, &nRecords, 4);
+  return SetEnhMetaFileBits(UINT(b.size()), b.data());
+}
+
+uint32_t F(float V) {
+  uint32_t u;
+  std::memcpy(&u, &V, 4);
+  return u;
 }
 
 HENHMETAFILE ThroughWmf(HENHMETAFILE M) {
@@ -155,23 +160,27 @@ void SourceBlits(HDC Dc) {
   DeleteObject(grey);
 }
 
-void Paths(HDC Dc) {
-  HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
-  HPEN pen = CreatePen(PS_SOLID, 3, RGB(128, 0, 128));
+// Paths filled, stroked and both, S times as large: two overlapping
+// squares (the overlap a hole), an open line, a triangle.
+void PathShapes(HDC Dc, int S) {
+  HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+  HPEN pen = CreatePen(PS_SOLID, 2 * S, RGB(128, 0, 128));
   HGDIOBJ ob = SelectObject(Dc, brush), op = SelectObject(Dc, pen);
-  const POINT tri[] = {{4, 44}, {24, 4}, {44, 44}};
+  SetPolyFillMode(Dc, ALTERNATE);
   BeginPath(Dc);
-  Polygon(Dc, tri, 3);
+  Rectangle(Dc, 2 * S, 2 * S, 22 * S, 22 * S);
+  Rectangle(Dc, 12 * S, 12 * S, 32 * S, 32 * S);
   EndPath(Dc);
   FillPath(Dc);
   BeginPath(Dc);
-  MoveToEx(Dc, 50, 40, nullptr);
-  LineTo(Dc, 70, 6);
-  LineTo(Dc, 90, 40);
+  MoveToEx(Dc, 40 * S, 40 * S, nullptr);
+  LineTo(Dc, 55 * S, 6 * S);
+  LineTo(Dc, 70 * S, 40 * S);
   EndPath(Dc);
   StrokePath(Dc);
+  const POINT tri[] = {{76 * S, 44 * S}, {96 * S, 4 * S}, {116 * S, 44 * S}};
   BeginPath(Dc);
-  Rectangle(Dc, 94, 8, 116, 40);
+  Polygon(Dc, tri, 3);
   EndPath(Dc);
   StrokeAndFillPath(Dc);
   SelectObject(Dc, ob);
@@ -185,7 +194,7 @@ void Paths(HDC Dc) {
 TEST(MetafileFidelity, PlayedPicturesDrawAsTheLayerDrawsDirectly) {
   const Scene scenes[] = {
       {"tab stops", DrawTabs},         {"prefix underline", DrawPrefix}, {"fill operations", Rop2Fills},
-      {"pattern blits", PatternBlits}, {"source blits", SourceBlits},    {"paths", Paths},
+      {"pattern blits", PatternBlits}, {"source blits", SourceBlits},    {"paths", [](HDC Dc) { PathShapes(Dc, 1); }},
   };
   const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
   const RECT place(0, 0, kW, kH);
@@ -340,47 +349,28 @@ TEST(MetafileFidelity, WindowsMetafileTextKeepsItsCharacters) {
 // strokes as the same path drawn three times as large, in the EMF and in
 // the WMF made of it, and an unfinished path is not left on the target.
 TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
-  auto draw = [](HDC Dc, int S) {
-    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
-    HPEN pen = CreatePen(PS_SOLID, 2 * S, RGB(128, 0, 128));
-    HGDIOBJ ob = SelectObject(Dc, brush), op = SelectObject(Dc, pen);
-    SetPolyFillMode(Dc, ALTERNATE);
-    // Two overlapping squares: their overlap is a hole.
-    BeginPath(Dc);
-    Rectangle(Dc, 4 * S, 4 * S, 30 * S, 30 * S);
-    Rectangle(Dc, 16 * S, 16 * S, 44 * S, 44 * S);
-    EndPath(Dc);
-    FillPath(Dc);
-    const POINT tri[] = {{60 * S, 44 * S}, {80 * S, 4 * S}, {100 * S, 44 * S}};
-    BeginPath(Dc);
-    Polygon(Dc, tri, 3);
-    EndPath(Dc);
-    StrokeAndFillPath(Dc);
-    SelectObject(Dc, ob);
-    SelectObject(Dc, op);
-    DeleteObject(brush);
-    DeleteObject(pen);
-  };
+
   const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
-  draw(rec, 1);
+  PathShapes(rec, 1);
   HENHMETAFILE m = CloseEnhMetaFile(rec);
   const std::vector<BYTE> bytes = EmfBytes(m);
-  int begins = 0, fills = 0, both = 0;
+  int begins = 0, fills = 0, strokes = 0, both = 0;
   for (size_t off = 0; off + 8 <= bytes.size();) {
     uint32_t type = 0, size = 0;
     std::memcpy(&type, bytes.data() + off, 4);
     std::memcpy(&size, bytes.data() + off + 4, 4);
     if (size < 8) break;
-    begins += type == 59, fills += type == 62, both += type == 63;
+    begins += type == 59, fills += type == 62, strokes += type == 64, both += type == 63;
     off += size;
   }
-  EXPECT_EQ(begins, 2);
+  EXPECT_EQ(begins, 3);
   EXPECT_EQ(fills, 1);
+  EXPECT_EQ(strokes, 1);
   EXPECT_EQ(both, 1);
   EXPECT_LT(bytes.size(), 1000u) << "figures, not pixel rows";
   ImageDC direct(3 * kW, 3 * kH);
-  draw(direct, 3);
+  PathShapes(direct, 3);
   HENHMETAFILE wmf = ThroughWmf(m);
   ASSERT_NE(wmf, nullptr);
   const RECT large(0, 0, 3 * kW, 3 * kH);
@@ -389,7 +379,7 @@ TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
     PlayEnhMetaFile(played, pic, &large);
     std::string where;
     EXPECT_EQ(Mismatches(direct, played, where), 0) << how << ": first at " << where;
-    EXPECT_EQ(played.At(3 * 20, 3 * 20), kWhite) << how << ": the overlap is a hole";
+    EXPECT_EQ(played.At(3 * 17, 3 * 17), kWhite) << how << ": the overlap is a hole";
   }
   DeleteEnhMetaFile(wmf);
   DeleteEnhMetaFile(m);
@@ -397,18 +387,8 @@ TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
   rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   Rectangle(rec, 0, 0, 10, 10);
   HENHMETAFILE whole = CloseEnhMetaFile(rec);
-  std::vector<BYTE> unfinished = EmfBytes(whole);
+  HENHMETAFILE open = WithRecords(whole, {{59}}, false);  // a path begun, never ended
   DeleteEnhMetaFile(whole);
-  const uint32_t beginPath[] = {59, 8};
-  unfinished.insert(unfinished.end() - 20, reinterpret_cast<const BYTE*>(beginPath),
-                    reinterpret_cast<const BYTE*>(beginPath) + 8);
-  uint32_t nBytes = 0, nRecords = 0;
-  std::memcpy(&nBytes, unfinished.data() + 48, 4);
-  std::memcpy(&nRecords, unfinished.data() + 52, 4);
-  nBytes += 8, nRecords += 1;
-  std::memcpy(unfinished.data() + 48, &nBytes, 4);
-  std::memcpy(unfinished.data() + 52, &nRecords, 4);
-  HENHMETAFILE open = SetEnhMetaFileBits(UINT(unfinished.size()), unfinished.data());
   ASSERT_NE(open, nullptr);
   ImageDC target(kW, kH);
   const RECT place(0, 0, kW, kH);
@@ -417,4 +397,50 @@ TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
   Rectangle(target, 20, 20, 30, 30);
   EXPECT_EQ(target.At(25, 25), RGB(0, 0, 0)) << "drawing is not taken into a path";
   DeleteEnhMetaFile(open);
+}
+
+// World transforms of pictures from elsewhere: set, combined, and taken
+// back with the picture's saved state; a turned rectangle stays a turned
+// shape; transforms that are no numbers are ignored.
+TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
+  auto shapes = [](HDC Dc) {
+    SelectObject(Dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(Dc, 2, 2, 12, 8);
+  };
+  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  shapes(rec);
+  HENHMETAFILE plain = CloseEnhMetaFile(rec);
+  const RECT place(0, 0, kW, kH);
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<uint32_t>> Records;
+    POINT Corners[4];  // where the rectangle's corners land, drawn directly as a polygon
+  };
+  const uint32_t one = F(1), two = F(2), zero = F(0), minus = F(-1);
+  const Case cases[] = {
+      {"scaled and moved", {{35, two, zero, zero, two, F(10), F(5)}}, {{14, 9}, {33, 9}, {33, 20}, {14, 20}}},
+      {"set, then moved on the right",
+       {{35, two, zero, zero, two, zero, zero}, {36, one, zero, zero, one, F(30), zero, 3}},
+       {{34, 4}, {53, 4}, {53, 15}, {34, 15}}},
+      {"moved, then scaled on the left",
+       {{35, one, zero, zero, one, F(30), zero}, {36, two, zero, zero, two, zero, zero, 2}},
+       {{34, 4}, {53, 4}, {53, 15}, {34, 15}}},
+      {"turned a quarter", {{35, zero, one, minus, zero, F(40), zero}}, {{38, 2}, {38, 12}, {32, 12}, {32, 2}}},
+      {"saved and restored", {{33}, {35, two, zero, zero, two, zero, zero}, {34, uint32_t(-1)}}, {{2, 2}, {12, 2}, {12, 8}, {2, 8}}},
+      {"not a number", {{35, F(std::nanf("")), zero, zero, two, zero, zero}}, {{2, 2}, {12, 2}, {12, 8}, {2, 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HENHMETAFILE m = WithRecords(plain, c.Records, true);
+    ASSERT_NE(m, nullptr);
+    ImageDC played(kW, kH), direct(kW, kH);
+    PlayEnhMetaFile(played, m, &place);
+    SelectObject(direct, GetStockObject(BLACK_BRUSH));
+    Polygon(direct, c.Corners, 4);
+    std::string where;
+    EXPECT_EQ(Mismatches(direct, played, where), 0) << "first at " << where;
+    DeleteEnhMetaFile(m);
+  }
+  DeleteEnhMetaFile(plain);
 }

@@ -250,27 +250,6 @@ TEST(MetafileRecords, StretchedCosmeticPensStayOnePixelWhileGeometricPensAndFont
   DeleteEnhMetaFile(m);
 }
 
-namespace {
-// True when every pixel of A has its colour in B at the same place or a
-// neighbouring one, and the other way round.
-bool SameWithinAPixel(const ImageDC& A, const ImageDC& B, std::string& Where) {
-  for (int pass = 0; pass < 2; ++pass) {
-    const ImageDC& x = pass ? B : A;
-    const ImageDC& y = pass ? A : B;
-    for (int py = 0; py < x.H(); ++py)
-      for (int px = 0; px < x.W(); ++px) {
-        bool found = false;
-        for (int dy = -1; dy <= 1 && !found; ++dy)
-          for (int dx = -1; dx <= 1 && !found; ++dx) found = y.At(px + dx, py + dy) == x.At(px, py);
-        if (!found) {
-          Where = std::to_string(px) + "," + std::to_string(py);
-          return false;
-        }
-      }
-  }
-  return true;
-}
-}  // namespace
 
 TEST(MetafileRecords, WindowsMetafilesAreWrittenAsRecordsThatDrawTheSame) {
   HENHMETAFILE m = Report(u"Quarterly");
@@ -305,7 +284,7 @@ TEST(MetafileRecords, WindowsMetafilesAreWrittenAsRecordsThatDrawTheSame) {
     PlayEnhMetaFile(one, m, &place);
     PlayEnhMetaFile(two, back, &place);
     std::string where;
-    EXPECT_TRUE(SameWithinAPixel(one, two, where)) << place.Right << " wide, at " << where;
+    EXPECT_EQ(MismatchesWithinAPixel(one, two, 0, where), 0) << place.Right << " wide, at " << where;
   }
   if (test_support::HaveTool("wmf2svg")) {
     const std::string file = TempPath("report.wmf");
