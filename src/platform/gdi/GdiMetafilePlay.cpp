@@ -364,6 +364,28 @@ void EmfClip(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
   else ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
 }
 
+// The finished path as the clip: within the picture's place, made of the
+// rows the target shows.
+void EmfClipPath(Player& P, uint32_t Mode) {
+  HDC dc = P.Dc();
+  if (!dc->PathDone) return;
+  std::vector<std::vector<PointF>> polys;
+  for (const PathFigure& f : dc->Path) {
+    std::vector<PointF> poly;
+    for (const POINT& p : f.Pts) poly.push_back({double(p.X), double(p.Y)});
+    polys.push_back(std::move(poly));
+  }
+  Region area = RasterPolygons(polys, dc->St.PolyFill, VisibleRows(dc));
+  dc->Path.clear();
+  dc->PathDone = false;
+  if (Mode != kRgnCopy && Mode != RGN_AND && Mode != RGN_DIFF) return;  // the others could widen it
+  if (Mode == kRgnCopy) P.ClipToRects({});
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  AsRegion(rgn)->Rgn = std::move(area);
+  ExtSelectClipRgn(dc, rgn, Mode == RGN_DIFF ? RGN_DIFF : RGN_AND);
+  DeleteObject(rgn);
+}
+
 void EmfFillRegion(Player& P, const Bytes& R, size_t Off, size_t Len) {
   if (Len < 32) return;
   const uint32_t cb = R.U32(Off + 24), brush = R.U32(Off + 28);
@@ -449,6 +471,7 @@ void PlayEmfRecord(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t T
     case EMR_FILLPATH: FillPath(dc); break;
     case EMR_STROKEPATH: StrokePath(dc); break;
     case EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc); break;
+    case EMR_SELECTCLIPPATH: EmfClipPath(P, R.U32(Off + 8)); break;
     default: break;  // records this layer does not draw are skipped
   }
 }

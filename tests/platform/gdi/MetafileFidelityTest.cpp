@@ -444,3 +444,30 @@ TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
   }
   DeleteEnhMetaFile(plain);
 }
+
+// A clip path of a picture from elsewhere: what follows shows only inside
+// it, and only within the picture's place.
+TEST(MetafileFidelity, ClipPathsOfForeignPicturesClip) {
+  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  SelectObject(rec, GetStockObject(BLACK_BRUSH));
+  Rectangle(rec, -50, -50, kW + 50, kH + 50);
+  HENHMETAFILE plain = CloseEnhMetaFile(rec);
+  const uint32_t polygon[] = {3, 10, 4, 90, 44, 3, 10, 44, 50, 4, 90, 44};
+  HENHMETAFILE m = WithRecords(
+      plain, {{59}, std::vector<uint32_t>(std::begin(polygon), std::end(polygon)), {60}, {67, 5 /* RGN_COPY */}}, true);
+  ASSERT_NE(m, nullptr);
+  ImageDC played(kW, kH), direct(kW, kH);
+  const RECT place(0, 0, kW, kH);
+  PlayEnhMetaFile(played, m, &place);
+  SelectObject(direct, GetStockObject(BLACK_BRUSH));
+  SelectObject(direct, GetStockObject(NULL_PEN));
+  const POINT tri[] = {{10, 44}, {50, 4}, {90, 44}};
+  Polygon(direct, tri, 3);
+  std::string where;
+  EXPECT_EQ(Mismatches(direct, played, where), 0) << "first at " << where;
+  EXPECT_EQ(played.At(2, 2), kWhite);
+  EXPECT_EQ(played.At(50, 30), RGB(0, 0, 0));
+  DeleteEnhMetaFile(m);
+  DeleteEnhMetaFile(plain);
+}
