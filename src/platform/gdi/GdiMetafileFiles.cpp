@@ -342,11 +342,45 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC ref, const META
   return CloseEnhMetaFile(dc);
 }
 
+namespace {
+// Whether the picture has records a WMF cannot hold as they are: world
+// transforms and clip paths.
+bool NeedsPlaying(const EnhMetaObj& M) {
+  const Bytes r{M.Bits->data(), M.Bits->size()};
+  const size_t total = std::min<size_t>(M.Header.nBytes, r.N);
+  for (size_t off = r.U32(4); off + 8 <= total;) {
+    const uint32_t type = r.U32(off), len = r.U32(off + 4);
+    if (len < 8 || len % 4 || len > total - off || type == EMR_EOF) break;
+    if (type == EMR_SETWORLDTRANSFORM || type == EMR_MODIFYWORLDTRANSFORM || type == EMR_SELECTCLIPPATH) return true;
+    off += len;
+  }
+  return false;
+}
+
+// The WMF of a picture; one with records a WMF cannot hold is first played
+// into a new picture of the same frame, which carries them out.
+std::vector<BYTE> WmfOf(HENHMETAFILE Picture, EnhMetaObj& M) {
+  if (!NeedsPlaying(M)) return EmfToWmf(Bytes{M.Bits->data(), M.Bits->size()}, M);
+  const RECT frame = M.Header.rclFrame;
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  if (!rec) return {};
+  const double dx = GetDeviceCaps(rec, LOGPIXELSX) / 2540.0, dy = GetDeviceCaps(rec, LOGPIXELSY) / 2540.0;
+  const RECT place(int(std::lround(frame.Left * dx)), int(std::lround(frame.Top * dy)), int(std::lround(frame.Right * dx)),
+                   int(std::lround(frame.Bottom * dy)));
+  PlayEnhMetaFile(rec, Picture, &place);
+  HENHMETAFILE played = CloseEnhMetaFile(rec);
+  EnhMetaObj* p = AsEnhMeta(played);
+  std::vector<BYTE> wmf = p && p->Bits ? EmfToWmf(Bytes{p->Bits->data(), p->Bits->size()}, *p) : std::vector<BYTE>();
+  DeleteEnhMetaFile(played);
+  return wmf;
+}
+}  // namespace
+
 UINT GetWinMetaFileBits(HENHMETAFILE hemf, UINT size, BYTE* data, int, HDC) {
   std::lock_guard g(Lock());
   EnhMetaObj* m = AsEnhMeta(hemf);
   if (!m || !m->Bits) return 0;
-  const std::vector<BYTE> wmf = EmfToWmf(Bytes{m->Bits->data(), m->Bits->size()}, *m);
+  const std::vector<BYTE> wmf = WmfOf(hemf, *m);
   if (!data) return UINT(wmf.size());
   if (size < wmf.size()) return 0;
   std::memcpy(data, wmf.data(), wmf.size());

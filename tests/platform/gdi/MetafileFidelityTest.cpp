@@ -401,7 +401,8 @@ TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
 
 // World transforms of pictures from elsewhere: set, combined, and taken
 // back with the picture's saved state; a turned rectangle stays a turned
-// shape; transforms that are no numbers are ignored.
+// shape; transforms that are no numbers are ignored; a WMF made of such a
+// picture draws the same.
 TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
   auto shapes = [](HDC Dc) {
     SelectObject(Dc, GetStockObject(BLACK_BRUSH));
@@ -434,12 +435,18 @@ TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
     SCOPED_TRACE(c.Name);
     HENHMETAFILE m = WithRecords(plain, c.Records, true);
     ASSERT_NE(m, nullptr);
-    ImageDC played(kW, kH), direct(kW, kH);
-    PlayEnhMetaFile(played, m, &place);
+    HENHMETAFILE wmf = ThroughWmf(m);  // the WMF carries the transforms out
+    ASSERT_NE(wmf, nullptr);
+    ImageDC direct(kW, kH);
     SelectObject(direct, GetStockObject(BLACK_BRUSH));
     Polygon(direct, c.Corners, 4);
-    std::string where;
-    EXPECT_EQ(Mismatches(direct, played, where), 0) << "first at " << where;
+    for (auto [how, pic] : {std::pair{"EMF", m}, std::pair{"WMF", wmf}}) {
+      ImageDC played(kW, kH);
+      PlayEnhMetaFile(played, pic, &place);
+      std::string where;
+      EXPECT_EQ(Mismatches(direct, played, where), 0) << how << ": first at " << where;
+    }
+    DeleteEnhMetaFile(wmf);
     DeleteEnhMetaFile(m);
   }
   DeleteEnhMetaFile(plain);
@@ -457,17 +464,27 @@ TEST(MetafileFidelity, ClipPathsOfForeignPicturesClip) {
   HENHMETAFILE m = WithRecords(
       plain, {{59}, std::vector<uint32_t>(std::begin(polygon), std::end(polygon)), {60}, {67, 5 /* RGN_COPY */}}, true);
   ASSERT_NE(m, nullptr);
-  ImageDC played(kW, kH), direct(kW, kH);
+  HENHMETAFILE wmf = ThroughWmf(m);
+  ASSERT_NE(wmf, nullptr);
+  ImageDC direct(kW, kH);
   const RECT place(0, 0, kW, kH);
-  PlayEnhMetaFile(played, m, &place);
   SelectObject(direct, GetStockObject(BLACK_BRUSH));
   SelectObject(direct, GetStockObject(NULL_PEN));
   const POINT tri[] = {{10, 44}, {50, 4}, {90, 44}};
   Polygon(direct, tri, 3);
-  std::string where;
-  EXPECT_EQ(Mismatches(direct, played, where), 0) << "first at " << where;
-  EXPECT_EQ(played.At(2, 2), kWhite);
-  EXPECT_EQ(played.At(50, 30), RGB(0, 0, 0));
+  for (auto [how, pic] : {std::pair{"EMF", m}, std::pair{"WMF", wmf}}) {
+    ImageDC played(kW, kH);
+    PlayEnhMetaFile(played, pic, &place);
+    std::string where;
+    // A WMF keeps a clip region as its box.
+    if (pic == m) {
+      EXPECT_EQ(Mismatches(direct, played, where), 0) << how << ": first at " << where;
+    }
+    EXPECT_EQ(played.At(2, 2), kWhite) << how;
+    EXPECT_EQ(played.At(100, 30), kWhite) << how;
+    EXPECT_EQ(played.At(50, 30), RGB(0, 0, 0)) << how;
+  }
+  DeleteEnhMetaFile(wmf);
   DeleteEnhMetaFile(m);
   DeleteEnhMetaFile(plain);
 }
