@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/gdi/GdiMetafileCodec.h"
@@ -493,8 +494,13 @@ bool ReadEmfHeader(const Bytes& R, ENHMETAHEADER& H, size_t& Total) {
   if (nSize < kEmfHeaderMin || nSize % 4 || nBytes < nSize || nBytes > R.N) return false;
   std::memcpy(&H, R.P, std::min<size_t>(sizeof H, nSize));
   if (nSize < sizeof H) std::memset(reinterpret_cast<BYTE*>(&H) + nSize, 0, sizeof H - nSize);
+  // Frames and bounds whose sizes do not fit an int are no pictures.
+  for (const RECT* r : {&H.rclBounds, &H.rclFrame})
+    if (std::llabs((long long)r->Right - r->Left) >= INT32_MAX || std::llabs((long long)r->Bottom - r->Top) >= INT32_MAX)
+      return false;
   // Our rectangles exclude their right and bottom edges.
-  H.rclBounds.Right += 1, H.rclBounds.Bottom += 1, H.rclFrame.Right += 1, H.rclFrame.Bottom += 1;
+  for (LONG* v : {&H.rclBounds.Right, &H.rclBounds.Bottom, &H.rclFrame.Right, &H.rclFrame.Bottom})
+    if (*v < std::numeric_limits<LONG>::max()) *v += 1;
   H.nSize = sizeof H;
   Total = nBytes;
   return true;

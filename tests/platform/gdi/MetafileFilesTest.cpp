@@ -150,6 +150,9 @@ TEST(MetafileFiles, ShortAndLyingBytesAreRefusedOrCutWithoutReadingPastThem) {
       {"record size not aligned", with(108 + 4, 26), true},
       {"description past the end", with(64, 0xFFFFFF00), true},
       {"huge description", with(60, 0x40000000), true},
+      {"frame wider than an int", with(24, 0x80000000u), false},
+      {"frame edge at the largest int", with(32, 0x7FFFFFFFu), false},
+      {"bounds taller than an int", with(12, 0x80000000u), false},
   };
   for (const Case& c : cases) {
     HENHMETAFILE m = SetEnhMetaFileBits(UINT(c.Bytes.size()), c.Bytes.data());
