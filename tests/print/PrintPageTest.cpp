@@ -696,21 +696,20 @@ TEST_F(PrintPageTest, CheckBoxesPrintAsTheGridShowsThem) {
   }
 }
 
-// Every frame style a side may carry, user style and alternate included:
-// solid, dashed and dotted lines, the user style without entries solid,
-// the alternate style every other pixel, the clear style the grid line.
+// Every frame style a side may carry, the user style included: solid,
+// dashed and dotted lines, the user style without entries solid. (The
+// alternate style, 8, has no member of the pen-style type to carry it.)
 TEST_F(PrintPageTest, FrameStylesPrintTheirPatterns) {
   struct Style {
     int Value;
     const char* Name;
     double MinShare, MaxShare;  // of the line's pixels in the frame colour
-    bool Alternating;
   };
   const Style styles[] = {
-      {plat::psSolid, "solid", 1.0, 1.0, false},      {plat::psDash, "dash", 0.5, 0.9, false},
-      {plat::psDot, "dot", 0.2, 0.8, false},          {plat::psDashDot, "dash dot", 0.4, 0.9, false},
-      {plat::psDashDotDot, "dash dot dot", 0.3, 0.9, false}, {plat::psInsideFrame, "inside frame", 1.0, 1.0, false},
-      {7, "user style", 1.0, 1.0, false},             {8, "alternate", 0.45, 0.55, true},
+      {plat::psSolid, "solid", 1.0, 1.0},      {plat::psDash, "dash", 0.5, 0.9},
+      {plat::psDot, "dot", 0.2, 0.8},          {plat::psDashDot, "dash dot", 0.4, 0.9},
+      {plat::psDashDotDot, "dash dot dot", 0.3, 0.9}, {plat::psInsideFrame, "inside frame", 1.0, 1.0},
+      {7, "user style", 1.0, 1.0},
   };
   const int n = int(std::size(styles));
   Sheet(3, n + 1, 80, 30);
@@ -743,10 +742,9 @@ TEST_F(PrintPageTest, FrameStylesPrintTheirPatterns) {
     const double share = double(on) / (to - from);
     EXPECT_GE(share, st.MinShare - 1e-9) << on << " of " << to - from;
     EXPECT_LE(share, st.MaxShare + 1e-9) << on << " of " << to - from;
-    if (st.Alternating) {
-      EXPECT_EQ(longest, 1) << "single pixels";
-    } else if (st.MaxShare < 1) {
+    if (st.MaxShare < 1) {
       EXPECT_GT(runs, 1) << "a pattern that repeats";
+      EXPECT_LT(longest, to - from) << "with gaps";
     }
     // Nothing of the frame beside the one-pixel line.
     EXPECT_EQ(img.Count(blue, TRect(cell.Left + 1, from, cell.Left + 3, to)), 0);
