@@ -181,16 +181,8 @@ void TVeltCompositePrint::_PrintReport() {
     if (!any) {
       // nothing to print
     } else if (FShowProgress) {
-      if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());  // one left behind
-      frmPrnProgress = new TfrmPrnProgress(this);
-      frmPrnProgress->OnBeforeModal = [this](plat::TObject* Sender) { BeforeModal(Sender); };
-      FPrintError = nullptr;
-      frmPrnProgress->Show_Modal(nullptr, this, steps);
-      if (FPrintError) {
-        std::exception_ptr e = FPrintError;
-        FPrintError = nullptr;
-        std::rethrow_exception(e);
-      }
+      ShowProgressDialog(this, nullptr, this, steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
+                         FPrintError);
     } else {
       Walk(true);
     }

@@ -161,17 +161,13 @@ void TVeltPrint::_PrintReport() {
     printer->BeginDoc();
     opened = true;
     if (FShowProgress) {
-      if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());  // one left behind
-      frmPrnProgress = new TfrmPrnProgress(this);
-      frmPrnProgress->OnBeforeModal = [this](plat::TObject* Sender) { BeforeModal(Sender); };
       Printing = true;
-      FPrintError = nullptr;
-      frmPrnProgress->Show_Modal(this, nullptr, plan.Steps);
-      if (FPrintError) {
-        std::exception_ptr e = FPrintError;
-        FPrintError = nullptr;
-        std::rethrow_exception(e);
-      }
+      ShowProgressDialog(this, this, nullptr, plan.Steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
+                         FPrintError);
+      // A dialog that ended before it printed (the application terminating)
+      // leaves the document open: nothing of it goes out.
+      if (printer->GetPrinting()) printer->Abort();
+      Printing = false;
     } else {
       InternalPrint(false);
       if (Terminated)

@@ -70,7 +70,8 @@ plat::TModalResult TfrmPrnProgress::Show_Modal(TVeltPrint* Print, TVeltComposite
 
 void TfrmPrnProgress::Dispatch(plat::TMessage& Message) {
   if (Message.Msg == CM_BEFOREMODAL) {
-    if (OnBeforeModal) OnBeforeModal(this);
+    // Only inside its own loop: a dialog whose loop ended early prints nothing.
+    if (OnBeforeModal && GetFormState().Contains(plat::fsModal)) OnBeforeModal(this);
     return;
   }
   plat::TForm::Dispatch(Message);
@@ -97,6 +98,23 @@ void TfrmPrnProgress::FormClose(plat::TObject*, plat::TCloseAction& Action) {
   if (frmPrnProgress == this) frmPrnProgress = nullptr;
 }
 
+void ShowProgressDialog(plat::TComponent* Owner, TVeltPrint* Print, TVeltCompositePrint* CompositePrint,
+                        std::int64_t Steps, plat::TNotifyEvent BeforeModal, std::exception_ptr& Error) {
+  if (frmPrnProgress) CloseProgressDialog(frmPrnProgress->GetOwner());
+  TfrmPrnProgress* dialog = new TfrmPrnProgress(Owner);
+  frmPrnProgress = dialog;
+  dialog->OnBeforeModal = std::move(BeforeModal);
+  Error = nullptr;
+  dialog->Show_Modal(Print, CompositePrint, Steps);
+  // A loop ended by the application's termination does not close the form.
+  if (frmPrnProgress == dialog) CloseProgressDialog(Owner);
+  if (Error) {
+    std::exception_ptr e = Error;
+    Error = nullptr;
+    std::rethrow_exception(e);
+  }
+}
+
 void CloseProgressDialog(plat::TComponent* Owner) {
   TfrmPrnProgress* dialog = frmPrnProgress;
   if (!dialog || dialog->GetOwner() != Owner) return;
@@ -105,6 +123,7 @@ void CloseProgressDialog(plat::TComponent* Owner) {
     return;
   }
   frmPrnProgress = nullptr;
+  dialog->OnBeforeModal = nullptr;
   dialog->Hide();
   dialog->Release();
 }

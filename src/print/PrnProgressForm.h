@@ -7,6 +7,7 @@
 // click arrives through the printer's abort procedure between pages).
 
 #include <cstdint>
+#include <exception>
 
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/Forms.h"
@@ -33,6 +34,7 @@ class TfrmPrnProgress : public plat::TForm {
   // Shows "prefix Value/Steps" when Value changed. (The form's own
   // placement is TForm::SetPosition.)
   void SetPosition(std::int64_t Value);
+  using plat::TForm::SetPosition;
   std::int64_t GetPosition() const { return FPosition; }
   std::int64_t GetPageCount() const { return FPageCount; }
 
@@ -59,6 +61,13 @@ class TfrmPrnProgress : public plat::TForm {
 // The dialog of the print under way, nil when none; a dialog clears it
 // when it closes or is freed.
 extern TfrmPrnProgress* frmPrnProgress;
+
+// Runs a print inside a new dialog owned by Owner (a dialog left behind
+// goes first): the dialog's posted message calls BeforeModal, which prints
+// and ends the dialog; an exception BeforeModal stored in Error is raised
+// again once the dialog has closed.
+void ShowProgressDialog(plat::TComponent* Owner, TVeltPrint* Print, TVeltCompositePrint* CompositePrint,
+                        std::int64_t Steps, plat::TNotifyEvent BeforeModal, std::exception_ptr& Error);
 
 // After a failed print: the dialog of Owner's print goes (a running modal
 // loop ends with mrCancel, which frees it; a dialog outside its loop is

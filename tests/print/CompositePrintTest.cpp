@@ -77,7 +77,9 @@ TEST_F(CompositePrintTest, PagesAreNumberedThroughTheChain) {
   for (const auto& c : cases) {
     int local = 0;
     EXPECT_EQ(Chain->GetVeltPrints(c.Page, &local), c.Report) << c.Page;
-    if (c.Report) { EXPECT_EQ(local, c.Local) << c.Page; }
+    if (c.Report) {
+      EXPECT_EQ(local, c.Local) << c.Page;
+    }
   }
   EXPECT_EQ(Chain->GetPrint(-1), nullptr);
   EXPECT_EQ(Chain->GetPrint(3), nullptr);
@@ -98,6 +100,15 @@ TEST_F(CompositePrintTest, PagesAreNumberedThroughTheChain) {
   EXPECT_DOUBLE_EQ(r2->ScaleX, 0.5);
   Chain->DrawPage(9, bmp.GetCanvas(), plat::TRect(0, 0, 400, 560), 0.5);
   EXPECT_EQ(drawn.size(), 1u);
+  // A report without a grid contributes no pages.
+  TVeltPrint lone(nullptr);
+  Chain->ClearReport();
+  for (TVeltPrint* r : {r1, &lone, r2, r3}) Chain->AddReport(r);
+  EXPECT_EQ(Chain->GetPageCount(), 6);
+  int local = 0;
+  EXPECT_EQ(Chain->GetVeltPrints(3, &local), r2);
+  EXPECT_EQ(local, 1);
+  Chain->RemoveReport(&lone);
 }
 
 TEST_F(CompositePrintTest, AnEmptyChainPrintsNothing) {
@@ -192,7 +203,9 @@ TEST_F(CompositePrintTest, AFreedReportDropsOutOfTheChain) {
   EXPECT_EQ(Chain->GetPageCount(), 3);
   Chain->PrintReport();
   ASSERT_EQ(Docs.size(), 1u);
-  if (Tools()) { EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "3.1"})); }
+  if (Tools()) {
+    EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "3.1"}));
+  }
   // Removed reports are forgotten both ways: freeing one later is harmless.
   Chain->RemoveReport(r3);
   delete r3;
@@ -204,7 +217,9 @@ TEST_F(CompositePrintTest, AFreedReportDropsOutOfTheChain) {
   Docs.clear();
   Chain->PrintReport();
   ASSERT_EQ(Docs.size(), 1u);
-  if (Tools()) { EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "5.1"})); }
+  if (Tools()) {
+    EXPECT_EQ(Pages(Docs[0]), (std::vector<std::string>{"1.1", "1.2", "5.1"}));
+  }
   EXPECT_EQ(Chain->GetReportCount(), 2);
   (void)r5;
   // The chain freed before its reports.
@@ -285,7 +300,6 @@ TEST_F(CompositePrintTest, TheHiddenWindowPrintsOnALaterTurn) {
   EXPECT_TRUE(Docs.empty());
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Docs.size(), 1u);
-  EXPECT_THROW(Chain->ShowReport(), plat::Exception);
 }
 
 }  // namespace

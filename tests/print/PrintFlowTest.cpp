@@ -257,6 +257,27 @@ TEST_F(PrintFlowTest, AFailureInsideTheDialogsLoopAbortsClosesAndRaises) {
   EXPECT_EQ(test_support::PdfPages(Docs[0]), Tools() ? 4 : -1);
 }
 
+// The application terminating ends the dialog's loop before the print runs:
+// the open document is abandoned and nothing stays set.
+TEST_F(PrintFlowTest, AnApplicationThatTerminatesLeavesNoDocumentOpen) {
+  MakePages(Print, 2);
+  Print->SetShowProgress(true);
+  int finished = 0;
+  Print->OnPrintFinish = [&](plat::TObject*) { ++finished; };
+  // Queued before the dialog's own message: the loop sees it first.
+  const plat::HWND quitter = plat::AllocateHWnd([](plat::TMessage&) { plat::Application->Terminate(); });
+  plat::PostMessage(quitter, plat::WM_USER, 0, 0);
+  Print->PrintReport();
+  plat::DeallocateHWnd(quitter);
+  ExpectNothingOpen();
+  plat::HeadlessHost::RunUntilIdle();  // the quit message itself
+  plat::Application->ResetTerminated();
+  EXPECT_TRUE(Docs.empty());
+  EXPECT_EQ(finished, 0) << "the dialog's message, handled after its loop, prints nothing";
+  Print->PrintReport();
+  EXPECT_EQ(Docs.size(), 1u);
+}
+
 TEST_F(PrintFlowTest, NoPrinterNoGridAndABusyPrinter) {
   MakePages(Print, 2);
   // A report without a grid has no page: nothing opens, nothing fails.
