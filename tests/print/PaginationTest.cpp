@@ -114,6 +114,57 @@ TEST_F(PaginationTest, RepeatedRowsThatFillThePageAreRefusedBeforeCutting) {
   EXPECT_THROW(Cut(0, 1000), plat::Exception);
 }
 
+// Repeated rows and columns of 3 x 100 pixels, sized after the print zoom
+// was set, against an A4 page: they are measured at the zoom whatever the
+// order, and refused exactly when they fill the page (or the whole grid).
+TEST_F(PaginationTest, RepeatedRowsAndColumnsAreMeasuredAtThePrintZoom) {
+  Paper(210, 297);
+  Print->SetVertSpaceToBreak(0);
+  Print->SetHorzSpaceToBreak(0);
+  // The page in print space: the first page of rows and columns far larger than it.
+  Sheet(3, 3, 100, 100);
+  Print->SetPrintZoom(1000);
+  ASSERT_EQ(Print->GetPageCount(), 4 * 3);
+  const int PH = Print->GetPageList()[0].Height(), PW = Print->GetPageList()[0].Width();
+  ASSERT_GT(PH, PW);
+  const char16_t* too[] = {u"The total row height specified by the \"TitleRows\" property is too High",
+                           u"The total row height specified by the \"FooterRows\" property is too High",
+                           u"The total column width specified by the \"TitleColumns\" property is too long",
+                           u"The total column width specified by the \"FooterColumns\" property is too long"};
+  for (int zoom : {10, 25, 50, 100, 150, 260, 270, 333, 370, 380, 400, 1000}) {
+    for (int which = 0; which < 4; ++which) {
+      Print->SetTitleRows(0), Print->SetFooterRows(0), Print->SetTitleColumns(0), Print->SetFooterColumns(0);
+      Sheet(40, 40, 20, 20);
+      Print->SetPrintZoom(zoom);
+      // Sized after the zoom: the grid's zoomed copies are now out of date.
+      for (int k : {0, 1, 2, 37, 38, 39}) Grid->SetRowHeight(k, 100), Grid->SetColWidth(k, 100);
+      if (which == 0) Print->SetTitleRows(3);
+      if (which == 1) Print->SetFooterRows(3);
+      if (which == 2) Print->SetTitleColumns(3);
+      if (which == 3) Print->SetFooterColumns(3);
+      const int size = 3 * zoom;  // three rows (columns) of 100 at the zoom
+      const int whole = 34 * int(std::lround(0.2 * zoom)) + 2 * size;
+      const int limit = std::min(which < 2 ? PH : PW, whole);
+      std::string got = "pages";
+      try {
+        Print->GetPageCount();
+      } catch (const plat::Exception& e) {
+        got = plat::UnicodeToUtf8(e.Message());
+      }
+      const std::string want = size >= limit ? plat::UnicodeToUtf8(too[which]) : "pages";
+      EXPECT_EQ(got, want) << "zoom " << zoom << " case " << which;
+      if (got != "pages") continue;
+      // The repeated strips are the zoomed rows and columns too.
+      const TRect strip = which == 0   ? Print->GetTitleList().front()
+                          : which == 1 ? Print->GetFooterList().front()
+                          : which == 2 ? Print->GetTitleColumnList().front()
+                                       : Print->GetFooterColumnList().front();
+      EXPECT_EQ(which < 2 ? strip.Height() : strip.Width(), size) << "zoom " << zoom << " case " << which;
+      EXPECT_EQ(Print->GetPageList().back().Bottom, whole - (which == 1 ? size : 0)) << zoom;
+    }
+  }
+}
+
 TEST_F(PaginationTest, PageCountOnPaperWithPageColumnsAndNoArea) {
   Sheet(50, 1, 20, 50);  // 1000 pixels of rows
   Paper(100, 60);        // 378 x 227 pixels
