@@ -15,6 +15,8 @@
 
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
+#include "platform/spreadsheet/Automation.h"
+#include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/SysUtils.h"
 
 namespace {
@@ -106,6 +108,37 @@ void BM_LibxlsxwriterDirect(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One late-bound call of each kind the export makes most: a style
+// member set on a cell, a font reached and set, a cell reached.
+void BM_LateBoundCalls(benchmark::State& State) {
+  plat::OleVariant App = plat::CreateOleObject(u"Excel.Application");
+  plat::OleVariant Sheet = App.Get(u"WorkBooks").Get(u"Add").Get(u"Sheets", {1});
+  plat::OleVariant Cell = Sheet.Get(u"Cells", {1, 1});
+  int I = 0;
+  for (auto _ : State) {
+    switch (State.range(0)) {
+      case 0: Cell.Set(u"HorizontalAlignment", -4131); break;
+      case 1: Cell.Get(u"Font").Set(u"Bold", true); break;
+      default: benchmark::DoNotOptimize(Sheet.Get(u"Cells", {I % Rows + 1, I / Rows % Cols + 1})); break;
+    }
+    ++I;
+  }
+  App.Call(u"Quit");
+}
+BENCHMARK(BM_LateBoundCalls)->ArgName("kind")->DenseRange(0, 2)->Iterations(200000);
+
+// The workbook model's own save of the exported workbook: what the export
+// costs beyond its automation calls.
+void BM_SaveWorkbookModel(benchmark::State& State) {
+  velt::TVeltGrid* G = Form().Grid;
+  std::remove(File("grid").c_str());
+  if (!G->ExportToExcel(plat::Utf8ToUnicode(File("grid")), nullptr)) State.SkipWithError("export failed");
+  auto Book = plat::LoadXlsx(plat::Utf8ToUnicode(File("grid")));
+  for (auto _ : State) plat::SaveXlsx(*Book, plat::Utf8ToUnicode(File("model")));
+  State.SetItemsProcessed(State.iterations() * Rows * Cols);
+}
+BENCHMARK(BM_SaveWorkbookModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportGrid(benchmark::State& State) {
   velt::TVeltGrid* G = Form().Grid;

@@ -29,3 +29,5 @@ $SUDO apt-get install -y -qq --no-install-recommends libcups2-dev poppler-utils 
 $SUDO apt-get install -y -qq --no-install-recommends libsqlite3-dev sqlite3 >/dev/null
 # Workbooks: libxlsxwriter writes, minizip and expat read .xlsx; openpyxl and LibreOffice check them in the tests.
 $SUDO apt-get install -y -qq --no-install-recommends libxlsxwriter-dev libminizip-dev libexpat1-dev python3-openpyxl libreoffice-calc-nogui >/dev/null
+# Workbooks: Pillow lets openpyxl read and write pictures in the workbook tests.
+$SUDO apt-get install -y -qq --no-install-recommends python3-pil >/dev/null

@@ -176,6 +176,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
+  NumberRecordRows();
   InsertRowsAt(FRows, Count, CopyStyle, true);
 }
 
@@ -189,6 +190,7 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   RestoreDraw();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
+  NumberRecordRows();
   InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
 }
 

@@ -17,6 +17,8 @@ using TEventMember = plat::TDataSetNotifyEvent plat::TDataSet::*;
 
 struct TTrigger {
   const char* Name;
+  // The data set's event the handler takes; nil for the data source's
+  // OnDataChange.
   TEventMember Event;
   // Brings the grid to where the key matters, then (after the handler is
   // armed) the key itself.
@@ -81,6 +83,8 @@ const TTrigger Triggers[] = {
      [](GridDataHandlersTest& T) { T.Press(plat::VK_DOWN); }},
     {"MovingScrolls", &plat::TDataSet::AfterScroll, [](GridDataHandlersTest& T) { T.Click(0, 1); },
      [](GridDataHandlersTest& T) { T.Press(plat::VK_DOWN); }},
+    {"DataChangeOfAnAppend", nullptr, [](GridDataHandlersTest& T) { T.Click(2, 1); },
+     [](GridDataHandlersTest& T) { T.Press(plat::VK_DOWN); }},
 };
 
 const TAction Actions[] = {
@@ -124,11 +128,15 @@ TEST_P(GridDataHandlersTest, TheGridComesThrough) {
   Trigger.Prepare(*this);
   bool Once = true;
   plat::TDataSet* Armed = Data;
-  (Data->*Trigger.Event) = [&](plat::TDataSet*) {
+  auto Hostile = [&] {
     if (!Once) return;
     Once = false;
     Action.Act(*this);
   };
+  if (Trigger.Event)
+    (Data->*Trigger.Event) = [&](plat::TDataSet*) { Hostile(); };
+  else
+    Source->OnDataChange = [&](plat::TObject*, plat::TField*) { Hostile(); };
   Trigger.Press(*this);
   EXPECT_FALSE(Once) << "the handler ran";
   plat::HeadlessHost::RunUntilIdle();
@@ -140,7 +148,8 @@ TEST_P(GridDataHandlersTest, TheGridComesThrough) {
     Source = nullptr;
     return;
   }
-  if (Data && Data == Armed) (Data->*Trigger.Event) = nullptr;
+  if (Data && Data == Armed && Trigger.Event) (Data->*Trigger.Event) = nullptr;
+  if (Source) Source->OnDataChange = nullptr;
   if (Data) {
     EXPECT_FALSE(Data->ControlsDisabled());
   }

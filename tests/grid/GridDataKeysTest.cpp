@@ -168,6 +168,17 @@ TEST_F(GridDataKeysTest, CtrlDeleteDeletesTheRecordAndTheBandFollows) {
 TEST_F(GridDataKeysTest, DeleteRowKeepsRecordRowsAndShrinksTitlesAndFooters) {
   BindWithTitleAndFooter();
   ASSERT_EQ(Grid->GetRows(), 5);
+  // A row added inside the band shows no record; the rows below keep theirs.
+  Grid->InsertRow(2, 1, false);
+  ASSERT_EQ(Grid->GetRows(), 6);
+  EXPECT_EQ(Grid->GetCellText(2, 0), u"");
+  EXPECT_EQ(Grid->GetDBNo(2, 0), -1);
+  EXPECT_EQ(Grid->GetCellText(4, 0), u"c");
+  ClickCell(4, 0);
+  EXPECT_EQ(Data->GetRecNo(), 3);
+  Grid->DeleteRow(2);  // it shows no record: it goes
+  ASSERT_EQ(Grid->GetRows(), 5);
+  EXPECT_EQ(Grid->GetCellText(3, 0), u"c");
   Grid->DeleteRow(2);
   EXPECT_EQ(Grid->GetRows(), 5) << "a row showing a record stays";
   EXPECT_EQ(Grid->GetCellText(2, 0), u"");

@@ -40,6 +40,16 @@ class GroupTest : public GridFixture {
       if (Grid->GetRowVisible(R) && Grid->GetRowsH(R) > Grid->GetRowsH(R - 1)) Out.push_back(R);
     return Out;
   }
+  // Every row's total is the sum of the heights up to it, rows after the
+  // outline included.
+  void ExpectTotals() {
+    int Sum = 0;
+    for (int R = 0; R < Grid->GetRows(); ++R) {
+      Sum += Grid->GetRowInfo(R).Height;
+      ASSERT_EQ(Grid->GetRowsH(R), Sum) << "row " << R;
+    }
+    EXPECT_EQ(Grid->GetInnerHeight(), Sum);
+  }
   plat::UnicodeString Text(int R, int C) {
     TCellInfo* Cell = Grid->PeekCell(R, C);
     return Cell && !Cell->GetText().empty() ? Cell->GetText() : plat::UnicodeString(u"-");
@@ -283,9 +293,11 @@ TEST_F(GroupTest, OutlineExpandsAndCollapsesKeepingNestedStates) {
   EXPECT_EQ(Shown(), (K{0, 1, 2, 3, 4, 5, 8, 9, 15}));
   Grid->CloseAllNode();
   EXPECT_EQ(Shown(), (K{0, 9, 15}));
+  ExpectTotals();
   for (int R = 0; R < 16; ++R) EXPECT_EQ(Grid->GetRowInfo(R).Reserved, 0);
   Grid->ExpandAllNode();
   EXPECT_EQ(static_cast<int>(Shown().size()), 16);
+  ExpectTotals();
   EXPECT_EQ(Grid->GetRowInfo(13).Reserved, 2);
   EXPECT_EQ(Grid->GetRowInfo(14).Reserved, 1);
   int State = -1, Col = -2;
@@ -296,6 +308,17 @@ TEST_F(GroupTest, OutlineExpandsAndCollapsesKeepingNestedStates) {
   EXPECT_EQ(Col, -1);
   EXPECT_EQ(Grid->RowType(-3, State, Col), 0);
   EXPECT_EQ(Col, -1);
+  // Heights changed inside an update block (their totals left for later),
+  // the grand total after the outline: the walks leave every total right.
+  Grid->BeginUpdate();
+  Grid->SetRowHeight(15, 40);
+  Grid->SetRowHeight(3, 33);
+  Grid->CloseAllNode();
+  Grid->EndUpdate();
+  ExpectTotals();
+  Grid->ExpandAllNode();
+  ExpectTotals();
+  EXPECT_EQ(Grid->GetRowInfo(15).Height, 40);
 }
 
 TEST_F(GroupTest, CancellingACollapsedOutlineShowsEveryDataRowInGroupedOrder) {
@@ -310,6 +333,7 @@ TEST_F(GroupTest, CancellingACollapsedOutlineShowsEveryDataRowInGroupedOrder) {
   EXPECT_EQ(Column(1), (V{u"A", u"A", u"B", u"B", u"A"}));
   EXPECT_EQ(Column(2), (V{u"2", u"3", u"5", u"4", u"1"}));
   for (int R = 0; R < 5; ++R) EXPECT_EQ(Grid->PeekCell(R, 2)->GetRow(), R);
+  ExpectTotals();
   Grid->CancelGroup();  // not grouped: nothing
   EXPECT_EQ(Grid->GetRows(), 5);
 }

@@ -88,6 +88,38 @@ TEST_F(SortTest, RowsMoveWholeWithTheirCellsAndRecords) {
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
 }
 
+// Numbers of every sign and size, -0 equal to 0, many equal keys: the rows
+// land as a stable sort of the numbers puts them, and as the comparison
+// items (a handler present) put them.
+TEST_F(SortTest, NumericKeysOfEverySignAndSizeSortStably) {
+  std::mt19937 Rng(5);
+  const plat::UnicodeString Pool[] = {u"0", u"-0", u"0.0", u"1e-300", u"-1e-300", u"1.5", u"-1.5", u"2",
+                                      u"1e300", u"-1e300", u"123456789012345", u"-7", u"7.25", u""};
+  V Texts;
+  for (int R = 0; R < 400; ++R) Texts.push_back(Pool[Rng() % std::size(Pool)]);
+  for (bool Asc : {true, false}) {
+    std::vector<std::pair<double, int>> Want;
+    for (int R = 0; R < 400; ++R)
+      Want.emplace_back(Texts[static_cast<std::size_t>(R)].empty() ? 0.0
+                                                                   : plat::StrToFloat(Texts[static_cast<std::size_t>(R)]),
+                        R);
+    std::stable_sort(Want.begin(), Want.end(),
+                     [Asc](const auto& A, const auto& B) { return Asc ? A.first < B.first : A.first > B.first; });
+    for (bool Handler : {false, true}) {
+      Fill(Texts);
+      Grid->OnSortCompareFunc = nullptr;
+      if (Handler)
+        Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                     int&) {};
+      Grid->Sort(0, Asc);
+      const V Rows = Column(1);
+      for (int K = 0; K < 400; ++K)
+        ASSERT_EQ(Rows[static_cast<std::size_t>(K)], plat::IntToStr(Want[static_cast<std::size_t>(K)].second))
+            << "place " << K << (Asc ? " ascending" : " descending") << (Handler ? " with a handler" : "");
+    }
+  }
+}
+
 TEST_F(SortTest, EqualKeysKeepTheOrderOfAnEarlierSort) {
   Resize(60, 3);
   for (int R = 0; R < 60; ++R) {

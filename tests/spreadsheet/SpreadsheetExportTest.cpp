@@ -134,6 +134,19 @@ TEST_F(ExportTest, PicturesLandInTheirCell) {
   ASSERT_EQ(book->Sheets[0]->Pictures.size(), 1u);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Row, 1);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Col, 2);
+  if (HaveOpenpyxlPictures()) {
+    // openpyxl finds the picture in C2, as large as the grid drew it.
+    std::string out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for img in ws._images:
+    print("picture", img.anchor._from.row, img.anchor._from.col, img.width, img.height)
+)",
+                                file);
+    EXPECT_NE(out.find("picture 1 2 8 6"), std::string::npos) << out;
+  } else {
+    std::cout << "python3-pil is missing: openpyxl cannot read the picture\n";
+  }
   // Without pictures nothing is inserted.
   std::string file2 = NewFile();
   ASSERT_TRUE(Grid->ExportToExcel(U(file2), u"", nullptr, false, nullptr, false, 0, u""));
@@ -226,13 +239,23 @@ TEST_F(ExportTest, AFailureAtAnyStepAnswersFalseAndKeepsTheFile) {
 
 TEST_F(ExportTest, AFileWithPartsTheModelCannotSaveIsLeftAlone) {
   Resize(1, 1);
-  auto parts = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
-  parts["xl/charts/chart1.xml"] = "<chartSpace/>";
-  std::string file = NewFile();
-  WriteBytes(file, ZipParts(parts));
-  auto before = ReadBytes(file);
-  EXPECT_FALSE(Grid->ExportToExcel(U(file), nullptr));
-  EXPECT_EQ(ReadBytes(file), before);
+  const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  const std::pair<const char*, const char*> extras[] = {
+      {"xl/charts/chart1.xml", "<chartSpace/>"},
+      {"xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>"},
+      {"xl/vbaProject.bin", "not really a project"},
+      {nullptr, nullptr},  // a conditional format in the sheet
+  };
+  for (const auto& [part, body] : extras) {
+    auto parts = part ? WorkbookParts(cell)
+                      : WorkbookParts(cell, "", R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs"/></conditionalFormatting>)");
+    if (part) parts[part] = body;
+    std::string file = NewFile();
+    WriteBytes(file, ZipParts(parts));
+    auto before = ReadBytes(file);
+    EXPECT_FALSE(Grid->ExportToExcel(U(file), nullptr)) << (part ? part : "conditional format");
+    EXPECT_EQ(ReadBytes(file), before) << (part ? part : "conditional format");
+  }
 }
 
 TEST_F(ExportTest, HandlersThatNestOrCutTheGridAreSurvived) {

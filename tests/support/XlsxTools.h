@@ -89,6 +89,10 @@ inline std::string ZipParts(const std::map<std::string, std::string>& Parts, int
 inline std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
 inline bool HaveOpenpyxl() { return std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0; }
+// openpyxl reads and writes pictures only with Pillow (python3-pil).
+inline bool HaveOpenpyxlPictures() {
+  return std::system((Python() + " -c 'import openpyxl, PIL' >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Runs a Python script with the arguments; its standard output.
 inline std::string RunPython(const std::string& Script, const std::string& Args = "") {

@@ -103,6 +103,9 @@
   // showing a record stays (false); a title or footer row takes its band's
   // count down by one.
   bool DeletableInData(int ARow);
+  // Before rows are added over a data set: each row of the band keeps the
+  // record it shows (the rows carry record numbers from then on).
+  void NumberRecordRows();
 
   // Whether the link is the body link.
   bool IsBodyLink(const TVeltGridDataLink* Link) const { return Link && Link == FDataLink.get(); }

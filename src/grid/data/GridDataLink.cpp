@@ -578,6 +578,13 @@ bool TCustomVeltGrid::DeletableInData(int ARow) {
   return FSorted && FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo <= 0;
 }
 
+void TCustomVeltGrid::NumberRecordRows() {
+  if (FSorted || !BodyDataSet()) return;
+  for (int R = std::max(FTitleRows, 0); R < FRows - FFooterRows; ++R)
+    FRowHeights[static_cast<std::size_t>(R)].DBRecNo = R - FTitleRows + 1;
+  FSorted = true;
+}
+
 // ---- Fields ----------------------------------------------------------------------
 
 bool TCustomVeltGrid::MasterDataSetActive() const {

@@ -217,25 +217,59 @@ int TCustomVeltGrid::FirstOutlineHeader(int& Last) const {
   return First <= Last ? First : -1;
 }
 
+// The running sum of row heights from First on, kept while the outline's
+// rows are walked once: the rows are records of 56 bytes, and a sheet of a
+// million of them is walked as few times as can be. When totals before
+// First are themselves out of date, the sum is left to OutlineChanged.
+class TCustomVeltGrid::TOutlineTotals {
+ public:
+  TOutlineTotals(TCustomVeltGrid& G, int First)
+      : FGrid(G), FFirst(First), FOn(G.FRowTotalsFrom < 0 || G.FRowTotalsFrom >= First),
+        FSum(First > 0 ? G.FRowHeights[static_cast<std::size_t>(First - 1)].TotalHeight : 0) {}
+  // Row R's height is final: its total follows.
+  void Add(TRowInfo& Info) {
+    FSum += Info.Height;
+    Info.TotalHeight = FSum;
+  }
+  // Totals after Last, then the grid's height and view.
+  void Finish(int Last) {
+    if (!FOn) {
+      FGrid.OutlineChanged(FFirst);
+      return;
+    }
+    FGrid.CalTotalWH(1, Last + 1);
+    FGrid.CalHeight(FFirst);
+  }
+
+ private:
+  TCustomVeltGrid& FGrid;
+  int FFirst;
+  bool FOn;
+  int FSum;
+};
+
 void TCustomVeltGrid::ExpandAllNode() {
   if (!FGrouped) return;
   int Last = 0;
   const int First = FirstOutlineHeader(Last);
   if (First < 0) return;
+  TOutlineTotals Totals(*this, First);
   {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {
       ShowOutlineRow(R, true);
-      if (FRowHeights[static_cast<std::size_t>(R)].RowType != 1) continue;
-      SetRowState(R, true);
-      SetHeaderPicture(R, true);
+      if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1) {
+        SetRowState(R, true);
+        SetHeaderPicture(R, true);
+      }
+      Totals.Add(FRowHeights[static_cast<std::size_t>(R)]);
     }
     for (int R = First; R <= Last; ++R)
       if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1 &&
           FRowHeights[static_cast<std::size_t>(R)].GroupedCol == 1)
         R += SetExpandNode(R);
   }
-  OutlineChanged(First);
+  Totals.Finish(Last);
 }
 
 void TCustomVeltGrid::CloseAllNode() {
@@ -243,18 +277,21 @@ void TCustomVeltGrid::CloseAllNode() {
   int Last = 0;
   const int First = FirstOutlineHeader(Last);
   if (First < 0) return;
+  TOutlineTotals Totals(*this, First);
   {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {
       TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
       Info.Reserved = 0;
       ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
-      if (Info.RowType != 1) continue;
-      SetRowState(R, false);
-      SetHeaderPicture(R, false);
+      if (Info.RowType == 1) {
+        SetRowState(R, false);
+        SetHeaderPicture(R, false);
+      }
+      Totals.Add(FRowHeights[static_cast<std::size_t>(R)]);
     }
   }
-  OutlineChanged(First);
+  Totals.Finish(Last);
 }
 
 // ---- Removing the outline ----
@@ -288,9 +325,10 @@ void TCustomVeltGrid::CancelGroup() {
     FGroupHeaderRow = 0;
     FGroupFooterRow = -1;
   }
+  // Merged areas are placed by the new totals; the height then follows.
   CalTotalWH(1, First);
   CalMergeCell();
-  OutlineChanged(First);
+  CalHeight(First);
   if (FUpdateCount == 0) Invalidate();
 }
 

@@ -144,6 +144,8 @@
   plat::UnicodeString GroupSpec(int ACol, bool ASC) const;
   // The outline rows' geometry changed from ARow on.
   void OutlineChanged(int ARow);
+  // Row totals summed during a walk over the outline (Outline.cpp).
+  class TOutlineTotals;
   // The level-1 header at or above ARow (-1 when none).
   int OutlineRoot(int ARow) const;
   // The end (one past) of the group of header ARow.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -90,6 +93,42 @@ void SortKeysInto(std::vector<int>& Indexes, std::vector<TKey>& Keys, TLess Less
   else
     std::sort(Keys.begin(), Keys.end(), Less);
   for (const TKey& K : Keys) Indexes.push_back(K.Index);
+}
+
+// The indexes 0 .. Count - 1 ordered by Values (ascending, or descending
+// when not ASC), equal values in index order: a stable radix sort of the
+// numbers' bits, in the order their values have. The values are finite.
+std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
+  const std::size_t Count = Values.size();
+  struct TKey {
+    std::uint64_t Bits;
+    int Index;
+  };
+  std::vector<TKey> Keys(Count), Spare(Count);
+  for (std::size_t I = 0; I < Count; ++I) {
+    double V = Values[I];
+    if (V == 0) V = 0;  // -0 and 0 are equal
+    std::uint64_t B;
+    std::memcpy(&B, &V, sizeof B);
+    // Negative numbers reverse their order; all of them precede the others.
+    B = (B >> 63) ? ~B : B | (std::uint64_t{1} << 63);
+    Keys[I] = {ASC ? B : ~B, static_cast<int>(I)};
+  }
+  // Four passes of sixteen bits, least significant first; a pass whose
+  // digit is the same in every key leaves the order as it is.
+  std::vector<std::uint32_t> Counts(65536);
+  for (int Shift = 0; Shift < 64; Shift += 16) {
+    std::fill(Counts.begin(), Counts.end(), 0);
+    for (const TKey& K : Keys) ++Counts[(K.Bits >> Shift) & 0xFFFF];
+    if (Counts[(Keys.front().Bits >> Shift) & 0xFFFF] == Count) continue;
+    std::uint32_t Sum = 0;
+    for (std::uint32_t& C : Counts) Sum += std::exchange(C, Sum);
+    for (const TKey& K : Keys) Spare[Counts[(K.Bits >> Shift) & 0xFFFF]++] = K;
+    Keys.swap(Spare);
+  }
+  std::vector<int> Order(Count);
+  for (std::size_t I = 0; I < Count; ++I) Order[I] = Keys[I].Index;
+  return Order;
 }
 
 // Owns the items of one run and lends them to the list QuickSort reorders.
@@ -367,6 +406,10 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
   auto Kind = [&](int I) {
     return FRowHeights[static_cast<std::size_t>(Keys.Starts[static_cast<std::size_t>(I)])].RowType;
   };
+  if (Keys.Numeric && std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) {
+        return FRowHeights[static_cast<std::size_t>(Row)].RowType == Kind(0);
+      }))
+    return RadixOrder(Keys.Values, ASC);
   if (Keys.Numeric) {
     struct TKey {
       int Type, Index;

@@ -130,6 +130,30 @@ class TGridExport {
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
   UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
   UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
+  // "B3:C4" for sheet rows and columns counted from 1 (as Letters and
+  // IntToStr spell them, written in one buffer).
+  static UnicodeString AreaLabel(int sr1, int sc1, int sr2, int sc2) {
+    char16_t buf[48];
+    size_t n = 0;
+    auto label = [&](int sr, int sc) {
+      char16_t rev[24];
+      size_t k = 0;
+      for (long long c = sc; c > 0; c = (c - 1) / 26) rev[k++] = static_cast<char16_t>(u'A' + (c - 1) % 26);
+      while (k) buf[n++] = rev[--k];
+      long long r = sr;
+      if (r < 0) {
+        buf[n++] = u'-';
+        r = -r;
+      }
+      do rev[k++] = static_cast<char16_t>(u'0' + r % 10);
+      while ((r /= 10) > 0);
+      while (k) buf[n++] = rev[--k];
+    };
+    label(sr1, sc1);
+    buf[n++] = u':';
+    label(sr2, sc2);
+    return UnicodeString(buf, n);
+  }
 
   TCustomVeltGrid& G;
   UnicodeString FFile, FTitle;
@@ -396,8 +420,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       if (FSheetCol[static_cast<size_t>(j)] >= 0) ++cols;
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
-    OleVariant range = FSheet.Get(u"Range", {Letters(sc) + IntToStr(sr) + u":" + Letters(sc + cols - 1) +
-                                              IntToStr(sr + rows - 1)});
+    OleVariant range = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr + rows - 1, sc + cols - 1)});
     range.Call(u"Merge");
     ExportStyle(cell, range);
     ExportFill(range, colour);
@@ -451,8 +474,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       P.Messages();
     }
   }
-  UnicodeString one = Letters(sc) + IntToStr(sr);
-  OleVariant edge = FSheet.Get(u"Range", {one + u":" + one});
+  OleVariant edge = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr, sc)});
   if (!bare) cell = G.PeekCell(r, c);
   if (!cell) return;
   for (int e : {7, 8, 10, 9}) ExportCellBorder(cell, e, edge, FGridLines);

@@ -1,7 +1,10 @@
 #include "platform/spreadsheet/Automation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/system/SysUtils.h"
@@ -9,6 +12,19 @@
 namespace plat {
 
 // ---- Calls ---------------------------------------------------------------------
+
+IAutomation* OleVariant::Automation() const {
+  if (!FAsked) {
+    void* v = nullptr;
+    IInterface* object = static_cast<IInterface*>(FObject.Get());
+    FAutomation = object->QueryInterface(IAutomation::IID, &v) == S_OK ? static_cast<IAutomation*>(v) : nullptr;
+    // The answer's own reference goes at once: FObject holds the object.
+    if (FAutomation) FAutomation->_Release();
+    FOwn = dynamic_cast<TAutoObject*>(FAutomation);
+    FAsked = true;
+  }
+  return FAutomation;
+}
 
 OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const {
   if (!FObject) throw EOleError(u"Variant does not reference an automation object (member '" + Name + u"')");
@@ -18,8 +34,9 @@ OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleA
   OleVariant result;
   HRESULT hr;
   UnicodeString text;
-  if (auto a = Query<IAutomation>(static_cast<IInterface*>(FObject.Get()))) {
-    hr = a->InvokeArgs(id, Flags, Args, &result);
+  if (IAutomation* a = Automation()) {
+    // This variant holds the object until the call returns.
+    hr = FOwn ? FOwn->Run(id, Flags, Args, &result) : a->InvokeArgs(id, Flags, Args, &result);
     if (FAILED(hr)) text = a->ErrorText();
   } else {
     // A plain dispatch: one argument at most, plain values only.
@@ -40,12 +57,67 @@ OleVariant OleVariant::Get(const UnicodeString& Name, const TOleArgs& Args) cons
   return Invoke(Name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, Args);
 }
 
+namespace {
+const TOleArgs& NoArgs() {
+  static const TOleArgs none;
+  return none;
+}
+}  // namespace
+
+OleVariant OleVariant::Get(const UnicodeString& Name) const { return Get(Name, NoArgs()); }
+
+OleVariant OleVariant::Call(const UnicodeString& Name) const { return Call(Name, NoArgs()); }
+
 void OleVariant::Set(const UnicodeString& Name, const OleVariant& Value) const {
-  Invoke(Name, DISPATCH_PROPERTYPUT, TOleArgs{Value});
+  TOleArgs args;
+  args.push_back(Value);
+  Invoke(Name, DISPATCH_PROPERTYPUT, args);
 }
 
 OleVariant OleVariant::Call(const UnicodeString& Name, const TOleArgs& Args) const {
   return Invoke(Name, DISPATCH_METHOD, Args);
+}
+
+namespace {
+// The texts of names given as character arrays. Each text is made once and
+// kept unchanged (a call in progress may hold it); a place per array
+// remembers its text and answers only while the array still holds it.
+struct TNamePlace {
+  const char16_t* Array = nullptr;
+  const UnicodeString* Text = nullptr;
+};
+constexpr size_t kNamePlaces = 128, kMostNames = 4096;
+thread_local TNamePlace tNamePlaces[kNamePlaces];
+thread_local std::unordered_set<UnicodeString> tNames;
+
+// The text of a name in an array of Size characters, terminated within.
+const UnicodeString& NameText(const char16_t* Name, size_t Size, UnicodeString& Spare) {
+  const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(Name) >> 1) * 0x9E3779B97F4A7C15ULL;
+  TNamePlace& place = tNamePlaces[(h >> 40) % kNamePlaces];
+  // The remembered text, terminator included, must still fit and be there.
+  if (place.Array == Name && place.Text->size() < Size && Name[place.Text->size()] == 0 &&
+      std::memcmp(place.Text->data(), Name, place.Text->size() * sizeof(char16_t)) == 0)
+    return *place.Text;
+  const size_t n = static_cast<size_t>(std::find(Name, Name + Size, char16_t(0)) - Name);
+  Spare.assign(Name, n);
+  auto it = tNames.find(Spare);
+  if (it == tNames.end()) {
+    if (tNames.size() >= kMostNames) return Spare;
+    it = tNames.insert(Spare).first;
+  }
+  place = {Name, &*it};
+  return *it;
+}
+}  // namespace
+
+OleVariant OleVariant::InvokeArray(const char16_t* Name, std::size_t Size, WORD Flags, const TOleArgs* Args,
+                                   const OleVariant* Value) const {
+  UnicodeString spare;
+  const UnicodeString& name = NameText(Name, Size, spare);
+  if (!Value) return Invoke(name, Flags, Args ? *Args : NoArgs());
+  TOleArgs one;
+  one.push_back(*Value);
+  return Invoke(name, Flags, one);
 }
 
 // ---- Factories ------------------------------------------------------------------
@@ -115,8 +187,44 @@ bool SameName(const UnicodeString& a, const UnicodeString& b) {
 }
 }  // namespace
 
+namespace {
+bool SameSpelling(const UnicodeString& a, const UnicodeString& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// Names found lately, one place per (table, spelling): the place's answer
+// holds only while the table still has that spelling at that number.
+struct TFoundName {
+  const std::vector<UnicodeString>* Table = nullptr;
+  DISPID Id = 0;
+};
+constexpr size_t kFoundNames = 512;
+thread_local TFoundName tFoundNames[kFoundNames];
+
+TFoundName& FoundPlace(const std::vector<UnicodeString>* Table, const UnicodeString& Name) {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(Table) >> 4;
+  h = h * 31 + Name.size();
+  if (!Name.empty()) h = ((h * 31 + Name[0]) * 31 + Name[Name.size() / 2]) * 31 + Name.back();
+  h *= 0x9E3779B97F4A7C15ULL;
+  return tFoundNames[(h >> 40) % kFoundNames];
+}
+}  // namespace
+
 HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
   const auto& names = MemberNames();
+  TFoundName& found = FoundPlace(&names, Name);
+  if (found.Table == &names && found.Id >= 1 && static_cast<size_t>(found.Id) <= names.size() &&
+      SameSpelling(names[static_cast<size_t>(found.Id - 1)], Name)) {
+    if (pDispId) *pDispId = found.Id;
+    return S_OK;
+  }
+  // Callers mostly spell a member as the table does.
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameSpelling(names[i], Name)) {
+      found = {&names, static_cast<DISPID>(i + 1)};
+      if (pDispId) *pDispId = found.Id;
+      return S_OK;
+    }
   for (size_t i = 0; i < names.size(); ++i)
     if (SameName(names[i], Name)) {
       if (pDispId) *pDispId = static_cast<DISPID>(i + 1);
@@ -126,9 +234,13 @@ HRESULT TAutoObject::GetIDsOfNames(const UnicodeString& Name, DISPID* pDispId) {
 }
 
 HRESULT TAutoObject::InvokeArgs(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) {
+  TInterfaceRef<IAutomation> keep(this);
+  return Run(DispId, Flags, Args, Result);
+}
+
+HRESULT TAutoObject::Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result) {
   const auto& names = MemberNames();
   if (DispId < 1 || DispId > static_cast<DISPID>(names.size())) return DISP_E_MEMBERNOTFOUND;
-  TInterfaceRef<IAutomation> keep(this);  // the member may drop the caller's last other reference
   try {
     OleVariant r = Member(names[static_cast<size_t>(DispId - 1)], Flags, Args);
     if (Result) *Result = std::move(r);

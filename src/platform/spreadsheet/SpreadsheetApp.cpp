@@ -76,8 +76,8 @@ class TSheetsObject : public TAutoObject {
   }
   OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
     auto& book = P.Model();
-    if ((Name == u"Count")) return static_cast<int>(book.Sheets.size());
-    if ((Name == u"Item")) return NewSheetObject({P.App, P.Book, SheetByArg(book, Arg(Args, 0))});
+    if (IsName(Name, u"Count")) return static_cast<int>(book.Sheets.size());
+    if (IsName(Name, u"Item")) return NewSheetObject({P.App, P.Book, SheetByArg(book, Arg(Args, 0))});
     // Add: a new sheet before the selected one, which it becomes.
     auto s = std::make_shared<TXlsSheet>(book.NewSheetName());
     int at = std::clamp(book.ActiveSheet, 0, static_cast<int>(book.Sheets.size()));
@@ -97,7 +97,7 @@ class TSheetsObject : public TAutoObject {
 
 class TSheetObject : public TAutoObject {
  public:
-  explicit TSheetObject(TXlsPlace Place) : P(std::move(Place)) {}
+  explicit TSheetObject(TXlsPlace Place) : FPlace(std::make_shared<const TXlsPlace>(std::move(Place))), P(*FPlace) {}
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers({u"Name", u"Index", u"Select", u"Activate", u"Delete", u"Move", u"Cells",
                                       u"Columns", u"Rows", u"Range", u"UsedRange", u"Pictures"});
@@ -108,13 +108,14 @@ class TSheetObject : public TAutoObject {
 
  private:
   OleVariant Move(const TOleArgs& Args);
-  TXlsPlace P;
+  TXlsPlaceRef FPlace;  // shared with the ranges it makes
+  const TXlsPlace& P;
 };
 
 OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   auto& book = P.Model();
   auto& s = *P.Sheet;
-  if ((Name == u"Name")) {
+  if (IsName(Name, u"Name")) {
     if (!IsPut(Flags)) return s.Name;
     UnicodeString n = TextArg(Args, 0);
     CheckSheetName(book, &s, n);
@@ -122,12 +123,12 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if ((Name == u"Index")) return IndexOfSheet(book, &s) + 1;
-  if ((Name == u"Select") || (Name == u"Activate")) {
+  if (IsName(Name, u"Index")) return IndexOfSheet(book, &s) + 1;
+  if (IsName(Name, u"Select") || IsName(Name, u"Activate")) {
     SelectSheet(P);
     return {};
   }
-  if ((Name == u"Delete")) {
+  if (IsName(Name, u"Delete")) {
     int i = IndexOfSheet(book, &s);
     if (i < 0) Fail(u"The sheet has been deleted");
     if (book.Sheets.size() < 2) Fail(u"A workbook must keep at least one sheet");
@@ -137,33 +138,33 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if ((Name == u"Move")) return Move(Args);
-  if ((Name == u"Cells")) {
-    if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1});
+  if (IsName(Name, u"Move")) return Move(Args);
+  if (IsName(Name, u"Cells")) {
+    if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1});
     int r = IntArg(Args, 0), c = IntArg(Args, 1);
     if (r < 1 || r > XlsMaxRows || c < 1 || c > XlsMaxCols) Fail(u"Cell out of range");
-    return NewRangeObject(P, {r - 1, c - 1, r - 1, c - 1});
+    return NewRangeObject(FPlace, {r - 1, c - 1, r - 1, c - 1});
   }
-  if ((Name == u"Columns")) {
-    if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Columns);
+  if (IsName(Name, u"Columns")) {
+    if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Columns);
     int c = IntArg(Args, 0);
     if (c < 1 || c > XlsMaxCols) Fail(u"Column out of range");
-    return NewRangeObject(P, {0, c - 1, XlsMaxRows - 1, c - 1}, TRangeKind::Columns);
+    return NewRangeObject(FPlace, {0, c - 1, XlsMaxRows - 1, c - 1}, TRangeKind::Columns);
   }
-  if ((Name == u"Rows")) {
-    if (Args.empty()) return NewRangeObject(P, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Rows);
+  if (IsName(Name, u"Rows")) {
+    if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Rows);
     int r = IntArg(Args, 0);
     if (r < 1 || r > XlsMaxRows) Fail(u"Row out of range");
-    return NewRangeObject(P, {r - 1, 0, r - 1, XlsMaxCols - 1}, TRangeKind::Rows);
+    return NewRangeObject(FPlace, {r - 1, 0, r - 1, XlsMaxCols - 1}, TRangeKind::Rows);
   }
-  if ((Name == u"Range")) {
+  if (IsName(Name, u"Range")) {
     TXlsArea a;
     UnicodeString t = TextArg(Args, 0);
     if (Args.size() > 1) t += u":" + TextArg(Args, 1);
     if (!XlsParseArea(t, a)) Fail(u"Method 'Range' of object 'Worksheet' failed: " + t);
-    return NewRangeObject(P, a);
+    return NewRangeObject(FPlace, a);
   }
-  if ((Name == u"UsedRange")) return NewRangeObject(P, s.UsedArea());
+  if (IsName(Name, u"UsedRange")) return NewRangeObject(FPlace, s.UsedArea());
   // Pictures: the collection.
   return NewPictureObject(P, -1);
 }
@@ -230,9 +231,9 @@ OleVariant TPictureObject::Insert(const UnicodeString& File) {
 
 OleVariant TPictureObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   if (FIndex < 0) {
-    if ((Name == u"Count")) return static_cast<int>(P.Sheet->Pictures.size());
-    if ((Name == u"Insert")) return Insert(TextArg(Args, 0));
-    if ((Name == u"Item")) {
+    if (IsName(Name, u"Count")) return static_cast<int>(P.Sheet->Pictures.size());
+    if (IsName(Name, u"Insert")) return Insert(TextArg(Args, 0));
+    if (IsName(Name, u"Item")) {
       int i = IntArg(Args, 0);
       if (i < 1 || i > static_cast<int>(P.Sheet->Pictures.size())) Fail(u"Subscript out of range");
       return NewPictureObject(P, i - 1);
@@ -240,21 +241,21 @@ OleVariant TPictureObject::Member(const UnicodeString& Name, WORD Flags, const T
     Fail(u"Method '" + Name + u"' not supported by the Pictures collection");
   }
   auto& pic = Picture();
-  if ((Name == u"Select")) {
+  if (IsName(Name, u"Select")) {
     P.App->Selection = TXlsSelection{P.Book, P.Sheet, TXlsArea{pic.Row, pic.Col, pic.Row, pic.Col}, FIndex};
     return {};
   }
-  if ((Name == u"ShapeRange")) return NewPictureObject(P, FIndex);
-  if ((Name == u"IncrementTop") || (Name == u"IncrementLeft")) {
+  if (IsName(Name, u"ShapeRange")) return NewPictureObject(P, FIndex);
+  if (IsName(Name, u"IncrementTop") || IsName(Name, u"IncrementLeft")) {
     double d = Arg(Args, 0).IsObject() ? 0 : Arg(Args, 0).Value().AsDouble();
     if (!std::isfinite(d)) Fail(u"A distance was expected");
-    double& off = (Name == u"IncrementTop") ? pic.OffsetY : pic.OffsetX;
+    double& off = IsName(Name, u"IncrementTop") ? pic.OffsetY : pic.OffsetX;
     off = std::clamp(off + d, 0.0, 1e6);
     P.Changed();
     return {};
   }
-  if ((Name == u"Top") || (Name == u"Left")) {
-    bool top = (Name == u"Top");
+  if (IsName(Name, u"Top") || IsName(Name, u"Left")) {
+    bool top = IsName(Name, u"Top");
     double base = 0;
     if (top)
       for (int r = 0; r < pic.Row; ++r) base += P.Sheet->RowHeight(r);
@@ -286,21 +287,21 @@ class TWorkbookObject : public TAutoObject {
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
     auto& book = *FBook->Book;
-    if ((Name == u"Sheets") || (Name == u"Worksheets")) {
-      if (Args.empty()) return OleVariant(TInterfaceRef<IDispatch>(new TSheetsObject({FApp, FBook, nullptr})));
+    if (IsName(Name, u"Sheets") || IsName(Name, u"Worksheets")) {
+      if (Args.empty()) return OleVariant(new TSheetsObject({FApp, FBook, nullptr}));
       return NewSheetObject({FApp, FBook, SheetByArg(book, Args[0])});
     }
-    if ((Name == u"ActiveSheet"))
+    if (IsName(Name, u"ActiveSheet"))
       return NewSheetObject({FApp, FBook, book.Sheets[static_cast<size_t>(book.ActiveSheet)]});
-    if ((Name == u"Name")) return FBook->FileName.empty() ? FBook->Title : ExtractFileName(FBook->FileName);
-    if ((Name == u"FullName")) return FBook->FileName.empty() ? FBook->Title : FBook->FileName;
-    if ((Name == u"Save")) {
+    if (IsName(Name, u"Name")) return FBook->FileName.empty() ? FBook->Title : ExtractFileName(FBook->FileName);
+    if (IsName(Name, u"FullName")) return FBook->FileName.empty() ? FBook->Title : FBook->FileName;
+    if (IsName(Name, u"Save")) {
       if (FBook->FileName.empty()) Fail(u"The workbook has no file yet: use SaveAs");
       SaveXlsx(book, FBook->FileName);
       FBook->Saved = true;
       return {};
     }
-    if ((Name == u"SaveAs")) {
+    if (IsName(Name, u"SaveAs")) {
       UnicodeString f = TextArg(Args, 0);
       if (f.empty()) Fail(u"SaveAs needs a file name");
       SaveXlsx(book, f);
@@ -308,7 +309,7 @@ class TWorkbookObject : public TAutoObject {
       FBook->Saved = true;
       return {};
     }
-    if ((Name == u"Saved")) {
+    if (IsName(Name, u"Saved")) {
       if (!IsPut(Flags)) return FBook->Saved;
       FBook->Saved = Arg(Args, 0).Value().AsBoolean();
       return {};
@@ -332,9 +333,9 @@ class TWorkbooksObject : public TAutoObject {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
-    if ((Name == u"Count")) return static_cast<int>(FApp->Books.size());
-    if ((Name == u"Add")) return NewWorkbookObject(FApp, FApp->NewBook());
-    if ((Name == u"Open")) {
+    if (IsName(Name, u"Count")) return static_cast<int>(FApp->Books.size());
+    if (IsName(Name, u"Add")) return NewWorkbookObject(FApp, FApp->NewBook());
+    if (IsName(Name, u"Open")) {
       UnicodeString f = TextArg(Args, 0);
       auto model = LoadXlsx(f);
       auto b = std::make_shared<TXlsBookState>();
@@ -344,7 +345,7 @@ class TWorkbooksObject : public TAutoObject {
       FApp->Active = b;
       return NewWorkbookObject(FApp, b);
     }
-    if ((Name == u"Item")) {
+    if (IsName(Name, u"Item")) {
       int i = IntArg(Args, 0);
       if (i < 1 || i > static_cast<int>(FApp->Books.size())) Fail(u"Subscript out of range");
       return NewWorkbookObject(FApp, FApp->Books[static_cast<size_t>(i - 1)]);
@@ -367,14 +368,14 @@ class TApplicationObject : public TAutoObject {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
-    if ((Name == u"WorkBooks")) return OleVariant(TInterfaceRef<IDispatch>(new TWorkbooksObject(FApp)));
-    if ((Name == u"ActiveWorkBook")) return FApp->Active ? NewWorkbookObject(FApp, FApp->Active) : OleVariant();
-    if ((Name == u"ActiveSheet")) {
+    if (IsName(Name, u"WorkBooks")) return OleVariant(new TWorkbooksObject(FApp));
+    if (IsName(Name, u"ActiveWorkBook")) return FApp->Active ? NewWorkbookObject(FApp, FApp->Active) : OleVariant();
+    if (IsName(Name, u"ActiveSheet")) {
       if (!FApp->Active) return {};
       auto& b = *FApp->Active->Book;
       return NewSheetObject({FApp, FApp->Active, b.Sheets[static_cast<size_t>(b.ActiveSheet)]});
     }
-    if ((Name == u"Selection")) {
+    if (IsName(Name, u"Selection")) {
       const auto& s = FApp->Selection;
       auto book = s.Book.lock();
       auto sheet = s.Sheet.lock();
@@ -382,13 +383,13 @@ class TApplicationObject : public TAutoObject {
       if (s.Picture >= 0) return NewPictureObject({FApp, book, sheet}, s.Picture);
       return NewRangeObject({FApp, book, sheet}, s.Area);
     }
-    if ((Name == u"DisplayAlerts") || (Name == u"Visible") || (Name == u"ScreenUpdating")) {
-      bool& flag = (Name == u"DisplayAlerts") ? FApp->DisplayAlerts : FApp->Visible;
+    if (IsName(Name, u"DisplayAlerts") || IsName(Name, u"Visible") || IsName(Name, u"ScreenUpdating")) {
+      bool& flag = IsName(Name, u"DisplayAlerts") ? FApp->DisplayAlerts : FApp->Visible;
       if (!IsPut(Flags)) return flag;
       flag = Arg(Args, 0).Value().AsBoolean();
       return {};
     }
-    if ((Name == u"Name")) return UnicodeString(u"Spreadsheet");
+    if (IsName(Name, u"Name")) return UnicodeString(u"Spreadsheet");
     // Quit: every workbook is closed unsaved.
     FApp->Books.clear();
     FApp->Active.reset();
@@ -403,15 +404,15 @@ class TApplicationObject : public TAutoObject {
 }  // namespace
 
 OleVariant NewWorkbookObject(const std::shared_ptr<TXlsAppState>& App, const std::shared_ptr<TXlsBookState>& Book) {
-  return OleVariant(TInterfaceRef<IDispatch>(new TWorkbookObject(App, Book)));
+  return OleVariant(new TWorkbookObject(App, Book));
 }
 
 OleVariant NewSheetObject(const TXlsPlace& Place) {
-  return OleVariant(TInterfaceRef<IDispatch>(new TSheetObject(Place)));
+  return OleVariant(new TSheetObject(Place));
 }
 
 OleVariant NewPictureObject(const TXlsPlace& Place, int Index) {
-  return OleVariant(TInterfaceRef<IDispatch>(new TPictureObject(Place, Index)));
+  return OleVariant(new TPictureObject(Place, Index));
 }
 
 std::shared_ptr<TXlsSheet> SheetOfObject(const OleVariant& v) {

@@ -44,11 +44,16 @@ struct TXlsPlace {
   void Changed() const { Book->Saved = false; }
 };
 
+// A place shared by the objects made from one another (a range, its font,
+// its borders).
+using TXlsPlaceRef = std::shared_ptr<const TXlsPlace>;
+
 enum class TRangeKind { Cells, Columns, Rows };
 
 OleVariant NewWorkbookObject(const std::shared_ptr<TXlsAppState>& App, const std::shared_ptr<TXlsBookState>& Book);
 OleVariant NewSheetObject(const TXlsPlace& Place);
 OleVariant NewRangeObject(const TXlsPlace& Place, const TXlsArea& Area, TRangeKind Kind = TRangeKind::Cells);
+OleVariant NewRangeObject(const TXlsPlaceRef& Place, const TXlsArea& Area, TRangeKind Kind = TRangeKind::Cells);
 OleVariant NewPictureObject(const TXlsPlace& Place, int Index);
 // The sheet a sheet object stands for (nil for any other object).
 std::shared_ptr<TXlsSheet> SheetOfObject(const OleVariant& v);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <type_traits>
 
 #include "platform/spreadsheet/SpreadsheetObjects.h"
 #include "platform/system/SysUtils.h"
@@ -13,6 +13,14 @@ namespace plat {
 namespace {
 
 [[noreturn]] void Fail(const UnicodeString& Text) { throw EOleError(Text); }
+
+// The edits of styles, as the workbook's edit cache knows them; a border's
+// edits add its edge (0 to 3).
+enum : std::uint32_t {
+  kEditFontName = 1, kEditFontSize, kEditFontColor, kEditFontBold, kEditFontItalic, kEditFontStrike,
+  kEditFontUnderline, kEditFill, kEditPattern, kEditNumberFormat, kEditHorAlign, kEditVerAlign, kEditWrap,
+  kEditShrink, kEditBorderLine = 32, kEditBorderWeight = 36, kEditBorderColor = 40, kEditBorderClear = 44
+};
 
 // Positions of an area that a style write visits: every one when the area
 // is small, else only the cells the sheet keeps.
@@ -38,31 +46,29 @@ int AsInt(const OleVariant& v) {
 
 class TRangeBase : public TAutoObject {
  public:
-  TRangeBase(TXlsPlace Place, TXlsArea Area) : P(std::move(Place)), A(Area) {}
+  TRangeBase(TXlsPlaceRef Place, TXlsArea Area) : FPlace(std::move(Place)), P(*FPlace), A(Area) {}
 
  protected:
   TXlsSheet& S() const { return *P.Sheet; }
   const TXlsStyle& StyleAt(int r, int c) const { return P.Model().StyleOf(S().Find(r, c)); }
   const TXlsStyle& FirstStyle() const { return StyleAt(A.Top, A.Left); }
-  // Applies Edit to the style of every position of Area. Key names the
-  // edit exactly (EditKey); an edit seen before from the same style is
+  // Applies Edit to the style of every position of Area. What and Value
+  // name the edit exactly; an edit seen before from the same style is
   // taken from the workbook's cache.
-  void EditStyles(const TXlsArea& Area, const std::string& Key, const std::function<void(TXlsStyle&)>& Edit) const {
+  template <class TEditFn>
+  void EditStyles(const TXlsArea& Area, std::uint32_t What, std::uint64_t Value, TEditFn&& Edit) const {
     TXlsWorkbook& book = P.Model();
-    std::string key = Key + "#";
-    const size_t base = key.size();
     auto one = [&](TXlsCell& cell) {
-      key.resize(base);
-      key += std::to_string(cell.Style);
-      auto it = book.EditCache.find(key);
-      if (it != book.EditCache.end()) {
-        cell.Style = it->second;
+      const TXlsWorkbook::TEdit key{What, Value, cell.Style};
+      const int known = book.EditResult(key);
+      if (known >= 0) {
+        cell.Style = known;
         return;
       }
       TXlsStyle s = book.StyleOf(&cell);
       Edit(s);
       cell.Style = book.AddStyle(s);
-      book.EditCache.emplace(key, cell.Style);
+      book.RememberEdit(key, cell.Style);
     };
     if (AreaSize(Area) <= kStyleAreaLimit) {
       for (int r = Area.Top; r <= Area.Bottom; ++r)
@@ -73,23 +79,24 @@ class TRangeBase : public TAutoObject {
     }
     P.Changed();
   }
-  void EditStyles(const std::string& Key, const std::function<void(TXlsStyle&)>& Edit) const {
-    EditStyles(A, Key, Edit);
+  template <class TEditFn>
+  void EditStyles(std::uint32_t What, std::uint64_t Value, TEditFn&& Edit) const {
+    EditStyles(A, What, Value, std::forward<TEditFn>(Edit));
   }
-  // An edit's exact name: what is set and the value sent.
-  static std::string EditKey(const std::string& What, const OleVariant& v) {
-    std::string k = What;
-    const Variant& x = v.Value();
-    if (VarIsStr(x)) return k + "|s" + UnicodeToUtf8(x.AsString());
-    if (x.VarType() == varDouble) {
-      double d = x.AsDouble();
-      std::uint64_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      return k + "|d" + std::to_string(bits);
-    }
-    return k + "|i" + std::to_string(x.IsEmpty() ? 0 : x.AsInt64());
+  // An edit's value as a key: a number's bits, or a text's number.
+  static std::uint64_t Bits(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
   }
-  TXlsPlace P;
+  template <class T>
+    requires std::is_integral_v<T>
+  static std::uint64_t Bits(T v) {
+    return static_cast<std::uint64_t>(static_cast<long long>(v));
+  }
+  std::uint64_t Bits(const UnicodeString& t) const { return P.Model().EditText(t); }
+  TXlsPlaceRef FPlace;
+  const TXlsPlace& P;
   TXlsArea A;
 };
 
@@ -104,38 +111,39 @@ class TFontObject : public TRangeBase {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
-    const TXlsFont& f = FirstStyle().Font;
+    // The first cell's font, read only for a read.
+    auto f = [this]() -> const TXlsFont& { return FirstStyle().Font; };
     bool put = IsPut(Flags);
     const OleVariant* v = put ? &Arg(Args, 0) : nullptr;
-    if ((Name == u"Name")) {
-      if (!put) return f.Name;
+    if (IsName(Name, u"Name")) {
+      if (!put) return f().Name;
       UnicodeString n = TextArg(Args, 0);
       if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
-      EditStyles(EditKey("F.Name", *v), [&](TXlsStyle& s) { s.Font.Name = n; });
-    } else if ((Name == u"Size")) {
-      if (!put) return f.Size;
+      EditStyles(kEditFontName, Bits(n), [&](TXlsStyle& s) { s.Font.Name = n; });
+    } else if (IsName(Name, u"Size")) {
+      if (!put) return f().Size;
       double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
       if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
-      EditStyles(EditKey("F.Size", *v), [&](TXlsStyle& s) { s.Font.Size = d; });
-    } else if ((Name == u"Color")) {
-      if (!put) return static_cast<int>(f.Color);
+      EditStyles(kEditFontSize, Bits(d), [&](TXlsStyle& s) { s.Font.Size = d; });
+    } else if (IsName(Name, u"Color")) {
+      if (!put) return static_cast<int>(f().Color);
       TColor c = XlsRealColor(AsInt(*v));
-      EditStyles(EditKey("F.Color", *v), [&](TXlsStyle& s) { s.Font.Color = c; });
-    } else if ((Name == u"Bold") || (Name == u"Italic") || (Name == u"Strikethrough")) {
-      bool TXlsFont::*m = (Name == u"Bold")     ? &TXlsFont::Bold
-                          : (Name == u"Italic") ? &TXlsFont::Italic
-                                                      : &TXlsFont::Strikethrough;
-      if (!put) return f.*m;
+      EditStyles(kEditFontColor, Bits(c), [&](TXlsStyle& s) { s.Font.Color = c; });
+    } else if (IsName(Name, u"Bold") || IsName(Name, u"Italic") || IsName(Name, u"Strikethrough")) {
+      const bool bold = IsName(Name, u"Bold"), italic = IsName(Name, u"Italic");
+      bool TXlsFont::*m = bold ? &TXlsFont::Bold : italic ? &TXlsFont::Italic : &TXlsFont::Strikethrough;
+      const std::uint32_t what = bold ? kEditFontBold : italic ? kEditFontItalic : kEditFontStrike;
+      if (!put) return f().*m;
       bool b = AsBool(*v);
-      EditStyles(EditKey("F." + UnicodeToUtf8(Name), OleVariant(b)), [&](TXlsStyle& s) { s.Font.*m = b; });
+      EditStyles(what, Bits(b), [&](TXlsStyle& s) { s.Font.*m = b; });
     } else {  // Underline
-      if (!put) return f.Underline;
+      if (!put) return f().Underline;
       int u = v->Value().VarType() == varBoolean ? (AsBool(*v) ? xlUnderlineStyleSingle : xlUnderlineStyleNone)
                                                  : AsInt(*v);
       u = u == xlUnderlineStyleSingle || u == 4 ? xlUnderlineStyleSingle
           : u == xlUnderlineStyleDouble || u == 5 ? xlUnderlineStyleDouble
                                                  : xlUnderlineStyleNone;
-      EditStyles(EditKey("F.Underline", OleVariant(u)), [&](TXlsStyle& s) { s.Font.Underline = u; });
+      EditStyles(kEditFontUnderline, Bits(u), [&](TXlsStyle& s) { s.Font.Underline = u; });
     }
     return {};
   }
@@ -151,26 +159,26 @@ class TInteriorObject : public TRangeBase {
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
-    const auto& fill = FirstStyle().Fill;
     if (!IsPut(Flags)) {
-      if ((Name == u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
-      if ((Name == u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
+      const auto& fill = FirstStyle().Fill;
+      if (IsName(Name, u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
+      if (IsName(Name, u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
       return fill ? 1 : xlNone;
     }
     int v = AsInt(Arg(Args, 0));
-    if ((Name == u"Color")) {
+    if (IsName(Name, u"Color")) {
       TColor c = XlsRealColor(v);
-      EditStyles(EditKey("I.Color", OleVariant(v)), [&](TXlsStyle& s) { s.Fill = c; });
-    } else if ((Name == u"ColorIndex")) {
+      EditStyles(kEditFill, Bits((1LL << 32) | c), [&](TXlsStyle& s) { s.Fill = c; });
+    } else if (IsName(Name, u"ColorIndex")) {
       if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
       std::optional<TColor> c;
       if (v != xlNone) {
         std::uint32_t rgb = XlsIndexedRgb(v + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      EditStyles(EditKey("I.ColorIndex", OleVariant(v)), [&](TXlsStyle& s) { s.Fill = c; });
+      EditStyles(kEditFill, Bits(c ? (1LL << 32) | *c : 0LL), [&](TXlsStyle& s) { s.Fill = c; });
     } else {  // Pattern: solid or none
-      EditStyles(EditKey("I.Pattern", OleVariant(v)), [&](TXlsStyle& s) {
+      EditStyles(kEditPattern, Bits(v == xlNone ? 0LL : 1LL), [&](TXlsStyle& s) {
         if (v == xlNone) s.Fill.reset();
         else if (!s.Fill) s.Fill = 0xFFFFFF;
       });
@@ -183,7 +191,7 @@ class TInteriorObject : public TRangeBase {
 
 class TBorderObject : public TRangeBase {
  public:
-  TBorderObject(TXlsPlace Place, TXlsArea Area, int Edge) : TRangeBase(std::move(Place), Area), FEdge(Edge) {}
+  TBorderObject(TXlsPlaceRef Place, TXlsArea Area, int Edge) : TRangeBase(std::move(Place), Area), FEdge(Edge) {}
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers({u"LineStyle", u"Weight", u"Color", u"ColorIndex"});
     return m;
@@ -192,30 +200,30 @@ class TBorderObject : public TRangeBase {
     int i = FEdge - xlEdgeLeft;  // left, top, bottom, right
     if (!IsPut(Flags)) {
       TXlsBorder b = Read(i);
-      if ((Name == u"LineStyle")) return b.LineStyle;
-      if ((Name == u"Weight")) return b.Weight;
-      if ((Name == u"Color")) return static_cast<int>(b.Color.value_or(0));
+      if (IsName(Name, u"LineStyle")) return b.LineStyle;
+      if (IsName(Name, u"Weight")) return b.Weight;
+      if (IsName(Name, u"Color")) return static_cast<int>(b.Color.value_or(0));
       return b.Color ? XlsNearestColorIndex(*b.Color) : -4105;  // xlColorIndexAutomatic
     }
     int v = AsInt(Arg(Args, 0));
-    if ((Name == u"LineStyle")) {
+    if (IsName(Name, u"LineStyle")) {
       if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
-      Edit(i, EditKey(".LineStyle", OleVariant(v)), [&](TXlsBorder& b) { b.LineStyle = v; });
+      Edit(i, kEditBorderLine, Bits(v), [&](TXlsBorder& b) { b.LineStyle = v; });
       if (v == xlNone) ClearNeighbour(i);
-    } else if ((Name == u"Weight")) {
+    } else if (IsName(Name, u"Weight")) {
       if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Fail(u"Unable to set the Weight property of the Border class");
-      Edit(i, EditKey(".Weight", OleVariant(v)), [&](TXlsBorder& b) {
+      Edit(i, kEditBorderWeight, Bits(v), [&](TXlsBorder& b) {
         b.Weight = v;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
     } else {
       TColor c = XlsRealColor(v);
-      if ((Name == u"ColorIndex")) {
+      if (IsName(Name, u"ColorIndex")) {
         std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      Edit(i, EditKey(".Color", OleVariant(static_cast<int>(c))), [&](TXlsBorder& b) {
+      Edit(i, kEditBorderColor, Bits(c), [&](TXlsBorder& b) {
         b.Color = c;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
@@ -233,8 +241,9 @@ class TBorderObject : public TRangeBase {
     else e.Left = A.Right;
     return e;
   }
-  void Edit(int i, const std::string& Key, const std::function<void(TXlsBorder&)>& f) const {
-    EditStyles(EdgeArea(i), "B" + std::to_string(i) + Key, [&](TXlsStyle& s) { f(s.Borders[i]); });
+  template <class TEditFn>
+  void Edit(int i, std::uint32_t What, std::uint64_t Value, TEditFn&& f) const {
+    EditStyles(EdgeArea(i), What + static_cast<std::uint32_t>(i), Value, [&](TXlsStyle& s) { f(s.Borders[i]); });
   }
   // The line across the edge belongs to both cells: the neighbour's is read
   // when the cell has none, and cleared with the cell's.
@@ -270,7 +279,8 @@ class TBorderObject : public TRangeBase {
         if (n.Contains(rc.first, rc.second) && visible(cell)) any = true;
     }
     if (any)
-      EditStyles(n, "BN" + std::to_string(i), [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
+      EditStyles(n, kEditBorderClear + static_cast<std::uint32_t>(i), 0,
+                 [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
   }
   int FEdge;
 };
@@ -288,7 +298,7 @@ class TCommentObject : public TRangeBase {
     std::pair<int, int> at{A.Top, A.Left};
     auto it = S().Comments.find(at);
     if (it == S().Comments.end()) Fail(u"The comment has been deleted");
-    if ((Name == u"Text")) {
+    if (IsName(Name, u"Text")) {
       if (Args.empty() || Arg(Args, 0).IsEmpty()) return it->second;
       UnicodeString t = TextArg(Args, 0);
       if (t.size() > static_cast<size_t>(XlsMaxText)) Fail(u"A comment holds at most 32,767 characters");
@@ -296,7 +306,7 @@ class TCommentObject : public TRangeBase {
       P.Changed();
       return t;
     }
-    if ((Name == u"Visible")) {
+    if (IsName(Name, u"Visible")) {
       if (!IsPut(Flags)) return S().CommentVisible[at];
       S().CommentVisible[at] = AsBool(Arg(Args, 0));
       P.Changed();
@@ -313,7 +323,7 @@ class TCommentObject : public TRangeBase {
 
 class TRangeObject : public TRangeBase {
  public:
-  TRangeObject(TXlsPlace Place, TXlsArea Area, TRangeKind Kind, int CountBy)
+  TRangeObject(TXlsPlaceRef Place, TXlsArea Area, TRangeKind Kind, int CountBy)
       : TRangeBase(std::move(Place), Area), FKind(Kind), FCountBy(CountBy) {}
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers(
@@ -332,7 +342,7 @@ class TRangeObject : public TRangeBase {
   OleVariant Sub(int Row, int Col, int Rows, int Cols, TRangeKind Kind = TRangeKind::Cells) const {
     long long t = static_cast<long long>(A.Top) + Row, l = static_cast<long long>(A.Left) + Col;
     if (t < 0 || l < 0 || t + Rows - 1 >= XlsMaxRows || l + Cols - 1 >= XlsMaxCols) Fail(u"Cell out of range");
-    return NewRangeObject(P, {static_cast<int>(t), static_cast<int>(l), static_cast<int>(t + Rows - 1),
+    return NewRangeObject(FPlace, {static_cast<int>(t), static_cast<int>(l), static_cast<int>(t + Rows - 1),
                               static_cast<int>(l + Cols - 1)},
                           Kind);
   }
@@ -377,8 +387,8 @@ void TRangeObject::SetValue(const OleVariant& v) {
 OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   const TXlsCell* first = S().Find(A.Top, A.Left);
   bool put = IsPut(Flags);
-  if ((Name == u"Value") || (Name == u"Value2") || (Name == u"Formula")) {
-    bool formula = (Name == u"Formula");
+  if (IsName(Name, u"Value") || IsName(Name, u"Value2") || IsName(Name, u"Formula")) {
+    bool formula = IsName(Name, u"Formula");
     if (put) {
       SetValue(Arg(Args, 0));
       return {};
@@ -392,9 +402,9 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     TFormatSettings fs = TFormatSettings::Invariant();
     return FloatToStr(v.AsDouble(), fs);
   }
-  if ((Name == u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
-  if ((Name == u"HasFormula")) return first && !first->Formula.empty();
-  if ((Name == u"NumberFormat") || (Name == u"NumberFormatLocal")) {
+  if (IsName(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
+  if (IsName(Name, u"HasFormula")) return first && !first->Formula.empty();
+  if (IsName(Name, u"NumberFormat") || IsName(Name, u"NumberFormatLocal")) {
     if (!put) return FirstStyle().NumberFormat;
     const OleVariant& v = Arg(Args, 0);
     if (v.IsObject()) Fail(u"A number format was expected");
@@ -402,27 +412,27 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     UnicodeString f = VarIsStr(v.Value()) ? v.Value().AsString() : v.Value().AsString();
     if (f.empty()) f = u"General";
     if (f.size() > 255) Fail(u"A number format holds at most 255 characters");
-    EditStyles(EditKey("NumberFormat", OleVariant(f)), [&](TXlsStyle& s) { s.NumberFormat = f; });
+    EditStyles(kEditNumberFormat, Bits(f), [&](TXlsStyle& s) { s.NumberFormat = f; });
     return {};
   }
-  if ((Name == u"AddComment")) {
+  if (IsName(Name, u"AddComment")) {
     std::pair<int, int> at{A.Top, A.Left};
     if (S().Comments.count(at)) Fail(u"Application-defined or object-defined error (the cell has a comment)");
     S().Comments[at] = Args.empty() ? UnicodeString() : TextArg(Args, 0);
     S().CommentVisible[at] = false;
     P.Changed();
-    return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
+    return OleVariant(new TCommentObject(FPlace, {A.Top, A.Left, A.Top, A.Left}));
   }
-  if ((Name == u"Comment")) {
+  if (IsName(Name, u"Comment")) {
     if (!S().Comments.count({A.Top, A.Left})) return {};
-    return OleVariant(TInterfaceRef<IDispatch>(new TCommentObject(P, {A.Top, A.Left, A.Top, A.Left})));
+    return OleVariant(new TCommentObject(FPlace, {A.Top, A.Left, A.Top, A.Left}));
   }
-  if ((Name == u"ClearComments")) {
+  if (IsName(Name, u"ClearComments")) {
     std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
     P.Changed();
     return {};
   }
-  if ((Name == u"ClearContents")) {
+  if (IsName(Name, u"ClearContents")) {
     for (auto& [rc, cell] : S().Cells)
       if (A.Contains(rc.first, rc.second)) {
         cell.Value = Variant();
@@ -436,7 +446,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
   if (A == TXlsArea{0, 0, XlsMaxRows - 1, XlsMaxCols - 1}) {
     S().Clear();
   } else {
-    std::erase_if(S().Cells, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
+    S().EraseCells(A);
     std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
     std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
   }
@@ -446,14 +456,14 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
 
 OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if ((Name == u"ColumnWidth") || (Name == u"Width")) {
+  if (IsName(Name, u"ColumnWidth") || IsName(Name, u"Width")) {
     if (!put) {
-      if ((Name == u"ColumnWidth")) return S().ColWidth(A.Left);
+      if (IsName(Name, u"ColumnWidth")) return S().ColWidth(A.Left);
       double pt = 0;
       for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += ColumnPixels(S().ColWidth(c)) * 0.75;
       return pt;
     }
-    if ((Name == u"Width")) Fail(u"Width cannot be set");
+    if (IsName(Name, u"Width")) Fail(u"Width cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double w = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(w >= 0 && w <= 255)) Fail(u"Unable to set the ColumnWidth property of the Range class");
@@ -461,14 +471,14 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if ((Name == u"RowHeight") || (Name == u"Height")) {
+  if (IsName(Name, u"RowHeight") || IsName(Name, u"Height")) {
     if (!put) {
-      if ((Name == u"RowHeight")) return S().RowHeight(A.Top);
+      if (IsName(Name, u"RowHeight")) return S().RowHeight(A.Top);
       double pt = 0;
       for (int r = A.Top; r <= A.Bottom && r < A.Top + 100000; ++r) pt += S().RowHeight(r);
       return pt;
     }
-    if ((Name == u"Height")) Fail(u"Height cannot be set");
+    if (IsName(Name, u"Height")) Fail(u"Height cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double h = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(h >= 0 && h <= 409)) Fail(u"Unable to set the RowHeight property of the Range class");
@@ -477,22 +487,22 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if ((Name == u"Row")) return A.Top + 1;
-  if ((Name == u"Column")) return A.Left + 1;
-  if ((Name == u"Rows") || (Name == u"Columns")) {
-    bool rows = (Name == u"Rows");
-    if (Args.empty()) return OleVariant(TInterfaceRef<IDispatch>(new TRangeObject(P, A, FKind, rows ? 1 : 2)));
+  if (IsName(Name, u"Row")) return A.Top + 1;
+  if (IsName(Name, u"Column")) return A.Left + 1;
+  if (IsName(Name, u"Rows") || IsName(Name, u"Columns")) {
+    bool rows = IsName(Name, u"Rows");
+    if (Args.empty()) return OleVariant(new TRangeObject(FPlace, A, FKind, rows ? 1 : 2));
     int i = IntArg(Args, 0) - 1;
     return rows ? Sub(i, 0, 1, A.Right - A.Left + 1, TRangeKind::Rows)
                 : Sub(0, i, A.Bottom - A.Top + 1, 1, TRangeKind::Columns);
   }
-  if ((Name == u"Count")) {
+  if (IsName(Name, u"Count")) {
     if (FCountBy == 1) return A.Bottom - A.Top + 1;
     if (FCountBy == 2) return A.Right - A.Left + 1;
     return static_cast<double>(AreaSize(A));
   }
-  if ((Name == u"Cells")) {
-    if (Args.empty()) return NewRangeObject(P, A);
+  if (IsName(Name, u"Cells")) {
+    if (Args.empty()) return NewRangeObject(FPlace, A);
     return Sub(IntArg(Args, 0) - 1, IntArg(Args, 1) - 1, 1, 1);
   }
   // Address
@@ -502,7 +512,7 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
 
 OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if ((Name == u"Merge")) {
+  if (IsName(Name, u"Merge")) {
     for (int r = A.Top; r <= A.Bottom && AreaSize(A) <= kStyleAreaLimit; ++r)
       for (int c = A.Left; c <= A.Right; ++c)
         if ((r != A.Top || c != A.Left) && S().Find(r, c)) {
@@ -513,41 +523,42 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if ((Name == u"UnMerge")) {
+  if (IsName(Name, u"UnMerge")) {
     std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
     P.Changed();
     return {};
   }
-  if ((Name == u"MergeArea")) {
+  if (IsName(Name, u"MergeArea")) {
     const TXlsArea* m = S().MergeAt(A.Top, A.Left);
-    return NewRangeObject(P, m ? *m : TXlsArea{A.Top, A.Left, A.Top, A.Left});
+    return NewRangeObject(FPlace, m ? *m : TXlsArea{A.Top, A.Left, A.Top, A.Left});
   }
-  if ((Name == u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
-  if ((Name == u"HorizontalAlignment") || (Name == u"VerticalAlignment")) {
-    bool h = (Name == u"HorizontalAlignment");
+  if (IsName(Name, u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
+  if (IsName(Name, u"HorizontalAlignment") || IsName(Name, u"VerticalAlignment")) {
+    bool h = IsName(Name, u"HorizontalAlignment");
     if (!put) return h ? FirstStyle().HorizontalAlignment : FirstStyle().VerticalAlignment;
     int v = AsInt(Arg(Args, 0));
     bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
                 : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
     if (!ok) Fail(u"Unable to set the " + Name + u" property of the Range class");
-    EditStyles(EditKey(h ? "HA" : "VA", OleVariant(v)), [&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
+    EditStyles(h ? kEditHorAlign : kEditVerAlign, Bits(v),
+               [&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
     return {};
   }
-  if ((Name == u"WrapText") || (Name == u"ShrinkToFit")) {
-    bool TXlsStyle::*m = (Name == u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
+  if (IsName(Name, u"WrapText") || IsName(Name, u"ShrinkToFit")) {
+    bool TXlsStyle::*m = IsName(Name, u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
     if (!put) return FirstStyle().*m;
     bool b = AsBool(Arg(Args, 0));
-    EditStyles(EditKey(UnicodeToUtf8(Name), OleVariant(b)), [&](TXlsStyle& s) { s.*m = b; });
+    EditStyles(m == &TXlsStyle::WrapText ? kEditWrap : kEditShrink, Bits(b), [&](TXlsStyle& s) { s.*m = b; });
     return {};
   }
-  if ((Name == u"Font")) return OleVariant(TInterfaceRef<IDispatch>(new TFontObject(P, A)));
-  if ((Name == u"Interior")) return OleVariant(TInterfaceRef<IDispatch>(new TInteriorObject(P, A)));
-  if ((Name == u"Borders")) {
+  if (IsName(Name, u"Font")) return OleVariant(new TFontObject(FPlace, A));
+  if (IsName(Name, u"Interior")) return OleVariant(new TInteriorObject(FPlace, A));
+  if (IsName(Name, u"Borders")) {
     int e = IntArg(Args, 0);
     if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
-    return OleVariant(TInterfaceRef<IDispatch>(new TBorderObject(P, A, e)));
+    return OleVariant(new TBorderObject(FPlace, A, e));
   }
-  if ((Name == u"Select")) {
+  if (IsName(Name, u"Select")) {
     int i = -1;
     for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
       if (P.Model().Sheets[k] == P.Sheet) i = static_cast<int>(k);
@@ -567,8 +578,12 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
 
 }  // namespace
 
+OleVariant NewRangeObject(const TXlsPlaceRef& Place, const TXlsArea& Area, TRangeKind Kind) {
+  return OleVariant(new TRangeObject(Place, Area, Kind, 0));
+}
+
 OleVariant NewRangeObject(const TXlsPlace& Place, const TXlsArea& Area, TRangeKind Kind) {
-  return OleVariant(TInterfaceRef<IDispatch>(new TRangeObject(Place, Area, Kind, 0)));
+  return NewRangeObject(std::make_shared<const TXlsPlace>(Place), Area, Kind);
 }
 
 }  // namespace plat

@@ -75,8 +75,26 @@ double TXlsSheet::RowHeight(int Row) const {
 }
 
 const TXlsCell* TXlsSheet::Find(int Row, int Col) const {
+  TRecent& place = RecentPlace(Row, Col);
+  if (place.Row == Row && place.Col == Col) return place.Cell;
   auto it = Cells.find({Row, Col});
-  return it == Cells.end() ? nullptr : &it->second;
+  // Elements of the map keep their place until erased.
+  TXlsCell* cell = it == Cells.end() ? nullptr : const_cast<TXlsCell*>(&it->second);
+  place = {Row, Col, cell};
+  return cell;
+}
+
+TXlsCell& TXlsSheet::At(int Row, int Col) {
+  TRecent& place = RecentPlace(Row, Col);
+  if (place.Row == Row && place.Col == Col && place.Cell) return *place.Cell;
+  TXlsCell& cell = Cells[{Row, Col}];
+  place = {Row, Col, &cell};
+  return cell;
+}
+
+void TXlsSheet::EraseCells(const TXlsArea& Area) {
+  Forget();
+  std::erase_if(Cells, [&](const auto& kv) { return Area.Contains(kv.first.first, kv.first.second); });
 }
 
 const TXlsArea* TXlsSheet::MergeAt(int Row, int Col) const {
@@ -113,6 +131,7 @@ TXlsArea TXlsSheet::UsedArea() const {
 }
 
 void TXlsSheet::Clear() {
+  Forget();
   Cells.clear();
   ColWidths.clear();
   RowHeights.clear();
@@ -177,6 +196,24 @@ int TXlsWorkbook::AddStyle(const TXlsStyle& s) {
   Styles.push_back(s);
   FStyleKeys.emplace(h, index);
   return index;
+}
+
+int TXlsWorkbook::EditResult(const TEdit& Edit) {
+  if (FRecentEdits.empty()) FRecentEdits.resize(1024);
+  TRecentEdit& place = FRecentEdits[TEditHash{}(Edit) % FRecentEdits.size()];
+  if (place.Edit == Edit) return place.Result;
+  auto it = FEditCache.find(Edit);
+  if (it == FEditCache.end()) return -1;
+  place = {Edit, it->second};
+  return it->second;
+}
+
+void TXlsWorkbook::RememberEdit(const TEdit& Edit, int Result) {
+  FEditCache.emplace(Edit, Result);
+}
+
+std::uint64_t TXlsWorkbook::EditText(const UnicodeString& Text) {
+  return FEditTexts.try_emplace(Text, FEditTexts.size()).first->second;
 }
 
 const TXlsStyle& TXlsWorkbook::StyleOf(const TXlsCell* Cell) const {

@@ -99,12 +99,27 @@ struct TXlsPicture {
   double OffsetX = 0, OffsetY = 0; // points from that cell's corner
 };
 
+// Hashes a cell's (row, col).
+struct TXlsCellKeyHash {
+  std::size_t operator()(const std::pair<int, int>& k) const noexcept {
+    std::uint64_t v = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.first)) << 32) |
+                      static_cast<std::uint32_t>(k.second);
+    v = (v ^ (v >> 31)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(v ^ (v >> 29));
+  }
+};
+
 class TXlsSheet {
  public:
   explicit TXlsSheet(UnicodeString AName) : Name(std::move(AName)) {}
+  // Sheets live in one place (their cells are remembered by address).
+  TXlsSheet(const TXlsSheet&) = delete;
+  TXlsSheet& operator=(const TXlsSheet&) = delete;
   UnicodeString Name;
-  // Cells by (row, col); only cells with content or a style are kept.
-  std::map<std::pair<int, int>, TXlsCell> Cells;
+  // Cells by (row, col), in no order; only cells with content or a style
+  // are kept. Cells leave only through EraseCells or Clear (Find and At
+  // remember the cells they answered last).
+  std::unordered_map<std::pair<int, int>, TXlsCell, TXlsCellKeyHash> Cells;
   std::map<int, double> ColWidths;   // characters; missing: the default
   std::map<int, double> RowHeights;  // points; missing: the default
   std::vector<TXlsArea> Merges;
@@ -118,7 +133,10 @@ class TXlsSheet {
   double RowHeight(int Row) const;
   // The cell at (Row, Col), nil when none is kept.
   const TXlsCell* Find(int Row, int Col) const;
-  TXlsCell& At(int Row, int Col) { return Cells[{Row, Col}]; }
+  // The cell at (Row, Col), added when none is kept.
+  TXlsCell& At(int Row, int Col);
+  // Removes the cells of Area.
+  void EraseCells(const TXlsArea& Area);
   // The merged area holding (Row, Col), nil when none.
   const TXlsArea* MergeAt(int Row, int Col) const;
   // Merges Area: the areas it overlaps are dissolved first.
@@ -127,6 +145,24 @@ class TXlsSheet {
   TXlsArea UsedArea() const;
   // Empties the sheet: cells, sizes, merges, comments and pictures.
   void Clear();
+
+ private:
+  // The cells Find and At answered lately, absent ones too: the automation
+  // members ask for the same cell and its neighbours many times in a row.
+  // One place per (row, col), so adding a cell replaces what its place
+  // said; erasing forgets all.
+  struct TRecent {
+    int Row = -1, Col = -1;
+    TXlsCell* Cell = nullptr;  // nil: no cell kept there
+  };
+  static constexpr unsigned kRecent = 256;
+  mutable std::unique_ptr<TRecent[]> FRecent;
+  TRecent& RecentPlace(int Row, int Col) const {
+    if (!FRecent) FRecent = std::make_unique<TRecent[]>(kRecent);
+    unsigned h = static_cast<unsigned>(Row) * 0x9E3779B1u + static_cast<unsigned>(Col) * 0x85EBCA77u;
+    return FRecent[(h >> 16) % kRecent];
+  }
+  void Forget() const { FRecent.reset(); }
 };
 
 // Parts of a workbook read from a file that the model does not carry.
@@ -148,9 +184,26 @@ class TXlsWorkbook {
   // The index of Style among Styles, added when new.
   int AddStyle(const TXlsStyle& Style);
   const TXlsStyle& StyleOf(const TXlsCell* Cell) const;
-  // Style edits already made: an edit's key and the style it started from
-  // give the style it ends at (styles never change once added).
-  std::unordered_map<std::string, int> EditCache;
+  // Style edits already made: an edit and the style it started from give
+  // the style it ends at (styles never change once added).
+  struct TEdit {
+    std::uint32_t What;   // what is set (the range objects' edit codes)
+    std::uint64_t Value;  // the value set: a number's bits, or EditText's number
+    int From;             // the style edited
+    bool operator==(const TEdit&) const = default;
+  };
+  struct TEditHash {
+    std::size_t operator()(const TEdit& e) const noexcept {
+      std::uint64_t h = (e.Value ^ (std::uint64_t{e.What} << 48)) * 0x9E3779B97F4A7C15ULL;
+      return static_cast<std::size_t>((h ^ (h >> 29)) + static_cast<std::uint32_t>(e.From) * 0xC2B2AE35u);
+    }
+  };
+  // The style Edit ends at, or -1 when not yet known; Remember files it.
+  int EditResult(const TEdit& Edit);
+  void RememberEdit(const TEdit& Edit, int Result);
+  // A number standing for a text that edits set (a font name, a number
+  // format): equal texts get the same number.
+  std::uint64_t EditText(const UnicodeString& Text);
   // A sheet name not yet taken ("Sheet4", ...).
   UnicodeString NewSheetName() const;
   int SheetIndex(const UnicodeString& Name) const;
@@ -158,6 +211,14 @@ class TXlsWorkbook {
  private:
   // Style indexes by a hash of the style.
   std::unordered_multimap<std::uint64_t, int> FStyleKeys;
+  std::unordered_map<UnicodeString, std::uint64_t> FEditTexts;
+  std::unordered_map<TEdit, int, TEditHash> FEditCache;
+  // The edits met lately, one place per edit, before FEditCache is asked.
+  struct TRecentEdit {
+    TEdit Edit{0, 0, -1};
+    int Result = -1;
+  };
+  std::vector<TRecentEdit> FRecentEdits;
 };
 
 // ---- Values and texts ----

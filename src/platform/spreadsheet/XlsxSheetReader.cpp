@@ -164,7 +164,7 @@ class SheetParser {
     }
     if (cell.Value.IsEmpty() && cell.Formula.empty() && cell.Style == 0) return;
     if (++C.Cells > C.Limits.MaxCells) Refuse("more cells than the budget allows");
-    S.Cells[{FCellRow, FCellCol}] = std::move(cell);
+    S.At(FCellRow, FCellCol) = std::move(cell);
   }
 
   struct Master {

@@ -2,9 +2,10 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "platform/classes/SafeSave.h"
 #include "platform/spreadsheet/XlsxFile.h"
@@ -142,7 +143,19 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
                                 formats.Get(first ? first->Style : 0)),
           "a merged area");
   }
-  for (const auto& [rc, cell] : s.Cells) WriteCell(ws, rc.first, rc.second, cell, formats.Get(cell.Style));
+  // Row by row, as the library keeps them: each cell goes at the end.
+  struct TPlaced {
+    std::uint64_t Key;  // row, then column
+    const TXlsCell* Cell;
+  };
+  std::vector<TPlaced> cells;
+  cells.reserve(s.Cells.size());
+  for (const auto& [rc, cell] : s.Cells)
+    cells.push_back({(static_cast<std::uint64_t>(rc.first) << 32) | static_cast<std::uint32_t>(rc.second), &cell});
+  std::sort(cells.begin(), cells.end(), [](const TPlaced& a, const TPlaced& b) { return a.Key < b.Key; });
+  for (const TPlaced& p : cells)
+    WriteCell(ws, static_cast<int>(p.Key >> 32), static_cast<int>(p.Key & 0xFFFFFFFFu), *p.Cell,
+              formats.Get(p.Cell->Style));
   for (const auto& [rc, text] : s.Comments) {
     lxw_comment_options o{};
     auto vis = s.CommentVisible.find(rc);
@@ -196,9 +209,12 @@ void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
     throw;
   }
   Check(workbook_close(book), "the workbook");
-  std::ifstream in(tmp.Path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw EXlsError(u"Cannot read the written workbook back");
+  std::ifstream in(tmp.Path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0 || size > INT32_MAX) throw EXlsError(u"Cannot read the written workbook back");
+  std::vector<char> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (size > 0 && !in.read(bytes.data(), size)) throw EXlsError(u"Cannot read the written workbook back");
   SafeSaveToFile(FileName, [&](TStream* S) { S->WriteBuffer(bytes.data(), static_cast<int>(bytes.size())); });
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/windows/ControlsState.h"
 
+#include "platform/windows/Forms.h"
 #include "platform/windows/Menus.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ void TControl::SetAlign(TAlign Value) {
 }
 
 void TControl::RequestAlign() {
-  if (FParent && FAlign != alNone) FParent->Realign();
+  if (FParent && (FAlign != alNone || FParent->FAlignOnChildBounds)) FParent->Realign();
 }
 
 namespace {
@@ -542,9 +543,37 @@ void TControl::WMMouseMove(TMessage& Message) {
   MouseMove(KeysToShiftState(m.Keys), m.XPos, m.YPos);
 }
 
+namespace {
+// The form that was offered the wheel message being handled: when the
+// message climbs to it from the focused control, it is not asked again.
+TControl* gWheelOfferedForm = nullptr;
+}  // namespace
+
+// The wheel goes to the focused control's form first (OnMouseWheel and its
+// down and up events); what the form leaves goes to the control and climbs
+// its parents.
 void TControl::WMMouseWheel(TMessage& Message) {
   TWMMouseWheel m(Message);
   auto alive = AliveToken();
+  TControl* form = GetParentForm(this);
+  if (form == this && gWheelOfferedForm == this) {
+    DefaultHandler(Message);
+    return;
+  }
+  TControl* const outerOffer = gWheelOfferedForm;
+  struct Restore {
+    TControl* was;
+    ~Restore() { gWheelOfferedForm = was; }
+  } restore{outerOffer};
+  if (form && form != this && form != outerOffer) {
+    auto formAlive = form->AliveToken();
+    if (form->DoMouseWheel(KeysToShiftState(m.Keys), m.WheelDelta, TPoint(m.XPos, m.YPos))) {
+      Message.Result = 1;
+      return;
+    }
+    if (!*alive) return;
+    if (*formAlive) gWheelOfferedForm = form;
+  }
   if (DoMouseWheel(KeysToShiftState(m.Keys), m.WheelDelta, TPoint(m.XPos, m.YPos)))
     Message.Result = 1;
   else if (*alive)

@@ -555,6 +555,9 @@ class TWinControl : public TControl {
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   int FAlignLevel = 0;
+  // Realign also when a child that is not aligned moves or sizes (a
+  // container whose scroll range follows its children).
+  bool FAlignOnChildBounds = false;
   int FImeMode = 3;  // imDontCare
   UnicodeString FImeName;
   WNDPROC FDefWndProc;

@@ -184,6 +184,72 @@ TEST_F(App, StylesFillsAndBorders) {
   EXPECT_EQ(m.Get(u"Columns").Get(u"Count").Value().AsInteger(), 2);
 }
 
+// The model remembers cells, style edits and member numbers it answered
+// lately: what it answers must follow every change.
+TEST_F(App, RememberedAnswersFollowChanges) {
+  auto s = Sheet1();
+  auto value = [&](const char16_t* At) { return s.Get(u"Range", {At}).Get(u"Value"); };
+  s.Get(u"Range", {u"B2"}).Set(u"Value", u"kept");
+  s.Get(u"Range", {u"B3"}).Set(u"Value", u"gone");
+  EXPECT_EQ(value(u"B3").Value().AsString(), u"gone");
+  s.Get(u"Range", {u"A3:C3"}).Call(u"Delete");
+  EXPECT_TRUE(value(u"B3").IsEmpty());
+  EXPECT_EQ(value(u"B2").Value().AsString(), u"kept");
+  s.Get(u"Range", {u"B3"}).Set(u"Value", u"again");
+  EXPECT_EQ(value(u"B3").Value().AsString(), u"again");
+  s.Get(u"Cells").Call(u"Delete");
+  EXPECT_TRUE(value(u"B2").IsEmpty());
+  EXPECT_TRUE(value(u"B3").IsEmpty());
+
+  // One edit from different styles ends at different styles.
+  s.Get(u"Range", {u"A1"}).Get(u"Interior").Set(u"Color", 0x0000FF);
+  for (const char16_t* at : {u"A1", u"A2"}) s.Get(u"Range", {at}).Get(u"Font").Set(u"Bold", true);
+  EXPECT_EQ(s.Get(u"Range", {u"A1"}).Get(u"Interior").Get(u"Color").Value().AsInteger(), 0x0000FF);
+  EXPECT_EQ(s.Get(u"Range", {u"A2"}).Get(u"Interior").Get(u"ColorIndex").Value().AsInteger(), -4142);
+  for (const char16_t* at : {u"A1", u"A2"}) EXPECT_TRUE(s.Get(u"Range", {at}).Get(u"Font").Get(u"Bold").Value().AsBoolean());
+  // Equal texts set twice land on one style; different ones do not.
+  s.Get(u"Range", {u"C1"}).Get(u"Font").Set(u"Name", u"Tahoma");
+  s.Get(u"Range", {u"C2"}).Get(u"Font").Set(u"Name", UnicodeString(u"Taho") + u"ma");
+  s.Get(u"Range", {u"C3"}).Get(u"Font").Set(u"Name", u"Arial");
+  EXPECT_EQ(s.Get(u"Range", {u"C2"}).Get(u"Font").Get(u"Name").Value().AsString(), u"Tahoma");
+  EXPECT_EQ(s.Get(u"Range", {u"C3"}).Get(u"Font").Get(u"Name").Value().AsString(), u"Arial");
+
+  // A member found under one spelling is found under any other.
+  auto cell = s.Get(u"Cells", {4, 4});
+  for (const char16_t* name : {u"HorizontalAlignment", u"horizontalalignment", u"HORIZONTALALIGNMENT"}) {
+    cell.Set(name, -4152);
+    EXPECT_EQ(cell.Get(name).Value().AsInteger(), -4152) << UnicodeToUtf8(name);
+  }
+  EXPECT_THROW(cell.Get(u"HorizontalAlignmenT2"), EOleError);
+}
+
+TEST(OleArgs, KeepOrderAndValuesBeyondTwo) {
+  TOleArgs args{1, u"two", 3.5};
+  args.push_back(OleVariant(true));
+  args.emplace_back(u"five");
+  auto check = [](const TOleArgs& a) {
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[0].Value().AsInteger(), 1);
+    EXPECT_EQ(a[1].Value().AsString(), u"two");
+    EXPECT_DOUBLE_EQ(a.at(2).Value().AsDouble(), 3.5);
+    EXPECT_TRUE(a[3].Value().AsBoolean());
+    EXPECT_EQ(a[4].Value().AsString(), u"five");
+    EXPECT_THROW(a.at(5), std::out_of_range);
+  };
+  check(args);
+  TOleArgs copy = args;
+  check(copy);
+  TOleArgs moved = std::move(copy);
+  check(moved);
+  EXPECT_TRUE(copy.empty());
+  TOleArgs two{7, 8};
+  two = moved;
+  check(two);
+  TOleArgs one{9};
+  EXPECT_EQ(one.size(), 1u);
+  EXPECT_EQ(one.end() - one.begin(), 1);
+}
+
 TEST(XlsCodes, BorderStylesBothWays) {
   struct Case {
     int LineStyle, Weight;

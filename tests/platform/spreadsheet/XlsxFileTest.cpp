@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/spreadsheet/XlsxFile.h"
@@ -192,6 +194,58 @@ wb.save(sys.argv[1]); print("ok")
   std::remove(png.c_str());
 }
 
+// Pictures both ways: one openpyxl anchors with offsets comes in at its
+// cell and offsets with its bytes; saved again, openpyxl finds it there.
+TEST(XlsxFile, PicturesAndTheirAnchorsBothWaysWithOpenpyxl) {
+  if (!HaveOpenpyxlPictures()) GTEST_SKIP() << "python3-openpyxl or python3-pil is not installed";
+  std::string file = TempName(".xlsx"), png = TempName(".png"), again = TempName(".xlsx");
+  std::string out = RunPython(R"(
+import sys, openpyxl
+from PIL import Image as PilImage
+from openpyxl.drawing.image import Image
+from openpyxl.drawing.spreadsheet_drawing import OneCellAnchor, AnchorMarker
+from openpyxl.drawing.xdr import XDRPositiveSize2D
+PilImage.new("RGB", (6, 4), (255, 0, 0)).save(sys.argv[2])
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "with pictures"
+first = Image(sys.argv[2])
+first.anchor = OneCellAnchor(_from=AnchorMarker(col=3, colOff=47625, row=6, rowOff=88900),
+                             ext=XDRPositiveSize2D(57150, 38100))
+ws.add_image(first)
+ws.add_image(Image(sys.argv[2]), "B2")
+wb.save(sys.argv[1]); print("ok")
+)",
+                              file + " " + png);
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  const std::vector<unsigned char> pngBytes = ReadBytes(png);
+  auto book = LoadXlsx(Utf8ToUnicode(file));
+  const auto& pics = book->Sheets[0]->Pictures;
+  ASSERT_EQ(pics.size(), 2u);
+  // D7, 5 pixels (3.75 points) across and 7 points down.
+  EXPECT_EQ(pics[0].Row, 6);
+  EXPECT_EQ(pics[0].Col, 3);
+  EXPECT_DOUBLE_EQ(pics[0].OffsetX, 3.75);
+  EXPECT_DOUBLE_EQ(pics[0].OffsetY, 7);
+  EXPECT_TRUE(std::equal(pics[0].Data.begin(), pics[0].Data.end(), pngBytes.begin(), pngBytes.end()));
+  EXPECT_EQ(pics[1].Row, 1);
+  EXPECT_EQ(pics[1].Col, 1);
+  EXPECT_DOUBLE_EQ(pics[1].OffsetX, 0);
+
+  SaveXlsx(*book, Utf8ToUnicode(again));
+  out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for img in sorted(ws._images, key=lambda i: i.anchor._from.row):
+    f = img.anchor._from
+    print("picture", f.row, f.col, f.rowOff, f.colOff, img.width, img.height, img.format)
+)",
+                  again);
+  EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
+  // Offsets go through whole pixels: 7 points are 9 pixels (85725 EMU).
+  EXPECT_NE(out.find("picture 6 3 85725 47625 6 4 png"), std::string::npos) << out;
+  for (const auto& f : {file, png, again}) std::remove(f.c_str());
+}
+
 TEST(XlsxFile, SharedFormulasInlineStringsAndThemeColours) {
   auto parts = WorkbookParts(
       R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" si="0" ref="B1:B3">A1*2+$A$1</f><v>3</v></c></row>)"
@@ -250,6 +304,127 @@ TEST(XlsxFile, PartsTheModelCannotCarryImportButRefuseToSave) {
   }
   EXPECT_EQ(ReadBytes(file), before);
   std::remove(file.c_str());
+}
+
+// Each part the model cannot carry on its own: the workbook opens and
+// reads, but neither Save nor SaveAs writes it, and the file stays as it was.
+TEST(XlsxFile, EachPartTheModelCannotCarryRefusesToSave) {
+  const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  struct Case {
+    const char* Part;
+    std::map<std::string, std::string> Parts;
+  } cases[] = {
+      {"chart", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/charts/chart1.xml"] = "<chartSpace/>";
+         return p;
+       }()},
+      {"chart", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/chartsheets/sheet1.xml"] = "<chartsheet/>";
+         return p;
+       }()},
+      {"pivot table", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/pivotTables/pivotTable1.xml"] = "<pivotTableDefinition/>";
+         return p;
+       }()},
+      {"pivot table", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/pivotCache/pivotCacheDefinition1.xml"] = "<pivotCacheDefinition/>";
+         return p;
+       }()},
+      {"macros", [&] {
+         auto p = WorkbookParts(cell);
+         p["xl/vbaProject.bin"] = std::string("\xD0\xCF\x11\xE0 not really a project", 30);
+         return p;
+       }()},
+      {"conditional format",
+       WorkbookParts(cell, "",
+                     R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" priority="1"/></conditionalFormatting>)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Part);
+    std::string file = TempName(".xlsx"), other = TempName(".xlsx");
+    WriteBytes(file, ZipParts(c.Parts));
+    const auto before = ReadBytes(file);
+    auto model = LoadXlsx(Utf8ToUnicode(file));
+    ASSERT_EQ(model->Foreign.Names, std::vector<std::string>{c.Part});
+    EXPECT_THROW(SaveXlsx(*model, Utf8ToUnicode(other)), EXlsError);
+    auto app = CreateOleObject(u"Excel.Application");
+    auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+    auto a1 = book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1});
+    EXPECT_DOUBLE_EQ(a1.Get(u"Value").Value().AsDouble(), 1);
+    a1.Set(u"Value", 2);
+    for (bool As : {false, true}) {
+      try {
+        if (As) book.Call(u"SaveAs", {Utf8ToUnicode(other)});
+        else book.Call(u"Save");
+        ADD_FAILURE() << "saved";
+      } catch (const EOleError& e) {
+        EXPECT_NE(e.Message().find(Utf8ToUnicode(c.Part)), UnicodeString::npos) << UnicodeToUtf8(e.Message());
+      }
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(FileExists(Utf8ToUnicode(other)));
+    app.Call(u"Quit");
+    std::remove(file.c_str());
+    std::remove(other.c_str());
+  }
+}
+
+// The limits themselves read; one past them is refused, however the file
+// spells it (shared or inline strings, runs, cells, merges, comments).
+TEST(XlsxFile, TextsAndReferencesAtAndPastTheLimits) {
+  const std::string longest(32767, 'x');
+  auto book = ReadString(ZipParts(WorkbookParts(
+      R"(<row r="1048576"><c r="XFD1048576" t="s"><v>0</v></c></row>)"
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>)" + longest.substr(0, 20000) + R"(</t></r><r><t>)" +
+          longest.substr(20000) + R"(</t></r></is></c></row>)",
+      "<si><t>" + longest + "</t></si>")));
+  const auto& s = *book->Sheets[0];
+  EXPECT_EQ(s.Find(1048575, 16383)->Value.AsString().size(), 32767u);
+  EXPECT_EQ(s.Find(0, 0)->Value.AsString().size(), 32767u);
+
+  const std::string over(32768, 'y');
+  auto comments = [](const std::string& Ref, const std::string& Text) {
+    auto p = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)";
+    p["xl/comments1.xml"] = R"(<comments><authors><author>a</author></authors><commentList><comment ref=")" + Ref +
+                            R"(" authorId="0"><text><t>)" + Text + "</t></text></comment></commentList></comments>";
+    return ZipParts(p);
+  };
+  EXPECT_EQ(ReadString(comments("XFD1048576", "fine"))->Sheets[0]->Comments.at({1048575, 16383}), u"fine");
+  EXPECT_EQ(ReadString(comments("A1", longest))->Sheets[0]->Comments.at({0, 0}).size(), 32767u);
+  struct Case {
+    const char* What;
+    std::string Bytes;
+  } cases[] = {
+      {"a shared string of 32,768", ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
+                                                           "<si><t>" + over + "</t></si>"))},
+      {"a shared string of runs over the limit",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
+                              "<si><r><t>" + longest + "</t></r><r><t>z</t></r></si>"))},
+      {"an inline string of 32,768",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + over + "</t></is></c></row>"))},
+      {"a formula text of 32,768",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1" t="str"><v>)" + over + "</v></c></row>"))},
+      {"a column past XFD", ZipParts(WorkbookParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"))},
+      {"a row past 1048576", ZipParts(WorkbookParts(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)"))},
+      {"a reference of digits without end",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A99999999999999999999"><v>1</v></c></row>)"))},
+      {"a merge past XFD1048576",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                              R"(<mergeCells><mergeCell ref="A1:XFE2"/></mergeCells>)"))},
+      {"a merge past the last row",
+       ZipParts(WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                              R"(<mergeCells><mergeCell ref="A1048576:B1048577"/></mergeCells>)"))},
+      {"a comment past XFD1048576", comments("XFE1", "x")},
+      {"a comment of 32,768", comments("A1", over)},
+  };
+  for (const auto& c : cases) EXPECT_THROW(ReadString(c.Bytes), EXlsError) << c.What;
 }
 
 TEST(XlsxFile, HostileFilesAreRefused) {

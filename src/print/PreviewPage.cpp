@@ -1,0 +1,218 @@
+// The preview's page panel: the page drawn afresh on every paint through a
+// recorded metafile and a bitmap, scrolled by its offsets, keys and drags.
+
+#include <algorithm>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/graphics/Bitmap.h"
+#include "print/PrintUnits.h"
+#include "print/VeltMetafile.h"
+#include "print/VeltPreview.h"
+#include "print/VeltPrint.h"
+
+namespace velt {
+
+using namespace plat;
+
+TPagePaint::TPagePaint(TComponent* AOwner) : TCustomPanel(AOwner) {
+  FBevelOuter = bvNone;
+  FFullRepaint = false;
+  FControlStyle.Include(csOpaque);
+  SetTabStop(true);
+  // A sheet of A4 at the screen's resolution until a page is laid out.
+  FViewWidth = XmmToScreenPixel(210);
+  FViewHeight = RoundHalfAwayInt(GetScreenPixelsPerInch() * 297 / 25.4);
+}
+
+TPagePaint::~TPagePaint() {
+  Destroying();
+  FreeBuffer();
+}
+
+// Scrolls what is shown by the difference; only the uncovered strip is
+// painted again.
+void TPagePaint::SetOffX(int Value) {
+  if (Value == FOffx) return;
+  if (HandleAllocated()) ScrollWindowEx(GetHandle(), FOffx - Value, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  FOffx = Value;
+}
+
+void TPagePaint::SetOffY(int Value) {
+  if (Value == FOffy) return;
+  if (HandleAllocated()) ScrollWindowEx(GetHandle(), 0, FOffy - Value, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  FOffy = Value;
+}
+
+void TPagePaint::SetPageNo(int Value) {
+  FPageNo = Value;
+  if (!FShowing) Repaint();
+}
+
+TRect TPagePaint::SheetRect() {
+  const TRect client = GetClientRect();
+  const int w = client.Width(), h = client.Height();
+  const int x0 = w - 20 <= FViewWidth ? 10 : (w - 20 - FViewWidth) / 2 + 10;
+  const int y0 = h - 20 <= FViewHeight ? 10 : (h - 20 - FViewHeight) / 2 + 10;
+  return TRect(x0 - FOffx, y0 - FOffy, x0 + FViewWidth - FOffx, y0 + FViewHeight - FOffy);
+}
+
+void TPagePaint::RecordPage(TMetafileEn& Picture) {
+  const TRect client = GetClientRect();
+  Picture.SetWidth(client.Width());
+  Picture.SetHeight(client.Height());
+  TMetafileCanvasEn c(&Picture, nullptr);
+  c.GetBrush()->SetStyle(bsSolid);
+  c.GetBrush()->SetColor(TColor(0x808080));
+  TRect sheet = SheetRect();
+  // Grey around the sheet (the sheet covers the rest).
+  const TRect cover(std::max(sheet.Left, client.Left), std::max(sheet.Top, client.Top),
+                    std::min(sheet.Right, client.Right), std::min(sheet.Bottom, client.Bottom));
+  if (cover.IsEmpty()) {
+    c.FillRect(client);
+  } else {
+    c.FillRect(TRect(client.Left, client.Top, client.Right, cover.Top));
+    c.FillRect(TRect(client.Left, cover.Bottom, client.Right, client.Bottom));
+    c.FillRect(TRect(client.Left, cover.Top, cover.Left, cover.Bottom));
+    c.FillRect(TRect(cover.Right, cover.Top, client.Right, cover.Bottom));
+  }
+  c.GetBrush()->SetColor(clWhite);
+  c.GetPen()->SetColor(clBlack);
+  c.GetPen()->SetStyle(psSolid);
+  c.Rectangle(sheet);
+  c.GetBrush()->SetColor(clBlack);
+  c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
+  c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
+  if (!FPreview) return;
+  int local = 0;
+  TVeltPrint* report = FPreview->GetPrint(FPageNo, &local);
+  if (!report) return;
+  // The page's printable area: the sheet less the report's margins at the
+  // preview's scale.
+  HDC screen = GetDC(nullptr);
+  const int ppiX = GetDeviceCaps(screen, LOGPIXELSX), ppiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const double scale = FPreview->Scale;
+  TPageMargins* m = report->GetPageMargins();
+  auto px = [&](int ppi, int mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
+  TRect area(sheet.Left + px(ppiX, m->GetLeft()), sheet.Top + px(ppiY, m->GetTop()),
+             sheet.Right - px(ppiX, m->GetRight()), sheet.Bottom - px(ppiY, m->GetBottom()));
+  if (TVeltCompositePrint* composite = FPreview->GetCompositeReport()) {
+    composite->DrawPage(FPageNo, &c, area, scale);
+    return;
+  }
+  const double sx = report->ScaleX, sy = report->ScaleY;
+  report->ScaleX = report->ScaleY = scale;
+  try {
+    report->DrawPage(FPageNo, &c, area);
+  } catch (...) {
+    report->ScaleX = sx, report->ScaleY = sy;
+    throw;
+  }
+  report->ScaleX = sx, report->ScaleY = sy;
+}
+
+void TPagePaint::Paint() {
+  if (!FCanPaint) return;
+  const TRect client = GetClientRect();
+  if (client.IsEmpty()) return;
+  TMetafileEn picture;
+  RecordPage(picture);
+  // The metafile is played onto a bitmap of the panel's size, the bitmap
+  // copied onto the panel: a device bitmap, so that nothing is converted
+  // between pixel formats on the way.
+  // The bitmap is kept while the panel's size stays: only its pixels are
+  // drawn anew.
+  HDC panel = GetCanvas()->GetHandle();
+  if (!FBuffer || FBufferSize.cx != client.Width() || FBufferSize.cy != client.Height()) {
+    FreeBuffer();
+    FBuffer = CreateCompatibleBitmap(panel, client.Width(), client.Height());
+    FBufferSize = TSize(client.Width(), client.Height());
+  }
+  HDC memory = CreateCompatibleDC(panel);
+  HGDIOBJ old = SelectObject(memory, FBuffer);
+  PlayEnhMetaFile(memory, picture.GetHandle(), &client);
+  BitBlt(panel, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+void TPagePaint::FreeBuffer() {
+  if (FBuffer) DeleteObject(FBuffer);
+  FBuffer = nullptr;
+  FBufferSize = TSize(0, 0);
+}
+
+void TPagePaint::KeyDown(WORD& Key, TShiftState Shift) {
+  auto alive = AliveToken();
+  TCustomPanel::KeyDown(Key, Shift);
+  if (!*alive || !FPreview) return;
+  TScrollBar* v = FPreview->VScrollBar;
+  TScrollBar* h = FPreview->HScrollBar;
+  const long long vs = v->GetSmallChange(), hs = h->GetSmallChange();
+  auto move = [](TScrollBar* bar, long long By) {
+    bar->SetPosition(static_cast<int>(std::clamp<long long>(bar->GetPosition() + By, bar->GetMin(), bar->GetMax())));
+  };
+  switch (Key) {
+    case VK_PRIOR: move(v, -16 * vs); break;
+    case VK_NEXT: move(v, 16 * vs); break;
+    case VK_HOME: v->SetPosition(0); break;
+    case VK_END: v->SetPosition(v->GetMax()); break;
+    case VK_UP: move(v, -3 * vs); break;
+    case VK_DOWN: move(v, 3 * vs); break;
+    case VK_LEFT: move(h, -3 * hs); break;
+    case VK_RIGHT: move(h, 3 * hs); break;
+    default: break;
+  }
+}
+
+void TPagePaint::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  auto alive = AliveToken();
+  if (CanFocus() && !Focused()) SetFocus();
+  if (!*alive) return;
+  TCustomPanel::MouseDown(Button, Shift, X, Y);
+  if (!*alive || !FPreview) return;
+  if (Button == mbLeft && (FCursor == crZoomIn || FCursor == crZoomOut)) {
+    FPreview->MagnifierClick();
+    return;
+  }
+  FDown = true;
+  FDownPoint = TPoint(X, Y);
+  FDownPos = TPoint(FPreview->HScrollBar->GetPosition(), FPreview->VScrollBar->GetPosition());
+}
+
+void TPagePaint::MouseMove(TShiftState Shift, int X, int Y) {
+  auto alive = AliveToken();
+  TCustomPanel::MouseMove(Shift, X, Y);
+  if (!*alive || !FDown || !FPreview) return;
+  auto clampTo = [](TScrollBar* bar, long long Value) {
+    return static_cast<int>(std::clamp<long long>(Value, bar->GetMin(), bar->GetMax()));
+  };
+  FPreview->VScrollBar->SetPosition(clampTo(FPreview->VScrollBar, 0LL + FDownPos.Y + FDownPoint.Y - Y));
+  if (!*alive) return;
+  FPreview->HScrollBar->SetPosition(clampTo(FPreview->HScrollBar, 0LL + FDownPos.X + FDownPoint.X - X));
+}
+
+void TPagePaint::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  FDown = false;
+  TCustomPanel::MouseUp(Button, Shift, X, Y);
+}
+
+void TPagePaint::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS;
+      return;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      FDown = false;
+      break;
+    case WM_ERASEBKGND:
+      // The page covers the whole client area.
+      Message.Result = 1;
+      return;
+    default: break;
+  }
+  TCustomPanel::Dispatch(Message);
+}
+
+}  // namespace velt
