@@ -165,6 +165,44 @@ TEST_F(PaginationTest, RepeatedRowsAndColumnsAreMeasuredAtThePrintZoom) {
   }
 }
 
+// A heading without a body (a report of no records): title rows and columns
+// that make up the whole grid and fit the page print on one page, and repeat
+// on no page that a forced break starts.
+TEST_F(PaginationTest, TitleRowsThatAreTheWholeGridPrintOnOnePage) {
+  Paper(210, 297);
+  Sheet(2, 3, 30, 80);
+  Print->SetTitleRows(2);
+  Print->SetTitleColumns(3);
+  ASSERT_EQ(Print->GetPageCount(), 1);
+  EXPECT_EQ(Print->GetPageList(), (std::vector<TRect>{TRect(0, 0, 240, 60)}));
+  EXPECT_TRUE(Print->GetTitleList().empty());
+  EXPECT_TRUE(Print->GetTitleColumnList().empty());
+  Grid->OnGetPageBreak = [](plat::TObject*, int Row, bool& Break) { Break = Row == 1; };
+  Print->Init();
+  ASSERT_EQ(Print->GetPageCount(), 2);
+  EXPECT_EQ(Print->GetPageList(), (std::vector<TRect>{TRect(0, 0, 240, 30), TRect(0, 30, 240, 60)}));
+  EXPECT_TRUE(Print->GetTitleList().empty());
+  // One row fewer is a heading over a body, as before.
+  Print->SetTitleRows(1);
+  ASSERT_EQ(Print->GetPageCount(), 2);
+  ASSERT_EQ(Print->GetTitleList().size(), 1u);
+  EXPECT_EQ(Print->GetTitleList()[0], TRect(0, 0, 240, 30));
+  // Refused as before: with footer rows over the same rows, or taller than the page.
+  Grid->OnGetPageBreak = nullptr;
+  Print->SetTitleRows(2);
+  Print->SetFooterRows(1);
+  EXPECT_THROW(Print->GetPageCount(), plat::Exception);
+  Print->SetFooterRows(0);
+  Print->SetTitleColumns(0);
+  Grid->SetRowHeight(1, 2000);
+  try {
+    Print->GetPageCount();
+    FAIL() << "no exception";
+  } catch (const plat::Exception& e) {
+    EXPECT_EQ(e.Message(), u"The total row height specified by the \"TitleRows\" property is too High");
+  }
+}
+
 TEST_F(PaginationTest, PageCountOnPaperWithPageColumnsAndNoArea) {
   Sheet(50, 1, 20, 50);  // 1000 pixels of rows
   Paper(100, 60);        // 378 x 227 pixels
@@ -324,6 +362,43 @@ TEST_F(PaginationTest, RandomSheetsKeepThePageInvariants) {
       EXPECT_LE(cell.Right, *(band + 1)) << "round " << round << " col " << c;
     }
   }
+}
+
+// A million rows at a print zoom of 150 %, with two title rows and two page
+// columns: every band after the first holds two rows fewer, the bands tile
+// the rows to the last, and the cells of the last sheet's window are found.
+TEST_F(PaginationTest, AMillionRowsPaginateWithTitleRowsAndPageColumns) {
+  const int N = 1000000;
+  Grid->BeginUpdate();
+  Resize(N, 4);
+  for (int c = 0; c < 4; ++c) Grid->SetColWidth(c, 50);
+  Grid->EndUpdate();
+  Paper(210, 297);
+  Print->SetPrintZoom(150);
+  Print->SetTitleRows(2);
+  Print->SetPageColumns(2);
+  const int sheets = Print->GetPageCount();
+  const auto& pages = Print->GetPageList();
+  const int z = Grid->GetCellPrintRect(0, 0).Height();
+  ASSERT_EQ(z, int(std::lround(Grid->GetDefaultRowHeight() * 1.5)));
+  ASSERT_EQ(Print->GetHorzPages(), 1);
+  const int first = pages[0].Height() / z, later = first - 2;  // rows of a page
+  ASSERT_EQ(pages[0].Height(), first * z);
+  const int bands = 1 + (N - first + later - 1) / later;
+  ASSERT_EQ(int(pages.size()), bands);
+  EXPECT_EQ(sheets, (bands + 1) / 2);
+  for (size_t i = 1; i < pages.size(); ++i) {
+    ASSERT_EQ(pages[i].Top, pages[i - 1].Bottom) << i;
+    if (i + 1 < pages.size()) {
+      ASSERT_EQ(pages[i].Height(), later * z) << i;
+    }
+  }
+  EXPECT_EQ(pages.back().Bottom, N * z);
+  EXPECT_EQ(Print->GetTitleList().front().Height(), 2 * z);
+  const TRect& last = pages.back();
+  const TCellArea a = Print->CalPrintViewRegion(last.Width(), last.Height(), last.Left, last.Top);
+  EXPECT_EQ(a.Row1, last.Top / z);
+  EXPECT_EQ(a.Row2, N - 1);
 }
 
 TEST_F(PaginationTest, CellsOfAPageWindow) {
