@@ -280,6 +280,27 @@ TEST_F(PaginationTest, RecordModeMapsPagesToRecordsAndLaysThemOutAtScaleOne) {
   EXPECT_EQ(Print->GetPageList().size(), 1u);
 }
 
+// Records that reshape the grid at a print zoom of 200 %: each record is cut
+// at the zoom of its own rows, in the page count and when laid out again.
+TEST_F(PaginationTest, RecordsThatReshapeTheGridAreCutAtThePrintZoom) {
+  Paper(100, 60);  // 227 pixels high: five rows of 40
+  const int rowsOf[] = {20, 5, 40};  // 4, 1 and 8 sheets
+  Sheet(1, 2, 20, 50);
+  Print->SetPrintZoom(200);
+  Print->OnGetRecordCount = [](plat::TObject*, int& Count) { Count = 3; };
+  Print->OnPrintRecord = [&](plat::TObject*, int Record) {
+    Grid->SetRows(rowsOf[Record]);
+    for (int r = 0; r < rowsOf[Record]; ++r) Grid->SetRowHeight(r, 20);
+  };
+  ASSERT_EQ(Print->GetPageCount(), 13);
+  EXPECT_EQ(Print->GetPageList().back().Bottom, 40 * 40);
+  int page = 2, count = 0;
+  Print->InitRecord(page, count);
+  EXPECT_EQ(count, 4);
+  ASSERT_EQ(Print->GetPageList().size(), 4u);
+  EXPECT_EQ(Print->GetPageList().back().Bottom, 20 * 40);
+}
+
 TEST_F(PaginationTest, CancellingLeavesPaginationDue) {
   Sheet(100, 2, 20, 50);
   Paper(100, 60);
