@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kW = 120, kH = 48;
 
+// The frame (0.01 mm) of a kW x kH pixel picture at 96 pixels per inch.
+RECT Frame() { return RECT(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96))); }
+
 // Something below the scene for the operations that read the pixels below.
 void Background(HDC Dc) {
   HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
@@ -196,7 +199,7 @@ TEST(MetafileFidelity, PlayedPicturesDrawAsTheLayerDrawsDirectly) {
       {"tab stops", DrawTabs},         {"prefix underline", DrawPrefix}, {"fill operations", Rop2Fills},
       {"pattern blits", PatternBlits}, {"source blits", SourceBlits},    {"paths", [](HDC Dc) { PathShapes(Dc, 1); }},
   };
-  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT frame = Frame();
   const RECT place(0, 0, kW, kH);
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.Name);
@@ -238,7 +241,7 @@ TEST(MetafileFidelity, PlayedPicturesDrawAsTheLayerDrawsDirectly) {
 // A recorded "&" underline and tab stops land where direct drawing puts
 // them when the picture plays at twice its size (the records scale).
 TEST(MetafileFidelity, TabsAndUnderlinesScaleWithThePicture) {
-  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT frame = Frame();
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   HGDIOBJ old = SelectObject(rec, Sans(14));
   RECT r(0, 0, kW, kH);
@@ -350,7 +353,7 @@ TEST(MetafileFidelity, WindowsMetafileTextKeepsItsCharacters) {
 // the WMF made of it, and an unfinished path is not left on the target.
 TEST(MetafileFidelity, PathsStayPathsWhenPlayedLarger) {
 
-  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT frame = Frame();
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   PathShapes(rec, 1);
   HENHMETAFILE m = CloseEnhMetaFile(rec);
@@ -408,7 +411,7 @@ TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
     SelectObject(Dc, GetStockObject(BLACK_BRUSH));
     Rectangle(Dc, 2, 2, 12, 8);
   };
-  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT frame = Frame();
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   shapes(rec);
   HENHMETAFILE plain = CloseEnhMetaFile(rec);
@@ -455,7 +458,7 @@ TEST(MetafileFidelity, WorldTransformsOfForeignPicturesPlace) {
 // A clip path of a picture from elsewhere: what follows shows only inside
 // it, and only within the picture's place.
 TEST(MetafileFidelity, ClipPathsOfForeignPicturesClip) {
-  const RECT frame(0, 0, int(std::lround(kW * 2540.0 / 96)), int(std::lround(kH * 2540.0 / 96)));
+  const RECT frame = Frame();
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   SelectObject(rec, GetStockObject(BLACK_BRUSH));
   Rectangle(rec, -50, -50, kW + 50, kH + 50);
