@@ -26,6 +26,7 @@ int TCustomVeltGrid::GetRowsH(int ARow) const {
 }
 
 void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
+  PrintSizesChanged();
   FRowTotalsFrom = FRowTotalsFrom < 0 ? ARow : std::min(FRowTotalsFrom, ARow);
 }
 
@@ -75,6 +76,7 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
 }
 
 void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
+  PrintSizesChanged();
   if (From < 0) From = 0;
   if (Kind == 0 || Kind == 1) {
     if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
@@ -364,6 +366,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
     if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
   TRowAxis(FRowHeights).ConvertUnits(Old, Units);
+  PrintSizesChanged();
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -428,6 +431,7 @@ void TCustomVeltGrid::SetCols(int Value) {
 void TCustomVeltGrid::ResizeCellList() { FCellList->SetSize(FRows, FCols); }
 
 void TCustomVeltGrid::FinishCountChange() {
+  PrintSizesChanged();
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
@@ -443,6 +447,7 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
   InUpdate = false;
   FRowHeights.resize(static_cast<size_t>(Value));
+  PrintSizesChanged();
   TRowInfo Fresh = TRowAxis::NewRow(FDefaultRowHeight, TUnitConverter{FUnitType});
   for (TRowInfo& R : FRowHeights) {
     R.Height = Fresh.Height, R.CloneHeight = Fresh.CloneHeight;
@@ -462,6 +467,7 @@ void TCustomVeltGrid::InternalSetCols(int Value) {
   FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
   InUpdate = false;
   AppendColumns(Value);
+  PrintSizesChanged();
   UpdateControlPos();
 }
 
@@ -613,11 +619,13 @@ void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
 
 int TCustomVeltGrid::GetInnerPrintHeight() const {
   if (FPrintZoom == 100) return GetInnerHeight();
+  EnsurePrintSizes();
   return FPrintRowHeights.empty() ? 0 : FPrintRowHeights.back().TotalHeight;
 }
 
 int TCustomVeltGrid::GetInnerPrintWidth() const {
   if (FPrintZoom == 100) return GetInnerWidth();
+  EnsurePrintSizes();
   return FPrintColWidths.empty() ? 0 : FPrintColWidths.back().TotalWidth;
 }
 

@@ -51,6 +51,7 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
+  if (FPrintZoom != 100) EnsurePrintSizes();
   if (FPrintZoom == 100 || FPrintColWidths.empty() || FPrintRowHeights.empty()) {
     int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
     return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),

@@ -322,7 +322,21 @@ void TCustomVeltGrid::SetZoom(int Percent) {
   if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
     throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
                             plat::IntToStr(MaxPrintZoom) + u" %");
+  if (Percent != FPrintZoom) PrintSizesChanged();
   FPrintZoom = Percent;
+  EnsurePrintSizes();
+}
+
+// Cached because pagination reads a cell's print rectangle for every row and
+// column; a change of sizes or counts only marks the cache stale, so a run
+// of changes costs one pass on the next read.
+void TCustomVeltGrid::EnsurePrintSizes() const {
+  // A count that no longer matches is stale too, whatever path changed it.
+  if (!FPrintSizesStale && FPrintRowHeights.size() == FRowHeights.size() &&
+      FPrintColWidths.size() == static_cast<size_t>(std::max(FCols, 0)))
+    return;
+  FPrintSizesStale = false;
+  const int Percent = FPrintZoom;
   auto Zoom = [Percent](int Size) { return RoundToInt(static_cast<double>(Size) * Percent / 100.0); };
   FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());
   int Total = 0;
@@ -332,11 +346,12 @@ void TCustomVeltGrid::SetZoom(int Percent) {
     Total += FPrintRowHeights[R].Height;
     FPrintRowHeights[R].TotalHeight = Total;
   }
-  FPrintColWidths.assign(static_cast<size_t>(FCols), TColInfo{});
+  FPrintColWidths.assign(static_cast<size_t>(std::max(FCols, 0)), TColInfo{});
   Total = 0;
   for (int C = 0; C < FCols; ++C) {
     TVeltColumn* Column = Columns(C);
     TColInfo& Info = FPrintColWidths[static_cast<size_t>(C)];
+    if (!Column) continue;
     Info.Width = Zoom(Column->FWidth);
     Info.CloneWidth = Zoom(Column->CloneWidth);
     Info.Visible = Column->FVisible;

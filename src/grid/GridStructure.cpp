@@ -201,6 +201,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   FCellList->InsertRows(Append ? Old : At, N);
   FMergeCells->Moved();
   FRows += N;
+  PrintSizesChanged();
   TRowAxis Axis(FRowHeights);
   if (Append) {
     // Rows appended after a hidden last row are visible rows of the default
@@ -535,6 +536,7 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   FCellList->ForEachInRows(Row, Old - N - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - N); });
   FMergeCells->Moved();
   TRowAxis(FRowHeights).Delete(Row, N);
+  PrintSizesChanged();
   FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);
   CalMergeCell();

@@ -778,8 +778,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static constexpr int MinPrintZoom = 1, MaxPrintZoom = 1000;
   void SetZoom(int Percent);
   void SetPrintZoom(int Percent) { SetZoom(Percent); }
-  const std::vector<TRowInfo>& GetPrintRowHeights() const { return FPrintRowHeights; }
-  const std::vector<TColInfo>& GetPrintColWidths() const { return FPrintColWidths; }
+  // The zoomed sizes follow every change of rows and columns: they are
+  // summed again on the first read after one.
+  const std::vector<TRowInfo>& GetPrintRowHeights() const {
+    EnsurePrintSizes();
+    return FPrintRowHeights;
+  }
+  const std::vector<TColInfo>& GetPrintColWidths() const {
+    EnsurePrintSizes();
+    return FPrintColWidths;
+  }
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
   void ClearPagesList() { FPages.clear(); }
@@ -1094,8 +1102,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FTitleRows = 0;
   int FFooterRows = 0;
   double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
-  std::vector<TRowInfo> FPrintRowHeights;
-  std::vector<TColInfo> FPrintColWidths;
+  // Row heights and column widths at print zoom with their running sums,
+  // rebuilt on demand once a size, a count or the zoom changed.
+  mutable std::vector<TRowInfo> FPrintRowHeights;
+  mutable std::vector<TColInfo> FPrintColWidths;
+  mutable bool FPrintSizesStale = true;
+  void PrintSizesChanged() { FPrintSizesStale = true; }
+  void EnsurePrintSizes() const;
   bool FAutoHeightUpdating = false;
   // scrolling
   bool FShowW = false, FShowH = false;

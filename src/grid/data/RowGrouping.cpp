@@ -465,6 +465,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
   FCellList->ForEachInRows(ARow, FRows - Count - 1, [Count](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - Count); });
   FMergeCells->Moved();
   TRowAxis(FRowHeights).Delete(ARow, Count);
+  PrintSizesChanged();
   FRows -= Count;
   if (FRow >= ARow + Count)
     FRow -= Count;
