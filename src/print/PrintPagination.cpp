@@ -300,9 +300,6 @@ int TVeltPrint::GetVeltGridPages(std::vector<TRect>& List, const TRect& PageRect
   TCustomVeltGrid* g = FVeltGrid;
   const int rows = g->GetRows(), cols = g->GetCols();
   if (rows < 1 || cols < 1) return 0;  // an empty grid prints no pages
-  // The zoomed sizes are copies the grid takes when its zoom is set: rows
-  // and columns added or resized since then are zoomed afresh before the cut.
-  if (g->GetPrintZoom() != 100) g->SetPrintZoom(g->GetPrintZoom());
   int tr = 0, fr = 0, tc = 0, fc = 0;
   ClampCounts(tr, fr, tc, fc);
   const int titleBand = GetTitleHeight();
