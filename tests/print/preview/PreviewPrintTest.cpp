@@ -150,7 +150,7 @@ class PreviewPrintTest : public PreviewFixture {
       ASSERT_FALSE(printed.Pixels.empty());
       const Match same = Compare(shown, sheet, printed, cell);
       EXPECT_LT(same.Mismatch, 0.03);
-      if (P->Scale >= 0.5) EXPECT_GT(same.Ink, 0.0001) << "the page has something on it";
+      if (P->Scale >= 0.5) { EXPECT_GT(same.Ink, 0.0001) << "the page has something on it"; }
       // The comparison tells pages apart.
       if (P->PageCount > 1 && P->Scale >= 0.5) {
         const int other = page == 1 ? 2 : page - 1;

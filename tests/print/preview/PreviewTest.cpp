@@ -120,7 +120,7 @@ TEST_F(PreviewTest, SheetPlaceAndScrollBarMaximaFollowTheScale) {
     EXPECT_EQ(p->HScrollBar->GetEnabled(), p->HScrollBar->GetMax() != 0);
     EXPECT_EQ(p->VScrollBar->GetEnabled(), p->VScrollBar->GetMax() != 0);
     // The painted panel: grey around the sheet, its black edge, white inside.
-    if (sheet.Left > 0) EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 1, sheet.Top + 5), 0x808080);
+    if (sheet.Left > 0) { EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 1, sheet.Top + 5), 0x808080); }
     EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left, sheet.Top + 5), 0x000000);
     EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left + 2, sheet.Top + 2), 0xFFFFFF);
   }
