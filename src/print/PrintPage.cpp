@@ -213,24 +213,34 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     int TitleW, TitleH;  // repeated title columns and rows, print space
     int Width, Height;   // device
   };
-  std::vector<TBlock> blocks;
   const int across = std::max(HorzPages, 1);
-  for (int k = 0; k < columns; ++k) {
-    const int index = first + k;
-    if (index < 0 || index >= int(PageList.size())) break;
+  auto blockOf = [&](int index) {
     TBlock b{index, PageList[size_t(index)], 0, 0, 0, 0};
     const int band = index / across, pos = index % across;
     if (FTitleRows > 0 && index + 1 > across && !TitleList.empty()) b.TitleH = TitleList.front().Height();
     if (FTitleColumns >= 1 && pos != 0 && band < int(TitleColumnList.size())) b.TitleW = TitleColumnList[size_t(band)].Width();
     b.Width = RoundDevice((b.Page.Width() + b.TitleW) * sx) + footColsW;
     b.Height = RoundDevice((b.Page.Height() + b.TitleH) * sy) + footRowsH;
-    blocks.push_back(b);
-  }
-  int widthAll = 0, heightAll = 0;
-  for (size_t k = 0; k < blocks.size(); ++k) {
-    widthAll += blocks[k].Width + (k ? gap : 0);
-    heightAll = std::max(heightAll, blocks[k].Height);
-  }
+    return b;
+  };
+  // The blocks of a sheet: its pages that exist, one per page column.
+  auto sheetOf = [&](int First) {
+    std::vector<TBlock> sheet;
+    for (int index = First; index < First + columns && index >= 0 && index < int(PageList.size()); ++index)
+      sheet.push_back(blockOf(index));
+    return sheet;
+  };
+  auto widthOf = [&](const std::vector<TBlock>& Sheet) {
+    int w = 0;
+    for (size_t k = 0; k < Sheet.size(); ++k) w += Sheet[k].Width + (k ? gap : 0);
+    return w;
+  };
+  const std::vector<TBlock> blocks = sheetOf(first);
+  // The bands span the record's first sheet, and that sheet is what is
+  // centred, so that bands and blocks stand in the same place on every sheet.
+  const int widthAll = widthOf(first == 0 ? blocks : sheetOf(0));
+  int heightAll = 0;
+  for (const TBlock& b : blocks) heightAll = std::max(heightAll, b.Height);
   // Fill rows on the last sheet, when at least one default row fits below.
   std::unique_ptr<TCustomVeltGrid> fillGrid;
   int fillH = 0;

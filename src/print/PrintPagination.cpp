@@ -161,7 +161,8 @@ void TVeltPrint::BuildStrips(int TitleRows, int FooterRows, int TitleColumns, in
   TCustomVeltGrid& g = *FVeltGrid;
   const int rows = g.GetRows(), cols = g.GetCols();
   const size_t across = size_t(std::max(HorzPages, 0)), down = size_t(std::max(VertPages, 0));
-  if (TitleRows > 0) {
+  // Title rows or columns that make up the whole grid repeat nowhere (see the cut).
+  if (TitleRows > 0 && g.GetCellPrintRect(TitleRows - 1, 0).Bottom < g.GetInnerPrintHeight()) {
     const int h = g.GetCellPrintRect(TitleRows - 1, 0).Bottom - g.GetCellPrintRect(0, 0).Top;
     for (size_t i = 0; i < across && i < PageList.size() && !Terminated; ++i) {
       const TRect& p = PageList[i];
@@ -173,7 +174,7 @@ void TVeltPrint::BuildStrips(int TitleRows, int FooterRows, int TitleColumns, in
     for (size_t i = PageList.size() - std::min(across, PageList.size()); i < PageList.size() && !Terminated; ++i)
       FooterList.emplace_back(PageList[i].Left, t, PageList[i].Right, t + h);
   }
-  if (TitleColumns > 0) {
+  if (TitleColumns > 0 && g.GetCellPrintRect(0, TitleColumns - 1).Right < g.GetInnerPrintWidth()) {
     const int w = g.GetCellPrintRect(0, TitleColumns - 1).Right - g.GetCellPrintRect(0, 0).Left;
     for (size_t v = 0; v < down && v * across < PageList.size() && !Terminated; ++v) {
       const TRect& p = PageList[v * across];
@@ -299,14 +300,22 @@ int TVeltPrint::GetVeltGridPages(std::vector<TRect>& List, const TRect& PageRect
   TCustomVeltGrid* g = FVeltGrid;
   const int rows = g->GetRows(), cols = g->GetCols();
   if (rows < 1 || cols < 1) return 0;  // an empty grid prints no pages
+  // The zoomed sizes are copies the grid takes when its zoom is set: rows
+  // and columns added or resized since then are zoomed afresh before the cut.
+  if (g->GetPrintZoom() != 100) g->SetPrintZoom(g->GetPrintZoom());
   int tr = 0, fr = 0, tc = 0, fc = 0;
   ClampCounts(tr, fr, tc, fc);
   const int titleBand = GetTitleHeight();
+  const int pageW = PW, pageH = PH;
   PW = std::min(PW, g->GetInnerPrintWidth());
   PH = std::min(PH, g->GetInnerPrintHeight());
   if (PW < 1 || PH < 1) return 0;  // nothing of the grid has a size
   auto rowRect = [g](int r) { return g->GetCellPrintRect(r, 0); };
   auto colRect = [g](int c) { return g->GetCellPrintRect(0, c); };
+  // Title rows (columns) that make up the whole grid and fit on the page
+  // (a heading without a body) have nothing to repeat over: a page of its own.
+  if (tr >= 1 && fr == 0 && rowRect(tr - 1).Bottom >= PH && rowRect(tr - 1).Bottom < pageH) tr = 0;
+  if (tc >= 1 && fc == 0 && colRect(tc - 1).Right >= PW && colRect(tc - 1).Right < pageW) tc = 0;
   const int TR = tr >= 1 ? rowRect(tr - 1).Bottom : 0;
   if (TR >= PH) throw plat::Exception(u"The total row height specified by the \"TitleRows\" property is too High");
   const int FR = fr >= 1 ? rowRect(rows - 1).Bottom - rowRect(rows - fr).Top : 0;

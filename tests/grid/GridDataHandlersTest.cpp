@@ -4,6 +4,7 @@
 // or releases the form: the grid comes through, its flags and the data
 // set's controls come back, and it goes on following what is left.
 
+#include <ostream>
 #include <string>
 
 #include "grid/SQLiteGridFixture.h"
@@ -53,6 +54,9 @@ class GridDataHandlersTest : public velt::testing::SQLiteGridFixture,
   using SQLiteGridFixture::Grid;
   using SQLiteGridFixture::Source;
 };
+
+void PrintTo(const TTrigger& T, std::ostream* Out) { *Out << T.Name; }
+void PrintTo(const TAction& A, std::ostream* Out) { *Out << A.Name; }
 
 const TTrigger Triggers[] = {
     {"DownAppends", &plat::TDataSet::AfterInsert, [](GridDataHandlersTest& T) { T.Click(2, 1); },

@@ -114,6 +114,95 @@ TEST_F(PaginationTest, RepeatedRowsThatFillThePageAreRefusedBeforeCutting) {
   EXPECT_THROW(Cut(0, 1000), plat::Exception);
 }
 
+// Repeated rows and columns of 3 x 100 pixels, sized after the print zoom
+// was set, against an A4 page: they are measured at the zoom whatever the
+// order, and refused exactly when they fill the page (or the whole grid).
+TEST_F(PaginationTest, RepeatedRowsAndColumnsAreMeasuredAtThePrintZoom) {
+  Paper(210, 297);
+  Print->SetVertSpaceToBreak(0);
+  Print->SetHorzSpaceToBreak(0);
+  // The page in print space: the first page of rows and columns far larger than it.
+  Sheet(3, 3, 100, 100);
+  Print->SetPrintZoom(1000);
+  ASSERT_EQ(Print->GetPageCount(), 4 * 3);
+  const int PH = Print->GetPageList()[0].Height(), PW = Print->GetPageList()[0].Width();
+  ASSERT_GT(PH, PW);
+  const char16_t* too[] = {u"The total row height specified by the \"TitleRows\" property is too High",
+                           u"The total row height specified by the \"FooterRows\" property is too High",
+                           u"The total column width specified by the \"TitleColumns\" property is too long",
+                           u"The total column width specified by the \"FooterColumns\" property is too long"};
+  for (int zoom : {10, 25, 50, 100, 150, 260, 270, 333, 370, 380, 400, 1000}) {
+    for (int which = 0; which < 4; ++which) {
+      Print->SetTitleRows(0), Print->SetFooterRows(0), Print->SetTitleColumns(0), Print->SetFooterColumns(0);
+      Sheet(40, 40, 20, 20);
+      Print->SetPrintZoom(zoom);
+      // Sized after the zoom: the grid's zoomed copies are now out of date.
+      for (int k : {0, 1, 2, 37, 38, 39}) Grid->SetRowHeight(k, 100), Grid->SetColWidth(k, 100);
+      if (which == 0) Print->SetTitleRows(3);
+      if (which == 1) Print->SetFooterRows(3);
+      if (which == 2) Print->SetTitleColumns(3);
+      if (which == 3) Print->SetFooterColumns(3);
+      const int size = 3 * zoom;  // three rows (columns) of 100 at the zoom
+      const int whole = 34 * int(std::lround(0.2 * zoom)) + 2 * size;
+      const int limit = std::min(which < 2 ? PH : PW, whole);
+      std::string got = "pages";
+      try {
+        Print->GetPageCount();
+      } catch (const plat::Exception& e) {
+        got = plat::UnicodeToUtf8(e.Message());
+      }
+      const std::string want = size >= limit ? plat::UnicodeToUtf8(too[which]) : "pages";
+      EXPECT_EQ(got, want) << "zoom " << zoom << " case " << which;
+      if (got != "pages") continue;
+      // The repeated strips are the zoomed rows and columns too.
+      const TRect strip = which == 0   ? Print->GetTitleList().front()
+                          : which == 1 ? Print->GetFooterList().front()
+                          : which == 2 ? Print->GetTitleColumnList().front()
+                                       : Print->GetFooterColumnList().front();
+      EXPECT_EQ(which < 2 ? strip.Height() : strip.Width(), size) << "zoom " << zoom << " case " << which;
+      EXPECT_EQ(Print->GetPageList().back().Bottom, whole - (which == 1 ? size : 0)) << zoom;
+    }
+  }
+}
+
+// A heading without a body (a report of no records): title rows and columns
+// that make up the whole grid and fit the page print on one page, and repeat
+// on no page that a forced break starts.
+TEST_F(PaginationTest, TitleRowsThatAreTheWholeGridPrintOnOnePage) {
+  Paper(210, 297);
+  Sheet(2, 3, 30, 80);
+  Print->SetTitleRows(2);
+  Print->SetTitleColumns(3);
+  ASSERT_EQ(Print->GetPageCount(), 1);
+  EXPECT_EQ(Print->GetPageList(), (std::vector<TRect>{TRect(0, 0, 240, 60)}));
+  EXPECT_TRUE(Print->GetTitleList().empty());
+  EXPECT_TRUE(Print->GetTitleColumnList().empty());
+  Grid->OnGetPageBreak = [](plat::TObject*, int Row, bool& Break) { Break = Row == 1; };
+  Print->Init();
+  ASSERT_EQ(Print->GetPageCount(), 2);
+  EXPECT_EQ(Print->GetPageList(), (std::vector<TRect>{TRect(0, 0, 240, 30), TRect(0, 30, 240, 60)}));
+  EXPECT_TRUE(Print->GetTitleList().empty());
+  // One row fewer is a heading over a body, as before.
+  Print->SetTitleRows(1);
+  ASSERT_EQ(Print->GetPageCount(), 2);
+  ASSERT_EQ(Print->GetTitleList().size(), 1u);
+  EXPECT_EQ(Print->GetTitleList()[0], TRect(0, 0, 240, 30));
+  // Refused as before: with footer rows over the same rows, or taller than the page.
+  Grid->OnGetPageBreak = nullptr;
+  Print->SetTitleRows(2);
+  Print->SetFooterRows(1);
+  EXPECT_THROW(Print->GetPageCount(), plat::Exception);
+  Print->SetFooterRows(0);
+  Print->SetTitleColumns(0);
+  Grid->SetRowHeight(1, 2000);
+  try {
+    Print->GetPageCount();
+    FAIL() << "no exception";
+  } catch (const plat::Exception& e) {
+    EXPECT_EQ(e.Message(), u"The total row height specified by the \"TitleRows\" property is too High");
+  }
+}
+
 TEST_F(PaginationTest, PageCountOnPaperWithPageColumnsAndNoArea) {
   Sheet(50, 1, 20, 50);  // 1000 pixels of rows
   Paper(100, 60);        // 378 x 227 pixels
@@ -189,6 +278,27 @@ TEST_F(PaginationTest, RecordModeMapsPagesToRecordsAndLaysThemOutAtScaleOne) {
   EXPECT_EQ(page, 1);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(Print->GetPageList().size(), 1u);
+}
+
+// Records that reshape the grid at a print zoom of 200 %: each record is cut
+// at the zoom of its own rows, in the page count and when laid out again.
+TEST_F(PaginationTest, RecordsThatReshapeTheGridAreCutAtThePrintZoom) {
+  Paper(100, 60);  // 227 pixels high: five rows of 40
+  const int rowsOf[] = {20, 5, 40};  // 4, 1 and 8 sheets
+  Sheet(1, 2, 20, 50);
+  Print->SetPrintZoom(200);
+  Print->OnGetRecordCount = [](plat::TObject*, int& Count) { Count = 3; };
+  Print->OnPrintRecord = [&](plat::TObject*, int Record) {
+    Grid->SetRows(rowsOf[Record]);
+    for (int r = 0; r < rowsOf[Record]; ++r) Grid->SetRowHeight(r, 20);
+  };
+  ASSERT_EQ(Print->GetPageCount(), 13);
+  EXPECT_EQ(Print->GetPageList().back().Bottom, 40 * 40);
+  int page = 2, count = 0;
+  Print->InitRecord(page, count);
+  EXPECT_EQ(count, 4);
+  ASSERT_EQ(Print->GetPageList().size(), 4u);
+  EXPECT_EQ(Print->GetPageList().back().Bottom, 20 * 40);
 }
 
 TEST_F(PaginationTest, CancellingLeavesPaginationDue) {
@@ -273,6 +383,43 @@ TEST_F(PaginationTest, RandomSheetsKeepThePageInvariants) {
       EXPECT_LE(cell.Right, *(band + 1)) << "round " << round << " col " << c;
     }
   }
+}
+
+// A million rows at a print zoom of 150 %, with two title rows and two page
+// columns: every band after the first holds two rows fewer, the bands tile
+// the rows to the last, and the cells of the last sheet's window are found.
+TEST_F(PaginationTest, AMillionRowsPaginateWithTitleRowsAndPageColumns) {
+  const int N = 1000000;
+  Grid->BeginUpdate();
+  Resize(N, 4);
+  for (int c = 0; c < 4; ++c) Grid->SetColWidth(c, 50);
+  Grid->EndUpdate();
+  Paper(210, 297);
+  Print->SetPrintZoom(150);
+  Print->SetTitleRows(2);
+  Print->SetPageColumns(2);
+  const int sheets = Print->GetPageCount();
+  const auto& pages = Print->GetPageList();
+  const int z = Grid->GetCellPrintRect(0, 0).Height();
+  ASSERT_EQ(z, int(std::lround(Grid->GetDefaultRowHeight() * 1.5)));
+  ASSERT_EQ(Print->GetHorzPages(), 1);
+  const int first = pages[0].Height() / z, later = first - 2;  // rows of a page
+  ASSERT_EQ(pages[0].Height(), first * z);
+  const int bands = 1 + (N - first + later - 1) / later;
+  ASSERT_EQ(int(pages.size()), bands);
+  EXPECT_EQ(sheets, (bands + 1) / 2);
+  for (size_t i = 1; i < pages.size(); ++i) {
+    ASSERT_EQ(pages[i].Top, pages[i - 1].Bottom) << i;
+    if (i + 1 < pages.size()) {
+      ASSERT_EQ(pages[i].Height(), later * z) << i;
+    }
+  }
+  EXPECT_EQ(pages.back().Bottom, N * z);
+  EXPECT_EQ(Print->GetTitleList().front().Height(), 2 * z);
+  const TRect& last = pages.back();
+  const TCellArea a = Print->CalPrintViewRegion(last.Width(), last.Height(), last.Left, last.Top);
+  EXPECT_EQ(a.Row1, last.Top / z);
+  EXPECT_EQ(a.Row2, N - 1);
 }
 
 TEST_F(PaginationTest, CellsOfAPageWindow) {

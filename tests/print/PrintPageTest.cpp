@@ -594,6 +594,72 @@ TEST_F(PrintPageTest, RepeatedStripsPageColumnsVerticalAndTurnedText) {
   EXPECT_NE(text.find("198:1"), std::string::npos);
 }
 
+// Where a word lies on each page of a PDF, in points: (xMin, xMax) per page
+// that shows it, from pdftotext's word boxes.
+std::vector<std::pair<double, double>> WordSpans(const std::string& File, const std::string& Word) {
+  std::vector<std::pair<double, double>> spans;
+  const std::string html = test_support::RunCapture("pdftotext -bbox '" + File + "' - 2>/dev/null");
+  for (size_t page = html.find("<page"); page != std::string::npos;) {
+    const size_t next = html.find("<page", page + 1);
+    const size_t at = html.find(">" + Word + "</word>", page);
+    if (at != std::string::npos && at < next) {
+      const size_t open = html.rfind("<word", at);
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      std::sscanf(html.c_str() + open, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1,
+                  &y1);
+      spans.emplace_back(x0, x1);
+    }
+    page = next;
+  }
+  return spans;
+}
+
+// The page header, footer and page footer span the first sheet's blocks on
+// every sheet: their right-hand texts stand where they stand on page 1, also
+// on a narrower second page across and on a last sheet with fewer page
+// columns, and a centred report keeps its blocks in place.
+TEST_F(PrintPageTest, BandsSpanTheFirstSheetOnEverySheet) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Print->GetPageHeader()->SetRightText(u"HeadRight");
+  Print->GetPageHeader()->SetLeftText(u"HeadLeft");
+  Print->GetFooter()->SetRightText(u"FootRight");
+  Print->GetPageFooter()->SetRightText(u"PageRight");
+  struct Case {
+    int Rows, Cols, PageColumns;
+    bool Centre;
+    int Pages;
+  } cases[] = {
+      {60, 10, 1, false, 4},  // two pages across, the second narrower
+      {100, 3, 2, false, 2},  // three pages down in two page columns: the last sheet has one
+      {100, 3, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    Sheet(c.Rows, c.Cols, 24, 100);
+    Grid->Cells(0, 0)->SetText(u"FirstRow");
+    Grid->Cells(c.Rows - 1, 0)->SetText(u"LastRow");
+    Print->SetPageColumns(c.PageColumns);
+    Print->SetHorzAutoCenter(c.Centre);
+    const std::string file = PrintPdf("span" + std::to_string(c.PageColumns) + std::to_string(c.Centre));
+    ASSERT_EQ(Print->GetPageCount(), c.Pages) << c.Rows;
+    ASSERT_GT(Print->GetPageList().size(), size_t(c.PageColumns * (c.Pages - 1))) << c.Rows;
+    for (const char* word : {"HeadRight", "HeadLeft", "FootRight", "PageRight"}) {
+      const auto spans = WordSpans(file, word);
+      ASSERT_EQ(spans.size(), size_t(c.Pages)) << word;
+      for (size_t p = 1; p < spans.size(); ++p) {
+        EXPECT_NEAR(spans[p].first, spans[0].first, 0.5) << word << " page " << p + 1 << " rows " << c.Rows;
+        EXPECT_NEAR(spans[p].second, spans[0].second, 0.5) << word << " page " << p + 1 << " rows " << c.Rows;
+      }
+    }
+    // The last sheet's first block sits where page 1's first block does.
+    const auto first = WordSpans(file, "FirstRow"), last = WordSpans(file, "LastRow");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(last.empty());
+    if (c.PageColumns > 1) {
+      EXPECT_NEAR(last.back().first, first.front().first, 0.5) << "rows " << c.Rows;
+    }
+  }
+}
+
 TEST_F(PrintPageTest, ColumnTitlesOfThePrintedColumnsOnly) {
   Sheet(5, 8, 20, 50);
   Grid->SetGridType(gtGrid);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/system/SysUtils.h"
@@ -26,11 +26,44 @@ IAutomation* OleVariant::Automation() const {
   return FAutomation;
 }
 
-OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const {
+namespace {
+bool SameSpelling(const UnicodeString& a, const UnicodeString& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+}  // namespace
+
+// The numbers one name had in the last few member tables it was looked up
+// in. A number holds only while its table still spells the name there, so
+// a table that changes or goes (and another at its address) is asked anew.
+struct TNameIds {
+  struct TEntry {
+    const std::vector<UnicodeString>* Table = nullptr;
+    DISPID Id = 0;
+  } Entries[4];
+  unsigned Next = 0;
+  bool Find(const std::vector<UnicodeString>* Table, const UnicodeString& Name, DISPID& Id) const {
+    for (const TEntry& e : Entries)
+      if (e.Table == Table && e.Id >= 1 && static_cast<size_t>(e.Id) <= Table->size() &&
+          SameSpelling((*Table)[static_cast<size_t>(e.Id - 1)], Name)) {
+        Id = e.Id;
+        return true;
+      }
+    return false;
+  }
+  void Remember(const std::vector<UnicodeString>* Table, DISPID Id) { Entries[Next++ % 4] = {Table, Id}; }
+};
+
+OleVariant OleVariant::Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args, TNameIds* Ids) const {
   if (!FObject) throw EOleError(u"Variant does not reference an automation object (member '" + Name + u"')");
   DISPID id = 0;
-  if (FObject->GetIDsOfNames(Name, &id) != S_OK)
-    throw EOleError(u"Method '" + Name + u"' not supported by automation object");
+  // The platform's own objects answer by their tables: a number found
+  // before for this name in this table is the one GetIDsOfNames gives.
+  const std::vector<UnicodeString>* table = Ids && Automation() && FOwn ? &FOwn->Members() : nullptr;
+  if (!table || !Ids->Find(table, Name, id)) {
+    if (FObject->GetIDsOfNames(Name, &id) != S_OK)
+      throw EOleError(u"Method '" + Name + u"' not supported by automation object");
+    if (table) Ids->Remember(table, id);
+  }
   OleVariant result;
   HRESULT hr;
   UnicodeString text;
@@ -85,39 +118,46 @@ namespace {
 struct TNamePlace {
   const char16_t* Array = nullptr;
   const UnicodeString* Text = nullptr;
+  TNameIds* Ids = nullptr;
 };
 constexpr size_t kNamePlaces = 128, kMostNames = 4096;
 thread_local TNamePlace tNamePlaces[kNamePlaces];
-thread_local std::unordered_set<UnicodeString> tNames;
+thread_local std::unordered_map<UnicodeString, TNameIds> tNames;
 
-// The text of a name in an array of Size characters, terminated within.
-const UnicodeString& NameText(const char16_t* Name, size_t Size, UnicodeString& Spare) {
+// The text of a name in an array of Size characters, terminated within,
+// and (unless there are too many names) the numbers it had.
+const UnicodeString& NameText(const char16_t* Name, size_t Size, UnicodeString& Spare, TNameIds*& Ids) {
   const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(Name) >> 1) * 0x9E3779B97F4A7C15ULL;
   TNamePlace& place = tNamePlaces[(h >> 40) % kNamePlaces];
   // The remembered text, terminator included, must still fit and be there.
   if (place.Array == Name && place.Text->size() < Size && Name[place.Text->size()] == 0 &&
-      std::memcmp(place.Text->data(), Name, place.Text->size() * sizeof(char16_t)) == 0)
+      std::memcmp(place.Text->data(), Name, place.Text->size() * sizeof(char16_t)) == 0) {
+    Ids = place.Ids;
     return *place.Text;
+  }
   const size_t n = static_cast<size_t>(std::find(Name, Name + Size, char16_t(0)) - Name);
   Spare.assign(Name, n);
+  Ids = nullptr;
   auto it = tNames.find(Spare);
   if (it == tNames.end()) {
     if (tNames.size() >= kMostNames) return Spare;
-    it = tNames.insert(Spare).first;
+    it = tNames.try_emplace(Spare).first;
   }
-  place = {Name, &*it};
-  return *it;
+  place = {Name, &it->first, &it->second};
+  Ids = place.Ids;
+  return it->first;
 }
 }  // namespace
 
 OleVariant OleVariant::InvokeArray(const char16_t* Name, std::size_t Size, WORD Flags, const TOleArgs* Args,
                                    const OleVariant* Value) const {
   UnicodeString spare;
-  const UnicodeString& name = NameText(Name, Size, spare);
-  if (!Value) return Invoke(name, Flags, Args ? *Args : NoArgs());
+  TNameIds* ids = nullptr;
+  const UnicodeString& name = NameText(Name, Size, spare, ids);
+  if (!Value) return Invoke(name, Flags, Args ? *Args : NoArgs(), ids);
   TOleArgs one;
   one.push_back(*Value);
-  return Invoke(name, Flags, one);
+  return Invoke(name, Flags, one, ids);
 }
 
 // ---- Factories ------------------------------------------------------------------
@@ -188,10 +228,6 @@ bool SameName(const UnicodeString& a, const UnicodeString& b) {
 }  // namespace
 
 namespace {
-bool SameSpelling(const UnicodeString& a, const UnicodeString& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
 // Names found lately, one place per (table, spelling): the place's answer
 // holds only while the table still has that spelling at that number.
 struct TFoundName {

@@ -33,6 +33,7 @@ class OleVariant;
 class TAutoObject;
 class TOleArgs;
 struct IAutomation;
+struct TNameIds;
 
 
 // A variant argument or result: a plain value or an automation object.
@@ -97,7 +98,8 @@ class OleVariant {
   }
 
  private:
-  OleVariant Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) const;
+  // Ids, when given, remembers the numbers Name had in member tables.
+  OleVariant Invoke(const UnicodeString& Name, WORD Flags, const TOleArgs& Args, TNameIds* Ids = nullptr) const;
   // Invoke with the name in an array of Size characters (a terminator
   // within), and Args, or the one argument Value, or none.
   OleVariant InvokeArray(const char16_t* Name, std::size_t Size, WORD Flags, const TOleArgs* Args,
@@ -248,6 +250,8 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
   // returns (OleVariant).
   HRESULT Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVariant* Result);
   UnicodeString ErrorText() override { return FError; }
+  // The member table GetIDsOfNames numbers.
+  const std::vector<UnicodeString>& Members() const { return MemberNames(); }
 
  protected:
   // The members this object answers, by name (case is ignored).

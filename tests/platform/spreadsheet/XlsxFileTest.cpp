@@ -310,35 +310,21 @@ TEST(XlsxFile, PartsTheModelCannotCarryImportButRefuseToSave) {
 // reads, but neither Save nor SaveAs writes it, and the file stays as it was.
 TEST(XlsxFile, EachPartTheModelCannotCarryRefusesToSave) {
   const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  // The one-cell workbook with one more part.
+  auto with = [&](const char* Name, const std::string& Body) {
+    auto p = WorkbookParts(cell);
+    p[Name] = Body;
+    return p;
+  };
   struct Case {
     const char* Part;
     std::map<std::string, std::string> Parts;
   } cases[] = {
-      {"chart", [&] {
-         auto p = WorkbookParts(cell);
-         p["xl/charts/chart1.xml"] = "<chartSpace/>";
-         return p;
-       }()},
-      {"chart", [&] {
-         auto p = WorkbookParts(cell);
-         p["xl/chartsheets/sheet1.xml"] = "<chartsheet/>";
-         return p;
-       }()},
-      {"pivot table", [&] {
-         auto p = WorkbookParts(cell);
-         p["xl/pivotTables/pivotTable1.xml"] = "<pivotTableDefinition/>";
-         return p;
-       }()},
-      {"pivot table", [&] {
-         auto p = WorkbookParts(cell);
-         p["xl/pivotCache/pivotCacheDefinition1.xml"] = "<pivotCacheDefinition/>";
-         return p;
-       }()},
-      {"macros", [&] {
-         auto p = WorkbookParts(cell);
-         p["xl/vbaProject.bin"] = std::string("\xD0\xCF\x11\xE0 not really a project", 30);
-         return p;
-       }()},
+      {"chart", with("xl/charts/chart1.xml", "<chartSpace/>")},
+      {"chart", with("xl/chartsheets/sheet1.xml", "<chartsheet/>")},
+      {"pivot table", with("xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>")},
+      {"pivot table", with("xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>")},
+      {"macros", with("xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0 not really a project"))},
       {"conditional format",
        WorkbookParts(cell, "",
                      R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" priority="1"/></conditionalFormatting>)")},
