@@ -2,9 +2,10 @@
 // maximised, for a report of a 100,000-row sheet on the PDF printer: from a
 // click on btnNext (mouse down and up on the tool bar) until the page panel
 // is painted, at the first, middle and last page. In the same run the same
-// page alone is drawn by DrawPage into a bitmap of the panel's size
-// ("drawpage"): "ratio" is the switch's median over DrawPage's (goal <= 1.3;
-// the difference is the preview's metafile, bitmap and window work).
+// page alone is drawn by DrawPage into a device bitmap of the panel's size,
+// made once as the preview's own ("drawpage"): "ratio" is the switch's
+// median over DrawPage's (goal <= 1.3; the difference is the preview's
+// metafile, bitmap and window work).
 
 #include <benchmark/benchmark.h>
 
@@ -104,8 +105,16 @@ void BM_PageSwitch(benchmark::State& state) {
   velt::TPagePaint* panel = w->GetPaintBox();
   TToolButton* next = w->btnNext;
   const TPoint at(next->GetLeft() + next->GetWidth() / 2, next->GetTop() + next->GetHeight() / 2);
-  TBitmap image;
-  image.SetSize(panel->GetClientWidth(), panel->GetClientHeight());
+  // The image: a device bitmap of the panel's size, as the preview's own,
+  // made once and kept, as the preview keeps its own.
+  const int iw = panel->GetClientWidth(), ih = panel->GetClientHeight();
+  HDC screen = GetDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(screen, iw, ih);
+  HDC memory = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bits);
+  TCanvas image;
+  image.SetHandle(memory);
   std::vector<double> switches, draws;
   for (auto _ : state) {
     w->SetPageNo(target - 1);
@@ -122,12 +131,16 @@ void BM_PageSwitch(benchmark::State& state) {
     sheet = TRect(sheet.Left + px(m->GetLeft()), sheet.Top + px(m->GetTop()), sheet.Right - px(m->GetRight()),
                   sheet.Bottom - px(m->GetBottom()));
     draws.push_back(Micros([&] {
-      image.GetCanvas()->GetBrush()->SetColor(clWhite);
-      image.GetCanvas()->FillRect(TRect(0, 0, image.GetWidth(), image.GetHeight()));
+      image.GetBrush()->SetColor(clWhite);
+      image.FillRect(TRect(0, 0, iw, ih));
       p.Print->ScaleX = p.Print->ScaleY = w->Scale;
-      p.Print->DrawPage(target, image.GetCanvas(), sheet);
+      p.Print->DrawPage(target, &image, sheet);
     }));
   }
+  image.SetHandle(nullptr);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bits);
   state.counters["pages"] = count;
   state.counters["page"] = target;
   state.counters["switch_median_us"] = Quantile(switches, 0.5);

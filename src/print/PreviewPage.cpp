@@ -136,6 +136,34 @@ void TPagePaint::Paint() {
   DeleteDC(memory);
 }
 
+// A paint of the whole client area (a new page, a new scale) goes straight
+// onto the window: the page's bitmap already holds every pixel, so the
+// window's own paint buffer would only copy them twice more. A paint of a
+// part (a scrolled strip) keeps to that part as usual.
+bool TPagePaint::PaintWhole(TMessage& Message) {
+  if (!HandleAllocated()) return false;
+  HWND wnd = GetHandle();
+  const TRect client = GetClientRect();
+  TRect update;
+  if (client.IsEmpty() || !GetUpdateRect(wnd, &update, FALSE_)) return false;
+  if (update.Left > client.Left || update.Top > client.Top || update.Right < client.Right ||
+      update.Bottom < client.Bottom)
+    return false;
+  ValidateRect(wnd, nullptr);
+  HDC dc = GetDC(wnd);
+  if (!dc) return false;
+  Message.WParam = reinterpret_cast<WPARAM>(dc);
+  try {
+    TCustomPanel::Dispatch(Message);
+  } catch (...) {
+    ReleaseDC(wnd, dc);
+    throw;
+  }
+  ReleaseDC(wnd, dc);
+  Message.Result = 0;
+  return true;
+}
+
 void TPagePaint::FreeBuffer() {
   if (FBuffer) DeleteObject(FBuffer);
   FBuffer = nullptr;
@@ -210,6 +238,9 @@ void TPagePaint::Dispatch(TMessage& Message) {
       // The page covers the whole client area.
       Message.Result = 1;
       return;
+    case WM_PAINT:
+      if (!Message.WParam && PaintWhole(Message)) return;
+      break;
     default: break;
   }
   TCustomPanel::Dispatch(Message);

@@ -67,6 +67,7 @@ class TPagePaint : public plat::TCustomPanel {
   void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
 
  private:
+  bool PaintWhole(plat::TMessage& Message);
   friend class TfrmVeltPreview;
   int FOffx = 0, FOffy = 0;
   TfrmVeltPreview* FPreview = nullptr;

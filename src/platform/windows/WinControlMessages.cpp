@@ -201,6 +201,10 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
   std::vector<TControl*> list(it, FControls.end());
   for (TControl* c : list) {
     if (!c->FVisible) continue;
+    // A control outside what is being painted (the update region, the
+    // clip) is left alone.
+    const RECT area(c->FLeft, c->FTop, c->FLeft + c->FWidth, c->FTop + c->FHeight);
+    if (!RectVisible(DC, &area)) continue;
     int saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, c->FLeft, c->FTop, nullptr);
     IntersectClipRect(DC, 0, 0, c->FWidth, c->FHeight);
