@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PdfPrinterSetup.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
 #include "platform/gdi/Gdi.h"
@@ -45,14 +46,7 @@ struct Preview {
     HeadlessHost::Use();
     ResetWindowSystem();
     GdiSetDisplayInfo(1280, 1024, 96);
-    TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Dpi = 600;
-    d.MarginMM10 = 50;
-    SetPrinterDevices({d});
-    const auto folder = std::filesystem::temp_directory_path() / ("velt_preview_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    SetPrintFolder(Utf8ToUnicode(folder.string()));
+    velt::bench::InstallPdfPrinter("preview", 50);
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 800, 600);
     Grid = new TVeltGrid(Form);

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PdfPrinterSetup.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -34,14 +36,7 @@ struct Sheet {
   Sheet() {
     HeadlessHost::Use();
     ResetWindowSystem();
-    Folder = std::filesystem::temp_directory_path() / ("velt_flow_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Folder);
-    TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Dpi = 600;
-    d.MarginMM10 = 50;
-    SetPrinterDevices({d});
-    SetPrintFolder(Utf8ToUnicode(Folder.string()));
+    Folder = velt::bench::InstallPdfPrinter("flow", 50);
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 800, 600);
     Grid = new TVeltGrid(Form);

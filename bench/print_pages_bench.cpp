@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "PdfPrinterSetup.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -33,14 +34,7 @@ namespace {
 
 constexpr int kRows = 40, kCols = 50, kRowH = 24, kColW = 13;
 
-std::string Folder() {
-  static std::string f = [] {
-    auto p = std::filesystem::temp_directory_path() / ("velt_page_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p.string();
-  }();
-  return f;
-}
+std::string Folder;  // where the printer writes its jobs
 
 struct Report {
   TForm* Form = nullptr;
@@ -50,11 +44,7 @@ struct Report {
   Report(int Rows, bool Dense) {
     HeadlessHost::Use();
     ResetWindowSystem();
-    TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Dpi = 600;
-    SetPrinterDevices({d});
-    SetPrintFolder(Utf8ToUnicode(Folder()));
+    Folder = velt::bench::InstallPdfPrinter("page").string();
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 800, 600);
     Grid = new TVeltGrid(Form);
@@ -167,7 +157,7 @@ double Seconds(const std::function<void()>& F, int Times) {
 
 void BM_DensePage(benchmark::State& state) {
   Report& r = Dense();
-  const std::string peerFile = Folder() + "/peer.pdf";
+  const std::string peerFile = Folder + "/peer.pdf";
   double ours = 0, peer = 0;
   int n = 0;
   for (auto _ : state) {
