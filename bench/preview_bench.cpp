@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "PdfPrinterSetup.h"
+#include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
 #include "platform/gdi/Gdi.h"
@@ -36,10 +36,7 @@ namespace {
 
 constexpr int kRows = 100000, kCols = 12;
 
-struct Preview {
-  TForm* Form = nullptr;
-  TVeltGrid* Grid = nullptr;
-  TVeltPrint* Print = nullptr;
+struct Preview : velt::bench::TReportBenchForm {
   TfrmVeltPreview* Window = nullptr;
 
   Preview() {
@@ -47,23 +44,15 @@ struct Preview {
     ResetWindowSystem();
     GdiSetDisplayInfo(1280, 1024, 96);
     velt::bench::InstallPdfPrinter("preview", 50);
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->BeginUpdate();
-    Grid->SetRows(kRows);
-    Grid->SetCols(kCols);
-    for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, 60);
-    for (int r = 0; r < kRows; ++r) {
-      Grid->Cells(r, 0)->SetText(u"row " + IntToStr(r + 1));
-      Grid->Cells(r, 1 + r % (kCols - 1))->SetText(IntToStr(r * 37 % 1000));
-    }
-    Grid->EndUpdate();
-    Form->Show();
-    HeadlessHost::RunUntilIdle();
-    Print = new TVeltPrint(Form);
-    Print->SetVeltGrid(Grid);
+    Build([](TVeltGrid& G) {
+      G.SetRows(kRows);
+      G.SetCols(kCols);
+      for (int c = 0; c < kCols; ++c) G.SetColWidth(c, 60);
+      for (int r = 0; r < kRows; ++r) {
+        G.Cells(r, 0)->SetText(u"row " + IntToStr(r + 1));
+        G.Cells(r, 1 + r % (kCols - 1))->SetText(IntToStr(r * 37 % 1000));
+      }
+    });
     Print->GetPageHeader()->SetLeftText(u"Page [PAGE#] of [TOTALPAGES]");
     Print->SetModalPreview(false);
     Print->ShowReport();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "ReportBenchForm.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/printers/Printers.h"
@@ -24,31 +25,18 @@ using velt::TVeltPrint;
 
 namespace {
 
-struct Report {
-  TForm* Form = nullptr;
-  TVeltGrid* Grid = nullptr;
-  TVeltPrint* Print = nullptr;
-
+struct Report : velt::bench::TReportBenchForm {
   Report(int Rows, int Cols) {
     HeadlessHost::Use();
     ResetWindowSystem();
     ReloadPrinterDevices("127.0.0.1:1");
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->BeginUpdate();
-    Grid->SetRows(Rows);
-    Grid->SetCols(Cols);
-    Grid->EndUpdate();
-    Form->Show();
-    HeadlessHost::RunUntilIdle();
-    Print = new TVeltPrint(Form);
-    Print->SetVeltGrid(Grid);
+    Build([&](TVeltGrid& G) {
+      G.SetRows(Rows);
+      G.SetCols(Cols);
+    });
   }
   ~Report() {
-    delete Form;
-    HeadlessHost::RunUntilIdle();
+    Close();
     ResetWindowSystem();
   }
 };

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PdfPrinterSetup.h"
+#include "ReportBenchForm.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -27,38 +27,26 @@ namespace {
 
 constexpr int kRows = 100000, kCols = 12, kPages = 100;
 
-struct Sheet {
-  TForm* Form = nullptr;
-  TVeltGrid* Grid = nullptr;
-  TVeltPrint* Print = nullptr;
+struct Sheet : velt::bench::TReportBenchForm {
   std::filesystem::path Folder;
 
   Sheet() {
     HeadlessHost::Use();
     ResetWindowSystem();
     Folder = velt::bench::InstallPdfPrinter("flow", 50);
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->BeginUpdate();
-    Grid->SetRows(kRows);
-    Grid->SetCols(kCols);
-    for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, 56);
-    Grid->SetDefaultRowHeight(22);
-    for (int r = 0; r < kRows; r += 3) Grid->Cells(r, r % kCols)->SetText(IntToStr(r));
-    Grid->EndUpdate();
-    Form->Show();
-    HeadlessHost::RunUntilIdle();
-    Print = new TVeltPrint(Form);
-    Print->SetVeltGrid(Grid);
+    Build([](TVeltGrid& G) {
+      G.SetRows(kRows);
+      G.SetCols(kCols);
+      for (int c = 0; c < kCols; ++c) G.SetColWidth(c, 56);
+      G.SetDefaultRowHeight(22);
+      for (int r = 0; r < kRows; r += 3) G.Cells(r, r % kCols)->SetText(IntToStr(r));
+    });
     Print->GetPageHeader()->SetRightText(u"[PAGE#] / [TOTALPAGES]");
     Print->SetPageNumbers(u"1-" + IntToStr(kPages));
     Print->SetDocumentName(u"flow");
   }
   ~Sheet() {
-    delete Form;
-    HeadlessHost::RunUntilIdle();
+    Close();
     ResetWindowSystem();
     SetPrintFolder(u"");
     std::filesystem::remove_all(Folder);

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "PdfPrinterSetup.h"
+#include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -36,47 +36,34 @@ constexpr int kRows = 40, kCols = 50, kRowH = 24, kColW = 13;
 
 std::string Folder;  // where the printer writes its jobs
 
-struct Report {
-  TForm* Form = nullptr;
-  TVeltGrid* Grid = nullptr;
-  TVeltPrint* Print = nullptr;
-
+struct Report : velt::bench::TReportBenchForm {
   Report(int Rows, bool Dense) {
     HeadlessHost::Use();
     ResetWindowSystem();
     Folder = velt::bench::InstallPdfPrinter("page").string();
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 800, 600);
-    Grid = new TVeltGrid(Form);
-    Grid->SetParent(Form);
-    Grid->BeginUpdate();
-    Grid->SetRows(Rows);
-    Grid->SetCols(kCols);
-    for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, kColW);
-    Grid->SetDefaultRowHeight(kRowH);
-    if (Dense)
-      for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-          TCellInfo* cell = Grid->Cells(r, c);
-          cell->SetText(IntToStr((r * 7 + c * 13) % 100));
-          if ((r + c) % 5 == 0) {
-            cell->SetLeftFrame(true), cell->SetTopFrame(true);
-            cell->SetLeftFrameWidth(2), cell->SetTopFrameWidth(2);
+    Build([&](TVeltGrid& G) {
+      G.SetRows(Rows);
+      G.SetCols(kCols);
+      for (int c = 0; c < kCols; ++c) G.SetColWidth(c, kColW);
+      G.SetDefaultRowHeight(kRowH);
+      if (Dense)
+        for (int r = 0; r < kRows; ++r)
+          for (int c = 0; c < kCols; ++c) {
+            TCellInfo* cell = G.Cells(r, c);
+            cell->SetText(IntToStr((r * 7 + c * 13) % 100));
+            if ((r + c) % 5 == 0) {
+              cell->SetLeftFrame(true), cell->SetTopFrame(true);
+              cell->SetLeftFrameWidth(2), cell->SetTopFrameWidth(2);
+            }
           }
-        }
-    else
-      for (int r = 0; r < Rows; r += 1)
-        Grid->Cells(r, r % kCols)->SetText(IntToStr(r));
-    Grid->EndUpdate();
-    Form->Show();
-    HeadlessHost::RunUntilIdle();
-    Print = new TVeltPrint(Form);
-    Print->SetVeltGrid(Grid);
+      else
+        for (int r = 0; r < Rows; r += 1)
+          G.Cells(r, r % kCols)->SetText(IntToStr(r));
+    });
     Print->GetPageMargins()->SetLeft(10), Print->GetPageMargins()->SetRight(10);
   }
   ~Report() {
-    delete Form;
-    HeadlessHost::RunUntilIdle();
+    Close();
     ResetWindowSystem();
   }
   // Pages First..Last into one job.
