@@ -116,4 +116,16 @@ constexpr plat::COLORREF kBlack = plat::RGB(0, 0, 0);
 constexpr plat::COLORREF kRed = plat::RGB(255, 0, 0);
 constexpr plat::COLORREF kBlue = plat::RGB(0, 0, 255);
 
+// The picture size that reads Windows metafile bytes made from M back at
+// M's own frame.
+inline plat::METAFILEPICT FramePict(plat::HENHMETAFILE M) {
+  plat::ENHMETAHEADER h;
+  plat::GetEnhMetaFileHeader(M, sizeof h, &h);
+  plat::METAFILEPICT pict;
+  pict.mm = plat::MM_ANISOTROPIC;
+  pict.xExt = h.rclFrame.Right - h.rclFrame.Left;
+  pict.yExt = h.rclFrame.Bottom - h.rclFrame.Top;
+  return pict;
+}
+
 }  // namespace gditest

@@ -85,12 +85,7 @@ HENHMETAFILE ThroughWmf(HENHMETAFILE M) {
   std::vector<BYTE> wmf(GetWinMetaFileBits(M, 0, nullptr, MM_ANISOTROPIC, nullptr));
   if (wmf.empty()) return nullptr;
   GetWinMetaFileBits(M, UINT(wmf.size()), wmf.data(), MM_ANISOTROPIC, nullptr);
-  ENHMETAHEADER h;
-  GetEnhMetaFileHeader(M, sizeof h, &h);
-  METAFILEPICT pict;
-  pict.mm = MM_ANISOTROPIC;
-  pict.xExt = h.rclFrame.Right - h.rclFrame.Left;
-  pict.yExt = h.rclFrame.Bottom - h.rclFrame.Top;
+  const METAFILEPICT pict = FramePict(M);
   return SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, &pict);
 }
 

@@ -223,11 +223,7 @@ TEST(MetafileFiles, WindowsMetafileRecordsBothWays) {
   std::vector<BYTE> wmf(GetWinMetaFileBits(m, 0, nullptr, MM_ANISOTROPIC, nullptr));
   ASSERT_GT(wmf.size(), 18u);
   ASSERT_EQ(GetWinMetaFileBits(m, UINT(wmf.size()), wmf.data(), MM_ANISOTROPIC, nullptr), wmf.size());
-  ENHMETAHEADER h;
-  GetEnhMetaFileHeader(m, sizeof h, &h);
-  METAFILEPICT pict;
-  pict.xExt = h.rclFrame.Right - h.rclFrame.Left;
-  pict.yExt = h.rclFrame.Bottom - h.rclFrame.Top;
+  METAFILEPICT pict = FramePict(m);
   HENHMETAFILE back = SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, &pict);
   ASSERT_NE(back, nullptr);
   ImageDC one(60, 40), two(60, 40);

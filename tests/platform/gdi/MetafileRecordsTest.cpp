@@ -272,11 +272,7 @@ TEST(MetafileRecords, WindowsMetafilesAreWrittenAsRecordsThatDrawTheSame) {
   for (uint16_t fn : {0x0A32, 0x041B, 0x0418, 0x0213, 0x02FB, 0x02FA, 0x02FC, 0x0416, 0x0000})
     EXPECT_GE(count[fn], 1) << std::hex << fn;
   EXPECT_EQ(count[0x0F43], 1) << "only the bitmap is a bitmap";
-  ENHMETAHEADER h;
-  GetEnhMetaFileHeader(m, sizeof h, &h);
-  METAFILEPICT pict;
-  pict.xExt = h.rclFrame.Right - h.rclFrame.Left;
-  pict.yExt = h.rclFrame.Bottom - h.rclFrame.Top;
+  METAFILEPICT pict = FramePict(m);
   HENHMETAFILE back = SetWinMetaFileBits(UINT(wmf.size()), wmf.data(), nullptr, &pict);
   ASSERT_NE(back, nullptr);
   for (const RECT& place : {RECT(0, 0, 200, 100), RECT(0, 0, 400, 200)}) {
