@@ -300,41 +300,67 @@ void CompressStream(TStream* Stream) {
   Stream->CopyFrom(Temp.File.get(), Temp.File->GetSize());
 }
 
+namespace {
+
+// Inflates exactly Size bytes from Z into Out; more or fewer raise.
+void InflateExactly(TDecompressionStream& Z, TStream* Out, Int64 Size) {
+  std::vector<char> Chunk(ZlibBufferSize);
+  for (Int64 Left = Size; Left > 0;) {
+    int Piece = static_cast<int>(std::min<Int64>(Left, ZlibBufferSize));
+    int Got = Z.Read(Chunk.data(), Piece);
+    if (Got < Piece) throw EDecompressionError(ZlibFailure);  // fewer than S bytes
+    Out->WriteBuffer(Chunk.data(), Got);
+    Left -= Got;
+  }
+  // Exactly S: the zlib data must end here. A bomb stops one byte past S.
+  char Extra;
+  if (Z.Read(&Extra, 1) != 0 || !Z.GetEndOfData()) throw EDecompressionError(ZlibFailure);
+}
+
+// A stream in memory inflates in place: its packed bytes are set aside,
+// the stream is sized once for the S bytes it is to hold, and the packed
+// bytes come back when the data fails.
+void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
+  plat::TMemoryStream Packed;
+  Packed.SetCapacity(Stream->GetSize());
+  Stream->SetPosition(0);
+  Packed.CopyFrom(Stream, Stream->GetSize());
+  Packed.SetPosition(4);
+  try {
+    Stream->SetSize(0);
+    Stream->SetPosition(0);
+    Stream->SetCapacity(Size);
+    TDecompressionStream Z(&Packed);
+    InflateExactly(Z, Stream, Size);
+  } catch (...) {
+    Stream->Clear();
+    Packed.SaveToStream(Stream);
+    throw;
+  }
+  Stream->SetPosition(0);
+}
+
+}  // namespace
+
 void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
   Stream->SetPosition(0);
   std::int32_t Size = Stream->ReadValue<std::int32_t>();
   Int64 Packed = Stream->GetSize() - 4;
   if (Size < 0 || Size > DeflateMaxRatio * Packed || Size > MaxSize) throw EDecompressionError(ZlibFailure);
-  // The bytes wait in a temporary file, or for a stream in memory in
-  // memory: it grows with what inflates, never to S ahead of the data.
-  std::unique_ptr<TTempFile> Temp;
-  std::unique_ptr<plat::TMemoryStream> Memory;
-  TStream* Out;
-  if (dynamic_cast<plat::TMemoryStream*>(Stream)) {
-    Memory = std::make_unique<plat::TMemoryStream>();
-    Out = Memory.get();
-  } else {
-    Temp = std::make_unique<TTempFile>();
-    Out = Temp->File.get();
+  if (auto* Memory = dynamic_cast<plat::TMemoryStream*>(Stream)) {
+    DecompressMemoryStream(Memory, Size);
+    return;
   }
+  // Other streams unpack through a temporary file.
+  TTempFile Temp;
   {
     TDecompressionStream Z(Stream);
-    std::vector<char> Chunk(ZlibBufferSize);
-    for (Int64 Left = Size; Left > 0;) {
-      int Piece = static_cast<int>(std::min<Int64>(Left, ZlibBufferSize));
-      int Got = Z.Read(Chunk.data(), Piece);
-      if (Got < Piece) throw EDecompressionError(ZlibFailure);  // fewer than S bytes
-      Out->WriteBuffer(Chunk.data(), Got);
-      Left -= Got;
-    }
-    // Exactly S: the zlib data must end here.
-    char Extra;
-    if (Z.Read(&Extra, 1) != 0 || !Z.GetEndOfData()) throw EDecompressionError(ZlibFailure);
+    InflateExactly(Z, Temp.File.get(), Size);
   }
   Stream->SetSize(0);
   Stream->SetPosition(0);
-  Out->SetPosition(0);
-  if (Size > 0) Stream->CopyFrom(Out, Size);
+  Temp.File->SetPosition(0);
+  if (Size > 0) Stream->CopyFrom(Temp.File.get(), Size);
   Stream->SetPosition(0);
 }
 

@@ -148,7 +148,9 @@ void CompressStream(plat::TStream* Stream);
 // EDecompressionError, leaving Stream as it was, when S is negative, beyond
 // deflate's ceiling for the bytes present or beyond MaxSize, or when the
 // data is damaged, or does not inflate to exactly S bytes; fewer than 4
-// bytes raise EReadError. Nothing of size S is allocated up front.
+// bytes raise EReadError. A stream in memory is sized for S once S passed
+// these checks; inflating stops at S + 1 bytes, so a bomb costs no more than
+// inflating S bytes.
 void DecompressStream(plat::TStream* Stream, std::int64_t MaxSize = std::int64_t{1} << 31);
 
 }  // namespace velt

@@ -289,6 +289,9 @@ TEST(ZlibWholeStreams, LyingSizesAndBombsRaiseAndLeaveTheStream) {
   Put(Ok, With(50000000, Bomb));
   DecompressStream(&Ok, 60000000);
   EXPECT_EQ(Ok.GetSize(), 50000000);
+  EXPECT_EQ(Contents(Ok), Zeros);
+  // The stream was sized once for the size it claimed, not grown past it.
+  EXPECT_LT(Ok.GetCapacity(), 50000000 + 8192);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
 TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+  if (NewCapacity < FSize) NewCapacity = FSize;  // the bytes held stay
   if (NewCapacity > 0 && NewCapacity != FSize) {
     if (NewCapacity > kMaxMemoryStreamSize)
       throw EStreamError(u"Out of memory while expanding memory stream");
@@ -106,20 +107,27 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   FCapacity = NewCapacity;
 }
 
+void TMemoryStream::Grow(Int64 Needed) {
+  // Half again what is held: a stream written piece by piece costs time in
+  // proportion to its size, not to its size squared.
+  Int64 Wanted = FCapacity + FCapacity / 2;
+  SetCapacity(std::max(Needed, std::min(Wanted, kMaxMemoryStreamSize)));
+}
+
 void TMemoryStream::SetSize(Int64 NewSize) {
   if (NewSize < 0) throw EStreamError(u"Invalid stream size");
   Int64 oldPosition = FPosition;
   Int64 oldSize = FSize;
-  if (NewSize > FCapacity) SetCapacity(NewSize);
+  if (NewSize > FCapacity) Grow(NewSize);
   if (NewSize > oldSize) std::memset(FMemory + oldSize, 0, static_cast<std::size_t>(NewSize - oldSize));
   FSize = NewSize;
   if (oldPosition > NewSize) Seek(0, soEnd);
 }
 
 void TMemoryStream::Clear() {
-  SetCapacity(0);
   FSize = 0;
   FPosition = 0;
+  SetCapacity(0);
 }
 
 int TMemoryStream::Read(void* Buffer, int Count) {
@@ -137,7 +145,7 @@ int TMemoryStream::Write(const void* Buffer, int Count) {
   if (FPosition > std::numeric_limits<Int64>::max() - Count) return 0;
   Int64 end = FPosition + Count;
   if (end > FSize) {
-    if (end > FCapacity) SetCapacity(end);
+    if (end > FCapacity) Grow(end);
     // A gap between the old end and the position reads as zeros.
     if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
     FSize = end;

@@ -90,6 +90,9 @@ class TMemoryStream : public TStream {
   void* Memory() const { return FMemory; }
   void* GetMemory() const { return FMemory; }
   Int64 GetCapacity() const { return FCapacity; }
+  // Sets aside room for NewCapacity bytes (never less than the size), so
+  // that a stream of known size is written without moving its bytes.
+  void SetCapacity(Int64 NewCapacity);
 
   void Clear();
   // Replaces the content by the whole of Stream (read from its start).
@@ -103,7 +106,7 @@ class TMemoryStream : public TStream {
   Int64 StoredSize() const { return FSize; }
 
  private:
-  void SetCapacity(Int64 NewCapacity);
+  void Grow(Int64 Needed);
 
   unsigned char* FMemory = nullptr;
   Int64 FSize = 0;

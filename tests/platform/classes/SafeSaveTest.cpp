@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,6 +90,91 @@ TEST_F(SafeSaveTest, AnUnwritableFolderRaisesAndLeavesTheOldFile) {
   EXPECT_FALSE(Called);
   EXPECT_EQ(ReadAll(Target()), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"doc.vgd"});
+}
+
+TEST_F(SafeSaveTest, TheReplacedFileKeepsItsPermissions) {
+  mode_t Umask = ::umask(022);
+  for (mode_t Mode : {0600, 0640, 0444, 0755, 0664}) {
+    WriteAll(Target(), "old");
+    ASSERT_EQ(::chmod(Target().c_str(), Mode), 0);
+    SafeSaveToFile(Utf8ToUnicode(Target()), [](TStream* S) { WriteText(S, "new"); });
+    struct stat St;
+    ASSERT_EQ(::stat(Target().c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, Mode) << std::oct << Mode;
+    EXPECT_EQ(St.st_uid, ::geteuid());
+    EXPECT_EQ(ReadAll(Target()), "new");
+    ::chmod(Target().c_str(), 0600);
+  }
+  // A new file takes the process's defaults.
+  ::unlink(Target().c_str());
+  SafeSaveToFile(Utf8ToUnicode(Target()), [](TStream* S) { WriteText(S, "first"); });
+  struct stat St;
+  ASSERT_EQ(::stat(Target().c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0644u);
+  ::umask(Umask);
+}
+
+TEST_F(SafeSaveTest, ASymbolicLinkIsFollowedAndStaysALink) {
+  ASSERT_EQ(::mkdir((Dir + "/real").c_str(), 0700), 0);
+  struct TCase {
+    const char* Name;
+    std::string LinkText;  // what the link holds
+    std::string File;      // the file it names, from the test folder
+  };
+  std::vector<TCase> Cases = {
+      {"relative", "real/doc.vgd", "real/doc.vgd"},
+      {"absolute", Dir + "/real/abs.vgd", "real/abs.vgd"},
+      {"dangling", "real/new.vgd", "real/new.vgd"},
+  };
+  for (const TCase& C : Cases) {
+    std::string Link = Dir + "/link.vgd";
+    ::unlink(Link.c_str());
+    if (std::string(C.Name) != "dangling") WriteAll(Dir + "/" + C.File, "old");
+    ASSERT_EQ(::symlink(C.LinkText.c_str(), Link.c_str()), 0) << C.Name;
+    SafeSaveToFile(Utf8ToUnicode(Link), [](TStream* S) { WriteText(S, "through the link"); });
+    struct stat St;
+    ASSERT_EQ(::lstat(Link.c_str(), &St), 0) << C.Name;
+    EXPECT_TRUE(S_ISLNK(St.st_mode)) << C.Name << ": the link was replaced";
+    EXPECT_EQ(ReadAll(Dir + "/" + C.File), "through the link") << C.Name;
+  }
+  // A link to a link, and a loop of links, which raises and writes nothing.
+  std::string Second = Dir + "/second.vgd";
+  ASSERT_EQ(::symlink("link.vgd", Second.c_str()), 0);
+  SafeSaveToFile(Utf8ToUnicode(Second), [](TStream* S) { WriteText(S, "two hops"); });
+  EXPECT_EQ(ReadAll(Dir + "/real/new.vgd"), "two hops");
+  std::string A = Dir + "/a", B = Dir + "/b";
+  ASSERT_EQ(::symlink("b", A.c_str()), 0);
+  ASSERT_EQ(::symlink("a", B.c_str()), 0);
+  bool Called = false;
+  EXPECT_THROW(SafeSaveToFile(Utf8ToUnicode(A), [&](TStream*) { Called = true; }), EFCreateError);
+  EXPECT_FALSE(Called);
+}
+
+TEST_F(SafeSaveTest, TemporariesOfAnInterruptedSaveGoWithTheNextSave) {
+  // A process that ended: its pid is free once it has been waited for.
+  pid_t Gone = ::fork();
+  if (Gone == 0) ::_exit(0);
+  ASSERT_GT(Gone, 0);
+  int Status = 0;
+  ::waitpid(Gone, &Status, 0);
+  std::string G = std::to_string(Gone), Mine = std::to_string(::getpid());
+  std::vector<std::string> Stale = {".doc.vgd." + G + "-0.tmp", ".doc.vgd." + G + "-17.tmp"};
+  // Files that only look alike, and those of a running save, stay.
+  std::vector<std::string> Kept = {".doc.vgd." + Mine + "-99.tmp", ".other.vgd." + G + "-0.tmp",
+                                   ".doc.vgd." + G + "-x.tmp",    "doc.vgd." + G + "-0.tmp",
+                                   ".doc.vgd." + G + ".tmp",      ".doc.vgd." + G + "-0.tmp.keep"};
+  for (const std::string& N : Stale) WriteAll(Dir + "/" + N, "partial");
+  for (const std::string& N : Kept) WriteAll(Dir + "/" + N, "other");
+  SafeSaveToFile(Utf8ToUnicode(Target()), [](TStream* S) { WriteText(S, "new"); });
+  std::vector<std::string> Names = Entries();
+  for (const std::string& N : Stale)
+    EXPECT_EQ(std::count(Names.begin(), Names.end(), N), 0) << N;
+  for (const std::string& N : Kept) {
+    EXPECT_EQ(std::count(Names.begin(), Names.end(), N), 1) << N;
+    EXPECT_EQ(ReadAll(Dir + "/" + N), "other") << N;
+  }
+  EXPECT_EQ(ReadAll(Target()), "new");
+  EXPECT_EQ(Names.size(), Kept.size() + 1);
 }
 
 TEST_F(SafeSaveTest, AMissingFolderRaises) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,58 @@ TEST(TMemoryStreamTest, CapacityGrowsInBlocksOf8KAndNewBytesAreZero) {
   gap.Clear();
   EXPECT_EQ(gap.GetSize(), 0);
   EXPECT_EQ(gap.Memory(), nullptr);
+}
+
+TEST(TMemoryStreamTest, WritingPieceByPieceMovesTheBytesRarely) {
+  // 64 MB in 128 KB pieces: the room grows by half again each time, so it
+  // changes a few dozen times rather than with every piece.
+  TMemoryStream m;
+  std::vector<unsigned char> piece(128 * 1024);
+  int changes = 0;
+  Int64 capacity = 0;
+  for (int i = 0; i < 512; ++i) {
+    std::fill(piece.begin(), piece.end(), static_cast<unsigned char>(i));
+    m.WriteBuffer(piece.data(), static_cast<Int64>(piece.size()));
+    if (m.GetCapacity() != capacity) ++changes, capacity = m.GetCapacity();
+  }
+  EXPECT_LE(changes, 40);
+  ASSERT_EQ(m.GetSize(), Int64{512} * 128 * 1024);
+  auto* bytes = static_cast<unsigned char*>(m.Memory());
+  for (int i = 0; i < 512; ++i) {
+    ASSERT_EQ(bytes[Int64{i} * 128 * 1024], static_cast<unsigned char>(i)) << i;
+    ASSERT_EQ(bytes[Int64{i + 1} * 128 * 1024 - 1], static_cast<unsigned char>(i)) << i;
+  }
+  // Growing by SetSize step by step is no slower.
+  TMemoryStream sized;
+  changes = 0;
+  capacity = 0;
+  for (Int64 n = 4096; n <= Int64{32} << 20; n += 4096) {
+    sized.SetSize(n);
+    if (sized.GetCapacity() != capacity) ++changes, capacity = sized.GetCapacity();
+  }
+  EXPECT_LE(changes, 40);
+
+  // Room set aside up front: the bytes never move while the stream fills it.
+  TMemoryStream reserved;
+  reserved.SetCapacity(1 << 20);
+  void* start = reserved.Memory();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(reserved.GetSize(), 0);
+  for (int i = 0; i < 8; ++i) {
+    std::fill(piece.begin(), piece.end(), static_cast<unsigned char>(i + 1));
+    reserved.WriteBuffer(piece.data(), static_cast<Int64>(piece.size()));
+  }
+  EXPECT_EQ(reserved.Memory(), start);
+  EXPECT_EQ(reserved.GetCapacity(), 1 << 20);
+  // Less room than the bytes held keeps them all.
+  reserved.SetCapacity(10);
+  ASSERT_EQ(reserved.GetSize(), 1 << 20);
+  EXPECT_GE(reserved.GetCapacity(), reserved.GetSize());
+  bytes = static_cast<unsigned char*>(reserved.Memory());
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[(1 << 20) - 1], 8);
+  EXPECT_THROW(reserved.SetCapacity(Int64{1} << 50), EStreamError);
+  EXPECT_EQ(reserved.GetSize(), 1 << 20);
 }
 
 TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
