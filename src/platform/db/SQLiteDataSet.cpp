@@ -468,7 +468,9 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
     FColumns.push_back(C);
   }
   const bool Keyed = !KeyNames.empty() && std::all_of(KeyAt.begin(), KeyAt.end(), [](int K) { return K >= 0; });
-  FUpdatable = Keyed && !FUnidirectional && Source.OneTable;
+  // A file opened read-only (no write permission) takes no edits.
+  const bool FileWritable = Source.OneTable && sqlite3_db_readonly(FDb, Source.Schema.c_str()) == 0;
+  FUpdatable = Keyed && !FUnidirectional && Source.OneTable && FileWritable;
   if (FUpdatable) {
     FKeyColumns = KeyAt;
     FUpdateTable = Utf8ToUnicode(Source.Table);
@@ -555,7 +557,41 @@ void TSQLiteDataSet::InternalClose() {
   for (TField* F : Fields) delete F;
 }
 
-void TSQLiteDataSet::InternalRefresh() { ReadRecords(); }
+void TSQLiteDataSet::InternalRefresh() {
+  // What was read stays when the new reading fails or no longer fits the
+  // fields (the table was replaced by one of other columns).
+  std::vector<TColumn> Columns = FColumns;
+  std::vector<TRecord> Records = std::move(FRecords);
+  std::vector<std::string> KeyNames = FKeyNames;
+  std::vector<int> KeyColumns = FKeyColumns;
+  const bool Hidden = FHiddenKey, Updatable = FUpdatable;
+  const UnicodeString UpdateTable = FUpdateTable;
+  const std::string UpdateSchema = FUpdateSchema;
+  auto Restore = [&] {
+    FUpdateTable = UpdateTable;
+    FUpdateSchema = UpdateSchema;
+    FColumns = std::move(Columns);
+    FRecords = std::move(Records);
+    FKeyNames = std::move(KeyNames);
+    FKeyColumns = std::move(KeyColumns);
+    FHiddenKey = Hidden;
+    FUpdatable = Updatable;
+  };
+  try {
+    ReadRecords();
+  } catch (...) {
+    Restore();
+    throw;
+  }
+  bool Same = FColumns.size() == Columns.size();
+  for (std::size_t I = 0; Same && I < FColumns.size(); ++I)
+    Same = FColumns[I].Name == Columns[I].Name && FColumns[I].Type == Columns[I].Type;
+  if (!Same) {
+    Restore();
+    throw EDatabaseError(u"The columns of '" + (FSQL.empty() ? FTableName : UnicodeString(u"the query")) +
+                         u"' changed: close and open the dataset again");
+  }
+}
 
 Variant TSQLiteDataSet::InternalGetValue(int Index, int FieldIndex) const {
   if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return Variant::MakeNull();
