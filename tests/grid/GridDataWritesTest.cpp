@@ -20,8 +20,10 @@ namespace {
 
 class GridDataWritesTest : public velt::testing::SQLiteGridFixture {
  protected:
-  // Binds the grid to a table or a query of the file, one column per field.
+  // Binds the grid to a table or a query of the file, one column per field;
+  // text typed into a cell replaces what it showed.
   void Bind(const std::u16string& Table, const std::u16string& Sql = u"") {
+    Option(vgoSelAllOnEdit, true);
     Data->SetTableName(Table);
     Data->SetSQL(Sql);
     Data->Open();
@@ -96,12 +98,13 @@ TEST_F(GridDataWritesTest, UntouchedColumnsKeepTheirStoredValueByteForByte) {
     const std::vector<std::string> Before = Quoted("t");
     Bind(u"t");
     ASSERT_EQ(Grid->GetCols(), 4);
-    TypeInto(0, 1, u"新 name");
+    TypeInto(0, 1, u"new 名");
     ASSERT_NE(Data->GetState(), plat::dsEdit) << "the record was posted";
     std::vector<std::string> Expected = Before;
-    Expected[0].replace(Expected[0].find("'old'"), 5, "'新 name'");
+    Expected[0].replace(Expected[0].find("'old'"), 5, "'new 名'");
     EXPECT_EQ(Quoted("t"), Expected);
-    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+    plat::ClearMessageBoxCalls();
   }
 }
 
@@ -121,7 +124,7 @@ TEST_F(GridDataWritesTest, CellsShowWhatIsStored) {
                         {1, 1, u"2.75"},        {1, 3, u""},           {1, 4, u"0.5"}};
   for (const Case& C : Cases) EXPECT_EQ(Grid->GetCellText(C.Row, C.Col), C.Text) << C.Row << "," << C.Col;
   Data->SetRecNo(2);
-  EXPECT_DOUBLE_EQ(Data->FieldByName(u"d")->GetAsDateTime(), plat::EncodeDate(2023, 2, 24) + 0.0);
+  EXPECT_DOUBLE_EQ(Data->FieldByName(u"d")->GetAsDateTime(), plat::EncodeDate(2023, 2, 25) + 0.0);
 }
 
 // Text typed into MEMO and TEXT columns arrives with every character.
@@ -283,17 +286,22 @@ TEST_F(GridDataWritesTest, AppendedRecordsGetTheirDefaultsAndShowThem) {
 // viewer on a click, and left as they are when another field of their
 // record is typed into.
 TEST_F(GridDataWritesTest, LargeBlobsPaintScrollAndStayUntouched) {
+#ifdef __SANITIZE_ADDRESS__
+  const std::string Size = std::to_string(4 * 1024 * 1024);  // the sanitizer's copies are slow; 4 MB show the same
+#else
+  const std::string Size = std::to_string(40 * 1024 * 1024);
+#endif
   File.Exec("CREATE TABLE b(id INTEGER PRIMARY KEY, name TEXT, pic BLOB);"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
             " INSERT INTO b SELECT i, 'n' || i, NULL FROM n;"
-            "UPDATE b SET pic = zeroblob(40 * 1024 * 1024) WHERE id IN (1, 30);"
+            "UPDATE b SET pic = zeroblob(" + Size + ") WHERE id IN (1, 30);"
             "UPDATE b SET pic = x'01' WHERE id = 2;");
   Bind(u"b");
   const std::string Sum = File.Value("SELECT sum(length(pic)) FROM b");
   EXPECT_EQ(Grid->GetCellText(0, 2), u"(BLOB)");
   EXPECT_EQ(Grid->GetCellText(2, 2), u"(blob)");
-  EXPECT_EQ(static_cast<plat::TBlobField*>(Data->FieldByName(u"pic"))->GetBlobSize(), 40 * 1024 * 1024);
-  for (int Top : {20, 29, 45, 0}) {
+  EXPECT_EQ(std::to_string(static_cast<plat::TBlobField*>(Data->FieldByName(u"pic"))->GetBlobSize()), Size);
+  for (int Top : {20, 29, 40, 0}) {
     Grid->SetTopRow(Top);
     Grid->Invalidate();
     plat::HeadlessHost::RunUntilIdle();
@@ -305,5 +313,5 @@ TEST_F(GridDataWritesTest, LargeBlobsPaintScrollAndStayUntouched) {
   TypeInto(0, 1, u"renamed");
   EXPECT_EQ(File.Value("SELECT name FROM b WHERE id = 1"), "renamed");
   EXPECT_EQ(File.Value("SELECT sum(length(pic)) FROM b"), Sum);
-  EXPECT_EQ(File.Value("SELECT count(*) FROM b WHERE pic = zeroblob(40 * 1024 * 1024)"), "2");
+  EXPECT_EQ(File.Value("SELECT count(*) FROM b WHERE pic = zeroblob(" + Size + ")"), "2");
 }

@@ -235,6 +235,16 @@ Variant TBooleanField::Normalize(const Variant& Value) const {
   throw EDatabaseError(u"'" + text + u"' is not a valid boolean value for field '" + GetFieldName() + u"'");
 }
 
+bool TBooleanField::GetAsBoolean() const {
+  const Variant v = GetValue();
+  if (v.IsNull() || v.IsEmpty()) return false;
+  if (!Foreign(v)) return v.AsBoolean();
+  const UnicodeString text = Trim(v.RawString());
+  if (SameText(text, FTrue) || SameText(text, u"true")) return true;
+  double number = 0;
+  return TryStrToFloat(text, number) && number != 0;
+}
+
 UnicodeString TBooleanField::FormatText(bool) const {
   const Variant v = GetValue();
   if (v.IsNull() || v.IsEmpty()) return {};

@@ -245,6 +245,9 @@ class TBooleanField : public TField {
   // "True;False": the texts of true and false, separated by ";".
   const UnicodeString& GetDisplayValues() const { return FDisplayValues; }
   void SetDisplayValues(const UnicodeString& Value);
+  // A stored value that is no boolean (a text) reads true only when it is
+  // the text of true or a non-zero number: reading never raises.
+  bool GetAsBoolean() const override;
 
  protected:
   Variant Normalize(const Variant& Value) const override;

@@ -157,7 +157,7 @@ void PackValue(std::string& Out, sqlite3_stmt* S, int Col) {
 }
 
 // The value at Pos; Pos moves past it.
-TRaw UnpackValue(const std::string& In, std::size_t& Pos) {
+TRaw UnpackValue(std::string_view In, std::size_t& Pos) {
   TRaw R;
   if (Pos >= In.size()) return R;
   R.Kind = static_cast<unsigned char>(In[Pos++]);
@@ -176,20 +176,20 @@ TRaw UnpackValue(const std::string& In, std::size_t& Pos) {
   return R;
 }
 
-TRaw ValueAt(const std::string& In, int Index) {
+TRaw ValueAt(std::string_view In, int Index) {
   std::size_t Pos = 0;
   for (int I = 0; I < Index && Pos < In.size(); ++I) UnpackValue(In, Pos);
   return UnpackValue(In, Pos);
 }
 
 // The packed values of a row, one byte string each (for splicing).
-std::vector<std::string> SplitRow(const std::string& In) {
+std::vector<std::string> SplitRow(std::string_view In) {
   std::vector<std::string> Parts;
   std::size_t Pos = 0;
   while (Pos < In.size()) {
     const std::size_t From = Pos;
     UnpackValue(In, Pos);
-    Parts.push_back(In.substr(From, Pos - From));
+    Parts.emplace_back(In.substr(From, Pos - From));
   }
   return Parts;
 }
@@ -487,11 +487,24 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   }
 }
 
-std::string TSQLiteDataSet::ReadRow(void* Statement) const {
+void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
-  std::string Row;
-  for (const TColumn& C : FColumns) PackValue(Row, S, C.Index);
-  return Row;
+  Record.At = FRows.size();
+  for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
+  Record.Size = FRows.size() - Record.At;
+}
+
+std::string_view TSQLiteDataSet::RowOf(int Index) const {
+  const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
+  return std::string_view(FRows).substr(R.At, R.Size);
+}
+
+void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Row) {
+  // A row written again goes to the end; the old bytes stay unused until
+  // the next reading.
+  Record.At = FRows.size();
+  Record.Size = Row.size();
+  FRows += Row;
 }
 
 std::string TSQLiteDataSet::ReadKey(void* Statement) const {
@@ -514,6 +527,7 @@ void TSQLiteDataSet::ReadRecords() {
     Fail(u"Cannot open " + (FSQL.empty() ? u"table '" + FTableName + u"'" : UnicodeString(u"the query")));
   Describe(St.S, Source);
   FRecords.clear();
+  FRows.clear();
   FNextKey = 1;
   for (;;) {
     int Rc = sqlite3_step(St.S);
@@ -526,7 +540,7 @@ void TSQLiteDataSet::ReadRecords() {
       const std::int64_t N = FNextKey++;
       R.Key.assign(reinterpret_cast<const char*>(&N), sizeof N);
     }
-    R.Row = ReadRow(St.S);
+    ReadRow(St.S, R);
     FRecords.push_back(std::move(R));
   }
 }
@@ -537,6 +551,7 @@ void TSQLiteDataSet::InternalOpen() {
     ReadRecords();
   } catch (...) {
     FRecords.clear();
+    FRows.clear();
     Disconnect();
     throw;
   }
@@ -550,6 +565,8 @@ void TSQLiteDataSet::InternalOpen() {
 
 void TSQLiteDataSet::InternalClose() {
   FRecords.clear();
+  FRows.clear();
+  FRows.shrink_to_fit();
   FColumns.clear();
   Disconnect();
   // The fields follow the next open's columns.
@@ -562,6 +579,7 @@ void TSQLiteDataSet::InternalRefresh() {
   // fields (the table was replaced by one of other columns).
   std::vector<TColumn> Columns = FColumns;
   std::vector<TRecord> Records = std::move(FRecords);
+  std::string Rows = std::move(FRows);
   std::vector<std::string> KeyNames = FKeyNames;
   std::vector<int> KeyColumns = FKeyColumns;
   const bool Hidden = FHiddenKey, Updatable = FUpdatable;
@@ -572,6 +590,7 @@ void TSQLiteDataSet::InternalRefresh() {
     FUpdateSchema = UpdateSchema;
     FColumns = std::move(Columns);
     FRecords = std::move(Records);
+    FRows = std::move(Rows);
     FKeyNames = std::move(KeyNames);
     FKeyColumns = std::move(KeyColumns);
     FHiddenKey = Hidden;
@@ -595,18 +614,18 @@ void TSQLiteDataSet::InternalRefresh() {
 
 Variant TSQLiteDataSet::InternalGetValue(int Index, int FieldIndex) const {
   if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return Variant::MakeNull();
-  const TRaw R = ValueAt(FRecords[static_cast<std::size_t>(Index)].Row, FieldIndex);
+  const TRaw R = ValueAt(RowOf(Index), FieldIndex);
   return ValueOf(R, FColumns[static_cast<std::size_t>(FieldIndex)].Type);
 }
 
 bool TSQLiteDataSet::InternalIsNull(int Index, int FieldIndex) const {
   if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return true;
-  return ValueAt(FRecords[static_cast<std::size_t>(Index)].Row, FieldIndex).Kind == SQLITE_NULL;
+  return ValueAt(RowOf(Index), FieldIndex).Kind == SQLITE_NULL;
 }
 
 Int64 TSQLiteDataSet::InternalDataSize(int Index, int FieldIndex) const {
   if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return 0;
-  const TRaw R = ValueAt(FRecords[static_cast<std::size_t>(Index)].Row, FieldIndex);
+  const TRaw R = ValueAt(RowOf(Index), FieldIndex);
   if (R.Kind == SQLITE_TEXT || R.Kind == SQLITE_BLOB) return R.Size;
   return R.Kind == SQLITE_NULL ? 0 : static_cast<Int64>(RawText(R).size());
 }
@@ -705,7 +724,7 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   if (!Insert) {
     Slot = BindKey(St.S, Slot, Old->Key);
     for (std::size_t I : Written)
-      if (BindRaw(St.S, Slot++, ValueAt(Old->Row, static_cast<int>(I))) != SQLITE_OK) Fail(u"Cannot write the record");
+      if (BindRaw(St.S, Slot++, ValueAt(RowOf(Index), static_cast<int>(I))) != SQLITE_OK) Fail(u"Cannot write the record");
   }
   std::string Key;
   bool Found = false;
@@ -754,12 +773,11 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
   TRecord R;
   R.Key = WriteRecord(Index, Insert, Values);
-  if (!Insert) R.Row = FRecords[static_cast<std::size_t>(Index)].Row;
+  std::string Row = Insert ? std::string() : std::string(RowOf(Index));
   // The record as the database holds it now; should it be gone already (a
   // trigger), what was written stays shown.
-  if (!ReadBack(R.Key, R.Row) && Insert) {
-    for (std::size_t I = 0; I < FColumns.size(); ++I) R.Row += static_cast<char>(SQLITE_NULL);
-  }
+  if (!ReadBack(R.Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+  StoreRow(R, Row);
   if (!Insert) {
     FRecords[static_cast<std::size_t>(Index)] = std::move(R);
     return Index;

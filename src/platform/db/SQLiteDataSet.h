@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -100,11 +101,11 @@ class TSQLiteDataSet : public TDataSet {
     std::string Origin;     // its name in the update table; empty for none
     int Index = 0;          // column of the statement
   };
-  // A record: its key values and its field values, each packed as stored
-  // (see the reading code).
+  // A record: its key values, packed as stored (see the reading code),
+  // and where its field values lie, packed the same way, in FRows.
   struct TRecord {
     std::string Key;
-    std::string Row;
+    std::size_t At = 0, Size = 0;
   };
   struct TSource;
 
@@ -116,7 +117,9 @@ class TSQLiteDataSet : public TDataSet {
   void FindKey(const TSource& Source);
   void Describe(void* Statement, const TSource& Source);
   void ReadRecords();
-  std::string ReadRow(void* Statement) const;
+  void ReadRow(void* Statement, TRecord& Record);
+  std::string_view RowOf(int Index) const;
+  void StoreRow(TRecord& Record, const std::string& Row);
   std::string ReadKey(void* Statement) const;
   [[noreturn]] void Fail(const UnicodeString& What) const;
   void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value) const;
@@ -142,6 +145,7 @@ class TSQLiteDataSet : public TDataSet {
   sqlite3* FDb = nullptr;
   std::vector<TColumn> FColumns;  // one per field
   std::vector<TRecord> FRecords;
+  std::string FRows;  // the field values of every record, one after another
   std::int64_t FNextKey = 1;
 };
 
