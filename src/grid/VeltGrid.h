@@ -105,6 +105,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TVeltStrings* GetColumnTitles();
   TNameList* GetNameList() const { return FNameList.get(); }
   TNameList* GetColumnNameList() const { return FColumnNameList.get(); }
+  // The cell or column of that name (letter case ignored), nil for none
+  // (data/GridLookups.cpp).
+  TCellInfo* CellByName(const plat::UnicodeString& Name) const;
+  TVeltColumn* ColumnByName(const plat::UnicodeString& Name) const;
+  // Whether formulas count hidden rows and columns; a change recalculates.
+  bool GetIncludeHiddenData() const { return FIncludeHiddenData; }
+  void SetIncludeHiddenData(bool Value);
+  // The first and last scrolling column and row in view. Setting the first
+  // scrolls that column (row) to the left (top) edge of the scrolling area,
+  // as far as the scroll range allows; frozen ones stay where they are.
+  int GetLeftCol() const;
+  int GetTopRow() const;
+  int GetRightCol() const;
+  int GetBottomRow() const;
+  void SetLeftCol(int ACol);
+  void SetTopRow(int ARow);
 
   // ---- Addressing and sizes (GridGeometry.cpp) ----
   int GetRows() const { return FRows; }
@@ -1187,6 +1203,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FFilterBeginRow = 0, FFilterEndRow = -1;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
+  void ScrollToEdge(int Index, bool Vertical);
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
   bool FShowGroupFooter = true;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;

@@ -283,3 +283,40 @@ TEST_F(FormulaListsTest, HandlersThatEditTheGridMidPassLeaveItWhole) {
     }
   }
 }
+
+TEST_F(FormulaListsTest, ARowInsertedInsideARangeRecalculatesItsReaders) {
+  // A1..A4 hold -2, -4, -6, -8; an empty row inserted at row 3 grows each
+  // range to five cells, the new one counting as 0.
+  struct {
+    const char16_t* Formula;
+    double Before, After;
+  } Cases[] = {
+      {u"=AVG(A1:A4)", -5, -4},
+      {u"=MAX(A1:A4)", -2, 0},
+      {u"=MIN(A1:A4)", -8, -8},
+      {u"=SUM(A1:A4)", -20, -20},
+      {u"=SUM(A1:A4)/5", -4, -4},
+      {u"=AVG(A2:A3)", -5, -10.0 / 3},
+  };
+  Show();
+  for (int R = 0; R < 4; ++R) Grid->Cells(R, 0)->SetText(plat::IntToStr(-2 * (R + 1)));
+  for (int I = 0; I < static_cast<int>(std::size(Cases)); ++I) {
+    Grid->Cells(I, 2)->SetText(Cases[I].Formula);
+    EXPECT_EQ(Grid->Cells(I, 2)->GetFormulaValue().AsDouble(), Cases[I].Before) << plat::UnicodeToAnsi(Cases[I].Formula);
+  }
+  Set("D1", u"=C2*10");  // a reader of a reader follows too
+  Grid->InsertRow(2, 1, false);
+  // Rows 0 and 1 stay; the formulas from row 2 on moved down by one.
+  for (int I = 0; I < static_cast<int>(std::size(Cases)); ++I) {
+    const int Row = I < 2 ? I : I + 1;
+    SCOPED_TRACE(plat::UnicodeToAnsi(Cases[I].Formula));
+    EXPECT_DOUBLE_EQ(Grid->Cells(Row, 2)->GetFormulaValue().AsDouble(), Cases[I].After);
+  }
+  EXPECT_EQ(Value("D1"), 0);
+  // What a full recalculation gives is what the cells already show.
+  std::vector<double> Shown;
+  for (int R = 0; R <= static_cast<int>(std::size(Cases)); ++R) Shown.push_back(Grid->Cells(R, 2)->GetFormulaValue().AsDouble());
+  Grid->RefreshFormula();
+  for (int R = 0; R <= static_cast<int>(std::size(Cases)); ++R)
+    EXPECT_EQ(Grid->Cells(R, 2)->GetFormulaValue().AsDouble(), Shown[static_cast<std::size_t>(R)]) << R;
+}

@@ -575,7 +575,9 @@ void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculat
     UnicodeString Moved = ShiftReferences(Text, Index, Count, Kind);
     bool Above = PosFromNoCase(u"Above", Text.substr(1), 1) > 0;
     if (Moved != Text) TCellFormula::StoreText(*Cell, Moved);
-    if (Above || (Kind >= 3 && Moved != Text)) Changed.push_back(Key(Cell->GetRow(), Cell->GetCol()));
+    // A moved reference may have grown or shrunk a range (a row inserted
+    // inside A1:A4 makes it A1:A5): the formula is evaluated again.
+    if (Above || Moved != Text) Changed.push_back(Key(Cell->GetRow(), Cell->GetCol()));
   }
   ReRegisterAll(Changed);
   if (!Recalculate || Changed.empty() || G.FUpdateCount > 0) return;

@@ -54,6 +54,7 @@ void TDataSet::Open() {
   Fire(BeforeOpen, this);
   if (!*alive || GetActive()) return;
   FEditBuffer.clear();
+  FAssigned.clear();
   FModified = false;
   InternalOpen();
   const int count = InternalRecordCount();
@@ -70,6 +71,7 @@ void TDataSet::Close() {
   Fire(BeforeClose, this);
   if (!*alive || !GetActive()) return;
   FEditBuffer.clear();
+  FAssigned.clear();
   FModified = false;
   InternalClose();
   FCurrent = FActive = -1;
@@ -130,7 +132,12 @@ bool TDataSet::StoredValueAt(int Row, int FieldIndex, Variant& Value) const {
   if (Row < 0) return false;
   if (EditState(FState) && Row == FCurrent) {
     if (FieldIndex >= static_cast<int>(FEditBuffer.size())) return false;
-    Value = FEditBuffer[static_cast<std::size_t>(FieldIndex)];
+    const auto slot = static_cast<std::size_t>(FieldIndex);
+    // A field not written during the edit reads the record as stored.
+    if (FAssigned[slot])
+      Value = FEditBuffer[slot];
+    else
+      Value = FState == dsEdit ? InternalGetValue(Row, FieldIndex) : Variant::MakeNull();
     return true;
   }
   if (FState == dsInsert && Row > FCurrent) --Row;
@@ -147,6 +154,62 @@ Variant TDataSet::GetFieldValue(const TField* Field) const {
   return v;
 }
 
+bool TDataSet::InternalIsNull(int Index, int FieldIndex) const {
+  const Variant v = InternalGetValue(Index, FieldIndex);
+  return v.IsNull() || v.IsEmpty();
+}
+
+Int64 TDataSet::InternalDataSize(int Index, int FieldIndex) const {
+  const Variant v = InternalGetValue(Index, FieldIndex);
+  return v.IsNull() || v.IsEmpty() ? 0 : static_cast<Int64>(v.AsString().size());
+}
+
+bool TDataSet::GetFieldIsNull(const TField* Field) const {
+  if (!GetActive() || !Field) return true;
+  const int index = Field->GetIndex();
+  int row = FActive;
+  if (index < 0 || row < 0) return true;
+  if (EditState(FState) && row == FCurrent) {
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= FEditBuffer.size()) return true;
+    if (FAssigned[slot]) return FEditBuffer[slot].IsNull() || FEditBuffer[slot].IsEmpty();
+    return FState == dsInsert || InternalIsNull(row, index);
+  }
+  if (FState == dsInsert && row > FCurrent) --row;
+  if (row >= InternalRecordCount()) return true;
+  return InternalIsNull(row, index);
+}
+
+Int64 TDataSet::GetFieldDataSize(const TField* Field) const {
+  if (!GetActive() || !Field) return 0;
+  const int index = Field->GetIndex();
+  int row = FActive;
+  if (index < 0 || row < 0) return 0;
+  if (EditState(FState) && row == FCurrent) {
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= FEditBuffer.size()) return 0;
+    if (FAssigned[slot]) {
+      const Variant& v = FEditBuffer[slot];
+      return v.IsNull() || v.IsEmpty() ? 0 : static_cast<Int64>(v.AsString().size());
+    }
+    return FState == dsInsert ? 0 : InternalDataSize(row, index);
+  }
+  if (FState == dsInsert && row > FCurrent) --row;
+  if (row >= InternalRecordCount()) return 0;
+  return InternalDataSize(row, index);
+}
+
+Variant TDataSet::OldFieldValue(int FieldIndex) const {
+  if (FState != dsEdit || FCurrent < 0 || FCurrent >= InternalRecordCount()) return Variant::MakeNull();
+  return InternalGetValue(FCurrent, FieldIndex);
+}
+
+void TDataSet::ResetEditBuffer(std::size_t Count) {
+  // Unwritten slots stay Empty: the record's own value shows through.
+  FEditBuffer.assign(Count, Variant());
+  FAssigned.assign(Count, false);
+}
+
 void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
   if (!EditState(FState)) throw EDatabaseError(u"Dataset not in edit or insert mode");
   if (FActive != FCurrent)
@@ -158,14 +221,18 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
     throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' not found");
   auto& slot = FEditBuffer[static_cast<std::size_t>(index)];
   Variant old = slot;
+  const bool wasAssigned = FAssigned[static_cast<std::size_t>(index)];
   slot = Value;
+  FAssigned[static_cast<std::size_t>(index)] = true;
   if (Field->OnValidate) {
     try {
       Field->OnValidate(Field);
     } catch (...) {
       // The slot may have moved if the handler left edit state.
-      if (EditState(FState) && index < static_cast<int>(FEditBuffer.size()))
+      if (EditState(FState) && index < static_cast<int>(FEditBuffer.size())) {
         FEditBuffer[static_cast<std::size_t>(index)] = old;
+        FAssigned[static_cast<std::size_t>(index)] = wasAssigned;
+      }
       throw;
     }
   }
@@ -306,8 +373,7 @@ void TDataSet::Edit() {
   const TAlive alive = FAlive;
   Fire(BeforeEdit, this);
   if (!*alive || FState != dsBrowse || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
-  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
-  for (std::size_t i = 0; i < FFields.size(); ++i) FEditBuffer[i] = InternalGetValue(FCurrent, static_cast<int>(i));
+  ResetEditBuffer(FFields.size());
   FActive = FCurrent;
   FModified = false;
   SetState(dsEdit);
@@ -326,7 +392,7 @@ void TDataSet::Insert() {
   const int count = InternalRecordCount();
   int at = FActive >= 0 && FActive < count ? FActive : FCurrent;
   FCurrent = FActive = std::clamp(at, 0, count);
-  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
+  ResetEditBuffer(FFields.size());
   FBOF = FEOF = false;
   EndInsert();
 }
@@ -360,7 +426,7 @@ void TDataSet::Append() {
   if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
   if (!BeginInsert()) return;
   FCurrent = FActive = InternalRecordCount();
-  FEditBuffer.assign(FFields.size(), Variant::MakeNull());
+  ResetEditBuffer(FFields.size());
   FBOF = false;
   FEOF = true;
   EndInsert();
@@ -406,13 +472,16 @@ void TDataSet::Post() {
   UpdateRecord();
   if (!*alive || !EditState(FState)) return;  // a link cancelled the edit
   for (std::size_t i = 0; i < FFields.size() && i < FEditBuffer.size(); ++i)
-    if (FFields[i]->GetRequired() && (FEditBuffer[i].IsNull() || FEditBuffer[i].IsEmpty()))
+    if (FFields[i]->GetRequired() &&
+        (FAssigned[i] ? FEditBuffer[i].IsNull() || FEditBuffer[i].IsEmpty()
+                      : FState == dsInsert || InternalIsNull(FCurrent, static_cast<int>(i))))
       throw EDatabaseError(u"Field '" + FFields[i]->GetFieldName() + u"' must have a value");
   Fire(BeforePost, this);
   if (!*alive || !EditState(FState)) return;
   RunPost();
   FActive = FCurrent;
   FEditBuffer.clear();
+  FAssigned.clear();
   FModified = false;
   FBOF = FEOF = false;
   SetState(dsBrowse);
@@ -428,6 +497,7 @@ void TDataSet::Cancel() {
   if (!*alive || !EditState(FState)) return;
   const bool inserting = FState == dsInsert;
   FEditBuffer.clear();
+  FAssigned.clear();
   FModified = false;
   if (inserting) {
     const int count = InternalRecordCount();
@@ -457,6 +527,7 @@ void TDataSet::Delete() {
   if (!*alive || !GetActive() || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
   InternalDelete(FCurrent);
   FEditBuffer.clear();
+  FAssigned.clear();
   FModified = false;
   const int count = InternalRecordCount();
   if (FCurrent >= count) FCurrent = count - 1;

@@ -159,6 +159,10 @@ class TDataSet : public TComponent {
 
   // Fields read and write through these (TField's accessors).
   Variant GetFieldValue(const TField* Field) const;
+  // Whether the active record's value of Field is Null, and its size in
+  // bytes (a blob's length, a text's code units): neither copies the value.
+  bool GetFieldIsNull(const TField* Field) const;
+  Int64 GetFieldDataSize(const TField* Field) const;
   void SetFieldValue(TField* Field, const Variant& Value);
   // Sends an event to the links (through the data sources).
   void DataEvent(TDataEvent Event, const void* Info = nullptr);
@@ -171,16 +175,31 @@ class TDataSet : public TComponent {
   virtual int InternalRecordCount() const = 0;
   // The value of field FieldIndex (0-based) of record Index (0-based).
   virtual Variant InternalGetValue(int Index, int FieldIndex) const = 0;
+  // Null test and size of a stored value; by default through a copy of it.
+  virtual bool InternalIsNull(int Index, int FieldIndex) const;
+  virtual Int64 InternalDataSize(int Index, int FieldIndex) const;
   // Stores Values as record Index, or inserts them before record Index
   // (Index = count appends) when Insert; returns the record's index after
-  // the store (a sorted store may place it elsewhere). Raise EDatabaseError
-  // to refuse.
+  // the store (a sorted store may place it elsewhere). Only the fields
+  // written during the edit carry a value (FieldAssigned); the others are
+  // Empty and keep what the record holds (a new record: the store's
+  // default). Raise EDatabaseError to refuse.
   virtual int InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) = 0;
   virtual void InternalDelete(int Index) = 0;
   virtual void InternalRefresh() {}
   virtual TBookmark InternalGetBookmark(int Index) const = 0;
   // The record's index, -1 when it is gone or the bookmark is foreign.
   virtual int InternalBookmarkIndex(const TBookmark& Bookmark) const = 0;
+
+  // While posting: whether field FieldIndex was written since the edit or
+  // insert began (a store writes these and leaves the others as they are).
+  bool FieldAssigned(int FieldIndex) const {
+    return FieldIndex >= 0 && FieldIndex < static_cast<int>(FAssigned.size()) &&
+           FAssigned[static_cast<std::size_t>(FieldIndex)];
+  }
+  // The value of field FieldIndex as the record had it before the edit
+  // (Null while inserting).
+  Variant OldFieldValue(int FieldIndex) const;
 
   // Adds a field of DataType named Name, owned by the data set.
   TField* AddField(const UnicodeString& Name, TFieldType DataType, int Size = 0, bool Required = false);
@@ -217,6 +236,8 @@ class TDataSet : public TComponent {
   bool FModified = false;
   bool FReadOnly = false;
   std::vector<Variant> FEditBuffer;
+  std::vector<bool> FAssigned;  // per field: written during this edit
+  void ResetEditBuffer(std::size_t Count);
   int FDisableCount = 0;
   TDataSetState FDisableState = dsInactive;
 };

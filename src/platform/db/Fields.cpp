@@ -77,10 +77,7 @@ bool TField::GetCanModify() const {
   return !FReadOnly && FFieldKind == fkData && FDataSet && FDataSet->GetCanModify();
 }
 
-bool TField::GetIsNull() const {
-  const Variant v = GetValue();
-  return v.IsNull() || v.IsEmpty();
-}
+bool TField::GetIsNull() const { return !FDataSet || FDataSet->GetFieldIsNull(this); }
 
 void TField::Clear() { SetValue(Variant::MakeNull()); }
 
@@ -187,8 +184,17 @@ Variant TIntegerField::Normalize(const Variant& Value) const {
   return Variant(static_cast<std::int64_t>(v));
 }
 
+namespace {
+// A value the database holds in another kind than the field's (a text in
+// a number column, say) is shown as it is stored.
+bool Foreign(const Variant& v) { return v.VarType() == varString; }
+}  // namespace
+
 UnicodeString TIntegerField::FormatText(bool) const {
-  return GetIsNull() ? UnicodeString() : IntToStr(GetAsLargeInt());
+  const Variant v = GetValue();
+  if (v.IsNull() || v.IsEmpty()) return {};
+  if (Foreign(v) || v.VarType() == varDouble) return v.AsString();
+  return IntToStr(v.AsInt64());
 }
 
 Variant TFloatField::Normalize(const Variant& Value) const {
@@ -201,8 +207,10 @@ Variant TFloatField::Normalize(const Variant& Value) const {
 }
 
 UnicodeString TFloatField::FormatText(bool DisplayText) const {
-  if (GetIsNull()) return {};
-  const double v = GetAsFloat();
+  const Variant value = GetValue();
+  if (value.IsNull() || value.IsEmpty()) return {};
+  if (Foreign(value)) return value.RawString();
+  const double v = value.AsDouble();
   if (DisplayText && FCurrency && std::isfinite(v))
     return FloatToStrF(v, ffCurrency, 15, FormatSettings.CurrencyDecimals);
   return FloatToStr(v);
@@ -227,9 +235,21 @@ Variant TBooleanField::Normalize(const Variant& Value) const {
   throw EDatabaseError(u"'" + text + u"' is not a valid boolean value for field '" + GetFieldName() + u"'");
 }
 
+bool TBooleanField::GetAsBoolean() const {
+  const Variant v = GetValue();
+  if (v.IsNull() || v.IsEmpty()) return false;
+  if (!Foreign(v)) return v.AsBoolean();
+  const UnicodeString text = Trim(v.RawString());
+  if (SameText(text, FTrue) || SameText(text, u"true")) return true;
+  double number = 0;
+  return TryStrToFloat(text, number) && number != 0;
+}
+
 UnicodeString TBooleanField::FormatText(bool) const {
-  if (GetIsNull()) return {};
-  return GetAsBoolean() ? FTrue : FFalse;
+  const Variant v = GetValue();
+  if (v.IsNull() || v.IsEmpty()) return {};
+  if (Foreign(v)) return v.RawString();
+  return v.AsBoolean() ? FTrue : FFalse;
 }
 
 Variant TDateTimeField::Normalize(const Variant& Value) const {
@@ -248,8 +268,10 @@ Variant TDateTimeField::Normalize(const Variant& Value) const {
 }
 
 UnicodeString TDateTimeField::FormatText(bool DisplayText) const {
-  if (GetIsNull()) return {};
-  const TDateTime v = GetAsDateTime();
+  const Variant value = GetValue();
+  if (value.IsNull() || value.IsEmpty()) return {};
+  if (Foreign(value)) return value.RawString();
+  const TDateTime v = value.AsDateTime();
   if (DisplayText && !FDisplayFormat.empty()) return FormatDateTime(FDisplayFormat, v);
   switch (GetDataType()) {
     case ftDate: return DateToStr(v);
@@ -276,11 +298,15 @@ Variant TBlobField::Normalize(const Variant& Value) const {
   return Variant(std::move(s));
 }
 
-int TBlobField::GetBlobSize() const { return GetIsNull() ? 0 : static_cast<int>(GetValue().AsString().size()); }
+int TBlobField::GetBlobSize() const {
+  const Int64 size = GetDataSet() ? GetDataSet()->GetFieldDataSize(this) : 0;
+  return static_cast<int>(std::min<Int64>(size, 0x7FFFFFFF));
+}
 
 std::vector<BYTE> TBlobField::GetBytes() const {
-  if (GetIsNull()) return {};
-  const UnicodeString s = GetValue().AsString();
+  const Variant v = GetValue();
+  if (v.IsNull() || v.IsEmpty()) return {};
+  const UnicodeString& s = v.VarType() == varString ? v.RawString() : v.AsString();
   std::vector<BYTE> bytes(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) bytes[i] = static_cast<BYTE>(s[i]);
   return bytes;
@@ -308,14 +334,26 @@ UnicodeString TBlobField::FormatText(bool DisplayText) const {
   return null ? u"(blob)" : u"(BLOB)";
 }
 
+// A memo keeps its text as text: every character survives. Its bytes (the
+// blob view of it) are the text in the ANSI code page.
 UnicodeString TMemoField::GetAsString() const {
-  const std::vector<BYTE> bytes = GetBytes();
-  return AnsiToUnicode(AnsiString(bytes.begin(), bytes.end()));
+  const Variant v = GetValue();
+  return v.IsNull() || v.IsEmpty() ? UnicodeString() : v.AsString();
 }
 
-void TMemoField::SetAsString(const UnicodeString& Value) {
-  const AnsiString bytes = UnicodeToAnsi(Value);
-  SetBytes(std::vector<BYTE>(bytes.begin(), bytes.end()));
+void TMemoField::SetAsString(const UnicodeString& Value) { SetValue(Variant(Value)); }
+
+Variant TMemoField::Normalize(const Variant& Value) const { return Variant(Value.AsString()); }
+
+int TMemoField::GetBlobSize() const { return static_cast<int>(UnicodeToAnsi(GetAsString()).size()); }
+
+std::vector<BYTE> TMemoField::GetBytes() const {
+  const AnsiString bytes = UnicodeToAnsi(GetAsString());
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+void TMemoField::SetBytes(const std::vector<BYTE>& Bytes) {
+  SetAsString(AnsiToUnicode(AnsiString(Bytes.begin(), Bytes.end())));
 }
 
 UnicodeString TMemoField::FormatText(bool DisplayText) const {

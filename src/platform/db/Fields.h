@@ -245,6 +245,9 @@ class TBooleanField : public TField {
   // "True;False": the texts of true and false, separated by ";".
   const UnicodeString& GetDisplayValues() const { return FDisplayValues; }
   void SetDisplayValues(const UnicodeString& Value);
+  // A stored value that is no boolean (a text) reads true only when it is
+  // the text of true or a non-zero number: reading never raises.
+  bool GetAsBoolean() const override;
 
  protected:
   Variant Normalize(const Variant& Value) const override;
@@ -288,9 +291,10 @@ class TBlobField : public TField {
  public:
   explicit TBlobField(TComponent* AOwner) : TBlobField(AOwner, ftBlob) {}
   bool IsBlob() const override { return true; }
-  int GetBlobSize() const;
-  std::vector<BYTE> GetBytes() const;
-  void SetBytes(const std::vector<BYTE>& Bytes);
+  // The size is the data set's: the bytes are not copied to learn it.
+  virtual int GetBlobSize() const;
+  virtual std::vector<BYTE> GetBytes() const;
+  virtual void SetBytes(const std::vector<BYTE>& Bytes);
   void LoadFromStream(TStream* Stream);  // the rest of Stream from its position
   void SaveToStream(TStream* Stream) const;
 
@@ -300,15 +304,20 @@ class TBlobField : public TField {
   UnicodeString FormatText(bool DisplayText) const override;
 };
 
-// Text kept as bytes in the system ANSI code page; AsString is the text.
+// Text of any length, kept as text (every character); its bytes, for the
+// blob accessors and streams, are the text in the system ANSI code page.
 class TMemoField : public TBlobField {
  public:
   explicit TMemoField(TComponent* AOwner) : TMemoField(AOwner, ftMemo) {}
   UnicodeString GetAsString() const override;
   void SetAsString(const UnicodeString& Value) override;
+  int GetBlobSize() const override;
+  std::vector<BYTE> GetBytes() const override;
+  void SetBytes(const std::vector<BYTE>& Bytes) override;
 
  protected:
   TMemoField(TComponent* AOwner, TFieldType Type) : TBlobField(AOwner, Type) {}
+  Variant Normalize(const Variant& Value) const override;
   UnicodeString FormatText(bool DisplayText) const override;
 };
 

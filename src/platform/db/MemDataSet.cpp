@@ -38,12 +38,19 @@ Variant TMemDataSet::InternalGetValue(int Index, int FieldIndex) const {
 }
 
 int TMemDataSet::InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) {
+  // Fields not written keep what the record holds (Null for a new one).
   if (Insert) {
     const int at = std::clamp(Index, 0, InternalRecordCount());
-    FRecords.insert(FRecords.begin() + at, TRecord{FNextId++, Values});
+    TRecord r{FNextId++, Values};
+    r.Values.resize(static_cast<std::size_t>(GetFieldCount()));
+    for (std::size_t i = 0; i < r.Values.size(); ++i)
+      if (!FieldAssigned(static_cast<int>(i))) r.Values[i] = Variant::MakeNull();
+    FRecords.insert(FRecords.begin() + at, std::move(r));
     return at;
   }
-  FRecords[static_cast<std::size_t>(Index)].Values = Values;
+  auto& stored = FRecords[static_cast<std::size_t>(Index)].Values;
+  for (std::size_t i = 0; i < stored.size() && i < Values.size(); ++i)
+    if (FieldAssigned(static_cast<int>(i))) stored[i] = Values[i];
   return Index;
 }
 

@@ -52,11 +52,6 @@ TFieldType TypeOfDeclared(const char* Declared) {
   return ftWideString;
 }
 
-UnicodeString TextOf(sqlite3_stmt* S, int Col) {
-  const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(S, Col));
-  return P ? Utf8ToUnicode(std::string_view(P, static_cast<std::size_t>(sqlite3_column_bytes(S, Col)))) : UnicodeString();
-}
-
 // Bytes kept as code units 0..255 (the blob fields' form).
 UnicodeString PackBytes(const void* P, int N) {
   UnicodeString S(static_cast<std::size_t>(std::max(N, 0)), u'\0');
@@ -121,7 +116,176 @@ bool ParseIso(const char* P, TDateTime& V) {
   return true;
 }
 
+// ---- Stored values ----
+// A record's values are packed one after the other into a byte string, each
+// as SQLite returned it: a kind byte (the SQLITE_ storage class), then an
+// int64 or a double (8 bytes), or a 4-byte length and the bytes of a text
+// (UTF-8) or blob. Nothing is converted, so what is written back and what
+// is compared is exactly what was read.
+struct TRaw {
+  int Kind = SQLITE_NULL;
+  std::int64_t Int = 0;
+  double Real = 0;
+  const char* Bytes = nullptr;
+  std::uint32_t Size = 0;
+};
+
+void PackValue(std::string& Out, sqlite3_stmt* S, int Col) {
+  const int Kind = sqlite3_column_type(S, Col);
+  Out += static_cast<char>(Kind);
+  switch (Kind) {
+    case SQLITE_INTEGER: {
+      const std::int64_t V = sqlite3_column_int64(S, Col);
+      Out.append(reinterpret_cast<const char*>(&V), sizeof V);
+      break;
+    }
+    case SQLITE_FLOAT: {
+      const double V = sqlite3_column_double(S, Col);
+      Out.append(reinterpret_cast<const char*>(&V), sizeof V);
+      break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const void* P = Kind == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(S, Col)) : sqlite3_column_blob(S, Col);
+      const auto N = static_cast<std::uint32_t>(sqlite3_column_bytes(S, Col));
+      Out.append(reinterpret_cast<const char*>(&N), sizeof N);
+      if (N) Out.append(static_cast<const char*>(P), N);
+      break;
+    }
+    default: break;
+  }
+}
+
+// The value at Pos; Pos moves past it.
+TRaw UnpackValue(std::string_view In, std::size_t& Pos) {
+  TRaw R;
+  if (Pos >= In.size()) return R;
+  R.Kind = static_cast<unsigned char>(In[Pos++]);
+  switch (R.Kind) {
+    case SQLITE_INTEGER: std::memcpy(&R.Int, In.data() + Pos, sizeof R.Int); Pos += sizeof R.Int; break;
+    case SQLITE_FLOAT: std::memcpy(&R.Real, In.data() + Pos, sizeof R.Real); Pos += sizeof R.Real; break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+      std::memcpy(&R.Size, In.data() + Pos, sizeof R.Size);
+      Pos += sizeof R.Size;
+      R.Bytes = In.data() + Pos;
+      Pos += R.Size;
+      break;
+    default: R.Kind = SQLITE_NULL; break;
+  }
+  return R;
+}
+
+TRaw ValueAt(std::string_view In, int Index) {
+  std::size_t Pos = 0;
+  for (int I = 0; I < Index && Pos < In.size(); ++I) UnpackValue(In, Pos);
+  return UnpackValue(In, Pos);
+}
+
+// The packed values of a row, one byte string each (for splicing).
+std::vector<std::string> SplitRow(std::string_view In) {
+  std::vector<std::string> Parts;
+  std::size_t Pos = 0;
+  while (Pos < In.size()) {
+    const std::size_t From = Pos;
+    UnpackValue(In, Pos);
+    Parts.emplace_back(In.substr(From, Pos - From));
+  }
+  return Parts;
+}
+
+int BindRaw(sqlite3_stmt* S, int Slot, const TRaw& R) {
+  switch (R.Kind) {
+    case SQLITE_INTEGER: return sqlite3_bind_int64(S, Slot, R.Int);
+    case SQLITE_FLOAT: return sqlite3_bind_double(S, Slot, R.Real);
+    case SQLITE_TEXT: return sqlite3_bind_text(S, Slot, R.Bytes, static_cast<int>(R.Size), SQLITE_TRANSIENT);
+    case SQLITE_BLOB: return sqlite3_bind_blob(S, Slot, R.Bytes, static_cast<int>(R.Size), SQLITE_TRANSIENT);
+    default: return sqlite3_bind_null(S, Slot);
+  }
+}
+
+UnicodeString RawText(const TRaw& R) {
+  switch (R.Kind) {
+    case SQLITE_INTEGER: return IntToStr(R.Int);
+    case SQLITE_FLOAT: return FloatToStr(R.Real);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return Utf8ToUnicode(std::string_view(R.Bytes, R.Size));
+    default: return UnicodeString();
+  }
+}
+
+// Julian day number 0 is noon of 24 November 4714 BC; the date 0 is 30
+// December 1899.
+constexpr double JulianDayOfDateZero = 2415018.5;
+
+// A stored value as a value of the field's kind; a value that is not of
+// that kind and does not convert without loss stays as stored (its text).
+Variant ValueOf(const TRaw& R, TFieldType Type) {
+  if (R.Kind == SQLITE_NULL) return Variant::MakeNull();
+  const bool Number = R.Kind == SQLITE_INTEGER || R.Kind == SQLITE_FLOAT;
+  const double Real = R.Kind == SQLITE_INTEGER ? static_cast<double>(R.Int) : R.Real;
+  switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+      if (R.Kind == SQLITE_INTEGER) return Variant(R.Int);
+      if (R.Kind == SQLITE_FLOAT) return Variant(R.Real);
+      return Variant(RawText(R));
+    case ftBoolean:
+      if (Number) return Variant(Real != 0);
+      return Variant(RawText(R));
+    case ftFloat:
+    case ftCurrency:
+      if (Number) return Variant(Real);
+      return Variant(RawText(R));
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+      if (Number && std::isfinite(Real)) return Variant::FromDate(Real - JulianDayOfDateZero);
+      TDateTime V = 0;
+      if (R.Kind == SQLITE_TEXT) {
+        const std::string T(R.Bytes, R.Size);
+        if (ParseIso(T.c_str(), V)) return Variant::FromDate(V);
+      }
+      return Variant(RawText(R));
+    }
+    case ftBlob:
+    case ftGraphic:
+      if (R.Kind == SQLITE_TEXT || R.Kind == SQLITE_BLOB) return Variant(PackBytes(R.Bytes, static_cast<int>(R.Size)));
+      return Variant(RawText(R));
+    default:
+      if (R.Kind == SQLITE_INTEGER) return Variant(R.Int);
+      if (R.Kind == SQLITE_FLOAT) return Variant(R.Real);
+      return Variant(RawText(R));
+  }
+}
+
+// Collects the tables a statement reads while it is prepared, and whether
+// any is read through a view or trigger.
+struct TReads {
+  std::vector<std::pair<std::string, std::string>> Tables;  // schema, table
+  bool ThroughView = false;
+  static int Callback(void* Self, int Action, const char* A, const char*, const char* Schema, const char* Via) {
+    auto* R = static_cast<TReads*>(Self);
+    if (Action == SQLITE_READ && A && *A) {
+      if (Via) R->ThroughView = true;
+      std::pair<std::string, std::string> T(Schema ? Schema : "main", A);
+      if (std::find(R->Tables.begin(), R->Tables.end(), T) == R->Tables.end()) R->Tables.push_back(T);
+    }
+    return SQLITE_OK;
+  }
+};
+
+bool SameName(const std::string& A, const std::string& B) { return sqlite3_stricmp(A.c_str(), B.c_str()) == 0; }
+
 }  // namespace
+
+// The one table a statement reads, when it reads exactly one and not
+// through a view.
+struct TSQLiteDataSet::TSource {
+  std::string Schema, Table;
+  bool OneTable = false;
+};
 
 TSQLiteDataSet::TSQLiteDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
@@ -202,125 +366,181 @@ std::string TSQLiteDataSet::SelectText() const {
   return "SELECT * FROM " + QuoteIdentifier(FTableName);
 }
 
-// Whether column I of the statement is the rowid of Table or its alias,
-// the integer primary key.
-bool TSQLiteDataSet::IsRowid(void* Statement, int I, const std::string& Table) const {
-  auto* S = static_cast<sqlite3_stmt*>(Statement);
-  const char* Origin = sqlite3_column_origin_name(S, I);
-  const char* Source = sqlite3_column_table_name(S, I);
-  if (!Origin || !Source || Table != Source) return false;
-  if (sqlite3_stricmp(Origin, "rowid") == 0) return true;
-  const char* Decl = nullptr;
-  int NotNull = 0, Pk = 0, AutoInc = 0;
-  return sqlite3_table_column_metadata(FDb, sqlite3_column_database_name(S, I), Table.c_str(), Origin, &Decl, nullptr,
-                                       &NotNull, &Pk, &AutoInc) == SQLITE_OK &&
-         Pk && Decl && sqlite3_stricmp(Decl, "INTEGER") == 0;
+namespace {
+std::string Qualified(const std::string& Schema, const std::string& Table) {
+  return TSQLiteDataSet::QuoteIdentifier(Utf8ToUnicode(Schema)) + "." +
+         TSQLiteDataSet::QuoteIdentifier(Utf8ToUnicode(Table));
+}
+const char* const RowidNames[] = {"rowid", "_rowid_", "oid"};
+}  // namespace
+
+TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
+  TReads Reads;
+  TStatement St;
+  sqlite3_set_authorizer(FDb, &TReads::Callback, &Reads);
+  const int Rc = sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr);
+  sqlite3_set_authorizer(FDb, nullptr, nullptr);
+  if (Rc != SQLITE_OK)
+    Fail(u"Cannot open " + (FSQL.empty() ? u"table '" + FTableName + u"'" : UnicodeString(u"the query")));
+  if (!St.S || !sqlite3_stmt_readonly(St.S) || sqlite3_column_count(St.S) == 0)
+    throw EDatabaseError(u"The statement is no SELECT");
+  TSource Source;
+  Source.OneTable = Reads.Tables.size() == 1 && !Reads.ThroughView;
+  if (Source.OneTable) {
+    Source.Schema = Reads.Tables[0].first;
+    Source.Table = Reads.Tables[0].second;
+  }
+  return Source;
 }
 
-// Fields, the update table and the key column of a prepared SELECT.
-void TSQLiteDataSet::Describe(void* Statement) {
+// The row key of the source table (FKeyNames): the integer primary key,
+// else an unhidden rowid name of a rowid table, else the primary key
+// columns; none for a table without any.
+void TSQLiteDataSet::FindKey(const TSource& Source) {
+  FKeyNames.clear();
+  FHiddenKey = false;
+  if (!Source.OneTable) return;
+  struct TInfo {
+    std::string Name, Type;
+    int Pk = 0;
+  };
+  std::vector<TInfo> Columns;
+  {
+    TStatement St;
+    if (sqlite3_prepare_v2(FDb, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &St.S, nullptr) !=
+        SQLITE_OK)
+      return;
+    sqlite3_bind_text(St.S, 1, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(St.S, 2, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(St.S) == SQLITE_ROW) {
+      const auto* N = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0));
+      const auto* T = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
+      Columns.push_back({N ? N : "", T ? T : "", sqlite3_column_int(St.S, 2)});
+    }
+  }
+  std::vector<const TInfo*> Pk;
+  for (const TInfo& C : Columns)
+    if (C.Pk > 0) Pk.push_back(&C);
+  std::sort(Pk.begin(), Pk.end(), [](const TInfo* A, const TInfo* B) { return A->Pk < B->Pk; });
+  if (Pk.size() == 1 && SameName(Pk[0]->Type, "INTEGER")) {
+    FKeyNames.push_back(Pk[0]->Name);
+    return;
+  }
+  for (const char* Alias : RowidNames) {
+    if (std::any_of(Columns.begin(), Columns.end(), [&](const TInfo& C) { return SameName(C.Name, Alias); })) continue;
+    TStatement St;
+    const std::string Probe = std::string("SELECT ") + Alias + " FROM " + Qualified(Source.Schema, Source.Table);
+    if (sqlite3_prepare_v2(FDb, Probe.c_str(), -1, &St.S, nullptr) == SQLITE_OK) {
+      FKeyNames.push_back(Alias);
+      FHiddenKey = true;
+      return;
+    }
+    break;  // no rowid: a WITHOUT ROWID table
+  }
+  for (const TInfo* C : Pk) FKeyNames.push_back(C->Name);
+}
+
+// Fields, the update table and the key columns of the prepared SELECT.
+void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
   const int Count = sqlite3_column_count(S);
   FColumns.clear();
+  FKeyColumns.clear();
   FUpdateTable.clear();
-  FKeyColumn = FHiddenKey ? 0 : -1;
-  // One source table for every column that has one, and its rowid among them.
-  std::string Table;
-  bool OneTable = true;
-  for (int I = 0; I < Count; ++I) {
-    const char* T = sqlite3_column_table_name(S, I);
-    if (!T) continue;
-    if (Table.empty()) Table = T;
-    else if (Table != T) OneTable = false;
-  }
-  for (int I = 0; I < Count && OneTable && !Table.empty() && !FHiddenKey; ++I)
-    if (IsRowid(S, I, Table) && FKeyColumn < 0) FKeyColumn = I;
-  // A table of our own reading (FHiddenKey) is keyed by the rowid we added.
-  FUpdatable = FKeyColumn >= 0 && !FUnidirectional && OneTable && !Table.empty();
-  if (FUpdatable) FUpdateTable = Utf8ToUnicode(Table);
-  for (int I = 0; I < Count; ++I) {
-    if (FHiddenKey && I == FKeyColumn) continue;
+  FUpdateSchema.clear();
+  const bool Table = FSQL.empty();
+  const std::vector<std::string>& KeyNames = FKeyNames;
+  std::vector<int> KeyAt(KeyNames.size(), -1);
+  if (FHiddenKey && Table && !KeyAt.empty()) KeyAt[0] = 0;
+  for (int I = FHiddenKey && Table ? 1 : 0; I < Count; ++I) {
     TColumn C;
     C.Name = Utf8ToUnicode(sqlite3_column_name(S, I));
     C.Type = TypeOfDeclared(sqlite3_column_decltype(S, I));
     C.Index = I;
-    C.Key = IsRowid(S, I, Table);
-    C.Writable = FUpdatable && !C.Key && sqlite3_column_origin_name(S, I) && sqlite3_column_table_name(S, I) &&
-                 Table == sqlite3_column_table_name(S, I);
+    const char* Origin = sqlite3_column_origin_name(S, I);
+    const char* From = sqlite3_column_table_name(S, I);
+    if (Origin && From && Source.OneTable && Source.Table == From) {
+      C.Origin = Origin;
+      // A query naming the rowid under a name no column hides reads the key.
+      for (std::size_t K = 0; K < KeyNames.size(); ++K)
+        if (KeyAt[K] < 0 && SameName(KeyNames[K], Origin)) KeyAt[K] = I;
+    }
     FColumns.push_back(C);
+  }
+  const bool Keyed = !KeyNames.empty() && std::all_of(KeyAt.begin(), KeyAt.end(), [](int K) { return K >= 0; });
+  // A file opened read-only (no write permission) takes no edits.
+  const bool FileWritable = Source.OneTable && sqlite3_db_readonly(FDb, Source.Schema.c_str()) == 0;
+  FUpdatable = Keyed && !FUnidirectional && Source.OneTable && FileWritable;
+  if (FUpdatable) {
+    FKeyColumns = KeyAt;
+    FUpdateTable = Utf8ToUnicode(Source.Table);
+    FUpdateSchema = Source.Schema;
+  }
+  // Plain columns of the table are writable, its key is not (except the
+  // primary key of a table without rowid: nothing else names its records).
+  for (TColumn& C : FColumns) {
+    if (!FUpdatable || C.Origin.empty()) continue;
+    const bool IsKey = std::find(FKeyColumns.begin(), FKeyColumns.end(), C.Index) != FKeyColumns.end();
+    const bool IntegerKey = IsKey && FKeyNames.size() == 1 && !FHiddenKey && sqlite3_column_decltype(S, C.Index) &&
+                            SameName(sqlite3_column_decltype(S, C.Index), "INTEGER");
+    C.Writable = !IsKey || (!FHiddenKey && !IntegerKey);
   }
 }
 
+void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
+  auto* S = static_cast<sqlite3_stmt*>(Statement);
+  Record.At = FRows.size();
+  for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
+  Record.Size = FRows.size() - Record.At;
+}
+
+std::string_view TSQLiteDataSet::RowOf(int Index) const {
+  const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
+  return std::string_view(FRows).substr(R.At, R.Size);
+}
+
+void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Row) {
+  // A row written again goes to the end; the old bytes stay unused until
+  // the next reading.
+  Record.At = FRows.size();
+  Record.Size = Row.size();
+  FRows += Row;
+}
+
+std::string TSQLiteDataSet::ReadKey(void* Statement) const {
+  auto* S = static_cast<sqlite3_stmt*>(Statement);
+  std::string Key;
+  for (int K : FKeyColumns) PackValue(Key, S, K);
+  return Key;
+}
+
 void TSQLiteDataSet::ReadRecords() {
+  const TSource Source = FindSource(SelectText());
+  FindKey(Source);
   std::string Sql = SelectText();
+  if (FSQL.empty() && FHiddenKey && !FUnidirectional)
+    Sql = "SELECT " + KeySql(0) + ", * FROM " + QuoteIdentifier(FTableName);
+  else if (FSQL.empty())
+    FHiddenKey = false;
   TStatement St;
-  FHiddenKey = false;
-  // A table reads its rowid beside its columns, out of sight; a table
-  // without rowid is read-only.
-  if (FSQL.empty()) {
-    std::string Keyed = "SELECT rowid, * FROM " + QuoteIdentifier(FTableName);
-    if (sqlite3_prepare_v2(FDb, Keyed.c_str(), -1, &St.S, nullptr) == SQLITE_OK) {
-      FHiddenKey = true;
-    } else if (St.S) {
-      sqlite3_finalize(St.S);
-      St.S = nullptr;
-    }
-  }
-  if (!St.S && sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK)
     Fail(u"Cannot open " + (FSQL.empty() ? u"table '" + FTableName + u"'" : UnicodeString(u"the query")));
-  if (!St.S || !sqlite3_stmt_readonly(St.S) || sqlite3_column_count(St.S) == 0)
-    throw EDatabaseError(u"The statement is no SELECT");
-  Describe(St.S);
+  Describe(St.S, Source);
   FRecords.clear();
+  FRows.clear();
   FNextKey = 1;
   for (;;) {
     int Rc = sqlite3_step(St.S);
     if (Rc == SQLITE_DONE) break;
     if (Rc != SQLITE_ROW) Fail(u"Cannot read the records");
     TRecord R;
-    R.Key = FKeyColumn >= 0 ? sqlite3_column_int64(St.S, FKeyColumn) : FNextKey++;
-    R.Values.reserve(FColumns.size());
-    for (const TColumn& C : FColumns) {
-      const int I = C.Index, Kind = sqlite3_column_type(St.S, I);
-      if (Kind == SQLITE_NULL) {
-        R.Values.push_back(Variant::MakeNull());
-        continue;
-      }
-      switch (C.Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint: R.Values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(St.S, I))); break;
-        case ftBoolean: R.Values.emplace_back(sqlite3_column_int64(St.S, I) != 0); break;
-        case ftFloat:
-        case ftCurrency: R.Values.emplace_back(sqlite3_column_double(St.S, I)); break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-          TDateTime V = 0;
-          if (Kind == SQLITE_TEXT) {
-            if (!ParseIso(reinterpret_cast<const char*>(sqlite3_column_text(St.S, I)), V)) {
-              R.Values.push_back(Variant::MakeNull());
-              break;
-            }
-          } else {
-            V = sqlite3_column_double(St.S, I);
-          }
-          R.Values.push_back(Variant::FromDate(V));
-          break;
-        }
-        case ftBlob:
-        case ftGraphic:
-          R.Values.emplace_back(PackBytes(sqlite3_column_blob(St.S, I), sqlite3_column_bytes(St.S, I)));
-          break;
-        case ftMemo: {
-          // A memo keeps its text in the ANSI code page, one byte per unit.
-          const AnsiString A = UnicodeToAnsi(TextOf(St.S, I));
-          R.Values.emplace_back(PackBytes(A.data(), static_cast<int>(A.size())));
-          break;
-        }
-        default: R.Values.emplace_back(TextOf(St.S, I)); break;
-      }
+    if (FUpdatable) {
+      R.Key = ReadKey(St.S);
+    } else {
+      const std::int64_t N = FNextKey++;
+      R.Key.assign(reinterpret_cast<const char*>(&N), sizeof N);
     }
+    ReadRow(St.S, R);
     FRecords.push_back(std::move(R));
   }
 }
@@ -331,6 +551,7 @@ void TSQLiteDataSet::InternalOpen() {
     ReadRecords();
   } catch (...) {
     FRecords.clear();
+    FRows.clear();
     Disconnect();
     throw;
   }
@@ -344,6 +565,8 @@ void TSQLiteDataSet::InternalOpen() {
 
 void TSQLiteDataSet::InternalClose() {
   FRecords.clear();
+  FRows.clear();
+  FRows.shrink_to_fit();
   FColumns.clear();
   Disconnect();
   // The fields follow the next open's columns.
@@ -352,124 +575,239 @@ void TSQLiteDataSet::InternalClose() {
 }
 
 void TSQLiteDataSet::InternalRefresh() {
-  ReadRecords();
+  // What was read stays when the new reading fails or no longer fits the
+  // fields (the table was replaced by one of other columns).
+  std::vector<TColumn> Columns = FColumns;
+  std::vector<TRecord> Records = std::move(FRecords);
+  std::string Rows = std::move(FRows);
+  std::vector<std::string> KeyNames = FKeyNames;
+  std::vector<int> KeyColumns = FKeyColumns;
+  const bool Hidden = FHiddenKey, Updatable = FUpdatable;
+  const UnicodeString UpdateTable = FUpdateTable;
+  const std::string UpdateSchema = FUpdateSchema;
+  auto Restore = [&] {
+    FUpdateTable = UpdateTable;
+    FUpdateSchema = UpdateSchema;
+    FColumns = std::move(Columns);
+    FRecords = std::move(Records);
+    FRows = std::move(Rows);
+    FKeyNames = std::move(KeyNames);
+    FKeyColumns = std::move(KeyColumns);
+    FHiddenKey = Hidden;
+    FUpdatable = Updatable;
+  };
+  try {
+    ReadRecords();
+  } catch (...) {
+    Restore();
+    throw;
+  }
+  bool Same = FColumns.size() == Columns.size();
+  for (std::size_t I = 0; Same && I < FColumns.size(); ++I)
+    Same = FColumns[I].Name == Columns[I].Name && FColumns[I].Type == Columns[I].Type;
+  if (!Same) {
+    Restore();
+    throw EDatabaseError(u"The columns of '" + (FSQL.empty() ? FTableName : UnicodeString(u"the query")) +
+                         u"' changed: close and open the dataset again");
+  }
 }
 
 Variant TSQLiteDataSet::InternalGetValue(int Index, int FieldIndex) const {
-  const auto& V = FRecords[static_cast<std::size_t>(Index)].Values;
-  if (FieldIndex < 0 || FieldIndex >= static_cast<int>(V.size())) return Variant::MakeNull();
-  return V[static_cast<std::size_t>(FieldIndex)];
+  if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return Variant::MakeNull();
+  const TRaw R = ValueAt(RowOf(Index), FieldIndex);
+  return ValueOf(R, FColumns[static_cast<std::size_t>(FieldIndex)].Type);
 }
 
-void TSQLiteDataSet::Execute(const std::string& Sql, const std::vector<const TColumn*>& Columns,
-                             const std::vector<Variant>& Values, const std::int64_t* Key) {
+bool TSQLiteDataSet::InternalIsNull(int Index, int FieldIndex) const {
+  if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return true;
+  return ValueAt(RowOf(Index), FieldIndex).Kind == SQLITE_NULL;
+}
+
+Int64 TSQLiteDataSet::InternalDataSize(int Index, int FieldIndex) const {
+  if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return 0;
+  const TRaw R = ValueAt(RowOf(Index), FieldIndex);
+  if (R.Kind == SQLITE_TEXT || R.Kind == SQLITE_BLOB) return R.Size;
+  return R.Kind == SQLITE_NULL ? 0 : static_cast<Int64>(RawText(R).size());
+}
+
+// A value written by the user, bound in the column's kind.
+void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V) const {
+  auto* S = static_cast<sqlite3_stmt*>(Statement);
+  int Rc = SQLITE_OK;
+  if (V.IsNull() || V.IsEmpty()) {
+    Rc = sqlite3_bind_null(S, Slot);
+  } else {
+    switch (C.Type) {
+      case ftSmallint:
+      case ftInteger:
+      case ftLargeint: Rc = sqlite3_bind_int64(S, Slot, V.AsInt64()); break;
+      case ftBoolean: Rc = sqlite3_bind_int(S, Slot, V.AsBoolean() ? 1 : 0); break;
+      case ftFloat:
+      case ftCurrency: Rc = sqlite3_bind_double(S, Slot, V.AsDouble()); break;
+      case ftDate:
+      case ftTime:
+      case ftDateTime: {
+        const std::string T = IsoText(V.AsDateTime(), C.Type);
+        Rc = sqlite3_bind_text(S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case ftBlob:
+      case ftGraphic: {
+        const std::string B = UnpackBytes(V.AsString());
+        Rc = sqlite3_bind_blob(S, Slot, B.data(), static_cast<int>(B.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const std::string T = UnicodeToUtf8(V.AsString());
+        Rc = sqlite3_bind_text(S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+  if (Rc != SQLITE_OK) Fail(u"Cannot write the record");
+}
+
+std::string TSQLiteDataSet::KeySql(std::size_t K) const {
+  // The rowid under a name no column hides is written bare: quoted, it
+  // would be read as a column name.
+  return FHiddenKey ? FKeyNames[K] : QuoteIdentifier(Utf8ToUnicode(FKeyNames[K]));
+}
+
+std::string TSQLiteDataSet::KeyCondition() const {
+  std::string Where;
+  for (std::size_t K = 0; K < FKeyNames.size(); ++K) Where += (Where.empty() ? "" : " AND ") + KeySql(K) + " = ?";
+  return Where;
+}
+
+int TSQLiteDataSet::BindKey(void* Statement, int Slot, const std::string& Key) const {
+  std::size_t Pos = 0;
+  for (std::size_t K = 0; K < FKeyNames.size(); ++K)
+    if (BindRaw(static_cast<sqlite3_stmt*>(Statement), Slot++, UnpackValue(Key, Pos)) != SQLITE_OK)
+      Fail(u"Cannot write the record");
+  return Slot;
+}
+
+std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values) {
+  std::vector<std::size_t> Written;
+  for (std::size_t I = 0; I < FColumns.size() && I < Values.size(); ++I)
+    if (FColumns[I].Writable && FieldAssigned(static_cast<int>(I))) Written.push_back(I);
+  const std::string Table = Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable));
+  std::string Returning;
+  for (std::size_t K = 0; K < FKeyNames.size(); ++K) Returning += (Returning.empty() ? " RETURNING " : ", ") + KeySql(K);
+  const TRecord* Old = Insert ? nullptr : &FRecords[static_cast<std::size_t>(Index)];
+  if (!Insert && Written.empty()) return Old->Key;
+  std::string Sql;
+  if (Insert) {
+    std::string Names, Slots;
+    for (std::size_t I : Written) {
+      Names += (Names.empty() ? "" : ", ") + QuoteIdentifier(Utf8ToUnicode(FColumns[I].Origin));
+      Slots += Slots.empty() ? "?" : ", ?";
+    }
+    Sql = Written.empty() ? "INSERT INTO " + Table + " DEFAULT VALUES"
+                          : "INSERT INTO " + Table + " (" + Names + ") VALUES (" + Slots + ")";
+  } else {
+    // Each written column must still hold what was read: another writer's
+    // change to it is a conflict, not something to overwrite.
+    std::string Sets, Same;
+    for (std::size_t I : Written) {
+      const std::string Name = QuoteIdentifier(Utf8ToUnicode(FColumns[I].Origin));
+      Sets += (Sets.empty() ? "" : ", ") + Name + " = ?";
+      Same += " AND " + Name + " IS ?";
+    }
+    Sql = "UPDATE " + Table + " SET " + Sets + " WHERE " + KeyCondition() + Same;
+  }
+  Sql += Returning;
   TStatement St;
   if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot write the record");
   int Slot = 1;
-  for (const TColumn* C : Columns) {
-    const auto Field = static_cast<std::size_t>(C - FColumns.data());
-    const Variant& V = Field < Values.size() ? Values[Field] : Variant::MakeNull();
-    int Rc = SQLITE_OK;
-    if (V.IsNull() || V.IsEmpty()) {
-      Rc = sqlite3_bind_null(St.S, Slot);
-    } else {
-      switch (C->Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint: Rc = sqlite3_bind_int64(St.S, Slot, V.AsInt64()); break;
-        case ftBoolean: Rc = sqlite3_bind_int(St.S, Slot, V.AsBoolean() ? 1 : 0); break;
-        case ftFloat:
-        case ftCurrency: Rc = sqlite3_bind_double(St.S, Slot, V.AsDouble()); break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-          const std::string T = IsoText(V.AsDateTime(), C->Type);
-          Rc = sqlite3_bind_text(St.S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
-          break;
-        }
-        case ftBlob:
-        case ftGraphic: {
-          const std::string B = UnpackBytes(V.AsString());
-          Rc = sqlite3_bind_blob(St.S, Slot, B.data(), static_cast<int>(B.size()), SQLITE_TRANSIENT);
-          break;
-        }
-        case ftMemo: {
-          const std::string B = UnpackBytes(V.AsString());
-          const std::string T = UnicodeToUtf8(AnsiToUnicode(AnsiString(B.begin(), B.end())));
-          Rc = sqlite3_bind_text(St.S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
-          break;
-        }
-        default: {
-          const std::string T = UnicodeToUtf8(V.AsString());
-          Rc = sqlite3_bind_text(St.S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
-          break;
-        }
-      }
-    }
-    if (Rc != SQLITE_OK) Fail(u"Cannot write the record");
-    ++Slot;
+  for (std::size_t I : Written) BindValue(St.S, Slot++, FColumns[I], Values[I]);
+  if (!Insert) {
+    Slot = BindKey(St.S, Slot, Old->Key);
+    for (std::size_t I : Written)
+      if (BindRaw(St.S, Slot++, ValueAt(RowOf(Index), static_cast<int>(I))) != SQLITE_OK) Fail(u"Cannot write the record");
   }
-  if (Key && sqlite3_bind_int64(St.S, Slot, *Key) != SQLITE_OK) Fail(u"Cannot write the record");
-  if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot write the record");
+  std::string Key;
+  bool Found = false;
+  for (;;) {
+    const int Rc = sqlite3_step(St.S);
+    if (Rc == SQLITE_DONE) break;
+    if (Rc != SQLITE_ROW) Fail(u"Cannot write the record");
+    if (!Found) {
+      for (int K = 0; K < static_cast<int>(FKeyNames.size()); ++K) PackValue(Key, St.S, K);
+      Found = true;
+    }
+  }
+  if (!Found || sqlite3_changes(FDb) == 0) throw EDatabaseError(u"Record changed or deleted by another user");
+  return Key;
+}
+
+bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
+  std::string Names;
+  for (const TColumn& C : FColumns) {
+    std::string Name = C.Origin.empty() ? std::string("NULL") : QuoteIdentifier(Utf8ToUnicode(C.Origin));
+    for (std::size_t K = 0; K < FKeyColumns.size(); ++K)
+      if (FKeyColumns[K] == C.Index) Name = KeySql(K);
+    Names += (Names.empty() ? "" : ", ") + Name;
+  }
+  const std::string Sql = "SELECT " + Names + " FROM " + Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable)) +
+                          " WHERE " + KeyCondition();
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) return false;
+  BindKey(St.S, 1, Key);
+  if (sqlite3_step(St.S) != SQLITE_ROW) return false;
+  // Columns that are no plain column of the table (expressions) keep what
+  // the record showed.
+  std::vector<std::string> Parts = SplitRow(Row);
+  Parts.resize(FColumns.size(), std::string(1, static_cast<char>(SQLITE_NULL)));
+  for (std::size_t I = 0; I < FColumns.size(); ++I) {
+    if (FColumns[I].Origin.empty()) continue;
+    Parts[I].clear();
+    PackValue(Parts[I], St.S, static_cast<int>(I));
+  }
+  Row.clear();
+  for (const std::string& P : Parts) Row += P;
+  return true;
 }
 
 int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) {
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
-  std::vector<const TColumn*> Columns;
-  for (const TColumn& C : FColumns)
-    if (C.Writable) Columns.push_back(&C);
-  const std::string Table = QuoteIdentifier(FUpdateTable);
-  std::vector<Variant> Stored = Values;
-  Stored.resize(FColumns.size(), Variant::MakeNull());
-  if (Insert) {
-    std::string Names, Slots;
-    for (const TColumn* C : Columns) {
-      Names += (Names.empty() ? "" : ", ") + QuoteIdentifier(C->Name);
-      Slots += Slots.empty() ? "?" : ", ?";
-    }
-    std::string Sql = Columns.empty() ? "INSERT INTO " + Table + " DEFAULT VALUES"
-                                      : "INSERT INTO " + Table + " (" + Names + ") VALUES (" + Slots + ")";
-    Execute(Sql, Columns, Stored, nullptr);
-    TRecord R;
-    R.Key = sqlite3_last_insert_rowid(FDb);
-    // The key column shows the new rowid.
-    for (std::size_t I = 0; I < FColumns.size(); ++I)
-      if (FColumns[I].Key) Stored[I] = Variant(static_cast<std::int64_t>(R.Key));
-    R.Values = std::move(Stored);
-    const int At = std::clamp(Index, 0, InternalRecordCount());
-    FRecords.insert(FRecords.begin() + At, std::move(R));
-    return At;
+  TRecord R;
+  R.Key = WriteRecord(Index, Insert, Values);
+  std::string Row = Insert ? std::string() : std::string(RowOf(Index));
+  // The record as the database holds it now; should it be gone already (a
+  // trigger), what was written stays shown.
+  if (!ReadBack(R.Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+  StoreRow(R, Row);
+  if (!Insert) {
+    FRecords[static_cast<std::size_t>(Index)] = std::move(R);
+    return Index;
   }
-  TRecord& R = FRecords[static_cast<std::size_t>(Index)];
-  if (!Columns.empty()) {
-    std::string Sets;
-    for (const TColumn* C : Columns) Sets += (Sets.empty() ? "" : ", ") + QuoteIdentifier(C->Name) + " = ?";
-    Execute("UPDATE " + Table + " SET " + Sets + " WHERE rowid = ?", Columns, Stored, &R.Key);
-  }
-  R.Values = std::move(Stored);
-  return Index;
+  const int At = std::clamp(Index, 0, InternalRecordCount());
+  FRecords.insert(FRecords.begin() + At, std::move(R));
+  return At;
 }
 
 void TSQLiteDataSet::InternalDelete(int Index) {
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
-  const std::int64_t Key = FRecords[static_cast<std::size_t>(Index)].Key;
-  Execute("DELETE FROM " + QuoteIdentifier(FUpdateTable) + " WHERE rowid = ?", {}, {}, &Key);
+  const std::string Sql =
+      "DELETE FROM " + Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable)) + " WHERE " + KeyCondition();
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot delete the record");
+  BindKey(St.S, 1, FRecords[static_cast<std::size_t>(Index)].Key);
+  if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot delete the record");
+  // A record another writer deleted already is gone here too.
   FRecords.erase(FRecords.begin() + Index);
 }
 
 TBookmark TSQLiteDataSet::InternalGetBookmark(int Index) const {
-  TBookmark B(sizeof(std::int64_t));
-  const std::int64_t Key = FRecords[static_cast<std::size_t>(Index)].Key;
-  std::memcpy(B.data(), &Key, sizeof Key);
-  return B;
+  const std::string& Key = FRecords[static_cast<std::size_t>(Index)].Key;
+  return TBookmark(Key.begin(), Key.end());
 }
 
 int TSQLiteDataSet::InternalBookmarkIndex(const TBookmark& Bookmark) const {
-  if (Bookmark.size() != sizeof(std::int64_t)) return -1;
-  std::int64_t Key = 0;
-  std::memcpy(&Key, Bookmark.data(), sizeof Key);
+  const std::string_view Wanted(reinterpret_cast<const char*>(Bookmark.data()), Bookmark.size());
   for (std::size_t I = 0; I < FRecords.size(); ++I)
-    if (FRecords[I].Key == Key) return static_cast<int>(I);
+    if (FRecords[I].Key == Wanted) return static_cast<int>(I);
   return -1;
 }
 

@@ -11,12 +11,29 @@
 // BLOB, GRAPHIC/IMAGE/PICTURE; a column without declared type is a wide
 // string.
 //
-// Writing: edits go through prepared statements with bound values, keyed
-// by the record's rowid. A table is writable (unless it has no rowid); a
-// query is writable when its columns come from one table and one of them is
-// that table's rowid (or its integer primary key); any other query is
-// read-only. A column that is not a plain column of that table (an
-// expression, the rowid itself) is a read-only field.
+// Values are kept as the database holds them (integer, real, text or
+// blob, byte for byte) and shown through the field's kind; a value of
+// another kind than the column's (a text in an INTEGER column, a date in a
+// form the field does not read) is shown as stored. Numbers in date columns
+// are julian day numbers, as SQLite's date functions read them.
+//
+// Writing: a post writes the fields the user wrote and nothing else. An
+// UPDATE names only those columns, keyed by the record's row key, and also
+// requires each of them to still hold the value read (another writer's
+// change to the same column is reported, not overwritten; a change to other
+// columns survives). No row found raises EDatabaseError "Record changed or
+// deleted by another user" and leaves the edit as it was. An INSERT names
+// only the fields written, so the columns' DEFAULTs apply. After either the
+// record is read back: it shows what the database holds (defaults and
+// trigger changes included).
+//
+// The row key: the integer primary key when the table declares one, else
+// the rowid (under whichever of rowid, _rowid_ or oid no column of the
+// table hides), else, for a WITHOUT ROWID table, its primary key columns. A
+// table is writable when it has such a key; a query when it reads one table
+// (not through a view) and selects its key. Views, joins and queries
+// without the key are read-only. A column that is not a plain column of
+// that table (an expression) is a read-only field.
 //
 // The file is opened as a plain file name (no URI names) and must exist;
 // extensions stay off. Every SQLite failure (no database, a locked file, a
@@ -25,6 +42,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -67,6 +85,8 @@ class TSQLiteDataSet : public TDataSet {
   void InternalClose() override;
   int InternalRecordCount() const override { return static_cast<int>(FRecords.size()); }
   Variant InternalGetValue(int Index, int FieldIndex) const override;
+  bool InternalIsNull(int Index, int FieldIndex) const override;
+  Int64 InternalDataSize(int Index, int FieldIndex) const override;
   int InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) override;
   void InternalDelete(int Index) override;
   void InternalRefresh() override;
@@ -78,37 +98,54 @@ class TSQLiteDataSet : public TDataSet {
     UnicodeString Name;
     TFieldType Type = ftWideString;
     bool Writable = false;  // a plain column of the update table
-    bool Key = false;       // the update table's rowid or its alias
+    std::string Origin;     // its name in the update table; empty for none
     int Index = 0;          // column of the statement
   };
+  // A record: its key values, packed as stored (see the reading code),
+  // and where its field values lie, packed the same way, in FRows.
   struct TRecord {
-    std::int64_t Key = 0;  // the rowid, or the place in the result for read-only sets
-    std::vector<Variant> Values;
+    std::string Key;
+    std::size_t At = 0, Size = 0;
   };
+  struct TSource;
 
   void CheckInactive() const;
   void Connect();
   void Disconnect();
   std::string SelectText() const;
-  void Describe(void* Statement);
-  bool IsRowid(void* Statement, int Column, const std::string& Table) const;
+  TSource FindSource(const std::string& Sql);
+  void FindKey(const TSource& Source);
+  void Describe(void* Statement, const TSource& Source);
   void ReadRecords();
+  void ReadRow(void* Statement, TRecord& Record);
+  std::string_view RowOf(int Index) const;
+  void StoreRow(TRecord& Record, const std::string& Row);
+  std::string ReadKey(void* Statement) const;
   [[noreturn]] void Fail(const UnicodeString& What) const;
-  void Execute(const std::string& Sql, const std::vector<const TColumn*>& Columns,
-               const std::vector<Variant>& Values, const std::int64_t* Key);
+  void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value) const;
+  int BindKey(void* Statement, int Slot, const std::string& Key) const;
+  std::string KeySql(std::size_t K) const;
+  std::string KeyCondition() const;
+  // Writes the written fields; returns the key the record has afterwards.
+  std::string WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values);
+  // The record of that key as the database holds it now; false when gone.
+  bool ReadBack(const std::string& Key, std::string& Row) const;
 
   UnicodeString FDatabaseName;
   UnicodeString FTableName;
   UnicodeString FSQL;
   UnicodeString FUpdateTable;
+  std::string FUpdateSchema;
   int FBusyTimeout = 0;
   bool FUnidirectional = false;
   bool FUpdatable = false;
-  int FKeyColumn = -1;  // statement column of the rowid, -1 for none
-  bool FHiddenKey = false;  // the rowid column was added by us
+  std::vector<std::string> FKeyNames;  // the key's column names, or the rowid's name
+  std::vector<int> FKeyColumns;        // statement columns holding the key
+  bool FHiddenKey = false;             // statement column 0 is the rowid we added
   sqlite3* FDb = nullptr;
   std::vector<TColumn> FColumns;  // one per field
   std::vector<TRecord> FRecords;
+  std::string FRows;  // the field values of every record, one after another
   std::int64_t FNextKey = 1;
 };
 

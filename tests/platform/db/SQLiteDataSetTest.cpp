@@ -2,6 +2,8 @@
 // through a second connection.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -339,4 +341,60 @@ TEST_F(SQLiteDataSetTest, LinkHandlersMayFreeTheirSourceOrDataSet) {
       delete D;
     }
   }
+}
+
+// Files and tables that change under an open data set, and files that
+// cannot be written: each gives the data set's error, nothing is written.
+TEST_F(SQLiteDataSetTest, ReadOnlyFilesAndTablesDroppedElsewhereGiveTheDataSetsError) {
+  auto D = OpenTable();
+  File.Exec("DROP TABLE goods");
+  D->Edit();
+  D->FieldByName(u"name")->SetAsString(u"lost");
+  EXPECT_THROW(D->Post(), EDatabaseError);
+  EXPECT_EQ(D->GetState(), dsEdit) << "the typed value stays in the edit";
+  D->Cancel();
+  EXPECT_THROW(D->Delete(), EDatabaseError);
+  EXPECT_EQ(D->GetRecordCount(), 3);
+  EXPECT_THROW(D->Refresh(), EDatabaseError);
+  EXPECT_EQ(D->GetRecordCount(), 3) << "what was read stays shown";
+  // A table of the same name but other columns is no refresh of this one.
+  File.Exec("CREATE TABLE goods(other TEXT); INSERT INTO goods VALUES ('x');");
+  EXPECT_THROW(D->Refresh(), EDatabaseError);
+  EXPECT_EQ(D->GetRecordCount(), 3);
+  EXPECT_EQ(D->FieldByName(u"name")->GetAsString(), u"苹果");
+
+  // A file without write permission opens read-only (unless the test runs
+  // with the rights to write anyway).
+  File.Exec("DROP TABLE goods; CREATE TABLE goods(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO goods VALUES (1, 'a');");
+  D->Close();
+  ::chmod(File.Path().c_str(), 0444);
+  const bool Enforced = ::access(File.Path().c_str(), W_OK) != 0;
+  auto R = OpenTable();
+  if (Enforced) {
+    EXPECT_FALSE(R->CanModify());
+    EXPECT_THROW(R->Edit(), EDatabaseError);
+  }
+  ::chmod(File.Path().c_str(), 0644);
+  EXPECT_EQ(File.Value("SELECT name FROM goods"), "a");
+}
+
+// A value read is written back only when it was written: a post that
+// changes one field leaves the others as the file holds them, whatever the
+// field makes of them; a post with nothing written touches nothing.
+TEST_F(SQLiteDataSetTest, APostWritesOnlyTheFieldsWritten) {
+  File.Exec("CREATE TABLE w(id INTEGER PRIMARY KEY, a INT, b DATE, c MEMO, d BLOB);"
+            "INSERT INTO w VALUES (1, 'n/a', 2460000.5, 'naïve 😀', x'00FF');");
+  auto D = OpenTable(u"w");
+  const std::string Before = File.Value("SELECT quote(a)||quote(b)||quote(c)||quote(d) FROM w");
+  File.Exec("CREATE TRIGGER t BEFORE UPDATE ON w BEGIN SELECT RAISE(FAIL, 'written'); END;");
+  D->Edit();
+  D->Post();
+  File.Exec("DROP TRIGGER t");
+  D->Edit();
+  D->FieldByName(u"a")->SetAsInteger(5);
+  D->Post();
+  EXPECT_EQ(File.Value("SELECT quote(a) FROM w"), "5");
+  EXPECT_EQ(File.Value("SELECT quote(b)||quote(c)||quote(d) FROM w"), Before.substr(Before.find("2460000.5")));
+  EXPECT_EQ(D->FieldByName(u"c")->GetAsString(), u"naïve 😀");
+  EXPECT_EQ(D->FieldByName(u"a")->GetAsInteger(), 5);
 }

@@ -1,0 +1,56 @@
+// Cells and columns by name, whether formulas count hidden data, and the
+// edges of the scrolling view (first and last scrolling row and column in
+// view; setting the first scrolls it to the edge of the scrolling area).
+
+#include "grid/VeltGrid.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+TCellInfo* TCustomVeltGrid::CellByName(const UnicodeString& Name) const {
+  void* Data = nullptr;
+  if (Name.empty() || !FNameList || !FNameList->Find(plat::AnsiUpperCase(Name), Data) || !Data) return nullptr;
+  return *static_cast<TCellInfo**>(Data);
+}
+
+TVeltColumn* TCustomVeltGrid::ColumnByName(const UnicodeString& Name) const {
+  void* Data = nullptr;
+  if (Name.empty() || !FColumnNameList || !FColumnNameList->Find(plat::AnsiUpperCase(Name), Data) || !Data)
+    return nullptr;
+  return *static_cast<TVeltColumn**>(Data);
+}
+
+void TCustomVeltGrid::SetIncludeHiddenData(bool Value) {
+  if (Value == FIncludeHiddenData) return;
+  FIncludeHiddenData = Value;
+  UpdateFormula(false);
+}
+
+int TCustomVeltGrid::GetLeftCol() const { return FLeftTop.Col; }
+int TCustomVeltGrid::GetTopRow() const { return FLeftTop.Row; }
+int TCustomVeltGrid::GetRightCol() const { return FRightBottom.Col; }
+int TCustomVeltGrid::GetBottomRow() const { return FRightBottom.Row; }
+
+void TCustomVeltGrid::ScrollToEdge(int Index, bool Vertical) {
+  if (!HandleAllocated()) return;
+  if (Vertical ? ErrorRow(Index) : ErrorCol(Index)) return;
+  const int Fixed = Vertical ? FFixRowCount : FFixColCount;
+  const bool Frozen = Vertical ? CheckFixRowCount() : CheckFixColCount();
+  if (Frozen && Index < Fixed) return;  // a frozen row or column is always in view
+  RestoreFocus();
+  const plat::TRect R = GetCellRect(Vertical ? Index : 0, Vertical ? 0 : Index);
+  const int Kind = Vertical ? plat::SB_VERT : plat::SB_HORZ;
+  const int Edge = Vertical ? GetTopFixSpace() : GetLeftFixSpace();
+  const int Old = Position(Kind);
+  SetPosition(Old + (Vertical ? R.Top : R.Left) - Edge, Kind);
+  if (Position(Kind) == Old) return;
+  // The grid's own code: the bar already holds the position, the view follows.
+  plat::SendMessage(GetHandle(), Vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL, 255, 0);
+}
+
+void TCustomVeltGrid::SetLeftCol(int ACol) { ScrollToEdge(ACol, false); }
+void TCustomVeltGrid::SetTopRow(int ARow) { ScrollToEdge(ARow, true); }
+
+}  // namespace velt
