@@ -252,7 +252,11 @@ void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<
 void TCustomVeltGrid::SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
   if (!List || L < 0 || R < 0 || L >= List->GetCount() || R >= List->GetCount() || R < L) return;
   void** Items = List->GetList();
+  // A comparison handler may free the grid: the sort then runs out without
+  // asking it again (the caller sees the token and drops the result).
+  const TEventToken Token = EventToken();
   auto Cmp = [&](void* A, void* B) {
+    if (!Token.GridAlive()) return 0;
     return CompareItems(static_cast<TSortData*>(A), static_cast<TSortData*>(B), IsNumeric, ByText);
   };
   auto CompareSwap = [&](int I, int J) {
@@ -441,6 +445,7 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
 }
 
 void TCustomVeltGrid::Sort(int ACol, bool ASC) {
+  if (DeferInOperation([=, this] { Sort(ACol, ASC); })) return;
   if (FGrouped && !FSortting) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
     if (!Spec.empty()) {

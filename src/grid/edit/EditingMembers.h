@@ -171,7 +171,8 @@
   // The cell object at a position, created when absent, the merge owner
   // for a covered one; nil for a bad position.
   TCellInfo* EditCell(int ARow, int ACol);
-  void SetUpEditor(TCellInfo* Cell);
+  // False when a handler freed the grid meanwhile.
+  bool SetUpEditor(TCellInfo* Cell);
   void UpdateRichEdit(TCellInfo* Cell, int ARow, int ACol);
   void UpdateMemoEdit(TCellInfo* Cell, int ARow, int ACol);
   // What the rich-text and memo editors take alike from the cell they open
