@@ -329,6 +329,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   std::vector<double> Values;
   Texts.reserve(static_cast<std::size_t>(Count));
   Values.reserve(static_cast<std::size_t>(Count));
+  const TEventToken Token = EventToken();
   bool Numeric = true;
   for (int I = 0; I < Count; ++I) {
     const int Row = Begin + I;
@@ -337,6 +338,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
     double& Value = Values.emplace_back(0.0);
     if (Cell && !Cell->GetNeedDraw()) continue;
     Text = SortKeyText(Row, ACol, Cell);
+    if (!Token.GridAlive()) return false;  // OnGetText freed the grid
     if (Numeric) Numeric = SortKeyNumber(Text, Value);
     if (!Numeric) Value = 0;
   }

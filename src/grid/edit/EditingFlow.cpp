@@ -289,18 +289,24 @@ void TCustomVeltGrid::UpdateEdit() {
 }
 
 template <class TEditor>
-void TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
+bool TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
+  const TEventToken Token = EventToken();
   E->FRow = R;
   E->FCol = C;
   const bool ReadOnly = CellReadOnly(Cell);
+  if (!Token.GridAlive()) return false;
   E->SetReadOnly(ReadOnly);
   E->SetEnabled(!ReadOnly);
   E->SetWordWrap(Cell->GetWordWrap());
   E->SetDirectInput(Cell->GetDirectInput());
   E->UpdateContents();
+  if (!Token.GridAlive()) return false;
   E->SetHideSelection(false);
   E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
-  E->SetColor(EditorColor(Cell, false));
+  const TColor Color = EditorColor(Cell, false);
+  if (!Token.GridAlive()) return false;
+  E->SetColor(Color);
+  return true;
 }
 
 void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
@@ -317,7 +323,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
   }
   if (SetUp) {
     TInplaceRichEdit* E = FRichEdit;
-    SetUpMultiLine(E, Cell, R, C);
+    if (!SetUpMultiLine(E, Cell, R, C)) return;
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else
@@ -343,7 +349,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     TInplaceMemo* E = FMemoEdit;
     E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
     E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
-    SetUpMultiLine(E, Cell, R, C);
+    if (!SetUpMultiLine(E, Cell, R, C)) return;
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
@@ -363,11 +369,14 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
 TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
   TColor Color = Cell->GetBackColor();
   int R = Cell->GetRow(), C = Cell->GetCol();
+  const TEventToken Token = EventToken();  // a handler may free the grid
   if (R >= 0 && R < FRows && FRowHeights[static_cast<std::size_t>(R)].RowType == 0 && OnDrawCellColor)
     OnDrawCellColor(this, R, C, Color);
+  if (!Token.GridAlive()) return Color;
   if (UseCellData && OnGetCellData) {
     FCellDataGet->Init();
     OnGetCellData(this, R, C, FCellDataGet.get());
+    if (!Token.GridAlive()) return Color;
     if ((FCellDataGet->GetData() || FCellDataGet->GetData2()) && FCellDataGet->TestSet(2))
       Color = FCellDataGet->GetBackColor();
   }

@@ -179,7 +179,8 @@
   // on: the cell, read-only state, wrapping, direct input, the text, the
   // scroll bars and the colour.
   template <class TEditor>
-  void SetUpMultiLine(TEditor* E, TCellInfo* Cell, int ARow, int ACol);
+  // False when a handler freed the grid meanwhile.
+  bool SetUpMultiLine(TEditor* E, TCellInfo* Cell, int ARow, int ACol);
   // The plain text of a rich-text stream (through a pooled rich edit).
   plat::UnicodeString RichPlainText(plat::TStream* Stream);
   void PlaceCaretUnderMouse(plat::TWinControl* Editor);

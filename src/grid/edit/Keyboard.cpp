@@ -88,7 +88,11 @@ void TCustomVeltGrid::EnterKey(plat::WideChar& Key) {
     return;
   }
   if (FEditorMode && TextEditor) return;  // the editor takes the line break
-  if (FEditorMode) HideEditor();
+  if (FEditorMode) {
+    const TEventToken Token = EventToken();
+    HideEditor();  // the commit's handlers may free the grid
+    if (!Token.GridAlive()) return;
+  }
   static const WORD Arrows[] = {0, plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN};
   WORD Arrow = Arrows[FMoveDirEnter];
   if (FMoveDirEnter == mdLeft && ErrorRowCol(FRow, FCol)) return;

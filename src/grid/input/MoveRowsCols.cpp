@@ -60,6 +60,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FRows < 1 ? 0 : FCols);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(false, FromIndex, Count, ToIndex);
+  if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
   if (FDesigning && FDataSource && FDataSource->GetDataSet()) FColumnUserDefined = true;
   return true;
@@ -71,12 +72,17 @@ bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(true, FromIndex, Count, ToIndex);
+  if (!Scope.GridAlive()) return true;
   if (OnRowMoved) OnRowMoved(this, FromIndex);
   return true;
 }
 
 void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
-  if (FEditorMode) HideEditor();
+  if (FEditorMode) {
+    const TEventToken Token = EventToken();
+    HideEditor();  // the commit's handlers may free the grid
+    if (!Token.GridAlive()) return;
+  }
   const TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
   BeginUpdate();
   try {

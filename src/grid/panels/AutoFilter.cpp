@@ -56,8 +56,10 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   // Largest first for the largest entries: the list runs descending. The
   // filter reads the list up to the last entry it keeps, so only those
   // entries are made.
-  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(),
-                                     std::max(Column->GetTop10Count(), 0));
+  const TEventToken Token = EventToken();  // OnGetText may free the grid
+  const bool AllDigits =
+      GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(), std::max(Column->GetTop10Count(), 0));
+  if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
 }
 
 std::vector<char> TCustomVeltGrid::Top10Rows(TVeltColumn* Column) const {
