@@ -49,67 +49,75 @@ UnicodeString TCellInfo::GetText() const {
 
 void TCellInfo::SetText(const UnicodeString& Value) {
   if (Value == GetText()) return;
-  SetNumber(false);
-  if (!FOwner->GetAssigning()) {
-    if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
-      EnsureEditing(F);
-      FOwner->SetFieldText(F, Value);
-    } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
-      plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
-      const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
-      if (BodyField->CanModify()) FOwner->WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
-      if (!*Alive) return;
-    }
-  }
-  UnicodeString Old = FText;
-  if (IsFormulaText(Old)) {
-    if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
-    FOwner->DeleteFormulaCellList(FRow, FCol, Old, false);
-  }
-  FText = Value;
-  if (!Value.empty() && FData) {
-    FData->FLeftText.clear();
-    FData->FRightText.clear();
-  }
-  bool Assigning = FOwner->GetAssigning();
-  if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
-  if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(FRow, FCol, FText)) SetRichText(FText);
-  DrawSelf();
-  // An editor open on the cell shows the program's text, and the commit
-  // keeps it.
-  FOwner->EditorTakesText(FRow, FCol, FText);
-  if (!Assigning && FCol == FOwner->GetSortCol()) {
-    FOwner->SetSortCol(-1);
-    if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
-  }
-  SetNumber(false);
-  // A formula that fails, or a cycle, is reported once its readers have
-  // followed; a handler run by an evaluation may free the grid and the cell.
-  const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+  // The text, its data set write and the recalculation run handlers
+  // (OnEvaluate, OnChange, the data set's) while this cell is held: their
+  // structure edits wait for the end, and a grid they free is not touched.
   std::exception_ptr Failure;
-  if (IsFormulaText(Value)) {
-    FOwner->AddFormulaCell(this);
-    FOwner->AddFormulaCellList(FRow, FCol, Value);
-    if (FOwner->FUpdateCount == 0) {
-      try {
-        EvaluateFormula();
-      } catch (...) {
-        Failure = std::current_exception();
+  {
+    TOperationScope Scope(*FOwner);
+    [&] {
+      SetNumber(false);
+      if (!FOwner->GetAssigning()) {
+        if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+          EnsureEditing(F);
+          FOwner->SetFieldText(F, Value);
+        } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+          plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
+          const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+          if (BodyField->CanModify()) FOwner->WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
+          if (!*Alive) return;
+        }
       }
-      if (!*Alive) return;
-    }
+      UnicodeString Old = FText;
+      if (IsFormulaText(Old)) {
+        if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
+        FOwner->DeleteFormulaCellList(FRow, FCol, Old, false);
+      }
+      FText = Value;
+      if (!Value.empty() && FData) {
+        FData->FLeftText.clear();
+        FData->FRightText.clear();
+      }
+      bool Assigning = FOwner->GetAssigning();
+      if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
+      if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(FRow, FCol, FText)) SetRichText(FText);
+      DrawSelf();
+      // An editor open on the cell shows the program's text, and the commit
+      // keeps it.
+      FOwner->EditorTakesText(FRow, FCol, FText);
+      if (!Assigning && FCol == FOwner->GetSortCol()) {
+        FOwner->SetSortCol(-1);
+        if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
+      }
+      SetNumber(false);
+      // A formula that fails, or a cycle, is reported once its readers have
+      // followed; a handler run by an evaluation may free the grid and the cell.
+      const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+      if (IsFormulaText(Value)) {
+        FOwner->AddFormulaCell(this);
+        FOwner->AddFormulaCellList(FRow, FCol, Value);
+        if (FOwner->FUpdateCount == 0) {
+          try {
+            EvaluateFormula();
+          } catch (...) {
+            Failure = std::current_exception();
+          }
+          if (!*Alive) return;
+        }
+      }
+      if (FOwner->FUpdateCount == 0) {
+        FOwner->GetFormulaUpdatedList()->Clear();
+        try {
+          FOwner->UpdateFormulaFromCell(FRow, FCol);
+        } catch (...) {
+          if (!Failure) Failure = std::current_exception();
+        }
+        if (!*Alive) return;
+        FOwner->GetFormulaUpdatedList()->Clear();
+      }
+      FireChange();
+    }();
   }
-  if (FOwner->FUpdateCount == 0) {
-    FOwner->GetFormulaUpdatedList()->Clear();
-    try {
-      FOwner->UpdateFormulaFromCell(FRow, FCol);
-    } catch (...) {
-      if (!Failure) Failure = std::current_exception();
-    }
-    if (!*Alive) return;
-    FOwner->GetFormulaUpdatedList()->Clear();
-  }
-  FireChange();
   if (Failure) std::rethrow_exception(Failure);
 }
 

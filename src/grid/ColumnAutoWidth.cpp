@@ -62,6 +62,9 @@ struct TRowLook {
 void TVeltColumn::AutoWidth() {
   if (!FGrid) return;
   TCustomVeltGrid& G = *FGrid;
+  // OnGetText and OnGetCellData run for every row: what they change of the
+  // rows and columns (this column among them) waits for the width to be set.
+  TOperationScope Scope(G);
   plat::TBitmap Measure;
   Measure.SetSize(1, 1);
   plat::TCanvas* Canvas = Measure.GetCanvas();
@@ -72,8 +75,10 @@ void TVeltColumn::AutoWidth() {
     TCellInfo* Cell = G.PeekCell(Row, FIndex);
     if (Cell && Cell->GetCols() > 1) continue;
     UnicodeString Text = G.CellDisplayText(Row, FIndex);
+    if (!Scope.GridAlive()) return;
     Data->Init();
     if (G.OnGetCellData) G.OnGetCellData(&G, Row, FIndex, Data);
+    if (!Scope.GridAlive()) return;
 
     TRowLook L;
     if (Cell) {

@@ -51,6 +51,23 @@ UnicodeString FullFixed(double V, int Digits, bool Separators) {
   return Out;
 }
 
+// A word's display value: the integer written in Text (an optional sign and
+// decimal digits, of any length) taken modulo 65536 as a word takes it
+// (-1 is 65535); 0 when Text is no integer (a fraction, an exponent, NaN).
+unsigned WordOfText(const UnicodeString& Text) {
+  std::size_t I = 0;
+  const bool Negative = !Text.empty() && Text[0] == u'-';
+  if (!Text.empty() && (Text[0] == u'-' || Text[0] == u'+')) I = 1;
+  if (I == Text.size()) return 0;
+  unsigned R = 0;
+  for (; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    if (C < u'0' || C > u'9') return 0;
+    R = (R * 10 + static_cast<unsigned>(C - u'0')) % 65536;
+  }
+  return Negative ? (65536 - R) % 65536 : R;
+}
+
 // Past this the runtime's formats turn to an exponent.
 constexpr double LargeNumber = 1e15;
 
@@ -147,11 +164,7 @@ UnicodeString FormatDisplayText(const UnicodeString& Text, const TDisplayFormat&
   const int Digits = ClampDigits(F.Digits);
   UnicodeString Out;
   if (F.ThousandSeparators) {
-    if (T == vtWord) {
-      plat::Int64 N = 0;
-      if (!plat::TryStrToInt64(Text, N)) return GroupedInteger(std::round(NumberOf(Text)));
-      return GroupedInteger(static_cast<double>(N));
-    }
+    if (T == vtWord) return GroupedInteger(static_cast<double>(WordOfText(Text)));
     if (T == vtInteger || T == vtNegInt) return GroupedInteger(std::round(NumberOf(Text)));
     if (IsFloatType(T))
       Out = Fixed(NumberOf(Text), Digits, true);

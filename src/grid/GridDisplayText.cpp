@@ -3,6 +3,10 @@
 // the display-text formatter (DisplayFormat.h), the decimals cut of number
 // cells and the password mask.
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+
 #include "foundation/CellTextRoutines.h"
 #include "grid/DisplayFormat.h"
 #include "grid/VeltGrid.h"
@@ -45,10 +49,15 @@ void TCustomVeltGrid::AddThousandSept(TCellInfo* Cell, UnicodeString& Text, TCel
     Text = FormatDisplayText(Text, TDisplayFormat{T, false, 0, false});
     return;
   }
+  std::optional<TOperationScope> Scope;  // the cell stays while the handler runs
   if (!CellData) {
     CellData = FTempCellData.get();
     CellData->Init();
-    if (OnGetCellData) OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), CellData);
+    if (OnGetCellData) {
+      Scope.emplace(*this);
+      OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), CellData);
+      if (!Scope->GridAlive()) return;
+    }
   }
   TDisplayFormat F;
   F.ValueType = T;
@@ -68,10 +77,15 @@ void TCustomVeltGrid::AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* 
     Text = FormatDisplayText(Text, TDisplayFormat{T, false, 0, false});
     return;
   }
+  std::optional<TOperationScope> Scope;  // the column stays while the handler runs
   if (!CellData) {
     CellData = FTempCellData.get();
     CellData->Init();
-    if (OnGetCellData) OnGetCellData(this, ARow, ACol, CellData);
+    if (OnGetCellData) {
+      Scope.emplace(*this);
+      OnGetCellData(this, ARow, ACol, CellData);
+      if (!Scope->GridAlive()) return;
+    }
   }
   TDisplayFormat F;
   F.ValueType = T;
@@ -96,12 +110,17 @@ void TCustomVeltGrid::AddEmptyCellPassWord(TVeltColumn* Column, UnicodeString& T
 
 UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return UnicodeString();
+  // The handlers run while the cell (or column) is held: structure edits
+  // they make wait.
+  TOperationScope Scope(*this);
   UnicodeString Text;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
     if (GroupBlank(ARow, ACol)) return Text;
     Text = CellPaintText(Cell);
     if (OnGetText) OnGetText(this, ARow, ACol, Text);
+    if (!Scope.GridAlive()) return Text;
     AddThousandSept(Cell, Text, nullptr);
+    if (!Scope.GridAlive()) return Text;
     if (Cell->GetIsNumber()) Text = CutDecimals(Text, Cell->GetDigits());
     if (Cell->GetPasswordChar() != 0) AddPassWord(Cell->GetPasswordChar(), Text);
     return Text;
@@ -114,8 +133,10 @@ UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
     return Text;
   Text = GetCellText(ARow, ACol);
   if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  if (!Scope.GridAlive()) return Text;
   if (!Text.empty() && !(Column->GetValueType() == vtCurrency && Column->GetShowCurrencyLine())) {
     AddEmptyCellThousandSept(ARow, ACol, Column, Text, nullptr);
+    if (!Scope.GridAlive()) return Text;
     AddEmptyCellPassWord(Column, Text);
   }
   return Text;
@@ -174,9 +195,10 @@ void TCustomVeltGrid::DrawVerticalText(int Space, plat::TCanvas* Canvas, const p
     for (; J < Glyphs.size(); ++J) {
       const TGlyph& G = Glyphs[J];
       W = std::max(W, G.W);
-      int Next = Height + (J == I ? 0 : Space) + G.H;
+      // Summed in 64 bits: a spacing near the int's limit only ends the column.
+      const long long Next = static_cast<long long>(Height) + (J == I ? 0 : Space) + G.H;
       if (Next > H && J > I) break;  // this character starts the next column
-      Height = Next;
+      Height = static_cast<int>(std::clamp<long long>(Next, INT_MIN, INT_MAX));
       if (Height >= H || G.H > H) {
         ++J;
         break;
@@ -192,8 +214,9 @@ void TCustomVeltGrid::DrawVerticalText(int Space, plat::TCanvas* Canvas, const p
   plat::TRect Block = GetDrawRect(R, N * W + (N - 1) * 2, Tallest, Alignment, VerAlignment);
   for (int C = 0; C < N; ++C) {
     int X = Block.Left + C * (W + 2);
-    int Y = C == N - 1 ? Block.Top + (Tallest - Cols[C].Height) / 2 : Block.Top;
+    long long Y = C == N - 1 ? Block.Top + (static_cast<long long>(Tallest) - Cols[C].Height) / 2 : Block.Top;
     for (size_t K = Cols[C].First; K < Cols[C].Last; ++K) {
+      if (Y > INT_MAX / 2 || Y < INT_MIN / 2) break;  // far outside the cell, which clips
       const TGlyph& G = Glyphs[K];
       int GX = X + (W - G.W) / 2;
       if (G.Turned) {
@@ -203,13 +226,13 @@ void TCustomVeltGrid::DrawVerticalText(int Space, plat::TCanvas* Canvas, const p
         plat::HDC DC = Canvas->GetHandle();
         Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
         plat::HGDIOBJ Old = plat::SelectObject(DC, Turned);
-        CanvasTextRect(Canvas, R, GX + OX, Y + OY, G.S);
+        CanvasTextRect(Canvas, R, GX + OX, static_cast<int>(Y) + OY, G.S);
         plat::SelectObject(DC, Old);
         plat::DeleteObject(Turned);
       } else {
-        CanvasTextRect(Canvas, R, GX, Y, G.S);
+        CanvasTextRect(Canvas, R, GX, static_cast<int>(Y), G.S);
       }
-      Y += G.S == u" " ? Space + 1 : G.H + Space;
+      Y += G.S == u" " ? static_cast<long long>(Space) + 1 : static_cast<long long>(G.H) + Space;
     }
   }
 }

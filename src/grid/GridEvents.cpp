@@ -1,8 +1,11 @@
 // The grid's side of users' events: re-reading a cell after a handler,
-// retiring editors, and structure edits that wait for the end of a paint
+// retiring editors, and structure edits that wait for the end of an
+// operation
 // (grid/GridEvents.h states the rule).
 
 #include "grid/GridEvents.h"
+
+#include <exception>
 
 #include "grid/VeltGrid.h"
 #include "platform/windows/WinApi.h"
@@ -21,29 +24,66 @@ void TCustomVeltGrid::RetireEditor(plat::TWinControl* Editor) {
   if (HandleAllocated()) plat::PostMessage(GetHandle(), WM_GRIDDEFERRED, 0, 0);
 }
 
-bool TCustomVeltGrid::DeferWhilePainting(std::function<void()> Edit) {
-  if (FPaintDepth == 0) return false;
+bool TCustomVeltGrid::DeferInOperation(std::function<void()> Edit) {
+  if (FScopeDepth == 0 || FOwnEdits > 0) return false;
   FDeferredEdits.push_back(std::move(Edit));
-  if (HandleAllocated()) plat::PostMessage(GetHandle(), WM_GRIDDEFERRED, 0, 0);
   return true;
+}
+
+bool TCustomVeltGrid::RunOwnEdit(const std::function<void()>& Edit) {
+  const TEventToken Token = EventToken();
+  ++FOwnEdits;
+  try {
+    Edit();
+  } catch (...) {
+    if (Token.GridAlive()) --FOwnEdits;
+    throw;
+  }
+  if (!Token.GridAlive()) return false;
+  --FOwnEdits;
+  return true;
+}
+
+void TCustomVeltGrid::PostDeferred() {
+  if (HandleAllocated()) plat::PostMessage(GetHandle(), WM_GRIDDEFERRED, 0, 0);
 }
 
 void TCustomVeltGrid::RunDeferred() {
   std::vector<plat::TWinControl*> Retired;
   Retired.swap(FRetiredEditors);
   for (plat::TWinControl* E : Retired) delete E;
-  if (FPaintDepth > 0) return;
+  RunQueuedEdits();
+}
+
+void TCustomVeltGrid::RunQueuedEdits() {
   const TEventToken Token = EventToken();
-  // An edit may raise events that defer more: they run in turn.
-  while (Token.GridAlive() && !FDeferredEdits.empty()) {
+  // An edit may raise events that queue more (inside its own scope): those
+  // run in turn, after it.
+  while (Token.GridAlive() && FScopeDepth == 0 && !FDeferredEdits.empty()) {
     std::function<void()> Edit = std::move(FDeferredEdits.front());
     FDeferredEdits.erase(FDeferredEdits.begin());
-    Edit();
+    try {
+      Edit();
+    } catch (...) {
+      if (Token.GridAlive() && !FDeferredEdits.empty()) PostDeferred();
+      throw;
+    }
   }
 }
 
-TPaintScope::TPaintScope(TCustomVeltGrid& Grid) : FGrid(Grid) { ++FGrid.FPaintDepth; }
+TOperationScope::TOperationScope(TCustomVeltGrid& Grid, TQueueEnd End)
+    : FGrid(Grid), FToken(Grid.EventToken()), FExceptions(std::uncaught_exceptions()), FEnd(End) {
+  ++FGrid.FScopeDepth;
+}
 
-TPaintScope::~TPaintScope() { --FGrid.FPaintDepth; }
+TOperationScope::~TOperationScope() noexcept(false) {
+  if (!FToken.GridAlive()) return;
+  if (--FGrid.FScopeDepth > 0 || FGrid.FDeferredEdits.empty()) return;
+  if (FEnd == RunAfterMessage || std::uncaught_exceptions() > FExceptions) {
+    FGrid.PostDeferred();
+    return;
+  }
+  FGrid.RunQueuedEdits();
+}
 
 }  // namespace velt

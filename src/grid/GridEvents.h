@@ -13,10 +13,14 @@
 //  2. An editor is never deleted while one of its own members may be on the
 //     stack: TCustomVeltGrid::RetireEditor hides it and frees it after the
 //     outermost message, from the grid's own queue.
-//  3. Painting never sees the rows and columns change under it: structure
-//     edits a handler makes while the grid paints (the paint message or a
-//     cell repainted at once) wait until the current message has ended
-//     (TCustomVeltGrid::DeferWhilePainting).
+//  3. An operation's data stays put while it runs: every operation that
+//     raises handlers while it holds cells, columns, row records, indexes or
+//     a position runs inside a TOperationScope (the list is in
+//     TOperationScope's comment). Structure edits that handlers ask for
+//     inside a scope (rows, columns, merges, Clear, SetRows/SetCols, sort,
+//     group, moving rows and columns) wait in the grid's queue and run in
+//     order when the outermost scope ends
+//     (TCustomVeltGrid::DeferInOperation).
 
 #include <memory>
 
@@ -29,7 +33,8 @@ namespace velt {
 inline constexpr plat::UINT WM_RELEASEMOUSE = plat::WM_USER + 110;  // 1134
 inline constexpr plat::UINT WM_SHOWEDITOR = plat::WM_USER + 111;    // 1135
 // Posted to the grid: frees the editors RetireEditor set aside and runs
-// the structure edits that waited for a paint to end.
+// the structure edits that waited for the end of a paint or of an
+// operation left by an exception.
 inline constexpr plat::UINT WM_GRIDDEFERRED = plat::WM_USER + 112;  // 1136
 
 // The grid's alive token, held across a user's handler.
@@ -45,16 +50,59 @@ class TEventToken {
 
 class TCustomVeltGrid;
 
-// Marks a paint of the grid (the paint message, a cell repainted at once).
-class TPaintScope {
+// One operation of the grid that raises users' handlers while it holds
+// cells, columns, row records, indexes or a position. Operations that run
+// inside one: painting (the paint message, a cell repainted at once, the
+// in-place editor's repaint of its cell), auto height, auto width, the
+// display text of a position, opening the editor with its colour, text and
+// data set edit, the editor's text, the drop-down of a list editor and of
+// the grid's pick list, the commit (HideEditor, StoreText), setting a
+// cell's text with its data set write and recalculation, sorting,
+// grouping, filtering, spreadsheet export, saving a document, a program's
+// MoveRow/MoveCol, and hiding or showing a column or row while an editor is
+// open. Printing opens one per page and per pagination.
+//
+// The grid's own answer to an outside change (the data link binding the
+// columns of a data set that opened under it) is no handler's request: it
+// runs at once (TCustomVeltGrid::RunOwnEdit).
+//
+// Structure edits a handler asks for while a scope is open are queued
+// (TCustomVeltGrid::DeferInOperation) and run in the order asked when the
+// outermost scope ends; an edit that itself opens a scope and raises
+// handlers queues theirs the same way, and they run after it. A paint's
+// scope (RunAfterMessage, TPaintScope) leaves its queue to the end of the
+// current message. Exceptions:
+//  - a scope left by an exception runs nothing: the queue waits for the end
+//    of the current message (the grid posts itself WM_GRIDDEFERRED; a grid
+//    without a window runs it at the end of its next operation);
+//  - a queued edit that raises stops the run there and its exception leaves
+//    the scope's end; the edits after it wait for the end of the message;
+//  - a grid freed inside the scope is not touched again: its queue goes
+//    with it.
+class TOperationScope {
  public:
-  explicit TPaintScope(TCustomVeltGrid& Grid);
-  ~TPaintScope();
-  TPaintScope(const TPaintScope&) = delete;
-  TPaintScope& operator=(const TPaintScope&) = delete;
+  enum TQueueEnd { RunAtEnd, RunAfterMessage };
+  explicit TOperationScope(TCustomVeltGrid& Grid, TQueueEnd End = RunAtEnd);
+  ~TOperationScope() noexcept(false);
+  TOperationScope(const TOperationScope&) = delete;
+  TOperationScope& operator=(const TOperationScope&) = delete;
+  // False once the grid is being destroyed or has gone.
+  bool GridAlive() const { return FToken.GridAlive(); }
 
  private:
   TCustomVeltGrid& FGrid;
+  TEventToken FToken;
+  int FExceptions;
+  TQueueEnd FEnd;
+};
+
+// A paint of the grid (the paint message, a cell repainted at once, a
+// printed page): an operation scope whose queue, when it is the outermost,
+// waits for the end of the current message, since the window (or the
+// caller of a one-cell repaint) still holds what it paints.
+class TPaintScope : public TOperationScope {
+ public:
+  explicit TPaintScope(TCustomVeltGrid& Grid) : TOperationScope(Grid, RunAfterMessage) {}
 };
 
 }  // namespace velt

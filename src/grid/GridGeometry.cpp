@@ -323,7 +323,10 @@ bool TCustomVeltGrid::GetColVisible(int ACol) const {
 void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible == Value) return;
   bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  // The commit of an open editor runs handlers: the row stays until the end.
+  TOperationScope Scope(*this);
   if (FEditorMode) HideEditor();
+  if (!Scope.GridAlive()) return;
   TRowAxis(FRowHeights).SetVisible(ARow, Value, TUnitConverter{FUnitType});
   RowTotalsStaleFrom(ARow);
   // Inside an update block the totals and the layout wait for its end: a
@@ -383,7 +386,7 @@ void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
 }
 
 void TCustomVeltGrid::SetRows(int Value) {
-  if (DeferWhilePainting([this, Value] { SetRows(Value); })) return;
+  if (DeferInOperation([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   CheckCellCount(Value, FCols);
   if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
@@ -411,7 +414,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
-  if (DeferWhilePainting([this, Value] { SetCols(Value); })) return;
+  if (DeferInOperation([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   CheckCellCount(FRows, Value);
   if (FEditorMode) HideEditor();

@@ -19,6 +19,7 @@ TCellInfo* OwnerAt(TObjList* List, int I) { return static_cast<TCellInfo*>(List-
 }  // namespace
 
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
+  if (DeferInOperation([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
   if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
   if (Row1 == Row2 && Col1 == Col2) return;

@@ -87,6 +87,7 @@ void TCustomVeltGrid::SelectRow() {
 void TCustomVeltGrid::DeleteItem(int Index) { DeleteItem2(Index); }
 
 void TCustomVeltGrid::DeleteItem2(int Index) {
+  if (DeferInOperation([this, Index] { DeleteItem2(Index); })) return;
   if (Index < 0 || Index >= FCellList->GetCount()) return;
   TCellInfo* Cell = FCellList->Get(Index);
   FCellList->Put(Index, nullptr);
@@ -105,7 +106,7 @@ void TCustomVeltGrid::ClearItem() {
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
-  if (DeferWhilePainting([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
+  if (DeferInOperation([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (FEditorMode) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
@@ -170,7 +171,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
-  if (DeferWhilePainting([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
+  if (DeferInOperation([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
@@ -181,7 +182,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
-  if (DeferWhilePainting([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
+  if (DeferInOperation([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
@@ -242,7 +243,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
-  if (DeferWhilePainting([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
+  if (DeferInOperation([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
@@ -252,7 +253,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
-  if (DeferWhilePainting([this, ACol, Count] { InsertCol(ACol, Count); })) return;
+  if (DeferInOperation([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
@@ -465,7 +466,7 @@ void TCustomVeltGrid::FreeCellsOfRows(int First, int Last) {
 }
 
 void TCustomVeltGrid::DeleteCol(int ACol) {
-  if (DeferWhilePainting([this, ACol] { DeleteCol(ACol); })) return;
+  if (DeferInOperation([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
@@ -506,7 +507,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
-  if (DeferWhilePainting([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
+  if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   if (BodyDataSet()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
@@ -370,7 +371,14 @@ void TVeltColumn::SetPhyWidth(double Value) {
 void TVeltColumn::SetVisible(bool Value) {
   if (Value == FVisible) return;
   bool WasZero = FWidth == 0;
-  if (FGrid && FGrid->GetEditorMode()) FGrid->HideEditor();
+  // The commit of an open editor runs handlers: what they change of the
+  // columns (this one among them) waits for the end of the change.
+  std::optional<TOperationScope> Scope;
+  if (FGrid) {
+    Scope.emplace(*FGrid);
+    if (FGrid->GetEditorMode()) FGrid->HideEditor();
+    if (!Scope->GridAlive()) return;
+  }
   FVisible = Value;
   TUnitType Unit = FGrid ? FGrid->GetUnitType() : utPixel;
   if (Unit != utPixel) {

@@ -416,9 +416,12 @@ void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperatio
   if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
   if (AComponent == FDataSource) SetDataSource(nullptr);
   if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
-  if (auto* Field = dynamic_cast<plat::TField*>(AComponent))
-    for (int C = 0; C < FCols; ++C)
-      if (Columns(C)->GetField() == Field) Columns(C)->FField = nullptr;
+  // A field tells of its end from the component's destructor, when it is no
+  // longer a field to a cast: the columns compare the component itself.
+  for (int C = 0; C < FCols; ++C)
+    if (TVeltColumn* Column = Columns(C); Column && Column->FField &&
+                                          static_cast<plat::TComponent*>(Column->FField) == AComponent)
+      Column->FField = nullptr;
 }
 
 void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {

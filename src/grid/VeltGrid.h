@@ -84,10 +84,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Hides Editor and frees it after the current message (an editor is never
   // freed under its own members); the grid frees those left at its end.
   void RetireEditor(plat::TWinControl* Editor);
-  // A structure edit asked for while the grid paints: Edit runs after the
-  // current message and the call returns true; otherwise false and the
-  // caller goes on at once.
-  bool DeferWhilePainting(std::function<void()> Edit);
+  // A structure edit asked for inside an operation (TOperationScope): Edit
+  // is queued to run when the outermost scope ends and the call returns
+  // true; otherwise false and the caller goes on at once.
+  bool DeferInOperation(std::function<void()> Edit);
+  // True while an operation scope is open.
+  bool InOperation() const { return FScopeDepth > 0; }
+  // Runs Edit at once, scope or not: a structure edit that is the grid's
+  // own answer to an outside change (a data set opened under it), not a
+  // handler's request. False when the grid went meanwhile.
+  bool RunOwnEdit(const std::function<void()>& Edit);
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is
@@ -1157,14 +1163,20 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
-  // Users' events: editors waiting to be freed, the paint depth and the
-  // structure edits waiting for its end (grid/GridEvents.cpp).
+  // Users' events: editors waiting to be freed, the depth of operation
+  // scopes and the structure edits waiting for the outermost one's end
+  // (grid/GridEvents.cpp).
   std::vector<plat::TWinControl*> FRetiredEditors;
-  int FPaintDepth = 0;
+  int FScopeDepth = 0;
+  int FOwnEdits = 0;  // RunOwnEdit calls under way
   std::vector<std::function<void()>> FDeferredEdits;
-  friend class TPaintScope;
-  // Frees the retired editors and runs the deferred structure edits.
+  friend class TOperationScope;
+  // Frees the retired editors and runs the queued structure edits.
   void RunDeferred();
+  // Runs the queued structure edits in order while no scope is open.
+  void RunQueuedEdits();
+  // Asks for RunDeferred after the current message.
+  void PostDeferred();
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;

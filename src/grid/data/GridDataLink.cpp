@@ -204,8 +204,10 @@ void TCustomVeltGrid::BindColumnsToFields(plat::TDataSet* DataSet) {
   std::vector<plat::TField*> Visible;
   for (plat::TField* F : DataSet->GetFields())
     if (F->GetVisible()) Visible.push_back(F);
-  SetCols(static_cast<int>(Visible.size()));
-  for (std::size_t I = 0; I < Visible.size(); ++I) {
+  // The grid's own answer to the data set's opening: it runs at once, also
+  // inside an operation.
+  if (!RunOwnEdit([&] { SetCols(static_cast<int>(Visible.size())); })) return;
+  for (std::size_t I = 0; I < Visible.size() && static_cast<int>(I) < FCols; ++I) {
     TVeltColumn* Column = Columns(static_cast<int>(I));
     Column->SetFieldName(Visible[I]->GetFieldName());
     Column->GetTitle()->SetCaption(Visible[I]->GetDisplayLabel());
@@ -245,6 +247,7 @@ void TCustomVeltGrid::LinkActive(TVeltGridDataLink* Link, bool Active) {
       if (Token.GridAlive() && FUpdateCount > 0) --FUpdateCount;
       throw;
     }
+    if (!Token.GridAlive()) return;
     if (FUpdateCount > 0) --FUpdateCount;
     FetchAll(DS);
     if (!Token.GridAlive()) return;
@@ -486,6 +489,10 @@ int TCustomVeltGrid::GetDBNo(int ARow, int ACol) const {
 bool TCustomVeltGrid::IsBodyDBCell(int ARow, int ACol) const { return GetDBNo(ARow, ACol) >= 0; }
 
 void TCustomVeltGrid::SetActiveRecNo(int RecNo) {
+  // The data link's move: the data set's handlers (BeforeScroll, AfterPost)
+  // run while the grid holds the row it moves to; their structure edits
+  // wait for the move's end.
+  TOperationScope Scope(*this);
   const TEventToken Token = EventToken();
   HideEditor();
   if (!Token.GridAlive()) return;

@@ -11,6 +11,7 @@
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/AnsiStrings.h"
+#include "platform/system/Exceptions.h"
 
 namespace velt {
 
@@ -91,10 +92,17 @@ void TGridDocumentWriter::WriteCells(TStream* Doc, bool AllRows) {
   int Title = TGridDocumentAccess::TitleRows(G), Footer = TGridDocumentAccess::FooterRows(G);
   std::int64_t Slots = static_cast<std::int64_t>(Rows) * Cols;
   int Count = static_cast<int>(Slots - 1);
+  const TEventToken Token = G.EventToken();
   auto WriteRun = [&](std::int64_t From, std::int64_t To, std::int64_t Shift) {
     for (std::int64_t I = From; I < To; ++I) {
       int Index = static_cast<int>(I);
-      if (G.OnSaveProgress) G.OnSaveProgress(&G, Count, Index);
+      if (G.OnSaveProgress) {
+        // The save is an operation scope: the handler's structure edits
+        // wait for its end. A grid it frees ends the save (the file it
+        // was to replace stays).
+        G.OnSaveProgress(&G, Count, Index);
+        if (!Token.GridAlive()) throw plat::EAbort(u"The grid went during the save");
+      }
       int Row = Index / Cols, Col = Index % Cols;
       TCellInfo* Cell = G.PeekCell(Index);
       if (!G.CellChanged(Cell, Row, Col)) continue;
@@ -176,6 +184,9 @@ void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
 }
 
 void TCustomVeltGrid::SaveToStream(TStream* Stream, bool Compress, bool AllRows) {
+  // One snapshot: what OnSaveProgress asks of the rows and columns runs
+  // once the document is written.
+  TOperationScope Scope(*this);
   TGridDocumentWriter(*this).Write(Stream, Compress, AllRows);
 }
 

@@ -476,6 +476,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
 }
 
 void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+  if (DeferInOperation([=, this] { Group(Spec, SortCol, SortASC); })) return;
   // A run in progress (a handler grouping again) changes nothing at all.
   if (FSortting || FRows <= 1) return;
   int Begin = std::max(FSortBeginRow, 0);
@@ -523,6 +524,7 @@ void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC
   TGroupRun Run(*this, Levels, GroupLevels, Begin, End);
   if (!Run.Collect(Changed)) return;
   Run.Plan();
+  if (Changed()) return;
   Run.Place();
   Rows = FRows;
   if (!Run.Footers(Changed)) return;

@@ -252,7 +252,11 @@ void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<
 void TCustomVeltGrid::SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
   if (!List || L < 0 || R < 0 || L >= List->GetCount() || R >= List->GetCount() || R < L) return;
   void** Items = List->GetList();
+  // A comparison handler may free the grid: the sort then runs out without
+  // asking it again (the caller sees the token and drops the result).
+  const TEventToken Token = EventToken();
   auto Cmp = [&](void* A, void* B) {
+    if (!Token.GridAlive()) return 0;
     return CompareItems(static_cast<TSortData*>(A), static_cast<TSortData*>(B), IsNumeric, ByText);
   };
   auto CompareSwap = [&](int I, int J) {
@@ -325,6 +329,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   std::vector<double> Values;
   Texts.reserve(static_cast<std::size_t>(Count));
   Values.reserve(static_cast<std::size_t>(Count));
+  const TEventToken Token = EventToken();
   bool Numeric = true;
   for (int I = 0; I < Count; ++I) {
     const int Row = Begin + I;
@@ -333,6 +338,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
     double& Value = Values.emplace_back(0.0);
     if (Cell && !Cell->GetNeedDraw()) continue;
     Text = SortKeyText(Row, ACol, Cell);
+    if (!Token.GridAlive()) return false;  // OnGetText freed the grid
     if (Numeric) Numeric = SortKeyNumber(Text, Value);
     if (!Numeric) Value = 0;
   }
@@ -441,6 +447,7 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
 }
 
 void TCustomVeltGrid::Sort(int ACol, bool ASC) {
+  if (DeferInOperation([=, this] { Sort(ACol, ASC); })) return;
   if (FGrouped && !FSortting) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
     if (!Spec.empty()) {

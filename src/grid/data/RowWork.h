@@ -18,11 +18,12 @@ bool SortKeyNumber(const plat::UnicodeString& Text, double& Value);
 // application-start cursor; on every way out (an exception included) the
 // update block it opened is closed, and the flag and the cursor are
 // restored. A handler may free the grid meanwhile: then only the cursor is
-// restored.
+// restored. The run is an operation scope: structure edits handlers ask
+// for run after it, once the flag is down and the update block closed.
 class TRowsBusy {
  public:
   TRowsBusy(TCustomVeltGrid& Grid, bool& Flag)
-      : FGrid(Grid), FFlag(Flag), FToken(Grid.EventToken()), FExceptions(std::uncaught_exceptions()) {
+      : FScope(Grid), FGrid(Grid), FFlag(Flag), FToken(Grid.EventToken()), FExceptions(std::uncaught_exceptions()) {
     FFlag = true;
     FCursor = plat::Screen ? plat::Screen->GetCursor() : plat::crDefault;
     if (plat::Screen) plat::Screen->SetCursor(plat::crAppStart);
@@ -57,6 +58,7 @@ class TRowsBusy {
   bool Alive() const { return FToken.GridAlive(); }
 
  private:
+  TOperationScope FScope;  // ends after the destructor's body
   TCustomVeltGrid& FGrid;
   bool& FFlag;
   TEventToken FToken;

@@ -414,9 +414,11 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
   if (cell->GetNeedDraw()) {
     // The merge span counted in exported rows and columns.
     int rows = 0, cols = 0;
-    for (int i = r; i < r + cell->GetRows() && i < G.GetRows(); ++i)
+    // (A handler may have widened the merge past the sizes taken at the start.)
+    const int rowsKnown = static_cast<int>(FSheetRow.size()), colsKnown = static_cast<int>(FSheetCol.size());
+    for (int i = r; i < r + cell->GetRows() && i < G.GetRows() && i < rowsKnown; ++i)
       if (FSheetRow[static_cast<size_t>(i)] >= 0) ++rows;
-    for (int j = c; j < c + cell->GetCols() && j < G.GetCols(); ++j)
+    for (int j = c; j < c + cell->GetCols() && j < G.GetCols() && j < colsKnown; ++j)
       if (FSheetCol[static_cast<size_t>(j)] >= 0) ++cols;
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
@@ -511,6 +513,9 @@ bool TCustomVeltGrid::ExportToExcel(const UnicodeString& FileName, const Unicode
                                     int SheetIndex, const UnicodeString& SheetName) {
   TExchangeGuard guard(this);
   if (!guard.Entered()) return false;
+  // The export is an operation scope: rows and columns handlers delete,
+  // insert or clear go when the workbook is written.
+  TOperationScope Scope(*this);
   try {
     TGridExport(*this, FileName, Title, TitleFont, ExportGridLines, ProgressBar, ExportPictures, SheetIndex, SheetName)
         .Run();

@@ -312,9 +312,12 @@ void TCustomVeltGrid::DropDownPopupList() {
   if (!FActiveList || FActiveList != FPickList) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
   if (ErrorRowCol(R, C)) return;
+  // Handlers run while the cell is held: their structure edits wait.
+  TOperationScope Scope(*this);
   TCellInfo* Cell = PeekCell(R, C);
   FCellData->Init();
   if (OnGetCellData) OnGetCellData(this, R, C, FCellData.get());
+  if (!Scope.GridAlive()) return;
   int Rows = FCellData->TestSet(CellDataFlag::DropDownCount) ? FCellData->GetDropDownCount()
              : Cell                                         ? Cell->GetDropDownCount()
                                                             : 7;
@@ -322,6 +325,7 @@ void TCustomVeltGrid::DropDownPopupList() {
   if (FListVisible) return;
   TColor Color = Cell ? Cell->GetBackColor() : GetCellBackColor(R, C);
   if (OnDrawCellColor && FRowHeights[R].RowType == 0) OnDrawCellColor(this, R, C, Color);
+  if (!Scope.GridAlive()) return;
   if (FCellData->TestSet(CellDataFlag::BackColor)) Color = FCellData->GetBackColor();
   plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : GetFont();
   TPopupEditListbox* List = FPickList;

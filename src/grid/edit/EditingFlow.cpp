@@ -103,17 +103,23 @@ void TCustomVeltGrid::ShowEditor() {
 }
 
 void TCustomVeltGrid::InternalShowEditor() {
+  // Handlers run below while the editor is set up for one cell
+  // (OnGetReadOnly, the data set's BeforeEdit and AfterEdit,
+  // OnDrawCellColor, OnGetCellData, OnGetText): what they change of the
+  // structure waits for the editor to stand, so the cell stays.
+  TOperationScope Scope(*this);
   int R = GetRealRow(), C = GetRealCol();
   if (ErrorRowCol(R, C)) return;
   GetRealRowCol(R, C);
   if (!PeekCell(R, C) && !EmptyPositionEditable(R, C)) return;
   TCellInfo* Cell = Cells(R, C);
-  if (!Cell || CellReadOnly(Cell)) return;
+  if (!Cell || CellReadOnly(Cell) || !Scope.GridAlive()) return;
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;
   FEditorMode = true;
   FBeforeText = Cell->GetText();
   OpenBoundField(R, C);
+  if (!Scope.GridAlive()) return;
   FEditType = T == ctRichEdit ? ectRichEdit : T == ctMemo ? ectMemo : ectEdit;
   if (FEditType == ectRichEdit) {
     // A cell without rich text leaves the stream empty: its plain text is
@@ -125,9 +131,10 @@ void TCustomVeltGrid::InternalShowEditor() {
   try {
     UpdateEdit();
   } catch (...) {
-    FShowingEdit = false;
+    if (Scope.GridAlive()) FShowingEdit = false;
     throw;
   }
+  if (!Scope.GridAlive()) return;
   FShowingEdit = false;
   FDirectInputEdit = false;
   if (OnShowEditor) OnShowEditor(this, R, C);
@@ -150,19 +157,22 @@ void TCustomVeltGrid::OpenBoundField(int ARow, int ACol) {
   plat::TDataSet* DS = F->GetDataSet();
   bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
   if (!F->CanModify() || Blob || !DS) return;
+  // The data set's handlers may free the grid: nothing of it is touched then.
+  const TEventToken Token = EventToken();
   FEditChanging = true;
   try {
     DS->Edit();
   } catch (...) {
-    FEditChanging = false;
+    if (Token.GridAlive()) FEditChanging = false;
     throw;
   }
-  FEditChanging = false;
+  if (Token.GridAlive()) FEditChanging = false;
 }
 
 void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
+  const TEventToken Token = EventToken();
   ShowEditor();
-  if (!FEditorMode) return;
+  if (!Token.GridAlive() || !FEditorMode) return;
   FDirectInputEdit = true;
   int R = GetRealRow(), C = GetRealCol();
   if (ErrorRowCol(R, C)) return;
@@ -267,7 +277,7 @@ void TCustomVeltGrid::UpdateEdit() {
   }
   bool UnderMouse = false;
   if (SetUp) {
-    SetUpEditor(Cell);
+    if (!SetUpEditor(Cell)) return;
     UnderMouse = !FOptions.Contains(vgoSelAllOnEdit) && FEdit->GetEditMask().empty() && !Cell->GetWordWrap() &&
                  !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
@@ -279,18 +289,24 @@ void TCustomVeltGrid::UpdateEdit() {
 }
 
 template <class TEditor>
-void TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
+bool TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
+  const TEventToken Token = EventToken();
   E->FRow = R;
   E->FCol = C;
   const bool ReadOnly = CellReadOnly(Cell);
+  if (!Token.GridAlive()) return false;
   E->SetReadOnly(ReadOnly);
   E->SetEnabled(!ReadOnly);
   E->SetWordWrap(Cell->GetWordWrap());
   E->SetDirectInput(Cell->GetDirectInput());
   E->UpdateContents();
+  if (!Token.GridAlive()) return false;
   E->SetHideSelection(false);
   E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
-  E->SetColor(EditorColor(Cell, false));
+  const TColor Color = EditorColor(Cell, false);
+  if (!Token.GridAlive()) return false;
+  E->SetColor(Color);
+  return true;
 }
 
 void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
@@ -307,7 +323,7 @@ void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
   }
   if (SetUp) {
     TInplaceRichEdit* E = FRichEdit;
-    SetUpMultiLine(E, Cell, R, C);
+    if (!SetUpMultiLine(E, Cell, R, C)) return;
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else
@@ -333,7 +349,7 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     TInplaceMemo* E = FMemoEdit;
     E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
     E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
-    SetUpMultiLine(E, Cell, R, C);
+    if (!SetUpMultiLine(E, Cell, R, C)) return;
     if (FOptions.Contains(vgoSelAllOnEdit))
       E->SelectAll();
     else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
@@ -353,23 +369,32 @@ void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
 TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
   TColor Color = Cell->GetBackColor();
   int R = Cell->GetRow(), C = Cell->GetCol();
+  const TEventToken Token = EventToken();  // a handler may free the grid
   if (R >= 0 && R < FRows && FRowHeights[static_cast<std::size_t>(R)].RowType == 0 && OnDrawCellColor)
     OnDrawCellColor(this, R, C, Color);
+  if (!Token.GridAlive()) return Color;
   if (UseCellData && OnGetCellData) {
     FCellDataGet->Init();
     OnGetCellData(this, R, C, FCellDataGet.get());
+    if (!Token.GridAlive()) return Color;
     if ((FCellDataGet->GetData() || FCellDataGet->GetData2()) && FCellDataGet->TestSet(2))
       Color = FCellDataGet->GetBackColor();
   }
   return Color;
 }
 
-void TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
+bool TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
+  // Runs inside the editor's set-up scope: handlers may free the grid (and
+  // the editor with it), not the cell.
+  const TEventToken Token = EventToken();
   TInplaceEditor* E = FEdit;
   E->FRow = Cell->GetRow();
   E->FCol = Cell->GetCol();
   if (auto* L = dynamic_cast<TInplaceEditorList*>(E)) SetUpPickList(L, Cell);
-  E->SetColor(EditorColor(Cell, true));
+  if (!Token.GridAlive()) return false;
+  const TColor Color = EditorColor(Cell, true);
+  if (!Token.GridAlive()) return false;
+  E->SetColor(Color);
   E->SetMaxLength(Cell->GetMaxLength());
   E->SetEditMask(Cell->GetMask());
   FLoadText = true;
@@ -389,6 +414,7 @@ void TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
   E->SetEnabled(!ReadOnly);
   E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
   E->UpdateContents();
+  if (!Token.GridAlive()) return false;
   if (FOptions.Contains(vgoSelAllOnEdit))
     E->SelectAll();
   else if (!E->GetEditMask().empty())
@@ -399,6 +425,7 @@ void TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
   E->FRightMargin = Cell->GetTextRMargin() - 4;
   plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                     plat::MAKELPARAM(Cell->GetTextLMargin(), Cell->GetTextRMargin()));
+  return true;
 }
 
 void TCustomVeltGrid::PlaceCaretUnderMouse(plat::TWinControl* Editor) {
@@ -415,19 +442,27 @@ void TCustomVeltGrid::PlaceCaretUnderMouse(plat::TWinControl* Editor) {
 
 void TCustomVeltGrid::HideEditor() {
   if (!FEditorMode) return;
+  // The commit: what its handlers change of the structure waits until the
+  // typed text is in the cell it was typed in and the editor is closed.
+  TOperationScope Scope(*this);
   FEditorMode = false;
   FEditHiding = true;
   try {
     HideEdit();
-    // The objects lying over the edited cell are repainted over it.
-    UpdateOle();
-    UpdateChart();
-    UpdateUserControl();
+    if (Scope.GridAlive()) {
+      // The objects lying over the edited cell are repainted over it.
+      UpdateOle();
+      UpdateChart();
+      UpdateUserControl();
+    }
   } catch (...) {
-    FBeforeText = FEditText = UnicodeString();
-    FEditHiding = false;
+    if (Scope.GridAlive()) {
+      FBeforeText = FEditText = UnicodeString();
+      FEditHiding = false;
+    }
     throw;
   }
+  if (!Scope.GridAlive()) return;
   FBeforeText = FEditText = UnicodeString();
   FEditHiding = false;
   if (FOptions.Contains(vgoRowSelect))
@@ -443,13 +478,16 @@ void TCustomVeltGrid::HideEdit() {
     // The editor lets go of its cell and hides also when the commit raises
     // (a formula the evaluator cannot read, stored as typed): what the user
     // types next reaches the cell clicked next.
+    // A grid a handler freed took the editor with it.
     struct TLetGo {
       decltype(E) Editor;
+      TEventToken Token;
       ~TLetGo() {
+        if (!Token.GridAlive()) return;
         Editor->FRow = Editor->FCol = -1;
         if (Editor->HandleAllocated()) plat::ShowWindow(Editor->GetHandle(), plat::SW_HIDE);
       }
-    } LetGo{E};
+    } LetGo{E, EventToken()};
     UpdateText();
   };
   switch (FEditType) {
@@ -487,6 +525,10 @@ void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value
 
 void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Force, int EventRow, int EventCol) {
   if (ErrorRowCol(ARow, ACol)) return;
+  // Structure edits of the handlers below (OnSetText deleting the row,
+  // inserting one above it, sorting) wait for the text to be stored: it
+  // lands in the cell it was typed in and follows that row, or goes with it.
+  TOperationScope Scope(*this);
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
   const TEventToken Token = EventToken();
@@ -589,9 +631,12 @@ void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
   if (!Cell) return Text;
-  if (OnGetText) OnGetText(this, Cell->GetRow(), Cell->GetCol(), Text);
+  TOperationScope Scope(*this);  // the cell stays while the handlers run
+  const int R = Cell->GetRow(), C = Cell->GetCol();
+  if (OnGetText) OnGetText(this, R, C, Text);
+  if (!Scope.GridAlive()) return Text;
   DeleteThousandSept(Cell, Text);
-  if (OnEditText) OnEditText(this, Cell->GetRow(), Cell->GetCol(), Text);
+  if (OnEditText) OnEditText(this, R, C, Text);
   return Text;
 }
 

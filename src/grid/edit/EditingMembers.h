@@ -171,14 +171,16 @@
   // The cell object at a position, created when absent, the merge owner
   // for a covered one; nil for a bad position.
   TCellInfo* EditCell(int ARow, int ACol);
-  void SetUpEditor(TCellInfo* Cell);
+  // False when a handler freed the grid meanwhile.
+  bool SetUpEditor(TCellInfo* Cell);
   void UpdateRichEdit(TCellInfo* Cell, int ARow, int ACol);
   void UpdateMemoEdit(TCellInfo* Cell, int ARow, int ACol);
   // What the rich-text and memo editors take alike from the cell they open
   // on: the cell, read-only state, wrapping, direct input, the text, the
   // scroll bars and the colour.
   template <class TEditor>
-  void SetUpMultiLine(TEditor* E, TCellInfo* Cell, int ARow, int ACol);
+  // False when a handler freed the grid meanwhile.
+  bool SetUpMultiLine(TEditor* E, TCellInfo* Cell, int ARow, int ACol);
   // The plain text of a rich-text stream (through a pooled rich edit).
   plat::UnicodeString RichPlainText(plat::TStream* Stream);
   void PlaceCaretUnderMouse(plat::TWinControl* Editor);

@@ -83,6 +83,8 @@ void TInplaceEditor::Invalidate() {
   plat::InvalidateRect(GetHandle(), nullptr, plat::TRUE_);
   if (!FDrawCell || !FGrid || FGrid->ErrorRowCol(FGrid->FRow, FGrid->FCol)) return;
   try {
+    // A paint: structure edits of the cell's handlers wait for its end.
+    TPaintScope Scope(*FGrid);
     TCellInfo* Cell = FGrid->Cells(FGrid->FRow, FGrid->FCol);
     if (Cell && FGrid->HandleAllocated()) FGrid->DrawCell(FGrid->GetCanvas(), Cell, 0, 0, false, false);
   } catch (...) {
@@ -155,17 +157,23 @@ void TInplaceEditor::BoundsChanged() {
 void TInplaceEditor::UpdateContents() {
   TCellInfo* Cell = BoundCell();
   if (!Cell) return;
-  FGrid->FLoadText = true;
+  // The text's handlers run while the cell is held; a grid they free takes
+  // this editor with it.
+  TCustomVeltGrid* Grid = FGrid;
+  TOperationScope Scope(*Grid);
+  Grid->FLoadText = true;
   try {
     SetEditText(UnicodeString());
     SetEditMask(Cell->GetMask());
-    SetText(FGrid->GetEditText(Cell, Cell->GetText()));
+    const UnicodeString Text = Grid->GetEditText(Cell, Cell->GetText());
+    if (!Scope.GridAlive()) return;
+    SetText(Text);
     SetMaxLength(Cell->GetMaxLength());
   } catch (...) {
-    FGrid->FLoadText = false;
+    if (Scope.GridAlive()) Grid->FLoadText = false;
     throw;
   }
-  FGrid->FLoadText = false;
+  Grid->FLoadText = false;
 }
 
 void TInplaceEditor::SetIme() {

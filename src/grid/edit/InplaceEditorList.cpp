@@ -127,10 +127,14 @@ void TInplaceEditorList::TrackButton(int X, int Y) {
 
 void TInplaceEditorList::DropDown() {
   if (FListVisible || !FActiveList || !FGrid) return;
+  // The list is set up from the cell while handlers run: their structure
+  // edits wait for the list to drop (a grid they free takes this editor).
+  TOperationScope Scope(*FGrid);
   TCellInfo* Cell = FGrid->ErrorRowCol(FRow, FCol) ? nullptr : FGrid->PeekCell(FRow, FCol);
   TCellData* Data = FGrid->GetCellData();
   Data->Init();
   if (FGrid->OnGetCellData) FGrid->OnGetCellData(FGrid, FRow, FCol, Data);
+  if (!Scope.GridAlive() || FListVisible) return;
   int Rows = Data->TestSet(CellDataFlag::DropDownCount) ? Data->GetDropDownCount()
              : Cell                                     ? Cell->GetDropDownCount()
                                                         : FDropDownRows;

@@ -15,7 +15,9 @@ TBaseMemo::TBaseMemo(plat::TComponent* AOwner) : plat::TCustomMemo(AOwner) {
 void TInplaceMemo::UpdateContents() {
   TCellInfo* Cell = inplace::BoundCell(FGrid, FRow, FCol);
   if (!Cell) return;
-  SetText(FGrid->GetEditText(Cell, Cell->GetText()));
+  TOperationScope Scope(*FGrid);
+  const plat::UnicodeString Text = FGrid->GetEditText(Cell, Cell->GetText());
+  if (Scope.GridAlive()) SetText(Text);
 }
 
 }  // namespace velt

@@ -17,17 +17,18 @@ const TShiftState kNone{};
 const TShiftState kShift{plat::ssShift};
 const TShiftState kCtrl{plat::ssCtrl};
 
-// Runs F with Flag set, clearing it again even when an exception passes.
+// Runs F with Flag set, clearing it again even when an exception passes;
+// a grid a handler freed meanwhile is not touched.
 template <typename F>
-void WithFlag(bool& Flag, F&& Body) {
+void WithFlag(const velt::TEventToken& Token, bool& Flag, F&& Body) {
   Flag = true;
   try {
     Body();
   } catch (...) {
-    Flag = false;
+    if (Token.GridAlive()) Flag = false;
     throw;
   }
-  Flag = false;
+  if (Token.GridAlive()) Flag = false;
 }
 }  // namespace
 
@@ -38,14 +39,17 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
   }
   plat::TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
+  // The data set's handlers (an edit or an append the key opens) may free
+  // the grid: nothing of it is touched then.
+  const TEventToken Token = EventToken();
   FKeyFired = FChangingCell = true;
   try {
     DoKeyDown(Key, Shift, false);
   } catch (...) {
-    FKeyFired = FChangingCell = false;
+    if (Token.GridAlive()) FKeyFired = FChangingCell = false;
     throw;
   }
-  FKeyFired = FChangingCell = false;
+  if (Token.GridAlive()) FKeyFired = FChangingCell = false;
 }
 
 void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
@@ -62,7 +66,7 @@ void TCustomVeltGrid::KeyPress(plat::WideChar& Key) {
     return;
   }
   plat::TCustomControl::KeyPress(Key);
-  WithFlag(FKeyFired, [&] {
+  WithFlag(EventToken(), FKeyFired, [&] {
     if (Key == 13) EnterKey(Key);
   });
 }
@@ -84,11 +88,15 @@ void TCustomVeltGrid::EnterKey(plat::WideChar& Key) {
     return;
   }
   if (FEditorMode && TextEditor) return;  // the editor takes the line break
-  if (FEditorMode) HideEditor();
+  if (FEditorMode) {
+    const TEventToken Token = EventToken();
+    HideEditor();  // the commit's handlers may free the grid
+    if (!Token.GridAlive()) return;
+  }
   static const WORD Arrows[] = {0, plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN};
   WORD Arrow = Arrows[FMoveDirEnter];
   if (FMoveDirEnter == mdLeft && ErrorRowCol(FRow, FCol)) return;
-  WithFlag(FChangingCell, [&] { DoKeyDown(Arrow, kNone, true); });
+  WithFlag(EventToken(), FChangingCell, [&] { DoKeyDown(Arrow, kNone, true); });
 }
 
 void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {

@@ -53,26 +53,36 @@ void RotateBlock(T* Items, int FromIndex, int Count, int ToIndex, size_t Stride)
 }  // namespace
 
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
-  if (DeferWhilePainting([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
+  if (DeferInOperation([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
+  // The commit of an open editor runs handlers: what they change of the
+  // columns waits for the move's end.
+  TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FRows < 1 ? 0 : FCols);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(false, FromIndex, Count, ToIndex);
+  if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
   if (FDesigning && FDataSource && FDataSource->GetDataSet()) FColumnUserDefined = true;
   return true;
 }
 
 bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
-  if (DeferWhilePainting([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
+  if (DeferInOperation([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
+  TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
   if (Verdict <= 0) return Verdict < 0;
   MoveRowsOrCols(true, FromIndex, Count, ToIndex);
+  if (!Scope.GridAlive()) return true;
   if (OnRowMoved) OnRowMoved(this, FromIndex);
   return true;
 }
 
 void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
-  if (FEditorMode) HideEditor();
+  if (FEditorMode) {
+    const TEventToken Token = EventToken();
+    HideEditor();  // the commit's handlers may free the grid
+    if (!Token.GridAlive()) return;
+  }
   const TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
   BeginUpdate();
   try {

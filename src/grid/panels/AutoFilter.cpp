@@ -2,9 +2,11 @@
 // filtered by, and the filtering of rows (DoFilter).
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/objects/SortData.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -54,8 +56,22 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   // Largest first for the largest entries: the list runs descending. The
   // filter reads the list up to the last entry it keeps, so only those
   // entries are made.
-  Column->FIsAllDigits = GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(),
-                                     std::max(Column->GetTop10Count(), 0));
+  const TEventToken Token = EventToken();  // OnGetText may free the grid
+  const bool AllDigits =
+      GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(), std::max(Column->GetTop10Count(), 0));
+  if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
+}
+
+std::vector<char> TCustomVeltGrid::Top10Rows(TVeltColumn* Column) const {
+  std::vector<char> Kept(static_cast<std::size_t>(std::max(FRows, 0)), 0);
+  TObjList* List = Column->FSortDataList.get();
+  if (!List) return Kept;
+  const int N = std::min(Column->GetTop10Count(), List->GetCount());
+  for (int K = 0; K < N; ++K) {
+    const int Row = static_cast<const TSortData*>(List->Get(K))->Row;
+    if (Row >= 0 && Row < FRows) Kept[static_cast<std::size_t>(Row)] = 1;
+  }
+  return Kept;
 }
 
 void TCustomVeltGrid::DoFilter() {
@@ -67,7 +83,9 @@ void TCustomVeltGrid::DoFilter() {
   // to 0) and the top-ten lists are restored on every way out. Handlers
   // (OnGetText, OnFiltered) may change the columns and rows: the columns
   // are held by index and read again, and nothing is touched once the
-  // grid has gone.
+  // grid has gone. The pass is an operation scope: structure edits the
+  // handlers ask for run after it, once everything is restored.
+  TOperationScope Scope(*this);
   struct TRestore {
     TCustomVeltGrid& G;
     TEventToken Token;
@@ -91,6 +109,10 @@ void TCustomVeltGrid::DoFilter() {
   ++FUpdateCount;
   int First, Last;
   GetFilterRange(First, Last);
+  // A top ten over texts keeps the rows of the list's first N entries,
+  // ranked by the sort's own comparison: exactly N rows, ties broken as the
+  // sort breaks them.
+  std::map<int, std::vector<char>> TextTop10;
   for (int I = 0; I < FCols; ++I) {
     TVeltColumn* Column = Columns(I);
     if (!Column || Column->FilterType == ftAll) continue;
@@ -98,6 +120,7 @@ void TCustomVeltGrid::DoFilter() {
     if (Column->FilterType == ftTop10) {
       FillTop10List(Column, I);
       if (!Pass.Token.GridAlive()) return;
+      if (!Column->FIsAllDigits) TextTop10[I] = Top10Rows(Column);
     }
   }
   for (int Row = First; Row <= Last && Row < FRows; ++Row) {
@@ -107,6 +130,11 @@ void TCustomVeltGrid::DoFilter() {
       TVeltColumn* Column = Columns(I);
       if (!Column || Column->FilterType == ftAll) continue;
       const TFilterType Type = Column->FilterType;
+      if (auto Kept = TextTop10.find(I); Kept != TextTop10.end() && Type == ftTop10) {
+        if (static_cast<std::size_t>(Row) < Kept->second.size() && Kept->second[static_cast<std::size_t>(Row)]) continue;
+        Pass1 = false;
+        break;
+      }
       const UnicodeString Text = GetFilterText(Row, I);  // may raise OnGetText
       if (!Pass.Token.GridAlive()) return;
       Column = Columns(I);

@@ -391,9 +391,11 @@ void TInnerPanel::DblClick() {
   int Col = -1;
   TPoint P = ScreenToClient(plat::Mouse->GetCursorPos());
   if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(ToGrid(P.X, P.Y), Col) && Col >= 0) {
+    const TEventToken Token = G.EventToken();
     if (TVeltColumn* Column = G.Columns(Col)) Column->AutoWidth();
-    // The rest of the double click is cancelled: no press follows it.
-    FDowned = false;
+    // The rest of the double click is cancelled: no press follows it (a
+    // grid freed by a handler took this panel with it).
+    if (Token.GridAlive()) FDowned = false;
   }
 }
 

@@ -1,0 +1,553 @@
+// The grid's operations that call handlers while they hold cells, columns or
+// positions (export, save, grouping, recalculation, the editor's set-up, the
+// drop-down, auto width, the commit, a program's column move or hide,
+// filtering), each met by a hostile handler: one that deletes the current
+// row or all rows, shrinks the columns, clears the grid, frees the grid,
+// releases or closes the form, sorts, groups, raises or re-enters the same
+// operation. Driven through real keys, clicks and files; every case checks
+// what survived: the rows keep their own texts, the typed text is in the
+// row and column it was typed in or nowhere, an exported workbook and a
+// saved document equal the grid as it was when they began, and a failed
+// save leaves the old file.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "grid_panels/PanelFixture.h"
+#include "platform/spreadsheet/XlsxFile.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt::testing {
+namespace {
+
+enum class TAction {
+  DeleteCurrentRow,
+  DeleteAllRows,
+  ShrinkColumns,
+  ClearGrid,
+  FreeGrid,
+  ReleaseForm,
+  PostClose,
+  Sort,
+  Group,
+  Raise,
+  ReEnter
+};
+
+const char* ActionName(TAction A) {
+  switch (A) {
+    case TAction::DeleteCurrentRow: return "DeleteCurrentRow";
+    case TAction::DeleteAllRows: return "DeleteAllRows";
+    case TAction::ShrinkColumns: return "ShrinkColumns";
+    case TAction::ClearGrid: return "ClearGrid";
+    case TAction::FreeGrid: return "FreeGrid";
+    case TAction::ReleaseForm: return "ReleaseForm";
+    case TAction::PostClose: return "PostClose";
+    case TAction::Sort: return "Sort";
+    case TAction::Group: return "Group";
+    case TAction::Raise: return "Raise";
+    case TAction::ReEnter: return "ReEnter";
+  }
+  return "?";
+}
+
+constexpr int Rows0 = 6, Cols0 = 4;
+constexpr int R0 = 2, C0 = 1;  // the cell typed into
+const std::u16string Typed = u"xy";
+
+// The text of (r, c) at the start: a number whose tens name the row and
+// whose units name the column, so that any cell tells where it came from.
+std::u16string Id(int R, int C) {
+  const std::string S = std::to_string((R + 1) * 10 + C);
+  return std::u16string(S.begin(), S.end());
+}
+
+using TSheet = std::vector<std::vector<std::u16string>>;
+
+std::string TempName(const char* Ext) {
+  static int N = 0;
+  return "/tmp/velt_events_" + std::to_string(getpid()) + "_" + std::to_string(++N) + Ext;
+}
+
+class OperationEventTableTest;
+
+struct TOpCase {
+  const char* Name;
+  std::function<void(OperationEventTableTest&)> Prepare;
+  // Drives the operation; installs the hostile handler (Hook) at the
+  // moment the operation is the next thing to raise it.
+  std::function<void(OperationEventTableTest&, const std::function<void()>& Hook)> Drive;
+  std::function<void(OperationEventTableTest&)> ReEnter;
+  std::function<void(OperationEventTableTest&)> Verify;  // what must hold afterwards (grid alive)
+  bool TypesText = false;  // the case types Typed into (R0, C0) and commits it
+  // The commit runs from the editor's own key: a grid freed there would take
+  // the editor from under its own key handling.
+  bool FromEditorKey = false;
+};
+
+class OperationEventTableTest : public PanelFixture,
+                                public ::testing::WithParamInterface<std::tuple<int, TAction>> {
+ public:
+  using PanelFixture::Advance;
+  using PanelFixture::ChooseFilter;
+  using PanelFixture::Form;
+  using PanelFixture::Grid;
+  using PanelFixture::Option;
+  using PanelFixture::Press;
+  using PanelFixture::Top;
+
+  void SetUp() override {
+    PanelFixture::SetUp();
+    Resize(Rows0, Cols0);
+    for (int R = 0; R < Rows0; ++R)
+      for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Id(R, C));
+    Option(vgoColSizing, true);
+    Show();
+    Grid->SetFocus();
+    plat::HeadlessHost::RunUntilIdle();
+    FormGone = std::make_shared<bool>(false);
+    new TWatch(Form, FormGone);
+  }
+  void TearDown() override {
+    plat::ClearMenuAnswers();
+    plat::ClearModalAnswers();
+    for (const auto& F : Files) std::remove(F.c_str());
+    if (*FormGone || !Grid) {
+      if (!*FormGone) delete Form;
+      plat::HeadlessHost::RunUntilIdle();
+      plat::ResetWindowSystem();
+      return;
+    }
+    PanelFixture::TearDown();
+  }
+
+  bool Gone() const { return *FormGone || !Grid; }
+  void ClickAt(int R, int C) {
+    if (!Gone()) ClickCell(R, C);
+  }
+  void KeyIn(plat::WORD Vk) {
+    if (!Gone()) PanelFixture::Key(Vk);
+  }
+  void TypeIn(const std::u16string& Text) {
+    if (!Gone()) PanelFixture::Type(Text);
+  }
+  void F2At(int R, int C) {
+    ClickAt(R, C);
+    Advance(1000);
+    KeyIn(plat::VK_F2);
+  }
+  std::string NewFile(const char* Ext) {
+    Files.push_back(TempName(Ext));
+    return Files.back();
+  }
+  TSheet Snapshot() const {
+    TSheet S(static_cast<std::size_t>(Grid->GetRows()));
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      for (int C = 0; C < Grid->GetCols(); ++C) {
+        TCellInfo* Cell = Grid->PeekCell(R, C);
+        S[static_cast<std::size_t>(R)].push_back(Cell ? Cell->GetText() : std::u16string());
+      }
+    return S;
+  }
+
+  // The hostile action, once, whatever event calls it.
+  void Strike() {
+    if (Struck || !Grid) return;
+    Struck = true;
+    switch (std::get<1>(GetParam())) {
+      case TAction::DeleteCurrentRow: {
+        const int R = Grid->GetRow();
+        Grid->DeleteRow(R >= 0 ? R : R0);
+        break;
+      }
+      case TAction::DeleteAllRows: Grid->DeleteRows(0, Grid->GetRows()); break;
+      case TAction::ShrinkColumns: Grid->SetCols(2); break;
+      case TAction::ClearGrid: Grid->Clear(); break;
+      case TAction::FreeGrid:
+        delete Grid;
+        Grid = nullptr;
+        break;
+      case TAction::ReleaseForm: Form->Release(); break;
+      case TAction::PostClose: plat::PostMessage(Form->GetHandle(), plat::WM_CLOSE, 0, 0); break;
+      case TAction::Sort: Grid->Sort(0, false); break;
+      case TAction::Group: Grid->Group(u"0:ASC:False", -1, true); break;
+      case TAction::Raise: throw plat::Exception(u"handler failed");
+      case TAction::ReEnter:
+        if (Case->ReEnter) Case->ReEnter(*this);
+        break;
+    }
+  }
+
+  struct TWatch : plat::TComponent {
+    std::shared_ptr<bool> Gone;
+    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
+    ~TWatch() override { *Gone = true; }
+  };
+
+  const TOpCase* Case = nullptr;
+  std::shared_ptr<bool> FormGone;
+  bool Struck = false;
+  bool Raised = false;
+  TSheet Before;  // the grid when the operation began
+  bool Answer = true;  // what the operation answered (export), or false when it raised
+  std::vector<std::string> Files;
+  std::string File;  // the file the operation writes
+};
+
+bool IsNumber(const std::u16string& Text) {
+  if (Text.empty() || Text.size() > 6) return false;
+  for (char16_t C : Text)
+    if (C < u'0' || C > u'9') return false;
+  return true;
+}
+
+// The rows keep their own texts: every number in a row names that row, each
+// row is met once, and a cell typed into keeps the typed text only in the
+// row and column it was typed in.
+void CheckRows(OperationEventTableTest& T) {
+  std::map<int, int> Seen;  // original row -> grid row
+  for (int R = 0; R < T.Grid->GetRows(); ++R) {
+    if (T.Grid->RowType(R) != 0) continue;  // a group's header or footer
+    int Origin = -1;
+    for (int C = 0; C < T.Grid->GetCols(); ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      const std::u16string Text = Cell ? Cell->GetText() : std::u16string();
+      if (!IsNumber(Text)) continue;
+      const int N = std::stoi(plat::UnicodeToUtf8(Text));
+      const int Row = N / 10 - 1;
+      if (Origin == -1) Origin = Row;
+      EXPECT_EQ(Origin, Row) << "row " << R << " holds texts of rows " << Origin << " and " << Row;
+    }
+    if (Origin < 0) continue;
+    EXPECT_EQ(Seen.count(Origin), 0u) << "the texts of row " << Origin << " stand twice";
+    Seen[Origin] = R;
+  }
+  // The typed text stands only where it was typed: in the typed row, in the
+  // column whose cells end in the typed column's digit.
+  for (int R = 0; R < T.Grid->GetRows(); ++R)
+    for (int C = 0; C < T.Grid->GetCols(); ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      if (!Cell || Cell->GetText() != Typed) continue;
+      EXPECT_TRUE(Seen.count(R0) && Seen[R0] == R) << "typed text in row " << R;
+      for (int Other = 0; Other < T.Grid->GetRows(); ++Other) {
+        TCellInfo* O = T.Grid->PeekCell(Other, C);
+        const std::u16string OT = O ? O->GetText() : std::u16string();
+        if (Other != R && IsNumber(OT) && T.Grid->RowType(Other) == 0) {
+          EXPECT_EQ(std::stoi(plat::UnicodeToUtf8(OT)) % 10, C0) << "typed text in the column of " << plat::UnicodeToUtf8(OT);
+        }
+      }
+    }
+  if (T.Case->TypesText && Seen.count(R0) && std::get<1>(T.GetParam()) != TAction::Raise) {
+    // The typed row stands: the text is in it.
+    bool Found = false;
+    for (int C = 0; C < T.Grid->GetCols(); ++C)
+      if (TCellInfo* Cell = T.Grid->PeekCell(Seen[R0], C); Cell && Cell->GetText() == Typed) Found = true;
+    EXPECT_TRUE(Found || T.Grid->GetCols() < Cols0) << "the typed row stands without the typed text";
+  }
+}
+
+std::u16string SheetText(const plat::TXlsWorkbook& B, int R, int C) {
+  const plat::TXlsCell* Cell = B.Sheets.at(0)->Find(R, C);
+  if (!Cell) return {};
+  return plat::VarToStr(Cell->Value);
+}
+
+// An exported workbook holds the grid as it was when the export began, or
+// the export answered false.
+void ExportedAsBefore(OperationEventTableTest& T) {
+  if (!T.Answer) return;
+  auto Book = plat::LoadXlsx(plat::Utf8ToUnicode(T.File));
+  ASSERT_TRUE(Book);
+  for (std::size_t R = 0; R < T.Before.size(); ++R)
+    for (std::size_t C = 0; C < T.Before[R].size(); ++C)
+      EXPECT_EQ(SheetText(*Book, static_cast<int>(R), static_cast<int>(C)), T.Before[R][C])
+          << "sheet cell " << R << ", " << C;
+}
+
+std::string ReadFile(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+const std::string OldFile = "the document saved before";
+
+// A saved document holds the grid as it was when the save began; a save
+// that raised left the old file.
+void SavedAsBefore(OperationEventTableTest& T) {
+  if (!T.Answer) {
+    EXPECT_EQ(ReadFile(T.File), OldFile);
+    return;
+  }
+  auto* Copy = new TVeltGrid(nullptr);
+  Copy->LoadFromFile(plat::Utf8ToUnicode(T.File));
+  ASSERT_EQ(Copy->GetRows(), static_cast<int>(T.Before.size()));
+  for (std::size_t R = 0; R < T.Before.size(); ++R) {
+    ASSERT_EQ(Copy->GetCols(), static_cast<int>(T.Before[R].size()));
+    for (std::size_t C = 0; C < T.Before[R].size(); ++C) {
+      TCellInfo* Cell = Copy->PeekCell(static_cast<int>(R), static_cast<int>(C));
+      EXPECT_EQ(Cell ? Cell->GetText() : std::u16string(), T.Before[R][C]) << "saved cell " << R << ", " << C;
+    }
+  }
+  delete Copy;
+}
+
+using Hook = std::function<void()>;
+using T_ = OperationEventTableTest;
+
+void Export(T_& T) {
+  T.File = T.NewFile(".xlsx");
+  T.Before = T.Snapshot();
+  T.Answer = T.Grid->ExportToExcel(plat::Utf8ToUnicode(T.File), nullptr);
+}
+
+void Save(T_& T) {
+  T.File = T.NewFile(".vgd");
+  std::ofstream(T.File, std::ios::binary) << OldFile;
+  T.Before = T.Snapshot();
+  T.Answer = false;
+  T.Grid->SaveToFile(plat::Utf8ToUnicode(T.File), true);
+  T.Answer = true;
+}
+
+void Nothing(T_&) {}
+
+// Typing into a cell replaces its text: the editor holds Typed alone.
+void TypeAndHook(T_& T, const Hook& H) {
+  T.ClickAt(R0, C0);
+  T.Advance(1000);
+  T.TypeIn(Typed);
+  if (!T.Gone()) H();
+}
+
+const TOpCase Cases[] = {
+    {"ExportCell", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnExportCell = [H](plat::TObject*, int, int, bool&) { H(); };
+       Export(T);
+     },
+     [](T_& T) { EXPECT_FALSE(T.Grid->ExportToExcel(plat::Utf8ToUnicode(T.NewFile(".xlsx")), nullptr)); },
+     ExportedAsBefore},
+    {"ExportGetText", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Export(T);
+     },
+     [](T_& T) { EXPECT_FALSE(T.Grid->ExportToExcel(plat::Utf8ToUnicode(T.NewFile(".xlsx")), nullptr)); },
+     ExportedAsBefore},
+    {"SaveProgress", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnSaveProgress = [H](plat::TObject*, int, int) { H(); };
+       Save(T);
+     },
+     [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    {"GroupCompare", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnSortCompareFunc = [H](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                       int&) { H(); };
+       T.Grid->Group(u"0:DESC:False", -1, true);
+     },
+     [](T_& T) { T.Grid->Group(u"0:ASC:False", -1, true); }, Nothing},
+    {"Evaluate",
+     [](T_& T) {
+       T.Option(vgoAutoCalFormula, true);
+       T.Grid->OnEvaluate = [](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>&, int,
+                               plat::Variant& Value, bool& Done) {
+         Value = plat::Variant(0);
+         Done = true;
+       };
+     },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnEvaluate = [H](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>&, int,
+                                plat::Variant& Value, bool& Done) {
+         H();
+         Value = plat::Variant(0);
+         Done = true;
+       };
+       T.Grid->SetRow(R0);
+       T.Grid->Cells(R0, 3)->SetText(u"=TICK(1)");
+     },
+     [](T_& T) { T.Grid->Cells(R0, 3)->SetText(u"=TICK(2)"); }, Nothing},
+    {"EditorColorOnF2", Nothing,
+     [](T_& T, const Hook& H) {
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       if (T.Gone()) return;
+       T.Grid->OnDrawCellColor = [H](plat::TObject*, int, int, plat::TColor&) { H(); };
+       T.KeyIn(plat::VK_F2);
+     },
+     [](T_& T) { T.Grid->ShowEditor(); }, Nothing},
+    {"EditorCellDataOnAKey", Nothing,
+     [](T_& T, const Hook& H) {
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       if (T.Gone()) return;
+       T.Grid->OnGetCellData = [H](plat::TObject*, int, int, TCellData*) { H(); };
+       T.TypeIn(u"q");
+     },
+     [](T_& T) { T.Grid->ShowEditor(); }, Nothing},
+    {"DropDownCellData",
+     [](T_& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctCombo);
+       for (auto I : {u"one", u"two"}) Cell->GetItems()->Add(I);
+     },
+     [](T_& T, const Hook& H) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       T.Grid->OnGetCellData = [H](plat::TObject*, int, int, TCellData*) { H(); };
+       plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+     },
+     [](T_&) { plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt}); }, Nothing},
+    {"AutoWidthCellData", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetCellData = [H](plat::TObject*, int, int, TCellData*) { H(); };
+       const int Edge = T.Top()->TopCellRect(C0).Right - 1;
+       plat::HeadlessHost::DoubleClick(T.Top(), Edge, 8);
+     },
+     [](T_& T) { T.Grid->Columns(C0)->AutoWidth(); }, Nothing},
+    {"AutoWidthGetText", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       const int Edge = T.Top()->TopCellRect(C0).Right - 1;
+       plat::HeadlessHost::DoubleClick(T.Top(), Edge, 8);
+     },
+     [](T_& T) { T.Grid->Columns(C0)->AutoWidth(); }, Nothing},
+    {"CommitByEnter", Nothing,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       });
+       T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, Nothing, true, true},
+    {"CommitOfAProgramsColumnMove", Nothing,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+         T.Grid->MoveCol(C0, 1, 3);
+       });
+     },
+     [](T_& T) { T.Grid->MoveCol(0, 1, 2); }, Nothing, true},
+    {"CommitOfAProgramsColumnHide", Nothing,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+         T.Grid->Columns(C0)->SetVisible(false);
+       });
+     },
+     [](T_& T) { T.Grid->Columns(C0)->SetVisible(true); }, Nothing, true},
+    {"FilteredTopTen",
+     [](T_& T) {
+       // The column's texts come from OnGetText: its cell objects go.
+       for (int R = 0; R < Rows0; ++R) T.Grid->DeleteItem(R * Cols0 + C0);
+     },
+     [](T_& T, const Hook& H) {
+       // The handler comes as the filter's pass begins: no paint asks first.
+       T.Grid->OnBeforeFilter = [&T, H](plat::TObject*, bool&) {
+         T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       };
+       T.ChooseFilter(C0, ftTop10, [](plat::TCustomForm* F) { OperationEventTableTest::Press(F, true); });
+     },
+     [](T_& T) { T.Grid->DoFilter(); }, Nothing},
+    {"FilteredShrinks", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnFiltered = [H](plat::TObject*) { H(); };
+       T.ChooseFilter(C0, ftNonBlanks);
+       if (!T.Gone()) T.ChooseFilter(C0 + 1, ftTop10, [](plat::TCustomForm* F) { OperationEventTableTest::Press(F, true); });
+     },
+     [](T_& T) { T.Grid->DoFilter(); }, Nothing},
+};
+
+TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
+  Case = &Cases[std::get<0>(GetParam())];
+  const TAction Action = std::get<1>(GetParam());
+  if (Case->FromEditorKey && Action == TAction::FreeGrid)
+    GTEST_SKIP() << "freeing the grid from under the editor's own key is not supported";
+  Case->Prepare(*this);
+  plat::HeadlessHost::RunUntilIdle();
+  try {
+    Case->Drive(*this, [this] { Strike(); });
+  } catch (const std::exception&) {
+    Raised = true;
+    Answer = false;
+  }
+  // The files the operation wrote, whatever became of the grid.
+  Case->Verify(*this);
+  try {
+    if (!Gone()) plat::HeadlessHost::RunUntilIdle();
+  } catch (const std::exception&) {
+    Raised = true;
+  }
+  EXPECT_TRUE(Struck) << Case->Name << " never raised its event";
+  if (Raised) {
+    // A save whose grid went raises too: it kept the old file.
+    EXPECT_TRUE(Action == TAction::Raise || (Action == TAction::FreeGrid && File.size() && !Answer))
+        << "only a raising handler ends the operation with an exception";
+  }
+  if (Action == TAction::FreeGrid) {
+    // The operation ended at once: nothing claims to be whole.
+    EXPECT_EQ(Grid, nullptr);
+    if (std::string(Case->Name).rfind("Export", 0) == 0) {
+      EXPECT_FALSE(Answer);
+    }
+    if (std::string(Case->Name) == "SaveProgress") {
+      EXPECT_FALSE(Answer);
+      EXPECT_EQ(ReadFile(File), OldFile);
+    }
+    return;
+  }
+  if (*FormGone) {
+    EXPECT_TRUE(Action == TAction::ReleaseForm || Action == TAction::PostClose) << ActionName(Action);
+    return;
+  }
+  ASSERT_NE(Grid, nullptr);
+  Grid->OnExportCell = nullptr;
+  Grid->OnGetText = nullptr;
+  Grid->OnSaveProgress = nullptr;
+  Grid->OnSortCompareFunc = nullptr;
+  Grid->OnDrawCellColor = nullptr;
+  Grid->OnGetCellData = nullptr;
+  Grid->OnSetText = nullptr;
+  Grid->OnFiltered = nullptr;
+  Grid->OnBeforeFilter = nullptr;
+  CheckRows(*this);
+  if (Grid->GetGrouped()) return;
+  // The grid goes on: a click, typing and Enter store a text where clicked.
+  if (Grid->GetEditorMode()) KeyIn(plat::VK_ESCAPE);
+  if (!Form->GetVisible()) Form->Show();
+  for (int C = 0; C < Grid->GetCols(); ++C) Grid->Columns(C)->FilterType = ftAll;
+  Grid->DoFilter();
+  if (Grid->GetRows() < 2 || Grid->GetCols() < 1) Resize(std::max(Grid->GetRows(), 2), std::max(Grid->GetCols(), 1));
+  Grid->Cells(1, 0)->SetCellType(ctEdit);
+  Grid->Columns(0)->SetVisible(true);
+  plat::HeadlessHost::RunUntilIdle();
+  ClickCell(1, 0);
+  Advance(1000);
+  Type(u"ok");
+  Key(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"ok") << Case->Name << " / " << ActionName(Action);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, TAction>>& Info) {
+  return std::string(Cases[std::get<0>(Info.param)].Name) + "_" + ActionName(std::get<1>(Info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, OperationEventTableTest,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
+                       ::testing::Values(TAction::DeleteCurrentRow, TAction::DeleteAllRows, TAction::ShrinkColumns,
+                                         TAction::ClearGrid, TAction::FreeGrid, TAction::ReleaseForm,
+                                         TAction::PostClose, TAction::Sort, TAction::Group, TAction::Raise,
+                                         TAction::ReEnter)),
+    CaseName);
+
+}  // namespace
+}  // namespace velt::testing

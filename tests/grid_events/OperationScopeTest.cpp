@@ -1,0 +1,172 @@
+// The operation scope on its own: structure edits asked for inside nested
+// scopes wait, run once and in the order asked when the outermost ends; an
+// exception leaves them for the end of the message; a paint leaves them for
+// the end of the message too; a grid freed inside a scope is not touched.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grid/GridFixture.h"
+#include "grid/GridEvents.h"
+
+namespace velt::testing {
+namespace {
+
+class OperationScopeTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Resize(5, 3);
+    for (int R = 0; R < 5; ++R) Grid->Cells(R, 0)->SetText(std::u16string(1, static_cast<char16_t>(u'a' + R)));
+    Show();
+  }
+  // Column 0's texts, top down ("-" for a row without text).
+  std::string Column0() {
+    std::string S;
+    for (int R = 0; R < Grid->GetRows(); ++R) {
+      TCellInfo* Cell = Grid->PeekCell(R, 0);
+      const std::u16string T = Cell ? Cell->GetText() : std::u16string();
+      S += T.empty() ? "-" : std::string(T.begin(), T.end());
+    }
+    return S;
+  }
+};
+
+struct TScopeCase {
+  const char* Name;
+  std::function<void(TCustomVeltGrid*)> Edits;  // asked for inside the scopes
+  const char* After;                             // column 0 after the outermost end
+  int Cols;
+  int OwnerSpan = 1;  // columns the cell (0, 0) spans after the end
+};
+
+const TScopeCase ScopeCases[] = {
+    // The order matters in each: run the other way round, the result differs.
+    {"DeleteThenInsert", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->InsertRow(0, 1, false); }, "-bcde", 3},
+    {"InsertThenDelete", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->DeleteRow(1); }, "-bcde", 3},
+    {"AppendThenRebuild", [](TCustomVeltGrid* G) { G->AppendRow(); G->SetRows(2); }, "--", 3},
+    {"RebuildThenAppend", [](TCustomVeltGrid* G) { G->SetRows(2); G->AppendRow(); }, "---", 3},
+    {"SortThenDeleteFirst", [](TCustomVeltGrid* G) { G->Sort(0, false); G->DeleteRow(0); }, "dcba", 3},
+    {"ClearThenSetColumns", [](TCustomVeltGrid* G) { G->Clear(); G->SetCols(5); }, "", 5},
+    {"MergeThenDeleteColumn", [](TCustomVeltGrid* G) { G->MergeCells(0, 0, 0, 2); G->DeleteCol(2); }, "abcde", 2, 2},
+    {"MoveRowThenDelete", [](TCustomVeltGrid* G) { G->MoveRow(4, 1, 0); G->DeleteRow(1); }, "ebcd", 3},
+};
+
+class ScopeOrderTest : public OperationScopeTest, public ::testing::WithParamInterface<TScopeCase> {};
+
+TEST_P(ScopeOrderTest, EditsWaitForTheOutermostScopeAndRunInOrder) {
+  const TScopeCase& Case = GetParam();
+  {
+    TOperationScope Outer(*Grid);
+    {
+      TOperationScope Inner(*Grid);
+      Case.Edits(Grid);
+      EXPECT_TRUE(Grid->InOperation());
+    }
+    // The inner scope's end runs nothing: the outer one still holds the rows.
+    EXPECT_EQ(Column0(), "abcde");
+    EXPECT_EQ(Grid->GetCols(), 3);
+  }
+  EXPECT_FALSE(Grid->InOperation());
+  EXPECT_EQ(Column0(), Case.After);
+  EXPECT_EQ(Grid->GetCols(), Case.Cols);
+  if (Grid->GetRows() > 0) {
+    EXPECT_EQ(Grid->Cells(0, 0)->GetCols(), Case.OwnerSpan);
+  }
+  // Nothing runs a second time at the end of the message.
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Column0(), Case.After);
+  EXPECT_EQ(Grid->GetCols(), Case.Cols);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ScopeOrderTest, ::testing::ValuesIn(ScopeCases),
+                         [](const ::testing::TestParamInfo<TScopeCase>& I) { return std::string(I.param.Name); });
+
+TEST_F(OperationScopeTest, AQueuedSortRunsOnceAndItsHandlersEditsRunAfterIt) {
+  int Sorted = 0;
+  Grid->OnSorted = [&](plat::TObject*, int) {
+    ++Sorted;
+    // Asked for inside the sort: queued behind what was asked before it.
+    Grid->DeleteRow(0);
+  };
+  {
+    TOperationScope Outer(*Grid);
+    TOperationScope Inner(*Grid);
+    Grid->Sort(0, false);
+    Grid->Sort(0, true);
+  }
+  EXPECT_EQ(Sorted, 2);
+  // Descending, ascending, then the two rows each sort's handler deleted.
+  EXPECT_EQ(Column0(), "cde");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Sorted, 2);
+}
+
+TEST_F(OperationScopeTest, AnExceptionLeavesTheQueueForTheEndOfTheMessage) {
+  try {
+    TOperationScope Outer(*Grid);
+    Grid->DeleteRow(0);
+    {
+      TOperationScope Inner(*Grid);
+      Grid->DeleteRow(0);
+      throw std::runtime_error("handler failed");
+    }
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(Grid->InOperation());
+  EXPECT_EQ(Column0(), "abcde");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Column0(), "cde");
+}
+
+TEST_F(OperationScopeTest, AQueuedEditThatRaisesStopsTheRunAndTheRestWaits) {
+  bool Raised = false;
+  try {
+    TOperationScope Scope(*Grid);
+    Grid->DeleteRow(4);
+    Grid->SetRows(1 << 30);  // past the cell store's limit: raises
+    Grid->DeleteRow(0);
+  } catch (const std::exception&) {
+    Raised = true;
+  }
+  EXPECT_TRUE(Raised);
+  EXPECT_EQ(Column0(), "abcd");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Column0(), "bcd");
+}
+
+TEST_F(OperationScopeTest, APaintLeavesTheQueueForTheEndOfTheMessage) {
+  {
+    TPaintScope Paint(*Grid);
+    Grid->DeleteRow(0);
+  }
+  EXPECT_EQ(Column0(), "abcde");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Column0(), "bcde");
+  // An operation around a paint decides: its end runs the queue.
+  {
+    TOperationScope Outer(*Grid);
+    TPaintScope Paint(*Grid);
+    Grid->DeleteRow(0);
+  }
+  EXPECT_EQ(Column0(), "cde");
+}
+
+TEST_F(OperationScopeTest, AGridFreedInsideTheScopeIsNotTouched) {
+  int Runs = 0;
+  {
+    TOperationScope Scope(*Grid);
+    Grid->DeleteRow(0);
+    Grid->OnSorted = [&](plat::TObject*, int) { ++Runs; };
+    Grid->Sort(0, true);
+    delete Grid;
+    Grid = nullptr;
+  }
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Runs, 0);
+  EXPECT_EQ(Form->GetControlCount(), 0);
+}
+
+}  // namespace
+}  // namespace velt::testing
