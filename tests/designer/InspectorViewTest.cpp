@@ -302,5 +302,53 @@ TEST_F(InspectorView, BothButtonsShareTheSlotAndTheEditorIs30Narrower) {
   EXPECT_EQ(Insp->GetEditPanel()->GetLeft(), Insp->GetComboPanel()->GetLeft());
 }
 
+TEST_F(InspectorView, ColourItemsSwatchNamesNumbersAndOtherTexts) {
+  // The list on its own, as the inspector fills it (over a row's editor).
+  Add(u"Any", Variant(1), TDataTypes{dtInteger});
+  ClickRow(0);
+  TPopupListBox* L = List();
+  L->SetColorList(true);
+  L->SetItemHeight(18);
+  for (const char16_t* T : {u"clNone", u"255", u"no colour", u"CLGREEN"}) L->GetItems()->Add(T);
+  L->SetBounds(300, 300, 150, 4 * 18 + 2);
+  L->SetVisible(true);
+  plat::HeadlessHost::RunUntilIdle();
+  struct Case {
+    int Item;
+    plat::TColor Fill;
+  } Cases[] = {{0, plat::clNone}, {1, plat::clRed}, {2, plat::clWhite}, {3, plat::clGreen}};
+  for (const Case& C : Cases) {
+    plat::TRect R = L->ItemRect(C.Item);
+    EXPECT_EQ(plat::HeadlessHost::PixelAt(L, R.Left + 8, R.Top + 9), RGB(C.Fill)) << C.Item;
+    EXPECT_EQ(plat::HeadlessHost::PixelAt(L, R.Left + 1, R.Top + 9), 0) << C.Item;  // black frame on white
+  }
+  // Without a linked row the owner is not asked to draw.
+  int Asked = 0;
+  Insp->OnDrawEnumItem = [&](plat::TObject*, plat::TCanvas*, const UnicodeString&, TProp*, int, bool, plat::TRect,
+                             int&) { ++Asked; };
+  L->SetColorList(false);
+  L->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Asked, 0);
+  L->SetVisible(false);
+}
+
+TEST_F(InspectorView, PaintBoxCallsItsPaintEvent) {
+  auto* Box = new TPaintBox(Form);
+  Box->SetParent(Form);
+  Box->SetBounds(0, 310, 50, 50);
+  int Painted = 0;
+  Box->OnPaint = [&](plat::TObject* Sender) {
+    EXPECT_EQ(Sender, Box);
+    Box->GetCanvas()->GetBrush()->SetColor(plat::clRed);
+    Box->GetCanvas()->FillRect(plat::TRect(0, 0, 50, 50));
+    ++Painted;
+  };
+  Box->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_GT(Painted, 0);
+  EXPECT_EQ(plat::HeadlessHost::PixelAt(Box, 25, 25), RGB(plat::clRed));
+}
+
 }  // namespace
 }  // namespace velt::testing
