@@ -38,6 +38,8 @@ struct ValueCase {
   std::optional<Variant> Read;  // the value read back; nullopt: reading raises
 };
 
+void PrintTo(const ValueCase& C, std::ostream* Os) { *Os << C.Label; }
+
 class ValueRules : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ValueRules, SetShowAndRead) {
