@@ -1,4 +1,5 @@
 #include "platform/classes/IniFiles.h"
+#include "platform/classes/Registry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,6 +119,10 @@ void TIniSections::Set(const UnicodeString& SectionName, const UnicodeString& Na
       return;
     }
   It->second.emplace_back(Name, Value);
+}
+
+void TIniSections::AddSection(const UnicodeString& SectionName) {
+  if (!Section(SectionName)) FSections.emplace_back(SectionName, TValues());
 }
 
 bool TIniSections::EraseSection(const UnicodeString& SectionName) {
@@ -245,7 +250,26 @@ void TIniFile::DeleteKey(const UnicodeString& Section, const UnicodeString& Iden
 
 // ---- The registry stand-in.
 
+namespace {
+UnicodeString& RegistryFolderOverride() {
+  static UnicodeString Folder;
+  return Folder;
+}
+}  // namespace
+
+void SetRegistryFolder(const UnicodeString& Folder) { RegistryFolderOverride() = Folder; }
+
+UnicodeString GetRegistryFolder() {
+  if (!RegistryFolderOverride().empty()) return RegistryFolderOverride();
+  return ExtractFilePath(RegistryFileName());
+}
+
 UnicodeString RegistryFileName() {
+  if (!RegistryFolderOverride().empty()) {
+    UnicodeString Folder = RegistryFolderOverride();
+    if (Folder.back() != u'/') Folder += u'/';
+    return Folder + u"registry.ini";
+  }
   std::string Folder;
   if (const char* Config = std::getenv("XDG_CONFIG_HOME"); Config && *Config)
     Folder = Config;
@@ -330,6 +354,182 @@ void TRegistryIniFile::EraseSection(const UnicodeString& Section) {
 
 void TRegistryIniFile::DeleteKey(const UnicodeString& Section, const UnicodeString& Ident) {
   Change([&](TIniSections& D) { return D.Erase(KeyOf(Section), Ident); });
+}
+
+// ---- TRegistry over the stores of the two roots.
+
+namespace {
+
+std::map<HKEY, bool>& WritableRoots() {
+  static std::map<HKEY, bool> Roots;
+  return Roots;
+}
+
+bool KnownRoot(HKEY Root) { return Root == HKEY_CURRENT_USER || Root == HKEY_LOCAL_MACHINE; }
+
+// "\\SOFTWARE\\Maker\\" -> "SOFTWARE\\Maker"; runs of "\\" count as one.
+UnicodeString NormalKey(const UnicodeString& Key) {
+  UnicodeString K;
+  for (char16_t C : Key) {
+    if (C == u'\\' && (K.empty() || K.back() == u'\\')) continue;
+    K += C;
+  }
+  while (!K.empty() && K.back() == u'\\') K.pop_back();
+  return K;
+}
+
+bool StoreWritable(HKEY Root) {
+  auto It = WritableRoots().find(Root);
+  if (It != WritableRoots().end() && !It->second) return false;
+  const UnicodeString File = RegistryRootFileName(Root);
+  const UnicodeString Folder = ExtractFilePath(File);
+  MakeFolders(Folder);
+  const std::string F = UnicodeToUtf8(Folder), N = UnicodeToUtf8(File);
+  struct stat St {};
+  if (::stat(F.c_str(), &St) != 0 || !S_ISDIR(St.st_mode) || ::access(F.c_str(), W_OK) != 0) return false;
+  return ::stat(N.c_str(), &St) != 0 || ::access(N.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void SetRegistryWritable(HKEY Root, bool Writable) { WritableRoots()[Root] = Writable; }
+
+UnicodeString RegistryRootFileName(HKEY Root) {
+  if (Root == HKEY_LOCAL_MACHINE) {
+    UnicodeString Folder = ExtractFilePath(RegistryFileName());
+    return Folder + u"registry-machine.ini";
+  }
+  return RegistryFileName();
+}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(HKEY Value) {
+  if (!KnownRoot(Value)) throw ERegistryException(u"Invalid registry root key");
+  CloseKey();
+  FRootKey = Value;
+}
+
+void TRegistry::Load() { FData.Parse(ReadWholeFile(RegistryRootFileName(FRootKey))); }
+
+bool TRegistry::KeyExists(const UnicodeString& Key) {
+  Load();
+  const UnicodeString K = NormalKey(Key);
+  if (K.empty()) return true;
+  for (const auto& Name : FData.SectionNames()) {
+    if (SameText(Name, K)) return true;
+    if (Name.size() > K.size() && Name[K.size()] == u'\\' && SameText(Name.substr(0, K.size()), K)) return true;
+  }
+  return false;
+}
+
+bool TRegistry::OpenKey(const UnicodeString& Key, bool CanCreate) {
+  CloseKey();
+  const UnicodeString K = NormalKey(Key);
+  if (!StoreWritable(FRootKey)) return false;
+  if (!KeyExists(K)) {
+    if (!CanCreate || K.empty()) return false;
+    TIniSections Before = FData;
+    FData.AddSection(K);
+    try {
+      ReplaceFile(RegistryRootFileName(FRootKey), FData.Text());
+    } catch (const Exception&) {
+      FData = Before;
+      return false;
+    }
+  }
+  FCurrentPath = K;
+  FOpen = true;
+  FReadOnly = false;
+  return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const UnicodeString& Key) {
+  CloseKey();
+  const UnicodeString K = NormalKey(Key);
+  try {
+    if (!KeyExists(K)) return false;
+  } catch (const Exception&) {
+    return false;  // a store that cannot be read holds no key
+  }
+  FCurrentPath = K;
+  FOpen = true;
+  FReadOnly = true;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  FOpen = false;
+  FReadOnly = false;
+  FCurrentPath.clear();
+}
+
+const UnicodeString* TRegistry::FindValue(const UnicodeString& Name) {
+  if (!FOpen) return nullptr;
+  return FData.Find(FCurrentPath, Name);
+}
+
+bool TRegistry::ValueExists(const UnicodeString& Name) { return FindValue(Name) != nullptr; }
+
+TRegDataType TRegistry::GetDataType(const UnicodeString& Name) {
+  const UnicodeString* V = FindValue(Name);
+  if (!V) return rdUnknown;
+  if (V->compare(0, DwordPrefix.size(), DwordPrefix) == 0) return rdInteger;
+  return rdString;
+}
+
+int TRegistry::ReadInteger(const UnicodeString& Name) {
+  const UnicodeString* V = FindValue(Name);
+  if (!V) throw ERegistryException(u"Failed to get data for '" + Name + u"'");
+  int Value = 0;
+  if (V->compare(0, DwordPrefix.size(), DwordPrefix) != 0 || !ParseInteger(V->substr(DwordPrefix.size()), Value))
+    throw ERegistryException(u"Invalid data type for '" + Name + u"'");
+  return Value;
+}
+
+UnicodeString TRegistry::ReadString(const UnicodeString& Name) {
+  const UnicodeString* V = FindValue(Name);
+  if (!V) throw ERegistryException(u"Failed to get data for '" + Name + u"'");
+  if (V->compare(0, DwordPrefix.size(), DwordPrefix) == 0)
+    throw ERegistryException(u"Invalid data type for '" + Name + u"'");
+  if (V->compare(0, TextPrefix.size(), TextPrefix) == 0) return V->substr(TextPrefix.size());
+  return *V;
+}
+
+void TRegistry::WriteValue(const UnicodeString& Name, const UnicodeString& Stored) {
+  if (!FOpen || FReadOnly) throw ERegistryException(u"Failed to set data for '" + Name + u"'");
+  if (Name.empty() || Name.find(u'=') != UnicodeString::npos || Stored.find(u'\n') != UnicodeString::npos)
+    throw ERegistryException(u"Failed to set data for '" + Name + u"'");
+  if (!StoreWritable(FRootKey)) throw ERegistryException(u"Failed to set data for '" + Name + u"'");
+  Load();
+  TIniSections Before = FData;
+  FData.Set(FCurrentPath, Name, Stored);
+  try {
+    ReplaceFile(RegistryRootFileName(FRootKey), FData.Text());
+  } catch (const Exception&) {
+    FData = Before;
+    throw ERegistryException(u"Failed to set data for '" + Name + u"'");
+  }
+}
+
+void TRegistry::WriteInteger(const UnicodeString& Name, int Value) { WriteValue(Name, DwordPrefix + IntToStr(Value)); }
+
+void TRegistry::WriteString(const UnicodeString& Name, const UnicodeString& Value) {
+  WriteValue(Name, TextPrefix + Value);
+}
+
+bool TRegistry::DeleteValue(const UnicodeString& Name) {
+  if (!FOpen || FReadOnly || !StoreWritable(FRootKey)) return false;
+  Load();
+  TIniSections Before = FData;
+  if (!FData.Erase(FCurrentPath, Name)) return false;
+  try {
+    ReplaceFile(RegistryRootFileName(FRootKey), FData.Text());
+  } catch (const Exception&) {
+    FData = Before;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace plat

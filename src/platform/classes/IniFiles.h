@@ -26,6 +26,8 @@ class TIniSections {
   UnicodeString Text() const;
   const UnicodeString* Find(const UnicodeString& Section, const UnicodeString& Name) const;
   void Set(const UnicodeString& Section, const UnicodeString& Name, const UnicodeString& Value);
+  // Adds an empty section unless one of that name is there.
+  void AddSection(const UnicodeString& Section);
   bool EraseSection(const UnicodeString& Section);
   bool Erase(const UnicodeString& Section, const UnicodeString& Name);
   const TValues* Section(const UnicodeString& Section) const;
@@ -100,7 +102,9 @@ class TIniFile : public TStoredIniFile {
 
 // The registry stand-in: keys ("Software\\Maker\\App") holding named values,
 // kept in one file under the user's configuration folder
-// ($XDG_CONFIG_HOME, else $HOME/.config, then velt/registry.ini).
+// ($XDG_CONFIG_HOME, else $HOME/.config, then velt/registry.ini; another
+// folder when SetRegistryFolder of Registry.h names one). This is the
+// store of HKEY_CURRENT_USER.
 UnicodeString RegistryFileName();
 
 // Sections are subkeys of the root key given; integers are stored as

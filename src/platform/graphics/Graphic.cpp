@@ -158,6 +158,12 @@ UnicodeString TPicture::GraphicFilter(std::type_index GraphicClass) {
   return parts.empty() ? UnicodeString() : parts.substr(1);
 }
 
+UnicodeString TPicture::GraphicExtension(std::type_index GraphicClass) {
+  for (const auto& f : Formats().Files)
+    if (GraphicClass == typeid(TGraphic) || f.Class.Type == GraphicClass) return f.Extension;
+  return UnicodeString();
+}
+
 // ---------------------------------------------------------------------------
 // TPicture
 

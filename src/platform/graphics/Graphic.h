@@ -170,6 +170,9 @@ class TPicture : public TPersistent {
   // "All (*.bmp;*.jpg)|*.bmp;*.jpg|Bitmaps (*.bmp)|*.bmp|..." for the open and
   // save dialogs.
   static UnicodeString GraphicFilter(std::type_index GraphicClass = typeid(TGraphic));
+  // The extension (without the dot) first registered for the class (for
+  // TGraphic: of any class); empty when none is.
+  static UnicodeString GraphicExtension(std::type_index GraphicClass = typeid(TGraphic));
 
  protected:
   void AssignTo(TPersistent* Dest) override;

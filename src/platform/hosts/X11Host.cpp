@@ -206,6 +206,11 @@ void X11Host::EnsureWindow(HWND h) {
   hints.width = w->w;
   hints.height = w->hgt;
   XSetWMNormalHints(d, w->xw, &hints);
+  // An owned window (a tool window of its owner) stays with its owner.
+  if (HWND owner = GetWindow(h, GW_OWNER)) {
+    auto o = FWindows.find(owner);
+    if (o != FWindows.end()) XSetTransientForHint(d, w->xw, o->second->xw);
+  }
   w->surface = cairo_xlib_surface_create(d, w->xw, DefaultVisual(d, scr), w->w, w->hgt);
   if (FIM) {
     // Over-the-spot composition when the input method offers it.

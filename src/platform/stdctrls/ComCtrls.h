@@ -1,7 +1,9 @@
 #pragma once
 // Common controls: TUpDown, the pair of arrow buttons that steps an integer
-// position and shows it in an associated control (usually an edit), and
-// TProgressBar.
+// position and shows it in an associated control (usually an edit),
+// TProgressBar, and TPageControl with its TTabSheet pages.
+
+#include <vector>
 
 #include "platform/windows/Controls.h"
 
@@ -96,6 +98,88 @@ class TProgressBar : public TGraphicControl {
 
  private:
   int FMin = 0, FMax = 100, FPosition = 0;
+};
+
+// ============================================================================
+// Page control
+
+class TPageControl;
+
+// One page of a page control: a container that fills the page control's
+// display area while it is the active page and is hidden otherwise. Its
+// caption is the text of its tab.
+class TTabSheet : public TCustomControl {
+ public:
+  explicit TTabSheet(TComponent* AOwner);
+  ~TTabSheet() override;
+  TPageControl* GetPageControl() const { return FPageControl; }
+  // Moves the sheet to the end of Value's pages (nil: out of any).
+  void SetPageControl(TPageControl* Value);
+  // The sheet's place among its page control's pages; -1 outside one.
+  int GetPageIndex() const;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  TPageControl* FPageControl = nullptr;
+  friend class TPageControl;
+};
+
+using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+// Tabs in one row along the top, drawn by the control, over a raised frame
+// that holds the active page. A left press on another tab asks OnChanging
+// (which may refuse), shows that tab's page and raises OnChange; setting
+// ActivePage by code raises neither.
+class TPageControl : public TCustomControl {
+ public:
+  explicit TPageControl(TComponent* AOwner);
+  ~TPageControl() override;
+
+  int GetPageCount() const { return static_cast<int>(FPages.size()); }
+  // Nil for an index outside 0 .. PageCount - 1.
+  TTabSheet* GetPage(int Index) const;
+  TTabSheet* GetActivePage() const { return FActivePage; }
+  // Shows Page (one of this control's pages, else nothing changes) and
+  // hides the one shown before.
+  void SetActivePage(TTabSheet* Page);
+  int GetActivePageIndex() const;
+  void SetActivePageIndex(int Index) { SetActivePage(GetPage(Index)); }
+  // The next page after (or before) Current, coming round at the ends; nil
+  // without pages.
+  TTabSheet* FindNextPage(TTabSheet* Current, bool GoForward);
+  void SelectNextPage(bool GoForward);
+
+  // The tab row's height and the rectangle of a page's tab (client
+  // coordinates; empty for an index outside the pages).
+  int TabHeight();
+  TRect TabRect(int Index);
+  // The tab at a client point, -1 for none.
+  int IndexOfTabAt(int X, int Y);
+  // The area the active page fills.
+  TRect GetDisplayRect();
+
+  void Dispatch(TMessage& Message) override;
+
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  // A change by the user: OnChanging, the new page, OnChange.
+  void ChangeTo(TTabSheet* Page);
+
+ private:
+  void InsertPage(TTabSheet* Page);
+  void RemovePage(TTabSheet* Page);
+  std::vector<TTabSheet*> FPages;
+  TTabSheet* FActivePage = nullptr;
+  friend class TTabSheet;
 };
 
 }  // namespace plat

@@ -113,10 +113,12 @@ class ListBoxControl {
   // A new size of the window, with its client height cut to whole items.
   void IntegralSize(WINDOWPOS& wp) const {
     if (comboList_ || (Style() & LBS_NOINTEGRALHEIGHT) || Variable() || (wp.flags & SWP_NOSIZE)) return;
-    TRect win, client;
-    GetWindowRect(h_, &win);
-    GetClientRect(h_, &client);
-    int nc = win.Height() - client.Height(), inner = wp.cy - nc, ih = std::max(1, itemHeight_);
+    // The frame's height from the styles: a window still without size has
+    // no client area to measure it by.
+    const DWORD style = static_cast<DWORD>(GetWindowLong(h_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLong(h_, GWL_EXSTYLE));
+    const TRect client = CalcClientRect(style, exStyle, (style & WS_CHILD) != 0, 1000, 1000);
+    int nc = 1000 - client.Height(), inner = wp.cy - nc, ih = std::max(1, itemHeight_);
     if (inner > ih && inner % ih != 0) wp.cy = nc + inner / ih * ih;
   }
   int ClientHeight() const {
@@ -363,7 +365,11 @@ void ListBoxControl::MouseDown(TPoint p, WPARAM keys) {
     SetCapture(h_);
     return;
   }
-  if (SelectSingle(i)) Notify(LBN_SELCHANGE);
+  // A click on an item tells the owner even when the item was selected
+  // already (as a click on a list box always does).
+  SelectSingle(i);
+  if (destroyed) return;
+  Notify(LBN_SELCHANGE);
   tracking_ = true;
   SetCapture(h_);
 }

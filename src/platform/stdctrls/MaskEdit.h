@@ -103,6 +103,11 @@ class TCustomMaskEdit : public TCustomEdit {
   void Store(UnicodeString Text, int Caret);
 };
 
+class TMaskEdit : public TCustomMaskEdit {
+ public:
+  explicit TMaskEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {}
+};
+
 // Raised by ValidateEdit.
 class EDBEditError : public Exception {
  public:

@@ -126,6 +126,46 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == this) throw EInvalidOperation(u"A control cannot have itself as its parent");
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
+  UpdateAnchorRules();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+  FAnchors = Value;
+  UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+  if (FAnchorMoving) return;
+  FAnchorBounds = GetBoundsRect();
+  FAnchorParentSize = TPoint(-1, -1);
+  if (!FAnchors.Contains(akRight) && !FAnchors.Contains(akBottom)) return;
+  if (FParent && FParent->HandleAllocated()) {
+    TRect r;
+    ::plat::GetClientRect(FParent->FHandle, &r);
+    FAnchorParentSize = TPoint(r.Width(), r.Height());
+  }
+}
+
+void TControl::AnchorTo(int ParentWidth, int ParentHeight) {
+  if (FAlign != alNone || (!FAnchors.Contains(akRight) && !FAnchors.Contains(akBottom))) return;
+  if (FAnchorParentSize.X < 0) {
+    FAnchorBounds = GetBoundsRect();
+    FAnchorParentSize = TPoint(ParentWidth, ParentHeight);
+    return;
+  }
+  const int dx = ParentWidth - FAnchorParentSize.X;
+  const int dy = ParentHeight - FAnchorParentSize.Y;
+  int l = FAnchorBounds.Left, t = FAnchorBounds.Top, w = FAnchorBounds.Width(), h = FAnchorBounds.Height();
+  if (FAnchors.Contains(akRight)) (FAnchors.Contains(akLeft) ? w : l) += dx;
+  if (FAnchors.Contains(akBottom)) (FAnchors.Contains(akTop) ? h : t) += dy;
+  FAnchorMoving = true;
+  try {
+    SetBounds(l, t, std::max(w, 0), std::max(h, 0));
+  } catch (...) {
+    FAnchorMoving = false;
+    throw;
+  }
+  FAnchorMoving = false;
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -139,6 +179,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   Invalidate();
+  UpdateAnchorRules();
   RequestAlign();
   if (sized && !GetComponentState().Contains(csLoading)) Resize();
 }

@@ -291,8 +291,13 @@ class TControl : public TComponent {
   bool IsWindowed() const { return FWindowed; }
 
   // ---- Anchors, size limits, context menu, dragging and docking (stored) ----
+  // A control anchored to its parent's right (bottom) edge keeps its
+  // distance to that edge when the parent's client area changes size;
+  // anchored to both the left and the right (top and bottom) edges it
+  // stretches instead. The distances are those of the control's last
+  // placement (SetBounds, a new parent, new anchors).
   TAnchors GetAnchors() const { return FAnchors; }
-  void SetAnchors(TAnchors Value) { FAnchors = Value; }
+  void SetAnchors(TAnchors Value);
   TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
   void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
   // The menu the control shows on a right click; cleared when the menu is freed.
@@ -329,6 +334,10 @@ class TControl : public TComponent {
   virtual void Changed();
   virtual void VisibleChanging() {}
   void SendCancelMode(TControl* Sender);
+  // Notes the place and the parent's client size that the anchors keep.
+  void UpdateAnchorRules();
+  // Moves an anchored control for the parent's new client size.
+  void AnchorTo(int ParentWidth, int ParentHeight);
   void InvalidateControl(bool IsVisible, bool IsOpaque);
   void RequestAlign();
 
@@ -384,6 +393,9 @@ class TControl : public TComponent {
   TControlState FControlState;
   int FWheelAccumulator = 0;  // wheel delta not yet stepped (less than WHEEL_DELTA)
   TAnchors FAnchors{akLeft, akTop};
+  TRect FAnchorBounds;
+  TPoint FAnchorParentSize{-1, -1};  // -1: noted at the parent's next alignment
+  bool FAnchorMoving = false;
   std::unique_ptr<TSizeConstraints> FConstraints = std::make_unique<TSizeConstraints>(this);
   TPopupMenu* FPopupMenu = nullptr;
   TCursor FDragCursor = crDrag;

@@ -508,8 +508,29 @@ void TApplication::DoMouseIdle() {
   if (FShowHint && !FMouseControl) CancelHint();
 }
 
+namespace {
+std::function<bool()>& IdleStepSource() {
+  static std::function<bool()> source;
+  return source;
+}
+// Runs the next scripted step, if any; true when one ran.
+bool RunIdleStep() {
+  if (!IdleStepSource()) return false;
+  std::function<bool()> source = IdleStepSource();  // a step may replace the source
+  return source();
+}
+}  // namespace
+
+void SetIdleStepSource(std::function<bool()> Source) { IdleStepSource() = std::move(Source); }
+
+bool TApplication::HelpContext(int Context) {
+  FHelpContextCalls.push_back(Context);
+  return true;
+}
+
 void TApplication::Idle(const MSG&) {
   DoMouseIdle();
+  if (RunIdleStep()) return;
   bool done = true;
   if (OnIdle) OnIdle(this, done);
   if (done && !WaitMessage())
@@ -528,6 +549,7 @@ void TApplication::Run() {
       MSG msg;
       if (!ProcessMessage(msg)) {
         DoMouseIdle();
+        if (RunIdleStep()) continue;
         bool done = true;
         if (OnIdle) OnIdle(this, done);
         // Headless with nothing that could ever arrive: the run is over.

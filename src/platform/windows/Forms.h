@@ -234,6 +234,12 @@ class TApplication : public TComponent {
   TControl* GetMouseControl() const { return FMouseControl; }
   void ControlDestroyed(TControl* Control);
 
+  // Help: there is no help viewer; each request is recorded, in order
+  // (tests read them). Answers true.
+  bool HelpContext(int Context);
+  const std::vector<int>& GetHelpContextCalls() const { return FHelpContextCalls; }
+  void ClearHelpContextCalls() { FHelpContextCalls.clear(); }
+
   TIdleEvent OnIdle;
   TMessageEvent OnMessage;
   TExceptionEvent OnException;
@@ -265,6 +271,7 @@ class TApplication : public TComponent {
   void HintTimerExpired();
   void HideHint();
   TControl* FMouseControl = nullptr;
+  std::vector<int> FHelpContextCalls;
   bool FHandleExceptionRunning = false;
   HWND FDialogHandle = nullptr;
 };
@@ -321,6 +328,12 @@ class TMouse {
 // buttons by messages, or sets ModalResult); a form it leaves open is
 // cancelled (mrCancel). Without an answer the loop runs as usual.
 void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer);
+// Test support: a source of scripted steps. Each time a message loop runs
+// idle (nothing queued, so it would wait), it first asks the source to run
+// its next step, and waits only when the source answers false (no step
+// left). A step that opens a modal window runs the next steps inside that
+// window's loop. Null removes the source.
+void SetIdleStepSource(std::function<bool()> Source);
 void ClearModalAnswers();
 int PendingModalAnswers();
 

@@ -35,7 +35,7 @@ HWND GetAncestorTop(HWND hwnd);  // the top-level window that holds hwnd
 std::vector<HWND> GetChildWindows(HWND parent);  // front (top of z-order) first
 std::vector<HWND> GetTopLevelWindows();          // front first
 HWND GetWindow(HWND hwnd, UINT cmd);
-constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5;
+constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5;
 
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 // The window and all its ancestors are shown and have their redrawing on

@@ -373,6 +373,11 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
       }
     }
   }
+  if (FHandle) {
+    TRect client;
+    ::plat::GetClientRect(FHandle, &client);
+    for (TControl* c : all) c->AnchorTo(client.Width(), client.Height());
+  }
   --FAlignLevel;
 }
 
@@ -526,6 +531,7 @@ void TWinControl::UpdateBounds() {
   FTop = r.Top;
   FWidth = r.Width();
   FHeight = r.Height();
+  UpdateAnchorRules();
 }
 
 TRect TWinControl::GetClientRect() {

@@ -33,6 +33,9 @@ struct ScrollBarState {
 struct Wnd {
   HWND h = nullptr;
   HWND parent = nullptr;
+  // A top-level window made with a parent window but without WS_CHILD is
+  // owned by that window's top-level window (GW_OWNER).
+  HWND owner = nullptr;
   std::vector<HWND> children;  // front first
   UnicodeString cls;
   UnicodeString text;

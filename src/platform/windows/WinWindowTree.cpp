@@ -315,6 +315,12 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
   auto w = std::make_unique<Wnd>();
   HWND h = reinterpret_cast<HWND>(s.nextId++ << 4);
   w->h = h;
+  // A parent named for a window that is no child window owns it instead:
+  // the new window is top-level and floats above its owner's desktop place.
+  if (parent && !(style & WS_CHILD)) {
+    w->owner = TopOf(parent);
+    parent = nullptr;
+  }
   w->parent = parent;
   w->cls = className;
   w->text = windowName;
@@ -479,6 +485,7 @@ HWND GetWindow(HWND h, UINT cmd) {
   Wnd* w = Find(h);
   if (!w) return nullptr;
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (cmd == GW_OWNER) return Find(w->owner) ? w->owner : nullptr;
   std::vector<HWND>& sib = SiblingList(*w);
   auto it = std::find(sib.begin(), sib.end(), h);
   switch (cmd) {

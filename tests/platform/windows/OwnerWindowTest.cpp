@@ -1,0 +1,55 @@
+// Owned top-level windows: a window made with a parent window but without
+// WS_CHILD is top-level and names that window's top-level window as its
+// owner; a child window detached from its parent floats at its screen place.
+#include <gtest/gtest.h>
+
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/Forms.h"
+
+using namespace plat;
+
+namespace {
+
+class OwnerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+  }
+  void TearDown() override { ResetWindowSystem(); }
+};
+
+TEST_F(OwnerWindowTest, OwnedWindowsAreTopLevelWithTheirOwner) {
+  HWND main = CreateWindowExW(0, u"Host", u"main", WS_VISIBLE | WS_OVERLAPPED | WS_CAPTION, 10, 10, 300, 200, nullptr,
+                              nullptr);
+  HWND child = CreateWindowExW(0, u"Host", u"", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, main, nullptr);
+  HWND tool = CreateWindowExW(WS_EX_TOOLWINDOW, u"Host", u"tool", WS_CAPTION, 400, 20, 100, 100, child, nullptr);
+  EXPECT_EQ(GetParent(tool), nullptr);
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), main);  // the owner's top-level window
+  EXPECT_EQ(GetWindow(child, GW_OWNER), nullptr);
+  EXPECT_EQ(GetParent(child), main);
+  TRect r;
+  GetWindowRect(tool, &r);
+  EXPECT_EQ(r.Left, 400);  // screen coordinates
+  DestroyWindow(main);
+  EXPECT_TRUE(IsWindow(tool));
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), nullptr);
+  DestroyWindow(tool);
+}
+
+TEST_F(OwnerWindowTest, DetachedChildrenFloatAtScreenCoordinates) {
+  HWND main = CreateWindowExW(0, u"Host", u"main", WS_VISIBLE | WS_CAPTION, 100, 100, 300, 200, nullptr, nullptr);
+  HWND list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"Host", u"", WS_CHILD | WS_BORDER, 0, 0, 80, 60, main,
+                              nullptr);
+  SetParent(list, nullptr);
+  SetWindowPos(list, HWND_TOPMOST, 20, 30, 80, 60, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  TRect r;
+  GetWindowRect(list, &r);
+  EXPECT_EQ(r, TRect(20, 30, 100, 90));
+  EXPECT_EQ(GetParent(list), nullptr);
+  EXPECT_EQ(WindowFromPoint(TPoint(25, 35)), list);
+  DestroyWindow(list);
+  DestroyWindow(main);
+}
+
+}  // namespace
