@@ -5,6 +5,7 @@
 #include "grid/GridEvents.h"
 
 #include "grid/VeltGrid.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -42,8 +43,24 @@ void TCustomVeltGrid::RunDeferred() {
   }
 }
 
-TPaintScope::TPaintScope(TCustomVeltGrid& Grid) : FGrid(Grid) { ++FGrid.FPaintDepth; }
+TPaintScope::TPaintScope(TCustomVeltGrid& Grid) : FGrid(Grid), FToken(Grid.EventToken()) { ++FGrid.FPaintDepth; }
 
-TPaintScope::~TPaintScope() { --FGrid.FPaintDepth; }
+TPaintScope::~TPaintScope() {
+  if (!FToken.GridAlive()) return;  // freed inside the scope
+  if (--FGrid.FPaintDepth > 0 || FGrid.FDeferredEdits.empty()) return;
+  // The edits that waited go on a later turn of the loop: a message that
+  // came during the scope (a print's loops run between its pages) found the
+  // scope standing and left them.
+  if (FGrid.HandleAllocated()) {
+    plat::PostMessage(FGrid.GetHandle(), WM_GRIDDEFERRED, 0, 0);
+    return;
+  }
+  // A grid without a window gets no message: they run now.
+  try {
+    FGrid.RunDeferred();
+  } catch (...) {
+    if (plat::Application) plat::Application->HandleException(&FGrid);
+  }
+}
 
 }  // namespace velt

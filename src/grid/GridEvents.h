@@ -45,7 +45,9 @@ class TEventToken {
 
 class TCustomVeltGrid;
 
-// Marks a paint of the grid (the paint message, a cell repainted at once).
+// Marks a paint of the grid (the paint message, a cell repainted at once, a
+// printed page). The structure edits that waited run after the outermost
+// scope has ended. A grid freed inside the scope is not touched again.
 class TPaintScope {
  public:
   explicit TPaintScope(TCustomVeltGrid& Grid);
@@ -55,6 +57,7 @@ class TPaintScope {
 
  private:
   TCustomVeltGrid& FGrid;
+  TEventToken FToken;
 };
 
 }  // namespace velt
