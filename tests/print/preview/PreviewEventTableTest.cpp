@@ -1,7 +1,7 @@
 // The modal preview met by hostile handlers: a page event or a cell event
 // of the page shown deletes rows or columns, clears or frees the grid,
-// releases or closes the form, frees the report, raises, or opens the
-// preview again, while the user turns to page 2 and leaves by Exit. Each
+// releases or closes the form, frees the report, releases the preview,
+// raises, or opens the preview again, while the user turns to page 2 and leaves by Exit. Each
 // case asserts what survived: the preview left its loop and went, the form
 // went only once the preview had ended, structure edits took effect once,
 // after the page, and the other rows keep their texts. Then the print
@@ -27,6 +27,7 @@ enum class THostile {
   ReleaseForm,
   PostClose,
   FreeReport,
+  ReleasePreview,
   Raise,
   Reenter
 };
@@ -41,6 +42,7 @@ const char* HostileName(THostile H) {
     case THostile::ReleaseForm: return "ReleaseForm";
     case THostile::PostClose: return "PostClose";
     case THostile::FreeReport: return "FreeReport";
+    case THostile::ReleasePreview: return "ReleasePreview";
     case THostile::Raise: return "Raise";
     case THostile::Reenter: return "Reenter";
   }
@@ -109,6 +111,7 @@ class PreviewEventTableTest : public PreviewFixture,
         delete p;
         break;
       }
+      case THostile::ReleasePreview: PreviewOf(Print)->Release(); break;
       case THostile::Raise: throw plat::EInvalidOperation(u"the handler failed");
       case THostile::Reenter:
         // The second preview is left at once by its Exit.
@@ -234,6 +237,7 @@ TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
       EXPECT_EQ(Errors, std::vector<plat::UnicodeString>{u"the handler failed"});
       ExpectRows(-1);
       break;
+    case THostile::ReleasePreview:
     case THostile::Reenter: ExpectRows(-1); break;
   }
   if (Hostile != THostile::Raise) {
@@ -261,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
                        ::testing::Values(THostile::DeleteCurrentRow, THostile::DeleteAllRows, THostile::ShrinkColumns,
                                          THostile::Clear, THostile::FreeGrid, THostile::ReleaseForm,
-                                         THostile::PostClose, THostile::FreeReport, THostile::Raise,
-                                         THostile::Reenter)),
+                                         THostile::PostClose, THostile::FreeReport, THostile::ReleasePreview,
+                                         THostile::Raise, THostile::Reenter)),
     CaseName);
 
 // The preview's window closed (Exit) while a print started from its own
