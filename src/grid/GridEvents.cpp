@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "grid/VeltGrid.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -79,10 +80,12 @@ TOperationScope::TOperationScope(TCustomVeltGrid& Grid, TQueueEnd End)
 TOperationScope::~TOperationScope() noexcept(false) {
   if (!FToken.GridAlive()) return;
   if (--FGrid.FScopeDepth > 0 || FGrid.FDeferredEdits.empty()) return;
-  if (FEnd == RunAfterMessage || std::uncaught_exceptions() > FExceptions) {
+  if (std::uncaught_exceptions() > FExceptions || (FEnd == RunAfterMessage && FGrid.HandleAllocated())) {
     FGrid.PostDeferred();
     return;
   }
+  // A grid without a window gets no message (a grid printed without a
+  // form): what waited runs now.
   FGrid.RunQueuedEdits();
 }
 

@@ -3,9 +3,12 @@
 // when its paper differs from the open document's.
 
 #include <algorithm>
+#include <optional>
 
+#include "grid/GridEvents.h"
 #include "platform/printers/Printers.h"
 #include "platform/windows/Forms.h"
+#include "print/PrintStand.h"
 #include "print/PrnProgressForm.h"
 #include "print/VeltPrint.h"
 
@@ -33,6 +36,8 @@ TVeltCompositePrint::TVeltCompositePrint(plat::TComponent* AOwner) : plat::TComp
 }
 
 TVeltCompositePrint::~TVeltCompositePrint() {
+  *FAlive = false;
+  RetireOwnedForms(this);
   plat::DeallocateHWnd(FHandle);
   ClearReport();
 }
@@ -111,13 +116,14 @@ void TVeltCompositePrint::PrintReport() { _PrintReport(); }
 void TVeltCompositePrint::ShowReport() { _ShowReport(); }
 
 void TVeltCompositePrint::WndProc(plat::TMessage& Message) {
+  const std::shared_ptr<const bool> alive = FAlive;
   try {
     if (Message.Msg == CM_PRINTREPORT)
       _PrintReport();
     else if (Message.Msg == CM_SHOWREPORT)
       _ShowReport();
   } catch (...) {
-    plat::Application->HandleException(this);
+    plat::Application->HandleException(*alive ? this : nullptr);
   }
 }
 
@@ -135,8 +141,13 @@ void TVeltCompositePrint::Walk(bool PushZoom) {
   TPaper open;
   const std::vector<TVeltPrint*> chain = FReportList;  // a handler may change the list
   for (TVeltPrint* r : chain) {
+    TPrintStand::Check();
     if (FTerminated) break;
     if (std::find(FReportList.begin(), FReportList.end(), r) == FReportList.end()) continue;  // freed meanwhile
+    // The report's handlers may free it, or its grid, or the chain.
+    TPrintStand stand(r);
+    std::optional<TPaintScope> scope;
+    if (r->GetVeltGrid() && !r->IsRecordMode()) scope.emplace(*r->GetVeltGrid());
     r->Terminated = FTerminated;
     if (PushZoom && r->GetVeltGrid()) r->GetVeltGrid()->SetPrintZoom(r->GetPrintZoom());
     PrintingReport = r;
@@ -153,11 +164,14 @@ void TVeltCompositePrint::Walk(bool PushZoom) {
     if (plan.Empty) continue;
     if (same) {
       printer->NewPage();
+      TPrintStand::Check();
     } else {
       printer->BeginDoc();
       open = PaperOf(r);
     }
-    r->InternalPrint(false);
+    // A report that went after its last page (in OnPrintFinish) leaves its
+    // pages whole: the chain goes on.
+    if (!r->InternalPrint(false)) throw EPrintObjectGone();
   }
 }
 
@@ -165,30 +179,12 @@ void TVeltCompositePrint::_PrintReport() {
   if (FReportList.empty()) return;
   plat::TPrinter* printer = plat::Printer();
   if (printer->GetPrinting()) throw plat::EPrinter(u"Printing in progress");
+  plat::TReleaseHold hold;
+  TPrintStand stand(this);
+  const std::shared_ptr<const bool> alive = FAlive;
   printer->SetTitle(FDocumentName.empty() ? NewGUIDText() : FDocumentName);
   FTerminated = false;
-  try {
-    // Every report paginated and its page list read before any document
-    // opens: a report that cannot print fails the job before it starts.
-    std::int64_t steps = 0;
-    bool any = false;
-    for (TVeltPrint* r : FReportList) {
-      r->PrepareReport();
-      const TVeltPrint::TPrintPlan plan = r->PlanPrint();
-      steps += plan.Steps;
-      any = any || !plan.Empty;
-    }
-    if (!any) {
-      // nothing to print
-    } else if (FShowProgress) {
-      ShowProgressDialog(this, nullptr, this, steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
-                         FPrintError);
-    } else {
-      Walk(true);
-    }
-    Finish();
-  } catch (...) {
-    if (printer->GetPrinting()) printer->Abort();
+  auto reset = [this] {
     if (PrintingReport) {
       PrintingReport->Printing = false;
       PrintingReport->Terminated = false;
@@ -197,6 +193,40 @@ void TVeltCompositePrint::_PrintReport() {
     PrintingReport = nullptr;
     FTerminated = false;
     CloseProgressDialog(this);
+  };
+  try {
+    // Every report paginated and its page list read before any document
+    // opens: a report that cannot print fails the job before it starts.
+    std::int64_t steps = 0;
+    bool any = false;
+    const std::vector<TVeltPrint*> chain = FReportList;
+    for (TVeltPrint* r : chain) {
+      if (std::find(FReportList.begin(), FReportList.end(), r) == FReportList.end()) continue;
+      TPrintStand reportStand(r);
+      r->PrepareReport();
+      const TVeltPrint::TPrintPlan plan = r->PlanPrint();
+      steps += plan.Steps;
+      any = any || !plan.Empty;
+    }
+    TPrintStand::Check();
+    if (!any) {
+      // nothing to print
+    } else if (FShowProgress) {
+      std::exception_ptr error;
+      ShowProgressDialog(this, nullptr, this, steps, [this, &error](plat::TObject*) { PrintInDialog(error); }, error);
+      TPrintStand::Check();  // the dialog's loop ran handlers and messages
+    } else {
+      Walk(true);
+    }
+    Finish();
+  } catch (const EPrintObjectGone&) {
+    // An object of the job went: the document is aborted.
+    if (printer->GetPrinting()) printer->Abort();
+    if (*alive) reset();
+    return;
+  } catch (...) {
+    if (printer->GetPrinting()) printer->Abort();
+    if (*alive) reset();
     throw;
   }
   if (PrintingReport) PrintingReport->Terminated = false;
@@ -204,17 +234,24 @@ void TVeltCompositePrint::_PrintReport() {
   FTerminated = false;
 }
 
-void TVeltCompositePrint::BeforeModal(plat::TObject*) {
+void TVeltCompositePrint::BeforeModal(plat::TObject*) { PrintInDialog(FPrintError); }
+
+void TVeltCompositePrint::PrintInDialog(std::exception_ptr& Error) {
+  const std::shared_ptr<const bool> alive = FAlive;
+  TfrmPrnProgress* dialog = frmPrnProgress;
+  const std::shared_ptr<const bool> dialogAlive = dialog ? dialog->AliveToken() : nullptr;
+  TPrintStand stand(this);
+  bool whole = false;
   try {
-    Walk(false);
+    whole = stand.Run([&] { Walk(false); });
   } catch (...) {
     // Raised again by _PrintReport once the dialog has closed.
-    FPrintError = std::current_exception();
-    plat::TPrinter* printer = plat::Printer();
-    if (printer->GetPrinting()) printer->Abort();
+    Error = std::current_exception();
   }
-  if (frmPrnProgress && frmPrnProgress->GetOwner() == this)
-    frmPrnProgress->SetModalResult(FTerminated || FPrintError ? plat::mrCancel : plat::mrOk);
+  plat::TPrinter* printer = plat::Printer();
+  if ((!whole || Error) && printer->GetPrinting()) printer->Abort();
+  if (!dialogAlive || !*dialogAlive || !*alive || dialog->GetOwner() != this) return;
+  dialog->SetModalResult(!whole || FTerminated || Error ? plat::mrCancel : plat::mrOk);
 }
 
 }  // namespace velt

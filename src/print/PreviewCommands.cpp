@@ -7,7 +7,9 @@
 #include "platform/windows/Clipbrd.h"
 #include "platform/printers/Printers.h"
 #include "platform/printers/WinSpool.h"
+#include "platform/windows/Forms.h"
 #include "print/PrintSetting.h"
+#include "print/PrintStand.h"
 #include "print/PrintUnits.h"
 #include "print/VeltPreview.h"
 #include "print/VeltPrint.h"
@@ -43,32 +45,44 @@ HGLOBAL CopyBlock(HGLOBAL Source) {
 // that page alone: only the report that holds it prints, by its own number.
 void TfrmVeltPreview::PrintClick(TObject*) {
   if (!HavePrinter()) return NoPrinterMessage(this);
+  // The window stays until the click has ended, whatever the print's
+  // handlers and loops release; the reports are taken by their tokens.
+  TReleaseHold hold;
   const int page = FPaintBox->GetPageNo();
   int local = page;
   TVeltPrint* holder = GetPrint(page, &local);
   if (!holder) return;
   auto alive = AliveToken();
+  const std::shared_ptr<const bool> holderAlive = holder->AliveToken();
   std::optional<TPrintChoices> choices = AskPrintChoices(*holder);
-  if (!*alive || !choices) return;
+  if (!*alive || !*holderAlive || !choices) return;
   const bool currentOnly = choices->Range == TPrintChoices::prCurrentPage;
   TPrintChoices others = *choices;
   if (currentOnly) others.Range = TPrintChoices::prAll;
   for (TVeltPrint* r : Reports()) ApplyPrintChoices(r == holder ? *choices : others, *r, r == holder ? local : page);
   struct Rescale {
     TfrmVeltPreview* f;
+    const std::shared_ptr<const bool>& Alive;
     ~Rescale() {
+      if (!*Alive) return;
       for (TVeltPrint* r : f->Reports()) r->ScaleX = r->ScaleY = f->Scale;
     }
-  } rescale{this};
+  } rescale{this, alive};
   if (FCompositeReport && !currentOnly)
     FCompositeReport->PrintReport();
   else if (FCompositeReport)
     holder->PrintReport();
-  else
+  else if (FReport)
     FReport->PrintReport();
   if (!*alive) return;
-  RecountPages();
-  SetPageNo(std::min(FPaintBox->GetPageNo(), std::max(1, PageCount)));
+  TPrintStand stand;
+  stand.Watch(this);
+  stand.Watch(FCompositeReport);
+  stand.Watch(FReport);
+  stand.Run([&] {
+    RecountPages();
+    SetPageNo(std::min(FPaintBox->GetPageNo(), std::max(1, PageCount)));
+  });
 }
 
 // The system's page-setup dialog on the current printer with the margins of
@@ -98,7 +112,8 @@ void TfrmVeltPreview::PageSetupClick(TObject*) {
     }
   } blocks{psd};
   auto alive = AliveToken();
-  if (!PageSetupDlgW(&psd) || !*alive) return;
+  const std::shared_ptr<const bool> holderAlive = holder->AliveToken();
+  if (!PageSetupDlgW(&psd) || !*alive || !*holderAlive) return;
   UnicodeString newDriver, newDevice, newPort;
   if (psd.hDevNames && ReadDevNames(psd.hDevNames, newDriver, newDevice, newPort))
     Printer()->SetPrinter(newDevice, newDriver, newPort, psd.hDevMode);

@@ -6,6 +6,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/PrintUnits.h"
+#include "platform/windows/Forms.h"
+#include "print/PrintStand.h"
 #include "print/VeltMetafile.h"
 #include "print/VeltPreview.h"
 #include "print/VeltPrint.h"
@@ -83,8 +85,20 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
   c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
   if (!FPreview) return;
+  // The page's handlers may free the report, the composite, the grid or
+  // the preview's owner: the page stays as far as it got.
+  plat::TReleaseHold hold;
+  TPrintStand stand;
+  stand.Watch(this);
+  stand.Watch(FPreview->GetCompositeReport());
+  stand.Watch(FPreview->GetReport());
+  stand.Run([&] { RecordSheet(c, sheet); });
+}
+
+void TPagePaint::RecordSheet(TCanvas& C, const TRect& Sheet) {
   int local = 0;
   TVeltPrint* report = FPreview->GetPrint(FPageNo, &local);
+  TPrintStand::Check();
   if (!report) return;
   // The page's printable area: the sheet less the report's margins at the
   // preview's scale.
@@ -94,21 +108,22 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   const double scale = FPreview->Scale;
   TPageMargins* m = report->GetPageMargins();
   auto px = [&](int ppi, int mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
-  TRect area(sheet.Left + px(ppiX, m->GetLeft()), sheet.Top + px(ppiY, m->GetTop()),
-             sheet.Right - px(ppiX, m->GetRight()), sheet.Bottom - px(ppiY, m->GetBottom()));
+  TRect area(Sheet.Left + px(ppiX, m->GetLeft()), Sheet.Top + px(ppiY, m->GetTop()),
+             Sheet.Right - px(ppiX, m->GetRight()), Sheet.Bottom - px(ppiY, m->GetBottom()));
   if (TVeltCompositePrint* composite = FPreview->GetCompositeReport()) {
-    composite->DrawPage(FPageNo, &c, area, scale);
+    composite->DrawPage(FPageNo, &C, area, scale);
     return;
   }
+  const std::shared_ptr<const bool> alive = report->AliveToken();
   const double sx = report->ScaleX, sy = report->ScaleY;
   report->ScaleX = report->ScaleY = scale;
   try {
-    report->DrawPage(FPageNo, &c, area);
+    report->DrawPage(FPageNo, &C, area);
   } catch (...) {
-    report->ScaleX = sx, report->ScaleY = sy;
+    if (*alive) report->ScaleX = sx, report->ScaleY = sy;
     throw;
   }
-  report->ScaleX = sx, report->ScaleY = sy;
+  if (*alive) report->ScaleX = sx, report->ScaleY = sy;
 }
 
 void TPagePaint::Paint() {

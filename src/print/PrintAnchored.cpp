@@ -9,6 +9,7 @@
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "print/VeltMetafile.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -42,7 +43,10 @@ void TVeltPrint::DrawAnchoredObjects(TCanvas* Canvas, const TPrintMap& M, int Wi
   TCustomVeltGrid* g = FVeltGrid;
   auto offered = [&](plat::TWinControl* C) {
     bool need = true;
-    if (OnPrintUserControl) OnPrintUserControl(this, C, need);
+    if (OnPrintUserControl) {
+      OnPrintUserControl(this, C, need);
+      TPrintStand::Check();
+    }
     if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a page was printed");
     return need;
   };

@@ -6,6 +6,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -17,7 +18,7 @@ TPrintCellData* TVeltPrint::Override(int Row, int Col, TPrintCellData* D) {
   TCustomVeltGrid* g = FVeltGrid;
   FCellDataGet->Init();
   g->OnGetCellData(g, Row, Col, FCellDataGet.get());
-  if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+  AfterCellEvent(g);
   return FCellDataGet.get();
 }
 
@@ -135,12 +136,15 @@ TColor TVeltPrint::GetCellDrawColor(int Row, int Col, TPrintCellData* D) {
     D = FTempCellData.get();
     D->Init();
     if (g->OnGetCellData) g->OnGetCellData(g, Row, Col, D);
-    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    AfterCellEvent(g);
   }
   if (D->TestSet(CellDataFlag::BackColor)) return D->GetBackColor();
   if (TCellInfo* C = g->PeekCell(Row, Col)) {
     TColor colour = C->GetBackColor();
-    if (g->OnDrawCellColor && g->RowType(Row) == 0) g->OnDrawCellColor(g, Row, Col, colour);
+    if (g->OnDrawCellColor && g->RowType(Row) == 0) {
+      g->OnDrawCellColor(g, Row, Col, colour);
+      AfterCellEvent(g);
+    }
     return colour;
   }
   return g->GetCanvas()->GetBrush()->GetColor();

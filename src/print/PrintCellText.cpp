@@ -13,6 +13,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "print/VeltMetafile.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -249,7 +250,10 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
   }
   if (g->OnGetText && !dataCheck) {
     g->OnGetText(g, Row, Col, T.S);
-    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    AfterCellEvent(g);
+    // Read again by position: nothing is kept across the handler.
+    if (Cell) Cell = g->PeekCell(Row, Col);
+    column = g->Columns(Col);
   }
   if (!T.IsMoney) {
     TNumberTextFormat nf{type, CellThousandSeparators(Row, Col, D), CellDigits(Row, Col, D), CellTrimZero(Row, Col, D)};
@@ -265,7 +269,8 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
   T.VA = CellVerAlignment(Row, Col, D);
   if (g->OnGetAlignment) {
     g->OnGetAlignment(g, Row, Col, T.HA, T.VA);
-    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    AfterCellEvent(g);
+    if (Cell) Cell = g->PeekCell(Row, Col);
   }
   if (!Cell) {
     if (D->TestSet(CellDataFlag::HorAlignment)) T.HA = D->GetHorAlignment();

@@ -11,6 +11,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltMetafile.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -20,11 +21,12 @@ using plat::TRect;
 
 namespace {
 using TClip = paint::TClipScope;
-
-void CheckAlive(TVeltPrint& P, TCustomVeltGrid* G) {
-  if (P.GetVeltGrid() != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
-}
 }  // namespace
+
+void TVeltPrint::AfterCellEvent(const TCustomVeltGrid* G) const {
+  TPrintStand::Check();
+  if (FVeltGrid != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+}
 
 // ---- Entry: a page block ----
 
@@ -50,7 +52,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
   FPrintCellArea = area;
   if (OnPrintCell) {
     OnPrintCell(this, TRect(area.Col1, area.Row1, area.Col2, area.Row2));
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
   }
   // A covered position is drawn from the first covered position the page
   // shows: skipped when the position to its left or above, inside the
@@ -78,7 +80,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
           if (cell) DrawCellFrame(Canvas, cell, M, Mono);
           else DrawEmptyCellFrame(Canvas, r, c, M, Mono);
         }
-        CheckAlive(*this, g);
+        AfterCellEvent(g);
       }
   DrawAnchoredObjects(Canvas, M, Width, Height);
 }
@@ -193,7 +195,7 @@ bool TVeltPrint::OwnerDraw(TCanvas* Canvas, int Row, int Col, plat::TFont* Font,
     }
     Printing = printing, ScaleY = sy;
     g->OnDrawCell(g, Row, Col, &rec, TRect(0, 0, PR.Width(), PR.Height()), handled);
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
   }
   TClip clip(Canvas, R);
   Canvas->StretchDraw(R, &meta);
@@ -212,9 +214,11 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   const int row = Cell->GetRow(), col = Cell->GetCol();
   TPrintCellData* D = FCellData.get();
   D->Init();
+  // The cell is read again by its position after every handler.
   if (g->OnGetCellData) {
     g->OnGetCellData(g, row, col, D);
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
+    if (!(Cell = g->PeekCell(row, col))) return;
   }
   Canvas->GetBrush()->SetStyle(plat::bsSolid);
   Canvas->GetPen()->SetStyle(plat::psSolid);
@@ -222,7 +226,8 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   TColor back = Cell->GetBackColor();
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, row, col, back);
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
+    if (!(Cell = g->PeekCell(row, col))) return;
   }
   if (D->TestSet(CellDataFlag::BackColor)) back = D->GetBackColor();
   Canvas->GetPen()->SetWidth(1);
@@ -238,7 +243,9 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   }
   if (g->OnDrawCell && printable) {
     plat::TFont* font = Cell->PeekFont() ? Cell->GetFont() : g->GetFont();
-    if (OwnerDraw(Canvas, row, col, font, pr, r)) {
+    const bool handled = OwnerDraw(Canvas, row, col, font, pr, r);
+    if (!(Cell = g->PeekCell(row, col))) return;
+    if (handled) {
       Rectangle(Canvas, pr, row, col, M, Mono);
       return;
     }
@@ -264,7 +271,7 @@ void TVeltPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TPrintMa
   D->Init();
   if (g->OnGetCellData) {
     g->OnGetCellData(g, Row, Col, D);
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
   }
   const TRect pr = g->GetCellPrintRect(Row, Col);
   Canvas->GetPen()->SetMode(plat::pmCopy);
@@ -273,7 +280,7 @@ void TVeltPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TPrintMa
   TColor back = CellBackColor(Row, Col, D);
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, Row, Col, back);
-    CheckAlive(*this, g);
+    AfterCellEvent(g);
   }
   Canvas->GetPen()->SetWidth(1);
   Canvas->GetPen()->SetColor(Mono ? plat::clBlack : g->GetLineColor());

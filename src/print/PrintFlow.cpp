@@ -5,9 +5,12 @@
 // modal loop hosts the print.
 
 #include <algorithm>
+#include <optional>
 
+#include "grid/GridEvents.h"
 #include "platform/printers/Printers.h"
 #include "platform/windows/Forms.h"
+#include "print/PrintStand.h"
 #include "print/PrnProgressForm.h"
 #include "print/VeltPrint.h"
 
@@ -27,6 +30,7 @@ void TVeltPrint::AsyncPrintReport() { plat::PostMessage(FHandle, CM_PRINTREPORT,
 void TVeltPrint::ShowReport() { _ShowReport(); }
 
 void TVeltPrint::WndProc(plat::TMessage& Message) {
+  const std::shared_ptr<const bool> alive = FAlive;
   try {
     if (Message.Msg == CM_PRINTREPORT) {
       if (FInPrint)
@@ -37,7 +41,7 @@ void TVeltPrint::WndProc(plat::TMessage& Message) {
       _ShowReport();
     }
   } catch (...) {
-    plat::Application->HandleException(this);
+    plat::Application->HandleException(*alive ? this : nullptr);
   }
 }
 
@@ -70,7 +74,7 @@ void TVeltPrint::PrintPlanned(const TPrintPlan& Plan) {
   };
   auto sheet = [&](int PageNo) {
     if (!Plan.Selected(PageNo, FPrintPages)) return;
-    PrintPage(PageNo, !first);
+    PrintSheet(PageNo, !first);
     first = false;
   };
   if (FCollate) {
@@ -85,26 +89,52 @@ void TVeltPrint::PrintPlanned(const TPrintPlan& Plan) {
 }
 
 bool TVeltPrint::InternalPrint(bool Repaginate) {
-  if (Repaginate) First = true;
+  TPrintStand stand(this);
+  const std::shared_ptr<const bool> alive = FAlive;
   struct Done {
-    bool& Printing;
-    ~Done() { Printing = false; }
-  } done{Printing};
-  Printing = true;
-  PrintPlanned(PlanPrint());
-  Printing = false;
-  if (OnPrintFinish) OnPrintFinish(this);
-  if (OnPrintReport) OnPrintReport(this);
-  return true;
+    TVeltPrint* P;
+    const std::shared_ptr<const bool>& Alive;
+    ~Done() {
+      if (*Alive) P->Printing = false;
+    }
+  } done{this, alive};
+  bool whole = false;
+  stand.Run([&] {
+    if (Repaginate) First = true;
+    Printing = true;
+    PrintPlanned(PlanPrint());
+    Printing = false;
+    whole = true;
+    if (OnPrintFinish) {
+      OnPrintFinish(this);
+      TPrintStand::Check();
+    }
+    if (OnPrintReport) {
+      OnPrintReport(this);
+      TPrintStand::Check();
+    }
+  });
+  return whole;
 }
 
 void TVeltPrint::PrintPage(int PageNo, bool NewPage) {
-  if (PageNo < 1 || PageNo > GetPageCount()) return;
+  TPrintStand stand(this);
+  plat::TReleaseHold hold;
+  stand.Run([&] { PrintSheet(PageNo, NewPage); });
+}
+
+void TVeltPrint::PrintSheet(int PageNo, bool NewPage) {
+  const int count = GetPageCount();
+  if (PageNo < 1 || PageNo > count) return;
   plat::TPrinter* printer = plat::Printer();
+  const std::shared_ptr<const bool> alive = FAlive;
   struct Restore {
     TVeltPrint* P;
-    ~Restore() { P->ScaleX = P->ScaleY = 1.0; }
-  } restore{this};
+    const std::shared_ptr<const bool>& Alive;
+    ~Restore() {
+      if (*Alive) P->ScaleX = P->ScaleY = 1.0;
+    }
+  } restore{this, alive};
   const plat::HDC dc = ConvertDC();
   ScaleX = ScalX(dc);
   ScaleY = ScalY(dc);
@@ -116,10 +146,13 @@ void TVeltPrint::PrintPage(int PageNo, bool NewPage) {
                 PrinterWidth() - std::max(XmmToPrinterPixel(FPageMargins->GetRight()), offX) - offX,
                 PrinterHeight() - std::max(YmmToPrinterPixel(FPageMargins->GetBottom()), offY) - offY);
   if (NewPage) {
-    printer->NewPage();  // its abort procedure may deliver a Cancel
+    // The abort procedure runs the messages that came: a Cancel, or
+    // handlers that free what the print stands on.
+    printer->NewPage();
+    TPrintStand::Check();
     if (Terminated) return;
   }
-  DrawPage(PageNo, printer->GetCanvas(), r);
+  DrawSheet(PageNo, printer->GetCanvas(), r);
 }
 
 void TVeltPrint::ResetPrint(bool Opened) {
@@ -134,21 +167,37 @@ void TVeltPrint::ResetPrint(bool Opened) {
 void TVeltPrint::_PrintReport() {
   plat::TPrinter* printer = plat::Printer();
   if (printer->GetPrinting()) throw plat::EPrinter(u"Printing in progress");
+  // Forms released while the report prints go once it has ended; the
+  // structure edits its handlers ask of the grid wait until then (a record
+  // report lays each record out in OnPrintRecord: its pages wait one by one).
+  plat::TReleaseHold hold;
+  TPrintStand stand(this);
+  const std::shared_ptr<const bool> alive = FAlive;
+  std::optional<TPaintScope> scope;
+  if (FVeltGrid && !IsRecordMode()) scope.emplace(*FVeltGrid);
   FInPrint = true;
   struct Done {
     TVeltPrint* P;
+    const std::shared_ptr<const bool>& Alive;
     ~Done() {
+      if (!*Alive) return;
       P->FInPrint = false;
       if (P->FPrintPending) {
         P->FPrintPending = false;
         plat::PostMessage(P->FHandle, CM_PRINTREPORT, 0, 0);
       }
     }
-  } done{this};
-  StartPrint();
-  Terminated = false;
+  } done{this, alive};
   bool opened = false;
+  // An object of the print went: the document is aborted and nothing of
+  // what went is touched.
+  auto gone = [&] {
+    if (opened && printer->GetPrinting()) printer->Abort();
+    if (*alive) ResetPrint(false);
+  };
   try {
+    StartPrint();
+    Terminated = false;
     SettingPrinter();
     // Paginated (and the page list read) before the document opens, so a
     // layout error leaves nothing open; a selection of no page opens none.
@@ -162,42 +211,60 @@ void TVeltPrint::_PrintReport() {
     opened = true;
     if (FShowProgress) {
       Printing = true;
-      ShowProgressDialog(this, this, nullptr, plan.Steps, [this](plat::TObject* Sender) { BeforeModal(Sender); },
-                         FPrintError);
+      std::exception_ptr error;
+      ShowProgressDialog(this, this, nullptr, plan.Steps, [this, &error](plat::TObject*) { PrintInDialog(error); },
+                         error);
+      // The dialog's loop ran handlers and messages.
+      if (!stand.Stands()) return gone();
       // A dialog that ended before it printed (the application terminating)
       // leaves the document open: nothing of it goes out.
       if (printer->GetPrinting()) printer->Abort();
       Printing = false;
     } else {
-      InternalPrint(false);
-      if (Terminated)
+      const bool whole = InternalPrint(false);
+      if (!whole || (*alive && Terminated))
         printer->Abort();
-      else
+      else if (printer->GetPrinting())
         printer->EndDoc();
+      if (!*alive) return;
     }
+  } catch (const EPrintObjectGone&) {
+    return gone();
   } catch (...) {
-    ResetPrint(opened);
+    if (*alive)
+      ResetPrint(opened);
+    else if (opened && printer->GetPrinting())
+      printer->Abort();
     throw;
   }
   Terminated = false;
 }
 
-void TVeltPrint::BeforeModal(plat::TObject*) {
+void TVeltPrint::BeforeModal(plat::TObject*) { PrintInDialog(FPrintError); }
+
+void TVeltPrint::PrintInDialog(std::exception_ptr& Error) {
   plat::TPrinter* printer = plat::Printer();
+  const std::shared_ptr<const bool> alive = FAlive;
+  TfrmPrnProgress* dialog = frmPrnProgress;
+  const std::shared_ptr<const bool> dialogAlive = dialog ? dialog->AliveToken() : nullptr;
+  bool whole = false;
   try {
-    InternalPrint(false);  // paginated for the dialog's count already
-    if (Terminated)
+    // Paginated for the dialog's count already.
+    whole = InternalPrint(false);
+    if (!whole || (*alive && Terminated))
       printer->Abort();
-    else
+    else if (printer->GetPrinting())
       printer->EndDoc();
   } catch (...) {
     // Raised again by _PrintReport once the dialog has closed.
-    FPrintError = std::current_exception();
+    Error = std::current_exception();
     if (printer->GetPrinting()) printer->Abort();
-    Printing = false;
+    if (*alive) Printing = false;
   }
-  if (frmPrnProgress && frmPrnProgress->GetOwner() == this)
-    frmPrnProgress->SetModalResult(Terminated || FPrintError ? plat::mrCancel : plat::mrOk);
+  if (!dialogAlive || !*dialogAlive) return;
+  // A report that went retired its dialog already: the loop ends by itself.
+  if (*alive && dialog->GetOwner() == this)
+    dialog->SetModalResult(!whole || Terminated || Error ? plat::mrCancel : plat::mrOk);
 }
 
 }  // namespace velt

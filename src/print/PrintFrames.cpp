@@ -9,6 +9,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -100,6 +101,7 @@ bool Preceding3D(TVeltPrint& P, TCustomVeltGrid* G, TPrintCellData* Temp, int Ro
   if (!G->OnGetCellData) return value;
   Temp->Init();
   G->OnGetCellData(G, r, c, Temp);
+  TPrintStand::Check();
   if (P.GetVeltGrid() != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
   return Temp->TestSet(CellDataFlag::Ctl3D) ? Temp->GetCtl3D() : value;
 }
@@ -156,13 +158,16 @@ void TVeltPrint::LineTo(TCanvas* Canvas, plat::TPoint P1, plat::TPoint P2, int S
 TColor TVeltPrint::NeighbourBackColor(int Row, int Col) {
   TCustomVeltGrid* g = FVeltGrid;
   TColor colour = g->GetCellBackColor(Row, Col);
-  if (g->OnDrawCellColor && g->RowType(Row) == 0) g->OnDrawCellColor(g, Row, Col, colour);
+  if (g->OnDrawCellColor && g->RowType(Row) == 0) {
+    g->OnDrawCellColor(g, Row, Col, colour);
+    AfterCellEvent(g);
+  }
   if (g->OnGetCellData) {
     FTempCellData->Init();
     g->OnGetCellData(g, Row, Col, FTempCellData.get());
     if (FTempCellData->TestSet(CellDataFlag::BackColor)) colour = FTempCellData->GetBackColor();
   }
-  if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+  AfterCellEvent(g);
   return colour;
 }
 
@@ -318,12 +323,18 @@ void TVeltPrint::DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap
   if (!Cell) return;
   const int row = Cell->GetRow(), col = Cell->GetCol();
   FCellData->Init();
+  // The cell is read again by its position after every handler.
   if (g->OnGetCellData) {
     g->OnGetCellData(g, row, col, FCellData.get());
-    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    AfterCellEvent(g);
+    if (!(Cell = g->PeekCell(row, col))) return;
   }
   TColor back = Cell->GetBackColor();
-  if (g->OnDrawCellColor) g->OnDrawCellColor(g, row, col, back);
+  if (g->OnDrawCellColor) {
+    g->OnDrawCellColor(g, row, col, back);
+    AfterCellEvent(g);
+    if (!(Cell = g->PeekCell(row, col))) return;
+  }
   if (FCellData->TestSet(CellDataFlag::BackColor)) back = FCellData->GetBackColor();
   Canvas->GetBrush()->SetStyle(plat::bsSolid);
   Canvas->GetPen()->SetStyle(plat::psSolid);
@@ -340,11 +351,14 @@ void TVeltPrint::DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TPr
   FCellData->Init();
   if (g->OnGetCellData) {
     g->OnGetCellData(g, Row, Col, FCellData.get());
-    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    AfterCellEvent(g);
   }
   const TRect pr = g->GetCellPrintRect(Row, Col);
   TColor back = CellBackColor(Row, Col, FCellData.get());
-  if (g->OnDrawCellColor) g->OnDrawCellColor(g, Row, Col, back);
+  if (g->OnDrawCellColor) {
+    g->OnDrawCellColor(g, Row, Col, back);
+    AfterCellEvent(g);
+  }
   Canvas->GetPen()->SetMode(plat::pmCopy);
   Canvas->GetPen()->SetStyle(plat::psSolid);
   Canvas->GetBrush()->SetStyle(plat::bsSolid);

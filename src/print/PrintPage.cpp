@@ -11,6 +11,9 @@
 #include "grid/RivaZarov.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/graphics/Bitmap.h"
+#include "grid/GridEvents.h"
+#include "platform/windows/Forms.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -35,10 +38,16 @@ void TVeltPrint::DrawBandText(TCanvas* Canvas, TBandType Type, int PageNo, int O
                               plat::TFont* Font, const UnicodeString& Text, const TRect& R, unsigned Format) {
   if (Text.empty()) return;
   UnicodeString text = Text;
-  if (OnPrintText) OnPrintText(this, PageNo, text);
+  if (OnPrintText) {
+    OnPrintText(this, PageNo, text);
+    TPrintStand::Check();
+  }
   text = ReplaceText(text, PageNo, OwnerPageNo, OwnerPageCount);
   bool handled = false;
-  if (OnDrawTextBand) OnDrawTextBand(this, Type, Canvas, text, R, handled);
+  if (OnDrawTextBand) {
+    OnDrawTextBand(this, Type, Canvas, text, R, handled);
+    TPrintStand::Check();
+  }
   if (handled || text.empty()) return;
   AssignFont(Canvas, Font, nullptr);
   if (!FColorPrinter) Canvas->GetFont()->SetColor(plat::clBlack);
@@ -109,18 +118,26 @@ std::unique_ptr<TCustomVeltGrid> TVeltPrint::MakeFillGrid(int Rows) {
 }
 
 // Draws the fill grid's rows at Dest by making it the printer's grid for
-// the time; the linked grid comes back on every path.
+// the time; the linked grid comes back on every path (unless a handler
+// freed it, or the report).
 void TVeltPrint::DrawFillRows(TCanvas* Canvas, TCustomVeltGrid* Fill, const TRect& Dest, int Left, int Width) {
   TCustomVeltGrid* linked = FVeltGrid;
+  const std::shared_ptr<const bool> alive = FAlive, linkedAlive = linked->AliveToken();
   const TCellArea area = FPrintCellArea;
   FVeltGrid = Fill;
+  auto restore = [&] {
+    if (!*alive) return;
+    FVeltGrid = *linkedAlive ? linked : nullptr;
+    FPrintCellArea = area;
+  };
   try {
     CopyRect(Canvas, Dest, TRect(Left, 0, Left + Width, Fill->GetInnerPrintHeight()), false);
   } catch (...) {
-    FVeltGrid = linked, FPrintCellArea = area;
+    restore();
     throw;
   }
-  FVeltGrid = linked, FPrintCellArea = area;
+  restore();
+  if (!*linkedAlive) throw EPrintObjectGone();
 }
 
 // Fills a band's background (with a colour printer only).
@@ -186,13 +203,25 @@ void TVeltPrint::DrawFootBands(const TBandPlace& B, const TRect& Rect, int Lowes
 }
 
 void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
+  plat::TReleaseHold hold;
+  TPrintStand stand(this);
+  stand.Run([&] { DrawSheet(PageNo, Canvas, Rect); });
+}
+
+void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (PageNo < 1 || !FVeltGrid || !Canvas || PageNo > GetPageCount()) return;
   TCustomVeltGrid* g = FVeltGrid;
   const int pageCount = GetPageCount();
   int ownerPage = PageNo, ownerCount = pageCount;
   InitRecord(ownerPage, ownerCount);
-  if (OnBeforePrintPage) OnBeforePrintPage(this, PageNo, pageCount);
+  if (OnBeforePrintPage) {
+    OnBeforePrintPage(this, PageNo, pageCount);
+    TPrintStand::Check();
+  }
   if (FVeltGrid != g) return;
+  // From here to the page's end the grid's rows and columns stay: the
+  // structure edits the page's handlers ask for wait until it has ended.
+  const TPaintScope scope(*g);
   if (PageNo == 1) FBackReady = false;  // a print starts: the picture may have changed
   RenderBackground();
   const double sx = ScaleX, sy = ScaleY;
@@ -282,7 +311,10 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     x = block.Right + gap;
   }
   DrawFootBands(B, Rect, lowest, footerH, summaryH, pageFooterH);
-  if (OnAfterPrintPage && FVeltGrid == g) OnAfterPrintPage(this, PageNo, pageCount);
+  if (OnAfterPrintPage && FVeltGrid == g) {
+    OnAfterPrintPage(this, PageNo, pageCount);
+    TPrintStand::Check();
+  }
 }
 
 // One page column's grid block: the body, then the repeated strips around
@@ -290,6 +322,9 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
 // (print space) that the block holds before its body.
 void TVeltPrint::DrawPageColumn(TCanvas* Canvas, int Index, const TRect& Block, int TitleW, int TitleH,
                                 TCustomVeltGrid* Fill, int FillH) {
+  // A handler may have cut the report again (a preview opened from a page
+  // event paginates afresh).
+  if (Index < 0 || Index >= int(PageList.size())) return;
   const TRect page = PageList[size_t(Index)];
   const double sx = ScaleX, sy = ScaleY;
   const int across = std::max(HorzPages, 1), band = Index / across, pos = Index % across;

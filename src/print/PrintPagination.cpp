@@ -6,6 +6,7 @@
 #include "foundation/FatExp.h"
 #include "foundation/Veltconsts.h"
 #include "platform/graphics/Bitmap.h"
+#include "print/PrintStand.h"
 #include "print/VeltPrint.h"
 
 namespace velt {
@@ -123,6 +124,9 @@ int TVeltPrint::CutRecord(int TitleRows, int FooterRows, int TitleColumns, int F
 int TVeltPrint::GetPageCount() {
   if (FPageColumns < 1) FPageColumns = 1;
   if (!First) return FPageCount;
+  // Its handlers may free the report or the grid: the cut ends there
+  // (EPrintObjectGone goes to the operation under way, or the caller).
+  const TPrintStand stand(this);
   First = false;
   try {
     SettingPrinter();
@@ -132,10 +136,16 @@ int TVeltPrint::GetPageCount() {
     PageList.clear();
     int recordCount = 1;
     const bool records = IsRecordMode();
-    if (records) OnGetRecordCount(this, recordCount);
+    if (records) {
+      OnGetRecordCount(this, recordCount);
+      TPrintStand::Check();
+    }
     int tr = 0, fr = 0, tc = 0, fc = 0;
     for (int r = 0; r < recordCount; ++r) {
-      if (records) OnPrintRecord(this, r);
+      if (records) {
+        OnPrintRecord(this, r);
+        TPrintStand::Check();
+      }
       ClampCounts(tr, fr, tc, fc);  // read again: the handler may have changed the grid
       CutRecord(tr, fr, tc, fc);
       if (Terminated) {
@@ -149,6 +159,8 @@ int TVeltPrint::GetPageCount() {
     BuildStrips(tr, fr, tc, fc);
     if (Terminated) First = true;
     return FPageCount;
+  } catch (const EPrintObjectGone&) {
+    throw;  // the report may have gone: nothing of it is touched
   } catch (...) {
     First = true;
     throw;
@@ -348,6 +360,7 @@ int TVeltPrint::GetVeltGridPages(std::vector<TRect>& List, const TRect& PageRect
     bool toBreak = false;
     if (r > 0 && g->OnGetPageBreak) {
       g->OnGetPageBreak(g, r, toBreak);
+      TPrintStand::Check();
       // The handler may have freed or reshaped the grid: give up the cut.
       if (FVeltGrid != g || g->GetRows() != rows || g->GetCols() != cols) return First = true, 0;
     }
@@ -400,6 +413,7 @@ void TVeltPrint::InitRecord(int& PageNo, int& PageCount) {
   if (info.Index == FCurrRecordIndex) return;
   FCurrRecordIndex = info.Index;
   OnPrintRecord(this, info.Index);
+  TPrintStand::Check();
   int tr = 0, fr = 0, tc = 0, fc = 0;
   ClampCounts(tr, fr, tc, fc);
   CutRecord(tr, fr, tc, fc);

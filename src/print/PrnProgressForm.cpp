@@ -63,6 +63,7 @@ plat::TModalResult TfrmPrnProgress::Show_Modal(TVeltPrint* Print, TVeltComposite
   lblProgress->SetCaption(u"");
   FPrint = Print;
   FCompositePrint = CompositePrint;
+  FPrintAlive = Print ? Print->AliveToken() : CompositePrint ? CompositePrint->AliveToken() : nullptr;
   FPageCount = Steps;
   plat::PostMessage(GetHandle(), CM_BEFOREMODAL, 0, 0);
   return ShowModal();
@@ -84,9 +85,11 @@ void TfrmPrnProgress::SetPosition(std::int64_t Value) {
 }
 
 void TfrmPrnProgress::btnCancelClick(plat::TObject*) {
-  if (FPrint)
+  // A report that has gone ended its print already.
+  const bool standing = FPrintAlive && *FPrintAlive;
+  if (standing && FPrint)
     FPrint->Terminated = true;
-  else if (FCompositePrint)
+  else if (standing && FCompositePrint)
     FCompositePrint->SetTerminated(true);
   SetModalResult(plat::mrCancel);
 }

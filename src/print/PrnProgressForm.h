@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/Forms.h"
@@ -55,6 +56,7 @@ class TfrmPrnProgress : public plat::TForm {
   std::int64_t FPosition = 0;
   TVeltPrint* FPrint = nullptr;
   TVeltCompositePrint* FCompositePrint = nullptr;
+  std::shared_ptr<const bool> FPrintAlive;  // the token of FPrint or FCompositePrint
   std::int64_t FPageCount = 0;
 };
 

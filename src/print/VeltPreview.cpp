@@ -12,6 +12,7 @@
 #include "foundation/Veltconsts.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/ResourceCursors.h"
+#include "print/PrintStand.h"
 #include "print/PrintUnits.h"
 #include "print/VeltPrint.h"
 
@@ -56,11 +57,14 @@ TfrmVeltPreview::~TfrmVeltPreview() {
   if (ZoomInHandle) DestroyCursor(ZoomInHandle);
   if (ZoomOutHandle) DestroyCursor(ZoomOutHandle);
   // Every report gets its print zoom back and hears that the preview ended.
-  for (TVeltPrint* r : Reports()) {
-    if (r->GetComponentState().Contains(csDestroying)) continue;
+  // A handler may free its report or another one: each is taken by its token.
+  std::vector<std::pair<TVeltPrint*, std::shared_ptr<const bool>>> reports;
+  for (TVeltPrint* r : Reports()) reports.emplace_back(r, r->AliveToken());
+  for (auto& [r, alive] : reports) {
+    if (!*alive || r->GetComponentState().Contains(csDestroying)) continue;
     try {
       if (r->OnPrintFinish) r->OnPrintFinish(r);
-      r->SetPrintZoom(r->SaveZoom);
+      if (*alive) r->SetPrintZoom(r->SaveZoom);
     } catch (...) {
       Application->HandleException(this);
     }
@@ -470,24 +474,35 @@ void TfrmVeltPreview::ApplyPrintZoom() {
     if (zoom < 1 || zoom > 1000) {
       restore();
     } else {
-      std::vector<std::pair<TVeltPrint*, int>> before;
+      struct TBefore {
+        TVeltPrint* Report;
+        std::shared_ptr<const bool> Alive;
+        int Zoom;
+      };
+      std::vector<TBefore> before;
       for (TVeltPrint* r : Reports()) {
         if (r->GetPrintZoom() == zoom) continue;
-        before.emplace_back(r, r->GetPrintZoom());
+        before.push_back(TBefore{r, r->AliveToken(), r->GetPrintZoom()});
         r->SetPrintZoom(zoom);
         r->Init();
       }
       if (!before.empty()) {
         try {
           RecountPages();
+        } catch (const EPrintObjectGone&) {
+          // A handler of the pagination freed a report: the page count is
+          // taken again of those that stand.
+          RecountPages();
         } catch (...) {
           // A zoom the layout cannot be paginated at (title rows higher
           // than a page): the reports keep the zoom they had, and the
           // error is raised.
-          for (auto& [r, old] : before) {
-            r->SetPrintZoom(old);
-            r->Init();
+          for (const TBefore& b : before) {
+            if (!*b.Alive) continue;
+            b.Report->SetPrintZoom(b.Zoom);
+            b.Report->Init();
           }
+          current = GetPrint(FPaintBox->GetPageNo());
           restore();
           RecountPages();
           throw;

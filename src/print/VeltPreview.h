@@ -68,6 +68,8 @@ class TPagePaint : public plat::TCustomPanel {
 
  private:
   bool PaintWhole(plat::TMessage& Message);
+  // The report's part of RecordPage: the page inside the sheet.
+  void RecordSheet(plat::TCanvas& C, const plat::TRect& Sheet);
   friend class TfrmVeltPreview;
   int FOffx = 0, FOffy = 0;
   TfrmVeltPreview* FPreview = nullptr;

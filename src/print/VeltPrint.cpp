@@ -11,6 +11,7 @@
 #include "platform/classes/SafeSave.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
+#include "print/PrintStand.h"
 
 namespace velt {
 
@@ -67,6 +68,8 @@ TVeltPrint::TVeltPrint(plat::TComponent* AOwner)
 }
 
 TVeltPrint::~TVeltPrint() {
+  *FAlive = false;
+  RetireOwnedForms(this);
   plat::DeallocateHWnd(FHandle);
   SetVeltGrid(nullptr);
 }

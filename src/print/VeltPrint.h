@@ -69,7 +69,13 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   // break thresholds 200; with a printer installed, paper, bin, orientation
   // and paper size come from the system's default printer.
   explicit TVeltPrint(plat::TComponent* AOwner);
+  // A preview or progress dialog of this report whose loop or page is on
+  // the stack leaves its loop and goes after it (never under its own
+  // members); the others go with the report.
   ~TVeltPrint() override;
+  // Reads false once the report is being destroyed. An operation that
+  // raises handlers keeps a copy and goes on only while it reads true.
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
 
   // ---- The grid link ----
   TCustomVeltGrid* GetVeltGrid() const { return FVeltGrid; }
@@ -195,10 +201,15 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   };
   TPrintPlan PlanPrint();
   // Prints the selected pages of every copy into the open document (the
-  // first without a new page); Repaginate paginates first. Returns true.
+  // first without a new page); Repaginate paginates first; then raises
+  // OnPrintFinish and OnPrintReport. Returns false when a handler or a
+  // message freed an object the print stands on before the last page went
+  // (the caller aborts the document), else true, even when the report went
+  // in OnPrintFinish.
   bool InternalPrint(bool Repaginate);
   // One sheet (1..PageCount, else nothing), on a new printer page when
-  // NewPage; placed on the paper as the preview shows it.
+  // NewPage; placed on the paper as the preview shows it. Ends where it got
+  // when a handler frees the report or its grid.
   void PrintPage(int PageNo, bool NewPage);
   // The progress dialog's hook: prints, closes or aborts the document and
   // ends the dialog.
@@ -344,7 +355,9 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   // page macros, the grid blocks of the page columns with their repeated
   // strips, frames over cells. Printing (true while the canvas is the
   // printer's) and ScaleX / ScaleY (device units per screen pixel) say how
-  // the canvas is measured. No cell object is created.
+  // the canvas is measured. No cell object is created. Structure edits that
+  // the page's handlers ask of the grid wait until the page has ended; a
+  // handler that frees the report or its grid ends the page where it got.
   void DrawPage(int PageNo, plat::TCanvas* Canvas, const plat::TRect& Rect);
   // Text with its page macros replaced: "[PAGE#]", "[TOTALPAGES]",
   // "[OWNERPAGE#]" and "[OWNERTOTALPAGES]".
@@ -432,6 +445,17 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   void WndProc(plat::TMessage& Message);
   // Starts a print: background and zoom, dirty pagination, copies.
   void StartPrint();
+  // The bodies of PrintPage and DrawPage: they throw EPrintObjectGone when
+  // an object of the operation went (print/PrintStand.h).
+  void PrintSheet(int PageNo, bool NewPage);
+  void DrawSheet(int PageNo, plat::TCanvas* Canvas, const plat::TRect& Rect);
+  // The pages of the print, ended by the document's close or abort, run
+  // inside the progress dialog; a failure is kept in Error.
+  void PrintInDialog(std::exception_ptr& Error);
+  // After a handler of a page: ends the operation when one of its objects
+  // went, raises when the report's grid is no longer G.
+  void AfterCellEvent(const TCustomVeltGrid* G) const;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // Pages of every copy into the open document.
   void PrintPlanned(const TPrintPlan& Plan);
   // After a failed or cancelled print: nothing left open.
@@ -546,7 +570,10 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
 class TVeltCompositePrint : public plat::TComponent {
  public:
   explicit TVeltCompositePrint(plat::TComponent* AOwner);
+  // Its preview or progress dialog goes as a report's does.
   ~TVeltCompositePrint() override;
+  // Reads false once the composite is being destroyed.
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
 
   // Appends Report unless it is in the chain already (nil is ignored).
   void AddReport(TVeltPrint* Report);
@@ -598,8 +625,12 @@ class TVeltCompositePrint : public plat::TComponent {
   void _ShowReport();
   void WndProc(plat::TMessage& Message);
   // Prints the chain into documents of their papers; PushZoom gives every
-  // grid its print zoom again first.
+  // grid its print zoom again first. Throws EPrintObjectGone when the
+  // composite, or a report in the middle of its pages, went.
   void Walk(bool PushZoom);
+  // The chain printed inside the progress dialog; a failure is kept in Error.
+  void PrintInDialog(std::exception_ptr& Error);
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // The open document: closed, or aborted when cancelled.
   void Finish();
 

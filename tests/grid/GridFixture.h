@@ -80,6 +80,7 @@ class GridFixture : public ::testing::Test {
   void Type(const plat::UnicodeString& Text) { plat::HeadlessHost::TypeText(Text); }
   void Advance(unsigned Ms) { plat::HeadlessHost::AdvanceTime(Ms); }
   void SavePng() {
+    if (!Grid) return;  // a test freed it
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string Name = std::string(VELT_TEST_OUTPUT_DIR) + "/grid-" + Info->test_suite_name() + "-" + Info->name() + ".png";
     try {

@@ -219,6 +219,46 @@ void TCustomForm::Release() {
 }
 
 namespace {
+struct THeldRelease {
+  std::shared_ptr<const bool> Alive;
+  TCustomForm* Form;
+};
+int gReleaseHolds = 0;
+std::vector<THeldRelease>& HeldReleases() {
+  static std::vector<THeldRelease> held;
+  return held;
+}
+}  // namespace
+
+TReleaseHold::TReleaseHold() { ++gReleaseHolds; }
+
+TReleaseHold::~TReleaseHold() {
+  if (--gReleaseHolds > 0) return;
+  std::vector<THeldRelease> held;
+  held.swap(HeldReleases());
+  for (const THeldRelease& h : held)
+    if (*h.Alive) h.Form->Release();
+}
+
+bool TReleaseHold::Holding() { return gReleaseHolds > 0; }
+
+void TCustomForm::CMRelease() {
+  if (FFormState.Contains(fsModal)) {
+    // Its own loop is on the stack: the loop ends and the form goes after it.
+    FReleaseAfterLoop = true;
+    if (FModalResult == mrNone) FModalResult = mrCancel;
+    return;
+  }
+  if (gReleaseHolds > 0) {
+    const bool noted = std::any_of(HeldReleases().begin(), HeldReleases().end(),
+                                   [this](const THeldRelease& h) { return *h.Alive && h.Form == this; });
+    if (!noted) HeldReleases().push_back(THeldRelease{AliveToken(), this});
+    return;
+  }
+  delete this;
+}
+
+namespace {
 std::vector<std::function<void(TCustomForm*)>>& ModalAnswers() {
   static std::vector<std::function<void(TCustomForm*)>> answers;
   return answers;
@@ -247,6 +287,13 @@ TModalResult TCustomForm::ShowModal() {
     for (HWND h : disabled) EnableWindow(h, TRUE_);
     if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
     FFormState.Exclude(fsModal);
+  };
+  // Released inside its loop: the form goes now that the loop is over.
+  auto releaseAfterLoop = [this] {
+    const bool released = FReleaseAfterLoop;
+    FReleaseAfterLoop = false;
+    if (released) Release();
+    return released;
   };
   TModalResult result = mrNone;
   TCloseAction closeAction = caHide;
@@ -289,10 +336,11 @@ TModalResult TCustomForm::ShowModal() {
     Hide();
   } catch (...) {
     restore();
+    releaseAfterLoop();
     throw;
   }
   restore();
-  if (closeAction == caFree) Release();
+  if (!releaseAfterLoop() && closeAction == caFree) Release();
   return result;
 }
 
@@ -379,7 +427,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_CANCELMODE: CMCancelMode(Message); break;
     case WM_ACTIVATE: WMActivate(Message); break;
     case WM_CLOSE: WMClose(Message); break;
-    case CM_RELEASE: delete this; break;
+    case CM_RELEASE: CMRelease(); break;
     case WM_FONTCHANGE: NotifyFontChangeOf(this); break;
     default: TWinControl::Dispatch(Message); break;
   }

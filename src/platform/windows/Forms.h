@@ -63,6 +63,10 @@ class TCustomForm : public TWinControl {
   // application terminates); returns ModalResult. A form whose OnClose
   // answers caFree is released (freed on a later turn of the loop).
   virtual TModalResult ShowModal();
+  // Frees the form on a later turn of the message loop, never under its own
+  // members: a form released inside its own modal loop leaves the loop
+  // (mrCancel unless a result is set) and goes once ShowModal has returned;
+  // while a TReleaseHold stands, the form goes once the last hold has ended.
   void Release();
   TModalResult GetModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult Value) { FModalResult = Value; }
@@ -121,6 +125,7 @@ class TCustomForm : public TWinControl {
   void CMCancelMode(TMessage& Message);
   void WMActivate(TMessage& Message);
   void WMClose(TMessage& Message);
+  void CMRelease();
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
@@ -130,6 +135,7 @@ class TCustomForm : public TWinControl {
   bool FActive = false;
   bool FKeyPreview = false;
   bool FCreated = false;
+  bool FReleaseAfterLoop = false;  // released inside its own modal loop
   TFormBorderStyle FBorderStyle = bsSizeable;
   TPosition FPosition = poDesigned;
   TFormStyle FFormStyle = fsNormal;
@@ -143,6 +149,20 @@ class TCustomForm : public TWinControl {
 class TForm : public TCustomForm {
  public:
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// Keeps released forms while an operation that raises users' handlers and
+// runs message loops (a print, a preview) stands on them: a form released
+// (Release, or a close that frees it) while a hold stands is freed only once
+// the last hold has ended, on a later turn of the loop. Holds nest.
+class TReleaseHold {
+ public:
+  TReleaseHold();
+  ~TReleaseHold();
+  TReleaseHold(const TReleaseHold&) = delete;
+  TReleaseHold& operator=(const TReleaseHold&) = delete;
+  // Whether a hold stands now.
+  static bool Holding();
 };
 
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
