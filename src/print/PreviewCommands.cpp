@@ -60,12 +60,18 @@ void TfrmVeltPreview::PrintClick(TObject*) {
       for (TVeltPrint* r : f->Reports()) r->ScaleX = r->ScaleY = f->Scale;
     }
   } rescale{this};
+  const UnicodeString before = Printer()->GetLastFile();
   if (FCompositeReport && !currentOnly)
     FCompositeReport->PrintReport();
   else if (FCompositeReport)
     holder->PrintReport();
   else
     FReport->PrintReport();
+  if (!*alive) return;
+  // A printer whose jobs stay as files, under a name nobody chose: say where.
+  const UnicodeString written = Printer()->GetLastFile();
+  if (written != before && Printer()->GetFileName().empty() && FileExists(written))
+    MessageBoxW(GetHandle(), u"报表已打印到文件：\n" + written, u"打印", MB_OK | MB_ICONINFORMATION);
   if (!*alive) return;
   RecountPages();
   SetPageNo(std::min(FPaintBox->GetPageNo(), std::max(1, PageCount)));
