@@ -86,16 +86,17 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   int local = 0;
   TVeltPrint* report = FPreview->GetPrint(FPageNo, &local);
   if (!report) return;
-  // The page's printable area: the sheet less the report's margins at the
-  // preview's scale.
+  // The page's printable area: the sheet less the margins the printed page
+  // keeps (the report's, out of the device's edge) at the preview's scale.
   HDC screen = GetDC(nullptr);
   const int ppiX = GetDeviceCaps(screen, LOGPIXELSX), ppiY = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const double scale = FPreview->Scale;
-  TPageMargins* m = report->GetPageMargins();
-  auto px = [&](int ppi, int mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
-  TRect area(sheet.Left + px(ppiX, m->GetLeft()), sheet.Top + px(ppiY, m->GetTop()),
-             sheet.Right - px(ppiX, m->GetRight()), sheet.Bottom - px(ppiY, m->GetBottom()));
+  const TVeltPrint::TSheetMargins m = report->SheetMargins();
+  const double mmX = 100.0 / std::max(PrinterPixelsPer100mmX(), 1), mmY = 100.0 / std::max(PrinterPixelsPer100mmY(), 1);
+  auto px = [&](int ppi, double mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
+  TRect area(sheet.Left + px(ppiX, m.Left * mmX), sheet.Top + px(ppiY, m.Top * mmY),
+             sheet.Right - px(ppiX, m.Right * mmX), sheet.Bottom - px(ppiY, m.Bottom * mmY));
   if (TVeltCompositePrint* composite = FPreview->GetCompositeReport()) {
     composite->DrawPage(FPageNo, &c, area, scale);
     return;

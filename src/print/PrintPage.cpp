@@ -149,7 +149,7 @@ int TVeltPrint::DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int Head
   if (!FPageHeader->GetText().empty()) {
     DrawBandText(Canvas, btPageHeader, B.PageNo, B.OwnerPage, B.OwnerCount, FPageHeader->GetFont(),
                  FPageHeader->GetText(), r, AlignFormat(FPageHeader->GetAlign()));
-    detail.Top += RoundDevice((GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10) * ScaleY);
+    detail.Top += RoundDevice((BandTextHeight(FPageHeader->GetFont(), FPageHeader->GetText()) + 10) * ScaleY);
   }
   plat::TFont* df = FPageHeader->GetDetailFont();
   DrawBandText(Canvas, btPageHeaderLeft, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetLeftText(), detail,
@@ -193,6 +193,8 @@ void TVeltPrint::DrawPage(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   InitRecord(ownerPage, ownerCount);
   if (OnBeforePrintPage) OnBeforePrintPage(this, PageNo, pageCount);
   if (FVeltGrid != g) return;
+  // A job keeps the zoom it was paginated at, whatever a handler did to the grid.
+  if (FInPrint && g->GetPrintZoom() != FPrintZoom) g->SetPrintZoom(FPrintZoom);
   if (PageNo == 1) FBackReady = false;  // a print starts: the picture may have changed
   RenderBackground();
   const double sx = ScaleX, sy = ScaleY;

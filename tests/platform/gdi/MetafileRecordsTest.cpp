@@ -386,7 +386,7 @@ TEST(MetafileRecords, WindowsMetafilesClampShapesAtTheEndsOfThirtyTwoBits) {
   };
   for (const Shape& s : shapes)
     for (const Box& b : boxes) {
-      SCOPED_TRACE(testing::Message() << "EMF record " << s.Emf << " box " << b.L << "," << b.T << "," << b.R << "," << b.B);
+      SCOPED_TRACE(::testing::Message() << "EMF record " << s.Emf << " box " << b.L << "," << b.T << "," << b.R << "," << b.B);
       const RECT frame(0, 0, 2646, 2646);  // 100 x 100 pixels
       HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
       if (s.Emf == kRectangle) Rectangle(dc, 11, 12, 13, 14);
