@@ -11,6 +11,9 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/objects/InnerControl.h"
+#include "grid/objects/VeltOleContainer.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/system/SysMath.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -600,8 +603,27 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   }
 }
 
-// TODO(objects): the anchored controls, charts and OLE objects are recorded
-// into metafiles here once they exist.
+// One anchored object over a window drawn by DrawPrn: recorded into a
+// metafile by its own painting and drawn where its anchor cell lands, when
+// it meets the window.
+void TCustomVeltGrid::DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X,
+                                    int Y, const TRect& Window, int X0, int Y0) {
+  if (!Control || Row < 0 || Col < 0 || Row >= FRows || Col >= FCols) return;
+  const int W = Control->GetWidth(), H = Control->GetHeight();
+  if (W <= 0 || H <= 0) return;
+  const TRect Cell = GetCellRect(Row, Col);
+  const long long L = 0LL + Cell.Left + X - X0 - FLeftMargin, T = 0LL + Cell.Top + Y - Y0 - FTopMargin;
+  if (L >= Window.Right || T >= Window.Bottom || L + W <= 0 || T + H <= 0) return;
+  plat::TMetafile Meta;
+  Meta.SetWidth(W);
+  Meta.SetHeight(H);
+  {
+    plat::TMetafileCanvas Rec(&Meta, nullptr);
+    Control->PaintTo(Rec.GetHandle(), 0, 0);
+  }
+  Canvas->StretchDraw(TRect(int(L), int(T), int(L) + W, int(T) + H), &Meta);
+}
+
 void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors) {
   if (FUpdateCount > 0 && Canvas == GetCanvas()) return;
   const int X0 = X + FLeftOff, Y0 = Y + FTopOff;
@@ -637,6 +659,16 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
       else
         DrawEmptyCell(Canvas, R, C, X0, Y0, false, PlainColors);
     }
+  // The embedded objects over the cells: controls, charts, OLE objects. The
+  // lists are read again by position for each, as painting may change them.
+  for (int I = 0; I < GetUserControlCount(); ++I)
+    if (TInnerControl* A = GetUserControlAnchor(I))
+      DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
+  for (int I = 0; I < GetVeltChartCount(); ++I)
+    if (TInnerControl* A = GetChartAnchor(I))
+      DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
+  for (int I = 0; I < GetOleObjectCount(); ++I)
+    if (TVeltOleContainer* O = GetOleObject(I)) DrawPrnObject(Canvas, O, O->FRow, O->FCol, O->X, O->Y, Window, X0, Y0);
 }
 
 }  // namespace velt

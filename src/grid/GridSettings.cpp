@@ -337,7 +337,12 @@ void TCustomVeltGrid::EnsurePrintSizes() const {
     return;
   FPrintSizesStale = false;
   const int Percent = FPrintZoom;
-  auto Zoom = [Percent](int Size) { return RoundToInt(static_cast<double>(Size) * Percent / 100.0); };
+  // A row or column that shows keeps at least one print pixel at any zoom:
+  // rounded to nothing it would print nowhere.
+  auto Zoom = [Percent](int Size) {
+    const int Z = RoundToInt(static_cast<double>(Size) * Percent / 100.0);
+    return Size > 0 ? std::max(Z, 1) : Z;
+  };
   FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());
   int Total = 0;
   for (size_t R = 0; R < FPrintRowHeights.size(); ++R) {

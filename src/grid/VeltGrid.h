@@ -511,8 +511,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // shifted by (XOff, YOff); PlainColors draws black lines on white.
   void DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors);
   // Draws a Width x Height window of the grid block whose top-left is
-  // (X, Y) pixels into the block, onto a foreign canvas.
+  // (X, Y) pixels into the block, onto a foreign canvas, the anchored
+  // controls, charts and OLE objects included.
   void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
+  void DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,
+                     const plat::TRect& Window, int X0, int Y0);
   // Fills R with the canvas brush except Excl.
   static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
   // The background colour of a cell under the selection tint.

@@ -68,12 +68,18 @@ void TfrmVeltPreview::PrintClick(TObject*) {
       for (TVeltPrint* r : f->Reports()) r->ScaleX = r->ScaleY = f->Scale;
     }
   } rescale{this, alive};
+  const UnicodeString before = Printer()->GetLastFile();
   if (FCompositeReport && !currentOnly)
     FCompositeReport->PrintReport();
   else if (FCompositeReport)
     holder->PrintReport();
   else if (FReport)
     FReport->PrintReport();
+  if (!*alive) return;
+  // A printer whose jobs stay as files, under a name nobody chose: say where.
+  const UnicodeString written = Printer()->GetLastFile();
+  if (written != before && Printer()->GetFileName().empty() && FileExists(written))
+    MessageBoxW(GetHandle(), u"报表已打印到文件：\n" + written, u"打印", MB_OK | MB_ICONINFORMATION);
   if (!*alive) return;
   TPrintStand stand;
   stand.Watch(this);

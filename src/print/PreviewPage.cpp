@@ -100,16 +100,17 @@ void TPagePaint::RecordSheet(TCanvas& C, const TRect& Sheet) {
   TVeltPrint* report = FPreview->GetPrint(FPageNo, &local);
   TPrintStand::Check();
   if (!report) return;
-  // The page's printable area: the sheet less the report's margins at the
-  // preview's scale.
+  // The page's printable area: the sheet less the margins the printed page
+  // keeps (the report's, out of the device's edge) at the preview's scale.
   HDC screen = GetDC(nullptr);
   const int ppiX = GetDeviceCaps(screen, LOGPIXELSX), ppiY = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const double scale = FPreview->Scale;
-  TPageMargins* m = report->GetPageMargins();
-  auto px = [&](int ppi, int mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
-  TRect area(Sheet.Left + px(ppiX, m->GetLeft()), Sheet.Top + px(ppiY, m->GetTop()),
-             Sheet.Right - px(ppiX, m->GetRight()), Sheet.Bottom - px(ppiY, m->GetBottom()));
+  const TVeltPrint::TSheetMargins m = report->SheetMargins();
+  const double mmX = 100.0 / std::max(PrinterPixelsPer100mmX(), 1), mmY = 100.0 / std::max(PrinterPixelsPer100mmY(), 1);
+  auto px = [&](int ppi, double mm) { return RoundHalfAwayInt(ppi * (mm * scale) / 25.4); };
+  TRect area(Sheet.Left + px(ppiX, m.Left * mmX), Sheet.Top + px(ppiY, m.Top * mmY),
+             Sheet.Right - px(ppiX, m.Right * mmX), Sheet.Bottom - px(ppiY, m.Bottom * mmY));
   if (TVeltCompositePrint* composite = FPreview->GetCompositeReport()) {
     composite->DrawPage(FPageNo, &C, area, scale);
     return;

@@ -141,10 +141,9 @@ void TVeltPrint::PrintSheet(int PageNo, bool NewPage) {
   // The margins measure from the paper's edge, the device from the corner
   // of its printable area: the sheet sits where the preview shows it.
   const int offX = PrinterOffsetX(), offY = PrinterOffsetY();
-  const TRect r(std::max(XmmToPrinterPixel(FPageMargins->GetLeft()), offX) - offX,
-                std::max(YmmToPrinterPixel(FPageMargins->GetTop()), offY) - offY,
-                PrinterWidth() - std::max(XmmToPrinterPixel(FPageMargins->GetRight()), offX) - offX,
-                PrinterHeight() - std::max(YmmToPrinterPixel(FPageMargins->GetBottom()), offY) - offY);
+  const TSheetMargins m = SheetMargins();  // paginated in the same area
+  const TRect r(int(m.Left) - offX, int(m.Top) - offY, int(PrinterWidth() - m.Right) - offX,
+                int(PrinterHeight() - m.Bottom) - offY);
   if (NewPage) {
     // The abort procedure runs the messages that came: a Cancel, or
     // handlers that free what the print stands on.

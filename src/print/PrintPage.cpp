@@ -166,7 +166,7 @@ int TVeltPrint::DrawHeadBands(const TBandPlace& B, int Top, int TitleH, int Head
   if (!FPageHeader->GetText().empty()) {
     DrawBandText(Canvas, btPageHeader, B.PageNo, B.OwnerPage, B.OwnerCount, FPageHeader->GetFont(),
                  FPageHeader->GetText(), r, AlignFormat(FPageHeader->GetAlign()));
-    detail.Top += RoundDevice((GetTextHeight(FPageHeader->GetText(), FPageHeader->GetFont()) + 10) * ScaleY);
+    detail.Top += RoundDevice((BandTextHeight(FPageHeader->GetFont(), FPageHeader->GetText()) + 10) * ScaleY);
   }
   plat::TFont* df = FPageHeader->GetDetailFont();
   DrawBandText(Canvas, btPageHeaderLeft, B.PageNo, B.OwnerPage, B.OwnerCount, df, FPageHeader->GetLeftText(), detail,
@@ -219,6 +219,8 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     TPrintStand::Check();
   }
   if (FVeltGrid != g) return;
+  // A job keeps the zoom it was paginated at, whatever a handler did to the grid.
+  if (FInPrint && g->GetPrintZoom() != FPrintZoom) g->SetPrintZoom(FPrintZoom);
   // From here to the page's end the grid's rows and columns stay: the
   // structure edits the page's handlers ask for wait until it has ended.
   const TPaintScope scope(*g);

@@ -30,7 +30,7 @@ struct Stops {
 };
 }  // namespace
 
-// ---- Band heights (screen pixels, at scale 1) ----
+// ---- Band heights (screen pixels at scale 1, at the print zoom) ----
 
 int TVeltPrint::BandTextHeight(plat::TFont* Font, const plat::UnicodeString& Text) const {
   if (Text.empty()) return 0;
@@ -39,6 +39,9 @@ int TVeltPrint::BandTextHeight(plat::TFont* Font, const plat::UnicodeString& Tex
   plat::TCanvas* c = bmp.GetCanvas();
   c->GetFont()->Assign(Font);
   c->GetFont()->SetPixelsPerInch(plat::ScreenPixelsPerInch);
+  // Band texts are drawn in the zoomed font: measured in it too.
+  const int zoom = FVeltGrid ? FVeltGrid->GetPrintZoom() : FPrintZoom;
+  if (zoom != 100) c->GetFont()->SetHandle(CreateZoomFont(c, c->GetFont(), zoom));
   plat::TRect r(0, 0, 0, 0);
   plat::UnicodeString t = Text;
   c->TextRect(r, t, plat::TTextFormat{plat::tfCalcRect, plat::tfNoPrefix});
@@ -91,15 +94,23 @@ void TVeltPrint::ClampCounts(int& TitleRows, int& FooterRows, int& TitleColumns,
   FooterColumns = std::clamp(FFooterColumns, 0, std::max(cols, 0));
 }
 
+TVeltPrint::TSheetMargins TVeltPrint::SheetMargins() const {
+  const double perX = PrinterPixelsPer100mmX() / 100.0, perY = PrinterPixelsPer100mmY() / 100.0;
+  const double offX = PrinterOffsetX(), offY = PrinterOffsetY();
+  // In doubles: absurd margins give no area instead of overflowing.
+  auto px = [](double Per, int MM, double Edge) { return std::max(RoundHalfAway(Per * MM), Edge); };
+  return TSheetMargins{px(perX, FPageMargins->GetLeft(), offX), px(perY, FPageMargins->GetTop(), offY),
+                       px(perX, FPageMargins->GetRight(), offX), px(perY, FPageMargins->GetBottom(), offY)};
+}
+
 TRect TVeltPrint::PrintPageRect(int, int, int, int) {
   const int pageColumns = std::max(FPageColumns, 1);
-  const double perX = PrinterPixelsPer100mmX() / 100.0, perY = PrinterPixelsPer100mmY() / 100.0;
-  // In doubles: absurd margins give no area instead of overflowing.
-  const double marginsX = RoundHalfAway(perX * (double(FPageMargins->GetLeft()) + FPageMargins->GetRight()));
+  const double perX = PrinterPixelsPer100mmX() / 100.0;
+  // Exactly the area the printed page draws into.
+  const TSheetMargins m = SheetMargins();
   const double gap = RoundHalfAway(perX * 5);
-  const double width = std::trunc((PrinterWidth() - marginsX - (pageColumns - 1) * gap) / pageColumns);
-  const double height =
-      PrinterHeight() - RoundHalfAway(perY * (double(FPageMargins->GetTop()) + FPageMargins->GetBottom()));
+  const double width = std::trunc((PrinterWidth() - m.Left - m.Right - (pageColumns - 1) * gap) / pageColumns);
+  const double height = PrinterHeight() - m.Top - m.Bottom;
   if (width < 1 || height < 1) AreaTooSmall();
   // Bands are measured at scale 1, whatever page is being drawn.
   double bands = GetTitleHeight() + GetPageHeaderHeight() + GetFooterHeight() + GetSummayHeight() +
@@ -318,7 +329,11 @@ int TVeltPrint::GetVeltGridPages(std::vector<TRect>& List, const TRect& PageRect
   const int pageW = PW, pageH = PH;
   PW = std::min(PW, g->GetInnerPrintWidth());
   PH = std::min(PH, g->GetInnerPrintHeight());
-  if (PW < 1 || PH < 1) return 0;  // nothing of the grid has a size
+  if (PW < 1 || PH < 1) {
+    // Cells the print zoom shrank to nothing would print nowhere: refused.
+    if (g->GetInnerWidth() > 0 && g->GetInnerHeight() > 0) AreaTooSmall();
+    return 0;  // nothing of the grid has a size
+  }
   auto rowRect = [g](int r) { return g->GetCellPrintRect(r, 0); };
   auto colRect = [g](int c) { return g->GetCellPrintRect(0, c); };
   // Title rows (columns) that make up the whole grid and fit on the page

@@ -1,7 +1,7 @@
 // Printed pictures: a cell's check box, its radio-button group, and its
-// picture (the cell's, else the column's, else the image list's) placed in
-// the picture margins by its alignment, stretched, stretched in proportion
-// or tiled.
+// picture (the cell's, else the column's, else the bound blob's, else the
+// image list's) placed in the picture margins by its alignment, stretched,
+// stretched in proportion or tiled.
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ int HorAlign(TAlignment A) { return A == plat::taRightJustify ? 1 : A == plat::t
 }  // namespace
 
 // Returns true when the position shows a data-aware blob picture and
-// therefore no text (none are bound here yet).
+// therefore no text.
 bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TPrintMap& M) {
   TCustomVeltGrid* g = FVeltGrid;
   TPrintCellData* D = FCellData.get();
@@ -71,16 +71,30 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
     return false;
   }
   if (!FColorPrinter || W <= 0 || H <= 0) return false;
-  // The source: the cell's picture, the column's, the image list's.
+  // The source: the cell's picture, the column's, the bound blob's, the
+  // image list's.
   plat::TGraphic* graphic = nullptr;
   plat::TPicture* picture = Cell && Cell->PeekGraphic() ? Cell->PeekGraphic() : column ? column->GetGraphic() : nullptr;
   if (picture && picture->GetGraphic() && picture->GetWidth() > 0 && picture->GetHeight() > 0)
     graphic = picture->GetGraphic();
+  std::unique_ptr<plat::TGraphic> blob;
+  if (!graphic && g->GetAutoShowBlobField()) {
+    // Reading the record may run the data set's handlers.
+    try {
+      blob.reset(g->GetDBCellGraphic(Row, Col));
+    } catch (const plat::Exception&) {
+      blob.reset();  // an unreadable picture is none
+    }
+    if (FVeltGrid != g) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+    if (blob && blob->GetWidth() > 0 && blob->GetHeight() > 0) graphic = blob.get();
+  }
+  // A shown blob picture stands for the field: its text is not printed.
+  const bool shown = blob && graphic == blob.get();
   std::unique_ptr<plat::TBitmap> listImage;
   if (!graphic) {
     plat::TImageList* list = g->GetImages();
     const int index = Cell ? Cell->GetImageIndex() : column ? column->GetImageIndex() : -1;
-    if (!list || index < 0 || index >= list->GetCount() || list->GetWidth() <= 0 || list->GetHeight() <= 0) return false;
+    if (!list || index < 0 || index >= list->GetCount() || list->GetWidth() <= 0 || list->GetHeight() <= 0) return shown;
     listImage = std::make_unique<plat::TBitmap>();
     listImage->SetSize(list->GetWidth(), list->GetHeight());
     listImage->GetCanvas()->FillRect(TRect(0, 0, list->GetWidth(), list->GetHeight()));
@@ -88,7 +102,7 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
     graphic = listImage.get();
   }
   const int w0 = graphic->GetWidth(), h0 = graphic->GetHeight();
-  if (w0 <= 0 || h0 <= 0) return false;
+  if (w0 <= 0 || h0 <= 0) return shown;
   // Drawn at least one unit each way, so that small pictures at small
   // zooms still print.
   int dw = std::max(ZoomValue(w0), 1), dh = std::max(ZoomValue(h0), 1);
@@ -115,19 +129,19 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
     TClip clip(Canvas, devInner);
     // Each tile through the device mapping: no drift across the cell.
     const long long tiles = (long long)((W + dw - 1) / dw) * ((H + dh - 1) / dh);
-    if (tiles > 100000) return false;
+    if (tiles > 100000) return shown;
     for (int y = inner.Top; y < inner.Bottom; y += dh)
       for (int x = inner.Left; x < inner.Right; x += dw) Canvas->StretchDraw(M.Shifted(TRect(x, y, x + dw, y + dh)), graphic);
-    return false;
+    return shown;
   }
   if (stretch && !CellStretchFine(Row, Col, D)) {
     Canvas->StretchDraw(M.Shifted(TRect(inner.Left, inner.Top, inner.Left + dw, inner.Top + dh)), graphic);
-    return false;
+    return shown;
   }
   const int left = Place(inner.Left, W, dw, ha), top = Place(inner.Top, H, dh, va);
   TClip clip(Canvas, devInner);
   Canvas->StretchDraw(M.Shifted(TRect(left, top, left + dw, top + dh)), graphic);
-  return false;
+  return shown;
 }
 
 }  // namespace velt

@@ -19,6 +19,11 @@ void TPageMargins::Assign(plat::TPersistent* Source) {
   FBottom = m->FBottom;
 }
 
+int TPageMargins::Checked(int Value) {
+  if (Value < 0) throw plat::ERangeError(u"A page margin cannot be negative (" + plat::IntToStr(Value) + u" mm)");
+  return Value;
+}
+
 void TPageMargins::SetMarginsAdapter(std::shared_ptr<IMarginsAdapter> Adapter) {
   if (FMarginsAdapter) FMarginsAdapter->Detach();
   FMarginsAdapter = std::move(Adapter);

@@ -51,10 +51,12 @@ class TPageMargins : public plat::TPersistent {
   int GetTop() const { return FTop; }
   int GetRight() const { return FRight; }
   int GetBottom() const { return FBottom; }
-  void SetLeft(int Value) { FLeft = Value; }
-  void SetTop(int Value) { FTop = Value; }
-  void SetRight(int Value) { FRight = Value; }
-  void SetBottom(int Value) { FBottom = Value; }
+  // A negative margin raises ERangeError: it would reach beyond the paper.
+  void SetLeft(int Value) { FLeft = Checked(Value); }
+  void SetTop(int Value) { FTop = Checked(Value); }
+  void SetRight(int Value) { FRight = Checked(Value); }
+  void SetBottom(int Value) { FBottom = Checked(Value); }
+  static int Checked(int Value);
   // Detaches the old adapter, keeps the new one and attaches it.
   void SetMarginsAdapter(std::shared_ptr<IMarginsAdapter> Adapter);
   const std::shared_ptr<IMarginsAdapter>& GetMarginsAdapter() const { return FMarginsAdapter; }

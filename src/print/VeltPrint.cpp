@@ -122,6 +122,9 @@ void TVeltPrint::SetSummary(TFooterParams* Value) { FSummary->Assign(Value), Fir
 
 void TVeltPrint::SetPrintZoom(int Value) {
   if (Value < 1 || Value > 1000) throw plat::ERangeError(u"The print zoom must lie within 1 to 1000 %");
+  // The job was paginated at its zoom: a change would drop or repeat pages.
+  if (FInPrint && Value != FPrintZoom)
+    throw plat::EInvalidOperation(u"The print zoom cannot change while the report prints");
   FPrintZoom = Value;
   if (FVeltGrid) FVeltGrid->SetPrintZoom(Value);
   First = true;
@@ -270,6 +273,8 @@ void TVeltPrint::LoadFromStream(TStream* Stream) {
   TransferBlock(r, d);
   if (d.PrintZoom < 1 || d.PrintZoom > 1000)
     throw plat::EReadError(u"The report settings hold a print zoom of " + plat::IntToStr(d.PrintZoom) + u" %");
+  for (int m : d.Margins)
+    if (m < 0) throw plat::EReadError(u"The report settings hold a negative page margin");
   if (version < 14) d.DirectToPrinter = false;
   // Everything read: apply it whole.
   FpgSize = d.PageSize, FpgWidth = d.PageWidth, FpgHeight = d.PageHeight;

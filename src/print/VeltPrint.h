@@ -100,6 +100,13 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   int GetBin() const { return FBin; }
   void SetBin(int Value) { FBin = static_cast<std::int16_t>(Value); }
   TPageMargins* GetPageMargins() const { return FPageMargins.get(); }
+  // The sheet's margins (left, top, right, bottom) in printer pixels from the
+  // paper's edges: the report's margins, moved out of the device's
+  // unprintable edge. Pagination and the printed page both keep inside them.
+  struct TSheetMargins {
+    double Left, Top, Right, Bottom;
+  };
+  TSheetMargins SheetMargins() const;
   TTitleParams* GetReportTitle() const { return FTitle.get(); }
   TPageHeaderParams* GetPageHeader() const { return FPageHeader.get(); }
   TFooterParams* GetPageFooter() const { return FPageFooter.get(); }

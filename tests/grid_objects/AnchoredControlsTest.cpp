@@ -7,6 +7,8 @@
 #include "grid/GridFixture.h"
 #include "grid/objects/InnerControl.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/windows/ExtCtrls.h"
 
 using namespace velt;
@@ -312,3 +314,61 @@ TEST_F(AnchoredControlsTest, FreeingTheGridLeavesItsAnchoredControlsSound) {
 }
 
 }  // namespace
+
+// The grid drawn onto a foreign canvas, a bitmap or a metafile, carries its
+// anchored controls where their cells land in the drawn window, and none
+// that lie outside it.
+TEST_F(AnchoredControlsTest, DrawingTheGridElsewhereDrawsItsAnchoredControls) {
+  plat::TRect Cell = CellRect(2, 1);
+  plat::TPanel* P = Drop(Cell.Left + 5, Cell.Top + 3, 40, 30);
+  P->SetColor(plat::TColor(0x00FFFF));  // yellow
+  P->SetBevelOuter(plat::bvNone);
+  ASSERT_EQ(Grid->GetUserControlCount(), 1);
+  // Where the panel lies in the grid block, whose origin is the corner of
+  // row 0, column 0.
+  const int PX = Grid->GetColsW(0) + 5, PY = Grid->GetRowsH(1) + 3;
+  struct Case {
+    bool Metafile;
+    int X, Y;      // the window's corner in the block
+    bool Shows;
+  } Cases[] = {{false, 0, 0, true}, {false, 30, 20, true}, {true, 0, 0, true}, {true, 30, 20, true},
+               {false, PX + 60, 0, false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << "metafile " << C.Metafile << " at " << C.X << "," << C.Y);
+    plat::TBitmap B;
+    B.SetPixelFormat(plat::pf24bit);
+    B.SetSize(300, 200);
+    B.GetCanvas()->GetBrush()->SetColor(plat::clWhite);
+    B.GetCanvas()->FillRect(plat::TRect(0, 0, 300, 200));
+    if (C.Metafile) {
+      plat::TMetafile M;
+      M.SetWidth(300);
+      M.SetHeight(200);
+      {
+        plat::TMetafileCanvas Rec(&M, nullptr);
+        Grid->DrawPrn(&Rec, 300, 200, C.X, C.Y, false);
+      }
+      B.GetCanvas()->StretchDraw(plat::TRect(0, 0, 300, 200), &M);
+    } else {
+      Grid->DrawPrn(B.GetCanvas(), 300, 200, C.X, C.Y, false);
+    }
+    int Yellow = 0;
+    plat::TRect Ink(300, 200, 0, 0);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (B.GetCanvas()->GetPixel(x, y) == plat::TColor(0x00FFFF)) {
+          ++Yellow;
+          Ink = plat::TRect(std::min(Ink.Left, x), std::min(Ink.Top, y), std::max(Ink.Right, x + 1), std::max(Ink.Bottom, y + 1));
+        }
+    if (!C.Shows) {
+      EXPECT_EQ(Yellow, 0);
+      continue;
+    }
+    EXPECT_EQ(B.GetCanvas()->GetPixel(PX - C.X + 20, PY - C.Y + 15), plat::TColor(0x00FFFF));
+    EXPECT_NE(B.GetCanvas()->GetPixel(PX - C.X - 3, PY - C.Y + 15), plat::TColor(0x00FFFF));
+    EXPECT_EQ(Ink, plat::TRect(PX - C.X, PY - C.Y, PX - C.X + 40, PY - C.Y + 30)) << "the panel's place and size";
+    EXPECT_NEAR(Yellow, 40 * 30, 40 + 30) << "the panel's size";
+  }
+  // The cells are still drawn beneath.
+  EXPECT_EQ(Grid->GetUserControlCount(), 1);
+}

@@ -90,7 +90,7 @@ class PrintPageTest : public PrintFixture {
     p->EndDoc();
     Print->Printing = false;
     Print->ScaleX = Print->ScaleY = 1.0;
-    return (Folder / (Title + ".pdf")).string();
+    return plat::UnicodeToUtf8(p->GetLastFile());
   }
   std::filesystem::path Folder;
 };

@@ -50,6 +50,42 @@ inline std::string PdfText(const std::string& File) {
   return RunCapture("pdftotext -layout '" + File + "' - 2>/dev/null");
 }
 
+// A word of a PDF where pdftotext -bbox finds it: page (from 1) and box in
+// points from the page's top-left corner.
+struct PdfWord {
+  int Page = 0;
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::string Text;
+};
+struct PdfWordPages {
+  std::vector<std::pair<double, double>> Sizes;  // each page's width and height in points
+  std::vector<PdfWord> Words;
+};
+
+inline PdfWordPages PdfWords(const std::string& File) {
+  PdfWordPages out;
+  const std::string html = RunCapture("pdftotext -bbox '" + File + "' - 2>/dev/null");
+  int page = 0;
+  for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+    if (html.compare(at, 6, "<page ") == 0) {
+      double w = 0, h = 0;
+      std::sscanf(html.c_str() + at, "<page width=\"%lf\" height=\"%lf\"", &w, &h);
+      out.Sizes.emplace_back(w, h);
+      ++page;
+    } else if (html.compare(at, 6, "<word ") == 0) {
+      PdfWord w;
+      w.Page = page;
+      std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.X0, &w.Y0,
+                  &w.X1, &w.Y1);
+      const size_t open = html.find('>', at), close = html.find("</word>", at);
+      if (open == std::string::npos || close == std::string::npos) break;
+      w.Text = html.substr(open + 1, close - open - 1);
+      out.Words.push_back(std::move(w));
+    }
+  }
+  return out;
+}
+
 // A page rendered in grey levels at Dpi.
 struct GrayPage {
   int Width = 0, Height = 0;

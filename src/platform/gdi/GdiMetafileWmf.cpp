@@ -36,9 +36,10 @@ class WmfWriter {
     O.Put(WORD(1)), O.Put(WORD(9)), O.Put(WORD(0x300)), O.Put(DWORD(0)), O.Put(WORD(0)), O.Put(DWORD(0));
     O.Put(WORD(0));
   }
-  int16_t X(int32_t V) const { return Clamp((V - FOrgX) / FReduce); }
-  int16_t Y(int32_t V) const { return Clamp((V - FOrgY) / FReduce); }
-  int16_t Len(int32_t V) const { return Clamp(V / FReduce); }
+  // Coordinates in 64 bits: a far edge one past INT32_MAX still clamps.
+  int16_t X(int64_t V) const { return Clamp((double(V) - FOrgX) / FReduce); }
+  int16_t Y(int64_t V) const { return Clamp((double(V) - FOrgY) / FReduce); }
+  int16_t Len(int64_t V) const { return Clamp(double(V) / FReduce); }
   void Record(uint16_t Fn, std::initializer_list<int16_t> Words) {
     Begin(Fn);
     for (int16_t w : Words) O.Put(w);
@@ -99,7 +100,9 @@ class WmfWriter {
   int16_t BkMode = OPAQUE, Rop2 = R2_COPYPEN, PolyFill = ALTERNATE, Align = 0;
 
  private:
-  static int16_t Clamp(double V) { return int16_t(std::clamp(std::round(V), -32767.0, 32767.0)); }
+  static int16_t Clamp(double V) {
+    return std::isnan(V) ? 0 : int16_t(std::clamp(std::round(V), -32767.0, 32767.0));
+  }
   uint32_t Stock(int Index);
   double FOrgX, FOrgY, FReduce;
   size_t FStart = 0;
@@ -402,7 +405,7 @@ void PutRecord(WmfWriter& W, const Bytes& R, size_t Off, size_t Len, uint32_t Ty
     case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH: PutPath(W, Type); break;
     case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: {
       // The EMF box includes its far edges; the WMF one does not.
-      const int16_t l = W.X(i32(8)), t = W.Y(i32(12)), r = W.X(i32(16) + 1), b = W.Y(i32(20) + 1);
+      const int16_t l = W.X(i32(8)), t = W.Y(i32(12)), r = W.X(int64_t(i32(16)) + 1), b = W.Y(int64_t(i32(20)) + 1);
       if (Type == EMR_ROUNDRECT && Len >= 32) W.Record(WMF_ROUNDRECT, {W.Len(i32(28)), W.Len(i32(24)), b, r, t, l});
       else if (Type != EMR_ROUNDRECT) W.Record(Type == EMR_RECTANGLE ? WMF_RECTANGLE : WMF_ELLIPSE, {b, r, t, l});
       break;
@@ -521,9 +524,9 @@ std::u16string WmfTextOf(const BYTE* P, size_t N, BYTE Charset, std::vector<INT>
     }
     out.push_back(c);
     if (!Dx.empty()) {
-      INT sum = 0;
+      int64_t sum = 0;
       for (size_t k = i; k < i + n && k < Dx.size(); ++k) sum += Dx[k];
-      dx.push_back(sum);
+      dx.push_back(INT(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
     }
     i += n;
   }

@@ -1,10 +1,12 @@
 // The printers the process knows: "PDF" and the queues of a CUPS server.
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 
 #include "platform/printers/Printers.h"
+#include "platform/printers/PrintersInternal.h"
 #include "platform/system/SysUtils.h"
 
 #ifdef VELT_HAVE_CUPS
@@ -36,6 +38,26 @@ TPrinterDevice PdfDevice() {
 }
 
 #ifdef VELT_HAVE_CUPS
+// The queue's own default media and its unprintable margins, when it says;
+// otherwise the device keeps A4 and the common 1/6 inch of laser printers.
+void ReadQueueMedia(http_t* Http, cups_dest_t* Dest, TPrinterDevice& D) {
+  cups_dinfo_t* info = cupsCopyDestInfo(Http, Dest);
+  if (!info) return;
+  cups_size_t size;
+  if (cupsGetDestMediaDefault(Http, Dest, info, 0, &size) && size.width > 0 && size.length > 0) {
+    // Hundredths of a millimetre; the margins of the widest edge hold on every side.
+    const int w10 = (size.width + 5) / 10, l10 = (size.length + 5) / 10;
+    D.DefaultPaper = printers_internal::PaperCodeOfSize(w10, l10);
+    D.MediaWidth10 = w10, D.MediaLength10 = l10;
+    const int edge = std::max({size.left, size.right, size.top, size.bottom, 0});
+    D.MarginMM10 = (edge + 9) / 10;
+    if (D.DefaultPaper != DMPAPER_USER &&
+        std::find(D.Papers.begin(), D.Papers.end(), D.DefaultPaper) == D.Papers.end())
+      D.Papers.push_back(D.DefaultPaper);
+  }
+  cupsFreeDestInfo(info);
+}
+
 // The queues of the server, asked only after a connection succeeded within a
 // short time, so that an absent server costs next to nothing.
 void AddCupsQueues(std::vector<TPrinterDevice>& List, const std::string& Server) {
@@ -51,6 +73,7 @@ void AddCupsQueues(std::vector<TPrinterDevice>& List, const std::string& Server)
     d.Driver = u"cups";
     d.Port = Utf8ToUnicode(cupsServer());
     d.MarginMM10 = 42;  // the common 1/6 inch of laser printers
+    ReadQueueMedia(http, &dests[i], d);
     const std::string queue = dests[i].name, server = cupsServer();
     d.Send = [queue, server](const std::string& Pdf, const UnicodeString& Title) {
       cupsSetServer(server.c_str());

@@ -218,8 +218,11 @@ UnicodeString TPrinter::JobFileName() {
   UnicodeString folder = dev && !dev->Send ? GetPrintFolder() : UnicodeString();
   if (folder.empty()) folder = GetTempPath();
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
-  if (dev && dev->Send) title = GUIDToString(CreateGUID()) + u"-" + title;  // a spool file of our own
-  return folder + title + u".pdf";
+  if (dev && dev->Send) return folder + GUIDToString(CreateGUID()) + u"-" + title + u".pdf";  // a spool file of our own
+  // A name nobody chose never replaces a file already there.
+  UnicodeString name = folder + title + u".pdf";
+  for (int n = 2; FileExists(name) && n < 10000; ++n) name = folder + title + u" (" + IntToStr(n) + u").pdf";
+  return name;
 }
 
 void TPrinter::StartPdfPage() {
@@ -233,12 +236,16 @@ void TPrinter::BeginDoc() {
   if (!Device()) throw EPrinter(u"There is no default printer currently selected");
   FJobInfo = DeviceInfo();
   const UnicodeString name = JobFileName();
+  // The job is written beside its file and takes the file's name only when
+  // it ends well: a cancel or a failure leaves an earlier file whole.
+  const UnicodeString part = name + u"." + GUIDToString(CreateGUID()) + u".part";
   const double pt = 72.0 / FJobInfo.LogPixelsX;
-  FSurface = cairo_pdf_surface_create(UnicodeToUtf8(name).c_str(), FJobInfo.PhysicalWidth * pt,
+  FSurface = cairo_pdf_surface_create(UnicodeToUtf8(part).c_str(), FJobInfo.PhysicalWidth * pt,
                                       FJobInfo.PhysicalHeight * pt);
   if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(FSurface);
     FSurface = nullptr;
+    std::remove(UnicodeToUtf8(part).c_str());
     throw EPrinter(u"Cannot create the print file \"" + name + u"\"");
   }
   cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, UnicodeToUtf8(FTitle).c_str());
@@ -246,6 +253,7 @@ void TPrinter::BeginDoc() {
   StartPdfPage();
   FJobDC = CreateSurfaceDC(FSurface, &FJobInfo);
   FJobFile = name;
+  FPartFile = part;
   FPage = 1;
   FAborted = false;
   FPendingSize = false;
@@ -284,10 +292,11 @@ void TPrinter::EndDoc() {
   cairo_surface_destroy(FSurface);
   FSurface = nullptr;
   FPage = 0;
-  const std::string file = UnicodeToUtf8(FJobFile);
+  const std::string file = UnicodeToUtf8(FJobFile), part = UnicodeToUtf8(FPartFile);
+  FPartFile.clear();
   const TPrinterDevice* dev = Device();
-  if (!ok) {
-    std::remove(file.c_str());
+  if (!ok || std::rename(part.c_str(), file.c_str()) != 0) {
+    std::remove(part.c_str());
     throw EPrinter(u"Cannot write the print file \"" + FJobFile + u"\"");
   }
   FLastFile = FJobFile;
@@ -312,10 +321,9 @@ void TPrinter::Abort() {
     cairo_surface_destroy(FSurface);
   }
   FSurface = nullptr;
-  if (had) {
-    std::remove(UnicodeToUtf8(FJobFile).c_str());
-    FAborted = true;
-  }
+  if (!FPartFile.empty()) std::remove(UnicodeToUtf8(FPartFile).c_str());  // the target stays as it was
+  FPartFile.clear();
+  if (had) FAborted = true;
   FPage = 0;
 }
 

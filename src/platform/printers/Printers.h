@@ -36,6 +36,10 @@ struct TPrinterDevice {
   // The unprintable margin on each side, tenths of a millimetre.
   int MarginMM10 = 0;
   short DefaultPaper = DMPAPER_A4;
+  // The size of the device's own default paper, tenths of a millimetre (0:
+  // it names none): a queue's media outside the paper table, and the paper
+  // a mode gets whose paper code the table does not know.
+  int MediaWidth10 = 0, MediaLength10 = 0;
   std::vector<short> Papers{DMPAPER_LETTER, DMPAPER_LEGAL, DMPAPER_A3, DMPAPER_A4, DMPAPER_A5, DMPAPER_B5};
   std::vector<short> Bins{DMBIN_AUTO, DMBIN_UPPER, DMBIN_MANUAL};
   // Receives a finished job's PDF (then deleted); none: the PDF is the output
@@ -83,7 +87,9 @@ class TPrinter {
   TCanvas* GetCanvas();
   const UnicodeString& GetTitle() const { return FTitle; }
   void SetTitle(const UnicodeString& Value) { FTitle = Value; }
-  // Where the next job's PDF goes instead of the device's choice (tests).
+  // Where the next job's PDF goes instead of the device's choice (a name the
+  // user chose: an earlier file of that name is replaced when the job ends
+  // well). Without it the "PDF" printer picks a free name in its folder.
   const UnicodeString& GetFileName() const { return FFileName; }
   void SetFileName(const UnicodeString& Value) { FFileName = Value; }
   // The file the last finished job wrote.
@@ -99,7 +105,8 @@ class TPrinter {
   void NewPage();
   // Ends the job: the PDF is finished and sent to its device.
   void EndDoc();
-  // Abandons the job: nothing is sent and no file is left.
+  // Abandons the job: nothing is sent, no file of it is left and the file it
+  // would have replaced stays whole.
   void Abort();
   bool GetPrinting() const { return FJobDC != nullptr; }
   bool GetAborted() const { return FAborted; }
@@ -138,6 +145,7 @@ class TPrinter {
   UnicodeString FFileName;
   UnicodeString FLastFile;
   UnicodeString FJobFile;
+  UnicodeString FPartFile;  // what the job writes until it ends well
   cairo_surface_t* FSurface = nullptr;
   HDC FJobDC = nullptr;
   HDC FInfoDC = nullptr;

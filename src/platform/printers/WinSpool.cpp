@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -99,10 +100,18 @@ void MergeMode(DEVMODEW& Into, const DEVMODEW& From) {
   Into.dmFields = (Into.dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | f;
 }
 
-void PaperOfMode(const DEVMODEW& M, int& Width10, int& Length10) {
+short PaperCodeOfSize(int Width10, int Length10) {
+  if (Width10 > Length10) std::swap(Width10, Length10);
+  for (const TPaperInfo& p : kPapers)
+    if (std::abs(p.Width - Width10) <= 5 && std::abs(p.Length - Length10) <= 5) return p.Code;
+  return DMPAPER_USER;
+}
+
+void PaperOfMode(const DEVMODEW& M, int& Width10, int& Length10, const TPrinterDevice* Dev) {
   const TPaperInfo* p = FindPaper(M.dmPaperSize);
-  Width10 = p ? p->Width : 2100;
-  Length10 = p ? p->Length : 2970;
+  const bool media = !p && Dev && Dev->MediaWidth10 > 0 && Dev->MediaLength10 > 0;
+  Width10 = p ? p->Width : media ? Dev->MediaWidth10 : 2100;
+  Length10 = p ? p->Length : media ? Dev->MediaLength10 : 2970;
   if ((M.dmFields & DM_PAPERWIDTH) && M.dmPaperWidth > 0) Width10 = M.dmPaperWidth;
   if ((M.dmFields & DM_PAPERLENGTH) && M.dmPaperLength > 0) Length10 = M.dmPaperLength;
   if ((M.dmFields & DM_ORIENTATION) && M.dmOrientation == DMORIENT_LANDSCAPE) std::swap(Width10, Length10);
@@ -110,7 +119,7 @@ void PaperOfMode(const DEVMODEW& M, int& Width10, int& Length10) {
 
 GdiDeviceInfo InfoOf(const TPrinterDevice& Dev, const DEVMODEW& M) {
   int w10 = 0, l10 = 0;
-  PaperOfMode(M, w10, l10);
+  PaperOfMode(M, w10, l10, &Dev);
   const int dpi = Dev.Dpi > 0 ? Dev.Dpi : 600;
   auto px = [dpi](int mm10) { return int(std::lround(mm10 / 254.0 * dpi)); };
   GdiDeviceInfo info;

@@ -542,6 +542,7 @@ void TApplication::ProcessMessages() {
   MSG msg;
   while (ProcessMessage(msg)) {
   }
+  PresentPainted();  // a busy caller's windows reach the screen
 }
 
 void TApplication::DoMouseIdle() {

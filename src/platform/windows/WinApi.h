@@ -112,6 +112,10 @@ bool WaitMessage();
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // True while a message is queued or a paint or timer is pending.
 bool HasPendingMessages();
+// Shows on the host's screen what windows painted since it last did (at
+// most every few hundredths of a second): a loop that handles messages
+// without waiting for more is seen as it goes.
+void PresentPainted();
 // Registered messages get numbers from 0xC000 on; the same name gives the
 // same number.
 UINT RegisterWindowMessage(const UnicodeString& name);

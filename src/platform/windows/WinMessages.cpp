@@ -181,6 +181,16 @@ bool HasPendingMessages() {
   return NextTimerDue() == 0;
 }
 
+void PresentPainted() {
+  System& s = Sys();
+  if (!s.host) return;
+  static std::chrono::steady_clock::time_point last;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(40)) return;
+  last = now;
+  s.host->Present();
+}
+
 bool WaitMessage() {
   System& s = Sys();
   if (s.host) s.host->PollEvents();

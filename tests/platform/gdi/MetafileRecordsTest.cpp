@@ -364,3 +364,79 @@ TEST(MetafileRecords, ExtendedPensKeepTheirEndsAndDashes) {
   }
   DeleteEnhMetaFile(m);
 }
+
+// Shapes of a hostile EMF whose boxes reach the ends of 32 bits: the Windows
+// metafile written from it clamps each edge to its 16-bit range on the side
+// it lies, the far edges included (one past INT32_MAX still lies to the right).
+TEST(MetafileRecords, WindowsMetafilesClampShapesAtTheEndsOfThirtyTwoBits) {
+  constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+  constexpr uint32_t kRoundRect = 44;
+  struct Shape {
+    uint32_t Emf;
+    uint16_t Wmf;
+  } shapes[] = {{kRectangle, 0x041B}, {kEllipse, 0x0418}, {kRoundRect, 0x061C}};
+  struct Box {
+    int32_t L, T, R, B;
+    int16_t WL, WT, WR, WB;  // the written box
+  } boxes[] = {
+      {Min, Min, Max, Max, -32767, -32767, 32767, 32767},
+      {Max, Max, Max, Max, 32767, 32767, 32767, 32767},
+      {Min, Min, Min, Min, -32767, -32767, -32767, -32767},
+      {0, 0, Max, Min, 0, 0, 32767, -32767},
+  };
+  for (const Shape& s : shapes)
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(::testing::Message() << "EMF record " << s.Emf << " box " << b.L << "," << b.T << "," << b.R << "," << b.B);
+      const RECT frame(0, 0, 2646, 2646);  // 100 x 100 pixels
+      HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+      if (s.Emf == kRectangle) Rectangle(dc, 11, 12, 13, 14);
+      if (s.Emf == kEllipse) Ellipse(dc, 11, 12, 13, 14);
+      if (s.Emf == kRoundRect) RoundRect(dc, 11, 12, 13, 14, 4, 4);
+      HENHMETAFILE clean = CloseEnhMetaFile(dc);
+      std::vector<BYTE> bytes = Bits(clean);
+      DeleteEnhMetaFile(clean);
+      // The shape's box, rewritten in place.
+      bool patched = false;
+      for (size_t off = 0; off + 8 <= bytes.size();) {
+        uint32_t type = 0, size = 0;
+        std::memcpy(&type, bytes.data() + off, 4);
+        std::memcpy(&size, bytes.data() + off + 4, 4);
+        if (size < 8) break;
+        if (type == s.Emf && size >= 24) {
+          const int32_t box[4] = {b.L, b.T, b.R, b.B};
+          std::memcpy(bytes.data() + off + 8, box, sizeof box);
+          patched = true;
+        }
+        off += size;
+      }
+      ASSERT_TRUE(patched);
+      HENHMETAFILE m = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+      ASSERT_NE(m, nullptr);
+      std::vector<BYTE> wmf(GetWinMetaFileBits(m, 0, nullptr, MM_ANISOTROPIC, nullptr));
+      ASSERT_GT(wmf.size(), 18u);
+      ASSERT_EQ(GetWinMetaFileBits(m, UINT(wmf.size()), wmf.data(), MM_ANISOTROPIC, nullptr), wmf.size());
+      int found = 0;
+      for (size_t off = 18; off + 6 <= wmf.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, wmf.data() + off, 4);
+        ASSERT_GE(size, 3u);
+        const uint16_t fn = uint16_t(wmf[off + 4] | wmf[off + 5] << 8);
+        if (fn == s.Wmf) {
+          // The box is the last four words, bottom, right, top, left.
+          int16_t w[4];
+          std::memcpy(w, wmf.data() + off + size_t(size) * 2 - 8, 8);
+          EXPECT_EQ(w[3], b.WL);
+          EXPECT_EQ(w[2], b.WT);
+          EXPECT_EQ(w[1], b.WR);
+          EXPECT_EQ(w[0], b.WB);
+          ++found;
+        }
+        off += size_t(size) * 2;
+      }
+      EXPECT_EQ(found, 1);
+      ImageDC target(24, 24);
+      const RECT all(0, 0, 24, 24);
+      PlayEnhMetaFile(target, m, &all);  // and drawn without harm
+      DeleteEnhMetaFile(m);
+    }
+}

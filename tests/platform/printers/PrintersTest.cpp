@@ -7,6 +7,7 @@
 
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/printers/Printers.h"
+#include "platform/printers/PrintersInternal.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
 #include "support/PdfTools.h"
@@ -203,6 +204,59 @@ TEST_F(PrintersTest, TheOriginIsThePrintableCornerAndMemoryDcsKeepThePrintersSiz
   EXPECT_LT(g.At(45, 45), 60);
   EXPECT_LT(g.At(135, 135), 60);
   EXPECT_GT(g.At(145, 145), 200);
+}
+
+// A queue that names its own media: its size and edge make the printer's
+// page, also for a paper code the table does not know; a device that names
+// none falls back to A4.
+TEST_F(PrintersTest, APaperCodeTheTableDoesNotKnowTakesTheDevicesOwnMedia) {
+  struct Size {
+    int W, L;
+    short Code;
+  } sizes[] = {{2100, 2970, DMPAPER_A4}, {2970, 2100, DMPAPER_A4}, {2103, 2966, DMPAPER_A4},
+               {2159, 2794, DMPAPER_LETTER}, {1000, 1500, DMPAPER_USER}, {0, 0, DMPAPER_USER}};
+  for (const Size& s : sizes) EXPECT_EQ(printers_internal::PaperCodeOfSize(s.W, s.L), s.Code) << s.W << " x " << s.L;
+  TPrinterDevice queue;
+  queue.Name = u"Queue";
+  queue.Dpi = 600;
+  queue.MediaWidth10 = 1000, queue.MediaLength10 = 1500;
+  queue.DefaultPaper = printers_internal::PaperCodeOfSize(1000, 1500);
+  queue.MarginMM10 = 30;
+  TPrinterDevice plain = queue;
+  plain.Name = u"Plain";
+  plain.MediaWidth10 = plain.MediaLength10 = 0;
+  SetPrinterDevices({queue, plain});
+  struct Case {
+    const char16_t* Device;
+    short Code;  // 0: the device's default
+    int Width, Height;
+  } cases[] = {{u"Queue", 0, 2362, 3543}, {u"Queue", 777, 2362, 3543}, {u"Queue", DMPAPER_A5, 3496, 4961},
+               {u"Plain", 777, 4961, 7016}};
+  TPrinter* p = Printer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << UnicodeToUtf8(c.Device) << " paper " << c.Code);
+    DEVMODEW mode;
+    mode.dmSize = sizeof(DEVMODEW);
+    mode.dmFields = c.Code ? DM_PAPERSIZE : 0;
+    mode.dmPaperSize = c.Code;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODEW));
+    *static_cast<DEVMODEW*>(GlobalLock(block)) = mode;
+    GlobalUnlock(block);
+    p->SetPrinter(c.Device, u"", u"", block);
+    GlobalFree(block);
+    HDC ic = p->GetHandle();
+    EXPECT_EQ(GetDeviceCaps(ic, PHYSICALWIDTH), c.Width);
+    EXPECT_EQ(GetDeviceCaps(ic, PHYSICALHEIGHT), c.Height);
+    EXPECT_EQ(GetDeviceCaps(ic, PHYSICALOFFSETX), 71);
+  }
+  // A job on the queue's own paper.
+  if (!HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  p->SetPrinter(u"Queue", u"", u"", nullptr);
+  p->SetTitle(u"Media");
+  p->BeginDoc();
+  p->GetCanvas()->TextOut(100, 100, u"media");
+  p->EndDoc();
+  EXPECT_EQ(test_support::PdfPageSize(Pdf("Media"), 1), "283 x 425");
 }
 
 TEST_F(PrintersTest, NoPrintersAtAll) {

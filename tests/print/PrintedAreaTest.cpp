@@ -1,0 +1,312 @@
+// Reports printed through PrintReport on the "PDF" printer (files in its
+// folder, no spooling) and read back word by word: every row lands on some
+// page inside the printable area whatever the device's edge and the
+// margins, bands keep clear of the cells at every print zoom, the smallest
+// zooms still print every row, a zoom changed during the job cannot drop
+// pages, and a cancelled or repeated print never spoils the file printed
+// before.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "../support/PdfTools.h"
+#include "PrintFixture.h"
+#include "grid/CellInfo.h"
+#include "platform/system/SysUtils.h"
+
+namespace velt::testing {
+namespace {
+
+class PrintedAreaTest : public PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    Folder = std::filesystem::temp_directory_path() / ("velt_area_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    plat::SetPrintFolder(plat::Utf8ToUnicode(Folder.string()));
+    SavedAbortProc = plat::Printer()->AbortProc;
+    Print->SetShowProgress(false);
+    PdfPrinter(50);
+  }
+  void TearDown() override {
+    plat::TPrinter* p = plat::Printer();
+    p->AbortProc = SavedAbortProc;
+    if (p->GetPrinting()) p->Abort();
+    p->SetFileName(u"");
+    plat::SetPrintFolder(u"");
+    if (!std::getenv("VELT_KEEP_PDF")) std::filesystem::remove_all(Folder);
+    PrintFixture::TearDown();
+  }
+  static bool Tools() { return test_support::HaveTool("pdftotext") && test_support::HaveTool("pdfinfo"); }
+
+  // The "PDF" printer of 600 dots per inch with an unprintable edge of
+  // EdgeMM10 tenths of a millimetre on each side.
+  void PdfPrinter(int EdgeMM10) {
+    plat::TPrinterDevice d;
+    d.Name = u"PDF";
+    d.Port = u"FILE:";
+    d.Dpi = 600;
+    d.MarginMM10 = EdgeMM10;
+    plat::SetPrinterDevices({d});
+    plat::Printer()->SetPrinterIndex(0);
+  }
+  void Margins(int MM) {
+    TPageMargins* m = Print->GetPageMargins();
+    m->SetLeft(MM), m->SetTop(MM), m->SetRight(MM), m->SetBottom(MM);
+    Print->Init();
+  }
+  // Prints the report under Title; the file it wrote.
+  std::string PrintReport(const std::string& Title) {
+    Print->SetDocumentName(plat::Utf8ToUnicode(Title));
+    Print->Init();
+    Print->PrintReport();
+    return plat::UnicodeToUtf8(plat::Printer()->GetLastFile());
+  }
+  // Rows x 2 cells whose first column names its row ("r1" .. "rN").
+  void NamedRows(int Rows, int RowHeight = 20) {
+    Sheet(Rows, 2, RowHeight, 60);
+    for (int r = 0; r < Rows; ++r) Grid->Cells(r, 0)->SetText(u"r" + plat::IntToStr(r + 1));
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(Folder)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  static std::string Bytes(const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path Folder;
+  std::function<bool()> SavedAbortProc;
+};
+
+constexpr double PointsPerMM = 72 / 25.4;
+
+// Every word lies inside the printable area: the paper less the larger of
+// the margin and the device's edge on each side (a point of slack for the
+// glyph boxes).
+void ExpectInside(const test_support::PdfWordPages& Pdf, double SheetMM, const std::string& Trace) {
+  const double in = SheetMM * PointsPerMM - 1;
+  for (const test_support::PdfWord& w : Pdf.Words) {
+    ASSERT_GE(w.Page, 1);
+    const auto [pw, ph] = Pdf.Sizes[size_t(w.Page) - 1];
+    EXPECT_GE(w.X0, in) << Trace << " " << w.Text << " page " << w.Page;
+    EXPECT_GE(w.Y0, in) << Trace << " " << w.Text << " page " << w.Page;
+    EXPECT_LE(w.X1, pw - in) << Trace << " " << w.Text << " page " << w.Page;
+    EXPECT_LE(w.Y1, ph - in) << Trace << " " << w.Text << " page " << w.Page;
+  }
+}
+
+// Device edges against margins: a margin inside the edge prints where the
+// edge allows, every one of 200 rows exactly once; a negative margin is
+// refused when set.
+TEST_F(PrintedAreaTest, EveryRowPrintsInsideThePrintableAreaWhateverTheEdgeAndMargins) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  NamedRows(200);
+  const int edges[] = {0, 42, 50};
+  const int margins[] = {-20, 0, 3, 15};
+  for (int edge : edges)
+    for (int margin : margins) {
+      const std::string trace = "edge " + std::to_string(edge) + " margin " + std::to_string(margin);
+      SCOPED_TRACE(trace);
+      PdfPrinter(edge);
+      Margins(15);
+      if (margin < 0) {
+        EXPECT_THROW(Print->GetPageMargins()->SetLeft(margin), plat::ERangeError);
+        EXPECT_THROW(Print->GetPageMargins()->SetBottom(margin), plat::ERangeError);
+        EXPECT_EQ(Print->GetPageMargins()->GetLeft(), 15) << "the margin stays as it was";
+        continue;
+      }
+      Margins(margin);
+      const std::string file = PrintReport("rows_" + std::to_string(edge) + "_" + std::to_string(margin));
+      const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+      ASSERT_EQ(int(pdf.Sizes.size()), Print->GetPageCount());
+      std::map<int, int> seen;
+      static const std::regex row("r([0-9]+)");
+      std::smatch m;
+      for (const auto& w : pdf.Words)
+        if (std::regex_match(w.Text, m, row)) ++seen[std::stoi(m[1])];
+      for (int r = 1; r <= 200; ++r) EXPECT_EQ(seen[r], 1) << "row " << r;
+      ExpectInside(pdf, std::max(double(margin), edge / 10.0), trace);
+    }
+}
+
+// A settings block that carries a negative margin is refused as a whole.
+TEST_F(PrintedAreaTest, SettingsWithANegativeMarginAreRefused) {
+  Margins(12);
+  plat::TMemoryStream block;
+  Print->SaveToStream(&block);
+  // The tag, the paper's three numbers, then the left margin.
+  const std::int32_t bad = -50;
+  block.SetPosition(4 + 12);
+  block.WriteBuffer(&bad, 4);
+  block.SetPosition(0);
+  TVeltPrint other(Form);
+  other.GetPageMargins()->SetLeft(7);
+  EXPECT_THROW(other.LoadFromStream(&block), plat::EReadError);
+  EXPECT_EQ(other.GetPageMargins()->GetLeft(), 7);
+  block.SetPosition(4 + 12);
+  const std::int32_t good = 9;
+  block.WriteBuffer(&good, 4);
+  block.SetPosition(0);
+  other.LoadFromStream(&block);
+  EXPECT_EQ(other.GetPageMargins()->GetLeft(), 9);
+  EXPECT_EQ(other.GetPageMargins()->GetTop(), 12);
+}
+
+// Bands measured at the print zoom: no band word overlaps a cell word and
+// every word stays inside the printable area, from 25 % to 500 %.
+TEST_F(PrintedAreaTest, BandsKeepClearOfTheCellsAtEveryZoom) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(40, 2, 20, 60);
+  for (int r = 0; r < 40; ++r) {
+    Grid->Cells(r, 0)->SetText(u"c" + plat::IntToStr(r + 1));
+    Grid->Cells(r, 1)->SetText(u"d" + plat::IntToStr(r + 1));
+  }
+  Print->GetReportTitle()->SetText(u"TitleWord");
+  Print->GetPageHeader()->SetText(u"HeaderWord");
+  Print->GetPageHeader()->SetLeftText(u"DetailWord");
+  Print->GetFooter()->SetLeftText(u"FooterWord");
+  Print->GetPageFooter()->SetLeftText(u"PageFooterWord");
+  Margins(10);
+  const std::set<std::string> bands{"TitleWord", "HeaderWord", "DetailWord", "FooterWord", "PageFooterWord"};
+  for (int zoom : {25, 100, 400, 500}) {
+    const std::string trace = "zoom " + std::to_string(zoom);
+    SCOPED_TRACE(trace);
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintReport("bands_" + std::to_string(zoom));
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    ASSERT_EQ(int(pdf.Sizes.size()), Print->GetPageCount());
+    std::set<std::string> bandsSeen;
+    int cells = 0;
+    for (const auto& b : pdf.Words) {
+      if (!bands.count(b.Text)) continue;
+      bandsSeen.insert(b.Text);
+      for (const auto& c : pdf.Words) {
+        if (c.Page != b.Page || bands.count(c.Text)) continue;
+        const bool overlap = b.X0 < c.X1 - 0.1 && c.X0 < b.X1 - 0.1 && b.Y0 < c.Y1 - 0.1 && c.Y0 < b.Y1 - 0.1;
+        EXPECT_FALSE(overlap) << b.Text << " over " << c.Text << " on page " << b.Page;
+      }
+    }
+    for (const auto& c : pdf.Words) cells += c.Text.size() > 1 && (c.Text[0] == 'c' || c.Text[0] == 'd') ? 1 : 0;
+    EXPECT_EQ(bandsSeen, bands);
+    EXPECT_EQ(cells, 80) << "every cell once";
+    ExpectInside(pdf, 10, trace);
+  }
+}
+
+// A print zoom at which every row would round to nothing still prints
+// every row, at least a print pixel each: a document with its page and the
+// rows' lines on it, reported as printed.
+TEST_F(PrintedAreaTest, AZoomOfOneOrTwoPercentStillPrintsEveryRow) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  NamedRows(30);
+  for (int zoom : {1, 2}) {
+    SCOPED_TRACE(zoom);
+    Print->SetPrintZoom(zoom);
+    bool finished = false;
+    Print->OnPrintFinish = [&](plat::TObject*) { finished = true; };
+    const std::string file = PrintReport("tiny" + std::to_string(zoom));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(Print->GetPageCount(), 1);
+    EXPECT_EQ(test_support::PdfPages(file), 1);
+    EXPECT_EQ(Grid->GetCellPrintRect(29, 0).Bottom, 30) << "a print pixel a row";
+    // The rows' lines on the page: 30 print pixels, 94 pixels at 300 dpi.
+    const test_support::GrayPage page = test_support::PdfGray(file, 300);
+    ASSERT_GT(page.Width, 0);
+    int top = page.Height, bottom = -1;
+    for (int y = 0; y < page.Height; ++y)
+      for (int x = 0; x < page.Width; ++x)
+        if (page.At(x, y) < 200) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_NEAR(bottom - top + 1, 94, 3);
+  }
+}
+
+// A handler that changes the zoom while the job prints: the report's zoom
+// is refused with an error (nothing is left of the job); a change made to
+// the grid itself is undone for the job, whose every page prints.
+TEST_F(PrintedAreaTest, AZoomChangedWhileTheJobPrintsCannotDropPages) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  NamedRows(200);
+  Print->Init();
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(pages, 4);
+  struct Case {
+    const char* Name;
+    bool ThroughReport;
+  } cases[] = {{"report", true}, {"grid", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+      if (PageNo != 2) return;
+      if (c.ThroughReport) Print->SetPrintZoom(50);
+      else Grid->SetPrintZoom(50);
+    };
+    if (c.ThroughReport) {
+      EXPECT_THROW(PrintReport(c.Name), plat::EInvalidOperation);
+      EXPECT_EQ(Print->GetPrintZoom(), 100);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+      continue;
+    }
+    const std::string file = PrintReport(c.Name);
+    EXPECT_EQ(test_support::PdfPages(file), pages);
+    std::set<std::string> rows;
+    for (const auto& w : test_support::PdfWords(file).Words) rows.insert(w.Text);
+    for (int r = 1; r <= 200; ++r) EXPECT_TRUE(rows.count("r" + std::to_string(r))) << "row " << r;
+  }
+  Print->OnBeforePrintPage = nullptr;
+}
+
+// Printed, then printed again to the same chosen file and cancelled on the
+// second page: the first file stays byte for byte and nothing else is left.
+// Without a chosen name a second print never replaces the first file.
+TEST_F(PrintedAreaTest, ACancelledReprintKeepsTheEarlierFile) {
+  NamedRows(200);
+  const std::string chosen = (Folder / "report.pdf").string();
+  plat::Printer()->SetFileName(plat::Utf8ToUnicode(chosen));
+  ASSERT_EQ(PrintReport("first"), chosen);
+  const std::string first = Bytes(chosen);
+  ASSERT_GT(first.size(), 1000u);
+  Grid->Cells(0, 0)->SetText(u"changed");
+  int asked = 0;
+  plat::Printer()->AbortProc = [&] { return ++asked < 2; };  // Cancel before the third page
+  try {
+    Print->PrintReport();
+  } catch (const plat::Exception&) {
+  }
+  EXPECT_GE(asked, 2);
+  EXPECT_FALSE(plat::Printer()->GetPrinting());
+  EXPECT_EQ(Bytes(chosen), first);
+  EXPECT_EQ(Files(), std::vector<std::string>{"report.pdf"});
+  // A print that ends well replaces the chosen file.
+  plat::Printer()->AbortProc = SavedAbortProc;
+  Print->PrintReport();
+  EXPECT_NE(Bytes(chosen), first);
+  EXPECT_EQ(Files(), std::vector<std::string>{"report.pdf"});
+  // Named by the document: the second print goes beside the first.
+  plat::Printer()->SetFileName(u"");
+  std::filesystem::remove(chosen);
+  const std::string one = PrintReport("sheet");
+  const std::string kept = Bytes(one);
+  Grid->Cells(0, 0)->SetText(u"again");
+  const std::string two = PrintReport("sheet");
+  EXPECT_NE(one, two);
+  EXPECT_EQ(Bytes(one), kept);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"sheet (2).pdf", "sheet.pdf"}));
+}
+
+}  // namespace
+}  // namespace velt::testing
