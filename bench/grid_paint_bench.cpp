@@ -1,12 +1,19 @@
 // Painting a 1280 x 1024 view of a 100,000 x 50 sheet whose texts come from
 // OnGetText (no cell objects exist): median wall and CPU milliseconds per
 // frame at the top, the middle and the end, while paging down, with a filter
-// that hides six rows of seven, and with 1,000 merged blocks under frozen
-// panes. The peer table view (a widget toolkit's table over the same sheet)
-// runs in turn with ours, round by round (VELT_PAINT_ROUNDS, default 5),
-// when it is built, and the ratios of the medians are printed.
+// that hides six rows of seven, and with 1,000 merged blocks among plain
+// cells under frozen panes. Every case is timed twice: with cached texts (the
+// same texts frame after frame) and with new texts (every frame's texts
+// differ, as after a recalculation or with a sheet bound to changing data).
+// The peer table view (a widget toolkit's table over the same sheet) runs in
+// turn with ours, round by round (VELT_PAINT_ROUNDS, default 5), when it is
+// built; plain Pango + Cairo drawing the same 16 x 51 cells of text (one
+// reused layout, a new text for every cell) is the second baseline. The
+// ratios of the medians are printed.
 //
 // Usage: bench_grid_paint_bench [ROWS] [PEER_BINARY] [PNG]
+// VELT_TEXT_LAYOUTS=1: every text through a Pango layout (the path before
+// simple texts were shaped without one), for a figure to compare with.
 // The peer is looked for at $VELT_TABLE_VIEW_PEER, then build/peers/table-view.
 
 #include <algorithm>
@@ -21,6 +28,8 @@
 
 #include <sys/resource.h>
 
+#include <pango/pangocairo.h>
+
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
@@ -28,6 +37,10 @@
 
 using namespace plat;
 using velt::TVeltGrid;
+
+namespace plat::gdi {
+void SetSimpleTextRuns(bool On);
+}
 
 namespace {
 
@@ -52,12 +65,28 @@ struct Times {
   }
 };
 
+// Frames painted with new texts so far: it names each frame's texts, so no
+// text of one frame comes back for hundreds of frames, across rounds too.
+int gStamp = 0;
+
+// The text of a cell: "R<row>C<col>" (1-based), as the peer shows; with new
+// texts the two letters change from frame to frame (the same lengths).
+UnicodeString CellText(int Row, int Col, bool New) {
+  char16_t A = u'R', B = u'C';
+  if (New) {
+    A = char16_t(u'A' + gStamp % 26);
+    B = char16_t(u'A' + gStamp / 26 % 26);
+  }
+  return UnicodeString(1, A) + IntToStr(Row + 1) + UnicodeString(1, B) + IntToStr(Col + 1);
+}
+
 struct Sheet {
   TForm* Form = nullptr;
   TVeltGrid* Grid = nullptr;
   int Rows = 0;
+  bool NewTexts = false;
 
-  explicit Sheet(int ARows) : Rows(ARows) {
+  Sheet(int ARows, bool ANewTexts) : Rows(ARows), NewTexts(ANewTexts) {
     HeadlessHost::Use();
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 1280, 1024);
@@ -75,9 +104,7 @@ struct Sheet {
     Grid->SetDefaultRowHeight(20);
     Grid->SetDefaultColWidth(80);
     Grid->EndUpdate();
-    Grid->OnGetText = [](TObject*, int Row, int Col, UnicodeString& Text) {
-      Text = u"R" + IntToStr(Row + 1) + u"C" + IntToStr(Col + 1);
-    };
+    Grid->OnGetText = [this](TObject*, int Row, int Col, UnicodeString& Text) { Text = CellText(Row, Col, NewTexts); };
     HeadlessHost::RunUntilIdle();
   }
   ~Sheet() {
@@ -85,6 +112,7 @@ struct Sheet {
     HeadlessHost::RunUntilIdle();
   }
   void Frame(Times& T) {
+    if (NewTexts) ++gStamp;
     double C0 = CpuMs();
     auto T0 = std::chrono::steady_clock::now();
     Grid->Invalidate();
@@ -121,11 +149,15 @@ struct Sheet {
     Grid->EndUpdate();
     HeadlessHost::RunUntilIdle();
   }
-  // 1,000 merged 2 x 2 blocks over the first 80 rows, one frozen row and
-  // one frozen column.
+  // 1,000 merged 2 x 2 blocks among plain cells (one block in every 4 x 5
+  // cells over the first 400 rows, so the view stays full of texts), one
+  // frozen row and one frozen column.
   void MergeAndFreeze() {
     Grid->BeginUpdate();
-    for (int I = 0; I < 1000; ++I) Grid->MergeCells(I / 25 * 2 + 1, I % 25 * 2, I / 25 * 2 + 2, I % 25 * 2 + 1);
+    for (int I = 0; I < 1000; ++I) {
+      const int R = I / 10 * 4 + 1, C = I % 10 * 5 + 1;
+      Grid->MergeCells(R, C, R + 1, C + 1);
+    }
     Grid->SetFixRowCount(1);
     Grid->SetFixColCount(1);
     Grid->EndUpdate();
@@ -148,10 +180,10 @@ namespace {
 const char* const Cases[] = {"top", "mid", "end", "paging", "filtered", "merged"};
 constexpr int NCases = 6;
 
-// One run of ours: every case once.
-void RunOurs(int Rows, Times (&T)[NCases], int& Objects, const char* Png) {
+// One run of ours: every case once, with cached or with new texts.
+void RunOurs(int Rows, bool New, Times (&T)[NCases], int& Objects, const char* Png) {
   {
-    Sheet S(Rows);
+    Sheet S(Rows, New);
     S.At(0, T[0]);
     S.At(Rows / 2, T[1]);
     S.At(Rows - 1, T[2]);
@@ -161,9 +193,69 @@ void RunOurs(int Rows, Times (&T)[NCases], int& Objects, const char* Png) {
     S.Filter();
     S.At(Rows / 2, T[4]);
   }
-  Sheet S(Rows);
+  Sheet S(Rows, New);
   S.MergeAndFreeze();
   S.At(0, T[5]);
+}
+
+// Plain Pango + Cairo: the texts of 16 x 51 cells of 80 x 20 pixels drawn
+// onto a 1280 x 1024 image, one reused layout given each cell's text, in the
+// grid's font; every frame's texts are new. Rows of the view start at Top
+// and go in steps of Step (a filter's view).
+struct PangoView {
+  cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 1024);
+  cairo_t* Cr = cairo_create(Surface);
+  PangoLayout* Layout = nullptr;
+  PangoView() {
+    cairo_font_options_t* O = cairo_font_options_create();
+    cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
+    PangoContext* Ctx = pango_cairo_create_context(Cr);
+    pango_cairo_context_set_font_options(Ctx, O);
+    cairo_font_options_destroy(O);
+    Layout = pango_layout_new(Ctx);
+    g_object_unref(Ctx);
+    PangoFontDescription* D = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(D, 11 * PANGO_SCALE);
+    pango_layout_set_font_description(Layout, D);
+    pango_font_description_free(D);
+  }
+  ~PangoView() {
+    g_object_unref(Layout);
+    cairo_destroy(Cr);
+    cairo_surface_destroy(Surface);
+  }
+  void Frame(int Top, int Step, Times& T) {
+    ++gStamp;
+    double C0 = CpuMs();
+    auto T0 = std::chrono::steady_clock::now();
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_paint(Cr);
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+    for (int R = 0; R < 51; ++R)
+      for (int C = 0; C < 16; ++C) {
+        std::string Text = UnicodeToUtf8(CellText(Top + R * Step, C, true));
+        pango_layout_set_text(Layout, Text.data(), int(Text.size()));
+        cairo_move_to(Cr, 42 + C * 80, 23 + R * 20);
+        pango_cairo_show_layout(Cr, Layout);
+      }
+    cairo_surface_flush(Surface);
+    T.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(), CpuMs() - C0);
+  }
+};
+
+// One run of the Pango baseline: the cells of each case.
+void RunPango(int Rows, Times (&T)[NCases]) {
+  PangoView V;
+  const int Top[NCases] = {0, Rows / 2, std::max(0, Rows - 51), 0, Rows / 2, 0};
+  for (int I = 0; I < NCases; ++I) {
+    if (I == 3) {
+      for (int P = 0; P < 100; ++P) V.Frame(std::min(P * 50, std::max(0, Rows - 51)), 1, T[I]);
+      continue;
+    }
+    for (int F = 0; F < 15; ++F) V.Frame(Top[I], I == 4 ? 7 : 1, T[I]);
+  }
 }
 
 // One run of the peer: its top, middle, end and paging medians, and its
@@ -196,23 +288,37 @@ bool RunPeer(const std::string& Peer, int Rows, std::vector<double> (&P)[4], std
 }  // namespace
 
 int main(int argc, char** argv) {
+  // VELT_TEXT_LAYOUTS=1 gives every text a Pango layout, as before texts
+  // were shaped without one: the figures to set the shaped runs against.
+  if (const char* L = std::getenv("VELT_TEXT_LAYOUTS"); L && *L == '1') plat::gdi::SetSimpleTextRuns(false);
   int Rows = argc > 1 ? std::atoi(argv[1]) : 100000;
   const char* Png = argc > 3 ? argv[3] : nullptr;
   const int Rounds = std::getenv("VELT_PAINT_ROUNDS") ? std::max(1, std::atoi(std::getenv("VELT_PAINT_ROUNDS"))) : 5;
   std::string Peer = PeerPath(argc, argv);
   const bool HavePeer = std::filesystem::exists(Peer);
-  // Ours and the peer take turns, so that a change of the machine's load
-  // falls on both alike; each figure is the median over all rounds.
-  Times Ours[NCases];
+  // Ours (cached and new texts), the Pango baseline and the peer take turns,
+  // so that a change of the machine's load falls on all alike; each figure
+  // is the median over all rounds.
+  Times Cached[NCases], New[NCases], Plain[NCases];
   std::vector<double> PeerMs[4], PeerCpuShare;
   int Objects = 0;
   for (int Round = 0; Round < Rounds; ++Round) {
-    RunOurs(Rows, Ours, Objects, Round == 0 ? Png : nullptr);
+    RunOurs(Rows, false, Cached, Objects, Round == 0 ? Png : nullptr);
+    RunOurs(Rows, true, New, Objects, nullptr);
+    RunPango(Rows, Plain);
     if (HavePeer && !RunPeer(Peer, Rows, PeerMs, PeerCpuShare)) std::printf("peer run %d gave no figures\n", Round);
   }
-  std::printf("velt grid rows=%d rounds=%d (cell objects: %d)\n", Rows, Rounds, Objects);
+  std::printf("velt grid rows=%d rounds=%d (cell objects: %d), ms/frame, wall / cpu\n", Rows, Rounds, Objects);
+  std::printf("  %-8s %17s %17s %17s\n", "case", "cached texts", "new texts", "pango+cairo");
   for (int I = 0; I < NCases; ++I)
-    std::printf("  %-8s wall %.3f ms/frame, cpu %.3f ms/frame\n", Cases[I], Median(Ours[I].Wall), Median(Ours[I].Cpu));
+    std::printf("  %-8s %8.3f / %6.3f %8.3f / %6.3f %8.3f / %6.3f\n", Cases[I], Median(Cached[I].Wall),
+                Median(Cached[I].Cpu), Median(New[I].Wall), Median(New[I].Cpu), Median(Plain[I].Wall),
+                Median(Plain[I].Cpu));
+  std::printf("ratio new/pango (wall):");
+  for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(New[I].Wall) / Median(Plain[I].Wall));
+  std::printf("\nratio new/pango (cpu): ");
+  for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(New[I].Cpu) / Median(Plain[I].Cpu));
+  std::printf("\n");
   if (!HavePeer) {
     std::printf("peer not found at %s: build it with /work/shared/peers/table-view/build.sh %s\n", Peer.c_str(),
                 Peer.c_str());
@@ -223,10 +329,14 @@ int main(int argc, char** argv) {
               Rows, Median(PeerMs[0]), Median(PeerMs[1]), Median(PeerMs[2]), Median(PeerMs[3]), PeerMs[0].size(),
               Median(PeerCpuShare));
   // The peer has no filtered or merged case: those are set against its
-  // middle-of-sheet frame, the same view of the same texts unfiltered.
+  // middle and top frames, the same view full of texts without the filter
+  // or the merged blocks.
   const int PeerOf[NCases] = {0, 1, 2, 3, 1, 0};
-  std::printf("ratio ours/peer:");
-  for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(Ours[I].Wall) / Median(PeerMs[PeerOf[I]]));
-  std::printf("\n");
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    std::printf(Pass == 0 ? "ratio cached/peer:" : "ratio new/peer:   ");
+    Times* T = Pass == 0 ? Cached : New;
+    for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(T[I].Wall) / Median(PeerMs[PeerOf[I]]));
+    std::printf("\n");
+  }
   return 0;
 }

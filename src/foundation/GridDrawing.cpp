@@ -63,6 +63,17 @@ int CanvasTextWidth(TCanvas* Canvas, const UnicodeString& Text) { return CanvasT
 
 int CanvasTextHeight(TCanvas* Canvas, const UnicodeString& Text) { return CanvasTextExtent(Canvas, Text).cy; }
 
+int CanvasWidestText(TCanvas* Canvas, const std::vector<std::u16string_view>& Texts) {
+  Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid});
+  if (Win32PlatformIsUnicode) return GdiWidestTextExtent(Canvas->GetHandle(), Texts.data(), Texts.size());
+  // The ANSI calls measure the text the code page gives back.
+  std::vector<UnicodeString> Shown;
+  Shown.reserve(Texts.size());
+  for (std::u16string_view T : Texts) Shown.push_back(AnsiToUnicode(UnicodeToAnsi(UnicodeString(T))));
+  const std::vector<std::u16string_view> Views(Shown.begin(), Shown.end());
+  return GdiWidestTextExtent(Canvas->GetHandle(), Views.data(), Views.size());
+}
+
 void CanvasTextOut(TCanvas* Canvas, int X, int Y, const UnicodeString& Text) {
   Canvas->Changing();
   Canvas->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});

@@ -4,6 +4,9 @@
 // bitmaps, tiled pictures, transparent bitmaps, raised boxes, fonts shrunk to
 // fit and the hint marker of a cell. None keeps state between calls.
 
+#include <string_view>
+#include <vector>
+
 #include "platform/graphics/Graphics.h"
 
 namespace velt {
@@ -23,6 +26,9 @@ void CanvasTextOut(plat::TCanvas* Canvas, int X, int Y, const plat::UnicodeStrin
 void CanvasTextRect(plat::TCanvas* Canvas, const plat::TRect& Rect, int X, int Y, const plat::UnicodeString& Text);
 int CanvasTextWidth(plat::TCanvas* Canvas, const plat::UnicodeString& Text);
 int CanvasTextHeight(plat::TCanvas* Canvas, const plat::UnicodeString& Text);
+// The width of the widest of Texts in the canvas's font, each as
+// CanvasTextWidth measures it (0 for none).
+int CanvasWidestText(plat::TCanvas* Canvas, const std::vector<std::u16string_view>& Texts);
 
 // Sets a window's text through SetWindowTextW, or through the ANSI form of
 // the text in the system code page.

@@ -443,23 +443,33 @@ void TNameList::Delete(const UnicodeString& Name) {
 }
 
 void TNameList::Clear() {
-  std::vector<THashSlot> Old(FHashList.size());
-  SetTable(Old);
-  FCount = 0;
-  if (!FDispose)
+  if (FCount == 0)
     return;
-  // The list is already empty and consistent; a free function that raises
-  // does not stop the others from running.
-  std::exception_ptr First;
-  for (THashSlot& S : Old)
+  // Emptied in place: the table keeps its slots. The data is freed once the
+  // list is empty and consistent; a free function that raises does not stop
+  // the others from running.
+  std::vector<void*> Data;
+  if (FDispose)
+    Data.reserve(static_cast<size_t>(FCount));
+  for (THashSlot& S : FHashList)
     if (S.Used) {
-      try {
-        FDispose(S.Data);
-      } catch (...) {
-        if (!First)
-          First = std::current_exception();
-      }
+      if (FDispose)
+        Data.push_back(S.Data);
+      S.Name = plat::UnicodeString();
+      S.Data = nullptr;
+      S.Check = 0;
+      S.Used = false;
     }
+  FCount = 0;
+  std::exception_ptr First;
+  for (void* D : Data) {
+    try {
+      FDispose(D);
+    } catch (...) {
+      if (!First)
+        First = std::current_exception();
+    }
+  }
   if (First)
     std::rethrow_exception(First);
 }

@@ -2,6 +2,10 @@
 // heading, whichever is wider.
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
@@ -16,23 +20,6 @@ namespace velt {
 using plat::UnicodeString;
 
 namespace {
-
-// The width of the widest of the text's CR LF separated lines (a last line
-// after the final CR LF counts when it is not empty).
-int WidestLine(plat::TCanvas* Canvas, const UnicodeString& Text) {
-  int Widest = 0;
-  std::size_t Start = 0;
-  while (Start <= Text.size()) {
-    std::size_t End = Text.find(u"\r\n", Start);
-    if (End == UnicodeString::npos) {
-      if (Start < Text.size()) Widest = std::max(Widest, CanvasTextWidth(Canvas, Text.substr(Start)));
-      break;
-    }
-    Widest = std::max(Widest, CanvasTextWidth(Canvas, Text.substr(Start, End - Start)));
-    Start = End + 2;
-  }
-  return Widest;
-}
 
 // The height of Text wrapped into the width of Rect.
 int WrappedHeight(plat::TCanvas* Canvas, const UnicodeString& Text, const plat::TRect& Rect) {
@@ -57,6 +44,55 @@ struct TRowLook {
   TValueType ValueType;
 };
 
+// Rows measured line by line in one font with the same margins: each
+// distinct line is measured once, all of them together at the end.
+struct TLineGroup {
+  plat::TFont Font;
+  int Margins = 0;
+  std::unordered_set<std::u16string_view> Lines;  // views into Chunks
+  std::vector<std::unique_ptr<char16_t[]>> Chunks;
+  char16_t* Next = nullptr;  // the free characters of the last chunk
+  std::size_t Free = 0;
+
+  void AddLine(std::u16string_view Line) {
+    if (Lines.count(Line)) return;
+    if (Line.size() > Free) {
+      const std::size_t Size = std::max<std::size_t>(Line.size(), 1 << 16);
+      Chunks.push_back(std::make_unique<char16_t[]>(Size));
+      Next = Chunks.back().get();
+      Free = Size;
+    }
+    std::copy(Line.begin(), Line.end(), Next);
+    Lines.insert(std::u16string_view(Next, Line.size()));
+    Next += Line.size();
+    Free -= Line.size();
+  }
+  // The CR LF separated lines of Text (a last line after the final CR LF
+  // counts when it is not empty).
+  void AddText(std::u16string_view Text) {
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+      std::size_t End = Text.find(u"\r\n", Start);
+      if (End == std::u16string_view::npos) {
+        if (Start < Text.size()) AddLine(Text.substr(Start));
+        break;
+      }
+      AddLine(Text.substr(Start, End - Start));
+      Start = End + 2;
+    }
+  }
+};
+
+TLineGroup& GroupOf(std::vector<std::unique_ptr<TLineGroup>>& Groups, plat::TFont& Font, int Margins) {
+  for (auto& G : Groups)
+    if (G->Margins == Margins && SameMeasure(G->Font, Font)) return *G;
+  Groups.push_back(std::make_unique<TLineGroup>());
+  Groups.back()->Font.Assign(&Font);
+  Groups.back()->Margins = Margins;
+  return *Groups.back();
+}
+
+
 }  // namespace
 
 void TVeltColumn::AutoWidth() {
@@ -71,6 +107,7 @@ void TVeltColumn::AutoWidth() {
   TCellData* Data = G.GetCellData();
   plat::TFont Want;
   int Widest = 0;
+  std::vector<std::unique_ptr<TLineGroup>> Groups;
   for (int Row = 0; Row < G.GetRows(); ++Row) {
     TCellInfo* Cell = G.PeekCell(Row, FIndex);
     if (Cell && Cell->GetCols() > 1) continue;
@@ -155,7 +192,7 @@ void TVeltColumn::AutoWidth() {
           W = Width0 + 3 * Lo + Margins;
         }
       } else {
-        W = WidestLine(Canvas, Text) + Margins;
+        GroupOf(Groups, Want, Margins).AddText(Text);
       }
     } else if (L.VerticalText) {
       W = CanvasTextWidth(Canvas, u"W1") + Margins;
@@ -164,9 +201,14 @@ void TVeltColumn::AutoWidth() {
       RotateRectBounds(Wd, Ht, L.FontAngle, OffX, OffY);
       W = Wd + Margins;
     } else {
-      W = WidestLine(Canvas, Text) + Margins;
+      GroupOf(Groups, Want, Margins).AddText(Text);
     }
     Widest = std::max(Widest, W);
+  }
+  for (auto& Group : Groups) {
+    Canvas->GetFont()->Assign(&Group->Font);
+    const std::vector<std::u16string_view> Lines(Group->Lines.begin(), Group->Lines.end());
+    Widest = std::max(Widest, CanvasWidestText(Canvas, Lines) + Group->Margins);
   }
 
   Canvas->GetFont()->Assign(FTitle->GetFont());

@@ -231,6 +231,41 @@ TEST(NameListTest, ClearFreesEachEntryOnceAndKeepsTheTableSize) {
   EXPECT_EQ(Freed.back(), P(99));
 }
 
+// Clearing empties the table where it is: every probe run is free again
+// (names that shared one run come back and are found), a free function that
+// looks at the list sees it empty, and clearing again frees nothing twice.
+TEST(NameListTest, ClearEmptiesEveryProbeRunInPlace) {
+  static TNameList* Seen = nullptr;
+  static std::vector<int> CountsSeen;
+  Freed.clear();
+  CountsSeen.clear();
+  TNameList L(50, CollideAll, [](void* Data) {
+    Freed.push_back(Data);
+    void* D;
+    CountsSeen.push_back(Seen->GetCount() + (Seen->Find(u"a1", D) ? 1000 : 0));
+  });
+  Seen = &L;
+  for (int Round = 0; Round < 3; ++Round) {
+    for (int i = 1; i <= 40; ++i)
+      ASSERT_TRUE(L.Insert(Name((Round % 2 ? "b" : "a") + std::to_string(i)), P(i)));
+    L.Clear();
+    L.Clear();
+  }
+  EXPECT_EQ(Freed.size(), 120u);
+  EXPECT_EQ(CountsSeen, std::vector<int>(120, 0));
+  const int Size = L.GetTableSize();
+  for (int i = 1; i <= Size; ++i)  // the whole table, in one run
+    ASSERT_TRUE(L.Insert(Name("c" + std::to_string(i)), P(i))) << i;
+  void* D;
+  for (int i = 1; i <= Size; ++i) {
+    ASSERT_TRUE(L.Find(Name("c" + std::to_string(i)), D));
+    EXPECT_EQ(D, P(i));
+  }
+  EXPECT_FALSE(L.Find(u"a1", D));
+  L.Clear();
+  Seen = nullptr;
+}
+
 TEST(NameListTest, AlterSizeMovesEntriesWithoutFreeingThem) {
   Freed.clear();
   TNameList L(10, HashKey, RecordFree);

@@ -90,3 +90,59 @@ TEST_F(ColumnAutoWidthTest, WrappedTextsWidenOnlyAsFarAsTheyNeed) {
   EXPECT_GE(C->GetWidth(), OneLine);
   EXPECT_LE(C->GetWidth(), OneLine + 3 + 2 + 3 + 4) << "one step of 3 past the line, and the margins";
 }
+
+// Many rows measured together: texts that repeat, lines of CR LF texts, rows
+// in a bold font or with wider margins, and an empty text whose margins
+// alone are the widest of its font. The width is that of the widest row
+// measured on its own.
+TEST_F(ColumnAutoWidthTest, ManyRowsGiveTheWidestRowMeasuredAlone) {
+  Resize(600, 3);
+  TVeltColumn* C = Grid->Columns(1);
+  auto TextOf = [](int Row) -> plat::UnicodeString {
+    if (Row == 17) return u"";
+    if (Row % 50 == 3) return u"12\r\nline " + plat::IntToStr(Row) + u" of a text\r\n";
+    return plat::IntToStr(Row % 97 * 1013);
+  };
+  Grid->OnGetText = [TextOf](plat::TObject*, int Row, int Col, plat::UnicodeString& Text) {
+    if (Col == 1) Text = TextOf(Row);
+  };
+  Grid->OnGetCellData = [](plat::TObject*, int Row, int, TCellData* Data) {
+    if (Row % 7 == 1) Data->SetFontBold(true);
+    if (Row % 11 == 5) Data->SetTextLMargin(9);
+    if (Row == 17) Data->SetTextLMargin(150);
+  };
+  plat::TFont Bold;
+  Bold.Assign(Grid->GetFont());
+  Bold.SetStyle(plat::TFontStyles{plat::fsBold});
+  int Want = 0;
+  for (int Row = 0; Row < 600; ++Row) {
+    plat::TFont* Font = Row % 7 == 1 ? &Bold : Grid->GetFont();
+    const int Margins = (Row == 17 ? 150 : Row % 11 == 5 ? 9 : 3) + 4;  // left, and the right margin
+    int Widest = 0;
+    const plat::UnicodeString T = TextOf(Row);
+    for (std::size_t Start = 0; Start < T.size();) {
+      std::size_t End = T.find(u"\r\n", Start);
+      if (End == plat::UnicodeString::npos) End = T.size();
+      Widest = std::max(Widest, Width(Font, T.substr(Start, End - Start)));
+      Start = End + 2;
+    }
+    Want = std::max(Want, Widest + Margins);
+  }
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), Want);
+  EXPECT_EQ(Want, 150 + 4) << "the empty row's margins";
+  Grid->OnGetCellData = [](plat::TObject*, int Row, int, TCellData* Data) {
+    if (Row % 7 == 1) Data->SetFontBold(true);
+    if (Row % 11 == 5) Data->SetTextLMargin(9);
+  };
+  int WantBold = 0;
+  for (int Row = 0; Row < 600; ++Row) {
+    if (Row == 17) continue;
+    plat::TFont* Font = Row % 7 == 1 ? &Bold : Grid->GetFont();
+    const plat::UnicodeString T = TextOf(Row);
+    const plat::UnicodeString Line = Row % 50 == 3 ? T.substr(4, T.size() - 6) : T;
+    WantBold = std::max(WantBold, Width(Font, Line) + (Row % 11 == 5 ? 9 : 3) + 4);
+  }
+  C->AutoWidth();
+  EXPECT_EQ(C->GetWidth(), WantBold);
+}

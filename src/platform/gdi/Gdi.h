@@ -87,6 +87,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/GdiTypes.h"
@@ -394,6 +395,11 @@ inline HFONT CreateFontIndirect(const LOGFONTW* lf) { return CreateFontIndirectW
 std::string GdiResolveFaceName(const UnicodeString& face, BYTE charSet);
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm);
+// The width of the widest of `count` texts in the DC's font, each as
+// GetTextExtentPoint32W measures it; for measuring many texts at once (a
+// column's automatic width): the texts are measured without the cache of
+// laid-out texts, most without shaping them. 0 for no texts or no DC.
+int GdiWidestTextExtent(HDC hdc, const std::u16string_view* texts, std::size_t count);
 // Extra space (logical units) after every character of the text functions,
 // counted in their extents too; returns the previous value (0x80000000 for
 // a context that is not one).

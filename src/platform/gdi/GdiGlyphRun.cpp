@@ -216,13 +216,51 @@ const LayoutGlyphs& GlyphsOf(PangoLayout* l) {
 // drawing of the same text.
 void SetGlyphRuns(bool On) { gGlyphRuns = On; }
 
+namespace {
+
+bool WholePixels(double x, double baseline) {
+  return x == std::floor(x) && baseline == std::floor(baseline) && std::abs(x) <= 1e8 && std::abs(baseline) <= 1e8;
+}
+
+// The glyphs of a shaped text; false when some glyph needs Cairo's own path.
+bool PlaceShaped(const ShapedText& t, std::vector<PlacedGlyph>& out) {
+  out.clear();
+  for (const ShapedGlyph& g : t.Glyphs) {
+    if (!g.Font || cairo_scaled_font_status(g.Font) != CAIRO_STATUS_SUCCESS) return false;
+    if (g.X % PANGO_SCALE != 0 || g.Y % PANGO_SCALE != 0) return false;
+    if (g.X / PANGO_SCALE > (1 << 27) || g.X / PANGO_SCALE < -(1 << 27)) return false;
+    out.push_back({&MaskOf(g.Font, g.Glyph), int(g.X / PANGO_SCALE), g.Y / PANGO_SCALE});
+  }
+  return true;
+}
+
+bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs, double x, double baseline,
+                     const Region& clip, Pixel color);
+
+}  // namespace
+
+bool DrawShapedRun(cairo_surface_t* s, const ShapedText& t, double x, double baseline, const Region& clip,
+                   Pixel color) {
+  if (!gGlyphRuns || !WholePixels(x, baseline) || !t.Drawable || !CurrentRun(t)) return false;
+  thread_local std::vector<PlacedGlyph> glyphs;
+  const unsigned generation = gMaskGeneration;
+  if (!PlaceShaped(t, glyphs)) return false;
+  // A mask made while placing may have cleared the cache: place again.
+  if (generation != gMaskGeneration && !PlaceShaped(t, glyphs)) return false;
+  return CompositeGlyphs(s, glyphs, x, baseline, clip, color);
+}
+
 bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline, const Region& clip, Pixel color) {
-  if (!gGlyphRuns) return false;
-  if (x != std::floor(x) || baseline != std::floor(baseline) || std::abs(x) > 1e8 || std::abs(baseline) > 1e8)
-    return false;
+  if (!gGlyphRuns || !WholePixels(x, baseline)) return false;
   const LayoutGlyphs& placed = GlyphsOf(l);
   if (!placed.Plain) return false;
-  const std::vector<PlacedGlyph>& glyphs = placed.Glyphs;
+  return CompositeGlyphs(s, placed.Glyphs, x, baseline, clip, color);
+}
+
+namespace {
+
+bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs, double x, double baseline,
+                     const Region& clip, Pixel color) {
   Raster r = OpenRaster(s);
   if (!r.Ok()) return false;
   // The run's coverage: the glyph masks added (saturating) into one mask over
@@ -290,5 +328,7 @@ bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline,
   CloseRaster(r);
   return true;
 }
+
+}  // namespace
 
 }  // namespace plat::gdi

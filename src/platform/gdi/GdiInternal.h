@@ -269,6 +269,37 @@ Raster OpenRaster(cairo_surface_t* s);  // flushes; Ok() false for non-image sur
 // layout or the surface needs Cairo's own path (GdiGlyphRun.cpp).
 bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline, const Region& clip, Pixel color);
 void SetGlyphRuns(bool On);  // for tests: off draws every text through Cairo
+
+// ---- texts shaped without a layout (GdiTextRuns.cpp) ----
+// A glyph of a shaped text: its pen position from the text's origin on the
+// baseline, in Pango units.
+struct ShapedGlyph {
+  cairo_scaled_font_t* Font;
+  unsigned Glyph;
+  long long X;
+  int Y;
+};
+// A one-line text shaped as a Pango layout shapes it, without the layout.
+struct ShapedText {
+  std::vector<ShapedGlyph> Glyphs;
+  long long Width = 0;    // the advance width, Pango units
+  bool Drawable = true;   // false when a glyph is missing (the layout draws a box)
+  unsigned Generation = 0;
+};
+PangoContext* TextContext();  // the context of the anti-aliased layouts
+// The advance width of one line of text in a realised font, as a layout
+// measures it, when the text needs no layout (one line of simple scripts:
+// control characters and tabs show as spaces). `keep`: a text Pango had
+// to shape is kept for the next request.
+bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, bool keep = true);
+// The shaped text, valid until the next call; null when it needs a layout.
+const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text);
+bool CurrentRun(const ShapedText& s);  // false once the fonts it points at may be gone
+void SetSimpleTextRuns(bool On);        // for tests: off gives every text a layout
+// Draws a shaped text as DrawGlyphRun draws a layout; false, with nothing
+// drawn, when it needs Cairo's own path.
+bool DrawShapedRun(cairo_surface_t* s, const ShapedText& t, double x, double baseline, const Region& clip,
+                   Pixel color);
 void CloseRaster(const Raster& r);     // marks dirty
 
 inline Pixel Rop2Apply(int rop2, Pixel p, Pixel d) {

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,8 @@ Pango& ThePango() {
 }
 
 }  // namespace
+
+PangoContext* TextContext() { return ThePango().Ctx; }
 
 }  // namespace plat::gdi
 
@@ -206,6 +209,9 @@ PangoFontMetrics* MetricsAt(PangoFontDescription* d) {
 }
 
 int PixelsOf(int pangoUnits) { return int(std::lround(pangoUnits / double(PANGO_SCALE))); }
+int PixelsOf(long long pangoUnits) {
+  return int(std::clamp<long long>(std::llround(double(pangoUnits) / PANGO_SCALE), INT_MIN, INT_MAX));
+}
 
 // The realised description and metrics of each logical font seen, so that a
 // font made again with the same attributes (a canvas recreating its font for
@@ -460,8 +466,16 @@ int LayoutWidth(PangoLayout* l) {
   return PixelsOf(lr.x + lr.width);
 }
 
+// Whether a text with these options is laid out as its simple run is: no
+// "&" underline, no tab stops, the anti-aliased context.
+bool RunOpts(const LayoutOpts& o, std::u16string_view text) {
+  return !o.Mono && o.UnderlineAt < 0 && (o.TabWidth <= 0 || text.find(u'\t') == text.npos);
+}
+
 int TextWidth(FontObj* f, std::u16string_view text, const LayoutOpts& o = {}) {
   if (text.empty()) return 0;
+  long long simple = 0;
+  if (RunOpts(o, text) && SimpleTextWidth(f, text, simple)) return PixelsOf(simple);
   PangoLayout* l = SharedLayout(f, text, o);
   int w = LayoutWidth(l);
   g_object_unref(l);
@@ -606,10 +620,11 @@ void RecordLaidOut(HDC dc, FontObj* f, std::u16string_view text, POINT corner, c
 // reference point (rx, ry) (device), turned by the font's escapement about
 // the reference point. `opaque` fills the cell with the background first.
 // `whole`, when given, is the layout of all of `text` made with `o` for this
-// DC's target (RunOpts); it then serves both for measuring and for drawing.
+// DC's target; it then serves both for measuring and for drawing. `run`,
+// when given instead, is the text's simple run (SimpleTextRun).
 void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry, double ox, double oy,
              const Region& clip, bool opaque, const LayoutOpts& o, const int* dx = nullptr,
-             PangoLayout* whole = nullptr) {
+             PangoLayout* whole = nullptr, const ShapedText* run = nullptr) {
   if (clip.IsEmpty()) return;
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
@@ -617,15 +632,22 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   opts.Mono = TargetIsMono(dc);
   double angle = f->Log.lfEscapement / 10.0;
   LayoutPtr own;
-  if (!dx && !whole && !text.empty()) {
-    own.reset(SharedLayout(f, text, opts));
-    whole = own.get();
+  const bool recording = IsRecording(dc);
+  if (recording || dx || whole) run = nullptr;
+  if (!dx && !whole && !run && !text.empty()) {
+    if (!recording && RunOpts(opts, text)) run = SimpleTextRun(f, text);
+    if (!run) {
+      own.reset(SharedLayout(f, text, opts));
+      whole = own.get();
+    }
   }
   int width = 0;
   if (dx) {
     for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
   } else if (whole) {
     width = LayoutWidth(whole);
+  } else if (run) {
+    width = PixelsOf(run->Width);
   }
   int height = f->Tm.tmHeight;
   if (opaque && std::fmod(angle, 360.0) == 0) {
@@ -636,7 +658,7 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     opaque = false;
   }
   if (text.empty()) return;
-  if (IsRecording(dc)) {
+  if (recording) {
     // The cell's corner, turned with the text about the reference point.
     const double a = -angle * M_PI / 180.0;
     const POINT corner(int(std::lround(rx + ox * std::cos(a) - oy * std::sin(a))),
@@ -654,10 +676,17 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   }
   // Plain horizontal text of simple scripts in an anti-aliased font: its
   // glyphs are composited straight into the surface.
-  if (!dx && whole && angle == 0 && !opts.Mono && opts.UnderlineAt < 0 && !f->Log.lfUnderline &&
-      !f->Log.lfStrikeOut && SimpleScript(text) &&
-      DrawGlyphRun(s, whole, rx + ox, ry + oy + f->Tm.tmAscent, clip, ResolveColor(dc, dc->St.TextColor)))
-    return;
+  if (!dx && angle == 0 && !opts.Mono && opts.UnderlineAt < 0 && !f->Log.lfUnderline && !f->Log.lfStrikeOut &&
+      SimpleScript(text)) {
+    const double x = rx + ox, baseline = ry + oy + f->Tm.tmAscent;
+    const Pixel color = ResolveColor(dc, dc->St.TextColor);
+    if (run && DrawShapedRun(s, *run, x, baseline, clip, color)) return;
+    if (whole && DrawGlyphRun(s, whole, x, baseline, clip, color)) return;
+  }
+  if (!dx && !whole) {  // Cairo draws from the layout
+    own.reset(SharedLayout(f, text, opts));
+    whole = own.get();
+  }
   Raster r = OpenRaster(s);  // flush pending pixel writes
   (void)r;
   cairo_t* cr = cairo_create(s);
@@ -874,6 +903,27 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR str, int count, SIZE* size) {
   return TRUE_;
 }
 
+int GdiWidestTextExtent(HDC hdc, const std::u16string_view* texts, std::size_t count) {
+  PLAT_DC_OR(0);
+  if (!texts) return 0;
+  FontObj* f = DcFont(hdc);
+  int widest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::u16string_view text = texts[i];
+    if (text.empty()) continue;
+    long long simple = 0;
+    int w;
+    if (SimpleTextWidth(f, text, simple, false)) {
+      w = PixelsOf(simple);
+    } else {
+      LayoutPtr l(MakeLayout(f, text, {}));
+      w = LayoutWidth(l.get());
+    }
+    widest = std::max(widest, w + ExtraWidth(text, st.CharExtra));
+  }
+  return widest;
+}
+
 int SetTextCharacterExtra(HDC hdc, int extra) {
   PLAT_DC_OR(int(0x80000000u));
   return std::exchange(st.CharExtra, std::clamp(extra, -(1 << 20), 1 << 20));
@@ -926,10 +976,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
   std::vector<int> spaced;
   if (st.CharExtra != 0) dx = SpacedAdvances(f, text, dx, st.CharExtra, spaced);
   LayoutPtr layout;
-  if (!dx && !text.empty()) layout.reset(SharedLayout(f, text, LayoutOpts{.Mono = mono}));
+  const ShapedText* run = nullptr;
+  if (!dx && !text.empty() && !mono && !IsRecording(hdc)) run = SimpleTextRun(f, text);
+  if (!dx && !text.empty() && !run) layout.reset(SharedLayout(f, text, LayoutOpts{.Mono = mono}));
   int width = 0;
   if (dx) {
     for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
+  } else if (run) {
+    width = PixelsOf(run->Width);
   } else if (layout) {
     width = mono ? TextWidth(f, text) : LayoutWidth(layout.get());
   }
@@ -940,7 +994,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR st
   if ((align & TA_BASELINE) == TA_BASELINE) oy = -f->Tm.tmAscent;
   else if (align & TA_BOTTOM) oy = -f->Tm.tmHeight;
   POINT ref = ToDevice(hdc, x, y);
-  DrawRun(hdc, f, text, ref.X, ref.Y, ox, oy, clip, st.BkMode == OPAQUE, {}, dx, layout.get());
+  DrawRun(hdc, f, text, ref.X, ref.Y, ox, oy, clip, st.BkMode == OPAQUE, {}, dx, layout.get(), run);
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) == TA_CENTER) {
     } else if (align & TA_RIGHT) {
@@ -1016,11 +1070,19 @@ int DrawTextW(HDC hdc, LPCWSTR str, int count, RECT* rc, UINT format) {
     std::u16string Text;
     int Width;
     int Underline;
-    LayoutPtr Layout;  // the layout that measured Text (none for an empty line)
+    LayoutPtr Layout;  // the layout that measured Text (none for an empty line or a simple run)
   };
   auto measure = [&](Out& o) {
-    o.Layout.reset(o.Text.empty() ? nullptr : SharedLayout(f, o.Text, opts));
-    o.Width = o.Layout ? LayoutWidth(o.Layout.get()) + ExtraWidth(o.Text, st.CharExtra) : 0;
+    o.Layout.reset();
+    o.Width = 0;
+    if (o.Text.empty()) return;
+    long long simple = 0;
+    if (RunOpts(opts, o.Text) && SimpleTextWidth(f, o.Text, simple)) {
+      o.Width = PixelsOf(simple) + ExtraWidth(o.Text, st.CharExtra);
+      return;
+    }
+    o.Layout.reset(SharedLayout(f, o.Text, opts));
+    o.Width = LayoutWidth(o.Layout.get()) + ExtraWidth(o.Text, st.CharExtra);
   };
   std::vector<Out> out;
   int maxLine = 0;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gdi/GdiInternal.h"
@@ -136,6 +137,17 @@ RichLayout::RichLayout(RichDocument& doc, int dpiX, int dpiY)
   FDocAlive = doc.LifeToken();
 }
 
+struct RichLayout::Shared {
+  struct FreeDesc {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+  };
+  struct FreeTabs {
+    void operator()(PangoTabArray* t) const { pango_tab_array_free(t); }
+  };
+  std::map<std::tuple<UnicodeString, BYTE, LONG, LONG, DWORD>, std::unique_ptr<PangoFontDescription, FreeDesc>> Fonts;
+  std::map<std::vector<std::pair<int, int>>, std::unique_ptr<PangoTabArray, FreeTabs>> Tabs;
+};
+
 RichLayout::~RichLayout() {
   if (!FDocAlive.expired()) FDoc.RemoveListener(FListener);
 }
@@ -256,7 +268,12 @@ void RichLayout::Build(int para, Para& p) {
   p.Layout = pango_layout_new(Context());
   pango_layout_set_text(p.Layout, utf8.data(), int(utf8.size()));
 
-  auto fontOf = [&](const RichCharFormat& f) {
+  if (!FShared) FShared = std::make_unique<Shared>();
+  // The description of a format's font, made once per layout.
+  auto fontOf = [&](const RichCharFormat& f) -> const PangoFontDescription* {
+    const DWORD effects = f.Effects & (CFE_ITALIC | CFE_SUBSCRIPT | CFE_SUPERSCRIPT);
+    auto& slot = FShared->Fonts[std::make_tuple(f.Face, f.CharSet, f.Height, f.Weight, effects)];
+    if (slot) return slot.get();
     PangoFontDescription* d = pango_font_description_from_string("");
     pango_font_description_set_family(d, RichFontFamily(f.Face, f.CharSet).c_str());
     double size = std::max(1.0, Px(f.Height, true));
@@ -264,13 +281,19 @@ void RichLayout::Build(int para, Para& p) {
     pango_font_description_set_absolute_size(d, size * kPS);
     pango_font_description_set_weight(d, PangoWeight(std::clamp<int>(f.Weight ? int(f.Weight) : int(FW_NORMAL), 100, 1000)));
     pango_font_description_set_style(d, (f.Effects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    slot.reset(d);
     return d;
   };
   // The paragraph mark's format sets the height of an empty line.
-  PangoFontDescription* markFont = fontOf(FDoc.CharFormatAt(pe));
+  const PangoFontDescription* markFont = fontOf(FDoc.CharFormatAt(pe));
   pango_layout_set_font_description(p.Layout, markFont);
 
   PangoAttrList* attrs = pango_attr_list_new();
+  int added = 0;
+  auto add = [&](PangoAttribute* a) {
+    pango_attr_list_insert(attrs, a);
+    ++added;
+  };
   p.Objects.clear();
   // Runs in the paragraph mark's font need no font attribute, and text in
   // the automatic colour none for its colour (painting sets it): fewer
@@ -287,34 +310,30 @@ void RichLayout::Build(int para, Para& p) {
     int b0 = p.ByteOf[std::size_t(cp - ps)], b1 = p.ByteOf[std::size_t(end - ps)];
     double fontPx = std::max(1.0, Px(f.Height, true));
     if (f.Effects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) fontPx = std::max(1.0, fontPx * 2 / 3);
-    if (!sameFont(f)) {
-      PangoFontDescription* d = fontOf(f);
-      pango_attr_list_insert(attrs, Ranged(pango_attr_font_desc_new(d), b0, b1));
-      pango_font_description_free(d);
-    }
+    if (!sameFont(f)) add(Ranged(pango_attr_font_desc_new(fontOf(f)), b0, b1));
     if (!(f.Effects & CFE_AUTOCOLOR) || (f.Effects & CFE_LINK)) {
       COLORREF fg = (f.Effects & CFE_AUTOCOLOR) ? RGB(0, 0, 255) : f.TextColor;
-      pango_attr_list_insert(attrs, Ranged(Color(fg, false), b0, b1));
+      add(Ranged(Color(fg, false), b0, b1));
     }
-    if (!(f.Effects & CFE_AUTOBACKCOLOR)) pango_attr_list_insert(attrs, Ranged(Color(f.BackColor, true), b0, b1));
+    if (!(f.Effects & CFE_AUTOBACKCOLOR)) add(Ranged(Color(f.BackColor, true), b0, b1));
     if (f.Effects & (CFE_UNDERLINE | CFE_LINK)) {
       PangoUnderline u = PANGO_UNDERLINE_SINGLE;
       if (f.UnderlineType == CFU_UNDERLINEDOUBLE) u = PANGO_UNDERLINE_DOUBLE;
       if (f.UnderlineType == CFU_UNDERLINEWAVE || f.UnderlineType == CFU_UNDERLINEDOTTED) u = PANGO_UNDERLINE_ERROR;
-      pango_attr_list_insert(attrs, Ranged(pango_attr_underline_new(u), b0, b1));
+      add(Ranged(pango_attr_underline_new(u), b0, b1));
     }
-    if (f.Effects & CFE_STRIKEOUT) pango_attr_list_insert(attrs, Ranged(pango_attr_strikethrough_new(TRUE), b0, b1));
-    if (f.Spacing) pango_attr_list_insert(attrs, Ranged(pango_attr_letter_spacing_new(int(Px(f.Spacing, false) * kPS)), b0, b1));
+    if (f.Effects & CFE_STRIKEOUT) add(Ranged(pango_attr_strikethrough_new(TRUE), b0, b1));
+    if (f.Spacing) add(Ranged(pango_attr_letter_spacing_new(int(Px(f.Spacing, false) * kPS)), b0, b1));
     double rise = Px(f.Offset, true);
     if (f.Effects & CFE_SUPERSCRIPT) rise += fontPx * 0.5;
     if (f.Effects & CFE_SUBSCRIPT) rise -= fontPx * 0.25;
-    if (rise != 0) pango_attr_list_insert(attrs, Ranged(pango_attr_rise_new(int(rise * kPS)), b0, b1));
+    if (rise != 0) add(Ranged(pango_attr_rise_new(int(rise * kPS)), b0, b1));
     if (f.Effects & CFM_ALLCAPS)
-      pango_attr_list_insert(attrs, Ranged(pango_attr_text_transform_new(PANGO_TEXT_TRANSFORM_UPPERCASE), b0, b1));
-    if (f.Effects & CFM_SMALLCAPS) pango_attr_list_insert(attrs, Ranged(pango_attr_variant_new(PANGO_VARIANT_SMALL_CAPS), b0, b1));
+      add(Ranged(pango_attr_text_transform_new(PANGO_TEXT_TRANSFORM_UPPERCASE), b0, b1));
+    if (f.Effects & CFM_SMALLCAPS) add(Ranged(pango_attr_variant_new(PANGO_VARIANT_SMALL_CAPS), b0, b1));
     if (f.Effects & CFE_HIDDEN) {
       PangoRectangle none{0, 0, 0, 0};
-      pango_attr_list_insert(attrs, Ranged(pango_attr_shape_new(&none, &none), b0, b1));
+      add(Ranged(pango_attr_shape_new(&none, &none), b0, b1));
     } else {
       // Pictures: one box each, standing on the baseline.
       for (int i = cp; i < end; ++i) {
@@ -337,13 +356,14 @@ void RichLayout::Build(int para, Para& p) {
         o.Height = std::clamp(Px(h, true), 1.0, 20000.0);
         PangoRectangle r{0, int(-o.Height * kPS), int(o.Width * kPS), int(o.Height * kPS)};
         int ob = p.ByteOf[std::size_t(i - ps)];
-        pango_attr_list_insert(attrs, Ranged(pango_attr_shape_new(&r, &r), ob, p.ByteOf[std::size_t(i - ps + 1)]));
+        add(Ranged(pango_attr_shape_new(&r, &r), ob, p.ByteOf[std::size_t(i - ps + 1)]));
         p.Objects.push_back(o);
       }
     }
     cp = end;
   }
-  pango_layout_set_attributes(p.Layout, attrs);
+  // A paragraph in one plain format needs no attributes at all.
+  if (added > 0) pango_layout_set_attributes(p.Layout, attrs);
   pango_attr_list_unref(attrs);
 
   // Indents: the first line at the start indent, the others offset from it.
@@ -361,7 +381,6 @@ void RichLayout::Build(int para, Para& p) {
     rest = std::max(rest, first + std::max(need, br.width / kPS + Px(120, false)));
     first = rest;
   }
-  pango_font_description_free(markFont);
   p.Origin = std::min(first, rest);
   pango_layout_set_indent(p.Layout, int((first - rest) * kPS));
   double avail = std::max(1.0, FWidth - p.Origin - Px(pf.dxRightIndent, false));
@@ -375,8 +394,7 @@ void RichLayout::Build(int para, Para& p) {
   }
   // Tab stops, measured from the layout's left edge; without any, every half inch.
   int tabs = std::clamp<int>(pf.cTabCount, 0, MAX_TAB_STOPS);
-  PangoTabArray* ta = pango_tab_array_new(std::max(tabs, 1), FALSE);
-  int n = 0;
+  std::vector<std::pair<int, int>> stops;  // (alignment, position in Pango units)
   for (int i = 0; i < tabs; ++i) {
     DWORD v = DWORD(pf.rgxTabs[i]);
     double x = Px(double(v & 0xFFFFFF), false) - p.Origin;
@@ -386,12 +404,16 @@ void RichLayout::Build(int para, Para& p) {
     if (align == 1) a = PANGO_TAB_CENTER;
     if (align == 2) a = PANGO_TAB_RIGHT;
     if (align == 3) a = PANGO_TAB_DECIMAL;
-    pango_tab_array_set_tab(ta, n++, a, int(x * kPS));
+    stops.emplace_back(int(a), int(x * kPS));
   }
-  if (n == 0) pango_tab_array_set_tab(ta, n++, PANGO_TAB_LEFT, int(std::max(1.0, Px(720, false)) * kPS));
-  pango_tab_array_resize(ta, n);
-  pango_layout_set_tabs(p.Layout, ta);
-  pango_tab_array_free(ta);
+  if (stops.empty()) stops.emplace_back(int(PANGO_TAB_LEFT), int(std::max(1.0, Px(720, false)) * kPS));
+  auto& ta = FShared->Tabs[stops];
+  if (!ta) {
+    ta.reset(pango_tab_array_new(int(stops.size()), FALSE));
+    for (std::size_t i = 0; i < stops.size(); ++i)
+      pango_tab_array_set_tab(ta.get(), int(i), PangoTabAlign(stops[i].first), stops[i].second);
+  }
+  pango_layout_set_tabs(p.Layout, ta.get());
 
   // Lines, placed by the paragraph's spacing rule.
   p.Lines.clear();

@@ -149,6 +149,10 @@ class RichLayout {
   int FLaidOut = 0;
   std::vector<int> FRunIndex;  // each paragraph's place in its run of numbered paragraphs, valid below FRunValid
   int FRunValid = 0;
+  // Font descriptions and tab stops made for paragraphs, kept for the next
+  // paragraphs of the same formats (Pango copies what it is given).
+  struct Shared;
+  std::unique_ptr<Shared> FShared;
 };
 
 // The family list Pango gets for a face and character set (cached).

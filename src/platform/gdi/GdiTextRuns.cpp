@@ -1,0 +1,554 @@
+// One-line texts in one font shaped without a Pango layout.
+//
+// A layout itemizes its text, finds its line breaks and builds lines before
+// it shapes; a grid cell, a caption or a measured text needs none of that
+// when it is plain text of simple scripts in one font. Such a text is made
+// up here from a table, per logical font, of each character met: its font,
+// glyph and advance as Pango shapes the character alone. That is exact when
+// no OpenType lookup of the shaping features can act at any glyph of the
+// text except pair kerning, which comes from the same table shaped in pairs
+// (HarfBuzz rounds the kerned advance of the first glyph of a pair; the
+// second keeps its own). The glyphs at which some other lookup can act are
+// found once per face from its GSUB and GPOS tables. A text with such a
+// glyph is itemized and shaped by Pango (no layout), and kept in a cache of
+// shaped texts; the glyphs and advances are those a layout gives either way.
+
+#include <hb-ot.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <climits>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/gdi/GdiInternal.h"
+#include "platform/system/UString.h"
+
+namespace plat::gdi {
+
+namespace {
+
+bool gSimpleRuns = true;
+
+// Bumped whenever the fonts kept by the tables are let go: shaped texts of
+// an older generation point at fonts that may be gone.
+unsigned gRunGeneration = 1;
+
+// ---- what a face's layout tables can do ------------------------------------------------
+// Big-endian reads within a table; out of range reads give 0.
+struct TableBytes {
+  const std::uint8_t* P = nullptr;
+  std::size_t N = 0;
+  unsigned U16(std::size_t o) const { return o + 2 <= N ? unsigned(P[o] << 8 | P[o + 1]) : 0; }
+  std::size_t U32(std::size_t o) const { return o + 4 <= N ? (std::size_t(U16(o)) << 16) | U16(o + 2) : 0; }
+};
+
+void AddCoverage(const TableBytes& b, std::size_t at, hb_set_t* out) {
+  const unsigned format = b.U16(at), count = b.U16(at + 2);
+  for (unsigned i = 0; i < count; ++i) {
+    if (format == 1) {
+      hb_set_add(out, b.U16(at + 4 + 2 * std::size_t(i)));
+    } else if (format == 2) {
+      const std::size_t r = at + 4 + 6 * std::size_t(i);
+      if (b.U16(r) <= b.U16(r + 2)) hb_set_add_range(out, b.U16(r), b.U16(r + 2));
+    }
+  }
+}
+
+// The classes of a class definition that hold only mark glyphs.
+std::unordered_set<unsigned> MarkOnlyClasses(hb_face_t* face, const TableBytes& b, std::size_t at) {
+  std::unordered_map<unsigned, bool> onlyMarks;
+  auto see = [&](unsigned glyph, unsigned cls) {
+    if (cls == 0) return;
+    const bool mark = hb_ot_layout_get_glyph_class(face, glyph) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+    auto [it, added] = onlyMarks.emplace(cls, mark);
+    if (!added) it->second = it->second && mark;
+  };
+  const unsigned format = b.U16(at);
+  if (format == 1) {
+    const unsigned start = b.U16(at + 2), count = b.U16(at + 4);
+    for (unsigned i = 0; i < count; ++i) see(start + i, b.U16(at + 6 + 2 * std::size_t(i)));
+  } else if (format == 2) {
+    const unsigned count = b.U16(at + 2);
+    for (unsigned i = 0; i < count; ++i) {
+      const std::size_t r = at + 4 + 6 * std::size_t(i);
+      for (unsigned g = b.U16(r); g <= b.U16(r + 2) && g < 0x10000; ++g) see(g, b.U16(r + 4));
+    }
+  }
+  std::unordered_set<unsigned> out;
+  for (auto& [cls, marks] : onlyMarks)
+    if (marks) out.insert(cls);
+  return out;
+}
+
+// Whether some rule of a class-based (chained) context subtable can match
+// a run without marks: a rule that asks for a class of marks only cannot.
+bool ClassRulesMayMatch(hb_face_t* face, const TableBytes& b, std::size_t sub, bool chained) {
+  const std::size_t defs = chained ? 3 : 1;
+  std::vector<std::unordered_set<unsigned>> marks;
+  for (std::size_t d = 0; d < defs; ++d) {
+    const unsigned off = b.U16(sub + 4 + 2 * d);
+    marks.push_back(off ? MarkOnlyClasses(face, b, sub + off) : std::unordered_set<unsigned>{});
+  }
+  const std::size_t setsAt = sub + 4 + 2 * defs;
+  const unsigned sets = b.U16(setsAt);
+  for (unsigned s = 0; s < sets; ++s) {
+    const unsigned setOff = b.U16(setsAt + 2 + 2 * std::size_t(s));
+    if (!setOff) continue;
+    const std::size_t set = sub + setOff;
+    const unsigned rules = b.U16(set);
+    for (unsigned r = 0; r < rules; ++r) {
+      std::size_t at = set + b.U16(set + 2 + 2 * std::size_t(r));
+      bool needsMark = false;
+      // Chained: backtrack, input (less the first), lookahead; plain: input.
+      for (std::size_t part = 0; part < defs; ++part) {
+        const std::size_t def = chained ? part : 0;
+        unsigned count = b.U16(at);
+        at += 2;
+        if (!chained) at += 2;  // the count of lookup records
+        if ((chained && part == 1) || !chained) count = count ? count - 1 : 0;
+        for (unsigned i = 0; i < count; ++i, at += 2)
+          if (marks[def].count(b.U16(at))) needsMark = true;
+      }
+      if (!needsMark) return true;
+    }
+  }
+  return false;
+}
+
+constexpr hb_tag_t kShapingFeatures[] = {
+    HB_TAG('c', 'c', 'm', 'p'), HB_TAG('l', 'o', 'c', 'l'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('r', 'c', 'l', 't'),
+    HB_TAG('c', 'a', 'l', 't'), HB_TAG('c', 'l', 'i', 'g'), HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'v', 'r', 'n'),
+    HB_TAG('l', 't', 'r', 'a'), HB_TAG('l', 't', 'r', 'm'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'a', 'r', 'k'),
+    HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'u', 'r', 's'),
+    HB_TAG('d', 'i', 's', 't'), HB_TAG('f', 'r', 'a', 'c'), HB_TAG('n', 'u', 'm', 'r'), HB_TAG('d', 'n', 'o', 'm'),
+    HB_TAG_NONE};
+
+// Adds the glyphs at which the lookups of `table` may act in a run without
+// marks, pair kerning left out; false when pair kerning would not be the
+// same pair by pair (a pair that moves its second glyph).
+bool AddActiveGlyphs(hb_face_t* face, hb_tag_t table, hb_set_t* hot) {
+  hb_blob_t* blob = hb_face_reference_table(face, table);
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  const TableBytes b{reinterpret_cast<const std::uint8_t*>(data), length};
+  const bool gpos = table == HB_OT_TAG_GPOS;
+  bool ok = true;
+  hb_set_t* lookups = hb_set_create();
+  hb_ot_layout_collect_lookups(face, table, nullptr, nullptr, kShapingFeatures, lookups);
+  const std::size_t list = b.U16(8);
+  for (hb_codepoint_t li = HB_SET_VALUE_INVALID; ok && hb_set_next(lookups, &li);) {
+    const std::size_t lookup = list + b.U16(list + 2 + 2 * std::size_t(li));
+    const unsigned lookupType = b.U16(lookup), subs = b.U16(lookup + 4);
+    for (unsigned s = 0; s < subs; ++s) {
+      std::size_t sub = lookup + b.U16(lookup + 6 + 2 * std::size_t(s));
+      unsigned type = lookupType;
+      if (type == (gpos ? 9u : 7u)) {  // an extension: the subtable lies further
+        type = b.U16(sub + 2);
+        sub += b.U32(sub + 4);
+      }
+      const unsigned format = b.U16(sub);
+      if (gpos && type == 2) {
+        if (b.U16(sub + 6) != 0) ok = false;  // moves the second glyph too
+        continue;
+      }
+      const bool context = type == (gpos ? 7u : 5u), chained = type == (gpos ? 8u : 6u);
+      if ((context || chained) && format == 2) {
+        if (ClassRulesMayMatch(face, b, sub, chained)) AddCoverage(b, sub + b.U16(sub + 2), hot);
+      } else if (context && format == 3) {
+        if (b.U16(sub + 2) > 0) AddCoverage(b, sub + b.U16(sub + 6), hot);
+      } else if (chained && format == 3) {
+        const std::size_t input = sub + 4 + 2 * std::size_t(b.U16(sub + 2));  // past the backtrack
+        if (b.U16(input) > 0) AddCoverage(b, sub + b.U16(input + 2), hot);
+      } else {
+        AddCoverage(b, sub + b.U16(sub + 2), hot);
+      }
+    }
+  }
+  hb_set_destroy(lookups);
+  hb_blob_destroy(blob);
+  return ok;
+}
+
+bool HasTable(hb_face_t* face, hb_tag_t tag) {
+  hb_blob_t* blob = hb_face_reference_table(face, tag);
+  const bool has = hb_blob_get_length(blob) > 0;
+  hb_blob_destroy(blob);
+  return has;
+}
+
+// What the tables of one face allow.
+struct FaceFacts {
+  bool Tables = false;    // texts of this face may come from the tables at all
+  hb_set_t* Active = nullptr;  // glyphs some lookup other than pair kerning may act at
+};
+
+FaceFacts MakeFacts(hb_face_t* face) {
+  FaceFacts f;
+  f.Active = hb_set_create();
+  // Shaping of other kinds (the tables of other systems) is left to Pango.
+  // An OpenType kerning table kerns pairs: a pair it moves changes both
+  // glyphs, which the pair table refuses, so its texts go to Pango.
+  for (hb_tag_t t : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x'),
+                     HB_TAG('t', 'r', 'a', 'k')})
+    if (HasTable(face, t)) return f;
+  hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+  unsigned kernLength = 0;
+  const char* kernData = hb_blob_get_data(kern, &kernLength);
+  const bool appleKern = kernLength >= 2 && (kernData[0] != 0 || kernData[1] != 0);  // version 1.0, with states
+  hb_blob_destroy(kern);
+  if (appleKern) return f;
+  f.Tables = AddActiveGlyphs(face, HB_OT_TAG_GSUB, f.Active) && AddActiveGlyphs(face, HB_OT_TAG_GPOS, f.Active);
+  return f;
+}
+
+// ---- the table of a logical font ----------------------------------------------------------
+// Characters that may come from the table: simple scripts without marks,
+// joiners, invisible controls, special spaces or the fraction slash.
+bool TableChar(char16_t c) {
+  if (c >= 0x0300 && c < 0x0370) return false;                // combining marks
+  if (c >= 0x0483 && c < 0x048A) return false;                // Cyrillic combining marks
+  if (c == 0x00AD || c == 0x034F || c == 0x2044) return false;  // soft hyphen, joiner, fraction slash
+  if (c >= 0x2000 && c < 0x2010) return false;                // spaces, joiners, marks of direction
+  if (c >= 0x2028 && c < 0x2030) return false;
+  if (c >= 0x205F && c < 0x2070) return false;
+  if (c >= 0x3099 && c < 0x309B) return false;  // kana voicing marks
+  if (c >= 0x302A && c < 0x3030) return false;  // ideographic tone marks
+  if (c >= 0x3130 && c < 0x3190) return false;  // Hangul letters: their shaper composes
+  return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0);
+}
+
+// A character as Pango shapes it alone.
+struct CharInfo {
+  bool Known = false;
+  bool Cold = false;  // no lookup but pair kerning acts at its glyph
+  PangoFont* Font = nullptr;
+  PangoScript Script = PANGO_SCRIPT_COMMON;
+  unsigned Glyph = 0;
+  int Width = 0;  // Pango units
+};
+
+constexpr int kUnsafePair = INT_MIN;
+
+struct FontTable {
+  PangoAttrList* Attrs = nullptr;  // the font description over any text
+  std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
+  std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
+  std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
+  ~FontTable() {
+    if (Attrs) pango_attr_list_unref(Attrs);
+  }
+};
+
+// Everything the tables keep: the tables per logical font (by number), the
+// facts per face, and a reference to every font they point at.
+struct Tables {
+  std::unordered_map<int, std::unique_ptr<FontTable>> Fonts;
+  std::unordered_map<hb_face_t*, FaceFacts> Faces;
+  std::unordered_set<PangoFont*> Kept;
+  void Clear() {
+    Fonts.clear();
+    for (auto& [face, facts] : Faces) {
+      hb_set_destroy(facts.Active);
+      hb_face_destroy(face);
+    }
+    Faces.clear();
+    for (PangoFont* f : Kept) g_object_unref(f);
+    Kept.clear();
+    ++gRunGeneration;
+  }
+};
+
+Tables& TheTables() {
+  static auto* t = new Tables;  // used under the GDI lock
+  return *t;
+}
+
+PangoFont* Keep(PangoFont* f) {
+  if (f && TheTables().Kept.insert(f).second) g_object_ref(f);
+  return f;
+}
+
+const FaceFacts& FactsOf(PangoFont* font) {
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+  auto& faces = TheTables().Faces;
+  auto it = faces.find(face);
+  if (it == faces.end()) it = faces.emplace(hb_face_reference(face), MakeFacts(face)).first;
+  return it->second;
+}
+
+FontTable& TableOf(FontObj* f) {
+  auto& tables = TheTables();
+  auto it = tables.Fonts.find(f->Id);
+  if (it != tables.Fonts.end()) return *it->second;
+  if (tables.Fonts.size() >= 64 || tables.Kept.size() >= 256) tables.Clear();
+  auto t = std::make_unique<FontTable>();
+  t->Attrs = pango_attr_list_new();
+  pango_attr_list_insert(t->Attrs, pango_attr_font_desc_new(f->Desc));
+  return *tables.Fonts.emplace(f->Id, std::move(t)).first->second;
+}
+
+// Pango's items of a UTF-8 text in the table's font.
+GList* Itemize(const FontTable& t, const std::string& utf8) {
+  return pango_itemize(TextContext(), utf8.data(), 0, int(utf8.size()), t.Attrs, nullptr);
+}
+
+void FreeItems(GList* items) {
+  g_list_free_full(items, [](gpointer p) { pango_item_free(static_cast<PangoItem*>(p)); });
+}
+
+PangoGlyphString* Scratch() {
+  static PangoGlyphString* g = pango_glyph_string_new();
+  return g;
+}
+
+void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int length) {
+  pango_shape_with_flags(utf8.data() + offset, length, utf8.data(), int(utf8.size()), &a, Scratch(),
+                         PANGO_SHAPE_ROUND_POSITIONS);
+}
+
+CharInfo MakeCharInfo(FontTable& t, char16_t c) {
+  CharInfo info;
+  info.Known = true;
+  const std::string utf8 = UnicodeToUtf8(std::u16string_view(&c, 1));
+  GList* items = Itemize(t, utf8);
+  if (items && !items->next) {
+    const PangoItem* item = static_cast<const PangoItem*>(items->data);
+    PangoFont* font = item->analysis.font;
+    if (font && PANGO_IS_CAIRO_FONT(font) && item->analysis.level % 2 == 0) {
+      Shape(utf8, item->analysis, 0, int(utf8.size()));
+      const PangoGlyphString* g = Scratch();
+      if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) && g->glyphs[0].glyph != PANGO_GLYPH_EMPTY &&
+          g->glyphs[0].geometry.x_offset == 0 && g->glyphs[0].geometry.y_offset == 0) {
+        info.Font = Keep(font);
+        info.Script = PangoScript(item->analysis.script);
+        info.Glyph = g->glyphs[0].glyph;
+        info.Width = g->glyphs[0].geometry.width;
+        const FaceFacts& facts = FactsOf(font);
+        hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+        const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
+        info.Cold = facts.Tables && !hb_set_has(facts.Active, info.Glyph) &&
+                    (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH);
+        if (!t.Scripts.count(info.Script)) {
+          PangoAnalysis a = item->analysis;
+          a.extra_attrs = nullptr;
+          a.font = nullptr;
+          t.Scripts.emplace(info.Script, a);
+        }
+      }
+    }
+  }
+  FreeItems(items);
+  return info;
+}
+
+const CharInfo& InfoOf(FontTable& t, char16_t c) {
+  auto& page = t.Pages[c >> 8];
+  if (!page) page = std::make_unique<std::array<CharInfo, 256>>();
+  CharInfo& info = (*page)[c & 0xFF];
+  if (!info.Known) info = MakeCharInfo(t, c);
+  return info;
+}
+
+// The width of a's glyph when b follows it in a run of `script`.
+int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, char16_t b, const CharInfo& ib) {
+  const std::uint64_t key = (std::uint64_t(unsigned(script)) << 32) | (std::uint64_t(a) << 16) | b;
+  auto it = t.Pairs.find(key);
+  if (it != t.Pairs.end()) return it->second;
+  int width = kUnsafePair;
+  auto sa = t.Scripts.find(script);
+  if (sa != t.Scripts.end()) {
+    PangoAnalysis an = sa->second;
+    an.font = ia.Font;
+    const char16_t pair[2] = {a, b};
+    const std::string utf8 = UnicodeToUtf8(std::u16string_view(pair, 2));
+    Shape(utf8, an, 0, int(utf8.size()));
+    const PangoGlyphString* g = Scratch();
+    if (g->num_glyphs == 2 && g->glyphs[0].glyph == ia.Glyph && g->glyphs[1].glyph == ib.Glyph &&
+        g->glyphs[1].geometry.width == ib.Width && !g->glyphs[0].geometry.x_offset &&
+        !g->glyphs[0].geometry.y_offset && !g->glyphs[1].geometry.x_offset && !g->glyphs[1].geometry.y_offset)
+      width = g->glyphs[0].geometry.width;
+  }
+  if (t.Pairs.size() >= (1u << 18)) t.Pairs.clear();
+  t.Pairs.emplace(key, width);
+  return width;
+}
+
+// The text as a layout is given it: control characters show as spaces, and
+// so do tabs (the callers take no tab stops here).
+char16_t Shown(char16_t c) { return c < 0x20 ? u' ' : c; }
+
+// The text from the tables, into `out` when given; false when some
+// character or pair needs Pango's shaping.
+bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out) {
+  PangoFont* font = nullptr;
+  PangoScript script = PANGO_SCRIPT_COMMON;
+  thread_local std::vector<const CharInfo*> infos;
+  infos.clear();
+  for (char16_t raw : text) {
+    const char16_t c = Shown(raw);
+    if (!TableChar(c)) return false;
+    const CharInfo& info = InfoOf(t, c);
+    if (!info.Cold) return false;
+    if (!font) font = info.Font;
+    else if (info.Font != font) return false;
+    if (info.Script != PANGO_SCRIPT_COMMON) {
+      if (script == PANGO_SCRIPT_COMMON) script = info.Script;
+      else if (script != info.Script) return false;
+    }
+    infos.push_back(&info);
+  }
+  cairo_scaled_font_t* scaled = nullptr;
+  if (out) {
+    scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    if (!scaled) return false;
+  }
+  long long x = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int w = infos[i]->Width;
+    if (i + 1 < text.size()) {
+      w = PairWidth(t, script, Shown(text[i]), *infos[i], Shown(text[i + 1]), *infos[i + 1]);
+      if (w == kUnsafePair) return false;
+    }
+    if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0});
+    x += w;
+  }
+  width = x;
+  return true;
+}
+
+// The text shaped by Pango, item by item, into `out`; false when it needs a
+// layout (text from right to left, fonts other than Cairo's).
+bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
+  std::u16string shown(text);
+  for (auto& c : shown) c = Shown(c);
+  const std::string utf8 = UnicodeToUtf8(shown);
+  GList* items = Itemize(t, utf8);
+  long long x = 0;
+  bool ok = true;
+  for (GList* i = items; i && ok; i = i->next) {
+    const PangoItem* item = static_cast<const PangoItem*>(i->data);
+    PangoFont* font = item->analysis.font;
+    if (!font || !PANGO_IS_CAIRO_FONT(font) || item->analysis.level % 2 != 0) {
+      ok = false;
+      break;
+    }
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Keep(font)));
+    Shape(utf8, item->analysis, item->offset, item->length);
+    const PangoGlyphString* g = Scratch();
+    for (int k = 0; k < g->num_glyphs; ++k) {
+      const PangoGlyphInfo& gi = g->glyphs[k];
+      if (gi.glyph != PANGO_GLYPH_EMPTY) {
+        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset});
+      }
+      x += gi.geometry.width;
+    }
+  }
+  FreeItems(items);
+  out.Width = x;
+  return ok;
+}
+
+// Shaped texts, so that a text shaped by Pango is shaped once.
+class ShapedCache {
+ public:
+  const ShapedText* Find(int font, std::u16string_view text) {
+    Key(font, text);
+    auto it = FIndex.find(FKey);
+    if (it == FIndex.end()) return nullptr;
+    if (it->second->second.Generation != gRunGeneration) {
+      Drop(it);
+      return nullptr;
+    }
+    FOrder.splice(FOrder.begin(), FOrder, it->second);
+    return &it->second->second;
+  }
+  const ShapedText* Add(int font, std::u16string_view text, ShapedText&& shaped) {
+    if (FOrder.size() >= kCapacity) {
+      FIndex.erase(FOrder.back().first);
+      FOrder.pop_back();
+    }
+    Key(font, text);
+    FOrder.emplace_front(FKey, std::move(shaped));
+    FIndex.emplace(FOrder.front().first, FOrder.begin());
+    return &FOrder.front().second;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 8192;
+  using Entry = std::pair<std::u16string, ShapedText>;
+  void Key(int font, std::u16string_view text) {
+    FKey.assign(1, char16_t(font));
+    FKey.push_back(char16_t(unsigned(font) >> 16));
+    FKey.append(text);
+  }
+  void Drop(std::unordered_map<std::u16string_view, std::list<Entry>::iterator>::iterator it) {
+    auto node = it->second;
+    FIndex.erase(it);
+    FOrder.erase(node);
+  }
+  std::list<Entry> FOrder;  // most recently used first
+  std::unordered_map<std::u16string_view, std::list<Entry>::iterator> FIndex;
+  std::u16string FKey;
+};
+
+ShapedCache& TheShapedCache() {
+  static auto* c = new ShapedCache;  // used under the GDI lock
+  return *c;
+}
+
+// Whether a text may be shaped here at all: one line of simple scripts.
+bool Eligible(const FontObj* f, std::u16string_view text) {
+  if (!gSimpleRuns || text.empty() || !f->Desc || f->Id == 0) return false;
+  for (char16_t c : text)
+    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0)))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void SetSimpleTextRuns(bool On) { gSimpleRuns = On; }
+
+bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, bool keep) {
+  if (!Eligible(f, text)) return false;
+  FontTable& t = TableOf(f);
+  if (FromTable(t, text, width, nullptr)) return true;
+  if (const ShapedText* s = TheShapedCache().Find(f->Id, text)) {
+    width = s->Width;
+    return true;
+  }
+  ShapedText s;
+  s.Generation = gRunGeneration;
+  if (!ShapeItems(TableOf(f), text, s)) return false;
+  width = s.Width;
+  if (keep) TheShapedCache().Add(f->Id, text, std::move(s));
+  return true;
+}
+
+const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
+  if (!Eligible(f, text)) return nullptr;
+  FontTable& t = TableOf(f);
+  thread_local ShapedText scratch;
+  scratch.Glyphs.clear();
+  scratch.Drawable = true;
+  scratch.Generation = gRunGeneration;
+  long long width = 0;
+  if (FromTable(t, text, width, &scratch)) {
+    scratch.Width = width;
+    return &scratch;
+  }
+  if (const ShapedText* s = TheShapedCache().Find(f->Id, text)) return s;
+  ShapedText s;
+  s.Generation = gRunGeneration;
+  if (!ShapeItems(TableOf(f), text, s)) return nullptr;
+  return TheShapedCache().Add(f->Id, text, std::move(s));
+}
+
+bool CurrentRun(const ShapedText& s) { return s.Generation == gRunGeneration; }
+
+}  // namespace plat::gdi
