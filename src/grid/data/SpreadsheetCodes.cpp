@@ -381,7 +381,16 @@ void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool E
   }
 }
 
+int ReadFillIndex(const OleVariant& Range) {
+  OleVariant v = Range.Get(u"Interior").Get(u"ColorIndex");
+  return v.IsEmpty() || v.IsObject() ? -4142 : v.Value().AsInteger();
+}
+
 TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor) {
+  return ReadCellBorder(Edge, Range, LineColor, ReadFillIndex(Range));
+}
+
+TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor, int FillIndex) {
   TImportedEdge e;
   OleVariant b = Range.Get(u"Borders", {Edge});
   auto num = [](const OleVariant& v, int def) { return v.IsEmpty() || v.IsObject() ? def : v.Value().AsInteger(); };
@@ -394,8 +403,7 @@ TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor
     e.Color = cv.IsEmpty() || cv.IsObject() ? LineColor : static_cast<TColor>(cv.Value().AsInt64());
     e.Frame = e.Color != LineColor;
   }
-  int fill = num(Range.Get(u"Interior").Get(u"ColorIndex"), -4142);
-  e.LineOff = code == -4142 && fill != -4142;
+  e.LineOff = code == -4142 && FillIndex != -4142;
   return e;
 }
 

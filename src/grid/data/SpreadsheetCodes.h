@@ -102,6 +102,10 @@ struct TImportedEdge {
   bool LineOff = false;  // no line and a fill
 };
 TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor LineColor);
+// The same with the range's Interior.ColorIndex already read (ReadFillIndex:
+// -4142 when it has none), for the four edges of one range.
+TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor LineColor, int FillIndex);
+int ReadFillIndex(const plat::OleVariant& Range);
 void ApplyCellBorder(TCellInfo* Cell, int Edge, const TImportedEdge& E);
 
 }  // namespace velt

@@ -130,6 +130,7 @@ class TGridImport {
   std::vector<TStyleRead> FStyles;
   std::unordered_multimap<std::uint64_t, int> FStyleIndex;
   std::vector<UnicodeString> FHints;
+  long long FVisited = 0;
   int StyleIndex(const TStyleRead& Style);
   TColor FLineColor = 0;
 };
@@ -198,25 +199,26 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
   size_t at = static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c);
   TCellRead& cell = FCells[at];
   TStyleRead style;
-  OleVariant one = FSheet.Get(u"Range", {G.GetCellLabel(sr - 1, sc - 1)});
+  // One range object serves every member read of the position.
+  OleVariant one = FSheet.Get(u"Cells", {sr, sc});
   if (!FCovered[at]) {
     cell.Styled = true;
     bool handled = false;
     if (G.OnImportCell) {
-      OleVariant f = FSheet.Get(u"Cells", {sr, sc}).Get(u"Formula");
+      OleVariant f = one.Get(u"Formula");
       UnicodeString value = HasValue(f) ? f.Value().AsString() : UnicodeString();
       G.OnImportCell(&G, sr - 1, sc - 1, value, handled);
       P.CheckAlive();
       if (handled) cell.Text = value;
     }
     if (!handled) {
-      OleVariant x = FSheet.Get(u"Cells", {sr, sc});
+      const OleVariant& x = one;
       OleVariant hf = x.Get(u"HasFormula");
       OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
       if (!HasValue(v)) v = x.Get(u"Value");
       cell.Text = HasValue(v) ? v.Value().AsString() : UnicodeString();
     }
-    OleVariant comment = FSheet.Get(u"Cells", {sr, sc}).Get(u"Comment");
+    OleVariant comment = one.Get(u"Comment");
     if (comment.IsObject()) {
       OleVariant t = comment.Get(u"Text");
       cell.Hint = static_cast<int>(FHints.size());
@@ -244,9 +246,12 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
     OleVariant back = one.Get(u"Interior").Get(u"Color");
     style.Back = HasValue(back) ? static_cast<TColor>(back.Value().AsInt64()) : 0xFFFFFF;
   }
-  P.Messages();
+  // Messages between positions, though not at every one: the reads are
+  // quick, a look at the queue is not.
+  if (++FVisited % 64 == 1) P.Messages();
+  const int fill = ReadFillIndex(one);
   int k = 0;
-  for (int e : {7, 8, 10, 9}) style.Edges[k++] = ReadCellBorder(e, one, FLineColor);
+  for (int e : {7, 8, 10, 9}) style.Edges[k++] = ReadCellBorder(e, one, FLineColor, fill);
   cell.Style = StyleIndex(style);
   P.Step();
 }

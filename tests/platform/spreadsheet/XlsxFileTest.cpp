@@ -550,6 +550,54 @@ print("added", added["B2"].value)
   std::remove(file.c_str());
 }
 
+// A package of the least parts (no styles, no content type of its own for
+// a sheet) takes the styles and sheets a save adds.
+TEST(XlsxFile, ALeanPackageTakesTheStylesAndSheetsASaveAdds) {
+  std::string file = TempName(".xlsx");
+  auto parts = WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>7</v></c></row>)",
+                             "<si><t>kept</t></si>");
+  // The content types other readers need to find the workbook.
+  const std::string ml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+  parts["[Content_Types].xml"] =
+      R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType=")" + ml + R"(sheet.main+xml"/>)"
+      R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + ml + R"(worksheet+xml"/>)"
+      R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + ml + R"(sharedStrings+xml"/></Types>)";
+  WriteBytes(file, ZipParts(parts));
+  auto app = CreateOleObject(u"Excel.Application");
+  auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+  auto data = book.Get(u"Sheets", {1});
+  data.Get(u"Cells", {2, 1}).Set(u"Value", u"bold");
+  data.Get(u"Cells", {2, 1}).Get(u"Font").Set(u"Bold", true);
+  book.Get(u"Sheets").Call(u"Add").Get(u"Cells", {1, 1}).Set(u"Value", 3.5);
+  book.Call(u"Save");
+  app.Call(u"Quit");
+  auto model = LoadXlsx(Utf8ToUnicode(file));
+  ASSERT_EQ(model->Sheets.size(), 2u);
+  const auto& s = *model->Sheets[1];
+  EXPECT_EQ(s.Name, u"Data");
+  EXPECT_EQ(s.Find(0, 0)->Value.AsString(), u"kept");
+  EXPECT_EQ(s.Find(0, 1)->Value.AsDouble(), 7);
+  EXPECT_EQ(s.Find(1, 0)->Value.AsString(), u"bold");
+  EXPECT_TRUE(model->StyleOf(s.Find(1, 0)).Font.Bold);
+  EXPECT_EQ(model->Sheets[0]->Find(0, 0)->Value.AsDouble(), 3.5);
+  if (HaveOpenpyxl()) {
+    std::string out = RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+d = wb["Data"]
+print("read", wb.sheetnames, d["A1"].value, d["B1"].value, d["A2"].value, d["A2"].font.b, wb.worksheets[0]["A1"].value)
+)",
+                                file);
+    EXPECT_NE(out.find("read ['Sheet1', 'Data'] kept 7 bold True 3.5"), std::string::npos) << out;
+  } else {
+    ToolMissing("python3-openpyxl");
+  }
+  std::remove(file.c_str());
+}
+
 TEST(XlsxFile, ASaveThatFailsLeavesTheFileAsItWas) {
   std::string file = TempName(".xlsx");
   WriteBytes(file, "old content");
