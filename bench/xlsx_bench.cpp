@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,7 +216,8 @@ long ProcStatusKB(const char* Field) {
 }
 
 // The memory Step adds at its peak, in MB: run once in a child process,
-// its highest resident size less its size at the start.
+// its highest resident size less its size at the start (after the heap
+// gave back what it held free).
 double PeakAddedMB(const std::function<void()>& Step) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -223,6 +225,8 @@ double PeakAddedMB(const std::function<void()>& Step) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    // Memory the parent freed goes back first: the step's own pages count.
+    malloc_trim(0);
     long start = ProcStatusKB("VmRSS:");
     Step();
     long peak = ProcStatusKB("VmHWM:");
