@@ -612,7 +612,8 @@ class TZipOut {
 class TPackageMerge {
  public:
   explicit TPackageMerge(const TXlsWorkbook& Model)
-      : M(Model), O(*Model.Origin), Limits(Big()), P(O.Bytes.data(), O.Bytes.size(), Limits) {
+      : M(Model), O(*Model.Origin), Limits(Big()), OldLimits(XlsReadLimits()),
+        P(O.Bytes.data(), O.Bytes.size(), OldLimits) {
     for (const auto& n : P.Names()) {
       Stored.emplace(Lower(n), n);
       Taken.insert(Lower(n));
@@ -652,7 +653,8 @@ class TPackageMerge {
 
   const TXlsWorkbook& M;
   const TXlsOrigin& O;
-  TXlsReadLimits Limits;
+  TXlsReadLimits Limits;     // for the library's own package
+  TXlsReadLimits OldLimits;  // the file's parts read here count as when it was read
   TXlsArchive P;
   std::map<std::string, std::string> Stored;  // lower-case name to stored name
   std::set<std::string> Taken;                // lower-case names used
