@@ -284,8 +284,8 @@ UnicodeString Scientific(double a, const UnicodeString& sec, size_t mark) {
   UnicodeString out = p.Before + Digits(mant, p) + sec[mark];
   if (e < 0) out += u'-';
   else if (sec[mark + 1] == u'+') out += u'+';
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", std::max(1, expDigits), std::abs(e));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*d", std::clamp(expDigits, 1, 9), std::abs(e));
   out += Utf8ToUnicode(buf);
   return out + Parse(sec.substr(j)).Before;
 }
@@ -351,6 +351,18 @@ bool Fraction(double a, const UnicodeString& sec, UnicodeString& out) {
   const UnicodeString gap = whole ? sec.substr(wholeEnd, numStart - wholeEnd) : UnicodeString();
   const UnicodeString after = Parse(sec.substr(denEnd)).Before;
   double intPart = whole ? std::floor(a) : 0;
+  // The whole number in any size (a cast to an integer would overflow).
+  auto wholeText = [&] {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", intPart);
+    return Utf8ToUnicode(buf);
+  };
+  // Beyond the digits a double holds exactly no fraction is left to show.
+  if (a >= 1e15) {
+    intPart = std::floor(a);
+    out = before + wholeText() + after;
+    return true;
+  }
   long long num, den;
   NearestFraction(a - intPart, maxDen, fixed, num, den);
   if (whole && num == den) {
@@ -358,11 +370,11 @@ bool Fraction(double a, const UnicodeString& sec, UnicodeString& out) {
     num = 0;
   }
   if (whole && num == 0) {
-    out = before + Utf8ToUnicode(std::to_string(static_cast<long long>(intPart))) + after;
+    out = before + wholeText() + after;
     return true;
   }
   UnicodeString text = before;
-  if (whole && intPart > 0) text += Utf8ToUnicode(std::to_string(static_cast<long long>(intPart))) + gap;
+  if (whole && intPart > 0) text += wholeText() + gap;
   text += Pad(Utf8ToUnicode(std::to_string(num)), numPlaces, true) + u"/" +
           Pad(Utf8ToUnicode(std::to_string(den)), denPlaces, false);
   out = text + after;

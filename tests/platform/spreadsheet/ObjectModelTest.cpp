@@ -128,6 +128,9 @@ TEST_F(App, ValueBecomesANumberUnlessTheFormatIsText) {
       {u"?/?", u"2.75", true, u"11/4"},
       {u"# ?/8", u"1.3", true, u"1 2/8"},
       {u"# ?/?", u"0.3333", true, u"1/3"},
+      // Numbers past what a fraction can show keep their digits.
+      {u"# ?/?", u"1e20", true, u"100000000000000000000"},
+      {u"0.00E+00", u"1e-300", true, u"1.00E-300"},
   };
   int row = 1;
   for (const auto& c : cases) {
