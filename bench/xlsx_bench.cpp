@@ -2,13 +2,22 @@
 // alignments, bold fonts, merges) exported to an .xlsx workbook through the
 // spreadsheet application's automation members, beside the same cells and
 // formats written straight with libxlsxwriter; then that workbook imported
-// back into a grid, in cells per second.
+// back into a grid, in cells per second. Workbooks of 100,000 and 1,000,000
+// cells imported into a grid beside the reader alone reading them: time,
+// and the peak memory each adds (measured in a child process).
 
 #include <benchmark/benchmark.h>
 
 #include <xlsxwriter.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,10 +144,28 @@ void BM_SaveWorkbookModel(benchmark::State& State) {
   std::remove(File("grid").c_str());
   if (!G->ExportToExcel(plat::Utf8ToUnicode(File("grid")), nullptr)) State.SkipWithError("export failed");
   auto Book = plat::LoadXlsx(plat::Utf8ToUnicode(File("grid")));
+  // The whole model written, not the file it came from copied back.
+  Book->Origin.reset();
   for (auto _ : State) plat::SaveXlsx(*Book, plat::Utf8ToUnicode(File("model")));
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_SaveWorkbookModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The model's save of a workbook it read after one cell changed: the
+// other parts are copied, the sheet is rewritten.
+void BM_SaveWorkbookReadAndEdited(benchmark::State& State) {
+  velt::TVeltGrid* G = Form().Grid;
+  std::remove(File("grid").c_str());
+  if (!G->ExportToExcel(plat::Utf8ToUnicode(File("grid")), nullptr)) State.SkipWithError("export failed");
+  auto Book = plat::LoadXlsx(plat::Utf8ToUnicode(File("grid")));
+  int I = 0;
+  for (auto _ : State) {
+    Book->Sheets[0]->At(0, 0).Value = plat::Variant(++I);
+    plat::SaveXlsx(*Book, plat::Utf8ToUnicode(File("model")));
+  }
+  State.SetItemsProcessed(State.iterations() * Rows * Cols);
+}
+BENCHMARK(BM_SaveWorkbookReadAndEdited)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportGrid(benchmark::State& State) {
   velt::TVeltGrid* G = Form().Grid;
@@ -150,5 +177,91 @@ void BM_ImportGrid(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_ImportGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Import against the reader alone -------------------------------------------------
+
+// A workbook of Cells cells in 20 columns, written straight: texts and
+// numbers, a few formats.
+std::string LargeWorkbook(long long Cells) {
+  std::string path = "/tmp/velt_xlsx_bench_large_" + std::to_string(Cells) + ".xlsx";
+  if (std::ifstream(path).good()) return path;
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  lxw_format* bold = workbook_add_format(wb);
+  format_set_bold(bold);
+  lxw_format* money = workbook_add_format(wb);
+  format_set_num_format(money, "#,##0.00");
+  char buf[64];
+  const int cols = 20;
+  for (long long k = 0; k < Cells; ++k) {
+    auto r = static_cast<lxw_row_t>(k / cols);
+    auto c = static_cast<lxw_col_t>(k % cols);
+    if (c % 2) {
+      worksheet_write_number(ws, r, c, static_cast<double>(k) * 1.25, c % 4 == 1 ? money : nullptr);
+    } else {
+      std::snprintf(buf, sizeof buf, "item %lld", k);
+      worksheet_write_string(ws, r, c, buf, r % 3 == 0 ? bold : nullptr);
+    }
+  }
+  workbook_close(wb);
+  return path;
+}
+
+long ProcStatusKB(const char* Field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(Field, 0) == 0) return std::atol(line.c_str() + std::strlen(Field));
+  return 0;
+}
+
+// The memory Step adds at its peak, in MB: run once in a child process,
+// its highest resident size less its size at the start (after the heap
+// gave back what it held free).
+double PeakAddedMB(const std::function<void()>& Step) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    // Memory the parent freed goes back first: the step's own pages count.
+    malloc_trim(0);
+    long start = ProcStatusKB("VmRSS:");
+    Step();
+    long peak = ProcStatusKB("VmHWM:");
+    double mb = (peak - start) / 1024.0;
+    if (write(fds[1], &mb, sizeof mb) != sizeof mb) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double mb = -1;
+  if (read(fds[0], &mb, sizeof mb) != sizeof mb) mb = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return mb;
+}
+
+void BM_ReadWorkbookAlone(benchmark::State& State) {
+  std::string path = LargeWorkbook(State.range(0));
+  for (auto _ : State) benchmark::DoNotOptimize(plat::LoadXlsx(plat::Utf8ToUnicode(path)));
+  State.counters["peak_MB"] = PeakAddedMB([&] { plat::LoadXlsx(plat::Utf8ToUnicode(path)); });
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ReadWorkbookAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportWorkbook(benchmark::State& State) {
+  std::string path = LargeWorkbook(State.range(0));
+  static velt::bench::TBenchForm Target;
+  for (auto _ : State)
+    if (!Target.Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr)) State.SkipWithError("import failed");
+  State.counters["peak_MB"] = PeakAddedMB([&] {
+    velt::bench::TBenchForm Other;
+    Other.Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
+  });
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ImportWorkbook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -90,23 +90,43 @@ TEST(SpreadsheetCodes, NumberFormats) {
     bool Trim;
     const char* Text;
     const char* Reference;
-    const char* Symbol;
-    const char* Format;
+    const char16_t* Symbol;
+    const char16_t* Format;
   } cases[] = {
-      {vtFloat, true, 2, false, "1234.5", "1234.5", "", "#,##0.00_ "},
-      {vtString, true, 2, false, "3.14159", "3.14159", "", "0.00000_ "},
-      {vtString, false, 0, false, "42", "42", "", "0_ "},
-      {vtFloat, false, 3, true, "1.2500", "1.2500", "", "0.00_ "},
-      {vtFloat, false, 3, true, "2.000", "2.000", "", "0"},
-      {vtPosFloat, false, 0, false, "7", "7", "", "0_ "},
-      {vtCurrency, true, 2, false, "5", "5", "\xA3\xA4", "[$\xA3\xA4]#,##0.00;[$\xA3\xA4]-#,##0.00"},
-      {vtCurrency, false, 0, false, "5", "5", "", "0"},
-      {vtInteger, true, 0, false, "12", "12", "", "#,##0_ "},
+      {vtFloat, true, 2, false, "1234.5", "1234.5", u"", u"#,##0.00_ "},
+      {vtString, true, 2, false, "3.14159", "3.14159", u"", u"0.00000_ "},
+      {vtString, false, 0, false, "42", "42", u"", u"0_ "},
+      {vtFloat, false, 3, true, "1.2500", "1.2500", u"", u"0.00_ "},
+      {vtFloat, false, 3, true, "2.000", "2.000", u"", u"0"},
+      {vtPosFloat, false, 0, false, "7", "7", u"", u"0_ "},
+      {vtCurrency, true, 2, false, "5", "5", u"\uFFE5", u"[$\uFFE5]#,##0.00;[$\uFFE5]-#,##0.00"},
+      // Symbols outside the system code page go as themselves.
+      {vtCurrency, true, 2, false, "5", "5", u"\u00A5", u"[$\u00A5]#,##0.00;[$\u00A5]-#,##0.00"},
+      {vtCurrency, false, 0, false, "5", "5", u"\u00A3", u"[$\u00A3]0;[$\u00A3]-0"},
+      {vtCurrency, false, 1, false, "5", "5", u"\u20AC", u"[$\u20AC]0.0;[$\u20AC]-0.0"},
+      {vtCurrency, false, 0, false, "5", "5", u"", u"0"},
+      {vtInteger, true, 0, false, "12", "12", u"", u"#,##0_ "},
   };
   for (const auto& c : cases) {
     TNumberFormatInput in{c.Type, c.Thousands, c.Digits, c.Trim, c.Text, c.Reference, c.Symbol};
-    EXPECT_EQ(ExportNumberFormat(in), c.Format) << c.Text;
+    EXPECT_EQ(plat::UnicodeToUtf8(ExportNumberFormat(in)), plat::UnicodeToUtf8(c.Format)) << c.Text;
   }
+}
+
+// Footers and grand totals count each data row once in a reader that
+// recalculates: their aggregates become SUBTOTAL.
+TEST(SpreadsheetCodes, GroupingRowFormulas) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"=Sum(C2:C8)", u"=SUBTOTAL(9,C2:C8)"},
+      {u"=Min(C2:C8)", u"=SUBTOTAL(5,C2:C8)"},
+      {u"=MAX(B1:B3)+sum(A1:A2)", u"=SUBTOTAL(4,B1:B3)+SUBTOTAL(9,A1:A2)"},
+      {u"=Average(A1:A4)*Count(A1:A4)", u"=SUBTOTAL(1,A1:A4)*SUBTOTAL(2,A1:A4)"},
+      {u"=SUMIF(A1:A4,\">1\")", u"=SUMIF(A1:A4,\">1\")"},
+      {u"=COUNTA(A1:A4)&\"Sum(\"", u"=COUNTA(A1:A4)&\"Sum(\""},
+      {u"=A1+B1", u"=A1+B1"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(plat::UnicodeToUtf8(GroupingRowFormula(in)), plat::UnicodeToUtf8(out));
 }
 
 TEST(SpreadsheetCodes, AlignmentCodesBothWays) {

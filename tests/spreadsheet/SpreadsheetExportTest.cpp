@@ -108,7 +108,7 @@ print("width", round(ws.column_dimensions["B"].width, 2), "height", ws.row_dimen
     // pixels at 96 per inch are 30 points.
     EXPECT_NE(out.find("width 15.71 height 30"), std::string::npos) << out;
   } else {
-    std::cout << "python3-openpyxl is missing: the file is checked by our reader only\n";
+    ToolMissing("python3-openpyxl");
   }
   if (HaveLibreOffice()) {
     std::string csv = LibreOfficeCsv(file);
@@ -116,7 +116,7 @@ print("width", round(ws.column_dimensions["B"].width, 2), "height", ws.row_dimen
     EXPECT_NE(csv.find("merged"), std::string::npos) << csv;
     EXPECT_NE(csv.find("******"), std::string::npos) << csv;
   } else {
-    std::cout << "LibreOffice is missing: skipping its reading of the file\n";
+    ToolMissing("LibreOffice (libreoffice-calc-nogui)");
   }
 }
 
@@ -145,7 +145,7 @@ for img in ws._images:
                                 file);
     EXPECT_NE(out.find("picture 1 2 8 6"), std::string::npos) << out;
   } else {
-    std::cout << "python3-pil is missing: openpyxl cannot read the picture\n";
+    ToolMissing("python3-pil");
   }
   // Without pictures nothing is inserted.
   std::string file2 = NewFile();
@@ -215,6 +215,161 @@ TEST_F(ExportTest, SheetIndexChoosesAndAppendsSheets) {
   // Below 1: the first sheet.
   ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, true, -5, u""));
   EXPECT_EQ(Str(At(*Load(file), 0, 0, 0)), "y");
+}
+
+// A workbook from openpyxl holding what the model does not carry: the
+// export into its second sheet leaves every other part as it was.
+TEST_F(ExportTest, AnExistingWorkbookKeepsWhatTheExportDoesNotTouch) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  Show();
+  Resize(2, 2);
+  Text(0, 0, u"grid");
+  Text(1, 1, u"42");
+  std::string file = NewFile(), before = NewFile();
+  std::string made = RunPython(R"(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.worksheet.datavalidation import DataValidation
+wb = openpyxl.Workbook()
+keep = wb.active; keep.title = "Keep"
+keep["A1"] = "head"; keep["B1"] = 4; keep["C1"] = "=B1*Rate"; keep["B2"] = 5
+dn = DefinedName("Rate", attr_text="Keep!$B$1")
+try: wb.defined_names["Rate"] = dn
+except (TypeError, AttributeError): wb.defined_names.append(dn)
+keep.freeze_panes = "B2"
+keep["A2"] = "link"; keep["A2"].hyperlink = "https://example.com/"
+dv = DataValidation(type="list", formula1='"a,b"'); keep.add_data_validation(dv); dv.add("D1:D5")
+keep.auto_filter.ref = "A1:C10"
+keep.sheet_properties.tabColor = "FF0000"
+keep.print_title_rows = "1:1"
+try:
+    from openpyxl.worksheet.formula import ArrayFormula
+    keep["E1"] = ArrayFormula("E1:E2", "=B1:B2*2")
+except ImportError:  # openpyxl before 3.1
+    keep["E1"] = "=B1:B2*2"; keep.formula_attributes["E1"] = {"t": "array", "ref": "E1:E2"}
+data = wb.create_sheet("Data"); data["A1"] = "old"; data["Z9"] = "old too"
+data.print_title_rows = "2:2"
+hidden = wb.create_sheet("Hidden"); hidden["A1"] = "secret"; hidden.sheet_state = "hidden"
+hidden.print_title_cols = "A:B"
+wb.save(sys.argv[1]); wb.save(sys.argv[2]); print("ok")
+)",
+                               file + " " + before);
+  ASSERT_NE(made.find("ok"), std::string::npos) << made;
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  std::string out = RunPython(R"(
+import sys, zipfile, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+keep, data, hidden = wb["Keep"], wb["Data"], wb["Hidden"]
+print("sheets", wb.sheetnames, "active", wb.active.title)
+print("hidden", hidden.sheet_state, hidden["A1"].value, hidden.print_title_cols)
+try: rate = wb.defined_names["Rate"].attr_text
+except Exception: rate = [d.attr_text for d in wb.defined_names.definedName if d.name == "Rate"][0]
+print("name", rate)
+print("formula", keep["C1"].value)
+print("freeze", keep.freeze_panes)
+print("link", keep["A2"].hyperlink.target)
+print("validation", [(str(v.sqref), v.formula1) for v in keep.data_validations.dataValidation])
+print("filter", keep.auto_filter.ref)
+print("tab", keep.sheet_properties.tabColor.rgb)
+print("titles", keep.print_title_rows, data.print_title_rows)
+e1 = keep["E1"].value
+if hasattr(e1, "ref"): print("array", e1.ref, e1.text)
+else: print("array", keep.formula_attributes.get("E1", {}).get("ref"), e1)
+print("data", data["A1"].value, data["B2"].value, data["Z9"].value)
+# Parts other than the workbook's shared ones and the exported sheet keep
+# their bytes.
+a, b = zipfile.ZipFile(sys.argv[2]), zipfile.ZipFile(sys.argv[1])
+shared = {"[Content_Types].xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+          "xl/worksheets/sheet2.xml", "xl/worksheets/_rels/sheet2.xml.rels"}
+names = set(b.namelist())
+print("changed", sorted(n for n in a.namelist() if n not in shared and (n not in names or a.read(n) != b.read(n))))
+)",
+                              file + " " + before);
+  const std::pair<const char*, const char*> expected[] = {
+      {"sheets", "sheets ['Keep', 'Data', 'Hidden'] active Keep"},
+      {"hidden sheet", "hidden hidden secret A:B"},
+      {"defined name", "name Keep!$B$1"},
+      {"formula with the name", "formula =B1*Rate"},
+      {"frozen panes", "freeze B2"},
+      {"hyperlink", "link https://example.com/"},
+      {"data validation", "validation [('D1:D5', '\"a,b\"')]"},
+      {"autofilter", "filter A1:C10"},
+      {"tab colour", "tab 00FF0000"},
+      // The exported sheet is a new sheet: its own print titles go with it.
+      {"print titles", "titles 1:1 None"},
+      {"array formula", "array E1:E2 =B1:B2*2"},
+      {"exported cells", "data grid 42 None"},
+      {"untouched parts", "changed []"},
+  };
+  for (const auto& [what, line] : expected) EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+  // A recalculating reader finds the name: the formula computes 4 * 4.
+  if (HaveLibreOffice()) {
+    std::string csv = LibreOfficeCsv(file, true);
+    EXPECT_NE(csv.find("head,4,16"), std::string::npos) << csv;
+  } else {
+    ToolMissing("LibreOffice (libreoffice-calc-nogui)");
+  }
+}
+
+// Footers of a grouped grid: a reader that recalculates finds the totals
+// the grid shows, nested footers counted once.
+TEST_F(ExportTest, GroupedTotalsRecalculateToTheGridsTotals) {
+  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
+  Show();
+  const char16_t* rows[][3] = {{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"},
+                               {u"A", u"x", u"3"}};
+  Resize(5, 3);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c) Text(r, c, rows[r][c]);
+  Grid->Columns(2)->SetFormulaType(ftSum);
+  Grid->Group(u"0;1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  std::string file = NewFile();
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+  std::vector<std::string> lines;
+  std::string csv = LibreOfficeCsv(file, true);
+  for (std::size_t at = 0; at < csv.size();) {
+    std::size_t nl = csv.find('\n', at);
+    if (nl == std::string::npos) nl = csv.size();
+    lines.push_back(csv.substr(at, nl - at));
+    at = nl + 1;
+  }
+  int footers = 0;
+  for (int r = 0; r < Grid->GetRows(); ++r) {
+    TCellInfo* cell = Grid->PeekCell(r, 2);
+    if (Grid->RowType(r) < 2 || !cell || cell->GetText().empty() || cell->GetText()[0] != u'=') continue;
+    ++footers;
+    ASSERT_LT(static_cast<std::size_t>(r), lines.size()) << csv;
+    std::string line = lines[static_cast<std::size_t>(r)];
+    std::string shown = line.substr(line.rfind(',') + 1);
+    EXPECT_DOUBLE_EQ(std::atof(shown.c_str()), cell->GetFormulaValue().AsDouble())
+        << "row " << r << " " << UnicodeToUtf8(cell->GetText()) << "\n" << csv;
+  }
+  EXPECT_EQ(footers, 6);  // three team and two department footers, the grand total
+}
+
+// A currency symbol outside the system's code page lands as itself.
+TEST_F(ExportTest, CurrencySymbolsOutsideTheCodePage) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  Show();
+  Resize(1, 1);
+  TCellInfo* c = Grid->Cells(0, 0);
+  c->SetValueType(vtCurrency);
+  c->SetDigits(2);
+  c->SetText(u"1234.5");
+  for (const char16_t* symbol : {u"\u00A5", u"\u00A3", u"\u20AC", u"\u20A9"}) {
+    Grid->SetCurrencySymbol(symbol);
+    std::string file = NewFile();
+    ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+    std::string out = RunPython(R"(
+import sys, openpyxl
+c = openpyxl.load_workbook(sys.argv[1]).active["A1"]
+print("format", c.number_format, "value", c.value)
+)",
+                                file);
+    std::string s = UnicodeToUtf8(symbol);
+    EXPECT_NE(out.find("format [$" + s + "]#,##0.00;[$" + s + "]-#,##0.00 value 1234.5"), std::string::npos) << out;
+  }
 }
 
 TEST_F(ExportTest, AFailureAtAnyStepAnswersFalseAndKeepsTheFile) {

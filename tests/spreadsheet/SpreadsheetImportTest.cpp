@@ -39,7 +39,7 @@ class ImportTest : public ExchangeFixture {
 };
 
 TEST_F(ImportTest, AFileFromOpenpyxl) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   std::string file = NewFile();
   std::string out = RunPython(R"(
 import sys, openpyxl
@@ -94,8 +94,37 @@ wb.save(sys.argv[1]); print("ok")
   EXPECT_EQ(Grid->GetColWidth(2), 7 * 15 + 3);
 }
 
+// Dates, scientific and fraction numbers come in as the spreadsheet shows
+// them, in workbooks of either date system.
+TEST_F(ImportTest, DatesOfBothSystemsAndScientificAndFractionFormats) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  for (bool mac : {false, true}) {
+    std::string file = NewFile();
+    std::string out = RunPython(R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); ws = wb.active
+if sys.argv[2] == "1": wb.epoch = CALENDAR_MAC_1904
+ws["A1"] = datetime.datetime(2024, 3, 15, 13, 45); ws["A1"].number_format = "yyyy-mm-dd hh:mm"
+ws["A2"] = 12345.678; ws["A2"].number_format = "0.00E+00"
+ws["A3"] = 0.5; ws["A3"].number_format = "# ?/?"
+ws["A4"] = 2.75; ws["A4"].number_format = "# ?/?"
+ws["A5"] = datetime.date(1999, 12, 31); ws["A5"].number_format = "d-mmm-yy"
+wb.save(sys.argv[1]); print("ok")
+)",
+                                file + " " + (mac ? "1" : "0"));
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    ASSERT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
+    EXPECT_EQ(TextAt(Grid, 0, 0), u"2024-03-15 13:45") << mac;
+    EXPECT_EQ(TextAt(Grid, 1, 0), u"1.23E+04") << mac;
+    EXPECT_EQ(TextAt(Grid, 2, 0), u"1/2") << mac;
+    EXPECT_EQ(TextAt(Grid, 3, 0), u"2 3/4") << mac;
+    EXPECT_EQ(TextAt(Grid, 4, 0), u"31-Dec-99") << mac;
+  }
+}
+
 TEST_F(ImportTest, AFileFromLibreOffice) {
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
   // LibreOffice writes its own packages: shared strings, its own styles and
   // relationships. A CSV it converts is such a workbook.
   std::string csv = TempName(".csv");

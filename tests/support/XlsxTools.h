@@ -1,8 +1,8 @@
 #pragma once
 // Workbooks from outside for the spreadsheet tests: zip packages built part
 // by part (minizip), Python's openpyxl reading and writing .xlsx, and
-// LibreOffice converting a workbook to CSV. Tests skip with a message when
-// a tool is missing.
+// LibreOffice converting a workbook to CSV. A missing tool fails the test
+// where tools are required (CI) and skips it otherwise.
 
 #include <minizip/zip.h>
 
@@ -15,7 +15,22 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <iostream>
+
 #include "support/PdfTools.h"
+
+// Ends a test that needs a tool: failed where tools are required (CI),
+// skipped otherwise.
+#define VELT_REQUIRE_TOOL(Have, What)                                                                  \
+  do {                                                                                                  \
+    if (!(Have)) {                                                                                      \
+      if (test_support::ToolsRequired())                                                                \
+        GTEST_FAIL() << (What) << " is missing, and this run requires it (scripts/setup.sh installs it)"; \
+      GTEST_SKIP() << (What) << " is not installed";                                                    \
+    }                                                                                                   \
+  } while (0)
 
 namespace test_support {
 
@@ -84,9 +99,31 @@ inline std::string ZipParts(const std::map<std::string, std::string>& Parts, int
   return MakeZip({Parts.begin(), Parts.end()}, Level);
 }
 
-// Debian's Python, which carries python3-openpyxl (another python3 may come
-// first on the path).
-inline std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+// The Python that scripts/setup.sh installs python3-openpyxl into: Debian's
+// own, whatever python3 comes first on the path (VELT_PYTHON names another).
+inline std::string Python() {
+  const char* other = std::getenv("VELT_PYTHON");
+  return other && *other ? other : "/usr/bin/python3";
+}
+
+// Whether this run must have every checking tool (openpyxl, Pillow,
+// LibreOffice): CI sets CI (to anything but "", "0" or "false"), and
+// VELT_REQUIRE_TOOLS=1 asks the same elsewhere. Then a missing tool fails
+// the test; otherwise the test skips what needs it and says so.
+inline bool ToolsRequired() {
+  for (const char* name : {"CI", "VELT_REQUIRE_TOOLS"}) {
+    const char* v = std::getenv(name);
+    if (v && *v && std::string(v) != "0" && std::string(v) != "false") return true;
+  }
+  return false;
+}
+
+// A tool the rest of a test does without: a failure where tools are
+// required, a note otherwise.
+inline void ToolMissing(const std::string& What) {
+  if (ToolsRequired()) ADD_FAILURE() << What << " is missing, and this run requires it (scripts/setup.sh installs it)";
+  else std::cout << What << " is missing: the test goes on without it\n";
+}
 
 inline bool HaveOpenpyxl() { return std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0; }
 // openpyxl reads and writes pictures only with Pillow (python3-pil).
@@ -105,10 +142,21 @@ inline std::string RunPython(const std::string& Script, const std::string& Args 
 
 inline bool HaveLibreOffice() { return HaveTool("soffice"); }
 
-// The first sheet of a workbook as CSV through LibreOffice headless.
-inline std::string LibreOfficeCsv(const std::string& File) {
+// The first sheet of a workbook as CSV through LibreOffice headless; with
+// Recalculate, LibreOffice computes every formula on loading rather than
+// showing the values the file holds.
+inline std::string LibreOfficeCsv(const std::string& File, bool Recalculate = false) {
   std::string dir = TempName("_lo");
   std::string profile = TempName("_profile");
+  if (Recalculate) {
+    RunCapture("mkdir -p '" + profile + "/user'");
+    WriteBytes(profile + "/user/registrymodifications.xcu",
+               R"(<?xml version="1.0" encoding="UTF-8"?>)"
+               R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema")"
+               R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+               R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
+               R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item></oor:items>)");
+  }
   RunCapture("soffice -env:UserInstallation=file://" + profile + " --headless --convert-to csv --outdir '" + dir +
              "' '" + File + "' >/dev/null 2>&1");
   std::string base = File.substr(File.rfind('/') + 1);

@@ -133,28 +133,66 @@ bool ExportsAsNumber(const UnicodeString& Text) {
   return (IsFloatText(a) || IsCardinalText(a) || IsIntegerText(a)) && !IsTooLongNumber(a);
 }
 
-AnsiString ExportNumberFormat(const TNumberFormatInput& In) {
+UnicodeString ExportNumberFormat(const TNumberFormatInput& In) {
   const TValueType vt = In.ValueType;
   bool grouped = vt == vtWord || vt == vtInteger || vt == vtFloat || vt == vtNegInt || vt == vtPosFloat ||
                  vt == vtNegFloat || vt == vtCurrency;
   AnsiString base = In.ThousandSeparators && grouped ? "#,##0" : "0";
   int n = SignificantDecimals(In.Reference);
   auto zeros = [](int k) { return AnsiString(static_cast<size_t>(std::clamp(k, 0, 30)), '0'); };
-  if (vt == vtFloat || vt == vtPosFloat || vt == vtNegFloat) {
-    if (In.Digits > 0 && !In.TrimZero) return base + "." + zeros(In.Digits) + "_ ";
-    if (In.Digits > 0) return n > 0 ? base + "." + zeros(n) + "_ " : base;
-    return base + "_ ";
+  auto format = [&]() -> AnsiString {
+    if (vt == vtFloat || vt == vtPosFloat || vt == vtNegFloat) {
+      if (In.Digits > 0 && !In.TrimZero) return base + "." + zeros(In.Digits) + "_ ";
+      if (In.Digits > 0) return n > 0 ? base + "." + zeros(n) + "_ " : base;
+      return base + "_ ";
+    }
+    if (vt == vtCurrency) {
+      if (In.Digits > 0 && !In.TrimZero) return base + "." + zeros(In.Digits);
+      if (In.Digits > 0 && n > 0) return base + "." + zeros(n);
+      return base;
+    }
+    if (IsCardinalText(In.Text) || IsIntegerText(In.Text)) return base + "_ ";
+    return base + "." + zeros(DecimalPlaces(In.Text)) + "_ ";
+  };
+  UnicodeString f = AnsiToUnicode(format());
+  if (vt == vtCurrency && !In.CurrencySymbol.empty())
+    f = u"[$" + In.CurrencySymbol + u"]" + f + u";[$" + In.CurrencySymbol + u"]-" + f;
+  return f;
+}
+
+UnicodeString GroupingRowFormula(const UnicodeString& Formula) {
+  static const std::pair<const char16_t*, const char16_t*> kCalls[] = {
+      {u"SUM", u"9"}, {u"MIN", u"5"}, {u"MAX", u"4"}, {u"COUNT", u"2"}, {u"AVERAGE", u"1"}};
+  auto nameChar = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+  };
+  UnicodeString out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < Formula.size();) {
+    const char16_t c = Formula[i];
+    if (c == u'"') quoted = !quoted;
+    if (!quoted && nameChar(c) && (i == 0 || !nameChar(Formula[i - 1]))) {
+      std::size_t j = i;
+      while (j < Formula.size() && nameChar(Formula[j])) ++j;
+      const UnicodeString word = UpperCase(Formula.substr(i, j - i));
+      if (j < Formula.size() && Formula[j] == u'(') {
+        const char16_t* code = nullptr;
+        for (const auto& [name, k] : kCalls)
+          if (word == name) code = k;
+        if (code) {
+          out += UnicodeString(u"SUBTOTAL(") + code + u",";
+          i = j + 1;
+          continue;
+        }
+      }
+      out.append(Formula, i, j - i);
+      i = j;
+      continue;
+    }
+    out += c;
+    ++i;
   }
-  if (vt == vtCurrency) {
-    AnsiString f = base;
-    if (In.Digits > 0 && !In.TrimZero) f = base + "." + zeros(In.Digits);
-    else if (In.Digits > 0 && n > 0) f = base + "." + zeros(n);
-    if (!In.CurrencySymbol.empty())
-      f = "[$" + In.CurrencySymbol + "]" + f + ";" + "[$" + In.CurrencySymbol + "]" + "-" + f;
-    return f;
-  }
-  if (IsCardinalText(In.Text) || IsIntegerText(In.Text)) return base + "_ ";
-  return base + "." + zeros(DecimalPlaces(In.Text)) + "_ ";
+  return out;
 }
 
 // ---- Alignment --------------------------------------------------------------------
@@ -343,7 +381,16 @@ void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool E
   }
 }
 
+int ReadFillIndex(const OleVariant& Range) {
+  OleVariant v = Range.Get(u"Interior").Get(u"ColorIndex");
+  return v.IsEmpty() || v.IsObject() ? -4142 : v.Value().AsInteger();
+}
+
 TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor) {
+  return ReadCellBorder(Edge, Range, LineColor, ReadFillIndex(Range));
+}
+
+TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor, int FillIndex) {
   TImportedEdge e;
   OleVariant b = Range.Get(u"Borders", {Edge});
   auto num = [](const OleVariant& v, int def) { return v.IsEmpty() || v.IsObject() ? def : v.Value().AsInteger(); };
@@ -356,8 +403,7 @@ TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor
     e.Color = cv.IsEmpty() || cv.IsObject() ? LineColor : static_cast<TColor>(cv.Value().AsInt64());
     e.Frame = e.Color != LineColor;
   }
-  int fill = num(Range.Get(u"Interior").Get(u"ColorIndex"), -4142);
-  e.LineOff = code == -4142 && fill != -4142;
+  e.LineOff = code == -4142 && FillIndex != -4142;
   return e;
 }
 

@@ -52,9 +52,15 @@ struct TNumberFormatInput {
   bool TrimZero = false;
   plat::AnsiString Text;       // the exported text
   plat::AnsiString Reference;  // for TrimZero
-  plat::AnsiString CurrencySymbol;
+  plat::UnicodeString CurrencySymbol;  // any character: the format is Unicode
 };
-plat::AnsiString ExportNumberFormat(const TNumberFormatInput& In);
+plat::UnicodeString ExportNumberFormat(const TNumberFormatInput& In);
+
+// A formula of a grouping row (footer or grand total) for a reader that
+// recalculates: its SUM, MIN, MAX, COUNT and AVERAGE become SUBTOTAL, which
+// skips the subtotals of the nested footers inside its range, as the grid
+// skips grouping rows.
+plat::UnicodeString GroupingRowFormula(const plat::UnicodeString& Formula);
 
 // Alignment codes: export, and import (an unknown code keeps Current; no
 // value gives the centre).
@@ -96,6 +102,10 @@ struct TImportedEdge {
   bool LineOff = false;  // no line and a fill
 };
 TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor LineColor);
+// The same with the range's Interior.ColorIndex already read (ReadFillIndex:
+// -4142 when it has none), for the four edges of one range.
+TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor LineColor, int FillIndex);
+int ReadFillIndex(const plat::OleVariant& Range);
 void ApplyCellBorder(TCellInfo* Cell, int Edge, const TImportedEdge& E);
 
 }  // namespace velt

@@ -465,9 +465,10 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
     } else {
       TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
                             cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
-                            UnicodeToAnsi(G.GetCurrencySymbol())};
-      at.Set(u"NumberFormatLocal", AnsiToUnicode(ExportNumberFormat(in)));
+                            G.GetCurrencySymbol()};
+      at.Set(u"NumberFormatLocal", ExportNumberFormat(in));
     }
+    if (formula && G.RowType(r) != 0) T = GroupingRowFormula(T);
     if (formula) at.Set(u"Formula", T);
     else at.Set(u"Value", T);
     if (FPictures && (cell->PeekGraphic() || !G.PeekCell(r, c) || cell->GetCellType() == ctCheckBox ||

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
@@ -26,17 +27,81 @@ namespace {
 
 bool HasValue(const OleVariant& v) { return !v.IsEmpty() && !v.IsObject(); }
 
-// One position as read.
-struct TCellRead {
-  bool Styled = false;  // read whole (not covered by a merge)
-  UnicodeString Text, Hint;
-  bool HasHint = false;
-  int Rows = 1, Cols = 1;
+// What a position shows besides its text, as read. Positions share equal
+// styles: the staging holds each once, so that it stays in proportion to
+// the cells' texts rather than to the members read per cell.
+struct TStyleRead {
   OleVariant HAlign, VAlign, Wrap, Shrink;
   TImportedFont Font;
   TColor Back = 0xFFFFFF;
   TImportedEdge Edges[4];  // 7, 8, 10, 9 in that order
 };
+
+// One position as read.
+struct TCellRead {
+  UnicodeString Text;
+  int Style = 0;   // into the styles read
+  int Hint = -1;   // into the hints read; -1: none
+  int Rows = 1, Cols = 1;
+  bool Styled = false;  // read whole (not covered by a merge)
+};
+
+bool SameValue(const OleVariant& a, const OleVariant& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty() && a.IsObject() == b.IsObject();
+  const Variant &x = a.Value(), &y = b.Value();
+  if (x.VarType() != y.VarType()) return false;
+  if (VarIsStr(x)) return x.AsString() == y.AsString();
+  if (x.VarType() == varBoolean) return x.AsBoolean() == y.AsBoolean();
+  const double p = x.AsDouble(), q = y.AsDouble();
+  return p == q || (std::isnan(p) && std::isnan(q));
+}
+
+bool SameEdge(const TImportedEdge& a, const TImportedEdge& b) {
+  return a.Frame == b.Frame && a.Color == b.Color && a.Width == b.Width && a.Style == b.Style;
+}
+
+bool SameStyle(const TStyleRead& a, const TStyleRead& b) {
+  const OleVariant* x[] = {&a.HAlign, &a.VAlign, &a.Wrap, &a.Shrink, &a.Font.Name, &a.Font.Size, &a.Font.Color,
+                           &a.Font.Bold, &a.Font.Italic, &a.Font.Strikethrough, &a.Font.Underline};
+  const OleVariant* y[] = {&b.HAlign, &b.VAlign, &b.Wrap, &b.Shrink, &b.Font.Name, &b.Font.Size, &b.Font.Color,
+                           &b.Font.Bold, &b.Font.Italic, &b.Font.Strikethrough, &b.Font.Underline};
+  for (std::size_t i = 0; i < std::size(x); ++i)
+    if (!SameValue(*x[i], *y[i])) return false;
+  for (int e = 0; e < 4; ++e)
+    if (!SameEdge(a.Edges[e], b.Edges[e])) return false;
+  return a.Back == b.Back;
+}
+
+std::uint64_t HashStyle(const TStyleRead& s) {
+  std::uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+  for (const OleVariant* v : {&s.HAlign, &s.VAlign, &s.Wrap, &s.Shrink, &s.Font.Name, &s.Font.Size, &s.Font.Color,
+                              &s.Font.Bold, &s.Font.Italic, &s.Font.Strikethrough, &s.Font.Underline}) {
+    if (v->IsEmpty()) {
+      mix(0);
+      continue;
+    }
+    const Variant& x = v->Value();
+    mix(x.VarType());
+    if (VarIsStr(x)) {
+      for (char16_t c : x.AsString()) mix(c);
+    } else if (x.VarType() == varBoolean) {
+      mix(x.AsBoolean() ? 1 : 2);
+    } else {
+      const double d = x.AsDouble();
+      if (d == std::floor(d) && std::fabs(d) < 1e15) mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
+      else mix(0xF1);
+    }
+  }
+  for (const auto& e : s.Edges) {
+    mix(e.Frame);
+    mix(static_cast<std::uint64_t>(e.Color));
+    mix(static_cast<std::uint64_t>(e.Width));
+    mix(static_cast<std::uint64_t>(e.Style));
+  }
+  mix(static_cast<std::uint64_t>(s.Back));
+  return h;
+}
 
 class TGridImport {
  public:
@@ -62,6 +127,11 @@ class TGridImport {
   std::vector<std::optional<int>> FWidths, FHeights;
   std::vector<TCellRead> FCells;
   std::vector<char> FCovered;
+  std::vector<TStyleRead> FStyles;
+  std::unordered_multimap<std::uint64_t, int> FStyleIndex;
+  std::vector<UnicodeString> FHints;
+  long long FVisited = 0;
+  int StyleIndex(const TStyleRead& Style);
   TColor FLineColor = 0;
 };
 
@@ -116,7 +186,8 @@ void TGridImport::Read() {
       P.Step();
       P.Messages();
     }
-    FCells.assign(static_cast<size_t>(FRows) * static_cast<size_t>(FCols), TCellRead{});
+    FCells.clear();
+    FCells.resize(static_cast<size_t>(FRows) * static_cast<size_t>(FCols));
     FCovered.assign(FCells.size(), 0);
     for (int r = 0; r < FRows; ++r)
       for (int c = 0; c < FCols; ++c) ReadCell(P, r, c);
@@ -127,29 +198,31 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
   int sr = FStartRow + r + 1, sc = FStartCol + c + 1;
   size_t at = static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c);
   TCellRead& cell = FCells[at];
-  OleVariant one = FSheet.Get(u"Range", {G.GetCellLabel(sr - 1, sc - 1)});
+  TStyleRead style;
+  // One range object serves every member read of the position.
+  OleVariant one = FSheet.Get(u"Cells", {sr, sc});
   if (!FCovered[at]) {
     cell.Styled = true;
     bool handled = false;
     if (G.OnImportCell) {
-      OleVariant f = FSheet.Get(u"Cells", {sr, sc}).Get(u"Formula");
+      OleVariant f = one.Get(u"Formula");
       UnicodeString value = HasValue(f) ? f.Value().AsString() : UnicodeString();
       G.OnImportCell(&G, sr - 1, sc - 1, value, handled);
       P.CheckAlive();
       if (handled) cell.Text = value;
     }
     if (!handled) {
-      OleVariant x = FSheet.Get(u"Cells", {sr, sc});
+      const OleVariant& x = one;
       OleVariant hf = x.Get(u"HasFormula");
       OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
       if (!HasValue(v)) v = x.Get(u"Value");
       cell.Text = HasValue(v) ? v.Value().AsString() : UnicodeString();
     }
-    OleVariant comment = FSheet.Get(u"Cells", {sr, sc}).Get(u"Comment");
+    OleVariant comment = one.Get(u"Comment");
     if (comment.IsObject()) {
       OleVariant t = comment.Get(u"Text");
-      cell.HasHint = true;
-      cell.Hint = HasValue(t) ? t.Value().AsString() : UnicodeString();
+      cell.Hint = static_cast<int>(FHints.size());
+      FHints.push_back(HasValue(t) ? t.Value().AsString() : UnicodeString());
     }
     // A span only from the top-left cell of a merge, clipped to the range.
     OleVariant area = one.Get(u"MergeArea");
@@ -165,18 +238,33 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
     for (int i = 0; i < cell.Rows; ++i)
       for (int j = 0; j < cell.Cols; ++j)
         if (i || j) FCovered[at + static_cast<size_t>(i) * static_cast<size_t>(FCols) + static_cast<size_t>(j)] = 1;
-    cell.HAlign = one.Get(u"HorizontalAlignment");
-    cell.VAlign = one.Get(u"VerticalAlignment");
-    cell.Wrap = one.Get(u"WrapText");
-    cell.Shrink = one.Get(u"ShrinkToFit");
-    cell.Font = ReadFont(one);
+    style.HAlign = one.Get(u"HorizontalAlignment");
+    style.VAlign = one.Get(u"VerticalAlignment");
+    style.Wrap = one.Get(u"WrapText");
+    style.Shrink = one.Get(u"ShrinkToFit");
+    style.Font = ReadFont(one);
     OleVariant back = one.Get(u"Interior").Get(u"Color");
-    cell.Back = HasValue(back) ? static_cast<TColor>(back.Value().AsInt64()) : 0xFFFFFF;
+    style.Back = HasValue(back) ? static_cast<TColor>(back.Value().AsInt64()) : 0xFFFFFF;
   }
-  P.Messages();
+  // Messages between positions, though not at every one: the reads are
+  // quick, a look at the queue is not.
+  if (++FVisited % 64 == 1) P.Messages();
+  const int fill = ReadFillIndex(one);
   int k = 0;
-  for (int e : {7, 8, 10, 9}) cell.Edges[k++] = ReadCellBorder(e, one, FLineColor);
+  for (int e : {7, 8, 10, 9}) style.Edges[k++] = ReadCellBorder(e, one, FLineColor, fill);
+  cell.Style = StyleIndex(style);
   P.Step();
+}
+
+int TGridImport::StyleIndex(const TStyleRead& Style) {
+  const std::uint64_t h = HashStyle(Style);
+  auto [lo, hi] = FStyleIndex.equal_range(h);
+  for (auto it = lo; it != hi; ++it)
+    if (SameStyle(FStyles[static_cast<size_t>(it->second)], Style)) return it->second;
+  const int index = static_cast<int>(FStyles.size());
+  FStyles.push_back(Style);
+  FStyleIndex.emplace(h, index);
+  return index;
 }
 
 void TGridImport::Apply() {
@@ -190,23 +278,24 @@ void TGridImport::Apply() {
   for (int r = 0; r < G.GetRows() && r < FRows; ++r)
     for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
       const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
+      const TStyleRead& st = FStyles.at(static_cast<size_t>(in.Style));
       TCellInfo* cell = G.Cells(r, c);
       if (!cell) continue;
       if (in.Styled && cell->GetNeedDraw()) {
-        if (in.HasHint) cell->SetHint(in.Hint);
+        if (in.Hint >= 0) cell->SetHint(FHints[static_cast<size_t>(in.Hint)]);
         cell->SetText(in.Text);
         cell->SetCellType(ctEdit);
         cell->SetCols(in.Cols);
         cell->SetRows(in.Rows);
-        cell->SetHorAlignment(HorAlignmentFromCode(in.HAlign, cell->GetHorAlignment()));
-        cell->SetVerAlignment(VerAlignmentFromCode(in.VAlign, cell->GetVerAlignment()));
-        if (HasValue(in.Wrap)) cell->SetWordWrap(in.Wrap.Value().AsBoolean());
-        if (HasValue(in.Shrink)) cell->SetShrinkToFit(in.Shrink.Value().AsBoolean());
-        ApplyFont(cell->GetFont(), in.Font);
-        cell->SetBackColor(in.Back);
+        cell->SetHorAlignment(HorAlignmentFromCode(st.HAlign, cell->GetHorAlignment()));
+        cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, cell->GetVerAlignment()));
+        if (HasValue(st.Wrap)) cell->SetWordWrap(st.Wrap.Value().AsBoolean());
+        if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
+        ApplyFont(cell->GetFont(), st.Font);
+        cell->SetBackColor(st.Back);
       }
       int k = 0;
-      for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, in.Edges[k++]);
+      for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, st.Edges[k++]);
     }
 }
 

@@ -1,7 +1,9 @@
 // Cell texts through number formats (XlsFormatValue).
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/system/SysUtils.h"
@@ -209,9 +211,179 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
   return out;
 }
 
+
+// The place of a character of Chars in s outside quotes, brackets and
+// escapes, from From; npos when none.
+size_t FindOutside(const UnicodeString& s, const char16_t* Chars, size_t From = 0) {
+  for (size_t i = From; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c == u'"') {
+      size_t j = s.find(u'"', i + 1);
+      if (j == UnicodeString::npos) return UnicodeString::npos;
+      i = j;
+    } else if (c == u'[') {
+      size_t j = s.find(u']', i);
+      if (j == UnicodeString::npos) return UnicodeString::npos;
+      i = j;
+    } else if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+    } else if (std::char_traits<char16_t>::find(Chars, std::char_traits<char16_t>::length(Chars), c)) {
+      return i;
+    }
+  }
+  return UnicodeString::npos;
+}
+
+bool IsPlaceholder(char16_t c) { return c == u'0' || c == u'#' || c == u'?'; }
+
+// The exponent mark of a scientific section ("0.00E+00"), npos when none.
+size_t ExponentAt(const UnicodeString& s) {
+  for (size_t i = FindOutside(s, u"Ee"); i != UnicodeString::npos; i = FindOutside(s, u"Ee", i + 1))
+    if (i > 0 && i + 2 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-') && IsPlaceholder(s[i + 2]) &&
+        (IsPlaceholder(s[i - 1]) || s[i - 1] == u'.'))
+      return i;
+  return UnicodeString::npos;
+}
+
+// "1.23E+04": the mantissa as the part before the mark shows it, the
+// exponent with at least as many digits as placeholders follow the sign.
+// Placeholders with a # before the point make an engineering format: the
+// exponent is a multiple of their count.
+UnicodeString Scientific(double a, const UnicodeString& sec, size_t mark) {
+  Parsed p = Parse(sec.substr(0, mark));
+  int intPlaces = 0;
+  bool hash = false;
+  for (size_t i = 0; i < mark && sec[i] != u'.'; ++i)
+    if (IsPlaceholder(sec[i])) {
+      ++intPlaces;
+      hash = hash || sec[i] == u'#';
+    }
+  size_t j = mark + 2;
+  int expDigits = 0;
+  while (j < sec.size() && IsPlaceholder(sec[j])) {
+    ++expDigits;
+    ++j;
+  }
+  const int step = hash && intPlaces > 1 ? intPlaces : 1;
+  const int lead = step > 1 ? 1 : std::max(1, p.IntZeros);
+  int e = 0;
+  double mant = a;
+  if (a > 0) {
+    e = static_cast<int>(std::floor(std::log10(a)));
+    e = step > 1 ? static_cast<int>(std::floor(e / static_cast<double>(step))) * step : e - (lead - 1);
+    mant = a / std::pow(10.0, e);
+    // Rounding may carry the mantissa into another digit.
+    const double scale = std::pow(10.0, p.Decimals);
+    const double limit = std::pow(10.0, step > 1 ? step : lead);
+    if (std::round(mant * scale) / scale >= limit) {
+      e += step;
+      mant = a / std::pow(10.0, e);
+    }
+  }
+  p.IntZeros = std::max(p.IntZeros, step > 1 ? 0 : 1);
+  UnicodeString out = p.Before + Digits(mant, p) + sec[mark];
+  if (e < 0) out += u'-';
+  else if (sec[mark + 1] == u'+') out += u'+';
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*d", std::clamp(expDigits, 1, 9), std::abs(e));
+  out += Utf8ToUnicode(buf);
+  return out + Parse(sec.substr(j)).Before;
+}
+
+// The numerator and denominator nearest to x (0 <= x < 1) with a
+// denominator up to MaxDen, or over the fixed denominator when Fixed > 0.
+void NearestFraction(double x, long long MaxDen, long long Fixed, long long& Num, long long& Den) {
+  if (Fixed > 0) {
+    Den = Fixed;
+    Num = std::llround(x * static_cast<double>(Fixed));
+    return;
+  }
+  Num = 0;
+  Den = 1;
+  double best = x;
+  for (long long d = 1; d <= MaxDen; ++d) {
+    const long long n = std::llround(x * static_cast<double>(d));
+    const double err = std::fabs(x - static_cast<double>(n) / static_cast<double>(d));
+    if (err < best - 1e-12) {
+      best = err;
+      Num = n;
+      Den = d;
+    }
+  }
+}
+
+// Pads Text with spaces to Width, before it (Left) or after it.
+UnicodeString Pad(UnicodeString Text, int Width, bool Left) {
+  if (static_cast<int>(Text.size()) < Width)
+    Text.insert(Left ? 0 : Text.size(), static_cast<size_t>(Width) - Text.size(), u' ');
+  return Text;
+}
+
+// "2 3/4", "11/4", "1/2": a fraction section ("# ?/?", "?/??", "# ?/8").
+// The numerator is the run of placeholders right before the slash, the
+// whole number the run before that; the denominator has as many digits as
+// its placeholders, or is the number written there. "?" pads with spaces.
+bool Fraction(double a, const UnicodeString& sec, UnicodeString& out) {
+  const size_t slash = FindOutside(sec, u"/");
+  if (slash == UnicodeString::npos || slash == 0 || !IsPlaceholder(sec[slash - 1])) return false;
+  size_t numStart = slash;
+  while (numStart > 0 && IsPlaceholder(sec[numStart - 1])) --numStart;
+  const int numPlaces = static_cast<int>(slash - numStart);
+  // The whole number's placeholders before the numerator.
+  size_t wholeEnd = numStart;
+  while (wholeEnd > 0 && !IsPlaceholder(sec[wholeEnd - 1]) && sec[wholeEnd - 1] != u'"') --wholeEnd;
+  const bool whole = wholeEnd > 0 && IsPlaceholder(sec[wholeEnd - 1]);
+  size_t wholeStart = wholeEnd;
+  while (whole && wholeStart > 0 && (IsPlaceholder(sec[wholeStart - 1]) || sec[wholeStart - 1] == u',')) --wholeStart;
+  size_t d = slash + 1, denEnd = d;
+  long long fixed = 0;
+  int denPlaces = 0;
+  if (d < sec.size() && sec[d] >= u'1' && sec[d] <= u'9') {
+    while (denEnd < sec.size() && sec[denEnd] >= u'0' && sec[denEnd] <= u'9' && fixed < 1000000)
+      fixed = fixed * 10 + (sec[denEnd++] - u'0');
+  } else {
+    while (denEnd < sec.size() && IsPlaceholder(sec[denEnd])) ++denEnd;
+    denPlaces = static_cast<int>(denEnd - d);
+    if (denPlaces == 0) return false;
+  }
+  const long long maxDen = static_cast<long long>(std::pow(10.0, std::min(denPlaces, 5))) - 1;
+  const UnicodeString before = Parse(sec.substr(0, whole ? wholeStart : numStart)).Before;
+  const UnicodeString gap = whole ? sec.substr(wholeEnd, numStart - wholeEnd) : UnicodeString();
+  const UnicodeString after = Parse(sec.substr(denEnd)).Before;
+  double intPart = whole ? std::floor(a) : 0;
+  // The whole number in any size (a cast to an integer would overflow).
+  auto wholeText = [&] {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", intPart);
+    return Utf8ToUnicode(buf);
+  };
+  // Beyond the digits a double holds exactly no fraction is left to show.
+  if (a >= 1e15) {
+    intPart = std::floor(a);
+    out = before + wholeText() + after;
+    return true;
+  }
+  long long num, den;
+  NearestFraction(a - intPart, maxDen, fixed, num, den);
+  if (whole && num == den) {
+    intPart += 1;
+    num = 0;
+  }
+  if (whole && num == 0) {
+    out = before + wholeText() + after;
+    return true;
+  }
+  UnicodeString text = before;
+  if (whole && intPart > 0) text += wholeText() + gap;
+  text += Pad(Utf8ToUnicode(std::to_string(num)), numPlaces, true) + u"/" +
+          Pad(Utf8ToUnicode(std::to_string(den)), denPlaces, false);
+  out = text + after;
+  return true;
+}
+
 }  // namespace
 
-UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format) {
+UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, bool Date1904) {
   if (Value.IsEmpty() || Value.IsNull()) return u"";
   if (Value.VarType() == varBoolean) return Value.AsBoolean() ? u"TRUE" : u"FALSE";
   if (VarIsStr(Value)) return Value.AsString();
@@ -228,7 +400,13 @@ UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format) 
     sec = &secs[2];
   }
   Parsed p = Parse(*sec);
-  if (p.Date) return DateText(v, *sec);
+  if (p.Date) return DateText(Date1904 ? v + 1462 : v, *sec);
+  if (p.HasNumber && std::fabs(v) < 1e300) {
+    const UnicodeString minus = sign ? u"-" : u"";
+    if (size_t mark = ExponentAt(*sec); mark != UnicodeString::npos) return minus + Scientific(std::fabs(v), *sec, mark);
+    UnicodeString fraction;
+    if (Fraction(std::fabs(v), *sec, fraction)) return minus + fraction;
+  }
   if (!p.HasNumber) {
     // A section without digits: the literal alone, or General when empty.
     UnicodeString lit = p.Before + p.After;

@@ -402,7 +402,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     TFormatSettings fs = TFormatSettings::Invariant();
     return FloatToStr(v.AsDouble(), fs);
   }
-  if (IsName(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat) : u"";
+  if (IsName(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat, P.Model().Date1904) : u"";
   if (IsName(Name, u"HasFormula")) return first && !first->Formula.empty();
   if (IsName(Name, u"NumberFormat") || IsName(Name, u"NumberFormatLocal")) {
     if (!put) return FirstStyle().NumberFormat;

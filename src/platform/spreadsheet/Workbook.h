@@ -171,6 +171,10 @@ struct TXlsForeignParts {
   bool Any() const { return !Names.empty(); }
 };
 
+// The package a workbook was read from (XlsxArchive.h): saving the workbook
+// again copies what the model does not carry from it.
+struct TXlsOrigin;
+
 class TXlsWorkbook {
  public:
   // A new workbook: three sheets "Sheet1" to "Sheet3", the first selected.
@@ -179,7 +183,13 @@ class TXlsWorkbook {
   std::vector<std::shared_ptr<TXlsSheet>> Sheets;
   std::vector<TXlsStyle> Styles;  // Styles[0] is the default style
   int ActiveSheet = 0;
+  // Dates count days from 1904-01-01 rather than from 1900.
+  bool Date1904 = false;
   TXlsForeignParts Foreign;
+  // Set by the reader: saving keeps the package's parts (defined names,
+  // views, validations, hidden sheets, ...) and rewrites only the sheets
+  // whose content changed, the sheets added and the shared parts they need.
+  std::shared_ptr<const TXlsOrigin> Origin;
 
   // The index of Style among Styles, added when new.
   int AddStyle(const TXlsStyle& Style);
@@ -233,9 +243,11 @@ bool XlsParseArea(const UnicodeString& Text, TXlsArea& Area);
 Variant XlsTextToValue(const UnicodeString& Text);
 // The value as the number format Format shows it: General, 0 / 0.00 /
 // #,##0 and their kin, percent, bracketed currency symbols, "_x" padding,
-// quoted literals, sections for negatives, the built-in date and time
-// formats; any other format shows as General.
-UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format);
+// quoted literals, sections for negatives, scientific ("0.00E+00") and
+// fraction ("# ?/?") formats, the built-in date and time formats; any other
+// format shows as General. Date1904: serial numbers count days from
+// 1904-01-01 (the workbook's date system), else from 1900.
+UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, bool Date1904 = false);
 // The number as General shows it (at most 11 significant digits as Excel does).
 UnicodeString XlsGeneralText(double Value);
 // A formula moved by (Rows, Cols): every relative reference shifts

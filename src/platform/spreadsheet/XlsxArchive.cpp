@@ -123,6 +123,37 @@ std::string TXlsArchive::Read(const std::string& Name, bool Optional) {
   return out;
 }
 
+TXlsArchive::TRaw TXlsArchive::ReadRaw(const std::string& Name) {
+  auto it = FLower.find(Lower(Name));
+  if (it == FLower.end()) throw EXlsError(u"The workbook lacks the part " + Utf8ToUnicode(Name));
+  unz_file_info64 info{};
+  if (unzLocateFile(FZip, it->second.c_str(), 1) != UNZ_OK ||
+      unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    throw EXlsError(u"The workbook's part cannot be opened: " + Utf8ToUnicode(Name));
+  if (info.flag & 1) throw EXlsError(u"The workbook's part is encrypted: " + Utf8ToUnicode(Name));
+  TRaw raw;
+  if (unzOpenCurrentFile2(FZip, &raw.Method, &raw.Level, 1) != UNZ_OK)
+    throw EXlsError(u"The workbook's part cannot be opened: " + Utf8ToUnicode(Name));
+  raw.Crc = info.crc;
+  raw.Size = info.uncompressed_size;
+  raw.DosDate = info.dosDate;
+  raw.InternalAttr = info.internal_fa;
+  raw.ExternalAttr = info.external_fa;
+  char buf[65536];
+  for (;;) {
+    // Stored bytes are bounded by the archive itself.
+    int n = unzReadCurrentFile(FZip, buf, sizeof buf);
+    if (n < 0) {
+      unzCloseCurrentFile(FZip);
+      throw EXlsError(u"The workbook's part is damaged: " + Utf8ToUnicode(Name));
+    }
+    if (n == 0) break;
+    raw.Bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  unzCloseCurrentFile(FZip);
+  return raw;
+}
+
 // ---- XML -----------------------------------------------------------------------------
 
 const std::string* TXmlElement::Attr(const char* Local) const {

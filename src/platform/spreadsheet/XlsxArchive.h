@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ class TXlsArchive {
   // The whole entry, inflated; EXlsError when missing (unless Optional:
   // then empty), damaged, or over the budget.
   std::string Read(const std::string& Name, bool Optional = false);
+  // An entry's bytes as stored (deflated or not), with what a zip writer
+  // needs to store them again unchanged. EXlsError when missing or
+  // encrypted.
+  struct TRaw {
+    int Method = 0, Level = 0;
+    unsigned long Crc = 0, DosDate = 0, InternalAttr = 0, ExternalAttr = 0;
+    std::uint64_t Size = 0;  // inflated
+    std::string Bytes;
+  };
+  TRaw ReadRaw(const std::string& Name);
 
  private:
   void ListEntries();
@@ -70,6 +81,33 @@ std::string XlsResolvePath(const std::string& Base, const std::string& Target);
 // Relationships of a part: id to (type's last segment, resolved target).
 std::map<std::string, std::pair<std::string, std::string>> XlsReadRels(TXlsArchive& Zip, const std::string& Part,
                                                                        int MaxDepth);
+
+// The package a workbook was read from, and where each of its sheets came
+// from (Workbook.h).
+struct TXlsOrigin {
+  std::vector<std::uint8_t> Bytes;  // the whole file as read
+  std::string WorkbookPart;         // "xl/workbook.xml"
+  struct TSheet {
+    std::weak_ptr<TXlsSheet> Sheet;  // the model's sheet it was read into
+    UnicodeString Name;
+    std::string Part, RelId;
+    std::uint64_t Print = 0;  // XlsSheetPrint as read
+  };
+  std::vector<TSheet> Sheets;  // in the workbook's order
+  int ActiveSheet = 0;
+};
+
+// A digest of everything the model keeps of a sheet but its name: equal
+// digests tell a sheet unchanged since it was read.
+std::uint64_t XlsSheetPrint(const TXlsSheet& Sheet);
+
+// The bytes of a package for Model: written whole when it was not read from
+// a file, else its origin's parts with the changed sheets rewritten
+// (XlsxPackage.cpp).
+std::vector<char> XlsPackageBytes(const TXlsWorkbook& Model);
+// The model's sheets Which (none: all) written whole by the library into
+// the file Path.
+void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which, const std::string& Path);
 
 // The parts one worksheet reader needs (XlsxSheetReader.cpp).
 struct TXlsSheetContext {

@@ -276,7 +276,11 @@ std::vector<UnicodeString> ReadStrings(const std::string& xml, int depth) {
 }  // namespace
 
 
-std::unique_ptr<TXlsWorkbook> ReadXlsx(const std::uint8_t* Data, std::size_t Size, const TXlsReadLimits& Limits) {
+namespace {
+
+// Reads the package; Keep, when given, holds Data and goes to the origin.
+std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t Size, const TXlsReadLimits& Limits,
+                                          std::vector<std::uint8_t>* Keep) {
   TXlsArchive zip(Data, Size, Limits);
   auto book = std::make_unique<TXlsWorkbook>(0);
   const int depth = Limits.MaxDepth;
@@ -311,13 +315,14 @@ std::unique_ptr<TXlsWorkbook> ReadXlsx(const std::uint8_t* Data, std::size_t Siz
 
   struct SheetRef {
     UnicodeString Name;
-    std::string Part;
+    std::string Part, RelId;
   };
   std::vector<SheetRef> sheets;
   long long activeTab = 0;
   TXmlReader wr;
   wr.OnStart = [&](const TXmlElement& e, int) {
     if (e.Name == "workbookView") activeTab = ToInt(e.Attr("activeTab"), 0);
+    if (e.Name == "workbookPr") book->Date1904 = ToBool(e.Attr("date1904"), false);
     if (e.Name != "sheet") return;
     auto name = e.Attr("name");
     auto id = e.Attr("id");
@@ -329,22 +334,35 @@ std::unique_ptr<TXlsWorkbook> ReadXlsx(const std::uint8_t* Data, std::size_t Siz
       return;
     }
     if (sheets.size() >= Limits.MaxSheets) Refuse("too many sheets");
-    sheets.push_back({Text(*name), it->second.second});
+    sheets.push_back({Text(*name), it->second.second, *id});
   };
   wr.Parse(zip.Read(workbookPart), depth);
   if (sheets.empty()) Refuse("a workbook without sheets");
   long long cells = 0;
   TXlsSheetContext ctx{zip, Limits, strings, styles, *book, cells};
+  auto origin = std::make_shared<TXlsOrigin>();
   for (const auto& s : sheets) {
     if (book->SheetIndex(s.Name) >= 0) Refuse("two sheets of one name");
     auto sheet = std::make_shared<TXlsSheet>(s.Name);
     ReadXlsSheet(ctx, s.Part, *sheet);
+    origin->Sheets.push_back({sheet, s.Name, s.Part, s.RelId, XlsSheetPrint(*sheet)});
     book->Sheets.push_back(std::move(sheet));
   }
   book->ActiveSheet = activeTab >= 0 && activeTab < static_cast<long long>(book->Sheets.size())
                           ? static_cast<int>(activeTab)
                           : 0;
+  origin->WorkbookPart = workbookPart;
+  origin->ActiveSheet = book->ActiveSheet;
+  if (Keep) origin->Bytes = std::move(*Keep);
+  else origin->Bytes.assign(Data, Data + Size);
+  book->Origin = std::move(origin);
   return book;
+}
+
+}  // namespace
+
+std::unique_ptr<TXlsWorkbook> ReadXlsx(const std::uint8_t* Data, std::size_t Size, const TXlsReadLimits& Limits) {
+  return ReadPackage(Data, Size, Limits, nullptr);
 }
 
 std::unique_ptr<TXlsWorkbook> LoadXlsx(const UnicodeString& FileName, const TXlsReadLimits& Limits) {
@@ -358,7 +376,7 @@ std::unique_ptr<TXlsWorkbook> LoadXlsx(const UnicodeString& FileName, const TXls
   std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
     throw EXlsError(u"Cannot read the workbook " + FileName);
-  return ReadXlsx(bytes.data(), bytes.size(), Limits);
+  return ReadPackage(bytes.data(), bytes.size(), Limits, &bytes);
 }
 
 }  // namespace plat

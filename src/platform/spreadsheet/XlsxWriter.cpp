@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/classes/SafeSave.h"
-#include "platform/spreadsheet/XlsxFile.h"
+#include "platform/spreadsheet/XlsxArchive.h"
 #include "platform/system/SysUtils.h"
 
 namespace plat {
@@ -175,31 +175,22 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
   }
 }
 
-// Removes the temporary file at the end of the save, whatever happens.
-struct TempFile {
-  std::string Path;
-  ~TempFile() { std::remove(Path.c_str()); }
-};
-
 }  // namespace
 
-void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
-  if (Model.Foreign.Any()) {
-    std::string parts;
-    for (const auto& n : Model.Foreign.Names) parts += (parts.empty() ? "" : ", ") + n;
-    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(parts));
-  }
-  if (Model.Sheets.empty()) throw EXlsError(u"A workbook needs a sheet");
-  TempFile tmp{UnicodeToUtf8(GetTempPath() + GUIDToString(CreateGUID()) + u".xlsx")};
+void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which, const std::string& Path) {
   std::string tmpdir = UnicodeToUtf8(GetTempPath());
   lxw_workbook_options opt{};
   opt.tmpdir = tmpdir.data();
-  lxw_workbook* book = workbook_new_opt(tmp.Path.c_str(), &opt);
+  lxw_workbook* book = workbook_new_opt(Path.c_str(), &opt);
   if (!book) throw EXlsError(u"Cannot start a workbook file");
   try {
     FormatCache formats(book, Model);
-    for (const auto& s : Model.Sheets) WriteSheet(book, formats, *s);
-    if (Model.ActiveSheet > 0 && Model.ActiveSheet < static_cast<int>(Model.Sheets.size())) {
+    if (Which.empty()) {
+      for (const auto& s : Model.Sheets) WriteSheet(book, formats, *s);
+    } else {
+      for (const TXlsSheet* s : Which) WriteSheet(book, formats, *s);
+    }
+    if (Which.empty() && Model.ActiveSheet > 0 && Model.ActiveSheet < static_cast<int>(Model.Sheets.size())) {
       lxw_worksheet* ws = workbook_get_worksheet_by_name(
           book, UnicodeToUtf8(Model.Sheets[static_cast<size_t>(Model.ActiveSheet)]->Name).c_str());
       if (ws) worksheet_activate(ws);
@@ -209,12 +200,17 @@ void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
     throw;
   }
   Check(workbook_close(book), "the workbook");
-  std::ifstream in(tmp.Path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0 || size > INT32_MAX) throw EXlsError(u"Cannot read the written workbook back");
-  std::vector<char> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(bytes.data(), size)) throw EXlsError(u"Cannot read the written workbook back");
+}
+
+void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
+  if (Model.Foreign.Any()) {
+    std::string parts;
+    for (const auto& n : Model.Foreign.Names) parts += (parts.empty() ? "" : ", ") + n;
+    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(parts));
+  }
+  if (Model.Sheets.empty()) throw EXlsError(u"A workbook needs a sheet");
+  std::vector<char> bytes = XlsPackageBytes(Model);
+  if (bytes.size() > INT32_MAX) throw EXlsError(u"The workbook is too large to save");
   SafeSaveToFile(FileName, [&](TStream* S) { S->WriteBuffer(bytes.data(), static_cast<int>(bytes.size())); });
 }
 

@@ -109,6 +109,28 @@ TEST_F(App, ValueBecomesANumberUnlessTheFormatIsText) {
       {u"yyyy-mm-dd", u"45000", true, u"2023-03-15"},
       {u"General", u"0.1", true, u"0.1"},
       {u"General", u"123456789012", true, u"1.23457E+11"},
+      // Scientific: the mantissa's digits, the exponent's sign and width.
+      {u"0.00E+00", u"12345.678", true, u"1.23E+04"},
+      {u"0.00E+00", u"-12345.678", true, u"-1.23E+04"},
+      {u"0.00E+00", u"0.000123", true, u"1.23E-04"},
+      {u"0.00E+00", u"9.999", true, u"1.00E+01"},
+      {u"0.00E+00", u"0", true, u"0.00E+00"},
+      {u"0.0E-0", u"12345.678", true, u"1.2E4"},
+      {u"##0.0E+0", u"12345.678", true, u"12.3E+3"},
+      // Fractions: the nearest with as many denominator digits as asked,
+      // or over a fixed denominator; a whole number before it when asked.
+      {u"# ?/?", u"0.5", true, u"1/2"},
+      {u"# ?/?", u"2.75", true, u"2 3/4"},
+      {u"# ?/?", u"-2.75", true, u"-2 3/4"},
+      {u"# ?/?", u"3", true, u"3"},
+      {u"# ?/?", u"2.999", true, u"3"},
+      {u"# ?\?/?\?", u"3.14159", true, u"3 14/99"},
+      {u"?/?", u"2.75", true, u"11/4"},
+      {u"# ?/8", u"1.3", true, u"1 2/8"},
+      {u"# ?/?", u"0.3333", true, u"1/3"},
+      // Numbers past what a fraction can show keep their digits.
+      {u"# ?/?", u"1e20", true, u"100000000000000000000"},
+      {u"0.00E+00", u"1e-300", true, u"1.00E-300"},
   };
   int row = 1;
   for (const auto& c : cases) {

@@ -60,7 +60,7 @@ void WriteSample(const std::string& File) {
 }
 
 TEST(XlsxFile, OpenpyxlFindsWhatWeWrite) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   std::string file = TempName(".xlsx");
   WriteSample(file);
   std::string out = RunPython(R"(
@@ -99,7 +99,7 @@ print("height", ws.row_dimensions[2].height)
 }
 
 TEST(XlsxFile, LibreOfficeReadsTheValues) {
-  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
   std::string file = TempName(".xlsx");
   WriteSample(file);
   std::string csv = LibreOfficeCsv(file);
@@ -133,7 +133,7 @@ TEST(XlsxFile, OurFileReadsBackTheSame) {
 }
 
 TEST(XlsxFile, ReadsWhatOpenpyxlWrites) {
-  if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   std::string file = TempName(".xlsx");
   std::string png = TempName(".png");
   std::string out = RunPython(R"(
@@ -197,7 +197,7 @@ wb.save(sys.argv[1]); print("ok")
 // Pictures both ways: one openpyxl anchors with offsets comes in at its
 // cell and offsets with its bytes; saved again, openpyxl finds it there.
 TEST(XlsxFile, PicturesAndTheirAnchorsBothWaysWithOpenpyxl) {
-  if (!HaveOpenpyxlPictures()) GTEST_SKIP() << "python3-openpyxl or python3-pil is not installed";
+  VELT_REQUIRE_TOOL(HaveOpenpyxlPictures(), "python3-openpyxl or python3-pil");
   std::string file = TempName(".xlsx"), png = TempName(".png"), again = TempName(".xlsx");
   std::string out = RunPython(R"(
 import sys, openpyxl
@@ -231,17 +231,24 @@ wb.save(sys.argv[1]); print("ok")
   EXPECT_EQ(pics[1].Col, 1);
   EXPECT_DOUBLE_EQ(pics[1].OffsetX, 0);
 
-  SaveXlsx(*book, Utf8ToUnicode(again));
-  out = RunPython(R"(
+  const char* list = R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 for img in sorted(ws._images, key=lambda i: i.anchor._from.row):
     f = img.anchor._from
     print("picture", f.row, f.col, f.rowOff, f.colOff, img.width, img.height, img.format)
-)",
-                  again);
+)";
+  // Saved again unchanged, the drawing is the one read.
+  SaveXlsx(*book, Utf8ToUnicode(again));
+  out = RunPython(list, again);
   EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
-  // Offsets go through whole pixels: 7 points are 9 pixels (85725 EMU).
+  EXPECT_NE(out.find("picture 6 3 88900 47625 6 4 png"), std::string::npos) << out;
+  // Written whole by our writer, offsets go through whole pixels: 7 points
+  // are 9 pixels (85725 EMU).
+  book->Origin.reset();
+  SaveXlsx(*book, Utf8ToUnicode(again));
+  out = RunPython(list, again);
+  EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
   EXPECT_NE(out.find("picture 6 3 85725 47625 6 4 png"), std::string::npos) << out;
   for (const auto& f : {file, png, again}) std::remove(f.c_str());
 }
@@ -467,6 +474,128 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     EXPECT_THROW(ReadString(c.Bytes, c.Limits ? *c.Limits : TXlsReadLimits()), EXlsError) << c.What;
   }
   (void)crc;
+}
+
+// A workbook read from a file and saved again keeps what the model does not
+// carry: sheets deleted, added and edited through the automation members
+// rewrite only themselves and what they share.
+TEST(XlsxFile, SavingAWorkbookReadKeepsItsOtherParts) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  std::string file = TempName(".xlsx");
+  std::string made = RunPython(R"(
+import sys, openpyxl
+from openpyxl.styles import Font
+wb = openpyxl.Workbook()
+one = wb.active; one.title = "One"; one["A1"] = "gone"; one.print_title_rows = "3:3"
+two = wb.create_sheet("Two"); two["A1"] = "text"; two["B1"] = 1.5
+three = wb.create_sheet("Three"); three["A1"] = "head"; three["B2"] = 2.25
+three["B2"].font = Font(b=True, color="FF0000FF"); three["B2"].number_format = "0.000"
+three.freeze_panes = "A2"; three.print_title_rows = "1:1"; three.sheet_state = "hidden"
+three["C1"] = "=B2*2"
+wb.active = 1
+wb.save(sys.argv[1]); print("ok")
+)",
+                               file);
+  ASSERT_NE(made.find("ok"), std::string::npos) << made;
+  auto app = CreateOleObject(u"Excel.Application");
+  // Opened and saved as it is: the file keeps its bytes.
+  {
+    auto before = ReadBytes(file);
+    auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+    book.Call(u"Save");
+    book.Call(u"Close");
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+  auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+  book.Get(u"Sheets", {1}).Call(u"Delete");
+  auto two = book.Get(u"Sheets", {u"Two"});
+  two.Get(u"Cells", {1, 1}).Set(u"NumberFormatLocal", u"0.0%");
+  two.Get(u"Cells", {1, 1}).Set(u"Value", 0.25);
+  two.Get(u"Cells", {1, 1}).Get(u"Font").Set(u"Italic", true);
+  two.Get(u"Cells", {3, 1}).Set(u"Value", u"a new text");
+  two.Get(u"Cells", {3, 1}).Call(u"AddComment");
+  two.Get(u"Cells", {3, 1}).Get(u"Comment").Call(u"Text", {u"a note"});
+  two.Call(u"Select");
+  auto added = book.Get(u"Sheets").Call(u"Add");
+  added.Set(u"Name", u"Added");
+  added.Get(u"Cells", {2, 2}).Set(u"Value", u"fresh");
+  book.Call(u"Save");
+  app.Call(u"Quit");
+  std::string out = RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print("sheets", wb.sheetnames, "active", wb.active.title)
+three, two, added = wb["Three"], wb["Two"], wb["Added"]
+print("three", three.sheet_state, three.freeze_panes, three.print_title_rows, three["C1"].value)
+b2 = three["B2"]
+print("style", b2.value, b2.number_format, b2.font.b, b2.font.color.rgb)
+a1 = two["A1"]
+print("two", a1.value, a1.number_format, a1.font.i, two["B1"].value, two["A3"].value, two["A3"].comment.text)
+print("added", added["B2"].value)
+)",
+                              file);
+  const std::pair<const char*, const char*> expected[] = {
+      {"sheets in order", "sheets ['Added', 'Two', 'Three'] active Two"},
+      {"the untouched sheet", "three hidden A2 1:1 =B2*2"},
+      {"its styles", "style 2.25 0.000 True FF0000FF"},
+      {"the edited sheet", "two 0.25 0.0% True 1.5 a new text a note"},
+      {"the added sheet", "added fresh"},
+  };
+  for (const auto& [what, line] : expected) EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+  // Our reader agrees.
+  auto model = LoadXlsx(Utf8ToUnicode(file));
+  ASSERT_EQ(model->Sheets.size(), 3u);
+  EXPECT_EQ(model->Sheets[2]->Find(1, 1)->Value.AsDouble(), 2.25);
+  EXPECT_EQ(model->StyleOf(model->Sheets[1]->Find(0, 0)).NumberFormat, u"0.0%");
+  std::remove(file.c_str());
+}
+
+// A package of the least parts (no styles, no content type of its own for
+// a sheet) takes the styles and sheets a save adds.
+TEST(XlsxFile, ALeanPackageTakesTheStylesAndSheetsASaveAdds) {
+  std::string file = TempName(".xlsx");
+  auto parts = WorkbookParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>7</v></c></row>)",
+                             "<si><t>kept</t></si>");
+  // The content types other readers need to find the workbook.
+  const std::string ml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+  parts["[Content_Types].xml"] =
+      R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType=")" + ml + R"(sheet.main+xml"/>)"
+      R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + ml + R"(worksheet+xml"/>)"
+      R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + ml + R"(sharedStrings+xml"/></Types>)";
+  WriteBytes(file, ZipParts(parts));
+  auto app = CreateOleObject(u"Excel.Application");
+  auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+  auto data = book.Get(u"Sheets", {1});
+  data.Get(u"Cells", {2, 1}).Set(u"Value", u"bold");
+  data.Get(u"Cells", {2, 1}).Get(u"Font").Set(u"Bold", true);
+  book.Get(u"Sheets").Call(u"Add").Get(u"Cells", {1, 1}).Set(u"Value", 3.5);
+  book.Call(u"Save");
+  app.Call(u"Quit");
+  auto model = LoadXlsx(Utf8ToUnicode(file));
+  ASSERT_EQ(model->Sheets.size(), 2u);
+  const auto& s = *model->Sheets[1];
+  EXPECT_EQ(s.Name, u"Data");
+  EXPECT_EQ(s.Find(0, 0)->Value.AsString(), u"kept");
+  EXPECT_EQ(s.Find(0, 1)->Value.AsDouble(), 7);
+  EXPECT_EQ(s.Find(1, 0)->Value.AsString(), u"bold");
+  EXPECT_TRUE(model->StyleOf(s.Find(1, 0)).Font.Bold);
+  EXPECT_EQ(model->Sheets[0]->Find(0, 0)->Value.AsDouble(), 3.5);
+  if (HaveOpenpyxl()) {
+    std::string out = RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+d = wb["Data"]
+print("read", wb.sheetnames, d["A1"].value, d["B1"].value, d["A2"].value, d["A2"].font.b, wb.worksheets[0]["A1"].value)
+)",
+                                file);
+    EXPECT_NE(out.find("read ['Sheet1', 'Data'] kept 7 bold True 3.5"), std::string::npos) << out;
+  } else {
+    ToolMissing("python3-openpyxl");
+  }
+  std::remove(file.c_str());
 }
 
 TEST(XlsxFile, ASaveThatFailsLeavesTheFileAsItWas) {

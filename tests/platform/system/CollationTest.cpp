@@ -38,8 +38,8 @@ TEST_F(CollationTest, CharacterCodesOfACodePage) {
 TEST_F(CollationTest, SymbolsDigitsLettersAndCaseTiers) {
   const std::vector<UnicodeString> order = {
       u"",     u" ",   u"!",    u"-1",  u"0",   u"10",  u"2",    u"9",    u"a",    u"A",
-      u"Ａ",   u"ab",  u"aB",   u"Ab",  u"AB",  u"abc", u"ABD",  u"b",    u"B",    u"z",
-      u"Z",    u"é",   u"É",    u"éa",  u"ω",   u"Ω",   U("啊"), U("阿"), U("中")};
+      u"Ａ",   u"ab",  u"aB",   u"Ab",  u"AB",  u"abc", u"ABD",  u"b",    u"B",    u"e",
+      u"é",    u"É",   u"éa",   u"eb",  u"z",   u"Z",   u"ω",    u"Ω",    U("啊"), U("阿"), U("中")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(AnsiCompareStr(order[i], order[i]), 0);
     for (std::size_t j = i + 1; j < order.size(); ++j) {
@@ -50,6 +50,35 @@ TEST_F(CollationTest, SymbolsDigitsLettersAndCaseTiers) {
   // A full-width letter weighs as its ASCII letter: below the next letter.
   EXPECT_LT(AnsiCompareStr(u"Ａz", u"b"), 0);
   EXPECT_LT(AnsiCompareStr(u"１", u"2"), 0);
+}
+
+// Accented Latin letters sort beside their base letters, in every code
+// page: each row is in order.
+TEST_F(CollationTest, AccentedLettersSortBesideTheirBaseLetters) {
+  const std::vector<std::vector<UnicodeString>> rows = {
+      {u"apple", u"Ärger", u"eclair", u"éclair", u"Émile", u"Öl", u"Ozean", u"zebra"},
+      {u"cote", u"coté", u"côte", u"Côte", u"côté", u"cotes"},
+      {u"e", u"é", u"è", u"ê", u"ë", u"f"},
+      {u"Muller", u"Müller", u"Mullerova", u"Myers"},
+      {u"Łódź", u"Lodzia", u"Lublin"},
+      {u"ae", u"æ", u"Æ", u"aeb", u"af"},
+      {u"Strasse", u"Straße", u"Strassen", u"Strasz"},
+      {u"oeuf", u"œuf", u"ŒUF", u"oeuvre", u"ofen", u"ozean"},
+      {u"Sierra", u"Sime", u"Šime", u"Simon", u"szabo"},
+  };
+  for (int page : {936, 1252}) {
+    SetSystemCodePage(page);
+    for (const auto& row : rows) {
+      for (std::size_t i = 0; i + 1 < row.size(); ++i)
+        for (std::size_t j = i + 1; j < row.size(); ++j) {
+          EXPECT_LT(AnsiCompareStr(row[i], row[j]), 0) << UnicodeToUtf8(row[i]) << " before "
+                                                      << UnicodeToUtf8(row[j]) << " in " << page;
+          EXPECT_GT(AnsiCompareStr(row[j], row[i]), 0);
+        }
+      std::vector<UnicodeString> shuffled(row.rbegin(), row.rend());
+      EXPECT_EQ(Sorted(shuffled), row);
+    }
+  }
 }
 
 TEST_F(CollationTest, IdeographsFollowTheirCodeInADoubleBytePage) {
@@ -67,7 +96,8 @@ TEST_F(CollationTest, IdeographsFollowTheirCodeInADoubleBytePage) {
 // order is the same whichever way a pair is asked.
 TEST_F(CollationTest, OnlyIdenticalTextsAreEqual) {
   std::vector<UnicodeString> texts;
-  const WideChar pool[] = {u'a', u'A', u'Ａ', u'ａ', u'1', u'１', u'-', u'é', u'É', u'中', u'李', 0x212A, u'k', u'K'};
+  const WideChar pool[] = {u'a', u'A', u'Ａ', u'ａ', u'1', u'１', u'-', u'é', u'É', u'中', u'李', 0x212A, u'k',
+                           u'K', u'e', u'ß', u's', u'æ', u'Æ', u'ſ'};
   for (WideChar x : pool)
     for (WideChar y : pool) texts.push_back(UnicodeString{x, y});
   for (const UnicodeString& a : texts)

@@ -1,0 +1,1059 @@
+// Saving a workbook into the package it was read from (XlsPackageBytes):
+// every part the model does not edit is copied as stored, byte for byte;
+// only the sheets whose content changed are rewritten, the sheets added are
+// added, and the shared parts they touch (workbook, relationships, content
+// types, styles) are edited in place rather than written anew.
+//
+// The rewritten sheets come from the library (XlsWriteWhole) in a package
+// of their own; their styles are appended to the old styles part, their
+// texts go inline, and the parts they bring (comments, drawings, pictures)
+// are copied in under names not yet taken.
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "platform/spreadsheet/XlsxArchive.h"
+#include "platform/system/SysUtils.h"
+
+namespace plat {
+
+// ---- Sheet digests ------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+  return h * 0xBF58476D1CE4E5B9ULL;
+}
+
+std::uint64_t HashText(const UnicodeString& s) {
+  std::uint64_t h = 1469598103934665603ULL ^ s.size();
+  for (char16_t c : s) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+std::uint64_t HashDouble(double d) {
+  std::uint64_t v;
+  std::memcpy(&v, &d, sizeof v);
+  return v;
+}
+
+std::uint64_t HashValue(const Variant& v) {
+  if (v.IsEmpty()) return 1;
+  if (v.IsNull()) return 2;
+  if (v.VarType() == varBoolean) return v.AsBoolean() ? 3 : 4;
+  if (VarIsStr(v)) return Mix(5, HashText(v.AsString()));
+  return Mix(6, HashDouble(v.AsDouble()));
+}
+
+}  // namespace
+
+std::uint64_t XlsSheetPrint(const TXlsSheet& S) {
+  // Cells in no order: a sum of their digests.
+  std::uint64_t cells = 0;
+  for (const auto& [rc, c] : S.Cells) {
+    std::uint64_t h = Mix(Mix(static_cast<std::uint64_t>(rc.first), static_cast<std::uint64_t>(rc.second)),
+                          static_cast<std::uint64_t>(c.Style));
+    h = Mix(Mix(h, HashValue(c.Value)), HashText(c.Formula));
+    cells += Mix(h, 0x51);
+  }
+  std::uint64_t h = Mix(cells, S.Cells.size());
+  for (const auto& [c, w] : S.ColWidths) h = Mix(Mix(h, static_cast<std::uint64_t>(c)), HashDouble(w));
+  h = Mix(h, 0xC0);
+  for (const auto& [r, ht] : S.RowHeights) h = Mix(Mix(h, static_cast<std::uint64_t>(r)), HashDouble(ht));
+  h = Mix(h, 0x80);
+  for (const auto& m : S.Merges)
+    for (int v : {m.Top, m.Left, m.Bottom, m.Right}) h = Mix(h, static_cast<std::uint64_t>(v));
+  h = Mix(h, 0xE0);
+  for (const auto& [rc, t] : S.Comments)
+    h = Mix(Mix(Mix(h, static_cast<std::uint64_t>(rc.first)), static_cast<std::uint64_t>(rc.second)), HashText(t));
+  for (const auto& [rc, v] : S.CommentVisible)
+    h = Mix(Mix(Mix(h, static_cast<std::uint64_t>(rc.first)), static_cast<std::uint64_t>(rc.second)), v ? 1 : 2);
+  h = Mix(h, 0xF0);
+  for (const auto& p : S.Pictures) {
+    std::uint64_t d = 1469598103934665603ULL;
+    for (std::uint8_t b : p.Data) d = (d ^ b) * 1099511628211ULL;
+    h = Mix(Mix(Mix(Mix(Mix(h, d), static_cast<std::uint64_t>(p.Row)), static_cast<std::uint64_t>(p.Col)),
+                HashDouble(p.OffsetX)),
+            HashDouble(p.OffsetY));
+  }
+  return h;
+}
+
+namespace {
+
+// ---- XML as text ------------------------------------------------------------------------
+// The edits below work on the parts' text so that everything they do not
+// touch stays as it was written.
+
+struct TTag {
+  std::size_t Begin = 0, End = 0;  // the tag's '<' and one past its '>'
+  std::string QName, Local;
+  bool Close = false, Empty = false;
+};
+
+// The next element tag at or after Pos (comments, declarations, processing
+// instructions and CDATA skipped); false at the end or on a broken tag.
+bool NextTag(const std::string& x, std::size_t Pos, TTag& t) {
+  for (std::size_t i = x.find('<', Pos); i != std::string::npos; i = x.find('<', i + 1)) {
+    if (x.compare(i, 4, "<!--") == 0) {
+      std::size_t e = x.find("-->", i + 4);
+      if (e == std::string::npos) return false;
+      i = e + 2;
+      continue;
+    }
+    if (x.compare(i, 9, "<![CDATA[") == 0) {
+      std::size_t e = x.find("]]>", i + 9);
+      if (e == std::string::npos) return false;
+      i = e + 2;
+      continue;
+    }
+    if (i + 1 < x.size() && (x[i + 1] == '?' || x[i + 1] == '!')) {
+      std::size_t e = x.find('>', i);
+      if (e == std::string::npos) return false;
+      i = e;
+      continue;
+    }
+    t.Begin = i;
+    t.Close = i + 1 < x.size() && x[i + 1] == '/';
+    std::size_t n = i + (t.Close ? 2 : 1), ne = n;
+    while (ne < x.size() && !std::isspace(static_cast<unsigned char>(x[ne])) && x[ne] != '/' && x[ne] != '>') ++ne;
+    t.QName = x.substr(n, ne - n);
+    auto colon = t.QName.find(':');
+    t.Local = colon == std::string::npos ? t.QName : t.QName.substr(colon + 1);
+    // The end, past quoted attribute values.
+    char quote = 0;
+    std::size_t e = ne;
+    for (; e < x.size(); ++e) {
+      if (quote) {
+        if (x[e] == quote) quote = 0;
+      } else if (x[e] == '"' || x[e] == '\'') {
+        quote = x[e];
+      } else if (x[e] == '>') {
+        break;
+      }
+    }
+    if (e >= x.size()) return false;
+    t.End = e + 1;
+    t.Empty = !t.Close && x[e - 1] == '/';
+    return true;
+  }
+  return false;
+}
+
+std::string Prefix(const TTag& t) {
+  auto colon = t.QName.find(':');
+  return colon == std::string::npos ? "" : t.QName.substr(0, colon + 1);
+}
+
+// An element: its start tag, and where it ends (one past its end tag).
+struct TElement {
+  TTag Start;
+  std::size_t ContentEnd = 0, End = 0;  // the end tag's '<'; one past its '>'
+};
+
+// The first element of local name Local from Pos; its end found by counting
+// nested elements of the same name.
+bool FindElement(const std::string& x, const std::string& Local, std::size_t Pos, TElement& el) {
+  TTag t;
+  for (std::size_t p = Pos; NextTag(x, p, t); p = t.End) {
+    if (t.Close || t.Local != Local) continue;
+    el.Start = t;
+    if (t.Empty) {
+      el.ContentEnd = el.End = t.End;
+      return true;
+    }
+    int depth = 1;
+    TTag u;
+    for (std::size_t q = t.End; NextTag(x, q, u); q = u.End) {
+      if (u.QName != t.QName) continue;
+      if (u.Close && --depth == 0) {
+        el.ContentEnd = u.Begin;
+        el.End = u.End;
+        return true;
+      }
+      if (!u.Close && !u.Empty) ++depth;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The direct child elements of El.
+std::vector<TElement> Children(const std::string& x, const TElement& El) {
+  std::vector<TElement> out;
+  if (El.Start.Empty) return out;
+  TTag t;
+  for (std::size_t p = El.Start.End; p < El.ContentEnd && NextTag(x, p, t) && t.Begin < El.ContentEnd;) {
+    if (t.Close) {
+      p = t.End;
+      continue;
+    }
+    TElement c;
+    if (!FindElement(x, t.Local, t.Begin, c)) break;
+    out.push_back(c);
+    p = c.End;
+  }
+  return out;
+}
+
+std::string Slice(const std::string& x, std::size_t b, std::size_t e) { return x.substr(b, e - b); }
+std::string Text(const std::string& x, const TElement& el) { return Slice(x, el.Start.Begin, el.End); }
+
+// An attribute of a start tag by local name, as written (entities left).
+std::optional<std::string> GetAttr(const std::string& Tag, const std::string& Local, std::size_t* ValueAt = nullptr,
+                                   std::size_t* NameAt = nullptr) {
+  std::size_t i = Tag.find_first_of(" \t\r\n/>");
+  while (i != std::string::npos && i < Tag.size()) {
+    while (i < Tag.size() && (std::isspace(static_cast<unsigned char>(Tag[i])))) ++i;
+    std::size_t n = i;
+    while (i < Tag.size() && Tag[i] != '=' && Tag[i] != '>' && Tag[i] != '/' &&
+           !std::isspace(static_cast<unsigned char>(Tag[i])))
+      ++i;
+    if (i >= Tag.size() || Tag[i] != '=') return std::nullopt;
+    std::string name = Tag.substr(n, i - n);
+    auto colon = name.find(':');
+    std::string local = colon == std::string::npos ? name : name.substr(colon + 1);
+    ++i;
+    if (i >= Tag.size() || (Tag[i] != '"' && Tag[i] != '\'')) return std::nullopt;
+    char q = Tag[i];
+    std::size_t v = i + 1, e = Tag.find(q, v);
+    if (e == std::string::npos) return std::nullopt;
+    if (local == Local && name.rfind("xmlns", 0) != 0) {
+      if (ValueAt) *ValueAt = v;
+      if (NameAt) *NameAt = n;
+      return Tag.substr(v, e - v);
+    }
+    i = e + 1;
+  }
+  return std::nullopt;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Tag with attribute Local set to Value (escaped already): replaced where
+// present, else added as Name.
+std::string SetAttr(const std::string& Tag, const std::string& Local, const std::string& Value,
+                    const std::string& Name = "") {
+  std::size_t at = 0;
+  if (auto old = GetAttr(Tag, Local, &at)) return Tag.substr(0, at) + Value + Tag.substr(at + old->size());
+  std::size_t end = Tag.size() - (Tag.size() >= 2 && Tag[Tag.size() - 2] == '/' ? 2 : 1);
+  return Tag.substr(0, end) + " " + (Name.empty() ? Local : Name) + "=\"" + Value + "\"" + Tag.substr(end);
+}
+
+std::string RemoveAttr(const std::string& Tag, const std::string& Local) {
+  std::size_t v = 0, n = 0;
+  auto old = GetAttr(Tag, Local, &v, &n);
+  if (!old) return Tag;
+  std::size_t b = n;
+  while (b > 0 && std::isspace(static_cast<unsigned char>(Tag[b - 1]))) --b;
+  return Tag.substr(0, b) + Tag.substr(v + old->size() + 1);
+}
+
+long long AttrInt(const std::string& Tag, const std::string& Local, long long Def) {
+  auto v = GetAttr(Tag, Local);
+  return ToInt(v ? &*v : nullptr, Def);
+}
+
+// Declares the default namespace on an element cut from another document,
+// when the one it goes into writes that namespace with a prefix.
+std::string InNamespace(const std::string& Element, const std::string& Prefix, const std::string& Ns) {
+  if (Prefix.empty()) return Element;
+  std::size_t n = 1;
+  while (n < Element.size() && !std::isspace(static_cast<unsigned char>(Element[n])) && Element[n] != '/' &&
+         Element[n] != '>')
+    ++n;
+  return Element.substr(0, n) + " xmlns=\"" + Ns + "\"" + Element.substr(n);
+}
+
+// Text edits applied from the end backwards, so that positions hold. At
+// one place a replacement goes first, then the insertions, the one added
+// first ending up first.
+struct TEdits {
+  struct TEdit {
+    std::size_t At, Erase;
+    std::string Insert;
+    std::size_t Order;
+  };
+  std::vector<TEdit> List;
+  void Add(std::size_t At, std::size_t Erase, std::string Insert) {
+    List.push_back({At, Erase, std::move(Insert), List.size()});
+  }
+  std::string Apply(std::string x) {
+    std::sort(List.begin(), List.end(), [](const TEdit& a, const TEdit& b) {
+      if (a.At != b.At) return a.At > b.At;
+      if (a.Erase != b.Erase) return a.Erase > b.Erase;
+      return a.Order > b.Order;
+    });
+    for (const auto& e : List) x.replace(e.At, e.Erase, e.Insert);
+    return x;
+  }
+};
+
+constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string RelsName(const std::string& Part) {
+  auto slash = Part.rfind('/');
+  return (slash == std::string::npos ? "" : Part.substr(0, slash + 1)) + "_rels/" +
+         (slash == std::string::npos ? Part : Part.substr(slash + 1)) + ".rels";
+}
+
+struct TRel {
+  std::string Id, Type, Target;
+  bool External = false;
+};
+
+std::vector<TRel> ParseRels(const std::string& Xml) {
+  std::vector<TRel> out;
+  if (Xml.empty()) return out;
+  TXmlReader r;
+  r.OnStart = [&](const TXmlElement& e, int) {
+    if (e.Name != "Relationship") return;
+    auto id = e.Attr("Id"), type = e.Attr("Type"), target = e.Attr("Target"), mode = e.Attr("TargetMode");
+    if (id && type && target) out.push_back({*id, *type, *target, mode && *mode == "External"});
+  };
+  r.Parse(Xml, 16);
+  return out;
+}
+
+std::string TypeTail(const std::string& Type) {
+  auto s = Type.rfind('/');
+  return s == std::string::npos ? Type : Type.substr(s + 1);
+}
+
+// ---- The parts of the rewritten sheets -----------------------------------------------------
+
+// The library's package of the rewritten sheets, read back.
+class TNewParts {
+ public:
+  TNewParts(std::vector<std::uint8_t> AllBytes, const TXlsReadLimits& L)
+      : Bytes(std::move(AllBytes)), Zip(Bytes.data(), Bytes.size(), L) {
+    std::string wb = "xl/workbook.xml";
+    auto wbRels = XlsReadRels(Zip, wb, 16);
+    for (const auto& [id, rel] : wbRels) {
+      if (rel.first == "styles") Styles = Zip.Read(rel.second);
+      else if (rel.first == "sharedStrings") StringsXml(Zip.Read(rel.second));
+    }
+    TXmlReader r;
+    r.OnStart = [&](const TXmlElement& e, int) {
+      if (e.Name != "sheet") return;
+      auto id = e.Attr("id");
+      auto it = id ? wbRels.find(*id) : wbRels.end();
+      if (it == wbRels.end()) throw EXlsError(u"The written workbook lacks a sheet");
+      SheetParts.push_back(it->second.second);
+    };
+    r.Parse(Zip.Read(wb), 16);
+    TXmlReader t;
+    t.OnStart = [&](const TXmlElement& e, int) {
+      auto type = e.Attr("ContentType");
+      if (!type) return;
+      if (auto ext = e.Attr("Extension")) Defaults[Lower(*ext)] = *type;
+      else if (auto part = e.Attr("PartName")) Overrides[Lower(XlsResolvePath("", *part))] = *type;
+    };
+    t.Parse(Zip.Read("[Content_Types].xml"), 16);
+  }
+  std::string ContentType(const std::string& Part) const {
+    auto o = Overrides.find(Lower(Part));
+    if (o != Overrides.end()) return o->second;
+    auto dot = Part.rfind('.');
+    auto d = Defaults.find(Lower(dot == std::string::npos ? "" : Part.substr(dot + 1)));
+    return d == Defaults.end() ? "application/octet-stream" : d->second;
+  }
+
+  std::vector<std::uint8_t> Bytes;
+  TXlsArchive Zip;
+  std::string Styles;
+  std::vector<std::string> Strings;  // each <si>'s content
+  std::vector<std::string> SheetParts;
+
+ private:
+  void StringsXml(const std::string& x) {
+    TElement sst;
+    if (!FindElement(x, "sst", 0, sst)) return;
+    for (const auto& si : Children(x, sst))
+      Strings.push_back(si.Start.Empty ? "<t></t>" : Slice(x, si.Start.End, si.ContentEnd));
+  }
+  std::map<std::string, std::string> Defaults, Overrides;
+};
+
+// A sheet of the library's package as it goes into the old one: its styles
+// moved past the old ones (XfOffset), its texts inline, and the tab
+// selected only when it is the active sheet.
+std::string RewriteSheet(const std::string& x, int XfOffset, const std::vector<std::string>& Strings, bool Selected) {
+  std::string out;
+  out.reserve(x.size() + x.size() / 4);
+  std::size_t p = 0;
+  bool textCell = false;
+  TTag t;
+  auto shift = [&](const std::string& tag, const char* attr) {
+    long long s = AttrInt(tag, attr, 0);
+    return s > 0 ? SetAttr(tag, attr, std::to_string(s + XfOffset)) : tag;
+  };
+  while (NextTag(x, p, t)) {
+    out.append(x, p, t.Begin - p);
+    std::string tag = Slice(x, t.Begin, t.End);
+    p = t.End;
+    if (t.Close) {
+      if (t.Local == "c") textCell = false;
+    } else if (t.Local == "c") {
+      tag = shift(tag, "s");
+      auto type = GetAttr(tag, "t");
+      textCell = type && *type == "s" && !t.Empty;
+      if (textCell) tag = SetAttr(tag, "t", "inlineStr");
+    } else if (t.Local == "v" && textCell && !t.Empty) {
+      std::size_t close = x.find("</" + t.QName + ">", t.End);
+      if (close == std::string::npos) throw EXlsError(u"The written sheet is malformed");
+      std::string idx = Slice(x, t.End, close);
+      long long i = ToInt(&idx, -1);
+      if (i < 0 || i >= static_cast<long long>(Strings.size())) throw EXlsError(u"The written sheet is malformed");
+      tag = "<is>" + Strings[static_cast<std::size_t>(i)] + "</is>";
+      p = close + t.QName.size() + 3;
+    } else if (t.Local == "row") {
+      tag = shift(tag, "s");
+    } else if (t.Local == "col") {
+      tag = shift(tag, "style");
+    } else if (t.Local == "sheetView") {
+      tag = RemoveAttr(tag, "tabSelected");
+      if (Selected) tag = SetAttr(tag, "tabSelected", "1");
+    }
+    out += tag;
+  }
+  out.append(x, p, std::string::npos);
+  return out;
+}
+
+// The old styles part with the library's formats appended; XfOffset tells
+// where the library's cell formats begin.
+std::string MergeStyles(const std::string& Old, const std::string& New, int& XfOffset) {
+  static const char* kOrder[] = {"numFmts", "fonts",  "fills",       "borders", "cellStyleXfs", "cellXfs",
+                                 "cellStyles", "dxfs", "tableStyles", "colors",  "extLst"};
+  TElement root;
+  if (!FindElement(Old, "styleSheet", 0, root) || root.Start.Empty)
+    throw EXlsError(u"The workbook's styles cannot take new formats");
+  const std::string prefix = Prefix(root.Start);
+  std::map<std::string, TElement> oldSec;
+  for (const auto& c : Children(Old, root)) oldSec.emplace(c.Start.Local, c);
+  TElement nroot;
+  if (!FindElement(New, "styleSheet", 0, nroot)) throw EXlsError(u"The written styles are malformed");
+  std::map<std::string, std::vector<std::string>> add;
+  std::map<std::string, std::vector<TElement>> newSec;
+  for (const auto& c : Children(New, nroot)) newSec[c.Start.Local] = Children(New, c);
+  auto oldCount = [&](const char* sec) {
+    auto it = oldSec.find(sec);
+    return it == oldSec.end() ? 0 : static_cast<int>(Children(Old, it->second).size());
+  };
+  // Number formats: one already there is used again, the others numbered
+  // past the old ones.
+  std::map<long long, long long> fmtIds;
+  std::map<std::string, long long> oldCodes;
+  long long nextId = 164;
+  if (auto it = oldSec.find("numFmts"); it != oldSec.end())
+    for (const auto& f : Children(Old, it->second)) {
+      std::string tag = Slice(Old, f.Start.Begin, f.Start.End);
+      long long id = AttrInt(tag, "numFmtId", -1);
+      if (auto code = GetAttr(tag, "formatCode")) oldCodes.emplace(*code, id);
+      nextId = std::max(nextId, id + 1);
+    }
+  for (const auto& f : newSec["numFmts"]) {
+    std::string el = Text(New, f), tag = Slice(New, f.Start.Begin, f.Start.End);
+    long long id = AttrInt(tag, "numFmtId", -1);
+    auto code = GetAttr(tag, "formatCode");
+    if (auto o = code ? oldCodes.find(*code) : oldCodes.end(); o != oldCodes.end()) {
+      fmtIds[id] = o->second;
+      continue;
+    }
+    fmtIds[id] = nextId;
+    add["numFmts"].push_back(SetAttr(tag, "numFmtId", std::to_string(nextId)) + el.substr(tag.size()));
+    ++nextId;
+  }
+  const int fonts = oldCount("fonts"), fills = oldCount("fills"), borders = oldCount("borders");
+  XfOffset = oldCount("cellXfs");
+  for (const char* sec : {"fonts", "fills", "borders"})
+    for (const auto& c : newSec[sec]) add[sec].push_back(Text(New, c));
+  for (const auto& xf : newSec["cellXfs"]) {
+    std::string tag = Slice(New, xf.Start.Begin, xf.Start.End), rest = Text(New, xf).substr(tag.size());
+    long long nf = AttrInt(tag, "numFmtId", 0);
+    if (auto m = fmtIds.find(nf); m != fmtIds.end()) tag = SetAttr(tag, "numFmtId", std::to_string(m->second));
+    tag = SetAttr(tag, "fontId", std::to_string(AttrInt(tag, "fontId", 0) + fonts));
+    tag = SetAttr(tag, "fillId", std::to_string(AttrInt(tag, "fillId", 0) + fills));
+    tag = SetAttr(tag, "borderId", std::to_string(AttrInt(tag, "borderId", 0) + borders));
+    if (oldSec.find("cellStyleXfs") == oldSec.end()) tag = RemoveAttr(tag, "xfId");
+    add["cellXfs"].push_back(tag + rest);
+  }
+  TEdits edits;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::string sec = kOrder[k];
+    const auto& items = add[sec];
+    if (items.empty()) continue;
+    std::string body;
+    for (const auto& i : items) body += InNamespace(i, prefix, kMainNs);
+    auto it = oldSec.find(sec);
+    if (it != oldSec.end()) {
+      const TElement& e = it->second;
+      std::string tag = Slice(Old, e.Start.Begin, e.Start.End);
+      if (GetAttr(tag, "count"))
+        tag = SetAttr(tag, "count", std::to_string(Children(Old, e).size() + items.size()));
+      if (e.Start.Empty) {
+        tag = tag.substr(0, tag.size() - 2) + ">";
+        edits.Add(e.Start.Begin, e.End - e.Start.Begin, tag + body + "</" + e.Start.QName + ">");
+      } else {
+        edits.Add(e.Start.Begin, e.Start.End - e.Start.Begin, tag);
+        edits.Add(e.ContentEnd, 0, body);
+      }
+      continue;
+    }
+    // A section the old part lacks goes before the first that follows it.
+    std::size_t at = root.ContentEnd;
+    for (std::size_t j = k + 1; j < std::size(kOrder); ++j)
+      if (auto f = oldSec.find(kOrder[j]); f != oldSec.end()) {
+        at = f->second.Start.Begin;
+        break;
+      }
+    edits.Add(at, 0,
+              InNamespace("<" + sec + " count=\"" + std::to_string(items.size()) + "\">", prefix, kMainNs) +
+                  body + "</" + sec + ">");
+  }
+  return edits.Apply(Old);
+}
+
+// ---- Writing a zip ------------------------------------------------------------------------
+
+struct TTempPath {
+  std::string Path = UnicodeToUtf8(GetTempPath() + GUIDToString(CreateGUID()) + u".xlsx");
+  ~TTempPath() { std::remove(Path.c_str()); }
+};
+
+std::vector<char> ReadFileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) throw EXlsError(u"Cannot read the written workbook back");
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (size > 0 && !in.read(bytes.data(), size)) throw EXlsError(u"Cannot read the written workbook back");
+  return bytes;
+}
+
+class TZipOut {
+ public:
+  explicit TZipOut(const std::string& Path) : FZip(zipOpen64(Path.c_str(), 0)) {
+    if (!FZip) throw EXlsError(u"Cannot start a workbook file");
+  }
+  ~TZipOut() {
+    if (FZip) zipClose(FZip, nullptr);
+  }
+  void Add(const std::string& Name, const std::string& Bytes) {
+    zip_fileinfo info{};
+    Check(zipOpenNewFileInZip64(FZip, Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6,
+                                Bytes.size() >= 0xFFFFFFFFu),
+          Name);
+    Write(Name, Bytes);
+    Check(zipCloseFileInZip(FZip), Name);
+  }
+  void AddRaw(const std::string& Name, const TXlsArchive::TRaw& Raw) {
+    zip_fileinfo info{};
+    info.dosDate = Raw.DosDate;
+    info.internal_fa = Raw.InternalAttr;
+    info.external_fa = Raw.ExternalAttr;
+    Check(zipOpenNewFileInZip2_64(FZip, Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Raw.Method, Raw.Level,
+                                  1, Raw.Size >= 0xFFFFFFFFu),
+          Name);
+    Write(Name, Raw.Bytes);
+    Check(zipCloseFileInZipRaw64(FZip, Raw.Size, Raw.Crc), Name);
+  }
+  void Close() {
+    int rc = zipClose(FZip, nullptr);
+    FZip = nullptr;
+    if (rc != ZIP_OK) throw EXlsError(u"Cannot finish the workbook file");
+  }
+
+ private:
+  void Write(const std::string& Name, const std::string& Bytes) {
+    for (std::size_t off = 0; off < Bytes.size();) {
+      unsigned n = static_cast<unsigned>(std::min<std::size_t>(Bytes.size() - off, 1u << 30));
+      Check(zipWriteInFileInZip(FZip, Bytes.data() + off, n), Name);
+      off += n;
+    }
+  }
+  static void Check(int rc, const std::string& Name) {
+    if (rc != ZIP_OK) throw EXlsError(u"Cannot write the part " + Utf8ToUnicode(Name));
+  }
+  zipFile FZip;
+};
+
+// ---- The merge ------------------------------------------------------------------------------
+
+class TPackageMerge {
+ public:
+  explicit TPackageMerge(const TXlsWorkbook& Model)
+      : M(Model), O(*Model.Origin), Limits(Big()), OldLimits(XlsReadLimits()),
+        P(O.Bytes.data(), O.Bytes.size(), OldLimits) {
+    for (const auto& n : P.Names()) {
+      Stored.emplace(Lower(n), n);
+      Taken.insert(Lower(n));
+    }
+  }
+  // The new package's bytes; the origin's own when nothing changed.
+  std::vector<char> Run();
+
+ private:
+  static TXlsReadLimits Big() {
+    TXlsReadLimits l;
+    l.MaxFileBytes = l.MaxInflatedBytes = l.MaxPartBytes = std::size_t{1} << 31;
+    l.MaxEntries = 1u << 20;
+    return l;
+  }
+  struct TOut {
+    const TXlsSheet* Sheet;
+    int Origin;  // index into O.Sheets, -1 for a new sheet
+    bool Rewrite;
+    std::string Part, RelId;
+  };
+  void PlanSheets();
+  void WriteNewSheets();
+  std::string CopyNewPart(const std::string& Part);
+  std::string UniqueName(const std::string& Wanted);
+  std::string WorkbookXml(const std::string& Old);
+  std::string WorkbookRels(const std::string& Old);
+  std::string ContentTypes(const std::string& Old);
+  void CollectUnreached();
+  std::string Content(const std::string& LowerName, bool Old);
+  std::set<std::string> Reach(bool Old);
+  int ActiveIndex() const;
+  std::string NewRelId();
+  void RewriteSheets();
+  void MergeSharedParts();
+  std::string SheetRels(const std::string& NewPart);
+
+  const TXlsWorkbook& M;
+  const TXlsOrigin& O;
+  TXlsReadLimits Limits;     // for the library's own package
+  TXlsReadLimits OldLimits;  // the file's parts read here count as when it was read
+  TXlsArchive P;
+  std::map<std::string, std::string> Stored;  // lower-case name to stored name
+  std::set<std::string> Taken;                // lower-case names used
+  std::vector<TOut> Out;
+  std::vector<int> Deleted;  // origin sheets no longer in the model
+  std::unique_ptr<TNewParts> N;
+  std::map<std::string, std::string> Replaced;  // lower-case name to new content
+  std::set<std::string> Dropped;                // lower-case names
+  std::vector<std::pair<std::string, std::string>> Added;
+  std::map<std::string, std::string> Copied;  // library part to its name here
+  std::vector<std::pair<std::string, std::string>> NewTypes;  // part, content type
+  struct TNewRel {
+    std::string Id, Type, Target;
+  };
+  std::vector<TNewRel> NewWorkbookRels;
+  std::set<std::string> GoneWorkbookRels;  // ids
+  std::set<std::string> RelIds;             // ids the workbook's relationships use
+  std::string StylesPart;                   // the old package's, if any
+  int XfOffset = 0;
+};
+
+void TPackageMerge::PlanSheets() {
+  std::vector<bool> kept(O.Sheets.size(), false);
+  for (const auto& s : M.Sheets) {
+    TOut o{s.get(), -1, true, "", ""};
+    for (std::size_t j = 0; j < O.Sheets.size(); ++j)
+      if (!kept[j] && O.Sheets[j].Sheet.lock().get() == s.get()) {
+        kept[j] = true;
+        o.Origin = static_cast<int>(j);
+        o.Rewrite = XlsSheetPrint(*s) != O.Sheets[j].Print;
+        o.Part = O.Sheets[j].Part;
+        o.RelId = O.Sheets[j].RelId;
+        break;
+      }
+    Out.push_back(o);
+  }
+  for (std::size_t j = 0; j < O.Sheets.size(); ++j)
+    if (!kept[j]) Deleted.push_back(static_cast<int>(j));
+}
+
+std::string TPackageMerge::UniqueName(const std::string& Wanted) {
+  if (Taken.insert(Lower(Wanted)).second) return Wanted;
+  auto slash = Wanted.rfind('/');
+  auto dot = Wanted.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = Wanted.size();
+  std::size_t stem = dot;
+  while (stem > 0 && stem > slash + 1 && std::isdigit(static_cast<unsigned char>(Wanted[stem - 1]))) --stem;
+  for (int k = 1;; ++k) {
+    std::string n = Wanted.substr(0, stem) + std::to_string(k) + Wanted.substr(dot);
+    if (Taken.insert(Lower(n)).second) return n;
+  }
+}
+
+// A part of the library's package (and the parts it refers to) copied in.
+std::string TPackageMerge::CopyNewPart(const std::string& Part) {
+  if (auto it = Copied.find(Part); it != Copied.end()) return it->second;
+  const std::string name = UniqueName(Part);
+  Copied[Part] = name;
+  std::string bytes = N->Zip.Read(Part);
+  std::string relsXml = N->Zip.Read(RelsName(Part), true);
+  Added.push_back({name, std::move(bytes)});
+  NewTypes.push_back({name, N->ContentType(Part)});
+  if (!relsXml.empty()) {
+    TEdits edits;
+    TTag t;
+    for (std::size_t p = 0; NextTag(relsXml, p, t); p = t.End) {
+      if (t.Close || t.Local != "Relationship") continue;
+      std::string tag = Slice(relsXml, t.Begin, t.End);
+      auto target = GetAttr(tag, "Target");
+      auto mode = GetAttr(tag, "TargetMode");
+      if (!target || (mode && *mode == "External")) continue;
+      std::string copied = CopyNewPart(XlsResolvePath(Part, *target));
+      // The copy keeps the folders: only the file's name may differ.
+      auto cut = target->rfind('/');
+      auto base = copied.rfind('/');
+      std::string to = (cut == std::string::npos ? "" : target->substr(0, cut + 1)) +
+                       (base == std::string::npos ? copied : copied.substr(base + 1));
+      edits.Add(t.Begin, t.End - t.Begin, SetAttr(tag, "Target", Escape(to)));
+    }
+    const std::string rels = RelsName(name);
+    Taken.insert(Lower(rels));
+    Added.push_back({rels, edits.Apply(relsXml)});
+  }
+  return name;
+}
+
+void TPackageMerge::WriteNewSheets() {
+  std::vector<const TXlsSheet*> which;
+  for (const auto& o : Out)
+    if (o.Rewrite) which.push_back(o.Sheet);
+  if (which.empty()) return;
+  TTempPath tmp;
+  XlsWriteWhole(M, which, tmp.Path);
+  std::vector<char> raw = ReadFileBytes(tmp.Path);
+  N = std::make_unique<TNewParts>(std::vector<std::uint8_t>(raw.begin(), raw.end()), Limits);
+  if (N->SheetParts.size() != which.size()) throw EXlsError(u"The written workbook lacks a sheet");
+}
+
+// The workbook part: the sheets in the model's order (the old elements kept
+// with their state and ids), names local to a sheet following it, and the
+// active tab.
+std::string TPackageMerge::WorkbookXml(const std::string& Old) {
+  TElement root, sheets;
+  if (!FindElement(Old, "workbook", 0, root) || !FindElement(Old, "sheets", 0, sheets) || sheets.Start.Empty)
+    throw EXlsError(u"The workbook part lists no sheets");
+  const std::string prefix = Prefix(sheets.Start);
+  // The prefix the relationships' namespace has at the root, if any.
+  std::string relPrefix;
+  {
+    const std::string rootTag = Slice(Old, root.Start.Begin, root.Start.End);
+    const std::string decl = std::string("=\"") + kRelNs + "\"";
+    auto at = rootTag.find(decl);
+    if (at != std::string::npos) {
+      auto b = rootTag.rfind("xmlns:", at);
+      if (b != std::string::npos) relPrefix = rootTag.substr(b + 6, at - b - 6);
+    }
+  }
+  std::map<std::string, std::string> byRel;  // r:id to the old element
+  long long maxId = 0;
+  for (const auto& c : Children(Old, sheets)) {
+    std::string tag = Slice(Old, c.Start.Begin, c.Start.End);
+    if (auto id = GetAttr(tag, "id")) byRel[*id] = Text(Old, c);
+    maxId = std::max(maxId, AttrInt(tag, "sheetId", 0));
+  }
+  std::string body;
+  std::map<int, int> newIndex;  // origin index to output index
+  for (std::size_t i = 0; i < Out.size(); ++i) {
+    const TOut& o = Out[i];
+    const std::string name = Escape(UnicodeToUtf8(o.Sheet->Name));
+    if (o.Origin >= 0) {
+      newIndex[o.Origin] = static_cast<int>(i);
+      auto it = byRel.find(o.RelId);
+      if (it == byRel.end()) throw EXlsError(u"The workbook part lacks a sheet it lists");
+      std::string el = it->second;
+      if (o.Sheet->Name != O.Sheets[static_cast<std::size_t>(o.Origin)].Name) {
+        TTag t;
+        NextTag(el, 0, t);
+        el = SetAttr(el.substr(0, t.End), "name", name) + el.substr(t.End);
+      }
+      body += el;
+    } else {
+      std::string rel = relPrefix.empty() ? std::string(" xmlns:vr=\"") + kRelNs + "\" vr:id=\"" + o.RelId + "\""
+                                          : " " + relPrefix + ":id=\"" + o.RelId + "\"";
+      body += "<" + prefix + "sheet name=\"" + name + "\" sheetId=\"" + std::to_string(++maxId) + "\"" + rel + "/>";
+    }
+  }
+  TEdits edits;
+  edits.Add(sheets.Start.End, sheets.ContentEnd - sheets.Start.End, body);
+  // Names local to a sheet follow it; those of a sheet gone go with it.
+  TElement names;
+  if (FindElement(Old, "definedNames", 0, names) && !names.Start.Empty) {
+    std::string kept;
+    bool changed = false;
+    for (const auto& c : Children(Old, names)) {
+      std::string el = Text(Old, c), tag = Slice(Old, c.Start.Begin, c.Start.End);
+      long long local = AttrInt(tag, "localSheetId", -1);
+      if (local >= 0) {
+        auto it = newIndex.find(static_cast<int>(local));
+        if (it == newIndex.end()) {
+          changed = true;
+          continue;
+        }
+        if (it->second != local) {
+          el = SetAttr(tag, "localSheetId", std::to_string(it->second)) + el.substr(tag.size());
+          changed = true;
+        }
+      }
+      kept += el;
+    }
+    if (changed) {
+      if (kept.empty()) edits.Add(names.Start.Begin, names.End - names.Start.Begin, "");
+      else edits.Add(names.Start.End, names.ContentEnd - names.Start.End, kept);
+    }
+  }
+  // The active tab stays on its sheet while that sheet is there.
+  TElement view;
+  if (FindElement(Old, "workbookView", 0, view)) {
+    int active = ActiveIndex();
+    std::string tag = Slice(Old, view.Start.Begin, view.Start.End), was = tag;
+    if (AttrInt(tag, "activeTab", 0) != active) tag = SetAttr(tag, "activeTab", std::to_string(active));
+    if (AttrInt(tag, "firstSheet", 0) >= static_cast<long long>(Out.size())) tag = SetAttr(tag, "firstSheet", "0");
+    if (tag != was) edits.Add(view.Start.Begin, view.Start.End - view.Start.Begin, tag);
+  }
+  return edits.Apply(Old);
+}
+
+int TPackageMerge::ActiveIndex() const {
+  if (O.ActiveSheet >= 0 && O.ActiveSheet < static_cast<int>(O.Sheets.size()))
+    if (auto was = O.Sheets[static_cast<std::size_t>(O.ActiveSheet)].Sheet.lock())
+      for (std::size_t i = 0; i < Out.size(); ++i)
+        if (Out[i].Sheet == was.get()) return static_cast<int>(i);
+  return M.ActiveSheet >= 0 && M.ActiveSheet < static_cast<int>(Out.size()) ? M.ActiveSheet : 0;
+}
+
+std::string TPackageMerge::NewRelId() {
+  for (int k = 1;; ++k) {
+    std::string id = "rIdV" + std::to_string(k);
+    if (RelIds.insert(id).second) return id;
+  }
+}
+
+// The relationships of the workbook part: those of sheets gone and of the
+// calculation chain removed, those of new parts added.
+std::string TPackageMerge::WorkbookRels(const std::string& Old) {
+  TElement root;
+  if (!FindElement(Old, "Relationships", 0, root)) throw EXlsError(u"The workbook's relationships are malformed");
+  TEdits edits;
+  for (const auto& c : Children(Old, root)) {
+    auto id = GetAttr(Slice(Old, c.Start.Begin, c.Start.End), "Id");
+    if (id && GoneWorkbookRels.count(*id)) edits.Add(c.Start.Begin, c.End - c.Start.Begin, "");
+  }
+  std::string add;
+  for (const auto& r : NewWorkbookRels)
+    add += "<" + Prefix(root.Start) + "Relationship Id=\"" + r.Id + "\" Type=\"" + r.Type + "\" Target=\"" +
+           Escape(r.Target) + "\"/>";
+  if (root.Start.Empty) {
+    std::string tag = Slice(Old, root.Start.Begin, root.Start.End);
+    edits.Add(root.Start.Begin, root.End - root.Start.Begin,
+              tag.substr(0, tag.size() - 2) + ">" + add + "</" + root.Start.QName + ">");
+  } else if (!add.empty()) {
+    edits.Add(root.ContentEnd, 0, add);
+  }
+  return edits.Apply(Old);
+}
+
+// The content types: the parts dropped lose their entries, the parts added
+// gain one each.
+std::string TPackageMerge::ContentTypes(const std::string& Old) {
+  TElement root;
+  if (!FindElement(Old, "Types", 0, root) || root.Start.Empty)
+    throw EXlsError(u"The workbook's content types are malformed");
+  TEdits edits;
+  for (const auto& c : Children(Old, root)) {
+    if (c.Start.Local != "Override") continue;
+    auto part = GetAttr(Slice(Old, c.Start.Begin, c.Start.End), "PartName");
+    if (part && Dropped.count(Lower(XlsResolvePath("", *part)))) edits.Add(c.Start.Begin, c.End - c.Start.Begin, "");
+  }
+  std::string add;
+  for (const auto& [part, type] : NewTypes)
+    add += "<" + Prefix(root.Start) + "Override PartName=\"/" + Escape(part) + "\" ContentType=\"" + Escape(type) +
+           "\"/>";
+  if (!add.empty()) edits.Add(root.ContentEnd, 0, add);
+  return edits.Apply(Old);
+}
+
+std::string TPackageMerge::Content(const std::string& LowerName, bool Old) {
+  if (!Old) {
+    if (Dropped.count(LowerName)) return {};
+    if (auto r = Replaced.find(LowerName); r != Replaced.end()) return r->second;
+    for (const auto& [n, c] : Added)
+      if (Lower(n) == LowerName) return c;
+  }
+  auto s = Stored.find(LowerName);
+  return s == Stored.end() ? std::string() : P.Read(s->second);
+}
+
+// The parts reached through relationships from the package's root, before
+// the merge or after it.
+std::set<std::string> TPackageMerge::Reach(bool Old) {
+  std::set<std::string> seen{""};
+  std::vector<std::string> todo{""};
+  while (!todo.empty()) {
+    std::string part = todo.back();
+    todo.pop_back();
+    for (const auto& r : ParseRels(Content(Lower(RelsName(part)), Old))) {
+      if (r.External) continue;
+      std::string t = Lower(XlsResolvePath(part, r.Target));
+      if (seen.insert(t).second) todo.push_back(t);
+    }
+  }
+  return seen;
+}
+
+// Parts that only the rewritten or deleted sheets reached go with them.
+void TPackageMerge::CollectUnreached() {
+  const auto before = Reach(true), after = Reach(false);
+  for (const auto& n : before) {
+    if (n.empty() || after.count(n) || !Stored.count(n)) continue;
+    Dropped.insert(n);
+    if (std::string rels = Lower(RelsName(n)); Stored.count(rels)) Dropped.insert(rels);
+  }
+}
+
+void TPackageMerge::MergeSharedParts() {
+  const bool changed =
+      !Deleted.empty() || std::any_of(Out.begin(), Out.end(), [](const TOut& o) { return o.Rewrite; });
+  for (const auto& r : ParseRels(P.Read(RelsName(O.WorkbookPart), true))) {
+    RelIds.insert(r.Id);
+    if (r.External) continue;
+    const std::string tail = TypeTail(r.Type);
+    if (tail == "styles") StylesPart = XlsResolvePath(O.WorkbookPart, r.Target);
+    // The calculation chain names formula cells of the old sheets.
+    if (tail == "calcChain" && changed) {
+      Dropped.insert(Lower(XlsResolvePath(O.WorkbookPart, r.Target)));
+      GoneWorkbookRels.insert(r.Id);
+    }
+  }
+  if (!N) return;
+  if (!StylesPart.empty()) {
+    Replaced[Lower(StylesPart)] = MergeStyles(P.Read(StylesPart), N->Styles, XfOffset);
+  } else {
+    const std::string name = UniqueName("xl/styles.xml");
+    Added.push_back({name, N->Styles});
+    NewTypes.push_back({name, N->ContentType("xl/styles.xml")});
+    NewWorkbookRels.push_back({NewRelId(), std::string(kRelNs) + "/styles", "/" + name});
+    XfOffset = 0;
+  }
+}
+
+// The sheets' relationships to the parts they bring, with those parts
+// copied in under free names.
+std::string TPackageMerge::SheetRels(const std::string& NewPart) {
+  std::string rels = N->Zip.Read(RelsName(NewPart), true);
+  if (rels.empty()) return rels;
+  TEdits edits;
+  TTag t;
+  for (std::size_t p = 0; NextTag(rels, p, t); p = t.End) {
+    if (t.Close || t.Local != "Relationship") continue;
+    std::string tag = Slice(rels, t.Begin, t.End);
+    auto target = GetAttr(tag, "Target");
+    auto mode = GetAttr(tag, "TargetMode");
+    if (!target || (mode && *mode == "External")) continue;
+    edits.Add(t.Begin, t.End - t.Begin,
+              SetAttr(tag, "Target", Escape("/" + CopyNewPart(XlsResolvePath(NewPart, *target)))));
+  }
+  return edits.Apply(rels);
+}
+
+void TPackageMerge::RewriteSheets() {
+  const int active = ActiveIndex();
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < Out.size(); ++i) {
+    TOut& o = Out[i];
+    if (!o.Rewrite) continue;
+    const std::string np = N->SheetParts[k++];
+    if (o.Origin < 0) {
+      o.Part = UniqueName("xl/worksheets/sheet1.xml");
+      o.RelId = NewRelId();
+      NewTypes.push_back({o.Part, N->ContentType(np)});
+      NewWorkbookRels.push_back({o.RelId, std::string(kRelNs) + "/worksheet", "/" + o.Part});
+    }
+    std::string sheet = RewriteSheet(N->Zip.Read(np), XfOffset, N->Strings, static_cast<int>(i) == active);
+    std::string rels = SheetRels(np);
+    const std::string relsName = RelsName(o.Part), relsLower = Lower(relsName);
+    const bool hadRels = Stored.count(relsLower) != 0;
+    if (o.Origin >= 0) Replaced[Lower(o.Part)] = std::move(sheet);
+    else Added.push_back({o.Part, std::move(sheet)});
+    if (rels.empty()) {
+      if (hadRels) Dropped.insert(relsLower);
+    } else if (hadRels) {
+      Replaced[relsLower] = std::move(rels);
+    } else {
+      Taken.insert(relsLower);
+      Added.push_back({relsName, std::move(rels)});
+    }
+  }
+}
+
+std::vector<char> TPackageMerge::Run() {
+  PlanSheets();
+  for (int j : Deleted) {
+    const auto& d = O.Sheets[static_cast<std::size_t>(j)];
+    Dropped.insert(Lower(d.Part));
+    if (Stored.count(Lower(RelsName(d.Part)))) Dropped.insert(Lower(RelsName(d.Part)));
+    GoneWorkbookRels.insert(d.RelId);
+  }
+  WriteNewSheets();
+  MergeSharedParts();
+  if (N) RewriteSheets();
+  auto replace = [&](const std::string& Part, const std::string& Now) {
+    if (Now != P.Read(Part)) Replaced[Lower(Part)] = Now;
+  };
+  replace(O.WorkbookPart, WorkbookXml(P.Read(O.WorkbookPart)));
+  const std::string wbRels = RelsName(O.WorkbookPart);
+  if (!NewWorkbookRels.empty() || !GoneWorkbookRels.empty()) replace(wbRels, WorkbookRels(P.Read(wbRels)));
+  CollectUnreached();
+  if (!Dropped.empty() || !NewTypes.empty())
+    replace("[Content_Types].xml", ContentTypes(P.Read("[Content_Types].xml")));
+  if (Replaced.empty() && Dropped.empty() && Added.empty()) return {O.Bytes.begin(), O.Bytes.end()};
+  TTempPath tmp;
+  TZipOut zip(tmp.Path);
+  for (const auto& n : P.Names()) {
+    const std::string l = Lower(n);
+    if (Dropped.count(l)) continue;
+    if (auto r = Replaced.find(l); r != Replaced.end()) zip.Add(n, r->second);
+    else zip.AddRaw(n, P.ReadRaw(n));
+  }
+  for (const auto& [n, c] : Added) zip.Add(n, c);
+  zip.Close();
+  return ReadFileBytes(tmp.Path);
+}
+
+}  // namespace
+
+std::vector<char> XlsPackageBytes(const TXlsWorkbook& Model) {
+  if (Model.Origin && !Model.Origin->Bytes.empty()) return TPackageMerge(Model).Run();
+  TTempPath tmp;
+  XlsWriteWhole(Model, {}, tmp.Path);
+  return ReadFileBytes(tmp.Path);
+}
+
+}  // namespace plat
