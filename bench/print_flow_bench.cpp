@@ -11,6 +11,7 @@
 #include "ReportBenchForm.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -174,20 +175,32 @@ void BM_JobAgainstCairoLoop(benchmark::State& state) {
   s.Print->Init();
   if (s.Print->GetPageCount() < pages || s.Print->GetHorzPages() != 1) state.SkipWithError("the sheet is too short");
   const std::string loopFile = (s.Folder / "loop.pdf").string();
-  double ours = 0, loop = 0;
-  auto seconds = [](const std::function<void()>& F) {
+  // Wall time, and the process's processor time, which a loaded machine
+  // leaves alone.
+  double ours = 0, loop = 0, oursCpu = 0, loopCpu = 0;
+  auto cpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  auto measure = [&](const std::function<void()>& F, double& Wall, double& Cpu) {
     const auto start = std::chrono::steady_clock::now();
+    const double c0 = cpu();
     F();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Cpu += cpu() - c0;
+    Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (auto _ : state) {
-    ours += seconds([&] { s.Print->PrintReport(); });
-    loop += seconds([&] { CairoLoop(loopFile, s.Print, pages); });
+    measure([&] { s.Print->PrintReport(); }, ours, oursCpu);
+    measure([&] { CairoLoop(loopFile, s.Print, pages); }, loop, loopCpu);
   }
   const double n = double(state.iterations());
   state.counters["ours_ms"] = ours / n * 1000;
   state.counters["loop_ms"] = loop / n * 1000;
   state.counters["ratio"] = ours / loop;
+  state.counters["ours_cpu_ms"] = oursCpu / n * 1000;
+  state.counters["loop_cpu_ms"] = loopCpu / n * 1000;
+  state.counters["cpu_ratio"] = oursCpu / loopCpu;
 }
 BENCHMARK(BM_JobAgainstCairoLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
