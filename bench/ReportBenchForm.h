@@ -27,6 +27,8 @@ inline std::filesystem::path InstallPdfPrinter(const std::string& Tag, int Margi
   d.MarginMM10 = MarginMM10;
   plat::SetPrinterDevices({d});
   plat::SetPrintFolder(plat::Utf8ToUnicode(folder.string()));
+  // One file the benchmark chose, replaced by every job.
+  plat::Printer()->SetFileName(plat::Utf8ToUnicode((folder / (Tag + ".pdf")).string()));
   return folder;
 }
 

@@ -5,9 +5,13 @@
 // flow's own cost is the difference. Counters: pages_per_s.
 
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
 
 #include "ReportBenchForm.h"
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -90,5 +94,114 @@ void BM_Direct(benchmark::State& state) {
   Rates(state);
 }
 BENCHMARK(BM_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kJobRows = 100000, kJobCols = 10, kJobColW = 64, kJobRowH = 20;
+
+struct FullSheet : velt::bench::TReportBenchForm {
+  std::filesystem::path Folder;
+
+  FullSheet() {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    Folder = velt::bench::InstallPdfPrinter("job", 42);
+    Build([](TVeltGrid& G) {
+      G.SetRows(kJobRows);
+      G.SetCols(kJobCols);
+      for (int c = 0; c < kJobCols; ++c) G.SetColWidth(c, kJobColW);
+      G.SetDefaultRowHeight(kJobRowH);
+      for (int r = 0; r < kJobRows; ++r)
+        for (int c = 0; c < kJobCols; ++c) G.Cells(r, c)->SetText(IntToStr(r * kJobCols + c));
+    });
+    Print->SetShowProgress(false);
+    Print->SetDocumentName(u"job");
+  }
+  ~FullSheet() {
+    Close();
+    ResetWindowSystem();
+    SetPrintFolder(u"");
+    std::filesystem::remove_all(Folder);
+  }
+};
+
+// The loop: for each page the rows the report put on it, each cell a frame
+// of four hairlines and its text through one Pango layout, at the report's
+// place on an A4 page of 600 dots per inch.
+void CairoLoop(const std::string& File, TVeltPrint* Print, int Pages) {
+  const double scale = 600.0 / 96.0, pt = 72.0 / 600.0;
+  cairo_surface_t* s = cairo_pdf_surface_create(File.c_str(), 595, 842);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, pt, pt);
+  PangoFontDescription* font = pango_font_description_from_string("Arial 9");
+  pango_font_description_set_absolute_size(font, 12 * scale * PANGO_SCALE);
+  PangoLayout* l = pango_cairo_create_layout(cr);
+  pango_layout_set_font_description(l, font);
+  const double ox = 15 * 600 / 25.4, oy = 15 * 600 / 25.4;
+  const auto& list = Print->GetPageList();
+  for (int p = 0; p < Pages; ++p) {
+    const int top = list[size_t(p)].Top / kJobRowH, bottom = list[size_t(p)].Bottom / kJobRowH;
+    for (int r = top; r < bottom; ++r)
+      for (int c = 0; c < kJobCols; ++c) {
+        const double x = ox + c * kJobColW * scale, y = oy + (r - top) * kJobRowH * scale;
+        const double w = kJobColW * scale, h = kJobRowH * scale;
+        cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+        cairo_rectangle(cr, x, y, scale, h);
+        cairo_rectangle(cr, x, y, w, scale);
+        cairo_rectangle(cr, x + w, y, scale, h);
+        cairo_rectangle(cr, x, y + h, w, scale);
+        cairo_fill(cr);
+        const std::string text = std::to_string(r * kJobCols + c);
+        pango_layout_set_text(l, text.c_str(), -1);
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, x + 2 * scale, y + 3 * scale);
+        pango_cairo_show_layout(cr, l);
+        cairo_restore(cr);
+      }
+    cairo_show_page(cr);
+  }
+  g_object_unref(l);
+  pango_font_description_free(font);
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  cairo_surface_destroy(s);
+}
+
+void BM_JobAgainstCairoLoop(benchmark::State& state) {
+  static FullSheet s;
+  const int pages = int(state.range(0));
+  s.Print->SetPageNumbers(u"1-" + IntToStr(pages));
+  s.Print->Init();
+  if (s.Print->GetPageCount() < pages || s.Print->GetHorzPages() != 1) state.SkipWithError("the sheet is too short");
+  const std::string loopFile = (s.Folder / "loop.pdf").string();
+  // Wall time, and the process's processor time, which a loaded machine
+  // leaves alone.
+  double ours = 0, loop = 0, oursCpu = 0, loopCpu = 0;
+  auto cpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  auto measure = [&](const std::function<void()>& F, double& Wall, double& Cpu) {
+    const auto start = std::chrono::steady_clock::now();
+    const double c0 = cpu();
+    F();
+    Cpu += cpu() - c0;
+    Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    measure([&] { s.Print->PrintReport(); }, ours, oursCpu);
+    measure([&] { CairoLoop(loopFile, s.Print, pages); }, loop, loopCpu);
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["loop_ms"] = loop / n * 1000;
+  state.counters["ratio"] = ours / loop;
+  state.counters["ours_cpu_ms"] = oursCpu / n * 1000;
+  state.counters["loop_cpu_ms"] = loopCpu / n * 1000;
+  state.counters["cpu_ratio"] = oursCpu / loopCpu;
+}
+BENCHMARK(BM_JobAgainstCairoLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
