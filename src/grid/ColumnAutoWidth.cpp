@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/GridDrawing.h"
@@ -44,18 +43,19 @@ struct TRowLook {
   TValueType ValueType;
 };
 
-// Rows measured line by line in one font with the same margins: each
-// distinct line is measured once, all of them together at the end.
+// Rows measured line by line in one font with the same margins, all of
+// them together at the end (where each text that has to be shaped is shaped
+// once).
 struct TLineGroup {
   plat::TFont Font;
   int Margins = 0;
-  std::unordered_set<std::u16string_view> Lines;  // views into Chunks
+  std::vector<std::u16string_view> Lines;  // views into Chunks
   std::vector<std::unique_ptr<char16_t[]>> Chunks;
   char16_t* Next = nullptr;  // the free characters of the last chunk
   std::size_t Free = 0;
 
   void AddLine(std::u16string_view Line) {
-    if (Lines.count(Line)) return;
+    if (Line.empty()) return;
     if (Line.size() > Free) {
       const std::size_t Size = std::max<std::size_t>(Line.size(), 1 << 16);
       Chunks.push_back(std::make_unique<char16_t[]>(Size));
@@ -63,7 +63,7 @@ struct TLineGroup {
       Free = Size;
     }
     std::copy(Line.begin(), Line.end(), Next);
-    Lines.insert(std::u16string_view(Next, Line.size()));
+    Lines.emplace_back(Next, Line.size());
     Next += Line.size();
     Free -= Line.size();
   }
@@ -207,8 +207,7 @@ void TVeltColumn::AutoWidth() {
   }
   for (auto& Group : Groups) {
     Canvas->GetFont()->Assign(&Group->Font);
-    const std::vector<std::u16string_view> Lines(Group->Lines.begin(), Group->Lines.end());
-    Widest = std::max(Widest, CanvasWidestText(Canvas, Lines) + Group->Margins);
+    Widest = std::max(Widest, CanvasWidestText(Canvas, Group->Lines) + Group->Margins);
   }
 
   Canvas->GetFont()->Assign(FTitle->GetFont());

@@ -292,6 +292,9 @@ PangoContext* TextContext();  // the context of the anti-aliased layouts
 // control characters and tabs show as spaces). `keep`: a text Pango had
 // to shape is kept for the next request.
 bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, bool keep = true);
+// The width from the font's table alone; false when Pango would have to
+// shape the text (or lay it out).
+bool SimpleTableWidth(FontObj* f, std::u16string_view text, long long& width);
 // The shaped text, valid until the next call; null when it needs a layout.
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text);
 bool CurrentRun(const ShapedText& s);  // false once the fonts it points at may be gone

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/gdi/GdiFonts.h"
 #include "platform/gdi/GdiInternal.h"
@@ -908,12 +909,19 @@ int GdiWidestTextExtent(HDC hdc, const std::u16string_view* texts, std::size_t c
   if (!texts) return 0;
   FontObj* f = DcFont(hdc);
   int widest = 0;
+  // A text the table measures costs less than looking it up; one that must
+  // be shaped or laid out is measured once however often it comes.
+  std::unordered_set<std::u16string_view> shaped;
   for (std::size_t i = 0; i < count; ++i) {
     const std::u16string_view text = texts[i];
     if (text.empty()) continue;
     long long simple = 0;
     int w;
-    if (SimpleTextWidth(f, text, simple, false)) {
+    if (SimpleTableWidth(f, text, simple)) {
+      w = PixelsOf(simple);
+    } else if (!shaped.insert(text).second) {
+      continue;
+    } else if (SimpleTextWidth(f, text, simple, false)) {
       w = PixelsOf(simple);
     } else {
       LayoutPtr l(MakeLayout(f, text, {}));

@@ -530,6 +530,10 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
   return true;
 }
 
+bool SimpleTableWidth(FontObj* f, std::u16string_view text, long long& width) {
+  return Eligible(f, text) && FromTable(TableOf(f), text, width, nullptr);
+}
+
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   if (!Eligible(f, text)) return nullptr;
   FontTable& t = TableOf(f);
