@@ -23,7 +23,13 @@ TComponent* FindDeep(TComponent* Owner, const UnicodeString& Name) {
 }  // namespace
 
 TScriptedSession::TScriptedSession() {
-  SetIdleStepSource([this] { return RunNext(); });
+  SetIdleStepSource([this] {
+    // A loop that waits once the script is used up would wait on timers
+    // (a caret's blink) for ever: the script is short of a step.
+    if (FSteps.empty())
+      throw EInvalidOperation(u"A message loop waits, and the scripted session has no step left");
+    return RunNext();
+  });
 }
 
 TScriptedSession::~TScriptedSession() { SetIdleStepSource(nullptr); }

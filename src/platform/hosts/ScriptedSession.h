@@ -5,9 +5,10 @@
 // a message loop runs idle (the innermost modal loop, waiting for input)
 // the session runs its next step, one per idle turn. A step that opens a
 // modal window therefore drives that window with the following steps, so
-// nested dialogs run through their real code. When the steps are used up
-// the loop waits as usual; headless, where no input can come, that wait
-// raises EInvalidOperation instead of hanging.
+// nested dialogs run through their real code. A loop that goes idle once
+// the steps are used up raises EInvalidOperation instead of waiting (it
+// would wait for ever on timers such as a caret's blink): a script names
+// every step up to the last window's close.
 //
 // The session is the idle step source while it lives (one at a time).
 // Controls are named by a finder that runs when the step runs, since a

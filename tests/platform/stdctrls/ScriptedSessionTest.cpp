@@ -32,6 +32,7 @@ struct Dialog {
     edit->SetName(u"edit");
     edit->SetParent(form);
     edit->SetBounds(10, 10, 150, 21);
+    edit->SetText(UnicodeString());
     ok = new TButton(form);
     ok->SetName(u"ok");
     ok->SetParent(form);
@@ -78,10 +79,11 @@ TEST_F(ScriptedSessionTest, NestedDialogsAreDrivenInOrder) {
 TEST_F(ScriptedSessionTest, WithoutStepsTheLoopRaisesInsteadOfHanging) {
   Dialog d(u"d");
   TScriptedSession session;
-  session.Type(u"x");
+  session.Click(TScriptedSession::Named(u"edit"), 5, 5).Type(u"x");
   EXPECT_THROW(d.form->ShowModal(), EInvalidOperation);
   EXPECT_EQ(session.Pending(), 0);
-  EXPECT_EQ(d.edit->GetText(), u"x");  // the step ran in the dialog's loop first
+  EXPECT_EQ(d.edit->GetText(), u"x");  // the steps ran in the dialog's loop first
+  EXPECT_FALSE(d.form->GetVisible());
 }
 
 TEST_F(ScriptedSessionTest, AStepThatFindsNoControlRaises) {
