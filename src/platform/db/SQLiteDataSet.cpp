@@ -487,31 +487,53 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   }
 }
 
+// Room for the records before they are read: about the size of the file's
+// pages, up to 256 MB (growing the buffer piece by piece copies it over
+// and over).
+void TSQLiteDataSet::ReserveForFile() {
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", -1,
+                         &St.S, nullptr) != SQLITE_OK ||
+      sqlite3_step(St.S) != SQLITE_ROW)
+    return;
+  const std::int64_t Bytes = std::clamp<std::int64_t>(sqlite3_column_int64(St.S, 0), 0, std::int64_t(256) << 20);
+  FRows.reserve(static_cast<std::size_t>(Bytes));
+  FRecords.reserve(static_cast<std::size_t>(Bytes / 64));
+}
+
+// The key's values, then the field values, go to the end of FRows.
 void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
   Record.At = FRows.size();
+  if (FUpdatable) {
+    for (int K : FKeyColumns) PackValue(FRows, S, K);
+  } else {
+    const std::int64_t N = FNextKey++;
+    FRows.append(reinterpret_cast<const char*>(&N), sizeof N);
+  }
+  Record.KeySize = static_cast<std::uint32_t>(FRows.size() - Record.At);
   for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
-  Record.Size = FRows.size() - Record.At;
+  Record.Size = FRows.size() - Record.At - Record.KeySize;
+}
+
+std::string_view TSQLiteDataSet::KeyOf(int Index) const {
+  const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
+  return std::string_view(FRows).substr(R.At, R.KeySize);
 }
 
 std::string_view TSQLiteDataSet::RowOf(int Index) const {
   const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
-  return std::string_view(FRows).substr(R.At, R.Size);
+  return std::string_view(FRows).substr(R.At + R.KeySize, R.Size);
 }
 
-void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Row) {
-  // A row written again goes to the end; the old bytes stay unused until
-  // the next reading.
+void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Key, const std::string& Row) {
+  // A record written again goes to the end; its old bytes stay unused
+  // until the next reading.
   Record.At = FRows.size();
+  Record.KeySize = static_cast<std::uint32_t>(Key.size());
   Record.Size = Row.size();
+  FRows += Key;
   FRows += Row;
-}
-
-std::string TSQLiteDataSet::ReadKey(void* Statement) const {
-  auto* S = static_cast<sqlite3_stmt*>(Statement);
-  std::string Key;
-  for (int K : FKeyColumns) PackValue(Key, S, K);
-  return Key;
 }
 
 void TSQLiteDataSet::ReadRecords() {
@@ -529,19 +551,14 @@ void TSQLiteDataSet::ReadRecords() {
   FRecords.clear();
   FRows.clear();
   FNextKey = 1;
+  ReserveForFile();
   for (;;) {
     int Rc = sqlite3_step(St.S);
     if (Rc == SQLITE_DONE) break;
     if (Rc != SQLITE_ROW) Fail(u"Cannot read the records");
     TRecord R;
-    if (FUpdatable) {
-      R.Key = ReadKey(St.S);
-    } else {
-      const std::int64_t N = FNextKey++;
-      R.Key.assign(reinterpret_cast<const char*>(&N), sizeof N);
-    }
     ReadRow(St.S, R);
-    FRecords.push_back(std::move(R));
+    FRecords.push_back(R);
   }
 }
 
@@ -694,8 +711,7 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   const std::string Table = Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable));
   std::string Returning;
   for (std::size_t K = 0; K < FKeyNames.size(); ++K) Returning += (Returning.empty() ? " RETURNING " : ", ") + KeySql(K);
-  const TRecord* Old = Insert ? nullptr : &FRecords[static_cast<std::size_t>(Index)];
-  if (!Insert && Written.empty()) return Old->Key;
+  if (!Insert && Written.empty()) return std::string(KeyOf(Index));
   std::string Sql;
   if (Insert) {
     std::string Names, Slots;
@@ -722,7 +738,7 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   int Slot = 1;
   for (std::size_t I : Written) BindValue(St.S, Slot++, FColumns[I], Values[I]);
   if (!Insert) {
-    Slot = BindKey(St.S, Slot, Old->Key);
+    Slot = BindKey(St.S, Slot, std::string(KeyOf(Index)));
     for (std::size_t I : Written)
       if (BindRaw(St.S, Slot++, ValueAt(RowOf(Index), static_cast<int>(I))) != SQLITE_OK) Fail(u"Cannot write the record");
   }
@@ -772,18 +788,18 @@ bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
 int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) {
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
   TRecord R;
-  R.Key = WriteRecord(Index, Insert, Values);
+  const std::string Key = WriteRecord(Index, Insert, Values);
   std::string Row = Insert ? std::string() : std::string(RowOf(Index));
   // The record as the database holds it now; should it be gone already (a
   // trigger), what was written stays shown.
-  if (!ReadBack(R.Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
-  StoreRow(R, Row);
+  if (!ReadBack(Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+  StoreRow(R, Key, Row);
   if (!Insert) {
-    FRecords[static_cast<std::size_t>(Index)] = std::move(R);
+    FRecords[static_cast<std::size_t>(Index)] = R;
     return Index;
   }
   const int At = std::clamp(Index, 0, InternalRecordCount());
-  FRecords.insert(FRecords.begin() + At, std::move(R));
+  FRecords.insert(FRecords.begin() + At, R);
   return At;
 }
 
@@ -793,21 +809,21 @@ void TSQLiteDataSet::InternalDelete(int Index) {
       "DELETE FROM " + Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable)) + " WHERE " + KeyCondition();
   TStatement St;
   if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot delete the record");
-  BindKey(St.S, 1, FRecords[static_cast<std::size_t>(Index)].Key);
+  BindKey(St.S, 1, std::string(KeyOf(Index)));
   if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot delete the record");
   // A record another writer deleted already is gone here too.
   FRecords.erase(FRecords.begin() + Index);
 }
 
 TBookmark TSQLiteDataSet::InternalGetBookmark(int Index) const {
-  const std::string& Key = FRecords[static_cast<std::size_t>(Index)].Key;
+  const std::string_view Key = KeyOf(Index);
   return TBookmark(Key.begin(), Key.end());
 }
 
 int TSQLiteDataSet::InternalBookmarkIndex(const TBookmark& Bookmark) const {
   const std::string_view Wanted(reinterpret_cast<const char*>(Bookmark.data()), Bookmark.size());
   for (std::size_t I = 0; I < FRecords.size(); ++I)
-    if (FRecords[I].Key == Wanted) return static_cast<int>(I);
+    if (KeyOf(static_cast<int>(I)) == Wanted) return static_cast<int>(I);
   return -1;
 }
 

@@ -101,11 +101,12 @@ class TSQLiteDataSet : public TDataSet {
     std::string Origin;     // its name in the update table; empty for none
     int Index = 0;          // column of the statement
   };
-  // A record: its key values, packed as stored (see the reading code),
-  // and where its field values lie, packed the same way, in FRows.
+  // A record: where its key values and then its field values lie in
+  // FRows, each packed as stored (see the reading code).
   struct TRecord {
-    std::string Key;
-    std::size_t At = 0, Size = 0;
+    std::size_t At = 0;
+    std::uint32_t KeySize = 0;
+    std::size_t Size = 0;
   };
   struct TSource;
 
@@ -117,10 +118,11 @@ class TSQLiteDataSet : public TDataSet {
   void FindKey(const TSource& Source);
   void Describe(void* Statement, const TSource& Source);
   void ReadRecords();
+  void ReserveForFile();
   void ReadRow(void* Statement, TRecord& Record);
+  std::string_view KeyOf(int Index) const;
   std::string_view RowOf(int Index) const;
-  void StoreRow(TRecord& Record, const std::string& Row);
-  std::string ReadKey(void* Statement) const;
+  void StoreRow(TRecord& Record, const std::string& Key, const std::string& Row);
   [[noreturn]] void Fail(const UnicodeString& What) const;
   void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value) const;
   int BindKey(void* Statement, int Slot, const std::string& Key) const;
@@ -145,7 +147,7 @@ class TSQLiteDataSet : public TDataSet {
   sqlite3* FDb = nullptr;
   std::vector<TColumn> FColumns;  // one per field
   std::vector<TRecord> FRecords;
-  std::string FRows;  // the field values of every record, one after another
+  std::string FRows;  // the keys and field values of every record, one after another
   std::int64_t FNextKey = 1;
 };
 
