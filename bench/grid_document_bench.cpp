@@ -1,26 +1,40 @@
-// Grid documents of 100,000 and 400,000 cells (texts, numbers, styles,
+// Grid documents of 100,000 and 1,000,000 cells (texts, numbers, styles,
 // merges and a few pictures) saved and loaded, plain and compressed, in MB/s
-// of document bytes and cells/s; beside them zlib's own compress2 at level 9
-// and uncompress of the same plain document, so that the cost the document
-// adds around zlib shows as a ratio.
+// of plain document bytes and cells/s. In the same run, the peers: zlib's
+// own compress2 at level 9 and uncompress of the same plain document, and
+// reading the plain document's file into memory. Every input is prepared
+// before the timed loop. The loads also report the peak memory they take
+// (measured once, in a child process, beside the timed loop) as a multiple
+// of the plain document's size. The refusals of a document that claims a
+// million columns in 27 bytes and of a zlib bomb stand beside zlib inflating
+// the same bomb.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GridBenchForm.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 
 namespace {
 
 constexpr int Cols = 20;
+using Bytes = std::vector<std::uint8_t>;
 
 // One shown grid per cell count, filled once.
 velt::TVeltGrid* Sheet(int Cells) {
@@ -51,11 +65,15 @@ velt::TVeltGrid* Sheet(int Cells) {
   return G;
 }
 
-std::vector<std::uint8_t> Document(velt::TVeltGrid* G, bool Compress) {
+Bytes Document(int Cells, bool Compress) {
+  static std::map<std::pair<int, bool>, Bytes> Docs;
+  Bytes& D = Docs[{Cells, Compress}];
+  if (!D.empty()) return D;
   plat::TMemoryStream S;
-  G->SaveToStream(&S, Compress, true);
+  Sheet(Cells)->SaveToStream(&S, Compress, true);
   auto* P = static_cast<const std::uint8_t*>(S.GetMemory());
-  return std::vector<std::uint8_t>(P, P + S.GetSize());
+  D.assign(P, P + S.GetSize());
+  return D;
 }
 
 void Report(benchmark::State& State, std::size_t Bytes, int Cells) {
@@ -64,11 +82,52 @@ void Report(benchmark::State& State, std::size_t Bytes, int Cells) {
       benchmark::Counter(static_cast<double>(State.iterations()) * Cells, benchmark::Counter::kIsRate);
 }
 
+void Fill(plat::TMemoryStream& S, const Bytes& B) {
+  S.SetCapacity(static_cast<plat::Int64>(B.size()));
+  S.WriteBuffer(B.data(), static_cast<plat::Int64>(B.size()));
+  S.SetPosition(0);
+}
+
+long ResidentBytes() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return Resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The memory Step takes at its peak beyond what the process held before, in
+// bytes: Step runs once in a child process, whose own peak is asked of the
+// system when it ends.
+template <class F>
+double PeakOf(F&& Step) {
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) return -1;
+  pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    long Start = ResidentBytes();
+    Step();
+    ssize_t Written = ::write(Pipe[1], &Start, sizeof Start);
+    ::_exit(Written == sizeof Start ? 0 : 1);
+  }
+  ::close(Pipe[1]);
+  long Start = 0;
+  ssize_t Got = ::read(Pipe[0], &Start, sizeof Start);
+  ::close(Pipe[0]);
+  int Status = 0;
+  rusage Usage{};
+  ::wait4(Child, &Status, 0, &Usage);
+  if (Got != sizeof Start) return -1;
+  return static_cast<double>(Usage.ru_maxrss) * 1024.0 - static_cast<double>(Start);
+}
+
 void BM_Save(benchmark::State& State) {
   int Cells = static_cast<int>(State.range(0));
   bool Compress = State.range(1);
   velt::TVeltGrid* G = Sheet(Cells);
-  std::size_t Plain = Document(G, false).size();
+  std::size_t Plain = Document(Cells, false).size();
   for (auto _ : State) {
     plat::TMemoryStream S;
     G->SaveToStream(&S, Compress, true);
@@ -80,22 +139,32 @@ void BM_Save(benchmark::State& State) {
 void BM_Load(benchmark::State& State) {
   int Cells = static_cast<int>(State.range(0));
   bool Compress = State.range(1);
-  std::vector<std::uint8_t> Doc = Document(Sheet(Cells), Compress);
-  std::size_t Plain = Document(Sheet(Cells), false).size();
+  Bytes Doc = Document(Cells, Compress);
+  std::size_t Plain = Document(Cells, false).size();
+  plat::TMemoryStream S;
+  Fill(S, Doc);
   velt::bench::TBenchForm Target;
   for (auto _ : State) {
-    plat::TMemoryStream S;
-    S.WriteBuffer(Doc.data(), static_cast<std::int64_t>(Doc.size()));
+    S.SetPosition(0);
     Target.Grid->LoadFromStream(&S);
   }
   Report(State, Plain, Cells);
+  if (Target.Grid->GetRows() * Cols != Cells) State.SkipWithError("the document did not load");
+  // The peak over an emptied grid, as a multiple of the plain document.
+  Target.Grid->SetRows(1);
+  double Peak = PeakOf([&] {
+    S.SetPosition(0);
+    Target.Grid->LoadFromStream(&S);
+  });
+  State.counters["peak_MB"] = Peak / 1e6;
+  State.counters["peak/plain"] = Peak / static_cast<double>(Plain);
 }
 
 // zlib alone on the same plain container.
 void BM_ZlibCompress2(benchmark::State& State) {
   int Cells = static_cast<int>(State.range(0));
-  std::vector<std::uint8_t> Plain = Document(Sheet(Cells), false);
-  std::vector<std::uint8_t> Out(compressBound(Plain.size()));
+  Bytes Plain = Document(Cells, false);
+  Bytes Out(compressBound(Plain.size()));
   for (auto _ : State) {
     uLongf Len = Out.size();
     compress2(Out.data(), &Len, Plain.data(), Plain.size(), 9);
@@ -106,11 +175,11 @@ void BM_ZlibCompress2(benchmark::State& State) {
 
 void BM_ZlibUncompress(benchmark::State& State) {
   int Cells = static_cast<int>(State.range(0));
-  std::vector<std::uint8_t> Plain = Document(Sheet(Cells), false);
-  std::vector<std::uint8_t> Packed(compressBound(Plain.size()));
+  Bytes Plain = Document(Cells, false);
+  Bytes Packed(compressBound(Plain.size()));
   uLongf PackedLen = Packed.size();
   compress2(Packed.data(), &PackedLen, Plain.data(), Plain.size(), 9);
-  std::vector<std::uint8_t> Out(Plain.size());
+  Bytes Out(Plain.size());
   for (auto _ : State) {
     uLongf Len = Out.size();
     uncompress(Out.data(), &Len, Packed.data(), PackedLen);
@@ -119,9 +188,92 @@ void BM_ZlibUncompress(benchmark::State& State) {
   Report(State, Plain.size(), Cells);
 }
 
+// The plain document read from its file into memory, as LoadFromFile's
+// stream gives it to the reader.
+void BM_PlainFileRead(benchmark::State& State) {
+  int Cells = static_cast<int>(State.range(0));
+  Bytes Plain = Document(Cells, false);
+  std::string Name = "/tmp/grid_document_bench_" + std::to_string(::getpid()) + ".vgd";
+  std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(Plain.data()), Plain.size());
+  for (auto _ : State) {
+    plat::TFileStream File(plat::Utf8ToUnicode(Name), plat::fmOpenRead);
+    plat::TMemoryStream S;
+    S.LoadFromStream(&File);
+    benchmark::DoNotOptimize(S.GetMemory());
+  }
+  std::remove(Name.c_str());
+  Report(State, Plain.size(), Cells);
+}
+
+// A compressed document whose data are Size zero bytes that claim their
+// own size: zlib inflates all of it, the reader refuses what it finds.
+Bytes Bomb(std::int64_t Size) {
+  Bytes Zeros(static_cast<std::size_t>(Size), 0);
+  Bytes Packed(compressBound(Zeros.size()));
+  uLongf Len = Packed.size();
+  compress2(Packed.data(), &Len, Zeros.data(), Zeros.size(), 9);
+  Bytes B(4);
+  std::int32_t Claim = static_cast<std::int32_t>(Size);
+  std::memcpy(B.data(), &Claim, 4);
+  B.insert(B.end(), Packed.begin(), Packed.begin() + static_cast<std::ptrdiff_t>(Len));
+  for (char C : std::string("Encrypt")) B.push_back(static_cast<std::uint8_t>(C));
+  return B;
+}
+
+constexpr std::int64_t BombSize = std::int64_t{256} << 20;
+
+void BM_RefuseBomb(benchmark::State& State) {
+  static const Bytes B = Bomb(BombSize);
+  plat::TMemoryStream S;
+  Fill(S, B);
+  velt::bench::TBenchForm Target;
+  for (auto _ : State) {
+    S.SetPosition(0);
+    Target.Grid->LoadFromStream(&S);  // no grid magic: the box, nothing loaded
+  }
+  State.SetBytesProcessed(State.iterations() * BombSize);
+  State.counters["peak_MB"] = PeakOf([&] {
+                                S.SetPosition(0);
+                                Target.Grid->LoadFromStream(&S);
+                              }) / 1e6;
+}
+
+void BM_ZlibUncompressBomb(benchmark::State& State) {
+  static const Bytes B = Bomb(BombSize);
+  Bytes Out(static_cast<std::size_t>(BombSize));
+  for (auto _ : State) {
+    uLongf Len = Out.size();
+    uncompress(Out.data(), &Len, B.data() + 4, B.size() - 4 - 7);
+    benchmark::DoNotOptimize(Len);
+  }
+  State.SetBytesProcessed(State.iterations() * BombSize);
+}
+
+// 27 bytes claiming a million columns.
+void BM_RefuseSizeClaim(benchmark::State& State) {
+  Bytes B = {14, 0, 0, 0, 'V', 'G', 'R', 'D', 8, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x42, 0x0F, 0};
+  for (char C : std::string("Decrypt")) B.push_back(static_cast<std::uint8_t>(C));
+  plat::TMemoryStream S;
+  Fill(S, B);
+  velt::bench::TBenchForm Target;
+  for (auto _ : State) {
+    S.SetPosition(0);
+    try {
+      Target.Grid->LoadFromStream(&S);
+      State.SkipWithError("the claim was not refused");
+      break;
+    } catch (const plat::EReadError&) {
+    }
+  }
+}
+
 }  // namespace
 
-BENCHMARK(BM_Save)->ArgsProduct({{100000, 400000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->ArgsProduct({{100000, 400000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress2)->Arg(100000)->Arg(400000)->ArgName("cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Arg(100000)->Arg(400000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress2)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileRead)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseBomb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressBomb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseSizeClaim)->Unit(benchmark::kMicrosecond);

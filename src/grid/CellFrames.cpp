@@ -81,6 +81,11 @@ template <class Store, class Neighbour>
 void TCellInfo::SetSide(TSide S, bool /*Differs*/, bool /*MarkRepaint*/, bool NeighbourNeeded, Store&& StoreOwn,
                         Neighbour&& StoreOpposite) {
   static constexpr int DRow[4] = {0, -1, 0, 1}, DCol[4] = {-1, 0, 1, 0};
+  if (FOwnSidesOnly) {
+    StoreOwn(Rec());
+    DrawSelf();
+    return;
+  }
   ForEachSidePosition(S, [&](int R, int C) {
     TCellInfo* P = FOwner->Cells(R, C);
     if (!P) return;

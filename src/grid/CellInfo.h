@@ -445,6 +445,9 @@ class TCellInfo : public plat::TPersistent {
   int FRow;
   int FCol;
   bool FLoading = false;
+  // A document's record is being read: its sides go into this cell's own
+  // record only, as the document holds every neighbour's record itself.
+  bool FOwnSidesOnly = false;
   std::unique_ptr<TCellRec> FData;
   plat::UnicodeString FText;
 };

@@ -366,6 +366,7 @@ std::vector<TFieldValue> TCellRecordFormat::Parse(TStream* S, std::size_t Limit,
 
 void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
   C.FLoading = false;
+  C.FOwnSidesOnly = false;
   C.FOwner->DecUpdateCount();
   if (Mode != rmTextOnly && X.HasAutoHeight && (C.FData || IsCell)) C.SetAutoHeight(X.AutoHeight);
   C.DrawSelf();
@@ -386,6 +387,7 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   X.Document = Mode == rmDocument;
   ++C.FOwner->FUpdateCount;
   C.FLoading = true;
+  C.FOwnSidesOnly = Mode == rmDocument;
   try {
     std::size_t Head = std::min(Values.size(), HeadFields);
     for (std::size_t I = 0; I < Head; ++I) Table[I].Load(C, Values[I], X);

@@ -301,6 +301,8 @@ int TCellInfo::GetItemIndex() const {
 }
 
 void TCellInfo::SetItemIndex(int Value) {
+  // Nothing to choose from: no list is made for the cell.
+  if (!FItems && (!Column().GetItems() || Column().GetItems()->GetCount() == 0)) return;
   TVeltStrings* Items = GetItems();
   if (Items->GetCount() == 0 || Value == GetItemIndex()) return;
   CheckNil();

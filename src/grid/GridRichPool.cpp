@@ -6,13 +6,24 @@
 #include <algorithm>
 
 #include "grid/GridRichPool.h"
+#include "platform/windows/Forms.h"
 
 namespace velt {
 
 namespace {
 
-// A rich edit owned and parented by the grid, off-screen, word wrap off.
-TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
+// The hidden window that holds the pooled edits of grids that have no
+// window of their own (a grid being read before it is placed, the check of
+// a document): converting rich text needs an edit with a window.
+plat::HWND ShelterWindow() {
+  static plat::HWND Window = nullptr;
+  if (!Window || !plat::IsWindow(Window)) Window = plat::AllocateHWnd(nullptr);
+  return Window;
+}
+
+// A rich edit owned and parented by the grid, off-screen, word wrap off;
+// held by the hidden window while the grid cannot have one.
+TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing, bool Windowed) {
   auto* Edit = new TVeltRichEdit(Grid);
   Edit->SetVisible(false);
   if (Drawing) {
@@ -21,7 +32,10 @@ TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
   } else {
     Edit->SetScrollBars(plat::ssVertical);
   }
-  Grid->ParentOwnPart(Edit);
+  if (Windowed)
+    Grid->ParentOwnPart(Edit);
+  else
+    Edit->SetParentWindow(ShelterWindow());
   Edit->SetTop(-1000);
   SetPooledWordWrap(Edit, false);
   return Edit;
@@ -40,7 +54,7 @@ TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& N
     SetPooledWordWrap(Edit, false);
     return Edit;
   }
-  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing);
+  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing, CanCreateHandle());
   if (List->GetCount() < MaxCount) {
     List->Add(Edit);
     FRichInUse.push_back(Edit);

@@ -382,9 +382,12 @@ void TVeltColumn::SetVisible(bool Value) {
   FVisible = Value;
   TUnitType Unit = FGrid ? FGrid->GetUnitType() : utPixel;
   if (Unit != utPixel) {
+    // A hidden column keeps the pixel width it comes back to, as in pixel
+    // grids: the document stores it, and a load restores the physical one.
+    int Shown = FWidth;
     FPhyWidth = Value ? FPhyCloneWidth : 0;
     FWidth = Unit == utMillimeter ? TCustomVeltGrid::XmmToPixel(FPhyWidth) : TCustomVeltGrid::XInchToPixel(FPhyWidth);
-    CloneWidth = FWidth;
+    CloneWidth = Value ? FWidth : Shown;
   } else {
     FWidth = Value ? CloneWidth : 0;
     if (Value) FPhyWidth = FPhyCloneWidth;

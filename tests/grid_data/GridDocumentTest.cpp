@@ -6,7 +6,10 @@
 
 #include "foundation/zlib_Veltlib.h"
 #include "grid/objects/InnerControl.h"
+#include "gif/GIFImage.h"
+#include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/Exceptions.h"
 #include "grid_data/DocumentFixture.h"
@@ -155,6 +158,20 @@ TEST_F(GridDocumentTest, AnchoredOleObjectsAndChartsComeBackAtTheirCells) {
 namespace velt::testing {
 namespace {
 
+// A 12 x 9 pixel picture recorded as a metafile: red over white.
+std::unique_ptr<plat::TGraphic> Recorded(bool Enhanced) {
+  auto M = std::make_unique<plat::TMetafile>();
+  M->SetWidth(12);
+  M->SetHeight(9);
+  {
+    plat::TMetafileCanvas Canvas(M.get(), nullptr);
+    Canvas.GetBrush()->SetColor(plat::clRed);
+    Canvas.FillRect(plat::TRect(0, 0, 12, 9));
+  }
+  M->SetEnhanced(Enhanced);
+  return M;
+}
+
 TEST_F(GridDocumentTest, PicturesOfEachKindComeBackByTheirContent) {
   Show();
   Grid->SetRows(3);
@@ -186,7 +203,43 @@ TEST_F(GridDocumentTest, PicturesOfEachKindComeBackByTheirContent) {
          return std::unique_ptr<plat::TGraphic>(std::move(J));
        },
        [](plat::TGraphic* G) { return dynamic_cast<plat::TJPEGImage*>(G) != nullptr; }},
+      {"gif",
+       [&] {
+         auto G = std::make_unique<TGIFImage>();
+         plat::TBitmap Eight;
+         Eight.Assign(&Source);
+         Eight.SetPixelFormat(plat::pf8bit);
+         G->Assign(&Eight);
+         return std::unique_ptr<plat::TGraphic>(std::move(G));
+       },
+       [](plat::TGraphic* G) { return dynamic_cast<TGIFImage*>(G) != nullptr; }},
+      {"enhanced metafile", [] { return Recorded(true); },
+       [](plat::TGraphic* G) {
+         auto* M = dynamic_cast<plat::TMetafile*>(G);
+         return M && M->GetEnhanced();
+       }},
+      {"windows metafile", [] { return Recorded(false); },
+       [](plat::TGraphic* G) {
+         auto* M = dynamic_cast<plat::TMetafile*>(G);
+         return M && !M->GetEnhanced();
+       }},
+      {"icon",
+       [] {
+         plat::TDibImage Image;
+         Image.Allocate(12, 9, 32);
+         for (int Y = 0; Y < 9; ++Y)
+           for (int X = 0; X < 12; ++X) {
+             plat::BYTE* P = Image.Row(Y) + 4 * X;
+             P[2] = 255;  // red
+             P[3] = 255;  // opaque
+           }
+         auto I = std::make_unique<plat::TIcon>();
+         I->SetImage(Image);
+         return std::unique_ptr<plat::TGraphic>(std::move(I));
+       },
+       [](plat::TGraphic* G) { return dynamic_cast<plat::TIcon*>(G) != nullptr; }},
   };
+  GIFImageInitialize();
   for (const TKind& K : Kinds) {
     std::unique_ptr<plat::TGraphic> Pic = K.Make();
     Grid->Cells(1, 1)->GetGraphic()->SetGraphic(Pic.get());

@@ -202,6 +202,23 @@ int IndexIn(TBlockIn& In, int Count) {
   return V;
 }
 
+// The widths columns come back to when shown: a visible column's own, a
+// hidden one's from the pixel width it was stored with (the default column
+// width when the document holds none).
+void RestoreShownWidths(TCustomVeltGrid& Grid) {
+  TUnitConverter Units{Grid.GetUnitType()};
+  for (int C = 0; C < Grid.GetCols(); ++C) {
+    TVeltColumn* Column = Grid.Columns(C);
+    if (Column->GetVisible()) {
+      Column->FPhyCloneWidth = Column->GetPhyWidth();
+      continue;
+    }
+    if (Column->CloneWidth <= 0) Column->CloneWidth = Grid.GetDefaultColWidth();
+    bool Stored = Grid.GetUnitType() == utPixel && Column->GetPhyWidth() > 0;
+    Column->FPhyCloneWidth = Stored ? Column->GetPhyWidth() : Units.ToPhyX(Column->CloneWidth);
+  }
+}
+
 }  // namespace
 
 void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const std::vector<TRowInfo>* Marked,
@@ -237,8 +254,10 @@ void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const
     if (Whole && Grid.FUnitType != utPixel) {
       Grid.SetPhyLeftMargin(Grid.FPhyLeftMargin), Grid.SetPhyTopMargin(Grid.FPhyTopMargin);
       Grid.SetPhyRightMargin(Grid.FPhyRightMargin), Grid.SetPhyBottomMargin(Grid.FPhyBottomMargin);
-      for (int C = 0; C < Grid.FCols; ++C) Grid.Columns(C)->SetPhyWidth(Grid.Columns(C)->GetPhyWidth());
+      for (int C = 0; C < Grid.FCols; ++C)
+        if (Grid.Columns(C)->GetVisible()) Grid.Columns(C)->SetPhyWidth(Grid.Columns(C)->GetPhyWidth());
     }
+    RestoreShownWidths(Grid);
     if (Whole) Grid.BackGroundChange(&Grid);
     if (Version == 4)
       for (int C = 0; C < Grid.FCols; ++C) Grid.Columns(C)->SetDefault();

@@ -20,6 +20,7 @@
 #include "grid/data/GridDocumentAccess.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
+#include "platform/classes/Component.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 
@@ -54,6 +55,18 @@ struct TAnchorRecord {
   UnicodeString Name;
   std::optional<int> Width, Height, Row, Col;
 };
+
+// The fewest bytes that can follow a dimension record of Rows x Cols: a row
+// record for every row before version 5, a column record for every column
+// (16 bytes before version 5, length and tag from then on) and, from
+// version 4, the grid properties that no block may leave out.
+std::int64_t LeastBytesAfterDimensions(int Version, std::int64_t Rows, std::int64_t Cols) {
+  constexpr std::int64_t OldRecord = 16, ColumnHead = 8, PropertiesHead = 67;
+  std::int64_t Least = Cols * (Version <= 4 ? OldRecord : ColumnHead);
+  if (Version <= 4) Least += Rows * OldRecord;
+  if (Version >= 4) Least += PropertiesHead;
+  return Least;
+}
 
 // One reading of the container into a grid.
 class TDocumentPass {
@@ -103,6 +116,9 @@ void TDocumentPass::ReadDimensions(TStream* S) {
   if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Cols > L.MaxCols || Rows * Cols > L.MaxCellSlots ||
       Rows * Cols > std::numeric_limits<std::int32_t>::max())
     Fail("dimension record");
+  // The records that must follow take bytes: a claim the bytes left cannot
+  // hold is refused before anything is sized for it.
+  if (RecordBytesLeft(S) < LeastBytesAfterDimensions(FVersion, Rows, Cols)) Fail("dimension record");
   FRows = static_cast<int>(Rows);
   FCols = static_cast<int>(Cols);
   A::Reshape(FGrid, FRows, FCols);
@@ -247,6 +263,9 @@ TAnchorRecord TDocumentPass::ReadAnchor(TMemoryStream& Record) {
   plat::AnsiString Name(static_cast<std::size_t>(M), '\0');
   if (M > 0) Record.ReadBuffer(Name.data(), M);
   R.Name = plat::AnsiToUnicode(Name);
+  // The object is created under this name in the second pass: a name no
+  // component may take is refused now, before anything of the grid changed.
+  if (!R.Name.empty() && !plat::IsValidIdent(R.Name)) Fail("object name");
   auto Optional = [&](std::optional<int>& V, int Min, int Max) {
     if (RecordBytesLeft(&Record) < 4) return;
     int Value = Record.ReadValue<std::int32_t>();
@@ -371,7 +390,10 @@ std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
   bool Encrypt = std::memcmp(Trailer, "Encrypt", 7) == 0, Decrypt = std::memcmp(Trailer, "Decrypt", 7) == 0;
   Int64 Body = Encrypt || Decrypt ? Size - 7 : Size;
   Stream->SetPosition(0);
-  if (Body > 0) Doc->CopyFrom(Stream, Body);
+  if (Body > 0) {
+    Doc->SetCapacity(Body);
+    Doc->CopyFrom(Stream, Body);
+  }
   bool Compressed = Encrypt;
   if (!Encrypt && !Decrypt && Body >= 4) {
     Doc->SetPosition(0);
