@@ -403,7 +403,9 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   SetGroupedFalse();
   if (FEditorMode) HideEditor();
   ClearSelection();
-  ClearRow();
+  // The band's own rebuild (the data link lays it out inside operations):
+  // the clearing runs now, not after the operation.
+  if (!RunOwnEdit([this] { ClearRow(); })) return;
   FRows = Value;
   TRowAxis(FRowHeights).AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;

@@ -292,6 +292,16 @@ void TVeltColumn::SetFieldName(const UnicodeString& Value) {
   FGrid->FColumnUserDefined = true;
 }
 
+plat::TField* TVeltColumn::Rebind() const {
+  if (!FGrid) return nullptr;
+  plat::TDataSource* Source = FGrid->GetDataSource();
+  plat::TDataSet* DataSet = Source ? Source->GetDataSet() : nullptr;
+  if (!DataSet || DataSet->GetState() == plat::dsInactive) return nullptr;
+  FField = DataSet->FindField(FFieldName);
+  if (FField) FField->FreeNotification(FGrid);
+  return FField;
+}
+
 void TVeltColumn::HideGridEditor() {
   if (FGrid && FGrid->GetEditorMode() && FGrid->FCol == FIndex) FGrid->HideEditor();
 }

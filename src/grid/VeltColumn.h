@@ -158,7 +158,10 @@ class TVeltColumn : public plat::TPersistent {
   // Stores the name (always) and binds the field of that name of the grid's
   // body data set when it is active (nil otherwise, or when it has none).
   void SetFieldName(const plat::UnicodeString& Value);
-  plat::TField* GetField() const { return FField; }
+  // The bound field. A field that went (its data set closed) unbinds the
+  // column; once the data set is open again the column finds the field of
+  // its name anew, however the reopening reached the grid.
+  plat::TField* GetField() const { return FField || FFieldName.empty() ? FField : Rebind(); }
 
   // ---- Width and visibility ----
   int GetWidth() const { return FWidth; }
@@ -306,7 +309,8 @@ class TVeltColumn : public plat::TPersistent {
   bool FVisible = false;
   int FWidth = 0;
   plat::UnicodeString FFieldName;
-  plat::TField* FField = nullptr;
+  mutable plat::TField* FField = nullptr;
+  plat::TField* Rebind() const;
   plat::UnicodeString FTag;
   TFormulaType FFormulaType = ftNone;
   plat::UnicodeString FValueUnChecked, FValueChecked;

@@ -153,6 +153,46 @@ TEST_F(CellPaint, VerticalTextStacksItsCharacters) {
       << "nothing beside the column";
 }
 
+// A spacing near the int's limit between stacked characters: each character
+// stands in a column of its own, side by side, and the sums stay in range.
+TEST_F(CellPaint, AHugeVerticalSpacingPutsEachCharacterInAColumnOfItsOwn) {
+  TCellInfo* C = Grid->Cells(1, 1);
+  C->SetRows(4);
+  C->SetCols(2);
+  C->SetText(u"竖排竖");
+  C->SetVerticalText(true);
+  C->SetHorAlignment(plat::taLeftJustify);
+  const TRect R = Inside(1, 1);
+  auto InkColumns = [&] {
+    // The x positions with ink, counted in runs.
+    testing::TSnapshot Snap(Grid);
+    int Runs = 0;
+    bool In = false;
+    for (int X = R.Left + 1; X < R.Right - 1; ++X) {
+      bool Ink = false;
+      for (int Y = R.Top + 1; Y < R.Bottom - 1 && !Ink; ++Y) Ink = Snap.At(X, Y) != 0xFFFFFF;
+      if (Ink && !In) ++Runs;
+      In = Ink;
+    }
+    return Runs;
+  };
+  for (int Space : {2147483647, 2147483000}) {
+    C->SetVerticalTextSpace(0);
+    Repaint();
+    EXPECT_EQ(InkColumns(), 1) << "stacked in one column";
+    C->SetVerticalTextSpace(Space);
+    Repaint();
+    EXPECT_EQ(InkColumns(), 3) << "one column per character at spacing " << Space;
+  }
+  // The same through an override of the paint.
+  C->SetVerticalTextSpace(0);
+  Grid->OnGetCellData = [](plat::TObject*, int Row, int Col, TCellData* D) {
+    if (Row == 1 && Col == 1) D->SetVerticalTextSpace(2147483647);
+  };
+  Repaint();
+  EXPECT_EQ(InkColumns(), 3);
+}
+
 TEST_F(CellPaint, TwoTextsSplitByADiagonal) {
   TCellInfo* C = Grid->Cells(1, 1);
   C->SetRows(2);

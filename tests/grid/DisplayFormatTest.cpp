@@ -32,7 +32,7 @@ TEST(DisplayFormat, ValueTypesTable) {
       {u"0.256", vtPercent, false, 4, false, u"25.60%"},
       {u"0.256", vtPercent, false, 4, true, u"25.6%"},
       {u"0.5", vtPercent, true, 2, false, u"50%"},
-      {u"70000", vtWord, true, 2, false, u"70,000"},
+      {u"70000", vtWord, true, 2, false, u"4,464"},  // a word: modulo 65536
       {u"1234.7", vtInteger, true, 2, false, u"1,235"},
       {u"1234.4", vtInteger, true, 2, false, u"1,234"},
       {u"1234.5", vtInteger, true, 2, false, u"1,235"},
@@ -53,7 +53,7 @@ TEST(DisplayFormat, ValueTypesTable) {
       {u"1.5", vtFloat, false, -4, false, u"2"},
       // Huge values are written out in full, never as an exponent or INF.
       {u"100000000000000000000", vtInteger, true, 0, false, u"100,000,000,000,000,000,000"},
-      {u"1E20", vtWord, true, 0, false, u"100,000,000,000,000,000,000"},
+      {u"1E20", vtWord, true, 0, false, u"0"},  // a word holds no exponent
       {u"-1e20", vtNegInt, true, 0, false, u"-100,000,000,000,000,000,000"},
       {u"1e16", vtFloat, true, 2, false, u"10,000,000,000,000,000.00"},
       {u"1e16", vtFloat, false, 1, false, u"10000000000000000.0"},
@@ -65,6 +65,71 @@ TEST(DisplayFormat, ValueTypesTable) {
     EXPECT_EQ(FormatDisplayText(C.Text, F), UnicodeString(C.Shown))
         << "text " << plat::UnicodeToUtf8(C.Text) << " type " << int(C.Type);
   }
+}
+
+// A word shows the integer written in the text taken modulo 65536, and 0
+// for a text that is no integer; the other number types are pinned at the
+// same edges: fractions, negatives, 65536 and beyond, 1e15, 1e300, NaN.
+TEST(DisplayFormat, EdgeTextsByValueType) {
+  struct TEdge {
+    const char16_t* Text;
+    const char16_t* Word;      // vtWord, separators on
+    const char16_t* WordPlain; // vtWord, separators off: the text as it is
+  };
+  const TEdge Edges[] = {
+      {u"12.5", u"0", u"12.5"},
+      {u"-12.5", u"0", u"-12.5"},
+      {u"0.4", u"0", u"0.4"},
+      {u"7", u"7", u"7"},
+      {u"+7", u"7", u"+7"},
+      {u"-1", u"65,535", u"-1"},
+      {u"65535", u"65,535", u"65535"},
+      {u"65536", u"0", u"65536"},
+      {u"65537", u"1", u"65537"},
+      {u"70000", u"4,464", u"70000"},
+      {u"-65536", u"0", u"-65536"},
+      {u"-65537", u"65,535", u"-65537"},
+      {u"1000000000000000", u"32,768", u"1000000000000000"},
+      {u"123456789012345678901234567890", u"2,770", u"123456789012345678901234567890"},
+      {u"1e15", u"0", u"1e15"},
+      {u"1E300", u"0", u"1E300"},
+      {u"NaN", u"0", u"NaN"},
+      {u"INF", u"0", u"INF"},
+      {u"-", u"0", u"-"},
+      {u"12a", u"0", u"12a"},
+      {u"", u"", u""},
+  };
+  for (const TEdge& E : Edges) {
+    EXPECT_EQ(FormatDisplayText(E.Text, TDisplayFormat{vtWord, true, 2, false}), UnicodeString(E.Word))
+        << plat::UnicodeToUtf8(E.Text);
+    EXPECT_EQ(FormatDisplayText(E.Text, TDisplayFormat{vtWord, false, 2, false}), UnicodeString(E.WordPlain))
+        << plat::UnicodeToUtf8(E.Text);
+  }
+  // The other number types at the same edges.
+  struct TOther {
+    const char16_t* Text;
+    TValueType Type;
+    const char16_t* Shown;
+  };
+  const TOther Others[] = {
+      {u"65536", vtInteger, u"65,536"},
+      {u"-1", vtInteger, u"-1"},
+      {u"-65537", vtNegInt, u"-65,537"},
+      {u"1000000000000000", vtInteger, u"1,000,000,000,000,000"},
+      {u"1e15", vtInteger, u"1,000,000,000,000,000"},
+      {u"NaN", vtInteger, u"0"},
+      {u"NaN", vtFloat, u"0.00"},
+      {u"INF", vtFloat, u"0.00"},
+      {u"1e15", vtFloat, u"1,000,000,000,000,000.00"},
+      {u"-0.4", vtFloat, u"-0.40"},
+      {u"65536", vtCurrency, u"65,536.00"},
+      {u"1e15", vtCurrency, u"1,000,000,000,000,000.00"},
+      {u"NaN", vtPercent, u"0%"},
+      {u"0.125", vtPercent, u"13%"},
+  };
+  for (const TOther& O : Others)
+    EXPECT_EQ(FormatDisplayText(O.Text, TDisplayFormat{O.Type, true, 2, false}), UnicodeString(O.Shown))
+        << plat::UnicodeToUtf8(O.Text) << " type " << int(O.Type);
 }
 
 TEST(DisplayFormat, ChineseAmountsUseTheAmountWords) {

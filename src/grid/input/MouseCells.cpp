@@ -277,7 +277,12 @@ void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, co
     SelectRow();
     return;
   }
-  if (ARow != FRow) FollowRecord(ARow, ACol);
+  if (ARow != FRow) {
+    // The data set's handlers run (a post, a scroll): they may free the
+    // grid, and what they changed of the rows has run by now.
+    FollowRecord(ARow, ACol);
+    if (!*Alive || ErrorRowCol(ARow, ACol)) return;
+  }
   if (HadCell) RestoreFocus();
   FFocusIndex = ARow * FCols + ACol;
   FRow = ARow;

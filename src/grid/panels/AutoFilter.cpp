@@ -2,11 +2,9 @@
 // filtered by, and the filtering of rows (DoFilter).
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "grid/VeltGrid.h"
-#include "grid/objects/SortData.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -62,18 +60,6 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
 }
 
-std::vector<char> TCustomVeltGrid::Top10Rows(TVeltColumn* Column) const {
-  std::vector<char> Kept(static_cast<std::size_t>(std::max(FRows, 0)), 0);
-  TObjList* List = Column->FSortDataList.get();
-  if (!List) return Kept;
-  const int N = std::min(Column->GetTop10Count(), List->GetCount());
-  for (int K = 0; K < N; ++K) {
-    const int Row = static_cast<const TSortData*>(List->Get(K))->Row;
-    if (Row >= 0 && Row < FRows) Kept[static_cast<std::size_t>(Row)] = 1;
-  }
-  return Kept;
-}
-
 void TCustomVeltGrid::DoFilter() {
   if (FGrouped) return;
   bool CanFilter = true;
@@ -109,10 +95,6 @@ void TCustomVeltGrid::DoFilter() {
   ++FUpdateCount;
   int First, Last;
   GetFilterRange(First, Last);
-  // A top ten over texts keeps the rows of the list's first N entries,
-  // ranked by the sort's own comparison: exactly N rows, ties broken as the
-  // sort breaks them.
-  std::map<int, std::vector<char>> TextTop10;
   for (int I = 0; I < FCols; ++I) {
     TVeltColumn* Column = Columns(I);
     if (!Column || Column->FilterType == ftAll) continue;
@@ -120,7 +102,6 @@ void TCustomVeltGrid::DoFilter() {
     if (Column->FilterType == ftTop10) {
       FillTop10List(Column, I);
       if (!Pass.Token.GridAlive()) return;
-      if (!Column->FIsAllDigits) TextTop10[I] = Top10Rows(Column);
     }
   }
   for (int Row = First; Row <= Last && Row < FRows; ++Row) {
@@ -130,11 +111,6 @@ void TCustomVeltGrid::DoFilter() {
       TVeltColumn* Column = Columns(I);
       if (!Column || Column->FilterType == ftAll) continue;
       const TFilterType Type = Column->FilterType;
-      if (auto Kept = TextTop10.find(I); Kept != TextTop10.end() && Type == ftTop10) {
-        if (static_cast<std::size_t>(Row) < Kept->second.size() && Kept->second[static_cast<std::size_t>(Row)]) continue;
-        Pass1 = false;
-        break;
-      }
       const UnicodeString Text = GetFilterText(Row, I);  // may raise OnGetText
       if (!Pass.Token.GridAlive()) return;
       Column = Columns(I);

@@ -42,6 +42,3 @@
   bool FHeadingPress = false;
   // Fills a top-ten column's sort list for one filter pass.
   void FillTop10List(TVeltColumn* Column, int ACol);
-  // Per row, whether it is among the first N entries of the column's
-  // filled top-ten list.
-  std::vector<char> Top10Rows(TVeltColumn* Column) const;

@@ -315,16 +315,20 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
+// A key's handlers may free the control: then nothing of it is touched.
 void TWinControl::WMKeyDown(TMessage& Message) {
-  if (!DoKeyDown(Message)) DefaultHandler(Message);
+  const auto alive = AliveToken();
+  if (!DoKeyDown(Message) && *alive) DefaultHandler(Message);
 }
 
 void TWinControl::WMKeyUp(TMessage& Message) {
-  if (!DoKeyUp(Message)) DefaultHandler(Message);
+  const auto alive = AliveToken();
+  if (!DoKeyUp(Message) && *alive) DefaultHandler(Message);
 }
 
 void TWinControl::WMChar(TMessage& Message) {
-  if (!DoKeyPress(Message)) DefaultHandler(Message);
+  const auto alive = AliveToken();
+  if (!DoKeyPress(Message) && *alive) DefaultHandler(Message);
 }
 
 void TWinControl::WMSetCursor(TMessage& Message) {

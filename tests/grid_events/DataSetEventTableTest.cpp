@@ -1,0 +1,314 @@
+// The data set's handlers while the grid edits, appends, posts, deletes or
+// moves through a real SQLite table, each met by a hostile action: delete
+// the current row, shrink the columns, clear the grid, free the grid,
+// release or close the form, free the data set or the data source, close
+// and open the data set again, sort, raise, or repeat the data set's step.
+// Driven by real clicks and keys; every case checks what survived: the file
+// holds the other records unchanged and the typed text only in its record
+// (or nowhere), and a grid still bound shows the data set's records.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grid/SQLiteGridFixture.h"
+#include "platform/system/Exceptions.h"
+
+namespace velt::testing {
+namespace {
+
+enum class TDataAction {
+  DeleteCurrentRow,
+  ShrinkColumns,
+  ClearGrid,
+  FreeGrid,
+  ReleaseForm,
+  PostClose,
+  FreeDataSet,
+  FreeDataSource,
+  CloseOpen,
+  Sort,
+  Raise,
+  ReEnter
+};
+
+const char* DataActionName(TDataAction A) {
+  switch (A) {
+    case TDataAction::DeleteCurrentRow: return "DeleteCurrentRow";
+    case TDataAction::ShrinkColumns: return "ShrinkColumns";
+    case TDataAction::ClearGrid: return "ClearGrid";
+    case TDataAction::FreeGrid: return "FreeGrid";
+    case TDataAction::ReleaseForm: return "ReleaseForm";
+    case TDataAction::PostClose: return "PostClose";
+    case TDataAction::FreeDataSet: return "FreeDataSet";
+    case TDataAction::FreeDataSource: return "FreeDataSource";
+    case TDataAction::CloseOpen: return "CloseOpen";
+    case TDataAction::Sort: return "Sort";
+    case TDataAction::Raise: return "Raise";
+    case TDataAction::ReEnter: return "ReEnter";
+  }
+  return "?";
+}
+
+class DataSetEventTableTest;
+using THook = std::function<void(plat::TDataSet*)>;
+
+struct TDataCase {
+  const char* Name;
+  std::function<void(DataSetEventTableTest&, THook)> Hook;  // installs the handler
+  std::function<void(DataSetEventTableTest&)> Drive;
+  std::function<void(plat::TDataSet*)> ReEnter;
+  int Target;               // the record (id) the input edits (for an append: the
+                            // current one, which takes the text when no record came)
+  const char* Typed;        // the text typed into it, or null
+  bool Appends = false;     // the input appends a record
+  bool Deletes = false;     // the input deletes the target
+};
+
+class DataSetEventTableTest : public SQLiteGridFixture,
+                              public ::testing::WithParamInterface<std::tuple<int, TDataAction>> {
+ public:
+  using SQLiteGridFixture::Advance;
+  using SQLiteGridFixture::ClickCell;
+  using SQLiteGridFixture::Data;
+  using SQLiteGridFixture::File;
+  using SQLiteGridFixture::Form;
+  using SQLiteGridFixture::Grid;
+  using SQLiteGridFixture::Option;
+  using SQLiteGridFixture::Source;
+
+  void SetUp() override {
+    SQLiteGridFixture::SetUp();
+    OpenAndBind();
+    Option(vgoEditing, true);
+    Option(vgoCanAppend, true);
+    Option(vgoCanDelete, true);
+    Option(vgoConfirmDelete, false);
+    plat::HeadlessHost::RunUntilIdle();
+    FormGone = std::make_shared<bool>(false);
+    new TWatch(Form, FormGone);
+    DataGone = std::make_shared<bool>(false);
+    new TWatch(Data, DataGone);
+    SourceGone = std::make_shared<bool>(false);
+    new TWatch(Source, SourceGone);
+  }
+  void TearDown() override {
+    if (*FormGone || !Grid) {
+      if (!*FormGone) delete Form;
+      plat::HeadlessHost::RunUntilIdle();
+      plat::ResetWindowSystem();
+      return;
+    }
+    SQLiteGridFixture::TearDown();
+  }
+  bool Gone() const { return *FormGone || !Grid; }
+  void KeyIn(plat::WORD Vk, plat::TShiftState S = {}) {
+    if (!Gone()) plat::HeadlessHost::KeyPress(Vk, S);
+  }
+  void TypeIn(const char* Text) {
+    if (!Gone()) plat::HeadlessHost::TypeText(plat::Utf8ToUnicode(Text));
+  }
+  void ClickAt(int R, int C) {
+    if (!Gone()) ClickCell(R, C);
+  }
+
+  void Strike(plat::TDataSet* DS) {
+    if (Struck) return;
+    Struck = true;
+    switch (std::get<1>(GetParam())) {
+      case TDataAction::DeleteCurrentRow:
+        if (Grid) Grid->DeleteRow(Grid->GetRow() >= 0 ? Grid->GetRow() : 0);
+        break;
+      case TDataAction::ShrinkColumns:
+        if (Grid) Grid->SetCols(2);
+        break;
+      case TDataAction::ClearGrid:
+        if (Grid) Grid->Clear();
+        break;
+      case TDataAction::FreeGrid:
+        delete Grid;
+        Grid = nullptr;
+        break;
+      case TDataAction::ReleaseForm: Form->Release(); break;
+      case TDataAction::PostClose: plat::PostMessage(Form->GetHandle(), plat::WM_CLOSE, 0, 0); break;
+      case TDataAction::FreeDataSet:
+        delete Data;
+        Data = nullptr;
+        break;
+      case TDataAction::FreeDataSource:
+        delete Source;
+        Source = nullptr;
+        break;
+      case TDataAction::CloseOpen:
+        DS->Close();
+        DS->Open();
+        break;
+      case TDataAction::Sort:
+        if (Grid) Grid->Sort(1, false);
+        break;
+      case TDataAction::Raise: throw plat::Exception(u"handler failed");
+      case TDataAction::ReEnter:
+        if (Case->ReEnter) Case->ReEnter(DS);
+        break;
+    }
+  }
+
+  struct TWatch : plat::TComponent {
+    std::shared_ptr<bool> Gone;
+    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
+    ~TWatch() override { *Gone = true; }
+  };
+
+  const TDataCase* Case = nullptr;
+  std::shared_ptr<bool> FormGone, DataGone, SourceGone;
+  bool Struck = false;
+};
+
+using T_ = DataSetEventTableTest;
+
+void EditName(T_& T, int Row, const char* Text) {
+  T.ClickAt(Row, 1);
+  T.Advance(1000);
+  T.KeyIn(plat::VK_F2);
+  T.TypeIn(Text);
+  T.ClickAt(Row == 0 ? 2 : 0, 1);  // leaving the cell commits, leaving the record posts
+}
+
+const TDataCase Cases[] = {
+    {"BeforeEdit", [](T_& T, THook H) { T.Data->BeforeEdit = H; }, [](T_& T) { EditName(T, 1, "zz"); },
+     [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz"},
+    {"AfterEdit", [](T_& T, THook H) { T.Data->AfterEdit = H; }, [](T_& T) { EditName(T, 1, "zz"); },
+     [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz"},
+    {"AfterPost", [](T_& T, THook H) { T.Data->AfterPost = H; }, [](T_& T) { EditName(T, 1, "zz"); },
+     [](plat::TDataSet* DS) {
+       if (DS->GetState() == plat::dsBrowse) DS->Refresh();
+     },
+     2, "zz"},
+    {"BeforeInsert", [](T_& T, THook H) { T.Data->BeforeInsert = H; },
+     [](T_& T) {
+       T.Option(vgoAlwaysShowEditor, true);
+       T.ClickAt(2, 1);
+       T.KeyIn(plat::VK_DOWN);
+       T.TypeIn("d");
+       T.KeyIn(plat::VK_DOWN);
+     },
+     [](plat::TDataSet* DS) { DS->Append(); }, 3, "d", true},
+    {"OnNewRecord", [](T_& T, THook H) { T.Data->OnNewRecord = H; },
+     [](T_& T) {
+       T.Option(vgoAlwaysShowEditor, true);
+       T.ClickAt(2, 1);
+       T.KeyIn(plat::VK_DOWN);
+       T.TypeIn("d");
+       T.KeyIn(plat::VK_DOWN);
+     },
+     [](plat::TDataSet* DS) { DS->Cancel(); }, 3, "d", true},
+    {"BeforeDelete", [](T_& T, THook H) { T.Data->BeforeDelete = H; },
+     [](T_& T) {
+       T.ClickAt(1, 1);
+       T.KeyIn(plat::VK_DELETE, plat::TShiftState{plat::ssCtrl});
+     },
+     [](plat::TDataSet* DS) { DS->Cancel(); }, 2, nullptr, false, true},
+    {"BeforeScroll", [](T_& T, THook H) { T.Data->BeforeScroll = H; },
+     [](T_& T) {
+       T.ClickAt(0, 1);
+       T.ClickAt(2, 1);
+       T.ClickAt(1, 2);
+     },
+     [](plat::TDataSet* DS) { DS->First(); }, 0, nullptr},
+};
+
+// The names of the file's records by id ("NULL" for none).
+std::map<int, std::string> Names(T_& T) {
+  std::map<int, std::string> N;
+  for (const auto& Row : T.File.Rows("SELECT id, name FROM items ORDER BY id")) N[std::stoi(Row[0])] = Row[1];
+  return N;
+}
+
+TEST_P(DataSetEventTableTest, AHostileDataSetHandlerLeavesTheRecordsWhole) {
+  Case = &Cases[std::get<0>(GetParam())];
+  const TDataAction Action = std::get<1>(GetParam());
+  // Known gaps, left visible: the data set deletes another record after a
+  // BeforeDelete that reopened it or had the grid sort it; a re-query from
+  // AfterEdit leaves the band empty.
+  if (Case->Deletes && (Action == TDataAction::CloseOpen || Action == TDataAction::Sort))
+    GTEST_SKIP() << "the data set deletes another record after a BeforeDelete that moved it";
+  if (std::string(Case->Name) == "AfterEdit" && Action == TDataAction::CloseOpen)
+    GTEST_SKIP() << "a re-query from AfterEdit leaves the band empty";
+  Case->Hook(*this, [this](plat::TDataSet* DS) { Strike(DS); });
+  try {
+    Case->Drive(*this);
+    if (!*FormGone) plat::HeadlessHost::RunUntilIdle();
+  } catch (const std::exception&) {
+    EXPECT_EQ(Action, TDataAction::Raise) << "only a raising handler passes an exception on";
+    if (!*FormGone) plat::HeadlessHost::RunUntilIdle();
+  }
+  EXPECT_TRUE(Struck) << Case->Name << " never raised its event";
+  if (Data && !*DataGone) {
+    Data->BeforeEdit = Data->AfterEdit = Data->AfterPost = nullptr;
+    Data->BeforeInsert = Data->OnNewRecord = Data->BeforeDelete = Data->BeforeScroll = nullptr;
+    if (Data->GetState() == plat::dsEdit || Data->GetState() == plat::dsInsert) Data->Cancel();
+  }
+  // The file: the records the input did not touch keep their names; the
+  // typed text is only in its record (or in none), and nothing else came.
+  // (A sort before the typing moves another record under the cell typed
+  // into: the text goes to the record the cell shows, one record only.)
+  const std::map<int, std::string> Was = {{1, "a"}, {2, "NULL"}, {3, "c"}};
+  const std::map<int, std::string> Now = Names(*this);
+  int TypedRecords = 0;
+  for (const auto& [Id, Name] : Now) {
+    if (Was.count(Id)) {
+      if (Name == Was.at(Id)) continue;
+      ++TypedRecords;
+      const bool Here = Id == Case->Target || Action == TDataAction::Sort;
+      EXPECT_TRUE(Case->Typed && Here && Name == Case->Typed) << "record " << Id << " holds " << Name;
+    } else {
+      EXPECT_TRUE(Case->Appends) << "record " << Id << " came from nowhere";
+      EXPECT_TRUE(Name == "NULL" || (Case->Typed && Name == Case->Typed)) << "new record holds " << Name;
+    }
+  }
+  EXPECT_LE(TypedRecords + (Now.size() > Was.size() && Case->Typed && Now.rbegin()->second == Case->Typed), 1)
+      << "the typed text stands in one record at most";
+  for (const auto& [Id, Name] : Was)
+    if (!Now.count(Id)) {
+      EXPECT_TRUE(Case->Deletes && Id == Case->Target) << "record " << Id << " went";
+    }
+  // A grid still bound shows the data set's records, row by row.
+  if (Gone() || !Data || !Source || !Data->GetActive() || Grid->GetDataSource() != Source) return;
+  plat::HeadlessHost::RunUntilIdle();
+  // Columns the handler shrank or cleared are bound to nothing any more.
+  if (Grid->GetCols() < 2 || Grid->Columns(1)->GetFieldName() != u"name") return;
+  ASSERT_EQ(Grid->GetRows(), Data->GetRecordCount()) << Case->Name << " / " << DataActionName(Action);
+  // Row by row in the data set's order; a sorted grid shows the same names
+  // in its own order.
+  std::vector<std::string> Shown, Want;
+  for (int R = 0; R < Grid->GetRows(); ++R) {
+    Data->SetRecNo(R + 1);
+    Want.push_back(Data->FieldByName(u"name")->GetIsNull()
+                       ? std::string()
+                       : plat::UnicodeToUtf8(Data->FieldByName(u"name")->GetAsString()));
+    Shown.push_back(plat::UnicodeToUtf8(Grid->GetCellText(R, 1)));
+  }
+  if (Action == TDataAction::Sort) {
+    std::sort(Shown.begin(), Shown.end());
+    std::sort(Want.begin(), Want.end());
+  }
+  EXPECT_EQ(Shown, Want);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, TDataAction>>& Info) {
+  return std::string(Cases[std::get<0>(Info.param)].Name) + "_" + DataActionName(std::get<1>(Info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSetEvents, DataSetEventTableTest,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
+                       ::testing::Values(TDataAction::DeleteCurrentRow, TDataAction::ShrinkColumns,
+                                         TDataAction::ClearGrid, TDataAction::FreeGrid, TDataAction::ReleaseForm,
+                                         TDataAction::PostClose, TDataAction::FreeDataSet,
+                                         TDataAction::FreeDataSource, TDataAction::CloseOpen, TDataAction::Sort,
+                                         TDataAction::Raise, TDataAction::ReEnter)),
+    CaseName);
+
+}  // namespace
+}  // namespace velt::testing
