@@ -425,12 +425,16 @@ TEST_F(ExportTest, HandlersThatNestOrCutTheGridAreSurvived) {
   ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
   EXPECT_EQ(nested, 0);  // a nested export answers false
   Grid->OnImportExportProgress = nullptr;
-  // A handler that deletes rows mid-export: the loop follows the new count.
+  // A handler that deletes rows mid-export: the export writes the grid as it
+  // began, and the deletes (asked for once per column of row 2, the grid
+  // still holding 6 rows each time) run after it, in turn.
   Grid->OnGetText = [&](TObject*, int Row, int, UnicodeString&) {
     if (Row == 2 && Grid->GetRows() > 3) Grid->DeleteRows(2, 3);
   };
-  Grid->ExportToExcel(U(file), nullptr);
-  EXPECT_EQ(Grid->GetRows(), 3);
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+  EXPECT_EQ(Grid->GetRows(), 1);
+  auto book = Load(file);
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(Str(At(*book, 0, r, 0)), std::to_string(r));
 }
 
 }  // namespace

@@ -476,6 +476,8 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
 }
 
 void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+  // Asked for by a handler of a sort or grouping run: nothing, as ever.
+  if (FSortting) return;
   if (DeferInOperation([=, this] { Group(Spec, SortCol, SortASC); })) return;
   // A run in progress (a handler grouping again) changes nothing at all.
   if (FSortting || FRows <= 1) return;

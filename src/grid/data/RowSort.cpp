@@ -447,6 +447,8 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
 }
 
 void TCustomVeltGrid::Sort(int ACol, bool ASC) {
+  // Asked for by a handler of a sort or grouping run: nothing, as ever.
+  if (FSortting) return;
   if (DeferInOperation([=, this] { Sort(ACol, ASC); })) return;
   if (FGrouped && !FSortting) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
