@@ -21,9 +21,8 @@ plat::HWND ShelterWindow() {
   return Window;
 }
 
-// A rich edit owned and parented by the grid, off-screen, word wrap off;
-// held by the hidden window while the grid cannot have one.
-TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing, bool Windowed) {
+// A rich edit owned and parented by the grid, off-screen, word wrap off.
+TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
   auto* Edit = new TVeltRichEdit(Grid);
   Edit->SetVisible(false);
   if (Drawing) {
@@ -32,13 +31,33 @@ TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing, bool Windowed)
   } else {
     Edit->SetScrollBars(plat::ssVertical);
   }
-  if (Windowed)
-    Grid->ParentOwnPart(Edit);
-  else
-    Edit->SetParentWindow(ShelterWindow());
+  Grid->ParentOwnPart(Edit);
   Edit->SetTop(-1000);
   SetPooledWordWrap(Edit, false);
   return Edit;
+}
+
+// Whether Grid can have a window: its outermost parent is a form or has a
+// window of another program to live in.
+bool CanHaveWindow(plat::TWinControl* Grid) {
+  plat::TWinControl* Top = Grid;
+  while (Top->GetParent()) Top = Top->GetParent();
+  return Top->IsFormWindow() || Top->GetParentWindow() != nullptr;
+}
+
+// A pooled edit lives on the grid while the grid can have a window, and on
+// the hidden window while it cannot (a grid being read before it is placed,
+// the check of a document).
+void HomePooledEdit(TCustomVeltGrid* Grid, TVeltRichEdit* Edit) {
+  if (CanHaveWindow(Grid)) {
+    if (!Edit->GetParent()) {
+      Edit->SetParentWindow(nullptr);
+      Grid->ParentOwnPart(Edit);
+    }
+  } else if (Edit->GetParent() == Grid) {
+    Edit->SetParent(nullptr);
+    Edit->SetParentWindow(ShelterWindow());
+  }
 }
 
 }  // namespace
@@ -51,10 +70,12 @@ TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& N
     auto* Edit = static_cast<TVeltRichEdit*>(List->Get(I));
     if (std::find(FRichInUse.begin(), FRichInUse.end(), Edit) != FRichInUse.end()) continue;
     FRichInUse.push_back(Edit);
+    HomePooledEdit(this, Edit);
     SetPooledWordWrap(Edit, false);
     return Edit;
   }
-  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing, CanCreateHandle());
+  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing);
+  HomePooledEdit(this, Edit);
   if (List->GetCount() < MaxCount) {
     List->Add(Edit);
     FRichInUse.push_back(Edit);
