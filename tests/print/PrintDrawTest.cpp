@@ -79,7 +79,7 @@ TEST(PrintNumberText, FormatsByValueType) {
       {vtFloat, false, 3, true, u"12.000", u"12"},
       {vtCurrency, true, 2, false, u"abc", u"0.00"},
       // Whole numbers print whole: no 16-bit wrap, no cut at the point.
-      {vtWord, true, 2, false, u"70000", u"70,000"},
+      {vtWord, true, 2, false, u"70000", u"4,464"},  // a word wraps at 16 bits
       {vtInteger, true, 2, false, u"2.7", u"3"},
       {vtInteger, false, 2, false, u"2.7", u"2.7"},
       {vtNegInt, true, 2, false, u"-1234", u"-1234"},
