@@ -24,7 +24,7 @@ $SUDO apt-get install -y -qq --no-install-recommends libxext-dev >/dev/null
 # Grid documents: zlib-flate (qpdf) checks our zlib streams from outside in the tests.
 $SUDO apt-get install -y -qq --no-install-recommends qpdf >/dev/null
 # Printing: libcups for print queues; poppler, emf2svg, libwmf and libuemf read and write what the printer and metafiles make in the tests.
-$SUDO apt-get install -y -qq --no-install-recommends libcups2-dev poppler-utils emf2svg libwmf-bin libuemf-dev >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends libcups2-dev poppler-utils emf2svg libwmf-bin fonts-urw-base35 libuemf-dev >/dev/null
 # Data-aware grids: SQLite 3 for the SQLite data set, its tests and benchmark.
 $SUDO apt-get install -y -qq --no-install-recommends libsqlite3-dev sqlite3 >/dev/null
 # Workbooks: libxlsxwriter writes, minizip and expat read .xlsx; openpyxl and LibreOffice check them in the tests.
