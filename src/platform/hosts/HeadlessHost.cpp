@@ -202,11 +202,9 @@ long long HeadlessHost::PixelAt(TWinControl* control, int x, int y) {
   GetWindowRect(top, &tr);
   int wx = p.X - tr.Left, wy = p.Y - tr.Top;
   if (wx < 0 || wy < 0 || wx >= tr.Width() || wy >= tr.Height()) return -1;
-  cairo_surface_t* s = ComposeWindow(top);
+  cairo_surface_t* s = ComposeWindowPart(top, TRect(wx, wy, wx + 1, wy + 1));
   cairo_surface_flush(s);
-  const unsigned char* d = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(d + wy * stride + wx * 4);
+  std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
   cairo_surface_destroy(s);
   std::uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
   return static_cast<long long>(r | (g << 8) | (b << 16));

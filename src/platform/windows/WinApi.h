@@ -198,6 +198,9 @@ void MarkWindowDrawn(HWND hwnd);
 // The whole window (frame, scroll bars, children) composed into a new image
 // surface that the caller frees with cairo_surface_destroy.
 cairo_surface_t* ComposeWindow(HWND hwnd);
+// The part of the window in window coordinates, composed as ComposeWindow
+// composes it; an image of the part's size.
+cairo_surface_t* ComposeWindowPart(HWND hwnd, const TRect& part);
 
 // ---- Scroll bars ------------------------------------------------------------------
 // A bar shows when its range exceeds its page (or, with page 0, when max >

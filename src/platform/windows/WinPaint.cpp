@@ -393,9 +393,17 @@ void MarkWindowDrawn(HWND h) {
 cairo_surface_t* ComposeWindow(HWND h) {
   Wnd* w = Find(h);
   if (!w) return nullptr;
-  cairo_surface_t* s =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w->rect.Width(), 1), std::max(w->rect.Height(), 1));
+  return ComposeWindowPart(h, TRect(0, 0, std::max(w->rect.Width(), 1), std::max(w->rect.Height(), 1)));
+}
+
+cairo_surface_t* ComposeWindowPart(HWND h, const TRect& part) {
+  Wnd* w = Find(h);
+  if (!w) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(part.Width(), 1), std::max(part.Height(), 1));
   cairo_t* cr = cairo_create(s);
+  // Composing through a smaller target clips every step to the part: the
+  // same pixels as the whole window's, without its cost.
+  cairo_translate(cr, -part.Left, -part.Top);
   cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
   cairo_paint(cr);
   ComposeInto(cr, *w, 0, 0);
