@@ -6,6 +6,7 @@
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataLink.h"
+#include "grid/data/GridEvaluate.h"
 
 #include <cstdlib>
 
@@ -119,9 +120,14 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FImageChangeLink = std::make_unique<plat::TChangeLink>();
   FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
   FFatExp = new TFatExpression(this);
-  FFatExp->OnEvaluate = [this](plat::TObject* Sender, const UnicodeString& Eval,
-                               const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
-                               bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
+  // A handler that frees the grid ends the evaluation: nothing of the grid
+  // is read again (the evaluator outlives it, see HandOverEvaluator).
+  FFatExp->OnEvaluate = [this, Alive = FAliveFlag.Alive](plat::TObject* Sender, const UnicodeString& Eval,
+                                                         const std::vector<plat::Variant>& Args, int ArgCount,
+                                                         plat::Variant& Value, bool& Done) {
+    if (*Alive) DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
+    if (!*Alive) throw EEvaluationGridGone();
+  };
   FCreating = true;
   FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
     return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
@@ -263,6 +269,9 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
+  // A handler of a running evaluation freed the grid: the evaluation frees
+  // its evaluator once it has unwound.
+  if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);
   for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
     for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
   DestroyComponents();
