@@ -20,7 +20,11 @@
 #include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/FreeAfterMessage.h"
 #include "platform/windows/Ole2.h"
 #include "platform/windows/ResourceCursors.h"
 #include "platform/windows/WinApi.h"
@@ -212,6 +216,33 @@ void TCustomVeltGrid::RecalcGridSize() {
   FGridHeight = GetGridHeight();
 }
 
+namespace {
+// An in-place editor lets go of its grid.
+void LetGoOfGrid(plat::TComponent* C) {
+  if (auto* E = dynamic_cast<TInplaceEditor*>(C)) E->SetGrid(nullptr);
+  if (auto* M = dynamic_cast<TBaseMemo*>(C)) M->SetGrid(nullptr);
+  if (auto* R = dynamic_cast<TBaseRichEdit*>(C)) R->SetGrid(nullptr);
+}
+
+bool IsInplaceEditor(plat::TComponent* C) {
+  return dynamic_cast<TInplaceEditor*>(C) || dynamic_cast<TBaseMemo*>(C) || dynamic_cast<TBaseRichEdit*>(C);
+}
+
+// An editor whose own message (a key, a click) ran the handler that frees
+// the grid is still on the stack: it lets go of the grid and leaves it, and
+// goes once that message has ended.
+void HandOverBusyEditors(TCustomVeltGrid& Grid) {
+  for (int I = Grid.GetComponentCount() - 1; I >= 0; --I) {
+    auto* W = dynamic_cast<plat::TWinControl*>(Grid.GetComponent(I));
+    if (!W || !IsInplaceEditor(W) || !plat::FreeAfterItsMessage(W)) continue;
+    LetGoOfGrid(W);
+    Grid.RemoveComponent(W);
+    W->SetParent(nullptr);
+    I = std::min(I, Grid.GetComponentCount());
+  }
+}
+}  // namespace
+
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
   *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
@@ -269,6 +300,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
+  HandOverBusyEditors(*this);
   // A handler of a running evaluation freed the grid: the evaluation frees
   // its evaluator once it has unwound.
   if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);

@@ -87,9 +87,6 @@ struct TOpCase {
   std::function<void(OperationEventTableTest&)> ReEnter;
   std::function<void(OperationEventTableTest&)> Verify;  // what must hold afterwards (grid alive)
   bool TypesText = false;  // the case types Typed into (R0, C0) and commits it
-  // The commit runs from the editor's own key: a grid freed there would take
-  // the editor from under its own key handling.
-  bool FromEditorKey = false;
 };
 
 class OperationEventTableTest : public PanelFixture,
@@ -426,7 +423,7 @@ const TOpCase Cases[] = {
        });
        T.KeyIn(plat::VK_RETURN);
      },
-     [](T_& T) { T.Grid->HideEditor(); }, Nothing, true, true},
+     [](T_& T) { T.Grid->HideEditor(); }, Nothing, true},
     {"CommitOfAProgramsColumnMove", Nothing,
      [](T_& T, const Hook& H) {
        TypeAndHook(T, [&T, H] {
@@ -468,8 +465,6 @@ const TOpCase Cases[] = {
 TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Case = &Cases[std::get<0>(GetParam())];
   const TAction Action = std::get<1>(GetParam());
-  if (Case->FromEditorKey && Action == TAction::FreeGrid)
-    GTEST_SKIP() << "freeing the grid from under the editor's own key is not supported";
   Case->Prepare(*this);
   plat::HeadlessHost::RunUntilIdle();
   try {
