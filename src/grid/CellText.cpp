@@ -317,7 +317,7 @@ void TCellInfo::SetItemIndex(int Value) {
     const int Row = FRow, Col = FCol;
     const TEventToken Token = Grid->EventToken();
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
-    TCellInfo* Self = Grid->CellAfterEvent(Token, Row, Col);
+    TCellInfo* Self = Token.GridAlive() ? Grid->CellAfterEvent(Token, Row, Col) : nullptr;
     if (!Self) return;
     Self->FText = Text;
     plat::TField* F = Grid->MasterDBField(Row, Col);

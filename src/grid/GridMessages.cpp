@@ -112,13 +112,16 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
       // The press runs its own handling first; then every editor learns
       // its time, so that a click into the editor right after it is a
       // double click.
+      // A handler of the press may free the grid.
+      const TEventToken Token = EventToken();
       FInLButtonDown = true;
       try {
         Dispatch(Message);
       } catch (...) {
-        FInLButtonDown = false;
+        if (Token.GridAlive()) FInLButtonDown = false;
         throw;
       }
+      if (!Token.GridAlive()) return true;
       FInLButtonDown = false;
       plat::DWORD Time = plat::GetMessageTime();
       if (FEdit) FEdit->FClickTime = Time;
@@ -142,13 +145,16 @@ void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
     plat::SendMessage(FActiveList->GetHandle(), Msg, Message.WParam, Message.LParam);
     return;
   }
+  const TEventToken Token = EventToken();
   plat::TCustomControl::WndProc(Message);
+  if (!Token.GridAlive()) return;  // a handler of the message freed the grid
   if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_SYSKEYDOWN) return;
   if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
   plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
   if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
     return;
   DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
+  if (!Token.GridAlive()) return;
   if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
     plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
 }

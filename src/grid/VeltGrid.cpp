@@ -6,6 +6,7 @@
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataLink.h"
+#include "grid/data/GridEvaluate.h"
 
 #include <cstdlib>
 
@@ -19,7 +20,11 @@
 #include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
+#include "grid/edit/InplaceEditor.h"
+#include "grid/edit/InplaceMemo.h"
+#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/FreeAfterMessage.h"
 #include "platform/windows/Ole2.h"
 #include "platform/windows/ResourceCursors.h"
 #include "platform/windows/WinApi.h"
@@ -119,9 +124,14 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FImageChangeLink = std::make_unique<plat::TChangeLink>();
   FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
   FFatExp = new TFatExpression(this);
-  FFatExp->OnEvaluate = [this](plat::TObject* Sender, const UnicodeString& Eval,
-                               const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
-                               bool& Done) { DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done); };
+  // A handler that frees the grid ends the evaluation: nothing of the grid
+  // is read again (the evaluator outlives it, see HandOverEvaluator).
+  FFatExp->OnEvaluate = [this, Alive = FAliveFlag.Alive](plat::TObject* Sender, const UnicodeString& Eval,
+                                                         const std::vector<plat::Variant>& Args, int ArgCount,
+                                                         plat::Variant& Value, bool& Done) {
+    if (*Alive) DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
+    if (!*Alive) throw EEvaluationGridGone();
+  };
   FCreating = true;
   FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
     return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
@@ -206,6 +216,33 @@ void TCustomVeltGrid::RecalcGridSize() {
   FGridHeight = GetGridHeight();
 }
 
+namespace {
+// An in-place editor lets go of its grid.
+void LetGoOfGrid(plat::TComponent* C) {
+  if (auto* E = dynamic_cast<TInplaceEditor*>(C)) E->SetGrid(nullptr);
+  if (auto* M = dynamic_cast<TBaseMemo*>(C)) M->SetGrid(nullptr);
+  if (auto* R = dynamic_cast<TBaseRichEdit*>(C)) R->SetGrid(nullptr);
+}
+
+bool IsInplaceEditor(plat::TComponent* C) {
+  return dynamic_cast<TInplaceEditor*>(C) || dynamic_cast<TBaseMemo*>(C) || dynamic_cast<TBaseRichEdit*>(C);
+}
+
+// An editor whose own message (a key, a click) ran the handler that frees
+// the grid is still on the stack: it lets go of the grid and leaves it, and
+// goes once that message has ended.
+void HandOverBusyEditors(TCustomVeltGrid& Grid) {
+  for (int I = Grid.GetComponentCount() - 1; I >= 0; --I) {
+    auto* W = dynamic_cast<plat::TWinControl*>(Grid.GetComponent(I));
+    if (!W || !IsInplaceEditor(W) || !plat::FreeAfterItsMessage(W)) continue;
+    LetGoOfGrid(W);
+    Grid.RemoveComponent(W);
+    W->SetParent(nullptr);
+    I = std::min(I, Grid.GetComponentCount());
+  }
+}
+}  // namespace
+
 TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
   *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
@@ -263,6 +300,10 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // taken out of its parent once its own window part is gone.
   for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
     if (Panel) Panel->SetParent(nullptr);
+  HandOverBusyEditors(*this);
+  // A handler of a running evaluation freed the grid: the evaluation frees
+  // its evaluator once it has unwound.
+  if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);
   for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
     for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
   DestroyComponents();

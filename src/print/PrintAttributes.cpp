@@ -18,7 +18,7 @@ TPrintCellData* TVeltPrint::Override(int Row, int Col, TPrintCellData* D) {
   TCustomVeltGrid* g = FVeltGrid;
   FCellDataGet->Init();
   g->OnGetCellData(g, Row, Col, FCellDataGet.get());
-  AfterCellEvent(g);
+  AfterCellEvent(this, g);
   return FCellDataGet.get();
 }
 
@@ -136,14 +136,14 @@ TColor TVeltPrint::GetCellDrawColor(int Row, int Col, TPrintCellData* D) {
     D = FTempCellData.get();
     D->Init();
     if (g->OnGetCellData) g->OnGetCellData(g, Row, Col, D);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   if (D->TestSet(CellDataFlag::BackColor)) return D->GetBackColor();
   if (TCellInfo* C = g->PeekCell(Row, Col)) {
     TColor colour = C->GetBackColor();
     if (g->OnDrawCellColor && g->RowType(Row) == 0) {
       g->OnDrawCellColor(g, Row, Col, colour);
-      AfterCellEvent(g);
+      AfterCellEvent(this, g);
     }
     return colour;
   }

@@ -250,7 +250,7 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
   }
   if (g->OnGetText && !dataCheck) {
     g->OnGetText(g, Row, Col, T.S);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     // Read again by position: nothing is kept across the handler.
     if (Cell) Cell = g->PeekCell(Row, Col);
     column = g->Columns(Col);
@@ -269,7 +269,7 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
   T.VA = CellVerAlignment(Row, Col, D);
   if (g->OnGetAlignment) {
     g->OnGetAlignment(g, Row, Col, T.HA, T.VA);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     if (Cell) Cell = g->PeekCell(Row, Col);
   }
   if (!Cell) {

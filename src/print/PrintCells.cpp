@@ -23,9 +23,9 @@ namespace {
 using TClip = paint::TClipScope;
 }  // namespace
 
-void TVeltPrint::AfterCellEvent(const TCustomVeltGrid* G) const {
+void TVeltPrint::AfterCellEvent(const TVeltPrint* Print, const TCustomVeltGrid* G) {
   TPrintStand::Check();
-  if (FVeltGrid != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
+  if (Print->FVeltGrid != G) throw plat::EInvalidOperation(u"The grid was freed while a cell was printed");
 }
 
 // ---- Entry: a page block ----
@@ -52,7 +52,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
   FPrintCellArea = area;
   if (OnPrintCell) {
     OnPrintCell(this, TRect(area.Col1, area.Row1, area.Col2, area.Row2));
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   // A covered position is drawn from the first covered position the page
   // shows: skipped when the position to its left or above, inside the
@@ -80,7 +80,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
           if (cell) DrawCellFrame(Canvas, cell, M, Mono);
           else DrawEmptyCellFrame(Canvas, r, c, M, Mono);
         }
-        AfterCellEvent(g);
+        AfterCellEvent(this, g);
       }
   DrawAnchoredObjects(Canvas, M, Width, Height);
 }
@@ -195,7 +195,7 @@ bool TVeltPrint::OwnerDraw(TCanvas* Canvas, int Row, int Col, plat::TFont* Font,
     }
     Printing = printing, ScaleY = sy;
     g->OnDrawCell(g, Row, Col, &rec, TRect(0, 0, PR.Width(), PR.Height()), handled);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   TClip clip(Canvas, R);
   Canvas->StretchDraw(R, &meta);
@@ -217,7 +217,7 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   // The cell is read again by its position after every handler.
   if (g->OnGetCellData) {
     g->OnGetCellData(g, row, col, D);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     if (!(Cell = g->PeekCell(row, col))) return;
   }
   Canvas->GetBrush()->SetStyle(plat::bsSolid);
@@ -226,7 +226,7 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
   TColor back = Cell->GetBackColor();
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, row, col, back);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     if (!(Cell = g->PeekCell(row, col))) return;
   }
   if (D->TestSet(CellDataFlag::BackColor)) back = D->GetBackColor();
@@ -271,7 +271,7 @@ void TVeltPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TPrintMa
   D->Init();
   if (g->OnGetCellData) {
     g->OnGetCellData(g, Row, Col, D);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   const TRect pr = g->GetCellPrintRect(Row, Col);
   Canvas->GetPen()->SetMode(plat::pmCopy);
@@ -280,7 +280,7 @@ void TVeltPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TPrintMa
   TColor back = CellBackColor(Row, Col, D);
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, Row, Col, back);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   Canvas->GetPen()->SetWidth(1);
   Canvas->GetPen()->SetColor(Mono ? plat::clBlack : g->GetLineColor());

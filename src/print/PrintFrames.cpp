@@ -160,14 +160,14 @@ TColor TVeltPrint::NeighbourBackColor(int Row, int Col) {
   TColor colour = g->GetCellBackColor(Row, Col);
   if (g->OnDrawCellColor && g->RowType(Row) == 0) {
     g->OnDrawCellColor(g, Row, Col, colour);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   if (g->OnGetCellData) {
     FTempCellData->Init();
     g->OnGetCellData(g, Row, Col, FTempCellData.get());
     if (FTempCellData->TestSet(CellDataFlag::BackColor)) colour = FTempCellData->GetBackColor();
   }
-  AfterCellEvent(g);
+  AfterCellEvent(this, g);
   return colour;
 }
 
@@ -326,13 +326,13 @@ void TVeltPrint::DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap
   // The cell is read again by its position after every handler.
   if (g->OnGetCellData) {
     g->OnGetCellData(g, row, col, FCellData.get());
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     if (!(Cell = g->PeekCell(row, col))) return;
   }
   TColor back = Cell->GetBackColor();
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, row, col, back);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
     if (!(Cell = g->PeekCell(row, col))) return;
   }
   if (FCellData->TestSet(CellDataFlag::BackColor)) back = FCellData->GetBackColor();
@@ -351,13 +351,13 @@ void TVeltPrint::DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TPr
   FCellData->Init();
   if (g->OnGetCellData) {
     g->OnGetCellData(g, Row, Col, FCellData.get());
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   const TRect pr = g->GetCellPrintRect(Row, Col);
   TColor back = CellBackColor(Row, Col, FCellData.get());
   if (g->OnDrawCellColor) {
     g->OnDrawCellColor(g, Row, Col, back);
-    AfterCellEvent(g);
+    AfterCellEvent(this, g);
   }
   Canvas->GetPen()->SetMode(plat::pmCopy);
   Canvas->GetPen()->SetStyle(plat::psSolid);

@@ -460,8 +460,9 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   // inside the progress dialog; a failure is kept in Error.
   void PrintInDialog(std::exception_ptr& Error);
   // After a handler of a page: ends the operation when one of its objects
-  // went, raises when the report's grid is no longer G.
-  void AfterCellEvent(const TCustomVeltGrid* G) const;
+  // (Print among them) went, raises when the report's grid is no longer G.
+  // Static: Print may be gone, and nothing of it is touched then.
+  static void AfterCellEvent(const TVeltPrint* Print, const TCustomVeltGrid* G);
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // Pages of every copy into the open document.
   void PrintPlanned(const TPrintPlan& Plan);

@@ -228,13 +228,6 @@ std::map<int, std::string> Names(T_& T) {
 TEST_P(DataSetEventTableTest, AHostileDataSetHandlerLeavesTheRecordsWhole) {
   Case = &Cases[std::get<0>(GetParam())];
   const TDataAction Action = std::get<1>(GetParam());
-  // Known gaps, left visible: the data set deletes another record after a
-  // BeforeDelete that reopened it or had the grid sort it; a re-query from
-  // AfterEdit leaves the band empty.
-  if (Case->Deletes && (Action == TDataAction::CloseOpen || Action == TDataAction::Sort))
-    GTEST_SKIP() << "the data set deletes another record after a BeforeDelete that moved it";
-  if (std::string(Case->Name) == "AfterEdit" && Action == TDataAction::CloseOpen)
-    GTEST_SKIP() << "a re-query from AfterEdit leaves the band empty";
   Case->Hook(*this, [this](plat::TDataSet* DS) { Strike(DS); });
   try {
     Case->Drive(*this);

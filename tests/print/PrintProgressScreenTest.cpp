@@ -108,6 +108,8 @@ TEST_F(PrintProgressScreenTest, TheDialogShowsItsLabelAndButtonWhilePagesPrint) 
   EXPECT_GT(button.Face, button.Samples / 3) << "the button's face is on the screen";
   EXPECT_TRUE(std::filesystem::exists(plat::UnicodeToUtf8(plat::Printer()->GetLastFile())));
   delete form;
+  // The closed dialog was released: it goes with the next messages.
+  plat::Application->ProcessMessages();
 }
 
 }  // namespace

@@ -432,7 +432,9 @@ void TFormulaLists::EvaluateCell(TCellInfo& Cell) {
     TCellFormula::SetValue(Cell, plat::Variant(0));
     throw plat::Exception(SCircularReference());
   }
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   TCellFormula(G, &Cell).Run();
+  if (!*Alive) return;  // a handler of the evaluation freed the grid
   if (auto E = FEntries.find(Pos); E != FEntries.end() && E->second.Text == Text) E->second.Dirty = false;
 }
 

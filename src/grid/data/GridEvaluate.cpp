@@ -28,6 +28,29 @@ namespace {
 const UnicodeString Placeholder = u"\\*_*\\";
 const UnicodeString AboveKeyword = u"Above";
 const UnicodeString RefError = u"#REF!";
+
+// The evaluations under way on this thread, innermost first, each linked to
+// the one it runs inside. A grid freed by a handler of one of them leaves
+// its evaluator to them (HandOverEvaluator): the outermost frees it.
+struct TEvaluation {
+  explicit TEvaluation(TFatExpression* E) : Eval(E), Outer(Top()) { Top() = this; }
+  ~TEvaluation() {
+    Top() = Outer;
+    if (!Orphan) return;
+    for (const TEvaluation* O = Outer; O; O = O->Outer)
+      if (O->Eval == Eval) return;
+    delete Eval;
+  }
+  TEvaluation(const TEvaluation&) = delete;
+  TEvaluation& operator=(const TEvaluation&) = delete;
+  static TEvaluation*& Top() {
+    thread_local TEvaluation* Innermost = nullptr;
+    return Innermost;
+  }
+  TFatExpression* Eval;
+  TEvaluation* Outer;
+  bool Orphan = false;
+};
 constexpr TAnsiCharSet RangeDelimiters = "(),";
 constexpr TAnsiCharSet ReferenceDelimiters = "!%&()*+,-/^";
 
@@ -232,8 +255,18 @@ UnicodeString TCellFormula::Expand(UnicodeString W) {
   return ReplaceStr(W, Placeholder, AllNumeric ? UnicodeString(u"0") : UnicodeString(u"\"\""));
 }
 
+bool TCellFormula::HandOverEvaluator(TFatExpression* Eval) {
+  bool Running = false;
+  for (TEvaluation* E = TEvaluation::Top(); E; E = E->Outer)
+    if (E->Eval == Eval) E->Orphan = Running = true;
+  return Running;
+}
+
 plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
   TFatExpression& Eval = *G.FFatExp;
+  // A handler the evaluator raises may free the grid and with it the
+  // evaluator's owner: the evaluator stays until this evaluation ends.
+  TEvaluation Running(&Eval);
   W = plat::Trim(W);
   Numeric = true;
   if (W.find(u'"') == UnicodeString::npos) {
@@ -279,7 +312,11 @@ plat::Variant TCellFormula::RunText(UnicodeString W) {
     return plat::Variant(RefError);
   }
   bool Numeric = true;
-  return Compute(std::move(W), Numeric);
+  try {
+    return Compute(std::move(W), Numeric);
+  } catch (const EEvaluationGridGone&) {
+    return plat::Variant(0);  // nothing of the grid is read again
+  }
 }
 
 void TCellFormula::Run() {
@@ -314,7 +351,12 @@ void TCellFormula::Run() {
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const int Row = C->FRow, Col = C->FCol;
   bool Numeric = true;
-  plat::Variant Value = Compute(std::move(W), Numeric);
+  plat::Variant Value;
+  try {
+    Value = Compute(std::move(W), Numeric);
+  } catch (const EEvaluationGridGone&) {
+    return;
+  }
   if (!*Alive || G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != C) return;
   C->FData->FFormulaValue = Value;
   C->SetNumber(Numeric);

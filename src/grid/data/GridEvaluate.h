@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "platform/system/Exceptions.h"
 #include "platform/system/UString.h"
 #include "platform/system/Variant.h"
 
@@ -13,6 +14,14 @@ namespace velt {
 
 class TCustomVeltGrid;
 class TCellInfo;
+class TFatExpression;
+
+// Raised through the expression evaluator when an OnEvaluate handler freed
+// the grid: the evaluation unwinds without reading another cell, and the
+// grid's evaluation entries (TCellFormula::Run, RunText) catch it.
+struct EEvaluationGridGone : plat::EAbort {
+  EEvaluationGridGone() : plat::EAbort(u"The grid of the evaluation has gone") {}
+};
 
 // The keyword "Above" in the formula of the cell at (Row, Col) replaced by
 // the range of the cells above it in its column (from the first body row
@@ -55,6 +64,11 @@ class TCellFormula {
   // Sets a formula cell's stored text as it stands, without a change event
   // or an evaluation (references moved by a structure edit).
   static void StoreText(TCellInfo& Cell, const plat::UnicodeString& Text);
+  // For a grid being destroyed: true when Eval, its evaluator, is running
+  // on this thread (a handler it raised freed the grid). The outermost of
+  // those evaluations then frees Eval when it has unwound, and the grid
+  // must not.
+  static bool HandOverEvaluator(TFatExpression* Eval);
 
  private:
   // Why the expansion stopped early: a malformed range, or a formula cell

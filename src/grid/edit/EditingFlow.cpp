@@ -535,11 +535,11 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   bool ReadOnly = CellReadOnly(Cell);
   // Each handler may free the cell or change the grid: the cell is read
   // again by its position after each.
-  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
+  if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
   if (!ReadOnly) {
     if (!FChanging && OnSetText) {
       OnSetText(this, ARow, ACol, Value);
-      if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
+      if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
     }
     Cell->CheckNil();
     Cell->FText = Value;
@@ -570,7 +570,7 @@ void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Fo
   }
   if (FChanging) return;
   if (Value == FBeforeText && !IsFormulaText(Value)) return;
-  if (!(Cell = CellAfterEvent(Token, ARow, ACol))) return;
+  if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
   CommitFormula(Cell, Value);
   if (!Token.GridAlive()) return;
   if (OnUpdateData) OnUpdateData(this, EventRow, EventCol);
@@ -583,13 +583,17 @@ void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value)
     DeleteFormulaCell(Cell);
     DeleteFormulaCellList(R, C, FBeforeText, false);
   }
+  // The evaluations raise OnEvaluate, whose handler may free the grid.
+  const TEventToken Token = EventToken();
   if (IsFormulaText(Value)) {
     AddFormulaCell(Cell);
     AddFormulaCellList(R, C, Value);
     Cell->EvaluateFormula();
+    if (!Token.GridAlive()) return;
   }
   FFormulaUpdatedList->Clear();
   UpdateFormulaFromCell(R, C);
+  if (!Token.GridAlive()) return;
   FFormulaUpdatedList->Clear();
 }
 

@@ -302,6 +302,8 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
     TCustomMaskEdit::KeyDown(Key, Shift);
     return;
   }
+  // A handler of the key may free the grid, which then lets go of this
+  // editor (FGrid is nil after it).
   auto ToGrid = [&] {
     FGrid->KeyDown(Key, Shift);
     Key = 0;
@@ -359,6 +361,7 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
       break;
     case VK_F2:
       if (FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+      if (!FGrid) return;
       if (Key == VK_F2) {
         Deselect();
         return;
@@ -367,15 +370,19 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
     default:
       break;
   }
-  if (Key == 0) return;
+  if (Key == 0 || !FGrid) return;
   if (FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+  if (!FGrid) return;
   TCustomMaskEdit::KeyDown(Key, Shift);
 }
 
 void TInplaceEditor::KeyPress(plat::WideChar& Key) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
-  TCellInfo* Cell = BoundCell();
   FGrid->KeyPress(Key);
+  // The key's handlers (a commit's) may have freed the grid, which then let
+  // go of this editor, or the cell: it is read again.
+  if (!FGrid) return;
+  TCellInfo* Cell = BoundCell();
   int Len = static_cast<int>(GetEditText().size());
   switch (Key) {
     case 9:
@@ -396,7 +403,7 @@ void TInplaceEditor::KeyPress(plat::WideChar& Key) {
       break;
   }
   if (Key != 0) {
-    if (!FDirectInput)
+    if (!FDirectInput || !Cell)
       Key = 0;
     else
       FilterKey(Cell, GetText(), GetSelStart(), GetSelLength(), false, Key);

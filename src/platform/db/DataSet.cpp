@@ -521,10 +521,16 @@ void TDataSet::Delete() {
   const TAlive alive = FAlive;
   DataEvent(deCheckBrowseMode);
   if (!*alive) return;
+  // The handlers below may move the data set or open it again: what goes is
+  // the record that was current when Delete was called, or nothing.
+  const TBookmark chosen = FCurrent >= 0 ? InternalGetBookmark(FCurrent) : TBookmark();
   Fire(BeforeDelete, this);
   if (!*alive) return;
   Fire(BeforeScroll, this);
-  if (!*alive || !GetActive() || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
+  if (!*alive || !GetActive() || chosen.empty()) return;
+  const int at = InternalBookmarkIndex(chosen);
+  if (at < 0) return;
+  FCurrent = at;
   InternalDelete(FCurrent);
   FEditBuffer.clear();
   FAssigned.clear();

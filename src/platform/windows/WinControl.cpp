@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/FreeAfterMessage.h"
 #include "platform/windows/WinClass.h"
 
 namespace plat {
@@ -130,7 +131,42 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   if (h) ControlMap()[h] = this;
 }
 
+namespace {
+// The messages under way on this thread, innermost first, each linked to
+// the one it runs inside.
+struct TMessageFrame {
+  explicit TMessageFrame(TWinControl* C) : Control(C), Alive(C->AliveToken()), Outer(Top()) { Top() = this; }
+  // The last thing of MainWndProc: a control handed over during its
+  // outermost message goes now.
+  ~TMessageFrame() {
+    Top() = Outer;
+    if (!FreeAfter || !*Alive) return;
+    for (const TMessageFrame* O = Outer; O; O = O->Outer)
+      if (O->Control == Control && *O->Alive) return;
+    delete Control;
+  }
+  TMessageFrame(const TMessageFrame&) = delete;
+  TMessageFrame& operator=(const TMessageFrame&) = delete;
+  static TMessageFrame*& Top() {
+    thread_local TMessageFrame* Innermost = nullptr;
+    return Innermost;
+  }
+  TWinControl* Control;
+  std::shared_ptr<const bool> Alive;  // a frame of a control freed otherwise names nothing
+  TMessageFrame* Outer;
+  bool FreeAfter = false;
+};
+}  // namespace
+
+bool FreeAfterItsMessage(TWinControl* Control) {
+  bool Busy = false;
+  for (TMessageFrame* F = TMessageFrame::Top(); F; F = F->Outer)
+    if (F->Control == Control && *F->Alive) F->FreeAfter = Busy = true;
+  return Busy;
+}
+
 void TWinControl::MainWndProc(TMessage& Message) {
+  TMessageFrame frame(this);
   try {
     if (WindowProc)
       WindowProc(Message);
