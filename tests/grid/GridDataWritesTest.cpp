@@ -108,6 +108,46 @@ TEST_F(GridDataWritesTest, UntouchedColumnsKeepTheirStoredValueByteForByte) {
   }
 }
 
+// Text typed into a column of each declared type arrives as a value of
+// that type; a column whose values are julian day numbers keeps getting
+// numbers. The other record and the other column stay as they were.
+TEST_F(GridDataWritesTest, TypedValuesArriveInTheirColumnsKind) {
+  struct Case {
+    const char* Declared;
+    const char* Stored;  // an SQL literal
+    std::u16string Typed;
+    const char* Expected;  // quote() of what the file holds afterwards
+  };
+  const std::u16string Day = plat::DateToStr(plat::EncodeDate(2024, 3, 1));
+  const Case Cases[] = {
+      {"BIGINT", "1", u"5000000000", "5000000000"},
+      {"BIGINT", "'n/a'", u"-7", "-7"},
+      {"INTEGER", "'n/a'", u"7", "7"},
+      {"SMALLINT", "70000", u"12", "12"},
+      {"REAL", "0.1", u"2.5", "2.5"},
+      {"MONEY", "1.005", u"1.25", "1.25"},
+      {"DATE", "'2024-02-29'", Day, "'2024-03-01'"},
+      {"DATE", "2460000.5", Day, "2460370.5"},
+      {"DATETIME", "2460000.25", Day, "2460370.5"},
+      {"TEXT", "x'00FF80C3'", u"t 😀", "'t 😀'"},
+      {"", "12", u"13", "'13'"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Declared) + " holding " + C.Stored);
+    if (Data->GetActive()) Data->Close();
+    File.Exec("DROP TABLE IF EXISTS t; CREATE TABLE t(id INTEGER PRIMARY KEY, v " + std::string(C.Declared) +
+              ", w TEXT); INSERT INTO t VALUES (1, " + C.Stored + ", 'keep'), (2, " + C.Stored + ", 'other');");
+    std::vector<std::string> Expected = Quoted("t");
+    Expected[0] = std::string("1|") + C.Expected + "|'keep'";
+    Bind(u"t");
+    TypeInto(0, 1, C.Typed);
+    EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+    EXPECT_EQ(Data->GetState(), plat::dsBrowse) << "the record was posted";
+    EXPECT_EQ(Quoted("t"), Expected);
+    plat::ClearMessageBoxCalls();
+  }
+}
+
 // Values shown as the database holds them: a value of another kind than the
 // column's is shown as stored, dates written as julian days read as dates,
 // text keeps every character.
@@ -231,6 +271,15 @@ TEST_F(GridDataWritesTest, EditsAndDeletesReachTheRecordShownByItsRealKey) {
        u"", u"SELECT name, id + 0 AS n FROM k", "k", false, {"1|'a'", "2|'b'", "3|'c'"}, {"1|'a'", "2|'b'", "3|'c'"}},
       {"a query with the key", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'b'),(3,'c');",
        u"", u"SELECT id, name FROM k", "k", true, {"1|'a'", "2|'x'", "3|'c'"}, {"2|'x'", "3|'c'"}},
+      {"a join of the table with itself", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT k2.id, k.name FROM k JOIN k AS k2 ON k2.id = k.id + 1", "k", false, {"1|'a'", "2|'a'", "3|'a'"},
+       {"1|'a'", "2|'a'", "3|'a'"}},
+      {"a compound query over one table", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT id, name FROM k WHERE id = 1 UNION ALL SELECT id + 1, name FROM k WHERE id = 1", "k", false,
+       {"1|'a'", "2|'a'", "3|'a'"}, {"1|'a'", "2|'a'", "3|'a'"}},
+      {"a query reading the table twice", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT (SELECT k3.id FROM k AS k3 WHERE k3.id = k.id + 1) AS id, name FROM k", "k", false,
+       {"1|'a'", "2|'a'", "3|'a'"}, {"1|'a'", "2|'a'", "3|'a'"}},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

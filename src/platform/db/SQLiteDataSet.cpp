@@ -356,6 +356,7 @@ void TSQLiteDataSet::Connect() {
 }
 
 void TSQLiteDataSet::Disconnect() {
+  FetchSql(std::string());
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
 }
@@ -389,8 +390,39 @@ TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
   if (Source.OneTable) {
     Source.Schema = Reads.Tables[0].first;
     Source.Table = Reads.Tables[0].second;
+    // A join of the table with itself, a compound query or a subquery over
+    // it reads it more than once: its rows then pair one record's key with
+    // another's values.
+    Source.OneTable = TableReads(Sql, Source) <= 1;
   }
   return Source;
+}
+
+// How many cursors the statement's program opens on the table's b-tree
+// (its EXPLAIN listing); 2 when that cannot be told.
+int TSQLiteDataSet::TableReads(const std::string& Sql, const TSource& Source) const {
+  int Root = -1, Db = -1;
+  {
+    TStatement St;
+    const std::string Find = "SELECT rootpage, (SELECT seq FROM pragma_database_list WHERE name = ?1) FROM " +
+                             QuoteIdentifier(Utf8ToUnicode(Source.Schema)) + ".sqlite_schema WHERE name = ?2";
+    if (sqlite3_prepare_v2(FDb, Find.c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
+    sqlite3_bind_text(St.S, 1, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(St.S, 2, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(St.S) != SQLITE_ROW || sqlite3_column_type(St.S, 1) == SQLITE_NULL) return 2;
+    Root = sqlite3_column_int(St.S, 0);
+    Db = sqlite3_column_int(St.S, 1);
+  }
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, ("EXPLAIN " + Sql).c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
+  int Reads = 0;
+  while (sqlite3_step(St.S) == SQLITE_ROW) {
+    const auto* Op = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
+    if (Op && (std::strcmp(Op, "OpenRead") == 0 || std::strcmp(Op, "OpenWrite") == 0) &&
+        sqlite3_column_int(St.S, 3) == Root && sqlite3_column_int(St.S, 4) == Db)
+      ++Reads;
+  }
+  return Reads;
 }
 
 // The row key of the source table (FKeyNames): the integer primary key,
@@ -513,7 +545,7 @@ void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
   }
   Record.KeySize = static_cast<std::uint32_t>(FRows.size() - Record.At);
   for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
-  Record.Size = FRows.size() - Record.At - Record.KeySize;
+  Record.Size = static_cast<std::uint32_t>(FRows.size() - Record.At - Record.KeySize);
 }
 
 std::string_view TSQLiteDataSet::KeyOf(int Index) const {
@@ -522,6 +554,11 @@ std::string_view TSQLiteDataSet::KeyOf(int Index) const {
 }
 
 std::string_view TSQLiteDataSet::RowOf(int Index) const {
+  if (FRecords[static_cast<std::size_t>(Index)].Size == Unread && !Load(Index)) {
+    // Nothing could be read: the record shows Nulls until it can.
+    FNulls.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    return FNulls;
+  }
   const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
   return std::string_view(FRows).substr(R.At + R.KeySize, R.Size);
 }
@@ -531,7 +568,7 @@ void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Key, const std
   // until the next reading.
   Record.At = FRows.size();
   Record.KeySize = static_cast<std::uint32_t>(Key.size());
-  Record.Size = Row.size();
+  Record.Size = static_cast<std::uint32_t>(Row.size());
   FRows += Key;
   FRows += Row;
 }
@@ -551,6 +588,11 @@ void TSQLiteDataSet::ReadRecords() {
   FRecords.clear();
   FRows.clear();
   FNextKey = 1;
+  FetchSql(std::string());
+  if (FSQL.empty() && FUpdatable && FKeyNames.size() == 1) {
+    ReadKeys(Sql);
+    return;
+  }
   ReserveForFile();
   for (;;) {
     int Rc = sqlite3_step(St.S);
@@ -560,6 +602,105 @@ void TSQLiteDataSet::ReadRecords() {
     ReadRow(St.S, R);
     FRecords.push_back(R);
   }
+}
+
+// A table with a one-column key reads its keys only, in key order; the
+// values of a record are read the first time they are asked for, with
+// those of the records around it (Load).
+void TSQLiteDataSet::ReadKeys(const std::string& Sql) {
+  const std::string Key = KeySql(0);
+  const std::string Table = QuoteIdentifier(FTableName);
+  {
+    // Room for every record first (counting reads the pages, not the rows).
+    TStatement Count;
+    if (sqlite3_prepare_v2(FDb, ("SELECT count(*) FROM " + Table).c_str(), -1, &Count.S, nullptr) == SQLITE_OK &&
+        sqlite3_step(Count.S) == SQLITE_ROW) {
+      const auto N = static_cast<std::size_t>(std::clamp<std::int64_t>(sqlite3_column_int64(Count.S, 0), 0, 1 << 28));
+      FRecords.reserve(N + 1);
+      FRows.reserve(N * 10 + 4096);
+    }
+  }
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, ("SELECT " + Key + " FROM " + Table + " ORDER BY " + Key).c_str(), -1, &St.S,
+                         nullptr) != SQLITE_OK)
+    Fail(u"Cannot open table '" + FTableName + u"'");
+  std::string In = " WHERE " + Key + " IN (?";
+  for (int I = 1; I < FetchCount; ++I) In += ", ?";
+  FetchSql(Sql + In + ")");
+  for (;;) {
+    const int Rc = sqlite3_step(St.S);
+    if (Rc == SQLITE_DONE) break;
+    if (Rc != SQLITE_ROW) Fail(u"Cannot read the records");
+    TRecord R;
+    R.At = FRows.size();
+    PackValue(FRows, St.S, 0);
+    R.KeySize = static_cast<std::uint32_t>(FRows.size() - R.At);
+    R.Size = Unread;
+    FRecords.push_back(R);
+  }
+  // The first screen is read with the keys.
+  if (!FRecords.empty() && !Load(0)) Fail(u"Cannot read the records");
+}
+
+// A new statement reading records by key (empty: none).
+void TSQLiteDataSet::FetchSql(const std::string& Sql) {
+  if (FFetch) sqlite3_finalize(static_cast<sqlite3_stmt*>(FFetch));
+  FFetch = nullptr;
+  FFetchSql = Sql;
+}
+
+// Reads record Index and the unread records after it, up to FetchCount.
+// Records the table no longer holds read as Nulls; when the table cannot
+// be read at all (it was dropped) nothing is read and false returned.
+bool TSQLiteDataSet::Load(int Index) const {
+  auto* S = static_cast<sqlite3_stmt*>(FFetch);
+  if (!S && sqlite3_prepare_v2(FDb, FFetchSql.c_str(), -1, &S, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(S);
+    return false;
+  }
+  FFetch = S;
+  std::vector<int> Wanted;
+  const int Count = static_cast<int>(FRecords.size());
+  for (int I = Index; I < Count && static_cast<int>(Wanted.size()) < FetchCount; ++I)
+    if (FRecords[static_cast<std::size_t>(I)].Size == Unread) Wanted.push_back(I);
+  sqlite3_clear_bindings(S);
+  for (std::size_t I = 0; I < Wanted.size(); ++I) {
+    std::size_t Pos = 0;
+    BindRaw(S, static_cast<int>(I) + 1, UnpackValue(KeyOf(Wanted[I]), Pos));
+  }
+  // The rows come in any order: each finds its record by its key.
+  bool Ok = true;
+  std::string Row;
+  for (;;) {
+    const int Rc = sqlite3_step(S);
+    if (Rc != SQLITE_ROW) {
+      Ok = Rc == SQLITE_DONE;
+      break;
+    }
+    Row.clear();
+    PackValue(Row, S, FKeyColumns[0]);
+    for (int I : Wanted) {
+      TRecord& R = FRecords[static_cast<std::size_t>(I)];
+      if (R.Size != Unread || KeyOf(I) != Row) continue;
+      R.At = FRows.size();
+      FRows += Row;
+      for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
+      R.Size = static_cast<std::uint32_t>(FRows.size() - R.At - R.KeySize);
+      break;
+    }
+  }
+  sqlite3_reset(S);
+  if (!Ok) return false;
+  for (int I : Wanted) {
+    TRecord& R = FRecords[static_cast<std::size_t>(I)];
+    if (R.Size != Unread) continue;
+    const std::string Key(KeyOf(I));
+    R.At = FRows.size();
+    FRows += Key;
+    FRows.append(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    R.Size = static_cast<std::uint32_t>(FColumns.size());
+  }
+  return true;
 }
 
 void TSQLiteDataSet::InternalOpen() {
@@ -581,6 +722,7 @@ void TSQLiteDataSet::InternalOpen() {
 }
 
 void TSQLiteDataSet::InternalClose() {
+  FetchSql(std::string());
   FRecords.clear();
   FRows.clear();
   FRows.shrink_to_fit();
@@ -602,7 +744,9 @@ void TSQLiteDataSet::InternalRefresh() {
   const bool Hidden = FHiddenKey, Updatable = FUpdatable;
   const UnicodeString UpdateTable = FUpdateTable;
   const std::string UpdateSchema = FUpdateSchema;
+  const std::string Fetch = FFetchSql;
   auto Restore = [&] {
+    FetchSql(Fetch);
     FUpdateTable = UpdateTable;
     FUpdateSchema = UpdateSchema;
     FColumns = std::move(Columns);
@@ -648,7 +792,7 @@ Int64 TSQLiteDataSet::InternalDataSize(int Index, int FieldIndex) const {
 }
 
 // A value written by the user, bound in the column's kind.
-void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V) const {
+void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V, bool Julian) const {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
   int Rc = SQLITE_OK;
   if (V.IsNull() || V.IsEmpty()) {
@@ -664,6 +808,12 @@ void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, cons
       case ftDate:
       case ftTime:
       case ftDateTime: {
+        // A record that held a julian day number gets one again: the
+        // column's readers compare numbers.
+        if (Julian) {
+          Rc = sqlite3_bind_double(S, Slot, V.AsDateTime() + JulianDayOfDateZero);
+          break;
+        }
         const std::string T = IsoText(V.AsDateTime(), C.Type);
         Rc = sqlite3_bind_text(S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
         break;
@@ -736,7 +886,10 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   TStatement St;
   if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot write the record");
   int Slot = 1;
-  for (std::size_t I : Written) BindValue(St.S, Slot++, FColumns[I], Values[I]);
+  for (std::size_t I : Written) {
+    const int Old = Insert ? SQLITE_NULL : ValueAt(RowOf(Index), static_cast<int>(I)).Kind;
+    BindValue(St.S, Slot++, FColumns[I], Values[I], Old == SQLITE_INTEGER || Old == SQLITE_FLOAT);
+  }
   if (!Insert) {
     Slot = BindKey(St.S, Slot, std::string(KeyOf(Index)));
     for (std::size_t I : Written)
