@@ -30,10 +30,10 @@ class GridDataWritesTest : public velt::testing::SQLiteGridFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  // Every row of a table, every column through quote(), in key order.
+  // Every row of a table, every column (generated ones too) through quote(), in key order.
   std::vector<std::string> Quoted(const std::string& Table) {
     std::string Columns;
-    for (const auto& Row : File.Rows("SELECT name FROM pragma_table_info('" + Table + "')"))
+    for (const auto& Row : File.Rows("SELECT name FROM pragma_table_xinfo('" + Table + "')"))
       Columns += (Columns.empty() ? "" : " || '|' || ") + std::string("quote(\"") + Row[0] + "\")";
     std::vector<std::string> Result;
     for (const auto& Row : File.Rows("SELECT " + Columns + " FROM \"" + Table + "\" ORDER BY 1"))
@@ -146,6 +146,28 @@ TEST_F(GridDataWritesTest, TypedValuesArriveInTheirColumnsKind) {
     EXPECT_EQ(Quoted("t"), Expected);
     plat::ClearMessageBoxCalls();
   }
+}
+
+// Generated columns are computed by the database: their cells take no
+// typing, and typing into the columns they read shows their new value.
+TEST_F(GridDataWritesTest, GeneratedColumnsShowTheirValueAndTakeNoTyping) {
+  File.Exec("CREATE TABLE g(id INTEGER PRIMARY KEY, a INT, twice INT GENERATED ALWAYS AS (a * 2) VIRTUAL,"
+            " n TEXT, big TEXT GENERATED ALWAYS AS (upper(n)) STORED);"
+            "INSERT INTO g(id, a, n) VALUES (1, 1, 'x'), (2, 2, 'y');");
+  Bind(u"g");
+  ASSERT_EQ(Grid->GetCols(), 5);
+  const std::vector<std::string> Before = Quoted("g");
+  for (int Col : {2, 4}) {
+    TypeInto(0, Col, u"9");
+    EXPECT_EQ(Quoted("g"), Before) << "column " << Col;
+  }
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  TypeInto(0, 1, u"21");
+  TypeInto(0, 3, u"abc");
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  EXPECT_EQ(Quoted("g"), (std::vector<std::string>{"1|21|42|'abc'|'ABC'", "2|2|4|'y'|'Y'"}));
+  EXPECT_EQ(Grid->GetCellText(0, 2), u"42");
+  EXPECT_EQ(Grid->GetCellText(0, 4), u"ABC");
 }
 
 // Values shown as the database holds them: a value of another kind than the

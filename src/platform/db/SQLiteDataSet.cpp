@@ -430,6 +430,7 @@ int TSQLiteDataSet::TableReads(const std::string& Sql, const TSource& Source) co
 // columns; none for a table without any.
 void TSQLiteDataSet::FindKey(const TSource& Source) {
   FKeyNames.clear();
+  FGenerated.clear();
   FHiddenKey = false;
   if (!Source.OneTable) return;
   struct TInfo {
@@ -439,8 +440,8 @@ void TSQLiteDataSet::FindKey(const TSource& Source) {
   std::vector<TInfo> Columns;
   {
     TStatement St;
-    if (sqlite3_prepare_v2(FDb, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &St.S, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(FDb, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)", -1, &St.S,
+                           nullptr) != SQLITE_OK)
       return;
     sqlite3_bind_text(St.S, 1, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(St.S, 2, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
@@ -448,6 +449,8 @@ void TSQLiteDataSet::FindKey(const TSource& Source) {
       const auto* N = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0));
       const auto* T = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
       Columns.push_back({N ? N : "", T ? T : "", sqlite3_column_int(St.S, 2)});
+      // Generated columns (hidden 2 and 3) are computed, never written.
+      if (sqlite3_column_int(St.S, 3) >= 2) FGenerated.push_back(Columns.back().Name);
     }
   }
   std::vector<const TInfo*> Pk;
@@ -512,6 +515,8 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   // primary key of a table without rowid: nothing else names its records).
   for (TColumn& C : FColumns) {
     if (!FUpdatable || C.Origin.empty()) continue;
+    if (std::any_of(FGenerated.begin(), FGenerated.end(), [&](const std::string& G) { return SameName(G, C.Origin); }))
+      continue;
     const bool IsKey = std::find(FKeyColumns.begin(), FKeyColumns.end(), C.Index) != FKeyColumns.end();
     const bool IntegerKey = IsKey && FKeyNames.size() == 1 && !FHiddenKey && sqlite3_column_decltype(S, C.Index) &&
                             SameName(sqlite3_column_decltype(S, C.Index), "INTEGER");

@@ -39,7 +39,7 @@
 // (not through a view), reads it once and selects its key. Views, joins
 // (also of a table with itself), compound queries over a table and queries
 // without the key are read-only. A column that is not a plain column of
-// that table (an expression) is a read-only field.
+// that table (an expression, a generated column) is a read-only field.
 //
 // The file is opened as a plain file name (no URI names) and must exist;
 // extensions stay off. Every SQLite failure (no database, a locked file, a
@@ -154,6 +154,7 @@ class TSQLiteDataSet : public TDataSet {
   bool FUnidirectional = false;
   bool FUpdatable = false;
   std::vector<std::string> FKeyNames;  // the key's column names, or the rowid's name
+  std::vector<std::string> FGenerated;  // the table's generated columns
   std::vector<int> FKeyColumns;        // statement columns holding the key
   bool FHiddenKey = false;             // statement column 0 is the rowid we added
   sqlite3* FDb = nullptr;
