@@ -5,6 +5,9 @@
 // write to another record. Every write is checked through the file's own
 // connection.
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,12 @@ class GridDataOnDemandTest : public velt::testing::SQLiteGridFixture {
     Type(Text);
     Key(plat::VK_RETURN);
     if (Grid->GetRow() != Row) Key(plat::VK_UP);
+  }
+  // The process's resident memory in MB.
+  static long ResidentMb() {
+    long Pages = 0, Resident = 0;
+    std::ifstream("/proc/self/statm") >> Pages >> Resident;
+    return Resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
   }
   std::vector<plat::UnicodeString> Errors() {
     std::vector<plat::UnicodeString> Texts;
@@ -107,4 +116,31 @@ TEST_F(GridDataOnDemandTest, OtherWritersBeforeARecordIsShown) {
       EXPECT_EQ(Db("SELECT count(*) FROM big WHERE name = 'n' || id"), "999");
     }
   }
+}
+
+// Each post reads its record back; a record holding a large blob, typed
+// into again and again, does not leave a copy of its blob behind each time.
+TEST_F(GridDataOnDemandTest, PostsOfARecordWithALargeBlobDoNotPileUpCopies) {
+#ifdef __SANITIZE_ADDRESS__
+  const int Mb = 2, Posts = 12;
+#else
+  const int Mb = 8, Posts = 12;
+#endif
+  MakeTable(100);
+  Data->Close();
+  File.Exec("ALTER TABLE big ADD COLUMN pic BLOB; UPDATE big SET pic = zeroblob(" + std::to_string(Mb << 20) +
+            ") WHERE id = 2;");
+  Data->Open();
+  plat::HeadlessHost::RunUntilIdle();
+  TypeName(1, u"first");
+  const long Before = ResidentMb();
+  for (int I = 0; I < Posts; ++I) TypeName(1, u"post " + plat::IntToStr(I));
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  EXPECT_EQ(Db("SELECT name || ':' || length(pic) FROM big WHERE id = 2"),
+            "post " + std::to_string(Posts - 1) + ":" + std::to_string(Mb << 20));
+#ifndef __SANITIZE_ADDRESS__  // (the sanitizer keeps freed memory a while)
+  EXPECT_LT(ResidentMb() - Before, Mb * Posts / 2) << "copies of the blob stay behind";
+#else
+  (void)Before;
+#endif
 }

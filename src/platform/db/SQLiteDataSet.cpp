@@ -182,18 +182,6 @@ TRaw ValueAt(std::string_view In, int Index) {
   return UnpackValue(In, Pos);
 }
 
-// The packed values of a row, one byte string each (for splicing).
-std::vector<std::string> SplitRow(std::string_view In) {
-  std::vector<std::string> Parts;
-  std::size_t Pos = 0;
-  while (Pos < In.size()) {
-    const std::size_t From = Pos;
-    UnpackValue(In, Pos);
-    Parts.emplace_back(In.substr(From, Pos - From));
-  }
-  return Parts;
-}
-
 int BindRaw(sqlite3_stmt* S, int Slot, const TRaw& R) {
   switch (R.Kind) {
     case SQLITE_INTEGER: return sqlite3_bind_int64(S, Slot, R.Int);
@@ -592,6 +580,7 @@ void TSQLiteDataSet::ReadRecords() {
   Describe(St.S, Source);
   FRecords.clear();
   FRows.clear();
+  FUnused = 0;
   FNextKey = 1;
   FetchSql(std::string());
   if (FSQL.empty() && FUpdatable && FKeyNames.size() == 1) {
@@ -687,6 +676,7 @@ bool TSQLiteDataSet::Load(int Index) const {
     for (int I : Wanted) {
       TRecord& R = FRecords[static_cast<std::size_t>(I)];
       if (R.Size != Unread || KeyOf(I) != Row) continue;
+      FUnused += R.KeySize;
       R.At = FRows.size();
       FRows += Row;
       for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
@@ -700,6 +690,7 @@ bool TSQLiteDataSet::Load(int Index) const {
     TRecord& R = FRecords[static_cast<std::size_t>(I)];
     if (R.Size != Unread) continue;
     const std::string Key(KeyOf(I));
+    FUnused += R.KeySize;
     R.At = FRows.size();
     FRows += Key;
     FRows.append(FColumns.size(), static_cast<char>(SQLITE_NULL));
@@ -750,8 +741,10 @@ void TSQLiteDataSet::InternalRefresh() {
   const UnicodeString UpdateTable = FUpdateTable;
   const std::string UpdateSchema = FUpdateSchema;
   const std::string Fetch = FFetchSql;
+  const std::size_t UnusedBytes = FUnused;
   auto Restore = [&] {
     FetchSql(Fetch);
+    FUnused = UnusedBytes;
     FUpdateTable = UpdateTable;
     FUpdateSchema = UpdateSchema;
     FColumns = std::move(Columns);
@@ -915,7 +908,7 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   return Key;
 }
 
-bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
+bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string_view Old, std::string& Row) const {
   std::string Names;
   for (const TColumn& C : FColumns) {
     std::string Name = C.Origin.empty() ? std::string("NULL") : QuoteIdentifier(Utf8ToUnicode(C.Origin));
@@ -931,15 +924,18 @@ bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
   if (sqlite3_step(St.S) != SQLITE_ROW) return false;
   // Columns that are no plain column of the table (expressions) keep what
   // the record showed.
-  std::vector<std::string> Parts = SplitRow(Row);
-  Parts.resize(FColumns.size(), std::string(1, static_cast<char>(SQLITE_NULL)));
-  for (std::size_t I = 0; I < FColumns.size(); ++I) {
-    if (FColumns[I].Origin.empty()) continue;
-    Parts[I].clear();
-    PackValue(Parts[I], St.S, static_cast<int>(I));
-  }
   Row.clear();
-  for (const std::string& P : Parts) Row += P;
+  std::size_t Pos = 0;
+  for (std::size_t I = 0; I < FColumns.size(); ++I) {
+    const std::size_t From = Pos;
+    if (Pos < Old.size()) UnpackValue(Old, Pos);
+    if (!FColumns[I].Origin.empty())
+      PackValue(Row, St.S, static_cast<int>(I));
+    else if (From < Old.size())
+      Row.append(Old.substr(From, Pos - From));
+    else
+      Row += static_cast<char>(SQLITE_NULL);
+  }
   return true;
 }
 
@@ -947,18 +943,45 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
   TRecord R;
   const std::string Key = WriteRecord(Index, Insert, Values);
-  std::string Row = Insert ? std::string() : std::string(RowOf(Index));
+  const std::string_view Old = Insert ? std::string_view() : RowOf(Index);
+  std::string Row;
   // The record as the database holds it now; should it be gone already (a
-  // trigger), what was written stays shown.
-  if (!ReadBack(Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
-  StoreRow(R, Key, Row);
-  if (!Insert) {
-    FRecords[static_cast<std::size_t>(Index)] = R;
-    return Index;
+  // trigger), what was shown stays shown.
+  if (!ReadBack(Key, Old, Row)) {
+    if (Insert)
+      Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    else
+      Row.assign(Old);
   }
-  const int At = std::clamp(Index, 0, InternalRecordCount());
-  FRecords.insert(FRecords.begin() + At, R);
+  StoreRow(R, Key, Row);
+  int At = Index;
+  if (!Insert) {
+    Unused(FRecords[static_cast<std::size_t>(Index)]);
+    FRecords[static_cast<std::size_t>(Index)] = R;
+  } else {
+    At = std::clamp(Index, 0, InternalRecordCount());
+    FRecords.insert(FRecords.begin() + At, R);
+  }
+  Compact();
   return At;
+}
+
+// The bytes of a record that was written again or deleted are of no use.
+void TSQLiteDataSet::Unused(const TRecord& R) const { FUnused += R.KeySize + (R.Size == Unread ? 0 : R.Size); }
+
+// Records written again go to the end of FRows: once more than half of it
+// is of no use (and that is much), what is used is copied together.
+void TSQLiteDataSet::Compact() {
+  if (FUnused < (std::size_t(8) << 20) || FUnused * 2 < FRows.size()) return;
+  std::string Rows;
+  Rows.reserve(FRows.size() - std::min(FUnused, FRows.size()));
+  for (TRecord& R : FRecords) {
+    const std::size_t At = Rows.size();
+    Rows.append(FRows, R.At, R.KeySize + (R.Size == Unread ? 0 : std::size_t(R.Size)));
+    R.At = At;
+  }
+  FRows.swap(Rows);
+  FUnused = 0;
 }
 
 void TSQLiteDataSet::InternalDelete(int Index) {
@@ -970,7 +993,9 @@ void TSQLiteDataSet::InternalDelete(int Index) {
   BindKey(St.S, 1, std::string(KeyOf(Index)));
   if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot delete the record");
   // A record another writer deleted already is gone here too.
+  Unused(FRecords[static_cast<std::size_t>(Index)]);
   FRecords.erase(FRecords.begin() + Index);
+  Compact();
 }
 
 TBookmark TSQLiteDataSet::InternalGetBookmark(int Index) const {

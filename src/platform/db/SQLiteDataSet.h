@@ -143,7 +143,8 @@ class TSQLiteDataSet : public TDataSet {
   // Writes the written fields; returns the key the record has afterwards.
   std::string WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values);
   // The record of that key as the database holds it now; false when gone.
-  bool ReadBack(const std::string& Key, std::string& Row) const;
+  // Old is what the record showed (its expression columns keep it).
+  bool ReadBack(const std::string& Key, std::string_view Old, std::string& Row) const;
 
   UnicodeString FDatabaseName;
   UnicodeString FTableName;
@@ -166,6 +167,9 @@ class TSQLiteDataSet : public TDataSet {
   mutable std::vector<TRecord> FRecords;
   mutable std::string FRows;  // the keys and field values of every record, one after another
   mutable std::string FNulls;
+  mutable std::size_t FUnused = 0;  // bytes of FRows no record uses any more
+  void Unused(const TRecord& R) const;
+  void Compact();
   std::string FFetchSql;        // reads FetchCount records by key
   mutable void* FFetch = nullptr;  // its statement once prepared
   std::int64_t FNextKey = 1;
