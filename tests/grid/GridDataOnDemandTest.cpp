@@ -144,3 +144,28 @@ TEST_F(GridDataOnDemandTest, PostsOfARecordWithALargeBlobDoNotPileUpCopies) {
   (void)Before;
 #endif
 }
+
+// Handlers that re-read the data set after a post (the records read so far
+// are read again) or whose post another connection answered by adding a
+// record: the typed text is in its record, the band follows the records.
+TEST_F(GridDataOnDemandTest, AHandlerThatReReadsTheDataSetAfterEachPost) {
+  MakeTable(500);
+  int Posts = 0;
+  Data->AfterPost = [&](plat::TDataSet* D) {
+    ++Posts;
+    File.Exec("INSERT INTO big(name, qty) VALUES ('added " + std::to_string(Posts) + "', 0)");
+    D->Refresh();
+  };
+  TypeName(5, u"first");
+  TypeName(450, u"second");
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  EXPECT_EQ(Posts, 2);
+  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM big WHERE id IN (6, 451, 501, 502)"),
+            "first,second,added 1,added 2");
+  EXPECT_EQ(Data->GetRecordCount(), 502);
+  EXPECT_EQ(Grid->GetRows(), 502);
+  EXPECT_EQ(Grid->GetCellText(5, 1), u"first");
+  EXPECT_EQ(Grid->GetCellText(450, 1), u"second");
+  EXPECT_EQ(Grid->GetCellText(501, 1), u"added 2");
+  Data->AfterPost = nullptr;
+}
