@@ -4,7 +4,7 @@
 //       query (stepping only, and stepping while reading every column);
 //   (b) Open, binding the grid and its first paint;
 //   (c) 200 scroll moves of 40 rows, each painted, against an unbound grid
-//       of the same rows and columns.
+//       of the same rows and columns showing the same texts.
 // The figures to compare are the times of each pair at one size; (b) minus
 // the step loop should not grow with the row count.
 
@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -140,10 +141,11 @@ void BM_OpenBindAndFirstPaint(benchmark::State& State) {
 }
 
 // (c): 200 moves of 40 rows down from the top, each painted.
+constexpr int ScrollMoves = 200, ScrollRows = 40;
 void ScrollAndPaint(velt::TVeltGrid& G) {
   int Top = 0;
-  for (int I = 0; I < 200; ++I) {
-    Top += 40;
+  for (int I = 0; I < ScrollMoves; ++I) {
+    Top += ScrollRows;
     G.SetTopRow(Top);
     plat::HeadlessHost::RunUntilIdle();
   }
@@ -164,9 +166,47 @@ void BM_ScrollPaintBound(benchmark::State& State) {
   State.counters["top_row"] = F.Grid->GetTopRow();
 }
 
+// The same scroll over a data set just opened: the records shown are read
+// on the way (the form, the open and the binding are not timed).
+void BM_ScrollPaintBoundFirstPass(benchmark::State& State) {
+  const int Records = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto F = std::make_unique<velt::bench::TBenchForm>();
+    auto* D = NewDataSet(Records, F->Form).release();
+    auto* Source = new plat::TDataSource(F->Form);
+    Source->SetDataSet(D);
+    D->Open();
+    F->Grid->SetDataSource(Source);
+    plat::HeadlessHost::RunUntilIdle();
+    State.ResumeTiming();
+    ScrollAndPaint(*F->Grid);
+    State.PauseTiming();
+    F.reset();
+    State.ResumeTiming();
+  }
+}
+
+// The peer paints the same texts in the same column widths: every row the
+// scroll shows gets the bound grid's texts (the rows never shown stay empty).
 void BM_ScrollPaintUnbound(benchmark::State& State) {
   const int Records = static_cast<int>(State.range(0));
   velt::bench::TBenchForm F(Records, 5);
+  {
+    velt::bench::TBenchForm B;
+    auto* D = NewDataSet(Records, B.Form).release();
+    auto* Source = new plat::TDataSource(B.Form);
+    Source->SetDataSet(D);
+    D->Open();
+    B.Grid->SetDataSource(Source);
+    plat::HeadlessHost::RunUntilIdle();
+    const int Shown = std::min(Records, ScrollMoves * ScrollRows + 100);
+    for (int C = 0; C < B.Grid->GetCols(); ++C) {
+      F.Grid->SetColWidth(C, B.Grid->GetColWidth(C));
+      for (int R = 0; R < Shown; ++R) F.Grid->Cells(R, C)->SetText(B.Grid->GetCellText(R, C));
+    }
+  }
+  plat::HeadlessHost::RunUntilIdle();
   for (auto _ : State) ScrollAndPaint(*F.Grid);
 }
 
@@ -177,4 +217,5 @@ BENCHMARK(BM_StepLoopReadingEveryColumn)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(BM_DataSetOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBindAndFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollPaintBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollPaintBoundFirstPass)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollPaintUnbound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -30,10 +30,10 @@ class GridDataWritesTest : public velt::testing::SQLiteGridFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  // Every row of a table, every column through quote(), in key order.
+  // Every row of a table, every column (generated ones too) through quote(), in key order.
   std::vector<std::string> Quoted(const std::string& Table) {
     std::string Columns;
-    for (const auto& Row : File.Rows("SELECT name FROM pragma_table_info('" + Table + "')"))
+    for (const auto& Row : File.Rows("SELECT name FROM pragma_table_xinfo('" + Table + "')"))
       Columns += (Columns.empty() ? "" : " || '|' || ") + std::string("quote(\"") + Row[0] + "\")";
     std::vector<std::string> Result;
     for (const auto& Row : File.Rows("SELECT " + Columns + " FROM \"" + Table + "\" ORDER BY 1"))
@@ -106,6 +106,68 @@ TEST_F(GridDataWritesTest, UntouchedColumnsKeepTheirStoredValueByteForByte) {
     EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
     plat::ClearMessageBoxCalls();
   }
+}
+
+// Text typed into a column of each declared type arrives as a value of
+// that type; a column whose values are julian day numbers keeps getting
+// numbers. The other record and the other column stay as they were.
+TEST_F(GridDataWritesTest, TypedValuesArriveInTheirColumnsKind) {
+  struct Case {
+    const char* Declared;
+    const char* Stored;  // an SQL literal
+    std::u16string Typed;
+    const char* Expected;  // quote() of what the file holds afterwards
+  };
+  const std::u16string Day = plat::DateToStr(plat::EncodeDate(2024, 3, 1));
+  const Case Cases[] = {
+      {"BIGINT", "1", u"5000000000", "5000000000"},
+      {"BIGINT", "'n/a'", u"-7", "-7"},
+      {"INTEGER", "'n/a'", u"7", "7"},
+      {"SMALLINT", "70000", u"12", "12"},
+      {"REAL", "0.1", u"2.5", "2.5"},
+      {"MONEY", "1.005", u"1.25", "1.25"},
+      {"DATE", "'2024-02-29'", Day, "'2024-03-01'"},
+      {"DATE", "2460000.5", Day, "2460370.5"},
+      {"DATETIME", "2460000.25", Day, "2460370.5"},
+      {"TEXT", "x'00FF80C3'", u"t 😀", "'t 😀'"},
+      {"", "12", u"13", "'13'"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Declared) + " holding " + C.Stored);
+    if (Data->GetActive()) Data->Close();
+    File.Exec("DROP TABLE IF EXISTS t; CREATE TABLE t(id INTEGER PRIMARY KEY, v " + std::string(C.Declared) +
+              ", w TEXT); INSERT INTO t VALUES (1, " + C.Stored + ", 'keep'), (2, " + C.Stored + ", 'other');");
+    std::vector<std::string> Expected = Quoted("t");
+    Expected[0] = std::string("1|") + C.Expected + "|'keep'";
+    Bind(u"t");
+    TypeInto(0, 1, C.Typed);
+    EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+    EXPECT_EQ(Data->GetState(), plat::dsBrowse) << "the record was posted";
+    EXPECT_EQ(Quoted("t"), Expected);
+    plat::ClearMessageBoxCalls();
+  }
+}
+
+// Generated columns are computed by the database: their cells take no
+// typing, and typing into the columns they read shows their new value.
+TEST_F(GridDataWritesTest, GeneratedColumnsShowTheirValueAndTakeNoTyping) {
+  File.Exec("CREATE TABLE g(id INTEGER PRIMARY KEY, a INT, twice INT GENERATED ALWAYS AS (a * 2) VIRTUAL,"
+            " n TEXT, big TEXT GENERATED ALWAYS AS (upper(n)) STORED);"
+            "INSERT INTO g(id, a, n) VALUES (1, 1, 'x'), (2, 2, 'y');");
+  Bind(u"g");
+  ASSERT_EQ(Grid->GetCols(), 5);
+  const std::vector<std::string> Before = Quoted("g");
+  for (int Col : {2, 4}) {
+    TypeInto(0, Col, u"9");
+    EXPECT_EQ(Quoted("g"), Before) << "column " << Col;
+  }
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  TypeInto(0, 1, u"21");
+  TypeInto(0, 3, u"abc");
+  EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
+  EXPECT_EQ(Quoted("g"), (std::vector<std::string>{"1|21|42|'abc'|'ABC'", "2|2|4|'y'|'Y'"}));
+  EXPECT_EQ(Grid->GetCellText(0, 2), u"42");
+  EXPECT_EQ(Grid->GetCellText(0, 4), u"ABC");
 }
 
 // Values shown as the database holds them: a value of another kind than the
@@ -231,6 +293,15 @@ TEST_F(GridDataWritesTest, EditsAndDeletesReachTheRecordShownByItsRealKey) {
        u"", u"SELECT name, id + 0 AS n FROM k", "k", false, {"1|'a'", "2|'b'", "3|'c'"}, {"1|'a'", "2|'b'", "3|'c'"}},
       {"a query with the key", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'b'),(3,'c');",
        u"", u"SELECT id, name FROM k", "k", true, {"1|'a'", "2|'x'", "3|'c'"}, {"2|'x'", "3|'c'"}},
+      {"a join of the table with itself", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT k2.id, k.name FROM k JOIN k AS k2 ON k2.id = k.id + 1", "k", false, {"1|'a'", "2|'a'", "3|'a'"},
+       {"1|'a'", "2|'a'", "3|'a'"}},
+      {"a compound query over one table", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT id, name FROM k WHERE id = 1 UNION ALL SELECT id + 1, name FROM k WHERE id = 1", "k", false,
+       {"1|'a'", "2|'a'", "3|'a'"}, {"1|'a'", "2|'a'", "3|'a'"}},
+      {"a query reading the table twice", "CREATE TABLE k(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO k VALUES (1,'a'),(2,'a'),(3,'a');",
+       u"", u"SELECT (SELECT k3.id FROM k AS k3 WHERE k3.id = k.id + 1) AS id, name FROM k", "k", false,
+       {"1|'a'", "2|'a'", "3|'a'"}, {"1|'a'", "2|'a'", "3|'a'"}},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

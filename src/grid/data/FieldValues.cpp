@@ -26,7 +26,7 @@ bool StringLike(plat::TFieldType T) {
          T == plat::ftWideString;
 }
 
-bool Scalar(plat::TFieldType T) { return T >= plat::ftSmallint && T <= plat::ftDateTime; }
+bool Scalar(plat::TFieldType T) { return (T >= plat::ftSmallint && T <= plat::ftDateTime) || T == plat::ftLargeint; }
 
 bool Editing(const plat::TDataSet* DS) {
   return DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert);

@@ -525,7 +525,13 @@ void TCustomVeltGrid::SetActiveRecNo(int RecNo) {
   }
   // The move's own notice was held back with the controls: nothing is left
   // for the grid to ignore.
-  if (Token.GridAlive()) FInSetRow = false;
+  if (!Token.GridAlive()) return;
+  FInSetRow = false;
+  // A handler of the post or the move (a refresh, a delete) may have
+  // changed the records while their notices were held back: the band
+  // follows their count.
+  if (!BodyDataSet() || !UpdateRows(RealRows(), FTitleRows, FFooterRows) || !Token.GridAlive()) return;
+  SyncBufferCount();
 }
 
 // ---- Keys over the data -----------------------------------------------------------

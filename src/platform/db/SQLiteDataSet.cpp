@@ -182,18 +182,6 @@ TRaw ValueAt(std::string_view In, int Index) {
   return UnpackValue(In, Pos);
 }
 
-// The packed values of a row, one byte string each (for splicing).
-std::vector<std::string> SplitRow(std::string_view In) {
-  std::vector<std::string> Parts;
-  std::size_t Pos = 0;
-  while (Pos < In.size()) {
-    const std::size_t From = Pos;
-    UnpackValue(In, Pos);
-    Parts.emplace_back(In.substr(From, Pos - From));
-  }
-  return Parts;
-}
-
 int BindRaw(sqlite3_stmt* S, int Slot, const TRaw& R) {
   switch (R.Kind) {
     case SQLITE_INTEGER: return sqlite3_bind_int64(S, Slot, R.Int);
@@ -356,6 +344,7 @@ void TSQLiteDataSet::Connect() {
 }
 
 void TSQLiteDataSet::Disconnect() {
+  FetchSql(std::string());
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
 }
@@ -389,8 +378,39 @@ TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
   if (Source.OneTable) {
     Source.Schema = Reads.Tables[0].first;
     Source.Table = Reads.Tables[0].second;
+    // A join of the table with itself, a compound query or a subquery over
+    // it reads it more than once: its rows then pair one record's key with
+    // another's values.
+    Source.OneTable = TableReads(Sql, Source) <= 1;
   }
   return Source;
+}
+
+// How many cursors the statement's program opens on the table's b-tree
+// (its EXPLAIN listing); 2 when that cannot be told.
+int TSQLiteDataSet::TableReads(const std::string& Sql, const TSource& Source) const {
+  int Root = -1, Db = -1;
+  {
+    TStatement St;
+    const std::string Find = "SELECT rootpage, (SELECT seq FROM pragma_database_list WHERE name = ?1) FROM " +
+                             QuoteIdentifier(Utf8ToUnicode(Source.Schema)) + ".sqlite_schema WHERE name = ?2";
+    if (sqlite3_prepare_v2(FDb, Find.c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
+    sqlite3_bind_text(St.S, 1, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(St.S, 2, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(St.S) != SQLITE_ROW || sqlite3_column_type(St.S, 1) == SQLITE_NULL) return 2;
+    Root = sqlite3_column_int(St.S, 0);
+    Db = sqlite3_column_int(St.S, 1);
+  }
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, ("EXPLAIN " + Sql).c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
+  int Reads = 0;
+  while (sqlite3_step(St.S) == SQLITE_ROW) {
+    const auto* Op = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
+    if (Op && (std::strcmp(Op, "OpenRead") == 0 || std::strcmp(Op, "OpenWrite") == 0) &&
+        sqlite3_column_int(St.S, 3) == Root && sqlite3_column_int(St.S, 4) == Db)
+      ++Reads;
+  }
+  return Reads;
 }
 
 // The row key of the source table (FKeyNames): the integer primary key,
@@ -398,6 +418,7 @@ TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
 // columns; none for a table without any.
 void TSQLiteDataSet::FindKey(const TSource& Source) {
   FKeyNames.clear();
+  FGenerated.clear();
   FHiddenKey = false;
   if (!Source.OneTable) return;
   struct TInfo {
@@ -407,8 +428,8 @@ void TSQLiteDataSet::FindKey(const TSource& Source) {
   std::vector<TInfo> Columns;
   {
     TStatement St;
-    if (sqlite3_prepare_v2(FDb, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &St.S, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(FDb, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)", -1, &St.S,
+                           nullptr) != SQLITE_OK)
       return;
     sqlite3_bind_text(St.S, 1, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(St.S, 2, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
@@ -416,6 +437,8 @@ void TSQLiteDataSet::FindKey(const TSource& Source) {
       const auto* N = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 0));
       const auto* T = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
       Columns.push_back({N ? N : "", T ? T : "", sqlite3_column_int(St.S, 2)});
+      // Generated columns (hidden 2 and 3) are computed, never written.
+      if (sqlite3_column_int(St.S, 3) >= 2) FGenerated.push_back(Columns.back().Name);
     }
   }
   std::vector<const TInfo*> Pk;
@@ -480,6 +503,8 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   // primary key of a table without rowid: nothing else names its records).
   for (TColumn& C : FColumns) {
     if (!FUpdatable || C.Origin.empty()) continue;
+    if (std::any_of(FGenerated.begin(), FGenerated.end(), [&](const std::string& G) { return SameName(G, C.Origin); }))
+      continue;
     const bool IsKey = std::find(FKeyColumns.begin(), FKeyColumns.end(), C.Index) != FKeyColumns.end();
     const bool IntegerKey = IsKey && FKeyNames.size() == 1 && !FHiddenKey && sqlite3_column_decltype(S, C.Index) &&
                             SameName(sqlite3_column_decltype(S, C.Index), "INTEGER");
@@ -513,7 +538,7 @@ void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
   }
   Record.KeySize = static_cast<std::uint32_t>(FRows.size() - Record.At);
   for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
-  Record.Size = FRows.size() - Record.At - Record.KeySize;
+  Record.Size = static_cast<std::uint32_t>(FRows.size() - Record.At - Record.KeySize);
 }
 
 std::string_view TSQLiteDataSet::KeyOf(int Index) const {
@@ -522,6 +547,11 @@ std::string_view TSQLiteDataSet::KeyOf(int Index) const {
 }
 
 std::string_view TSQLiteDataSet::RowOf(int Index) const {
+  if (FRecords[static_cast<std::size_t>(Index)].Size == Unread && !Load(Index)) {
+    // Nothing could be read: the record shows Nulls until it can.
+    FNulls.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    return FNulls;
+  }
   const TRecord& R = FRecords[static_cast<std::size_t>(Index)];
   return std::string_view(FRows).substr(R.At + R.KeySize, R.Size);
 }
@@ -531,7 +561,7 @@ void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Key, const std
   // until the next reading.
   Record.At = FRows.size();
   Record.KeySize = static_cast<std::uint32_t>(Key.size());
-  Record.Size = Row.size();
+  Record.Size = static_cast<std::uint32_t>(Row.size());
   FRows += Key;
   FRows += Row;
 }
@@ -550,7 +580,13 @@ void TSQLiteDataSet::ReadRecords() {
   Describe(St.S, Source);
   FRecords.clear();
   FRows.clear();
+  FUnused = 0;
   FNextKey = 1;
+  FetchSql(std::string());
+  if (FSQL.empty() && FUpdatable && FKeyNames.size() == 1) {
+    ReadKeys(Sql);
+    return;
+  }
   ReserveForFile();
   for (;;) {
     int Rc = sqlite3_step(St.S);
@@ -560,6 +596,107 @@ void TSQLiteDataSet::ReadRecords() {
     ReadRow(St.S, R);
     FRecords.push_back(R);
   }
+}
+
+// A table with a one-column key reads its keys only, in key order; the
+// values of a record are read the first time they are asked for, with
+// those of the records around it (Load).
+void TSQLiteDataSet::ReadKeys(const std::string& Sql) {
+  const std::string Key = KeySql(0);
+  const std::string Table = QuoteIdentifier(FTableName);
+  {
+    // Room for every record first (counting reads the pages, not the rows).
+    TStatement Count;
+    if (sqlite3_prepare_v2(FDb, ("SELECT count(*) FROM " + Table).c_str(), -1, &Count.S, nullptr) == SQLITE_OK &&
+        sqlite3_step(Count.S) == SQLITE_ROW) {
+      const auto N = static_cast<std::size_t>(std::clamp<std::int64_t>(sqlite3_column_int64(Count.S, 0), 0, 1 << 28));
+      FRecords.reserve(N + 1);
+      FRows.reserve(N * 10 + 4096);
+    }
+  }
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, ("SELECT " + Key + " FROM " + Table + " ORDER BY " + Key).c_str(), -1, &St.S,
+                         nullptr) != SQLITE_OK)
+    Fail(u"Cannot open table '" + FTableName + u"'");
+  std::string In = " WHERE " + Key + " IN (?";
+  for (int I = 1; I < FetchCount; ++I) In += ", ?";
+  FetchSql(Sql + In + ")");
+  for (;;) {
+    const int Rc = sqlite3_step(St.S);
+    if (Rc == SQLITE_DONE) break;
+    if (Rc != SQLITE_ROW) Fail(u"Cannot read the records");
+    TRecord R;
+    R.At = FRows.size();
+    PackValue(FRows, St.S, 0);
+    R.KeySize = static_cast<std::uint32_t>(FRows.size() - R.At);
+    R.Size = Unread;
+    FRecords.push_back(R);
+  }
+  // The first screen is read with the keys.
+  if (!FRecords.empty() && !Load(0)) Fail(u"Cannot read the records");
+}
+
+// A new statement reading records by key (empty: none).
+void TSQLiteDataSet::FetchSql(const std::string& Sql) {
+  if (FFetch) sqlite3_finalize(static_cast<sqlite3_stmt*>(FFetch));
+  FFetch = nullptr;
+  FFetchSql = Sql;
+}
+
+// Reads record Index and the unread records after it, up to FetchCount.
+// Records the table no longer holds read as Nulls; when the table cannot
+// be read at all (it was dropped) nothing is read and false returned.
+bool TSQLiteDataSet::Load(int Index) const {
+  auto* S = static_cast<sqlite3_stmt*>(FFetch);
+  if (!S && sqlite3_prepare_v2(FDb, FFetchSql.c_str(), -1, &S, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(S);
+    return false;
+  }
+  FFetch = S;
+  std::vector<int> Wanted;
+  const int Count = static_cast<int>(FRecords.size());
+  for (int I = Index; I < Count && static_cast<int>(Wanted.size()) < FetchCount; ++I)
+    if (FRecords[static_cast<std::size_t>(I)].Size == Unread) Wanted.push_back(I);
+  sqlite3_clear_bindings(S);
+  for (std::size_t I = 0; I < Wanted.size(); ++I) {
+    std::size_t Pos = 0;
+    BindRaw(S, static_cast<int>(I) + 1, UnpackValue(KeyOf(Wanted[I]), Pos));
+  }
+  // The rows come in any order: each finds its record by its key.
+  bool Ok = true;
+  std::string Row;
+  for (;;) {
+    const int Rc = sqlite3_step(S);
+    if (Rc != SQLITE_ROW) {
+      Ok = Rc == SQLITE_DONE;
+      break;
+    }
+    Row.clear();
+    PackValue(Row, S, FKeyColumns[0]);
+    for (int I : Wanted) {
+      TRecord& R = FRecords[static_cast<std::size_t>(I)];
+      if (R.Size != Unread || KeyOf(I) != Row) continue;
+      FUnused += R.KeySize;
+      R.At = FRows.size();
+      FRows += Row;
+      for (const TColumn& C : FColumns) PackValue(FRows, S, C.Index);
+      R.Size = static_cast<std::uint32_t>(FRows.size() - R.At - R.KeySize);
+      break;
+    }
+  }
+  sqlite3_reset(S);
+  if (!Ok) return false;
+  for (int I : Wanted) {
+    TRecord& R = FRecords[static_cast<std::size_t>(I)];
+    if (R.Size != Unread) continue;
+    const std::string Key(KeyOf(I));
+    FUnused += R.KeySize;
+    R.At = FRows.size();
+    FRows += Key;
+    FRows.append(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    R.Size = static_cast<std::uint32_t>(FColumns.size());
+  }
+  return true;
 }
 
 void TSQLiteDataSet::InternalOpen() {
@@ -581,6 +718,7 @@ void TSQLiteDataSet::InternalOpen() {
 }
 
 void TSQLiteDataSet::InternalClose() {
+  FetchSql(std::string());
   FRecords.clear();
   FRows.clear();
   FRows.shrink_to_fit();
@@ -602,7 +740,11 @@ void TSQLiteDataSet::InternalRefresh() {
   const bool Hidden = FHiddenKey, Updatable = FUpdatable;
   const UnicodeString UpdateTable = FUpdateTable;
   const std::string UpdateSchema = FUpdateSchema;
+  const std::string Fetch = FFetchSql;
+  const std::size_t UnusedBytes = FUnused;
   auto Restore = [&] {
+    FetchSql(Fetch);
+    FUnused = UnusedBytes;
     FUpdateTable = UpdateTable;
     FUpdateSchema = UpdateSchema;
     FColumns = std::move(Columns);
@@ -648,7 +790,7 @@ Int64 TSQLiteDataSet::InternalDataSize(int Index, int FieldIndex) const {
 }
 
 // A value written by the user, bound in the column's kind.
-void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V) const {
+void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V, bool Julian) const {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
   int Rc = SQLITE_OK;
   if (V.IsNull() || V.IsEmpty()) {
@@ -664,6 +806,12 @@ void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, cons
       case ftDate:
       case ftTime:
       case ftDateTime: {
+        // A record that held a julian day number gets one again: the
+        // column's readers compare numbers.
+        if (Julian) {
+          Rc = sqlite3_bind_double(S, Slot, V.AsDateTime() + JulianDayOfDateZero);
+          break;
+        }
         const std::string T = IsoText(V.AsDateTime(), C.Type);
         Rc = sqlite3_bind_text(S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
         break;
@@ -736,7 +884,10 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   TStatement St;
   if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot write the record");
   int Slot = 1;
-  for (std::size_t I : Written) BindValue(St.S, Slot++, FColumns[I], Values[I]);
+  for (std::size_t I : Written) {
+    const int Old = Insert ? SQLITE_NULL : ValueAt(RowOf(Index), static_cast<int>(I)).Kind;
+    BindValue(St.S, Slot++, FColumns[I], Values[I], Old == SQLITE_INTEGER || Old == SQLITE_FLOAT);
+  }
   if (!Insert) {
     Slot = BindKey(St.S, Slot, std::string(KeyOf(Index)));
     for (std::size_t I : Written)
@@ -757,7 +908,7 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   return Key;
 }
 
-bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
+bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string_view Old, std::string& Row) const {
   std::string Names;
   for (const TColumn& C : FColumns) {
     std::string Name = C.Origin.empty() ? std::string("NULL") : QuoteIdentifier(Utf8ToUnicode(C.Origin));
@@ -773,15 +924,18 @@ bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string& Row) const {
   if (sqlite3_step(St.S) != SQLITE_ROW) return false;
   // Columns that are no plain column of the table (expressions) keep what
   // the record showed.
-  std::vector<std::string> Parts = SplitRow(Row);
-  Parts.resize(FColumns.size(), std::string(1, static_cast<char>(SQLITE_NULL)));
-  for (std::size_t I = 0; I < FColumns.size(); ++I) {
-    if (FColumns[I].Origin.empty()) continue;
-    Parts[I].clear();
-    PackValue(Parts[I], St.S, static_cast<int>(I));
-  }
   Row.clear();
-  for (const std::string& P : Parts) Row += P;
+  std::size_t Pos = 0;
+  for (std::size_t I = 0; I < FColumns.size(); ++I) {
+    const std::size_t From = Pos;
+    if (Pos < Old.size()) UnpackValue(Old, Pos);
+    if (!FColumns[I].Origin.empty())
+      PackValue(Row, St.S, static_cast<int>(I));
+    else if (From < Old.size())
+      Row.append(Old.substr(From, Pos - From));
+    else
+      Row += static_cast<char>(SQLITE_NULL);
+  }
   return true;
 }
 
@@ -789,18 +943,45 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
   TRecord R;
   const std::string Key = WriteRecord(Index, Insert, Values);
-  std::string Row = Insert ? std::string() : std::string(RowOf(Index));
+  const std::string_view Old = Insert ? std::string_view() : RowOf(Index);
+  std::string Row;
   // The record as the database holds it now; should it be gone already (a
-  // trigger), what was written stays shown.
-  if (!ReadBack(Key, Row) && Insert) Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
-  StoreRow(R, Key, Row);
-  if (!Insert) {
-    FRecords[static_cast<std::size_t>(Index)] = R;
-    return Index;
+  // trigger), what was shown stays shown.
+  if (!ReadBack(Key, Old, Row)) {
+    if (Insert)
+      Row.assign(FColumns.size(), static_cast<char>(SQLITE_NULL));
+    else
+      Row.assign(Old);
   }
-  const int At = std::clamp(Index, 0, InternalRecordCount());
-  FRecords.insert(FRecords.begin() + At, R);
+  StoreRow(R, Key, Row);
+  int At = Index;
+  if (!Insert) {
+    Unused(FRecords[static_cast<std::size_t>(Index)]);
+    FRecords[static_cast<std::size_t>(Index)] = R;
+  } else {
+    At = std::clamp(Index, 0, InternalRecordCount());
+    FRecords.insert(FRecords.begin() + At, R);
+  }
+  Compact();
   return At;
+}
+
+// The bytes of a record that was written again or deleted are of no use.
+void TSQLiteDataSet::Unused(const TRecord& R) const { FUnused += R.KeySize + (R.Size == Unread ? 0 : R.Size); }
+
+// Records written again go to the end of FRows: once more than half of it
+// is of no use (and that is much), what is used is copied together.
+void TSQLiteDataSet::Compact() {
+  if (FUnused < (std::size_t(8) << 20) || FUnused * 2 < FRows.size()) return;
+  std::string Rows;
+  Rows.reserve(FRows.size() - std::min(FUnused, FRows.size()));
+  for (TRecord& R : FRecords) {
+    const std::size_t At = Rows.size();
+    Rows.append(FRows, R.At, R.KeySize + (R.Size == Unread ? 0 : std::size_t(R.Size)));
+    R.At = At;
+  }
+  FRows.swap(Rows);
+  FUnused = 0;
 }
 
 void TSQLiteDataSet::InternalDelete(int Index) {
@@ -812,7 +993,9 @@ void TSQLiteDataSet::InternalDelete(int Index) {
   BindKey(St.S, 1, std::string(KeyOf(Index)));
   if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot delete the record");
   // A record another writer deleted already is gone here too.
+  Unused(FRecords[static_cast<std::size_t>(Index)]);
   FRecords.erase(FRecords.begin() + Index);
+  Compact();
 }
 
 TBookmark TSQLiteDataSet::InternalGetBookmark(int Index) const {

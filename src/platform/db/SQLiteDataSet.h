@@ -2,9 +2,13 @@
 // TSQLiteDataSet: a data set over a table or a SELECT of an SQLite database
 // file.
 //
-// Opening reads every record of the table or query (the records stay in
-// memory while the data set is open), so moving is free in both directions,
-// RecordCount is exact and a bookmark names its record for good. The
+// Opening reads every record of a query (the records stay in memory while
+// the data set is open), so moving is free in both directions, RecordCount
+// is exact and a bookmark names its record for good. A table with a
+// one-column key (its rowid, INTEGER PRIMARY KEY or the primary key of a
+// WITHOUT ROWID table) is read by key order, its keys when opened and the
+// values of a record when they are first asked for (so a large table opens
+// and shows its first screen at once, and blobs are read when shown). The
 // fields come from the declared column types: INT.. INTEGER, SMALLINT,
 // BIGINT, BOOL.., REAL/FLOAT/DOUBLE, NUMERIC/DECIMAL, MONEY/CURRENCY, DATE,
 // TIME, DATETIME/TIMESTAMP, CHAR../VARCHAR../TEXT (wide strings), MEMO,
@@ -15,7 +19,8 @@
 // blob, byte for byte) and shown through the field's kind; a value of
 // another kind than the column's (a text in an INTEGER column, a date in a
 // form the field does not read) is shown as stored. Numbers in date columns
-// are julian day numbers, as SQLite's date functions read them.
+// are julian day numbers, as SQLite's date functions read them; a date
+// typed over one is written as one (else as ISO 8601 text).
 //
 // Writing: a post writes the fields the user wrote and nothing else. An
 // UPDATE names only those columns, keyed by the record's row key, and also
@@ -31,9 +36,10 @@
 // the rowid (under whichever of rowid, _rowid_ or oid no column of the
 // table hides), else, for a WITHOUT ROWID table, its primary key columns. A
 // table is writable when it has such a key; a query when it reads one table
-// (not through a view) and selects its key. Views, joins and queries
+// (not through a view), reads it once and selects its key. Views, joins
+// (also of a table with itself), compound queries over a table and queries
 // without the key are read-only. A column that is not a plain column of
-// that table (an expression) is a read-only field.
+// that table (an expression, a generated column) is a read-only field.
 //
 // The file is opened as a plain file name (no URI names) and must exist;
 // extensions stay off. Every SQLite failure (no database, a locked file, a
@@ -103,10 +109,11 @@ class TSQLiteDataSet : public TDataSet {
   };
   // A record: where its key values and then its field values lie in
   // FRows, each packed as stored (see the reading code).
+  // (A row's size fits 32 bits: SQLite keeps a row under 2 GB.)
   struct TRecord {
     std::size_t At = 0;
     std::uint32_t KeySize = 0;
-    std::size_t Size = 0;
+    std::uint32_t Size = 0;
   };
   struct TSource;
 
@@ -115,23 +122,29 @@ class TSQLiteDataSet : public TDataSet {
   void Disconnect();
   std::string SelectText() const;
   TSource FindSource(const std::string& Sql);
+  int TableReads(const std::string& Sql, const TSource& Source) const;
   void FindKey(const TSource& Source);
   void Describe(void* Statement, const TSource& Source);
   void ReadRecords();
+  void ReadKeys(const std::string& Sql);
+  void FetchSql(const std::string& Sql);
+  bool Load(int Index) const;
   void ReserveForFile();
   void ReadRow(void* Statement, TRecord& Record);
   std::string_view KeyOf(int Index) const;
   std::string_view RowOf(int Index) const;
   void StoreRow(TRecord& Record, const std::string& Key, const std::string& Row);
   [[noreturn]] void Fail(const UnicodeString& What) const;
-  void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value) const;
+  // Julian: a date is written as a julian day number (the record held one).
+  void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value, bool Julian) const;
   int BindKey(void* Statement, int Slot, const std::string& Key) const;
   std::string KeySql(std::size_t K) const;
   std::string KeyCondition() const;
   // Writes the written fields; returns the key the record has afterwards.
   std::string WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values);
   // The record of that key as the database holds it now; false when gone.
-  bool ReadBack(const std::string& Key, std::string& Row) const;
+  // Old is what the record showed (its expression columns keep it).
+  bool ReadBack(const std::string& Key, std::string_view Old, std::string& Row) const;
 
   UnicodeString FDatabaseName;
   UnicodeString FTableName;
@@ -142,12 +155,23 @@ class TSQLiteDataSet : public TDataSet {
   bool FUnidirectional = false;
   bool FUpdatable = false;
   std::vector<std::string> FKeyNames;  // the key's column names, or the rowid's name
+  std::vector<std::string> FGenerated;  // the table's generated columns
   std::vector<int> FKeyColumns;        // statement columns holding the key
   bool FHiddenKey = false;             // statement column 0 is the rowid we added
   sqlite3* FDb = nullptr;
   std::vector<TColumn> FColumns;  // one per field
-  std::vector<TRecord> FRecords;
-  std::string FRows;  // the keys and field values of every record, one after another
+  // Records whose values are not read yet (Size == Unread) hold their key
+  // only; Load reads them, and may do so while the data set is read from.
+  static constexpr std::uint32_t Unread = ~std::uint32_t(0);
+  static constexpr int FetchCount = 64;  // records read at once
+  mutable std::vector<TRecord> FRecords;
+  mutable std::string FRows;  // the keys and field values of every record, one after another
+  mutable std::string FNulls;
+  mutable std::size_t FUnused = 0;  // bytes of FRows no record uses any more
+  void Unused(const TRecord& R) const;
+  void Compact();
+  std::string FFetchSql;        // reads FetchCount records by key
+  mutable void* FFetch = nullptr;  // its statement once prepared
   std::int64_t FNextKey = 1;
 };
 
