@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -474,6 +475,45 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     EXPECT_THROW(ReadString(c.Bytes, c.Limits ? *c.Limits : TXlsReadLimits()), EXlsError) << c.What;
   }
   (void)crc;
+}
+
+// A sheet of 300,000 merged areas and 100,000 column ranges, each over
+// thousands of columns, reads in time in proportion to its bytes: the
+// merges are checked against each other and the ranges applied in passes
+// over the areas and the columns, not over every pair or every column of
+// every range. A later range overrides an earlier one; overlapping areas
+// are refused as they are among few.
+TEST(XlsxFile, ManyMergesAndWideColumnRangesReadInProportionToTheFile) {
+  constexpr int N = 300000, Ranges = 100000;
+  std::string cols = "<cols>";
+  for (int i = 0; i < Ranges; ++i) cols += "<col min=\"1\" max=\"4095\" width=\"" + std::to_string(10 + i % 7) + "\"/>";
+  cols += R"(<col min="10" max="10" width="30"/></cols>)";
+  std::string merges;
+  for (int r = 1; r <= N; ++r) merges += "<mergeCell ref=\"A" + std::to_string(r) + ":B" + std::to_string(r) + "\"/>";
+  merges += R"(<mergeCell ref="C1:D1048576"/>)";
+  auto parts = [&](const std::string& last) {
+    auto p = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                           "<mergeCells>" + merges + last + "</mergeCells>");
+    std::string& sheet = p["xl/worksheets/sheet1.xml"];
+    sheet.insert(sheet.find("<sheetData>"), cols);
+    return ZipParts(p);
+  };
+  auto book = ReadString(parts(R"(<mergeCell ref="E5:F6"/>)"));
+  const TXlsSheet& s = *book->Sheets[0];
+  ASSERT_EQ(s.Merges.size(), static_cast<std::size_t>(N) + 2);
+  EXPECT_EQ(s.Merges[N - 1], (TXlsArea{N - 1, 0, N - 1, 1}));
+  EXPECT_EQ(s.Merges[N], (TXlsArea{0, 2, XlsMaxRows - 1, 3}));
+  EXPECT_EQ(s.ColWidths.size(), 4095u);
+  // The file's widths hold the padding: 5 pixels of a 7-pixel digit.
+  auto chars = [](double w) { return (std::floor(w * 7 + 0.5) - 5) / 7; };
+  const double last = chars(10 + (Ranges - 1) % 7);  // the last of the wide ranges
+  EXPECT_NEAR(s.ColWidth(0), last, 0.01);
+  EXPECT_NEAR(s.ColWidth(4094), last, 0.01);
+  EXPECT_NEAR(s.ColWidth(9), chars(30), 0.01);
+  EXPECT_NEAR(s.ColWidth(4095), TXlsSheet::DefaultColWidth, 0.01);
+  // One area over another, wherever it comes, refuses the whole file.
+  for (const char* last : {R"(<mergeCell ref="B7:C7"/>)", R"(<mergeCell ref="D1048576"/>)"})
+    EXPECT_THROW(ReadString(parts(last)), EXlsError) << last;
 }
 
 // A workbook read from a file and saved again keeps what the model does not
