@@ -72,7 +72,9 @@ class TGridDocumentReader {
   // before anything of the grid, its name lists, scroll position or linked
   // printer changed. A bound data set with records refuses the load with a
   // message box; a wrong magic shows "无效的数据格式". GridFileVersion is
-  // restored on every path.
+  // restored on every path. Called by a handler of a running operation of
+  // the grid (TOperationScope), the check raises at once and the checked
+  // document replaces the grid when the operation ends.
   void Read(plat::TStream* Stream);
   static TGridDocumentLimits& Limits();
 
