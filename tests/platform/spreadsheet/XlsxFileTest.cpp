@@ -428,8 +428,18 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     p[part] = xml;
     return ZipParts(p);
   };
+  // A workbook whose styles part is Xml.
+  auto styled = [&](const std::string& xml) {
+    auto p = WorkbookParts(cell);
+    std::string& rels = p["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
+    p["xl/styles.xml"] = xml;
+    return ZipParts(p);
+  };
   std::string good = ZipParts(WorkbookParts(cell));
   ASSERT_NO_THROW(ReadString(good));
+  ASSERT_NO_THROW(ReadString(styled("<styleSheet><fonts><font/></fonts></styleSheet>")));
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "<x>";
   TXlsReadLimits small;
@@ -442,6 +452,14 @@ TEST(XlsxFile, HostileFilesAreRefused) {
   bad[bad.find("<v>1") + 3] = '7';
   std::string many;
   for (int i = 1; i <= 5; ++i) many += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
+  auto repeat = [](const std::string& x, int n) {
+    std::string out;
+    out.reserve(x.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += x;
+    return out;
+  };
+  std::string numFmts;
+  for (int i = 0; i <= 1000000; ++i) numFmts += "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"0\"/>";
   struct Case {
     const char* What;
     std::string Bytes;
@@ -469,6 +487,19 @@ TEST(XlsxFile, HostileFilesAreRefused) {
                               R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="B2:C3"/></mergeCells>)")),
        nullptr},
       {"cell budget", ZipParts(WorkbookParts(many)), &small},
+      // Records that cost memory well beyond their bytes: a few hundred
+      // kilobytes of file took 30 seconds and 2 GB before.
+      {"more shared strings than the cell budget", ZipParts(WorkbookParts(cell, "<si/><si/><si/><si/>")), &small},
+      {"a million fonts and one", styled("<styleSheet><fonts>" + repeat("<font/>", 1000001) +
+                                                             "</fonts></styleSheet>"), nullptr},
+      {"a million borders and one", styled("<styleSheet><borders>" + repeat("<border/>", 1000001) +
+                                                               "</borders></styleSheet>"), nullptr},
+      {"a million fills and one", styled("<styleSheet><fills>" + repeat("<fill/>", 1000001) +
+                                                             "</fills></styleSheet>"), nullptr},
+      {"a million cell styles and one", styled("<styleSheet><cellXfs>" + repeat("<xf/>", 1000001) +
+                                                                   "</cellXfs></styleSheet>"), nullptr},
+      {"a million number formats and one",
+       styled("<styleSheet><numFmts>" + numFmts + "</numFmts></styleSheet>"), nullptr},
       {"no sheets", spoil("xl/workbook.xml", "<workbook><sheets/></workbook>"), nullptr},
   };
   for (const auto& c : cases) {
