@@ -353,6 +353,57 @@ TEST_F(GridDocumentWholeLoadTest, AHandlerRaisedByALoadMayFreeTheGrid) {
   EXPECT_GT(Struck, 0) << "no handler ran during a load";
 }
 
+// Anchored objects cost far more than their records: five thousand empty
+// chart records, 146 KB, took 15 s and 350 MB to load. A document holding
+// more objects than the limit is refused before any is made; up to it they
+// load.
+TEST_F(GridDocumentWholeLoadTest, MoreAnchoredObjectsThanTheLimitAreRefusedBeforeAnyIsMade) {
+  Grid->SetRows(3);
+  Grid->SetCols(3);
+  Bytes Base = Save(Grid);
+  Base.resize(Base.size() - 7);  // without "Decrypt"
+  // A document of N empty objects of the tag, anchored at (10, 10).
+  auto Objects = [&](const char* Tag, int N) {
+    RecordBytes B;
+    B.Bytes = Base;
+    for (int I = 0; I < N; ++I) {
+      RecordBytes R;
+      R.Raw(Tag).I32(0).Bytes.push_back(0);
+      R.I32(10).I32(10).I32(0);
+      B.I32(I).I32(static_cast<long long>(R.Size())).Bytes.insert(B.Bytes.end(), R.Bytes.begin(), R.Bytes.end());
+    }
+    B.Raw("Decrypt");
+    return B.Bytes;
+  };
+  const int Limit = static_cast<int>(TGridDocumentReader::Limits().MaxObjects);
+  for (const char* Tag : {"ChtD", "OleD"}) {
+    SCOPED_TRACE(Tag);
+    FillOther();
+    try {
+      Load(Other, Objects(Tag, Limit + 1));
+      ADD_FAILURE() << "loaded";
+    } catch (const plat::EReadError& E) {
+      EXPECT_NE(E.Message().find(u"object record"), plat::UnicodeString::npos) << plat::UnicodeToUtf8(E.Message());
+    }
+    EXPECT_TRUE(Save(Other) == Before);
+    EXPECT_EQ(Other->GetVeltChartCount() + Other->GetOleObjectCount(), 0);
+  }
+  // Up to the limit, charts and OLE objects together.
+  TGridDocumentLimits Saved = TGridDocumentReader::Limits();
+  TGridDocumentReader::Limits().MaxObjects = 4;
+  Bytes Both = Objects("ChtD", 2);
+  Bytes Oles = Objects("OleD", 2);
+  Both.resize(Both.size() - 7);
+  Both.insert(Both.end(), Oles.begin() + static_cast<std::ptrdiff_t>(Base.size()), Oles.end());
+  Load(Other, Both);
+  EXPECT_EQ(Other->GetVeltChartCount(), 2);
+  EXPECT_EQ(Other->GetOleObjectCount(), 2);
+  TGridDocumentReader::Limits().MaxObjects = 3;
+  EXPECT_THROW(Load(Other, Both), plat::EReadError);
+  TGridDocumentReader::Limits() = Saved;
+  EXPECT_EQ(Other->GetVeltChartCount(), 2);
+}
+
 // Claims of rows and columns that the bytes left cannot hold.
 TEST_F(GridDocumentWholeLoadTest, SizeClaimsTheBytesCannotHoldAreRefusedBeforeSizing) {
   struct TCase {

@@ -40,6 +40,9 @@ struct TGridDocumentLimits {
   // Columns a document may ask for: each column is an object of its own,
   // whether or not the grid has rows.
   std::int64_t MaxCols = 1000000;
+  // Anchored objects (OLE objects and charts together): each is a control
+  // of its own, costing far more than its record.
+  std::int64_t MaxObjects = 1000;
 };
 
 // Raised for every damaged document: EReadError "Stream read error: <what>

@@ -106,6 +106,7 @@ class TDocumentPass {
   int FVersion = 0;
   int FRows = 0, FCols = 0;
   Int64 FRecordStart = 0;  // offset of the record being read, in the container
+  std::int64_t FObjects = 0;  // anchored objects met
   std::vector<TRowInfo> FMarked;
   std::vector<int> FMarkedRows;
 };
@@ -355,10 +356,12 @@ void TDocumentPass::ReadChunks() {
       Record.SetPosition(0);
       ReportSettings = std::make_unique<TMemoryStream>();
       ReportSettings->CopyFrom(&Record, Record.GetSize());
-    } else if (std::memcmp(Tag, "OleD", 4) == 0) {
-      ReadOle(Record);
-    } else if (std::memcmp(Tag, "ChtD", 4) == 0) {
-      ReadChart(Record);
+    } else if (std::memcmp(Tag, "OleD", 4) == 0 || std::memcmp(Tag, "ChtD", 4) == 0) {
+      if (++FObjects > TGridDocumentReader::Limits().MaxObjects) Fail("object record");
+      if (Tag[0] == 'O')
+        ReadOle(Record);
+      else
+        ReadChart(Record);
     }
   }
 }
