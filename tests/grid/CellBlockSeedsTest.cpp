@@ -1,7 +1,8 @@
 // The seed files of the cell-block fuzz driver (fuzz/corpus/cell_block):
 // blocks saved from real sheets, each led by the byte that chooses the
 // driver's load and paste position. Every seed must read whole and load
-// into a grid, so that the fuzzer starts past the header. With
+// into a grid, so that the fuzzer starts past the header, showing what the
+// sheet it was saved from showed. With
 // VELT_WRITE_SEEDS set the test writes the seeds from the sheets below.
 
 #include <cstdlib>
@@ -134,6 +135,28 @@ class CellBlockSeedsTest : public GridFixture {
   }
 };
 
+// A position as a paste shows it. A pasted position takes the record's
+// effective style as a style of its own (a position that followed its
+// column has a style record after, "Cel_" turns "Cell", and its font shows),
+// and a cell bound to a field keeps no text of its own, so the item index
+// of such a drop-down cell, which follows its text, is not carried. The
+// bytes of rich text name the font of the grid the seed was saved in (its
+// text is compared).
+std::string Shown(TCellInfo* C) {
+  std::string D = velt::testing::Describe(C);
+  auto Drop = [&D](const std::string& Key) {
+    std::size_t At = D.find(" " + Key + "=");
+    if (At == std::string::npos) return;
+    std::size_t End = D.find(' ', At + 1);
+    D.erase(At, End == std::string::npos ? std::string::npos : End - At);
+  };
+  Drop("Rec");
+  Drop("Font");
+  Drop("Rich");
+  if (!C->GetFieldName().empty()) Drop("Idx");
+  return D;
+}
+
 std::string SeedPath(const TSeed& S) { return std::string("../fuzz/corpus/cell_block/") + S.Name; }
 
 }  // namespace
@@ -160,17 +183,34 @@ TEST_F(CellBlockSeedsTest, EverySeedIsARealBlockThatLoadsBackWhole) {
     ASSERT_TRUE(TCellBlock::Parse(Block, Parsed, S.Mode == 3)) << "the seed does not read whole";
     EXPECT_EQ(Parsed.RowCount(), S.Rows);
     EXPECT_EQ(Parsed.ColCount(), S.Cols);
-    // Loaded at the top left of a fresh grid, it places its records, and the
-    // same rectangle saves a whole block of the same shape again.
+    // Loaded at the top left of a fresh grid, every position shows what the
+    // sheet it was saved from showed, attribute by attribute.
+    auto LoadAt = [&](const Bytes& B) {
+      Fresh();
+      plat::TMemoryStream Input;
+      Input.WriteBuffer(B.data(), static_cast<plat::Int64>(B.size()));
+      Input.SetPosition(0);
+      Grid->LoadCellsFromStream(&Input, 0, 0, true, false);
+    };
     Fresh();
-    plat::TMemoryStream Input;
-    Input.WriteBuffer(Block.data(), static_cast<plat::Int64>(Block.size()));
-    Input.SetPosition(0);
-    Grid->LoadCellsFromStream(&Input, 0, 0, true, false);
+    S.Fill(Grid);
+    std::vector<std::string> Sheet;
+    for (int R = 0; R < S.Rows; ++R)
+      for (int C = 0; C < S.Cols; ++C) Sheet.push_back(Shown(Grid->Cells(R, C)));
+    LoadAt(Block);
+    for (int R = 0; R < S.Rows; ++R)
+      for (int C = 0; C < S.Cols; ++C)
+        EXPECT_EQ(Shown(Grid->Cells(R, C)), Sheet[static_cast<std::size_t>(R * S.Cols + C)])
+            << "(" << R << ", " << C << ")";
+    // What a paste gives saves as it reads: the block saved from the loaded
+    // sheet, loaded again, saves the same bytes (the seed itself need not,
+    // as Shown tells).
+    const Bytes Once = BlockOf(Grid, 0, 0, S.Rows, S.Cols);
     TCellBlock Again;
-    ASSERT_TRUE(TCellBlock::Parse(BlockOf(Grid, 0, 0, S.Rows, S.Cols), Again, false));
+    ASSERT_TRUE(TCellBlock::Parse(Once, Again, false));
     EXPECT_EQ(Again.Entries.size(), Parsed.Entries.size());
-    for (std::size_t I = 0; I < Again.Entries.size() && I < Parsed.Entries.size(); ++I)
-      EXPECT_EQ(Again.Entries[I].Length > 0, Parsed.Entries[I].Length > 0) << "entry " << I;
+    LoadAt(Once);
+    const Bytes Twice = BlockOf(Grid, 0, 0, S.Rows, S.Cols);
+    EXPECT_TRUE(Twice == Once) << "saved again, the block changed";
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "grid_data/DocumentFixture.h"
+#include "support/FileSizeLimit.h"
 #include "platform/classes/Filer.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/system/Exceptions.h"
@@ -90,6 +91,41 @@ TEST_F(GridDocumentFilesTest, AFailingSaveLeavesTheOldFileWhole) {
     ::chmod(Dir.c_str(), 0700);
     EXPECT_EQ(FileBytes(Name), Old);
   }
+}
+
+// A disk that fills part-way through the save, plain and compressed: the
+// save raises, the old file keeps its bytes and no temporary file is left.
+// With room enough, the same save goes through.
+TEST_F(GridDocumentFilesTest, ADiskThatFillsDuringTheSaveKeepsTheOldFile) {
+  plat::UnicodeString Name = Path("doc.vgd");
+  for (int R = 0; R < 3; ++R)
+    for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(u"cell text " + plat::IntToStr(R * 3 + C));
+  Grid->SaveToFile(Name, true);
+  const Bytes Old = FileBytes(Name);
+  Grid->Cells(2, 2)->SetText(u"changed");
+  for (bool Compress : {false, true})
+    for (rlim_t Room : {rlim_t{0}, rlim_t{1}, rlim_t{100}, rlim_t{4000}, rlim_t{99999}}) {
+      SCOPED_TRACE((Compress ? "compressed, room " : "plain, room ") + std::to_string(Room));
+      bool Raised = false;
+      {
+        TFileSizeLimit Full(Room);
+        try {
+          Grid->SaveToFile(Name, Compress);
+        } catch (const plat::Exception&) {
+          Raised = true;
+        }
+      }
+      EXPECT_TRUE(Raised);
+      EXPECT_TRUE(FileBytes(Name) == Old);
+      EXPECT_EQ(Entries(), 1) << "a temporary file was left";
+    }
+  {
+    TFileSizeLimit Room(1 << 20);
+    Grid->SaveToFile(Name, true);
+  }
+  Other->LoadFromFile(Name);
+  EXPECT_EQ(Other->Cells(2, 2)->GetText(), u"changed");
+  EXPECT_EQ(Entries(), 1);
 }
 
 TEST_F(GridDocumentFilesTest, GridCellsTravelsThroughFormFiles) {

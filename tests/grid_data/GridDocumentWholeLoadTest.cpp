@@ -14,6 +14,7 @@
 #include "grid/objects/VeltOleContainer.h"
 #include "grid_data/DocumentFixture.h"
 #include "platform/classes/Filer.h"
+#include "platform/hosts/HeadlessHost.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {
@@ -218,6 +219,189 @@ TEST_F(GridDocumentWholeLoadTest, ReadingARecordGivesNoNeighbourARecord) {
   EXPECT_EQ(Other->Cells(5, 3)->GetBottomFrameWidth(), 1);
   EXPECT_EQ(Other->Cells(5, 3)->GetData(), nullptr);
   EXPECT_EQ(Other->Cells(6, 3)->GetTopFrameWidth(), 3);
+}
+
+// A handler of a running save loads a document into the grid being saved:
+// the save writes the grid as it began, and the document, checked at once,
+// replaces the grid when the save ends, whole. A damaged one raises to the
+// handler and leaves both alone.
+TEST_F(GridDocumentWholeLoadTest, ADocumentLoadedByAHandlerOfARunningSaveWaitsForItsEnd) {
+  Grid->SetRows(6);
+  Grid->SetCols(4);
+  for (int R = 0; R < 6; ++R)
+    for (int C = 0; C < 4; ++C) Grid->Cells(R, C)->SetText(plat::Utf8ToUnicode(std::to_string(R * 10 + C)));
+  // A grid read from a document saves that document again.
+  Load(Grid, Save(Grid));
+  const Bytes Began = Save(Grid);
+  struct TCase {
+    const char* Name;
+    int Rows, Cols;
+    bool Damaged;
+  };
+  const TCase Cases[] = {{"smaller", 1, 2, false}, {"larger", 9, 7, false}, {"damaged", 2, 2, true}};
+  for (const TCase& C : Cases) {
+    Load(Grid, Began);
+    TVeltGrid Source(nullptr);
+    Source.SetRows(C.Rows);
+    Source.SetCols(C.Cols);
+    Source.Cells(C.Rows - 1, C.Cols - 1)->SetText(u"loaded");
+    Bytes Loaded = Save(&Source);
+    if (C.Damaged) Loaded.resize(Loaded.size() / 2);
+    bool Raised = false;
+    int Calls = 0;
+    Grid->OnSaveProgress = [&](plat::TObject*, int, int) {
+      if (Calls++ != 1) return;
+      try {
+        Load(Grid, Loaded);
+      } catch (const plat::Exception&) {
+        Raised = true;
+      }
+    };
+    const Bytes Saved = Save(Grid);
+    Grid->OnSaveProgress = nullptr;
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Raised, C.Damaged) << C.Name;
+    EXPECT_TRUE(Saved == Began) << C.Name << ": " << Difference(Began, Saved);
+    if (C.Damaged) {
+      EXPECT_TRUE(Save(Grid) == Began) << C.Name;
+      continue;
+    }
+    EXPECT_EQ(Grid->GetRows(), C.Rows) << C.Name;
+    EXPECT_EQ(Grid->GetCols(), C.Cols) << C.Name;
+    EXPECT_EQ(Grid->Cells(C.Rows - 1, C.Cols - 1)->GetText(), u"loaded") << C.Name;
+    Load(Other, Loaded);
+    EXPECT_TRUE(Save(Grid) == Save(Other)) << C.Name << ": " << Difference(Save(Other), Save(Grid));
+  }
+}
+
+// Every handler a load raises may free the grid it loads into: the load
+// ends there without touching the grid again, through a stream, a file and
+// a form file alike.
+TEST_F(GridDocumentWholeLoadTest, AHandlerRaisedByALoadMayFreeTheGrid) {
+  Grid->SetRows(6);
+  Grid->SetCols(4);
+  Grid->Cells(0, 0)->SetText(u"3");
+  Grid->Cells(2, 2)->SetText(u"text");
+  Grid->MergeCells(3, 0, 4, 1);
+  Grid->SetRowHeight(1, 40);
+  Grid->SetColWidth(2, 90);
+  Grid->Columns(3)->SetVisible(false);
+  Grid->SetName(u"Source");
+  const Bytes Doc = Save(Grid);
+  std::string Name = ::testing::TempDir() + "handlers_" + std::to_string(::getpid()) + ".vgd";
+  Grid->SaveToFile(plat::Utf8ToUnicode(Name), true);
+  plat::TMemoryStream FormFile;
+  plat::WriteComponentToStream(&FormFile, Grid);
+
+  using TInstall = std::function<void(TVeltGrid*, const std::function<void()>&)>;
+  const std::pair<const char*, TInstall> Handlers[] = {
+      {"LeftTopChange", [](TVeltGrid* G, const std::function<void()>& H) { G->OnLeftTopChange = [H](plat::TObject*) { H(); }; }},
+      {"Change", [](TVeltGrid* G, const std::function<void()>& H) { G->OnChange = [H](plat::TObject*, int, int) { H(); }; }},
+      {"SetText", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); }; }},
+      {"GetText", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); }; }},
+      {"GetCellData", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnGetCellData = [H](plat::TObject*, int, int, TCellData*) { H(); }; }},
+      {"ColWidthChanged", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnColWidthChanged = [H](plat::TObject*, int) { H(); }; }},
+      {"ColVisibleChanged", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnColVisibleChanged = [H](plat::TObject*, int) { H(); }; }},
+      {"RowHeightChanged", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnRowHeightChanged = [H](plat::TObject*, int) { H(); }; }},
+      {"BeforeEnterCell", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnBeforeEnterCell = [H](plat::TObject*, int, int, bool&) { H(); }; }},
+      {"AfterEnterCell", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnAfterEnterCell = [H](plat::TObject*, int, int) { H(); }; }},
+      {"GetPageBreak", [](TVeltGrid* G, const std::function<void()>& H) {
+         G->OnGetPageBreak = [H](plat::TObject*, int, bool&) { H(); }; }},
+  };
+  const std::pair<const char*, std::function<void(TVeltGrid*)>> Paths[] = {
+      {"stream", [&](TVeltGrid* G) { Load(G, Doc); }},
+      {"file", [&](TVeltGrid* G) { G->LoadFromFile(plat::Utf8ToUnicode(Name)); }},
+      {"form file", [&](TVeltGrid* G) {
+         FormFile.SetPosition(0);
+         plat::ReadComponentFromStream(&FormFile, G);
+       }},
+  };
+  int Struck = 0;
+  for (const auto& [Event, Install] : Handlers)
+    for (const auto& [Path, Run] : Paths) {
+      SCOPED_TRACE(std::string(Event) + " through a " + Path);
+      // On a form of its own: the form file's name is free there.
+      auto Host = std::make_unique<plat::TForm>(nullptr);
+      auto* Target = new TVeltGrid(Host.get());
+      Target->SetParent(Host.get());
+      Target->SetRows(2);
+      Target->SetCols(2);
+      TVeltGrid* Alive = Target;
+      Install(Target, [&Alive] {
+        if (!Alive) return;
+        TVeltGrid* Dying = Alive;
+        Alive = nullptr;
+        delete Dying;
+      });
+      try {
+        Run(Target);
+      } catch (const plat::Exception&) {
+        // An exception is an answer too; touching a freed grid is not.
+      }
+      plat::HeadlessHost::RunUntilIdle();
+      if (!Alive) ++Struck;
+    }
+  std::remove(Name.c_str());
+  EXPECT_GT(Struck, 0) << "no handler ran during a load";
+}
+
+// Anchored objects cost far more than their records: five thousand empty
+// chart records, 146 KB, took 15 s and 350 MB to load. A document holding
+// more objects than the limit is refused before any is made; up to it they
+// load.
+TEST_F(GridDocumentWholeLoadTest, MoreAnchoredObjectsThanTheLimitAreRefusedBeforeAnyIsMade) {
+  Grid->SetRows(3);
+  Grid->SetCols(3);
+  Bytes Base = Save(Grid);
+  Base.resize(Base.size() - 7);  // without "Decrypt"
+  // A document of N empty objects of the tag, anchored at (10, 10).
+  auto Objects = [&](const char* Tag, int N) {
+    RecordBytes B;
+    B.Bytes = Base;
+    for (int I = 0; I < N; ++I) {
+      RecordBytes R;
+      R.Raw(Tag).I32(0).Bytes.push_back(0);
+      R.I32(10).I32(10).I32(0);
+      B.I32(I).I32(static_cast<long long>(R.Size())).Bytes.insert(B.Bytes.end(), R.Bytes.begin(), R.Bytes.end());
+    }
+    B.Raw("Decrypt");
+    return B.Bytes;
+  };
+  const int Limit = static_cast<int>(TGridDocumentReader::Limits().MaxObjects);
+  for (const char* Tag : {"ChtD", "OleD"}) {
+    SCOPED_TRACE(Tag);
+    FillOther();
+    try {
+      Load(Other, Objects(Tag, Limit + 1));
+      ADD_FAILURE() << "loaded";
+    } catch (const plat::EReadError& E) {
+      EXPECT_NE(E.Message().find(u"object record"), plat::UnicodeString::npos) << plat::UnicodeToUtf8(E.Message());
+    }
+    EXPECT_TRUE(Save(Other) == Before);
+    EXPECT_EQ(Other->GetVeltChartCount() + Other->GetOleObjectCount(), 0);
+  }
+  // Up to the limit, charts and OLE objects together.
+  TGridDocumentLimits Saved = TGridDocumentReader::Limits();
+  TGridDocumentReader::Limits().MaxObjects = 4;
+  Bytes Both = Objects("ChtD", 2);
+  Bytes Oles = Objects("OleD", 2);
+  Both.resize(Both.size() - 7);
+  Both.insert(Both.end(), Oles.begin() + static_cast<std::ptrdiff_t>(Base.size()), Oles.end());
+  Load(Other, Both);
+  EXPECT_EQ(Other->GetVeltChartCount(), 2);
+  EXPECT_EQ(Other->GetOleObjectCount(), 2);
+  TGridDocumentReader::Limits().MaxObjects = 3;
+  EXPECT_THROW(Load(Other, Both), plat::EReadError);
+  TGridDocumentReader::Limits() = Saved;
+  EXPECT_EQ(Other->GetVeltChartCount(), 2);
 }
 
 // Claims of rows and columns that the bytes left cannot hold.

@@ -40,6 +40,9 @@ struct TGridDocumentLimits {
   // Columns a document may ask for: each column is an object of its own,
   // whether or not the grid has rows.
   std::int64_t MaxCols = 1000000;
+  // Anchored objects (OLE objects and charts together): each is a control
+  // of its own, costing far more than its record.
+  std::int64_t MaxObjects = 1000;
 };
 
 // Raised for every damaged document: EReadError "Stream read error: <what>
@@ -72,7 +75,9 @@ class TGridDocumentReader {
   // before anything of the grid, its name lists, scroll position or linked
   // printer changed. A bound data set with records refuses the load with a
   // message box; a wrong magic shows "无效的数据格式". GridFileVersion is
-  // restored on every path.
+  // restored on every path. Called by a handler of a running operation of
+  // the grid (TOperationScope), the check raises at once and the checked
+  // document replaces the grid when the operation ends.
   void Read(plat::TStream* Stream);
   static TGridDocumentLimits& Limits();
 

@@ -72,6 +72,9 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   if (!State.DFMStream) return;
   plat::TDataSource*& Source = A::DataSource(Grid);
   plat::TDataSource* Saved = Source;
+  // A handler the load or the binding raises may free the grid: nothing of
+  // it is touched after that.
+  const TEventToken Token = Grid.EventToken();
   // The document of the form file is loaded even when the data set already
   // holds records: the refusal of LoadFromStream does not apply here.
   Source = nullptr;
@@ -80,6 +83,7 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   } catch (...) {
     // A damaged property leaves the grid as it was.
   }
+  if (!Token.GridAlive()) return;
   Source = Saved;
   Grid.BeginUpdate();
   ++Grid.FUpdateCount;
@@ -87,12 +91,14 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   // out over the loaded title and footer rows.
   try {
     Grid.UpdateFields();
-    if (Grid.BodyDataSet() && Grid.GetDataLink()) Grid.LinkActive(Grid.GetDataLink(), true);
+    if (Token.GridAlive() && Grid.BodyDataSet() && Grid.GetDataLink()) Grid.LinkActive(Grid.GetDataLink(), true);
   } catch (...) {
     // As the load itself: a failure here leaves the grid as far as it got.
   }
+  if (!Token.GridAlive()) return;
   --Grid.FUpdateCount;
   Grid.EndUpdate();
+  if (!Token.GridAlive()) return;
   Grid.CalViewRegion();
   State.DropDeferred();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -105,6 +106,7 @@ class TDocumentPass {
   int FVersion = 0;
   int FRows = 0, FCols = 0;
   Int64 FRecordStart = 0;  // offset of the record being read, in the container
+  std::int64_t FObjects = 0;  // anchored objects met
   std::vector<TRowInfo> FMarked;
   std::vector<int> FMarkedRows;
 };
@@ -354,10 +356,12 @@ void TDocumentPass::ReadChunks() {
       Record.SetPosition(0);
       ReportSettings = std::make_unique<TMemoryStream>();
       ReportSettings->CopyFrom(&Record, Record.GetSize());
-    } else if (std::memcmp(Tag, "OleD", 4) == 0) {
-      ReadOle(Record);
-    } else if (std::memcmp(Tag, "ChtD", 4) == 0) {
-      ReadChart(Record);
+    } else if (std::memcmp(Tag, "OleD", 4) == 0 || std::memcmp(Tag, "ChtD", 4) == 0) {
+      if (++FObjects > TGridDocumentReader::Limits().MaxObjects) Fail("object record");
+      if (Tag[0] == 'O')
+        ReadOle(Record);
+      else
+        ReadChart(Record);
     }
   }
 }
@@ -411,45 +415,18 @@ bool BoundWithRecords(plat::TDataSource* Source) {
 
 }  // namespace
 
-void TGridDocumentReader::Read(TStream* Stream) {
-  TCustomVeltGrid& G = FGrid;
-  if (BoundWithRecords(A::DataSource(G))) {
-    G.MessageBox(SLinkDataError(), SErrorCaption(), plat::MB_ICONINFORMATION);
-    return;
-  }
+namespace {
+
+// Replaces the grid's contents by a checked document: the printer's block
+// first (it refuses a damaged block before anything of the grid changed),
+// then the same bytes read into the grid itself.
+void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settings, int DocVersion) {
   TVersionGuard Version;
-  std::unique_ptr<TMemoryStream> Doc = Container(Stream);
-  char Magic[4] = {};
-  std::int32_t DocVersion = -1;
-  if (Doc->GetSize() >= 8) {
-    DocVersion = Doc->ReadValue<std::int32_t>();
-    Doc->ReadBuffer(Magic, 4);
-  }
-  if (std::memcmp(Magic, "VGRD", 4) != 0) {
-    G.MessageBox(SInvalidDataType(), SErrorCaption(), plat::MB_ICONINFORMATION);
-    return;
-  }
-  if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
-
-  // The check: the whole document into a grid of its own.
-  std::unique_ptr<TMemoryStream> Settings;
-  {
-    TVeltGrid Detached(nullptr);
-    Detached.SetAssigning(true);
-    Detached.BeginUpdate();
-    TDocumentPass Check(Detached, *Doc, true);
-    Check.Run();
-    Settings = std::move(Check.ReportSettings);
-  }
-  GridFileVersion = Version.Saved;
-
-  // The printer's block first: it refuses a damaged block before anything
-  // of the grid changed.
   if (IGridReportSettings* Printer = G.GetReportSettings(); Printer && Settings) {
     Printer->SetReportVersion(DocVersion);
     try {
       Settings->SetPosition(0);
-      Printer->LoadReportSettings(Settings.get());
+      Printer->LoadReportSettings(Settings);
     } catch (...) {
       Printer->SetReportVersion(Version.Saved);
       throw;
@@ -465,7 +442,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
   try {
     G.SetPosition(0, plat::SB_HORZ);
     G.SetPosition(0, plat::SB_VERT);
-    TDocumentPass(G, *Doc, false).Run();
+    TDocumentPass(G, Doc, false).Run();
   } catch (...) {
     G.SetAssigning(false);
     GridFileVersion = Version.Saved;
@@ -478,6 +455,48 @@ void TGridDocumentReader::Read(TStream* Stream) {
   if (TInnerPanel* P = G.GetLeftPanel()) P->Invalidate();
   if (TInnerPanel* P = G.GetTopPanel()) P->Invalidate();
   if (G.OnLeftTopChange) G.OnLeftTopChange(&G);
+}
+
+}  // namespace
+
+void TGridDocumentReader::Read(TStream* Stream) {
+  TCustomVeltGrid& G = FGrid;
+  if (BoundWithRecords(A::DataSource(G))) {
+    G.MessageBox(SLinkDataError(), SErrorCaption(), plat::MB_ICONINFORMATION);
+    return;
+  }
+  TVersionGuard Version;
+  std::shared_ptr<TMemoryStream> Doc = Container(Stream);
+  char Magic[4] = {};
+  std::int32_t DocVersion = -1;
+  if (Doc->GetSize() >= 8) {
+    DocVersion = Doc->ReadValue<std::int32_t>();
+    Doc->ReadBuffer(Magic, 4);
+  }
+  if (std::memcmp(Magic, "VGRD", 4) != 0) {
+    G.MessageBox(SInvalidDataType(), SErrorCaption(), plat::MB_ICONINFORMATION);
+    return;
+  }
+  if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
+
+  // The check: the whole document into a grid of its own.
+  std::shared_ptr<TMemoryStream> Settings;
+  {
+    TVeltGrid Detached(nullptr);
+    Detached.SetAssigning(true);
+    Detached.BeginUpdate();
+    TDocumentPass Check(Detached, *Doc, true);
+    Check.Run();
+    Settings = std::move(Check.ReportSettings);
+  }
+  GridFileVersion = Version.Saved;
+
+  // Asked for by a handler of a running operation (a save, a sort, a
+  // paint), the checked document replaces the grid when the operation
+  // ends: the operation keeps the rows, columns and cells it works on.
+  auto Apply = [&G, Doc, Settings, DocVersion] { ApplyDocument(G, *Doc, Settings.get(), DocVersion); };
+  if (G.DeferInOperation(Apply)) return;
+  Apply();
 }
 
 void TCustomVeltGrid::LoadFromStream(TStream* Stream) { TGridDocumentReader(*this).Read(Stream); }

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,12 +55,35 @@ std::string FileBehindLinks(const UnicodeString& FileName) {
   }
 }
 
-// "<folder>/.<name>.<pid>-<n>.tmp": hidden, in the target's folder (so the
-// rename stays on one file system), unique within and across processes.
-std::string TemporaryBeside(const std::string& Target) {
+// Opens "<folder>/.<name>.<pid>-<n>.tmp": hidden, in the target's folder (so the
+// rename stays on one file system), unique within and across processes. The
+// number is not guessable, and the file is made new (never opened through a
+// link or over a file someone put there) and readable by its owner alone
+// until it is whole: others who may enter the folder get nothing of it.
+int CreateTemporaryBeside(const std::string& Target, const UnicodeString& FileName, std::string& Path) {
   static std::atomic<unsigned> Counter{0};
-  return FolderOf(Target) + "." + NameOf(Target) + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(Counter++) + ".tmp";
+  static const std::uint64_t Salt = [] {
+    std::random_device Random;
+    return (std::uint64_t{Random()} << 32) ^ Random();
+  }();
+  for (int Attempt = 0;; ++Attempt) {
+    std::uint64_t Mixed = (Salt + Counter++) * 0x9E3779B97F4A7C15ULL;
+    Mixed ^= Mixed >> 29;
+    Path = FolderOf(Target) + "." + NameOf(Target) + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(Mixed % 1000000000000ULL) + ".tmp";
+    int Handle = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Handle >= 0) return Handle;
+    if (errno != EEXIST || Attempt == 100)
+      throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Reason(errno));
+  }
+}
+
+// An existing target this process may not write is not replaced, though the
+// folder would let it rename over the file: the save fails as opening the
+// file for writing would.
+void RefuseUnwritable(const std::string& Target, const UnicodeString& FileName) {
+  if (::access(Target.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0)
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Reason(errno));
 }
 
 // The process that made a temporary file of Target, or 0 when Entry is none.
@@ -96,11 +121,31 @@ void RemoveStaleTemporaries(const std::string& Target) {
   }
 }
 
+// The process's file creation mask, read without changing it (another
+// thread may be creating files).
+mode_t ProcessUmask() {
+  if (FILE* Status = std::fopen("/proc/self/status", "re")) {
+    char Line[256];
+    unsigned Mask = 0;
+    bool Found = false;
+    while (!Found && std::fgets(Line, sizeof Line, Status)) Found = std::sscanf(Line, "Umask: %o", &Mask) == 1;
+    std::fclose(Status);
+    if (Found) return static_cast<mode_t>(Mask);
+  }
+  mode_t Mask = ::umask(022);
+  ::umask(Mask);
+  return Mask;
+}
+
 // The new file takes the permissions of the one it replaces, and its owner
-// and group where this process may give them.
+// and group where this process may give them; a new file those of a file the
+// process creates.
 void KeepModeAndOwner(int Handle, const std::string& Target) {
   struct stat St;
-  if (::stat(Target.c_str(), &St) != 0) return;  // a new file: the process's defaults
+  if (::stat(Target.c_str(), &St) != 0) {
+    ::fchmod(Handle, 0666 & ~ProcessUmask());
+    return;
+  }
   // Where the owner cannot be kept the file belongs to whoever saves it,
   // and the set-user and set-group bits are not handed to that owner.
   bool SameOwner = ::fchown(Handle, St.st_uid, St.st_gid) == 0;
@@ -114,11 +159,12 @@ void KeepModeAndOwner(int Handle, const std::string& Target) {
 
 void SafeSaveToFile(const UnicodeString& FileName, const std::function<void(TStream* Stream)>& Write) {
   std::string Target = FileBehindLinks(FileName);
-  std::string TempPath = TemporaryBeside(Target);
-  UnicodeString Temp = Utf8ToUnicode(TempPath);
+  RefuseUnwritable(Target, FileName);
+  std::string TempPath;
+  int Handle = CreateTemporaryBeside(Target, FileName, TempPath);
   try {
     {
-      TFileStream File(Temp, fmCreate);
+      TFileStream File(Handle, Utf8ToUnicode(TempPath));
       Write(&File);
       KeepModeAndOwner(File.GetHandle(), Target);
       if (::fsync(File.GetHandle()) != 0)

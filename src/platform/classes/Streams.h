@@ -133,6 +133,9 @@ constexpr WORD fmShareDenyNone = 0x0040;
 class TFileStream : public TStream {
  public:
   TFileStream(const UnicodeString& FileName, WORD Mode);
+  // Takes over Handle, a file already open for reading and writing; the
+  // stream closes it.
+  TFileStream(int Handle, const UnicodeString& FileName) : FFileName(FileName), FHandle(Handle) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

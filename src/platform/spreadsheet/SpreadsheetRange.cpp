@@ -448,7 +448,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
   } else {
     S().EraseCells(A);
     std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
-    std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
+    S().Unmerge(A);
   }
   P.Changed();
   return {};
@@ -524,7 +524,7 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     return {};
   }
   if (IsName(Name, u"UnMerge")) {
-    std::erase_if(S().Merges, [&](const TXlsArea& m) { return m.Overlaps(A); });
+    S().Unmerge(A);
     P.Changed();
     return {};
   }

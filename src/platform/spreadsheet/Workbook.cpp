@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "platform/system/SysUtils.h"
 
@@ -97,15 +100,74 @@ void TXlsSheet::EraseCells(const TXlsArea& Area) {
   std::erase_if(Cells, [&](const auto& kv) { return Area.Contains(kv.first.first, kv.first.second); });
 }
 
-const TXlsArea* TXlsSheet::MergeAt(int Row, int Col) const {
-  for (const auto& m : Merges)
-    if (m.Contains(Row, Col)) return &m;
-  return nullptr;
+// Rows [0, 2^20) as a binary tree of row spans: an area is filed at the
+// few largest spans its rows cover whole. The areas filed at one span all
+// cover its rows and never overlap, so they are apart in columns and kept
+// in the order of their left columns; a cell's area is among those filed at
+// the spans over its row, one per level.
+struct TXlsSheet::TMergeIndex {
+  static constexpr int Levels = 20;
+  static_assert((1 << Levels) >= XlsMaxRows);
+  std::unordered_map<std::uint32_t, std::vector<std::pair<int, std::size_t>>> Spans;  // (left, index)
+  std::size_t Count = 0;  // the areas filed
+
+  template <class F>
+  static void SpansOf(const TXlsArea& A, F&& Visit, std::uint32_t Node = 1, int Lo = 0, int Hi = (1 << Levels) - 1) {
+    if (A.Bottom < Lo || A.Top > Hi) return;
+    if (A.Top <= Lo && Hi <= A.Bottom) return Visit(Node);
+    const int Mid = Lo + (Hi - Lo) / 2;
+    SpansOf(A, Visit, Node * 2, Lo, Mid);
+    SpansOf(A, Visit, Node * 2 + 1, Mid + 1, Hi);
+  }
+  void File(const std::vector<TXlsArea>& Merges, std::size_t I) {
+    SpansOf(Merges[I], [&](std::uint32_t Node) {
+      auto& List = Spans[Node];
+      auto At = std::lower_bound(List.begin(), List.end(), std::make_pair(Merges[I].Left, std::size_t{0}));
+      List.insert(At, {Merges[I].Left, I});
+    });
+    ++Count;
+  }
+  const TXlsArea* Find(const std::vector<TXlsArea>& Merges, int Row, int Col) const {
+    if (Row < 0 || Row >= (1 << Levels)) return nullptr;
+    for (std::uint32_t Node = (1u << Levels) + static_cast<std::uint32_t>(Row); Node >= 1; Node /= 2) {
+      auto It = Spans.find(Node);
+      if (It == Spans.end()) continue;
+      const auto& List = It->second;
+      auto At = std::upper_bound(List.begin(), List.end(), std::make_pair(Col, SIZE_MAX));
+      if (At == List.begin()) continue;
+      const TXlsArea& M = Merges[std::prev(At)->second];
+      if (M.Contains(Row, Col)) return &M;
+    }
+    return nullptr;
+  }
+};
+
+const TXlsSheet::TMergeIndex& TXlsSheet::MergeIndex() const {
+  if (!FMergeIndex || FMergeIndex->Count != Merges.size()) {
+    FMergeIndex = std::make_shared<TMergeIndex>();
+    for (std::size_t I = 0; I < Merges.size(); ++I) FMergeIndex->File(Merges, I);
+  }
+  return *FMergeIndex;
 }
 
+const TXlsArea* TXlsSheet::MergeAt(int Row, int Col) const { return MergeIndex().Find(Merges, Row, Col); }
+
 void TXlsSheet::Merge(const TXlsArea& Area) {
-  std::erase_if(Merges, [&](const TXlsArea& m) { return m.Overlaps(Area); });
-  if (Area.Top != Area.Bottom || Area.Left != Area.Right) Merges.push_back(Area);
+  // A small area is looked up cell by cell: most merges meet no other.
+  bool Alone = false;
+  if (static_cast<long long>(Area.Bottom - Area.Top + 1) * (Area.Right - Area.Left + 1) <= 64) {
+    Alone = true;
+    for (int R = Area.Top; R <= Area.Bottom && Alone; ++R)
+      for (int C = Area.Left; C <= Area.Right && Alone; ++C) Alone = MergeAt(R, C) == nullptr;
+  }
+  if (!Alone) Unmerge(Area);
+  if (Area.Top == Area.Bottom && Area.Left == Area.Right) return;
+  Merges.push_back(Area);
+  if (FMergeIndex && FMergeIndex->Count + 1 == Merges.size()) FMergeIndex->File(Merges, Merges.size() - 1);
+}
+
+void TXlsSheet::Unmerge(const TXlsArea& Area) {
+  if (std::erase_if(Merges, [&](const TXlsArea& m) { return m.Overlaps(Area); }) > 0) ForgetMerges();
 }
 
 TXlsArea TXlsSheet::UsedArea() const {
@@ -136,6 +198,7 @@ void TXlsSheet::Clear() {
   ColWidths.clear();
   RowHeights.clear();
   Merges.clear();
+  ForgetMerges();
   Comments.clear();
   CommentVisible.clear();
   Pictures.clear();

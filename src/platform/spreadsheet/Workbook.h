@@ -137,10 +137,15 @@ class TXlsSheet {
   TXlsCell& At(int Row, int Col);
   // Removes the cells of Area.
   void EraseCells(const TXlsArea& Area);
-  // The merged area holding (Row, Col), nil when none.
+  // The merged area holding (Row, Col), nil when none. Merged areas never
+  // overlap; Merges edited other than through Merge, Unmerge and Clear
+  // must be followed by ForgetMerges.
   const TXlsArea* MergeAt(int Row, int Col) const;
   // Merges Area: the areas it overlaps are dissolved first.
   void Merge(const TXlsArea& Area);
+  // Dissolves the merged areas that overlap Area.
+  void Unmerge(const TXlsArea& Area);
+  void ForgetMerges() const { FMergeIndex.reset(); }
   // The rectangle of the kept cells and merges (A1 alone for an empty sheet).
   TXlsArea UsedArea() const;
   // Empties the sheet: cells, sizes, merges, comments and pictures.
@@ -163,6 +168,11 @@ class TXlsSheet {
     return FRecent[(h >> 16) % kRecent];
   }
   void Forget() const { FRecent.reset(); }
+  // Where MergeAt finds an area in time logarithmic in their number; built
+  // when first asked.
+  struct TMergeIndex;
+  mutable std::shared_ptr<TMergeIndex> FMergeIndex;
+  const TMergeIndex& MergeIndex() const;
 };
 
 // Parts of a workbook read from a file that the model does not carry.

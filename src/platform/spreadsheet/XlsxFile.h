@@ -26,7 +26,11 @@ struct TXlsReadLimits {
   std::size_t MaxInflatedBytes = 512u << 20; // all parts together, as inflated
   std::size_t MaxPartBytes = 256u << 20;     // one part
   std::size_t MaxEntries = 10000;            // archive entries
-  long long MaxCells = 20'000'000;           // cells of all sheets
+  long long MaxCells = 20'000'000;           // cells of all sheets, and shared strings
+  // Fonts, fills, borders, number formats and cell styles, each: far more
+  // than a spreadsheet program makes, far less memory than their bytes
+  // could otherwise ask for.
+  std::size_t MaxStyleRecords = 1'000'000;
   int MaxDepth = 64;                         // element nesting
   std::size_t MaxSheets = 1000;
   std::size_t MaxPictureBytes = 64u << 20;   // one picture file

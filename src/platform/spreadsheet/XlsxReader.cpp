@@ -146,7 +146,8 @@ int Align(const std::string* h) {
 }
 
 // The cell styles (cellXfs) as model style indexes.
-std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContext& ctx, TXlsWorkbook& book) {
+std::vector<int> ReadStyles(const std::string& xml, const TXlsReadLimits& limits, const ColorContext& ctx,
+                            TXlsWorkbook& book) {
   std::map<long long, UnicodeString> numFmts;
   std::vector<TXlsFont> fonts;
   std::vector<std::optional<TColor>> fills;
@@ -155,6 +156,9 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
   std::string section, edge;
   TXlsStyle xf;
   bool inXf = false, inPattern = false, solid = false;
+  auto room = [&](std::size_t held) {
+    if (held >= limits.MaxStyleRecords) Refuse("more style records than the limit");
+  };
   TXmlReader r;
   r.OnStart = [&](const TXmlElement& e, int) {
     const std::string& n = e.Name;
@@ -163,9 +167,10 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
       section = n;
     } else if (n == "numFmt" && section == "numFmts") {
       auto code = e.Attr("formatCode");
+      room(numFmts.size());
       if (code) numFmts[ToInt(e.Attr("numFmtId"), -1)] = Text(*code);
     } else if (section == "fonts") {
-      if (n == "font") fonts.emplace_back();
+      if (n == "font") room(fonts.size()), fonts.emplace_back();
       else if (fonts.empty()) return;
       else if (n == "b") fonts.back().Bold = ToBool(e.Attr("val"), true);
       else if (n == "i") fonts.back().Italic = ToBool(e.Attr("val"), true);
@@ -183,6 +188,7 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
       }
     } else if (section == "fills") {
       if (n == "fill") {
+        room(fills.size());
         fills.emplace_back();
         solid = false;
       } else if (n == "patternFill" && !fills.empty()) {
@@ -194,7 +200,7 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
         if (!fills.back()) fills.back() = FromRgb(0x000000);
       }
     } else if (section == "borders") {
-      if (n == "border") borders.emplace_back();
+      if (n == "border") room(borders.size()), borders.emplace_back();
       else if (borders.empty()) return;
       else if (n == "left" || n == "top" || n == "bottom" || n == "right" || n == "start" || n == "end") {
         edge = n;
@@ -207,6 +213,7 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
       }
     } else if (section == "cellXfs") {
       if (n == "xf") {
+        room(out.size());
         inXf = true;
         xf = TXlsStyle{};
         long long nf = ToInt(e.Attr("numFmtId"), 0);
@@ -237,19 +244,20 @@ std::vector<int> ReadStyles(const std::string& xml, int depth, const ColorContex
     } else if (n == "patternFill") inPattern = false;
     else if (n == "left" || n == "top" || n == "bottom" || n == "right" || n == "start" || n == "end") edge.clear();
   };
-  r.Parse(xml, depth);
+  r.Parse(xml, limits.MaxDepth);
   // The first font is the workbook's default.
   if (!fonts.empty()) book.Styles[0].Font = fonts[0];
   return out;
 }
 
-std::vector<UnicodeString> ReadStrings(const std::string& xml, int depth) {
+std::vector<UnicodeString> ReadStrings(const std::string& xml, const TXlsReadLimits& limits) {
   std::vector<UnicodeString> out;
   std::string cur;
   bool inSi = false, inT = false, inPh = false;
   TXmlReader r;
   r.OnStart = [&](const TXmlElement& e, int) {
     if (e.Name == "si") {
+      if (static_cast<long long>(out.size()) >= limits.MaxCells) Refuse("more shared strings than the cell budget");
       inSi = true;
       cur.clear();
     } else if (e.Name == "rPh") inPh = true;
@@ -269,7 +277,7 @@ std::vector<UnicodeString> ReadStrings(const std::string& xml, int depth) {
       if (cur.size() > 4 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
     }
   };
-  r.Parse(xml, depth);
+  r.Parse(xml, limits.MaxDepth);
   return out;
 }
 
@@ -309,9 +317,9 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
     else if (rel.first == "sharedStrings") stringsPart = rel.second;
   }
   std::vector<int> styles;
-  if (!stylesPart.empty()) styles = ReadStyles(zip.Read(stylesPart), depth, colors, *book);
+  if (!stylesPart.empty()) styles = ReadStyles(zip.Read(stylesPart), Limits, colors, *book);
   std::vector<UnicodeString> strings;
-  if (!stringsPart.empty()) strings = ReadStrings(zip.Read(stringsPart), depth);
+  if (!stringsPart.empty()) strings = ReadStrings(zip.Read(stringsPart), Limits);
 
   struct SheetRef {
     UnicodeString Name;

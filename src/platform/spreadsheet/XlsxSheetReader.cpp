@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "platform/spreadsheet/XlsxArchive.h"
 #include "platform/system/SysUtils.h"
@@ -67,20 +69,25 @@ class SheetParser {
       bool hidden = e.Attr("hidden") && (*e.Attr("hidden") == "1" || *e.Attr("hidden") == "true");
       double w = hidden ? 0 : FileWidthToChars(ToDouble(e.Attr("width"), -1));
       // A style spread over the whole sheet's last columns is no width.
-      if (w >= 0 && hi - lo < 4096)
-        for (long long c = lo; c <= hi; ++c) S.ColWidths[static_cast<int>(c - 1)] = w;
+      if (w >= 0 && hi - lo < 4096) FColRanges.push_back({static_cast<int>(lo - 1), static_cast<int>(hi - 1), w});
     } else if (n == "mergeCell") {
       auto ref = e.Attr("ref");
       if (!ref) return;
       TXlsArea a = Area(*ref);
-      for (const auto& m : S.Merges)
-        if (m.Overlaps(a)) Refuse("overlapping merged areas");
+      FAreas.push_back(a);
       if (a.Top != a.Bottom || a.Left != a.Right) S.Merges.push_back(a);
     } else if (n == "conditionalFormatting") {
       ConditionalFormats = true;
     } else if (n == "drawing") {
       if (auto id = e.Attr("id")) DrawingId = *id;
     }
+  }
+
+  // After the last element: refuses areas that overlap and sets the column
+  // widths of the ranges.
+  void Finish() {
+    CheckAreas();
+    ApplyColumnRanges();
   }
 
   void End(const std::string& n) {
@@ -99,6 +106,47 @@ class SheetParser {
   }
 
  private:
+  // Areas in the order of their top rows, against those open over that row:
+  // the open ones are apart from each other (or the file was refused), so a
+  // new area can only meet the nearest open one to its left or its right.
+  void CheckAreas() {
+    std::vector<TXlsArea> byTop = FAreas;
+    std::sort(byTop.begin(), byTop.end(),
+              [](const TXlsArea& a, const TXlsArea& b) { return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left; });
+    std::map<int, TXlsArea> open;  // by left column
+    std::multimap<int, int> ends;  // bottom row to left column of the open areas
+    for (const TXlsArea& a : byTop) {
+      while (!ends.empty() && ends.begin()->first < a.Top) {
+        open.erase(ends.begin()->second);
+        ends.erase(ends.begin());
+      }
+      auto right = open.lower_bound(a.Left);
+      if (right != open.end() && right->second.Left <= a.Right) Refuse("overlapping merged areas");
+      if (right != open.begin() && std::prev(right)->second.Right >= a.Left) Refuse("overlapping merged areas");
+      open.emplace(a.Left, a);
+      ends.emplace(a.Bottom, a.Left);
+    }
+  }
+
+  // Ranges from the last to the first, each column taking the width of the
+  // last range over it; a column once set is skipped through Next.
+  void ApplyColumnRanges() {
+    if (FColRanges.empty()) return;
+    std::vector<int> next(XlsMaxCols + 1);
+    for (int c = 0; c <= XlsMaxCols; ++c) next[static_cast<size_t>(c)] = c;
+    auto unset = [&](int c) {  // the first column from c not yet set
+      int root = c;
+      while (next[static_cast<size_t>(root)] != root) root = next[static_cast<size_t>(root)];
+      while (next[static_cast<size_t>(c)] != root) c = std::exchange(next[static_cast<size_t>(c)], root);
+      return root;
+    };
+    for (auto it = FColRanges.rbegin(); it != FColRanges.rend(); ++it)
+      for (int c = unset(it->Lo); c <= it->Hi; c = unset(c + 1)) {
+        S.ColWidths[c] = it->Width;
+        next[static_cast<size_t>(c)] = c + 1;
+      }
+  }
+
   // The file's width (characters with the padding) to the model's.
   static double FileWidthToChars(double w) {
     if (w < 0) return -1;
@@ -178,6 +226,12 @@ class SheetParser {
   long long FSharedIndex = -1;
   std::string FType, FValue, FFormula;
   std::map<long long, Master> FMasters;
+  struct ColRange {
+    int Lo, Hi;
+    double Width;
+  };
+  std::vector<ColRange> FColRanges;  // in the file's order
+  std::vector<TXlsArea> FAreas;       // every merged area, one cell ones too
 };
 
 void ReadComments(TXlsSheetContext& ctx, const std::string& part, TXlsSheet& sheet) {
@@ -265,6 +319,7 @@ void ReadXlsSheet(TXlsSheetContext& Ctx, const std::string& Part, TXlsSheet& She
   r.OnEnd = [&](const std::string& n, int) { p.End(n); };
   r.OnText = [&](const char* t, int len) { p.Chars(t, len); };
   r.Parse(Ctx.Zip.Read(Part), Ctx.Limits.MaxDepth);
+  p.Finish();
   if (p.ConditionalFormats &&
       std::find(Ctx.Book.Foreign.Names.begin(), Ctx.Book.Foreign.Names.end(), "conditional format") ==
           Ctx.Book.Foreign.Names.end())

@@ -177,6 +177,92 @@ TEST_F(SafeSaveTest, TemporariesOfAnInterruptedSaveGoWithTheNextSave) {
   EXPECT_EQ(Names.size(), Kept.size() + 1);
 }
 
+// Others may reach the folder: while the new content is written, the
+// temporary file lets no one read what the target does not let them read,
+// and a link someone planted under a temporary name is never followed.
+TEST_F(SafeSaveTest, TheTemporaryFileOpensToNoOneAndFollowsNoPlantedLink) {
+  WriteAll(Target(), "secret");
+  ASSERT_EQ(::chmod(Target().c_str(), 0600), 0);
+  std::string Victim = Dir + "/victim";
+  WriteAll(Victim, "victim's own");
+  // Links under every name the next saves of this process might take.
+  std::string Mine = std::to_string(::getpid());
+  for (int N = 0; N < 1000; ++N)
+    ASSERT_EQ(::symlink(Victim.c_str(), (Dir + "/.doc.vgd." + Mine + "-" + std::to_string(N) + ".tmp").c_str()), 0);
+  std::vector<mode_t> Seen;
+  SafeSaveToFile(Utf8ToUnicode(Target()), [&](TStream* S) {
+    WriteText(S, "new secret");
+    for (const std::string& N : Entries()) {
+      struct stat St;
+      if (N.size() > 4 && N.compare(N.size() - 4, 4, ".tmp") == 0 && ::lstat((Dir + "/" + N).c_str(), &St) == 0 &&
+          S_ISREG(St.st_mode))
+        Seen.push_back(St.st_mode & 07777);
+    }
+  });
+  EXPECT_EQ(ReadAll(Victim), "victim's own");
+  EXPECT_EQ(ReadAll(Target()), "new secret");
+  ASSERT_EQ(Seen.size(), 1u) << "the temporary file being written";
+  EXPECT_EQ(Seen[0] & 077, 0u) << std::oct << Seen[0];
+  struct stat St;
+  ASSERT_EQ(::lstat(Target().c_str(), &St), 0);
+  EXPECT_TRUE(S_ISREG(St.st_mode));
+  EXPECT_EQ(St.st_mode & 07777, 0600u);
+}
+
+// A file its user may not write is not replaced, though the folder would let
+// the user rename over it: the save raises as opening the file would, and
+// the file keeps its bytes, owner and mode.
+TEST_F(SafeSaveTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  if (::geteuid() != 0) {
+    WriteAll(Target(), "read only");
+    ASSERT_EQ(::chmod(Target().c_str(), 0444), 0);
+    EXPECT_THROW(SafeSaveToFile(Utf8ToUnicode(Target()), [](TStream* S) { WriteText(S, "new"); }), EFCreateError);
+    EXPECT_EQ(ReadAll(Target()), "read only");
+    return;
+  }
+  // As root: another user, in a folder everyone may write.
+  ASSERT_EQ(::chmod(Dir.c_str(), 0777), 0);
+  struct TCase {
+    const char* Name;
+    mode_t Mode;
+    bool Replaced;
+  };
+  const TCase Cases[] = {{"read-only for all", 0444, false},
+                         {"the owner's alone", 0644, false},
+                         {"writable by all", 0666, true}};
+  for (const TCase& C : Cases) {
+    WriteAll(Target(), "root's");
+    ASSERT_EQ(::chown(Target().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(Target().c_str(), C.Mode), 0);
+    pid_t Child = ::fork();
+    if (Child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      try {
+        SafeSaveToFile(Utf8ToUnicode(Target()), [](TStream* S) { WriteText(S, "nobody's"); });
+      } catch (const EFCreateError&) {
+        ::_exit(1);
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status)) << C.Name;
+    EXPECT_EQ(WEXITSTATUS(Status), C.Replaced ? 0 : 1) << C.Name;
+    EXPECT_EQ(ReadAll(Target()), C.Replaced ? "nobody's" : "root's") << C.Name;
+    struct stat St;
+    ASSERT_EQ(::stat(Target().c_str(), &St), 0);
+    if (!C.Replaced) {
+      EXPECT_EQ(St.st_uid, 0u) << C.Name;
+      EXPECT_EQ(St.st_mode & 07777, C.Mode) << C.Name;
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"doc.vgd"}) << C.Name;
+    ::unlink(Target().c_str());
+  }
+}
+
 TEST_F(SafeSaveTest, AMissingFolderRaises) {
   EXPECT_THROW(SafeSaveToFile(Utf8ToUnicode(Dir + "/no/such/doc"), [](TStream*) {}), EFCreateError);
 }

@@ -245,6 +245,40 @@ TEST_F(App, RememberedAnswersFollowChanges) {
   EXPECT_THROW(cell.Get(u"HorizontalAlignmenT2"), EOleError);
 }
 
+// Merged areas by the hundred thousand, as a large export makes them and an
+// import asks for them cell by cell: each merge and each question costs
+// about the same however many areas the sheet holds. A merge over others
+// dissolves them first.
+TEST_F(App, ManyMergedAreasAnswerCellByCell) {
+  constexpr int N = 200000;
+  auto s = Sheet1();
+  for (int r = 1; r <= N; ++r)
+    s.Get(u"Range", {u"A" + Utf8ToUnicode(std::to_string(r)) + u":B" + Utf8ToUnicode(std::to_string(r))})
+        .Call(u"Merge");
+  s.Get(u"Range", {u"C1:D1048576"}).Call(u"Merge");
+  auto area = [&](int r, int c) {
+    OleVariant a = s.Get(u"Cells", {r, c}).Get(u"MergeArea");
+    return std::vector<long long>{static_cast<long long>(a.Get(u"Row").Value().AsDouble()),
+                                  static_cast<long long>(a.Get(u"Column").Value().AsDouble()),
+                                  static_cast<long long>(a.Get(u"Rows").Get(u"Count").Value().AsDouble()),
+                                  static_cast<long long>(a.Get(u"Columns").Get(u"Count").Value().AsDouble())};
+  };
+  for (int r = 1; r <= N; ++r) {
+    ASSERT_EQ(area(r, 2), (std::vector<long long>{r, 1, 1, 2})) << r;
+    ASSERT_EQ(area(r, 3), (std::vector<long long>{1, 3, 1048576, 2})) << r;
+    ASSERT_EQ(area(r, 5), (std::vector<long long>{r, 5, 1, 1})) << r;
+  }
+  // Over two areas and beside the rest: those two go.
+  s.Get(u"Range", {u"B7:C8"}).Call(u"Merge");
+  EXPECT_EQ(area(7, 1), (std::vector<long long>{7, 1, 1, 1}));
+  EXPECT_EQ(area(8, 3), (std::vector<long long>{7, 2, 2, 2}));
+  EXPECT_EQ(area(9, 1), (std::vector<long long>{9, 1, 1, 2}));
+  EXPECT_EQ(area(9, 3), (std::vector<long long>{9, 3, 1, 1}));
+  s.Get(u"Range", {u"A9:A9"}).Call(u"UnMerge");
+  EXPECT_EQ(area(9, 2), (std::vector<long long>{9, 2, 1, 1}));
+  EXPECT_EQ(area(10, 2), (std::vector<long long>{10, 1, 1, 2}));
+}
+
 TEST(OleArgs, KeepOrderAndValuesBeyondTwo) {
   TOleArgs args{1, u"two", 3.5};
   args.push_back(OleVariant(true));

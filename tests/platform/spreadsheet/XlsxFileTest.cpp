@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -427,8 +428,18 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     p[part] = xml;
     return ZipParts(p);
   };
+  // A workbook whose styles part is Xml.
+  auto styled = [&](const std::string& xml) {
+    auto p = WorkbookParts(cell);
+    std::string& rels = p["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
+    p["xl/styles.xml"] = xml;
+    return ZipParts(p);
+  };
   std::string good = ZipParts(WorkbookParts(cell));
   ASSERT_NO_THROW(ReadString(good));
+  ASSERT_NO_THROW(ReadString(styled("<styleSheet><fonts><font/></fonts></styleSheet>")));
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "<x>";
   TXlsReadLimits small;
@@ -441,6 +452,14 @@ TEST(XlsxFile, HostileFilesAreRefused) {
   bad[bad.find("<v>1") + 3] = '7';
   std::string many;
   for (int i = 1; i <= 5; ++i) many += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
+  auto repeat = [](const std::string& x, int n) {
+    std::string out;
+    out.reserve(x.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += x;
+    return out;
+  };
+  std::string numFmts;
+  for (int i = 0; i <= 1000000; ++i) numFmts += "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"0\"/>";
   struct Case {
     const char* What;
     std::string Bytes;
@@ -468,12 +487,64 @@ TEST(XlsxFile, HostileFilesAreRefused) {
                               R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="B2:C3"/></mergeCells>)")),
        nullptr},
       {"cell budget", ZipParts(WorkbookParts(many)), &small},
+      // Records that cost memory well beyond their bytes: a few hundred
+      // kilobytes of file took 30 seconds and 2 GB before.
+      {"more shared strings than the cell budget", ZipParts(WorkbookParts(cell, "<si/><si/><si/><si/>")), &small},
+      {"a million fonts and one", styled("<styleSheet><fonts>" + repeat("<font/>", 1000001) +
+                                                             "</fonts></styleSheet>"), nullptr},
+      {"a million borders and one", styled("<styleSheet><borders>" + repeat("<border/>", 1000001) +
+                                                               "</borders></styleSheet>"), nullptr},
+      {"a million fills and one", styled("<styleSheet><fills>" + repeat("<fill/>", 1000001) +
+                                                             "</fills></styleSheet>"), nullptr},
+      {"a million cell styles and one", styled("<styleSheet><cellXfs>" + repeat("<xf/>", 1000001) +
+                                                                   "</cellXfs></styleSheet>"), nullptr},
+      {"a million number formats and one",
+       styled("<styleSheet><numFmts>" + numFmts + "</numFmts></styleSheet>"), nullptr},
       {"no sheets", spoil("xl/workbook.xml", "<workbook><sheets/></workbook>"), nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(ReadString(c.Bytes, c.Limits ? *c.Limits : TXlsReadLimits()), EXlsError) << c.What;
   }
   (void)crc;
+}
+
+// A sheet of 300,000 merged areas and 100,000 column ranges, each over
+// thousands of columns, reads in time in proportion to its bytes: the
+// merges are checked against each other and the ranges applied in passes
+// over the areas and the columns, not over every pair or every column of
+// every range. A later range overrides an earlier one; overlapping areas
+// are refused as they are among few.
+TEST(XlsxFile, ManyMergesAndWideColumnRangesReadInProportionToTheFile) {
+  constexpr int N = 300000, Ranges = 100000;
+  std::string cols = "<cols>";
+  for (int i = 0; i < Ranges; ++i) cols += "<col min=\"1\" max=\"4095\" width=\"" + std::to_string(10 + i % 7) + "\"/>";
+  cols += R"(<col min="10" max="10" width="30"/></cols>)";
+  std::string merges;
+  for (int r = 1; r <= N; ++r) merges += "<mergeCell ref=\"A" + std::to_string(r) + ":B" + std::to_string(r) + "\"/>";
+  merges += R"(<mergeCell ref="C1:D1048576"/>)";
+  auto parts = [&](const std::string& last) {
+    auto p = WorkbookParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "",
+                           "<mergeCells>" + merges + last + "</mergeCells>");
+    std::string& sheet = p["xl/worksheets/sheet1.xml"];
+    sheet.insert(sheet.find("<sheetData>"), cols);
+    return ZipParts(p);
+  };
+  auto book = ReadString(parts(R"(<mergeCell ref="E5:F6"/>)"));
+  const TXlsSheet& s = *book->Sheets[0];
+  ASSERT_EQ(s.Merges.size(), static_cast<std::size_t>(N) + 2);
+  EXPECT_EQ(s.Merges[N - 1], (TXlsArea{N - 1, 0, N - 1, 1}));
+  EXPECT_EQ(s.Merges[N], (TXlsArea{0, 2, XlsMaxRows - 1, 3}));
+  EXPECT_EQ(s.ColWidths.size(), 4095u);
+  // The file's widths hold the padding: 5 pixels of a 7-pixel digit.
+  auto chars = [](double w) { return (std::floor(w * 7 + 0.5) - 5) / 7; };
+  const double last = chars(10 + (Ranges - 1) % 7);  // the last of the wide ranges
+  EXPECT_NEAR(s.ColWidth(0), last, 0.01);
+  EXPECT_NEAR(s.ColWidth(4094), last, 0.01);
+  EXPECT_NEAR(s.ColWidth(9), chars(30), 0.01);
+  EXPECT_NEAR(s.ColWidth(4095), TXlsSheet::DefaultColWidth, 0.01);
+  // One area over another, wherever it comes, refuses the whole file.
+  for (const char* last : {R"(<mergeCell ref="B7:C7"/>)", R"(<mergeCell ref="D1048576"/>)"})
+    EXPECT_THROW(ReadString(parts(last)), EXlsError) << last;
 }
 
 // A workbook read from a file and saved again keeps what the model does not
