@@ -5,7 +5,7 @@
 // page alone is drawn by DrawPage into a device bitmap of the panel's size,
 // made once as the preview's own ("drawpage"): "ratio" is the switch's
 // median over DrawPage's (goal <= 1.3; the difference is the preview's
-// metafile, bitmap and window work).
+// recording, its playing onto the panel and the window work).
 
 #include <benchmark/benchmark.h>
 

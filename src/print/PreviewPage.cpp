@@ -1,5 +1,6 @@
 // The preview's page panel: the page drawn afresh on every paint through a
-// recorded metafile and a bitmap, scrolled by its offsets, keys and drags.
+// recorded metafile played onto the panel's surface, scrolled by its offsets,
+// keys and drags.
 
 #include <algorithm>
 
@@ -28,7 +29,6 @@ TPagePaint::TPagePaint(TComponent* AOwner) : TCustomPanel(AOwner) {
 
 TPagePaint::~TPagePaint() {
   Destroying();
-  FreeBuffer();
 }
 
 // Scrolls what is shown by the difference; only the uncovered strip is
@@ -133,23 +133,11 @@ void TPagePaint::Paint() {
   if (client.IsEmpty()) return;
   TMetafileEn picture;
   RecordPage(picture);
-  // The metafile is played onto a bitmap of the panel's size, the bitmap
-  // copied onto the panel: a device bitmap, so that nothing is converted
-  // between pixel formats on the way.
-  // The bitmap is kept while the panel's size stays: only its pixels are
-  // drawn anew.
-  HDC panel = GetCanvas()->GetHandle();
-  if (!FBuffer || FBufferSize.cx != client.Width() || FBufferSize.cy != client.Height()) {
-    FreeBuffer();
-    FBuffer = CreateCompatibleBitmap(panel, client.Width(), client.Height());
-    FBufferSize = TSize(client.Width(), client.Height());
-  }
-  HDC memory = CreateCompatibleDC(panel);
-  HGDIOBJ old = SelectObject(memory, FBuffer);
-  PlayEnhMetaFile(memory, picture.GetHandle(), &client);
-  BitBlt(panel, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  // The recording is played straight onto the panel's surface, which is
+  // the window's bitmap of the panel's size: the screen receives it whole
+  // when the window is presented (no handler runs while it plays), so a
+  // copy through a bitmap of our own would only move every pixel once more.
+  PlayEnhMetaFile(GetCanvas()->GetHandle(), picture.GetHandle(), &client);
 }
 
 // A paint of the whole client area (a new page, a new scale) goes straight
@@ -178,12 +166,6 @@ bool TPagePaint::PaintWhole(TMessage& Message) {
   ReleaseDC(wnd, dc);
   Message.Result = 0;
   return true;
-}
-
-void TPagePaint::FreeBuffer() {
-  if (FBuffer) DeleteObject(FBuffer);
-  FBuffer = nullptr;
-  FBufferSize = TSize(0, 0);
 }
 
 void TPagePaint::KeyDown(WORD& Key, TShiftState Shift) {

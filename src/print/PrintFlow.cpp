@@ -181,6 +181,7 @@ void TVeltPrint::_PrintReport() {
     ~Done() {
       if (!*Alive) return;
       P->FInPrint = false;
+      P->FJobPaginated = false;
       if (P->FPrintPending) {
         P->FPrintPending = false;
         plat::PostMessage(P->FHandle, CM_PRINTREPORT, 0, 0);
@@ -201,6 +202,7 @@ void TVeltPrint::_PrintReport() {
     // Paginated (and the page list read) before the document opens, so a
     // layout error leaves nothing open; a selection of no page opens none.
     const TPrintPlan plan = PlanPrint();
+    FJobPaginated = !IsRecordMode();  // a record report lays out each record as it comes
     if (plan.Empty) {
       Terminated = false;
       return;

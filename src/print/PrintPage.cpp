@@ -221,6 +221,9 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (FVeltGrid != g) return;
   // A job keeps the zoom it was paginated at, whatever a handler did to the grid.
   if (FInPrint && g->GetPrintZoom() != FPrintZoom) g->SetPrintZoom(FPrintZoom);
+  // Rows or columns that changed size since the cut would print nowhere
+  // or twice: the job ends with an error instead.
+  CheckCutSize();
   // From here to the page's end the grid's rows and columns stay: the
   // structure edits the page's handlers ask for wait until it has ended.
   const TPaintScope scope(*g);
@@ -312,6 +315,7 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     lowest = std::max(lowest, block.Bottom);
     x = block.Right + gap;
   }
+  CheckCutSize();  // the page's own cell handlers
   DrawFootBands(B, Rect, lowest, footerH, summaryH, pageFooterH);
   if (OnAfterPrintPage && FVeltGrid == g) {
     OnAfterPrintPage(this, PageNo, pageCount);

@@ -124,8 +124,18 @@ TRect TVeltPrint::PrintPageRect(int, int, int, int) {
   return TRect(0, 0, int(w), int(h));
 }
 
+TVeltPrint::TCutSize TVeltPrint::GridPrintSize() const {
+  return FVeltGrid ? TCutSize{FVeltGrid->GetInnerPrintWidth(), FVeltGrid->GetInnerPrintHeight()} : TCutSize{};
+}
+
+void TVeltPrint::CheckCutSize() const {
+  if (FInPrint && FVeltGrid && GridPrintSize() != FCutSize)
+    throw plat::EInvalidOperation(u"The grid's rows or columns changed size while the report printed");
+}
+
 int TVeltPrint::CutRecord(int TitleRows, int FooterRows, int TitleColumns, int FooterColumns) {
   PageList.clear();
+  FCutSize = GridPrintSize();  // before the cut's handlers
   const TRect page = PrintPageRect(TitleRows, FooterRows, TitleColumns, FooterColumns);
   return GetVeltGridPages(PageList, page);
 }
@@ -135,6 +145,9 @@ int TVeltPrint::CutRecord(int TitleRows, int FooterRows, int TitleColumns, int F
 int TVeltPrint::GetPageCount() {
   if (FPageColumns < 1) FPageColumns = 1;
   if (!First) return FPageCount;
+  // A handler of the job asked for a new layout: the pages printed so far
+  // and those to come would not fit together.
+  if (FJobPaginated) throw plat::EInvalidOperation(u"The report's layout cannot change while it prints");
   // Its handlers may free the report or the grid: the cut ends there
   // (EPrintObjectGone goes to the operation under way, or the caller).
   const TPrintStand stand(this);

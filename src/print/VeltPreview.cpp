@@ -353,14 +353,17 @@ void TfrmVeltPreview::UpdateBarMaxima() {
 void TfrmVeltPreview::SetPageNo(int PageNo) {
   if (PageNo < 1 || PageNo > PageCount) return;
   SetCursorAppStart(true);
+  const std::shared_ptr<const bool> alive = AliveToken();
   struct Done {
     TfrmVeltPreview* f;
+    const std::shared_ptr<const bool>& Alive;
     ~Done() {
+      if (!*Alive) return;
       f->FPaintBox->FCanPaint = true;
       f->Updating = false;
       f->SetCursorAppStart(false);
     }
-  } done{this};
+  } done{this, alive};
   FPaintBox->FCanPaint = false;
   VScrollBar->SetPosition(0);
   HScrollBar->SetPosition(0);
@@ -375,6 +378,20 @@ void TfrmVeltPreview::SetPageNo(int PageNo) {
   FPaintBox->FCanPaint = true;
   FPaintBox->SetPageNo(PageNo);
   FPaintBox->FCanPaint = false;
+  // The page's handlers may have laid the report out anew: the count shown
+  // is the report's, and a page that no longer exists gives way to the last.
+  if (!*alive) return;
+  if (GetPageCount() != PageCount) {
+    RecountPages();
+    if (!*alive) return;
+    if (PageNo > PageCount && PageCount >= 1) {
+      PageNo = PageCount;
+      FPaintBox->FCanPaint = true;
+      FPaintBox->SetPageNo(PageNo);
+      FPaintBox->FCanPaint = false;
+      if (!*alive) return;
+    }
+  }
   lblPage->SetCaption(PageCount < 1 ? UnicodeString() : Format(SPageNo(), {PageNo, PageCount}));
   const int small = VScrollBar->GetSmallChange();
   VScrollBar->SetLargeChange(std::clamp(FPaintBox->GetClientHeight() - small, small, 32767));

@@ -80,9 +80,6 @@ class TPagePaint : public plat::TCustomPanel {
   plat::TPoint FDownPos{0, 0};
   bool FCanPaint = true;
   bool FShowing = true;
-  void FreeBuffer();
-  plat::HBITMAP FBuffer = nullptr;  // the panel-sized bitmap pages are played onto
-  plat::TSize FBufferSize{0, 0};
 };
 
 class TfrmVeltPreview : public plat::TForm {

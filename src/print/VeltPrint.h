@@ -471,6 +471,17 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   plat::HWND FHandle = nullptr;
   std::exception_ptr FPrintError;
   bool FInPrint = false, FPrintPending = false;
+  // The grid's print size when the pages were last cut: a job whose grid
+  // changed size under it would drop or repeat rows and columns.
+  struct TCutSize {
+    int Width = 0, Height = 0;
+    bool operator==(const TCutSize&) const = default;
+  };
+  TCutSize FCutSize;
+  bool FJobPaginated = false;  // the job's pages are cut: no handler cuts them again
+  TCutSize GridPrintSize() const;
+  // Raises when the grid's print size is no longer the one the job was cut at.
+  void CheckCutSize() const;
 
   struct Cut;
   struct Pager;

@@ -270,6 +270,58 @@ TEST_F(PrintedAreaTest, AZoomChangedWhileTheJobPrintsCannotDropPages) {
   Print->OnBeforePrintPage = nullptr;
 }
 
+// A handler that changes the layout while the job prints (row heights,
+// hidden rows, column widths, the report's own layout settings, a new
+// pagination asked for): the pages already cut would drop or repeat rows,
+// so the job ends with an error and leaves no file; the change itself stays.
+// A change of cell texts alone prints whole.
+TEST_F(PrintedAreaTest, ALayoutChangedWhileTheJobPrintsEndsItWithAnError) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+    bool Refused;
+  } cases[] = {
+      {"taller rows below", [this] { for (int r = 100; r < 200; ++r) Grid->SetRowHeight(r, 40); }, true},
+      {"rows hidden above", [this] { for (int r = 0; r < 40; ++r) Grid->SetRowVisible(r, false); }, true},
+      {"a wider column", [this] { Grid->SetColWidth(1, 900); }, true},
+      {"a new pagination", [this] { Print->Init(); }, true},
+      {"title rows", [this] { Print->SetTitleRows(2); }, true},
+      {"two page columns", [this] { Print->SetPageColumns(2); }, true},
+      {"cell texts", [this] { Grid->Cells(199, 1)->SetText(u"late"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    NamedRows(200);
+    Print->SetTitleRows(0), Print->SetPageColumns(1);
+    Print->Init();
+    const int pages = Print->GetPageCount();
+    ASSERT_GE(pages, 4);
+    Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+      if (PageNo == 2) c.Change();
+    };
+    const std::string title = std::string("layout_") + (c.Refused ? "refused" : "whole");
+    if (c.Refused) {
+      EXPECT_THROW(PrintReport(title), plat::EInvalidOperation);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+    } else {
+      const std::string file = PrintReport(title);
+      EXPECT_EQ(test_support::PdfPages(file), pages);
+      std::set<std::string> words;
+      for (const auto& w : test_support::PdfWords(file).Words) words.insert(w.Text);
+      for (int r = 1; r <= 200; ++r) EXPECT_TRUE(words.count("r" + std::to_string(r))) << "row " << r;
+      EXPECT_TRUE(words.count("late"));
+      std::filesystem::remove(file);
+    }
+    Print->OnBeforePrintPage = nullptr;
+    // The report prints again once the handler is gone.
+    const std::string again = PrintReport("again");
+    EXPECT_EQ(test_support::PdfPages(again), Print->GetPageCount());
+    std::filesystem::remove(again);
+  }
+}
+
 // Printed, then printed again to the same chosen file and cancelled on the
 // second page: the first file stays byte for byte and nothing else is left.
 // Without a chosen name a second print never replaces the first file.

@@ -209,11 +209,32 @@ HDC TPrinter::ResetDevMode(HDC DC, const DEVMODEW* Mode) {
   return DC;
 }
 
+namespace {
+// The document's title as a file name: no folder separators or control
+// characters, and short enough that the name with its number and the job's
+// temporary suffix stays within what a folder takes (255 bytes).
+UnicodeString TitleFileName(const UnicodeString& Title) {
+  constexpr size_t kMaxBytes = 150;
+  UnicodeString name = Title.empty() ? UnicodeString(u"Document") : Title;
+  for (auto& ch : name)
+    if (ch == u'/' || ch == u'\\' || ch < u' ') ch = u'_';
+  size_t bytes = 0, keep = 0;
+  while (keep < name.size()) {
+    const char16_t ch = name[keep];
+    const bool pair = ch >= 0xD800 && ch <= 0xDBFF && keep + 1 < name.size();
+    const size_t n = pair ? 4 : ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3;
+    if (bytes + n > kMaxBytes) break;
+    bytes += n;
+    keep += pair ? 2 : 1;
+  }
+  name.resize(keep);
+  return name;
+}
+}  // namespace
+
 UnicodeString TPrinter::JobFileName() {
   if (!FFileName.empty()) return FFileName;
-  UnicodeString title = FTitle.empty() ? UnicodeString(u"Document") : FTitle;
-  for (auto& ch : title)
-    if (ch == u'/' || ch == u'\\' || ch < u' ') ch = u'_';
+  const UnicodeString title = TitleFileName(FTitle);
   const TPrinterDevice* dev = Device();
   UnicodeString folder = dev && !dev->Send ? GetPrintFolder() : UnicodeString();
   if (folder.empty()) folder = GetTempPath();
@@ -238,7 +259,11 @@ void TPrinter::BeginDoc() {
   const UnicodeString name = JobFileName();
   // The job is written beside its file and takes the file's name only when
   // it ends well: a cancel or a failure leaves an earlier file whole.
-  const UnicodeString part = name + u"." + GUIDToString(CreateGUID()) + u".part";
+  // A short name of its own, so that a chosen name of any allowed length
+  // still has room for it.
+  const size_t slash = name.rfind(u'/');
+  const UnicodeString part = (slash == UnicodeString::npos ? UnicodeString() : name.substr(0, slash + 1)) + u"." +
+                             GUIDToString(CreateGUID()) + u".part";
   const double pt = 72.0 / FJobInfo.LogPixelsX;
   FSurface = cairo_pdf_surface_create(UnicodeToUtf8(part).c_str(), FJobInfo.PhysicalWidth * pt,
                                       FJobInfo.PhysicalHeight * pt);

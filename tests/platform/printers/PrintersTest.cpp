@@ -86,6 +86,53 @@ TEST_F(PrintersTest, AJobIsAPdfNamedByItsTitleWithItsPagesAndTexts) {
   EXPECT_NE(text.find("第页"), std::string::npos);
 }
 
+// Titles of any length print: the file takes as much of the title as a
+// folder allows (whole characters), and a chosen name as long as the folder
+// takes is written under that very name; nothing else is left beside it.
+TEST_F(PrintersTest, LongTitlesAndLongChosenNamesPrint) {
+  TPrinter* p = Printer();
+  auto job = [&] {
+    p->BeginDoc();
+    p->GetCanvas()->TextOut(600, 600, u"long");
+    p->EndDoc();
+    return UnicodeToUtf8(p->GetLastFile());
+  };
+  struct Case {
+    const char* Name;
+    UnicodeString Title;
+    size_t MaxBytes;  // of the file's name
+  } cases[] = {
+      {"300 letters", UnicodeString(300, u'L'), 160},
+      {"200 Chinese characters", UnicodeString(200, u'\u62a5'), 160},
+      {"120 emoji (surrogate pairs)", [] {
+         UnicodeString t;
+         for (int i = 0; i < 120; ++i) t += u"\U0001F600";
+         return t;
+       }(), 160},
+      {"slashes and controls", u"a/b\\c\td", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    p->SetTitle(c.Title);
+    const std::string file = job();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string name = std::filesystem::path(file).filename().string();
+    EXPECT_LE(name.size(), c.MaxBytes);
+    EXPECT_EQ(std::filesystem::path(file).parent_path(), Folder);
+    EXPECT_EQ(Utf8ToUnicode(name).find(u'\uFFFD'), UnicodeString::npos) << "whole characters only";
+    std::filesystem::remove(file);
+  }
+  // A chosen name of 250 bytes.
+  const std::string chosen = (Folder / (std::string(246, 'C') + ".pdf")).string();
+  p->SetFileName(Utf8ToUnicode(chosen));
+  EXPECT_EQ(job(), chosen);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  p->SetFileName(u"");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Folder)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+}
+
 TEST_F(PrintersTest, AbortLeavesNoFileAndTheAbortProcedureSeesPostedMessages) {
   TPrinter* p = Printer();
   p->SetTitle(u"Cancelled");

@@ -502,4 +502,29 @@ TEST_F(PreviewTest, WithoutAPrinterPrintAndPageSetupOnlySaySo) {
   EXPECT_EQ(p->GetPaintBox()->GetPageNo(), 2);
 }
 
+// A page handler that lays the report out anew while the preview draws
+// (here: half the print zoom, from six pages to three): the label and the
+// buttons follow the report's new count, and a page that no longer exists
+// gives way to the last one.
+TEST_F(PreviewTest, APageHandlerThatRepaginatesUpdatesTheCountShown) {
+  MakePages(Print, 6);
+  bool halved = false;
+  Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+    if (PageNo == 5 && !halved) halved = true, Print->SetPrintZoom(50);
+  };
+  TfrmVeltPreview* p = Open(Print);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 4; ++i) Press(p->btnNext);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(halved);
+  const int count = Print->GetPageCount();
+  ASSERT_LT(count, 5);
+  EXPECT_EQ(p->PageCount, count);
+  EXPECT_EQ(p->GetPaintBox()->GetPageNo(), count);
+  EXPECT_EQ(Label(p), u"页 " + plat::IntToStr(count) + u"/" + plat::IntToStr(count) + u" ");
+  EXPECT_FALSE(p->btnNext->GetEnabled());
+  EXPECT_FALSE(p->btnLast->GetEnabled());
+  Print->OnBeforePrintPage = nullptr;
+}
+
 }  // namespace

@@ -1,0 +1,98 @@
+// The preview on a real X display: a page turned by its button reaches the
+// screen as soon as messages are handled, without waiting for an expose.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "grid/CellInfo.h"
+#include "grid/RivaZarov.h"
+#include "platform/printers/Printers.h"
+#include "platform/system/SysUtils.h"
+#include "print/VeltPreview.h"
+#include "print/VeltPrint.h"
+#include "support/X11Screen.h"
+
+namespace velt::testing {
+namespace {
+
+class PreviewScreenTest : public test_support::X11ScreenTest {
+ protected:
+  void SetUp() override {
+    X11ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    plat::TPrinterDevice d;
+    d.Name = u"PDF";
+    d.Port = u"FILE:";
+    d.Dpi = 600;
+    plat::SetPrinterDevices({d});
+    plat::Printer()->SetPrinterIndex(0);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) plat::ReloadPrinterDevices("127.0.0.1:1");
+    X11ScreenTest::TearDown();
+  }
+};
+
+TEST_F(PreviewScreenTest, ATurnedPageReachesTheScreen) {
+  auto* form = new plat::TForm(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* grid = new TVeltGrid(form);
+  grid->SetParent(form);
+  grid->SetRows(200);
+  grid->SetCols(3);
+  for (int c = 0; c < 3; ++c) grid->SetColWidth(c, 200);
+  // Odd pages' rows are black, even pages' white: found by the page cut below.
+  form->Show();
+  auto* report = new TVeltPrint(form);
+  report->SetVeltGrid(grid);
+  report->Init();
+  const int pages = report->GetPageCount();
+  ASSERT_GE(pages, 3);
+  for (int i = 0; i < pages; i += 2) {
+    const plat::TRect page = report->GetPageList()[size_t(i)];
+    const TCellArea a = report->CalPrintViewRegion(page.Width(), page.Height(), page.Left, page.Top);
+    for (int r = a.Row1; r <= a.Row2; ++r)
+      for (int c = 0; c < 3; ++c) grid->Cells(r, c)->SetBackColor(plat::clBlack);
+  }
+  report->SetModalPreview(false);
+  report->ShowReport();
+  TfrmVeltPreview* p = nullptr;
+  for (int i = 0; i < report->GetComponentCount(); ++i)
+    if (auto* f = dynamic_cast<TfrmVeltPreview*>(report->GetComponent(i))) p = f;
+  ASSERT_NE(p, nullptr);
+  TPagePaint* panel = p->GetPaintBox();
+  // The screen's pixel at a point of the panel, through the preview's window.
+  auto at = [&](int X, int Y) {
+    plat::TPoint pt(X, Y);
+    plat::ClientToScreen(panel->GetHandle(), &pt);
+    plat::TRect w;
+    plat::GetWindowRect(p->GetHandle(), &w);
+    return host->ScreenPixel(p->GetHandle(), pt.X - w.Left, pt.Y - w.Top);
+  };
+  ASSERT_TRUE(RunUntil([&] { return at(5, 5) >= 0; }));
+  // A point well inside the sheet's printed area.
+  const plat::TRect sheet = panel->SheetRect();
+  const int x = sheet.Left + sheet.Width() / 3, y = sheet.Top + sheet.Height() / 3;
+  auto grey = [&] {
+    const long long c = at(x, y);
+    return c < 0 ? -1 : int(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3);
+  };
+  ASSERT_TRUE(RunUntil([&] { return grey() >= 0 && grey() < 60; })) << "page 1 is dark";
+  for (int page = 2; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    p->btnNext->Click();
+    plat::Application->ProcessMessages();
+    usleep(50000);
+    plat::Application->ProcessMessages();
+    EXPECT_EQ(panel->GetPageNo(), page);
+    if (page % 2 == 0) EXPECT_GT(grey(), 200) << "an even page is light on the screen";
+    else EXPECT_LT(grey(), 60) << "an odd page is dark on the screen";
+  }
+  delete form;
+}
+
+}  // namespace
+}  // namespace velt::testing
