@@ -5,6 +5,7 @@
 #include "designer/Inspector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "designer/DesignerGlyphs.h"
 #include "designer/InspectorColors.h"
@@ -322,21 +323,29 @@ void TInspector::ClearProperties() {
 }
 
 void TInspector::SetItems(TStrings* Value) {
+  auto alive = AliveToken();
   HidePopup();
-  SetItemIndex(-1);
+  SetItemIndex(-1);  // commits an open edit
+  if (!*alive) return;
+  // The copies are made before the old rows go: the list given may be this
+  // inspector's own.
+  std::vector<std::pair<UnicodeString, std::unique_ptr<TProp>>> Copies;
+  if (Value)
+    for (int I = 0; I < Value->GetCount(); ++I) {
+      auto* Source = dynamic_cast<TProp*>(Value->GetObject(I));
+      Copies.emplace_back(Value->Get(I), Source ? std::make_unique<TProp>(*Source)
+                                                : std::make_unique<TProp>(Variant(), TDataTypes{dtString}, nullptr,
+                                                                          std::nullopt, nullptr,
+                                                                          Variant(UnicodeString()), ssOpen));
+    }
   for (int I = 0; I < FItems->GetCount(); ++I) delete FItems->GetObject(I);
   FItems->Clear();
   FDisplayItems->Clear();
-  if (Value)
-    for (int I = 0; I < Value->GetCount(); ++I) {
-      const UnicodeString Name = Value->Get(I);
-      auto* Source = dynamic_cast<TProp*>(Value->GetObject(I));
-      auto Row = Source ? std::make_unique<TProp>(*Source)
-                        : std::make_unique<TProp>(Variant(), TDataTypes{dtString}, nullptr, std::nullopt, nullptr,
-                                                  Variant(UnicodeString()), ssOpen);
-      FDisplayItems->Add(Name);
-      FItems->AddObject(Name, Row.release());
-    }
+  for (auto& [Name, Row] : Copies) {
+    FDisplayItems->Add(Name);
+    FItems->AddObject(Name, Row.get());
+    Row.release();
+  }
   UpdateScrollRange();
   Invalidate();
   SetItemIndex(0);

@@ -220,6 +220,18 @@ TEST_F(InspectorView, ItemsAssignmentCopiesRowsWithTheirCaptions) {
   EXPECT_EQ(Insp->GetPropValue(0).AsInteger(), 7);
 }
 
+TEST_F(InspectorView, AssigningItsOwnItemsKeepsEveryRow) {
+  AddIntegerRows(4);
+  Insp->SetItems(Insp->GetItems());
+  ASSERT_EQ(Insp->GetCount(), 4);
+  ASSERT_EQ(Insp->GetDisplayItems()->GetCount(), 4);
+  for (int I = 0; I < 4; ++I) {
+    EXPECT_EQ(Insp->GetItems()->Get(I), u"R" + plat::IntToStr(I));
+    EXPECT_EQ(Insp->GetPropValue(I).AsInteger(), I);
+  }
+  EXPECT_EQ(Insp->GetItemIndex(), 0);
+}
+
 TEST_F(InspectorView, InsertAndRemoveKeepTheSelectedRow) {
   AddIntegerRows(4);
   ClickRow(2);
