@@ -1,6 +1,8 @@
 // The inspector's drop-down list, painting and scrolling, through real
 // input and the pixels of chosen points.
 
+#include <climits>
+
 #include "InspectorFixture.h"
 #include "designer/InspectorColors.h"
 
@@ -133,6 +135,43 @@ TEST_F(InspectorView, EnumerationListAsksItsOwnerToDraw) {
   plat::HeadlessHost::MouseMove(List(), P.X, P.Y);
   plat::HeadlessHost::Click(List(), P.X, P.Y);
   EXPECT_EQ(Insp->GetItemValue(0), u"Item4");
+}
+
+TEST_F(InspectorView, ListSizesTheOwnerAnswersAreKeptToWhatAListCanBe) {
+  plat::TStringList Names;
+  Names.Add(u"Left");
+  Names.Add(u"Right");
+  Add(u"Align", Variant(u"Left"), TDataTypes{dtEnum}, &Names);
+  ClickRow(0);
+  struct Case {
+    int Height, Width;
+    int WantItemHeight;
+  } Cases[] = {{INT_MAX, INT_MAX, 255}, {-5, INT_MIN, 1}, {0, -100000, 1}, {20, 30, 20}};
+  for (const Case& C : Cases) {
+    Insp->OnEnumItemHeightWidth = [&](plat::TObject*, const UnicodeString&, int& H, int& W) {
+      H = C.Height;
+      W = C.Width;
+    };
+    Insp->ComboBtnClick();
+    auto* List = Insp->GetPopupList();
+    ASSERT_TRUE(List->GetVisible()) << C.Height;
+    EXPECT_EQ(List->GetItemHeight(), C.WantItemHeight) << C.Height;
+    EXPECT_LE(List->GetHeight(), (C.WantItemHeight + 1) * 2 + 2) << C.Height;
+    EXPECT_GE(List->GetHeight(), C.WantItemHeight * 2) << C.Height;
+    EXPECT_GE(List->GetLeft(), 0) << C.Height;
+    EXPECT_GT(List->GetWidth(), 0) << C.Height;
+    EXPECT_LE(List->GetWidth(), 32767) << C.Height;
+    Insp->ComboBtnClick();  // closes it
+    EXPECT_FALSE(List->GetVisible());
+  }
+  // A handler that moves the selection away: the list stays shut.
+  Add(u"Other", Variant(u"Right"), TDataTypes{dtEnum}, &Names);
+  Insp->OnEnumItemHeightWidth = [&](plat::TObject*, const UnicodeString&, int&, int&) { Insp->RemoveItem(0); };
+  ClickRow(0);
+  Insp->ComboBtnClick();
+  EXPECT_FALSE(Insp->GetPopupList()->GetVisible());
+  EXPECT_EQ(Insp->GetCount(), 1);
+  EXPECT_EQ(Insp->GetItemValue(0), u"Right");
 }
 
 TEST_F(InspectorView, ANarrowValueColumnRightAlignsTheList) {
