@@ -101,9 +101,15 @@ void TInspector::Paint() {
   C->GetBrush()->SetColor(clBtnFace);
   C->FillRect(GetClientRect());
   if (HideProperties) return;
+  // Of the rows in view only those whose band (with the selection frame
+  // above and the separator below) meets the area to repaint are drawn.
+  TRect Clip = C->GetClipRect();
+  if (Clip.IsEmpty()) Clip = GetClientRect();
   auto alive = AliveToken();
   const int First = FirstPaintedRow();
   for (int I = First; I <= LastPaintedRow() && I < GetCount(); ++I) {
+    const int Y = RowTop(I);
+    if (Y + FRowHeight + 3 <= Clip.Top || Y - 3 >= Clip.Bottom) continue;
     if (I == FItemIndex) {
       DrawOneLine(I, true);
       if (!*alive) return;

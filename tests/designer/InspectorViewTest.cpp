@@ -313,6 +313,25 @@ TEST_F(InspectorView, ScrollingPaintsOnlyTheRowsInView) {
   EXPECT_EQ(Insp->GetScrollPosition(), Insp->GetScrollRange());
   Insp->ScrollMessage(plat::SB_TOP, 0);
   EXPECT_EQ(Insp->FirstPaintedRow(), 0);
+  // Moving the selection within the view repaints the two rows' bands only.
+  Insp->SetItemIndex(3);
+  plat::HeadlessHost::RunUntilIdle();
+  auto Strip = [&](int Row) {
+    std::vector<long long> P;
+    for (int X = 0; X < Insp->GetClientWidth(); X += 3)
+      for (int Y = RowY(Row) - 8; Y < RowY(Row) + 8; Y += 2) P.push_back(Pixel(X, Y));
+    return P;
+  };
+  const auto Row10 = Strip(10), Row3 = Strip(3);
+  const long long BeforeMove = Insp->GetRowsPainted();
+  Insp->SetItemIndex(4);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_LE(Insp->GetRowsPainted() - BeforeMove, 4);
+  EXPECT_EQ(Strip(10), Row10);  // the rows not repainted show as before
+  EXPECT_NE(Strip(3), Row3);    // the row left lost its sunken frame
+  Insp->SetItemIndex(3);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Strip(3), Row3);
   // Selecting a row below the view scrolls it in.
   Insp->SetItemIndex(50);
   EXPECT_GE(RowY(50) + 8, 0);
