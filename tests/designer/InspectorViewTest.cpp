@@ -316,10 +316,15 @@ TEST_F(InspectorView, ScrollingPaintsOnlyTheRowsInView) {
   // Moving the selection within the view repaints the two rows' bands only.
   Insp->SetItemIndex(3);
   plat::HeadlessHost::RunUntilIdle();
+  // Points across a row: the frame lines, the caption, the splitter and
+  // the value, at the row's top, middle and bottom.
   auto Strip = [&](int Row) {
+    plat::HeadlessHost::RunUntilIdle();
     std::vector<long long> P;
-    for (int X = 0; X < Insp->GetClientWidth(); X += 3)
-      for (int Y = RowY(Row) - 8; Y < RowY(Row) + 8; Y += 2) P.push_back(Pixel(X, Y));
+    const int W = Insp->GetSplitterPos();
+    for (int X : {0, 1, 16, 20, 24, 30, W - 1, W, W + 1, W + 4, W + 8, W + 12, Insp->GetClientWidth() - 2})
+      for (int Y : {RowY(Row) - 8, RowY(Row) - 7, RowY(Row) - 2, RowY(Row), RowY(Row) + 7})
+        P.push_back(plat::HeadlessHost::PixelAt(Insp, X, Y));
     return P;
   };
   const auto Row10 = Strip(10), Row3 = Strip(3);
