@@ -1,9 +1,11 @@
 // The object inspector: scrolling by lines and pages to the end and back,
-// and moving the selection row by row, at 500 and 5,000 rows, each step
-// painted; counters give the time and the rows painted per step. The peer
-// is the platform's list box scrolled line by line over as many items in
-// the same run. Filling the four catalogues, and N rows inside one update
-// block (linear in N).
+// and moving the selection row by row (by call and by the Down key in the
+// editor, as a user does), at 500 and 5,000 rows, each step painted;
+// counters give the time and the rows painted per step. As in the
+// designer, a row is selected throughout, so every scroll step also moves
+// the editor and its buttons. The peer is the platform's list box scrolled
+// line by line over as many items in the same run. Filling the four
+// catalogues, and N rows inside one update block (linear in N).
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ TInspector* MakeInspector(plat::TForm* Form, int Rows) {
   for (int K = 0; K < Rows; ++K)
     I->AddProperty(u"Row" + plat::IntToStr(K), plat::Variant(K), TDataTypes{dtInteger}, nullptr, std::nullopt, nullptr,
                    plat::Variant(0), ssOpen, u"");
+  I->SetItemIndex(0);  // the editor stands over the first row, as in the designer
   I->EndUpdate();
   Form->Show();
   HeadlessHost::RunUntilIdle();
@@ -127,6 +130,34 @@ void BM_InspectorSelectRowByRow(benchmark::State& State) {
   Report(State, Steps, Painted, InView);
 }
 BENCHMARK(BM_InspectorSelectRowByRow)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The user's way: the Down key in the editor, 499 rows down and back up,
+// each key handled and painted.
+void BM_InspectorDownKeyRowByRow(benchmark::State& State) {
+  Stage S;
+  TInspector* I = MakeInspector(S.Form, static_cast<int>(State.range(0)));
+  const int InView = (I->GetClientHeight() + 15) / 16;
+  const int Rows = std::min(I->GetCount(), 500);
+  I->GetEditor()->SetFocus();
+  HeadlessHost::RunUntilIdle();
+  long long Steps = 0, Painted = 0;
+  for (auto _ : State) {
+    const long long Before = I->GetRowsPainted();
+    Steps = 0;
+    for (int K = 1; K < Rows; ++K, ++Steps) {
+      HeadlessHost::KeyPress(plat::VK_DOWN);
+      HeadlessHost::RunUntilIdle();
+    }
+    for (int K = 1; K < Rows; ++K, ++Steps) {
+      HeadlessHost::KeyPress(plat::VK_UP);
+      HeadlessHost::RunUntilIdle();
+    }
+    Painted = I->GetRowsPainted() - Before;
+  }
+  if (I->GetItemIndex() != 0) State.SkipWithError("the keys did not reach the inspector's editor");
+  Report(State, Steps, Painted, InView);
+}
+BENCHMARK(BM_InspectorDownKeyRowByRow)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The peer: a list box of as many items scrolled line by line to the end
 // and back, each step painted.

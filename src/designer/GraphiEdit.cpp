@@ -113,7 +113,9 @@ void TPictureEditorDlg::ClearClick(TObject*) {
 
 TRect TPictureEditorDlg::PreviewRect(int PictureWidth, int PictureHeight, int BoxWidth, int BoxHeight) {
   if (PictureWidth > BoxWidth || PictureHeight > BoxHeight) {
-    if (PictureWidth > PictureHeight)
+    // Scaled by the side that makes all of it fit: the width when the
+    // picture is wider than the box in proportion, else the height.
+    if (static_cast<long long>(PictureWidth) * BoxHeight > static_cast<long long>(PictureHeight) * BoxWidth)
       return TRect(0, 0, BoxWidth, MulDiv(PictureHeight, BoxWidth, PictureWidth));
     return TRect(0, 0, MulDiv(PictureWidth, BoxHeight, PictureHeight), BoxHeight);
   }

@@ -1,5 +1,7 @@
 #include "designer/InspForm.h"
 
+#include <algorithm>
+
 #include "foundation/Veltconsts.h"
 #include "platform/classes/Registry.h"
 #include "platform/system/SysUtils.h"
@@ -132,10 +134,14 @@ void TfrmInspForm::Localize() {
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (!Registry.OpenKeyReadOnly(kLayoutKey)) return;
   int L = GetLeft(), T = GetTop(), W = GetWidth(), H = GetHeight();
+  // A size no desktop holds is no size the window had: its pages could not
+  // be made at it.
+  const int MaxW = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), Screen->GetWidth());
+  const int MaxH = std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), Screen->GetHeight());
   if (auto V = ReadStored(Registry, u"Left")) L = *V;
   if (auto V = ReadStored(Registry, u"Top")) T = *V;
-  if (auto V = ReadStored(Registry, u"Width"); V && *V >= 1) W = *V;
-  if (auto V = ReadStored(Registry, u"Height"); V && *V >= 1) H = *V;
+  if (auto V = ReadStored(Registry, u"Width"); V && *V >= 1 && *V <= MaxW) W = *V;
+  if (auto V = ReadStored(Registry, u"Height"); V && *V >= 1 && *V <= MaxH) H = *V;
   Registry.CloseKey();
   if (L < 0 || L > Screen->GetWidth() - 10) L = 10;
   if (T < 0 || T > Screen->GetHeight() - 20) T = 30;

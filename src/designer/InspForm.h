@@ -37,8 +37,8 @@ class TfrmInspForm : public plat::TForm {
 
   // Reads the stored place and size (run when the window shows). A
   // missing key, or a missing, unreadable or wrongly typed value, leaves
-  // that part of the window as it is; a stored width or height below 1 is
-  // not taken. A left edge below 0 or beyond the screen width - 10 becomes
+  // that part of the window as it is; a stored width or height below 1 or
+  // beyond the desktop's is not taken. A left edge below 0 or beyond the screen width - 10 becomes
   // 10, a top edge below 0 or beyond the screen height - 20 becomes 30.
   void Localize();
   // Writes the place and size (run on close and on destruction); nothing

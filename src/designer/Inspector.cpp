@@ -5,6 +5,7 @@
 #include "designer/Inspector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "designer/DesignerGlyphs.h"
 #include "designer/InspectorColors.h"
@@ -250,25 +251,49 @@ void TInspector::InsertProperty(int Index, const UnicodeString& Name, const Vari
   // Past the end: appended.
   Index = std::min(Index, GetCount());
   std::unique_ptr<TProp> Row(MakeRow(Value, DataType, Enum, EnumValues, std::move(Editor), DefaultVal, State));
-  const int Old = FItemIndex;
-  const bool Moves = Old >= Index;
+  // The row to insert before and the selected row, known by what they are:
+  // committing the open edit runs the owner's handler, which may change
+  // the rows.
+  const TRowRef Before = RefOf(Index);
+  const TRowRef Selected = RefOf(FItemIndex);
+  const bool Moves = FItemIndex >= Index;
   auto alive = AliveToken();
   if (Moves) SetItemIndex(-1);
   if (!*alive) return;
   Deactivate();
   if (!*alive) return;
+  if (const int Now = FindRow(Before); Now >= 0) Index = Now;
+  Index = std::min(Index, GetCount());
   FDisplayItems->Insert(Index, Caption.empty() ? Name : Caption);
-  FItems->InsertObject(Index, Name, Row.release());
+  FItems->InsertObject(Index, Name, Row.get());
+  Row.release();
   AfterRowsChanged();
-  if (Moves) SetItemIndex(Old + 1);
+  if (Moves) {
+    const int Again = FindRow(Selected);
+    SetItemIndex(Again >= 0 ? Again : Index + 1);
+  }
 }
 
 void TInspector::RemoveItem(int Index) {
   if (Index < 0 || Index >= GetCount()) return;
-  const int Old = FItemIndex;
+  // The row to remove and the selected row, known by what they are: the
+  // selection is left first, which commits an open edit and runs the
+  // owner's handler, and that may change the rows.
+  const TRowRef Target = RefOf(Index);
+  const TRowRef Selected = RefOf(FItemIndex);
+  const bool Leaves = FItemIndex >= Index;
   auto alive = AliveToken();
-  if (Old >= Index) SetItemIndex(-1);
+  if (Leaves) SetItemIndex(-1);
   if (!*alive) return;
+  Index = FindRow(Target);
+  if (Index < 0) {
+    // The handler removed it already.
+    if (Leaves) {
+      const int Again = FindRow(Selected);
+      SetItemIndex(Again >= 0 ? Again : 0);
+    }
+    return;
+  }
   delete FItems->GetObject(Index);
   FItems->Delete(Index);
   FDisplayItems->Delete(Index);
@@ -276,10 +301,12 @@ void TInspector::RemoveItem(int Index) {
   UpdateScrollRange();
   BusyFlag = false;
   Invalidate();
-  if (Old > Index)
-    SetItemIndex(Old - 1);
-  else if (Old == Index)
-    SetItemIndex(std::min(Index, GetCount() - 1));
+  if (!Leaves) return;
+  // A selection after the row stays on its row; a removed selected row
+  // gives way to the row now at its index (the last row when it was the
+  // last).
+  const int Again = Selected.Row == Target.Row ? -1 : FindRow(Selected);
+  SetItemIndex(Again >= 0 ? Again : std::min(Index, GetCount() - 1));
 }
 
 void TInspector::ClearProperties() {
@@ -296,21 +323,29 @@ void TInspector::ClearProperties() {
 }
 
 void TInspector::SetItems(TStrings* Value) {
+  auto alive = AliveToken();
   HidePopup();
-  SetItemIndex(-1);
+  SetItemIndex(-1);  // commits an open edit
+  if (!*alive) return;
+  // The copies are made before the old rows go: the list given may be this
+  // inspector's own.
+  std::vector<std::pair<UnicodeString, std::unique_ptr<TProp>>> Copies;
+  if (Value)
+    for (int I = 0; I < Value->GetCount(); ++I) {
+      auto* Source = dynamic_cast<TProp*>(Value->GetObject(I));
+      Copies.emplace_back(Value->Get(I), Source ? std::make_unique<TProp>(*Source)
+                                                : std::make_unique<TProp>(Variant(), TDataTypes{dtString}, nullptr,
+                                                                          std::nullopt, nullptr,
+                                                                          Variant(UnicodeString()), ssOpen));
+    }
   for (int I = 0; I < FItems->GetCount(); ++I) delete FItems->GetObject(I);
   FItems->Clear();
   FDisplayItems->Clear();
-  if (Value)
-    for (int I = 0; I < Value->GetCount(); ++I) {
-      const UnicodeString Name = Value->Get(I);
-      auto* Source = dynamic_cast<TProp*>(Value->GetObject(I));
-      auto Row = Source ? std::make_unique<TProp>(*Source)
-                        : std::make_unique<TProp>(Variant(), TDataTypes{dtString}, nullptr, std::nullopt, nullptr,
-                                                  Variant(UnicodeString()), ssOpen);
-      FDisplayItems->Add(Name);
-      FItems->AddObject(Name, Row.release());
-    }
+  for (auto& [Name, Row] : Copies) {
+    FDisplayItems->Add(Name);
+    FItems->AddObject(Name, Row.get());
+    Row.release();
+  }
   UpdateScrollRange();
   Invalidate();
   SetItemIndex(0);
@@ -326,6 +361,23 @@ TProp* TInspector::CurItem() const { return FItemIndex < 0 ? nullptr : GetProp(F
 int TInspector::IndexOfName(const UnicodeString& Name) const {
   for (int I = 0; I < GetCount(); ++I)
     if (SameText(Trim(FItems->Get(I)), Name)) return I;
+  return -1;
+}
+
+TInspector::TRowRef TInspector::RefOf(int Index) const {
+  TProp* P = GetProp(Index);
+  return P ? TRowRef{P, FItems->Get(Index)} : TRowRef{};
+}
+
+int TInspector::FindRow(const TRowRef& Ref) const {
+  if (!Ref.Row) return -1;
+  // The row object itself while it still carries its name; a row of that
+  // name when the rows were built anew.
+  const int Count = GetCount();
+  for (int I = 0; I < Count; ++I)
+    if (FItems->GetObject(I) == Ref.Row && FItems->Get(I) == Ref.Name) return I;
+  for (int I = 0; I < Count; ++I)
+    if (FItems->Get(I) == Ref.Name) return I;
   return -1;
 }
 
@@ -403,12 +455,16 @@ void TInspector::SetItemIndex(int Index) {
   Index = std::clamp(Index, -1, GetCount() - 1);
   if (GetCount() == 0) return;
   auto alive = AliveToken();
-  // A modified edit of the row left is committed first.
+  // A modified edit of the row left is committed first. The owner's
+  // handler may change the rows: the row to select is found again.
   if (FItemIndex >= 0 && Edit1->GetModified() && CurItem()) {
+    const TRowRef Target = RefOf(Index);
     if (Edit1->GetText().empty() && !CurItem()->DataType.Contains(dtString)) Edit1->SetText(Edit1->FOldText);
     SetItemValue(Edit1->GetText());
     if (!*alive) return;
+    if (const int Again = FindRow(Target); Again >= 0) Index = Again;
     Index = std::clamp(Index, -1, GetCount() - 1);
+    if (GetCount() == 0) return;
   }
   const int Old = FItemIndex;
   FItemIndex = Index;
@@ -634,12 +690,14 @@ void TInspector::EditDblClick(TObject*) {
   if (P->DataType.Contains(dtColor)) {
     TColor Current = clBlack;
     TryColorOfText(P->Text, Current);
+    const UnicodeString Name = FItems->Get(FItemIndex);
     auto alive = AliveToken();
     TVeltColorDialog Dialog(nullptr);
     Dialog.SetColor(Current);
     const bool Ok = Dialog.Execute();
-    // The dialog's loop may have changed the rows, or freed the control.
-    if (!*alive || !Ok || !CurItem()) return;
+    // The dialog's loop may have changed the rows, or freed the control:
+    // the colour goes to the row it was chosen for, or nowhere.
+    if (!*alive || !Ok || !CurItem() || FItems->Get(FItemIndex) != Name) return;
     const TColor Chosen = Dialog.GetColor();
     Next = ColorNameOf(Chosen);
     if (Next.empty()) Next = u"$" + IntToHex(Chosen, 6);

@@ -291,6 +291,16 @@ class TInspector : public plat::TCustomControl {
                  TSetsState State);
   void AfterRowsChanged();
   int IndexOfName(const plat::UnicodeString& Name) const;
+  // A row known by its object and name across a call that runs the
+  // owner's handler (which may remove rows or build them anew).
+  struct TRowRef {
+    const TProp* Row = nullptr;
+    plat::UnicodeString Name;
+  };
+  TRowRef RefOf(int Index) const;
+  // The row's index now: the same object under the same name, else the
+  // first row of that name; -1 when there is none.
+  int FindRow(const TRowRef& Ref) const;
   // Geometry
   int RowTop(int Index) const { return FTopOff + Index * FRowHeight; }
   plat::TRect GlyphRect(int Index) const;

@@ -20,6 +20,8 @@ namespace {
 constexpr int kPageRows = 18;          // rows per page of scrolling
 constexpr int kLiveTrackingRows = 5000;  // from here on the list moves when the thumb is let go
 constexpr int kListRows = 8;           // rows the drop-down shows before it scrolls
+constexpr int kMaxItemHeight = 255;    // the tallest item a list box has
+constexpr int kMaxListWidth = 32767;   // the widest window
 
 // A canvas to measure item texts on.
 TCanvas* MeasureCanvas(TFont* Font) {
@@ -99,9 +101,15 @@ void TInspector::Paint() {
   C->GetBrush()->SetColor(clBtnFace);
   C->FillRect(GetClientRect());
   if (HideProperties) return;
+  // Of the rows in view only those whose band (with the selection frame
+  // above and the separator below) meets the area to repaint are drawn.
+  TRect Clip = C->GetClipRect();
+  if (Clip.IsEmpty()) Clip = GetClientRect();
   auto alive = AliveToken();
   const int First = FirstPaintedRow();
   for (int I = First; I <= LastPaintedRow() && I < GetCount(); ++I) {
+    const int Y = RowTop(I);
+    if (Y + FRowHeight + 3 <= Clip.Top || Y - 3 >= Clip.Bottom) continue;
     if (I == FItemIndex) {
       DrawOneLine(I, true);
       if (!*alive) return;
@@ -407,10 +415,15 @@ void TInspector::ComboBtnClick() {
   if (OnEnumItemHeightWidth) {
     OnEnumItemHeightWidth(this, Name, ItemHeight, ExtraWidth);
     if (!*alive) return;
+    // The handler may have changed the rows: the list opens for the row it
+    // was asked about or not at all.
     P = CurItem();
-    if (!P) return;
+    if (!P || Trim(FItems->Get(FItemIndex)) != Name) return;
+    // Sizes a list can have, whatever the handler answered.
+    ItemHeight = std::clamp(ItemHeight, 1, kMaxItemHeight);
+    ExtraWidth = std::clamp(ExtraWidth, -kMaxListWidth, kMaxListWidth);
   }
-  LB1->SetItemHeight(std::max(ItemHeight, 1));
+  LB1->SetItemHeight(ItemHeight);
   TStrings* Items = LB1->GetItems();
   if (P->DataType.Contains(dtBoolean)) {
     Items->Add(u"False");
@@ -433,8 +446,8 @@ void TInspector::ComboBtnClick() {
   Width += 8;
   const int Shown = std::min(Count, kListRows);
   if (Count > kListRows) Width += 16;
-  Width += ExtraWidth;
-  const int Height = (std::max(ItemHeight, 1) + 1) * Shown + 2;
+  Width = std::clamp(Width + ExtraWidth, 0, kMaxListWidth);
+  const int Height = (ItemHeight + 1) * Shown + 2;
   const int ClientWidth = GetClientWidth();
   int Left = 0;
   if (ClientWidth - w1 > Width) {

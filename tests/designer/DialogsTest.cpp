@@ -288,6 +288,11 @@ TEST_F(Dialogs, PreviewKeepsSmallPicturesAndScalesLargeOnes) {
   EXPECT_EQ(TPictureEditorDlg::PreviewRect(100, 50, 200, 200), plat::TRect(50, 75, 150, 125));
   EXPECT_EQ(TPictureEditorDlg::PreviewRect(400, 200, 200, 200), plat::TRect(0, 0, 200, 100));
   EXPECT_EQ(TPictureEditorDlg::PreviewRect(100, 400, 200, 200), plat::TRect(0, 0, 50, 200));
+  // In the dialog's own box, wider than high, a nearly square picture is
+  // scaled by the height so that all of it shows; a tall box the other way.
+  EXPECT_EQ(TPictureEditorDlg::PreviewRect(300, 290, 270, 206), plat::TRect(0, 0, 213, 206));
+  EXPECT_EQ(TPictureEditorDlg::PreviewRect(200, 300, 100, 272), plat::TRect(0, 0, 100, 150));
+  EXPECT_EQ(TPictureEditorDlg::PreviewRect(1, 100000, 270, 206), plat::TRect(0, 0, 0, 206));
   // Drawn: a 100 x 50 red picture centred in a 200 x 200 box.
   TPictureEditorDlg D(nullptr);
   D.ImagePanel->SetClientWidth(200);

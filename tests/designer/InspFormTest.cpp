@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -158,12 +159,20 @@ TEST_F(InspForm, StoredPlacesAreCorrected) {
       {100, -1, 250, 380, 100, 30, 250, 380},
       {100, H - 19, 250, 380, 100, 30, 250, 380},
       {100, 60, 0, -5, 100, 60, -1, -1},  // -1: the window keeps its own size
+      // Sizes no desktop holds: the window keeps its own rather than fail to
+      // make its pages.
+      {100, 60, 100000000, 100000000, 100, 60, -1, -1},
+      {100, 60, INT_MAX, 380, 100, 60, -1, 380},
+      {INT_MIN, INT_MAX, 250, 380, 10, 30, 250, 380},
   };
+  int Errors = 0;
+  plat::Application->OnException = [&](plat::TObject*, const std::exception_ptr&) { ++Errors; };
   for (const PlaceCase& C : Cases) {
     Store(C.Left, C.Top, C.Width, C.Height);
     Make();
     const int OwnW = Window->GetWidth(), OwnH = Window->GetHeight();
     ShowWindow();
+    EXPECT_EQ(Errors, 0) << C.Width;
     EXPECT_EQ(Window->GetLeft(), C.WantLeft) << C.Left;
     EXPECT_EQ(Window->GetTop(), C.WantTop) << C.Top;
     EXPECT_EQ(Window->GetWidth(), C.WantWidth < 0 ? OwnW : C.WantWidth) << C.Width;
@@ -171,6 +180,7 @@ TEST_F(InspForm, StoredPlacesAreCorrected) {
     delete Window;
     Window = nullptr;
   }
+  plat::Application->OnException = nullptr;
 }
 
 TEST_F(InspForm, CloseAndReopenKeepsThePlace) {

@@ -1,6 +1,8 @@
 // The inspector's drop-down list, painting and scrolling, through real
 // input and the pixels of chosen points.
 
+#include <climits>
+
 #include "InspectorFixture.h"
 #include "designer/InspectorColors.h"
 
@@ -135,6 +137,43 @@ TEST_F(InspectorView, EnumerationListAsksItsOwnerToDraw) {
   EXPECT_EQ(Insp->GetItemValue(0), u"Item4");
 }
 
+TEST_F(InspectorView, ListSizesTheOwnerAnswersAreKeptToWhatAListCanBe) {
+  plat::TStringList Names;
+  Names.Add(u"Left");
+  Names.Add(u"Right");
+  Add(u"Align", Variant(u"Left"), TDataTypes{dtEnum}, &Names);
+  ClickRow(0);
+  struct Case {
+    int Height, Width;
+    int WantItemHeight;
+  } Cases[] = {{INT_MAX, INT_MAX, 255}, {-5, INT_MIN, 1}, {0, -100000, 1}, {20, 30, 20}};
+  for (const Case& C : Cases) {
+    Insp->OnEnumItemHeightWidth = [&](plat::TObject*, const UnicodeString&, int& H, int& W) {
+      H = C.Height;
+      W = C.Width;
+    };
+    Insp->ComboBtnClick();
+    auto* List = Insp->GetPopupList();
+    ASSERT_TRUE(List->GetVisible()) << C.Height;
+    EXPECT_EQ(List->GetItemHeight(), C.WantItemHeight) << C.Height;
+    EXPECT_LE(List->GetHeight(), (C.WantItemHeight + 1) * 2 + 2) << C.Height;
+    EXPECT_GE(List->GetHeight(), C.WantItemHeight * 2) << C.Height;
+    EXPECT_GE(List->GetLeft(), 0) << C.Height;
+    EXPECT_GT(List->GetWidth(), 0) << C.Height;
+    EXPECT_LE(List->GetWidth(), 32767) << C.Height;
+    Insp->ComboBtnClick();  // closes it
+    EXPECT_FALSE(List->GetVisible());
+  }
+  // A handler that moves the selection away: the list stays shut.
+  Add(u"Other", Variant(u"Right"), TDataTypes{dtEnum}, &Names);
+  Insp->OnEnumItemHeightWidth = [&](plat::TObject*, const UnicodeString&, int&, int&) { Insp->RemoveItem(0); };
+  ClickRow(0);
+  Insp->ComboBtnClick();
+  EXPECT_FALSE(Insp->GetPopupList()->GetVisible());
+  EXPECT_EQ(Insp->GetCount(), 1);
+  EXPECT_EQ(Insp->GetItemValue(0), u"Right");
+}
+
 TEST_F(InspectorView, ANarrowValueColumnRightAlignsTheList) {
   plat::TStringList Names;
   Names.Add(u"A very long enumeration name that is wider than the value column");
@@ -220,6 +259,18 @@ TEST_F(InspectorView, ItemsAssignmentCopiesRowsWithTheirCaptions) {
   EXPECT_EQ(Insp->GetPropValue(0).AsInteger(), 7);
 }
 
+TEST_F(InspectorView, AssigningItsOwnItemsKeepsEveryRow) {
+  AddIntegerRows(4);
+  Insp->SetItems(Insp->GetItems());
+  ASSERT_EQ(Insp->GetCount(), 4);
+  ASSERT_EQ(Insp->GetDisplayItems()->GetCount(), 4);
+  for (int I = 0; I < 4; ++I) {
+    EXPECT_EQ(Insp->GetItems()->Get(I), u"R" + plat::IntToStr(I));
+    EXPECT_EQ(Insp->GetPropValue(I).AsInteger(), I);
+  }
+  EXPECT_EQ(Insp->GetItemIndex(), 0);
+}
+
 TEST_F(InspectorView, InsertAndRemoveKeepTheSelectedRow) {
   AddIntegerRows(4);
   ClickRow(2);
@@ -262,6 +313,30 @@ TEST_F(InspectorView, ScrollingPaintsOnlyTheRowsInView) {
   EXPECT_EQ(Insp->GetScrollPosition(), Insp->GetScrollRange());
   Insp->ScrollMessage(plat::SB_TOP, 0);
   EXPECT_EQ(Insp->FirstPaintedRow(), 0);
+  // Moving the selection within the view repaints the two rows' bands only.
+  Insp->SetItemIndex(3);
+  plat::HeadlessHost::RunUntilIdle();
+  // Points across a row: the frame lines, the caption, the splitter and
+  // the value, at the row's top, middle and bottom.
+  auto Strip = [&](int Row) {
+    plat::HeadlessHost::RunUntilIdle();
+    std::vector<long long> P;
+    const int W = Insp->GetSplitterPos();
+    for (int X : {0, 1, 16, 20, 24, 30, W - 1, W, W + 1, W + 4, W + 8, W + 12, Insp->GetClientWidth() - 2})
+      for (int Y : {RowY(Row) - 8, RowY(Row) - 7, RowY(Row) - 2, RowY(Row), RowY(Row) + 7})
+        P.push_back(plat::HeadlessHost::PixelAt(Insp, X, Y));
+    return P;
+  };
+  const auto Row10 = Strip(10), Row3 = Strip(3);
+  const long long BeforeMove = Insp->GetRowsPainted();
+  Insp->SetItemIndex(4);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_LE(Insp->GetRowsPainted() - BeforeMove, 4);
+  EXPECT_EQ(Strip(10), Row10);  // the rows not repainted show as before
+  EXPECT_NE(Strip(3), Row3);    // the row left lost its sunken frame
+  Insp->SetItemIndex(3);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Strip(3), Row3);
   // Selecting a row below the view scrolls it in.
   Insp->SetItemIndex(50);
   EXPECT_GE(RowY(50) + 8, 0);
