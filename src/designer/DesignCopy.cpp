@@ -47,7 +47,16 @@ class TDesignTempFile {
   }
   TDesignTempFile(const TDesignTempFile&) = delete;
   TDesignTempFile& operator=(const TDesignTempFile&) = delete;
-  TStream* Stream() const { return FStream.get(); }
+  // Writes the document into the file in one piece and reads it back
+  // whole: Document then holds what the file holds, at position 0.
+  void PassThrough(TMemoryStream& Document) {
+    FStream->SetPosition(0);
+    FStream->WriteBuffer(Document.GetMemory(), Document.GetSize());
+    FStream->SetPosition(0);
+    Document.Clear();
+    Document.LoadFromStream(FStream.get());
+    Document.SetPosition(0);
+  }
 
  private:
   UnicodeString FName;
@@ -70,10 +79,11 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   const bool Bound = HasDataSet(Source);
   const bool Records = Bound && Source->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
-  G->SaveToStream(Temp.Stream(), false, !Records);
+  TMemoryStream Document;
+  G->SaveToStream(&Document, false, !Records);
+  Temp.PassThrough(Document);
   DG->Clear();
-  Temp.Stream()->SetPosition(0);
-  DG->LoadFromStream(Temp.Stream());
+  DG->LoadFromStream(&Document);
   if (Bound) DG->SetDataSource(Source);
   TDataSource* Master = TGridDesignAccess::MasterDataSource(*G);
   if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
@@ -86,11 +96,12 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
-  DG->SaveToStream(Temp.Stream(), false, !Records);
-  Temp.Stream()->SetPosition(0);
+  TMemoryStream Document;
+  DG->SaveToStream(&Document, false, !Records);
+  Temp.PassThrough(Document);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   try {
-    G->LoadFromStream(Temp.Stream());
+    G->LoadFromStream(&Document);
   } catch (...) {
     TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;

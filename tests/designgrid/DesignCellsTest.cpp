@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridFixture.h"
 #include "platform/hosts/ScriptedSession.h"
+#include "platform/db/MemDataSet.h"
 #include "print/VeltPrint.h"
 
 namespace velt::testing {
@@ -334,6 +335,67 @@ TEST_F(DesignCellsTest, ReleasingTheCallersFormEndsTheDesignerWithoutAWrite) {
   Grid = nullptr;
   EXPECT_TRUE(plat::MessageBoxCalls().empty());
   EXPECT_EQ(TempFiles(), Temps);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCellsTest, ADataBoundGridIsCopiedWithoutItsRecordsAndBoundAgain) {
+  auto* Data = new plat::TMemDataSet(Form);
+  Data->AddFieldDef(u"Name", plat::ftString, 20);
+  Data->Open();
+  for (int I = 0; I < 1000; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+  auto* Source = new plat::TDataSource(Form);
+  Source->SetDataSet(Data);
+  Grid->SetTitleRows(1);
+  Grid->Cells(0, 0)->SetText(u"Title");
+  Grid->Columns(0)->SetFieldName(u"Name");
+  Grid->SetDataSource(Source);
+  HeadlessHost::RunUntilIdle();
+  const int Rows = Grid->GetRows();
+  ASSERT_GE(Rows, 1001);
+  TScriptedSession S;
+  FindDesigner(S);
+  int DesignRows = -1;
+  UnicodeString FirstRecord;
+  S.Do([&] {
+    DesignRows = D->VeltGrid1->GetRows();
+    FirstRecord = D->VeltGrid1->Cells(1, 0)->GetText();
+    EXPECT_EQ(D->VeltGrid1->GetDataSource(), Source);
+    ClickDesignerCell(0, 0);
+    EditRow(D->Context().CellInspector, u"Text", u"Title!");
+    ClickButton(D->btnOK);
+  });
+  EXPECT_TRUE(Grid->DesignCells(true, u""));
+  EXPECT_EQ(DesignRows, Rows);
+  EXPECT_EQ(FirstRecord, u"N0");
+  EXPECT_EQ(Grid->GetRows(), Rows);
+  EXPECT_EQ(Grid->Cells(0, 0)->GetText(), u"Title!");
+  EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"N0");
+  EXPECT_EQ(Grid->Cells(1000, 0)->GetText(), u"N999");
+  EXPECT_EQ(Grid->GetDataSource(), Source);
+  EXPECT_EQ(Data->GetRecordCount(), 1000);
+  Data->First();
+  EXPECT_EQ(Data->FieldByName(u"Name")->GetAsString(), u"N0");
+}
+
+TEST_F(DesignCellsTest, OkWritesBackIntoAGridWithoutAWindow) {
+  TVeltGrid Hidden(nullptr);
+  Hidden.SetRows(3);
+  Hidden.SetCols(3);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    ClickDesignerCell(2, 2);
+    EditRow(D->Context().CellInspector, u"Text", u"kept");
+    ClickButton(D->btnOK);
+  });
+  ASSERT_FALSE(Hidden.HandleAllocated());
+  EXPECT_TRUE(Hidden.DesignCells(true, u""));
+  EXPECT_EQ(Hidden.Cells(2, 2)->GetText(), u"kept");
 }
 
 }  // namespace
