@@ -57,11 +57,19 @@ class TCellPage {
   // Editor of the Font row: the font dialog on the current cell's font,
   // applied to the current cell and the block.
   void SelFont(plat::TObject* Sender);
+  // Editors of the Graphic, Items and Mask rows (current cell and block)
+  // and of the FieldName row (the current cell, from the grid's master
+  // data set's fields).
+  void SelGraphic(plat::TObject* Sender);
+  void SelItems(plat::TObject* Sender);
+  void SelMask(plat::TObject* Sender);
+  void SelCellFieldName(plat::TObject* Sender);
 
  private:
   void Apply(const TCellRow& Row, const TRowValue& Value);
   void ApplyPassword(const TRowValue& Value);
   void ReloadRow(const TCellRow& Row);
+  bool NeedCell();
   TDesignContext& C;
 };
 

@@ -50,6 +50,12 @@ class TColumnPage {
   void Refresh(TVeltColumn& Column);
   // Editor of the title's Font sub-row.
   void SelColumnTitleFont(plat::TObject* Sender);
+  // Editors of the Items, Graphic and Mask rows (current column and the
+  // block's columns) and of the FieldName row (the body data set's fields).
+  void SelColumnItems(plat::TObject* Sender);
+  void SelColumnGraphic(plat::TObject* Sender);
+  void SelColumnMask(plat::TObject* Sender);
+  void SelFieldName(plat::TObject* Sender);
 
  private:
   void Apply(const TColumnRow& Row, const TRowValue& Value);

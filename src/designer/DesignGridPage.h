@@ -44,6 +44,10 @@ class TGridPage {
   void UpdateGridProperty();
   // Editor of the Font row.
   void SelGridFont(plat::TObject* Sender);
+  // The picture editor on the grid's background and scroll-bar skins.
+  void SelBackGroundGraphic(plat::TObject* Sender);
+  void SelScroll16Bitmap(plat::TObject* Sender);
+  void SelScroll18Bitmap(plat::TObject* Sender);
 
   // Run after a change of unit (the designer reloads its Cell and Column
   // pages from the current cell).
@@ -51,6 +55,7 @@ class TGridPage {
 
  private:
   void ChangeCount(const TGridRow& Row, const TRowValue& Value);
+  void SelPicture(plat::TPicture* Target);
   TDesignContext& C;
 };
 
