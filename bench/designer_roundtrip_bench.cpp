@@ -67,7 +67,7 @@ void BM_DesignCellsOpenAndOk(benchmark::State& State) {
   DesignGridFinalize();
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_DesignCellsOpenAndOk)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignCellsOpenAndOk)->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The peer: the same document saved and loaded directly, twice.
 void BM_PeerSaveLoadTwice(benchmark::State& State) {
@@ -85,7 +85,7 @@ void BM_PeerSaveLoadTwice(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_PeerSaveLoadTwice)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerSaveLoadTwice)->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 struct PageStage : Stage {
   explicit PageStage(int Rows, int Cols) : Stage(Rows, Cols) {
