@@ -400,3 +400,27 @@ TEST_F(DesignCellsTest, OkWritesBackIntoAGridWithoutAWindow) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCellsTest, ConstructionPlacesTheToolWindowAndHidesOkInFileDesign) {
+  TfrmDesign W(nullptr);
+  EXPECT_EQ(W.GetInspForm()->GetLeft(), W.GetClientWidth() - 285);
+  EXPECT_EQ(W.GetInspForm()->GetTop(), W.CoolBar1->GetHeight() + 50);
+  EXPECT_EQ(W.GetInspForm()->GetWidth(), 235);
+  EXPECT_FALSE(W.GetModified());
+  EXPECT_EQ(W.VeltGrid1->GetRows(), TVeltGrid(nullptr).GetRows());
+  EXPECT_EQ(W.Context().ReportInspector->GetCount(), 27);
+  EXPECT_EQ(W.lblColWidth->GetCaption(), u"列宽：");
+  EXPECT_EQ(W.edtColWidth->GetLeft(), W.lblColWidth->GetLeft() + W.lblColWidth->GetWidth() + 3);
+  W.SetInternalDesign(false);
+  EXPECT_FALSE(W.menOK->GetVisible());
+  EXPECT_FALSE(W.menLineOK->GetVisible());
+  EXPECT_FALSE(W.btnLineOK->GetVisible());
+  W.SetInternalDesign(true);
+  EXPECT_TRUE(W.btnOK->GetVisible());
+}
+
+}  // namespace
+}  // namespace velt::testing
