@@ -47,6 +47,7 @@ void TfrmDesign::FormCreate() {
   FFileName.clear();
   FmanualClose = false;
   SetBounds(0, 0, 967, 486);
+  SetWindowState(wsMaximized);
   SetKeyPreview(true);
   // Window font from the string table.
   const UnicodeString FontName = SDesignFormFontName();
@@ -104,7 +105,6 @@ void TfrmDesign::FormCreate() {
 
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
-  SetWindowState(wsMaximized);
 }
 
 // The menu bar; the commands behind the items come with the designer's

@@ -20,6 +20,10 @@ void TDesignPages::FillPages() {
       OnClickSetsProp(S, I, N, St);
     };
     H.OnGetItemHeight = &TDesignPages::OnGetItemHeight;
+    H.OnDrawItem = [this](TObject* S, TCanvas* Canvas, const UnicodeString& Name, TProp* P, int Index, bool Focused,
+                          TRect Rect, int& DrawWidth) {
+      OnDrawItem(S, Canvas, Name, P, Index, Focused, Rect, DrawWidth);
+    };
     return H;
   };
   const TColor GridColor = C.Grid ? C.Grid->GetColor() : clWhite;

@@ -63,6 +63,12 @@ class TDesignPages {
   // keep theirs.
   static void OnGetItemHeight(plat::TObject* Sender, const plat::UnicodeString& PropName, int& ItemHeight,
                               int& ItemWidth);
+  // Draws item Index of an owner-drawn list (the rows above): its picture,
+  // inverted when focused, its background-coloured pixels in the canvas's
+  // brush; DrawWidth becomes the picture's width + 2. Other rows are left
+  // to the inspector.
+  void OnDrawItem(plat::TObject* Sender, plat::TCanvas* Canvas, const plat::UnicodeString& PropName, TProp* P,
+                  int Index, bool Focused, plat::TRect Rect, int& DrawWidth);
   // The number of sub-rows of a compound row of a page's inspector (0 when
   // the name is none of that page's).
   int SubRowCount(TInspector* Page, const plat::UnicodeString& Name) const;

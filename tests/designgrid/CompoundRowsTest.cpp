@@ -2,6 +2,8 @@
 // and close again taking their own sub-rows only.
 #include "DesignPagesFixture.h"
 
+#include "platform/graphics/Bitmap.h"
+
 namespace velt::testing {
 namespace {
 
@@ -91,6 +93,40 @@ TEST_F(CompoundRowsTest, PhysicalMarginsInInchesShowTheGridsValues) {
   EXPECT_EQ(Shown(Ctx.GridInspector, u"PhyLeftMargin"), u"0.50");
   Edit(Ctx.GridInspector, u"PhyLeftMargin", u"0.75");
   EXPECT_DOUBLE_EQ(Grid->GetPhyLeftMargin(), 0.75);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(CompoundRowsTest, OwnerDrawnListItemsShowTheirPictureOnTheListsBackground) {
+  plat::TBitmap Target;
+  Target.SetWidth(100);
+  Target.SetHeight(30);
+  plat::TCanvas* C = Target.GetCanvas();
+  C->GetBrush()->SetColor(plat::clYellow);
+  C->FillRect(plat::TRect(0, 0, 100, 30));
+  const plat::TRect Item(0, 0, 100, 30);
+  int Width = 0;
+  Pages->OnDrawItem(Ctx.CellInspector, C, u"BiasStyle", nullptr, 0, false, Item, Width);  // psSolid
+  EXPECT_EQ(Width, 45);
+  const int Top = (30 - 20) / 2;
+  EXPECT_EQ(C->GetPixel(1, Top), plat::clYellow);        // the picture's background takes the brush
+  EXPECT_EQ(C->GetPixel(1 + 20, Top + 10), plat::clBlack);  // the line
+  C->FillRect(plat::TRect(0, 0, 100, 30));
+  Pages->OnDrawItem(Ctx.CellInspector, C, u"    TopFrameStyle", nullptr, 0, true, Item, Width);
+  EXPECT_EQ(C->GetPixel(1, Top), plat::clYellow);
+  EXPECT_EQ(C->GetPixel(1 + 20, Top + 10), plat::clWhite);  // focused: inverted
+  int H = 16, W = 0;
+  TDesignPages::OnGetItemHeight(nullptr, u"Cursor", H, W);
+  EXPECT_EQ(W, 30);
+  EXPECT_EQ(H, 32);
+  H = 16, W = 0;
+  TDesignPages::OnGetItemHeight(nullptr, u"Digits", H, W);
+  EXPECT_EQ(H, 16);
+  EXPECT_EQ(W, 0);
 }
 
 }  // namespace
