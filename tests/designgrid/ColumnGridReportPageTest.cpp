@@ -189,3 +189,23 @@ TEST_F(ReportPageTest, PaperListsFromThePrinter) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(ReportPageTest, BandFontEditorsReachTheirBandOnly) {
+  Toggle(Page(), u"PageHeader");
+  FontAnswer = [](plat::TFont* F) { F->SetSize(21); };
+  int Detail = -1;
+  for (int K = 0; K < Page()->GetCount(); ++K)
+    if (Page()->GetItems()->Get(K) == u"    DetailFont") Detail = K;
+  ASSERT_GE(Detail, 0);
+  Page()->GetProp(Detail)->Editor(nullptr);
+  EXPECT_EQ(Print->GetPageHeader()->GetDetailFont()->GetSize(), 21);
+  EXPECT_NE(Print->GetPageHeader()->GetFont()->GetSize(), 21);
+  EXPECT_NE(Print->GetReportTitle()->GetFont()->GetSize(), 21);
+  EXPECT_TRUE(Ctx.Modified);
+}
+
+}  // namespace
+}  // namespace velt::testing
