@@ -424,3 +424,33 @@ TEST_F(DesignCellsTest, ConstructionPlacesTheToolWindowAndHidesOkInFileDesign) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCellsTest, AYesWhoseSaveFailedKeepsTheFileDesignOpen) {
+  const UnicodeString File = u"/nonexistent-folder-of-the-design-test/doc.vld";
+  const std::string Before = Bytes(Grid);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    ClickDesignerCell(1, 1);
+    EditRow(D->Context().CellInspector, u"Text", u"unsaved");
+    plat::PushMessageBoxAnswer(plat::IDYES);  // save?
+    plat::PushMessageBoxAnswer(plat::IDOK);   // the write failed
+    ClickButton(D->btnCancel);
+  });
+  S.Do([&] {
+    EXPECT_EQ(D->GetModalResult(), plat::mrNone);
+    EXPECT_TRUE(D->GetVisible());
+    plat::PushMessageBoxAnswer(plat::IDNO);
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(false, File));
+  EXPECT_EQ(plat::MessageBoxCalls().size(), 3u);
+  EXPECT_EQ(plat::MessageBoxCalls()[0].text, SSaveWarning());
+  EXPECT_EQ(Bytes(Grid), Before);
+}
+
+}  // namespace
+}  // namespace velt::testing
