@@ -19,11 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "designer/DesignGrid.h"
+#include "designer/InspForm.h"
 #include "grid/InnerPanel.h"
 #include "grid/RivaZarov.h"
 #include "grid/panels/CustomFilter.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/hosts/ScriptedSession.h"
 #include "platform/hosts/X11Host.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Menus.h"
@@ -89,10 +92,15 @@ class DemoForm : public TForm {
     Report->GetPageHeader()->SetRightText(u"第 [PAGE#] 页，共 [TOTALPAGES] 页");
     SetKeyPreview(true);
     OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
-      if (Key != VK_F2) return;
+      if (Key != VK_F2 && Key != VK_F12) return;
+      const WORD Pressed = Key;
       Key = 0;
       try {
-        Report->ShowReport();
+        // F12 opens the Cell Designer on the sheet; F2 the preview.
+        if (Pressed == VK_F12)
+          Grid->DesignCells(true, u"");
+        else
+          Report->ShowReport();
       } catch (const Exception& E) {
         Application->ShowException(E);
       }
@@ -345,6 +353,42 @@ void PrintSheet(DemoForm* Form, const std::filesystem::path& Pdf) {
               Steps, UnicodeToUtf8(File).c_str());
 }
 
+// The Cell Designer on the sheet: the first data cell's colour is changed
+// in the Cell page, the window saved as a PNG, and OK writes the design
+// back into the sheet.
+void DesignSheet(DemoForm* Form, const std::filesystem::path& Png) {
+  DesignGridInitialize();
+  TScriptedSession Session;
+  TfrmDesign* Designer = nullptr;
+  Session.Answer([&](TCustomForm* F) {
+    Designer = dynamic_cast<TfrmDesign*>(F);
+    if (!Designer && F) Designer = dynamic_cast<TfrmDesign*>(F->GetOwner());
+  });
+  Session.Do([&] {
+    if (!Designer) throw Exception(u"the designer did not open");
+    ClickCell(Designer->VeltGrid1, 3, 1);
+    TInspector* Page = Designer->Context().CellInspector;
+    for (int I = 0; I < Page->GetCount(); ++I)
+      if (Page->GetItems()->Get(I) == u"BackColor") {
+        Page->SetItemIndex(I);
+        Page->GetEditor()->SetFocus();
+        Page->GetEditor()->SelectAll();
+        HeadlessHost::TypeText(u"clYellow");
+        HeadlessHost::KeyPress(VK_RETURN);
+      }
+  });
+  Session.Do([&] {
+    HeadlessHost::RunUntilIdle();
+    HeadlessHost::SavePng(Designer, Png.string());
+    HeadlessHost::SavePng(Designer->GetInspForm(), (Png.parent_path() / "inspector.png").string());
+    Designer->btnOKClick(nullptr);
+  });
+  const bool Confirmed = Form->Grid->DesignCells(true, u"");
+  DesignGridFinalize();
+  std::printf("velt_demo: designer %s, B4 back colour %06X, PNG written to %s\n", Confirmed ? "confirmed" : "cancelled",
+              unsigned(Form->Grid->Cells(3, 1)->GetBackColor()), std::filesystem::absolute(Png).c_str());
+}
+
 int RunHeadless(const std::string& Out) {
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
@@ -392,6 +436,7 @@ int RunHeadless(const std::string& Out) {
               Form->Grid->GetRows(), Form->Grid->GetCols(), Objects, Form->Grid->GetLeftTop().Row,
               std::filesystem::absolute(P).c_str());
   PrintSheet(Form, P.parent_path() / "demo.pdf");
+  DesignSheet(Form, P.parent_path() / "designer.png");
   delete Form;
   return 0;
 }
@@ -404,6 +449,7 @@ int RunWindow() {
   }
   X11Host Host;
   Host.Install();
+  DesignGridInitialize();
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
   Form->Build();

@@ -862,6 +862,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // the new one is complete. A missing file does not load and is no error.
   void SaveToFile(const plat::UnicodeString& FileName, bool AllRows);
   void LoadFromFile(const plat::UnicodeString& FileName);
+  // The Cell Designer on this grid: InternalDesign edits a copy and writes
+  // it back when the user confirms; otherwise the designer edits the
+  // document FileName (a missing file starts from a copy of this grid).
+  // True when the user confirmed. The designer reaches the grid through the
+  // hook its unit installs; without one EInvalidOperation is raised.
+  bool DesignCells(bool InternalDesign, const plat::UnicodeString& FileName);
+  using TDesignCellsHook = std::function<bool(TCustomVeltGrid* Grid, bool InternalDesign,
+                                              const plat::UnicodeString& FileName)>;
+  // Installs the designer (nullptr removes it).
+  static void SetDesignCellsHook(TDesignCellsHook Hook);
   // Whether the writer stores the position (Cell: its object or nil), and
   // the record of a position without a cell object.
   bool CellChanged(TCellInfo* Cell, int ARow, int ACol);
@@ -1055,6 +1065,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TGridClipboard;
   friend class TInnerPanel;
   friend class TGridDocumentAccess;
+  friend class TGridDesignAccess;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
   // AutoHeight each row first takes its automatic height, with LeftPanel
   // the row headings before each row, and the column headings in row

@@ -346,4 +346,48 @@ void TToolBar::Dispatch(TMessage& Message) {
   TCustomControl::Dispatch(Message);
 }
 
+TCoolBar::TCoolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetAlign(alTop);
+  SetHeight(FBandMinHeight);
+}
+
+TCoolBar::~TCoolBar() = default;
+
+void TCoolBar::SetBandMinHeight(int Value) {
+  FBandMinHeight = std::max(1, Value);
+  Realign();
+}
+
+void TCoolBar::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  Realign();
+}
+
+void TCoolBar::AlignControls(TControl* AControl, TRect& Rect) {
+  if (FLaying) return;
+  FLaying = true;
+  int y = 0;
+  for (int i = 0; i < GetControlCount(); ++i) {
+    TControl* c = GetControl(i);
+    if (!c->GetVisible()) continue;
+    const int h = std::max(FBandMinHeight, c->GetHeight());
+    c->SetBounds(0, y, GetClientWidth(), h);
+    y += h;
+  }
+  if (FAutoSize) SetHeight(std::max(y, FBandMinHeight) + (GetHeight() - GetClientHeight()));
+  FLaying = false;
+}
+
+void TCoolBar::Paint() {
+  TCanvas* c = GetCanvas();
+  c->GetBrush()->SetColor(FColor);
+  c->GetBrush()->SetStyle(bsSolid);
+  c->FillRect(GetClientRect());
+}
+
+void TCoolBar::Dispatch(TMessage& Message) {
+  TCustomControl::Dispatch(Message);
+  if (Message.Msg == CM_CONTROLCHANGE) Realign();
+}
+
 }  // namespace plat

@@ -111,4 +111,27 @@ class TToolBar : public TCustomControl {
   bool FLaying = false;
 };
 
+// A bar of bands stacked from the top: each visible child control is one
+// band, as wide as the bar and at least the bands' minimum height (27 by
+// default); with AutoSize (the default) the bar is as high as its bands.
+class TCoolBar : public TCustomControl {
+ public:
+  explicit TCoolBar(TComponent* AOwner);
+  ~TCoolBar() override;
+  int GetBandMinHeight() const { return FBandMinHeight; }
+  void SetBandMinHeight(int Value);
+  bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+
+ private:
+  int FBandMinHeight = 27;
+  bool FAutoSize = true;
+  bool FLaying = false;
+};
+
 }  // namespace plat

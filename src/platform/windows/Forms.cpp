@@ -5,6 +5,7 @@
 #include "platform/windows/ControlPaint.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/HintWindow.h"
+#include "platform/windows/Menus.h"
 
 namespace plat {
 
@@ -268,6 +269,27 @@ std::vector<std::function<void(TCustomForm*)>>& ModalAnswers() {
 void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer) { ModalAnswers().push_back(std::move(Answer)); }
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int PendingModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
+
+bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) { return FMenu && FMenu->IsShortCut(Key, Shift); }
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+  if (Value == FWindowState) return;
+  if (Value == wsMaximized) {
+    FRestoreBounds = TRect(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
+    MONITORINFO Info;
+    HMONITOR Monitor = MonitorFromRect(&FRestoreBounds, MONITOR_DEFAULTTONEAREST);
+    GetMonitorInfo(Monitor, &Info);
+    FWindowState = Value;
+    SetBounds(Info.rcWork.Left, Info.rcWork.Top, Info.rcWork.Right - Info.rcWork.Left,
+              Info.rcWork.Bottom - Info.rcWork.Top);
+    return;
+  }
+  const bool WasMaximized = FWindowState == wsMaximized;
+  FWindowState = Value;
+  if (WasMaximized)
+    SetBounds(FRestoreBounds.Left, FRestoreBounds.Top, FRestoreBounds.Right - FRestoreBounds.Left,
+              FRestoreBounds.Bottom - FRestoreBounds.Top);
+}
 
 TModalResult TCustomForm::ShowModal() {
   if (FVisible || !FEnabled || FFormState.Contains(fsModal))

@@ -27,6 +27,7 @@ constexpr TModalResult mrYesToAll = mrNoToAll + 1;
 constexpr TModalResult mrClose = mrYesToAll + 1;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition {
   poDesigned,
   poDefault,
@@ -84,6 +85,15 @@ class TCustomForm : public TWinControl {
   bool GetActive() const { return FActive; }
   void SetFocus() override;
   bool CanFocus() override { return FVisible && FEnabled; }
+  // The menu bar (not owned); its short-cuts answer the form's keys.
+  class TMainMenu* GetMenu() const { return FMenu; }
+  void SetMenu(class TMainMenu* Value) { FMenu = Value; }
+  // Runs the menu item whose short-cut the key is; true when one did.
+  bool IsShortCut(WORD Key, TShiftState Shift);
+  // wsMaximized fills the work area of the monitor the form is on; back to
+  // wsNormal restores the bounds it had.
+  TWindowState GetWindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState Value);
   bool GetKeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
 
@@ -134,6 +144,9 @@ class TCustomForm : public TWinControl {
   TFormState FFormState;
   bool FActive = false;
   bool FKeyPreview = false;
+  class TMainMenu* FMenu = nullptr;
+  TWindowState FWindowState = wsNormal;
+  TRect FRestoreBounds;
   bool FCreated = false;
   bool FReleaseAfterLoop = false;  // released inside its own modal loop
   TFormBorderStyle FBorderStyle = bsSizeable;

@@ -614,6 +614,40 @@ void PushMenuAnswer(std::function<void(TPopupMenu* Menu)> Answer) { MenuAnswers(
 void ClearMenuAnswers() { MenuAnswers().clear(); }
 int PendingMenuAnswers() { return static_cast<int>(MenuAnswers().size()); }
 
+TShortCut ShortCut(WORD Key, TShiftState Shift) {
+  TShortCut Result = Key & 0xFF;
+  if (Shift.Contains(ssShift)) Result |= scShift;
+  if (Shift.Contains(ssCtrl)) Result |= scCtrl;
+  if (Shift.Contains(ssAlt)) Result |= scAlt;
+  return Result;
+}
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+TMainMenu::~TMainMenu() = default;
+
+namespace {
+TMenuItem* FindShortCutIn(TMenuItem* Parent, TShortCut Key) {
+  for (int I = 0; I < Parent->GetCount(); ++I) {
+    TMenuItem* Item = Parent->GetItem(I);
+    if (!Item->GetVisible() || !Item->GetEnabled()) continue;
+    if (Item->GetShortCut() == Key) return Item;
+    if (TMenuItem* Found = FindShortCutIn(Item, Key)) return Found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TMenuItem* TMainMenu::FindShortCut(TShortCut Key) const {
+  return Key == 0 ? nullptr : FindShortCutIn(GetItems(), Key);
+}
+
+bool TMainMenu::IsShortCut(WORD Key, TShiftState Shift) {
+  TMenuItem* Item = FindShortCut(ShortCut(Key, Shift));
+  if (!Item) return false;
+  Item->Click();
+  return true;
+}
+
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 TPopupMenu::~TPopupMenu() { *FAlive = false; }

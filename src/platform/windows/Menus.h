@@ -14,6 +14,14 @@ namespace plat {
 
 class TMenu;
 
+// A menu item's short-cut: a virtual key with scShift, scCtrl and scAlt
+// added (Ctrl+O is scCtrl + 'O'; 0 is none).
+using TShortCut = WORD;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+TShortCut ShortCut(WORD Key, TShiftState Shift);
+
 // The access key of a caption ("&Open", "打开(&O)"): the character after a
 // single "&", lower-cased; 0 when there is none.
 char16_t GetHotkey(const UnicodeString& Caption);
@@ -49,6 +57,8 @@ class TMenuItem : public TComponent {
   void SetBitmap(TBitmap* Value);
   bool HasBitmap() const { return FBitmap && !FBitmap->GetEmpty(); }
   bool IsLine() const { return FCaption == u"-"; }
+  TShortCut GetShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; }
 
   // ---- Sub-items (owned) ----
   int GetCount() const { return static_cast<int>(FItems.size()); }
@@ -88,6 +98,7 @@ class TMenuItem : public TComponent {
   bool FChecked = false;
   bool FRadioItem = false;
   BYTE FGroupIndex = 0;
+  TShortCut FShortCut = 0;
   bool FDefault = false;
   std::unique_ptr<TBitmap> FBitmap;
   std::vector<TMenuItem*> FItems;
@@ -122,6 +133,20 @@ class TMenu : public TComponent {
   std::unique_ptr<TMenuItem> FItems;
   TMenuAutoFlag FAutoHotkeys = maAutomatic;
   TMenuAutoFlag FAutoLineReduction = maAutomatic;
+};
+
+// A form's menu bar (TCustomForm::SetMenu): its items are the bar's
+// entries, their sub-items the menus that drop from them. The form's keys
+// run the enabled, shown item whose short-cut they are.
+class TMainMenu : public TMenu {
+ public:
+  explicit TMainMenu(TComponent* AOwner);
+  ~TMainMenu() override;
+  // The enabled item, shown with all its parents, whose short-cut this is;
+  // null when none.
+  TMenuItem* FindShortCut(TShortCut Key) const;
+  // Clicks that item; true when there was one.
+  bool IsShortCut(WORD Key, TShiftState Shift);
 };
 
 class TPopupMenu : public TMenu {

@@ -270,6 +270,10 @@ bool FormPreviewsKey(TWinControl* control, bool (TWinControl::*handler)(TMessage
 
 bool TWinControl::DoKeyDown(TMessage& Message) {
   if (FormPreviewsKey(this, &TWinControl::DoKeyDown, Message)) return true;
+  // The form's menu short-cuts come before the control's own keys.
+  if (TCustomForm* form = GetParentForm(this);
+      form && form->IsShortCut(LOWORD(Message.WParam), KeyDataToShiftState(Message.LParam)))
+    return true;
   if (FControlStyle.Contains(csNoStdEvents)) return false;
   WORD key = LOWORD(Message.WParam);
   KeyDown(key, KeyDataToShiftState(Message.LParam));

@@ -1,0 +1,65 @@
+#include "designer/DesignContext.h"
+
+#include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Messages.h"
+
+using namespace plat;
+
+namespace velt {
+
+bool TDesignContext::HasCurrentCell() const {
+  if (!Grid) return false;
+  return Grid->GetRealRow() >= 0 && Grid->GetRealCol() >= 0;
+}
+
+void TDesignContext::SetModifiedTrue() {
+  if (HasCurrentCell()) Modified = true;
+}
+
+int TDesignContext::Ask(const UnicodeString& Text, int Flags) const {
+  if (MessageBox) return MessageBox(Text, Flags);
+  return (Flags & 0x0F) == MB_OK ? IDOK : IDNO;
+}
+
+char PasswordCharOf(const UnicodeString& Text) {
+  if (Text.empty() || Text == u"#0") return 0;
+  AnsiChar C = 0;
+  if (!WideCharToSingleByte(Text[0], &C) || C == 0)
+    throw EConvertError(u"'" + Text + u"' is not a password character");
+  return C;
+}
+
+UnicodeString PasswordText(char C) {
+  if (C == 0) return u"#0";
+  return AnsiToUnicode(AnsiString(1, C));
+}
+
+TRowValue ConvertRowValue(const Variant& V, TRowConv Conv, int Lo, int Hi) {
+  TRowValue R;
+  switch (Conv) {
+    case TRowConv::Flag: R.B = V.AsBoolean(); break;
+    case TRowConv::Int: R.I = V.AsInteger(); break;
+    case TRowConv::Enum:
+      R.I = V.AsInteger();
+      if (R.I < Lo || R.I > Hi) throw EConvertError(IntToStr(R.I) + u" is not a value of this list");
+      break;
+    case TRowConv::Margin:
+      R.I = V.AsInteger();
+      if (R.I < 0 || R.I > 65535) throw EConvertError(IntToStr(R.I) + u" is not a margin (0 to 65535)");
+      break;
+    case TRowConv::Text: R.S = V.AsString(); break;
+    case TRowConv::Float: R.F = V.AsDouble(); break;
+    case TRowConv::Password:
+      R.S = V.IsNull() || V.IsEmpty() ? UnicodeString() : V.AsString();
+      R.C = PasswordCharOf(R.S);
+      break;
+    case TRowConv::None: break;
+  }
+  return R;
+}
+
+UnicodeString DispatchKey(const UnicodeString& Name) { return LowerCase(Trim(Name)); }
+
+}  // namespace velt

@@ -1,0 +1,152 @@
+// The design round trip: the calling grid copied into the designer's grid
+// and, once the user confirmed an internal design, back again, each time
+// through an uncompressed grid document in a temporary file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "designer/DesignGrid.h"
+#include "foundation/GridRoutines.h"
+#include "grid/GridDesignAccess.h"
+#include "grid/VeltGrid.h"
+#include "grid/data/GridDataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/system/SysUtils.h"
+
+using namespace plat;
+
+namespace velt {
+
+namespace {
+
+// A temporary file created exclusively and readable by its owner only,
+// open as a stream; closed and removed on every path.
+class TDesignTempFile {
+ public:
+  TDesignTempFile() {
+    for (int Attempt = 0; Attempt < 16; ++Attempt) {
+      FName = GetTempFileName();
+      const std::string Path = UnicodeToUtf8(FName);
+      const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+      if (Fd >= 0) {
+        ::close(Fd);
+        FCreated = true;
+        FStream = std::make_unique<TFileStream>(FName, fmOpenReadWrite | fmShareExclusive);
+        return;
+      }
+      if (errno != EEXIST) break;
+    }
+    throw EFCreateError(u"Cannot create a temporary file for the design");
+  }
+  ~TDesignTempFile() {
+    FStream.reset();
+    if (FCreated && FileExists(FName)) DeleteFile(FName);
+  }
+  TDesignTempFile(const TDesignTempFile&) = delete;
+  TDesignTempFile& operator=(const TDesignTempFile&) = delete;
+  // Writes the document into the file in one piece and reads it back
+  // whole: Document then holds what the file holds, at position 0.
+  void PassThrough(TMemoryStream& Document) {
+    FStream->SetPosition(0);
+    FStream->WriteBuffer(Document.GetMemory(), Document.GetSize());
+    FStream->SetPosition(0);
+    Document.Clear();
+    Document.LoadFromStream(FStream.get());
+    Document.SetPosition(0);
+  }
+
+ private:
+  UnicodeString FName;
+  bool FCreated = false;
+  std::unique_ptr<TFileStream> FStream;
+};
+
+// The body link's reaction to its data set opening, reached as the
+// designer's access class does.
+struct TDataLinkAccess : TDataLink {
+  static void CallActiveChanged(TDataLink* Link) { (Link->*(&TDataLinkAccess::ActiveChanged))(); }
+};
+
+bool HasDataSet(TDataSource* Source) { return Source && Source->GetDataSet(); }
+
+// G into DG: without the data rows when G shows a data set's records.
+void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
+  TDesignTempFile Temp;
+  TDataSource* Source = TGridDesignAccess::DataSource(*G);
+  const bool Bound = HasDataSet(Source);
+  const bool Records = Bound && Source->GetDataSet()->GetActive() &&
+                       TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
+  TMemoryStream Document;
+  G->SaveToStream(&Document, false, !Records);
+  Temp.PassThrough(Document);
+  DG->Clear();
+  DG->LoadFromStream(&Document);
+  if (Bound) DG->SetDataSource(Source);
+  TDataSource* Master = TGridDesignAccess::MasterDataSource(*G);
+  if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
+  DG->UpdateFormula(false);
+}
+
+// DG back into G, G's data source set aside around the load.
+void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
+  TDesignTempFile Temp;
+  TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
+  const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
+                       TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
+  TMemoryStream Document;
+  DG->SaveToStream(&Document, false, !Records);
+  Temp.PassThrough(Document);
+  TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
+  try {
+    G->LoadFromStream(&Document);
+  } catch (...) {
+    TGridDesignAccess::SwapDataSourceField(*G, Saved);
+    throw;
+  }
+  TGridDesignAccess::SwapDataSourceField(*G, Saved);
+  TGridDesignAccess::RaiseUpdateCount(*G);
+  try {
+    G->UpdateFields();
+  } catch (...) {
+    TGridDesignAccess::LowerUpdateCount(*G);
+    throw;
+  }
+  TGridDesignAccess::LowerUpdateCount(*G);
+  TDataSource* Source = TGridDesignAccess::DataSource(*G);
+  if (HasDataSet(Source) && Source->GetDataSet()->GetActive())
+    if (TDataLink* Link = static_cast<TDataLink*>(TGridDesignAccess::DataLink(*G)))
+      TDataLinkAccess::CallActiveChanged(Link);
+}
+
+}  // namespace
+
+bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString& FileName) {
+  if (TGridDesignAccess::EditorMode(*G)) G->HideEditor();
+  const TEventToken GridAlive = G->EventToken();
+  if (!GridAlive.GridAlive()) return false;
+  auto D = std::make_unique<TfrmDesign>(nullptr);
+  D->SetInternalDesign(InternalDesign);
+  D->SetFileName(FileName);
+  TCustomVeltGrid* DG = D->VeltGrid1;
+  TGridDesignAccess::SetDesigning(*DG, true);
+  DG->SetImages(TGridDesignAccess::Images(*G));
+  if (!InternalDesign && FileExists(FileName))
+    DG->LoadFromFile(FileName);
+  else
+    CopyIn(G, DG);
+  D->WatchCaller(G);
+  const TModalResult Result = D->ShowModal();
+  if (D->CallerGone() || !GridAlive.GridAlive()) return false;
+  if (Result != mrOk) return false;
+  // Written back whenever the user confirmed, with or without a window.
+  if (InternalDesign) WriteBack(DG, G);
+  return true;
+}
+
+void DesignGridInitialize() { TCustomVeltGrid::SetDesignCellsHook(&DesignCellsOf); }
+void DesignGridFinalize() { TCustomVeltGrid::SetDesignCellsHook(nullptr); }
+
+}  // namespace velt

@@ -1,0 +1,457 @@
+// The Cell Designer window: construction, start-up, closing questions and
+// its message box. The round trip of the grid copy is in DesignCopy.cpp.
+#include "designer/DesignGrid.h"
+
+#include "controls/VeltDialogs.h"
+#include "designer/InspForm.h"
+#include "foundation/Veltconsts.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/WinApi.h"
+#include "print/VeltPrint.h"
+
+using namespace plat;
+
+namespace velt {
+
+namespace {
+
+// A menu text without its access key ("单元格格式(&F)..." -> "单元格格式..."),
+// for a tool button's hint.
+UnicodeString WithoutAccessKey(const UnicodeString& Text) {
+  UnicodeString Out;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == u'(' && I + 3 < Text.size() + 0 && Text[I + 1] == u'&' && Text[I + 3] == u')') {
+      I += 3;
+      continue;
+    }
+    if (Text[I] == u'&') continue;
+    Out += Text[I];
+  }
+  return Out;
+}
+
+}  // namespace
+
+TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) { FormCreate(); }
+
+TfrmDesign::~TfrmDesign() {
+  if (FCaller && !FCallerGone) FCaller->RemoveFreeNotification(this);
+  // The pages hold the inspectors the tool window owns: they go first.
+  FPages.reset();
+}
+
+void TfrmDesign::FormCreate() {
+  FFileName.clear();
+  FmanualClose = false;
+  SetBounds(0, 0, 967, 486);
+  SetWindowState(wsMaximized);
+  SetKeyPreview(true);
+  // Window font from the string table.
+  const UnicodeString FontName = SDesignFormFontName();
+  GetFont()->SetName(FontName);
+  GetFont()->SetSize(StrToIntDef(SDesignFormFontSize(), 8));
+  GetFont()->SetCharset(FontName == u"宋体" ? 134 : 1);
+
+  BuildMenus();
+  BuildToolBars();
+
+  VeltGrid1 = new TVeltGrid(this);
+  VeltGrid1->SetParent(this);
+  VeltGrid1->SetAlign(alClient);
+  VeltGrid1->OnAfterEnterCell = [this](TObject*, int Row, int Col) { FPages->AfterSelectCell(Row, Col); };
+  VeltGrid1->OnUpdateData = [this](TObject*, int Row, int Col) { FPages->UpdateData(Row, Col); };
+  VeltGrid1->OnKeyDown = [](TObject*, WORD&, TShiftState) {};
+
+  FVeltPrint = new TVeltPrint(this);
+  FVeltPrint->SetVeltGrid(VeltGrid1);
+  FontDialog = new TVeltFontDialog(this);
+
+  Localize();
+
+  FLists = std::make_unique<TInspectorLists>();
+  TReportPage::GetSettings(*FLists);
+
+  frmInspForm = new TfrmInspForm(this, GetHandle());
+  frmInspForm->SetWidth(235);
+  frmInspForm->SetHeight(370);
+  frmInspForm->SetLeft(GetClientWidth() - 235 - 50);
+  frmInspForm->SetTop(CoolBar1->GetHeight() + 50);
+  frmInspForm->SetCaption(SInspectorCaption());
+  frmInspForm->PageControl1->OnChange = [this](TObject*) { FPages->UpdateObject(); };
+
+  FContext.Grid = VeltGrid1;
+  FContext.Print = FVeltPrint;
+  FContext.CellInspector = frmInspForm->GetCellInspector();
+  FContext.ColumnInspector = frmInspForm->GetColumnInspector();
+  FContext.GridInspector = frmInspForm->GetGridInspector();
+  FContext.ReportInspector = frmInspForm->GetReportInspector();
+  FContext.Lists = FLists.get();
+  FContext.MessageBox = [this](const UnicodeString& Text, int Flags) { return MessageBox(Text, {}, Flags); };
+  FContext.FontDialog = [this](TFont* Font) {
+    FontDialog->SetFont(Font);
+    if (!FontDialog->Execute()) return false;
+    Font->Assign(FontDialog->GetFont());
+    return true;
+  };
+  FContext.FocusGrid = [this] { FocusGrid(); };
+  FPages = std::make_unique<TDesignPages>(FContext);
+  FPages->InspForm = frmInspForm;
+  FPages->RowHeightEdit = edtRowHeight;
+  FPages->ColWidthEdit = edtColWidth;
+  FPages->FillPages();
+
+  OnShow = [this](TObject* Sender) { FormShow(Sender); };
+  OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+}
+
+// The menu bar; the commands behind the items come with the designer's
+// commands, except OK, exit and the inspector.
+void TfrmDesign::BuildMenus() {
+  MainMenu2 = new TMainMenu(this);
+  auto Item = [this](TMenuItem* Parent, TShortCut Key = 0) {
+    auto* I = new TMenuItem(this);
+    (Parent ? Parent : MainMenu2->GetItems())->Add(I);
+    I->SetShortCut(Key);
+    return I;
+  };
+  auto Line = [&](TMenuItem* Parent) {
+    TMenuItem* L = Item(Parent);
+    L->SetCaption(u"-");
+    return L;
+  };
+  menFile = Item(nullptr);
+  menFileNew = Item(menFile);
+  menOpen = Item(menFile, scCtrl + 'O');
+  menSave = Item(menFile, scCtrl + 'S');
+  menSaveAS = Item(menFile);
+  Line(menFile);
+  menImport = Item(menFile);
+  menExport = Item(menFile);
+  Line(menFile);
+  menPrintSetting = Item(menFile);
+  menPrint = Item(menFile);
+  menPreview = Item(menFile);
+  Line(menFile);
+  menOK = Item(menFile);
+  menLineOK = Line(menFile);
+  menCancel = Item(menFile);
+  menEdit = Item(nullptr);
+  menCopy = Item(menEdit);
+  menCut = Item(menEdit);
+  menPaste = Item(menEdit);
+  menDeleteOle = Item(menEdit);
+  Line(menEdit);
+  menMerge = Item(menEdit);
+  menUnMerge = Item(menEdit);
+  Line(menEdit);
+  menInsertRow = Item(menEdit);
+  menAppendRow = Item(menEdit);
+  menInsertCol = Item(menEdit);
+  menAppendCol = Item(menEdit);
+  menDeleteRow = Item(menEdit);
+  menDeleteCol = Item(menEdit);
+  Line(menEdit);
+  menAllFrame = Item(menEdit);
+  menOutFrame = Item(menEdit);
+  menNonFrame = Item(menEdit);
+  Line(menEdit);
+  menCellStyle = Item(menEdit);
+  menColumnStyle = Item(menEdit);
+  menView = Item(nullptr);
+  menInspector = Item(menView, VK_F11);
+  menPageLine = Item(menView);
+  menGetSizeFromPrinter = Item(menView);
+  menInsert = Item(nullptr);
+  menInsertGraphic = Item(menInsert);
+  menInsertOle = Item(menInsert);
+  menHelp = Item(nullptr);
+  menAbout = Item(menHelp);
+  SetMenu(MainMenu2);
+
+  menOK->OnClick = [this](TObject* S) { btnOKClick(S); };
+  menCancel->OnClick = [this](TObject* S) { btnCancelClick(S); };
+  menInspector->OnClick = [this](TObject*) {
+    if (frmInspForm->GetVisible()) frmInspForm->Hide(); else frmInspForm->Show();
+    menInspector->SetChecked(frmInspForm->GetVisible());
+  };
+}
+
+void TfrmDesign::BuildToolBars() {
+  CoolBar1 = new TCoolBar(this);
+  CoolBar1->SetParent(this);
+  ToolBar2 = new TToolBar(this);
+  ToolBar2->SetParent(CoolBar1);
+  ToolBar1 = new TToolBar(this);
+  ToolBar1->SetParent(CoolBar1);
+  auto Button = [this](TToolBar* Bar, TToolButtonStyle Style = tbsButton) {
+    auto* B = new TToolButton(this);
+    B->SetStyle(Style);
+    B->SetParent(Bar);
+    return B;
+  };
+  btnFileNew = Button(ToolBar2);
+  btnOpen = Button(ToolBar2);
+  btnSave = Button(ToolBar2);
+  Button(ToolBar2, tbsSeparator);
+  btnExport = Button(ToolBar2);
+  btnImport = Button(ToolBar2);
+  Button(ToolBar2, tbsSeparator);
+  btnPrint = Button(ToolBar2);
+  btnPageLine = Button(ToolBar2, tbsCheck);
+  btnShowPro = Button(ToolBar2, tbsCheck);
+  Button(ToolBar2, tbsSeparator);
+  btnInsertRow = Button(ToolBar2);
+  btnAppendRow = Button(ToolBar2);
+  btnDelRow = Button(ToolBar2);
+  btnInsertCol = Button(ToolBar2);
+  btnAppendCol = Button(ToolBar2);
+  btnDelCol = Button(ToolBar2);
+  Button(ToolBar2, tbsSeparator);
+  btnMerge = Button(ToolBar2);
+  btnAllFrame = Button(ToolBar2);
+  btnFrame = Button(ToolBar2);
+  btnNoFrame = Button(ToolBar2);
+  btnCopy = Button(ToolBar2);
+  btnPaste = Button(ToolBar2);
+  btnCellStyle = Button(ToolBar2);
+  btnColumnStyle = Button(ToolBar2);
+  Button(ToolBar2, tbsSeparator);
+  btnOK = Button(ToolBar2);
+  btnOK->SetCaption(SOK());
+  btnLineOK = Button(ToolBar2, tbsSeparator);
+  btnCancel = Button(ToolBar2);
+  btnCancel->SetCaption(SCancel());
+  btnOK->OnClick = [this](TObject* S) { btnOKClick(S); };
+  btnCancel->OnClick = [this](TObject* S) { btnCancelClick(S); };
+
+  Panel2 = new TPanel(this);
+  Panel2->SetParent(ToolBar1);
+  Panel2->SetBounds(0, 0, 216, 23);
+  lblRowHeight = new TLabel(this);
+  lblRowHeight->SetParent(Panel2);
+  lblRowHeight->SetBounds(2, 6, 40, 13);
+  edtRowHeight = new TEdit(this);
+  edtRowHeight->SetParent(Panel2);
+  edtRowHeight->SetBounds(48, 4, 50, 18);
+  lblColWidth = new TLabel(this);
+  lblColWidth->SetParent(Panel2);
+  lblColWidth->SetBounds(105, 6, 40, 13);
+  edtColWidth = new TEdit(this);
+  edtColWidth->SetParent(Panel2);
+  edtColWidth->SetBounds(123, 4, 50, 18);
+}
+
+void TfrmDesign::Localize() {
+  SetCaption(SDesignFormCaption());
+  struct THint {
+    TToolButton* Button;
+    UnicodeString Text;
+  } Hints[] = {{btnShowPro, SShowInspectorHint()}, {btnExport, SExportHint()},       {btnImport, SImportHint()},
+               {btnOpen, SOpenHint()},             {btnSave, SSaveHint()},           {btnFileNew, SFileNewHint()},
+               {btnOK, SOkHint()},                 {btnCancel, SCancelHint()},       {btnInsertRow, SInsertRowHint()},
+               {btnAppendRow, SAppendRowHint()},   {btnDelRow, SDeleteRowHint()},    {btnInsertCol, SInsertColHint()},
+               {btnAppendCol, SAppendColHint()},   {btnDelCol, SDeleteColHint()},    {btnMerge, SMergeHint()},
+               {btnAllFrame, SAllFrameHint()},     {btnFrame, SOuterFrameHint()},    {btnNoFrame, SNoFrameHint()},
+               {btnCopy, SCopyHint()},             {btnPaste, SPasteHint()},         {btnPrint, SPreviewHint()},
+               {btnPageLine, SShowPageLineHint()},
+               // Hints carry no access key, though the menu texts do.
+               {btnCellStyle, WithoutAccessKey(SCellStyleMenu())},
+               {btnColumnStyle, WithoutAccessKey(SColumnStyleMenu())}};
+  for (auto& H : Hints) H.Button->SetHint(H.Text);
+
+  // The size edits follow their labels.
+  lblRowHeight->SetCaption(SRowHeightLabel());
+  edtRowHeight->SetLeft(lblRowHeight->GetLeft() + lblRowHeight->GetWidth() + 3);
+  lblColWidth->SetCaption(SColWidthLabel());
+  lblColWidth->SetLeft(edtRowHeight->GetLeft() + edtRowHeight->GetWidth() + 10);
+  edtColWidth->SetLeft(lblColWidth->GetLeft() + lblColWidth->GetWidth() + 3);
+  Panel2->SetClientWidth(edtColWidth->GetLeft() + edtColWidth->GetWidth());
+
+  struct TCaption {
+    TMenuItem* Item;
+    UnicodeString Text;
+  } Captions[] = {{menFileNew, SFileNew()},         {menFile, SFileMenu()},
+                  {menOpen, SOpenMenu()},           {menSave, SSaveMenu()},
+                  {menSaveAS, SSaveASMenu()},       {menImport, SImportMenu()},
+                  {menExport, SExportMenu()},       {menPrintSetting, SPrintSetting()},
+                  {menPrint, SPrintMenu()},         {menPreview, SPreviewMenu()},
+                  {menOK, SApplyMenu()},            {menCancel, SExitMenu()},
+                  {menEdit, SEditMenu()},           {menCopy, SCopyMenu()},
+                  {menCut, SCutMenu()},             {menDeleteOle, SDeleteOleMenu()},
+                  {menPaste, SPasteMenu()},         {menMerge, SMergeMenu()},
+                  {menUnMerge, SUndoMergeMenu()},   {menInsertRow, SInsertRowMenu()},
+                  {menAppendRow, SAppendRowMenu()}, {menInsertCol, SInsertColMenu()},
+                  {menAppendCol, SAppendColMenu()}, {menDeleteRow, SDeleteRowMenu()},
+                  {menDeleteCol, SDeleteColMenu()}, {menAllFrame, SAllFrameMenu()},
+                  {menOutFrame, SOutFrameMenu()},   {menNonFrame, SNoFrameMenu()},
+                  {menView, SViewMenu()},           {menInspector, SViewInspectorMenu()},
+                  {menInsert, SInsertMenu()},       {menInsertGraphic, SInsertGraphicMenu()},
+                  {menInsertOle, SInsertOleMenu()}, {menPageLine, SPageLineMenu()},
+                  {menHelp, SHelpMenu()},           {menAbout, SAboutMenu()},
+                  {menCellStyle, SCellStyleMenu()}, {menColumnStyle, SColumnStyleMenu()},
+                  {menGetSizeFromPrinter, SGetGridSizeFromPrinterMenu()}};
+  for (auto& C : Captions) C.Item->SetCaption(C.Text);
+}
+
+void TfrmDesign::SetInternalDesign(bool Value) {
+  FInternalDesign = Value;
+  menOK->SetVisible(Value);
+  menLineOK->SetVisible(Value);
+  btnOK->SetVisible(Value);
+  btnLineOK->SetVisible(Value);
+}
+
+TModalResult TfrmDesign::ShowModal() {
+  if (GetFormStyle() == fsMDIChild) throw EInvalidOperation(u"Cannot make a visible window modal");
+  return TForm::ShowModal();
+}
+
+void TfrmDesign::FocusGrid() {
+  if (VeltGrid1->CanFocus()) VeltGrid1->SetFocus();
+  if (VeltGrid1->HandleAllocated()) SendMessage(VeltGrid1->GetHandle(), CM_UIACTIVATE, 0, 0);
+}
+
+void TfrmDesign::FormShow(TObject*) {
+  FocusGrid();
+  FPages->GridPage.UpdateGridProperty();
+  FContext.Modified = false;
+  Invalidate();
+  Application->ProcessMessages();
+  PostMessage(GetHandle(), CM_DESIGNLOGIN, 0, 0);
+}
+
+void TfrmDesign::CMLogin() {
+  Application->ProcessMessages();
+  if (FCallerGone) return;
+  frmInspForm->Show();
+  SetActiveWindow(GetHandle());
+  menInspector->SetChecked(true);
+  frmInspForm->Invalidate();
+  Application->ProcessMessages();
+  if (FCallerGone) return;
+  FVeltPrint->SettingPrinter();
+  FPages->Report.UpdateReportProperty();
+  VeltGrid1->SetRow(0);
+  VeltGrid1->SetCol(0);
+  FPages->AfterSelectCell(0, 0);
+}
+
+void TfrmDesign::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_DESIGNLOGIN) {
+    CMLogin();
+    return;
+  }
+  TForm::Dispatch(Message);
+}
+
+void TfrmDesign::WatchCaller(TCustomVeltGrid* Grid) {
+  FCaller = Grid;
+  FCallerGone = false;
+  if (Grid) Grid->FreeNotification(this);
+}
+
+void TfrmDesign::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && FCaller && AComponent == FCaller) {
+    // The calling grid went: end without a question and without a write.
+    FCaller = nullptr;
+    FCallerGone = true;
+    FmanualClose = true;
+    SetModalResult(mrCancel);
+  }
+}
+
+void TfrmDesign::btnOKClick(TObject*) {
+  if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  FmanualClose = true;
+  SetModalResult(mrOk);
+}
+
+bool TfrmDesign::btnSaveClick(TObject*) {
+  if (FFileName.empty()) return false;
+  try {
+    VeltGrid1->SaveToFile(FFileName, true);
+  } catch (const Exception& E) {
+    MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  FContext.Modified = false;
+  return true;
+}
+
+bool TfrmDesign::AskToClose() {
+  const int Answer =
+      MessageBox(FInternalDesign ? SApplyWarning() : SSaveWarning(), {}, MB_YESNOCANCEL | MB_ICONINFORMATION);
+  if (Answer == IDCANCEL) return false;
+  if (Answer == IDYES) {
+    // A save that did not happen keeps the window open.
+    if (!FInternalDesign && !btnSaveClick(btnSave)) return false;
+    SetModalResult(mrOk);
+    return true;
+  }
+  SetModalResult(mrCancel);
+  return true;
+}
+
+void TfrmDesign::btnCancelClick(TObject*) {
+  if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  FmanualClose = true;
+  if (!FContext.Modified) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!AskToClose()) FmanualClose = false;
+}
+
+void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
+  if (!FCallerGone && VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  if (!FmanualClose && FContext.Modified) {
+    const TModalResult Requested = GetModalResult();
+    if (!AskToClose()) {
+      Action = caNone;
+      return;
+    }
+    // No keeps the result the closing request set.
+    if (GetModalResult() == mrCancel) SetModalResult(Requested);
+  }
+  FmanualClose = false;
+  frmInspForm->Close();
+}
+
+int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
+  HWND Active = GetActiveWindow();
+  HWND AppWnd = Application->GetHandle();
+  HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
+  HMONITOR M2 = MonitorFromWindow(AppWnd, MONITOR_DEFAULTTONEAREST);
+  const bool Move = AppWnd && M1 != M2;
+  TRect AppRect;
+  constexpr UINT Flags29 = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+  if (Move) {
+    MONITORINFO Info;
+    GetMonitorInfo(M1, &Info);
+    GetWindowRect(AppWnd, &AppRect);
+    const TRect& R = Info.rcMonitor;
+    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, Flags29);
+  }
+  int Result = IDCANCEL;
+  try {
+    Result = MessageBoxW(GetHandle(), Text, Caption.empty() ? SErrorCaption() : Caption, UINT(Flags));
+  } catch (...) {
+    if (Move)
+      SetWindowPos(AppWnd, nullptr, AppRect.Left + (AppRect.Right - AppRect.Left) / 2,
+                   AppRect.Top + (AppRect.Bottom - AppRect.Top) / 2, 0, 0, Flags29);
+    if (IsWindow(Active)) SetActiveWindow(Active);
+    throw;
+  }
+  if (Move)
+    SetWindowPos(AppWnd, nullptr, AppRect.Left + (AppRect.Right - AppRect.Left) / 2,
+                 AppRect.Top + (AppRect.Bottom - AppRect.Top) / 2, 0, 0, Flags29);
+  if (IsWindow(Active)) SetActiveWindow(Active);
+  if (!FCallerGone) FocusGrid();
+  return Result;
+}
+
+}  // namespace velt

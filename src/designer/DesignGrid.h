@@ -1,0 +1,155 @@
+#pragma once
+// The Cell Designer window: a full-window modal editor of one grid. The
+// calling grid's DesignCells copies itself into the window's own grid
+// VeltGrid1 through an uncompressed grid document in a temporary file
+// (created exclusively, readable by its owner only, removed on every
+// path), runs the window's modal loop and, when the user confirms an
+// internal design, writes the copy back the same way. Everything the user
+// does acts on VeltGrid1: the four inspector pages of the tool window
+// (Cell, Column, Grid, Report), the menus and the tool bars.
+//
+// Modes: internal design (InternalDesign true) edits a copy of the calling
+// grid and shows "应用修改(&A)" and the OK button; file design edits the
+// document FileName (a missing file starts from a copy of the calling
+// grid) and writes nothing back.
+//
+// Closing: OK ends with 1. Cancel, the close box and the menu's exit ask
+// "是否应用所做的修改？" (file design: "是否保存所做的修改？") when the design
+// changed: Yes confirms (file design: only once the save wrote the
+// document), No abandons, Cancel keeps the window open.
+//
+// The unit's start-up (DesignGridInitialize) installs the designer as the
+// grid's DesignCells hook; its shutdown removes it.
+
+#include <memory>
+
+#include "designer/DesignContext.h"
+#include "designer/DesignPages.h"
+#include "designer/PropertyCatalogues.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/ToolBar.h"
+#include "platform/windows/ExtCtrls.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Menus.h"
+
+namespace velt {
+
+class TCustomVeltGrid;
+class TVeltGrid;
+class TVeltPrint;
+class TfrmInspForm;
+class TVeltFontDialog;
+
+// The designer's own messages.
+inline constexpr plat::UINT CM_DESIGNLOGIN = 1125;
+inline constexpr plat::UINT CM_DESIGNPAGELINE = 1126;
+
+class TfrmDesign : public plat::TForm {
+ public:
+  // Builds the window: its grid, printer, dialogs, menus, tool bars, lists,
+  // the inspector tool window and its four pages.
+  explicit TfrmDesign(plat::TComponent* AOwner);
+  ~TfrmDesign() override;
+
+  bool GetInternalDesign() const { return FInternalDesign; }
+  // Shows the OK menu item and button (with their separators) in internal
+  // design only.
+  void SetInternalDesign(bool Value);
+  const plat::UnicodeString& GetFileName() const { return FFileName; }
+  void SetFileName(const plat::UnicodeString& Value) { FFileName = Value; }
+
+  // Raises EInvalidOperation for a window that is visible, disabled,
+  // already modal or an MDI child; otherwise the form's modal loop.
+  plat::TModalResult ShowModal() override;
+
+  // A message box owned by the window, caption "提示" when Caption is
+  // empty; the button pressed. While it is open the application window
+  // stands on the monitor of the active window.
+  int MessageBox(const plat::UnicodeString& Text, const plat::UnicodeString& Caption, int Flags);
+
+  // The calling grid: when it goes while the window is open, the window
+  // ends without asking and without writing back.
+  void WatchCaller(TCustomVeltGrid* Grid);
+  bool CallerGone() const { return FCallerGone; }
+
+  // Commands of the window.
+  void btnOKClick(plat::TObject* Sender);
+  void btnCancelClick(plat::TObject* Sender);
+  // The save command: true when the document was written (file design
+  // with a file name; the full command with its dialog comes with the
+  // designer's commands).
+  bool btnSaveClick(plat::TObject* Sender);
+
+  TVeltGrid* VeltGrid1 = nullptr;
+  TVeltPrint* GetPrint() const { return FVeltPrint; }
+  TfrmInspForm* GetInspForm() const { return frmInspForm; }
+  TDesignContext& Context() { return FContext; }
+  TDesignPages& Pages() { return *FPages; }
+  bool GetModified() const { return FContext.Modified; }
+
+  // Controls built here (named as the form resource names them).
+  plat::TMainMenu* MainMenu2 = nullptr;
+  plat::TMenuItem *menFile = nullptr, *menFileNew = nullptr, *menOpen = nullptr, *menSave = nullptr,
+                  *menSaveAS = nullptr, *menImport = nullptr, *menExport = nullptr, *menPrintSetting = nullptr,
+                  *menPrint = nullptr, *menPreview = nullptr, *menOK = nullptr, *menLineOK = nullptr,
+                  *menCancel = nullptr, *menEdit = nullptr, *menCopy = nullptr, *menCut = nullptr,
+                  *menPaste = nullptr, *menDeleteOle = nullptr, *menMerge = nullptr, *menUnMerge = nullptr,
+                  *menInsertRow = nullptr, *menAppendRow = nullptr, *menInsertCol = nullptr,
+                  *menAppendCol = nullptr, *menDeleteRow = nullptr, *menDeleteCol = nullptr,
+                  *menAllFrame = nullptr, *menOutFrame = nullptr, *menNonFrame = nullptr, *menCellStyle = nullptr,
+                  *menColumnStyle = nullptr, *menView = nullptr, *menInspector = nullptr, *menPageLine = nullptr,
+                  *menInsert = nullptr, *menInsertGraphic = nullptr, *menInsertOle = nullptr,
+                  *menGetSizeFromPrinter = nullptr, *menHelp = nullptr, *menAbout = nullptr;
+  plat::TCoolBar* CoolBar1 = nullptr;
+  plat::TToolBar* ToolBar2 = nullptr;  // commands
+  plat::TToolBar* ToolBar1 = nullptr;  // format
+  plat::TToolButton *btnFileNew = nullptr, *btnOpen = nullptr, *btnSave = nullptr, *btnExport = nullptr,
+                    *btnImport = nullptr, *btnOK = nullptr, *btnLineOK = nullptr, *btnCancel = nullptr,
+                    *btnInsertRow = nullptr, *btnAppendRow = nullptr, *btnDelRow = nullptr,
+                    *btnInsertCol = nullptr, *btnAppendCol = nullptr, *btnDelCol = nullptr, *btnMerge = nullptr,
+                    *btnAllFrame = nullptr, *btnFrame = nullptr, *btnNoFrame = nullptr, *btnCopy = nullptr,
+                    *btnPaste = nullptr, *btnCellStyle = nullptr, *btnColumnStyle = nullptr,
+                    *btnPrint = nullptr, *btnPageLine = nullptr, *btnShowPro = nullptr;
+  plat::TPanel* Panel2 = nullptr;  // row height and column width
+  plat::TLabel* lblRowHeight = nullptr;
+  plat::TLabel* lblColWidth = nullptr;
+  plat::TEdit* edtRowHeight = nullptr;
+  plat::TEdit* edtColWidth = nullptr;
+
+ protected:
+  void Dispatch(plat::TMessage& Message) override;
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+
+ private:
+  void FormCreate();
+  void BuildMenus();
+  void BuildToolBars();
+  void Localize();
+  void FormShow(plat::TObject* Sender);
+  void FormClose(plat::TObject* Sender, plat::TCloseAction& Action);
+  void CMLogin();
+  // The closing question; false when the user chose to stay.
+  bool AskToClose();
+  void FocusGrid();
+
+  TVeltPrint* FVeltPrint = nullptr;
+  TfrmInspForm* frmInspForm = nullptr;
+  TVeltFontDialog* FontDialog = nullptr;
+  std::unique_ptr<TInspectorLists> FLists;
+  TDesignContext FContext;
+  std::unique_ptr<TDesignPages> FPages;
+  bool FInternalDesign = false;
+  plat::UnicodeString FFileName;
+  bool FmanualClose = false;
+  TCustomVeltGrid* FCaller = nullptr;
+  bool FCallerGone = false;
+};
+
+// The round trip behind TCustomVeltGrid::DesignCells.
+bool DesignCellsOf(TCustomVeltGrid* Grid, bool InternalDesign, const plat::UnicodeString& FileName);
+
+// The unit's start-up and shutdown: install and remove the grid's hook.
+void DesignGridInitialize();
+void DesignGridFinalize();
+
+}  // namespace velt
