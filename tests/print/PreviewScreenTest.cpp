@@ -92,6 +92,7 @@ TEST_F(PreviewScreenTest, ATurnedPageReachesTheScreen) {
     else EXPECT_LT(grey(), 60) << "an odd page is dark on the screen";
   }
   delete form;
+  plat::Application->ProcessMessages();  // the preview the report retired goes
 }
 
 }  // namespace
