@@ -2,6 +2,9 @@
 // drive the real window, its pages, buttons and questions; the calling
 // grid's document is compared byte for byte.
 #include <dirent.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +53,26 @@ class DesignCellsTest : public GridFixture {
     Grid->Cells(3, 2)->SetText(u"C4");
     Show();
     DesignGridInitialize();
+    // A folder of this test's own: other test programs running beside this
+    // one make and remove temporary files in the shared folder, and the
+    // count below must see only the designer's.
+    if (const char* Old = std::getenv("TMPDIR")) OldTmp = Old, HadTmp = true;
+    std::string Templ = (std::filesystem::temp_directory_path() / "design-cells-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Templ.data()), nullptr);
+    OwnTmp = Templ;
+    setenv("TMPDIR", OwnTmp.c_str(), 1);
     Temps = TempFiles();
   }
   void TearDown() override {
     DesignGridFinalize();
     GridFixture::TearDown();
+    if (HadTmp) setenv("TMPDIR", OldTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    std::error_code Ec;
+    if (!OwnTmp.empty()) std::filesystem::remove_all(OwnTmp, Ec);
   }
+  std::string OldTmp, OwnTmp;
+  bool HadTmp = false;
   // The first step of a session: finds the open designer.
   void FindDesigner(TScriptedSession& S) {
     S.Answer([this](plat::TCustomForm* F) {
