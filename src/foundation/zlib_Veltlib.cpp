@@ -318,21 +318,59 @@ void InflateExactly(TDecompressionStream& Z, TStream* Out, Int64 Size) {
 }
 
 // A stream in memory inflates in place: its packed bytes are set aside,
-// the stream is sized once for the S bytes it is to hold, and the packed
-// bytes come back when the data fails.
+// the stream is sized once for the S bytes it is to hold and zlib inflates
+// straight into them; the packed bytes come back when the data fail. The
+// data must end exactly at S bytes: a bomb stops one byte past S.
 void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
   plat::TMemoryStream Packed;
   Packed.SetCapacity(Stream->GetSize());
   Stream->SetPosition(0);
   Packed.CopyFrom(Stream, Stream->GetSize());
-  Packed.SetPosition(4);
+  z_stream Z{};
+  RaiseOnDecompressionError(inflateInit(&Z));
   try {
     Stream->SetSize(0);
     Stream->SetPosition(0);
     Stream->SetCapacity(Size);
-    TDecompressionStream Z(&Packed);
-    InflateExactly(Z, Stream, Size);
+    auto* In = static_cast<Bytef*>(Packed.GetMemory()) + 4;
+    Int64 InLeft = Packed.GetSize() - 4;
+    // The stream grows a piece at a time as the data come: memory is taken
+    // for what inflates, not for what is claimed.
+    constexpr Int64 Piece = Int64{1} << 18;
+    Int64 Given = 0;
+    unsigned char Extra;
+    bool Ended = false;
+    for (;;) {
+      if (Z.avail_in == 0 && InLeft > 0) {
+        Z.next_in = In;
+        Z.avail_in = static_cast<uInt>(std::min<Int64>(InLeft, std::numeric_limits<uInt>::max()));
+        In += Z.avail_in;
+        InLeft -= Z.avail_in;
+      }
+      if (Z.avail_out == 0 && Given < Size) {
+        Int64 N = std::min(Piece, Size - Given);
+        Stream->SetSize(Given + N);  // within the capacity: the memory stays where it is
+        Z.next_out = static_cast<Bytef*>(Stream->GetMemory()) + Given;
+        Z.avail_out = static_cast<uInt>(N);
+        Given += N;
+      } else if (Z.avail_out == 0) {
+        // Past the S bytes the output goes to one spare byte: a bomb fills it.
+        Z.next_out = &Extra;
+        Z.avail_out = 1;
+      }
+      int Code = inflate(&Z, Z_NO_FLUSH);
+      if (static_cast<Int64>(Z.total_out) > Size) break;
+      if (Code == Z_STREAM_END) {
+        Ended = static_cast<Int64>(Z.total_out) == Size;
+        break;
+      }
+      if (Code == Z_NEED_DICT || (Code < 0 && Code != Z_BUF_ERROR)) break;
+      if (Code == Z_BUF_ERROR && Z.avail_in == 0 && InLeft == 0) break;  // cut short
+    }
+    if (!Ended) throw EDecompressionError(ZlibFailure);
+    inflateEnd(&Z);
   } catch (...) {
+    inflateEnd(&Z);
     Stream->Clear();
     Packed.SaveToStream(Stream);
     throw;

@@ -250,7 +250,11 @@ TEST_F(App, RememberedAnswersFollowChanges) {
 // about the same however many areas the sheet holds. A merge over others
 // dissolves them first.
 TEST_F(App, ManyMergedAreasAnswerCellByCell) {
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int N = 20000;  // the instrumented build finds nothing more in more
+#else
   constexpr int N = 200000;
+#endif
   auto s = Sheet1();
   for (int r = 1; r <= N; ++r)
     s.Get(u"Range", {u"A" + Utf8ToUnicode(std::to_string(r)) + u":B" + Utf8ToUnicode(std::to_string(r))})

@@ -458,8 +458,17 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     for (int i = 0; i < n; ++i) out += x;
     return out;
   };
+  // One style record past the limit (the default one in the normal build).
+#ifdef __SANITIZE_ADDRESS__
+  TXlsReadLimits few;
+  few.MaxStyleRecords = 1000;
+  const TXlsReadLimits* styleLimits = &few;
+#else
+  const TXlsReadLimits* styleLimits = nullptr;
+#endif
+  const int Records = static_cast<int>((styleLimits ? *styleLimits : TXlsReadLimits()).MaxStyleRecords);
   std::string numFmts;
-  for (int i = 0; i <= 1000000; ++i) numFmts += "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"0\"/>";
+  for (int i = 0; i <= Records; ++i) numFmts += "<numFmt numFmtId=\"" + std::to_string(200 + i) + "\" formatCode=\"0\"/>";
   struct Case {
     const char* What;
     std::string Bytes;
@@ -490,16 +499,16 @@ TEST(XlsxFile, HostileFilesAreRefused) {
       // Records that cost memory well beyond their bytes: a few hundred
       // kilobytes of file took 30 seconds and 2 GB before.
       {"more shared strings than the cell budget", ZipParts(WorkbookParts(cell, "<si/><si/><si/><si/>")), &small},
-      {"a million fonts and one", styled("<styleSheet><fonts>" + repeat("<font/>", 1000001) +
-                                                             "</fonts></styleSheet>"), nullptr},
-      {"a million borders and one", styled("<styleSheet><borders>" + repeat("<border/>", 1000001) +
-                                                               "</borders></styleSheet>"), nullptr},
-      {"a million fills and one", styled("<styleSheet><fills>" + repeat("<fill/>", 1000001) +
-                                                             "</fills></styleSheet>"), nullptr},
-      {"a million cell styles and one", styled("<styleSheet><cellXfs>" + repeat("<xf/>", 1000001) +
-                                                                   "</cellXfs></styleSheet>"), nullptr},
-      {"a million number formats and one",
-       styled("<styleSheet><numFmts>" + numFmts + "</numFmts></styleSheet>"), nullptr},
+      {"a font past the limit", styled("<styleSheet><fonts>" + repeat("<font/>", Records + 1) +
+                                                             "</fonts></styleSheet>"), styleLimits},
+      {"a border past the limit", styled("<styleSheet><borders>" + repeat("<border/>", Records + 1) +
+                                                               "</borders></styleSheet>"), styleLimits},
+      {"a fill past the limit", styled("<styleSheet><fills>" + repeat("<fill/>", Records + 1) +
+                                                             "</fills></styleSheet>"), styleLimits},
+      {"a cell style past the limit", styled("<styleSheet><cellXfs>" + repeat("<xf/>", Records + 1) +
+                                                                   "</cellXfs></styleSheet>"), styleLimits},
+      {"a number format past the limit",
+       styled("<styleSheet><numFmts>" + numFmts + "</numFmts></styleSheet>"), styleLimits},
       {"no sheets", spoil("xl/workbook.xml", "<workbook><sheets/></workbook>"), nullptr},
   };
   for (const auto& c : cases) {
@@ -515,7 +524,11 @@ TEST(XlsxFile, HostileFilesAreRefused) {
 // every range. A later range overrides an earlier one; overlapping areas
 // are refused as they are among few.
 TEST(XlsxFile, ManyMergesAndWideColumnRangesReadInProportionToTheFile) {
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int N = 30000, Ranges = 10000;  // the instrumented build finds nothing more in more
+#else
   constexpr int N = 300000, Ranges = 100000;
+#endif
   std::string cols = "<cols>";
   for (int i = 0; i < Ranges; ++i) cols += "<col min=\"1\" max=\"4095\" width=\"" + std::to_string(10 + i % 7) + "\"/>";
   cols += R"(<col min="10" max="10" width="30"/></cols>)";
