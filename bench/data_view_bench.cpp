@@ -75,6 +75,26 @@ std::unique_ptr<plat::TSQLiteDataSet> NewDataSet(int Records, plat::TComponent* 
   return D;
 }
 
+// A data set over the goods table and its source, both owned by the form;
+// Bind opens the data set, binds the grid and paints.
+struct TBoundSource {
+  plat::TSQLiteDataSet* D;
+  plat::TDataSource* Source;
+};
+
+TBoundSource NewSource(velt::bench::TBenchForm& F, int Records) {
+  auto* D = NewDataSet(Records, F.Form).release();
+  auto* Source = new plat::TDataSource(F.Form);
+  Source->SetDataSet(D);
+  return {D, Source};
+}
+
+void Bind(velt::bench::TBenchForm& F, const TBoundSource& S) {
+  S.D->Open();
+  F.Grid->SetDataSource(S.Source);
+  plat::HeadlessHost::RunUntilIdle();
+}
+
 // The peer: prepare and step over every row; with Read, every column's
 // value is fetched in its stored kind too.
 void StepLoop(benchmark::State& State, bool Read) {
@@ -126,13 +146,9 @@ void BM_OpenBindAndFirstPaint(benchmark::State& State) {
   for (auto _ : State) {
     State.PauseTiming();
     auto F = std::make_unique<velt::bench::TBenchForm>();
-    auto* D = NewDataSet(Records, F->Form).release();
-    auto* Source = new plat::TDataSource(F->Form);
-    Source->SetDataSet(D);
+    const TBoundSource S = NewSource(*F, Records);
     State.ResumeTiming();
-    D->Open();
-    F->Grid->SetDataSource(Source);
-    plat::HeadlessHost::RunUntilIdle();
+    Bind(*F, S);
     State.PauseTiming();
     if (F->Grid->GetRows() != Records) State.SkipWithError("the band does not show every record");
     F.reset();
@@ -156,12 +172,7 @@ void ScrollAndPaint(velt::TVeltGrid& G) {
 void BM_ScrollPaintBound(benchmark::State& State) {
   const int Records = static_cast<int>(State.range(0));
   velt::bench::TBenchForm F;
-  auto* D = NewDataSet(Records, F.Form).release();
-  auto* Source = new plat::TDataSource(F.Form);
-  Source->SetDataSet(D);
-  D->Open();
-  F.Grid->SetDataSource(Source);
-  plat::HeadlessHost::RunUntilIdle();
+  Bind(F, NewSource(F, Records));
   for (auto _ : State) ScrollAndPaint(*F.Grid);
   State.counters["top_row"] = F.Grid->GetTopRow();
 }
@@ -173,12 +184,7 @@ void BM_ScrollPaintBoundFirstPass(benchmark::State& State) {
   for (auto _ : State) {
     State.PauseTiming();
     auto F = std::make_unique<velt::bench::TBenchForm>();
-    auto* D = NewDataSet(Records, F->Form).release();
-    auto* Source = new plat::TDataSource(F->Form);
-    Source->SetDataSet(D);
-    D->Open();
-    F->Grid->SetDataSource(Source);
-    plat::HeadlessHost::RunUntilIdle();
+    Bind(*F, NewSource(*F, Records));
     State.ResumeTiming();
     ScrollAndPaint(*F->Grid);
     State.PauseTiming();
@@ -194,12 +200,7 @@ void BM_ScrollPaintUnbound(benchmark::State& State) {
   velt::bench::TBenchForm F(Records, 5);
   {
     velt::bench::TBenchForm B;
-    auto* D = NewDataSet(Records, B.Form).release();
-    auto* Source = new plat::TDataSource(B.Form);
-    Source->SetDataSet(D);
-    D->Open();
-    B.Grid->SetDataSource(Source);
-    plat::HeadlessHost::RunUntilIdle();
+    Bind(B, NewSource(B, Records));
     const int Shown = std::min(Records, ScrollMoves * ScrollRows + 100);
     for (int C = 0; C < B.Grid->GetCols(); ++C) {
       F.Grid->SetColWidth(C, B.Grid->GetColWidth(C));

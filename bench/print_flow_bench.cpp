@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include "PeerCairo.h"
 #include "ReportBenchForm.h"
 
 #include <chrono>
@@ -149,15 +150,7 @@ void CairoLoop(const std::string& File, TVeltPrint* Print, int Pages) {
         cairo_rectangle(cr, x + w, y, scale, h);
         cairo_rectangle(cr, x, y + h, w, scale);
         cairo_fill(cr);
-        const std::string text = std::to_string(r * kJobCols + c);
-        pango_layout_set_text(l, text.c_str(), -1);
-        cairo_save(cr);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, x + 2 * scale, y + 3 * scale);
-        pango_cairo_show_layout(cr, l);
-        cairo_restore(cr);
+        velt::bench::ShowClippedText(cr, l, std::to_string(r * kJobCols + c), x, y, w, h, 2 * scale, 3 * scale);
       }
     cairo_show_page(cr);
   }

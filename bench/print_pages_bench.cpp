@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "PeerCairo.h"
 #include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
@@ -119,15 +120,7 @@ void PeerPage(const std::string& File) {
       }
       PangoLayout* l = pango_cairo_create_layout(cr);
       pango_layout_set_font_description(l, font);
-      const std::string text = std::to_string((r * 7 + c * 13) % 100);
-      pango_layout_set_text(l, text.c_str(), -1);
-      cairo_save(cr);
-      cairo_rectangle(cr, x, y, w, h);
-      cairo_clip(cr);
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_move_to(cr, x + 2 * scale, y + 5 * scale);
-      pango_cairo_show_layout(cr, l);
-      cairo_restore(cr);
+      velt::bench::ShowClippedText(cr, l, std::to_string((r * 7 + c * 13) % 100), x, y, w, h, 2 * scale, 5 * scale);
       g_object_unref(l);
     }
   pango_font_description_free(font);

@@ -1,0 +1,24 @@
+// Drawing helpers of the peers that print straight with Cairo and Pango.
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <string>
+
+namespace velt::bench {
+
+// A cell's text as a report draws it: black, clipped to the cell, the
+// layout's top left at (x + dx, y + dy).
+inline void ShowClippedText(cairo_t* cr, PangoLayout* l, const std::string& text, double x, double y, double w,
+                            double h, double dx, double dy) {
+  pango_layout_set_text(l, text.c_str(), -1);
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, x + dx, y + dy);
+  pango_cairo_show_layout(cr, l);
+  cairo_restore(cr);
+}
+
+}  // namespace velt::bench
