@@ -3,10 +3,12 @@
 // or while the copy goes back, closing commands in every order, grids of
 // no rows or columns, and damaged or foreign documents in file design.
 #include <functional>
+#include <vector>
 
 #include "designgrid/DesignCellsFixture.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/Forms.h"
+#include "print/VeltPrint.h"
 
 namespace velt::testing {
 namespace {
@@ -82,6 +84,175 @@ TEST_F(DesignCellsHostileTest, AHandlerThatFreesTheCallerEndsTheDesign) {
     EXPECT_EQ(OpenForms(), Forms - 1);
     EXPECT_EQ(TempFiles(), Temps);
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The closing commands in sequences a user can make: each question's
+// answer decides, and the caller holds the designed text exactly when the
+// result is true.
+TEST_F(DesignCellsHostileTest, ClosingCommandsInEveryOrder) {
+  enum TCmd { Ok, CancelBtn, ExitMenu, CloseBox };
+  struct TStep {
+    TCmd Cmd;
+    int Answer;  // the question's answer, 0 when none is expected
+  };
+  struct TCase {
+    const char* Name;
+    bool Change;
+    std::vector<TStep> Steps;
+    bool Result;
+  };
+  const TCase Cases[] = {
+      {"ok", true, {{Ok, 0}}, true},
+      {"cancel, stay, ok", true, {{CancelBtn, plat::IDCANCEL}, {Ok, 0}}, true},
+      {"cancel, stay, close box, no", true, {{CancelBtn, plat::IDCANCEL}, {CloseBox, plat::IDNO}}, false},
+      {"close box, stay, cancel, yes", true, {{CloseBox, plat::IDCANCEL}, {CancelBtn, plat::IDYES}}, true},
+      {"close box, yes", true, {{CloseBox, plat::IDYES}}, true},
+      {"close box, no", true, {{CloseBox, plat::IDNO}}, false},
+      {"close box without a change", false, {{CloseBox, 0}}, false},
+      {"exit menu, stay, exit menu, yes", true, {{ExitMenu, plat::IDCANCEL}, {ExitMenu, plat::IDYES}}, true},
+      {"exit menu without a change", false, {{ExitMenu, 0}}, false},
+      {"close box, stay, close box, stay, ok", true, {{CloseBox, plat::IDCANCEL}, {CloseBox, plat::IDCANCEL}, {Ok, 0}},
+       true},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    const std::string Before = Bytes(Grid);
+    TScriptedSession S;
+    FindDesigner(S);
+    std::size_t Questions = 0;
+    if (C.Change)
+      S.Do([&] {
+        ClickDesignerCell(1, 1);
+        EditRow(D->Context().CellInspector, u"Text", u"designed");
+      });
+    for (const TStep& St : C.Steps) {
+      if (St.Answer) ++Questions;
+      S.Do([&, St] {
+        if (St.Answer) plat::PushMessageBoxAnswer(St.Answer);
+        switch (St.Cmd) {
+          case Ok: ClickButton(D->btnOK); break;
+          case CancelBtn: ClickButton(D->btnCancel); break;
+          case ExitMenu: D->menCancel->Click(); break;
+          case CloseBox: plat::SendMessage(D->GetHandle(), plat::WM_CLOSE, 0, 0); break;
+        }
+      });
+    }
+    EXPECT_EQ(Grid->DesignCells(true, u""), C.Result);
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_EQ(plat::MessageBoxCalls().size(), Questions);
+    if (C.Result)
+      EXPECT_EQ(Grid->Cells(1, 1)->GetText(), C.Change ? u"designed" : u"B2");
+    else
+      EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+// Grids without rows or columns open, answer edits of the cell and column
+// pages with their messages, and come back as they were.
+TEST_F(DesignCellsHostileTest, GridsWithoutRowsOrColumns) {
+  const struct {
+    int Rows, Cols;
+  } Sizes[] = {{0, 0}, {0, 4}, {6, 0}};
+  bool First = true;
+  for (const auto& Z : Sizes) {
+    SCOPED_TRACE(::testing::Message() << Z.Rows << " x " << Z.Cols);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    Resize(Z.Rows, Z.Cols);
+    (new TVeltPrint(Form))->SetVeltGrid(Grid);  // holds the report settings that come back
+    std::string Designed;
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      EXPECT_EQ(D->VeltGrid1->GetRows(), Z.Rows);
+      EXPECT_EQ(D->VeltGrid1->GetCols(), Z.Cols);
+      plat::PushMessageBoxAnswer(plat::IDOK);
+      EditRow(D->Context().CellInspector, u"Text", u"nowhere");
+      plat::PushMessageBoxAnswer(plat::IDOK);
+      EditRow(D->Context().ColumnInspector, u"Width", u"99");
+      Designed = Bytes(D->VeltGrid1);
+      ClickButton(D->btnOK);
+    });
+    EXPECT_TRUE(Grid->DesignCells(true, u""));
+    ASSERT_EQ(plat::MessageBoxCalls().size(), 2u);
+    EXPECT_EQ(plat::MessageBoxCalls()[0].text, u"必须选择一个或多个单元格");
+    EXPECT_EQ(plat::MessageBoxCalls()[1].text, u"必须选择一个列");
+    EXPECT_EQ(Grid->GetRows(), Z.Rows);
+    EXPECT_EQ(Grid->GetCols(), Z.Cols);
+    EXPECT_EQ(FirstDifference(Bytes(Grid), Designed), -1);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+// Damaged, empty and foreign files in file design: the load raises, the
+// window goes, the caller and the file stay as they were.
+TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
+  std::string Valid;
+  {
+    plat::TMemoryStream M;
+    Grid->SaveToStream(&M, true, true);
+    Valid.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  std::string Huge = Valid;
+  for (std::size_t I = 4; I + 4 <= Huge.size() && I < 64; I += 4) Huge.replace(I, 4, "\xff\xff\xff\x7f", 4);
+  static const char Png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"empty", ""},
+      {"a picture", std::string(Png, sizeof Png - 1)},
+      {"text", "Name,Value\nA,1\n"},
+      {"cut short", Valid.substr(0, Valid.size() / 2)},
+      {"the head only", Valid.substr(0, 12)},
+      {"huge sizes", Huge},
+  };
+  const UnicodeString File = plat::GetTempPath() + u"design-hostile.vld";
+  const std::string Before = Bytes(Grid);
+  const int Forms = OpenForms();
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    {
+      plat::TFileStream Out(File, plat::fmCreate);
+      if (!F.Content.empty()) Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    EXPECT_ANY_THROW(Grid->DesignCells(false, File));
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+  velt::DeleteFile(File);
+  // A folder of that name is no document either.
+  const UnicodeString Folder = plat::GetTempPath() + u"design-hostile-folder";
+  std::filesystem::create_directory(plat::UnicodeToUtf8(Folder));
+  TScriptedSession S;
+  FindDesigner(S);
+  UnicodeString Seen;
+  S.Do([&] {
+    Seen = D->VeltGrid1->Cells(1, 1)->GetText();
+    ClickButton(D->btnCancel);
+  });
+  bool Result = true;
+  try {
+    Result = Grid->DesignCells(false, Folder);
+  } catch (const plat::Exception&) {
+    Result = false;
+  }
+  EXPECT_FALSE(Result);
+  EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+  EXPECT_EQ(OpenForms(), Forms);
+  std::filesystem::remove(plat::UnicodeToUtf8(Folder));
 }
 
 }  // namespace
