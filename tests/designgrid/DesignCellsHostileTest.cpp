@@ -257,3 +257,87 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The calling grid's data set changes under the open designer (re-queried,
+// closed, emptied, freed) or the calling grid loses rows: OK still brings
+// the designed title back, and the caller shows the data set as it is now.
+TEST_F(DesignCellsHostileTest, TheDataChangesWhileTheDesignerIsOpen) {
+  struct TCase {
+    const char* Name;
+    std::function<void(plat::TMemDataSet*& Data, TVeltGrid* G)> Change;
+    int Records;  // the caller's data rows afterwards, when any
+  };
+  auto Fill = [](plat::TMemDataSet* Data, int From, int Count) {
+    for (int I = From; I < From + Count; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+  };
+  const TCase Cases[] = {
+      {"re-queried with more records",
+       [&](plat::TMemDataSet*& Data, TVeltGrid*) {
+         Data->Close();
+         Data->Open();
+         Fill(Data, 50, 5);
+       },
+       55},
+      {"closed", [](plat::TMemDataSet*& Data, TVeltGrid*) { Data->Close(); }, 0},
+      {"emptied",
+       [](plat::TMemDataSet*& Data, TVeltGrid*) {
+         Data->First();
+         while (!Data->IsEmpty()) Data->Delete();
+       },
+       0},
+      {"freed",
+       [](plat::TMemDataSet*& Data, TVeltGrid*) {
+         delete Data;
+         Data = nullptr;
+       },
+       0},
+      {"the caller's rows cut", [](plat::TMemDataSet*&, TVeltGrid* G) { G->SetRows(1); }, 50},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    auto* Data = new plat::TMemDataSet(nullptr);
+    Data->AddFieldDef(u"Name", plat::ftString, 20);
+    Data->Open();
+    Fill(Data, 0, 50);
+    plat::TDataSource Source(nullptr);
+    Source.SetDataSet(Data);
+    Grid->SetTitleRows(1);
+    Grid->Cells(0, 0)->SetText(u"Title");
+    Grid->Columns(0)->SetFieldName(u"Name");
+    Grid->SetDataSource(&Source);
+    HeadlessHost::RunUntilIdle();
+    TScriptedSession S;
+    FindDesigner(S);
+    int DesignRows = -1;
+    S.Do([&] {
+      ClickDesignerCell(0, 0);
+      EditRow(D->Context().CellInspector, u"Text", u"Title!");
+      C.Change(Data, Grid);
+      DesignRows = D->VeltGrid1->GetRows();
+      ClickButton(D->btnOK);
+      EXPECT_EQ(D->GetModalResult(), plat::mrOk) << "the click did not reach OK";
+    });
+    EXPECT_NO_THROW(EXPECT_TRUE(Grid->DesignCells(true, u"")));
+    EXPECT_EQ(S.Pending(), 0);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid->Cells(0, 0)->GetText(), u"Title!");
+    EXPECT_EQ(Grid->GetRows(), DesignRows);  // a closed or empty set shows as the designer showed it
+    if (C.Records > 0) {
+      EXPECT_EQ(Grid->GetRows(), 1 + C.Records);
+      EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"N0");
+      EXPECT_EQ(Grid->Cells(C.Records, 0)->GetText(), u"N" + plat::IntToStr(C.Records - 1));
+    }
+    EXPECT_EQ(TempFiles(), Temps);
+    Grid->SetDataSource(nullptr);
+    delete Data;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
