@@ -81,10 +81,16 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
                        TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
   TMemoryStream Document;
   G->SaveToStream(&Document, false, !Records);
+  // The save ran G's progress handler and binding the copy runs data set
+  // handlers: each source is read from G just before it is used (G
+  // forgets one that was freed), and not at all once G has gone.
+  const TEventToken GAlive = G->EventToken();
   Temp.PassThrough(Document);
   DG->Clear();
   DG->LoadFromStream(&Document);
-  if (Bound) DG->SetDataSource(Source);
+  Source = TGridDesignAccess::DataSource(*G);
+  if (HasDataSet(Source)) DG->SetDataSource(Source);
+  if (!GAlive.GridAlive()) return;
   TDataSource* Master = TGridDesignAccess::MasterDataSource(*G);
   if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
   DG->UpdateFormula(false);
@@ -107,13 +113,16 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
     throw;
   }
   TGridDesignAccess::SwapDataSourceField(*G, Saved);
+  // The field update may run handlers of G.
+  const TEventToken GAlive = G->EventToken();
   TGridDesignAccess::RaiseUpdateCount(*G);
   try {
     G->UpdateFields();
   } catch (...) {
-    TGridDesignAccess::LowerUpdateCount(*G);
+    if (GAlive.GridAlive()) TGridDesignAccess::LowerUpdateCount(*G);
     throw;
   }
+  if (!GAlive.GridAlive()) return;
   TGridDesignAccess::LowerUpdateCount(*G);
   TDataSource* Source = TGridDesignAccess::DataSource(*G);
   if (HasDataSet(Source) && Source->GetDataSet()->GetActive())
@@ -124,8 +133,10 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
 }  // namespace
 
 bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString& FileName) {
-  if (TGridDesignAccess::EditorMode(*G)) G->HideEditor();
+  // Taken before anything runs the grid's handlers: the commit of its
+  // editor and its save progress may free it.
   const TEventToken GridAlive = G->EventToken();
+  if (TGridDesignAccess::EditorMode(*G)) G->HideEditor();
   if (!GridAlive.GridAlive()) return false;
   auto D = std::make_unique<TfrmDesign>(nullptr);
   D->SetInternalDesign(InternalDesign);
@@ -133,10 +144,17 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   TCustomVeltGrid* DG = D->VeltGrid1;
   TGridDesignAccess::SetDesigning(*DG, true);
   DG->SetImages(TGridDesignAccess::Images(*G));
-  if (!InternalDesign && FileExists(FileName))
-    DG->LoadFromFile(FileName);
-  else
-    CopyIn(G, DG);
+  try {
+    if (!InternalDesign && FileExists(FileName))
+      DG->LoadFromFile(FileName);
+    else
+      CopyIn(G, DG);
+  } catch (const EAbort&) {
+    // A grid freed by its own handler during its save: no design.
+    if (!GridAlive.GridAlive()) return false;
+    throw;
+  }
+  if (!GridAlive.GridAlive()) return false;
   D->WatchCaller(G);
   const TModalResult Result = D->ShowModal();
   if (D->CallerGone() || !GridAlive.GridAlive()) return false;

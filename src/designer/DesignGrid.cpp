@@ -422,6 +422,8 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
 }
 
 int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
+  // While the box is up the application window stands on the monitor of
+  // the active window, so that the box shows where the user looks.
   HWND Active = GetActiveWindow();
   HWND AppWnd = Application->GetHandle();
   HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
@@ -429,27 +431,27 @@ int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Capti
   const bool Move = AppWnd && M1 != M2;
   TRect AppRect;
   constexpr UINT Flags29 = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+  auto MoveTo = [&](const TRect& R) {
+    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, Flags29);
+  };
   if (Move) {
     MONITORINFO Info;
     GetMonitorInfo(M1, &Info);
     GetWindowRect(AppWnd, &AppRect);
-    const TRect& R = Info.rcMonitor;
-    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, Flags29);
+    MoveTo(Info.rcMonitor);
   }
   int Result = IDCANCEL;
+  auto Restore = [&] {
+    if (Move && IsWindow(AppWnd)) MoveTo(AppRect);
+    if (IsWindow(Active)) SetActiveWindow(Active);
+  };
   try {
     Result = MessageBoxW(GetHandle(), Text, Caption.empty() ? SErrorCaption() : Caption, UINT(Flags));
   } catch (...) {
-    if (Move)
-      SetWindowPos(AppWnd, nullptr, AppRect.Left + (AppRect.Right - AppRect.Left) / 2,
-                   AppRect.Top + (AppRect.Bottom - AppRect.Top) / 2, 0, 0, Flags29);
-    if (IsWindow(Active)) SetActiveWindow(Active);
+    Restore();
     throw;
   }
-  if (Move)
-    SetWindowPos(AppWnd, nullptr, AppRect.Left + (AppRect.Right - AppRect.Left) / 2,
-                 AppRect.Top + (AppRect.Bottom - AppRect.Top) / 2, 0, 0, Flags29);
-  if (IsWindow(Active)) SetActiveWindow(Active);
+  Restore();
   if (!FCallerGone) FocusGrid();
   return Result;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/gdi/GdiFonts.h"
 #include "platform/system/SysUtils.h"
@@ -14,6 +15,8 @@ namespace {
 
 struct DesktopState {
   std::optional<TRect> workArea;
+  // Monitors beside the screen, which is the primary one (tests add them).
+  std::vector<TRect> extraMonitors;
   struct Atom {
     UnicodeString name;
     int refs = 0;
@@ -40,11 +43,34 @@ TRect WorkArea() {
   return w.IsEmpty() ? screen : w;
 }
 
-// The one monitor's handle: any non-null value that callers hand back.
-HMONITOR TheMonitor() { return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10001)); }
+// Monitor handles: the primary one (the screen) and those added after it,
+// numbered from it.
+constexpr std::uintptr_t kPrimaryMonitor = 0x10001;
+HMONITOR MonitorHandle(std::size_t index) { return reinterpret_cast<HMONITOR>(kPrimaryMonitor + index); }
+HMONITOR TheMonitor() { return MonitorHandle(0); }
+
+// Every monitor's rectangle, the primary one first.
+std::vector<TRect> MonitorRects() {
+  std::vector<TRect> all{ScreenRect()};
+  all.insert(all.end(), Desk().extraMonitors.begin(), Desk().extraMonitors.end());
+  return all;
+}
 
 bool Intersects(const TRect& a, const TRect& b) {
   return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+long long OverlapArea(const TRect& a, const TRect& b) {
+  if (!Intersects(a, b)) return 0;
+  return static_cast<long long>(std::min(a.Right, b.Right) - std::max(a.Left, b.Left)) *
+         (std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top));
+}
+
+// The distance from a rectangle to a monitor along both axes (0 inside).
+long long Distance(const TRect& a, const TRect& m) {
+  const long long dx = a.Right <= m.Left ? m.Left - a.Right + 1 : a.Left >= m.Right ? a.Left - m.Right + 1 : 0;
+  const long long dy = a.Bottom <= m.Top ? m.Top - a.Bottom + 1 : a.Top >= m.Bottom ? a.Top - m.Bottom + 1 : 0;
+  return dx * dx + dy * dy;
 }
 
 UnicodeString Folded(const UnicodeString& s) {
@@ -84,8 +110,23 @@ BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
 }
 
 HMONITOR MonitorFromRect(const TRect* rc, DWORD flags) {
-  if (rc && Intersects(*rc, ScreenRect())) return TheMonitor();
-  return flags == MONITOR_DEFAULTTONULL ? nullptr : TheMonitor();
+  const std::vector<TRect> all = MonitorRects();
+  if (rc) {
+    // The monitor that holds most of the rectangle.
+    std::size_t best = 0;
+    long long bestArea = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (long long a = OverlapArea(*rc, all[i]); a > bestArea) best = i, bestArea = a;
+    if (bestArea > 0) return MonitorHandle(best);
+  }
+  if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+  if (flags == MONITOR_DEFAULTTONEAREST && rc) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < all.size(); ++i)
+      if (Distance(*rc, all[i]) < Distance(*rc, all[best])) best = i;
+    return MonitorHandle(best);
+  }
+  return TheMonitor();
 }
 
 HMONITOR MonitorFromPoint(TPoint pt, DWORD flags) {
@@ -101,12 +142,27 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
 }
 
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
-  if (monitor != TheMonitor() || !info || info->cbSize < sizeof(MONITORINFO)) return FALSE_;
-  info->rcMonitor = ScreenRect();
-  info->rcWork = WorkArea();
-  info->dwFlags = MONITORINFOF_PRIMARY;
+  if (!info || info->cbSize < sizeof(MONITORINFO)) return FALSE_;
+  const std::uintptr_t v = reinterpret_cast<std::uintptr_t>(monitor);
+  const std::vector<TRect> all = MonitorRects();
+  if (v < kPrimaryMonitor || v - kPrimaryMonitor >= all.size()) return FALSE_;
+  const std::size_t index = v - kPrimaryMonitor;
+  info->rcMonitor = all[index];
+  // The work area narrows the primary monitor only.
+  info->rcWork = index == 0 ? WorkArea() : all[index];
+  info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
   return TRUE_;
 }
+
+HMONITOR AddMonitor(const TRect& Rect) {
+  if (Rect.IsEmpty()) return nullptr;
+  Desk().extraMonitors.push_back(Rect);
+  return MonitorHandle(Desk().extraMonitors.size());
+}
+
+void ResetMonitors() { Desk().extraMonitors.clear(); }
+
+int GetMonitorCount() { return static_cast<int>(MonitorRects().size()); }
 
 ATOM GlobalAddAtomW(const UnicodeString& name) {
   if (name.empty() || name.size() > 255) return 0;

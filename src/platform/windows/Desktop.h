@@ -27,12 +27,22 @@ struct MONITORINFO {
   TRect rcWork;
   DWORD dwFlags = 0;
 };
-// There is one monitor: the screen. A window or point off the screen gets it
-// unless MONITOR_DEFAULTTONULL is asked.
+// The screen is the primary monitor; tests may add more beside it. A
+// window, point or rectangle belongs to the monitor that holds most of it;
+// one off every monitor gets the nearest (MONITOR_DEFAULTTONEAREST), the
+// primary one (MONITOR_DEFAULTTOPRIMARY) or none (MONITOR_DEFAULTTONULL).
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 HMONITOR MonitorFromPoint(TPoint pt, DWORD flags);
 HMONITOR MonitorFromRect(const TRect* rc, DWORD flags);
+// A monitor's rectangle and work area (the work area set by
+// SPI_SETWORKAREA narrows the primary monitor only).
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+// Adds a monitor with that rectangle of the virtual desktop, beside the
+// screen (null for an empty rectangle); ResetMonitors leaves the screen
+// alone again.
+HMONITOR AddMonitor(const TRect& Rect);
+void ResetMonitors();
+int GetMonitorCount();
 
 // ---- Global atoms ----------------------------------------------------------------
 // Names compare without regard to case; adding a name again counts a

@@ -248,6 +248,9 @@ HWND SetFocus(HWND h) {
   if (h == old) return old;
   if (h) {
     HWND top = TopOf(h);
+    // A window disabled under another's modal loop takes no keyboard focus:
+    // it would come to the front over the modal window.
+    if (Wnd* t = Find(top); t && (t->style & WS_DISABLED)) return nullptr;
     if (top != s.active) {
       SetActiveWindow(top);
       if (!Find(h)) return nullptr;

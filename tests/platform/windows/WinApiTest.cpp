@@ -306,6 +306,25 @@ TEST_F(WinApiTest, FocusMovesWithKillThenSetNamingEachOther) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// A window disabled while another is modal: its children take no focus,
+// so it neither activates nor comes to the front over the modal window.
+TEST_F(WinApiTest, AWindowDisabledUnderAModalOneTakesNoFocus) {
+  HWND behind = Make(nullptr, TRect(0, 0, 300, 300));
+  HWND child = Make(behind, TRect(0, 0, 10, 10));
+  HWND modal = Make(nullptr, TRect(50, 50, 250, 250));
+  HWND field = Make(modal, TRect(0, 0, 10, 10));
+  SetFocus(field);
+  EnableWindow(behind, FALSE_);
+  EXPECT_EQ(SetFocus(child), nullptr);
+  EXPECT_EQ(GetFocus(), field);
+  EXPECT_EQ(GetActiveWindow(), modal);
+  EXPECT_EQ(GetTopLevelWindows().front(), modal);
+  EnableWindow(behind, TRUE_);
+  SetFocus(child);
+  EXPECT_EQ(GetFocus(), child);
+  EXPECT_EQ(GetActiveWindow(), behind);
+}
+
 TEST_F(WinApiTest, DoubleClickNeedsClassStyleTimeAndDistance) {
   HWND top = Make(nullptr, TRect(0, 0, 300, 300));
   HWND d = Make(top, TRect(0, 0, 100, 100), WS_VISIBLE, 0, CS_DBLCLKS);

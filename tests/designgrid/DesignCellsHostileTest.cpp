@@ -1,0 +1,343 @@
+// The design round trip under hostile callers and documents: handlers of
+// the calling grid that free it or change it while the designer is open
+// or while the copy goes back, closing commands in every order, grids of
+// no rows or columns, and damaged or foreign documents in file design.
+#include <functional>
+#include <vector>
+
+#include "designgrid/DesignCellsFixture.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/windows/Forms.h"
+#include "print/VeltPrint.h"
+
+namespace velt::testing {
+namespace {
+
+class DesignCellsHostileTest : public DesignCellsTest {
+ protected:
+  // Frees the calling grid with its form: the fixture forgets both.
+  void FreeCaller() {
+    plat::TForm* F = Form;
+    Form = nullptr;
+    Grid = nullptr;
+    delete F;
+  }
+  int OpenForms() const { return plat::Screen->GetFormCount(); }
+};
+
+// A handler of the calling grid that frees it before the designer opens
+// (the commit of its open editor, its save progress while it is copied):
+// the design ends with false, without touching the freed grid, and leaves
+// no window and no temporary file behind.
+TEST_F(DesignCellsHostileTest, AHandlerThatFreesTheCallerEndsTheDesign) {
+  struct TCase {
+    const char* Name;
+    bool Bound;      // the grid shows a data set's records
+    bool ByCommit;   // else by the grid's save progress
+  };
+  const TCase Cases[] = {
+      {"save progress during the copy in", false, false},
+      {"save progress of a bound grid during the copy in", true, false},
+      {"the commit of the open editor", false, true},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    bool Armed = true;
+    auto Fire = [this, &Armed] {
+      if (Armed && Form) FreeCaller();
+    };
+    // The data set outlives the grid's form: it is the caller's, not the
+    // form's.
+    plat::TMemDataSet Data(nullptr);
+    plat::TDataSource Source(nullptr);
+    if (C.Bound) {
+      Data.AddFieldDef(u"Name", plat::ftString, 20);
+      Data.Open();
+      for (int I = 0; I < 20; ++I) Data.AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+      Source.SetDataSet(&Data);
+      Grid->SetTitleRows(1);
+      Grid->Columns(0)->SetFieldName(u"Name");
+      Grid->SetDataSource(&Source);
+      HeadlessHost::RunUntilIdle();
+    }
+    if (C.ByCommit) {
+      Option(vgoEditing, true);
+      ClickCell(2, 2);
+      Type(u"typed");
+      ASSERT_TRUE(Grid->GetEditorMode());
+      Grid->OnSetText = [Fire](plat::TObject*, int, int, UnicodeString&) { Fire(); };
+    } else {
+      Grid->OnSaveProgress = [Fire](plat::TObject*, int, int) { Fire(); };
+    }
+    const int Forms = OpenForms();
+    TScriptedSession S;
+    TVeltGrid* G = Grid;
+    bool Result = true;
+    EXPECT_NO_THROW(Result = G->DesignCells(true, u""));
+    EXPECT_FALSE(Result);
+    EXPECT_EQ(S.Pending(), 0);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Form, nullptr) << "the handler never ran";
+    EXPECT_EQ(OpenForms(), Forms - 1);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The closing commands in sequences a user can make: each question's
+// answer decides, and the caller holds the designed text exactly when the
+// result is true.
+TEST_F(DesignCellsHostileTest, ClosingCommandsInEveryOrder) {
+  enum TCmd { Ok, CancelBtn, ExitMenu, CloseBox };
+  struct TStep {
+    TCmd Cmd;
+    int Answer;  // the question's answer, 0 when none is expected
+  };
+  struct TCase {
+    const char* Name;
+    bool Change;
+    std::vector<TStep> Steps;
+    bool Result;
+  };
+  const TCase Cases[] = {
+      {"ok", true, {{Ok, 0}}, true},
+      {"cancel, stay, ok", true, {{CancelBtn, plat::IDCANCEL}, {Ok, 0}}, true},
+      {"cancel, stay, close box, no", true, {{CancelBtn, plat::IDCANCEL}, {CloseBox, plat::IDNO}}, false},
+      {"close box, stay, cancel, yes", true, {{CloseBox, plat::IDCANCEL}, {CancelBtn, plat::IDYES}}, true},
+      {"close box, yes", true, {{CloseBox, plat::IDYES}}, true},
+      {"close box, no", true, {{CloseBox, plat::IDNO}}, false},
+      {"close box without a change", false, {{CloseBox, 0}}, false},
+      {"exit menu, stay, exit menu, yes", true, {{ExitMenu, plat::IDCANCEL}, {ExitMenu, plat::IDYES}}, true},
+      {"exit menu without a change", false, {{ExitMenu, 0}}, false},
+      {"close box, stay, close box, stay, ok", true, {{CloseBox, plat::IDCANCEL}, {CloseBox, plat::IDCANCEL}, {Ok, 0}},
+       true},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    const std::string Before = Bytes(Grid);
+    TScriptedSession S;
+    FindDesigner(S);
+    std::size_t Questions = 0;
+    if (C.Change)
+      S.Do([&] {
+        ClickDesignerCell(1, 1);
+        EditRow(D->Context().CellInspector, u"Text", u"designed");
+      });
+    for (const TStep& St : C.Steps) {
+      if (St.Answer) ++Questions;
+      S.Do([&, St] {
+        if (St.Answer) plat::PushMessageBoxAnswer(St.Answer);
+        switch (St.Cmd) {
+          case Ok: ClickButton(D->btnOK); break;
+          case CancelBtn: ClickButton(D->btnCancel); break;
+          case ExitMenu: D->menCancel->Click(); break;
+          case CloseBox: plat::SendMessage(D->GetHandle(), plat::WM_CLOSE, 0, 0); break;
+        }
+      });
+    }
+    EXPECT_EQ(Grid->DesignCells(true, u""), C.Result);
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_EQ(plat::MessageBoxCalls().size(), Questions);
+    if (C.Result)
+      EXPECT_EQ(Grid->Cells(1, 1)->GetText(), C.Change ? u"designed" : u"B2");
+    else
+      EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+// Grids without rows or columns open, answer edits of the cell and column
+// pages with their messages, and come back as they were.
+TEST_F(DesignCellsHostileTest, GridsWithoutRowsOrColumns) {
+  const struct {
+    int Rows, Cols;
+  } Sizes[] = {{0, 0}, {0, 4}, {6, 0}};
+  bool First = true;
+  for (const auto& Z : Sizes) {
+    SCOPED_TRACE(::testing::Message() << Z.Rows << " x " << Z.Cols);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    Resize(Z.Rows, Z.Cols);
+    (new TVeltPrint(Form))->SetVeltGrid(Grid);  // holds the report settings that come back
+    std::string Designed;
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      EXPECT_EQ(D->VeltGrid1->GetRows(), Z.Rows);
+      EXPECT_EQ(D->VeltGrid1->GetCols(), Z.Cols);
+      plat::PushMessageBoxAnswer(plat::IDOK);
+      EditRow(D->Context().CellInspector, u"Text", u"nowhere");
+      plat::PushMessageBoxAnswer(plat::IDOK);
+      EditRow(D->Context().ColumnInspector, u"Width", u"99");
+      Designed = Bytes(D->VeltGrid1);
+      ClickButton(D->btnOK);
+    });
+    EXPECT_TRUE(Grid->DesignCells(true, u""));
+    ASSERT_EQ(plat::MessageBoxCalls().size(), 2u);
+    EXPECT_EQ(plat::MessageBoxCalls()[0].text, u"必须选择一个或多个单元格");
+    EXPECT_EQ(plat::MessageBoxCalls()[1].text, u"必须选择一个列");
+    EXPECT_EQ(Grid->GetRows(), Z.Rows);
+    EXPECT_EQ(Grid->GetCols(), Z.Cols);
+    EXPECT_EQ(FirstDifference(Bytes(Grid), Designed), -1);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+// Damaged, empty and foreign files in file design: the load raises, the
+// window goes, the caller and the file stay as they were.
+TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
+  std::string Valid;
+  {
+    plat::TMemoryStream M;
+    Grid->SaveToStream(&M, true, true);
+    Valid.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  std::string Huge = Valid;
+  for (std::size_t I = 4; I + 4 <= Huge.size() && I < 64; I += 4) Huge.replace(I, 4, "\xff\xff\xff\x7f", 4);
+  static const char Png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"empty", ""},
+      {"a picture", std::string(Png, sizeof Png - 1)},
+      {"text", "Name,Value\nA,1\n"},
+      {"cut short", Valid.substr(0, Valid.size() / 2)},
+      {"the head only", Valid.substr(0, 12)},
+      {"huge sizes", Huge},
+  };
+  const UnicodeString File = plat::GetTempPath() + u"design-hostile.vld";
+  const std::string Before = Bytes(Grid);
+  const int Forms = OpenForms();
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    {
+      plat::TFileStream Out(File, plat::fmCreate);
+      if (!F.Content.empty()) Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    EXPECT_ANY_THROW(Grid->DesignCells(false, File));
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+  velt::DeleteFile(File);
+  // A folder of that name is no document either.
+  const UnicodeString Folder = plat::GetTempPath() + u"design-hostile-folder";
+  std::filesystem::create_directory(plat::UnicodeToUtf8(Folder));
+  TScriptedSession S;
+  FindDesigner(S);
+  UnicodeString Seen;
+  S.Do([&] {
+    Seen = D->VeltGrid1->Cells(1, 1)->GetText();
+    ClickButton(D->btnCancel);
+  });
+  bool Result = true;
+  try {
+    Result = Grid->DesignCells(false, Folder);
+  } catch (const plat::Exception&) {
+    Result = false;
+  }
+  EXPECT_FALSE(Result);
+  EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+  EXPECT_EQ(OpenForms(), Forms);
+  std::filesystem::remove(plat::UnicodeToUtf8(Folder));
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The calling grid's data set changes under the open designer (re-queried,
+// closed, emptied, freed) or the calling grid loses rows: OK still brings
+// the designed title back, and the caller shows the data set as it is now.
+TEST_F(DesignCellsHostileTest, TheDataChangesWhileTheDesignerIsOpen) {
+  struct TCase {
+    const char* Name;
+    std::function<void(plat::TMemDataSet*& Data, TVeltGrid* G)> Change;
+    int Records;  // the caller's data rows afterwards, when any
+  };
+  auto Fill = [](plat::TMemDataSet* Data, int From, int Count) {
+    for (int I = From; I < From + Count; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+  };
+  const TCase Cases[] = {
+      {"re-queried with more records",
+       [&](plat::TMemDataSet*& Data, TVeltGrid*) {
+         Data->Close();
+         Data->Open();
+         Fill(Data, 50, 5);
+       },
+       55},
+      {"closed", [](plat::TMemDataSet*& Data, TVeltGrid*) { Data->Close(); }, 0},
+      {"emptied",
+       [](plat::TMemDataSet*& Data, TVeltGrid*) {
+         Data->First();
+         while (!Data->IsEmpty()) Data->Delete();
+       },
+       0},
+      {"freed",
+       [](plat::TMemDataSet*& Data, TVeltGrid*) {
+         delete Data;
+         Data = nullptr;
+       },
+       0},
+      {"the caller's rows cut", [](plat::TMemDataSet*&, TVeltGrid* G) { G->SetRows(1); }, 50},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    auto* Data = new plat::TMemDataSet(nullptr);
+    Data->AddFieldDef(u"Name", plat::ftString, 20);
+    Data->Open();
+    Fill(Data, 0, 50);
+    plat::TDataSource Source(nullptr);
+    Source.SetDataSet(Data);
+    Grid->SetTitleRows(1);
+    Grid->Cells(0, 0)->SetText(u"Title");
+    Grid->Columns(0)->SetFieldName(u"Name");
+    Grid->SetDataSource(&Source);
+    HeadlessHost::RunUntilIdle();
+    TScriptedSession S;
+    FindDesigner(S);
+    int DesignRows = -1;
+    S.Do([&] {
+      ClickDesignerCell(0, 0);
+      EditRow(D->Context().CellInspector, u"Text", u"Title!");
+      C.Change(Data, Grid);
+      DesignRows = D->VeltGrid1->GetRows();
+      ClickButton(D->btnOK);
+      EXPECT_EQ(D->GetModalResult(), plat::mrOk) << "the click did not reach OK";
+    });
+    EXPECT_NO_THROW(EXPECT_TRUE(Grid->DesignCells(true, u"")));
+    EXPECT_EQ(S.Pending(), 0);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid->Cells(0, 0)->GetText(), u"Title!");
+    EXPECT_EQ(Grid->GetRows(), DesignRows);  // a closed or empty set shows as the designer showed it
+    if (C.Records > 0) {
+      EXPECT_EQ(Grid->GetRows(), 1 + C.Records);
+      EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"N0");
+      EXPECT_EQ(Grid->Cells(C.Records, 0)->GetText(), u"N" + plat::IntToStr(C.Records - 1));
+    }
+    EXPECT_EQ(TempFiles(), Temps);
+    Grid->SetDataSource(nullptr);
+    delete Data;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
