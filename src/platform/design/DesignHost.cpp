@@ -11,8 +11,11 @@ TDesignHost::TDesignHost() {
   FForm->SetName(u"Form1");
   FForm->SetCaption(u"Form1");
   FForm->SetBounds(0, 0, 640, 480);
-  FForm->SetDesigning(true);
   FForm->AfterConstruction();
+  // Shown before it takes the design state: a designing control leaves its
+  // showing state alone when its visibility changes.
+  FForm->Show();
+  FForm->SetDesigning(true);
 }
 
 TDesignHost::~TDesignHost() {

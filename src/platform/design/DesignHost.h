@@ -26,7 +26,7 @@ class TDesignHost : public IDesigner {
   TDesignHost(const TDesignHost&) = delete;
   TDesignHost& operator=(const TDesignHost&) = delete;
 
-  // The design form (owned by the host).
+  // The design form (owned by the host), shown from the start.
   TForm* GetForm() const { return FForm; }
 
   // Loads a design package: Register runs with its entries counted as
