@@ -11,6 +11,11 @@
 // (out/demo.pdf beside the PNG). With --window it opens a real X11 window,
 // where the sheet scrolls with the scroll bars and sorts and filters from
 // its headings; F2 opens the report's preview.
+//
+// Last, headless, it runs a design-time session in our form designer (the
+// palette, the grid's "Grid Designer" verb, a cell typed in the designer,
+// OK): out/design-time.png. --design-time runs only that session, in an X11
+// window too with --window.
 
 #include <cstdio>
 #include <cstring>
@@ -21,9 +26,11 @@
 
 #include "designer/DesignGrid.h"
 #include "designer/InspForm.h"
+#include "designer/VeltGridReg.h"
 #include "grid/InnerPanel.h"
 #include "grid/RivaZarov.h"
 #include "grid/panels/CustomFilter.h"
+#include "platform/design/DesignHost.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/ScriptedSession.h"
@@ -389,6 +396,47 @@ void DesignSheet(DemoForm* Form, const std::filesystem::path& Png) {
               unsigned(Form->Grid->Cells(3, 1)->GetBackColor()), std::filesystem::absolute(Png).c_str());
 }
 
+// A design-time session in our form designer: the package is loaded, a grid
+// dropped from the "VeltLib" palette page, its "Grid Designer" verb run, a
+// cell typed in the designer and OK clicked; the grid on the design form
+// shows the cell and the form designer counts the modification.
+int DesignTime(const std::filesystem::path& Png) {
+  DesignGridInitialize();
+  TDesignHost Host;
+  Host.GetForm()->SetCaption(u"Velt 演示 — 设计时");
+  Host.GetForm()->Show();
+  Host.LoadPackage(u"veltlib", &VeltGridReg::Register);
+  std::string Palette;
+  for (const UnicodeString& C : Host.GetPageClasses(u"VeltLib")) Palette += " " + UnicodeToUtf8(C);
+  auto* Grid = static_cast<TVeltGrid*>(Host.DropComponent(u"TVeltGrid", 8, 8));
+  Grid->SetBounds(8, 8, 600, 300);
+  const std::vector<UnicodeString> Verbs = Host.GetVerbs(Grid);
+  const int Before = Host.GetModifiedCount();
+  TScriptedSession Session;
+  TfrmDesign* Designer = nullptr;
+  Session.Answer([&](TCustomForm* F) {
+    Designer = dynamic_cast<TfrmDesign*>(F);
+    if (!Designer && F) Designer = dynamic_cast<TfrmDesign*>(F->GetOwner());
+    if (!Designer) throw Exception(u"the designer did not open");
+    ClickCell(Designer->VeltGrid1, 1, 1);
+    HeadlessHost::TypeText(u"设计时");
+    HeadlessHost::KeyPress(VK_RETURN);
+  });
+  Session.Do([&] { Designer->btnOKClick(nullptr); });
+  Host.ExecuteVerb(Grid, 0);
+  Host.GetForm()->Invalidate();
+  HeadlessHost::RunUntilIdle();
+  if (Png.has_parent_path()) std::filesystem::create_directories(Png.parent_path());
+  HeadlessHost::SavePng(Host.GetForm(), Png.string());
+  const bool Shown = Grid->Cells(1, 1)->GetText() == u"设计时";
+  std::printf("velt_demo: design time: palette VeltLib:%s; verbs \"%s\", \"%s\"; designer OK %s, %d modification; PNG %s\n",
+              Palette.c_str(), UnicodeToUtf8(Verbs.at(0)).c_str(), UnicodeToUtf8(Verbs.at(1)).c_str(),
+              Shown ? "wrote B2 back" : "LOST B2", Host.GetModifiedCount() - Before,
+              std::filesystem::absolute(Png).c_str());
+  DesignGridFinalize();
+  return Shown && Host.GetModifiedCount() - Before == 1 ? 0 : 1;
+}
+
 int RunHeadless(const std::string& Out) {
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
@@ -438,10 +486,10 @@ int RunHeadless(const std::string& Out) {
   PrintSheet(Form, P.parent_path() / "demo.pdf");
   DesignSheet(Form, P.parent_path() / "designer.png");
   delete Form;
-  return 0;
+  return DesignTime(P.parent_path() / "design-time.png");
 }
 
-int RunWindow() {
+int RunWindow(bool DesignTimeOnly) {
   if (!X11Host::Available()) {
     std::fprintf(stderr, "velt_demo: --window needs an X display, and none can be opened (DISPLAY=%s)\n",
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
@@ -449,6 +497,11 @@ int RunWindow() {
   }
   X11Host Host;
   Host.Install();
+  if (DesignTimeOnly) {
+    const int Result = DesignTime("out/design-time-x11.png");
+    Host.Uninstall();
+    return Result;
+  }
   DesignGridInitialize();
   DemoForm* Form = Application->CreateForm<DemoForm>();
   Form->Show();
@@ -462,20 +515,23 @@ int RunWindow() {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  bool Window = false;
+  bool Window = false, DesignTimeOnly = false;
   std::string Out = "out/demo.png";
   for (int I = 1; I < argc; ++I) {
     if (std::strcmp(argv[I], "--window") == 0)
       Window = true;
+    else if (std::strcmp(argv[I], "--design-time") == 0)
+      DesignTimeOnly = true;
     else if (std::strcmp(argv[I], "--out") == 0 && I + 1 < argc)
       Out = argv[++I];
     else {
-      std::fprintf(stderr, "usage: velt_demo [--window] [--out file.png]\n");
+      std::fprintf(stderr, "usage: velt_demo [--window] [--design-time] [--out file.png]\n");
       return 2;
     }
   }
   try {
-    return Window ? RunWindow() : RunHeadless(Out);
+    if (Window) return RunWindow(DesignTimeOnly);
+    return DesignTimeOnly ? DesignTime(std::filesystem::path(Out).parent_path() / "design-time.png") : RunHeadless(Out);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "velt_demo: %s\n", E.what());
     return 1;

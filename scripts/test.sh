@@ -7,7 +7,9 @@ dir=build
 args=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  # The static libraries alone: the shared library and its tests run in the
+  # normal build.
+  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF)
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"

@@ -75,11 +75,29 @@ std::array<TUnitRow, 43>& Table() {
 int gInitializeCount = 0;
 bool gRunning = false;
 
+// Starts the units in order. When one raises, the units already started
+// stop in reverse and the error passes on: nothing stays half started.
 void StartUnits() {
   if (gRunning) return;
+  // Set first: a unit's start-up may make a component that asks for the
+  // library's start.
   gRunning = true;
-  for (const TUnitRow& row : Table())
-    if (row.Init) row.Init();
+  auto& rows = Table();
+  std::size_t started = 0;
+  try {
+    for (; started < rows.size(); ++started)
+      if (rows[started].Init) rows[started].Init();
+  } catch (...) {
+    while (started-- > 0) {
+      try {
+        if (rows[started].Fini) rows[started].Fini();
+      } catch (...) {
+        // The first error is the one reported.
+      }
+    }
+    gRunning = false;
+    throw;
+  }
 }
 
 void StopUnits() {
@@ -93,7 +111,13 @@ void StopUnits() {
 }  // namespace
 
 void Initialize() {
-  if (gInitializeCount++ == 0) StartUnits();
+  if (gInitializeCount++ > 0) return;
+  try {
+    StartUnits();
+  } catch (...) {
+    gInitializeCount = 0;
+    throw;
+  }
 }
 
 void Finalize() {
@@ -104,6 +128,8 @@ void Finalize() {
 void StartLibrary() { StartUnits(); }
 
 bool LibraryStarted() { return gRunning; }
+
+int InitializeCount() { return gInitializeCount; }
 
 bool RegisterUnit(const char* Name, TUnitProc Init, TUnitProc Fini) {
   for (TUnitRow& row : Table())

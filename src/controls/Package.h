@@ -15,9 +15,13 @@ namespace velt {
 using TUnitProc = void (*)();
 
 // Counted: the first call starts the units (unless the first use did), the
-// last Finalize stops them.
+// last Finalize stops them; a Finalize without an Initialize does nothing.
+// A unit whose start-up raises stops the units started before it, in
+// reverse, and the error passes on; the count stays 0.
 void Initialize();
 void Finalize();
+// How many Initialize calls are not yet matched by a Finalize.
+int InitializeCount();
 // The library's first use: starts the units when nothing started them yet.
 void StartLibrary();
 bool LibraryStarted();

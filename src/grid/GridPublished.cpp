@@ -28,7 +28,12 @@ void RegisterVeltGridProperties() {
                 u"vgoShowSizeInfo",    u"vgoAutoNextRowCol",   u"vgoAutoMerge",      u"vgoAlwaysShowButton"},
                DeclaredGridOptions)
         .Integer(u"ResizeColOnRow", &TVeltGrid::GetResizeColOnRow, &TVeltGrid::SetMovingOnRow, 0)
-        .Integer(u"ResizeRowOnCol", &TVeltGrid::GetResizeRowOnCol, &TVeltGrid::SetMovingOnCol, 0);
+        .Integer(u"ResizeRowOnCol", &TVeltGrid::GetResizeRowOnCol, &TVeltGrid::SetMovingOnCol, 0)
+        // Shown by the form designer only (its ellipsis opens the about
+        // box); it holds nothing and is never stored.
+        .String(
+            u"About", [](TVeltGrid*) { return plat::UnicodeString(); }, [](TVeltGrid*, const plat::UnicodeString&) {})
+        .Stored([](TVeltGrid*) { return false; });
     return true;
   }();
   (void)Done;

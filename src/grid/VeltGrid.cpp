@@ -39,6 +39,9 @@ bool Win32PlatformIs2003 = false;
 
 namespace {
 int UnitStartCount = 0;
+// The host's date format before the unit set its own; back when it stops.
+UnicodeString HostShortDateFormat;
+char16_t HostDateSeparator = u'/';
 
 }  // namespace
 
@@ -47,13 +50,17 @@ void RivaZarovInitialize() {
   // The platform stands in for the NT family of version 5.2 or later.
   Win32PlatformIsXP = true;
   Win32PlatformIs2003 = true;
+  HostShortDateFormat = plat::FormatSettings.ShortDateFormat;
+  HostDateSeparator = plat::FormatSettings.DateSeparator;
   plat::FormatSettings.ShortDateFormat = u"yyyy-mm-dd";
   plat::FormatSettings.DateSeparator = u'-';
   RegisterVeltGridProperties();
 }
 
 void RivaZarovFinalize() {
-  if (UnitStartCount > 0) --UnitStartCount;
+  if (UnitStartCount == 0 || --UnitStartCount > 0) return;
+  plat::FormatSettings.ShortDateFormat = HostShortDateFormat;
+  plat::FormatSettings.DateSeparator = HostDateSeparator;
 }
 
 // The grid's unit takes its row of the package's table while the program

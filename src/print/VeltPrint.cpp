@@ -11,6 +11,7 @@
 #include "platform/classes/SafeSave.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
+#include "print/PrintPublished.h"
 #include "print/PrintStand.h"
 
 namespace velt {
@@ -53,6 +54,7 @@ TVeltPrint::TVeltPrint(plat::TComponent* AOwner)
       FTempCellData(std::make_unique<TPrintCellData>()),
       FCellDataGet(std::make_unique<TPrintCellData>()) {
   InstallPagesHook();
+  RegisterVeltPrintProperties();
   FHandle = plat::AllocateHWnd([this](plat::TMessage& Message) { WndProc(Message); });
   FTitle->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
   if (HavePrinter() && !plat::Printer()->GetPrinting()) {

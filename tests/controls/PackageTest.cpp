@@ -54,4 +54,42 @@ TEST(Package, TheFirstUseStartsEveryUnitAndInitializeAddsNoSecondStart) {
   EXPECT_TRUE(velt::LibraryStarted());
 }
 
+// A unit whose start-up raises: the units started before it stop in
+// reverse, the count stays 0 and the error reaches the caller; once mended,
+// Initialize starts everything.
+TEST(Package, AStartUpThatRaisesStopsTheUnitsStartedBeforeIt) {
+  HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
+  static std::vector<std::string> Stops;
+  Stops.clear();
+  // ReportObj stands before every unit with work, FatExp after the
+  // scroll-bar unit, AboutForm after FatExp.
+  velt::RegisterUnit("ReportObj", nullptr, [] { Stops.push_back("ReportObj"); });
+  velt::RegisterUnit("FatExp", [] { throw Exception(u"FatExp failed"); }, [] { Stops.push_back("FatExp"); });
+  velt::RegisterUnit("AboutForm", [] { Stops.push_back("AboutForm started"); }, nullptr);
+  try {
+    velt::Initialize();
+    ADD_FAILURE() << "the error did not reach the caller";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"FatExp failed");
+  }
+  EXPECT_EQ(Stops, std::vector<std::string>{"ReportObj"}) << "only the units started before it stop";
+  EXPECT_FALSE(velt::LibraryStarted());
+  EXPECT_EQ(velt::InitializeCount(), 0);
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo)) << "the scroll-bar unit stopped";
+  EXPECT_EQ(velt::ProcessWScroll(), nullptr);
+  velt::Finalize();  // nothing to stop
+  EXPECT_EQ(Stops.size(), 1u);
+
+  velt::RegisterUnit("FatExp", nullptr, nullptr);
+  velt::Initialize();
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_NE(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  velt::Finalize();
+  EXPECT_EQ(Stops, (std::vector<std::string>{"ReportObj", "AboutForm started", "ReportObj"}));
+  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  velt::RegisterUnit("ReportObj", nullptr, nullptr);
+  velt::RegisterUnit("AboutForm", nullptr, nullptr);
+}
+
 }  // namespace

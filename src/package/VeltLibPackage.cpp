@@ -1,0 +1,37 @@
+// The package unit: the entry points over the unit table, with the units
+// of the layers above the controls entered into the table first.
+
+#include "package/VeltLibPackage.h"
+
+#include "controls/Package.h"
+#include "designer/DesignGrid.h"
+#include "designer/VeltGridReg.h"
+
+namespace {
+
+// Each unit of the grid, print and designer libraries that has start-up
+// work enters its routines here (the grid's own unit enters itself).
+void CompleteUnitTable() {
+  static const bool Done = [] {
+    velt::RegisterUnit("DesignGrid", &velt::DesignGridInitialize, &velt::DesignGridFinalize);
+    // EntityStyleForm: the cell-format dialog's unit installs the grid's
+    // CellSetting and ColumnSetting hook; its routines join the table here.
+    return true;
+  }();
+  (void)Done;
+}
+
+}  // namespace
+
+extern "C" {
+
+void Initialize(void) {
+  CompleteUnitTable();
+  velt::Initialize();
+}
+
+void Finalize(void) { velt::Finalize(); }
+
+void Register(void) { velt::VeltGridReg::Register(); }
+
+}  // extern "C"
