@@ -105,6 +105,32 @@ TEST_F(FormulaListsTest, AChangeReachesEveryReaderOnceAfterWhatItReads) {
   EXPECT_EQ(Grid->GetFormulaUpdatedList()->GetCount(), 0);
 }
 
+TEST_F(FormulaListsTest, OnlyCellsAFormulaReadsNowReachItsReaders) {
+  // B1 reads A1; then it is rewritten to read C1 instead: A1 no longer
+  // reaches it, C1 does, and a cell nobody reads reaches nothing.
+  Set("A1", u"1");
+  Set("C1", u"2");
+  Set("B1", u"=A1+TICK(1)");
+  Ticks.clear();
+  Set("D4", u"7");
+  EXPECT_EQ(TotalTicks(), 0);
+  Set("A1", u"5");
+  EXPECT_EQ(Ticks, (std::map<int, int>{{1, 1}}));
+  EXPECT_EQ(Value("B1"), 5);
+
+  Set("B1", u"=C1*10+TICK(2)");
+  Ticks.clear();
+  Set("A1", u"6");
+  EXPECT_EQ(TotalTicks(), 0) << "the old reference is gone";
+  EXPECT_EQ(Dependants("A1"), 0);
+  Set("C1", u"3");
+  EXPECT_EQ(Ticks, (std::map<int, int>{{2, 1}}));
+  EXPECT_EQ(Value("B1"), 30);
+  EXPECT_EQ(At("A1")->GetText(), u"6");
+  EXPECT_EQ(At("D4")->GetText(), u"7");
+  EXPECT_EQ(Grid->GetFormulaUpdatedList()->GetCount(), 0);
+}
+
 TEST_F(FormulaListsTest, ARunningTotalTypedRowByRowEvaluatesEachNewFormulaOnce) {
   const int N = 5000;
   Resize(N, 2);

@@ -321,6 +321,9 @@ void TFormulaLists::Propagate(const std::vector<TKey>& Starts, bool IncludeStart
 
 void TFormulaLists::UpdateFormulaFromCell(int Row, int Col) {
   if (G.FUpdateCount != 0 || G.ErrorRowCol(Row, Col)) return;
+  // A cell no formula reads has nothing to update: the common case of a
+  // text typed or set among plain cells costs no key and no walk.
+  if (Dependants(Key(Row, Col)).empty()) return;
   const UnicodeString K = UpdatedKey(Row, Col);
   void* Data = nullptr;
   if (G.FRefFormulaCell->Find(K, Data)) return;
