@@ -12,6 +12,7 @@
 #include "grid/GridFixture.h"
 #include "grid/data/CellBlocks.h"
 #include "support/FileSizeLimit.h"
+#include "support/Sanitized.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
@@ -108,10 +109,12 @@ TEST_F(CellBlocksTest, ABlockIsItsHeaderAndOneRecordPerPosition) {
 }
 
 TEST_F(CellBlocksTest, AColumnOfAHundredThousandEmptyRowsMakesNoCells) {
-  Resize(100000, 2);
+  // 20,000 rows under the sanitizer: the empty rows cost it time, not checks.
+  const int Rows = test_support::SanitizedSize(100000, 20000);
+  Resize(Rows, 2);
   Grid->Cells(5, 0)->SetText(u"only");
   plat::TMemoryStream S;
-  Grid->SaveCellsToStream(0, 0, 100000, 1, &S);
+  Grid->SaveCellsToStream(0, 0, Rows, 1, &S);
   EXPECT_EQ(CellObjects(), 1);
   Grid->LoadCellsFromStream(&S, 0, 1, false, false);
   EXPECT_EQ(Grid->PeekCell(5, 1)->GetText(), u"only");

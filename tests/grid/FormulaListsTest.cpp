@@ -13,6 +13,7 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
+#include "support/Sanitized.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -142,9 +143,10 @@ TEST_F(FormulaListsTest, ARunningTotalTypedRowByRowEvaluatesEachNewFormulaOnce) 
 }
 
 TEST_F(FormulaListsTest, AChainInAnyEntryOrderFollowsItsHeadInOnePass) {
-  // Entered bottom-up inside an update block, 100,000 links: the change at
-  // the head costs each link once, with no depth limit.
-  const int N = 100000;
+  // Entered bottom-up inside an update block, 100,000 links (20,000 under
+  // the sanitizer, deeper than any recursion of its larger frames could
+  // go): the change at the head costs each link once, with no depth limit.
+  const int N = test_support::SanitizedSize(100000, 20000);
   Resize(N, 1);
   Grid->BeginUpdate();
   for (int R = N - 1; R >= 1; --R)

@@ -14,6 +14,7 @@
 #include "PrintFixture.h"
 #include "grid/CellInfo.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/Sanitized.h"
 
 using namespace velt;
 using namespace velt::testing;
@@ -134,7 +135,11 @@ TEST_F(PrintZoomTest, EveryChangeOfShapeIsPaginatedAsAFreshReportAtEachZoom) {
          g->EndUpdate();
        }},
   };
-  for (int zoom : {10, 80, 100, 150, 1000}) {
+  // Under the sanitizer the two extreme zooms alone: each case costs it
+  // a second or more and the middle ones reach no other code.
+  std::vector<int> zooms = {10, 80, 100, 150, 1000};
+  if (test_support::Sanitized) zooms = {10, 1000};
+  for (int zoom : zooms) {
     for (bool paginatedBefore : {false, true}) {
       for (const Change& c : changes) {
         const std::string what =

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "PreviewFixture.h"
 #include "platform/dialogs/CommDlg.h"
 #include "platform/printers/WinSpool.h"
 #include "print/PrintSetting.h"
+#include "support/Sanitized.h"
 
 using namespace velt;
 using namespace velt::testing;
@@ -169,14 +171,22 @@ TEST_F(PreviewPrintTest, EveryScaleShowsThePrintedPages) {
   const std::string first = PrintThroughButton(p);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(Order(first), (std::vector<int>{1, 2, 3}));
-  for (int tag : {100, 10, 50, 150, 200, 1, 2}) {
+  // Under the sanitizer the extreme scales and one fitted one: each scale
+  // costs it seconds of page comparison and the others reach no other code.
+  std::vector<int> tags = {100, 10, 50, 150, 200, 1, 2};
+  std::vector<const char16_t*> zooms = {u"60", u"140"};
+  if (test_support::Sanitized) {
+    tags = {10, 200, 1};
+    zooms = {u"60"};
+  }
+  for (int tag : tags) {
     SCOPED_TRACE("scale tag " + std::to_string(tag));
     p->ApplyScaleTag(tag);
     ExpectPagesMatch(p, first);
   }
   // Another print zoom paginates anew: the next print follows the preview.
   p->ApplyScaleTag(100);
-  for (const char16_t* zoom : {u"60", u"140"}) {
+  for (const char16_t* zoom : zooms) {
     SCOPED_TRACE(plat::UnicodeToUtf8(zoom));
     Enter(p->GetZoomCombo(), zoom);
     const std::string doc = PrintThroughButton(p);
