@@ -1,0 +1,441 @@
+// The cell-format dialog's data exchange: loading from a cell or a
+// column, the checks and writes of OK, and the grid's format hook.
+#include <cmath>
+#include <memory>
+
+#include "designer/EntityStyleForm.h"
+#include "foundation/Veltconsts.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+using namespace plat;
+
+namespace velt {
+
+namespace {
+
+constexpr TValueType kClassTypes[8] = {vtString, vtCurrency, vtInteger,  vtWord,
+                                       vtNegInt, vtFloat,    vtPosFloat, vtNegFloat};
+
+int ClassOf(TValueType T) {
+  for (int K = 0; K < 8; ++K)
+    if (kClassTypes[K] == T) return K;
+  return -1;
+}
+
+// The settings both a cell and a column carry, read through one shape.
+struct TStyleValues {
+  TValueType ValueType = vtString;
+  bool ThousandSeparators = false, TrimZero = false;
+  int Digits = 0;
+  TAlignment HorAlign = taLeftJustify, GraphHorAlign = taCenter;
+  TVerAlignment VerAlign = vtaCenter, GraphVerAlign = vtaCenter;
+  int Margins[8] = {};
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  TColor BackColor = clWhite;
+  TBrushStyle BrushStyle = bsSolid;
+  TCellType CellType = ctEdit;
+  double Increment = 1;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
+};
+
+template <class T>
+TStyleValues ReadStyle(const T& S) {
+  TStyleValues V;
+  V.ValueType = S.GetValueType();
+  V.ThousandSeparators = S.GetThousandSeparators();
+  V.TrimZero = S.GetTrimZero();
+  V.Digits = S.GetDigits();
+  V.HorAlign = S.GetHorAlignment();
+  V.VerAlign = S.GetVerAlignment();
+  V.GraphHorAlign = S.GetGraphicHorAlign();
+  V.GraphVerAlign = S.GetGraphicVerAlign();
+  V.Margins[0] = S.GetTextLMargin();
+  V.Margins[1] = S.GetTextRMargin();
+  V.Margins[2] = S.GetTextTMargin();
+  V.Margins[3] = S.GetTextBMargin();
+  V.Margins[4] = S.GetGraphicLMargin();
+  V.Margins[5] = S.GetGraphicRMargin();
+  V.Margins[6] = S.GetGraphicTMargin();
+  V.Margins[7] = S.GetGraphicBMargin();
+  V.WordWrap = S.GetWordWrap();
+  V.VerticalText = S.GetVerticalText();
+  V.ShrinkToFit = S.GetShrinkToFit();
+  V.BackColor = S.GetBackColor();
+  V.BrushStyle = S.GetBrushStyle();
+  V.CellType = S.GetCellType();
+  V.Increment = S.GetIncrement();
+  V.FixCell = S.GetFixCell();
+  V.ReadOnly = S.GetReadOnly();
+  V.DirectInput = S.GetDirectInput();
+  V.Printable = S.GetPrintable();
+  return V;
+}
+
+template <class T>
+void WriteMargins(T& S, const int (&M)[8]) {
+  S.SetTextLMargin(std::uint16_t(M[0]));
+  S.SetTextRMargin(std::uint16_t(M[1]));
+  S.SetTextTMargin(std::uint16_t(M[2]));
+  S.SetTextBMargin(std::uint16_t(M[3]));
+  S.SetGraphicLMargin(std::uint16_t(M[4]));
+  S.SetGraphicRMargin(std::uint16_t(M[5]));
+  S.SetGraphicTMargin(std::uint16_t(M[6]));
+  S.SetGraphicBMargin(std::uint16_t(M[7]));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
+  FRow = ARow;
+  FCol = ACol;
+  FVeltGrid = AGrid;
+  FColumn = nullptr;
+  SetCaption(SCellStyleCaption());
+  if (ARow == -1 || ACol == -1 || !AGrid) return;
+  if (AGrid->ErrorRowCol(ARow, ACol)) throw EListError(u"Cell position out of bounds");
+  // A position without a cell object is shown through a temporary cell of
+  // that position, which never enters the grid.
+  std::unique_ptr<TCellInfo> Temporary;
+  TCellInfo* Cell = AGrid->PeekCell(ARow, ACol);
+  if (!Cell) {
+    Temporary = std::make_unique<TCellInfo>(AGrid, ARow, ACol);
+    Cell = Temporary.get();
+  }
+  const TStyleValues V = ReadStyle(*Cell);
+  FLoadedValueType = V.ValueType;
+  FLoadedCellType = V.CellType;
+  const int Class = ClassOf(V.ValueType);
+  lstClass->SetItemIndex(Class < 0 ? 0 : Class);
+  FLoadedClass = lstClass->GetItemIndex();
+  lstClassClick(lstClass);
+  if (Notebook1->GetVisible()) {
+    chkIntThousandSept->SetChecked(V.ThousandSeparators);
+    chkThousandSept->SetChecked(V.ThousandSeparators);
+    udDigits->SetPosition(std::max(0, std::min(V.Digits, 100)));
+    edtDigits->SetText(IntToStr(udDigits->GetPosition()));
+    chkTrimZero->SetChecked(V.TrimZero);
+    GetClassExample();
+  }
+  cbbHorAlign->SetItemIndex(int(V.HorAlign));
+  cbbVerAlign->SetItemIndex(int(V.VerAlign));
+  cbbGraphHorAlign->SetItemIndex(int(V.GraphHorAlign));
+  cbbGraphVerAlign->SetItemIndex(int(V.GraphVerAlign));
+  for (int K = 0; K < 8; ++K) {
+    udMargin[K]->SetPosition(std::min(V.Margins[K], 10000));
+    edtMargin[K]->SetText(IntToStr(V.Margins[K]));
+  }
+  ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
+  LoadFont(Cell->GetFont());
+  LeftLine->SetVisible(Cell->GetLeftLine());
+  TopLine->SetVisible(Cell->GetTopLine());
+  RightLine->SetVisible(Cell->GetRightLine());
+  BottomLine->SetVisible(Cell->GetBottomLine());
+  LeftFrame->SetVisible(Cell->GetLeftFrame());
+  TopFrame->SetVisible(Cell->GetTopFrame());
+  RightFrame->SetVisible(Cell->GetRightFrame());
+  BottomFrame->SetVisible(Cell->GetBottomFrame());
+  SetCellFrame(Cell);
+  LoadBackColor(V.BackColor);
+  cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
+  lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);
+  FLoadedCellTypeIndex = lstCellType->GetItemIndex();
+  edtIncrement->SetText(FloatToStr(V.Increment));
+  lstCellTypeClick(lstCellType);
+  chkFixCell->SetChecked(V.FixCell);
+  chkReadOnly->SetChecked(V.ReadOnly);
+  chkDirectInput->SetChecked(V.DirectInput);
+  chkPrintable->SetChecked(V.Printable);
+}
+
+void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
+  FColumn = AColumn;
+  FVeltGrid = AGrid;
+  FRow = -1;
+  FCol = -1;
+  SetCaption(SColumnStyleCaption());
+  // A column has no frame lines: the border page is disabled.
+  for (int K = 0; K < tsFrame->GetControlCount(); ++K) tsFrame->GetControl(K)->SetEnabled(false);
+  if (!AColumn) return;
+  const TStyleValues V = ReadStyle(*AColumn);
+  FLoadedValueType = V.ValueType;
+  FLoadedCellType = V.CellType;
+  const int Class = ClassOf(V.ValueType);
+  lstClass->SetItemIndex(Class < 0 ? 0 : Class);
+  FLoadedClass = lstClass->GetItemIndex();
+  lstClassClick(lstClass);
+  if (Notebook1->GetVisible()) {
+    chkIntThousandSept->SetChecked(V.ThousandSeparators);
+    chkThousandSept->SetChecked(V.ThousandSeparators);
+    udDigits->SetPosition(std::max(0, std::min(V.Digits, 100)));
+    edtDigits->SetText(IntToStr(udDigits->GetPosition()));
+    chkTrimZero->SetChecked(V.TrimZero);
+    GetClassExample();
+  }
+  cbbHorAlign->SetItemIndex(int(V.HorAlign));
+  cbbVerAlign->SetItemIndex(int(V.VerAlign));
+  cbbGraphHorAlign->SetItemIndex(int(V.GraphHorAlign));
+  cbbGraphVerAlign->SetItemIndex(int(V.GraphVerAlign));
+  for (int K = 0; K < 8; ++K) {
+    udMargin[K]->SetPosition(std::min(V.Margins[K], 10000));
+    edtMargin[K]->SetText(IntToStr(V.Margins[K]));
+  }
+  ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
+  LoadFont(FFont.get());
+  LoadBackColor(V.BackColor);
+  cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
+  lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);
+  FLoadedCellTypeIndex = lstCellType->GetItemIndex();
+  edtIncrement->SetText(FloatToStr(V.Increment));
+  lstCellTypeClick(lstCellType);
+  chkFixCell->SetChecked(V.FixCell);
+  chkReadOnly->SetChecked(V.ReadOnly);
+  chkDirectInput->SetChecked(V.DirectInput);
+  chkPrintable->SetChecked(V.Printable);
+}
+
+void TfrmEntityStyle::LoadFont(TFont* Font) {
+  edtFontName->SetText(Font->GetName());
+  const TFontStyles St = Font->GetStyle();
+  const int Style = (St.Contains(fsItalic) ? 1 : 0) + (St.Contains(fsBold) ? 2 : 0);
+  lstFontStyle->SetItemIndex(Style);
+  edtFontStyle->SetText(lstFontStyle->GetItems()->Get(Style));
+  chkUnderline->SetChecked(St.Contains(fsUnderline));
+  chkStrikeOut->SetChecked(St.Contains(fsStrikeOut));
+  SelectColorName(cbbFontColor, ColorToString(Font->GetColor()));
+  pnlFontExample->GetFont()->Assign(Font);
+  const int NameIndex = lstFontName->GetItems()->IndexOf(Font->GetName());
+  if (NameIndex >= 0) {
+    lstFontName->SetItemIndex(NameIndex);
+    lstFontNameClick(lstFontName);
+  }
+  for (int K = 0; K < cbbFontCharset->GetItems()->GetCount(); ++K)
+    if (reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(K)) == Font->GetCharset()) {
+      cbbFontCharset->SetItemIndex(K);
+      break;
+    }
+  edtFontSize->SetText(IntToStr(Font->GetSize()));
+  pnlFontExample->GetFont()->Assign(Font);
+}
+
+void TfrmEntityStyle::LoadBackColor(TColor Color) {
+  FLoadedBackColor = Color;
+  if (!SetColorBtnDown(Color, btnCustom)) SetCustomColor(ColorToRGB(Color));
+  FLoadedColorButton = PressedColorButton();
+  FLoadedButtonColor = FLoadedColorButton ? ButtonColor(FLoadedColorButton) : clNone;
+}
+
+void TfrmEntityStyle::SetCellFrame(TCellInfo* ACell) {
+  if (!ACell) return;
+  LeftFrame->SetWidth(ACell->GetLeftFrameWidth());
+  RightFrame->SetWidth(ACell->GetRightFrameWidth());
+  TopFrame->SetHeight(ACell->GetTopFrameWidth());
+  BottomFrame->SetHeight(ACell->GetBottomFrameWidth());
+  const struct {
+    TLine* L;
+    TPenStyle S;
+    TColor C;
+  } Sides[] = {{LeftFrame, ACell->GetLeftFrameStyle(), ACell->GetLeftFrameColor()},
+               {TopFrame, ACell->GetTopFrameStyle(), ACell->GetTopFrameColor()},
+               {RightFrame, ACell->GetRightFrameStyle(), ACell->GetRightFrameColor()},
+               {BottomFrame, ACell->GetBottomFrameStyle(), ACell->GetBottomFrameColor()}};
+  for (const auto& S : Sides) {
+    S.L->SetStyle(S.S);
+    S.L->SetColor(S.C);
+    S.L->SetBrushColor(clWhite);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int TfrmEntityStyle::MarginOf(int Index) const { return StrToInt(Trim(edtMargin[Index]->GetText())); }
+
+void TfrmEntityStyle::CheckTexts() {
+  if (FColumn == nullptr) {
+    int Size = 0;
+    if (!TryStrToInt(Trim(edtFontSize->GetText()), Size) || Size <= 0 || Size > 1638)
+      throw EConvertError(u"'" + edtFontSize->GetText() + u"' is not a valid font size");
+  }
+  for (int K = 0; K < 8; ++K) {
+    int M = 0;
+    if (!TryStrToInt(Trim(edtMargin[K]->GetText()), M) || M < 0 || M > 10000)
+      throw EConvertError(u"'" + edtMargin[K]->GetText() + u"' is not a valid margin");
+  }
+}
+
+// A value type or cell type the lists cannot show stands for itself while
+// the user leaves its list where loading put it.
+static TValueType ChosenValueType(int Index, int LoadedIndex, TValueType Loaded) {
+  if (Index < 0) return Loaded;
+  if (Index == LoadedIndex && ClassOf(Loaded) < 0) return Loaded;
+  return kClassTypes[Index];
+}
+
+static TCellType ChosenCellType(int Index, int LoadedIndex, TCellType Loaded) {
+  if (Index < 0) return Loaded;
+  if (Index == LoadedIndex && Loaded > ctHyperLink) return Loaded;
+  return TCellType(Index);
+}
+
+template <class T>
+static void WriteStyle(TfrmEntityStyle& F, T& S, TValueType ValueType, TCellType CellType, bool HasBack,
+                       TColor Back, const int (&Margins)[8]) {
+  S.SetValueType(ValueType);
+  if (F.Notebook1->GetVisible()) {
+    if (F.Notebook1->GetPageIndex() == 1) {
+      S.SetThousandSeparators(F.chkThousandSept->GetChecked());
+      int Digits = 0;
+      if (!TryStrToInt(Trim(F.edtDigits->GetText()), Digits)) Digits = F.udDigits->GetPosition();
+      S.SetDigits(std::max(0, std::min(Digits, 100)));
+      S.SetTrimZero(F.chkTrimZero->GetChecked());
+    } else {
+      S.SetThousandSeparators(F.chkIntThousandSept->GetChecked());
+    }
+  }
+  S.SetHorAlignment(TAlignment(std::max(0, F.cbbHorAlign->GetItemIndex())));
+  S.SetGraphicHorAlign(TAlignment(std::max(0, F.cbbGraphHorAlign->GetItemIndex())));
+  S.SetVerAlignment(TVerAlignment(std::max(0, F.cbbVerAlign->GetItemIndex())));
+  S.SetGraphicVerAlign(TVerAlignment(std::max(0, F.cbbGraphVerAlign->GetItemIndex())));
+  WriteMargins(S, Margins);
+  S.SetWordWrap(F.chkWordWrap->GetChecked());
+  S.SetVerticalText(F.chkVerticalText->GetChecked());
+  S.SetShrinkToFit(F.chkScaleFont->GetChecked());
+  if (HasBack) S.SetBackColor(Back);
+  S.SetBrushStyle(TBrushStyle(std::max(0, F.cbbBrushStyle->GetItemIndex())));
+  S.SetCellType(CellType);
+  double Step = 0;
+  if (TryStrToFloat(Trim(F.edtIncrement->GetText()), Step) && std::isfinite(Step)) S.SetIncrement(Step);
+  S.SetFixCell(F.chkFixCell->GetChecked());
+  S.SetReadOnly(F.chkReadOnly->GetChecked());
+  S.SetDirectInput(F.chkDirectInput->GetChecked());
+  S.SetPrintable(F.chkPrintable->GetChecked());
+}
+
+void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
+  if (!ACell) return;
+  CheckTexts();
+  int Margins[8];
+  for (int K = 0; K < 8; ++K) Margins[K] = MarginOf(K);
+  const TValueType ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
+  const TCellType CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
+  TSpeedButton* Pressed = PressedColorButton();
+  TColor Back = clNone;
+  if (Pressed) Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor
+                          ? FLoadedBackColor
+                          : ButtonColor(Pressed);
+  WriteStyle(*this, *ACell, ValueType, CellType, Pressed != nullptr, Back, Margins);
+  // The font.
+  TFont* Font = ACell->GetFont();
+  Font->SetName(edtFontName->GetText());
+  TFontStyles St;
+  const int Style = lstFontStyle->GetItemIndex();
+  if (Style == 1 || Style == 3) St.Include(fsItalic);
+  if (Style == 2 || Style == 3) St.Include(fsBold);
+  if (chkUnderline->GetChecked()) St.Include(fsUnderline);
+  if (chkStrikeOut->GetChecked()) St.Include(fsStrikeOut);
+  Font->SetStyle(St);
+  TColor FontColor;
+  if (ColorOfListText(cbbFontColor->GetText(), FontColor)) Font->SetColor(FontColor);
+  if (cbbFontCharset->GetItemIndex() >= 0)
+    Font->SetCharset(
+        TFontCharset(reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex()))));
+  Font->SetSize(StrToInt(Trim(edtFontSize->GetText())));
+  ACell->SetFont(Font);
+  // The lines and frames.
+  ACell->SetLeftLine(LeftLine->GetVisible());
+  ACell->SetTopLine(TopLine->GetVisible());
+  ACell->SetRightLine(RightLine->GetVisible());
+  ACell->SetBottomLine(BottomLine->GetVisible());
+  ACell->SetLeftFrame(LeftFrame->GetVisible());
+  ACell->SetTopFrame(TopFrame->GetVisible());
+  ACell->SetRightFrame(RightFrame->GetVisible());
+  ACell->SetBottomFrame(BottomFrame->GetVisible());
+  SetFrameToCell(ACell);
+}
+
+void TfrmEntityStyle::SetDataToColumn(TVeltColumn* AColumn) {
+  if (!AColumn) return;
+  CheckTexts();
+  int Margins[8];
+  for (int K = 0; K < 8; ++K) Margins[K] = MarginOf(K);
+  const TValueType ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
+  const TCellType CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
+  TSpeedButton* Pressed = PressedColorButton();
+  TColor Back = clNone;
+  if (Pressed) Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor
+                          ? FLoadedBackColor
+                          : ButtonColor(Pressed);
+  WriteStyle(*this, *AColumn, ValueType, CellType, Pressed != nullptr, Back, Margins);
+  // The font page is the dialog's own in column mode.
+  FFont->SetName(edtFontName->GetText());
+}
+
+void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
+  if (!ACell) return;
+  ACell->SetLeftFrameWidth(LeftFrame->GetWidth());
+  ACell->SetRightFrameWidth(RightFrame->GetWidth());
+  ACell->SetTopFrameWidth(TopFrame->GetHeight());
+  ACell->SetBottomFrameWidth(BottomFrame->GetHeight());
+  ACell->SetLeftFrameStyle(LeftFrame->GetStyle());
+  ACell->SetLeftFrameColor(LeftFrame->GetPenColor());
+  ACell->SetTopFrameStyle(TopFrame->GetStyle());
+  ACell->SetTopFrameColor(TopFrame->GetPenColor());
+  ACell->SetRightFrameStyle(RightFrame->GetStyle());
+  ACell->SetRightFrameColor(RightFrame->GetPenColor());
+  ACell->SetBottomFrameStyle(BottomFrame->GetStyle());
+  ACell->SetBottomFrameColor(BottomFrame->GetPenColor());
+}
+
+void TfrmEntityStyle::btnOKClick(TObject*) {
+  // Every text is checked before anything is written: a bad one keeps the
+  // dialog open and the grid as it was.
+  try {
+    CheckTexts();
+  } catch (const Exception& E) {
+    Application->ShowException(E);
+    return;
+  }
+  if (FRow != -1 && FCol != -1) {
+    if (FVeltGrid) {
+      const TCellArea A = FVeltGrid->GetSelectionArea();
+      if (A.Row1 == -1) {
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) SetDataToCell(FVeltGrid->Cells(FRow, FCol));
+      } else {
+        for (int R = A.Row1; R <= A.Row2; ++R)
+          for (int C = A.Col1; C <= A.Col2; ++C) SetDataToCell(FVeltGrid->Cells(R, C));
+      }
+    }
+  } else if (FColumn && FVeltGrid) {
+    const TCellArea A = FVeltGrid->GetSelectionArea();
+    if (A.Row1 == -1) SetDataToColumn(FColumn);
+    else
+      for (int C = A.Col1; C <= A.Col2; ++C) SetDataToColumn(FVeltGrid->Columns(C));
+  }
+  SetModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's hook
+
+namespace {
+
+void ShowFormatDialog(TCustomVeltGrid* Grid, int Row, int Col, TVeltColumn* Column) {
+  auto Dialog = std::make_unique<TfrmEntityStyle>(nullptr);
+  if (Column) Dialog->SetColumn(Column, Grid);
+  else Dialog->SetCell(Row, Col, Grid);
+  Dialog->ShowModal();
+}
+
+}  // namespace
+
+void EntityStyleFormInitialize() { TCustomVeltGrid::FormatDialogHook = &ShowFormatDialog; }
+void EntityStyleFormFinalize() { TCustomVeltGrid::FormatDialogHook = nullptr; }
+
+}  // namespace velt
