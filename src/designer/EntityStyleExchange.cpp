@@ -1,6 +1,7 @@
 // The cell-format dialog's data exchange: loading from a cell or a
 // column, the checks and writes of OK, and the grid's format hook.
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "designer/EntityStyleForm.h"
@@ -75,16 +76,31 @@ TStyleValues ReadStyle(const T& S) {
   return V;
 }
 
+// Writes a setting only where it differs: a cell that OK leaves as it was
+// gains no style record and no repaint.
+template <class T, class G, class S, class V>
+void Put(T& Target, G Get, S Set, V Value) {
+  if ((Target.*Get)() != Value) (Target.*Set)(Value);
+}
+
 template <class T>
 void WriteMargins(T& S, const int (&M)[8]) {
-  S.SetTextLMargin(std::uint16_t(M[0]));
-  S.SetTextRMargin(std::uint16_t(M[1]));
-  S.SetTextTMargin(std::uint16_t(M[2]));
-  S.SetTextBMargin(std::uint16_t(M[3]));
-  S.SetGraphicLMargin(std::uint16_t(M[4]));
-  S.SetGraphicRMargin(std::uint16_t(M[5]));
-  S.SetGraphicTMargin(std::uint16_t(M[6]));
-  S.SetGraphicBMargin(std::uint16_t(M[7]));
+  Put(S, &T::GetTextLMargin, &T::SetTextLMargin, std::uint16_t(M[0]));
+  Put(S, &T::GetTextRMargin, &T::SetTextRMargin, std::uint16_t(M[1]));
+  Put(S, &T::GetTextTMargin, &T::SetTextTMargin, std::uint16_t(M[2]));
+  Put(S, &T::GetTextBMargin, &T::SetTextBMargin, std::uint16_t(M[3]));
+  Put(S, &T::GetGraphicLMargin, &T::SetGraphicLMargin, std::uint16_t(M[4]));
+  Put(S, &T::GetGraphicRMargin, &T::SetGraphicRMargin, std::uint16_t(M[5]));
+  Put(S, &T::GetGraphicTMargin, &T::SetGraphicTMargin, std::uint16_t(M[6]));
+  Put(S, &T::GetGraphicBMargin, &T::SetGraphicBMargin, std::uint16_t(M[7]));
+}
+
+// The font a cell shows: its own, else its grid's.
+TFont* ShownFont(TCellInfo* Cell) { return Cell->PeekFont() ? Cell->PeekFont() : Cell->GetOwner()->GetFont(); }
+
+bool SameFont(const TFont& A, const TFont& B) {
+  return A.GetName() == B.GetName() && A.GetSize() == B.GetSize() && A.GetStyle() == B.GetStyle() &&
+         A.GetColor() == B.GetColor() && A.GetCharset() == B.GetCharset();
 }
 
 }  // namespace
@@ -132,7 +148,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
     edtMargin[K]->SetText(IntToStr(V.Margins[K]));
   }
   ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
-  LoadFont(Cell->GetFont());
+  LoadFont(ShownFont(Cell));
   LeftLine->SetVisible(Cell->GetLeftLine());
   TopLine->SetVisible(Cell->GetTopLine());
   RightLine->SetVisible(Cell->GetRightLine());
@@ -161,7 +177,14 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   FCol = -1;
   SetCaption(SColumnStyleCaption());
   // A column has no frame lines: the border page is disabled.
-  for (int K = 0; K < tsFrame->GetControlCount(); ++K) tsFrame->GetControl(K)->SetEnabled(false);
+  std::function<void(TWinControl*)> Disable = [&](TWinControl* Parent) {
+    for (int K = 0; K < Parent->GetControlCount(); ++K) {
+      TControl* C = Parent->GetControl(K);
+      C->SetEnabled(false);
+      if (auto* W = dynamic_cast<TWinControl*>(C)) Disable(W);
+    }
+  };
+  Disable(tsFrame);
   if (!AColumn) return;
   const TStyleValues V = ReadStyle(*AColumn);
   FLoadedValueType = V.ValueType;
@@ -287,35 +310,37 @@ static TCellType ChosenCellType(int Index, int LoadedIndex, TCellType Loaded) {
 template <class T>
 static void WriteStyle(TfrmEntityStyle& F, T& S, TValueType ValueType, TCellType CellType, bool HasBack,
                        TColor Back, const int (&Margins)[8]) {
-  S.SetValueType(ValueType);
+  Put(S, &T::GetValueType, &T::SetValueType, ValueType);
   if (F.Notebook1->GetVisible()) {
     if (F.Notebook1->GetPageIndex() == 1) {
-      S.SetThousandSeparators(F.chkThousandSept->GetChecked());
+      Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, F.chkThousandSept->GetChecked());
       int Digits = 0;
       if (!TryStrToInt(Trim(F.edtDigits->GetText()), Digits)) Digits = F.udDigits->GetPosition();
-      S.SetDigits(std::max(0, std::min(Digits, 100)));
-      S.SetTrimZero(F.chkTrimZero->GetChecked());
+      Put(S, &T::GetDigits, &T::SetDigits, std::max(0, std::min(Digits, 100)));
+      Put(S, &T::GetTrimZero, &T::SetTrimZero, F.chkTrimZero->GetChecked());
     } else {
-      S.SetThousandSeparators(F.chkIntThousandSept->GetChecked());
+      Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, F.chkIntThousandSept->GetChecked());
     }
   }
-  S.SetHorAlignment(TAlignment(std::max(0, F.cbbHorAlign->GetItemIndex())));
-  S.SetGraphicHorAlign(TAlignment(std::max(0, F.cbbGraphHorAlign->GetItemIndex())));
-  S.SetVerAlignment(TVerAlignment(std::max(0, F.cbbVerAlign->GetItemIndex())));
-  S.SetGraphicVerAlign(TVerAlignment(std::max(0, F.cbbGraphVerAlign->GetItemIndex())));
+  Put(S, &T::GetHorAlignment, &T::SetHorAlignment, TAlignment(std::max(0, F.cbbHorAlign->GetItemIndex())));
+  Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, TAlignment(std::max(0, F.cbbGraphHorAlign->GetItemIndex())));
+  Put(S, &T::GetVerAlignment, &T::SetVerAlignment, TVerAlignment(std::max(0, F.cbbVerAlign->GetItemIndex())));
+  Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign,
+      TVerAlignment(std::max(0, F.cbbGraphVerAlign->GetItemIndex())));
   WriteMargins(S, Margins);
-  S.SetWordWrap(F.chkWordWrap->GetChecked());
-  S.SetVerticalText(F.chkVerticalText->GetChecked());
-  S.SetShrinkToFit(F.chkScaleFont->GetChecked());
-  if (HasBack) S.SetBackColor(Back);
-  S.SetBrushStyle(TBrushStyle(std::max(0, F.cbbBrushStyle->GetItemIndex())));
-  S.SetCellType(CellType);
+  Put(S, &T::GetWordWrap, &T::SetWordWrap, F.chkWordWrap->GetChecked());
+  Put(S, &T::GetVerticalText, &T::SetVerticalText, F.chkVerticalText->GetChecked());
+  Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, F.chkScaleFont->GetChecked());
+  if (HasBack) Put(S, &T::GetBackColor, &T::SetBackColor, Back);
+  Put(S, &T::GetBrushStyle, &T::SetBrushStyle, TBrushStyle(std::max(0, F.cbbBrushStyle->GetItemIndex())));
+  Put(S, &T::GetCellType, &T::SetCellType, CellType);
   double Step = 0;
-  if (TryStrToFloat(Trim(F.edtIncrement->GetText()), Step) && std::isfinite(Step)) S.SetIncrement(Step);
-  S.SetFixCell(F.chkFixCell->GetChecked());
-  S.SetReadOnly(F.chkReadOnly->GetChecked());
-  S.SetDirectInput(F.chkDirectInput->GetChecked());
-  S.SetPrintable(F.chkPrintable->GetChecked());
+  if (TryStrToFloat(Trim(F.edtIncrement->GetText()), Step) && std::isfinite(Step))
+    Put(S, &T::GetIncrement, &T::SetIncrement, Step);
+  Put(S, &T::GetFixCell, &T::SetFixCell, F.chkFixCell->GetChecked());
+  Put(S, &T::GetReadOnly, &T::SetReadOnly, F.chkReadOnly->GetChecked());
+  Put(S, &T::GetDirectInput, &T::SetDirectInput, F.chkDirectInput->GetChecked());
+  Put(S, &T::GetPrintable, &T::SetPrintable, F.chkPrintable->GetChecked());
 }
 
 void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
@@ -331,8 +356,10 @@ void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
                           ? FLoadedBackColor
                           : ButtonColor(Pressed);
   WriteStyle(*this, *ACell, ValueType, CellType, Pressed != nullptr, Back, Margins);
-  // The font.
-  TFont* Font = ACell->GetFont();
+  // The font: a cell without a font of its own gains one only when the
+  // page differs from the font it shows.
+  auto Font = std::make_unique<TFont>();
+  Font->Assign(ShownFont(ACell));
   Font->SetName(edtFontName->GetText());
   TFontStyles St;
   const int Style = lstFontStyle->GetItemIndex();
@@ -344,19 +371,20 @@ void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
   TColor FontColor;
   if (ColorOfListText(cbbFontColor->GetText(), FontColor)) Font->SetColor(FontColor);
   if (cbbFontCharset->GetItemIndex() >= 0)
-    Font->SetCharset(
-        TFontCharset(reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex()))));
+    Font->SetCharset(TFontCharset(
+        reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex()))));
   Font->SetSize(StrToInt(Trim(edtFontSize->GetText())));
-  ACell->SetFont(Font);
+  if (!SameFont(*ShownFont(ACell), *Font)) ACell->SetFont(Font.get());
   // The lines and frames.
-  ACell->SetLeftLine(LeftLine->GetVisible());
-  ACell->SetTopLine(TopLine->GetVisible());
-  ACell->SetRightLine(RightLine->GetVisible());
-  ACell->SetBottomLine(BottomLine->GetVisible());
-  ACell->SetLeftFrame(LeftFrame->GetVisible());
-  ACell->SetTopFrame(TopFrame->GetVisible());
-  ACell->SetRightFrame(RightFrame->GetVisible());
-  ACell->SetBottomFrame(BottomFrame->GetVisible());
+  TCellInfo& C = *ACell;
+  Put(C, &TCellInfo::GetLeftLine, &TCellInfo::SetLeftLine, LeftLine->GetVisible());
+  Put(C, &TCellInfo::GetTopLine, &TCellInfo::SetTopLine, TopLine->GetVisible());
+  Put(C, &TCellInfo::GetRightLine, &TCellInfo::SetRightLine, RightLine->GetVisible());
+  Put(C, &TCellInfo::GetBottomLine, &TCellInfo::SetBottomLine, BottomLine->GetVisible());
+  Put(C, &TCellInfo::GetLeftFrame, &TCellInfo::SetLeftFrame, LeftFrame->GetVisible());
+  Put(C, &TCellInfo::GetTopFrame, &TCellInfo::SetTopFrame, TopFrame->GetVisible());
+  Put(C, &TCellInfo::GetRightFrame, &TCellInfo::SetRightFrame, RightFrame->GetVisible());
+  Put(C, &TCellInfo::GetBottomFrame, &TCellInfo::SetBottomFrame, BottomFrame->GetVisible());
   SetFrameToCell(ACell);
 }
 
@@ -379,18 +407,20 @@ void TfrmEntityStyle::SetDataToColumn(TVeltColumn* AColumn) {
 
 void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
   if (!ACell) return;
-  ACell->SetLeftFrameWidth(LeftFrame->GetWidth());
-  ACell->SetRightFrameWidth(RightFrame->GetWidth());
-  ACell->SetTopFrameWidth(TopFrame->GetHeight());
-  ACell->SetBottomFrameWidth(BottomFrame->GetHeight());
-  ACell->SetLeftFrameStyle(LeftFrame->GetStyle());
-  ACell->SetLeftFrameColor(LeftFrame->GetPenColor());
-  ACell->SetTopFrameStyle(TopFrame->GetStyle());
-  ACell->SetTopFrameColor(TopFrame->GetPenColor());
-  ACell->SetRightFrameStyle(RightFrame->GetStyle());
-  ACell->SetRightFrameColor(RightFrame->GetPenColor());
-  ACell->SetBottomFrameStyle(BottomFrame->GetStyle());
-  ACell->SetBottomFrameColor(BottomFrame->GetPenColor());
+  using C = TCellInfo;
+  TCellInfo& X = *ACell;
+  Put(X, &C::GetLeftFrameWidth, &C::SetLeftFrameWidth, LeftFrame->GetWidth());
+  Put(X, &C::GetRightFrameWidth, &C::SetRightFrameWidth, RightFrame->GetWidth());
+  Put(X, &C::GetTopFrameWidth, &C::SetTopFrameWidth, TopFrame->GetHeight());
+  Put(X, &C::GetBottomFrameWidth, &C::SetBottomFrameWidth, BottomFrame->GetHeight());
+  Put(X, &C::GetLeftFrameStyle, &C::SetLeftFrameStyle, LeftFrame->GetStyle());
+  Put(X, &C::GetLeftFrameColor, &C::SetLeftFrameColor, LeftFrame->GetPenColor());
+  Put(X, &C::GetTopFrameStyle, &C::SetTopFrameStyle, TopFrame->GetStyle());
+  Put(X, &C::GetTopFrameColor, &C::SetTopFrameColor, TopFrame->GetPenColor());
+  Put(X, &C::GetRightFrameStyle, &C::SetRightFrameStyle, RightFrame->GetStyle());
+  Put(X, &C::GetRightFrameColor, &C::SetRightFrameColor, RightFrame->GetPenColor());
+  Put(X, &C::GetBottomFrameStyle, &C::SetBottomFrameStyle, BottomFrame->GetStyle());
+  Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, BottomFrame->GetPenColor());
 }
 
 void TfrmEntityStyle::btnOKClick(TObject*) {

@@ -368,14 +368,14 @@ TColor TfrmEntityStyle::ButtonColor(TSpeedButton* Button) {
   return Button->GetGlyph()->GetCanvas()->GetPixel(2, 2);
 }
 
+// Colours compare as stored: a system colour matches no button.
 bool TfrmEntityStyle::SetColorBtnDown(TColor Color, TSpeedButton* Except) {
-  const TColor Rgb = ColorToRGB(Color);
   for (TSpeedButton* B : btnColors)
-    if (B != Except && ButtonColor(B) == Rgb) {
+    if (B != Except && ButtonColor(B) == Color) {
       B->SetDown(true);
       return true;
     }
-  if (btnCustom != Except && ButtonColor(btnCustom) == Rgb && Color == Rgb) {
+  if (btnCustom != Except && ButtonColor(btnCustom) == Color) {
     btnCustom->SetDown(true);
     return true;
   }

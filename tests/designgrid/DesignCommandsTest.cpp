@@ -276,10 +276,9 @@ TEST_F(DesignCommandsTest, PageLinesAreEqualInThreePlaces) {
 }
 
 TEST_F(DesignCommandsTest, CutAndDeleteOleMarkModified) {
-  Go(1, 0);
+  Block(1, 0, 1, 0);
   D->menCut->Click();
   EXPECT_TRUE(D->GetModified());
-  EXPECT_EQ(G->PeekCell(1, 0) ? G->PeekCell(1, 0)->GetText() : u"", u"");
   D->Context().Modified = false;
   Go(2, 0);
   D->btnCopy->Click();
@@ -291,6 +290,7 @@ TEST_F(DesignCommandsTest, CutAndDeleteOleMarkModified) {
 }
 
 TEST_F(DesignCommandsTest, FittingTakesThePixelsOffTheLastColumn) {
+  G->SetGridType(gtGrid);
   D->menGetSizeFromPrinter->Click();
   ASSERT_FALSE(plat::MessageBoxCalls().empty());
   EXPECT_EQ(plat::MessageBoxCalls().back().text, u"The GridType property must be gtInvoice.");

@@ -275,6 +275,7 @@ TEST_F(EntityStyleTest, CancelAndBadTextsChangeNothing) {
   }
   // A step or colour that does not convert keeps the cell's own.
   Grid->Cells(2, 2)->SetIncrement(2.5);
+  Grid->Cells(2, 2)->GetFont()->SetColor(plat::clTeal);
   RunOnCell(2, 2, [](TfrmEntityStyle& D, TScriptedSession& S) {
     S.Do([&] {
       D.edtIncrement->SetText(u"1e999");
@@ -283,7 +284,7 @@ TEST_F(EntityStyleTest, CancelAndBadTextsChangeNothing) {
     Ok(D, S);
   });
   EXPECT_EQ(Grid->PeekCell(2, 2)->GetIncrement(), 2.5);
-  EXPECT_EQ(Grid->PeekCell(2, 2)->GetFont()->GetColor(), plat::clBlack);
+  EXPECT_EQ(Grid->PeekCell(2, 2)->GetFont()->GetColor(), plat::clTeal);
 }
 
 TEST_F(EntityStyleTest, TypesAndColoursWithoutEntryStayUnlessChosen) {
@@ -320,6 +321,7 @@ TEST_F(EntityStyleTest, TypesAndColoursWithoutEntryStayUnlessChosen) {
 TEST_F(EntityStyleTest, FramePictureTogglesLinesAtTheirDistances) {
   TfrmEntityStyle D(nullptr);
   D.SetCell(1, 1, Grid);
+  D.btnLines[5]->Click();  // none
   ASSERT_FALSE(D.LeftLine->GetVisible());
   const int LeftX = D.LeftLine->GetLeft() - D.imgLine->GetLeft();
   const int MidY = D.imgLine->GetHeight() / 2;
