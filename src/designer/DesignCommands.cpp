@@ -81,6 +81,7 @@ void TfrmDesign::WireCommands() {
       {{menSaveAS}, {}, &TfrmDesign::menSaveASClick},
       {{menExport}, {btnExport}, &TfrmDesign::btnExportClick},
       {{menPrint}, {}, &TfrmDesign::menPrintClick},
+      {{menPrintSetting}, {}, &TfrmDesign::menPrintSettingClick},
       {{menPreview}, {btnPrint}, &TfrmDesign::btnPrintClick},
       {{menCopy}, {btnCopy}, &TfrmDesign::btnCopyClick},
       {{menCut}, {}, &TfrmDesign::menCutClick},

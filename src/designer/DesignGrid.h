@@ -120,6 +120,7 @@ class TfrmDesign : public plat::TForm {
   void menInspectorClick(plat::TObject* Sender);
   void btnShowProClick(plat::TObject* Sender);
   void menPrintClick(plat::TObject* Sender);
+  void menPrintSettingClick(plat::TObject* Sender);
   void btnPrintClick(plat::TObject* Sender);
   void btnPageLineClick(plat::TObject* Sender);
   void menPageLineClick(plat::TObject* Sender);

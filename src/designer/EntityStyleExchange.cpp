@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/Package.h"
 #include "designer/EntityStyleForm.h"
 #include "foundation/Veltconsts.h"
 #include "grid/CellInfo.h"
@@ -467,5 +468,9 @@ void ShowFormatDialog(TCustomVeltGrid* Grid, int Row, int Col, TVeltColumn* Colu
 
 void EntityStyleFormInitialize() { TCustomVeltGrid::FormatDialogHook = &ShowFormatDialog; }
 void EntityStyleFormFinalize() { TCustomVeltGrid::FormatDialogHook = nullptr; }
+
+namespace {
+const bool EntityStyleFormRegistered = RegisterUnit("EntityStyleForm", &EntityStyleFormInitialize, &EntityStyleFormFinalize);
+}  // namespace
 
 }  // namespace velt

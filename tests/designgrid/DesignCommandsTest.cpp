@@ -15,6 +15,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
 #include "platform/dialogs/CommDlg.h"
+#include "platform/printers/Printers.h"
 #include "platform/hosts/ScriptedSession.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
@@ -354,6 +355,43 @@ TEST_F(DesignCommandsTest, SizeEditsFilterKeysAndKeepEmptyText) {
   D->edtColWidth->SetText(u"");
   HeadlessHost::TypeText(u"12.3456");
   EXPECT_EQ(D->edtColWidth->GetText(), u"12.345");
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCommandsTest, PageSetupRoundsMarginsHalfToEven) {
+  if (plat::Printer()->GetPrinters()->GetCount() == 0) GTEST_SKIP() << "no printer installed";
+  struct {
+    plat::LONG In[4];
+    int Out[4];
+  } Cases[] = {{{1049, 1051, 1050, 1150}, {10, 11, 10, 12}}, {{1000, 1500, 1000, 1500}, {10, 15, 10, 15}}};
+  for (const auto& C : Cases) {
+    plat::DialogAnswer A;
+    A.Kind = plat::DialogKind::PageSetup;
+    A.Margins = plat::RECT(C.In[0], C.In[1], C.In[2], C.In[3]);
+    plat::PushDialogAnswer(A);
+    D->Context().Modified = false;
+    D->menPrintSetting->Click();
+    TPageMargins* M = D->GetPrint()->GetPageMargins();
+    EXPECT_EQ(M->GetLeft(), C.Out[0]);
+    EXPECT_EQ(M->GetTop(), C.Out[1]);
+    EXPECT_EQ(M->GetRight(), C.Out[2]);
+    EXPECT_EQ(M->GetBottom(), C.Out[3]);
+    EXPECT_TRUE(D->GetModified());
+  }
+  // A cancelled dialog changes nothing.
+  plat::DialogAnswer Cancel;
+  Cancel.Kind = plat::DialogKind::PageSetup;
+  Cancel.Ok = false;
+  plat::PushDialogAnswer(Cancel);
+  D->Context().Modified = false;
+  D->menPrintSetting->Click();
+  EXPECT_EQ(D->GetPrint()->GetPageMargins()->GetLeft(), 10);
+  EXPECT_FALSE(D->GetModified());
 }
 
 }  // namespace
