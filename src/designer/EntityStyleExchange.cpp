@@ -99,11 +99,6 @@ void WriteMargins(T& S, const int (&M)[8]) {
 // The font a cell shows: its own, else its grid's.
 TFont* ShownFont(TCellInfo* Cell) { return Cell->PeekFont() ? Cell->PeekFont() : Cell->GetOwner()->GetFont(); }
 
-bool SameFont(const TFont& A, const TFont& B) {
-  return A.GetName() == B.GetName() && A.GetSize() == B.GetSize() && A.GetStyle() == B.GetStyle() &&
-         A.GetColor() == B.GetColor() && A.GetCharset() == B.GetCharset();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -308,102 +303,176 @@ static TCellType ChosenCellType(int Index, int LoadedIndex, TCellType Loaded) {
   return TCellType(Index);
 }
 
+// Everything OK writes, read from the controls once.
+struct TfrmEntityStyle::TPageValues {
+  TValueType ValueType = vtString;
+  bool HasNumberOptions = false, DecimalPage = false, ThousandSeparators = false, TrimZero = false;
+  int Digits = 0;
+  TAlignment HorAlign = taLeftJustify, GraphHorAlign = taLeftJustify;
+  TVerAlignment VerAlign = vtaTop, GraphVerAlign = vtaTop;
+  int Margins[8] = {};
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  bool HasBack = false;
+  TColor Back = clNone;
+  TBrushStyle BrushStyle = bsSolid;
+  TCellType CellType = ctEdit;
+  bool HasStep = false;
+  double Step = 0;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
+  // The font page.
+  UnicodeString FontName;
+  TFontStyles FontStyle;
+  bool HasFontColor = false;
+  TColor FontColor = clBlack;
+  bool HasCharset = false;
+  TFontCharset Charset = 0;
+  int FontSize = 0;
+  // The border page: lines and frames left, top, right, bottom.
+  bool Lines[4] = {}, Frames[4] = {};
+  int FrameWidth[4] = {};
+  TPenStyle FrameStyle[4] = {};
+  TColor FrameColor[4] = {};
+};
+
+TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadPages() {
+  CheckTexts();
+  TPageValues V;
+  for (int K = 0; K < 8; ++K) V.Margins[K] = MarginOf(K);
+  V.ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
+  V.HasNumberOptions = Notebook1->GetVisible();
+  V.DecimalPage = Notebook1->GetPageIndex() == 1;
+  V.ThousandSeparators = V.DecimalPage ? chkThousandSept->GetChecked() : chkIntThousandSept->GetChecked();
+  int Digits = 0;
+  if (!TryStrToInt(Trim(edtDigits->GetText()), Digits)) Digits = udDigits->GetPosition();
+  V.Digits = std::max(0, std::min(Digits, 100));
+  V.TrimZero = chkTrimZero->GetChecked();
+  V.HorAlign = TAlignment(std::max(0, cbbHorAlign->GetItemIndex()));
+  V.GraphHorAlign = TAlignment(std::max(0, cbbGraphHorAlign->GetItemIndex()));
+  V.VerAlign = TVerAlignment(std::max(0, cbbVerAlign->GetItemIndex()));
+  V.GraphVerAlign = TVerAlignment(std::max(0, cbbGraphVerAlign->GetItemIndex()));
+  V.WordWrap = chkWordWrap->GetChecked();
+  V.VerticalText = chkVerticalText->GetChecked();
+  V.ShrinkToFit = chkScaleFont->GetChecked();
+  TSpeedButton* Pressed = PressedColorButton();
+  V.HasBack = Pressed != nullptr;
+  if (Pressed)
+    V.Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor ? FLoadedBackColor
+                                                                                         : ButtonColor(Pressed);
+  V.BrushStyle = TBrushStyle(std::max(0, cbbBrushStyle->GetItemIndex()));
+  V.CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
+  V.HasStep = TryStrToFloat(Trim(edtIncrement->GetText()), V.Step) && std::isfinite(V.Step);
+  V.FixCell = chkFixCell->GetChecked();
+  V.ReadOnly = chkReadOnly->GetChecked();
+  V.DirectInput = chkDirectInput->GetChecked();
+  V.Printable = chkPrintable->GetChecked();
+  V.FontName = edtFontName->GetText();
+  const int Style = lstFontStyle->GetItemIndex();
+  if (Style == 1 || Style == 3) V.FontStyle.Include(fsItalic);
+  if (Style == 2 || Style == 3) V.FontStyle.Include(fsBold);
+  if (chkUnderline->GetChecked()) V.FontStyle.Include(fsUnderline);
+  if (chkStrikeOut->GetChecked()) V.FontStyle.Include(fsStrikeOut);
+  V.HasFontColor = ColorOfListText(cbbFontColor->GetText(), V.FontColor);
+  V.HasCharset = cbbFontCharset->GetItemIndex() >= 0;
+  if (V.HasCharset)
+    V.Charset = TFontCharset(
+        reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex())));
+  int Size = 0;
+  TryStrToInt(Trim(edtFontSize->GetText()), Size);
+  V.FontSize = Size;
+  TLine* Lines[4] = {LeftLine, TopLine, RightLine, BottomLine};
+  TLine* Frames[4] = {LeftFrame, TopFrame, RightFrame, BottomFrame};
+  for (int K = 0; K < 4; ++K) {
+    V.Lines[K] = Lines[K]->GetVisible();
+    V.Frames[K] = Frames[K]->GetVisible();
+    V.FrameWidth[K] = K % 2 == 0 ? Frames[K]->GetWidth() : Frames[K]->GetHeight();
+    V.FrameStyle[K] = Frames[K]->GetStyle();
+    V.FrameColor[K] = Frames[K]->GetPenColor();
+  }
+  return V;
+}
+
 template <class T>
-static void WriteStyle(TfrmEntityStyle& F, T& S, TValueType ValueType, TCellType CellType, bool HasBack,
-                       TColor Back, const int (&Margins)[8]) {
-  Put(S, &T::GetValueType, &T::SetValueType, ValueType);
-  if (F.Notebook1->GetVisible()) {
-    if (F.Notebook1->GetPageIndex() == 1) {
-      Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, F.chkThousandSept->GetChecked());
-      int Digits = 0;
-      if (!TryStrToInt(Trim(F.edtDigits->GetText()), Digits)) Digits = F.udDigits->GetPosition();
-      Put(S, &T::GetDigits, &T::SetDigits, std::max(0, std::min(Digits, 100)));
-      Put(S, &T::GetTrimZero, &T::SetTrimZero, F.chkTrimZero->GetChecked());
-    } else {
-      Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, F.chkIntThousandSept->GetChecked());
+static void WriteStyle(T& S, const TfrmEntityStyle::TPageValues& V) {
+  Put(S, &T::GetValueType, &T::SetValueType, V.ValueType);
+  if (V.HasNumberOptions) {
+    Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, V.ThousandSeparators);
+    if (V.DecimalPage) {
+      Put(S, &T::GetDigits, &T::SetDigits, V.Digits);
+      Put(S, &T::GetTrimZero, &T::SetTrimZero, V.TrimZero);
     }
   }
-  Put(S, &T::GetHorAlignment, &T::SetHorAlignment, TAlignment(std::max(0, F.cbbHorAlign->GetItemIndex())));
-  Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, TAlignment(std::max(0, F.cbbGraphHorAlign->GetItemIndex())));
-  Put(S, &T::GetVerAlignment, &T::SetVerAlignment, TVerAlignment(std::max(0, F.cbbVerAlign->GetItemIndex())));
-  Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign,
-      TVerAlignment(std::max(0, F.cbbGraphVerAlign->GetItemIndex())));
-  WriteMargins(S, Margins);
-  Put(S, &T::GetWordWrap, &T::SetWordWrap, F.chkWordWrap->GetChecked());
-  Put(S, &T::GetVerticalText, &T::SetVerticalText, F.chkVerticalText->GetChecked());
-  Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, F.chkScaleFont->GetChecked());
-  if (HasBack) Put(S, &T::GetBackColor, &T::SetBackColor, Back);
-  Put(S, &T::GetBrushStyle, &T::SetBrushStyle, TBrushStyle(std::max(0, F.cbbBrushStyle->GetItemIndex())));
-  Put(S, &T::GetCellType, &T::SetCellType, CellType);
-  double Step = 0;
-  if (TryStrToFloat(Trim(F.edtIncrement->GetText()), Step) && std::isfinite(Step))
-    Put(S, &T::GetIncrement, &T::SetIncrement, Step);
-  Put(S, &T::GetFixCell, &T::SetFixCell, F.chkFixCell->GetChecked());
-  Put(S, &T::GetReadOnly, &T::SetReadOnly, F.chkReadOnly->GetChecked());
-  Put(S, &T::GetDirectInput, &T::SetDirectInput, F.chkDirectInput->GetChecked());
-  Put(S, &T::GetPrintable, &T::SetPrintable, F.chkPrintable->GetChecked());
+  Put(S, &T::GetHorAlignment, &T::SetHorAlignment, V.HorAlign);
+  Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, V.GraphHorAlign);
+  Put(S, &T::GetVerAlignment, &T::SetVerAlignment, V.VerAlign);
+  Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign, V.GraphVerAlign);
+  WriteMargins(S, V.Margins);
+  Put(S, &T::GetWordWrap, &T::SetWordWrap, V.WordWrap);
+  Put(S, &T::GetVerticalText, &T::SetVerticalText, V.VerticalText);
+  Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, V.ShrinkToFit);
+  if (V.HasBack) Put(S, &T::GetBackColor, &T::SetBackColor, V.Back);
+  Put(S, &T::GetBrushStyle, &T::SetBrushStyle, V.BrushStyle);
+  Put(S, &T::GetCellType, &T::SetCellType, V.CellType);
+  if (V.HasStep) Put(S, &T::GetIncrement, &T::SetIncrement, V.Step);
+  Put(S, &T::GetFixCell, &T::SetFixCell, V.FixCell);
+  Put(S, &T::GetReadOnly, &T::SetReadOnly, V.ReadOnly);
+  Put(S, &T::GetDirectInput, &T::SetDirectInput, V.DirectInput);
+  Put(S, &T::GetPrintable, &T::SetPrintable, V.Printable);
 }
 
 void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
   if (!ACell) return;
-  CheckTexts();
-  int Margins[8];
-  for (int K = 0; K < 8; ++K) Margins[K] = MarginOf(K);
-  const TValueType ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
-  const TCellType CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
-  TSpeedButton* Pressed = PressedColorButton();
-  TColor Back = clNone;
-  if (Pressed) Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor
-                          ? FLoadedBackColor
-                          : ButtonColor(Pressed);
-  WriteStyle(*this, *ACell, ValueType, CellType, Pressed != nullptr, Back, Margins);
+  WriteCell(ACell, ReadPages());
+}
+
+void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V) {
+  WriteStyle(*ACell, V);
   // The font: a cell without a font of its own gains one only when the
   // page differs from the font it shows.
-  auto Font = std::make_unique<TFont>();
-  Font->Assign(ShownFont(ACell));
-  Font->SetName(edtFontName->GetText());
-  TFontStyles St;
-  const int Style = lstFontStyle->GetItemIndex();
-  if (Style == 1 || Style == 3) St.Include(fsItalic);
-  if (Style == 2 || Style == 3) St.Include(fsBold);
-  if (chkUnderline->GetChecked()) St.Include(fsUnderline);
-  if (chkStrikeOut->GetChecked()) St.Include(fsStrikeOut);
-  Font->SetStyle(St);
-  TColor FontColor;
-  if (ColorOfListText(cbbFontColor->GetText(), FontColor)) Font->SetColor(FontColor);
-  if (cbbFontCharset->GetItemIndex() >= 0)
-    Font->SetCharset(TFontCharset(
-        reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex()))));
-  Font->SetSize(StrToInt(Trim(edtFontSize->GetText())));
-  if (!SameFont(*ShownFont(ACell), *Font)) ACell->SetFont(Font.get());
-  // The lines and frames.
-  TCellInfo& C = *ACell;
-  Put(C, &TCellInfo::GetLeftLine, &TCellInfo::SetLeftLine, LeftLine->GetVisible());
-  Put(C, &TCellInfo::GetTopLine, &TCellInfo::SetTopLine, TopLine->GetVisible());
-  Put(C, &TCellInfo::GetRightLine, &TCellInfo::SetRightLine, RightLine->GetVisible());
-  Put(C, &TCellInfo::GetBottomLine, &TCellInfo::SetBottomLine, BottomLine->GetVisible());
-  Put(C, &TCellInfo::GetLeftFrame, &TCellInfo::SetLeftFrame, LeftFrame->GetVisible());
-  Put(C, &TCellInfo::GetTopFrame, &TCellInfo::SetTopFrame, TopFrame->GetVisible());
-  Put(C, &TCellInfo::GetRightFrame, &TCellInfo::SetRightFrame, RightFrame->GetVisible());
-  Put(C, &TCellInfo::GetBottomFrame, &TCellInfo::SetBottomFrame, BottomFrame->GetVisible());
-  SetFrameToCell(ACell);
+  const TFont* Shown = ShownFont(ACell);
+  const bool Same = Shown->GetName() == V.FontName && Shown->GetStyle() == V.FontStyle &&
+                    (!V.HasFontColor || Shown->GetColor() == V.FontColor) &&
+                    (!V.HasCharset || Shown->GetCharset() == V.Charset) && Shown->GetSize() == V.FontSize;
+  if (!Same) {
+    auto Font = std::make_unique<TFont>();
+    Font->Assign(const_cast<TFont*>(Shown));
+    Font->SetName(V.FontName);
+    Font->SetStyle(V.FontStyle);
+    if (V.HasFontColor) Font->SetColor(V.FontColor);
+    if (V.HasCharset) Font->SetCharset(V.Charset);
+    Font->SetSize(V.FontSize);
+    ACell->SetFont(Font.get());
+  }
+  // The lines and frames, left, top, right, bottom.
+  using C = TCellInfo;
+  C& X = *ACell;
+  Put(X, &C::GetLeftLine, &C::SetLeftLine, V.Lines[0]);
+  Put(X, &C::GetTopLine, &C::SetTopLine, V.Lines[1]);
+  Put(X, &C::GetRightLine, &C::SetRightLine, V.Lines[2]);
+  Put(X, &C::GetBottomLine, &C::SetBottomLine, V.Lines[3]);
+  Put(X, &C::GetLeftFrame, &C::SetLeftFrame, V.Frames[0]);
+  Put(X, &C::GetTopFrame, &C::SetTopFrame, V.Frames[1]);
+  Put(X, &C::GetRightFrame, &C::SetRightFrame, V.Frames[2]);
+  Put(X, &C::GetBottomFrame, &C::SetBottomFrame, V.Frames[3]);
+  Put(X, &C::GetLeftFrameWidth, &C::SetLeftFrameWidth, V.FrameWidth[0]);
+  Put(X, &C::GetTopFrameWidth, &C::SetTopFrameWidth, V.FrameWidth[1]);
+  Put(X, &C::GetRightFrameWidth, &C::SetRightFrameWidth, V.FrameWidth[2]);
+  Put(X, &C::GetBottomFrameWidth, &C::SetBottomFrameWidth, V.FrameWidth[3]);
+  Put(X, &C::GetLeftFrameStyle, &C::SetLeftFrameStyle, V.FrameStyle[0]);
+  Put(X, &C::GetLeftFrameColor, &C::SetLeftFrameColor, V.FrameColor[0]);
+  Put(X, &C::GetTopFrameStyle, &C::SetTopFrameStyle, V.FrameStyle[1]);
+  Put(X, &C::GetTopFrameColor, &C::SetTopFrameColor, V.FrameColor[1]);
+  Put(X, &C::GetRightFrameStyle, &C::SetRightFrameStyle, V.FrameStyle[2]);
+  Put(X, &C::GetRightFrameColor, &C::SetRightFrameColor, V.FrameColor[2]);
+  Put(X, &C::GetBottomFrameStyle, &C::SetBottomFrameStyle, V.FrameStyle[3]);
+  Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, V.FrameColor[3]);
 }
 
 void TfrmEntityStyle::SetDataToColumn(TVeltColumn* AColumn) {
   if (!AColumn) return;
-  CheckTexts();
-  int Margins[8];
-  for (int K = 0; K < 8; ++K) Margins[K] = MarginOf(K);
-  const TValueType ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
-  const TCellType CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
-  TSpeedButton* Pressed = PressedColorButton();
-  TColor Back = clNone;
-  if (Pressed) Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor
-                          ? FLoadedBackColor
-                          : ButtonColor(Pressed);
-  WriteStyle(*this, *AColumn, ValueType, CellType, Pressed != nullptr, Back, Margins);
+  const TPageValues V = ReadPages();
+  WriteStyle(*AColumn, V);
   // The font page is the dialog's own in column mode.
-  FFont->SetName(edtFontName->GetText());
+  FFont->SetName(V.FontName);
 }
 
 void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
@@ -436,18 +505,26 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
   if (FRow != -1 && FCol != -1) {
     if (FVeltGrid) {
       const TCellArea A = FVeltGrid->GetSelectionArea();
+      const TPageValues V = ReadPages();
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) SetDataToCell(FVeltGrid->Cells(FRow, FCol));
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V);
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
-          for (int C = A.Col1; C <= A.Col2; ++C) SetDataToCell(FVeltGrid->Cells(R, C));
+          for (int C = A.Col1; C <= A.Col2; ++C)
+            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V);
       }
     }
   } else if (FColumn && FVeltGrid) {
     const TCellArea A = FVeltGrid->GetSelectionArea();
-    if (A.Row1 == -1) SetDataToColumn(FColumn);
+    const TPageValues V = ReadPages();
+    auto Write = [&](TVeltColumn* Column) {
+      if (!Column) return;
+      WriteStyle(*Column, V);
+      FFont->SetName(V.FontName);
+    };
+    if (A.Row1 == -1) Write(FColumn);
     else
-      for (int C = A.Col1; C <= A.Col2; ++C) SetDataToColumn(FVeltGrid->Columns(C));
+      for (int C = A.Col1; C <= A.Col2; ++C) Write(FVeltGrid->Columns(C));
   }
   SetModalResult(mrOk);
 }

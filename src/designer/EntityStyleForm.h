@@ -91,6 +91,11 @@ class TfrmEntityStyle : public plat::TForm {
   void CheckTexts();
   void btnOKClick(plat::TObject* Sender);
 
+  // What OK writes, read from the pages once (after CheckTexts).
+  struct TPageValues;
+  TPageValues ReadPages();
+  void WriteCell(TCellInfo* ACell, const TPageValues& Values);
+
   int GetRow() const { return FRow; }
   int GetCol() const { return FCol; }
 

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/DropDownButton.h"
+#include "controls/RichEdit.h"
 #include "controls/VeltDialogs.h"
+#include "controls/VeltFlatCombo.h"
 #include "designer/DesignGrid.h"
 #include "designer/InsertCountForm.h"
 #include "designer/TableRCForm.h"
@@ -392,6 +395,80 @@ TEST_F(DesignCommandsTest, PageSetupRoundsMarginsHalfToEven) {
   D->menPrintSetting->Click();
   EXPECT_EQ(D->GetPrint()->GetPageMargins()->GetLeft(), 10);
   EXPECT_FALSE(D->GetModified());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The rich-text editor open on a cell of type ctRichEdit, "abcdef" typed
+// and "cde" selected.
+TVeltRichEdit* OpenRichEditor(TVeltGrid* G, int Row, int Col) {
+  G->Cells(Row, Col)->SetCellType(ctRichEdit);
+  G->SetRow(Row);
+  G->SetCol(Col);
+  G->SetFocus();
+  G->ShowEditor();
+  HeadlessHost::RunUntilIdle();
+  TVeltRichEdit* R = G->GetRichEdit();
+  if (!R) return nullptr;
+  R->SetFocus();
+  HeadlessHost::TypeText(u"abcdef");
+  R->SetSelStart(2);
+  R->SetSelLength(3);
+  return R;
+}
+
+TEST_F(DesignCommandsTest, FillColourGoesIntoTheRichTextSelectionNotTheCells) {
+  G->SetOptions([&] {
+    TVeltGridOptions O = G->GetOptions();
+    O.Include(vgoMultiSelect);
+    O.Include(vgoEditing);
+    return O;
+  }());
+  for (int C = 1; C <= 2; ++C) G->Cells(3, C)->SetBackColor(plat::clWhite);
+  TVeltRichEdit* R = OpenRichEditor(G, 3, 1);
+  if (!R) GTEST_SKIP() << "no rich-text editor opened";
+  D->btnBackColor->SetSelected(plat::clLime);
+  ASSERT_EQ(G->GetRichEdit(), R);
+  EXPECT_EQ(R->GetSelAttributes()->GetBackColor(), plat::clLime);
+  EXPECT_EQ(G->PeekCell(3, 1)->GetBackColor(), plat::clWhite);
+  EXPECT_EQ(G->PeekCell(3, 2)->GetBackColor(), plat::clWhite);
+  // A mixed face of the selection ("?" first) leaves the font box as it was.
+  R->GetSelAttributes()->SetName(u"DejaVu Sans");
+  R->SetSelStart(0);
+  R->SetSelLength(6);
+  const UnicodeString Before = D->edtFont->GetText();
+  const UnicodeString Shown = R->GetSelAttributes()->GetName();
+  ASSERT_FALSE(Shown.empty());
+  EXPECT_EQ(Shown[0], u'?');
+  D->UpdateToolBarControl(G->PeekCell(3, 1));
+  EXPECT_EQ(D->edtFont->GetText(), Before);
+  EXPECT_NE(Before, u"");
+  // Once the editor closed, the colour goes to the cells again.
+  G->HideEditor();
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(G->GetRichEdit(), nullptr);
+  D->btnBackColor->SetSelected(plat::clRed);
+  EXPECT_EQ(G->PeekCell(3, 1)->GetBackColor(), plat::clRed);
+}
+
+TEST_F(DesignCommandsTest, ContextMenuCopiesTheEditMenu) {
+  plat::TPopupMenu* P = D->GridPopupMenu;
+  ASSERT_NE(P, nullptr);
+  ASSERT_EQ(P->GetItems()->GetCount(), D->menEdit->GetCount());
+  for (int K = 0; K < P->GetItems()->GetCount(); ++K) {
+    EXPECT_EQ(P->GetItems()->GetItem(K)->GetCaption(), D->menEdit->GetItem(K)->GetCaption());
+    EXPECT_EQ(P->GetItems()->GetItem(K)->GetCount(), D->menEdit->GetItem(K)->GetCount());
+  }
+  // The copy of "append one row" runs the command.
+  const int Rows = G->GetRows();
+  const int Index = D->menEdit->IndexOf(D->menAppendRow);
+  P->GetItems()->GetItem(Index)->GetItem(0)->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 1);
+  EXPECT_TRUE(D->GetModified());
 }
 
 }  // namespace
