@@ -9,6 +9,7 @@
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/hosts/ScriptedSession.h"
+#include "platform/gdi/GdiFonts.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
 
@@ -406,6 +407,64 @@ TEST_F(EntityStyleTest, GridHookOpensTheDialog) {
   EntityStyleFormFinalize();
   Grid->CellSetting(0, 0);  // no dialog without the unit
   EXPECT_EQ(Grid->PeekCell(0, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(EntityStyleTest, FontPageListsFacesSizesAndScripts) {
+  TfrmEntityStyle D(nullptr);
+  D.SetCell(1, 1, Grid);
+  plat::TStrings* Faces = D.lstFontName->GetItems();
+  ASSERT_GT(Faces->GetCount(), 0);
+  // Each face once (screen and printer together), in order.
+  for (int K = 1; K < Faces->GetCount(); ++K)
+    EXPECT_LT(plat::AnsiCompareText(Faces->Get(K - 1), Faces->Get(K)), 0) << plat::UnicodeToUtf8(Faces->Get(K));
+  // An outline face offers the sixteen sizes and its scripts.
+  int Outline = -1;
+  for (int K = 0; K < Faces->GetCount() && Outline < 0; ++K)
+    if (reinterpret_cast<std::uintptr_t>(Faces->GetObject(K)) & plat::TRUETYPE_FONTTYPE) Outline = K;
+  ASSERT_GE(Outline, 0);
+  D.lstFontName->SetItemIndex(Outline);
+  D.lstFontNameClick(D.lstFontName);
+  EXPECT_EQ(D.edtFontName->GetText(), Faces->Get(Outline));
+  std::vector<UnicodeString> Sizes;
+  for (int K = 0; K < D.lstFontSize->GetItems()->GetCount(); ++K) Sizes.push_back(D.lstFontSize->GetItems()->Get(K));
+  EXPECT_EQ(Sizes, (std::vector<UnicodeString>{u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22",
+                                               u"24", u"26", u"28", u"36", u"48", u"72"}));
+  ASSERT_GT(D.cbbFontCharset->GetItems()->GetCount(), 0);
+  EXPECT_EQ(D.cbbFontCharset->GetItemIndex(), 0);
+  EXPECT_FALSE(D.cbbFontCharset->GetItems()->Get(0).empty());
+  // The example takes the face, the chosen size and style.
+  EXPECT_EQ(D.pnlFontExample->GetFont()->GetName(), Faces->Get(Outline));
+  D.lstFontSize->SetItemIndex(4);
+  D.lstFontSizeClick(D.lstFontSize);
+  EXPECT_EQ(D.edtFontSize->GetText(), u"12");
+  EXPECT_EQ(D.pnlFontExample->GetFont()->GetSize(), 12);
+  // Typing a size selects its entry; one not listed selects none.
+  D.edtFontSize->SetText(u"36");
+  EXPECT_EQ(D.lstFontSize->GetItemIndex(), 13);
+  D.edtFontSize->SetText(u"37");
+  EXPECT_EQ(D.lstFontSize->GetItemIndex(), -1);
+}
+
+TEST_F(EntityStyleTest, TextControlBoxesExcludeOneAnother) {
+  TCellInfo* C = Grid->Cells(1, 1);
+  C->SetWordWrap(true);
+  C->SetShrinkToFit(true);
+  TfrmEntityStyle D(nullptr);
+  D.SetCell(1, 1, Grid);
+  // Loaded with two set, the later of the order stays.
+  EXPECT_FALSE(D.chkWordWrap->GetChecked());
+  EXPECT_TRUE(D.chkScaleFont->GetChecked());
+  D.chkVerticalText->SetChecked(true);
+  D.TextControlClick(D.chkVerticalText);
+  EXPECT_FALSE(D.chkScaleFont->GetChecked());
+  EXPECT_FALSE(D.chkWordWrap->GetChecked());
+  EXPECT_TRUE(D.chkVerticalText->GetChecked());
 }
 
 }  // namespace
