@@ -104,10 +104,33 @@ TFont* ShownFont(TCellInfo* Cell) { return Cell->PeekFont() ? Cell->PeekFont() :
 // ---------------------------------------------------------------------------
 // Loading
 
+void TfrmEntityStyle::WatchGrid(TCustomVeltGrid* AGrid) {
+  if (FVeltGrid == AGrid) return;
+  if (FVeltGrid) FVeltGrid->RemoveFreeNotification(this);
+  FVeltGrid = AGrid;
+  if (AGrid) AGrid->FreeNotification(this);
+}
+
+void TfrmEntityStyle::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FVeltGrid) {
+    FVeltGrid = nullptr;
+    FColumn = nullptr;
+    if (GetVisible()) SetModalResult(mrCancel);
+  }
+}
+
+TVeltColumn* TfrmEntityStyle::LiveColumn() const {
+  if (!FColumn || !FVeltGrid) return nullptr;
+  for (int C = 0; C < FVeltGrid->GetCols(); ++C)
+    if (FVeltGrid->Columns(C) == FColumn) return FColumn;
+  return nullptr;
+}
+
 void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   FRow = ARow;
   FCol = ACol;
-  FVeltGrid = AGrid;
+  WatchGrid(AGrid);
   FColumn = nullptr;
   SetCaption(SCellStyleCaption());
   if (ARow == -1 || ACol == -1 || !AGrid) return;
@@ -168,7 +191,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
 
 void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   FColumn = AColumn;
-  FVeltGrid = AGrid;
+  WatchGrid(AGrid);
   FRow = -1;
   FCol = -1;
   SetCaption(SColumnStyleCaption());
@@ -514,7 +537,7 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
             if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V);
       }
     }
-  } else if (FColumn && FVeltGrid) {
+  } else if (TVeltColumn* Column = LiveColumn()) {
     const TCellArea A = FVeltGrid->GetSelectionArea();
     const TPageValues V = ReadPages();
     auto Write = [&](TVeltColumn* Column) {
@@ -522,7 +545,7 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
       WriteStyle(*Column, V);
       FFont->SetName(V.FontName);
     };
-    if (A.Row1 == -1) Write(FColumn);
+    if (A.Row1 == -1) Write(Column);
     else
       for (int C = A.Col1; C <= A.Col2; ++C) Write(FVeltGrid->Columns(C));
   }

@@ -188,6 +188,12 @@ class TfrmEntityStyle : public plat::TForm {
   void FillCharsets(const plat::UnicodeString& Face);
   void FormShow(plat::TObject* Sender);
   void Dispatch(plat::TMessage& Message) override;
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  // Follows the grid being edited: when it goes while the dialog is open,
+  // the dialog ends without writing.
+  void WatchGrid(TCustomVeltGrid* AGrid);
+  // The column being edited, while it still belongs to the grid.
+  TVeltColumn* LiveColumn() const;
   void LoadFont(plat::TFont* Font);
   void LoadBackColor(plat::TColor Color);
   void SelectColorName(plat::TComboBox* List, const plat::UnicodeString& Name);

@@ -6,6 +6,7 @@
 #include "designer/DialogFont.h"
 #include "designer/EntityStyleForm.h"
 #include "foundation/Veltconsts.h"
+#include "grid/VeltGrid.h"
 #include "platform/gdi/GdiFonts.h"
 #include "platform/printers/Printers.h"
 
@@ -173,7 +174,9 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner), FFont(std:
   AfterConstruction();
 }
 
-TfrmEntityStyle::~TfrmEntityStyle() = default;
+TfrmEntityStyle::~TfrmEntityStyle() {
+  if (FVeltGrid) FVeltGrid->RemoveFreeNotification(this);
+}
 
 void TfrmEntityStyle::BuildNumberPage() {
   TTabSheet* P = tsNumber;

@@ -469,3 +469,36 @@ TEST_F(EntityStyleTest, TextControlBoxesExcludeOneAnother) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(EntityStyleTest, GridOrColumnGoneWhileOpenWritesNothing) {
+  // The column the dialog edits is deleted while it is open: OK writes no
+  // column, the others keep their settings.
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetColumn(Grid->Columns(5), Grid);
+    TScriptedSession S;
+    S.Click(Control(D.chkReadOnly), 3, 3);
+    S.Do([this] { Grid->DeleteCol(5); });
+    S.Click(Control(D.btnOK), 5, 5);
+    EXPECT_EQ(D.ShowModal(), plat::mrOk);
+    for (int C = 0; C < Grid->GetCols(); ++C) EXPECT_FALSE(Grid->Columns(C)->GetReadOnly()) << C;
+  }
+  // The grid itself goes: the dialog ends as cancelled and touches nothing.
+  auto* Other = new TVeltGrid(Form);
+  Other->SetParent(Form);
+  Other->SetRows(3);
+  Other->SetCols(3);
+  TfrmEntityStyle D(nullptr);
+  D.SetCell(1, 1, Other);
+  TScriptedSession S;
+  S.Click(Control(D.chkReadOnly), 3, 3);
+  S.Do([&] { delete Other; });
+  EXPECT_EQ(D.ShowModal(), plat::mrCancel);
+  D.btnOKClick(D.btnOK);  // a late OK finds no grid
+}
+
+}  // namespace
+}  // namespace velt::testing
