@@ -117,6 +117,31 @@ void TfrmDesign::WireCommands() {
     for (TMenuItem* I : W.Items) I->OnClick = [this, H](TObject* S) { (this->*H)(S); };
     for (TToolButton* B : W.Buttons) B->OnClick = [this, H](TObject* S) { (this->*H)(S); };
   }
+  // The drop-down menus of the four row and column buttons: the one and the
+  // several item of each.
+  auto DropDown = [this](TToolButton* Button, const UnicodeString& One, const UnicodeString& More,
+                         void (TfrmDesign::*OneHandler)(TObject*), void (TfrmDesign::*MoreHandler)(TObject*)) {
+    auto* Menu = new TPopupMenu(this);
+    for (auto [Caption, H] : {std::pair{One, OneHandler}, std::pair{More, MoreHandler}}) {
+      auto* I = new TMenuItem(Menu);
+      I->SetCaption(Caption);
+      I->OnClick = [this, H = H](TObject* S) { (this->*H)(S); };
+      Menu->GetItems()->Add(I);
+    }
+    Button->SetStyle(tbsDropDown);
+    Button->SetDropdownMenu(Menu);
+    return Menu;
+  };
+  ppmInsertRow = DropDown(btnInsertRow, SInsertOneRowMenu(), SInsertRowsMenu(), &TfrmDesign::btnInsertRowClick,
+                          &TfrmDesign::menInsertRowsClick);
+  ppmAppendRow = DropDown(btnAppendRow, SAppendOneRowMenu(), SAppendRowsMenu(), &TfrmDesign::btnAppendRowClick,
+                          &TfrmDesign::menAddRowsClick);
+  ppmInsertCol = DropDown(btnInsertCol, SInsertOneColMenu(), SInsertColsMenu(), &TfrmDesign::btnInsertColClick,
+                          &TfrmDesign::menInsertColsClick);
+  ppmAppendCol = DropDown(btnAppendCol, SAppendOneColMenu(), SAppendColsMenu(), &TfrmDesign::btnAppendColClick,
+                          &TfrmDesign::menAddColsClick);
+  // The tool window hiding itself unchecks the inspector's menu item.
+  frmInspForm->OnHide = [this](TObject*) { menInspector->SetChecked(false); };
   menSave->OnClick = [this](TObject* S) { btnSaveClick(S); };
   btnSave->OnClick = [this](TObject* S) { btnSaveClick(S); };
   menCopy->SetShortCut(scCtrl + 'C');

@@ -160,6 +160,8 @@ class TfrmDesign : public plat::TForm {
   TVeltSaveDialog* ExportDialog = nullptr;
   plat::TProgressBar* ProgressBar = nullptr;
   plat::TPopupMenu* GridPopupMenu = nullptr;
+  plat::TPopupMenu *ppmInsertRow = nullptr, *ppmAppendRow = nullptr, *ppmInsertCol = nullptr,
+                   *ppmAppendCol = nullptr;
 
   TVeltGrid* VeltGrid1 = nullptr;
   TVeltPrint* GetPrint() const { return FVeltPrint; }

@@ -14,6 +14,7 @@
 #include "controls/VeltFlatCombo.h"
 #include "designer/DesignGrid.h"
 #include "designer/InsertCountForm.h"
+#include "designer/InspForm.h"
 #include "designer/TableRCForm.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
@@ -469,6 +470,35 @@ TEST_F(DesignCommandsTest, ContextMenuCopiesTheEditMenu) {
   P->GetItems()->GetItem(Index)->GetItem(0)->Click();
   EXPECT_EQ(G->GetRows(), Rows + 1);
   EXPECT_TRUE(D->GetModified());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCommandsTest, RowButtonsDropDownTheirOneAndSeveralItems) {
+  ASSERT_NE(D->btnAppendRow->GetDropdownMenu(), nullptr);
+  plat::TMenuItem* Items = D->btnAppendRow->GetDropdownMenu()->GetItems();
+  ASSERT_EQ(Items->GetCount(), 2);
+  EXPECT_EQ(Items->GetItem(0)->GetCaption(), u"添加一行(&O)");
+  const int Rows = G->GetRows();
+  WithCount(Items->GetItem(1), u"4");
+  EXPECT_EQ(G->GetRows(), Rows + 4);
+  // Inserting with no current cell does nothing; appending still marks.
+  G->SetRow(-1);
+  D->Context().Modified = false;
+  D->btnInsertRow->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 4);
+  D->btnAppendRow->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 5);
+  EXPECT_TRUE(D->GetModified());
+  // The tool window hiding itself unchecks the menu item.
+  D->btnShowProClick(nullptr);
+  EXPECT_TRUE(D->menInspector->GetChecked());
+  D->GetInspForm()->Hide();
+  EXPECT_FALSE(D->menInspector->GetChecked());
 }
 
 }  // namespace
