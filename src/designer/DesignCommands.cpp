@@ -68,7 +68,12 @@ void TfrmDesign::WireCommands() {
   ProgressBar->SetMin(0);
   ProgressBar->SetMax(100);
   ProgressBar->SetVisible(false);
+  WireHandlers();
+  InitPopupMenu();
+}
 
+// Every menu item and tool button to its command.
+void TfrmDesign::WireHandlers() {
   struct TWire {
     std::initializer_list<TMenuItem*> Items;
     std::initializer_list<TToolButton*> Buttons;
@@ -152,7 +157,6 @@ void TfrmDesign::WireCommands() {
   menExport->SetShortCut(scCtrl + 'E');
   menInsertGraphic->SetShortCut(scCtrl + 'G');
   VeltGrid1->OnFiltered = [this](TObject*) { FContext.Modified = true; };
-  InitPopupMenu();
 }
 
 void TfrmDesign::InitPopupMenu() {

@@ -109,6 +109,27 @@ void TfrmDesign::BuildFormatBar() {
   };
 }
 
+void TfrmDesign::UnwireFormatBar() {
+  if (edtRowHeight) edtRowHeight->OnExit = nullptr, edtRowHeight->OnKeyPress = nullptr;
+  if (edtColWidth) edtColWidth->OnExit = nullptr, edtColWidth->OnKeyPress = nullptr;
+  if (edtFont) edtFont->OnChange = nullptr;
+  if (cbbFontSize) cbbFontSize->OnChange = nullptr, cbbFontSize->OnKeyPress = nullptr;
+  if (btnBackColor) btnBackColor->OnSetColor = nullptr;
+  if (btnFontColor) btnFontColor->OnSetColor = nullptr;
+  if (VeltGrid1) {
+    VeltGrid1->OnRichEditSelectionChange = nullptr;
+    VeltGrid1->OnColWidthChanged = nullptr;
+    VeltGrid1->OnRowHeightChanged = nullptr;
+    VeltGrid1->OnColMoved = nullptr;
+    VeltGrid1->OnRowMoved = nullptr;
+    VeltGrid1->OnColVisibleChanged = nullptr;
+    VeltGrid1->OnRowVisibleChanged = nullptr;
+    VeltGrid1->OnSorted = nullptr;
+    VeltGrid1->OnFiltered = nullptr;
+  }
+  FContext.RefreshToolBar = nullptr;
+}
+
 void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
   if (!Cell) return;
   WithFlag(FContext.Updating, [&] {

@@ -38,6 +38,9 @@ UnicodeString WithoutAccessKey(const UnicodeString& Text) {
 TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) { FormCreate(); }
 
 TfrmDesign::~TfrmDesign() {
+  // Focus leaving the tool bar's edits while the window goes must not
+  // reach the half-destroyed window.
+  UnwireFormatBar();
   if (FCaller && !FCallerGone) FCaller->RemoveFreeNotification(this);
   // The pages hold the inspectors the tool window owns: they go first.
   FPages.reset();

@@ -216,6 +216,7 @@ class TfrmDesign : public plat::TForm {
   void FocusGrid();
   // Construction of the commands' dialogs, menu items and wiring.
   void WireCommands();
+  void WireHandlers();
   // The Grid inspector's "Cols" and "Rows" rows follow the grid.
   void RefreshSizeRows();
   // Opens the count dialog of a several-rows or -columns command; the count
@@ -230,6 +231,7 @@ class TfrmDesign : public plat::TForm {
   void SetModifiedTrue() { FContext.SetModifiedTrue(); }
   void SetFrames(bool Frames, bool Lines, bool Value);
   void BuildFormatBar();
+  void UnwireFormatBar();
   // Runs Apply on the current cell and every cell of the selected block
   // (inside one update block), or the current cell alone; nothing without
   // a current cell. Marks the design changed.
