@@ -38,6 +38,9 @@ UnicodeString WithoutAccessKey(const UnicodeString& Text) {
 TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) { FormCreate(); }
 
 TfrmDesign::~TfrmDesign() {
+  // Focus leaving the tool bar's edits while the window goes must not
+  // reach the half-destroyed window.
+  UnwireFormatBar();
   if (FCaller && !FCallerGone) FCaller->RemoveFreeNotification(this);
   // The pages hold the inspectors the tool window owns: they go first.
   FPages.reset();
@@ -103,6 +106,8 @@ void TfrmDesign::FormCreate() {
   FPages->ColWidthEdit = edtColWidth;
   FPages->FillPages();
 
+  WireCommands();
+  BuildFormatBar();
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
 }
@@ -173,10 +178,6 @@ void TfrmDesign::BuildMenus() {
 
   menOK->OnClick = [this](TObject* S) { btnOKClick(S); };
   menCancel->OnClick = [this](TObject* S) { btnCancelClick(S); };
-  menInspector->OnClick = [this](TObject*) {
-    if (frmInspForm->GetVisible()) frmInspForm->Hide(); else frmInspForm->Show();
-    menInspector->SetChecked(frmInspForm->GetVisible());
-  };
 }
 
 void TfrmDesign::BuildToolBars() {
@@ -344,6 +345,10 @@ void TfrmDesign::Dispatch(TMessage& Message) {
     CMLogin();
     return;
   }
+  if (Message.Msg == CM_DESIGNPAGELINE) {
+    menPageLineClick(this);
+    return;
+  }
   TForm::Dispatch(Message);
 }
 
@@ -371,14 +376,15 @@ void TfrmDesign::btnOKClick(TObject*) {
 }
 
 bool TfrmDesign::btnSaveClick(TObject*) {
-  if (FFileName.empty()) return false;
+  if (FFileName.empty()) return SaveAs();
   try {
     VeltGrid1->SaveToFile(FFileName, true);
   } catch (const Exception& E) {
     MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  FContext.Modified = false;
+  // An internal design stays modified until it is applied.
+  if (!FInternalDesign) FContext.Modified = false;
   return true;
 }
 

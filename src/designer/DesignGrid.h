@@ -21,13 +21,16 @@
 // The unit's start-up (DesignGridInitialize) installs the designer as the
 // grid's DesignCells hook; its shutdown removes it.
 
+#include <functional>
 #include <memory>
 
 #include "designer/DesignContext.h"
 #include "designer/DesignPages.h"
 #include "designer/PropertyCatalogues.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolBar.h"
+#include "platform/windows/Buttons.h"
 #include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Menus.h"
@@ -39,6 +42,12 @@ class TVeltGrid;
 class TVeltPrint;
 class TfrmInspForm;
 class TVeltFontDialog;
+class TVeltOpenDialog;
+class TVeltFlatFontComboBox;
+class TVeltFlatComboBox;
+class TColorButton;
+class TCellInfo;
+class TVeltSaveDialog;
 
 // The designer's own messages.
 inline constexpr plat::UINT CM_DESIGNLOGIN = 1125;
@@ -75,10 +84,84 @@ class TfrmDesign : public plat::TForm {
   // Commands of the window.
   void btnOKClick(plat::TObject* Sender);
   void btnCancelClick(plat::TObject* Sender);
-  // The save command: true when the document was written (file design
-  // with a file name; the full command with its dialog comes with the
-  // designer's commands).
+  // The save command: true when the document was written (without a file
+  // name through the save-as dialog).
   bool btnSaveClick(plat::TObject* Sender);
+
+  // ---- Commands of the menus and tool bars (DesignCommands.cpp) ----
+  void menFileNewClick(plat::TObject* Sender);
+  void btnOpenClick(plat::TObject* Sender);
+  void menSaveASClick(plat::TObject* Sender);
+  void btnExportClick(plat::TObject* Sender);
+  void btnImportClick(plat::TObject* Sender);
+  void btnCopyClick(plat::TObject* Sender);
+  void menCutClick(plat::TObject* Sender);
+  void btnPasteClick(plat::TObject* Sender);
+  void menInsertOleClick(plat::TObject* Sender);
+  void menDeleteOleClick(plat::TObject* Sender);
+  void menInsertGraphicClick(plat::TObject* Sender);
+  void btnMergeClick(plat::TObject* Sender);
+  void menUnMergeClick(plat::TObject* Sender);
+  void btnInsertRowClick(plat::TObject* Sender);
+  void btnInsertColClick(plat::TObject* Sender);
+  void btnAppendRowClick(plat::TObject* Sender);
+  void btnAppendColClick(plat::TObject* Sender);
+  void menInsertRowsClick(plat::TObject* Sender);
+  void menAddRowsClick(plat::TObject* Sender);
+  void menInsertColsClick(plat::TObject* Sender);
+  void menAddColsClick(plat::TObject* Sender);
+  void btnDelRowClick(plat::TObject* Sender);
+  void btnDelColClick(plat::TObject* Sender);
+  void btnAllFrameClick(plat::TObject* Sender);
+  void btnFrameClick(plat::TObject* Sender);
+  void btnNoFrameClick(plat::TObject* Sender);
+  void menCellStyleClick(plat::TObject* Sender);
+  void menColumnStyleClick(plat::TObject* Sender);
+  void menInspectorClick(plat::TObject* Sender);
+  void btnShowProClick(plat::TObject* Sender);
+  void menPrintClick(plat::TObject* Sender);
+  void menPrintSettingClick(plat::TObject* Sender);
+  void btnPrintClick(plat::TObject* Sender);
+  void btnPageLineClick(plat::TObject* Sender);
+  void menPageLineClick(plat::TObject* Sender);
+  void menGetSizeFromPrinterClick(plat::TObject* Sender);
+  // Fills the grid's context menu with copies of the Edit menu's items.
+  void InitPopupMenu();
+
+  // ---- The format tool bar (DesignFormatBar.cpp) ----
+  // Shows Cell's format (or, while the rich-text editor is open, its
+  // selection's font); nil does nothing.
+  void UpdateToolBarControl(TCellInfo* Cell);
+  void edtRowHeightChange(plat::TObject* Sender);
+  void edtColWidthChange(plat::TObject* Sender);
+  void edtFontChange(plat::TObject* Sender);
+  void cbbFontSizeChange(plat::TObject* Sender);
+  void SetBackColorChange(plat::TObject* Sender);
+  void SetFontColorChange(plat::TObject* Sender);
+  void btnBoldClick(plat::TObject* Sender);
+  void btnItalicClick(plat::TObject* Sender);
+  void btnUnderLineClick(plat::TObject* Sender);
+  void btnLeftJustifyClick(plat::TObject* Sender);
+  void OnChangeEvent(plat::TObject* Sender, int Index);
+
+  TVeltFlatFontComboBox* edtFont = nullptr;
+  TVeltFlatComboBox* cbbFontSize = nullptr;
+  TColorButton* btnBackColor = nullptr;
+  TColorButton* btnFontColor = nullptr;
+  plat::TSpeedButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderLine = nullptr;
+  plat::TSpeedButton *btnLeftJustify = nullptr, *btnCenter = nullptr, *btnRightJustify = nullptr;
+
+  plat::TMenuItem *menInsertOneRow = nullptr, *menInsertMoreRow = nullptr, *menAddOneRow = nullptr,
+                  *menAddMoreRow = nullptr, *menInsertOneCol = nullptr, *menInsertMoreCol = nullptr,
+                  *menAddOneCol = nullptr, *menAddMoreCol = nullptr;
+  TVeltOpenDialog* OpenGrid = nullptr;
+  TVeltSaveDialog* SaveGrid = nullptr;
+  TVeltOpenDialog* ImportDialog = nullptr;
+  TVeltSaveDialog* ExportDialog = nullptr;
+  plat::TProgressBar* ProgressBar = nullptr;
+  plat::TPopupMenu* GridPopupMenu = nullptr;
+  plat::TPopupMenu *ppmInsertRow = nullptr, *ppmAppendRow = nullptr, *ppmInsertCol = nullptr,
+                   *ppmAppendCol = nullptr;
 
   TVeltGrid* VeltGrid1 = nullptr;
   TVeltPrint* GetPrint() const { return FVeltPrint; }
@@ -131,6 +214,31 @@ class TfrmDesign : public plat::TForm {
   // The closing question; false when the user chose to stay.
   bool AskToClose();
   void FocusGrid();
+  // Construction of the commands' dialogs, menu items and wiring.
+  void WireCommands();
+  void WireHandlers();
+  // The Grid inspector's "Cols" and "Rows" rows follow the grid.
+  void RefreshSizeRows();
+  // Opens the count dialog of a several-rows or -columns command; the count
+  // typed (1 for a text that is no integer), or 0 when the dialog was left
+  // another way.
+  int AskCount(const plat::UnicodeString& Caption, const plat::UnicodeString& Label);
+  // The save question of New, Open and Import: false when the command
+  // must stop (Cancel, or a Yes whose save did not happen).
+  bool AskSaveFirst();
+  // The save-as dialog and the save: true when the document was written.
+  bool SaveAs();
+  void SetModifiedTrue() { FContext.SetModifiedTrue(); }
+  void SetFrames(bool Frames, bool Lines, bool Value);
+  void BuildFormatBar();
+  void UnwireFormatBar();
+  // Runs Apply on the current cell and every cell of the selected block
+  // (inside one update block), or the current cell alone; nothing without
+  // a current cell. Marks the design changed.
+  void ApplyToSelection(const std::function<void(TCellInfo*)>& Apply);
+  // A size edit's key filter; Enter runs its change handler.
+  void SizeEditKeyPress(plat::TEdit* Edit, bool Rows, plat::WideChar& Key);
+  void SizeEditChange(plat::TEdit* Edit, bool Rows);
 
   TVeltPrint* FVeltPrint = nullptr;
   TfrmInspForm* frmInspForm = nullptr;

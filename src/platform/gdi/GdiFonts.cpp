@@ -50,7 +50,7 @@ std::vector<BYTE> CharSetsOf(FcCharSet* cs) {
 std::vector<GdiFontFamily> ReadFamilies() {
   std::vector<GdiFontFamily> out;
   FcPattern* pat = FcPatternCreate();
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_OUTLINE, FC_SPACING, FC_CHARSET, nullptr);
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_OUTLINE, FC_SPACING, FC_CHARSET, FC_PIXEL_SIZE, nullptr);
   FcFontSet* fs = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
   std::map<UnicodeString, size_t> index;  // folded name -> entry
   if (fs) {
@@ -79,6 +79,12 @@ std::vector<GdiFontFamily> ReadFamilies() {
       FcPatternGetCharSet(p, FC_CHARSET, 0, &cs);
       for (BYTE c : CharSetsOf(cs))
         if (std::find(f.CharSets.begin(), f.CharSets.end(), c) == f.CharSets.end()) f.CharSets.push_back(c);
+      double px = 0;
+      if (!f.Scalable && FcPatternGetDouble(p, FC_PIXEL_SIZE, 0, &px) == FcResultMatch && px >= 1) {
+        const int size = static_cast<int>(px + 0.5);
+        if (std::find(f.PixelSizes.begin(), f.PixelSizes.end(), size) == f.PixelSizes.end())
+          f.PixelSizes.push_back(size);
+      }
       FcChar8* style = nullptr;
       if (FcPatternGetString(p, FC_STYLE, 0, &style) == FcResultMatch && style) {
         UnicodeString st = Utf8ToUnicode(reinterpret_cast<const char*>(style));
@@ -91,7 +97,10 @@ std::vector<GdiFontFamily> ReadFamilies() {
   if (pat) FcPatternDestroy(pat);
   std::sort(out.begin(), out.end(),
             [](const GdiFontFamily& a, const GdiFontFamily& b) { return AnsiCompareText(a.Name, b.Name) < 0; });
-  for (auto& f : out) std::sort(f.CharSets.begin(), f.CharSets.end());
+  for (auto& f : out) {
+    std::sort(f.CharSets.begin(), f.CharSets.end());
+    std::sort(f.PixelSizes.begin(), f.PixelSizes.end());
+  }
   return out;
 }
 
@@ -144,30 +153,35 @@ int EnumFontFamiliesExW(HDC, const LOGFONTW* lf, const FONTENUMPROCW& proc, LPAR
   int result = 1;
   for (const GdiFontFamily& f : families) {
     if (!face.empty() && AnsiCompareText(face, f.Name) != 0) continue;
+    // A bitmap family comes once per strike; without known strikes, once.
+    std::vector<int> heights = f.Scalable || f.PixelSizes.empty() ? std::vector<int>{16} : f.PixelSizes;
     for (BYTE cs : f.CharSets) {
       if (wantSet != DEFAULT_CHARSET && cs != wantSet) continue;
-      ENUMLOGFONTEXW e;
-      e.elfLogFont.lfHeight = 16;
-      e.elfLogFont.lfCharSet = cs;
-      e.elfLogFont.lfOutPrecision = f.Scalable ? OUT_STROKE_PRECIS : OUT_STRING_PRECIS;
-      e.elfLogFont.lfClipPrecision = CLIP_STROKE_PRECIS;
-      e.elfLogFont.lfQuality = DRAFT_QUALITY;
-      e.elfLogFont.lfPitchAndFamily = static_cast<BYTE>(f.FixedPitch ? FIXED_PITCH : VARIABLE_PITCH);
-      CopyName(e.elfLogFont.lfFaceName, LF_FACESIZE, f.Name);
-      CopyName(e.elfFullName, LF_FULLFACESIZE, f.Name);
-      CopyName(e.elfStyle, LF_FACESIZE, f.Styles.empty() ? UnicodeString(u"Regular") : f.Styles.front());
-      CopyName(e.elfScript, LF_FACESIZE, ScriptName(cs));
-      TEXTMETRICW tm;
-      tm.tmHeight = 16;
-      tm.tmWeight = FW_NORMAL;
-      tm.tmCharSet = cs;
-      // Variable pitch sets TMPF_FIXED_PITCH; an outline face is a TrueType
-      // and a vector font.
-      tm.tmPitchAndFamily =
-          static_cast<BYTE>((f.FixedPitch ? 0 : TMPF_FIXED_PITCH) | (f.Scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0));
-      DWORD type = f.Scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-      result = proc(&e.elfLogFont, &tm, type, lParam);
-      if (result == 0) return 0;
+      for (int height : heights) {
+        ENUMLOGFONTEXW e;
+        e.elfLogFont.lfHeight = height;
+        e.elfLogFont.lfCharSet = cs;
+        e.elfLogFont.lfOutPrecision = f.Scalable ? OUT_STROKE_PRECIS : OUT_STRING_PRECIS;
+        e.elfLogFont.lfClipPrecision = CLIP_STROKE_PRECIS;
+        e.elfLogFont.lfQuality = DRAFT_QUALITY;
+        e.elfLogFont.lfPitchAndFamily = static_cast<BYTE>(f.FixedPitch ? FIXED_PITCH : VARIABLE_PITCH);
+        CopyName(e.elfLogFont.lfFaceName, LF_FACESIZE, f.Name);
+        CopyName(e.elfFullName, LF_FULLFACESIZE, f.Name);
+        CopyName(e.elfStyle, LF_FACESIZE, f.Styles.empty() ? UnicodeString(u"Regular") : f.Styles.front());
+        CopyName(e.elfScript, LF_FACESIZE, ScriptName(cs));
+        TEXTMETRICW tm;
+        tm.tmHeight = height;
+        tm.tmInternalLeading = 0;
+        tm.tmWeight = FW_NORMAL;
+        tm.tmCharSet = cs;
+        // Variable pitch sets TMPF_FIXED_PITCH; an outline face is a TrueType
+        // and a vector font.
+        tm.tmPitchAndFamily =
+            static_cast<BYTE>((f.FixedPitch ? 0 : TMPF_FIXED_PITCH) | (f.Scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0));
+        DWORD type = f.Scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        result = proc(&e.elfLogFont, &tm, type, lParam);
+        if (result == 0) return 0;
+      }
     }
   }
   return result;

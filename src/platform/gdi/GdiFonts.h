@@ -28,7 +28,9 @@ using FONTENUMPROCW = std::function<int(const LOGFONTW* lf, const TEXTMETRICW* t
 // lf selects: lfCharSet DEFAULT_CHARSET means every character set, another
 // value only families that cover it; an empty lfFaceName means every family,
 // a name only that family (compared without regard to case). Families come
-// in name order. Returns the last value the callback returned (1 when it was
+// in name order. A bitmap family is reported once per strike and character
+// set, its TEXTMETRICW carrying the strike's pixel height (no internal
+// leading); an outline family once per character set. Returns the last value the callback returned (1 when it was
 // never called). hdc may be null (the screen).
 int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lf, const FONTENUMPROCW& proc, LPARAM lParam, DWORD flags);
 
@@ -39,6 +41,7 @@ struct GdiFontFamily {
   bool FixedPitch = false;
   std::vector<BYTE> CharSets;  // in the order they are reported
   std::vector<UnicodeString> Styles;  // "Regular", "Bold", ... as installed
+  std::vector<int> PixelSizes;  // a bitmap family's strikes in pixels, ascending
 };
 // The installed families, read once and kept until GdiReloadFontList.
 const std::vector<GdiFontFamily>& GdiFontFamilies();

@@ -183,4 +183,56 @@ class TPaintBox : public TGraphicControl {
   void Paint() override;
 };
 
+class TNotebook;
+
+// One page of a notebook: a container filling the notebook's client area,
+// shown only while it is the notebook's active page.
+class TPage : public TCustomControl {
+ public:
+  explicit TPage(TComponent* AOwner);
+  ~TPage() override;
+  TNotebook* GetNotebook() const { return FNotebook; }
+
+ protected:
+  void Paint() override;
+
+ private:
+  TNotebook* FNotebook = nullptr;
+  friend class TNotebook;
+};
+
+// A stack of pages without tabs: exactly one page is shown (none while there
+// are no pages); code switches them by index or by name. The pages belong to
+// the notebook and go with it.
+class TNotebook : public TCustomControl {
+ public:
+  explicit TNotebook(TComponent* AOwner);
+  ~TNotebook() override;
+
+  // Appends a page of that name and returns it; the first page added
+  // becomes the shown one.
+  TPage* AddPage(const UnicodeString& Name);
+  int GetPageCount() const { return static_cast<int>(FPages.size()); }
+  // Nil for an index outside 0 .. PageCount - 1.
+  TPage* GetPage(int Index) const;
+  int GetPageIndex() const { return FPageIndex; }
+  // Shows page Value and hides the others; an index outside the pages
+  // raises EListError and keeps the shown page. OnPageChanged follows a
+  // change.
+  void SetPageIndex(int Value);
+  // The name of the shown page (empty without pages); setting a name that
+  // no page has raises EListError.
+  UnicodeString GetActivePage() const;
+  void SetActivePage(const UnicodeString& Name);
+
+  TNotifyEvent OnPageChanged;
+
+ private:
+  void RemovePage(TPage* Page);
+  std::vector<TPage*> FPages;
+  std::vector<UnicodeString> FNames;
+  int FPageIndex = -1;
+  friend class TPage;
+};
+
 }  // namespace plat

@@ -3,6 +3,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 #include "platform/windows/ExtCtrls.h"
 
 namespace plat {
@@ -373,6 +375,106 @@ void TImage::PictureChanged(TObject*) {
   if (FAutoSize && FPicture->GetWidth() > 0 && FPicture->GetHeight() > 0)
     SetBounds(FLeft, FTop, FPicture->GetWidth(), FPicture->GetHeight());
   Invalidate();
+}
+
+// ============================================================================
+// TPage and TNotebook
+
+TPage::TPage(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
+  FColor = clBtnFace;
+  FParentColor = true;
+  FVisible = false;
+}
+
+TPage::~TPage() {
+  Destroying();
+  if (FNotebook) {
+    TNotebook* N = FNotebook;
+    FNotebook = nullptr;
+    N->RemovePage(this);
+  }
+}
+
+void TPage::Paint() {
+  TCanvas* c = GetCanvas();
+  c->GetBrush()->SetColor(GetColor());
+  c->GetBrush()->SetStyle(bsSolid);
+  c->FillRect(GetClientRect());
+}
+
+TNotebook::TNotebook(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
+  FColor = clBtnFace;
+  FParentColor = true;
+  FWidth = 150;
+  FHeight = 150;
+}
+
+TNotebook::~TNotebook() {
+  Destroying();
+  // The pages are owned by the notebook and go with it; they stop
+  // reporting back first.
+  for (TPage* P : FPages) P->FNotebook = nullptr;
+  FPages.clear();
+  FNames.clear();
+}
+
+TPage* TNotebook::AddPage(const UnicodeString& Name) {
+  auto* P = new TPage(this);
+  P->FNotebook = this;
+  P->SetParent(this);
+  P->SetAlign(alClient);
+  FPages.push_back(P);
+  FNames.push_back(Name);
+  if (FPageIndex < 0) {
+    FPageIndex = 0;
+    P->SetVisible(true);
+  }
+  return P;
+}
+
+void TNotebook::RemovePage(TPage* Page) {
+  auto It = std::find(FPages.begin(), FPages.end(), Page);
+  if (It == FPages.end()) return;
+  const int Index = static_cast<int>(It - FPages.begin());
+  FPages.erase(It);
+  FNames.erase(FNames.begin() + Index);
+  if (FPages.empty()) {
+    FPageIndex = -1;
+    return;
+  }
+  if (Index < FPageIndex) --FPageIndex;
+  else if (Index == FPageIndex) {
+    FPageIndex = std::min(FPageIndex, GetPageCount() - 1);
+    FPages[std::size_t(FPageIndex)]->SetVisible(true);
+  }
+}
+
+TPage* TNotebook::GetPage(int Index) const {
+  return Index >= 0 && Index < GetPageCount() ? FPages[std::size_t(Index)] : nullptr;
+}
+
+void TNotebook::SetPageIndex(int Value) {
+  if (Value < 0 || Value >= GetPageCount()) throw EListError(u"Notebook page index out of bounds");
+  if (Value == FPageIndex) return;
+  FPages[std::size_t(Value)]->SetVisible(true);
+  if (TPage* Old = GetPage(FPageIndex)) Old->SetVisible(false);
+  FPageIndex = Value;
+  if (OnPageChanged) OnPageChanged(this);
+}
+
+UnicodeString TNotebook::GetActivePage() const {
+  return FPageIndex >= 0 ? FNames[std::size_t(FPageIndex)] : UnicodeString();
+}
+
+void TNotebook::SetActivePage(const UnicodeString& Name) {
+  for (int I = 0; I < GetPageCount(); ++I)
+    if (AnsiCompareText(FNames[std::size_t(I)], Name) == 0) {
+      SetPageIndex(I);
+      return;
+    }
+  throw EListError(u"Notebook has no page named " + Name);
 }
 
 }  // namespace plat

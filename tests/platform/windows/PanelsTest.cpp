@@ -101,6 +101,43 @@ TEST_F(PanelsTest, ShapeAndImagePaintOnTheirParent) {
   EXPECT_EQ(img->GetWidth(), 10);
 }
 
+TEST_F(PanelsTest, NotebookShowsOnePageAtATime) {
+  auto* n = new TNotebook(form);
+  n->SetParent(form);
+  n->SetBounds(10, 10, 200, 100);
+  EXPECT_EQ(n->GetPageIndex(), -1);
+  EXPECT_EQ(n->GetActivePage(), u"");
+  TPage* a = n->AddPage(u"Integer");
+  TPage* b = n->AddPage(u"Decimal");
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(n->GetPageIndex(), 0);
+  EXPECT_TRUE(a->GetVisible());
+  EXPECT_FALSE(b->GetVisible());
+  EXPECT_EQ(a->GetBoundsRect(), n->GetClientRect());  // a page fills the notebook
+  int changes = 0;
+  n->OnPageChanged = [&](TObject*) { ++changes; };
+  n->SetActivePage(u"decimal");  // names compare without case
+  EXPECT_EQ(n->GetPageIndex(), 1);
+  EXPECT_FALSE(a->GetVisible());
+  EXPECT_TRUE(b->GetVisible());
+  EXPECT_EQ(changes, 1);
+  n->SetPageIndex(1);
+  EXPECT_EQ(changes, 1);  // no change, no event
+  // Bad index or name: EListError, the shown page stays.
+  EXPECT_THROW(n->SetPageIndex(2), EListError);
+  EXPECT_THROW(n->SetPageIndex(-1), EListError);
+  EXPECT_THROW(n->SetActivePage(u"Percent"), EListError);
+  EXPECT_EQ(n->GetPageIndex(), 1);
+  EXPECT_EQ(n->GetActivePage(), u"Decimal");
+  // A page freed on its own leaves the notebook consistent.
+  delete b;
+  EXPECT_EQ(n->GetPageCount(), 1);
+  EXPECT_EQ(n->GetPageIndex(), 0);
+  EXPECT_TRUE(a->GetVisible());
+  delete n;  // takes its pages with it
+  HeadlessHost::RunUntilIdle();
+}
+
 TEST_F(PanelsTest, HintWindowShowsOnTopWithoutActivationAndStaysOnScreen) {
   THintWindow hint(nullptr);
   TRect r = hint.CalcHintRect(300, u"A hint", nullptr);

@@ -1,0 +1,576 @@
+// The cell-format dialog's data exchange: loading from a cell or a
+// column, the checks and writes of OK, and the grid's format hook.
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "controls/Package.h"
+#include "designer/EntityStyleForm.h"
+#include "foundation/Veltconsts.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
+
+using namespace plat;
+
+namespace velt {
+
+namespace {
+
+constexpr TValueType kClassTypes[8] = {vtString, vtCurrency, vtInteger,  vtWord,
+                                       vtNegInt, vtFloat,    vtPosFloat, vtNegFloat};
+
+int ClassOf(TValueType T) {
+  for (int K = 0; K < 8; ++K)
+    if (kClassTypes[K] == T) return K;
+  return -1;
+}
+
+// The settings both a cell and a column carry, read through one shape.
+struct TStyleValues {
+  TValueType ValueType = vtString;
+  bool ThousandSeparators = false, TrimZero = false;
+  int Digits = 0;
+  TAlignment HorAlign = taLeftJustify, GraphHorAlign = taCenter;
+  TVerAlignment VerAlign = vtaCenter, GraphVerAlign = vtaCenter;
+  int Margins[8] = {};
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  TColor BackColor = clWhite;
+  TBrushStyle BrushStyle = bsSolid;
+  TCellType CellType = ctEdit;
+  double Increment = 1;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
+};
+
+template <class T>
+TStyleValues ReadStyle(const T& S) {
+  TStyleValues V;
+  V.ValueType = S.GetValueType();
+  V.ThousandSeparators = S.GetThousandSeparators();
+  V.TrimZero = S.GetTrimZero();
+  V.Digits = S.GetDigits();
+  V.HorAlign = S.GetHorAlignment();
+  V.VerAlign = S.GetVerAlignment();
+  V.GraphHorAlign = S.GetGraphicHorAlign();
+  V.GraphVerAlign = S.GetGraphicVerAlign();
+  V.Margins[0] = S.GetTextLMargin();
+  V.Margins[1] = S.GetTextRMargin();
+  V.Margins[2] = S.GetTextTMargin();
+  V.Margins[3] = S.GetTextBMargin();
+  V.Margins[4] = S.GetGraphicLMargin();
+  V.Margins[5] = S.GetGraphicRMargin();
+  V.Margins[6] = S.GetGraphicTMargin();
+  V.Margins[7] = S.GetGraphicBMargin();
+  V.WordWrap = S.GetWordWrap();
+  V.VerticalText = S.GetVerticalText();
+  V.ShrinkToFit = S.GetShrinkToFit();
+  V.BackColor = S.GetBackColor();
+  V.BrushStyle = S.GetBrushStyle();
+  V.CellType = S.GetCellType();
+  V.Increment = S.GetIncrement();
+  V.FixCell = S.GetFixCell();
+  V.ReadOnly = S.GetReadOnly();
+  V.DirectInput = S.GetDirectInput();
+  V.Printable = S.GetPrintable();
+  return V;
+}
+
+// Writes a setting only where it differs: a cell that OK leaves as it was
+// gains no style record and no repaint.
+template <class T, class G, class S, class V>
+void Put(T& Target, G Get, S Set, V Value) {
+  if ((Target.*Get)() != Value) (Target.*Set)(Value);
+}
+
+template <class T>
+void WriteMargins(T& S, const int (&M)[8]) {
+  Put(S, &T::GetTextLMargin, &T::SetTextLMargin, std::uint16_t(M[0]));
+  Put(S, &T::GetTextRMargin, &T::SetTextRMargin, std::uint16_t(M[1]));
+  Put(S, &T::GetTextTMargin, &T::SetTextTMargin, std::uint16_t(M[2]));
+  Put(S, &T::GetTextBMargin, &T::SetTextBMargin, std::uint16_t(M[3]));
+  Put(S, &T::GetGraphicLMargin, &T::SetGraphicLMargin, std::uint16_t(M[4]));
+  Put(S, &T::GetGraphicRMargin, &T::SetGraphicRMargin, std::uint16_t(M[5]));
+  Put(S, &T::GetGraphicTMargin, &T::SetGraphicTMargin, std::uint16_t(M[6]));
+  Put(S, &T::GetGraphicBMargin, &T::SetGraphicBMargin, std::uint16_t(M[7]));
+}
+
+// The font a cell shows: its own, else its grid's.
+TFont* ShownFont(TCellInfo* Cell) { return Cell->PeekFont() ? Cell->PeekFont() : Cell->GetOwner()->GetFont(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TfrmEntityStyle::WatchGrid(TCustomVeltGrid* AGrid) {
+  if (FVeltGrid == AGrid) return;
+  if (FVeltGrid) FVeltGrid->RemoveFreeNotification(this);
+  FVeltGrid = AGrid;
+  if (AGrid) AGrid->FreeNotification(this);
+}
+
+void TfrmEntityStyle::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FVeltGrid) {
+    FVeltGrid = nullptr;
+    FColumn = nullptr;
+    if (GetVisible()) SetModalResult(mrCancel);
+  }
+}
+
+TVeltColumn* TfrmEntityStyle::LiveColumn() const {
+  if (!FColumn || !FVeltGrid) return nullptr;
+  for (int C = 0; C < FVeltGrid->GetCols(); ++C)
+    if (FVeltGrid->Columns(C) == FColumn) return FColumn;
+  return nullptr;
+}
+
+void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
+  FRow = ARow;
+  FCol = ACol;
+  WatchGrid(AGrid);
+  FColumn = nullptr;
+  SetCaption(SCellStyleCaption());
+  if (ARow == -1 || ACol == -1 || !AGrid) return;
+  if (AGrid->ErrorRowCol(ARow, ACol)) throw EListError(u"Cell position out of bounds");
+  // A position without a cell object is shown through a temporary cell of
+  // that position, which never enters the grid.
+  std::unique_ptr<TCellInfo> Temporary;
+  TCellInfo* Cell = AGrid->PeekCell(ARow, ACol);
+  if (!Cell) {
+    Temporary = std::make_unique<TCellInfo>(AGrid, ARow, ACol);
+    Cell = Temporary.get();
+  }
+  const TStyleValues V = ReadStyle(*Cell);
+  FLoadedValueType = V.ValueType;
+  FLoadedCellType = V.CellType;
+  const int Class = ClassOf(V.ValueType);
+  lstClass->SetItemIndex(Class < 0 ? 0 : Class);
+  FLoadedClass = lstClass->GetItemIndex();
+  lstClassClick(lstClass);
+  if (Notebook1->GetVisible()) {
+    chkIntThousandSept->SetChecked(V.ThousandSeparators);
+    chkThousandSept->SetChecked(V.ThousandSeparators);
+    udDigits->SetPosition(std::max(0, std::min(V.Digits, 100)));
+    edtDigits->SetText(IntToStr(udDigits->GetPosition()));
+    chkTrimZero->SetChecked(V.TrimZero);
+    GetClassExample();
+  }
+  cbbHorAlign->SetItemIndex(int(V.HorAlign));
+  cbbVerAlign->SetItemIndex(int(V.VerAlign));
+  cbbGraphHorAlign->SetItemIndex(int(V.GraphHorAlign));
+  cbbGraphVerAlign->SetItemIndex(int(V.GraphVerAlign));
+  for (int K = 0; K < 8; ++K) {
+    udMargin[K]->SetPosition(std::min(V.Margins[K], 10000));
+    edtMargin[K]->SetText(IntToStr(V.Margins[K]));
+  }
+  ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
+  LoadFont(ShownFont(Cell));
+  LeftLine->SetVisible(Cell->GetLeftLine());
+  TopLine->SetVisible(Cell->GetTopLine());
+  RightLine->SetVisible(Cell->GetRightLine());
+  BottomLine->SetVisible(Cell->GetBottomLine());
+  LeftFrame->SetVisible(Cell->GetLeftFrame());
+  TopFrame->SetVisible(Cell->GetTopFrame());
+  RightFrame->SetVisible(Cell->GetRightFrame());
+  BottomFrame->SetVisible(Cell->GetBottomFrame());
+  SetCellFrame(Cell);
+  LoadBackColor(V.BackColor);
+  cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
+  lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);
+  FLoadedCellTypeIndex = lstCellType->GetItemIndex();
+  edtIncrement->SetText(FloatToStr(V.Increment));
+  lstCellTypeClick(lstCellType);
+  chkFixCell->SetChecked(V.FixCell);
+  chkReadOnly->SetChecked(V.ReadOnly);
+  chkDirectInput->SetChecked(V.DirectInput);
+  chkPrintable->SetChecked(V.Printable);
+}
+
+void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
+  FColumn = AColumn;
+  WatchGrid(AGrid);
+  FRow = -1;
+  FCol = -1;
+  SetCaption(SColumnStyleCaption());
+  // A column has no frame lines: the border page is disabled.
+  std::function<void(TWinControl*)> Disable = [&](TWinControl* Parent) {
+    for (int K = 0; K < Parent->GetControlCount(); ++K) {
+      TControl* C = Parent->GetControl(K);
+      C->SetEnabled(false);
+      if (auto* W = dynamic_cast<TWinControl*>(C)) Disable(W);
+    }
+  };
+  Disable(tsFrame);
+  if (!AColumn) return;
+  const TStyleValues V = ReadStyle(*AColumn);
+  FLoadedValueType = V.ValueType;
+  FLoadedCellType = V.CellType;
+  const int Class = ClassOf(V.ValueType);
+  lstClass->SetItemIndex(Class < 0 ? 0 : Class);
+  FLoadedClass = lstClass->GetItemIndex();
+  lstClassClick(lstClass);
+  if (Notebook1->GetVisible()) {
+    chkIntThousandSept->SetChecked(V.ThousandSeparators);
+    chkThousandSept->SetChecked(V.ThousandSeparators);
+    udDigits->SetPosition(std::max(0, std::min(V.Digits, 100)));
+    edtDigits->SetText(IntToStr(udDigits->GetPosition()));
+    chkTrimZero->SetChecked(V.TrimZero);
+    GetClassExample();
+  }
+  cbbHorAlign->SetItemIndex(int(V.HorAlign));
+  cbbVerAlign->SetItemIndex(int(V.VerAlign));
+  cbbGraphHorAlign->SetItemIndex(int(V.GraphHorAlign));
+  cbbGraphVerAlign->SetItemIndex(int(V.GraphVerAlign));
+  for (int K = 0; K < 8; ++K) {
+    udMargin[K]->SetPosition(std::min(V.Margins[K], 10000));
+    edtMargin[K]->SetText(IntToStr(V.Margins[K]));
+  }
+  ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
+  LoadFont(FFont.get());
+  LoadBackColor(V.BackColor);
+  cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
+  lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);
+  FLoadedCellTypeIndex = lstCellType->GetItemIndex();
+  edtIncrement->SetText(FloatToStr(V.Increment));
+  lstCellTypeClick(lstCellType);
+  chkFixCell->SetChecked(V.FixCell);
+  chkReadOnly->SetChecked(V.ReadOnly);
+  chkDirectInput->SetChecked(V.DirectInput);
+  chkPrintable->SetChecked(V.Printable);
+}
+
+void TfrmEntityStyle::LoadFont(TFont* Font) {
+  edtFontName->SetText(Font->GetName());
+  const TFontStyles St = Font->GetStyle();
+  const int Style = (St.Contains(fsItalic) ? 1 : 0) + (St.Contains(fsBold) ? 2 : 0);
+  lstFontStyle->SetItemIndex(Style);
+  edtFontStyle->SetText(lstFontStyle->GetItems()->Get(Style));
+  chkUnderline->SetChecked(St.Contains(fsUnderline));
+  chkStrikeOut->SetChecked(St.Contains(fsStrikeOut));
+  SelectColorName(cbbFontColor, ColorToString(Font->GetColor()));
+  pnlFontExample->GetFont()->Assign(Font);
+  const int NameIndex = lstFontName->GetItems()->IndexOf(Font->GetName());
+  if (NameIndex >= 0) {
+    lstFontName->SetItemIndex(NameIndex);
+    lstFontNameClick(lstFontName);
+  }
+  for (int K = 0; K < cbbFontCharset->GetItems()->GetCount(); ++K)
+    if (reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(K)) == Font->GetCharset()) {
+      cbbFontCharset->SetItemIndex(K);
+      break;
+    }
+  edtFontSize->SetText(IntToStr(Font->GetSize()));
+  pnlFontExample->GetFont()->Assign(Font);
+}
+
+void TfrmEntityStyle::LoadBackColor(TColor Color) {
+  FLoadedBackColor = Color;
+  if (!SetColorBtnDown(Color, btnCustom)) SetCustomColor(ColorToRGB(Color));
+  FLoadedColorButton = PressedColorButton();
+  FLoadedButtonColor = FLoadedColorButton ? ButtonColor(FLoadedColorButton) : clNone;
+}
+
+void TfrmEntityStyle::SetCellFrame(TCellInfo* ACell) {
+  if (!ACell) return;
+  LeftFrame->SetWidth(ACell->GetLeftFrameWidth());
+  RightFrame->SetWidth(ACell->GetRightFrameWidth());
+  TopFrame->SetHeight(ACell->GetTopFrameWidth());
+  BottomFrame->SetHeight(ACell->GetBottomFrameWidth());
+  const struct {
+    TLine* L;
+    TPenStyle S;
+    TColor C;
+  } Sides[] = {{LeftFrame, ACell->GetLeftFrameStyle(), ACell->GetLeftFrameColor()},
+               {TopFrame, ACell->GetTopFrameStyle(), ACell->GetTopFrameColor()},
+               {RightFrame, ACell->GetRightFrameStyle(), ACell->GetRightFrameColor()},
+               {BottomFrame, ACell->GetBottomFrameStyle(), ACell->GetBottomFrameColor()}};
+  for (const auto& S : Sides) {
+    S.L->SetStyle(S.S);
+    S.L->SetColor(S.C);
+    S.L->SetBrushColor(clWhite);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int TfrmEntityStyle::MarginOf(int Index) const { return StrToInt(Trim(edtMargin[Index]->GetText())); }
+
+void TfrmEntityStyle::CheckTexts() {
+  if (FColumn == nullptr) {
+    int Size = 0;
+    if (!TryStrToInt(Trim(edtFontSize->GetText()), Size) || Size <= 0 || Size > 1638)
+      throw EConvertError(u"'" + edtFontSize->GetText() + u"' is not a valid font size");
+  }
+  for (int K = 0; K < 8; ++K) {
+    int M = 0;
+    if (!TryStrToInt(Trim(edtMargin[K]->GetText()), M) || M < 0 || M > 10000)
+      throw EConvertError(u"'" + edtMargin[K]->GetText() + u"' is not a valid margin");
+  }
+}
+
+// A value type or cell type the lists cannot show stands for itself while
+// the user leaves its list where loading put it.
+static TValueType ChosenValueType(int Index, int LoadedIndex, TValueType Loaded) {
+  if (Index < 0) return Loaded;
+  if (Index == LoadedIndex && ClassOf(Loaded) < 0) return Loaded;
+  return kClassTypes[Index];
+}
+
+static TCellType ChosenCellType(int Index, int LoadedIndex, TCellType Loaded) {
+  if (Index < 0) return Loaded;
+  if (Index == LoadedIndex && Loaded > ctHyperLink) return Loaded;
+  return TCellType(Index);
+}
+
+// Everything OK writes, read from the controls once.
+struct TfrmEntityStyle::TPageValues {
+  TValueType ValueType = vtString;
+  bool HasNumberOptions = false, DecimalPage = false, ThousandSeparators = false, TrimZero = false;
+  int Digits = 0;
+  TAlignment HorAlign = taLeftJustify, GraphHorAlign = taLeftJustify;
+  TVerAlignment VerAlign = vtaTop, GraphVerAlign = vtaTop;
+  int Margins[8] = {};
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  bool HasBack = false;
+  TColor Back = clNone;
+  TBrushStyle BrushStyle = bsSolid;
+  TCellType CellType = ctEdit;
+  bool HasStep = false;
+  double Step = 0;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
+  // The font page.
+  UnicodeString FontName;
+  TFontStyles FontStyle;
+  bool HasFontColor = false;
+  TColor FontColor = clBlack;
+  bool HasCharset = false;
+  TFontCharset Charset = 0;
+  int FontSize = 0;
+  // The border page: lines and frames left, top, right, bottom.
+  bool Lines[4] = {}, Frames[4] = {};
+  int FrameWidth[4] = {};
+  TPenStyle FrameStyle[4] = {};
+  TColor FrameColor[4] = {};
+};
+
+TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadPages() {
+  CheckTexts();
+  TPageValues V;
+  for (int K = 0; K < 8; ++K) V.Margins[K] = MarginOf(K);
+  V.ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
+  V.HasNumberOptions = Notebook1->GetVisible();
+  V.DecimalPage = Notebook1->GetPageIndex() == 1;
+  V.ThousandSeparators = V.DecimalPage ? chkThousandSept->GetChecked() : chkIntThousandSept->GetChecked();
+  int Digits = 0;
+  if (!TryStrToInt(Trim(edtDigits->GetText()), Digits)) Digits = udDigits->GetPosition();
+  V.Digits = std::max(0, std::min(Digits, 100));
+  V.TrimZero = chkTrimZero->GetChecked();
+  V.HorAlign = TAlignment(std::max(0, cbbHorAlign->GetItemIndex()));
+  V.GraphHorAlign = TAlignment(std::max(0, cbbGraphHorAlign->GetItemIndex()));
+  V.VerAlign = TVerAlignment(std::max(0, cbbVerAlign->GetItemIndex()));
+  V.GraphVerAlign = TVerAlignment(std::max(0, cbbGraphVerAlign->GetItemIndex()));
+  V.WordWrap = chkWordWrap->GetChecked();
+  V.VerticalText = chkVerticalText->GetChecked();
+  V.ShrinkToFit = chkScaleFont->GetChecked();
+  TSpeedButton* Pressed = PressedColorButton();
+  V.HasBack = Pressed != nullptr;
+  if (Pressed)
+    V.Back = Pressed == FLoadedColorButton && ButtonColor(Pressed) == FLoadedButtonColor ? FLoadedBackColor
+                                                                                         : ButtonColor(Pressed);
+  V.BrushStyle = TBrushStyle(std::max(0, cbbBrushStyle->GetItemIndex()));
+  V.CellType = ChosenCellType(lstCellType->GetItemIndex(), FLoadedCellTypeIndex, FLoadedCellType);
+  V.HasStep = TryStrToFloat(Trim(edtIncrement->GetText()), V.Step) && std::isfinite(V.Step);
+  V.FixCell = chkFixCell->GetChecked();
+  V.ReadOnly = chkReadOnly->GetChecked();
+  V.DirectInput = chkDirectInput->GetChecked();
+  V.Printable = chkPrintable->GetChecked();
+  V.FontName = edtFontName->GetText();
+  const int Style = lstFontStyle->GetItemIndex();
+  if (Style == 1 || Style == 3) V.FontStyle.Include(fsItalic);
+  if (Style == 2 || Style == 3) V.FontStyle.Include(fsBold);
+  if (chkUnderline->GetChecked()) V.FontStyle.Include(fsUnderline);
+  if (chkStrikeOut->GetChecked()) V.FontStyle.Include(fsStrikeOut);
+  V.HasFontColor = ColorOfListText(cbbFontColor->GetText(), V.FontColor);
+  V.HasCharset = cbbFontCharset->GetItemIndex() >= 0;
+  if (V.HasCharset)
+    V.Charset = TFontCharset(
+        reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex())));
+  int Size = 0;
+  TryStrToInt(Trim(edtFontSize->GetText()), Size);
+  V.FontSize = Size;
+  TLine* Lines[4] = {LeftLine, TopLine, RightLine, BottomLine};
+  TLine* Frames[4] = {LeftFrame, TopFrame, RightFrame, BottomFrame};
+  for (int K = 0; K < 4; ++K) {
+    V.Lines[K] = Lines[K]->GetVisible();
+    V.Frames[K] = Frames[K]->GetVisible();
+    V.FrameWidth[K] = K % 2 == 0 ? Frames[K]->GetWidth() : Frames[K]->GetHeight();
+    V.FrameStyle[K] = Frames[K]->GetStyle();
+    V.FrameColor[K] = Frames[K]->GetPenColor();
+  }
+  return V;
+}
+
+template <class T>
+static void WriteStyle(T& S, const TfrmEntityStyle::TPageValues& V) {
+  Put(S, &T::GetValueType, &T::SetValueType, V.ValueType);
+  if (V.HasNumberOptions) {
+    Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, V.ThousandSeparators);
+    if (V.DecimalPage) {
+      Put(S, &T::GetDigits, &T::SetDigits, V.Digits);
+      Put(S, &T::GetTrimZero, &T::SetTrimZero, V.TrimZero);
+    }
+  }
+  Put(S, &T::GetHorAlignment, &T::SetHorAlignment, V.HorAlign);
+  Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, V.GraphHorAlign);
+  Put(S, &T::GetVerAlignment, &T::SetVerAlignment, V.VerAlign);
+  Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign, V.GraphVerAlign);
+  WriteMargins(S, V.Margins);
+  Put(S, &T::GetWordWrap, &T::SetWordWrap, V.WordWrap);
+  Put(S, &T::GetVerticalText, &T::SetVerticalText, V.VerticalText);
+  Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, V.ShrinkToFit);
+  if (V.HasBack) Put(S, &T::GetBackColor, &T::SetBackColor, V.Back);
+  Put(S, &T::GetBrushStyle, &T::SetBrushStyle, V.BrushStyle);
+  Put(S, &T::GetCellType, &T::SetCellType, V.CellType);
+  if (V.HasStep) Put(S, &T::GetIncrement, &T::SetIncrement, V.Step);
+  Put(S, &T::GetFixCell, &T::SetFixCell, V.FixCell);
+  Put(S, &T::GetReadOnly, &T::SetReadOnly, V.ReadOnly);
+  Put(S, &T::GetDirectInput, &T::SetDirectInput, V.DirectInput);
+  Put(S, &T::GetPrintable, &T::SetPrintable, V.Printable);
+}
+
+void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
+  if (!ACell) return;
+  WriteCell(ACell, ReadPages());
+}
+
+void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V) {
+  WriteStyle(*ACell, V);
+  // The font: a cell without a font of its own gains one only when the
+  // page differs from the font it shows.
+  const TFont* Shown = ShownFont(ACell);
+  const bool Same = Shown->GetName() == V.FontName && Shown->GetStyle() == V.FontStyle &&
+                    (!V.HasFontColor || Shown->GetColor() == V.FontColor) &&
+                    (!V.HasCharset || Shown->GetCharset() == V.Charset) && Shown->GetSize() == V.FontSize;
+  if (!Same) {
+    auto Font = std::make_unique<TFont>();
+    Font->Assign(const_cast<TFont*>(Shown));
+    Font->SetName(V.FontName);
+    Font->SetStyle(V.FontStyle);
+    if (V.HasFontColor) Font->SetColor(V.FontColor);
+    if (V.HasCharset) Font->SetCharset(V.Charset);
+    Font->SetSize(V.FontSize);
+    ACell->SetFont(Font.get());
+  }
+  // The lines and frames, left, top, right, bottom.
+  using C = TCellInfo;
+  C& X = *ACell;
+  Put(X, &C::GetLeftLine, &C::SetLeftLine, V.Lines[0]);
+  Put(X, &C::GetTopLine, &C::SetTopLine, V.Lines[1]);
+  Put(X, &C::GetRightLine, &C::SetRightLine, V.Lines[2]);
+  Put(X, &C::GetBottomLine, &C::SetBottomLine, V.Lines[3]);
+  Put(X, &C::GetLeftFrame, &C::SetLeftFrame, V.Frames[0]);
+  Put(X, &C::GetTopFrame, &C::SetTopFrame, V.Frames[1]);
+  Put(X, &C::GetRightFrame, &C::SetRightFrame, V.Frames[2]);
+  Put(X, &C::GetBottomFrame, &C::SetBottomFrame, V.Frames[3]);
+  Put(X, &C::GetLeftFrameWidth, &C::SetLeftFrameWidth, V.FrameWidth[0]);
+  Put(X, &C::GetTopFrameWidth, &C::SetTopFrameWidth, V.FrameWidth[1]);
+  Put(X, &C::GetRightFrameWidth, &C::SetRightFrameWidth, V.FrameWidth[2]);
+  Put(X, &C::GetBottomFrameWidth, &C::SetBottomFrameWidth, V.FrameWidth[3]);
+  Put(X, &C::GetLeftFrameStyle, &C::SetLeftFrameStyle, V.FrameStyle[0]);
+  Put(X, &C::GetLeftFrameColor, &C::SetLeftFrameColor, V.FrameColor[0]);
+  Put(X, &C::GetTopFrameStyle, &C::SetTopFrameStyle, V.FrameStyle[1]);
+  Put(X, &C::GetTopFrameColor, &C::SetTopFrameColor, V.FrameColor[1]);
+  Put(X, &C::GetRightFrameStyle, &C::SetRightFrameStyle, V.FrameStyle[2]);
+  Put(X, &C::GetRightFrameColor, &C::SetRightFrameColor, V.FrameColor[2]);
+  Put(X, &C::GetBottomFrameStyle, &C::SetBottomFrameStyle, V.FrameStyle[3]);
+  Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, V.FrameColor[3]);
+}
+
+void TfrmEntityStyle::SetDataToColumn(TVeltColumn* AColumn) {
+  if (!AColumn) return;
+  const TPageValues V = ReadPages();
+  WriteStyle(*AColumn, V);
+  // The font page is the dialog's own in column mode.
+  FFont->SetName(V.FontName);
+}
+
+void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
+  if (!ACell) return;
+  using C = TCellInfo;
+  TCellInfo& X = *ACell;
+  Put(X, &C::GetLeftFrameWidth, &C::SetLeftFrameWidth, LeftFrame->GetWidth());
+  Put(X, &C::GetRightFrameWidth, &C::SetRightFrameWidth, RightFrame->GetWidth());
+  Put(X, &C::GetTopFrameWidth, &C::SetTopFrameWidth, TopFrame->GetHeight());
+  Put(X, &C::GetBottomFrameWidth, &C::SetBottomFrameWidth, BottomFrame->GetHeight());
+  Put(X, &C::GetLeftFrameStyle, &C::SetLeftFrameStyle, LeftFrame->GetStyle());
+  Put(X, &C::GetLeftFrameColor, &C::SetLeftFrameColor, LeftFrame->GetPenColor());
+  Put(X, &C::GetTopFrameStyle, &C::SetTopFrameStyle, TopFrame->GetStyle());
+  Put(X, &C::GetTopFrameColor, &C::SetTopFrameColor, TopFrame->GetPenColor());
+  Put(X, &C::GetRightFrameStyle, &C::SetRightFrameStyle, RightFrame->GetStyle());
+  Put(X, &C::GetRightFrameColor, &C::SetRightFrameColor, RightFrame->GetPenColor());
+  Put(X, &C::GetBottomFrameStyle, &C::SetBottomFrameStyle, BottomFrame->GetStyle());
+  Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, BottomFrame->GetPenColor());
+}
+
+void TfrmEntityStyle::btnOKClick(TObject*) {
+  // Every text is checked before anything is written: a bad one keeps the
+  // dialog open and the grid as it was.
+  try {
+    CheckTexts();
+  } catch (const Exception& E) {
+    Application->ShowException(E);
+    return;
+  }
+  if (FRow != -1 && FCol != -1) {
+    if (FVeltGrid) {
+      const TCellArea A = FVeltGrid->GetSelectionArea();
+      const TPageValues V = ReadPages();
+      if (A.Row1 == -1) {
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V);
+      } else {
+        for (int R = A.Row1; R <= A.Row2; ++R)
+          for (int C = A.Col1; C <= A.Col2; ++C)
+            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V);
+      }
+    }
+  } else if (TVeltColumn* Column = LiveColumn()) {
+    const TCellArea A = FVeltGrid->GetSelectionArea();
+    const TPageValues V = ReadPages();
+    auto Write = [&](TVeltColumn* Column) {
+      if (!Column) return;
+      WriteStyle(*Column, V);
+      FFont->SetName(V.FontName);
+    };
+    if (A.Row1 == -1) Write(Column);
+    else
+      for (int C = A.Col1; C <= A.Col2; ++C) Write(FVeltGrid->Columns(C));
+  }
+  SetModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's hook
+
+namespace {
+
+void ShowFormatDialog(TCustomVeltGrid* Grid, int Row, int Col, TVeltColumn* Column) {
+  auto Dialog = std::make_unique<TfrmEntityStyle>(nullptr);
+  if (Column) Dialog->SetColumn(Column, Grid);
+  else Dialog->SetCell(Row, Col, Grid);
+  Dialog->ShowModal();
+}
+
+}  // namespace
+
+void EntityStyleFormInitialize() { TCustomVeltGrid::FormatDialogHook = &ShowFormatDialog; }
+void EntityStyleFormFinalize() { TCustomVeltGrid::FormatDialogHook = nullptr; }
+
+namespace {
+const bool EntityStyleFormRegistered = RegisterUnit("EntityStyleForm", &EntityStyleFormInitialize, &EntityStyleFormFinalize);
+}  // namespace
+
+}  // namespace velt

@@ -1,0 +1,229 @@
+#pragma once
+// The cell-format dialog: seven pages (number, alignment, font, border,
+// pattern, input type, protection) loaded from one cell or from one
+// column's defaults, written back by OK into that cell, every cell of the
+// selected block, that column or every column of the block.
+//
+// Callers create the form, call SetCell or SetColumn once, ShowModal, and
+// free it. OK first checks every text it will convert (the font size, the
+// margins): a bad one shows its error, writes nothing and keeps the dialog
+// open. Settings the pages cannot show (a value type or cell type without
+// an entry, a background colour no button holds) are written back as they
+// were unless the user chose another.
+//
+// The unit's start-up (EntityStyleFormInitialize) installs the dialog
+// behind the grid's CellSetting and ColumnSetting; its shutdown removes it.
+
+#include <vector>
+
+#include "foundation/CellTypes.h"
+#include "grid/GridTypes.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/windows/Buttons.h"
+#include "platform/windows/ExtCtrls.h"
+#include "platform/windows/Forms.h"
+
+namespace velt {
+
+class TCustomVeltGrid;
+class TVeltColumn;
+class TCellInfo;
+class TVeltColorDialog;
+
+enum TLineShape { lsLeftLine, lsTopLine };
+
+// A preview line of the border page: up to three parallel one-pixel lines
+// of its pen colour and style over its brush colour; a top line draws rows
+// y = 0, 1, 2 as its height allows, a left line columns x = 0, 1, 2 as its
+// width allows. Its thickness (height or width) is the frame width shown.
+class TLine : public plat::TGraphicControl {
+ public:
+  explicit TLine(plat::TComponent* AOwner);
+  plat::TColor GetPenColor() const { return FColor; }
+  void SetColor(plat::TColor Value);
+  plat::TPenStyle GetStyle() const { return FStyle; }
+  void SetStyle(plat::TPenStyle Value);
+  TLineShape GetLineShape() const { return FLineShape; }
+  void SetLineShape(TLineShape Value);
+  plat::TColor GetBrushColor() const { return FBrushColor; }
+  void SetBrushColor(plat::TColor Value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  plat::TColor FColor = plat::clBlack;
+  plat::TPenStyle FStyle = plat::psSolid;
+  TLineShape FLineShape = lsLeftLine;
+  plat::TColor FBrushColor = plat::clBtnFace;
+};
+
+// The 42 names of the colour lists, in list order.
+const std::vector<plat::UnicodeString>& ColorListNames();
+// A colour list's text as a colour: one of the 42 names (case ignored) or
+// an integer; false for anything else.
+bool ColorOfListText(const plat::UnicodeString& Text, plat::TColor& Color);
+// The example of the number page: Text formatted as Type with Digits
+// decimals, trailing zeros trimmed and thousands separated as asked.
+plat::UnicodeString FormatClassExample(TValueType Type, const plat::UnicodeString& Text, int Digits, bool TrimZero,
+                                       bool Separator);
+
+class TfrmEntityStyle : public plat::TForm {
+ public:
+  explicit TfrmEntityStyle(plat::TComponent* AOwner);
+  ~TfrmEntityStyle() override;
+
+  // Loads every page from the cell at (ARow, ACol), or its position's
+  // column defaults when it has no cell object (none is created). With -1
+  // for either the pages keep their start values and OK writes nothing.
+  void SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid);
+  // Loads the pages from a column's defaults; the border page is disabled
+  // and the font page is the dialog's own.
+  void SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid);
+  void SetCellFrame(TCellInfo* ACell);
+  // Write the pages into one cell or column; nil is ignored. Texts are
+  // expected checked (CheckTexts).
+  void SetDataToCell(TCellInfo* ACell);
+  void SetDataToColumn(TVeltColumn* AColumn);
+  void SetFrameToCell(TCellInfo* ACell);
+  // Raises EConvertError naming the first text OK cannot convert.
+  void CheckTexts();
+  void btnOKClick(plat::TObject* Sender);
+
+  // What OK writes, read from the pages once (after CheckTexts).
+  struct TPageValues;
+  TPageValues ReadPages();
+  void WriteCell(TCellInfo* ACell, const TPageValues& Values);
+
+  int GetRow() const { return FRow; }
+  int GetCol() const { return FCol; }
+
+  // ---- Page handlers ----
+  void lstClassClick(plat::TObject* Sender);
+  void GetClassExample();
+  void TextControlClick(plat::TCheckBox* Box);
+  void lstFontNameClick(plat::TObject* Sender);
+  void lstFontStyleClick(plat::TObject* Sender);
+  void lstFontSizeClick(plat::TObject* Sender);
+  void cbbFontCharsetChange(plat::TObject* Sender);
+  void cbbFontColorChange(plat::TObject* Sender);
+  void imgLineMouseDown(int X, int Y);
+  void imgFrameMouseDown(int X, int Y);
+  void InvertFrameVisible(TLine* Line);
+  void SetFrameVisible(TLine* Line);
+  bool SetColorBtnDown(plat::TColor Color, plat::TSpeedButton* Except);
+  void SetLastColorBtnDown();
+  void SetCustomColor(plat::TColor Color);
+  void btnCustomClick(plat::TObject* Sender);
+  void lstCellTypeClick(plat::TObject* Sender);
+  // A colour button's colour: the pixel at (2, 2) of its glyph.
+  static plat::TColor ButtonColor(plat::TSpeedButton* Button);
+
+  // ---- Controls ----
+  plat::TPageControl* PageControl1 = nullptr;
+  plat::TTabSheet *tsNumber = nullptr, *tsAlign = nullptr, *tsFont = nullptr, *tsFrame = nullptr,
+                  *tsPattern = nullptr, *tsCellType = nullptr, *tsProtect = nullptr;
+  plat::TButton* btnOK = nullptr;
+  plat::TButton* btnCancel = nullptr;
+  // number
+  plat::TListBox* lstClass = nullptr;
+  plat::TLabel* lblExample = nullptr;
+  plat::TImage* imgCurrency = nullptr;
+  plat::TNotebook* Notebook1 = nullptr;
+  plat::TCheckBox* chkIntThousandSept = nullptr;
+  plat::TEdit* edtDigits = nullptr;
+  plat::TUpDown* udDigits = nullptr;
+  plat::TCheckBox* chkThousandSept = nullptr;
+  plat::TCheckBox* chkTrimZero = nullptr;
+  // alignment
+  plat::TComboBox *cbbHorAlign = nullptr, *cbbVerAlign = nullptr, *cbbGraphHorAlign = nullptr,
+                  *cbbGraphVerAlign = nullptr;
+  // text margins left, right, top, bottom, then picture margins
+  plat::TEdit* edtMargin[8] = {};
+  plat::TUpDown* udMargin[8] = {};
+  plat::TCheckBox *chkWordWrap = nullptr, *chkVerticalText = nullptr, *chkScaleFont = nullptr;
+  // font
+  plat::TEdit *edtFontName = nullptr, *edtFontStyle = nullptr, *edtFontSize = nullptr;
+  plat::TListBox *lstFontName = nullptr, *lstFontStyle = nullptr, *lstFontSize = nullptr;
+  plat::TComboBox* cbbFontCharset = nullptr;
+  plat::TCheckBox *chkStrikeOut = nullptr, *chkUnderline = nullptr;
+  plat::TComboBox* cbbFontColor = nullptr;
+  plat::TPanel* pnlFontExample = nullptr;
+  // border
+  plat::TImage *imgLine = nullptr, *imgFrame = nullptr;
+  TLine *TopFrame = nullptr, *BottomFrame = nullptr, *LeftFrame = nullptr, *RightFrame = nullptr;
+  TLine *TopLine = nullptr, *BottomLine = nullptr, *LeftLine = nullptr, *RightLine = nullptr;
+  // all, top, bottom, left, right, none: grid lines, then frames
+  plat::TButton* btnLines[6] = {};
+  plat::TButton* btnFrames[6] = {};
+  plat::TComboBox* cbbFrameStyle = nullptr;
+  plat::TEdit* edtFrameWidth = nullptr;
+  plat::TUpDown* udFrameWidth = nullptr;
+  plat::TComboBox* cbbFrameColor = nullptr;
+  // pattern
+  plat::TSpeedButton* btnColors[40] = {};
+  plat::TSpeedButton* btnCustom = nullptr;
+  plat::TComboBox* cbbBrushStyle = nullptr;
+  // input type
+  plat::TListBox* lstCellType = nullptr;
+  plat::TGroupBox* grpTypeExample = nullptr;
+  plat::TLabel* lblIncrement = nullptr;
+  plat::TEdit* edtIncrement = nullptr;
+  // protection
+  plat::TCheckBox *chkFixCell = nullptr, *chkReadOnly = nullptr, *chkDirectInput = nullptr, *chkPrintable = nullptr;
+
+  TVeltColorDialog* ColorDialog = nullptr;
+
+ private:
+  void BuildNumberPage();
+  void BuildAlignPage();
+  void BuildFontPage();
+  void BuildFramePage();
+  void BuildPatternPage();
+  void BuildCellTypePage();
+  void BuildProtectPage();
+  void FillFontNames();
+  void FillFontSizes(const plat::UnicodeString& Face);
+  void FillCharsets(const plat::UnicodeString& Face);
+  void FormShow(plat::TObject* Sender);
+  void Dispatch(plat::TMessage& Message) override;
+  void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  // Follows the grid being edited: when it goes while the dialog is open,
+  // the dialog ends without writing.
+  void WatchGrid(TCustomVeltGrid* AGrid);
+  // The column being edited, while it still belongs to the grid.
+  TVeltColumn* LiveColumn() const;
+  void LoadFont(plat::TFont* Font);
+  void LoadBackColor(plat::TColor Color);
+  void SelectColorName(plat::TComboBox* List, const plat::UnicodeString& Name);
+  void SetLineButtons(int Which);
+  void SetFrameButtons(int Which);
+  plat::TSpeedButton* PressedColorButton() const;
+  void ApplyTextControls(bool WordWrap, bool Vertical, bool Shrink);
+  TLine* HitLine(TLine* Left, TLine* Right, TLine* Top, TLine* Bottom, plat::TImage* Picture, int X, int Y);
+  int MarginOf(int Index) const;
+
+  int FRow = -1;
+  int FCol = -1;
+  TVeltColumn* FColumn = nullptr;
+  TCustomVeltGrid* FVeltGrid = nullptr;
+  bool FUpdating = false;
+  // What loading showed of settings the pages cannot show exactly.
+  int FLoadedClass = 0;
+  TValueType FLoadedValueType = vtString;
+  int FLoadedCellTypeIndex = 0;
+  TCellType FLoadedCellType = ctEdit;
+  plat::TSpeedButton* FLoadedColorButton = nullptr;
+  plat::TColor FLoadedButtonColor = plat::clNone;
+  plat::TColor FLoadedBackColor = plat::clNone;
+  // The dialog's own font: the font page of column mode.
+  std::unique_ptr<plat::TFont> FFont;
+};
+
+// The unit's start-up and shutdown: install and remove the dialog behind
+// the grid's CellSetting and ColumnSetting.
+void EntityStyleFormInitialize();
+void EntityStyleFormFinalize();
+
+}  // namespace velt

@@ -1,0 +1,505 @@
+// The designer's commands through their menu items and tool buttons on a
+// shown designer window: files with their names and questions, the count
+// dialogs with bad texts, deleting, frames, page lines, fitting, and the
+// format tool bar.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "controls/DropDownButton.h"
+#include "controls/RichEdit.h"
+#include "controls/VeltDialogs.h"
+#include "controls/VeltFlatCombo.h"
+#include "designer/DesignGrid.h"
+#include "designer/InsertCountForm.h"
+#include "designer/InspForm.h"
+#include "designer/TableRCForm.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltGrid.h"
+#include "platform/dialogs/CommDlg.h"
+#include "platform/printers/Printers.h"
+#include "platform/hosts/ScriptedSession.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/WinApi.h"
+#include "print/VeltPrint.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::HeadlessHost;
+using plat::TScriptedSession;
+using plat::UnicodeString;
+
+std::string Bytes(TCustomVeltGrid* G) {
+  plat::TMemoryStream S;
+  G->SaveToStream(&S, false, true);
+  return std::string(static_cast<const char*>(S.GetMemory()), std::size_t(S.GetSize()));
+}
+
+// Equal documents, or where they first differ.
+::testing::AssertionResult SameDoc(const std::string& A, const std::string& B) {
+  if (A == B) return ::testing::AssertionSuccess();
+  std::size_t K = 0;
+  while (K < A.size() && K < B.size() && A[K] == B[K]) ++K;
+  return ::testing::AssertionFailure() << "documents differ at byte " << K << " (sizes " << A.size() << ", "
+                                       << B.size() << ")";
+}
+
+class DesignCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    plat::ResetWindowSystem();
+    plat::ClearDialogAnswers();
+    plat::ClearMessageBoxCalls();
+    char Template[] = "/tmp/velt-commands-XXXXXX";
+    Folder = mkdtemp(Template);
+    D = new TfrmDesign(nullptr);
+    D->SetInternalDesign(false);
+    D->Show();
+    HeadlessHost::RunUntilIdle();
+    G = D->VeltGrid1;
+    G->SetRows(10);
+    G->SetCols(6);
+    for (int R = 0; R < 10; ++R) G->Cells(R, 0)->SetText(plat::IntToStr(R));
+    D->Context().Modified = false;
+  }
+  void TearDown() override {
+    delete D;
+    HeadlessHost::RunUntilIdle();
+    plat::ClearDialogAnswers();
+    plat::ResetWindowSystem();
+    std::filesystem::remove_all(Folder);
+  }
+  UnicodeString Path(const std::string& Name) { return plat::Utf8ToUnicode(Folder + "/" + Name); }
+  static void AnswerFile(plat::DialogKind Kind, const UnicodeString& File) {
+    plat::DialogAnswer A;
+    A.Kind = Kind;
+    A.Files = {File};
+    plat::PushDialogAnswer(A);
+  }
+  void Go(int Row, int Col) {
+    G->SetRow(Row);
+    G->SetCol(Col);
+  }
+  void Block(int Row1, int Col1, int Row2, int Col2) {
+    TVeltGridOptions O = G->GetOptions();
+    O.Include(vgoMultiSelect);
+    G->SetOptions(O);
+    Go(Row1, Col1);
+    G->SelectCells(Row1, Col1, Row2, Col2);
+    HeadlessHost::RunUntilIdle();
+  }
+  // Runs a command whose count dialog is answered with Text.
+  void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
+    TScriptedSession S;
+    S.Answer([Text](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TdlgInsertCount*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->edtCount->SetText(Text);
+      Dlg->btnOK->Click();
+    });
+    Item->Click();
+  }
+  static void ClickSpeed(plat::TSpeedButton* B) {
+    HeadlessHost::Click(static_cast<plat::TWinControl*>(B->GetParent()), B->GetLeft() + 5, B->GetTop() + 5);
+  }
+  std::vector<UnicodeString> Column0() {
+    std::vector<UnicodeString> Out;
+    for (int R = 0; R < G->GetRows(); ++R) Out.push_back(G->PeekCell(R, 0) ? G->PeekCell(R, 0)->GetText() : u"");
+    return Out;
+  }
+  std::string Folder;
+  TfrmDesign* D = nullptr;
+  TVeltGrid* G = nullptr;
+};
+
+TEST_F(DesignCommandsTest, SaveAsNamesAndTheOverwriteQuestion) {
+  struct {
+    const char* Typed;
+    const char* Stored;
+  } Names[] = {{"report", "report.vld"}, {"report.", "report..vld"}, {"report.dat", "report.dat"}};
+  for (const auto& N : Names) {
+    SCOPED_TRACE(N.Typed);
+    AnswerFile(plat::DialogKind::Save, Path(N.Typed));
+    D->menSaveAS->Click();
+    ASSERT_TRUE(plat::FileExists(Path(N.Stored)));
+    EXPECT_EQ(D->GetFileName(), Path(N.Stored));
+    TVeltGrid Copy(nullptr), Direct(nullptr);
+    Copy.LoadFromFile(Path(N.Stored));
+    plat::TMemoryStream M;
+    G->SaveToStream(&M, true, true);
+    M.SetPosition(0);
+    Direct.LoadFromStream(&M);
+    EXPECT_TRUE(SameDoc(Bytes(&Copy), Bytes(&Direct)));
+  }
+  // An existing file: No writes nothing, Yes replaces it.
+  const auto Size = std::filesystem::file_size(Folder + "/report.vld");
+  G->Cells(5, 5)->SetText(u"new text");
+  AnswerFile(plat::DialogKind::Save, Path("report"));
+  plat::PushMessageBoxAnswer(plat::IDNO);
+  D->menSaveAS->Click();
+  EXPECT_EQ(std::filesystem::file_size(Folder + "/report.vld"), Size);
+  ASSERT_FALSE(plat::MessageBoxCalls().empty());
+  EXPECT_EQ(plat::MessageBoxCalls().back().text, plat::Format(u"文件 “%s”已经存在，是否要覆盖它？", {Path("report.vld")}));
+  AnswerFile(plat::DialogKind::Save, Path("report"));
+  plat::PushMessageBoxAnswer(plat::IDYES);
+  D->menSaveAS->Click();
+  TVeltGrid Copy(nullptr);
+  Copy.LoadFromFile(Path("report.vld"));
+  EXPECT_EQ(Copy.Cells(5, 5)->GetText(), u"new text");
+  EXPECT_FALSE(D->GetModified());
+}
+
+TEST_F(DesignCommandsTest, NewChecksBothCountsFirstAndClosesTheUpdateBlock) {
+  struct {
+    const char16_t* Rows;
+    const char16_t* Cols;
+    bool Taken;
+  } Cases[] = {{u"abc", u"4", false}, {u"4", u"abc", false}, {u"0", u"4", false},
+               {u"99999999999", u"4", false}, {u"100000", u"100000", false}, {u"33", u"3", true}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(C.Rows) + " x " + plat::UnicodeToUtf8(C.Cols));
+    const std::string Before = Bytes(G);
+    const int Rows = G->GetRows();
+    TScriptedSession S;
+    S.Answer([&](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->edtRows->SetText(C.Rows);
+      Dlg->edtCols->SetText(C.Cols);
+      Dlg->btnOK->Click();
+    });
+    D->menFileNew->Click();
+    EXPECT_EQ(G->GetUpdateCount(), 0);
+    if (C.Taken) {
+      EXPECT_EQ(G->GetRows(), 33);
+      EXPECT_EQ(G->GetCols(), 3);
+    } else {
+      EXPECT_EQ(G->GetRows(), Rows);
+      EXPECT_TRUE(SameDoc(Bytes(G), Before));
+    }
+  }
+}
+
+TEST_F(DesignCommandsTest, NewAsksToSaveAndAYesWhoseSaveFailedStops) {
+  D->Context().Modified = true;
+  // Yes, then the save dialog is cancelled: New stops before its dialog.
+  plat::PushMessageBoxAnswer(plat::IDYES);
+  plat::DialogAnswer Cancel;
+  Cancel.Kind = plat::DialogKind::Save;
+  Cancel.Ok = false;
+  plat::PushDialogAnswer(Cancel);
+  D->menFileNew->Click();  // no TfrmTableRC: a session would be needed to leave it
+  EXPECT_EQ(G->GetRows(), 10);
+  EXPECT_TRUE(D->GetModified());
+  // Open and Import ask the same question; Cancel stops them.
+  plat::ClearMessageBoxCalls();
+  plat::PushMessageBoxAnswer(plat::IDCANCEL);
+  D->menOpen->Click();
+  plat::PushMessageBoxAnswer(plat::IDCANCEL);
+  D->menImport->Click();
+  EXPECT_EQ(plat::MessageBoxCalls().size(), 2u);
+  EXPECT_EQ(plat::PendingDialogAnswers(), 0);
+}
+
+TEST_F(DesignCommandsTest, SeveralRowsTakeDefinedCounts) {
+  Go(2, 1);
+  struct {
+    const char16_t* Text;
+    int Added;
+  } Cases[] = {{u"", 1}, {u"x", 1}, {u"-3", 0}, {u"3", 3}, {u"2000000000", 0}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(C.Text));
+    const int Rows = G->GetRows();
+    WithCount(D->menInsertMoreRow, C.Text);
+    EXPECT_EQ(G->GetRows(), Rows + C.Added);
+    EXPECT_EQ(G->GetUpdateCount(), 0);
+  }
+  // The inserted rows stand above the old row 2; the others keep their texts.
+  const auto Texts = Column0();
+  EXPECT_EQ(Texts[0], u"0");
+  EXPECT_EQ(Texts[1], u"1");
+  EXPECT_EQ(Texts.back(), u"9");
+  const int Cols = G->GetCols();
+  WithCount(D->menAddMoreCol, u"2");
+  EXPECT_EQ(G->GetCols(), Cols + 2);
+}
+
+TEST_F(DesignCommandsTest, DeletingABlockRemovesItsRowsOrColumnsOnly) {
+  Block(3, 0, 5, 1);
+  D->btnDelRow->Click();
+  EXPECT_EQ(Column0(), (std::vector<UnicodeString>{u"0", u"1", u"2", u"6", u"7", u"8", u"9"}));
+  EXPECT_TRUE(D->GetModified());
+  for (int C = 0; C < 6; ++C) G->Cells(0, C)->SetText(plat::IntToStr(C));
+  Block(0, 2, 1, 4);
+  D->menDeleteCol->Click();
+  ASSERT_EQ(G->GetCols(), 3);
+  EXPECT_EQ(G->Cells(0, 0)->GetText(), u"0");
+  EXPECT_EQ(G->Cells(0, 1)->GetText(), u"1");
+  EXPECT_EQ(G->Cells(0, 2)->GetText(), u"5");
+  EXPECT_EQ(G->GetUpdateCount(), 0);
+}
+
+TEST_F(DesignCommandsTest, FramesOnOneCellAndOnABlock) {
+  Go(1, 1);
+  D->btnFrame->Click();
+  TCellInfo* C = G->PeekCell(1, 1);
+  ASSERT_NE(C, nullptr);
+  EXPECT_TRUE(C->GetLeftFrame() && C->GetTopFrame() && C->GetRightFrame() && C->GetBottomFrame());
+  Block(3, 1, 5, 3);
+  D->menOutFrame->Click();
+  // Outer sides only: the middle cell gets none, a corner two.
+  TCellInfo* Mid = G->PeekCell(4, 2);
+  EXPECT_TRUE(!Mid || (!Mid->GetLeftFrame() && !Mid->GetTopFrame() && !Mid->GetRightFrame() && !Mid->GetBottomFrame()));
+  TCellInfo* Corner = G->PeekCell(5, 3);
+  ASSERT_NE(Corner, nullptr);
+  EXPECT_TRUE(Corner->GetBottomFrame() && Corner->GetRightFrame());
+  EXPECT_FALSE(Corner->GetTopFrame() || Corner->GetLeftFrame());
+  D->btnNoFrame->Click();
+  for (int R = 3; R <= 5; ++R)
+    for (int K = 1; K <= 3; ++K) {
+      TCellInfo* X = G->PeekCell(R, K);
+      ASSERT_NE(X, nullptr);
+      EXPECT_FALSE(X->GetLeftFrame() || X->GetTopFrame() || X->GetRightFrame() || X->GetBottomFrame());
+    }
+}
+
+TEST_F(DesignCommandsTest, PageLinesAreEqualInThreePlaces) {
+  D->btnPageLine->Click();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(D->menPageLine->GetChecked());
+  EXPECT_TRUE(D->btnPageLine->GetDown());
+  EXPECT_TRUE(G->GetShowPagesLine());
+  D->menPageLine->Click();
+  EXPECT_FALSE(D->menPageLine->GetChecked());
+  EXPECT_FALSE(D->btnPageLine->GetDown());
+  EXPECT_FALSE(G->GetShowPagesLine());
+  EXPECT_FALSE(D->GetModified());
+}
+
+TEST_F(DesignCommandsTest, CutAndDeleteOleMarkModified) {
+  Block(1, 0, 1, 0);
+  D->menCut->Click();
+  EXPECT_TRUE(D->GetModified());
+  D->Context().Modified = false;
+  Go(2, 0);
+  D->btnCopy->Click();
+  EXPECT_FALSE(D->GetModified());
+  Go(4, 2);
+  D->btnPaste->Click();
+  EXPECT_EQ(G->Cells(4, 2)->GetText(), u"2");
+  EXPECT_TRUE(D->GetModified());
+}
+
+TEST_F(DesignCommandsTest, FittingTakesThePixelsOffTheLastColumn) {
+  G->SetGridType(gtGrid);
+  D->menGetSizeFromPrinter->Click();
+  ASSERT_FALSE(plat::MessageBoxCalls().empty());
+  EXPECT_EQ(plat::MessageBoxCalls().back().text, u"The GridType property must be gtInvoice.");
+  G->SetGridType(gtInvoice);
+  TVeltPrint* P = D->GetPrint();
+  const int L = TCustomVeltGrid::XmmToPixel(P->GetPageMargins()->GetLeft()), R = TCustomVeltGrid::XmmToPixel(P->GetPageMargins()->GetRight());
+  const int W = P->GetPageScreenWidth();
+  // Columns: the last one 20 pixels too many.
+  const int Room = W - L - R;
+  std::vector<int> Widths(std::size_t(G->GetCols()), 0);
+  int Sum = 0;
+  for (int K = 0; K + 1 < G->GetCols(); ++K) Sum += G->GetColWidth(K);
+  G->SetColWidth(G->GetCols() - 1, Room - Sum + 20);
+  for (int K = 0; K < G->GetCols(); ++K) Widths[std::size_t(K)] = G->GetColWidth(K);
+  ASSERT_EQ(G->GetInnerWidth(), Room + 20);
+  D->menGetSizeFromPrinter->Click();
+  for (int K = 0; K + 1 < G->GetCols(); ++K) EXPECT_EQ(G->GetColWidth(K), Widths[std::size_t(K)]);
+  EXPECT_EQ(G->GetColWidth(G->GetCols() - 1), Widths.back() - 20);
+  EXPECT_EQ(G->GetUpdateCount(), 0);
+  // Too many columns to fit even at one pixel: the message, nothing changes.
+  G->SetCols(Room + 5);
+  const std::string Before = Bytes(G);
+  plat::ClearMessageBoxCalls();
+  D->menGetSizeFromPrinter->Click();
+  ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxCalls().back().text, u"可打印区域太小");
+  EXPECT_TRUE(SameDoc(Bytes(G), Before));
+}
+
+TEST_F(DesignCommandsTest, FormatBarBoldKeepsItalicOverABlock) {
+  for (int K = 1; K <= 3; ++K) G->Cells(2, K)->GetFont()->SetStyle(plat::TFontStyles{plat::fsItalic});
+  Block(2, 1, 2, 3);
+  ClickSpeed(D->btnBold);
+  for (int K = 1; K <= 3; ++K) {
+    const auto St = G->PeekCell(2, K)->GetFont()->GetStyle();
+    EXPECT_TRUE(St.Contains(plat::fsBold) && St.Contains(plat::fsItalic)) << K;
+  }
+  EXPECT_TRUE(D->GetModified());
+  // Alignment buttons: the tag is the alignment.
+  ClickSpeed(D->btnRightJustify);
+  for (int K = 1; K <= 3; ++K) EXPECT_EQ(G->PeekCell(2, K)->GetHorAlignment(), plat::taRightJustify);
+}
+
+TEST_F(DesignCommandsTest, SizeEditsFilterKeysAndKeepEmptyText) {
+  Go(1, 1);
+  const int Width = G->GetColWidth(1);
+  // Pixels: "." and "-" are refused.
+  D->edtColWidth->SetFocus();
+  D->edtColWidth->SetText(u"");
+  HeadlessHost::TypeText(u"4.-5");
+  EXPECT_EQ(D->edtColWidth->GetText(), u"45");
+  HeadlessHost::KeyPress(plat::VK_RETURN);
+  EXPECT_EQ(G->GetColWidth(1), 45);
+  // Clearing the edit and leaving it changes nothing.
+  D->edtColWidth->SetText(u"");
+  D->edtColWidthChange(D->edtColWidth);
+  EXPECT_EQ(G->GetColWidth(1), 45);
+  (void)Width;
+  // Millimetres: the fourth decimal is refused.
+  G->SetUnitType(utMillimeter);
+  D->edtColWidth->SetText(u"");
+  HeadlessHost::TypeText(u"12.3456");
+  EXPECT_EQ(D->edtColWidth->GetText(), u"12.345");
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCommandsTest, PageSetupRoundsMarginsHalfToEven) {
+  if (plat::Printer()->GetPrinters()->GetCount() == 0) GTEST_SKIP() << "no printer installed";
+  struct {
+    plat::LONG In[4];
+    int Out[4];
+  } Cases[] = {{{1049, 1051, 1050, 1150}, {10, 11, 10, 12}}, {{1000, 1500, 1000, 1500}, {10, 15, 10, 15}}};
+  for (const auto& C : Cases) {
+    plat::DialogAnswer A;
+    A.Kind = plat::DialogKind::PageSetup;
+    A.Margins = plat::RECT(C.In[0], C.In[1], C.In[2], C.In[3]);
+    plat::PushDialogAnswer(A);
+    D->Context().Modified = false;
+    D->menPrintSetting->Click();
+    TPageMargins* M = D->GetPrint()->GetPageMargins();
+    EXPECT_EQ(M->GetLeft(), C.Out[0]);
+    EXPECT_EQ(M->GetTop(), C.Out[1]);
+    EXPECT_EQ(M->GetRight(), C.Out[2]);
+    EXPECT_EQ(M->GetBottom(), C.Out[3]);
+    EXPECT_TRUE(D->GetModified());
+  }
+  // A cancelled dialog changes nothing.
+  plat::DialogAnswer Cancel;
+  Cancel.Kind = plat::DialogKind::PageSetup;
+  Cancel.Ok = false;
+  plat::PushDialogAnswer(Cancel);
+  D->Context().Modified = false;
+  D->menPrintSetting->Click();
+  EXPECT_EQ(D->GetPrint()->GetPageMargins()->GetLeft(), 10);
+  EXPECT_FALSE(D->GetModified());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The rich-text editor open on a cell of type ctRichEdit, "abcdef" typed
+// and "cde" selected.
+TVeltRichEdit* OpenRichEditor(TVeltGrid* G, int Row, int Col) {
+  G->Cells(Row, Col)->SetCellType(ctRichEdit);
+  G->SetRow(Row);
+  G->SetCol(Col);
+  G->SetFocus();
+  G->ShowEditor();
+  HeadlessHost::RunUntilIdle();
+  TVeltRichEdit* R = G->GetRichEdit();
+  if (!R) return nullptr;
+  R->SetFocus();
+  HeadlessHost::TypeText(u"abcdef");
+  R->SetSelStart(2);
+  R->SetSelLength(3);
+  return R;
+}
+
+TEST_F(DesignCommandsTest, FillColourGoesIntoTheRichTextSelectionNotTheCells) {
+  G->SetOptions([&] {
+    TVeltGridOptions O = G->GetOptions();
+    O.Include(vgoMultiSelect);
+    O.Include(vgoEditing);
+    return O;
+  }());
+  for (int C = 1; C <= 2; ++C) G->Cells(3, C)->SetBackColor(plat::clWhite);
+  TVeltRichEdit* R = OpenRichEditor(G, 3, 1);
+  if (!R) GTEST_SKIP() << "no rich-text editor opened";
+  D->btnBackColor->SetSelected(plat::clLime);
+  ASSERT_EQ(G->GetRichEdit(), R);
+  EXPECT_EQ(R->GetSelAttributes()->GetBackColor(), plat::clLime);
+  EXPECT_EQ(G->PeekCell(3, 1)->GetBackColor(), plat::clWhite);
+  EXPECT_EQ(G->PeekCell(3, 2)->GetBackColor(), plat::clWhite);
+  // A mixed face of the selection ("?" first) leaves the font box as it was.
+  R->GetSelAttributes()->SetName(u"DejaVu Sans");
+  R->SetSelStart(0);
+  R->SetSelLength(6);
+  const UnicodeString Before = D->edtFont->GetText();
+  const UnicodeString Shown = R->GetSelAttributes()->GetName();
+  ASSERT_FALSE(Shown.empty());
+  EXPECT_EQ(Shown[0], u'?');
+  D->UpdateToolBarControl(G->PeekCell(3, 1));
+  EXPECT_EQ(D->edtFont->GetText(), Before);
+  EXPECT_NE(Before, u"");
+  // Once the editor closed, the colour goes to the cells again.
+  G->HideEditor();
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(G->GetRichEdit(), nullptr);
+  D->btnBackColor->SetSelected(plat::clRed);
+  EXPECT_EQ(G->PeekCell(3, 1)->GetBackColor(), plat::clRed);
+}
+
+TEST_F(DesignCommandsTest, ContextMenuCopiesTheEditMenu) {
+  plat::TPopupMenu* P = D->GridPopupMenu;
+  ASSERT_NE(P, nullptr);
+  ASSERT_EQ(P->GetItems()->GetCount(), D->menEdit->GetCount());
+  for (int K = 0; K < P->GetItems()->GetCount(); ++K) {
+    EXPECT_EQ(P->GetItems()->GetItem(K)->GetCaption(), D->menEdit->GetItem(K)->GetCaption());
+    EXPECT_EQ(P->GetItems()->GetItem(K)->GetCount(), D->menEdit->GetItem(K)->GetCount());
+  }
+  // The copy of "append one row" runs the command.
+  const int Rows = G->GetRows();
+  const int Index = D->menEdit->IndexOf(D->menAppendRow);
+  P->GetItems()->GetItem(Index)->GetItem(0)->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 1);
+  EXPECT_TRUE(D->GetModified());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+TEST_F(DesignCommandsTest, RowButtonsDropDownTheirOneAndSeveralItems) {
+  ASSERT_NE(D->btnAppendRow->GetDropdownMenu(), nullptr);
+  plat::TMenuItem* Items = D->btnAppendRow->GetDropdownMenu()->GetItems();
+  ASSERT_EQ(Items->GetCount(), 2);
+  EXPECT_EQ(Items->GetItem(0)->GetCaption(), u"添加一行(&O)");
+  const int Rows = G->GetRows();
+  WithCount(Items->GetItem(1), u"4");
+  EXPECT_EQ(G->GetRows(), Rows + 4);
+  // Inserting with no current cell does nothing; appending still marks.
+  G->SetRow(-1);
+  D->Context().Modified = false;
+  D->btnInsertRow->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 4);
+  D->btnAppendRow->Click();
+  EXPECT_EQ(G->GetRows(), Rows + 5);
+  EXPECT_TRUE(D->GetModified());
+  // The tool window hiding itself unchecks the menu item.
+  D->btnShowProClick(nullptr);
+  EXPECT_TRUE(D->menInspector->GetChecked());
+  D->GetInspForm()->Hide();
+  EXPECT_FALSE(D->menInspector->GetChecked());
+}
+
+}  // namespace
+}  // namespace velt::testing
