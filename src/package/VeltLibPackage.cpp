@@ -14,8 +14,8 @@ namespace {
 void CompleteUnitTable() {
   static const bool Done = [] {
     velt::RegisterUnit("DesignGrid", &velt::DesignGridInitialize, &velt::DesignGridFinalize);
-    // EntityStyleForm: the cell-format dialog's unit installs the grid's
-    // CellSetting and ColumnSetting hook; its routines join the table here.
+    // EntityStyleForm (the cell-format dialog behind the grid's CellSetting
+    // and ColumnSetting) enters itself from its own file.
     return true;
   }();
   (void)Done;

@@ -87,9 +87,9 @@ TEST_F(PackageEntry, UnitsStartInThePackagesOrderAndStopInReverse) {
       "VeltGridReg", [] { gTrace.push_back(Effects() == All ? "last: all" : "last: some"); },
       [] { gTrace.push_back(Effects() == All ? "first stop: all" : "first stop: some"); });
   ::Initialize();
-  EXPECT_EQ(velt::UnitNames(), (std::vector<std::string>{"ReportObj", "VeltDialogs", "VeltRichEdit", "DesignGrid",
-                                                         "VeltOleCtnrs", "GIFImage_Veltlib", "VeltScroll",
-                                                         "RivaZarov", "VeltGridReg"}));
+  EXPECT_EQ(velt::UnitNames(),
+            (std::vector<std::string>{"ReportObj", "VeltDialogs", "EntityStyleForm", "VeltRichEdit", "DesignGrid",
+                                      "VeltOleCtnrs", "GIFImage_Veltlib", "VeltScroll", "RivaZarov", "VeltGridReg"}));
   EXPECT_EQ(Effects(), All);
   EXPECT_TRUE(DesignerInstalled());
   EXPECT_EQ(velt::RichEditVersion, 3);
