@@ -43,11 +43,21 @@ static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bo
 
 bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset,
                                     bool ASelected, bool PlainColors) {
+  TCellPaint Painting;
+  try {
+    return PaintEmptyPosition(Canvas, ARow, ACol, XOffset, YOffset, ASelected, PlainColors);
+  } catch (const TCellPaintEnded&) {
+    return true;  // the grid is gone
+  }
+}
+
+bool TCustomVeltGrid::PaintEmptyPosition(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset,
+                                         bool ASelected, bool PlainColors) {
   if (!Canvas || ErrorRowCol(ARow, ACol)) return false;
   TVeltColumn* Column = Columns(ACol);
   TCellData* D = FCellData.get();
   D->Init();
-  if (OnGetCellData) OnGetCellData(this, ARow, ACol, D);
+  RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
   const bool Own = Canvas == GetCanvas();
   int DX = XOffset, DY = YOffset;
   if (!Own) {
@@ -64,7 +74,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
   P->SetStyle(plat::psSolid);
   P->SetMode(plat::pmCopy);
   TColor Back = Column->GetBackColor();
-  if (OnDrawCellColor && FRowHeights[static_cast<size_t>(ARow)].RowType == 0) OnDrawCellColor(this, ARow, ACol, Back);
+  if (OnDrawCellColor && FRowHeights[static_cast<size_t>(ARow)].RowType == 0) RaiseInCellPaint(*this, OnDrawCellColor, this, ARow, ACol, Back);
   Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
   P->SetWidth(1);
   P->SetColor(PlainColors ? plat::clBlack : FLineColor);
@@ -112,7 +122,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
       plat::TPen Saved;
       Saved.Assign(P);
       paint::TClipScope Clip(Canvas, Box);
-      OnDrawCell(this, ARow, ACol, Canvas, Box, Handled);
+      RaiseInCellPaint(*this, OnDrawCell, this, ARow, ACol, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }
     if (Handled) {
@@ -143,7 +153,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
                          ((Column->GetField() && Column->GetField()->GetDataType() == plat::ftBoolean) ||
                           Column->GetValueChecked() != Column->GetValueUnChecked());
   if (!GroupBlank(ARow, ACol) && !BodyCheck) Text = GetCellText(ARow, ACol);
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
   const TValueType VT = Column->GetValueType();
   const bool ShowLine = Ov(D, CellDataFlag::ShowCurrencyLine, D->GetShowCurrencyLine(), Column->GetShowCurrencyLine());
   const bool CurrencyLine = (VT == vtCurrency && ShowLine) || VT == vtChineseCurrency;
@@ -174,7 +184,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
                CR.Bottom - Ov(D, CellDataFlag::TextBMargin, D->GetTextBMargin(), Column->GetTextBMargin()));
   T.Alignment = GetDefaultAlignment(ARow, ACol);
   T.VerAlignment = Column->GetVerAlignment();
-  if (OnGetAlignment) OnGetAlignment(this, ARow, ACol, T.Alignment, T.VerAlignment);
+  RaiseInCellPaint(*this, OnGetAlignment, this, ARow, ACol, T.Alignment, T.VerAlignment);
   T.Alignment = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), T.Alignment);
   T.VerAlignment = Ov(D, CellDataFlag::VerAlignment, D->GetVerAlignment(), T.VerAlignment);
   T.VerticalTextSpace = Ov(D, CellDataFlag::VerticalTextSpace, D->GetVerticalTextSpace(), Column->GetVerticalTextSpace());

@@ -149,7 +149,7 @@ void TCustomVeltGrid::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* C
                                             int* FontAngle, int* Spacing) {
   TCellData* D = FTempCellData.get();
   D->Init();
-  OnGetCellData(this, ARow, ACol, D);
+  RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
   if (D->GetData() == 0 && D->GetData2() == 0) return;
   namespace F = CellDataFlag;
   plat::TFont* Font = Canvas->GetFont();

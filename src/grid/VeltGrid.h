@@ -551,7 +551,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
-  // True when a row height changed (the caller stops; a repaint follows).
+  // True when a row height changed (the caller stops; a repaint follows),
+  // or when a handler of the paint freed the grid (the caller stops and
+  // touches nothing of the grid: see TCellPaint).
   virtual bool DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                         bool Reserved);
   // The same with the selected state given by the caller.
@@ -559,6 +561,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Paints a position without a cell object from its column.
   bool DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
                      bool PlainColors);
+  bool PaintEmptyPosition(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
+                          bool PlainColors);
   // Wrapped text with automatic row height.
   bool DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R);
   bool DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int ACol, TVeltColumn* Column,

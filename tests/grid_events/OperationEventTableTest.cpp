@@ -490,10 +490,6 @@ const TOpCase Cases[] = {
 TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Case = &Cases[std::get<0>(GetParam())];
   const TAction Action = std::get<1>(GetParam());
-  // Known gap, left visible: the window's paint code runs on after the
-  // handler, on the freed grid.
-  if (std::string(Case->Name).rfind("Paint", 0) == 0 && Action == TAction::FreeGrid)
-    GTEST_SKIP() << "a grid freed by a handler of its own paint message is not supported";
   Case->Prepare(*this);
   plat::HeadlessHost::RunUntilIdle();
   try {
