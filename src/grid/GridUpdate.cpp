@@ -31,27 +31,34 @@ void TCustomVeltGrid::DecUpdateCount() {
   if (FUpdateCount == 0) UpdateFormula(false);
 }
 
-void TCustomVeltGrid::EndUpdate() {
-  if (FUpdateCount > 0) {
-    DecUpdateCount();
-  } else {
-    FUpdateCount = 0;
-    UpdateFormula(false);
+// The outermost end recalculates: OnEvaluate and the repaint of each
+// formula cell raise handlers, whose structure edits wait for the
+// recalculation's end; a handler may free the grid.
+bool TCustomVeltGrid::EndUpdateCount() {
+  const TEventToken Token = EventToken();
+  {
+    TOperationScope Scope(*this);
+    if (FUpdateCount > 0) {
+      DecUpdateCount();
+    } else {
+      FUpdateCount = 0;
+      UpdateFormula(false);
+    }
+    if (!Scope.GridAlive()) return false;
   }
-  if (FUpdateCount != 0) return;
+  return Token.GridAlive() && FUpdateCount == 0;
+}
+
+void TCustomVeltGrid::EndUpdate() {
+  if (!EndUpdateCount()) return;
   UpdateCrossFlag();
   RunDeferredWork(nullptr, true);
 }
 
 void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
+  const TEventToken Token = EventToken();
   plat::Application->ProcessMessages();
-  if (FUpdateCount > 0) {
-    DecUpdateCount();
-  } else {
-    FUpdateCount = 0;
-    UpdateFormula(false);
-  }
-  if (FUpdateCount != 0) return;
+  if (!Token.GridAlive() || !EndUpdateCount()) return;
   UpdateCrossFlag();
   RunDeferredWork(&Rect, false);
 }

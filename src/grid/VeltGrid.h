@@ -297,6 +297,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EndUpdate(const plat::TRect& Rect);
   // Lowers the count; at 0 requests the formula recalculation only.
   void DecUpdateCount();
+  // EndUpdate's count and recalculation: true when the grid stands and the
+  // block ended.
+  bool EndUpdateCount();
   void ResetUpdate() { FUpdateCount = 0; }
   // Closes a block like EndUpdate but requests no formula recalculation and
   // leaves the merge-crossing flags alone (document readers).
