@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/GridDrawing.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"

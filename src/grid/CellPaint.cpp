@@ -12,6 +12,7 @@
 #include "foundation/ChineseMoney.h"
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridRichPool.h"
@@ -352,12 +353,7 @@ bool TCustomVeltGrid::DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffs
   J.PlainColors = PlainColors;
   J.XOffset = XOffset;
   J.YOffset = YOffset;
-  TCellPaint Painting;
-  try {
-    return paint::PaintCellObject(*this, Canvas, Cell, J);
-  } catch (const TCellPaintEnded&) {
-    return true;  // the grid is gone
-  }
+  return PaintPosition([&] { return paint::PaintCellObject(*this, Canvas, Cell, J); });
 }
 
 bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell, bool ASelected, int XOffset,
@@ -369,12 +365,7 @@ bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell
   J.SelectedArg = ASelected;
   J.XOffset = XOffset;
   J.YOffset = YOffset;
-  TCellPaint Painting;
-  try {
-    return paint::PaintCellObject(*this, Canvas, Cell, J);
-  } catch (const TCellPaintEnded&) {
-    return true;  // the grid is gone
-  }
+  return PaintPosition([&] { return paint::PaintCellObject(*this, Canvas, Cell, J); });
 }
 
 void TCustomVeltGrid::SetRTFLineSpace(double Value) {
@@ -418,7 +409,8 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   P->SetStyle(plat::psSolid);
   P->SetMode(plat::pmCopy);
   TColor Back = Cell->GetBackColor();
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(Row)].RowType == 0) RaiseInCellPaint(G, G.OnDrawCellColor, &G, Row, Col, Back);
+  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(Row)].RowType == 0)
+    RaiseInCellPaint(G, G.OnDrawCellColor, &G, Row, Col, Back);
   Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
   const bool Plain = J.PlainColors && !J.FocusSelect;
   P->SetWidth(1);

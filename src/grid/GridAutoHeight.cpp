@@ -9,6 +9,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"

@@ -7,6 +7,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 
 namespace velt {
 
@@ -309,7 +310,8 @@ static TColor NeighbourColor(TCustomVeltGrid& G, int R, int C, TCellInfo* Own) {
     return G.GetCellDrawColor(N);
   }
   TColor Color = G.GetCellBackColor(R, C);
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(R)].RowType == 0) RaiseInCellPaint(G, G.OnDrawCellColor, &G, R, C, Color);
+  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(R)].RowType == 0)
+    RaiseInCellPaint(G, G.OnDrawCellColor, &G, R, C, Color);
   return Color;
 }
 

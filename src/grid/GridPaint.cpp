@@ -11,6 +11,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/graphics/Metafile.h"

@@ -31,26 +31,33 @@ void TCustomVeltGrid::DecUpdateCount() {
   if (FUpdateCount == 0) UpdateFormula(false);
 }
 
-// The outermost end recalculates: OnEvaluate and the repaint of each
-// formula cell raise handlers, whose structure edits wait for the
-// recalculation's end; a handler may free the grid.
-bool TCustomVeltGrid::EndUpdateCount() {
-  const TEventToken Token = EventToken();
+namespace {
+// The count's end and, at the outermost, the recalculation: OnEvaluate and
+// the repaint of each formula cell raise handlers, whose structure edits
+// wait for the recalculation's end; a handler may free the grid. True when
+// the grid stands and the block ended.
+template <class End>
+bool EndCount(TCustomVeltGrid& G, End&& Count) {
+  const TEventToken Token = G.EventToken();
   {
-    TOperationScope Scope(*this);
-    if (FUpdateCount > 0) {
-      DecUpdateCount();
-    } else {
-      FUpdateCount = 0;
-      UpdateFormula(false);
-    }
+    TOperationScope Scope(G);
+    Count();
     if (!Scope.GridAlive()) return false;
   }
-  return Token.GridAlive() && FUpdateCount == 0;
+  return Token.GridAlive() && G.GetUpdateCount() == 0;
 }
+}  // namespace
 
 void TCustomVeltGrid::EndUpdate() {
-  if (!EndUpdateCount()) return;
+  if (!EndCount(*this, [this] {
+        if (FUpdateCount > 0) {
+          DecUpdateCount();
+        } else {
+          FUpdateCount = 0;
+          UpdateFormula(false);
+        }
+      }))
+    return;
   UpdateCrossFlag();
   RunDeferredWork(nullptr, true);
 }
@@ -58,7 +65,16 @@ void TCustomVeltGrid::EndUpdate() {
 void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
   const TEventToken Token = EventToken();
   plat::Application->ProcessMessages();
-  if (!Token.GridAlive() || !EndUpdateCount()) return;
+  if (!Token.GridAlive()) return;
+  if (!EndCount(*this, [this] {
+        if (FUpdateCount > 0) {
+          DecUpdateCount();
+        } else {
+          FUpdateCount = 0;
+          UpdateFormula(false);
+        }
+      }))
+    return;
   UpdateCrossFlag();
   RunDeferredWork(&Rect, false);
 }

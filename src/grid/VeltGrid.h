@@ -297,9 +297,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void EndUpdate(const plat::TRect& Rect);
   // Lowers the count; at 0 requests the formula recalculation only.
   void DecUpdateCount();
-  // EndUpdate's count and recalculation: true when the grid stands and the
-  // block ended.
-  bool EndUpdateCount();
   void ResetUpdate() { FUpdateCount = 0; }
   // Closes a block like EndUpdate but requests no formula recalculation and
   // leaves the merge-crossing flags alone (document readers).
@@ -554,9 +551,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
-  // True when a row height changed (the caller stops; a repaint follows),
-  // or when a handler of the paint freed the grid (the caller stops and
-  // touches nothing of the grid: see TCellPaint).
+  // True when a row height changed (the caller stops; a repaint follows).
   virtual bool DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                         bool Reserved);
   // The same with the selected state given by the caller.
@@ -564,8 +559,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Paints a position without a cell object from its column.
   bool DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
                      bool PlainColors);
-  bool PaintEmptyPosition(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset, bool ASelected,
-                          bool PlainColors);
   // Wrapped text with automatic row height.
   bool DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R);
   bool DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int ACol, TVeltColumn* Column,
