@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/GridDrawing.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
@@ -167,7 +168,7 @@ int TCustomVeltGrid::GetRadioButton(int ARow, int ACol, const plat::TPoint& P) {
   if (!Items || Items->GetCount() == 0) return -1;
   TCellData* D = FTempCellData.get();
   D->Init();
-  if (OnGetCellData) OnGetCellData(this, ARow, ACol, D);
+  RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
   TRect R = CellRect(ARow, ACol);
   auto M = [&](std::uint8_t F, std::uint16_t V, std::uint16_t CV, std::uint16_t ColV) {
     return static_cast<int>(Ov(D, F, V, Cell ? CV : ColV));

@@ -12,6 +12,7 @@
 #include "foundation/ChineseMoney.h"
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridRichPool.h"
@@ -200,7 +201,7 @@ bool TCustomVeltGrid::DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const
   UnicodeString Text;
   if (!GroupBlank(Row, Col)) {
     Text = CellPaintText(Cell);
-    if (OnGetText) OnGetText(this, Row, Col, Text);
+    RaiseInCellPaint(*this, OnGetText, this, Row, Col, Text);
   }
   AddThousandSept(Cell, Text, D);
   if (Cell->GetIsNumber()) Text = CutDecimals(Text, Cell->GetDigits());
@@ -212,7 +213,7 @@ bool TCustomVeltGrid::DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const
            R.Bottom - Ov(D, CellDataFlag::TextBMargin, D->GetTextBMargin(), Cell->GetTextBMargin()));
   TAlignment A = Cell->GetHorAlignment();
   TVerAlignment V = Cell->GetVerAlignment();
-  if (OnGetAlignment) OnGetAlignment(this, Row, Col, A, V);
+  RaiseInCellPaint(*this, OnGetAlignment, this, Row, Col, A, V);
   A = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), A);
   V = Ov(D, CellDataFlag::VerAlignment, D->GetVerAlignment(), V);
   return paint::DrawWrapped(*this, Canvas, Text, TR, A, V, Cell->GetAutoHeight(), Row, Col);
@@ -352,7 +353,7 @@ bool TCustomVeltGrid::DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffs
   J.PlainColors = PlainColors;
   J.XOffset = XOffset;
   J.YOffset = YOffset;
-  return paint::PaintCellObject(*this, Canvas, Cell, J);
+  return PaintPosition([&] { return paint::PaintCellObject(*this, Canvas, Cell, J); });
 }
 
 bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell, bool ASelected, int XOffset,
@@ -364,7 +365,7 @@ bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell
   J.SelectedArg = ASelected;
   J.XOffset = XOffset;
   J.YOffset = YOffset;
-  return paint::PaintCellObject(*this, Canvas, Cell, J);
+  return PaintPosition([&] { return paint::PaintCellObject(*this, Canvas, Cell, J); });
 }
 
 void TCustomVeltGrid::SetRTFLineSpace(double Value) {
@@ -394,7 +395,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   const bool Tint = J.FocusSelect ? J.SelectedArg : Sel && J.Own;
   TCellData* D = G.GetCellData();
   D->Init();
-  if (G.OnGetCellData) G.OnGetCellData(&G, Row, Col, D);
+  RaiseInCellPaint(G, G.OnGetCellData, &G, Row, Col, D);
   int DX = J.XOffset, DY = J.YOffset;
   if (!J.Own && !J.FocusSelect) {
     DX += G.GetLeftMargin();
@@ -408,7 +409,8 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   P->SetStyle(plat::psSolid);
   P->SetMode(plat::pmCopy);
   TColor Back = Cell->GetBackColor();
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(Row)].RowType == 0) G.OnDrawCellColor(&G, Row, Col, Back);
+  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(Row)].RowType == 0)
+    RaiseInCellPaint(G, G.OnDrawCellColor, &G, Row, Col, Back);
   Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
   const bool Plain = J.PlainColors && !J.FocusSelect;
   P->SetWidth(1);
@@ -461,7 +463,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
       plat::TPen Saved;
       Saved.Assign(P);
       TClipScope Clip(Canvas, Box);
-      G.OnDrawCell(&G, Row, Col, Canvas, Box, Handled);
+      RaiseInCellPaint(G, G.OnDrawCell, &G, Row, Col, Canvas, Box, Handled);
       Canvas->SetPen(&Saved);
     }
     if (Handled) {
@@ -518,9 +520,9 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
                     Column->GetValueChecked() != Column->GetValueUnChecked());
   if (!Blank && !CheckField && !BodyCheck) {
     T.Text = G.CellPaintText(Cell);
-    if (G.OnGetText) G.OnGetText(&G, Row, Col, T.Text);
+    RaiseInCellPaint(G, G.OnGetText, &G, Row, Col, T.Text);
   } else if (G.OnGetText) {
-    G.OnGetText(&G, Row, Col, T.Text);
+    RaiseInCellPaint(G, G.OnGetText, &G, Row, Col, T.Text);
   }
   if (!CurrencyLine) G.AddThousandSept(Cell, T.Text, D);
   if (Cell->GetIsNumber()) T.Text = CutDecimals(T.Text, Ov(D, CellDataFlag::Digits, D->GetDigits(), Cell->GetDigits()));
@@ -529,7 +531,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   T.TR = TR;
   T.Alignment = Cell->GetHorAlignment();
   T.VerAlignment = Cell->GetVerAlignment();
-  if (G.OnGetAlignment) G.OnGetAlignment(&G, Row, Col, T.Alignment, T.VerAlignment);
+  RaiseInCellPaint(G, G.OnGetAlignment, &G, Row, Col, T.Alignment, T.VerAlignment);
   T.Alignment = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), T.Alignment);
   T.VerAlignment = Ov(D, CellDataFlag::VerAlignment, D->GetVerAlignment(), T.VerAlignment);
   T.VerticalTextSpace = Ov(D, CellDataFlag::VerticalTextSpace, D->GetVerticalTextSpace(), Cell->GetVerticalTextSpace());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/GridDrawing.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 
@@ -43,155 +44,163 @@ static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bo
 
 bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, int XOffset, int YOffset,
                                     bool ASelected, bool PlainColors) {
-  if (!Canvas || ErrorRowCol(ARow, ACol)) return false;
-  TVeltColumn* Column = Columns(ACol);
-  TCellData* D = FCellData.get();
-  D->Init();
-  if (OnGetCellData) OnGetCellData(this, ARow, ACol, D);
-  const bool Own = Canvas == GetCanvas();
-  int DX = XOffset, DY = YOffset;
-  if (!Own) {
-    DX += FLeftMargin;
-    DY += FTopMargin;
-  }
-  const TRect CR = paint::Moved(GetCellRect(ARow, ACol), DX, DY);
-  const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);
-  const bool Focused = FRow == ARow && FCol == ACol && Own;
-  const bool Sel = ASelected || Focused;
-  plat::TBrush* B = Canvas->GetBrush();
-  plat::TPen* P = Canvas->GetPen();
-  B->SetStyle(plat::bsSolid);
-  P->SetStyle(plat::psSolid);
-  P->SetMode(plat::pmCopy);
-  TColor Back = Column->GetBackColor();
-  if (OnDrawCellColor && FRowHeights[static_cast<size_t>(ARow)].RowType == 0) OnDrawCellColor(this, ARow, ACol, Back);
-  Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
-  P->SetWidth(1);
-  P->SetColor(PlainColors ? plat::clBlack : FLineColor);
-  B->SetColor(PlainColors ? plat::clWhite : Back);
-  const TColor BrushOnEntry = B->GetColor();
-  auto Background = [&] {
-    if (!PlainColors || Own)
-      paint::PaintBackground(*this, Canvas, Box, Ov(D, CellDataFlag::BrushStyle, D->GetBrushStyle(), Column->GetBrushStyle()),
-                             Ov(D, CellDataFlag::BiasColor, D->GetBiasColor(), Column->GetBiasColor()), Sel, Focused,
-                             Back);
-  };
-  auto Font = [&] {
-    plat::TFont* F = Canvas->GetFont();
-    F->Assign(GetFont());
-    paint::ApplyFontOverride(F, *D);
-    if (Column->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
-    if (Focused && FMultiSelBegin.Row == -1 && IsSelectionActive()) F->SetColor(0xFFFFFF);
-  };
-  bool TopFlag = true, BottomFlag = true;
-  GroupFlags(*this, ARow, ACol, TopFlag, BottomFlag);
-  const bool Raised = D->TestSet(CellDataFlag::Ctl3D) && D->GetCtl3D();
-  auto Frames = [&] {
-    if (Raised) {
-      TRect R = CR;
-      if (PrecedingRow3D(ARow, ACol)) R.Top += 1;
-      if (PrecedingCol3D(ARow, ACol)) R.Left += 1;
-      DrawRaisedBox(Canvas, R, B->GetColor());
+  // The steps run as one position's paint: a handler that frees the grid
+  // ends them at once (CellPaintGuard.h).
+  return PaintPosition([&]() -> bool {
+    if (!Canvas || ErrorRowCol(ARow, ACol)) return false;
+    TVeltColumn* Column = Columns(ACol);
+    TCellData* D = FCellData.get();
+    D->Init();
+    RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
+    const bool Own = Canvas == GetCanvas();
+    int DX = XOffset, DY = YOffset;
+    if (!Own) {
+      DX += FLeftMargin;
+      DY += FTopMargin;
+    }
+    const TRect CR = paint::Moved(GetCellRect(ARow, ACol), DX, DY);
+    const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);
+    const bool Focused = FRow == ARow && FCol == ACol && Own;
+    const bool Sel = ASelected || Focused;
+    plat::TBrush* B = Canvas->GetBrush();
+    plat::TPen* P = Canvas->GetPen();
+    B->SetStyle(plat::bsSolid);
+    P->SetStyle(plat::psSolid);
+    P->SetMode(plat::pmCopy);
+    TColor Back = Column->GetBackColor();
+    if (OnDrawCellColor && FRowHeights[static_cast<size_t>(ARow)].RowType == 0)
+      RaiseInCellPaint(*this, OnDrawCellColor, this, ARow, ACol, Back);
+    Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
+    P->SetWidth(1);
+    P->SetColor(PlainColors ? plat::clBlack : FLineColor);
+    B->SetColor(PlainColors ? plat::clWhite : Back);
+    const TColor BrushOnEntry = B->GetColor();
+    auto Background = [&] {
+      if (!PlainColors || Own)
+        paint::PaintBackground(*this, Canvas, Box,
+                               Ov(D, CellDataFlag::BrushStyle, D->GetBrushStyle(), Column->GetBrushStyle()),
+                               Ov(D, CellDataFlag::BiasColor, D->GetBiasColor(), Column->GetBiasColor()), Sel, Focused,
+                               Back);
+    };
+    auto Font = [&] {
+      plat::TFont* F = Canvas->GetFont();
+      F->Assign(GetFont());
+      paint::ApplyFontOverride(F, *D);
+      if (Column->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
+      if (Focused && FMultiSelBegin.Row == -1 && IsSelectionActive()) F->SetColor(0xFFFFFF);
+    };
+    bool TopFlag = true, BottomFlag = true;
+    GroupFlags(*this, ARow, ACol, TopFlag, BottomFlag);
+    const bool Raised = D->TestSet(CellDataFlag::Ctl3D) && D->GetCtl3D();
+    auto Frames = [&] {
+      if (Raised) {
+        TRect R = CR;
+        if (PrecedingRow3D(ARow, ACol)) R.Top += 1;
+        if (PrecedingCol3D(ARow, ACol)) R.Left += 1;
+        DrawRaisedBox(Canvas, R, B->GetColor());
+      } else {
+        RectangleEmptyCell(Canvas, CR, ARow, ACol, BottomFlag, TopFlag, XOffset, YOffset, false, PlainColors, Sel,
+                           Focused, Back);
+      }
+    };
+    auto Hint = [&] {
+      if (Own && FOptions.Contains(vgoShowHintSymbol) &&
+          !Ov(D, CellDataFlag::Hint, D->GetHint(), Column->GetHint()).empty())
+        DrawHintMarker(Canvas, CR);
+    };
+    // The kind of the position, for its buttons.
+    TCellType Kind = Column->GetCellType();
+    if (OnDrawCell) {
+      Background();
+      Font();
+      bool Handled = false;
+      {
+        plat::TPen Saved;
+        Saved.Assign(P);
+        paint::TClipScope Clip(Canvas, Box);
+        RaiseInCellPaint(*this, OnDrawCell, this, ARow, ACol, Canvas, Box, Handled);
+        Canvas->SetPen(&Saved);
+      }
+      if (Handled) {
+        Frames();
+        Hint();
+        paint::DrawCellButtons(*this, Canvas, CR, GetDefaultCellType(ARow, ACol));
+        return false;
+      }
     } else {
-      RectangleEmptyCell(Canvas, CR, ARow, ACol, BottomFlag, TopFlag, XOffset, YOffset, false, PlainColors, Sel,
-                         Focused, Back);
+      Font();
+      Background();
     }
-  };
-  auto Hint = [&] {
-    if (Own && FOptions.Contains(vgoShowHintSymbol) &&
-        !Ov(D, CellDataFlag::Hint, D->GetHint(), Column->GetHint()).empty())
-      DrawHintMarker(Canvas, CR);
-  };
-  // The kind of the position, for its buttons.
-  TCellType Kind = Column->GetCellType();
-  if (OnDrawCell) {
-    Background();
-    Font();
-    bool Handled = false;
-    {
-      plat::TPen Saved;
-      Saved.Assign(P);
-      paint::TClipScope Clip(Canvas, Box);
-      OnDrawCell(this, ARow, ACol, Canvas, Box, Handled);
-      Canvas->SetPen(&Saved);
-    }
-    if (Handled) {
+    bool FromData = false;
+    TRect Out;
+    if (Raised) {
       Frames();
-      Hint();
-      paint::DrawCellButtons(*this, Canvas, CR, GetDefaultCellType(ARow, ACol));
+      Kind = DrawEmptyCellGraphic(Canvas, ARow, ACol, CR, FromData, Out);
+    } else {
+      Kind = DrawEmptyCellGraphic(Canvas, ARow, ACol, CR, FromData, Out);
+      Frames();
+    }
+    Hint();
+    if (Kind == ctRadioButton || FromData) return false;
+    B->SetStyle(plat::bsClear);
+    // Text.
+    UnicodeString Text;
+    const bool BodyCheck = IsBodyDBCell(ARow, ACol) &&
+                           ((Column->GetField() && Column->GetField()->GetDataType() == plat::ftBoolean) ||
+                            Column->GetValueChecked() != Column->GetValueUnChecked());
+    if (!GroupBlank(ARow, ACol) && !BodyCheck) Text = GetCellText(ARow, ACol);
+    RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
+    const TValueType VT = Column->GetValueType();
+    const bool ShowLine =
+        Ov(D, CellDataFlag::ShowCurrencyLine, D->GetShowCurrencyLine(), Column->GetShowCurrencyLine());
+    const bool CurrencyLine = (VT == vtCurrency && ShowLine) || VT == vtChineseCurrency;
+    if (!Text.empty()) {
+      if (!CurrencyLine) AddEmptyCellThousandSept(ARow, ACol, Column, Text, D);
+      if (VT == vtCurrency && !ShowLine) Text = FCurrencySymbol + Text;
+      if (!CurrencyLine) AddEmptyCellPassWord(Column, Text);
+    }
+    const bool Shrink = Ov(D, CellDataFlag::ShrinkToFit, D->GetShrinkToFit(), Column->GetShrinkToFit());
+    const bool Vertical = Ov(D, CellDataFlag::VerticalText, D->GetVerticalText(), Column->GetVerticalText());
+    const bool Wrap = Ov(D, CellDataFlag::WordWrap, D->GetWordWrap(), Column->GetWordWrap());
+    const int Angle = Ov(D, CellDataFlag::FontAngle, D->GetFontAngle(), Column->GetFontAngle());
+    (void)BrushOnEntry;
+    if (Text.empty() && !CurrencyLine) {
+      paint::DrawCellButtons(*this, Canvas, CR, Kind);
       return false;
     }
-  } else {
-    Font();
-    Background();
-  }
-  bool FromData = false;
-  TRect Out;
-  if (Raised) {
-    Frames();
-    Kind = DrawEmptyCellGraphic(Canvas, ARow, ACol, CR, FromData, Out);
-  } else {
-    Kind = DrawEmptyCellGraphic(Canvas, ARow, ACol, CR, FromData, Out);
-    Frames();
-  }
-  Hint();
-  if (Kind == ctRadioButton || FromData) return false;
-  B->SetStyle(plat::bsClear);
-  // Text.
-  UnicodeString Text;
-  const bool BodyCheck = IsBodyDBCell(ARow, ACol) &&
-                         ((Column->GetField() && Column->GetField()->GetDataType() == plat::ftBoolean) ||
-                          Column->GetValueChecked() != Column->GetValueUnChecked());
-  if (!GroupBlank(ARow, ACol) && !BodyCheck) Text = GetCellText(ARow, ACol);
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
-  const TValueType VT = Column->GetValueType();
-  const bool ShowLine = Ov(D, CellDataFlag::ShowCurrencyLine, D->GetShowCurrencyLine(), Column->GetShowCurrencyLine());
-  const bool CurrencyLine = (VT == vtCurrency && ShowLine) || VT == vtChineseCurrency;
-  if (!Text.empty()) {
-    if (!CurrencyLine) AddEmptyCellThousandSept(ARow, ACol, Column, Text, D);
-    if (VT == vtCurrency && !ShowLine) Text = FCurrencySymbol + Text;
-    if (!CurrencyLine) AddEmptyCellPassWord(Column, Text);
-  }
-  const bool Shrink = Ov(D, CellDataFlag::ShrinkToFit, D->GetShrinkToFit(), Column->GetShrinkToFit());
-  const bool Vertical = Ov(D, CellDataFlag::VerticalText, D->GetVerticalText(), Column->GetVerticalText());
-  const bool Wrap = Ov(D, CellDataFlag::WordWrap, D->GetWordWrap(), Column->GetWordWrap());
-  const int Angle = Ov(D, CellDataFlag::FontAngle, D->GetFontAngle(), Column->GetFontAngle());
-  (void)BrushOnEntry;
-  if (Text.empty() && !CurrencyLine) {
+    if (!Shrink && Angle % 360 == 0 && !CurrencyLine && ((Column->GetAutoHeight() && !Vertical) || Wrap)) {
+      bool Result = DrawEmptyCellAutoText(Canvas, ARow, ACol, Column, Text, CR, GetDefaultAlignment(ARow, ACol));
+      paint::DrawCellButtons(*this, Canvas, CR, Kind);
+      return Result;
+    }
+    paint::TTextJob T;
+    T.Text = Text;
+    T.TR = TRect(CR.Left + Ov(D, CellDataFlag::TextLMargin, D->GetTextLMargin(), Column->GetTextLMargin()),
+                 CR.Top + Ov(D, CellDataFlag::TextTMargin, D->GetTextTMargin(), Column->GetTextTMargin()),
+                 CR.Right - Ov(D, CellDataFlag::TextRMargin, D->GetTextRMargin(), Column->GetTextRMargin()),
+                 CR.Bottom - Ov(D, CellDataFlag::TextBMargin, D->GetTextBMargin(), Column->GetTextBMargin()));
+    T.Alignment = GetDefaultAlignment(ARow, ACol);
+    T.VerAlignment = Column->GetVerAlignment();
+    RaiseInCellPaint(*this, OnGetAlignment, this, ARow, ACol, T.Alignment, T.VerAlignment);
+    T.Alignment = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), T.Alignment);
+    T.VerAlignment = Ov(D, CellDataFlag::VerAlignment, D->GetVerAlignment(), T.VerAlignment);
+    T.VerticalTextSpace =
+        Ov(D, CellDataFlag::VerticalTextSpace, D->GetVerticalTextSpace(), Column->GetVerticalTextSpace());
+    T.VerticalText = Vertical;
+    T.ShrinkToFit = Shrink;
+    T.FontAngle = Angle;
+    T.CurrencyLine = CurrencyLine;
+    T.ValueType = VT;
+    T.PasswordChar = Column->GetPasswordChar();
+    T.InnerRect = CR;
+    T.InnerRect.Left += 1;
+    T.InnerRect.Top += 1;
+    T.InnerRect.Right -= 1;
+    T.InnerRect.Bottom -= 1;
+    paint::DrawPlainText(*this, Canvas, T);
     paint::DrawCellButtons(*this, Canvas, CR, Kind);
     return false;
-  }
-  if (!Shrink && Angle % 360 == 0 && !CurrencyLine && ((Column->GetAutoHeight() && !Vertical) || Wrap)) {
-    bool Result = DrawEmptyCellAutoText(Canvas, ARow, ACol, Column, Text, CR, GetDefaultAlignment(ARow, ACol));
-    paint::DrawCellButtons(*this, Canvas, CR, Kind);
-    return Result;
-  }
-  paint::TTextJob T;
-  T.Text = Text;
-  T.TR = TRect(CR.Left + Ov(D, CellDataFlag::TextLMargin, D->GetTextLMargin(), Column->GetTextLMargin()),
-               CR.Top + Ov(D, CellDataFlag::TextTMargin, D->GetTextTMargin(), Column->GetTextTMargin()),
-               CR.Right - Ov(D, CellDataFlag::TextRMargin, D->GetTextRMargin(), Column->GetTextRMargin()),
-               CR.Bottom - Ov(D, CellDataFlag::TextBMargin, D->GetTextBMargin(), Column->GetTextBMargin()));
-  T.Alignment = GetDefaultAlignment(ARow, ACol);
-  T.VerAlignment = Column->GetVerAlignment();
-  if (OnGetAlignment) OnGetAlignment(this, ARow, ACol, T.Alignment, T.VerAlignment);
-  T.Alignment = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), T.Alignment);
-  T.VerAlignment = Ov(D, CellDataFlag::VerAlignment, D->GetVerAlignment(), T.VerAlignment);
-  T.VerticalTextSpace = Ov(D, CellDataFlag::VerticalTextSpace, D->GetVerticalTextSpace(), Column->GetVerticalTextSpace());
-  T.VerticalText = Vertical;
-  T.ShrinkToFit = Shrink;
-  T.FontAngle = Angle;
-  T.CurrencyLine = CurrencyLine;
-  T.ValueType = VT;
-  T.PasswordChar = Column->GetPasswordChar();
-  T.InnerRect = CR;
-  T.InnerRect.Left += 1;
-  T.InnerRect.Top += 1;
-  T.InnerRect.Right -= 1;
-  T.InnerRect.Bottom -= 1;
-  paint::DrawPlainText(*this, Canvas, T);
-  paint::DrawCellButtons(*this, Canvas, CR, Kind);
-  return false;
+  });
 }
 
 }  // namespace velt

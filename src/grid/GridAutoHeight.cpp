@@ -9,6 +9,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"
@@ -149,7 +150,7 @@ void TCustomVeltGrid::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* C
                                             int* FontAngle, int* Spacing) {
   TCellData* D = FTempCellData.get();
   D->Init();
-  OnGetCellData(this, ARow, ACol, D);
+  RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
   if (D->GetData() == 0 && D->GetData2() == 0) return;
   namespace F = CellDataFlag;
   plat::TFont* Font = Canvas->GetFont();

@@ -7,6 +7,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 
 namespace velt {
 
@@ -116,7 +117,7 @@ static TCellData* SideData(TCustomVeltGrid& G, int ARow, int ACol, TCellData* Ce
   if (!G.OnGetCellData) return nullptr;
   TCellData* D = G.GetCellDataGet();
   D->Init();
-  G.OnGetCellData(&G, ARow, ACol, D);
+  RaiseInCellPaint(G, G.OnGetCellData, &G, ARow, ACol, D);
   return D;
 }
 
@@ -309,7 +310,8 @@ static TColor NeighbourColor(TCustomVeltGrid& G, int R, int C, TCellInfo* Own) {
     return G.GetCellDrawColor(N);
   }
   TColor Color = G.GetCellBackColor(R, C);
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(R)].RowType == 0) G.OnDrawCellColor(&G, R, C, Color);
+  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(R)].RowType == 0)
+    RaiseInCellPaint(G, G.OnDrawCellColor, &G, R, C, Color);
   return Color;
 }
 
@@ -464,7 +466,7 @@ bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) Result = Cell->GetTopLine();
   if (OnGetCellData) {
     FTempCellData->Init();
-    OnGetCellData(this, ARow, ACol, FTempCellData.get());
+    RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, FTempCellData.get());
     if (FTempCellData->TestSet(CellDataFlag::TopLine)) Result = FTempCellData->GetTopLine();
   }
   return Result;
@@ -486,7 +488,7 @@ bool TCustomVeltGrid::GetCellBottomLine(int ARow, int ACol) {
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) Result = Cell->GetBottomLine();
   if (OnGetCellData) {
     FTempCellData->Init();
-    OnGetCellData(this, ARow, ACol, FTempCellData.get());
+    RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, FTempCellData.get());
     if (FTempCellData->TestSet(CellDataFlag::BottomLine)) Result = FTempCellData->GetBottomLine();
   }
   return Result;
@@ -507,7 +509,7 @@ static bool Raised(TCustomVeltGrid& G, int R, int C) {
   if (G.OnGetCellData) {
     TCellData* D = G.GetTempCellData();
     D->Init();
-    G.OnGetCellData(&G, R, C, D);
+    RaiseInCellPaint(G, G.OnGetCellData, &G, R, C, D);
     if (D->TestSet(CellDataFlag::Ctl3D)) Result = D->GetCtl3D();
   }
   return Result;

@@ -11,6 +11,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/graphics/Metafile.h"
@@ -166,10 +167,10 @@ TColor TCustomVeltGrid::GetCellDrawColor(TCellInfo* Cell) {
   TColor C = Cell->GetBackColor();
   int R = Cell->GetRow(), Col = Cell->GetCol();
   if (OnDrawCellColor && R < static_cast<int>(FRowHeights.size()) && FRowHeights[static_cast<size_t>(R)].RowType == 0)
-    OnDrawCellColor(this, R, Col, C);
+    RaiseInCellPaint(*this, OnDrawCellColor, this, R, Col, C);
   if (OnGetCellData) {
     FTempCellData->Init();
-    OnGetCellData(this, R, Col, FTempCellData.get());
+    RaiseInCellPaint(*this, OnGetCellData, this, R, Col, FTempCellData.get());
     if (FTempCellData->TestSet(CellDataFlag::BackColor)) C = FTempCellData->GetBackColor();
   }
   return C;
@@ -466,10 +467,15 @@ void TCustomVeltGrid::Paint() {
   plat::TCanvas* C = GetCanvas();
   TPaintScope Scope(*this);
   FPainting = true;
+  // A handler of the paint may free the grid: from then on the paint ends
+  // at once, touching nothing of it.
   struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } Done{FPainting};
+    TCustomVeltGrid& G;
+    const TOperationScope& S;
+    ~TDone() {
+      if (S.GridAlive()) G.FPainting = false;
+    }
+  } Done{*this, Scope};
   if (FUpdateCount >= 1) {
     if (FLeftPanel) FLeftPanel->PaintPanel();
     if (FTopPanel) FTopPanel->PaintPanel();
@@ -492,11 +498,12 @@ void TCustomVeltGrid::Paint() {
     GridBlock = Intersect(TRect(FLeftOff, FTopOff, FLeftOff + FGridWidth - S, FTopOff + FGridHeight - S), Client);
   FillExcludeRect(C, Client, GridBlock);
   if (OnDrawGridBackground) OnDrawGridBackground(this, C, Client);
-  if (FRows == 0 || FCols == 0) return;
+  if (!Scope.GridAlive() || FRows == 0 || FCols == 0) return;
   C->GetBrush()->SetColor(GetColor());
   if (!IsEmpty(GridBlock)) {
     FillExcludeRect(C, GridBlock, CellBlock);
     if (OnDrawGridForeground) OnDrawGridForeground(this, C, GridBlock);
+    if (!Scope.GridAlive()) return;
   }
   if (FOptions.Contains(vgoShadow) && FGridType == gtInvoice) {
     C->GetBrush()->SetColor(FShadowColor);
@@ -508,6 +515,7 @@ void TCustomVeltGrid::Paint() {
   if (FCellList->GetCount() == 0) return;
   int Painted = FCellPaintCount;
   DrawTo(C, 0, 0, false);
+  if (!Scope.GridAlive()) return;
   FSaveIndex = -1;
   if (FRow >= 0 && FCol >= 0 && !FInvalidating) {
     TCellArea B = FocusBlock(*this);

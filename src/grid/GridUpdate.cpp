@@ -31,27 +31,50 @@ void TCustomVeltGrid::DecUpdateCount() {
   if (FUpdateCount == 0) UpdateFormula(false);
 }
 
-void TCustomVeltGrid::EndUpdate() {
-  if (FUpdateCount > 0) {
-    DecUpdateCount();
-  } else {
-    FUpdateCount = 0;
-    UpdateFormula(false);
+namespace {
+// The count's end and, at the outermost, the recalculation: OnEvaluate and
+// the repaint of each formula cell raise handlers, whose structure edits
+// wait for the recalculation's end; a handler may free the grid. True when
+// the grid stands and the block ended.
+template <class End>
+bool EndCount(TCustomVeltGrid& G, End&& Count) {
+  const TEventToken Token = G.EventToken();
+  {
+    TOperationScope Scope(G);
+    Count();
+    if (!Scope.GridAlive()) return false;
   }
-  if (FUpdateCount != 0) return;
+  return Token.GridAlive() && G.GetUpdateCount() == 0;
+}
+}  // namespace
+
+void TCustomVeltGrid::EndUpdate() {
+  if (!EndCount(*this, [this] {
+        if (FUpdateCount > 0) {
+          DecUpdateCount();
+        } else {
+          FUpdateCount = 0;
+          UpdateFormula(false);
+        }
+      }))
+    return;
   UpdateCrossFlag();
   RunDeferredWork(nullptr, true);
 }
 
 void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
+  const TEventToken Token = EventToken();
   plat::Application->ProcessMessages();
-  if (FUpdateCount > 0) {
-    DecUpdateCount();
-  } else {
-    FUpdateCount = 0;
-    UpdateFormula(false);
-  }
-  if (FUpdateCount != 0) return;
+  if (!Token.GridAlive()) return;
+  if (!EndCount(*this, [this] {
+        if (FUpdateCount > 0) {
+          DecUpdateCount();
+        } else {
+          FUpdateCount = 0;
+          UpdateFormula(false);
+        }
+      }))
+    return;
   UpdateCrossFlag();
   RunDeferredWork(&Rect, false);
 }

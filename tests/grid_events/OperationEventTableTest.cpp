@@ -1,8 +1,11 @@
 // The grid's operations that call handlers while they hold cells, columns or
 // positions (export, save, grouping, recalculation, the editor's set-up, the
 // drop-down, auto width, the commit, a program's column move or hide,
-// filtering), each met by a hostile handler: one that deletes the current
-// row or all rows, shrinks the columns, clears the grid, frees the grid,
+// filtering, painting, the recalculation's repaint at the end of an update,
+// workbook import, document load), each met by a hostile handler: one that
+// deletes the current row or all rows, shrinks the columns, clears the
+// grid, inserts a row above or a column, grows the grid and widens a merge
+// across it, frees the grid,
 // releases or closes the form, sorts, groups, raises or re-enters the same
 // operation. Driven through real keys, clicks and files; every case checks
 // what survived: the rows keep their own texts, the typed text is in the
@@ -32,6 +35,9 @@ enum class TAction {
   DeleteAllRows,
   ShrinkColumns,
   ClearGrid,
+  InsertRowAbove,
+  InsertColumn,
+  GrowAndMerge,
   FreeGrid,
   ReleaseForm,
   PostClose,
@@ -47,6 +53,9 @@ const char* ActionName(TAction A) {
     case TAction::DeleteAllRows: return "DeleteAllRows";
     case TAction::ShrinkColumns: return "ShrinkColumns";
     case TAction::ClearGrid: return "ClearGrid";
+    case TAction::InsertRowAbove: return "InsertRowAbove";
+    case TAction::InsertColumn: return "InsertColumn";
+    case TAction::GrowAndMerge: return "GrowAndMerge";
     case TAction::FreeGrid: return "FreeGrid";
     case TAction::ReleaseForm: return "ReleaseForm";
     case TAction::PostClose: return "PostClose";
@@ -167,6 +176,19 @@ class OperationEventTableTest : public PanelFixture,
       case TAction::DeleteAllRows: Grid->DeleteRows(0, Grid->GetRows()); break;
       case TAction::ShrinkColumns: Grid->SetCols(2); break;
       case TAction::ClearGrid: Grid->Clear(); break;
+      case TAction::InsertRowAbove: {
+        const int R = Grid->GetRow();
+        Grid->InsertRow(R >= 0 ? R : R0, 1, false);
+        break;
+      }
+      case TAction::InsertColumn: Grid->InsertCol(0, 1); break;
+      case TAction::GrowAndMerge:
+        // More rows and columns than the operation sized, and the first
+        // row's cells merged across them all.
+        Grid->SetRows(Grid->GetRows() + 2);
+        Grid->SetCols(Grid->GetCols() + 1);
+        Grid->MergeCells(0, 0, 0, Grid->GetCols() - 1);
+        break;
       case TAction::FreeGrid:
         delete Grid;
         Grid = nullptr;
@@ -198,7 +220,15 @@ class OperationEventTableTest : public PanelFixture,
   std::string File;  // the file the operation writes
 };
 
-bool IsNumber(const std::u16string& Text) {
+// A cell's number, as typed or as a workbook shows it (padded on the right
+// by the number's display format).
+std::u16string Trimmed(std::u16string Text) {
+  while (!Text.empty() && Text.back() == u' ') Text.pop_back();
+  return Text;
+}
+
+bool IsNumber(const std::u16string& Padded) {
+  const std::u16string Text = Trimmed(Padded);
   if (Text.empty() || Text.size() > 6) return false;
   for (char16_t C : Text)
     if (C < u'0' || C > u'9') return false;
@@ -327,6 +357,63 @@ void TypeAndHook(T_& T, const Hook& H) {
   T.Advance(1000);
   T.TypeIn(Typed);
   if (!T.Gone()) H();
+}
+
+// A formula cell in the typed row, worked out from its row's first cell.
+void PrepareFormula(T_& T) {
+  T.Option(vgoAutoCalFormula, true);
+  T.Grid->Cells(R0, 3)->SetText(u"=A3+1");
+  plat::HeadlessHost::RunUntilIdle();
+}
+
+// The grid's end of an update recalculates its formulas and repaints each
+// formula cell at once, raising the paint's handlers there.
+void EndUpdateAndHook(T_& T, const Hook& H, const std::function<void(const Hook&)>& Install) {
+  T.Grid->BeginUpdate();
+  Install(H);
+  T.Grid->EndUpdate();
+  // The handler came from the repaint inside EndUpdate, not from a later
+  // paint message.
+  EXPECT_TRUE(T.Struck);
+}
+
+// A workbook of the grid as it stands, then the grid blanked: an import
+// that went through brings every text back.
+void PrepareImport(T_& T) {
+  T.File = T.NewFile(".xlsx");
+  T.Before = T.Snapshot();
+  ASSERT_TRUE(T.Grid->ExportToExcel(plat::Utf8ToUnicode(T.File), nullptr));
+  for (int R = 0; R < Rows0; ++R)
+    for (int C = 0; C < Cols0; ++C) T.Grid->Cells(R, C)->SetText(u"");
+}
+
+void Import(T_& T) {
+  T.Answer = false;
+  T.Answer = T.Grid->ImportFromExcel(plat::Utf8ToUnicode(T.File), nullptr);
+}
+
+// An import that answered true holds the workbook; the handler's structure
+// edits ran before the import's content replaced the grid's.
+void ImportedWhole(T_& T) {
+  if (!T.Answer || T.Gone()) return;
+  ASSERT_EQ(T.Grid->GetRows(), static_cast<int>(T.Before.size()));
+  for (std::size_t R = 0; R < T.Before.size(); ++R) {
+    ASSERT_EQ(T.Grid->GetCols(), static_cast<int>(T.Before[R].size()));
+    for (std::size_t C = 0; C < T.Before[R].size(); ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(static_cast<int>(R), static_cast<int>(C));
+      EXPECT_EQ(Trimmed(Cell ? Cell->GetText() : std::u16string()), T.Before[R][C])
+          << "imported cell " << R << ", " << C;
+    }
+  }
+}
+
+// A saved document with a formula: loading it recalculates and repaints
+// the formula cell.
+void PrepareLoad(T_& T) {
+  PrepareFormula(T);
+  T.File = T.NewFile(".vgd");
+  T.Grid->SaveToFile(plat::Utf8ToUnicode(T.File), true);
+  T.Before = T.Snapshot();
 }
 
 const TOpCase Cases[] = {
@@ -478,6 +565,88 @@ const TOpCase Cases[] = {
        Repaint(T);
      },
      [](T_& T) { T.Grid->Repaint(); }, Nothing},
+    // A position without a cell object painted through the paint message.
+    {"PaintEmptyGetText",
+     [](T_& T) { T.Grid->DeleteItem(R0 * Cols0 + C0); },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int R, int C, plat::UnicodeString&) {
+         if (R == R0 && C == C0) H();
+       };
+       Repaint(T);
+     },
+     [](T_& T) { T.Grid->Repaint(); }, Nothing},
+    // One cell repainted at once, outside a paint message.
+    {"RefreshCellDrawCell", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnDrawCell = [H](plat::TObject*, int, int, plat::TCanvas*, const plat::TRect&, bool&) { H(); };
+       T.Grid->RefreshCell(R0, C0);
+       EXPECT_TRUE(T.Struck);
+     },
+     [](T_& T) { T.Grid->RefreshCell(R0, C0); }, Nothing},
+    // A formula's repaint at the end of an update.
+    {"EndUpdateRepaintDrawCell", PrepareFormula,
+     [](T_& T, const Hook& H) {
+       EndUpdateAndHook(T, H, [&T](const Hook& H2) {
+         T.Grid->OnDrawCell = [H2](plat::TObject*, int, int, plat::TCanvas*, const plat::TRect&, bool&) { H2(); };
+       });
+     },
+     [](T_& T) {
+       T.Grid->BeginUpdate();
+       T.Grid->EndUpdate();
+     },
+     Nothing},
+    {"EndUpdateRepaintGetText", PrepareFormula,
+     [](T_& T, const Hook& H) {
+       EndUpdateAndHook(T, H, [&T](const Hook& H2) {
+         T.Grid->OnGetText = [H2](plat::TObject*, int, int, plat::UnicodeString&) { H2(); };
+       });
+     },
+     [](T_& T) {
+       T.Grid->BeginUpdate();
+       T.Grid->EndUpdate();
+     },
+     Nothing},
+    {"EndUpdateRepaintCellData", PrepareFormula,
+     [](T_& T, const Hook& H) {
+       EndUpdateAndHook(T, H, [&T](const Hook& H2) {
+         T.Grid->OnGetCellData = [H2](plat::TObject*, int, int, TCellData*) { H2(); };
+       });
+     },
+     [](T_& T) {
+       T.Grid->BeginUpdate();
+       T.Grid->EndUpdate();
+     },
+     Nothing},
+    // Workbook import: the handler of each imported position, and the
+    // progress.
+    {"ImportCell", PrepareImport,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnImportCell = [H](plat::TObject*, int, int, plat::UnicodeString&, bool&) { H(); };
+       Import(T);
+     },
+     [](T_& T) { EXPECT_FALSE(T.Grid->ImportFromExcel(plat::Utf8ToUnicode(T.File), nullptr)); }, ImportedWhole},
+    {"ImportProgress", PrepareImport,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnImportExportProgress = [H](plat::TObject*, int, int) { H(); };
+       Import(T);
+     },
+     [](T_& T) { EXPECT_FALSE(T.Grid->ImportFromExcel(plat::Utf8ToUnicode(T.File), nullptr)); }, ImportedWhole},
+    // Loading a document: its formulas recalculated and repainted, then the
+    // grid's view reported.
+    {"LoadRepaintDrawCell", PrepareLoad,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnDrawCell = [H](plat::TObject*, int, int, plat::TCanvas*, const plat::TRect&, bool&) { H(); };
+       T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File));
+       EXPECT_TRUE(T.Struck);
+     },
+     [](T_& T) { T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File)); }, Nothing},
+    {"LoadLeftTopChange", PrepareLoad,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(); };
+       T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File));
+       EXPECT_TRUE(T.Struck);
+     },
+     [](T_& T) { T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File)); }, Nothing},
     {"FilteredShrinks", Nothing,
      [](T_& T, const Hook& H) {
        T.Grid->OnFiltered = [H](plat::TObject*) { H(); };
@@ -490,10 +659,6 @@ const TOpCase Cases[] = {
 TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Case = &Cases[std::get<0>(GetParam())];
   const TAction Action = std::get<1>(GetParam());
-  // Known gap, left visible: the window's paint code runs on after the
-  // handler, on the freed grid.
-  if (std::string(Case->Name).rfind("Paint", 0) == 0 && Action == TAction::FreeGrid)
-    GTEST_SKIP() << "a grid freed by a handler of its own paint message is not supported";
   Case->Prepare(*this);
   plat::HeadlessHost::RunUntilIdle();
   try {
@@ -518,7 +683,7 @@ TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   if (Action == TAction::FreeGrid) {
     // The operation ended at once: nothing claims to be whole.
     EXPECT_EQ(Grid, nullptr);
-    if (std::string(Case->Name).rfind("Export", 0) == 0) {
+    if (std::string(Case->Name).rfind("Export", 0) == 0 || std::string(Case->Name).rfind("Import", 0) == 0) {
       EXPECT_FALSE(Answer);
     }
     if (std::string(Case->Name) == "SaveProgress") {
@@ -542,6 +707,9 @@ TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Grid->OnFiltered = nullptr;
   Grid->OnBeforeFilter = nullptr;
   Grid->OnDrawCell = nullptr;
+  Grid->OnImportCell = nullptr;
+  Grid->OnImportExportProgress = nullptr;
+  Grid->OnLeftTopChange = nullptr;
   CheckRows(*this);
   if (Grid->GetGrouped()) return;
   // The grid goes on: a click, typing and Enter store a text where clicked.
@@ -569,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, OperationEventTableTest,
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
                        ::testing::Values(TAction::DeleteCurrentRow, TAction::DeleteAllRows, TAction::ShrinkColumns,
-                                         TAction::ClearGrid, TAction::FreeGrid, TAction::ReleaseForm,
+                                         TAction::ClearGrid, TAction::InsertRowAbove, TAction::InsertColumn,
+                                         TAction::GrowAndMerge, TAction::FreeGrid, TAction::ReleaseForm,
                                          TAction::PostClose, TAction::Sort, TAction::Group, TAction::Raise,
                                          TAction::ReEnter)),
     CaseName);

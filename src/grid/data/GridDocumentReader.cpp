@@ -451,7 +451,12 @@ void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settin
   }
   G.SetAssigning(false);
   GridFileVersion = Version.Saved;
+  // The end of the block recalculates and repaints the formulas: the
+  // handlers it raises, and OnLeftTopChange, may free the grid; their
+  // structure edits wait for the load's end.
+  TOperationScope Scope(G);
   G.EndUpdate();
+  if (!Scope.GridAlive()) return;
   if (TInnerPanel* P = G.GetLeftPanel()) P->Invalidate();
   if (TInnerPanel* P = G.GetTopPanel()) P->Invalidate();
   if (G.OnLeftTopChange) G.OnLeftTopChange(&G);

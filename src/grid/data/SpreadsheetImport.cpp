@@ -308,10 +308,17 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   auto token = EventToken();
   if (FEditorMode) HideEditor();
   TGridImport import(*this, FileName, StartRow, StartCol, EndRow, EndCol, SheetIndex, ProgressBar);
-  try {
-    import.Read();
-  } catch (const std::exception&) {
-    return false;
+  {
+    // The read raises OnImportCell and the progress and lets messages
+    // through: the structure edits their handlers ask for wait for the
+    // read's end, and then the import's content replaces the grid's.
+    TOperationScope Scope(*this);
+    try {
+      import.Read();
+    } catch (const std::exception&) {
+      return false;
+    }
+    if (!Scope.GridAlive()) return false;
   }
   if (!token.GridAlive()) return false;
   BeginUpdate();
@@ -323,6 +330,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
     throw;
   }
   EndUpdate();
+  if (!token.GridAlive()) return false;
   SetPosition(0, SB_HORZ);
   SetPosition(0, SB_VERT);
   FLeftOff = FLeftSpace;

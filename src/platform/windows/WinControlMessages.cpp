@@ -174,25 +174,29 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 }
 
 void TWinControl::PaintHandler(TMessage& Message) {
+  // A handler the paint raises may free this control: what follows its
+  // paint then runs on nothing of it (the window's paint is still ended).
+  const std::shared_ptr<const bool> alive = FAlive;
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   if (dc) {
     PaintWindow(dc);
-    PaintControls(dc, nullptr);
+    if (*alive) PaintControls(dc, nullptr);
     return;
   }
   PAINTSTRUCT ps;
-  dc = BeginPaint(FHandle, &ps);
+  const HWND wnd = FHandle;
+  dc = BeginPaint(wnd, &ps);
   if (!dc) return;
   try {
     if (FDoubleBuffered && ps.fErase == FALSE_)
       Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
-    PaintWindow(dc);
-    PaintControls(dc, nullptr);
+    if (*alive) PaintWindow(dc);
+    if (*alive) PaintControls(dc, nullptr);
   } catch (...) {
-    EndPaint(FHandle, &ps);
+    EndPaint(wnd, &ps);
     throw;
   }
-  EndPaint(FHandle, &ps);
+  EndPaint(wnd, &ps);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
