@@ -28,6 +28,8 @@ int ClassOf(TValueType T) {
   return -1;
 }
 
+}  // namespace
+
 // The settings both a cell and a column carry, read through one shape.
 struct TStyleValues {
   TValueType ValueType = vtString;
@@ -43,6 +45,8 @@ struct TStyleValues {
   double Increment = 1;
   bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
 };
+
+namespace {
 
 template <class T>
 TStyleValues ReadStyle(const T& S) {
@@ -144,29 +148,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
     Cell = Temporary.get();
   }
   const TStyleValues V = ReadStyle(*Cell);
-  FLoadedValueType = V.ValueType;
-  FLoadedCellType = V.CellType;
-  const int Class = ClassOf(V.ValueType);
-  lstClass->SetItemIndex(Class < 0 ? 0 : Class);
-  FLoadedClass = lstClass->GetItemIndex();
-  lstClassClick(lstClass);
-  if (Notebook1->GetVisible()) {
-    chkIntThousandSept->SetChecked(V.ThousandSeparators);
-    chkThousandSept->SetChecked(V.ThousandSeparators);
-    udDigits->SetPosition(std::max(0, std::min(V.Digits, 100)));
-    edtDigits->SetText(IntToStr(udDigits->GetPosition()));
-    chkTrimZero->SetChecked(V.TrimZero);
-    GetClassExample();
-  }
-  cbbHorAlign->SetItemIndex(int(V.HorAlign));
-  cbbVerAlign->SetItemIndex(int(V.VerAlign));
-  cbbGraphHorAlign->SetItemIndex(int(V.GraphHorAlign));
-  cbbGraphVerAlign->SetItemIndex(int(V.GraphVerAlign));
-  for (int K = 0; K < 8; ++K) {
-    udMargin[K]->SetPosition(std::min(V.Margins[K], 10000));
-    edtMargin[K]->SetText(IntToStr(V.Margins[K]));
-  }
-  ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
+  LoadNumberAndAlignment(V);
   LoadFont(ShownFont(Cell));
   LeftLine->SetVisible(Cell->GetLeftLine());
   TopLine->SetVisible(Cell->GetTopLine());
@@ -177,16 +159,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   RightFrame->SetVisible(Cell->GetRightFrame());
   BottomFrame->SetVisible(Cell->GetBottomFrame());
   SetCellFrame(Cell);
-  LoadBackColor(V.BackColor);
-  cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
-  lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);
-  FLoadedCellTypeIndex = lstCellType->GetItemIndex();
-  edtIncrement->SetText(FloatToStr(V.Increment));
-  lstCellTypeClick(lstCellType);
-  chkFixCell->SetChecked(V.FixCell);
-  chkReadOnly->SetChecked(V.ReadOnly);
-  chkDirectInput->SetChecked(V.DirectInput);
-  chkPrintable->SetChecked(V.Printable);
+  LoadPatternAndType(V);
 }
 
 void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
@@ -206,6 +179,14 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   Disable(tsFrame);
   if (!AColumn) return;
   const TStyleValues V = ReadStyle(*AColumn);
+  LoadNumberAndAlignment(V);
+  LoadFont(FFont.get());
+  LoadPatternAndType(V);
+}
+
+// The number, alignment and text-control pages, as a cell and a column
+// show them.
+void TfrmEntityStyle::LoadNumberAndAlignment(const TStyleValues& V) {
   FLoadedValueType = V.ValueType;
   FLoadedCellType = V.CellType;
   const int Class = ClassOf(V.ValueType);
@@ -229,7 +210,10 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
     edtMargin[K]->SetText(IntToStr(V.Margins[K]));
   }
   ApplyTextControls(V.WordWrap, V.VerticalText, V.ShrinkToFit);
-  LoadFont(FFont.get());
+}
+
+// The pattern and input-type pages.
+void TfrmEntityStyle::LoadPatternAndType(const TStyleValues& V) {
   LoadBackColor(V.BackColor);
   cbbBrushStyle->SetItemIndex(int(V.BrushStyle) < 8 ? int(V.BrushStyle) : 0);
   lstCellType->SetItemIndex(V.CellType <= ctHyperLink ? int(V.CellType) : 0);

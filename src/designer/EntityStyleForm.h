@@ -30,6 +30,7 @@ class TCustomVeltGrid;
 class TVeltColumn;
 class TCellInfo;
 class TVeltColorDialog;
+struct TStyleValues;
 
 enum TLineShape { lsLeftLine, lsTopLine };
 
@@ -194,6 +195,8 @@ class TfrmEntityStyle : public plat::TForm {
   void WatchGrid(TCustomVeltGrid* AGrid);
   // The column being edited, while it still belongs to the grid.
   TVeltColumn* LiveColumn() const;
+  void LoadNumberAndAlignment(const TStyleValues& V);
+  void LoadPatternAndType(const TStyleValues& V);
   void LoadFont(plat::TFont* Font);
   void LoadBackColor(plat::TColor Color);
   void SelectColorName(plat::TComboBox* List, const plat::UnicodeString& Name);

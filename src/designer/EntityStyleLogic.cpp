@@ -5,6 +5,7 @@
 
 #include "controls/VeltDialogs.h"
 #include "designer/EntityStyleForm.h"
+#include "designer/InspectorColors.h"
 #include "platform/gdi/GdiFonts.h"
 #include "platform/system/SysUtils.h"
 
@@ -13,56 +14,6 @@ using namespace plat;
 namespace velt {
 
 namespace {
-
-struct TNamedColor {
-  const char16_t* Name;
-  TColor Color;
-};
-
-constexpr TNamedColor kColorNames[] = {
-    {u"clWhite", clWhite},
-    {u"clBlack", clBlack},
-    {u"clMaroon", clMaroon},
-    {u"clGreen", clGreen},
-    {u"clOlive", clOlive},
-    {u"clNavy", clNavy},
-    {u"clPurple", clPurple},
-    {u"clTeal", clTeal},
-    {u"clGray", clGray},
-    {u"clSilver", clSilver},
-    {u"clRed", clRed},
-    {u"clLime", clLime},
-    {u"clYellow", clYellow},
-    {u"clBlue", clBlue},
-    {u"clFuchsia", clFuchsia},
-    {u"clAqua", clAqua},
-    {u"clNone", clNone},
-    {u"clScrollBar", clScrollBar},
-    {u"clBackground", clBackground},
-    {u"clActiveCaption", clActiveCaption},
-    {u"clInactiveCaption", clInactiveCaption},
-    {u"clMenu", clMenu},
-    {u"clWindow", clWindow},
-    {u"clWindowFrame", clWindowFrame},
-    {u"clMenuText", clMenuText},
-    {u"clWindowText", clWindowText},
-    {u"clCaptionText", clCaptionText},
-    {u"clActiveBorder", clActiveBorder},
-    {u"clInactiveBorder", clInactiveBorder},
-    {u"clAppWorkSpace", clAppWorkSpace},
-    {u"clHighlight", clHighlight},
-    {u"clHighlightText", clHighlightText},
-    {u"clBtnFace", clBtnFace},
-    {u"clBtnShadow", clBtnShadow},
-    {u"clGrayText", clGrayText},
-    {u"clBtnText", clBtnText},
-    {u"clInactiveCaptionText", clInactiveCaptionText},
-    {u"clBtnHighlight", clBtnHighlight},
-    {u"cl3DDkShadow", cl3DDkShadow},
-    {u"cl3DLight", cl3DLight},
-    {u"clInfoText", clInfoText},
-    {u"clInfoBk", clInfoBk},
-};
 
 // Trailing zeros after the decimal point go, and the point when nothing
 // is left behind it.
@@ -86,16 +37,16 @@ bool IsFloatType(TValueType T) { return T == vtFloat || T == vtPosFloat || T == 
 const std::vector<UnicodeString>& ColorListNames() {
   static const std::vector<UnicodeString> Names = [] {
     std::vector<UnicodeString> N;
-    for (const auto& C : kColorNames) N.emplace_back(C.Name);
+    for (const auto& C : InspectorColors()) N.emplace_back(C.Name);
     return N;
   }();
   return Names;
 }
 
 bool ColorOfListText(const UnicodeString& Text, TColor& Color) {
-  for (const auto& C : kColorNames)
+  for (const auto& C : InspectorColors())
     if (AnsiCompareText(Text, C.Name) == 0) {
-      Color = C.Color;
+      Color = C.Value;
       return true;
     }
   int V = 0;
