@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "designgrid/DocumentBytes.h"
+
 #include "designer/DesignGrid.h"
 #include "designer/InspForm.h"
 #include "foundation/GridRoutines.h"
@@ -23,21 +25,6 @@ namespace velt::testing {
 using plat::HeadlessHost;
 using plat::TScriptedSession;
 using plat::UnicodeString;
-
-inline std::string Bytes(TCustomVeltGrid* G) {
-  plat::TMemoryStream S;
-  G->SaveToStream(&S, false, true);
-  return std::string(static_cast<const char*>(S.GetMemory()), std::size_t(S.GetSize()));
-}
-
-// The offset of the first byte where two documents differ; -1 when they
-// are equal (keeps a failure's message short).
-inline long long FirstDifference(const std::string& A, const std::string& B) {
-  const std::size_t N = std::min(A.size(), B.size());
-  for (std::size_t I = 0; I < N; ++I)
-    if (A[I] != B[I]) return static_cast<long long>(I);
-  return A.size() == B.size() ? -1 : static_cast<long long>(N);
-}
 
 // Temporary files of the design (a braced GUID and ".tmp") now present.
 inline int TempFiles() {

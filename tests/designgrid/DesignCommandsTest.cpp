@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "designgrid/DocumentBytes.h"
+
 #include "controls/DropDownButton.h"
 #include "controls/RichEdit.h"
 #include "controls/VeltDialogs.h"
@@ -31,21 +33,6 @@ namespace {
 using plat::HeadlessHost;
 using plat::TScriptedSession;
 using plat::UnicodeString;
-
-std::string Bytes(TCustomVeltGrid* G) {
-  plat::TMemoryStream S;
-  G->SaveToStream(&S, false, true);
-  return std::string(static_cast<const char*>(S.GetMemory()), std::size_t(S.GetSize()));
-}
-
-// Equal documents, or where they first differ.
-::testing::AssertionResult SameDoc(const std::string& A, const std::string& B) {
-  if (A == B) return ::testing::AssertionSuccess();
-  std::size_t K = 0;
-  while (K < A.size() && K < B.size() && A[K] == B[K]) ++K;
-  return ::testing::AssertionFailure() << "documents differ at byte " << K << " (sizes " << A.size() << ", "
-                                       << B.size() << ")";
-}
 
 class DesignCommandsTest : public ::testing::Test {
  protected:

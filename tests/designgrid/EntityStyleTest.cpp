@@ -4,6 +4,8 @@
 // compared byte for byte where nothing may change.
 #include <gtest/gtest.h>
 
+#include "designgrid/DocumentBytes.h"
+
 #include "designer/EntityStyleForm.h"
 #include "grid/CellInfo.h"
 #include "grid/GridFixture.h"
@@ -19,21 +21,6 @@ namespace {
 using plat::HeadlessHost;
 using plat::TScriptedSession;
 using plat::UnicodeString;
-
-std::string Bytes(TCustomVeltGrid* G) {
-  plat::TMemoryStream S;
-  G->SaveToStream(&S, false, true);
-  return std::string(static_cast<const char*>(S.GetMemory()), std::size_t(S.GetSize()));
-}
-
-// Equal documents, or where they first differ.
-::testing::AssertionResult SameDoc(const std::string& A, const std::string& B) {
-  if (A == B) return ::testing::AssertionSuccess();
-  std::size_t K = 0;
-  while (K < A.size() && K < B.size() && A[K] == B[K]) ++K;
-  return ::testing::AssertionFailure() << "documents differ at byte " << K << " (sizes " << A.size() << ", "
-                                       << B.size() << ")";
-}
 
 TScriptedSession::TTarget Control(plat::TWinControl* C) {
   return [C] { return C; };
