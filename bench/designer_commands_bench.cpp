@@ -95,15 +95,20 @@ void BM_FloorWriteOneSetting(benchmark::State& State) {
 }
 BENCHMARK(BM_FloorWriteOneSetting)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Rows x 4 with a text in every seventh row, as the delete cases start.
+void FillEverySeventhRow(TVeltGrid* G, int Rows) {
+  G->SetRows(Rows);
+  G->SetCols(4);
+  for (int R = 0; R < Rows; R += 7) G->Cells(R, 1)->SetText(plat::IntToStr(R));
+}
+
 void BM_DeleteRowsCommand(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
   Designer S;
   TVeltGrid* G = S.D->VeltGrid1;
   for (auto _ : State) {
     State.PauseTiming();
-    G->SetRows(Rows);
-    G->SetCols(4);
-    for (int R = 0; R < Rows; R += 7) G->Cells(R, 1)->SetText(plat::IntToStr(R));
+    FillEverySeventhRow(G, Rows);
     S.Select(Rows / 3, 0, Rows / 3 + Rows / 10 - 1, 3);
     State.ResumeTiming();
     S.D->btnDelRowClick(nullptr);
@@ -118,9 +123,7 @@ void BM_DeleteRowsDirect(benchmark::State& State) {
   TVeltGrid* G = S.D->VeltGrid1;
   for (auto _ : State) {
     State.PauseTiming();
-    G->SetRows(Rows);
-    G->SetCols(4);
-    for (int R = 0; R < Rows; R += 7) G->Cells(R, 1)->SetText(plat::IntToStr(R));
+    FillEverySeventhRow(G, Rows);
     State.ResumeTiming();
     G->DeleteRows(Rows / 3, Rows / 10);
   }
