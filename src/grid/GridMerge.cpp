@@ -15,7 +15,7 @@
 namespace velt {
 
 namespace {
-TCellInfo* OwnerAt(TObjList* List, int I) { return static_cast<TCellInfo*>(List->Get(I)); }
+TCellInfo* OwnerAt(TMergeIndex* List, int I) { return List->Get(I); }
 }  // namespace
 
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {

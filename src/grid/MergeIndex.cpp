@@ -3,40 +3,56 @@
 #include "grid/MergeIndex.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "platform/system/Exceptions.h"
 
 namespace velt {
 
+namespace {
+[[noreturn]] void IndexError(int Index) { throw plat::EListError(FormatListMessage(SListIndexError, Index)); }
+}  // namespace
+
+TCellInfo* TMergeIndex::Get(int Index) const {
+  if (Index < 0 || Index >= GetCount()) IndexError(Index);
+  return FList[static_cast<size_t>(Index)];
+}
+
+TObjList* TMergeIndex::View() const {
+  if (!FView) FView = std::make_unique<TObjList>();
+  FView->Clear();
+  FView->SetCapacity(GetCount());
+  for (TCellInfo* Owner : FList) FView->Add(Owner);
+  return FView.get();
+}
+
 int TMergeIndex::IndexOf(void* Owner) const {
   if (!Contains(static_cast<TCellInfo*>(Owner))) return -1;
-  return TObjList::IndexOf(Owner);
+  auto It = std::find(FList.begin(), FList.end(), static_cast<TCellInfo*>(Owner));
+  return static_cast<int>(It - FList.begin());
 }
 
 void TMergeIndex::Add(TCellInfo* Owner) {
   if (!Owner || !FMembers.insert(Owner).second) return;
-  TObjList::Add(Owner);
+  FList.push_back(Owner);
   File(Owner);
 }
 
 void TMergeIndex::Remove(TCellInfo* Owner) {
   if (!Owner || FMembers.erase(Owner) == 0) return;
   // Owners leave mostly from the end (the newest areas), so search there.
-  for (int I = GetCount() - 1; I >= 0; --I)
-    if (Get(I) == Owner) {
-      TObjList::Delete(I);
-      break;
-    }
+  auto It = std::find(FList.rbegin(), FList.rend(), Owner);
+  if (It != FList.rend()) FList.erase(std::next(It).base());
 }
 
 void TMergeIndex::Delete(int Index) {
-  if (Index < 0 || Index >= GetCount()) return TObjList::Delete(Index);  // the list's own index error
-  auto* Owner = static_cast<TCellInfo*>(Get(Index));
-  TObjList::Delete(Index);
-  // The same owner listed twice is impossible through Add; stay exact anyway.
-  if (TObjList::IndexOf(Owner) < 0) FMembers.erase(Owner);
+  TCellInfo* Owner = Get(Index);
+  FList.erase(FList.begin() + Index);
+  FMembers.erase(Owner);  // Add lists an owner once
 }
 
 void TMergeIndex::Clear() {
-  TObjList::Clear();
+  FList.clear();
   FMembers.clear();
   FBuckets.clear();
   FTall.clear();
@@ -71,7 +87,7 @@ void TMergeIndex::Rebuild() {
   FBuckets.clear();
   FTall.clear();
   FEntries = 0;
-  for (int I = 0; I < GetCount(); ++I) File(static_cast<TCellInfo*>(Get(I)));
+  for (TCellInfo* Owner : FList) File(Owner);
 }
 
 }  // namespace velt

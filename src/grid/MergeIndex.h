@@ -1,11 +1,14 @@
 #pragma once
 // The grid's list of merged-area owners with an index of their areas: the
-// owners in the order they were listed (the list the grid has always kept,
-// and which callers read as a TObjList), a membership set, and buckets of
+// owners in the order they were listed, a membership set, and buckets of
 // rows that answer "which areas touch this rectangle" without a scan of all
-// areas. Nothing here needs a window.
+// areas. The index holds its list: every change goes through Add, Remove,
+// Delete and Clear, so list, set and buckets always agree; readers that want
+// a TObjList get a copy (View) whose changes reach nothing here. Nothing
+// here needs a window.
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,11 +20,21 @@ namespace velt {
 
 class TCellInfo;
 
-class TMergeIndex : public TObjList {
+class TMergeIndex {
  public:
   // The live area of an owner (its rows and columns, inclusive).
   using TAreaOf = std::function<TCellArea(TCellInfo* Owner)>;
   explicit TMergeIndex(TAreaOf AreaOf) : FAreaOf(std::move(AreaOf)) {}
+  TMergeIndex(const TMergeIndex&) = delete;
+  TMergeIndex& operator=(const TMergeIndex&) = delete;
+
+  // The number of owners and the owner at position Index (0 .. count - 1;
+  // another index raises EListError like a list's).
+  int GetCount() const { return static_cast<int>(FList.size()); }
+  TCellInfo* Get(int Index) const;
+  // The owners in list order as a TObjList, copied afresh at each call:
+  // changing the copy changes neither the list nor the index.
+  TObjList* View() const;
 
   // Whether Owner is listed (constant time).
   bool Contains(TCellInfo* Owner) const { return FMembers.count(Owner) != 0; }
@@ -31,9 +44,9 @@ class TMergeIndex : public TObjList {
   void Add(TCellInfo* Owner);
   // Removes Owner (nothing when not listed).
   void Remove(TCellInfo* Owner);
-  // Removes the owner at position Index.
+  // Removes the owner at position Index (another index raises EListError).
   void Delete(int Index);
-  void Clear() override;
+  void Clear();
 
   // Owner's area changed through its own setter: it is filed anew.
   void Touch(TCellInfo* Owner);
@@ -86,6 +99,8 @@ class TMergeIndex : public TObjList {
   void Rebuild();
 
   TAreaOf FAreaOf;
+  std::vector<TCellInfo*> FList;
+  mutable std::unique_ptr<TObjList> FView;
   std::unordered_set<TCellInfo*> FMembers;
   std::unordered_map<int, std::vector<TEntry>> FBuckets;
   std::vector<TEntry> FTall;

@@ -746,7 +746,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void AddMergeCell(TCellInfo* Cell);
   void DeleteMergeCell(TCellInfo* Cell);
   void UpdateCrossFlag();
-  TObjList* GetMergeCells() const { return FMergeCells.get(); }
+  // The merge owners in list order: a copy made at each call, so changing
+  // it changes nothing of the grid's index.
+  TObjList* GetMergeCells() const { return FMergeCells->View(); }
   void UpdateControlPos();
   void ReGroup();
   // A modal message box over the grid's form.

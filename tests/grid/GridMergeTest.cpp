@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+
 #include "grid/GridFixture.h"
+#include "platform/classes/Streams.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -129,4 +135,82 @@ TEST_F(GridMergeTest, SortRangesThatWouldBreakAreas) {
   Grid->SetSortEndRow(5);
   Grid->MergeCells(4, 1, 4, 2);
   EXPECT_TRUE(Grid->FindErrorMerge()) << "a horizontal area on one row only";
+}
+
+// The list of merge owners is the grid's index: every public path that
+// merges, splits, moves or frees areas keeps it equal to the owners the
+// cells show, and the list a caller gets is a copy whose changes reach
+// nothing of the grid.
+TEST_F(GridMergeTest, TheOwnerListFollowsEveryPublicPath) {
+  Resize(30, 8);
+  auto Owners = [&] {
+    std::set<TCellInfo*> Got;
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      for (int C = 0; C < Grid->GetCols(); ++C)
+        if (TCellInfo* Cell = Grid->PeekCell(R, C); Cell && Cell->GetNeedDraw() && (Cell->GetRows() > 1 || Cell->GetCols() > 1))
+          Got.insert(Cell);
+    return Got;
+  };
+  auto Listed = [&] {
+    std::set<TCellInfo*> Got;
+    TObjList* List = Grid->GetMergeCells();
+    for (int I = 0; I < List->GetCount(); ++I) Got.insert(static_cast<TCellInfo*>(List->Get(I)));
+    EXPECT_EQ(static_cast<int>(Got.size()), List->GetCount()) << "an owner is listed once";
+    return Got;
+  };
+  std::mt19937 Rng(44);
+  auto Pick = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+  for (int Step = 0; Step < 120; ++Step) {
+    const int Rows = Grid->GetRows(), Cols = Grid->GetCols();
+    std::string What;
+    switch (Pick(0, 7)) {
+      case 0:
+      case 1: {
+        const int R = Pick(0, Rows - 1), C = Pick(0, Cols - 1);
+        What = "merge";
+        Grid->MergeCells(R, C, std::min(Rows - 1, R + Pick(0, 3)), std::min(Cols - 1, C + Pick(0, 2)));
+        break;
+      }
+      case 2:
+        What = "insert row";
+        Grid->InsertRow(Pick(0, Rows - 1), Pick(1, 2), Pick(0, 1) == 1);
+        break;
+      case 3:
+        What = "delete rows";
+        if (Rows > 6) Grid->DeleteRows(Pick(0, Rows - 1), Pick(1, 3));
+        break;
+      case 4:
+        What = "insert col";
+        if (Cols < 14) Grid->InsertCol(Pick(0, Cols - 1), 1);
+        break;
+      case 5:
+        What = "delete col";
+        if (Cols > 4) Grid->DeleteCol(Pick(0, Cols - 1));
+        break;
+      case 6: {
+        What = "free a cell";
+        const int R = Pick(0, Rows - 1), C = Pick(0, Cols - 1);
+        if (TCellInfo* Cell = Grid->PeekCell(R, C); Cell && Cell->GetNeedDraw()) Grid->DeleteItem(R * Cols + C);
+        break;
+      }
+      default: {
+        What = "document round trip";
+        plat::TMemoryStream Doc;
+        Grid->SaveToStream(&Doc, false, true);
+        Doc.SetPosition(0);
+        Grid->LoadFromStream(&Doc);
+        break;
+      }
+    }
+    ASSERT_EQ(Listed(), Owners()) << "step " << Step << ": " << What;
+  }
+  // Changing the handed-out list changes nothing of the grid's.
+  Grid->MergeCells(0, 0, 1, 1);
+  const std::set<TCellInfo*> Before = Listed();
+  TObjList* Copy = Grid->GetMergeCells();
+  Copy->Clear();
+  Copy->Add(Grid->Cells(5, 5));
+  EXPECT_EQ(Listed(), Before);
+  Grid->DeleteItem(0);
+  EXPECT_EQ(Listed(), Owners()) << "the freed owner left the list";
 }
