@@ -3,28 +3,30 @@
 // directly: the open editor flag, the designer mark, the data sources (set
 // aside without the setter, so no link is torn down) and the update
 // counter (raised and lowered around UpdateFields without BeginUpdate and
-// EndUpdate, so no recalculation or repaint follows).
+// EndUpdate, so no recalculation or repaint follows). The private ones go
+// through the grid's access class.
 
-#include "grid/VeltGrid.h"
+#include "grid/GridInternals.h"
 
 namespace velt {
 
 class TGridDesignAccess {
  public:
-  static bool EditorMode(const TCustomVeltGrid& G) { return G.FEditorMode; }
-  static void SetDesigning(TCustomVeltGrid& G, bool Value) { G.FDesigning = Value; }
-  static plat::TImageList* Images(const TCustomVeltGrid& G) { return G.FImages; }
-  static plat::TDataSource* DataSource(const TCustomVeltGrid& G) { return G.FDataSource; }
-  static plat::TDataSource* MasterDataSource(const TCustomVeltGrid& G) { return G.FMasterDataSource; }
+  static bool EditorMode(const TCustomVeltGrid& G) { return TGridInternals::EditorMode(G); }
+  static void SetDesigning(TCustomVeltGrid& G, bool Value) { G.SetDesigning(Value); }
+  static plat::TImageList* Images(const TCustomVeltGrid& G) { return G.GetImages(); }
+  static plat::TDataSource* DataSource(const TCustomVeltGrid& G) { return G.GetDataSource(); }
+  static plat::TDataSource* MasterDataSource(const TCustomVeltGrid& G) { return G.GetMasterDataSource(); }
   // Replaces the body data source field only (no link change); returns the old one.
   static plat::TDataSource* SwapDataSourceField(TCustomVeltGrid& G, plat::TDataSource* Value) {
-    plat::TDataSource* Old = G.FDataSource;
-    G.FDataSource = Value;
+    plat::TDataSource*& Field = TGridInternals::DataSource(G);
+    plat::TDataSource* Old = Field;
+    Field = Value;
     return Old;
   }
-  static void RaiseUpdateCount(TCustomVeltGrid& G) { ++G.FUpdateCount; }
-  static void LowerUpdateCount(TCustomVeltGrid& G) { --G.FUpdateCount; }
-  static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.FDataLink.get(); }
+  static void RaiseUpdateCount(TCustomVeltGrid& G) { TGridInternals::RaiseUpdateCount(G); }
+  static void LowerUpdateCount(TCustomVeltGrid& G) { TGridInternals::LowerUpdateCount(G); }
+  static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.GetDataLink(); }
 };
 
 }  // namespace velt

@@ -1061,13 +1061,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellInfo;
   friend class TVeltColumn;
   friend class TCellFormula;
-  friend class TFormulaLists;
-  friend class TVeltGridDataLink;
-  friend class TCellBlocks;
-  friend class TGridClipboard;
   friend class TInnerPanel;
-  friend class TGridDocumentAccess;
-  friend class TGridDesignAccess;
+  friend class TGridInternals;
   // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
   // AutoHeight each row first takes its automatic height, with LeftPanel
   // the row headings before each row, and the column headings in row

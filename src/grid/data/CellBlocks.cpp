@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "grid/CellInfo.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDocument.h"
 #include "platform/classes/SafeSave.h"
@@ -175,7 +176,7 @@ void TCellBlocks::Place(const TCellBlock& Block, int Row, int Col, bool ApplySiz
         ColAt = TC + 1;
         const TCellBlock::TEntry& Entry = Block.Entries[E];
         if (Entry.Length <= 0) continue;
-        if (!G.FPasteReadOnly && G.InternalCellReadOnly(TR, TC)) continue;
+        if (!TGridInternals::PasteReadOnly(G) && G.InternalCellReadOnly(TR, TC)) continue;
         TByteView Record(Block.Bytes.data() + Entry.Offset, static_cast<std::size_t>(Entry.Length));
         TCellInfo* Cell = G.Cells(TR, TC);
         if (TextOnly)

@@ -14,6 +14,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/CellInfo.h"
 #include "grid/GridFormulaText.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridEvaluate.h"
 #include "platform/system/AnsiStrings.h"
@@ -46,13 +47,13 @@ TFormulaLists::TFormulaLists(TCustomVeltGrid& Grid) : G(Grid) {}
 
 void TFormulaLists::AddFormulaCell(TCellInfo* Cell) {
   if (!Cell || FSlots.count(Cell)) return;
-  FSlots[Cell] = G.FFormulaList->Add(Cell);
+  FSlots[Cell] = TGridInternals::FormulaList(G)->Add(Cell);
 }
 
 void TFormulaLists::DeleteFormulaCell(TCellInfo* Cell) {
   auto It = FSlots.find(Cell);
   if (It == FSlots.end()) return;
-  TObjList& List = *G.FFormulaList;
+  TObjList& List = *TGridInternals::FormulaList(G);
   int Slot = It->second, Last = List.GetCount() - 1;
   FSlots.erase(It);
   if (Slot > Last || List.Get(Slot) != Cell) {
@@ -186,7 +187,7 @@ std::vector<TFormulaLists::TKey> TFormulaLists::Reach(const std::vector<TKey>& S
     Stack.pop_back();
     for (const TEdge& E : Dependants(P)) {
       if (!Seen.insert(E.Pos).second) continue;
-      if (SkipUpdated && G.FFormulaUpdatedList->Find(UpdatedKey(RowOf(E.Pos), ColOf(E.Pos)), Data)) continue;
+      if (SkipUpdated && TGridInternals::FormulaUpdatedList(G)->Find(UpdatedKey(RowOf(E.Pos), ColOf(E.Pos)), Data)) continue;
       Out.push_back(E.Pos);
       Stack.push_back(E.Pos);
     }
@@ -237,7 +238,7 @@ std::vector<TFormulaLists::TKey> TFormulaLists::Ordered(const std::vector<TKey>&
 // ---- Evaluation.
 
 bool TFormulaLists::EvaluateInOrder(const std::vector<TKey>& Order, bool MarkUpdated, bool Swallow) {
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   const std::uint64_t Structure = FStructure;
   for (TKey K : Order) {
     int Row = RowOf(K), Col = ColOf(K);
@@ -264,7 +265,7 @@ bool TFormulaLists::EvaluateInOrder(const std::vector<TKey>& Order, bool MarkUpd
     if (!*Alive || FStructure != Structure) return false;
     auto E = FEntries.find(K);
     if (E != FEntries.end()) E->second.Dirty = !Done;
-    if (MarkUpdated) G.FFormulaUpdatedList->Insert(UpdatedKey(Row, Col), nullptr);
+    if (MarkUpdated) TGridInternals::FormulaUpdatedList(G)->Insert(UpdatedKey(Row, Col), nullptr);
   }
   return true;
 }
@@ -312,7 +313,7 @@ void TFormulaLists::ZeroCycle(const std::vector<TKey>& Rest) {
 void TFormulaLists::Propagate(const std::vector<TKey>& Starts, bool IncludeStarts, bool SkipUpdated) {
   std::vector<TKey> Rest;
   std::vector<TKey> Order = Ordered(Reach(Starts, IncludeStarts, SkipUpdated), Rest);
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   if (!EvaluateInOrder(Order, true, true)) return;
   if (Rest.empty()) return;
   ZeroCycle(Rest);
@@ -326,10 +327,10 @@ void TFormulaLists::UpdateFormulaFromCell(int Row, int Col) {
   if (Dependants(Key(Row, Col)).empty()) return;
   const UnicodeString K = UpdatedKey(Row, Col);
   void* Data = nullptr;
-  if (G.FRefFormulaCell->Find(K, Data)) return;
-  G.FRefFormulaCell->Insert(K, nullptr);
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
-  TNameList* InProgress = G.FRefFormulaCell.get();
+  if (TGridInternals::RefFormulaCell(G)->Find(K, Data)) return;
+  TGridInternals::RefFormulaCell(G)->Insert(K, nullptr);
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
+  TNameList* InProgress = TGridInternals::RefFormulaCell(G);
   struct TRelease {
     const std::shared_ptr<bool>& Alive;
     TNameList* List;
@@ -342,7 +343,7 @@ void TFormulaLists::UpdateFormulaFromCell(int Row, int Col) {
 }
 
 void TFormulaLists::SyncWithCells() {
-  TObjList& List = *G.FFormulaList;
+  TObjList& List = *TGridInternals::FormulaList(G);
   std::unordered_set<TKey> Held;
   for (int I = List.GetCount() - 1; I >= 0; --I) {
     if (I >= List.GetCount()) continue;
@@ -376,22 +377,22 @@ void TFormulaLists::SyncWithCells() {
 }
 
 void TFormulaLists::UpdateFormula(bool Force) {
-  if (G.FUpdateCount > 0 || !(Force || G.FOptions.Contains(vgoAutoCalFormula))) return;
-  G.FFormulaUpdatedList->Clear();
+  if (G.FUpdateCount > 0 || !(Force || G.GetOptions().Contains(vgoAutoCalFormula))) return;
+  TGridInternals::FormulaUpdatedList(G)->Clear();
   SyncWithCells();
   // In the order the cells became formulas, readers after what they read.
   std::vector<TKey> All;
   All.reserve(FEntries.size());
-  for (int I = 0; I < G.FFormulaList->GetCount(); ++I) {
-    auto* Cell = static_cast<TCellInfo*>(G.FFormulaList->Get(I));
+  for (int I = 0; I < TGridInternals::FormulaList(G)->GetCount(); ++I) {
+    auto* Cell = static_cast<TCellInfo*>(TGridInternals::FormulaList(G)->Get(I));
     All.push_back(Key(Cell->GetRow(), Cell->GetCol()));
   }
   std::vector<TKey> Rest;
   std::vector<TKey> Order = Ordered(All, Rest);
   if (!EvaluateInOrder(Order, false, true)) return;
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   if (!Rest.empty()) ZeroCycle(Rest);
-  if (*Alive) G.FFormulaUpdatedList->Clear();
+  if (*Alive) TGridInternals::FormulaUpdatedList(G)->Clear();
 }
 
 void TFormulaLists::EvaluateCell(TCellInfo& Cell) {
@@ -424,7 +425,7 @@ void TFormulaLists::EvaluateCell(TCellInfo& Cell) {
   }
   std::vector<TKey> Rest;
   if (!Cycle) {
-    const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+    const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
     // What the cell reads and fails keeps 0 and is tried again later; only
     // the cell's own failure reaches the caller.
     if (!EvaluateInOrder(Ordered(Dirty, Rest), false, true)) return;
@@ -435,7 +436,7 @@ void TFormulaLists::EvaluateCell(TCellInfo& Cell) {
     TCellFormula::SetValue(Cell, plat::Variant(0));
     throw plat::Exception(SCircularReference());
   }
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   TCellFormula(G, &Cell).Run();
   if (!*Alive) return;  // a handler of the evaluation freed the grid
   if (auto E = FEntries.find(Pos); E != FEntries.end() && E->second.Text == Text) E->second.Dirty = false;
@@ -512,7 +513,7 @@ UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Inde
 }
 
 void TFormulaLists::ReRegisterAll(const std::vector<TKey>& Changed) {
-  TObjList& List = *G.FFormulaList;
+  TObjList& List = *TGridInternals::FormulaList(G);
   ++FStructure;
   // Every position may have moved: register the formulas afresh.
   FEntries.clear();
@@ -537,7 +538,7 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     if (Row == OldEnd - 1) return NewEnd - 1;           // the last body row stays the last
     return std::min(Row, NewEnd - 1);                   // beyond the body: its last row
   };
-  TObjList& List = *G.FFormulaList;
+  TObjList& List = *TGridInternals::FormulaList(G);
   for (int I = List.GetCount() - 1; I >= 0; --I) {
     auto* Cell = static_cast<TCellInfo*>(List.Get(I));
     if (!Cell) {
@@ -560,7 +561,7 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
 
 void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculate) {
   if (Count < 1 || Kind < 1 || Kind > 4) return;
-  TObjList& List = *G.FFormulaList;
+  TObjList& List = *TGridInternals::FormulaList(G);
   std::vector<TKey> Changed;
   for (int I = List.GetCount() - 1; I >= 0; --I) {
     if (I >= List.GetCount()) continue;
@@ -586,14 +587,14 @@ void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculat
   }
   ReRegisterAll(Changed);
   if (!Recalculate || Changed.empty() || G.FUpdateCount > 0) return;
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
-  G.FFormulaUpdatedList->Clear();
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
+  TGridInternals::FormulaUpdatedList(G)->Clear();
   try {
     Propagate(Changed, true, false);
   } catch (const plat::Exception&) {
     // A cycle among the moved formulas keeps its cells at 0; the edit stands.
   }
-  if (*Alive) G.FFormulaUpdatedList->Clear();
+  if (*Alive) TGridInternals::FormulaUpdatedList(G)->Clear();
 }
 
 }  // namespace velt

@@ -6,7 +6,9 @@
 
 #include "foundation/StreamItems.h"
 #include "grid/RecordFields.h"
-#include "grid/data/GridDocumentAccess.h"
+#include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt {
@@ -87,7 +89,7 @@ TVeltGridOptions OptionsFromBits(std::uint32_t Bits) { return TVeltGridOptions::
 
 }  // namespace
 
-void TGridDocumentAccess::WriteProperties(G& Grid, TStream* S, int Rows) {
+void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   // Row indices point into the rows written (fewer without AllRows).
   auto RowIndex = [Rows](int Row, int Outside) { return Row >= -1 && Row < Rows ? Row : Outside; };
   S->WriteValue<std::uint8_t>(Grid.FGridType);
@@ -221,7 +223,7 @@ void RestoreShownWidths(TCustomVeltGrid& Grid) {
 
 }  // namespace
 
-void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const std::vector<TRowInfo>* Marked,
+void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std::vector<TRowInfo>* Marked,
                                          const std::vector<int>* MarkedRows) {
   TBlockIn In(S, Version);
   Grid.SetGridType(static_cast<TGridType>(In.U8(gtGrid)));
@@ -366,12 +368,12 @@ void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const
 
 // ---- Sizing and finishing a load ----
 
-TGridDocumentState& TGridDocumentAccess::State(G& Grid) {
+TGridDocumentState& TGridInternals::State(G& Grid) {
   if (!Grid.FDocumentState) Grid.FDocumentState = std::make_unique<TGridDocumentState>();
   return *Grid.FDocumentState;
 }
 
-void TGridDocumentAccess::Reshape(G& Grid, int Rows, int Cols) {
+void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   Grid.Clear();
   Grid.InternalSetRows(Rows);
   Grid.InternalSetCols(Cols);
@@ -379,7 +381,7 @@ void TGridDocumentAccess::Reshape(G& Grid, int Rows, int Cols) {
   Grid.ResizeCellList();
 }
 
-void TGridDocumentAccess::FinishLoad(G& Grid) {
+void TGridInternals::FinishLoad(G& Grid) {
   Grid.RecalcGridSize();
   Grid.FLeftOff = Grid.FLeftSpace;
   Grid.FTopOff = Grid.FTopSpace;

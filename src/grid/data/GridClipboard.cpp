@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "grid/CellInfo.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/windows/Clipbrd.h"
@@ -115,7 +116,7 @@ void TGridClipboard::Copy(bool Cut) {
   TCellArea A = Blocks.SelectionArea();
   if (A.Row1 < 0 || G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
   UnicodeString Text, Csv;
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
       // A handler may change the grid: go on from what is there.
@@ -135,20 +136,20 @@ void TGridClipboard::Copy(bool Cut) {
   Clip->Open();
   try {
     plat::EmptyClipboard();
-    if (!Csv.empty()) Clip->SetBuffer(G.CF_CSV, Csv.data(), Csv.size() * sizeof(char16_t));
+    if (!Csv.empty()) Clip->SetBuffer(G.GetCsvFormat(), Csv.data(), Csv.size() * sizeof(char16_t));
     if (!Text.empty()) Clip->SetBuffer(plat::CF_UNICODETEXT, Text.c_str(), (Text.size() + 1) * sizeof(char16_t));
     if (Block.GetSize() > 0) {
       std::vector<std::uint8_t> Data(static_cast<std::size_t>(Block.GetSize()) + 1);
       std::memcpy(Data.data(), Block.GetMemory(), static_cast<std::size_t>(Block.GetSize()));
       Data.back() = Cut ? 1 : 0;
-      Clip->SetBuffer(G.ClipFormat, Data.data(), Data.size());
+      Clip->SetBuffer(G.GetClipFormat(), Data.data(), Data.size());
     }
   } catch (...) {
     Clip->Close();
     throw;
   }
   Clip->Close();
-  LastCut() = Cut ? TCutRecord{&G, G.FAliveFlag.Alive, plat::GetClipboardSequenceNumber()} : TCutRecord{};
+  LastCut() = Cut ? TCutRecord{&G, TGridInternals::AliveFlag(G), plat::GetClipboardSequenceNumber()} : TCutRecord{};
 }
 
 // ---- Paste.
@@ -166,13 +167,13 @@ void TGridClipboard::ClearCutSource(const TCellArea& S) {
 }
 
 bool TGridClipboard::PasteBlock(bool OnlyText) {
-  std::vector<std::uint8_t> Data = plat::Clipboard()->GetBuffer(G.ClipFormat);
+  std::vector<std::uint8_t> Data = plat::Clipboard()->GetBuffer(G.GetClipFormat());
   if (Data.empty()) return true;  // the format was there and held nothing
   const bool Cut = Data.back() == 1;
   Data.pop_back();
   TCellBlock Block;
   if (!TCellBlock::Parse(std::move(Data), Block, OnlyText)) return true;
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   TCutRecord& Record = LastCut();
   const std::shared_ptr<bool> CutterAlive = Record.Alive.lock();
   const bool OwnCut = Cut && Record.Grid == &G && CutterAlive && *CutterAlive &&
@@ -183,15 +184,15 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
     ClearCutSource(S);
     if (!*Alive) return true;
   }
-  G.FPasteReadOnly = false;
+  TGridInternals::PasteReadOnly(G) = false;
   try {
     TCellBlocks(G).Place(Block, Row, Col, !OnlyText, !OnlyText, OnlyText);
   } catch (...) {
-    if (*Alive) G.FPasteReadOnly = true;
+    if (*Alive) TGridInternals::PasteReadOnly(G) = true;
     throw;
   }
   if (!*Alive) return true;
-  G.FPasteReadOnly = true;
+  TGridInternals::PasteReadOnly(G) = true;
   if (OwnCut) {
     // A cut pastes once.
     plat::Clipboard()->Clear();
@@ -203,7 +204,7 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
 void TGridClipboard::PasteTabbed(const UnicodeString& Text) {
   std::vector<std::vector<UnicodeString>> Lines = SplitTabbedText(Text);
   const bool SingleLine = Lines.size() == 1;
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   G.BeginUpdate();
   try {
     int RowAt = G.FRow;
@@ -254,9 +255,9 @@ void TGridClipboard::PasteSingle() {
 }
 
 void TGridClipboard::Paste(bool OnlyText) {
-  if (G.ErrorRowCol(G.FRow, G.FCol) || !G.FOptions.Contains(vgoEditing)) return;
+  if (G.ErrorRowCol(G.FRow, G.FCol) || !G.GetOptions().Contains(vgoEditing)) return;
   plat::TClipboard* Clip = plat::Clipboard();
-  if (Clip->HasFormat(G.ClipFormat)) {
+  if (Clip->HasFormat(G.GetClipFormat())) {
     if (G.FEditorMode) G.HideEditor();
     PasteBlock(OnlyText);
     return;
@@ -266,8 +267,8 @@ void TGridClipboard::Paste(bool OnlyText) {
       plat::SendMessage(Editor->GetHandle(), plat::WM_PASTE, 0, 0);
     return;
   }
-  if (Clip->HasFormat(G.CF_CSV)) {
-    std::vector<std::uint8_t> Data = Clip->GetBuffer(G.CF_CSV);
+  if (Clip->HasFormat(G.GetCsvFormat())) {
+    std::vector<std::uint8_t> Data = Clip->GetBuffer(G.GetCsvFormat());
     UnicodeString Csv(reinterpret_cast<const char16_t*>(Data.data()), Data.size() / 2);
     PasteTabbed(Clip->HasFormat(plat::CF_UNICODETEXT) ? Clip->GetAsText() : Csv);
     return;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "controls/ViewBlobForm.h"
+#include "grid/GridInternals.h"
 #include "foundation/Veltconsts.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/SQLiteDataSet.h"
@@ -43,10 +44,10 @@ TVeltGridDataLink::TVeltGridDataLink(TCustomVeltGrid* Grid) : FGrid(Grid) { SetV
 
 TVeltGridDataLink::~TVeltGridDataLink() = default;
 
-bool TVeltGridDataLink::GridGone() const { return !FGrid || FGrid->FDestroying; }
+bool TVeltGridDataLink::GridGone() const { return !FGrid || FGrid->GetDestroying(); }
 
 bool& TVeltGridDataLink::ModifiedFlag() const {
-  return this == FGrid->FDataLink.get() ? FGrid->FBodyLinkModified : FGrid->FMasterLinkModified;
+  return TGridInternals::LinkModified(*FGrid, this == FGrid->GetDataLink());
 }
 
 bool TVeltGridDataLink::GetModified() const { return ModifiedFlag(); }
@@ -72,7 +73,7 @@ void TVeltGridDataLink::LayoutChanged() {
 }
 
 void TVeltGridDataLink::FocusControl(plat::TField** Field) {
-  if (GridGone() || this != FGrid->FDataLink.get() || !Field || !*Field) return;
+  if (GridGone() || this != FGrid->GetDataLink() || !Field || !*Field) return;
   FGrid->SetSelectedField(*Field);
   *Field = nullptr;
   FGrid->ShowEditor();
@@ -84,7 +85,7 @@ void TVeltGridDataLink::EditingChanged() {
   const TEventToken Token = G.EventToken();
   datalink::WithFlag(G.FEditChanging, Token, [&] {
     const bool Master = G.IsMasterDBCell(G.FRow, G.FCol);
-    const bool Body = this == G.FDataLink.get() && G.IsBodyDBCell(G.FRow, G.FCol);
+    const bool Body = this == G.GetDataLink() && G.IsBodyDBCell(G.FRow, G.FCol);
     if (!Master && !Body) return;
     plat::TDataSet* DS = GetDataSet();
     if (DS && DS->GetState() == plat::dsEdit) {
@@ -107,7 +108,7 @@ void TVeltGridDataLink::UpdateData() {
   if (!G.ErrorRowCol(G.FRow, G.FCol)) {
     plat::TField* F = G.MasterDBField(G.FRow, G.FCol);
     if (!F && G.IsBodyDBCell(G.FRow, G.FCol)) F = G.Columns(G.FCol)->GetField();
-    if (F && DataSetEditing(F->GetDataSet())) G.SetFieldText(F, G.FEditText);
+    if (F && DataSetEditing(F->GetDataSet())) G.SetFieldText(F, TGridInternals::EditText(G));
   }
   SetModified(false);
 }

@@ -11,7 +11,7 @@
 // stream in place of the container). Documents without trailer are legacy
 // ones: plain when the first int32 is 10 or less, else compressed.
 //
-// The classes here reach the grid through TGridDocumentAccess, which the
+// The classes here reach the grid through TGridInternals, which the
 // grid befriends; the grid's SaveToStream, LoadFromStream and kin forward.
 
 #include <cstdint>

@@ -6,7 +6,9 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/data/GridDataLink.h"
-#include "grid/data/GridDocumentAccess.h"
+#include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDocument.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/SafeSave.h"
 #include "platform/system/SysUtils.h"
@@ -15,7 +17,7 @@ namespace velt {
 
 using plat::TStream;
 using plat::UnicodeString;
-using A = TGridDocumentAccess;
+using A = TGridInternals;
 
 TGridDocumentState::~TGridDocumentState() { DropDeferred(); }
 

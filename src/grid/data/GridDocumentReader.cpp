@@ -18,7 +18,9 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/zlib_Veltlib.h"
 #include "grid/RecordFields.h"
-#include "grid/data/GridDocumentAccess.h"
+#include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDocument.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/classes/Component.h"
@@ -31,7 +33,7 @@ using plat::Int64;
 using plat::TMemoryStream;
 using plat::TStream;
 using plat::UnicodeString;
-using A = TGridDocumentAccess;
+using A = TGridInternals;
 
 void DocumentReadError(const char* What, std::int64_t Offset) {
   throw plat::EReadError(u"Stream read error: " + plat::Utf8ToUnicode(What) + u" at offset " +
@@ -511,7 +513,7 @@ IGridReportSettings* TCustomVeltGrid::GetReportSettings() const {
 }
 
 void TCustomVeltGrid::SetReportSettings(IGridReportSettings* Value) {
-  TGridDocumentAccess::State(*this).ReportSettings = Value;
+  TGridInternals::State(*this).ReportSettings = Value;
 }
 
 }  // namespace velt

@@ -7,7 +7,9 @@
 #include "controls/ChartStream.h"
 #include "controls/VeltChart.h"
 #include "foundation/zlib_Veltlib.h"
-#include "grid/data/GridDocumentAccess.h"
+#include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDocument.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/AnsiStrings.h"
@@ -54,7 +56,7 @@ void TGridDocumentWriter::WriteChunk(TStream* Doc, int Index) {
 }
 
 void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
-  using A = TGridDocumentAccess;
+  using A = TGridInternals;
   TCustomVeltGrid& G = FGrid;
   int Rows = G.GetRows(), Cols = G.GetCols();
   int& Title = A::TitleRows(G);
@@ -89,7 +91,7 @@ void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
 void TGridDocumentWriter::WriteCells(TStream* Doc, bool AllRows) {
   TCustomVeltGrid& G = FGrid;
   int Rows = G.GetRows(), Cols = G.GetCols();
-  int Title = TGridDocumentAccess::TitleRows(G), Footer = TGridDocumentAccess::FooterRows(G);
+  int Title = TGridInternals::TitleRows(G), Footer = TGridInternals::FooterRows(G);
   std::int64_t Slots = static_cast<std::int64_t>(Rows) * Cols;
   int Count = static_cast<int>(Slots - 1);
   const TEventToken Token = G.EventToken();

@@ -11,6 +11,7 @@
 #include "foundation/CellTextRoutines.h"
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
 #include "platform/system/AnsiStrings.h"
@@ -135,8 +136,8 @@ class TGroupRun {
 void TGroupRun::ResetRows() {
   // Header merges left from an earlier grouping go first.
   std::vector<TCellInfo*> Headers;
-  for (int I = 0; I < G.FMergeCells->GetCount(); ++I) {
-    auto* Owner = static_cast<TCellInfo*>(G.FMergeCells->Get(I));
+  for (int I = 0; I < TGridInternals::MergeIndex(G).GetCount(); ++I) {
+    auto* Owner = static_cast<TCellInfo*>(TGridInternals::MergeIndex(G).Get(I));
     const int R = Owner->GetRow();
     if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && G.FRowHeights[static_cast<std::size_t>(R)].RowType == 1)
       Headers.push_back(Owner);
@@ -145,7 +146,7 @@ void TGroupRun::ResetRows() {
     ClearCells(Owner->GetRow());
     Owner->SetTextLMargin(3);
   }
-  const TUnitConverter Units{G.FUnitType};
+  const TUnitConverter Units{G.GetUnitType()};
   for (int R = FBegin; R <= FEnd; ++R) {
     TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
     if (Info.RowType == 3) Info.RowType = 2;
@@ -172,7 +173,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
       V.Col = FLevels[I].Col;
       TCellInfo* Cell = G.PeekCell(R, V.Col);
       if (Cell && !Cell->GetNeedDraw()) continue;
-      V.Text = G.SortKeyText(R, V.Col, Cell);
+      V.Text = TGridInternals::SortKeyText(G, R, V.Col, Cell);
       if (Changed()) return false;
       if (FNumeric[I] && !SortKeyNumber(V.Text, V.Value)) FNumeric[I] = false;
     }
@@ -248,7 +249,7 @@ void TGroupRun::Plan() {
   // A comparison handler judges item by item; without one the levels sort
   // by their texts' ranks, to the same order.
   if (G.OnSortCompareFunc)
-    G.SortItems(&FItems.List, 0, Count - 1, FNumeric, true);
+    TGridInternals::SortItems(G, &FItems.List, 0, Count - 1, FNumeric, true);
   else
     SortByRanks();
   std::vector<int> Open;
@@ -276,7 +277,7 @@ void TGroupRun::Plan() {
 
 void TGroupRun::Place() {
   FFirst = FStarts.front();
-  const bool Grand = G.FShowGroupFooter;
+  const bool Grand = G.GetShowGroupFooter();
   const int Need =
       static_cast<int>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& S) { return S.Kind != 0; })) +
       (Grand ? 1 : 0);
@@ -285,7 +286,7 @@ void TGroupRun::Place() {
     // New grouping rows come in one insertion after the range, formatted
     // as their neighbour.
     const int At = FEnd + 1, Count = Need - Pooled;
-    G.InsertRowsAt(At, Count, true, At == G.FRows);
+    TGridInternals::InsertRowsAt(G, At, Count, true, At == G.GetRows());
     for (int I = 0; I < Count; ++I) FPool.emplace_back(At + I, At + I + 1);
     FEnd += Count;
   }
@@ -310,7 +311,7 @@ void TGroupRun::Place() {
 
   FSpareRow = FFirst + static_cast<int>(Order.size());
   while (NextPool < FPool.size()) TakePool();
-  G.ApplyRowOrder(FFirst, Order);
+  TGridInternals::ApplyRowOrder(G, FFirst, Order);
   std::size_t Next = 0;
   for (const TSlot& S : FSlots) {
     if (S.Kind == 0) continue;
@@ -330,8 +331,8 @@ void TGroupRun::Place() {
     TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
     Info.RowType = 3;
     Info.GroupedCol = Info.State = Info.Reserved = Info.DBRecNo = 0;
-    Info.Height = Info.CloneHeight = G.FDefaultRowHeight;
-    Info.PhyHeight = Info.PhyCloneHeight = TUnitConverter{G.FUnitType}.ToPhyY(G.FDefaultRowHeight);
+    Info.Height = Info.CloneHeight = G.GetDefaultRowHeight();
+    Info.PhyHeight = Info.PhyCloneHeight = TUnitConverter{G.GetUnitType()}.ToPhyY(G.GetDefaultRowHeight());
     Info.Visible = true;
     ClearCells(FGrandRow);
   }
@@ -340,16 +341,16 @@ void TGroupRun::Place() {
 
 void TGroupRun::ClearCells(int Row) {
   TFormulaLists& Formulas = G.GetFormulaLists();
-  for (int C = 0; C < G.FCols; ++C) {
-    TCellInfo* Cell = G.FCellList->Get(Row, C);
+  for (int C = 0; C < G.GetCols(); ++C) {
+    TCellInfo* Cell = G.GetCellList()->Get(Row, C);
     if (!Cell) continue;
     if (Cell->GetCols() > 1) Cell->SetCols(1);
     if (Cell->GetRows() > 1) Cell->SetRows(1);
-    if (IsFormulaText(TCustomVeltGrid::CellText(Cell))) {
+    if (IsFormulaText(TGridInternals::CellText(Cell))) {
       G.DeleteFormulaCell(Cell);
       Formulas.DeleteFormulaCellList(Row, C);
     }
-    TCustomVeltGrid::CellText(Cell).clear();
+    TGridInternals::CellText(Cell).clear();
     if (plat::TPicture* Picture = Cell->PeekGraphic(); Picture && Picture->GetGraphic()) Picture->SetGraphic(nullptr);
   }
 }
@@ -360,16 +361,16 @@ void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
   if (Cell->GetCellType() == ctRichEdit)
     Cell->SetRichText(Text);
   else
-    TCustomVeltGrid::CellText(Cell) = Text;
-  G.SetHeaderPicture(Row, false);
+    TGridInternals::CellText(Cell) = Text;
+  TGridInternals::SetHeaderPicture(G, Row, false);
   Cell->SetGraphicHorAlign(plat::taLeftJustify);
   Cell->SetTextLMargin(18);
-  if (G.FCols - Col > 1) Cell->SetCols(G.FCols - Col);
+  if (G.GetCols() - Col > 1) Cell->SetCols(G.GetCols() - Col);
 }
 
 bool TGroupRun::Footers(const std::function<bool()>& Changed) {
   std::vector<int> Cols;
-  for (int C = 0; C < G.FCols; ++C)
+  for (int C = 0; C < G.GetCols(); ++C)
     if (G.Columns(C)->GetFormulaType() != ftNone) Cols.push_back(C);
   if (Cols.empty()) return true;
   std::vector<TFooterData> Open(static_cast<std::size_t>(FGroupLevels));
@@ -384,7 +385,7 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
     } else if (Info.RowType == 0) {
       for (std::size_t J = 0; J < Cols.size(); ++J) {
         const int C = Cols[J];
-        const UnicodeString Text = G.SortKeyText(R, C, G.PeekCell(R, C));
+        const UnicodeString Text = TGridInternals::SortKeyText(G, R, C, G.PeekCell(R, C));
         if (Changed()) return false;
         if (!SortKeyNumber(Text, Values[J])) Values[J] = 0;
       }
@@ -411,17 +412,17 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
 void TGroupRun::Finish() {
   for (int R = FFirst; R <= FAreaEnd; ++R) {
     const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
-    G.ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
+    TGridInternals::ShowOutlineRow(G, R, Info.RowType == 1 && Info.GroupedCol == 1);
   }
   G.FGroupHeaderRow = FFirst;
   G.FGroupFooterRow = FAreaEnd;
-  if (FEnd >= FSpareRow) G.DropRows(FSpareRow, FEnd - FSpareRow + 1);
+  if (FEnd >= FSpareRow) TGridInternals::DropRows(G, FSpareRow, FEnd - FSpareRow + 1);
   G.CalTotalWH(1, FFirst);
   G.CalMergeCell();
   G.CalHeight(FFirst);
-  G.FollowCurrentRecord();
-  if (G.FShowPagesLine) G.GetPages();
-  G.FSorted = true;
+  TGridInternals::FollowCurrentRecord(G);
+  if (G.GetShowPagesLine()) G.GetPages();
+  TGridInternals::SetSorted(G, true);
 }
 
 void TCustomVeltGrid::SetGroupedFalse() {

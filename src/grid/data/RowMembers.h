@@ -96,7 +96,6 @@
   bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }
 
  protected:
-  friend class TGroupRun;
   bool FSortting = false;
   // A cell's own text, written without the notifications of SetText.
   static plat::UnicodeString& CellText(TCellInfo* Cell) { return Cell->FText; }

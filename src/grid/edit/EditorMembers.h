@@ -83,7 +83,6 @@
   plat::TMeasureItemEvent OnMeasureComboItem;
 
  protected:
-  friend class TInplaceAccess;
   // Passes the keys to a dropped pick list (GridMessages.cpp).
   void WndProc(plat::TMessage& Message) override;
   // Places a popup's top-left at the cell's bottom-left in screen

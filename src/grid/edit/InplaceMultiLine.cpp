@@ -2,22 +2,11 @@
 #include "grid/edit/InplaceMultiLine.h"
 
 #include "grid/CellInfo.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "platform/stdctrls/ControlMessages.h"
 
 namespace velt {
-
-// Reaches the grid's own key, mouse and focus handling for its editors.
-class TInplaceAccess {
- public:
-  static void KeyDown(TCustomVeltGrid* G, plat::WORD& Key, plat::TShiftState Shift) { G->KeyDown(Key, Shift); }
-  static void KeyUp(TCustomVeltGrid* G, plat::WORD& Key, plat::TShiftState Shift) { G->KeyUp(Key, Shift); }
-  static void KeyPress(TCustomVeltGrid* G, plat::WideChar& Key) { G->KeyPress(Key); }
-  static void DblClick(TCustomVeltGrid* G) { G->DblClick(); }
-  static bool MouseWheel(TCustomVeltGrid* G, plat::TShiftState Shift, int Delta, plat::TPoint Pos) {
-    return G->DoMouseWheel(Shift, Delta, Pos);
-  }
-};
 
 namespace inplace {
 
@@ -35,18 +24,18 @@ void SetDirectInputEdit(TCustomVeltGrid* Grid, bool Value) { Grid->FDirectInputE
 plat::TWinControl* AsControl(TCustomVeltGrid* Grid) { return Grid; }
 
 void GridKeyDown(TCustomVeltGrid* Grid, plat::WORD& Key, plat::TShiftState Shift) {
-  TInplaceAccess::KeyDown(Grid, Key, Shift);
+  TGridInternals::KeyDown(*Grid, Key, Shift);
 }
 void GridKeyUp(TCustomVeltGrid* Grid, plat::WORD& Key, plat::TShiftState Shift) {
-  TInplaceAccess::KeyUp(Grid, Key, Shift);
+  TGridInternals::KeyUp(*Grid, Key, Shift);
 }
-void GridKeyPress(TCustomVeltGrid* Grid, plat::WideChar& Key) { TInplaceAccess::KeyPress(Grid, Key); }
+void GridKeyPress(TCustomVeltGrid* Grid, plat::WideChar& Key) { TGridInternals::KeyPress(*Grid, Key); }
 void GridOnKeyDown(TCustomVeltGrid* Grid, plat::WORD& Key, plat::TShiftState Shift) {
   if (Grid->OnKeyDown) Grid->OnKeyDown(Grid, Key, Shift);
 }
-void GridDblClick(TCustomVeltGrid* Grid) { TInplaceAccess::DblClick(Grid); }
+void GridDblClick(TCustomVeltGrid* Grid) { TGridInternals::DblClick(*Grid); }
 bool GridMouseWheel(TCustomVeltGrid* Grid, plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
-  return TInplaceAccess::MouseWheel(Grid, Shift, WheelDelta, MousePos);
+  return TGridInternals::MouseWheel(*Grid, Shift, WheelDelta, MousePos);
 }
 
 void PaintCurrentCell(TCustomVeltGrid* Grid) {

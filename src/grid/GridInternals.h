@@ -1,0 +1,100 @@
+#pragma once
+// TGridInternals: the one door from the grid's services into its private
+// state. The grid befriends this class and no service; a service that needs
+// more than the grid's public members reaches it through the statics here,
+// each named for what it hands out. Grouped by the service that uses them,
+// so a reader sees at a glance what each service touches of the grid.
+
+#include <memory>
+#include <vector>
+
+#include "grid/VeltGrid.h"
+
+namespace velt {
+
+class TGridDocumentState;
+
+class TGridInternals {
+ public:
+  using G = TCustomVeltGrid;
+
+  // ---- Documents (data/GridDocument*.cpp, data/GridBlock.cpp) ----
+  static TGridDocumentState& State(G& Grid);
+  static std::vector<TRowInfo>& RowInfos(G& Grid) { return Grid.FRowHeights; }
+  static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
+  static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
+  static TObjList* OleObjects(G& Grid) { return Grid.FOleObjectList.get(); }
+  static TObjList* Charts(G& Grid) { return Grid.FChartList.get(); }
+  static TNameList* NameList(G& Grid) { return Grid.FNameList.get(); }
+  static TNameList* ColumnNameList(G& Grid) { return Grid.FColumnNameList.get(); }
+  static plat::TDataSource*& DataSource(G& Grid) { return Grid.FDataSource; }
+  static TObjList* AutoHeightRows(G& Grid) { return Grid.FAutoHeightRows.get(); }
+  // Sizes the sheet for a document: empties the grid, sets the counts
+  // without checks and makes Rows x Cols empty slots.
+  static void Reshape(G& Grid, int Rows, int Cols);
+  // The closing steps of a load: sizes, offsets, merges, panels, scroll
+  // ranges and page lines.
+  static void FinishLoad(G& Grid);
+  // The grid properties of the block, written in their fixed order; Rows
+  // is the number of rows the document holds.
+  static void WriteProperties(G& Grid, plat::TStream* Block, int Rows);
+  // Reads and applies the properties of a block of the given version; the
+  // block may end before any property from item 20 on (older documents).
+  static void ReadProperties(G& Grid, plat::TStream* Block, int Version, const std::vector<TRowInfo>* Marked,
+                             const std::vector<int>* MarkedRows);
+
+  // ---- The Cell Designer's round trip (grid/GridDesignAccess.h) ----
+  static bool EditorMode(const G& Grid) { return Grid.FEditorMode; }
+  // The update counter raised and lowered without BeginUpdate and
+  // EndUpdate: no recalculation or repaint follows.
+  static void RaiseUpdateCount(G& Grid) { ++Grid.FUpdateCount; }
+  static void LowerUpdateCount(G& Grid) { --Grid.FUpdateCount; }
+
+  // ---- Users' events: the grid's alive flag, for services that keep it ----
+  static const std::shared_ptr<bool>& AliveFlag(const G& Grid) { return Grid.FAliveFlag.Alive; }
+
+  // ---- Formula lists (data/FormulaLists.cpp) ----
+  static TObjList* FormulaList(G& Grid) { return Grid.FFormulaList.get(); }
+  static TNameList* FormulaUpdatedList(G& Grid) { return Grid.FFormulaUpdatedList.get(); }
+  static TNameList* RefFormulaCell(G& Grid) { return Grid.FRefFormulaCell.get(); }
+
+  // ---- Data links (data/GridDataLink.cpp) ----
+  // The typed-text-differs flag of the body (Body) or master link.
+  static bool& LinkModified(G& Grid, bool Body) { return Body ? Grid.FBodyLinkModified : Grid.FMasterLinkModified; }
+  static const plat::UnicodeString& EditText(const G& Grid) { return Grid.FEditText; }
+
+  // ---- Clipboard and cell blocks (data/GridClipboard.cpp, data/CellBlocks.cpp) ----
+  // Whether a paste leaves read-only cells alone (false while the grid's
+  // own paste writes them).
+  static bool& PasteReadOnly(G& Grid) { return Grid.FPasteReadOnly; }
+
+  // ---- Grouping (data/RowGrouping.cpp) ----
+  static TMergeIndex& MergeIndex(G& Grid) { return *Grid.FMergeCells; }
+  static plat::UnicodeString& CellText(TCellInfo* Cell) { return G::CellText(Cell); }
+  static plat::UnicodeString SortKeyText(G& Grid, int ARow, int ACol, TCellInfo* Cell) {
+    return Grid.SortKeyText(ARow, ACol, Cell);
+  }
+  static void SortItems(G& Grid, TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
+    Grid.SortItems(List, L, R, IsNumeric, ByText);
+  }
+  static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
+    Grid.InsertRowsAt(At, Count, CopyStyle, Append);
+  }
+  static void ApplyRowOrder(G& Grid, int Begin, const std::vector<int>& Order) { Grid.ApplyRowOrder(Begin, Order); }
+  static void DropRows(G& Grid, int ARow, int Count) { Grid.DropRows(ARow, Count); }
+  static void ShowOutlineRow(G& Grid, int ARow, bool Show) { Grid.ShowOutlineRow(ARow, Show); }
+  static void SetHeaderPicture(G& Grid, int ARow, bool AExpanded) { Grid.SetHeaderPicture(ARow, AExpanded); }
+  static void FollowCurrentRecord(G& Grid) { Grid.FollowCurrentRecord(); }
+  static void SetSorted(G& Grid, bool Value) { Grid.FSorted = Value; }
+
+  // ---- In-place editors: the grid's own key, mouse and focus handling ----
+  static void KeyDown(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyDown(Key, Shift); }
+  static void KeyUp(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyUp(Key, Shift); }
+  static void KeyPress(G& Grid, plat::WideChar& Key) { Grid.KeyPress(Key); }
+  static void DblClick(G& Grid) { Grid.DblClick(); }
+  static bool MouseWheel(G& Grid, plat::TShiftState Shift, int Delta, plat::TPoint Pos) {
+    return Grid.DoMouseWheel(Shift, Delta, Pos);
+  }
+};
+
+}  // namespace velt
