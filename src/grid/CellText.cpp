@@ -12,7 +12,7 @@
 #include "grid/GridRichPool.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
-#include "grid/data/GridDataLink.h"
+#include "grid/data/GridDataBinding.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 
@@ -64,7 +64,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
         } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
           plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
           const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
-          if (BodyField->CanModify()) FOwner->WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
+          if (BodyField->CanModify()) FOwner->DataBinding().WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
           if (!*Alive) return;
         }
       }

@@ -7,6 +7,7 @@
 // through the grid's access class.
 
 #include "grid/GridInternals.h"
+#include "grid/data/GridDataBinding.h"
 
 namespace velt {
 
@@ -19,10 +20,7 @@ class TGridDesignAccess {
   static plat::TDataSource* MasterDataSource(const TCustomVeltGrid& G) { return G.GetMasterDataSource(); }
   // Replaces the body data source field only (no link change); returns the old one.
   static plat::TDataSource* SwapDataSourceField(TCustomVeltGrid& G, plat::TDataSource* Value) {
-    plat::TDataSource*& Field = TGridInternals::DataSource(G);
-    plat::TDataSource* Old = Field;
-    Field = Value;
-    return Old;
+    return G.DataBinding().SwapDataSourceField(Value);
   }
   static void RaiseUpdateCount(TCustomVeltGrid& G) { TGridInternals::RaiseUpdateCount(G); }
   static void LowerUpdateCount(TCustomVeltGrid& G) { TGridInternals::LowerUpdateCount(G); }

@@ -389,8 +389,8 @@ void TCustomVeltGrid::SetRows(int Value) {
   if (DeferInOperation([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   CheckCellCount(Value, FCols);
-  if (FDataSource && FDataSource->GetDataSet() && FDataSource->GetDataSet()->GetActive()) {
-    plat::TDataSet* DataSet = FDataSource->GetDataSet();
+  if (GetDataSource() && GetDataSource()->GetDataSet() && GetDataSource()->GetDataSet()->GetActive()) {
+    plat::TDataSet* DataSet = GetDataSource()->GetDataSet();
     if (DataSet->GetRecordCount() > 0 || DataSet->GetState() == plat::dsInsert) return;
   }
   InterSetRows(Value);
@@ -578,14 +578,14 @@ void TCustomVeltGrid::SetTitleRows(int Value) {
   const int Old = FTitleRows;
   FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
   // The body data link lays the records out again.
-  if (Old != FTitleRows && BodyDataSet()) InternalDataChanged(FDataLink.get(), Old, FFooterRows);
+  if (Old != FTitleRows && BodyDataSet()) InternalDataChanged(GetDataLink(), Old, FFooterRows);
   FColumnUserDefined = FColumnUserDefined || FTitleRows >= 1;
 }
 
 void TCustomVeltGrid::SetFooterRows(int Value) {
   const int Old = FFooterRows;
   FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
-  if (Old != FFooterRows && BodyDataSet()) InternalDataChanged(FDataLink.get(), FTitleRows, Old);
+  if (Old != FFooterRows && BodyDataSet()) InternalDataChanged(GetDataLink(), FTitleRows, Old);
   FColumnUserDefined = FColumnUserDefined || FFooterRows >= 1;
 }
 

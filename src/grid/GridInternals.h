@@ -27,7 +27,6 @@ class TGridInternals {
   static TObjList* Charts(G& Grid) { return Grid.FChartList.get(); }
   static TNameList* NameList(G& Grid) { return Grid.FNameList.get(); }
   static TNameList* ColumnNameList(G& Grid) { return Grid.FColumnNameList.get(); }
-  static plat::TDataSource*& DataSource(G& Grid) { return Grid.FDataSource; }
   static TObjList* AutoHeightRows(G& Grid) { return Grid.FAutoHeightRows.get(); }
   // Sizes the sheet for a document: empties the grid, sets the counts
   // without checks and makes Rows x Cols empty slots.
@@ -58,7 +57,13 @@ class TGridInternals {
   static TNameList* FormulaUpdatedList(G& Grid) { return Grid.FFormulaUpdatedList.get(); }
   static TNameList* RefFormulaCell(G& Grid) { return Grid.FRefFormulaCell.get(); }
 
-  // ---- Data links (data/GridDataLink.cpp) ----
+  // ---- Data binding (data/GridDataBinding.cpp, data/FieldValues.cpp) ----
+  static int& FocusIndex(G& Grid) { return Grid.FFocusIndex; }
+  static bool& ColumnUserDefined(G& Grid) { return Grid.FColumnUserDefined; }
+  // The field a column is bound to, as the binding sets it.
+  static plat::TField*& ColumnField(TVeltColumn* Column) { return Column->FField; }
+  // The text the open editor started from (a bound write changes it).
+  static plat::UnicodeString& BeforeText(G& Grid) { return Grid.FBeforeText; }
   // The typed-text-differs flag of the body (Body) or master link.
   static bool& LinkModified(G& Grid, bool Body) { return Body ? Grid.FBodyLinkModified : Grid.FMasterLinkModified; }
   static const plat::UnicodeString& EditText(const G& Grid) { return Grid.FEditText; }

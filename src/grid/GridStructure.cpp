@@ -10,6 +10,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataBinding.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -177,7 +178,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   ClearSelection();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
-  NumberRecordRows();
+  FData->NumberRecordRows();
   InsertRowsAt(FRows, Count, CopyStyle, true);
 }
 
@@ -191,7 +192,7 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   RestoreDraw();
   if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
-  NumberRecordRows();
+  FData->NumberRecordRows();
   InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
 }
 
@@ -515,7 +516,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
     // the data set); title and footer rows go one by one, from the last.
     const int First = std::clamp(ARow, 0, std::max(FRows - 1, 0));
     for (int R = std::min(First + Count, FRows) - 1; R >= First; --R)
-      if (DeletableInData(R)) DeleteRowsOfGrid(R, 1);
+      if (FData->DeletableInData(R)) DeleteRowsOfGrid(R, 1);
     return;
   }
   DeleteRowsOfGrid(ARow, Count);

@@ -251,6 +251,7 @@ class TVeltColumn : public plat::TPersistent {
   // and, outside a document load, the pixel width and totals from it.
   void ApplyLoadedWidth(bool HasPhyWidth);
   friend class TCustomVeltGrid;
+  friend class TGridInternals;
   // Runs Write on the style record of every existing cell of the column that
   // has one; inside a grid update block when InBlock.
   template <class F>

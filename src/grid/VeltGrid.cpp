@@ -5,7 +5,7 @@
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
-#include "grid/data/GridDataLink.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/data/GridEvaluate.h"
 
 #include <cstdlib>
@@ -77,6 +77,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FData = std::make_unique<TGridDataBinding>(*this);
   FSpinTimer = new plat::TTimer(this);
   FSpinTimer->SetInterval(100);
   FSpinTimer->SetEnabled(false);
@@ -254,10 +255,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FDestroying = true;
   *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   // The data links go first: no notice reaches a grid being destroyed.
-  if (FRefreshHooked && FDataSource && FDataSource->GetDataSet() == FRefreshHooked)
-    FRefreshHooked->AfterRefresh = FOldAfterRefreshEvent;
-  FDataLink.reset();
-  FMasterDataLink.reset();
+  if (FData) FData->Detach();
   FDrawBmp.reset();
   FCellDataGet.reset();
   FCellData.reset();
@@ -462,8 +460,7 @@ void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperatio
   AnchoredObjectRemoved(AComponent);
   if (AComponent == FImages) FImages = nullptr;
   if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
-  if (AComponent == FDataSource) SetDataSource(nullptr);
-  if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
+  if (FData) FData->SourceGone(AComponent);
   // A field tells of its end from the component's destructor, when it is no
   // longer a field to a cast: the columns compare the component itself.
   for (int C = 0; C < FCols; ++C)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "controls/ViewBlobForm.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/data/GridDataLink.h"
 #include "grid/data/GridDocument.h"
 #include "grid/edit/InplaceEditor.h"
@@ -50,7 +52,7 @@ void EnsureEditing(plat::TDataSet* DS, bool& EditChanging) {
 
 // ---- Texts ------------------------------------------------------------------------
 
-UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
+UnicodeString TGridDataBinding::GetFieldText(plat::TField* Field) {
   if (!Field) return UnicodeString();
   if (!StringLike(Field->GetDataType())) return Field->GetDisplayText();
   if (Field->OnGetText) {
@@ -62,7 +64,7 @@ UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const {
   return Field->GetAsString();
 }
 
-void TCustomVeltGrid::SetFieldText(plat::TField* Field, const UnicodeString& Text) {
+void TGridDataBinding::SetFieldText(plat::TField* Field, const UnicodeString& Text) {
   if (!Field) return;
   const plat::TFieldType T = Field->GetDataType();
   if (StringLike(T)) {
@@ -75,44 +77,44 @@ void TCustomVeltGrid::SetFieldText(plat::TField* Field, const UnicodeString& Tex
   }
 }
 
-UnicodeString TCustomVeltGrid::GetCellText(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return UnicodeString();
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetText();
+UnicodeString TGridDataBinding::GetCellText(int ARow, int ACol) {
+  if (FGrid.ErrorRowCol(ARow, ACol)) return UnicodeString();
+  if (TCellInfo* Cell = FGrid.PeekCell(ARow, ACol)) return Cell->GetText();
   if (plat::TField* F = MasterDBField(ARow, ACol)) return GetFieldText(F);
   const int Rec = GetDBNo(ARow, ACol);
   if (Rec < 0) return UnicodeString();
-  plat::TField* F = Columns(ACol)->GetField();
+  plat::TField* F = FGrid.Columns(ACol)->GetField();
   return WithRecord(Rec, [&] { return GetFieldText(F); });
 }
 
-void TCustomVeltGrid::SetCellText(int ARow, int ACol, const UnicodeString& Text) {
-  if (ErrorRowCol(ARow, ACol)) return;
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
+void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text) {
+  if (FGrid.ErrorRowCol(ARow, ACol)) return;
+  if (TCellInfo* Cell = FGrid.PeekCell(ARow, ACol)) {
     Cell->SetText(Text);
     return;
   }
   if (plat::TField* F = MasterDBField(ARow, ACol)) {
-    EnsureEditing(F->GetDataSet(), FEditChanging);
+    EnsureEditing(F->GetDataSet(), FGrid.FEditChanging);
     SetFieldText(F, Text);
     return;
   }
   const int Rec = GetDBNo(ARow, ACol);
-  plat::TField* F = Rec >= 0 ? Columns(ACol)->GetField() : nullptr;
+  plat::TField* F = Rec >= 0 ? FGrid.Columns(ACol)->GetField() : nullptr;
   if (!F || !F->CanModify()) return;
-  const TEventToken Token = EventToken();
+  const TEventToken Token = FGrid.EventToken();
   WriteBodyField(Rec, F, [&] { SetFieldText(F, Text); });
   if (!Token.GridAlive()) return;
-  if (FEditorMode && FRow == ARow && FCol == ACol && FEdit) {
-    FBeforeText = Text;
-    FEdit->SetText(Text);
+  if (FGrid.FEditorMode && FGrid.FRow == ARow && FGrid.FCol == ACol && FGrid.GetEditor()) {
+    TGridInternals::BeforeText(FGrid) = Text;
+    FGrid.GetEditor()->SetText(Text);
   }
-  if (HandleAllocated() && FUpdateCount == 0) InvalidateRect(GetCellRect(ARow, ACol));
+  if (FGrid.HandleAllocated() && FGrid.FUpdateCount == 0) FGrid.InvalidateRect(FGrid.GetCellRect(ARow, ACol));
 }
 
-bool TCustomVeltGrid::GetCellChecked(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return false;
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetChecked();
-  TVeltColumn* Column = Columns(ACol);
+bool TGridDataBinding::GetCellChecked(int ARow, int ACol) {
+  if (FGrid.ErrorRowCol(ARow, ACol)) return false;
+  if (TCellInfo* Cell = FGrid.PeekCell(ARow, ACol)) return Cell->GetChecked();
+  TVeltColumn* Column = FGrid.Columns(ACol);
   auto Checked = [&](plat::TField* F) {
     if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
     if (Column->GetValueChecked() != Column->GetValueUnChecked()) return GetFieldText(F) == Column->GetValueChecked();
@@ -125,13 +127,13 @@ bool TCustomVeltGrid::GetCellChecked(int ARow, int ACol) {
   return WithRecord(Rec, [&] { return Checked(F); });
 }
 
-void TCustomVeltGrid::WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write) {
+void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write) {
   plat::TDataSet* DS = Field->GetDataSet();
   if (!DS || !FDataLink) return;
-  const TEventToken Token = EventToken();
+  const TEventToken Token = FGrid.EventToken();
   const int OldRecord = FDataLink->GetActiveRecord(), OldRecNo = DS->GetRecNo();
   if (OldRecord == Rec) {
-    EnsureEditing(DS, FEditChanging);
+    EnsureEditing(DS, FGrid.FEditChanging);
     Write();
     return;
   }
@@ -152,7 +154,7 @@ void TCustomVeltGrid::WriteBodyField(int Rec, plat::TField* Field, const std::fu
         PostDataSet();
         if (!Token.GridAlive() || !FDataLink || FDataLink->GetDataSet() != DS || !DS->GetActive()) return;
         FDataLink->SetActiveRecord(Rec);
-        EnsureEditing(DS, FEditChanging);
+        EnsureEditing(DS, FGrid.FEditChanging);
         Write();
         if (Token.GridAlive() && Editing(DS)) DS->Post();
       } catch (...) {
@@ -170,10 +172,10 @@ void TCustomVeltGrid::WriteBodyField(int Rec, plat::TField* Field, const std::fu
 
 // ---- Posting ----------------------------------------------------------------------
 
-void TCustomVeltGrid::PostDataSet() {
+void TGridDataBinding::PostDataSet() {
   plat::TDataSet* DS = FDataLink ? FDataLink->GetDataSet() : nullptr;
   if (!Editing(DS)) return;
-  const TEventToken Token = EventToken();
+  const TEventToken Token = FGrid.EventToken();
   DS->UpdateRecord();
   if (!Token.GridAlive() || !Editing(DS)) return;
   // The data set's own post: the check-browse-mode notice, the before-post
@@ -184,20 +186,7 @@ void TCustomVeltGrid::PostDataSet() {
 
 // ---- Blobs -----------------------------------------------------------------------
 
-bool TCustomVeltGrid::GetAutoShowBlobField() const { return FDocumentState && FDocumentState->AutoShowBlobField; }
-
-void TCustomVeltGrid::SetAutoShowBlobField(bool Value) {
-  if (Value == GetAutoShowBlobField()) return;
-  if (!FDocumentState) FDocumentState = std::make_unique<TGridDocumentState>();
-  FDocumentState->AutoShowBlobField = Value;
-  if (Value && !GetComponentState().Contains(plat::csDesigning))
-    ShowBlob();
-  else if (!Value && frmViewBlob)
-    frmViewBlob->Hide();
-  if (FUpdateCount == 0 && HandleAllocated()) Invalidate();
-}
-
-void TCustomVeltGrid::ShowBlob() {
+void TGridDataBinding::ShowBlob() {
   if (frmViewBlob) {
     frmViewBlob->SetField(nullptr);
     frmViewBlob->DBMemo1->SetDataSource(nullptr);
@@ -210,19 +199,19 @@ void TCustomVeltGrid::ShowBlob() {
     frmViewBlob->Panel1->SetVisible(false);
     frmViewBlob->SetCaption(u"");
   }
-  if (!GetAutoShowBlobField() || GetComponentState().Contains(plat::csDesigning) || ErrorRowCol(FRow, FCol)) return;
-  plat::TField* F = MasterDBField(FRow, FCol);
+  if (!FGrid.GetAutoShowBlobField() || FGrid.GetComponentState().Contains(plat::csDesigning) || FGrid.ErrorRowCol(FGrid.FRow, FGrid.FCol)) return;
+  plat::TField* F = MasterDBField(FGrid.FRow, FGrid.FCol);
   plat::TDataSource* Source = FMasterDataSource;
   int Rec = -1;
   if (!F) {
-    Rec = GetDBNo(FRow, FCol);
+    Rec = GetDBNo(FGrid.FRow, FGrid.FCol);
     if (Rec < 0) return;
-    F = Columns(FCol)->GetField();
+    F = FGrid.Columns(FGrid.FCol)->GetField();
     Source = FDataSource;
   }
   if (!F || !F->IsBlob()) return;
   if (!frmViewBlob) {
-    frmViewBlob = new TfrmViewBlob(this);
+    frmViewBlob = new TfrmViewBlob(&FGrid);
     plat::TRect Work;
     plat::SystemParametersInfo(plat::SPI_GETWORKAREA, 0, &Work, 0);
     frmViewBlob->SetBounds(Work.Right - frmViewBlob->GetWidth(), Work.Bottom - frmViewBlob->GetHeight(),
@@ -260,7 +249,7 @@ void TCustomVeltGrid::ShowBlob() {
   if (!frmViewBlob->GetVisible()) frmViewBlob->Show();
 }
 
-bool TCustomVeltGrid::IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic) {
+bool TGridDataBinding::IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic) {
   auto* Blob = dynamic_cast<plat::TBlobField*>(Field);
   if (!Blob || Blob->GetBlobSize() < 1) return false;
   plat::TMemoryStream Data;
@@ -303,14 +292,14 @@ bool TCustomVeltGrid::IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphi
   return false;
 }
 
-plat::TGraphic* TCustomVeltGrid::GetDBCellGraphic(int ARow, int ACol) {
-  if (!GetAutoShowBlobField() || ErrorRowCol(ARow, ACol)) return nullptr;
+plat::TGraphic* TGridDataBinding::GetDBCellGraphic(int ARow, int ACol) {
+  if (!FGrid.GetAutoShowBlobField() || FGrid.ErrorRowCol(ARow, ACol)) return nullptr;
   plat::TField* F = MasterDBField(ARow, ACol);
   int Rec = -1;
   if (!F) {
     Rec = GetDBNo(ARow, ACol);
     if (Rec < 0) return nullptr;
-    F = Columns(ACol)->GetField();
+    F = FGrid.Columns(ACol)->GetField();
   }
   if (!F || !F->IsBlob()) return nullptr;
   plat::TGraphic* Graphic = nullptr;

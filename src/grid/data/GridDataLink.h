@@ -2,7 +2,7 @@
 // TVeltGridDataLink: the grid's connection to a data source. A grid has a
 // body link (one record per row) and a master link (single cells bound by
 // their own field name); each passes its data source's notifications on to
-// the grid.
+// the grid's data binding (data/GridDataBinding.h).
 
 #include <memory>
 
@@ -13,6 +13,7 @@ namespace velt {
 
 class TVeltGridDataLink : public plat::TDataLink {
  public:
+  // A link of Grid's data binding.
   explicit TVeltGridDataLink(TCustomVeltGrid* Grid);
   ~TVeltGridDataLink() override;
 
@@ -35,6 +36,7 @@ class TVeltGridDataLink : public plat::TDataLink {
   bool GridGone() const;
   bool& ModifiedFlag() const;
   TCustomVeltGrid* FGrid;
+  TGridDataBinding* FBinding;
 };
 
 namespace datalink {
@@ -91,31 +93,5 @@ class TControlsDisabled {
 };
 
 }  // namespace datalink
-
-template <class F>
-void TCustomVeltGrid::WithBufferCountChange(plat::TDataSet* DataSet, F&& Body) {
-  const TEventToken Token = EventToken();
-  datalink::WithFlag(FUpdateBufferCount, Token, [&] {
-    datalink::TControlsDisabled Disabled(DataSet);
-    Body();
-  });
-}
-
-template <class F>
-auto TCustomVeltGrid::WithRecord(int RecIndex, F&& Read) const -> decltype(Read()) {
-  TVeltGridDataLink* Link = FDataLink.get();
-  const int Old = Link->GetActiveRecord();
-  Link->SetActiveRecord(RecIndex);
-  // A field's OnGetText may free the grid, and the link with it.
-  struct TRestore {
-    TVeltGridDataLink* L;
-    int A;
-    TEventToken Token;
-    ~TRestore() {
-      if (Token.GridAlive()) L->SetActiveRecord(A);
-    }
-  } Restore{Link, Old, EventToken()};
-  return Read();
-}
 
 }  // namespace velt

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/GridRoutines.h"
-#include "grid/data/GridDataLink.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/data/GridDocument.h"
@@ -45,7 +45,7 @@ void TGridDocumentFiles::DefineProperties(TCustomVeltGrid& Grid, plat::TFiler* F
 }
 
 void TGridDocumentFiles::WriteBinaryData(TCustomVeltGrid& Grid, TStream* Stream) {
-  plat::TDataSource* Source = A::DataSource(Grid);
+  plat::TDataSource* Source = Grid.GetDataSource();
   plat::TDataSet* Set = Source ? Source->GetDataSet() : nullptr;
   bool Records = Set && Set->GetActive() && (Set->GetState() == plat::dsInsert || Set->GetRecordCount() > 0);
   // The document goes into a stream of its own: the writer replaces its
@@ -72,21 +72,20 @@ void TGridDocumentFiles::ReadBinaryData(TCustomVeltGrid& Grid, TStream* Stream) 
 void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   TGridDocumentState& State = A::State(Grid);
   if (!State.DFMStream) return;
-  plat::TDataSource*& Source = A::DataSource(Grid);
-  plat::TDataSource* Saved = Source;
+  plat::TDataSource* Saved = Grid.GetDataSource();
   // A handler the load or the binding raises may free the grid: nothing of
   // it is touched after that.
   const TEventToken Token = Grid.EventToken();
   // The document of the form file is loaded even when the data set already
   // holds records: the refusal of LoadFromStream does not apply here.
-  Source = nullptr;
+  Grid.DataBinding().SwapDataSourceField(nullptr);
   try {
     Grid.LoadFromStream(State.DFMStream.get());
   } catch (...) {
     // A damaged property leaves the grid as it was.
   }
   if (!Token.GridAlive()) return;
-  Source = Saved;
+  Grid.DataBinding().SwapDataSourceField(Saved);
   Grid.BeginUpdate();
   ++Grid.FUpdateCount;
   // The columns find their fields again and the body link lays the records

@@ -468,7 +468,7 @@ void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settin
 
 void TGridDocumentReader::Read(TStream* Stream) {
   TCustomVeltGrid& G = FGrid;
-  if (BoundWithRecords(A::DataSource(G))) {
+  if (BoundWithRecords(G.GetDataSource())) {
     G.MessageBox(SLinkDataError(), SErrorCaption(), plat::MB_ICONINFORMATION);
     return;
   }

@@ -175,7 +175,7 @@ bool TCustomVeltGrid::CanShowHidden() const {
 }
 
 bool TCustomVeltGrid::BodyDataActive() const {
-  plat::TDataSet* DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+  plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
   return DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0;
 }
 
@@ -519,7 +519,7 @@ void TCustomVeltGrid::Sort(int ACol, bool ASC) {
 void TCustomVeltGrid::FollowCurrentRecord() {
   if (!BodyDataActive() || ErrorRow(FRow)) return;
   const int RecNo = FRowHeights[static_cast<std::size_t>(FRow)].DBRecNo;
-  plat::TDataSet* DataSet = FDataSource->GetDataSet();
+  plat::TDataSet* DataSet = GetDataSource()->GetDataSet();
   // The grid moves the data set itself: the row must not follow the move
   // back through the band's old order.
   if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) SetActiveRecNo(RecNo);

@@ -4,6 +4,7 @@
 #include "grid/VeltGrid.h"
 
 #include "foundation/Veltconsts.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/edit/InplaceEditor.h"
 #include "platform/windows/WinApi.h"
 
@@ -196,7 +197,7 @@ void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   if (Found) {
     if (!LeaveCell(OldR, OldC) || !AskEnterCell(ARow, ACol)) return;
     if (ARow != OldR) {
-      if (!CancelUntouchedInsert(Key, ARow, ACol)) return;
+      if (!FData->CancelUntouchedInsert(Key, ARow, ACol)) return;
       FollowRecord(ARow, ACol);
     }
     if ((ARow != OldR || ACol != OldC) && !HideEditorStaying(ARow, ACol)) return;
@@ -267,7 +268,7 @@ void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
 }
 
 bool TCustomVeltGrid::AppendAtEnd() {
-  if (bool Ended; AppendRecordAtEnd(Ended)) return Ended;
+  if (bool Ended; FData->AppendRecordAtEnd(Ended)) return Ended;
   if (FRow != FRows - 1 || !FOptions.Contains(vgoCanAppend) || !FOptions.Contains(vgoEditing)) return false;
   AppendRow();
   SetRow(FRows - 1);
@@ -345,8 +346,8 @@ void TCustomVeltGrid::EscapeKey() {
   } else if (!ErrorRowCol(FRow, FCol)) {
     if (plat::TField* F = BoundField(FRow, FCol)) {
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
-    } else if (FDataSource && FDataSource->GetDataSet()) {
-      plat::TDataSet* DS = FDataSource->GetDataSet();
+    } else if (GetDataSource() && GetDataSource()->GetDataSet()) {
+      plat::TDataSet* DS = GetDataSource()->GetDataSet();
       if (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert) DS->Cancel();
     }
   }
@@ -358,7 +359,7 @@ void TCustomVeltGrid::EscapeKey() {
 }
 
 bool TCustomVeltGrid::BodyDataSetActive(plat::TDataSet*& DataSet) {
-  DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+  DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
   return DataSet && DataSet->GetActive();
 }
 

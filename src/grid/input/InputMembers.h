@@ -124,7 +124,7 @@
   void SetFocusCell(int ARow, int ACol);
   TGridCellEvent OnLeaveCell;
 
-  // ---- Data services the moves ask (the rest in data/DataMembers.h) ----
+  // ---- Data services the moves ask (the rest in data/GridDataBinding.h) ----
   // True when the position is bound by the master data link.
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
 

@@ -62,7 +62,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   MoveRowsOrCols(false, FromIndex, Count, ToIndex);
   if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
-  if (FDesigning && FDataSource && FDataSource->GetDataSet()) FColumnUserDefined = true;
+  if (FDesigning && GetDataSource() && GetDataSource()->GetDataSet()) FColumnUserDefined = true;
   return true;
 }
 
@@ -88,7 +88,7 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
   try {
     if (Rows) {
       // Data-aware body rows keep their records: number them once.
-      plat::TDataSet* DataSet = FDataSource ? FDataSource->GetDataSet() : nullptr;
+      plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
       if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
         if (!FSorted) {
           for (int R = FTitleRows; R < FRows - FFooterRows; ++R)

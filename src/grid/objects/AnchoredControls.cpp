@@ -421,10 +421,10 @@ void TCustomVeltGrid::AnchoredObjectRemoved(plat::TComponent* AComponent) {
   if (!frmViewBlob) return;
   plat::TDBMemo* Memo = frmViewBlob->DBMemo1;
   plat::TDBImage* Image = frmViewBlob->DBImage1;
-  if (AComponent == FDataSource || AComponent == FMasterDataSource) {
-    if (AComponent == FDataSource && Memo && Memo->GetDataSource() == AComponent)
+  if (AComponent == GetDataSource() || AComponent == GetMasterDataSource()) {
+    if (AComponent == GetDataSource() && Memo && Memo->GetDataSource() == AComponent)
       Memo->SetDataSource(nullptr);
-    else if (AComponent == FDataSource && Image && Image->GetDataSource() == AComponent)
+    else if (AComponent == GetDataSource() && Image && Image->GetDataSource() == AComponent)
       Image->SetDataSource(nullptr);
   } else if (auto* Field = dynamic_cast<plat::TField*>(AComponent)) {
     if (Memo && !Memo->GetDataField().empty() && plat::SameText(Memo->GetDataField(), Field->GetFieldName()))

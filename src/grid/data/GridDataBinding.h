@@ -1,0 +1,195 @@
+#pragma once
+// TGridDataBinding: the grid's data-aware mode in one place. It holds the
+// body and master data sources with their links, the band of body rows
+// that follows the body data set's records, and the flags that keep the
+// notifications the grid causes itself out of its own handling; it reads
+// and writes field values, posts, and shows blobs. The links talk to it;
+// the grid owns it and forwards its data-aware members here.
+//
+// Notifications the grid causes itself are kept out by three flags, each
+// set for one operation and restored on every path (FInSetRow: the grid
+// moves the data set; FGettingCount: it fetches every record;
+// FUpdateBufferCount: it changes the link's buffer count). A data set's
+// handler may free the grid, and this binding with it: every step after
+// one re-reads the grid's alive token first and touches nothing of either
+// when it is gone.
+
+#include <functional>
+#include <memory>
+
+#include "grid/VeltGrid.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+
+namespace velt {
+
+class TVeltGridDataLink;
+
+class TGridDataBinding {
+ public:
+  explicit TGridDataBinding(TCustomVeltGrid& Grid);
+  // Gives the body data set back its refresh handler and frees the links.
+  ~TGridDataBinding();
+  TGridDataBinding(const TGridDataBinding&) = delete;
+  TGridDataBinding& operator=(const TGridDataBinding&) = delete;
+
+  TCustomVeltGrid& Grid() const { return FGrid; }
+
+  // ---- Sources and links ----
+  plat::TDataSource* GetDataSource() const { return FDataSource; }
+  void SetDataSource(plat::TDataSource* Value);
+  plat::TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
+  void SetMasterDataSource(plat::TDataSource* Value);
+  TVeltGridDataLink* GetDataLink() const { return FDataLink.get(); }
+  TVeltGridDataLink* GetMasterDataLink() const { return FMasterDataLink.get(); }
+  // Gives the body data set back its refresh handler and frees the links:
+  // no notice reaches a grid being destroyed.
+  void Detach();
+  // A component the grid was told of is going: a source of ours is dropped.
+  void SourceGone(plat::TComponent* AComponent);
+  // The body data source field alone, no link change (the designer's round
+  // trip sets it aside); returns the old one.
+  plat::TDataSource* SwapDataSourceField(plat::TDataSource* Value);
+  // Whether the link is the body link.
+  bool IsBodyLink(const TVeltGridDataLink* Link) const { return Link && Link == FDataLink.get(); }
+
+  // ---- Notifications of the links ----
+  void LinkActive(TVeltGridDataLink* Link, bool Active);
+  void DataChanged(TVeltGridDataLink* Link);
+  void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
+  void DataScroll(TVeltGridDataLink* Link);
+  void LayoutChanged(TVeltGridDataLink* Link);
+  // The link's EditingChanged and UpdateData: the grid's editor follows the
+  // data set's edit state; the typed text goes into the bound field.
+  void EditingChanged(TVeltGridDataLink* Link);
+  void UpdateData(TVeltGridDataLink* Link);
+  // The link's FocusControl: the field's column becomes current, editing.
+  void FocusField(TVeltGridDataLink* Link, plat::TField** Field);
+
+  // ---- The band and its records ----
+  bool UpdateRows(int OldRows, int OldTitleRows, int OldFooterRows);
+  int GetActiveRow(int ARow) const;
+  int GetRowByActiveRecord(int ActiveRecord) const;
+  int GetDBNo(int ARow, int ACol) const;
+  void SetActiveRecNo(int RecNo);
+  bool InDBBody(int ARow) const;
+  bool IsBodyDBCell(int ARow, int ACol) const { return GetDBNo(ARow, ACol) >= 0; }
+  plat::TField* MasterDBField(int ARow, int ACol);
+  bool MasterDataSetActive() const;
+  static bool DataSetRecordCount(plat::TDataSet* DataSet);
+  plat::TField* FindField(const plat::UnicodeString& Name) const;
+  plat::TField* GetSelectedField() const;
+  void SetSelectedField(plat::TField* Field);
+  int RealRows() const;
+  void UpdateFields();
+  plat::TDataSet* BodyDataSet() const;
+
+  // ---- Field values, blobs and posting ----
+  static plat::UnicodeString GetFieldText(plat::TField* Field);
+  static void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
+  plat::UnicodeString GetCellText(int ARow, int ACol);
+  void SetCellText(int ARow, int ACol, const plat::UnicodeString& Text);
+  bool GetCellChecked(int ARow, int ACol);
+  void PostDataSet();
+  void ShowBlob();
+  static bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
+  plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
+  // Reads a field of record RecIndex of the body link's window: the link's
+  // active record is switched for the call and back on every path.
+  template <class F>
+  auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
+
+  // ---- Keys over the data and rows added or deleted over it ----
+  // Down on a body cell of the last body row: an untouched record being
+  // inserted stays as it is, else, where the grid may append, the pending
+  // edit is posted and a record appended (Ended: the key ends there). False
+  // for any other position.
+  bool AppendRecordAtEnd(bool& Ended);
+  // Before the record follows an Up or Down move: a record being inserted
+  // that nothing was typed into is cancelled (Up only when it was
+  // appended). ARow is the target, re-read when the band shrank under it;
+  // false when the move cannot go on.
+  bool CancelUntouchedInsert(plat::WORD Key, int& ARow, int ACol);
+  // The rule of DeleteRows in data-aware mode for one row: a data row
+  // showing a record stays (false); a title or footer row takes its band's
+  // count down by one.
+  bool DeletableInData(int ARow);
+  // Before rows are added over a data set: each row of the band keeps the
+  // record it shows (the rows carry record numbers from then on).
+  void NumberRecordRows();
+  // Writes a field of body record Rec through Write: the data set in edit
+  // state (its editing notice held back); a record other than the current
+  // one is posted and the data set returns to the current record, the
+  // grid not following.
+  void WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write);
+
+ private:
+  // Sets the body link's buffer count to the body row count, notifications
+  // of the data set suppressed (restored on every path).
+  void SyncBufferCount();
+  // Reads every record of a data set that reads on demand (the grid needs
+  // the exact count), change notices ignored.
+  void FetchAll(plat::TDataSet* DataSet);
+  // Takes the body data set back to Mark (when it still names a record and
+  // the data set browses) without the grid following the move.
+  void GoBackToBookmark(const plat::TBookmark& Mark);
+  void DBAfterRefresh(plat::TDataSet* DataSet);
+  void BindColumnsToFields(plat::TDataSet* DataSet);
+  // Runs Body with FUpdateBufferCount set and the data set's controls
+  // disabled; both come back on every path.
+  template <class F>
+  void WithBufferCountChange(plat::TDataSet* DataSet, F&& Body);
+
+  TCustomVeltGrid& FGrid;
+  plat::TDataSource* FDataSource = nullptr;
+  plat::TDataSource* FMasterDataSource = nullptr;
+  std::unique_ptr<TVeltGridDataLink> FDataLink, FMasterDataLink;
+  // The grid moves the data set itself: its next scroll or change is ignored.
+  bool FInSetRow = false;
+  // The grid fetches every record; change notices are ignored.
+  bool FGettingCount = false;
+  // The grid changes the link's buffer count; change notices are ignored.
+  bool FUpdateBufferCount = false;
+  // The body data set's after-refresh handler before the grid chained in.
+  plat::TDataSetNotifyEvent FOldAfterRefreshEvent;
+  plat::TDataSet* FRefreshHooked = nullptr;
+};
+
+}  // namespace velt
+
+#include "grid/data/GridDataLink.h"
+
+namespace velt {
+
+template <class F>
+void TGridDataBinding::WithBufferCountChange(plat::TDataSet* DataSet, F&& Body) {
+  const TEventToken Token = FGrid.EventToken();
+  datalink::WithFlag(FUpdateBufferCount, Token, [&] {
+    datalink::TControlsDisabled Disabled(DataSet);
+    Body();
+  });
+}
+
+template <class F>
+auto TGridDataBinding::WithRecord(int RecIndex, F&& Read) const -> decltype(Read()) {
+  TVeltGridDataLink* Link = FDataLink.get();
+  const int Old = Link->GetActiveRecord();
+  Link->SetActiveRecord(RecIndex);
+  // A field's OnGetText may free the grid, and the link with it.
+  struct TRestore {
+    TVeltGridDataLink* L;
+    int A;
+    TEventToken Token;
+    ~TRestore() {
+      if (Token.GridAlive()) L->SetActiveRecord(A);
+    }
+  } Restore{Link, Old, FGrid.EventToken()};
+  return Read();
+}
+
+template <class F>
+auto TCustomVeltGrid::WithRecord(int RecIndex, F&& Read) const -> decltype(Read()) {
+  return FData->WithRecord(RecIndex, std::forward<F>(Read));
+}
+
+}  // namespace velt
