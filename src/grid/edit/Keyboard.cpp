@@ -228,13 +228,7 @@ void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   }
   UpdateBoldText();
   if (!Found || ErrorRowCol(FRow, FCol)) return;
-  DrawBoldText();
-  if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
-    RestoreFocus();
-    ShowEditor();
-  }
-  ShowBlob();
+  EnteredCell();
 }
 
 void TCustomVeltGrid::MoveByKey(WORD Key, bool FromEnter) {
