@@ -6,6 +6,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/GridAxis.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 
 #include "platform/gdi/Gdi.h"

@@ -8,6 +8,7 @@
 #include "grid/GridAxis.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/SysMath.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Messages.h"

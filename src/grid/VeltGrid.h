@@ -37,11 +37,15 @@
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
 #include "grid/VeltColumn.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Fields.h"
-#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
-#include "platform/windows/ExtCtrls.h"
+
+namespace plat {
+class TDataSet;
+class TDataSource;
+class TField;
+class TGraphic;
+class TProgressBar;
+}  // namespace plat
 
 namespace velt {
 

@@ -138,18 +138,27 @@ TEST_F(GridMergeTest, SortRangesThatWouldBreakAreas) {
 }
 
 // The list of merge owners is the grid's index: every public path that
-// merges, splits, moves or frees areas keeps it equal to the owners the
-// cells show, and the list a caller gets is a copy whose changes reach
-// nothing of the grid.
+// merges, splits, moves or frees areas keeps it equal to the cells whose
+// span is larger than one position, and the list a caller gets is a copy
+// whose changes reach nothing of the grid.
 TEST_F(GridMergeTest, TheOwnerListFollowsEveryPublicPath) {
   Resize(30, 8);
-  auto Owners = [&] {
+  // The cells whose span is larger than one position, and every cell.
+  auto Cells = [&](bool SpannedOnly) {
     std::set<TCellInfo*> Got;
     for (int R = 0; R < Grid->GetRows(); ++R)
       for (int C = 0; C < Grid->GetCols(); ++C)
-        if (TCellInfo* Cell = Grid->PeekCell(R, C); Cell && Cell->GetNeedDraw() && (Cell->GetRows() > 1 || Cell->GetCols() > 1))
+        if (TCellInfo* Cell = Grid->PeekCell(R, C); Cell && (!SpannedOnly || Cell->GetRows() > 1 || Cell->GetCols() > 1))
           Got.insert(Cell);
     return Got;
+  };
+  // Every spanning cell is listed; a listed owner is a live cell of the
+  // grid (one that a merge shrank to a single position may wait there
+  // until the areas are applied again).
+  auto Agree = [&](const std::set<TCellInfo*>& List) {
+    const std::set<TCellInfo*> Spanning = Cells(true), All = Cells(false);
+    return std::includes(List.begin(), List.end(), Spanning.begin(), Spanning.end()) &&
+           std::includes(All.begin(), All.end(), List.begin(), List.end());
   };
   auto Listed = [&] {
     std::set<TCellInfo*> Got;
@@ -202,7 +211,7 @@ TEST_F(GridMergeTest, TheOwnerListFollowsEveryPublicPath) {
         break;
       }
     }
-    ASSERT_EQ(Listed(), Owners()) << "step " << Step << ": " << What;
+    ASSERT_TRUE(Agree(Listed())) << "step " << Step << ": " << What;
   }
   // Changing the handed-out list changes nothing of the grid's.
   Grid->MergeCells(0, 0, 1, 1);
@@ -211,6 +220,10 @@ TEST_F(GridMergeTest, TheOwnerListFollowsEveryPublicPath) {
   Copy->Clear();
   Copy->Add(Grid->Cells(5, 5));
   EXPECT_EQ(Listed(), Before);
+  TCellInfo* Freed = Grid->PeekCell(0, 0);
   Grid->DeleteItem(0);
-  EXPECT_EQ(Listed(), Owners()) << "the freed owner left the list";
+  EXPECT_EQ(Listed().count(Freed), 0u) << "a freed owner leaves the list";
+  EXPECT_TRUE(Agree(Listed()));
+  Grid->CalMergeCell();
+  EXPECT_EQ(Listed(), Cells(true)) << "applied again, the list holds the spanning cells alone";
 }

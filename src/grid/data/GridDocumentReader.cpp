@@ -23,6 +23,7 @@
 #include "grid/data/GridDocument.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
+#include "platform/db/DataSet.h"
 #include "platform/classes/Component.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"

@@ -15,6 +15,7 @@
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
 #include "grid/VeltGrid.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"

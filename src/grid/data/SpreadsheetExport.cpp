@@ -13,6 +13,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"

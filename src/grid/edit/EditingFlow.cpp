@@ -15,6 +15,7 @@
 #include "grid/edit/InplaceSpinEditor.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "platform/db/DataSet.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"

@@ -9,6 +9,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridFormulaText.h"
 #include "grid/VeltGrid.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"
 
