@@ -8,8 +8,10 @@ args=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # The static libraries alone: the shared library and its tests run in the
-  # normal build.
-  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF)
+  # normal build. Starting an instrumented program costs more than most of
+  # its tests, so each program runs its tests in a few processes (shards).
+  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF
+         -DVELT_TEST_SHARDS=ON)
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
