@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-args=()
+# Line tables are all the stack traces of failures need, and full debug
+# information costs a third of the build.
+args=(-DVELT_LINE_TABLES_ONLY=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # The static libraries alone: the shared library and its tests run in the
