@@ -1,0 +1,513 @@
+// Tests marked "FAILS" below show faults found and are expected to fail
+// until those faults are mended; GridFreedWhileTheCommandsDialogIsOpen
+// aborts under the address sanitizer.
+// Hostile use of the cell-format dialog, the designer's commands, the
+// design-time property editors and the package's start-up: empty grids,
+// merged cells, bad texts, grids and forms that go away mid-command,
+// unbalanced start-up and shutdown. Each case asserts what survived.
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "designgrid/DocumentBytes.h"
+
+#include "controls/Package.h"
+#include "platform/dialogs/CommDlg.h"
+#include "designer/DesignGrid.h"
+#include "designer/EntityStyleForm.h"
+#include "designer/InsertCountForm.h"
+#include "designer/TableRCForm.h"
+#include "designer/VeltGridReg.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
+#include "platform/design/DesignHost.h"
+#include "platform/hosts/ScriptedSession.h"
+#include "platform/printers/PaperList.h"
+#include "platform/printers/Printers.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/WinApi.h"
+#include "print/VeltPrint.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::HeadlessHost;
+using plat::TScriptedSession;
+using plat::UnicodeString;
+
+TScriptedSession::TTarget Control(plat::TWinControl* C) {
+  return [C] { return C; };
+}
+
+class AttackDesigner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    plat::ResetWindowSystem();
+    plat::ClearDialogAnswers();
+    plat::ClearMessageBoxCalls();
+    D = new TfrmDesign(nullptr);
+    D->SetInternalDesign(false);
+    D->Show();
+    HeadlessHost::RunUntilIdle();
+    G = D->VeltGrid1;
+    G->SetRows(6);
+    G->SetCols(4);
+    for (int R = 0; R < 6; ++R) G->Cells(R, 0)->SetText(plat::IntToStr(R));
+    D->Context().Modified = false;
+  }
+  void TearDown() override {
+    delete D;
+    HeadlessHost::RunUntilIdle();
+    plat::ClearDialogAnswers();
+    plat::ResetWindowSystem();
+  }
+  void New(const UnicodeString& Rows, const UnicodeString& Cols) {
+    TScriptedSession S;
+    S.Answer([&](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->edtRows->SetText(Rows);
+      Dlg->edtCols->SetText(Cols);
+      Dlg->btnOK->Click();
+    });
+    D->menFileNew->Click();
+  }
+  // Runs the format dialog of a command and presses OK.
+  void FormatOk(plat::TMenuItem* Item, const std::function<void(TfrmEntityStyle*)>& Before = {}) {
+    TScriptedSession S;
+    S.Answer([&](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmEntityStyle*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      if (Before) Before(Dlg);
+      plat::ClearMessageBoxCalls();
+      Dlg->btnOK->Click();
+      OkRefused = Dlg->GetModalResult() == plat::mrNone;
+      if (!plat::MessageBoxCalls().empty()) OkError = plat::UnicodeToUtf8(plat::MessageBoxCalls().back().text);
+      if (OkRefused) Dlg->btnCancel->Click();
+    });
+    Item->Click();
+    HeadlessHost::RunUntilIdle();
+  }
+  TfrmDesign* D = nullptr;
+  TVeltGrid* G = nullptr;
+  bool OkRefused = false;
+  std::string OkError;
+};
+
+// ---------------------------------------------------------------------------
+// New with bad counts
+
+TEST_F(AttackDesigner, NewWithBadCountsChangesNothing) {
+  struct {
+    const char16_t* Rows;
+    const char16_t* Cols;
+  } Cases[] = {{u"", u"4"},  {u"4", u""},           {u"-3", u"4"},          {u"4", u"-3"},
+               {u"0", u"0"}, {u"2147483647", u"1"}, {u"1", u"2147483647"},  {u"2147483648", u"2"},
+               {u"1e3", u"2"},     {u"99999999999999999999", u"99999999999999999999"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(C.Rows) + " x " + plat::UnicodeToUtf8(C.Cols));
+    const std::string Before = Bytes(G);
+    New(C.Rows, C.Cols);
+    EXPECT_EQ(G->GetUpdateCount(), 0);
+    EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  }
+}
+
+// Observation, not asserted as a fault: the integer conversion takes hex
+// texts, so "0x10" rows makes 16 rows.
+TEST_F(AttackDesigner, NewTakesAHexCount) {
+  New(u"0x10", u"2");
+  EXPECT_EQ(G->GetRows(), 16);
+}
+
+TEST_F(AttackDesigner, NewWithGoodCountsTakesThem) {
+  New(u" 33 ", u"1");
+  EXPECT_EQ(G->GetRows(), 33);
+  EXPECT_EQ(G->GetCols(), 1);
+  New(u"1", u"1");
+  EXPECT_EQ(G->GetRows(), 1);
+  EXPECT_EQ(G->GetUpdateCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The count dialogs of insert/append with hostile counts
+
+TEST_F(AttackDesigner, InsertColumnsWithHugeCountsIsRefused) {
+  G->SetRow(1);
+  G->SetCol(1);
+  HeadlessHost::RunUntilIdle();
+  for (const char16_t* Text : {u"2147483647", u"-2147483648", u"1e9", u"  "}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Text));
+    const int Cols = G->GetCols();
+    TScriptedSession S;
+    S.Answer([Text](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TdlgInsertCount*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->edtCount->SetText(Text);
+      Dlg->btnOK->Click();
+    });
+    D->menInsertMoreCol->Click();
+    EXPECT_LE(G->GetCols(), Cols + 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The format dialog over odd grids
+
+TEST_F(AttackDesigner, CellFormatOkOverAGridWithoutRows) {
+  G->SetRows(0);
+  HeadlessHost::RunUntilIdle();
+  const std::string Before = Bytes(G);
+  FormatOk(D->menCellStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
+  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
+  EXPECT_EQ(G->GetRows(), 0);
+  EXPECT_TRUE(SameDoc(Bytes(G), Before));
+}
+
+TEST_F(AttackDesigner, ColumnFormatOkOverAGridWithoutRows) {
+  G->SetRows(0);
+  HeadlessHost::RunUntilIdle();
+  FormatOk(D->menColumnStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
+  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
+  EXPECT_EQ(G->GetRows(), 0);
+  SUCCEED();
+}
+
+TEST_F(AttackDesigner, ColumnFormatOkOverAGridWithoutColumns) {
+  G->SetCols(0);
+  HeadlessHost::RunUntilIdle();
+  FormatOk(D->menColumnStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
+  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
+  EXPECT_EQ(G->GetCols(), 0);
+}
+
+TEST_F(AttackDesigner, CellFormatOkOverAMergedCellWritesTheOwner) {
+  G->MergeCells(1, 1, 2, 2);
+  G->SetRow(2);
+  G->SetCol(2);
+  HeadlessHost::RunUntilIdle();
+  FormatOk(D->menCellStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
+  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
+  // whatever cell is written, the merge stays intact and the grid saves
+  EXPECT_FALSE(Bytes(G).empty());
+  // FAILS: with the current position set on a covered cell (2,2) OK writes
+  // that hidden cell; the visible owner (1,1) is unchanged.
+  for (int R = 0; R < G->GetRows(); ++R)
+    for (int C = 0; C < G->GetCols(); ++C)
+      if (G->PeekCell(R, C) && G->PeekCell(R, C)->GetReadOnly()) std::printf("read-only cell %d,%d\n", R, C);
+  std::printf("real row/col %d,%d\n", G->GetRealRow(), G->GetRealCol());
+  TCellInfo* Owner = G->PeekCell(1, 1);
+  ASSERT_NE(Owner, nullptr);
+  EXPECT_TRUE(Owner->GetReadOnly());
+}
+
+TEST_F(AttackDesigner, CellFormatWithBadSizeOverABlockWritesNothing) {
+  TVeltGridOptions O = G->GetOptions();
+  O.Include(vgoMultiSelect);
+  G->SetOptions(O);
+  G->SetRow(0);
+  G->SetCol(0);
+  G->SelectCells(0, 0, 5, 3);
+  HeadlessHost::RunUntilIdle();
+  const std::string Before = Bytes(G);
+  for (const char16_t* Size : {u"x", u"1e999", u"-0", u"99999999999999999999", u"0", u"-12", u""}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Size));
+    plat::ClearMessageBoxCalls();
+    TScriptedSession S;
+    S.Answer([&](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmEntityStyle*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->chkReadOnly->SetChecked(true);
+      Dlg->edtFontSize->SetText(Size);
+      Dlg->btnOK->Click();
+      EXPECT_TRUE(Dlg->GetVisible());
+      Dlg->btnCancel->Click();
+    });
+    D->menCellStyle->Click();
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(plat::MessageBoxCalls().size(), 1u);
+    EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  }
+}
+
+// The grid goes away while the designer's format dialog is open.
+// FAILS: the designer keeps VeltGrid1 dangling; its destructor
+// (UnwireFormatBar) then writes into the freed grid (heap-use-after-free).
+TEST_F(AttackDesigner, GridFreedWhileTheCommandsDialogIsOpen) {
+  TScriptedSession S;
+  S.Answer([&](plat::TCustomForm* F) {
+    auto* Dlg = dynamic_cast<TfrmEntityStyle*>(F);
+    ASSERT_NE(Dlg, nullptr);
+    delete G;
+    G = nullptr;
+    Dlg->btnOK->Click();
+  });
+  D->menCellStyle->Click();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(D->VeltGrid1, nullptr);
+}
+
+// The designer form is released by a handler while New's dialog is open.
+TEST_F(AttackDesigner, FormReleasedWhileNewsDialogIsOpen) {
+  TScriptedSession S;
+  S.Answer([&](plat::TCustomForm* F) {
+    auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
+    ASSERT_NE(Dlg, nullptr);
+    Dlg->edtRows->SetText(u"3");
+    Dlg->edtCols->SetText(u"3");
+    D->Release();
+    Dlg->btnOK->Click();
+  });
+  D->menFileNew->Click();
+  EXPECT_EQ(G->GetRows(), 3);
+  HeadlessHost::RunUntilIdle();
+  D = nullptr;  // released
+}
+
+// ---------------------------------------------------------------------------
+// The dialog on its own
+
+class AttackStyle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    plat::ResetWindowSystem();
+    plat::ClearMessageBoxCalls();
+    Form = new plat::TForm(nullptr);
+    Grid = new TVeltGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetRows(5);
+    Grid->SetCols(5);
+    Form->Show();
+    HeadlessHost::RunUntilIdle();
+  }
+  void TearDown() override {
+    delete Form;
+    HeadlessHost::RunUntilIdle();
+    plat::ResetWindowSystem();
+  }
+  plat::TForm* Form = nullptr;
+  TVeltGrid* Grid = nullptr;
+};
+
+TEST_F(AttackStyle, OutOfRangePositionsWriteNothing) {
+  const std::string Before = Bytes(Grid);
+  for (auto P : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{5, 0}, std::pair{0, 5}, std::pair{1000000, 1000000},
+                 std::pair{-5, -5}}) {
+    SCOPED_TRACE(std::to_string(P.first) + "," + std::to_string(P.second));
+    TfrmEntityStyle D(nullptr);
+    // Past the last row or column SetCell raises "Cell position out of
+    // bounds" (an exception, recorded, not asserted as a fault).
+    try {
+      D.SetCell(P.first, P.second, Grid);
+    } catch (const plat::Exception& E) {
+      std::printf("SetCell(%d,%d) raised: %s\n", P.first, P.second, plat::UnicodeToUtf8(E.Message()).c_str());
+      continue;
+    }
+    TScriptedSession S;
+    S.Do([&] { D.chkReadOnly->SetChecked(true); });
+    S.Click(Control(D.btnOK), 5, 5);
+    bool Refused = false;
+    S.Do([&] {
+      Refused = D.GetModalResult() == plat::mrNone;
+      if (Refused) D.btnCancel->Click();
+    });
+    D.ShowModal();
+    // FAILS: with -1 for either position the font size is left empty and
+    // OK refuses ("'' is not a valid font size.") instead of closing.
+    EXPECT_FALSE(Refused);
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+  }
+}
+
+TEST_F(AttackStyle, NilGridAndNilColumn) {
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetCell(0, 0, nullptr);
+    D.btnOKClick(D.btnOK);
+  }
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetColumn(nullptr, Grid);
+    D.btnOKClick(D.btnOK);
+  }
+  SUCCEED();
+}
+
+TEST_F(AttackStyle, RichTextCellRoundTripsUnchanged) {
+  TCellInfo* C = Grid->Cells(2, 2);
+  C->SetCellType(ctRichEdit);
+  C->SetText(u"{\\rtf1 \\b bold\\b0  plain}");
+  const std::string Before = Bytes(Grid);
+  TfrmEntityStyle D(nullptr);
+  D.SetCell(2, 2, Grid);
+  TScriptedSession S;
+  S.Click(Control(D.btnOK), 5, 5);
+  EXPECT_EQ(D.ShowModal(), plat::mrOk);
+  EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+}
+
+TEST_F(AttackStyle, HostileStepsDigitsAndColoursKeepTheCell) {
+  TCellInfo* C = Grid->Cells(1, 1);
+  C->SetIncrement(3);
+  C->SetDigits(2);
+  for (const char16_t* Step : {u"1e999", u"-1e999", u"nan", u"inf", u"-0", u"x"}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Step));
+    TfrmEntityStyle D(nullptr);
+    D.SetCell(1, 1, Grid);
+    TScriptedSession S;
+    S.Do([&] {
+      D.edtIncrement->SetText(Step);
+      D.edtDigits->SetText(u"99999999999");
+      D.cbbFontColor->SetText(u"nonsense");
+      D.cbbFrameColor->SetText(u"-1");
+      D.edtFrameWidth->SetText(u"1e999");
+    });
+    S.Click(Control(D.btnOK), 5, 5);
+    D.ShowModal();
+    const double Inc = Grid->PeekCell(1, 1)->GetIncrement();
+    EXPECT_TRUE(std::isfinite(Inc));
+    EXPECT_GE(Grid->PeekCell(1, 1)->GetDigits(), 0);
+    EXPECT_LE(Grid->PeekCell(1, 1)->GetDigits(), 20);
+  }
+}
+
+TEST_F(AttackStyle, ExamplesOfHostileNumbers) {
+  for (TValueType T : {vtString, vtInteger, vtFloat, vtCurrency, vtPercent, vtChineseDate}) {
+    for (const char16_t* Text : {u"x", u"1e999", u"-1e999", u"-0", u"nan", u"",
+                                 u"99999999999999999999999999999999999999999999999999999999999999"}) {
+      for (int Digits : {-5, 0, 400}) {
+        SCOPED_TRACE(plat::UnicodeToUtf8(Text) + " " + std::to_string(int(T)) + " " + std::to_string(Digits));
+        const UnicodeString S = FormatClassExample(T, Text, Digits, true, true);
+        EXPECT_LT(S.size(), 2000u);
+      }
+    }
+  }
+}
+
+TEST_F(AttackStyle, ColourTexts) {
+  plat::TColor Col = plat::clRed;
+  for (const char16_t* Bad : {u"nonsense", u"", u" ", u"1e3", u"0x", u"$"}) {
+    EXPECT_FALSE(ColorOfListText(Bad, Col)) << plat::UnicodeToUtf8(Bad);
+  }
+  // an integer outside any colour: accepted or refused, never a crash
+  ColorOfListText(u"99999999999999999999", Col);
+  ColorOfListText(u"-2147483648", Col);
+}
+
+// ---------------------------------------------------------------------------
+// The dialog's start-up and shutdown, unbalanced
+
+TEST_F(AttackStyle, FinalizeWithoutInitializeAndTwiceEach) {
+  EntityStyleFormFinalize();
+  EntityStyleFormFinalize();
+  EXPECT_FALSE(bool(TCustomVeltGrid::FormatDialogHook));
+  Grid->CellSetting(1, 1);  // no dialog, nothing happens
+  EntityStyleFormInitialize();
+  EntityStyleFormInitialize();
+  EXPECT_TRUE(bool(TCustomVeltGrid::FormatDialogHook));
+  EntityStyleFormFinalize();
+  EntityStyleFormFinalize();
+  EXPECT_FALSE(bool(TCustomVeltGrid::FormatDialogHook));
+  EntityStyleFormInitialize();  // as the library left it
+}
+
+TEST_F(AttackStyle, PackageFinalizeWithoutInitializeThenTwiceEach) {
+  const int Count = velt::InitializeCount();
+  velt::Finalize();
+  EXPECT_EQ(velt::InitializeCount(), Count);
+  velt::Initialize();
+  velt::Initialize();
+  EXPECT_EQ(velt::InitializeCount(), Count + 2);
+  velt::Finalize();
+  velt::Finalize();
+  EXPECT_EQ(velt::InitializeCount(), Count);
+  // the grid made by first use still works, and its hook is still there
+  // (first use started the units; the host's Finalize must not stop them
+  // under live grids)
+  Grid->Cells(0, 0)->SetText(u"after");
+  EXPECT_FALSE(Bytes(Grid).empty());
+  // FAILS: a host's Initialize/Finalize pair after the library's first use
+  // stops every unit under live grids (the format hook is gone).
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_TRUE(bool(TCustomVeltGrid::FormatDialogHook));
+  velt::Finalize();
+  velt::Finalize();
+  EXPECT_EQ(velt::InitializeCount(), Count);
+  velt::StartLibrary();  // leave the process as the other tests expect it
+  EntityStyleFormInitialize();
+}
+
+// ---------------------------------------------------------------------------
+// The paper property with hostile texts and paper lists
+
+class AttackPaper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    plat::ResetWindowSystem();
+    plat::ClearMessageBoxCalls();
+    DesignGridInitialize();
+    Host = std::make_unique<plat::TDesignHost>();
+    Host->GetForm()->Show();
+    Host->LoadPackage(u"veltlib", &velt::VeltGridReg::Register);
+  }
+  void TearDown() override {
+    Host.reset();
+    DesignGridFinalize();
+    HeadlessHost::RunUntilIdle();
+    plat::ResetWindowSystem();
+    plat::ReloadPrinterDevices("127.0.0.1:1");
+  }
+  static plat::TPrinterDevice Printer(std::vector<short> Papers) {
+    plat::TPrinterDevice D;
+    D.Name = u"P";
+    D.Papers = std::move(Papers);
+    return D;
+  }
+  std::unique_ptr<plat::TDesignHost> Host;
+};
+
+TEST_F(AttackPaper, HostileTextsOverEmptyAndHugePaperLists) {
+  std::vector<short> Many;
+  for (int K = 0; K < 300; ++K) Many.push_back(static_cast<short>(K % 41 + 1));
+  std::vector<short> Negative = {-1, 0, 32767, -32768};
+  for (const auto& Papers : {std::vector<short>{}, Many, Negative}) {
+    SCOPED_TRACE(Papers.size());
+    plat::SetPrinterDevices({Printer(Papers)});
+    plat::TComponent* Print = Host->DropComponent(u"TVeltPrint");
+    auto* P = static_cast<TVeltPrint*>(Print);
+    const int Kept = P->GetPageSize();
+    for (const char16_t* Bad : {u"foo", u"256x", u"-1", u"32768", u"99999999999", u"1e2", u"\u0000"}) {
+      SCOPED_TRACE(plat::UnicodeToUtf8(Bad));
+      try {
+        Host->SetPropertyValue(Print, u"PageSize", Bad);
+      } catch (const plat::EPropertyError&) {
+      }
+      EXPECT_EQ(P->GetPageSize(), Kept);
+    }
+    const auto Values = Host->GetPropertyValues(Print, u"PageSize");
+    EXPECT_LE(Values.size(), 256u);
+    EXPECT_FALSE(Host->GetPropertyValue(Print, u"PageSize").empty());
+    Host->SetPropertyValue(Print, u"PageSize", u"256");
+    EXPECT_EQ(P->GetPageSize(), 256);
+    P->SetPageSize(-1);
+    EXPECT_FALSE(Host->GetPropertyValue(Print, u"PageSize").empty());
+    P->SetPageSize(32767);
+    EXPECT_FALSE(Host->GetPropertyValue(Print, u"PageSize").empty());
+  }
+  plat::SetPrinterDevices({});
+  plat::TComponent* Print = Host->DropComponent(u"TVeltPrint");
+  EXPECT_THROW(Host->SetPropertyValue(Print, u"PageSize", u"foo"), plat::EPropertyError);
+  Host->GetPropertyValues(Print, u"PageSize");
+}
+
+}  // namespace
+}  // namespace velt::testing
