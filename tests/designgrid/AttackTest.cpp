@@ -511,3 +511,49 @@ TEST_F(AttackPaper, HostileTextsOverEmptyAndHugePaperLists) {
 
 }  // namespace
 }  // namespace velt::testing
+
+#include "grid/SQLiteGridFixture.h"
+
+namespace velt::testing {
+namespace {
+
+class AttackBound : public SQLiteGridFixture {};
+
+// A column of a data-bound grid: OK writes that column; the data set closed
+// while the dialog is open leaves the dialog without a column to write.
+TEST_F(AttackBound, ColumnFormatOverABoundColumnAndTheDataSetClosedMidDialog) {
+  OpenAndBind();
+  HeadlessHost::RunUntilIdle();
+  ASSERT_GT(Grid->GetCols(), 1);
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetColumn(Grid->Columns(1), Grid);
+    TScriptedSession S;
+    S.Do([&] { D.chkReadOnly->SetChecked(true); });
+    S.Click(Control(D.btnOK), 5, 5);
+    EXPECT_EQ(D.ShowModal(), plat::mrOk);
+    EXPECT_TRUE(Grid->Columns(1)->GetReadOnly());
+  }
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetColumn(Grid->Columns(1), Grid);
+    TScriptedSession S;
+    S.Do([&] { D.chkPrintable->SetChecked(!D.chkPrintable->GetChecked()); });
+    S.Do([&] { Data->Close(); Grid->SetDataSource(nullptr); });
+    S.Click(Control(D.btnOK), 5, 5);
+    S.Do([&] { if (D.GetModalResult() == plat::mrNone) D.btnCancel->Click(); });
+    D.ShowModal();
+  }
+  {
+    TfrmEntityStyle D(nullptr);
+    D.SetCell(1, 1, Grid);
+    TScriptedSession S;
+    S.Click(Control(D.btnOK), 5, 5);
+    S.Do([&] { if (D.GetModalResult() == plat::mrNone) D.btnCancel->Click(); });
+    D.ShowModal();
+  }
+  EXPECT_FALSE(Bytes(Grid).empty());
+}
+
+}  // namespace
+}  // namespace velt::testing
