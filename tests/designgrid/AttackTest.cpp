@@ -1,6 +1,3 @@
-// Tests marked "FAILS" below show faults found and are expected to fail
-// until those faults are mended; GridFreedWhileTheCommandsDialogIsOpen
-// aborts under the address sanitizer.
 // Hostile use of the cell-format dialog, the designer's commands, the
 // design-time property editors and the package's start-up: empty grids,
 // merged cells, bad texts, grids and forms that go away mid-command,
@@ -157,55 +154,79 @@ TEST_F(AttackDesigner, InsertColumnsWithHugeCountsIsRefused) {
 // ---------------------------------------------------------------------------
 // The format dialog over odd grids
 
+// The format dialogs over a grid without rows or columns: the font page
+// shows the grid's font, OK closes, and nothing changes but what names a
+// real column.
 TEST_F(AttackDesigner, CellFormatOkOverAGridWithoutRows) {
   G->SetRows(0);
   HeadlessHost::RunUntilIdle();
   const std::string Before = Bytes(G);
-  FormatOk(D->menCellStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
-  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  UnicodeString Size;
+  FormatOk(D->menCellStyle, [&](TfrmEntityStyle* Dlg) {
+    Size = Dlg->edtFontSize->GetText();
+    Dlg->chkReadOnly->SetChecked(true);
+  });
+  EXPECT_EQ(Size, plat::IntToStr(G->GetFont()->GetSize()));
   EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
   EXPECT_EQ(G->GetRows(), 0);
   EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  EXPECT_FALSE(D->GetModified());
 }
 
 TEST_F(AttackDesigner, ColumnFormatOkOverAGridWithoutRows) {
   G->SetRows(0);
   HeadlessHost::RunUntilIdle();
+  const int Col = G->GetRealCol();
   FormatOk(D->menColumnStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
-  // FAILS on empty grids: OK refused, "'' is not a valid font size."
   EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
   EXPECT_EQ(G->GetRows(), 0);
-  SUCCEED();
+  // The current column (when the grid keeps one) takes the setting; no
+  // other does.
+  for (int C = 0; C < G->GetCols(); ++C) EXPECT_EQ(G->Columns(C)->GetReadOnly(), C == Col) << C;
+  EXPECT_EQ(D->GetModified(), Col >= 0);
 }
 
 TEST_F(AttackDesigner, ColumnFormatOkOverAGridWithoutColumns) {
   G->SetCols(0);
   HeadlessHost::RunUntilIdle();
+  const std::string Before = Bytes(G);
   FormatOk(D->menColumnStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
-  // FAILS on empty grids: OK refused, "'' is not a valid font size."
   EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
   EXPECT_EQ(G->GetCols(), 0);
+  EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  EXPECT_FALSE(D->GetModified());
 }
 
+// A current position on a covered cell of a merged area: the dialog shows
+// and writes the area's owner, as the grid's own editing does; the hidden
+// cells and every other cell stay as they were, the merge stays.
 TEST_F(AttackDesigner, CellFormatOkOverAMergedCellWritesTheOwner) {
   G->MergeCells(1, 1, 2, 2);
+  G->Cells(1, 1)->GetFont()->SetSize(20);
   G->SetRow(2);
   G->SetCol(2);
   HeadlessHost::RunUntilIdle();
-  FormatOk(D->menCellStyle, [](TfrmEntityStyle* Dlg) { Dlg->chkReadOnly->SetChecked(true); });
-  // FAILS on empty grids: OK refused, "'' is not a valid font size."
+  UnicodeString Size;
+  FormatOk(D->menCellStyle, [&](TfrmEntityStyle* Dlg) {
+    Size = Dlg->edtFontSize->GetText();
+    Dlg->chkReadOnly->SetChecked(true);
+  });
+  EXPECT_EQ(Size, u"20");
   EXPECT_FALSE(OkRefused) << "OK refused: " << OkError;
-  // whatever cell is written, the merge stays intact and the grid saves
-  EXPECT_FALSE(Bytes(G).empty());
-  // FAILS: with the current position set on a covered cell (2,2) OK writes
-  // that hidden cell; the visible owner (1,1) is unchanged.
-  for (int R = 0; R < G->GetRows(); ++R)
-    for (int C = 0; C < G->GetCols(); ++C)
-      if (G->PeekCell(R, C) && G->PeekCell(R, C)->GetReadOnly()) std::printf("read-only cell %d,%d\n", R, C);
-  std::printf("real row/col %d,%d\n", G->GetRealRow(), G->GetRealCol());
   TCellInfo* Owner = G->PeekCell(1, 1);
   ASSERT_NE(Owner, nullptr);
   EXPECT_TRUE(Owner->GetReadOnly());
+  EXPECT_EQ(Owner->GetRows(), 2);
+  EXPECT_EQ(Owner->GetCols(), 2);
+  EXPECT_EQ(Owner->GetFont()->GetSize(), 20);
+  for (int R = 0; R < G->GetRows(); ++R)
+    for (int C = 0; C < G->GetCols(); ++C) {
+      if (R == 1 && C == 1) continue;
+      TCellInfo* Cell = G->PeekCell(R, C);
+      EXPECT_TRUE(!Cell || !Cell->GetReadOnly()) << R << "," << C;
+    }
+  for (int R = 0; R < 6; ++R) EXPECT_EQ(G->PeekCell(R, 0)->GetText(), plat::IntToStr(R));
+  EXPECT_TRUE(D->GetModified());
 }
 
 TEST_F(AttackDesigner, CellFormatWithBadSizeOverABlockWritesNothing) {
@@ -237,21 +258,32 @@ TEST_F(AttackDesigner, CellFormatWithBadSizeOverABlockWritesNothing) {
   }
 }
 
-// The grid goes away while the designer's format dialog is open.
-// FAILS: the designer keeps VeltGrid1 dangling; its destructor
-// (UnwireFormatBar) then writes into the freed grid (heap-use-after-free).
+// The grid goes away while the designer's format dialog is open: the
+// dialog's OK ends it as Cancel, the designer forgets the grid, its
+// commands do nothing afterwards and it still closes cleanly.
 TEST_F(AttackDesigner, GridFreedWhileTheCommandsDialogIsOpen) {
+  plat::TModalResult Result = plat::mrNone;
   TScriptedSession S;
   S.Answer([&](plat::TCustomForm* F) {
     auto* Dlg = dynamic_cast<TfrmEntityStyle*>(F);
     ASSERT_NE(Dlg, nullptr);
+    Dlg->chkReadOnly->SetChecked(true);
     delete G;
     G = nullptr;
     Dlg->btnOK->Click();
+    Result = Dlg->GetModalResult();
   });
   D->menCellStyle->Click();
   HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Result, plat::mrCancel);
   EXPECT_EQ(D->VeltGrid1, nullptr);
+  EXPECT_EQ(D->Context().Grid, nullptr);
+  EXPECT_FALSE(D->GetModified());
+  for (plat::TMenuItem* Item : {D->menCellStyle, D->menColumnStyle, D->menFileNew, D->menAllFrame, D->menMerge,
+                                D->menSave, D->menPageLine, D->menDeleteRow, D->menOK})
+    Item->Click();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(D->GetModified());
 }
 
 // The designer form is released by a handler while New's dialog is open.
@@ -320,8 +352,8 @@ TEST_F(AttackStyle, OutOfRangePositionsWriteNothing) {
       if (Refused) D.btnCancel->Click();
     });
     D.ShowModal();
-    // FAILS: with -1 for either position the font size is left empty and
-    // OK refuses ("'' is not a valid font size.") instead of closing.
+    // Without a position the font page shows the grid's font and OK closes.
+    EXPECT_EQ(D.edtFontSize->GetText(), plat::IntToStr(Grid->GetFont()->GetSize()));
     EXPECT_FALSE(Refused);
     EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
   }
@@ -429,15 +461,26 @@ TEST_F(AttackStyle, PackageFinalizeWithoutInitializeThenTwiceEach) {
   velt::Finalize();
   velt::Finalize();
   EXPECT_EQ(velt::InitializeCount(), Count);
-  // the grid made by first use still works, and its hook is still there
-  // (first use started the units; the host's Finalize must not stop them
-  // under live grids)
-  Grid->Cells(0, 0)->SetText(u"after");
-  EXPECT_FALSE(Bytes(Grid).empty());
-  // FAILS: a host's Initialize/Finalize pair after the library's first use
-  // stops every unit under live grids (the format hook is gone).
+  // The grid made by first use still works and its format dialog is still
+  // there: first use started the units, and the host's pair after it does
+  // not stop them under live grids.
   EXPECT_TRUE(velt::LibraryStarted());
   EXPECT_TRUE(bool(TCustomVeltGrid::FormatDialogHook));
+  Grid->Cells(0, 0)->SetText(u"after");
+  {
+    TScriptedSession S;
+    S.Answer([](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmEntityStyle*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->chkReadOnly->SetChecked(true);
+      Dlg->btnOK->Click();
+    });
+    Grid->CellSetting(1, 1);
+  }
+  ASSERT_NE(Grid->PeekCell(1, 1), nullptr);
+  EXPECT_TRUE(Grid->PeekCell(1, 1)->GetReadOnly());
+  EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"after");
+  EXPECT_TRUE(Grid->PeekCell(0, 0) && !Grid->PeekCell(0, 0)->GetReadOnly());
   velt::Finalize();
   velt::Finalize();
   EXPECT_EQ(velt::InitializeCount(), Count);
@@ -468,7 +511,7 @@ class AttackPaper : public ::testing::Test {
   }
   static plat::TPrinterDevice Printer(std::vector<short> Papers) {
     plat::TPrinterDevice D;
-    D.Name = u"P";
+    D.Name = u"Papers";
     D.Papers = std::move(Papers);
     return D;
   }
