@@ -330,7 +330,11 @@ void TfrmDesign::menInsertOleClick(TObject*) {
     MessageBox(SNeedSelectACell(), {}, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  VeltGrid1->InsertOleObject(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol(), UnicodeString(), true);
+  // A covered position stands for its merged area's owner.
+  int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+  VeltGrid1->GetRealRowCol(Row, Col);
+  VeltGrid1->InsertOleObject(Row, Col, UnicodeString(), true);
+  if (!VeltGrid1) return;
   SetModifiedTrue();
 }
 
@@ -354,7 +358,10 @@ void TfrmDesign::btnMergeClick(TObject*) {
 
 void TfrmDesign::menUnMergeClick(TObject*) {
   if (!FContext.HasCurrentCell()) return;
-  TCellInfo* Cell = VeltGrid1->PeekCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol());
+  // On a covered position the area's owner unmerges.
+  int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+  VeltGrid1->GetRealRowCol(Row, Col);
+  TCellInfo* Cell = VeltGrid1->PeekCell(Row, Col);
   if (!Cell) return;
   if (Cell->GetRows() > 1) {
     Cell->SetRows(1);

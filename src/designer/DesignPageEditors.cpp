@@ -137,7 +137,8 @@ void TCellPage::SelCellFieldName(TObject*) {
   const UnicodeString Name = RunFieldNames(C.Grid->GetMasterDataSource());
   if (Name.empty() || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
-  if (TCellInfo* Cell = C.Grid->Cells(C.Grid->GetRealRow(), C.Grid->GetRealCol())) Cell->SetFieldName(Name);
+  // The current cell, or the owner of the merged area that covers it.
+  if (TCellInfo* Cell = C.Grid->GetSelCell()) Cell->SetFieldName(Name);
   WithFlag(C.Updating, [&] { C.CellInspector->SetPropValueByName(u"FieldName", Variant(Name)); });
 }
 

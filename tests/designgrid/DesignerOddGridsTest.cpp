@@ -16,9 +16,11 @@
 #include "designer/DesignGrid.h"
 #include "designer/GraphiEdit.h"
 #include "designer/ItemsEdit.h"
+#include "designer/dlgFieldNames.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/dialogs/CommDlg.h"
 #include "platform/hosts/ScriptedSession.h"
 #include "platform/system/SysUtils.h"
@@ -142,6 +144,24 @@ TEST_F(DesignerOddGrids, TheFormatBarShowsAndWritesTheOwnerOfAMergedArea) {
   }
   EXPECT_EQ(Owner->GetRows(), 2);
   EXPECT_EQ(Owner->GetCols(), 2);
+  EXPECT_TRUE(D->GetModified());
+}
+
+// Unmerge with the cursor on a hidden cell of the area undoes the area.
+TEST_F(DesignerOddGrids, UnmergeOnACoveredPositionUndoesTheArea) {
+  G->MergeCells(1, 1, 2, 2);
+  G->MergeCells(3, 2, 4, 3);
+  Go(2, 2);
+  D->Context().Modified = false;
+  D->menUnMerge->Click();
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(G->PeekCell(1, 1)->GetRows(), 1);
+  EXPECT_EQ(G->PeekCell(1, 1)->GetCols(), 1);
+  EXPECT_TRUE(G->PeekCell(2, 2)->GetNeedDraw());
+  // The other area stays merged.
+  EXPECT_EQ(G->PeekCell(3, 2)->GetRows(), 2);
+  EXPECT_EQ(G->PeekCell(3, 2)->GetCols(), 2);
+  for (int R = 0; R < 6; ++R) EXPECT_EQ(G->PeekCell(R, 0)->GetText(), plat::IntToStr(R));
   EXPECT_TRUE(D->GetModified());
 }
 
@@ -285,6 +305,33 @@ TEST_F(OddGridPages, ACompoundRowOnACoveredPositionShowsTheOwner) {
   EXPECT_EQ(Shown(Ctx.CellInspector, u"TextLMargin"), u"9");
   EXPECT_EQ(Grid->PeekCell(1, 1)->GetTextTMargin(), 7);
   EXPECT_FALSE(Ctx.Modified);
+}
+
+// The field-name editor on a covered position names the owner's field.
+TEST_F(OddGridPages, AFieldNameOnACoveredPositionGoesToTheOwner) {
+  auto* Data = new plat::TMemDataSet(Form);
+  Data->AddFieldDef(u"ID", plat::ftInteger);
+  Data->AddFieldDef(u"名称", plat::ftString, 20);
+  Data->Open();
+  auto* Source = new plat::TDataSource(Form);
+  Source->SetDataSet(Data);
+  Grid->SetMasterDataSource(Source);
+  Grid->MergeCells(1, 1, 2, 2);
+  Go(2, 2);
+  TScriptedSession S;
+  S.Answer([](plat::TCustomForm* F) {
+    auto* Names = dynamic_cast<TfrmFieldNames*>(F);
+    ASSERT_NE(Names, nullptr);
+    Names->ListBox1->SetItemIndex(1);
+    Names->SetModalResult(plat::mrOk);
+  });
+  const int K = RowIndex(Ctx.CellInspector, u"FieldName");
+  ASSERT_GE(K, 0);
+  Ctx.CellInspector->GetProp(K)->Editor(nullptr);
+  EXPECT_EQ(Grid->PeekCell(1, 1)->GetFieldName(), u"名称");
+  EXPECT_EQ(Grid->PeekCell(2, 2)->GetFieldName(), u"");
+  EXPECT_EQ(Shown(Ctx.CellInspector, u"FieldName"), u"名称");
+  EXPECT_TRUE(Ctx.Modified);
 }
 
 }  // namespace
