@@ -205,6 +205,16 @@ TEST_F(DesignerOddGrids, AFreedGridLeavesEveryCommandToolAndPageInert) {
   EXPECT_TRUE(plat::MessageBoxCalls().empty());
   EXPECT_FALSE(D->GetModified());
   EXPECT_EQ(D->VeltGrid1, nullptr);
+  // The report page still edits the window's printer, which has no grid
+  // now.
+  TInspector* Report = D->Context().ReportInspector;
+  for (int K = 0; K < Report->GetCount(); ++K)
+    if (Report->OnModify) Report->OnModify(K);
+  const int Zoom = Row(Report, u"PrintZoom");
+  ASSERT_GE(Zoom, 0);
+  Report->SetPropValueByName(u"PrintZoom", plat::Variant(150));
+  Report->OnModify(Zoom);
+  EXPECT_EQ(D->GetPrint()->GetPrintZoom(), 150);
 }
 
 // Freed while a page's dialog is open: the page asks for the grid again
