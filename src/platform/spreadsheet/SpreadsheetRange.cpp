@@ -74,8 +74,7 @@ class TRangeBase : public TAutoObject {
       for (int r = Area.Top; r <= Area.Bottom; ++r)
         for (int c = Area.Left; c <= Area.Right; ++c) one(S().At(r, c));
     } else {
-      for (auto& [rc, cell] : S().Cells)
-        if (Area.Contains(rc.first, rc.second)) one(cell);
+      S().Cells.ForEachIn(Area, [&](int, int, TXlsCell& cell) { one(cell); });
     }
     P.Changed();
   }
@@ -275,8 +274,7 @@ class TBorderObject : public TRangeBase {
         for (int c = n.Left; c <= n.Right && !any; ++c)
           if (const TXlsCell* cell = S().Find(r, c)) any = visible(*cell);
     } else {
-      for (const auto& [rc, cell] : S().Cells)
-        if (n.Contains(rc.first, rc.second) && visible(cell)) any = true;
+      S().Cells.ForEachIn(n, [&](int, int, const TXlsCell& cell) { any = any || visible(cell); });
     }
     if (any)
       EditStyles(n, kEditBorderClear + static_cast<std::uint32_t>(i), 0,
@@ -433,11 +431,10 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     return {};
   }
   if (IsName(Name, u"ClearContents")) {
-    for (auto& [rc, cell] : S().Cells)
-      if (A.Contains(rc.first, rc.second)) {
-        cell.Value = Variant();
-        cell.Formula.clear();
-      }
+    S().Cells.ForEachIn(A, [](int, int, TXlsCell& cell) {
+      cell.Value = Variant();
+      cell.Formula.clear();
+    });
     P.Changed();
     return {};
   }
