@@ -155,7 +155,8 @@ void TXlsCells::SettlePending() {
     const int r = pending[i].Row;
     TRow& row = RowOf(r);
     const std::size_t before = row.size();
-    for (; i < pending.size() && pending[i].Row == r; ++i) row.push_back(TEntry{pending[i].Col, std::move(pending[i].Cell)});
+    for (; i < pending.size() && pending[i].Row == r; ++i)
+      row.push_back(TEntry{pending[i].Col, std::move(pending[i].Cell)});
     // Of cells put at one place the last stays: the sort keeps their order.
     std::stable_sort(row.begin(), row.end(), [](const TEntry& a, const TEntry& b) { return a.Col < b.Col; });
     std::size_t kept = 0;
