@@ -11,9 +11,7 @@ namespace plat {
 namespace {
 
 struct PaintState {
-  cairo_surface_t* temp = nullptr;
   HDC dc = nullptr;
-  std::vector<TRect> rects;
 };
 
 std::map<HWND, PaintState>& Paints() {
@@ -24,33 +22,6 @@ std::map<HWND, PaintState>& Paints() {
 std::map<HDC, HWND>& WindowDCs() {
   static std::map<HDC, HWND> d;
   return d;
-}
-
-// Surfaces of finished paints, kept for the next paint of the same size (a
-// window repainting keeps its size), so a paint makes no new surface.
-std::vector<cairo_surface_t*>& SpareSurfaces() {
-  static auto* s = new std::vector<cairo_surface_t*>;  // kept to the end of the process
-  return *s;
-}
-
-cairo_surface_t* TakePaintSurface(int w, int h) {
-  auto& spare = SpareSurfaces();
-  for (auto it = spare.begin(); it != spare.end(); ++it)
-    if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h) {
-      cairo_surface_t* s = *it;
-      spare.erase(it);
-      return s;
-    }
-  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-}
-
-void GivePaintSurface(cairo_surface_t* s) {
-  auto& spare = SpareSurfaces();
-  spare.insert(spare.begin(), s);
-  while (spare.size() > 4) {
-    cairo_surface_destroy(spare.back());
-    spare.pop_back();
-  }
 }
 
 }  // namespace
@@ -94,27 +65,18 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     EndPaint(hwnd, nullptr);
   }
   PaintRegion pr = BeginPaintRegion(hwnd);
-  cairo_surface_flush(win);
-  int w = cairo_image_surface_get_width(win), h = cairo_image_surface_get_height(win);
-  // The paint draws on a copy of the update region of the window; EndPaint
-  // copies back only the update region, so nothing outside it changes. The
-  // copy's surface is reused from paint to paint.
-  cairo_surface_t* temp = TakePaintSurface(w, h);
-  cairo_t* cr = cairo_create(temp);
-  for (const TRect& r : pr.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, win, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  HDC dc = CreateSurfaceDC(temp);
-  // Painting keeps to the update region, and the DC tells so: GetClipBox and
-  // RectVisible answer it, while the program's clip region stays empty.
+  // The paint draws on the window's own surface: its DC keeps every drawing
+  // to the update region (GetClipBox and RectVisible answer it, while the
+  // program's clip region stays empty), so nothing outside it changes and no
+  // pixel is copied in or out.
+  HDC dc = CreateSurfaceDC(win);
+  if (!dc) {
+    EndPaintRegion(hwnd);
+    return nullptr;
+  }
   GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
-  st.temp = temp;
   st.dc = dc;
-  st.rects = pr.rects;
   paints[hwnd] = st;
   ps->hdc = dc;
   ps->fErase = pr.fErase ? TRUE_ : FALSE_;
@@ -130,18 +92,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
   PaintState st = it->second;
   paints.erase(it);
   DeleteDC(st.dc);
-  cairo_surface_flush(st.temp);
-  if (cairo_surface_t* win = GetWindowSurface(hwnd)) {
-    cairo_t* cr = cairo_create(win);
-    for (const TRect& r : st.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, st.temp, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(win);
-  }
-  GivePaintSurface(st.temp);
+  if (cairo_surface_t* win = GetWindowSurface(hwnd)) cairo_surface_mark_dirty(win);
   EndPaintRegion(hwnd);
   return TRUE_;
 }
