@@ -13,7 +13,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace plat;
