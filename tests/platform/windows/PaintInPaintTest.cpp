@@ -139,6 +139,7 @@ TEST_F(PaintInPaint, AWindowResizedOrHiddenMidPaint) {
     }
     EXPECT_GT(client.Width(), 0);
     DestroyWindow(h);
+    onPaint = nullptr;  // it holds this pass's locals
   }
 }
 
