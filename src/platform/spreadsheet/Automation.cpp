@@ -291,6 +291,11 @@ HRESULT TAutoObject::Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVar
   } catch (const std::bad_alloc&) {
     FError = u"Out of memory";
     return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    // Whatever a member raises comes back as a failed call: no exception
+    // crosses the interface.
+    FError = Utf8ToUnicode(e.what());
+    return DISP_E_EXCEPTION;
   }
 }
 

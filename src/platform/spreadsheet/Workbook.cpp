@@ -112,15 +112,21 @@ void CheckPlace(int Row, int Col) {
 }
 }  // namespace
 
+// Room for a new row's cells: as many as the rows used so far hold on
+// average, within the columns the sheet uses, so one far cell does not make
+// every later row wide (a row grows on by doubling when it holds more).
+std::size_t TXlsCells::RoomForNewRow(int Col) const {
+  const int span = FRight >= FLeft ? std::max(FRight, Col) - std::min(FLeft, Col) + 1 : 1;
+  const std::size_t rows = FBottom >= FTop ? static_cast<std::size_t>(FBottom - FTop + 1) : 1;
+  const std::size_t average = FCount / rows + 1;
+  return std::min<std::size_t>({static_cast<std::size_t>(span), average, 4096});
+}
+
 TXlsCell& TXlsCells::At(int Row, int Col) {
   CheckPlace(Row, Col);
   Settle();
   TRow& row = RowOf(Row);
-  if (row.empty()) {
-    // Room for the columns the sheet uses so far.
-    const int span = FRight >= FLeft ? std::max(FRight, Col) - std::min(FLeft, Col) + 1 : 1;
-    row.reserve(static_cast<std::size_t>(std::min(span, 4096)));
-  }
+  if (row.empty()) row.reserve(RoomForNewRow(Col));
   auto it = row.end();
   if (!row.empty() && Col <= row.back().Col) {
     if (Col == row.back().Col) return row.back().Cell;
@@ -138,7 +144,7 @@ void TXlsCells::Put(int Row, int Col, TXlsCell&& Cell) {
   TRow& row = RowOf(Row);
   Widen(Row, Col);
   if (row.empty() || Col > row.back().Col) {
-    if (row.empty()) row.reserve(static_cast<std::size_t>(std::min(FRight - FLeft + 1, 4096)));
+    if (row.empty()) row.reserve(RoomForNewRow(Col));
     row.push_back(TEntry{Col, std::move(Cell)});
     ++FCount;
   } else {

@@ -182,6 +182,7 @@ class TXlsCells {
   static bool ColumnBefore(const TEntry& e, int Col) { return e.Col < Col; }
   TRow& RowOf(int Row);
   void Widen(int Row, int Col);
+  std::size_t RoomForNewRow(int Col) const;
   struct TPending {
     int Row, Col;
     TXlsCell Cell;

@@ -10,12 +10,19 @@
 namespace plat {
 namespace {
 
+// A paint draws on the surface the window had when it began; it holds a
+// reference, so a window resized mid-paint (which takes a new surface) still
+// gets what was drawn when the paint ends.
 struct PaintState {
   HDC dc = nullptr;
+  cairo_surface_t* surface = nullptr;
+  std::vector<TRect> rects;
 };
 
-std::map<HWND, PaintState>& Paints() {
-  static std::map<HWND, PaintState> p;
+// Paints of a window, innermost last: a paint handler that updates its own
+// window paints the newly invalid part inside it, and each keeps its DC.
+std::map<HWND, std::vector<PaintState>>& Paints() {
+  static std::map<HWND, std::vector<PaintState>> p;
   return p;
 }
 
@@ -58,12 +65,6 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   cairo_surface_t* win = GetWindowSurface(hwnd);
   if (!win || !ps) return nullptr;
-  auto& paints = Paints();
-  auto old = paints.find(hwnd);
-  if (old != paints.end()) {
-    // A nested BeginPaint on the same window: finish the outer one first.
-    EndPaint(hwnd, nullptr);
-  }
   PaintRegion pr = BeginPaintRegion(hwnd);
   // The paint draws on the window's own surface: its DC keeps every drawing
   // to the update region (GetClipBox and RectVisible answer it, while the
@@ -77,7 +78,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
   st.dc = dc;
-  paints[hwnd] = st;
+  st.surface = cairo_surface_reference(win);
+  st.rects = pr.rects;
+  Paints()[hwnd].push_back(std::move(st));
   ps->hdc = dc;
   ps->fErase = pr.fErase ? TRUE_ : FALSE_;
   ps->rcPaint = pr.rcPaint;
@@ -85,14 +88,36 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   auto& paints = Paints();
   auto it = paints.find(hwnd);
-  if (it == paints.end()) return FALSE_;
-  PaintState st = it->second;
-  paints.erase(it);
+  if (it == paints.end() || it->second.empty()) return FALSE_;
+  auto& stack = it->second;
+  // The paint the caller names by its DC, else the innermost.
+  auto pos = stack.end() - 1;
+  if (ps && ps->hdc)
+    for (auto p = stack.begin(); p != stack.end(); ++p)
+      if (p->dc == ps->hdc) pos = p;
+  PaintState st = std::move(*pos);
+  stack.erase(pos);
+  if (stack.empty()) paints.erase(it);
   DeleteDC(st.dc);
-  if (cairo_surface_t* win = GetWindowSurface(hwnd)) cairo_surface_mark_dirty(win);
+  cairo_surface_flush(st.surface);
+  if (cairo_surface_t* win = GetWindowSurface(hwnd)) {
+    if (win != st.surface) {
+      // The window took a new surface while this paint drew: bring over what
+      // the paint drew in its region.
+      cairo_t* cr = cairo_create(win);
+      for (const TRect& r : st.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+      cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, st.surface, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
+    cairo_surface_mark_dirty(win);
+  }
+  cairo_surface_destroy(st.surface);
   EndPaintRegion(hwnd);
   return TRUE_;
 }

@@ -91,10 +91,8 @@ TEST_F(LateBound, WrongArgumentCountsFailAndKeepTheSheet) {
 // fail: the caller gets EOleError carrying the server's message, calls
 // before and after the failure answer, and the failure's text does not
 // stick to the next call.
-// FAILS today (How 1 and 2): an exception that is not the platform's own
-// (TOleArgs::at's std::out_of_range, a std::runtime_error) leaves the
-// object's Invoke instead of becoming a failed HRESULT; through the plain
-// IDispatch the exception crosses the interface.
+// An exception that is not the platform's own (TOleArgs::at's
+// std::out_of_range, a std::runtime_error) becomes a failed HRESULT too.
 TEST_F(LateBound, AServerFailingMidCallRaisesEOleErrorAndRecovers) {
   for (int how : {0, 1, 2}) {
     SCOPED_TRACE(how);

@@ -99,8 +99,6 @@ TEST(XlsCells, FarCellAloneThenWholeRowAndColumnErased) {
 // note (up to 4,096 cells), so a few thousand one-cell rows cost hundreds of
 // megabytes, and a hostile file with one cell in column XFD and a million
 // rows of one cell asks for hundreds of gigabytes.
-// FAILS today: each row reserves min(used column span, 4096) entries, about
-// 426,000 bytes for a one-cell row.
 TEST(XlsCells, OneFarCellDoesNotMakeEveryLaterRowWide) {
   const int rows = 400;
   TXlsCells cells;

@@ -68,8 +68,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00;
 // The outer paint (strip A) invalidates strip B and calls UpdateWindow
 // before drawing: the inner paint fills B green, then the outer fills
 // everything red, which must show in A only.
-// FAILS today: after the nested paint ends, the outer paint's drawing no
-// longer reaches the window: A stays white though BeginPaint validated it.
 TEST_F(PaintInPaint, ANestedPaintKeepsEachPaintInItsOwnRegion) {
   HWND h = Make(TRect(0, 0, 100, 100));
   Pump();
@@ -103,8 +101,6 @@ TEST_F(PaintInPaint, ANestedPaintKeepsEachPaintInItsOwnRegion) {
 // A paint that resizes or hides its window after BeginPaint, then draws:
 // nothing is drawn outside the strip that was invalid, nothing freed is
 // touched, and the next paint fills what the new size uncovered.
-// FAILS today (resized): the paint's drawing after the resize goes to a
-// surface the window no longer shows, so the validated strip stays stale.
 TEST_F(PaintInPaint, AWindowResizedOrHiddenMidPaint) {
   for (int hide : {0, 1}) {
     SCOPED_TRACE(hide);
