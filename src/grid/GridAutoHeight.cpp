@@ -8,6 +8,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridRichPool.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 #include "platform/gdi/Gdi.h"
@@ -204,7 +205,7 @@ int TCustomVeltGrid::RowNeed(int ARow) {
 }
 
 bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
-  if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Height == 0) return false;
+  if (ErrorRow(ARow) || FRowAxis->Height(ARow) == 0) return false;
   int M = RowNeed(ARow);
   if (M == 0 || GetRowHeight(ARow) == M) return false;
   SetRowHeight(ARow, M);
@@ -225,7 +226,7 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
       // merged area across the column counts once, at its owner's row.
       int OR = R, OC = ACol;
       GetRealRowCol(OR, OC);
-      if (OR != R || !FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(OR, OC)) continue;
+      if (OR != R || !FRowAxis->Visible(R) || !AutoHeightMeasured(OR, OC)) continue;
       // The row fits the tallest of its measured cells, not only this one.
       int Need = RowNeed(R);
       if (Need != GetRowHeight(R)) {
@@ -252,7 +253,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   try {
     TPaintScope Scope(*this);
     for (int R = 0; R < FRows; ++R) {
-      if (!FRowHeights[static_cast<size_t>(R)].Visible) continue;  // filtered rows stay hidden
+      if (!FRowAxis->Visible(R)) continue;  // filtered rows stay hidden
       int M = RowNeed(R);
       if (M != 0 && M != GetRowHeight(R)) SetRowHeight(R, M);
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/DisplayFormat.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/Variant.h"
 
@@ -27,8 +28,8 @@ T Pick(const TCellData* Data, std::uint8_t Flag, const T& Own, const T& Fallback
 }  // namespace
 
 bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
-  if (ARow < 0 || ARow >= static_cast<int>(FRowHeights.size())) return false;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(ARow)];
+  if (ARow < 0 || ARow >= static_cast<int>(FRowAxis->Count())) return false;
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   TVeltColumn* Column = Columns(ACol);
   if (Info.RowType == 0 && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow)
     return true;

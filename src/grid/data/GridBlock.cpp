@@ -6,6 +6,7 @@
 
 #include "foundation/StreamItems.h"
 #include "grid/RecordFields.h"
+#include "grid/GridAxis.h"
 #include "grid/data/GridDocumentAccess.h"
 #include "platform/system/Exceptions.h"
 
@@ -309,7 +310,7 @@ void TGridDocumentAccess::ReadProperties(G& Grid, TStream* S, int Version, const
   Grid.SetDefaultRowHeight(RowHeight);
   // Rows with a record of their own keep it.
   if (Marked)
-    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowHeights[(*MarkedRows)[I]] = (*Marked)[I];
+    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowAxis->SetRecord((*MarkedRows)[I], (*Marked)[I]);
   int ColWidth = In.Size();
   if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
   if (!In.More()) return Closing(false);

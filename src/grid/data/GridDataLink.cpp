@@ -10,6 +10,7 @@
 // token first.
 
 #include "grid/data/GridDataLink.h"
+#include "grid/GridAxis.h"
 
 #include <algorithm>
 #include <memory>
@@ -440,7 +441,7 @@ int TCustomVeltGrid::RealRows() const {
   if (!FGrouped) return FRows;
   int N = 0;
   for (int R = 0; R < FRows; ++R)
-    if (FRowHeights[static_cast<std::size_t>(R)].DBRecNo > 0) ++N;
+    if (FRowAxis->DBRecNo(R) > 0) ++N;
   return N;
 }
 
@@ -451,20 +452,20 @@ bool TCustomVeltGrid::DataSetRecordCount(plat::TDataSet* DataSet) {
 }
 
 int TCustomVeltGrid::GetActiveRow(int ARow) const {
-  if (FSorted) return ARow >= 0 && ARow < FRows ? FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo : 0;
+  if (FSorted) return ARow >= 0 && ARow < FRows ? FRowAxis->DBRecNo(ARow) : 0;
   return ARow - FTitleRows + 1;
 }
 
 int TCustomVeltGrid::GetRowByActiveRecord(int ActiveRecord) const {
   if (!FSorted) return FTitleRows + ActiveRecord;
   for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
-    if (FRowHeights[static_cast<std::size_t>(R)].DBRecNo - 1 == ActiveRecord) return R;
+    if (FRowAxis->DBRecNo(R) - 1 == ActiveRecord) return R;
   return FRows;  // no row shows it: a row the row setters ignore
 }
 
 bool TCustomVeltGrid::InDBBody(int ARow) const {
   if (ARow < 0 || ARow >= FRows) return false;
-  if (FSorted) return FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo >= 1;
+  if (FSorted) return FRowAxis->DBRecNo(ARow) >= 1;
   plat::TDataSet* DS = BodyDataSet();
   if (!DS || ARow < FTitleRows || ARow >= FRows - FFooterRows) return false;
   return ARow - FTitleRows <= DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1;
@@ -475,7 +476,7 @@ int TCustomVeltGrid::GetDBNo(int ARow, int ACol) const {
   if (!DS || !DataSetRecordCount(DS) || ARow < 0 || ARow >= FRows || ACol < 0 || ACol >= FCols) return -1;
   int Rec = -1;
   if (FSorted) {
-    Rec = FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo - 1;
+    Rec = FRowAxis->DBRecNo(ARow) - 1;
   } else if (ARow >= FTitleRows && ARow < FRows - FFooterRows) {
     Rec = ARow - FTitleRows;
     if (Rec > DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1) return -1;
@@ -588,13 +589,13 @@ bool TCustomVeltGrid::DeletableInData(int ARow) {
     return true;
   }
   // A row the application added to the band shows no record and may go.
-  return FSorted && FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo <= 0;
+  return FSorted && FRowAxis->DBRecNo(ARow) <= 0;
 }
 
 void TCustomVeltGrid::NumberRecordRows() {
   if (FSorted || !BodyDataSet()) return;
   for (int R = std::max(FTitleRows, 0); R < FRows - FFooterRows; ++R)
-    FRowHeights[static_cast<std::size_t>(R)].DBRecNo = R - FTitleRows + 1;
+    FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
   FSorted = true;
 }
 

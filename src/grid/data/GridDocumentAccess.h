@@ -15,7 +15,7 @@ class TGridDocumentAccess {
  public:
   using G = TCustomVeltGrid;
   static TGridDocumentState& State(G& Grid);
-  static std::vector<TRowInfo>& RowInfos(G& Grid) { return Grid.FRowHeights; }
+  static TRowAxis& RowInfos(G& Grid) { return *Grid.FRowAxis; }
   static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
   static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
   static TObjList* OleObjects(G& Grid) { return Grid.FOleObjectList.get(); }

@@ -138,7 +138,7 @@ void TGroupRun::ResetRows() {
   for (int I = 0; I < G.FMergeCells->GetCount(); ++I) {
     auto* Owner = static_cast<TCellInfo*>(G.FMergeCells->Get(I));
     const int R = Owner->GetRow();
-    if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && G.FRowHeights[static_cast<std::size_t>(R)].RowType == 1)
+    if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && G.FRowAxis->RowType(R) == 1)
       Headers.push_back(Owner);
   }
   for (TCellInfo* Owner : Headers) {
@@ -147,10 +147,8 @@ void TGroupRun::ResetRows() {
   }
   const TUnitConverter Units{G.FUnitType};
   for (int R = FBegin; R <= FEnd; ++R) {
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
-    if (Info.RowType == 3) Info.RowType = 2;
-    Info.GroupedCol = Info.State = Info.Reserved = 0;
-    if (!Info.Visible) TRowAxis(G.FRowHeights).SetVisible(R, true, Units);
+    G.FRowAxis->SetGrouping(R, 0, 0);
+    if (!G.FRowAxis->Visible(R)) G.FRowAxis->SetVisible(R, true, Units);
   }
 }
 
@@ -162,7 +160,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
     TCellInfo* Key = G.PeekCell(R, FLevels[0].Col);
     if (Key && !Key->GetNeedDraw()) continue;
     FStarts.push_back(R);
-    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) continue;
+    if (G.FRowAxis->RowType(R) != 0) continue;
     TSortData* Item = FItems.Add();
     Item->Row = R;
     Item->Values.resize(N);
@@ -178,7 +176,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
     }
   }
   for (int R : FStarts)
-    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) FPool.emplace_back(R, BlockEnd(R));
+    if (G.FRowAxis->RowType(R) != 0) FPool.emplace_back(R, BlockEnd(R));
   for (auto& Item : FItems.Owned)
     for (std::size_t I = 0; I < N; ++I)
       if (!FNumeric[I]) Item->Values[I].Value = 0;
@@ -315,11 +313,7 @@ void TGroupRun::Place() {
   for (const TSlot& S : FSlots) {
     if (S.Kind == 0) continue;
     const int Row = FSlotRows[Next++];
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(Row)];
-    Info.RowType = S.Kind;
-    Info.GroupedCol = S.Level + 1;
-    Info.State = Info.Reserved = 0;
-    Info.DBRecNo = 0;
+    G.FRowAxis->SetGrouping(Row, S.Kind, S.Level + 1);
     ClearCells(Row);
     if (S.Kind == 1)
       MakeHeader(
@@ -327,12 +321,9 @@ void TGroupRun::Place() {
           static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
   }
   if (FGrandRow >= 0) {
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
-    Info.RowType = 3;
-    Info.GroupedCol = Info.State = Info.Reserved = Info.DBRecNo = 0;
-    Info.Height = Info.CloneHeight = G.FDefaultRowHeight;
-    Info.PhyHeight = Info.PhyCloneHeight = TUnitConverter{G.FUnitType}.ToPhyY(G.FDefaultRowHeight);
-    Info.Visible = true;
+    TRowInfo Grand = TRowAxis::NewRow(G.FDefaultRowHeight, TUnitConverter{G.FUnitType});
+    Grand.RowType = 3;
+    G.FRowAxis->SetRecord(FGrandRow, Grand);
     ClearCells(FGrandRow);
   }
   FAreaEnd = (Grand ? FGrandRow : FSpareRow) - 1;
@@ -377,7 +368,7 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
   Grand.Sum.assign(Cols.size(), 0.0);
   std::vector<double> Values(Cols.size());
   for (int R = FAreaEnd; R >= FFirst; --R) {
-    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = G.FRowAxis->Fields(R);
     const int L = Info.GroupedCol - 1;
     if (Info.RowType == 2 && L >= 0 && L < FGroupLevels) {
       Open[static_cast<std::size_t>(L)] = {true, R, std::vector<double>(Cols.size(), 0.0), 0};
@@ -410,7 +401,7 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
 
 void TGroupRun::Finish() {
   for (int R = FFirst; R <= FAreaEnd; ++R) {
-    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = G.FRowAxis->Fields(R);
     G.ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
   }
   G.FGroupHeaderRow = FFirst;
@@ -464,7 +455,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
   FCellList->DeleteRows(ARow, Count);
   FCellList->ForEachInRows(ARow, FRows - Count - 1, [Count](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - Count); });
   FMergeCells->Moved();
-  TRowAxis(FRowHeights).Delete(ARow, Count);
+  FRowAxis->Delete(ARow, Count);
   PrintSizesChanged();
   FRows -= Count;
   if (FRow >= ARow + Count)

@@ -4,6 +4,7 @@
 // closes, and what a commit sets off.
 
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 
 #include <algorithm>
 
@@ -370,7 +371,7 @@ TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
   TColor Color = Cell->GetBackColor();
   int R = Cell->GetRow(), C = Cell->GetCol();
   const TEventToken Token = EventToken();  // a handler may free the grid
-  if (R >= 0 && R < FRows && FRowHeights[static_cast<std::size_t>(R)].RowType == 0 && OnDrawCellColor)
+  if (R >= 0 && R < FRows && FRowAxis->RowType(R) == 0 && OnDrawCellColor)
     OnDrawCellColor(this, R, C, Color);
   if (!Token.GridAlive()) return Color;
   if (UseCellData && OnGetCellData) {

@@ -12,6 +12,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupMonthCalendar.h"
@@ -568,7 +569,7 @@ void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
 void TCustomVeltGrid::Click() {
   plat::TCustomControl::Click();
   if (ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo Info = FRowAxis->Fields(FRow);
   if (Info.RowType != 1 || FCol != Info.GroupedCol - 1) return;
   const TRect Cell = CellRect(FRow, FCol);
   const TRect Glyph(Cell.Left + 4, Cell.Top + 4, Cell.Left + 13, Cell.Top + 13);
@@ -590,7 +591,7 @@ void TCustomVeltGrid::DblClick() {
     throw plat::EAbort(UnicodeString());
   }
   if (ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo Info = FRowAxis->Fields(FRow);
   if (Info.RowType == 1 && FCol == Info.GroupedCol - 1) ClickGroupHeader();
 }
 
