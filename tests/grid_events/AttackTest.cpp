@@ -272,6 +272,7 @@ TEST_F(AttackTest, DropDownDrawCellColorFreesGrid) {
   };
   plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("DropDownDrawCellColorFreesGrid: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, DropDownGetTextDeletesRow) {
@@ -285,6 +286,7 @@ TEST_F(AttackTest, DropDownGetTextDeletesRow) {
     Grid->Invalidate();
     plat::HeadlessHost::RunUntilIdle();
   }
+  std::printf("DropDownGetTextDeletesRow: raised %d\n", Struck);
 }
 
 // The list is down; the user picks the second item with Down and Enter,
@@ -380,6 +382,7 @@ TEST_F(AttackTest, PasteBlockChangeDeletesAllRows) {
   Grid->PasteFromClipBoard(false);
   plat::HeadlessHost::RunUntilIdle();
   RowsKeepTheirTexts();
+  std::printf("PasteBlockChangeDeletesAllRows: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, PasteBlockChangeFreesGrid) {
@@ -391,6 +394,7 @@ TEST_F(AttackTest, PasteBlockChangeFreesGrid) {
   };
   Grid->PasteFromClipBoard(false);
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("PasteBlockChangeFreesGrid: raised %d\n", Struck);
 }
 
 // FAILS today: heap-use-after-free under the sanitizer build.
@@ -428,6 +432,7 @@ TEST_F(AttackTest, PasteBlockEvaluateDeletesAllRows) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("PasteBlockEvaluateDeletesAllRows: raised %d\n", Struck);
 }
 
 // A row inserted above while a block is pasted: the block's rows land
@@ -450,6 +455,7 @@ TEST_F(AttackTest, PasteBlockChangeInsertsRowAbove) {
   }
   EXPECT_EQ(Tens1, 2) << "row 0 and its pasted copy";
   EXPECT_EQ(Tens2, 2) << "row 1 and its pasted copy";
+  std::printf("PasteBlockChangeInsertsRowAbove: raised %d\n", Struck);
 }
 
 // ---- Sorting formula cells: the recalculation after the sort.
@@ -482,6 +488,7 @@ TEST_F(AttackTest, SortEvaluateFreesGrid) {
   };
   Grid->Sort(0, false);
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("SortEvaluateFreesGrid: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, SortEvaluateReSorts) {
@@ -495,6 +502,7 @@ TEST_F(AttackTest, SortEvaluateReSorts) {
   Grid->Sort(0, false);
   plat::HeadlessHost::RunUntilIdle();
   RowsKeepTheirTexts();
+  std::printf("SortEvaluateReSorts: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, SortCompareShrinksColumns) {
@@ -505,6 +513,7 @@ TEST_F(AttackTest, SortCompareShrinksColumns) {
   Grid->Sort(2, false);
   plat::HeadlessHost::RunUntilIdle();
   RowsKeepTheirTexts();
+  std::printf("SortCompareShrinksColumns: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, SortCompareFreesGrid) {
@@ -514,6 +523,7 @@ TEST_F(AttackTest, SortCompareFreesGrid) {
   };
   Grid->Sort(2, false);
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("SortCompareFreesGrid: raised %d\n", Struck);
 }
 
 // ---- Save into a compressed stream.
@@ -583,6 +593,7 @@ TEST_F(AttackTest, GroupFootersSortedFreesGrid) {
   };
   Grid->Group(u"0:ASC:True", -1, true);
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("GroupFootersSortedFreesGrid: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, GroupFootersRowVisibleChangedFreesGrid) {
@@ -604,6 +615,7 @@ TEST_F(AttackTest, GroupFootersRowVisibleChangedClears) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("GroupFootersRowVisibleChangedClears: raised %d\n", Struck);
 }
 
 TEST_F(AttackTest, GroupFootersCompareShrinksColumns) {
@@ -616,6 +628,7 @@ TEST_F(AttackTest, GroupFootersCompareShrinksColumns) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("GroupFootersCompareShrinksColumns: raised %d\n", Struck);
 }
 
 // ---- The filter menu.
@@ -641,20 +654,24 @@ TEST_F(AttackTest, FilterNonBlanksRowVisibleChangedDeletesAllRows) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  std::printf("FilterNonBlanksRowVisibleChangedDeletesAllRows: raised %d\n", Struck);
 }
 
 // The custom filter's dialog is modal; while it shows, something frees
 // the grid (a timer, another window), then the user presses OK.
 TEST_F(AttackTest, FilterCustomDialogGridFreedThenOk) {
   ChooseFilter(1, ftCustom, [this](plat::TCustomForm* F) {
+    ++Struck;
     FreeGrid();
     Press(F, true);
   });
   plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Struck, 1) << "the dialog showed";
 }
 
 TEST_F(AttackTest, FilterCustomDialogRowsDeletedThenOk) {
   ChooseFilter(1, ftCustom, [this](plat::TCustomForm* F) {
+    ++Struck;
     Grid->SetCols(1);
     Grid->DeleteRows(0, Grid->GetRows());
     Press(F, true);
@@ -662,16 +679,19 @@ TEST_F(AttackTest, FilterCustomDialogRowsDeletedThenOk) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Struck, 1) << "the dialog showed";
 }
 
 TEST_F(AttackTest, FilterTop10DialogColumnsShrunkThenOk) {
   ChooseFilter(3, ftTop10, [this](plat::TCustomForm* F) {
+    ++Struck;
     Grid->SetCols(1);
     Press(F, true);
   });
   plat::HeadlessHost::RunUntilIdle();
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Struck, 1) << "the dialog showed";
 }
 
 }  // namespace
