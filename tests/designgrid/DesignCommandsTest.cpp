@@ -482,7 +482,7 @@ TEST_F(DesignCommandsTest, RowButtonsDropDownTheirOneAndSeveralItems) {
   EXPECT_EQ(G->GetRows(), Rows + 5);
   EXPECT_TRUE(D->GetModified());
   // The tool window hiding itself unchecks the menu item.
-  D->btnShowProClick(nullptr);
+  D->btnShowPro->Click();
   EXPECT_TRUE(D->menInspector->GetChecked());
   D->GetInspForm()->Hide();
   EXPECT_FALSE(D->menInspector->GetChecked());

@@ -374,7 +374,7 @@ TEST_F(EntityStyleTest, GridHookOpensTheDialog) {
       ASSERT_NE(D, nullptr);
       EXPECT_EQ(D->GetCaption(), u"单元格格式");
       D->chkReadOnly->SetChecked(true);
-      D->btnOKClick(D->btnOK);
+      HeadlessHost::Click(D->btnOK, 5, 5);
     });
     Grid->CellSetting(2, 1);
   }
@@ -386,7 +386,7 @@ TEST_F(EntityStyleTest, GridHookOpensTheDialog) {
       ASSERT_NE(D, nullptr);
       EXPECT_EQ(D->GetCaption(), u"表格列格式");
       D->chkPrintable->SetChecked(false);
-      D->btnOKClick(D->btnOK);
+      HeadlessHost::Click(D->btnOK, 5, 5);
     });
     Grid->ColumnSetting(Grid->Columns(3));
   }

@@ -14,6 +14,7 @@
 #include "print/VeltPreview.h"
 #include "print/VeltPrint.h"
 #include "support/X11Screen.h"
+#include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
 namespace {
@@ -23,12 +24,7 @@ class PreviewScreenTest : public test_support::X11ScreenTest {
   void SetUp() override {
     X11ScreenTest::SetUp();
     if (IsSkipped()) return;
-    plat::TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Port = u"FILE:";
-    d.Dpi = 600;
-    plat::SetPrinterDevices({d});
-    plat::Printer()->SetPrinterIndex(0);
+    test_support::UseOnly(test_support::PdfFileDevice());
   }
   void TearDown() override {
     if (!IsSkipped()) plat::ReloadPrinterDevices("127.0.0.1:1");

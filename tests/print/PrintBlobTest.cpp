@@ -13,6 +13,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/printers/Printers.h"
 #include "print/VeltPrint.h"
+#include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
 namespace {
@@ -25,12 +26,7 @@ class PrintBlobTest : public SQLiteGridFixture {
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     plat::SetPrintFolder(plat::Utf8ToUnicode(Folder.string()));
-    plat::TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Port = u"FILE:";
-    d.Dpi = 600;
-    plat::SetPrinterDevices({d});
-    plat::Printer()->SetPrinterIndex(0);
+    test_support::UseOnly(test_support::PdfFileDevice());
   }
   void TearDown() override {
     plat::SetPrintFolder(u"");

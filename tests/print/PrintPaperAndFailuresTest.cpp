@@ -17,6 +17,7 @@
 #include "PrintFlowFixture.h"
 #include "grid/CellInfo.h"
 #include "platform/system/SysUtils.h"
+#include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
 namespace {
@@ -31,14 +32,10 @@ class PrintPaperAndFailuresTest : public PrintFlowFixture {
   // The "PDF" printer with a 5 mm edge, its files in the folder; with Send,
   // a queue instead.
   void FileDevice(std::function<void(const std::string&, const plat::UnicodeString&)> Send) {
-    plat::TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Port = u"FILE:";
-    d.Dpi = 600;
+    plat::TPrinterDevice d = test_support::PdfFileDevice();
     d.MarginMM10 = 50;
     d.Send = std::move(Send);
-    plat::SetPrinterDevices({d});
-    plat::Printer()->SetPrinterIndex(0);
+    test_support::UseOnly(d);
   }
   std::string PrintIt(const std::string& Title) {
     Print->SetDocumentName(plat::Utf8ToUnicode(Title));

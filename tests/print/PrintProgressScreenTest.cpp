@@ -16,6 +16,7 @@
 #include "print/PrnProgressForm.h"
 #include "print/VeltPrint.h"
 #include "support/X11Screen.h"
+#include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
 namespace {
@@ -29,12 +30,7 @@ class PrintProgressScreenTest : public test_support::X11ScreenTest {
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     plat::SetPrintFolder(plat::Utf8ToUnicode(Folder.string()));
-    plat::TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Port = u"FILE:";
-    d.Dpi = 600;
-    plat::SetPrinterDevices({d});
-    plat::Printer()->SetPrinterIndex(0);
+    test_support::UseOnly(test_support::PdfFileDevice());
   }
   void TearDown() override {
     if (!IsSkipped()) {

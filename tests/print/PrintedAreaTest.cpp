@@ -22,6 +22,7 @@
 #include "PrintFixture.h"
 #include "grid/CellInfo.h"
 #include "platform/system/SysUtils.h"
+#include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
 namespace {
@@ -52,13 +53,9 @@ class PrintedAreaTest : public PrintFixture {
   // The "PDF" printer of 600 dots per inch with an unprintable edge of
   // EdgeMM10 tenths of a millimetre on each side.
   void PdfPrinter(int EdgeMM10) {
-    plat::TPrinterDevice d;
-    d.Name = u"PDF";
-    d.Port = u"FILE:";
-    d.Dpi = 600;
+    plat::TPrinterDevice d = test_support::PdfFileDevice();
     d.MarginMM10 = EdgeMM10;
-    plat::SetPrinterDevices({d});
-    plat::Printer()->SetPrinterIndex(0);
+    test_support::UseOnly(d);
   }
   void Margins(int MM) {
     TPageMargins* m = Print->GetPageMargins();
