@@ -538,8 +538,12 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
   // Each merged block once per band, at the first of its positions the walk
   // meets; the rows without height (hidden runs) are stepped over.
   std::vector<TCellInfo*> Blocks;
+  const TEventToken Token = EventToken();  // the row's measurement raises handlers
   for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
-    if (AutoHeight) CalAutoHeight_Row(R);
+    if (AutoHeight) {
+      CalAutoHeight_Row(R);
+      if (!Token.GridAlive()) return true;
+    }
     if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
     for (int C = C1; C <= C2; ++C) {
       if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);

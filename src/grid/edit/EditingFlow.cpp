@@ -723,14 +723,17 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
   bool Ours = From_(FEdit) || From_(FRichEdit) || From_(FMemoEdit);
   if (!Ours) return;
+  // The text flows into the cell and raises OnChange, whose handler may
+  // free the grid (and the editor with it): nothing is touched after that.
+  const TEventToken Token = EventToken();
   FChanging = true;
   try {
     UpdateText();
   } catch (...) {
-    FChanging = false;
+    if (Token.GridAlive()) FChanging = false;
     throw;
   }
-  FChanging = false;
+  if (Token.GridAlive()) FChanging = false;
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
