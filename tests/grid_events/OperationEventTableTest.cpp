@@ -616,6 +616,44 @@ const TOpCase Cases[] = {
        Save(T);
      },
      [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    // The records of a save ask OnGetText for positions without a cell
+    // object and for cells without text.
+    {"SaveGetTextOfAnEmptyPosition", [](T_& T) { T.Grid->DeleteItem(R0 * Cols0 + C0); },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Save(T);
+     },
+     [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    {"SaveGetTextOfAnEmptyCell", [](T_& T) { T.Grid->Cells(R0, C0)->SetText(u""); },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Save(T);
+     },
+     [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    // A copy of (R0, 0) and the empty position beside it: OnGetText for
+    // the clipboard's text of both, then for the empty position's record.
+    {"CopyRecordGetText",
+     [](T_& T) {
+       T.Option(vgoMultiSelect, true);
+       T.Grid->DeleteItem(R0 * Cols0 + C0);
+       plat::ResetClipboard();
+     },
+     [](T_& T, const Hook& H) {
+       T.Grid->SetRow(R0);
+       T.Grid->SetCol(0);
+       T.Grid->SelectCells(R0, 0, R0, C0);
+       T.Grid->OnGetText = [H, N = 0](plat::TObject*, int, int, plat::UnicodeString&) mutable {
+         if (++N == 3) H();
+       };
+       T.Grid->CopyToClipBoard();
+     },
+     [](T_& T) { T.Grid->CopyToClipBoard(); },
+     [](T_& T) {
+       // The copy holds the area as it was when it began.
+       if (!T.Gone() && std::get<1>(T.GetParam()) != TAction::Raise) {
+         EXPECT_EQ(plat::Clipboard()->GetAsText(), Id(R0, 0) + u"\t\r\n");
+       }
+     }},
     {"GroupCompare", Nothing,
      [](T_& T, const Hook& H) {
        T.Grid->OnSortCompareFunc = [H](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
@@ -694,6 +732,14 @@ const TOpCase Cases[] = {
          T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
        });
        T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, Nothing, true},
+    {"CommitByAClickElsewhere", Nothing,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       });
+       T.ClickAt(0, 0);
      },
      [](T_& T) { T.Grid->HideEditor(); }, Nothing, true},
     {"CommitOfAProgramsColumnMove", Nothing,
@@ -931,6 +977,24 @@ const TOpCase Cases[] = {
        T.KeyIn(plat::VK_RETURN);
      },
      [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, Picked, false); }},
+    // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
+    // OnAfterEdit.
+    {"RichCommitUpdateData", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctRichEdit); },
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] { T.Grid->OnUpdateData = [H](plat::TObject*, int, int) { H(); }; });
+       T.ClickAt(0, 0);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, {{Typed, R0, C0, true}}, false); }},
+    // A click on a hyperlink opens the text OnGetText gives it.
+    {"HyperLinkClickGetText", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctHyperLink); },
+     [](T_& T, const Hook& H) {
+       plat::HeadlessHost::RunUntilIdle();
+       T.Grid->OnGetText = [H, &T](plat::TObject*, int R, int C, plat::UnicodeString&) {
+         if (R == R0 && C == C0 && T.Grid->GetRow() == R0) H();
+       };
+       T.ClickAt(R0, C0);
+     },
+     [](T_& T) { T.ClickAt(R0, C0); }, Nothing},
     // A column hidden, or narrowed to nothing, works out the formulas that
     // read it.
     {"ColumnHideEvaluate", PrepareColumnFormula,
@@ -1010,6 +1074,7 @@ TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Grid->OnLeftTopChange = nullptr;
   Grid->OnChange = nullptr;
   Grid->OnEvaluate = nullptr;
+  Grid->OnUpdateData = nullptr;
   CheckRows(*this);
   if (Grid->GetGrouped()) return;
   // The grid goes on: a click, typing and Enter store a text where clicked.

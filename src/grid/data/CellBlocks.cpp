@@ -260,6 +260,10 @@ void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCou
             Cell->SetText(UnicodeString());
             if (!Scope.GridAlive()) return;
           }
+  } catch (const plat::EAbort&) {
+    if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid
+    G.EndUpdate();
+    throw;
   } catch (...) {
     if (Scope.GridAlive()) G.EndUpdate();
     throw;

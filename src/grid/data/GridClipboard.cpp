@@ -8,6 +8,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
+#include "platform/system/Exceptions.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
@@ -132,7 +133,12 @@ void TGridClipboard::Copy(bool Cut) {
     }
   if (G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
   plat::TMemoryStream Block;
-  Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+  try {
+    Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+  } catch (const plat::EAbort&) {
+    if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid: no copy
+    throw;
+  }
   plat::TClipboard* Clip = plat::Clipboard();
   Clip->Open();
   try {

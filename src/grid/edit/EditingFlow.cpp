@@ -615,12 +615,19 @@ UnicodeString TCustomVeltGrid::RichPlainText(plat::TStream* Stream) {
 
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
+  // As StoreText: the handlers below (OnGetReadOnly, the repaint's, OnChange,
+  // OnUpdateData, OnAfterEdit) run while the cell is held, so what they
+  // change of the structure waits; one that frees the grid ends the store.
+  TOperationScope Scope(*this);
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
   int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
   if (!FChanging) {
-    if (!CellReadOnly(Cell)) Cell->AssignRich(FRichEdit);
+    const bool ReadOnly = CellReadOnly(Cell);
+    if (!Scope.GridAlive()) return;
+    if (!ReadOnly) Cell->AssignRich(FRichEdit);
     if (HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
+    if (!Scope.GridAlive()) return;
   }
   if (FChanging) {
     if (OnChange) OnChange(this, ER, EC);
@@ -630,7 +637,7 @@ void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
   if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
   if (OnUpdateData) OnUpdateData(this, ER, EC);
-  if (OnAfterEdit) OnAfterEdit(this, ER, EC);
+  if (Scope.GridAlive() && OnAfterEdit) OnAfterEdit(this, ER, EC);
 }
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
