@@ -381,10 +381,14 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   if (FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col && !FInvalidating) return;
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
+  // The repaint raises the paint's handlers: one that frees the grid ends
+  // the frame (callers hold a token too).
+  const TEventToken Token = EventToken();
   if (TCellInfo* Cell = PeekCell(FRow, FCol))
     UpdateCell(Canvas, Cell, 0, 0, false, false);
   else
     UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
+  if (!Token.GridAlive()) return;
   FSaveIndex = FRow * FCols + FCol;
   // The repainted cell may have covered a page-break line.
   DrawPagesLine(Canvas);

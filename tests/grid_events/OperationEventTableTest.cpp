@@ -23,7 +23,12 @@
 
 #include <unistd.h>
 
+#include "controls/VeltDialogs.h"
 #include "grid_panels/PanelFixture.h"
+#include "platform/dialogs/CommDlg.h"
+#include "platform/dialogs/DialogFrame.h"
+#include "platform/stdctrls/ControlMessages.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
@@ -985,6 +990,30 @@ const TOpCase Cases[] = {
        T.ClickAt(0, 0);
      },
      [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, {{Typed, R0, C0, true}}, false); }},
+    // The find dialog's Find Next: OnGetText for each row passed; the find
+    // lands on the row whose text it found.
+    {"FindNextGetText", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->SetRow(0);
+       T.Grid->SetCol(C0);
+       TVeltFindDialog* D = T.Grid->GetFindDialog();
+       D->SetFindText(plat::UnicodeToAnsi(Id(Rows0 - 1, C0)));
+       D->SetOptions(TFindOptions{frDown});
+       ASSERT_TRUE(D->Execute());
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       plat::SendMessage(plat::GetDlgItem(D->GetFindHandle(), plat::IDOK), plat::BM_CLICK, 0, 0);
+       if (T.Gone()) return;
+       T.Grid->OnGetText = nullptr;
+       D->CloseDialog();
+       plat::HeadlessHost::RunUntilIdle();
+       // With the rows and columns where they were, the find landed on the
+       // row whose text it found (the current cell does not follow a
+       // handler's structure edit).
+       const TAction A = std::get<1>(T.GetParam());
+       if (T.Gone() || (A != TAction::ReEnter && A != TAction::ReleaseForm && A != TAction::PostClose)) return;
+       EXPECT_EQ(T.Grid->GetRow(), Rows0 - 1);
+     },
+     [](T_& T) { T.Grid->GetFindDialog()->OnFind(T.Grid); }, Nothing},
     // A click on a hyperlink opens the text OnGetText gives it.
     {"HyperLinkClickGetText", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctHyperLink); },
      [](T_& T, const Hook& H) {

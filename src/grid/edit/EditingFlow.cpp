@@ -469,7 +469,7 @@ void TCustomVeltGrid::HideEditor() {
     SelectRow();
   else if (!FChangingCell && HandleAllocated())
     DrawFocusRect(GetCanvas());
-  if (HandleAllocated()) DrawPagesLine(GetCanvas());
+  if (Scope.GridAlive() && HandleAllocated()) DrawPagesLine(GetCanvas());
 }
 
 void TCustomVeltGrid::HideEdit() {

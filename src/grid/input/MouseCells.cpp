@@ -296,7 +296,8 @@ void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, co
     ActOnEnteredCell(Shift, P);
     if (!*Alive) return;
   } else if (HandleAllocated()) {
-    DrawFocusRect(GetCanvas());
+    DrawFocusRect(GetCanvas());  // the repaint's handlers may free the grid
+    if (!*Alive) return;
   }
   if (!ErrorRowCol(FRow, FCol)) {
     DrawBoldText();
