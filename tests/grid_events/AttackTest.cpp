@@ -273,8 +273,9 @@ TEST_F(AttackTest, DropDownPickSetTextDeletesRow) {
   for (int R = 0; R < Grid->GetRows(); ++R)
     for (int C = 0; C < Grid->GetCols(); ++C) {
       TCellInfo* Cell = Grid->PeekCell(R, C);
-      if (Cell) EXPECT_NE(Cell->GetText(), u"one") << R << "," << C;
-      if (Cell) EXPECT_NE(Cell->GetText(), u"two") << R << "," << C;
+      if (!Cell) continue;
+      EXPECT_NE(Cell->GetText(), u"one") << R << "," << C;
+      EXPECT_NE(Cell->GetText(), u"two") << R << "," << C;
     }
 }
 
