@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/CellTextRoutines.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
@@ -56,7 +57,7 @@ void TCustomVeltGrid::AddThousandSept(TCellInfo* Cell, UnicodeString& Text, TCel
     CellData->Init();
     if (OnGetCellData) {
       Scope.emplace(*this);
-      OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), CellData);
+      RaiseInCellPaint(*this, OnGetCellData, this, Cell->GetRow(), Cell->GetCol(), CellData);
       if (!Scope->GridAlive()) return;
     }
   }
@@ -84,7 +85,7 @@ void TCustomVeltGrid::AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* 
     CellData->Init();
     if (OnGetCellData) {
       Scope.emplace(*this);
-      OnGetCellData(this, ARow, ACol, CellData);
+      RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, CellData);
       if (!Scope->GridAlive()) return;
     }
   }
@@ -112,13 +113,14 @@ void TCustomVeltGrid::AddEmptyCellPassWord(TVeltColumn* Column, UnicodeString& T
 UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return UnicodeString();
   // The handlers run while the cell (or column) is held: structure edits
-  // they make wait.
+  // they make wait. Inside a position's paint (auto height measured while a
+  // cell is drawn) a handler that frees the grid ends that paint.
   TOperationScope Scope(*this);
   UnicodeString Text;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
     if (GroupBlank(ARow, ACol)) return Text;
     Text = CellPaintText(Cell);
-    if (OnGetText) OnGetText(this, ARow, ACol, Text);
+    RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
     if (!Scope.GridAlive()) return Text;
     AddThousandSept(Cell, Text, nullptr);
     if (!Scope.GridAlive()) return Text;
@@ -133,7 +135,7 @@ UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
        Column->GetValueChecked() != Column->GetValueUnChecked()))
     return Text;
   Text = GetCellText(ARow, ACol);
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
   if (!Scope.GridAlive()) return Text;
   if (!Text.empty() && !(Column->GetValueType() == vtCurrency && Column->GetShowCurrencyLine())) {
     AddEmptyCellThousandSept(ARow, ACol, Column, Text, nullptr);

@@ -383,10 +383,14 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   if (FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col && !FInvalidating) return;
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
+  // The repaint raises the paint's handlers: one that frees the grid ends
+  // the frame (callers hold a token too).
+  const TEventToken Token = EventToken();
   if (TCellInfo* Cell = PeekCell(FRow, FCol))
     UpdateCell(Canvas, Cell, 0, 0, false, false);
   else
     UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
+  if (!Token.GridAlive()) return;
   FSaveIndex = FRow * FCols + FCol;
   // The repainted cell may have covered a page-break line.
   DrawPagesLine(Canvas);
@@ -540,8 +544,12 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
   // Each merged block once per band, at the first of its positions the walk
   // meets; the rows without height (hidden runs) are stepped over.
   std::vector<TCellInfo*> Blocks;
+  const TEventToken Token = EventToken();  // the row's measurement raises handlers
   for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
-    if (AutoHeight) CalAutoHeight_Row(R);
+    if (AutoHeight) {
+      CalAutoHeight_Row(R);
+      if (!Token.GridAlive()) return true;
+    }
     if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
     for (int C = C1; C <= C2; ++C) {
       if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);

@@ -470,7 +470,7 @@ void TCustomVeltGrid::HideEditor() {
     SelectRow();
   else if (!FChangingCell && HandleAllocated())
     DrawFocusRect(GetCanvas());
-  if (HandleAllocated()) DrawPagesLine(GetCanvas());
+  if (Scope.GridAlive() && HandleAllocated()) DrawPagesLine(GetCanvas());
 }
 
 void TCustomVeltGrid::HideEdit() {
@@ -616,12 +616,19 @@ UnicodeString TCustomVeltGrid::RichPlainText(plat::TStream* Stream) {
 
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
+  // As StoreText: the handlers below (OnGetReadOnly, the repaint's, OnChange,
+  // OnUpdateData, OnAfterEdit) run while the cell is held, so what they
+  // change of the structure waits; one that frees the grid ends the store.
+  TOperationScope Scope(*this);
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
   int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
   if (!FChanging) {
-    if (!CellReadOnly(Cell)) Cell->AssignRich(FRichEdit);
+    const bool ReadOnly = CellReadOnly(Cell);
+    if (!Scope.GridAlive()) return;
+    if (!ReadOnly) Cell->AssignRich(FRichEdit);
     if (HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
+    if (!Scope.GridAlive()) return;
   }
   if (FChanging) {
     if (OnChange) OnChange(this, ER, EC);
@@ -631,7 +638,7 @@ void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
   if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
   if (OnUpdateData) OnUpdateData(this, ER, EC);
-  if (OnAfterEdit) OnAfterEdit(this, ER, EC);
+  if (Scope.GridAlive() && OnAfterEdit) OnAfterEdit(this, ER, EC);
 }
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
@@ -724,14 +731,17 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
   bool Ours = From_(FEdit) || From_(FRichEdit) || From_(FMemoEdit);
   if (!Ours) return;
+  // The text flows into the cell and raises OnChange, whose handler may
+  // free the grid (and the editor with it): nothing is touched after that.
+  const TEventToken Token = EventToken();
   FChanging = true;
   try {
     UpdateText();
   } catch (...) {
-    FChanging = false;
+    if (Token.GridAlive()) FChanging = false;
     throw;
   }
-  FChanging = false;
+  if (Token.GridAlive()) FChanging = false;
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {

@@ -90,7 +90,10 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
   FDownVertPosition = Position(plat::SB_VERT);
   FDownHorzPosition = Position(plat::SB_HORZ);
   const bool PointMode = FormulaPointMode();
-  if (!PointMode) HideEditor();
+  if (!PointMode) {
+    HideEditor();  // the commit's handlers may free the grid
+    if (!*Alive) return;
+  }
   if (FEditorMode) {
     // A disabled editor keeps its own presses from the grid.
     plat::TWinControl* E = ActiveEditor();
@@ -294,7 +297,8 @@ void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, co
     ActOnEnteredCell(Shift, P);
     if (!*Alive) return;
   } else if (HandleAllocated()) {
-    DrawFocusRect(GetCanvas());
+    DrawFocusRect(GetCanvas());  // the repaint's handlers may free the grid
+    if (!*Alive) return;
   }
   if (!ErrorRowCol(FRow, FCol)) {
     DrawBoldText();
@@ -499,8 +503,7 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
     if (!ReadOnly && Editing && EditableColumnType(ColumnType) && !ColumnReadOnly) {
       ShowEditor();
     } else if (ColumnType == ctHyperLink && !Ctrl) {
-      OpenHyperLink(HyperLinkText(R, C));
-      if (HandleAllocated()) DrawFocusRect(GetCanvas());
+      if (OpenHyperLinkAt(R, C) && HandleAllocated()) DrawFocusRect(GetCanvas());
     }
     return;
   }
@@ -515,7 +518,7 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
       if (Ctrl && !ReadOnly)
         ShowEditor();
       else if (!Ctrl)
-        OpenHyperLink(HyperLinkText(R, C));
+        OpenHyperLinkAt(R, C);
       break;
     default:
       if (!ReadOnly) {
@@ -534,7 +537,7 @@ void TCustomVeltGrid::ReleaseOnLinkCell(plat::TMouseButton Button, TShiftState S
   GetRealRowCol(R, C);
   if (!PtNearRect(CellRect(R, C), P)) return;
   TCellInfo* Cell = PeekCell(R, C);
-  if ((Cell ? Cell->GetCellType() : GetCellType(R, C)) == ctHyperLink) OpenHyperLink(HyperLinkText(R, C));
+  if ((Cell ? Cell->GetCellType() : GetCellType(R, C)) == ctHyperLink) OpenHyperLinkAt(R, C);
 }
 
 // ---- What a click does to a cell ----
@@ -556,6 +559,14 @@ UnicodeString TCustomVeltGrid::HyperLinkText(int ARow, int ACol) {
   UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
   if (OnGetText) OnGetText(this, ARow, ACol, Text);
   return Text;
+}
+
+bool TCustomVeltGrid::OpenHyperLinkAt(int ARow, int ACol) {
+  const TEventToken Token = EventToken();
+  const UnicodeString Link = HyperLinkText(ARow, ACol);
+  if (!Token.GridAlive()) return false;
+  OpenHyperLink(Link);
+  return true;
 }
 
 void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
