@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GridBenchForm.h"
+#include "StableSortPeer.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
@@ -63,27 +64,7 @@ void BM_StableSortPairs(benchmark::State& State) {
   const auto& Texts = Keys(Numeric);
   bool Up = true;
   for (auto _ : State) {
-    if (Numeric) {
-      std::vector<std::pair<double, int>> Pairs;
-      Pairs.reserve(Texts.size());
-      for (int R = 0; R < kSortRows; ++R) Pairs.emplace_back(plat::StrToFloat(Texts[static_cast<std::size_t>(R)]), R);
-      if (Up)
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-      else
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
-      benchmark::DoNotOptimize(Pairs.data());
-    } else {
-      std::vector<std::pair<UnicodeString, int>> Pairs;
-      Pairs.reserve(Texts.size());
-      for (int R = 0; R < kSortRows; ++R) Pairs.emplace_back(Texts[static_cast<std::size_t>(R)], R);
-      if (Up)
-        std::stable_sort(Pairs.begin(), Pairs.end(),
-                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(A.first, B.first) < 0; });
-      else
-        std::stable_sort(Pairs.begin(), Pairs.end(),
-                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(B.first, A.first) < 0; });
-      benchmark::DoNotOptimize(Pairs.data());
-    }
+    bench::StableSortKeyPairs(Texts, Numeric, Up);
     Up = !Up;
   }
   State.SetItemsProcessed(State.iterations() * kSortRows);
