@@ -1,10 +1,12 @@
-// The sort benchmarks' peer: the keys (parsed to numbers, or texts compared
-// as the grid compares them) paired with their rows and sorted stably.
+// The sort benchmarks' keys and peer: the keys (parsed to numbers, or texts
+// compared as the grid compares them) paired with their rows and sorted
+// stably.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,25 @@
 #include "platform/system/SysUtils.h"
 
 namespace bench {
+
+constexpr int kSortKeyRows = 1000000;
+
+// Key texts of one column, row by row (kSortKeyRows of them): numbers, or
+// words with a shared prefix so that comparing them reads several characters.
+inline const std::vector<plat::UnicodeString>& SortKeys(bool Numeric) {
+  static std::vector<plat::UnicodeString> Numbers, Words;
+  std::vector<plat::UnicodeString>& Out = Numeric ? Numbers : Words;
+  if (Out.empty()) {
+    std::mt19937 Rng(17);
+    Out.reserve(kSortKeyRows);
+    for (int R = 0; R < kSortKeyRows; ++R) {
+      const unsigned K = Rng() % 500000;
+      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K))
+                            : plat::UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
+    }
+  }
+  return Out;
+}
 
 inline void StableSortKeyPairs(const std::vector<plat::UnicodeString>& Texts, bool Numeric, bool Up) {
   if (Numeric) {

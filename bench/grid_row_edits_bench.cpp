@@ -92,21 +92,10 @@ void BM_DeleteRow(benchmark::State& State) { RowEdit(State, false); }
 BENCHMARK(BM_InsertRow)->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteRow)->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Key texts of one column, row by row: numbers, or words with a shared
-// prefix so that comparing them reads several characters.
+// Key texts of one column, row by row.
 const std::vector<UnicodeString>& Keys(bool Numeric) {
-  static std::vector<UnicodeString> Numbers, Words;
-  std::vector<UnicodeString>& Out = Numeric ? Numbers : Words;
-  if (Out.empty()) {
-    std::mt19937 Rng(17);
-    Out.reserve(kRows);
-    for (int R = 0; R < kRows; ++R) {
-      const unsigned K = Rng() % 500000;
-      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K))
-                            : UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
-    }
-  }
-  return Out;
+  static_assert(kRows == bench::kSortKeyRows);
+  return bench::SortKeys(Numeric);
 }
 
 // Sort by column 0 of a 1,000,000 x 5 sheet, alternately up and down (the

@@ -23,21 +23,10 @@ using velt::bench::TBenchForm;
 
 constexpr int kSortRows = 1000000;
 
-// Key texts of one column, row by row: numbers, or words with a shared
-// prefix so that comparing them reads several characters.
+// Key texts of one column, row by row.
 const std::vector<UnicodeString>& Keys(bool Numeric) {
-  static std::vector<UnicodeString> Numbers, Words;
-  std::vector<UnicodeString>& Out = Numeric ? Numbers : Words;
-  if (Out.empty()) {
-    std::mt19937 Rng(17);
-    Out.reserve(kSortRows);
-    for (int R = 0; R < kSortRows; ++R) {
-      const unsigned K = Rng() % 500000;
-      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K))
-                            : UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
-    }
-  }
-  return Out;
+  static_assert(kSortRows == bench::kSortKeyRows);
+  return bench::SortKeys(Numeric);
 }
 
 void BM_GridSort(benchmark::State& State) {
