@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "designgrid/DocumentBytes.h"
+#include "designgrid/FileDesigner.h"
 
 #include "controls/Package.h"
 #include "platform/dialogs/CommDlg.h"
@@ -45,15 +46,8 @@ class AttackDesigner : public ::testing::Test {
     plat::ResetWindowSystem();
     plat::ClearDialogAnswers();
     plat::ClearMessageBoxCalls();
-    D = new TfrmDesign(nullptr);
-    D->SetInternalDesign(false);
-    D->Show();
-    HeadlessHost::RunUntilIdle();
+    D = ShowFileDesigner(6, 4);
     G = D->VeltGrid1;
-    G->SetRows(6);
-    G->SetCols(4);
-    for (int R = 0; R < 6; ++R) G->Cells(R, 0)->SetText(plat::IntToStr(R));
-    D->Context().Modified = false;
   }
   void TearDown() override {
     delete D;

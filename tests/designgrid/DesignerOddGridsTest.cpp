@@ -10,6 +10,7 @@
 
 #include "designgrid/DesignPagesFixture.h"
 #include "designgrid/DocumentBytes.h"
+#include "designgrid/FileDesigner.h"
 
 #include "controls/DropDownButton.h"
 #include "controls/VeltFlatCombo.h"
@@ -51,15 +52,8 @@ class DesignerOddGrids : public ::testing::Test {
   // A shown designer over a 6 x 4 grid with texts in column 0.
   void Make() {
     delete D;
-    D = new TfrmDesign(nullptr);
-    D->SetInternalDesign(false);
-    D->Show();
-    HeadlessHost::RunUntilIdle();
+    D = ShowFileDesigner(6, 4);
     G = D->VeltGrid1;
-    G->SetRows(6);
-    G->SetCols(4);
-    for (int R = 0; R < 6; ++R) G->Cells(R, 0)->SetText(plat::IntToStr(R));
-    D->Context().Modified = false;
   }
   void Go(int Row, int Col) {
     G->SetRow(Row);
