@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GridBenchForm.h"
+#include "StableSortPeer.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
@@ -22,21 +23,10 @@ using velt::bench::TBenchForm;
 
 constexpr int kSortRows = 1000000;
 
-// Key texts of one column, row by row: numbers, or words with a shared
-// prefix so that comparing them reads several characters.
+// Key texts of one column, row by row.
 const std::vector<UnicodeString>& Keys(bool Numeric) {
-  static std::vector<UnicodeString> Numbers, Words;
-  std::vector<UnicodeString>& Out = Numeric ? Numbers : Words;
-  if (Out.empty()) {
-    std::mt19937 Rng(17);
-    Out.reserve(kSortRows);
-    for (int R = 0; R < kSortRows; ++R) {
-      const unsigned K = Rng() % 500000;
-      Out.push_back(Numeric ? plat::IntToStr(static_cast<int>(K))
-                            : UnicodeString(u"item-") + plat::IntToStr(static_cast<int>(K)));
-    }
-  }
-  return Out;
+  static_assert(kSortRows == bench::kSortKeyRows);
+  return bench::SortKeys(Numeric);
 }
 
 void BM_GridSort(benchmark::State& State) {
@@ -63,27 +53,7 @@ void BM_StableSortPairs(benchmark::State& State) {
   const auto& Texts = Keys(Numeric);
   bool Up = true;
   for (auto _ : State) {
-    if (Numeric) {
-      std::vector<std::pair<double, int>> Pairs;
-      Pairs.reserve(Texts.size());
-      for (int R = 0; R < kSortRows; ++R) Pairs.emplace_back(plat::StrToFloat(Texts[static_cast<std::size_t>(R)]), R);
-      if (Up)
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-      else
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
-      benchmark::DoNotOptimize(Pairs.data());
-    } else {
-      std::vector<std::pair<UnicodeString, int>> Pairs;
-      Pairs.reserve(Texts.size());
-      for (int R = 0; R < kSortRows; ++R) Pairs.emplace_back(Texts[static_cast<std::size_t>(R)], R);
-      if (Up)
-        std::stable_sort(Pairs.begin(), Pairs.end(),
-                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(A.first, B.first) < 0; });
-      else
-        std::stable_sort(Pairs.begin(), Pairs.end(),
-                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(B.first, A.first) < 0; });
-      benchmark::DoNotOptimize(Pairs.data());
-    }
+    bench::StableSortKeyPairs(Texts, Numeric, Up);
     Up = !Up;
   }
   State.SetItemsProcessed(State.iterations() * kSortRows);

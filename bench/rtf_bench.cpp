@@ -4,13 +4,17 @@
 // Through a rich edit window: loading a stream, a keystroke (key down,
 // character, key up and the repaint) in the middle at 1 MB and 10 MB, typing
 // on in one place, replace-all of 16,000 matches. Peer: Pango layouts of the
-// same plain text, one per paragraph, at the same width and font.
+// same plain text, one per paragraph, at the same width and font; and the
+// same with the document's font runs as attributes.
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
@@ -116,6 +120,79 @@ void BM_PeerPangoLayouts(benchmark::State& state) {
   g_object_unref(map);
 }
 BENCHMARK(BM_PeerPangoLayouts)->Unit(benchmark::kMillisecond);
+
+// A second peer: the same Pango layouts with the document's font runs (bold,
+// italic, the CJK face) as font attributes, one description per distinct
+// font made before the loop. Pango shapes each run of one font apart, so
+// this is what shaping the runs alone costs, before colours, indents,
+// numbering, tabs and line placement.
+void BM_PeerPangoLayoutsWithFontRuns(benchmark::State& state) {
+  RichDocument d = Loaded();
+  struct Run {
+    int B0, B1;
+    const PangoFontDescription* Font;
+  };
+  struct Para {
+    std::string Text;
+    std::vector<Run> Runs;
+  };
+  std::map<std::tuple<UnicodeString, BYTE, LONG, LONG, DWORD>, PangoFontDescription*> fonts;
+  auto fontOf = [&](const RichCharFormat& f) {
+    const DWORD effects = f.Effects & CFE_ITALIC;
+    auto& slot = fonts[std::make_tuple(f.Face, f.CharSet, f.Height, f.Weight, effects)];
+    if (slot) return static_cast<const PangoFontDescription*>(slot);
+    slot = pango_font_description_from_string("");
+    pango_font_description_set_family(slot, RichFontFamily(f.Face, f.CharSet).c_str());
+    pango_font_description_set_absolute_size(slot, std::max(1.0, f.Height * 96 / 1440.0) * PANGO_SCALE);
+    pango_font_description_set_weight(slot, PangoWeight(f.Weight ? int(f.Weight) : 400));
+    pango_font_description_set_style(slot, (f.Effects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return static_cast<const PangoFontDescription*>(slot);
+  };
+  std::vector<Para> paras;
+  for (int p = 0; p < d.ParaCount(); ++p) {
+    const int ps = d.ParaStart(p), pe = d.ParaEnd(p);
+    Para para;
+    std::vector<int> byteOf;
+    para.Text = UnicodeToUtf8(d.GetTextRange(ps, pe), byteOf);
+    for (int cp = ps; cp < pe;) {
+      const int end = d.RunEnd(cp, pe);
+      para.Runs.push_back({byteOf[std::size_t(cp - ps)], byteOf[std::size_t(end - ps)], fontOf(d.CharFormatAt(cp))});
+      cp = end;
+    }
+    paras.push_back(std::move(para));
+  }
+  PangoFontMap* map = pango_cairo_font_map_new();
+  PangoContext* ctx = pango_font_map_create_context(map);
+  const PangoFontDescription* base = fontOf(RichCharFormat());
+  for (auto _ : state) {
+    double h = 0;
+    for (const Para& para : paras) {
+      PangoLayout* l = pango_layout_new(ctx);
+      pango_layout_set_font_description(l, base);
+      pango_layout_set_width(l, 600 * PANGO_SCALE);
+      pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(l, para.Text.data(), int(para.Text.size()));
+      PangoAttrList* attrs = pango_attr_list_new();
+      for (const Run& r : para.Runs) {
+        PangoAttribute* a = pango_attr_font_desc_new(r.Font);
+        a->start_index = unsigned(r.B0);
+        a->end_index = unsigned(r.B1);
+        pango_attr_list_insert(attrs, a);
+      }
+      pango_layout_set_attributes(l, attrs);
+      pango_attr_list_unref(attrs);
+      int w = 0, ht = 0;
+      pango_layout_get_size(l, &w, &ht);
+      h += ht;
+      g_object_unref(l);
+    }
+    benchmark::DoNotOptimize(h);
+  }
+  for (auto& [k, f] : fonts) pango_font_description_free(f);
+  g_object_unref(ctx);
+  g_object_unref(map);
+}
+BENCHMARK(BM_PeerPangoLayoutsWithFontRuns)->Unit(benchmark::kMillisecond);
 
 void BM_PaintFirstScreen(benchmark::State& state) {
   RichDocument d = Loaded();

@@ -2,7 +2,8 @@
 // alignments, bold fonts, merges) exported to an .xlsx workbook through the
 // spreadsheet application's automation members, beside the same cells and
 // formats written straight with libxlsxwriter; then that workbook imported
-// back into a grid, in cells per second. Workbooks of 100,000 and 1,000,000
+// back into a grid, in cells per second; a million plain cells exported
+// beside libxlsxwriter writing them. Workbooks of 100,000 and 1,000,000
 // cells imported into a grid beside the reader alone reading them: time,
 // and the peak memory each adds (measured in a child process).
 
@@ -117,6 +118,70 @@ void BM_LibxlsxwriterDirect(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_LibxlsxwriterDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A million plain cells -------------------------------------------------------------
+
+// 50,000 rows of 20 cells with texts and numbers and no style of their own:
+// the export still sets every member of a cell's look, as for styled ones.
+constexpr int PlainRows = 50000;
+
+velt::bench::TBenchForm& PlainForm() {
+  static std::unique_ptr<velt::bench::TBenchForm> F;
+  if (F) return *F;
+  F = std::make_unique<velt::bench::TBenchForm>(PlainRows, Cols);
+  velt::TVeltGrid* G = F->Grid;
+  G->BeginUpdate();
+  for (int R = 0; R < PlainRows; ++R)
+    for (int C = 0; C < Cols; ++C)
+      G->Cells(R, C)->SetText(Numeric(C) ? plat::FloatToStr(R * 1.25 + C)
+                                         : u"item " + plat::IntToStr(R) + u"-" + plat::IntToStr(C));
+  G->EndUpdate();
+  return *F;
+}
+
+void BM_ExportGridPlain(benchmark::State& State) {
+  velt::TVeltGrid* G = PlainForm().Grid;
+  for (auto _ : State) {
+    std::remove(File("plain").c_str());
+    if (!G->ExportToExcel(plat::Utf8ToUnicode(File("plain")), nullptr)) State.SkipWithError("export failed");
+  }
+  State.SetItemsProcessed(State.iterations() * PlainRows * Cols);
+}
+BENCHMARK(BM_ExportGridPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The same cells written straight: the grid's font and alignment in one
+// format for texts and one for numbers, the column widths and row heights.
+void BM_LibxlsxwriterPlain(benchmark::State& State) {
+  for (auto _ : State) {
+    lxw_workbook* wb = workbook_new(File("direct_plain").c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format* formats[2];
+    for (int n = 0; n < 2; ++n) {
+      lxw_format* f = formats[n] = workbook_add_format(wb);
+      format_set_font_name(f, "Tahoma");
+      format_set_font_size(f, 8);
+      format_set_num_format(f, n ? "General" : "@");
+      format_set_align(f, LXW_ALIGN_LEFT);
+      format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    for (int C = 0; C < Cols; ++C) worksheet_set_column(ws, C, C, 7.86, nullptr);
+    char buf[64];
+    for (int R = 0; R < PlainRows; ++R) {
+      worksheet_set_row(ws, R, 14, nullptr);
+      for (int C = 0; C < Cols; ++C) {
+        if (Numeric(C)) {
+          worksheet_write_number(ws, R, C, R * 1.25 + C, formats[1]);
+        } else {
+          std::snprintf(buf, sizeof buf, "item %d-%d", R, C);
+          worksheet_write_string(ws, R, C, buf, formats[0]);
+        }
+      }
+    }
+    workbook_close(wb);
+  }
+  State.SetItemsProcessed(State.iterations() * PlainRows * Cols);
+}
+BENCHMARK(BM_LibxlsxwriterPlain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // One late-bound call of each kind the export makes most: a style
 // member set on a cell, a font reached and set, a cell reached.

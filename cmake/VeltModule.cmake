@@ -26,17 +26,39 @@ function(velt_module name dir)
 endfunction()
 
 # One test program per test folder: every .cpp file directly in the folder,
-# linked with the given libraries and GoogleTest's main.
+# linked with the given libraries and GoogleTest's main. When the tests run in
+# shards (VELT_TEST_SHARDS), FRESH names the test suites whose tests each need
+# a process of their own, PER_SHARD overrides the number of tests per process
+# for folders of slow tests, and COST lets ctest start those shards first.
 function(velt_test_folder name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "PER_SHARD;COST" "DEPS;FRESH" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(srcs)
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Tests are listed when ctest starts rather than after each link, so a
-    # build does not wait for every test program to run once.
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests
-                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if(VELT_TEST_SHARDS)
+      set(exe "$<TARGET_FILE:${name}>")
+      set(per_shard ${VELT_TESTS_PER_SHARD})
+      if(T_PER_SHARD)
+        set(per_shard ${T_PER_SHARD})
+      endif()
+      set(cost 1)
+      if(T_COST)
+        set(cost ${T_COST})
+      endif()
+      set(fresh "${T_FRESH}")
+      set(workdir ${PROJECT_SOURCE_DIR}/tests)
+      configure_file(${PROJECT_SOURCE_DIR}/cmake/TestShards.cmake.in
+                     ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake.in @ONLY)
+      file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake
+           INPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake.in)
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
+    else()
+      # Tests are listed when ctest starts rather than after each link, so a
+      # build does not wait for every test program to run once.
+      gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests
+                           DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 endfunction()

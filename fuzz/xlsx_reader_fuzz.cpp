@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const auto& sheet : book->Sheets) {
-    for (const auto& [rc, cell] : sheet->Cells) {
-      if (rc.first < 0 || rc.first >= plat::XlsMaxRows || rc.second < 0 || rc.second >= plat::XlsMaxCols)
-        __builtin_trap();
+    const plat::TXlsCells& cells = sheet->Cells;
+    cells.ForEach([&](int row, int col, const plat::TXlsCell& cell) {
+      if (row < 0 || row >= plat::XlsMaxRows || col < 0 || col >= plat::XlsMaxCols) __builtin_trap();
       if (cell.Style < 0 || cell.Style >= static_cast<int>(book->Styles.size())) __builtin_trap();
       (void)plat::XlsFormatValue(cell.Value, book->StyleOf(&cell).NumberFormat);
-    }
+    });
     for (size_t i = 0; i < sheet->Merges.size(); ++i)
       for (size_t j = i + 1; j < sheet->Merges.size(); ++j)
         if (sheet->Merges[i].Overlaps(sheet->Merges[j])) __builtin_trap();

@@ -4,7 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-args=()
+# Line tables are all the stack traces of failures need, and full debug
+# information costs a third of the build. Each test program runs its tests in
+# a few processes (shards) rather than one process per test: starting a
+# program costs more than most of its tests, several times more under the
+# sanitizers.
+args=(-DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # The static libraries alone: the shared library and its tests run in the

@@ -74,6 +74,9 @@ std::array<TUnitRow, 43>& Table() {
 
 int gInitializeCount = 0;
 bool gRunning = false;
+// The running units were started by the host's Initialize (not by the
+// library's first use): only then does the balancing Finalize stop them.
+bool gStartedByInitialize = false;
 
 // Starts the units in order. When one raises, the units already started
 // stop in reverse and the error passes on: nothing stays half started.
@@ -112,16 +115,22 @@ void StopUnits() {
 
 void Initialize() {
   if (gInitializeCount++ > 0) return;
+  // Units the first use already started stay its own: this pair of the
+  // host only counts.
+  if (gRunning) return;
   try {
     StartUnits();
   } catch (...) {
     gInitializeCount = 0;
     throw;
   }
+  gStartedByInitialize = true;
 }
 
 void Finalize() {
   if (gInitializeCount == 0 || --gInitializeCount > 0) return;
+  if (!gStartedByInitialize) return;
+  gStartedByInitialize = false;
   StopUnits();
 }
 

@@ -14,10 +14,13 @@ namespace velt {
 
 using TUnitProc = void (*)();
 
-// Counted: the first call starts the units (unless the first use did), the
-// last Finalize stops them; a Finalize without an Initialize does nothing.
-// A unit whose start-up raises stops the units started before it, in
-// reverse, and the error passes on; the count stays 0.
+// Counted: the first call starts the units (unless the first use did), and
+// the Finalize that balances it stops them again. Units the library's first
+// use started are not the host's to stop: the host's Initialize and
+// Finalize around them only count, and they run until the process ends.
+// A Finalize without an Initialize does nothing. A unit whose start-up
+// raises stops the units started before it, in reverse, and the error
+// passes on; the count stays 0.
 void Initialize();
 void Finalize();
 // How many Initialize calls are not yet matched by a Finalize.

@@ -270,8 +270,10 @@ void TCellPage::SelFont(TObject*) {
   if (!Cell) return;
   auto Font = std::make_unique<TFont>();
   Font->Assign(Cell->GetFont());
-  const bool Ok = C.FontDialog && C.FontDialog(Font.get());
+  // The grid is asked for again after the dialog: it may have gone.
+  const bool Ok = C.FontDialog && C.FontDialog(Font.get()) && C.HasCurrentCell();
   if (Ok) {
+    G = C.Grid;
     C.SetModifiedTrue();
     const TCellArea A = G->GetSelectionArea();
     auto Current = [&] {

@@ -201,7 +201,9 @@ void TColumnPage::SelColumnTitleFont(TObject*) {
   if (!Col) return;
   auto Font = std::make_unique<TFont>();
   Font->Assign(Col->GetTitle()->GetFont());
-  if (C.FontDialog && C.FontDialog(Font.get())) {
+  // The grid is asked for again after the dialog: it may have gone.
+  if (C.FontDialog && C.FontDialog(Font.get()) && C.HasCurrentCell()) {
+    G = C.Grid;
     C.SetModifiedTrue();
     const TCellArea A = G->GetSelectionArea();
     auto SetOn = [&](int Index) {

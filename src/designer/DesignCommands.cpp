@@ -117,10 +117,12 @@ void TfrmDesign::WireHandlers() {
       {{menInsertGraphic}, {}, &TfrmDesign::menInsertGraphicClick},
       {{menInsertOle}, {}, &TfrmDesign::menInsertOleClick},
   };
+  // Without its grid (freed while the window stays) every command does
+  // nothing.
   for (const TWire& W : Wires) {
     auto H = W.Handler;
-    for (TMenuItem* I : W.Items) I->OnClick = [this, H](TObject* S) { (this->*H)(S); };
-    for (TToolButton* B : W.Buttons) B->OnClick = [this, H](TObject* S) { (this->*H)(S); };
+    for (TMenuItem* I : W.Items) I->OnClick = [this, H](TObject* S) { if (VeltGrid1) (this->*H)(S); };
+    for (TToolButton* B : W.Buttons) B->OnClick = [this, H](TObject* S) { if (VeltGrid1) (this->*H)(S); };
   }
   // The drop-down menus of the four row and column buttons: the one and the
   // several item of each.
@@ -130,7 +132,7 @@ void TfrmDesign::WireHandlers() {
     for (auto [Caption, H] : {std::pair{One, OneHandler}, std::pair{More, MoreHandler}}) {
       auto* I = new TMenuItem(Menu);
       I->SetCaption(Caption);
-      I->OnClick = [this, H = H](TObject* S) { (this->*H)(S); };
+      I->OnClick = [this, H = H](TObject* S) { if (VeltGrid1) (this->*H)(S); };
       Menu->GetItems()->Add(I);
     }
     Button->SetStyle(tbsDropDown);
@@ -180,7 +182,7 @@ void TfrmDesign::InitPopupMenu() {
 
 void TfrmDesign::RefreshSizeRows() {
   TInspector* G = FContext.GridInspector;
-  if (!G) return;
+  if (!G || !VeltGrid1) return;
   WithFlag(FContext.Updating, [&] {
     G->SetPropValueByName(u"Cols", Variant(VeltGrid1->GetCols()));
     G->SetPropValueByName(u"Rows", Variant(VeltGrid1->GetRows()));
@@ -202,7 +204,7 @@ bool TfrmDesign::AskSaveFirst() {
 void TfrmDesign::menFileNewClick(TObject*) {
   if (!AskSaveFirst()) return;
   auto Dialog = std::make_unique<TfrmTableRC>(this);
-  if (Dialog->ShowModal() != mrOk) return;
+  if (Dialog->ShowModal() != mrOk || !VeltGrid1) return;
   // Both counts are checked before the grid changes.
   int Rows = 0, Cols = 0;
   if (!TryStrToInt(Trim(Dialog->edtRows->GetText()), Rows) || !TryStrToInt(Trim(Dialog->edtCols->GetText()), Cols) ||
@@ -229,7 +231,7 @@ void TfrmDesign::menFileNewClick(TObject*) {
 }
 
 void TfrmDesign::btnOpenClick(TObject*) {
-  if (AskSaveFirst() && OpenGrid->Execute()) {
+  if (AskSaveFirst() && OpenGrid->Execute() && VeltGrid1) {
     const UnicodeString Name = OpenGrid->GetFileName();
     VeltGrid1->LoadFromFile(Name);
     FFileName = Name;
@@ -259,6 +261,7 @@ bool TfrmDesign::SaveAs() {
     FocusGrid();
     return false;
   }
+  if (!VeltGrid1) return false;
   try {
     VeltGrid1->SaveToFile(Name, true);
   } catch (const Exception& E) {
@@ -284,6 +287,7 @@ void TfrmDesign::btnExportClick(TObject*) {
     if (FileExistsU(Name) &&
         MessageBox(Format(SFileAlreadyExist(), {Name}), {}, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       Ran = false;
+    if (Ran && !VeltGrid1) Ran = false;
     if (Ran) Ok = VeltGrid1->ExportToExcel(Name, ProgressBar);
     if (Ran && !Ok) MessageBox(Format(u"Cannot create file %s", {Name}), {}, MB_OK | MB_ICONINFORMATION);
     ProgressBar->SetVisible(false);
@@ -292,7 +296,7 @@ void TfrmDesign::btnExportClick(TObject*) {
 }
 
 void TfrmDesign::btnImportClick(TObject*) {
-  if (AskSaveFirst() && ImportDialog->Execute()) {
+  if (AskSaveFirst() && ImportDialog->Execute() && VeltGrid1) {
     ProgressBar->SetPosition(0);
     ProgressBar->SetVisible(true);
     VeltGrid1->ImportFromExcel(ImportDialog->GetFileName(), ProgressBar);
@@ -316,6 +320,7 @@ void TfrmDesign::menCutClick(TObject*) {
 
 void TfrmDesign::btnPasteClick(TObject*) {
   VeltGrid1->PasteFromClipBoard(false);
+  if (!VeltGrid1) return;
   FPages->AfterSelectCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol());
   SetModifiedTrue();
 }
@@ -325,7 +330,11 @@ void TfrmDesign::menInsertOleClick(TObject*) {
     MessageBox(SNeedSelectACell(), {}, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  VeltGrid1->InsertOleObject(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol(), UnicodeString(), true);
+  // A covered position stands for its merged area's owner.
+  int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+  VeltGrid1->GetRealRowCol(Row, Col);
+  VeltGrid1->InsertOleObject(Row, Col, UnicodeString(), true);
+  if (!VeltGrid1) return;
   SetModifiedTrue();
 }
 
@@ -349,7 +358,10 @@ void TfrmDesign::btnMergeClick(TObject*) {
 
 void TfrmDesign::menUnMergeClick(TObject*) {
   if (!FContext.HasCurrentCell()) return;
-  TCellInfo* Cell = VeltGrid1->PeekCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol());
+  // On a covered position the area's owner unmerges.
+  int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+  VeltGrid1->GetRealRowCol(Row, Col);
+  TCellInfo* Cell = VeltGrid1->PeekCell(Row, Col);
   if (!Cell) return;
   if (Cell->GetRows() > 1) {
     Cell->SetRows(1);
@@ -407,7 +419,7 @@ static bool CountFits(TfrmDesign& D, long long Lines, long long Other) {
 
 void TfrmDesign::menInsertRowsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption1(), SInsertCountDlgLabelCaption1());
-  if (Count < 1 || VeltGrid1->GetRealRow() < 0) return;
+  if (Count < 1 || !VeltGrid1 || VeltGrid1->GetRealRow() < 0) return;
   if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols())) return;
   VeltGrid1->InsertRow(VeltGrid1->GetRealRow(), Count, true);
   RefreshSizeRows();
@@ -416,7 +428,7 @@ void TfrmDesign::menInsertRowsClick(TObject*) {
 
 void TfrmDesign::menAddRowsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption2(), SInsertCountDlgLabelCaption1());
-  if (Count < 1) return;
+  if (Count < 1 || !VeltGrid1) return;
   if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols())) return;
   VeltGrid1->AppendRow(Count, true);
   RefreshSizeRows();
@@ -425,7 +437,7 @@ void TfrmDesign::menAddRowsClick(TObject*) {
 
 void TfrmDesign::menInsertColsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption3(), SInsertCountDlgLabelCaption2());
-  if (Count < 1 || VeltGrid1->GetRealCol() < 0) return;
+  if (Count < 1 || !VeltGrid1 || VeltGrid1->GetRealCol() < 0) return;
   if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows())) return;
   VeltGrid1->InsertCol(VeltGrid1->GetRealCol(), Count);
   RefreshSizeRows();
@@ -434,7 +446,7 @@ void TfrmDesign::menInsertColsClick(TObject*) {
 
 void TfrmDesign::menAddColsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption4(), SInsertCountDlgLabelCaption2());
-  if (Count < 1) return;
+  if (Count < 1 || !VeltGrid1) return;
   if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows())) return;
   VeltGrid1->AppendCol(Count, true);
   RefreshSizeRows();
@@ -573,19 +585,23 @@ void TfrmDesign::btnFrameClick(TObject*) {
 // ---------------------------------------------------------------------------
 // Formats
 
+// Without a current cell (or column) the dialog shows the grid's defaults
+// and its OK changes nothing: the design stays unmodified.
 void TfrmDesign::menCellStyleClick(TObject*) {
   auto Dialog = std::make_unique<TfrmEntityStyle>(this);
   Dialog->SetCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol(), VeltGrid1);
-  if (Dialog->ShowModal() != mrOk) return;
-  FContext.Modified = true;
+  const bool HasCell = Dialog->GetRow() >= 0 && Dialog->GetCol() >= 0;
+  if (Dialog->ShowModal() != mrOk || !VeltGrid1) return;
+  if (HasCell) FContext.Modified = true;
   FPages->AfterSelectCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol());
 }
 
 void TfrmDesign::menColumnStyleClick(TObject*) {
   auto Dialog = std::make_unique<TfrmEntityStyle>(this);
-  Dialog->SetColumn(VeltGrid1->Columns(VeltGrid1->GetRealCol()), VeltGrid1);
-  if (Dialog->ShowModal() != mrOk) return;
-  FContext.Modified = true;
+  TVeltColumn* Column = VeltGrid1->Columns(VeltGrid1->GetRealCol());
+  Dialog->SetColumn(Column, VeltGrid1);
+  if (Dialog->ShowModal() != mrOk || !VeltGrid1) return;
+  if (Column) FContext.Modified = true;
   FPages->AfterSelectCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol());
 }
 
@@ -629,7 +645,7 @@ void TfrmDesign::menPrintClick(TObject*) { FVeltPrint->PrintReport(); }
 
 void TfrmDesign::btnPrintClick(TObject*) {
   FVeltPrint->ShowReport();
-  if (VeltGrid1->GetShowPagesLine()) {
+  if (VeltGrid1 && VeltGrid1->GetShowPagesLine()) {
     VeltGrid1->SetShowPagesLine(false);
     VeltGrid1->SetShowPagesLine(true);
   }

@@ -187,8 +187,10 @@ void TDesignPages::OnClickSetsProp(TObject* Sender, int Index, const UnicodeStri
   TCellInfo* Cell = nullptr;
   TVeltColumn* Column = nullptr;
   if (G && C.HasCurrentCell()) {
-    const int Row = G->GetRealRow(), Col = G->GetRealCol();
+    int Row = G->GetRealRow(), Col = G->GetRealCol();
     if (P == 0) {
+      // A covered position shows its merged area's owner, as the page does.
+      G->GetRealRowCol(Row, Col);
       Cell = G->PeekCell(Row, Col);
       if (!Cell) {
         TempCell = std::make_unique<TCellInfo>(G, Row, Col);

@@ -158,7 +158,8 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   D->WatchCaller(G);
   const TModalResult Result = D->ShowModal();
   if (D->CallerGone() || !GridAlive.GridAlive()) return false;
-  if (Result != mrOk) return false;
+  // The window's own grid freed by a handler: nothing to write back.
+  if (Result != mrOk || !D->VeltGrid1) return false;
   // Written back whenever the user confirmed, with or without a window.
   if (InternalDesign) WriteBack(DG, G);
   return true;

@@ -84,7 +84,7 @@ void TfrmDesign::BuildFormatBar() {
   edtColWidth->OnKeyPress = [this](TObject*, WideChar& Key) { SizeEditKeyPress(edtColWidth, false, Key); };
 
   VeltGrid1->OnRichEditSelectionChange = [this](TObject*) {
-    if (FContext.HasCurrentCell()) UpdateToolBarControl(VeltGrid1->PeekCell(VeltGrid1->GetRealRow(), VeltGrid1->GetRealCol()));
+    if (FContext.HasCurrentCell()) UpdateToolBarControl(VeltGrid1->GetSelCell());
   };
   auto Change = [this](TObject* S, int Index) { OnChangeEvent(S, Index); };
   VeltGrid1->OnColWidthChanged = Change;
@@ -94,11 +94,13 @@ void TfrmDesign::BuildFormatBar() {
   VeltGrid1->OnColVisibleChanged = Change;
   VeltGrid1->OnRowVisibleChanged = Change;
   VeltGrid1->OnSorted = Change;
-  // The Cell page refreshes the bar with the current cell, or with a
-  // temporary cell of its position that never enters the grid.
+  // The Cell page refreshes the bar with the current cell (the owner of
+  // the merged area that covers it), or with a temporary cell of its
+  // position that never enters the grid.
   FContext.RefreshToolBar = [this] {
     if (!FContext.HasCurrentCell()) return;
-    const int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+    int Row = VeltGrid1->GetRealRow(), Col = VeltGrid1->GetRealCol();
+    VeltGrid1->GetRealRowCol(Row, Col);
     TCellInfo* Cell = VeltGrid1->PeekCell(Row, Col);
     std::unique_ptr<TCellInfo> Temp;
     if (!Cell) {
@@ -131,7 +133,7 @@ void TfrmDesign::UnwireFormatBar() {
 }
 
 void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
-  if (!Cell) return;
+  if (!Cell || !VeltGrid1) return;
   WithFlag(FContext.Updating, [&] {
     TFontStyles St;
     if (TVeltRichEdit* Rich = VeltGrid1->GetRichEdit()) {
@@ -197,18 +199,21 @@ void RichStyleBit(TCustomVeltGrid* G, TFontStyle Bit, bool On) {
 }  // namespace
 
 void TfrmDesign::btnBoldClick(TObject*) {
+  if (!VeltGrid1) return;
   const bool Down = btnBold->GetDown();
   RichStyleBit(VeltGrid1, fsBold, Down);
   ApplyToSelection([Down](TCellInfo* C) { StyleBit(C->GetFont(), fsBold, Down); });
 }
 
 void TfrmDesign::btnItalicClick(TObject*) {
+  if (!VeltGrid1) return;
   const bool Down = btnItalic->GetDown();
   RichStyleBit(VeltGrid1, fsItalic, Down);
   ApplyToSelection([Down](TCellInfo* C) { StyleBit(C->GetFont(), fsItalic, Down); });
 }
 
 void TfrmDesign::btnUnderLineClick(TObject*) {
+  if (!VeltGrid1) return;
   const bool Down = btnUnderLine->GetDown();
   RichStyleBit(VeltGrid1, fsUnderline, Down);
   ApplyToSelection([Down](TCellInfo* C) { StyleBit(C->GetFont(), fsUnderline, Down); });
@@ -216,7 +221,7 @@ void TfrmDesign::btnUnderLineClick(TObject*) {
 
 void TfrmDesign::btnLeftJustifyClick(TObject* Sender) {
   auto* B = dynamic_cast<TControl*>(Sender);
-  if (!B) return;
+  if (!B || !VeltGrid1) return;
   const auto Align = TAlignment(B->GetTag());
   if (TVeltRichEdit* Rich = VeltGrid1->GetRichEdit())
     Rich->GetParagraph()->SetAlignment(Align == taCenter         ? paCenter
@@ -267,6 +272,7 @@ void TfrmDesign::SetFontColorChange(TObject*) {
 }
 
 void TfrmDesign::SizeEditKeyPress(TEdit* Edit, bool Rows, WideChar& Key) {
+  if (!VeltGrid1) return;
   if (Key == 13) {
     Key = 0;
     SizeEditChange(Edit, Rows);

@@ -311,13 +311,14 @@ TModalResult TfrmDesign::ShowModal() {
 }
 
 void TfrmDesign::FocusGrid() {
+  if (!VeltGrid1) return;
   if (VeltGrid1->CanFocus()) VeltGrid1->SetFocus();
   if (VeltGrid1->HandleAllocated()) SendMessage(VeltGrid1->GetHandle(), CM_UIACTIVATE, 0, 0);
 }
 
 void TfrmDesign::FormShow(TObject*) {
   FocusGrid();
-  FPages->GridPage.UpdateGridProperty();
+  if (VeltGrid1) FPages->GridPage.UpdateGridProperty();
   FContext.Modified = false;
   Invalidate();
   Application->ProcessMessages();
@@ -326,13 +327,13 @@ void TfrmDesign::FormShow(TObject*) {
 
 void TfrmDesign::CMLogin() {
   Application->ProcessMessages();
-  if (FCallerGone) return;
+  if (FCallerGone || !VeltGrid1) return;
   frmInspForm->Show();
   SetActiveWindow(GetHandle());
   menInspector->SetChecked(true);
   frmInspForm->Invalidate();
   Application->ProcessMessages();
-  if (FCallerGone) return;
+  if (FCallerGone || !VeltGrid1) return;
   FVeltPrint->SettingPrinter();
   FPages->Report.UpdateReportProperty();
   VeltGrid1->SetRow(0);
@@ -346,7 +347,7 @@ void TfrmDesign::Dispatch(TMessage& Message) {
     return;
   }
   if (Message.Msg == CM_DESIGNPAGELINE) {
-    menPageLineClick(this);
+    if (VeltGrid1) menPageLineClick(this);
     return;
   }
   TForm::Dispatch(Message);
@@ -367,15 +368,33 @@ void TfrmDesign::Notification(TComponent* AComponent, TOperation Operation) {
     FmanualClose = true;
     SetModalResult(mrCancel);
   }
+  if (Operation == opRemove && VeltGrid1 && AComponent == VeltGrid1) {
+    // The window's own grid went (freed by a handler or by its user): the
+    // window edits nothing any more. Nothing of the grid is touched from
+    // here on; a modal window ends without a question.
+    VeltGrid1 = nullptr;
+    FContext.Grid = nullptr;
+    FContext.RefreshToolBar = nullptr;
+    if (GetFormState().Contains(fsModal)) {
+      FmanualClose = true;
+      SetModalResult(mrCancel);
+    }
+  }
 }
 
 void TfrmDesign::btnOKClick(TObject*) {
+  if (!VeltGrid1) {
+    FmanualClose = true;
+    SetModalResult(mrCancel);
+    return;
+  }
   if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
   FmanualClose = true;
   SetModalResult(mrOk);
 }
 
 bool TfrmDesign::btnSaveClick(TObject*) {
+  if (!VeltGrid1) return false;
   if (FFileName.empty()) return SaveAs();
   try {
     VeltGrid1->SaveToFile(FFileName, true);
@@ -403,9 +422,9 @@ bool TfrmDesign::AskToClose() {
 }
 
 void TfrmDesign::btnCancelClick(TObject*) {
-  if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  if (VeltGrid1 && VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
   FmanualClose = true;
-  if (!FContext.Modified) {
+  if (!FContext.Modified || !VeltGrid1) {
     SetModalResult(mrCancel);
     return;
   }
@@ -413,8 +432,8 @@ void TfrmDesign::btnCancelClick(TObject*) {
 }
 
 void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
-  if (!FCallerGone && VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
-  if (!FmanualClose && FContext.Modified) {
+  if (!FCallerGone && VeltGrid1 && VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  if (!FmanualClose && FContext.Modified && VeltGrid1) {
     const TModalResult Requested = GetModalResult();
     if (!AskToClose()) {
       Action = caNone;

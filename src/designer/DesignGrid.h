@@ -18,6 +18,11 @@
 // changed: Yes confirms (file design: only once the save wrote the
 // document), No abandons, Cancel keeps the window open.
 //
+// Its own grid freed (by a handler, or by the window's user) while the
+// window stays: the window forgets it at once (VeltGrid1 becomes nil), its
+// commands, tool bars and pages do nothing from then on, and a modal window
+// ends with Cancel, without a question and without writing back.
+//
 // The unit's start-up (DesignGridInitialize) installs the designer as the
 // grid's DesignCells hook; its shutdown removes it.
 

@@ -172,13 +172,16 @@ void TGridPage::OnModify(int Item) {
 }
 
 void TGridPage::ChangeCount(const TGridRow& Row, const TRowValue& V) {
-  if (C.Ask(SClearContentTip(), MB_YESNO | MB_ICONINFORMATION) == IDYES)
-    WithFlag(C.Updating, [&] { Row.Set(*C.Grid, V); });
+  const int Answer = C.Ask(SClearContentTip(), MB_YESNO | MB_ICONINFORMATION);
+  // The question may outlive the grid.
+  if (!C.Grid) return;
+  if (Answer == IDYES) WithFlag(C.Updating, [&] { Row.Set(*C.Grid, V); });
   WithFlag(C.Updating, [&] { C.GridInspector->SetPropValueByName(Row.Name, Row.Get(*C.Grid)); });
 }
 
 void TGridPage::UpdateGridProperty() {
   TInspector* I = C.GridInspector;
+  if (!C.Grid) return;
   TCustomVeltGrid& Grid = *C.Grid;
   WithFlag(C.Updating, [&] {
     for (const auto& Row : GridRows) I->SetPropValueByName(Row.Name, Row.Get(Grid));
@@ -192,7 +195,8 @@ void TGridPage::UpdateGridProperty() {
 void TGridPage::SelGridFont(TObject*) {
   auto Font = std::make_unique<TFont>();
   Font->Assign(C.Grid->GetFont());
-  if (C.FontDialog && C.FontDialog(Font.get())) {
+  // The grid is asked for again after the dialog: it may have gone.
+  if (C.FontDialog && C.FontDialog(Font.get()) && C.Grid) {
     C.Modified = true;
     C.Grid->GetFont()->Assign(Font.get());
   }

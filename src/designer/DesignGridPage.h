@@ -55,7 +55,8 @@ class TGridPage {
 
  private:
   void ChangeCount(const TGridRow& Row, const TRowValue& Value);
-  void SelPicture(plat::TPicture* Target);
+  // The picture is read from the grid again after the editor closes.
+  void SelPicture(plat::TPicture* (TCustomVeltGrid::*Target)() const);
   TDesignContext& C;
 };
 

@@ -1,7 +1,8 @@
 // The editor rows of the Cell, Column and Grid pages: pictures, pick-list
 // items, masks, field names and the grid's pictures. Each dialog is made
 // here and freed on every path; a cancelled one changes nothing and leaves
-// the modified flag alone.
+// the modified flag alone. The grid is asked for again after each dialog:
+// it (or its current cell) may have gone while the dialog was open.
 #include <memory>
 
 #include "designer/DesignCellPage.h"
@@ -108,7 +109,7 @@ bool TCellPage::NeedCell() {
 void TCellPage::SelGraphic(TObject*) {
   if (!NeedCell()) return;
   std::unique_ptr<TPictureEditor> Editor;
-  if (!RunPicture(C.Grid->GetSelCell()->GetGraphic(), Editor)) return;
+  if (!RunPicture(C.Grid->GetSelCell()->GetGraphic(), Editor) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   ToCellSelection(C.Grid, [&](TCellInfo& Cell) { Cell.GetGraphic()->Assign(Editor->GetPicture()); });
 }
@@ -116,7 +117,7 @@ void TCellPage::SelGraphic(TObject*) {
 void TCellPage::SelItems(TObject*) {
   if (!NeedCell()) return;
   std::unique_ptr<TItemEditForm> Form;
-  if (!RunItems(C.Grid->GetSelCell()->GetItems(), Form)) return;
+  if (!RunItems(C.Grid->GetSelCell()->GetItems(), Form) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   ToCellSelection(C.Grid, [&](TCellInfo& Cell) { Cell.GetItems()->Assign(Form->Memo->GetLines()); });
 }
@@ -124,7 +125,7 @@ void TCellPage::SelItems(TObject*) {
 void TCellPage::SelMask(TObject*) {
   if (!NeedCell()) return;
   std::unique_ptr<TfrmMasks> Form;
-  if (!RunMask(C.Grid->GetSelCell()->GetMask(), Form)) return;
+  if (!RunMask(C.Grid->GetSelCell()->GetMask(), Form) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   const UnicodeString Mask = Form->edtInput->GetText();
   WithFlag(C.Updating, [&] { C.CellInspector->SetPropValueByName(u"Mask", Variant(Mask)); });
@@ -136,7 +137,8 @@ void TCellPage::SelCellFieldName(TObject*) {
   const UnicodeString Name = RunFieldNames(C.Grid->GetMasterDataSource());
   if (Name.empty() || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
-  if (TCellInfo* Cell = C.Grid->Cells(C.Grid->GetRealRow(), C.Grid->GetRealCol())) Cell->SetFieldName(Name);
+  // The current cell, or the owner of the merged area that covers it.
+  if (TCellInfo* Cell = C.Grid->GetSelCell()) Cell->SetFieldName(Name);
   WithFlag(C.Updating, [&] { C.CellInspector->SetPropValueByName(u"FieldName", Variant(Name)); });
 }
 
@@ -146,7 +148,7 @@ void TColumnPage::SelColumnItems(TObject*) {
   if (!NeedColumn()) return;
   const int Col = C.Grid->GetRealCol();
   std::unique_ptr<TItemEditForm> Form;
-  if (!RunItems(C.Grid->Columns(Col)->GetItems(), Form)) return;
+  if (!RunItems(C.Grid->Columns(Col)->GetItems(), Form) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   ToColumnSelection(C.Grid, Col, [&](TVeltColumn& Column) { Column.GetItems()->Assign(Form->Memo->GetLines()); });
 }
@@ -155,7 +157,7 @@ void TColumnPage::SelColumnGraphic(TObject*) {
   if (!NeedColumn()) return;
   const int Col = C.Grid->GetRealCol();
   std::unique_ptr<TPictureEditor> Editor;
-  if (!RunPicture(C.Grid->Columns(Col)->GetGraphic(), Editor)) return;
+  if (!RunPicture(C.Grid->Columns(Col)->GetGraphic(), Editor) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   ToColumnSelection(C.Grid, Col, [&](TVeltColumn& Column) { Column.GetGraphic()->Assign(Editor->GetPicture()); });
 }
@@ -165,7 +167,7 @@ void TColumnPage::SelColumnMask(TObject*) {
   // The column current when the editor opened takes the mask.
   const int Col = C.Grid->GetRealCol();
   std::unique_ptr<TfrmMasks> Form;
-  if (!RunMask(C.Grid->Columns(Col)->GetMask(), Form)) return;
+  if (!RunMask(C.Grid->Columns(Col)->GetMask(), Form) || !C.HasCurrentCell()) return;
   C.SetModifiedTrue();
   const UnicodeString Mask = Form->edtInput->GetText();
   WithFlag(C.Updating, [&] { C.ColumnInspector->SetPropValueByName(u"Mask", Variant(Mask)); });
@@ -191,15 +193,15 @@ void TColumnPage::SelFieldName(TObject*) {
 
 // ---- Grid page ----
 
-void TGridPage::SelPicture(TPicture* Target) {
+void TGridPage::SelPicture(TPicture* (TCustomVeltGrid::*Target)() const) {
   std::unique_ptr<TPictureEditor> Editor;
-  if (!RunPicture(Target, Editor)) return;
+  if (!RunPicture((C.Grid->*Target)(), Editor) || !C.Grid) return;
   C.Modified = true;
-  Target->Assign(Editor->GetPicture());
+  (C.Grid->*Target)()->Assign(Editor->GetPicture());
 }
 
-void TGridPage::SelBackGroundGraphic(TObject*) { SelPicture(C.Grid->GetBackGround()); }
-void TGridPage::SelScroll16Bitmap(TObject*) { SelPicture(C.Grid->GetScroll16Bitmap()); }
-void TGridPage::SelScroll18Bitmap(TObject*) { SelPicture(C.Grid->GetScroll18Bitmap()); }
+void TGridPage::SelBackGroundGraphic(TObject*) { SelPicture(&TCustomVeltGrid::GetBackGround); }
+void TGridPage::SelScroll16Bitmap(TObject*) { SelPicture(&TCustomVeltGrid::GetScroll16Bitmap); }
+void TGridPage::SelScroll18Bitmap(TObject*) { SelPicture(&TCustomVeltGrid::GetScroll18Bitmap); }
 
 }  // namespace velt

@@ -86,7 +86,7 @@ void TfrmDesign::menPrintSettingClick(TObject*) {
   P->GetSettings();
   P->Init();
   P->ScaleX = P->ScaleY = 1.0;
-  if (VeltGrid1->GetShowPagesLine()) {
+  if (VeltGrid1 && VeltGrid1->GetShowPagesLine()) {
     VeltGrid1->SetShowPagesLine(false);
     VeltGrid1->SetShowPagesLine(true);
   }

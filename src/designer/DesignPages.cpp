@@ -28,13 +28,21 @@ void TDesignPages::FillPages() {
   };
   const TColor GridColor = C.Grid ? C.Grid->GetColor() : clWhite;
 
+  // The grid pages do nothing once the grid has gone.
+  auto Guard = [this](std::function<void(TObject*)> F) {
+    return [this, F](TObject* S) {
+      if (C.Grid) F(S);
+    };
+  };
   TPageHandlers CellH = Base();
-  CellH.Dispatcher = [this](int Item) { Cell.OnModify(Item); };
-  CellH.Editors[u"SelFont"] = [this](TObject* S) { Cell.SelFont(S); };
-  CellH.Editors[u"SelGraphic"] = [this](TObject* S) { Cell.SelGraphic(S); };
-  CellH.Editors[u"SelItems"] = [this](TObject* S) { Cell.SelItems(S); };
-  CellH.Editors[u"SelMask"] = [this](TObject* S) { Cell.SelMask(S); };
-  CellH.Editors[u"SelCellFieldName"] = [this](TObject* S) { Cell.SelCellFieldName(S); };
+  CellH.Dispatcher = [this](int Item) {
+    if (C.Grid) Cell.OnModify(Item);
+  };
+  CellH.Editors[u"SelFont"] = Guard([this](TObject* S) { Cell.SelFont(S); });
+  CellH.Editors[u"SelGraphic"] = Guard([this](TObject* S) { Cell.SelGraphic(S); });
+  CellH.Editors[u"SelItems"] = Guard([this](TObject* S) { Cell.SelItems(S); });
+  CellH.Editors[u"SelMask"] = Guard([this](TObject* S) { Cell.SelMask(S); });
+  CellH.Editors[u"SelCellFieldName"] = Guard([this](TObject* S) { Cell.SelCellFieldName(S); });
   CellH.OnGetObj = [](TStrings* List) {
     List->Clear();
     List->Add(u"Cell");
@@ -42,19 +50,23 @@ void TDesignPages::FillPages() {
   FillCellPage(C.CellInspector, CellH, *C.Lists, GridColor);
 
   TPageHandlers ColumnH = Base();
-  ColumnH.Dispatcher = [this](int Item) { Column.OnModify(Item); };
-  ColumnH.Editors[u"SelColumnItems"] = [this](TObject* S) { Column.SelColumnItems(S); };
-  ColumnH.Editors[u"SelColumnGraphic"] = [this](TObject* S) { Column.SelColumnGraphic(S); };
-  ColumnH.Editors[u"SelColumnMask"] = [this](TObject* S) { Column.SelColumnMask(S); };
-  ColumnH.Editors[u"SelFieldName"] = [this](TObject* S) { Column.SelFieldName(S); };
+  ColumnH.Dispatcher = [this](int Item) {
+    if (C.Grid) Column.OnModify(Item);
+  };
+  ColumnH.Editors[u"SelColumnItems"] = Guard([this](TObject* S) { Column.SelColumnItems(S); });
+  ColumnH.Editors[u"SelColumnGraphic"] = Guard([this](TObject* S) { Column.SelColumnGraphic(S); });
+  ColumnH.Editors[u"SelColumnMask"] = Guard([this](TObject* S) { Column.SelColumnMask(S); });
+  ColumnH.Editors[u"SelFieldName"] = Guard([this](TObject* S) { Column.SelFieldName(S); });
   FillColumnPage(C.ColumnInspector, ColumnH, *C.Lists, GridColor);
 
   TPageHandlers GridH = Base();
-  GridH.Dispatcher = [this](int Item) { GridPage.OnModify(Item); };
-  GridH.Editors[u"SelGridFont"] = [this](TObject* S) { GridPage.SelGridFont(S); };
-  GridH.Editors[u"SelBackGroundGraphic"] = [this](TObject* S) { GridPage.SelBackGroundGraphic(S); };
-  GridH.Editors[u"SelScroll16Bitmap"] = [this](TObject* S) { GridPage.SelScroll16Bitmap(S); };
-  GridH.Editors[u"SelScroll18Bitmap"] = [this](TObject* S) { GridPage.SelScroll18Bitmap(S); };
+  GridH.Dispatcher = [this](int Item) {
+    if (C.Grid) GridPage.OnModify(Item);
+  };
+  GridH.Editors[u"SelGridFont"] = Guard([this](TObject* S) { GridPage.SelGridFont(S); });
+  GridH.Editors[u"SelBackGroundGraphic"] = Guard([this](TObject* S) { GridPage.SelBackGroundGraphic(S); });
+  GridH.Editors[u"SelScroll16Bitmap"] = Guard([this](TObject* S) { GridPage.SelScroll16Bitmap(S); });
+  GridH.Editors[u"SelScroll18Bitmap"] = Guard([this](TObject* S) { GridPage.SelScroll18Bitmap(S); });
   FillGridPage(C.GridInspector, GridH, *C.Lists);
   GridPage.OnUnitChanged = [this] {
     if (C.HasCurrentCell()) AfterSelectCell(C.Grid->GetRealRow(), C.Grid->GetRealCol());

@@ -112,7 +112,10 @@ void TfrmEntityStyle::WatchGrid(TCustomVeltGrid* AGrid) {
   if (FVeltGrid == AGrid) return;
   if (FVeltGrid) FVeltGrid->RemoveFreeNotification(this);
   FVeltGrid = AGrid;
-  if (AGrid) AGrid->FreeNotification(this);
+  if (AGrid) {
+    FGridGone = false;
+    AGrid->FreeNotification(this);
+  }
 }
 
 void TfrmEntityStyle::Notification(TComponent* AComponent, TOperation Operation) {
@@ -120,6 +123,7 @@ void TfrmEntityStyle::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation == opRemove && AComponent == FVeltGrid) {
     FVeltGrid = nullptr;
     FColumn = nullptr;
+    FGridGone = true;
     if (GetVisible()) SetModalResult(mrCancel);
   }
 }
@@ -137,8 +141,16 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   WatchGrid(AGrid);
   FColumn = nullptr;
   SetCaption(SCellStyleCaption());
+  // Without a position the font page shows the grid's font (the dialog's
+  // own without a grid), so that OK has a size to check and writes nothing.
+  LoadFont(AGrid ? AGrid->GetFont() : FFont.get());
   if (ARow == -1 || ACol == -1 || !AGrid) return;
   if (AGrid->ErrorRowCol(ARow, ACol)) throw EListError(u"Cell position out of bounds");
+  // A position covered by a merged area stands for the area's owner, the
+  // cell the grid shows and edits there.
+  AGrid->GetRealRowCol(ARow, ACol);
+  FRow = ARow;
+  FCol = ACol;
   // A position without a cell object is shown through a temporary cell of
   // that position, which never enters the grid.
   std::unique_ptr<TCellInfo> Temporary;
@@ -177,10 +189,10 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
     }
   };
   Disable(tsFrame);
+  LoadFont(FFont.get());
   if (!AColumn) return;
   const TStyleValues V = ReadStyle(*AColumn);
   LoadNumberAndAlignment(V);
-  LoadFont(FFont.get());
   LoadPatternAndType(V);
 }
 
@@ -501,6 +513,12 @@ void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
 }
 
 void TfrmEntityStyle::btnOKClick(TObject*) {
+  // With its grid gone the dialog has nothing to write: OK ends it as
+  // Cancel does.
+  if (FGridGone) {
+    SetModalResult(mrCancel);
+    return;
+  }
   // Every text is checked before anything is written: a bad one keeps the
   // dialog open and the grid as it was.
   try {

@@ -76,11 +76,14 @@ class TfrmEntityStyle : public plat::TForm {
   ~TfrmEntityStyle() override;
 
   // Loads every page from the cell at (ARow, ACol), or its position's
-  // column defaults when it has no cell object (none is created). With -1
-  // for either the pages keep their start values and OK writes nothing.
+  // column defaults when it has no cell object (none is created); a
+  // position covered by a merged area stands for the area's owner. With -1
+  // for either the font page shows the grid's font, the other pages keep
+  // their start values, and OK writes nothing.
   void SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid);
   // Loads the pages from a column's defaults; the border page is disabled
-  // and the font page is the dialog's own.
+  // and the font page is the dialog's own. Without a column OK writes
+  // nothing.
   void SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid);
   void SetCellFrame(TCellInfo* ACell);
   // Write the pages into one cell or column; nil is ignored. Texts are
@@ -211,6 +214,8 @@ class TfrmEntityStyle : public plat::TForm {
   int FCol = -1;
   TVeltColumn* FColumn = nullptr;
   TCustomVeltGrid* FVeltGrid = nullptr;
+  // The grid being edited went while the dialog was open.
+  bool FGridGone = false;
   bool FUpdating = false;
   // What loading showed of settings the pages cannot show exactly.
   int FLoadedClass = 0;

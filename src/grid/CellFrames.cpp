@@ -3,6 +3,7 @@
 // spans.
 
 #include "grid/CellInfo.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 
 namespace velt {
@@ -109,9 +110,9 @@ bool TCellInfo::GetTopLine() const {
   bool Stored = InternalTopLine();
   const TCustomVeltGrid& G = *FOwner;
   if (!Column().FColGrouped || FRow < G.FGroupHeaderRow || FRow > G.FGroupFooterRow ||
-      FRow >= static_cast<int>(G.FRowHeights.size()))
+      FRow >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
-  const TRowInfo& I = G.FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo I = G.FRowAxis->Fields(FRow);
   if (I.RowType == 0) return false;
   if (I.RowType == 2 && FCol <= I.GroupedCol - 1) return false;
   if (I.RowType == 1 && FCol < I.GroupedCol - 1) return false;
@@ -122,9 +123,9 @@ bool TCellInfo::GetBottomLine() const {
   bool Stored = InternalBottomLine();
   const TCustomVeltGrid& G = *FOwner;
   if (!Column().FColGrouped || FRow < G.FGroupHeaderRow || FRow > G.FGroupFooterRow ||
-      FRow >= static_cast<int>(G.FRowHeights.size()))
+      FRow >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
-  const TRowInfo& I = G.FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo I = G.FRowAxis->Fields(FRow);
   if (I.Reserved > 0 && FCol >= I.Reserved - 1) return Stored;
   if (I.RowType == 1 && FCol <= I.GroupedCol - 1) {
     if (G.Expanded(FRow) || FCol != I.GroupedCol - 1) return false;

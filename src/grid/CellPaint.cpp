@@ -13,6 +13,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridRichPool.h"
@@ -409,7 +410,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   P->SetStyle(plat::psSolid);
   P->SetMode(plat::pmCopy);
   TColor Back = Cell->GetBackColor();
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(Row)].RowType == 0)
+  if (G.OnDrawCellColor && G.FRowAxis->RowType(Row) == 0)
     RaiseInCellPaint(G, G.OnDrawCellColor, &G, Row, Col, Back);
   Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
   const bool Plain = J.PlainColors && !J.FocusSelect;

@@ -18,6 +18,7 @@
 #include "grid/CellInfo.h"
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"
@@ -149,7 +150,7 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        [](TCellInfo& C, TFieldValue& V) {
          V.S = C.GetText();
          TCustomVeltGrid& G = *C.FOwner;
-         if (V.S.empty() && G.OnGetText) G.OnGetText(&G, C.FRow, C.FCol, V.S);
+         if (V.S.empty()) TDefaultCellRecord::RaiseGetText(G, C.FRow, C.FCol, V.S);
        },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          C.SetText(V.S);

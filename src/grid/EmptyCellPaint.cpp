@@ -6,6 +6,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 
@@ -32,7 +33,7 @@ static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bo
   TopFlag = BottomFlag = true;
   TVeltColumn* Column = G.Columns(ACol);
   if (!Column || !Column->FColGrouped || ARow < G.FGroupHeaderRow || ARow > G.FGroupFooterRow) return;
-  const TRowInfo& Info = G.FRowHeights[static_cast<size_t>(ARow)];
+  const TRowInfo Info = G.FRowAxis->Fields(ARow);
   const int Gc = Info.GroupedCol;
   if (Info.RowType == 0 || (Info.RowType == 2 && ACol < Gc) || (Info.RowType == 1 && ACol < Gc - 1)) TopFlag = false;
   if (!(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {
@@ -68,7 +69,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     P->SetStyle(plat::psSolid);
     P->SetMode(plat::pmCopy);
     TColor Back = Column->GetBackColor();
-    if (OnDrawCellColor && FRowHeights[static_cast<size_t>(ARow)].RowType == 0)
+    if (OnDrawCellColor && FRowAxis->RowType(ARow) == 0)
       RaiseInCellPaint(*this, OnDrawCellColor, this, ARow, ACol, Back);
     Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
     P->SetWidth(1);

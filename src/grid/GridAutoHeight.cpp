@@ -8,6 +8,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridRichPool.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 #include "platform/gdi/Gdi.h"
@@ -56,8 +57,12 @@ int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
   return Info.nMax + RichEdit->GetFont()->GetSize();
 }
 
+// OnGetCellData runs while the cell and its column are held: what it changes
+// of the structure waits (the scope); when it frees the grid the answer is 0
+// and nothing more of the grid is read.
 int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeString& Text) {
   if (ErrorRowCol(ARow, ACol)) return FDefaultRowHeight;
+  TOperationScope Scope(*this);
   TCellInfo* Cell = PeekCell(ARow, ACol);
   plat::TRect Rect = Cell ? Cell->GetRect() : GetCellRect(ARow, ACol);
   if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
@@ -99,8 +104,11 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
                       Column->GetHorAlignment(), Column->GetVerticalText(),
                       Column->GetShrinkToFit(), Column->GetFontAngle(), Column->GetVerticalTextSpace()};
   }
-  if (OnGetCellData) ApplyMeasureOverrides(ARow, ACol, Canvas, S.Margin, &S.Alignment, &S.VerticalText, &S.ShrinkToFit,
-                                           &S.FontAngle, &S.Spacing);
+  if (OnGetCellData) {
+    ApplyMeasureOverrides(ARow, ACol, Canvas, S.Margin, &S.Alignment, &S.VerticalText, &S.ShrinkToFit, &S.FontAngle,
+                          &S.Spacing);
+    if (!Scope.GridAlive()) return 0;
+  }
   int V = S.Margin[1] + S.Margin[3];
   int Need;
   if (!S.VerticalText || S.ShrinkToFit) {
@@ -191,28 +199,41 @@ bool TCustomVeltGrid::AutoHeightMeasured(int ARow, int ACol) const {
   return Column && Column->GetAutoHeight();
 }
 
+// The measurement raises OnGetText and OnGetCellData. When a handler frees
+// the grid, MeasureCell and RowNeed answer 0 and touch nothing more: their
+// callers hold a token and stop.
 int TCustomVeltGrid::MeasureCell(int ARow, int ACol) {
-  return GetRowAutoHeight(ARow, ACol, CellDisplayText(ARow, ACol));
+  const TEventToken Token = EventToken();
+  const plat::UnicodeString Text = CellDisplayText(ARow, ACol);
+  if (!Token.GridAlive()) return 0;
+  return GetRowAutoHeight(ARow, ACol, Text);
 }
 
 // The largest need of the row's measured positions; 0 when none is measured.
 int TCustomVeltGrid::RowNeed(int ARow) {
+  const TEventToken Token = EventToken();
   int M = 0;
-  for (int C = 0; C < FCols; ++C)
-    if (AutoHeightMeasured(ARow, C)) M = std::max(M, MeasureCell(ARow, C));
+  for (int C = 0; C < FCols; ++C) {
+    if (!AutoHeightMeasured(ARow, C)) continue;
+    const int Need = MeasureCell(ARow, C);
+    if (!Token.GridAlive()) return 0;
+    M = std::max(M, Need);
+  }
   return M;
 }
 
+// The passes raise the painting events (OnGetText, OnGetCellData): as in a
+// paint, a structure edit a handler makes waits for the pass to end, and a
+// handler that frees the grid ends the pass without touching it again.
 bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
-  if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Height == 0) return false;
+  if (ErrorRow(ARow) || FRowAxis->Height(ARow) == 0) return false;
+  TPaintScope Scope(*this);
   int M = RowNeed(ARow);
-  if (M == 0 || GetRowHeight(ARow) == M) return false;
+  if (!Scope.GridAlive() || M == 0 || GetRowHeight(ARow) == M) return false;
   SetRowHeight(ARow, M);
   return true;
 }
 
-// The passes raise the painting events (OnGetText, OnGetCellData): as in a
-// paint, a structure edit a handler makes waits for the pass to end.
 bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   if (ErrorCol(ACol)) return false;
   TPaintScope Scope(*this);
@@ -225,17 +246,20 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
       // merged area across the column counts once, at its owner's row.
       int OR = R, OC = ACol;
       GetRealRowCol(OR, OC);
-      if (OR != R || !FRowHeights[static_cast<size_t>(R)].Visible || !AutoHeightMeasured(OR, OC)) continue;
+      if (OR != R || !FRowAxis->Visible(R) || !AutoHeightMeasured(OR, OC)) continue;
       // The row fits the tallest of its measured cells, not only this one.
       int Need = RowNeed(R);
+      if (!Scope.GridAlive()) return Changed;
       if (Need != GetRowHeight(R)) {
         SetRowHeight(R, Need);
         Changed = true;
       }
     }
   } catch (...) {
-    --FUpdateCount;
-    FAutoHeightUpdating = false;
+    if (Scope.GridAlive()) {
+      --FUpdateCount;
+      FAutoHeightUpdating = false;
+    }
     throw;
   }
   --FUpdateCount;
@@ -246,20 +270,23 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
 }
 
 void TCustomVeltGrid::CalAutoHeight() {
+  TPaintScope Scope(*this);
   BeginUpdate();
   ++FUpdateCount;
   FAutoHeightUpdating = true;
   try {
-    TPaintScope Scope(*this);
     for (int R = 0; R < FRows; ++R) {
-      if (!FRowHeights[static_cast<size_t>(R)].Visible) continue;  // filtered rows stay hidden
+      if (!FRowAxis->Visible(R)) continue;  // filtered rows stay hidden
       int M = RowNeed(R);
+      if (!Scope.GridAlive()) return;
       if (M != 0 && M != GetRowHeight(R)) SetRowHeight(R, M);
     }
   } catch (...) {
-    --FUpdateCount;
-    FAutoHeightUpdating = false;
-    EndUpdate();
+    if (Scope.GridAlive()) {
+      --FUpdateCount;
+      FAutoHeightUpdating = false;
+      EndUpdate();
+    }
     throw;
   }
   --FUpdateCount;
@@ -271,6 +298,7 @@ void TCustomVeltGrid::CalAutoHeight() {
 
 int TCustomVeltGrid::GetMaxRowAutoHeightIndex(int ARow) {
   if (ErrorRow(ARow)) return -1;
+  TOperationScope Scope(*this);  // the measurement's handlers may free the grid: -1 then
   int Best = -1, BestNeed = 0;
   for (int C = 0; C < FCols; ++C) {
     TCellInfo* Cell = PeekCell(ARow, C);
@@ -284,6 +312,7 @@ int TCustomVeltGrid::GetMaxRowAutoHeightIndex(int ARow) {
     }
     if (!Measured) continue;
     int Need = MeasureCell(ARow, C);
+    if (!Scope.GridAlive()) return -1;
     if (Best < 0 || Need > BestNeed) {
       Best = C;
       BestNeed = Need;

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "foundation/CellTextRoutines.h"
+#include "grid/CellPaintGuard.h"
 #include "grid/DisplayFormat.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/Variant.h"
 
@@ -27,8 +29,8 @@ T Pick(const TCellData* Data, std::uint8_t Flag, const T& Own, const T& Fallback
 }  // namespace
 
 bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
-  if (ARow < 0 || ARow >= static_cast<int>(FRowHeights.size())) return false;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(ARow)];
+  if (ARow < 0 || ARow >= static_cast<int>(FRowAxis->Count())) return false;
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   TVeltColumn* Column = Columns(ACol);
   if (Info.RowType == 0 && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow)
     return true;
@@ -55,7 +57,7 @@ void TCustomVeltGrid::AddThousandSept(TCellInfo* Cell, UnicodeString& Text, TCel
     CellData->Init();
     if (OnGetCellData) {
       Scope.emplace(*this);
-      OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), CellData);
+      RaiseInCellPaint(*this, OnGetCellData, this, Cell->GetRow(), Cell->GetCol(), CellData);
       if (!Scope->GridAlive()) return;
     }
   }
@@ -83,7 +85,7 @@ void TCustomVeltGrid::AddEmptyCellThousandSept(int ARow, int ACol, TVeltColumn* 
     CellData->Init();
     if (OnGetCellData) {
       Scope.emplace(*this);
-      OnGetCellData(this, ARow, ACol, CellData);
+      RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, CellData);
       if (!Scope->GridAlive()) return;
     }
   }
@@ -111,13 +113,14 @@ void TCustomVeltGrid::AddEmptyCellPassWord(TVeltColumn* Column, UnicodeString& T
 UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return UnicodeString();
   // The handlers run while the cell (or column) is held: structure edits
-  // they make wait.
+  // they make wait. Inside a position's paint (auto height measured while a
+  // cell is drawn) a handler that frees the grid ends that paint.
   TOperationScope Scope(*this);
   UnicodeString Text;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
     if (GroupBlank(ARow, ACol)) return Text;
     Text = CellPaintText(Cell);
-    if (OnGetText) OnGetText(this, ARow, ACol, Text);
+    RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
     if (!Scope.GridAlive()) return Text;
     AddThousandSept(Cell, Text, nullptr);
     if (!Scope.GridAlive()) return Text;
@@ -132,7 +135,7 @@ UnicodeString TCustomVeltGrid::CellDisplayText(int ARow, int ACol) {
        Column->GetValueChecked() != Column->GetValueUnChecked()))
     return Text;
   Text = GetCellText(ARow, ACol);
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
   if (!Scope.GridAlive()) return Text;
   if (!Text.empty() && !(Column->GetValueType() == vtCurrency && Column->GetShowCurrencyLine())) {
     AddEmptyCellThousandSept(ARow, ACol, Column, Text, nullptr);

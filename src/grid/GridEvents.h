@@ -53,14 +53,19 @@ class TCustomVeltGrid;
 // One operation of the grid that raises users' handlers while it holds
 // cells, columns, row records, indexes or a position. Operations that run
 // inside one: painting (the paint message, a cell repainted at once, the
-// in-place editor's repaint of its cell), auto height, auto width, the
+// in-place editor's repaint of its cell), auto height (of the grid, a
+// column's rows, one row, and its measurement of a position), auto width,
+// a column's width change with its measurement and recalculation, the
 // display text of a position, opening the editor with its colour, text and
 // data set edit, the editor's text, the drop-down of a list editor and of
-// the grid's pick list, the commit (HideEditor, StoreText), setting a
-// cell's text with its data set write and recalculation, sorting,
-// grouping, filtering, spreadsheet export, saving a document, a program's
-// MoveRow/MoveCol, and hiding or showing a column or row while an editor is
-// open. Printing opens one per page and per pagination.
+// the grid's pick list, a list editor's pick, the commit (HideEditor,
+// StoreText, the rich-text editor's store), setting a cell's text with its
+// data set write and recalculation, copying to the clipboard, pasting
+// (text, a cell block, a cut with its source cleared, the open editor's
+// commit first), placing and copying cell blocks, the find dialog's search,
+// sorting, grouping, filtering, spreadsheet export, saving a document, a
+// program's MoveRow/MoveCol, and hiding or showing a column or row while an
+// editor is open. Printing opens one per page and per pagination.
 //
 // The grid's own answer to an outside change (the data link binding the
 // columns of a data set that opened under it) is no handler's request: it

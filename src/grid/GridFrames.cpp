@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "grid/FrameCrossing.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 
@@ -310,7 +311,7 @@ static TColor NeighbourColor(TCustomVeltGrid& G, int R, int C, TCellInfo* Own) {
     return G.GetCellDrawColor(N);
   }
   TColor Color = G.GetCellBackColor(R, C);
-  if (G.OnDrawCellColor && G.FRowHeights[static_cast<size_t>(R)].RowType == 0)
+  if (G.OnDrawCellColor && G.FRowAxis->RowType(R) == 0)
     RaiseInCellPaint(G, G.OnDrawCellColor, &G, R, C, Color);
   return Color;
 }
@@ -455,7 +456,7 @@ void TCustomVeltGrid::RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRec
 bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(ARow)];
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   if (Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow) {
     int G = Info.GroupedCol;
     if (Info.RowType == 0) return false;
@@ -475,7 +476,7 @@ bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
 bool TCustomVeltGrid::GetCellBottomLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(ARow)];
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   if (Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow &&
       !(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {
     int G = Info.GroupedCol;

@@ -19,11 +19,13 @@ int TCustomVeltGrid::GetRowByIndex(int Index) const { return Index < 0 || FCols 
 
 int TCustomVeltGrid::GetColByIndex(int Index) const { return Index < 0 || FCols == 0 ? -1 : Index % FCols; }
 
+int TCustomVeltGrid::RowType(int ARow) const {
+  return ARow >= 0 && ARow < FRowAxis->Count() ? FRowAxis->RowType(ARow) : 0;
+}
+
 int TCustomVeltGrid::GetRowsH(int ARow) const {
-  if (ARow < 0 || ARow >= FRows || ARow >= static_cast<int>(FRowHeights.size())) return 0;
-  // Sizes changed inside an update block are summed on the first read.
-  if (FRowTotalsFrom >= 0 && ARow >= FRowTotalsFrom) const_cast<TCustomVeltGrid*>(this)->CalTotalWH(1, FRowTotalsFrom);
-  return FRowHeights[static_cast<size_t>(ARow)].TotalHeight;
+  if (ARow < 0 || ARow >= FRows || ARow >= FRowAxis->Count()) return 0;
+  return FRowAxis->Total(ARow);
 }
 
 void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
@@ -38,8 +40,7 @@ int TCustomVeltGrid::GetColsW(int ACol) const {
 
 int TCustomVeltGrid::GetRowHeight(int ARow) const {
   if (ErrorRow(ARow)) return 0;
-  const TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  return R.Visible ? R.Height : R.CloneHeight;
+  return FRowAxis->KeptHeight(ARow);
 }
 
 int TCustomVeltGrid::GetColWidth(int ACol) const {
@@ -82,7 +83,7 @@ void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
   if (Kind == 0 || Kind == 1) {
     if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
     FRowTotalsFrom = -1;
-    TRowAxis(FRowHeights).CalTotals(From);
+    FRowAxis->CalTotals(From);
   }
   if ((Kind == 0 || Kind == 2) && FCols > 0) {
     int Count = std::min(FCols, FColumns->GetCount());
@@ -215,8 +216,7 @@ bool TCustomVeltGrid::EqualCellRect(int Index1, int Index2) {
 
 double TCustomVeltGrid::GetPhyRowHeight(int ARow) const {
   if (ErrorRow(ARow)) return 0;
-  const TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  return R.Visible ? R.PhyHeight : R.PhyCloneHeight;
+  return FRowAxis->Visible(ARow) ? FRowAxis->PhyHeight(ARow) : FRowAxis->PhyCloneHeight(ARow);
 }
 
 double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
@@ -261,33 +261,30 @@ void RepaintFrom(TCustomVeltGrid& G, const plat::TRect& R, TInnerPanel* Panel) {
 void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   Value = ClampRecordSize(Value);
-  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
-  R.PhyCloneHeight = Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0;
   // A row the filter hid keeps the height for when the filter shows it.
-  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
+  FRowAxis->SetPhyClone(ARow, Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0);
   InternalSetRowHeight(ARow, Value);
 }
 
 void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
-  TRowInfo& R = FRowHeights[static_cast<size_t>(ARow)];
   TUnitConverter Units{FUnitType};
-  R.PhyCloneHeight = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
-  int Pixels = Units.FromPhyY(R.PhyCloneHeight);
+  double Phy = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
+  int Pixels = Units.FromPhyY(Phy);
   if (Pixels > MaxRecordSize) {
     Pixels = MaxRecordSize;
-    R.PhyCloneHeight = Units.ToPhyY(Pixels);
+    Phy = Units.ToPhyY(Pixels);
   }
-  if (!FilterHidden(R)) R.PhyHeight = R.PhyCloneHeight;
+  FRowAxis->SetPhyClone(ARow, Phy);
   InternalSetRowHeight(ARow, Pixels);
 }
 
 void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
-  bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  bool WasZero = FRowAxis->Height(ARow) == 0;
   Value = ClampRecordSize(Value);
   RestoreFocus();
-  TRowAxis(FRowHeights).SetHeight(ARow, Value);
+  FRowAxis->SetHeight(ARow, Value);
   RowTotalsStaleFrom(ARow);
   if (FAutoHeightUpdating) return;
   if (FUpdateCount > 0) {
@@ -302,7 +299,7 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
               FLeftPanel);
   UpdateControlPos();
-  if (WasZero != (FRowHeights[static_cast<size_t>(ARow)].Height == 0)) RefreshFormulasOfRow(ARow);
+  if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
   if (!Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
 }
 
@@ -313,7 +310,7 @@ void TCustomVeltGrid::RefreshFormulasOfRow(int ARow) {
 }
 
 bool TCustomVeltGrid::GetRowVisible(int ARow) const {
-  return ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible;
+  return ErrorRow(ARow) || FRowAxis->Visible(ARow);
 }
 
 bool TCustomVeltGrid::GetColVisible(int ACol) const {
@@ -322,13 +319,13 @@ bool TCustomVeltGrid::GetColVisible(int ACol) const {
 }
 
 void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
-  if (ErrorRow(ARow) || FRowHeights[static_cast<size_t>(ARow)].Visible == Value) return;
-  bool WasZero = FRowHeights[static_cast<size_t>(ARow)].Height == 0;
+  if (ErrorRow(ARow) || FRowAxis->Visible(ARow) == Value) return;
+  bool WasZero = FRowAxis->Height(ARow) == 0;
   // The commit of an open editor runs handlers: the row stays until the end.
   TOperationScope Scope(*this);
   if (FEditorMode) HideEditor();
   if (!Scope.GridAlive()) return;
-  TRowAxis(FRowHeights).SetVisible(ARow, Value, TUnitConverter{FUnitType});
+  FRowAxis->SetVisible(ARow, Value, TUnitConverter{FUnitType});
   RowTotalsStaleFrom(ARow);
   // Inside an update block the totals and the layout wait for its end: a
   // run of hides costs one pass.
@@ -338,7 +335,7 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
     CalTotalWH(1, ARow);
     CalHeight(ARow);
   }
-  if (WasZero != (FRowHeights[static_cast<size_t>(ARow)].Height == 0)) RefreshFormulasOfRow(ARow);
+  if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
   if (!Assigning && OnRowVisibleChanged) OnRowVisibleChanged(this, ARow);
 }
 
@@ -369,7 +366,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
     Column->FPhyCloneWidth = Units.ToPhyX(Kept);
     if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
-  TRowAxis(FRowHeights).ConvertUnits(Old, Units);
+  FRowAxis->ConvertUnits(Old, Units);
   PrintSizesChanged();
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
@@ -408,7 +405,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   // the clearing runs now, not after the operation.
   if (!RunOwnEdit([this] { ClearRow(); })) return;
   FRows = Value;
-  TRowAxis(FRowHeights).AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
+  FRowAxis->AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
   UpdateScrollRangeInUpdate();
   ClearItem();
@@ -452,14 +449,8 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
   InUpdate = true;
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
   InUpdate = false;
-  FRowHeights.resize(static_cast<size_t>(Value));
   PrintSizesChanged();
-  TRowInfo Fresh = TRowAxis::NewRow(FDefaultRowHeight, TUnitConverter{FUnitType});
-  for (TRowInfo& R : FRowHeights) {
-    R.Height = Fresh.Height, R.CloneHeight = Fresh.CloneHeight;
-    R.PhyHeight = Fresh.PhyHeight, R.PhyCloneHeight = Fresh.PhyCloneHeight;
-    R.Visible = true;
-  }
+  FRowAxis->ResetSizes(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   UpdateControlPos();
 }
 
@@ -626,7 +617,8 @@ void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
 int TCustomVeltGrid::GetInnerPrintHeight() const {
   if (FPrintZoom == 100) return GetInnerHeight();
   EnsurePrintSizes();
-  return FPrintRowHeights.empty() ? 0 : FPrintRowHeights.back().TotalHeight;
+  const std::vector<TRowInfo>& Rows = FRowAxis->PrintRecords();
+  return Rows.empty() ? 0 : Rows.back().TotalHeight;
 }
 
 int TCustomVeltGrid::GetInnerPrintWidth() const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 
 namespace velt {
@@ -20,7 +21,7 @@ class TGridInternals {
 
   // ---- Documents (data/GridDocument*.cpp, data/GridBlock.cpp) ----
   static TGridDocumentState& State(G& Grid);
-  static std::vector<TRowInfo>& RowInfos(G& Grid) { return Grid.FRowHeights; }
+  static TRowAxis& RowInfos(G& Grid) { return *Grid.FRowAxis; }
   static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
   static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
   static TObjList* OleObjects(G& Grid) { return Grid.FOleObjectList.get(); }
@@ -91,6 +92,12 @@ class TGridInternals {
   static void SetHeaderPicture(G& Grid, int ARow, bool AExpanded) { Grid.SetHeaderPicture(ARow, AExpanded); }
   static void FollowCurrentRecord(G& Grid) { Grid.FollowCurrentRecord(); }
   static void SetSorted(G& Grid, bool Value) { Grid.FSorted = Value; }
+  static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
+  // The first and last rows of the grouped area.
+  static void SetGroupRows(G& Grid, int Header, int Footer) {
+    Grid.FGroupHeaderRow = Header;
+    Grid.FGroupFooterRow = Footer;
+  }
 
   // ---- In-place editors: the grid's own key, mouse and focus handling ----
   static void KeyDown(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyDown(Key, Shift); }

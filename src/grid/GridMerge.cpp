@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -194,7 +195,7 @@ bool TCustomVeltGrid::FindErrorMerge() {
     Begin = std::max(Begin, FTitleRows);
     End = std::min(End, FRows - FFooterRows - 1);
   }
-  auto GroupRow = [this](int R) { return R >= 0 && R < FRows && FRowHeights[static_cast<size_t>(R)].RowType == 1; };
+  auto GroupRow = [this](int R) { return R >= 0 && R < FRows && FRowAxis->RowType(R) == 1; };
   for (int I = 0; I < FMergeCells->GetCount(); ++I) {
     TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
     int R = Owner->GetRow(), C = Owner->GetCol(), Rows = Owner->GetRows(), Cols = Owner->GetCols();

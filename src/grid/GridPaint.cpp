@@ -11,6 +11,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
@@ -56,7 +57,8 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
   if (FPrintZoom != 100) EnsurePrintSizes();
-  if (FPrintZoom == 100 || FPrintColWidths.empty() || FPrintRowHeights.empty()) {
+  const std::vector<TRowInfo>& PrintRows = FRowAxis->PrintRecords();
+  if (FPrintZoom == 100 || FPrintColWidths.empty() || PrintRows.empty()) {
     int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
     return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
                  std::min(GetRowsH(ARow), LastH));
@@ -68,10 +70,10 @@ TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
                ? 0
                : static_cast<int>(FPrintColWidths[static_cast<size_t>(C)].TotalWidth);
   };
-  auto H = [this](int R) {
-    return R < 0 || R >= FRows || R >= static_cast<int>(FPrintRowHeights.size())
+  auto H = [this, &PrintRows](int R) {
+    return R < 0 || R >= FRows || R >= static_cast<int>(PrintRows.size())
                ? 0
-               : static_cast<int>(FPrintRowHeights[static_cast<size_t>(R)].TotalHeight);
+               : static_cast<int>(PrintRows[static_cast<size_t>(R)].TotalHeight);
   };
   int LastW = W(FCols - 1), LastH = H(FRows - 1);
   return TRect(W(ACol - 1), H(ARow - 1), ACol >= FCols ? LastW : std::min(W(ACol), LastW),
@@ -166,7 +168,7 @@ TColor TCustomVeltGrid::GetCellDrawColor(TCellInfo* Cell) {
   if (!Cell) return GetCanvas()->GetBrush()->GetColor();
   TColor C = Cell->GetBackColor();
   int R = Cell->GetRow(), Col = Cell->GetCol();
-  if (OnDrawCellColor && R < static_cast<int>(FRowHeights.size()) && FRowHeights[static_cast<size_t>(R)].RowType == 0)
+  if (OnDrawCellColor && R < static_cast<int>(FRowAxis->Count()) && FRowAxis->RowType(R) == 0)
     RaiseInCellPaint(*this, OnDrawCellColor, this, R, Col, C);
   if (OnGetCellData) {
     FTempCellData->Init();
@@ -381,10 +383,14 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   if (FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col && !FInvalidating) return;
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
+  // The repaint raises the paint's handlers: one that frees the grid ends
+  // the frame (callers hold a token too).
+  const TEventToken Token = EventToken();
   if (TCellInfo* Cell = PeekCell(FRow, FCol))
     UpdateCell(Canvas, Cell, 0, 0, false, false);
   else
     UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
+  if (!Token.GridAlive()) return;
   FSaveIndex = FRow * FCols + FCol;
   // The repainted cell may have covered a page-break line.
   DrawPagesLine(Canvas);
@@ -538,8 +544,12 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
   // Each merged block once per band, at the first of its positions the walk
   // meets; the rows without height (hidden runs) are stepped over.
   std::vector<TCellInfo*> Blocks;
+  const TEventToken Token = EventToken();  // the row's measurement raises handlers
   for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
-    if (AutoHeight) CalAutoHeight_Row(R);
+    if (AutoHeight) {
+      CalAutoHeight_Row(R);
+      if (!Token.GridAlive()) return true;
+    }
     if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
     for (int C = C1; C <= C2; ++C) {
       if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);

@@ -287,17 +287,7 @@ void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
   bool Any = false;
   BeginUpdate();
   try {
-    for (TRowInfo& R : FRowHeights) {
-      if (R.Height == Old) {
-        R.Height = R.CloneHeight = Value;
-        R.PhyHeight = R.PhyCloneHeight = Units.ToPhyY(Value);
-        Any = true;
-      } else if (!R.Visible && R.CloneHeight == Old) {
-        R.CloneHeight = Value;
-        R.PhyCloneHeight = Units.ToPhyY(Value);
-        Any = true;
-      }
-    }
+    Any = FRowAxis->ReplaceDefaultHeight(Old, Value, Units);
     if (Any) {
       CalTotalWH(1, 0);
       CalHeight(0);
@@ -330,9 +320,14 @@ void TCustomVeltGrid::SetZoom(int Percent) {
 // Cached because pagination reads a cell's print rectangle for every row and
 // column; a change of sizes or counts only marks the cache stale, so a run
 // of changes costs one pass on the next read.
+const std::vector<TRowInfo>& TCustomVeltGrid::GetPrintRowHeights() const {
+  EnsurePrintSizes();
+  return FRowAxis->PrintRecords();
+}
+
 void TCustomVeltGrid::EnsurePrintSizes() const {
   // A count that no longer matches is stale too, whatever path changed it.
-  if (!FPrintSizesStale && FPrintRowHeights.size() == FRowHeights.size() &&
+  if (!FPrintSizesStale && FRowAxis->PrintRecords().size() == static_cast<size_t>(FRowAxis->Count()) &&
       FPrintColWidths.size() == static_cast<size_t>(std::max(FCols, 0)))
     return;
   FPrintSizesStale = false;
@@ -343,14 +338,8 @@ void TCustomVeltGrid::EnsurePrintSizes() const {
     const int Z = RoundToInt(static_cast<double>(Size) * Percent / 100.0);
     return Size > 0 ? std::max(Z, 1) : Z;
   };
-  FPrintRowHeights.assign(FRowHeights.begin(), FRowHeights.end());
+  FRowAxis->MakePrintRecords(Percent);
   int Total = 0;
-  for (size_t R = 0; R < FPrintRowHeights.size(); ++R) {
-    FPrintRowHeights[R].Height = Zoom(FRowHeights[R].Height);
-    FPrintRowHeights[R].CloneHeight = Zoom(FRowHeights[R].CloneHeight);
-    Total += FPrintRowHeights[R].Height;
-    FPrintRowHeights[R].TotalHeight = Total;
-  }
   FPrintColWidths.assign(static_cast<size_t>(std::max(FCols, 0)), TColInfo{});
   Total = 0;
   for (int C = 0; C < FCols; ++C) {

@@ -118,7 +118,7 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   ClearItem();
-  if (Rows) FRowHeights.clear();
+  if (Rows) FRowAxis->Clear();
   if (Cols) ClearColumnObj();
   CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
   if (Cols || (Rows && Cols)) FColumnUserDefined = false;
@@ -159,8 +159,7 @@ void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
   ClearItem();
   if (Rows) {
     FRows = Count;
-    FRowHeights.clear();
-    TRowAxis(FRowHeights).AppendFresh(Count, FDefaultRowHeight, TUnitConverter{FUnitType});
+    FRowAxis->Reset(Count, FDefaultRowHeight, TUnitConverter{FUnitType});
   } else {
     ClearColumnObj();
     FCols = Count;
@@ -204,16 +203,16 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   FMergeCells->Moved();
   FRows += N;
   PrintSizesChanged();
-  TRowAxis Axis(FRowHeights);
+  TRowAxis& Axis = *FRowAxis;
   if (Append) {
     // Rows appended after a hidden last row are visible rows of the default
     // height, not copies of the hidden one.
-    if (Old > 0 && !FRowHeights[static_cast<size_t>(Old - 1)].Visible)
+    if (Old > 0 && !FRowAxis->Visible(Old - 1))
       Axis.Insert(Old, N, FDefaultRowHeight, TUnitConverter{FUnitType});
     else
       Axis.AppendCopies(N, FDefaultRowHeight);
   } else {
-    int H = FRowHeights[static_cast<size_t>(At > 0 ? At - 1 : 0)].Height;
+    int H = Axis.Height(At > 0 ? At - 1 : 0);
     if (H < 2) H = FDefaultRowHeight;
     Axis.Insert(At, N, H, TUnitConverter{FUnitType});
     if (FRow >= At) FRow += N;
@@ -537,7 +536,7 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   FCellList->DeleteRows(Row, N);
   FCellList->ForEachInRows(Row, Old - N - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - N); });
   FMergeCells->Moved();
-  TRowAxis(FRowHeights).Delete(Row, N);
+  FRowAxis->Delete(Row, N);
   PrintSizesChanged();
   FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);

@@ -116,6 +116,7 @@ void TCustomVeltGrid::InvalidateRect(const plat::TRect& Rect, bool Flag) {
 }
 
 bool TCustomVeltGrid::InternalUpdate(plat::HWND Handle, const plat::TRect* PRect, bool /*Flag*/) {
+  const TEventToken Token = EventToken();
   FInvalidating = true;
   bool Result = false;
   try {
@@ -132,10 +133,10 @@ bool TCustomVeltGrid::InternalUpdate(plat::HWND Handle, const plat::TRect* PRect
     }
     DrawFocusRect(GetCanvas());
   } catch (...) {
-    FInvalidating = false;
+    if (Token.GridAlive()) FInvalidating = false;
     throw;
   }
-  FInvalidating = false;
+  if (Token.GridAlive()) FInvalidating = false;  // the frame's repaint may free the grid
   return Result;
 }
 

@@ -208,7 +208,7 @@ int TCustomVeltGrid::NextStepIndex(bool Rows) const {
     Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
                 : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
   for (int I = std::max(Rows ? FLeftTop.Row : FLeftTop.Col, 0); I < Count; ++I) {
-    int Size = Rows ? FRowHeights[static_cast<size_t>(I)].Height : Columns(I)->FWidth;
+    int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
     plat::TRect R = Rows ? GetCellRect(I, std::max(FLeftTop.Col, 0)) : GetCellRect(std::max(FLeftTop.Row, 0), I);
     if (Size > 0 && (Rows ? R.Bottom : R.Right) > Edge) return I;
   }
@@ -222,7 +222,7 @@ int TCustomVeltGrid::UpStepIndex(bool Rows) const {
     Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
                 : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
   for (int I = std::min(Rows ? FLeftTop.Row : FLeftTop.Col, Count - 1); I >= 0; --I) {
-    int Size = Rows ? FRowHeights[static_cast<size_t>(I)].Height : Columns(I)->FWidth;
+    int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
     plat::TRect R = Rows ? InternalCellRect(I, 0) : InternalCellRect(0, I);
     if (Size > 0 && (Rows ? R.Top : R.Left) < Edge) return I;
   }
@@ -231,7 +231,7 @@ int TCustomVeltGrid::UpStepIndex(bool Rows) const {
 
 namespace {
 int SizeOf(const TCustomVeltGrid& G, bool Rows, int I) {
-  return Rows ? G.FRowHeights[static_cast<size_t>(I)].Height : G.GetColsW(I) - G.GetColsW(I - 1);
+  return Rows ? G.FRowAxis->Height(I) : G.GetColsW(I) - G.GetColsW(I - 1);
 }
 }  // namespace
 

@@ -329,10 +329,16 @@ void TVeltColumn::SetColumnAdapter(IColumnAdapterRef Value) {
 
 // ---- Widths and visibility ----
 
+// The recalculation raises OnEvaluate: a handler that frees the grid (and
+// this column with it) ends the walk.
 void TVeltColumn::RefreshFormulasOfColumn() {
+  const TEventToken Token = FGrid->EventToken();
   TNameList* Updated = FGrid->GetFormulaUpdatedList();
   Updated->Clear();
-  for (int R = 0; R < FGrid->GetRows(); ++R) FGrid->UpdateFormulaFromCell(R, FIndex);
+  for (int R = 0; R < FGrid->GetRows(); ++R) {
+    FGrid->UpdateFormulaFromCell(R, FIndex);
+    if (!Token.GridAlive()) return;
+  }
   Updated->Clear();
 }
 
@@ -346,10 +352,17 @@ void TVeltColumn::InternalSetWidth(int Value) {
   if (Value > 0) FVisible = true;
   FWidth = CloneWidth = Value < 0 ? 0 : Value;
   FGrid->CalTotalWH(2, FIndex);
+  // The measurement (OnGetText, OnGetCellData), the recalculation
+  // (OnEvaluate) and OnColWidthChanged run while this column is held: what
+  // they change of the structure waits for the change's end, and a handler
+  // that frees the grid takes this column with it.
+  TOperationScope Scope(*FGrid);
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
+  if (!Scope.GridAlive()) return;
   FGrid->CalWidth(FIndex);
   if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
+  if (!Scope.GridAlive()) return;
   if (!FGrid->GetAssigning() && FGrid->OnColWidthChanged) FGrid->OnColWidthChanged(FGrid, FIndex);
 }
 
@@ -406,9 +419,11 @@ void TVeltColumn::SetVisible(bool Value) {
   if (!FGrid) return;
   FGrid->CalTotalWH(2, FIndex);
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
+  if (!Scope->GridAlive()) return;  // a measuring handler freed the grid and this column
   FGrid->CalWidth(FIndex);
   if (Heights) FGrid->CalHeight(0);
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
+  if (!Scope->GridAlive()) return;
   if (!FGrid->GetAssigning() && FGrid->OnColVisibleChanged) FGrid->OnColVisibleChanged(FGrid, FIndex);
 }
 

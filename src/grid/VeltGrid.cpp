@@ -1,6 +1,7 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
@@ -181,15 +182,8 @@ void TCustomVeltGrid::BuildInitialSheet() {
   FRows = 4;
   FSavePen = std::make_unique<plat::TPen>();
   FSaveBrush = std::make_unique<plat::TBrush>();
-  FRowHeights.assign(static_cast<size_t>(FRows), TRowInfo{});
-  int Total = 0;
-  for (TRowInfo& R : FRowHeights) {
-    R.Height = R.CloneHeight = FDefaultRowHeight;
-    R.PhyHeight = R.PhyCloneHeight = FDefaultRowHeight;  // utPixel
-    R.Visible = true;
-    Total += R.Height;
-    R.TotalHeight = Total;
-  }
+  FRowAxis = std::make_unique<TRowAxis>();
+  FRowAxis->Reset(FRows, FDefaultRowHeight, TUnitConverter{utPixel});
   AppendColumns(FCols);
   SetBounds(GetLeft(), GetTop(),
             FCols * FDefaultColWidth + 4 + FLeftMargin + FRightMargin + GetShadowWidth() + FLeftSpace + FRightSpace,
@@ -284,7 +278,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   ClearItem();
   FRefList.reset();
   FBeforeStream.reset();
-  FRowHeights.clear();
+  FRowAxis->Clear();
   FCellList.reset();
   FSavePen.reset();
   FSaveBrush.reset();

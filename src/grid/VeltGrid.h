@@ -36,6 +36,7 @@
 #include "grid/data/SpreadsheetExchange.h"
 #include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
+#include "grid/RowRecords.h"
 #include "grid/VeltColumn.h"
 #include "platform/stdctrls/StdCtrls.h"
 
@@ -50,6 +51,7 @@ class TProgressBar;
 namespace velt {
 
 class TZodiHint;
+class TRowAxis;
 class TFormulaLists;
 class TVeltGridDataLink;
 class TGridDataBinding;
@@ -138,9 +140,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetCols() const { return FCols; }
   // The kind of a row (0 ordinary, 1 group header, 2 group footer, 3 grand
   // total); 0 out of range.
-  int RowType(int ARow) const {
-    return ARow >= 0 && ARow < static_cast<int>(FRowHeights.size()) ? FRowHeights[static_cast<size_t>(ARow)].RowType : 0;
-  }
+  int RowType(int ARow) const;
   // Rebuild the sheet with Value rows (columns): every cell object is freed;
   // setting Cols also discards every column's style. Negative or equal
   // values do nothing. Counts whose product passes the cell store's limit
@@ -812,10 +812,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetPrintZoom(int Percent) { SetZoom(Percent); }
   // The zoomed sizes follow every change of rows and columns: they are
   // summed again on the first read after one.
-  const std::vector<TRowInfo>& GetPrintRowHeights() const {
-    EnsurePrintSizes();
-    return FPrintRowHeights;
-  }
+  const std::vector<TRowInfo>& GetPrintRowHeights() const;
   const std::vector<TColInfo>& GetPrintColWidths() const {
     EnsurePrintSizes();
     return FPrintColWidths;
@@ -1028,7 +1025,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FFixColCount = 0;
   int FGroupHeaderRow = 0;
   int FGroupFooterRow = -1;
-  std::vector<TRowInfo> FRowHeights;
+  // The rows: their sizes, visibility, kinds and running totals; the one
+  // writer of a row. FRowHeights shows them as records of fields.
+  std::unique_ptr<TRowAxis> FRowAxis;
+  TRowRecords FRowHeights{FRowAxis};
   bool FNeedReCalHeight = false;
   // The first row whose running total is stale (a size changed inside an
   // update block), or -1; GetRowsH brings the totals up to date on demand.
@@ -1142,7 +1142,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
   // Row heights and column widths at print zoom with their running sums,
   // rebuilt on demand once a size, a count or the zoom changed.
-  mutable std::vector<TRowInfo> FPrintRowHeights;
   mutable std::vector<TColInfo> FPrintColWidths;
   mutable bool FPrintSizesStale = true;
   void PrintSizesChanged() { FPrintSizesStale = true; }

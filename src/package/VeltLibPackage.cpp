@@ -21,6 +21,10 @@ void CompleteUnitTable() {
   (void)Done;
 }
 
+// Entered as the library loads (which starts nothing): the library's first
+// use, which may come before any Initialize, then starts these units too.
+const bool UnitTableCompleted = (CompleteUnitTable(), true);
+
 }  // namespace
 
 extern "C" {

@@ -39,19 +39,52 @@ TEST(Package, TheFirstUseStartsEveryUnitAndInitializeAddsNoSecondStart) {
   EXPECT_NE(velt::CF_GIF, 0);
   EXPECT_NE(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo)) << "the routines are intercepted";
   EXPECT_NE(velt::ProcessWScroll(), nullptr);
-  // The host's Initialize and Finalize around it: the units stay started
-  // once; the last Finalize stops them.
+  // The host's Initialize and Finalize around it only count: the units
+  // the first use started keep running under the components made since.
   velt::Initialize();
+  velt::Initialize();
+  EXPECT_EQ(velt::InitializeCount(), 2);
+  velt::Finalize();
+  EXPECT_TRUE(velt::LibraryStarted());
+  velt::Finalize();
+  EXPECT_EQ(velt::InitializeCount(), 0);
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_NE(velt::FindMsg(), 0u);
+  EXPECT_NE(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+  EXPECT_NE(velt::ProcessWScroll(), nullptr);
+  velt::Finalize();  // one too many does nothing
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_NE(velt::ProcessWScroll(), nullptr);
+  velt::StartLibrary();
+  EXPECT_TRUE(velt::LibraryStarted());
+}
+
+// The host's Initialize started the units: its balancing Finalize stops
+// them even when components were made in between; a component made later
+// starts them again as its first use, and those the host's next pair
+// leaves running.
+TEST(Package, TheFinalizeThatBalancesTheStartingInitializeStopsTheUnits) {
+  HeadlessHost::Use();
+  if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
+  velt::Initialize();
+  EXPECT_TRUE(velt::LibraryStarted());
+  {
+    velt::TVeltRichEdit edit(nullptr);  // no second start
+  }
   velt::Initialize();
   velt::Finalize();
   EXPECT_TRUE(velt::LibraryStarted());
   velt::Finalize();
   EXPECT_FALSE(velt::LibraryStarted());
-  EXPECT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
   EXPECT_EQ(velt::ProcessWScroll(), nullptr);
-  velt::Finalize();  // one too many does nothing
-  velt::StartLibrary();
+  {
+    velt::TVeltRichEdit edit(nullptr);  // the first use starts them again
+  }
   EXPECT_TRUE(velt::LibraryStarted());
+  velt::Initialize();
+  velt::Finalize();
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_NE(velt::ProcessWScroll(), nullptr);
 }
 
 // A unit whose start-up raises: the units started before it stop in

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "controls/VeltHook.h"
+#include "controls/VeltScroll.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/ScrollHooks.h"
 
@@ -37,6 +38,13 @@ class HookClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessHost::Use();
+    // Tests before these in the same program may have started the scroll-bar
+    // unit, whose interceptions sit on the table for the process: take them
+    // off so these tests see the table bare, and put them back after.
+    while (velt::ScrollHook(trGetScrollInfo)) {
+      velt::FinalizeVeltScroll();
+      ++scrollStarts;
+    }
     ResetWindowSystem();
     gCallsA = gCallsB = 0;
     wnd = CreateWindowExW(0, u"HookTest", u"", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, nullptr, nullptr);
@@ -49,6 +57,7 @@ class HookClassTest : public ::testing::Test {
   void TearDown() override {
     ResetWindowSystem();
     ASSERT_EQ(TableEntry(trGetScrollInfo), TableImplementation(trGetScrollInfo));
+    for (; scrollStarts > 0; --scrollStarts) velt::InitializeVeltScroll();
   }
   int Pos() {
     SCROLLINFO si;
@@ -57,6 +66,7 @@ class HookClassTest : public ::testing::Test {
     return si.nPos;
   }
   HWND wnd = nullptr;
+  int scrollStarts = 0;
 };
 
 TEST_F(HookClassTest, JumpModeInstallsAtOnceAndChangesAndRestoresAtAnyTime) {

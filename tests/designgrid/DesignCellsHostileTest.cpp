@@ -157,6 +157,39 @@ TEST_F(DesignCellsHostileTest, ClosingCommandsInEveryOrder) {
   }
 }
 
+// The designer's own grid freed by a handler while the window is open: the
+// window ends at once, without a question and without writing anything
+// back; the caller keeps what it had, and no window or file stays behind.
+TEST_F(DesignCellsHostileTest, TheDesignersOwnGridFreedEndsTheDesignUnwritten) {
+  for (bool Changed : {false, true}) {
+    SCOPED_TRACE(Changed ? "after a change" : "unchanged");
+    TearDown(), SetUp();
+    const std::string Before = Bytes(Grid);
+    const int Forms = OpenForms();
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      if (Changed) {
+        ClickDesignerCell(1, 1);
+        EditRow(D->Context().CellInspector, u"Text", u"designed");
+        ASSERT_TRUE(D->GetModified());
+      }
+      delete D->VeltGrid1;
+      EXPECT_EQ(D->VeltGrid1, nullptr);
+      // A close request that follows changes nothing.
+      ClickButton(D->btnOK);
+    });
+    EXPECT_FALSE(Grid->DesignCells(true, u""));
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"B2");
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
 // Grids without rows or columns open, answer edits of the cell and column
 // pages with their messages, and come back as they were.
 TEST_F(DesignCellsHostileTest, GridsWithoutRowsOrColumns) {

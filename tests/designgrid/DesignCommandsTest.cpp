@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designgrid/FileDesigner.h"
 #include "designgrid/DocumentBytes.h"
 
 #include "controls/DropDownButton.h"
@@ -43,15 +44,8 @@ class DesignCommandsTest : public ::testing::Test {
     plat::ClearMessageBoxCalls();
     char Template[] = "/tmp/velt-commands-XXXXXX";
     Folder = mkdtemp(Template);
-    D = new TfrmDesign(nullptr);
-    D->SetInternalDesign(false);
-    D->Show();
-    HeadlessHost::RunUntilIdle();
+    D = ShowFileDesigner(10, 6);
     G = D->VeltGrid1;
-    G->SetRows(10);
-    G->SetCols(6);
-    for (int R = 0; R < 10; ++R) G->Cells(R, 0)->SetText(plat::IntToStr(R));
-    D->Context().Modified = false;
   }
   void TearDown() override {
     delete D;

@@ -166,15 +166,30 @@ TEST_F(GridClipboardTest, TabbedTextKeepsItsQuotes) {
 TEST_F(GridClipboardTest, AHandlerThatEditsOrFreesTheGridMidCopy) {
   FillB2C3(Grid);
   Select(Grid, 1, 1, 2, 2);
-  Grid->OnGetText = [this](plat::TObject*, int R, int, UnicodeString& Text) {
-    if (R == 1) Grid->DeleteRow(2);
+  // The copy raises OnGetText for every position it writes (the text and
+  // the block record): the handler deletes a row once.
+  bool Deleted = false;
+  Grid->OnGetText = [this, &Deleted](plat::TObject*, int R, int, UnicodeString& Text) {
+    if (R == 1 && !Deleted) {
+      Deleted = true;
+      Grid->DeleteRow(2);
+    }
     Text += u"!";
   };
+  const int Rows = Grid->GetRows();
   EXPECT_NO_THROW(Grid->CopyToClipBoard());
-  // Releasing the form frees the grid once the message loop runs, while the
-  // copy is still on the stack.
-  Grid->OnGetText = [this](plat::TObject*, int, int, UnicodeString&) { Form->Release(); };
+  EXPECT_EQ(Grid->GetRows(), Rows - 1);
+  // The deleted rows went when the copy ended: copy a cell that is still
+  // there. Releasing the form frees the grid once the message loop runs,
+  // while the copy is still on the stack.
+  Select(Grid, 1, 1, 1, 1);
+  bool Released = false;
+  Grid->OnGetText = [this, &Released](plat::TObject*, int, int, UnicodeString&) {
+    Released = true;
+    Form->Release();
+  };
   EXPECT_NO_THROW(Grid->CopyToClipBoard());
+  EXPECT_TRUE(Released);
   plat::HeadlessHost::RunUntilIdle();
   Form = nullptr;
   Grid = nullptr;

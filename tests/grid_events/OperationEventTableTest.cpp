@@ -1,8 +1,9 @@
 // The grid's operations that call handlers while they hold cells, columns or
 // positions (export, save, grouping, recalculation, the editor's set-up, the
-// drop-down, auto width, the commit, a program's column move or hide,
-// filtering, painting, the recalculation's repaint at the end of an update,
-// workbook import, document load), each met by a hostile handler: one that
+// drop-down, auto width, automatic row height, the commit, typing and a
+// combo pick, pasting text and cell blocks, a program's column move or
+// hide, filtering, painting, the recalculation's repaint at the end of an
+// update, workbook import, document load), each met by a hostile handler: one that
 // deletes the current row or all rows, shrinks the columns, clears the
 // grid, inserts a row above or a column, grows the grid and widens a merge
 // across it, frees the grid,
@@ -22,10 +23,16 @@
 
 #include <unistd.h>
 
+#include "controls/VeltDialogs.h"
 #include "grid_panels/PanelFixture.h"
+#include "platform/dialogs/CommDlg.h"
+#include "platform/dialogs/DialogFrame.h"
+#include "platform/stdctrls/ControlMessages.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/Clipbrd.h"
 
 namespace velt::testing {
 namespace {
@@ -325,6 +332,183 @@ void SavedAsBefore(OperationEventTableTest& T) {
   delete Copy;
 }
 
+// A text an operation put into the grid: where it belongs, by the row whose
+// numbers it joins (its origin) and the column it was put in.
+struct TPlaced {
+  std::u16string Text;
+  int Row, Col;
+  bool Prefix = false;  // typed text: what was typed so far may stand
+};
+
+bool Matches(const TPlaced& P, const std::u16string& Text) {
+  return Text == P.Text || (P.Prefix && !Text.empty() && P.Text.compare(0, Text.size(), Text) == 0);
+}
+
+// Every placed text stands only where it was put, in the row it was put in
+// (followed wherever that row went) and the column it was put in (followed
+// when a column was inserted before it); with Whole, each one stands there
+// whenever its row and column still stand and the handler did not raise.
+void CheckPlaced(OperationEventTableTest& T, const std::vector<TPlaced>& Placed, bool Whole) {
+  if (T.Gone()) return;
+  for (int R = 0; R < T.Grid->GetRows(); ++R) {
+    if (T.Grid->RowType(R) != 0) continue;
+    // The row's origin and how far its columns moved, from its numbers.
+    int Origin = -1, Shift = 0;
+    for (int C = 0; C < T.Grid->GetCols() && Origin < 0; ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      const std::u16string Text = Cell ? Cell->GetText() : std::u16string();
+      if (!IsNumber(Text)) continue;
+      const int N = std::stoi(plat::UnicodeToUtf8(Text));
+      Origin = N / 10 - 1;
+      Shift = C - N % 10;
+    }
+    for (int C = 0; C < T.Grid->GetCols(); ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      const std::u16string Text = Cell ? Cell->GetText() : std::u16string();
+      if (Text.empty() || IsNumber(Text)) continue;
+      bool Known = false, Right = false;
+      for (const TPlaced& P : Placed)
+        if (Matches(P, Text)) {
+          Known = true;
+          Right = Right || (P.Row == Origin && P.Col + Shift == C);
+        }
+      if (Known) {
+        EXPECT_TRUE(Right) << plat::UnicodeToUtf8(Text) << " at " << R << ", " << C << " in the row of " << Origin;
+      }
+    }
+    if (!Whole || Origin < 0 || std::get<1>(T.GetParam()) == TAction::Raise) continue;
+    for (const TPlaced& P : Placed) {
+      const int C = P.Col + Shift;
+      if (P.Row != Origin || C >= T.Grid->GetCols()) continue;
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      EXPECT_EQ(Cell ? Cell->GetText() : std::u16string(), P.Text) << "row of " << Origin << ", column " << P.Col;
+    }
+  }
+}
+
+// The texts of column 1 as several lines, measured for automatic height.
+void PrepareTall(OperationEventTableTest& T) {
+  for (int R = 0; R < Rows0; ++R) {
+    TCellInfo* Cell = T.Grid->Cells(R, C0);
+    Cell->SetAutoHeight(true);
+    Cell->SetText(u"a\r\nb\r\nc\r\nd");
+  }
+}
+
+// Every row that holds a tall text on its own (not merged) has the height
+// the text needs, unless the handler raised and ended the pass.
+void TallRowsFit(OperationEventTableTest& T) {
+  if (T.Gone() || std::get<1>(T.GetParam()) == TAction::Raise) return;
+  for (int R = 0; R < T.Grid->GetRows(); ++R) {
+    if (T.Grid->RowType(R) != 0 || !T.Grid->GetRowVisible(R)) continue;
+    for (int C = 0; C < T.Grid->GetCols(); ++C) {
+      TCellInfo* Cell = T.Grid->PeekCell(R, C);
+      if (!Cell || !Cell->GetNeedDraw() || Cell->GetRows() != 1 || Cell->GetText().find(u'\n') == std::u16string::npos)
+        continue;
+      EXPECT_GT(T.Grid->GetRowHeight(R), 2 * T.Grid->GetDefaultRowHeight()) << "row " << R;
+    }
+  }
+}
+
+// The clipboard holds tab-separated text of two lines of two fields.
+const std::vector<TPlaced> TabbedTexts = {
+    {u"pa", R0, C0}, {u"pb", R0, C0 + 1}, {u"pc", R0 + 1, C0}, {u"pd", R0 + 1, C0 + 1}};
+
+void PrepareTabbed(OperationEventTableTest& T) {
+  T.Option(vgoMultiSelect, true);
+  plat::ResetClipboard();
+  plat::Clipboard()->SetAsText(u"pa\tpb\r\npc\tpd\r\n");
+}
+
+// A block of cells on the clipboard: two rows of a text and a formula,
+// copied from columns 2 and 3 of rows 0 and 1.
+const std::vector<TPlaced> BlockTexts = {
+    {u"pa", 0, 2}, {u"=TICK(1)", 0, 3}, {u"pc", 1, 2}, {u"=TICK(2)", 1, 3},
+    {u"pa", R0, C0}, {u"=TICK(1)", R0, C0 + 1}, {u"pc", R0 + 1, C0}, {u"=TICK(2)", R0 + 1, C0 + 1}};
+
+void QuietEvaluate(OperationEventTableTest& T) {
+  T.Grid->OnEvaluate = [](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>&, int,
+                          plat::Variant& Value, bool& Done) {
+    Value = plat::Variant(0);
+    Done = true;
+  };
+}
+
+void HostileEvaluate(OperationEventTableTest& T, const std::function<void()>& H) {
+  T.Grid->OnEvaluate = [H](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>&, int,
+                           plat::Variant& Value, bool& Done) {
+    H();
+    Value = plat::Variant(0);
+    Done = true;
+  };
+}
+
+void PrepareBlock(OperationEventTableTest& T) {
+  T.Option(vgoMultiSelect, true);
+  T.Option(vgoAutoCalFormula, true);
+  QuietEvaluate(T);
+  T.Grid->Cells(0, 2)->SetText(u"pa");
+  T.Grid->Cells(0, 3)->SetText(u"=TICK(1)");
+  T.Grid->Cells(1, 2)->SetText(u"pc");
+  T.Grid->Cells(1, 3)->SetText(u"=TICK(2)");
+  plat::ResetClipboard();
+  T.Grid->SelectCells(0, 2, 1, 3);
+  T.Grid->CopyToClipBoard();
+  T.Grid->ClearSelection();
+}
+
+// Cut texts pasted: they stand at the target only, the source emptied.
+const std::vector<TPlaced> CutTexts = {{u"ca", 0, 2}, {u"cb", 0, 3}, {u"ca", R0, C0}, {u"cb", R0, C0 + 1}};
+
+void PrepareCut(OperationEventTableTest& T) {
+  T.Option(vgoMultiSelect, true);
+  T.Grid->Cells(0, 2)->SetText(u"ca");
+  T.Grid->Cells(0, 3)->SetText(u"cb");
+  plat::ResetClipboard();
+  T.Grid->SetRow(0);
+  T.Grid->SetCol(2);
+  T.Grid->SelectCells(0, 2, 0, 3);
+  T.Grid->CutToClipBoard();
+  T.Grid->ClearSelection();
+}
+
+void CutOnce(OperationEventTableTest& T) {
+  CheckPlaced(T, CutTexts, false);
+  if (T.Gone()) return;
+  for (const char16_t* Text : {u"ca", u"cb"}) {
+    int Seen = 0;
+    for (int R = 0; R < T.Grid->GetRows(); ++R)
+      for (int C = 0; C < T.Grid->GetCols(); ++C)
+        if (TCellInfo* Cell = T.Grid->PeekCell(R, C); Cell && Cell->GetText() == Text) ++Seen;
+    EXPECT_LE(Seen, 1) << "a cut text stands twice";
+  }
+}
+
+// The current cell, with nothing selected: where a paste lands.
+void At(OperationEventTableTest& T, int R, int C) {
+  T.Grid->ClearSelection();
+  T.Grid->SetRow(R);
+  T.Grid->SetCol(C);
+}
+
+// A combo cell at (R0, C0) whose list offers two items.
+void PrepareCombo(OperationEventTableTest& T) {
+  TCellInfo* Cell = T.Grid->Cells(R0, C0);
+  Cell->SetCellType(ctCombo);
+  for (auto I : {u"one", u"two"}) Cell->GetItems()->Add(I);
+}
+
+const std::vector<TPlaced> Picked = {{u"one", R0, C0}, {u"two", R0, C0}};
+
+// A formula at (R0, 3) reading (R0, C0): hiding column C0 (its width
+// going to 0) works it out again.
+void PrepareColumnFormula(OperationEventTableTest& T) {
+  T.Option(vgoAutoCalFormula, true);
+  QuietEvaluate(T);
+  T.Grid->Cells(R0, 3)->SetText(u"=TICK(B3)");
+  plat::HeadlessHost::RunUntilIdle();
+}
+
 using Hook = std::function<void()>;
 using T_ = OperationEventTableTest;
 
@@ -437,6 +621,44 @@ const TOpCase Cases[] = {
        Save(T);
      },
      [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    // The records of a save ask OnGetText for positions without a cell
+    // object and for cells without text.
+    {"SaveGetTextOfAnEmptyPosition", [](T_& T) { T.Grid->DeleteItem(R0 * Cols0 + C0); },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Save(T);
+     },
+     [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    {"SaveGetTextOfAnEmptyCell", [](T_& T) { T.Grid->Cells(R0, C0)->SetText(u""); },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Save(T);
+     },
+     [](T_& T) { T.Grid->SaveToFile(plat::Utf8ToUnicode(T.NewFile(".vgd")), true); }, SavedAsBefore},
+    // A copy of (R0, 0) and the empty position beside it: OnGetText for
+    // the clipboard's text of both, then for the empty position's record.
+    {"CopyRecordGetText",
+     [](T_& T) {
+       T.Option(vgoMultiSelect, true);
+       T.Grid->DeleteItem(R0 * Cols0 + C0);
+       plat::ResetClipboard();
+     },
+     [](T_& T, const Hook& H) {
+       T.Grid->SetRow(R0);
+       T.Grid->SetCol(0);
+       T.Grid->SelectCells(R0, 0, R0, C0);
+       T.Grid->OnGetText = [H, N = 0](plat::TObject*, int, int, plat::UnicodeString&) mutable {
+         if (++N == 3) H();
+       };
+       T.Grid->CopyToClipBoard();
+     },
+     [](T_& T) { T.Grid->CopyToClipBoard(); },
+     [](T_& T) {
+       // The copy holds the area as it was when it began.
+       if (!T.Gone() && std::get<1>(T.GetParam()) != TAction::Raise) {
+         EXPECT_EQ(plat::Clipboard()->GetAsText(), Id(R0, 0) + u"\t\r\n");
+       }
+     }},
     {"GroupCompare", Nothing,
      [](T_& T, const Hook& H) {
        T.Grid->OnSortCompareFunc = [H](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
@@ -515,6 +737,14 @@ const TOpCase Cases[] = {
          T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
        });
        T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, Nothing, true},
+    {"CommitByAClickElsewhere", Nothing,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       });
+       T.ClickAt(0, 0);
      },
      [](T_& T) { T.Grid->HideEditor(); }, Nothing, true},
     {"CommitOfAProgramsColumnMove", Nothing,
@@ -647,6 +877,167 @@ const TOpCase Cases[] = {
        EXPECT_TRUE(T.Struck);
      },
      [](T_& T) { T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File)); }, Nothing},
+    // Automatic row height: the whole grid, one row, the rows of a column
+    // whose width changed, and the paint of rows that take their height.
+    {"AutoHeightGetText", PrepareTall,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       T.Grid->CalAutoHeight();
+     },
+     [](T_& T) { T.Grid->CalAutoHeight(); }, TallRowsFit},
+    {"AutoHeightCellData", PrepareTall,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetCellData = [H](plat::TObject*, int, int, TCellData*) { H(); };
+       T.Grid->CalAutoHeight();
+     },
+     [](T_& T) { T.Grid->CalAutoHeight(); }, TallRowsFit},
+    {"AutoHeightOfARowGetText", PrepareTall,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       T.Grid->CalAutoHeight_Row(R0);
+     },
+     [](T_& T) { T.Grid->CalAutoHeight_Row(R0); }, Nothing},
+    {"AutoHeightOfAColumnGetText", PrepareTall,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       T.Grid->Columns(C0)->SetWidth(T.Grid->Columns(C0)->GetWidth() + 20);
+     },
+     [](T_& T) { T.Grid->CalAutoHeight_Col(C0); }, TallRowsFit},
+    {"AutoHeightPaintGetText", PrepareTall,
+     [](T_& T, const Hook& H) {
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       Repaint(T);
+     },
+     [](T_& T) { T.Grid->Repaint(); }, Nothing},
+    // Pasting: tab-separated text raises OnChange for each written cell; a
+    // block's recalculation raises OnEvaluate; a cut pasted empties its
+    // source through OnChange.
+    {"PasteTabbedChange", PrepareTabbed,
+     [](T_& T, const Hook& H) {
+       At(T, R0, C0);
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       T.Grid->PasteFromClipBoard(true);
+     },
+     [](T_& T) { T.Grid->PasteFromClipBoard(true); }, [](T_& T) { CheckPlaced(T, TabbedTexts, true); }},
+    {"PasteBlockEvaluate", PrepareBlock,
+     [](T_& T, const Hook& H) {
+       At(T, R0, C0);
+       HostileEvaluate(T, H);
+       T.Grid->PasteFromClipBoard(false);
+     },
+     [](T_& T) { T.Grid->PasteFromClipBoard(false); }, [](T_& T) { CheckPlaced(T, BlockTexts, true); }},
+    // A block pasted while the editor is open: the editor commits first.
+    {"PasteOverOpenEditorCommit", PrepareBlock,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] {
+         T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       });
+       if (!T.Gone()) T.Grid->PasteFromClipBoard(false);
+     },
+     [](T_& T) { T.Grid->PasteFromClipBoard(false); },
+     [](T_& T) {
+       std::vector<TPlaced> Texts = BlockTexts;
+       Texts.push_back({Typed, R0, C0});
+       CheckPlaced(T, Texts, false);
+       CheckPlaced(T, BlockTexts, true);
+     }},
+    {"PasteCutChange", PrepareCut,
+     [](T_& T, const Hook& H) {
+       At(T, R0, C0);
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       T.Grid->PasteFromClipBoard(false);
+     },
+     [](T_& T) { T.Grid->PasteFromClipBoard(false); }, CutOnce},
+    // Typing into the open editor: each change flows into the cell and
+    // raises OnChange. What the editor held goes with its row; a structure
+    // edit closes the editor, and the keys after it start a new edit of
+    // the current cell.
+    {"TypingChange", [](T_& T) { T.Grid->Cells(R0, C0)->SetText(u""); },
+     [](T_& T, const Hook& H) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       T.TypeIn(Typed);
+       T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, {{Typed, R0, C0, true}}, false); }},
+    // A combo's pick from its list (Alt+Down, Down, Enter).
+    {"ComboPickChange", PrepareCombo,
+     [](T_& T, const Hook& H) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       T.KeyIn(plat::VK_DOWN);
+       T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, Picked, false); }},
+    {"ComboPickSetText", PrepareCombo,
+     [](T_& T, const Hook& H) {
+       T.F2At(R0, C0);
+       if (T.Gone()) return;
+       plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+       T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       T.KeyIn(plat::VK_DOWN);
+       T.KeyIn(plat::VK_RETURN);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, Picked, false); }},
+    // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
+    // OnAfterEdit.
+    {"RichCommitUpdateData", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctRichEdit); },
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] { T.Grid->OnUpdateData = [H](plat::TObject*, int, int) { H(); }; });
+       T.ClickAt(0, 0);
+     },
+     [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, {{Typed, R0, C0, true}}, false); }},
+    // The find dialog's Find Next: OnGetText for each row passed; the find
+    // lands on the row whose text it found.
+    {"FindNextGetText", Nothing,
+     [](T_& T, const Hook& H) {
+       T.Grid->SetRow(0);
+       T.Grid->SetCol(C0);
+       TVeltFindDialog* D = T.Grid->GetFindDialog();
+       D->SetFindText(plat::UnicodeToAnsi(Id(Rows0 - 1, C0)));
+       D->SetOptions(TFindOptions{frDown});
+       ASSERT_TRUE(D->Execute());
+       T.Grid->OnGetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); };
+       plat::SendMessage(plat::GetDlgItem(D->GetFindHandle(), plat::IDOK), plat::BM_CLICK, 0, 0);
+       if (T.Gone()) return;
+       T.Grid->OnGetText = nullptr;
+       D->CloseDialog();
+       plat::HeadlessHost::RunUntilIdle();
+       // With the rows and columns where they were, the find landed on the
+       // row whose text it found (the current cell does not follow a
+       // handler's structure edit).
+       const TAction A = std::get<1>(T.GetParam());
+       if (T.Gone() || (A != TAction::ReEnter && A != TAction::ReleaseForm && A != TAction::PostClose)) return;
+       EXPECT_EQ(T.Grid->GetRow(), Rows0 - 1);
+     },
+     [](T_& T) { T.Grid->GetFindDialog()->OnFind(T.Grid); }, Nothing},
+    // A click on a hyperlink opens the text OnGetText gives it.
+    {"HyperLinkClickGetText", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctHyperLink); },
+     [](T_& T, const Hook& H) {
+       plat::HeadlessHost::RunUntilIdle();
+       T.Grid->OnGetText = [H, &T](plat::TObject*, int R, int C, plat::UnicodeString&) {
+         if (R == R0 && C == C0 && T.Grid->GetRow() == R0) H();
+       };
+       T.ClickAt(R0, C0);
+     },
+     [](T_& T) { T.ClickAt(R0, C0); }, Nothing},
+    // A column hidden, or narrowed to nothing, works out the formulas that
+    // read it.
+    {"ColumnHideEvaluate", PrepareColumnFormula,
+     [](T_& T, const Hook& H) {
+       HostileEvaluate(T, H);
+       T.Grid->Columns(C0)->SetVisible(false);
+     },
+     [](T_& T) { T.Grid->Columns(C0)->SetVisible(true); }, Nothing},
+    {"ColumnWidthZeroEvaluate", PrepareColumnFormula,
+     [](T_& T, const Hook& H) {
+       HostileEvaluate(T, H);
+       T.Grid->Columns(C0)->SetWidth(0);
+     },
+     [](T_& T) { T.Grid->Columns(C0)->SetWidth(40); }, Nothing},
     {"FilteredShrinks", Nothing,
      [](T_& T, const Hook& H) {
        T.Grid->OnFiltered = [H](plat::TObject*) { H(); };
@@ -710,6 +1101,9 @@ TEST_P(OperationEventTableTest, AHostileHandlerLeavesTheDataWhole) {
   Grid->OnImportCell = nullptr;
   Grid->OnImportExportProgress = nullptr;
   Grid->OnLeftTopChange = nullptr;
+  Grid->OnChange = nullptr;
+  Grid->OnEvaluate = nullptr;
+  Grid->OnUpdateData = nullptr;
   CheckRows(*this);
   if (Grid->GetGrouped()) return;
   // The grid goes on: a click, typing and Enter store a text where clicked.

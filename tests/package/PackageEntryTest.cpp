@@ -137,6 +137,28 @@ TEST_F(PackageEntry, AStartUpThatRaisesStopsTheUnitsBeforeIt) {
   velt::RegisterUnit("ReportObj", nullptr, nullptr);
 }
 
+// The library's first use starts every unit, the designer's among them;
+// a host's Initialize and Finalize after it only count, and the units keep
+// running under the grid made before.
+TEST_F(PackageEntry, AHostsPairAfterTheFirstUseLeavesEveryUnitRunning) {
+  auto Grid = std::make_unique<velt::TVeltGrid>(nullptr);  // the first use
+  Grid->Cells(0, 0)->SetText(u"kept");
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_EQ(Effects(), All);
+  EXPECT_TRUE(DesignerInstalled());
+  ::Initialize();
+  ::Initialize();
+  EXPECT_EQ(velt::InitializeCount(), 2);
+  ::Finalize();
+  ::Finalize();
+  ::Finalize();  // one too many: nothing
+  EXPECT_EQ(velt::InitializeCount(), 0);
+  EXPECT_TRUE(velt::LibraryStarted());
+  EXPECT_EQ(Effects(), All);
+  EXPECT_TRUE(DesignerInstalled());
+  EXPECT_EQ(Grid->Cells(0, 0)->GetText(), u"kept");
+}
+
 // dlopen gives the library this program links: its entry points are the
 // same routines over the same tables.
 TEST_F(PackageEntry, ALoadedLibraryRunsItsEntryPointsOverTheSameTables) {

@@ -151,12 +151,20 @@ void TCellBlocks::LoadCellsFromStream(plat::TStream* Stream, int Row, int Col, b
   if (!Stream || G.ErrorRowCol(Row, Col)) return;
   TCellBlock Block;
   if (!TCellBlock::Parse(RestOf(Stream), Block, TextOnly)) return;
+  // The open editor's commit raises handlers: the block lands at (Row, Col)
+  // as asked, what they change of the structure waits for it.
+  TOperationScope Scope(G);
   if (G.FEditorMode) G.HideEditor();
+  if (!Scope.GridAlive()) return;
   Place(Block, Row, Col, ApplySizes, SkipHidden, TextOnly);
 }
 
+// The recalculation at the end raises OnEvaluate (and the repaint its
+// handlers) while the block's rows are held: one operation, whose
+// structure edits wait for its end; a handler that frees the grid ends it.
 void TCellBlocks::Place(const TCellBlock& Block, int Row, int Col, bool ApplySizes, bool SkipHidden, bool TextOnly) {
   if (G.ErrorRowCol(Row, Col)) return;
+  TOperationScope Scope(G);
   const bool WasAssigning = G.Assigning;
   G.Assigning = true;
   G.BeginUpdate();
@@ -186,13 +194,15 @@ void TCellBlocks::Place(const TCellBlock& Block, int Row, int Col, bool ApplySiz
       }
     }
   } catch (...) {
-    G.Assigning = WasAssigning;
-    G.EndUpdate();
+    if (Scope.GridAlive()) {
+      G.Assigning = WasAssigning;
+      G.EndUpdate();
+    }
     throw;
   }
   G.Assigning = WasAssigning;
   G.EndUpdate();
-  if (G.GetShowPagesLine()) G.GetPages();
+  if (Scope.GridAlive() && G.GetShowPagesLine()) G.GetPages();
 }
 
 void TCellBlocks::SaveCellsToFile(int Row, int Col, int RowCount, int ColCount, const UnicodeString& FileName) {
@@ -212,7 +222,9 @@ void TCellBlocks::SaveSelectionToFile(const UnicodeString& FileName) {
 }
 
 void TCellBlocks::LoadCellsFromFile(const UnicodeString& FileName, int Row, int Col, bool ApplySizes) {
+  const TEventToken Token = G.EventToken();  // the editor's commit may free the grid
   if (G.FEditorMode) G.HideEditor();
+  if (!Token.GridAlive()) return;
   plat::TFileStream File(FileName, plat::fmOpenRead | plat::fmShareDenyNone);
   LoadCellsFromStream(&File, Row, Col, ApplySizes, false);
 }
@@ -225,7 +237,12 @@ void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCou
   if (G.ErrorRowCol(SrcRow, SrcCol) || G.ErrorRowCol(SR2, SC2) || G.ErrorRowCol(DstRow, DstCol) ||
       G.ErrorRowCol(DR2, DC2))
     return;
+  // The editor's commit, the cleared texts (OnChange) and the
+  // recalculation raise handlers while both areas are held: their structure
+  // edits wait for the copy's end; a handler that frees the grid ends it.
+  TOperationScope Scope(G);
   if (G.FEditorMode) G.HideEditor();
+  if (!Scope.GridAlive()) return;
   G.BeginUpdate();
   try {
     plat::TMemoryStream Stream;
@@ -236,12 +253,20 @@ void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCou
         if (TCellInfo* Cell = G.PeekCell(R, C); Cell && !Cell->GetName().empty()) Cell->SetName(UnicodeString());
     TCellBlock Block;
     if (TCellBlock::Parse(RestOf(&Stream), Block, false)) Place(Block, DstRow, DstCol, true, false, false);
+    if (!Scope.GridAlive()) return;
     if (!WithText)
       for (int R = DstRow; R <= DR2; ++R)
         for (int C = DstCol; C <= DC2; ++C)
-          if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->SetText(UnicodeString());
-  } catch (...) {
+          if (TCellInfo* Cell = G.PeekCell(R, C)) {
+            Cell->SetText(UnicodeString());
+            if (!Scope.GridAlive()) return;
+          }
+  } catch (const plat::EAbort&) {
+    if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid
     G.EndUpdate();
+    throw;
+  } catch (...) {
+    if (Scope.GridAlive()) G.EndUpdate();
     throw;
   }
   G.EndUpdate();

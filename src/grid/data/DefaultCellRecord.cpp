@@ -7,6 +7,7 @@
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDocument.h"
+#include "platform/system/Exceptions.h"
 
 namespace velt {
 
@@ -100,6 +101,13 @@ bool TDefaultCellRecord::CellChanged(TCustomVeltGrid& G, TCellInfo* Cell, int Ro
   return StyleDiffers(G, *Cell);
 }
 
+void TDefaultCellRecord::RaiseGetText(TCustomVeltGrid& G, int Row, int Col, UnicodeString& Text) {
+  if (!G.OnGetText) return;
+  const TEventToken Token = G.EventToken();
+  G.OnGetText(&G, Row, Col, Text);
+  if (!Token.GridAlive()) throw plat::EAbort(u"The grid went while its cells were written");
+}
+
 void TDefaultCellRecord::Write(TCustomVeltGrid& G, int Row, int Col, TStream* S) {
   S->SetSize(0);
   S->SetPosition(0);
@@ -109,7 +117,7 @@ void TDefaultCellRecord::Write(TCustomVeltGrid& G, int Row, int Col, TStream* S)
   TFieldsOut Out(S);
   S->WriteBuffer("Cell", 4);
   UnicodeString Text = G.GetCellText(Row, Col);
-  if (G.OnGetText) G.OnGetText(&G, Row, Col, Text);
+  RaiseGetText(G, Row, Col, Text);
   Out.Text(Text);
   for (int I = 0; I < 4; ++I) Out.Text(UnicodeString());  // LeftText, RightText, Name, Tag
   Out.Text(K.GetMask());

@@ -311,7 +311,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetDefaultRowHeight(RowHeight);
   // Rows with a record of their own keep it.
   if (Marked)
-    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowHeights[(*MarkedRows)[I]] = (*Marked)[I];
+    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowAxis->SetRecord((*MarkedRows)[I], (*Marked)[I]);
   int ColWidth = In.Size();
   if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
   if (!In.More()) return Closing(false);

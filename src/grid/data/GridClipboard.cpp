@@ -9,6 +9,7 @@
 #include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
+#include "platform/system/Exceptions.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
@@ -115,15 +116,17 @@ void TGridClipboard::Copy(bool Cut) {
   TCellBlocks Blocks(G);
   TCellArea A = Blocks.SelectionArea();
   if (A.Row1 < 0 || G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
+  // OnGetText runs for every copied position: the area stays as it was
+  // selected until the copy is on the clipboard, and what the handler
+  // changes of the structure runs after it.
+  TOperationScope Scope(G);
   UnicodeString Text, Csv;
-  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
-      // A handler may change the grid: go on from what is there.
       UnicodeString Cell = G.ErrorRowCol(R, C) ? UnicodeString() : G.GetCellText(R, C);
       if (G.OnGetText) {
         G.OnGetText(&G, R, C, Cell);
-        if (!*Alive) return;
+        if (!Scope.GridAlive()) return;
       }
       const bool Last = C == A.Col2;
       Text += Cell + (Last ? u"\r\n" : u"\t");
@@ -131,7 +134,12 @@ void TGridClipboard::Copy(bool Cut) {
     }
   if (G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
   plat::TMemoryStream Block;
-  Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+  try {
+    Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+  } catch (const plat::EAbort&) {
+    if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid: no copy
+    throw;
+  }
   plat::TClipboard* Clip = plat::Clipboard();
   Clip->Open();
   try {
@@ -154,16 +162,20 @@ void TGridClipboard::Copy(bool Cut) {
 
 // ---- Paste.
 
-void TGridClipboard::ClearCutSource(const TCellArea& S) {
+// Inside the paste's scope: the rows stay where they are while the change
+// handlers run; one that frees the grid ends the clearing (false).
+bool TGridClipboard::ClearCutSource(const TCellArea& S) {
+  const TEventToken Token = G.EventToken();
   for (int R = S.Row1; R <= S.Row2; ++R)
     for (int C = S.Col1; C <= S.Col2; ++C) {
-      // Re-read by position: a change handler may edit the grid.
       if (G.ErrorRowCol(R, C)) continue;
       if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->SetText(UnicodeString());
+      if (!Token.GridAlive()) return false;
       if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C)) G.DeleteItem2(R * G.GetCols() + C);
     }
   G.CalMergeCell();
   G.Invalidate();
+  return true;
 }
 
 bool TGridClipboard::PasteBlock(bool OnlyText) {
@@ -180,10 +192,9 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
                       Record.Sequence == plat::GetClipboardSequenceNumber();
   const int Row = G.FRow, Col = G.FCol;
   const TCellArea& S = Block.Source;
-  if (OwnCut && !G.ErrorRowCol(Row, Col) && !G.ErrorRowCol(S.Row1, S.Col1) && !G.ErrorRowCol(S.Row2, S.Col2)) {
-    ClearCutSource(S);
-    if (!*Alive) return true;
-  }
+  if (OwnCut && !G.ErrorRowCol(Row, Col) && !G.ErrorRowCol(S.Row1, S.Col1) && !G.ErrorRowCol(S.Row2, S.Col2) &&
+      !ClearCutSource(S))
+    return true;
   TGridInternals::PasteReadOnly(G) = false;
   try {
     TCellBlocks(G).Place(Block, Row, Col, !OnlyText, !OnlyText, OnlyText);
@@ -254,11 +265,18 @@ void TGridClipboard::PasteSingle() {
     Cell->SetText(Clip->GetAsText());
 }
 
+// A paste is one operation: the open editor's commit, each written cell's
+// handlers (OnSetText, OnChange) and the recalculation at its end run while
+// it holds its rows and columns, so what they change of the structure waits
+// for the paste's end and every text lands where it was pasted (and moves
+// with its row afterwards). A handler that frees the grid ends the paste.
 void TGridClipboard::Paste(bool OnlyText) {
   if (G.ErrorRowCol(G.FRow, G.FCol) || !G.GetOptions().Contains(vgoEditing)) return;
+  TOperationScope Scope(G);
   plat::TClipboard* Clip = plat::Clipboard();
   if (Clip->HasFormat(G.GetClipFormat())) {
     if (G.FEditorMode) G.HideEditor();
+    if (!Scope.GridAlive() || G.ErrorRowCol(G.FRow, G.FCol)) return;
     PasteBlock(OnlyText);
     return;
   }

@@ -35,8 +35,9 @@ class TGridClipboard {
   bool PasteBlock(bool OnlyText);
   void PasteTabbed(const plat::UnicodeString& Text);
   void PasteSingle();
-  // Empties the source of this grid's cut through the text protocol.
-  void ClearCutSource(const TCellArea& Source);
+  // Empties the source of this grid's cut through the text protocol;
+  // false when a change handler freed the grid.
+  bool ClearCutSource(const TCellArea& Source);
   TCustomVeltGrid& G;
 };
 

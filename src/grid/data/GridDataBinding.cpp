@@ -9,6 +9,7 @@
 
 #include "controls/ViewBlobForm.h"
 #include "foundation/Veltconsts.h"
+#include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/data/GridDataLink.h"
 #include "platform/db/DBCtrls.h"
@@ -425,7 +426,7 @@ int TGridDataBinding::RealRows() const {
   if (!FGrid.GetGrouped()) return FGrid.GetRows();
   int N = 0;
   for (int R = 0; R < FGrid.GetRows(); ++R)
-    if (FGrid.FRowHeights[static_cast<std::size_t>(R)].DBRecNo > 0) ++N;
+    if (FGrid.FRowAxis->DBRecNo(R) > 0) ++N;
   return N;
 }
 
@@ -436,20 +437,20 @@ bool TGridDataBinding::DataSetRecordCount(plat::TDataSet* DataSet) {
 }
 
 int TGridDataBinding::GetActiveRow(int ARow) const {
-  if (FGrid.GetSorted()) return ARow >= 0 && ARow < FGrid.GetRows() ? FGrid.FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo : 0;
+  if (FGrid.GetSorted()) return ARow >= 0 && ARow < FGrid.GetRows() ? FGrid.FRowAxis->DBRecNo(ARow) : 0;
   return ARow - FGrid.GetTitleRows() + 1;
 }
 
 int TGridDataBinding::GetRowByActiveRecord(int ActiveRecord) const {
   if (!FGrid.GetSorted()) return FGrid.GetTitleRows() + ActiveRecord;
   for (int R = FGrid.GetTitleRows(); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
-    if (FGrid.FRowHeights[static_cast<std::size_t>(R)].DBRecNo - 1 == ActiveRecord) return R;
+    if (FGrid.FRowAxis->DBRecNo(R) - 1 == ActiveRecord) return R;
   return FGrid.GetRows();  // no row shows it: a row the row setters ignore
 }
 
 bool TGridDataBinding::InDBBody(int ARow) const {
   if (ARow < 0 || ARow >= FGrid.GetRows()) return false;
-  if (FGrid.GetSorted()) return FGrid.FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo >= 1;
+  if (FGrid.GetSorted()) return FGrid.FRowAxis->DBRecNo(ARow) >= 1;
   plat::TDataSet* DS = BodyDataSet();
   if (!DS || ARow < FGrid.GetTitleRows() || ARow >= FGrid.GetRows() - FGrid.GetFooterRows()) return false;
   return ARow - FGrid.GetTitleRows() <= DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1;
@@ -460,7 +461,7 @@ int TGridDataBinding::GetDBNo(int ARow, int ACol) const {
   if (!DS || !DataSetRecordCount(DS) || ARow < 0 || ARow >= FGrid.GetRows() || ACol < 0 || ACol >= FGrid.GetCols()) return -1;
   int Rec = -1;
   if (FGrid.GetSorted()) {
-    Rec = FGrid.FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo - 1;
+    Rec = FGrid.FRowAxis->DBRecNo(ARow) - 1;
   } else if (ARow >= FGrid.GetTitleRows() && ARow < FGrid.GetRows() - FGrid.GetFooterRows()) {
     Rec = ARow - FGrid.GetTitleRows();
     if (Rec > DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1) return -1;
@@ -571,13 +572,13 @@ bool TGridDataBinding::DeletableInData(int ARow) {
     return true;
   }
   // A row the application added to the band shows no record and may go.
-  return FGrid.GetSorted() && FGrid.FRowHeights[static_cast<std::size_t>(ARow)].DBRecNo <= 0;
+  return FGrid.GetSorted() && FGrid.FRowAxis->DBRecNo(ARow) <= 0;
 }
 
 void TGridDataBinding::NumberRecordRows() {
   if (FGrid.GetSorted() || !BodyDataSet()) return;
   for (int R = std::max(FGrid.GetTitleRows(), 0); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
-    FGrid.FRowHeights[static_cast<std::size_t>(R)].DBRecNo = R - FGrid.GetTitleRows() + 1;
+    FGrid.FRowAxis->SetDBRecNo(R, R - FGrid.GetTitleRows() + 1);
   TGridInternals::SetSorted(FGrid, true);
 }
 

@@ -2,6 +2,7 @@
 // the grid's data binding, unless the grid is going.
 
 #include "grid/data/GridDataLink.h"
+#include "grid/GridAxis.h"
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridInternals.h"

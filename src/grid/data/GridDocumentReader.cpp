@@ -133,7 +133,7 @@ void TDocumentPass::ReadOldRows(TStream* S) {
   // Untagged TOldRowInfo for every row, then TColInfo for every column
   // (versions below 5).
   if (RecordBytesLeft(S) < static_cast<Int64>(FRows) * 16) Fail("row records");
-  std::vector<TRowInfo>& Infos = A::RowInfos(FGrid);
+  TRowAxis& Infos = A::RowInfos(FGrid);
   TUnitConverter Units{FGrid.GetUnitType()};
   for (int R = 0; R < FRows; ++R) {
     std::int32_t Height = S->ReadValue<std::int32_t>();
@@ -143,15 +143,16 @@ void TDocumentPass::ReadOldRows(TStream* S) {
     std::uint8_t Pad[3];
     S->ReadBuffer(Pad, 3);
     if (Height < 0 || Height > MaxRecordSize || Clone < 0 || Clone > MaxRecordSize) Fail("row records");
-    TRowInfo& Info = Infos[R];
+    TRowInfo Info = Infos.Fields(R);
     Info.Height = Height, Info.CloneHeight = Clone, Info.Visible = Visible != 0;
     Info.PhyHeight = Units.ToPhyY(Height), Info.PhyCloneHeight = Units.ToPhyY(Clone);
+    Infos.SetRecord(R, Info);
     if (FVersion == 4) FMarked.push_back(Info), FMarkedRows.push_back(R);
   }
 }
 
 void TDocumentPass::ReadRows(TStream* S) {
-  std::vector<TRowInfo>& Infos = A::RowInfos(FGrid);
+  TRowAxis& Infos = A::RowInfos(FGrid);
   int Size = RowRecordSize(FVersion);
   TUnitConverter Units{FGrid.GetUnitType()};
   while (RecordBytesLeft(S) >= 8) {
@@ -185,7 +186,7 @@ void TDocumentPass::ReadRows(TStream* S) {
     std::memset(Info.Pad1, 0, sizeof Info.Pad1);
     std::memset(Info.Pad2, 0, sizeof Info.Pad2);
     Info.DBRecNo = 0;
-    Infos[Index] = Info;
+    Infos.SetRecord(Index, Info);
     FMarked.push_back(Info), FMarkedRows.push_back(Index);
   }
 }

@@ -68,9 +68,9 @@ void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
   plat::TMemoryStream Block;
   Block.WriteValue<std::int32_t>(AllRows ? Rows : Title + Footer);
   Block.WriteValue<std::int32_t>(Cols);
-  const std::vector<TRowInfo>& Infos = A::RowInfos(G);
+  const TRowAxis& Infos = A::RowInfos(G);
   auto WriteRow = [&](int R, int Index) {
-    const TRowInfo& Info = Infos[R];
+    const TRowInfo Info = Infos.Record(R);
     if (G.GetUnitType() == utPixel && Info.Height == G.GetDefaultRowHeight() && Info.RowType == 0) return;
     TRowInfo Copy = Info;
     Copy.DBRecNo = 0;

@@ -3,6 +3,7 @@
 // the input language of the grid's expression evaluator.
 
 #include "grid/data/GridEvaluate.h"
+#include "grid/GridAxis.h"
 
 #include <memory>
 #include <utility>
@@ -149,7 +150,7 @@ void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.
 bool TCellFormula::Hidden(int Row, int Col) const {
   if (G.FGrouped || G.FIncludeHiddenData) return false;
   TVeltColumn* Column = G.Columns(Col);
-  return G.FRowHeights[static_cast<std::size_t>(Row)].Height < 1 || !Column || Column->GetWidth() < 1;
+  return G.FRowAxis->Height(Row) < 1 || !Column || Column->GetWidth() < 1;
 }
 
 UnicodeString TCellFormula::NumberItem(double Value) const {
@@ -194,7 +195,7 @@ void TCellFormula::ExpandRanges(UnicodeString& W) {
       for (int Col = A.Col1; Col <= A.Col2; ++Col) {
         if (Hidden(Row, Col)) continue;
         TCellInfo* Cell = G.PeekCell(Row, Col);
-        bool Ordinary = G.FRowHeights[static_cast<std::size_t>(Row)].RowType == 0;
+        bool Ordinary = G.FRowAxis->RowType(Row) == 0;
         UnicodeString Item;
         if (Cell && Cell->GetNeedDraw() && Ordinary)
           Item = ValueItem(Cell);
@@ -229,7 +230,7 @@ void TCellFormula::ExpandLabels(UnicodeString& W) {
       return;
     }
     TCellInfo* Cell = InGrid ? G.PeekCell(R, Col) : nullptr;
-    bool Ordinary = !InGrid || G.FRowHeights[static_cast<std::size_t>(R)].RowType == 0;
+    bool Ordinary = !InGrid || G.FRowAxis->RowType(R) == 0;
     if (Cell && Cell->GetNeedDraw() && Ordinary)
       Result += ValueItem(Cell);
     else if (Cell || !Ordinary)

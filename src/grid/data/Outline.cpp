@@ -61,20 +61,20 @@ class TOutlineUpdate {
 // ---- Questions about rows ----
 
 bool TCustomVeltGrid::Expanded(int ARow) const {
-  return !ErrorRow(ARow) && (FRowHeights[static_cast<std::size_t>(ARow)].State & 1) != 0;
+  return !ErrorRow(ARow) && (FRowAxis->State(ARow) & 1) != 0;
 }
 
 void TCustomVeltGrid::SetRowState(int ARow, bool AExpanded) {
   if (ErrorRow(ARow)) return;
-  std::int32_t& State = FRowHeights[static_cast<std::size_t>(ARow)].State;
-  State = AExpanded ? (State | 1) : (State & ~1);
+  const int State = FRowAxis->State(ARow);
+  FRowAxis->SetState(ARow, AExpanded ? (State | 1) : (State & ~1));
 }
 
 int TCustomVeltGrid::RowType(int ARow, int& State, int& GroupCol) const {
   State = 0;
   GroupCol = -1;
   if (ErrorRow(ARow)) return 0;
-  const TRowInfo& Info = FRowHeights[static_cast<std::size_t>(ARow)];
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   if (Info.RowType == 1) State = Info.State;
   if (FGrouped && Info.GroupedCol > 0) GroupCol = Info.GroupedCol - 1;
   return Info.RowType;
@@ -82,7 +82,7 @@ int TCustomVeltGrid::RowType(int ARow, int& State, int& GroupCol) const {
 
 bool TCustomVeltGrid::CellIsReadOnly(int ARow, int ACol) const {
   if (ARow < 0 || ARow >= FRows) return false;
-  const int Type = FRowHeights[static_cast<std::size_t>(ARow)].RowType;
+  const int Type = FRowAxis->RowType(ARow);
   if (Type >= 1 && Type <= 3) return true;
   TVeltColumn* Column = Columns(ACol);
   return FGrouped && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow;
@@ -91,10 +91,10 @@ bool TCustomVeltGrid::CellIsReadOnly(int ARow, int ACol) const {
 // ---- Walking groups ----
 
 int TCustomVeltGrid::GroupEnd(int ARow) const {
-  const int Level = FRowHeights[static_cast<std::size_t>(ARow)].GroupedCol;
+  const int Level = FRowAxis->GroupedCol(ARow);
   const int Last = std::min(FGroupFooterRow, FRows - 1);
   for (int R = ARow + 1; R <= Last; ++R) {
-    const TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = FRowAxis->Fields(R);
     if ((Info.RowType == 1 || Info.RowType == 2) && Info.GroupedCol <= Level)
       return Info.RowType == 2 && Info.GroupedCol == Level ? R + 1 : R;
   }
@@ -103,21 +103,21 @@ int TCustomVeltGrid::GroupEnd(int ARow) const {
 
 int TCustomVeltGrid::OutlineRoot(int ARow) const {
   for (int R = std::min(ARow, FRows - 1); R >= 0 && R >= FGroupHeaderRow; --R) {
-    const TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = FRowAxis->Fields(R);
     if (Info.RowType == 1 && Info.GroupedCol == 1) return R;
   }
   return -1;
 }
 
 void TCustomVeltGrid::ShowOutlineRow(int ARow, bool Show) {
-  if (FRowHeights[static_cast<std::size_t>(ARow)].Visible == Show &&
-      (FRowHeights[static_cast<std::size_t>(ARow)].Height == 0) != Show)
+  if (FRowAxis->Visible(ARow) == Show &&
+      (FRowAxis->Height(ARow) == 0) != Show)
     return;
-  TRowAxis(FRowHeights).SetVisible(ARow, Show, TUnitConverter{FUnitType});
+  FRowAxis->SetVisible(ARow, Show, TUnitConverter{FUnitType});
 }
 
 void TCustomVeltGrid::SetHeaderPicture(int ARow, bool AExpanded) {
-  const int Col = FRowHeights[static_cast<std::size_t>(ARow)].GroupedCol - 1;
+  const int Col = FRowAxis->GroupedCol(ARow) - 1;
   if (ErrorRowCol(ARow, Col)) return;
   RegisterGroupPictures();
   plat::TBitmap Picture;
@@ -131,10 +131,10 @@ void TCustomVeltGrid::OutlineChanged(int ARow) {
 }
 
 int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) {
-  if (ErrorRow(ARow) || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1) return 0;
+  if (ErrorRow(ARow) || FRowAxis->RowType(ARow) != 1) return 0;
   const int End = GroupEnd(ARow);
   for (int R = ARow + 1; R < End;) {
-    const TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = FRowAxis->Fields(R);
     if (Show) ShowOutlineRow(R, true);
     if (Info.RowType == 1) {
       R += 1 + InternalExpandNode(R, Show && (Info.State & 1) != 0);
@@ -146,13 +146,13 @@ int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) {
 }
 
 int TCustomVeltGrid::SetExpandNode(int ARow) {
-  if (ErrorRow(ARow) || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1) return 0;
-  const int Level = FRowHeights[static_cast<std::size_t>(ARow)].GroupedCol;
+  if (ErrorRow(ARow) || FRowAxis->RowType(ARow) != 1) return 0;
+  const int Level = FRowAxis->GroupedCol(ARow);
   const int End = GroupEnd(ARow);
-  FRowHeights[static_cast<std::size_t>(ARow)].Reserved = 0;
+  FRowAxis->SetReserved(ARow, 0);
   for (int R = ARow + 1; R < End;) {
-    FRowHeights[static_cast<std::size_t>(R)].Reserved = 0;
-    if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1)
+    FRowAxis->SetReserved(R, 0);
+    if (FRowAxis->RowType(R) == 1)
       R += 1 + SetExpandNode(R);
     else
       ++R;
@@ -160,14 +160,13 @@ int TCustomVeltGrid::SetExpandNode(int ARow) {
   // The row that closes the group: its own footer, else its last row that
   // shows; a group running to the end of the area marks the area's last
   // row that shows with 1.
-  const TRowInfo* Last = End - 1 > ARow ? &FRowHeights[static_cast<std::size_t>(End - 1)] : nullptr;
-  if (Last && Last->RowType == 2 && Last->GroupedCol == Level) {
-    FRowHeights[static_cast<std::size_t>(End - 1)].Reserved = Level;
+  if (End - 1 > ARow && FRowAxis->RowType(End - 1) == 2 && FRowAxis->GroupedCol(End - 1) == Level) {
+    FRowAxis->SetReserved(End - 1, Level);
   } else {
     const bool ToAreaEnd = End > FGroupFooterRow;
     for (int R = End - 1; R > ARow; --R)
-      if (FRowHeights[static_cast<std::size_t>(R)].Height > 0) {
-        FRowHeights[static_cast<std::size_t>(R)].Reserved = ToAreaEnd ? 1 : Level;
+      if (FRowAxis->Height(R) > 0) {
+        FRowAxis->SetReserved(R, ToAreaEnd ? 1 : Level);
         break;
       }
   }
@@ -177,7 +176,7 @@ int TCustomVeltGrid::SetExpandNode(int ARow) {
 // ---- Expanding and collapsing ----
 
 void TCustomVeltGrid::ExpandNode(int ARow) {
-  if (ErrorRow(ARow) || !FGrouped || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1 || Expanded(ARow)) return;
+  if (ErrorRow(ARow) || !FGrouped || FRowAxis->RowType(ARow) != 1 || Expanded(ARow)) return;
   {
     TOutlineUpdate Update(FUpdateCount);
     SetRowState(ARow, true);
@@ -190,7 +189,7 @@ void TCustomVeltGrid::ExpandNode(int ARow) {
 }
 
 void TCustomVeltGrid::CloseNode(int ARow) {
-  if (ErrorRow(ARow) || !FGrouped || FRowHeights[static_cast<std::size_t>(ARow)].RowType != 1 || !Expanded(ARow))
+  if (ErrorRow(ARow) || !FGrouped || FRowAxis->RowType(ARow) != 1 || !Expanded(ARow))
     return;
   {
     TOutlineUpdate Update(FUpdateCount);
@@ -203,7 +202,7 @@ void TCustomVeltGrid::CloseNode(int ARow) {
 }
 
 void TCustomVeltGrid::ClickGroupHeader() {
-  if (ErrorRowCol(FRow, FCol) || FRowHeights[static_cast<std::size_t>(FRow)].RowType != 1) return;
+  if (ErrorRowCol(FRow, FCol) || FRowAxis->RowType(FRow) != 1) return;
   if (Expanded(FRow))
     CloseNode(FRow);
   else
@@ -213,30 +212,16 @@ void TCustomVeltGrid::ClickGroupHeader() {
 int TCustomVeltGrid::FirstOutlineHeader(int& Last) const {
   Last = std::min(FGroupFooterRow, FRows - 1);
   int First = std::max(FGroupHeaderRow, 0);
-  while (First <= Last && FRowHeights[static_cast<std::size_t>(First)].RowType != 1) ++First;
+  while (First <= Last && FRowAxis->RowType(First) != 1) ++First;
   return First <= Last ? First : -1;
 }
 
-// The running sum of row heights from First on, kept while the outline's
-// rows are walked once: the rows are records of 56 bytes, and a sheet of a
-// million of them is walked as few times as can be. When totals before
-// First are themselves out of date, the sum is left to OutlineChanged.
+// The end of a walk over the outline's rows from First on: the row axis
+// keeps its totals itself, and the grid's height and view follow.
 class TCustomVeltGrid::TOutlineTotals {
  public:
-  TOutlineTotals(TCustomVeltGrid& G, int First)
-      : FGrid(G), FFirst(First), FOn(G.FRowTotalsFrom < 0 || G.FRowTotalsFrom >= First),
-        FSum(First > 0 ? G.FRowHeights[static_cast<std::size_t>(First - 1)].TotalHeight : 0) {}
-  // Row R's height is final: its total follows.
-  void Add(TRowInfo& Info) {
-    FSum += Info.Height;
-    Info.TotalHeight = FSum;
-  }
-  // Totals after Last, then the grid's height and view.
+  TOutlineTotals(TCustomVeltGrid& G, int First) : FGrid(G), FFirst(First) {}
   void Finish(int Last) {
-    if (!FOn) {
-      FGrid.OutlineChanged(FFirst);
-      return;
-    }
     FGrid.CalTotalWH(1, Last + 1);
     FGrid.CalHeight(FFirst);
   }
@@ -244,8 +229,6 @@ class TCustomVeltGrid::TOutlineTotals {
  private:
   TCustomVeltGrid& FGrid;
   int FFirst;
-  bool FOn;
-  int FSum;
 };
 
 void TCustomVeltGrid::ExpandAllNode() {
@@ -258,15 +241,14 @@ void TCustomVeltGrid::ExpandAllNode() {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {
       ShowOutlineRow(R, true);
-      if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1) {
+      if (FRowAxis->RowType(R) == 1) {
         SetRowState(R, true);
         SetHeaderPicture(R, true);
       }
-      Totals.Add(FRowHeights[static_cast<std::size_t>(R)]);
     }
     for (int R = First; R <= Last; ++R)
-      if (FRowHeights[static_cast<std::size_t>(R)].RowType == 1 &&
-          FRowHeights[static_cast<std::size_t>(R)].GroupedCol == 1)
+      if (FRowAxis->RowType(R) == 1 &&
+          FRowAxis->GroupedCol(R) == 1)
         R += SetExpandNode(R);
   }
   Totals.Finish(Last);
@@ -281,14 +263,13 @@ void TCustomVeltGrid::CloseAllNode() {
   {
     TOutlineUpdate Update(FUpdateCount);
     for (int R = First; R <= Last; ++R) {
-      TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
-      Info.Reserved = 0;
-      ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
-      if (Info.RowType == 1) {
+      FRowAxis->SetReserved(R, 0);
+      const int Type = FRowAxis->RowType(R);
+      ShowOutlineRow(R, Type == 1 && FRowAxis->GroupedCol(R) == 1);
+      if (Type == 1) {
         SetRowState(R, false);
         SetHeaderPicture(R, false);
       }
-      Totals.Add(FRowHeights[static_cast<std::size_t>(R)]);
     }
   }
   Totals.Finish(Last);
@@ -300,7 +281,7 @@ void TCustomVeltGrid::CancelGroup() {
   if (!FGrouped || FSortting) return;
   const int First = std::max(FGroupHeaderRow, 0);
   int Last = std::min(FGroupFooterRow, FRows - 1);
-  if (Last + 1 < FRows && FRowHeights[static_cast<std::size_t>(Last + 1)].RowType == 3) ++Last;
+  if (Last + 1 < FRows && FRowAxis->RowType(Last + 1) == 3) ++Last;
   {
     TOutlineUpdate Update(FUpdateCount);
     // The grouping rows gather after the kept rows, which keep their order,
@@ -308,12 +289,12 @@ void TCustomVeltGrid::CancelGroup() {
     std::vector<int> Order, Grouping;
     Order.reserve(static_cast<std::size_t>(std::max(Last - First + 1, 0)));
     for (int R = First; R <= Last; ++R) {
-      TRowInfo& Info = FRowHeights[static_cast<std::size_t>(R)];
-      if (Info.RowType >= 1 && Info.RowType <= 3) {
+      const int Type = FRowAxis->RowType(R);
+      if (Type >= 1 && Type <= 3) {
         Grouping.push_back(R);
         continue;
       }
-      Info.Reserved = 0;
+      FRowAxis->SetReserved(R, 0);
       ShowOutlineRow(R, true);
       Order.push_back(R);
     }
@@ -336,7 +317,7 @@ void TCustomVeltGrid::CancelGroup() {
 
 void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
   if (ErrorRowCol(ARow, ACol)) return;
-  const TRowInfo& Info = FRowHeights[static_cast<std::size_t>(ARow)];
+  const TRowInfo Info = FRowAxis->Fields(ARow);
   if (Info.RowType == 2 && ACol <= Info.GroupedCol - 1) return;
   UnicodeString Text;
   auto Range = [&](const char16_t* Name) {

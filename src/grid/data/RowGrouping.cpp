@@ -139,7 +139,7 @@ void TGroupRun::ResetRows() {
   for (int I = 0; I < TGridInternals::MergeIndex(G).GetCount(); ++I) {
     auto* Owner = static_cast<TCellInfo*>(TGridInternals::MergeIndex(G).Get(I));
     const int R = Owner->GetRow();
-    if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && G.FRowHeights[static_cast<std::size_t>(R)].RowType == 1)
+    if (R >= FBegin && R <= FEnd && Owner->GetCols() > 1 && TGridInternals::RowAxis(G).RowType(R) == 1)
       Headers.push_back(Owner);
   }
   for (TCellInfo* Owner : Headers) {
@@ -148,10 +148,8 @@ void TGroupRun::ResetRows() {
   }
   const TUnitConverter Units{G.GetUnitType()};
   for (int R = FBegin; R <= FEnd; ++R) {
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
-    if (Info.RowType == 3) Info.RowType = 2;
-    Info.GroupedCol = Info.State = Info.Reserved = 0;
-    if (!Info.Visible) TRowAxis(G.FRowHeights).SetVisible(R, true, Units);
+    TGridInternals::RowAxis(G).SetGrouping(R, 0, 0);
+    if (!TGridInternals::RowAxis(G).Visible(R)) TGridInternals::RowAxis(G).SetVisible(R, true, Units);
   }
 }
 
@@ -163,7 +161,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
     TCellInfo* Key = G.PeekCell(R, FLevels[0].Col);
     if (Key && !Key->GetNeedDraw()) continue;
     FStarts.push_back(R);
-    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) continue;
+    if (TGridInternals::RowAxis(G).RowType(R) != 0) continue;
     TSortData* Item = FItems.Add();
     Item->Row = R;
     Item->Values.resize(N);
@@ -179,7 +177,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
     }
   }
   for (int R : FStarts)
-    if (G.FRowHeights[static_cast<std::size_t>(R)].RowType != 0) FPool.emplace_back(R, BlockEnd(R));
+    if (TGridInternals::RowAxis(G).RowType(R) != 0) FPool.emplace_back(R, BlockEnd(R));
   for (auto& Item : FItems.Owned)
     for (std::size_t I = 0; I < N; ++I)
       if (!FNumeric[I]) Item->Values[I].Value = 0;
@@ -316,11 +314,7 @@ void TGroupRun::Place() {
   for (const TSlot& S : FSlots) {
     if (S.Kind == 0) continue;
     const int Row = FSlotRows[Next++];
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(Row)];
-    Info.RowType = S.Kind;
-    Info.GroupedCol = S.Level + 1;
-    Info.State = Info.Reserved = 0;
-    Info.DBRecNo = 0;
+    TGridInternals::RowAxis(G).SetGrouping(Row, S.Kind, S.Level + 1);
     ClearCells(Row);
     if (S.Kind == 1)
       MakeHeader(
@@ -328,12 +322,9 @@ void TGroupRun::Place() {
           static_cast<const TSortData*>(FItems.List.Get(S.Item))->Values[static_cast<std::size_t>(S.Level)].Text);
   }
   if (FGrandRow >= 0) {
-    TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(FGrandRow)];
-    Info.RowType = 3;
-    Info.GroupedCol = Info.State = Info.Reserved = Info.DBRecNo = 0;
-    Info.Height = Info.CloneHeight = G.GetDefaultRowHeight();
-    Info.PhyHeight = Info.PhyCloneHeight = TUnitConverter{G.GetUnitType()}.ToPhyY(G.GetDefaultRowHeight());
-    Info.Visible = true;
+    TRowInfo Grand = TRowAxis::NewRow(G.GetDefaultRowHeight(), TUnitConverter{G.GetUnitType()});
+    Grand.RowType = 3;
+    TGridInternals::RowAxis(G).SetRecord(FGrandRow, Grand);
     ClearCells(FGrandRow);
   }
   FAreaEnd = (Grand ? FGrandRow : FSpareRow) - 1;
@@ -378,7 +369,7 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
   Grand.Sum.assign(Cols.size(), 0.0);
   std::vector<double> Values(Cols.size());
   for (int R = FAreaEnd; R >= FFirst; --R) {
-    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = TGridInternals::RowAxis(G).Fields(R);
     const int L = Info.GroupedCol - 1;
     if (Info.RowType == 2 && L >= 0 && L < FGroupLevels) {
       Open[static_cast<std::size_t>(L)] = {true, R, std::vector<double>(Cols.size(), 0.0), 0};
@@ -411,11 +402,10 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
 
 void TGroupRun::Finish() {
   for (int R = FFirst; R <= FAreaEnd; ++R) {
-    const TRowInfo& Info = G.FRowHeights[static_cast<std::size_t>(R)];
+    const TRowInfo Info = TGridInternals::RowAxis(G).Fields(R);
     TGridInternals::ShowOutlineRow(G, R, Info.RowType == 1 && Info.GroupedCol == 1);
   }
-  G.FGroupHeaderRow = FFirst;
-  G.FGroupFooterRow = FAreaEnd;
+  TGridInternals::SetGroupRows(G, FFirst, FAreaEnd);
   if (FEnd >= FSpareRow) TGridInternals::DropRows(G, FSpareRow, FEnd - FSpareRow + 1);
   G.CalTotalWH(1, FFirst);
   G.CalMergeCell();
@@ -465,7 +455,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
   FCellList->DeleteRows(ARow, Count);
   FCellList->ForEachInRows(ARow, FRows - Count - 1, [Count](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - Count); });
   FMergeCells->Moved();
-  TRowAxis(FRowHeights).Delete(ARow, Count);
+  FRowAxis->Delete(ARow, Count);
   PrintSizesChanged();
   FRows -= Count;
   if (FRow >= ARow + Count)

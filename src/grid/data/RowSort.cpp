@@ -13,6 +13,7 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/CellTextRoutines.h"
 #include "grid/data/FormulaLists.h"
+#include "grid/GridAxis.h"
 #include "grid/data/RowWork.h"
 #include "grid/VeltGrid.h"
 #include "platform/db/DataSet.h"
@@ -377,7 +378,7 @@ bool TCustomVeltGrid::SortRange(int& Begin, int& End) {
     // place; from then on the record numbers travel with the rows.
     if (!FSorted)
       for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
-        FRowHeights[static_cast<std::size_t>(R)].DBRecNo = R - FTitleRows + 1;
+        FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
   }
   return Begin <= End;
 }
@@ -397,7 +398,7 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
       Item->ASC = ASC;
       Item->Col = ACol;
       Item->Row = Keys.Starts[static_cast<std::size_t>(I)];
-      Item->RowInfo.RowType = FRowHeights[static_cast<std::size_t>(Item->Row)].RowType;
+      Item->RowInfo.RowType = FRowAxis->RowType(Item->Row);
     }
     SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
     for (int K = 0; K < Count; ++K) {
@@ -411,10 +412,10 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
   // order: compact records sort to the same result as the items would.
   // Rows of other kinds (grouping rows) follow the data rows.
   auto Kind = [&](int I) {
-    return FRowHeights[static_cast<std::size_t>(Keys.Starts[static_cast<std::size_t>(I)])].RowType;
+    return FRowAxis->RowType(Keys.Starts[static_cast<std::size_t>(I)]);
   };
   if (Keys.Numeric && std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) {
-        return FRowHeights[static_cast<std::size_t>(Row)].RowType == Kind(0);
+        return FRowAxis->RowType(Row) == Kind(0);
       }))
     return RadixOrder(Keys.Values, ASC);
   if (Keys.Numeric) {
@@ -519,7 +520,7 @@ void TCustomVeltGrid::Sort(int ACol, bool ASC) {
 
 void TCustomVeltGrid::FollowCurrentRecord() {
   if (!BodyDataActive() || ErrorRow(FRow)) return;
-  const int RecNo = FRowHeights[static_cast<std::size_t>(FRow)].DBRecNo;
+  const int RecNo = FRowAxis->DBRecNo(FRow);
   plat::TDataSet* DataSet = GetDataSource()->GetDataSet();
   // The grid moves the data set itself: the row must not follow the move
   // back through the band's old order.
@@ -529,13 +530,7 @@ void TCustomVeltGrid::FollowCurrentRecord() {
 void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (N == 0 || Begin < 0 || Begin + N > FRows) return;
-  // Row records move as a whole: gathered in the new order.
-  {
-    std::vector<TRowInfo> Records;
-    Records.reserve(static_cast<std::size_t>(N));
-    for (int I : Order) Records.push_back(FRowHeights[static_cast<std::size_t>(I)]);
-    std::copy(Records.begin(), Records.end(), FRowHeights.begin() + Begin);
-  }
+  FRowAxis->Permute(Begin, Order);
   bool AnyCells = false;
   for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = FCellList->RowHasBlock(R);
   if (!AnyCells) return;
@@ -566,7 +561,7 @@ void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
         Unbound.push_back(C);
     }
     for (int R = Begin; KeepBound && R < Begin + N; ++R)
-      if (FRowHeights[static_cast<std::size_t>(R)].DBRecNo < 1) KeepBound = false;
+      if (FRowAxis->DBRecNo(R) < 1) KeepBound = false;
   }
   auto Swap = [&](int A, int B) {
     if (!KeepBound) return FCellList->ExchangeRows(A, B);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "grid/CellInfo.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -324,7 +325,7 @@ void TCustomVeltGrid::DropDownPopupList() {
   if (Rows < 1) Rows = 7;
   if (FListVisible) return;
   TColor Color = Cell ? Cell->GetBackColor() : GetCellBackColor(R, C);
-  if (OnDrawCellColor && FRowHeights[R].RowType == 0) OnDrawCellColor(this, R, C, Color);
+  if (OnDrawCellColor && FRowAxis->RowType(R) == 0) OnDrawCellColor(this, R, C, Color);
   if (!Scope.GridAlive()) return;
   if (FCellData->TestSet(CellDataFlag::BackColor)) Color = FCellData->GetBackColor();
   plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : GetFont();

@@ -4,6 +4,7 @@
 // closes, and what a commit sets off.
 
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 
 #include <algorithm>
 
@@ -371,7 +372,7 @@ TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
   TColor Color = Cell->GetBackColor();
   int R = Cell->GetRow(), C = Cell->GetCol();
   const TEventToken Token = EventToken();  // a handler may free the grid
-  if (R >= 0 && R < FRows && FRowHeights[static_cast<std::size_t>(R)].RowType == 0 && OnDrawCellColor)
+  if (R >= 0 && R < FRows && FRowAxis->RowType(R) == 0 && OnDrawCellColor)
     OnDrawCellColor(this, R, C, Color);
   if (!Token.GridAlive()) return Color;
   if (UseCellData && OnGetCellData) {
@@ -470,7 +471,7 @@ void TCustomVeltGrid::HideEditor() {
     SelectRow();
   else if (!FChangingCell && HandleAllocated())
     DrawFocusRect(GetCanvas());
-  if (HandleAllocated()) DrawPagesLine(GetCanvas());
+  if (Scope.GridAlive() && HandleAllocated()) DrawPagesLine(GetCanvas());
 }
 
 void TCustomVeltGrid::HideEdit() {
@@ -616,12 +617,19 @@ UnicodeString TCustomVeltGrid::RichPlainText(plat::TStream* Stream) {
 
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
+  // As StoreText: the handlers below (OnGetReadOnly, the repaint's, OnChange,
+  // OnUpdateData, OnAfterEdit) run while the cell is held, so what they
+  // change of the structure waits; one that frees the grid ends the store.
+  TOperationScope Scope(*this);
   TCellInfo* Cell = Cells(ARow, ACol);
   if (!Cell) return;
   int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
   if (!FChanging) {
-    if (!CellReadOnly(Cell)) Cell->AssignRich(FRichEdit);
+    const bool ReadOnly = CellReadOnly(Cell);
+    if (!Scope.GridAlive()) return;
+    if (!ReadOnly) Cell->AssignRich(FRichEdit);
     if (HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
+    if (!Scope.GridAlive()) return;
   }
   if (FChanging) {
     if (OnChange) OnChange(this, ER, EC);
@@ -631,7 +639,7 @@ void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
   if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
   if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
   if (OnUpdateData) OnUpdateData(this, ER, EC);
-  if (OnAfterEdit) OnAfterEdit(this, ER, EC);
+  if (Scope.GridAlive() && OnAfterEdit) OnAfterEdit(this, ER, EC);
 }
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
@@ -724,14 +732,17 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
   bool Ours = From_(FEdit) || From_(FRichEdit) || From_(FMemoEdit);
   if (!Ours) return;
+  // The text flows into the cell and raises OnChange, whose handler may
+  // free the grid (and the editor with it): nothing is touched after that.
+  const TEventToken Token = EventToken();
   FChanging = true;
   try {
     UpdateText();
   } catch (...) {
-    FChanging = false;
+    if (Token.GridAlive()) FChanging = false;
     throw;
   }
-  FChanging = false;
+  if (Token.GridAlive()) FChanging = false;
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {

@@ -192,20 +192,30 @@ void TInplaceEditorList::CloseUp(bool Accept) {
   if (Accept && Chosen && Value != GetText()) ChooseValue(Value, true);
 }
 
+// A pick is one commit: the editor's change (OnChange), OnSetText and
+// OnUpdateData run while the editor's cell is held, so what they change of
+// the structure waits for the pick's end and the value lands in that cell. A
+// handler that frees the grid (this editor lets go of it) ends the pick.
 void TInplaceEditorList::ChooseValue(UnicodeString Value, bool SetWindowText) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  TCustomVeltGrid* Grid = FGrid;
+  const int Row = FRow, Col = FCol;
+  TOperationScope Scope(*Grid);
   if (SetWindowText) {
     SetText(Value);
+    if (!Scope.GridAlive()) return;
     SetModified(true);
   }
-  struct Flag {
-    bool& F;
-    ~Flag() { F = false; }
-  } Changing{FGrid->FChanging};
-  FGrid->FChanging = true;
-  if (FGrid->OnSetText) FGrid->OnSetText(FGrid, FRow, FCol, Value);
-  FGrid->SetEditText(FCol, FRow, Value, true);
-  if (FGrid->OnUpdateData) FGrid->OnUpdateData(FGrid, FRow, FCol);
+  Grid->FChanging = true;
+  try {
+    if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Value);
+    if (Scope.GridAlive()) Grid->SetEditText(Col, Row, Value, true);
+    if (Scope.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
+  } catch (...) {
+    if (Scope.GridAlive()) Grid->FChanging = false;
+    throw;
+  }
+  if (Scope.GridAlive()) Grid->FChanging = false;
 }
 
 void TInplaceEditorList::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X,
@@ -283,8 +293,12 @@ void TInplaceEditorList::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
     if (New != Index && New >= 0) {
       FPickList->SetItemIndex(New);
       UnicodeString Item = FPickList->GetItems()->Get(New);
+      // The text's change and the pick raise handlers that may free the grid.
+      const TEventToken Token = FGrid->EventToken();
       SetText(Item);
+      if (!Token.GridAlive()) return;
       ChooseValue(Item, false);
+      if (!Token.GridAlive()) return;
     }
     FGrid->FInCombo = true;
   }

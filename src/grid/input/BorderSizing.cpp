@@ -8,6 +8,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "grid/input/HintPanel.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
@@ -60,7 +61,7 @@ UnicodeString TCustomVeltGrid::HeightInfo(int Pixels) const {
 // hidden).
 int TCustomVeltGrid::SizingBase() const {
   if (State == gsColSizing && !ErrorCol(FMovingCol)) return Columns(FMovingCol)->FWidth;
-  if (State == gsRowSizing && !ErrorRow(FMovingRow)) return FRowHeights[static_cast<size_t>(FMovingRow)].Height;
+  if (State == gsRowSizing && !ErrorRow(FMovingRow)) return FRowAxis->Height(FMovingRow);
   return 0;
 }
 

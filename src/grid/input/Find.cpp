@@ -21,15 +21,22 @@ void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
   plat::UnicodeString Text = FFindDialog->GetFindTextW();
   if (!MatchCase) Text = plat::AnsiLowerCase(Text);
   const int Col = FCol;
+  // OnGetText runs for each row passed: the rows stay where they are until
+  // the find is done (its handler's structure edits wait), and a handler
+  // that frees the grid ends the find.
+  TOperationScope Scope(*this);
   for (int R = FRow + Step; R >= 0 && R < FRows; R += Step) {
     if (ShownRowHeight(R) == 0) continue;
     plat::UnicodeString S = GetCellText(R, Col);
-    if (OnGetText) OnGetText(this, R, Col, S);
+    if (OnGetText) {
+      OnGetText(this, R, Col, S);
+      if (!Scope.GridAlive()) return;
+    }
     if (!MatchCase) S = plat::AnsiLowerCase(S);
     bool Match = WholeWord ? S == Text : !Text.empty() && S.find(Text) != plat::UnicodeString::npos;
     if (!Match) continue;
     SetRow(R);
-    if (FRow == R) ShowCell(R, Col);
+    if (Scope.GridAlive() && FRow == R) ShowCell(R, Col);
     return;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupMonthCalendar.h"
@@ -89,7 +90,10 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
   FDownVertPosition = Position(plat::SB_VERT);
   FDownHorzPosition = Position(plat::SB_HORZ);
   const bool PointMode = FormulaPointMode();
-  if (!PointMode) HideEditor();
+  if (!PointMode) {
+    HideEditor();  // the commit's handlers may free the grid
+    if (!*Alive) return;
+  }
   if (FEditorMode) {
     // A disabled editor keeps its own presses from the grid.
     plat::TWinControl* E = ActiveEditor();
@@ -293,7 +297,8 @@ void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, co
     ActOnEnteredCell(Shift, P);
     if (!*Alive) return;
   } else if (HandleAllocated()) {
-    DrawFocusRect(GetCanvas());
+    DrawFocusRect(GetCanvas());  // the repaint's handlers may free the grid
+    if (!*Alive) return;
   }
   if (!ErrorRowCol(FRow, FCol)) {
     DrawBoldText();
@@ -498,8 +503,7 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
     if (!ReadOnly && Editing && EditableColumnType(ColumnType) && !ColumnReadOnly) {
       ShowEditor();
     } else if (ColumnType == ctHyperLink && !Ctrl) {
-      OpenHyperLink(HyperLinkText(R, C));
-      if (HandleAllocated()) DrawFocusRect(GetCanvas());
+      if (OpenHyperLinkAt(R, C) && HandleAllocated()) DrawFocusRect(GetCanvas());
     }
     return;
   }
@@ -514,7 +518,7 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
       if (Ctrl && !ReadOnly)
         ShowEditor();
       else if (!Ctrl)
-        OpenHyperLink(HyperLinkText(R, C));
+        OpenHyperLinkAt(R, C);
       break;
     default:
       if (!ReadOnly) {
@@ -533,7 +537,7 @@ void TCustomVeltGrid::ReleaseOnLinkCell(plat::TMouseButton Button, TShiftState S
   GetRealRowCol(R, C);
   if (!PtNearRect(CellRect(R, C), P)) return;
   TCellInfo* Cell = PeekCell(R, C);
-  if ((Cell ? Cell->GetCellType() : GetCellType(R, C)) == ctHyperLink) OpenHyperLink(HyperLinkText(R, C));
+  if ((Cell ? Cell->GetCellType() : GetCellType(R, C)) == ctHyperLink) OpenHyperLinkAt(R, C);
 }
 
 // ---- What a click does to a cell ----
@@ -557,6 +561,14 @@ UnicodeString TCustomVeltGrid::HyperLinkText(int ARow, int ACol) {
   return Text;
 }
 
+bool TCustomVeltGrid::OpenHyperLinkAt(int ARow, int ACol) {
+  const TEventToken Token = EventToken();
+  const UnicodeString Link = HyperLinkText(ARow, ACol);
+  if (!Token.GridAlive()) return false;
+  OpenHyperLink(Link);
+  return true;
+}
+
 void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
   if (Text.empty()) return;
   plat::ShellExecuteW(HandleAllocated() ? GetHandle() : nullptr, u"open", Text, UnicodeString(), UnicodeString(),
@@ -568,7 +580,7 @@ void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
 void TCustomVeltGrid::Click() {
   plat::TCustomControl::Click();
   if (ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo Info = FRowAxis->Fields(FRow);
   if (Info.RowType != 1 || FCol != Info.GroupedCol - 1) return;
   const TRect Cell = CellRect(FRow, FCol);
   const TRect Glyph(Cell.Left + 4, Cell.Top + 4, Cell.Left + 13, Cell.Top + 13);
@@ -590,7 +602,7 @@ void TCustomVeltGrid::DblClick() {
     throw plat::EAbort(UnicodeString());
   }
   if (ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo& Info = FRowHeights[static_cast<size_t>(FRow)];
+  const TRowInfo Info = FRowAxis->Fields(FRow);
   if (Info.RowType == 1 && FCol == Info.GroupedCol - 1) ClickGroupHeader();
 }
 

@@ -137,6 +137,9 @@
   // the shell's "open" on it; nothing for an empty text.
   plat::UnicodeString HyperLinkText(int ARow, int ACol);
   void OpenHyperLink(const plat::UnicodeString& Text);
+  // Opens the link of (ARow, ACol) as OnGetText gives it; false when the
+  // handler freed the grid.
+  bool OpenHyperLinkAt(int ARow, int ACol);
   bool PositionFixed(int ARow, int ACol);
   bool OverFrozenCellAbove(int Row, int Col, int R, int C) const;
   bool PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);

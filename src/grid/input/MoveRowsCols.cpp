@@ -8,6 +8,7 @@
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridFormulaText.h"
+#include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
@@ -93,7 +94,7 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
         if (!FSorted) {
           for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
-            FRowHeights[static_cast<size_t>(R)].DBRecNo = R - FTitleRows + 1;
+            FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
           FSorted = true;
         }
         if (FTitleRows > FromIndex || FTitleRows > ToIndex) FTitleRows = 0;
@@ -112,7 +113,7 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
     }
     if (Rows) {
       FCellList->MoveRows(FromIndex, Count, ToIndex);
-      RotateBlock(FRowHeights.data(), FromIndex, Count, ToIndex, 1);
+      FRowAxis->Move(FromIndex, Count, ToIndex);
       for (int R = S.Lo; R <= S.Hi; ++R)
         for (int C = 0; C < FCols; ++C)
           if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetRow(R);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/GridAxis.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -105,7 +106,7 @@ void TCustomVeltGrid::DoFilter() {
     }
   }
   for (int Row = First; Row <= Last && Row < FRows; ++Row) {
-    if (FRowHeights[static_cast<std::size_t>(Row)].RowType > 0) continue;
+    if (FRowAxis->RowType(Row) > 0) continue;
     bool Pass1 = true;
     for (int I : Pass.Filtered) {
       TVeltColumn* Column = Columns(I);
@@ -121,12 +122,8 @@ void TCustomVeltGrid::DoFilter() {
       }
     }
     if (Row >= FRows) break;
-    TRowInfo& R = FRowHeights[static_cast<std::size_t>(Row)];
-    if (Pass1 == R.Visible) continue;
-    R.Visible = Pass1;
-    R.State = Pass1 ? R.State & ~RowFilteredBit : R.State | RowFilteredBit;
-    R.Height = Pass1 ? R.CloneHeight : 0;
-    R.PhyHeight = Pass1 ? R.PhyCloneHeight : 0;
+    if (Pass1 == FRowAxis->Visible(Row)) continue;
+    FRowAxis->SetVisible(Row, Pass1, TUnitConverter{FUnitType}, true);
   }
   CalTotalWH(1, 0);
   FGridHeight = GetGridHeight();

@@ -278,7 +278,7 @@ HRESULT TAutoObject::Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVar
   const auto& names = MemberNames();
   if (DispId < 1 || DispId > static_cast<DISPID>(names.size())) return DISP_E_MEMBERNOTFOUND;
   try {
-    OleVariant r = Member(names[static_cast<size_t>(DispId - 1)], Flags, Args);
+    OleVariant r = Dispatch(static_cast<int>(DispId - 1), Flags, Args);
     if (Result) *Result = std::move(r);
     FError.clear();
     return S_OK;
@@ -291,6 +291,11 @@ HRESULT TAutoObject::Run(DISPID DispId, WORD Flags, const TOleArgs& Args, OleVar
   } catch (const std::bad_alloc&) {
     FError = u"Out of memory";
     return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    // Whatever a member raises comes back as a failed call: no exception
+    // crosses the interface.
+    FError = Utf8ToUnicode(e.what());
+    return DISP_E_EXCEPTION;
   }
 }
 
@@ -301,6 +306,14 @@ HRESULT TAutoObject::Invoke(DISPID DispId, WORD Flags, const Variant* Arg, Varia
   HRESULT hr = InvokeArgs(DispId, Flags, args, &r);
   if (Result) *Result = r.Value();
   return hr;
+}
+
+OleVariant TAutoObject::Member(const UnicodeString& Name, WORD, const TOleArgs&) {
+  throw EOleSysError(u"Member '" + Name + u"' is not supported", DISP_E_MEMBERNOTFOUND);
+}
+
+OleVariant TAutoObject::Dispatch(int Index, WORD Flags, const TOleArgs& Args) {
+  return Member(MemberNames()[static_cast<size_t>(Index)], Flags, Args);
 }
 
 const OleVariant& TAutoObject::Arg(const TOleArgs& Args, size_t I) {

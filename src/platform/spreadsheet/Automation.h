@@ -258,7 +258,11 @@ class TAutoObject : public TInterfacedObject, public IAutomation {
   virtual const std::vector<UnicodeString>& MemberNames() const = 0;
   // Runs member Name (one of MemberNames) with Flags and Args; answers the
   // result (empty for none).
-  virtual OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) = 0;
+  virtual OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args);
+  // Runs the member at Index in MemberNames: an object that numbers its
+  // members in the order of its table answers here without comparing names;
+  // by default, Member with the table's name.
+  virtual OleVariant Dispatch(int Index, WORD Flags, const TOleArgs& Args);
   // Helpers for Member.
   static bool IsPut(WORD Flags) { return (Flags & DISPATCH_PROPERTYPUT) != 0; }
   // Name is the member Member was given (the table's own spelling): the

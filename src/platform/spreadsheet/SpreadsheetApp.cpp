@@ -16,6 +16,11 @@ std::vector<UnicodeString> XlsMembers(std::initializer_list<const char16_t*> Nam
   return v;
 }
 
+std::vector<UnicodeString> XlsMembers(int Count, std::initializer_list<const char16_t*> Names) {
+  if (static_cast<std::size_t>(Count) != Names.size()) throw std::logic_error("member table and numbers differ");
+  return XlsMembers(Names);
+}
+
 std::shared_ptr<TXlsBookState> TXlsAppState::NewBook() {
   auto b = std::make_shared<TXlsBookState>();
   b->Book = std::make_unique<TXlsWorkbook>();
@@ -98,12 +103,17 @@ class TSheetsObject : public TAutoObject {
 class TSheetObject : public TAutoObject {
  public:
   explicit TSheetObject(TXlsPlace Place) : FPlace(std::make_shared<const TXlsPlace>(std::move(Place))), P(*FPlace) {}
+  // The members in the order of their table.
+  enum : int {
+    sName, sIndex, sSelect, sActivate, sDelete, sMove, sCells, sColumns, sRows, sRange, sUsedRange, sPictures
+  };
   const std::vector<UnicodeString>& MemberNames() const override {
-    static const auto m = XlsMembers({u"Name", u"Index", u"Select", u"Activate", u"Delete", u"Move", u"Cells",
-                                      u"Columns", u"Rows", u"Range", u"UsedRange", u"Pictures"});
+    static const auto m = XlsMembers(sPictures + 1, {u"Name", u"Index", u"Select", u"Activate", u"Delete", u"Move",
+                                                     u"Cells", u"Columns", u"Rows", u"Range", u"UsedRange",
+                                                     u"Pictures"});
     return m;
   }
-  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override;
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override;
   const std::shared_ptr<TXlsSheet>& Sheet() const { return P.Sheet; }
 
  private:
@@ -112,10 +122,10 @@ class TSheetObject : public TAutoObject {
   const TXlsPlace& P;
 };
 
-OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+OleVariant TSheetObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
   auto& book = P.Model();
   auto& s = *P.Sheet;
-  if (IsName(Name, u"Name")) {
+  if (Id == sName) {
     if (!IsPut(Flags)) return s.Name;
     UnicodeString n = TextArg(Args, 0);
     CheckSheetName(book, &s, n);
@@ -123,12 +133,12 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"Index")) return IndexOfSheet(book, &s) + 1;
-  if (IsName(Name, u"Select") || IsName(Name, u"Activate")) {
+  if (Id == sIndex) return IndexOfSheet(book, &s) + 1;
+  if (Id == sSelect || Id == sActivate) {
     SelectSheet(P);
     return {};
   }
-  if (IsName(Name, u"Delete")) {
+  if (Id == sDelete) {
     int i = IndexOfSheet(book, &s);
     if (i < 0) Fail(u"The sheet has been deleted");
     if (book.Sheets.size() < 2) Fail(u"A workbook must keep at least one sheet");
@@ -138,33 +148,33 @@ OleVariant TSheetObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"Move")) return Move(Args);
-  if (IsName(Name, u"Cells")) {
+  if (Id == sMove) return Move(Args);
+  if (Id == sCells) {
     if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1});
     int r = IntArg(Args, 0), c = IntArg(Args, 1);
     if (r < 1 || r > XlsMaxRows || c < 1 || c > XlsMaxCols) Fail(u"Cell out of range");
     return NewRangeObject(FPlace, {r - 1, c - 1, r - 1, c - 1});
   }
-  if (IsName(Name, u"Columns")) {
+  if (Id == sColumns) {
     if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Columns);
     int c = IntArg(Args, 0);
     if (c < 1 || c > XlsMaxCols) Fail(u"Column out of range");
     return NewRangeObject(FPlace, {0, c - 1, XlsMaxRows - 1, c - 1}, TRangeKind::Columns);
   }
-  if (IsName(Name, u"Rows")) {
+  if (Id == sRows) {
     if (Args.empty()) return NewRangeObject(FPlace, {0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, TRangeKind::Rows);
     int r = IntArg(Args, 0);
     if (r < 1 || r > XlsMaxRows) Fail(u"Row out of range");
     return NewRangeObject(FPlace, {r - 1, 0, r - 1, XlsMaxCols - 1}, TRangeKind::Rows);
   }
-  if (IsName(Name, u"Range")) {
+  if (Id == sRange) {
     TXlsArea a;
     UnicodeString t = TextArg(Args, 0);
     if (Args.size() > 1) t += u":" + TextArg(Args, 1);
     if (!XlsParseArea(t, a)) Fail(u"Method 'Range' of object 'Worksheet' failed: " + t);
     return NewRangeObject(FPlace, a);
   }
-  if (IsName(Name, u"UsedRange")) return NewRangeObject(FPlace, s.UsedArea());
+  if (Id == sUsedRange) return NewRangeObject(FPlace, s.UsedArea());
   // Pictures: the collection.
   return NewPictureObject(P, -1);
 }

@@ -60,5 +60,8 @@ std::shared_ptr<TXlsSheet> SheetOfObject(const OleVariant& v);
 
 // A member table of names (for MemberNames).
 std::vector<UnicodeString> XlsMembers(std::initializer_list<const char16_t*> Names);
+// The same for an object that numbers its members (Dispatch): Count must
+// be the number of names.
+std::vector<UnicodeString> XlsMembers(int Count, std::initializer_list<const char16_t*> Names);
 
 }  // namespace plat

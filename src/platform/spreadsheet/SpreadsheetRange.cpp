@@ -74,8 +74,7 @@ class TRangeBase : public TAutoObject {
       for (int r = Area.Top; r <= Area.Bottom; ++r)
         for (int c = Area.Left; c <= Area.Right; ++c) one(S().At(r, c));
     } else {
-      for (auto& [rc, cell] : S().Cells)
-        if (Area.Contains(rc.first, rc.second)) one(cell);
+      S().Cells.ForEachIn(Area, [&](int, int, TXlsCell& cell) { one(cell); });
     }
     P.Changed();
   }
@@ -105,32 +104,34 @@ class TRangeBase : public TAutoObject {
 class TFontObject : public TRangeBase {
  public:
   using TRangeBase::TRangeBase;
+  // The members in the order of their table.
+  enum : int { fName, fSize, fColor, fBold, fItalic, fStrikethrough, fUnderline };
   const std::vector<UnicodeString>& MemberNames() const override {
-    static const auto m =
-        XlsMembers({u"Name", u"Size", u"Color", u"Bold", u"Italic", u"Strikethrough", u"Underline"});
+    static const auto m = XlsMembers(fUnderline + 1, {u"Name", u"Size", u"Color", u"Bold", u"Italic",
+                                                      u"Strikethrough", u"Underline"});
     return m;
   }
-  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override {
     // The first cell's font, read only for a read.
     auto f = [this]() -> const TXlsFont& { return FirstStyle().Font; };
     bool put = IsPut(Flags);
     const OleVariant* v = put ? &Arg(Args, 0) : nullptr;
-    if (IsName(Name, u"Name")) {
+    if (Id == fName) {
       if (!put) return f().Name;
       UnicodeString n = TextArg(Args, 0);
       if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
       EditStyles(kEditFontName, Bits(n), [&](TXlsStyle& s) { s.Font.Name = n; });
-    } else if (IsName(Name, u"Size")) {
+    } else if (Id == fSize) {
       if (!put) return f().Size;
       double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
       if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
       EditStyles(kEditFontSize, Bits(d), [&](TXlsStyle& s) { s.Font.Size = d; });
-    } else if (IsName(Name, u"Color")) {
+    } else if (Id == fColor) {
       if (!put) return static_cast<int>(f().Color);
       TColor c = XlsRealColor(AsInt(*v));
       EditStyles(kEditFontColor, Bits(c), [&](TXlsStyle& s) { s.Font.Color = c; });
-    } else if (IsName(Name, u"Bold") || IsName(Name, u"Italic") || IsName(Name, u"Strikethrough")) {
-      const bool bold = IsName(Name, u"Bold"), italic = IsName(Name, u"Italic");
+    } else if (Id == fBold || Id == fItalic || Id == fStrikethrough) {
+      const bool bold = Id == fBold, italic = Id == fItalic;
       bool TXlsFont::*m = bold ? &TXlsFont::Bold : italic ? &TXlsFont::Italic : &TXlsFont::Strikethrough;
       const std::uint32_t what = bold ? kEditFontBold : italic ? kEditFontItalic : kEditFontStrike;
       if (!put) return f().*m;
@@ -154,22 +155,24 @@ class TFontObject : public TRangeBase {
 class TInteriorObject : public TRangeBase {
  public:
   using TRangeBase::TRangeBase;
+  // The members in the order of their table.
+  enum : int { iColor, iColorIndex, iPattern };
   const std::vector<UnicodeString>& MemberNames() const override {
-    static const auto m = XlsMembers({u"Color", u"ColorIndex", u"Pattern"});
+    static const auto m = XlsMembers(iPattern + 1, {u"Color", u"ColorIndex", u"Pattern"});
     return m;
   }
-  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override {
     if (!IsPut(Flags)) {
       const auto& fill = FirstStyle().Fill;
-      if (IsName(Name, u"Color")) return static_cast<int>(fill.value_or(0xFFFFFF));
-      if (IsName(Name, u"ColorIndex")) return fill ? XlsNearestColorIndex(*fill) : xlNone;
+      if (Id == iColor) return static_cast<int>(fill.value_or(0xFFFFFF));
+      if (Id == iColorIndex) return fill ? XlsNearestColorIndex(*fill) : xlNone;
       return fill ? 1 : xlNone;
     }
     int v = AsInt(Arg(Args, 0));
-    if (IsName(Name, u"Color")) {
+    if (Id == iColor) {
       TColor c = XlsRealColor(v);
       EditStyles(kEditFill, Bits((1LL << 32) | c), [&](TXlsStyle& s) { s.Fill = c; });
-    } else if (IsName(Name, u"ColorIndex")) {
+    } else if (Id == iColorIndex) {
       if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
       std::optional<TColor> c;
       if (v != xlNone) {
@@ -192,25 +195,27 @@ class TInteriorObject : public TRangeBase {
 class TBorderObject : public TRangeBase {
  public:
   TBorderObject(TXlsPlaceRef Place, TXlsArea Area, int Edge) : TRangeBase(std::move(Place), Area), FEdge(Edge) {}
+  // The members in the order of their table.
+  enum : int { bLineStyle, bWeight, bColor, bColorIndex };
   const std::vector<UnicodeString>& MemberNames() const override {
-    static const auto m = XlsMembers({u"LineStyle", u"Weight", u"Color", u"ColorIndex"});
+    static const auto m = XlsMembers(bColorIndex + 1, {u"LineStyle", u"Weight", u"Color", u"ColorIndex"});
     return m;
   }
-  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override {
     int i = FEdge - xlEdgeLeft;  // left, top, bottom, right
     if (!IsPut(Flags)) {
       TXlsBorder b = Read(i);
-      if (IsName(Name, u"LineStyle")) return b.LineStyle;
-      if (IsName(Name, u"Weight")) return b.Weight;
-      if (IsName(Name, u"Color")) return static_cast<int>(b.Color.value_or(0));
+      if (Id == bLineStyle) return b.LineStyle;
+      if (Id == bWeight) return b.Weight;
+      if (Id == bColor) return static_cast<int>(b.Color.value_or(0));
       return b.Color ? XlsNearestColorIndex(*b.Color) : -4105;  // xlColorIndexAutomatic
     }
     int v = AsInt(Arg(Args, 0));
-    if (IsName(Name, u"LineStyle")) {
+    if (Id == bLineStyle) {
       if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
       Edit(i, kEditBorderLine, Bits(v), [&](TXlsBorder& b) { b.LineStyle = v; });
       if (v == xlNone) ClearNeighbour(i);
-    } else if (IsName(Name, u"Weight")) {
+    } else if (Id == bWeight) {
       if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Fail(u"Unable to set the Weight property of the Border class");
       Edit(i, kEditBorderWeight, Bits(v), [&](TXlsBorder& b) {
@@ -219,7 +224,7 @@ class TBorderObject : public TRangeBase {
       });
     } else {
       TColor c = XlsRealColor(v);
-      if (IsName(Name, u"ColorIndex")) {
+      if (Id == bColorIndex) {
         std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
@@ -275,8 +280,7 @@ class TBorderObject : public TRangeBase {
         for (int c = n.Left; c <= n.Right && !any; ++c)
           if (const TXlsCell* cell = S().Find(r, c)) any = visible(*cell);
     } else {
-      for (const auto& [rc, cell] : S().Cells)
-        if (n.Contains(rc.first, rc.second) && visible(cell)) any = true;
+      S().Cells.ForEachIn(n, [&](int, int, const TXlsCell& cell) { any = any || visible(cell); });
     }
     if (any)
       EditStyles(n, kEditBorderClear + static_cast<std::uint32_t>(i), 0,
@@ -325,8 +329,16 @@ class TRangeObject : public TRangeBase {
  public:
   TRangeObject(TXlsPlaceRef Place, TXlsArea Area, TRangeKind Kind, int CountBy)
       : TRangeBase(std::move(Place), Area), FKind(Kind), FCountBy(CountBy) {}
+  // The members in the order of their table.
+  enum : int {
+    rValue, rValue2, rFormula, rText, rHasFormula, rNumberFormat, rNumberFormatLocal, rMerge, rUnMerge,
+    rMergeArea, rMergeCells, rHorizontalAlignment, rVerticalAlignment, rWrapText, rShrinkToFit, rFont,
+    rInterior, rBorders, rAddComment, rComment, rClearComments, rSelect, rDelete, rClearContents, rRow,
+    rColumn, rRows, rColumns, rCount, rCells, rColumnWidth, rWidth, rRowHeight, rHeight, rAddress,
+  };
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers(
+        rAddress + 1,
         {u"Value", u"Value2", u"Formula", u"Text", u"HasFormula", u"NumberFormat", u"NumberFormatLocal", u"Merge",
          u"UnMerge", u"MergeArea", u"MergeCells", u"HorizontalAlignment", u"VerticalAlignment", u"WrapText",
          u"ShrinkToFit", u"Font", u"Interior", u"Borders", u"AddComment", u"Comment", u"ClearComments", u"Select",
@@ -334,11 +346,11 @@ class TRangeObject : public TRangeBase {
          u"Width", u"RowHeight", u"Height", u"Address"});
     return m;
   }
-  OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override;
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override;
 
  private:
-  OleVariant Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args);
-  OleVariant Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args);
+  OleVariant Content(int Id, WORD Flags, const TOleArgs& Args);
+  OleVariant Layout(int Id, WORD Flags, const TOleArgs& Args);
   OleVariant Sub(int Row, int Col, int Rows, int Cols, TRangeKind Kind = TRangeKind::Cells) const {
     long long t = static_cast<long long>(A.Top) + Row, l = static_cast<long long>(A.Left) + Col;
     if (t < 0 || l < 0 || t + Rows - 1 >= XlsMaxRows || l + Cols - 1 >= XlsMaxCols) Fail(u"Cell out of range");
@@ -384,11 +396,11 @@ void TRangeObject::SetValue(const OleVariant& v) {
   P.Changed();
 }
 
-OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+OleVariant TRangeObject::Content(int Id, WORD Flags, const TOleArgs& Args) {
   const TXlsCell* first = S().Find(A.Top, A.Left);
   bool put = IsPut(Flags);
-  if (IsName(Name, u"Value") || IsName(Name, u"Value2") || IsName(Name, u"Formula")) {
-    bool formula = IsName(Name, u"Formula");
+  if (Id == rValue || Id == rValue2 || Id == rFormula) {
+    bool formula = Id == rFormula;
     if (put) {
       SetValue(Arg(Args, 0));
       return {};
@@ -402,9 +414,9 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     TFormatSettings fs = TFormatSettings::Invariant();
     return FloatToStr(v.AsDouble(), fs);
   }
-  if (IsName(Name, u"Text")) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat, P.Model().Date1904) : u"";
-  if (IsName(Name, u"HasFormula")) return first && !first->Formula.empty();
-  if (IsName(Name, u"NumberFormat") || IsName(Name, u"NumberFormatLocal")) {
+  if (Id == rText) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat, P.Model().Date1904) : u"";
+  if (Id == rHasFormula) return first && !first->Formula.empty();
+  if (Id == rNumberFormat || Id == rNumberFormatLocal) {
     if (!put) return FirstStyle().NumberFormat;
     const OleVariant& v = Arg(Args, 0);
     if (v.IsObject()) Fail(u"A number format was expected");
@@ -415,7 +427,7 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     EditStyles(kEditNumberFormat, Bits(f), [&](TXlsStyle& s) { s.NumberFormat = f; });
     return {};
   }
-  if (IsName(Name, u"AddComment")) {
+  if (Id == rAddComment) {
     std::pair<int, int> at{A.Top, A.Left};
     if (S().Comments.count(at)) Fail(u"Application-defined or object-defined error (the cell has a comment)");
     S().Comments[at] = Args.empty() ? UnicodeString() : TextArg(Args, 0);
@@ -423,21 +435,20 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
     P.Changed();
     return OleVariant(new TCommentObject(FPlace, {A.Top, A.Left, A.Top, A.Left}));
   }
-  if (IsName(Name, u"Comment")) {
+  if (Id == rComment) {
     if (!S().Comments.count({A.Top, A.Left})) return {};
     return OleVariant(new TCommentObject(FPlace, {A.Top, A.Left, A.Top, A.Left}));
   }
-  if (IsName(Name, u"ClearComments")) {
+  if (Id == rClearComments) {
     std::erase_if(S().Comments, [&](const auto& kv) { return A.Contains(kv.first.first, kv.first.second); });
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"ClearContents")) {
-    for (auto& [rc, cell] : S().Cells)
-      if (A.Contains(rc.first, rc.second)) {
-        cell.Value = Variant();
-        cell.Formula.clear();
-      }
+  if (Id == rClearContents) {
+    S().Cells.ForEachIn(A, [](int, int, TXlsCell& cell) {
+      cell.Value = Variant();
+      cell.Formula.clear();
+    });
     P.Changed();
     return {};
   }
@@ -454,16 +465,16 @@ OleVariant TRangeObject::Content(const UnicodeString& Name, WORD Flags, const TO
   return {};
 }
 
-OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+OleVariant TRangeObject::Layout(int Id, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if (IsName(Name, u"ColumnWidth") || IsName(Name, u"Width")) {
+  if (Id == rColumnWidth || Id == rWidth) {
     if (!put) {
-      if (IsName(Name, u"ColumnWidth")) return S().ColWidth(A.Left);
+      if (Id == rColumnWidth) return S().ColWidth(A.Left);
       double pt = 0;
       for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += ColumnPixels(S().ColWidth(c)) * 0.75;
       return pt;
     }
-    if (IsName(Name, u"Width")) Fail(u"Width cannot be set");
+    if (Id == rWidth) Fail(u"Width cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double w = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(w >= 0 && w <= 255)) Fail(u"Unable to set the ColumnWidth property of the Range class");
@@ -471,14 +482,14 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"RowHeight") || IsName(Name, u"Height")) {
+  if (Id == rRowHeight || Id == rHeight) {
     if (!put) {
-      if (IsName(Name, u"RowHeight")) return S().RowHeight(A.Top);
+      if (Id == rRowHeight) return S().RowHeight(A.Top);
       double pt = 0;
       for (int r = A.Top; r <= A.Bottom && r < A.Top + 100000; ++r) pt += S().RowHeight(r);
       return pt;
     }
-    if (IsName(Name, u"Height")) Fail(u"Height cannot be set");
+    if (Id == rHeight) Fail(u"Height cannot be set");
     const OleVariant& v = Arg(Args, 0);
     double h = v.IsObject() || v.IsEmpty() ? -1 : v.Value().AsDouble();
     if (!(h >= 0 && h <= 409)) Fail(u"Unable to set the RowHeight property of the Range class");
@@ -487,21 +498,21 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"Row")) return A.Top + 1;
-  if (IsName(Name, u"Column")) return A.Left + 1;
-  if (IsName(Name, u"Rows") || IsName(Name, u"Columns")) {
-    bool rows = IsName(Name, u"Rows");
+  if (Id == rRow) return A.Top + 1;
+  if (Id == rColumn) return A.Left + 1;
+  if (Id == rRows || Id == rColumns) {
+    bool rows = Id == rRows;
     if (Args.empty()) return OleVariant(new TRangeObject(FPlace, A, FKind, rows ? 1 : 2));
     int i = IntArg(Args, 0) - 1;
     return rows ? Sub(i, 0, 1, A.Right - A.Left + 1, TRangeKind::Rows)
                 : Sub(0, i, A.Bottom - A.Top + 1, 1, TRangeKind::Columns);
   }
-  if (IsName(Name, u"Count")) {
+  if (Id == rCount) {
     if (FCountBy == 1) return A.Bottom - A.Top + 1;
     if (FCountBy == 2) return A.Right - A.Left + 1;
     return static_cast<double>(AreaSize(A));
   }
-  if (IsName(Name, u"Cells")) {
+  if (Id == rCells) {
     if (Args.empty()) return NewRangeObject(FPlace, A);
     return Sub(IntArg(Args, 0) - 1, IntArg(Args, 1) - 1, 1, 1);
   }
@@ -510,9 +521,9 @@ OleVariant TRangeObject::Layout(const UnicodeString& Name, WORD Flags, const TOl
          (A.Top == A.Bottom && A.Left == A.Right ? UnicodeString() : u":" + XlsCellLabel(A.Bottom, A.Right));
 }
 
-OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) {
+OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
   bool put = IsPut(Flags);
-  if (IsName(Name, u"Merge")) {
+  if (Id == rMerge) {
     for (int r = A.Top; r <= A.Bottom && AreaSize(A) <= kStyleAreaLimit; ++r)
       for (int c = A.Left; c <= A.Right; ++c)
         if ((r != A.Top || c != A.Left) && S().Find(r, c)) {
@@ -523,42 +534,42 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"UnMerge")) {
+  if (Id == rUnMerge) {
     S().Unmerge(A);
     P.Changed();
     return {};
   }
-  if (IsName(Name, u"MergeArea")) {
+  if (Id == rMergeArea) {
     const TXlsArea* m = S().MergeAt(A.Top, A.Left);
     return NewRangeObject(FPlace, m ? *m : TXlsArea{A.Top, A.Left, A.Top, A.Left});
   }
-  if (IsName(Name, u"MergeCells")) return S().MergeAt(A.Top, A.Left) != nullptr;
-  if (IsName(Name, u"HorizontalAlignment") || IsName(Name, u"VerticalAlignment")) {
-    bool h = IsName(Name, u"HorizontalAlignment");
+  if (Id == rMergeCells) return S().MergeAt(A.Top, A.Left) != nullptr;
+  if (Id == rHorizontalAlignment || Id == rVerticalAlignment) {
+    bool h = Id == rHorizontalAlignment;
     if (!put) return h ? FirstStyle().HorizontalAlignment : FirstStyle().VerticalAlignment;
     int v = AsInt(Arg(Args, 0));
     bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
                 : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
-    if (!ok) Fail(u"Unable to set the " + Name + u" property of the Range class");
+    if (!ok) Fail(u"Unable to set the " + MemberNames()[static_cast<size_t>(Id)] + u" property of the Range class");
     EditStyles(h ? kEditHorAlign : kEditVerAlign, Bits(v),
                [&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
     return {};
   }
-  if (IsName(Name, u"WrapText") || IsName(Name, u"ShrinkToFit")) {
-    bool TXlsStyle::*m = IsName(Name, u"WrapText") ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
+  if (Id == rWrapText || Id == rShrinkToFit) {
+    bool TXlsStyle::*m = Id == rWrapText ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
     if (!put) return FirstStyle().*m;
     bool b = AsBool(Arg(Args, 0));
     EditStyles(m == &TXlsStyle::WrapText ? kEditWrap : kEditShrink, Bits(b), [&](TXlsStyle& s) { s.*m = b; });
     return {};
   }
-  if (IsName(Name, u"Font")) return OleVariant(new TFontObject(FPlace, A));
-  if (IsName(Name, u"Interior")) return OleVariant(new TInteriorObject(FPlace, A));
-  if (IsName(Name, u"Borders")) {
+  if (Id == rFont) return OleVariant(new TFontObject(FPlace, A));
+  if (Id == rInterior) return OleVariant(new TInteriorObject(FPlace, A));
+  if (Id == rBorders) {
     int e = IntArg(Args, 0);
     if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
     return OleVariant(new TBorderObject(FPlace, A, e));
   }
-  if (IsName(Name, u"Select")) {
+  if (Id == rSelect) {
     int i = -1;
     for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
       if (P.Model().Sheets[k] == P.Sheet) i = static_cast<int>(k);
@@ -568,12 +579,14 @@ OleVariant TRangeObject::Member(const UnicodeString& Name, WORD Flags, const TOl
     P.App->Selection = TXlsSelection{P.Book, P.Sheet, A, -1};
     return {};
   }
-  static const UnicodeString kContent[] = {u"Value",       u"Value2",     u"Formula",       u"Text",
-                                           u"HasFormula",  u"NumberFormat", u"NumberFormatLocal", u"AddComment",
-                                           u"Comment",     u"ClearComments", u"ClearContents", u"Delete"};
-  for (const auto& n : kContent)
-    if (Name == n) return Content(Name, Flags, Args);
-  return Layout(Name, Flags, Args);
+  switch (Id) {
+    case rValue: case rValue2: case rFormula: case rText: case rHasFormula: case rNumberFormat:
+    case rNumberFormatLocal: case rAddComment: case rComment: case rClearComments: case rClearContents:
+    case rDelete:
+      return Content(Id, Flags, Args);
+    default:
+      return Layout(Id, Flags, Args);
+  }
 }
 
 }  // namespace

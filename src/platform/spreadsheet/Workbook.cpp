@@ -77,28 +77,136 @@ double TXlsSheet::RowHeight(int Row) const {
   return it == RowHeights.end() ? DefaultRowHeight : it->second;
 }
 
-const TXlsCell* TXlsSheet::Find(int Row, int Col) const {
-  TRecent& place = RecentPlace(Row, Col);
-  if (place.Row == Row && place.Col == Col) return place.Cell;
-  auto it = Cells.find({Row, Col});
-  // Elements of the map keep their place until erased.
-  TXlsCell* cell = it == Cells.end() ? nullptr : const_cast<TXlsCell*>(&it->second);
-  place = {Row, Col, cell};
-  return cell;
+// ---- Cells ----------------------------------------------------------------------
+
+const TXlsCell* TXlsCells::Find(int Row, int Col) const {
+  Settle();
+  if (Row < FTop || Row > FBottom) return nullptr;
+  const TBlock* block = FBlocks[static_cast<std::size_t>(Row / kBlockRows)].get();
+  if (!block) return nullptr;
+  const TRow& row = block->Rows[Row % kBlockRows];
+  // Cells are mostly asked for at the end of their row, or near it.
+  if (row.empty() || Col > row.back().Col) return nullptr;
+  if (Col == row.back().Col) return &row.back().Cell;
+  auto it = std::lower_bound(row.begin(), row.end(), Col, ColumnBefore);
+  return it != row.end() && it->Col == Col ? &it->Cell : nullptr;
 }
 
-TXlsCell& TXlsSheet::At(int Row, int Col) {
-  TRecent& place = RecentPlace(Row, Col);
-  if (place.Row == Row && place.Col == Col && place.Cell) return *place.Cell;
-  TXlsCell& cell = Cells[{Row, Col}];
-  place = {Row, Col, &cell};
-  return cell;
+TXlsCells::TRow& TXlsCells::RowOf(int Row) {
+  const auto b = static_cast<std::size_t>(Row / kBlockRows);
+  if (b >= FBlocks.size()) FBlocks.resize(b + 1);
+  if (!FBlocks[b]) FBlocks[b] = std::make_unique<TBlock>();
+  return FBlocks[b]->Rows[Row % kBlockRows];
 }
 
-void TXlsSheet::EraseCells(const TXlsArea& Area) {
-  Forget();
-  std::erase_if(Cells, [&](const auto& kv) { return Area.Contains(kv.first.first, kv.first.second); });
+void TXlsCells::Widen(int Row, int Col) {
+  FTop = std::min(FTop, Row);
+  FBottom = std::max(FBottom, Row);
+  FLeft = std::min(FLeft, Col);
+  FRight = std::max(FRight, Col);
 }
+
+namespace {
+void CheckPlace(int Row, int Col) {
+  if (Row < 0 || Row >= XlsMaxRows || Col < 0 || Col >= XlsMaxCols) throw EXlsError(u"Cell out of range");
+}
+}  // namespace
+
+// Room for a new row's cells: as many as the rows used so far hold on
+// average, within the columns the sheet uses, so one far cell does not make
+// every later row wide (a row grows on by doubling when it holds more).
+std::size_t TXlsCells::RoomForNewRow(int Col) const {
+  const int span = FRight >= FLeft ? std::max(FRight, Col) - std::min(FLeft, Col) + 1 : 1;
+  const std::size_t rows = FBottom >= FTop ? static_cast<std::size_t>(FBottom - FTop + 1) : 1;
+  const std::size_t average = FCount / rows + 1;
+  return std::min<std::size_t>({static_cast<std::size_t>(span), average, 4096});
+}
+
+TXlsCell& TXlsCells::At(int Row, int Col) {
+  CheckPlace(Row, Col);
+  Settle();
+  TRow& row = RowOf(Row);
+  if (row.empty()) row.reserve(RoomForNewRow(Col));
+  auto it = row.end();
+  if (!row.empty() && Col <= row.back().Col) {
+    if (Col == row.back().Col) return row.back().Cell;
+    it = std::lower_bound(row.begin(), row.end(), Col, ColumnBefore);
+    if (it->Col == Col) return it->Cell;
+  }
+  it = row.insert(it, TEntry{Col, TXlsCell{}});
+  ++FCount;
+  Widen(Row, Col);
+  return it->Cell;
+}
+
+void TXlsCells::Put(int Row, int Col, TXlsCell&& Cell) {
+  CheckPlace(Row, Col);
+  TRow& row = RowOf(Row);
+  Widen(Row, Col);
+  if (row.empty() || Col > row.back().Col) {
+    if (row.empty()) row.reserve(RoomForNewRow(Col));
+    row.push_back(TEntry{Col, std::move(Cell)});
+    ++FCount;
+  } else {
+    FPending.push_back(TPending{Row, Col, std::move(Cell)});
+  }
+}
+
+void TXlsCells::SettlePending() {
+  std::vector<TPending> pending = std::move(FPending);
+  FPending.clear();
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const TPending& a, const TPending& b) { return a.Row < b.Row; });
+  for (std::size_t i = 0; i < pending.size();) {
+    const int r = pending[i].Row;
+    TRow& row = RowOf(r);
+    const std::size_t before = row.size();
+    for (; i < pending.size() && pending[i].Row == r; ++i)
+      row.push_back(TEntry{pending[i].Col, std::move(pending[i].Cell)});
+    // Of cells put at one place the last stays: the sort keeps their order.
+    std::stable_sort(row.begin(), row.end(), [](const TEntry& a, const TEntry& b) { return a.Col < b.Col; });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (k + 1 < row.size() && row[k + 1].Col == row[k].Col) continue;
+      if (kept != k) row[kept] = std::move(row[k]);
+      ++kept;
+    }
+    row.resize(kept);
+    FCount = FCount - before + kept;
+  }
+}
+
+void TXlsCells::Erase(const TXlsArea& Area) {
+  Settle();
+  if (FCount == 0) return;
+  const int top = std::max(Area.Top, FTop), bottom = std::min(Area.Bottom, FBottom);
+  for (int r = top; r <= bottom; ++r) {
+    TBlock* block = FBlocks[static_cast<std::size_t>(r / kBlockRows)].get();
+    if (!block) {
+      r = (r / kBlockRows + 1) * kBlockRows - 1;
+      continue;
+    }
+    TRow& row = block->Rows[r % kBlockRows];
+    auto first = std::lower_bound(row.begin(), row.end(), Area.Left, ColumnBefore);
+    auto last = std::lower_bound(first, row.end(), Area.Right + 1, ColumnBefore);
+    FCount -= static_cast<std::size_t>(last - first);
+    row.erase(first, last);
+    if (row.empty()) row.shrink_to_fit();
+  }
+  if (FCount == 0) clear();
+}
+
+void TXlsCells::clear() {
+  FBlocks.clear();
+  FPending.clear();
+  FCount = 0;
+  FTop = XlsMaxRows;
+  FBottom = -1;
+  FLeft = XlsMaxCols;
+  FRight = -1;
+}
+
+// ---- Merged areas ---------------------------------------------------------------
 
 // Rows [0, 2^20) as a binary tree of row spans: an area is filed at the
 // few largest spans its rows cover whole. The areas filed at one span all
@@ -184,7 +292,7 @@ TXlsArea TXlsSheet::UsedArea() const {
     a.Bottom = std::max(a.Bottom, r);
     a.Right = std::max(a.Right, c);
   };
-  for (const auto& [rc, cell] : Cells) take(rc.first, rc.second);
+  Cells.ForEach([&](int r, int c, const TXlsCell&) { take(r, c); });
   for (const auto& m : Merges) {
     take(m.Top, m.Left);
     take(m.Bottom, m.Right);
@@ -193,7 +301,6 @@ TXlsArea TXlsSheet::UsedArea() const {
 }
 
 void TXlsSheet::Clear() {
-  Forget();
   Cells.clear();
   ColWidths.clear();
   RowHeights.clear();

@@ -9,6 +9,7 @@
 // points. Colours are TColor values (blue in the high byte: $00BBGGRR).
 // Rows and columns count from 0 here; the automation objects count from 1.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -99,14 +100,102 @@ struct TXlsPicture {
   double OffsetX = 0, OffsetY = 0; // points from that cell's corner
 };
 
-// Hashes a cell's (row, col).
-struct TXlsCellKeyHash {
-  std::size_t operator()(const std::pair<int, int>& k) const noexcept {
-    std::uint64_t v = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.first)) << 32) |
-                      static_cast<std::uint32_t>(k.second);
-    v = (v ^ (v >> 31)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(v ^ (v >> 29));
+// The cells of a sheet, row by row; a row holds its cells in the order of
+// their columns. Rows live in blocks of 1,024 made when a row of theirs
+// first gets a cell, and a row's room is made for as many cells as the
+// columns used so far span, so that filling a sheet row after row moves
+// nothing. Adding a cell may move the other cells of its row: a reference
+// to a cell holds until the next At in that row or the next Erase.
+class TXlsCells {
+ public:
+  TXlsCells() = default;
+  TXlsCells(const TXlsCells&) = delete;
+  TXlsCells& operator=(const TXlsCells&) = delete;
+  std::size_t size() const {
+    Settle();
+    return FCount;
   }
+  bool empty() const { return size() == 0; }
+  // The cell at (Row, Col), nil when none is kept.
+  const TXlsCell* Find(int Row, int Col) const;
+  TXlsCell* Find(int Row, int Col) {
+    return const_cast<TXlsCell*>(static_cast<const TXlsCells*>(this)->Find(Row, Col));
+  }
+  // The cell at (Row, Col), added when none is kept (0 <= Row < XlsMaxRows).
+  TXlsCell& At(int Row, int Col);
+  // Puts Cell at (Row, Col) in place of any there; cells put out of their
+  // row's order wait and are sorted in together when next asked for, so
+  // that a file listing its cells in any order is read in n log n.
+  void Put(int Row, int Col, TXlsCell&& Cell);
+  // Removes the cells of Area.
+  void Erase(const TXlsArea& Area);
+  void clear();
+  // Calls Visit(Row, Col, Cell) for every cell, row after row, each row in
+  // column order. Visit must not add or remove cells.
+  template <class F>
+  void ForEach(F&& Visit) const {
+    ForEachIn(TXlsArea{0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, Visit);
+  }
+  template <class F>
+  void ForEach(F&& Visit) {
+    ForEachIn(TXlsArea{0, 0, XlsMaxRows - 1, XlsMaxCols - 1}, Visit);
+  }
+  // The same for the cells of Area.
+  template <class F>
+  void ForEachIn(const TXlsArea& Area, F&& Visit) const {
+    const_cast<TXlsCells*>(this)->ForEachIn(Area, [&](int R, int C, TXlsCell& Cell) {
+      Visit(R, C, static_cast<const TXlsCell&>(Cell));
+    });
+  }
+  template <class F>
+  void ForEachIn(const TXlsArea& Area, F&& Visit) {
+    Settle();
+    if (FCount == 0) return;
+    const int top = std::max(Area.Top, FTop), bottom = std::min(Area.Bottom, FBottom);
+    for (int r = top; r <= bottom;) {
+      const TBlock* block = FBlocks[static_cast<std::size_t>(r / kBlockRows)].get();
+      const int blockEnd = std::min(bottom, (r / kBlockRows + 1) * kBlockRows - 1);
+      if (!block) {
+        r = blockEnd + 1;
+        continue;
+      }
+      for (; r <= blockEnd; ++r) {
+        auto& row = const_cast<TRow&>(block->Rows[r % kBlockRows]);
+        if (row.empty()) continue;
+        auto it = row.begin();
+        if (Area.Left > 0) it = std::lower_bound(row.begin(), row.end(), Area.Left, ColumnBefore);
+        for (; it != row.end() && it->Col <= Area.Right; ++it) Visit(r, it->Col, it->Cell);
+      }
+    }
+  }
+
+ private:
+  struct TEntry {
+    int Col;
+    TXlsCell Cell;
+  };
+  using TRow = std::vector<TEntry>;
+  static constexpr int kBlockRows = 1024;
+  struct TBlock {
+    TRow Rows[kBlockRows];
+  };
+  static bool ColumnBefore(const TEntry& e, int Col) { return e.Col < Col; }
+  TRow& RowOf(int Row);
+  void Widen(int Row, int Col);
+  std::size_t RoomForNewRow(int Col) const;
+  struct TPending {
+    int Row, Col;
+    TXlsCell Cell;
+  };
+  void Settle() const {
+    if (!FPending.empty()) const_cast<TXlsCells*>(this)->SettlePending();
+  }
+  void SettlePending();
+  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  std::vector<TPending> FPending;  // cells Put out of their row's order
+  std::size_t FCount = 0;         // cells in rows (not those pending)
+  // The rows and columns the cells added have spanned (empty: top > bottom).
+  int FTop = XlsMaxRows, FBottom = -1, FLeft = XlsMaxCols, FRight = -1;
 };
 
 class TXlsSheet {
@@ -116,10 +205,8 @@ class TXlsSheet {
   TXlsSheet(const TXlsSheet&) = delete;
   TXlsSheet& operator=(const TXlsSheet&) = delete;
   UnicodeString Name;
-  // Cells by (row, col), in no order; only cells with content or a style
-  // are kept. Cells leave only through EraseCells or Clear (Find and At
-  // remember the cells they answered last).
-  std::unordered_map<std::pair<int, int>, TXlsCell, TXlsCellKeyHash> Cells;
+  // Only cells with content or a style are kept.
+  TXlsCells Cells;
   std::map<int, double> ColWidths;   // characters; missing: the default
   std::map<int, double> RowHeights;  // points; missing: the default
   std::vector<TXlsArea> Merges;
@@ -132,11 +219,11 @@ class TXlsSheet {
   double ColWidth(int Col) const;
   double RowHeight(int Row) const;
   // The cell at (Row, Col), nil when none is kept.
-  const TXlsCell* Find(int Row, int Col) const;
-  // The cell at (Row, Col), added when none is kept.
-  TXlsCell& At(int Row, int Col);
+  const TXlsCell* Find(int Row, int Col) const { return Cells.Find(Row, Col); }
+  // The cell at (Row, Col), added when none is kept (see TXlsCells::At).
+  TXlsCell& At(int Row, int Col) { return Cells.At(Row, Col); }
   // Removes the cells of Area.
-  void EraseCells(const TXlsArea& Area);
+  void EraseCells(const TXlsArea& Area) { Cells.Erase(Area); }
   // The merged area holding (Row, Col), nil when none. Merged areas never
   // overlap; Merges edited other than through Merge, Unmerge and Clear
   // must be followed by ForgetMerges.
@@ -152,22 +239,6 @@ class TXlsSheet {
   void Clear();
 
  private:
-  // The cells Find and At answered lately, absent ones too: the automation
-  // members ask for the same cell and its neighbours many times in a row.
-  // One place per (row, col), so adding a cell replaces what its place
-  // said; erasing forgets all.
-  struct TRecent {
-    int Row = -1, Col = -1;
-    TXlsCell* Cell = nullptr;  // nil: no cell kept there
-  };
-  static constexpr unsigned kRecent = 256;
-  mutable std::unique_ptr<TRecent[]> FRecent;
-  TRecent& RecentPlace(int Row, int Col) const {
-    if (!FRecent) FRecent = std::make_unique<TRecent[]>(kRecent);
-    unsigned h = static_cast<unsigned>(Row) * 0x9E3779B1u + static_cast<unsigned>(Col) * 0x85EBCA77u;
-    return FRecent[(h >> 16) % kRecent];
-  }
-  void Forget() const { FRecent.reset(); }
   // Where MergeAt finds an area in time logarithmic in their number; built
   // when first asked.
   struct TMergeIndex;

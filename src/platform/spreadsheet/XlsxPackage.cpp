@@ -56,14 +56,14 @@ std::uint64_t HashValue(const Variant& v) {
 }  // namespace
 
 std::uint64_t XlsSheetPrint(const TXlsSheet& S) {
-  // Cells in no order: a sum of their digests.
+  // A sum of the cells' digests.
   std::uint64_t cells = 0;
-  for (const auto& [rc, c] : S.Cells) {
-    std::uint64_t h = Mix(Mix(static_cast<std::uint64_t>(rc.first), static_cast<std::uint64_t>(rc.second)),
+  S.Cells.ForEach([&](int r, int col, const TXlsCell& c) {
+    std::uint64_t h = Mix(Mix(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(col)),
                           static_cast<std::uint64_t>(c.Style));
     h = Mix(Mix(h, HashValue(c.Value)), HashText(c.Formula));
     cells += Mix(h, 0x51);
-  }
+  });
   std::uint64_t h = Mix(cells, S.Cells.size());
   for (const auto& [c, w] : S.ColWidths) h = Mix(Mix(h, static_cast<std::uint64_t>(c)), HashDouble(w));
   h = Mix(h, 0xC0);

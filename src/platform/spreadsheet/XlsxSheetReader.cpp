@@ -212,7 +212,7 @@ class SheetParser {
     }
     if (cell.Value.IsEmpty() && cell.Formula.empty() && cell.Style == 0) return;
     if (++C.Cells > C.Limits.MaxCells) Refuse("more cells than the budget allows");
-    S.At(FCellRow, FCellCol) = std::move(cell);
+    S.Cells.Put(FCellRow, FCellCol, std::move(cell));
   }
 
   struct Master {

@@ -144,18 +144,7 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
           "a merged area");
   }
   // Row by row, as the library keeps them: each cell goes at the end.
-  struct TPlaced {
-    std::uint64_t Key;  // row, then column
-    const TXlsCell* Cell;
-  };
-  std::vector<TPlaced> cells;
-  cells.reserve(s.Cells.size());
-  for (const auto& [rc, cell] : s.Cells)
-    cells.push_back({(static_cast<std::uint64_t>(rc.first) << 32) | static_cast<std::uint32_t>(rc.second), &cell});
-  std::sort(cells.begin(), cells.end(), [](const TPlaced& a, const TPlaced& b) { return a.Key < b.Key; });
-  for (const TPlaced& p : cells)
-    WriteCell(ws, static_cast<int>(p.Key >> 32), static_cast<int>(p.Key & 0xFFFFFFFFu), *p.Cell,
-              formats.Get(p.Cell->Style));
+  s.Cells.ForEach([&](int r, int c, const TXlsCell& cell) { WriteCell(ws, r, c, cell, formats.Get(cell.Style)); });
   for (const auto& [rc, text] : s.Comments) {
     lxw_comment_options o{};
     auto vis = s.CommentVisible.find(rc);

@@ -188,7 +188,9 @@ void TWinControl::PaintHandler(TMessage& Message) {
   dc = BeginPaint(wnd, &ps);
   if (!dc) return;
   try {
-    if (FDoubleBuffered && ps.fErase == FALSE_)
+    // An opaque control paints every pixel of its area itself: erasing first
+    // would only fill what the paint fills again.
+    if (FDoubleBuffered && ps.fErase == FALSE_ && !FControlStyle.Contains(csOpaque))
       Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
     if (*alive) PaintWindow(dc);
     if (*alive) PaintControls(dc, nullptr);

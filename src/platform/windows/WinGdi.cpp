@@ -10,47 +10,25 @@
 namespace plat {
 namespace {
 
+// A paint draws on the surface the window had when it began; it holds a
+// reference, so a window resized mid-paint (which takes a new surface) still
+// gets what was drawn when the paint ends.
 struct PaintState {
-  cairo_surface_t* temp = nullptr;
   HDC dc = nullptr;
+  cairo_surface_t* surface = nullptr;
   std::vector<TRect> rects;
 };
 
-std::map<HWND, PaintState>& Paints() {
-  static std::map<HWND, PaintState> p;
+// Paints of a window, innermost last: a paint handler that updates its own
+// window paints the newly invalid part inside it, and each keeps its DC.
+std::map<HWND, std::vector<PaintState>>& Paints() {
+  static std::map<HWND, std::vector<PaintState>> p;
   return p;
 }
 
 std::map<HDC, HWND>& WindowDCs() {
   static std::map<HDC, HWND> d;
   return d;
-}
-
-// Surfaces of finished paints, kept for the next paint of the same size (a
-// window repainting keeps its size), so a paint makes no new surface.
-std::vector<cairo_surface_t*>& SpareSurfaces() {
-  static auto* s = new std::vector<cairo_surface_t*>;  // kept to the end of the process
-  return *s;
-}
-
-cairo_surface_t* TakePaintSurface(int w, int h) {
-  auto& spare = SpareSurfaces();
-  for (auto it = spare.begin(); it != spare.end(); ++it)
-    if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h) {
-      cairo_surface_t* s = *it;
-      spare.erase(it);
-      return s;
-    }
-  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-}
-
-void GivePaintSurface(cairo_surface_t* s) {
-  auto& spare = SpareSurfaces();
-  spare.insert(spare.begin(), s);
-  while (spare.size() > 4) {
-    cairo_surface_destroy(spare.back());
-    spare.pop_back();
-  }
 }
 
 }  // namespace
@@ -87,35 +65,22 @@ int ReleaseDC(HWND hwnd, HDC dc) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   cairo_surface_t* win = GetWindowSurface(hwnd);
   if (!win || !ps) return nullptr;
-  auto& paints = Paints();
-  auto old = paints.find(hwnd);
-  if (old != paints.end()) {
-    // A nested BeginPaint on the same window: finish the outer one first.
-    EndPaint(hwnd, nullptr);
-  }
   PaintRegion pr = BeginPaintRegion(hwnd);
-  cairo_surface_flush(win);
-  int w = cairo_image_surface_get_width(win), h = cairo_image_surface_get_height(win);
-  // The paint draws on a copy of the update region of the window; EndPaint
-  // copies back only the update region, so nothing outside it changes. The
-  // copy's surface is reused from paint to paint.
-  cairo_surface_t* temp = TakePaintSurface(w, h);
-  cairo_t* cr = cairo_create(temp);
-  for (const TRect& r : pr.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, win, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  HDC dc = CreateSurfaceDC(temp);
-  // Painting keeps to the update region, and the DC tells so: GetClipBox and
-  // RectVisible answer it, while the program's clip region stays empty.
+  // The paint draws on the window's own surface: its DC keeps every drawing
+  // to the update region (GetClipBox and RectVisible answer it, while the
+  // program's clip region stays empty), so nothing outside it changes and no
+  // pixel is copied in or out.
+  HDC dc = CreateSurfaceDC(win);
+  if (!dc) {
+    EndPaintRegion(hwnd);
+    return nullptr;
+  }
   GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
-  st.temp = temp;
   st.dc = dc;
+  st.surface = cairo_surface_reference(win);
   st.rects = pr.rects;
-  paints[hwnd] = st;
+  Paints()[hwnd].push_back(std::move(st));
   ps->hdc = dc;
   ps->fErase = pr.fErase ? TRUE_ : FALSE_;
   ps->rcPaint = pr.rcPaint;
@@ -123,25 +88,36 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   auto& paints = Paints();
   auto it = paints.find(hwnd);
-  if (it == paints.end()) return FALSE_;
-  PaintState st = it->second;
-  paints.erase(it);
+  if (it == paints.end() || it->second.empty()) return FALSE_;
+  auto& stack = it->second;
+  // The paint the caller names by its DC, else the innermost.
+  auto pos = stack.end() - 1;
+  if (ps && ps->hdc)
+    for (auto p = stack.begin(); p != stack.end(); ++p)
+      if (p->dc == ps->hdc) pos = p;
+  PaintState st = std::move(*pos);
+  stack.erase(pos);
+  if (stack.empty()) paints.erase(it);
   DeleteDC(st.dc);
-  cairo_surface_flush(st.temp);
+  cairo_surface_flush(st.surface);
   if (cairo_surface_t* win = GetWindowSurface(hwnd)) {
-    cairo_t* cr = cairo_create(win);
-    for (const TRect& r : st.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, st.temp, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    if (win != st.surface) {
+      // The window took a new surface while this paint drew: bring over what
+      // the paint drew in its region.
+      cairo_t* cr = cairo_create(win);
+      for (const TRect& r : st.rects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+      cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, st.surface, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
     cairo_surface_mark_dirty(win);
   }
-  GivePaintSurface(st.temp);
+  cairo_surface_destroy(st.surface);
   EndPaintRegion(hwnd);
   return TRUE_;
 }

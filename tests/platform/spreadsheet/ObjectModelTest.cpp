@@ -245,6 +245,39 @@ TEST_F(App, RememberedAnswersFollowChanges) {
   EXPECT_THROW(cell.Get(u"HorizontalAlignmenT2"), EOleError);
 }
 
+// Cells written in any order through the members: each is found at its
+// place, erasing an area takes exactly its cells, and a style set over an
+// area too large to walk reaches the cells kept inside it and no others.
+TEST_F(App, CellsWrittenInAnyOrderStayAtTheirPlaces) {
+  auto s = Sheet1();
+  auto at = [&](int r, int c) { return s.Get(u"Cells", {r, c}); };
+  const int rows[] = {7, 2, 5, 1, 6, 3, 4};
+  for (int r : rows)
+    for (int c = 9; c >= 1; c -= 2) at(r, c).Set(u"Value", r * 100 + c);
+  for (int r : rows)
+    for (int c = 2; c <= 8; c += 2) at(r, c).Set(u"Value", r * 100 + c);
+  // Rows 1..7, columns 1..9: all there, in any order asked.
+  for (int r = 7; r >= 1; --r)
+    for (int c = 1; c <= 9; ++c) ASSERT_EQ(at(r, c).Get(u"Value").Value().AsInteger(), r * 100 + c) << r << "," << c;
+  s.Get(u"Range", {u"C3:E5"}).Call(u"Delete");
+  for (int r = 1; r <= 7; ++r)
+    for (int c = 1; c <= 9; ++c) {
+      const bool erased = r >= 3 && r <= 5 && c >= 3 && c <= 5;
+      OleVariant v = at(r, c).Get(u"Value");
+      if (erased) EXPECT_TRUE(v.IsEmpty()) << r << "," << c;
+      else EXPECT_EQ(v.Value().AsInteger(), r * 100 + c) << r << "," << c;
+    }
+  EXPECT_EQ(s.Get(u"UsedRange").Get(u"Address").Value().AsString(), u"A1:I7");
+  // Whole columns B:C (two million positions): the kept cells only.
+  s.Get(u"Range", {u"B1:C1048576"}).Get(u"Font").Set(u"Bold", true);
+  for (int r = 1; r <= 7; ++r)
+    for (int c = 1; c <= 4; ++c) {
+      const bool kept = !(r >= 3 && r <= 5 && c == 3);
+      EXPECT_EQ(at(r, c).Get(u"Font").Get(u"Bold").Value().AsBoolean(), kept && c >= 2 && c <= 3) << r << "," << c;
+    }
+  EXPECT_FALSE(at(100, 2).Get(u"Font").Get(u"Bold").Value().AsBoolean());
+}
+
 // Merged areas by the hundred thousand, as a large export makes them and an
 // import asks for them cell by cell: each merge and each question costs
 // about the same however many areas the sheet holds. A merge over others

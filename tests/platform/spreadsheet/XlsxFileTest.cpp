@@ -421,6 +421,65 @@ TEST(XlsxFile, TextsAndReferencesAtAndPastTheLimits) {
   for (const auto& c : cases) EXPECT_THROW(ReadString(c.Bytes), EXlsError) << c.What;
 }
 
+// A sheet may list its rows and cells in any order and name a cell twice:
+// every cell lands at its place, the later of two at one place stays, and a
+// row of 16,384 cells listed backwards reads in proportion to the file (not
+// one shift of the row per cell). Saved and read again, the same cells.
+TEST(XlsxFile, CellsListedInAnyOrderLandAtTheirPlaces) {
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int Wide = 2000, WideRows = 2;  // the instrumented build finds nothing more in more
+#else
+  constexpr int Wide = XlsMaxCols, WideRows = 8;
+#endif
+  auto cell = [](int r, int c, int v) {
+    return "<c r=\"" + UnicodeToUtf8(XlsCellLabel(r, c)) + "\"><v>" + std::to_string(v) + "</v></c>";
+  };
+  std::string rows;
+  // Rows 10..10+WideRows backwards, each listing its columns backwards.
+  for (int r = 10 + WideRows - 1; r >= 10; --r) {
+    rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (int c = Wide - 1; c >= 0; --c) rows += cell(r, c, r * 100000 + c);
+    rows += "</row>";
+  }
+  // A short row in no order, C3 named twice, then an earlier row.
+  rows += "<row r=\"3\">" + cell(2, 4, 1) + cell(2, 2, 2) + cell(2, 7, 3) + cell(2, 2, 4) + cell(2, 0, 5) + "</row>";
+  rows += "<row r=\"1\">" + cell(0, 1, 6) + "</row>";
+  auto book = ReadString(ZipParts(WorkbookParts(rows)));
+  auto check = [&](const TXlsSheet& s, const char* Pass) {
+    ASSERT_EQ(s.Cells.size(), static_cast<std::size_t>(Wide) * WideRows + 5) << Pass;
+    for (int r = 10; r < 10 + WideRows; ++r)
+      for (int c = 0; c < Wide; ++c) {
+        const TXlsCell* x = s.Find(r, c);
+        ASSERT_TRUE(x) << Pass << " " << r << "," << c;
+        ASSERT_EQ(x->Value.AsDouble(), r * 100000.0 + c) << Pass << " " << r << "," << c;
+      }
+    const std::map<int, int> row3{{0, 5}, {2, 4}, {4, 1}, {7, 3}};
+    for (int c = 0; c < 9; ++c) {
+      const TXlsCell* x = s.Find(2, c);
+      if (row3.count(c)) {
+        ASSERT_TRUE(x) << Pass << " C" << c;
+        EXPECT_EQ(x->Value.AsDouble(), row3.at(c)) << Pass << " C" << c;
+      } else {
+        EXPECT_FALSE(x) << Pass << " C" << c;
+      }
+    }
+    EXPECT_EQ(s.Find(0, 1)->Value.AsDouble(), 6) << Pass;
+    EXPECT_FALSE(s.Find(1, 1)) << Pass;
+    EXPECT_EQ(s.UsedArea(), (TXlsArea{0, 0, 10 + WideRows - 1, Wide - 1})) << Pass;
+    // Visited row after row, each in column order.
+    std::vector<std::pair<int, int>> seen;
+    s.Cells.ForEach([&](int r, int c, const TXlsCell&) { seen.emplace_back(r, c); });
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << Pass;
+    EXPECT_EQ(seen.size(), s.Cells.size()) << Pass;
+  };
+  check(*book->Sheets[0], "read");
+  const std::string file = TempName(".xlsx");
+  book->Origin.reset();
+  SaveXlsx(*book, Utf8ToUnicode(file));
+  check(*LoadXlsx(Utf8ToUnicode(file))->Sheets[0], "saved and read again");
+  std::remove(file.c_str());
+}
+
 TEST(XlsxFile, HostileFilesAreRefused) {
   const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
   auto spoil = [&](const std::string& part, const std::string& xml) {
