@@ -5,6 +5,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/Messages.h"
 
 using namespace plat;

@@ -12,6 +12,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Messages.h"

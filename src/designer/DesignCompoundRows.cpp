@@ -6,6 +6,7 @@
 
 #include "designer/DesignPages.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "print/VeltPrint.h"
 
 using namespace plat;

@@ -14,6 +14,7 @@
 #include "designer/dlgFieldNames.h"
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/windows/Messages.h"
 

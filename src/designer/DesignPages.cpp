@@ -4,6 +4,7 @@
 
 #include "designer/InspForm.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
 using namespace plat;

@@ -5,6 +5,8 @@
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
 
 namespace velt {
 

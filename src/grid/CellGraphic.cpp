@@ -7,6 +7,8 @@
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
 

@@ -5,6 +5,8 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/DateUtils.h"
 #include "platform/system/SysUtils.h"

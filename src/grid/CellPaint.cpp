@@ -13,12 +13,15 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceRichEdit.h"
+#include "platform/db/Fields.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -374,7 +377,7 @@ void TCustomVeltGrid::SetRTFLineSpace(double Value) {
   FLineSpace = static_cast<int>(std::nearbyint(Value * 1440 / 25.4));
   // The open rich-text editor takes the spacing at once (its selection
   // kept); a memo edits plain text and has no line spacing.
-  if (FEditorMode && FRichEdit) FRichEdit->ApplyLineSpacing();
+  if (TInplaceRichEdit* E = FEditorMode ? FEditing->RichEditor() : nullptr) E->ApplyLineSpacing();
   if (FUpdateCount == 0) Invalidate();
 }
 

@@ -5,6 +5,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 
 namespace velt {
 

@@ -10,9 +10,12 @@
 #include "controls/VeltRichEdit.h"
 #include "grid/CellInfo.h"
 #include "grid/GridRichPool.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
+#include "platform/db/Fields.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 

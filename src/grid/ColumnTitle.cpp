@@ -1,5 +1,6 @@
 #include "grid/ColumnTitle.h"
 
+#include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 

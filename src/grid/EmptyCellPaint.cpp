@@ -9,6 +9,8 @@
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 
 namespace velt {
 

@@ -11,6 +11,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/VeltColumn.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"

@@ -12,6 +12,8 @@
 #include "grid/DisplayFormat.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/system/Variant.h"
 
 namespace velt {

@@ -9,6 +9,8 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 
 namespace velt {
 

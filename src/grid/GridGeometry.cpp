@@ -6,6 +6,8 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/GridAxis.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 

@@ -10,6 +10,9 @@
 
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 
 namespace velt {
 
@@ -63,11 +66,6 @@ class TGridInternals {
   static bool& ColumnUserDefined(G& Grid) { return Grid.FColumnUserDefined; }
   // The field a column is bound to, as the binding sets it.
   static plat::TField*& ColumnField(TVeltColumn* Column) { return Column->FField; }
-  // The text the open editor started from (a bound write changes it).
-  static plat::UnicodeString& BeforeText(G& Grid) { return Grid.FBeforeText; }
-  // The typed-text-differs flag of the body (Body) or master link.
-  static bool& LinkModified(G& Grid, bool Body) { return Body ? Grid.FBodyLinkModified : Grid.FMasterLinkModified; }
-  static const plat::UnicodeString& EditText(const G& Grid) { return Grid.FEditText; }
 
   // ---- Clipboard and cell blocks (data/GridClipboard.cpp, data/CellBlocks.cpp) ----
   // Whether a paste leaves read-only cells alone (false while the grid's
@@ -98,6 +96,10 @@ class TGridInternals {
     Grid.FGroupHeaderRow = Header;
     Grid.FGroupFooterRow = Footer;
   }
+
+  // ---- The editing session (edit/EditSession.cpp) ----
+  // Whether a position without a cell object may open an editor.
+  static bool EmptyPositionEditable(G& Grid, int ARow, int ACol) { return Grid.EmptyPositionEditable(ARow, ACol); }
 
   // ---- In-place editors: the grid's own key, mouse and focus handling ----
   static void KeyDown(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyDown(Key, Shift); }

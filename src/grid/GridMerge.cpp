@@ -11,6 +11,7 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
+#include "grid/MergeIndex.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -220,5 +221,7 @@ bool TCustomVeltGrid::FindErrorMerge() {
   }
   return false;
 }
+
+TObjList* TCustomVeltGrid::GetMergeCells() const { return FMergeCells->View(); }
 
 }  // namespace velt

@@ -3,6 +3,7 @@
 // pick list.
 
 #include "grid/CellInfo.h"
+#include "grid/edit/EditSession.h"
 #include "grid/GridEvents.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditor.h"
@@ -124,9 +125,9 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
       if (!Token.GridAlive()) return true;
       FInLButtonDown = false;
       plat::DWORD Time = plat::GetMessageTime();
-      if (FEdit) FEdit->FClickTime = Time;
-      if (FRichEdit) FRichEdit->FClickTime = Time;
-      if (FMemoEdit) FMemoEdit->FClickTime = Time;
+      if (TInplaceEditor* E = FEditing->Editor()) E->FClickTime = Time;
+      if (TInplaceRichEdit* E = FEditing->RichEditor()) E->FClickTime = Time;
+      if (TInplaceMemo* E = FEditing->MemoEditor()) E->FClickTime = Time;
       return true;
     }
     default:

@@ -13,6 +13,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/InnerPanel.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/graphics/Metafile.h"

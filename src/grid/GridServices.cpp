@@ -4,12 +4,14 @@
 // place, and that work completes it.
 
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 
 #include <algorithm>
 
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
+#include "platform/db/Fields.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"

@@ -9,6 +9,8 @@
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "grid/input/HintPanel.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"

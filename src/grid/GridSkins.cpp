@@ -6,6 +6,7 @@
 
 #include "controls/WScroll.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -67,9 +68,9 @@ void WithPickLists(plat::TWinControl* Editor, std::vector<plat::TWinControl*>& L
 // The editors that exist now, each with its pick lists.
 std::vector<plat::TWinControl*> TCustomVeltGrid::SkinnedEditors() const {
   std::vector<plat::TWinControl*> list;
-  WithPickLists(FEdit, list);
-  WithPickLists(FMemoEdit, list);
-  WithPickLists(FRichEdit, list);
+  WithPickLists(FEditing->Editor(), list);
+  WithPickLists(FEditing->MemoEditor(), list);
+  WithPickLists(FEditing->RichEditor(), list);
   return list;
 }
 
@@ -80,8 +81,9 @@ bool TCustomVeltGrid::SkinsActive() const {
 void TCustomVeltGrid::AttachSkins() {
   if (!SkinsActive() || !HandleAllocated()) return;
   FWScroll->InitWnd(GetHandle(), wtGrid);
-  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FMemoEdit),
-                               static_cast<plat::TWinControl*>(FRichEdit)})
+  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEditing->Editor()),
+                               static_cast<plat::TWinControl*>(FEditing->MemoEditor()),
+                               static_cast<plat::TWinControl*>(FEditing->RichEditor())})
     SkinEditor(e);
 }
 

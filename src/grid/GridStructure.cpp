@@ -10,6 +10,8 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDataBinding.h"
 #include "platform/windows/WinApi.h"
 

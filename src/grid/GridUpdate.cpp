@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "grid/MergeIndex.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"

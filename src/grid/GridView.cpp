@@ -12,6 +12,8 @@
 
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 

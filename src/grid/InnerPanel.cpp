@@ -6,6 +6,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
 

@@ -1,6 +1,11 @@
 // Construction, destruction and ownership of the grid; unit start-up.
 
 #include "grid/VeltGrid.h"
+#include "foundation/FatExp.h"
+#include "grid/InnerPanel.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 
 #include "controls/Package.h"
@@ -129,7 +134,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FFormulas = std::make_unique<TFormulaLists>(*this);
   FCellList = std::make_unique<TCellList>();
   FColumns = std::make_unique<TObjList>();
-  FBeforeStream = std::make_unique<plat::TMemoryStream>();
+  FEditing = std::make_unique<TEditSession>(*this);
   FImageChangeLink = std::make_unique<plat::TChangeLink>();
   FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
   FFatExp = new TFatExpression(this);
@@ -277,7 +282,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FChartList.reset();
   ClearItem();
   FRefList.reset();
-  FBeforeStream.reset();
   FRowAxis->Clear();
   FCellList.reset();
   FSavePen.reset();

@@ -23,10 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/FatExp.h"
 #include "foundation/NameList.h"
 #include "foundation/ObjList.h"
-#include "grid/MergeIndex.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/CellList.h"
@@ -34,13 +32,13 @@
 #include "grid/GridTypes.h"
 #include "grid/data/ColumnLayout.h"
 #include "grid/data/SpreadsheetExchange.h"
-#include "grid/InnerPanel.h"
 #include "grid/PaintTypes.h"
 #include "grid/RowRecords.h"
-#include "grid/VeltColumn.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "grid/objects/SortData.h"
+#include "platform/stdctrls/OwnerDrawEvents.h"
 
 namespace plat {
+class TTimer;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -51,6 +49,10 @@ class TProgressBar;
 namespace velt {
 
 class TZodiHint;
+class TFatExpression;
+class TInnerPanel;
+class TMergeIndex;
+class TVeltColumn;
 class TRowAxis;
 class TFormulaLists;
 class TVeltGridDataLink;
@@ -64,6 +66,7 @@ class TVeltRichEdit;
 class TInplaceEditor;
 class TInplaceRichEdit;
 class TInplaceMemo;
+class TEditSession;
 class TGridDocumentState;
 class IGridReportSettings;
 
@@ -753,7 +756,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void UpdateCrossFlag();
   // The merge owners in list order: a copy made at each call, so changing
   // it changes nothing of the grid's index.
-  TObjList* GetMergeCells() const { return FMergeCells->View(); }
+  TObjList* GetMergeCells() const;
   void UpdateControlPos();
   void ReGroup();
   // A modal message box over the grid's form.
@@ -1210,10 +1213,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TPoint OldPoint{-1, -1};
   plat::TPoint FHitTest;
   bool FPtInRect = false;
-  // editing (editors come with the interaction work)
-  TEditControlType FEditType = ectEdit;
-  plat::UnicodeString FBeforeText;
-  std::unique_ptr<plat::TMemoryStream> FBeforeStream;
+  // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
   TMoveDirectory FMoveDirEnter = mdBottom;
   int FButtonWidth = 0;
@@ -1307,13 +1307,295 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/input/MouseMembers.h"
   // ==== end of the mouse members ====
 
-  // ==== In-place editing flow, keyboard handling and the single-line editor (edit/) ====
-#include "grid/edit/EditingMembers.h"
-  // ==== end of the editing members ====
+  // ==== In-place editing flow, keyboard handling and the editors (edit/) ====
+ public:
+  // ---- Opening and closing the editor (edit/EditingFlow.cpp; the editors,
+  // their set-up and the commit path in edit/EditSession.h) ----
+  // Opens the editor on the current cell when it may be edited (a position
+  // without a cell object is tested before the object is created).
+  void Edit();
+  // Opens the editor now, or, inside the grid's own key handling, posts
+  // message 1135 so that it opens once the key is done.
+  void ShowEditor();
+  // Opens the editor and hands it a typed character: the plain editor's
+  // text becomes that character, the rich-text and memo editors append it.
+  void ShowEditorChar(plat::WideChar Ch);
+  // The editing session's members (edit/EditSession.h says what each does):
+  // the opening (also the handler of message 1135), the editor's set-up,
+  // the commit and hiding, the stores of the three editors' texts.
+  void InternalShowEditor();
+  void HideEdit();
+  void UpdateEdit();
+  void UpdateText();
+  void SetEditText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  void SetMemoText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  void SetRichEditText(int ACol, int ARow);
+  // The text an editor shows for Cell: Text through OnGetText, without
+  // thousands separators, then through OnEditText.
+  plat::UnicodeString GetEditText(TCellInfo* Cell, plat::UnicodeString Text);
+  // Restores the text the editor opened with, then commits it.
+  void Cancel();
+  // The editor may be visible: open, not designing, the window exists, and
+  // vgoAlwaysShowEditor is set or the grid is its form's active control.
+  bool CanEditShow();
+  // Create the single-line and the spin editor, owned by the grid.
+  TInplaceEditor* CreateEditor();
+  TInplaceEditor* CreateSpinEditor();
+  // Repaints a cell and the neighbours across its frame lines of 2 pixels
+  // or more (diagonal ones too).
+  void UpdateRoundCell(plat::TCanvas* Canvas, int ARow, int ACol);
+  // Read-only tests: of a cell object; of a position where a position
+  // without a cell object takes its column's ReadOnly (pasting, cell-block
+  // loading); of a position for navigation and structure changes (true for
+  // a bad position, the column not consulted). OnGetReadOnly has the last
+  // word in each.
+  bool CellReadOnly(TCellInfo* Cell);
+  bool InternalCellReadOnly(int ARow, int ACol);
+  bool GetCellReadOnly(int ARow, int ACol);
+  // The button kind of a cell's editor; GetEditStyle sets the editor's
+  // FUseDataList, GetSelfEditStyle the grid's.
+  TEditStyle GetEditStyle(int ACol, int ARow);
+  TEditStyle GetSelfEditStyle(int ACol, int ARow);
+  void RichEditSelectionChange(plat::TObject* Sender);
+  // The editing session: the editors and the commit path (edit/EditSession.h).
+  TEditSession& EditSession() const { return *FEditing; }
+  // The single-line (or spin) editor; the open rich-text editor (nil unless
+  // it is open and visible); the memo editor.
+  TInplaceEditor* GetEditor() const;
+  TInplaceMemo* GetMemoEdit() const;
+  TEditControlType GetEditType() const;
+  // The editor of the kind in use (FEditType), nil before it exists.
+  plat::TWinControl* ActiveEditor() const;
+  // The open editor follows its cell to where sizes, merges or the end of an
+  // update block have moved it (the grid runs it after each paint).
+  void FollowEditorCell();
+  bool GetDirectInputEdit() const { return FDirectInputEdit; }
+  bool GetLoadText() const { return FLoadText; }
+  void SetColumnTitleFont(plat::TFont* Value);
+  void ColumnTitleFontChange(plat::TObject*) {}
+
+  // ---- A program's writes reaching the open editor (edit/EditorWrites.cpp) ----
+  // The plain, memo or rich-text editor bound to (ARow, ACol) in editor
+  // mode; nil for none.
+  TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
+  TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
+  TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
+  // The row whose editor a column's setter reaches: the current row while
+  // the editor is open in column ACol, else -1.
+  int EditorRowInColumn(int ACol);
+  // A cell's new text goes to the plain (else the memo) editor on it, and
+  // becomes the text it opened with, so that the commit keeps it.
+  void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // The rich-text editor on the cell takes its new text, which becomes the
+  // content it opened with; false when none is open there.
+  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // Colour and length limit: the first of plain, memo and rich-text editor
+  // on the cell; password character and mask: the plain editor alone (true
+  // when it took the character); word wrap: the rich-text, else the memo
+  // editor; font: the plain, else the memo editor.
+  void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
+  void EditorTakesMaxLength(int ARow, int ACol, int Length);
+  bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
+  void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
+  void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
+  void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
+  // A cell's new items fill the pick list of the plain editor open on it.
+  void EditorTakesItems(TCellInfo* Cell);
+
+  // ---- Keys (edit/Keyboard.cpp) ----
+  // The key table: moving, extending the selection, scrolling, cancelling,
+  // clipboard and find shortcuts, inserting and deleting rows. FromEnter is
+  // set when Enter runs it with the arrow of the Enter direction.
+  void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
+  TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
+  void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
+  bool GetKeyFired() const { return FKeyFired; }
+
+  // ---- Data services of editing (GridServices.cpp) ----
+  // The field bound to the position cannot be written from the cell: a
+  // field that cannot be modified, or a blob other than a memo; never a
+  // lookup field.
+  bool DataCellReadOnly(int ARow, int ACol);
+  // Outline rows (group header, footer and summary) are read-only.
+  bool CellIsReadOnly(int ARow, int ACol) const;
+  // The cell type of a position as the grid shows it: the cell's own, else
+  // its column's default with the data-aware rules.
+  TCellType GetCellType(int ARow, int ACol);
+  // The clipboard keys (GridClipboard.cpp): the selection, or the current
+  // cell, as Unicode text with a tab between cells and a line break between
+  // rows. Pasting writes from the selection's top-left (the current cell)
+  // and leaves read-only and covered cells alone; cutting empties the cells
+  // it copied that are not read-only.
+  void CopyToClipBoard();
+  void CutToClipBoard();
+  void PasteFromClipBoard(bool Flag);
+  TCellArea ClipboardArea();
+  bool GetChangingCell() const { return FChangingCell; }
+
+  // ---- Events of editing ----
+  TGetReadOnlyEvent OnGetReadOnly;
+  TGridCellEvent OnShowEditor;
+  TSetTextEvent OnEditText;
+  TGridCellEvent OnAfterEdit;
+  plat::TNotifyEvent OnRichEditSelectionChange;
+
+  // The editing flags the editors and navigation read and write.
+  bool FChanging = false;
+  bool FEditHiding = false;
+  bool FShowingEdit = false;
+  bool FKeyFired = false;
+  bool FDirectInputEdit = false;
+  bool FLoadText = false;
+  bool FEditChanging = false;
+  bool FUseDataList = false;
+  bool FInCombo = false;
+  bool FDoKeyExit = false;
+
+ protected:
+  void KeyDown(plat::WORD& Key, plat::TShiftState Shift) override;
+  void KeyUp(plat::WORD& Key, plat::TShiftState Shift) override;
+  void KeyPress(plat::WideChar& Key) override;
+  // Commits the open editor when the focus leaves the grid and its editors,
+  // unless vgoAlwaysShowEditor keeps it open.
+  void DoExit() override;
+  // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
+  // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
+  // the message was handled here (GridMessages.cpp).
+  bool DispatchEditing(plat::TMessage& Message);
+  void WMChar(plat::TMessage& Message);
+  void WMGetDlgCode(plat::TMessage& Message);
+  void WMCommand(plat::TMessage& Message);
+  void CMCancelMode(plat::TMessage& Message);
+
+ private:
+  // Whether a position without a cell object may open an editor.
+  bool EmptyPositionEditable(int ARow, int ACol);
+  // The cell object at a position, created when absent, the merge owner
+  // for a covered one; nil for a bad position.
+  TCellInfo* EditCell(int ARow, int ACol);
+  // Key table helpers (Keyboard.cpp).
+  bool UseTabTarget();
+  void ExtendSelection(plat::WORD Key);
+  bool StepCorner(TRowCol& Corner, plat::WORD Key);
+  void MoveByKey(plat::WORD Key, bool FromEnter);
+  bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
+  // Step 6 of the arrow keys: the events, the move, scrolling and arrival.
+  void FocusByKey(plat::WORD Key, int ARow, int ACol, bool Found);
+  bool AppendAtEnd();
+  void EscapeKey();
+  void InsertKey();
+  void DeleteRowKey();
+  void PasteKey();
+  void EnterKey(plat::WideChar& Key);
+  bool BodyDataSetActive(plat::TDataSet*& DataSet);
+
+  // The selection's second corner, where Shift+arrows go on from: set by
+  // the keys, a drag and SelectCells (a Shift+click).
+  TRowCol FKeySelCorner{-1, -1};
+  bool FInLButtonDown = false;
+  std::unique_ptr<TEditSession> FEditing;
+  friend class TInplaceEditor;
 
   // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
-#include "grid/edit/EditorMembers.h"
-  // ==== end of the editors members ====
+ public:
+  // ---- In-cell buttons under vgoAlwaysShowButton (edit/CellButtons.cpp) ----
+  // The drop-down (esPickList) or ellipsis (esEllipsis) button at the right
+  // edge of the cell rectangle Rect, raised or pressed; nothing for
+  // esSimple. The two spin buttons stacked there, each pressed or not.
+  void PaintButton(plat::TCanvas* Canvas, const plat::TRect& Rect, TEditStyle EditStyle, bool Pressed);
+  void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& Rect, bool UpPressed, bool DownPressed);
+  // The button rectangles inside a cell rectangle, as painted.
+  plat::TRect CellButtonRect(const plat::TRect& Rect) const;
+  plat::TRect CellSpinButtonRect(const plat::TRect& Rect) const;
+  // Whether Point lies on the cell's button; which spin button it is over
+  // (Up in the upper half, its middle row included).
+  bool OverCellButton(const plat::TRect& Rect, const plat::TPoint& Point) const;
+  bool OverCellSpinButton(const plat::TRect& Rect, const plat::TPoint& Point, bool& Up, bool& Down) const;
+  // A cell's text as a number by its value type (whole 64-bit integers for
+  // vtWord, vtInteger and vtNegInt; 0 for a text that is no number), and
+  // back (integers rounded half to even, others in the shortest general
+  // form), stored with the cell's own SetText.
+  long double GetCellValue(TCellInfo* Cell);
+  void SetCellValue(TCellInfo* Cell, long double Value);
+  // The value plus or minus the cell's Increment (the cells that depend on
+  // it are evaluated again, as for every text the cell takes).
+  void IncCellText(TCellInfo* Cell);
+  void DecCellText(TCellInfo* Cell);
+  // Starts a held spin button on a cell: one step at once, then one every
+  // 100 ms until the left button is up (EndCellButtonPress, cancel mode or
+  // a tick that finds the button released).
+  void BeginCellSpinPress(int ARow, int ACol, bool Up);
+  void EndCellButtonPress();
+  bool GetCellButtonPress() const { return FCellButtonPress; }
+  int GetCellPressRow() const { return FCellPressRow; }
+  int GetCellPressCol() const { return FCellPressCol; }
+  // Whether the cell may be edited at all: a valid position that is not
+  // read-only and whose type takes an editor (a position without a cell
+  // object also needs vgoEditing; it is created when it passes).
+  bool CellCanEdit(int ARow, int ACol);
+  // ---- The grid's own pick list and calendar ----
+  // Creates the calendar on first call (owner and parent the grid, hidden).
+  void CreatePopupCalendar();
+  class TPopupMonthCalendar* GetPopupCalendar() const { return FPopupCalendar; }
+  bool GetPopupCalendarVisible() const { return FPopupCalendarVisible; }
+  // Shows the calendar under (or above) the cell, on the cell's date or on
+  // today when the text is no date.
+  void DropDownPopupCalendar(int ARow, int ACol);
+  // The calendar's day was clicked: the date goes into the cell.
+  void CalendarSelected(class TPopupMonthCalendar* Calendar);
+  // The pick list, created on first call, bound to the cell.
+  class TPopupEditListbox* GetPickList(int ARow, int ACol);
+  // Fills List with the cell's items (the column's when the cell has none)
+  // and gives it the grid's owner-draw events.
+  void FillPickList(class TPopupEditListbox* List, TCellInfo* Cell);
+  class TPopupEditListbox* GetPopupList() const { return FPickList; }
+  // Fills the pick list for a cell (merge owner, created when absent).
+  void InitPopupList(int ARow, int ACol);
+  // Drops the active list under (or above) its cell.
+  void DropDownPopupList();
+  // Closes a dropped list; with Accept its selected item becomes the cell's
+  // text (nothing selected keeps the text).
+  void CloseUp(bool Accept);
+  void UpdateDataList(const plat::UnicodeString& Value);
+  void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
+  bool GetListVisible() const { return FListVisible; }
+  plat::TWinControl* GetActiveList() const { return FActiveList; }
+  // Keys while the pick list is dropped.
+  void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
+  void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
+  void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
+  int GetButtonWidth() const { return FButtonWidth; }
+  // The editor's button kind and pick list for a cell: its items (the
+  // cell's own, else the column's), owner drawing through OnDrawComboItem
+  // and OnMeasureComboItem, and the cell's item height.
+  void SetUpPickList(class TInplaceEditorList* Editor, TCellInfo* Cell);
+
+  // The ellipsis button of a button cell (or the editor's) was clicked.
+  TGridCellEvent OnButtonClick;
+  // Owner-drawn pick lists: the item painter, and the item measure for
+  // items of their own heights.
+  plat::TDrawItemEvent OnDrawComboItem;
+  plat::TMeasureItemEvent OnMeasureComboItem;
+
+ protected:
+  // Passes the keys to a dropped pick list (GridMessages.cpp).
+  void WndProc(plat::TMessage& Message) override;
+  // Places a popup's top-left at the cell's bottom-left in screen
+  // coordinates, or above the cell when it would pass the screen's bottom.
+  void PlacePopup(plat::TWinControl* Popup, const plat::TRect& CellRect);
+
+  bool FCellButtonPress = false;
+  int FCellPressRow = -1;
+  int FCellPressCol = -1;
+  // The cell object of the held spin button, only compared with the one at
+  // the held position on each step, never reached through.
+  TCellInfo* FCellPressCell = nullptr;
+  class TPopupMonthCalendar* FPopupCalendar = nullptr;  // owned as a component
+  bool FPopupCalendarVisible = false;
+  bool FListVisible = false;
+  plat::TWinControl* FActiveList = nullptr;
+  class TPopupEditListbox* FPickList = nullptr;  // owned as a component
+  TEditStyle FEditStyle = esSimple;
 
   // ==== Heading panels and the automatic filter (panels/) ====
 #include "grid/panels/PanelMembers.h"

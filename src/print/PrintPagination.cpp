@@ -2,6 +2,7 @@
 // the repeated rows and columns, and the page map of record mode.
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/FatExp.h"
 #include "foundation/Veltconsts.h"

@@ -2,6 +2,7 @@
 #include "DesignPagesFixture.h"
 
 #include "foundation/Veltconsts.h"
+#include "grid/VeltColumn.h"
 
 namespace velt::testing {
 namespace {

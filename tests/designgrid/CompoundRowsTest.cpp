@@ -2,6 +2,7 @@
 // and close again taking their own sub-rows only.
 #include "DesignPagesFixture.h"
 
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace velt::testing {

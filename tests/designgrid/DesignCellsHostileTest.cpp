@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "designgrid/DesignCellsFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/Forms.h"
 #include "print/VeltPrint.h"

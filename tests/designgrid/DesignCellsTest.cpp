@@ -2,6 +2,8 @@
 // drive the real window, its pages, buttons and questions; the calling
 // grid's document is compared byte for byte.
 #include "designgrid/DesignCellsFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "print/VeltPrint.h"
 

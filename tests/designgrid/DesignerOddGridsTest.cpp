@@ -21,6 +21,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/dialogs/CommDlg.h"
 #include "platform/hosts/ScriptedSession.h"

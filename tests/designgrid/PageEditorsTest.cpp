@@ -6,6 +6,8 @@
 #include "designer/ItemsEdit.h"
 #include "designer/MaskEdt.h"
 #include "designer/dlgFieldNames.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/hosts/ScriptedSession.h"
 

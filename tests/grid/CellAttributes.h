@@ -9,6 +9,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Variant.h"

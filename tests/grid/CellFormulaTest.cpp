@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/GridRoutines.h"
+#include "foundation/FatExp.h"
 #include "foundation/Veltconsts.h"
 #include "grid/GridFixture.h"
 #include "platform/system/AnsiStrings.h"

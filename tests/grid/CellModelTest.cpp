@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/Exceptions.h"
 
 using namespace velt;

@@ -9,6 +9,7 @@
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
 #include "grid/PaintSnapshot.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichEditApi.h"

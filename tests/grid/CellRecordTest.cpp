@@ -12,6 +12,7 @@
 #include "grid/CellAttributes.h"
 #include "grid/GridFixture.h"
 #include "grid/RecordBytes.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/system/Exceptions.h"

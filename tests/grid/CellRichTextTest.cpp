@@ -2,6 +2,7 @@
 
 #include "controls/VeltRichEdit.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

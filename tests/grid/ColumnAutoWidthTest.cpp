@@ -2,6 +2,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 
 using namespace velt;

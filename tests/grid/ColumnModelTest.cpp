@@ -1,6 +1,8 @@
 #include <stdexcept>
 
 #include "grid/GridFixture.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

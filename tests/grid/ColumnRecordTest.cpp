@@ -6,6 +6,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/RecordBytes.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"

@@ -6,6 +6,7 @@
 #include "foundation/ChineseMoney.h"
 #include "grid/DisplayFormat.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {

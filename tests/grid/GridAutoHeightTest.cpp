@@ -4,6 +4,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

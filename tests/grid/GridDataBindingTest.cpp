@@ -121,3 +121,61 @@ TEST_F(GridDataBindingTest, TheRefreshHandlerComesBackWhenTheGridGoes) {
   EXPECT_EQ(Refreshed, 2) << "after the grid went, the application's handler alone runs";
   EXPECT_EQ(Data->GetRecordCount(), 4);
 }
+
+// The editor's side of the binding: the field behind a position, the
+// opening (the field's text, the data set in edit state), the live store
+// (only marks the link) and the commit (writes a differing text and clears
+// the mark); the database holds exactly what was committed.
+TEST_F(GridDataBindingTest, TheEditorsBoundFieldOpensMarksAndWrites) {
+  Data->Open();
+  Grid->SetDataSource(Source.get());
+  ASSERT_FALSE(Grid->HandleAllocated());
+  EXPECT_EQ(Binding().BoundField(1, 1), Data->FieldByName(u"name"));
+  EXPECT_EQ(Binding().BoundField(2, 2), Data->FieldByName(u"qty"));
+  EXPECT_EQ(Binding().BoundField(3, 1), nullptr) << "a row without a record";
+  EXPECT_EQ(Binding().BoundField(-1, 1), nullptr);
+  EXPECT_EQ(Binding().BoundField(1, 3), nullptr);
+
+  Binding().SetActiveRecNo(2);
+  EXPECT_EQ(Binding().FieldTextForEdit(1, 1), u"b");
+  EXPECT_EQ(Data->GetState(), plat::dsBrowse);
+  Binding().BeginFieldEdit(1, 1);
+  EXPECT_EQ(Data->GetState(), plat::dsEdit);
+  EXPECT_FALSE(Grid->GetDataLink()->GetModified());
+  struct {
+    const char16_t* Text;
+    bool Write;
+    bool Modified;     // the link's mark afterwards
+    const char* Field;  // the field's text afterwards
+  } Steps[] = {
+      {u"b", true, false, "b"},       // the same text: nothing written, nothing marked
+      {u"bee", false, true, "b"},     // live: marked only
+      {u"bee", true, false, "bee"},   // commit: written, mark cleared
+      {u"bee", false, false, "bee"},  // live again, no difference
+  };
+  for (const auto& S : Steps) {
+    Binding().StoreEditedText(1, 1, S.Text, S.Write);
+    EXPECT_EQ(Grid->GetDataLink()->GetModified(), S.Modified) << plat::UnicodeToUtf8(S.Text) << " " << S.Write;
+    EXPECT_EQ(plat::UnicodeToUtf8(Data->FieldByName(u"name")->GetAsString()), S.Field);
+  }
+  Data->Post();
+  EXPECT_EQ(File.Rows("SELECT name, qty FROM items ORDER BY id"),
+            (std::vector<std::vector<std::string>>{{"a", "1"}, {"bee", "2"}, {"c", "3"}}));
+}
+
+// A data set's BeforeEdit that frees the grid while the editor opens: the
+// binding goes with the grid and touches neither afterwards.
+TEST_F(GridDataBindingTest, AGridFreedAsTheFieldOpensIsNotTouched) {
+  Data->Open();
+  Grid->SetDataSource(Source.get());
+  Data->BeforeEdit = [this](plat::TDataSet*) { Grid.reset(); };
+  TGridDataBinding& B = Binding();
+  EXPECT_EQ(B.FieldTextForEdit(0, 1), u"a");
+  B.BeginFieldEdit(0, 1);
+  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(Data->GetState(), plat::dsEdit);
+  Data->BeforeEdit = nullptr;
+  Data->Cancel();
+  EXPECT_EQ(File.Rows("SELECT name FROM items ORDER BY id"),
+            (std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"c"}}));
+}

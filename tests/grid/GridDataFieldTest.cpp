@@ -1,4 +1,6 @@
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 
 using namespace velt;

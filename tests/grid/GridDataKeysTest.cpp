@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid/SQLiteGridFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDataLink.h"
 
 using namespace velt;

@@ -10,6 +10,7 @@
 #include "controls/ViewBlobForm.h"
 #include "gif/GIFImage.h"
 #include "grid/SQLiteGridFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDataLink.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"

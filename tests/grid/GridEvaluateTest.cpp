@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/GridRoutines.h"
+#include "foundation/FatExp.h"
 #include "grid/GridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"

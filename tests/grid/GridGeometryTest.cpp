@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/WinApi.h"
 

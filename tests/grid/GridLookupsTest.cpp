@@ -2,6 +2,7 @@
 // request, and the edges of the scrolling view read and set.
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
 using namespace velt;

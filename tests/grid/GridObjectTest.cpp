@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypInfo.h"
 #include "controls/VeltDialogs.h"

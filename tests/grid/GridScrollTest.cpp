@@ -1,6 +1,8 @@
 #include <functional>
 
 #include "grid/GridFixture.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;

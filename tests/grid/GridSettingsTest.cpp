@@ -6,6 +6,8 @@
 #include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "grid/GridFixture.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

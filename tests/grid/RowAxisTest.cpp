@@ -12,6 +12,7 @@
 
 #include "grid/GridAxis.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
 using namespace velt;

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "grid_data/DocumentFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/system/Exceptions.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "grid_data/DocumentFixture.h"
+#include "platform/db/Fields.h"
 #include "support/FileSizeLimit.h"
 #include "platform/classes/Filer.h"
 #include "platform/db/MemDataSet.h"

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/zlib_Veltlib.h"
+#include "grid/VeltColumn.h"
 #include "grid/objects/InnerControl.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/Icon.h"

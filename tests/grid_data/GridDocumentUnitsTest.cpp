@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid/CellAttributes.h"
+#include "grid/VeltColumn.h"
 #include "grid_data/DocumentFixture.h"
 
 namespace velt::testing {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/zlib_Veltlib.h"
+#include "grid/VeltColumn.h"
 #include "grid_data/DocumentFixture.h"
 #include "platform/system/Exceptions.h"
 

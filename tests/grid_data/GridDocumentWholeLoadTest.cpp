@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/zlib_Veltlib.h"
+#include "grid/VeltColumn.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "grid_data/DocumentFixture.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/graphics/Graphic.h"
 
 using namespace velt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

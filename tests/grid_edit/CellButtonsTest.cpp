@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "platform/graphics/Bitmap.h"

@@ -1,6 +1,7 @@
 #include "EditFixture.h"
 
 #include "foundation/CellTypes.h"
+#include "grid/VeltColumn.h"
 
 namespace velt::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EditFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "grid_panels/PanelFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
 #include "platform/windows/Clipbrd.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/SQLiteGridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {

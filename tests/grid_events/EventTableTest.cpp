@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid_panels/PanelFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceSpinEditor.h"
 #include "grid/edit/PopupMonthCalendar.h"

@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include "controls/VeltDialogs.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/PopupMonthCalendar.h"
 #include "grid_panels/PanelFixture.h"
 #include "platform/dialogs/CommDlg.h"
 #include "platform/dialogs/DialogFrame.h"
@@ -982,6 +984,25 @@ const TOpCase Cases[] = {
        T.KeyIn(plat::VK_RETURN);
      },
      [](T_& T) { T.Grid->HideEditor(); }, [](T_& T) { CheckPlaced(T, Picked, false); }},
+    // A day picked from the grid's own calendar under a date cell: the
+    // store raises OnChange (whose handler may free the grid), then
+    // OnUpdateData; the day lands in the row it was picked for or nowhere.
+    {"CalendarPickChange",
+     [](T_& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctDate);
+       Cell->SetText(u"2026-03-05");
+     },
+     [](T_& T, const Hook& H) {
+       T.Grid->DropDownPopupCalendar(R0, C0);
+       TPopupMonthCalendar* Cal = T.Grid->GetPopupCalendar();
+       ASSERT_TRUE(Cal && T.Grid->GetPopupCalendarVisible());
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
+       plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
+     },
+     [](T_& T) { T.Grid->DropDownPopupCalendar(R0, C0); },
+     [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
     // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
     // OnAfterEdit.
     {"RichCommitUpdateData", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctRichEdit); },

@@ -3,6 +3,7 @@
 
 #include "controls/ZodiHint.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using plat::TPoint;

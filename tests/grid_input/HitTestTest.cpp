@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 
 using namespace velt;
 using velt::testing::GridFixture;

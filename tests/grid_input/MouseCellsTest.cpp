@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"

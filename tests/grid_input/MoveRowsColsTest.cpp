@@ -7,6 +7,8 @@
 #include <random>
 
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 
 using namespace velt;

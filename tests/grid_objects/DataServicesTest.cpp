@@ -4,6 +4,7 @@
 #include "controls/ViewBlobForm.h"
 #include "grid/GridFixture.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
 
 using namespace velt;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "PanelFixture.h"
+#include "grid/VeltColumn.h"
 
 namespace velt::testing {
 namespace {

@@ -2,6 +2,7 @@
 // by the mouse and answered from inside their loops.
 #include "PanelFixture.h"
 #include "foundation/Veltconsts.h"
+#include "grid/VeltColumn.h"
 #include "grid/panels/FilterForms.h"
 
 namespace velt::testing {

@@ -1,6 +1,8 @@
 // The heading panels: what they paint, and what a press, a drag and a
 // release on them select, sort, move and size.
 #include "PanelFixture.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 
 namespace velt::testing {
 namespace {

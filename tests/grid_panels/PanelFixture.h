@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "grid/GridFixture.h"
+#include "grid/InnerPanel.h"
 #include "grid/panels/CustomFilter.h"
 #include "grid/input/DragControl.h"
 #include "grid/panels/FilterTop10.h"

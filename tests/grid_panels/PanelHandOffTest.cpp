@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PanelFixture.h"
+#include "grid/InnerPanel.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/input/HintPanel.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Bitmap.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
 

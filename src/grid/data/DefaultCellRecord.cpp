@@ -6,6 +6,7 @@
 
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "platform/system/Exceptions.h"
 

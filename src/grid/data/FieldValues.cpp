@@ -8,11 +8,14 @@
 
 #include "controls/ViewBlobForm.h"
 #include "grid/GridInternals.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/GridDataLink.h"
 #include "grid/data/GridDocument.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Fields.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/windows/Desktop.h"
@@ -105,7 +108,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
   WriteBodyField(Rec, F, [&] { SetFieldText(F, Text); });
   if (!Token.GridAlive()) return;
   if (FGrid.FEditorMode && FGrid.FRow == ARow && FGrid.FCol == ACol && FGrid.GetEditor()) {
-    TGridInternals::BeforeText(FGrid) = Text;
+    FGrid.EditSession().SetBeforeText(Text);
     FGrid.GetEditor()->SetText(Text);
   }
   if (FGrid.HandleAllocated() && FGrid.FUpdateCount == 0) FGrid.InvalidateRect(FGrid.GetCellRect(ARow, ACol));
@@ -306,6 +309,60 @@ plat::TGraphic* TGridDataBinding::GetDBCellGraphic(int ARow, int ACol) {
   auto Read = [&] { return IsGraphiField(F, Graphic); };
   const bool Found = Rec >= 0 ? WithRecord(Rec, Read) : Read();
   return Found ? Graphic : nullptr;
+}
+
+}  // namespace velt
+
+namespace velt {
+
+// ---- The editor's bound field -------------------------------------------------------
+
+plat::TField* TGridDataBinding::BoundField(int ARow, int ACol) {
+  if (plat::TField* F = MasterDBField(ARow, ACol)) return F;
+  if (IsBodyDBCell(ARow, ACol))
+    if (TVeltColumn* Column = FGrid.Columns(ACol)) return Column->GetField();
+  return nullptr;
+}
+
+UnicodeString TGridDataBinding::FieldTextForEdit(int ARow, int ACol) {
+  plat::TField* F = BoundField(ARow, ACol);
+  if (!F) return UnicodeString();
+  LinkModified(MasterDBField(ARow, ACol) == nullptr) = false;
+  return GetFieldText(F);
+}
+
+void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
+  plat::TField* F = BoundField(ARow, ACol);
+  if (!F) return;
+  plat::TDataSet* DS = F->GetDataSet();
+  bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
+  if (!F->CanModify() || Blob || !DS) return;
+  // The data set's handlers may free the grid: nothing of it is touched then.
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.FEditChanging = true;
+  try {
+    DS->Edit();
+  } catch (...) {
+    if (Token.GridAlive()) FGrid.FEditChanging = false;
+    throw;
+  }
+  if (Token.GridAlive()) FGrid.FEditChanging = false;
+}
+
+void TGridDataBinding::StoreEditedText(int ARow, int ACol, const UnicodeString& Value, bool Write) {
+  plat::TField* F = BoundField(ARow, ACol);
+  if (!F) return;
+  bool& Modified = LinkModified(MasterDBField(ARow, ACol) == nullptr);
+  const bool Differs = GetFieldText(F) != Value;
+  if (Differs) Modified = true;
+  plat::TDataSet* DS = F->GetDataSet();
+  if (!Write || !Editing(DS)) return;
+  // The same text written back would mark an untouched new record as
+  // changed, and it would be posted empty. The field's handlers may free
+  // the grid, and this binding with it.
+  const TEventToken Token = FGrid.EventToken();
+  if (Differs) SetFieldText(F, Value);
+  if (Token.GridAlive()) LinkModified(MasterDBField(ARow, ACol) == nullptr) = false;
 }
 
 }  // namespace velt

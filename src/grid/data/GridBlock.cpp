@@ -8,6 +8,7 @@
 #include "grid/RecordFields.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "platform/system/Exceptions.h"
 

@@ -11,8 +11,11 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDataLink.h"
+#include "grid/edit/EditSession.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Fields.h"
 #include "platform/db/SQLiteDataSet.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
@@ -91,9 +94,8 @@ void TGridDataBinding::EditingChanged(TVeltGridDataLink* Link) {
 void TGridDataBinding::UpdateData(TVeltGridDataLink* Link) {
   TCustomVeltGrid& G = FGrid;
   if (!G.ErrorRowCol(G.FRow, G.FCol)) {
-    plat::TField* F = MasterDBField(G.FRow, G.FCol);
-    if (!F && IsBodyDBCell(G.FRow, G.FCol)) F = G.Columns(G.FCol)->GetField();
-    if (F && DataSetEditing(F->GetDataSet())) SetFieldText(F, TGridInternals::EditText(G));
+    plat::TField* F = BoundField(G.FRow, G.FCol);
+    if (F && DataSetEditing(F->GetDataSet())) SetFieldText(F, G.EditSession().EditText());
   }
   Link->SetModified(false);
 }

@@ -123,6 +123,24 @@ class TGridDataBinding {
   // grid not following.
   void WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write);
 
+  // ---- The in-place editor's bound field ----
+  // The field bound to a position: the master data set's field named by
+  // the cell, else the body column's field on a record row; nil for none.
+  plat::TField* BoundField(int ARow, int ACol);
+  // The editor opens on a position: the bound field's text (empty for
+  // none), the link's modified flag cleared; then, where the field can be
+  // written, its data set goes into edit state (its handlers may free the
+  // grid: the caller checks its token).
+  plat::UnicodeString FieldTextForEdit(int ARow, int ACol);
+  void BeginFieldEdit(int ARow, int ACol);
+  // The editor stored Value at a position: a text that differs from the
+  // bound field marks the link modified; with Write, and the data set in
+  // edit or insert state, a differing text goes into the field and the
+  // flag is cleared.
+  void StoreEditedText(int ARow, int ACol, const plat::UnicodeString& Value, bool Write);
+  // The typed-text-differs flag of the body (Body) or master link.
+  bool& LinkModified(bool Body) { return Body ? FBodyLinkModified : FMasterLinkModified; }
+
  private:
   // Sets the body link's buffer count to the body row count, notifications
   // of the data set suppressed (restored on every path).
@@ -153,6 +171,9 @@ class TGridDataBinding {
   // The body data set's after-refresh handler before the grid chained in.
   plat::TDataSetNotifyEvent FOldAfterRefreshEvent;
   plat::TDataSet* FRefreshHooked = nullptr;
+  // The links' modified flags: the editor's text differs from the field.
+  bool FMasterLinkModified = false;
+  bool FBodyLinkModified = false;
 };
 
 }  // namespace velt

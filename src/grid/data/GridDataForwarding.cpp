@@ -6,6 +6,7 @@
 #include "controls/ViewBlobForm.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/GridDocument.h"
+#include "platform/db/Fields.h"
 
 namespace velt {
 

@@ -7,6 +7,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridInternals.h"
 #include "grid/data/GridDataBinding.h"
+#include "platform/db/Fields.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {
@@ -21,7 +22,7 @@ TVeltGridDataLink::~TVeltGridDataLink() = default;
 bool TVeltGridDataLink::GridGone() const { return !FGrid || !FBinding || FGrid->GetDestroying(); }
 
 bool& TVeltGridDataLink::ModifiedFlag() const {
-  return TGridInternals::LinkModified(*FGrid, FBinding->IsBodyLink(this));
+  return FBinding->LinkModified(FBinding->IsBodyLink(this));
 }
 
 bool TVeltGridDataLink::GetModified() const { return ModifiedFlag(); }

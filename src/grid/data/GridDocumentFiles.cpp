@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/GridRoutines.h"
+#include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"

@@ -9,6 +9,7 @@
 #include "foundation/zlib_Veltlib.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"

@@ -14,6 +14,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"

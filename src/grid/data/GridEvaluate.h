@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "foundation/FatExp.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/UString.h"
 #include "platform/system/Variant.h"

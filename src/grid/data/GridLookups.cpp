@@ -3,6 +3,7 @@
 // view; setting the first scrolls it to the edge of the scrolling area).
 
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {

@@ -11,6 +11,7 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/GridAxis.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
 #include "platform/graphics/Resources.h"

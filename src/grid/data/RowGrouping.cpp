@@ -12,6 +12,8 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
 #include "platform/system/AnsiStrings.h"

@@ -12,6 +12,9 @@
 
 #include "foundation/Veltconsts.h"
 #include "foundation/CellTextRoutines.h"
+#include "grid/InnerPanel.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/GridAxis.h"
 #include "grid/data/RowWork.h"

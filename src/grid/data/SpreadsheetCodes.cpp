@@ -5,6 +5,7 @@
 #include "foundation/CellTextRoutines.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {

@@ -11,10 +11,13 @@
 #include "grid/CellInfo.h"
 #include "grid/GridFormulaText.h"
 #include "grid/VeltGrid.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/ButtonPaint.h"
@@ -16,6 +18,7 @@
 #include "grid/edit/SpinValue.h"
 #include "platform/system/DateUtils.h"
 #include "platform/system/SysUtils.h"
+#include "platform/windows/ExtCtrls.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -230,15 +233,19 @@ void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
   if (ErrorRowCol(R, C)) return;
   TCellInfo* Cell = Cells(R, C);
   if (Text == Cell->GetText()) return;
+  // OnChange reports the cell the day went into; the handlers may change
+  // the grid, so each step checks it again. A handler that freed the grid
+  // took the flag with it.
+  const TEventToken Token = EventToken();
   struct Flag {
     bool& F;
-    ~Flag() { F = false; }
-  } Changing{FChanging};
+    const TEventToken& Token;
+    ~Flag() {
+      if (Token.GridAlive()) F = false;
+    }
+  } Changing{FChanging, Token};
   FChanging = true;
-  // OnChange reports the cell the day went into; the handlers may change
-  // the grid, so each step checks it again.
-  const TEventToken Token = EventToken();
-  StoreText(C, R, Text, true, R, C);
+  FEditing->StoreText(R, C, Text, true, R, C);
   if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
   RefreshCell(R, C);
   if (OnUpdateData) OnUpdateData(this, R, C);
@@ -427,7 +434,7 @@ TEditStyle StyleOfCell(TCellInfo* Cell) {
 // the cell decides.
 TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol)) return esSimple;
-  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEdit)) L->FUseDataList = false;
+  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEditing->Editor())) L->FUseDataList = false;
   return StyleOfCell(Cells(ARow, ACol));
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "foundation/CellTextRoutines.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -104,73 +106,6 @@ void TCustomVeltGrid::ShowEditor() {
     InternalShowEditor();
 }
 
-void TCustomVeltGrid::InternalShowEditor() {
-  // Handlers run below while the editor is set up for one cell
-  // (OnGetReadOnly, the data set's BeforeEdit and AfterEdit,
-  // OnDrawCellColor, OnGetCellData, OnGetText): what they change of the
-  // structure waits for the editor to stand, so the cell stays.
-  TOperationScope Scope(*this);
-  int R = GetRealRow(), C = GetRealCol();
-  if (ErrorRowCol(R, C)) return;
-  GetRealRowCol(R, C);
-  if (!PeekCell(R, C) && !EmptyPositionEditable(R, C)) return;
-  TCellInfo* Cell = Cells(R, C);
-  if (!Cell || CellReadOnly(Cell) || !Scope.GridAlive()) return;
-  TCellType T = Cell->GetCellType();
-  if (T == ctCheckBox || T == ctRadioButton) return;
-  FEditorMode = true;
-  FBeforeText = Cell->GetText();
-  OpenBoundField(R, C);
-  if (!Scope.GridAlive()) return;
-  FEditType = T == ctRichEdit ? ectRichEdit : T == ctMemo ? ectMemo : ectEdit;
-  if (FEditType == ectRichEdit) {
-    // A cell without rich text leaves the stream empty: its plain text is
-    // as empty as an emptied editor's.
-    FBeforeStream->Clear();
-    if (Cell->GetRichStream()) Cell->SaveRichTextToStream(FBeforeStream.get());
-  }
-  FShowingEdit = true;
-  try {
-    UpdateEdit();
-  } catch (...) {
-    if (Scope.GridAlive()) FShowingEdit = false;
-    throw;
-  }
-  if (!Scope.GridAlive()) return;
-  FShowingEdit = false;
-  FDirectInputEdit = false;
-  if (OnShowEditor) OnShowEditor(this, R, C);
-}
-
-plat::TField* TCustomVeltGrid::BoundField(int ARow, int ACol) {
-  if (plat::TField* F = MasterDBField(ARow, ACol)) return F;
-  if (IsBodyDBCell(ARow, ACol))
-    if (TVeltColumn* Column = Columns(ACol)) return Column->GetField();
-  return nullptr;
-}
-
-void TCustomVeltGrid::OpenBoundField(int ARow, int ACol) {
-  FEditText = UnicodeString();
-  bool Master = MasterDBField(ARow, ACol) != nullptr;
-  plat::TField* F = BoundField(ARow, ACol);
-  if (!F) return;
-  FEditText = GetFieldText(F);
-  (Master ? FMasterLinkModified : FBodyLinkModified) = false;
-  plat::TDataSet* DS = F->GetDataSet();
-  bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
-  if (!F->CanModify() || Blob || !DS) return;
-  // The data set's handlers may free the grid: nothing of it is touched then.
-  const TEventToken Token = EventToken();
-  FEditChanging = true;
-  try {
-    DS->Edit();
-  } catch (...) {
-    if (Token.GridAlive()) FEditChanging = false;
-    throw;
-  }
-  if (Token.GridAlive()) FEditChanging = false;
-}
-
 void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
   const TEventToken Token = EventToken();
   ShowEditor();
@@ -183,14 +118,16 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
   if (!Cell) return;
   if (Cell->GetCellType() == ctCombo && !Cell->GetDirectInput()) return;
   plat::TWinControl* Target = nullptr;
-  if (FEditType == ectEdit) {
-    if (FEdit) {
-      FEdit->SetText(UnicodeString());
-      Target = FEdit;
+  if (FEditing->EditType() == ectEdit) {
+    if (TInplaceEditor* E = FEditing->Editor()) {
+      E->SetText(UnicodeString());
+      Target = E;
     }
   } else {
     // The rich-text and memo editors append: the caret goes after the text.
-    plat::TCustomMemo* Memo = FEditType == ectRichEdit ? static_cast<plat::TCustomMemo*>(FRichEdit) : FMemoEdit;
+    plat::TCustomMemo* Memo = FEditing->EditType() == ectRichEdit
+                                  ? static_cast<plat::TCustomMemo*>(FEditing->RichEditor())
+                                  : FEditing->MemoEditor();
     if (Memo && Memo->HandleAllocated()) {
       Memo->SetSelStart(static_cast<int>(Memo->GetText().size()));
       Target = Memo;
@@ -201,23 +138,17 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
   if (OnChange) OnChange(this, R, C);
 }
 
-plat::TWinControl* TCustomVeltGrid::ActiveEditor() const {
-  switch (FEditType) {
-    case ectRichEdit: return FRichEdit;
-    case ectMemo: return FMemoEdit;
-    default: return FEdit;
-  }
-}
+plat::TWinControl* TCustomVeltGrid::ActiveEditor() const { return FEditing->Active(); }
 
 void TCustomVeltGrid::FollowEditorCell() {
   if (!CanEditShow()) return;
   auto Follow = [this](auto* E) {
     if (E && !ErrorRowCol(E->FRow, E->FCol)) E->UpdatePos(CellEditRect(E->FCol, E->FRow));
   };
-  switch (FEditType) {
-    case ectRichEdit: Follow(FRichEdit); break;
-    case ectMemo: Follow(FMemoEdit); break;
-    default: Follow(FEdit); break;
+  switch (FEditing->EditType()) {
+    case ectRichEdit: Follow(FEditing->RichEditor()); break;
+    case ectMemo: Follow(FEditing->MemoEditor()); break;
+    default: Follow(FEditing->Editor()); break;
   }
 }
 
@@ -235,412 +166,30 @@ TInplaceEditor* TCustomVeltGrid::CreateEditor() {
 TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() { return new TInplaceSpinEditor(this); }
 
 TVeltRichEdit* TCustomVeltGrid::GetRichEdit() {
-  return FEditorMode && FEditType == ectRichEdit && WindowShown(FRichEdit) ? FRichEdit : nullptr;
+  TInplaceRichEdit* E = FEditing->RichEditor();
+  return FEditorMode && FEditing->EditType() == ectRichEdit && WindowShown(E) ? E : nullptr;
 }
 
-void TCustomVeltGrid::UpdateEdit() {
-  int R = FRow, C = FCol;
-  if (ErrorRowCol(R, C)) return;
-  GetRealRowCol(R, C);
-  if (!CanEditShow()) return;
-  TCellInfo* Cell = Cells(R, C);
-  if (FEditType == ectRichEdit) {
-    UpdateRichEdit(Cell, R, C);
-    return;
-  }
-  if (FEditType == ectMemo) {
-    UpdateMemoEdit(Cell, R, C);
-    return;
-  }
-  // A spin cell needs the spin editor and any other cell the other one; an
-  // editor of the wrong class is committed before it is freed.
-  const bool SpinCell = Cell->GetCellType() == ctSpinEdit;
-  if (FEdit && (dynamic_cast<TInplaceSpinEditor*>(FEdit) != nullptr) != SpinCell) {
-    // The old editor may be running its own key or step: it goes after
-    // this message.
-    TInplaceEditor* Old = FEdit;
-    const TEventToken Token = EventToken();
-    HideEdit();
-    if (!Token.GridAlive()) return;
-    if (FEdit == Old) FEdit = nullptr;
-    RetireEditor(Old);
-    Cell = CellAfterEvent(Token, R, C);
-    if (!Cell || !FEditorMode) return;
-  }
-  bool SetUp = false;
-  if (!FEdit) {
-    FEdit = SpinCell ? CreateSpinEditor() : CreateEditor();
-    FEdit->SetGrid(this);
-    FEdit->SetParent(this);
-    SetUp = true;
-  } else if (FEdit->FRow != R || FEdit->FCol != C) {
-    HideEdit();
-    SetUp = CanEditShow();
-  }
-  bool UnderMouse = false;
-  if (SetUp) {
-    if (!SetUpEditor(Cell)) return;
-    UnderMouse = !FOptions.Contains(vgoSelAllOnEdit) && FEdit->GetEditMask().empty() && !Cell->GetWordWrap() &&
-                 !Cell->GetVerticalText() && !Cell->GetAutoHeight();
-  }
-  if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
-  SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
-  if (!CanEditShow()) return;
-  FEdit->Move(CellEditRect(C, R));
-  if (UnderMouse) PlaceCaretUnderMouse(FEdit);
-}
+// ---- The editing session (edit/EditSession.cpp) ----
 
-template <class TEditor>
-bool TCustomVeltGrid::SetUpMultiLine(TEditor* E, TCellInfo* Cell, int R, int C) {
-  const TEventToken Token = EventToken();
-  E->FRow = R;
-  E->FCol = C;
-  const bool ReadOnly = CellReadOnly(Cell);
-  if (!Token.GridAlive()) return false;
-  E->SetReadOnly(ReadOnly);
-  E->SetEnabled(!ReadOnly);
-  E->SetWordWrap(Cell->GetWordWrap());
-  E->SetDirectInput(Cell->GetDirectInput());
-  E->UpdateContents();
-  if (!Token.GridAlive()) return false;
-  E->SetHideSelection(false);
-  E->SetScrollBars(Cell->GetWordWrap() ? plat::ssVertical : plat::ssBoth);
-  const TColor Color = EditorColor(Cell, false);
-  if (!Token.GridAlive()) return false;
-  E->SetColor(Color);
-  return true;
-}
-
-void TCustomVeltGrid::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
-  bool SetUp = false;
-  if (!FRichEdit) {
-    FRichEdit = new TInplaceRichEdit(this);
-    FRichEdit->SetGrid(this);
-    FRichEdit->SetParent(this);
-    FRichEdit->OnSelectionChange = [this](plat::TObject* Sender) { RichEditSelectionChange(Sender); };
-    SetUp = true;
-  } else if (FRichEdit->FRow != R || FRichEdit->FCol != C) {
-    HideEdit();
-    SetUp = CanEditShow();
-  }
-  if (SetUp) {
-    TInplaceRichEdit* E = FRichEdit;
-    if (!SetUpMultiLine(E, Cell, R, C)) return;
-    if (FOptions.Contains(vgoSelAllOnEdit))
-      E->SelectAll();
-    else
-      E->SetSelStart(static_cast<int>(E->GetText().size()));
-  }
-  SkinEditor(FRichEdit);
-  if (CanEditShow()) FRichEdit->Move(CellEditRect(C, R));
-}
-
-void TCustomVeltGrid::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
-  bool SetUp = false;
-  if (!FMemoEdit) {
-    FMemoEdit = new TInplaceMemo(this);
-    FMemoEdit->SetGrid(this);
-    FMemoEdit->SetParent(this);
-    SetUp = true;
-  } else if (FMemoEdit->FRow != R || FMemoEdit->FCol != C) {
-    HideEdit();
-    SetUp = CanEditShow();
-  }
-  bool UnderMouse = false;
-  if (SetUp) {
-    TInplaceMemo* E = FMemoEdit;
-    E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
-    E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
-    if (!SetUpMultiLine(E, Cell, R, C)) return;
-    if (FOptions.Contains(vgoSelAllOnEdit))
-      E->SelectAll();
-    else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
-      E->SetSelStart(static_cast<int>(E->GetText().size()));
-    else
-      UnderMouse = true;
-    E->SetAlignment(Cell->GetHorAlignment());
-    plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
-                      plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
-  }
-  SkinEditor(FMemoEdit);
-  if (!CanEditShow()) return;
-  FMemoEdit->Move(CellEditRect(C, R));
-  if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
-}
-
-TColor TCustomVeltGrid::EditorColor(TCellInfo* Cell, bool UseCellData) {
-  TColor Color = Cell->GetBackColor();
-  int R = Cell->GetRow(), C = Cell->GetCol();
-  const TEventToken Token = EventToken();  // a handler may free the grid
-  if (R >= 0 && R < FRows && FRowAxis->RowType(R) == 0 && OnDrawCellColor)
-    OnDrawCellColor(this, R, C, Color);
-  if (!Token.GridAlive()) return Color;
-  if (UseCellData && OnGetCellData) {
-    FCellDataGet->Init();
-    OnGetCellData(this, R, C, FCellDataGet.get());
-    if (!Token.GridAlive()) return Color;
-    if ((FCellDataGet->GetData() || FCellDataGet->GetData2()) && FCellDataGet->TestSet(2))
-      Color = FCellDataGet->GetBackColor();
-  }
-  return Color;
-}
-
-bool TCustomVeltGrid::SetUpEditor(TCellInfo* Cell) {
-  // Runs inside the editor's set-up scope: handlers may free the grid (and
-  // the editor with it), not the cell.
-  const TEventToken Token = EventToken();
-  TInplaceEditor* E = FEdit;
-  E->FRow = Cell->GetRow();
-  E->FCol = Cell->GetCol();
-  if (auto* L = dynamic_cast<TInplaceEditorList*>(E)) SetUpPickList(L, Cell);
-  if (!Token.GridAlive()) return false;
-  const TColor Color = EditorColor(Cell, true);
-  if (!Token.GridAlive()) return false;
-  E->SetColor(Color);
-  E->SetMaxLength(Cell->GetMaxLength());
-  E->SetEditMask(Cell->GetMask());
-  FLoadText = true;
-  try {
-    E->SetPasswordChar(static_cast<plat::WideChar>(static_cast<unsigned char>(Cell->GetPasswordChar())));
-  } catch (...) {
-    FLoadText = false;
-    throw;
-  }
-  FLoadText = false;
-  E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
-  E->SetWordWrap(Cell->GetWordWrap());
-  E->SetAlignment(Cell->GetHorAlignment());
-  E->SetDirectInput(Cell->GetDirectInput());
-  bool ReadOnly = CellReadOnly(Cell);
-  E->SetReadOnly(ReadOnly);
-  E->SetEnabled(!ReadOnly);
-  E->GetFont()->Assign(Cell->PeekFont() ? Cell->PeekFont() : GetFont());
-  E->UpdateContents();
-  if (!Token.GridAlive()) return false;
-  if (FOptions.Contains(vgoSelAllOnEdit))
-    E->SelectAll();
-  else if (!E->GetEditMask().empty())
-    E->SetSelStart(0);
-  else if (Cell->GetWordWrap() || Cell->GetVerticalText() || Cell->GetAutoHeight())
-    E->SetSelStart(static_cast<int>(E->GetEditText().size()));
-  E->FLeftMargin = Cell->GetTextLMargin() - 3;
-  E->FRightMargin = Cell->GetTextRMargin() - 4;
-  plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
-                    plat::MAKELPARAM(Cell->GetTextLMargin(), Cell->GetTextRMargin()));
-  return true;
-}
-
-void TCustomVeltGrid::PlaceCaretUnderMouse(plat::TWinControl* Editor) {
-  if (!Editor || !Editor->HandleAllocated()) return;
-  plat::TPoint P;
-  plat::GetCursorPos(&P);
-  plat::ScreenToClient(Editor->GetHandle(), &P);
-  plat::LRESULT Pos = plat::SendMessage(Editor->GetHandle(), plat::EM_CHARFROMPOS, 0, plat::MAKELPARAM(P.X, P.Y));
-  int Start = plat::LOWORD(static_cast<plat::DWORD>(Pos));
-  plat::SendMessage(Editor->GetHandle(), plat::EM_SETSEL, static_cast<plat::WPARAM>(Start), Start);
-}
-
-// ---- Closing and storing ----
-
-void TCustomVeltGrid::HideEditor() {
-  if (!FEditorMode) return;
-  // The commit: what its handlers change of the structure waits until the
-  // typed text is in the cell it was typed in and the editor is closed.
-  TOperationScope Scope(*this);
-  FEditorMode = false;
-  FEditHiding = true;
-  try {
-    HideEdit();
-    if (Scope.GridAlive()) {
-      // The objects lying over the edited cell are repainted over it.
-      UpdateOle();
-      UpdateChart();
-      UpdateUserControl();
-    }
-  } catch (...) {
-    if (Scope.GridAlive()) {
-      FBeforeText = FEditText = UnicodeString();
-      FEditHiding = false;
-    }
-    throw;
-  }
-  if (!Scope.GridAlive()) return;
-  FBeforeText = FEditText = UnicodeString();
-  FEditHiding = false;
-  if (FOptions.Contains(vgoRowSelect))
-    SelectRow();
-  else if (!FChangingCell && HandleAllocated())
-    DrawFocusRect(GetCanvas());
-  if (Scope.GridAlive() && HandleAllocated()) DrawPagesLine(GetCanvas());
-}
-
-void TCustomVeltGrid::HideEdit() {
-  auto Hide = [this](auto* E) {
-    if (!E) return;
-    // The editor lets go of its cell and hides also when the commit raises
-    // (a formula the evaluator cannot read, stored as typed): what the user
-    // types next reaches the cell clicked next.
-    // A grid a handler freed took the editor with it.
-    struct TLetGo {
-      decltype(E) Editor;
-      TEventToken Token;
-      ~TLetGo() {
-        if (!Token.GridAlive()) return;
-        Editor->FRow = Editor->FCol = -1;
-        if (Editor->HandleAllocated()) plat::ShowWindow(Editor->GetHandle(), plat::SW_HIDE);
-      }
-    } LetGo{E, EventToken()};
-    UpdateText();
-  };
-  switch (FEditType) {
-    case ectEdit: Hide(FEdit); break;
-    case ectRichEdit: Hide(FRichEdit); break;
-    case ectMemo: Hide(FMemoEdit); break;
-  }
-}
-
-void TCustomVeltGrid::UpdateText() {
-  switch (FEditType) {
-    case ectEdit:
-      if (FEdit && FEdit->FRow >= 0 && FEdit->FCol >= 0)
-        SetEditText(FEdit->FCol, FEdit->FRow, FEdit->GetText(), false);
-      break;
-    case ectRichEdit:
-      if (FRichEdit && FRichEdit->FRow >= 0 && FRichEdit->FCol >= 0) SetRichEditText(FRichEdit->FCol, FRichEdit->FRow);
-      break;
-    case ectMemo:
-      if (FMemoEdit && FMemoEdit->FRow >= 0 && FMemoEdit->FCol >= 0)
-        SetMemoText(FMemoEdit->FCol, FMemoEdit->FRow, FMemoEdit->GetText(), false);
-      break;
-  }
-}
-
+void TCustomVeltGrid::InternalShowEditor() { FEditing->Open(); }
+void TCustomVeltGrid::HideEditor() { FEditing->Close(); }
+void TCustomVeltGrid::HideEdit() { FEditing->HideEdit(); }
+void TCustomVeltGrid::UpdateEdit() { FEditing->UpdateEdit(); }
+void TCustomVeltGrid::UpdateText() { FEditing->UpdateText(); }
+void TCustomVeltGrid::Cancel() { FEditing->Cancel(); }
 void TCustomVeltGrid::SetEditText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
-  int ER = FEdit ? FEdit->FRow : -1, EC = FEdit ? FEdit->FCol : -1;
-  StoreText(ACol, ARow, Value, Force, ER, EC);
+  FEditing->SetEditText(ACol, ARow, Value, Force);
 }
-
 void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value, bool Force) {
-  int ER = FMemoEdit ? FMemoEdit->FRow : -1, EC = FMemoEdit ? FMemoEdit->FCol : -1;
-  StoreText(ACol, ARow, Value, Force, ER, EC);
+  FEditing->SetMemoText(ACol, ARow, Value, Force);
 }
+void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) { FEditing->SetRichEditText(ACol, ARow); }
+TInplaceEditor* TCustomVeltGrid::GetEditor() const { return FEditing->Editor(); }
+TInplaceMemo* TCustomVeltGrid::GetMemoEdit() const { return FEditing->MemoEditor(); }
+TEditControlType TCustomVeltGrid::GetEditType() const { return FEditing->EditType(); }
 
-void TCustomVeltGrid::StoreText(int ACol, int ARow, UnicodeString Value, bool Force, int EventRow, int EventCol) {
-  if (ErrorRowCol(ARow, ACol)) return;
-  // Structure edits of the handlers below (OnSetText deleting the row,
-  // inserting one above it, sorting) wait for the text to be stored: it
-  // lands in the cell it was typed in and follows that row, or goes with it.
-  TOperationScope Scope(*this);
-  TCellInfo* Cell = Cells(ARow, ACol);
-  if (!Cell) return;
-  const TEventToken Token = EventToken();
-  bool ReadOnly = CellReadOnly(Cell);
-  // Each handler may free the cell or change the grid: the cell is read
-  // again by its position after each.
-  if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
-  if (!ReadOnly) {
-    if (!FChanging && OnSetText) {
-      OnSetText(this, ARow, ACol, Value);
-      if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
-    }
-    Cell->CheckNil();
-    Cell->FText = Value;
-    Cell->SetNumber(false);
-    if (ACol == FSortCol && Value != FBeforeText) {
-      FSortCol = -1;
-      if (FTopPanel) FTopPanel->Invalidate();
-    }
-  }
-  if (!FChanging && HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
-  if (FChanging && OnChange) {
-    OnChange(this, EventRow, EventCol);
-    if (!Token.GridAlive()) return;
-  }
-  FEditText = Value;
-  // A read-only cell passes no text on to its bound field.
-  if (plat::TField* F = ReadOnly || ErrorRowCol(ARow, ACol) ? nullptr : BoundField(ARow, ACol)) {
-    bool& Modified = MasterDBField(ARow, ACol) ? FMasterLinkModified : FBodyLinkModified;
-    const bool Differs = GetFieldText(F) != Value;
-    if (Differs) Modified = true;
-    plat::TDataSet* DS = F->GetDataSet();
-    if ((!FChanging || Force) && DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert)) {
-      // The same text written back would mark an untouched new record as
-      // changed, and it would be posted empty.
-      if (Differs) SetFieldText(F, Value);
-      Modified = false;
-    }
-  }
-  if (FChanging) return;
-  if (Value == FBeforeText && !IsFormulaText(Value)) return;
-  if (!(Token.GridAlive() && (Cell = CellAfterEvent(Token, ARow, ACol)))) return;
-  CommitFormula(Cell, Value);
-  if (!Token.GridAlive()) return;
-  if (OnUpdateData) OnUpdateData(this, EventRow, EventCol);
-  if (Token.GridAlive() && OnAfterEdit) OnAfterEdit(this, EventRow, EventCol);
-}
-
-void TCustomVeltGrid::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
-  int R = Cell->GetRow(), C = Cell->GetCol();
-  if (IsFormulaText(FBeforeText)) {
-    DeleteFormulaCell(Cell);
-    DeleteFormulaCellList(R, C, FBeforeText, false);
-  }
-  // The evaluations raise OnEvaluate, whose handler may free the grid.
-  const TEventToken Token = EventToken();
-  if (IsFormulaText(Value)) {
-    AddFormulaCell(Cell);
-    AddFormulaCellList(R, C, Value);
-    Cell->EvaluateFormula();
-    if (!Token.GridAlive()) return;
-  }
-  FFormulaUpdatedList->Clear();
-  UpdateFormulaFromCell(R, C);
-  if (!Token.GridAlive()) return;
-  FFormulaUpdatedList->Clear();
-}
-
-UnicodeString TCustomVeltGrid::RichPlainText(plat::TStream* Stream) {
-  if (!Stream || Stream->GetSize() == 0) return UnicodeString();
-  bool New = false;
-  TVeltRichEdit* Edit = GetRichEdt(FTempRichList.get(), 3, New);
-  UnicodeString Text;
-  try {
-    Stream->SetPosition(0);
-    Edit->GetLines()->LoadFromStream(Stream);
-    Text = Edit->GetText();
-  } catch (const plat::Exception&) {
-    Text = GetRichString(Stream);  // unreadable rich text compares as it stands
-  }
-  ReleaseRichEdt(Edit, New);
-  return Text;
-}
-
-void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) {
-  if (ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
-  // As StoreText: the handlers below (OnGetReadOnly, the repaint's, OnChange,
-  // OnUpdateData, OnAfterEdit) run while the cell is held, so what they
-  // change of the structure waits; one that frees the grid ends the store.
-  TOperationScope Scope(*this);
-  TCellInfo* Cell = Cells(ARow, ACol);
-  if (!Cell) return;
-  int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
-  if (!FChanging) {
-    const bool ReadOnly = CellReadOnly(Cell);
-    if (!Scope.GridAlive()) return;
-    if (!ReadOnly) Cell->AssignRich(FRichEdit);
-    if (HandleAllocated()) UpdateRoundCell(GetCanvas(), ARow, ACol);
-    if (!Scope.GridAlive()) return;
-  }
-  if (FChanging) {
-    if (OnChange) OnChange(this, ER, EC);
-    return;
-  }
-  plat::TMemoryStream* Now = Cell->GetRichStream();
-  if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
-  if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
-  if (OnUpdateData) OnUpdateData(this, ER, EC);
-  if (Scope.GridAlive() && OnAfterEdit) OnAfterEdit(this, ER, EC);
-}
+// ---- Texts ----
 
 UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) {
   if (!Cell) return Text;
@@ -653,34 +202,8 @@ UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) 
   return Text;
 }
 
-void TCustomVeltGrid::Cancel() {
-  if (!FEditorMode) return;
-  // The opening text goes back into the editor without being stored.
-  plat::TWinControl* Plain = FEditType == ectEdit ? static_cast<plat::TWinControl*>(FEdit)
-                             : FEditType == ectMemo ? static_cast<plat::TWinControl*>(FMemoEdit)
-                                                    : nullptr;
-  if (Plain) {
-    FLoadText = true;
-    try {
-      Plain->SetText(FBeforeText);
-    } catch (...) {
-      FLoadText = false;
-      throw;
-    }
-    FLoadText = false;
-  }
-  if (FEditType == ectRichEdit && FRichEdit) {
-    FBeforeStream->SetPosition(0);
-    if (FBeforeStream->GetSize() == 0)
-      FRichEdit->GetLines()->Clear();
-    else
-      FRichEdit->GetLines()->LoadFromStream(FBeforeStream.get());
-  }
-  HideEditor();
-}
-
 void TCustomVeltGrid::RichEditSelectionChange(plat::TObject*) {
-  if (FEditorMode && FEditType == ectRichEdit && GetRichEdit() && OnRichEditSelectionChange)
+  if (FEditorMode && FEditing->EditType() == ectRichEdit && GetRichEdit() && OnRichEditSelectionChange)
     OnRichEditSelectionChange(this);
 }
 
@@ -730,7 +253,7 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   if (plat::HIWORD(static_cast<plat::DWORD>(Message.WParam)) != plat::EN_CHANGE) return;
   auto From = reinterpret_cast<plat::HWND>(Message.LParam);
   auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
-  bool Ours = From_(FEdit) || From_(FRichEdit) || From_(FMemoEdit);
+  bool Ours = From_(FEditing->Editor()) || From_(FEditing->RichEditor()) || From_(FEditing->MemoEditor());
   if (!Ours) return;
   // The text flows into the cell and raises OnChange, whose handler may
   // free the grid (and the editor with it): nothing is touched after that.

@@ -4,6 +4,7 @@
 // password character, length limit, word wrap and pick-list items.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
@@ -23,15 +24,15 @@ bool BoundTo(const TEditor* E, int ARow, int ACol) {
 }  // namespace
 
 TInplaceEditor* TCustomVeltGrid::PlainEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FEdit, ARow, ACol) ? FEdit : nullptr;
+  return FEditorMode && BoundTo(FEditing->Editor(), ARow, ACol) ? FEditing->Editor() : nullptr;
 }
 
 TInplaceMemo* TCustomVeltGrid::MemoEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FMemoEdit, ARow, ACol) ? FMemoEdit : nullptr;
+  return FEditorMode && BoundTo(FEditing->MemoEditor(), ARow, ACol) ? FEditing->MemoEditor() : nullptr;
 }
 
 TInplaceRichEdit* TCustomVeltGrid::RichEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FRichEdit, ARow, ACol) ? FRichEdit : nullptr;
+  return FEditorMode && BoundTo(FEditing->RichEditor(), ARow, ACol) ? FEditing->RichEditor() : nullptr;
 }
 
 int TCustomVeltGrid::EditorRowInColumn(int ACol) {
@@ -43,7 +44,7 @@ void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& T
   plat::TWinControl* E = PlainEditorOn(ARow, ACol);
   if (!E) E = MemoEditorOn(ARow, ACol);
   if (!E) return;
-  FBeforeText = Text;
+  FEditing->SetBeforeText(Text);
   FLoadText = true;
   try {
     E->SetText(Text);
@@ -60,8 +61,7 @@ bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeStrin
   FLoadText = true;
   try {
     R->SetText(Text);
-    FBeforeStream->Clear();
-    R->GetLines()->SaveToStream(FBeforeStream.get());
+    FEditing->KeepRichContent();
   } catch (...) {
     FLoadText = false;
     throw;

@@ -2,6 +2,8 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/Fields.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Forms.h"

@@ -116,6 +116,7 @@ class TInplaceEditor : public plat::TCustomMaskEdit {
   plat::TAlignment FAlignment = plat::taLeftJustify;
 
   friend class TCustomVeltGrid;
+  friend class TEditSession;
 };
 
 }  // namespace velt

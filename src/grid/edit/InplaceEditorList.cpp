@@ -4,6 +4,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"

@@ -100,6 +100,7 @@ class TInplaceEditorList : public TInplaceEditor {
   plat::UnicodeString FOldText;
 
   friend class TCustomVeltGrid;
+  friend class TEditSession;
 };
 
 }  // namespace velt

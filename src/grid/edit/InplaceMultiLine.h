@@ -259,6 +259,7 @@ class TInplaceMultiLine : public Base {
   bool FDirectInput = true;
 
   friend class TCustomVeltGrid;
+  friend class TEditSession;
 };
 
 }  // namespace velt

@@ -4,8 +4,10 @@
 #include "grid/VeltGrid.h"
 
 #include "foundation/Veltconsts.h"
+#include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/edit/InplaceEditor.h"
+#include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -335,10 +337,10 @@ void TCustomVeltGrid::EscapeKey() {
     GetRealRowCol(R, C);
     Cancel();
     if (!Token.GridAlive()) return;
-    if (plat::TField* F = BoundField(R, C))
+    if (plat::TField* F = FData->BoundField(R, C))
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
   } else if (!ErrorRowCol(FRow, FCol)) {
-    if (plat::TField* F = BoundField(FRow, FCol)) {
+    if (plat::TField* F = FData->BoundField(FRow, FCol)) {
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
     } else if (GetDataSource() && GetDataSource()->GetDataSet()) {
       plat::TDataSet* DS = GetDataSource()->GetDataSet();

@@ -9,6 +9,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
+#include "grid/VeltColumn.h"
 #include "grid/input/HintPanel.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"

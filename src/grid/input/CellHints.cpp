@@ -7,6 +7,8 @@
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 

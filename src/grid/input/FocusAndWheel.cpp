@@ -3,6 +3,7 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
@@ -94,7 +95,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
   plat::TWinControl* List = FListVisible ? FActiveList : nullptr;
-  if (auto* E = dynamic_cast<TInplaceEditorList*>(FEdit); !List && E && FEditorMode && E->GetListVisible())
+  if (auto* E = dynamic_cast<TInplaceEditorList*>(FEditing->Editor()); !List && E && FEditorMode && E->GetListVisible())
     List = E->GetActiveList();
   if (List && List->HandleAllocated()) {
     plat::SendMessage(List->GetHandle(), plat::WM_MOUSEWHEEL,

@@ -13,6 +13,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 
 namespace velt {

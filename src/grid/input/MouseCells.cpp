@@ -12,6 +12,8 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -60,10 +62,10 @@ bool TCustomVeltGrid::FormulaPointMode() {
   GetRealRowCol(R, C);
   if (GetCellType(R, C) == ctRichEdit) return false;
   UnicodeString Text;
-  if (FEditType == ectEdit && FEdit)
-    Text = FEdit->GetText();
-  else if (FEditType == ectMemo && FMemoEdit)
-    Text = FMemoEdit->GetText();
+  if (FEditing->EditType() == ectEdit && FEditing->Editor())
+    Text = FEditing->Editor()->GetText();
+  else if (FEditing->EditType() == ectMemo && FEditing->MemoEditor())
+    Text = FEditing->MemoEditor()->GetText();
   else
     return false;
   return !Text.empty() && Text[0] == u'=';
@@ -347,10 +349,10 @@ void TCustomVeltGrid::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
 
 void TCustomVeltGrid::InsertCellReference(int ARow, int ACol) {
   plat::TCustomEdit* Editor = nullptr;
-  if (FEditType == ectEdit)
-    Editor = FEdit;
-  else if (FEditType == ectMemo)
-    Editor = FMemoEdit;
+  if (FEditing->EditType() == ectEdit)
+    Editor = FEditing->Editor();
+  else if (FEditing->EditType() == ectMemo)
+    Editor = FEditing->MemoEditor();
   if (!Editor || !Editor->HandleAllocated()) return;
   // Delete back to the operator the reference follows.
   for (;;) {

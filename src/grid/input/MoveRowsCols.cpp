@@ -10,6 +10,7 @@
 #include "grid/GridFormulaText.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/MergeIndex.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "grid/VeltGrid.h"
+#include "grid/InnerPanel.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {

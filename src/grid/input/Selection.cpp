@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/MergeIndex.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -146,8 +148,9 @@ bool TCustomVeltGrid::IsSelectionActive() {
   plat::HWND Focus = plat::GetFocus();
   if (!Focus) return false;
   if (Focus == GetHandle()) return true;
-  for (plat::TWinControl* Editor : {static_cast<plat::TWinControl*>(FEdit), static_cast<plat::TWinControl*>(FRichEdit),
-                                    static_cast<plat::TWinControl*>(FMemoEdit)})
+  for (plat::TWinControl* Editor : {static_cast<plat::TWinControl*>(FEditing->Editor()),
+                                    static_cast<plat::TWinControl*>(FEditing->RichEditor()),
+                                    static_cast<plat::TWinControl*>(FEditing->MemoEditor())})
     if (Editor && Editor->HandleAllocated() && Editor->GetHandle() == Focus) return true;
   return false;
 }

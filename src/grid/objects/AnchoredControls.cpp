@@ -19,6 +19,7 @@
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
-#include "platform/system/System.h"
+#include "platform/system/UString.h"
 
 namespace velt {
 

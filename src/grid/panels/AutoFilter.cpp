@@ -6,6 +6,8 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {

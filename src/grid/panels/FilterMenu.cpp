@@ -7,6 +7,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "grid/panels/CustomFilter.h"
 #include "grid/panels/FilterTop10.h"
 #include "platform/windows/Menus.h"

@@ -8,6 +8,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/VeltColumn.h"
 #include "grid/input/DragControl.h"
 #include "platform/windows/Forms.h"
 

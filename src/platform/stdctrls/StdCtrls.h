@@ -16,6 +16,7 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/stdctrls/ControlMessages.h"
+#include "platform/stdctrls/OwnerDrawEvents.h"
 #include "platform/windows/Controls.h"
 
 namespace plat {
@@ -189,23 +190,6 @@ class TMemo : public TCustomMemo {
 // List boxes
 
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-enum TOwnerDrawStateFlag {
-  odSelected,
-  odGrayed,
-  odDisabled,
-  odChecked,
-  odFocused,
-  odDefault,
-  odHotLight,
-  odInactive,
-  odNoAccel,
-  odNoFocusRect,
-  odReserved1,
-  odReserved2,
-  odComboBoxEdit
-};
-using TOwnerDrawState = Set<TOwnerDrawStateFlag>;
-TOwnerDrawState OwnerDrawStateOf(UINT itemState);
 class TControlCanvas;
 class TFont;
 class TBrush;
@@ -217,9 +201,6 @@ struct DRAWITEMSTRUCT;
 void OwnerDrawItem(TControlCanvas& Canvas, TFont& Font, TBrush& Brush, const DRAWITEMSTRUCT& Item,
                    const std::function<void(int, TRect, TOwnerDrawState)>& DrawItem);
 
-class TWinControl;
-using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
-using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
 
 class TCustomListBox;
 

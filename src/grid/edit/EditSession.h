@@ -1,0 +1,119 @@
+#pragma once
+// TEditSession: the grid's in-place editing in one place. It holds the three
+// editors (plain or spin, rich text, memo), which of them is in use, the
+// text and rich-text content the open editor started from and the text last
+// stored, and runs the editor's life: opening on the current cell, setting
+// up and placing the editor, hiding it, and the commit path that stores the
+// typed text in its cell, writes a bound field through the data binding and
+// sets off the formulas and the grid's events. The grid owns it and
+// forwards its editing members here.
+//
+// The commit path runs users' handlers (OnGetReadOnly, OnSetText, OnChange,
+// OnUpdateData, OnAfterEdit, OnEvaluate, a data set's events). Each may free
+// the grid, and this session with it, or edit the structure: each step
+// after one checks the grid's alive token first, re-reads the cell by its
+// position, and the structure edits a handler asks for wait in the grid's
+// operation scope until the text is in the cell it was typed in.
+
+#include <memory>
+
+#include "grid/VeltGrid.h"
+
+namespace plat {
+class TMemoryStream;
+class TStream;
+}  // namespace plat
+
+namespace velt {
+
+class TInplaceEditor;
+class TInplaceRichEdit;
+class TInplaceMemo;
+
+class TEditSession {
+ public:
+  explicit TEditSession(TCustomVeltGrid& Grid);
+  ~TEditSession();
+  TEditSession(const TEditSession&) = delete;
+  TEditSession& operator=(const TEditSession&) = delete;
+
+  // ---- The editors (owned as components by the grid) ----
+  // The single-line (or spin) editor, the rich-text and the memo editor,
+  // each nil before it is first opened.
+  TInplaceEditor* Editor() const { return FEdit; }
+  TInplaceRichEdit* RichEditor() const { return FRichEdit; }
+  TInplaceMemo* MemoEditor() const { return FMemoEdit; }
+  TEditControlType EditType() const { return FEditType; }
+  // The editor of the kind in use, nil before it exists.
+  plat::TWinControl* Active() const;
+  // The text the open editor started from; a program's write to the cell
+  // under the editor becomes the new starting text, so the commit keeps it.
+  const plat::UnicodeString& BeforeText() const { return FBeforeText; }
+  void SetBeforeText(const plat::UnicodeString& Text) { FBeforeText = Text; }
+  // The rich-text editor's content becomes the content it started from.
+  void KeepRichContent();
+  // The text last stored from the editor (or read from the bound field
+  // when the editor opened): what the data link writes on UpdateData.
+  const plat::UnicodeString& EditText() const { return FEditText; }
+
+  // ---- Opening and closing ----
+  // Opens the editor on the current cell: the starting text and content
+  // are kept, a bound field's data set goes into edit state, the editor of
+  // the cell's kind is set up and placed, OnShowEditor follows.
+  void Open();
+  // Commits the open editor and leaves editor mode, then repaints the
+  // objects over the cell, the selection or the focus rectangle.
+  void Close();
+  // Chooses, creates, sets up and places the editor of the current cell.
+  void UpdateEdit();
+  // Commits the active editor's text and hides its window; the editor lets
+  // go of its cell also when the commit raises.
+  void HideEdit();
+  // Hands the active editor's text to the store routine of its kind.
+  void UpdateText();
+  // Restores the text the editor opened with, then closes it.
+  void Cancel();
+
+  // ---- Storing ----
+  // Store a text in the cell at (ACol, ARow): live while FChanging is set
+  // (OnChange), else as a commit (OnSetText, sort mark, bound field,
+  // formulas, OnUpdateData and OnAfterEdit). Force writes a bound field
+  // even during a live store.
+  void SetEditText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  void SetMemoText(int ACol, int ARow, const plat::UnicodeString& Value, bool Force);
+  // Stores the rich-text editor's content in the cell.
+  void SetRichEditText(int ACol, int ARow);
+  // The store itself; the events report (EventRow, EventCol).
+  void StoreText(int ARow, int ACol, const plat::UnicodeString& Value, bool Force, int EventRow, int EventCol);
+
+ private:
+  // False when a handler freed the grid meanwhile.
+  bool SetUpEditor(TCellInfo* Cell);
+  void UpdateRichEdit(TCellInfo* Cell, int ARow, int ACol);
+  void UpdateMemoEdit(TCellInfo* Cell, int ARow, int ACol);
+  // What the rich-text and memo editors take alike from the cell they open
+  // on: the cell, read-only state, wrapping, direct input, the text, the
+  // scroll bars and the colour. False when a handler freed the grid.
+  template <class TEditor>
+  bool SetUpMultiLine(TEditor* E, TCellInfo* Cell, int ARow, int ACol);
+  // The colour an editor gets: the cell's, then OnDrawCellColor and (with
+  // UseCellData) the OnGetCellData override.
+  TColor EditorColor(TCellInfo* Cell, bool UseCellData);
+  void PlaceCaretUnderMouse(plat::TWinControl* Editor);
+  // The plain text of a rich-text stream (through a pooled rich edit).
+  plat::UnicodeString RichPlainText(plat::TStream* Stream);
+  // The formulas of a committed cell: the old text's references are
+  // dropped, the new text's taken, the cell and its dependants evaluated.
+  void CommitFormula(TCellInfo* Cell, const plat::UnicodeString& Value);
+
+  TCustomVeltGrid& FGrid;
+  TInplaceEditor* FEdit = nullptr;        // owned as a component by the grid
+  TInplaceRichEdit* FRichEdit = nullptr;  // owned as a component by the grid
+  TInplaceMemo* FMemoEdit = nullptr;      // owned as a component by the grid
+  TEditControlType FEditType = ectEdit;
+  plat::UnicodeString FEditText;
+  plat::UnicodeString FBeforeText;
+  std::unique_ptr<plat::TMemoryStream> FBeforeStream;
+};
+
+}  // namespace velt
