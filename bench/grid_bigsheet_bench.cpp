@@ -19,6 +19,7 @@
 #include "GridBenchForm.h"
 
 #include "grid/RivaZarov.h"
+#include "grid/VeltColumn.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"

@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "grid/RivaZarov.h"
+#include "grid/InnerPanel.h"
+#include "grid/VeltColumn.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"

@@ -29,6 +29,7 @@
 #include "designer/VeltGridReg.h"
 #include "grid/InnerPanel.h"
 #include "grid/RivaZarov.h"
+#include "grid/VeltColumn.h"
 #include "grid/panels/CustomFilter.h"
 #include "platform/design/DesignHost.h"
 #include "platform/graphics/Bitmap.h"

@@ -13,6 +13,7 @@
 
 #include "FuzzGrid.h"
 #include "grid/RivaZarov.h"
+#include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/system/Exceptions.h"
