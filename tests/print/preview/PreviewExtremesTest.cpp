@@ -4,6 +4,7 @@
 // cancelled on its fifth page.
 
 #include "PreviewFixture.h"
+#include "foundation/FatExp.h"
 #include "grid/CellInfo.h"
 #include "platform/system/SysUtils.h"
 
