@@ -127,7 +127,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRefList = std::make_unique<TObjList>();
   FFormulaList = std::make_unique<TObjList>();
   FFormulas = std::make_unique<TFormulaLists>(*this);
-  FCellList = std::make_unique<TCellList>();
+  FCellList = std::make_unique<TCellList>(TCellList::THolding::CellsFollow);
   FColumns = std::make_unique<TObjList>();
   FBeforeStream = std::make_unique<plat::TMemoryStream>();
   FImageChangeLink = std::make_unique<plat::TChangeLink>();

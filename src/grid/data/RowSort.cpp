@@ -563,29 +563,34 @@ void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
     for (int R = Begin; KeepBound && R < Begin + N; ++R)
       if (FRowAxis->DBRecNo(R) < 1) KeepBound = false;
   }
-  auto Swap = [&](int A, int B) {
-    if (!KeepBound) return FCellList->ExchangeRows(A, B);
-    for (int C : Unbound) {
-      TCellInfo* X = FCellList->Extract(A, C);
-      TCellInfo* Y = FCellList->Extract(B, C);
-      if (Y) FCellList->Put(A * FCols + C, Y);
-      if (X) FCellList->Put(B * FCols + C, X);
-    }
-  };
-  // The cells by the permutation's cycles: one exchange per row that moves.
-  std::vector<char> Done(static_cast<std::size_t>(N), 0);
-  for (int I = 0; I < N; ++I) {
-    if (Done[static_cast<std::size_t>(I)]) continue;
-    for (int J = I;;) {
-      Done[static_cast<std::size_t>(J)] = 1;
-      const int K = Order[static_cast<std::size_t>(J)] - Begin;
-      if (K == I || K < 0 || K >= N) break;
-      Swap(Begin + J, Begin + K);
-      J = K;
+  if (!KeepBound) {
+    // Whole rows move: their keys by the permutation's cycles, the cells
+    // following without a write.
+    FCellList->PermuteRows(Begin, Order);
+  } else {
+    // The unbound columns' cells by the permutation's cycles: one exchange
+    // per row that moves.
+    auto Swap = [&](int A, int B) {
+      for (int C : Unbound) {
+        TCellInfo* X = FCellList->Extract(A, C);
+        TCellInfo* Y = FCellList->Extract(B, C);
+        if (Y) FCellList->Put(A * FCols + C, Y);
+        if (X) FCellList->Put(B * FCols + C, X);
+      }
+    };
+    std::vector<char> Done(static_cast<std::size_t>(N), 0);
+    for (int I = 0; I < N; ++I) {
+      if (Done[static_cast<std::size_t>(I)]) continue;
+      for (int J = I;;) {
+        Done[static_cast<std::size_t>(J)] = 1;
+        const int K = Order[static_cast<std::size_t>(J)] - Begin;
+        if (K == I || K < 0 || K >= N) break;
+        Swap(Begin + J, Begin + K);
+        J = K;
+      }
     }
   }
   FMergeCells->Moved();
-  ForCells([](int R, int, TCellInfo* Cell) { Cell->SetRow(R); });
   ForCells([&](int R, int C, TCellInfo* Cell) {
     ResetCellFrame(Cell);
     if (IsFormulaText(Cell->FText)) Formulas.AddFormulaCellList(R, C, Cell->FText);
