@@ -153,11 +153,9 @@ class TGridImport {
   void Read();
   // Puts what was read into the grid.
   void Apply();
-  void ColumnAlignments();
-  // The columns' alignments before the import changed them.
-  std::vector<std::pair<TAlignment, TVerAlignment>> FColumnAlignments;
 
  private:
+  void ColumnAlignments();
   void OpenSheet();
   void ReadSizes(TExchangeProgress& P);
   void ReadCell(TExchangeProgress& P, int r, int c);
@@ -188,6 +186,8 @@ class TGridImport {
     return FExtras[static_cast<size_t>(Cell.Extra)];
   }
   std::vector<char> FCovered;
+  // The columns' alignments before the import changed them.
+  std::vector<std::pair<TAlignment, TVerAlignment>> FColumnAlignments;
   std::vector<TStyleRead> FStyles;
   std::unordered_multimap<std::uint64_t, int> FStyleIndex;
   std::vector<UnicodeString> FHints;
