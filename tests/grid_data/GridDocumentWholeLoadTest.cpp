@@ -432,11 +432,40 @@ TEST_F(GridDocumentWholeLoadTest, SizeClaimsTheBytesCannotHoldAreRefusedBeforeSi
       Load(Other, B.Bytes);
       ADD_FAILURE() << C.Name << " loaded";
     } catch (const plat::EReadError& E) {
-      EXPECT_NE(E.Message().find(u"dimension record"), plat::UnicodeString::npos)
+      // The record and its offset: after the block's length from version 4.
+      const plat::UnicodeString Where = C.Version >= 4 ? u"dimension record at offset 12" : u"dimension record at offset 8";
+      EXPECT_NE(E.Message().find(Where), plat::UnicodeString::npos)
           << C.Name << ": " << plat::UnicodeToUtf8(E.Message());
     }
     EXPECT_LT(PeakResident() - Peak, 64L << 20) << C.Name << ": sized before refusing";
     EXPECT_TRUE(Save(Other) == Before) << C.Name;
+  }
+  // A head too short or a block longer than the bytes: refused at once,
+  // naming the record as a full reading does.
+  const struct {
+    const char* Name;
+    std::vector<long long> Words;
+    const char16_t* Where;
+  } Heads[] = {
+      {"no block length", {}, u"grid block at offset 8"},
+      {"a block beyond the bytes", {100, 1, 1}, u"grid block at offset 8"},
+      {"a negative block", {-1, 1, 1}, u"grid block at offset 8"},
+      {"a block too short for the dimensions", {4, 1}, u"dimension record at offset 12"},
+      {"negative rows", {8 + 67, -1, 1}, u"dimension record at offset 12"},
+  };
+  for (const auto& H : Heads) {
+    FillOther();
+    RecordBytes B = PlainHeader(14);
+    for (long long W : H.Words) B.I32(W);
+    if (!H.Words.empty() && H.Words[0] == 8 + 67) B.Zeros(67);
+    B.Raw("Decrypt");
+    try {
+      Load(Other, B.Bytes);
+      ADD_FAILURE() << H.Name << " loaded";
+    } catch (const plat::EReadError& E) {
+      EXPECT_NE(E.Message().find(H.Where), plat::UnicodeString::npos) << H.Name << ": " << plat::UnicodeToUtf8(E.Message());
+    }
+    EXPECT_TRUE(Save(Other) == Before) << H.Name;
   }
   // A claim the bytes hold is read: rows need no record of their own.
   RecordBytes B = PlainHeader(14);
