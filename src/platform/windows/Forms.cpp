@@ -102,6 +102,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
 
 TCustomForm::~TCustomForm() {
   Destroying();
+  // The menu bar forgets the form (without a frame change now).
+  if (FMenu && FMenu->GetForm() == this) FMenu->SetForm(nullptr);
+  FMenu = nullptr;
   if (FCreated && OnDestroy) {
     try {
       OnDestroy(this);
@@ -271,7 +274,45 @@ void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer) { ModalAnswe
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int PendingModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 
-bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) { return FMenu && FMenu->IsShortCut(Key, Shift); }
+bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
+  if (!FMenu) return false;
+  if (FMenu->IsShortCut(Key, Shift)) return true;
+  return Shift == TShiftState{ssAlt} && FMenu && FMenu->BarKey(Key);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  TMainMenu* old = FMenu;
+  FMenu = Value;
+  if (old && old->GetForm() == this) old->SetForm(nullptr);
+  if (Value) {
+    if (TCustomForm* other = Value->GetForm(); other && other != this) other->SetMenu(nullptr);
+    Value->SetForm(this);
+  }
+  // The bar takes its room from the client area, or gives it back.
+  if (FHandle && !GetComponentState().Contains(csDestroying))
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomForm::MenuBarMessage(TMessage& Message) {
+  TWinControl::Dispatch(Message);
+  if (!FMenu) return;
+  switch (Message.Msg) {
+    case WM_NCCALCSIZE:
+      if (auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam))
+        p->rgrc[0].Top = std::min(p->rgrc[0].Top + TMainMenu::BarHeight, p->rgrc[0].Bottom);
+      break;
+    case WM_NCPAINT: FMenu->PaintBar(); break;
+    case WM_NCHITTEST: {
+      const TPoint pt = LParamToPoint(Message.LParam);
+      TRect w;
+      GetWindowRect(FHandle, &w);
+      if (PtInRect(FMenu->BarRect(), TPoint(pt.X - w.Left, pt.Y - w.Top))) Message.Result = HTMENU;
+      break;
+    }
+  }
+}
 
 void TCustomForm::SetWindowState(TWindowState Value) {
   if (Value == FWindowState) return;
@@ -524,6 +565,15 @@ void TCustomForm::Dispatch(TMessage& Message) {
       if (FActive) SetActive(false);
       break;
     case WM_FONTCHANGE: NotifyFontChangeOf(this); break;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCHITTEST: MenuBarMessage(Message); break;
+    case WM_NCLBUTTONDOWN:
+      if (FMenu && Message.WParam == static_cast<WPARAM>(HTMENU))
+        FMenu->BarPress(LParamToPoint(Message.LParam));  // may free the form
+      else
+        TWinControl::Dispatch(Message);
+      break;
     default: TWinControl::Dispatch(Message); break;
   }
 }

@@ -90,10 +90,12 @@ class TCustomForm : public TWinControl {
   bool GetActive() const { return FActive; }
   void SetFocus() override;
   bool CanFocus() override { return FVisible && FEnabled; }
-  // The menu bar (not owned); its short-cuts answer the form's keys.
+  // The menu bar (not owned): drawn above the client area, its short-cuts
+  // and Alt with its access keys answer the form's keys (Menus.h).
   class TMainMenu* GetMenu() const { return FMenu; }
-  void SetMenu(class TMainMenu* Value) { FMenu = Value; }
-  // Runs the menu item whose short-cut the key is; true when one did.
+  void SetMenu(class TMainMenu* Value);
+  // Runs the menu item whose short-cut the key is, or opens the bar's menu
+  // whose access key it is with Alt; true when one did.
   bool IsShortCut(WORD Key, TShiftState Shift);
   // wsMaximized fills the work area of the monitor the form is on; back to
   // wsNormal restores the bounds it had.
@@ -172,6 +174,7 @@ class TCustomForm : public TWinControl {
  private:
   TModalResult RunModalLoop();
   void ReleaseAfterModalLoop();
+  void MenuBarMessage(TMessage& Message);
 };
 
 class TForm : public TCustomForm {
