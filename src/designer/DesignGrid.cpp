@@ -9,6 +9,7 @@
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/ModalState.h"
 #include "platform/windows/WinApi.h"
 #include "print/VeltPrint.h"
 
@@ -305,10 +306,7 @@ void TfrmDesign::SetInternalDesign(bool Value) {
   btnLineOK->SetVisible(Value);
 }
 
-TModalResult TfrmDesign::ShowModal() {
-  if (GetFormStyle() == fsMDIChild) throw EInvalidOperation(u"Cannot make a visible window modal");
-  return TForm::ShowModal();
-}
+TModalResult TfrmDesign::ShowModal() { return TForm::ShowModal(); }
 
 void TfrmDesign::FocusGrid() {
   if (!VeltGrid1) return;
@@ -329,7 +327,7 @@ void TfrmDesign::CMLogin() {
   Application->ProcessMessages();
   if (FCallerGone || !VeltGrid1) return;
   frmInspForm->Show();
-  SetActiveWindow(GetHandle());
+  SetForegroundWindow(GetHandle());
   menInspector->SetChecked(true);
   frmInspForm->Invalidate();
   Application->ProcessMessages();
@@ -449,27 +447,30 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
 int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
   // While the box is up the application window stands on the monitor of
   // the active window, so that the box shows where the user looks.
-  HWND Active = GetActiveWindow();
-  HWND AppWnd = Application->GetHandle();
-  HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
-  HMONITOR M2 = MonitorFromWindow(AppWnd, MONITOR_DEFAULTTONEAREST);
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  const HWND Active = GetActiveWindow();
+  const HWND AppWnd = Application->GetHandle();
+  const HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
+  const HMONITOR M2 = MonitorFromWindow(AppWnd, MONITOR_DEFAULTTONEAREST);
   const bool Move = AppWnd && M1 != M2;
+  constexpr UINT MoveFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
   TRect AppRect;
-  constexpr UINT Flags29 = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
-  auto MoveTo = [&](const TRect& R) {
-    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, Flags29);
-  };
   if (Move) {
     MONITORINFO Info;
     GetMonitorInfo(M1, &Info);
     GetWindowRect(AppWnd, &AppRect);
-    MoveTo(Info.rcMonitor);
+    const TRect& R = Info.rcMonitor;
+    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, MoveFlags);
   }
-  int Result = IDCANCEL;
+  TTaskWindowList TaskWindows = DisableTaskWindows(nullptr);
+  // The application window goes back exactly where it stood (for the
+  // window of no size that is the centre of its rectangle).
   auto Restore = [&] {
-    if (Move && IsWindow(AppWnd)) MoveTo(AppRect);
+    if (Move && IsWindow(AppWnd)) SetWindowPos(AppWnd, nullptr, AppRect.Left, AppRect.Top, 0, 0, MoveFlags);
+    EnableTaskWindows(TaskWindows);
     if (IsWindow(Active)) SetActiveWindow(Active);
   };
+  int Result = IDCANCEL;
   try {
     Result = MessageBoxW(GetHandle(), Text, Caption.empty() ? SErrorCaption() : Caption, UINT(Flags));
   } catch (...) {
@@ -477,7 +478,7 @@ int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Capti
     throw;
   }
   Restore();
-  if (!FCallerGone) FocusGrid();
+  if (*Alive && !FCallerGone) FocusGrid();
   return Result;
 }
 
