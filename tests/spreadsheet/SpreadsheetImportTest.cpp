@@ -355,7 +355,7 @@ TEST_F(ImportTest, TheOwnApplicationsModelsGiveWhatItsMembersAnswer) {
 // Cells take the alignments most cells of their column take from the
 // column, without a record of their own; the others keep theirs in one.
 // Saved and loaded again, every cell answers the same.
-TEST_F(ImportTest, CellsOfTheirColumnsAlignmentHaveNoRecordOfTheirOwn) {
+TEST_F(ImportTest, EachCellTakesItsOwnAlignmentAndColumnsKeepTheirs) {
   std::string file = NewFile();
   {
     TXlsWorkbook book(1);
@@ -386,13 +386,14 @@ TEST_F(ImportTest, CellsOfTheirColumnsAlignmentHaveNoRecordOfTheirOwn) {
       }
   };
   expectAll(Grid, "imported ");
-  // Only the cells that differ from their column hold a record.
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 3; ++c)
-      EXPECT_EQ(Grid->PeekCell(r, c)->GetData() != nullptr, (r == 4 && c == 1) || (r == 0 && c == 2)) << r << "," << c;
-  EXPECT_EQ(Grid->Columns(0)->GetVerAlignment(), vtaBottom);
-  EXPECT_EQ(Grid->Columns(2)->GetVerAlignment(), vtaTop);
-  EXPECT_EQ(Grid->Columns(2)->GetHorAlignment(), plat::taRightJustify);
+  // The columns keep what the cleared grid gives them: a cell added later
+  // takes the grid's alignment, not the workbook's.
+  auto* fresh = new TVeltGrid(Form);
+  fresh->SetParent(Form);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(Grid->Columns(c)->GetVerAlignment(), fresh->Columns(0)->GetVerAlignment()) << c;
+    EXPECT_EQ(Grid->Columns(c)->GetHorAlignment(), fresh->Columns(0)->GetHorAlignment()) << c;
+  }
   plat::TMemoryStream doc;
   Grid->SaveToStream(&doc, true, true);
   auto* other = new TVeltGrid(Form);

@@ -493,39 +493,13 @@ int TGridImport::StyleIndex(const TStyleRead& Style) {
   return index;
 }
 
-// The alignments most of a column's cells take become the column's own,
-// so that those cells answer them without a record of their own (a record
-// per cell would make the grid several times the size of the workbook);
-// the other cells take theirs as before.
+// The alignment a cell takes where the workbook keeps the current one: its
+// column's, which the import leaves as the cleared grid has it.
 void TGridImport::ColumnAlignments() {
   FColumnAlignments.assign(static_cast<size_t>(FCols), {plat::taLeftJustify, vtaCenter});
-  for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
-    TVeltColumn* column = G.Columns(c);
-    if (!column) continue;
-    const TAlignment hor = column->GetHorAlignment();
-    const TVerAlignment ver = column->GetVerAlignment();
-    // A code that keeps the current alignment keeps the column's first one.
-    FColumnAlignments[static_cast<size_t>(c)] = {hor, ver};
-    std::map<int, long long> hors, vers;
-    for (int r = 0; r < FRows; ++r) {
-      const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
-      if (!in.Styled) continue;
-      const TStyleRead& st = FStyles.at(static_cast<size_t>(in.Style));
-      ++hors[HorAlignmentFromCode(st.HAlign, hor)];
-      ++vers[VerAlignmentFromCode(st.VAlign, ver)];
-    }
-    // The current alignment stays unless another is more frequent.
-    auto most = [](const std::map<int, long long>& counts, int current) {
-      auto it = counts.find(current);
-      int best = current;
-      long long n = it == counts.end() ? 0 : it->second;
-      for (const auto& [value, count] : counts)
-        if (count > n) best = value, n = count;
-      return best;
-    };
-    column->SetHorAlignment(static_cast<TAlignment>(most(hors, hor)));
-    column->SetVerAlignment(static_cast<TVerAlignment>(most(vers, ver)));
-  }
+  for (int c = 0; c < G.GetCols() && c < FCols; ++c)
+    if (TVeltColumn* column = G.Columns(c))
+      FColumnAlignments[static_cast<size_t>(c)] = {column->GetHorAlignment(), column->GetVerAlignment()};
 }
 
 void TGridImport::Apply() {
