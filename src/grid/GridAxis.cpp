@@ -615,11 +615,62 @@ void TRowAxis::Delete(int Row, int Count) {
 void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (N == 0 || Begin < 0 || Begin + N > FCount) return;
+  // Order must name each row of the range once.
+  std::vector<std::uint8_t> Seen(static_cast<size_t>(N), 0);
+  for (int I : Order) {
+    if (I < Begin || I >= Begin + N || Seen[static_cast<size_t>(I - Begin)]) return;
+    Seen[static_cast<size_t>(I - Begin)] = 1;
+  }
+  Seen = {};
   TViewSync Sync(*this);
-  std::vector<TRowInfo> Moved;
-  Moved.reserve(Order.size());
-  for (int I : Order) Moved.push_back(Get(I));
-  for (int I = 0; I < N; ++I) Put(Begin + I, Moved[static_cast<size_t>(I)]);
+  // The blocks the range covers, and the slots of that span in one array.
+  int Local;
+  const size_t First = static_cast<size_t>(Locate(Begin, Local));
+  size_t Last = First;
+  for (int Left = N + Local - static_cast<int>(FBlocks[First].Slots.size()); Left > 0;)
+    Left -= static_cast<int>(FBlocks[++Last].Slots.size());
+  bool AnyExtras = false;
+  for (size_t B = First; B <= Last; ++B) AnyExtras = AnyExtras || !FBlocks[B].Extras.empty();
+  std::vector<TSlot> Slots;
+  std::vector<TExtra> Extras;
+  Slots.reserve(static_cast<size_t>(N) + static_cast<size_t>(Local));
+  for (size_t B = First; B <= Last; ++B) {
+    TBlock& Block = FBlocks[B];
+    Slots.insert(Slots.end(), Block.Slots.begin(), Block.Slots.end());
+    if (!AnyExtras) continue;
+    if (Block.Extras.empty()) {
+      // Plain rows read as their pixel sizes in every unit.
+      for (const TSlot& S : Block.Slots)
+        Extras.push_back(TExtra{0, 0, 0, 0, 0, static_cast<double>(S.Height), static_cast<double>(S.Clone)});
+    } else {
+      Extras.insert(Extras.end(), Block.Extras.begin(), Block.Extras.end());
+    }
+  }
+  // The range's rows in their new order, written back over the span.
+  const size_t Offset = static_cast<size_t>(Local);
+  std::vector<TSlot> MovedSlots(static_cast<size_t>(N));
+  for (size_t I = 0; I < MovedSlots.size(); ++I) MovedSlots[I] = Slots[Offset + static_cast<size_t>(Order[I] - Begin)];
+  std::copy(MovedSlots.begin(), MovedSlots.end(), Slots.begin() + static_cast<std::ptrdiff_t>(Offset));
+  if (AnyExtras) {
+    std::vector<TExtra> MovedExtras(static_cast<size_t>(N));
+    for (size_t I = 0; I < MovedExtras.size(); ++I)
+      MovedExtras[I] = Extras[Offset + static_cast<size_t>(Order[I] - Begin)];
+    std::copy(MovedExtras.begin(), MovedExtras.end(), Extras.begin() + static_cast<std::ptrdiff_t>(Offset));
+  }
+  size_t At = 0;
+  for (size_t B = First; B <= Last; ++B) {
+    TBlock& Block = FBlocks[B];
+    const size_t Size = Block.Slots.size();
+    std::copy_n(Slots.begin() + static_cast<std::ptrdiff_t>(At), Size, Block.Slots.begin());
+    if (AnyExtras)
+      Block.Extras.assign(Extras.begin() + static_cast<std::ptrdiff_t>(At),
+                          Extras.begin() + static_cast<std::ptrdiff_t>(At + Size));
+    Block.Sum = 0;
+    for (const TSlot& S : Block.Slots) Block.Sum += S.Height;
+    Block.EndsStale = true;
+    At += Size;
+  }
+  Reindex();
 }
 
 void TRowAxis::Move(int From, int Count, int To) {
