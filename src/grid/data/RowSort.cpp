@@ -110,6 +110,8 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     int Index;
   };
   std::vector<TKey> Keys(Count), Spare(Count);
+  // One count per byte value of each of the eight bytes, taken in one pass.
+  std::vector<std::uint32_t> Counts(8 * 256, 0);
   for (std::size_t I = 0; I < Count; ++I) {
     double V = Values[I];
     if (V == 0) V = 0;  // -0 and 0 are equal
@@ -117,35 +119,25 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     std::memcpy(&B, &V, sizeof B);
     // Negative numbers reverse their order; all of them precede the others.
     B = (B >> 63) ? ~B : B | (std::uint64_t{1} << 63);
-    Keys[I] = {ASC ? B : ~B, static_cast<int>(I)};
+    if (!ASC) B = ~B;
+    Keys[I] = {B, static_cast<int>(I)};
+    for (int Byte = 0; Byte < 8; ++Byte) ++Counts[static_cast<std::size_t>(Byte) * 256 + ((B >> (8 * Byte)) & 0xFF)];
   }
-  // Four passes of sixteen bits, least significant first; a pass whose
-  // digit is the same in every key leaves the order as it is.
-  std::vector<std::uint32_t> Counts(65536);
-  for (int Shift = 0; Shift < 64; Shift += 16) {
-    std::fill(Counts.begin(), Counts.end(), 0);
-    for (const TKey& K : Keys) ++Counts[(K.Bits >> Shift) & 0xFFFF];
-    if (Counts[(Keys.front().Bits >> Shift) & 0xFFFF] == Count) continue;
+  // Eight passes of a byte, least significant first; a byte that is the
+  // same in every key leaves the order as it is.
+  for (int Byte = 0; Byte < 8 && Count > 0; ++Byte) {
+    std::uint32_t* C = &Counts[static_cast<std::size_t>(Byte) * 256];
+    const int Shift = 8 * Byte;
+    if (C[(Keys.front().Bits >> Shift) & 0xFF] == Count) continue;
     std::uint32_t Sum = 0;
-    for (std::uint32_t& C : Counts) Sum += std::exchange(C, Sum);
-    for (const TKey& K : Keys) Spare[Counts[(K.Bits >> Shift) & 0xFFFF]++] = K;
+    for (int D = 0; D < 256; ++D) Sum += std::exchange(C[D], Sum);
+    for (const TKey& K : Keys) Spare[C[(K.Bits >> Shift) & 0xFF]++] = K;
     Keys.swap(Spare);
   }
   std::vector<int> Order(Count);
   for (std::size_t I = 0; I < Count; ++I) Order[I] = Keys[I].Index;
   return Order;
 }
-
-// Owns the items of one run and lends them to the list QuickSort reorders.
-struct TSortItems {
-  std::vector<std::unique_ptr<TSortData>> Owned;
-  TObjList List;
-  TSortData* Add() {
-    Owned.push_back(std::make_unique<TSortData>());
-    List.Add(Owned.back().get());
-    return Owned.back().get();
-  }
-};
 
 }  // namespace
 
@@ -379,29 +371,60 @@ bool TRowOrder::SortRange(int& Begin, int& End) {
 }
 
 struct TRowOrder::TSortKeys {
-  std::vector<UnicodeString> Texts;
   std::vector<double> Values;
   std::vector<int> Starts;
+  // The key texts, for a text comparison or a comparison handler: made
+  // from Chars (every key's characters, key I ending at Ends[I]) once they
+  // are needed.
+  std::vector<UnicodeString> Texts;
+  std::vector<char16_t> Chars;
+  std::vector<std::size_t> Ends;
   bool Numeric = true;
 };
 
 template <class TChanged>
 bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed) {
+  TCustomVeltGrid& G = FGrid;
   const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
   Keys.Numeric = true;
-  Keys.Texts.reserve(Most);
   Keys.Values.reserve(Most);
   Keys.Starts.reserve(Most);
+  Keys.Ends.reserve(Most);
+  // A cell's text is its own unless a data set binds it: without one open,
+  // the text is read in place. Only handlers open one, and a handler ran
+  // when a text came through SortKeyText.
+  auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.BodyDataSet(); };
+  bool Plain = NoDataSets();
+  UnicodeString Fetched;
   for (int Row = Begin; Row <= End; ++Row) {
-    TCellInfo* Cell = FGrid.PeekCell(Row, ACol);
+    TCellInfo* Cell = G.PeekCell(Row, ACol);
     if (Cell && !Cell->GetNeedDraw()) continue;
-    UnicodeString& Text = Keys.Texts.emplace_back(SortKeyText(Row, ACol, Cell));
-    if (Changed()) return false;
+    const UnicodeString* Text = nullptr;
+    if (Plain && Cell && Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit) {
+      Text = &TGridInternals::CellText(Cell);
+    } else {
+      Fetched = SortKeyText(Row, ACol, Cell);
+      if (Changed()) return false;
+      Plain = NoDataSets();
+      Text = &Fetched;
+    }
     double& Value = Keys.Values.emplace_back(0.0);
-    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(Text, Value);
+    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(*Text, Value);
+    Keys.Chars.insert(Keys.Chars.end(), Text->begin(), Text->end());
+    Keys.Ends.push_back(Keys.Chars.size());
     Keys.Starts.push_back(Row);
   }
   if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+  if (!Keys.Numeric || G.OnSortCompareFunc) {
+    Keys.Texts.reserve(Keys.Ends.size());
+    std::size_t From = 0;
+    for (std::size_t To : Keys.Ends) {
+      Keys.Texts.emplace_back(Keys.Chars.data() + From, To - From);
+      From = To;
+    }
+  }
+  Keys.Chars = {};
+  Keys.Ends = {};
   return true;
 }
 
@@ -437,9 +460,9 @@ std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
   auto Kind = [&](int I) {
     return Axis.RowType(Keys.Starts[static_cast<std::size_t>(I)]);
   };
-  if (Keys.Numeric && std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) {
-        return Axis.RowType(Row) == Kind(0);
-      }))
+  const int FirstKind = Kind(0);
+  if (Keys.Numeric &&
+      std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) { return Axis.RowType(Row) == FirstKind; }))
     return RadixOrder(Keys.Values, ASC);
   if (Keys.Numeric) {
     struct TKey {
@@ -506,10 +529,15 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   const std::size_t Count = Starts.size();
   std::vector<int> Order;
   Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
-  for (int I : Sorted) {
-    const std::size_t K = static_cast<std::size_t>(I);
-    const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
-    for (int R = Starts[K]; R < Stop; ++R) Order.push_back(R);
+  if (static_cast<int>(Count) == End - Starts.front() + 1) {
+    // Every row is a key of its own.
+    for (int I : Sorted) Order.push_back(Starts.front() + I);
+  } else {
+    for (int I : Sorted) {
+      const std::size_t K = static_cast<std::size_t>(I);
+      const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
+      for (int R = Starts[K]; R < Stop; ++R) Order.push_back(R);
+    }
   }
   Busy.BeginUpdate();
   ApplyRowOrder(Starts.front(), Order);
@@ -555,13 +583,21 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
         if (TCellInfo* Cell = List.Get(R, C)) Visit(R, C, Cell);
     }
   };
-  // Formulas are registered by position: they leave their old places and
-  // are registered at the new ones.
-  bool AnyFormula = false;
+  // Formulas are registered by position: they leave their old places here
+  // and are registered at their new ones once the cells have moved. A cell
+  // whose frame sides may differ from the plain ones (it has its own
+  // record, or stands in a group column) has them re-derived at its new
+  // place; a plain cell has nothing to re-derive.
+  std::vector<char> GroupCol(static_cast<std::size_t>(Cols), 0);
+  for (int C = 0; C < Cols; ++C)
+    if (TVeltColumn* Column = G.Columns(C)) GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+  std::vector<TCellInfo*> FormulaCells, FramedCells;
   ForCells([&](int R, int C, TCellInfo* Cell) {
-    if (!IsFormulaText(TGridInternals::CellText(Cell))) return;
-    AnyFormula = true;
-    Formulas.DeleteFormulaCellList(R, C);
+    if (IsFormulaText(TGridInternals::CellText(Cell))) {
+      FormulaCells.push_back(Cell);
+      Formulas.DeleteFormulaCellList(R, C);
+    }
+    if (Cell->GetData() || GroupCol[static_cast<std::size_t>(C)]) FramedCells.push_back(Cell);
   });
   // In data-aware mode a bound column shows the record of its row's record
   // number, which moves with the row record: its cells stay, unless a row
@@ -602,13 +638,17 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   }
   TGridInternals::MergeIndex(G).Moved();
   // Every cell knows its row before any frame is re-derived (a frame looks
-  // at its neighbours).
+  // at its neighbours); frames and formulas then follow in the order of
+  // the cells' new places.
   ForCells([](int R, int, TCellInfo* Cell) { Cell->SetRow(R); });
-  ForCells([&](int R, int C, TCellInfo* Cell) {
-    G.ResetCellFrame(Cell);
-    if (AnyFormula && IsFormulaText(TGridInternals::CellText(Cell)))
-      Formulas.AddFormulaCellList(R, C, TGridInternals::CellText(Cell));
-  });
+  auto ByPlace = [](const TCellInfo* A, const TCellInfo* B) {
+    return A->GetRow() != B->GetRow() ? A->GetRow() < B->GetRow() : A->GetCol() < B->GetCol();
+  };
+  std::sort(FramedCells.begin(), FramedCells.end(), ByPlace);
+  for (TCellInfo* Cell : FramedCells) G.ResetCellFrame(Cell);
+  std::sort(FormulaCells.begin(), FormulaCells.end(), ByPlace);
+  for (TCellInfo* Cell : FormulaCells)
+    Formulas.AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), TGridInternals::CellText(Cell));
 }
 
 }  // namespace velt
