@@ -616,12 +616,13 @@ void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (N == 0 || Begin < 0 || Begin + N > FCount) return;
   // Order must name each row of the range once.
-  std::vector<std::uint8_t> Seen(static_cast<size_t>(N), 0);
-  for (int I : Order) {
-    if (I < Begin || I >= Begin + N || Seen[static_cast<size_t>(I - Begin)]) return;
-    Seen[static_cast<size_t>(I - Begin)] = 1;
+  {
+    std::vector<bool> Seen(static_cast<size_t>(N), false);
+    for (int I : Order) {
+      if (I < Begin || I >= Begin + N || Seen[static_cast<size_t>(I - Begin)]) return;
+      Seen[static_cast<size_t>(I - Begin)] = true;
+    }
   }
-  Seen = {};
   TViewSync Sync(*this);
   // The blocks the range covers, and the slots of that span in one array.
   int Local;
@@ -646,27 +647,25 @@ void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
       Extras.insert(Extras.end(), Block.Extras.begin(), Block.Extras.end());
     }
   }
-  // The range's rows in their new order, written back over the span.
+  // The span written back: its rows outside the range as they were, the
+  // range's rows from their old places in the new order.
   const size_t Offset = static_cast<size_t>(Local);
-  std::vector<TSlot> MovedSlots(static_cast<size_t>(N));
-  for (size_t I = 0; I < MovedSlots.size(); ++I) MovedSlots[I] = Slots[Offset + static_cast<size_t>(Order[I] - Begin)];
-  std::copy(MovedSlots.begin(), MovedSlots.end(), Slots.begin() + static_cast<std::ptrdiff_t>(Offset));
-  if (AnyExtras) {
-    std::vector<TExtra> MovedExtras(static_cast<size_t>(N));
-    for (size_t I = 0; I < MovedExtras.size(); ++I)
-      MovedExtras[I] = Extras[Offset + static_cast<size_t>(Order[I] - Begin)];
-    std::copy(MovedExtras.begin(), MovedExtras.end(), Extras.begin() + static_cast<std::ptrdiff_t>(Offset));
-  }
+  const size_t RangeEnd = Offset + static_cast<size_t>(N);
+  auto From = [&](size_t I) {
+    return I < Offset || I >= RangeEnd ? I : Offset + static_cast<size_t>(Order[I - Offset] - Begin);
+  };
   size_t At = 0;
   for (size_t B = First; B <= Last; ++B) {
     TBlock& Block = FBlocks[B];
     const size_t Size = Block.Slots.size();
-    std::copy_n(Slots.begin() + static_cast<std::ptrdiff_t>(At), Size, Block.Slots.begin());
-    if (AnyExtras)
-      Block.Extras.assign(Extras.begin() + static_cast<std::ptrdiff_t>(At),
-                          Extras.begin() + static_cast<std::ptrdiff_t>(At + Size));
+    if (AnyExtras) Block.Extras.resize(Size);
     Block.Sum = 0;
-    for (const TSlot& S : Block.Slots) Block.Sum += S.Height;
+    for (size_t K = 0; K < Size; ++K) {
+      const size_t I = From(At + K);
+      Block.Slots[K] = Slots[I];
+      if (AnyExtras) Block.Extras[K] = Extras[I];
+      Block.Sum += Slots[I].Height;
+    }
     Block.EndsStale = true;
     At += Size;
   }

@@ -390,6 +390,7 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChang
   Keys.Values.reserve(Most);
   Keys.Starts.reserve(Most);
   Keys.Ends.reserve(Most);
+  Keys.Chars.reserve(Most * 8);
   // A cell's text is its own unless a data set binds it: without one open,
   // the text is read in place. Only handlers open one, and a handler ran
   // when a text came through SortKeyText.
