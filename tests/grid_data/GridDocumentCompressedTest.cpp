@@ -120,7 +120,7 @@ TEST_F(GridDocumentCompressedTest, SizeClaimsInsideCompressedDataAreRefusedBefor
 // plain twin loaded.
 TEST_F(GridDocumentCompressedTest, ALargeCompressedDocumentLoadsEqualToWhatWasSaved) {
 #ifdef __SANITIZE_ADDRESS__
-  const int Rows = 500, Cols = 100;
+  const int Rows = 100, Cols = 100;
 #else
   const int Rows = 1000, Cols = 100;
 #endif

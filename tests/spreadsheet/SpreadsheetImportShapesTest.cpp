@@ -235,5 +235,73 @@ wb.save(sys.argv[1]); print("ok")
   EXPECT_EQ(RunPython(dump, exported), expected);
 }
 
+std::string ColumnName(int Col) {
+  std::string name;
+  for (++Col; Col > 0; Col = (Col - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (Col - 1) % 26));
+  return name;
+}
+
+// A sheet of one row across all 16,384 columns, and one of a column down
+// all 1,048,576 rows (fewer under the sanitizers): the grid takes every
+// cell, each where the sheet holds it.
+TEST_F(ImportShapesTest, TheWidestRowAndTheLongestColumnComeInWhole) {
+  std::string wide = "<row r=\"1\">";
+  for (int c = 0; c < 16384; ++c) wide += "<c r=\"" + ColumnName(c) + "1\"><v>" + std::to_string(c) + "</v></c>";
+  wide += "</row>";
+  ASSERT_TRUE(Grid->ImportFromExcel(U(Package(wide)), nullptr));
+  ASSERT_EQ(Grid->GetRows(), 1);
+  ASSERT_EQ(Grid->GetCols(), 16384);
+  for (int c = 0; c < 16384; ++c) ASSERT_EQ(TextAt(Grid, 0, c), IntToStr(c)) << c;
+#ifdef __SANITIZE_ADDRESS__
+  const int Rows = 65536;
+#else
+  const int Rows = 1048576;
+#endif
+  std::string tall;
+  tall.reserve(static_cast<std::size_t>(Rows) * 40);
+  for (int r = 1; r <= Rows; ++r) {
+    const std::string n = std::to_string(r);
+    tall += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+  }
+  ASSERT_TRUE(Grid->ImportFromExcel(U(Package(tall)), nullptr));
+  ASSERT_EQ(Grid->GetRows(), Rows);
+  ASSERT_EQ(Grid->GetCols(), 1);
+  for (int r = 0; r < Rows; r += 997) ASSERT_EQ(TextAt(Grid, r, 0), IntToStr(r + 1)) << r;
+  EXPECT_EQ(TextAt(Grid, Rows - 1, 0), IntToStr(Rows));
+}
+
+// A workbook cut after every tenth of its bytes, or with a byte of a stored
+// sheet changed under its checksum: refused, and the grid keeps what it
+// held.
+TEST_F(ImportShapesTest, CutAndDamagedWorkbooksLeaveTheGridAsItWas) {
+  Resize(2, 2);
+  Text(1, 1, u"kept");
+  std::string rows;
+  for (int r = 1; r <= 40; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 7) +
+            "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>text " + std::to_string(r) + "</t></is></c></row>";
+  const std::string whole = ZipParts(WorkbookParts(rows));
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int tenth = 1; tenth <= 9; ++tenth) cases.push_back({"cut at " + std::to_string(tenth) + "/10", whole.substr(0, whole.size() * tenth / 10)});
+  std::string stored = ZipParts(WorkbookParts(rows), 0);
+  stored[stored.find("<v>7") + 3] = '8';
+  cases.push_back({"a stored byte changed under its checksum", stored});
+  for (const auto& [what, bytes] : cases) {
+    std::string file = NewFile();
+    WriteBytes(file, bytes);
+    EXPECT_FALSE(Grid->ImportFromExcel(U(file), nullptr)) << what;
+    EXPECT_EQ(Grid->GetRows(), 2) << what;
+    EXPECT_EQ(Grid->GetCols(), 2) << what;
+    EXPECT_EQ(TextAt(Grid, 1, 1), u"kept") << what;
+  }
+  // The whole file comes in.
+  std::string file = NewFile();
+  WriteBytes(file, whole);
+  ASSERT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
+  ASSERT_EQ(Grid->GetRows(), 40);
+  EXPECT_EQ(TextAt(Grid, 39, 0), u"280");
+  EXPECT_EQ(TextAt(Grid, 39, 1), u"text 40");
+}
+
 }  // namespace
 }  // namespace velt::testing
