@@ -151,8 +151,8 @@ class TGridImport {
         FSheetIndex(SheetIndex), FBar(Bar) {}
   // Reads the range; raises on any failure, with the grid untouched.
   void Read();
-  // Puts what was read into the grid.
-  void Apply();
+  // Puts what was read into the grid; false when a handler freed it.
+  bool Apply();
 
  private:
   void ColumnAlignments();
@@ -502,25 +502,47 @@ void TGridImport::ColumnAlignments() {
       FColumnAlignments[static_cast<size_t>(c)] = {column->GetHorAlignment(), column->GetVerAlignment()};
 }
 
-void TGridImport::Apply() {
+// The cells fill inside an operation scope: the structure edits their
+// handlers (OnGetText, OnSetText, OnChange) ask for wait for the content to
+// be in, so a cell stays while it is filled. A handler may free the grid:
+// every call that can run one is followed by a look.
+bool TGridImport::Apply() {
+  const TEventToken token = G.EventToken();
+  auto gone = [&] { return !token.GridAlive(); };
   G.Clear();
+  if (gone()) return false;
   G.SetRows(FRows);
+  if (gone()) return false;
   G.SetCols(FCols);
+  if (gone()) return false;
   for (int i = 0; i < FCols && i < G.GetCols(); ++i)
-    if (FWidths[static_cast<size_t>(i)]) G.SetColWidth(i, *FWidths[static_cast<size_t>(i)]);
+    if (FWidths[static_cast<size_t>(i)]) {
+      G.SetColWidth(i, *FWidths[static_cast<size_t>(i)]);
+      if (gone()) return false;
+    }
   for (int i = 0; i < FRows && i < G.GetRows(); ++i)
-    if (FHeights[static_cast<size_t>(i)]) G.SetRowHeight(i, *FHeights[static_cast<size_t>(i)]);
+    if (FHeights[static_cast<size_t>(i)]) {
+      G.SetRowHeight(i, *FHeights[static_cast<size_t>(i)]);
+      if (gone()) return false;
+    }
   ColumnAlignments();
+  if (gone()) return false;
+  TOperationScope scope(G);
   for (int r = 0; r < G.GetRows() && r < FRows; ++r)
     for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
       const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
       const TStyleRead& st = FStyles.at(static_cast<size_t>(in.Style));
       TCellInfo* cell = G.Cells(r, c);
+      if (gone()) return false;
       if (!cell) continue;
-      if (in.Styled && cell->GetNeedDraw()) {
+      const bool drawn = in.Styled && cell->GetNeedDraw();
+      if (gone()) return false;
+      if (drawn) {
         const TCellExtra& extra = ExtraOf(in);
         if (extra.Hint >= 0) cell->SetHint(FHints[static_cast<size_t>(extra.Hint)]);
+        if (gone()) return false;
         cell->SetText(FTexts.Get(in.Text));
+        if (gone()) return false;
         cell->SetCellType(ctEdit);
         // A span of one on a cell that spans one changes nothing: the cell
         // is not given a record for it.
@@ -533,10 +555,13 @@ void TGridImport::Apply() {
         if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
         ApplyFont(cell->GetFont(), st.Font);
         cell->SetBackColor(st.Back);
+        if (gone()) return false;
       }
       int k = 0;
       for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, st.Edges[k++]);
+      if (gone()) return false;
     }
+  return true;
 }
 
 }  // namespace
@@ -564,11 +589,12 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   BeginUpdate();
   try {
     SetColor(0xFFFFFF);
-    import.Apply();
+    if (!token.GridAlive() || !import.Apply()) return false;
   } catch (...) {
-    EndUpdate();
+    if (token.GridAlive()) EndUpdate();
     throw;
   }
+  if (!token.GridAlive()) return false;
   EndUpdate();
   if (!token.GridAlive()) return false;
   SetPosition(0, SB_HORZ);
