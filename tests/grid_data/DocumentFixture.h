@@ -2,6 +2,8 @@
 // The grid document tests' fixture: a grid on a form, documents saved into
 // byte vectors and loaded back, and a second grid to load into.
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +70,13 @@ inline RecordBytes PlainHeader(int Version = 14) {
   RecordBytes B;
   B.I32(Version).Raw("VGRD");
   return B;
+}
+
+// The largest resident size this process reached, in bytes.
+inline long PeakResident() {
+  rusage U{};
+  ::getrusage(RUSAGE_SELF, &U);
+  return U.ru_maxrss * 1024L;
 }
 
 }  // namespace velt::testing

@@ -51,12 +51,6 @@ class GridDocumentCompressedTest : public DocumentFixture {
   Bytes Before;
 };
 
-long PeakResident() {
-  rusage U{};
-  ::getrusage(RUSAGE_SELF, &U);
-  return U.ru_maxrss * 1024L;
-}
-
 // A compressed document cut after every tenth of its bytes, with and
 // without its trailer, or with its claimed size kept or fitted to what is
 // left: each is refused and the grid keeps what it held.

@@ -42,13 +42,6 @@ class GridDocumentWholeLoadTest : public DocumentFixture {
   Bytes Before;
 };
 
-// The largest resident size this process reached, in bytes.
-long PeakResident() {
-  rusage U{};
-  ::getrusage(RUSAGE_SELF, &U);
-  return U.ru_maxrss * 1024L;
-}
-
 TEST_F(GridDocumentWholeLoadTest, RichEditCellsLoadThroughStreamsFilesAndFormFiles) {
   Grid->SetRows(4);
   Grid->SetCols(3);

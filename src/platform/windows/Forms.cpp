@@ -482,8 +482,10 @@ void TCustomForm::FocusControl(TWinControl* Control) {
   SetActiveControl(Control);
   if (!wasActive)
     SetFocus();
-  else if (already && Control->HandleAllocated() && GetFocus() != Control->GetHandle())
-    SetWindowFocus();  // the active control had lost the focus (its window was disabled meanwhile)
+  else if (already && Control->HandleAllocated() && GetFocus() != Control->GetHandle() &&
+           !IsChild(Control->GetHandle(), GetFocus()))
+    SetWindowFocus();  // the active control had lost the focus (its window was disabled meanwhile); a
+                       // child of it that holds the focus (an in-place editor) keeps it
 }
 
 void TCustomForm::SetFocus() {
