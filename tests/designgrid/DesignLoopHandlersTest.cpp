@@ -1,0 +1,148 @@
+// Handlers that run while the designer's modal loop is on the stack (a
+// timer of the calling form, a nested modal window) and do what handlers
+// do: free the calling grid or its form, release or free the designer or
+// its inspector window, close the designer twice, raise. The design ends
+// or goes on as each asks; what survives is checked: the caller's document
+// byte for byte, the windows enabled again, the active window and the
+// cursor back, no window and no temporary file left.
+#include <functional>
+
+#include "designgrid/DesignCellsFixture.h"
+#include "platform/windows/ExtCtrls.h"
+#include "platform/windows/Forms.h"
+
+namespace velt::testing {
+namespace {
+
+class DesignLoopHandlersTest : public DesignCellsTest {
+ protected:
+  // Runs Action from a one-shot timer of the calling form, fired through
+  // the message loop that is running now.
+  void FromTimer(std::function<void()> Action) {
+    auto* T = new plat::TTimer(Form);
+    T->SetInterval(10);
+    T->SetOnTimer([T, Action](plat::TObject*) {
+      T->SetEnabled(false);
+      Action();
+    });
+    HeadlessHost::AdvanceTime(20);
+    HeadlessHost::RunUntilIdle();
+  }
+  int OpenForms() const { return plat::Screen->GetFormCount(); }
+};
+
+TEST_F(DesignLoopHandlersTest, HandlersThatFreeCloseOrRaiseInsideTheLoop) {
+  enum TEnd { Unwritten, Written, CallerGone };
+  struct TCase {
+    const char* Name;
+    // Runs inside the loop after B2 was changed in the designer; may leave
+    // the designer open (then the next step clicks OK).
+    std::function<void()> Handler;
+    int Answer;  // the question's answer pushed beforehand, 0 for none
+    TEnd End;
+    bool Nested = false;  // the handler runs a modal window of its own
+  };
+  const TCase Cases[] = {
+      {"frees the calling grid",
+       [this] { FromTimer([this] { delete Grid, Grid = nullptr; }); }, 0, CallerGone},
+      {"releases the calling form", [this] { FromTimer([this] {
+         plat::TForm* F = Form;
+         Form = nullptr, Grid = nullptr;  // gone once the release is handled
+         F->Release();
+       }); }, 0,
+       CallerGone},
+      {"raises", [this] { FromTimer([] { throw plat::Exception(u"timer failed"); }); }, 0,
+       Written},
+      {"closes the designer twice, No",
+       [this] {
+         FromTimer([this] {
+           D->Close();
+           D->Close();
+         });
+       },
+       plat::IDNO, Unwritten},
+      {"closes the designer twice, Yes",
+       [this] {
+         FromTimer([this] {
+           D->Close();
+           D->Close();
+         });
+       },
+       plat::IDYES, Written},
+      {"releases the designer, No", [this] { FromTimer([this] { D->Release(); }); },
+       plat::IDNO, Unwritten},
+      {"frees the designer", [this] { FromTimer([this] { delete D; }); }, 0, Unwritten},
+      {"shows a modal window that frees the calling grid",
+       [this] {
+         FromTimer([this] {
+           plat::TForm Other(nullptr);
+           Other.SetBounds(10, 10, 200, 100);
+           plat::PushModalAnswer([this](plat::TCustomForm* F) {
+             delete Grid, Grid = nullptr;
+             F->SetModalResult(plat::mrOk);
+           });
+           Other.ShowModal();
+         });
+       },
+       0, CallerGone, true},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    Grid->SetFocus();
+    HeadlessHost::RunUntilIdle();
+    const std::string Before = Bytes(Grid);
+    const int Forms = OpenForms();
+    plat::Screen->SetCursor(plat::crHourGlass);
+    plat::ClearMessageBoxCalls();
+    TScriptedSession S;
+    FindDesigner(S);
+    bool DesignerGone = false;
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      const auto Alive = D->AliveToken();
+      if (C.Answer) plat::PushMessageBoxAnswer(C.Answer);
+      C.Handler();
+      DesignerGone = !*Alive;
+    });
+    // Still open: the user confirms.
+    S.Do([&] {
+      if (!DesignerGone && D->GetVisible() && D->GetFormState().Contains(plat::fsModal)) ClickButton(D->btnOK);
+    });
+    bool Result = true;
+    EXPECT_NO_THROW(Result = Grid->DesignCells(true, u""));
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Result, C.End == Written);
+    EXPECT_EQ(plat::Application->GetModalLevel(), 0);
+    // A nested modal window changed the cursor meanwhile: then the default.
+    EXPECT_EQ(plat::Screen->GetCursor(), C.Nested ? plat::crDefault : plat::crHourGlass);
+    plat::Screen->SetCursor(plat::crDefault);
+    EXPECT_EQ(TempFiles(), Temps);
+    if (C.End == CallerGone) {
+      EXPECT_EQ(Grid, nullptr) << "the handler never ran";
+      if (Form) {
+        EXPECT_TRUE(plat::IsWindowEnabled(Form->GetHandle()));
+        EXPECT_EQ(plat::GetActiveWindow(), Form->GetHandle());
+      }
+      EXPECT_LE(OpenForms(), Forms);
+      continue;
+    }
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_TRUE(plat::IsWindowEnabled(Form->GetHandle()));
+    EXPECT_EQ(plat::GetActiveWindow(), Form->GetHandle());
+    EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
+    if (C.End == Written) {
+      EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+      EXPECT_EQ(Grid->Cells(3, 2)->GetText(), u"C4");
+    } else {
+      EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
