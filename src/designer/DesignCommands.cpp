@@ -609,6 +609,7 @@ void TfrmDesign::menColumnStyleClick(TObject*) {
 // The inspector window and page lines
 
 void TfrmDesign::menInspectorClick(TObject*) {
+  if (!frmInspForm) return;
   menInspector->SetChecked(!menInspector->GetChecked());
   if (!menInspector->GetChecked()) {
     frmInspForm->Hide();
@@ -619,6 +620,7 @@ void TfrmDesign::menInspectorClick(TObject*) {
 }
 
 void TfrmDesign::btnShowProClick(TObject*) {
+  if (!frmInspForm) return;
   if (!frmInspForm->GetVisible()) frmInspForm->Show();
   menInspector->SetChecked(true);
   SetActiveWindow(frmInspForm->GetHandle());

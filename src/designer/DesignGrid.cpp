@@ -366,6 +366,23 @@ void TfrmDesign::Notification(TComponent* AComponent, TOperation Operation) {
     FmanualClose = true;
     SetModalResult(mrCancel);
   }
+  if (Operation == opRemove && frmInspForm && AComponent == frmInspForm) {
+    // The inspector window went (freed by a handler): its pages went with
+    // it, so the window edits nothing any more. The grid stays the
+    // window's (freed with it) but is no longer worked on; a modal window
+    // ends without a question and without a write, as when the grid goes.
+    frmInspForm = nullptr;
+    if (FPages) FPages->InspForm = nullptr;
+    FContext.CellInspector = FContext.ColumnInspector = nullptr;
+    FContext.GridInspector = FContext.ReportInspector = nullptr;
+    VeltGrid1 = nullptr;
+    FContext.Grid = nullptr;
+    FContext.RefreshToolBar = nullptr;
+    if (GetFormState().Contains(fsModal)) {
+      FmanualClose = true;
+      SetModalResult(mrCancel);
+    }
+  }
   if (Operation == opRemove && VeltGrid1 && AComponent == VeltGrid1) {
     // The window's own grid went (freed by a handler or by its user): the
     // window edits nothing any more. Nothing of the grid is touched from
@@ -441,7 +458,7 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
     if (GetModalResult() == mrCancel) SetModalResult(Requested);
   }
   FmanualClose = false;
-  frmInspForm->Close();
+  if (frmInspForm) frmInspForm->Close();
 }
 
 int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {

@@ -72,6 +72,10 @@ TEST_F(DesignLoopHandlersTest, HandlersThatFreeCloseOrRaiseInsideTheLoop) {
       {"releases the designer, No", [this] { FromTimer([this] { D->Release(); }); },
        plat::IDNO, Unwritten},
       {"frees the designer", [this] { FromTimer([this] { delete D; }); }, 0, Unwritten},
+      {"frees the inspector window",
+       [this] { FromTimer([this] { delete D->GetInspForm(); }); }, 0, Unwritten},
+      {"releases the inspector window",
+       [this] { FromTimer([this] { D->GetInspForm()->Release(); }); }, 0, Unwritten},
       {"shows a modal window that frees the calling grid",
        [this] {
          FromTimer([this] {
