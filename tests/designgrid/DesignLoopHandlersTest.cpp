@@ -148,5 +148,147 @@ TEST_F(DesignLoopHandlersTest, HandlersThatFreeCloseOrRaiseInsideTheLoop) {
   }
 }
 
+// The menu bar under hostile handlers and items: keys and short-cuts on
+// disabled, hidden and checked items, an item whose click frees its own
+// item or the whole menu, and the calling grid freed while a menu is open.
+TEST_F(DesignLoopHandlersTest, MenuItemsThatAreOffHiddenOrFreeTheMenu) {
+  enum TEnd { Unwritten, Written, CallerGone };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Steps;  // after B2 was changed; OK follows when open
+    TEnd End;
+  };
+  auto Focus = [this] {
+    D->VeltGrid1->SetFocus();
+    HeadlessHost::RunUntilIdle();
+  };
+  auto Alt = [](char Key) { HeadlessHost::KeyPress(Key, plat::TShiftState{plat::ssAlt}); };
+  const TCase Cases[] = {
+      {"F11 on the disabled inspector item",
+       [&] {
+         D->menInspector->SetEnabled(false);
+         Focus();
+         HeadlessHost::KeyPress(plat::VK_F11);
+         EXPECT_TRUE(D->GetInspForm()->GetVisible());
+         EXPECT_TRUE(D->menInspector->GetChecked());
+       },
+       Written},
+      {"F11 on the hidden view menu",
+       [&] {
+         D->menView->SetVisible(false);
+         Focus();
+         HeadlessHost::KeyPress(plat::VK_F11);
+         EXPECT_TRUE(D->GetInspForm()->GetVisible());
+         Alt('V');
+         EXPECT_EQ(D->MainMenu2->GetOpenIndex(), -1);
+       },
+       Written},
+      {"Alt and the key of the disabled file menu, then Enter",
+       [&] {
+         D->menFile->SetEnabled(false);
+         Focus();
+         Alt('F');
+         EXPECT_EQ(D->MainMenu2->GetOpenIndex(), -1);
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         EXPECT_EQ(D->GetModalResult(), plat::mrNone);
+       },
+       Written},
+      {"Enter on the disabled exit item",
+       [&] {
+         D->menCancel->SetEnabled(false);
+         Focus();
+         Alt('F');
+         HeadlessHost::KeyPress(plat::VK_UP);
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+         EXPECT_EQ(D->GetModalResult(), plat::mrNone);
+         EXPECT_TRUE(plat::MessageBoxCalls().empty());
+         if (D->MainMenu2->GetOpenIndex() >= 0) HeadlessHost::KeyPress(plat::VK_ESCAPE);
+       },
+       Written},
+      {"an item whose click frees the menu bar",
+       [&] {
+         D->menAbout->OnClick = [this](plat::TObject*) { delete D->MainMenu2; };
+         Focus();
+         Alt('H');
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+         EXPECT_EQ(D->GetMenu(), nullptr);
+         Focus();
+         HeadlessHost::KeyPress(plat::VK_F11);  // no menu: no short-cut
+         Alt('F');
+         EXPECT_TRUE(D->GetInspForm()->GetVisible());
+       },
+       Written},
+      {"an item whose click frees itself",
+       [&] {
+         D->menAbout->OnClick = [this](plat::TObject*) { delete D->menAbout; };
+         Focus();
+         Alt('H');
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+         EXPECT_EQ(D->menHelp->GetCount(), 0);
+         Focus();
+         Alt('H');  // an entry without items now: clicked at once, nothing runs
+         HeadlessHost::RunUntilIdle();
+       },
+       Written},
+      {"the calling grid freed while the file menu is open",
+       [&] {
+         Focus();
+         Alt('F');
+         ASSERT_EQ(D->MainMenu2->GetOpenIndex(), 0);
+         FromTimer([this] { delete Grid, Grid = nullptr; });
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+       },
+       CallerGone},
+      {"the open menu's items freed before Enter",
+       [&] {
+         Focus();
+         Alt('F');
+         HeadlessHost::KeyPress(plat::VK_DOWN);
+         while (D->menFile->GetCount() > 0) delete D->menFile->GetItem(0);
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+         EXPECT_EQ(D->GetModalResult(), plat::mrNone);
+       },
+       Written},
+  };
+  bool First = true;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!First) TearDown(), SetUp();
+    First = false;
+    const int Forms = OpenForms();
+    plat::ClearMessageBoxCalls();
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      C.Steps();
+    });
+    S.Do([&] {
+      if (D->GetFormState().Contains(plat::fsModal) && D->GetModalResult() == plat::mrNone) ClickButton(D->btnOK);
+    });
+    bool Result = true;
+    EXPECT_NO_THROW(Result = Grid->DesignCells(true, u""));
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Result, C.End == Written);
+    EXPECT_EQ(plat::Application->GetModalLevel(), 0);
+    EXPECT_EQ(TempFiles(), Temps);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_TRUE(plat::IsWindowEnabled(Form->GetHandle()));
+    if (C.End == CallerGone) {
+      EXPECT_EQ(Grid, nullptr);
+      continue;
+    }
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+    EXPECT_EQ(Grid->Cells(3, 2)->GetText(), u"C4");
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing
