@@ -290,5 +290,54 @@ TEST_F(DesignLoopHandlersTest, MenuItemsThatAreOffHiddenOrFreeTheMenu) {
   }
 }
 
+// A grid of 100 times the rows (600), texts in every other row, a merged
+// area, a coloured and a bold cell, an odd row height and column width:
+// Cancel gives the caller its document back byte for byte; OK without a
+// change keeps every text, the area, the colours, the font and the sizes.
+TEST_F(DesignLoopHandlersTest, AHundredTimesTheRowsComeBackWhole) {
+  Resize(600, 4);
+  auto Text = [](int R, int C) { return u"r" + plat::IntToStr(R) + u"c" + plat::IntToStr(C); };
+  for (int R = 0; R < 600; R += 2)
+    for (int C = 0; C < 4; ++C) Grid->Cells(R, C)->SetText(Text(R, C));
+  Grid->MergeCells(10, 1, 12, 2);
+  Grid->Cells(20, 3)->SetBackColor(plat::clYellow);
+  Grid->Cells(21, 0)->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
+  Grid->SetRowHeight(30, 41);
+  Grid->SetColWidth(2, 133);
+  const std::string Before = Bytes(Grid);
+  for (bool Ok : {false, true}) {
+    SCOPED_TRACE(Ok ? "OK" : "Cancel");
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      EXPECT_EQ(D->VeltGrid1->GetRows(), 600);
+      ClickDesignerCell(3, 1);
+      ClickButton(Ok ? D->btnOK : D->btnCancel);
+    });
+    EXPECT_EQ(Grid->DesignCells(true, u""), Ok);
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(TempFiles(), Temps);
+    if (!Ok) {
+      EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+      continue;
+    }
+    ASSERT_EQ(Grid->GetRows(), 600);
+    int Wrong = 0;
+    for (int R = 0; R < 600; ++R)
+      for (int C = 0; C < 4; ++C) {
+        if (R >= 10 && R <= 12 && C >= 1 && C <= 2 && !(R == 10 && C == 1)) continue;  // covered by the area
+        const UnicodeString Want = R % 2 == 0 ? Text(R, C) : UnicodeString();
+        if (Grid->Cells(R, C)->GetText() != Want) ++Wrong;
+      }
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_EQ(Grid->Cells(20, 3)->GetBackColor(), plat::clYellow);
+    EXPECT_TRUE(Grid->Cells(21, 0)->GetFont()->GetStyle().Contains(plat::fsBold));
+    EXPECT_EQ(Grid->GetRowHeight(30), 41);
+    EXPECT_EQ(Grid->GetColWidth(2), 133);
+    EXPECT_NE(Grid->GetMergeCells()->GetCount(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing
