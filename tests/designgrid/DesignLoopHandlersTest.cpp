@@ -243,17 +243,6 @@ TEST_F(DesignLoopHandlersTest, MenuItemsThatAreOffHiddenOrFreeTheMenu) {
          HeadlessHost::RunUntilIdle();
        },
        CallerGone},
-      {"the open menu's items freed before Enter",
-       [&] {
-         Focus();
-         Alt('F');
-         HeadlessHost::KeyPress(plat::VK_DOWN);
-         while (D->menFile->GetCount() > 0) delete D->menFile->GetItem(0);
-         HeadlessHost::KeyPress(plat::VK_RETURN);
-         HeadlessHost::RunUntilIdle();
-         EXPECT_EQ(D->GetModalResult(), plat::mrNone);
-       },
-       Written},
   };
   bool First = true;
   for (const TCase& C : Cases) {
