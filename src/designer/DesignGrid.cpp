@@ -300,8 +300,8 @@ void TfrmDesign::Localize() {
 
 void TfrmDesign::SetInternalDesign(bool Value) {
   FInternalDesign = Value;
-  menOK->SetVisible(Value);
-  menLineOK->SetVisible(Value);
+  if (menOK) menOK->SetVisible(Value);
+  if (menLineOK) menLineOK->SetVisible(Value);
   btnOK->SetVisible(Value);
   btnLineOK->SetVisible(Value);
 }
@@ -328,7 +328,7 @@ void TfrmDesign::CMLogin() {
   if (FCallerGone || !VeltGrid1) return;
   frmInspForm->Show();
   SetForegroundWindow(GetHandle());
-  menInspector->SetChecked(true);
+  if (menInspector) menInspector->SetChecked(true);
   frmInspForm->Invalidate();
   Application->ProcessMessages();
   if (FCallerGone || !VeltGrid1) return;
@@ -357,14 +357,56 @@ void TfrmDesign::WatchCaller(TCustomVeltGrid* Grid) {
   if (Grid) Grid->FreeNotification(this);
 }
 
+void TfrmDesign::ForgetMenuItem(TComponent* AComponent) {
+  if (AComponent == MainMenu2) {
+    MainMenu2 = nullptr;
+    return;
+  }
+  static constexpr TMenuItem* TfrmDesign::* Items[] = {
+      &TfrmDesign::menFile,       &TfrmDesign::menFileNew,       &TfrmDesign::menOpen,
+      &TfrmDesign::menSave,       &TfrmDesign::menSaveAS,        &TfrmDesign::menImport,
+      &TfrmDesign::menExport,     &TfrmDesign::menPrintSetting,  &TfrmDesign::menPrint,
+      &TfrmDesign::menPreview,    &TfrmDesign::menOK,            &TfrmDesign::menLineOK,
+      &TfrmDesign::menCancel,     &TfrmDesign::menEdit,          &TfrmDesign::menCopy,
+      &TfrmDesign::menCut,        &TfrmDesign::menPaste,         &TfrmDesign::menDeleteOle,
+      &TfrmDesign::menMerge,      &TfrmDesign::menUnMerge,       &TfrmDesign::menInsertRow,
+      &TfrmDesign::menAppendRow,  &TfrmDesign::menInsertCol,     &TfrmDesign::menAppendCol,
+      &TfrmDesign::menDeleteRow,  &TfrmDesign::menDeleteCol,     &TfrmDesign::menAllFrame,
+      &TfrmDesign::menOutFrame,   &TfrmDesign::menNonFrame,      &TfrmDesign::menCellStyle,
+      &TfrmDesign::menColumnStyle, &TfrmDesign::menView,         &TfrmDesign::menInspector,
+      &TfrmDesign::menPageLine,   &TfrmDesign::menInsert,        &TfrmDesign::menInsertGraphic,
+      &TfrmDesign::menInsertOle,  &TfrmDesign::menGetSizeFromPrinter, &TfrmDesign::menHelp,
+      &TfrmDesign::menAbout};
+  for (TMenuItem* TfrmDesign::* Item : Items)
+    if (this->*Item && static_cast<TComponent*>(this->*Item) == AComponent) this->*Item = nullptr;
+}
+
 void TfrmDesign::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent) ForgetMenuItem(AComponent);
   if (Operation == opRemove && FCaller && AComponent == FCaller) {
     // The calling grid went: end without a question and without a write.
     FCaller = nullptr;
     FCallerGone = true;
     FmanualClose = true;
     SetModalResult(mrCancel);
+  }
+  if (Operation == opRemove && frmInspForm && AComponent == frmInspForm) {
+    // The inspector window went (freed by a handler): its pages went with
+    // it, so the window edits nothing any more. The grid stays the
+    // window's (freed with it) but is no longer worked on; a modal window
+    // ends without a question and without a write, as when the grid goes.
+    frmInspForm = nullptr;
+    if (FPages) FPages->InspForm = nullptr;
+    FContext.CellInspector = FContext.ColumnInspector = nullptr;
+    FContext.GridInspector = FContext.ReportInspector = nullptr;
+    VeltGrid1 = nullptr;
+    FContext.Grid = nullptr;
+    FContext.RefreshToolBar = nullptr;
+    if (GetFormState().Contains(fsModal)) {
+      FmanualClose = true;
+      SetModalResult(mrCancel);
+    }
   }
   if (Operation == opRemove && VeltGrid1 && AComponent == VeltGrid1) {
     // The window's own grid went (freed by a handler or by its user): the
@@ -441,7 +483,7 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
     if (GetModalResult() == mrCancel) SetModalResult(Requested);
   }
   FmanualClose = false;
-  frmInspForm->Close();
+  if (frmInspForm) frmInspForm->Close();
 }
 
 int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
