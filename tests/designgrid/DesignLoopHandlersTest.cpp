@@ -233,6 +233,19 @@ TEST_F(DesignLoopHandlersTest, MenuItemsThatAreOffHiddenOrFreeTheMenu) {
          HeadlessHost::RunUntilIdle();
        },
        Written},
+      {"the open file menu's items freed before Enter",
+       [&] {
+         Focus();
+         Alt('F');
+         ASSERT_EQ(D->MainMenu2->GetOpenIndex(), 0);
+         HeadlessHost::KeyPress(plat::VK_DOWN);
+         D->menFile->Clear();
+         HeadlessHost::KeyPress(plat::VK_RETURN);
+         HeadlessHost::RunUntilIdle();
+         EXPECT_EQ(D->MainMenu2->GetOpenIndex(), -1) << "the menu closes: what it showed is gone";
+         EXPECT_EQ(D->GetModalResult(), plat::mrNone);
+       },
+       Written},
       {"the calling grid freed while the file menu is open",
        [&] {
          Focus();

@@ -286,6 +286,24 @@ class TMenuTracker {
   }
 
   bool IsOpen() const { return !FPopups.empty(); }
+
+  // Whether every open menu still shows items of the tree: a handler (a
+  // timer, a window's message) may have freed items while a menu was open.
+  // Only pointers are compared; nothing of a gone item is read.
+  bool Current() const {
+    for (TMenuPopupWindow* p : FPopups) {
+      if (!Contains(FMenu->GetItems(), p->Item())) return false;
+      for (const auto& row : p->Rows())
+        if (p->Item()->IndexOf(row.first) < 0) return false;
+    }
+    return true;
+  }
+  // Closes the menus when what they show has gone; true when they stay.
+  bool CloseIfStale() {
+    if (Current()) return true;
+    CloseAll();
+    return false;
+  }
   std::vector<HWND> Windows() const {
     std::vector<HWND> r;
     for (TMenuPopupWindow* p : FPopups) r.push_back(p->GetHandle());
@@ -319,6 +337,7 @@ class TMenuTracker {
 
   // ---- Input (screen coordinates) ----
   void MouseMove(TPoint Pt) {
+    if (!CloseIfStale()) return;
     int level = LevelAt(Pt);
     if (level < 0) return;
     TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
@@ -340,6 +359,7 @@ class TMenuTracker {
   }
 
   void MouseUp(TPoint Pt) {
+    if (!CloseIfStale()) return;
     int level = LevelAt(Pt);
     if (level < 0) return;
     TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
@@ -351,6 +371,7 @@ class TMenuTracker {
 
   bool Key(WORD Vk) {
     if (FPopups.empty()) return false;
+    if (!CloseIfStale()) return true;
     TMenuPopupWindow* p = FPopups.back();
     switch (Vk) {
       case VK_DOWN: Step(p, +1); break;
@@ -389,7 +410,7 @@ class TMenuTracker {
   }
 
   void Char(char16_t Ch) {
-    if (FPopups.empty()) return;
+    if (FPopups.empty() || !CloseIfStale()) return;
     TMenuPopupWindow* p = FPopups.back();
     TMenuItem* item = p->Item()->FindByKey(Ch);
     if (!item) return;
@@ -574,6 +595,8 @@ void TMenuPopupWindow::Dispatch(TMessage& Message) {
 }
 
 void TMenuPopupWindow::Paint() {
+  // Items freed while the menu was open are not drawn: the menu closes.
+  if (!FTracker->CloseIfStale()) return;
   TCanvas* c = GetCanvas();
   TRect client = GetClientRect();
   c->GetBrush()->SetStyle(bsSolid);
