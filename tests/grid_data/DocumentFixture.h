@@ -64,6 +64,23 @@ class DocumentFixture : public GridFixture {
   TVeltGrid* Other = nullptr;
 };
 
+// A shown form whose second grid, Other, holds something of its own; Before
+// is its document, for loads that must leave it as it was.
+class ShownDocumentFixture : public DocumentFixture {
+ protected:
+  void SetUp() override {
+    DocumentFixture::SetUp();
+    Show();
+  }
+  void FillOther() {
+    Other->SetRows(2);
+    Other->SetCols(2);
+    Other->Cells(1, 1)->SetText(u"keep me");
+    Before = Save(Other);
+  }
+  Bytes Before;
+};
+
 // A plain version-14 container built by hand: header, a grid block of the
 // given rows, columns and property bytes, then chunks and the trailer.
 inline RecordBytes PlainHeader(int Version = 14) {

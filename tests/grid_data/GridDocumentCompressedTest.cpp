@@ -17,18 +17,8 @@
 namespace velt::testing {
 namespace {
 
-class GridDocumentCompressedTest : public DocumentFixture {
+class GridDocumentCompressedTest : public ShownDocumentFixture {
  protected:
-  void SetUp() override {
-    DocumentFixture::SetUp();
-    Show();
-  }
-  void FillOther() {
-    Other->SetRows(2);
-    Other->SetCols(2);
-    Other->Cells(1, 1)->SetText(u"keep me");
-    Before = Save(Other);
-  }
   // Loads B into Other: true when refused (an error or the box).
   bool Refused(const Bytes& B) {
     const std::size_t Boxes = plat::MessageBoxCalls().size();
@@ -48,7 +38,6 @@ class GridDocumentCompressedTest : public DocumentFixture {
     B.insert(B.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
     return B;
   }
-  Bytes Before;
 };
 
 // A compressed document cut after every tenth of its bytes, with and

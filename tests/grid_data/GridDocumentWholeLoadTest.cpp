@@ -21,25 +21,13 @@ namespace velt::testing {
 namespace {
 
 // Documents whose every record kind loads, or which change nothing.
-class GridDocumentWholeLoadTest : public DocumentFixture {
+class GridDocumentWholeLoadTest : public ShownDocumentFixture {
  protected:
-  void SetUp() override {
-    DocumentFixture::SetUp();
-    Show();
-  }
-  // Other holds something of its own; Before is its document.
-  void FillOther() {
-    Other->SetRows(2);
-    Other->SetCols(2);
-    Other->Cells(1, 1)->SetText(u"keep me");
-    Before = Save(Other);
-  }
   static std::size_t Find(const Bytes& B, const std::string& What) {
     for (std::size_t I = 0; I + What.size() <= B.size(); ++I)
       if (std::memcmp(B.data() + I, What.data(), What.size()) == 0) return I;
     return std::string::npos;
   }
-  Bytes Before;
 };
 
 TEST_F(GridDocumentWholeLoadTest, RichEditCellsLoadThroughStreamsFilesAndFormFiles) {
