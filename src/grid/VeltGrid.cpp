@@ -7,6 +7,8 @@
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/data/Outline.h"
+#include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
 
 #include <cstdlib>
@@ -79,6 +81,8 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
   FData = std::make_unique<TGridDataBinding>(*this);
+  FRowOrder = std::make_unique<TRowOrder>(*this);
+  FOutline = std::make_unique<TOutline>(*this);
   FSpinTimer = new plat::TTimer(this);
   FSpinTimer->SetInterval(100);
   FSpinTimer->SetEnabled(false);
