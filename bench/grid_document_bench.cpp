@@ -6,8 +6,9 @@
 // before the timed loop. The loads also report the peak memory they take
 // (measured once, in a child process, beside the timed loop) as a multiple
 // of the plain document's size. The refusals of a document that claims a
-// million columns in 27 bytes and of a zlib bomb stand beside zlib inflating
-// the same bomb.
+// million columns in 27 bytes (plain, or compressed) and of a zlib bomb
+// stand beside zlib inflating the same bytes; the bomb also beside zlib
+// inflating into a buffer made fresh for each run.
 
 #include <benchmark/benchmark.h>
 
@@ -238,6 +239,8 @@ void BM_RefuseBomb(benchmark::State& State) {
                               }) / 1e6;
 }
 
+// zlib inflating the bomb into one buffer made before the loop: its pages
+// are in memory from the first iteration on.
 void BM_ZlibUncompressBomb(benchmark::State& State) {
   static const Bytes B = Bomb(BombSize);
   Bytes Out(static_cast<std::size_t>(BombSize));
@@ -249,10 +252,39 @@ void BM_ZlibUncompressBomb(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * BombSize);
 }
 
-// 27 bytes claiming a million columns.
+// zlib inflating the bomb into a buffer of its claimed size made in each
+// iteration, as a reader that keeps what it inflates must: the pages the
+// system gives fresh cost as in the refusal.
+void BM_ZlibUncompressBombFreshBuffer(benchmark::State& State) {
+  static const Bytes B = Bomb(BombSize);
+  for (auto _ : State) {
+    std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[static_cast<std::size_t>(BombSize)]);
+    uLongf Len = static_cast<uLongf>(BombSize);
+    uncompress(Out.get(), &Len, B.data() + 4, B.size() - 4 - 7);
+    benchmark::DoNotOptimize(Out.get());
+  }
+  State.SetBytesProcessed(State.iterations() * BombSize);
+}
+
+// A version-14 container of 20 bytes whose dimension record claims a
+// million columns: plain (27 bytes with the trailer) or compressed.
+Bytes SizeClaim(bool Compressed) {
+  Bytes Plain = {14, 0, 0, 0, 'V', 'G', 'R', 'D', 8, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x42, 0x0F, 0};
+  Bytes B = Plain;
+  if (Compressed) {
+    Bytes Packed(compressBound(Plain.size()));
+    uLongf Len = Packed.size();
+    compress2(Packed.data(), &Len, Plain.data(), Plain.size(), 9);
+    B.assign(4, 0);
+    B[0] = static_cast<std::uint8_t>(Plain.size());
+    B.insert(B.end(), Packed.begin(), Packed.begin() + static_cast<std::ptrdiff_t>(Len));
+  }
+  for (char C : std::string(Compressed ? "Encrypt" : "Decrypt")) B.push_back(static_cast<std::uint8_t>(C));
+  return B;
+}
+
 void BM_RefuseSizeClaim(benchmark::State& State) {
-  Bytes B = {14, 0, 0, 0, 'V', 'G', 'R', 'D', 8, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x42, 0x0F, 0};
-  for (char C : std::string("Decrypt")) B.push_back(static_cast<std::uint8_t>(C));
+  Bytes B = SizeClaim(State.range(0) != 0);
   plat::TMemoryStream S;
   Fill(S, B);
   velt::bench::TBenchForm Target;
@@ -267,6 +299,17 @@ void BM_RefuseSizeClaim(benchmark::State& State) {
   }
 }
 
+// zlib inflating the compressed claim's data.
+void BM_ZlibUncompressSizeClaim(benchmark::State& State) {
+  const Bytes B = SizeClaim(true);
+  Bytes Out(64);
+  for (auto _ : State) {
+    uLongf Len = Out.size();
+    uncompress(Out.data(), &Len, B.data() + 4, B.size() - 4 - 7);
+    benchmark::DoNotOptimize(Len);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Save)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
@@ -276,4 +319,6 @@ BENCHMARK(BM_ZlibUncompress)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(
 BENCHMARK(BM_PlainFileRead)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseBomb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressBomb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefuseSizeClaim)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompressBombFreshBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseSizeClaim)->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompressSizeClaim)->Unit(benchmark::kMicrosecond);

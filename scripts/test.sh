@@ -8,8 +8,9 @@ dir=build
 # information costs a third of the build. Each test program runs its tests in
 # a few processes (shards) rather than one process per test: starting a
 # program costs more than most of its tests, several times more under the
-# sanitizers.
-args=(-DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON)
+# sanitizers. Sources compile in batches (a unity build): most of a file's
+# compile time is parsing the headers it shares with its neighbours.
+args=(-DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON -DVELT_UNITY_BUILD=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # The static libraries alone: the shared library and its tests run in the

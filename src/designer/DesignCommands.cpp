@@ -149,7 +149,9 @@ void TfrmDesign::WireHandlers() {
   ppmAppendCol = DropDown(btnAppendCol, SAppendOneColMenu(), SAppendColsMenu(), &TfrmDesign::btnAppendColClick,
                           &TfrmDesign::menAddColsClick);
   // The tool window hiding itself unchecks the inspector's menu item.
-  frmInspForm->OnHide = [this](TObject*) { menInspector->SetChecked(false); };
+  frmInspForm->OnHide = [this](TObject*) {
+    if (menInspector) menInspector->SetChecked(false);
+  };
   menSave->OnClick = [this](TObject* S) { btnSaveClick(S); };
   btnSave->OnClick = [this](TObject* S) { btnSaveClick(S); };
   menCopy->SetShortCut(scCtrl + 'C');
@@ -610,8 +612,11 @@ void TfrmDesign::menColumnStyleClick(TObject*) {
 // The inspector window and page lines
 
 void TfrmDesign::menInspectorClick(TObject*) {
-  menInspector->SetChecked(!menInspector->GetChecked());
-  if (!menInspector->GetChecked()) {
+  if (!frmInspForm) return;
+  // Without its item (the menu freed) the window's visibility is the state.
+  const bool Show = menInspector ? !menInspector->GetChecked() : !frmInspForm->GetVisible();
+  if (menInspector) menInspector->SetChecked(Show);
+  if (!Show) {
     frmInspForm->Hide();
     return;
   }
@@ -620,16 +625,18 @@ void TfrmDesign::menInspectorClick(TObject*) {
 }
 
 void TfrmDesign::btnShowProClick(TObject*) {
+  if (!frmInspForm) return;
   if (!frmInspForm->GetVisible()) frmInspForm->Show();
-  menInspector->SetChecked(true);
+  if (menInspector) menInspector->SetChecked(true);
   SetActiveWindow(frmInspForm->GetHandle());
 }
 
 void TfrmDesign::btnPageLineClick(TObject*) { PostMessage(GetHandle(), CM_DESIGNPAGELINE, 0, 0); }
 
 void TfrmDesign::menPageLineClick(TObject*) {
-  menPageLine->SetChecked(!menPageLine->GetChecked());
-  const bool On = menPageLine->GetChecked();
+  // Without its item (the menu freed) the grid holds the state.
+  const bool On = menPageLine ? !menPageLine->GetChecked() : !VeltGrid1->GetShowPagesLine();
+  if (menPageLine) menPageLine->SetChecked(On);
   btnPageLine->SetDown(On);
   VeltGrid1->SetShowPagesLine(On);
   if (TInspector* G = FContext.GridInspector)

@@ -156,7 +156,20 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   }
   if (!GridAlive.GridAlive()) return false;
   D->WatchCaller(G);
-  const TModalResult Result = D->ShowModal();
+  // A handler inside the loop may free the window itself: then it is
+  // neither read nor freed again here.
+  const std::shared_ptr<const bool> DAlive = D->AliveToken();
+  TModalResult Result = mrCancel;
+  try {
+    Result = D->ShowModal();
+  } catch (...) {
+    if (!*DAlive) static_cast<void>(D.release());
+    throw;
+  }
+  if (!*DAlive) {
+    static_cast<void>(D.release());
+    return false;
+  }
   if (D->CallerGone() || !GridAlive.GridAlive()) return false;
   // The window's own grid freed by a handler: nothing to write back.
   if (Result != mrOk || !D->VeltGrid1) return false;

@@ -9,6 +9,7 @@
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/ModalState.h"
 #include "platform/windows/WinApi.h"
 #include "print/VeltPrint.h"
 
@@ -299,16 +300,13 @@ void TfrmDesign::Localize() {
 
 void TfrmDesign::SetInternalDesign(bool Value) {
   FInternalDesign = Value;
-  menOK->SetVisible(Value);
-  menLineOK->SetVisible(Value);
+  if (menOK) menOK->SetVisible(Value);
+  if (menLineOK) menLineOK->SetVisible(Value);
   btnOK->SetVisible(Value);
   btnLineOK->SetVisible(Value);
 }
 
-TModalResult TfrmDesign::ShowModal() {
-  if (GetFormStyle() == fsMDIChild) throw EInvalidOperation(u"Cannot make a visible window modal");
-  return TForm::ShowModal();
-}
+TModalResult TfrmDesign::ShowModal() { return TForm::ShowModal(); }
 
 void TfrmDesign::FocusGrid() {
   if (!VeltGrid1) return;
@@ -329,8 +327,8 @@ void TfrmDesign::CMLogin() {
   Application->ProcessMessages();
   if (FCallerGone || !VeltGrid1) return;
   frmInspForm->Show();
-  SetActiveWindow(GetHandle());
-  menInspector->SetChecked(true);
+  SetForegroundWindow(GetHandle());
+  if (menInspector) menInspector->SetChecked(true);
   frmInspForm->Invalidate();
   Application->ProcessMessages();
   if (FCallerGone || !VeltGrid1) return;
@@ -359,14 +357,56 @@ void TfrmDesign::WatchCaller(TCustomVeltGrid* Grid) {
   if (Grid) Grid->FreeNotification(this);
 }
 
+void TfrmDesign::ForgetMenuItem(TComponent* AComponent) {
+  if (AComponent == MainMenu2) {
+    MainMenu2 = nullptr;
+    return;
+  }
+  static constexpr TMenuItem* TfrmDesign::* Items[] = {
+      &TfrmDesign::menFile,       &TfrmDesign::menFileNew,       &TfrmDesign::menOpen,
+      &TfrmDesign::menSave,       &TfrmDesign::menSaveAS,        &TfrmDesign::menImport,
+      &TfrmDesign::menExport,     &TfrmDesign::menPrintSetting,  &TfrmDesign::menPrint,
+      &TfrmDesign::menPreview,    &TfrmDesign::menOK,            &TfrmDesign::menLineOK,
+      &TfrmDesign::menCancel,     &TfrmDesign::menEdit,          &TfrmDesign::menCopy,
+      &TfrmDesign::menCut,        &TfrmDesign::menPaste,         &TfrmDesign::menDeleteOle,
+      &TfrmDesign::menMerge,      &TfrmDesign::menUnMerge,       &TfrmDesign::menInsertRow,
+      &TfrmDesign::menAppendRow,  &TfrmDesign::menInsertCol,     &TfrmDesign::menAppendCol,
+      &TfrmDesign::menDeleteRow,  &TfrmDesign::menDeleteCol,     &TfrmDesign::menAllFrame,
+      &TfrmDesign::menOutFrame,   &TfrmDesign::menNonFrame,      &TfrmDesign::menCellStyle,
+      &TfrmDesign::menColumnStyle, &TfrmDesign::menView,         &TfrmDesign::menInspector,
+      &TfrmDesign::menPageLine,   &TfrmDesign::menInsert,        &TfrmDesign::menInsertGraphic,
+      &TfrmDesign::menInsertOle,  &TfrmDesign::menGetSizeFromPrinter, &TfrmDesign::menHelp,
+      &TfrmDesign::menAbout};
+  for (TMenuItem* TfrmDesign::* Item : Items)
+    if (this->*Item && static_cast<TComponent*>(this->*Item) == AComponent) this->*Item = nullptr;
+}
+
 void TfrmDesign::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent) ForgetMenuItem(AComponent);
   if (Operation == opRemove && FCaller && AComponent == FCaller) {
     // The calling grid went: end without a question and without a write.
     FCaller = nullptr;
     FCallerGone = true;
     FmanualClose = true;
     SetModalResult(mrCancel);
+  }
+  if (Operation == opRemove && frmInspForm && AComponent == frmInspForm) {
+    // The inspector window went (freed by a handler): its pages went with
+    // it, so the window edits nothing any more. The grid stays the
+    // window's (freed with it) but is no longer worked on; a modal window
+    // ends without a question and without a write, as when the grid goes.
+    frmInspForm = nullptr;
+    if (FPages) FPages->InspForm = nullptr;
+    FContext.CellInspector = FContext.ColumnInspector = nullptr;
+    FContext.GridInspector = FContext.ReportInspector = nullptr;
+    VeltGrid1 = nullptr;
+    FContext.Grid = nullptr;
+    FContext.RefreshToolBar = nullptr;
+    if (GetFormState().Contains(fsModal)) {
+      FmanualClose = true;
+      SetModalResult(mrCancel);
+    }
   }
   if (Operation == opRemove && VeltGrid1 && AComponent == VeltGrid1) {
     // The window's own grid went (freed by a handler or by its user): the
@@ -443,33 +483,36 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
     if (GetModalResult() == mrCancel) SetModalResult(Requested);
   }
   FmanualClose = false;
-  frmInspForm->Close();
+  if (frmInspForm) frmInspForm->Close();
 }
 
 int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
   // While the box is up the application window stands on the monitor of
   // the active window, so that the box shows where the user looks.
-  HWND Active = GetActiveWindow();
-  HWND AppWnd = Application->GetHandle();
-  HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
-  HMONITOR M2 = MonitorFromWindow(AppWnd, MONITOR_DEFAULTTONEAREST);
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  const HWND Active = GetActiveWindow();
+  const HWND AppWnd = Application->GetHandle();
+  const HMONITOR M1 = MonitorFromWindow(Active, MONITOR_DEFAULTTONEAREST);
+  const HMONITOR M2 = MonitorFromWindow(AppWnd, MONITOR_DEFAULTTONEAREST);
   const bool Move = AppWnd && M1 != M2;
+  constexpr UINT MoveFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
   TRect AppRect;
-  constexpr UINT Flags29 = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
-  auto MoveTo = [&](const TRect& R) {
-    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, Flags29);
-  };
   if (Move) {
     MONITORINFO Info;
     GetMonitorInfo(M1, &Info);
     GetWindowRect(AppWnd, &AppRect);
-    MoveTo(Info.rcMonitor);
+    const TRect& R = Info.rcMonitor;
+    SetWindowPos(AppWnd, nullptr, R.Left + (R.Right - R.Left) / 2, R.Top + (R.Bottom - R.Top) / 2, 0, 0, MoveFlags);
   }
-  int Result = IDCANCEL;
+  TTaskWindowList TaskWindows = DisableTaskWindows(nullptr);
+  // The application window goes back exactly where it stood (for the
+  // window of no size that is the centre of its rectangle).
   auto Restore = [&] {
-    if (Move && IsWindow(AppWnd)) MoveTo(AppRect);
+    if (Move && IsWindow(AppWnd)) SetWindowPos(AppWnd, nullptr, AppRect.Left, AppRect.Top, 0, 0, MoveFlags);
+    EnableTaskWindows(TaskWindows);
     if (IsWindow(Active)) SetActiveWindow(Active);
   };
+  int Result = IDCANCEL;
   try {
     Result = MessageBoxW(GetHandle(), Text, Caption.empty() ? SErrorCaption() : Caption, UINT(Flags));
   } catch (...) {
@@ -477,7 +520,7 @@ int TfrmDesign::MessageBox(const UnicodeString& Text, const UnicodeString& Capti
     throw;
   }
   Restore();
-  if (!FCallerGone) FocusGrid();
+  if (*Alive && !FCallerGone) FocusGrid();
   return Result;
 }
 

@@ -207,6 +207,9 @@ class TfrmDesign : public plat::TForm {
  protected:
   void Dispatch(plat::TMessage& Message) override;
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
+  // A menu item or the menu bar that went (freed by a handler, or with its
+  // menu) is forgotten: the fields never point at a freed one.
+  void ForgetMenuItem(plat::TComponent* AComponent);
 
  private:
   void FormCreate();

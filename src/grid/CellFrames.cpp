@@ -70,10 +70,10 @@ bool ThickFrame(const TCellRec& R, Side S) { return R.Bool(LineBit[S]) && R.Bool
 void TCellInfo::ForEachSidePosition(TSide S, const std::function<void(int Row, int Col)>& Visit) {
   int Rows = GetRows(), Cols = GetCols();
   switch (S) {
-    case sLeft: for (int R = FRow; R < FRow + Rows; ++R) Visit(R, FCol); break;
-    case sRight: for (int R = FRow; R < FRow + Rows; ++R) Visit(R, FCol + Cols - 1); break;
-    case sTop: for (int C = FCol; C < FCol + Cols; ++C) Visit(FRow, C); break;
-    case sBottom: for (int C = FCol; C < FCol + Cols; ++C) Visit(FRow + Rows - 1, C); break;
+    case sLeft: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol); break;
+    case sRight: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol + Cols - 1); break;
+    case sTop: for (int C = FCol; C < FCol + Cols; ++C) Visit(GetRow(), C); break;
+    case sBottom: for (int C = FCol; C < FCol + Cols; ++C) Visit(GetRow() + Rows - 1, C); break;
   }
 }
 
@@ -111,10 +111,10 @@ bool TCellInfo::GetRightLine() const { return FData ? FData->Bool(TCellRec::bRig
 bool TCellInfo::GetTopLine() const {
   bool Stored = InternalTopLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().FColGrouped || FRow < G.FGroupHeaderRow || FRow > G.FGroupFooterRow ||
-      FRow >= static_cast<int>(G.FRowAxis->Count()))
+  if (!Column().FColGrouped || GetRow() < G.FGroupHeaderRow || GetRow() > G.FGroupFooterRow ||
+      GetRow() >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
-  const TRowInfo I = G.FRowAxis->Fields(FRow);
+  const TRowInfo I = G.FRowAxis->Fields(GetRow());
   if (I.RowType == 0) return false;
   if (I.RowType == 2 && FCol <= I.GroupedCol - 1) return false;
   if (I.RowType == 1 && FCol < I.GroupedCol - 1) return false;
@@ -124,13 +124,13 @@ bool TCellInfo::GetTopLine() const {
 bool TCellInfo::GetBottomLine() const {
   bool Stored = InternalBottomLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().FColGrouped || FRow < G.FGroupHeaderRow || FRow > G.FGroupFooterRow ||
-      FRow >= static_cast<int>(G.FRowAxis->Count()))
+  if (!Column().FColGrouped || GetRow() < G.FGroupHeaderRow || GetRow() > G.FGroupFooterRow ||
+      GetRow() >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
-  const TRowInfo I = G.FRowAxis->Fields(FRow);
+  const TRowInfo I = G.FRowAxis->Fields(GetRow());
   if (I.Reserved > 0 && FCol >= I.Reserved - 1) return Stored;
   if (I.RowType == 1 && FCol <= I.GroupedCol - 1) {
-    if (G.Expanded(FRow) || FCol != I.GroupedCol - 1) return false;
+    if (G.Expanded(GetRow()) || FCol != I.GroupedCol - 1) return false;
     return Stored;
   }
   if (I.RowType == 0) return false;
@@ -267,7 +267,7 @@ void TCellInfo::DrawOutCell() {
     TCellInfo* Cell = G.PeekCell(R, C);
     return Cell ? Cell->GetRect() : G.GetCellRect(R, C);
   };
-  const bool OnEdge[4] = {FCol == 0, FRow == 0, FCol == LastCol, FRow == LastRow};
+  const bool OnEdge[4] = {FCol == 0, GetRow() == 0, FCol == LastCol, GetRow() == LastRow};
   plat::TCanvas* Canvas = G.GetCanvas();
   for (int S = 0; S < 4; ++S) {
     if (!FData->Bool(RepaintBit[S]) || !OnEdge[S]) continue;
@@ -311,12 +311,12 @@ void TCellInfo::DrawOutCell() {
 void TCellInfo::CalNeedDraw() {
   int Rows = GetRows(), Cols = GetCols();
   if (Rows * Cols <= 1) return;
-  for (int R = FRow; R < FRow + Rows; ++R)
+  for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
-      if ((R == FRow && C == FCol) || FOwner->ErrorRowCol(R, C)) continue;
+      if ((R == GetRow() && C == FCol) || FOwner->ErrorRowCol(R, C)) continue;
       TCellRec& Rec = FOwner->Cells(R, C)->Rec();
       Rec.SetBool(TCellRec::bNeedDraw, false);
-      Rec.FMergeRow = FRow, Rec.FMergeCol = FCol;
+      Rec.FMergeRow = GetRow(), Rec.FMergeCol = FCol;
       Rec.FRows = Rec.FCols = 1;
     }
 }
@@ -324,7 +324,7 @@ void TCellInfo::CalNeedDraw() {
 void TCellInfo::RestoreNeedDraw() {
   int Rows = GetRows(), Cols = GetCols();
   if (Rows * Cols <= 1) return;
-  for (int R = FRow; R < FRow + Rows; ++R)
+  for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
       TCellInfo* Cell = FOwner->PeekCell(R, C);
       if (!Cell) continue;
@@ -340,12 +340,12 @@ void TCellInfo::SetCols(int N) {
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
   if (FCol + N > G.GetCols()) N = G.GetCols() - FCol;
-  if (FRow + GetRows() > G.GetRows()) FData->FRows = static_cast<std::uint32_t>(G.GetRows() - FRow);
+  if (GetRow() + GetRows() > G.GetRows()) FData->FRows = static_cast<std::uint32_t>(G.GetRows() - GetRow());
   if (N > 1) G.AddMergeCell(this);
   if (N > GetCols()) {
-    TCellArea A = G.InternalGetSelection(FRow, FCol, FRow + GetRows() - 1, FCol + N - 1);
+    TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + GetRows() - 1, FCol + N - 1);
     N = A.Col2 - A.Col1 + 1;
-    if (A.Row1 != FRow || A.Col1 != FCol) {
+    if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
       Owner->SetRows(A.Row2 - A.Row1 + 1);
@@ -377,13 +377,13 @@ void TCellInfo::SetRows(int N) {
   CheckNil();
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
-  if (FRow + N > G.GetRows()) N = G.GetRows() - FRow;
+  if (GetRow() + N > G.GetRows()) N = G.GetRows() - GetRow();
   if (FCol + GetCols() > G.GetCols()) FData->FCols = static_cast<std::uint32_t>(G.GetCols() - FCol);
   if (N > 1) G.AddMergeCell(this);
   if (N > GetRows()) {
-    TCellArea A = G.InternalGetSelection(FRow, FCol, FRow + N - 1, FCol + GetCols() - 1);
+    TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + N - 1, FCol + GetCols() - 1);
     N = A.Row2 - A.Row1 + 1;
-    if (A.Row1 != FRow || A.Col1 != FCol) {
+    if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
       Owner->SetRows(N);
@@ -405,7 +405,7 @@ void TCellInfo::SetRows(int N) {
   }
   G.DecUpdateCount();
   if (G.FUpdateCount == 0)
-    G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(FRow - 1) + G.FTopMargin + G.FTopOff, G.GetWidth(), G.GetHeight()));
+    G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.FTopMargin + G.FTopOff, G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
   if (G.FUpdateCount == 0) G.UpdateCrossFlag();
 }

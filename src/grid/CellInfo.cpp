@@ -15,13 +15,13 @@ namespace velt {
 
 using plat::UnicodeString;
 
-TCellInfo::TCellInfo(TCustomVeltGrid* AGrid, int ARow, int ACol) : FOwner(AGrid), FRow(ARow), FCol(ACol) {}
+TCellInfo::TCellInfo(TCustomVeltGrid* AGrid, int ARow, int ACol) : FOwner(AGrid), FRowKey(ARow), FCol(ACol) {}
 
 TCellInfo::~TCellInfo() {
   if (!FOwner->GetDestroying()) {
     FOwner->DeleteMergeCell(this);
     FOwner->DeleteFormulaCell(this);
-    FOwner->DeleteFormulaCellList(FRow, FCol, FText, false);
+    FOwner->DeleteFormulaCellList(GetRow(), FCol, FText, false);
   }
   if (FData && !FData->FName.empty() && FOwner->GetNameList())
     FOwner->GetNameList()->Delete(plat::AnsiUpperCase(FData->FName));
@@ -64,7 +64,7 @@ void TCellInfo::SetDefault() {
   R.SetBool(TCellRec::bTransparent, C.GetTransparent());
   R.SetBool(TCellRec::bAutoHeight, C.GetAutoHeight());
   R.SetBool(TCellRec::bWordWrap, C.GetWordWrap());
-  R.SetHorAlignment(FOwner->GetDefaultAlignment(FRow, FCol));
+  R.SetHorAlignment(FOwner->GetDefaultAlignment(GetRow(), FCol));
   R.SetVerAlignment(C.GetVerAlignment());
   R.SetGraphicHorAlign(C.GetGraphicHorAlign());
   R.SetGraphicVerAlign(C.GetGraphicVerAlign());
@@ -72,8 +72,8 @@ void TCellInfo::SetDefault() {
   // A bound field decides; otherwise the same rule as a cell without record
   // reads, so the first style write does not change the cell's type (check
   // values that differ mean a check box).
-  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
-  if (!F && FOwner->IsBodyDBCell(FRow, FCol)) F = C.GetField();
+  plat::TField* F = FOwner->MasterDBField(GetRow(), FCol);
+  if (!F && FOwner->IsBodyDBCell(GetRow(), FCol)) F = C.GetField();
   if (F && F->GetDataType() == plat::ftBoolean)
     R.SetCellType(ctCheckBox);
   else if (F && (F->GetDataType() == plat::ftDate || F->GetDataType() == plat::ftTime ||
@@ -82,7 +82,7 @@ void TCellInfo::SetDefault() {
   else if (F)
     R.SetCellType(C.GetCellType());
   else
-    R.SetCellType(FOwner->GetDefaultCellType(FRow, FCol));
+    R.SetCellType(FOwner->GetDefaultCellType(GetRow(), FCol));
   R.SetBiasStyle(C.GetBiasStyle());
   R.SetBrushStyle(C.GetBrushStyle());
   R.SetBiasDirection(C.GetBiasDirection());
@@ -129,14 +129,14 @@ void TCellInfo::SetDefault() {
 
 // ---- Neighbours ----
 
-int TCellInfo::LeftCell() const { return FOwner->ErrorRowCol(FRow, FCol - 1) ? -1 : FRow * FOwner->GetCols() + FCol - 1; }
+int TCellInfo::LeftCell() const { return FOwner->ErrorRowCol(GetRow(), FCol - 1) ? -1 : GetRow() * FOwner->GetCols() + FCol - 1; }
 int TCellInfo::RightCell() const {
   int C = FCol + GetCols();
-  return FOwner->ErrorRowCol(FRow, C) ? -1 : FRow * FOwner->GetCols() + C;
+  return FOwner->ErrorRowCol(GetRow(), C) ? -1 : GetRow() * FOwner->GetCols() + C;
 }
-int TCellInfo::TopCell() const { return FOwner->ErrorRowCol(FRow - 1, FCol) ? -1 : (FRow - 1) * FOwner->GetCols() + FCol; }
+int TCellInfo::TopCell() const { return FOwner->ErrorRowCol(GetRow() - 1, FCol) ? -1 : (GetRow() - 1) * FOwner->GetCols() + FCol; }
 int TCellInfo::BottomCell() const {
-  int R = FRow + GetRows();
+  int R = GetRow() + GetRows();
   return FOwner->ErrorRowCol(R, FCol) ? -1 : R * FOwner->GetCols() + FCol;
 }
 
@@ -160,31 +160,31 @@ TCellInfo* TCellInfo::GetBottomCell() const { return FOwner->PeekCell(BottomCell
 
 // ---- Rectangles ----
 
-plat::TRect TCellInfo::GetFR() const { return FOwner->GetCellRect(FRow, FCol); }
+plat::TRect TCellInfo::GetFR() const { return FOwner->GetCellRect(GetRow(), FCol); }
 
 plat::TRect TCellInfo::GetRect() const {
   if (!GetNeedDraw()) {
     TCellInfo* Owner = FOwner->PeekCell(GetMergeRow(), GetMergeCol());
-    if (!Owner || Owner == this) return FOwner->GetCellRect(FRow, FCol);
+    if (!Owner || Owner == this) return FOwner->GetCellRect(GetRow(), FCol);
     return Owner->GetRect();
   }
-  plat::TRect R = FOwner->GetCellRect(FRow, FCol);
+  plat::TRect R = FOwner->GetCellRect(GetRow(), FCol);
   int Rows = GetRows(), Cols = GetCols();
   if (Cols < 2 && Rows < 2) return R;
   const TCustomVeltGrid& G = *FOwner;
-  int LastRow = FRow + Rows - 1, LastCol = FCol + Cols - 1;
-  if (G.FFixRowCount > 0 && FRow <= G.FFixRowCount - 1 && G.FFixRowCount - 1 < LastRow && LastRow < G.FLeftTop.Row)
+  int LastRow = GetRow() + Rows - 1, LastCol = FCol + Cols - 1;
+  if (G.FFixRowCount > 0 && GetRow() <= G.FFixRowCount - 1 && G.FFixRowCount - 1 < LastRow && LastRow < G.FLeftTop.Row)
     LastRow = G.FFixRowCount - 1;
   if (G.FFixColCount > 0 && FCol <= G.FFixColCount - 1 && G.FFixColCount - 1 < LastCol && LastCol < G.FLeftTop.Col)
     LastCol = G.FFixColCount - 1;
   plat::TRect Last = G.GetCellRect(LastRow, LastCol);
   R.Right = Last.Right, R.Bottom = Last.Bottom;
-  int FirstRow = FRow, FirstCol = FCol;
-  if (G.FFixRowCount > 0 && FRow > G.FFixRowCount - 1 && FRow < G.FLeftTop.Row && FRow + Rows - 1 >= G.FLeftTop.Row)
+  int FirstRow = GetRow(), FirstCol = FCol;
+  if (G.FFixRowCount > 0 && GetRow() > G.FFixRowCount - 1 && GetRow() < G.FLeftTop.Row && GetRow() + Rows - 1 >= G.FLeftTop.Row)
     FirstRow = G.FLeftTop.Row;
   if (G.FFixColCount > 0 && FCol > G.FFixColCount - 1 && FCol < G.FLeftTop.Col && FCol + Cols - 1 >= G.FLeftTop.Col)
     FirstCol = G.FLeftTop.Col;
-  if (FirstRow != FRow || FirstCol != FCol) {
+  if (FirstRow != GetRow() || FirstCol != FCol) {
     plat::TRect First = G.GetCellRect(FirstRow, FirstCol);
     R.Left = First.Left, R.Top = First.Top;
   }
@@ -194,12 +194,12 @@ plat::TRect TCellInfo::GetRect() const {
 plat::TRect TCellInfo::GetPrintRect() const {
   if (!GetNeedDraw()) {
     TCellInfo* Owner = FOwner->PeekCell(GetMergeRow(), GetMergeCol());
-    if (!Owner || Owner == this) return FOwner->GetCellPrintRect(FRow, FCol);
+    if (!Owner || Owner == this) return FOwner->GetCellPrintRect(GetRow(), FCol);
     return Owner->GetPrintRect();
   }
-  plat::TRect R = FOwner->GetCellPrintRect(FRow, FCol);
+  plat::TRect R = FOwner->GetCellPrintRect(GetRow(), FCol);
   if (GetCols() < 2 && GetRows() < 2) return R;
-  plat::TRect Last = FOwner->GetCellPrintRect(FRow + GetRows() - 1, FCol + GetCols() - 1);
+  plat::TRect Last = FOwner->GetCellPrintRect(GetRow() + GetRows() - 1, FCol + GetCols() - 1);
   R.Right = Last.Right, R.Bottom = Last.Bottom;
   return R;
 }
@@ -207,11 +207,11 @@ plat::TRect TCellInfo::GetPrintRect() const {
 bool TCellInfo::GetSelected() const {
   const TCustomVeltGrid& G = *FOwner;
   if (G.FMultiSelBegin.Row == -1) return false;
-  return G.FMultiSelBegin.Row <= FRow && FRow <= G.FMultiSelEnd.Row && G.FMultiSelBegin.Col <= FCol &&
+  return G.FMultiSelBegin.Row <= GetRow() && GetRow() <= G.FMultiSelEnd.Row && G.FMultiSelBegin.Col <= FCol &&
          FCol <= G.FMultiSelEnd.Col;
 }
 
-UnicodeString TCellInfo::GetDisplayText() const { return FOwner->CellDisplayText(FRow, FCol); }
+UnicodeString TCellInfo::GetDisplayText() const { return FOwner->CellDisplayText(GetRow(), FCol); }
 
 // ---- Typed values ----
 
@@ -270,7 +270,7 @@ void TCellInfo::SetFont(plat::TFont* Value) {
 void TCellInfo::FontChanged(plat::TObject*) {
   if (GetSetParentFont() || FOwner->GetAssigning()) return;
   DrawSelf();
-  FOwner->EditorTakesFont(FRow, FCol, FFont.get());
+  FOwner->EditorTakesFont(GetRow(), FCol, FFont.get());
 }
 
 TVeltStrings* TCellInfo::GetItems() {
@@ -318,7 +318,7 @@ void TCellInfo::SetCellAdapter(ICellAdapterRef Value) {
 
 // ---- Editor and repaint ----
 
-bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->FRow == FRow && FOwner->FCol == FCol; }
+bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->FRow == GetRow() && FOwner->FCol == FCol; }
 
 void TCellInfo::HideEditor() {
   if (EditorBoundHere()) FOwner->HideEditor();
@@ -339,7 +339,7 @@ void TCellInfo::FireChange() {
   TCustomVeltGrid* Grid = FOwner;
   if (Grid->GetAssigning()) return;
   // OnChange may free this cell: the second event goes by the position.
-  const int Row = FRow, Col = FCol;
+  const int Row = GetRow(), Col = FCol;
   const TEventToken Token = Grid->EventToken();
   if (Grid->OnChange) Grid->OnChange(Grid, Row, Col);
   if (Token.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);

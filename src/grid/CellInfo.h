@@ -39,10 +39,16 @@ class TCellInfo : public plat::TPersistent {
 
   // ---- Position and owner ----
   TCustomVeltGrid* GetOwner() const { return FOwner; }
-  int GetRow() const { return FRow; }
+  // A cell held by the grid's cell list knows the key of its row there, and
+  // its row follows every row edit without being written.
+  int GetRow() const { return FHolder ? FHolder->RowOfKey(FRowKey) : FRowKey; }
   int GetCol() const { return FCol; }
+  // Sets the row of a cell no list holds; a held cell's row is its slot's,
+  // and setting it does nothing.
+  void SetRow(int Value) {
+    if (!FHolder) FRowKey = Value;
+  }
   // Structure edits move the object (the slot index must follow).
-  void SetRow(int Value) { FRow = Value; }
   void SetCol(int Value) { FCol = Value; }
   bool GetLoading() const { return FLoading; }
   void SetLoading(bool Value) { FLoading = Value; }
@@ -406,6 +412,7 @@ class TCellInfo : public plat::TPersistent {
 
  private:
   friend class TCustomVeltGrid;
+  friend class TCellList;
   friend class TVeltColumn;
   friend class TCellRecordFormat;
   friend class TCellFormula;
@@ -442,7 +449,10 @@ class TCellInfo : public plat::TPersistent {
   std::unique_ptr<TVeltStrings> FItems;
   std::unique_ptr<plat::TPicture> FGraphic;
   std::unique_ptr<plat::TMemoryStream> FRichStream;
-  int FRow;
+  // The list holding the cell, which answers its row from FRowKey; without
+  // one FRowKey is the row itself.
+  const TCellList* FHolder = nullptr;
+  int FRowKey;
   int FCol;
   bool FLoading = false;
   // A document's record is being read: its sides go into this cell's own

@@ -1,8 +1,12 @@
-// The cell slots: one block of pointers per row, made on the first store.
+// The cell slots: runs of row keys, a table of keyed rows' places and
+// blocks.
 
 #include "grid/CellList.h"
 
 #include <algorithm>
+
+#include "grid/CellInfo.h"
+#include "platform/system/Exceptions.h"
 
 namespace velt {
 
@@ -19,37 +23,183 @@ TRotation RotationOf(int From, int Count, int To) {
 }
 }  // namespace
 
-void TCellList::Put(int Index, TCellInfo* Cell) {
-  if (Index < 0 || Index >= GetCount()) return;
-  TBlock& Block = FBlocks[static_cast<size_t>(Index / FCols)];
-  if (!Block) {
-    if (!Cell) return;
-    Block = NewBlock(FCols);
-  }
-  Block[static_cast<size_t>(Index % FCols)] = Cell;
+// ---- Runs and keys ----
+
+size_t TCellList::RunOf(int Row) const {
+  const size_t H = FHint;
+  if (H < FFirsts.size() && FFirsts[H] <= Row && (H + 1 == FFirsts.size() || Row < FFirsts[H + 1])) return H;
+  auto It = std::upper_bound(FFirsts.begin(), FFirsts.end(), Row);
+  FHint = static_cast<size_t>(It - FFirsts.begin()) - 1;
+  return FHint;
 }
 
-void TCellList::FreeBlocks(int First, int Last) {
-  for (int R = First; R < Last; ++R) {
-    delete[] FBlocks[static_cast<size_t>(R)];
-    FBlocks[static_cast<size_t>(R)] = nullptr;
+int TCellList::NewKey(TRun* Run, int Local) {
+  int Key;
+  if (!FFreeKeys.empty()) {
+    Key = FFreeKeys.back();
+    FFreeKeys.pop_back();
+  } else {
+    Key = static_cast<int>(FPlaces.size());
+    FPlaces.emplace_back();
   }
+  FPlaces[static_cast<size_t>(Key)] = TPlace{Run, Local, new TCellInfo*[static_cast<size_t>(FCols)]()};
+  Run->Keys[static_cast<size_t>(Local)] = Key;
+  return Key;
+}
+
+void TCellList::FreeKey(int Key, int Row) {
+  TPlace& P = FPlaces[static_cast<size_t>(Key)];
+  if (FCellsFollow)
+    for (int C = 0; C < FCols; ++C)
+      if (TCellInfo* Cell = P.Slots[C]) Release(Cell, Row);
+  delete[] P.Slots;
+  P = TPlace{};
+  FFreeKeys.push_back(Key);
+}
+
+void TCellList::DropAll() {
+  for (size_t K = 0; K < FPlaces.size(); ++K)
+    if (FPlaces[K].Run) FreeKey(static_cast<int>(K), RowOfKey(static_cast<int>(K)));
+  // A list that shrinks gives its memory back.
+  std::vector<std::unique_ptr<TRun>>().swap(FRuns);
+  std::vector<int>().swap(FFirsts);
+  std::vector<TPlace>().swap(FPlaces);
+  std::vector<int>().swap(FFreeKeys);
+  FHint = 0;
+  FRows = 0;
+}
+
+void TCellList::Refile(TRun* Run, int Local) {
+  for (size_t L = static_cast<size_t>(Local); L < Run->Keys.size(); ++L)
+    if (const int Key = Run->Keys[L]; Key >= 0) {
+      FPlaces[static_cast<size_t>(Key)].Run = Run;
+      FPlaces[static_cast<size_t>(Key)].Local = static_cast<int>(L);
+    }
+}
+
+void TCellList::Recount(size_t R) {
+  for (; R < FRuns.size(); ++R) {
+    const int First = R == 0 ? 0 : FRuns[R - 1]->First + static_cast<int>(FRuns[R - 1]->Keys.size());
+    FRuns[R]->First = FFirsts[R] = First;
+  }
+}
+
+void TCellList::Balance(size_t R) {
+  if (R >= FRuns.size()) return;
+  TRun& Run = *FRuns[R];
+  const size_t Size = Run.Keys.size();
+  if (Size > 2 * static_cast<size_t>(RunRows)) {
+    // Overfull: cut into runs of RunRows rows.
+    std::vector<std::unique_ptr<TRun>> Pieces;
+    for (size_t From = RunRows; From < Size; From += RunRows) {
+      auto Piece = std::make_unique<TRun>();
+      const size_t To = std::min(Size, From + RunRows);
+      Piece->Keys.assign(Run.Keys.begin() + static_cast<std::ptrdiff_t>(From),
+                         Run.Keys.begin() + static_cast<std::ptrdiff_t>(To));
+      Refile(Piece.get(), 0);
+      Pieces.push_back(std::move(Piece));
+    }
+    Run.Keys.resize(RunRows);
+    Run.Keys.shrink_to_fit();
+    const auto At = static_cast<std::ptrdiff_t>(R + 1);
+    FFirsts.insert(FFirsts.begin() + At, Pieces.size(), 0);
+    FRuns.insert(FRuns.begin() + At, std::make_move_iterator(Pieces.begin()), std::make_move_iterator(Pieces.end()));
+    Recount(R);
+    return;
+  }
+  if (Size >= RunRows / 4 || FRuns.size() < 2) return;
+  // Underfull: the lower of this run and a neighbour takes the upper in.
+  const size_t Lower = R + 1 < FRuns.size() ? R : R - 1;
+  TRun& Into = *FRuns[Lower];
+  const TRun& From = *FRuns[Lower + 1];
+  const int Old = static_cast<int>(Into.Keys.size());
+  Into.Keys.insert(Into.Keys.end(), From.Keys.begin(), From.Keys.end());
+  Refile(&Into, Old);
+  FRuns.erase(FRuns.begin() + static_cast<std::ptrdiff_t>(Lower + 1));
+  FFirsts.erase(FFirsts.begin() + static_cast<std::ptrdiff_t>(Lower + 1));
+  Recount(Lower);
+  FHint = 0;
+  Balance(Lower);
+}
+
+void TCellList::Hold(TCellInfo* Cell, int Key) const {
+  Cell->FHolder = this;
+  Cell->FRowKey = Key;
+}
+
+void TCellList::Release(TCellInfo* Cell, int Row) const {
+  if (Cell->FHolder != this) return;
+  Cell->FHolder = nullptr;
+  Cell->FRowKey = Row;
+}
+
+// ---- Slots ----
+
+void TCellList::Put(int Index, TCellInfo* Cell) {
+  if (Index < 0 || Index >= GetCount()) return;
+  const int Row = Index / FCols, Col = Index % FCols;
+  TRun& Run = *FRuns[RunOf(Row)];
+  const int Local = Row - Run.First;
+  int Key = Run.Keys[static_cast<size_t>(Local)];
+  if (Key < 0) {
+    if (!Cell) return;
+    Key = NewKey(&Run, Local);
+  }
+  TCellInfo*& Slot = FPlaces[static_cast<size_t>(Key)].Slots[Col];
+  if (FCellsFollow && Slot && Slot != Cell) Release(Slot, Row);
+  Slot = Cell;
+  if (FCellsFollow && Cell) Hold(Cell, Key);
+}
+
+TCellInfo* TCellList::Extract(int Row, int Col) {
+  TCellInfo* Cell = Get(Row, Col);
+  if (!Cell) return nullptr;
+  FPlaces[static_cast<size_t>(KeyOf(Row))].Slots[Col] = nullptr;
+  if (FCellsFollow) Release(Cell, Row);
+  return Cell;
 }
 
 void TCellList::SetSize(int Rows, int Cols) {
-  FreeBlocks(0, GetRowCount());
-  FBlocks.clear();
+  DropAll();
   FCols = std::max(Cols, 0);
-  Rows = std::max(Rows, 0);
-  // A list that shrinks gives its memory back.
-  if (FBlocks.capacity() > static_cast<size_t>(Rows) * 2) FBlocks.shrink_to_fit();
-  FBlocks.resize(static_cast<size_t>(Rows));
+  FRows = std::max(Rows, 0);
+  for (int First = 0; First < FRows; First += RunRows) {
+    auto Run = std::make_unique<TRun>();
+    Run->First = First;
+    Run->Keys.assign(static_cast<size_t>(std::min(RunRows, FRows - First)), -1);
+    FFirsts.push_back(First);
+    FRuns.push_back(std::move(Run));
+  }
 }
+
+int TCellList::CellCount() const {
+  int N = 0;
+  for (const TPlace& P : FPlaces)
+    if (P.Run)
+      for (int C = 0; C < FCols; ++C) N += P.Slots[C] != nullptr;
+  return N;
+}
+
+// ---- Rows ----
 
 void TCellList::InsertRows(int At, int Count) {
   if (Count <= 0) return;
-  At = std::clamp(At, 0, GetRowCount());
-  FBlocks.insert(FBlocks.begin() + At, static_cast<size_t>(Count), nullptr);
+  At = std::clamp(At, 0, FRows);
+  FRows += Count;
+  if (FRuns.empty()) {
+    FRuns.push_back(std::make_unique<TRun>());
+    FFirsts.push_back(0);
+    FRuns[0]->Keys.assign(static_cast<size_t>(Count), -1);
+    Balance(0);
+    return;
+  }
+  const size_t R = At == FRows - Count ? FRuns.size() - 1 : RunOf(At);
+  TRun& Run = *FRuns[R];
+  const int Local = At - Run.First;
+  Run.Keys.insert(Run.Keys.begin() + Local, static_cast<size_t>(Count), -1);
+  Refile(&Run, Local + Count);
+  Recount(R + 1);
+  Balance(R);
 }
 
 void TCellList::DeleteRows(int At, int Count) {
@@ -57,24 +207,120 @@ void TCellList::DeleteRows(int At, int Count) {
     Count += At;
     At = 0;
   }
-  Count = std::min(Count, GetRowCount() - At);
+  Count = std::min(Count, FRows - At);
   if (Count <= 0) return;
-  FreeBlocks(At, At + Count);
-  FBlocks.erase(FBlocks.begin() + At, FBlocks.begin() + At + Count);
+  const size_t R0 = RunOf(At);
+  const int End = At + Count;
+  // Free the keys of the rows that go, then cut them out of their runs;
+  // runs left empty go too.
+  size_t R = R0;
+  while (R < FRuns.size() && FRuns[R]->First < End) {
+    TRun& Run = *FRuns[R];
+    const int From = std::max(At - Run.First, 0);
+    const int To = std::min(End - Run.First, static_cast<int>(Run.Keys.size()));
+    for (int L = From; L < To; ++L)
+      if (const int Key = Run.Keys[static_cast<size_t>(L)]; Key >= 0) FreeKey(Key, Run.First + L);
+    Run.Keys.erase(Run.Keys.begin() + From, Run.Keys.begin() + To);
+    ++R;
+  }
+  const bool HeadKept = !FRuns[R0]->Keys.empty();
+  const int HeadFrom = At - FRuns[R0]->First;
+  for (size_t I = R; I-- > R0;) {
+    if (!FRuns[I]->Keys.empty()) continue;
+    FRuns.erase(FRuns.begin() + static_cast<std::ptrdiff_t>(I));
+    FFirsts.erase(FFirsts.begin() + static_cast<std::ptrdiff_t>(I));
+    --R;
+  }
+  FRows -= Count;
+  // The kept rows of the touched runs moved up in their runs.
+  for (size_t I = R0; I < R; ++I) Refile(FRuns[I].get(), I == R0 && HeadKept ? HeadFrom : 0);
+  Recount(R0);
+  FHint = 0;
+  Balance(R0);
+  if (At < FRows) Balance(RunOf(At));
 }
+
+void TCellList::MoveRows(int From, int Count, int To) {
+  TRotation R = RotationOf(From, Count, To);
+  if (Count <= 0 || R.First < 0 || R.Last > FRows || R.First >= R.Middle) return;
+  std::vector<int> Keys;
+  Keys.reserve(static_cast<size_t>(R.Last - R.First));
+  for (int Row = R.First; Row < R.Last; ++Row) Keys.push_back(KeyOf(Row));
+  std::rotate(Keys.begin(), Keys.begin() + (R.Middle - R.First), Keys.end());
+  for (int Row = R.First; Row < R.Last; ++Row) {
+    const int Key = Keys[static_cast<size_t>(Row - R.First)];
+    KeyAt(Row) = Key;
+    if (Key < 0) continue;
+    TRun* Run = FRuns[RunOf(Row)].get();
+    FPlaces[static_cast<size_t>(Key)].Run = Run;
+    FPlaces[static_cast<size_t>(Key)].Local = Row - Run->First;
+  }
+}
+
+void TCellList::ExchangeRows(int Row1, int Row2) {
+  if (Row1 < 0 || Row2 < 0 || Row1 >= FRows || Row2 >= FRows) return;
+  TRun* Run1 = FRuns[RunOf(Row1)].get();
+  TRun* Run2 = FRuns[RunOf(Row2)].get();
+  int& Key1 = Run1->Keys[static_cast<size_t>(Row1 - Run1->First)];
+  int& Key2 = Run2->Keys[static_cast<size_t>(Row2 - Run2->First)];
+  std::swap(Key1, Key2);
+  if (Key1 >= 0) FPlaces[static_cast<size_t>(Key1)] = TPlace{Run1, Row1 - Run1->First, FPlaces[static_cast<size_t>(Key1)].Slots};
+  if (Key2 >= 0) FPlaces[static_cast<size_t>(Key2)] = TPlace{Run2, Row2 - Run2->First, FPlaces[static_cast<size_t>(Key2)].Slots};
+}
+
+void TCellList::PermuteRows(int Begin, const std::vector<int>& Order) {
+  const int N = static_cast<int>(Order.size());
+  if (Begin < 0 || N > FRows - Begin) throw plat::EArgumentException(u"Rows to rearrange outside the list");
+  std::vector<char> Done(Order.size(), 0);
+  for (int From : Order) {
+    if (From < Begin || From - Begin >= N || Done[static_cast<size_t>(From - Begin)])
+      throw plat::EArgumentException(u"Row order is no permutation of its rows");
+    Done[static_cast<size_t>(From - Begin)] = 1;
+  }
+  // Rows without a key hold nothing to move.
+  if (FPlaces.size() == FFreeKeys.size()) return;
+  std::fill(Done.begin(), Done.end(), 0);
+  // Row Begin+J takes row Order[J]'s key; each cycle is followed once with
+  // one key in hand.
+  auto Place = [this](int Row, int Key) {
+    TRun* Run = FRuns[RunOf(Row)].get();
+    Run->Keys[static_cast<size_t>(Row - Run->First)] = Key;
+    if (Key >= 0) {
+      FPlaces[static_cast<size_t>(Key)].Run = Run;
+      FPlaces[static_cast<size_t>(Key)].Local = Row - Run->First;
+    }
+  };
+  for (int I = 0; I < N; ++I) {
+    if (Done[static_cast<size_t>(I)] || Order[static_cast<size_t>(I)] == Begin + I) continue;
+    const int Held = KeyOf(Begin + I);
+    int J = I;
+    for (;;) {
+      Done[static_cast<size_t>(J)] = 1;
+      const int K = Order[static_cast<size_t>(J)] - Begin;
+      if (K == I) {
+        Place(Begin + J, Held);
+        break;
+      }
+      Place(Begin + J, KeyOf(Begin + K));
+      J = K;
+    }
+  }
+}
+
+// ---- Columns ----
 
 void TCellList::InsertCols(int At, int Count) {
   if (Count <= 0) return;
   At = std::clamp(At, 0, FCols);
   const int New = FCols + Count;
-  // Each row with a block gets a wider one; rows without stay without.
-  for (TBlock& Block : FBlocks) {
-    if (!Block) continue;
-    TBlock Wider = NewBlock(New);
-    std::copy(Block, Block + At, Wider);
-    std::copy(Block + At, Block + FCols, Wider + At + Count);
-    delete[] Block;
-    Block = Wider;
+  // Each keyed row gets a wider block; rows without stay without.
+  for (TPlace& P : FPlaces) {
+    if (!P.Run) continue;
+    auto* Wider = new TCellInfo*[static_cast<size_t>(New)]();
+    std::copy(P.Slots, P.Slots + At, Wider);
+    std::copy(P.Slots + At, P.Slots + FCols, Wider + At + Count);
+    delete[] P.Slots;
+    P.Slots = Wider;
   }
   FCols = New;
 }
@@ -87,37 +333,28 @@ void TCellList::DeleteCols(int At, int Count) {
   Count = std::min(Count, FCols - At);
   if (Count <= 0) return;
   // Blocks keep their length; the slots past the new width are never read.
-  for (TBlock& Block : FBlocks) {
-    if (!Block) continue;
-    std::copy(Block + At + Count, Block + FCols, Block + At);
-    std::fill(Block + FCols - Count, Block + FCols, nullptr);
+  for (size_t K = 0; K < FPlaces.size(); ++K) {
+    TPlace& P = FPlaces[K];
+    if (!P.Run) continue;
+    if (FCellsFollow)
+      for (int C = At; C < At + Count; ++C)
+        if (P.Slots[C]) Release(P.Slots[C], RowOfKey(static_cast<int>(K)));
+    std::copy(P.Slots + At + Count, P.Slots + FCols, P.Slots + At);
+    std::fill(P.Slots + FCols - Count, P.Slots + FCols, nullptr);
   }
   FCols -= Count;
-  if (FCols == 0) FreeBlocks(0, GetRowCount());
-}
-
-void TCellList::MoveRows(int From, int Count, int To) {
-  TRotation R = RotationOf(From, Count, To);
-  if (Count <= 0 || R.First < 0 || R.Last > GetRowCount() || R.First >= R.Middle) return;
-  std::rotate(FBlocks.begin() + R.First, FBlocks.begin() + R.Middle, FBlocks.begin() + R.Last);
+  if (FCols > 0) return;
+  // Without columns no row keeps a block.
+  for (auto& Run : FRuns) std::fill(Run->Keys.begin(), Run->Keys.end(), -1);
+  for (size_t K = 0; K < FPlaces.size(); ++K)
+    if (FPlaces[K].Run) FreeKey(static_cast<int>(K), 0);
 }
 
 void TCellList::MoveCols(int From, int Count, int To) {
   TRotation R = RotationOf(From, Count, To);
   if (Count <= 0 || R.First < 0 || R.Last > FCols || R.First >= R.Middle) return;
-  for (TBlock& Block : FBlocks)
-    if (Block) std::rotate(Block + R.First, Block + R.Middle, Block + R.Last);
-}
-
-void TCellList::ExchangeRows(int Row1, int Row2) {
-  if (Row1 < 0 || Row2 < 0 || Row1 >= GetRowCount() || Row2 >= GetRowCount()) return;
-  std::swap(FBlocks[static_cast<size_t>(Row1)], FBlocks[static_cast<size_t>(Row2)]);
-}
-
-int TCellList::CellCount() const {
-  int N = 0;
-  ForEachInRows(0, GetRowCount() - 1, [&N](TCellInfo*) { ++N; });
-  return N;
+  for (TPlace& P : FPlaces)
+    if (P.Run) std::rotate(P.Slots + R.First, P.Slots + R.Middle, P.Slots + R.Last);
 }
 
 }  // namespace velt

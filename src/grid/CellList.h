@@ -2,6 +2,9 @@
 // TCellList: the grid's cell slots, addressed row-major; TVeltStrings: the
 // grid unit's string list.
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Strings.h"
@@ -16,15 +19,28 @@ class TCellInfo;
 // own its cells: the grid frees them, and keeps the list's dimensions equal
 // to its own.
 //
-// The slots are kept as one block of column-count pointers per row, made on
-// the first store of a cell into the row: a row without cells costs one
-// null pointer, and inserting, deleting or moving rows moves those pointers
-// only. The structure operations move slots, never cells; a caller that
-// removes rows or columns holding cells frees those cells first.
+// The rows are kept in runs of about RunRows rows, each run knowing its
+// first row. A row without cells costs one int in its run. A row gets a key
+// and a block of column-count pointers on the first store of a cell into
+// it; the key's place (run and position in the run) is kept in one table,
+// so that inserting, deleting or moving rows rewrites the keys of one run
+// and the first rows of the runs after it, never anything per cell.
+//
+// A list made with THolding::CellsFollow tells each cell it holds the key
+// of its row (TCellInfo::GetRow derives the row from it), and gives a cell
+// it lets go (Extract, a slot overwritten, a row or column dropped, a new
+// size) its last row as a plain number again: such a list requires the
+// cells it holds to be alive. A list made with SlotsOnly never touches the
+// cells it holds.
+//
+// The structure operations move slots, never cells; a caller that removes
+// rows or columns holding cells frees those cells first.
 class TCellList {
  public:
+  enum class THolding { SlotsOnly, CellsFollow };
   TCellList() = default;
-  ~TCellList() { FreeBlocks(0, GetRowCount()); }
+  explicit TCellList(THolding Holding) : FCellsFollow(Holding == THolding::CellsFollow) {}
+  ~TCellList() { DropAll(); }
   TCellList(const TCellList&) = delete;
   TCellList& operator=(const TCellList&) = delete;
 
@@ -35,33 +51,28 @@ class TCellList {
   static bool Fits(long long Rows, long long Cols) { return Rows >= 0 && Cols >= 0 && Rows * Cols <= MaxSlots; }
 
   // Rows x columns: the number of slots.
-  int GetCount() const { return FCols == 0 ? 0 : static_cast<int>(FBlocks.size()) * FCols; }
-  int GetRowCount() const { return static_cast<int>(FBlocks.size()); }
+  int GetCount() const { return FCols == 0 ? 0 : FRows * FCols; }
+  int GetRowCount() const { return FRows; }
   int GetColCount() const { return FCols; }
 
   // The cell in slot Index, or nil for an empty slot or an Index outside
   // 0..Count-1 (never an error).
   TCellInfo* Get(int Index) const {
     if (Index < 0 || Index >= GetCount()) return nullptr;
-    const auto& Block = FBlocks[static_cast<size_t>(Index / FCols)];
-    return Block ? Block[static_cast<size_t>(Index % FCols)] : nullptr;
+    return Get(Index / FCols, Index % FCols);
   }
   // The cell at (Row, Col), or nil (also outside the list).
   TCellInfo* Get(int Row, int Col) const {
-    if (Row < 0 || Row >= GetRowCount() || Col < 0 || Col >= FCols) return nullptr;
-    const auto& Block = FBlocks[static_cast<size_t>(Row)];
-    return Block ? Block[static_cast<size_t>(Col)] : nullptr;
+    if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols) return nullptr;
+    const int Key = KeyOf(Row);
+    return Key < 0 ? nullptr : FPlaces[static_cast<size_t>(Key)].Slots[Col];
   }
   // Stores Cell into slot Index; an Index outside the list is ignored. A
   // row's block is made on the first store of a cell into it.
   void Put(int Index, TCellInfo* Cell);
 
   // Empties the slot at (Row, Col) and returns what it held.
-  TCellInfo* Extract(int Row, int Col) {
-    TCellInfo* Cell = Get(Row, Col);
-    if (Cell) FBlocks[static_cast<size_t>(Row)][static_cast<size_t>(Col)] = nullptr;
-    return Cell;
-  }
+  TCellInfo* Extract(int Row, int Col);
 
   // Rows x Cols empty slots; every earlier slot is dropped.
   void SetSize(int Rows, int Cols);
@@ -82,36 +93,97 @@ class TCellList {
   void MoveCols(int From, int Count, int To);
   // Exchanges two rows' slots.
   void ExchangeRows(int Row1, int Row2);
+  // Rearranges rows Begin..Begin+Order.size()-1 so that row Begin+I holds
+  // what row Order[I] held, in place by the permutation's cycles. Order
+  // must be a permutation of that range; anything else raises
+  // EArgumentException and changes nothing.
+  void PermuteRows(int Begin, const std::vector<int>& Order);
 
   // Whether row Row has a block (it may still hold only nil slots).
-  bool RowHasBlock(int Row) const {
-    return Row >= 0 && Row < GetRowCount() && FBlocks[static_cast<size_t>(Row)] != nullptr;
-  }
+  bool RowHasBlock(int Row) const { return Row >= 0 && Row < FRows && KeyOf(Row) >= 0; }
   // Calls Visit(Cell) for every cell in rows First..Last (clamped), in
   // slot order. Rows without a block cost one test each.
   template <class F>
   void ForEachInRows(int First, int Last, F&& Visit) const {
     if (First < 0) First = 0;
-    if (Last >= GetRowCount()) Last = GetRowCount() - 1;
-    for (int R = First; R <= Last; ++R) {
-      const auto& Block = FBlocks[static_cast<size_t>(R)];
-      if (!Block) continue;
-      for (int C = 0; C < FCols; ++C)
-        if (TCellInfo* Cell = Block[static_cast<size_t>(C)]) Visit(Cell);
+    if (Last >= FRows) Last = FRows - 1;
+    if (First > Last || FCols == 0) return;
+    for (size_t R = RunOf(First); R < FRuns.size(); ++R) {
+      const TRun& Run = *FRuns[R];
+      if (Run.First > Last) break;
+      const int From = std::max(First - Run.First, 0);
+      const int To = std::min(Last - Run.First + 1, static_cast<int>(Run.Keys.size()));
+      for (int L = From; L < To; ++L) {
+        const int Key = Run.Keys[static_cast<size_t>(L)];
+        if (Key < 0) continue;
+        TCellInfo* const* Slots = FPlaces[static_cast<size_t>(Key)].Slots;
+        for (int C = 0; C < FCols; ++C)
+          if (TCellInfo* Cell = Slots[C]) Visit(Cell);
+      }
     }
   }
   // The number of cells held (a walk over the blocks).
   int CellCount() const;
 
+  // The row of the row key Key, as handed to a held cell.
+  int RowOfKey(int Key) const {
+    const TPlace& P = FPlaces[static_cast<size_t>(Key)];
+    return P.Run->First + P.Local;
+  }
+
  private:
-  // A row's block: the column-count slots, or nil for a row without cells.
-  // Plain pointers, so that moving rows is one memmove of the vector.
-  using TBlock = TCellInfo**;
-  static TBlock NewBlock(int Cols) { return new TCellInfo*[static_cast<size_t>(Cols)](); }
-  // Frees the blocks of rows First..Last-1 (one past).
-  void FreeBlocks(int First, int Last);
-  std::vector<TBlock> FBlocks;
+  // The rows a run holds after a fresh size; a run is split above twice
+  // that and joined to a neighbour below a quarter of it.
+  static constexpr int RunRows = 2048;
+  // A run of consecutive rows: its first row and, per row, the row's key
+  // (-1: a row without cells).
+  struct TRun {
+    int First = 0;
+    std::vector<int> Keys;
+  };
+  // Where a keyed row is and its block (nil Run: a free key).
+  struct TPlace {
+    TRun* Run = nullptr;
+    int Local = 0;
+    TCellInfo** Slots = nullptr;
+  };
+
+  // The run holding Row (0 <= Row < FRows).
+  size_t RunOf(int Row) const;
+  int KeyOf(int Row) const {
+    const TRun& Run = *FRuns[RunOf(Row)];
+    return Run.Keys[static_cast<size_t>(Row - Run.First)];
+  }
+  int& KeyAt(int Row) {
+    TRun& Run = *FRuns[RunOf(Row)];
+    return Run.Keys[static_cast<size_t>(Row - Run.First)];
+  }
+  // A new key for the row at Local of Run, with a block of empty slots.
+  int NewKey(TRun* Run, int Local);
+  // Gives key Key back, freeing its block; with CellsFollow, the cells
+  // still in it (at row Row) go free first.
+  void FreeKey(int Key, int Row);
+  void DropAll();
+  // Files the keys of Run from local Local on at their places.
+  void Refile(TRun* Run, int Local);
+  // Recounts the first rows of the runs from R on.
+  void Recount(size_t R);
+  // Splits an overfull run R, joins an underfull one to a neighbour.
+  void Balance(size_t R);
+  // Tells Cell its row key, or lets it go at row Row.
+  void Hold(TCellInfo* Cell, int Key) const;
+  void Release(TCellInfo* Cell, int Row) const;
+
+  std::vector<std::unique_ptr<TRun>> FRuns;
+  // The first row of each run, for the search.
+  std::vector<int> FFirsts;
+  std::vector<TPlace> FPlaces;
+  std::vector<int> FFreeKeys;
+  // The run found last: walks row by row ask the same run again.
+  mutable size_t FHint = 0;
+  int FRows = 0;
   int FCols = 0;
+  bool FCellsFollow = false;
 };
 
 // The string list of cell items, column items and column titles.

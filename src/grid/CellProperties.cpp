@@ -96,7 +96,7 @@ VELT_CELL_STRINGS(VELT_STRING_PROP)
 #undef VELT_STRING_PROP
 
 TAlignment TCellInfo::GetHorAlignment() const {
-  return FData ? FData->HorAlignment() : FOwner->GetDefaultAlignment(FRow, FCol);
+  return FData ? FData->HorAlignment() : FOwner->GetDefaultAlignment(GetRow(), FCol);
 }
 void TCellInfo::SetHorAlignment(TAlignment Value) {
   if (GetHorAlignment() == Value) return;
@@ -110,7 +110,7 @@ TColor TCellInfo::GetBackColor() const { return FData ? FData->FBackColor : Colu
 void TCellInfo::SetBackColor(TColor Value) {
   if (GetBackColor() == Value) return;
   Rec().FBackColor = Value;
-  FOwner->EditorTakesColor(FRow, FCol, Value);
+  FOwner->EditorTakesColor(GetRow(), FCol, Value);
   DrawSelf();
 }
 
@@ -119,7 +119,7 @@ void TCellInfo::SetWordWrap(bool Value) {
   if (GetWordWrap() == Value) return;
   CheckNil();
   FData->SetBool(TCellRec::bWordWrap, Value);
-  FOwner->EditorTakesWordWrap(FRow, FCol, Value);
+  FOwner->EditorTakesWordWrap(GetRow(), FCol, Value);
   DrawSelf();
 }
 
@@ -140,7 +140,7 @@ char TCellInfo::GetPasswordChar() const { return FData ? FData->PasswordChar() :
 void TCellInfo::SetPasswordChar(char Value) {
   if (GetPasswordChar() == Value) return;
   Rec().SetPasswordChar(Value);
-  if (!FOwner->EditorTakesPasswordChar(FRow, FCol, Value)) DrawSelf();
+  if (!FOwner->EditorTakesPasswordChar(GetRow(), FCol, Value)) DrawSelf();
 }
 
 int TCellInfo::GetMaxLength() const {
@@ -149,7 +149,7 @@ int TCellInfo::GetMaxLength() const {
 void TCellInfo::SetMaxLength(int Value) {
   if (Value < 0 || GetMaxLength() == Value) return;
   Rec().FMaxLength = static_cast<std::uint32_t>(Value);
-  FOwner->EditorTakesMaxLength(FRow, FCol, Value);
+  FOwner->EditorTakesMaxLength(GetRow(), FCol, Value);
 }
 
 int TCellInfo::GetBiasWidth() const { return FData ? FData->BiasWidth() : Column().GetBiasWidth(); }

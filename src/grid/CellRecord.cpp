@@ -150,7 +150,7 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        [](TCellInfo& C, TFieldValue& V) {
          V.S = C.GetText();
          TCustomVeltGrid& G = *C.FOwner;
-         if (V.S.empty()) TDefaultCellRecord::RaiseGetText(G, C.FRow, C.FCol, V.S);
+         if (V.S.empty()) TDefaultCellRecord::RaiseGetText(G, C.GetRow(), C.FCol, V.S);
        },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          C.SetText(V.S);
@@ -251,10 +251,10 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.SetColWidth(C.FCol, static_cast<int>(V.I));
        }},
-      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.FRow); },
+      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.GetRow()); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         if (X.ApplySizes && V.I != G.GetRowHeight(C.FRow)) G.SetRowHeight(C.FRow, static_cast<int>(V.I));
+         if (X.ApplySizes && V.I != G.GetRowHeight(C.GetRow())) G.SetRowHeight(C.GetRow(), static_cast<int>(V.I));
        }},
       // 56-62: one block of 44 bytes.
       VELT_INT(ComboItemHeight, int), VELT_ENUM(GraphicVerAlign, TVerAlignment, MaxVerAlignment),
@@ -314,10 +314,10 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyColWidth(C.FCol, V.D);
        }},
-      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyRowHeight(C.FRow); },
+      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyRowHeight(C.GetRow()); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
-         if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyRowHeight(C.FRow, V.D);
+         if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyRowHeight(C.GetRow(), V.D);
        }},
       VELT_INT(TabNextRow, int), VELT_INT(TabNextCol, int), VELT_BOOL(ShowCurrencyLine), VELT_INT(DropDownCount, int),
       VELT_ENUM(CharCase, TEditCharCase, ecLowerCase),

@@ -35,16 +35,16 @@ void EnsureEditing(plat::TField* F) {
 
 
 UnicodeString TCellInfo::GetText() const {
-  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return FOwner->GetFieldText(F);
+  if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return FOwner->GetFieldText(F);
   if (!GetFieldName().empty()) return UnicodeString();
   // A body row shows its record's field.
-  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+  if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
     return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
   }
   if (GetCellType() != ctRichEdit) return FText;
   // The rich editor open on the cell holds its text until the commit.
-  if (TInplaceRichEdit* Open = FOwner->RichEditorOn(FRow, FCol); Open && Open->Visible()) return Open->GetText();
+  if (TInplaceRichEdit* Open = FOwner->RichEditorOn(GetRow(), FCol); Open && Open->Visible()) return Open->GetText();
   TPooledRich Edit(FOwner);
   AssignToRich(Edit.Get());
   return Edit->GetText();
@@ -61,10 +61,10 @@ void TCellInfo::SetText(const UnicodeString& Value) {
     [&] {
       SetNumber(false);
       if (!FOwner->GetAssigning()) {
-        if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) {
+        if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) {
           EnsureEditing(F);
           FOwner->SetFieldText(F, Value);
-        } else if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+        } else if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
           plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
           const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
           if (BodyField->CanModify()) FOwner->DataBinding().WriteBodyField(Rec, BodyField, [&] { FOwner->SetFieldText(BodyField, Value); });
@@ -74,7 +74,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       UnicodeString Old = FText;
       if (IsFormulaText(Old)) {
         if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
-        FOwner->DeleteFormulaCellList(FRow, FCol, Old, false);
+        FOwner->DeleteFormulaCellList(GetRow(), FCol, Old, false);
       }
       FText = Value;
       if (!Value.empty() && FData) {
@@ -83,11 +83,11 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       }
       bool Assigning = FOwner->GetAssigning();
       if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
-      if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(FRow, FCol, FText)) SetRichText(FText);
+      if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(GetRow(), FCol, FText)) SetRichText(FText);
       DrawSelf();
       // An editor open on the cell shows the program's text, and the commit
       // keeps it.
-      FOwner->EditorTakesText(FRow, FCol, FText);
+      FOwner->EditorTakesText(GetRow(), FCol, FText);
       if (!Assigning && FCol == FOwner->GetSortCol()) {
         FOwner->SetSortCol(-1);
         if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
@@ -98,7 +98,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
       if (IsFormulaText(Value)) {
         FOwner->AddFormulaCell(this);
-        FOwner->AddFormulaCellList(FRow, FCol, Value);
+        FOwner->AddFormulaCellList(GetRow(), FCol, Value);
         if (FOwner->FUpdateCount == 0) {
           try {
             EvaluateFormula();
@@ -111,7 +111,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       if (FOwner->FUpdateCount == 0) {
         FOwner->GetFormulaUpdatedList()->Clear();
         try {
-          FOwner->UpdateFormulaFromCell(FRow, FCol);
+          FOwner->UpdateFormulaFromCell(GetRow(), FCol);
         } catch (...) {
           if (!Failure) Failure = std::current_exception();
         }
@@ -231,7 +231,7 @@ void TCellInfo::PasteFromClipboard() {
 // ---- Cell type ----
 
 TCellType TCellInfo::GetCellType() const {
-  return FData ? FData->CellType() : FOwner->GetDefaultCellType(FRow, FCol);
+  return FData ? FData->CellType() : FOwner->GetDefaultCellType(GetRow(), FCol);
 }
 
 void TCellInfo::SetCellType(TCellType Value) {
@@ -272,8 +272,8 @@ bool TCellInfo::GetChecked() const {
     if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
     return Stored;
   };
-  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return Read(F);
-  if (const int Rec = FOwner->GetDBNo(FRow, FCol); Rec >= 0) {
+  if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return Read(F);
+  if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
     return FOwner->WithRecord(Rec, [&] { return Read(F); });
   }
@@ -284,7 +284,7 @@ void TCellInfo::SetChecked(bool Value) {
   if (GetChecked() == Value) return;
   CheckNil();
   FData->SetBool(TCellRec::bChecked, Value);
-  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
+  plat::TField* F = FOwner->MasterDBField(GetRow(), FCol);
   if (F && F->CanModify()) {
     EnsureEditing(F);
     if (F->GetDataType() != plat::ftBoolean && GetValueChecked() != GetValueUnChecked())
@@ -317,7 +317,7 @@ void TCellInfo::SetItemIndex(int Value) {
     UnicodeString Text = Stored >= 0 ? Items->Get(Stored) : UnicodeString();
     // OnSetText may free this cell: what follows goes by the position.
     TCustomVeltGrid* Grid = FOwner;
-    const int Row = FRow, Col = FCol;
+    const int Row = GetRow(), Col = FCol;
     const TEventToken Token = Grid->EventToken();
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
     TCellInfo* Self = Token.GridAlive() ? Grid->CellAfterEvent(Token, Row, Col) : nullptr;
@@ -370,21 +370,21 @@ void TCellInfo::SetName(const UnicodeString& Value) {
 // A bound field keeps the mask: the master field, else a body row's
 // column field.
 UnicodeString TCellInfo::GetMask() const {
-  if (plat::TField* F = FOwner->MasterDBField(FRow, FCol)) return F->GetEditMask();
-  if (FOwner->IsBodyDBCell(FRow, FCol)) return FOwner->Columns(FCol)->GetField()->GetEditMask();
+  if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return F->GetEditMask();
+  if (FOwner->IsBodyDBCell(GetRow(), FCol)) return FOwner->Columns(FCol)->GetField()->GetEditMask();
   return FData ? FData->FMask : Column().GetMask();
 }
 
 void TCellInfo::SetMask(const UnicodeString& Value) {
   if (Value == GetMask()) return;
-  plat::TField* F = FOwner->MasterDBField(FRow, FCol);
-  if (!F && FOwner->IsBodyDBCell(FRow, FCol)) F = FOwner->Columns(FCol)->GetField();
+  plat::TField* F = FOwner->MasterDBField(GetRow(), FCol);
+  if (!F && FOwner->IsBodyDBCell(GetRow(), FCol)) F = FOwner->Columns(FCol)->GetField();
   if (F) {
     F->SetEditMask(Value);
     return;
   }
   Rec().FMask = Value;
-  FOwner->EditorTakesMask(FRow, FCol, Value);
+  FOwner->EditorTakesMask(GetRow(), FCol, Value);
 }
 
 // ---- Value type and digits ----

@@ -615,11 +615,61 @@ void TRowAxis::Delete(int Row, int Count) {
 void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (N == 0 || Begin < 0 || Begin + N > FCount) return;
+  // Order must name each row of the range once.
+  {
+    std::vector<bool> Seen(static_cast<size_t>(N), false);
+    for (int I : Order) {
+      if (I < Begin || I >= Begin + N || Seen[static_cast<size_t>(I - Begin)]) return;
+      Seen[static_cast<size_t>(I - Begin)] = true;
+    }
+  }
   TViewSync Sync(*this);
-  std::vector<TRowInfo> Moved;
-  Moved.reserve(Order.size());
-  for (int I : Order) Moved.push_back(Get(I));
-  for (int I = 0; I < N; ++I) Put(Begin + I, Moved[static_cast<size_t>(I)]);
+  // The blocks the range covers, and the slots of that span in one array.
+  int Local;
+  const size_t First = static_cast<size_t>(Locate(Begin, Local));
+  size_t Last = First;
+  for (int Left = N + Local - static_cast<int>(FBlocks[First].Slots.size()); Left > 0;)
+    Left -= static_cast<int>(FBlocks[++Last].Slots.size());
+  bool AnyExtras = false;
+  for (size_t B = First; B <= Last; ++B) AnyExtras = AnyExtras || !FBlocks[B].Extras.empty();
+  std::vector<TSlot> Slots;
+  std::vector<TExtra> Extras;
+  Slots.reserve(static_cast<size_t>(N) + static_cast<size_t>(Local));
+  for (size_t B = First; B <= Last; ++B) {
+    TBlock& Block = FBlocks[B];
+    Slots.insert(Slots.end(), Block.Slots.begin(), Block.Slots.end());
+    if (!AnyExtras) continue;
+    if (Block.Extras.empty()) {
+      // Plain rows read as their pixel sizes in every unit.
+      for (const TSlot& S : Block.Slots)
+        Extras.push_back(TExtra{0, 0, 0, 0, 0, static_cast<double>(S.Height), static_cast<double>(S.Clone)});
+    } else {
+      Extras.insert(Extras.end(), Block.Extras.begin(), Block.Extras.end());
+    }
+  }
+  // The span written back: its rows outside the range as they were, the
+  // range's rows from their old places in the new order.
+  const size_t Offset = static_cast<size_t>(Local);
+  const size_t RangeEnd = Offset + static_cast<size_t>(N);
+  auto From = [&](size_t I) {
+    return I < Offset || I >= RangeEnd ? I : Offset + static_cast<size_t>(Order[I - Offset] - Begin);
+  };
+  size_t At = 0;
+  for (size_t B = First; B <= Last; ++B) {
+    TBlock& Block = FBlocks[B];
+    const size_t Size = Block.Slots.size();
+    if (AnyExtras) Block.Extras.resize(Size);
+    Block.Sum = 0;
+    for (size_t K = 0; K < Size; ++K) {
+      const size_t I = From(At + K);
+      Block.Slots[K] = Slots[I];
+      if (AnyExtras) Block.Extras[K] = Extras[I];
+      Block.Sum += Slots[I].Height;
+    }
+    Block.EndsStale = true;
+    At += Size;
+  }
+  Reindex();
 }
 
 void TRowAxis::Move(int From, int Count, int To) {

@@ -72,30 +72,35 @@ class TGridInternals {
   // own paste writes them).
   static bool& PasteReadOnly(G& Grid) { return Grid.FPasteReadOnly; }
 
-  // ---- Grouping (data/RowGrouping.cpp) ----
+  // ---- Sorting, grouping and the outline (data/RowSort.cpp, data/RowGrouping.cpp, data/Outline.cpp) ----
   static TMergeIndex& MergeIndex(G& Grid) { return *Grid.FMergeCells; }
+  static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
   static plat::UnicodeString& CellText(TCellInfo* Cell) { return G::CellText(Cell); }
-  static plat::UnicodeString SortKeyText(G& Grid, int ARow, int ACol, TCellInfo* Cell) {
-    return Grid.SortKeyText(ARow, ACol, Cell);
-  }
-  static void SortItems(G& Grid, TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
-    Grid.SortItems(List, L, R, IsNumeric, ByText);
-  }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
     Grid.InsertRowsAt(At, Count, CopyStyle, Append);
   }
-  static void ApplyRowOrder(G& Grid, int Begin, const std::vector<int>& Order) { Grid.ApplyRowOrder(Begin, Order); }
+  static void MoveRowsOrCols(G& Grid, bool Rows, int From, int Count, int To) {
+    Grid.MoveRowsOrCols(Rows, From, Count, To);
+  }
   static void DropRows(G& Grid, int ARow, int Count) { Grid.DropRows(ARow, Count); }
-  static void ShowOutlineRow(G& Grid, int ARow, bool Show) { Grid.ShowOutlineRow(ARow, Show); }
-  static void SetHeaderPicture(G& Grid, int ARow, bool AExpanded) { Grid.SetHeaderPicture(ARow, AExpanded); }
-  static void FollowCurrentRecord(G& Grid) { Grid.FollowCurrentRecord(); }
   static void SetSorted(G& Grid, bool Value) { Grid.FSorted = Value; }
-  static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
+  static bool& SortASC(G& Grid) { return Grid.FSortASC; }
+  static bool& Grouped(G& Grid) { return Grid.FGrouped; }
+  static bool& ShowGroupFooter(G& Grid) { return Grid.FShowGroupFooter; }
+  // Whether an update block is open.
+  static bool Updating(const G& Grid) { return Grid.FUpdateCount != 0; }
   // The first and last rows of the grouped area.
   static void SetGroupRows(G& Grid, int Header, int Footer) {
     Grid.FGroupHeaderRow = Header;
     Grid.FGroupFooterRow = Footer;
   }
+  // A column's part in the grouping: a group column, the column it was
+  // before the group columns moved to the front, its level's direction and
+  // footer rows.
+  static bool& ColGrouped(TVeltColumn* Column) { return Column->FColGrouped; }
+  static int& OriGroupCol(TVeltColumn* Column) { return Column->FOriGroupCol; }
+  static bool& GroupedASC(TVeltColumn* Column) { return Column->FGroupedASC; }
+  static bool& GroupHasFooter(TVeltColumn* Column) { return Column->FGroupHasFooter; }
 
   // ---- The editing session (edit/EditSession.cpp) ----
   // Whether a position without a cell object may open an editor.

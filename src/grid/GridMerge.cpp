@@ -12,6 +12,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
 #include "grid/MergeIndex.h"
+#include "grid/data/RowOrder.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -192,7 +193,7 @@ bool TCustomVeltGrid::FindErrorMerge() {
   int Begin = std::max(FSortBeginRow, 0);
   int End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
   // Over a data set with records only the rows showing them move.
-  if (BodyDataActive()) {
+  if (RowOrder().BodyDataActive()) {
     Begin = std::max(Begin, FTitleRows);
     End = std::min(End, FRows - FFooterRows - 1);
   }

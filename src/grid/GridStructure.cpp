@@ -199,8 +199,8 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
 
 void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   const int Old = FRows;
-  if (!Append) FCellList->ForEachInRows(At, Old - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() + N); });
-  // The rows after the insertion row move as whole blocks; new rows empty.
+  // The rows after the insertion row move with their keys (their cells
+  // follow without a write); new rows empty.
   FCellList->InsertRows(Append ? Old : At, N);
   FMergeCells->Moved();
   FRows += N;
@@ -533,10 +533,9 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   if (FRows <= 1 || (Row == 0 && N >= Old)) return ClearRow();
   DelRowOfMergeCell(Row, N);
   // The rows' cells go, their blocks leave the slots, and the cells below
-  // move up with their blocks.
+  // move up with their rows' keys.
   FreeCellsOfRows(Row, Row + N - 1);
   FCellList->DeleteRows(Row, N);
-  FCellList->ForEachInRows(Row, Old - N - 1, [N](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - N); });
   FMergeCells->Moved();
   FRowAxis->Delete(Row, N);
   PrintSizesChanged();

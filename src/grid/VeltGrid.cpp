@@ -12,6 +12,8 @@
 #include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/data/Outline.h"
+#include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
 
 #include <cstdlib>
@@ -84,6 +86,8 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
   FData = std::make_unique<TGridDataBinding>(*this);
+  FRowOrder = std::make_unique<TRowOrder>(*this);
+  FOutline = std::make_unique<TOutline>(*this);
   FSpinTimer = new plat::TTimer(this);
   FSpinTimer->SetInterval(100);
   FSpinTimer->SetEnabled(false);
@@ -132,7 +136,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRefList = std::make_unique<TObjList>();
   FFormulaList = std::make_unique<TObjList>();
   FFormulas = std::make_unique<TFormulaLists>(*this);
-  FCellList = std::make_unique<TCellList>();
+  FCellList = std::make_unique<TCellList>(TCellList::THolding::CellsFollow);
   FColumns = std::make_unique<TObjList>();
   FEditing = std::make_unique<TEditSession>(*this);
   FImageChangeLink = std::make_unique<plat::TChangeLink>();

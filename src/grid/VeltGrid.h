@@ -57,6 +57,8 @@ class TRowAxis;
 class TFormulaLists;
 class TVeltGridDataLink;
 class TGridDataBinding;
+class TRowOrder;
+class TOutline;
 class TWScroll;
 class TInnerControl;
 class TVeltOleContainer;
@@ -1605,9 +1607,106 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/objects/ObjectMembers.h"
   // ==== end of the objects members ====
 
-  // ==== Sorting, grouping and the outline (data/) ====
-#include "grid/data/RowMembers.h"
-  // ==== end of the row members ====
+ public:
+  // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h;
+  // forwarded in data/RowOrderForwarding.cpp) ----
+  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
+  // texts of column ACol: as numbers when every text is a number or empty,
+  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
+  // overrule each comparison. Rows with equal keys keep their order. Rows
+  // move by swapping row records and cell pointers; a merged block in the
+  // sort column moves whole with its first row. On a grouped grid the rows
+  // are grouped again with ACol as the order inside the innermost groups.
+  // An invalid column or a sort already running does nothing; merged blocks
+  // of unequal size in the range give a message and no change. Then
+  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
+  // A handler that frees the grid or changes its counts ends the sort
+  // without rearranging anything.
+  void Sort(int ACol, bool ASC);
+  // Sorts List[L..R] of TSortData ascending by Compare, equal items by
+  // their rows; nothing for a nil list or a bad range. IsNumeric holds one
+  // flag per key. The scans never leave L..R, whatever a handler answers.
+  void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
+  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
+  // row kinds first (grouping rows after data rows), then each key.
+  int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
+  // Appends one new TSortData per row of the filter range for column ACol
+  // (owned by the caller), sorted in the direction ASC; true when the
+  // column's texts are all numbers or empty. Nothing for a nil list or a bad
+  // column (false).
+  bool GetSortData(int ACol, bool ASC, TObjList* List);
+  // True when the grid is not grouped and no column has an automatic filter.
+  bool CanShowHidden() const;
+  int GetSortingColIndex() const { return FSortCol; }
+  bool GetSortingColASC() const { return FSortASC; }
+  bool GetSortting() const;
+  TOnCompareFunc OnSortCompareFunc;
+  TChangeEvent OnSorted;
+  // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
+  // False]];..."): sorts the rows by the level columns (and SortCol inside
+  // the innermost groups, when valid and no level), moves the level columns
+  // to the front, puts a header row before every group and, per level with
+  // footers, a footer row after it with the columns' footer formulas, adds a
+  // grand-total row when ShowGroupFooter is set, and leaves only the level-1
+  // headers visible. Nothing happens for a malformed, out-of-range or
+  // repeated column, an empty Spec, fewer than two rows in the range, or a
+  // sort or grouping already running; unequal merged blocks give a message.
+  void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
+  // FGrouped false; every column no longer a group column, untagged.
+  void SetGroupedFalse();
+  // The grouped area, first and last row (the grand-total row follows).
+  int GetGroupHeaderRow() const { return FGroupHeaderRow; }
+  int GetGroupFooterRow() const { return FGroupFooterRow; }
+  bool GetShowGroupFooter() const { return FShowGroupFooter; }
+  // Stores a changed value and groups again (adding or dropping the
+  // grand-total row).
+  void SetShowGroupFooter(bool Value);
+  // Expands (collapses) the group of a header row; nothing for another row,
+  // a grid that is not grouped or a group already so.
+  void ExpandNode(int ARow);
+  void CloseNode(int ARow);
+  void ExpandAllNode();
+  // Only the level-1 headers stay visible.
+  void CloseAllNode();
+  // Bit 0 of the row's State; false for a bad row.
+  bool Expanded(int ARow) const;
+  void SetRowState(int ARow, bool AExpanded);
+  // Recomputes the closing-row markers (Reserved) of a header row's group,
+  // nested groups included; the number of rows of the group after the
+  // header.
+  int SetExpandNode(int ARow);
+  // Shows the rows of a header's group when Show (the contents of collapsed
+  // nested groups stay hidden); the number of rows of the group after the
+  // header.
+  int InternalExpandNode(int ARow, bool Show);
+  // Deletes every grouping row and shows every row; the rows keep their
+  // grouped order and the group columns stay at the front.
+  void CancelGroup();
+  // Writes one footer cell of the column's formula kind over FirstRow ..
+  // LastRow (Sum, Min and Max as formulas, Count and Avg as values).
+  void SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data);
+  // The row's kind; State the header's State (else 0), GroupCol the level's
+  // column (else -1). 0, 0, -1 for a bad row.
+  int RowType(int ARow, int& State, int& GroupCol) const;
+  // The record of a row (a blank one for a bad row).
+  TRowInfo GetRowInfo(int ARow) const {
+    return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
+  }
+  // False where grouping leaves a position without text: a data row's cell
+  // in a group column of the grouped area, a footer row up to its level.
+  bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }
+  // The sorting and grouping service and the outline service.
+  TRowOrder& RowOrder() const { return *FRowOrder; }
+  TOutline& Outline() const { return *FOutline; }
+
+ private:
+  // A cell's own text, written without the notifications of SetText.
+  static plat::UnicodeString& CellText(TCellInfo* Cell) { return Cell->FText; }
+  // Removes Count rows from ARow on without events (rows the grouping no
+  // longer needs).
+  void DropRows(int ARow, int Count);
+  std::unique_ptr<TRowOrder> FRowOrder;
+  std::unique_ptr<TOutline> FOutline;
 
  public:
   // ---- Data-aware mode (data/GridDataBinding.h; forwarded in data/GridDataForwarding.cpp) ----

@@ -2,6 +2,8 @@
 // The grid document tests' fixture: a grid on a form, documents saved into
 // byte vectors and loaded back, and a second grid to load into.
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -62,12 +64,36 @@ class DocumentFixture : public GridFixture {
   TVeltGrid* Other = nullptr;
 };
 
+// A shown form whose second grid, Other, holds something of its own; Before
+// is its document, for loads that must leave it as it was.
+class ShownDocumentFixture : public DocumentFixture {
+ protected:
+  void SetUp() override {
+    DocumentFixture::SetUp();
+    Show();
+  }
+  void FillOther() {
+    Other->SetRows(2);
+    Other->SetCols(2);
+    Other->Cells(1, 1)->SetText(u"keep me");
+    Before = Save(Other);
+  }
+  Bytes Before;
+};
+
 // A plain version-14 container built by hand: header, a grid block of the
 // given rows, columns and property bytes, then chunks and the trailer.
 inline RecordBytes PlainHeader(int Version = 14) {
   RecordBytes B;
   B.I32(Version).Raw("VGRD");
   return B;
+}
+
+// The largest resident size this process reached, in bytes.
+inline long PeakResident() {
+  rusage U{};
+  ::getrusage(RUSAGE_SELF, &U);
+  return U.ru_maxrss * 1024L;
 }
 
 }  // namespace velt::testing

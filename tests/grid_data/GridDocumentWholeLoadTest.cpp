@@ -22,33 +22,14 @@ namespace velt::testing {
 namespace {
 
 // Documents whose every record kind loads, or which change nothing.
-class GridDocumentWholeLoadTest : public DocumentFixture {
+class GridDocumentWholeLoadTest : public ShownDocumentFixture {
  protected:
-  void SetUp() override {
-    DocumentFixture::SetUp();
-    Show();
-  }
-  // Other holds something of its own; Before is its document.
-  void FillOther() {
-    Other->SetRows(2);
-    Other->SetCols(2);
-    Other->Cells(1, 1)->SetText(u"keep me");
-    Before = Save(Other);
-  }
   static std::size_t Find(const Bytes& B, const std::string& What) {
     for (std::size_t I = 0; I + What.size() <= B.size(); ++I)
       if (std::memcmp(B.data() + I, What.data(), What.size()) == 0) return I;
     return std::string::npos;
   }
-  Bytes Before;
 };
-
-// The largest resident size this process reached, in bytes.
-long PeakResident() {
-  rusage U{};
-  ::getrusage(RUSAGE_SELF, &U);
-  return U.ru_maxrss * 1024L;
-}
 
 TEST_F(GridDocumentWholeLoadTest, RichEditCellsLoadThroughStreamsFilesAndFormFiles) {
   Grid->SetRows(4);
@@ -433,11 +414,40 @@ TEST_F(GridDocumentWholeLoadTest, SizeClaimsTheBytesCannotHoldAreRefusedBeforeSi
       Load(Other, B.Bytes);
       ADD_FAILURE() << C.Name << " loaded";
     } catch (const plat::EReadError& E) {
-      EXPECT_NE(E.Message().find(u"dimension record"), plat::UnicodeString::npos)
+      // The record and its offset: after the block's length from version 4.
+      const plat::UnicodeString Where = C.Version >= 4 ? u"dimension record at offset 12" : u"dimension record at offset 8";
+      EXPECT_NE(E.Message().find(Where), plat::UnicodeString::npos)
           << C.Name << ": " << plat::UnicodeToUtf8(E.Message());
     }
     EXPECT_LT(PeakResident() - Peak, 64L << 20) << C.Name << ": sized before refusing";
     EXPECT_TRUE(Save(Other) == Before) << C.Name;
+  }
+  // A head too short or a block longer than the bytes: refused at once,
+  // naming the record as a full reading does.
+  const struct {
+    const char* Name;
+    std::vector<long long> Words;
+    const char16_t* Where;
+  } Heads[] = {
+      {"no block length", {}, u"grid block at offset 8"},
+      {"a block beyond the bytes", {100, 1, 1}, u"grid block at offset 8"},
+      {"a negative block", {-1, 1, 1}, u"grid block at offset 8"},
+      {"a block too short for the dimensions", {4, 1}, u"dimension record at offset 12"},
+      {"negative rows", {8 + 67, -1, 1}, u"dimension record at offset 12"},
+  };
+  for (const auto& H : Heads) {
+    FillOther();
+    RecordBytes B = PlainHeader(14);
+    for (long long W : H.Words) B.I32(W);
+    if (!H.Words.empty() && H.Words[0] == 8 + 67) B.Zeros(67);
+    B.Raw("Decrypt");
+    try {
+      Load(Other, B.Bytes);
+      ADD_FAILURE() << H.Name << " loaded";
+    } catch (const plat::EReadError& E) {
+      EXPECT_NE(E.Message().find(H.Where), plat::UnicodeString::npos) << H.Name << ": " << plat::UnicodeToUtf8(E.Message());
+    }
+    EXPECT_TRUE(Save(Other) == Before) << H.Name;
   }
   // A claim the bytes hold is read: rows need no record of their own.
   RecordBytes B = PlainHeader(14);

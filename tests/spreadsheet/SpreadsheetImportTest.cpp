@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
 
@@ -200,6 +202,205 @@ TEST_F(ImportTest, RangesAndSpans) {
   EXPECT_EQ(TextAt(Grid, 0, 1), u"handled");
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), (std::pair<int, int>{3, 2}));
+}
+
+// Everything the import gives a cell, as text for a readable difference.
+std::string Describe(TCellInfo* c) {
+  if (!c) return "<none>";
+  std::string d = UnicodeToUtf8(c->GetText()) + "|" + UnicodeToUtf8(c->GetHint()) + "|" +
+                  std::to_string(c->GetRows()) + "x" + std::to_string(c->GetCols()) + "|" +
+                  std::to_string(c->GetNeedDraw()) + std::to_string(c->GetCellType()) + "|" +
+                  std::to_string(c->GetHorAlignment()) + std::to_string(c->GetVerAlignment()) +
+                  std::to_string(c->GetWordWrap()) + std::to_string(c->GetShrinkToFit()) + "|" +
+                  std::to_string(c->GetBackColor()) + "|";
+  TFont* f = c->GetFont();
+  d += UnicodeToUtf8(f->GetName()) + " " + std::to_string(f->GetSize()) + " " + std::to_string(f->GetColor()) + " ";
+  for (TFontStyle st : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) d += f->GetStyle().Contains(st) ? "1" : "0";
+  d += "|" + std::to_string(c->GetLeftLine()) + std::to_string(c->GetTopLine()) + std::to_string(c->GetRightLine()) +
+       std::to_string(c->GetBottomLine());
+  auto frame = [&](bool on, TColor color, int width, TPenStyle style) {
+    d += on ? " " + std::to_string(color) + "/" + std::to_string(width) + "/" + std::to_string(style) : " -";
+  };
+  frame(c->GetLeftFrame(), c->GetLeftFrameColor(), c->GetLeftFrameWidth(), c->GetLeftFrameStyle());
+  frame(c->GetTopFrame(), c->GetTopFrameColor(), c->GetTopFrameWidth(), c->GetTopFrameStyle());
+  frame(c->GetRightFrame(), c->GetRightFrameColor(), c->GetRightFrameWidth(), c->GetRightFrameStyle());
+  frame(c->GetBottomFrame(), c->GetBottomFrameColor(), c->GetBottomFrameWidth(), c->GetBottomFrameStyle());
+  return d;
+}
+
+// A sheet with a bit of everything the import carries: texts, numbers in
+// formats, dates, Booleans, formulas, empty positions, fonts, fills,
+// alignments, wrap and shrink, borders of every kind (some only on the
+// neighbour across the edge), merges with borders under them, comments,
+// column widths and row heights.
+void WriteRichWorkbook(const std::string& File) {
+  TXlsWorkbook book(1);
+  TXlsSheet& s = *book.Sheets[0];
+  auto style = [&](auto&& Edit) {
+    TXlsStyle st;
+    Edit(st);
+    return book.AddStyle(st);
+  };
+  const int styles[] = {
+      0,
+      style([](TXlsStyle& st) { st.Font = {u"Arial", 12, 0x00FF00, true, false, false, xlUnderlineStyleSingle}; }),
+      style([](TXlsStyle& st) {
+        st.Fill = 0xFF0000;
+        st.HorizontalAlignment = xlRight;
+        st.VerticalAlignment = xlTop;
+        st.WrapText = true;
+      }),
+      style([](TXlsStyle& st) {
+        st.Borders[0] = {xlContinuous, xlThick, 0x0000FF};
+        st.Borders[2] = {xlDash, xlMedium, std::nullopt};
+        st.NumberFormat = u"0.00E+00";
+      }),
+      style([](TXlsStyle& st) {
+        st.Borders[3] = {xlDot, xlThin, 0x808080};
+        st.Borders[1] = {xlDouble, xlThick, 0x123456};
+        st.HorizontalAlignment = xlCenter;
+        st.VerticalAlignment = xlCenter;
+        st.ShrinkToFit = true;
+      }),
+      style([](TXlsStyle& st) {
+        st.NumberFormat = u"yyyy-mm-dd";
+        st.Font.Italic = true;
+        st.Font.Strikethrough = true;
+        st.Fill = 0xFFFFFF;
+      }),
+      style([](TXlsStyle& st) {
+        st.NumberFormat = u"0.0%";
+        st.HorizontalAlignment = xlLeft;
+        st.Borders[2] = {xlSlantDashDot, xlHairline, 0x00FF00};
+      }),
+  };
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 7; ++c) {
+      if ((r * 7 + c) % 9 == 4) continue;  // an empty position now and then
+      TXlsCell& cell = s.At(r, c);
+      cell.Style = styles[(r + 2 * c) % std::size(styles)];
+      switch ((r * 3 + c) % 5) {
+        case 0: cell.Value = Variant(UnicodeString(u"t") + IntToStr(r) + u"-" + IntToStr(c)); break;
+        case 1: cell.Value = Variant(r * 1234.5678 + c); break;
+        case 2: cell.Value = Variant((r + c) % 2 == 0); break;
+        case 3: cell.Formula = u"A1+" + IntToStr(r + 1); break;
+        default: cell.Value = Variant(45000.25 + r); break;
+      }
+    }
+  s.Merge({2, 1, 3, 3});
+  s.Merge({8, 5, 10, 5});
+  s.Comments[{0, 2}] = u"a comment";
+  s.Comments[{5, 6}] = u"another";
+  s.ColWidths[1] = 20;
+  s.ColWidths[4] = 3.5;
+  s.RowHeights[2] = 31;
+  s.RowHeights[7] = 9.75;
+  SaveXlsx(book, Utf8ToUnicode(File));
+}
+
+// The platform's own application is read straight from its models, another
+// server member by member: both give the grid the same cells, sizes and
+// progress, for whole sheets and for ranges, with and without a handler.
+TEST_F(ImportTest, TheOwnApplicationsModelsGiveWhatItsMembersAnswer) {
+  std::string file = NewFile();
+  WriteRichWorkbook(file);
+  auto* direct = new TVeltGrid(Form);
+  direct->SetParent(Form);
+  struct TCase {
+    int StartRow, StartCol, EndRow, EndCol;
+    bool Handler;
+  } cases[] = {{0, 0, -1, -1, false}, {3, 2, -1, -1, false}, {1, 1, 9, 4, true}, {0, 0, -1, -1, true}};
+  for (const TCase& k : cases) {
+    std::vector<std::string> progress[2];
+    int g = 0;
+    for (TVeltGrid* grid : {direct, Grid}) {
+      std::vector<std::string>& seen = progress[g++];
+      grid->OnImportExportProgress = [&seen](TObject*, int Count, int Pos) {
+        if (Pos % 7 == 0 || Pos == Count) seen.push_back(std::to_string(Pos) + "/" + std::to_string(Count));
+      };
+      grid->OnImportCell = nullptr;
+      if (k.Handler)
+        grid->OnImportCell = [&seen](TObject*, int Row, int Col, UnicodeString& Value, bool& Handled) {
+          seen.push_back(std::to_string(Row) + "," + std::to_string(Col) + ":" + UnicodeToUtf8(Value));
+          if ((Row + Col) % 3 == 0) {
+            Value = u"handled " + Value;
+            Handled = true;
+          }
+        };
+    }
+    RestoreOleFactories();
+    ASSERT_TRUE(direct->ImportFromExcel(U(file), k.StartRow, k.StartCol, k.EndRow, k.EndCol, 0, nullptr));
+    auto log = RecordServer();
+    ASSERT_TRUE(Grid->ImportFromExcel(U(file), k.StartRow, k.StartCol, k.EndRow, k.EndCol, 0, nullptr));
+    const std::string at = "range " + std::to_string(k.StartRow) + "," + std::to_string(k.StartCol);
+    // The other server was asked member by member, about every position.
+    EXPECT_GT(log->Calls.size(), static_cast<size_t>(Grid->GetRows() * Grid->GetCols() * 10)) << at;
+    ASSERT_EQ(direct->GetRows(), Grid->GetRows()) << at;
+    ASSERT_EQ(direct->GetCols(), Grid->GetCols()) << at;
+    EXPECT_EQ(progress[0], progress[1]) << at;
+    for (int c = 0; c < Grid->GetCols(); ++c) EXPECT_EQ(direct->GetColWidth(c), Grid->GetColWidth(c)) << at << " col " << c;
+    for (int r = 0; r < Grid->GetRows(); ++r) EXPECT_EQ(direct->GetRowHeight(r), Grid->GetRowHeight(r)) << at << " row " << r;
+    for (int r = 0; r < Grid->GetRows(); ++r)
+      for (int c = 0; c < Grid->GetCols(); ++c)
+        EXPECT_EQ(Describe(direct->PeekCell(r, c)), Describe(Grid->PeekCell(r, c))) << at << " cell " << r << "," << c;
+  }
+  // The cells carry what the sheet holds (a few spot checks of the above).
+  TCellInfo* merged = direct->PeekCell(2, 1);
+  EXPECT_EQ(merged->GetRows(), 2);
+  EXPECT_EQ(merged->GetCols(), 3);
+  EXPECT_EQ(direct->PeekCell(0, 2)->GetHint(), u"a comment");
+  EXPECT_EQ(direct->GetColWidth(1), TCustomVeltGrid::RoundToInt((std::floor(20 * 7 + 0.5) + 5) * 0.75 / 72 * 96) + 3);
+}
+
+// Cells take the alignments most cells of their column take from the
+// column, without a record of their own; the others keep theirs in one.
+// Saved and loaded again, every cell answers the same.
+TEST_F(ImportTest, EachCellTakesItsOwnAlignmentAndColumnsKeepTheirs) {
+  std::string file = NewFile();
+  {
+    TXlsWorkbook book(1);
+    TXlsSheet& s = *book.Sheets[0];
+    TXlsStyle top;
+    top.VerticalAlignment = xlTop;
+    top.HorizontalAlignment = xlRight;
+    const int topStyle = book.AddStyle(top);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 3; ++c) s.At(r, c).Value = Variant(UnicodeString(u"v") + IntToStr(r * 3 + c));
+    s.At(4, 1).Style = topStyle;
+    // The last column is mostly top and right aligned.
+    for (int r = 1; r < 6; ++r) s.At(r, 2).Style = topStyle;
+    SaveXlsx(book, Utf8ToUnicode(file));
+  }
+  ASSERT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
+  ASSERT_EQ(Grid->GetRows(), 6);
+  ASSERT_EQ(Grid->GetCols(), 3);
+  auto expectAll = [&](TCustomVeltGrid* G, const char* What) {
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 3; ++c) {
+        TCellInfo* cell = G->PeekCell(r, c);
+        ASSERT_NE(cell, nullptr) << What;
+        const bool isTop = (r == 4 && c == 1) || (c == 2 && r > 0);
+        EXPECT_EQ(cell->GetText(), UnicodeString(u"v") + IntToStr(r * 3 + c)) << What << r << "," << c;
+        EXPECT_EQ(cell->GetVerAlignment(), isTop ? vtaTop : vtaBottom) << What << r << "," << c;
+        EXPECT_EQ(cell->GetHorAlignment(), isTop ? plat::taRightJustify : plat::taLeftJustify) << What << r << "," << c;
+      }
+  };
+  expectAll(Grid, "imported ");
+  // The columns keep what the cleared grid gives them: a cell added later
+  // takes the grid's alignment, not the workbook's.
+  auto* fresh = new TVeltGrid(Form);
+  fresh->SetParent(Form);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(Grid->Columns(c)->GetVerAlignment(), fresh->Columns(0)->GetVerAlignment()) << c;
+    EXPECT_EQ(Grid->Columns(c)->GetHorAlignment(), fresh->Columns(0)->GetHorAlignment()) << c;
+  }
+  plat::TMemoryStream doc;
+  Grid->SaveToStream(&doc, true, true);
+  auto* other = new TVeltGrid(Form);
+  other->SetParent(Form);
+  doc.SetPosition(0);
+  other->LoadFromStream(&doc);
+  expectAll(other, "loaded ");
 }
 
 TEST_F(ImportTest, HostileWorkbooksLeaveTheGridAsItWas) {

@@ -74,6 +74,36 @@ std::int64_t LeastBytesAfterDimensions(int Version, std::int64_t Rows, std::int6
   return Least;
 }
 
+// Whether a dimension record's claim can stand: within the limits, and
+// with the bytes left after it able to hold the records that must follow.
+bool DimensionsHold(int Version, std::int64_t Rows, std::int64_t Cols, std::int64_t BytesLeft) {
+  const TGridDocumentLimits& L = TGridDocumentReader::Limits();
+  if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Cols > L.MaxCols || Rows * Cols > L.MaxCellSlots ||
+      Rows * Cols > std::numeric_limits<std::int32_t>::max())
+    return false;
+  return BytesLeft >= LeastBytesAfterDimensions(Version, Rows, Cols);
+}
+
+// The head of a container (after version and magic) read before any grid
+// is made for it: the grid block's length and the dimension record are
+// refused as the reading pass refuses them, so that a document claiming
+// more than its bytes can hold costs no more than reading its head.
+void CheckHead(TMemoryStream& Doc, int Version) {
+  Int64 Start = 8;
+  Doc.SetPosition(Start);
+  Int64 Left = RecordBytesLeft(&Doc);
+  if (Version >= 4) {
+    if (Left < 4) DocumentReadError("grid block", Start);
+    std::int32_t Length = Doc.ReadValue<std::int32_t>();
+    if (Length < 0 || Length > Left - 4) DocumentReadError("grid block", Start);
+    Start += 4;
+    Left = Length;
+  }
+  if (Left < 8) DocumentReadError("dimension record", Start);
+  std::int64_t Rows = Doc.ReadValue<std::int32_t>(), Cols = Doc.ReadValue<std::int32_t>();
+  if (!DimensionsHold(Version, Rows, Cols, Left - 8)) DocumentReadError("dimension record", Start);
+}
+
 // One reading of the container into a grid.
 class TDocumentPass {
  public:
@@ -119,13 +149,9 @@ class TDocumentPass {
 void TDocumentPass::ReadDimensions(TStream* S) {
   if (RecordBytesLeft(S) < 8) Fail("dimension record");
   std::int64_t Rows = S->ReadValue<std::int32_t>(), Cols = S->ReadValue<std::int32_t>();
-  const TGridDocumentLimits& L = TGridDocumentReader::Limits();
-  if (Rows < 0 || Cols < 0 || Rows > L.MaxRows || Cols > L.MaxCols || Rows * Cols > L.MaxCellSlots ||
-      Rows * Cols > std::numeric_limits<std::int32_t>::max())
-    Fail("dimension record");
   // The records that must follow take bytes: a claim the bytes left cannot
   // hold is refused before anything is sized for it.
-  if (RecordBytesLeft(S) < LeastBytesAfterDimensions(FVersion, Rows, Cols)) Fail("dimension record");
+  if (!DimensionsHold(FVersion, Rows, Cols, RecordBytesLeft(S))) Fail("dimension record");
   FRows = static_cast<int>(Rows);
   FCols = static_cast<int>(Cols);
   A::Reshape(FGrid, FRows, FCols);
@@ -489,6 +515,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
     return;
   }
   if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
+  CheckHead(*Doc, DocVersion);
 
   // The check: the whole document into a grid of its own.
   std::shared_ptr<TMemoryStream> Settings;

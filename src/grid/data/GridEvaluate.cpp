@@ -334,7 +334,7 @@ void TCellFormula::Run() {
   G.FRefList->Add(C);
   UnicodeString W;
   try {
-    W = Expand(ExpandAboveKeyword(G, C->FRow, C->FCol, C->GetText().substr(1)));
+    W = Expand(ExpandAboveKeyword(G, C->GetRow(), C->FCol, C->GetText().substr(1)));
   } catch (TStop&) {
     G.FRefList->Remove(C);
     return;
@@ -351,7 +351,7 @@ void TCellFormula::Run() {
   // The evaluator calls the grid's OnEvaluate: a handler may free the grid
   // or the cell.
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
-  const int Row = C->FRow, Col = C->FCol;
+  const int Row = C->GetRow(), Col = C->FCol;
   bool Numeric = true;
   plat::Variant Value;
   try {

@@ -15,6 +15,8 @@
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
+#include "grid/data/Outline.h"
+#include "grid/data/RowOrder.h"
 #include "grid/data/RowWork.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -61,17 +63,6 @@ bool ParseGroupSpec(const UnicodeString& Spec, int Cols, std::vector<TGroupCol>&
   }
   return true;
 }
-
-// Owns the items of one run and lends them to the list the sort reorders.
-struct TGroupItems {
-  std::vector<std::unique_ptr<TSortData>> Owned;
-  TObjList List;
-  TSortData* Add() {
-    Owned.push_back(std::make_unique<TSortData>());
-    List.Add(Owned.back().get());
-    return Owned.back().get();
-  }
-};
 
 // One place of the grouped order: a data item with its block, or a
 // grouping row (kind 1 header, 2 footer) of a level; Item is the item the
@@ -173,7 +164,7 @@ bool TGroupRun::Collect(const std::function<bool()>& Changed) {
       V.Col = FLevels[I].Col;
       TCellInfo* Cell = G.PeekCell(R, V.Col);
       if (Cell && !Cell->GetNeedDraw()) continue;
-      V.Text = TGridInternals::SortKeyText(G, R, V.Col, Cell);
+      V.Text = G.RowOrder().SortKeyText(R, V.Col, Cell);
       if (Changed()) return false;
       if (FNumeric[I] && !SortKeyNumber(V.Text, V.Value)) FNumeric[I] = false;
     }
@@ -249,7 +240,7 @@ void TGroupRun::Plan() {
   // A comparison handler judges item by item; without one the levels sort
   // by their texts' ranks, to the same order.
   if (G.OnSortCompareFunc)
-    TGridInternals::SortItems(G, &FItems.List, 0, Count - 1, FNumeric, true);
+    G.RowOrder().SortItems(&FItems.List, 0, Count - 1, FNumeric, true);
   else
     SortByRanks();
   std::vector<int> Open;
@@ -311,7 +302,7 @@ void TGroupRun::Place() {
 
   FSpareRow = FFirst + static_cast<int>(Order.size());
   while (NextPool < FPool.size()) TakePool();
-  TGridInternals::ApplyRowOrder(G, FFirst, Order);
+  G.RowOrder().ApplyRowOrder(FFirst, Order);
   std::size_t Next = 0;
   for (const TSlot& S : FSlots) {
     if (S.Kind == 0) continue;
@@ -355,7 +346,7 @@ void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
     Cell->SetRichText(Text);
   else
     TGridInternals::CellText(Cell) = Text;
-  TGridInternals::SetHeaderPicture(G, Row, false);
+  G.Outline().SetHeaderPicture(Row, false);
   Cell->SetGraphicHorAlign(plat::taLeftJustify);
   Cell->SetTextLMargin(18);
   if (G.GetCols() - Col > 1) Cell->SetCols(G.GetCols() - Col);
@@ -378,7 +369,7 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
     } else if (Info.RowType == 0) {
       for (std::size_t J = 0; J < Cols.size(); ++J) {
         const int C = Cols[J];
-        const UnicodeString Text = TGridInternals::SortKeyText(G, R, C, G.PeekCell(R, C));
+        const UnicodeString Text = G.RowOrder().SortKeyText(R, C, G.PeekCell(R, C));
         if (Changed()) return false;
         if (!SortKeyNumber(Text, Values[J])) Values[J] = 0;
       }
@@ -405,141 +396,125 @@ bool TGroupRun::Footers(const std::function<bool()>& Changed) {
 void TGroupRun::Finish() {
   for (int R = FFirst; R <= FAreaEnd; ++R) {
     const TRowInfo Info = TGridInternals::RowAxis(G).Fields(R);
-    TGridInternals::ShowOutlineRow(G, R, Info.RowType == 1 && Info.GroupedCol == 1);
+    G.Outline().ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
   }
   TGridInternals::SetGroupRows(G, FFirst, FAreaEnd);
   if (FEnd >= FSpareRow) TGridInternals::DropRows(G, FSpareRow, FEnd - FSpareRow + 1);
   G.CalTotalWH(1, FFirst);
   G.CalMergeCell();
   G.CalHeight(FFirst);
-  TGridInternals::FollowCurrentRecord(G);
+  G.RowOrder().FollowCurrentRecord();
   if (G.GetShowPagesLine()) G.GetPages();
   TGridInternals::SetSorted(G, true);
 }
 
-void TCustomVeltGrid::SetGroupedFalse() {
-  FGrouped = false;
-  for (int C = 0; C < FCols; ++C)
-    if (TVeltColumn* Column = Columns(C)) {
-      Column->FColGrouped = false;
-      Column->FOriGroupCol = -1;
+void TRowOrder::SetGroupedFalse() {
+  TGridInternals::Grouped(FGrid) = false;
+  for (int C = 0; C < FGrid.GetCols(); ++C)
+    if (TVeltColumn* Column = FGrid.Columns(C)) {
+      TGridInternals::ColGrouped(Column) = false;
+      TGridInternals::OriGroupCol(Column) = -1;
     }
 }
 
-UnicodeString TCustomVeltGrid::GroupSpec(int ACol, bool ASC) const {
+UnicodeString TRowOrder::GroupSpec(int ACol, bool ASC) const {
   UnicodeString Spec;
-  for (int C = 0; C < FCols; ++C) {
-    TVeltColumn* Column = Columns(C);
-    if (!Column || !Column->FColGrouped) break;
-    const bool Up = C == ACol ? ASC : Column->FGroupedASC;
+  for (int C = 0; C < FGrid.GetCols(); ++C) {
+    TVeltColumn* Column = FGrid.Columns(C);
+    if (!Column || !TGridInternals::ColGrouped(Column)) break;
+    const bool Up = C == ACol ? ASC : TGridInternals::GroupedASC(Column);
     if (!Spec.empty()) Spec += u";";
-    Spec += plat::IntToStr(C) + (Up ? u":ASC:" : u":DESC:") + (Column->FGroupHasFooter ? u"True" : u"False");
+    Spec += plat::IntToStr(C) + (Up ? u":ASC:" : u":DESC:") + (TGridInternals::GroupHasFooter(Column) ? u"True" : u"False");
   }
   return Spec;
 }
 
-void TCustomVeltGrid::SetShowGroupFooter(bool Value) {
-  if (Value == FShowGroupFooter) return;
-  FShowGroupFooter = Value;
+void TRowOrder::SetShowGroupFooter(bool Value) {
+  if (Value == FGrid.GetShowGroupFooter()) return;
+  TGridInternals::ShowGroupFooter(FGrid) = Value;
   ReGroup();
 }
 
-void TCustomVeltGrid::ReGroup() {
-  if (!FGrouped) return;
+void TRowOrder::ReGroup() {
+  if (!FGrid.GetGrouped()) return;
   UnicodeString Spec = GroupSpec(-1, true);
-  if (!Spec.empty()) Group(Spec, FSortCol, FSortASC);
+  if (!Spec.empty()) Group(Spec, FGrid.GetSortCol(), TGridInternals::SortASC(FGrid));
 }
 
-void TCustomVeltGrid::DropRows(int ARow, int Count) {
-  if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
-  DelRowOfMergeCell(ARow, Count);
-  FreeCellsOfRows(ARow, ARow + Count - 1);
-  FCellList->DeleteRows(ARow, Count);
-  FCellList->ForEachInRows(ARow, FRows - Count - 1, [Count](TCellInfo* Cell) { Cell->SetRow(Cell->GetRow() - Count); });
-  FMergeCells->Moved();
-  FRowAxis->Delete(ARow, Count);
-  PrintSizesChanged();
-  FRows -= Count;
-  if (FRow >= ARow + Count)
-    FRow -= Count;
-  else if (FRow >= ARow)
-    FRow = ARow - 1;
-  FFocusIndex = FRow >= 0 && FCol >= 0 ? FRow * FCols + FCol : -1;
-  ResetFormula(ARow, Count, 3);
-}
-
-void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+  TCustomVeltGrid& G = FGrid;
   // Asked for by a handler of a sort or grouping run: nothing, as ever.
   if (FSortting) return;
-  if (DeferInOperation([=, this] { Group(Spec, SortCol, SortASC); })) return;
+  if (G.DeferInOperation([&G, Spec, SortCol, SortASC] { G.Group(Spec, SortCol, SortASC); })) return;
   // A run in progress (a handler grouping again) changes nothing at all.
-  if (FSortting || FRows <= 1) return;
-  int Begin = std::max(FSortBeginRow, 0);
-  int End = FSortEndRow < 0 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+  if (FSortting || G.GetRows() <= 1) return;
+  const int AllRows = G.GetRows(), Cols = G.GetCols();
+  int Begin = std::max(G.GetSortBeginRow(), 0);
+  int End = G.GetSortEndRow() < 0 ? AllRows - 1 : std::min(G.GetSortEndRow(), AllRows - 1);
   if (BodyDataActive()) {
-    Begin = std::max(Begin, FTitleRows);
-    End = std::min(End, FRows - FFooterRows - 1);
+    Begin = std::max(Begin, G.GetTitleRows());
+    End = std::min(End, AllRows - G.GetFooterRows() - 1);
   }
   if (End <= Begin || Spec.empty()) return;
-  if (FindErrorMerge()) {
-    MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
+  if (G.FindErrorMerge()) {
+    G.MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
     return;
   }
   std::vector<TGroupCol> Levels;
-  if (!ParseGroupSpec(Spec, FCols, Levels)) return;
-  TRowsBusy Busy(*this, FSortting);
+  if (!ParseGroupSpec(Spec, Cols, Levels)) return;
+  TRowsBusy Busy(G, FSortting);
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
-  for (const TGroupCol& L : Levels) Columns(L.Col)->FOriGroupCol = L.Col;
-  const bool HasSortLevel = !ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(),
-                                                               [&](const TGroupCol& L) { return L.Col == SortCol; });
-  if (HasSortLevel) Columns(SortCol)->FOriGroupCol = SortCol;
+  for (const TGroupCol& L : Levels) TGridInternals::OriGroupCol(G.Columns(L.Col)) = L.Col;
+  const bool HasSortLevel = !G.ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(),
+                                                                 [&](const TGroupCol& L) { return L.Col == SortCol; });
+  if (HasSortLevel) TGridInternals::OriGroupCol(G.Columns(SortCol)) = SortCol;
   // The level columns move to the front, in level order.
   for (int I = 0; I < GroupLevels; ++I) {
     int From = I;
-    while (From < FCols && Columns(From)->FOriGroupCol != Levels[static_cast<std::size_t>(I)].Col) ++From;
-    if (From < FCols && From != I) MoveRowsOrCols(false, From, 1, I);
+    while (From < Cols && TGridInternals::OriGroupCol(G.Columns(From)) != Levels[static_cast<std::size_t>(I)].Col)
+      ++From;
+    if (From < Cols && From != I) TGridInternals::MoveRowsOrCols(G, false, From, 1, I);
     Levels[static_cast<std::size_t>(I)].Col = I;
-    Columns(I)->FColGrouped = true;
+    TGridInternals::ColGrouped(G.Columns(I)) = true;
   }
   int SortColNow = SortCol;
   if (HasSortLevel) {
-    for (int C = 0; C < FCols; ++C)
-      if (Columns(C)->FOriGroupCol == SortCol) SortColNow = C;
+    for (int C = 0; C < Cols; ++C)
+      if (TGridInternals::OriGroupCol(G.Columns(C)) == SortCol) SortColNow = C;
     Levels.push_back({SortColNow, SortASC, false});
   }
   Busy.BeginUpdate();
-  HideEditor();
-  if (Busy.Alive() && ResetFilter()) DoFilter();
+  G.HideEditor();
+  if (Busy.Alive() && G.ResetFilter()) G.DoFilter();
   // What handlers (OnGetText) change of the grid's counts ends the run.
-  int Rows = FRows;
-  const int Cols = FCols;
-  auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
+  int Rows = G.GetRows();
+  auto Changed = [&] { return !Busy.Alive() || G.GetRows() != Rows || G.GetCols() != Cols; };
   if (Changed() || !SortRange(Begin, End) || End <= Begin) return;
-  TGroupRun Run(*this, Levels, GroupLevels, Begin, End);
+  TGroupRun Run(G, Levels, GroupLevels, Begin, End);
   if (!Run.Collect(Changed)) return;
   Run.Plan();
   if (Changed()) return;
   Run.Place();
-  Rows = FRows;
+  Rows = G.GetRows();
   if (!Run.Footers(Changed)) return;
   Run.Finish();
   // The grid is grouped from here on, also for the repaint that ends the
   // update block.
   SetGroupedFalse();
   for (int I = 0; I < GroupLevels; ++I) {
-    TVeltColumn* Column = Columns(I);
-    Column->FColGrouped = true;
-    Column->FGroupedASC = Levels[static_cast<std::size_t>(I)].ASC;
-    Column->FGroupHasFooter = Levels[static_cast<std::size_t>(I)].ShowFooter;
+    TVeltColumn* Column = G.Columns(I);
+    TGridInternals::ColGrouped(Column) = true;
+    TGridInternals::GroupedASC(Column) = Levels[static_cast<std::size_t>(I)].ASC;
+    TGridInternals::GroupHasFooter(Column) = Levels[static_cast<std::size_t>(I)].ShowFooter;
   }
-  FGrouped = true;
-  FSortCol = SortColNow;
-  FSortASC = SortASC;
+  TGridInternals::Grouped(G) = true;
+  G.SetSortCol(SortColNow);
+  TGridInternals::SortASC(G) = SortASC;
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
-  if (FTopPanel) FTopPanel->Invalidate();
-  if (OnSorted) OnSorted(this, FSortCol);
+  if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
+  if (G.OnSorted) G.OnSorted(&G, G.GetSortCol());
 }
 
 }  // namespace velt

@@ -17,6 +17,9 @@
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
+#include "grid/InnerPanel.h"
+#include "grid/data/RowOrder.h"
 #include "grid/data/RowWork.h"
 #include "grid/VeltGrid.h"
 #include "platform/db/DataSet.h"
@@ -110,6 +113,8 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     int Index;
   };
   std::vector<TKey> Keys(Count), Spare(Count);
+  // One count per byte value of each of the eight bytes, taken in one pass.
+  std::vector<std::uint32_t> Counts(8 * 256, 0);
   for (std::size_t I = 0; I < Count; ++I) {
     double V = Values[I];
     if (V == 0) V = 0;  // -0 and 0 are equal
@@ -117,35 +122,25 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     std::memcpy(&B, &V, sizeof B);
     // Negative numbers reverse their order; all of them precede the others.
     B = (B >> 63) ? ~B : B | (std::uint64_t{1} << 63);
-    Keys[I] = {ASC ? B : ~B, static_cast<int>(I)};
+    if (!ASC) B = ~B;
+    Keys[I] = {B, static_cast<int>(I)};
+    for (int Byte = 0; Byte < 8; ++Byte) ++Counts[static_cast<std::size_t>(Byte) * 256 + ((B >> (8 * Byte)) & 0xFF)];
   }
-  // Four passes of sixteen bits, least significant first; a pass whose
-  // digit is the same in every key leaves the order as it is.
-  std::vector<std::uint32_t> Counts(65536);
-  for (int Shift = 0; Shift < 64; Shift += 16) {
-    std::fill(Counts.begin(), Counts.end(), 0);
-    for (const TKey& K : Keys) ++Counts[(K.Bits >> Shift) & 0xFFFF];
-    if (Counts[(Keys.front().Bits >> Shift) & 0xFFFF] == Count) continue;
+  // Eight passes of a byte, least significant first; a byte that is the
+  // same in every key leaves the order as it is.
+  for (int Byte = 0; Byte < 8 && Count > 0; ++Byte) {
+    std::uint32_t* C = &Counts[static_cast<std::size_t>(Byte) * 256];
+    const int Shift = 8 * Byte;
+    if (C[(Keys.front().Bits >> Shift) & 0xFF] == Count) continue;
     std::uint32_t Sum = 0;
-    for (std::uint32_t& C : Counts) Sum += std::exchange(C, Sum);
-    for (const TKey& K : Keys) Spare[Counts[(K.Bits >> Shift) & 0xFFFF]++] = K;
+    for (int D = 0; D < 256; ++D) Sum += std::exchange(C[D], Sum);
+    for (const TKey& K : Keys) Spare[C[(K.Bits >> Shift) & 0xFF]++] = K;
     Keys.swap(Spare);
   }
   std::vector<int> Order(Count);
   for (std::size_t I = 0; I < Count; ++I) Order[I] = Keys[I].Index;
   return Order;
 }
-
-// Owns the items of one run and lends them to the list QuickSort reorders.
-struct TSortItems {
-  std::vector<std::unique_ptr<TSortData>> Owned;
-  TObjList List;
-  TSortData* Add() {
-    Owned.push_back(std::make_unique<TSortData>());
-    List.Add(Owned.back().get());
-    return Owned.back().get();
-  }
-};
 
 }  // namespace
 
@@ -162,37 +157,27 @@ bool SortKeyNumber(const UnicodeString& Text, double& Value) {
   return true;
 }
 
-void TCustomVeltGrid::SetSortBeginRow(int Value) {
-  if (Value == FSortBeginRow) return;
-  FSortBeginRow = std::max(0, std::min(Value, FRows - 1));
-}
-
-void TCustomVeltGrid::SetSortEndRow(int Value) {
-  if (Value == FSortEndRow) return;
-  FSortEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
-}
-
-bool TCustomVeltGrid::CanShowHidden() const {
-  if (FGrouped) return false;
-  for (int C = 0; C < FCols; ++C)
-    if (TVeltColumn* Column = Columns(C); Column && Column->FilterType != ftAll) return false;
+bool TRowOrder::CanShowHidden() const {
+  if (FGrid.GetGrouped()) return false;
+  for (int C = 0; C < FGrid.GetCols(); ++C)
+    if (TVeltColumn* Column = FGrid.Columns(C); Column && Column->FilterType != ftAll) return false;
   return true;
 }
 
-bool TCustomVeltGrid::BodyDataActive() const {
-  plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
+bool TRowOrder::BodyDataActive() const {
+  plat::TDataSet* DataSet = FGrid.GetDataSource() ? FGrid.GetDataSource()->GetDataSet() : nullptr;
   return DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0;
 }
 
-UnicodeString TCustomVeltGrid::SortKeyText(int ARow, int ACol, TCellInfo* Cell) {
+UnicodeString TRowOrder::SortKeyText(int ARow, int ACol, TCellInfo* Cell) {
   if (Cell) return Cell->GetText();
-  if (IsBodyDBCell(ARow, ACol)) return GetCellText(ARow, ACol);
+  if (FGrid.IsBodyDBCell(ARow, ACol)) return FGrid.GetCellText(ARow, ACol);
   UnicodeString Text;
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  if (FGrid.OnGetText) FGrid.OnGetText(&FGrid, ARow, ACol, Text);
   return Text;
 }
 
-int TCustomVeltGrid::CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric) {
+int TRowOrder::CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric) {
   int R = TypeA - TypeB;
   if (R != 0) return R;
   if (Numeric) {
@@ -201,16 +186,16 @@ int TCustomVeltGrid::CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyR
   } else {
     R = A.ASC ? plat::AnsiCompareStr(A.Text, B.Text) : plat::AnsiCompareStr(B.Text, A.Text);
   }
-  if (OnSortCompareFunc) {
+  if (FGrid.OnSortCompareFunc) {
     // The handler always works in the ascending sense.
     if (!A.ASC) R = -R;
-    OnSortCompareFunc(this, A.Col, A.Text, B.Text, R);
+    FGrid.OnSortCompareFunc(&FGrid, A.Col, A.Text, B.Text, R);
     if (!A.ASC) R = -R;
   }
   return R;
 }
 
-int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric) {
+int TRowOrder::Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric) {
   int T1 = Item1->RowInfo.RowType, T2 = Item2->RowInfo.RowType;
   if (Item1->Values.empty()) {
     TSortKeyRef A{Item1->Text, Item1->Value, Item1->ASC, Item1->Col};
@@ -228,8 +213,8 @@ int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, con
   return 0;
 }
 
-int TCustomVeltGrid::CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric,
-                                  bool ByText) {
+int TRowOrder::CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric,
+                            bool ByText) {
   int R = 0;
   if (!ByText || Item1->Values.empty()) {
     R = Compare(Item1, Item2, IsNumeric);
@@ -250,16 +235,16 @@ int TCustomVeltGrid::CompareItems(const TSortData* Item1, const TSortData* Item2
   return Item1->Row < Item2->Row ? -1 : Item1->Row > Item2->Row ? 1 : 0;
 }
 
-void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric) {
+void TRowOrder::QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric) {
   SortItems(List, L, R, IsNumeric, false);
 }
 
-void TCustomVeltGrid::SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
+void TRowOrder::SortItems(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric, bool ByText) {
   if (!List || L < 0 || R < 0 || L >= List->GetCount() || R >= List->GetCount() || R < L) return;
   void** Items = List->GetList();
   // A comparison handler may free the grid: the sort then runs out without
   // asking it again (the caller sees the token and drops the result).
-  const TEventToken Token = EventToken();
+  const TEventToken Token = FGrid.EventToken();
   auto Cmp = [&](void* A, void* B) {
     if (!Token.GridAlive()) return 0;
     return CompareItems(static_cast<TSortData*>(A), static_cast<TSortData*>(B), IsNumeric, ByText);
@@ -321,12 +306,13 @@ void TCustomVeltGrid::SortItems(TObjList* List, int L, int R, const std::vector<
   }
 }
 
-bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return GetSortData(ACol, ASC, List, -1); }
-
-bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed) {
-  if (!List || ErrorCol(ACol)) return false;
-  const int Begin = std::max(FFilterBeginRow, 0);
-  const int End = FFilterEndRow < 0 ? FRows - 1 : std::min(FFilterEndRow, FRows - 1);
+bool TRowOrder::GetSortData(int ACol, bool ASC, TObjList* List, int Needed) {
+  TCustomVeltGrid& G = FGrid;
+  if (!List || G.ErrorCol(ACol)) return false;
+  const int Rows = G.GetRows();
+  const int FilterEnd = G.GetFilterEndRow();
+  const int Begin = std::max(G.GetFilterBeginRow(), 0);
+  const int End = FilterEnd < 0 ? Rows - 1 : std::min(FilterEnd, Rows - 1);
   const int Count = std::max(End - Begin + 1, 0);
   // The keys of the range's rows, row Begin + I at I; a covered cell keeps
   // the empty text and 0.
@@ -334,11 +320,11 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   std::vector<double> Values;
   Texts.reserve(static_cast<std::size_t>(Count));
   Values.reserve(static_cast<std::size_t>(Count));
-  const TEventToken Token = EventToken();
+  const TEventToken Token = G.EventToken();
   bool Numeric = true;
   for (int I = 0; I < Count; ++I) {
     const int Row = Begin + I;
-    TCellInfo* Cell = PeekCell(Row, ACol);
+    TCellInfo* Cell = G.PeekCell(Row, ACol);
     UnicodeString& Text = Texts.emplace_back();
     double& Value = Values.emplace_back(0.0);
     if (Cell && !Cell->GetNeedDraw()) continue;
@@ -359,7 +345,7 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   // A handler may call different texts equal, and then which of them lands
   // at a place depends on the sort: only QuickSort answers for it.
   std::vector<int> Order;
-  if (Needed >= 0 && List->GetCount() == 0 && !OnSortCompareFunc &&
+  if (Needed >= 0 && List->GetCount() == 0 && !G.OnSortCompareFunc &&
       SelectSortKeys(Texts, Values, Numeric, ASC, Needed, Order)) {
     List->SetCapacity(static_cast<int>(Order.size()));
     for (int I : Order) Add(I);
@@ -371,26 +357,87 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List, int Needed
   return Numeric;
 }
 
-bool TCustomVeltGrid::SortRange(int& Begin, int& End) {
-  Begin = std::max(FSortBeginRow, 0);
-  End = FSortEndRow < 0 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+bool TRowOrder::SortRange(int& Begin, int& End) {
+  TCustomVeltGrid& G = FGrid;
+  const int Rows = G.GetRows(), Title = G.GetTitleRows(), Footer = G.GetFooterRows();
+  Begin = std::max(G.GetSortBeginRow(), 0);
+  End = G.GetSortEndRow() < 0 ? Rows - 1 : std::min(G.GetSortEndRow(), Rows - 1);
   if (BodyDataActive()) {
-    Begin = std::max(Begin, FTitleRows);
-    End = std::min(End, FRows - FFooterRows - 1);
+    Begin = std::max(Begin, Title);
+    End = std::min(End, Rows - Footer - 1);
     // Until rows have moved once, every body row shows the record of its
     // place; from then on the record numbers travel with the rows.
-    if (!FSorted)
-      for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
-        FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
+    if (!G.GetSorted())
+      for (int R = Title; R < Rows - Footer; ++R) TGridInternals::RowAxis(G).SetDBRecNo(R, R - Title + 1);
   }
   return Begin <= End;
 }
 
-std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
+struct TRowOrder::TSortKeys {
+  std::vector<double> Values;
+  std::vector<int> Starts;
+  // The key texts, for a text comparison or a comparison handler: made
+  // from Chars (every key's characters, key I ending at Ends[I]) once they
+  // are needed.
+  std::vector<UnicodeString> Texts;
+  std::vector<char16_t> Chars;
+  std::vector<std::size_t> Ends;
+  bool Numeric = true;
+};
+
+template <class TChanged>
+bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed) {
+  TCustomVeltGrid& G = FGrid;
+  const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
+  Keys.Numeric = true;
+  Keys.Values.reserve(Most);
+  Keys.Starts.reserve(Most);
+  Keys.Ends.reserve(Most);
+  Keys.Chars.reserve(Most * 8);
+  // A cell's text is its own unless a data set binds it: without one open,
+  // the text is read in place. Only handlers open one, and a handler ran
+  // when a text came through SortKeyText.
+  auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.BodyDataSet(); };
+  bool Plain = NoDataSets();
+  UnicodeString Fetched;
+  for (int Row = Begin; Row <= End; ++Row) {
+    TCellInfo* Cell = G.PeekCell(Row, ACol);
+    if (Cell && !Cell->GetNeedDraw()) continue;
+    const UnicodeString* Text = nullptr;
+    if (Plain && Cell && Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit) {
+      Text = &TGridInternals::CellText(Cell);
+    } else {
+      Fetched = SortKeyText(Row, ACol, Cell);
+      if (Changed()) return false;
+      Plain = NoDataSets();
+      Text = &Fetched;
+    }
+    double& Value = Keys.Values.emplace_back(0.0);
+    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(*Text, Value);
+    Keys.Chars.insert(Keys.Chars.end(), Text->begin(), Text->end());
+    Keys.Ends.push_back(Keys.Chars.size());
+    Keys.Starts.push_back(Row);
+  }
+  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+  if (!Keys.Numeric || G.OnSortCompareFunc) {
+    Keys.Texts.reserve(Keys.Ends.size());
+    std::size_t From = 0;
+    for (std::size_t To : Keys.Ends) {
+      Keys.Texts.emplace_back(Keys.Chars.data() + From, To - From);
+      From = To;
+    }
+  }
+  Keys.Chars = {};
+  Keys.Ends = {};
+  return true;
+}
+
+std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
   const int Count = static_cast<int>(Keys.Starts.size());
   std::vector<int> Rows;
   Rows.reserve(static_cast<std::size_t>(Count));
-  if (OnSortCompareFunc) {
+  TRowAxis& Axis = TGridInternals::RowAxis(FGrid);
+  if (FGrid.OnSortCompareFunc) {
     // The handler judges each comparison: the sort items go through
     // QuickSort.
     TSortItems Items;
@@ -401,7 +448,7 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
       Item->ASC = ASC;
       Item->Col = ACol;
       Item->Row = Keys.Starts[static_cast<std::size_t>(I)];
-      Item->RowInfo.RowType = FRowAxis->RowType(Item->Row);
+      Item->RowInfo.RowType = Axis.RowType(Item->Row);
     }
     SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
     for (int K = 0; K < Count; ++K) {
@@ -415,11 +462,11 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
   // order: compact records sort to the same result as the items would.
   // Rows of other kinds (grouping rows) follow the data rows.
   auto Kind = [&](int I) {
-    return FRowAxis->RowType(Keys.Starts[static_cast<std::size_t>(I)]);
+    return Axis.RowType(Keys.Starts[static_cast<std::size_t>(I)]);
   };
-  if (Keys.Numeric && std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) {
-        return FRowAxis->RowType(Row) == Kind(0);
-      }))
+  const int FirstKind = Kind(0);
+  if (Keys.Numeric &&
+      std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) { return Axis.RowType(Row) == FirstKind; }))
     return RadixOrder(Keys.Values, ASC);
   if (Keys.Numeric) {
     struct TKey {
@@ -451,104 +498,110 @@ std::vector<int> TCustomVeltGrid::SortedStarts(TSortKeys& Keys, int ACol, bool A
   return Rows;
 }
 
-void TCustomVeltGrid::Sort(int ACol, bool ASC) {
+void TRowOrder::Sort(int ACol, bool ASC) {
+  TCustomVeltGrid& G = FGrid;
   // Asked for by a handler of a sort or grouping run: nothing, as ever.
   if (FSortting) return;
-  if (DeferInOperation([=, this] { Sort(ACol, ASC); })) return;
-  if (FGrouped && !FSortting) {
+  if (G.DeferInOperation([&G, ACol, ASC] { G.Sort(ACol, ASC); })) return;
+  if (G.GetGrouped()) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
     if (!Spec.empty()) {
       Group(Spec, ACol, ASC);
       return;
     }
   }
-  if (ErrorCol(ACol) || FSortting) return;
-  TRowsBusy Busy(*this, FSortting);
-  if (FindErrorMerge()) {
-    MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
+  if (G.ErrorCol(ACol) || FSortting) return;
+  TRowsBusy Busy(G, FSortting);
+  if (G.FindErrorMerge()) {
+    G.MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
     return;
   }
-  HideEditor();
+  G.HideEditor();
   int Begin, End;
   if (!Busy.Alive() || !SortRange(Begin, End)) return;
   // Handlers (OnGetText, OnSortCompareFunc) run below: what they change of
   // the grid's counts ends the sort before anything moves.
-  const int Rows = FRows, Cols = FCols;
-  auto Changed = [&] { return !Busy.Alive() || FRows != Rows || FCols != Cols; };
+  const int Rows = G.GetRows(), Cols = G.GetCols();
+  auto Changed = [&] { return !Busy.Alive() || G.GetRows() != Rows || G.GetCols() != Cols; };
   // Starts[I]: the row of the I-th key in row order; a key's block runs to
   // the next key's row (a merged block in the key column moves whole).
   TSortKeys Keys;
-  Keys.Numeric = true;
-  const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
-  Keys.Texts.reserve(Most);
-  Keys.Values.reserve(Most);
-  Keys.Starts.reserve(Most);
-  for (int Row = Begin; Row <= End; ++Row) {
-    TCellInfo* Cell = PeekCell(Row, ACol);
-    if (Cell && !Cell->GetNeedDraw()) continue;
-    UnicodeString& Text = Keys.Texts.emplace_back(SortKeyText(Row, ACol, Cell));
-    if (Changed()) return;
-    double& Value = Keys.Values.emplace_back(0.0);
-    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(Text, Value);
-    Keys.Starts.push_back(Row);
-  }
-  if (Keys.Starts.empty()) return;
-  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+  if (!GatherKeys(ACol, Begin, End, Keys, Changed) || Keys.Starts.empty()) return;
   const std::vector<int> Sorted = SortedStarts(Keys, ACol, ASC);
   if (Changed()) return;
   const std::vector<int>& Starts = Keys.Starts;
   const std::size_t Count = Starts.size();
   std::vector<int> Order;
   Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
-  for (int I : Sorted) {
-    const std::size_t K = static_cast<std::size_t>(I);
-    const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
-    for (int R = Starts[K]; R < Stop; ++R) Order.push_back(R);
+  if (static_cast<int>(Count) == End - Starts.front() + 1) {
+    // Every row is a key of its own.
+    for (int I : Sorted) Order.push_back(Starts.front() + I);
+  } else {
+    for (int I : Sorted) {
+      const std::size_t K = static_cast<std::size_t>(I);
+      const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
+      for (int R = Starts[K]; R < Stop; ++R) Order.push_back(R);
+    }
   }
   Busy.BeginUpdate();
   ApplyRowOrder(Starts.front(), Order);
-  CalTotalWH(1, Begin);
-  CalMergeCell();
-  CalViewRegion();
+  G.CalTotalWH(1, Begin);
+  G.CalMergeCell();
+  G.CalViewRegion();
   FollowCurrentRecord();
-  if (FShowPagesLine) GetPages();
-  FSorted = true;
+  if (G.GetShowPagesLine()) G.GetPages();
+  TGridInternals::SetSorted(G, true);
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
-  FSortCol = ACol;
-  FSortASC = ASC;
-  if (FTopPanel) FTopPanel->Invalidate();
-  if (OnSorted) OnSorted(this, ACol);
+  G.SetSortCol(ACol);
+  TGridInternals::SortASC(G) = ASC;
+  if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
+  if (G.OnSorted) G.OnSorted(&G, ACol);
 }
 
-void TCustomVeltGrid::FollowCurrentRecord() {
-  if (!BodyDataActive() || ErrorRow(FRow)) return;
-  const int RecNo = FRowAxis->DBRecNo(FRow);
-  plat::TDataSet* DataSet = GetDataSource()->GetDataSet();
+void TRowOrder::FollowCurrentRecord() {
+  TCustomVeltGrid& G = FGrid;
+  if (!BodyDataActive() || G.ErrorRow(G.GetRow())) return;
+  const int RecNo = TGridInternals::RowAxis(G).DBRecNo(G.GetRow());
+  plat::TDataSet* DataSet = G.GetDataSource()->GetDataSet();
   // The grid moves the data set itself: the row must not follow the move
   // back through the band's old order.
-  if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) SetActiveRecNo(RecNo);
+  if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) G.SetActiveRecNo(RecNo);
 }
 
-void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
+void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
+  TCustomVeltGrid& G = FGrid;
   const int N = static_cast<int>(Order.size());
-  if (N == 0 || Begin < 0 || Begin + N > FRows) return;
-  FRowAxis->Permute(Begin, Order);
+  const int Cols = G.GetCols();
+  if (N == 0 || Begin < 0 || Begin + N > G.GetRows()) return;
+  TGridInternals::RowAxis(G).Permute(Begin, Order);
+  TCellList& List = *G.GetCellList();
   bool AnyCells = false;
-  for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = FCellList->RowHasBlock(R);
+  for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = List.RowHasBlock(R);
   if (!AnyCells) return;
-  TFormulaLists& Formulas = GetFormulaLists();
+  TFormulaLists& Formulas = G.GetFormulaLists();
   auto ForCells = [&](auto&& Visit) {
     for (int R = Begin; R < Begin + N; ++R) {
-      if (!FCellList->RowHasBlock(R)) continue;
-      for (int C = 0; C < FCols; ++C)
-        if (TCellInfo* Cell = FCellList->Get(R, C)) Visit(R, C, Cell);
+      if (!List.RowHasBlock(R)) continue;
+      for (int C = 0; C < Cols; ++C)
+        if (TCellInfo* Cell = List.Get(R, C)) Visit(R, C, Cell);
     }
   };
-  // Formulas are registered by position: they leave their old places and
-  // are registered at the new ones.
+  // Formulas are registered by position: they leave their old places here
+  // and are registered at their new ones once the cells have moved. A cell
+  // whose frame sides may differ from the plain ones (it has its own
+  // record, or stands in a group column) has them re-derived at its new
+  // place; a plain cell has nothing to re-derive.
+  std::vector<char> GroupCol(static_cast<std::size_t>(Cols), 0);
+  for (int C = 0; C < Cols; ++C)
+    if (TVeltColumn* Column = G.Columns(C)) GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+  std::vector<TCellInfo*> FormulaCells, FramedCells;
   ForCells([&](int R, int C, TCellInfo* Cell) {
-    if (IsFormulaText(Cell->FText)) Formulas.DeleteFormulaCellList(R, C);
+    if (IsFormulaText(TGridInternals::CellText(Cell))) {
+      FormulaCells.push_back(Cell);
+      Formulas.DeleteFormulaCellList(R, C);
+    }
+    if (Cell->GetData() || GroupCol[static_cast<std::size_t>(C)]) FramedCells.push_back(Cell);
   });
   // In data-aware mode a bound column shows the record of its row's record
   // number, which moves with the row record: its cells stay, unless a row
@@ -556,43 +609,54 @@ void TCustomVeltGrid::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   std::vector<int> Unbound;
   bool KeepBound = false;
   if (BodyDataActive()) {
-    for (int C = 0; C < FCols; ++C) {
-      TVeltColumn* Column = Columns(C);
+    for (int C = 0; C < Cols; ++C) {
+      TVeltColumn* Column = G.Columns(C);
       if (Column && !Column->GetFieldName().empty() && Column->GetField())
         KeepBound = true;
       else
         Unbound.push_back(C);
     }
     for (int R = Begin; KeepBound && R < Begin + N; ++R)
-      if (FRowAxis->DBRecNo(R) < 1) KeepBound = false;
+      if (TGridInternals::RowAxis(G).DBRecNo(R) < 1) KeepBound = false;
   }
-  auto Swap = [&](int A, int B) {
-    if (!KeepBound) return FCellList->ExchangeRows(A, B);
-    for (int C : Unbound) {
-      TCellInfo* X = FCellList->Extract(A, C);
-      TCellInfo* Y = FCellList->Extract(B, C);
-      if (Y) FCellList->Put(A * FCols + C, Y);
-      if (X) FCellList->Put(B * FCols + C, X);
+  if (!KeepBound) {
+    // Whole rows move: their keys by the permutation's cycles, the cells
+    // following without a write.
+    List.PermuteRows(Begin, Order);
+  } else {
+    // The unbound columns' cells by the permutation's cycles: one exchange
+    // per row that moves.
+    auto Swap = [&](int A, int B) {
+      for (int C : Unbound) {
+        TCellInfo* X = List.Extract(A, C);
+        TCellInfo* Y = List.Extract(B, C);
+        if (Y) List.Put(A * Cols + C, Y);
+        if (X) List.Put(B * Cols + C, X);
+      }
+    };
+    std::vector<char> Done(static_cast<std::size_t>(N), 0);
+    for (int I = 0; I < N; ++I) {
+      if (Done[static_cast<std::size_t>(I)]) continue;
+      for (int J = I;;) {
+        Done[static_cast<std::size_t>(J)] = 1;
+        const int K = Order[static_cast<std::size_t>(J)] - Begin;
+        if (K == I || K < 0 || K >= N) break;
+        Swap(Begin + J, Begin + K);
+        J = K;
+      }
     }
+  }
+  TGridInternals::MergeIndex(G).Moved();
+  // Every cell answers its new row through its row's key; frames (which look
+  // at their neighbours) and formulas follow in the order of the new places.
+  auto ByPlace = [](const TCellInfo* A, const TCellInfo* B) {
+    return A->GetRow() != B->GetRow() ? A->GetRow() < B->GetRow() : A->GetCol() < B->GetCol();
   };
-  // The cells by the permutation's cycles: one exchange per row that moves.
-  std::vector<char> Done(static_cast<std::size_t>(N), 0);
-  for (int I = 0; I < N; ++I) {
-    if (Done[static_cast<std::size_t>(I)]) continue;
-    for (int J = I;;) {
-      Done[static_cast<std::size_t>(J)] = 1;
-      const int K = Order[static_cast<std::size_t>(J)] - Begin;
-      if (K == I || K < 0 || K >= N) break;
-      Swap(Begin + J, Begin + K);
-      J = K;
-    }
-  }
-  FMergeCells->Moved();
-  ForCells([](int R, int, TCellInfo* Cell) { Cell->SetRow(R); });
-  ForCells([&](int R, int C, TCellInfo* Cell) {
-    ResetCellFrame(Cell);
-    if (IsFormulaText(Cell->FText)) Formulas.AddFormulaCellList(R, C, Cell->FText);
-  });
+  std::sort(FramedCells.begin(), FramedCells.end(), ByPlace);
+  for (TCellInfo* Cell : FramedCells) G.ResetCellFrame(Cell);
+  std::sort(FormulaCells.begin(), FormulaCells.end(), ByPlace);
+  for (TCellInfo* Cell : FormulaCells)
+    Formulas.AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), TGridInternals::CellText(Cell));
 }
 
 }  // namespace velt

@@ -1,6 +1,6 @@
 #pragma once
-// What sorting, grouping and the outline share: the guard of a run that
-// rearranges rows, and the number a key text stands for.
+// What sorting and grouping share: the guard of a run that rearranges
+// rows.
 
 #include <exception>
 
@@ -8,11 +8,6 @@
 #include "platform/windows/Forms.h"
 
 namespace velt {
-
-// A key text as a number: through the ANSI code page and the run-time
-// text-to-float conversion; an empty text is 0. False for a text that is
-// no finite number ("NAN" and "INF" are none).
-bool SortKeyNumber(const plat::UnicodeString& Text, double& Value);
 
 // One run of sorting or grouping: sets the grid's re-entrance flag and the
 // application-start cursor; on every way out (an exception included) the

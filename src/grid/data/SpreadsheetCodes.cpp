@@ -392,19 +392,27 @@ TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor
 }
 
 TImportedEdge ReadCellBorder(int Edge, const OleVariant& Range, TColor LineColor, int FillIndex) {
-  TImportedEdge e;
   OleVariant b = Range.Get(u"Borders", {Edge});
   auto num = [](const OleVariant& v, int def) { return v.IsEmpty() || v.IsObject() ? def : v.Value().AsInteger(); };
   int weight = num(b.Get(u"Weight"), 0);
-  e.Width = weight == -4138 ? 2 : weight == 4 ? 3 : 1;
   int code = num(b.Get(u"LineStyle"), 1);
+  std::optional<TColor> color;
   if (code != -4142) {
-    e.Style = PenStyleFromCode(code);
     auto cv = b.Get(u"Color");
-    e.Color = cv.IsEmpty() || cv.IsObject() ? LineColor : static_cast<TColor>(cv.Value().AsInt64());
+    if (!cv.IsEmpty() && !cv.IsObject()) color = static_cast<TColor>(cv.Value().AsInt64());
+  }
+  return ImportedEdge(weight, code, color, LineColor, FillIndex);
+}
+
+TImportedEdge ImportedEdge(int Weight, int LineStyle, std::optional<TColor> Color, TColor LineColor, int FillIndex) {
+  TImportedEdge e;
+  e.Width = Weight == -4138 ? 2 : Weight == 4 ? 3 : 1;
+  if (LineStyle != -4142) {
+    e.Style = PenStyleFromCode(LineStyle);
+    e.Color = Color.value_or(LineColor);
     e.Frame = e.Color != LineColor;
   }
-  e.LineOff = code == -4142 && FillIndex != -4142;
+  e.LineOff = LineStyle == -4142 && FillIndex != -4142;
   return e;
 }
 

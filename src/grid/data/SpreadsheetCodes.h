@@ -9,6 +9,7 @@
 // lengths and positions count its bytes.
 
 #include <cstdint>
+#include <optional>
 
 #include "grid/GridTypes.h"
 #include "platform/spreadsheet/Automation.h"
@@ -106,6 +107,9 @@ TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor Lin
 // -4142 when it has none), for the four edges of one range.
 TImportedEdge ReadCellBorder(int Edge, const plat::OleVariant& Range, TColor LineColor, int FillIndex);
 int ReadFillIndex(const plat::OleVariant& Range);
+// The edge of a border's Weight and LineStyle codes and its Color (none:
+// no value), as ReadCellBorder makes it.
+TImportedEdge ImportedEdge(int Weight, int LineStyle, std::optional<TColor> Color, TColor LineColor, int FillIndex);
 void ApplyCellBorder(TCellInfo* Cell, int Edge, const TImportedEdge& E);
 
 }  // namespace velt

@@ -3,7 +3,10 @@
 // first; only a complete read replaces the grid's content, so a failure
 // leaves the grid as it was.
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -11,6 +14,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
+#include "platform/spreadsheet/SheetModel.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
 
@@ -37,12 +41,48 @@ struct TStyleRead {
   TImportedEdge Edges[4];  // 7, 8, 10, 9 in that order
 };
 
+// Where a position's text lies among the texts read.
+struct TTextRef {
+  std::uint32_t Block = 0, At = 0, Length = 0;
+};
+
+// The texts read, one after another in blocks of a million characters: a
+// position keeps where its text lies rather than a string of its own.
+class TTextPool {
+ public:
+  TTextRef Add(const UnicodeString& Text) {
+    if (Text.empty()) return {};
+    if (FBlocks.empty() || FBlocks.back().size() + Text.size() > FBlocks.back().capacity()) {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(std::max(kBlock, Text.size()));
+    }
+    std::vector<char16_t>& b = FBlocks.back();
+    const TTextRef r{static_cast<std::uint32_t>(FBlocks.size() - 1), static_cast<std::uint32_t>(b.size()),
+                     static_cast<std::uint32_t>(Text.size())};
+    b.insert(b.end(), Text.begin(), Text.end());
+    return r;
+  }
+  UnicodeString Get(const TTextRef& r) const {
+    if (r.Length == 0) return UnicodeString();
+    return UnicodeString(FBlocks[r.Block].data() + r.At, r.Length);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<std::vector<char16_t>> FBlocks;
+};
+
+// What few positions have: a comment, a merge span.
+struct TCellExtra {
+  int Hint = -1;  // into the hints read; -1: none
+  int Rows = 1, Cols = 1;
+};
+
 // One position as read.
 struct TCellRead {
-  UnicodeString Text;
-  int Style = 0;   // into the styles read
-  int Hint = -1;   // into the hints read; -1: none
-  int Rows = 1, Cols = 1;
+  TTextRef Text;
+  int Style = 0;        // into the styles read
+  int Extra = -1;       // into the extras read; -1: none
   bool Styled = false;  // read whole (not covered by a merge)
 };
 
@@ -111,12 +151,18 @@ class TGridImport {
         FSheetIndex(SheetIndex), FBar(Bar) {}
   // Reads the range; raises on any failure, with the grid untouched.
   void Read();
-  // Puts what was read into the grid.
-  void Apply();
+  // Puts what was read into the grid; false when a handler freed it.
+  bool Apply();
 
  private:
+  void ColumnAlignments();
   void OpenSheet();
+  void ReadSizes(TExchangeProgress& P);
   void ReadCell(TExchangeProgress& P, int r, int c);
+  // The same reads straight from the application's own models.
+  void ReadSizes(TExchangeProgress& P, const TXlsSheetModel& M);
+  void ReadCells(TExchangeProgress& P, const TXlsSheetModel& M);
+  int ModelStyle(const TXlsSheetModel& M, const TXlsCell* Cell, int r, int c, bool Covered);
 
   TCustomVeltGrid& G;
   UnicodeString FFile;
@@ -126,14 +172,52 @@ class TGridImport {
   int FRows = 0, FCols = 0, FDpi = 96;
   std::vector<std::optional<int>> FWidths, FHeights;
   std::vector<TCellRead> FCells;
+  TTextPool FTexts;
+  std::vector<TCellExtra> FExtras;
+  const TCellExtra& ExtraOf(const TCellRead& Cell) const {
+    static const TCellExtra None;
+    return Cell.Extra < 0 ? None : FExtras[static_cast<size_t>(Cell.Extra)];
+  }
+  TCellExtra& Extra(TCellRead& Cell) {
+    if (Cell.Extra < 0) {
+      Cell.Extra = static_cast<int>(FExtras.size());
+      FExtras.emplace_back();
+    }
+    return FExtras[static_cast<size_t>(Cell.Extra)];
+  }
   std::vector<char> FCovered;
+  // The columns' alignments before the import changed them.
+  std::vector<std::pair<TAlignment, TVerAlignment>> FColumnAlignments;
   std::vector<TStyleRead> FStyles;
   std::unordered_multimap<std::uint64_t, int> FStyleIndex;
   std::vector<UnicodeString> FHints;
   long long FVisited = 0;
   int StyleIndex(const TStyleRead& Style);
   TColor FLineColor = 0;
+  // Styles read from the models: a position's style follows from its
+  // cell's style, whether a merge covers it, and the neighbours whose
+  // lines it shows.
+  struct TModelKey {
+    int Style;
+    bool Covered;
+    int Neighbours[4];  // the style across each edge whose line shows; -1 none
+    bool operator==(const TModelKey&) const = default;
+  };
+  struct TModelKeyHash {
+    std::size_t operator()(const TModelKey& k) const noexcept {
+      std::uint64_t h = static_cast<std::uint64_t>(k.Style) * 2 + (k.Covered ? 1 : 0);
+      for (int n : k.Neighbours) h = (h ^ static_cast<std::uint64_t>(n + 1)) * 0x9E3779B97F4A7C15ULL;
+      return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+  };
+  std::unordered_map<TModelKey, int, TModelKeyHash> FModelStyles;
+  std::vector<int> FPlainStyles;  // by the cell's style * 2 + covered, without neighbours' lines
+  bool FAnyBorders = false;
 };
+
+int CellStyleIndex(const TXlsWorkbook& Book, const TXlsCell* Cell) {
+  return Cell && Cell->Style >= 0 && Cell->Style < static_cast<int>(Book.Styles.size()) ? Cell->Style : 0;
+}
 
 void TGridImport::OpenSheet() {
   Application->ProcessMessages();
@@ -169,29 +253,166 @@ void TGridImport::Read() {
   FCols = static_cast<int>(nCols);
   long long m = nRows + nCols + nRows * nCols;
   TExchangeProgress P(G, FBar, static_cast<int>(std::min<long long>(m, INT32_MAX)));
+  // The application's own sheet is read straight from its models, with the
+  // answers its members give; another server's member by member.
+  const TXlsSheetModel model = SheetModelOfObject(FSheet);
   RunThenClose(P, FApp, FBook, [&] {
     FDpi = ScreenDpi();
     FLineColor = G.GetLineColor();
-    FWidths.assign(static_cast<size_t>(FCols), std::nullopt);
-    for (int i = 0; i < FCols; ++i) {
-      OleVariant w = FSheet.Get(u"Columns", {FStartCol + i + 1}).Get(u"Width");
-      if (HasValue(w)) FWidths[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(w.Value().AsDouble() / 72 * FDpi) + 3;
-      P.Step();
-      P.Messages();
-    }
-    FHeights.assign(static_cast<size_t>(FRows), std::nullopt);
-    for (int i = 0; i < FRows; ++i) {
-      OleVariant h = FSheet.Get(u"Rows", {FStartRow + i + 1}).Get(u"RowHeight");
-      if (HasValue(h)) FHeights[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(FDpi * (h.Value().AsDouble() / 72)) + 3;
-      P.Step();
-      P.Messages();
-    }
+    if (model)
+      ReadSizes(P, model);
+    else
+      ReadSizes(P);
     FCells.clear();
     FCells.resize(static_cast<size_t>(FRows) * static_cast<size_t>(FCols));
     FCovered.assign(FCells.size(), 0);
+    if (model) {
+      ReadCells(P, model);
+      return;
+    }
     for (int r = 0; r < FRows; ++r)
       for (int c = 0; c < FCols; ++c) ReadCell(P, r, c);
   });
+  // The workbook goes before the grid fills: the import's peak is the
+  // workbook or the grid, not both.
+  FSheet = OleVariant();
+  FBook = OleVariant();
+  FApp = OleVariant();
+}
+
+void TGridImport::ReadSizes(TExchangeProgress& P) {
+  FWidths.assign(static_cast<size_t>(FCols), std::nullopt);
+  for (int i = 0; i < FCols; ++i) {
+    OleVariant w = FSheet.Get(u"Columns", {FStartCol + i + 1}).Get(u"Width");
+    if (HasValue(w)) FWidths[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(w.Value().AsDouble() / 72 * FDpi) + 3;
+    P.Step();
+    P.Messages();
+  }
+  FHeights.assign(static_cast<size_t>(FRows), std::nullopt);
+  for (int i = 0; i < FRows; ++i) {
+    OleVariant h = FSheet.Get(u"Rows", {FStartRow + i + 1}).Get(u"RowHeight");
+    if (HasValue(h)) FHeights[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(FDpi * (h.Value().AsDouble() / 72)) + 3;
+    P.Step();
+    P.Messages();
+  }
+}
+
+void TGridImport::ReadSizes(TExchangeProgress& P, const TXlsSheetModel& M) {
+  FWidths.assign(static_cast<size_t>(FCols), std::nullopt);
+  for (int i = 0; i < FCols; ++i) {
+    FWidths[static_cast<size_t>(i)] =
+        TCustomVeltGrid::RoundToInt(XlsColumnPoints(*M.Sheet, FStartCol + i) / 72 * FDpi) + 3;
+    P.Step();
+    P.Messages();
+  }
+  FHeights.assign(static_cast<size_t>(FRows), std::nullopt);
+  for (int i = 0; i < FRows; ++i) {
+    FHeights[static_cast<size_t>(i)] = TCustomVeltGrid::RoundToInt(FDpi * (M.Sheet->RowHeight(FStartRow + i) / 72)) + 3;
+    P.Step();
+    P.Messages();
+  }
+}
+
+void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
+  const TXlsWorkbook& book = *M.Book;
+  const TXlsSheet& sheet = *M.Sheet;
+  FAnyBorders = std::any_of(book.Styles.begin(), book.Styles.end(), [](const TXlsStyle& st) {
+    return std::any_of(std::begin(st.Borders), std::end(st.Borders), [](const TXlsBorder& b) { return b.Visible(); });
+  });
+  FPlainStyles.assign(book.Styles.size() * 2, -1);
+  // The cells of one sheet row, by the column within the range.
+  std::vector<const TXlsCell*> row(static_cast<size_t>(FCols));
+  for (int r = 0; r < FRows; ++r) {
+    const int sr = FStartRow + r;
+    std::fill(row.begin(), row.end(), nullptr);
+    sheet.Cells.ForEachIn(TXlsArea{sr, FStartCol, sr, FStartCol + FCols - 1},
+                          [&](int, int c, const TXlsCell& cell) { row[static_cast<size_t>(c - FStartCol)] = &cell; });
+    for (int c = 0; c < FCols; ++c) {
+      const int sc = FStartCol + c;
+      const TXlsCell* one = row[static_cast<size_t>(c)];
+      const size_t at = static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c);
+      TCellRead& cell = FCells[at];
+      const bool covered = FCovered[at] != 0;
+      if (!covered) {
+        cell.Styled = true;
+        bool handled = false;
+        if (G.OnImportCell) {
+          UnicodeString value = XlsFormulaOf(one);
+          G.OnImportCell(&G, sr, sc, value, handled);
+          P.CheckAlive();
+          if (handled) cell.Text = FTexts.Add(value);
+        }
+        if (!handled) cell.Text = FTexts.Add(one && !one->Formula.empty() ? XlsFormulaOf(one) : XlsTextOf(book, one));
+        if (auto it = sheet.Comments.find({sr, sc}); it != sheet.Comments.end()) {
+          Extra(cell).Hint = static_cast<int>(FHints.size());
+          FHints.push_back(it->second);
+        }
+        // A span only from the top-left cell of a merge, clipped to the range.
+        if (const TXlsArea* area = sheet.MergeAt(sr, sc); area && area->Top == sr && area->Left == sc) {
+          TCellExtra& span = Extra(cell);
+          span.Rows = static_cast<int>(std::clamp<long long>(area->Bottom - area->Top + 1, 1, FRows - r));
+          span.Cols = static_cast<int>(std::clamp<long long>(area->Right - area->Left + 1, 1, FCols - c));
+          for (int i = 0; i < span.Rows; ++i)
+            for (int j = 0; j < span.Cols; ++j)
+              if (i || j) FCovered[at + static_cast<size_t>(i) * static_cast<size_t>(FCols) + static_cast<size_t>(j)] = 1;
+        }
+      }
+      if (++FVisited % 64 == 1) P.Messages();
+      cell.Style = ModelStyle(M, one, sr, sc, covered);
+      P.Step();
+    }
+  }
+}
+
+// The style a position reads as: its cell's style (alignment, wrap, shrink,
+// font and fill unless a merge covers it) and the four edges it shows.
+int TGridImport::ModelStyle(const TXlsSheetModel& M, const TXlsCell* Cell, int r, int c, bool Covered) {
+  const TXlsWorkbook& book = *M.Book;
+  TModelKey key{CellStyleIndex(book, Cell), Covered, {-1, -1, -1, -1}};
+  const TXlsStyle& own = book.Styles[static_cast<size_t>(key.Style)];
+  bool plain = true;
+  if (FAnyBorders) {
+    for (int i = 0; i < 4; ++i) {
+      if (own.Borders[i].Visible()) continue;
+      const int nr = r + (i == 1 ? -1 : i == 2 ? 1 : 0), nc = c + (i == 0 ? -1 : i == 3 ? 1 : 0);
+      if (nr < 0 || nc < 0 || nr >= XlsMaxRows || nc >= XlsMaxCols) continue;
+      const int n = CellStyleIndex(book, M.Sheet->Find(nr, nc));
+      if (book.Styles[static_cast<size_t>(n)].Borders[3 - i].Visible()) {
+        key.Neighbours[i] = n;
+        plain = false;
+      }
+    }
+  }
+  int* known = nullptr;
+  if (plain) {
+    known = &FPlainStyles[static_cast<size_t>(key.Style) * 2 + (Covered ? 1 : 0)];
+    if (*known >= 0) return *known;
+  } else if (auto it = FModelStyles.find(key); it != FModelStyles.end()) {
+    return it->second;
+  }
+  TStyleRead style;
+  if (!Covered) {
+    style.HAlign = own.HorizontalAlignment;
+    style.VAlign = own.VerticalAlignment;
+    style.Wrap = own.WrapText;
+    style.Shrink = own.ShrinkToFit;
+    style.Font = {own.Font.Name,   own.Font.Size,          static_cast<int>(own.Font.Color), own.Font.Bold,
+                  own.Font.Italic, own.Font.Strikethrough, own.Font.Underline};
+    style.Back = static_cast<TColor>(static_cast<std::int64_t>(static_cast<int>(own.Fill.value_or(0xFFFFFF))));
+  }
+  const int fill = own.Fill ? XlsNearestColorIndex(*own.Fill) : xlNone;
+  int k = 0;
+  for (int e : {7, 8, 10, 9}) {
+    const int i = e - xlEdgeLeft;
+    const TXlsBorder& b = key.Neighbours[i] >= 0 ? book.Styles[static_cast<size_t>(key.Neighbours[i])].Borders[3 - i]
+                                                 : own.Borders[i];
+    const auto color = static_cast<TColor>(static_cast<std::int64_t>(static_cast<int>(b.Color.value_or(0))));
+    style.Edges[k++] = ImportedEdge(b.Weight, b.LineStyle, color, FLineColor, fill);
+  }
+  const int index = StyleIndex(style);
+  if (known) *known = index;
+  else FModelStyles.emplace(key, index);
+  return index;
 }
 
 void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
@@ -209,19 +430,19 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
       UnicodeString value = HasValue(f) ? f.Value().AsString() : UnicodeString();
       G.OnImportCell(&G, sr - 1, sc - 1, value, handled);
       P.CheckAlive();
-      if (handled) cell.Text = value;
+      if (handled) cell.Text = FTexts.Add(value);
     }
     if (!handled) {
       const OleVariant& x = one;
       OleVariant hf = x.Get(u"HasFormula");
       OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
       if (!HasValue(v)) v = x.Get(u"Value");
-      cell.Text = HasValue(v) ? v.Value().AsString() : UnicodeString();
+      cell.Text = FTexts.Add(HasValue(v) ? v.Value().AsString() : UnicodeString());
     }
     OleVariant comment = one.Get(u"Comment");
     if (comment.IsObject()) {
       OleVariant t = comment.Get(u"Text");
-      cell.Hint = static_cast<int>(FHints.size());
+      Extra(cell).Hint = static_cast<int>(FHints.size());
       FHints.push_back(HasValue(t) ? t.Value().AsString() : UnicodeString());
     }
     // A span only from the top-left cell of a merge, clipped to the range.
@@ -233,10 +454,15 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
       if (HasValue(top) && HasValue(left) && (top.Value().AsInteger() != sr || left.Value().AsInteger() != sc))
         rows = cols = 1;
     }
-    cell.Rows = static_cast<int>(std::clamp<long long>(rows, 1, FRows - r));
-    cell.Cols = static_cast<int>(std::clamp<long long>(cols, 1, FCols - c));
-    for (int i = 0; i < cell.Rows; ++i)
-      for (int j = 0; j < cell.Cols; ++j)
+    rows = std::clamp<long long>(rows, 1, FRows - r);
+    cols = std::clamp<long long>(cols, 1, FCols - c);
+    if (rows > 1 || cols > 1) {
+      TCellExtra& span = Extra(cell);
+      span.Rows = static_cast<int>(rows);
+      span.Cols = static_cast<int>(cols);
+    }
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j)
         if (i || j) FCovered[at + static_cast<size_t>(i) * static_cast<size_t>(FCols) + static_cast<size_t>(j)] = 1;
     style.HAlign = one.Get(u"HorizontalAlignment");
     style.VAlign = one.Get(u"VerticalAlignment");
@@ -267,36 +493,75 @@ int TGridImport::StyleIndex(const TStyleRead& Style) {
   return index;
 }
 
-void TGridImport::Apply() {
+// The alignment a cell takes where the workbook keeps the current one: its
+// column's, which the import leaves as the cleared grid has it.
+void TGridImport::ColumnAlignments() {
+  FColumnAlignments.assign(static_cast<size_t>(FCols), {plat::taLeftJustify, vtaCenter});
+  for (int c = 0; c < G.GetCols() && c < FCols; ++c)
+    if (TVeltColumn* column = G.Columns(c))
+      FColumnAlignments[static_cast<size_t>(c)] = {column->GetHorAlignment(), column->GetVerAlignment()};
+}
+
+// The cells fill inside an operation scope: the structure edits their
+// handlers (OnGetText, OnSetText, OnChange) ask for wait for the content to
+// be in, so a cell stays while it is filled. A handler may free the grid:
+// every call that can run one is followed by a look.
+bool TGridImport::Apply() {
+  const TEventToken token = G.EventToken();
+  auto gone = [&] { return !token.GridAlive(); };
   G.Clear();
+  if (gone()) return false;
   G.SetRows(FRows);
+  if (gone()) return false;
   G.SetCols(FCols);
+  if (gone()) return false;
   for (int i = 0; i < FCols && i < G.GetCols(); ++i)
-    if (FWidths[static_cast<size_t>(i)]) G.SetColWidth(i, *FWidths[static_cast<size_t>(i)]);
+    if (FWidths[static_cast<size_t>(i)]) {
+      G.SetColWidth(i, *FWidths[static_cast<size_t>(i)]);
+      if (gone()) return false;
+    }
   for (int i = 0; i < FRows && i < G.GetRows(); ++i)
-    if (FHeights[static_cast<size_t>(i)]) G.SetRowHeight(i, *FHeights[static_cast<size_t>(i)]);
+    if (FHeights[static_cast<size_t>(i)]) {
+      G.SetRowHeight(i, *FHeights[static_cast<size_t>(i)]);
+      if (gone()) return false;
+    }
+  ColumnAlignments();
+  if (gone()) return false;
+  TOperationScope scope(G);
   for (int r = 0; r < G.GetRows() && r < FRows; ++r)
     for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
       const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
       const TStyleRead& st = FStyles.at(static_cast<size_t>(in.Style));
       TCellInfo* cell = G.Cells(r, c);
+      if (gone()) return false;
       if (!cell) continue;
-      if (in.Styled && cell->GetNeedDraw()) {
-        if (in.Hint >= 0) cell->SetHint(FHints[static_cast<size_t>(in.Hint)]);
-        cell->SetText(in.Text);
+      const bool drawn = in.Styled && cell->GetNeedDraw();
+      if (gone()) return false;
+      if (drawn) {
+        const TCellExtra& extra = ExtraOf(in);
+        if (extra.Hint >= 0) cell->SetHint(FHints[static_cast<size_t>(extra.Hint)]);
+        if (gone()) return false;
+        cell->SetText(FTexts.Get(in.Text));
+        if (gone()) return false;
         cell->SetCellType(ctEdit);
-        cell->SetCols(in.Cols);
-        cell->SetRows(in.Rows);
-        cell->SetHorAlignment(HorAlignmentFromCode(st.HAlign, cell->GetHorAlignment()));
-        cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, cell->GetVerAlignment()));
+        // A span of one on a cell that spans one changes nothing: the cell
+        // is not given a record for it.
+        if (extra.Cols != 1 || cell->GetCols() != 1) cell->SetCols(extra.Cols);
+        if (extra.Rows != 1 || cell->GetRows() != 1) cell->SetRows(extra.Rows);
+        const auto& [hor, ver] = FColumnAlignments[static_cast<size_t>(c)];
+        cell->SetHorAlignment(HorAlignmentFromCode(st.HAlign, hor));
+        cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, ver));
         if (HasValue(st.Wrap)) cell->SetWordWrap(st.Wrap.Value().AsBoolean());
         if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
         ApplyFont(cell->GetFont(), st.Font);
         cell->SetBackColor(st.Back);
+        if (gone()) return false;
       }
       int k = 0;
       for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, st.Edges[k++]);
+      if (gone()) return false;
     }
+  return true;
 }
 
 }  // namespace
@@ -324,11 +589,12 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   BeginUpdate();
   try {
     SetColor(0xFFFFFF);
-    import.Apply();
+    if (!token.GridAlive() || !import.Apply()) return false;
   } catch (...) {
-    EndUpdate();
+    if (token.GridAlive()) EndUpdate();
     throw;
   }
+  if (!token.GridAlive()) return false;
   EndUpdate();
   if (!token.GridAlive()) return false;
   SetPosition(0, SB_HORZ);

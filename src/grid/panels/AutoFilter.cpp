@@ -8,6 +8,7 @@
 #include "grid/GridAxis.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -59,7 +60,7 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   // entries are made.
   const TEventToken Token = EventToken();  // OnGetText may free the grid
   const bool AllDigits =
-      GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(), std::max(Column->GetTop10Count(), 0));
+      RowOrder().GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(), std::max(Column->GetTop10Count(), 0));
   if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
 }
 

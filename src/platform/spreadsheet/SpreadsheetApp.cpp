@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/spreadsheet/SheetModel.h"
 #include "platform/spreadsheet/SpreadsheetObjects.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/SysUtils.h"
@@ -115,6 +116,7 @@ class TSheetObject : public TAutoObject {
   }
   OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override;
   const std::shared_ptr<TXlsSheet>& Sheet() const { return P.Sheet; }
+  const TXlsPlace& Place() const { return P; }
 
  private:
   OleVariant Move(const TOleArgs& Args);
@@ -428,6 +430,14 @@ OleVariant NewPictureObject(const TXlsPlace& Place, int Index) {
 std::shared_ptr<TXlsSheet> SheetOfObject(const OleVariant& v) {
   auto* s = AutoObjectOf<TSheetObject>(v);
   return s ? s->Sheet() : nullptr;
+}
+
+TXlsSheetModel SheetModelOfObject(const OleVariant& v) {
+  auto* s = AutoObjectOf<TSheetObject>(v);
+  if (!s || !s->Place().Book || !s->Place().Book->Book || !s->Place().Sheet) return {};
+  const TXlsPlace& p = s->Place();
+  // The book's state holds the workbook: the reference keeps that state.
+  return {std::shared_ptr<const TXlsWorkbook>(p.Book, p.Book->Book.get()), p.Sheet};
 }
 
 TInterfaceRef<IDispatch> NewSpreadsheetApplication() { return TInterfaceRef<IDispatch>(new TApplicationObject()); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/spreadsheet/SheetModel.h"
 #include "platform/spreadsheet/SpreadsheetObjects.h"
 #include "platform/system/SysUtils.h"
 
@@ -263,12 +264,7 @@ class TBorderObject : public TRangeBase {
   static int Opposite(int i) { return 3 - i; }
   TXlsBorder Read(int i) const {
     TXlsArea e = EdgeArea(i);
-    TXlsBorder b = StyleAt(e.Top, e.Left).Borders[i];
-    if (b.Visible()) return b;
-    TXlsArea n = Neighbour(i);
-    if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return b;
-    TXlsBorder o = StyleAt(n.Top, n.Left).Borders[Opposite(i)];
-    return o.Visible() ? o : b;
+    return XlsEdgeBorder(P.Model(), S(), e.Top, e.Left, i + xlEdgeLeft);
   }
   void ClearNeighbour(int i) const {
     TXlsArea n = Neighbour(i);
@@ -405,16 +401,10 @@ OleVariant TRangeObject::Content(int Id, WORD Flags, const TOleArgs& Args) {
       SetValue(Arg(Args, 0));
       return {};
     }
-    if (!first) return formula ? OleVariant(UnicodeString()) : OleVariant();
-    if (!formula) return first->Value;
-    if (!first->Formula.empty()) return u"=" + first->Formula;
-    const Variant& v = first->Value;
-    if (v.VarType() == varBoolean) return UnicodeString(v.AsBoolean() ? u"TRUE" : u"FALSE");
-    if (VarIsStr(v) || v.IsEmpty()) return v.IsEmpty() ? UnicodeString() : v.AsString();
-    TFormatSettings fs = TFormatSettings::Invariant();
-    return FloatToStr(v.AsDouble(), fs);
+    if (formula) return XlsFormulaOf(first);
+    return first ? OleVariant(first->Value) : OleVariant();
   }
-  if (Id == rText) return first ? XlsFormatValue(first->Value, FirstStyle().NumberFormat, P.Model().Date1904) : u"";
+  if (Id == rText) return XlsTextOf(P.Model(), first);
   if (Id == rHasFormula) return first && !first->Formula.empty();
   if (Id == rNumberFormat || Id == rNumberFormatLocal) {
     if (!put) return FirstStyle().NumberFormat;
@@ -471,7 +461,7 @@ OleVariant TRangeObject::Layout(int Id, WORD Flags, const TOleArgs& Args) {
     if (!put) {
       if (Id == rColumnWidth) return S().ColWidth(A.Left);
       double pt = 0;
-      for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += ColumnPixels(S().ColWidth(c)) * 0.75;
+      for (int c = A.Left; c <= A.Right && c < A.Left + 1024; ++c) pt += XlsColumnPoints(S(), c);
       return pt;
     }
     if (Id == rWidth) Fail(u"Width cannot be set");
@@ -590,6 +580,34 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
 }
 
 }  // namespace
+
+double XlsColumnPoints(const TXlsSheet& Sheet, int Col) { return ColumnPixels(Sheet.ColWidth(Col)) * 0.75; }
+
+UnicodeString XlsFormulaOf(const TXlsCell* Cell) {
+  if (!Cell) return UnicodeString();
+  if (!Cell->Formula.empty()) return u"=" + Cell->Formula;
+  const Variant& v = Cell->Value;
+  if (v.VarType() == varBoolean) return UnicodeString(v.AsBoolean() ? u"TRUE" : u"FALSE");
+  if (VarIsStr(v) || v.IsEmpty()) return v.IsEmpty() ? UnicodeString() : v.AsString();
+  TFormatSettings fs = TFormatSettings::Invariant();
+  return FloatToStr(v.AsDouble(), fs);
+}
+
+UnicodeString XlsTextOf(const TXlsWorkbook& Book, const TXlsCell* Cell) {
+  return Cell ? XlsFormatValue(Cell->Value, Book.StyleOf(Cell).NumberFormat, Book.Date1904) : UnicodeString();
+}
+
+TXlsBorder XlsEdgeBorder(const TXlsWorkbook& Book, const TXlsSheet& Sheet, int Row, int Col, int Edge) {
+  const int i = Edge - xlEdgeLeft;  // left, top, bottom, right
+  const TXlsBorder& b = Book.StyleOf(Sheet.Find(Row, Col)).Borders[i];
+  if (b.Visible()) return b;
+  // The line across the edge belongs to both cells: the neighbour's counts
+  // when the cell has none.
+  const int r = Row + (i == 1 ? -1 : i == 2 ? 1 : 0), c = Col + (i == 0 ? -1 : i == 3 ? 1 : 0);
+  if (r < 0 || c < 0 || r >= XlsMaxRows || c >= XlsMaxCols) return b;
+  const TXlsBorder& o = Book.StyleOf(Sheet.Find(r, c)).Borders[3 - i];
+  return o.Visible() ? o : b;
+}
 
 OleVariant NewRangeObject(const TXlsPlaceRef& Place, const TXlsArea& Area, TRangeKind Kind) {
   return OleVariant(new TRangeObject(Place, Area, Kind, 0));

@@ -6,6 +6,7 @@
 #include "platform/windows/Desktop.h"
 #include "platform/windows/HintWindow.h"
 #include "platform/windows/Menus.h"
+#include "platform/windows/ModalState.h"
 
 namespace plat {
 
@@ -101,6 +102,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
 
 TCustomForm::~TCustomForm() {
   Destroying();
+  // The menu bar forgets the form (without a frame change now).
+  if (FMenu && FMenu->GetForm() == this) FMenu->SetForm(nullptr);
+  FMenu = nullptr;
   if (FCreated && OnDestroy) {
     try {
       OnDestroy(this);
@@ -270,7 +274,45 @@ void PushModalAnswer(std::function<void(TCustomForm* Form)> Answer) { ModalAnswe
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int PendingModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 
-bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) { return FMenu && FMenu->IsShortCut(Key, Shift); }
+bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
+  if (!FMenu) return false;
+  if (FMenu->IsShortCut(Key, Shift)) return true;
+  return Shift == TShiftState{ssAlt} && FMenu && FMenu->BarKey(Key);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  TMainMenu* old = FMenu;
+  FMenu = Value;
+  if (old && old->GetForm() == this) old->SetForm(nullptr);
+  if (Value) {
+    if (TCustomForm* other = Value->GetForm(); other && other != this) other->SetMenu(nullptr);
+    Value->SetForm(this);
+  }
+  // The bar takes its room from the client area, or gives it back.
+  if (FHandle && !GetComponentState().Contains(csDestroying))
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomForm::MenuBarMessage(TMessage& Message) {
+  TWinControl::Dispatch(Message);
+  if (!FMenu) return;
+  switch (Message.Msg) {
+    case WM_NCCALCSIZE:
+      if (auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam))
+        p->rgrc[0].Top = std::min(p->rgrc[0].Top + TMainMenu::BarHeight, p->rgrc[0].Bottom);
+      break;
+    case WM_NCPAINT: FMenu->PaintBar(); break;
+    case WM_NCHITTEST: {
+      const TPoint pt = LParamToPoint(Message.LParam);
+      TRect w;
+      GetWindowRect(FHandle, &w);
+      if (PtInRect(FMenu->BarRect(), TPoint(pt.X - w.Left, pt.Y - w.Top))) Message.Result = HTMENU;
+      break;
+    }
+  }
+}
 
 void TCustomForm::SetWindowState(TWindowState Value) {
   if (Value == FWindowState) return;
@@ -291,79 +333,138 @@ void TCustomForm::SetWindowState(TWindowState Value) {
               FRestoreBounds.Bottom - FRestoreBounds.Top);
 }
 
+namespace {
+// What ShowModal puts aside before its loop and gives back after it.
+struct TModalSaved {
+  HWND ActiveWindow = nullptr;
+  TFocusState Focus;
+  TCursor Cursor = crDefault;
+  int CursorCount = 0;
+  TTaskWindowList TaskWindows;
+};
+}  // namespace
+
+void TCustomForm::CloseModal() {
+  try {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+      action = caHide;
+      DoClose(action);
+    }
+    if (action == caNone) FModalResult = mrNone;
+    if (action == caFree) {
+      if (FFormState.Contains(fsModal))
+        FReleaseAfterLoop = true;
+      else
+        Release();
+    }
+  } catch (...) {
+    FModalResult = mrNone;
+    Application->HandleException(this);
+  }
+}
+
 TModalResult TCustomForm::ShowModal() {
-  if (FVisible || !FEnabled || FFormState.Contains(fsModal))
-    throw EInvalidOperation(u"Cannot make a visible window modal");
+  CancelDrag();
+  if (FVisible || !FEnabled || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+    throw EInvalidOperation(SCannotShowModal);
   if (HWND c = GetCapture()) SendMessage(c, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
-  FFormState.Include(fsModal);
-  HWND activeWindow = GetActiveWindow();
-  std::vector<HWND> disabled;
-  for (HWND h : GetTopLevelWindows()) {
-    if (h != FHandle && IsWindowVisible(h) && IsWindowEnabled(h)) {
-      EnableWindow(h, FALSE_);
-      disabled.push_back(h);
+  Application->ModalStarted();
+  // A handler may free the form inside its loop: nothing of it is touched
+  // once it is gone, but what the loop took from the rest is given back.
+  const std::shared_ptr<const bool> alive = AliveToken();
+  TModalSaved saved;
+  TModalResult result = mrCancel;
+  auto giveBack = [&] {
+    if (Screen->GetCursorCount() == saved.CursorCount)
+      Screen->SetCursor(saved.Cursor);
+    else
+      Screen->SetCursor(crDefault);
+    EnableTaskWindows(saved.TaskWindows);
+    std::vector<TCustomForm*>& list = Screen->SaveFocusedList();
+    if (!list.empty()) {
+      Screen->SetFocusedForm(list.front());
+      list.erase(list.begin());
+    } else {
+      Screen->SetFocusedForm(nullptr);
     }
-  }
-  auto restore = [&] {
-    for (HWND h : disabled) EnableWindow(h, TRUE_);
-    if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
-    FFormState.Exclude(fsModal);
+    if (saved.ActiveWindow && IsWindow(saved.ActiveWindow)) SetActiveWindow(saved.ActiveWindow);
+    RestoreFocusState(saved.Focus);
+    if (*alive) FFormState.Exclude(fsModal);
   };
-  // Released inside its loop: the form goes now that the loop is over.
-  auto releaseAfterLoop = [this] {
-    const bool released = FReleaseAfterLoop;
-    FReleaseAfterLoop = false;
-    if (released) Release();
-    return released;
-  };
-  TModalResult result = mrNone;
-  TCloseAction closeAction = caHide;
   try {
-    Show();
+    FFormState.Include(fsModal);
+    saved.ActiveWindow = GetActiveWindow();
+    saved.Focus = SaveFocusState();
+    Screen->SaveFocusedList().insert(Screen->SaveFocusedList().begin(), Screen->GetFocusedForm());
+    Screen->SetFocusedForm(this);
+    saved.Cursor = Screen->GetCursor();
+    Screen->SetCursor(crDefault);
+    saved.CursorCount = Screen->GetCursorCount();
+    saved.TaskWindows = DisableTaskWindows(nullptr);
     try {
-      FModalResult = mrNone;
-      if (!ModalAnswers().empty()) {
-        // A test answers from inside the loop; a form it leaves open is
-        // cancelled.
-        auto answer = std::move(ModalAnswers().front());
-        ModalAnswers().erase(ModalAnswers().begin());
-        Application->ProcessMessages();
-        if (answer) answer(this);
-        Application->ProcessMessages();
-        if (FModalResult == mrNone) FModalResult = mrCancel;
-      }
-      bool answered = FModalResult != mrNone;
-      do {
-        if (!answered) Application->HandleMessage();
-        answered = false;
-        if (Application->Terminated()) {
-          FModalResult = mrCancel;
-        } else if (FModalResult != mrNone) {
-          // The form may refuse to close: then the loop goes on.
-          TCloseAction action = caNone;
-          if (CloseQuery()) {
-            action = caHide;
-            DoClose(action);
-          }
-          if (action == caNone) FModalResult = mrNone;
-          closeAction = action;
-        }
-      } while (FModalResult == mrNone);
-      result = FModalResult;
+      result = RunModalLoop();
+      // Activated elsewhere meanwhile: that window keeps the activation.
+      if (*alive && GetActiveWindow() != FHandle) saved.ActiveWindow = nullptr;
     } catch (...) {
-      Hide();
+      if (*alive) Hide();
       throw;
     }
-    Hide();
+    if (*alive) Hide();
   } catch (...) {
-    restore();
-    releaseAfterLoop();
+    giveBack();
+    if (*alive) ReleaseAfterModalLoop();
+    Application->ModalFinished();
     throw;
   }
-  restore();
-  if (!releaseAfterLoop() && closeAction == caFree) Release();
+  giveBack();
+  if (*alive) ReleaseAfterModalLoop();
+  Application->ModalFinished();
   return result;
+}
+
+TModalResult TCustomForm::RunModalLoop() {
+  const std::shared_ptr<const bool> alive = AliveToken();
+  Show();
+  if (!*alive) return mrCancel;
+  SendMessage(FHandle, CM_ACTIVATE, 0, 0);
+  if (!*alive) return mrCancel;
+  FModalResult = mrNone;
+  bool answered = false;
+  if (!ModalAnswers().empty()) {
+    // A test answers from inside the loop; a form it leaves open is
+    // cancelled.
+    auto answer = std::move(ModalAnswers().front());
+    ModalAnswers().erase(ModalAnswers().begin());
+    Application->ProcessMessages();
+    if (*alive && answer) answer(this);
+    if (*alive) Application->ProcessMessages();
+    if (!*alive) return mrCancel;
+    if (FModalResult == mrNone) FModalResult = mrCancel;
+    answered = true;
+  }
+  do {
+    if (!answered) Application->HandleMessage();
+    answered = false;
+    if (!*alive) return mrCancel;
+    if (Application->Terminated())
+      FModalResult = mrCancel;
+    else if (FModalResult != mrNone)
+      CloseModal();  // the form may refuse to close: then the loop goes on
+    if (!*alive) return mrCancel;
+  } while (FModalResult == mrNone);
+  const TModalResult result = FModalResult;
+  SendMessage(FHandle, CM_DEACTIVATE, 0, 0);
+  return result;
+}
+
+// Released inside its loop (or closed with caFree): the form goes now
+// that the loop is over.
+void TCustomForm::ReleaseAfterModalLoop() {
+  const bool released = FReleaseAfterLoop;
+  FReleaseAfterLoop = false;
+  if (released) Release();
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
@@ -377,8 +478,14 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 
 void TCustomForm::FocusControl(TWinControl* Control) {
   bool wasActive = FActive;
+  const bool already = Control && FActiveControl == Control;
   SetActiveControl(Control);
-  if (!wasActive) SetFocus();
+  if (!wasActive)
+    SetFocus();
+  else if (already && Control->HandleAllocated() && GetFocus() != Control->GetHandle() &&
+           !IsChild(Control->GetHandle(), GetFocus()))
+    SetWindowFocus();  // the active control had lost the focus (its window was disabled meanwhile); a
+                       // child of it that holds the focus (an in-place editor) keeps it
 }
 
 void TCustomForm::SetFocus() {
@@ -412,6 +519,7 @@ void TCustomForm::SetActive(bool Value) {
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (!ContainsControl(Control)) return true;
+  Screen->SetFocusedForm(this);
   TWinControl* old = FFocusedControl;
   if (Control != this) FActiveControl = Control;
   FFocusedControl = Control;
@@ -450,7 +558,24 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATE: WMActivate(Message); break;
     case WM_CLOSE: WMClose(Message); break;
     case CM_RELEASE: CMRelease(); break;
+    // The modal loop's activation: a form shown without being activated
+    // becomes the active one, once.
+    case CM_ACTIVATE:
+      if (!FActive) SetActive(true);
+      break;
+    case CM_DEACTIVATE:
+      if (FActive) SetActive(false);
+      break;
     case WM_FONTCHANGE: NotifyFontChangeOf(this); break;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCHITTEST: MenuBarMessage(Message); break;
+    case WM_NCLBUTTONDOWN:
+      if (FMenu && Message.WParam == static_cast<WPARAM>(HTMENU))
+        FMenu->BarPress(LParamToPoint(Message.LParam));  // may free the form
+      else
+        TWinControl::Dispatch(Message);
+      break;
     default: TWinControl::Dispatch(Message); break;
   }
 }
@@ -524,6 +649,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
   FMainForm = nullptr;
+  if (FHandle && IsWindow(FHandle)) DestroyWindow(FHandle);
   StopHintTimer();
   // The forms still owned go now, while the whole application (and the
   // screen, made before it) still serves their destructors.
@@ -630,6 +756,27 @@ void TApplication::Run() {
       HandleException(this);
     }
   }
+}
+
+HWND TApplication::GetHandle() const {
+  if (FHandle && IsWindow(FHandle)) return FHandle;
+  // Hidden, without size, at the centre of the screen; never activated.
+  FHandle = CreateWindowExW(WS_EX_TOOLWINDOW, u"TApplication", FTitle, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS,
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                            [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                              if (m == WM_CLOSE) return 0;  // closed with the application only
+                              return DefWindowProc(h, m, w, l);
+                            });
+  return FHandle;
+}
+
+void TApplication::ModalStarted() {
+  if (++FModalLevel == 1 && OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+  if (FModalLevel == 0) return;
+  if (--FModalLevel == 0 && OnModalEnd) OnModalEnd(this);
 }
 
 void TApplication::Terminate() {
@@ -739,6 +886,7 @@ void TScreen::SetCursors(int Index, HCURSOR Handle) {
 }
 
 void TScreen::SetCursor(TCursor Value) {
+  ++FCursorCount;
   if (FCursor == Value) return;
   FCursor = Value;
   if (Value != crDefault) {
@@ -768,13 +916,21 @@ TWinControl* TScreen::GetActiveControl() const {
   return c;
 }
 
-TCustomForm* TScreen::GetFocusedForm() const { return GetParentForm(GetActiveControl()); }
+TCustomForm* TScreen::GetFocusedForm() const {
+  if (FFocusedForm) return FFocusedForm;
+  return GetParentForm(GetActiveControl());
+}
 
 void TScreen::AddForm(TCustomForm* Form) {
   if (std::find(FForms.begin(), FForms.end(), Form) == FForms.end()) FForms.push_back(Form);
 }
 
-void TScreen::RemoveForm(TCustomForm* Form) { FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end()); }
+void TScreen::RemoveForm(TCustomForm* Form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+  if (FFocusedForm == Form) FFocusedForm = nullptr;
+  // The running modal loops each take one entry back: the place stays.
+  std::replace(FSaveFocusedList.begin(), FSaveFocusedList.end(), Form, static_cast<TCustomForm*>(nullptr));
+}
 
 // ============================================================================
 // TMouse

@@ -63,6 +63,11 @@ class TCustomForm : public TWinControl {
   // Shows the form and runs a message loop until ModalResult is set (or the
   // application terminates); returns ModalResult. A form whose OnClose
   // answers caFree is released (freed on a later turn of the loop).
+  // Raises EInvalidOperation (SCannotShowModal) for a form that is visible,
+  // disabled, already modal or an MDI child. While it runs, the other
+  // windows are disabled; afterwards they are enabled again, and the
+  // active window, the focus, the focused form and the cursor are given
+  // back (ModalState.h).
   virtual TModalResult ShowModal();
   // Frees the form on a later turn of the message loop, never under its own
   // members: a form released inside its own modal loop leaves the loop
@@ -85,10 +90,12 @@ class TCustomForm : public TWinControl {
   bool GetActive() const { return FActive; }
   void SetFocus() override;
   bool CanFocus() override { return FVisible && FEnabled; }
-  // The menu bar (not owned); its short-cuts answer the form's keys.
+  // The menu bar (not owned): drawn above the client area, its short-cuts
+  // and Alt with its access keys answer the form's keys (Menus.h).
   class TMainMenu* GetMenu() const { return FMenu; }
-  void SetMenu(class TMainMenu* Value) { FMenu = Value; }
-  // Runs the menu item whose short-cut the key is; true when one did.
+  void SetMenu(class TMainMenu* Value);
+  // Runs the menu item whose short-cut the key is, or opens the bar's menu
+  // whose access key it is with Alt; true when one did.
   bool IsShortCut(WORD Key, TShiftState Shift);
   // wsMaximized fills the work area of the monitor the form is on; back to
   // wsNormal restores the bounds it had.
@@ -157,6 +164,17 @@ class TCustomForm : public TWinControl {
  public:
   TCanvas* GetCanvas() const { return FCanvas.get(); }
   TCanvas* Canvas() const { return FCanvas.get(); }
+
+  // The close step of the modal loop, run once ModalResult is set: the
+  // close query, then OnClose. A refusal or a close action of none keeps
+  // the form open (ModalResult back to 0); caFree releases it. A handler's
+  // exception goes to the application and keeps the form open.
+  void CloseModal();
+
+ private:
+  TModalResult RunModalLoop();
+  void ReleaseAfterModalLoop();
+  void MenuBarMessage(TMessage& Message);
 };
 
 class TForm : public TCustomForm {
@@ -258,7 +276,10 @@ class TApplication : public TComponent {
   TControl* GetHintControl() const { return FHintControl; }
   bool GetHintActive() const { return FHintActive; }
   TShowHintEvent OnShowHint;
-  HWND GetHandle() const { return nullptr; }
+  // The application window: hidden, of no size, at the centre of the
+  // screen (made on first need, and again after the window system was
+  // reset). Message boxes move it to the monitor they show on.
+  HWND GetHandle() const;
   // The modeless dialog whose keys the message loop hands to it first.
   HWND GetDialogHandle() const { return FDialogHandle; }
   void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
@@ -307,6 +328,19 @@ class TApplication : public TComponent {
   std::vector<int> FHelpContextCalls;
   bool FHandleExceptionRunning = false;
   HWND FDialogHandle = nullptr;
+
+ public:
+  // A modal loop starts or ends (they nest): OnModalBegin fires when the
+  // first starts, OnModalEnd when the last ends.
+  void ModalStarted();
+  void ModalFinished();
+  int GetModalLevel() const { return FModalLevel; }
+  TNotifyEvent OnModalBegin;
+  TNotifyEvent OnModalEnd;
+
+ private:
+  int FModalLevel = 0;
+  mutable HWND FHandle = nullptr;
 };
 
 class TScreen : public TComponent {
@@ -343,6 +377,22 @@ class TScreen : public TComponent {
   HCURSOR FDefaultCursor = nullptr;
   TCursor FCursor = crDefault;
   std::vector<TCustomForm*> FForms;
+
+ public:
+  // How many times the cursor was set (a modal loop gives its caller's
+  // cursor back only when nobody set one while it ran).
+  int GetCursorCount() const { return FCursorCount; }
+  // The focused form (GetFocusedForm): the form whose control took the
+  // focus last, or that a modal loop made the focused one; and the focused
+  // forms the running modal loops put aside, innermost first. A form that
+  // goes leaves both.
+  void SetFocusedForm(TCustomForm* Form) { FFocusedForm = Form; }
+  std::vector<TCustomForm*>& SaveFocusedList() { return FSaveFocusedList; }
+
+ private:
+  int FCursorCount = 0;
+  TCustomForm* FFocusedForm = nullptr;
+  std::vector<TCustomForm*> FSaveFocusedList;
 };
 
 class TMouse {

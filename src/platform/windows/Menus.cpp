@@ -29,6 +29,28 @@ TMenuItem* TMenuItem::GetItem(int Index) const {
   return FItems[static_cast<size_t>(Index)];
 }
 
+void TMenuItem::SetCaption(const UnicodeString& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  Changed();
+}
+
+void TMenuItem::SetEnabled(bool Value) {
+  if (FEnabled == Value) return;
+  FEnabled = Value;
+  Changed();
+}
+
+void TMenuItem::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Changed();
+}
+
+void TMenuItem::Changed() {
+  if (TMenu* menu = TMenu::MenuOf(this)) menu->MenuChanged();
+}
+
 void TMenuItem::Add(TMenuItem* Item) { Insert(GetCount(), Item); }
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
@@ -39,6 +61,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   if (Item->FParent) Item->FParent->Remove(Item);
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;
+  Changed();
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
@@ -46,6 +69,7 @@ void TMenuItem::Remove(TMenuItem* Item) {
   if (it == FItems.end()) return;
   FItems.erase(it);
   Item->FParent = nullptr;
+  Changed();
 }
 
 void TMenuItem::Delete(int Index) {
@@ -123,6 +147,7 @@ bool TMenuItem::GetShown() const {
 
 void TMenuItem::SetChecked(bool Value) {
   FChecked = Value;
+  Changed();
   if (!Value || !FRadioItem || !FParent) return;
   for (TMenuItem* item : FParent->FItems)
     if (item != this && item->FRadioItem && item->FGroupIndex == FGroupIndex) item->FChecked = false;
@@ -251,7 +276,7 @@ class TMenuPopupWindow : public TCustomControl {
 
 class TMenuTracker {
  public:
-  explicit TMenuTracker(TPopupMenu* Menu) : FMenu(Menu) {
+  explicit TMenuTracker(TMenu* Menu) : FMenu(Menu) {
     FHelper = AllocateHWnd([this](TMessage& m) { HelperMessage(m); });
   }
   ~TMenuTracker() {
@@ -261,27 +286,58 @@ class TMenuTracker {
   }
 
   bool IsOpen() const { return !FPopups.empty(); }
+
+  // Whether every open menu still shows items of the tree: a handler (a
+  // timer, a window's message) may have freed items while a menu was open.
+  // Only pointers are compared; nothing of a gone item is read.
+  bool Current() const {
+    for (TMenuPopupWindow* p : FPopups) {
+      if (!Contains(FMenu->GetItems(), p->Item())) return false;
+      for (const auto& row : p->Rows())
+        if (p->Item()->IndexOf(row.first) < 0) return false;
+    }
+    return true;
+  }
+  // Closes the menus when what they show has gone; true when they stay.
+  bool CloseIfStale() {
+    if (Current()) return true;
+    CloseAll();
+    return false;
+  }
   std::vector<HWND> Windows() const {
     std::vector<HWND> r;
     for (TMenuPopupWindow* p : FPopups) r.push_back(p->GetHandle());
     return r;
   }
 
-  void Open(TPoint At) {
+  void Open(TPoint At) { OpenItem(FMenu->GetItems(), At, TRect(At.X, At.Y, At.X, At.Y), false); }
+
+  // Opens the sub-items of Item at a screen point, keeping off Avoid (the
+  // menu bar's entry) when it has to flip.
+  void OpenItem(TMenuItem* Item, TPoint At, TRect Avoid, bool SelectFirst) {
     CloseAll();
     Bury();
-    OpenPopup(FMenu->GetItems(), At, TRect(At.X, At.Y, At.X, At.Y));
+    OpenPopup(Item, At, Avoid);
+    if (SelectFirst) Step(FPopups.back(), +1);
   }
 
   void CloseAll() {
     bool had = !FPopups.empty();
     while (!FPopups.empty()) CloseDeepest();
+    if (had && OnClosed) OnClosed();
     if (had && GetCapture() && FindPopup(GetCapture()) == nullptr) return;
     if (had) ReleaseCapture();
   }
 
+  // A menu bar's hooks: the menus closed; Left or Right past the outermost
+  // menu (-1, +1); a press outside every menu (after they closed).
+  std::function<void()> OnClosed;
+  std::function<void(int)> OnStep;
+  std::function<void(TPoint)> OnPressOutside;
+
   // ---- Input (screen coordinates) ----
   void MouseMove(TPoint Pt) {
+    if (!CloseIfStale()) return;
     int level = LevelAt(Pt);
     if (level < 0) return;
     TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
@@ -297,10 +353,13 @@ class TMenuTracker {
   }
 
   void MouseDown(TPoint Pt) {
-    if (LevelAt(Pt) < 0) CloseAll();
+    if (LevelAt(Pt) >= 0) return;
+    CloseAll();
+    if (OnPressOutside) OnPressOutside(Pt);
   }
 
   void MouseUp(TPoint Pt) {
+    if (!CloseIfStale()) return;
     int level = LevelAt(Pt);
     if (level < 0) return;
     TMenuPopupWindow* p = FPopups[static_cast<size_t>(level)];
@@ -312,17 +371,24 @@ class TMenuTracker {
 
   bool Key(WORD Vk) {
     if (FPopups.empty()) return false;
+    if (!CloseIfStale()) return true;
     TMenuPopupWindow* p = FPopups.back();
     switch (Vk) {
       case VK_DOWN: Step(p, +1); break;
       case VK_UP: Step(p, -1); break;
       case VK_RIGHT: {
         TMenuItem* item = SelectedItem(p);
-        if (item && item->GetCount() > 0 && item->GetEnabled()) OpenSub(static_cast<int>(FPopups.size()) - 1, p->Selected(), true);
+        if (item && item->GetCount() > 0 && item->GetEnabled())
+          OpenSub(static_cast<int>(FPopups.size()) - 1, p->Selected(), true);
+        else if (OnStep)
+          OnStep(+1);
         break;
       }
       case VK_LEFT:
-        if (FPopups.size() > 1) CloseDeepest();
+        if (FPopups.size() > 1)
+          CloseDeepest();
+        else if (OnStep)
+          OnStep(-1);
         break;
       case VK_ESCAPE:
         if (FPopups.size() > 1)
@@ -344,7 +410,7 @@ class TMenuTracker {
   }
 
   void Char(char16_t Ch) {
-    if (FPopups.empty()) return;
+    if (FPopups.empty() || !CloseIfStale()) return;
     TMenuPopupWindow* p = FPopups.back();
     TMenuItem* item = p->Item()->FindByKey(Ch);
     if (!item) return;
@@ -493,7 +559,7 @@ class TMenuTracker {
     return -1;
   }
 
-  TPopupMenu* FMenu;
+  TMenu* FMenu;
   HWND FHelper = nullptr;
   std::vector<TMenuPopupWindow*> FPopups;
   std::vector<TMenuPopupWindow*> FBuried;
@@ -529,6 +595,8 @@ void TMenuPopupWindow::Dispatch(TMessage& Message) {
 }
 
 void TMenuPopupWindow::Paint() {
+  // Items freed while the menu was open are not drawn: the menu closes.
+  if (!FTracker->CloseIfStale()) return;
   TCanvas* c = GetCanvas();
   TRect client = GetClientRect();
   c->GetBrush()->SetStyle(bsSolid);
@@ -623,7 +691,162 @@ TShortCut ShortCut(WORD Key, TShiftState Shift) {
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
-TMainMenu::~TMainMenu() = default;
+
+TMainMenu::~TMainMenu() {
+  *FAlive = false;
+  if (FForm && FForm->GetMenu() == this) FForm->SetMenu(nullptr);
+  FForm = nullptr;
+  FTracker.reset();
+}
+
+void TMainMenu::SetForm(TCustomForm* Form) {
+  if (FForm == Form) return;
+  CloseBar();
+  FForm = Form;
+}
+
+void TMainMenu::MenuChanged() {
+  if (FForm && FForm->HandleAllocated()) RedrawWindow(FForm->GetHandle(), nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+TRect TMainMenu::BarRect() const {
+  if (!FForm || !FForm->HandleAllocated()) return TRect();
+  TRect c = GetClientAreaInWindow(FForm->GetHandle());
+  return TRect(c.Left, std::max(c.Top - BarHeight, 0), c.Right, c.Top);
+}
+
+std::vector<std::pair<TMenuItem*, TRect>> TMainMenu::BarItemRects() const {
+  std::vector<std::pair<TMenuItem*, TRect>> rects;
+  const TRect bar = BarRect();
+  if (bar.IsEmpty()) return rects;
+  // Measured in the form's font on a memory DC.
+  HDC dc = CreateCompatibleDC(nullptr);
+  TCanvas c;
+  c.SetHandle(dc);
+  c.SetFont(FForm->GetFont());
+  int x = bar.Left + 2;
+  for (int i = 0; i < GetItems()->GetCount(); ++i) {
+    TMenuItem* item = GetItems()->GetItem(i);
+    if (!item->GetShown() || item->IsLine()) continue;
+    const int w = c.TextWidth(TMenuPopupWindow::StripPrefix(item->GetCaption())) + 14;
+    rects.push_back({item, TRect(x, bar.Top + 1, x + w, bar.Bottom - 1)});
+    x += w;
+  }
+  c.SetHandle(nullptr);
+  DeleteDC(dc);
+  return rects;
+}
+
+int TMainMenu::BarIndexAt(TPoint ScreenPt) const {
+  if (!FForm || !FForm->HandleAllocated()) return -1;
+  TRect w;
+  GetWindowRect(FForm->GetHandle(), &w);
+  const TPoint p(ScreenPt.X - w.Left, ScreenPt.Y - w.Top);
+  const auto rects = BarItemRects();
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    if (PtInRect(rects[i].second, p)) return static_cast<int>(i);
+  return -1;
+}
+
+void TMainMenu::PaintBar() {
+  const TRect bar = BarRect();
+  if (bar.IsEmpty()) return;
+  const HWND h = FForm->GetHandle();
+  const auto rects = BarItemRects();
+  HDC dc = GetWindowDC(h);
+  TCanvas c;
+  c.SetHandle(dc);
+  c.GetBrush()->SetStyle(bsSolid);
+  c.GetBrush()->SetColor(clMenu);
+  c.FillRect(bar);
+  c.SetFont(FForm->GetFont());
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    TMenuItem* item = rects[i].first;
+    TRect r = rects[i].second;
+    const bool open = static_cast<int>(i) == FOpenIndex;
+    c.GetBrush()->SetStyle(bsSolid);
+    c.GetBrush()->SetColor(open ? clHighlight : clMenu);
+    c.FillRect(r);
+    if (item->GetChecked() && !open) {
+      TRect e = r;
+      DrawEdge(c.GetHandle(), &e, BDR_SUNKENOUTER, BF_RECT);
+    }
+    c.GetFont()->SetColor(!item->GetEnabled() ? clGrayText : open ? clHighlightText : clMenuText);
+    c.GetBrush()->SetStyle(bsClear);
+    // Through the canvas's handle, which takes its font and colour.
+    DrawTextW(c.GetHandle(), item->GetCaption().c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+  c.SetHandle(nullptr);
+  ReleaseDC(h, dc);
+}
+
+void TMainMenu::OpenBarItem(int Index, bool SelectFirst) {
+  const auto rects = BarItemRects();
+  if (Index < 0 || Index >= static_cast<int>(rects.size())) return;
+  TMenuItem* item = rects[static_cast<std::size_t>(Index)].first;
+  if (!item->GetEnabled()) return;
+  if (item->GetCount() == 0) {
+    CloseBar();
+    item->Click();  // may free the form and this menu
+    return;
+  }
+  if (!FTracker) {
+    FTracker = std::make_unique<TMenuTracker>(this);
+    FTracker->OnClosed = [this] {
+      FClosedIndex = FOpenIndex;
+      FOpenIndex = -1;
+      MenuChanged();
+    };
+    FTracker->OnStep = [this](int Dir) {
+      const int n = static_cast<int>(BarItemRects().size());
+      if (n == 0 || FOpenIndex < 0) return;
+      OpenBarItem((FOpenIndex + Dir + n) % n, true);
+    };
+    FTracker->OnPressOutside = [this](TPoint Pt) {
+      // A press on another entry opens its menu; on the open one it only
+      // closed it.
+      const int i = BarIndexAt(Pt);
+      if (i >= 0 && i != FClosedIndex) OpenBarItem(i, false);
+    };
+  }
+  TRect w;
+  GetWindowRect(FForm->GetHandle(), &w);
+  const TRect r = rects[static_cast<std::size_t>(Index)].second;
+  const TRect onScreen(w.Left + r.Left, w.Top + r.Top, w.Left + r.Right, w.Top + r.Bottom);
+  FTracker->OpenItem(item, TPoint(onScreen.Left, onScreen.Bottom), onScreen, SelectFirst);
+  FOpenIndex = Index;
+  MenuChanged();
+}
+
+void TMainMenu::CloseBar() {
+  if (FTracker) FTracker->CloseAll();
+  FOpenIndex = -1;
+}
+
+void TMainMenu::BarPress(TPoint ScreenPt) {
+  const int i = BarIndexAt(ScreenPt);
+  if (i < 0) return;
+  if (i == FOpenIndex) {
+    CloseBar();
+    return;
+  }
+  OpenBarItem(i, false);
+}
+
+bool TMainMenu::BarKey(WORD Key) {
+  if (!((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))) return false;
+  TMenuItem* item = GetItems()->FindByKey(static_cast<char16_t>(Key));
+  if (!item) return false;
+  const auto rects = BarItemRects();
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    if (rects[i].first == item) {
+      OpenBarItem(static_cast<int>(i), true);
+      return true;
+    }
+  return false;
+}
+
+std::vector<HWND> TMainMenu::PopupWindows() const { return FTracker ? FTracker->Windows() : std::vector<HWND>{}; }
 
 namespace {
 TMenuItem* FindShortCutIn(TMenuItem* Parent, TShortCut Key) {

@@ -33,12 +33,14 @@ class TMenuItem : public TComponent {
 
   // "-" makes the item a separator; "&" marks the next character as the
   // item's key ("&&" is a plain "&").
+  // A change of what shows (caption, enabled, visible, checked, the
+  // sub-items) redraws the menu bar the item is on.
   const UnicodeString& GetCaption() const { return FCaption; }
-  void SetCaption(const UnicodeString& Value) { FCaption = Value; }
+  void SetCaption(const UnicodeString& Value);
   bool GetEnabled() const { return FEnabled; }
-  void SetEnabled(bool Value) { FEnabled = Value; }
+  void SetEnabled(bool Value);
   bool GetVisible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
+  void SetVisible(bool Value);
   bool GetChecked() const { return FChecked; }
   // Checking a radio item clears the check of the other radio items of its
   // group (same parent, same GroupIndex).
@@ -92,6 +94,8 @@ class TMenuItem : public TComponent {
   TNotifyEvent OnClick;
 
  private:
+  // Tells the menu that holds the item that what it shows changed.
+  void Changed();
   UnicodeString FCaption;
   bool FEnabled = true;
   bool FVisible = true;
@@ -128,6 +132,8 @@ class TMenu : public TComponent {
   void SetAutoLineReduction(TMenuAutoFlag Value) { FAutoLineReduction = Value == maParent ? maAutomatic : Value; }
   // The menu whose root holds Item (directly or deeper), or null.
   static TMenu* MenuOf(const TMenuItem* Item);
+  // What one of its items shows changed (a menu bar redraws itself).
+  virtual void MenuChanged() {}
 
  private:
   std::unique_ptr<TMenuItem> FItems;
@@ -135,9 +141,24 @@ class TMenu : public TComponent {
   TMenuAutoFlag FAutoLineReduction = maAutomatic;
 };
 
+// The hit-test code of a window's menu bar.
+constexpr LRESULT HTMENU = 5;
+
+class TCustomForm;
+class TMenuTracker;
+
 // A form's menu bar (TCustomForm::SetMenu): its items are the bar's
 // entries, their sub-items the menus that drop from them. The form's keys
 // run the enabled, shown item whose short-cut they are.
+//
+// The bar takes BarHeight pixels of the form's non-client area above the
+// client area and shows the shown items left to right in the form's font
+// (disabled ones greyed, a checked one sunken, the open one highlighted).
+// A left press on an entry, or Alt with its access key, opens the menu
+// that drops from it with the popups of TPopupMenu (Left and Right move to
+// the neighbouring entries, Escape closes); an entry without sub-items is
+// clicked at once. Choosing an item (a click, Enter, its access key) closes
+// the menus and runs its OnClick on the next turn of the message loop.
 class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(TComponent* AOwner);
@@ -147,6 +168,40 @@ class TMainMenu : public TMenu {
   TMenuItem* FindShortCut(TShortCut Key) const;
   // Clicks that item; true when there was one.
   bool IsShortCut(WORD Key, TShiftState Shift);
+
+  // ---- The bar (the form calls these) ----
+  static constexpr int BarHeight = 20;
+  TCustomForm* GetForm() const { return FForm; }
+  // Set by TCustomForm::SetMenu.
+  void SetForm(TCustomForm* Form);
+  // The bar and its shown entries in the form's window coordinates; empty
+  // without a form window.
+  TRect BarRect() const;
+  std::vector<std::pair<TMenuItem*, TRect>> BarItemRects() const;
+  // The shown entry under a screen point, or -1.
+  int BarIndexAt(TPoint ScreenPt) const;
+  // Draws the bar into the form's frame (its WM_NCPAINT).
+  void PaintBar();
+  // A left press at a screen point of the bar.
+  void BarPress(TPoint ScreenPt);
+  // Alt with a key: opens (or clicks) the entry whose access key it is;
+  // true when there was one.
+  bool BarKey(WORD Key);
+  // Opens the menu of the shown entry Index (clicks an entry without
+  // sub-items); SelectFirst selects its first item, as a key does.
+  void OpenBarItem(int Index, bool SelectFirst);
+  void CloseBar();
+  // The shown entry whose menu is open, or -1; the open popup windows.
+  int GetOpenIndex() const { return FOpenIndex; }
+  std::vector<HWND> PopupWindows() const;
+  void MenuChanged() override;
+
+ private:
+  TCustomForm* FForm = nullptr;
+  std::unique_ptr<TMenuTracker> FTracker;
+  int FOpenIndex = -1;
+  int FClosedIndex = -1;  // the entry whose menu the last press outside closed
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TPopupMenu : public TMenu {

@@ -302,6 +302,13 @@ HWND SetActiveWindow(HWND h) {
 HWND GetActiveWindow() { return Find(Sys().active) ? Sys().active : nullptr; }
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
+BOOL SetForegroundWindow(HWND h) {
+  if (!h || !Find(h)) return FALSE_;
+  h = TopOf(h);
+  SetActiveWindow(h);
+  return GetActiveWindow() == h ? TRUE_ : FALSE_;
+}
+
 HWND SetCapture(HWND h) {
   System& s = Sys();
   HWND old = s.capture;

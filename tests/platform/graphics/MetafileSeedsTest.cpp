@@ -82,7 +82,9 @@ TEST(MetafileSeeds, EverySeedTakesTheDriversRoadAndWhatLoadsComesBack) {
     ++seeds;
     loaded += o.Loaded ? 1 : 0;
     const BYTE mode = ReadFile(e.path()).at(0) % 3;
-    if (o.Loaded && mode < 2) EXPECT_TRUE(o.WrittenBack) << "its Windows metafile reads back and plays";
+    if (o.Loaded && mode < 2) {
+      EXPECT_TRUE(o.WrittenBack) << "its Windows metafile reads back and plays";
+    }
   }
   EXPECT_GE(seeds, 15);
   EXPECT_GE(loaded, seeds - 2);

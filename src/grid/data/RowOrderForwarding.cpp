@@ -1,0 +1,89 @@
+// The grid's sorting, grouping and outline members: each forwards to its
+// row order (RowOrder.h) or its outline (Outline.h), which hold the state
+// and do the work. The sort range's setters and the row removal grouping
+// uses are the grid's own.
+
+#include <algorithm>
+
+#include "grid/GridAxis.h"
+#include "grid/data/Outline.h"
+#include "grid/data/RowOrder.h"
+
+namespace velt {
+
+using plat::UnicodeString;
+
+// ---- Sorting ----
+void TCustomVeltGrid::Sort(int ACol, bool ASC) { FRowOrder->Sort(ACol, ASC); }
+void TCustomVeltGrid::QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric) {
+  FRowOrder->QuickSort(List, L, R, IsNumeric);
+}
+int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric) {
+  return FRowOrder->Compare(Item1, Item2, IsNumeric);
+}
+bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return FRowOrder->GetSortData(ACol, ASC, List); }
+bool TCustomVeltGrid::CanShowHidden() const { return FRowOrder->CanShowHidden(); }
+bool TCustomVeltGrid::GetSortting() const { return FRowOrder->Sorting(); }
+
+void TCustomVeltGrid::SetSortBeginRow(int Value) {
+  if (Value == FSortBeginRow) return;
+  FSortBeginRow = std::max(0, std::min(Value, FRows - 1));
+}
+
+void TCustomVeltGrid::SetSortEndRow(int Value) {
+  if (Value == FSortEndRow) return;
+  FSortEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
+}
+
+// ---- Grouping ----
+void TCustomVeltGrid::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
+  FRowOrder->Group(Spec, SortCol, SortASC);
+}
+void TCustomVeltGrid::SetGroupedFalse() { FRowOrder->SetGroupedFalse(); }
+void TCustomVeltGrid::SetShowGroupFooter(bool Value) { FRowOrder->SetShowGroupFooter(Value); }
+void TCustomVeltGrid::ReGroup() { FRowOrder->ReGroup(); }
+
+void TCustomVeltGrid::DropRows(int ARow, int Count) {
+  if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
+  DelRowOfMergeCell(ARow, Count);
+  FreeCellsOfRows(ARow, ARow + Count - 1);
+  FCellList->DeleteRows(ARow, Count);
+  FMergeCells->Moved();
+  FRowAxis->Delete(ARow, Count);
+  PrintSizesChanged();
+  FRows -= Count;
+  if (FRow >= ARow + Count)
+    FRow -= Count;
+  else if (FRow >= ARow)
+    FRow = ARow - 1;
+  FFocusIndex = FRow >= 0 && FCol >= 0 ? FRow * FCols + FCol : -1;
+  ResetFormula(ARow, Count, 3);
+}
+
+// ---- The outline ----
+void TCustomVeltGrid::ExpandNode(int ARow) { FOutline->ExpandNode(ARow); }
+void TCustomVeltGrid::CloseNode(int ARow) { FOutline->CloseNode(ARow); }
+void TCustomVeltGrid::ExpandAllNode() { FOutline->ExpandAllNode(); }
+void TCustomVeltGrid::CloseAllNode() { FOutline->CloseAllNode(); }
+void TCustomVeltGrid::ClickGroupHeader() { FOutline->ClickGroupHeader(); }
+bool TCustomVeltGrid::Expanded(int ARow) const { return FOutline->Expanded(ARow); }
+void TCustomVeltGrid::SetRowState(int ARow, bool AExpanded) { FOutline->SetRowState(ARow, AExpanded); }
+int TCustomVeltGrid::SetExpandNode(int ARow) { return FOutline->SetExpandNode(ARow); }
+int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) { return FOutline->InternalExpandNode(ARow, Show); }
+void TCustomVeltGrid::CancelGroup() { FOutline->CancelGroup(); }
+void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
+  FOutline->SetFooterFormula(ARow, ACol, FirstRow, LastRow, Data);
+}
+int TCustomVeltGrid::RowType(int ARow, int& State, int& GroupCol) const {
+  return FOutline->RowType(ARow, State, GroupCol);
+}
+
+bool TCustomVeltGrid::CellIsReadOnly(int ARow, int ACol) const {
+  if (ARow < 0 || ARow >= FRows) return false;
+  const int Type = FRowAxis->RowType(ARow);
+  if (Type >= 1 && Type <= 3) return true;
+  TVeltColumn* Column = Columns(ACol);
+  return FGrouped && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow;
+}
+
+}  // namespace velt

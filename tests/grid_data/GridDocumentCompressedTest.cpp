@@ -1,0 +1,134 @@
+// Compressed grid documents: cut at any tenth of their bytes, holding size
+// claims inside their compressed data, and large sound ones that load
+// equal to what was saved.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/zlib_Veltlib.h"
+#include "grid_data/DocumentFixture.h"
+#include "platform/system/Exceptions.h"
+
+namespace velt::testing {
+namespace {
+
+class GridDocumentCompressedTest : public ShownDocumentFixture {
+ protected:
+  // Loads B into Other: true when refused (an error or the box).
+  bool Refused(const Bytes& B) {
+    const std::size_t Boxes = plat::MessageBoxCalls().size();
+    try {
+      Load(Other, B);
+    } catch (const plat::Exception&) {
+      return true;
+    }
+    return plat::MessageBoxCalls().size() != Boxes;
+  }
+  // Plain bytes as a compressed document: the size, the data, the trailer.
+  static Bytes Packed(const Bytes& Plain) {
+    plat::TMemoryStream S;
+    S.WriteBuffer(Plain.data(), static_cast<plat::Int64>(Plain.size()));
+    CompressStream(&S);
+    Bytes B = StreamBytes(S);
+    B.insert(B.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
+    return B;
+  }
+};
+
+// A compressed document cut after every tenth of its bytes, with and
+// without its trailer, or with its claimed size kept or fitted to what is
+// left: each is refused and the grid keeps what it held.
+TEST_F(GridDocumentCompressedTest, CutAtEveryTenthIsRefusedAndChangesNothing) {
+  Grid->SetRows(60);
+  Grid->SetCols(8);
+  for (int R = 0; R < 60; ++R)
+    for (int C = 0; C < 8; ++C) Grid->Cells(R, C)->SetText(plat::Utf8ToUnicode(std::to_string(R * 7919 + C * 104729)));
+  Grid->MergeCells(3, 1, 5, 2);
+  Grid->SetColWidth(2, 91);
+  const Bytes Whole = Save(Grid, true);
+  const Bytes Trailer(Whole.end() - 7, Whole.end());
+  ASSERT_EQ(std::string(Trailer.begin(), Trailer.end()), "Encrypt");
+  for (int Tenth = 1; Tenth <= 9; ++Tenth) {
+    const std::size_t Keep = (Whole.size() - 7) * static_cast<std::size_t>(Tenth) / 10;
+    Bytes Cut(Whole.begin(), Whole.begin() + static_cast<std::ptrdiff_t>(Keep));
+    Bytes WithTrailer = Cut;
+    WithTrailer.insert(WithTrailer.end(), Trailer.begin(), Trailer.end());
+    for (const auto& [What, B] : std::vector<std::pair<const char*, Bytes>>{{"cut", Cut}, {"cut with trailer", WithTrailer}}) {
+      SCOPED_TRACE(std::string(What) + " at " + std::to_string(Tenth) + "/10");
+      FillOther();
+      plat::ClearMessageBoxCalls();
+      EXPECT_TRUE(Refused(B));
+      EXPECT_TRUE(Save(Other) == Before);
+    }
+  }
+}
+
+// Claims of a million columns or ten million rows, and a grid block longer
+// than its bytes, inside a compressed document: refused without sizing
+// anything for them, the grid unchanged.
+TEST_F(GridDocumentCompressedTest, SizeClaimsInsideCompressedDataAreRefusedBeforeSizing) {
+  struct TCase {
+    const char* Name;
+    std::int64_t Length, Rows, Cols;  // Length < 0: the block's true length
+  } Cases[] = {
+      {"a million columns", -1, 1, 1000000},
+      {"ten million rows", -1, 10000000, 1},
+      {"a block longer than its bytes", 1 << 30, 2, 2},
+      {"a block of a negative length", -8, 2, 2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    RecordBytes Block;
+    Block.I32(C.Rows).I32(C.Cols).Zeros(67);
+    RecordBytes B = PlainHeader(14);
+    B.I32(C.Length == -1 ? static_cast<long long>(Block.Size()) : C.Length);
+    B.Bytes.insert(B.Bytes.end(), Block.Bytes.begin(), Block.Bytes.end());
+    B.Raw("Decrypt");
+    FillOther();
+    const long Peak = PeakResident();
+    EXPECT_TRUE(Refused(Packed(B.Bytes)));
+    EXPECT_LT(PeakResident() - Peak, 64L << 20);
+    EXPECT_TRUE(Save(Other) == Before);
+  }
+}
+
+// A sound compressed document of a hundred thousand cells (fewer under
+// the sanitizers; a million take a minute and 1.5 GB here) loads equal to
+// what was saved: the same cells, and saved again the same document as its
+// plain twin loaded.
+TEST_F(GridDocumentCompressedTest, ALargeCompressedDocumentLoadsEqualToWhatWasSaved) {
+#ifdef __SANITIZE_ADDRESS__
+  const int Rows = 100, Cols = 100;
+#else
+  const int Rows = 1000, Cols = 100;
+#endif
+  Grid->SetRows(Rows);
+  Grid->SetCols(Cols);
+  auto Label = [](int R, int C) { return plat::Utf8ToUnicode(std::to_string(R) + ":" + std::to_string(C)); };
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < Cols; ++C) Grid->Cells(R, C)->SetText(Label(R, C));
+  Grid->Cells(Rows - 1, Cols - 1)->SetText(u"last");
+  const Bytes Packed = Save(Grid, true);
+  // The plain twin, read back: the reference a load of either gives.
+  Load(Grid, Save(Grid));
+  const Bytes Reference = Save(Grid);
+  Load(Other, Packed);
+  ASSERT_EQ(Other->GetRows(), Rows);
+  ASSERT_EQ(Other->GetCols(), Cols);
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < Cols; ++C)
+      if (R != Rows - 1 || C != Cols - 1) {
+        ASSERT_EQ(Other->Cells(R, C)->GetText(), Label(R, C)) << R << "," << C;
+      }
+  EXPECT_EQ(Other->Cells(Rows - 1, Cols - 1)->GetText(), u"last");
+  const Bytes Again = Save(Other);
+  EXPECT_TRUE(Again == Reference) << Difference(Reference, Again);
+}
+
+}  // namespace
+}  // namespace velt::testing
