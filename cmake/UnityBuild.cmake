@@ -35,18 +35,6 @@ set(velt_own_units
   tests/platform/graphics/MetafileStreamTest.cpp
   tests/platform/richedit/RichStreamTest.cpp
 )
-# The RTF and form-file fuzz drivers compile these library sources into
-# themselves (so that they are instrumented) and link the libraries too: each
-# must stay an archive member of its own, which the linker then leaves out.
-if(VELT_BUILD_FUZZ)
-  list(APPEND velt_own_units
-    src/platform/classes/Filer.cpp
-    src/platform/classes/TypInfo.cpp
-    src/platform/richedit/RichDocument.cpp
-    src/platform/richedit/RichStream.cpp
-    src/platform/richedit/RtfReader.cpp
-  )
-endif()
 list(TRANSFORM velt_own_units PREPEND ${PROJECT_SOURCE_DIR}/)
 set(velt_unity_dirs ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/examples)
 foreach(part TESTS BENCH FUZZ)
