@@ -13,6 +13,7 @@
 #include "grid/GridDesignAccess.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataLink.h"
+#include "grid/data/GridDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/SysUtils.h"
 
@@ -72,6 +73,23 @@ struct TDataLinkAccess : TDataLink {
 
 bool HasDataSet(TDataSource* Source) { return Source && Source->GetDataSet(); }
 
+// Reads a document into a grid, raising what the grid's own load only
+// shows in a box (a stream of no grid document, a data set holding
+// records): the design never goes on as if a document had been read.
+void ReadDocument(TCustomVeltGrid* Grid, TStream* Stream) {
+  TGridDocumentReader Reader(*Grid);
+  Reader.RaiseRefusals = true;
+  Reader.Read(Stream);
+}
+
+// The document of file design. A file of no grid document raises, so that
+// no designer opens on an empty grid whose save would overwrite the file;
+// a file longer than any document is refused before it is read.
+void LoadDesignFile(TCustomVeltGrid* DG, const UnicodeString& FileName) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyNone);
+  ReadDocument(DG, &File);
+}
+
 // G into DG: without the data rows when G shows a data set's records.
 void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   TDesignTempFile Temp;
@@ -79,6 +97,8 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   const bool Bound = HasDataSet(Source);
   const bool Records = Bound && Source->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
+  // The load marks the copy's columns as the user's: it takes G's mark.
+  const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*G);
   TMemoryStream Document;
   G->SaveToStream(&Document, false, !Records);
   // The save ran G's progress handler and binding the copy runs data set
@@ -87,13 +107,14 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   const TEventToken GAlive = G->EventToken();
   Temp.PassThrough(Document);
   DG->Clear();
-  DG->LoadFromStream(&Document);
+  ReadDocument(DG, &Document);
   Source = TGridDesignAccess::DataSource(*G);
   if (HasDataSet(Source)) DG->SetDataSource(Source);
   if (!GAlive.GridAlive()) return;
   TDataSource* Master = TGridDesignAccess::MasterDataSource(*G);
   if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
   DG->UpdateFormula(false);
+  TGridDesignAccess::ColumnUserDefined(*DG) = UserDefined;
 }
 
 // DG back into G, G's data source set aside around the load.
@@ -102,12 +123,13 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
+  const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
   TMemoryStream Document;
   DG->SaveToStream(&Document, false, !Records);
   Temp.PassThrough(Document);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   try {
-    G->LoadFromStream(&Document);
+    ReadDocument(G, &Document);
   } catch (...) {
     TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;
@@ -128,6 +150,9 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   if (HasDataSet(Source) && Source->GetDataSet()->GetActive())
     if (TDataLink* Link = static_cast<TDataLink*>(TGridDesignAccess::DataLink(*G)))
       TDataLinkAccess::CallActiveChanged(Link);
+  // Given back after the records were laid out over the loaded columns
+  // (which a grid without the mark would have made anew from the fields).
+  if (GAlive.GridAlive()) TGridDesignAccess::ColumnUserDefined(*G) = UserDefined;
 }
 
 }  // namespace
@@ -146,7 +171,7 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   DG->SetImages(TGridDesignAccess::Images(*G));
   try {
     if (!InternalDesign && FileExists(FileName))
-      DG->LoadFromFile(FileName);
+      LoadDesignFile(DG, FileName);
     else
       CopyIn(G, DG);
   } catch (const EAbort&) {
