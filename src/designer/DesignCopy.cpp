@@ -1,12 +1,14 @@
 // The design round trip: the calling grid copied into the designer's grid
 // and, once the user confirmed an internal design, back again, each time
-// through an uncompressed grid document in a temporary file.
+// through an uncompressed grid document in a temporary file, written in
+// large pieces and read by the document reader straight from the file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "designer/DesignGrid.h"
 #include "foundation/GridRoutines.h"
@@ -48,22 +50,71 @@ class TDesignTempFile {
   }
   TDesignTempFile(const TDesignTempFile&) = delete;
   TDesignTempFile& operator=(const TDesignTempFile&) = delete;
-  // Writes the document into the file in one piece and reads it back
-  // whole: Document then holds what the file holds, at position 0.
-  void PassThrough(TMemoryStream& Document) {
-    FStream->SetPosition(0);
-    FStream->WriteBuffer(Document.GetMemory(), Document.GetSize());
-    FStream->SetPosition(0);
-    Document.Clear();
-    Document.LoadFromStream(FStream.get());
-    Document.SetPosition(0);
-  }
+  // The file, for reading the document back from its start.
+  TStream* Stream() { return FStream.get(); }
+  // Writes Grid's document into the file through a buffer of its own, in
+  // large pieces: a large grid's document is neither held whole in memory
+  // nor grown by copying on its way to the file. The file is then at 0.
+  void Save(TCustomVeltGrid* Grid, bool AllRows);
 
  private:
   UnicodeString FName;
   bool FCreated = false;
   std::unique_ptr<TFileStream> FStream;
 };
+
+// A stream that gathers what is written into pieces of 1 MB before they
+// reach the file below it. The document writer writes from start to end;
+// any other move, a size change or a read first writes out what is held.
+class TGatheredWrites : public TStream {
+ public:
+  explicit TGatheredWrites(TStream& File) : FFile(File) { FHeld.reserve(Piece); }
+  int Read(void* Buffer, int Count) override {
+    Flush();
+    return FFile.Read(Buffer, Count);
+  }
+  int Write(const void* Buffer, int Count) override {
+    if (Count <= 0) return 0;
+    if (FHeld.size() + std::size_t(Count) > Piece) Flush();
+    const auto* Bytes = static_cast<const unsigned char*>(Buffer);
+    if (std::size_t(Count) >= Piece)
+      FFile.WriteBuffer(Bytes, Count);
+    else
+      FHeld.insert(FHeld.end(), Bytes, Bytes + Count);
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    if (Origin == soCurrent && Offset == 0) return FFile.GetPosition() + Int64(FHeld.size());
+    Flush();
+    return FFile.Seek(Offset, Origin);
+  }
+  Int64 GetSize() override {
+    Flush();
+    return FFile.GetSize();
+  }
+  void SetSize(Int64 NewSize) override {
+    Flush();
+    FFile.SetSize(NewSize);
+  }
+  void Flush() {
+    if (FHeld.empty()) return;
+    FFile.WriteBuffer(FHeld.data(), Int64(FHeld.size()));
+    FHeld.clear();
+  }
+
+ private:
+  static constexpr std::size_t Piece = std::size_t{1} << 20;
+  TStream& FFile;
+  std::vector<unsigned char> FHeld;
+};
+
+void TDesignTempFile::Save(TCustomVeltGrid* Grid, bool AllRows) {
+  FStream->SetPosition(0);
+  TGatheredWrites Gathered(*FStream);
+  Grid->SaveToStream(&Gathered, false, AllRows);
+  Gathered.Flush();
+  FStream->SetPosition(0);
+}
 
 // The body link's reaction to its data set opening, reached as the
 // designer's access class does.
@@ -99,15 +150,13 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
                        TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
   // The load marks the copy's columns as the user's: it takes G's mark.
   const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*G);
-  TMemoryStream Document;
-  G->SaveToStream(&Document, false, !Records);
+  Temp.Save(G, !Records);
   // The save ran G's progress handler and binding the copy runs data set
   // handlers: each source is read from G just before it is used (G
   // forgets one that was freed), and not at all once G has gone.
   const TEventToken GAlive = G->EventToken();
-  Temp.PassThrough(Document);
   DG->Clear();
-  ReadDocument(DG, &Document);
+  ReadDocument(DG, Temp.Stream());
   Source = TGridDesignAccess::DataSource(*G);
   if (HasDataSet(Source)) DG->SetDataSource(Source);
   if (!GAlive.GridAlive()) return;
@@ -124,12 +173,10 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
   const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
-  TMemoryStream Document;
-  DG->SaveToStream(&Document, false, !Records);
-  Temp.PassThrough(Document);
+  Temp.Save(DG, !Records);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   try {
-    ReadDocument(G, &Document);
+    ReadDocument(G, Temp.Stream());
   } catch (...) {
     TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;
