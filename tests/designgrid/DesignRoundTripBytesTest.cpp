@@ -109,6 +109,16 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          FillSales(G);
          G->Group(u"0", -1, true);
        }},
+      {"megabytes, one cell over a megabyte",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetRows(1000);
+         G->SetCols(10);
+         G->BeginUpdate();
+         for (int R = 0; R < 1000; ++R)
+           for (int C = 0; C < 10; ++C) G->Cells(R, C)->SetText(plat::IntToStr(R * 10 + C));
+         G->Cells(500, 5)->SetText(UnicodeString(600000, u'w'));
+         G->EndUpdate();
+       }},
       {"data-bound",
        [](TVeltGrid* G, plat::TForm* F) {
          auto* Data = new plat::TMemDataSet(F);
