@@ -269,7 +269,9 @@ void TCellPage::SelFont(TObject*) {
   TCellInfo* Cell = G->GetSelCell();
   if (!Cell) return;
   auto Font = std::make_unique<TFont>();
-  Font->Assign(Cell->GetFont());
+  // The dialog starts from the font the cell shows; the cell gets a font of
+  // its own only when the dialog is confirmed.
+  Font->Assign(Cell->PeekFont() ? Cell->PeekFont() : G->GetFont());
   // The grid is asked for again after the dialog: it may have gone.
   const bool Ok = C.FontDialog && C.FontDialog(Font.get()) && C.HasCurrentCell();
   if (Ok) {

@@ -1,18 +1,21 @@
 // The design round trip: the calling grid copied into the designer's grid
 // and, once the user confirmed an internal design, back again, each time
-// through an uncompressed grid document in a temporary file.
+// through an uncompressed grid document in a temporary file, written in
+// large pieces and read by the document reader straight from the file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "designer/DesignGrid.h"
 #include "foundation/GridRoutines.h"
 #include "grid/GridDesignAccess.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataLink.h"
+#include "grid/data/GridDocument.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/SysUtils.h"
 
@@ -47,22 +50,71 @@ class TDesignTempFile {
   }
   TDesignTempFile(const TDesignTempFile&) = delete;
   TDesignTempFile& operator=(const TDesignTempFile&) = delete;
-  // Writes the document into the file in one piece and reads it back
-  // whole: Document then holds what the file holds, at position 0.
-  void PassThrough(TMemoryStream& Document) {
-    FStream->SetPosition(0);
-    FStream->WriteBuffer(Document.GetMemory(), Document.GetSize());
-    FStream->SetPosition(0);
-    Document.Clear();
-    Document.LoadFromStream(FStream.get());
-    Document.SetPosition(0);
-  }
+  // The file, for reading the document back from its start.
+  TStream* Stream() { return FStream.get(); }
+  // Writes Grid's document into the file through a buffer of its own, in
+  // large pieces: a large grid's document is neither held whole in memory
+  // nor grown by copying on its way to the file. The file is then at 0.
+  void Save(TCustomVeltGrid* Grid, bool AllRows);
 
  private:
   UnicodeString FName;
   bool FCreated = false;
   std::unique_ptr<TFileStream> FStream;
 };
+
+// A stream that gathers what is written into pieces of 1 MB before they
+// reach the file below it. The document writer writes from start to end;
+// any other move, a size change or a read first writes out what is held.
+class TGatheredWrites : public TStream {
+ public:
+  explicit TGatheredWrites(TStream& File) : FFile(File) { FHeld.reserve(Piece); }
+  int Read(void* Buffer, int Count) override {
+    Flush();
+    return FFile.Read(Buffer, Count);
+  }
+  int Write(const void* Buffer, int Count) override {
+    if (Count <= 0) return 0;
+    if (FHeld.size() + std::size_t(Count) > Piece) Flush();
+    const auto* Bytes = static_cast<const unsigned char*>(Buffer);
+    if (std::size_t(Count) >= Piece)
+      FFile.WriteBuffer(Bytes, Count);
+    else
+      FHeld.insert(FHeld.end(), Bytes, Bytes + Count);
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    if (Origin == soCurrent && Offset == 0) return FFile.GetPosition() + Int64(FHeld.size());
+    Flush();
+    return FFile.Seek(Offset, Origin);
+  }
+  Int64 GetSize() override {
+    Flush();
+    return FFile.GetSize();
+  }
+  void SetSize(Int64 NewSize) override {
+    Flush();
+    FFile.SetSize(NewSize);
+  }
+  void Flush() {
+    if (FHeld.empty()) return;
+    FFile.WriteBuffer(FHeld.data(), Int64(FHeld.size()));
+    FHeld.clear();
+  }
+
+ private:
+  static constexpr std::size_t Piece = std::size_t{1} << 20;
+  TStream& FFile;
+  std::vector<unsigned char> FHeld;
+};
+
+void TDesignTempFile::Save(TCustomVeltGrid* Grid, bool AllRows) {
+  FStream->SetPosition(0);
+  TGatheredWrites Gathered(*FStream);
+  Grid->SaveToStream(&Gathered, false, AllRows);
+  Gathered.Flush();
+  FStream->SetPosition(0);
+}
 
 // The body link's reaction to its data set opening, reached as the
 // designer's access class does.
@@ -72,6 +124,23 @@ struct TDataLinkAccess : TDataLink {
 
 bool HasDataSet(TDataSource* Source) { return Source && Source->GetDataSet(); }
 
+// Reads a document into a grid, raising what the grid's own load only
+// shows in a box (a stream of no grid document, a data set holding
+// records): the design never goes on as if a document had been read.
+void ReadDocument(TCustomVeltGrid* Grid, TStream* Stream) {
+  TGridDocumentReader Reader(*Grid);
+  Reader.RaiseRefusals = true;
+  Reader.Read(Stream);
+}
+
+// The document of file design. A file of no grid document raises, so that
+// no designer opens on an empty grid whose save would overwrite the file;
+// a file longer than any document is refused before it is read.
+void LoadDesignFile(TCustomVeltGrid* DG, const UnicodeString& FileName) {
+  TFileStream File(FileName, fmOpenRead | fmShareDenyNone);
+  ReadDocument(DG, &File);
+}
+
 // G into DG: without the data rows when G shows a data set's records.
 void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   TDesignTempFile Temp;
@@ -79,21 +148,22 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   const bool Bound = HasDataSet(Source);
   const bool Records = Bound && Source->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(Source->GetDataSet());
-  TMemoryStream Document;
-  G->SaveToStream(&Document, false, !Records);
+  // The load marks the copy's columns as the user's: it takes G's mark.
+  const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*G);
+  Temp.Save(G, !Records);
   // The save ran G's progress handler and binding the copy runs data set
   // handlers: each source is read from G just before it is used (G
   // forgets one that was freed), and not at all once G has gone.
   const TEventToken GAlive = G->EventToken();
-  Temp.PassThrough(Document);
   DG->Clear();
-  DG->LoadFromStream(&Document);
+  ReadDocument(DG, Temp.Stream());
   Source = TGridDesignAccess::DataSource(*G);
   if (HasDataSet(Source)) DG->SetDataSource(Source);
   if (!GAlive.GridAlive()) return;
   TDataSource* Master = TGridDesignAccess::MasterDataSource(*G);
   if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
   DG->UpdateFormula(false);
+  TGridDesignAccess::ColumnUserDefined(*DG) = UserDefined;
 }
 
 // DG back into G, G's data source set aside around the load.
@@ -102,12 +172,11 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
-  TMemoryStream Document;
-  DG->SaveToStream(&Document, false, !Records);
-  Temp.PassThrough(Document);
+  const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
+  Temp.Save(DG, !Records);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   try {
-    G->LoadFromStream(&Document);
+    ReadDocument(G, Temp.Stream());
   } catch (...) {
     TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;
@@ -128,6 +197,9 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   if (HasDataSet(Source) && Source->GetDataSet()->GetActive())
     if (TDataLink* Link = static_cast<TDataLink*>(TGridDesignAccess::DataLink(*G)))
       TDataLinkAccess::CallActiveChanged(Link);
+  // Given back after the records were laid out over the loaded columns
+  // (which a grid without the mark would have made anew from the fields).
+  if (GAlive.GridAlive()) TGridDesignAccess::ColumnUserDefined(*G) = UserDefined;
 }
 
 }  // namespace
@@ -146,7 +218,7 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   DG->SetImages(TGridDesignAccess::Images(*G));
   try {
     if (!InternalDesign && FileExists(FileName))
-      DG->LoadFromFile(FileName);
+      LoadDesignFile(DG, FileName);
     else
       CopyIn(G, DG);
   } catch (const EAbort&) {

@@ -143,7 +143,9 @@ void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
       cbbFontSize->SetText(IntToStr(A->GetSize()));
       St = A->GetStyle();
     } else {
-      TFont* F = Cell->GetFont();
+      // Shown without giving the cell a font of its own: a cell without
+      // one shows the grid's, and a font made here would be saved.
+      TFont* F = Cell->PeekFont() ? Cell->PeekFont() : VeltGrid1->GetFont();
       edtFont->SetText(F->GetName());
       cbbFontSize->SetText(IntToStr(F->GetSize()));
       St = F->GetStyle();

@@ -3,7 +3,8 @@
 // directly: the open editor flag, the designer mark, the data sources (set
 // aside without the setter, so no link is torn down) and the update
 // counter (raised and lowered around UpdateFields without BeginUpdate and
-// EndUpdate, so no recalculation or repaint follows). The private ones go
+// EndUpdate, so no recalculation or repaint follows), the columns' user
+// mark. The private ones go
 // through the grid's access class.
 
 #include "grid/GridInternals.h"
@@ -25,6 +26,10 @@ class TGridDesignAccess {
   static void RaiseUpdateCount(TCustomVeltGrid& G) { TGridInternals::RaiseUpdateCount(G); }
   static void LowerUpdateCount(TCustomVeltGrid& G) { TGridInternals::LowerUpdateCount(G); }
   static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.GetDataLink(); }
+  // Whether the columns are the user's rather than made from a data set's
+  // fields: a document load always marks them so, and the round trip gives
+  // each grid back the mark the other had.
+  static bool& ColumnUserDefined(TCustomVeltGrid& G) { return TGridInternals::ColumnUserDefined(G); }
 };
 
 }  // namespace velt

@@ -1,6 +1,7 @@
 // The Cell page: edits reach the current cell and the block in their
 // shapes, refused values change nothing, the page shows what the cell holds.
 #include "DesignPagesFixture.h"
+#include "designgrid/DocumentBytes.h"
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltColumn.h"
@@ -130,12 +131,16 @@ TEST_F(CellPageTest, AMergedAreaShowsAndEditsItsOwner) {
 }
 
 TEST_F(CellPageTest, FontDialogReachesTheBlockAndACancelChangesNothing) {
+  Grid->Cells(1, 1)->SetText(u"no font of its own");
   Block(1, 1, 2, 1);
   Ctx.Modified = false;
   const int K = RowIndex(Page(), u"Font");
   ASSERT_GE(K, 0);
+  const std::string Before = Bytes(Grid);
   Page()->GetProp(K)->Editor(nullptr);  // cancelled
   EXPECT_FALSE(Ctx.Modified);
+  EXPECT_EQ(Grid->Cells(1, 1)->PeekFont(), nullptr);
+  EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
   FontAnswer = [](plat::TFont* F) { F->SetStyle(plat::TFontStyles{plat::fsBold}); };
   Page()->GetProp(K)->Editor(nullptr);
   EXPECT_TRUE(Ctx.Modified);

@@ -2,12 +2,17 @@
 // the calling grid that free it or change it while the designer is open
 // or while the copy goes back, closing commands in every order, grids of
 // no rows or columns, and damaged or foreign documents in file design.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
 #include "designgrid/DesignCellsFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
+#include "foundation/zlib_Veltlib.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/Forms.h"
 #include "print/VeltPrint.h"
@@ -230,8 +235,13 @@ TEST_F(DesignCellsHostileTest, GridsWithoutRowsOrColumns) {
 }
 
 // Damaged, empty and foreign files in file design: the load raises, the
-// window goes, the caller and the file stay as they were.
+// window goes, the caller and the file stay as they were. A file the
+// document reader turns away with its "invalid data" box (no grid document
+// at all: empty, zeros, a picture whose first int32 is 10 or less, a plain
+// or packed container of another magic) raises that text, with no box and
+// no designer opened on an empty grid whose save would overwrite the file.
 TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
+  using namespace std::string_literals;
   std::string Valid;
   {
     plat::TMemoryStream M;
@@ -241,16 +251,34 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
   std::string Huge = Valid;
   for (std::size_t I = 4; I + 4 <= Huge.size() && I < 64; I += 4) Huge.replace(I, 4, "\xff\xff\xff\x7f", 4);
   static const char Png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+  static const char Jpeg[] = "\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xff\xdb\0\x43\0";
+  // A packed container that unpacks to bytes of no grid.
+  std::string PackedForeign;
+  {
+    plat::TMemoryStream M;
+    const std::string Inner = "\x0e\0\0\0XGRD"s + std::string(40, '\0');
+    M.WriteBuffer(Inner.data(), Inner.size());
+    CompressStream(&M);
+    PackedForeign.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+    PackedForeign += "Encrypt";
+  }
   const struct {
     const char* Name;
     std::string Content;
+    bool NoDocument;  // refused with the reader's "invalid data" text
   } Files[] = {
-      {"empty", ""},
-      {"a picture", std::string(Png, sizeof Png - 1)},
-      {"text", "Name,Value\nA,1\n"},
-      {"cut short", Valid.substr(0, Valid.size() / 2)},
-      {"the head only", Valid.substr(0, 12)},
-      {"huge sizes", Huge},
+      {"empty", "", true},
+      {"zeros", std::string(4096, '\0'), true},
+      {"a JPEG", std::string(Jpeg, sizeof Jpeg - 1) + std::string(200, '\x55'), true},
+      {"a small version and another magic", "\x05\0\0\0ABCD"s + std::string(100, '\x01'), true},
+      {"the trailer alone", "Decrypt", true},
+      {"another magic before the trailer", "\x0e\0\0\0XGRD"s + std::string(40, '\0') + "Decrypt", true},
+      {"a packed container of another magic", PackedForeign, true},
+      {"a picture", std::string(Png, sizeof Png - 1), false},
+      {"text", "Name,Value\nA,1\n", false},
+      {"cut short", Valid.substr(0, Valid.size() / 2), false},
+      {"the head only", Valid.substr(0, 12), false},
+      {"huge sizes", Huge, false},
   };
   const UnicodeString File = plat::GetTempPath() + u"design-hostile.vld";
   const std::string Before = Bytes(Grid);
@@ -261,11 +289,32 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
       plat::TFileStream Out(File, plat::fmCreate);
       if (!F.Content.empty()) Out.WriteBuffer(F.Content.data(), F.Content.size());
     }
-    EXPECT_ANY_THROW(Grid->DesignCells(false, File));
+    plat::ClearMessageBoxCalls();
+    // A designer that opened anyway is closed again.
+    TScriptedSession S;
+    FindDesigner(S);
+    bool Opened = false;
+    S.Do([&] {
+      Opened = true;
+      ClickButton(D->btnCancel);
+    });
+    bool Raised = false;
+    try {
+      Grid->DesignCells(false, File);
+    } catch (const plat::Exception& E) {
+      Raised = true;
+      if (F.NoDocument) {
+        EXPECT_EQ(E.Message(), SInvalidDataType());
+      }
+    }
+    EXPECT_TRUE(Raised);
+    EXPECT_FALSE(Opened);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
     HeadlessHost::RunUntilIdle();
     EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
     EXPECT_EQ(OpenForms(), Forms);
     EXPECT_EQ(TempFiles(), Temps);
+    EXPECT_EQ(FileBytes(File), F.Content);
   }
   velt::DeleteFile(File);
   // A folder of that name is no document either.
@@ -288,6 +337,42 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
   EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
   EXPECT_EQ(OpenForms(), Forms);
   std::filesystem::remove(plat::UnicodeToUtf8(Folder));
+}
+
+// A file of 4 GiB in file design (sparse: nothing is written) is refused
+// from its size, before it is read: the memory stays small, no designer
+// opens, the caller and the file stay.
+TEST_F(DesignCellsHostileTest, AHugeFileInFileDesignIsRefusedBeforeItIsRead) {
+  const UnicodeString File = plat::GetTempPath() + u"design-huge.vld";
+  Grid->SaveToFile(File, true);
+  const std::string Path = plat::UnicodeToUtf8(File);
+  ASSERT_EQ(::truncate(Path.c_str(), std::int64_t{4} << 30), 0);
+  const std::string Before = Bytes(Grid);
+  const int Forms = OpenForms();
+  auto PeakResident = [] {
+    rusage U{};
+    ::getrusage(RUSAGE_SELF, &U);
+    return U.ru_maxrss * 1024L;
+  };
+  const long Peak = PeakResident();
+  TScriptedSession S;
+  FindDesigner(S);
+  bool Opened = false;
+  S.Do([&] {
+    Opened = true;
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_THROW(Grid->DesignCells(false, File), plat::EReadError);
+  EXPECT_LT(PeakResident() - Peak, 64L << 20);
+  EXPECT_FALSE(Opened);
+  EXPECT_TRUE(plat::MessageBoxCalls().empty());
+  EXPECT_EQ(FirstDifference(Bytes(Grid), Before), -1);
+  EXPECT_EQ(OpenForms(), Forms);
+  EXPECT_EQ(TempFiles(), Temps);
+  struct stat St {};
+  ASSERT_EQ(::stat(Path.c_str(), &St), 0);
+  EXPECT_EQ(St.st_size, std::int64_t{4} << 30);
+  velt::DeleteFile(File);
 }
 
 }  // namespace

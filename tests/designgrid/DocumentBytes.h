@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "grid/VeltGrid.h"
 #include "platform/classes/Streams.h"
+#include "platform/system/SysUtils.h"
 
 namespace velt::testing {
 
@@ -16,6 +18,17 @@ inline std::string Bytes(TCustomVeltGrid* G) {
   plat::TMemoryStream S;
   G->SaveToStream(&S, false, true);
   return std::string(static_cast<const char*>(S.GetMemory()), std::size_t(S.GetSize()));
+}
+
+// A file's bytes ("" when it cannot be read).
+inline std::string FileBytes(const plat::UnicodeString& Name) {
+  std::string Out;
+  if (FILE* F = std::fopen(plat::UnicodeToUtf8(Name).c_str(), "rb")) {
+    char Buf[4096];
+    for (std::size_t N; (N = std::fread(Buf, 1, sizeof Buf, F)) > 0;) Out.append(Buf, N);
+    std::fclose(F);
+  }
+  return Out;
 }
 
 // The offset of the first byte where two documents differ; -1 when they

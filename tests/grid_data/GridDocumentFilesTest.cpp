@@ -38,6 +38,14 @@ class GridDocumentFilesTest : public DocumentFixture {
     Grid->SetCols(3);
     Grid->Cells(1, 1)->SetText(u"saved");
   }
+  // Other holds something of its own; Before is its document.
+  void FillOther() {
+    Other->SetRows(2);
+    Other->SetCols(2);
+    Other->Cells(1, 1)->SetText(u"keep me");
+    Before = Save(Other);
+  }
+  Bytes Before;
   void TearDown() override {
     ::chmod(Dir.c_str(), 0700);
     std::system(("rm -rf '" + Dir + "'").c_str());
@@ -185,6 +193,99 @@ TEST_F(GridDocumentFilesTest, LoadedReadsTheDocumentWhileTheDataSetHoldsRecords)
   EXPECT_EQ(Target->Cells(1, 1)->GetText(), u"saved");
   EXPECT_EQ(Target->GetDataSource(), Source);
   EXPECT_EQ(Target->GetRows(), 3) << "the data set is applied again: the two title rows and its record";
+}
+
+// A file longer than any document (a sparse 4 GiB file: nothing is written)
+// is refused from its size, before any of it is read; the grid keeps what
+// it held. A document as long as the limit still loads, one byte more not.
+TEST_F(GridDocumentFilesTest, AFileBeyondTheReadersLimitIsRefusedBeforeItIsRead) {
+  FillOther();
+  const plat::UnicodeString Huge = Path("huge.vgd");
+  {
+    // A valid head, then zeros up to 4 GiB.
+    Bytes Head = Save(Grid);
+    std::ofstream(plat::UnicodeToUtf8(Huge), std::ios::binary)
+        .write(reinterpret_cast<const char*>(Head.data()), std::streamsize(Head.size()));
+    ASSERT_EQ(::truncate(plat::UnicodeToUtf8(Huge).c_str(), std::int64_t{4} << 30), 0);
+  }
+  const long Peak = PeakResident();
+  for (int Way = 0; Way < 2; ++Way) {
+    SCOPED_TRACE(Way == 0 ? "LoadFromFile" : "LoadFromStream of the file");
+    try {
+      if (Way == 0) {
+        Other->LoadFromFile(Huge);
+      } else {
+        plat::TFileStream F(Huge, plat::fmOpenRead | plat::fmShareDenyNone);
+        Other->LoadFromStream(&F);
+      }
+      ADD_FAILURE() << "loaded";
+    } catch (const plat::EReadError& E) {
+      EXPECT_NE(E.Message().find(u"document size"), plat::UnicodeString::npos) << plat::UnicodeToUtf8(E.Message());
+    }
+  }
+  EXPECT_LT(PeakResident() - Peak, 64L << 20) << "read before refusing";
+  EXPECT_TRUE(Save(Other) == Before) << Difference(Before, Save(Other));
+
+  const TGridDocumentLimits Saved = TGridDocumentReader::Limits();
+  const Bytes Doc = Save(Grid);
+  TGridDocumentReader::Limits().MaxDocumentSize = std::int64_t(Doc.size());
+  Load(Other, Doc);
+  EXPECT_EQ(Other->Cells(1, 1)->GetText(), u"saved");
+  FillOther();
+  Bytes Longer = Doc;
+  Longer.push_back(0);
+  EXPECT_THROW(Load(Other, Longer), plat::EReadError);
+  TGridDocumentReader::Limits() = Saved;
+  EXPECT_TRUE(Save(Other) == Before);
+}
+
+// The reader's two refusals (a bound data set holding records, bytes of no
+// grid document) show a box for the grid's own load; a reader told to
+// raise them raises the box's text instead, and shows nothing.
+TEST_F(GridDocumentFilesTest, RefusalsRaiseForAReaderToldSo) {
+  auto* Data = new plat::TMemDataSet(Form);
+  Data->AddFieldDef(u"Name", plat::ftString, 20);
+  Data->Open();
+  Data->AppendRecord({plat::Variant(plat::UnicodeString(u"Zhang"))});
+  auto* Source = new plat::TDataSource(Form);
+  Source->SetDataSet(Data);
+  auto* Bound = new TVeltGrid(Form);
+  Bound->SetParent(Form);
+  Bound->SetDataSource(Source);
+  FillOther();
+  const Bytes BoundBefore = Save(Bound);
+  const struct {
+    const char* Name;
+    TVeltGrid* Target;
+    Bytes Content;
+    const char16_t* Text;
+  } Cases[] = {
+      {"bound with records", Bound, Save(Grid), u"连接数据库时不可以加载数据。"},
+      {"zeros", Other, Bytes(64, 0), u"无效的数据格式"},
+      {"empty", Other, Bytes(), u"无效的数据格式"},
+      {"another magic", Other, {5, 0, 0, 0, 'A', 'B', 'C', 'D', 1, 2, 3, 4}, u"无效的数据格式"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    plat::TMemoryStream S;
+    if (!C.Content.empty()) S.WriteBuffer(C.Content.data(), std::int64_t(C.Content.size()));
+    plat::ClearMessageBoxCalls();
+    C.Target->LoadFromStream(&S);
+    ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+    EXPECT_EQ(plat::MessageBoxCalls()[0].text, C.Text);
+    plat::ClearMessageBoxCalls();
+    TGridDocumentReader Reader(*C.Target);
+    Reader.RaiseRefusals = true;
+    try {
+      Reader.Read(&S);
+      ADD_FAILURE() << "read";
+    } catch (const plat::EReadError& E) {
+      EXPECT_EQ(E.Message(), C.Text);
+    }
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+  }
+  EXPECT_TRUE(Save(Other) == Before);
+  EXPECT_TRUE(Save(Bound) == BoundBefore);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ inline int& GridFileVersion = GridStreamVersion;
 
 // Limits of the reader against documents that claim more than they hold.
 struct TGridDocumentLimits {
-  // Uncompressed bytes a compressed document may claim.
+  // Uncompressed bytes a compressed document may claim, and bytes any
+  // document stream may hold.
   std::int64_t MaxDocumentSize = std::int64_t{1} << 31;
   // Rows, and cell slots (Rows x Cols), a document may ask for.
   std::int64_t MaxRows = 10000000;
@@ -77,11 +78,18 @@ class TGridDocumentReader {
   // message box; a wrong magic shows "无效的数据格式". GridFileVersion is
   // restored on every path. Called by a handler of a running operation of
   // the grid (TOperationScope), the check raises at once and the checked
-  // document replaces the grid when the operation ends.
+  // document replaces the grid when the operation ends. A stream longer
+  // than Limits().MaxDocumentSize is refused (EReadError) before any of it
+  // is read.
   void Read(plat::TStream* Stream);
   static TGridDocumentLimits& Limits();
+  // For callers that must know the document was read (the designer's file
+  // design): the two refusals above raise EReadError with the box's text
+  // instead of showing it.
+  bool RaiseRefusals = false;
 
  private:
+  void Refuse(const plat::UnicodeString& Text);
   TCustomVeltGrid& FGrid;
 };
 

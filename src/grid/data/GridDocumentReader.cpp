@@ -418,6 +418,9 @@ struct TVersionGuard {
 std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
   auto Doc = std::make_unique<TMemoryStream>();
   Int64 Size = Stream->GetSize();
+  // No document is longer than a compressed one may unpack to: a longer
+  // stream (a file of gigabytes) is refused before any of it is read.
+  if (Size > TGridDocumentReader::Limits().MaxDocumentSize) DocumentReadError("document size", 0);
   char Trailer[7] = {};
   if (Size >= 7) {
     Stream->SetPosition(Size - 7);
@@ -498,10 +501,7 @@ void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settin
 
 void TGridDocumentReader::Read(TStream* Stream) {
   TCustomVeltGrid& G = FGrid;
-  if (BoundWithRecords(G.GetDataSource())) {
-    G.MessageBox(SLinkDataError(), SErrorCaption(), plat::MB_ICONINFORMATION);
-    return;
-  }
+  if (BoundWithRecords(G.GetDataSource())) return Refuse(SLinkDataError());
   TVersionGuard Version;
   std::shared_ptr<TMemoryStream> Doc = Container(Stream);
   char Magic[4] = {};
@@ -510,10 +510,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
     DocVersion = Doc->ReadValue<std::int32_t>();
     Doc->ReadBuffer(Magic, 4);
   }
-  if (std::memcmp(Magic, "VGRD", 4) != 0) {
-    G.MessageBox(SInvalidDataType(), SErrorCaption(), plat::MB_ICONINFORMATION);
-    return;
-  }
+  if (std::memcmp(Magic, "VGRD", 4) != 0) return Refuse(SInvalidDataType());
   if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
   CheckHead(*Doc, DocVersion);
 
@@ -535,6 +532,11 @@ void TGridDocumentReader::Read(TStream* Stream) {
   auto Apply = [&G, Doc, Settings, DocVersion] { ApplyDocument(G, *Doc, Settings.get(), DocVersion); };
   if (G.DeferInOperation(Apply)) return;
   Apply();
+}
+
+void TGridDocumentReader::Refuse(const UnicodeString& Text) {
+  if (RaiseRefusals) throw plat::EReadError(Text);
+  FGrid.MessageBox(Text, SErrorCaption(), plat::MB_ICONINFORMATION);
 }
 
 void TCustomVeltGrid::LoadFromStream(TStream* Stream) { TGridDocumentReader(*this).Read(Stream); }

@@ -1,0 +1,153 @@
+// OK in the designer without any edit: the calling grid's document is the
+// same, byte for byte, for grids of every kind (texts, styles, merged
+// areas, pictures, rich cells, units, groups, a bound data set).
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+
+#include "designgrid/DesignCellsFixture.h"
+#include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/graphics/Graphics.h"
+
+namespace velt::testing {
+namespace {
+
+class DesignRoundTripBytesTest : public DesignCellsTest {
+ protected:
+  // Opens the designer on the grid and presses OK at once.
+  bool OkWithoutEdits() {
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] { ClickButton(D->btnOK); });
+    return Grid->DesignCells(true, u"");
+  }
+};
+
+void FillSales(TVeltGrid* G) {
+  G->SetRows(7);
+  G->SetCols(3);
+  const char16_t* Rows[][3] = {{u"A", u"x", u"2"}, {u"A", u"x", u"3"}, {u"B", u"y", u"1"}, {u"B", u"x", u"5"},
+                               {u"A", u"y", u"4"}, {u"B", u"y", u"6"}, {u"A", u"x", u"7"}};
+  for (int R = 0; R < 7; ++R)
+    for (int C = 0; C < 3; ++C) G->Cells(R, C)->SetText(Rows[R][C]);
+}
+
+std::unique_ptr<plat::TBitmap> RedSquare() {
+  auto B = std::make_unique<plat::TBitmap>();
+  B->SetSize(8, 8);
+  B->GetCanvas()->GetBrush()->SetColor(plat::clRed);
+  B->GetCanvas()->FillRect(plat::TRect(0, 0, 8, 8));
+  return B;
+}
+
+// Where two documents differ, shown as the bytes around the first
+// difference, for the failure message.
+std::string Around(const std::string& Doc, long long At) {
+  std::string Out;
+  static const char* Hex = "0123456789abcdef";
+  for (long long I = std::max(0LL, At - 8); I < std::min<long long>(Doc.size(), At + 24); ++I) {
+    const unsigned char B = static_cast<unsigned char>(Doc[std::size_t(I)]);
+    Out += Hex[B >> 4];
+    Out += Hex[B & 15];
+    Out += I == At - 1 ? '|' : ' ';
+  }
+  return Out;
+}
+
+TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid) {
+  const struct {
+    const char* Name;
+    std::function<void(TVeltGrid* G, plat::TForm* F)> Make;
+  } Kinds[] = {
+      {"plain", [](TVeltGrid* G, plat::TForm*) {
+         G->SetRows(8);
+         G->SetCols(5);
+       }},
+      {"text cells", [](TVeltGrid*, plat::TForm*) {}},
+      {"text in the first cell", [](TVeltGrid* G, plat::TForm*) { G->Cells(0, 0)->SetText(u"A1"); }},
+      {"styled cells",
+       [](TVeltGrid* G, plat::TForm*) {
+         TCellInfo* C = G->Cells(2, 1);
+         C->GetFont()->SetSize(16);
+         C->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
+         C->SetBackColor(plat::clYellow);
+         G->Cells(4, 3)->SetBackColor(plat::clAqua);
+       }},
+      {"merged", [](TVeltGrid* G, plat::TForm*) { G->MergeCells(1, 1, 2, 2); }},
+      {"merged over the first cell",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->Cells(0, 0)->SetText(u"owner");
+         G->MergeCells(0, 0, 1, 2);
+       }},
+      {"pictures",
+       [](TVeltGrid* G, plat::TForm*) {
+         auto B = RedSquare();
+         G->Cells(2, 2)->GetGraphic()->SetGraphic(B.get());
+         G->GetBackGround()->SetGraphic(B.get());
+       }},
+      {"rich cells",
+       [](TVeltGrid* G, plat::TForm*) {
+         TCellInfo* C = G->Cells(2, 2);
+         C->SetCellType(ctRichEdit);
+         C->SetText(u"{\\rtf1 \\b bold\\b0  plain}");
+       }},
+      {"millimetres", [](TVeltGrid* G, plat::TForm*) { G->SetUnitType(utMillimeter); }},
+      {"inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utInch);
+         G->Columns(1)->SetWidth(150);
+       }},
+      {"title and footer rows",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetTitleRows(1);
+         G->SetFooterRows(1);
+       }},
+      {"grouped",
+       [](TVeltGrid* G, plat::TForm*) {
+         FillSales(G);
+         G->Group(u"0", -1, true);
+       }},
+      {"megabytes, one cell over a megabyte",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetRows(1000);
+         G->SetCols(10);
+         G->BeginUpdate();
+         for (int R = 0; R < 1000; ++R)
+           for (int C = 0; C < 10; ++C) G->Cells(R, C)->SetText(plat::IntToStr(R * 10 + C));
+         G->Cells(500, 5)->SetText(UnicodeString(600000, u'w'));
+         G->EndUpdate();
+       }},
+      {"data-bound",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* Data = new plat::TMemDataSet(F);
+         Data->AddFieldDef(u"Name", plat::ftString, 20);
+         Data->Open();
+         for (int I = 0; I < 20; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+         auto* Source = new plat::TDataSource(F);
+         Source->SetDataSet(Data);
+         G->SetDataSource(Source);
+       }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    TearDown();
+    SetUp();
+    K.Make(Grid, Form);
+    HeadlessHost::RunUntilIdle();
+    const std::string Before = Bytes(Grid);
+    ASSERT_TRUE(OkWithoutEdits());
+    const std::string After = Bytes(Grid);
+    const long long At = FirstDifference(Before, After);
+    if (std::getenv("VELT_DUMP_DOCS") && At >= 0) {
+      std::ofstream("/tmp/design_before.bin", std::ios::binary) << Before;
+      std::ofstream("/tmp/design_after.bin", std::ios::binary) << After;
+    }
+    EXPECT_TRUE(SameDoc(After, Before)) << "\nbefore " << Around(Before, At) << "\nafter  " << Around(After, At);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
