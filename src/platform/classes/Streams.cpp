@@ -1,7 +1,6 @@
 #include "platform/classes/Streams.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +19,6 @@ namespace {
 
 constexpr Int64 kMemoryDelta = 0x2000;  // memory streams grow in 8 KB blocks
 constexpr Int64 kMaxBufSize = 0xF000;   // CopyFrom's buffer
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-constexpr Int64 kHugePageRun = Int64{8} << 20;  // streams from this size ask for huge pages
 // No memory stream grows beyond 1 TB: such a size only comes from a corrupt
 // length or position, and is refused before any allocation is tried.
 constexpr Int64 kMaxMemoryStreamSize = Int64{1} << 40;
@@ -109,13 +106,6 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   if (p == nullptr) throw EStreamError(u"Out of memory while expanding memory stream");
   FMemory = static_cast<unsigned char*>(p);
   FCapacity = NewCapacity;
-  // A large stream asks for huge pages: filling it then costs one fault per
-  // 2 MB rather than per 4 KB.
-  if (NewCapacity >= kHugePageRun) {
-    auto Begin = (reinterpret_cast<std::uintptr_t>(FMemory) + kHugePage - 1) & ~(kHugePage - 1);
-    auto End = (reinterpret_cast<std::uintptr_t>(FMemory) + static_cast<std::uintptr_t>(NewCapacity)) & ~(kHugePage - 1);
-    if (End > Begin) ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
-  }
 }
 
 void TMemoryStream::Grow(Int64 Needed) {
