@@ -172,6 +172,28 @@ void TCellList::SetSize(int Rows, int Cols) {
   }
 }
 
+void TCellList::Prefetch(int Row, int FirstCol, int LastCol, int Level) const {
+  if (Row < 0 || Row >= FRows || FirstCol < 0 || LastCol >= FCols || FirstCol > LastCol) return;
+  const int Key = KeyOf(Row);
+  if (Key < 0) return;
+  const TPlace& P = FPlaces[static_cast<size_t>(Key)];
+  if (Level == 0) {
+    __builtin_prefetch(&P);
+    return;
+  }
+  if (Level == 1) {
+    __builtin_prefetch(P.Slots + FirstCol);
+    __builtin_prefetch(P.Slots + LastCol);
+    return;
+  }
+  // A cell's flags and text (the record pointer beside it).
+  for (int C = FirstCol; C <= LastCol; ++C)
+    if (const TCellInfo* Cell = P.Slots[C]) {
+      __builtin_prefetch(&Cell->FData);
+      __builtin_prefetch(&Cell->FText);
+    }
+}
+
 int TCellList::CellCount() const {
   int N = 0;
   for (const TPlace& P : FPlaces)

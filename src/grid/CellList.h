@@ -122,6 +122,12 @@ class TCellList {
       }
     }
   }
+  // Asks the processor to fetch what reading the cells of columns
+  // FirstCol..LastCol of row Row will touch, one step of the chain each:
+  // Level 0 the row's place, 1 its block, 2 the cells. A walk over rows of
+  // scattered blocks issues the levels for rows some distance ahead, the
+  // lower levels further ahead. Nothing for a row or column outside.
+  void Prefetch(int Row, int FirstCol, int LastCol, int Level) const;
   // The number of cells held (a walk over the blocks).
   int CellCount() const;
 

@@ -104,14 +104,19 @@ class TRowOrder {
   void FollowCurrentRecord();
 
  private:
-  // The keys of one sort: per key its number and first row, the texts only
-  // where a comparison may read them.
+  // The keys of one sort: per key its number, its first row where rows
+  // are covered, and its text only where it cannot be read again.
   struct TSortKeys;
   int CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric);
   int CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric, bool ByText);
-  // The indexes of Keys' starts in sorted order (Keys' texts may be
-  // consumed).
+  // The indexes of Keys' starts in sorted order (Keys' texts and numbers
+  // may be consumed).
   std::vector<int> SortedStarts(TSortKeys& Keys, int ACol, bool ASC);
+  // Hands each key's text, in key order, to Take(Index, Text); Keys' own
+  // texts are consumed, and the numbers set to 0 when the keys are no
+  // numbers.
+  template <class TTake>
+  void TakeTexts(TSortKeys& Keys, int ACol, TTake&& Take);
   // Gathers the keys of column ACol over Begin .. End; false when a handler
   // changed the grid (Changed answers that).
   template <class TChanged>

@@ -102,15 +102,17 @@ void SortKeysInto(std::vector<int>& Indexes, std::vector<TKey>& Keys, TLess Less
 
 // The indexes 0 .. Count - 1 ordered by Values (ascending, or descending
 // when not ASC), equal values in index order: a stable radix sort of the
-// numbers' bits, in the order their values have. The values are finite.
-std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
+// numbers' bits, in the order their values have, moving indexes only. The
+// values are finite; they are consumed (each holds its bits afterwards).
+std::vector<int> RadixOrder(std::vector<double>& Values, bool ASC) {
   const std::size_t Count = Values.size();
-  struct TKey {
-    std::uint64_t Bits;
-    int Index;
+  auto BitsAt = [&Values](std::size_t I) {
+    std::uint64_t B;
+    std::memcpy(&B, &Values[I], sizeof B);
+    return B;
   };
-  std::vector<TKey> Keys(Count), Spare(Count);
-  // One count per byte value of each of the eight bytes, taken in one pass.
+  // One count per byte value of each of the eight bytes, taken in one pass
+  // that turns each value into bits whose unsigned order is the wanted one.
   std::vector<std::uint32_t> Counts(8 * 256, 0);
   for (std::size_t I = 0; I < Count; ++I) {
     double V = Values[I];
@@ -120,24 +122,44 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     // Negative numbers reverse their order; all of them precede the others.
     B = (B >> 63) ? ~B : B | (std::uint64_t{1} << 63);
     if (!ASC) B = ~B;
-    Keys[I] = {B, static_cast<int>(I)};
+    std::memcpy(&Values[I], &B, sizeof B);
     for (int Byte = 0; Byte < 8; ++Byte) ++Counts[static_cast<std::size_t>(Byte) * 256 + ((B >> (8 * Byte)) & 0xFF)];
   }
+  std::vector<int> Order(Count), Spare(Count);
+  for (std::size_t I = 0; I < Count; ++I) Order[I] = static_cast<int>(I);
   // Eight passes of a byte, least significant first; a byte that is the
   // same in every key leaves the order as it is.
   for (int Byte = 0; Byte < 8 && Count > 0; ++Byte) {
     std::uint32_t* C = &Counts[static_cast<std::size_t>(Byte) * 256];
     const int Shift = 8 * Byte;
-    if (C[(Keys.front().Bits >> Shift) & 0xFF] == Count) continue;
+    if (C[(BitsAt(0) >> Shift) & 0xFF] == Count) continue;
     std::uint32_t Sum = 0;
     for (int D = 0; D < 256; ++D) Sum += std::exchange(C[D], Sum);
-    for (const TKey& K : Keys) Spare[C[(K.Bits >> Shift) & 0xFF]++] = K;
-    Keys.swap(Spare);
+    for (const int I : Order) Spare[C[(BitsAt(static_cast<std::size_t>(I)) >> Shift) & 0xFF]++] = I;
+    Order.swap(Spare);
   }
-  std::vector<int> Order(Count);
-  for (std::size_t I = 0; I < Count; ++I) Order[I] = Keys[I].Index;
   return Order;
 }
+
+// A text that is an integer of at most 15 digits written the one way
+// IntToStr writes it ("0", "-12", never "+1", "007" or "-0"): its value, exact
+// as a double. Such a key's text is made again from its number when needed.
+bool DigitsNumber(const UnicodeString& Text, double& Value) {
+  const std::size_t Size = Text.size();
+  std::size_t At = Size > 0 && Text[0] == u'-' ? 1 : 0;
+  const std::size_t Digits = Size - At;
+  if (Digits == 0 || Digits > 15 || (Text[At] == u'0' && (Digits > 1 || At == 1))) return false;
+  std::int64_t N = 0;
+  for (; At < Size; ++At) {
+    const char16_t C = Text[At];
+    if (C < u'0' || C > u'9') return false;
+    N = N * 10 + (C - u'0');
+  }
+  Value = static_cast<double>(Text[0] == u'-' ? -N : N);
+  return true;
+}
+
+UnicodeString DigitsText(double Value) { return plat::IntToStr(static_cast<std::int64_t>(Value)); }
 
 }  // namespace
 
@@ -371,100 +393,163 @@ bool TRowOrder::SortRange(int& Begin, int& End) {
 }
 
 struct TRowOrder::TSortKeys {
+  // Where a key's text is when it is not in Owned.
+  static constexpr int InPlace = -1;  // the key cell's own text, read again
+  static constexpr int Digits = -2;   // the decimal digits of its number
+  // Per key its number (0 for every key when not Numeric).
   std::vector<double> Values;
+  // The first row of each key; empty while every row from First on is a
+  // key of its own.
+  int First = 0;
   std::vector<int> Starts;
-  // The key texts, for a text comparison or a comparison handler: made
-  // from Chars (every key's characters, key I ending at Ends[I]) once they
-  // are needed.
-  std::vector<UnicodeString> Texts;
-  std::vector<char16_t> Chars;
-  std::vector<std::size_t> Ends;
+  // Per key where its text is: an index into Owned, InPlace or Digits;
+  // empty while every key is Digits.
+  std::vector<int> TextOf;
+  std::vector<UnicodeString> Owned;
   bool Numeric = true;
+
+  int Count() const { return static_cast<int>(Values.size()); }
+  int Row(int I) const { return Starts.empty() ? First + I : Starts[static_cast<std::size_t>(I)]; }
+  int Where(int I) const { return TextOf.empty() ? Digits : TextOf[static_cast<std::size_t>(I)]; }
+  void Note(std::size_t Key, int At) {
+    if (TextOf.empty()) {
+      if (At == Digits) return;
+      TextOf.reserve(Values.capacity());
+      TextOf.assign(Key, Digits);
+    }
+    TextOf.push_back(At);
+  }
 };
 
 template <class TChanged>
 bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed) {
   TCustomVeltGrid& G = FGrid;
-  const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
-  Keys.Numeric = true;
-  Keys.Values.reserve(Most);
-  Keys.Starts.reserve(Most);
-  Keys.Ends.reserve(Most);
-  Keys.Chars.reserve(Most * 8);
+  TCellList& List = *G.GetCellList();
+  Keys.First = Begin;
+  Keys.Values.reserve(static_cast<std::size_t>(End - Begin + 1));
   // A cell's text is its own unless a data set binds it: without one open,
-  // the text is read in place. Only handlers open one, and a handler ran
-  // when a text came through SortKeyText.
+  // the text is read in place, and a cell without a record of its own has
+  // its column's type. Only handlers open one, and a handler ran when a
+  // text came through SortKeyText.
   auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.BodyDataSet(); };
   bool Plain = NoDataSets();
+  int ColumnRich = -1;  // not yet asked
+  auto RichColumn = [&] {
+    if (ColumnRich < 0) ColumnRich = G.GetDefaultCellType(Begin, ACol) == ctRichEdit;
+    return ColumnRich != 0;
+  };
+  // The keys read in place since the last handler ran: a handler may change
+  // a cell, so before one runs they keep copies of their texts.
+  std::size_t Unkept = 0;
+  auto KeepTexts = [&](std::size_t Upto) {
+    for (std::size_t K = Unkept; K < Upto && !Keys.TextOf.empty(); ++K) {
+      if (Keys.TextOf[K] != TSortKeys::InPlace) continue;
+      Keys.TextOf[K] = static_cast<int>(Keys.Owned.size());
+      Keys.Owned.push_back(TGridInternals::CellText(List.Get(Keys.Row(static_cast<int>(K)), ACol)));
+    }
+    Unkept = Upto;
+  };
+  auto Parse = [&Keys](const UnicodeString& Text, double& Value) {
+    if (!Keys.Numeric) return false;
+    if (DigitsNumber(Text, Value)) return true;
+    Keys.Numeric = SortKeyNumber(Text, Value);
+    return false;
+  };
   UnicodeString Fetched;
+  constexpr int Ahead = 16;
   for (int Row = Begin; Row <= End; ++Row) {
-    TCellInfo* Cell = G.PeekCell(Row, ACol);
-    if (Cell && !Cell->GetNeedDraw()) continue;
-    const UnicodeString* Text = nullptr;
-    if (Plain && Cell && Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit) {
-      Text = &TGridInternals::CellText(Cell);
-    } else {
-      Fetched = SortKeyText(Row, ACol, Cell);
-      if (Changed()) return false;
-      Plain = NoDataSets();
-      Text = &Fetched;
+    // The cells of scattered blocks come into the cache some rows ahead.
+    List.Prefetch(Row + Ahead, ACol, ACol, 0);
+    List.Prefetch(Row + Ahead / 2, ACol, ACol, 1);
+    List.Prefetch(Row + Ahead / 4, ACol, ACol, 2);
+    TCellInfo* Cell = List.Get(Row, ACol);
+    if (Cell && !Cell->GetNeedDraw()) {
+      // Covered: the row belongs to the key above.
+      if (Keys.Starts.empty())
+        for (int R = Begin; R < Row; ++R) Keys.Starts.push_back(R);
+      continue;
     }
+    if (!Keys.Starts.empty()) Keys.Starts.push_back(Row);
+    const std::size_t K = Keys.Values.size();
     double& Value = Keys.Values.emplace_back(0.0);
-    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(*Text, Value);
-    Keys.Chars.insert(Keys.Chars.end(), Text->begin(), Text->end());
-    Keys.Ends.push_back(Keys.Chars.size());
-    Keys.Starts.push_back(Row);
-  }
-  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
-  if (!Keys.Numeric || G.OnSortCompareFunc) {
-    Keys.Texts.reserve(Keys.Ends.size());
-    std::size_t From = 0;
-    for (std::size_t To : Keys.Ends) {
-      Keys.Texts.emplace_back(Keys.Chars.data() + From, To - From);
-      From = To;
+    if (Plain && Cell &&
+        (Cell->GetData() ? Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit : !RichColumn())) {
+      Keys.Note(K, Parse(TGridInternals::CellText(Cell), Value) ? TSortKeys::Digits : TSortKeys::InPlace);
+      continue;
+    }
+    KeepTexts(K);
+    Fetched = SortKeyText(Row, ACol, Cell);
+    if (Changed()) return false;
+    Plain = NoDataSets();
+    ColumnRich = -1;
+    Unkept = K + 1;
+    if (Parse(Fetched, Value)) {
+      Keys.Note(K, TSortKeys::Digits);
+    } else {
+      Keys.Note(K, static_cast<int>(Keys.Owned.size()));
+      Keys.Owned.push_back(std::move(Fetched));
     }
   }
-  Keys.Chars = {};
-  Keys.Ends = {};
   return true;
 }
 
+template <class TTake>
+void TRowOrder::TakeTexts(TSortKeys& Keys, int ACol, TTake&& Take) {
+  TCellList& List = *FGrid.GetCellList();
+  for (int I = 0; I < Keys.Count(); ++I) {
+    const int At = Keys.Where(I);
+    if (At >= 0)
+      Take(I, std::move(Keys.Owned[static_cast<std::size_t>(At)]));
+    else if (At == TSortKeys::InPlace)
+      Take(I, UnicodeString(TGridInternals::CellText(List.Get(Keys.Row(I), ACol))));
+    else
+      Take(I, DigitsText(Keys.Values[static_cast<std::size_t>(I)]));
+  }
+  Keys.Owned = {};
+  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+}
+
 std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
-  const int Count = static_cast<int>(Keys.Starts.size());
-  std::vector<int> Rows;
-  Rows.reserve(static_cast<std::size_t>(Count));
+  const int Count = Keys.Count();
   TRowAxis& Axis = TGridInternals::RowAxis(FGrid);
   if (FGrid.OnSortCompareFunc) {
     // The handler judges each comparison: the sort items go through
     // QuickSort.
     TSortItems Items;
-    for (int I = 0; I < Count; ++I) {
+    TakeTexts(Keys, ACol, [&](int I, UnicodeString&& Text) {
       TSortData* Item = Items.Add();
-      Item->Text = std::move(Keys.Texts[static_cast<std::size_t>(I)]);
-      Item->Value = Keys.Values[static_cast<std::size_t>(I)];
+      Item->Text = std::move(Text);
       Item->ASC = ASC;
       Item->Col = ACol;
-      Item->Row = Keys.Starts[static_cast<std::size_t>(I)];
+      Item->Row = Keys.Row(I);
       Item->RowInfo.RowType = Axis.RowType(Item->Row);
-    }
+    });
+    for (int I = 0; I < Count; ++I)
+      static_cast<TSortData*>(Items.List.Get(I))->Value = Keys.Values[static_cast<std::size_t>(I)];
     SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
+    std::vector<int> Rows;
+    Rows.reserve(static_cast<std::size_t>(Count));
     for (int K = 0; K < Count; ++K) {
       const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
-      auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
-      Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
+      if (Keys.Starts.empty()) {
+        Rows.push_back(Row - Keys.First);
+      } else {
+        auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
+        Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
+      }
     }
     return Rows;
   }
   // Without a handler the order is Compare's with ties by row, a total
   // order: compact records sort to the same result as the items would.
   // Rows of other kinds (grouping rows) follow the data rows.
-  auto Kind = [&](int I) {
-    return Axis.RowType(Keys.Starts[static_cast<std::size_t>(I)]);
-  };
+  auto Kind = [&](int I) { return Axis.RowType(Keys.Row(I)); };
   const int FirstKind = Kind(0);
-  if (Keys.Numeric &&
-      std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) { return Axis.RowType(Row) == FirstKind; }))
-    return RadixOrder(Keys.Values, ASC);
+  bool OneKind = true;
+  for (int I = 1; I < Count && OneKind; ++I) OneKind = Kind(I) == FirstKind;
+  if (Keys.Numeric && OneKind) return RadixOrder(Keys.Values, ASC);
+  std::vector<int> Rows;
+  Rows.reserve(static_cast<std::size_t>(Count));
   if (Keys.Numeric) {
     struct TKey {
       int Type, Index;
@@ -479,16 +564,19 @@ std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
       return A.Index < B.Index;
     }, false);
   } else {
+    // The texts travel with their keys: a comparison reads no other memory.
     struct TKey {
+      UnicodeString Text;
       int Type, Index;
-      const UnicodeString* Text;
     };
     std::vector<TKey> Order;
     Order.reserve(static_cast<std::size_t>(Count));
-    for (int I = 0; I < Count; ++I) Order.push_back({Kind(I), I, &Keys.Texts[static_cast<std::size_t>(I)]});
+    TakeTexts(Keys, ACol, [&](int I, UnicodeString&& Text) {
+      Order.push_back({std::move(Text), OneKind ? FirstKind : Kind(I), I});
+    });
     SortKeysInto(Rows, Order, [ASC](const TKey& A, const TKey& B) {
       if (A.Type != B.Type) return A.Type < B.Type;
-      if (int R = ASC ? plat::AnsiCompareStr(*A.Text, *B.Text) : plat::AnsiCompareStr(*B.Text, *A.Text)) return R < 0;
+      if (int R = ASC ? plat::AnsiCompareStr(A.Text, B.Text) : plat::AnsiCompareStr(B.Text, A.Text)) return R < 0;
       return A.Index < B.Index;
     }, true);
   }
@@ -523,17 +611,19 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   // Starts[I]: the row of the I-th key in row order; a key's block runs to
   // the next key's row (a merged block in the key column moves whole).
   TSortKeys Keys;
-  if (!GatherKeys(ACol, Begin, End, Keys, Changed) || Keys.Starts.empty()) return;
-  const std::vector<int> Sorted = SortedStarts(Keys, ACol, ASC);
+  if (!GatherKeys(ACol, Begin, End, Keys, Changed) || Keys.Count() == 0) return;
+  std::vector<int> Order = SortedStarts(Keys, ACol, ASC);
   if (Changed()) return;
-  const std::vector<int>& Starts = Keys.Starts;
-  const std::size_t Count = Starts.size();
-  std::vector<int> Order;
-  Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
-  if (static_cast<int>(Count) == End - Starts.front() + 1) {
+  const int First = Keys.Row(0);
+  if (Keys.Starts.empty()) {
     // Every row is a key of its own.
-    for (int I : Sorted) Order.push_back(Starts.front() + I);
+    for (int& I : Order) I += First;
   } else {
+    const std::vector<int> Sorted = std::move(Order);
+    const std::vector<int>& Starts = Keys.Starts;
+    const std::size_t Count = Starts.size();
+    Order.clear();
+    Order.reserve(static_cast<std::size_t>(End - First + 1));
     for (int I : Sorted) {
       const std::size_t K = static_cast<std::size_t>(I);
       const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
@@ -541,7 +631,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     }
   }
   Busy.BeginUpdate();
-  ApplyRowOrder(Starts.front(), Order);
+  ApplyRowOrder(First, Order);
   G.CalTotalWH(1, Begin);
   G.CalMergeCell();
   G.CalViewRegion();
