@@ -667,11 +667,18 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = List.RowHasBlock(R);
   if (!AnyCells) return;
   TFormulaLists& Formulas = G.GetFormulaLists();
+  // One walk over the range's cells; the blocks and cells of rows ahead are
+  // fetched into the cache meanwhile.
   auto ForCells = [&](auto&& Visit) {
+    constexpr int Ahead = 16;
     for (int R = Begin; R < Begin + N; ++R) {
-      if (!List.RowHasBlock(R)) continue;
+      if (R + Ahead < Begin + N) List.Prefetch(R + Ahead, 0, Cols - 1, 0);
+      if (R + Ahead / 2 < Begin + N) List.Prefetch(R + Ahead / 2, 0, Cols - 1, 1);
+      if (R + Ahead / 4 < Begin + N) List.Prefetch(R + Ahead / 4, 0, Cols - 1, 2);
+      TCellInfo* const* Slots = List.RowSlots(R);
+      if (!Slots) continue;
       for (int C = 0; C < Cols; ++C)
-        if (TCellInfo* Cell = List.Get(R, C)) Visit(R, C, Cell);
+        if (TCellInfo* Cell = Slots[C]) Visit(R, C, Cell);
     }
   };
   // Formulas are registered by position: they leave their old places here
