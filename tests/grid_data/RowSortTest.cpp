@@ -369,6 +369,47 @@ TEST_F(SortTest, ThousandsOfRowsMoveWithTheirCellsHeightsAndVisibility) {
   }
 }
 
+// Formula cells are registered at their rows' new places and framed cells
+// get the sides of their new places, whether the keys come from cells, from
+// OnGetText or go through a comparison handler.
+TEST_F(SortTest, FormulasAndFramesFollowTheirRowsWhateverGivesTheKeys) {
+  enum { Cells, Handler, Compare };
+  for (int Source : {Cells, Handler, Compare}) {
+    SCOPED_TRACE(Source);
+    Resize(0, 3);
+    Resize(5, 3);
+    const char16_t* Keys[] = {u"30", u"10", u"40", u"20"};
+    Grid->OnGetText = nullptr;
+    Grid->OnSortCompareFunc = nullptr;
+    for (int R = 0; R < 4; ++R) {
+      if (Source != Handler) Grid->Cells(R, 0)->SetText(Keys[R]);
+      Grid->Cells(R, 2)->SetText(plat::UnicodeString(u"=B5+") + plat::IntToStr(R));
+    }
+    if (Source == Handler)
+      Grid->OnGetText = [&](plat::TObject*, int R, int C, plat::UnicodeString& T) {
+        if (C == 0 && R < 4) T = Keys[R];
+      };
+    if (Source == Compare)
+      Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                   int&) {};
+    Grid->Cells(4, 1)->SetText(u"100");
+    TCellInfo* Framed = Grid->Cells(0, 1);  // the row of key 30
+    Framed->SetTopFrame(true);
+    Grid->SetSortEndRow(3);
+    Grid->Sort(0, true);
+    Grid->OnGetText = nullptr;
+    const int Expected[] = {1, 3, 0, 2};
+    for (int R = 0; R < 4; ++R)
+      EXPECT_EQ(Grid->PeekCell(R, 2)->GetText(), plat::UnicodeString(u"=B5+") + plat::IntToStr(Expected[R]));
+    Grid->Cells(4, 1)->SetText(u"1000");
+    for (int R = 0; R < 4; ++R)
+      EXPECT_DOUBLE_EQ(Grid->PeekCell(R, 2)->GetFormulaValue().AsDouble(), 1000.0 + Expected[R]) << R;
+    EXPECT_EQ(Grid->PeekCell(2, 1), Framed);
+    EXPECT_TRUE(Framed->GetTopFrame());
+    EXPECT_EQ(Framed->GetRow(), 2);
+  }
+}
+
 TEST_F(SortTest, AbsentCellsSortByTheTextOnGetTextGives) {
   Resize(4, 2);
   const char16_t* Texts[] = {u"d", u"b", u"c", u"a"};

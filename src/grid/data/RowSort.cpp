@@ -421,10 +421,22 @@ struct TRowOrder::TSortKeys {
   }
 };
 
+void TRowOrder::TMovingCells::Note(TCellInfo* Cell, int Row, int Col) {
+  if (IsFormulaText(TGridInternals::CellText(Cell))) Formulas.push_back({Cell, Row, Col});
+  if (Cell->GetData() || GroupCol[static_cast<std::size_t>(Col)]) Framed.push_back(Cell);
+}
+
 template <class TChanged>
-bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed) {
+bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovingCells& Moving,
+                           TChanged&& Changed) {
   TCustomVeltGrid& G = FGrid;
   TCellList& List = *G.GetCellList();
+  const int Cols = G.GetCols();
+  Moving.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
+  for (int C = 0; C < Cols; ++C)
+    if (TVeltColumn* Column = G.Columns(C))
+      Moving.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+  Moving.Complete = true;
   Keys.First = Begin;
   Keys.Values.reserve(static_cast<std::size_t>(End - Begin + 1));
   // A cell's text is its own unless a data set binds it: without one open,
@@ -458,11 +470,18 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChang
   UnicodeString Fetched;
   constexpr int Ahead = 16;
   for (int Row = Begin; Row <= End; ++Row) {
-    // The cells of scattered blocks come into the cache some rows ahead.
-    List.Prefetch(Row + Ahead, ACol, ACol, 0);
-    List.Prefetch(Row + Ahead / 2, ACol, ACol, 1);
-    List.Prefetch(Row + Ahead / 4, ACol, ACol, 2);
+    // The cells of scattered blocks come into the cache some rows ahead:
+    // all of a row's while they are noted, else the key's.
+    const int FirstCol = Moving.Complete ? 0 : ACol, LastCol = Moving.Complete ? Cols - 1 : ACol;
+    List.Prefetch(Row + Ahead, FirstCol, LastCol, 0);
+    List.Prefetch(Row + Ahead / 2, FirstCol, LastCol, 1);
+    List.Prefetch(Row + Ahead / 4, FirstCol, LastCol, 2);
     TCellInfo* Cell = List.Get(Row, ACol);
+    // Rows from the first key's on move.
+    if (Moving.Complete && (Keys.Count() > 0 || !Cell || Cell->GetNeedDraw()))
+      if (TCellInfo* const* Slots = List.RowSlots(Row))
+        for (int C = 0; C < Cols; ++C)
+          if (Slots[C]) Moving.Note(Slots[C], Row, C);
     if (Cell && !Cell->GetNeedDraw()) {
       // Covered: the row belongs to the key above.
       if (Keys.Starts.empty())
@@ -478,6 +497,8 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChang
       continue;
     }
     KeepTexts(K);
+    // The handler may change any cell: the cells are found again later.
+    Moving = {};
     Fetched = SortKeyText(Row, ACol, Cell);
     if (Changed()) return false;
     Plain = NoDataSets();
@@ -611,7 +632,9 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   // Starts[I]: the row of the I-th key in row order; a key's block runs to
   // the next key's row (a merged block in the key column moves whole).
   TSortKeys Keys;
-  if (!GatherKeys(ACol, Begin, End, Keys, Changed) || Keys.Count() == 0) return;
+  TMovingCells Moving;
+  if (!GatherKeys(ACol, Begin, End, Keys, Moving, Changed) || Keys.Count() == 0) return;
+  if (G.OnSortCompareFunc) Moving = {};  // it may change any cell
   std::vector<int> Order = SortedStarts(Keys, ACol, ASC);
   if (Changed()) return;
   const int First = Keys.Row(0);
@@ -631,7 +654,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     }
   }
   Busy.BeginUpdate();
-  ApplyRowOrder(First, Order);
+  ApplyRowOrder(First, Order, &Moving);
   G.CalTotalWH(1, Begin);
   G.CalMergeCell();
   G.CalViewRegion();
@@ -656,7 +679,7 @@ void TRowOrder::FollowCurrentRecord() {
   if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) G.SetActiveRecNo(RecNo);
 }
 
-void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
+void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingCells* Found) {
   TCustomVeltGrid& G = FGrid;
   const int N = static_cast<int>(Order.size());
   const int Cols = G.GetCols();
@@ -667,36 +690,28 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = List.RowHasBlock(R);
   if (!AnyCells) return;
   TFormulaLists& Formulas = G.GetFormulaLists();
-  // One walk over the range's cells; the blocks and cells of rows ahead are
-  // fetched into the cache meanwhile.
-  auto ForCells = [&](auto&& Visit) {
+  TMovingCells Here;
+  TMovingCells& Moving = Found && Found->Complete ? *Found : Here;
+  if (&Moving == &Here) {
+    // One walk over the range's cells; the blocks and cells of rows ahead
+    // are fetched into the cache meanwhile.
+    Here.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
+    for (int C = 0; C < Cols; ++C)
+      if (TVeltColumn* Column = G.Columns(C))
+        Here.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
     constexpr int Ahead = 16;
     for (int R = Begin; R < Begin + N; ++R) {
       if (R + Ahead < Begin + N) List.Prefetch(R + Ahead, 0, Cols - 1, 0);
       if (R + Ahead / 2 < Begin + N) List.Prefetch(R + Ahead / 2, 0, Cols - 1, 1);
       if (R + Ahead / 4 < Begin + N) List.Prefetch(R + Ahead / 4, 0, Cols - 1, 2);
-      TCellInfo* const* Slots = List.RowSlots(R);
-      if (!Slots) continue;
-      for (int C = 0; C < Cols; ++C)
-        if (TCellInfo* Cell = Slots[C]) Visit(R, C, Cell);
+      if (TCellInfo* const* Slots = List.RowSlots(R))
+        for (int C = 0; C < Cols; ++C)
+          if (Slots[C]) Here.Note(Slots[C], R, C);
     }
-  };
-  // Formulas are registered by position: they leave their old places here
-  // and are registered at their new ones once the cells have moved. A cell
-  // whose frame sides may differ from the plain ones (it has its own
-  // record, or stands in a group column) has them re-derived at its new
-  // place; a plain cell has nothing to re-derive.
-  std::vector<char> GroupCol(static_cast<std::size_t>(Cols), 0);
-  for (int C = 0; C < Cols; ++C)
-    if (TVeltColumn* Column = G.Columns(C)) GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
-  std::vector<TCellInfo*> FormulaCells, FramedCells;
-  ForCells([&](int R, int C, TCellInfo* Cell) {
-    if (IsFormulaText(TGridInternals::CellText(Cell))) {
-      FormulaCells.push_back(Cell);
-      Formulas.DeleteFormulaCellList(R, C);
-    }
-    if (Cell->GetData() || GroupCol[static_cast<std::size_t>(C)]) FramedCells.push_back(Cell);
-  });
+  }
+  // Formulas leave their old places here and are registered at their new
+  // ones once the cells have moved.
+  for (const TMovingCells::TFormula& F : Moving.Formulas) Formulas.DeleteFormulaCellList(F.Row, F.Col);
   // In data-aware mode a bound column shows the record of its row's record
   // number, which moves with the row record: its cells stay, unless a row
   // has no record number.
@@ -746,8 +761,11 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   auto ByPlace = [](const TCellInfo* A, const TCellInfo* B) {
     return A->GetRow() != B->GetRow() ? A->GetRow() < B->GetRow() : A->GetCol() < B->GetCol();
   };
-  std::sort(FramedCells.begin(), FramedCells.end(), ByPlace);
-  for (TCellInfo* Cell : FramedCells) G.ResetCellFrame(Cell);
+  std::sort(Moving.Framed.begin(), Moving.Framed.end(), ByPlace);
+  for (TCellInfo* Cell : Moving.Framed) G.ResetCellFrame(Cell);
+  std::vector<TCellInfo*> FormulaCells;
+  FormulaCells.reserve(Moving.Formulas.size());
+  for (const TMovingCells::TFormula& F : Moving.Formulas) FormulaCells.push_back(F.Cell);
   std::sort(FormulaCells.begin(), FormulaCells.end(), ByPlace);
   for (TCellInfo* Cell : FormulaCells)
     Formulas.AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), TGridInternals::CellText(Cell));
