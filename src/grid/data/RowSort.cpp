@@ -398,8 +398,8 @@ struct TRowOrder::TSortKeys {
   static constexpr int Digits = -2;   // the decimal digits of its number
   // Per key its number (0 for every key when not Numeric).
   std::vector<double> Values;
-  // The first row of each key; empty while every row from First on is a
-  // key of its own.
+  // The first key's row, and the first row of each key; Starts is empty
+  // while every row from First on is a key of its own.
   int First = 0;
   std::vector<int> Starts;
   // Per key where its text is: an index into Owned, InPlace or Digits;
@@ -437,7 +437,6 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
     if (TVeltColumn* Column = G.Columns(C))
       Moving.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
   Moving.Complete = true;
-  Keys.First = Begin;
   Keys.Values.reserve(static_cast<std::size_t>(End - Begin + 1));
   // A cell's text is its own unless a data set binds it: without one open,
   // the text is read in place, and a cell without a record of its own has
@@ -483,11 +482,13 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
         for (int C = 0; C < Cols; ++C)
           if (Slots[C]) Moving.Note(Slots[C], Row, C);
     if (Cell && !Cell->GetNeedDraw()) {
-      // Covered: the row belongs to the key above.
+      // Covered: the row belongs to the key above (rows before the first
+      // key stay where they are).
       if (Keys.Starts.empty())
-        for (int R = Begin; R < Row; ++R) Keys.Starts.push_back(R);
+        for (int I = 0; I < Keys.Count(); ++I) Keys.Starts.push_back(Keys.First + I);
       continue;
     }
+    if (Keys.Count() == 0) Keys.First = Row;
     if (!Keys.Starts.empty()) Keys.Starts.push_back(Row);
     const std::size_t K = Keys.Values.size();
     double& Value = Keys.Values.emplace_back(0.0);
