@@ -499,7 +499,7 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
     }
     KeepTexts(K);
     // The handler may change any cell: the cells are found again later.
-    Moving = {};
+    if (Moving.Complete) Moving = {};
     Fetched = SortKeyText(Row, ACol, Cell);
     if (Changed()) return false;
     Plain = NoDataSets();
