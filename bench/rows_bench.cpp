@@ -1,18 +1,27 @@
-// Sorting and grouping rows of a large sheet whose texts come from
-// OnGetText (no cell objects): Sort of 1,000,000 rows x 5 columns by a
-// numeric and by a text key beside std::stable_sort of the same (key, row)
-// pairs with the same comparison; Group on two levels, ExpandAllNode,
-// CloseAllNode and CancelGroup at 250,000 and 1,000,000 rows.
+// Sorting and grouping the rows of a large sheet.
+//
+// Sort: the whole Sort call a user waits for, on a sheet of 100,000 and
+// 1,000,000 rows x 5 columns, by a numeric and by a text key, with the keys
+// from OnGetText (no cell objects) or with three cell objects per row (the
+// key in column 0, texts in columns 1 and 2). Each timed Sort starts from the
+// keys in their random order: the keys from OnGetText stay by position, and
+// the key cells are written again (untimed) before each run. The peer,
+// std::stable_sort of the same keys paired with their rows (numbers parsed
+// from the texts, texts compared the way the grid compares them), runs in
+// the same program.
+//
+// The outline: Group on two levels, ExpandAllNode, CloseAllNode and
+// CancelGroup at 250,000 and 1,000,000 rows (texts from OnGetText).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "GridBenchForm.h"
-#include "StableSortPeer.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
@@ -21,44 +30,109 @@ namespace {
 using plat::UnicodeString;
 using velt::bench::TBenchForm;
 
-constexpr int kSortRows = 1000000;
-
-// Key texts of one column, row by row.
-const std::vector<UnicodeString>& Keys(bool Numeric) {
-  static_assert(kSortRows == bench::kSortKeyRows);
-  return bench::SortKeys(Numeric);
+// Key texts of one column, row by row: Rows numbers below Rows / 2 (so that
+// equal keys occur), or the same numbers as words with a shared prefix, so
+// that comparing two of them reads several characters.
+const std::vector<UnicodeString>& SortKeys(int Rows, bool Numeric) {
+  static std::map<std::pair<int, bool>, std::vector<UnicodeString>> Made;
+  std::vector<UnicodeString>& Out = Made[{Rows, Numeric}];
+  if (Out.empty()) {
+    std::mt19937 Rng(17);
+    Out.reserve(static_cast<std::size_t>(Rows));
+    for (int R = 0; R < Rows; ++R) {
+      const int K = static_cast<int>(Rng() % static_cast<unsigned>(Rows / 2));
+      Out.push_back(Numeric ? plat::IntToStr(K) : UnicodeString(u"item-") + plat::IntToStr(K));
+    }
+  }
+  return Out;
 }
 
+// range(0): rows; range(1): numeric key; range(2): three cell objects per
+// row rather than texts from OnGetText.
 void BM_GridSort(benchmark::State& State) {
-  const bool Numeric = State.range(0) != 0;
-  const auto& Texts = Keys(Numeric);
-  TBenchForm F(kSortRows, 5);
-  F.Grid->OnGetText = [&](plat::TObject*, int R, int C, UnicodeString& T) {
-    if (C == 0) T = Texts[static_cast<std::size_t>(R)];
+  const int Rows = static_cast<int>(State.range(0));
+  const bool Numeric = State.range(1) != 0;
+  const bool WithCells = State.range(2) != 0;
+  const auto& Texts = SortKeys(Rows, Numeric);
+  TBenchForm F(Rows, 5);
+  velt::TVeltGrid& G = *F.Grid;
+  auto FillKeys = [&] {
+    G.BeginUpdate();
+    for (int R = 0; R < Rows; ++R) G.Cells(R, 0)->SetText(Texts[static_cast<std::size_t>(R)]);
+    G.EndUpdate();
   };
+  if (WithCells) {
+    FillKeys();
+    G.BeginUpdate();
+    for (int R = 0; R < Rows; ++R) {
+      G.Cells(R, 1)->SetText(u"a");
+      G.Cells(R, 2)->SetText(u"b");
+    }
+    G.EndUpdate();
+  } else {
+    G.OnGetText = [&](plat::TObject*, int R, int C, UnicodeString& T) {
+      if (C == 0) T = Texts[static_cast<std::size_t>(R)];
+    };
+  }
   bool Up = true;
   for (auto _ : State) {
-    F.Grid->Sort(0, Up);  // the keys stay by position: every run sorts them anew
+    if (WithCells) {
+      State.PauseTiming();
+      FillKeys();
+      State.ResumeTiming();
+    }
+    G.Sort(0, Up);
     Up = !Up;
   }
-  State.counters["cells"] = static_cast<double>(F.Grid->GetCellList()->CellCount());
-  State.SetItemsProcessed(State.iterations() * kSortRows);
+  State.counters["cells"] = static_cast<double>(G.GetCellList()->CellCount());
+  State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_GridSort)->ArgName("numeric")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// The baseline: the same keys (as numbers, or texts compared the same way)
-// paired with their rows, sorted stably.
+// The peer: the keys paired with their rows and sorted stably, alternately up
+// and down as the grid is; range as BM_GridSort's first two.
 void BM_StableSortPairs(benchmark::State& State) {
-  const bool Numeric = State.range(0) != 0;
-  const auto& Texts = Keys(Numeric);
+  const int Rows = static_cast<int>(State.range(0));
+  const bool Numeric = State.range(1) != 0;
+  const auto& Texts = SortKeys(Rows, Numeric);
   bool Up = true;
   for (auto _ : State) {
-    bench::StableSortKeyPairs(Texts, Numeric, Up);
+    if (Numeric) {
+      std::vector<std::pair<double, int>> Pairs;
+      Pairs.reserve(Texts.size());
+      for (std::size_t R = 0; R < Texts.size(); ++R)
+        Pairs.emplace_back(plat::StrToFloat(Texts[R]), static_cast<int>(R));
+      if (Up)
+        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+      else
+        std::stable_sort(Pairs.begin(), Pairs.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+      benchmark::DoNotOptimize(Pairs.data());
+    } else {
+      std::vector<std::pair<UnicodeString, int>> Pairs;
+      Pairs.reserve(Texts.size());
+      for (std::size_t R = 0; R < Texts.size(); ++R) Pairs.emplace_back(Texts[R], static_cast<int>(R));
+      if (Up)
+        std::stable_sort(Pairs.begin(), Pairs.end(),
+                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(A.first, B.first) < 0; });
+      else
+        std::stable_sort(Pairs.begin(), Pairs.end(),
+                         [](const auto& A, const auto& B) { return plat::AnsiCompareStr(B.first, A.first) < 0; });
+      benchmark::DoNotOptimize(Pairs.data());
+    }
     Up = !Up;
   }
-  State.SetItemsProcessed(State.iterations() * kSortRows);
+  State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_StableSortPairs)->ArgName("numeric")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+BENCHMARK(BM_GridSort)
+    ->ArgNames({"rows", "numeric", "cells"})
+    ->ArgsProduct({{100000, 1000000}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_StableSortPairs)
+    ->ArgNames({"rows", "numeric"})
+    ->ArgsProduct({{100000, 1000000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A sheet of Rows x 5 whose first two columns hold 40 and 25 distinct
 // numbers: two levels give 40 x 25 inner groups.

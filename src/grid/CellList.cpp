@@ -172,6 +172,28 @@ void TCellList::SetSize(int Rows, int Cols) {
   }
 }
 
+void TCellList::Prefetch(int Row, int FirstCol, int LastCol, int Level) const {
+  if (Row < 0 || Row >= FRows || FirstCol < 0 || LastCol >= FCols || FirstCol > LastCol) return;
+  const int Key = KeyOf(Row);
+  if (Key < 0) return;
+  const TPlace& P = FPlaces[static_cast<size_t>(Key)];
+  if (Level == 0) {
+    __builtin_prefetch(&P);
+    return;
+  }
+  if (Level == 1) {
+    __builtin_prefetch(P.Slots + FirstCol);
+    __builtin_prefetch(P.Slots + LastCol);
+    return;
+  }
+  // A cell's flags and text (the record pointer beside it).
+  for (int C = FirstCol; C <= LastCol; ++C)
+    if (const TCellInfo* Cell = P.Slots[C]) {
+      __builtin_prefetch(&Cell->FData);
+      __builtin_prefetch(&Cell->FText);
+    }
+}
+
 int TCellList::CellCount() const {
   int N = 0;
   for (const TPlace& P : FPlaces)
@@ -271,38 +293,40 @@ void TCellList::ExchangeRows(int Row1, int Row2) {
 void TCellList::PermuteRows(int Begin, const std::vector<int>& Order) {
   const int N = static_cast<int>(Order.size());
   if (Begin < 0 || N > FRows - Begin) throw plat::EArgumentException(u"Rows to rearrange outside the list");
-  std::vector<char> Done(Order.size(), 0);
-  for (int From : Order) {
-    if (From < Begin || From - Begin >= N || Done[static_cast<size_t>(From - Begin)])
-      throw plat::EArgumentException(u"Row order is no permutation of its rows");
-    Done[static_cast<size_t>(From - Begin)] = 1;
+  {
+    std::vector<bool> Seen(Order.size(), false);
+    for (int From : Order) {
+      if (From < Begin || From - Begin >= N || Seen[static_cast<size_t>(From - Begin)])
+        throw plat::EArgumentException(u"Row order is no permutation of its rows");
+      Seen[static_cast<size_t>(From - Begin)] = true;
+    }
   }
   // Rows without a key hold nothing to move.
-  if (FPlaces.size() == FFreeKeys.size()) return;
-  std::fill(Done.begin(), Done.end(), 0);
-  // Row Begin+J takes row Order[J]'s key; each cycle is followed once with
-  // one key in hand.
-  auto Place = [this](int Row, int Key) {
-    TRun* Run = FRuns[RunOf(Row)].get();
-    Run->Keys[static_cast<size_t>(Row - Run->First)] = Key;
-    if (Key >= 0) {
-      FPlaces[static_cast<size_t>(Key)].Run = Run;
-      FPlaces[static_cast<size_t>(Key)].Local = Row - Run->First;
-    }
-  };
-  for (int I = 0; I < N; ++I) {
-    if (Done[static_cast<size_t>(I)] || Order[static_cast<size_t>(I)] == Begin + I) continue;
-    const int Held = KeyOf(Begin + I);
-    int J = I;
-    for (;;) {
-      Done[static_cast<size_t>(J)] = 1;
-      const int K = Order[static_cast<size_t>(J)] - Begin;
-      if (K == I) {
-        Place(Begin + J, Held);
-        break;
-      }
-      Place(Begin + J, KeyOf(Begin + K));
-      J = K;
+  if (N == 0 || FPlaces.size() == FFreeKeys.size()) return;
+  // The range's keys in row order, then written back run by run: row
+  // Begin+J takes row Order[J]'s key.
+  std::vector<int> Old;
+  Old.reserve(Order.size());
+  const size_t FirstRun = RunOf(Begin);
+  for (size_t R = FirstRun; R < FRuns.size() && static_cast<int>(Old.size()) < N; ++R) {
+    const TRun& Run = *FRuns[R];
+    const int From = std::max(Begin - Run.First, 0);
+    const int To = std::min(static_cast<int>(Run.Keys.size()), From + N - static_cast<int>(Old.size()));
+    Old.insert(Old.end(), Run.Keys.begin() + From, Run.Keys.begin() + To);
+  }
+  constexpr int Ahead = 8;
+  int J = 0;
+  for (size_t R = FirstRun; R < FRuns.size() && J < N; ++R) {
+    TRun& Run = *FRuns[R];
+    for (int L = std::max(Begin - Run.First, 0); L < static_cast<int>(Run.Keys.size()) && J < N; ++L, ++J) {
+      if (J + Ahead < N)
+        if (const int Next = Old[static_cast<size_t>(Order[static_cast<size_t>(J + Ahead)] - Begin)]; Next >= 0)
+          __builtin_prefetch(&FPlaces[static_cast<size_t>(Next)], 1);
+      const int Key = Old[static_cast<size_t>(Order[static_cast<size_t>(J)] - Begin)];
+      Run.Keys[static_cast<size_t>(L)] = Key;
+      if (Key < 0) continue;
+      FPlaces[static_cast<size_t>(Key)].Run = &Run;
+      FPlaces[static_cast<size_t>(Key)].Local = L;
     }
   }
 }

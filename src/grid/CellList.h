@@ -99,6 +99,13 @@ class TCellList {
   // EArgumentException and changes nothing.
   void PermuteRows(int Begin, const std::vector<int>& Order);
 
+  // Row Row's block of column-count slots, or nil for a row without one
+  // (and outside the list). Valid until the next store or structure edit.
+  TCellInfo* const* RowSlots(int Row) const {
+    if (Row < 0 || Row >= FRows) return nullptr;
+    const int Key = KeyOf(Row);
+    return Key < 0 ? nullptr : FPlaces[static_cast<size_t>(Key)].Slots;
+  }
   // Whether row Row has a block (it may still hold only nil slots).
   bool RowHasBlock(int Row) const { return Row >= 0 && Row < FRows && KeyOf(Row) >= 0; }
   // Calls Visit(Cell) for every cell in rows First..Last (clamped), in
@@ -122,6 +129,12 @@ class TCellList {
       }
     }
   }
+  // Asks the processor to fetch what reading the cells of columns
+  // FirstCol..LastCol of row Row will touch, one step of the chain each:
+  // Level 0 the row's place, 1 its block, 2 the cells. A walk over rows of
+  // scattered blocks issues the levels for rows some distance ahead, the
+  // lower levels further ahead. Nothing for a row or column outside.
+  void Prefetch(int Row, int FirstCol, int LastCol, int Level) const;
   // The number of cells held (a walk over the blocks).
   int CellCount() const;
 

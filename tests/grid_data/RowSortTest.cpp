@@ -226,6 +226,191 @@ TEST_F(SortTest, AMillionRowsSortWithoutCellObjects) {
   }
 }
 
+// Keys from cells (even rows) and from OnGetText (odd rows, no cell): the
+// sort reads each key's text once, OnGetText once per row without a cell and
+// never for the others, and a text order compares the texts as written,
+// whether or not they are numbers ("007", "+4", "-0" keep their forms).
+TEST_F(SortTest, KeysFromCellsAndOnGetTextSortByTheirTextsAsWritten) {
+  struct Case {
+    V Texts;
+    bool Asc;
+    V Expected;
+  } Cases[] = {
+      {{u"10", u"007", u"-3", u"9", u"+4", u"1.50"}, true, {u"-3", u"1.50", u"+4", u"007", u"9", u"10"}},
+      {{u"10", u"007", u"-3", u"9", u"+4", u"1.50", u"abc"}, true,
+       {u"+4", u"-3", u"007", u"1.50", u"10", u"9", u"abc"}},
+      {{u"10", u"007", u"-3", u"9", u"+4", u"1.50", u"abc"}, false,
+       {u"abc", u"9", u"10", u"1.50", u"007", u"-3", u"+4"}},
+      // -0 and 0 are equal numbers and keep their order; as texts "-0" comes
+      // first.
+      {{u"0", u"-0", u"0", u"-0"}, true, {u"0", u"-0", u"0", u"-0"}},
+      {{u"0", u"-0", u"0", u"-0"}, false, {u"0", u"-0", u"0", u"-0"}},
+      {{u"0", u"-0", u"x", u"-0"}, true, {u"-0", u"-0", u"0", u"x"}},
+      // Integers of 15 digits and beyond, and texts that only look like them.
+      {{u"123456789012345", u"-999999999999999", u"1234567890123456", u"00", u"12 ", u"5"}, true,
+       {u"-999999999999999", u"00", u"5", u"12 ", u"123456789012345", u"1234567890123456"}},
+      {{u"123456789012345", u"-999999999999999", u"1234567890123456", u"00", u"5", u"z"}, true,
+       {u"-999999999999999", u"00", u"123456789012345", u"1234567890123456", u"5", u"z"}},
+  };
+  for (const Case& C : Cases) {
+    const int N = static_cast<int>(C.Texts.size());
+    Resize(0, 2);
+    Resize(N, 2);
+    std::vector<int> Calls(static_cast<std::size_t>(N), 0);
+    for (int R = 0; R < N; ++R) {
+      if (R % 2 == 0) Grid->Cells(R, 0)->SetText(C.Texts[static_cast<std::size_t>(R)]);
+      Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+    }
+    Grid->OnGetText = [&](plat::TObject*, int R, int Col, plat::UnicodeString& T) {
+      ASSERT_EQ(Col, 0);
+      ++Calls[static_cast<std::size_t>(R)];
+      T = C.Texts[static_cast<std::size_t>(R)];
+    };
+    Grid->Sort(0, C.Asc);
+    Grid->OnGetText = nullptr;
+    V Got;
+    for (int R = 0; R < N; ++R) {
+      TCellInfo* Id = Grid->PeekCell(R, 1);
+      ASSERT_NE(Id, nullptr);
+      EXPECT_EQ(Id->GetRow(), R);
+      const int From = plat::StrToInt(Id->GetText());
+      Got.push_back(C.Texts[static_cast<std::size_t>(From)]);
+      // The key cell travelled with its row.
+      TCellInfo* Key = Grid->PeekCell(R, 0);
+      EXPECT_EQ(Key != nullptr, From % 2 == 0);
+      if (Key) {
+        EXPECT_EQ(Key->GetText(), C.Texts[static_cast<std::size_t>(From)]);
+      }
+    }
+    EXPECT_EQ(Got, C.Expected) << (C.Asc ? "ascending" : "descending");
+    for (int R = 0; R < N; ++R) EXPECT_EQ(Calls[static_cast<std::size_t>(R)], R % 2) << "OnGetText calls for row " << R;
+  }
+}
+
+// A cell's text read before OnGetText changes it is the key of its row: the
+// sort orders by the texts as they were when read.
+TEST_F(SortTest, AKeyCellChangedByOnGetTextKeepsTheTextItWasReadWith) {
+  for (bool Compare : {false, true}) {
+    Resize(0, 2);
+    Resize(4, 2);
+    const char16_t* Keys[] = {u"5.0", nullptr, u"b", u"d"};
+    for (int R = 0; R < 4; ++R) {
+      if (Keys[R]) Grid->Cells(R, 0)->SetText(Keys[R]);
+      Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+    }
+    Grid->OnGetText = [&](plat::TObject*, int R, int, plat::UnicodeString& T) {
+      if (R != 1) return;
+      Grid->Cells(0, 0)->SetText(u"zz");
+      T = u"c";
+    };
+    Grid->OnSortCompareFunc = nullptr;
+    if (Compare)
+      Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                   int&) {};
+    Grid->Sort(0, true);
+    Grid->OnGetText = nullptr;
+    EXPECT_EQ(Column(1), (V{u"0", u"2", u"1", u"3"})) << (Compare ? "with" : "without") << " a comparison handler";
+    EXPECT_EQ(Column(0), (V{u"zz", u"b", u"-", u"d"}));
+  }
+}
+
+// Thousands of rows, a range that starts and ends inside the cell list's
+// runs, keys with many ties from cells and from OnGetText: every row of the
+// range lands where a stable sort of its key puts it, with its cells, its
+// height and its hidden state; rows outside the range stay.
+TEST_F(SortTest, ThousandsOfRowsMoveWithTheirCellsHeightsAndVisibility) {
+  const int N = 6000, Begin = 1500, End = 5200, Hidden = 2000;
+  Resize(N, 4);
+  // By each row's starting place (its id): its key, its own height (0: the
+  // plain one); every third row's key comes from OnGetText.
+  std::mt19937 Rng(44);
+  std::vector<int> Key(N), Height(N, 0), At(N);
+  for (int R = 0; R < N; ++R) {
+    At[static_cast<std::size_t>(R)] = R;
+    Key[static_cast<std::size_t>(R)] = static_cast<int>(Rng() % 50);
+    if (R % 3 != 0) Grid->Cells(R, 0)->SetText(plat::IntToStr(Key[static_cast<std::size_t>(R)]));
+    Grid->Cells(R, 1)->SetText(plat::IntToStr(R));
+    if (R % 5 == 0) Grid->Cells(R, 3)->SetText(u"x" + plat::IntToStr(R));
+    if (R % 7 == 0) Grid->SetRowHeight(R, Height[static_cast<std::size_t>(R)] = 20 + R % 11);
+  }
+  Grid->SetRowVisible(Hidden, false);
+  Grid->OnGetText = [&](plat::TObject*, int R, int Col, plat::UnicodeString& T) {
+    if (Col == 0) T = plat::IntToStr(Key[static_cast<std::size_t>(At[static_cast<std::size_t>(R)])]);
+  };
+  const int Plain = Grid->GetRowHeight(1);
+  Grid->SetSortBeginRow(Begin);
+  Grid->SetSortEndRow(End);
+  for (bool Asc : {false, true, true}) {
+    std::vector<int> Want = At;
+    std::stable_sort(Want.begin() + Begin, Want.begin() + End + 1, [&](int A, int B) {
+      const int KA = Key[static_cast<std::size_t>(A)], KB = Key[static_cast<std::size_t>(B)];
+      return Asc ? KA < KB : KA > KB;
+    });
+    Grid->Sort(0, Asc);
+    At = Want;
+    int Total = 0;
+    for (int R = 0; R < N; ++R) {
+      const int Id = At[static_cast<std::size_t>(R)];
+      TCellInfo* IdCell = Grid->PeekCell(R, 1);
+      ASSERT_EQ(IdCell->GetText(), plat::IntToStr(Id)) << "place " << R;
+      ASSERT_EQ(IdCell->GetRow(), R);
+      ASSERT_EQ(Grid->PeekCell(R, 0) != nullptr, Id % 3 != 0) << "place " << R;
+      TCellInfo* Extra = Grid->PeekCell(R, 3);
+      ASSERT_EQ(Extra != nullptr, Id % 5 == 0) << "place " << R;
+      if (Extra) {
+        EXPECT_EQ(Extra->GetText(), u"x" + plat::IntToStr(Id));
+      }
+      ASSERT_EQ(Grid->GetRowVisible(R), Id != Hidden) << "place " << R;
+      if (Id == Hidden) continue;
+      const int H = Height[static_cast<std::size_t>(Id)];
+      ASSERT_EQ(Grid->GetRowHeight(R), H ? H : Plain) << "place " << R;
+      Total += H ? H : Plain;
+    }
+    EXPECT_EQ(Grid->GetRowsH(N - 1), Total);
+  }
+}
+
+// Formula cells are registered at their rows' new places and framed cells
+// get the sides of their new places, whether the keys come from cells, from
+// OnGetText or go through a comparison handler.
+TEST_F(SortTest, FormulasAndFramesFollowTheirRowsWhateverGivesTheKeys) {
+  enum { Cells, Handler, Compare };
+  for (int Source : {Cells, Handler, Compare}) {
+    SCOPED_TRACE(Source);
+    Resize(0, 3);
+    Resize(5, 3);
+    const char16_t* Keys[] = {u"30", u"10", u"40", u"20"};
+    Grid->OnGetText = nullptr;
+    Grid->OnSortCompareFunc = nullptr;
+    for (int R = 0; R < 4; ++R) {
+      if (Source != Handler) Grid->Cells(R, 0)->SetText(Keys[R]);
+      Grid->Cells(R, 2)->SetText(plat::UnicodeString(u"=B5+") + plat::IntToStr(R));
+    }
+    if (Source == Handler)
+      Grid->OnGetText = [&](plat::TObject*, int R, int C, plat::UnicodeString& T) {
+        if (C == 0 && R < 4) T = Keys[R];
+      };
+    if (Source == Compare)
+      Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                   int&) {};
+    Grid->Cells(4, 1)->SetText(u"100");
+    TCellInfo* Framed = Grid->Cells(0, 1);  // the row of key 30
+    Framed->SetTopFrame(true);
+    Grid->SetSortEndRow(3);
+    Grid->Sort(0, true);
+    Grid->OnGetText = nullptr;
+    const int Expected[] = {1, 3, 0, 2};
+    for (int R = 0; R < 4; ++R)
+      EXPECT_EQ(Grid->PeekCell(R, 2)->GetText(), plat::UnicodeString(u"=B5+") + plat::IntToStr(Expected[R]));
+    Grid->Cells(4, 1)->SetText(u"1000");
+    for (int R = 0; R < 4; ++R)
+      EXPECT_DOUBLE_EQ(Grid->PeekCell(R, 2)->GetFormulaValue().AsDouble(), 1000.0 + Expected[R]) << R;
+    EXPECT_EQ(Grid->PeekCell(2, 1), Framed);
+    EXPECT_TRUE(Framed->GetTopFrame());
+    EXPECT_EQ(Framed->GetRow(), 2);
+  }
+}
+
 TEST_F(SortTest, AbsentCellsSortByTheTextOnGetTextGives) {
   Resize(4, 2);
   const char16_t* Texts[] = {u"d", u"b", u"c", u"a"};

@@ -99,23 +99,49 @@ class TRowOrder {
   // a permutation of Begin .. Begin + size - 1), moving row records and cell
   // pointers; cells are renumbered, their frames re-derived, formula cells
   // registered at their new places.
-  void ApplyRowOrder(int Begin, const std::vector<int>& Order);
+  void ApplyRowOrder(int Begin, const std::vector<int>& Order) { ApplyRowOrder(Begin, Order, nullptr); }
   // In data-aware mode the data set moves to the record of the current row.
   void FollowCurrentRecord();
 
  private:
-  // The keys of one sort: per key its number and first row, the texts only
-  // where a comparison may read them.
+  // The cells of the rows about to move that need more than the move:
+  // formula cells with their places before it (formulas are registered by
+  // place), and cells whose frame sides may differ from the plain ones (a
+  // record of their own, or a group column), derived again at their new
+  // places.
+  struct TMovingCells {
+    struct TFormula {
+      TCellInfo* Cell;
+      int Row, Col;
+    };
+    std::vector<TFormula> Formulas;
+    std::vector<TCellInfo*> Framed;
+    std::vector<char> GroupCol;  // per column
+    // Found on the walk over the keys, no handler having run since.
+    bool Complete = false;
+    void Note(TCellInfo* Cell, int Row, int Col);
+  };
+  // ApplyRowOrder with the moving cells already found (Found complete), or
+  // found here.
+  void ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingCells* Found);
+  // The keys of one sort: per key its number, its first row where rows
+  // are covered, and its text only where it cannot be read again.
   struct TSortKeys;
   int CompareKey(const TSortKeyRef& A, int TypeA, const TSortKeyRef& B, int TypeB, bool Numeric);
   int CompareItems(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric, bool ByText);
-  // The indexes of Keys' starts in sorted order (Keys' texts may be
-  // consumed).
+  // The indexes of Keys' starts in sorted order (Keys' texts and numbers
+  // may be consumed).
   std::vector<int> SortedStarts(TSortKeys& Keys, int ACol, bool ASC);
+  // Hands each key's text, in key order, to Take(Index, Text); Keys' own
+  // texts are consumed, and the numbers set to 0 when the keys are no
+  // numbers.
+  template <class TTake>
+  void TakeTexts(TSortKeys& Keys, int ACol, TTake&& Take);
   // Gathers the keys of column ACol over Begin .. End; false when a handler
-  // changed the grid (Changed answers that).
+  // changed the grid (Changed answers that). The cells of the rows that
+  // move are noted in Moving on the way, until a handler runs.
   template <class TChanged>
-  bool GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed);
+  bool GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovingCells& Moving, TChanged&& Changed);
   // The group text that the group columns at the front give; ACol (when one
   // of them) takes the direction ASC.
   plat::UnicodeString GroupSpec(int ACol, bool ASC) const;

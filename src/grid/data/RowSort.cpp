@@ -105,15 +105,17 @@ void SortKeysInto(std::vector<int>& Indexes, std::vector<TKey>& Keys, TLess Less
 
 // The indexes 0 .. Count - 1 ordered by Values (ascending, or descending
 // when not ASC), equal values in index order: a stable radix sort of the
-// numbers' bits, in the order their values have. The values are finite.
-std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
+// numbers' bits, in the order their values have, moving indexes only. The
+// values are finite; they are consumed (each holds its bits afterwards).
+std::vector<int> RadixOrder(std::vector<double>& Values, bool ASC) {
   const std::size_t Count = Values.size();
-  struct TKey {
-    std::uint64_t Bits;
-    int Index;
+  auto BitsAt = [&Values](std::size_t I) {
+    std::uint64_t B;
+    std::memcpy(&B, &Values[I], sizeof B);
+    return B;
   };
-  std::vector<TKey> Keys(Count), Spare(Count);
-  // One count per byte value of each of the eight bytes, taken in one pass.
+  // One count per byte value of each of the eight bytes, taken in one pass
+  // that turns each value into bits whose unsigned order is the wanted one.
   std::vector<std::uint32_t> Counts(8 * 256, 0);
   for (std::size_t I = 0; I < Count; ++I) {
     double V = Values[I];
@@ -123,24 +125,44 @@ std::vector<int> RadixOrder(const std::vector<double>& Values, bool ASC) {
     // Negative numbers reverse their order; all of them precede the others.
     B = (B >> 63) ? ~B : B | (std::uint64_t{1} << 63);
     if (!ASC) B = ~B;
-    Keys[I] = {B, static_cast<int>(I)};
+    std::memcpy(&Values[I], &B, sizeof B);
     for (int Byte = 0; Byte < 8; ++Byte) ++Counts[static_cast<std::size_t>(Byte) * 256 + ((B >> (8 * Byte)) & 0xFF)];
   }
+  std::vector<int> Order(Count), Spare(Count);
+  for (std::size_t I = 0; I < Count; ++I) Order[I] = static_cast<int>(I);
   // Eight passes of a byte, least significant first; a byte that is the
   // same in every key leaves the order as it is.
   for (int Byte = 0; Byte < 8 && Count > 0; ++Byte) {
     std::uint32_t* C = &Counts[static_cast<std::size_t>(Byte) * 256];
     const int Shift = 8 * Byte;
-    if (C[(Keys.front().Bits >> Shift) & 0xFF] == Count) continue;
+    if (C[(BitsAt(0) >> Shift) & 0xFF] == Count) continue;
     std::uint32_t Sum = 0;
     for (int D = 0; D < 256; ++D) Sum += std::exchange(C[D], Sum);
-    for (const TKey& K : Keys) Spare[C[(K.Bits >> Shift) & 0xFF]++] = K;
-    Keys.swap(Spare);
+    for (const int I : Order) Spare[C[(BitsAt(static_cast<std::size_t>(I)) >> Shift) & 0xFF]++] = I;
+    Order.swap(Spare);
   }
-  std::vector<int> Order(Count);
-  for (std::size_t I = 0; I < Count; ++I) Order[I] = Keys[I].Index;
   return Order;
 }
+
+// A text that is an integer of at most 15 digits written the one way
+// IntToStr writes it ("0", "-12", never "+1", "007" or "-0"): its value, exact
+// as a double. Such a key's text is made again from its number when needed.
+bool DigitsNumber(const UnicodeString& Text, double& Value) {
+  const std::size_t Size = Text.size();
+  std::size_t At = Size > 0 && Text[0] == u'-' ? 1 : 0;
+  const std::size_t Digits = Size - At;
+  if (Digits == 0 || Digits > 15 || (Text[At] == u'0' && (Digits > 1 || At == 1))) return false;
+  std::int64_t N = 0;
+  for (; At < Size; ++At) {
+    const char16_t C = Text[At];
+    if (C < u'0' || C > u'9') return false;
+    N = N * 10 + (C - u'0');
+  }
+  Value = static_cast<double>(Text[0] == u'-' ? -N : N);
+  return true;
+}
+
+UnicodeString DigitsText(double Value) { return plat::IntToStr(static_cast<std::int64_t>(Value)); }
 
 }  // namespace
 
@@ -374,100 +396,185 @@ bool TRowOrder::SortRange(int& Begin, int& End) {
 }
 
 struct TRowOrder::TSortKeys {
+  // Where a key's text is when it is not in Owned.
+  static constexpr int InPlace = -1;  // the key cell's own text, read again
+  static constexpr int Digits = -2;   // the decimal digits of its number
+  // Per key its number (0 for every key when not Numeric).
   std::vector<double> Values;
+  // The first key's row, and the first row of each key; Starts is empty
+  // while every row from First on is a key of its own.
+  int First = 0;
   std::vector<int> Starts;
-  // The key texts, for a text comparison or a comparison handler: made
-  // from Chars (every key's characters, key I ending at Ends[I]) once they
-  // are needed.
-  std::vector<UnicodeString> Texts;
-  std::vector<char16_t> Chars;
-  std::vector<std::size_t> Ends;
+  // Per key where its text is: an index into Owned, InPlace or Digits;
+  // empty while every key is Digits.
+  std::vector<int> TextOf;
+  std::vector<UnicodeString> Owned;
   bool Numeric = true;
+
+  int Count() const { return static_cast<int>(Values.size()); }
+  int Row(int I) const { return Starts.empty() ? First + I : Starts[static_cast<std::size_t>(I)]; }
+  int Where(int I) const { return TextOf.empty() ? Digits : TextOf[static_cast<std::size_t>(I)]; }
+  void Note(std::size_t Key, int At) {
+    if (TextOf.empty()) {
+      if (At == Digits) return;
+      TextOf.reserve(Values.capacity());
+      TextOf.assign(Key, Digits);
+    }
+    TextOf.push_back(At);
+  }
 };
 
+void TRowOrder::TMovingCells::Note(TCellInfo* Cell, int Row, int Col) {
+  if (IsFormulaText(TGridInternals::CellText(Cell))) Formulas.push_back({Cell, Row, Col});
+  if (Cell->GetData() || GroupCol[static_cast<std::size_t>(Col)]) Framed.push_back(Cell);
+}
+
 template <class TChanged>
-bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TChanged&& Changed) {
+bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovingCells& Moving,
+                           TChanged&& Changed) {
   TCustomVeltGrid& G = FGrid;
-  const std::size_t Most = static_cast<std::size_t>(End - Begin + 1);
-  Keys.Numeric = true;
-  Keys.Values.reserve(Most);
-  Keys.Starts.reserve(Most);
-  Keys.Ends.reserve(Most);
-  Keys.Chars.reserve(Most * 8);
+  TCellList& List = *G.GetCellList();
+  const int Cols = G.GetCols();
+  Moving.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
+  for (int C = 0; C < Cols; ++C)
+    if (TVeltColumn* Column = G.Columns(C))
+      Moving.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+  Moving.Complete = true;
+  Keys.Values.reserve(static_cast<std::size_t>(End - Begin + 1));
   // A cell's text is its own unless a data set binds it: without one open,
-  // the text is read in place. Only handlers open one, and a handler ran
-  // when a text came through SortKeyText.
+  // the text is read in place, and a cell without a record of its own has
+  // its column's type. Only handlers open one, and a handler ran when a
+  // text came through SortKeyText.
   auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.BodyDataSet(); };
   bool Plain = NoDataSets();
+  int ColumnRich = -1;  // not yet asked
+  auto RichColumn = [&] {
+    if (ColumnRich < 0) ColumnRich = G.GetDefaultCellType(Begin, ACol) == ctRichEdit;
+    return ColumnRich != 0;
+  };
+  // The keys read in place since the last handler ran: a handler may change
+  // a cell, so before one runs they keep copies of their texts.
+  std::size_t Unkept = 0;
+  auto KeepTexts = [&](std::size_t Upto) {
+    for (std::size_t K = Unkept; K < Upto && !Keys.TextOf.empty(); ++K) {
+      if (Keys.TextOf[K] != TSortKeys::InPlace) continue;
+      Keys.TextOf[K] = static_cast<int>(Keys.Owned.size());
+      Keys.Owned.push_back(TGridInternals::CellText(List.Get(Keys.Row(static_cast<int>(K)), ACol)));
+    }
+    Unkept = Upto;
+  };
+  auto Parse = [&Keys](const UnicodeString& Text, double& Value) {
+    if (!Keys.Numeric) return false;
+    if (DigitsNumber(Text, Value)) return true;
+    Keys.Numeric = SortKeyNumber(Text, Value);
+    return false;
+  };
   UnicodeString Fetched;
+  constexpr int Ahead = 16;
   for (int Row = Begin; Row <= End; ++Row) {
-    TCellInfo* Cell = G.PeekCell(Row, ACol);
-    if (Cell && !Cell->GetNeedDraw()) continue;
-    const UnicodeString* Text = nullptr;
-    if (Plain && Cell && Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit) {
-      Text = &TGridInternals::CellText(Cell);
-    } else {
-      Fetched = SortKeyText(Row, ACol, Cell);
-      if (Changed()) return false;
-      Plain = NoDataSets();
-      Text = &Fetched;
+    // The cells of scattered blocks come into the cache some rows ahead:
+    // all of a row's while they are noted, else the key's.
+    const int FirstCol = Moving.Complete ? 0 : ACol, LastCol = Moving.Complete ? Cols - 1 : ACol;
+    List.Prefetch(Row + Ahead, FirstCol, LastCol, 0);
+    List.Prefetch(Row + Ahead / 2, FirstCol, LastCol, 1);
+    List.Prefetch(Row + Ahead / 4, FirstCol, LastCol, 2);
+    TCellInfo* Cell = List.Get(Row, ACol);
+    // Rows from the first key's on move.
+    if (Moving.Complete && (Keys.Count() > 0 || !Cell || Cell->GetNeedDraw()))
+      if (TCellInfo* const* Slots = List.RowSlots(Row))
+        for (int C = 0; C < Cols; ++C)
+          if (Slots[C]) Moving.Note(Slots[C], Row, C);
+    if (Cell && !Cell->GetNeedDraw()) {
+      // Covered: the row belongs to the key above (rows before the first
+      // key stay where they are).
+      if (Keys.Starts.empty())
+        for (int I = 0; I < Keys.Count(); ++I) Keys.Starts.push_back(Keys.First + I);
+      continue;
     }
+    if (Keys.Count() == 0) Keys.First = Row;
+    if (!Keys.Starts.empty()) Keys.Starts.push_back(Row);
+    const std::size_t K = Keys.Values.size();
     double& Value = Keys.Values.emplace_back(0.0);
-    if (Keys.Numeric) Keys.Numeric = SortKeyNumber(*Text, Value);
-    Keys.Chars.insert(Keys.Chars.end(), Text->begin(), Text->end());
-    Keys.Ends.push_back(Keys.Chars.size());
-    Keys.Starts.push_back(Row);
-  }
-  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
-  if (!Keys.Numeric || G.OnSortCompareFunc) {
-    Keys.Texts.reserve(Keys.Ends.size());
-    std::size_t From = 0;
-    for (std::size_t To : Keys.Ends) {
-      Keys.Texts.emplace_back(Keys.Chars.data() + From, To - From);
-      From = To;
+    if (Plain && Cell &&
+        (Cell->GetData() ? Cell->GetFieldName().empty() && Cell->GetCellType() != ctRichEdit : !RichColumn())) {
+      Keys.Note(K, Parse(TGridInternals::CellText(Cell), Value) ? TSortKeys::Digits : TSortKeys::InPlace);
+      continue;
+    }
+    KeepTexts(K);
+    // The handler may change any cell: the cells are found again later.
+    if (Moving.Complete) Moving = {};
+    Fetched = SortKeyText(Row, ACol, Cell);
+    if (Changed()) return false;
+    Plain = NoDataSets();
+    ColumnRich = -1;
+    Unkept = K + 1;
+    if (Parse(Fetched, Value)) {
+      Keys.Note(K, TSortKeys::Digits);
+    } else {
+      Keys.Note(K, static_cast<int>(Keys.Owned.size()));
+      Keys.Owned.push_back(std::move(Fetched));
     }
   }
-  Keys.Chars = {};
-  Keys.Ends = {};
   return true;
 }
 
+template <class TTake>
+void TRowOrder::TakeTexts(TSortKeys& Keys, int ACol, TTake&& Take) {
+  TCellList& List = *FGrid.GetCellList();
+  for (int I = 0; I < Keys.Count(); ++I) {
+    const int At = Keys.Where(I);
+    if (At >= 0)
+      Take(I, std::move(Keys.Owned[static_cast<std::size_t>(At)]));
+    else if (At == TSortKeys::InPlace)
+      Take(I, UnicodeString(TGridInternals::CellText(List.Get(Keys.Row(I), ACol))));
+    else
+      Take(I, DigitsText(Keys.Values[static_cast<std::size_t>(I)]));
+  }
+  Keys.Owned = {};
+  if (!Keys.Numeric) std::fill(Keys.Values.begin(), Keys.Values.end(), 0.0);
+}
+
 std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
-  const int Count = static_cast<int>(Keys.Starts.size());
-  std::vector<int> Rows;
-  Rows.reserve(static_cast<std::size_t>(Count));
+  const int Count = Keys.Count();
   TRowAxis& Axis = TGridInternals::RowAxis(FGrid);
   if (FGrid.OnSortCompareFunc) {
     // The handler judges each comparison: the sort items go through
     // QuickSort.
     TSortItems Items;
-    for (int I = 0; I < Count; ++I) {
+    TakeTexts(Keys, ACol, [&](int I, UnicodeString&& Text) {
       TSortData* Item = Items.Add();
-      Item->Text = std::move(Keys.Texts[static_cast<std::size_t>(I)]);
-      Item->Value = Keys.Values[static_cast<std::size_t>(I)];
+      Item->Text = std::move(Text);
       Item->ASC = ASC;
       Item->Col = ACol;
-      Item->Row = Keys.Starts[static_cast<std::size_t>(I)];
+      Item->Row = Keys.Row(I);
       Item->RowInfo.RowType = Axis.RowType(Item->Row);
-    }
+    });
+    for (int I = 0; I < Count; ++I)
+      static_cast<TSortData*>(Items.List.Get(I))->Value = Keys.Values[static_cast<std::size_t>(I)];
     SortItems(&Items.List, 0, Count - 1, {Keys.Numeric}, false);
+    std::vector<int> Rows;
+    Rows.reserve(static_cast<std::size_t>(Count));
     for (int K = 0; K < Count; ++K) {
       const int Row = static_cast<TSortData*>(Items.List.Get(K))->Row;
-      auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
-      Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
+      if (Keys.Starts.empty()) {
+        Rows.push_back(Row - Keys.First);
+      } else {
+        auto At = std::lower_bound(Keys.Starts.begin(), Keys.Starts.end(), Row);
+        Rows.push_back(static_cast<int>(At - Keys.Starts.begin()));
+      }
     }
     return Rows;
   }
   // Without a handler the order is Compare's with ties by row, a total
   // order: compact records sort to the same result as the items would.
   // Rows of other kinds (grouping rows) follow the data rows.
-  auto Kind = [&](int I) {
-    return Axis.RowType(Keys.Starts[static_cast<std::size_t>(I)]);
-  };
+  auto Kind = [&](int I) { return Axis.RowType(Keys.Row(I)); };
   const int FirstKind = Kind(0);
-  if (Keys.Numeric &&
-      std::all_of(Keys.Starts.begin(), Keys.Starts.end(), [&](int Row) { return Axis.RowType(Row) == FirstKind; }))
-    return RadixOrder(Keys.Values, ASC);
+  bool OneKind = true;
+  for (int I = 1; I < Count && OneKind; ++I) OneKind = Kind(I) == FirstKind;
+  if (Keys.Numeric && OneKind) return RadixOrder(Keys.Values, ASC);
+  std::vector<int> Rows;
+  Rows.reserve(static_cast<std::size_t>(Count));
   if (Keys.Numeric) {
     struct TKey {
       int Type, Index;
@@ -482,16 +589,19 @@ std::vector<int> TRowOrder::SortedStarts(TSortKeys& Keys, int ACol, bool ASC) {
       return A.Index < B.Index;
     }, false);
   } else {
+    // The texts travel with their keys: a comparison reads no other memory.
     struct TKey {
+      UnicodeString Text;
       int Type, Index;
-      const UnicodeString* Text;
     };
     std::vector<TKey> Order;
     Order.reserve(static_cast<std::size_t>(Count));
-    for (int I = 0; I < Count; ++I) Order.push_back({Kind(I), I, &Keys.Texts[static_cast<std::size_t>(I)]});
+    TakeTexts(Keys, ACol, [&](int I, UnicodeString&& Text) {
+      Order.push_back({std::move(Text), OneKind ? FirstKind : Kind(I), I});
+    });
     SortKeysInto(Rows, Order, [ASC](const TKey& A, const TKey& B) {
       if (A.Type != B.Type) return A.Type < B.Type;
-      if (int R = ASC ? plat::AnsiCompareStr(*A.Text, *B.Text) : plat::AnsiCompareStr(*B.Text, *A.Text)) return R < 0;
+      if (int R = ASC ? plat::AnsiCompareStr(A.Text, B.Text) : plat::AnsiCompareStr(B.Text, A.Text)) return R < 0;
       return A.Index < B.Index;
     }, true);
   }
@@ -526,17 +636,21 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   // Starts[I]: the row of the I-th key in row order; a key's block runs to
   // the next key's row (a merged block in the key column moves whole).
   TSortKeys Keys;
-  if (!GatherKeys(ACol, Begin, End, Keys, Changed) || Keys.Starts.empty()) return;
-  const std::vector<int> Sorted = SortedStarts(Keys, ACol, ASC);
+  TMovingCells Moving;
+  if (!GatherKeys(ACol, Begin, End, Keys, Moving, Changed) || Keys.Count() == 0) return;
+  if (G.OnSortCompareFunc) Moving = {};  // it may change any cell
+  std::vector<int> Order = SortedStarts(Keys, ACol, ASC);
   if (Changed()) return;
-  const std::vector<int>& Starts = Keys.Starts;
-  const std::size_t Count = Starts.size();
-  std::vector<int> Order;
-  Order.reserve(static_cast<std::size_t>(End - Starts.front() + 1));
-  if (static_cast<int>(Count) == End - Starts.front() + 1) {
+  const int First = Keys.Row(0);
+  if (Keys.Starts.empty()) {
     // Every row is a key of its own.
-    for (int I : Sorted) Order.push_back(Starts.front() + I);
+    for (int& I : Order) I += First;
   } else {
+    const std::vector<int> Sorted = std::move(Order);
+    const std::vector<int>& Starts = Keys.Starts;
+    const std::size_t Count = Starts.size();
+    Order.clear();
+    Order.reserve(static_cast<std::size_t>(End - First + 1));
     for (int I : Sorted) {
       const std::size_t K = static_cast<std::size_t>(I);
       const int Stop = K + 1 < Count ? Starts[K + 1] : End + 1;
@@ -544,7 +658,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     }
   }
   Busy.BeginUpdate();
-  ApplyRowOrder(Starts.front(), Order);
+  ApplyRowOrder(First, Order, &Moving);
   G.CalTotalWH(1, Begin);
   G.CalMergeCell();
   G.CalViewRegion();
@@ -569,7 +683,7 @@ void TRowOrder::FollowCurrentRecord() {
   if (RecNo >= 1 && RecNo <= DataSet->GetRecordCount() && DataSet->GetRecNo() != RecNo) G.SetActiveRecNo(RecNo);
 }
 
-void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
+void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingCells* Found) {
   TCustomVeltGrid& G = FGrid;
   const int N = static_cast<int>(Order.size());
   const int Cols = G.GetCols();
@@ -580,29 +694,28 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   for (int R = Begin; R < Begin + N && !AnyCells; ++R) AnyCells = List.RowHasBlock(R);
   if (!AnyCells) return;
   TFormulaLists& Formulas = G.GetFormulaLists();
-  auto ForCells = [&](auto&& Visit) {
+  TMovingCells Here;
+  TMovingCells& Moving = Found && Found->Complete ? *Found : Here;
+  if (&Moving == &Here) {
+    // One walk over the range's cells; the blocks and cells of rows ahead
+    // are fetched into the cache meanwhile.
+    Here.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
+    for (int C = 0; C < Cols; ++C)
+      if (TVeltColumn* Column = G.Columns(C))
+        Here.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+    constexpr int Ahead = 16;
     for (int R = Begin; R < Begin + N; ++R) {
-      if (!List.RowHasBlock(R)) continue;
-      for (int C = 0; C < Cols; ++C)
-        if (TCellInfo* Cell = List.Get(R, C)) Visit(R, C, Cell);
+      if (R + Ahead < Begin + N) List.Prefetch(R + Ahead, 0, Cols - 1, 0);
+      if (R + Ahead / 2 < Begin + N) List.Prefetch(R + Ahead / 2, 0, Cols - 1, 1);
+      if (R + Ahead / 4 < Begin + N) List.Prefetch(R + Ahead / 4, 0, Cols - 1, 2);
+      if (TCellInfo* const* Slots = List.RowSlots(R))
+        for (int C = 0; C < Cols; ++C)
+          if (Slots[C]) Here.Note(Slots[C], R, C);
     }
-  };
-  // Formulas are registered by position: they leave their old places here
-  // and are registered at their new ones once the cells have moved. A cell
-  // whose frame sides may differ from the plain ones (it has its own
-  // record, or stands in a group column) has them re-derived at its new
-  // place; a plain cell has nothing to re-derive.
-  std::vector<char> GroupCol(static_cast<std::size_t>(Cols), 0);
-  for (int C = 0; C < Cols; ++C)
-    if (TVeltColumn* Column = G.Columns(C)) GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
-  std::vector<TCellInfo*> FormulaCells, FramedCells;
-  ForCells([&](int R, int C, TCellInfo* Cell) {
-    if (IsFormulaText(TGridInternals::CellText(Cell))) {
-      FormulaCells.push_back(Cell);
-      Formulas.DeleteFormulaCellList(R, C);
-    }
-    if (Cell->GetData() || GroupCol[static_cast<std::size_t>(C)]) FramedCells.push_back(Cell);
-  });
+  }
+  // Formulas leave their old places here and are registered at their new
+  // ones once the cells have moved.
+  for (const TMovingCells::TFormula& F : Moving.Formulas) Formulas.DeleteFormulaCellList(F.Row, F.Col);
   // In data-aware mode a bound column shows the record of its row's record
   // number, which moves with the row record: its cells stay, unless a row
   // has no record number.
@@ -652,8 +765,11 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order) {
   auto ByPlace = [](const TCellInfo* A, const TCellInfo* B) {
     return A->GetRow() != B->GetRow() ? A->GetRow() < B->GetRow() : A->GetCol() < B->GetCol();
   };
-  std::sort(FramedCells.begin(), FramedCells.end(), ByPlace);
-  for (TCellInfo* Cell : FramedCells) G.ResetCellFrame(Cell);
+  std::sort(Moving.Framed.begin(), Moving.Framed.end(), ByPlace);
+  for (TCellInfo* Cell : Moving.Framed) G.ResetCellFrame(Cell);
+  std::vector<TCellInfo*> FormulaCells;
+  FormulaCells.reserve(Moving.Formulas.size());
+  for (const TMovingCells::TFormula& F : Moving.Formulas) FormulaCells.push_back(F.Cell);
   std::sort(FormulaCells.begin(), FormulaCells.end(), ByPlace);
   for (TCellInfo* Cell : FormulaCells)
     Formulas.AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), TGridInternals::CellText(Cell));
