@@ -78,6 +78,11 @@ const TRowChange kChanges[] = {
     {"a row above hidden", [](TVeltGrid* G) { G->SetRowVisible(1, false); }, true},
     {"the rows below dropped", [](TVeltGrid* G) { G->SetRows(kRow + 1); }, true},
     {"the typed row deleted", [](TVeltGrid* G) { G->DeleteRow(kRow); }, false},
+    {"the typed row dropped by a smaller row count", [](TVeltGrid* G) { G->SetRows(kRow); }, false},
+    {"the rows above dropped and the sheet grown again", [](TVeltGrid* G) {
+       G->DeleteRows(0, kRow);
+       G->InsertRow(0, kRow, false);
+     }, true},
 };
 
 // The editor is open with text typed when something outside the grid (a
@@ -100,7 +105,7 @@ TEST_F(EditUnderRowEditsTest, RowsMovedWhileTheEditorIsOpen) {
     if (!Change.RowSurvives) {
       EXPECT_FALSE(Landed);
     }
-    if (Grid->GetGrouped()) Grid->SetGroupedFalse();
+    if (Grid->GetGrouped()) Grid->CancelGroup();
   }
 }
 
@@ -140,7 +145,7 @@ TEST_F(EditUnderRowEditsTest, RowsMovedByTheGridsHandlersDuringTypingAndCommit) 
       if (!Change.RowSurvives) {
       EXPECT_FALSE(Landed);
     }
-      if (Grid->GetGrouped()) Grid->SetGroupedFalse();
+      if (Grid->GetGrouped()) Grid->CancelGroup();
     }
   }
 }
