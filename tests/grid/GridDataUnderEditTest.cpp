@@ -159,3 +159,66 @@ TEST_F(GridDataUnderEditTest, DataSetHandlersThatMoveRowsOrRequeryWhilePosting) 
     EXPECT_EQ(Now.size(), 4u);
   }
 }
+
+// A data set handler frees the grid, or closes the data set, while the grid
+// posts what was typed: nothing is written anywhere but the typed record.
+TEST_F(GridDataUnderEditTest, DataSetHandlersThatFreeTheGridOrCloseTheDataSet) {
+  struct TCase {
+    const char* What;
+    bool BeforePost;
+    bool FreeGrid;  // else close the data set
+  };
+  const TCase Cases[] = {
+      {"BeforePost closes the data set", true, false},
+      {"AfterScroll closes the data set", false, false},
+      {"BeforePost frees the grid", true, true},
+      {"AfterScroll frees the grid", false, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Grid->SetBounds(0, 0, 640, 400);
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    BindSorted();
+    ClickCell(3, 0);
+    Type(u"KIWI");
+    bool Done = false;
+    auto Once = [&](plat::TDataSet*) {
+      if (Done) return;
+      Done = true;
+      if (C.FreeGrid) {
+        TVeltGrid* G = Grid;
+        Grid = nullptr;
+        delete G;
+      } else {
+        Data->Close();
+      }
+    };
+    if (C.BeforePost)
+      Data->BeforePost = Once;
+    else
+      Data->AfterScroll = Once;
+    try {
+      Key(plat::VK_RETURN);
+      if (Grid) Key(plat::VK_UP);
+    } catch (const std::exception&) {
+      // Closing a data set inside its own post may be refused: reported,
+      // not a crash.
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    Data->BeforePost = nullptr;
+    Data->AfterScroll = nullptr;
+    EXPECT_TRUE(Done) << "the handler ran";
+    if (Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
+    std::map<int, std::string> Now = Names();
+    EXPECT_EQ(Now[1], "pear");
+    EXPECT_EQ(Now[2], "apple");
+    EXPECT_EQ(Now[3], "fig");
+    EXPECT_TRUE(Now[4] == "kiwi" || Now[4] == "KIWI") << "kiwi holds " << Now[4];
+    EXPECT_EQ(Now.size(), 4u);
+    if (!Data->GetActive()) Data->Open();
+  }
+}

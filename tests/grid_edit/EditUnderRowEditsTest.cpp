@@ -152,3 +152,41 @@ TEST_F(EditUnderRowEditsTest, RowsMovedByTheGridsHandlersDuringTypingAndCommit) 
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A handler that frees the grid on the first key typed (OnChange), or at
+// the commit (OnSetText, OnAfterEdit): the keys after it reach no freed
+// editor or grid.
+TEST_F(EditUnderRowEditsTest, AHandlerFreesTheGridWhileTextIsTyped) {
+  enum { kOnChange, kOnSetText, kOnAfterEdit };
+  for (int Where : {kOnChange, kOnSetText, kOnAfterEdit}) {
+    SCOPED_TRACE(Where);
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    Fill();
+    Grid->SetFocus();
+    ClickCell(kRow, kCol);
+    Advance(1000);
+    auto Free = [this] {
+      TVeltGrid* G = Grid;
+      Grid = nullptr;
+      delete G;
+    };
+    if (Where == kOnChange) Grid->OnChange = [Free](plat::TObject*, int, int) { Free(); };
+    if (Where == kOnSetText) Grid->OnSetText = [Free](plat::TObject*, int, int, plat::UnicodeString&) { Free(); };
+    if (Where == kOnAfterEdit) Grid->OnAfterEdit = [Free](plat::TObject*, int, int) { Free(); };
+    Type(u"xy");
+    Key(plat::VK_RETURN);
+    Type(u"z");
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid, nullptr) << "the handler ran";
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
