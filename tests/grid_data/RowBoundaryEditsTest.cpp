@@ -15,6 +15,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
+#include "grid/MergeIndex.h"
 #include "grid/GridFixture.h"
 #include "grid/VeltGrid.h"
 
@@ -238,6 +239,77 @@ TEST_F(RowBoundaryEditsTest, EditsHidesAndSortsAtTheSeamsKeepEveryRowWhole) {
   Grid->LoadFromFile(plat::Utf8ToUnicode(Name));
   std::remove(Name);
   ExpectModel("read back from the file");
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Areas of several rows across the seams, then rows inserted inside and
+// around them and deleted through them: after each step every cell's area,
+// read from the cells themselves, is what the grid's merged-area query (its
+// index) answers, and the owner list holds exactly the owners.
+class SeamAreasTest : public GridFixture {
+ protected:
+  void ExpectIndexAgreesWithCells(const std::string& Step) {
+    SCOPED_TRACE(Step);
+    int Owners = 0;
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      for (int C = 0; C < Grid->GetCols(); ++C) {
+        TCellInfo* Cell = Grid->PeekCell(R, C);
+        TCellArea Want{R, C, R, C};
+        if (Cell && Cell->GetNeedDraw() && (Cell->GetRows() > 1 || Cell->GetCols() > 1)) {
+          ++Owners;
+          Want = TCellArea{R, C, R + Cell->GetRows() - 1, C + Cell->GetCols() - 1};
+        } else if (Cell && !Cell->GetNeedDraw()) {
+          TCellInfo* Owner = Grid->PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+          ASSERT_NE(Owner, nullptr) << R << "," << C;
+          Want = TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
+                           Owner->GetCol() + Owner->GetCols() - 1};
+          ASSERT_TRUE(R >= Want.Row1 && R <= Want.Row2 && C >= Want.Col1 && C <= Want.Col2)
+              << "covered cell " << R << "," << C << " outside its owner's area";
+        }
+        const TCellArea Got = Grid->MergedArea(R, C, R, C);
+        ASSERT_TRUE(TMergeIndex::SameArea(Got, Want))
+            << "cell " << R << "," << C << ": the index gives " << Got.Row1 << "," << Got.Col1 << "-" << Got.Row2
+            << "," << Got.Col2 << ", the cells " << Want.Row1 << "," << Want.Col1 << "-" << Want.Row2 << ","
+            << Want.Col2;
+      }
+    EXPECT_EQ(Grid->GetMergeCells()->GetCount(), Owners);
+  }
+};
+
+TEST_F(SeamAreasTest, TheIndexFollowsAreasThroughEditsAtTheSeams) {
+  Show();
+  Resize(4200, 3);
+  for (int R : {0, 2045, 2090, 4093})
+    Grid->MergeCells(R, 1, R + 4, 2);
+  Grid->MergeCells(2040, 0, 2060, 0);
+  ExpectIndexAgreesWithCells("as made");
+  struct TStep {
+    const char* What;
+    bool Insert;
+    int At, N;
+  };
+  const TStep Steps[] = {
+      {"insert inside an area across the seam", true, 2048, 3},
+      {"insert at the top", true, 0, 1},
+      {"delete through an area's last rows", false, 2050, 3},
+      {"delete rows holding an area whole", false, 2091, 8},
+      {"insert a run's worth before the areas", true, 1000, 2100},
+      {"delete across the old seam", false, 3100, 60},
+      {"delete the first rows", false, 0, 3},
+  };
+  for (const TStep& S : Steps) {
+    if (S.Insert)
+      Grid->InsertRow(S.At, S.N, false);
+    else
+      Grid->DeleteRows(S.At, S.N);
+    ExpectIndexAgreesWithCells(S.What);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
