@@ -314,3 +314,75 @@ TEST_F(SeamAreasTest, TheIndexFollowsAreasThroughEditsAtTheSeams) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A sheet of rows with heights of their own grouped, a group across a seam
+// closed and opened, the grouping cancelled: each data row keeps its cells
+// and its height, and the running totals add up the rows' heights.
+class SeamGroupsTest : public GridFixture {
+ protected:
+  static int HeightOf(int Id) { return 9 + Id % 23; }
+  void ExpectRowsWhole(const std::string& Step, bool ClosedAllowed) {
+    SCOPED_TRACE(Step);
+    long long Sum = 0;
+    int DataRows = 0;
+    for (int R = 0; R < Grid->GetRows(); ++R) {
+      int State = 0, GroupCol = 0;
+      const int Type = Grid->RowType(R, State, GroupCol);
+      const bool Shown = Grid->GetRowVisible(R);
+      Sum += Shown ? Grid->GetRowHeight(R) : 0;
+      ASSERT_EQ(Grid->GetRowsH(R), Sum) << "row " << R;
+      if (Type != 0) continue;
+      ++DataRows;
+      TCellInfo* IdCell = Grid->PeekCell(R, 1);
+      ASSERT_NE(IdCell, nullptr) << "row " << R;
+      const int Id = plat::StrToInt(IdCell->GetText());
+      ASSERT_EQ(Grid->PeekCell(R, 0)->GetText(), plat::IntToStr(Id % 20)) << "row " << R;
+      ASSERT_EQ(Grid->GetRowHeight(R), HeightOf(Id)) << "row " << R << " (id " << Id << ")";
+      if (!ClosedAllowed) {
+        ASSERT_TRUE(Shown) << "row " << R << " (id " << Id << ")";
+      }
+    }
+    EXPECT_EQ(DataRows, kIds);
+  }
+  static constexpr int kIds = 4500;
+};
+
+TEST_F(SeamGroupsTest, GroupedRowsKeepTheirHeightsAndTotals) {
+  Show();
+  Resize(kIds, 3);
+  Grid->BeginUpdate();
+  for (int Id = 0; Id < kIds; ++Id) {
+    Grid->Cells(Id, 0)->SetText(plat::IntToStr(Id % 20));
+    Grid->Cells(Id, 1)->SetText(plat::IntToStr(Id));
+    Grid->SetRowHeight(Id, HeightOf(Id));
+  }
+  Grid->EndUpdate();
+  Grid->Group(u"0", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  ExpectRowsWhole("grouped (the groups closed)", true);
+  Grid->ExpandAllNode();
+  ExpectRowsWhole("every group opened", false);
+  // The header of the group holding the row at the first seam.
+  int Header = -1;
+  for (int R = 2048; R >= 0 && Header < 0; --R) {
+    int State = 0, GroupCol = 0;
+    if (Grid->RowType(R, State, GroupCol) == 1) Header = R;
+  }
+  ASSERT_GE(Header, 0);
+  Grid->CloseNode(Header);
+  ExpectRowsWhole("a group across the seam closed", true);
+  EXPECT_FALSE(Grid->GetRowVisible(2048));
+  Grid->ExpandNode(Header);
+  ExpectRowsWhole("and opened again", false);
+  Grid->Sort(1, false);
+  ExpectRowsWhole("sorted inside the groups", true);
+  Grid->CancelGroup();
+  EXPECT_EQ(Grid->GetRows(), kIds);
+  ExpectRowsWhole("ungrouped", false);
+}
+
+}  // namespace
+}  // namespace velt::testing
