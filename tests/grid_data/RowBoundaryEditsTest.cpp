@@ -386,3 +386,69 @@ TEST_F(SeamGroupsTest, GroupedRowsKeepTheirHeightsAndTotals) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A millimetre grid: rows whose kept sizes are in millimetres, some
+// hidden, sorted and edited at the seams; every row keeps its size in the
+// unit and in pixels, hidden or shown, and comes back at it when shown.
+using SeamUnitsTest = GridFixture;
+
+TEST_F(SeamUnitsTest, MillimetreRowsKeepTheirSizesThroughSortsAndEdits) {
+  TVeltGrid* G = Grid;
+  Show();
+  Resize(4300, 2);
+  G->SetUnitType(utMillimeter);
+  struct TRowM {
+    int Id;
+    double Mm;
+    bool Shown;
+  };
+  std::vector<TRowM> Model;
+  G->BeginUpdate();
+  for (int R = 0; R < 4300; ++R) {
+    const double Mm = 3.0 + (R % 7) * 0.5;
+    G->Cells(R, 0)->SetText(plat::IntToStr((R * 37) % 4300));
+    G->Cells(R, 1)->SetText(plat::IntToStr(R));
+    G->SetPhyRowHeight(R, Mm);
+    const bool Shown = R % 9 != 4 && R != 2047 && R != 2048;
+    if (!Shown) G->SetRowVisible(R, false);
+    Model.push_back({R, Mm, Shown});
+  }
+  G->EndUpdate();
+  auto Expect = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    ASSERT_EQ(G->GetRows(), static_cast<int>(Model.size()));
+    long long Sum = 0;
+    for (int R = 0; R < G->GetRows(); ++R) {
+      const TRowM& M = Model[static_cast<size_t>(R)];
+      if (M.Id >= 0) {
+        ASSERT_EQ(G->PeekCell(R, 1)->GetText(), plat::IntToStr(M.Id)) << "row " << R;
+      }
+      ASSERT_EQ(G->GetRowVisible(R), M.Shown) << "row " << R << " (id " << M.Id << ")";
+      ASSERT_NEAR(G->GetPhyRowHeight(R), M.Mm, 1e-9) << "row " << R << " (id " << M.Id << ")";
+      const int Px = TCustomVeltGrid::YmmToPixel(M.Mm);
+      Sum += M.Shown ? Px : 0;
+      ASSERT_EQ(G->GetRowsH(R), Sum) << "row " << R << " (id " << M.Id << ")";
+    }
+  };
+  Expect("as made");
+  G->Sort(0, true);
+  std::stable_sort(Model.begin(), Model.end(),
+                   [](const TRowM& A, const TRowM& B) { return (A.Id * 37) % 4300 < (B.Id * 37) % 4300; });
+  Expect("sorted");
+  // Shown again, every hidden row comes back at its kept size.
+  for (int R = 2040; R < 2060; ++R)
+    if (!Model[static_cast<size_t>(R)].Shown) {
+      G->SetRowVisible(R, true);
+      Model[static_cast<size_t>(R)].Shown = true;
+    }
+  Expect("rows at the seam shown");
+  G->DeleteRows(2045, 6);
+  Model.erase(Model.begin() + 2045, Model.begin() + 2051);
+  Expect("rows deleted at the seam");
+}
+
+}  // namespace
+}  // namespace velt::testing
