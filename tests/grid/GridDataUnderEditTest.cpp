@@ -174,8 +174,12 @@ TEST_F(GridDataUnderEditTest, DataSetHandlersThatFreeTheGridOrCloseTheDataSet) {
       {"BeforePost frees the grid", true, true},
       {"AfterScroll frees the grid", false, true},
   };
+  // How the typed record is left: Enter, a click on another row, the
+  // program's SetRow.
+  enum { kEnter, kClick, kSetRow };
+  for (int Leave : {kEnter, kClick, kSetRow})
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.What);
+    SCOPED_TRACE(std::string(C.What) + ", left by " + std::to_string(Leave));
     if (!Grid) {
       Grid = new TVeltGrid(Form);
       Grid->SetParent(Form);
@@ -202,7 +206,9 @@ TEST_F(GridDataUnderEditTest, DataSetHandlersThatFreeTheGridOrCloseTheDataSet) {
     else
       Data->AfterScroll = Once;
     try {
-      Key(plat::VK_RETURN);
+      if (Leave == kEnter) Key(plat::VK_RETURN);
+      if (Leave == kClick) ClickCell(1, 1);
+      if (Leave == kSetRow) Grid->SetRow(1);
       if (Grid) Key(plat::VK_UP);
     } catch (const std::exception&) {
       // Closing a data set inside its own post may be refused: reported,
