@@ -175,9 +175,9 @@ TEST_F(GridDataUnderEditTest, DataSetHandlersThatFreeTheGridOrCloseTheDataSet) {
       {"AfterScroll frees the grid", false, true},
   };
   // How the typed record is left: Enter, a click on another row, the
-  // program's SetRow.
-  enum { kEnter, kClick, kSetRow };
-  for (int Leave : {kEnter, kClick, kSetRow})
+  // program's SetRow, the program's selection of other rows.
+  enum { kEnter, kClick, kSetRow, kSelect };
+  for (int Leave : {kEnter, kClick, kSetRow, kSelect})
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.What) + ", left by " + std::to_string(Leave));
     if (!Grid) {
@@ -209,6 +209,7 @@ TEST_F(GridDataUnderEditTest, DataSetHandlersThatFreeTheGridOrCloseTheDataSet) {
       if (Leave == kEnter) Key(plat::VK_RETURN);
       if (Leave == kClick) ClickCell(1, 1);
       if (Leave == kSetRow) Grid->SetRow(1);
+      if (Leave == kSelect) Grid->SelectCells(1, 0, 2, 1);
       if (Grid) Key(plat::VK_UP);
     } catch (const std::exception&) {
       // Closing a data set inside its own post may be refused: reported,
