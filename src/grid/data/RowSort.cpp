@@ -762,17 +762,26 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingC
   TGridInternals::MergeIndex(G).Moved();
   // Every cell answers its new row through its row's key; frames (which look
   // at their neighbours) and formulas follow in the order of the new places.
-  auto ByPlace = [](const TCellInfo* A, const TCellInfo* B) {
-    return A->GetRow() != B->GetRow() ? A->GetRow() < B->GetRow() : A->GetCol() < B->GetCol();
+  // Each cell's place is read once: sorting by places read in every
+  // comparison costs a walk to the row's run per read.
+  struct TPlaced {
+    int Row, Col;
+    TCellInfo* Cell;
   };
-  std::sort(Moving.Framed.begin(), Moving.Framed.end(), ByPlace);
-  for (TCellInfo* Cell : Moving.Framed) G.ResetCellFrame(Cell);
+  auto InPlaceOrder = [](const std::vector<TCellInfo*>& Cells) {
+    std::vector<TPlaced> Placed;
+    Placed.reserve(Cells.size());
+    for (TCellInfo* Cell : Cells) Placed.push_back({Cell->GetRow(), Cell->GetCol(), Cell});
+    std::sort(Placed.begin(), Placed.end(),
+              [](const TPlaced& A, const TPlaced& B) { return A.Row != B.Row ? A.Row < B.Row : A.Col < B.Col; });
+    return Placed;
+  };
+  for (const TPlaced& P : InPlaceOrder(Moving.Framed)) G.ResetCellFrame(P.Cell);
   std::vector<TCellInfo*> FormulaCells;
   FormulaCells.reserve(Moving.Formulas.size());
   for (const TMovingCells::TFormula& F : Moving.Formulas) FormulaCells.push_back(F.Cell);
-  std::sort(FormulaCells.begin(), FormulaCells.end(), ByPlace);
-  for (TCellInfo* Cell : FormulaCells)
-    Formulas.AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), TGridInternals::CellText(Cell));
+  for (const TPlaced& P : InPlaceOrder(FormulaCells))
+    Formulas.AddFormulaCellList(P.Cell->GetRow(), P.Cell->GetCol(), TGridInternals::CellText(P.Cell));
 }
 
 }  // namespace velt

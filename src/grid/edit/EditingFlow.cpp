@@ -110,6 +110,10 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
   const TEventToken Token = EventToken();
   ShowEditor();
   if (!Token.GridAlive() || !FEditorMode) return;
+  // The structure edits OnChange asks for meanwhile wait until the
+  // character is in the editor, so that a commit they force stores what was
+  // typed, in the cell it was typed into.
+  TOperationScope Scope(*this);
   FDirectInputEdit = true;
   int R = GetRealRow(), C = GetRealCol();
   if (ErrorRowCol(R, C)) return;
@@ -120,7 +124,9 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
   plat::TWinControl* Target = nullptr;
   if (FEditing->EditType() == ectEdit) {
     if (TInplaceEditor* E = FEditing->Editor()) {
-      E->SetText(UnicodeString());
+      // The character replaces the whole text in one change: no handler
+      // sees the cell emptied by a key that was typed.
+      E->SelectAll();
       Target = E;
     }
   } else {
@@ -133,8 +139,11 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
       Target = Memo;
     }
   }
-  if (Target && Target->HandleAllocated())
-    plat::PostMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
+  if (Target && Target->HandleAllocated()) {
+    // The editor's change reports the character (OnChange).
+    plat::SendMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
+    return;
+  }
   if (OnChange) OnChange(this, R, C);
 }
 

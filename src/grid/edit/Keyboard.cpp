@@ -196,11 +196,15 @@ bool TCustomVeltGrid::FindKeyTarget(WORD Key, int& ARow, int& ACol) {
 
 void TCustomVeltGrid::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   int OldR = FRow, OldC = FCol;
+  // Leaving a record posts it, and a data set's handlers (BeforePost,
+  // AfterScroll) may free the grid.
+  const TEventToken Token = EventToken();
   if (Found) {
     if (!LeaveCell(OldR, OldC) || !AskEnterCell(ARow, ACol)) return;
     if (ARow != OldR) {
-      if (!FData->CancelUntouchedInsert(Key, ARow, ACol)) return;
+      if (!FData->CancelUntouchedInsert(Key, ARow, ACol) || !Token.GridAlive()) return;
       FollowRecord(ARow, ACol);
+      if (!Token.GridAlive()) return;
     }
     if ((ARow != OldR || ACol != OldC) && !HideEditorStaying(ARow, ACol)) return;
     InternalClearSelection();

@@ -16,17 +16,21 @@
 namespace velt {
 
 namespace {
-// Marks a setter's run in FChangingCell, also when a handler raises.
+// Marks a setter's run in FChangingCell, also when a handler raises; a
+// grid a handler freed meanwhile is not touched.
 class TChangingCell {
  public:
-  explicit TChangingCell(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-  ~TChangingCell() { FFlag = FOld; }
+  TChangingCell(bool& Flag, const TEventToken& Token) : FFlag(Flag), FOld(Flag), FToken(Token) { FFlag = true; }
+  ~TChangingCell() {
+    if (FToken.GridAlive()) FFlag = FOld;
+  }
   TChangingCell(const TChangingCell&) = delete;
   TChangingCell& operator=(const TChangingCell&) = delete;
 
  private:
   bool& FFlag;
   bool FOld;
+  TEventToken FToken;
 };
 }  // namespace
 
@@ -112,13 +116,17 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
 void TCustomVeltGrid::SetRow(int Value) {
   // Values below -1 are ignored like those past the last row.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FRow) return;
-  TChangingCell Changing(FChangingCell);
+  TChangingCell Changing(FChangingCell, EventToken());
   HideEditor();
   if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
   // The handlers may have changed the grid: the move is measured again.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1) return;
   if (!AskEnterCell(Value, FCol)) return;
+  // The data set's handlers (a post, a scroll) may free the grid or change
+  // its rows.
+  const TEventToken Token = EventToken();
   FollowRecord(Value, FCol);
+  if (!Token.GridAlive() || Value > FRows - 1) return;
   ClearSelection();
   FRow = Value;
   // Without a current column there is no focused slot yet.
@@ -133,7 +141,7 @@ void TCustomVeltGrid::SetRow(int Value) {
 
 void TCustomVeltGrid::SetCol(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FCol) return;
-  TChangingCell Changing(FChangingCell);
+  TChangingCell Changing(FChangingCell, EventToken());
   HideEditor();
   if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
   if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
@@ -249,7 +257,11 @@ void TCustomVeltGrid::InternalSelectNext() {
       if (!LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex)) || !AskEnterCell(R, C)) return;
       InternalClearSelection();
       if (FFocusIndex >= 0) RestoreFocus();
-      if (R != FRow) FollowRecord(R, C);
+      if (R != FRow) {
+        const TEventToken Token = EventToken();
+        FollowRecord(R, C);
+        if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
+      }
       const int Index = R * FCols + C;
       if (Index != FFocusIndex && !HideEditorStaying(R, C)) return;
       FFocusIndex = Index;
@@ -269,7 +281,11 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   if (!LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) || !AskEnterCell(ARow, ACol)) return;
   ClearSelection();
   if (OldIndex >= 0) RestoreFocus();
-  if (ARow != FRow) FollowRecord(ARow, ACol);
+  if (ARow != FRow) {
+    const TEventToken Token = EventToken();
+    FollowRecord(ARow, ACol);
+    if (!Token.GridAlive() || ErrorRowCol(ARow, ACol)) return;
+  }
   const int Index = ARow * FCols + ACol;
   if (Index != FFocusIndex && !HideEditorStaying(ARow, ACol)) return;
   FFocusIndex = Index;

@@ -98,7 +98,13 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
     FRow = A.Row1;
     FCol = A.Col1;
     FFocusIndex = FRow * FCols + FCol;
-    if (!IsMasterDBCell(FRow, FCol) && InDBBody(FRow)) SetActiveRecNo(GetActiveRow(FRow));
+    if (!IsMasterDBCell(FRow, FCol) && InDBBody(FRow)) {
+      // The data set's handlers (a post, a scroll) may free the grid or
+      // change its rows.
+      const TEventToken Token = EventToken();
+      SetActiveRecNo(GetActiveRow(FRow));
+      if (!Token.GridAlive() || ErrorRowCol(A.Row2, A.Col2)) return;
+    }
   }
   FMultiSelBegin = TRowCol{A.Row1, A.Col1};
   FMultiSelEnd = TRowCol{A.Row2, A.Col2};
