@@ -2,10 +2,10 @@
 // TCellInfo: one cell object of a grid. A position carries an object only
 // once something about it differs from its column: its text, its font,
 // items, picture or rich text, or its own style. The style lives in a packed
-// record (TCellRec) that exists only after the first style write; until then
-// every style question is answered by the column (or the grid, or a
-// constant). Reading a property never creates the record; only Font, Items
-// and Graphic create their own object on first read.
+// record (TCellRec), made by the first style write and shared by cells of
+// equal style after an import (writes copy a shared one first); until then
+// the column (or the grid, or a constant) answers. Reading a property never
+// creates the record; Font, Items and Graphic make theirs on first read.
 //
 // Setters compare with what the getter reads now and do nothing on an equal
 // value; otherwise they create the record (CheckNil), store, and then, as
