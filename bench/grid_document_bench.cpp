@@ -8,7 +8,9 @@
 // of the plain document's size. The refusals of a document that claims a
 // million columns in 27 bytes (plain, or compressed) and of a zlib bomb
 // stand beside zlib inflating the same bytes; the bomb also beside zlib
-// inflating into a buffer made fresh for each run.
+// inflating into a buffer made fresh for each run. Beside the claim's
+// refusal: the refusal of another short damaged document, and the bare
+// raising and catching of the exception both end in.
 
 #include <benchmark/benchmark.h>
 
@@ -299,6 +301,58 @@ void BM_RefuseSizeClaim(benchmark::State& State) {
   }
 }
 
+// A container as short whose damage is another: its grid block claims
+// more bytes than follow (plain, or compressed).
+Bytes ShortDamaged(bool Compressed) {
+  Bytes B = SizeClaim(false);
+  B.resize(B.size() - 7);
+  B[8] = 0x40;  // the grid block's length: 64 bytes, of 12 left
+  B[16] = 3, B[17] = B[18] = 0;  // of 3 columns
+  if (Compressed) {
+    Bytes Packed(compressBound(B.size()));
+    uLongf Len = Packed.size();
+    compress2(Packed.data(), &Len, B.data(), B.size(), 9);
+    Bytes C(4, 0);
+    C[0] = static_cast<std::uint8_t>(B.size());
+    C.insert(C.end(), Packed.begin(), Packed.begin() + static_cast<std::ptrdiff_t>(Len));
+    B = C;
+  }
+  for (char C : std::string(Compressed ? "Encrypt" : "Decrypt")) B.push_back(static_cast<std::uint8_t>(C));
+  return B;
+}
+
+void BM_RefuseShortDamaged(benchmark::State& State) {
+  Bytes B = ShortDamaged(State.range(0) != 0);
+  plat::TMemoryStream S;
+  Fill(S, B);
+  velt::bench::TBenchForm Target;
+  for (auto _ : State) {
+    S.SetPosition(0);
+    try {
+      Target.Grid->LoadFromStream(&S);
+      State.SkipWithError("the document was not refused");
+      break;
+    } catch (const plat::EReadError&) {
+    }
+  }
+}
+
+// What raising the refusal's exception costs alone: the same class with
+// the same message, thrown from a function of its own and caught.
+[[gnu::noinline]] void RaiseReadError() {
+  throw plat::EReadError(u"Stream read error: dimension record at offset 8");
+}
+
+void BM_ThrowAndCatchReadError(benchmark::State& State) {
+  for (auto _ : State) {
+    try {
+      RaiseReadError();
+    } catch (const plat::EReadError& E) {
+      benchmark::DoNotOptimize(E.what());
+    }
+  }
+}
+
 // zlib inflating the compressed claim's data.
 void BM_ZlibUncompressSizeClaim(benchmark::State& State) {
   const Bytes B = SizeClaim(true);
@@ -322,3 +376,5 @@ BENCHMARK(BM_ZlibUncompressBomb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressBombFreshBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseSizeClaim)->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibUncompressSizeClaim)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefuseShortDamaged)->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThrowAndCatchReadError)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "GridBenchForm.h"
@@ -325,6 +326,13 @@ void BM_ImportWorkbook(benchmark::State& State) {
     velt::bench::TBenchForm Other;
     Other.Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
   });
+  // Cells of equal style share one record: the distinct records the
+  // imported grid holds.
+  std::set<const velt::TCellRec*> records;
+  for (int r = 0; r < Target.Grid->GetRows(); ++r)
+    for (int c = 0; c < Target.Grid->GetCols(); ++c)
+      if (velt::TCellInfo* cell = Target.Grid->PeekCell(r, c)) records.insert(cell->GetData());
+  State.counters["records"] = static_cast<double>(records.size());
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_ImportWorkbook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -317,23 +317,17 @@ void InflateExactly(TDecompressionStream& Z, TStream* Out, Int64 Size) {
   if (Z.Read(&Extra, 1) != 0 || !Z.GetEndOfData()) throw EDecompressionError(ZlibFailure);
 }
 
-// A stream in memory inflates in place: its packed bytes are set aside,
-// the stream is sized once for the S bytes it is to hold and zlib inflates
-// straight into them; the packed bytes come back when the data fail. The
-// data must end exactly at S bytes: a bomb stops one byte past S.
-void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
-  plat::TMemoryStream Packed;
-  Packed.SetCapacity(Stream->GetSize());
-  Stream->SetPosition(0);
-  Packed.CopyFrom(Stream, Stream->GetSize());
+// Inflates the zlib data In[0..InLeft) into Out, emptied first, which is
+// sized once for the Size bytes it is to hold; the data must end exactly
+// at Size bytes (a bomb stops one byte past them). Raises
+// EDecompressionError otherwise, Out then holding some of the bytes.
+void InflateIntoMemory(const Bytef* In, Int64 InLeft, plat::TMemoryStream* Out, Int64 Size) {
   z_stream Z{};
   RaiseOnDecompressionError(inflateInit(&Z));
   try {
-    Stream->SetSize(0);
-    Stream->SetPosition(0);
-    Stream->SetCapacity(Size);
-    auto* In = static_cast<Bytef*>(Packed.GetMemory()) + 4;
-    Int64 InLeft = Packed.GetSize() - 4;
+    Out->SetSize(0);
+    Out->SetPosition(0);
+    Out->SetCapacity(Size);
     // The stream grows a piece at a time as the data come: memory is taken
     // for what inflates, not for what is claimed.
     constexpr Int64 Piece = Int64{1} << 18;
@@ -342,15 +336,15 @@ void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
     bool Ended = false;
     for (;;) {
       if (Z.avail_in == 0 && InLeft > 0) {
-        Z.next_in = In;
+        Z.next_in = const_cast<Bytef*>(In);
         Z.avail_in = static_cast<uInt>(std::min<Int64>(InLeft, std::numeric_limits<uInt>::max()));
         In += Z.avail_in;
         InLeft -= Z.avail_in;
       }
       if (Z.avail_out == 0 && Given < Size) {
         Int64 N = std::min(Piece, Size - Given);
-        Stream->SetSize(Given + N);  // within the capacity: the memory stays where it is
-        Z.next_out = static_cast<Bytef*>(Stream->GetMemory()) + Given;
+        Out->SetSize(Given + N);  // within the capacity: the memory stays where it is
+        Z.next_out = static_cast<Bytef*>(Out->GetMemory()) + Given;
         Z.avail_out = static_cast<uInt>(N);
         Given += N;
       } else if (Z.avail_out == 0) {
@@ -368,14 +362,32 @@ void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
       if (Code == Z_BUF_ERROR && Z.avail_in == 0 && InLeft == 0) break;  // cut short
     }
     if (!Ended) throw EDecompressionError(ZlibFailure);
-    inflateEnd(&Z);
   } catch (...) {
     inflateEnd(&Z);
+    throw;
+  }
+  inflateEnd(&Z);
+  Out->SetPosition(0);
+}
+
+// A stream in memory inflates in place: its packed bytes are set aside and
+// come back when the data fail.
+void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
+  plat::TMemoryStream Packed;
+  Packed.SetCapacity(Stream->GetSize());
+  Stream->SetPosition(0);
+  Packed.CopyFrom(Stream, Stream->GetSize());
+  try {
+    InflateIntoMemory(static_cast<const Bytef*>(Packed.GetMemory()) + 4, Packed.GetSize() - 4, Stream, Size);
+  } catch (...) {
     Stream->Clear();
     Packed.SaveToStream(Stream);
     throw;
   }
-  Stream->SetPosition(0);
+}
+
+void CheckDeclaredSize(std::int32_t Size, Int64 Packed, std::int64_t MaxSize) {
+  if (!DeclaredSizeHolds(Size, Packed, MaxSize)) throw EDecompressionError(ZlibFailure);
 }
 
 }  // namespace
@@ -383,8 +395,7 @@ void DecompressMemoryStream(plat::TMemoryStream* Stream, Int64 Size) {
 void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
   Stream->SetPosition(0);
   std::int32_t Size = Stream->ReadValue<std::int32_t>();
-  Int64 Packed = Stream->GetSize() - 4;
-  if (Size < 0 || Size > DeflateMaxRatio * Packed || Size > MaxSize) throw EDecompressionError(ZlibFailure);
+  CheckDeclaredSize(Size, Stream->GetSize() - 4, MaxSize);
   if (auto* Memory = dynamic_cast<plat::TMemoryStream*>(Stream)) {
     DecompressMemoryStream(Memory, Size);
     return;
@@ -400,6 +411,32 @@ void DecompressStream(TStream* Stream, std::int64_t MaxSize) {
   Temp.File->SetPosition(0);
   if (Size > 0) Stream->CopyFrom(Temp.File.get(), Size);
   Stream->SetPosition(0);
+}
+
+bool DeclaredSizeHolds(std::int32_t Size, std::int64_t Packed, std::int64_t MaxSize) {
+  return Size >= 0 && Size <= DeflateMaxRatio * Packed && Size <= MaxSize;
+}
+
+int InflateHead(const void* Data, std::int64_t Count, void* Out, int OutSize) {
+  z_stream Z{};
+  if (Count < 0 || OutSize < 0 || inflateInit(&Z) != Z_OK) return -1;
+  Z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(Data));
+  Z.avail_in = static_cast<uInt>(std::min<std::int64_t>(Count, std::numeric_limits<uInt>::max()));
+  Z.next_out = static_cast<Bytef*>(Out);
+  Z.avail_out = static_cast<uInt>(OutSize);
+  const int Code = inflate(&Z, Z_SYNC_FLUSH);
+  const int Got = OutSize - static_cast<int>(Z.avail_out);
+  inflateEnd(&Z);
+  return Code == Z_OK || Code == Z_STREAM_END || (Code == Z_BUF_ERROR && Got > 0) ? Got : -1;
+}
+
+void DecompressBytes(const void* Data, std::int64_t Count, plat::TMemoryStream* Out, std::int64_t MaxSize) {
+  if (Count < 4) throw plat::EReadError(u"Stream read error");
+  const auto* B = static_cast<const unsigned char*>(Data);
+  const auto Size = static_cast<std::int32_t>(std::uint32_t{B[0]} | std::uint32_t{B[1]} << 8 |
+                                              std::uint32_t{B[2]} << 16 | std::uint32_t{B[3]} << 24);
+  CheckDeclaredSize(Size, Count - 4, MaxSize);
+  InflateIntoMemory(static_cast<const Bytef*>(Data) + 4, Count - 4, Out, Size);
 }
 
 }  // namespace velt

@@ -152,5 +152,17 @@ void CompressStream(plat::TStream* Stream);
 // these checks; inflating stops at S + 1 bytes, so a bomb costs no more than
 // inflating S bytes.
 void DecompressStream(plat::TStream* Stream, std::int64_t MaxSize = std::int64_t{1} << 31);
+// Whether a declared size S passes DecompressStream's checks for Packed
+// bytes of zlib data.
+bool DeclaredSizeHolds(std::int32_t Size, std::int64_t Packed, std::int64_t MaxSize);
+// Inflates the first bytes of the zlib data at Data (Count bytes) into Out,
+// at most OutSize of them, without looking further: how many came, or -1
+// when the data fail before. Makes nothing but zlib's own state.
+int InflateHead(const void* Data, std::int64_t Count, void* Out, int OutSize);
+// DecompressStream's work on Count bytes in memory at Data (S, then the
+// zlib data), inflated into Out, which is emptied first and then holds the
+// S bytes; the same checks and errors. The bytes at Data stay as they are.
+void DecompressBytes(const void* Data, std::int64_t Count, plat::TMemoryStream* Out,
+                     std::int64_t MaxSize = std::int64_t{1} << 31);
 
 }  // namespace velt

@@ -64,7 +64,7 @@ void CopyContent(TCellInfo* Dst, TCellInfo* Src, TCustomVeltGrid* Grid) {
 
 // The effective style values of Src, straight into Dst's packed record.
 void TCellInfo::CopyPackedStyle(TCellInfo* S) {
-  TCellRec& R = *FData;
+  TCellRec& R = Rec();
   R.SetBool(TCellRec::bReadOnly, S->GetReadOnly());
   R.SetBool(TCellRec::bFixCell, S->GetFixCell());
   R.SetBool(TCellRec::bWordWrap, S->GetWordWrap());
@@ -102,7 +102,7 @@ void TCellInfo::CopyPackedStyle(TCellInfo* S) {
 // The record's texts and plain fields, then IsNumber and FieldName through
 // their setters.
 void TCellInfo::CopyRecordFields(TCellInfo* S) {
-  TCellRec& D = *FData;
+  TCellRec& D = Rec();
   D.FLeftText = S->GetLeftText();
   D.FRightText = S->GetRightText();
   D.FMask = S->GetMask();

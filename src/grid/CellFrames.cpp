@@ -46,6 +46,9 @@ TColor& Color(TCellRec& R, Side S) {
     default: return R.FBottomFrameColor;
   }
 }
+TColor Color(const TCellRec& R, Side S) {
+  return S == 0 ? R.FLeftFrameColor : S == 1 ? R.FTopFrameColor : S == 2 ? R.FRightFrameColor : R.FBottomFrameColor;
+}
 TPenStyle Style(const TCellRec& R, Side S) {
   switch (S) {
     case 0: return R.LeftFrameStyle();
@@ -161,7 +164,7 @@ TPenStyle TCellInfo::GetBottomFrameStyle() const { return FData ? FData->BottomF
   void TCellInfo::Set##Name(bool V) {                                                                 \
     CheckNil();                                                                                       \
     if (FData->Bool(BitArray[S]) != V) {                                                              \
-      FData->SetBool(RepaintBit[S], ThickFrame(*FData, S));                                           \
+      Rec().SetBool(RepaintBit[S], ThickFrame(*FData, S));                                            \
       FOwner->RestoreFocus();                                                                         \
     }                                                                                                 \
     SetSide(                                                                                          \
@@ -185,7 +188,7 @@ VELT_LINE_SETTER(BottomFrame, sBottom, FrameBit, false)
     int Old = Width(*FData, S);                                                                        \
     if (Old != V) {                                                                                    \
       bool Mark = (S == sLeft || S == sTop) ? (Old >= 2 && V == 1) : (Old == 3 && V <= 2);             \
-      FData->SetBool(RepaintBit[S], Mark);                                                             \
+      Rec().SetBool(RepaintBit[S], Mark);                                                              \
       FOwner->RestoreFocus();                                                                          \
     }                                                                                                  \
     SetSide(                                                                                           \
@@ -228,9 +231,9 @@ VELT_STYLE_SETTER(BottomFrameStyle, sBottom)
 
 void TCellInfo::SetCtl3D(bool Value) {
   if (GetCtl3D() == Value) return;
-  CheckNil();
-  FData->SetBool(TCellRec::bCtl3D, Value);
-  FData->SetBrushStyle(plat::bsSolid);
+  TCellRec& Own = Rec();
+  Own.SetBool(TCellRec::bCtl3D, Value);
+  Own.SetBrushStyle(plat::bsSolid);
   ++FOwner->FUpdateCount;
   try {
     SetLeftLine(true), SetLeftFrame(Value), SetLeftFrameWidth(1), SetLeftFrameColor(plat::clWhite);
@@ -302,7 +305,7 @@ void TCellInfo::DrawOutCell() {
       int NR = R + DRow[S], NC = C + DCol[S];
       if (!G.ErrorRowCol(NR, NC)) RepaintPosition(NR * G.GetCols() + NC);
     });
-    FData->SetBool(RepaintBit[S], false);
+    Rec().SetBool(RepaintBit[S], false);
   }
 }
 
@@ -340,7 +343,7 @@ void TCellInfo::SetCols(int N) {
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
   if (FCol + N > G.GetCols()) N = G.GetCols() - FCol;
-  if (GetRow() + GetRows() > G.GetRows()) FData->FRows = static_cast<std::uint32_t>(G.GetRows() - GetRow());
+  if (GetRow() + GetRows() > G.GetRows()) Rec().FRows = static_cast<std::uint32_t>(G.GetRows() - GetRow());
   if (N > 1) G.AddMergeCell(this);
   if (N > GetCols()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + GetRows() - 1, FCol + N - 1);
@@ -352,9 +355,9 @@ void TCellInfo::SetCols(int N) {
       Owner->SetCols(N);
       return;
     }
-    if (A.Row2 - A.Row1 + 1 > GetRows()) FData->FRows = static_cast<std::uint32_t>(A.Row2 - A.Row1 + 1);
+    if (A.Row2 - A.Row1 + 1 > GetRows()) Rec().FRows = static_cast<std::uint32_t>(A.Row2 - A.Row1 + 1);
   }
-  FData->FCols = static_cast<std::uint32_t>(N);
+  Rec().FCols = static_cast<std::uint32_t>(N);
   G.FMergeCells->Touch(this);
   ++G.FUpdateCount;
   try {
@@ -378,7 +381,7 @@ void TCellInfo::SetRows(int N) {
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
   if (GetRow() + N > G.GetRows()) N = G.GetRows() - GetRow();
-  if (FCol + GetCols() > G.GetCols()) FData->FCols = static_cast<std::uint32_t>(G.GetCols() - FCol);
+  if (FCol + GetCols() > G.GetCols()) Rec().FCols = static_cast<std::uint32_t>(G.GetCols() - FCol);
   if (N > 1) G.AddMergeCell(this);
   if (N > GetRows()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + N - 1, FCol + GetCols() - 1);
@@ -390,12 +393,12 @@ void TCellInfo::SetRows(int N) {
       Owner->SetCols(A.Col2 - A.Col1 + 1);
       return;
     }
-    if (A.Col2 - A.Col1 + 1 > GetCols()) FData->FCols = static_cast<std::uint32_t>(A.Col2 - A.Col1 + 1);
+    if (A.Col2 - A.Col1 + 1 > GetCols()) Rec().FCols = static_cast<std::uint32_t>(A.Col2 - A.Col1 + 1);
   }
   ++G.FUpdateCount;
   try {
     G.RestoreFocus();
-    FData->FRows = static_cast<std::uint32_t>(N);
+    Rec().FRows = static_cast<std::uint32_t>(N);
     G.FMergeCells->Touch(this);
     CalNeedDraw();
     G.UpdateTitlePanelSize();

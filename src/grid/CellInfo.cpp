@@ -42,13 +42,13 @@ const TVeltColumn& TCellInfo::Column() const {
 
 void TCellInfo::CheckNil() {
   if (FData) return;
-  FData = std::make_unique<TCellRec>();
+  FData.Make();
   SetDefault();
 }
 
 void TCellInfo::SetDefault() {
   const TVeltColumn& C = Column();
-  TCellRec& R = *FData;
+  TCellRec& R = FData.Edit();
   R = TCellRec{};
   for (auto B : {TCellRec::bBottomLine, TCellRec::bLeftLine, TCellRec::bTopLine, TCellRec::bRightLine,
                  TCellRec::bNeedDraw})
@@ -245,8 +245,7 @@ void TCellInfo::SetAsBoolean(bool Value) { SetText(Value ? u"1" : u"0"); }
 
 void TCellInfo::SetNumber(bool Value) {
   if (GetCellIsNumber() == Value) return;
-  CheckNil();
-  FData->SetIsNumber(Value);
+  Rec().SetIsNumber(Value);
 }
 
 void TCellInfo::SetParent_Font(bool Value) { Rec().SetBool(TCellRec::bParentFont, Value); }
@@ -286,7 +285,7 @@ void TCellInfo::SetItems(plat::TStrings* Value) { GetItems()->Assign(Value); }
 
 void TCellInfo::ItemsChange(plat::TObject*) {
   TCellType T = GetCellType();
-  if (T == ctCombo && FData) FData->FItemIndex = -1;
+  if (T == ctCombo && FData) FData.Edit().FItemIndex = -1;
   FOwner->EditorTakesItems(this);
   if (T == ctCombo || T == ctRadioButton) DrawSelf();
 }

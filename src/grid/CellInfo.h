@@ -2,10 +2,10 @@
 // TCellInfo: one cell object of a grid. A position carries an object only
 // once something about it differs from its column: its text, its font,
 // items, picture or rich text, or its own style. The style lives in a packed
-// record (TCellRec) that exists only after the first style write; until then
-// every style question is answered by the column (or the grid, or a
-// constant). Reading a property never creates the record; only Font, Items
-// and Graphic create their own object on first read.
+// record (TCellRec), made by the first style write and shared by cells of
+// equal style after an import (writes copy a shared one first); until then
+// the column (or the grid, or a constant) answers. Reading a property never
+// creates the record; Font, Items and Graphic make theirs on first read.
 //
 // Setters compare with what the getter reads now and do nothing on an equal
 // value; otherwise they create the record (CheckNil), store, and then, as
@@ -87,8 +87,17 @@ class TCellInfo : public plat::TPersistent {
   void CheckNil();
   // (Re)fills the existing record from the column.
   void SetDefault();
-  // The record, or nil before the first style write.
-  PCellRec GetData() const { return FData.get(); }
+  // The record, or nil before the first style write. It may be shared
+  // with cells of equal style: write through EditData.
+  const TCellRec* GetData() const { return FData.get(); }
+  // The record for writing, first copied when other cells share it; nil
+  // before the first style write.
+  TCellRec* EditData() { return FData ? &FData.Edit() : nullptr; }
+  // Shares the record with Pool's equal one (or enters it there). A named
+  // cell keeps a record of its own.
+  void ShareRecord(TCellRecPool& Pool) {
+    if (FData && FData->FName.empty()) Pool.Share(FData);
+  }
 
   // Whole-cell copy from Source: content only when neither has a record and
   // Source equals a bare cell, else style too. Name, Obj, CellAdapter, the
@@ -334,10 +343,10 @@ class TCellInfo : public plat::TPersistent {
   bool GetTopLineR() const { return FData->Bool(TCellRec::bTopLineR); }
   bool GetRightLineR() const { return FData->Bool(TCellRec::bRightLineR); }
   bool GetBottomLineR() const { return FData->Bool(TCellRec::bBottomLineR); }
-  void SetLeftLineR(bool V) { FData->SetBool(TCellRec::bLeftLineR, V); }
-  void SetTopLineR(bool V) { FData->SetBool(TCellRec::bTopLineR, V); }
-  void SetRightLineR(bool V) { FData->SetBool(TCellRec::bRightLineR, V); }
-  void SetBottomLineR(bool V) { FData->SetBool(TCellRec::bBottomLineR, V); }
+  void SetLeftLineR(bool V) { FData.Edit().SetBool(TCellRec::bLeftLineR, V); }
+  void SetTopLineR(bool V) { FData.Edit().SetBool(TCellRec::bTopLineR, V); }
+  void SetRightLineR(bool V) { FData.Edit().SetBool(TCellRec::bRightLineR, V); }
+  void SetBottomLineR(bool V) { FData.Edit().SetBool(TCellRec::bBottomLineR, V); }
   bool GetCtl3D() const { return FData && FData->Bool(TCellRec::bCtl3D); }
   // Raised (white-grey) or plain frames of width 1 on all four sides.
   void SetCtl3D(bool Value);
@@ -418,9 +427,11 @@ class TCellInfo : public plat::TPersistent {
   friend class TCellFormula;
   // The cell's column; a detached default column when out of range.
   const TVeltColumn& Column() const;
+  // The one path of every write to the record: made when absent, copied
+  // when shared.
   TCellRec& Rec() {
     CheckNil();
-    return *FData;
+    return FData.Edit();
   }
   // The common setter of a boolean record bit: compare, store, then repaint
   // when Repaint, after closing the editor first when Hide.
@@ -458,7 +469,7 @@ class TCellInfo : public plat::TPersistent {
   // A document's record is being read: its sides go into this cell's own
   // record only, as the document holds every neighbour's record itself.
   bool FOwnSidesOnly = false;
-  std::unique_ptr<TCellRec> FData;
+  TCellRecRef FData;
   plat::UnicodeString FText;
 };
 

@@ -15,7 +15,7 @@ void TCellInfo::SetBoolProp(TCellRec::BoolBit Bit, bool Current, bool Value, boo
   if (Current == Value) return;
   CheckNil();
   if (Hide) HideEditor();
-  FData->SetBool(Bit, Value);
+  Rec().SetBool(Bit, Value);
   if (Repaint) DrawSelf();
 }
 
@@ -117,8 +117,7 @@ void TCellInfo::SetBackColor(TColor Value) {
 bool TCellInfo::GetWordWrap() const { return FData ? FData->Bool(TCellRec::bWordWrap) : Column().GetWordWrap(); }
 void TCellInfo::SetWordWrap(bool Value) {
   if (GetWordWrap() == Value) return;
-  CheckNil();
-  FData->SetBool(TCellRec::bWordWrap, Value);
+  Rec().SetBool(TCellRec::bWordWrap, Value);
   FOwner->EditorTakesWordWrap(GetRow(), FCol, Value);
   DrawSelf();
 }
@@ -129,10 +128,10 @@ void TCellInfo::SetAutoHeight(bool Value) {
   CheckNil();
   if (GetNeedDraw()) {
     FOwner->RestoreFocus();
-    FData->SetBool(TCellRec::bAutoHeight, Value);
+    Rec().SetBool(TCellRec::bAutoHeight, Value);
     DrawSelf();
   } else {
-    FData->SetBool(TCellRec::bAutoHeight, Value);
+    Rec().SetBool(TCellRec::bAutoHeight, Value);
   }
 }
 
@@ -216,7 +215,7 @@ void TCellInfo::SetCharCase(TEditCharCase Value) {
   if (GetCharCase() == Value) return;
   CheckNil();
   HideEditor();
-  FData->SetCharCase(Value);
+  Rec().SetCharCase(Value);
 }
 
 }  // namespace velt

@@ -1,8 +1,9 @@
 #pragma once
-// TCellRec: the packed style record of one cell. A cell object owns at most
-// one; it is created by the first style write (TCellInfo::CheckNil) and
+// TCellRec: the packed style record of a cell. A cell object refers to at
+// most one; it is created by the first style write (TCellInfo::CheckNil) and
 // filled from the cell's column (SetDefault), so a fresh record reads what
-// the column gave before. Booleans, small enumerations and small numbers are
+// the column gave before. Cells of equal style may share one record
+// (TCellRecRef, TCellRecPool): a cell writes only to a record of its own. Booleans, small enumerations and small numbers are
 // packed into five 32-bit words; the rest are plain fields. The narrow widths
 // are behaviour: frame widths, Digits and BiasWidth keep 8 bits, margins 16
 // bits, ComboItemHeight 16 bits; wider values are truncated.
@@ -11,7 +12,9 @@
 // multi-bit field is masked to its width, so a value never spills into its
 // neighbour.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "grid/GridTypes.h"
 
@@ -154,5 +157,78 @@ struct TCellRec {
 };
 
 using PCellRec = TCellRec*;
+
+// Whether two records hold the same values in every field, bit for bit
+// (numbers and variants by their type and stored bits).
+bool SameCellRec(const TCellRec& A, const TCellRec& B);
+std::size_t HashCellRec(const TCellRec& R);
+
+// A cell's reference to its record, which other cells may share. Reading
+// goes through the const accessors; every write goes through Edit(), which
+// first gives the holder a copy of its own when the record is shared, so a
+// write never reaches another cell. The count is not atomic: cells belong
+// to one thread.
+class TCellRecRef {
+ public:
+  TCellRecRef() = default;
+  TCellRecRef(const TCellRecRef&) = delete;
+  TCellRecRef& operator=(const TCellRecRef&) = delete;
+  TCellRecRef(TCellRecRef&& Other) noexcept : FBox(Other.FBox) { Other.FBox = nullptr; }
+  TCellRecRef& operator=(TCellRecRef&& Other) noexcept {
+    if (this != &Other) {
+      reset();
+      FBox = Other.FBox;
+      Other.FBox = nullptr;
+    }
+    return *this;
+  }
+  ~TCellRecRef() { reset(); }
+
+  explicit operator bool() const { return FBox != nullptr; }
+  const TCellRec* get() const { return FBox ? &FBox->Rec : nullptr; }
+  const TCellRec* operator->() const { return &FBox->Rec; }
+  const TCellRec& operator*() const { return FBox->Rec; }
+
+  // A new record of its own (TCellRec{}), in place of what was held.
+  void Make();
+  // The record for writing, copied first when another holder shares it.
+  // Requires a record.
+  TCellRec& Edit() {
+    if (FBox->Refs > 1) Unshare();
+    return FBox->Rec;
+  }
+  // Drops the reference; the record goes with its last holder.
+  void reset() {
+    if (FBox && --FBox->Refs == 0) delete FBox;
+    FBox = nullptr;
+  }
+  // Refers to Other's record (shared from now on), dropping its own.
+  void ShareWith(const TCellRecRef& Other);
+  // The number of holders (0 without a record).
+  std::uint32_t Holders() const { return FBox ? FBox->Refs : 0; }
+
+ private:
+  struct TBox {
+    TCellRec Rec;
+    std::uint32_t Refs = 1;
+  };
+  void Unshare();
+  TBox* FBox = nullptr;
+};
+
+// Equal records entered here become one: Share() gives a reference the
+// record the pool already holds with the same values, or enters its own.
+// The pool holds a reference on each record it knows, so a record cannot
+// change (its holders' writes copy it) while the pool may hand it out.
+class TCellRecPool {
+ public:
+  void Share(TCellRecRef& Ref);
+  // The distinct records entered.
+  std::size_t GetCount() const { return FRecords.size(); }
+  void Clear() { FRecords.clear(); }
+
+ private:
+  std::unordered_multimap<std::size_t, TCellRecRef> FRecords;
+};
 
 }  // namespace velt

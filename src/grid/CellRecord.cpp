@@ -296,8 +296,7 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       {rfExt, -1, false,
        [](TCellInfo& C, TFieldValue& V) { V.D = plat::StrToFloatDef(plat::VarToStr(C.GetFormulaValue()), 0); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
-         C.CheckNil();
-         C.FData->FFormulaValue = plat::Variant(V.D);
+         C.Rec().FFormulaValue = plat::Variant(V.D);
        }},
       VELT_ENUM(BrushStyle, TBrushStyle, plat::bsDiagCross),
       {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetIsNumber(); },

@@ -77,9 +77,12 @@ void TCellInfo::SetText(const UnicodeString& Value) {
         FOwner->DeleteFormulaCellList(GetRow(), FCol, Old, false);
       }
       FText = Value;
-      if (!Value.empty() && FData) {
-        FData->FLeftText.clear();
-        FData->FRightText.clear();
+      // Only a record that holds side texts is written (a shared one
+      // would be copied for nothing).
+      if (!Value.empty() && FData && (!FData->FLeftText.empty() || !FData->FRightText.empty())) {
+        TCellRec& R = Rec();
+        R.FLeftText.clear();
+        R.FRightText.clear();
       }
       bool Assigning = FOwner->GetAssigning();
       if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
@@ -138,7 +141,7 @@ void TCellInfo::SetLeftText(const UnicodeString& Value) {
   if (Value == GetLeftText()) return;
   CheckNil();
   HideEditor();
-  FData->FLeftText = Value;
+  Rec().FLeftText = Value;
   if (!Value.empty()) SetText(UnicodeString());
   DrawSelf();
 }
@@ -147,7 +150,7 @@ void TCellInfo::SetRightText(const UnicodeString& Value) {
   if (Value == GetRightText()) return;
   CheckNil();
   HideEditor();
-  FData->FRightText = Value;
+  Rec().FRightText = Value;
   if (!Value.empty()) SetText(UnicodeString());
   DrawSelf();
 }
@@ -239,7 +242,7 @@ void TCellInfo::SetCellType(TCellType Value) {
   if (Old == Value) return;
   CheckNil();
   HideEditor();
-  FData->SetCellType(Value);
+  Rec().SetCellType(Value);
   if (!FOwner->GetAssigning()) {
     if (Value == ctRichEdit) {
       // The rich text is made from the plain text in the cell's font.
@@ -282,8 +285,7 @@ bool TCellInfo::GetChecked() const {
 
 void TCellInfo::SetChecked(bool Value) {
   if (GetChecked() == Value) return;
-  CheckNil();
-  FData->SetBool(TCellRec::bChecked, Value);
+  Rec().SetBool(TCellRec::bChecked, Value);
   plat::TField* F = FOwner->MasterDBField(GetRow(), FCol);
   if (F && F->CanModify()) {
     EnsureEditing(F);
@@ -308,9 +310,8 @@ void TCellInfo::SetItemIndex(int Value) {
   if (!FItems && (!Column().GetItems() || Column().GetItems()->GetCount() == 0)) return;
   TVeltStrings* Items = GetItems();
   if (Items->GetCount() == 0 || Value == GetItemIndex()) return;
-  CheckNil();
   int Stored = Value > Items->GetCount() - 1 ? Items->GetCount() - 1 : Value < 0 ? -1 : Value;
-  FData->FItemIndex = Stored;
+  Rec().FItemIndex = Stored;
   TCellType T = GetCellType();
   bool Assigning = FOwner->GetAssigning();
   if (T == ctCombo && !Assigning) {
@@ -437,7 +438,7 @@ void TCellInfo::SetDigits(int Value) {
   CheckNil();
   if (Value < 0) Value = 0;
   if (Value == GetDigits()) return;
-  FData->SetDigits(Value);
+  Rec().SetDigits(Value);
   TValueType T = GetValueType();
   bool FloatLike = T == vtFloat || T == vtNegInt || T == vtPosFloat || T == vtNegFloat || T == vtCurrency;
   if (FloatLike && !IsFormulaText(FText)) {

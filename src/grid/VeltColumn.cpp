@@ -93,7 +93,7 @@ void TVeltColumn::ForEachCellRecord(bool InBlock, F&& Write) {
   if (!FGrid) return;
   auto Loop = [&] {
     ForEachCell([&](TCellInfo* Cell) {
-      if (Cell->GetData()) Write(*Cell->GetData());
+      if (TCellRec* R = Cell->EditData()) Write(*R);
     });
   };
   if (!InBlock) {
@@ -194,7 +194,7 @@ void TVeltColumn::SetCellType(TCellType Value) {
   try {
     ForEachCell([&](TCellInfo* Cell) {
       TCellType Old = Cell->GetCellType();
-      if (Cell->GetData()) Cell->GetData()->SetCellType(Value);
+      if (TCellRec* R = Cell->EditData()) R->SetCellType(Value);
       if (Value == ctRichEdit) {
         TPooledRich Edit(FGrid);
         UseFont(Edit.Get(), Cell->PeekFont() ? Cell->PeekFont() : FGrid->GetFont());
@@ -473,7 +473,7 @@ void TVeltColumn::Assign(plat::TPersistent* Source) {
     ForEachCell([&](TCellInfo* Cell) {
       if (Cell->PeekItems()) Cell->PeekItems()->Assign(FItems.get());
       if (Cell->PeekGraphic()) Cell->SetGraphic(FGraphic.get());
-      TCellRec* R = Cell->GetData();
+      TCellRec* R = Cell->EditData();
       if (!R) return;
       R->SetBool(TCellRec::bReadOnly, S->FReadOnly);
       R->SetHorAlignment(S->FAlignment);

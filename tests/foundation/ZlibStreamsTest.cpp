@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -292,6 +293,84 @@ TEST(ZlibWholeStreams, LyingSizesAndBombsRaiseAndLeaveTheStream) {
   EXPECT_EQ(Contents(Ok), Zeros);
   // The stream was sized once for the size it claimed, not grown past it.
   EXPECT_LT(Ok.GetCapacity(), 50000000 + 8192);
+}
+
+// The stored form read where it lies in memory: the same bytes out as the
+// whole-stream form, the same refusals, and the source bytes untouched.
+TEST(ZlibWholeStreams, BytesInMemoryDecompressAsTheStreamDoes) {
+  const Bytes In = Sample(70000, 3);
+  const Bytes Z = Deflated(In);
+  auto With = [](std::int32_t Size, const Bytes& Data) {
+    Bytes B(4);
+    std::memcpy(B.data(), &Size, 4);
+    B.insert(B.end(), Data.begin(), Data.end());
+    return B;
+  };
+  const Bytes Bomb = Deflated(Bytes(5000000, 0));
+  struct TCase {
+    const char* Name;
+    Bytes Data;
+    std::int64_t Budget;
+    bool Good;
+  };
+  const std::vector<TCase> Cases = {
+      {"sound", With(70000, Z), 1 << 30, true},
+      {"empty", With(0, Deflated(Bytes{})), 1 << 30, true},
+      {"negative size", With(-1, Z), 1 << 30, false},
+      {"size one short", With(69999, Z), 1 << 30, false},
+      {"size one long", With(70001, Z), 1 << 30, false},
+      {"size beyond deflate's ceiling", With(0x7FFFFFFF, Z), std::int64_t{1} << 40, false},
+      {"bomb beyond the budget", With(5000000, Bomb), 1000000, false},
+      {"damaged data", With(70000, Bytes(Z.begin(), Z.end() - 10)), 1 << 30, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemoryStream Whole;
+    Put(Whole, C.Data);
+    bool WholeRaised = false;
+    try {
+      DecompressStream(&Whole, C.Budget);
+    } catch (const EDecompressionError&) {
+      WholeRaised = true;
+    }
+    const Bytes Source = C.Data;
+    TMemoryStream Out;
+    Put(Out, Bytes{9, 9, 9});
+    if (C.Good) {
+      DecompressBytes(Source.data(), static_cast<std::int64_t>(Source.size()), &Out, C.Budget);
+      EXPECT_FALSE(WholeRaised);
+      EXPECT_EQ(Contents(Out), Contents(Whole));
+      EXPECT_EQ(Out.GetPosition(), 0);
+    } else {
+      EXPECT_THROW(DecompressBytes(Source.data(), static_cast<std::int64_t>(Source.size()), &Out, C.Budget),
+                   EDecompressionError);
+      EXPECT_TRUE(WholeRaised);
+    }
+    EXPECT_EQ(Source, C.Data);
+  }
+  TMemoryStream Out;
+  const Bytes Short{1, 2};
+  EXPECT_THROW(DecompressBytes(Short.data(), 2, &Out), plat::EReadError);
+}
+
+// The first bytes of zlib data, inflated without reading on: the head of a
+// sound stream, of one damaged only after its head, and nothing (-1) from
+// data damaged at once.
+TEST(ZlibWholeStreams, TheHeadInflatesWithoutTheRest) {
+  const Bytes In = Sample(50000, 5);
+  const Bytes Z = Deflated(In);
+  unsigned char Head[20];
+  ASSERT_EQ(InflateHead(Z.data(), static_cast<std::int64_t>(Z.size()), Head, 20), 20);
+  EXPECT_TRUE(std::equal(Head, Head + 20, In.begin()));
+  Bytes Cut(Z.begin(), Z.begin() + static_cast<std::ptrdiff_t>(Z.size() / 2));
+  ASSERT_EQ(InflateHead(Cut.data(), static_cast<std::int64_t>(Cut.size()), Head, 20), 20);
+  EXPECT_TRUE(std::equal(Head, Head + 20, In.begin()));
+  const Bytes Few = Deflated(Bytes{7, 8, 9});
+  EXPECT_EQ(InflateHead(Few.data(), static_cast<std::int64_t>(Few.size()), Head, 20), 3);
+  Bytes Damaged = Z;
+  Damaged[0] ^= 0xFF;
+  EXPECT_EQ(InflateHead(Damaged.data(), static_cast<std::int64_t>(Damaged.size()), Head, 20), -1);
+  EXPECT_EQ(InflateHead(Z.data(), 0, Head, 20), -1);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(GridMergeTest, CalMergeCellReappliesAndDropsSingleCells) {
   ExpectArea(0, 0, 2, 2);
   ExpectArea(3, 2, 1, 3);
   TCellInfo* Owner = Grid->PeekCell(3, 2);
-  Owner->GetData()->FCols = 1;  // shrunk behind the list's back
+  Owner->EditData()->FCols = 1;  // shrunk behind the list's back
   Grid->CalMergeCell();
   EXPECT_EQ(Grid->GetMergeCells()->IndexOf(Owner), -1);
 }

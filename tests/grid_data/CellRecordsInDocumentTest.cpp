@@ -66,7 +66,7 @@ TEST_F(CellRecordsInDocumentTest, TheFormulaValueAloneIsNoChange) {
   Grid->Columns(1)->SetGraphicBMargin(4);
   TCellInfo* Cell = Grid->Cells(1, 1);
   Cell->CheckNil();
-  Cell->GetData()->FFormulaValue = plat::Variant(5.0);
+  Cell->EditData()->FFormulaValue = plat::Variant(5.0);
   EXPECT_FALSE(Grid->CellChanged(Cell, 1, 1));
   EXPECT_FALSE(Grid->CellChanged(nullptr, 2, 2)) << "no object, no binding, no OnGetText";
 }

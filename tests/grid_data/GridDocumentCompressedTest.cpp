@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "foundation/zlib_Veltlib.h"
@@ -128,6 +130,68 @@ TEST_F(GridDocumentCompressedTest, ALargeCompressedDocumentLoadsEqualToWhatWasSa
   EXPECT_EQ(Other->Cells(Rows - 1, Cols - 1)->GetText(), u"last");
   const Bytes Again = Save(Other);
   EXPECT_TRUE(Again == Reference) << Difference(Reference, Again);
+}
+
+// A claim refused from the document's first bytes, wherever they lie:
+// plain or compressed, in memory or in a file, each refusal names what the
+// reading pass names, and the grid keeps what it held. A compressed claim
+// is refused from its head even when the data after it are cut; a sound
+// head over cut data leaves the refusal to the inflating.
+TEST_F(GridDocumentCompressedTest, AClaimIsRefusedFromTheHeadWhereverTheDocumentLies) {
+  // Properties and then bytes that do not compress, so that the head
+  // inflates from what is left of the data cut short.
+  RecordBytes Block;
+  Block.I32(1).I32(1000000).Zeros(67);
+  std::uint32_t X = 12345;
+  for (int I = 0; I < 2000; ++I) {
+    X = X * 1103515245 + 12345;
+    Block.U8(static_cast<int>(X >> 24));
+  }
+  RecordBytes Claim = PlainHeader(14);
+  Claim.I32(static_cast<long long>(Block.Size()));
+  Claim.Bytes.insert(Claim.Bytes.end(), Block.Bytes.begin(), Block.Bytes.end());
+  Bytes Plain = Claim.Bytes;
+  Plain.insert(Plain.end(), {'D', 'e', 'c', 'r', 'y', 'p', 't'});
+  const Bytes Compressed = Packed(Claim.Bytes);
+  Bytes Cut(Compressed.begin(), Compressed.end() - 7 - 200);
+  Cut.insert(Cut.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
+  const std::string File = ::testing::TempDir() + "velt_claim_document.vgd";
+  auto FromFile = [&](const Bytes& B) {
+    std::ofstream(File, std::ios::binary)
+        .write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+    plat::TFileStream S(plat::Utf8ToUnicode(File), plat::fmOpenRead);
+    Other->LoadFromStream(&S);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> Loads = {
+      {"plain in memory", [&] { Load(Other, Plain); }},
+      {"plain in a file", [&] { FromFile(Plain); }},
+      {"compressed in memory", [&] { Load(Other, Compressed); }},
+      {"compressed in a file", [&] { FromFile(Compressed); }},
+      {"compressed and cut after its head", [&] { Load(Other, Cut); }},
+  };
+  for (const auto& [What, Run] : Loads) {
+    SCOPED_TRACE(What);
+    FillOther();
+    try {
+      Run();
+      ADD_FAILURE() << "not refused";
+    } catch (const plat::EReadError& E) {
+      EXPECT_EQ(E.Message(), u"Stream read error: dimension record at offset 12");
+    } catch (const plat::Exception& E) {
+      ADD_FAILURE() << "refused with " << E.what();
+    }
+    EXPECT_TRUE(Save(Other) == Before);
+  }
+  std::remove(File.c_str());
+
+  // A sound head over cut data: the inflating refuses it.
+  Other->SetRows(3);
+  Bytes Sound = Save(Other, true);
+  Bytes SoundCut(Sound.begin(), Sound.end() - 7 - 20);
+  SoundCut.insert(SoundCut.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
+  FillOther();
+  EXPECT_THROW(Load(Other, SoundCut), EZlibError);
+  EXPECT_TRUE(Save(Other) == Before);
 }
 
 }  // namespace

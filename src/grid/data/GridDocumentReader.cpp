@@ -38,10 +38,29 @@ using plat::TStream;
 using plat::UnicodeString;
 using A = TGridInternals;
 
-void DocumentReadError(const char* What, std::int64_t Offset) {
-  throw plat::EReadError(u"Stream read error: " + plat::Utf8ToUnicode(What) + u" at offset " +
-                         plat::Utf8ToUnicode(std::to_string(Offset)));
+namespace {
+// The error naming What at Offset, put together in one buffer (the names
+// are ASCII): made here, so that raising it leaves nothing to clean up.
+plat::EReadError DocumentError(const char* What, std::int64_t Offset) {
+  char16_t Digits[20];
+  int N = 0;
+  std::uint64_t V = Offset < 0 ? 0 - static_cast<std::uint64_t>(Offset) : static_cast<std::uint64_t>(Offset);
+  do {
+    Digits[N++] = static_cast<char16_t>(u'0' + V % 10);
+    V /= 10;
+  } while (V != 0);
+  UnicodeString Message;
+  Message.reserve(64);
+  Message += u"Stream read error: ";
+  for (const char* P = What; *P; ++P) Message += static_cast<char16_t>(static_cast<unsigned char>(*P));
+  Message += u" at offset ";
+  if (Offset < 0) Message += u'-';
+  while (N > 0) Message += Digits[--N];
+  return plat::EReadError(std::move(Message));
 }
+}  // namespace
+
+void DocumentReadError(const char* What, std::int64_t Offset) { throw DocumentError(What, Offset); }
 
 TGridDocumentLimits& TGridDocumentReader::Limits() {
   static TGridDocumentLimits L;
@@ -84,25 +103,44 @@ bool DimensionsHold(int Version, std::int64_t Rows, std::int64_t Cols, std::int6
   return BytesLeft >= LeastBytesAfterDimensions(Version, Rows, Cols);
 }
 
+std::int32_t Int32At(const unsigned char* P) {
+  return static_cast<std::int32_t>(std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 |
+                                   std::uint32_t{P[3]} << 24);
+}
+
+// What of a head is refused, and where; nil What: nothing.
+struct THeadFault {
+  const char* What = nullptr;
+  std::int64_t Offset = 0;
+  explicit operator bool() const { return What != nullptr; }
+};
+
 // The head of a container (after version and magic) read before any grid
 // is made for it: the grid block's length and the dimension record are
 // refused as the reading pass refuses them, so that a document claiming
-// more than its bytes can hold costs no more than reading its head.
-void CheckHead(TMemoryStream& Doc, int Version) {
+// more than its bytes can hold costs no more than reading its head. Doc is
+// Size bytes in memory, of which the first 20 at least are at hand when
+// Size allows. The caller raises the fault, so that the error leaves from
+// its frame.
+THeadFault HeadFault(const unsigned char* Doc, Int64 Size, int Version) {
   Int64 Start = 8;
-  Doc.SetPosition(Start);
-  Int64 Left = RecordBytesLeft(&Doc);
+  Int64 Left = Size > Start ? Size - Start : 0;
   if (Version >= 4) {
-    if (Left < 4) DocumentReadError("grid block", Start);
-    std::int32_t Length = Doc.ReadValue<std::int32_t>();
-    if (Length < 0 || Length > Left - 4) DocumentReadError("grid block", Start);
+    if (Left < 4) return {"grid block", Start};
+    std::int32_t Length = Int32At(Doc + Start);
+    if (Length < 0 || Length > Left - 4) return {"grid block", Start};
     Start += 4;
     Left = Length;
   }
-  if (Left < 8) DocumentReadError("dimension record", Start);
-  std::int64_t Rows = Doc.ReadValue<std::int32_t>(), Cols = Doc.ReadValue<std::int32_t>();
-  if (!DimensionsHold(Version, Rows, Cols, Left - 8)) DocumentReadError("dimension record", Start);
+  if (Left < 8) return {"dimension record", Start};
+  std::int64_t Rows = Int32At(Doc + Start), Cols = Int32At(Doc + Start + 4);
+  if (!DimensionsHold(Version, Rows, Cols, Left - 8)) return {"dimension record", Start};
+  return {};
 }
+
+// Whether a container of Size bytes starts with a version and the grid
+// document's magic.
+bool HasMagic(const unsigned char* Doc, Int64 Size) { return Size >= 8 && std::memcmp(Doc + 4, "VGRD", 4) == 0; }
 
 // One reading of the container into a grid.
 class TDocumentPass {
@@ -414,33 +452,81 @@ struct TVersionGuard {
   ~TVersionGuard() { GridFileVersion = Saved; }
 };
 
-// The container without trailer, decompressed.
-std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
-  auto Doc = std::make_unique<TMemoryStream>();
-  Int64 Size = Stream->GetSize();
-  // No document is longer than a compressed one may unpack to: a longer
-  // stream (a file of gigabytes) is refused before any of it is read.
-  if (Size > TGridDocumentReader::Limits().MaxDocumentSize) DocumentReadError("document size", 0);
+// Where a stored document's container ends (before the trailer) and
+// whether it is compressed: by the trailer, else by a first int32 above 10
+// (a compressed container's size).
+struct TStoredForm {
+  Int64 Body = 0;
+  bool Compressed = false;
+};
+
+TStoredForm StoredForm(TStream* Stream) {
+  const Int64 Size = Stream->GetSize();
   char Trailer[7] = {};
   if (Size >= 7) {
     Stream->SetPosition(Size - 7);
     Stream->ReadBuffer(Trailer, 7);
   }
-  bool Encrypt = std::memcmp(Trailer, "Encrypt", 7) == 0, Decrypt = std::memcmp(Trailer, "Decrypt", 7) == 0;
-  Int64 Body = Encrypt || Decrypt ? Size - 7 : Size;
+  const bool Encrypt = std::memcmp(Trailer, "Encrypt", 7) == 0, Decrypt = std::memcmp(Trailer, "Decrypt", 7) == 0;
+  TStoredForm F{Encrypt || Decrypt ? Size - 7 : Size, Encrypt};
+  if (!Encrypt && !Decrypt && F.Body >= 4) {
+    Stream->SetPosition(0);
+    F.Compressed = Stream->ReadValue<std::int32_t>() > 10;
+  }
+  return F;
+}
+
+// The container without trailer, decompressed. A compressed one in memory
+// inflates from where it lies.
+std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
+  auto Doc = std::make_unique<TMemoryStream>();
+  const TStoredForm Form = StoredForm(Stream);
+  const Int64 MaxSize = TGridDocumentReader::Limits().MaxDocumentSize;
+  auto* InMemory = dynamic_cast<TMemoryStream*>(Stream);
+  if (InMemory && Form.Compressed && Form.Body >= 4) {
+    DecompressBytes(InMemory->GetMemory(), Form.Body, Doc.get(), MaxSize);
+    return Doc;
+  }
   Stream->SetPosition(0);
-  if (Body > 0) {
-    Doc->SetCapacity(Body);
-    Doc->CopyFrom(Stream, Body);
+  if (Form.Body > 0) {
+    Doc->SetCapacity(Form.Body);
+    Doc->CopyFrom(Stream, Form.Body);
   }
-  bool Compressed = Encrypt;
-  if (!Encrypt && !Decrypt && Body >= 4) {
-    Doc->SetPosition(0);
-    Compressed = Doc->ReadValue<std::int32_t>() > 10;
-  }
-  if (Compressed) DecompressStream(Doc.get(), TGridDocumentReader::Limits().MaxDocumentSize);
+  if (Form.Compressed) DecompressStream(Doc.get(), MaxSize);
   Doc->SetPosition(0);
   return Doc;
+}
+
+// The head of a stored document, checked before anything is copied or
+// made for it: a document whose grid block or dimensions its bytes cannot
+// hold is refused as the reading pass refuses it, at the cost of reading
+// (or, compressed, inflating) its first bytes. Anything else is left to the
+// whole read (no fault): no magic, an unknown version, a compressed one not
+// in memory or whose zlib data fail.
+THeadFault StoredHeadFault(TStream* Stream) {
+  constexpr int HeadSize = 20;  // version, magic, grid block length, dimensions
+  unsigned char Head[HeadSize];
+  const TStoredForm Form = StoredForm(Stream);
+  const int Have = static_cast<int>(std::min<Int64>(Form.Body, HeadSize));
+  if (Have < 4) return {};
+  Stream->SetPosition(0);
+  Stream->ReadBuffer(Head, Have);
+  Int64 DocSize = Form.Body;
+  int Got = Have;
+  if (Form.Compressed) {
+    auto* InMemory = dynamic_cast<TMemoryStream*>(Stream);
+    const std::int32_t Declared = Int32At(Head);
+    if (!InMemory || !DeclaredSizeHolds(Declared, Form.Body - 4, TGridDocumentReader::Limits().MaxDocumentSize))
+      return {};
+    DocSize = Declared;
+    const int Want = static_cast<int>(std::min<Int64>(DocSize, HeadSize));
+    Got = InflateHead(static_cast<const unsigned char*>(InMemory->GetMemory()) + 4, Form.Body - 4, Head, Want);
+    if (Got < Want) return {};
+  }
+  if (!HasMagic(Head, Got)) return {};
+  const std::int32_t Version = Int32At(Head);
+  if (Version < 0 || Version > CurrentGridStreamVersion) return {};
+  return HeadFault(Head, DocSize, Version);
 }
 
 bool BoundWithRecords(plat::TDataSource* Source) {
@@ -502,17 +588,20 @@ void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settin
 void TGridDocumentReader::Read(TStream* Stream) {
   TCustomVeltGrid& G = FGrid;
   if (BoundWithRecords(G.GetDataSource())) return Refuse(SLinkDataError());
+  // No document is longer than a compressed one may unpack to: a longer
+  // stream (a file of gigabytes) is refused before any of it is read.
+  if (Stream->GetSize() > Limits().MaxDocumentSize) DocumentReadError("document size", 0);
+  // Before anything is made: the refusal leaves nothing to clean up.
+  if (const THeadFault Fault = StoredHeadFault(Stream)) throw DocumentError(Fault.What, Fault.Offset);
   TVersionGuard Version;
-  std::shared_ptr<TMemoryStream> Doc = Container(Stream);
-  char Magic[4] = {};
-  std::int32_t DocVersion = -1;
-  if (Doc->GetSize() >= 8) {
-    DocVersion = Doc->ReadValue<std::int32_t>();
-    Doc->ReadBuffer(Magic, 4);
-  }
-  if (std::memcmp(Magic, "VGRD", 4) != 0) return Refuse(SInvalidDataType());
+  std::unique_ptr<TMemoryStream> Owned = Container(Stream);
+  const auto* Bytes = static_cast<const unsigned char*>(Owned->GetMemory());
+  if (!HasMagic(Bytes, Owned->GetSize())) return Refuse(SInvalidDataType());
+  const std::int32_t DocVersion = Int32At(Bytes);
   if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
-  CheckHead(*Doc, DocVersion);
+  if (const THeadFault Fault = HeadFault(Bytes, Owned->GetSize(), DocVersion))
+    DocumentReadError(Fault.What, Fault.Offset);
+  const std::shared_ptr<TMemoryStream> Doc = std::move(Owned);
 
   // The check: the whole document into a grid of its own.
   std::shared_ptr<TMemoryStream> Settings;

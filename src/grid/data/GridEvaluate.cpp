@@ -142,8 +142,7 @@ bool FollowedByCall(const UnicodeString& W, std::size_t Next) {
 TCellFormula::TCellFormula(TCustomVeltGrid& Grid, TCellInfo* Cell) : G(Grid), C(Cell) {}
 
 void TCellFormula::SetValue(TCellInfo& Cell, const plat::Variant& Value) {
-  Cell.CheckNil();
-  Cell.FData->FFormulaValue = Value;
+  Cell.Rec().FFormulaValue = Value;
 }
 
 void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.FText = Text; }
@@ -323,11 +322,10 @@ plat::Variant TCellFormula::RunText(UnicodeString W) {
 
 void TCellFormula::Run() {
   if (!C || C->GetCellType() == ctRichEdit || !IsFormulaText(C->GetText())) return;
-  C->CheckNil();
-  C->FData->FFormulaValue = plat::Variant(0);
+  C->Rec().FFormulaValue = plat::Variant(0);
   if (C->GetText().find(RefError) != UnicodeString::npos) {
     // A reference to a deleted row or column: the cell shows the error.
-    C->FData->FFormulaValue = plat::Variant(RefError);
+    C->Rec().FFormulaValue = plat::Variant(RefError);
     C->SetNumber(false);
     return;
   }
@@ -340,7 +338,7 @@ void TCellFormula::Run() {
     return;
   } catch (TRefError&) {
     G.FRefList->Remove(C);
-    C->FData->FFormulaValue = plat::Variant(RefError);
+    C->Rec().FFormulaValue = plat::Variant(RefError);
     C->SetNumber(false);
     return;
   } catch (...) {
@@ -360,7 +358,7 @@ void TCellFormula::Run() {
     return;
   }
   if (!*Alive || G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != C) return;
-  C->FData->FFormulaValue = Value;
+  C->Rec().FFormulaValue = Value;
   C->SetNumber(Numeric);
   if (G.FUpdateCount == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);
 }

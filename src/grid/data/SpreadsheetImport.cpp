@@ -528,7 +528,16 @@ bool TGridImport::Apply() {
   ColumnAlignments();
   if (gone()) return false;
   TOperationScope scope(G);
-  for (int r = 0; r < G.GetRows() && r < FRows; ++r)
+  // Cells of equal style share one record. A row is final once the row
+  // below it is in (a cell's frames reach the row above), and then its
+  // records are shared.
+  TCellRecPool records;
+  auto share = [&](int r) {
+    for (int c = 0; c < G.GetCols() && c < FCols; ++c)
+      if (TCellInfo* cell = G.PeekCell(r, c)) cell->ShareRecord(records);
+  };
+  int r = 0;
+  for (; r < G.GetRows() && r < FRows; ++r) {
     for (int c = 0; c < G.GetCols() && c < FCols; ++c) {
       const TCellRead& in = FCells[static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c)];
       const TStyleRead& st = FStyles.at(static_cast<size_t>(in.Style));
@@ -561,6 +570,9 @@ bool TGridImport::Apply() {
       for (int e : {7, 8, 10, 9}) ApplyCellBorder(cell, e, st.Edges[k++]);
       if (gone()) return false;
     }
+    if (r > 0) share(r - 1);
+  }
+  if (r > 0) share(r - 1);
   return true;
 }
 
