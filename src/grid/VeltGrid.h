@@ -1623,19 +1623,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A handler that frees the grid or changes its counts ends the sort
   // without rearranging anything.
   void Sort(int ACol, bool ASC);
-  // Sorts List[L..R] of TSortData ascending by Compare, equal items by
-  // their rows; nothing for a nil list or a bad range. IsNumeric holds one
-  // flag per key. The scans never leave L..R, whatever a handler answers.
+  // The sort's steps and the filter's sort items (data/RowOrder.h says what
+  // each does; IsNumeric holds one flag per key).
   void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
-  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
-  // row kinds first (grouping rows after data rows), then each key.
   int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
-  // Appends one new TSortData per row of the filter range for column ACol
-  // (owned by the caller), sorted in the direction ASC; true when the
-  // column's texts are all numbers or empty. Nothing for a nil list or a bad
-  // column (false).
   bool GetSortData(int ACol, bool ASC, TObjList* List);
-  // True when the grid is not grouped and no column has an automatic filter.
   bool CanShowHidden() const;
   int GetSortingColIndex() const { return FSortCol; }
   bool GetSortingColASC() const { return FSortASC; }
@@ -1661,32 +1653,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Stores a changed value and groups again (adding or dropping the
   // grand-total row).
   void SetShowGroupFooter(bool Value);
-  // Expands (collapses) the group of a header row; nothing for another row,
-  // a grid that is not grouped or a group already so.
+  // The outline (data/Outline.h says what each does).
   void ExpandNode(int ARow);
   void CloseNode(int ARow);
   void ExpandAllNode();
-  // Only the level-1 headers stay visible.
   void CloseAllNode();
-  // Bit 0 of the row's State; false for a bad row.
   bool Expanded(int ARow) const;
   void SetRowState(int ARow, bool AExpanded);
-  // Recomputes the closing-row markers (Reserved) of a header row's group,
-  // nested groups included; the number of rows of the group after the
-  // header.
   int SetExpandNode(int ARow);
-  // Shows the rows of a header's group when Show (the contents of collapsed
-  // nested groups stay hidden); the number of rows of the group after the
-  // header.
   int InternalExpandNode(int ARow, bool Show);
-  // Deletes every grouping row and shows every row; the rows keep their
-  // grouped order and the group columns stay at the front.
   void CancelGroup();
-  // Writes one footer cell of the column's formula kind over FirstRow ..
-  // LastRow (Sum, Min and Max as formulas, Count and Avg as values).
   void SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data);
-  // The row's kind; State the header's State (else 0), GroupCol the level's
-  // column (else -1). 0, 0, -1 for a bad row.
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
   TRowInfo GetRowInfo(int ARow) const {
@@ -1709,84 +1686,48 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TOutline> FOutline;
 
  public:
-  // ---- Data-aware mode (data/GridDataBinding.h; forwarded in data/GridDataForwarding.cpp) ----
-  // The body data source shows one record per row between the title and
-  // footer rows, columns bound to fields by their FieldName; the master
-  // data source binds single cells by their own FieldName. A unidirectional
-  // data set is refused (EDatabaseError "不可以在单向数据集上操作").
+  // ---- Data-aware mode (data/GridDataBinding.h says what each does;
+  // forwarded in data/GridDataForwarding.cpp) ----
   plat::TDataSource* GetDataSource() const;
   void SetDataSource(plat::TDataSource* Value);
   plat::TDataSource* GetMasterDataSource() const;
   void SetMasterDataSource(plat::TDataSource* Value);
   TVeltGridDataLink* GetDataLink() const;
   TVeltGridDataLink* GetMasterDataLink() const;
-  // A link opened or closed: binds the columns, sizes the band, follows the
-  // current record.
   virtual void LinkActive(TVeltGridDataLink* Link, bool Active);
   void DataChanged(TVeltGridDataLink* Link);
-  // Follows a change of the data set's content with the band laid out for
-  // the given title and footer row counts (the old ones when those change).
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
   void DataScroll(TVeltGridDataLink* Link);
   void LayoutChanged(TVeltGridDataLink* Link);
-  // Resizes the band to the record count (4 rows without an active body
-  // data set or before the grid has a window); the title and footer cells
-  // keep their contents, the formulas follow the band. False when nothing
-  // had to change.
   bool UpdateRows(int OldRows, int OldTitleRows, int OldFooterRows);
-  // The 1-based record of a body row; the body row of the link's active
-  // record (a row outside the grid when no row shows it).
   int GetActiveRow(int ARow) const;
   int GetRowByActiveRecord(int ActiveRecord) const;
-  // The 0-based record shown at the position, -1 for none.
   int GetDBNo(int ARow, int ACol) const;
-  // Moves the body data set to the 1-based record RecNo without the grid
-  // following its own move.
   void SetActiveRecNo(int RecNo);
   bool InDBBody(int ARow) const;
   bool IsBodyDBCell(int ARow, int ACol) const;
   bool IsDBCell(int ARow, int ACol) { return IsMasterDBCell(ARow, ACol) || IsBodyDBCell(ARow, ACol); }
-  // The master data set's field named by the cell's FieldName; nil when the
-  // master data set is not active, the position is outside the grid or has
-  // no cell object, the name is empty or the data set has no such field.
   plat::TField* MasterDBField(int ARow, int ACol);
   bool MasterDataSetActive() const;
-  // True while inserting, else when the data set holds records.
   static bool DataSetRecordCount(plat::TDataSet* DataSet);
   plat::TField* FindField(const plat::UnicodeString& Name) const;
   plat::TField* GetSelectedField() const;
   void SetSelectedField(plat::TField* Field);
-  // The rows, or the rows showing records when grouped.
   int RealRows() const;
-  // Re-binds every column's field from the body data set.
   void UpdateFields();
   void UpdateDBColumnAutoHeight() {}
-  // The body data set when it is assigned and open, else nil.
   plat::TDataSet* BodyDataSet() const;
-  // The text shown for a field, and a text written into it (string-like
-  // fields through OnSetText or their value, scalars through their edit
-  // text when it differs, blobs left alone).
   plat::UnicodeString GetFieldText(plat::TField* Field) const;
   void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
   void SetCellText(int ARow, int ACol, const plat::UnicodeString& Text);
   bool GetCellChecked(int ARow, int ACol);
-  // Posts the body data set's pending edit, keeping the link's window.
   void PostDataSet();
-  // Shows the current cell's blob field in the blob viewer when
-  // AutoShowBlobField is on.
   void ShowBlob();
   bool GetAutoShowBlobField() const;
   void SetAutoShowBlobField(bool Value);
-  // A blob field's bytes as a picture (JPEG, GIF, EMF or WMF, BMP or the
-  // database graphic); the caller owns Graphic.
   bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
-  // The picture of a bound blob cell (AutoShowBlobField on), owned by the
-  // caller; nil for none.
   plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
-  // Reads a field of record RecIndex of the body link's window: the link's
-  // active record is switched for the call and back on every path
-  // (data/GridDataBinding.h).
   template <class F>
   auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
   // The data-aware service (data/GridDataBinding.h).
