@@ -6,6 +6,7 @@
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/EditSession.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/GridAxis.h"
 
 #include "controls/Package.h"
@@ -88,11 +89,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);
-  FSpinTimer = new plat::TTimer(this);
-  FSpinTimer->SetInterval(100);
-  FSpinTimer->SetEnabled(false);
-  FSpinTimer->OnTimer = [this](plat::TObject* Sender) { OnSpinTimer(Sender); };
-  FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+  FPopups = std::make_unique<TCellPopups>(*this);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
   plat::OleInitialize(nullptr);
@@ -318,7 +315,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FVeltHint = nullptr;
   FWScroll = nullptr;
   FFatExp = nullptr;
-  FSpinTimer = nullptr;
   FFindDialog = nullptr;
   FDrawRichList.reset();
   FTempRichList.reset();

@@ -4,6 +4,7 @@
 // password character, length limit, word wrap and pick-list items.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -131,7 +132,7 @@ void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& M
 
 void TCustomVeltGrid::EditorTakesItems(TCellInfo* Cell) {
   auto* E = dynamic_cast<TInplaceEditorList*>(PlainEditorOn(Cell->GetRow(), Cell->GetCol()));
-  if (E) FillPickList(E->GetPickList(), Cell);
+  if (E) FPopups->FillPickList(E->GetPickList(), Cell);
 }
 
 void TCustomVeltGrid::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {

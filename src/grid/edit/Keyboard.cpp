@@ -5,6 +5,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/InnerPanel.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/edit/InplaceEditor.h"
 #include "platform/db/Fields.h"
@@ -36,8 +37,8 @@ void WithFlag(const velt::TEventToken& Token, bool& Flag, F&& Body) {
 }  // namespace
 
 void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  if (FListVisible) {  // the grid's own pick list takes the key
-    DoPopupListKeyDown(Key, Shift);
+  if (FPopups->ListVisible()) {  // the grid's own pick list takes the key
+    FPopups->DoPopupListKeyDown(Key, Shift);
     return;
   }
   plat::TCustomControl::KeyDown(Key, Shift);
@@ -56,7 +57,7 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
-  if (FListVisible) {
+  if (FPopups->ListVisible()) {
     DoPopupListKeyUp(Key, Shift);
     return;
   }
