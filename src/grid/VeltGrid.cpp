@@ -7,7 +7,9 @@
 #include "grid/VeltColumn.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/CellPopups.h"
+#include "grid/edit/KeyTable.h"
 #include "grid/GridAxis.h"
+#include "grid/GridRichPool.h"
 
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
@@ -90,6 +92,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);
   FPopups = std::make_unique<TCellPopups>(*this);
+  FKeys = std::make_unique<TKeyTable>(*this);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
   plat::OleInitialize(nullptr);
@@ -162,13 +165,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
   // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
-  // Each rich-text pool starts with one rich edit.
-  FDrawRichList = std::make_unique<TObjList>();
-  FTempRichList = std::make_unique<TObjList>();
-  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()}) {
-    bool New = false;
-    ReleaseRichEdt(GetRichEdt(List, 1, New), New);
-  }
+  FRichPools = std::make_unique<TRichPools>(*this);
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
                             plat::csReplicatable};
   if (!plat::NewStyleControls) Style.Include(plat::csFramed);
@@ -308,16 +305,14 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // A handler of a running evaluation freed the grid: the evaluation frees
   // its evaluator once it has unwound.
   if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);
-  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
-    for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
+  if (FRichPools) FRichPools->LeaveGrid();
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
   FWScroll = nullptr;
   FFatExp = nullptr;
   FFindDialog = nullptr;
-  FDrawRichList.reset();
-  FTempRichList.reset();
+  FRichPools.reset();
 }
 
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {

@@ -70,6 +70,8 @@ class TInplaceRichEdit;
 class TInplaceMemo;
 class TEditSession;
 class TCellPopups;
+class TKeyTable;
+class TRichPools;
 class TGridDocumentState;
 class IGridReportSettings;
 
@@ -699,21 +701,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // ---- Rich-text pools (off-screen rich edits) ----
-  // Two pools: the drawing pool (GetDrawRichList) serves the cell painters,
-  // at most 5 at once; the conversion pool (GetTempRichList) serves every
-  // other use (texts, measuring), at most 3. GetRichEdt hands out the first
-  // free rich edit of List, marked in use, with word wrap off; while List
-  // holds fewer than MaxCount it adds a new one when none is free; a full
-  // list gives a new rich edit outside the pool (New true). Every rich edit
-  // goes back through ReleaseRichEdt, which frees one made outside the pool
-  // and marks a pooled one free.
+  // ---- Rich-text pools of off-screen rich edits (GridRichPool.h says what
+  // each does) ----
   TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
   void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
-  // Frees every rich edit of List (in use or not) and empties it.
   void ClearRichList(TObjList* List);
-  TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
-  TObjList* GetTempRichList() const { return FTempRichList.get(); }
+  TObjList* GetDrawRichList() const;
+  TObjList* GetTempRichList() const;
   // The in-place rich-text editor while it is open and visible, else nil.
   TVeltRichEdit* GetRichEdit();
 
@@ -1286,10 +1280,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
-  // rich-text pools: drawing and conversion edits, and which are in use
-  std::unique_ptr<TObjList> FDrawRichList;
-  std::unique_ptr<TObjList> FTempRichList;
-  std::vector<TVeltRichEdit*> FRichInUse;
+  // the rich-text pools (GridRichPool.h)
+  std::unique_ptr<TRichPools> FRichPools;
   // counters for tests
   int FCellPaintCount = 0;
   // documents: the linked report printer, the deferred form-file bytes
@@ -1399,10 +1391,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A cell's new items fill the pick list of the plain editor open on it.
   void EditorTakesItems(TCellInfo* Cell);
 
-  // ---- Keys (edit/Keyboard.cpp) ----
-  // The key table: moving, extending the selection, scrolling, cancelling,
-  // clipboard and find shortcuts, inserting and deleting rows. FromEnter is
-  // set when Enter runs it with the arrow of the Enter direction.
+  // ---- Keys (edit/Keyboard.cpp; the key table in edit/KeyTable.h) ----
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
   TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
@@ -1470,21 +1459,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell object at a position, created when absent, the merge owner
   // for a covered one; nil for a bad position.
   TCellInfo* EditCell(int ARow, int ACol);
-  // Key table helpers (Keyboard.cpp).
-  bool UseTabTarget();
-  void ExtendSelection(plat::WORD Key);
-  bool StepCorner(TRowCol& Corner, plat::WORD Key);
-  void MoveByKey(plat::WORD Key, bool FromEnter);
-  bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
-  // Step 6 of the arrow keys: the events, the move, scrolling and arrival.
-  void FocusByKey(plat::WORD Key, int ARow, int ACol, bool Found);
-  bool AppendAtEnd();
-  void EscapeKey();
-  void InsertKey();
-  void DeleteRowKey();
-  void PasteKey();
-  void EnterKey(plat::WideChar& Key);
-  bool BodyDataSetActive(plat::TDataSet*& DataSet);
+  // The key table (edit/KeyTable.h).
+  std::unique_ptr<TKeyTable> FKeys;
 
   // The selection's second corner, where Shift+arrows go on from: set by
   // the keys, a drag and SelectCells (a Shift+click).

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "grid/GridAxis.h"
+#include "grid/MergeIndex.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 
