@@ -6,6 +6,7 @@
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridEvents.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -107,7 +108,7 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
     case WM_RELEASEMOUSE:
       return true;
     case WM_GRIDDEFERRED:
-      RunDeferred();
+      FQueue->RunDeferred();
       return true;
     case plat::WM_LBUTTONDOWN: {
       if (FInLButtonDown) return false;

@@ -10,6 +10,8 @@
 #include "grid/edit/KeyTable.h"
 #include "grid/GridAxis.h"
 #include "grid/GridRichPool.h"
+#include "grid/GridSkins.h"
+#include "grid/OperationQueue.h"
 
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
@@ -88,6 +90,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FQueue = std::make_unique<TOperationQueue>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);
@@ -119,12 +122,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FBackFocusBmp = std::make_unique<plat::TBitmap>();
   FBackBmp = std::make_unique<plat::TBitmap>();
   FBackGround = std::make_unique<plat::TPicture>();
-  FScroll16Bitmap = std::make_unique<plat::TPicture>();
-  FScroll18Bitmap = std::make_unique<plat::TPicture>();
+  FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
   FWScroll = new TWScroll(this);
-  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
-  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
@@ -259,8 +259,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FTempCellData.reset();
   FDownArrowBmp.reset();
   FBackGround.reset();
-  FScroll16Bitmap.reset();
-  FScroll18Bitmap.reset();
+  FSkins.reset();
   FTitleBack.reset();
   FBackBmp.reset();
   FBackFocusBmp.reset();

@@ -72,6 +72,8 @@ class TEditSession;
 class TCellPopups;
 class TKeyTable;
 class TRichPools;
+class TOperationQueue;
+class TScrollSkins;
 class TGridDocumentState;
 class IGridReportSettings;
 
@@ -96,18 +98,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell object at (ARow, ACol) after a handler ran: nil when the grid
   // went, is going, or the position has left the grid; never creates.
   TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
-  // Hides Editor and frees it after the current message (an editor is never
-  // freed under its own members); the grid frees those left at its end.
+  // Retired editors and deferred structure edits (OperationQueue.h says
+  // what each does).
   void RetireEditor(plat::TWinControl* Editor);
-  // A structure edit asked for inside an operation (TOperationScope): Edit
-  // is queued to run when the outermost scope ends and the call returns
-  // true; otherwise false and the caller goes on at once.
   bool DeferInOperation(std::function<void()> Edit);
-  // True while an operation scope is open.
-  bool InOperation() const { return FScopeDepth > 0; }
-  // Runs Edit at once, scope or not: a structure edit that is the grid's
-  // own answer to an outside change (a data set opened under it), not a
-  // handler's request. False when the grid went meanwhile.
+  bool InOperation() const;
   bool RunOwnEdit(const std::function<void()>& Edit);
 
   // ---- Cells and columns ----
@@ -825,25 +820,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The whole content of Stream as ANSI text; empty for nil.
   static plat::UnicodeString GetRichString(plat::TStream* Stream);
 
-  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
-  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
-  // read from offset 0 and leave the position at 0 (an empty stream is not
-  // touched); IsEmfImage and IsWmfImage read at the current position and
-  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
-  // stream raises EReadError) and leaves the position at 6.
+  // ---- Stored pictures recognised by content (PictureFormat.h says what
+  // each does) ----
   static bool IsBitmap(plat::TStream* Stream);
   static bool IsJpegImage(plat::TStream* Stream);
   static bool IsGifImage(plat::TStream* Stream);
   static bool IsEmfImage(plat::TStream* Stream);
   static bool IsWmfImage(plat::TStream* Stream);
   static bool IsIconImage(plat::TStream* Stream);
-  // The file extension of the first test that holds, in the order above
-  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
   static plat::UnicodeString PictureExtension(plat::TStream* Stream);
-  // Loads the picture file image in Data into Picture through a temporary
-  // file named by its kind, which is deleted afterwards. False (Picture
-  // unchanged) for a kind that has no graphic class here; EReadError for
-  // bytes of no known kind or that do not load as the kind they claim.
   static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // The blob of a database graphic field with the 8-byte header of another
@@ -931,18 +916,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
-  // The skin strips of the scroll bars. When a picture changes and holds a
-  // bitmap, it goes to the manager's strip of its size, and when the other
-  // picture holds one too, the grid's window is attached as a grid window;
-  // a picture without a bitmap detaches it.
-  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
+  // The scroll-bar skins (GridSkins.h says what each does).
+  plat::TPicture* GetScroll16Bitmap() const;
   void SetScroll16Bitmap(plat::TPicture* Value);
-  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
+  plat::TPicture* GetScroll18Bitmap() const;
   void SetScroll18Bitmap(plat::TPicture* Value);
-  // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
-  // and the pictures' changes call it).
   void AttachSkins();
-  // Attaches an editor made later (or its pick list) while the skins are on.
   void SkinEditor(plat::TWinControl* Editor);
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
@@ -1174,20 +1153,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
-  // Users' events: editors waiting to be freed, the depth of operation
-  // scopes and the structure edits waiting for the outermost one's end
-  // (grid/GridEvents.cpp).
-  std::vector<plat::TWinControl*> FRetiredEditors;
-  int FScopeDepth = 0;
-  int FOwnEdits = 0;  // RunOwnEdit calls under way
-  std::vector<std::function<void()>> FDeferredEdits;
+  // Users' events: retired editors, operation scopes and the structure
+  // edits waiting for the outermost one's end (OperationQueue.h).
+  std::unique_ptr<TOperationQueue> FQueue;
   friend class TOperationScope;
-  // Frees the retired editors and runs the queued structure edits.
-  void RunDeferred();
-  // Runs the queued structure edits in order while no scope is open.
-  void RunQueuedEdits();
-  // Asks for RunDeferred after the current message.
-  void PostDeferred();
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;
@@ -1236,13 +1205,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TZodiHint* FVeltHint = nullptr;
   TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
-  std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
-  void Scroll16BitmapChange(plat::TObject* Sender);
-  void Scroll18BitmapChange(plat::TObject* Sender);
-  void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
-  void DetachSkins();
-  bool SkinsActive() const;
-  std::vector<plat::TWinControl*> SkinnedEditors() const;
+  std::unique_ptr<TScrollSkins> FSkins;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
