@@ -12,6 +12,7 @@
 #include "grid/GridRichPool.h"
 #include "grid/GridSkins.h"
 #include "grid/OperationQueue.h"
+#include "grid/StructureEdits.h"
 
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
@@ -91,6 +92,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
   FQueue = std::make_unique<TOperationQueue>(*this);
+  FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);

@@ -74,6 +74,7 @@ class TKeyTable;
 class TRichPools;
 class TOperationQueue;
 class TScrollSkins;
+class TStructureEdits;
 class TGridDocumentState;
 class IGridReportSettings;
 
@@ -1071,14 +1072,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
-  void ResetFramesOfRow(int ARow);
-  // Re-derives the frames on both sides of the seam that a delete closed
-  // between row (column) At - 1 and At, so that the two sides agree.
-  void ResetFramesOfSeam(bool Rows, int At);
-  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
-  // Frees the cell objects of rows First..Last of the slots.
-  void FreeCellsOfRows(int First, int Last);
-  void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
+  // The cell-level side of structure edits (StructureEdits.h).
+  std::unique_ptr<TStructureEdits> FStructure;
   bool RefuseOnGroupedGrid(const char16_t* Text);
   // DeleteRows without the data-aware rules.
   void DeleteRowsOfGrid(int ARow, int Count);
