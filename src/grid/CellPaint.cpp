@@ -14,6 +14,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
@@ -61,19 +62,7 @@ using paint::Ov;
 // ---- In-cell buttons ----
 
 void paint::DrawCellButtons(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRect& R, TCellType Type) {
-  if (!G.GetOptions().Contains(vgoAlwaysShowButton)) return;
-  switch (Type) {
-    case ctCombo:
-    case ctDate: G.PaintButton(Canvas, R, esPickList, false); break;
-    case ctButton: G.PaintButton(Canvas, R, esEllipsis, false); break;
-    case ctSpinEdit: {
-      // Only the held cell's spin button is drawn pressed.
-      bool Held = G.GetCellButtonPress() && G.CellRect(G.GetCellPressRow(), G.GetCellPressCol()) == R;
-      G.PaintSpinButton(Canvas, R, Held && G.FCellPressUp, Held && G.FCellPressDown);
-      break;
-    }
-    default: break;
-  }
+  if (G.GetOptions().Contains(vgoAlwaysShowButton)) G.Popups().PaintCellButtons(Canvas, R, Type);
 }
 
 // ---- Background ----

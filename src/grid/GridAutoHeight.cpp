@@ -69,7 +69,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
   if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
   if (Cell && Cell->GetCellType() == ctRichEdit) {
     bool New = false;
-    TVeltRichEdit* Edit = GetRichEdt(FTempRichList.get(), 3, New);
+    TVeltRichEdit* Edit = GetRichEdt(GetTempRichList(), 3, New);
     int Need = FDefaultRowHeight;
     try {
       Edit->SetWidth(Rect.Width());

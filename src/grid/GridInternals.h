@@ -106,6 +106,19 @@ class TGridInternals {
   // Whether a position without a cell object may open an editor.
   static bool EmptyPositionEditable(G& Grid, int ARow, int ACol) { return Grid.EmptyPositionEditable(ARow, ACol); }
 
+  // ---- The key table (edit/KeyTable.cpp) ----
+  // The selection's far corner, where Shift+arrows go on from.
+  static TRowCol& KeySelCorner(G& Grid) { return Grid.FKeySelCorner; }
+  // Set while a key or a click changes the current cell.
+  static bool& ChangingCell(G& Grid) { return Grid.FChangingCell; }
+  // The steps of a focus move (input/Navigation.cpp).
+  static bool LeaveCell(G& Grid, int ARow, int ACol) { return Grid.LeaveCell(ARow, ACol); }
+  static bool AskEnterCell(G& Grid, int ARow, int ACol) { return Grid.AskEnterCell(ARow, ACol); }
+  static void FollowRecord(G& Grid, int ARow, int ACol) { Grid.FollowRecord(ARow, ACol); }
+  static bool HideEditorStaying(G& Grid, int ARow, int ACol) { return Grid.HideEditorStaying(ARow, ACol); }
+  static void EnteredCell(G& Grid) { Grid.EnteredCell(); }
+  static void DrawFocusAfterMove(G& Grid) { Grid.DrawFocusAfterMove(); }
+
   // ---- In-place editors: the grid's own key, mouse and focus handling ----
   static void KeyDown(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyDown(Key, Shift); }
   static void KeyUp(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyUp(Key, Shift); }

@@ -3,8 +3,10 @@
 // pick list.
 
 #include "grid/CellInfo.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridEvents.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -106,7 +108,7 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
     case WM_RELEASEMOUSE:
       return true;
     case WM_GRIDDEFERRED:
-      RunDeferred();
+      FQueue->RunDeferred();
       return true;
     case plat::WM_LBUTTONDOWN: {
       if (FInLButtonDown) return false;
@@ -139,43 +141,26 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
   const plat::UINT Msg = Message.Msg;
+  TCellPopups& P = *FPopups;
   // Type-ahead: a character typed while the list is dropped searches it;
   // the grid would open the editor for it and the list would close.
-  if (Msg == plat::WM_CHAR && FEditStyle == esPickList && FListVisible && FActiveList &&
-      FActiveList->HandleAllocated()) {
-    plat::SendMessage(FActiveList->GetHandle(), Msg, Message.WParam, Message.LParam);
+  if (Msg == plat::WM_CHAR && P.EditStyle() == esPickList && P.ListVisible() && P.ActiveList() &&
+      P.ActiveList()->HandleAllocated()) {
+    plat::SendMessage(P.ActiveList()->GetHandle(), Msg, Message.WParam, Message.LParam);
     return;
   }
   const TEventToken Token = EventToken();
   plat::TCustomControl::WndProc(Message);
-  if (!Token.GridAlive()) return;  // a handler of the message freed the grid
+  if (!Token.GridAlive()) return;  // a handler of the message freed the grid, and P with it
   if (Msg != plat::WM_KEYDOWN && Msg != plat::WM_SYSKEYDOWN) return;
-  if (FEditStyle != esPickList || !FListVisible || !FActiveList) return;
+  if (P.EditStyle() != esPickList || !P.ListVisible() || !P.ActiveList()) return;
   plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
   if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !plat::KeyDataToShiftState(Message.LParam).Contains(plat::ssAlt))
     return;
-  DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
+  P.DoDropDownKeys(Key, plat::KeyDataToShiftState(Message.LParam));
   if (!Token.GridAlive()) return;
-  if (Key != 0 && FListVisible && FActiveList->HandleAllocated())
-    plat::SendMessage(FActiveList->GetHandle(), Msg, Key, Message.LParam);
-}
-
-void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
-  const bool Alt = Shift.Contains(plat::ssAlt);
-  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && Alt) {
-    if (FListVisible)
-      CloseUp(true);
-    else
-      DropDownPopupList();
-    Key = 0;
-    return;
-  }
-  if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
-    const bool Enter = Key == plat::VK_RETURN;
-    CloseUp(Enter);
-    if (Enter) FDoKeyExit = true;
-    Key = 0;
-  }
+  if (Key != 0 && P.ListVisible() && P.ActiveList()->HandleAllocated())
+    plat::SendMessage(P.ActiveList()->GetHandle(), Msg, Key, Message.LParam);
 }
 
 }  // namespace velt

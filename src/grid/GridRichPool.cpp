@@ -62,7 +62,15 @@ void HomePooledEdit(TCustomVeltGrid* Grid, TVeltRichEdit* Edit) {
 
 }  // namespace
 
-TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& New) {
+TRichPools::TRichPools(TCustomVeltGrid& Grid)
+    : FGrid(Grid), FDrawRichList(std::make_unique<TObjList>()), FTempRichList(std::make_unique<TObjList>()) {
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()}) {
+    bool New = false;
+    Release(Get(List, 1, New), New);
+  }
+}
+
+TVeltRichEdit* TRichPools::Get(TObjList* List, int MaxCount, bool& New) {
   New = false;
   if (!List) List = FTempRichList.get();
   const bool Drawing = List == FDrawRichList.get();
@@ -70,12 +78,12 @@ TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& N
     auto* Edit = static_cast<TVeltRichEdit*>(List->Get(I));
     if (std::find(FRichInUse.begin(), FRichInUse.end(), Edit) != FRichInUse.end()) continue;
     FRichInUse.push_back(Edit);
-    HomePooledEdit(this, Edit);
+    HomePooledEdit(&FGrid, Edit);
     SetPooledWordWrap(Edit, false);
     return Edit;
   }
-  TVeltRichEdit* Edit = NewPooledEdit(this, Drawing);
-  HomePooledEdit(this, Edit);
+  TVeltRichEdit* Edit = NewPooledEdit(&FGrid, Drawing);
+  HomePooledEdit(&FGrid, Edit);
   if (List->GetCount() < MaxCount) {
     List->Add(Edit);
     FRichInUse.push_back(Edit);
@@ -85,7 +93,7 @@ TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& N
   return Edit;
 }
 
-void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) {
+void TRichPools::Release(TVeltRichEdit* Edit, bool New) {
   if (!Edit) return;
   if (New) {
     Edit->SetParent(nullptr);
@@ -95,7 +103,7 @@ void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) {
   FRichInUse.erase(std::remove(FRichInUse.begin(), FRichInUse.end(), Edit), FRichInUse.end());
 }
 
-void TCustomVeltGrid::ClearRichList(TObjList* List) {
+void TRichPools::Clear(TObjList* List) {
   if (!List) return;
   for (int I = 0; I < List->GetCount(); ++I) {
     auto* Edit = static_cast<TVeltRichEdit*>(List->Get(I));
@@ -105,5 +113,20 @@ void TCustomVeltGrid::ClearRichList(TObjList* List) {
   }
   List->Clear();
 }
+
+void TRichPools::LeaveGrid() {
+  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
+    for (int I = 0; I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
+}
+
+// ---- The grid's pool members ----
+
+TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& New) {
+  return FRichPools->Get(List, MaxCount, New);
+}
+void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) { FRichPools->Release(Edit, New); }
+void TCustomVeltGrid::ClearRichList(TObjList* List) { FRichPools->Clear(List); }
+TObjList* TCustomVeltGrid::GetDrawRichList() const { return FRichPools->DrawList(); }
+TObjList* TCustomVeltGrid::GetTempRichList() const { return FRichPools->TempList(); }
 
 }  // namespace velt

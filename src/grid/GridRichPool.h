@@ -1,11 +1,48 @@
 #pragma once
-// A pooled rich edit held for the length of one conversion or drawing, and
-// the font a conversion gives new text. Internal to the grid library.
+// The grid's pools of off-screen rich edits, a pooled rich edit held for
+// the length of one conversion or drawing, and the font a conversion gives
+// new text. Internal to the grid library.
+
+#include <memory>
+#include <vector>
 
 #include "controls/VeltRichEdit.h"
 #include "grid/VeltGrid.h"
 
 namespace velt {
+
+// TRichPools: two pools. The drawing pool (DrawList) serves the cell
+// painters, at most 5 at once; the conversion pool (TempList) serves every
+// other use (texts, measuring), at most 3. Get hands out the first free
+// rich edit of List, marked in use, with word wrap off; while List holds
+// fewer than MaxCount it adds a new one when none is free; a full list
+// gives a new rich edit outside the pool (New true). Every rich edit goes
+// back through Release, which frees one made outside the pool and marks a
+// pooled one free. The edits are the grid's components; the grid owns the
+// pools and forwards its pool members here.
+class TRichPools {
+ public:
+  // Each pool starts with one rich edit.
+  explicit TRichPools(TCustomVeltGrid& Grid);
+  TRichPools(const TRichPools&) = delete;
+  TRichPools& operator=(const TRichPools&) = delete;
+
+  TVeltRichEdit* Get(TObjList* List, int MaxCount, bool& New);
+  void Release(TVeltRichEdit* Edit, bool New);
+  // Frees every rich edit of List (in use or not) and empties it.
+  void Clear(TObjList* List);
+  TObjList* DrawList() const { return FDrawRichList.get(); }
+  TObjList* TempList() const { return FTempRichList.get(); }
+  // Takes the pooled edits out of the grid's children before the grid
+  // frees its components.
+  void LeaveGrid();
+
+ private:
+  TCustomVeltGrid& FGrid;
+  std::unique_ptr<TObjList> FDrawRichList;
+  std::unique_ptr<TObjList> FTempRichList;
+  std::vector<TVeltRichEdit*> FRichInUse;
+};
 
 // From the conversion pool (at most 3 pooled), or with Drawing from the
 // drawing pool of the cell painters (at most 5 pooled).

@@ -1,11 +1,8 @@
-// The grid's scroll-bar skins: when both skin pictures hold a bitmap, the
-// grid's window is attached to its skinned-bar manager, and so are its
-// in-place editor, that editor's pick list, the memo editor and the
-// rich-text editor (as normal windows); emptying either picture detaches
-// them all and the standard bars are back.
+// The grid's scroll-bar skins (GridSkins.h).
+
+#include "grid/GridSkins.h"
 
 #include "controls/WScroll.h"
-#include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -24,35 +21,31 @@ bool HoldsBitmap(plat::TPicture* Picture) {
 
 }  // namespace
 
-void TCustomVeltGrid::SetScroll16Bitmap(plat::TPicture* Value) { FScroll16Bitmap->Assign(Value); }
-
-void TCustomVeltGrid::SetScroll18Bitmap(plat::TPicture* Value) { FScroll18Bitmap->Assign(Value); }
-
-void TCustomVeltGrid::Scroll16BitmapChange(plat::TObject*) {
-  SkinPictureChange(FScroll16Bitmap.get(), FScroll18Bitmap.get(), true);
+TScrollSkins::TScrollSkins(TCustomVeltGrid& Grid)
+    : FGrid(Grid),
+      FScroll16Bitmap(std::make_unique<plat::TPicture>()),
+      FScroll18Bitmap(std::make_unique<plat::TPicture>()) {
+  FScroll16Bitmap->OnChange = [this](plat::TObject*) {
+    SkinPictureChange(FScroll16Bitmap.get(), FScroll18Bitmap.get(), true);
+  };
+  FScroll18Bitmap->OnChange = [this](plat::TObject*) {
+    SkinPictureChange(FScroll18Bitmap.get(), FScroll16Bitmap.get(), false);
+  };
 }
 
-void TCustomVeltGrid::Scroll18BitmapChange(plat::TObject*) {
-  SkinPictureChange(FScroll18Bitmap.get(), FScroll16Bitmap.get(), false);
-}
-
-void TCustomVeltGrid::SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16) {
-  if (!FWScroll) return;
+void TScrollSkins::SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16) {
+  TWScroll* Scroll = FGrid.GetWScroll();
+  if (!Scroll) return;
   if (HoldsBitmap(Changed)) {
     auto* bmp = static_cast<plat::TBitmap*>(Changed->GetGraphic());
     if (Is16)
-      FWScroll->SetScrollGlyph16(bmp);
+      Scroll->SetScrollGlyph16(bmp);
     else
-      FWScroll->SetScrollGlyph18(bmp);
+      Scroll->SetScrollGlyph18(bmp);
     if (HoldsBitmap(Other)) AttachSkins();
   } else {
     DetachSkins();
   }
-}
-
-void TCustomVeltGrid::CreateWnd() {
-  plat::TCustomControl::CreateWnd();
-  AttachSkins();
 }
 
 namespace {
@@ -65,45 +58,64 @@ void WithPickLists(plat::TWinControl* Editor, std::vector<plat::TWinControl*>& L
 }
 }  // namespace
 
-// The editors that exist now, each with its pick lists.
-std::vector<plat::TWinControl*> TCustomVeltGrid::SkinnedEditors() const {
+std::vector<plat::TWinControl*> TScrollSkins::SkinnedEditors() const {
   std::vector<plat::TWinControl*> list;
-  WithPickLists(FEditing->Editor(), list);
-  WithPickLists(FEditing->MemoEditor(), list);
-  WithPickLists(FEditing->RichEditor(), list);
+  WithPickLists(FGrid.EditSession().Editor(), list);
+  WithPickLists(FGrid.EditSession().MemoEditor(), list);
+  WithPickLists(FGrid.EditSession().RichEditor(), list);
   return list;
 }
 
-bool TCustomVeltGrid::SkinsActive() const {
-  return FWScroll && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get());
+bool TScrollSkins::SkinsActive() const {
+  return FGrid.GetWScroll() && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get());
 }
 
-void TCustomVeltGrid::AttachSkins() {
-  if (!SkinsActive() || !HandleAllocated()) return;
-  FWScroll->InitWnd(GetHandle(), wtGrid);
-  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(FEditing->Editor()),
-                               static_cast<plat::TWinControl*>(FEditing->MemoEditor()),
-                               static_cast<plat::TWinControl*>(FEditing->RichEditor())})
+void TScrollSkins::AttachSkins() {
+  if (!SkinsActive() || !FGrid.HandleAllocated()) return;
+  FGrid.GetWScroll()->InitWnd(FGrid.GetHandle(), wtGrid);
+  const TEditSession& Editing = FGrid.EditSession();
+  for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(Editing.Editor()),
+                               static_cast<plat::TWinControl*>(Editing.MemoEditor()),
+                               static_cast<plat::TWinControl*>(Editing.RichEditor())})
     SkinEditor(e);
 }
 
 // An editor (with its pick lists) or a pick list made after the skins were
 // attached joins them as it is made.
-void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
-  if (!Editor || !SkinsActive() || !HandleAllocated()) return;
+void TScrollSkins::SkinEditor(plat::TWinControl* Editor) {
+  if (!Editor || !SkinsActive() || !FGrid.HandleAllocated()) return;
   std::vector<plat::TWinControl*> list;
   WithPickLists(Editor, list);
   for (plat::TWinControl* e : list) {
     e->HandleNeeded();
-    if (e->HandleAllocated()) FWScroll->InitWnd(e->GetHandle(), wtNormal);
+    if (e->HandleAllocated()) FGrid.GetWScroll()->InitWnd(e->GetHandle(), wtNormal);
   }
 }
 
-void TCustomVeltGrid::DetachSkins() {
-  if (!FWScroll || !HandleAllocated()) return;
-  FWScroll->UnInitWnd(GetHandle());
+void TScrollSkins::DetachSkins() {
+  TWScroll* Scroll = FGrid.GetWScroll();
+  if (!Scroll || !FGrid.HandleAllocated()) return;
+  Scroll->UnInitWnd(FGrid.GetHandle());
   for (plat::TWinControl* e : SkinnedEditors())
-    if (e->HandleAllocated()) FWScroll->UnInitWnd(e->GetHandle());
+    if (e->HandleAllocated()) Scroll->UnInitWnd(e->GetHandle());
+}
+
+// ---- The grid's skin members ----
+
+plat::TPicture* TCustomVeltGrid::GetScroll16Bitmap() const { return FSkins->Scroll16(); }
+plat::TPicture* TCustomVeltGrid::GetScroll18Bitmap() const { return FSkins->Scroll18(); }
+void TCustomVeltGrid::SetScroll16Bitmap(plat::TPicture* Value) { FSkins->Scroll16()->Assign(Value); }
+void TCustomVeltGrid::SetScroll18Bitmap(plat::TPicture* Value) { FSkins->Scroll18()->Assign(Value); }
+void TCustomVeltGrid::AttachSkins() {
+  if (FSkins) FSkins->AttachSkins();
+}
+void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
+  if (FSkins) FSkins->SkinEditor(Editor);
+}
+
+void TCustomVeltGrid::CreateWnd() {
+  plat::TCustomControl::CreateWnd();
+  AttachSkins();
 }
 
 }  // namespace velt

@@ -11,6 +11,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDataBinding.h"
 #include "platform/windows/WinApi.h"
@@ -102,7 +103,7 @@ void TCustomVeltGrid::DeleteItem2(int Index) {
 void TCustomVeltGrid::ClearItem() {
   FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
   if (!FCellList) return;
-  FreeCellsOfRows(0, FCellList->GetRowCount() - 1);
+  FStructure->FreeCellsOfRows(0, FCellList->GetRowCount() - 1);
   FCellList->Clear();
   ClearOleObject();
   ClearChart();
@@ -239,9 +240,9 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   UpdateTitlePanelSize();
   if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
+  if (!CopyStyle && Append) FStructure->ResetFramesOfRow(Old - 1);
   if (!Append) ResetFormula(At, N, 1);
-  RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
+  FStructure->RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
@@ -309,7 +310,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
     FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
       if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
     });
-  RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
+  FStructure->RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
 }
 
 // New rows (columns) At..At+Count-1 take the styles of row (column) Source,
@@ -369,103 +370,7 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
     --FUpdateCount;
 }
 
-void TCustomVeltGrid::ResetFramesOfRow(int ARow) {
-  for (int C = 0; C < FCols; ++C)
-    if (TCellInfo* Cell = PeekCell(ARow, C)) ResetCellFrame(Cell);
-}
-
-namespace {
-
-// One side of a cell, through its public accessors.
-struct TSideAccess {
-  bool (TCellInfo::*Frame)() const;
-  void (TCellInfo::*SetFrame)(bool);
-  bool (TCellInfo::*Line)() const;
-  void (TCellInfo::*SetLine)(bool);
-  int (TCellInfo::*Width)() const;
-  void (TCellInfo::*SetWidth)(int);
-  TColor (TCellInfo::*Color)() const;
-  void (TCellInfo::*SetColor)(TColor);
-  TPenStyle (TCellInfo::*Style)() const;
-  void (TCellInfo::*SetStyle)(TPenStyle);
-};
-
-constexpr TSideAccess kLeftSide{&TCellInfo::GetLeftFrame,      &TCellInfo::SetLeftFrame,      &TCellInfo::GetLeftLine,
-                                &TCellInfo::SetLeftLine,       &TCellInfo::GetLeftFrameWidth, &TCellInfo::SetLeftFrameWidth,
-                                &TCellInfo::GetLeftFrameColor, &TCellInfo::SetLeftFrameColor, &TCellInfo::GetLeftFrameStyle,
-                                &TCellInfo::SetLeftFrameStyle};
-constexpr TSideAccess kTopSide{&TCellInfo::GetTopFrame,      &TCellInfo::SetTopFrame,      &TCellInfo::GetTopLine,
-                               &TCellInfo::SetTopLine,       &TCellInfo::GetTopFrameWidth, &TCellInfo::SetTopFrameWidth,
-                               &TCellInfo::GetTopFrameColor, &TCellInfo::SetTopFrameColor, &TCellInfo::GetTopFrameStyle,
-                               &TCellInfo::SetTopFrameStyle};
-constexpr TSideAccess kRightSide{&TCellInfo::GetRightFrame,      &TCellInfo::SetRightFrame,      &TCellInfo::GetRightLine,
-                                 &TCellInfo::SetRightLine,       &TCellInfo::GetRightFrameWidth, &TCellInfo::SetRightFrameWidth,
-                                 &TCellInfo::GetRightFrameColor, &TCellInfo::SetRightFrameColor, &TCellInfo::GetRightFrameStyle,
-                                 &TCellInfo::SetRightFrameStyle};
-constexpr TSideAccess kBottomSide{&TCellInfo::GetBottomFrame,      &TCellInfo::SetBottomFrame,
-                                  &TCellInfo::GetBottomLine,       &TCellInfo::SetBottomLine,
-                                  &TCellInfo::GetBottomFrameWidth, &TCellInfo::SetBottomFrameWidth,
-                                  &TCellInfo::GetBottomFrameColor, &TCellInfo::SetBottomFrameColor,
-                                  &TCellInfo::GetBottomFrameStyle, &TCellInfo::SetBottomFrameStyle};
-
-// Restates a cell's side, which its setters hand to the neighbour across:
-// a frame with its width, colour and style, and a line that is off.
-void RestateSide(TCellInfo* Cell, const TSideAccess& S) {
-  if ((Cell->*S.Frame)()) {
-    int Width = (Cell->*S.Width)();
-    TColor Color = (Cell->*S.Color)();
-    TPenStyle Style = (Cell->*S.Style)();
-    (Cell->*S.SetFrame)(true);
-    (Cell->*S.SetWidth)(Width);
-    (Cell->*S.SetColor)(Color);
-    (Cell->*S.SetStyle)(Style);
-  }
-  if (!(Cell->*S.Line)()) (Cell->*S.SetLine)(false);
-}
-
-}  // namespace
-
-void TCustomVeltGrid::ResetFramesOfSeam(bool Rows, int At) {
-  if (At <= 0 || At >= (Rows ? FRows : FCols)) return;
-  // The cells on both sides of the seam, those before it first: a frame on
-  // either side shows on both, the one before the seam winning when both
-  // have one; a line off on either side is off on both.
-  std::vector<TCellInfo*> Before, After;
-  auto Take = [&](TCellInfo* Cell) {
-    if (!Cell || !Cell->GetNeedDraw()) return;
-    int Pos = Rows ? Cell->GetRow() + Cell->GetRows() - 1 : Cell->GetCol() + Cell->GetCols() - 1;
-    int Start = Rows ? Cell->GetRow() : Cell->GetCol();
-    if (Pos == At - 1) Before.push_back(Cell);
-    if (Start == At) After.push_back(Cell);
-  };
-  if (Rows) {
-    for (int R : {At - 1, At})
-      for (int C = 0; C < FCols; ++C) Take(PeekCell(R, C));
-  } else {
-    FCellList->ForEachInRows(0, FRows - 1, Take);
-  }
-  ++FUpdateCount;
-  try {
-    for (TCellInfo* Cell : Before) RestateSide(Cell, Rows ? kBottomSide : kRightSide);
-    for (TCellInfo* Cell : After) RestateSide(Cell, Rows ? kTopSide : kLeftSide);
-  } catch (...) {
-    --FUpdateCount;
-    throw;
-  }
-  --FUpdateCount;
-}
-
 // ---- Deleting rows and columns ----
-
-void TCustomVeltGrid::FreeCellsOfRows(int First, int Last) {
-  const int Cols = FCellList->GetColCount();
-  First = std::max(First, 0);
-  Last = std::min(Last, FCellList->GetRowCount() - 1);
-  for (int R = Last; R >= First; --R) {
-    if (!FCellList->RowHasBlock(R)) continue;
-    for (int C = Cols - 1; C >= 0; --C) delete FCellList->Extract(R, C);
-  }
-}
 
 void TCustomVeltGrid::DeleteCol(int ACol) {
   if (DeferInOperation([this, ACol] { DeleteCol(ACol); })) return;
@@ -492,9 +397,9 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   delete Column;
   FCols = Old - 1;
   CalTotalWH(2, Col);
-  MoveCurrentAfterDelete(false, Col, Old);
+  FStructure->MoveCurrentAfterDelete(false, Col, Old);
   CalMergeCell();
-  ResetFramesOfSeam(false, Col);
+  FStructure->ResetFramesOfSeam(false, Col);
   bool Resync;
   {
     TInUpdate Flag(InUpdate);
@@ -503,7 +408,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     Resync = CalPosition(plat::SB_HORZ);
   }
   ResetFormula(Col, 1, 4);
-  RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
+  FStructure->RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
@@ -534,15 +439,15 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   DelRowOfMergeCell(Row, N);
   // The rows' cells go, their blocks leave the slots, and the cells below
   // move up with their rows' keys.
-  FreeCellsOfRows(Row, Row + N - 1);
+  FStructure->FreeCellsOfRows(Row, Row + N - 1);
   FCellList->DeleteRows(Row, N);
   FMergeCells->Moved();
   FRowAxis->Delete(Row, N);
   PrintSizesChanged();
   FRows = Old - N;
-  MoveCurrentAfterDelete(true, Row, Old, N);
+  FStructure->MoveCurrentAfterDelete(true, Row, Old, N);
   CalMergeCell();
-  ResetFramesOfSeam(true, Row);
+  FStructure->ResetFramesOfSeam(true, Row);
   bool Resync;
   {
     TInUpdate Flag(InUpdate);
@@ -551,59 +456,7 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
     Resync = CalPosition(plat::SB_VERT);
   }
   ResetFormula(Row, N, 3);
-  RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
-}
-
-// The current row (column) after Count of them from Index on were deleted
-// from OldCount: what as many single deletes at Index leave.
-void TCustomVeltGrid::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count) {
-  int& Cur = Rows ? FRow : FCol;
-  if (Cur < 0) return;
-  int Before = Cur;
-  bool Follow;
-  if (Index == 0) {
-    if (Cur < Count) {
-      FRow = FCol = FFocusIndex = -1;
-      return;
-    }
-    Cur -= Count;
-    Follow = true;
-  } else if (Index + Count >= OldCount) {
-    if (Cur >= Index) Cur = Index - 1;
-    Follow = Cur != Before;
-  } else {
-    if (Cur >= Index + Count) Cur -= Count;
-    Follow = Rows || Before >= Index;  // moved, or kept on the deleted number
-  }
-  if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
-  if (!Follow) return;
-  SelectRow();
-  if (!ErrorRowCol(FRow, FCol) && OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
-}
-
-void TCustomVeltGrid::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
-  CalViewRegion();
-  if (FShowPagesLine) GetPages();
-  UpdateTitlePanelSize();
-  if (Resync && HandleAllocated()) {
-    plat::SendMessage(GetHandle(), plat::WM_HSCROLL, 255, 0);
-    plat::SendMessage(GetHandle(), plat::WM_VSCROLL, 255, 0);
-  } else {
-    plat::TRect R = Rows ? plat::TRect(0, Edge + FTopMargin + FTopOff, GetWidth() - GetShadowWidth(), GetHeight())
-                         : plat::TRect(Edge + FLeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
-    UpdatePanelRect(Rows ? 1 : 2, R);
-    if (FUpdateCount == 0 && GetVisible()) {
-      if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
-      InvalidateRect(R, false);
-    }
-  }
-  UpdateControlPos();
-  // With vgoAlwaysShowEditor the editor the edit closed opens again on the
-  // current cell once the message that made the edit is done (a handler
-  // that made it may still be on the stack).
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !FEditorMode && HandleAllocated() && !ErrorRowCol(FRow, FCol) &&
-      !GetCellReadOnly(FRow, FCol))
-    plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
+  FStructure->RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 
 }  // namespace velt

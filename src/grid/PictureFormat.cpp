@@ -1,6 +1,8 @@
 // Recognising stored pictures by their first bytes, and loading such bytes
 // into a picture through a temporary file whose extension names the kind.
 
+#include "grid/PictureFormat.h"
+
 #include "grid/VeltGrid.h"
 
 #include <array>
@@ -48,29 +50,29 @@ bool PeekHere(TStream* Stream, std::uint8_t* Head, int Count) {
 
 }  // namespace
 
-bool TCustomVeltGrid::IsBitmap(TStream* Stream) {
+bool TPictureFormat::IsBitmap(TStream* Stream) {
   std::array<std::uint8_t, 14> H{};
   return ReadHeadFromStart(Stream, H.data(), 14, 15) && Word(H.data()) == 0x4D42;
 }
 
-bool TCustomVeltGrid::IsJpegImage(TStream* Stream) {
+bool TPictureFormat::IsJpegImage(TStream* Stream) {
   std::array<std::uint8_t, 2> H{};
   return ReadHeadFromStart(Stream, H.data(), 2, 3) && H[0] == 0xFF && H[1] == 0xD8;
 }
 
-bool TCustomVeltGrid::IsGifImage(TStream* Stream) {
+bool TPictureFormat::IsGifImage(TStream* Stream) {
   std::array<std::uint8_t, 6> H{};
   if (!ReadHeadFromStart(Stream, H.data(), 6, 7)) return false;
   auto Up = [](std::uint8_t C) { return C >= 'a' && C <= 'z' ? C - 32 : C; };
   return Up(H[0]) == 'G' && Up(H[1]) == 'I' && Up(H[2]) == 'F';
 }
 
-bool TCustomVeltGrid::IsEmfImage(TStream* Stream) {
+bool TPictureFormat::IsEmfImage(TStream* Stream) {
   std::array<std::uint8_t, 100> H{};
   return PeekHere(Stream, H.data(), 100) && DWord(H.data()) == 1 && DWord(H.data() + 40) == 0x464D4520;
 }
 
-bool TCustomVeltGrid::IsWmfImage(TStream* Stream) {
+bool TPictureFormat::IsWmfImage(TStream* Stream) {
   std::array<std::uint8_t, 22> H{};
   if (!PeekHere(Stream, H.data(), 22) || DWord(H.data()) != 0x9AC6CDD7u) return false;
   std::uint16_t Sum = 0;
@@ -78,7 +80,7 @@ bool TCustomVeltGrid::IsWmfImage(TStream* Stream) {
   return Sum == Word(H.data() + 20);
 }
 
-bool TCustomVeltGrid::IsIconImage(TStream* Stream) {
+bool TPictureFormat::IsIconImage(TStream* Stream) {
   // The icon file header: Reserved, wType (0 or 1), Count.
   std::array<std::uint8_t, 6> H{};
   Stream->SetPosition(0);
@@ -87,7 +89,7 @@ bool TCustomVeltGrid::IsIconImage(TStream* Stream) {
   return Type == 0 || Type == 1;
 }
 
-UnicodeString TCustomVeltGrid::PictureExtension(TStream* Stream) {
+UnicodeString TPictureFormat::PictureExtension(TStream* Stream) {
   if (IsBitmap(Stream)) return u".bmp";
   if (IsJpegImage(Stream)) return u".jpg";
   if (IsGifImage(Stream)) return u".gif";
@@ -97,7 +99,7 @@ UnicodeString TCustomVeltGrid::PictureExtension(TStream* Stream) {
   return UnicodeString();
 }
 
-bool TCustomVeltGrid::LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data) {
+bool TPictureFormat::LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data) {
   Data->SetPosition(0);
   UnicodeString Ext = PictureExtension(Data);
   if (Ext.empty()) throw plat::EReadError(u"Stream read error");
@@ -116,6 +118,19 @@ bool TCustomVeltGrid::LoadPictureByContent(plat::TPicture* Picture, plat::TMemor
   // Bytes that claim a known kind but do not load are damaged.
   if (!Loaded) throw plat::EReadError(u"Stream read error");
   return true;
+}
+
+// ---- The grid's picture tests ----
+
+bool TCustomVeltGrid::IsBitmap(TStream* Stream) { return TPictureFormat::IsBitmap(Stream); }
+bool TCustomVeltGrid::IsJpegImage(TStream* Stream) { return TPictureFormat::IsJpegImage(Stream); }
+bool TCustomVeltGrid::IsGifImage(TStream* Stream) { return TPictureFormat::IsGifImage(Stream); }
+bool TCustomVeltGrid::IsEmfImage(TStream* Stream) { return TPictureFormat::IsEmfImage(Stream); }
+bool TCustomVeltGrid::IsWmfImage(TStream* Stream) { return TPictureFormat::IsWmfImage(Stream); }
+bool TCustomVeltGrid::IsIconImage(TStream* Stream) { return TPictureFormat::IsIconImage(Stream); }
+UnicodeString TCustomVeltGrid::PictureExtension(TStream* Stream) { return TPictureFormat::PictureExtension(Stream); }
+bool TCustomVeltGrid::LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data) {
+  return TPictureFormat::LoadPictureByContent(Picture, Data);
 }
 
 }  // namespace velt

@@ -6,7 +6,13 @@
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/EditSession.h"
+#include "grid/edit/CellPopups.h"
+#include "grid/edit/KeyTable.h"
 #include "grid/GridAxis.h"
+#include "grid/GridRichPool.h"
+#include "grid/GridSkins.h"
+#include "grid/OperationQueue.h"
+#include "grid/StructureEdits.h"
 
 #include "controls/Package.h"
 #include "grid/input/HintPanel.h"
@@ -85,14 +91,13 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FQueue = std::make_unique<TOperationQueue>(*this);
+  FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);
-  FSpinTimer = new plat::TTimer(this);
-  FSpinTimer->SetInterval(100);
-  FSpinTimer->SetEnabled(false);
-  FSpinTimer->OnTimer = [this](plat::TObject* Sender) { OnSpinTimer(Sender); };
-  FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+  FPopups = std::make_unique<TCellPopups>(*this);
+  FKeys = std::make_unique<TKeyTable>(*this);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
   plat::OleInitialize(nullptr);
@@ -119,12 +124,9 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FBackFocusBmp = std::make_unique<plat::TBitmap>();
   FBackBmp = std::make_unique<plat::TBitmap>();
   FBackGround = std::make_unique<plat::TPicture>();
-  FScroll16Bitmap = std::make_unique<plat::TPicture>();
-  FScroll18Bitmap = std::make_unique<plat::TPicture>();
+  FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
   FWScroll = new TWScroll(this);
-  FScroll16Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll16BitmapChange(Sender); };
-  FScroll18Bitmap->OnChange = [this](plat::TObject* Sender) { Scroll18BitmapChange(Sender); };
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
@@ -165,13 +167,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
   FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
   // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
-  // Each rich-text pool starts with one rich edit.
-  FDrawRichList = std::make_unique<TObjList>();
-  FTempRichList = std::make_unique<TObjList>();
-  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()}) {
-    bool New = false;
-    ReleaseRichEdt(GetRichEdt(List, 1, New), New);
-  }
+  FRichPools = std::make_unique<TRichPools>(*this);
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
                             plat::csReplicatable};
   if (!plat::NewStyleControls) Style.Include(plat::csFramed);
@@ -265,8 +261,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FTempCellData.reset();
   FDownArrowBmp.reset();
   FBackGround.reset();
-  FScroll16Bitmap.reset();
-  FScroll18Bitmap.reset();
+  FSkins.reset();
   FTitleBack.reset();
   FBackBmp.reset();
   FBackFocusBmp.reset();
@@ -311,17 +306,14 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   // A handler of a running evaluation freed the grid: the evaluation frees
   // its evaluator once it has unwound.
   if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);
-  for (TObjList* List : {FDrawRichList.get(), FTempRichList.get()})
-    for (int I = 0; List && I < List->GetCount(); ++I) static_cast<TVeltRichEdit*>(List->Get(I))->SetParent(nullptr);
+  if (FRichPools) FRichPools->LeaveGrid();
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
   FWScroll = nullptr;
   FFatExp = nullptr;
-  FSpinTimer = nullptr;
   FFindDialog = nullptr;
-  FDrawRichList.reset();
-  FTempRichList.reset();
+  FRichPools.reset();
 }
 
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {

@@ -69,6 +69,12 @@ class TInplaceEditor;
 class TInplaceRichEdit;
 class TInplaceMemo;
 class TEditSession;
+class TCellPopups;
+class TKeyTable;
+class TRichPools;
+class TOperationQueue;
+class TScrollSkins;
+class TStructureEdits;
 class TGridDocumentState;
 class IGridReportSettings;
 
@@ -93,18 +99,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell object at (ARow, ACol) after a handler ran: nil when the grid
   // went, is going, or the position has left the grid; never creates.
   TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
-  // Hides Editor and frees it after the current message (an editor is never
-  // freed under its own members); the grid frees those left at its end.
+  // Retired editors and deferred structure edits (OperationQueue.h says
+  // what each does).
   void RetireEditor(plat::TWinControl* Editor);
-  // A structure edit asked for inside an operation (TOperationScope): Edit
-  // is queued to run when the outermost scope ends and the call returns
-  // true; otherwise false and the caller goes on at once.
   bool DeferInOperation(std::function<void()> Edit);
-  // True while an operation scope is open.
-  bool InOperation() const { return FScopeDepth > 0; }
-  // Runs Edit at once, scope or not: a structure edit that is the grid's
-  // own answer to an outside change (a data set opened under it), not a
-  // handler's request. False when the grid went meanwhile.
+  bool InOperation() const;
   bool RunOwnEdit(const std::function<void()>& Edit);
 
   // ---- Cells and columns ----
@@ -659,9 +658,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Digit columns of amounts: width, decimals, symbol and line colours.
   TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
   TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
-  // The pressed halves of the in-cell spin buttons.
-  bool FCellPressUp = false;
-  bool FCellPressDown = false;
 
   // ---- Painting events (OnGetText, with the events above, gives the text
   // a position shows) ----
@@ -701,21 +697,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
   TCellType GetDefaultCellType(int ARow, int ACol) const;
   TColor GetCellBackColor(int ARow, int ACol);
-  // ---- Rich-text pools (off-screen rich edits) ----
-  // Two pools: the drawing pool (GetDrawRichList) serves the cell painters,
-  // at most 5 at once; the conversion pool (GetTempRichList) serves every
-  // other use (texts, measuring), at most 3. GetRichEdt hands out the first
-  // free rich edit of List, marked in use, with word wrap off; while List
-  // holds fewer than MaxCount it adds a new one when none is free; a full
-  // list gives a new rich edit outside the pool (New true). Every rich edit
-  // goes back through ReleaseRichEdt, which frees one made outside the pool
-  // and marks a pooled one free.
+  // ---- Rich-text pools of off-screen rich edits (GridRichPool.h says what
+  // each does) ----
   TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
   void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
-  // Frees every rich edit of List (in use or not) and empties it.
   void ClearRichList(TObjList* List);
-  TObjList* GetDrawRichList() const { return FDrawRichList.get(); }
-  TObjList* GetTempRichList() const { return FTempRichList.get(); }
+  TObjList* GetDrawRichList() const;
+  TObjList* GetTempRichList() const;
   // The in-place rich-text editor while it is open and visible, else nil.
   TVeltRichEdit* GetRichEdit();
 
@@ -833,25 +821,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The whole content of Stream as ANSI text; empty for nil.
   static plat::UnicodeString GetRichString(plat::TStream* Stream);
 
-  // ---- Stored pictures recognised by content (PictureFormat.cpp) ----
-  // Each looks only at a fixed header. IsBitmap, IsJpegImage and IsGifImage
-  // read from offset 0 and leave the position at 0 (an empty stream is not
-  // touched); IsEmfImage and IsWmfImage read at the current position and
-  // leave it unchanged; IsIconImage reads 6 bytes from offset 0 (a shorter
-  // stream raises EReadError) and leaves the position at 6.
+  // ---- Stored pictures recognised by content (PictureFormat.h says what
+  // each does) ----
   static bool IsBitmap(plat::TStream* Stream);
   static bool IsJpegImage(plat::TStream* Stream);
   static bool IsGifImage(plat::TStream* Stream);
   static bool IsEmfImage(plat::TStream* Stream);
   static bool IsWmfImage(plat::TStream* Stream);
   static bool IsIconImage(plat::TStream* Stream);
-  // The file extension of the first test that holds, in the order above
-  // (".bmp", ".jpg", ".gif", ".emf", ".wmf", ".ico"), or "".
   static plat::UnicodeString PictureExtension(plat::TStream* Stream);
-  // Loads the picture file image in Data into Picture through a temporary
-  // file named by its kind, which is deleted afterwards. False (Picture
-  // unchanged) for a kind that has no graphic class here; EReadError for
-  // bytes of no known kind or that do not load as the kind they claim.
   static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // The blob of a database graphic field with the 8-byte header of another
@@ -939,18 +917,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
   TWScroll* GetWScroll() const { return FWScroll; }
-  // The skin strips of the scroll bars. When a picture changes and holds a
-  // bitmap, it goes to the manager's strip of its size, and when the other
-  // picture holds one too, the grid's window is attached as a grid window;
-  // a picture without a bitmap detaches it.
-  plat::TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
+  // The scroll-bar skins (GridSkins.h says what each does).
+  plat::TPicture* GetScroll16Bitmap() const;
   void SetScroll16Bitmap(plat::TPicture* Value);
-  plat::TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
+  plat::TPicture* GetScroll18Bitmap() const;
   void SetScroll18Bitmap(plat::TPicture* Value);
-  // Attaches the skins when both pictures hold a bitmap (the grid's Loaded
-  // and the pictures' changes call it).
   void AttachSkins();
-  // Attaches an editor made later (or its pick list) while the skins are on.
   void SkinEditor(plat::TWinControl* Editor);
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
@@ -1100,14 +1072,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
   void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
-  void ResetFramesOfRow(int ARow);
-  // Re-derives the frames on both sides of the seam that a delete closed
-  // between row (column) At - 1 and At, so that the two sides agree.
-  void ResetFramesOfSeam(bool Rows, int At);
-  void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
-  // Frees the cell objects of rows First..Last of the slots.
-  void FreeCellsOfRows(int First, int Last);
-  void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
+  // The cell-level side of structure edits (StructureEdits.h).
+  std::unique_ptr<TStructureEdits> FStructure;
   bool RefuseOnGroupedGrid(const char16_t* Text);
   // DeleteRows without the data-aware rules.
   void DeleteRowsOfGrid(int ARow, int Count);
@@ -1127,7 +1093,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void AppendColumns(int Count);
   void RecalcGridSize();
   void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
-  void OnSpinTimer(plat::TObject* Sender);
   void DoFind(plat::TObject* Sender);
   void ImageListChange(plat::TObject* Sender);
   void DoEvaluate(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
@@ -1183,20 +1148,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
-  // Users' events: editors waiting to be freed, the depth of operation
-  // scopes and the structure edits waiting for the outermost one's end
-  // (grid/GridEvents.cpp).
-  std::vector<plat::TWinControl*> FRetiredEditors;
-  int FScopeDepth = 0;
-  int FOwnEdits = 0;  // RunOwnEdit calls under way
-  std::vector<std::function<void()>> FDeferredEdits;
+  // Users' events: retired editors, operation scopes and the structure
+  // edits waiting for the outermost one's end (OperationQueue.h).
+  std::unique_ptr<TOperationQueue> FQueue;
   friend class TOperationScope;
-  // Frees the retired editors and runs the queued structure edits.
-  void RunDeferred();
-  // Runs the queued structure edits in order while no scope is open.
-  void RunQueuedEdits();
-  // Asks for RunDeferred after the current message.
-  void PostDeferred();
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;
@@ -1218,8 +1173,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
   TMoveDirectory FMoveDirEnter = mdBottom;
-  int FButtonWidth = 0;
-  plat::TTimer* FSpinTimer = nullptr;  // owned as a component
   // formulas
   TFatExpression* FFatExp = nullptr;  // owned as a component
   std::unique_ptr<TObjList> FFormulaList, FRefList;
@@ -1247,13 +1200,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TZodiHint* FVeltHint = nullptr;
   TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
-  std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
-  void Scroll16BitmapChange(plat::TObject* Sender);
-  void Scroll18BitmapChange(plat::TObject* Sender);
-  void SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16);
-  void DetachSkins();
-  bool SkinsActive() const;
-  std::vector<plat::TWinControl*> SkinnedEditors() const;
+  std::unique_ptr<TScrollSkins> FSkins;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   TColor FLineColor = plat::clSilver;
@@ -1291,10 +1238,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;
-  // rich-text pools: drawing and conversion edits, and which are in use
-  std::unique_ptr<TObjList> FDrawRichList;
-  std::unique_ptr<TObjList> FTempRichList;
-  std::vector<TVeltRichEdit*> FRichInUse;
+  // the rich-text pools (GridRichPool.h)
+  std::unique_ptr<TRichPools> FRichPools;
   // counters for tests
   int FCellPaintCount = 0;
   // documents: the linked report printer, the deferred form-file bytes
@@ -1376,38 +1321,23 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetColumnTitleFont(plat::TFont* Value);
   void ColumnTitleFontChange(plat::TObject*) {}
 
-  // ---- A program's writes reaching the open editor (edit/EditorWrites.cpp) ----
-  // The plain, memo or rich-text editor bound to (ARow, ACol) in editor
-  // mode; nil for none.
+  // ---- A program's writes reaching the open editor (edit/EditSession.h says
+  // what each does; forwarded in edit/EditorWrites.cpp) ----
   TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
   TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
   TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
-  // The row whose editor a column's setter reaches: the current row while
-  // the editor is open in column ACol, else -1.
   int EditorRowInColumn(int ACol);
-  // A cell's new text goes to the plain (else the memo) editor on it, and
-  // becomes the text it opened with, so that the commit keeps it.
   void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  // The rich-text editor on the cell takes its new text, which becomes the
-  // content it opened with; false when none is open there.
   bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  // Colour and length limit: the first of plain, memo and rich-text editor
-  // on the cell; password character and mask: the plain editor alone (true
-  // when it took the character); word wrap: the rich-text, else the memo
-  // editor; font: the plain, else the memo editor.
   void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
   void EditorTakesMaxLength(int ARow, int ACol, int Length);
   bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
   void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
   void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
   void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
-  // A cell's new items fill the pick list of the plain editor open on it.
   void EditorTakesItems(TCellInfo* Cell);
 
-  // ---- Keys (edit/Keyboard.cpp) ----
-  // The key table: moving, extending the selection, scrolling, cancelling,
-  // clipboard and find shortcuts, inserting and deleting rows. FromEnter is
-  // set when Enter runs it with the arrow of the Enter direction.
+  // ---- Keys (edit/Keyboard.cpp; the key table in edit/KeyTable.h) ----
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
   TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
@@ -1475,21 +1405,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell object at a position, created when absent, the merge owner
   // for a covered one; nil for a bad position.
   TCellInfo* EditCell(int ARow, int ACol);
-  // Key table helpers (Keyboard.cpp).
-  bool UseTabTarget();
-  void ExtendSelection(plat::WORD Key);
-  bool StepCorner(TRowCol& Corner, plat::WORD Key);
-  void MoveByKey(plat::WORD Key, bool FromEnter);
-  bool FindKeyTarget(plat::WORD Key, int& ARow, int& ACol);
-  // Step 6 of the arrow keys: the events, the move, scrolling and arrival.
-  void FocusByKey(plat::WORD Key, int ARow, int ACol, bool Found);
-  bool AppendAtEnd();
-  void EscapeKey();
-  void InsertKey();
-  void DeleteRowKey();
-  void PasteKey();
-  void EnterKey(plat::WideChar& Key);
-  bool BodyDataSetActive(plat::TDataSet*& DataSet);
+  // The key table (edit/KeyTable.h).
+  std::unique_ptr<TKeyTable> FKeys;
 
   // The selection's second corner, where Shift+arrows go on from: set by
   // the keys, a drag and SelectCells (a Shift+click).
@@ -1498,79 +1415,47 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TEditSession> FEditing;
   friend class TInplaceEditor;
 
-  // ==== Pick lists, calendar, spin, rich-text and memo editors, in-cell buttons (edit/) ====
+  // ==== In-cell buttons, the held spin button, the grid's own pick list and calendar (edit/) ====
  public:
-  // ---- In-cell buttons under vgoAlwaysShowButton (edit/CellButtons.cpp) ----
-  // The drop-down (esPickList) or ellipsis (esEllipsis) button at the right
-  // edge of the cell rectangle Rect, raised or pressed; nothing for
-  // esSimple. The two spin buttons stacked there, each pressed or not.
+  // ---- Buttons and popups (edit/CellPopups.h says what each does;
+  // forwarded in edit/CellPopupForwarding.cpp) ----
   void PaintButton(plat::TCanvas* Canvas, const plat::TRect& Rect, TEditStyle EditStyle, bool Pressed);
   void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& Rect, bool UpPressed, bool DownPressed);
-  // The button rectangles inside a cell rectangle, as painted.
   plat::TRect CellButtonRect(const plat::TRect& Rect) const;
   plat::TRect CellSpinButtonRect(const plat::TRect& Rect) const;
-  // Whether Point lies on the cell's button; which spin button it is over
-  // (Up in the upper half, its middle row included).
   bool OverCellButton(const plat::TRect& Rect, const plat::TPoint& Point) const;
   bool OverCellSpinButton(const plat::TRect& Rect, const plat::TPoint& Point, bool& Up, bool& Down) const;
-  // A cell's text as a number by its value type (whole 64-bit integers for
-  // vtWord, vtInteger and vtNegInt; 0 for a text that is no number), and
-  // back (integers rounded half to even, others in the shortest general
-  // form), stored with the cell's own SetText.
+  int GetButtonWidth() const;
   long double GetCellValue(TCellInfo* Cell);
   void SetCellValue(TCellInfo* Cell, long double Value);
-  // The value plus or minus the cell's Increment (the cells that depend on
-  // it are evaluated again, as for every text the cell takes).
   void IncCellText(TCellInfo* Cell);
   void DecCellText(TCellInfo* Cell);
-  // Starts a held spin button on a cell: one step at once, then one every
-  // 100 ms until the left button is up (EndCellButtonPress, cancel mode or
-  // a tick that finds the button released).
   void BeginCellSpinPress(int ARow, int ACol, bool Up);
-  void EndCellButtonPress();
-  bool GetCellButtonPress() const { return FCellButtonPress; }
-  int GetCellPressRow() const { return FCellPressRow; }
-  int GetCellPressCol() const { return FCellPressCol; }
+  bool GetCellButtonPress() const;
+  int GetCellPressRow() const;
+  int GetCellPressCol() const;
+  void CreatePopupCalendar();
+  class TPopupMonthCalendar* GetPopupCalendar() const;
+  bool GetPopupCalendarVisible() const;
+  void DropDownPopupCalendar(int ARow, int ACol);
+  class TPopupEditListbox* GetPickList(int ARow, int ACol);
+  class TPopupEditListbox* GetPopupList() const;
+  void InitPopupList(int ARow, int ACol);
+  void DropDownPopupList();
+  void CloseUp(bool Accept);
+  void UpdateDataList(const plat::UnicodeString& Value);
+  void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
+  bool GetListVisible() const;
+  plat::TWinControl* GetActiveList() const;
+  void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
+  void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
+  void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
   // Whether the cell may be edited at all: a valid position that is not
   // read-only and whose type takes an editor (a position without a cell
   // object also needs vgoEditing; it is created when it passes).
   bool CellCanEdit(int ARow, int ACol);
-  // ---- The grid's own pick list and calendar ----
-  // Creates the calendar on first call (owner and parent the grid, hidden).
-  void CreatePopupCalendar();
-  class TPopupMonthCalendar* GetPopupCalendar() const { return FPopupCalendar; }
-  bool GetPopupCalendarVisible() const { return FPopupCalendarVisible; }
-  // Shows the calendar under (or above) the cell, on the cell's date or on
-  // today when the text is no date.
-  void DropDownPopupCalendar(int ARow, int ACol);
-  // The calendar's day was clicked: the date goes into the cell.
-  void CalendarSelected(class TPopupMonthCalendar* Calendar);
-  // The pick list, created on first call, bound to the cell.
-  class TPopupEditListbox* GetPickList(int ARow, int ACol);
-  // Fills List with the cell's items (the column's when the cell has none)
-  // and gives it the grid's owner-draw events.
-  void FillPickList(class TPopupEditListbox* List, TCellInfo* Cell);
-  class TPopupEditListbox* GetPopupList() const { return FPickList; }
-  // Fills the pick list for a cell (merge owner, created when absent).
-  void InitPopupList(int ARow, int ACol);
-  // Drops the active list under (or above) its cell.
-  void DropDownPopupList();
-  // Closes a dropped list; with Accept its selected item becomes the cell's
-  // text (nothing selected keeps the text).
-  void CloseUp(bool Accept);
-  void UpdateDataList(const plat::UnicodeString& Value);
-  void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
-  bool GetListVisible() const { return FListVisible; }
-  plat::TWinControl* GetActiveList() const { return FActiveList; }
-  // Keys while the pick list is dropped.
-  void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
-  void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
-  void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
-  int GetButtonWidth() const { return FButtonWidth; }
-  // The editor's button kind and pick list for a cell: its items (the
-  // cell's own, else the column's), owner drawing through OnDrawComboItem
-  // and OnMeasureComboItem, and the cell's item height.
-  void SetUpPickList(class TInplaceEditorList* Editor, TCellInfo* Cell);
+  // The buttons and popups service (edit/CellPopups.h).
+  TCellPopups& Popups() const { return *FPopups; }
 
   // The ellipsis button of a button cell (or the editor's) was clicked.
   TGridCellEvent OnButtonClick;
@@ -1582,22 +1467,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
  protected:
   // Passes the keys to a dropped pick list (GridMessages.cpp).
   void WndProc(plat::TMessage& Message) override;
-  // Places a popup's top-left at the cell's bottom-left in screen
-  // coordinates, or above the cell when it would pass the screen's bottom.
-  void PlacePopup(plat::TWinControl* Popup, const plat::TRect& CellRect);
 
-  bool FCellButtonPress = false;
-  int FCellPressRow = -1;
-  int FCellPressCol = -1;
-  // The cell object of the held spin button, only compared with the one at
-  // the held position on each step, never reached through.
-  TCellInfo* FCellPressCell = nullptr;
-  class TPopupMonthCalendar* FPopupCalendar = nullptr;  // owned as a component
-  bool FPopupCalendarVisible = false;
-  bool FListVisible = false;
-  plat::TWinControl* FActiveList = nullptr;
-  class TPopupEditListbox* FPickList = nullptr;  // owned as a component
-  TEditStyle FEditStyle = esSimple;
+ private:
+  std::unique_ptr<TCellPopups> FPopups;
 
   // ==== Heading panels and the automatic filter (panels/) ====
 #include "grid/panels/PanelMembers.h"
@@ -1623,19 +1495,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A handler that frees the grid or changes its counts ends the sort
   // without rearranging anything.
   void Sort(int ACol, bool ASC);
-  // Sorts List[L..R] of TSortData ascending by Compare, equal items by
-  // their rows; nothing for a nil list or a bad range. IsNumeric holds one
-  // flag per key. The scans never leave L..R, whatever a handler answers.
+  // The sort's steps and the filter's sort items (data/RowOrder.h says what
+  // each does; IsNumeric holds one flag per key).
   void QuickSort(TObjList* List, int L, int R, const std::vector<bool>& IsNumeric);
-  // Positive when Item1 belongs after Item2, negative before, 0 equal: the
-  // row kinds first (grouping rows after data rows), then each key.
   int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
-  // Appends one new TSortData per row of the filter range for column ACol
-  // (owned by the caller), sorted in the direction ASC; true when the
-  // column's texts are all numbers or empty. Nothing for a nil list or a bad
-  // column (false).
   bool GetSortData(int ACol, bool ASC, TObjList* List);
-  // True when the grid is not grouped and no column has an automatic filter.
   bool CanShowHidden() const;
   int GetSortingColIndex() const { return FSortCol; }
   bool GetSortingColASC() const { return FSortASC; }
@@ -1661,32 +1525,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Stores a changed value and groups again (adding or dropping the
   // grand-total row).
   void SetShowGroupFooter(bool Value);
-  // Expands (collapses) the group of a header row; nothing for another row,
-  // a grid that is not grouped or a group already so.
+  // The outline (data/Outline.h says what each does).
   void ExpandNode(int ARow);
   void CloseNode(int ARow);
   void ExpandAllNode();
-  // Only the level-1 headers stay visible.
   void CloseAllNode();
-  // Bit 0 of the row's State; false for a bad row.
   bool Expanded(int ARow) const;
   void SetRowState(int ARow, bool AExpanded);
-  // Recomputes the closing-row markers (Reserved) of a header row's group,
-  // nested groups included; the number of rows of the group after the
-  // header.
   int SetExpandNode(int ARow);
-  // Shows the rows of a header's group when Show (the contents of collapsed
-  // nested groups stay hidden); the number of rows of the group after the
-  // header.
   int InternalExpandNode(int ARow, bool Show);
-  // Deletes every grouping row and shows every row; the rows keep their
-  // grouped order and the group columns stay at the front.
   void CancelGroup();
-  // Writes one footer cell of the column's formula kind over FirstRow ..
-  // LastRow (Sum, Min and Max as formulas, Count and Avg as values).
   void SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data);
-  // The row's kind; State the header's State (else 0), GroupCol the level's
-  // column (else -1). 0, 0, -1 for a bad row.
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
   TRowInfo GetRowInfo(int ARow) const {
@@ -1709,84 +1558,48 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TOutline> FOutline;
 
  public:
-  // ---- Data-aware mode (data/GridDataBinding.h; forwarded in data/GridDataForwarding.cpp) ----
-  // The body data source shows one record per row between the title and
-  // footer rows, columns bound to fields by their FieldName; the master
-  // data source binds single cells by their own FieldName. A unidirectional
-  // data set is refused (EDatabaseError "不可以在单向数据集上操作").
+  // ---- Data-aware mode (data/GridDataBinding.h says what each does;
+  // forwarded in data/GridDataForwarding.cpp) ----
   plat::TDataSource* GetDataSource() const;
   void SetDataSource(plat::TDataSource* Value);
   plat::TDataSource* GetMasterDataSource() const;
   void SetMasterDataSource(plat::TDataSource* Value);
   TVeltGridDataLink* GetDataLink() const;
   TVeltGridDataLink* GetMasterDataLink() const;
-  // A link opened or closed: binds the columns, sizes the band, follows the
-  // current record.
   virtual void LinkActive(TVeltGridDataLink* Link, bool Active);
   void DataChanged(TVeltGridDataLink* Link);
-  // Follows a change of the data set's content with the band laid out for
-  // the given title and footer row counts (the old ones when those change).
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
   void DataScroll(TVeltGridDataLink* Link);
   void LayoutChanged(TVeltGridDataLink* Link);
-  // Resizes the band to the record count (4 rows without an active body
-  // data set or before the grid has a window); the title and footer cells
-  // keep their contents, the formulas follow the band. False when nothing
-  // had to change.
   bool UpdateRows(int OldRows, int OldTitleRows, int OldFooterRows);
-  // The 1-based record of a body row; the body row of the link's active
-  // record (a row outside the grid when no row shows it).
   int GetActiveRow(int ARow) const;
   int GetRowByActiveRecord(int ActiveRecord) const;
-  // The 0-based record shown at the position, -1 for none.
   int GetDBNo(int ARow, int ACol) const;
-  // Moves the body data set to the 1-based record RecNo without the grid
-  // following its own move.
   void SetActiveRecNo(int RecNo);
   bool InDBBody(int ARow) const;
   bool IsBodyDBCell(int ARow, int ACol) const;
   bool IsDBCell(int ARow, int ACol) { return IsMasterDBCell(ARow, ACol) || IsBodyDBCell(ARow, ACol); }
-  // The master data set's field named by the cell's FieldName; nil when the
-  // master data set is not active, the position is outside the grid or has
-  // no cell object, the name is empty or the data set has no such field.
   plat::TField* MasterDBField(int ARow, int ACol);
   bool MasterDataSetActive() const;
-  // True while inserting, else when the data set holds records.
   static bool DataSetRecordCount(plat::TDataSet* DataSet);
   plat::TField* FindField(const plat::UnicodeString& Name) const;
   plat::TField* GetSelectedField() const;
   void SetSelectedField(plat::TField* Field);
-  // The rows, or the rows showing records when grouped.
   int RealRows() const;
-  // Re-binds every column's field from the body data set.
   void UpdateFields();
   void UpdateDBColumnAutoHeight() {}
-  // The body data set when it is assigned and open, else nil.
   plat::TDataSet* BodyDataSet() const;
-  // The text shown for a field, and a text written into it (string-like
-  // fields through OnSetText or their value, scalars through their edit
-  // text when it differs, blobs left alone).
   plat::UnicodeString GetFieldText(plat::TField* Field) const;
   void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
   void SetCellText(int ARow, int ACol, const plat::UnicodeString& Text);
   bool GetCellChecked(int ARow, int ACol);
-  // Posts the body data set's pending edit, keeping the link's window.
   void PostDataSet();
-  // Shows the current cell's blob field in the blob viewer when
-  // AutoShowBlobField is on.
   void ShowBlob();
   bool GetAutoShowBlobField() const;
   void SetAutoShowBlobField(bool Value);
-  // A blob field's bytes as a picture (JPEG, GIF, EMF or WMF, BMP or the
-  // database graphic); the caller owns Graphic.
   bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
-  // The picture of a bound blob cell (AutoShowBlobField on), owned by the
-  // caller; nil for none.
   plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
-  // Reads a field of record RecIndex of the body link's window: the link's
-  // active record is switched for the call and back on every path
-  // (data/GridDataBinding.h).
   template <class F>
   auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
   // The data-aware service (data/GridDataBinding.h).

@@ -36,6 +36,10 @@ class TGridDataBinding {
   TCustomVeltGrid& Grid() const { return FGrid; }
 
   // ---- Sources and links ----
+  // The body data source shows one record per row between the title and
+  // footer rows, columns bound to fields by their FieldName; the master
+  // data source binds single cells by their own FieldName. A unidirectional
+  // data set is refused (EDatabaseError "不可以在单向数据集上操作").
   plat::TDataSource* GetDataSource() const { return FDataSource; }
   void SetDataSource(plat::TDataSource* Value);
   plat::TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
@@ -54,8 +58,12 @@ class TGridDataBinding {
   bool IsBodyLink(const TVeltGridDataLink* Link) const { return Link && Link == FDataLink.get(); }
 
   // ---- Notifications of the links ----
+  // A link opened or closed: binds the columns, sizes the band, follows the
+  // current record.
   void LinkActive(TVeltGridDataLink* Link, bool Active);
   void DataChanged(TVeltGridDataLink* Link);
+  // Follows a change of the data set's content with the band laid out for
+  // the given title and footer row counts (the old ones when those change).
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
   void DataScroll(TVeltGridDataLink* Link);
   void LayoutChanged(TVeltGridDataLink* Link);
@@ -67,32 +75,58 @@ class TGridDataBinding {
   void FocusField(TVeltGridDataLink* Link, plat::TField** Field);
 
   // ---- The band and its records ----
+  // Resizes the band to the record count (4 rows without an active body
+  // data set or before the grid has a window); the title and footer cells
+  // keep their contents, the formulas follow the band. False when nothing
+  // had to change.
   bool UpdateRows(int OldRows, int OldTitleRows, int OldFooterRows);
+  // The 1-based record of a body row; the body row of the link's active
+  // record (a row outside the grid when no row shows it).
   int GetActiveRow(int ARow) const;
   int GetRowByActiveRecord(int ActiveRecord) const;
+  // The 0-based record shown at the position, -1 for none.
   int GetDBNo(int ARow, int ACol) const;
+  // Moves the body data set to the 1-based record RecNo without the grid
+  // following its own move.
   void SetActiveRecNo(int RecNo);
   bool InDBBody(int ARow) const;
   bool IsBodyDBCell(int ARow, int ACol) const { return GetDBNo(ARow, ACol) >= 0; }
+  // The master data set's field named by the cell's FieldName; nil when the
+  // master data set is not active, the position is outside the grid or has
+  // no cell object, the name is empty or the data set has no such field.
   plat::TField* MasterDBField(int ARow, int ACol);
   bool MasterDataSetActive() const;
+  // True while inserting, else when the data set holds records.
   static bool DataSetRecordCount(plat::TDataSet* DataSet);
   plat::TField* FindField(const plat::UnicodeString& Name) const;
   plat::TField* GetSelectedField() const;
   void SetSelectedField(plat::TField* Field);
+  // The rows, or the rows showing records when grouped.
   int RealRows() const;
+  // Re-binds every column's field from the body data set.
   void UpdateFields();
+  // The body data set when it is assigned and open, else nil.
   plat::TDataSet* BodyDataSet() const;
 
   // ---- Field values, blobs and posting ----
+  // The text shown for a field, and a text written into it (string-like
+  // fields through OnSetText or their value, scalars through their edit
+  // text when it differs, blobs left alone).
   static plat::UnicodeString GetFieldText(plat::TField* Field);
   static void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
   void SetCellText(int ARow, int ACol, const plat::UnicodeString& Text);
   bool GetCellChecked(int ARow, int ACol);
+  // Posts the body data set's pending edit, keeping the link's window.
   void PostDataSet();
+  // Shows the current cell's blob field in the blob viewer when
+  // AutoShowBlobField is on.
   void ShowBlob();
+  // A blob field's bytes as a picture (JPEG, GIF, EMF or WMF, BMP or the
+  // database graphic); the caller owns Graphic.
   static bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
+  // The picture of a bound blob cell (AutoShowBlobField on), owned by the
+  // caller; nil for none.
   plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
   // Reads a field of record RecIndex of the body link's window: the link's
   // active record is switched for the call and back on every path.

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "grid/GridAxis.h"
+#include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
+#include "grid/VeltColumn.h"
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 
@@ -46,7 +49,7 @@ void TCustomVeltGrid::ReGroup() { FRowOrder->ReGroup(); }
 void TCustomVeltGrid::DropRows(int ARow, int Count) {
   if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
   DelRowOfMergeCell(ARow, Count);
-  FreeCellsOfRows(ARow, ARow + Count - 1);
+  FStructure->FreeCellsOfRows(ARow, ARow + Count - 1);
   FCellList->DeleteRows(ARow, Count);
   FMergeCells->Moved();
   FRowAxis->Delete(ARow, Count);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "grid/CellInfo.h"
+#include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"

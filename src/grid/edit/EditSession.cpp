@@ -9,6 +9,7 @@
 #include "grid/GridInternals.h"
 #include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
@@ -243,7 +244,7 @@ bool TEditSession::SetUpEditor(TCellInfo* Cell) {
   TInplaceEditor* E = FEdit;
   E->FRow = Cell->GetRow();
   E->FCol = Cell->GetCol();
-  if (auto* L = dynamic_cast<TInplaceEditorList*>(E)) G.SetUpPickList(L, Cell);
+  if (auto* L = dynamic_cast<TInplaceEditorList*>(E)) G.Popups().SetUpPickList(L, Cell);
   if (!Token.GridAlive()) return false;
   const TColor Color = EditorColor(Cell, true);
   if (!Token.GridAlive()) return false;

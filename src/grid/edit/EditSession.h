@@ -86,6 +86,34 @@ class TEditSession {
   // The store itself; the events report (EventRow, EventCol).
   void StoreText(int ARow, int ACol, const plat::UnicodeString& Value, bool Force, int EventRow, int EventCol);
 
+  // ---- A program's writes reaching the open editor (EditorWrites.cpp) ----
+  // The plain, memo or rich-text editor bound to (ARow, ACol) in editor
+  // mode; nil for none.
+  TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
+  TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
+  TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
+  // The row whose editor a column's setter reaches: the current row while
+  // the editor is open in column ACol, else -1.
+  int EditorRowInColumn(int ACol);
+  // A cell's new text goes to the plain (else the memo) editor on it, and
+  // becomes the text it opened with, so that the commit keeps it.
+  void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // The rich-text editor on the cell takes its new text, which becomes the
+  // content it opened with; false when none is open there.
+  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
+  // Colour and length limit: the first of plain, memo and rich-text editor
+  // on the cell; password character and mask: the plain editor alone (true
+  // when it took the character); word wrap: the rich-text, else the memo
+  // editor; font: the plain, else the memo editor.
+  void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
+  void EditorTakesMaxLength(int ARow, int ACol, int Length);
+  bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
+  void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
+  void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
+  void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
+  // A cell's new items fill the pick list of the plain editor open on it.
+  void EditorTakesItems(TCellInfo* Cell);
+
  private:
   // False when a handler freed the grid meanwhile.
   bool SetUpEditor(TCellInfo* Cell);

@@ -10,6 +10,7 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -278,14 +279,9 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
-  if (FPopupCalendarVisible && FPopupCalendar) {
-    if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
-    plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
-                       plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
-                           plat::SWP_HIDEWINDOW);
-    FPopupCalendarVisible = false;
-  }
-  if (FListVisible && reinterpret_cast<plat::TControl*>(Message.LParam) != FPickList) CloseUp(false);
+  FPopups->HideCalendar(true);
+  if (FPopups->ListVisible() && reinterpret_cast<plat::TControl*>(Message.LParam) != FPopups->PickList())
+    FPopups->CloseUp(false);
   if (FEditorMode) {
     plat::TWinControl* E = ActiveEditor();
     if (E && E->HandleAllocated()) {
@@ -302,6 +298,57 @@ void TCustomVeltGrid::DoExit() {
   // so that nothing typed waits in an editor while the form saves.
   if (FEditorMode && !FOptions.Contains(vgoAlwaysShowEditor)) HideEditor();
   plat::TCustomControl::DoExit();
+}
+
+// ---- Whether a cell may be edited, and its editor's button kind ----
+
+bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return false;
+  GetRealRowCol(ARow, ACol);
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  if (!Cell) {
+    bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
+    if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+    if (ReadOnly || !FOptions.Contains(vgoEditing)) return false;
+    switch (GetCellType(ARow, ACol)) {
+      case ctEdit:
+      case ctCombo:
+      case ctButton:
+      case ctDate:
+      case ctRichEdit:
+      case ctSpinEdit:
+      case ctMemo: break;
+      default: return false;
+    }
+    Cell = Cells(ARow, ACol);
+  }
+  if (CellReadOnly(Cell)) return false;
+  return Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton;
+}
+
+namespace {
+TEditStyle StyleOfCell(TCellInfo* Cell) {
+  switch (Cell->GetCellType()) {
+    case ctCombo:
+    case ctDate: return esPickList;
+    case ctButton: return esEllipsis;
+    default: return esSimple;
+  }
+}
+}  // namespace
+
+// Lookup fields have no lookup list here, so FUseDataList stays clear and
+// the cell decides.
+TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
+  if (ErrorRowCol(ARow, ACol)) return esSimple;
+  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEditing->Editor())) L->FUseDataList = false;
+  return StyleOfCell(Cells(ARow, ACol));
+}
+
+TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
+  if (ErrorRowCol(ARow, ACol)) return esSimple;
+  FUseDataList = false;
+  return StyleOfCell(Cells(ARow, ACol));
 }
 
 }  // namespace velt

@@ -4,6 +4,7 @@
 // password character, length limit, word wrap and pick-list items.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -23,54 +24,54 @@ bool BoundTo(const TEditor* E, int ARow, int ACol) {
 
 }  // namespace
 
-TInplaceEditor* TCustomVeltGrid::PlainEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FEditing->Editor(), ARow, ACol) ? FEditing->Editor() : nullptr;
+TInplaceEditor* TEditSession::PlainEditorOn(int ARow, int ACol) const {
+  return FGrid.FEditorMode && BoundTo(Editor(), ARow, ACol) ? Editor() : nullptr;
 }
 
-TInplaceMemo* TCustomVeltGrid::MemoEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FEditing->MemoEditor(), ARow, ACol) ? FEditing->MemoEditor() : nullptr;
+TInplaceMemo* TEditSession::MemoEditorOn(int ARow, int ACol) const {
+  return FGrid.FEditorMode && BoundTo(MemoEditor(), ARow, ACol) ? MemoEditor() : nullptr;
 }
 
-TInplaceRichEdit* TCustomVeltGrid::RichEditorOn(int ARow, int ACol) const {
-  return FEditorMode && BoundTo(FEditing->RichEditor(), ARow, ACol) ? FEditing->RichEditor() : nullptr;
+TInplaceRichEdit* TEditSession::RichEditorOn(int ARow, int ACol) const {
+  return FGrid.FEditorMode && BoundTo(RichEditor(), ARow, ACol) ? RichEditor() : nullptr;
 }
 
-int TCustomVeltGrid::EditorRowInColumn(int ACol) {
-  if (!FEditorMode || GetRealCol() != ACol) return -1;
-  return GetRealRow();
+int TEditSession::EditorRowInColumn(int ACol) {
+  if (!FGrid.FEditorMode || FGrid.GetRealCol() != ACol) return -1;
+  return FGrid.GetRealRow();
 }
 
-void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+void TEditSession::EditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
   plat::TWinControl* E = PlainEditorOn(ARow, ACol);
   if (!E) E = MemoEditorOn(ARow, ACol);
   if (!E) return;
-  FEditing->SetBeforeText(Text);
-  FLoadText = true;
+  SetBeforeText(Text);
+  FGrid.FLoadText = true;
   try {
     E->SetText(Text);
   } catch (...) {
-    FLoadText = false;
+    FGrid.FLoadText = false;
     throw;
   }
-  FLoadText = false;
+  FGrid.FLoadText = false;
 }
 
-bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+bool TEditSession::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
   TInplaceRichEdit* R = RichEditorOn(ARow, ACol);
   if (!R) return false;
-  FLoadText = true;
+  FGrid.FLoadText = true;
   try {
     R->SetText(Text);
-    FEditing->KeepRichContent();
+    KeepRichContent();
   } catch (...) {
-    FLoadText = false;
+    FGrid.FLoadText = false;
     throw;
   }
-  FLoadText = false;
+  FGrid.FLoadText = false;
   return true;
 }
 
-void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
+void TEditSession::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
   if (TInplaceEditor* E = PlainEditorOn(ARow, ACol))
     E->SetColor(Color);
   else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol))
@@ -79,7 +80,7 @@ void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
     R->SetColor(Color);
 }
 
-void TCustomVeltGrid::EditorTakesMaxLength(int ARow, int ACol, int Length) {
+void TEditSession::EditorTakesMaxLength(int ARow, int ACol, int Length) {
   if (TInplaceEditor* E = PlainEditorOn(ARow, ACol))
     E->SetMaxLength(Length);
   else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol))
@@ -88,21 +89,21 @@ void TCustomVeltGrid::EditorTakesMaxLength(int ARow, int ACol, int Length) {
     R->SetMaxLength(Length);
 }
 
-bool TCustomVeltGrid::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
+bool TEditSession::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
   TInplaceEditor* E = PlainEditorOn(ARow, ACol);
   if (!E) return false;
-  FLoadText = true;
+  FGrid.FLoadText = true;
   try {
     E->SetPasswordChar(static_cast<plat::WideChar>(static_cast<unsigned char>(Ch)));
   } catch (...) {
-    FLoadText = false;
+    FGrid.FLoadText = false;
     throw;
   }
-  FLoadText = false;
+  FGrid.FLoadText = false;
   return true;
 }
 
-void TCustomVeltGrid::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
+void TEditSession::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
   if (TInplaceRichEdit* R = RichEditorOn(ARow, ACol)) {
     R->SetWordWrap(Wrap);
   } else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol)) {
@@ -111,34 +112,66 @@ void TCustomVeltGrid::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
     bool Shown = M->HandleAllocated() && plat::IsWindowVisible(M->GetHandle());
     bool Had = M->Focused();
     M->SetWordWrap(Wrap);
-    if (Shown) M->Move(CellEditRect(ACol, ARow));
+    if (Shown) M->Move(FGrid.CellEditRect(ACol, ARow));
     if (Had && M->HandleAllocated()) plat::SetFocus(M->GetHandle());
   }
 }
 
-void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
+void TEditSession::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
   TInplaceEditor* E = PlainEditorOn(ARow, ACol);
   if (!E) return;
-  FLoadText = true;
+  FGrid.FLoadText = true;
   try {
     E->SetEditMask(Mask);
   } catch (...) {
-    FLoadText = false;
+    FGrid.FLoadText = false;
     throw;
   }
-  FLoadText = false;
+  FGrid.FLoadText = false;
 }
 
-void TCustomVeltGrid::EditorTakesItems(TCellInfo* Cell) {
+void TEditSession::EditorTakesItems(TCellInfo* Cell) {
   auto* E = dynamic_cast<TInplaceEditorList*>(PlainEditorOn(Cell->GetRow(), Cell->GetCol()));
-  if (E) FillPickList(E->GetPickList(), Cell);
+  if (E) FGrid.Popups().FillPickList(E->GetPickList(), Cell);
 }
 
-void TCustomVeltGrid::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
+void TEditSession::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
   if (TInplaceEditor* E = PlainEditorOn(ARow, ACol))
     E->GetFont()->Assign(Font);
   else if (TInplaceMemo* M = MemoEditorOn(ARow, ACol))
     M->GetFont()->Assign(Font);
 }
+
+// ---- The grid's members ----
+
+TInplaceEditor* TCustomVeltGrid::PlainEditorOn(int ARow, int ACol) const { return FEditing->PlainEditorOn(ARow, ACol); }
+TInplaceMemo* TCustomVeltGrid::MemoEditorOn(int ARow, int ACol) const { return FEditing->MemoEditorOn(ARow, ACol); }
+TInplaceRichEdit* TCustomVeltGrid::RichEditorOn(int ARow, int ACol) const { return FEditing->RichEditorOn(ARow, ACol); }
+int TCustomVeltGrid::EditorRowInColumn(int ACol) { return FEditing->EditorRowInColumn(ACol); }
+void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+  FEditing->EditorTakesText(ARow, ACol, Text);
+}
+bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
+  return FEditing->RichEditorTakesText(ARow, ACol, Text);
+}
+void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
+  FEditing->EditorTakesColor(ARow, ACol, Color);
+}
+void TCustomVeltGrid::EditorTakesMaxLength(int ARow, int ACol, int Length) {
+  FEditing->EditorTakesMaxLength(ARow, ACol, Length);
+}
+bool TCustomVeltGrid::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
+  return FEditing->EditorTakesPasswordChar(ARow, ACol, Ch);
+}
+void TCustomVeltGrid::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
+  FEditing->EditorTakesWordWrap(ARow, ACol, Wrap);
+}
+void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
+  FEditing->EditorTakesMask(ARow, ACol, Mask);
+}
+void TCustomVeltGrid::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
+  FEditing->EditorTakesFont(ARow, ACol, Font);
+}
+void TCustomVeltGrid::EditorTakesItems(TCellInfo* Cell) { FEditing->EditorTakesItems(Cell); }
 
 }  // namespace velt

@@ -101,6 +101,7 @@ class TInplaceEditorList : public TInplaceEditor {
 
   friend class TCustomVeltGrid;
   friend class TEditSession;
+  friend class TCellPopups;
 };
 
 }  // namespace velt

@@ -2,6 +2,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/PopupListbox.h"
 
@@ -28,7 +29,7 @@ void TPopupMonthCalendar::WndProc(plat::TMessage& Message) {
   auto* Hdr = reinterpret_cast<const plat::NMHDR*>(Message.LParam);
   if (!Hdr || Hdr->code != plat::MCN_SELECT) return;
   if (auto* Grid = dynamic_cast<TCustomVeltGrid*>(GetOwner())) {
-    Grid->CalendarSelected(this);
+    Grid->Popups().CalendarSelected(this);
     return;
   }
   if (auto* Editor = dynamic_cast<TInplaceEditorList*>(GetOwner())) Editor->CloseUp(true);

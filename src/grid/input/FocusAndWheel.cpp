@@ -3,6 +3,7 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/VeltGrid.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -71,13 +72,8 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
 void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
-  if (FPopupCalendarVisible && FPopupCalendar && FPopupCalendar->HandleAllocated()) {
-    plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
-                       plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
-                           plat::SWP_HIDEWINDOW);
-    FPopupCalendarVisible = false;
-  }
-  if (FListVisible) CloseUp(false);
+  FPopups->HideCalendar(false);
+  if (FPopups->ListVisible()) FPopups->CloseUp(false);
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
   // The editor commits unless it is the window that takes the focus.
@@ -94,7 +90,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
 }
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
-  plat::TWinControl* List = FListVisible ? FActiveList : nullptr;
+  plat::TWinControl* List = FPopups->ListVisible() ? FPopups->ActiveList() : nullptr;
   if (auto* E = dynamic_cast<TInplaceEditorList*>(FEditing->Editor()); !List && E && FEditorMode && E->GetListVisible())
     List = E->GetActiveList();
   if (List && List->HandleAllocated()) {

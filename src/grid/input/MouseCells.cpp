@@ -13,6 +13,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
 #include "grid/edit/InplaceEditor.h"
@@ -72,14 +73,8 @@ bool TCustomVeltGrid::FormulaPointMode() {
 }
 
 void TCustomVeltGrid::ClosePopupsOnPress() {
-  if (FPopupCalendarVisible) {
-    FPopupCalendarVisible = false;
-    if (FPopupCalendar && FPopupCalendar->HandleAllocated())
-      plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
-                         plat::SWP_HIDEWINDOW | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOZORDER |
-                             plat::SWP_NOACTIVATE);
-  }
-  if (FListVisible) CloseUp(false);
+  FPopups->HideCalendar(false);
+  if (FPopups->ListVisible()) FPopups->CloseUp(false);
 }
 
 void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -143,7 +138,7 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
     }
   }
   InternalClearSelection();
-  FCellButtonPress = FCellPressUp = FCellPressDown = false;
+  FPopups->ForgetPress();
   if (Button == plat::mbLeft && FOptions.Contains(vgoAlwaysShowButton) && PressCellButton(Row, Col, P)) return;
   if (!PointMode && !ErrorRowCol(FRow, FCol)) {
     int R = FRow, C = FCol;
@@ -182,19 +177,16 @@ bool TCustomVeltGrid::PressCellButton(int ARow, int ACol, const TPoint& P) {
       if (!OverCellSpinButton(Rect, P, Up, Down)) return false;
       if (CellCanEdit(ARow, ACol)) {
         // One step at once, then every 100 ms while the button is held.
-        BeginCellSpinPress(ARow, ACol, Up);
-        if (HandleAllocated() && FCellButtonPress) PaintSpinButton(GetCanvas(), Rect, Up, Down);
+        FPopups->BeginSpinPress(ARow, ACol, Up);
+        if (HandleAllocated() && FPopups->Pressed()) PaintSpinButton(GetCanvas(), Rect, Up, Down);
         return true;
       }
-      FCellPressUp = Up;
-      FCellPressDown = Down;
+      FPopups->SetPressedHalves(Up, Down);
       if (HandleAllocated()) PaintSpinButton(GetCanvas(), Rect, Up, Down);
       break;
     default: return false;
   }
-  FCellButtonPress = true;
-  FCellPressRow = ARow;
-  FCellPressCol = ACol;
+  FPopups->HoldButton(ARow, ACol);
   return true;
 }
 
@@ -396,7 +388,7 @@ void TCustomVeltGrid::MouseUp(plat::TMouseButton Button, TShiftState Shift, int 
   if (FHintPanel && (FHintPanel->GetParent() || FHintPanel->GetParentWindow())) FHintPanel->HideHintPanel();
   FSelfMouseDowned = false;
   if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  if (FCellButtonPress && ReleaseCellButton(P)) return;
+  if (FPopups->Pressed() && ReleaseCellButton(P)) return;
   if (!*Alive) return;
   if (State == gsRowSizing || State == gsColSizing) {
     FinishSizing(X, Y);
@@ -424,19 +416,19 @@ void TCustomVeltGrid::MouseUp(plat::TMouseButton Button, TShiftState Shift, int 
 }
 
 bool TCustomVeltGrid::ReleaseCellButton(const TPoint& P) {
-  const int R = FCellPressRow, C = FCellPressCol;
+  const int R = FPopups->PressRow(), C = FPopups->PressCol();
   if (ErrorRowCol(R, C)) {
-    EndCellButtonPress();
+    FPopups->EndPress();
     return false;
   }
   TRect Rect;
   const TCellType T = TestCellType(R, C, Rect);
   if (T == ctSpinEdit) {
     // Stops the spin timer and repaints the button released.
-    EndCellButtonPress();
+    FPopups->EndPress();
     return true;
   }
-  FCellButtonPress = FCellPressUp = FCellPressDown = false;
+  FPopups->ForgetPress();
   if (T != ctCombo && T != ctButton && T != ctDate) return false;
   RefreshCell(R, C);
   if (!OverCellButton(Rect, P) || !CellCanEdit(R, C)) return true;
@@ -617,7 +609,7 @@ void TCustomVeltGrid::CancelPress() {
   FPtInRect = false;
   FPtIndex = -1;
   FLinkDownPoint = TPoint(-1, -1);
-  EndCellButtonPress();
+  FPopups->EndPress();
 }
 
 }  // namespace velt

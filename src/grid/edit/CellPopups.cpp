@@ -1,7 +1,6 @@
 // The in-cell buttons of combo, date, button and spin cells under
 // vgoAlwaysShowButton: their painting and hit tests, the stepping of spin
-// values, the held spin button, the grid's own pick list and calendar, and
-// whether a cell may be edited at all.
+// values, the held spin button, the grid's own pick list and calendar.
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +8,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/EditSession.h"
-#include "grid/GridAxis.h"
-#include "grid/VeltGrid.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/PopupListbox.h"
@@ -54,36 +52,58 @@ void QuietSetText(TCustomVeltGrid* Grid, TCellInfo* Cell, const UnicodeString& T
 
 }  // namespace
 
+TCellPopups::TCellPopups(TCustomVeltGrid& Grid) : FGrid(Grid) {
+  FSpinTimer = new plat::TTimer(&Grid);
+  FSpinTimer->SetInterval(100);
+  FSpinTimer->SetEnabled(false);
+  FSpinTimer->OnTimer = [this](plat::TObject* Sender) { OnSpinTimer(Sender); };
+  FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+}
+
 // ---- Painting and hit tests ----
 
-TRect TCustomVeltGrid::CellButtonRect(const TRect& Rect) const {
+TRect TCellPopups::CellButtonRect(const TRect& Rect) const {
   return TRect(Rect.Right - FButtonWidth + 1, Rect.Top + 1, Rect.Right, Rect.Bottom);
 }
 
-TRect TCustomVeltGrid::CellSpinButtonRect(const TRect& Rect) const {
+TRect TCellPopups::CellSpinButtonRect(const TRect& Rect) const {
   return TRect(Rect.Right - FButtonWidth, Rect.Top + 1, Rect.Right, Rect.Bottom);
 }
 
-void TCustomVeltGrid::PaintButton(plat::TCanvas* Canvas, const TRect& Rect, TEditStyle EditStyle, bool Pressed) {
+void TCellPopups::PaintButton(plat::TCanvas* Canvas, const TRect& Rect, TEditStyle EditStyle, bool Pressed) {
   TRect B = CellButtonRect(Rect);
   if (EditStyle == esPickList)
-    buttons::PaintDropDown(Canvas, B, FDownArrowBmp.get(), Pressed);
+    buttons::PaintDropDown(Canvas, B, FGrid.GetDownArrowBmp(), Pressed);
   else if (EditStyle == esEllipsis)
     buttons::PaintEllipsis(Canvas, B, FButtonWidth, Pressed);
 }
 
-void TCustomVeltGrid::PaintSpinButton(plat::TCanvas* Canvas, const TRect& Rect, bool UpPressed, bool DownPressed) {
+void TCellPopups::PaintSpinButton(plat::TCanvas* Canvas, const TRect& Rect, bool UpPressed, bool DownPressed) {
   TRect S = CellSpinButtonRect(Rect);
   int M = S.Top + (S.Bottom - S.Top) / 2;
   buttons::PaintSpinHalf(Canvas, TRect(S.Left, S.Top, S.Right, M), true, UpPressed);
   buttons::PaintSpinHalf(Canvas, TRect(S.Left, M, S.Right, 2 * M - S.Top), false, DownPressed);
 }
 
-bool TCustomVeltGrid::OverCellButton(const TRect& Rect, const TPoint& Point) const {
+void TCellPopups::PaintCellButtons(plat::TCanvas* Canvas, const TRect& R, TCellType Type) {
+  switch (Type) {
+    case ctCombo:
+    case ctDate: PaintButton(Canvas, R, esPickList, false); break;
+    case ctButton: PaintButton(Canvas, R, esEllipsis, false); break;
+    case ctSpinEdit: {
+      bool Held = FCellButtonPress && FGrid.CellRect(FCellPressRow, FCellPressCol) == R;
+      PaintSpinButton(Canvas, R, Held && FCellPressUp, Held && FCellPressDown);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool TCellPopups::OverCellButton(const TRect& Rect, const TPoint& Point) const {
   return plat::PtInRect(CellButtonRect(Rect), Point);
 }
 
-bool TCustomVeltGrid::OverCellSpinButton(const TRect& Rect, const TPoint& Point, bool& Up, bool& Down) const {
+bool TCellPopups::OverCellSpinButton(const TRect& Rect, const TPoint& Point, bool& Up, bool& Down) const {
   Up = Down = false;
   TRect S = CellSpinButtonRect(Rect);
   if (!plat::PtInRect(S, Point)) return false;
@@ -94,69 +114,80 @@ bool TCustomVeltGrid::OverCellSpinButton(const TRect& Rect, const TPoint& Point,
 
 // ---- Values ----
 
-long double TCustomVeltGrid::GetCellValue(TCellInfo* Cell) {
+long double TCellPopups::GetCellValue(TCellInfo* Cell) {
   return Cell ? SpinTextValue(Cell->GetText(), Cell->GetValueType()) : 0;
 }
 
-void TCustomVeltGrid::SetCellValue(TCellInfo* Cell, long double Value) {
+void TCellPopups::SetCellValue(TCellInfo* Cell, long double Value) {
   if (Cell) Cell->SetText(SpinValueText(Value, Cell->GetValueType()));
 }
 
-void TCustomVeltGrid::IncCellText(TCellInfo* Cell) {
+void TCellPopups::IncCellText(TCellInfo* Cell) {
   if (!Cell) return;
   SetCellValue(Cell, GetCellValue(Cell) + static_cast<long double>(Cell->GetIncrement()));
 }
 
-void TCustomVeltGrid::DecCellText(TCellInfo* Cell) {
+void TCellPopups::DecCellText(TCellInfo* Cell) {
   if (!Cell) return;
   SetCellValue(Cell, GetCellValue(Cell) - static_cast<long double>(Cell->GetIncrement()));
 }
 
-// ---- The held spin button ----
+// ---- The pressed button ----
 
-void TCustomVeltGrid::BeginCellSpinPress(int ARow, int ACol, bool Up) {
-  if (ErrorRowCol(ARow, ACol) || !CellCanEdit(ARow, ACol)) return;
-  GetRealRowCol(ARow, ACol);
+void TCellPopups::BeginSpinPress(int ARow, int ACol, bool Up) {
+  if (FGrid.ErrorRowCol(ARow, ACol) || !FGrid.CellCanEdit(ARow, ACol)) return;
+  FGrid.GetRealRowCol(ARow, ACol);
   FCellButtonPress = true;
   FCellPressRow = ARow;
   FCellPressCol = ACol;
   FCellPressUp = Up;
   FCellPressDown = !Up;
-  FCellPressCell = PeekCell(ARow, ACol);
+  FCellPressCell = FGrid.PeekCell(ARow, ACol);
   OnSpinTimer(nullptr);
   if (!FCellButtonPress) return;  // the step ended the press (button already up)
   FSpinTimer->SetInterval(100);
   FSpinTimer->SetEnabled(true);
 }
 
-void TCustomVeltGrid::EndCellButtonPress() {
+void TCellPopups::EndPress() {
   FSpinTimer->SetEnabled(false);
   if (!FCellButtonPress) return;
   FCellButtonPress = false;
   FCellPressUp = FCellPressDown = false;
   FCellPressCell = nullptr;
-  if (!FDestroying) RefreshCell(FCellPressRow, FCellPressCol);
+  if (!FGrid.GetDestroying()) FGrid.RefreshCell(FCellPressRow, FCellPressCol);
 }
 
-// Steps the held cell; a tick that finds the left button released ends
-// the press (its release may have gone to another window).
-void TCustomVeltGrid::OnSpinTimer(plat::TObject* Sender) {
+void TCellPopups::HoldButton(int ARow, int ACol) {
+  FCellButtonPress = true;
+  FCellPressRow = ARow;
+  FCellPressCol = ACol;
+}
+
+void TCellPopups::SetPressedHalves(bool Up, bool Down) {
+  FCellPressUp = Up;
+  FCellPressDown = Down;
+}
+
+void TCellPopups::ForgetPress() { FCellButtonPress = FCellPressUp = FCellPressDown = false; }
+
+void TCellPopups::OnSpinTimer(plat::TObject* Sender) {
   if (!FCellButtonPress) {
     FSpinTimer->SetEnabled(false);
     return;
   }
   if (Sender && plat::GetKeyState(plat::VK_LBUTTON) >= 0) {
-    EndCellButtonPress();
+    EndPress();
     return;
   }
   // A handler that deleted or inserted rows or columns, cleared the grid or
   // made the cell read-only ends the press: the position may now hold
   // another cell, which is never stepped.
-  TCellInfo* Cell = ErrorRowCol(FCellPressRow, FCellPressCol) ? nullptr : PeekCell(FCellPressRow, FCellPressCol);
+  const int R = FCellPressRow, C = FCellPressCol;
+  TCellInfo* Cell = FGrid.ErrorRowCol(R, C) ? nullptr : FGrid.PeekCell(R, C);
   TRect Rect;
-  if (!Cell || Cell != FCellPressCell || TestCellType(FCellPressRow, FCellPressCol, Rect) != ctSpinEdit ||
-      !CellCanEdit(FCellPressRow, FCellPressCol)) {
-    EndCellButtonPress();
+  if (!Cell || Cell != FCellPressCell || FGrid.TestCellType(R, C, Rect) != ctSpinEdit || !FGrid.CellCanEdit(R, C)) {
+    EndPress();
     return;
   }
   if (FCellPressUp)
@@ -165,64 +196,49 @@ void TCustomVeltGrid::OnSpinTimer(plat::TObject* Sender) {
     DecCellText(Cell);
 }
 
-// ---- Whether a cell may be edited ----
-
-bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return false;
-  GetRealRowCol(ARow, ACol);
-  TCellInfo* Cell = PeekCell(ARow, ACol);
-  if (!Cell) {
-    bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-    if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
-    if (ReadOnly || !FOptions.Contains(vgoEditing)) return false;
-    switch (GetCellType(ARow, ACol)) {
-      case ctEdit:
-      case ctCombo:
-      case ctButton:
-      case ctDate:
-      case ctRichEdit:
-      case ctSpinEdit:
-      case ctMemo: break;
-      default: return false;
-    }
-    Cell = Cells(ARow, ACol);
-  }
-  if (CellReadOnly(Cell)) return false;
-  return Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton;
-}
-
 // ---- Popups ----
 
-void TCustomVeltGrid::PlacePopup(plat::TWinControl* Popup, const TRect& CellRect) {
-  TPoint P = ClientToScreen(TPoint(CellRect.Left, CellRect.Bottom));
+void TCellPopups::PlacePopup(plat::TWinControl* Popup, const TRect& CellRect) {
+  TPoint P = FGrid.ClientToScreen(TPoint(CellRect.Left, CellRect.Bottom));
   if (P.Y + Popup->GetHeight() > plat::GetSystemMetrics(plat::SM_CYSCREEN))
-    P.Y = ClientToScreen(TPoint(CellRect.Left, CellRect.Top)).Y - Popup->GetHeight();
+    P.Y = FGrid.ClientToScreen(TPoint(CellRect.Left, CellRect.Top)).Y - Popup->GetHeight();
   plat::SetWindowPos(Popup->GetHandle(), plat::HWND_TOP, P.X, P.Y, 0, 0,
                      plat::SWP_NOSIZE | plat::SWP_NOACTIVATE | plat::SWP_SHOWWINDOW);
 }
 
-void TCustomVeltGrid::CreatePopupCalendar() {
+void TCellPopups::CreatePopupCalendar() {
   if (FPopupCalendar) return;
-  FPopupCalendar = TPopupMonthCalendar::Make(this);
+  FPopupCalendar = TPopupMonthCalendar::Make(&FGrid);
 }
 
-void TCustomVeltGrid::DropDownPopupCalendar(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol) || !HandleAllocated()) return;
-  GetRealRowCol(ARow, ACol);
+void TCellPopups::DropDownPopupCalendar(int ARow, int ACol) {
+  if (FGrid.ErrorRowCol(ARow, ACol) || !FGrid.HandleAllocated()) return;
+  FGrid.GetRealRowCol(ARow, ACol);
   CreatePopupCalendar();
   FPopupCalendar->FRow = ARow;
   FPopupCalendar->FCol = ACol;
   plat::TDateTime Day = plat::Date();
-  TCellInfo* Cell = PeekCell(ARow, ACol);
+  TCellInfo* Cell = FGrid.PeekCell(ARow, ACol);
   UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
   plat::TDateTime Read = 0;
   if (!Text.empty() && plat::TryStrToDateTime(Text, Read)) Day = Read;
   FPopupCalendar->SetDate(Day);
-  PlacePopup(FPopupCalendar, CellRect(ARow, ACol));
+  PlacePopup(FPopupCalendar, FGrid.CellRect(ARow, ACol));
   FPopupCalendarVisible = true;
 }
 
-void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
+void TCellPopups::HideCalendar(bool ReleaseCapture) {
+  if (!FPopupCalendarVisible) return;
+  FPopupCalendarVisible = false;
+  if (!FPopupCalendar || !FPopupCalendar->HandleAllocated()) return;
+  if (ReleaseCapture)
+    if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
+  plat::SetWindowPos(FPopupCalendar->GetHandle(), nullptr, 0, 0, 0, 0,
+                     plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
+                         plat::SWP_HIDEWINDOW);
+}
+
+void TCellPopups::CalendarSelected(TPopupMonthCalendar* Calendar) {
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   UnicodeString Text = plat::DateToStr(Calendar->GetDate());
   plat::SetWindowPos(Calendar->GetHandle(), nullptr, 0, 0, 0, 0,
@@ -230,59 +246,60 @@ void TCustomVeltGrid::CalendarSelected(TPopupMonthCalendar* Calendar) {
                          plat::SWP_HIDEWINDOW);
   FPopupCalendarVisible = false;
   int R = Calendar->FRow, C = Calendar->FCol;
-  if (ErrorRowCol(R, C)) return;
-  TCellInfo* Cell = Cells(R, C);
+  TCustomVeltGrid& G = FGrid;  // this service goes with the grid
+  if (G.ErrorRowCol(R, C)) return;
+  TCellInfo* Cell = G.Cells(R, C);
   if (Text == Cell->GetText()) return;
   // OnChange reports the cell the day went into; the handlers may change
   // the grid, so each step checks it again. A handler that freed the grid
-  // took the flag with it.
-  const TEventToken Token = EventToken();
+  // took the flag and this service with it: nothing of either is touched.
+  const TEventToken Token = G.EventToken();
   struct Flag {
     bool& F;
     const TEventToken& Token;
     ~Flag() {
       if (Token.GridAlive()) F = false;
     }
-  } Changing{FChanging, Token};
-  FChanging = true;
-  FEditing->StoreText(R, C, Text, true, R, C);
-  if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
-  RefreshCell(R, C);
-  if (OnUpdateData) OnUpdateData(this, R, C);
-  if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
+  } Changing{G.FChanging, Token};
+  G.FChanging = true;
+  G.EditSession().StoreText(R, C, Text, true, R, C);
+  if (!Token.GridAlive() || G.ErrorRowCol(R, C)) return;
+  G.RefreshCell(R, C);
+  if (G.OnUpdateData) G.OnUpdateData(&G, R, C);
+  if (!Token.GridAlive() || G.ErrorRowCol(R, C)) return;
   // The cells that name this one follow, as after a commit.
-  FFormulaUpdatedList->Clear();
-  UpdateFormulaFromCell(R, C);
-  FFormulaUpdatedList->Clear();
+  G.GetFormulaUpdatedList()->Clear();
+  G.UpdateFormulaFromCell(R, C);
+  G.GetFormulaUpdatedList()->Clear();
 }
 
-TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) {
+TPopupEditListbox* TCellPopups::GetPickList(int ARow, int ACol) {
   if (!FPickList) {
     FPickList = TPopupEditListbox::Make(
-        this, this, nullptr, ARow, ACol,
+        &FGrid, &FGrid, nullptr, ARow, ACol,
         [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
           ListMouseUp(S, B, Sh, X, Y);
         });
   } else {
-    FPickList->Bind(this, nullptr, ARow, ACol);
+    FPickList->Bind(&FGrid, nullptr, ARow, ACol);
   }
   return FPickList;
 }
 
-void TCustomVeltGrid::FillPickList(TPopupEditListbox* List, TCellInfo* Cell) {
+void TCellPopups::FillPickList(TPopupEditListbox* List, TCellInfo* Cell) {
   TVeltStrings* Items = Cell->PeekItems();
   if (!Items || Items->GetCount() == 0) {
-    TVeltColumn* Column = Columns(Cell->GetCol());
+    TVeltColumn* Column = FGrid.Columns(Cell->GetCol());
     Items = Column ? Column->GetItems() : nullptr;
   }
   List->GetItems()->BeginUpdate();
   List->GetItems()->Clear();
   if (Items) List->GetItems()->AddStrings(Items);
   List->GetItems()->EndUpdate();
-  if (OnDrawComboItem) {
-    List->SetStyle(OnMeasureComboItem ? plat::lbOwnerDrawVariable : plat::lbOwnerDrawFixed);
-    List->OnDrawItem = OnDrawComboItem;
-    List->OnMeasureItem = OnMeasureComboItem;
+  if (FGrid.OnDrawComboItem) {
+    List->SetStyle(FGrid.OnMeasureComboItem ? plat::lbOwnerDrawVariable : plat::lbOwnerDrawFixed);
+    List->OnDrawItem = FGrid.OnDrawComboItem;
+    List->OnMeasureItem = FGrid.OnMeasureComboItem;
   } else {
     List->SetStyle(plat::lbStandard);
     List->OnDrawItem = nullptr;
@@ -290,7 +307,7 @@ void TCustomVeltGrid::FillPickList(TPopupEditListbox* List, TCellInfo* Cell) {
   }
 }
 
-void TCustomVeltGrid::SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell) {
+void TCellPopups::SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell) {
   switch (Cell->GetCellType()) {
     case ctEdit: Editor->FEditStyle = esSimple; break;
     case ctButton: Editor->FEditStyle = esEllipsis; break;
@@ -303,45 +320,47 @@ void TCustomVeltGrid::SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell)
   List->SetItemHeight(Cell->GetComboItemHeight());
 }
 
-void TCustomVeltGrid::InitPopupList(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return;
-  GetRealRowCol(ARow, ACol);
+void TCellPopups::InitPopupList(int ARow, int ACol) {
+  if (FGrid.ErrorRowCol(ARow, ACol)) return;
+  FGrid.GetRealRowCol(ARow, ACol);
   TPopupEditListbox* List = GetPickList(ARow, ACol);
-  TCellInfo* Cell = Cells(ARow, ACol);
-  TVeltColumn* Column = Columns(ACol);
+  TCellInfo* Cell = FGrid.Cells(ARow, ACol);
+  TVeltColumn* Column = FGrid.Columns(ACol);
   FillPickList(List, Cell);
   if (Column) List->SetItemHeight(Column->GetComboItemHeight());
   FActiveList = nullptr;
-  FEditStyle = GetSelfEditStyle(ACol, ARow);
+  FEditStyle = FGrid.GetSelfEditStyle(ACol, ARow);
   if (ComboWithItems(Cell, Column) && List->GetCount() > 0) FActiveList = List;
 }
 
-void TCustomVeltGrid::DropDownPopupList() {
+void TCellPopups::DropDownPopupList() {
   if (!FActiveList || FActiveList != FPickList) return;
+  TCustomVeltGrid& G = FGrid;  // this service goes with the grid
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
-  if (ErrorRowCol(R, C)) return;
+  if (G.ErrorRowCol(R, C)) return;
   // Handlers run while the cell is held: their structure edits wait.
-  TOperationScope Scope(*this);
-  TCellInfo* Cell = PeekCell(R, C);
-  FCellData->Init();
-  if (OnGetCellData) OnGetCellData(this, R, C, FCellData.get());
+  TOperationScope Scope(G);
+  TCellInfo* Cell = G.PeekCell(R, C);
+  TCellData* Data = G.GetCellData();
+  Data->Init();
+  if (G.OnGetCellData) G.OnGetCellData(&G, R, C, Data);
   if (!Scope.GridAlive()) return;
-  int Rows = FCellData->TestSet(CellDataFlag::DropDownCount) ? FCellData->GetDropDownCount()
-             : Cell                                         ? Cell->GetDropDownCount()
-                                                            : 7;
+  int Rows = Data->TestSet(CellDataFlag::DropDownCount) ? Data->GetDropDownCount()
+             : Cell                                     ? Cell->GetDropDownCount()
+                                                        : 7;
   if (Rows < 1) Rows = 7;
   if (FListVisible) return;
-  TColor Color = Cell ? Cell->GetBackColor() : GetCellBackColor(R, C);
-  if (OnDrawCellColor && FRowAxis->RowType(R) == 0) OnDrawCellColor(this, R, C, Color);
+  TColor Color = Cell ? Cell->GetBackColor() : G.GetCellBackColor(R, C);
+  if (G.OnDrawCellColor && G.RowType(R) == 0) G.OnDrawCellColor(&G, R, C, Color);
   if (!Scope.GridAlive()) return;
-  if (FCellData->TestSet(CellDataFlag::BackColor)) Color = FCellData->GetBackColor();
-  plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : GetFont();
+  if (Data->TestSet(CellDataFlag::BackColor)) Color = Data->GetBackColor();
+  plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
   TPopupEditListbox* List = FPickList;
-  TRect CR = CellRect(R, C);
+  TRect CR = G.CellRect(R, C);
   List->SetWidth(CR.Width());
   List->SetColor(Color);
   List->GetFont()->Assign(Font);
-  List->GetCanvas()->GetFont()->Assign(GetFont());
+  List->GetCanvas()->GetFont()->Assign(G.GetFont());
   const int Count = List->GetCount(), ItemHeight = List->GetItemHeight();
   List->SetHeight(ItemHeight * std::min(Count, Rows) + 4);
   UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
@@ -353,10 +372,10 @@ void TCustomVeltGrid::DropDownPopupList() {
   List->SetClientWidth(Widest + 5);
   PlacePopup(List, CR);
   FListVisible = true;
-  plat::SetFocus(GetHandle());
+  plat::SetFocus(G.GetHandle());
 }
 
-void TCustomVeltGrid::CloseUp(bool Accept) {
+void TCellPopups::CloseUp(bool Accept) {
   if (!FListVisible || !FPickList) return;
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   const int Index = FPickList->GetItemIndex();
@@ -365,22 +384,21 @@ void TCustomVeltGrid::CloseUp(bool Accept) {
                      plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
                          plat::SWP_HIDEWINDOW);
   FListVisible = false;
-  Invalidate();
+  FGrid.Invalidate();
   // Nothing selected keeps the cell's text.
   if (!Accept || Index < 0) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
-  TCellInfo* Cell = ErrorRowCol(R, C) ? nullptr : Cells(R, C);
+  TCellInfo* Cell = FGrid.ErrorRowCol(R, C) ? nullptr : FGrid.Cells(R, C);
   if (!Cell || Cell->GetText() == Value) return;
-  QuietSetText(this, Cell, Value);
+  QuietSetText(&FGrid, Cell, Value);
 }
 
-// Lookup fields have no list here: their cell takes the value as its text.
-void TCustomVeltGrid::UpdateDataList(const UnicodeString& Value) {
-  if (!FPickList || ErrorRowCol(FPickList->GetRow(), FPickList->GetCol())) return;
-  Cells(FPickList->GetRow(), FPickList->GetCol())->SetText(Value);
+void TCellPopups::UpdateDataList(const UnicodeString& Value) {
+  if (!FPickList || FGrid.ErrorRowCol(FPickList->GetRow(), FPickList->GetCol())) return;
+  FGrid.Cells(FPickList->GetRow(), FPickList->GetCol())->SetText(Value);
 }
 
-void TCustomVeltGrid::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X, int Y) {
+void TCellPopups::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X, int Y) {
   auto* List = dynamic_cast<plat::TControl*>(Sender);
   if (Button != plat::mbLeft || !List) return;
   CloseUp(plat::PtInRect(List->GetClientRect(), TPoint(X, Y)));
@@ -388,22 +406,41 @@ void TCustomVeltGrid::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Butt
 
 // ---- Keys while the pick list is dropped ----
 
-void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
+void TCellPopups::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
+  const bool Alt = Shift.Contains(plat::ssAlt);
+  if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && Alt) {
+    if (FListVisible)
+      CloseUp(true);
+    else
+      DropDownPopupList();
+    Key = 0;
+    return;
+  }
+  if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
+    const bool Enter = Key == plat::VK_RETURN;
+    CloseUp(Enter);
+    if (Enter) FGrid.FDoKeyExit = true;
+    Key = 0;
+  }
+}
+
+void TCellPopups::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
   if (!FPickList) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
-  if (ErrorRowCol(R, C)) return;
-  TCellInfo* Cell = Cells(R, C);
-  TVeltColumn* Column = Columns(C);
+  if (FGrid.ErrorRowCol(R, C)) return;
+  TCellInfo* Cell = FGrid.Cells(R, C);
+  TVeltColumn* Column = FGrid.Columns(C);
   const bool Items = ComboWithItems(Cell, Column);
   if (Key == plat::VK_RETURN && Shift.Contains(plat::ssCtrl) &&
       (Cell->GetCellType() == ctButton || (Cell->GetCellType() == ctCombo && !Items))) {
     plat::MSG M;
-    if (plat::PeekMessage(&M, GetHandle(), plat::WM_CHAR, plat::WM_CHAR, plat::PM_REMOVE) && M.message == plat::WM_QUIT)
+    if (plat::PeekMessage(&M, FGrid.GetHandle(), plat::WM_CHAR, plat::WM_CHAR, plat::PM_REMOVE) &&
+        M.message == plat::WM_QUIT)
       plat::PostQuitMessage(static_cast<int>(M.wParam));
     return;
   }
   if ((Key != plat::VK_UP && Key != plat::VK_DOWN) || !Items || FActiveList != FPickList) return;
-  if (!CellCanEdit(R, C) || FPickList->GetCount() == 0) return;
+  if (!FGrid.CellCanEdit(R, C) || FPickList->GetCount() == 0) return;
   int Index = FPickList->GetItemIndex();
   UnicodeString Text = Cell->GetText();
   if (Index < 0 || !plat::SameText(FPickList->GetItems()->Get(Index), Text))
@@ -413,35 +450,8 @@ void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shif
   if (Key == plat::VK_DOWN && Index < FPickList->GetCount() - 1) ++New;
   FPickList->SetItemIndex(New);
   if (New == Index || New < 0) return;
-  QuietSetText(this, Cell, FPickList->GetItems()->Get(New));
-  RefreshCell(R, C);
-}
-
-// ---- Edit styles ----
-
-namespace {
-TEditStyle StyleOfCell(TCellInfo* Cell) {
-  switch (Cell->GetCellType()) {
-    case ctCombo:
-    case ctDate: return esPickList;
-    case ctButton: return esEllipsis;
-    default: return esSimple;
-  }
-}
-}  // namespace
-
-// Lookup fields have no lookup list here, so FUseDataList stays clear and
-// the cell decides.
-TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
-  if (ErrorRowCol(ARow, ACol)) return esSimple;
-  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEditing->Editor())) L->FUseDataList = false;
-  return StyleOfCell(Cells(ARow, ACol));
-}
-
-TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
-  if (ErrorRowCol(ARow, ACol)) return esSimple;
-  FUseDataList = false;
-  return StyleOfCell(Cells(ARow, ACol));
+  QuietSetText(&FGrid, Cell, FPickList->GetItems()->Get(New));
+  FGrid.RefreshCell(R, C);
 }
 
 }  // namespace velt
