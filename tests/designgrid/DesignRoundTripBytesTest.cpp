@@ -99,6 +99,41 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          G->SetUnitType(utInch);
          G->Columns(1)->SetWidth(150);
        }},
+      {"hidden rows and columns in millimetres",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utMillimeter);
+         G->SetRowHeight(2, 37);
+         G->SetColWidth(1, 91);
+         G->SetRowVisible(2, false);
+         G->SetColVisible(1, false);
+         G->SetRowVisible(4, false);
+       }},
+      {"hidden rows and columns in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utInch);
+         G->SetRowHeight(1, 23);
+         G->SetColWidth(2, 77);
+         G->SetRowVisible(1, false);
+         G->SetColVisible(2, false);
+         G->SetColVisible(3, false);
+       }},
+      {"grouped with a hidden row, in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         FillSales(G);
+         G->SetUnitType(utInch);
+         G->Group(u"0", -1, true);
+         G->SetRowVisible(3, false);
+       }},
+      {"rich and picture cells merged",
+       [](TVeltGrid* G, plat::TForm*) {
+         auto B = RedSquare();
+         G->Cells(1, 1)->GetGraphic()->SetGraphic(B.get());
+         G->MergeCells(1, 1, 2, 2);
+         TCellInfo* C = G->Cells(4, 0);
+         C->SetCellType(ctRichEdit);
+         C->SetText(u"{\\rtf1 \\i it\\i0  x}");
+         G->MergeCells(4, 0, 5, 1);
+       }},
       {"title and footer rows",
        [](TVeltGrid* G, plat::TForm*) {
          G->SetTitleRows(1);
