@@ -484,3 +484,52 @@ TEST_F(DesignCommandsTest, RowButtonsDropDownTheirOneAndSeveralItems) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Open with a file that holds no grid document (a picture, text, nothing):
+// the refusal is shown, the grid and its file name stay, and a later Save
+// writes to the file the design came from, never over the foreign file.
+TEST_F(DesignCommandsTest, OpenRefusingAForeignFileKeepsTheFileNameAndSaveSparesIt) {
+  using namespace std::string_literals;
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"a JPEG", "\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"s + std::string(200, '\x55')},
+      {"text", "Name,Value\nA,1\n"},
+      {"empty", ""},
+  };
+  const UnicodeString Own = Path("own.vld");
+  G->Cells(2, 2)->SetText(u"designed");
+  G->SaveToFile(Own, true);
+  AnswerFile(plat::DialogKind::Save, Own);
+  D->menSaveAS->Click();
+  ASSERT_EQ(D->GetFileName(), Own);
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    const UnicodeString Foreign = Path("foreign.dat");
+    {
+      plat::TFileStream Out(Foreign, plat::fmCreate);
+      if (!F.Content.empty()) Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    const std::string Before = Bytes(G);
+    plat::ClearMessageBoxCalls();
+    AnswerFile(plat::DialogKind::Open, Foreign);
+    D->btnOpen->Click();
+    EXPECT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_TRUE(SameDoc(Bytes(G), Before));
+    EXPECT_EQ(D->GetFileName(), Own);
+    G->Cells(3, 3)->SetText(u"after the open");
+    D->menSave->Click();
+    EXPECT_EQ(FileBytes(Foreign), F.Content);
+    TVeltGrid Saved(nullptr);
+    Saved.LoadFromFile(Own);
+    EXPECT_EQ(Saved.Cells(3, 3)->GetText(), u"after the open");
+    G->Cells(3, 3)->SetText(u"");
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
