@@ -281,6 +281,7 @@ bool TfrmDesign::SaveAs() {
   }
   if (!VeltGrid1) return false;
   try {
+    RefuseSaveOverNode(Name);
     VeltGrid1->SaveToFile(Name, true);
   } catch (const Exception& E) {
     MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);
