@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "designgrid/DesignCellsFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/GridDocument.h"
 #include "platform/db/Fields.h"
 #include "foundation/zlib_Veltlib.h"
 #include "platform/db/MemDataSet.h"
@@ -457,6 +459,73 @@ TEST_F(DesignCellsHostileTest, TheDataChangesWhileTheDesignerIsOpen) {
     Grid->SetDataSource(nullptr);
     delete Data;
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Files at the reader's size limit in file design, plain and packed: a
+// document of exactly the limit opens (the designer shows its cells), one
+// byte less of limit refuses it before any designer opens; the caller and
+// the file stay either way.
+TEST_F(DesignCellsHostileTest, FilesAtTheSizeLimitInFileDesign) {
+  struct TLimitGuard {
+    std::int64_t Saved = TGridDocumentReader::Limits().MaxDocumentSize;
+    ~TLimitGuard() { TGridDocumentReader::Limits().MaxDocumentSize = Saved; }
+  } Guard;
+  const UnicodeString File = plat::GetTempPath() + u"design-limit.vld";
+  for (const bool Packed : {false, true}) {
+    std::string Content;
+    {
+      plat::TMemoryStream M;
+      Grid->SaveToStream(&M, Packed, true);
+      Content.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+      plat::TFileStream Out(File, plat::fmCreate);
+      Out.WriteBuffer(Content.data(), Content.size());
+    }
+    // The limit is on the stream and, packed, on the size its head says it
+    // unpacks to.
+    std::int64_t Size = std::int64_t(Content.size());
+    if (Packed) {
+      std::int32_t Unpacked = 0;
+      std::memcpy(&Unpacked, Content.data(), 4);
+      Size = std::max<std::int64_t>(Size, Unpacked);
+    }
+    for (const std::int64_t Limit : {Size, Size - 1}) {
+      SCOPED_TRACE(std::string(Packed ? "packed" : "plain") + (Limit == Size ? ", at the limit" : ", over it"));
+      TGridDocumentReader::Limits().MaxDocumentSize = Limit;
+      const std::string Before = Bytes(Grid);
+      const int Forms = OpenForms();
+      TScriptedSession S;
+      FindDesigner(S);
+      UnicodeString Seen;
+      S.Do([&] {
+        Seen = D->VeltGrid1->Cells(3, 2)->GetText();
+        ClickButton(D->btnCancel);
+      });
+      bool Raised = false;
+      std::string Why;
+      try {
+        Grid->DesignCells(false, File);
+      } catch (const plat::Exception& E) {
+        Raised = true;
+        Why = plat::UnicodeToUtf8(E.Message());
+      }
+      TGridDocumentReader::Limits().MaxDocumentSize = Guard.Saved;
+      HeadlessHost::RunUntilIdle();
+      EXPECT_EQ(Raised, Limit < Size) << Why << " size " << Size << " file " << Content.size();
+      EXPECT_EQ(Seen, Limit < Size ? u"" : u"C4");
+      EXPECT_EQ(S.Pending(), Limit < Size ? 2 : 0);
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+      EXPECT_EQ(OpenForms(), Forms);
+      EXPECT_EQ(TempFiles(), Temps);
+      EXPECT_EQ(FileBytes(File), Content);
+    }
+  }
+  velt::DeleteFile(File);
 }
 
 }  // namespace
