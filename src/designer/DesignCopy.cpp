@@ -37,9 +37,10 @@ class TDesignTempFile {
       const std::string Path = UnicodeToUtf8(FName);
       const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
       if (Fd >= 0) {
-        ::close(Fd);
+        // The file made here is the one written: it is not opened again
+        // by name, which another could have put a link under meanwhile.
         FCreated = true;
-        FStream = std::make_unique<TFileStream>(FName, fmOpenReadWrite | fmShareExclusive);
+        FStream = std::make_unique<TFileStream>(Fd, FName);
         return;
       }
       if (errno != EEXIST) break;
