@@ -164,6 +164,22 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          Source->SetDataSet(Data);
          G->SetDataSource(Source);
        }},
+      {"data-bound to the user's columns",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* Data = new plat::TMemDataSet(F);
+         Data->AddFieldDef(u"Name", plat::ftString, 20);
+         Data->AddFieldDef(u"Code", plat::ftInteger, 0);
+         Data->Open();
+         for (int I = 0; I < 20; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I)), plat::Variant(I)});
+         auto* Source = new plat::TDataSource(F);
+         Source->SetDataSet(Data);
+         G->SetTitleRows(1);
+         G->Cells(0, 0)->SetText(u"Title");
+         G->Columns(0)->SetFieldName(u"Code");
+         G->Columns(2)->SetFieldName(u"Name");
+         G->SetColVisible(1, false);
+         G->SetDataSource(Source);
+       }},
   };
   for (const auto& K : Kinds) {
     SCOPED_TRACE(K.Name);
