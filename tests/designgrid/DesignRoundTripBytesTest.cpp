@@ -202,3 +202,66 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Edits in the designer (a text, a column width, a row hidden) answered by
+// Cancel and No: the calling grid's document stays byte for byte, on grids
+// whose copy is not a plain one.
+TEST_F(DesignRoundTripBytesTest, CancelAfterEditsKeepsTheDocument) {
+  const struct {
+    const char* Name;
+    std::function<void(TVeltGrid* G, plat::TForm* F)> Make;
+  } Kinds[] = {
+      {"grouped in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         FillSales(G);
+         G->SetUnitType(utInch);
+         G->Group(u"0", -1, true);
+       }},
+      {"hidden rows in millimetres",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utMillimeter);
+         G->SetRowVisible(2, false);
+         G->SetColVisible(3, false);
+       }},
+      {"data-bound",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* Data = new plat::TMemDataSet(F);
+         Data->AddFieldDef(u"Name", plat::ftString, 20);
+         Data->Open();
+         for (int I = 0; I < 20; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+         auto* Source = new plat::TDataSource(F);
+         Source->SetDataSet(Data);
+         G->SetTitleRows(1);
+         G->Columns(0)->SetFieldName(u"Name");
+         G->SetDataSource(Source);
+       }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    TearDown();
+    SetUp();
+    K.Make(Grid, Form);
+    HeadlessHost::RunUntilIdle();
+    const std::string Before = Bytes(Grid);
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      D->VeltGrid1->SetColWidth(1, 150);
+      D->VeltGrid1->SetRowVisible(1, false);
+      plat::PushMessageBoxAnswer(plat::IDNO);
+      ClickButton(D->btnCancel);
+    });
+    EXPECT_FALSE(Grid->DesignCells(true, u""));
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
