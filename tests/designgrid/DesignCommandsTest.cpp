@@ -533,3 +533,34 @@ TEST_F(DesignCommandsTest, OpenRefusingAForeignFileKeepsTheFileNameAndSaveSpares
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The format bar over a merged area whose owner has a bold font: clicking a
+// covered cell shows the owner's font and creates nothing; the bold button
+// there changes the owner only, and covered cells gain no font.
+TEST_F(DesignCommandsTest, FormatBarOverACoveredCellShowsAndChangesTheOwner) {
+  G->Cells(1, 1)->SetText(u"owner");
+  G->Cells(1, 1)->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
+  G->Cells(1, 1)->GetFont()->SetSize(15);
+  G->MergeCells(1, 1, 2, 2);
+  HeadlessHost::RunUntilIdle();
+  const std::string Before = Bytes(G);
+  const plat::TRect R = G->CellRect(2, 2);
+  HeadlessHost::Click(G, R.Right - 3, R.Bottom - 3);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(D->btnBold->GetDown());
+  EXPECT_EQ(D->cbbFontSize->GetText(), u"15");
+  EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  ClickSpeed(D->btnBold);
+  EXPECT_FALSE(G->PeekCell(1, 1)->GetFont()->GetStyle().Contains(plat::fsBold));
+  EXPECT_EQ(G->PeekCell(1, 1)->GetFont()->GetSize(), 15);
+  for (const auto& [Row, Col] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{2, 2}}) {
+    const TCellInfo* C = G->PeekCell(Row, Col);
+    EXPECT_TRUE(!C || C == G->PeekCell(1, 1) || !C->PeekFont()) << Row << "," << Col;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
