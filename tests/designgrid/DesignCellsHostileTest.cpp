@@ -530,3 +530,87 @@ TEST_F(DesignCellsHostileTest, FilesAtTheSizeLimitInFileDesign) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Packed files whose head lies about what they unpack to (more than the
+// packed bytes can give, less, negative, a ratio no deflate stream has) or
+// whose packed bytes are cut or garbage: the design refuses each before a
+// designer opens; the caller, the file and the temporary folder stay.
+TEST_F(DesignCellsHostileTest, PackedFilesWithLyingHeadsInFileDesign) {
+  std::string Packed;
+  {
+    plat::TMemoryStream M;
+    Grid->SaveToStream(&M, true, true);
+    Packed.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  std::int32_t Claim = 0;
+  std::memcpy(&Claim, Packed.data(), 4);
+  auto WithClaim = [&](std::int64_t Value, std::string Body) {
+    const std::int32_t V = static_cast<std::int32_t>(Value);
+    Body.replace(0, 4, reinterpret_cast<const char*>(&V), 4);
+    return Body;
+  };
+  std::string Garbage = Packed;
+  for (std::size_t I = 6; I + 8 < Garbage.size(); I += 3) Garbage[I] = static_cast<char>(Garbage[I] ^ 0x5a);
+  // A bomb: a megabyte of zeros packed, its head claiming a thousand
+  // times more than the limit allows for this test.
+  std::string Bomb;
+  {
+    plat::TMemoryStream M;
+    const std::string Zeros(1 << 20, '\0');
+    M.WriteBuffer(Zeros.data(), Zeros.size());
+    CompressStream(&M);
+    Bomb.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"claims twice its size", WithClaim(2 * std::int64_t(Claim), Packed)},
+      {"claims half its size", WithClaim(Claim / 2, Packed)},
+      {"claims nothing", WithClaim(0, Packed)},
+      {"claims a negative size", WithClaim(-5, Packed)},
+      {"claims 2 GiB", WithClaim(0x7fffffff, Packed)},
+      {"cut short", Packed.substr(0, Packed.size() / 2)},
+      {"garbage packed bytes", Garbage},
+      {"a megabyte of zeros", Bomb},
+      {"a megabyte of zeros claiming twice that", WithClaim(2 << 20, Bomb)},
+  };
+  const UnicodeString File = plat::GetTempPath() + u"design-packed.vld";
+  const std::string Before = Bytes(Grid);
+  const int Forms = OpenForms();
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    {
+      plat::TFileStream Out(File, plat::fmCreate);
+      Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    TScriptedSession S;
+    FindDesigner(S);
+    bool Opened = false;
+    S.Do([&] {
+      Opened = true;
+      ClickButton(D->btnCancel);
+    });
+    bool Raised = false;
+    try {
+      Grid->DesignCells(false, File);
+    } catch (const plat::Exception&) {
+      Raised = true;
+    }
+    HeadlessHost::RunUntilIdle();
+    EXPECT_TRUE(Raised);
+    EXPECT_FALSE(Opened);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+    EXPECT_EQ(FileBytes(File), F.Content);
+  }
+  velt::DeleteFile(File);
+}
+
+}  // namespace
+}  // namespace velt::testing
