@@ -18,14 +18,17 @@ namespace {
 
 class DesignSpecialFilesTest : public DesignCellsTest {
  protected:
-  // Makes a node at Path: 'p' a FIFO, 'c' a device node like /dev/null.
+  // Makes a node at Path: 'p' a FIFO, 'c' a device node like /dev/null,
+  // 'd' a folder.
   static bool MakeNode(const std::string& Path, char Kind) {
+    if (Kind == 'd') return ::mkdir(Path.c_str(), 0700) == 0;
     return Kind == 'p' ? ::mkfifo(Path.c_str(), 0600) == 0
                        : ::mknod(Path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
   }
   static bool IsNode(const std::string& Path, char Kind) {
     struct stat St {};
     if (::lstat(Path.c_str(), &St) != 0) return false;
+    if (Kind == 'd') return S_ISDIR(St.st_mode);
     return Kind == 'p' ? S_ISFIFO(St.st_mode) : S_ISCHR(St.st_mode);
   }
   int OpenForms() const { return plat::Screen->GetFormCount(); }
@@ -80,10 +83,10 @@ TEST_F(DesignSpecialFilesTest, APathOfNoRegularFileIsRefusedAtTheOpen) {
 // is open: Yes to the closing question cannot save there, says so and
 // keeps the window; No then closes it. The node stays.
 TEST_F(DesignSpecialFilesTest, AFileReplacedByANodeUnderTheDesignerIsNotSavedOver) {
-  for (const char Kind : {'p', 'c'}) {
-    SCOPED_TRACE(Kind == 'p' ? "a FIFO" : "a device node");
+  for (const char Kind : {'p', 'c', 'd'}) {
+    SCOPED_TRACE(Kind == 'p' ? "a FIFO" : Kind == 'c' ? "a device node" : "a folder");
     const std::string Path = OwnTmp + "/design.vld";
-    std::filesystem::remove(Path);
+    std::filesystem::remove_all(Path);
     const UnicodeString File = plat::Utf8ToUnicode(Path);
     Grid->SaveToFile(File, true);
     const std::string Before = Bytes(Grid);
@@ -94,7 +97,7 @@ TEST_F(DesignSpecialFilesTest, AFileReplacedByANodeUnderTheDesignerIsNotSavedOve
     S.Do([&] {
       ClickDesignerCell(1, 1);
       EditRow(D->Context().CellInspector, u"Text", u"designed");
-      std::filesystem::remove(Path);
+      std::filesystem::remove_all(Path);
       Made = MakeNode(Path, Kind);
       plat::ClearMessageBoxCalls();
       plat::PushMessageBoxAnswer(plat::IDYES);
@@ -116,7 +119,7 @@ TEST_F(DesignSpecialFilesTest, AFileReplacedByANodeUnderTheDesignerIsNotSavedOve
     EXPECT_TRUE(IsNode(Path, Kind));
     EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
     EXPECT_EQ(TempFiles(), Temps);
-    std::filesystem::remove(Path);
+    std::filesystem::remove_all(Path);
   }
 }
 
