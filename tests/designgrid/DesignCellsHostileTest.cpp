@@ -614,3 +614,54 @@ TEST_F(DesignCellsHostileTest, PackedFilesWithLyingHeadsInFileDesign) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A handler of the calling grid that raises: its save progress while the
+// copy goes into the designer (the design ends with that exception, the
+// caller as it was), or its left-top change while the copy comes back (the
+// exception reaches the caller of DesignCells, the caller holds the design
+// and is left in no update block). No window and no temporary file stay.
+TEST_F(DesignCellsHostileTest, AHandlerOfTheCallerThatRaises) {
+  for (const bool OnTheWayBack : {false, true}) {
+    SCOPED_TRACE(OnTheWayBack ? "left-top change on the way back" : "save progress on the way in");
+    if (OnTheWayBack) TearDown(), SetUp();
+    const std::string Before = Bytes(Grid);
+    const int Forms = OpenForms();
+    if (OnTheWayBack)
+      Grid->OnLeftTopChange = [](plat::TObject*) { throw plat::Exception(u"left-top handler"); };
+    else
+      Grid->OnSaveProgress = [](plat::TObject*, int, int) { throw plat::Exception(u"progress handler"); };
+    TScriptedSession S;
+    FindDesigner(S);
+    bool Opened = false;
+    S.Do([&] {
+      Opened = true;
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      ClickButton(D->btnOK);
+    });
+    UnicodeString Raised;
+    try {
+      Grid->DesignCells(true, u"");
+    } catch (const plat::Exception& E) {
+      Raised = E.Message();
+    }
+    Grid->OnLeftTopChange = nullptr;
+    Grid->OnSaveProgress = nullptr;
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Raised, OnTheWayBack ? u"left-top handler" : u"progress handler");
+    EXPECT_EQ(Opened, OnTheWayBack);
+    if (OnTheWayBack)
+      EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+    else
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(Grid->GetUpdateCount(), 0);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
