@@ -10,6 +10,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/graphics/Graphics.h"
+#include "print/VeltPrint.h"
 
 namespace velt::testing {
 namespace {
@@ -180,6 +181,12 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          G->SetColVisible(1, false);
          G->SetDataSource(Source);
        }},
+      {"a bound printer with its settings",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* P = new TVeltPrint(F);
+         P->SetVeltGrid(G);
+         P->SetDocumentName(u"Quarterly");
+       }},
   };
   for (const auto& K : Kinds) {
     SCOPED_TRACE(K.Name);
@@ -261,6 +268,33 @@ TEST_F(DesignRoundTripBytesTest, CancelAfterEditsKeepsTheDocument) {
     EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
     EXPECT_EQ(TempFiles(), Temps);
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A Report-page edit answered by Cancel and No: the calling grid's printer
+// keeps its settings and the grid its document.
+TEST_F(DesignRoundTripBytesTest, CancelAfterAReportEditKeepsTheCallersPrinter) {
+  auto* P = new TVeltPrint(Form);
+  P->SetVeltGrid(Grid);
+  P->SetDocumentName(u"Before");
+  const std::string Before = Bytes(Grid);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    EditRow(D->Context().ReportInspector, u"DocumentName", u"Quarterly");
+    plat::PushMessageBoxAnswer(plat::IDNO);
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(true, u""));
+  EXPECT_EQ(S.Pending(), 0);
+  EXPECT_EQ(P->GetDocumentName(), u"Before");
+  EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+  EXPECT_EQ(TempFiles(), Temps);
 }
 
 }  // namespace
