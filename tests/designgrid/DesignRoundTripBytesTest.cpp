@@ -299,3 +299,32 @@ TEST_F(DesignRoundTripBytesTest, CancelAfterAReportEditKeepsTheCallersPrinter) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The calling grid's printer freed while the designer is open, after a
+// Report-page edit: OK writes the grid's design back and touches no freed
+// printer; the grid, bound to none now, keeps its cells.
+TEST_F(DesignRoundTripBytesTest, TheCallersPrinterFreedWhileTheDesignerIsOpen) {
+  auto* P = new TVeltPrint(Form);
+  P->SetVeltGrid(Grid);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    EditRow(D->Context().ReportInspector, u"DocumentName", u"Quarterly");
+    ClickDesignerCell(1, 1);
+    EditRow(D->Context().CellInspector, u"Text", u"designed");
+    delete P;
+    ClickButton(D->btnOK);
+  });
+  EXPECT_TRUE(Grid->DesignCells(true, u""));
+  EXPECT_EQ(S.Pending(), 0);
+  EXPECT_EQ(Grid->GetReportSettings(), nullptr);
+  EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+  EXPECT_EQ(Grid->Cells(3, 2)->GetText(), u"C4");
+  EXPECT_EQ(TempFiles(), Temps);
+}
+
+}  // namespace
+}  // namespace velt::testing
