@@ -2,6 +2,7 @@
 // shown designer window: files with their names and questions, the count
 // dialogs with bad texts, deleting, frames, page lines, fitting, and the
 // format tool bar.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -559,6 +560,32 @@ TEST_F(DesignCommandsTest, FormatBarOverACoveredCellShowsAndChangesTheOwner) {
   for (const auto& [Row, Col] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{2, 2}}) {
     const TCellInfo* C = G->PeekCell(Row, Col);
     EXPECT_TRUE(!C || C == G->PeekCell(1, 1) || !C->PeekFont()) << Row << "," << Col;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Save As onto a FIFO, or a link to one: refused with a message, the FIFO
+// stays a FIFO and the design keeps its file name.
+TEST_F(DesignCommandsTest, SaveAsOntoAFifoIsRefused) {
+  const std::string Fifo = Folder + "/pipe.vld", Link = Folder + "/link.vld";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(Fifo, Link);
+  for (const std::string& Target : {Fifo, Link}) {
+    SCOPED_TRACE(Target);
+    plat::ClearMessageBoxCalls();
+    AnswerFile(plat::DialogKind::Save, plat::Utf8ToUnicode(Target));
+    plat::PushMessageBoxAnswer(plat::IDYES);  // the overwrite question, if asked
+    D->menSaveAS->Click();
+    EXPECT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(D->GetFileName(), u"");
+    struct stat St {};
+    ASSERT_EQ(::lstat(Fifo.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
   }
 }
 
