@@ -274,6 +274,8 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
       {"a JPEG", std::string(Jpeg, sizeof Jpeg - 1) + std::string(200, '\x55'), true},
       {"a small version and another magic", "\x05\0\0\0ABCD"s + std::string(100, '\x01'), true},
       {"the trailer alone", "Decrypt", true},
+      {"the packed trailer alone", "Encrypt", false},
+      {"a packed head and the trailer", "\x40\0\0\0Encrypt"s, false},
       {"another magic before the trailer", "\x0e\0\0\0XGRD"s + std::string(40, '\0') + "Decrypt", true},
       {"a packed container of another magic", PackedForeign, true},
       {"a picture", std::string(Png, sizeof Png - 1), false},
