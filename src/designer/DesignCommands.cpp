@@ -13,6 +13,8 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/GridDocument.h"
+#include "platform/classes/Streams.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Messages.h"
@@ -236,7 +238,20 @@ void TfrmDesign::menFileNewClick(TObject*) {
 void TfrmDesign::btnOpenClick(TObject*) {
   if (AskSaveFirst() && OpenGrid->Execute() && VeltGrid1) {
     const UnicodeString Name = OpenGrid->GetFileName();
-    VeltGrid1->LoadFromFile(Name);
+    // A file the reader refuses (no grid document, damaged, unreadable)
+    // leaves the grid and the file name as they were: the next Save must
+    // not write the design over a file that was never opened.
+    try {
+      TFileStream File(Name, fmOpenRead | fmShareDenyNone);
+      TGridDocumentReader Reader(*VeltGrid1);
+      Reader.RaiseRefusals = true;
+      Reader.Read(&File);
+    } catch (const Exception& E) {
+      MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);
+      FocusGrid();
+      return;
+    }
+    if (!VeltGrid1) return;
     FFileName = Name;
     FContext.Modified = FInternalDesign;
     FPages->GridPage.UpdateGridProperty();
@@ -266,6 +281,7 @@ bool TfrmDesign::SaveAs() {
   }
   if (!VeltGrid1) return false;
   try {
+    RefuseSaveOverNode(Name);
     VeltGrid1->SaveToFile(Name, true);
   } catch (const Exception& E) {
     MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);

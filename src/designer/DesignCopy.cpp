@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -35,9 +37,10 @@ class TDesignTempFile {
       const std::string Path = UnicodeToUtf8(FName);
       const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
       if (Fd >= 0) {
-        ::close(Fd);
+        // The file made here is the one written: it is not opened again
+        // by name, which another could have put a link under meanwhile.
         FCreated = true;
-        FStream = std::make_unique<TFileStream>(FName, fmOpenReadWrite | fmShareExclusive);
+        FStream = std::make_unique<TFileStream>(Fd, FName);
         return;
       }
       if (errno != EEXIST) break;
@@ -136,9 +139,27 @@ void ReadDocument(TCustomVeltGrid* Grid, TStream* Stream) {
 // The document of file design. A file of no grid document raises, so that
 // no designer opens on an empty grid whose save would overwrite the file;
 // a file longer than any document is refused before it is read.
+// Only a regular file is read: the file is opened without waiting (a FIFO
+// put in its place would block the open) and refused when it is none.
 void LoadDesignFile(TCustomVeltGrid* DG, const UnicodeString& FileName) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyNone);
+  const std::string Path = UnicodeToUtf8(FileName);
+  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) throw EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToUnicode(std::strerror(errno)));
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+    ::close(Fd);
+    throw EFOpenError(u"Cannot open file \"" + FileName + u"\". It is not a regular file");
+  }
+  ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+  TFileStream File(Fd, FileName);
   ReadDocument(DG, &File);
+}
+
+// Whether a path, its links followed, names something that exists and is
+// no regular file.
+bool NamesANode(const UnicodeString& FileName) {
+  struct stat St {};
+  return !FileName.empty() && ::stat(UnicodeToUtf8(FileName).c_str(), &St) == 0 && !S_ISREG(St.st_mode);
 }
 
 // G into DG: without the data rows when G shows a data set's records.
@@ -217,7 +238,9 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   TGridDesignAccess::SetDesigning(*DG, true);
   DG->SetImages(TGridDesignAccess::Images(*G));
   try {
-    if (!InternalDesign && FileExists(FileName))
+    // A path of something other than a file (a FIFO, a device, a folder)
+    // is neither read nor designed for a later save over it.
+    if (!InternalDesign && (FileExists(FileName) || NamesANode(FileName)))
       LoadDesignFile(DG, FileName);
     else
       CopyIn(G, DG);
@@ -248,6 +271,11 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   // Written back whenever the user confirmed, with or without a window.
   if (InternalDesign) WriteBack(DG, G);
   return true;
+}
+
+void RefuseSaveOverNode(const UnicodeString& FileName) {
+  if (NamesANode(FileName))
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". It is not a regular file");
 }
 
 void DesignGridInitialize() { TCustomVeltGrid::SetDesignCellsHook(&DesignCellsOf); }

@@ -437,6 +437,7 @@ bool TfrmDesign::btnSaveClick(TObject*) {
   if (!VeltGrid1) return false;
   if (FFileName.empty()) return SaveAs();
   try {
+    RefuseSaveOverNode(FFileName);
     VeltGrid1->SaveToFile(FFileName, true);
   } catch (const Exception& E) {
     MessageBox(E.Message(), {}, MB_OK | MB_ICONINFORMATION);

@@ -261,6 +261,11 @@ class TfrmDesign : public plat::TForm {
   bool FCallerGone = false;
 };
 
+// Raises EFCreateError when FileName, its links followed, names something
+// other than a regular file (a folder, a FIFO, a device): a design is
+// never saved over such a node.
+void RefuseSaveOverNode(const plat::UnicodeString& FileName);
+
 // The round trip behind TCustomVeltGrid::DesignCells.
 bool DesignCellsOf(TCustomVeltGrid* Grid, bool InternalDesign, const plat::UnicodeString& FileName);
 

@@ -180,3 +180,44 @@ TEST_F(CellPageTest, UpdatingBlocksEveryEdit) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The font dialog confirmed with the font it showed, over a merged area
+// whose owner has a font of its own: the dialog shows the owner's font
+// wherever in the area the current cell stands, and the document stays
+// byte for byte (the owner keeps its font, covered cells gain none).
+TEST_F(CellPageTest, TheFontDialogConfirmedUnchangedOverAMergedAreaKeepsTheDocument) {
+  const struct {
+    const char* Name;
+    int Row, Col;
+  } Cases[] = {{"at the owner", 1, 1}, {"at a covered cell", 2, 2}, {"at a covered cell of the owner's row", 1, 2}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (&C != Cases) TearDown(), SetUp();
+    Grid->Cells(1, 1)->SetText(u"owner");
+    Grid->Cells(1, 1)->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
+    Grid->Cells(1, 1)->GetFont()->SetSize(15);
+    Grid->MergeCells(1, 1, 2, 2);
+    Go(C.Row, C.Col);
+    Ctx.Modified = false;
+    const int K = RowIndex(Page(), u"Font");
+    ASSERT_GE(K, 0);
+    const std::string Before = Bytes(Grid);
+    bool WasBold = false;
+    int ShownSize = 0;
+    FontAnswer = [&](plat::TFont* F) {
+      WasBold = F->GetStyle().Contains(plat::fsBold);
+      ShownSize = F->GetSize();
+    };
+    Page()->GetProp(K)->Editor(nullptr);
+    EXPECT_TRUE(WasBold);
+    EXPECT_EQ(ShownSize, 15);
+    EXPECT_TRUE(Grid->Cells(1, 1)->GetFont()->GetStyle().Contains(plat::fsBold));
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing

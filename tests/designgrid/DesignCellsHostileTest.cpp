@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "designgrid/DesignCellsFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/GridDocument.h"
 #include "platform/db/Fields.h"
 #include "foundation/zlib_Veltlib.h"
 #include "platform/db/MemDataSet.h"
@@ -272,6 +274,8 @@ TEST_F(DesignCellsHostileTest, DamagedAndForeignDocumentsInFileDesign) {
       {"a JPEG", std::string(Jpeg, sizeof Jpeg - 1) + std::string(200, '\x55'), true},
       {"a small version and another magic", "\x05\0\0\0ABCD"s + std::string(100, '\x01'), true},
       {"the trailer alone", "Decrypt", true},
+      {"the packed trailer alone", "Encrypt", false},
+      {"a packed head and the trailer", "\x40\0\0\0Encrypt"s, false},
       {"another magic before the trailer", "\x0e\0\0\0XGRD"s + std::string(40, '\0') + "Decrypt", true},
       {"a packed container of another magic", PackedForeign, true},
       {"a picture", std::string(Png, sizeof Png - 1), false},
@@ -456,6 +460,208 @@ TEST_F(DesignCellsHostileTest, TheDataChangesWhileTheDesignerIsOpen) {
     EXPECT_EQ(TempFiles(), Temps);
     Grid->SetDataSource(nullptr);
     delete Data;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Files at the reader's size limit in file design, plain and packed: a
+// document of exactly the limit opens (the designer shows its cells), one
+// byte less of limit refuses it before any designer opens; the caller and
+// the file stay either way.
+TEST_F(DesignCellsHostileTest, FilesAtTheSizeLimitInFileDesign) {
+  struct TLimitGuard {
+    std::int64_t Saved = TGridDocumentReader::Limits().MaxDocumentSize;
+    ~TLimitGuard() { TGridDocumentReader::Limits().MaxDocumentSize = Saved; }
+  } Guard;
+  const UnicodeString File = plat::GetTempPath() + u"design-limit.vld";
+  for (const bool Packed : {false, true}) {
+    std::string Content;
+    {
+      plat::TMemoryStream M;
+      Grid->SaveToStream(&M, Packed, true);
+      Content.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+      plat::TFileStream Out(File, plat::fmCreate);
+      Out.WriteBuffer(Content.data(), Content.size());
+    }
+    // The limit is on the stream and, packed, on the size its head says it
+    // unpacks to.
+    std::int64_t Size = std::int64_t(Content.size());
+    if (Packed) {
+      std::int32_t Unpacked = 0;
+      std::memcpy(&Unpacked, Content.data(), 4);
+      Size = std::max<std::int64_t>(Size, Unpacked);
+    }
+    for (const std::int64_t Limit : {Size, Size - 1}) {
+      SCOPED_TRACE(std::string(Packed ? "packed" : "plain") + (Limit == Size ? ", at the limit" : ", over it"));
+      TGridDocumentReader::Limits().MaxDocumentSize = Limit;
+      const std::string Before = Bytes(Grid);
+      const int Forms = OpenForms();
+      TScriptedSession S;
+      FindDesigner(S);
+      UnicodeString Seen;
+      S.Do([&] {
+        Seen = D->VeltGrid1->Cells(3, 2)->GetText();
+        ClickButton(D->btnCancel);
+      });
+      bool Raised = false;
+      std::string Why;
+      try {
+        Grid->DesignCells(false, File);
+      } catch (const plat::Exception& E) {
+        Raised = true;
+        Why = plat::UnicodeToUtf8(E.Message());
+      }
+      TGridDocumentReader::Limits().MaxDocumentSize = Guard.Saved;
+      HeadlessHost::RunUntilIdle();
+      EXPECT_EQ(Raised, Limit < Size) << Why << " size " << Size << " file " << Content.size();
+      EXPECT_EQ(Seen, Limit < Size ? u"" : u"C4");
+      EXPECT_EQ(S.Pending(), Limit < Size ? 2 : 0);
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+      EXPECT_EQ(OpenForms(), Forms);
+      EXPECT_EQ(TempFiles(), Temps);
+      EXPECT_EQ(FileBytes(File), Content);
+    }
+  }
+  velt::DeleteFile(File);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Packed files whose head lies about what they unpack to (more than the
+// packed bytes can give, less, negative, a ratio no deflate stream has) or
+// whose packed bytes are cut or garbage: the design refuses each before a
+// designer opens; the caller, the file and the temporary folder stay.
+TEST_F(DesignCellsHostileTest, PackedFilesWithLyingHeadsInFileDesign) {
+  std::string Packed;
+  {
+    plat::TMemoryStream M;
+    Grid->SaveToStream(&M, true, true);
+    Packed.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  std::int32_t Claim = 0;
+  std::memcpy(&Claim, Packed.data(), 4);
+  auto WithClaim = [&](std::int64_t Value, std::string Body) {
+    const std::int32_t V = static_cast<std::int32_t>(Value);
+    Body.replace(0, 4, reinterpret_cast<const char*>(&V), 4);
+    return Body;
+  };
+  std::string Garbage = Packed;
+  for (std::size_t I = 6; I + 8 < Garbage.size(); I += 3) Garbage[I] = static_cast<char>(Garbage[I] ^ 0x5a);
+  // A bomb: a megabyte of zeros packed, its head claiming a thousand
+  // times more than the limit allows for this test.
+  std::string Bomb;
+  {
+    plat::TMemoryStream M;
+    const std::string Zeros(1 << 20, '\0');
+    M.WriteBuffer(Zeros.data(), Zeros.size());
+    CompressStream(&M);
+    Bomb.assign(static_cast<const char*>(M.GetMemory()), std::size_t(M.GetSize()));
+  }
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"claims twice its size", WithClaim(2 * std::int64_t(Claim), Packed)},
+      {"claims half its size", WithClaim(Claim / 2, Packed)},
+      {"claims nothing", WithClaim(0, Packed)},
+      {"claims a negative size", WithClaim(-5, Packed)},
+      {"claims 2 GiB", WithClaim(0x7fffffff, Packed)},
+      {"cut short", Packed.substr(0, Packed.size() / 2)},
+      {"garbage packed bytes", Garbage},
+      {"a megabyte of zeros", Bomb},
+      {"a megabyte of zeros claiming twice that", WithClaim(2 << 20, Bomb)},
+  };
+  const UnicodeString File = plat::GetTempPath() + u"design-packed.vld";
+  const std::string Before = Bytes(Grid);
+  const int Forms = OpenForms();
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    {
+      plat::TFileStream Out(File, plat::fmCreate);
+      Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    TScriptedSession S;
+    FindDesigner(S);
+    bool Opened = false;
+    S.Do([&] {
+      Opened = true;
+      ClickButton(D->btnCancel);
+    });
+    bool Raised = false;
+    try {
+      Grid->DesignCells(false, File);
+    } catch (const plat::Exception&) {
+      Raised = true;
+    }
+    HeadlessHost::RunUntilIdle();
+    EXPECT_TRUE(Raised);
+    EXPECT_FALSE(Opened);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+    EXPECT_EQ(FileBytes(File), F.Content);
+  }
+  velt::DeleteFile(File);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A handler of the calling grid that raises: its save progress while the
+// copy goes into the designer (the design ends with that exception, the
+// caller as it was), or its left-top change while the copy comes back (the
+// exception reaches the caller of DesignCells, the caller holds the design
+// and is left in no update block). No window and no temporary file stay.
+TEST_F(DesignCellsHostileTest, AHandlerOfTheCallerThatRaises) {
+  for (const bool OnTheWayBack : {false, true}) {
+    SCOPED_TRACE(OnTheWayBack ? "left-top change on the way back" : "save progress on the way in");
+    if (OnTheWayBack) TearDown(), SetUp();
+    const std::string Before = Bytes(Grid);
+    const int Forms = OpenForms();
+    if (OnTheWayBack)
+      Grid->OnLeftTopChange = [](plat::TObject*) { throw plat::Exception(u"left-top handler"); };
+    else
+      Grid->OnSaveProgress = [](plat::TObject*, int, int) { throw plat::Exception(u"progress handler"); };
+    TScriptedSession S;
+    FindDesigner(S);
+    bool Opened = false;
+    S.Do([&] {
+      Opened = true;
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      ClickButton(D->btnOK);
+    });
+    UnicodeString Raised;
+    try {
+      Grid->DesignCells(true, u"");
+    } catch (const plat::Exception& E) {
+      Raised = E.Message();
+    }
+    Grid->OnLeftTopChange = nullptr;
+    Grid->OnSaveProgress = nullptr;
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Raised, OnTheWayBack ? u"left-top handler" : u"progress handler");
+    EXPECT_EQ(Opened, OnTheWayBack);
+    if (OnTheWayBack)
+      EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+    else
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(Grid->GetUpdateCount(), 0);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
   }
 }
 

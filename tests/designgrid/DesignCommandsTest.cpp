@@ -2,6 +2,7 @@
 // shown designer window: files with their names and questions, the count
 // dialogs with bad texts, deleting, frames, page lines, fitting, and the
 // format tool bar.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -480,6 +481,112 @@ TEST_F(DesignCommandsTest, RowButtonsDropDownTheirOneAndSeveralItems) {
   EXPECT_TRUE(D->menInspector->GetChecked());
   D->GetInspForm()->Hide();
   EXPECT_FALSE(D->menInspector->GetChecked());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Open with a file that holds no grid document (a picture, text, nothing):
+// the refusal is shown, the grid and its file name stay, and a later Save
+// writes to the file the design came from, never over the foreign file.
+TEST_F(DesignCommandsTest, OpenRefusingAForeignFileKeepsTheFileNameAndSaveSparesIt) {
+  using namespace std::string_literals;
+  const struct {
+    const char* Name;
+    std::string Content;
+  } Files[] = {
+      {"a JPEG", "\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"s + std::string(200, '\x55')},
+      {"text", "Name,Value\nA,1\n"},
+      {"empty", ""},
+  };
+  const UnicodeString Own = Path("own.vld");
+  G->Cells(2, 2)->SetText(u"designed");
+  G->SaveToFile(Own, true);
+  AnswerFile(plat::DialogKind::Save, Own);
+  D->menSaveAS->Click();
+  ASSERT_EQ(D->GetFileName(), Own);
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    const UnicodeString Foreign = Path("foreign.dat");
+    {
+      plat::TFileStream Out(Foreign, plat::fmCreate);
+      if (!F.Content.empty()) Out.WriteBuffer(F.Content.data(), F.Content.size());
+    }
+    const std::string Before = Bytes(G);
+    plat::ClearMessageBoxCalls();
+    AnswerFile(plat::DialogKind::Open, Foreign);
+    D->btnOpen->Click();
+    EXPECT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_TRUE(SameDoc(Bytes(G), Before));
+    EXPECT_EQ(D->GetFileName(), Own);
+    G->Cells(3, 3)->SetText(u"after the open");
+    D->menSave->Click();
+    EXPECT_EQ(FileBytes(Foreign), F.Content);
+    TVeltGrid Saved(nullptr);
+    Saved.LoadFromFile(Own);
+    EXPECT_EQ(Saved.Cells(3, 3)->GetText(), u"after the open");
+    G->Cells(3, 3)->SetText(u"");
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The format bar over a merged area whose owner has a bold font: clicking a
+// covered cell shows the owner's font and creates nothing; the bold button
+// there changes the owner only, and covered cells gain no font.
+TEST_F(DesignCommandsTest, FormatBarOverACoveredCellShowsAndChangesTheOwner) {
+  G->Cells(1, 1)->SetText(u"owner");
+  G->Cells(1, 1)->GetFont()->SetStyle(plat::TFontStyles{plat::fsBold});
+  G->Cells(1, 1)->GetFont()->SetSize(15);
+  G->MergeCells(1, 1, 2, 2);
+  HeadlessHost::RunUntilIdle();
+  const std::string Before = Bytes(G);
+  const plat::TRect R = G->CellRect(2, 2);
+  HeadlessHost::Click(G, R.Right - 3, R.Bottom - 3);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_TRUE(D->btnBold->GetDown());
+  EXPECT_EQ(D->cbbFontSize->GetText(), u"15");
+  EXPECT_TRUE(SameDoc(Bytes(G), Before));
+  ClickSpeed(D->btnBold);
+  EXPECT_FALSE(G->PeekCell(1, 1)->GetFont()->GetStyle().Contains(plat::fsBold));
+  EXPECT_EQ(G->PeekCell(1, 1)->GetFont()->GetSize(), 15);
+  for (const auto& [Row, Col] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{2, 2}}) {
+    const TCellInfo* C = G->PeekCell(Row, Col);
+    EXPECT_TRUE(!C || C == G->PeekCell(1, 1) || !C->PeekFont()) << Row << "," << Col;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Save As onto a FIFO, or a link to one: refused with a message, the FIFO
+// stays a FIFO and the design keeps its file name.
+TEST_F(DesignCommandsTest, SaveAsOntoAFifoIsRefused) {
+  const std::string Fifo = Folder + "/pipe.vld", Link = Folder + "/link.vld";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(Fifo, Link);
+  for (const std::string& Target : {Fifo, Link}) {
+    SCOPED_TRACE(Target);
+    plat::ClearMessageBoxCalls();
+    AnswerFile(plat::DialogKind::Save, plat::Utf8ToUnicode(Target));
+    plat::PushMessageBoxAnswer(plat::IDYES);  // the overwrite question, if asked
+    D->menSaveAS->Click();
+    EXPECT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_EQ(D->GetFileName(), u"");
+    struct stat St {};
+    ASSERT_EQ(::lstat(Fifo.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/graphics/Graphics.h"
+#include "print/VeltPrint.h"
 
 namespace velt::testing {
 namespace {
@@ -99,6 +100,41 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          G->SetUnitType(utInch);
          G->Columns(1)->SetWidth(150);
        }},
+      {"hidden rows and columns in millimetres",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utMillimeter);
+         G->SetRowHeight(2, 37);
+         G->SetColWidth(1, 91);
+         G->SetRowVisible(2, false);
+         G->SetColVisible(1, false);
+         G->SetRowVisible(4, false);
+       }},
+      {"hidden rows and columns in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utInch);
+         G->SetRowHeight(1, 23);
+         G->SetColWidth(2, 77);
+         G->SetRowVisible(1, false);
+         G->SetColVisible(2, false);
+         G->SetColVisible(3, false);
+       }},
+      {"grouped with a hidden row, in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         FillSales(G);
+         G->SetUnitType(utInch);
+         G->Group(u"0", -1, true);
+         G->SetRowVisible(3, false);
+       }},
+      {"rich and picture cells merged",
+       [](TVeltGrid* G, plat::TForm*) {
+         auto B = RedSquare();
+         G->Cells(1, 1)->GetGraphic()->SetGraphic(B.get());
+         G->MergeCells(1, 1, 2, 2);
+         TCellInfo* C = G->Cells(4, 0);
+         C->SetCellType(ctRichEdit);
+         C->SetText(u"{\\rtf1 \\i it\\i0  x}");
+         G->MergeCells(4, 0, 5, 1);
+       }},
       {"title and footer rows",
        [](TVeltGrid* G, plat::TForm*) {
          G->SetTitleRows(1);
@@ -129,6 +165,28 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
          Source->SetDataSet(Data);
          G->SetDataSource(Source);
        }},
+      {"data-bound to the user's columns",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* Data = new plat::TMemDataSet(F);
+         Data->AddFieldDef(u"Name", plat::ftString, 20);
+         Data->AddFieldDef(u"Code", plat::ftInteger, 0);
+         Data->Open();
+         for (int I = 0; I < 20; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I)), plat::Variant(I)});
+         auto* Source = new plat::TDataSource(F);
+         Source->SetDataSet(Data);
+         G->SetTitleRows(1);
+         G->Cells(0, 0)->SetText(u"Title");
+         G->Columns(0)->SetFieldName(u"Code");
+         G->Columns(2)->SetFieldName(u"Name");
+         G->SetColVisible(1, false);
+         G->SetDataSource(Source);
+       }},
+      {"a bound printer with its settings",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* P = new TVeltPrint(F);
+         P->SetVeltGrid(G);
+         P->SetDocumentName(u"Quarterly");
+       }},
   };
   for (const auto& K : Kinds) {
     SCOPED_TRACE(K.Name);
@@ -147,6 +205,125 @@ TEST_F(DesignRoundTripBytesTest, OkWithoutEditsKeepsTheDocumentOfEveryKindOfGrid
     EXPECT_TRUE(SameDoc(After, Before)) << "\nbefore " << Around(Before, At) << "\nafter  " << Around(After, At);
     EXPECT_EQ(TempFiles(), Temps);
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Edits in the designer (a text, a column width, a row hidden) answered by
+// Cancel and No: the calling grid's document stays byte for byte, on grids
+// whose copy is not a plain one.
+TEST_F(DesignRoundTripBytesTest, CancelAfterEditsKeepsTheDocument) {
+  const struct {
+    const char* Name;
+    std::function<void(TVeltGrid* G, plat::TForm* F)> Make;
+  } Kinds[] = {
+      {"grouped in inches",
+       [](TVeltGrid* G, plat::TForm*) {
+         FillSales(G);
+         G->SetUnitType(utInch);
+         G->Group(u"0", -1, true);
+       }},
+      {"hidden rows in millimetres",
+       [](TVeltGrid* G, plat::TForm*) {
+         G->SetUnitType(utMillimeter);
+         G->SetRowVisible(2, false);
+         G->SetColVisible(3, false);
+       }},
+      {"data-bound",
+       [](TVeltGrid* G, plat::TForm* F) {
+         auto* Data = new plat::TMemDataSet(F);
+         Data->AddFieldDef(u"Name", plat::ftString, 20);
+         Data->Open();
+         for (int I = 0; I < 20; ++I) Data->AppendRecord({plat::Variant(u"N" + plat::IntToStr(I))});
+         auto* Source = new plat::TDataSource(F);
+         Source->SetDataSet(Data);
+         G->SetTitleRows(1);
+         G->Columns(0)->SetFieldName(u"Name");
+         G->SetDataSource(Source);
+       }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    TearDown();
+    SetUp();
+    K.Make(Grid, Form);
+    HeadlessHost::RunUntilIdle();
+    const std::string Before = Bytes(Grid);
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      D->VeltGrid1->SetColWidth(1, 150);
+      D->VeltGrid1->SetRowVisible(1, false);
+      plat::PushMessageBoxAnswer(plat::IDNO);
+      ClickButton(D->btnCancel);
+    });
+    EXPECT_FALSE(Grid->DesignCells(true, u""));
+    EXPECT_EQ(S.Pending(), 0);
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A Report-page edit answered by Cancel and No: the calling grid's printer
+// keeps its settings and the grid its document.
+TEST_F(DesignRoundTripBytesTest, CancelAfterAReportEditKeepsTheCallersPrinter) {
+  auto* P = new TVeltPrint(Form);
+  P->SetVeltGrid(Grid);
+  P->SetDocumentName(u"Before");
+  const std::string Before = Bytes(Grid);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    EditRow(D->Context().ReportInspector, u"DocumentName", u"Quarterly");
+    plat::PushMessageBoxAnswer(plat::IDNO);
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(true, u""));
+  EXPECT_EQ(S.Pending(), 0);
+  EXPECT_EQ(P->GetDocumentName(), u"Before");
+  EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+  EXPECT_EQ(TempFiles(), Temps);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The calling grid's printer freed while the designer is open, after a
+// Report-page edit: OK writes the grid's design back and touches no freed
+// printer; the grid, bound to none now, keeps its cells.
+TEST_F(DesignRoundTripBytesTest, TheCallersPrinterFreedWhileTheDesignerIsOpen) {
+  auto* P = new TVeltPrint(Form);
+  P->SetVeltGrid(Grid);
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    EditRow(D->Context().ReportInspector, u"DocumentName", u"Quarterly");
+    ClickDesignerCell(1, 1);
+    EditRow(D->Context().CellInspector, u"Text", u"designed");
+    delete P;
+    ClickButton(D->btnOK);
+  });
+  EXPECT_TRUE(Grid->DesignCells(true, u""));
+  EXPECT_EQ(S.Pending(), 0);
+  EXPECT_EQ(Grid->GetReportSettings(), nullptr);
+  EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"designed");
+  EXPECT_EQ(Grid->Cells(3, 2)->GetText(), u"C4");
+  EXPECT_EQ(TempFiles(), Temps);
 }
 
 }  // namespace
