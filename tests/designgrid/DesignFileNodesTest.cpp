@@ -16,7 +16,7 @@
 namespace velt::testing {
 namespace {
 
-class DesignSpecialFilesTest : public DesignCellsTest {
+class DesignFileNodesTest : public DesignCellsTest {
  protected:
   // Makes a node at Path: 'p' a FIFO, 'c' a device node like /dev/null,
   // 'd' a folder.
@@ -34,7 +34,7 @@ class DesignSpecialFilesTest : public DesignCellsTest {
   int OpenForms() const { return plat::Screen->GetFormCount(); }
 };
 
-TEST_F(DesignSpecialFilesTest, APathOfNoRegularFileIsRefusedAtTheOpen) {
+TEST_F(DesignFileNodesTest, APathOfNoRegularFileIsRefusedAtTheOpen) {
   const struct {
     const char* Name;
     char Kind;
@@ -82,7 +82,7 @@ TEST_F(DesignSpecialFilesTest, APathOfNoRegularFileIsRefusedAtTheOpen) {
 // The design's file replaced by a FIFO or a device node while the designer
 // is open: Yes to the closing question cannot save there, says so and
 // keeps the window; No then closes it. The node stays.
-TEST_F(DesignSpecialFilesTest, AFileReplacedByANodeUnderTheDesignerIsNotSavedOver) {
+TEST_F(DesignFileNodesTest, AFileReplacedByANodeUnderTheDesignerIsNotSavedOver) {
   for (const char Kind : {'p', 'c', 'd'}) {
     SCOPED_TRACE(Kind == 'p' ? "a FIFO" : Kind == 'c' ? "a device node" : "a folder");
     const std::string Path = OwnTmp + "/design.vld";
