@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include "grid_data/DocumentFixture.h"
+#include "platform/classes/Filer.h"
+#include "platform/hosts/HeadlessHost.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {
@@ -159,6 +163,64 @@ TEST_F(GridDocumentHeadClaimsTest, StatedSizesOfACompressedDocumentAreRefusedUnl
           EXPECT_TRUE(Save(Other) == Before) << How;
         }
       }
+}
+
+// The same cuts and stated sizes inside a form file, read into a grid on a
+// form of its own: each leaves that grid as a form file without a document
+// leaves it (the form's own properties applied, nothing of the document).
+TEST_F(GridDocumentHeadClaimsTest, CutsAndLiesInsideAFormFileLeaveWhatAnEmptyDocumentLeaves) {
+  Grid->SetName(u"Source");
+  const Bytes Doc = Save(Grid, true);
+  plat::TMemoryStream Written;
+  plat::WriteComponentToStream(&Written, Grid);
+  const Bytes Template = StreamBytes(Written);
+  const auto At = std::search(Template.begin(), Template.end(), Doc.begin(), Doc.end());
+  ASSERT_NE(At, Template.end()) << "the document lies whole in the form file";
+  const std::size_t Offset = static_cast<std::size_t>(At - Template.begin());
+  ASSERT_EQ(I32At(Template, Offset - 4), static_cast<std::int32_t>(Doc.size()));
+  // The form file holding B in place of the document; what a grid on a
+  // form of its own, holding something first, saves after reading it.
+  auto ReadWith = [&](const Bytes& B) {
+    Bytes F(Template.begin(), Template.begin() + static_cast<std::ptrdiff_t>(Offset - 4));
+    const auto N = static_cast<std::uint32_t>(B.size());
+    for (int I = 0; I < 4; ++I) F.push_back(static_cast<std::uint8_t>(N >> (8 * I)));
+    F.insert(F.end(), B.begin(), B.end());
+    F.insert(F.end(), Template.begin() + static_cast<std::ptrdiff_t>(Offset + Doc.size()), Template.end());
+    auto Host = std::make_unique<plat::TForm>(nullptr);
+    auto* Target = new TVeltGrid(Host.get());
+    Target->SetParent(Host.get());
+    Target->SetRows(2);
+    Target->SetCols(2);
+    Target->Cells(1, 1)->SetText(u"keep me");
+    plat::TMemoryStream S;
+    S.WriteBuffer(F.data(), static_cast<std::int64_t>(F.size()));
+    S.SetPosition(0);
+    try {
+      plat::ReadComponentFromStream(&S, Target);
+    } catch (const plat::Exception&) {
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    return Save(Target);
+  };
+  const Bytes Whole = ReadWith(Doc);
+  const Bytes Empty = ReadWith(Bytes{});
+  ASSERT_FALSE(Whole == Empty) << "the document loads through the form file";
+  for (std::size_t Keep = 1; Keep < 48; ++Keep) {
+    SCOPED_TRACE("cut at " + std::to_string(Keep));
+    Bytes Cut(Doc.begin(), Doc.begin() + static_cast<std::ptrdiff_t>(Keep));
+    EXPECT_TRUE(ReadWith(Cut) == Empty);
+    Cut.insert(Cut.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});
+    EXPECT_TRUE(ReadWith(Cut) == Empty);
+  }
+  const std::int32_t Truth = I32At(Doc, 0);
+  for (const std::int64_t Stated : {std::int64_t{0}, std::int64_t{11}, std::int64_t{Truth} - 1, std::int64_t{Truth} + 1,
+                                    std::int64_t{-1}, std::int64_t{1} << 31, (std::int64_t{1} << 31) - 1}) {
+    SCOPED_TRACE("stated " + std::to_string(Stated));
+    Bytes B = Doc;
+    for (int I = 0; I < 4; ++I)
+      B[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(Stated) >> (8 * I));
+    EXPECT_TRUE(ReadWith(B) == Empty);
+  }
 }
 
 }  // namespace
