@@ -13,6 +13,7 @@
 
 #include "grid/CellAttributes.h"
 #include "platform/classes/Streams.h"
+#include "platform/hosts/HeadlessHost.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 #include "spreadsheet/ExchangeFixture.h"
@@ -246,6 +247,94 @@ TEST_F(SharedStyleRoutesTest, HandlersWritingToTheGroupMidEditMatchTheTwin) {
   shared->OnChange = nullptr, own->OnChange = nullptr;
   delete shared;
   delete own;
+}
+
+// Handlers that free sharing cells, or the grid, while typed text is
+// stored: the import ends as its twin does, and a freed grid is not
+// touched again.
+TEST_F(SharedStyleRoutesTest, HandlersFreeingSharingCellsMidEditMatchTheTwin) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  static int Fired;
+  Fired = 0;
+  using TInstall = std::function<void(TVeltGrid*, TVeltGrid*&)>;
+  const std::vector<std::pair<const char*, TInstall>> handlers = {
+      {"set text deletes the row and the one below",
+       [](TVeltGrid* G, TVeltGrid*&) {
+         G->OnSetText = [G](TObject*, int Row, int, UnicodeString&) {
+           TVeltGrid* g = G;
+           ++Fired;  // the handler drops itself: nothing of it is read after
+           g->OnSetText = nullptr;
+           g->DeleteRows(Row, 2);
+         };
+       }},
+      {"change clears the grid",
+       [](TVeltGrid* G, TVeltGrid*&) {
+         G->OnChange = [G](TObject*, int, int) {
+           TVeltGrid* g = G;
+           ++Fired;
+           g->OnChange = nullptr;
+           g->Clear();
+         };
+       }},
+      {"get text drops every row",
+       [](TVeltGrid* G, TVeltGrid*&) {
+         G->OnGetText = [G](TObject*, int, int, UnicodeString&) {
+           TVeltGrid* g = G;
+           ++Fired;
+           g->OnGetText = nullptr;
+           g->SetRows(0);
+         };
+       }},
+      {"change writes the group, then deletes a column",
+       [](TVeltGrid* G, TVeltGrid*&) {
+         G->OnChange = [G](TObject*, int, int Col) {
+           TVeltGrid* g = G;
+           ++Fired;
+           g->OnChange = nullptr;
+           for (int r = 0; r < g->GetRows(); ++r) g->Cells(r, 1)->SetWordWrap(true);
+           g->DeleteCol(Col);
+         };
+       }},
+      {"set text frees the grid",
+       [](TVeltGrid* G, TVeltGrid*& Alive) {
+         G->OnSetText = [G, &Alive](TObject*, int, int, UnicodeString&) {
+           TVeltGrid* g = G;
+           ++Fired;
+           Alive = nullptr;
+           g->OnSetText = nullptr;
+           delete g;
+         };
+       }},
+  };
+  for (const auto& [what, install] : handlers) {
+    SCOPED_TRACE(what);
+    TVeltGrid *shared = nullptr, *own = nullptr;
+    Pair(shared, own);
+    if (HasFatalFailure()) return;
+    for (TVeltGrid** slot : {&shared, &own}) {
+      TVeltGrid* G = *slot;
+      // A change handler runs as the first key opens the editor; the others
+      // as the typed text is stored.
+      install(G, *slot);
+      G->SetFocus();
+      G->SetRow(3);
+      G->SetCol(1);
+      Type(u"typed");
+      Key(VK_RETURN);
+      plat::HeadlessHost::RunUntilIdle();
+      if (*slot) {
+        (*slot)->OnSetText = nullptr, (*slot)->OnChange = nullptr, (*slot)->OnGetText = nullptr;
+      }
+    }
+    EXPECT_EQ(Fired, 2) << "the handler ran in both grids";
+    Fired = 0;
+    ASSERT_EQ(shared == nullptr, own == nullptr);
+    if (shared) {
+      ExpectSame(shared, own);
+      delete shared;
+      delete own;
+    }
+  }
 }
 
 // Cells sharing records freed in every order: rows from the middle, the
