@@ -171,6 +171,22 @@ TEST_F(SharedStyleRoutesTest, EveryRouteLeavesTheImportEqualToItsTwin) {
          G->SetCol(2);
          G->PasteFromClipBoard(true);
        }},
+      {"rows grouped, the merge split first",
+       [](TVeltGrid* G) {
+         G->Cells(5, 3)->SetCols(1), G->Cells(5, 3)->SetRows(1);
+         G->Columns(0)->SetFormulaType(ftSum);
+         G->Group(u"1", -1, true);
+         G->Cells(1, 1)->SetBackColor(clFuchsia);
+       }},
+      {"texts only of a block loaded over sharing cells",
+       [](TVeltGrid* G) {
+         G->Cells(0, 1)->SetText(u"first");
+         TMemoryStream s;
+         G->SaveCellsToStream(0, 0, 2, 3, &s);
+         s.SetPosition(0);
+         G->LoadCellsFromStream_OnlyText(&s, 6, 1);
+         G->Cells(6, 1)->SetWordWrap(true);
+       }},
       {"clear", [](TVeltGrid* G) { G->Clear(); }},
       {"no rows, then rows again", [](TVeltGrid* G) { G->SetRows(0), G->SetRows(4); }},
       {"column setters",
@@ -366,6 +382,39 @@ TEST_F(SharedStyleRoutesTest, SharingCellsFreedInAnyOrder) {
     delete shared;
     delete own;
   }
+}
+
+}  // namespace
+}  // namespace velt::testing::shared_style_routes
+namespace velt::testing::shared_style_routes {
+namespace {
+
+// Showing, painting, scrolling, selecting and moving through the import
+// write nothing of its cells' styles: the cells keep sharing their records.
+TEST_F(SharedStyleRoutesTest, PaintingAndMovingKeepTheRecordsShared) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  TVeltGrid* G = NewGrid();
+  ASSERT_TRUE(G->ImportFromExcel(U(Workbook()), nullptr));
+  auto Distinct = [G] {
+    std::set<const TCellRec*> records;
+    for (int r = 0; r < G->GetRows(); ++r)
+      for (int c = 0; c < G->GetCols(); ++c)
+        if (TCellInfo* cell = G->PeekCell(r, c)) records.insert(cell->GetData());
+    return records.size();
+  };
+  const size_t Imported = Distinct();
+  ASSERT_LT(Imported, 12u);
+  G->SetBounds(0, 0, 400, 300);
+  G->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  G->SetFocus();
+  for (int i = 0; i < Rows; ++i) Key(VK_DOWN);
+  for (int i = 0; i < Cols; ++i) Key(VK_RIGHT);
+  Select(G, 1, 1, 4, 3);
+  G->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Distinct(), Imported);
+  delete G;
 }
 
 }  // namespace
