@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -33,7 +35,10 @@ class GridDocumentHeadClaimsTest : public ShownDocumentFixture {
       for (int C = 0; C < 4; ++C) Grid->Cells(R, C)->SetText(plat::Utf8ToUnicode(std::to_string(R * 31 + C)));
     Grid->Cells(2, 2)->SetBackColor(plat::clRed);
     Grid->MergeCells(3, 0, 4, 1);
-    File = ::testing::TempDir() + "velt_head_claims.vgd";
+    // A name of this process and test: the suite's tests run side by side
+    // in processes of their own.
+    File = ::testing::TempDir() + "velt_head_claims_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vgd";
   }
   void TearDown() override {
     std::remove(File.c_str());
