@@ -37,6 +37,10 @@ function(velt_test_folder name dir)
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Test code is mostly the expansions of the test macros, whose
+    # optimisation is most of a test source's compile time and buys little:
+    # the libraries under test keep their own level.
+    target_compile_options(${name} PRIVATE ${VELT_TEST_OPTIMIZE})
     if(VELT_TEST_SHARDS)
       set(exe "$<TARGET_FILE:${name}>")
       set(per_shard ${VELT_TESTS_PER_SHARD})

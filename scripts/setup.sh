@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libjpeg-dev zlib1g-dev libx11-dev
-  xvfb xauth fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth x11-utils fonts-dejavu-core fonts-wqy-microhei
   # Outside readers and writers of rich text and PDF for the rich edit tests;
   # clang (with libFuzzer) for the fuzz drivers.
   pandoc poppler-utils clang

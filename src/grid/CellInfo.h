@@ -23,6 +23,7 @@
 #include "grid/CellList.h"
 #include "grid/CellRec.h"
 #include "grid/GridTypes.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/classes/Streams.h"
 
 namespace velt {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "grid/GridTypes.h"
+#include "platform/graphics/Graphics.h"
 
 namespace velt {
 

@@ -12,10 +12,9 @@
 #include "foundation/CellTypes.h"
 #include "platform/classes/Interfaces.h"
 #include "platform/classes/Set.h"
-#include "platform/graphics/Graphics.h"
+#include "platform/graphics/StyleTypes.h"
 #include "platform/system/UString.h"
 #include "platform/system/Variant.h"
-#include "platform/windows/Controls.h"
 
 namespace velt {
 

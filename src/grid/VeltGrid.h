@@ -36,6 +36,7 @@
 #include "grid/RowRecords.h"
 #include "grid/objects/SortData.h"
 #include "platform/stdctrls/OwnerDrawEvents.h"
+#include "platform/windows/Controls.h"
 
 namespace plat {
 class TTimer;

@@ -131,9 +131,7 @@ TEST_F(ImportTest, AFileFromLibreOffice) {
   // relationships. A CSV it converts is such a workbook.
   std::string csv = TempName(".csv");
   WriteBytes(csv, "name,amount\nalpha,12\nbeta,2.5\n");
-  std::string dir = TempName("_lo"), profile = TempName("_profile");
-  RunCapture("soffice -env:UserInstallation=file://" + profile + " --headless --convert-to xlsx --outdir '" + dir +
-             "' '" + csv + "' >/dev/null 2>&1");
+  std::string dir = LibreOfficeConvert(csv, "xlsx");
   std::string base = csv.substr(csv.rfind('/') + 1);
   std::string file = dir + "/" + base.substr(0, base.rfind('.')) + ".xlsx";
   ASSERT_FALSE(ReadBytes(file).empty()) << "LibreOffice wrote no workbook";
@@ -145,7 +143,7 @@ TEST_F(ImportTest, AFileFromLibreOffice) {
   EXPECT_EQ(TextAt(Grid, 2, 0), u"beta");
   EXPECT_EQ(TextAt(Grid, 1, 1), u"12");
   EXPECT_EQ(TextAt(Grid, 2, 1), u"2.5");
-  RunCapture("rm -rf '" + dir + "' '" + profile + "' '" + csv + "'");
+  RunCapture("rm -rf '" + dir + "' '" + csv + "'");
 }
 
 TEST_F(ImportTest, OurExportComesBack) {

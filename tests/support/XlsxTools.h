@@ -142,27 +142,52 @@ inline std::string RunPython(const std::string& Script, const std::string& Args 
 
 inline bool HaveLibreOffice() { return HaveTool("soffice"); }
 
+// A LibreOffice user profile for the whole test program, one for each
+// recalculation mode: LibreOffice fills a new profile on its first start,
+// which costs more than most conversions. Removed when the program ends.
+inline std::string LibreOfficeProfile(bool Recalculate = false) {
+  struct TProfiles {
+    std::string Dirs[2];
+    ~TProfiles() {
+      for (const auto& d : Dirs)
+        if (!d.empty()) RunCapture("rm -rf '" + d + "'");
+    }
+  };
+  static TProfiles profiles;
+  std::string& dir = profiles.Dirs[Recalculate ? 1 : 0];
+  if (dir.empty()) {
+    dir = TempName(Recalculate ? "_profile_recalc" : "_profile");
+    if (Recalculate) {
+      RunCapture("mkdir -p '" + dir + "/user'");
+      WriteBytes(dir + "/user/registrymodifications.xcu",
+                 R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                 R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema")"
+                 R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+                 R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
+                 R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item></oor:items>)");
+    }
+  }
+  return dir;
+}
+
+// Converts a file with LibreOffice headless (to "csv", "xlsx", ...) into a
+// new folder; returns that folder.
+inline std::string LibreOfficeConvert(const std::string& File, const std::string& To, bool Recalculate = false) {
+  std::string dir = TempName("_lo");
+  RunCapture("soffice -env:UserInstallation=file://" + LibreOfficeProfile(Recalculate) + " --headless --convert-to " +
+             To + " --outdir '" + dir + "' '" + File + "' >/dev/null 2>&1");
+  return dir;
+}
+
 // The first sheet of a workbook as CSV through LibreOffice headless; with
 // Recalculate, LibreOffice computes every formula on loading rather than
 // showing the values the file holds.
 inline std::string LibreOfficeCsv(const std::string& File, bool Recalculate = false) {
-  std::string dir = TempName("_lo");
-  std::string profile = TempName("_profile");
-  if (Recalculate) {
-    RunCapture("mkdir -p '" + profile + "/user'");
-    WriteBytes(profile + "/user/registrymodifications.xcu",
-               R"(<?xml version="1.0" encoding="UTF-8"?>)"
-               R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema")"
-               R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
-               R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
-               R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item></oor:items>)");
-  }
-  RunCapture("soffice -env:UserInstallation=file://" + profile + " --headless --convert-to csv --outdir '" + dir +
-             "' '" + File + "' >/dev/null 2>&1");
+  std::string dir = LibreOfficeConvert(File, "csv", Recalculate);
   std::string base = File.substr(File.rfind('/') + 1);
   base = base.substr(0, base.rfind('.'));
   auto b = ReadBytes(dir + "/" + base + ".csv");
-  RunCapture("rm -rf '" + dir + "' '" + profile + "'");
+  RunCapture("rm -rf '" + dir + "'");
   return std::string(b.begin(), b.end());
 }
 

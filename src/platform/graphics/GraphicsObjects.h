@@ -10,6 +10,7 @@
 #include "platform/classes/Set.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/StyleTypes.h"
 
 namespace plat {
 
@@ -101,8 +102,6 @@ class TFont : public TGraphicsObject {
   HFONT FHandle = nullptr;
 };
 
-// The pen style numbers are those of the GDI (PS_SOLID ... PS_INSIDEFRAME).
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TPenMode {
   pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
@@ -138,8 +137,6 @@ class TPen : public TGraphicsObject {
   TPenMode FMode = pmCopy;
   HPEN FHandle = nullptr;
 };
-
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TBrush : public TGraphicsObject {
  public:

@@ -12,6 +12,7 @@
 #include "platform/classes/Events.h"
 #include "platform/classes/Set.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/StyleTypes.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
 
@@ -21,7 +22,6 @@ class TWinControl;
 class TCustomForm;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = Set<TShiftStateFlag>;
