@@ -121,6 +121,64 @@ TEST_F(GridAutoHeightTest, ColumnWidthAndVisibilityRefitRowsOutOfViewToo) {
   EXPECT_EQ(Grid->GetCellList()->CellCount(), Cells) << "no cell objects made for the passes";
 }
 
+// A width change measures nothing in a column where no position asks for
+// automatic height: rows keep the heights they were given. Rows whose own
+// cells ask are refitted however their cells came to ask (set on the cell,
+// a record made while the column asked, a copy of an asking cell, a
+// column's Assign), also after the rows moved.
+TEST_F(GridAutoHeightTest, AWidthChangeRefitsOnlyRowsThatAskHoweverTheyCameToAsk) {
+  Resize(3000, 4);
+  Grid->SetRowHeight(10, 40);
+  for (int R = 20; R < 3000; R += 97) Grid->Cells(R, 1)->SetText(Long);
+  int Texts = 0;
+  Grid->OnGetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { ++Texts; };
+  Grid->Columns(1)->SetWidth(30);
+  Grid->Columns(1)->SetWidth(31);
+  EXPECT_EQ(Texts, 0) << "nothing asks: nothing is measured";
+  EXPECT_EQ(Grid->GetRowHeight(10), 40);
+  EXPECT_EQ(Grid->GetRowHeight(20), 18) << "a long text that does not ask keeps its row";
+  EXPECT_FALSE(Grid->CalAutoHeight_Col(1));
+  Grid->OnGetText = nullptr;
+
+  TCellInfo* Own = Grid->Cells(100, 1);
+  Own->SetAutoHeight(true);
+  Own->SetText(Long);
+  Grid->Columns(1)->SetAutoHeight(true);
+  Grid->Cells(200, 1)->SetBackColor(plat::clYellow);  // its record takes the column's auto height
+  Grid->Cells(200, 1)->SetText(Long);
+  Grid->Columns(1)->SetAutoHeight(false);
+  Grid->Cells(300, 1)->Assign(Own);
+  Grid->Columns(2)->SetAutoHeight(true);
+  Grid->Cells(400, 1)->SetBackColor(plat::clYellow);
+  Grid->Cells(400, 1)->SetText(Long);
+  Grid->Columns(1)->Assign(Grid->Columns(2));  // pushes auto height into the column's records
+  Grid->Columns(1)->SetAutoHeight(false);
+  Grid->Columns(2)->SetAutoHeight(false);
+  for (int R : {100, 200, 300, 400}) ASSERT_TRUE(Grid->Cells(R, 1)->GetAutoHeight()) << R;
+  // While the column asked, its width changes (the Assign) refitted every
+  // row: give the rows that do not ask their heights again.
+  for (int R = 20; R < 3000; R += 97) Grid->SetRowHeight(R, 18);
+  Grid->SetRowHeight(10, 40);
+
+  Grid->InsertRow(0, 5, false);
+  Grid->Columns(1)->SetWidth(2000);
+  for (int R : {105, 205, 305, 405}) EXPECT_EQ(Grid->GetRowHeight(R), 18) << "one line: " << R;
+  Grid->Columns(1)->SetWidth(30);
+  const int Narrow = Grid->GetRowAutoHeight(105, 1, Long);
+  ASSERT_GT(Narrow, 18);
+  for (int R : {105, 205, 305, 405}) EXPECT_EQ(Grid->GetRowHeight(R), Narrow) << R;
+  EXPECT_EQ(Grid->GetRowHeight(15), 40) << "the given height moved with its row and stayed";
+  EXPECT_EQ(Grid->GetRowHeight(25), 18);
+  EXPECT_EQ(Grid->GetRowsH(405) - Grid->GetRowsH(404), Narrow) << "totals follow";
+
+  // A cell that stops asking leaves its row alone.
+  Grid->Cells(105, 1)->SetAutoHeight(false);
+  Grid->SetRowHeight(105, 18);
+  Grid->Columns(1)->SetWidth(29);
+  EXPECT_EQ(Grid->GetRowHeight(105), 18);
+  EXPECT_GT(Grid->GetRowHeight(205), 18);
+}
+
 // The refit raises the painting events; a handler that deletes the column
 // or clears the grid from one of them waits for the refit to end.
 TEST_F(GridAutoHeightTest, AHandlerThatDeletesTheColumnDuringTheRefitWaitsForIt) {
