@@ -3,8 +3,9 @@
 //   (a) the data set's Open, against a prepare + step loop over the same
 //       query (stepping only, and stepping while reading every column);
 //   (b) Open, binding the grid and its first paint;
-//   (c) 200 scroll moves of 40 rows, each painted, against an unbound grid
-//       of the same rows and columns showing the same texts.
+//   (c) 200 scroll moves of 40 rows, each painted, from the top, from the
+//       middle and up to the end, against an unbound grid of the same rows
+//       and columns showing the same texts.
 // The figures to compare are the times of each pair at one size; (b) minus
 // the step loop should not grow with the row count.
 
@@ -156,25 +157,33 @@ void BM_OpenBindAndFirstPaint(benchmark::State& State) {
   }
 }
 
-// (c): 200 moves of 40 rows down from the top, each painted.
-constexpr int ScrollMoves = 200, ScrollRows = 40;
-void ScrollAndPaint(velt::TVeltGrid& G) {
-  int Top = 0;
+// (c): 200 moves of 40 rows down, each painted, from the top (Where 0),
+// from the middle (1), or ending at the last record (2).
+constexpr int ScrollMoves = 200, ScrollRows = 40, ScrollSpan = ScrollMoves * ScrollRows + 100;
+int ScrollStart(int Records, int Where) {
+  if (Where == 0) return 0;
+  if (Where == 1) return Records / 2;
+  return std::max(0, Records - ScrollSpan);
+}
+void ScrollAndPaint(velt::TVeltGrid& G, int Start) {
+  int Top = Start;
+  G.SetTopRow(Top);
+  plat::HeadlessHost::RunUntilIdle();
   for (int I = 0; I < ScrollMoves; ++I) {
     Top += ScrollRows;
     G.SetTopRow(Top);
     plat::HeadlessHost::RunUntilIdle();
   }
-  G.SetTopRow(0);
-  plat::HeadlessHost::RunUntilIdle();
 }
 
 void BM_ScrollPaintBound(benchmark::State& State) {
   const int Records = static_cast<int>(State.range(0));
+  const int Start = ScrollStart(Records, static_cast<int>(State.range(1)));
   velt::bench::TBenchForm F;
   Bind(F, NewSource(F, Records));
-  for (auto _ : State) ScrollAndPaint(*F.Grid);
+  for (auto _ : State) ScrollAndPaint(*F.Grid, Start);
   State.counters["top_row"] = F.Grid->GetTopRow();
+  if (F.Grid->GetTopRow() < Start) State.SkipWithError("the scroll did not move");
 }
 
 // The same scroll over a data set just opened: the records shown are read
@@ -186,7 +195,7 @@ void BM_ScrollPaintBoundFirstPass(benchmark::State& State) {
     auto F = std::make_unique<velt::bench::TBenchForm>();
     Bind(*F, NewSource(*F, Records));
     State.ResumeTiming();
-    ScrollAndPaint(*F->Grid);
+    ScrollAndPaint(*F->Grid, ScrollStart(Records, static_cast<int>(State.range(1))));
     State.PauseTiming();
     F.reset();
     State.ResumeTiming();
@@ -197,18 +206,19 @@ void BM_ScrollPaintBoundFirstPass(benchmark::State& State) {
 // scroll shows gets the bound grid's texts (the rows never shown stay empty).
 void BM_ScrollPaintUnbound(benchmark::State& State) {
   const int Records = static_cast<int>(State.range(0));
+  const int Start = ScrollStart(Records, static_cast<int>(State.range(1)));
   velt::bench::TBenchForm F(Records, 5);
   {
     velt::bench::TBenchForm B;
     Bind(B, NewSource(B, Records));
-    const int Shown = std::min(Records, ScrollMoves * ScrollRows + 100);
+    const int End = std::min(Records, Start + ScrollSpan);
     for (int C = 0; C < B.Grid->GetCols(); ++C) {
       F.Grid->SetColWidth(C, B.Grid->GetColWidth(C));
-      for (int R = 0; R < Shown; ++R) F.Grid->Cells(R, C)->SetText(B.Grid->GetCellText(R, C));
+      for (int R = Start; R < End; ++R) F.Grid->Cells(R, C)->SetText(B.Grid->GetCellText(R, C));
     }
   }
   plat::HeadlessHost::RunUntilIdle();
-  for (auto _ : State) ScrollAndPaint(*F.Grid);
+  for (auto _ : State) ScrollAndPaint(*F.Grid, Start);
 }
 
 }  // namespace
@@ -217,6 +227,10 @@ BENCHMARK(BM_BareStepLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_StepLoopReadingEveryColumn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenBindAndFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScrollPaintBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollPaintBoundFirstPass)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScrollPaintUnbound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// from: 0 the top, 1 the middle, 2 the end.
+BENCHMARK(BM_ScrollPaintBound)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollPaintBoundFirstPass)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollPaintUnbound)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

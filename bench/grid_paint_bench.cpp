@@ -9,7 +9,11 @@
 // turn with ours, round by round (VELT_PAINT_ROUNDS, default 5), when it is
 // built; plain Pango + Cairo drawing the same 16 x 51 cells of text (one
 // reused layout, a new text for every cell) is the second baseline. The
-// ratios of the medians are printed.
+// ratios of the medians are printed. Ours are set against the peer CPU
+// against CPU: the peer prints wall milliseconds per frame, so each of its
+// rounds is taken at its wall time times its process's CPU share, and a
+// round in which the peer got less than 0.8 of a CPU is refused (a starved
+// peer's frames say nothing); with every round refused no ratio is printed.
 //
 // Usage: bench_grid_paint_bench [ROWS] [PEER_BINARY] [PNG]
 // VELT_TEXT_LAYOUTS=1: every text through a Pango layout (the path before
@@ -325,17 +329,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (PeerMs[0].empty()) return 0;
-  std::printf("qtableview rows=%d top=%.3f mid=%.3f end=%.3f paging=%.3f ms/frame (median of %zu runs; cpu/wall %.2f)\n",
+  std::printf("qtableview rows=%d top=%.3f mid=%.3f end=%.3f paging=%.3f ms/frame wall (median of %zu runs; cpu/wall %.2f)\n",
               Rows, Median(PeerMs[0]), Median(PeerMs[1]), Median(PeerMs[2]), Median(PeerMs[3]), PeerMs[0].size(),
               Median(PeerCpuShare));
+  // The peer's CPU milliseconds per frame of its rounds that got a CPU.
+  std::vector<double> PeerCpu[4];
+  for (std::size_t R = 0; R < PeerMs[0].size() && R < PeerCpuShare.size(); ++R) {
+    if (PeerCpuShare[R] < 0.8) continue;
+    for (int I = 0; I < 4; ++I) PeerCpu[I].push_back(PeerMs[I][R] * std::min(PeerCpuShare[R], 1.0));
+  }
+  if (PeerCpu[0].empty()) {
+    std::printf("refused: the peer had less than 0.8 of a CPU in every round (cpu/wall %.2f); no ratio\n",
+                Median(PeerCpuShare));
+    return 1;
+  }
+  std::printf("qtableview cpu top=%.3f mid=%.3f end=%.3f paging=%.3f ms/frame (%zu of %zu rounds kept)\n",
+              Median(PeerCpu[0]), Median(PeerCpu[1]), Median(PeerCpu[2]), Median(PeerCpu[3]), PeerCpu[0].size(),
+              PeerMs[0].size());
   // The peer has no filtered or merged case: those are set against its
   // middle and top frames, the same view full of texts without the filter
   // or the merged blocks.
   const int PeerOf[NCases] = {0, 1, 2, 3, 1, 0};
   for (int Pass = 0; Pass < 2; ++Pass) {
-    std::printf(Pass == 0 ? "ratio cached/peer:" : "ratio new/peer:   ");
+    std::printf(Pass == 0 ? "ratio cached/peer (cpu):" : "ratio new/peer (cpu):   ");
     Times* T = Pass == 0 ? Cached : New;
-    for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(T[I].Wall) / Median(PeerMs[PeerOf[I]]));
+    for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(T[I].Cpu) / Median(PeerCpu[PeerOf[I]]));
     std::printf("\n");
   }
   return 0;

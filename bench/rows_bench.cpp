@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -48,43 +49,58 @@ const std::vector<UnicodeString>& SortKeys(int Rows, bool Numeric) {
 }
 
 // range(0): rows; range(1): numeric key; range(2): three cell objects per
-// row rather than texts from OnGetText.
+// row rather than texts from OnGetText; range(3): 1 times only the first
+// Sort of a sheet just filled (each run on a new sheet, built untimed), 0
+// only later ones (the first is made untimed before the loop). The first
+// costs more: it meets the cells and keys cold.
 void BM_GridSort(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
   const bool Numeric = State.range(1) != 0;
   const bool WithCells = State.range(2) != 0;
+  const bool First = State.range(3) != 0;
   const auto& Texts = SortKeys(Rows, Numeric);
-  TBenchForm F(Rows, 5);
-  velt::TVeltGrid& G = *F.Grid;
+  std::unique_ptr<TBenchForm> F;
   auto FillKeys = [&] {
+    velt::TVeltGrid& G = *F->Grid;
     G.BeginUpdate();
     for (int R = 0; R < Rows; ++R) G.Cells(R, 0)->SetText(Texts[static_cast<std::size_t>(R)]);
     G.EndUpdate();
   };
-  if (WithCells) {
-    FillKeys();
-    G.BeginUpdate();
-    for (int R = 0; R < Rows; ++R) {
-      G.Cells(R, 1)->SetText(u"a");
-      G.Cells(R, 2)->SetText(u"b");
-    }
-    G.EndUpdate();
-  } else {
-    G.OnGetText = [&](plat::TObject*, int R, int C, UnicodeString& T) {
-      if (C == 0) T = Texts[static_cast<std::size_t>(R)];
-    };
-  }
-  bool Up = true;
-  for (auto _ : State) {
+  auto Build = [&] {
+    F.reset();
+    F = std::make_unique<TBenchForm>(Rows, 5);
+    velt::TVeltGrid& G = *F->Grid;
     if (WithCells) {
-      State.PauseTiming();
       FillKeys();
-      State.ResumeTiming();
+      G.BeginUpdate();
+      for (int R = 0; R < Rows; ++R) {
+        G.Cells(R, 1)->SetText(u"a");
+        G.Cells(R, 2)->SetText(u"b");
+      }
+      G.EndUpdate();
+    } else {
+      G.OnGetText = [&Texts](plat::TObject*, int R, int C, UnicodeString& T) {
+        if (C == 0) T = Texts[static_cast<std::size_t>(R)];
+      };
     }
-    G.Sort(0, Up);
+  };
+  Build();
+  bool Up = true;
+  if (!First) {
+    F->Grid->Sort(0, Up);
     Up = !Up;
   }
-  State.counters["cells"] = static_cast<double>(G.GetCellList()->CellCount());
+  for (auto _ : State) {
+    State.PauseTiming();
+    if (First)
+      Build();
+    else if (WithCells)
+      FillKeys();
+    State.ResumeTiming();
+    F->Grid->Sort(0, Up);
+    if (!First) Up = !Up;
+  }
+  State.counters["cells"] = static_cast<double>(F->Grid->GetCellList()->CellCount());
   State.SetItemsProcessed(State.iterations() * Rows);
 }
 
@@ -124,8 +140,9 @@ void BM_StableSortPairs(benchmark::State& State) {
 }
 
 BENCHMARK(BM_GridSort)
-    ->ArgNames({"rows", "numeric", "cells"})
-    ->ArgsProduct({{100000, 1000000}, {1, 0}, {0, 1}})
+    ->ArgNames({"rows", "numeric", "cells", "first"})
+    ->ArgsProduct({{100000, 1000000}, {1, 0}, {0, 1}, {1, 0}})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_StableSortPairs)

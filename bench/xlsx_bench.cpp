@@ -5,7 +5,9 @@
 // back into a grid, in cells per second; a million plain cells exported
 // beside libxlsxwriter writing them. Workbooks of 100,000 and 1,000,000
 // cells imported into a grid beside the reader alone reading them: time,
-// and the peak memory each adds (measured in a child process).
+// and the peak memory each adds, measured in a fresh process that this
+// program starts anew (exec'd, not forked from the grown benchmark) for each
+// size alone.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -281,38 +284,43 @@ long ProcStatusKB(const char* Field) {
   return 0;
 }
 
-// The memory Step adds at its peak, in MB: run once in a child process,
-// its highest resident size less its size at the start (after the heap
-// gave back what it held free).
-double PeakAddedMB(const std::function<void()>& Step) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
+// The memory a step adds at its peak, in MB: this program run anew with
+// "--peak KIND CELLS" does the one step and prints its highest resident
+// size less its size just before the step.
+double PeakAddedMB(const char* Kind, long long Cells) {
   std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    // Memory the parent freed goes back first: the step's own pages count.
-    malloc_trim(0);
-    long start = ProcStatusKB("VmRSS:");
-    Step();
-    long peak = ProcStatusKB("VmHWM:");
-    double mb = (peak - start) / 1024.0;
-    if (write(fds[1], &mb, sizeof mb) != sizeof mb) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
+  const std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak " + Kind + " " + std::to_string(Cells);
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return -1;
   double mb = -1;
-  if (read(fds[0], &mb, sizeof mb) != sizeof mb) mb = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe))
+    if (std::sscanf(line, "peak_MB=%lf", &mb) == 1) break;
+  pclose(pipe);
   return mb;
+}
+
+// The step of a fresh process: read the workbook alone, or import it into
+// a grid made before the start is taken.
+int RunPeakStep(const char* Kind, long long Cells) {
+  const std::string path = LargeWorkbook(Cells);
+  const bool import = std::strcmp(Kind, "import") == 0;
+  std::unique_ptr<velt::bench::TBenchForm> form;
+  if (import) form = std::make_unique<velt::bench::TBenchForm>();
+  const long start = ProcStatusKB("VmRSS:");
+  if (import)
+    form->Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
+  else
+    plat::LoadXlsx(plat::Utf8ToUnicode(path));
+  const long peak = ProcStatusKB("VmHWM:");
+  std::printf("peak_MB=%f\n", (peak - start) / 1024.0);
+  return 0;
 }
 
 void BM_ReadWorkbookAlone(benchmark::State& State) {
   std::string path = LargeWorkbook(State.range(0));
   for (auto _ : State) benchmark::DoNotOptimize(plat::LoadXlsx(plat::Utf8ToUnicode(path)));
-  State.counters["peak_MB"] = PeakAddedMB([&] { plat::LoadXlsx(plat::Utf8ToUnicode(path)); });
+  State.counters["peak_MB"] = PeakAddedMB("read", State.range(0));
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_ReadWorkbookAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -322,10 +330,7 @@ void BM_ImportWorkbook(benchmark::State& State) {
   static velt::bench::TBenchForm Target;
   for (auto _ : State)
     if (!Target.Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr)) State.SkipWithError("import failed");
-  State.counters["peak_MB"] = PeakAddedMB([&] {
-    velt::bench::TBenchForm Other;
-    Other.Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
-  });
+  State.counters["peak_MB"] = PeakAddedMB("import", State.range(0));
   // Cells of equal style share one record: the distinct records the
   // imported grid holds.
   std::set<const velt::TCellRec*> records;
@@ -338,3 +343,13 @@ void BM_ImportWorkbook(benchmark::State& State) {
 BENCHMARK(BM_ImportWorkbook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// The benchmarks, or with "--peak KIND CELLS" one measured step alone.
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) return RunPeakStep(argv[2], std::atoll(argv[3]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -69,6 +69,7 @@ void TCellInfo::CopyPackedStyle(TCellInfo* S) {
   R.SetBool(TCellRec::bFixCell, S->GetFixCell());
   R.SetBool(TCellRec::bWordWrap, S->GetWordWrap());
   R.SetBool(TCellRec::bAutoHeight, S->GetAutoHeight());
+  if (S->GetAutoHeight()) NoteOwnAutoHeight();
   R.SetBool(TCellRec::bParentFont, S->GetSetParentFont());
   R.SetBool(TCellRec::bChecked, S->GetChecked());
   R.SetBool(TCellRec::bThousandSeparators, S->GetThousandSeparators());

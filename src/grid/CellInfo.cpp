@@ -46,6 +46,10 @@ void TCellInfo::CheckNil() {
   SetDefault();
 }
 
+void TCellInfo::NoteOwnAutoHeight() {
+  if (FHolder) FHolder->NoteOwnAutoHeight(this);
+}
+
 void TCellInfo::SetDefault() {
   const TVeltColumn& C = Column();
   TCellRec& R = FData.Edit();
@@ -63,6 +67,7 @@ void TCellInfo::SetDefault() {
   R.SetBool(TCellRec::bStretchFine, C.GetStretchFine());
   R.SetBool(TCellRec::bTransparent, C.GetTransparent());
   R.SetBool(TCellRec::bAutoHeight, C.GetAutoHeight());
+  if (C.GetAutoHeight()) NoteOwnAutoHeight();
   R.SetBool(TCellRec::bWordWrap, C.GetWordWrap());
   R.SetHorAlignment(FOwner->GetDefaultAlignment(GetRow(), FCol));
   R.SetVerAlignment(C.GetVerAlignment());

@@ -86,6 +86,9 @@ class TCellInfo : public plat::TPersistent {
   // ---- Record ----
   // Creates the record filled from the column when there is none.
   void CheckNil();
+  // Tells the cell list holding this cell that its record asks for
+  // automatic height (TCellList::NoteOwnAutoHeight).
+  void NoteOwnAutoHeight();
   // (Re)fills the existing record from the column.
   void SetDefault();
   // The record, or nil before the first style write. It may be shared

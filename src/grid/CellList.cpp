@@ -42,19 +42,94 @@ int TCellList::NewKey(TRun* Run, int Local) {
     Key = static_cast<int>(FPlaces.size());
     FPlaces.emplace_back();
   }
-  FPlaces[static_cast<size_t>(Key)] = TPlace{Run, Local, new TCellInfo*[static_cast<size_t>(FCols)]()};
+  TPlace& P = FPlaces[static_cast<size_t>(Key)];
+  P = TPlace{};
+  P.Run = Run;
+  P.Local = Local;
+  if (SparseMost() < 1) P.Slots = new TCellInfo*[static_cast<size_t>(FCols)]();
   Run->Keys[static_cast<size_t>(Local)] = Key;
   return Key;
 }
 
 void TCellList::FreeKey(int Key, int Row) {
   TPlace& P = FPlaces[static_cast<size_t>(Key)];
-  if (FCellsFollow)
-    for (int C = 0; C < FCols; ++C)
-      if (TCellInfo* Cell = P.Slots[C]) Release(Cell, Row);
+  if (FCellsFollow) {
+    auto Let = [&](int, TCellInfo* Cell) { Release(Cell, Row); };
+    VisitPlace(P, Let);
+  }
   delete[] P.Slots;
+  delete[] P.Entries;
   P = TPlace{};
+  if (static_cast<size_t>(Key) < FMarked.size()) FMarked[static_cast<size_t>(Key)] = 0;
   FFreeKeys.push_back(Key);
+}
+
+void TCellList::MarkKey(int Key) const {
+  const auto K = static_cast<size_t>(Key);
+  if (K >= FMarked.size()) FMarked.resize(std::max(K + 1, FPlaces.size()), 0);
+  if (FMarked[K]) return;
+  FMarked[K] = 1;
+  FMarkedKeys.push_back(Key);
+}
+
+void TCellList::NoteOwnAutoHeight(const TCellInfo* Cell) const {
+  if (Cell && Cell->FHolder == this) MarkKey(Cell->FRowKey);
+}
+
+std::vector<int> TCellList::MarkedRows() const {
+  // The keys still marked, each once.
+  std::sort(FMarkedKeys.begin(), FMarkedKeys.end());
+  FMarkedKeys.erase(std::unique(FMarkedKeys.begin(), FMarkedKeys.end()), FMarkedKeys.end());
+  FMarkedKeys.erase(std::remove_if(FMarkedKeys.begin(), FMarkedKeys.end(),
+                                   [this](int Key) { return !FMarked[static_cast<size_t>(Key)]; }),
+                    FMarkedKeys.end());
+  std::vector<int> Rows;
+  Rows.reserve(FMarkedKeys.size());
+  for (int Key : FMarkedKeys) Rows.push_back(RowOfKey(Key));
+  std::sort(Rows.begin(), Rows.end());
+  return Rows;
+}
+
+void TCellList::MakeDense(TPlace& P) const {
+  auto* Block = new TCellInfo*[static_cast<size_t>(FCols)]();
+  for (int I = 0; I < P.Count; ++I) Block[P.Entries[I].Col] = P.Entries[I].Cell;
+  delete[] P.Entries;
+  P.Entries = nullptr;
+  P.Count = P.Cap = 0;
+  P.Slots = Block;
+}
+
+TCellInfo** TCellList::SlotOf(TPlace& P, int Col, bool Make) {
+  if (P.Slots) return &P.Slots[Col];
+  TEntry* End = P.Entries + P.Count;
+  TEntry* E = std::lower_bound(P.Entries, End, Col, [](const TEntry& A, int C) { return A.Col < C; });
+  if (E != End && E->Col == Col) return &E->Cell;
+  if (!Make) return nullptr;
+  if (P.Count + 1 > SparseMost()) {
+    MakeDense(P);
+    return &P.Slots[Col];
+  }
+  const std::ptrdiff_t Pos = E - P.Entries;
+  if (P.Count == P.Cap) {
+    const int Cap = std::min(std::max(2, P.Cap * 2), SparseMost());
+    auto* Room = new TEntry[static_cast<size_t>(Cap)];
+    std::copy(P.Entries, P.Entries + P.Count, Room);
+    delete[] P.Entries;
+    P.Entries = Room;
+    P.Cap = Cap;
+  }
+  std::copy_backward(P.Entries + Pos, P.Entries + P.Count, P.Entries + P.Count + 1);
+  P.Entries[Pos] = TEntry{Col, nullptr};
+  ++P.Count;
+  return &P.Entries[Pos].Cell;
+}
+
+void TCellList::DropEntry(TPlace& P, int Col) {
+  TEntry* End = P.Entries + P.Count;
+  TEntry* E = std::lower_bound(P.Entries, End, Col, [](const TEntry& A, int C) { return A.Col < C; });
+  if (E == End || E->Col != Col) return;
+  std::copy(E + 1, End, E);
+  --P.Count;
 }
 
 void TCellList::DropAll() {
@@ -65,6 +140,8 @@ void TCellList::DropAll() {
   std::vector<int>().swap(FFirsts);
   std::vector<TPlace>().swap(FPlaces);
   std::vector<int>().swap(FFreeKeys);
+  std::vector<std::uint8_t>().swap(FMarked);
+  std::vector<int>().swap(FMarkedKeys);
   FHint = 0;
   FRows = 0;
 }
@@ -145,16 +222,28 @@ void TCellList::Put(int Index, TCellInfo* Cell) {
     if (!Cell) return;
     Key = NewKey(&Run, Local);
   }
-  TCellInfo*& Slot = FPlaces[static_cast<size_t>(Key)].Slots[Col];
-  if (FCellsFollow && Slot && Slot != Cell) Release(Slot, Row);
-  Slot = Cell;
-  if (FCellsFollow && Cell) Hold(Cell, Key);
+  TPlace& P = FPlaces[static_cast<size_t>(Key)];
+  TCellInfo** Slot = SlotOf(P, Col, Cell != nullptr);
+  if (!Slot) return;  // nil into an empty sparse slot
+  if (FCellsFollow && *Slot && *Slot != Cell) Release(*Slot, Row);
+  if (Cell || P.Slots)
+    *Slot = Cell;
+  else
+    DropEntry(P, Col);
+  if (FCellsFollow && Cell) {
+    Hold(Cell, Key);
+    if (const TCellRec* Rec = Cell->GetData(); Rec && Rec->Bool(TCellRec::bAutoHeight)) MarkKey(Key);
+  }
 }
 
 TCellInfo* TCellList::Extract(int Row, int Col) {
   TCellInfo* Cell = Get(Row, Col);
   if (!Cell) return nullptr;
-  FPlaces[static_cast<size_t>(KeyOf(Row))].Slots[Col] = nullptr;
+  TPlace& P = FPlaces[static_cast<size_t>(KeyOf(Row))];
+  if (P.Slots)
+    P.Slots[Col] = nullptr;
+  else
+    DropEntry(P, Col);
   if (FCellsFollow) Release(Cell, Row);
   return Cell;
 }
@@ -182,23 +271,38 @@ void TCellList::Prefetch(int Row, int FirstCol, int LastCol, int Level) const {
     return;
   }
   if (Level == 1) {
-    __builtin_prefetch(P.Slots + FirstCol);
-    __builtin_prefetch(P.Slots + LastCol);
+    if (P.Slots) {
+      __builtin_prefetch(P.Slots + FirstCol);
+      __builtin_prefetch(P.Slots + LastCol);
+    } else if (P.Entries) {
+      __builtin_prefetch(P.Entries);
+    }
     return;
   }
   // A cell's flags and text (the record pointer beside it).
-  for (int C = FirstCol; C <= LastCol; ++C)
-    if (const TCellInfo* Cell = P.Slots[C]) {
-      __builtin_prefetch(&Cell->FData);
-      __builtin_prefetch(&Cell->FText);
-    }
+  auto Fetch = [](const TCellInfo* Cell) {
+    __builtin_prefetch(&Cell->FData);
+    __builtin_prefetch(&Cell->FText);
+  };
+  if (P.Slots) {
+    for (int C = FirstCol; C <= LastCol; ++C)
+      if (const TCellInfo* Cell = P.Slots[C]) Fetch(Cell);
+  } else {
+    for (int I = 0; I < P.Count; ++I)
+      if (P.Entries[I].Col >= FirstCol && P.Entries[I].Col <= LastCol) Fetch(P.Entries[I].Cell);
+  }
 }
 
 int TCellList::CellCount() const {
   int N = 0;
-  for (const TPlace& P : FPlaces)
-    if (P.Run)
-      for (int C = 0; C < FCols; ++C) N += P.Slots[C] != nullptr;
+  for (const TPlace& P : FPlaces) {
+    if (!P.Run) continue;
+    if (!P.Slots) {
+      N += P.Count;
+      continue;
+    }
+    for (int C = 0; C < FCols; ++C) N += P.Slots[C] != nullptr;
+  }
   return N;
 }
 
@@ -286,8 +390,14 @@ void TCellList::ExchangeRows(int Row1, int Row2) {
   int& Key1 = Run1->Keys[static_cast<size_t>(Row1 - Run1->First)];
   int& Key2 = Run2->Keys[static_cast<size_t>(Row2 - Run2->First)];
   std::swap(Key1, Key2);
-  if (Key1 >= 0) FPlaces[static_cast<size_t>(Key1)] = TPlace{Run1, Row1 - Run1->First, FPlaces[static_cast<size_t>(Key1)].Slots};
-  if (Key2 >= 0) FPlaces[static_cast<size_t>(Key2)] = TPlace{Run2, Row2 - Run2->First, FPlaces[static_cast<size_t>(Key2)].Slots};
+  if (Key1 >= 0) {
+    FPlaces[static_cast<size_t>(Key1)].Run = Run1;
+    FPlaces[static_cast<size_t>(Key1)].Local = Row1 - Run1->First;
+  }
+  if (Key2 >= 0) {
+    FPlaces[static_cast<size_t>(Key2)].Run = Run2;
+    FPlaces[static_cast<size_t>(Key2)].Local = Row2 - Run2->First;
+  }
 }
 
 void TCellList::PermuteRows(int Begin, const std::vector<int>& Order) {
@@ -337,9 +447,15 @@ void TCellList::InsertCols(int At, int Count) {
   if (Count <= 0) return;
   At = std::clamp(At, 0, FCols);
   const int New = FCols + Count;
-  // Each keyed row gets a wider block; rows without stay without.
+  // Each dense row gets a wider block, a sparse row's later columns move
+  // up; rows without stay without.
   for (TPlace& P : FPlaces) {
     if (!P.Run) continue;
+    if (!P.Slots) {
+      for (int I = 0; I < P.Count; ++I)
+        if (P.Entries[I].Col >= At) P.Entries[I].Col += Count;
+      continue;
+    }
     auto* Wider = new TCellInfo*[static_cast<size_t>(New)]();
     std::copy(P.Slots, P.Slots + At, Wider);
     std::copy(P.Slots + At, P.Slots + FCols, Wider + At + Count);
@@ -360,6 +476,20 @@ void TCellList::DeleteCols(int At, int Count) {
   for (size_t K = 0; K < FPlaces.size(); ++K) {
     TPlace& P = FPlaces[K];
     if (!P.Run) continue;
+    if (!P.Slots) {
+      int Kept = 0;
+      for (int I = 0; I < P.Count; ++I) {
+        TEntry E = P.Entries[I];
+        if (E.Col >= At && E.Col < At + Count) {
+          if (FCellsFollow) Release(E.Cell, RowOfKey(static_cast<int>(K)));
+          continue;
+        }
+        if (E.Col >= At + Count) E.Col -= Count;
+        P.Entries[Kept++] = E;
+      }
+      P.Count = Kept;
+      continue;
+    }
     if (FCellsFollow)
       for (int C = At; C < At + Count; ++C)
         if (P.Slots[C]) Release(P.Slots[C], RowOfKey(static_cast<int>(K)));
@@ -377,8 +507,21 @@ void TCellList::DeleteCols(int At, int Count) {
 void TCellList::MoveCols(int From, int Count, int To) {
   TRotation R = RotationOf(From, Count, To);
   if (Count <= 0 || R.First < 0 || R.Last > FCols || R.First >= R.Middle) return;
-  for (TPlace& P : FPlaces)
-    if (P.Run) std::rotate(P.Slots + R.First, P.Slots + R.Middle, P.Slots + R.Last);
+  for (TPlace& P : FPlaces) {
+    if (!P.Run) continue;
+    if (P.Slots) {
+      std::rotate(P.Slots + R.First, P.Slots + R.Middle, P.Slots + R.Last);
+      continue;
+    }
+    // The moved block goes to the rotation's new places; the order is
+    // restored after.
+    for (int I = 0; I < P.Count; ++I) {
+      int& C = P.Entries[I].Col;
+      if (C < R.First || C >= R.Last) continue;
+      C = C < R.Middle ? C + (R.Last - R.Middle) : C - (R.Middle - R.First);
+    }
+    std::sort(P.Entries, P.Entries + P.Count, [](const TEntry& A, const TEntry& B) { return A.Col < B.Col; });
+  }
 }
 
 }  // namespace velt

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,10 +22,14 @@ class TCellInfo;
 //
 // The rows are kept in runs of about RunRows rows, each run knowing its
 // first row. A row without cells costs one int in its run. A row gets a key
-// and a block of column-count pointers on the first store of a cell into
-// it; the key's place (run and position in the run) is kept in one table,
-// so that inserting, deleting or moving rows rewrites the keys of one run
-// and the first rows of the runs after it, never anything per cell.
+// on the first store of a cell into it; the key's place (run and position in
+// the run) is kept in one table, so that inserting, deleting or moving rows
+// rewrites the keys of one run and the first rows of the runs after it,
+// never anything per cell. A keyed row holds its cells sparsely, as
+// (column, cell) entries sorted by column, until it holds more than a
+// quarter of the columns; from then on it holds a dense block of
+// column-count pointers. A cell alone in a wide row thus costs a few words,
+// not a pointer per column.
 //
 // A list made with THolding::CellsFollow tells each cell it holds the key
 // of its row (TCellInfo::GetRow derives the row from it), and gives a cell
@@ -65,7 +70,7 @@ class TCellList {
   TCellInfo* Get(int Row, int Col) const {
     if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols) return nullptr;
     const int Key = KeyOf(Row);
-    return Key < 0 ? nullptr : FPlaces[static_cast<size_t>(Key)].Slots[Col];
+    return Key < 0 ? nullptr : At(FPlaces[static_cast<size_t>(Key)], Col);
   }
   // Stores Cell into slot Index; an Index outside the list is ignored. A
   // row's block is made on the first store of a cell into it.
@@ -99,14 +104,16 @@ class TCellList {
   // EArgumentException and changes nothing.
   void PermuteRows(int Begin, const std::vector<int>& Order);
 
-  // Row Row's block of column-count slots, or nil for a row without one
-  // (and outside the list). Valid until the next store or structure edit.
-  TCellInfo* const* RowSlots(int Row) const {
-    if (Row < 0 || Row >= FRows) return nullptr;
+  // Calls Visit(Col, Cell) for every cell of row Row, in column order;
+  // nothing for a row without cells or outside the list. Visit must not
+  // store into the list.
+  template <class F>
+  void ForEachInRow(int Row, F&& Visit) const {
+    if (Row < 0 || Row >= FRows) return;
     const int Key = KeyOf(Row);
-    return Key < 0 ? nullptr : FPlaces[static_cast<size_t>(Key)].Slots;
+    if (Key >= 0) VisitPlace(FPlaces[static_cast<size_t>(Key)], Visit);
   }
-  // Whether row Row has a block (it may still hold only nil slots).
+  // Whether row Row has a key (it may still hold no cell).
   bool RowHasBlock(int Row) const { return Row >= 0 && Row < FRows && KeyOf(Row) >= 0; }
   // Calls Visit(Cell) for every cell in rows First..Last (clamped), in
   // slot order. Rows without a block cost one test each.
@@ -123,9 +130,7 @@ class TCellList {
       for (int L = From; L < To; ++L) {
         const int Key = Run.Keys[static_cast<size_t>(L)];
         if (Key < 0) continue;
-        TCellInfo* const* Slots = FPlaces[static_cast<size_t>(Key)].Slots;
-        for (int C = 0; C < FCols; ++C)
-          if (TCellInfo* Cell = Slots[C]) Visit(Cell);
+        VisitPlace(FPlaces[static_cast<size_t>(Key)], [&](int, TCellInfo* Cell) { Visit(Cell); });
       }
     }
   }
@@ -137,6 +142,21 @@ class TCellList {
   void Prefetch(int Row, int FirstCol, int LastCol, int Level) const;
   // The number of cells held (a walk over the blocks).
   int CellCount() const;
+
+  // Rows whose cells may ask for automatic height of their own: a list
+  // made with CellsFollow marks a row when it takes in a cell whose record
+  // asks, and when a held cell's record comes to ask (the cell tells it,
+  // NoteOwnAutoHeight). A mark goes with its row when rows move and when
+  // the row goes; a cell that stops asking leaves it, so a marked row may
+  // no longer ask. The passes that refit automatic heights visit only the
+  // marked rows of a column that does not ask for them itself.
+  void NoteOwnAutoHeight(const TCellInfo* Cell) const;
+  // Calls Visit(Row) for every marked row, in ascending order (the rows are
+  // gathered first: Visit may store into the list).
+  template <class F>
+  void ForEachMarkedRow(F&& Visit) const {
+    for (int Row : MarkedRows()) Visit(Row);
+  }
 
   // The row of the row key Key, as handed to a held cell.
   int RowOfKey(int Key) const {
@@ -154,12 +174,48 @@ class TCellList {
     int First = 0;
     std::vector<int> Keys;
   };
-  // Where a keyed row is and its block (nil Run: a free key).
+  // One cell of a sparse row.
+  struct TEntry {
+    int Col;
+    TCellInfo* Cell;
+  };
+  // Where a keyed row is and its cells (nil Run: a free key): a dense
+  // block of column-count slots (Slots), else Count entries in Entries
+  // (room for Cap), sorted by column.
   struct TPlace {
     TRun* Run = nullptr;
     int Local = 0;
+    int Count = 0;
+    int Cap = 0;
     TCellInfo** Slots = nullptr;
+    TEntry* Entries = nullptr;
   };
+
+  // The cell at column Col of a keyed row, or nil.
+  static TCellInfo* At(const TPlace& P, int Col) {
+    if (P.Slots) return P.Slots[Col];
+    const TEntry* E = std::lower_bound(P.Entries, P.Entries + P.Count, Col,
+                                       [](const TEntry& A, int C) { return A.Col < C; });
+    return E != P.Entries + P.Count && E->Col == Col ? E->Cell : nullptr;
+  }
+  template <class F>
+  void VisitPlace(const TPlace& P, F&& Visit) const {
+    if (P.Slots) {
+      for (int C = 0; C < FCols; ++C)
+        if (TCellInfo* Cell = P.Slots[C]) Visit(C, Cell);
+    } else {
+      for (int I = 0; I < P.Count; ++I) Visit(P.Entries[I].Col, P.Entries[I].Cell);
+    }
+  }
+  // The most entries a sparse row holds; one more makes it dense.
+  int SparseMost() const { return FCols / 4; }
+  // Gives a sparse row its dense block.
+  void MakeDense(TPlace& P) const;
+  // The slot of column Col in P, made (sparse: an entry with nil) when
+  // Make; nil when absent and not made.
+  TCellInfo** SlotOf(TPlace& P, int Col, bool Make);
+  // Drops the entry of column Col of a sparse row, if any.
+  static void DropEntry(TPlace& P, int Col);
 
   // The run holding Row (0 <= Row < FRows).
   size_t RunOf(int Row) const;
@@ -197,6 +253,12 @@ class TCellList {
   int FRows = 0;
   int FCols = 0;
   bool FCellsFollow = false;
+  // Per key: whether its row is marked; the marked keys, perhaps with
+  // keys since freed or repeated (MarkedRows sorts them out).
+  mutable std::vector<std::uint8_t> FMarked;
+  mutable std::vector<int> FMarkedKeys;
+  void MarkKey(int Key) const;
+  std::vector<int> MarkedRows() const;
 };
 
 // The string list of cell items, column items and column titles.

@@ -126,6 +126,7 @@ bool TCellInfo::GetAutoHeight() const { return FData ? FData->Bool(TCellRec::bAu
 void TCellInfo::SetAutoHeight(bool Value) {
   if (GetAutoHeight() == Value) return;
   CheckNil();
+  if (Value) NoteOwnAutoHeight();
   if (GetNeedDraw()) {
     FOwner->RestoreFocus();
     Rec().SetBool(TCellRec::bAutoHeight, Value);

@@ -3,6 +3,7 @@
 // the cell-format dialog and the formula-text test.
 
 #include <algorithm>
+#include <vector>
 
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
@@ -235,26 +236,46 @@ bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
   return true;
 }
 
+// The pass costs in proportion to the rows that ask for automatic height in
+// the column: every row when the column asks, else only the rows whose
+// cells may ask on their own (a cell in the column, or a merged area's
+// owner in the row; the cell list marks those rows).
 bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   if (ErrorCol(ACol)) return false;
+  const bool ColumnAsks = Columns(ACol)->GetAutoHeight();
   TPaintScope Scope(*this);
   bool Changed = false;
+  int FirstChanged = FRows;
   ++FUpdateCount;
   FAutoHeightUpdating = true;
+  // Refits row R when its position in the column asks; false when a
+  // handler freed the grid.
+  auto Refit = [&](int R) {
+    // A hidden (filtered) row stays hidden: a new height would show it. A
+    // merged area across the column counts once, at its owner's row.
+    int OR = R, OC = ACol;
+    GetRealRowCol(OR, OC);
+    if (OR != R || !FRowAxis->Visible(R) || !AutoHeightMeasured(OR, OC)) return true;
+    // The row fits the tallest of its measured cells, not only this one.
+    int Need = RowNeed(R);
+    if (!Scope.GridAlive()) return false;
+    if (Need != GetRowHeight(R)) {
+      SetRowHeight(R, Need);
+      Changed = true;
+      FirstChanged = std::min(FirstChanged, R);
+    }
+    return true;
+  };
   try {
-    for (int R = 0; R < FRows; ++R) {
-      // A hidden (filtered) row stays hidden: a new height would show it. A
-      // merged area across the column counts once, at its owner's row.
-      int OR = R, OC = ACol;
-      GetRealRowCol(OR, OC);
-      if (OR != R || !FRowAxis->Visible(R) || !AutoHeightMeasured(OR, OC)) continue;
-      // The row fits the tallest of its measured cells, not only this one.
-      int Need = RowNeed(R);
-      if (!Scope.GridAlive()) return Changed;
-      if (Need != GetRowHeight(R)) {
-        SetRowHeight(R, Need);
-        Changed = true;
-      }
+    if (ColumnAsks) {
+      for (int R = 0; R < FRows; ++R)
+        if (!Refit(R)) return Changed;
+    } else {
+      bool Alive = true;
+      FCellList->ForEachMarkedRow([&](int R) {
+        if (Alive && R < FRows) Alive = Refit(R);
+      });
+      if (!Alive) return Changed;
     }
   } catch (...) {
     if (Scope.GridAlive()) {
@@ -265,8 +286,11 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   }
   --FUpdateCount;
   FAutoHeightUpdating = false;
-  CalTotalWH(1, 0);
-  FGridHeight = GetGridHeight();
+  // The totals are recomputed from the first row whose height changed.
+  if (Changed) {
+    CalTotalWH(1, FirstChanged);
+    FGridHeight = GetGridHeight();
+  }
   return Changed;
 }
 

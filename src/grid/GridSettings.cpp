@@ -372,8 +372,23 @@ void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
   Pen->SetColor(static_cast<TColor>(0xFF0000));
   Pen->SetWidth(2);
   int DX = FLeftOff + FLeftMargin, DY = FTopOff + FTopMargin;
+  // Only pages whose frame crosses the clip are drawn, and their corners
+  // are pulled in to a box a few pixels around the clip: the lines drawn
+  // cost what shows, not the sheet's size. Within the clip each line is
+  // where it was.
+  constexpr int Margin = 8;
+  const plat::TRect Clip = Canvas->GetClipRect();
+  const long long BoxL = static_cast<long long>(Clip.Left) - Margin, BoxT = static_cast<long long>(Clip.Top) - Margin;
+  const long long BoxR = static_cast<long long>(Clip.Right) + Margin,
+                  BoxB = static_cast<long long>(Clip.Bottom) + Margin;
+  auto In = [](long long V, long long Lo, long long Hi) { return static_cast<int>(std::clamp(V, Lo, Hi)); };
   for (const plat::TRect& Page : FPages) {
-    plat::TRect R(Page.Left + DX, Page.Top + DY, Page.Right + DX, Page.Bottom + DY);
+    const long long L = static_cast<long long>(Page.Left) + DX, T = static_cast<long long>(Page.Top) + DY;
+    const long long Rt = static_cast<long long>(Page.Right) + DX, B = static_cast<long long>(Page.Bottom) + DY;
+    if (Rt < BoxL || L > BoxR || B < BoxT || T > BoxB) continue;  // the whole frame lies off the clip
+    // A frame around the clip without crossing it shows nothing either.
+    if (L < BoxL && Rt > BoxR && T < BoxT && B > BoxB) continue;
+    plat::TRect R(In(L, BoxL, BoxR), In(T, BoxT, BoxB), In(Rt, BoxL, BoxR), In(B, BoxT, BoxB));
     Canvas->MoveTo(R.Left, R.Top);
     Canvas->LineTo(R.Left, R.Bottom);
     Canvas->LineTo(R.Right, R.Bottom);

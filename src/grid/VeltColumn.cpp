@@ -483,6 +483,7 @@ void TVeltColumn::Assign(plat::TPersistent* Source) {
       R->SetBool(TCellRec::bWordWrap, S->FWordWrap);
       R->FMask = S->FMask;
       R->SetBool(TCellRec::bAutoHeight, S->FAutoHeight);
+      if (S->FAutoHeight) FGrid->GetCellList()->NoteOwnAutoHeight(Cell);
       R->SetCellType(S->FCellType);
       Cell->SetItems(S->FItems.get());
       R->FBiasColor = S->FBiasColor;

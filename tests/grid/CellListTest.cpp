@@ -46,6 +46,14 @@ void ExpectSame(const TCellList& L, const Model& M) {
   std::vector<TCellInfo*> Visited;
   L.ForEachInRows(0, L.GetRowCount() - 1, [&](TCellInfo* Cell) { Visited.push_back(Cell); });
   ASSERT_EQ(static_cast<int>(Visited.size()), Cells) << "each cell visited once";
+  // Row by row: each cell with its column, in column order.
+  for (int R = 0; R < L.GetRowCount(); ++R) {
+    std::vector<std::pair<int, TCellInfo*>> Row, Want;
+    L.ForEachInRow(R, [&](int C, TCellInfo* Cell) { Row.emplace_back(C, Cell); });
+    for (int C = 0; C < M.Cols; ++C)
+      if (TCellInfo* Cell = M.Rows[static_cast<size_t>(R)][static_cast<size_t>(C)]) Want.emplace_back(C, Cell);
+    ASSERT_EQ(Row, Want) << "row " << R;
+  }
 }
 
 }  // namespace
@@ -76,20 +84,26 @@ TEST(CellListTest, OutsideIndexesReadNilAndStoreNothing) {
   EXPECT_EQ(L.GetRowCount(), 5) << "rows are kept without columns";
 }
 
+// Narrow sheets, and wide ones whose rows hold a few cells sparsely and
+// turn dense as they fill (stores weighted so that rows do fill).
 TEST(CellListTest, RandomStructureEditsAgreeWithAPlainTable) {
   std::mt19937 Rng(28);
   auto Pick = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
   int Next = 0;
+  for (int MostCols : {7, 40})
   for (int Round = 0; Round < 40; ++Round) {
+    SCOPED_TRACE(MostCols);
     TCellList L;
     Model M;
-    int Rows = Pick(0, 12), Cols = Pick(0, 7);
+    int Rows = Pick(0, 12), Cols = Pick(0, MostCols);
     L.SetSize(Rows, Cols);
     M.Cols = Cols;
     M.Rows.assign(static_cast<size_t>(Rows), std::vector<TCellInfo*>(static_cast<size_t>(Cols), nullptr));
     for (int Step = 0; Step < 120; ++Step) {
       int NR = static_cast<int>(M.Rows.size()), NC = M.Cols;
-      switch (Pick(0, 8)) {
+      int Op = Pick(0, MostCols > 7 ? 12 : 8);
+      if (Op > 8) Op = 0;  // wide sheets: more stores
+      switch (Op) {
         case 0:
         case 1:
           if (NR > 0 && NC > 0) {
@@ -247,19 +261,23 @@ class CellListHoldingTest : public velt::testing::GridFixture {
 
 }  // namespace
 
+// Three columns (every keyed row dense) and twelve (rows sparse up to
+// three cells, dense beyond).
 TEST_F(CellListHoldingTest, RandomRowEditsKeepEveryCellOnItsSlotsRow) {
-  L.SetSize(6000, 3);
-  M.Cols = 3;
-  M.Rows.assign(6000, std::vector<TCellInfo*>(3, nullptr));
+  for (const int Cols : {3, 12}) {
+  SCOPED_TRACE(Cols);
+  L.SetSize(6000, Cols);
+  M.Cols = Cols;
+  M.Rows.assign(6000, std::vector<TCellInfo*>(static_cast<size_t>(Cols), nullptr));
   for (int R = 0; R < 6000; R += 3) {
-    TCellInfo* Cell = NewCell(R, R % 3);
-    L.Put(R * 3 + R % 3, Cell);
-    M.Rows[static_cast<size_t>(R)][static_cast<size_t>(R % 3)] = Cell;
+    TCellInfo* Cell = NewCell(R, R % Cols);
+    L.Put(R * Cols + R % Cols, Cell);
+    M.Rows[static_cast<size_t>(R)][static_cast<size_t>(R % Cols)] = Cell;
   }
   ASSERT_NO_FATAL_FAILURE(Check());
   for (int Step = 0; Step < 160; ++Step) {
     const int NR = static_cast<int>(M.Rows.size()), NC = M.Cols;
-    const int Kind = Pick(0, 9);
+    const int Kind = Pick(0, 10);
     if (Kind <= 1 && NR > 0 && NC > 0) {
       // A store: a new cell, or nil, over what the slot held.
       for (int I = 0; I < 40; ++I) {
@@ -318,6 +336,12 @@ TEST_F(CellListHoldingTest, RandomRowEditsKeepEveryCellOnItsSlotsRow) {
       L.DeleteCols(At, 1);
       for (auto& Row : M.Rows) Row.erase(Row.begin() + At);
       M.Cols -= 1;
+    } else if (Kind == 10 && NC > 2) {
+      int From = Pick(0, NC - 1), Count = Pick(1, NC - From), To = Pick(0, NC - Count);
+      if (To > From) To = To + Count - 1;
+      if (To == From) continue;
+      L.MoveCols(From, Count, To);
+      for (auto& Row : M.Rows) Model::Rotate(Row, From, Count, To);
     }
     ASSERT_NO_FATAL_FAILURE(Check()) << "step " << Step;
   }
@@ -328,6 +352,7 @@ TEST_F(CellListHoldingTest, RandomRowEditsKeepEveryCellOnItsSlotsRow) {
   M.Rows.assign(10, std::vector<TCellInfo*>(2, nullptr));
   M.Cols = 2;
   ASSERT_NO_FATAL_FAILURE(Check());
+  }
 }
 
 TEST_F(CellListHoldingTest, SetRowMovesOnlyACellNoListHolds) {

@@ -121,6 +121,70 @@ TEST_F(GridAutoHeightTest, ColumnWidthAndVisibilityRefitRowsOutOfViewToo) {
   EXPECT_EQ(Grid->GetCellList()->CellCount(), Cells) << "no cell objects made for the passes";
 }
 
+// A width change measures nothing in a column where no position asks for
+// automatic height: rows keep the heights they were given. Rows whose own
+// cells ask are refitted however their cells came to ask (set on the cell,
+// a record made while the column asked, a copy of an asking cell, a
+// column's Assign), also after the rows moved.
+TEST_F(GridAutoHeightTest, AWidthChangeRefitsOnlyRowsThatAskHoweverTheyCameToAsk) {
+  Resize(3000, 5);
+  Grid->SetRowHeight(10, 40);
+  for (int R = 20; R < 3000; R += 97) Grid->Cells(R, 1)->SetText(Long);
+  int Texts = 0;
+  Grid->OnGetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { ++Texts; };
+  Grid->Columns(1)->SetWidth(30);
+  Grid->Columns(1)->SetWidth(31);
+  EXPECT_EQ(Texts, 0) << "nothing asks: nothing is measured";
+  EXPECT_EQ(Grid->GetRowHeight(10), 40);
+  EXPECT_EQ(Grid->GetRowHeight(20), 18) << "a long text that does not ask keeps its row";
+  EXPECT_FALSE(Grid->CalAutoHeight_Col(1));
+  Grid->OnGetText = nullptr;
+
+  // Each way of coming to ask in a column of its own: set on the cell and
+  // copied from it (column 1), a record made while the column asked
+  // (column 2), a column's Assign pushing it into the records (column 3).
+  TCellInfo* Own = Grid->Cells(100, 1);
+  Own->SetAutoHeight(true);
+  Own->SetText(Long);
+  Grid->Cells(300, 1)->Assign(Own);
+  Grid->Columns(2)->SetAutoHeight(true);
+  Grid->Cells(200, 2)->SetBackColor(plat::clYellow);  // its record takes the column's auto height
+  Grid->Cells(200, 2)->SetText(Long);
+  Grid->Columns(2)->SetAutoHeight(false);
+  Grid->Cells(400, 3)->SetBackColor(plat::clYellow);
+  Grid->Cells(400, 3)->SetText(Long);
+  Grid->Columns(4)->SetAutoHeight(true);
+  Grid->Columns(3)->Assign(Grid->Columns(4));
+  Grid->Columns(3)->SetAutoHeight(false);
+  Grid->Columns(4)->SetAutoHeight(false);
+  const std::pair<int, int> Asking[] = {{100, 1}, {300, 1}, {200, 2}, {400, 3}};
+  for (auto [R, C] : Asking) ASSERT_TRUE(Grid->Cells(R, C)->GetAutoHeight()) << R;
+  // The rows that do not ask get their heights again.
+  for (int R = 20; R < 3000; R += 97) Grid->SetRowHeight(R, 18);
+  Grid->SetRowHeight(10, 40);
+
+  Grid->InsertRow(0, 5, false);
+  for (auto [R, C] : Asking) {
+    SCOPED_TRACE(R);
+    Grid->Columns(C)->SetWidth(2000);
+    EXPECT_EQ(Grid->GetRowHeight(R + 5), 18) << "one line";
+    Grid->Columns(C)->SetWidth(30);
+    const int Narrow = Grid->GetRowAutoHeight(R + 5, C, Long);
+    ASSERT_GT(Narrow, 18);
+    EXPECT_EQ(Grid->GetRowHeight(R + 5), Narrow);
+    EXPECT_EQ(Grid->GetRowsH(R + 5) - Grid->GetRowsH(R + 4), Narrow) << "totals follow";
+  }
+  EXPECT_EQ(Grid->GetRowHeight(15), 40) << "the given height moved with its row and stayed";
+  EXPECT_EQ(Grid->GetRowHeight(25), 18);
+
+  // A cell that stops asking leaves its row alone.
+  Grid->Cells(105, 1)->SetAutoHeight(false);
+  Grid->SetRowHeight(105, 18);
+  Grid->Columns(1)->SetWidth(29);
+  EXPECT_EQ(Grid->GetRowHeight(105), 18);
+  EXPECT_GT(Grid->GetRowHeight(305), 18);
+}
+
 // The refit raises the painting events; a handler that deletes the column
 // or clears the grid from one of them waits for the refit to end.
 TEST_F(GridAutoHeightTest, AHandlerThatDeletesTheColumnDuringTheRefitWaitsForIt) {

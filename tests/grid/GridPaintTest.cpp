@@ -385,6 +385,32 @@ TEST_F(GridPaint, PageLinesArePaintedOverTheCells) {
   EXPECT_NE(PixelAt(X0 + 120, Y0 + 30), Blue);
 }
 
+// Pages far larger than the view: the edges that cross the view are painted
+// where they lie, the ones outside it nowhere; a page that holds the whole
+// view paints no line in it.
+TEST_F(GridPaint, PageLinesOfHugePagesShowWhereTheyCrossTheView) {
+  SetUpSheet(10, 6);
+  TCustomVeltGrid::PagesRectHook = [](TCustomVeltGrid*, std::vector<plat::TRect>& Pages) {
+    Pages.push_back(plat::TRect(-2000000, -2000000, 60, 2000000));   // right edge in view
+    Pages.push_back(plat::TRect(60, -2000000, 2000000, 40));          // bottom edge in view
+    Pages.push_back(plat::TRect(-3000000, -3000000, 3000000, 3000000));  // holds the view
+    Pages.push_back(plat::TRect(5000000, 0, 6000000, 100));          // far off
+  };
+  Grid->SetShowPagesLine(true);
+  TCustomVeltGrid::PagesRectHook = nullptr;
+  Repaint();
+  const long long Blue = 0xFF0000;
+  TRect A = CellRect(0, 0);
+  const int X0 = A.Left, Y0 = A.Top;
+  EXPECT_EQ(PixelAt(X0 + 60, Y0 + 100), Blue) << "the first page's right edge";
+  EXPECT_EQ(PixelAt(X0 + 60, Y0 + 5), Blue);
+  EXPECT_EQ(PixelAt(X0 + 150, Y0 + 40), Blue) << "the second page's bottom edge";
+  EXPECT_NE(PixelAt(X0 + 150, Y0 + 20), Blue);
+  EXPECT_NE(PixelAt(X0 + 30, Y0 + 100), Blue);
+  EXPECT_NE(PixelAt(X0 + 150, Y0 + 100), Blue);
+  Grid->SetShowPagesLine(false);
+}
+
 TEST_F(GridPaint, FillExcludeRectAndWideLineEnds) {
   plat::TBitmap B;
   B.SetWidth(40);

@@ -481,9 +481,7 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
     TCellInfo* Cell = List.Get(Row, ACol);
     // Rows from the first key's on move.
     if (Moving.Complete && (Keys.Count() > 0 || !Cell || Cell->GetNeedDraw()))
-      if (TCellInfo* const* Slots = List.RowSlots(Row))
-        for (int C = 0; C < Cols; ++C)
-          if (Slots[C]) Moving.Note(Slots[C], Row, C);
+      List.ForEachInRow(Row, [&](int C, TCellInfo* Held) { Moving.Note(Held, Row, C); });
     if (Cell && !Cell->GetNeedDraw()) {
       // Covered: the row belongs to the key above (rows before the first
       // key stay where they are).
@@ -708,9 +706,7 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingC
       if (R + Ahead < Begin + N) List.Prefetch(R + Ahead, 0, Cols - 1, 0);
       if (R + Ahead / 2 < Begin + N) List.Prefetch(R + Ahead / 2, 0, Cols - 1, 1);
       if (R + Ahead / 4 < Begin + N) List.Prefetch(R + Ahead / 4, 0, Cols - 1, 2);
-      if (TCellInfo* const* Slots = List.RowSlots(R))
-        for (int C = 0; C < Cols; ++C)
-          if (Slots[C]) Here.Note(Slots[C], R, C);
+      List.ForEachInRow(R, [&](int C, TCellInfo* Held) { Here.Note(Held, R, C); });
     }
   }
   // Formulas leave their old places here and are registered at their new
