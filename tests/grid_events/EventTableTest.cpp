@@ -12,23 +12,12 @@
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceSpinEditor.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "support/HostileAction.h"
 
 namespace velt::testing {
 namespace {
 
-enum class THostile { DeleteRow, ClearGrid, ReleaseForm, MoveCurrent, ChangeType, OpenEditor };
-
-const char* HostileName(THostile H) {
-  switch (H) {
-    case THostile::DeleteRow: return "DeleteRow";
-    case THostile::ClearGrid: return "ClearGrid";
-    case THostile::ReleaseForm: return "ReleaseForm";
-    case THostile::MoveCurrent: return "MoveCurrent";
-    case THostile::ChangeType: return "ChangeType";
-    case THostile::OpenEditor: return "OpenEditor";
-  }
-  return "?";
-}
+// The table's actions are the shared ones (support/HostileAction.h).
 
 class EventTableTest;
 
@@ -97,26 +86,7 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
     Struck = true;
     if (R < 0 || R >= Grid->GetRows()) R = R0;
     if (C < 0 || C >= Grid->GetCols()) C = C0;
-    switch (H) {
-      case THostile::DeleteRow: Grid->DeleteRow(R); break;
-      case THostile::ClearGrid: Grid->Clear(); break;
-      case THostile::ReleaseForm: Form->Release(); break;
-      case THostile::MoveCurrent:
-        Grid->SetRow(4);
-        Grid->SetCol(3);
-        break;
-      case THostile::ChangeType: {
-        TCellInfo* Cell = Grid->Cells(R, C);
-        Cell->SetCellType(Cell->GetCellType() == ctSpinEdit ? ctEdit : ctSpinEdit);
-        break;
-      }
-      case THostile::OpenEditor:
-        Grid->Cells(4, 3)->SetCellType(ctSpinEdit);
-        Grid->SetRow(4);
-        Grid->SetCol(3);
-        Grid->ShowEditor();
-        break;
-    }
+    StrikeHostile(H, Grid, Form, R, C, R0, C0);
   }
   void ClickAt(int R, int C) {
     if (!Gone()) ClickCell(R, C);
@@ -455,7 +425,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, THostile>>& 
 
 INSTANTIATE_TEST_SUITE_P(Events, EventTableTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
-                                            ::testing::Values(THostile::DeleteRow, THostile::ClearGrid,
+                                            ::testing::Values(THostile::DeleteCurrentRow, THostile::ClearGrid,
                                                               THostile::ReleaseForm, THostile::MoveCurrent,
                                                               THostile::ChangeType, THostile::OpenEditor)),
                          CaseName);
