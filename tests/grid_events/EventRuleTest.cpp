@@ -17,6 +17,7 @@
 #include "grid/GridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
+#include "platform/windows/Clipbrd.h"
 #include "platform/windows/Forms.h"
 
 namespace velt::testing {
@@ -166,6 +167,31 @@ TEST_F(EventRuleTest, DeletingEachRowTheDeleteKeyEmptiesDeletesExactlyTheSelecte
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Asked, (std::vector<int>{2, 2, 3, 3, 4, 4})) << "the handler was asked for each cleared cell";
   ExpectRowsBut({2, 3, 4});
+}
+
+// A paste over rows 1..4 empties rows 2 and 4: a handler that deletes each
+// row whose first cell a change emptied (struck on every call) deletes
+// exactly those two, not the untouched row that moved into 4's place.
+TEST_F(EventRuleTest, DeletingEachRowAPasteEmptiesDeletesExactlyThoseRows) {
+  plat::ResetClipboard();
+  plat::Clipboard()->SetAsText(u"p1\tq1\r\n\t\r\np3\tq3\r\n\t\r\n");
+  std::vector<int> Deleted;
+  Grid->OnChange = [&](plat::TObject*, int R, int C) {
+    if (C != 0 || R < 0 || R >= Grid->GetRows() || !Text(R, 0).empty()) return;
+    Deleted.push_back(R);
+    Grid->DeleteRow(R);
+  };
+  Option(vgoCanPaste, true);
+  ClickCell(1, 0);
+  plat::HeadlessHost::KeyPress('V', plat::TShiftState{plat::ssCtrl});
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->OnChange = nullptr;
+  EXPECT_EQ(Deleted, (std::vector<int>{2, 4}));
+  ASSERT_EQ(Grid->GetRows(), Rows0 - 2);
+  EXPECT_EQ(Column0(), (std::vector<std::u16string>{Origin(0, 0), u"p1", u"p3", Origin(5, 0), Origin(6, 0)}));
+  for (int R : {0, 5, 6}) EXPECT_EQ(Text(R == 0 ? 0 : R - 2, 1), Origin(R, 1)) << "row " << R;
+  EXPECT_EQ(Text(1, 1), u"q1");
+  EXPECT_EQ(Text(2, 1), u"q3");
 }
 
 TEST_F(EventRuleTest, AQueuedDeletionFollowsItsRowThroughEarlierQueuedEdits) {
