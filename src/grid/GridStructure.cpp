@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Veltconsts.h"
@@ -482,8 +483,17 @@ bool TCustomVeltGrid::DeferNamedRowDeletion(int ARow, int Count) {
   for (int R = First; R <= Last; ++R) Named.push_back(RowIdentity(R));
   return DeferInOperation([this, Named] {
     std::vector<int> Now;
-    for (std::uint32_t Id : Named)
-      if (const int R = RowOfIdentity(Id); R >= 0) Now.push_back(R);
+    if (Named.size() <= 8) {
+      for (std::uint32_t Id : Named)
+        if (const int R = RowOfIdentity(Id); R >= 0) Now.push_back(R);
+    } else {
+      // Many rows (a handler deleting them all): one pass over the rows.
+      std::unordered_map<std::uint32_t, int> Where;
+      Where.reserve(static_cast<std::size_t>(FRows));
+      for (int R = 0; R < FRows; ++R) Where.emplace(RowIdentity(R), R);
+      for (std::uint32_t Id : Named)
+        if (const auto It = Where.find(Id); It != Where.end()) Now.push_back(It->second);
+    }
     std::sort(Now.begin(), Now.end());
     // From the last run of adjacent rows up, one deletion per run.
     const TEventToken Token = EventToken();

@@ -208,6 +208,21 @@ TEST_F(EventRuleTest, AQueuedDeletionFollowsItsRowThroughEarlierQueuedEdits) {
                                                      Origin(6, 0)}));
 }
 
+TEST_F(EventRuleTest, AQueuedDeletionOfManyRowsTakesTheRowsNamed) {
+  Grid->SetRows(40);
+  for (int R = 0; R < 40; ++R) Grid->Cells(R, 0)->SetText(Origin(R, 0));
+  {
+    TOperationScope Scope(*Grid);
+    Grid->InsertRow(0, 2, false);
+    Grid->DeleteRows(10, 20);  // r10 .. r29, wherever the insert moved them
+  }
+  ASSERT_EQ(Grid->GetRows(), 22);
+  EXPECT_EQ(Text(0, 0), u"");
+  EXPECT_EQ(Text(1, 0), u"");
+  for (int R = 0; R < 10; ++R) EXPECT_EQ(Text(R + 2, 0), Origin(R, 0));
+  for (int R = 30; R < 40; ++R) EXPECT_EQ(Text(R - 18, 0), Origin(R, 0));
+}
+
 TEST_F(EventRuleTest, AQueuedColumnDeletionFollowsItsColumn) {
   Grid->SetCols(4);
   for (int C = 0; C < 4; ++C) Grid->Cells(0, C)->SetText(Origin(0, C));
