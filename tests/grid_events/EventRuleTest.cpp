@@ -349,9 +349,13 @@ TEST_F(EventRuleTest, TypingOverAnOnGetReadOnlyThatDeletesTheRowKeepsTheOtherRow
 TEST_F(EventRuleTest, TypingOverAnOnGetReadOnlyThatDeletesTheGridEndsTheKey) {
   ClickCell(3, 1);
   Advance(1000);
-  Grid->OnGetReadOnly = [&](plat::TObject*, int, int, bool&) {
-    delete Grid;
-    Grid = nullptr;
+  // The deletion frees this handler too: what it needs afterwards is read
+  // out of it first.
+  TVeltGrid** Slot = &Grid;
+  Grid->OnGetReadOnly = [Slot](plat::TObject*, int, int, bool&) {
+    TVeltGrid** At = Slot;
+    delete *At;
+    *At = nullptr;
   };
   Type(u"z");
   plat::HeadlessHost::RunUntilIdle();
@@ -363,10 +367,12 @@ TEST_F(EventRuleTest, TypingOverAnOnGetReadOnlyThatDeletesTheGridEndsTheKey) {
 
 TEST_F(EventRuleTest, DeletingTheGridInOnSetCursorEndsTheMouseMove) {
   int Calls = 0;
-  Grid->OnSetCursor = [&](plat::TObject*, int, int, const plat::TRect&, int, int, plat::TCursor&) {
+  TVeltGrid** Slot = &Grid;
+  Grid->OnSetCursor = [Slot, &Calls](plat::TObject*, int, int, const plat::TRect&, int, int, plat::TCursor&) {
+    TVeltGrid** At = Slot;
     ++Calls;
-    delete Grid;
-    Grid = nullptr;
+    delete *At;
+    *At = nullptr;
   };
   const plat::TPoint P = Centre(3, 1);
   plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);

@@ -262,7 +262,7 @@ const TEventCase Cases[] = {
          plat::TRect B = E->ButtonRect();
          plat::HeadlessHost::MouseDown(E, B.Left + 3, B.Top + 2);
          T.Advance(600);
-         if (*T.FormGone) return;
+         if (T.Gone()) return;  // the editor went with the grid
          plat::HeadlessHost::MouseUp(E, B.Left + 3, B.Top + 2);
        }
      }},
