@@ -28,7 +28,11 @@ set(velt_own_units
   tests/foundation/ZlibStreamsTest.cpp
   tests/grid/CellBlocksTest.cpp
   tests/grid_events/EventTableTest.cpp
-  tests/grid_events/OperationEventTableTest.cpp
+  tests/grid_events/OperationTableEditorTest.cpp
+  tests/grid_events/OperationTableFilesTest.cpp
+  tests/grid_events/OperationTablePaintTest.cpp
+  tests/grid_events/OperationTablePasteTest.cpp
+  tests/grid_events/OperationTableSizesTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/VectorBrushTest.cpp

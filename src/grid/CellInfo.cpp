@@ -341,7 +341,7 @@ void TCellInfo::DrawSelf() {
 
 void TCellInfo::FireChange() {
   TCustomVeltGrid* Grid = FOwner;
-  if (Grid->GetAssigning()) return;
+  if (Grid->GetAssigning() || Grid->FQuietCellChange) return;
   // OnChange may free this cell: the second event goes by the position.
   const int Row = GetRow(), Col = FCol;
   const TEventToken Token = Grid->EventToken();

@@ -358,6 +358,9 @@ void TRowAxis::Build(const std::vector<TRowInfo>& Rows) {
   }
   FCount = static_cast<int>(Rows.size());
   Reindex();
+  // A rebuild keeps each position's identity; rows it added get fresh ones.
+  if (FTracking && static_cast<int>(FIds.size()) > FCount) FIds.resize(static_cast<size_t>(FCount));
+  if (FTracking) FreshIds(static_cast<int>(FIds.size()), FCount - static_cast<int>(FIds.size()));
 }
 
 // ---- The row axis: reading ----
@@ -517,6 +520,7 @@ void TRowAxis::Clear() {
   FBlocks.clear();
   FCount = 0;
   Reindex();
+  FIds.clear();
 }
 
 void TRowAxis::Reset(int Count, int Height, const TUnitConverter& Units) {
@@ -586,6 +590,7 @@ void TRowAxis::Insert(int At, int Count, int Height, const TUnitConverter& Units
   FCount += Count;
   SplitIfLarge(Index);
   Reindex();
+  if (FTracking) FreshIds(At, Count);
 }
 
 void TRowAxis::Delete(int Row, int Count) {
@@ -610,6 +615,7 @@ void TRowAxis::Delete(int Row, int Count) {
   }
   FCount -= Count;
   Reindex();
+  if (FTracking) FIds.erase(FIds.begin() + Row, FIds.begin() + Row + Count);
 }
 
 void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
@@ -670,6 +676,36 @@ void TRowAxis::Permute(int Begin, const std::vector<int>& Order) {
     At += Size;
   }
   Reindex();
+  if (FTracking) {
+    std::vector<std::uint32_t> Old(FIds.begin() + Begin, FIds.begin() + Begin + N);
+    for (int I = 0; I < N; ++I)
+      FIds[static_cast<size_t>(Begin + I)] = Old[static_cast<size_t>(Order[static_cast<size_t>(I)] - Begin)];
+  }
+}
+
+// ---- The row axis: identities ----
+
+void TRowAxis::FreshIds(int At, int Count) {
+  if (Count <= 0) return;
+  std::vector<std::uint32_t> Fresh(static_cast<size_t>(Count));
+  for (std::uint32_t& Id : Fresh) Id = FNextId++;
+  FIds.insert(FIds.begin() + std::clamp(At, 0, static_cast<int>(FIds.size())), Fresh.begin(), Fresh.end());
+}
+
+std::uint32_t TRowAxis::Identity(int Row) {
+  if (Row < 0 || Row >= FCount) return 0;
+  if (!FTracking) {
+    FTracking = true;
+    FIds.clear();
+    FreshIds(0, FCount);
+  }
+  return FIds[static_cast<size_t>(Row)];
+}
+
+int TRowAxis::RowOfIdentity(std::uint32_t Id) const {
+  if (Id == 0 || !FTracking) return -1;
+  const auto It = std::find(FIds.begin(), FIds.end(), Id);
+  return It == FIds.end() ? -1 : static_cast<int>(It - FIds.begin());
 }
 
 void TRowAxis::Move(int From, int Count, int To) {

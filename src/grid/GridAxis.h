@@ -194,6 +194,17 @@ class TRowAxis {
   // it starts at To, forwards it ends at To.
   void Move(int From, int Count, int To);
 
+  // ---- Identities (for edits queued until an operation ends) ----
+  // A number that stays with Row through inserts, deletes, moves, sorts and
+  // groupings, and is never given to another row of this axis. Rows carry
+  // one only from the first call on, until ForgetIdentities: an axis no
+  // queued edit names pays nothing for it.
+  std::uint32_t Identity(int Row);
+  // The row that now carries Id; -1 when it has gone (or Id is 0).
+  int RowOfIdentity(std::uint32_t Id) const;
+  // Rows stop carrying identities (the ones given are never given again).
+  void ForgetIdentities() { FIds.clear(), FIds.shrink_to_fit(), FTracking = false; }
+
   // ---- Print heights ----
   // The rows at Percent of their heights (a row that shows keeps at least
   // one pixel), with their running totals, made by MakePrintRecords.
@@ -280,6 +291,11 @@ class TRowAxis {
   mutable int FHintBlock = -1;
   mutable int FHintFirst = 0;
   mutable std::vector<TRowInfo> FPrint;
+  // Identities, one per row in row order while FTracking.
+  std::vector<std::uint32_t> FIds;
+  bool FTracking = false;
+  std::uint32_t FNextId = 1;
+  void FreshIds(int At, int Count);
 };
 
 }  // namespace velt

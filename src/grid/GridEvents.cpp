@@ -7,7 +7,9 @@
 
 #include <exception>
 
+#include "grid/GridAxis.h"
 #include "grid/OperationQueue.h"
+#include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -28,9 +30,24 @@ void TOperationQueue::RetireEditor(plat::TWinControl* Editor) {
   PostDeferred();
 }
 
+void TOperationQueue::Push(std::function<void()> Job) {
+  if (FInsertAt < 0 || FInsertAt > static_cast<int>(FWaiting.size())) {
+    FWaiting.push_back(std::move(Job));
+    return;
+  }
+  FWaiting.insert(FWaiting.begin() + FInsertAt, std::move(Job));
+  ++FInsertAt;
+}
+
 bool TOperationQueue::Defer(std::function<void()> Edit) {
   if (FScopeDepth == 0 || FOwnEdits > 0) return false;
-  FDeferredEdits.push_back(std::move(Edit));
+  Push(std::move(Edit));
+  return true;
+}
+
+bool TOperationQueue::DeferAfter(std::function<void()> Event) {
+  if (FScopeDepth == 0) return false;
+  Push(std::move(Event));
   return true;
 }
 
@@ -54,26 +71,40 @@ void TOperationQueue::PostDeferred() {
 }
 
 void TOperationQueue::RunDeferred() {
-  std::vector<plat::TWinControl*> Retired;
-  Retired.swap(FRetiredEditors);
-  for (plat::TWinControl* E : Retired) delete E;
+  // A nested message loop inside an editor's call (a handler pumping
+  // messages from the spin step, the pick, the commit) leaves the retired
+  // editors alone: the call's end asks for this work again.
+  if (FEditorCalls == 0) {
+    std::vector<plat::TWinControl*> Retired;
+    Retired.swap(FRetiredEditors);
+    for (plat::TWinControl* E : Retired) delete E;
+  }
   RunQueuedEdits();
 }
 
 void TOperationQueue::RunQueuedEdits() {
   const TEventToken Token = FGrid.EventToken();
-  // An edit may raise events that queue more (inside its own scope): those
-  // run in turn, after it. An edit that frees the grid frees this queue.
-  while (Token.GridAlive() && FScopeDepth == 0 && !FDeferredEdits.empty()) {
-    std::function<void()> Edit = std::move(FDeferredEdits.front());
-    FDeferredEdits.erase(FDeferredEdits.begin());
+  // In order; a job may raise events that queue more (inside its own
+  // scope): those go right after it. One that frees the grid frees this
+  // queue.
+  while (Token.GridAlive() && FScopeDepth == 0 && Waiting()) {
+    std::function<void()> Job = std::move(FWaiting.front());
+    FWaiting.erase(FWaiting.begin());
+    // The enclosing job's place moves up with the job taken from before it.
+    const int Outer = FInsertAt > 0 ? FInsertAt - 1 : FInsertAt;
+    FInsertAt = 0;
     try {
-      Edit();
+      Job();
     } catch (...) {
-      if (Token.GridAlive() && !FDeferredEdits.empty()) PostDeferred();
+      if (!Token.GridAlive()) throw;
+      FInsertAt = Outer;
+      if (Waiting()) PostDeferred();
       throw;
     }
+    if (!Token.GridAlive()) return;
+    FInsertAt = Outer;
   }
+  if (Token.GridAlive() && FScopeDepth == 0 && !Waiting()) FGrid.ForgetRowIdentities();
 }
 
 // ---- The grid's event members ----
@@ -81,7 +112,44 @@ void TOperationQueue::RunQueuedEdits() {
 void TCustomVeltGrid::RetireEditor(plat::TWinControl* Editor) { FQueue->RetireEditor(Editor); }
 bool TCustomVeltGrid::DeferInOperation(std::function<void()> Edit) { return FQueue->Defer(std::move(Edit)); }
 bool TCustomVeltGrid::InOperation() const { return FQueue->InOperation(); }
+bool TCustomVeltGrid::QueuingEdits() const { return FQueue->Queuing(); }
 bool TCustomVeltGrid::RunOwnEdit(const std::function<void()>& Edit) { return FQueue->RunOwnEdit(Edit); }
+
+void TCustomVeltGrid::RaiseAfter(std::function<void()> Event) {
+  if (!FQueue->DeferAfter(Event)) Event();
+}
+
+void TCustomVeltGrid::RefuseInOperation(const char16_t* What) const {
+  if (FQueue->InOperation())
+    throw EGridBusy(plat::UnicodeString(What) + u" is refused while the grid runs another operation");
+}
+
+// ---- Identities of rows and columns ----
+
+std::uint32_t TCustomVeltGrid::RowIdentity(int ARow) { return FRowAxis->Identity(ARow); }
+int TCustomVeltGrid::RowOfIdentity(std::uint32_t Id) const { return FRowAxis->RowOfIdentity(Id); }
+void TCustomVeltGrid::ForgetRowIdentities() { FRowAxis->ForgetIdentities(); }
+
+std::uint32_t TCustomVeltGrid::ColIdentity(int ACol) const {
+  const TVeltColumn* Column = Columns(ACol);
+  return Column ? Column->Identity() : 0;
+}
+
+int TCustomVeltGrid::ColOfIdentity(std::uint32_t Id) const {
+  for (int C = 0; Id != 0 && C < FCols; ++C)
+    if (Columns(C) && Columns(C)->Identity() == Id) return C;
+  return -1;
+}
+
+// ---- Editor calls ----
+
+TEditorCall::TEditorCall(TCustomVeltGrid* Grid) : FGrid(Grid), FToken(Grid ? Grid->EventToken() : TEventToken(nullptr)) {
+  if (FGrid) FGrid->FQueue->EnterEditorCall();
+}
+
+TEditorCall::~TEditorCall() {
+  if (FGrid && FToken.GridAlive()) FGrid->FQueue->LeaveEditorCall();
+}
 
 // ---- Operation scopes ----
 

@@ -2,17 +2,24 @@
 // The grid's rule for users' event handlers.
 //
 // A handler the grid raises may delete rows and columns, clear the grid,
-// release the form (whose loop may then free the grid), move the current
-// cell, change a cell's type or open another editor. So:
+// release the form, delete the grid itself (whose destructor then runs
+// under the operation), move the current cell, change a cell's type, pump
+// messages, open another editor or start another operation. So:
 //
 //  1. Before raising an event, take a TEventToken. After the handler
-//     returns, go on only when the token says the grid stands, and only from
-//     what is re-read by position (row, column) through the grid: never from
-//     a cell, column or editor pointer held across the call
-//     (TCustomVeltGrid::CellAfterEvent does the re-reading).
+//     returns, and after every message pump, go on only when the token says
+//     the grid stands, and only from what is re-read by position (row,
+//     column) through the grid: never from a cell, column or editor pointer
+//     held across the call (TCustomVeltGrid::CellAfterEvent does the
+//     re-reading). `delete Grid` in a handler is as safe as releasing its
+//     form: the operation ends without touching the grid. The same holds
+//     for every control and for the preview: their own handlers are raised
+//     under their own alive token.
 //  2. An editor is never deleted while one of its own members may be on the
-//     stack: TCustomVeltGrid::RetireEditor hides it and frees it after the
-//     outermost message, from the grid's own queue.
+//     stack: TCustomVeltGrid::RetireEditor hides it, and it is freed only
+//     from the grid's deferred-work message when no editor call is running
+//     (TInplaceEditor's busy count); a nested message loop inside one of its
+//     calls leaves it for a later message.
 //  3. An operation's data stays put while it runs: every operation that
 //     raises handlers while it holds cells, columns, row records, indexes or
 //     a position runs inside a TOperationScope (the list is in
@@ -21,9 +28,28 @@
 //     group, moving rows and columns) wait in the grid's queue and run in
 //     order when the outermost scope ends
 //     (TCustomVeltGrid::DeferInOperation).
+//  4. Queued edits name rows and columns by identity, not position
+//     (TRowAxis::Identity, TVeltColumn::Identity): when the operation or an
+//     edit queued before moved the rows, a queued deletion or insertion
+//     still acts at the row the handler named, and a named row that has gone
+//     makes it do nothing.
+//  5. After-events run after the scope has closed: events that report a
+//     finished operation (OnAfterEdit, OnSorted, OnFiltered,
+//     OnAfterEnterCell) go through TCustomVeltGrid::RaiseAfter, which raises
+//     them at once outside an operation and otherwise once the outermost
+//     scope ended and its queued edits ran. A structure edit of theirs
+//     applies at once, and what they read (GetRows(), Cells()) is the
+//     truth.
+//  6. No operation answers for work it only queued: an operation that
+//     rebuilds the grid, asked for inside another, either runs whole once
+//     the outer scope ends (Clear, SetRows/SetCols, LoadFromStream and
+//     LoadFromFile, CancelGroup: they answer nothing) or is refused at once
+//     with EGridBusy and the grid unchanged (ImportFromExcel, which answers
+//     whether it imported: TCustomVeltGrid::RefuseInOperation).
 
 #include <memory>
 
+#include "platform/system/Exceptions.h"
 #include "platform/windows/Messages.h"
 
 namespace velt {
@@ -36,6 +62,13 @@ inline constexpr plat::UINT WM_SHOWEDITOR = plat::WM_USER + 111;    // 1135
 // the structure edits that waited for the end of a paint or of an
 // operation left by an exception.
 inline constexpr plat::UINT WM_GRIDDEFERRED = plat::WM_USER + 112;  // 1136
+
+// The grid is inside an operation and refuses one that would rebuild it
+// (rule 6): nothing of the grid changed.
+class EGridBusy : public plat::EInvalidOperation {
+ public:
+  using plat::EInvalidOperation::EInvalidOperation;
+};
 
 // The grid's alive token, held across a user's handler.
 class TEventToken {
@@ -99,6 +132,21 @@ class TOperationScope {
   TEventToken FToken;
   int FExceptions;
   TQueueEnd FEnd;
+};
+
+// One call into an in-place editor of Grid (a message, a timer's step):
+// while one is under way, the editors the grid retired are not freed
+// (rule 2). Nil Grid: nothing.
+class TEditorCall {
+ public:
+  explicit TEditorCall(TCustomVeltGrid* Grid);
+  ~TEditorCall();
+  TEditorCall(const TEditorCall&) = delete;
+  TEditorCall& operator=(const TEditorCall&) = delete;
+
+ private:
+  TCustomVeltGrid* FGrid;
+  TEventToken FToken;
 };
 
 // A paint of the grid (the paint message, a cell repainted at once, a

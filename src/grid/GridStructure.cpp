@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Veltconsts.h"
@@ -185,6 +186,16 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
+  // Queued, the insertion goes before the row the handler named, wherever
+  // it then stands, and not at all once that row went.
+  if (FRows > 0 && QueuingEdits()) {
+    const std::uint32_t Named = RowIdentity(std::clamp(ARow, 0, FRows - 1));
+    if (DeferInOperation([=, this] {
+          const int Now = RowOfIdentity(Named);
+          if (Now >= 0) InsertRow(Now, Count, CopyStyle);
+        }))
+      return;
+  }
   if (DeferInOperation([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
@@ -256,6 +267,14 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
+  // Queued, it follows the column it was given (GridEvents.h, rule 4).
+  if (const std::uint32_t Named = FCols > 0 && QueuingEdits() ? ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
+    if (DeferInOperation([=, this] {
+          const int Now = ColOfIdentity(Named);
+          if (Now >= 0) InsertCol(Now, Count);
+        }))
+      return;
+  }
   if (DeferInOperation([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
@@ -316,6 +335,19 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
 // New rows (columns) At..At+Count-1 take the styles of row (column) Source,
 // with empty texts; an area crossing the new positions grows with them.
 void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int Source) {
+  // The new cells take their neighbours' style inside the structure edit:
+  // no OnChange for them (nothing was typed), and any other handler their
+  // style raises (a formula's OnEvaluate) has its structure edits wait.
+  TOperationScope Scope(*this);
+  struct TQuiet {
+    bool& Flag;
+    bool Was;
+    TEventToken Token;
+    ~TQuiet() {
+      if (Token.GridAlive()) Flag = Was;
+    }
+  } Quiet{FQuietCellChange, FQuietCellChange, EventToken()};
+  FQuietCellChange = true;
   std::vector<TCellInfo*> Grown;
   ++FUpdateCount;
   try {
@@ -373,6 +405,15 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
 // ---- Deleting rows and columns ----
 
 void TCustomVeltGrid::DeleteCol(int ACol) {
+  // Queued, it deletes the column it was given wherever that column then
+  // stands, and nothing once it went (GridEvents.h, rule 4).
+  if (const std::uint32_t Named = FCols > 0 && QueuingEdits() ? ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
+    if (DeferInOperation([=, this] {
+          const int Now = ColOfIdentity(Named);
+          if (Now >= 0) DeleteCol(Now);
+        }))
+      return;
+  }
   if (DeferInOperation([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
@@ -414,6 +455,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
+  if (DeferNamedRowDeletion(ARow, Count)) return;
   if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
@@ -426,6 +468,42 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
     return;
   }
   DeleteRowsOfGrid(ARow, Count);
+}
+
+// Inside an operation, a deletion names its rows by identity (GridEvents.h,
+// rule 4): when it runs, each named row that still stands goes, wherever the
+// operation or the edits queued before moved it, and no other row.
+bool TCustomVeltGrid::DeferNamedRowDeletion(int ARow, int Count) {
+  if (FRows <= 0 || Count < 1) return false;
+  const int First = std::clamp(ARow, 0, FRows - 1);
+  const int Last = static_cast<int>(std::min<long long>(static_cast<long long>(First) + Count, FRows)) - 1;
+  if (!QueuingEdits()) return false;
+  std::vector<std::uint32_t> Named;
+  Named.reserve(static_cast<std::size_t>(Last - First + 1));
+  for (int R = First; R <= Last; ++R) Named.push_back(RowIdentity(R));
+  return DeferInOperation([this, Named] {
+    std::vector<int> Now;
+    if (Named.size() <= 8) {
+      for (std::uint32_t Id : Named)
+        if (const int R = RowOfIdentity(Id); R >= 0) Now.push_back(R);
+    } else {
+      // Many rows (a handler deleting them all): one pass over the rows.
+      std::unordered_map<std::uint32_t, int> Where;
+      Where.reserve(static_cast<std::size_t>(FRows));
+      for (int R = 0; R < FRows; ++R) Where.emplace(RowIdentity(R), R);
+      for (std::uint32_t Id : Named)
+        if (const auto It = Where.find(Id); It != Where.end()) Now.push_back(It->second);
+    }
+    std::sort(Now.begin(), Now.end());
+    // From the last run of adjacent rows up, one deletion per run.
+    const TEventToken Token = EventToken();
+    for (std::size_t End = Now.size(); End > 0 && Token.GridAlive();) {
+      std::size_t Begin = End - 1;
+      while (Begin > 0 && Now[Begin - 1] + 1 == Now[Begin]) --Begin;
+      DeleteRows(Now[Begin], static_cast<int>(End - Begin));
+      End = Begin;
+    }
+  });
 }
 
 void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {

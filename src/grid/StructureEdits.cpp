@@ -137,7 +137,9 @@ void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount,
   if (G.FRow >= 0 && G.FCol >= 0) TGridInternals::FocusIndex(G) = G.FRow * G.GetCols() + G.FCol;
   if (!Follow) return;
   G.SelectRow();
-  if (!G.ErrorRowCol(G.FRow, G.FCol) && G.OnAfterEnterCell) G.OnAfterEnterCell(&G, G.FRow, G.FCol);
+  if (!G.ErrorRowCol(G.FRow, G.FCol) && G.OnAfterEnterCell) G.RaiseAfter([&G] {
+    if (G.OnAfterEnterCell && !G.ErrorRowCol(G.FRow, G.FCol)) G.OnAfterEnterCell(&G, G.FRow, G.FCol);
+  });
 }
 
 void TStructureEdits::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {

@@ -1,6 +1,7 @@
 #include "grid/VeltColumn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -18,11 +19,16 @@ namespace velt {
 
 using plat::UnicodeString;
 
+namespace {
+std::atomic<std::uint32_t> NextColumnIdentity{1};
+}  // namespace
+
 TVeltColumn::TVeltColumn(TCustomVeltGrid* Grid)
     : FGraphic(std::make_unique<plat::TPicture>()), FItems(std::make_unique<TVeltStrings>()), FGrid(Grid) {
   FItems->OnChange = [this](plat::TObject* Sender) { ItemsChange(Sender); };
   FGraphic->OnChange = [this](plat::TObject* Sender) { PictureChange(Sender); };
   FTitle = std::make_unique<TVeltColumnTitle>(this);
+  FIdentity = NextColumnIdentity++;
   SetDefault();
 }
 

@@ -98,6 +98,10 @@ class TVeltColumn : public plat::TPersistent {
 
   TCustomVeltGrid* GetGrid() const { return FGrid; }
   TVeltColumnTitle* GetTitle() const { return FTitle.get(); }
+  // A number no other column of the program carries, kept whatever moves
+  // the column: an edit queued until an operation ends names the column by
+  // it (grid/OperationQueue.h).
+  std::uint32_t Identity() const { return FIdentity; }
   void SetTitle(TVeltColumnTitle* Value) { FTitle->Assign(Value); }
   int GetIndex() const { return FIndex; }
 
@@ -247,6 +251,7 @@ class TVeltColumn : public plat::TPersistent {
   double FPhyCloneWidth = 0;
 
  private:
+  std::uint32_t FIdentity = 0;
   // After a record is read: the physical width of a record without one,
   // and, outside a document load, the pixel width and totals from it.
   void ApplyLoadedWidth(bool HasPhyWidth);

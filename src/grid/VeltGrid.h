@@ -105,7 +105,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void RetireEditor(plat::TWinControl* Editor);
   bool DeferInOperation(std::function<void()> Edit);
   bool InOperation() const;
+  // True while a structure edit asked for now would be queued.
+  bool QueuingEdits() const;
   bool RunOwnEdit(const std::function<void()>& Edit);
+  // An event reporting a finished operation (GridEvents.h, rule 5): raised
+  // at once outside an operation, else after the outermost scope ended.
+  void RaiseAfter(std::function<void()> Event);
+  // Raises EGridBusy, the grid unchanged, while an operation is open: What
+  // would rebuild the grid under it (GridEvents.h, rule 6).
+  void RefuseInOperation(const char16_t* What) const;
+  // Identities of rows and columns that queued edits name them by
+  // (GridEvents.h, rule 4): 0 outside the grid; -1 for one that has gone.
+  std::uint32_t RowIdentity(int ARow);
+  int RowOfIdentity(std::uint32_t Id) const;
+  std::uint32_t ColIdentity(int ACol) const;
+  int ColOfIdentity(std::uint32_t Id) const;
+  void ForgetRowIdentities();
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is
@@ -990,6 +1005,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FUpdateCount = 0;
   bool InUpdate = false;
   bool Assigning = false;
+  // New cells taking their neighbours' style: they raise no OnChange.
+  bool FQuietCellChange = false;
   bool FEditorMode = false;
   int FRow = -1;
   int FCol = -1;
@@ -1078,6 +1095,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool RefuseOnGroupedGrid(const char16_t* Text);
   // DeleteRows without the data-aware rules.
   void DeleteRowsOfGrid(int ARow, int Count);
+  // Queues a deletion of the rows ARow.. by identity; false when edits are
+  // not queued now.
+  bool DeferNamedRowDeletion(int ARow, int Count);
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
   int RowNeed(int ARow);
@@ -1153,6 +1173,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // edits waiting for the outermost one's end (OperationQueue.h).
   std::unique_ptr<TOperationQueue> FQueue;
   friend class TOperationScope;
+  friend class TEditorCall;
   int FDeferredRuns = 0;
   // current cell and selection
   TState State = gsNormal;

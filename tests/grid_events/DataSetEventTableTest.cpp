@@ -14,43 +14,15 @@
 
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
+#include "support/HostileAction.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {
 namespace {
 
-enum class TDataAction {
-  DeleteCurrentRow,
-  ShrinkColumns,
-  ClearGrid,
-  FreeGrid,
-  ReleaseForm,
-  PostClose,
-  FreeDataSet,
-  FreeDataSource,
-  CloseOpen,
-  Sort,
-  Raise,
-  ReEnter
-};
-
-const char* DataActionName(TDataAction A) {
-  switch (A) {
-    case TDataAction::DeleteCurrentRow: return "DeleteCurrentRow";
-    case TDataAction::ShrinkColumns: return "ShrinkColumns";
-    case TDataAction::ClearGrid: return "ClearGrid";
-    case TDataAction::FreeGrid: return "FreeGrid";
-    case TDataAction::ReleaseForm: return "ReleaseForm";
-    case TDataAction::PostClose: return "PostClose";
-    case TDataAction::FreeDataSet: return "FreeDataSet";
-    case TDataAction::FreeDataSource: return "FreeDataSource";
-    case TDataAction::CloseOpen: return "CloseOpen";
-    case TDataAction::Sort: return "Sort";
-    case TDataAction::Raise: return "Raise";
-    case TDataAction::ReEnter: return "ReEnter";
-  }
-  return "?";
-}
+// The table's actions are the shared ones (support/HostileAction.h).
+using TDataAction = THostile;
+inline const char* DataActionName(TDataAction A) { return HostileName(A); }
 
 class DataSetEventTableTest;
 using THook = std::function<void(plat::TDataSet*)>;
@@ -117,22 +89,8 @@ class DataSetEventTableTest : public SQLiteGridFixture,
   void Strike(plat::TDataSet* DS) {
     if (Struck) return;
     Struck = true;
-    switch (std::get<1>(GetParam())) {
-      case TDataAction::DeleteCurrentRow:
-        if (Grid) Grid->DeleteRow(Grid->GetRow() >= 0 ? Grid->GetRow() : 0);
-        break;
-      case TDataAction::ShrinkColumns:
-        if (Grid) Grid->SetCols(2);
-        break;
-      case TDataAction::ClearGrid:
-        if (Grid) Grid->Clear();
-        break;
-      case TDataAction::FreeGrid:
-        delete Grid;
-        Grid = nullptr;
-        break;
-      case TDataAction::ReleaseForm: Form->Release(); break;
-      case TDataAction::PostClose: plat::PostMessage(Form->GetHandle(), plat::WM_CLOSE, 0, 0); break;
+    const TDataAction A = std::get<1>(GetParam());
+    switch (A) {
       case TDataAction::FreeDataSet:
         delete Data;
         Data = nullptr;
@@ -146,12 +104,12 @@ class DataSetEventTableTest : public SQLiteGridFixture,
         DS->Open();
         break;
       case TDataAction::Sort:
-        if (Grid) Grid->Sort(1, false);
+        if (Grid) Grid->Sort(1, false);  // the names
         break;
-      case TDataAction::Raise: throw plat::Exception(u"handler failed");
       case TDataAction::ReEnter:
         if (Case->ReEnter) Case->ReEnter(DS);
         break;
+      default: StrikeHostile(A, Grid, Form, Grid ? Grid->GetRow() : -1, -1, 0, 0);
     }
   }
 
@@ -298,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     DataSetEvents, DataSetEventTableTest,
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
                        ::testing::Values(TDataAction::DeleteCurrentRow, TDataAction::ShrinkColumns,
-                                         TDataAction::ClearGrid, TDataAction::FreeGrid, TDataAction::ReleaseForm,
+                                         TDataAction::ClearGrid, TDataAction::DeleteGrid, TDataAction::ReleaseForm,
                                          TDataAction::PostClose, TDataAction::FreeDataSet,
                                          TDataAction::FreeDataSource, TDataAction::CloseOpen, TDataAction::Sort,
                                          TDataAction::Raise, TDataAction::ReEnter)),

@@ -1,7 +1,7 @@
 // Every event the grid raises during input, commit, sorting, filtering and
 // painting, each met by a hostile handler (one that deletes the row, clears
-// the grid, releases the form, moves the current cell, changes the cell's
-// type or opens another editor), driven through real clicks and keys. None
+// the grid, releases the form, deletes the grid, pumps messages, moves the
+// current cell, changes the cell's type or opens another editor), driven through real clicks and keys. None
 // may crash (the suite runs under the address sanitizer in CI) and the grid
 // stays usable afterwards.
 #include <functional>
@@ -12,23 +12,12 @@
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceSpinEditor.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "support/HostileAction.h"
 
 namespace velt::testing {
 namespace {
 
-enum class THostile { DeleteRow, ClearGrid, ReleaseForm, MoveCurrent, ChangeType, OpenEditor };
-
-const char* HostileName(THostile H) {
-  switch (H) {
-    case THostile::DeleteRow: return "DeleteRow";
-    case THostile::ClearGrid: return "ClearGrid";
-    case THostile::ReleaseForm: return "ReleaseForm";
-    case THostile::MoveCurrent: return "MoveCurrent";
-    case THostile::ChangeType: return "ChangeType";
-    case THostile::OpenEditor: return "OpenEditor";
-  }
-  return "?";
-}
+// The table's actions are the shared ones (support/HostileAction.h).
 
 class EventTableTest;
 
@@ -46,6 +35,7 @@ constexpr int R0 = 2, C0 = 1;  // the cell under test
 class EventTableTest : public PanelFixture, public ::testing::WithParamInterface<std::tuple<int, THostile>> {
  public:
   using PanelFixture::Advance;
+  using PanelFixture::Centre;
   using PanelFixture::Grid;
   using PanelFixture::Option;
   using PanelFixture::Press;
@@ -78,7 +68,7 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
   }
 
   // Input stops once the form has gone, as a user's would.
-  bool Gone() const { return *FormGone; }
+  bool Gone() const { return *FormGone || !Grid; }
   void Key(plat::WORD Vk) {
     if (!Gone()) PanelFixture::Key(Vk);
   }
@@ -93,30 +83,11 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
   }
   // The hostile action, once, whatever event calls it.
   void Strike(THostile H, int R, int C) {
-    if (Struck) return;
+    if (Struck || !Grid) return;
     Struck = true;
     if (R < 0 || R >= Grid->GetRows()) R = R0;
     if (C < 0 || C >= Grid->GetCols()) C = C0;
-    switch (H) {
-      case THostile::DeleteRow: Grid->DeleteRow(R); break;
-      case THostile::ClearGrid: Grid->Clear(); break;
-      case THostile::ReleaseForm: Form->Release(); break;
-      case THostile::MoveCurrent:
-        Grid->SetRow(4);
-        Grid->SetCol(3);
-        break;
-      case THostile::ChangeType: {
-        TCellInfo* Cell = Grid->Cells(R, C);
-        Cell->SetCellType(Cell->GetCellType() == ctSpinEdit ? ctEdit : ctSpinEdit);
-        break;
-      }
-      case THostile::OpenEditor:
-        Grid->Cells(4, 3)->SetCellType(ctSpinEdit);
-        Grid->SetRow(4);
-        Grid->SetCol(3);
-        Grid->ShowEditor();
-        break;
-    }
+    StrikeHostile(H, Grid, Form, R, C, R0, C0);
   }
   void ClickAt(int R, int C) {
     if (!Gone()) ClickCell(R, C);
@@ -291,7 +262,7 @@ const TEventCase Cases[] = {
          plat::TRect B = E->ButtonRect();
          plat::HeadlessHost::MouseDown(E, B.Left + 3, B.Top + 2);
          T.Advance(600);
-         if (*T.FormGone) return;
+         if (T.Gone()) return;  // the editor went with the grid
          plat::HeadlessHost::MouseUp(E, B.Left + 3, B.Top + 2);
        }
      }},
@@ -389,6 +360,28 @@ const TEventCase Cases[] = {
        T.Grid->OnDrawCell = [H](plat::TObject*, int R, int C, plat::TCanvas*, const plat::TRect&, bool&) { H(R, C); };
      },
      [](EventTableTest& T) { T.Repaint(); }},
+    // Events the grid raises outside its tabled operations: a handler that
+    // deletes the grid (or does anything else) ends them without a touch.
+    {"GetReadOnlyWhileTyping", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnGetReadOnly = [H](plat::TObject*, int R, int C, bool&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       T.Type(u"z");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"SetCursorOnAMouseMove", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnSetCursor = [H](plat::TObject*, int R, int C, const plat::TRect&, int, int, plat::TCursor&) { H(R, C); };
+     },
+     [](EventTableTest& T) {
+       for (int Step = 0; Step < 3 && !T.Gone(); ++Step) {
+         const plat::TPoint P = T.Centre(R0, C0);
+         plat::HeadlessHost::MouseMove(T.Grid, P.X + Step, P.Y);
+       }
+     }},
     {"ChangeWhileTypingInTwoCells", EditCell, [](EventTableTest& T, Hook H) {
        T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
      },
@@ -408,6 +401,14 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Case.Hook(*this, [this, Hostile](int R, int C) { Strike(Hostile, R, C); });
   Case.Drive(*this);
   plat::HeadlessHost::RunUntilIdle();
+  if (!Grid) {
+    // Deleted inside its own handler: the event's operation ended without
+    // touching it, and the form stands without it.
+    EXPECT_EQ(Hostile, THostile::DeleteGrid);
+    EXPECT_FALSE(*FormGone);
+    EXPECT_EQ(Form->GetControlCount(), 0);
+    return;
+  }
   if (*FormGone) {
     EXPECT_EQ(Hostile, THostile::ReleaseForm);
     return;
@@ -433,6 +434,8 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Grid->OnGetText = nullptr;
   Grid->OnGetCellData = nullptr;
   Grid->OnDrawCell = nullptr;
+  Grid->OnGetReadOnly = nullptr;
+  Grid->OnSetCursor = nullptr;
   Option(vgoAlwaysShowEditor, false);
   if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
   if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));
@@ -455,9 +458,10 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, THostile>>& 
 
 INSTANTIATE_TEST_SUITE_P(Events, EventTableTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
-                                            ::testing::Values(THostile::DeleteRow, THostile::ClearGrid,
+                                            ::testing::Values(THostile::DeleteCurrentRow, THostile::ClearGrid,
                                                               THostile::ReleaseForm, THostile::MoveCurrent,
-                                                              THostile::ChangeType, THostile::OpenEditor)),
+                                                              THostile::ChangeType, THostile::OpenEditor,
+                                                              THostile::DeleteGrid, THostile::PumpMessages)),
                          CaseName);
 
 }  // namespace

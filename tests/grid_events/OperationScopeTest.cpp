@@ -42,15 +42,19 @@ struct TScopeCase {
 };
 
 const TScopeCase ScopeCases[] = {
-    // The order matters in each: run the other way round, the result differs.
-    {"DeleteThenInsert", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->InsertRow(0, 1, false); }, "-bcde", 3},
-    {"InsertThenDelete", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->DeleteRow(1); }, "-bcde", 3},
+    // Each edit names its rows as they stood when it was asked for: an
+    // insert before a row an earlier edit deleted does nothing, a deletion
+    // takes the row it named wherever the edits before it moved it.
+    {"DeleteThenInsert", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->InsertRow(0, 1, false); }, "bcde", 3},
+    {"InsertThenDelete", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->DeleteRow(1); }, "-acde", 3},
+    {"InsertThenDeleteOther", [](TCustomVeltGrid* G) { G->InsertRow(2, 1, false); G->DeleteRow(0); }, "b-cde", 3},
     {"AppendThenRebuild", [](TCustomVeltGrid* G) { G->AppendRow(); G->SetRows(2); }, "--", 3},
     {"RebuildThenAppend", [](TCustomVeltGrid* G) { G->SetRows(2); G->AppendRow(); }, "---", 3},
-    {"SortThenDeleteFirst", [](TCustomVeltGrid* G) { G->Sort(0, false); G->DeleteRow(0); }, "dcba", 3},
+    {"SortThenDeleteFirst", [](TCustomVeltGrid* G) { G->Sort(0, false); G->DeleteRow(0); }, "edcb", 3},
     {"ClearThenSetColumns", [](TCustomVeltGrid* G) { G->Clear(); G->SetCols(5); }, "", 5},
     {"MergeThenDeleteColumn", [](TCustomVeltGrid* G) { G->MergeCells(0, 0, 0, 2); G->DeleteCol(2); }, "abcde", 2, 2},
-    {"MoveRowThenDelete", [](TCustomVeltGrid* G) { G->MoveRow(4, 1, 0); G->DeleteRow(1); }, "ebcd", 3},
+    {"MoveRowThenDelete", [](TCustomVeltGrid* G) { G->MoveRow(4, 1, 0); G->DeleteRow(1); }, "eacd", 3},
+    {"DeleteSameRowTwice", [](TCustomVeltGrid* G) { G->DeleteRow(1); G->DeleteRow(1); }, "acde", 3},
 };
 
 class ScopeOrderTest : public OperationScopeTest, public ::testing::WithParamInterface<TScopeCase> {};
@@ -87,7 +91,8 @@ TEST_F(OperationScopeTest, AQueuedSortRunsOnceAndItsHandlersEditsRunAfterIt) {
   int Sorted = 0;
   Grid->OnSorted = [&](plat::TObject*, int) {
     ++Sorted;
-    // Asked for inside the sort: queued behind what was asked before it.
+    // An after-event: it runs once its sort is done, and its deletion at
+    // once.
     Grid->DeleteRow(0);
   };
   {
@@ -97,8 +102,8 @@ TEST_F(OperationScopeTest, AQueuedSortRunsOnceAndItsHandlersEditsRunAfterIt) {
     Grid->Sort(0, true);
   }
   EXPECT_EQ(Sorted, 2);
-  // Descending, ascending, then the two rows each sort's handler deleted.
-  EXPECT_EQ(Column0(), "cde");
+  // Descending, its handler deleting e; ascending, its handler deleting a.
+  EXPECT_EQ(Column0(), "bcd");
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Sorted, 2);
 }
@@ -109,7 +114,7 @@ TEST_F(OperationScopeTest, AnExceptionLeavesTheQueueForTheEndOfTheMessage) {
     Grid->DeleteRow(0);
     {
       TOperationScope Inner(*Grid);
-      Grid->DeleteRow(0);
+      Grid->DeleteRow(1);
       throw std::runtime_error("handler failed");
     }
   } catch (const std::runtime_error&) {

@@ -514,7 +514,9 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
-  if (G.OnSorted) G.OnSorted(&G, G.GetSortCol());
+  if (G.OnSorted) G.RaiseAfter([&G] {
+    if (G.OnSorted) G.OnSorted(&G, G.GetSortCol());
+  });
 }
 
 }  // namespace velt

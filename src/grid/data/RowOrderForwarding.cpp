@@ -73,7 +73,12 @@ bool TCustomVeltGrid::Expanded(int ARow) const { return FOutline->Expanded(ARow)
 void TCustomVeltGrid::SetRowState(int ARow, bool AExpanded) { FOutline->SetRowState(ARow, AExpanded); }
 int TCustomVeltGrid::SetExpandNode(int ARow) { return FOutline->SetExpandNode(ARow); }
 int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) { return FOutline->InternalExpandNode(ARow, Show); }
-void TCustomVeltGrid::CancelGroup() { FOutline->CancelGroup(); }
+// Asked for inside an operation (a save's progress, a paint's OnGetText),
+// the whole removal waits for the operation's end (GridEvents.h, rule 6).
+void TCustomVeltGrid::CancelGroup() {
+  if (DeferInOperation([this] { CancelGroup(); })) return;
+  FOutline->CancelGroup();
+}
 void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
   FOutline->SetFooterFormula(ARow, ACol, FirstRow, LastRow, Data);
 }

@@ -668,7 +668,9 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   G.SetSortCol(ACol);
   TGridInternals::SortASC(G) = ASC;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
-  if (G.OnSorted) G.OnSorted(&G, ACol);
+  if (G.OnSorted) G.RaiseAfter([&G, ACol] {
+    if (G.OnSorted) G.OnSorted(&G, ACol);
+  });
 }
 
 void TRowOrder::FollowCurrentRecord() {

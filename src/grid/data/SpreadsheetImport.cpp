@@ -583,6 +583,10 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
                                       int EndCol, int SheetIndex, TProgressBar* ProgressBar) {
   TExchangeGuard guard(this);
   if (!guard.Entered()) return false;
+  // Asked for by a handler of a running operation, the import would fill
+  // the grid under it and its own Clear would wait: it is refused, the grid
+  // as it was (GridEvents.h, rule 6).
+  RefuseInOperation(u"ImportFromExcel");
   auto token = EventToken();
   if (FEditorMode) HideEditor();
   TGridImport import(*this, FileName, StartRow, StartCol, EndRow, EndCol, SheetIndex, ProgressBar);
@@ -621,6 +625,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
 }
 
 bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, TProgressBar* ProgressBar) {
+  RefuseInOperation(u"ImportFromExcel");
   if (FEditorMode) HideEditor();
   return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
 }

@@ -453,7 +453,11 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
   CommitFormula(Cell, Value);
   if (!Token.GridAlive()) return;
   if (G.OnUpdateData) G.OnUpdateData(&G, EventRow, EventCol);
-  if (Token.GridAlive() && G.OnAfterEdit) G.OnAfterEdit(&G, EventRow, EventCol);
+  // An after-event: raised once the store's scope (and any around it) has
+  // closed and the structure edits queued meanwhile have run.
+  if (Token.GridAlive() && G.OnAfterEdit) G.RaiseAfter([&G, EventRow, EventCol] {
+    if (G.OnAfterEdit) G.OnAfterEdit(&G, EventRow, EventCol);
+  });
 }
 
 void TEditSession::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
@@ -518,7 +522,9 @@ void TEditSession::SetRichEditText(int ACol, int ARow) {
   if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
   if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
   if (G.OnUpdateData) G.OnUpdateData(&G, ER, EC);
-  if (Scope.GridAlive() && G.OnAfterEdit) G.OnAfterEdit(&G, ER, EC);
+  if (Scope.GridAlive() && G.OnAfterEdit) G.RaiseAfter([&G, ER, EC] {
+    if (G.OnAfterEdit) G.OnAfterEdit(&G, ER, EC);
+  });
 }
 
 }  // namespace velt

@@ -190,6 +190,8 @@ void TInplaceEditor::SetIme() {
 // ---- Window procedure and messages ----
 
 void TInplaceEditor::WndProc(plat::TMessage& Message) {
+  // Retired by a handler of this message, the editor stays until it returns.
+  const TEditorCall Call(FGrid);
   switch (Message.Msg) {
     case plat::WM_SETFOCUS: {
       plat::TCustomForm* Form = plat::GetParentForm(this);

@@ -230,6 +230,7 @@ void TInplaceEditorList::ListMouseUp(plat::TObject* Sender, plat::TMouseButton B
 // The drop-down keys come first: what they take goes no further, and while
 // a list is dropped every other key goes to it.
 void TInplaceEditorList::WndProc(plat::TMessage& Message) {
+  const TEditorCall Call(FGrid);
   const plat::UINT Msg = Message.Msg;
   if ((Msg == plat::WM_KEYDOWN || Msg == plat::WM_SYSKEYDOWN || Msg == plat::WM_CHAR) && FEditStyle == esPickList) {
     plat::WORD Key = static_cast<plat::WORD>(Message.WParam);

@@ -114,6 +114,7 @@ void TInplaceSpinEditor::MouseDown(plat::TMouseButton Button, plat::TShiftState 
 }
 
 void TInplaceSpinEditor::Timer(plat::TObject*) {
+  const TEditorCall Call(FGrid);
   FTimer->SetInterval(100);
   FTimer->SetEnabled(FPressed);
   if (FPressed) Step(FPressUpBtn);

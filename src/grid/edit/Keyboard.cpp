@@ -63,20 +63,30 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
 void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   int R = GetRowByIndex(FFocusIndex), C = GetColByIndex(FFocusIndex);
   auto Ch = static_cast<plat::WideChar>(Message.WParam);
+  // OnGetReadOnly runs while the key's cell is held: what its handler does
+  // to the structure waits for the key to reach the editor (the character
+  // then goes with its row), and a handler that frees the grid ends it.
+  const TEventToken Token = EventToken();
+  TOperationScope Scope(*this);
   TCellInfo* Cell = FFocusIndex < 0 ? nullptr : EditCell(R, C);
   bool Default = !Cell;
+  int CellRow = -1, CellCol = -1;
   if (Cell) {
+    CellRow = Cell->GetRow(), CellCol = Cell->GetCol();
     TCellType T = Cell->GetCellType();
     Default = T == ctCheckBox || T == ctRadioButton ||
               (Cell->GetFixCell() && !GetComponentState().Contains(plat::csDesigning)) || CellReadOnly(Cell) ||
               (Ch < 32 && Ch != 8);
+    if (!Token.GridAlive()) return;
+    if (!CellAfterEvent(Token, CellRow, CellCol)) Default = true;
   }
   if (Default) {
     plat::TCustomControl::Dispatch(Message);
     return;
   }
   if (FFocusIndex >= 0) RestoreFocus();
-  ShowCell(Cell->GetRow(), Cell->GetCol());
+  ShowCell(CellRow, CellCol);
+  if (!Token.GridAlive()) return;
   ShowEditorChar(Ch);
 }
 

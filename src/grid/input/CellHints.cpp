@@ -50,7 +50,10 @@ plat::TCursor TCustomVeltGrid::CellCursor(int ARow, int ACol, const TPoint& Scre
   TCellInfo* Cell = PeekCell(ARow, ACol);
   plat::TCursor Cursor = Cell && Cell->GetCursor() != plat::crDefault ? Cell->GetCursor() : GetCursor();
   if (TestCellType(ARow, ACol, R) == ctHyperLink) Cursor = plat::crHandPoint;
+  // Either handler may delete the grid: the caller checks its token.
+  const TEventToken Token = EventToken();
   if (OnSetCursor) OnSetCursor(this, ARow, ACol, R, ScreenPt.X, ScreenPt.Y, Cursor);
+  if (!Token.GridAlive()) return Cursor;
   if (OnGetCellData) {
     FCellData->Init();
     OnGetCellData(this, ARow, ACol, FCellData.get());
@@ -72,6 +75,9 @@ void TCustomVeltGrid::WMSetCursor(plat::TMessage& Message) {
 
   plat::TCursor Cursor = plat::Screen->GetCursor();
   UnicodeString HintText;
+  // The hint's and the cursor's handlers may delete the grid: the message
+  // then ends without touching it.
+  const TEventToken Token = EventToken();
   if (State == gsNormal || State == gsSelection) {
     const TPoint P = ScreenToClient(FHitTest);
     int Index = -1;
@@ -92,12 +98,17 @@ void TCustomVeltGrid::WMSetCursor(plat::TMessage& Message) {
       }
       if (Row != -1 && (FHintCell.Row != Row || FHintCell.Col != Col)) {
         UnicodeString Text = CellHintText(Row, Col);
+        if (!Token.GridAlive()) return;
         if (!Text.empty() && (!Symbols || OnHintSymbol(Row, Col, P))) {
           HintText = Text;
           FHintCell = TRowCol{Row, Col};
         }
       }
       if (Row != -1) Cursor = CellCursor(Row, Col, FHitTest);
+      if (!Token.GridAlive()) {
+        Message.Result = 1;
+        return;
+      }
     }
   }
   if (State == gsRowSizing) Cursor = plat::crVSplit;

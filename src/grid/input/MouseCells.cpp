@@ -296,7 +296,9 @@ void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, co
   }
   if (!ErrorRowCol(FRow, FCol)) {
     DrawBoldText();
-    if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
+    if (OnAfterEnterCell) RaiseAfter([this] {
+      if (OnAfterEnterCell && !ErrorRowCol(FRow, FCol)) OnAfterEnterCell(this, FRow, FCol);
+    });
     if (!*Alive) return;
     ShowBlob();
   }

@@ -78,7 +78,9 @@ void TCustomVeltGrid::DrawFocusAfterMove() {
 
 void TCustomVeltGrid::EnteredCell() {
   DrawBoldText();
-  if (OnAfterEnterCell) OnAfterEnterCell(this, FRow, FCol);
+  if (OnAfterEnterCell) RaiseAfter([this] {
+    if (OnAfterEnterCell && !ErrorRowCol(FRow, FCol)) OnAfterEnterCell(this, FRow, FCol);
+  });
   if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
     RestoreFocus();
     ShowEditor();

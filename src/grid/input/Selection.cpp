@@ -130,6 +130,12 @@ void TCustomVeltGrid::DeleteSelection() {
     GetRealRowCol(R, C);
     A = TCellArea{R, C, R, C};
   }
+  // OnGetReadOnly and OnChange run inside the loop: the rows and columns
+  // they delete or insert wait for its end (and then go by identity), so
+  // the loop clears exactly the cells the user selected. A handler that
+  // frees the grid ends it.
+  const TEventToken Token = EventToken();
+  TOperationScope Scope(*this);
   BeginUpdate();
   try {
     for (int R = A.Row1; R <= A.Row2; ++R)
@@ -137,13 +143,18 @@ void TCustomVeltGrid::DeleteSelection() {
         TCellInfo* Cell = PeekCell(R, C);
         // The full read-only test: the cell's own flag, bound fields,
         // outline rows and OnGetReadOnly.
-        if (!Cell || CellReadOnly(Cell)) continue;
+        if (!Cell) continue;
+        const bool ReadOnly = CellReadOnly(Cell);
+        if (!Token.GridAlive()) return;
+        Cell = CellAfterEvent(Token, R, C);
+        if (!Cell || ReadOnly) continue;
         // The cell reports the change itself (OnChange with its own row
         // and column).
         Cell->SetText(plat::UnicodeString());
+        if (!Token.GridAlive()) return;
       }
   } catch (...) {
-    EndUpdate();
+    if (Token.GridAlive()) EndUpdate();
     throw;
   }
   EndUpdate();

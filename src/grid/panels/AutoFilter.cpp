@@ -145,7 +145,9 @@ void TCustomVeltGrid::DoFilter() {
     UpdateFormula(false);
   }
   ++FFilterRuns;
-  if (OnFiltered) OnFiltered(this);
+  if (OnFiltered) RaiseAfter([this] {
+    if (OnFiltered) OnFiltered(this);
+  });
 }
 
 }  // namespace velt
