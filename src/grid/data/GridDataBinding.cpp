@@ -577,6 +577,103 @@ bool TGridDataBinding::DeletableInData(int ARow) {
   return FGrid.GetSorted() && FGrid.FRowAxis->DBRecNo(ARow) <= 0;
 }
 
+bool TGridDataBinding::EmptyBandRow(int ARow, int ACol) const {
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || DS->GetState() != plat::dsBrowse || DS->GetRecordCount() != 0 || FGrid.GetSorted()) return false;
+  if (ARow != FGrid.GetTitleRows() || ARow >= FGrid.GetRows() - FGrid.GetFooterRows()) return false;
+  if (ACol < 0 || ACol >= FGrid.GetCols()) return false;
+  TVeltColumn* Column = FGrid.Columns(ACol);
+  return Column && !Column->GetFieldName().empty() && Column->GetField();
+}
+
+bool TGridDataBinding::CanTakeFirstRecord() const {
+  plat::TDataSet* DS = BodyDataSet();
+  return DS && FDataLink && DS->CanModify() && FGrid.GetOptions().Contains(vgoCanAppend) &&
+         FGrid.GetOptions().Contains(vgoEditing);
+}
+
+bool TGridDataBinding::TakeFirstRecord(int ARow, int ACol) {
+  if (!EmptyBandRow(ARow, ACol) || !CanTakeFirstRecord()) return true;
+  plat::TDataSet* DS = BodyDataSet();
+  // The editor is opening on this row: the data set's notices of the new
+  // record do not open it again. Its handlers may free the grid.
+  const TEventToken Token = FGrid.EventToken();
+  datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Append(); });
+  return Token.GridAlive();
+}
+
+plat::TBookmark TGridDataBinding::RecordMark(int ARow, int ACol) const {
+  plat::TDataSet* DS = BodyDataSet();
+  const int Rec = GetDBNo(ARow, ACol);
+  if (!DS || Rec < 0 || !FDataLink) return {};
+  return WithRecord(Rec, [&] { return DS->GetActiveBookmark(); });
+}
+
+bool TGridDataBinding::RecordFieldText(const plat::TBookmark& Mark, const UnicodeString& FieldName, UnicodeString& Text) {
+  plat::TDataSet* DS = BodyDataSet();
+  plat::TField* F = DS ? DS->FindField(FieldName) : nullptr;
+  if (!F || Mark.empty() || !DS->BookmarkValid(Mark)) return false;
+  if (DS->GetBookmark() == Mark) {
+    Text = GetFieldText(F);
+    return true;
+  }
+  const TEventToken Token = FGrid.EventToken();
+  const plat::TBookmark Current = DS->GetBookmark();
+  datalink::WithFlag(FGettingCount, Token, [&] {
+    datalink::TControlsDisabled Disabled(DS);
+    DS->GotoBookmark(Mark);
+    Text = GetFieldText(DS->FindField(FieldName));
+    if (!Current.empty() && DS->BookmarkValid(Current)) DS->GotoBookmark(Current);
+  });
+  return Token.GridAlive();
+}
+
+void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const UnicodeString& FieldName,
+                                        const UnicodeString& Text) {
+  const TEventToken Token = FGrid.EventToken();
+  PostDataSet();
+  if (!Token.GridAlive()) return;
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || !FDataLink) throw plat::EDatabaseError(u"The data set was closed: nothing more is written");
+  if (!DS->FindField(FieldName)) throw plat::EDatabaseError(u"Field '" + FieldName + u"' not found: nothing more is written");
+  if (Mark.empty() || !DS->BookmarkValid(Mark))
+    throw plat::EDatabaseError(u"A record to write into was deleted by another user: nothing more is written");
+  const plat::TBookmark Current = DS->GetBookmark();
+  auto Back = [&] {
+    if (!Token.GridAlive() || BodyDataSet() != DS) return;
+    if (DataSetEditing(DS)) DS->Cancel();
+    if (!Current.empty() && DS->BookmarkValid(Current) && DS->GetBookmark() != Current) DS->GotoBookmark(Current);
+  };
+  FInSetRow = true;
+  try {
+    WithBufferCountChange(DS, [&] {
+      try {
+        if (DS->GetBookmark() != Mark) DS->GotoBookmark(Mark);
+        datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Edit(); });
+        if (!Token.GridAlive() || BodyDataSet() != DS) return;
+        plat::TField* F = DS->FindField(FieldName);
+        if (!F) throw plat::EDatabaseError(u"Field '" + FieldName + u"' not found: nothing more is written");
+        SetFieldText(F, Text);
+        if (Token.GridAlive() && BodyDataSet() == DS && DataSetEditing(DS)) DS->Post();
+      } catch (...) {
+        Back();
+        throw;
+      }
+      Back();
+    });
+  } catch (...) {
+    if (Token.GridAlive()) FInSetRow = false;
+    throw;
+  }
+  if (!Token.GridAlive()) return;
+  FInSetRow = false;
+  // A handler of the post (a refresh) may have changed the records while
+  // their notices were held back: the band follows their count.
+  if (BodyDataSet() && UpdateRows(RealRows(), FGrid.GetTitleRows(), FGrid.GetFooterRows()) && Token.GridAlive())
+    SyncBufferCount();
+  if (Token.GridAlive() && FGrid.HandleAllocated()) FGrid.Invalidate();
+}
+
 void TGridDataBinding::NumberRecordRows() {
   if (FGrid.GetSorted() || !BodyDataSet()) return;
   for (int R = std::max(FGrid.GetTitleRows(), 0); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
