@@ -2,6 +2,7 @@
 
 #include "grid/data/GridClipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
@@ -67,13 +69,13 @@ UnicodeString BlockText(const std::vector<std::vector<UnicodeString>>& Lines, in
   return UnicodeString();
 }
 
-UnicodeString Quoted(const UnicodeString& Text) {
-  UnicodeString Q = u"\"";
-  for (char16_t Ch : Text) {
-    if (Ch == u'"') Q += u'"';
-    Q += Ch;
-  }
-  return Q + u"\"";
+// What one copy may put on the clipboard, its three forms together.
+constexpr std::size_t ClipboardLimit = std::size_t(1) << 30;
+
+[[noreturn]] void TooLarge() {
+  throw plat::Exception(u"The selection is too large to copy: its text and cells would take more than " +
+                        plat::IntToStr(static_cast<plat::Int64>(ClipboardLimit >> 20)) +
+                        u" MB. Copy a smaller area.");
 }
 
 }  // namespace
@@ -158,6 +160,10 @@ void TGridClipboard::Copy(bool Cut) {
   UnicodeString Text, Csv;
   TCopyTexts Texts;
   Texts.Cols = A.Col2 - A.Col1 + 1;
+  const std::size_t Positions = static_cast<std::size_t>(A.Row2 - A.Row1 + 1) * static_cast<std::size_t>(Texts.Cols);
+  Texts.Texts.reserve(Positions);
+  Text.reserve(Positions * 4);
+  Csv.reserve(Positions * 6);
   std::vector<TBoundSource> Bound;
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
@@ -174,30 +180,45 @@ void TGridClipboard::Copy(bool Cut) {
         if (!Scope.GridAlive()) return;
       }
       const bool Last = C == A.Col2;
-      Texts.Texts.push_back(Cell);
-      Text += Cell + (Last ? u"\r\n" : u"\t");
-      Csv += Quoted(Cell) + (Last ? u"\r\n" : u",");
+      Text += Cell;
+      Text += Last ? u"\r\n" : u"\t";
+      Csv += u'"';
+      for (char16_t Ch : Cell) {
+        if (Ch == u'"') Csv += u'"';
+        Csv += Ch;
+      }
+      Csv += Last ? u"\"\r\n" : u"\",";
+      Texts.Texts.push_back(std::move(Cell));
+      // Past what the clipboard can hold, the copy is refused before it
+      // takes the machine's memory.
+      if ((Text.size() + Csv.size()) * sizeof(char16_t) > ClipboardLimit) TooLarge();
     }
   if (G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
+  // The block is written once, straight into its stream, the cut byte
+  // after it: the clipboard copies it from there.
   plat::TMemoryStream Block;
+  const std::int64_t Left = static_cast<std::int64_t>(ClipboardLimit) - static_cast<std::int64_t>((Text.size() + Csv.size()) * sizeof(char16_t));
   try {
-    Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+    if (!Blocks.SaveCellsToMemory(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, Block, std::max<std::int64_t>(Left, 1)))
+      TooLarge();
   } catch (const plat::EAbort&) {
     if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid: no copy
     throw;
+  }
+  if (Block.GetSize() > 0) {
+    Block.Seek(0, plat::soEnd);
+    Block.WriteValue<std::uint8_t>(Cut ? 1 : 0);
   }
   plat::TClipboard* Clip = plat::Clipboard();
   Clip->Open();
   try {
     plat::EmptyClipboard();
     if (!Csv.empty()) Clip->SetBuffer(G.GetCsvFormat(), Csv.data(), Csv.size() * sizeof(char16_t));
+    UnicodeString().swap(Csv);
     if (!Text.empty()) Clip->SetBuffer(plat::CF_UNICODETEXT, Text.c_str(), (Text.size() + 1) * sizeof(char16_t));
-    if (Block.GetSize() > 0) {
-      std::vector<std::uint8_t> Data(static_cast<std::size_t>(Block.GetSize()) + 1);
-      std::memcpy(Data.data(), Block.GetMemory(), static_cast<std::size_t>(Block.GetSize()));
-      Data.back() = Cut ? 1 : 0;
-      Clip->SetBuffer(G.GetClipFormat(), Data.data(), Data.size());
-    }
+    UnicodeString().swap(Text);
+    if (Block.GetSize() > 1)
+      Clip->SetBuffer(G.GetClipFormat(), Block.GetMemory(), static_cast<std::size_t>(Block.GetSize()));
   } catch (...) {
     Clip->Close();
     throw;

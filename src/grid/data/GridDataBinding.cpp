@@ -17,6 +17,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
 #include "platform/db/SQLiteDataSet.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
 
@@ -715,6 +716,50 @@ void TGridDataBinding::SetSelectedField(plat::TField* Field) {
       FGrid.SetCol(C);
       return;
     }
+}
+
+// ---- The picture of a cell --------------------------------------------------------
+
+bool TCustomVeltGrid::GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio) {
+  if (!Bitmap || ErrorRowCol(ARow, ACol)) return false;
+  // The cell's size: a cell object's own area, merged cells included.
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  int Row1 = ARow, Col1 = ACol, Row2 = ARow, Col2 = ACol;
+  if (Cell) {
+    Row1 = Cell->GetRow();
+    Col1 = Cell->GetCol();
+    Row2 = std::min(GetRows() - 1, Row1 + std::max(1, Cell->GetRows()) - 1);
+    Col2 = std::min(GetCols() - 1, Col1 + std::max(1, Cell->GetCols()) - 1);
+  }
+  long long W = 0, H = 0;
+  for (int C = Col1; C <= Col2; ++C) W += std::max(0, GetColWidth(C));
+  for (int R = Row1; R <= Row2; ++R) H += std::max(0, GetRowHeight(R));
+  // A picture wider or taller than any screen is not drawn into memory.
+  if (W <= 0 || H <= 0 || W > 16384 || H > 16384) return false;
+  plat::TBitmap Drawn;
+  Drawn.SetSize(static_cast<int>(W), static_cast<int>(H));
+  const plat::TRect Whole(0, 0, static_cast<int>(W), static_cast<int>(H));
+  Drawn.GetCanvas()->GetBrush()->SetColor(GetColor());
+  Drawn.GetCanvas()->FillRect(Whole);
+  // What was drawn: left and top in the cell, then width and height.
+  plat::TRect Out;
+  const TEventToken Token = EventToken();
+  if (Cell) {
+    DrawGraphic(Drawn.GetCanvas(), Cell, Whole, Out, 0, 0);
+  } else {
+    bool FromData = false;
+    DrawEmptyCellGraphic(Drawn.GetCanvas(), ARow, ACol, Whole, FromData, Out);
+  }
+  if (!Token.GridAlive()) return false;
+  const int PW = std::min(Out.Right, static_cast<int>(W) - std::max(0, Out.Left));
+  const int PH = std::min(Out.Bottom, static_cast<int>(H) - std::max(0, Out.Top));
+  if (PW <= 0 || PH <= 0) return false;
+  XRatio = static_cast<double>(Out.Left) / static_cast<double>(W);
+  YRatio = static_cast<double>(Out.Top) / static_cast<double>(H);
+  Bitmap->SetSize(PW, PH);
+  Bitmap->GetCanvas()->CopyRect(plat::TRect(0, 0, PW, PH), Drawn.GetCanvas(),
+                                plat::TRect(Out.Left, Out.Top, Out.Left + PW, Out.Top + PH));
+  return true;
 }
 
 }  // namespace velt
