@@ -6,6 +6,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
+#include "grid/data/GridDataBinding.h"
 
 #include <algorithm>
 
@@ -129,6 +130,7 @@ TCellType TCustomVeltGrid::GetDefaultCellType(int ARow, int ACol) const {
 }
 
 bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
+  if (FData->EmptyBandRow(ARow, ACol)) return !FData->CanTakeFirstRecord();
   plat::TField* F = MasterDBField(ARow, ACol);
   if (!F && IsBodyDBCell(ARow, ACol))
     if (TVeltColumn* Column = Columns(ACol)) F = Column->GetField();

@@ -1622,6 +1622,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetAutoShowBlobField(bool Value);
   bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
   plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
+  // The picture (check box, radio items, image or bound blob) the grid
+  // draws in a cell, copied into Bitmap sized to it; the ratios are its
+  // left and top offsets over the cell's width and height. False, Bitmap
+  // untouched, when the cell draws no picture.
+  bool GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio);
   template <class F>
   auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
   // The data-aware service (data/GridDataBinding.h).

@@ -131,7 +131,7 @@ TEST_F(GridDataWritesTest, TypedValuesArriveInTheirColumnsKind) {
       {"DATE", "2460000.5", Day, "2460370.5"},
       {"DATETIME", "2460000.25", Day, "2460370.5"},
       {"TEXT", "x'00FF80C3'", u"t 😀", "'t 😀'"},
-      {"", "12", u"13", "'13'"},
+      {"", "12", u"13", "13"},  // an untyped column's integer stays an integer
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.Declared) + " holding " + C.Stored);

@@ -89,7 +89,30 @@ void TCellBlocks::SaveCellsToStream(int Row, int Col, int RowCount, int ColCount
   if (!Stream || RowCount < 1 || ColCount < 1) return;
   const int Row2 = Row + RowCount - 1, Col2 = Col + ColCount - 1;
   if (G.ErrorRowCol(Row, Col) || G.ErrorRowCol(Row2, Col2)) return;
-  plat::TMemoryStream Out, Record;
+  plat::TMemoryStream Out;
+  WriteBlock(Row, Col, Row2, Col2, Out, 0);
+  Stream->SetSize(0);
+  Stream->SetPosition(0);
+  if (Out.GetSize() >= 22) Stream->WriteBuffer(Out.GetMemory(), Out.GetSize());
+  Stream->SetPosition(0);
+}
+
+bool TCellBlocks::SaveCellsToMemory(int Row, int Col, int RowCount, int ColCount, plat::TMemoryStream& Out,
+                                    std::int64_t Limit) {
+  Out.SetSize(0);
+  if (RowCount < 1 || ColCount < 1) return true;
+  const int Row2 = Row + RowCount - 1, Col2 = Col + ColCount - 1;
+  if (G.ErrorRowCol(Row, Col) || G.ErrorRowCol(Row2, Col2)) return true;
+  if (!WriteBlock(Row, Col, Row2, Col2, Out, Limit)) {
+    Out.Clear();
+    return false;
+  }
+  Out.SetPosition(0);
+  return true;
+}
+
+bool TCellBlocks::WriteBlock(int Row, int Col, int Row2, int Col2, plat::TMemoryStream& Out, std::int64_t Limit) {
+  plat::TMemoryStream Record;
   Out.WriteBuffer(BlockTag, 5);
   for (std::int32_t V : {Row, Col, Row2, Col2}) Out.WriteValue<std::int32_t>(V);
   // Untouched positions of a column of one row height write the same
@@ -113,17 +136,16 @@ void TCellBlocks::SaveCellsToStream(int Row, int Col, int RowCount, int ColCount
         }
         Out.WriteValue<std::int32_t>(static_cast<std::int32_t>(It->second.size()));
         Out.WriteBuffer(It->second.data(), static_cast<plat::Int64>(It->second.size()));
+        if (Limit > 0 && Out.GetSize() > Limit) return false;
         continue;
       } else {
         UntouchedRecord(R, C, Record);
       }
       Out.WriteValue<std::int32_t>(static_cast<std::int32_t>(Record.GetSize()));
       Out.WriteBuffer(Record.GetMemory(), Record.GetSize());
+      if (Limit > 0 && Out.GetSize() > Limit) return false;
     }
-  Stream->SetSize(0);
-  Stream->SetPosition(0);
-  if (Out.GetSize() >= 22) Stream->WriteBuffer(Out.GetMemory(), Out.GetSize());
-  Stream->SetPosition(0);
+  return true;
 }
 
 TCellArea TCellBlocks::SelectionArea() {

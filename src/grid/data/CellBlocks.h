@@ -48,6 +48,9 @@ class TCellBlocks {
   // outside the grid. Positions without a cell object write the record an
   // untouched cell would, and none is created.
   void SaveCellsToStream(int Row, int Col, int RowCount, int ColCount, plat::TStream* Stream);
+  // The same written straight into Out (no copy), left at 0; false, Out
+  // emptied, once it would grow past Limit bytes (0: no limit).
+  bool SaveCellsToMemory(int Row, int Col, int RowCount, int ColCount, plat::TMemoryStream& Out, std::int64_t Limit);
   // The selection's block, or the current cell's; with the editor open
   // the current text goes to the clipboard as text instead.
   void SaveSelectionToStream(plat::TStream* Stream);
@@ -72,6 +75,7 @@ class TCellBlocks {
  private:
   // The record an untouched cell at (Row, Col) writes.
   void UntouchedRecord(int Row, int Col, plat::TMemoryStream& Out);
+  bool WriteBlock(int Row, int Col, int Row2, int Col2, plat::TMemoryStream& Out, std::int64_t Limit);
   TCustomVeltGrid& G;
 };
 

@@ -332,6 +332,7 @@ UnicodeString TGridDataBinding::FieldTextForEdit(int ARow, int ACol) {
 }
 
 void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
+  if (!TakeFirstRecord(ARow, ACol)) return;
   plat::TField* F = BoundField(ARow, ACol);
   if (!F) return;
   plat::TDataSet* DS = F->GetDataSet();

@@ -532,11 +532,21 @@ void TFormulaLists::ReRegisterAll(const std::vector<TKey>& Changed) {
 
 void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
   if (OldEnd == NewEnd) return;
-  auto Map = [&](int Row) {
+  // The only row of a one-row band is both the first and the last body
+  // row: as a range's end it stays the last, else the first (a range over
+  // the body keeps spanning it through a collapse and back).
+  const bool OneRow = OldEnd - Title == 1;
+  auto Map = [&](int Row, bool RangeEnd) {
     if (Row < Title) return Row;
     if (Row >= OldEnd) return Row + NewEnd - OldEnd;    // the footer moves
+    if (OneRow) return RangeEnd ? NewEnd - 1 : Title;
     if (Row == OldEnd - 1) return NewEnd - 1;           // the last body row stays the last
     return std::min(Row, NewEnd - 1);                   // beyond the body: its last row
+  };
+  // Whether token T ends a range (a colon before it, spaces aside).
+  auto EndsRange = [](const std::vector<UnicodeString>& Tokens, std::size_t T) {
+    while (T > 0 && Tokens[T - 1] == u" ") --T;
+    return T > 0 && Tokens[T - 1] == u":";
   };
   TObjList& List = *TGridInternals::FormulaList(G);
   for (int I = List.GetCount() - 1; I >= 0; --I) {
@@ -552,7 +562,8 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     for (std::size_t T = 0; T < Tokens.size(); ++T) {
       int Col = -1, Row = -1;
       if (IsReferenceToken(Tokens, T)) ParseReferenceToken(Tokens[T], Col, Row);
-      Result += Col >= 0 && Row >= 1 ? RelabelToken(Tokens[T], G.GetCellLabel(Map(Row - 1), Col)) : Tokens[T];
+      Result += Col >= 0 && Row >= 1 ? RelabelToken(Tokens[T], G.GetCellLabel(Map(Row - 1, EndsRange(Tokens, T)), Col))
+                                     : Tokens[T];
     }
     if (Result != Text) TCellFormula::StoreText(*Cell, Result);
   }

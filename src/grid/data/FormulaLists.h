@@ -61,7 +61,8 @@ class TFormulaLists {
   // size: it ended before row OldEnd and now ends before NewEnd. Every
   // reference follows it: title rows stay, body rows stay up to the new
   // last body row, the old last body row becomes the new last one, footer
-  // rows move with the footer. Nothing is evaluated.
+  // rows move with the footer; the only row of a one-row band becomes the
+  // last body row as a range's end, else the first. Nothing is evaluated.
   void MoveBand(int Title, int OldEnd, int NewEnd);
   // The references of one formula text moved as ResetFormula moves them.
   plat::UnicodeString ShiftReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;

@@ -2,6 +2,7 @@
 
 #include "grid/data/GridClipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
@@ -20,25 +22,60 @@ using plat::UnicodeString;
 
 namespace {
 
+// A bound cell of a cut: its place in the block, the record it showed,
+// its field and the text it showed then.
+struct TBoundSource {
+  int Row = 0, Col = 0;
+  plat::TBookmark Mark;
+  UnicodeString Field;
+  UnicodeString Text;
+};
+
 // The one cut the clipboard can hold: which grid made it and the clipboard
 // state right after it was put there.
 struct TCutRecord {
   const TCustomVeltGrid* Grid = nullptr;
   std::weak_ptr<bool> Alive;
   plat::DWORD Sequence = 0;
+  std::vector<TBoundSource> Bound;
 };
 TCutRecord& LastCut() {
   static TCutRecord Cut;
   return Cut;
 }
 
-UnicodeString Quoted(const UnicodeString& Text) {
-  UnicodeString Q = u"\"";
-  for (char16_t Ch : Text) {
-    if (Ch == u'"') Q += u'"';
-    Q += Ch;
+// The texts of the last block a grid of this process put on the clipboard,
+// position by position (the Unicode text cannot tell a TAB or a line
+// break inside a cell from the separators).
+struct TCopyTexts {
+  plat::DWORD Sequence = 0;
+  int Cols = 0;
+  std::vector<UnicodeString> Texts;
+};
+TCopyTexts& LastCopy() {
+  static TCopyTexts Copy;
+  return Copy;
+}
+
+// The text of the block's position (SR, SC) as it was shown when copied.
+UnicodeString BlockText(const std::vector<std::vector<UnicodeString>>& Lines, int SR, int SC) {
+  const TCopyTexts& Copy = LastCopy();
+  if (Copy.Sequence == plat::GetClipboardSequenceNumber() && Copy.Cols > 0) {
+    const std::size_t At = static_cast<std::size_t>(SR) * static_cast<std::size_t>(Copy.Cols) + static_cast<std::size_t>(SC);
+    return SC < Copy.Cols && At < Copy.Texts.size() ? Copy.Texts[At] : UnicodeString();
   }
-  return Q + u"\"";
+  if (SR < static_cast<int>(Lines.size()) && SC < static_cast<int>(Lines[static_cast<std::size_t>(SR)].size()))
+    return Lines[static_cast<std::size_t>(SR)][static_cast<std::size_t>(SC)];
+  return UnicodeString();
+}
+
+// What one copy may put on the clipboard, its three forms together.
+constexpr std::size_t ClipboardLimit = std::size_t(1) << 30;
+
+[[noreturn]] void TooLarge() {
+  throw plat::Exception(u"The selection is too large to copy: its text and cells would take more than " +
+                        plat::IntToStr(static_cast<plat::Int64>(ClipboardLimit >> 20)) +
+                        u" MB. Copy a smaller area.");
 }
 
 }  // namespace
@@ -121,43 +158,76 @@ void TGridClipboard::Copy(bool Cut) {
   // changes of the structure runs after it.
   TOperationScope Scope(G);
   UnicodeString Text, Csv;
+  TCopyTexts Texts;
+  Texts.Cols = A.Col2 - A.Col1 + 1;
+  const std::size_t Positions = static_cast<std::size_t>(A.Row2 - A.Row1 + 1) * static_cast<std::size_t>(Texts.Cols);
+  Texts.Texts.reserve(Positions);
+  Text.reserve(Positions * 4);
+  Csv.reserve(Positions * 6);
+  std::vector<TBoundSource> Bound;
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
       UnicodeString Cell = G.ErrorRowCol(R, C) ? UnicodeString() : G.GetCellText(R, C);
+      // A cut of bound cells names their records: the paste clears them
+      // wherever their rows are by then.
+      if (Cut && !G.ErrorRowCol(R, C) && !G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) {
+        plat::TBookmark Mark = G.DataBinding().RecordMark(R, C);
+        if (!Mark.empty())
+          Bound.push_back(TBoundSource{R - A.Row1, C - A.Col1, std::move(Mark), G.Columns(C)->GetFieldName(), Cell});
+      }
       if (G.OnGetText) {
         G.OnGetText(&G, R, C, Cell);
         if (!Scope.GridAlive()) return;
       }
       const bool Last = C == A.Col2;
-      Text += Cell + (Last ? u"\r\n" : u"\t");
-      Csv += Quoted(Cell) + (Last ? u"\r\n" : u",");
+      Text += Cell;
+      Text += Last ? u"\r\n" : u"\t";
+      Csv += u'"';
+      for (char16_t Ch : Cell) {
+        if (Ch == u'"') Csv += u'"';
+        Csv += Ch;
+      }
+      Csv += Last ? u"\"\r\n" : u"\",";
+      Texts.Texts.push_back(std::move(Cell));
+      // Past what the clipboard can hold, the copy is refused before it
+      // takes the machine's memory.
+      if ((Text.size() + Csv.size()) * sizeof(char16_t) > ClipboardLimit) TooLarge();
     }
   if (G.ErrorRowCol(A.Row1, A.Col1) || G.ErrorRowCol(A.Row2, A.Col2)) return;
+  // The block is written once, straight into its stream, the cut byte
+  // after it: the clipboard copies it from there.
   plat::TMemoryStream Block;
+  const std::int64_t Left = static_cast<std::int64_t>(ClipboardLimit) - static_cast<std::int64_t>((Text.size() + Csv.size()) * sizeof(char16_t));
   try {
-    Blocks.SaveCellsToStream(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, &Block);
+    if (!Blocks.SaveCellsToMemory(A.Row1, A.Col1, A.Row2 - A.Row1 + 1, A.Col2 - A.Col1 + 1, Block, std::max<std::int64_t>(Left, 1)))
+      TooLarge();
   } catch (const plat::EAbort&) {
     if (!Scope.GridAlive()) return;  // a record's OnGetText freed the grid: no copy
     throw;
+  }
+  if (Block.GetSize() > 0) {
+    Block.Seek(0, plat::soEnd);
+    Block.WriteValue<std::uint8_t>(Cut ? 1 : 0);
   }
   plat::TClipboard* Clip = plat::Clipboard();
   Clip->Open();
   try {
     plat::EmptyClipboard();
     if (!Csv.empty()) Clip->SetBuffer(G.GetCsvFormat(), Csv.data(), Csv.size() * sizeof(char16_t));
+    UnicodeString().swap(Csv);
     if (!Text.empty()) Clip->SetBuffer(plat::CF_UNICODETEXT, Text.c_str(), (Text.size() + 1) * sizeof(char16_t));
-    if (Block.GetSize() > 0) {
-      std::vector<std::uint8_t> Data(static_cast<std::size_t>(Block.GetSize()) + 1);
-      std::memcpy(Data.data(), Block.GetMemory(), static_cast<std::size_t>(Block.GetSize()));
-      Data.back() = Cut ? 1 : 0;
-      Clip->SetBuffer(G.GetClipFormat(), Data.data(), Data.size());
-    }
+    UnicodeString().swap(Text);
+    if (Block.GetSize() > 1)
+      Clip->SetBuffer(G.GetClipFormat(), Block.GetMemory(), static_cast<std::size_t>(Block.GetSize()));
   } catch (...) {
     Clip->Close();
     throw;
   }
   Clip->Close();
-  LastCut() = Cut ? TCutRecord{&G, TGridInternals::AliveFlag(G), plat::GetClipboardSequenceNumber()} : TCutRecord{};
+  Texts.Sequence = plat::GetClipboardSequenceNumber();
+  LastCopy() = std::move(Texts);
+  LastCut() = Cut ? TCutRecord{&G, TGridInternals::AliveFlag(G), plat::GetClipboardSequenceNumber(), std::move(Bound)}
+                  : TCutRecord{};
 }
 
 // ---- Paste.
@@ -169,6 +239,8 @@ bool TGridClipboard::ClearCutSource(const TCellArea& S) {
   for (int R = S.Row1; R <= S.Row2; ++R)
     for (int C = S.Col1; C <= S.Col2; ++C) {
       if (G.ErrorRowCol(R, C)) continue;
+      // Bound cells are cleared by record, once their targets hold them.
+      if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) continue;
       if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->SetText(UnicodeString());
       if (!Token.GridAlive()) return false;
       if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C)) G.DeleteItem2(R * G.GetCols() + C);
@@ -192,6 +264,11 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
                       Record.Sequence == plat::GetClipboardSequenceNumber();
   const int Row = G.FRow, Col = G.FCol;
   const TCellArea& S = Block.Source;
+  // The bound cells the block lands on, each named by its record before
+  // anything is written: a handler refreshing the data set moves no value
+  // into another record.
+  std::vector<TBoundTarget> Targets = BoundTargets(Block, Row, Col, !OnlyText);
+  if (!*Alive) return true;
   if (OwnCut && !G.ErrorRowCol(Row, Col) && !G.ErrorRowCol(S.Row1, S.Col1) && !G.ErrorRowCol(S.Row2, S.Col2) &&
       !ClearCutSource(S))
     return true;
@@ -204,6 +281,39 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   }
   if (!*Alive) return true;
   TGridInternals::PasteReadOnly(G) = true;
+  // The bound targets receive their values; the cut's bound sources are
+  // cleared only where their targets did (a move or nothing), and only
+  // while they still show what was cut.
+  std::vector<bool> Received(static_cast<std::size_t>(Block.RowCount()) * static_cast<std::size_t>(Block.ColCount()), false);
+  const std::vector<TBoundSource> BoundCut = OwnCut ? Record.Bound : std::vector<TBoundSource>();
+  auto ClearMoved = [&] {
+    for (const TBoundSource& B : BoundCut) {
+      const std::size_t At = static_cast<std::size_t>(B.Row) * static_cast<std::size_t>(Block.ColCount()) + static_cast<std::size_t>(B.Col);
+      if (!*Alive || At >= Received.size() || !Received[At]) continue;
+      UnicodeString Now;
+      if (!G.DataBinding().RecordFieldText(B.Mark, B.Field, Now) || Now != B.Text) continue;
+      G.DataBinding().WriteRecordField(B.Mark, B.Field, UnicodeString());
+    }
+  };
+  try {
+    WriteBoundTargets(Targets, Received);
+  } catch (...) {
+    if (*Alive) ClearMoved();
+    throw;
+  }
+  if (!*Alive) return true;
+  // Positions the block placed as cells received their values too.
+  std::vector<int> TargetRows, TargetCols;
+  if (!BoundCut.empty()) TargetsOf(Block, Row, Col, !OnlyText, TargetRows, TargetCols);
+  if (OwnCut)
+    for (const TBoundSource& B : BoundCut) {
+      const std::size_t At = static_cast<std::size_t>(B.Row) * static_cast<std::size_t>(Block.ColCount()) + static_cast<std::size_t>(B.Col);
+      if (At < Received.size() && !Received[At] && PlacedAsCell(TargetRows, TargetCols, B.Row, B.Col, B.Text))
+        Received[At] = true;
+      if (!*Alive) return true;
+    }
+  ClearMoved();
+  if (!*Alive) return true;
   if (OwnCut) {
     // A cut pastes once.
     plat::Clipboard()->Clear();
@@ -212,10 +322,86 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   return true;
 }
 
+// Where the block's rows and columns land with its top left at (Row,
+// Col), as Place lays them out (-1: outside).
+void TGridClipboard::TargetsOf(const TCellBlock& Block, int Row, int Col, bool SkipHidden, std::vector<int>& Rows,
+                               std::vector<int>& Cols) {
+  Rows.assign(static_cast<std::size_t>(Block.RowCount()), -1);
+  Cols.assign(static_cast<std::size_t>(Block.ColCount()), -1);
+  int RowAt = Row;
+  for (std::size_t R = 0; R < Rows.size(); ++R) {
+    const int TR = SkipHidden ? G.GetNextVisibleRow(RowAt) : RowAt;
+    if (TR < 0 || TR >= G.GetRows() || (SkipHidden && (!G.GetRowVisible(TR) || G.GetRowHeight(TR) == 0))) break;
+    Rows[R] = TR;
+    RowAt = TR + 1;
+  }
+  int ColAt = Col;
+  for (std::size_t C = 0; C < Cols.size(); ++C) {
+    const int TC = SkipHidden ? G.GetNextVisibleCol(ColAt) : ColAt;
+    if (TC < 0 || TC >= G.GetCols()) break;
+    if (SkipHidden && (!G.GetColVisible(TC) || G.GetColWidth(TC) == 0)) break;
+    Cols[C] = TC;
+    ColAt = TC + 1;
+  }
+}
+
+std::vector<TGridClipboard::TBoundTarget> TGridClipboard::BoundTargets(const TCellBlock& Block, int Row, int Col,
+                                                                      bool SkipHidden) {
+  std::vector<TBoundTarget> Targets;
+  if (!G.GetDataSource()) return Targets;
+  std::vector<int> Rows, Cols;
+  TargetsOf(Block, Row, Col, SkipHidden, Rows, Cols);
+  std::vector<std::vector<UnicodeString>> Lines;
+  bool LinesRead = false;
+  for (int SR = 0; SR < Block.RowCount(); ++SR)
+    for (int SC = 0; SC < Block.ColCount(); ++SC) {
+      const int TR = Rows[static_cast<std::size_t>(SR)], TC = Cols[static_cast<std::size_t>(SC)];
+      if (TR < 0 || TC < 0) continue;
+      if (G.IsMasterDBCell(TR, TC) || !G.IsBodyDBCell(TR, TC) || G.InternalCellReadOnly(TR, TC)) continue;
+      plat::TBookmark Mark = G.DataBinding().RecordMark(TR, TC);
+      if (Mark.empty()) continue;
+      if (!LinesRead && plat::Clipboard()->HasFormat(plat::CF_UNICODETEXT))
+        Lines = SplitTabbedText(plat::Clipboard()->GetAsText());
+      LinesRead = true;
+      Targets.push_back(TBoundTarget{SR * Block.ColCount() + SC, std::move(Mark), G.Columns(TC)->GetFieldName(),
+                                     BlockText(Lines, SR, SC)});
+    }
+  return Targets;
+}
+
+void TGridClipboard::WriteBoundTargets(const std::vector<TBoundTarget>& Targets, std::vector<bool>& Received) {
+  const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
+  for (const TBoundTarget& T : Targets) {
+    G.DataBinding().WriteRecordField(T.Mark, T.Field, T.Text);
+    if (!*Alive) return;
+    if (T.Index >= 0 && static_cast<std::size_t>(T.Index) < Received.size()) Received[static_cast<std::size_t>(T.Index)] = true;
+  }
+}
+
+bool TGridClipboard::PlacedAsCell(const std::vector<int>& Rows, const std::vector<int>& Cols, int SR, int SC,
+                                  const UnicodeString& Text) {
+  if (SR < 0 || SC < 0 || SR >= static_cast<int>(Rows.size()) || SC >= static_cast<int>(Cols.size())) return false;
+  const int TR = Rows[static_cast<std::size_t>(SR)], TC = Cols[static_cast<std::size_t>(SC)];
+  if (TR < 0 || TC < 0) return false;
+  if (G.IsMasterDBCell(TR, TC) || G.IsBodyDBCell(TR, TC) || G.InternalCellReadOnly(TR, TC)) return false;
+  // A bound value lands as the text it showed.
+  TCellInfo* Cell = G.Cells(TR, TC);
+  if (Cell->GetText() != Text) Cell->SetText(Text);
+  return true;
+}
+
 void TGridClipboard::PasteTabbed(const UnicodeString& Text) {
   std::vector<std::vector<UnicodeString>> Lines = SplitTabbedText(Text);
   const bool SingleLine = Lines.size() == 1;
   const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
+  struct TWrite {
+    int Row, Col;
+    const UnicodeString* Text;
+    plat::TBookmark Mark;  // a bound cell's record
+    UnicodeString FieldName;
+  };
+  std::vector<TWrite> Writes;
+  const bool Bound = G.GetDataSource() != nullptr;
   G.BeginUpdate();
   try {
     int RowAt = G.FRow;
@@ -240,10 +426,26 @@ void TGridClipboard::PasteTabbed(const UnicodeString& Text) {
         if (!G.GetColVisible(C) || G.GetColWidth(C) == 0) break;
         ColAt = C + 1;
         if (G.InternalCellReadOnly(R, C)) continue;
+        // A bound cell is named by the record it shows now, before the
+        // first write: a handler that refreshes the data set moves no line
+        // into another record.
+        if (Bound && !G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) {
+          plat::TBookmark Mark = G.DataBinding().RecordMark(R, C);
+          if (!Mark.empty()) {
+            Writes.push_back(TWrite{R, C, &Field, std::move(Mark), G.Columns(C)->GetFieldName()});
+            continue;
+          }
+        }
         if (Field.empty() && !G.PeekCell(R, C)) continue;  // nothing to write, no cell made
-        G.Cells(R, C)->SetText(Field);
-        if (!*Alive) return;
+        Writes.push_back(TWrite{R, C, &Field, {}, {}});
       }
+    }
+    for (const TWrite& W : Writes) {
+      if (!W.Mark.empty())
+        G.DataBinding().WriteRecordField(W.Mark, W.FieldName, *W.Text);
+      else if (!G.ErrorRowCol(W.Row, W.Col))
+        G.Cells(W.Row, W.Col)->SetText(*W.Text);
+      if (!*Alive) return;
     }
   } catch (...) {
     if (*Alive) G.EndUpdate();

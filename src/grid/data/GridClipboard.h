@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/UString.h"
 
 namespace velt {
 
 class TCustomVeltGrid;
+struct TCellBlock;
 
 // Tab-separated text as lines of fields. Lines end at CR LF, LF or CR and
 // fields at TAB. A double quote opens a quoted field only at the start of a
@@ -38,6 +40,24 @@ class TGridClipboard {
   // Empties the source of this grid's cut through the text protocol;
   // false when a change handler freed the grid.
   bool ClearCutSource(const TCellArea& Source);
+  // A bound cell a paste writes: its place in the block (row by row), the
+  // record it showed when the paste began, its field and the text.
+  struct TBoundTarget {
+    int Index = 0;
+    plat::TBookmark Mark;
+    plat::UnicodeString Field;
+    plat::UnicodeString Text;
+  };
+  void TargetsOf(const TCellBlock& Block, int Row, int Col, bool SkipHidden, std::vector<int>& Rows,
+                 std::vector<int>& Cols);
+  std::vector<TBoundTarget> BoundTargets(const TCellBlock& Block, int Row, int Col, bool SkipHidden);
+  // Writes each target's record in turn, marking those written; a refused
+  // write or a record gone raises and ends the writing.
+  void WriteBoundTargets(const std::vector<TBoundTarget>& Targets, std::vector<bool>& Received);
+  // A bound source's value pasted onto an unbound cell; false when the
+  // position took nothing.
+  bool PlacedAsCell(const std::vector<int>& Rows, const std::vector<int>& Cols, int SR, int SC,
+                    const plat::UnicodeString& Text);
   TCustomVeltGrid& G;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
 #include "platform/db/SQLiteDataSet.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
 
@@ -577,6 +578,103 @@ bool TGridDataBinding::DeletableInData(int ARow) {
   return FGrid.GetSorted() && FGrid.FRowAxis->DBRecNo(ARow) <= 0;
 }
 
+bool TGridDataBinding::EmptyBandRow(int ARow, int ACol) const {
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || DS->GetState() != plat::dsBrowse || DS->GetRecordCount() != 0 || FGrid.GetSorted()) return false;
+  if (ARow != FGrid.GetTitleRows() || ARow >= FGrid.GetRows() - FGrid.GetFooterRows()) return false;
+  if (ACol < 0 || ACol >= FGrid.GetCols()) return false;
+  TVeltColumn* Column = FGrid.Columns(ACol);
+  return Column && !Column->GetFieldName().empty() && Column->GetField();
+}
+
+bool TGridDataBinding::CanTakeFirstRecord() const {
+  plat::TDataSet* DS = BodyDataSet();
+  return DS && FDataLink && DS->CanModify() && FGrid.GetOptions().Contains(vgoCanAppend) &&
+         FGrid.GetOptions().Contains(vgoEditing);
+}
+
+bool TGridDataBinding::TakeFirstRecord(int ARow, int ACol) {
+  if (!EmptyBandRow(ARow, ACol) || !CanTakeFirstRecord()) return true;
+  plat::TDataSet* DS = BodyDataSet();
+  // The editor is opening on this row: the data set's notices of the new
+  // record do not open it again. Its handlers may free the grid.
+  const TEventToken Token = FGrid.EventToken();
+  datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Append(); });
+  return Token.GridAlive();
+}
+
+plat::TBookmark TGridDataBinding::RecordMark(int ARow, int ACol) const {
+  plat::TDataSet* DS = BodyDataSet();
+  const int Rec = GetDBNo(ARow, ACol);
+  if (!DS || Rec < 0 || !FDataLink) return {};
+  return WithRecord(Rec, [&] { return DS->GetActiveBookmark(); });
+}
+
+bool TGridDataBinding::RecordFieldText(const plat::TBookmark& Mark, const UnicodeString& FieldName, UnicodeString& Text) {
+  plat::TDataSet* DS = BodyDataSet();
+  plat::TField* F = DS ? DS->FindField(FieldName) : nullptr;
+  if (!F || Mark.empty() || !DS->BookmarkValid(Mark)) return false;
+  if (DS->GetBookmark() == Mark) {
+    Text = GetFieldText(F);
+    return true;
+  }
+  const TEventToken Token = FGrid.EventToken();
+  const plat::TBookmark Current = DS->GetBookmark();
+  datalink::WithFlag(FGettingCount, Token, [&] {
+    datalink::TControlsDisabled Disabled(DS);
+    DS->GotoBookmark(Mark);
+    Text = GetFieldText(DS->FindField(FieldName));
+    if (!Current.empty() && DS->BookmarkValid(Current)) DS->GotoBookmark(Current);
+  });
+  return Token.GridAlive();
+}
+
+void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const UnicodeString& FieldName,
+                                        const UnicodeString& Text) {
+  const TEventToken Token = FGrid.EventToken();
+  PostDataSet();
+  if (!Token.GridAlive()) return;
+  plat::TDataSet* DS = BodyDataSet();
+  if (!DS || !FDataLink) throw plat::EDatabaseError(u"The data set was closed: nothing more is written");
+  if (!DS->FindField(FieldName)) throw plat::EDatabaseError(u"Field '" + FieldName + u"' not found: nothing more is written");
+  if (Mark.empty() || !DS->BookmarkValid(Mark))
+    throw plat::EDatabaseError(u"A record to write into was deleted by another user: nothing more is written");
+  const plat::TBookmark Current = DS->GetBookmark();
+  auto Back = [&] {
+    if (!Token.GridAlive() || BodyDataSet() != DS) return;
+    if (DataSetEditing(DS)) DS->Cancel();
+    if (!Current.empty() && DS->BookmarkValid(Current) && DS->GetBookmark() != Current) DS->GotoBookmark(Current);
+  };
+  FInSetRow = true;
+  try {
+    WithBufferCountChange(DS, [&] {
+      try {
+        if (DS->GetBookmark() != Mark) DS->GotoBookmark(Mark);
+        datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Edit(); });
+        if (!Token.GridAlive() || BodyDataSet() != DS) return;
+        plat::TField* F = DS->FindField(FieldName);
+        if (!F) throw plat::EDatabaseError(u"Field '" + FieldName + u"' not found: nothing more is written");
+        SetFieldText(F, Text);
+        if (Token.GridAlive() && BodyDataSet() == DS && DataSetEditing(DS)) DS->Post();
+      } catch (...) {
+        Back();
+        throw;
+      }
+      Back();
+    });
+  } catch (...) {
+    if (Token.GridAlive()) FInSetRow = false;
+    throw;
+  }
+  if (!Token.GridAlive()) return;
+  FInSetRow = false;
+  // A handler of the post (a refresh) may have changed the records while
+  // their notices were held back: the band follows their count.
+  if (BodyDataSet() && UpdateRows(RealRows(), FGrid.GetTitleRows(), FGrid.GetFooterRows()) && Token.GridAlive())
+    SyncBufferCount();
+  if (Token.GridAlive() && FGrid.HandleAllocated()) FGrid.Invalidate();
+}
+
 void TGridDataBinding::NumberRecordRows() {
   if (FGrid.GetSorted() || !BodyDataSet()) return;
   for (int R = std::max(FGrid.GetTitleRows(), 0); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
@@ -618,6 +716,50 @@ void TGridDataBinding::SetSelectedField(plat::TField* Field) {
       FGrid.SetCol(C);
       return;
     }
+}
+
+// ---- The picture of a cell --------------------------------------------------------
+
+bool TCustomVeltGrid::GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio) {
+  if (!Bitmap || ErrorRowCol(ARow, ACol)) return false;
+  // The cell's size: a cell object's own area, merged cells included.
+  TCellInfo* Cell = PeekCell(ARow, ACol);
+  int Row1 = ARow, Col1 = ACol, Row2 = ARow, Col2 = ACol;
+  if (Cell) {
+    Row1 = Cell->GetRow();
+    Col1 = Cell->GetCol();
+    Row2 = std::min(GetRows() - 1, Row1 + std::max(1, Cell->GetRows()) - 1);
+    Col2 = std::min(GetCols() - 1, Col1 + std::max(1, Cell->GetCols()) - 1);
+  }
+  long long W = 0, H = 0;
+  for (int C = Col1; C <= Col2; ++C) W += std::max(0, GetColWidth(C));
+  for (int R = Row1; R <= Row2; ++R) H += std::max(0, GetRowHeight(R));
+  // A picture wider or taller than any screen is not drawn into memory.
+  if (W <= 0 || H <= 0 || W > 16384 || H > 16384) return false;
+  plat::TBitmap Drawn;
+  Drawn.SetSize(static_cast<int>(W), static_cast<int>(H));
+  const plat::TRect Whole(0, 0, static_cast<int>(W), static_cast<int>(H));
+  Drawn.GetCanvas()->GetBrush()->SetColor(GetColor());
+  Drawn.GetCanvas()->FillRect(Whole);
+  // What was drawn: left and top in the cell, then width and height.
+  plat::TRect Out;
+  const TEventToken Token = EventToken();
+  if (Cell) {
+    DrawGraphic(Drawn.GetCanvas(), Cell, Whole, Out, 0, 0);
+  } else {
+    bool FromData = false;
+    DrawEmptyCellGraphic(Drawn.GetCanvas(), ARow, ACol, Whole, FromData, Out);
+  }
+  if (!Token.GridAlive()) return false;
+  const int PW = std::min(Out.Right, static_cast<int>(W) - std::max(0, Out.Left));
+  const int PH = std::min(Out.Bottom, static_cast<int>(H) - std::max(0, Out.Top));
+  if (PW <= 0 || PH <= 0) return false;
+  XRatio = static_cast<double>(Out.Left) / static_cast<double>(W);
+  YRatio = static_cast<double>(Out.Top) / static_cast<double>(H);
+  Bitmap->SetSize(PW, PH);
+  Bitmap->GetCanvas()->CopyRect(plat::TRect(0, 0, PW, PH), Drawn.GetCanvas(),
+                                plat::TRect(Out.Left, Out.Top, Out.Left + PW, Out.Top + PH));
+  return true;
 }
 
 }  // namespace velt

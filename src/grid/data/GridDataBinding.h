@@ -156,6 +156,26 @@ class TGridDataBinding {
   // one is posted and the data set returns to the current record, the
   // grid not following.
   void WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write);
+  // The one row the band shows over an empty body data set, at a bound
+  // column: it shows no record. Typing there appends the first record
+  // where the grid may append (TakeFirstRecord, as the editor opens; false
+  // when a handler freed the grid), else the row is read-only.
+  bool EmptyBandRow(int ARow, int ACol) const;
+  // The bookmark of the body record a position shows (empty for none):
+  // it names the record whatever rows come and go before it is written.
+  plat::TBookmark RecordMark(int ARow, int ACol) const;
+  // The text of a field of the record a bookmark names; false when the
+  // record or the field is gone.
+  bool RecordFieldText(const plat::TBookmark& Mark, const plat::UnicodeString& FieldName, plat::UnicodeString& Text);
+  // Writes Text into a field of the record a bookmark names and posts it
+  // (a pending edit of the current record is posted first); the data set
+  // comes back to its current record, the grid not following the moves.
+  // EDatabaseError when the record or the field is gone; a refused post
+  // is cancelled and raised.
+  void WriteRecordField(const plat::TBookmark& Mark, const plat::UnicodeString& FieldName,
+                        const plat::UnicodeString& Text);
+  bool CanTakeFirstRecord() const;
+  bool TakeFirstRecord(int ARow, int ACol);
 
   // ---- The in-place editor's bound field ----
   // The field bound to a position: the master data set's field named by

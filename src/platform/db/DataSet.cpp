@@ -331,6 +331,11 @@ TBookmark TDataSet::GetBookmark() const {
   return InternalGetBookmark(FCurrent);
 }
 
+TBookmark TDataSet::GetActiveBookmark() const {
+  if (!GetActive() || FActive < 0 || FActive >= InternalRecordCount() || FState == dsInsert) return {};
+  return InternalGetBookmark(FActive);
+}
+
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckActive();
   const TAlive alive = FAlive;

@@ -115,6 +115,9 @@ class TDataSet : public TComponent {
   // ---- Bookmarks ----------------------------------------------------------
   // A bookmark stays valid across inserts and deletes of other records.
   TBookmark GetBookmark() const;
+  // The bookmark of the active record (the one a data link reads, which
+  // may differ from the current one); empty for none or while inserting.
+  TBookmark GetActiveBookmark() const;
   // EDatabaseError "Record not found" for a record that is gone.
   void GotoBookmark(const TBookmark& Bookmark);
   bool BookmarkValid(const TBookmark& Bookmark) const;

@@ -177,7 +177,8 @@ Variant TIntegerField::Normalize(const Variant& Value) const {
   }
   Int64 lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
   if (GetDataType() == ftSmallint) lo = -32768, hi = 32767;
-  if (GetDataType() == ftLargeint) lo = std::numeric_limits<Int64>::min(), hi = std::numeric_limits<Int64>::max();
+  if (GetDataType() == ftLargeint || FWide)
+    lo = std::numeric_limits<Int64>::min(), hi = std::numeric_limits<Int64>::max();
   if (v < lo || v > hi)
     throw EDatabaseError(IntToStr(v) + u" is not a valid value for field '" + GetFieldName() +
                          u"'. The allowed range is " + IntToStr(lo) + u" to " + IntToStr(hi));
@@ -197,12 +198,34 @@ UnicodeString TIntegerField::FormatText(bool) const {
   return IntToStr(v.AsInt64());
 }
 
+namespace {
+// A whole number written in digits (an optional sign), within 64 bits.
+bool WholeNumberText(const UnicodeString& Text, Int64& Value) {
+  std::size_t i = 0;
+  const bool negative = !Text.empty() && Text[0] == u'-';
+  if (!Text.empty() && (Text[0] == u'-' || Text[0] == u'+')) ++i;
+  if (i >= Text.size() || Text.size() - i > 19) return false;
+  unsigned long long v = 0;
+  for (; i < Text.size(); ++i) {
+    if (Text[i] < u'0' || Text[i] > u'9') return false;
+    v = v * 10 + static_cast<unsigned>(Text[i] - u'0');
+  }
+  const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+  if (v > limit) return false;
+  Value = negative ? static_cast<Int64>(0 - v) : static_cast<Int64>(v);
+  return true;
+}
+}  // namespace
+
 Variant TFloatField::Normalize(const Variant& Value) const {
   if (Value.VarType() == varString) {
     const UnicodeString text = Trim(Value.RawString());
     if (text.empty()) return Variant::MakeNull();
+    Int64 whole = 0;
+    if (FExactWhole && WholeNumberText(text, whole)) return Variant(static_cast<std::int64_t>(whole));
     return Variant(StrToFloat(text));
   }
+  if (FExactWhole && Value.VarType() == varInt64) return Value;
   return Variant(Value.AsDouble());
 }
 
@@ -210,6 +233,7 @@ UnicodeString TFloatField::FormatText(bool DisplayText) const {
   const Variant value = GetValue();
   if (value.IsNull() || value.IsEmpty()) return {};
   if (Foreign(value)) return value.RawString();
+  if (FExactWhole && value.VarType() == varInt64 && !(DisplayText && FCurrency)) return IntToStr(value.AsInt64());
   const double v = value.AsDouble();
   if (DisplayText && FCurrency && std::isfinite(v))
     return FloatToStrF(v, ffCurrency, 15, FormatSettings.CurrencyDecimals);

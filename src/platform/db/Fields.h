@@ -201,11 +201,18 @@ class TWideStringField : public TStringField {
 class TIntegerField : public TField {
  public:
   explicit TIntegerField(TComponent* AOwner) : TIntegerField(AOwner, ftInteger) {}
+  // Takes every 64-bit value (a store whose integers are 64 bits wide),
+  // whatever its kind's usual range.
+  bool GetWide() const { return FWide; }
+  void SetWide(bool Value) { FWide = Value; }
 
  protected:
   TIntegerField(TComponent* AOwner, TFieldType Type) : TField(AOwner, Type, taRightJustify) {}
   Variant Normalize(const Variant& Value) const override;
   UnicodeString FormatText(bool DisplayText) const override;
+
+ private:
+  bool FWide = false;
 };
 
 class TSmallintField : public TIntegerField {
@@ -224,6 +231,10 @@ class TFloatField : public TField {
   // Shown as money (currency format, the format settings' digits).
   bool GetCurrency() const { return FCurrency; }
   void SetCurrency(bool Value) { FCurrency = Value; }
+  // Whole numbers are kept and shown exactly, as 64-bit integers (a
+  // decimal column); others as doubles.
+  bool GetExactWhole() const { return FExactWhole; }
+  void SetExactWhole(bool Value) { FExactWhole = Value; }
 
  protected:
   TFloatField(TComponent* AOwner, TFieldType Type) : TField(AOwner, Type, taRightJustify) {}
@@ -232,6 +243,7 @@ class TFloatField : public TField {
 
  private:
   bool FCurrency = false;
+  bool FExactWhole = false;
 };
 
 class TCurrencyField : public TFloatField {

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +52,14 @@ TFieldType TypeOfDeclared(const char* Declared) {
       Contains(T, "DECIMAL"))
     return ftFloat;
   return ftWideString;
+}
+
+// NUMERIC and DECIMAL columns keep whole numbers as integers.
+bool ExactDeclared(const char* Declared) {
+  if (!Declared) return false;
+  std::string T(Declared);
+  for (char& Ch : T) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+  return Contains(T, "NUMERIC") || Contains(T, "DECIMAL");
 }
 
 // Bytes kept as code units 0..255 (the blob fields' form).
@@ -205,10 +215,40 @@ UnicodeString RawText(const TRaw& R) {
 // Julian day number 0 is noon of 24 November 4714 BC; the date 0 is 30
 // December 1899.
 constexpr double JulianDayOfDateZero = 2415018.5;
+// The julian day of 1 January 10000, where SQLite's date functions stop.
+constexpr double JulianDayLimit = 5373484.5;
+// Unix time of the date 0, and the last second of the year 9999.
+constexpr double UnixDaysOfDateZero = 25569;
+constexpr double UnixSecondsLimit = 253402300799.0;
+
+// How a number in a date, time or untyped column is to be read, and
+// written again when the user types over it.
+enum TNumberForm {
+  nfNone,      // no number: text, a blob or null
+  nfJulian,    // a julian day number, as SQLite's date functions read it
+  nfUnix,      // whole seconds since 1970 (too large for a julian day)
+  nfDayPart,   // a time column's fraction of a day (0.5 is noon)
+  nfStored,    // a number that means no date: shown as stored
+  nfInteger,   // an untyped column's integer
+  nfReal,      // an untyped column's real
+};
+
+TNumberForm NumberForm(const TRaw& R, TFieldType Type, bool Untyped) {
+  if (R.Kind != SQLITE_INTEGER && R.Kind != SQLITE_FLOAT) return nfNone;
+  if (Untyped) return R.Kind == SQLITE_INTEGER ? nfInteger : nfReal;
+  if (Type != ftDate && Type != ftTime && Type != ftDateTime) return nfNone;
+  const double V = R.Kind == SQLITE_INTEGER ? static_cast<double>(R.Int) : R.Real;
+  if (!std::isfinite(V)) return nfStored;
+  if (Type == ftTime && V >= 0 && V < 1) return nfDayPart;
+  if (V >= 0 && V < JulianDayLimit) return nfJulian;
+  if (V == std::floor(V) && std::fabs(V) <= UnixSecondsLimit) return nfUnix;
+  return nfStored;
+}
 
 // A stored value as a value of the field's kind; a value that is not of
 // that kind and does not convert without loss stays as stored (its text).
-Variant ValueOf(const TRaw& R, TFieldType Type) {
+// Exact: whole numbers stay 64-bit integers (a decimal column).
+Variant ValueOf(const TRaw& R, TFieldType Type, bool Exact = false) {
   if (R.Kind == SQLITE_NULL) return Variant::MakeNull();
   const bool Number = R.Kind == SQLITE_INTEGER || R.Kind == SQLITE_FLOAT;
   const double Real = R.Kind == SQLITE_INTEGER ? static_cast<double>(R.Int) : R.Real;
@@ -224,12 +264,19 @@ Variant ValueOf(const TRaw& R, TFieldType Type) {
       return Variant(RawText(R));
     case ftFloat:
     case ftCurrency:
+      if (Exact && R.Kind == SQLITE_INTEGER) return Variant(R.Int);
       if (Number) return Variant(Real);
       return Variant(RawText(R));
     case ftDate:
     case ftTime:
     case ftDateTime: {
-      if (Number && std::isfinite(Real)) return Variant::FromDate(Real - JulianDayOfDateZero);
+      switch (NumberForm(R, Type, false)) {
+        case nfJulian: return Variant::FromDate(Real - JulianDayOfDateZero);
+        case nfUnix: return Variant::FromDate(UnixDaysOfDateZero + Real / 86400.0);
+        case nfDayPart: return Variant::FromDate(Real);
+        case nfStored: return Variant(RawText(R));
+        default: break;
+      }
       TDateTime V = 0;
       if (R.Kind == SQLITE_TEXT) {
         const std::string T(R.Bytes, R.Size);
@@ -246,6 +293,32 @@ Variant ValueOf(const TRaw& R, TFieldType Type) {
       if (R.Kind == SQLITE_FLOAT) return Variant(R.Real);
       return Variant(RawText(R));
   }
+}
+
+// Binds a text that is a number, written as SQLite writes it back (the
+// integer 6, the real 2.5), as that number; false for any other text.
+bool BindNumberText(sqlite3_stmt* S, int Slot, const std::string& T, int& Rc) {
+  if (T.empty() || T.size() > 40) return false;
+  char* End = nullptr;
+  errno = 0;
+  const long long I = std::strtoll(T.c_str(), &End, 10);
+  if (errno == 0 && End && *End == 0 && std::to_string(I) == T) {
+    Rc = sqlite3_bind_int64(S, Slot, I);
+    return true;
+  }
+  const double D = std::strtod(T.c_str(), &End);
+  if (!End || *End != 0 || !std::isfinite(D) || T.find_first_not_of("-0123456789.") != std::string::npos)
+    return false;
+  // Only the shortest text of the number reads as it: "06" or "2.50" stay
+  // texts.
+  char Back[64];
+  for (int Digits = 1; Digits <= 17; ++Digits) {
+    std::snprintf(Back, sizeof Back, "%.*g", Digits, D);
+    if (std::strtod(Back, nullptr) == D) break;
+  }
+  if (T != Back) return false;
+  Rc = sqlite3_bind_double(S, Slot, D);
+  return true;
 }
 
 // Collects the tables a statement reads while it is prepared, and whether
@@ -341,6 +414,13 @@ void TSQLiteDataSet::Connect() {
   }
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeout);
+  // Declared foreign keys hold for what this data set writes (SQLite
+  // leaves them to each connection to switch on), ON DELETE actions run.
+  if (sqlite3_exec(FDb, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const UnicodeString Message = u"Cannot open database '" + FDatabaseName + u"': " + Utf8ToUnicode(sqlite3_errmsg(FDb));
+    Disconnect();
+    throw EDatabaseError(Message);
+  }
 }
 
 void TSQLiteDataSet::Disconnect() {
@@ -386,31 +466,68 @@ TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
   return Source;
 }
 
-// How many cursors the statement's program opens on the table's b-tree
-// (its EXPLAIN listing); 2 when that cannot be told.
+// How many times the statement's program reads the table: the cursors it
+// opens on the table's b-tree, and those on one of its indexes that read
+// in place of the table (a covering index: no seek from it into the
+// table); 2 when that cannot be told.
 int TSQLiteDataSet::TableReads(const std::string& Sql, const TSource& Source) const {
-  int Root = -1, Db = -1;
+  int Table = -1, Db = -1;
+  std::vector<int> Indexes;
   {
     TStatement St;
-    const std::string Find = "SELECT rootpage, (SELECT seq FROM pragma_database_list WHERE name = ?1) FROM " +
-                             QuoteIdentifier(Utf8ToUnicode(Source.Schema)) + ".sqlite_schema WHERE name = ?2";
+    const std::string Find =
+        "SELECT rootpage, type, (SELECT seq FROM pragma_database_list WHERE name = ?1) FROM " +
+        QuoteIdentifier(Utf8ToUnicode(Source.Schema)) +
+        ".sqlite_schema WHERE tbl_name = ?2 AND type IN ('table', 'index') AND rootpage > 0";
     if (sqlite3_prepare_v2(FDb, Find.c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
     sqlite3_bind_text(St.S, 1, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(St.S, 2, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(St.S) != SQLITE_ROW || sqlite3_column_type(St.S, 1) == SQLITE_NULL) return 2;
-    Root = sqlite3_column_int(St.S, 0);
-    Db = sqlite3_column_int(St.S, 1);
+    while (sqlite3_step(St.S) == SQLITE_ROW) {
+      if (sqlite3_column_type(St.S, 2) == SQLITE_NULL) return 2;
+      Db = sqlite3_column_int(St.S, 2);
+      const auto* Type = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
+      if (Type && std::strcmp(Type, "table") == 0)
+        Table = sqlite3_column_int(St.S, 0);
+      else
+        Indexes.push_back(sqlite3_column_int(St.S, 0));
+    }
   }
+  if (Table < 0) return 2;
   TStatement St;
   if (sqlite3_prepare_v2(FDb, ("EXPLAIN " + Sql).c_str(), -1, &St.S, nullptr) != SQLITE_OK) return 2;
   int Reads = 0;
+  std::vector<int> IndexCursors, Seeking;
   while (sqlite3_step(St.S) == SQLITE_ROW) {
     const auto* Op = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
-    if (Op && (std::strcmp(Op, "OpenRead") == 0 || std::strcmp(Op, "OpenWrite") == 0) &&
-        sqlite3_column_int(St.S, 3) == Root && sqlite3_column_int(St.S, 4) == Db)
-      ++Reads;
+    if (!Op) continue;
+    const int P1 = sqlite3_column_int(St.S, 2), P2 = sqlite3_column_int(St.S, 3), P3 = sqlite3_column_int(St.S, 4);
+    if (std::strcmp(Op, "OpenRead") == 0 || std::strcmp(Op, "OpenWrite") == 0 || std::strcmp(Op, "ReopenIdx") == 0) {
+      if (P3 != Db) continue;
+      if (P2 == Table)
+        ++Reads;
+      else if (std::find(Indexes.begin(), Indexes.end(), P2) != Indexes.end() &&
+               std::find(IndexCursors.begin(), IndexCursors.end(), P1) == IndexCursors.end())
+        IndexCursors.push_back(P1);
+    } else if (std::strcmp(Op, "DeferredSeek") == 0) {
+      // The index cursor P1 finds the rows of the table cursor P3.
+      Seeking.push_back(P1);
+    }
   }
+  for (int C : IndexCursors)
+    if (std::find(Seeking.begin(), Seeking.end(), C) == Seeking.end()) ++Reads;
   return Reads;
+}
+
+// Whether the table's primary key has an index of its own (a WITHOUT ROWID
+// table's, or a key that is no rowid alias).
+bool TSQLiteDataSet::HasKeyIndex(const TSource& Source) const {
+  TStatement St;
+  if (sqlite3_prepare_v2(FDb, "SELECT count(*) FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'", -1, &St.S,
+                         nullptr) != SQLITE_OK)
+    return true;
+  sqlite3_bind_text(St.S, 1, Source.Table.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(St.S, 2, Source.Schema.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(St.S) != SQLITE_ROW || sqlite3_column_int(St.S, 0) > 0;
 }
 
 // The row key of the source table (FKeyNames): the integer primary key,
@@ -445,7 +562,9 @@ void TSQLiteDataSet::FindKey(const TSource& Source) {
   for (const TInfo& C : Columns)
     if (C.Pk > 0) Pk.push_back(&C);
   std::sort(Pk.begin(), Pk.end(), [](const TInfo* A, const TInfo* B) { return A->Pk < B->Pk; });
-  if (Pk.size() == 1 && SameName(Pk[0]->Type, "INTEGER")) {
+  // INTEGER PRIMARY KEY names the rowid, except declared DESC: SQLite then
+  // keeps it as an ordinary column with an index of its own (nulls and all).
+  if (Pk.size() == 1 && SameName(Pk[0]->Type, "INTEGER") && !HasKeyIndex(Source)) {
     FKeyNames.push_back(Pk[0]->Name);
     return;
   }
@@ -478,7 +597,10 @@ void TSQLiteDataSet::Describe(void* Statement, const TSource& Source) {
   for (int I = FHiddenKey && Table ? 1 : 0; I < Count; ++I) {
     TColumn C;
     C.Name = Utf8ToUnicode(sqlite3_column_name(S, I));
-    C.Type = TypeOfDeclared(sqlite3_column_decltype(S, I));
+    const char* Declared = sqlite3_column_decltype(S, I);
+    C.Type = TypeOfDeclared(Declared);
+    C.Exact = C.Type == ftFloat && ExactDeclared(Declared);
+    C.Untyped = !Declared || !*Declared;
     C.Index = I;
     const char* Origin = sqlite3_column_origin_name(S, I);
     const char* From = sqlite3_column_table_name(S, I);
@@ -714,6 +836,12 @@ void TSQLiteDataSet::InternalOpen() {
       TField* F = AddField(C.Name, C.Type);
       if (!C.Writable) F->SetReadOnly(true);
     }
+  // SQLite's integers are 64 bits wide whatever the declared name says.
+  for (std::size_t I = 0; I < FColumns.size(); ++I) {
+    TField* F = FindField(FColumns[I].Name);
+    if (auto* Int = dynamic_cast<TIntegerField*>(F)) Int->SetWide(true);
+    if (auto* Float = dynamic_cast<TFloatField*>(F); Float && FColumns[I].Exact) Float->SetExactWhole(true);
+  }
   SetReadOnly(!FUpdatable);
 }
 
@@ -774,7 +902,8 @@ void TSQLiteDataSet::InternalRefresh() {
 Variant TSQLiteDataSet::InternalGetValue(int Index, int FieldIndex) const {
   if (FieldIndex < 0 || FieldIndex >= static_cast<int>(FColumns.size())) return Variant::MakeNull();
   const TRaw R = ValueAt(RowOf(Index), FieldIndex);
-  return ValueOf(R, FColumns[static_cast<std::size_t>(FieldIndex)].Type);
+  const TColumn& C = FColumns[static_cast<std::size_t>(FieldIndex)];
+  return ValueOf(R, C.Type, C.Exact);
 }
 
 bool TSQLiteDataSet::InternalIsNull(int Index, int FieldIndex) const {
@@ -790,7 +919,7 @@ Int64 TSQLiteDataSet::InternalDataSize(int Index, int FieldIndex) const {
 }
 
 // A value written by the user, bound in the column's kind.
-void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V, bool Julian) const {
+void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, const Variant& V, int Form) const {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
   int Rc = SQLITE_OK;
   if (V.IsNull() || V.IsEmpty()) {
@@ -802,14 +931,29 @@ void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, cons
       case ftLargeint: Rc = sqlite3_bind_int64(S, Slot, V.AsInt64()); break;
       case ftBoolean: Rc = sqlite3_bind_int(S, Slot, V.AsBoolean() ? 1 : 0); break;
       case ftFloat:
-      case ftCurrency: Rc = sqlite3_bind_double(S, Slot, V.AsDouble()); break;
+      case ftCurrency:
+        // A decimal column's whole numbers go as integers, exactly.
+        if (C.Exact && V.VarType() == varInt64)
+          Rc = sqlite3_bind_int64(S, Slot, V.AsInt64());
+        else
+          Rc = sqlite3_bind_double(S, Slot, V.AsDouble());
+        break;
       case ftDate:
       case ftTime:
       case ftDateTime: {
-        // A record that held a julian day number gets one again: the
+        // A record that held a number gets one of the same form again: the
         // column's readers compare numbers.
-        if (Julian) {
+        if (Form == nfJulian) {
           Rc = sqlite3_bind_double(S, Slot, V.AsDateTime() + JulianDayOfDateZero);
+          break;
+        }
+        if (Form == nfUnix) {
+          Rc = sqlite3_bind_int64(S, Slot, std::llround((V.AsDateTime() - UnixDaysOfDateZero) * 86400.0));
+          break;
+        }
+        if (Form == nfDayPart && C.Type == ftTime) {
+          const double T = V.AsDateTime();
+          Rc = sqlite3_bind_double(S, Slot, std::fabs(T - std::trunc(T)));
           break;
         }
         const std::string T = IsoText(V.AsDateTime(), C.Type);
@@ -824,6 +968,9 @@ void TSQLiteDataSet::BindValue(void* Statement, int Slot, const TColumn& C, cons
       }
       default: {
         const std::string T = UnicodeToUtf8(V.AsString());
+        // An untyped column that held a number keeps a number when the
+        // text typed over it reads as one, exactly.
+        if (C.Untyped && (Form == nfInteger || Form == nfReal) && BindNumberText(S, Slot, T, Rc)) break;
         Rc = sqlite3_bind_text(S, Slot, T.c_str(), static_cast<int>(T.size()), SQLITE_TRANSIENT);
         break;
       }
@@ -885,8 +1032,9 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
   if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot write the record");
   int Slot = 1;
   for (std::size_t I : Written) {
-    const int Old = Insert ? SQLITE_NULL : ValueAt(RowOf(Index), static_cast<int>(I)).Kind;
-    BindValue(St.S, Slot++, FColumns[I], Values[I], Old == SQLITE_INTEGER || Old == SQLITE_FLOAT);
+    const TColumn& C = FColumns[I];
+    const TNumberForm Form = Insert ? nfNone : NumberForm(ValueAt(RowOf(Index), static_cast<int>(I)), C.Type, C.Untyped);
+    BindValue(St.S, Slot++, C, Values[I], Form);
   }
   if (!Insert) {
     Slot = BindKey(St.S, Slot, std::string(KeyOf(Index)));

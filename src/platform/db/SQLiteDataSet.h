@@ -19,8 +19,16 @@
 // blob, byte for byte) and shown through the field's kind; a value of
 // another kind than the column's (a text in an INTEGER column, a date in a
 // form the field does not read) is shown as stored. Numbers in date columns
-// are julian day numbers, as SQLite's date functions read them; a date
-// typed over one is written as one (else as ISO 8601 text).
+// are julian day numbers, as SQLite's date functions read them, up to the
+// year 9999; whole numbers past that are Unix time, a time column's number
+// under 1 a fraction of the day, and any other number is shown as stored. A
+// date typed over a number is written in the same form (else as ISO 8601
+// text). Integer fields take every 64-bit value; NUMERIC and DECIMAL keep
+// whole numbers as 64-bit integers, exactly. An untyped column that held a
+// number keeps a number when a number is typed over it.
+//
+// Declared foreign keys are enforced on the data set's connection (ON
+// DELETE actions run); a post they refuse fails with SQLite's message.
 //
 // Writing: a post writes the fields the user wrote and nothing else. An
 // UPDATE names only those columns, keyed by the record's row key, and also
@@ -32,11 +40,13 @@
 // record is read back: it shows what the database holds (defaults and
 // trigger changes included).
 //
-// The row key: the integer primary key when the table declares one, else
+// The row key: the integer primary key when the table declares one (and
+// it is the rowid: INTEGER PRIMARY KEY DESC is not), else
 // the rowid (under whichever of rowid, _rowid_ or oid no column of the
 // table hides), else, for a WITHOUT ROWID table, its primary key columns. A
 // table is writable when it has such a key; a query when it reads one table
-// (not through a view), reads it once and selects its key. Views, joins
+// (not through a view), reads it once (a covering index of the table read
+// in its place counts as a reading) and selects its key. Views, joins
 // (also of a table with itself), compound queries over a table and queries
 // without the key are read-only. A column that is not a plain column of
 // that table (an expression, a generated column) is a read-only field.
@@ -106,6 +116,8 @@ class TSQLiteDataSet : public TDataSet {
     bool Writable = false;  // a plain column of the update table
     std::string Origin;     // its name in the update table; empty for none
     int Index = 0;          // column of the statement
+    bool Exact = false;     // NUMERIC/DECIMAL: whole numbers are integers
+    bool Untyped = false;   // no declared type
   };
   // A record: where its key values and then its field values lie in
   // FRows, each packed as stored (see the reading code).
@@ -124,6 +136,7 @@ class TSQLiteDataSet : public TDataSet {
   TSource FindSource(const std::string& Sql);
   int TableReads(const std::string& Sql, const TSource& Source) const;
   void FindKey(const TSource& Source);
+  bool HasKeyIndex(const TSource& Source) const;
   void Describe(void* Statement, const TSource& Source);
   void ReadRecords();
   void ReadKeys(const std::string& Sql);
@@ -135,8 +148,9 @@ class TSQLiteDataSet : public TDataSet {
   std::string_view RowOf(int Index) const;
   void StoreRow(TRecord& Record, const std::string& Key, const std::string& Row);
   [[noreturn]] void Fail(const UnicodeString& What) const;
-  // Julian: a date is written as a julian day number (the record held one).
-  void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value, bool Julian) const;
+  // Form: how the number the record held is read (a date written over a
+  // julian day number or Unix time is written as one again).
+  void BindValue(void* Statement, int Slot, const TColumn& Column, const Variant& Value, int Form) const;
   int BindKey(void* Statement, int Slot, const std::string& Key) const;
   std::string KeySql(std::size_t K) const;
   std::string KeyCondition() const;
