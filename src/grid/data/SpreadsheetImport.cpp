@@ -416,6 +416,24 @@ int TGridImport::ModelStyle(const TXlsSheetModel& M, const TXlsCell* Cell, int r
   return index;
 }
 
+namespace {
+
+// Whether a formula's stored result is TRUE, FALSE or an error value.
+bool ShownAsResult(const OleVariant& Result) {
+  if (Result.IsObject()) return false;
+  const Variant& r = Result.Value();
+  if (r.VarType() == varBoolean) return true;
+  if (!VarIsStr(r)) return false;
+  static const char16_t* const kErrors[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                            u"#NAME?", u"#NUM!",   u"#N/A",    u"#GETTING_DATA"};
+  const UnicodeString t = r.AsString();
+  for (const char16_t* e : kErrors)
+    if (t == e) return true;
+  return false;
+}
+
+}  // namespace
+
 void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
   int sr = FStartRow + r + 1, sc = FStartCol + c + 1;
   size_t at = static_cast<size_t>(r) * static_cast<size_t>(FCols) + static_cast<size_t>(c);
@@ -436,7 +454,14 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
     if (!handled) {
       const OleVariant& x = one;
       OleVariant hf = x.Get(u"HasFormula");
-      OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
+      OleVariant v;
+      if (HasValue(hf) && hf.Value().AsBoolean()) {
+        // A logical or an error result is shown as the program shows it:
+        // the grid's formulas know neither.
+        v = ShownAsResult(x.Get(u"Value")) ? x.Get(u"Text") : x.Get(u"Formula");
+      } else {
+        v = x.Get(u"Text");
+      }
       if (!HasValue(v)) v = x.Get(u"Value");
       cell.Text = FTexts.Add(HasValue(v) ? v.Value().AsString() : UnicodeString());
     }

@@ -9,10 +9,14 @@
 // texts go inline, and the parts they bring (comments, drawings, pictures)
 // are copied in under names not yet taken.
 
+#include <fcntl.h>
 #include <minizip/zip.h>
+#include <unistd.h>
+
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <fstream>
@@ -545,9 +549,33 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
 
 // ---- Writing a zip ------------------------------------------------------------------------
 
-struct TTempPath {
-  std::string Path = UnicodeToUtf8(GetTempPath() + GUIDToString(CreateGUID()) + u".xlsx");
-  ~TTempPath() { std::remove(Path.c_str()); }
+// The workbook's bytes are staged in a file of this process alone: made
+// 0600 without a name (or unlinked as it is made), reached by the writers
+// through /proc/self/fd, gone when closed or when the process dies.
+class TTempPath {
+ public:
+  TTempPath() {
+    std::string folder = UnicodeToUtf8(GetTempPath());
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = "/tmp";
+#ifdef O_TMPFILE
+    FHandle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    if (FHandle < 0) {
+      std::string pattern = folder + "/velt-XXXXXX";
+      FHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (FHandle >= 0) ::unlink(pattern.c_str());
+    }
+    if (FHandle < 0) throw EXlsError(u"Cannot create a temporary file in " + Utf8ToUnicode(folder));
+    Path = "/proc/self/fd/" + std::to_string(FHandle);
+  }
+  ~TTempPath() { ::close(FHandle); }
+  TTempPath(const TTempPath&) = delete;
+  TTempPath& operator=(const TTempPath&) = delete;
+  std::string Path;
+
+ private:
+  int FHandle = -1;
 };
 
 std::vector<char> ReadFileBytes(const std::string& Path) {
@@ -640,6 +668,7 @@ class TPackageMerge {
   std::string CopyNewPart(const std::string& Part);
   std::string UniqueName(const std::string& Wanted);
   std::string WorkbookXml(const std::string& Old);
+  void FullCalcOnLoad(const std::string& Old, const TElement& Root, const std::string& Prefix, TEdits& Edits);
   std::string WorkbookRels(const std::string& Old);
   std::string ContentTypes(const std::string& Old);
   void CollectUnreached();
@@ -838,7 +867,34 @@ std::string TPackageMerge::WorkbookXml(const std::string& Old) {
     if (AttrInt(tag, "firstSheet", 0) >= static_cast<long long>(Out.size())) tag = SetAttr(tag, "firstSheet", "0");
     if (tag != was) edits.Add(view.Start.Begin, view.Start.End - view.Start.Begin, tag);
   }
+  if (N) FullCalcOnLoad(Old, root, prefix, edits);
   return edits.Apply(Old);
+}
+
+// Formulas of the sheets kept may refer to the cells rewritten, and their
+// stored results are then stale: the programs that open the book calculate
+// all of it on loading.
+void TPackageMerge::FullCalcOnLoad(const std::string& Old, const TElement& Root, const std::string& Prefix,
+                                   TEdits& Edits) {
+  for (const auto& c : Children(Old, Root)) {
+    if (c.Start.Local != "calcPr") continue;
+    const std::string tag = Slice(Old, c.Start.Begin, c.Start.End);
+    const std::string now = SetAttr(tag, "fullCalcOnLoad", "1");
+    if (now != tag) Edits.Add(c.Start.Begin, c.Start.End - c.Start.Begin, now);
+    return;
+  }
+  // The element's place among the workbook's children.
+  static const char* kAfter[] = {"oleSize",      "customWorkbookViews", "pivotCaches",       "smartTagPr",
+                                 "smartTagTypes", "webPublishing",      "fileRecoveryPr",    "webPublishObjects",
+                                 "extLst"};
+  std::size_t at = Root.ContentEnd;
+  for (const auto& c : Children(Old, Root))
+    if (std::find_if(std::begin(kAfter), std::end(kAfter), [&](const char* n) { return c.Start.Local == n; }) !=
+        std::end(kAfter)) {
+      at = c.Start.Begin;
+      break;
+    }
+  Edits.Add(at, 0, "<" + Prefix + "calcPr fullCalcOnLoad=\"1\"/>");
 }
 
 int TPackageMerge::ActiveIndex() const {
