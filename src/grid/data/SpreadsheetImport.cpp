@@ -314,6 +314,24 @@ void TGridImport::ReadSizes(TExchangeProgress& P, const TXlsSheetModel& M) {
   }
 }
 
+namespace {
+
+// Whether a formula's stored result is TRUE, FALSE or an error value.
+bool ShownAsResult(const Variant& r) {
+  if (r.VarType() == varBoolean) return true;
+  if (!VarIsStr(r)) return false;
+  static const char16_t* const kErrors[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                            u"#NAME?", u"#NUM!",   u"#N/A",    u"#GETTING_DATA"};
+  const UnicodeString t = r.AsString();
+  for (const char16_t* e : kErrors)
+    if (t == e) return true;
+  return false;
+}
+
+bool ShownAsResult(const OleVariant& Result) { return !Result.IsObject() && ShownAsResult(Result.Value()); }
+
+}  // namespace
+
 void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
   const TXlsWorkbook& book = *M.Book;
   const TXlsSheet& sheet = *M.Sheet;
@@ -343,7 +361,11 @@ void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
           P.CheckAlive();
           if (handled) cell.Text = FTexts.Add(value);
         }
-        if (!handled) cell.Text = FTexts.Add(one && !one->Formula.empty() ? XlsFormulaOf(one) : XlsTextOf(book, one));
+        // A logical or an error result is shown as the program shows it:
+        // the grid's formulas know neither.
+        if (!handled)
+          cell.Text = FTexts.Add(one && !one->Formula.empty() && !ShownAsResult(one->Value) ? XlsFormulaOf(one)
+                                                                                           : XlsTextOf(book, one));
         if (auto it = sheet.Comments.find({sr, sc}); it != sheet.Comments.end()) {
           Extra(cell).Hint = static_cast<int>(FHints.size());
           FHints.push_back(it->second);
@@ -415,24 +437,6 @@ int TGridImport::ModelStyle(const TXlsSheetModel& M, const TXlsCell* Cell, int r
   else FModelStyles.emplace(key, index);
   return index;
 }
-
-namespace {
-
-// Whether a formula's stored result is TRUE, FALSE or an error value.
-bool ShownAsResult(const OleVariant& Result) {
-  if (Result.IsObject()) return false;
-  const Variant& r = Result.Value();
-  if (r.VarType() == varBoolean) return true;
-  if (!VarIsStr(r)) return false;
-  static const char16_t* const kErrors[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
-                                            u"#NAME?", u"#NUM!",   u"#N/A",    u"#GETTING_DATA"};
-  const UnicodeString t = r.AsString();
-  for (const char16_t* e : kErrors)
-    if (t == e) return true;
-  return false;
-}
-
-}  // namespace
 
 void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
   int sr = FStartRow + r + 1, sc = FStartCol + c + 1;

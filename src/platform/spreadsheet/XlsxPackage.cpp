@@ -15,6 +15,7 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -547,6 +548,66 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
   return edits.Apply(Old);
 }
 
+// ---- Stale results ------------------------------------------------------------------------
+
+// Whether the formula (as stored, escaped) refers to a sheet of Names
+// (lower case, escaped): "Name!" or "'Name'!" not inside a longer name.
+bool RefersToSheet(const std::string& Formula, const std::vector<std::string>& Names) {
+  const std::string f = Lower(Formula);
+  auto nameChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (const auto& n : Names) {
+    std::string quoted;
+    for (char c : n) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    if (f.find("'" + quoted + "'!") != std::string::npos) return true;
+    for (std::size_t at = f.find(n + "!"); at != std::string::npos; at = f.find(n + "!", at + 1))
+      if (at == 0 || !nameChar(f[at - 1])) return true;
+  }
+  return false;
+}
+
+// The sheet's XML without the stored results of the formulas that refer to
+// a sheet of Names (shared formulas by their master); Any tells whether one
+// was dropped.
+std::string DropStaleResults(const std::string& X, const std::vector<std::string>& Names, bool& Any) {
+  TEdits edits;
+  std::set<std::string> staleShared;
+  bool inCell = false, stale = false;
+  TTag t;
+  for (std::size_t p = 0; NextTag(X, p, t); p = t.End) {
+    if (t.Local == "c") {
+      inCell = !t.Close && !t.Empty;
+      stale = false;
+    } else if (inCell && t.Local == "f" && !t.Close) {
+      const std::string tag = Slice(X, t.Begin, t.End);
+      auto si = GetAttr(tag, "si");
+      std::string text;
+      if (!t.Empty) {
+        std::size_t e = X.find("</", t.End);
+        if (e == std::string::npos) break;
+        text = Slice(X, t.End, e);
+      }
+      stale = RefersToSheet(text, Names);
+      if (si && stale) staleShared.insert(*si);
+      else if (si && staleShared.count(*si)) stale = true;
+    } else if (inCell && stale && t.Local == "v" && !t.Close) {
+      std::size_t end = t.End;
+      if (!t.Empty) {
+        std::size_t e = X.find("</", t.End);
+        std::size_t g = e == std::string::npos ? e : X.find('>', e);
+        if (g == std::string::npos) break;
+        end = g + 1;
+      }
+      edits.Add(t.Begin, end - t.Begin, "");
+      Any = true;
+      p = end;
+      t.End = end;
+    }
+  }
+  return Any ? edits.Apply(X) : X;
+}
+
 // ---- Writing a zip ------------------------------------------------------------------------
 
 // The workbook's bytes are staged in a file of this process alone: made
@@ -668,6 +729,7 @@ class TPackageMerge {
   std::string CopyNewPart(const std::string& Part);
   std::string UniqueName(const std::string& Wanted);
   std::string WorkbookXml(const std::string& Old);
+  void DropStaleResults();
   void FullCalcOnLoad(const std::string& Old, const TElement& Root, const std::string& Prefix, TEdits& Edits);
   std::string WorkbookRels(const std::string& Old);
   std::string ContentTypes(const std::string& Old);
@@ -1069,6 +1131,38 @@ void TPackageMerge::RewriteSheets() {
   }
 }
 
+// The sheets kept hold formulas whose stored results may rest on the cells
+// rewritten: those that refer to a rewritten sheet, or to a sheet whose
+// results were dropped, lose their results, so that programs that do not
+// calculate on loading (LibreOffice at its default settings) work them out.
+void TPackageMerge::DropStaleResults() {
+  std::vector<std::string> names;
+  for (const auto& o : Out)
+    if (o.Rewrite) {
+      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
+      if (o.Origin >= 0) names.push_back(Lower(Escape(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name))));
+    }
+  std::set<std::size_t> done;
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < Out.size(); ++i) {
+      const TOut& o = Out[i];
+      if (o.Rewrite || o.Origin < 0 || done.count(i)) continue;
+      const std::string key = Lower(o.Part);
+      auto r = Replaced.find(key);
+      const std::string old = r != Replaced.end() ? r->second : P.Read(o.Part);
+      if (old.find("<f") == std::string::npos && old.find(":f") == std::string::npos) continue;
+      bool any = false;
+      std::string now = plat::DropStaleResults(old, names, any);
+      if (!any) continue;
+      Replaced[key] = std::move(now);
+      done.insert(i);
+      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
+      more = true;
+    }
+  }
+}
+
 std::vector<char> TPackageMerge::Run() {
   PlanSheets();
   for (int j : Deleted) {
@@ -1086,6 +1180,7 @@ std::vector<char> TPackageMerge::Run() {
   replace(O.WorkbookPart, WorkbookXml(P.Read(O.WorkbookPart)));
   const std::string wbRels = RelsName(O.WorkbookPart);
   if (!NewWorkbookRels.empty() || !GoneWorkbookRels.empty()) replace(wbRels, WorkbookRels(P.Read(wbRels)));
+  if (N) DropStaleResults();
   CollectUnreached();
   if (!Dropped.empty() || !NewTypes.empty())
     replace("[Content_Types].xml", ContentTypes(P.Read("[Content_Types].xml")));
