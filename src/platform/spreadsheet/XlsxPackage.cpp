@@ -725,6 +725,7 @@ class TPackageMerge {
     std::string Part, RelId;
   };
   void PlanSheets();
+  std::string ForeignIn(const std::string& Part);
   void WriteNewSheets();
   std::string CopyNewPart(const std::string& Part);
   std::string UniqueName(const std::string& Wanted);
@@ -784,6 +785,38 @@ void TPackageMerge::PlanSheets() {
   }
   for (std::size_t j = 0; j < O.Sheets.size(); ++j)
     if (!kept[j]) Deleted.push_back(static_cast<int>(j));
+  if (!M.Foreign.Any()) return;
+  // Charts, pivot tables and conditional formats stay as they are in the
+  // sheets kept; a sheet that holds one is neither rewritten nor removed.
+  auto refuse = [](const std::string& What) {
+    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(What));
+  };
+  // Chart sheets are sheets of the book the model does not list.
+  for (const auto& n : P.Names())
+    if (Lower(n).find("chartsheets/") != std::string::npos) refuse("chart");
+  for (const auto& o : Out)
+    if (o.Rewrite && o.Origin >= 0)
+      if (std::string what = ForeignIn(o.Part); !what.empty()) refuse(what);
+  for (int j : Deleted)
+    if (std::string what = ForeignIn(O.Sheets[static_cast<std::size_t>(j)].Part); !what.empty()) refuse(what);
+}
+
+// What a sheet part holds that the model does not carry: "conditional
+// format", "pivot table", "chart", or "" for none.
+std::string TPackageMerge::ForeignIn(const std::string& Part) {
+  const std::string xml = P.Read(Part);
+  TElement el;
+  if (FindElement(xml, "conditionalFormatting", 0, el)) return "conditional format";
+  for (const auto& r : ParseRels(P.Read(RelsName(Part), true))) {
+    if (r.External) continue;
+    const std::string tail = TypeTail(r.Type);
+    if (tail == "pivotTable") return "pivot table";
+    if (tail != "drawing") continue;
+    const std::string drawing = XlsResolvePath(Part, r.Target);
+    for (const auto& d : ParseRels(P.Read(RelsName(drawing), true)))
+      if (!d.External && (TypeTail(d.Type) == "chart" || TypeTail(d.Type) == "chartEx")) return "chart";
+  }
+  return "";
 }
 
 std::string TPackageMerge::UniqueName(const std::string& Wanted) {

@@ -211,7 +211,14 @@ void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*
 }
 
 void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
-  if (Model.Foreign.Any()) {
+  // A workbook read from a file keeps its charts, pivot tables and
+  // conditional formats where its sheets stay (the package merge refuses
+  // to rewrite a sheet that holds one); macros and chart sheets it cannot
+  // keep, nor can a workbook made anew.
+  bool keepable = Model.Origin != nullptr;
+  for (const auto& n : Model.Foreign.Names)
+    if (n != "chart" && n != "pivot table" && n != "conditional format") keepable = false;
+  if (Model.Foreign.Any() && !keepable) {
     std::string parts;
     for (const auto& n : Model.Foreign.Names) parts += (parts.empty() ? "" : ", ") + n;
     throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(parts));
