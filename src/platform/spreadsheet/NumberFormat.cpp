@@ -191,19 +191,45 @@ UnicodeString Digits(double v, const Parsed& p) {
   return out;
 }
 
+// The digits of a fraction of a second in a date format ("ss.0": one, at
+// most three).
+int FractionDigits(const UnicodeString& f) {
+  int n = 0;
+  for (size_t i = 0; i + 1 < f.size(); ++i)
+    if (f[i] == u'.' && i > 0 && Lower(f[i - 1]) == u's') {
+      for (size_t j = i + 1; j < f.size() && f[j] == u'0' && n < 3; ++j) ++n;
+      break;
+    }
+  return n;
+}
+
+// The date of a serial day number of the 1900 system.
+void CivilDate(long long days, int& y, int& m, int& d) {
+  // Serial 60 is the 29th of February 1900 that never was.
+  if (days == 60) {
+    y = 1900, m = 2, d = 29;
+    return;
+  }
+  // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
+  long long z = (days > 60 ? days - 25569 : days - 25568) + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
 // Serial day number (1900 system) as a date text by a date format.
 UnicodeString DateText(double serial, const UnicodeString& f) {
   if (serial < 0 || serial > 2958465) return XlsGeneralText(serial);
   long long days = static_cast<long long>(std::floor(serial));
   double frac = serial - static_cast<double>(days);
-  // Fractions of a second ("ss.0", up to three digits) round the time to
-  // their precision; without them, to the second.
-  int fracDigits = 0;
-  for (size_t i = 0; i + 1 < f.size(); ++i)
-    if (f[i] == u'.' && i > 0 && Lower(f[i - 1]) == u's') {
-      for (size_t j = i + 1; j < f.size() && f[j] == u'0' && fracDigits < 3; ++j) ++fracDigits;
-      break;
-    }
+  // Fractions of a second round the time to their precision; without
+  // them, to the second.
+  const int fracDigits = FractionDigits(f);
   const long long perSecond = fracDigits == 0 ? 1 : fracDigits == 1 ? 10 : fracDigits == 2 ? 100 : 1000;
   long long units = std::llround(frac * 86400.0 * static_cast<double>(perSecond));
   if (units >= 86400 * perSecond) {
@@ -215,22 +241,8 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
   const long long elapsedSecs = days * 86400 + secs;
   // Weekday: serial 1 is a Sunday in the 1900 system.
   const int weekday = static_cast<int>(((days - 1) % 7 + 7) % 7);
-  // Serial 60 is the 29th of February 1900 that never was.
   int y, m, d;
-  if (days == 60) {
-    y = 1900, m = 2, d = 29;
-  } else {
-    // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
-    long long z = (days > 60 ? days - 25569 : days - 25568) + 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-  }
+  CivilDate(days, y, m, d);
   int hh = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60), ss = static_cast<int>(secs % 60);
   static const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
