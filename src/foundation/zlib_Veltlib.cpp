@@ -3,11 +3,19 @@
 
 #include "foundation/zlib_Veltlib.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <memory>
 
 #include "foundation/GridRoutines.h"
+#include "platform/system/SysUtils.h"
 
 namespace velt {
 
@@ -28,17 +36,39 @@ int LevelOf(TCompressionLevel Level) {
   return Z_DEFAULT_COMPRESSION;
 }
 
-// Deletes a temporary file when it goes out of scope.
+// The whole-stream forms stage their bytes in a private temporary file.
 struct TTempFile {
-  plat::UnicodeString Name = GetTempFileName();
-  std::unique_ptr<plat::TFileStream> File = std::make_unique<plat::TFileStream>(Name, plat::fmCreate);
-  ~TTempFile() {
-    File.reset();
-    DeleteFile(Name);
-  }
+  std::unique_ptr<plat::TFileStream> File = CreatePrivateTempStream();
 };
 
+int OpenUnnamed(const std::string& Folder) {
+  int Handle = -1;
+#ifdef O_TMPFILE
+  Handle = ::open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (Handle >= 0) return Handle;
+#endif
+  // File systems without unnamed files: a new name, gone before any byte
+  // is written.
+  std::string Pattern = Folder + "/velt-XXXXXX";
+  Handle = ::mkostemp(Pattern.data(), O_CLOEXEC);
+  if (Handle >= 0) ::unlink(Pattern.c_str());
+  return Handle;
+}
+
 }  // namespace
+
+std::unique_ptr<plat::TFileStream> CreatePrivateTempStream() {
+  std::string Folder = plat::UnicodeToUtf8(plat::GetTempPath());
+  while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+  if (Folder.empty()) Folder = "/tmp";
+  int Handle = OpenUnnamed(Folder);
+  if (Handle < 0) {
+    const int Error = errno;
+    throw plat::EFCreateError(u"Cannot create a temporary file in \"" + plat::Utf8ToUnicode(Folder) + u"\". " +
+                              plat::Utf8ToUnicode(std::strerror(Error)));
+  }
+  return std::make_unique<plat::TFileStream>(Handle, plat::Utf8ToUnicode("/proc/self/fd/" + std::to_string(Handle)));
+}
 
 int RaiseOnCompressionError(int Code) {
   if (Code < 0) throw ECompressionError(ZlibFailure);

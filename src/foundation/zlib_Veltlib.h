@@ -12,6 +12,7 @@
 // Neither stream owns its underlying stream, which must outlive it.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -164,5 +165,13 @@ int InflateHead(const void* Data, std::int64_t Count, void* Out, int OutSize);
 // S bytes; the same checks and errors. The bytes at Data stay as they are.
 void DecompressBytes(const void* Data, std::int64_t Count, plat::TMemoryStream* Out,
                      std::int64_t MaxSize = std::int64_t{1} << 31);
+
+// A stream on a new temporary file that only this process can reach: made
+// with mode 0600 in the temporary folder and without a name (or unlinked the
+// moment it is made), so neither other users nor a crash or kill of the
+// process ever find its bytes on the disk. The file goes when the stream is
+// freed. Its FileName is "/proc/self/fd/N", which code that wants a path can
+// open while the stream lives. EFCreateError when no such file can be made.
+std::unique_ptr<plat::TFileStream> CreatePrivateTempStream();
 
 }  // namespace velt

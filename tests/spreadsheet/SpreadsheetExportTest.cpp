@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/spreadsheet/XlsxArchive.h"
 #include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
@@ -409,7 +410,17 @@ TEST_F(ExportTest, AFileWithPartsTheModelCannotSaveIsLeftAlone) {
     std::string file = NewFile();
     WriteBytes(file, ZipParts(parts));
     auto before = ReadBytes(file);
-    EXPECT_FALSE(Grid->ExportToExcel(U(file), nullptr)) << (part ? part : "conditional format");
+    // A chart or pivot table part outside the sheet exported into is kept
+    // (the export goes ahead); macros and a conditional format in that
+    // sheet are not, and the file stays.
+    const bool keeps = part && std::string(part).find("vbaProject") == std::string::npos;
+    EXPECT_EQ(Grid->ExportToExcel(U(file), nullptr), keeps) << (part ? part : "conditional format");
+    if (keeps) {
+      auto saved = ReadBytes(file);
+      TXlsArchive zip(saved.data(), saved.size(), XlsReadLimits());
+      EXPECT_EQ(zip.Read(part), body);
+      continue;
+    }
     EXPECT_EQ(ReadBytes(file), before) << (part ? part : "conditional format");
   }
 }

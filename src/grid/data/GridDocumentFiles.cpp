@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/GridRoutines.h"
+#include "foundation/zlib_Veltlib.h"
 #include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/GridAxis.h"
@@ -59,8 +60,9 @@ void TGridDocumentFiles::WriteBinaryData(TCustomVeltGrid& Grid, TStream* Stream)
 void TGridDocumentFiles::ReadBinaryData(TCustomVeltGrid& Grid, TStream* Stream) {
   TGridDocumentState& State = A::State(Grid);
   if (!State.DFMStream) {
-    State.DFMFile = GetTempFileName();
-    State.DFMStream = std::make_unique<plat::TFileStream>(State.DFMFile, plat::fmCreate);
+    // The property may hold private data: it waits in a file no one else
+    // can read and that leaves nothing behind.
+    State.DFMStream = CreatePrivateTempStream();
   } else {
     State.DFMStream->SetSize(0);
   }

@@ -8,6 +8,7 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "foundation/StreamItems.h"
+#include "foundation/zlib_Veltlib.h"
 #include "grid/CellInfo.h"
 #include "grid/GridFormulaText.h"
 #include "grid/VeltGrid.h"
@@ -367,16 +368,15 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
   int gx = out.Left, gy = out.Top, gw = out.Right, gh = out.Bottom;
   if (gw <= 0 || gh <= 0) return;
   Range.Call(u"Select");
-  UnicodeString file = GetTempFile(u"Velt", u".bmp");
+  // The cut of the cell goes to the application through a file of this
+  // process alone, which leaves nothing behind.
+  std::unique_ptr<plat::TFileStream> staged = CreatePrivateTempStream();
+  const UnicodeString file = staged->GetFileName();
   if (!FCut) FCut = std::make_unique<TBitmap>();
   FCut->SetSize(gw, gh);
   FCut->GetCanvas()->GetBrush()->SetColor(Colour);
   FCut->GetCanvas()->FillRect(TRect(0, 0, gw, gh));
   FCut->GetCanvas()->CopyRect(TRect(0, 0, gw, gh), FImage->GetCanvas(), TRect(gx, gy, gx + gw, gy + gh));
-  struct Remove {
-    UnicodeString F;
-    ~Remove() { std::remove(UnicodeToUtf8(F).c_str()); }
-  } remove{file};
   FCut->SaveToFile(file);
   FSheet.Get(u"Pictures").Call(u"Insert", {file}).Call(u"Select");
   OleVariant shape = FApp.Get(u"Selection").Get(u"ShapeRange");

@@ -314,6 +314,24 @@ void TGridImport::ReadSizes(TExchangeProgress& P, const TXlsSheetModel& M) {
   }
 }
 
+namespace {
+
+// Whether a formula's stored result is TRUE, FALSE or an error value.
+bool ShownAsResult(const Variant& r) {
+  if (r.VarType() == varBoolean) return true;
+  if (!VarIsStr(r)) return false;
+  static const char16_t* const kErrors[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                            u"#NAME?", u"#NUM!",   u"#N/A",    u"#GETTING_DATA"};
+  const UnicodeString t = r.AsString();
+  for (const char16_t* e : kErrors)
+    if (t == e) return true;
+  return false;
+}
+
+bool ShownAsResult(const OleVariant& Result) { return !Result.IsObject() && ShownAsResult(Result.Value()); }
+
+}  // namespace
+
 void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
   const TXlsWorkbook& book = *M.Book;
   const TXlsSheet& sheet = *M.Sheet;
@@ -343,7 +361,11 @@ void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
           P.CheckAlive();
           if (handled) cell.Text = FTexts.Add(value);
         }
-        if (!handled) cell.Text = FTexts.Add(one && !one->Formula.empty() ? XlsFormulaOf(one) : XlsTextOf(book, one));
+        // A logical or an error result is shown as the program shows it:
+        // the grid's formulas know neither.
+        if (!handled)
+          cell.Text = FTexts.Add(one && !one->Formula.empty() && !ShownAsResult(one->Value) ? XlsFormulaOf(one)
+                                                                                           : XlsTextOf(book, one));
         if (auto it = sheet.Comments.find({sr, sc}); it != sheet.Comments.end()) {
           Extra(cell).Hint = static_cast<int>(FHints.size());
           FHints.push_back(it->second);
@@ -436,7 +458,14 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
     if (!handled) {
       const OleVariant& x = one;
       OleVariant hf = x.Get(u"HasFormula");
-      OleVariant v = HasValue(hf) && hf.Value().AsBoolean() ? x.Get(u"Formula") : x.Get(u"Text");
+      OleVariant v;
+      if (HasValue(hf) && hf.Value().AsBoolean()) {
+        // A logical or an error result is shown as the program shows it:
+        // the grid's formulas know neither.
+        v = ShownAsResult(x.Get(u"Value")) ? x.Get(u"Text") : x.Get(u"Formula");
+      } else {
+        v = x.Get(u"Text");
+      }
       if (!HasValue(v)) v = x.Get(u"Value");
       cell.Text = FTexts.Add(HasValue(v) ? v.Value().AsString() : UnicodeString());
     }

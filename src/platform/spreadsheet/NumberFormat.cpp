@@ -3,6 +3,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/spreadsheet/Workbook.h"
@@ -39,6 +41,9 @@ struct Parsed {
   UnicodeString Before, After;
   bool HasNumber = false, Thousands = false, Percent = false, Date = false;
   int IntZeros = 0, Decimals = 0, DecimalZeros = 0;
+  int IntSpaces = 0;  // "?" before the point: pad with spaces
+  int Scale = 0;      // commas after the last placeholder: thousands each
+  std::u16string DecimalMask;  // the placeholders after the point
 };
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
@@ -78,13 +83,23 @@ Parsed Parse(const UnicodeString& s) {
     } else if (!numberDone && (c == u'0' || c == u'#' || c == u'?' || (inNumber && (c == u',' || c == u'.')) ||
                                (c == u'.' && !inNumber))) {
       inNumber = p.HasNumber = true;
-      if (c == u'.') afterPoint = true;
-      else if (c == u',') p.Thousands = true;
-      else if (afterPoint) {
+      if (c == u'.') {
+        afterPoint = true;
+      } else if (c == u',') {
+        // Between placeholders a thousands separator; after the last one
+        // each comma divides by a thousand.
+        const bool between = !afterPoint && i + 1 < s.size() &&
+                             (s[i + 1] == u'0' || s[i + 1] == u'#' || s[i + 1] == u'?');
+        if (between) p.Thousands = true;
+        else ++p.Scale;
+      } else if (afterPoint) {
         ++p.Decimals;
         if (c == u'0') ++p.DecimalZeros;
+        p.DecimalMask += c;
       } else if (c == u'0') {
         ++p.IntZeros;
+      } else if (c == u'?') {
+        ++p.IntSpaces;
       }
     } else if (c == u'%') {
       p.Percent = true;
@@ -98,17 +113,73 @@ Parsed Parse(const UnicodeString& s) {
   return p;
 }
 
-UnicodeString Digits(double v, const Parsed& p) {
+// a (not negative) with Decimals digits after the point, rounded from its
+// shortest decimal form, halves away from zero: 2.5 gives 3 and 1.005
+// gives 1.01, as spreadsheet programs show them.
+std::string FixedDecimal(double a, int Decimals) {
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", p.Decimals, v);
-  std::string s = buf;
+  if (a >= 1e21 || Decimals > 30) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::min(Decimals, 30), a);
+    return buf;
+  }
+  int prec = 1;
+  for (; prec < 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*e", prec - 1, a);
+    if (std::strtod(buf, nullptr) == a) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", prec - 1, a);
+  std::string m = buf;
+  const std::size_t e = m.find('e');
+  const int exp = std::atoi(m.c_str() + e + 1);
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (m[i] >= '0' && m[i] <= '9') digits += m[i];
+  std::string ip, fp;
+  const int intLen = exp + 1;
+  if (intLen <= 0) {
+    ip = "0";
+    fp = std::string(static_cast<std::size_t>(-intLen), '0') + digits;
+  } else if (intLen >= static_cast<int>(digits.size())) {
+    ip = digits + std::string(static_cast<std::size_t>(intLen) - digits.size(), '0');
+  } else {
+    ip = digits.substr(0, static_cast<std::size_t>(intLen));
+    fp = digits.substr(static_cast<std::size_t>(intLen));
+  }
+  bool up = false;
+  if (static_cast<int>(fp.size()) > Decimals) {
+    up = fp[static_cast<std::size_t>(Decimals)] >= '5';
+    fp.resize(static_cast<std::size_t>(Decimals));
+  }
+  fp.resize(static_cast<std::size_t>(Decimals), '0');
+  std::string all = ip + fp;
+  if (up) {
+    int i = static_cast<int>(all.size()) - 1;
+    for (; i >= 0 && all[static_cast<std::size_t>(i)] == '9'; --i) all[static_cast<std::size_t>(i)] = '0';
+    if (i < 0) all.insert(all.begin(), '1');
+    else ++all[static_cast<std::size_t>(i)];
+  }
+  const std::size_t cut = all.size() - static_cast<std::size_t>(Decimals);
+  return Decimals > 0 ? all.substr(0, cut) + "." + all.substr(cut) : all;
+}
+
+UnicodeString Digits(double v, const Parsed& p) {
+  std::string s = FixedDecimal(v, p.Decimals);
   auto dot = s.find('.');
   std::string ip = dot == std::string::npos ? s : s.substr(0, dot);
   std::string fp = dot == std::string::npos ? "" : s.substr(dot + 1);
-  while (static_cast<int>(fp.size()) > p.DecimalZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
+  // Trailing zeros go where the placeholder is "#", become spaces where it
+  // is "?", and stay where it is "0".
+  const std::u16string& mask = p.DecimalMask;
+  for (std::size_t i = fp.size(); i-- > 0 && fp[i] == '0';) {
+    const char16_t ph = i < mask.size() ? mask[i] : u'#';
+    if (ph == u'0') break;
+    fp[i] = ph == u'?' ? ' ' : '\0';
+  }
+  fp.erase(std::remove(fp.begin(), fp.end(), '\0'), fp.end());
   if (ip == "0" && p.IntZeros == 0) ip.clear();
   while (static_cast<int>(ip.size()) < p.IntZeros) ip.insert(ip.begin(), '0');
   UnicodeString out;
+  for (int i = static_cast<int>(ip.size()); i < p.IntZeros + p.IntSpaces; ++i) out += u' ';
   for (size_t i = 0; i < ip.size(); ++i) {
     if (p.Thousands && i > 0 && (ip.size() - i) % 3 == 0) out += FormatSettings.ThousandSeparator;
     out += char16_t(ip[i]);
@@ -120,32 +191,58 @@ UnicodeString Digits(double v, const Parsed& p) {
   return out;
 }
 
+// The digits of a fraction of a second in a date format ("ss.0": one, at
+// most three).
+int FractionDigits(const UnicodeString& f) {
+  int n = 0;
+  for (size_t i = 0; i + 1 < f.size(); ++i)
+    if (f[i] == u'.' && i > 0 && Lower(f[i - 1]) == u's') {
+      for (size_t j = i + 1; j < f.size() && f[j] == u'0' && n < 3; ++j) ++n;
+      break;
+    }
+  return n;
+}
+
+// The date of a serial day number of the 1900 system.
+void CivilDate(long long days, int& y, int& m, int& d) {
+  // Serial 60 is the 29th of February 1900 that never was.
+  if (days == 60) {
+    y = 1900, m = 2, d = 29;
+    return;
+  }
+  // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
+  long long z = (days > 60 ? days - 25569 : days - 25568) + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
 // Serial day number (1900 system) as a date text by a date format.
 UnicodeString DateText(double serial, const UnicodeString& f) {
   if (serial < 0 || serial > 2958465) return XlsGeneralText(serial);
   long long days = static_cast<long long>(std::floor(serial));
   double frac = serial - static_cast<double>(days);
-  long long secs = std::llround(frac * 86400);
-  if (secs >= 86400) {
-    secs -= 86400;
+  // Fractions of a second round the time to their precision; without
+  // them, to the second.
+  const int fracDigits = FractionDigits(f);
+  const long long perSecond = fracDigits == 0 ? 1 : fracDigits == 1 ? 10 : fracDigits == 2 ? 100 : 1000;
+  long long units = std::llround(frac * 86400.0 * static_cast<double>(perSecond));
+  if (units >= 86400 * perSecond) {
+    units -= 86400 * perSecond;
     ++days;
   }
-  // Serial 60 is the 29th of February 1900 that never was.
+  long long secs = units / perSecond;
+  const long long subSecond = units % perSecond;
+  const long long elapsedSecs = days * 86400 + secs;
+  // Weekday: serial 1 is a Sunday in the 1900 system.
+  const int weekday = static_cast<int>(((days - 1) % 7 + 7) % 7);
   int y, m, d;
-  if (days == 60) {
-    y = 1900, m = 2, d = 29;
-  } else {
-    // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
-    long long z = (days > 60 ? days - 25569 : days - 25568) + 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-  }
+  CivilDate(days, y, m, d);
   int hh = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60), ss = static_cast<int>(secs % 60);
   static const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
@@ -154,7 +251,7 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
     if (Lower(f[i]) == u'a' && (f[i + 1] == u'm' || f[i + 1] == u'M' || f[i + 1] == u'/')) ampm = true;
   UnicodeString out;
   bool lastWasHour = false;
-  char buf[16];
+  char buf[32];
   for (size_t i = 0; i < f.size();) {
     char16_t c = Lower(f[i]);
     size_t j = i;
@@ -173,7 +270,29 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
     }
     if (c == u'[') {
       size_t e = f.find(u']', i);
+      // Elapsed time: [h], [mm], [ss] count past the day.
+      if (e != UnicodeString::npos && e > i + 1) {
+        const char16_t unit = Lower(f[i + 1]);
+        size_t k = i + 1;
+        while (k < e && Lower(f[k]) == unit) ++k;
+        if (k == e && (unit == u'h' || unit == u'm' || unit == u's')) {
+          const long long total = unit == u'h' ? elapsedSecs / 3600 : unit == u'm' ? elapsedSecs / 60 : elapsedSecs;
+          std::snprintf(buf, sizeof buf, "%0*lld", static_cast<int>(e - i - 1), total);
+          out += Utf8ToUnicode(buf);
+          lastWasHour = unit == u'h';
+          i = e + 1;
+          continue;
+        }
+      }
       i = e == UnicodeString::npos ? f.size() : e + 1;
+      continue;
+    }
+    if (c == u'.' && fracDigits > 0 && i > 0 && Lower(f[i - 1]) == u's') {
+      std::snprintf(buf, sizeof buf, "%0*lld", fracDigits, subSecond);
+      out += FormatSettings.DecimalSeparator;
+      out += Utf8ToUnicode(buf);
+      i += 1 + static_cast<size_t>(fracDigits);
+      while (i < f.size() && f[i] == u'0') ++i;
       continue;
     }
     if (c == u'\\' && i + 1 < f.size()) {
@@ -184,7 +303,9 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
     if (c == u'y') {
       put(run <= 2 ? y % 100 : y, run <= 2 ? 2 : 4);
     } else if (c == u'd') {
-      put(d, run >= 2 ? 2 : 1);
+      static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+      if (run <= 2) put(d, run);
+      else out += Utf8ToUnicode(run == 3 ? std::string(kDays[weekday], 3) : std::string(kDays[weekday]));
     } else if (c == u'm') {
       // Minutes after an hour or before seconds.
       size_t k = j;
@@ -381,19 +502,113 @@ bool Fraction(double a, const UnicodeString& sec, UnicodeString& out) {
   return true;
 }
 
+
+// A section's condition ("[<100]", "[>=1E3]"): true when it holds for v,
+// or when the section has none (Has is then false).
+bool Condition(const UnicodeString& Sec, double v, bool& Has, bool* OnlyNegatives = nullptr) {
+  Has = false;
+  for (size_t i = 0; i < Sec.size(); ++i) {
+    if (Sec[i] == u'"') {
+      size_t j = Sec.find(u'"', i + 1);
+      if (j == UnicodeString::npos) return true;
+      i = j;
+      continue;
+    }
+    if (Sec[i] != u'[') continue;
+    size_t e = Sec.find(u']', i);
+    if (e == UnicodeString::npos) return true;
+    UnicodeString in = Sec.substr(i + 1, e - i - 1);
+    i = e;
+    if (in.empty() || (in[0] != u'<' && in[0] != u'>' && in[0] != u'=')) continue;
+    size_t k = 1;
+    if (k < in.size() && (in[k] == u'=' || in[k] == u'>')) ++k;
+    const UnicodeString op = in.substr(0, k);
+    double x;
+    if (!TryStrToFloat(in.substr(k), x, TFormatSettings::Invariant())) continue;
+    Has = true;
+    if (OnlyNegatives) *OnlyNegatives = (op == u"<" && x <= 0) || (op == u"<=" && x < 0);
+    if (op == u"<") return v < x;
+    if (op == u"<=") return v <= x;
+    if (op == u">") return v > x;
+    if (op == u">=") return v >= x;
+    if (op == u"=") return v == x;
+    if (op == u"<>") return v != x;
+    return false;
+  }
+  return true;
+}
+
+// The section of a text: the fourth, or the last when it holds "@".
+const UnicodeString* TextSection(const std::vector<UnicodeString>& Secs) {
+  if (Secs.size() >= 4) return &Secs[3];
+  if (FindOutside(Secs.back(), u"@") != UnicodeString::npos) return &Secs.back();
+  return nullptr;
+}
+
+// A text through its section: "@" stands for the text, quoted and escaped
+// characters for themselves, "_x" for a space.
+UnicodeString TextThrough(const UnicodeString& Sec, const UnicodeString& Text) {
+  UnicodeString out;
+  for (size_t i = 0; i < Sec.size(); ++i) {
+    const char16_t c = Sec[i];
+    if (c == u'"') {
+      size_t j = Sec.find(u'"', i + 1);
+      if (j == UnicodeString::npos) j = Sec.size();
+      out += Sec.substr(i + 1, j - i - 1);
+      i = j;
+    } else if (c == u'[') {
+      size_t j = Sec.find(u']', i);
+      i = j == UnicodeString::npos ? Sec.size() : j;
+    } else if (c == u'@') {
+      out += Text;
+    } else if ((c == u'\\' || c == u'_' || c == u'*') && i + 1 < Sec.size()) {
+      if (c == u'\\') out += Sec[i + 1];
+      else if (c == u'_') out += u' ';
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, bool Date1904) {
   if (Value.IsEmpty() || Value.IsNull()) return u"";
   if (Value.VarType() == varBoolean) return Value.AsBoolean() ? u"TRUE" : u"FALSE";
-  if (VarIsStr(Value)) return Value.AsString();
+  if (VarIsStr(Value)) {
+    if (Format.empty() || Format == u"@" || SameText(Format, u"General")) return Value.AsString();
+    const auto secs = Sections(Format);
+    const UnicodeString* sec = TextSection(secs);
+    return sec ? TextThrough(*sec, Value.AsString()) : Value.AsString();
+  }
   double v = Value.AsDouble();
   if (!std::isfinite(v)) return u"#NUM!";
   if (Format.empty() || SameText(Format, u"General") || Format == u"@") return XlsGeneralText(v);
   auto secs = Sections(Format);
+  // A text section takes no numbers.
+  if (secs.size() >= 4) secs.resize(3);
+  while (secs.size() > 1 && FindOutside(secs.back(), u"@") != UnicodeString::npos) secs.pop_back();
   const UnicodeString* sec = &secs[0];
   bool sign = v < 0;
-  if (v < 0 && secs.size() >= 2) {
+  bool has1 = false, has2 = false;
+  const bool holds1 = Condition(secs[0], v, has1);
+  const bool holds2 = secs.size() >= 2 ? Condition(secs[1], v, has2) : false;
+  if (has1 || has2) {
+    // Conditions choose the section: the first whose condition holds, else
+    // the next without one; the number shows with its sign unless the
+    // section is the one the default rule gives to negatives.
+    if (holds1) sec = &secs[0];
+    else if (secs.size() >= 2 && (has2 ? holds2 : true)) sec = &secs[1];
+    else if (secs.size() >= 3) sec = &secs[2];
+    else return XlsGeneralText(v);
+    if (!has1 && sec == &secs[1]) sign = false;
+    // A section for negatives alone shows them without their sign.
+    bool has = false, onlyNegatives = false;
+    Condition(*sec, v, has, &onlyNegatives);
+    if (has && onlyNegatives) sign = false;
+  } else if (v < 0 && secs.size() >= 2) {
     sec = &secs[1];
     sign = false;
   } else if (v == 0 && secs.size() >= 3) {
@@ -414,6 +629,7 @@ UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, 
   }
   double a = std::fabs(v);
   if (p.Percent) a *= 100;
+  for (int k = 0; k < p.Scale && k < 10; ++k) a /= 1000;
   if (a >= 1e300) return XlsGeneralText(v);
   UnicodeString digits = Digits(a, p);
   return (sign ? u"-" : u"") + p.Before + digits + p.After;

@@ -464,6 +464,82 @@ Variant XlsTextToValue(const UnicodeString& Text) {
   return Variant(Text);
 }
 
+namespace {
+
+int EscapedHexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The unit of "_xHHHH_" at Text[At], or -1 when none starts there.
+int TextEscapeAt(const UnicodeString& Text, size_t At) {
+  if (At + 7 > Text.size() || Text[At] != u'_' || Text[At + 1] != u'x' || Text[At + 6] != u'_') return -1;
+  int unit = 0;
+  for (size_t i = At + 2; i < At + 6; ++i) {
+    int d = EscapedHexDigit(Text[i]);
+    if (d < 0) return -1;
+    unit = unit * 16 + d;
+  }
+  return unit;
+}
+
+bool IsHighHalf(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowHalf(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+UnicodeString XlsEscapeText(const UnicodeString& Text) {
+  UnicodeString out;
+  out.reserve(Text.size());
+  char buf[8];
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    const bool control = (c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF;
+    if (control || (c == u'_' && TextEscapeAt(Text, i) >= 0)) {
+      std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned>(c));
+      for (const char* p = buf; *p; ++p) out += static_cast<char16_t>(*p);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+UnicodeString XlsUnescapeText(const UnicodeString& Text) {
+  if (Text.find(u"_x") == UnicodeString::npos) return Text;
+  UnicodeString out;
+  out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
+    int unit = TextEscapeAt(Text, i);
+    if (unit < 0) {
+      out += Text[i++];
+      continue;
+    }
+    i += 7;
+    if (IsHighHalf(unit)) {
+      // A pair may be written as two sequences or as one and a unit.
+      int low = TextEscapeAt(Text, i);
+      if (IsLowHalf(low)) {
+        out += static_cast<char16_t>(unit);
+        out += static_cast<char16_t>(low);
+        i += 7;
+      } else if (i < Text.size() && IsLowHalf(Text[i])) {
+        out += static_cast<char16_t>(unit);
+        out += Text[i++];
+      } else {
+        out += u'\uFFFD';
+      }
+    } else if (IsLowHalf(unit)) {
+      out += u'\uFFFD';
+    } else {
+      out += static_cast<char16_t>(unit);
+    }
+  }
+  return out;
+}
+
 UnicodeString XlsGeneralText(double v) {
   if (v == 0) return u"0";
   char buf[64];

@@ -329,6 +329,14 @@ Variant XlsTextToValue(const UnicodeString& Text);
 // format shows as General. Date1904: serial numbers count days from
 // 1904-01-01 (the workbook's date system), else from 1900.
 UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, bool Date1904 = false);
+// A text as the file format stores it: control characters (CR and NUL
+// among them, but not tab and line feed) and the non-characters U+FFFE and
+// U+FFFF as "_xHHHH_", and a "_" that begins such a sequence in the text
+// itself as "_x005F_", so that XlsUnescapeText gives the text back.
+UnicodeString XlsEscapeText(const UnicodeString& Text);
+// The reverse: every "_xHHHH_" (hexadecimal, either case) becomes its
+// UTF-16 unit; a lone surrogate so written becomes U+FFFD.
+UnicodeString XlsUnescapeText(const UnicodeString& Text);
 // The number as General shows it (at most 11 significant digits as Excel does).
 UnicodeString XlsGeneralText(double Value);
 // A formula moved by (Rows, Cols): every relative reference shifts

@@ -9,10 +9,15 @@
 // texts go inline, and the parts they bring (comments, drawings, pictures)
 // are copied in under names not yet taken.
 
+#include <fcntl.h>
 #include <minizip/zip.h>
+#include <unistd.h>
+
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <fstream>
@@ -543,11 +548,95 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
   return edits.Apply(Old);
 }
 
+// ---- Stale results ------------------------------------------------------------------------
+
+// Whether the formula (as stored, escaped) refers to a sheet of Names
+// (lower case, escaped): "Name!" or "'Name'!" not inside a longer name.
+bool RefersToSheet(const std::string& Formula, const std::vector<std::string>& Names) {
+  const std::string f = Lower(Formula);
+  auto nameChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (const auto& n : Names) {
+    std::string quoted;
+    for (char c : n) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    if (f.find("'" + quoted + "'!") != std::string::npos) return true;
+    for (std::size_t at = f.find(n + "!"); at != std::string::npos; at = f.find(n + "!", at + 1))
+      if (at == 0 || !nameChar(f[at - 1])) return true;
+  }
+  return false;
+}
+
+// The sheet's XML without the stored results of the formulas that refer to
+// a sheet of Names (shared formulas by their master); Any tells whether one
+// was dropped.
+std::string DropStaleResults(const std::string& X, const std::vector<std::string>& Names, bool& Any) {
+  TEdits edits;
+  std::set<std::string> staleShared;
+  bool inCell = false, stale = false;
+  TTag t;
+  for (std::size_t p = 0; NextTag(X, p, t); p = t.End) {
+    if (t.Local == "c") {
+      inCell = !t.Close && !t.Empty;
+      stale = false;
+    } else if (inCell && t.Local == "f" && !t.Close) {
+      const std::string tag = Slice(X, t.Begin, t.End);
+      auto si = GetAttr(tag, "si");
+      std::string text;
+      if (!t.Empty) {
+        std::size_t e = X.find("</", t.End);
+        if (e == std::string::npos) break;
+        text = Slice(X, t.End, e);
+      }
+      stale = RefersToSheet(text, Names);
+      if (si && stale) staleShared.insert(*si);
+      else if (si && staleShared.count(*si)) stale = true;
+    } else if (inCell && stale && t.Local == "v" && !t.Close) {
+      std::size_t end = t.End;
+      if (!t.Empty) {
+        std::size_t e = X.find("</", t.End);
+        std::size_t g = e == std::string::npos ? e : X.find('>', e);
+        if (g == std::string::npos) break;
+        end = g + 1;
+      }
+      edits.Add(t.Begin, end - t.Begin, "");
+      Any = true;
+      p = end;
+      t.End = end;
+    }
+  }
+  return Any ? edits.Apply(X) : X;
+}
+
 // ---- Writing a zip ------------------------------------------------------------------------
 
-struct TTempPath {
-  std::string Path = UnicodeToUtf8(GetTempPath() + GUIDToString(CreateGUID()) + u".xlsx");
-  ~TTempPath() { std::remove(Path.c_str()); }
+// The workbook's bytes are staged in a file of this process alone: made
+// 0600 without a name (or unlinked as it is made), reached by the writers
+// through /proc/self/fd, gone when closed or when the process dies.
+class TTempPath {
+ public:
+  TTempPath() {
+    std::string folder = UnicodeToUtf8(GetTempPath());
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = "/tmp";
+#ifdef O_TMPFILE
+    FHandle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    if (FHandle < 0) {
+      std::string pattern = folder + "/velt-XXXXXX";
+      FHandle = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (FHandle >= 0) ::unlink(pattern.c_str());
+    }
+    if (FHandle < 0) throw EXlsError(u"Cannot create a temporary file in " + Utf8ToUnicode(folder));
+    Path = "/proc/self/fd/" + std::to_string(FHandle);
+  }
+  ~TTempPath() { ::close(FHandle); }
+  TTempPath(const TTempPath&) = delete;
+  TTempPath& operator=(const TTempPath&) = delete;
+  std::string Path;
+
+ private:
+  int FHandle = -1;
 };
 
 std::vector<char> ReadFileBytes(const std::string& Path) {
@@ -636,10 +725,13 @@ class TPackageMerge {
     std::string Part, RelId;
   };
   void PlanSheets();
+  std::string ForeignIn(const std::string& Part);
   void WriteNewSheets();
   std::string CopyNewPart(const std::string& Part);
   std::string UniqueName(const std::string& Wanted);
   std::string WorkbookXml(const std::string& Old);
+  void DropStaleResults();
+  void FullCalcOnLoad(const std::string& Old, const TElement& Root, const std::string& Prefix, TEdits& Edits);
   std::string WorkbookRels(const std::string& Old);
   std::string ContentTypes(const std::string& Old);
   void CollectUnreached();
@@ -693,6 +785,38 @@ void TPackageMerge::PlanSheets() {
   }
   for (std::size_t j = 0; j < O.Sheets.size(); ++j)
     if (!kept[j]) Deleted.push_back(static_cast<int>(j));
+  if (!M.Foreign.Any()) return;
+  // Charts, pivot tables and conditional formats stay as they are in the
+  // sheets kept; a sheet that holds one is neither rewritten nor removed.
+  auto refuse = [](const std::string& What) {
+    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(What));
+  };
+  // Chart sheets are sheets of the book the model does not list.
+  for (const auto& n : P.Names())
+    if (Lower(n).find("chartsheets/") != std::string::npos) refuse("chart");
+  for (const auto& o : Out)
+    if (o.Rewrite && o.Origin >= 0)
+      if (std::string what = ForeignIn(o.Part); !what.empty()) refuse(what);
+  for (int j : Deleted)
+    if (std::string what = ForeignIn(O.Sheets[static_cast<std::size_t>(j)].Part); !what.empty()) refuse(what);
+}
+
+// What a sheet part holds that the model does not carry: "conditional
+// format", "pivot table", "chart", or "" for none.
+std::string TPackageMerge::ForeignIn(const std::string& Part) {
+  const std::string xml = P.Read(Part);
+  TElement el;
+  if (FindElement(xml, "conditionalFormatting", 0, el)) return "conditional format";
+  for (const auto& r : ParseRels(P.Read(RelsName(Part), true))) {
+    if (r.External) continue;
+    const std::string tail = TypeTail(r.Type);
+    if (tail == "pivotTable") return "pivot table";
+    if (tail != "drawing") continue;
+    const std::string drawing = XlsResolvePath(Part, r.Target);
+    for (const auto& d : ParseRels(P.Read(RelsName(drawing), true)))
+      if (!d.External && (TypeTail(d.Type) == "chart" || TypeTail(d.Type) == "chartEx")) return "chart";
+  }
+  return "";
 }
 
 std::string TPackageMerge::UniqueName(const std::string& Wanted) {
@@ -838,7 +962,34 @@ std::string TPackageMerge::WorkbookXml(const std::string& Old) {
     if (AttrInt(tag, "firstSheet", 0) >= static_cast<long long>(Out.size())) tag = SetAttr(tag, "firstSheet", "0");
     if (tag != was) edits.Add(view.Start.Begin, view.Start.End - view.Start.Begin, tag);
   }
+  if (N) FullCalcOnLoad(Old, root, prefix, edits);
   return edits.Apply(Old);
+}
+
+// Formulas of the sheets kept may refer to the cells rewritten, and their
+// stored results are then stale: the programs that open the book calculate
+// all of it on loading.
+void TPackageMerge::FullCalcOnLoad(const std::string& Old, const TElement& Root, const std::string& Prefix,
+                                   TEdits& Edits) {
+  for (const auto& c : Children(Old, Root)) {
+    if (c.Start.Local != "calcPr") continue;
+    const std::string tag = Slice(Old, c.Start.Begin, c.Start.End);
+    const std::string now = SetAttr(tag, "fullCalcOnLoad", "1");
+    if (now != tag) Edits.Add(c.Start.Begin, c.Start.End - c.Start.Begin, now);
+    return;
+  }
+  // The element's place among the workbook's children.
+  static const char* kAfter[] = {"oleSize",      "customWorkbookViews", "pivotCaches",       "smartTagPr",
+                                 "smartTagTypes", "webPublishing",      "fileRecoveryPr",    "webPublishObjects",
+                                 "extLst"};
+  std::size_t at = Root.ContentEnd;
+  for (const auto& c : Children(Old, Root))
+    if (std::find_if(std::begin(kAfter), std::end(kAfter), [&](const char* n) { return c.Start.Local == n; }) !=
+        std::end(kAfter)) {
+      at = c.Start.Begin;
+      break;
+    }
+  Edits.Add(at, 0, "<" + Prefix + "calcPr fullCalcOnLoad=\"1\"/>");
 }
 
 int TPackageMerge::ActiveIndex() const {
@@ -1013,6 +1164,38 @@ void TPackageMerge::RewriteSheets() {
   }
 }
 
+// The sheets kept hold formulas whose stored results may rest on the cells
+// rewritten: those that refer to a rewritten sheet, or to a sheet whose
+// results were dropped, lose their results, so that programs that do not
+// calculate on loading (LibreOffice at its default settings) work them out.
+void TPackageMerge::DropStaleResults() {
+  std::vector<std::string> names;
+  for (const auto& o : Out)
+    if (o.Rewrite) {
+      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
+      if (o.Origin >= 0) names.push_back(Lower(Escape(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name))));
+    }
+  std::set<std::size_t> done;
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < Out.size(); ++i) {
+      const TOut& o = Out[i];
+      if (o.Rewrite || o.Origin < 0 || done.count(i)) continue;
+      const std::string key = Lower(o.Part);
+      auto r = Replaced.find(key);
+      const std::string old = r != Replaced.end() ? r->second : P.Read(o.Part);
+      if (old.find("<f") == std::string::npos && old.find(":f") == std::string::npos) continue;
+      bool any = false;
+      std::string now = plat::DropStaleResults(old, names, any);
+      if (!any) continue;
+      Replaced[key] = std::move(now);
+      done.insert(i);
+      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
+      more = true;
+    }
+  }
+}
+
 std::vector<char> TPackageMerge::Run() {
   PlanSheets();
   for (int j : Deleted) {
@@ -1030,6 +1213,7 @@ std::vector<char> TPackageMerge::Run() {
   replace(O.WorkbookPart, WorkbookXml(P.Read(O.WorkbookPart)));
   const std::string wbRels = RelsName(O.WorkbookPart);
   if (!NewWorkbookRels.empty() || !GoneWorkbookRels.empty()) replace(wbRels, WorkbookRels(P.Read(wbRels)));
+  if (N) DropStaleResults();
   CollectUnreached();
   if (!Dropped.empty() || !NewTypes.empty())
     replace("[Content_Types].xml", ContentTypes(P.Read("[Content_Types].xml")));

@@ -28,6 +28,13 @@ UnicodeString Text(const std::string& utf8) {
   return u;
 }
 
+// A stored text: "_xHHHH_" sequences decoded, then held to the cell's limit.
+UnicodeString EscapedText(const std::string& utf8) {
+  UnicodeString u = XlsUnescapeText(Utf8ToUnicode(utf8));
+  if (u.size() > static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
+  return u;
+}
+
 bool ToBool(const std::string* s, bool def) {
   if (!s) return def;
   return !(*s == "0" || *s == "false");
@@ -268,13 +275,14 @@ std::vector<UnicodeString> ReadStrings(const std::string& xml, const TXlsReadLim
     else if (n == "rPh") inPh = false;
     else if (n == "si") {
       inSi = false;
-      out.push_back(Text(cur));
+      out.push_back(EscapedText(cur));
     }
   };
   r.OnText = [&](const char* t, int len) {
     if (inT) {
       cur.append(t, static_cast<size_t>(len));
-      if (cur.size() > 4 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
+      // Seven bytes where a character is written "_xHHHH_".
+      if (cur.size() > 7 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
     }
   };
   r.Parse(xml, limits.MaxDepth);

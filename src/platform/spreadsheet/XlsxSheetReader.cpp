@@ -23,6 +23,12 @@ UnicodeString Text(const std::string& utf8) {
   return u;
 }
 
+UnicodeString EscapedText(const std::string& utf8) {
+  UnicodeString u = XlsUnescapeText(Utf8ToUnicode(utf8));
+  if (u.size() > static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
+  return u;
+}
+
 void Label(const std::string& ref, int& row, int& col) {
   if (!XlsParseLabel(Utf8ToUnicode(ref), row, col)) Refuse("a cell reference beyond XFD1048576: " + ref.substr(0, 32));
 }
@@ -102,7 +108,8 @@ class SheetParser {
     std::string* dst = FInF ? &FFormula : (FInV && !FInPh) ? &FValue : nullptr;
     if (!dst) return;
     dst->append(t, static_cast<size_t>(len));
-    if (dst->size() > 4 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
+    // Seven bytes where a character is written "_xHHHH_".
+    if (dst->size() > 7 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
   }
 
  private:
@@ -196,7 +203,11 @@ class SheetParser {
     } else if (FType == "b") {
       if (!FValue.empty()) cell.Value = Variant(FValue == "1" || FValue == "true");
     } else if (FType == "str" || FType == "inlineStr" || FType == "e" || FType == "d") {
-      if (!FValue.empty() || FType == "inlineStr") cell.Value = Variant(Text(FValue));
+      if (FType == "str" || FType == "inlineStr") {
+        if (!FValue.empty() || FType == "inlineStr") cell.Value = Variant(EscapedText(FValue));
+      } else if (!FValue.empty()) {
+        cell.Value = Variant(Text(FValue));
+      }
     } else if (!FValue.empty()) {
       char* end = nullptr;
       double d = std::strtod(FValue.c_str(), &end);

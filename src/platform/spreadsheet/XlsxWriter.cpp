@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "platform/classes/SafeSave.h"
 #include "platform/spreadsheet/XlsxArchive.h"
+#include "platform/spreadsheet/XlsxCalc.h"
 #include "platform/system/SysUtils.h"
 
 namespace plat {
@@ -110,18 +112,30 @@ void Check(lxw_error e, const char* what) {
     throw EXlsError(Utf8ToUnicode(std::string("Cannot write ") + what + ": " + lxw_strerror(e)));
 }
 
-void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt) {
+void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt, const std::optional<Variant>& result) {
   auto row = static_cast<lxw_row_t>(r);
   auto col = static_cast<lxw_col_t>(c);
   const Variant& v = cell.Value;
   if (!cell.Formula.empty()) {
+    // The result goes with the formula: readers that do not calculate show
+    // it, and so do programs that calculate only on request.
     std::string f = "=" + UnicodeToUtf8(cell.Formula);
-    double cached = v.VarType() == varDouble ? v.AsDouble() : 0;
-    Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, cached), "a formula");
+    if (result && VarIsStr(*result)) {
+      Check(worksheet_write_formula_str(ws, row, col, f.c_str(), fmt,
+                                        UnicodeToUtf8(XlsEscapeText(result->AsString())).c_str()),
+            "a formula");
+    } else {
+      double cached = 0;
+      if (result && result->VarType() == varBoolean) cached = result->AsBoolean() ? 1 : 0;
+      else if (result && !result->IsEmpty() && !result->IsNull()) cached = result->AsDouble();
+      Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, cached), "a formula");
+    }
   } else if (v.VarType() == varBoolean) {
     Check(worksheet_write_boolean(ws, row, col, v.AsBoolean(), fmt), "a value");
   } else if (VarIsStr(v) && !v.AsString().empty()) {
-    Check(worksheet_write_string(ws, row, col, UnicodeToUtf8(v.AsString()).c_str(), fmt), "a text");
+    // Escaped: a NUL would end the text early, other control characters
+    // make no well-formed XML.
+    Check(worksheet_write_string(ws, row, col, UnicodeToUtf8(XlsEscapeText(v.AsString())).c_str(), fmt), "a text");
   } else if (!v.IsEmpty() && !v.IsNull() && !VarIsStr(v)) {
     Check(worksheet_write_number(ws, row, col, v.AsDouble(), fmt), "a number");
   } else if (fmt) {
@@ -129,7 +143,7 @@ void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format
   }
 }
 
-void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
+void WriteSheet(lxw_workbook* book, FormatCache& formats, TXlsCalc& calc, const TXlsSheet& s) {
   lxw_worksheet* ws = workbook_add_worksheet(book, UnicodeToUtf8(s.Name).c_str());
   if (!ws) throw EXlsError(u"Invalid sheet name: " + s.Name);
   for (const auto& [c, w] : s.ColWidths)
@@ -144,7 +158,11 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, const TXlsSheet& s) {
           "a merged area");
   }
   // Row by row, as the library keeps them: each cell goes at the end.
-  s.Cells.ForEach([&](int r, int c, const TXlsCell& cell) { WriteCell(ws, r, c, cell, formats.Get(cell.Style)); });
+  s.Cells.ForEach([&](int r, int c, const TXlsCell& cell) {
+    std::optional<Variant> result;
+    if (!cell.Formula.empty()) result = calc.Result(s, r, c);
+    WriteCell(ws, r, c, cell, formats.Get(cell.Style), result);
+  });
   for (const auto& [rc, text] : s.Comments) {
     lxw_comment_options o{};
     auto vis = s.CommentVisible.find(rc);
@@ -174,10 +192,11 @@ void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*
   if (!book) throw EXlsError(u"Cannot start a workbook file");
   try {
     FormatCache formats(book, Model);
+    TXlsCalc calc(Model);
     if (Which.empty()) {
-      for (const auto& s : Model.Sheets) WriteSheet(book, formats, *s);
+      for (const auto& s : Model.Sheets) WriteSheet(book, formats, calc, *s);
     } else {
-      for (const TXlsSheet* s : Which) WriteSheet(book, formats, *s);
+      for (const TXlsSheet* s : Which) WriteSheet(book, formats, calc, *s);
     }
     if (Which.empty() && Model.ActiveSheet > 0 && Model.ActiveSheet < static_cast<int>(Model.Sheets.size())) {
       lxw_worksheet* ws = workbook_get_worksheet_by_name(
@@ -192,7 +211,14 @@ void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*
 }
 
 void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {
-  if (Model.Foreign.Any()) {
+  // A workbook read from a file keeps its charts, pivot tables and
+  // conditional formats where its sheets stay (the package merge refuses
+  // to rewrite a sheet that holds one); macros and chart sheets it cannot
+  // keep, nor can a workbook made anew.
+  bool keepable = Model.Origin != nullptr;
+  for (const auto& n : Model.Foreign.Names)
+    if (n != "chart" && n != "pivot table" && n != "conditional format") keepable = false;
+  if (Model.Foreign.Any() && !keepable) {
     std::string parts;
     for (const auto& n : Model.Foreign.Names) parts += (parts.empty() ? "" : ", ") + n;
     throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(parts));

@@ -307,7 +307,8 @@ TEST(XlsxFile, PartsTheModelCannotCarryImportButRefuseToSave) {
     book.Call(u"Save");
     FAIL() << "saved";
   } catch (const EOleError& e) {
-    EXPECT_NE(e.Message().find(u"chart"), UnicodeString::npos);
+    // The sheet written holds the conditional format (the chart part, which
+    // no sheet shows, would have been kept).
     EXPECT_NE(e.Message().find(u"conditional format"), UnicodeString::npos);
   }
   EXPECT_EQ(ReadBytes(file), before);
@@ -344,7 +345,34 @@ TEST(XlsxFile, EachPartTheModelCannotCarryRefusesToSave) {
     const auto before = ReadBytes(file);
     auto model = LoadXlsx(Utf8ToUnicode(file));
     ASSERT_EQ(model->Foreign.Names, std::vector<std::string>{c.Part});
-    EXPECT_THROW(SaveXlsx(*model, Utf8ToUnicode(other)), EXlsError);
+    // Charts and pivot tables outside the sheet written stay as they are:
+    // the book saves, and they are in the new file.
+    const bool chartSheet = std::any_of(c.Parts.begin(), c.Parts.end(), [](const auto& p) {
+      return p.first.find("chartsheets/") != std::string::npos;
+    });
+    const bool keeps = std::string(c.Part) != "macros" && std::string(c.Part) != "conditional format" && !chartSheet;
+    if (keeps) {
+      auto app = CreateOleObject(u"Excel.Application");
+      auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
+      book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1}).Set(u"Value", 2);
+      book.Call(u"SaveAs", {Utf8ToUnicode(other)});
+      app.Call(u"Quit");
+      auto saved = LoadXlsx(Utf8ToUnicode(other));
+      EXPECT_EQ(saved->Foreign.Names, std::vector<std::string>{c.Part});
+      EXPECT_DOUBLE_EQ(saved->Sheets[0]->Find(0, 0)->Value.AsDouble(), 2);
+      EXPECT_EQ(ReadBytes(file), before);
+      std::remove(file.c_str());
+      std::remove(other.c_str());
+      continue;
+    }
+    if (std::string(c.Part) == "conditional format") {
+      // Unchanged, the sheet holding it is copied as it was.
+      SaveXlsx(*model, Utf8ToUnicode(other));
+      EXPECT_EQ(ReadBytes(other), before);
+      std::remove(other.c_str());
+    } else {
+      EXPECT_THROW(SaveXlsx(*model, Utf8ToUnicode(other)), EXlsError);
+    }
     auto app = CreateOleObject(u"Excel.Application");
     auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});
     auto a1 = book.Get(u"Sheets", {1}).Get(u"Cells", {1, 1});
