@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "controls/VeltFlatCombo.h"
 #include "designgrid/FileDesigner.h"
 #include "designer/EntityStyleForm.h"
 #include "grid/GridFixture.h"
@@ -57,6 +58,16 @@ TEST_F(DesignArtTest, EveryCommandAndFormatButtonShowsAPicture) {
     const long long Back = K == 3 ? plat::ColorToRGB(plat::clBtnHighlight) : Face;
     EXPECT_GT(Marked(Formats[K], Back), 8) << "format button " << K;
   }
+}
+
+// The font size box offers the seventeen sizes, the smallest 6.
+TEST_F(DesignArtTest, TheFontSizeBoxOffersSeventeenSizes) {
+  std::unique_ptr<TfrmDesign> D(ShowFileDesigner(5, 5));
+  plat::TStrings* Items = D->cbbFontSize->GetItems();
+  const char16_t* Sizes[] = {u"6",  u"8",  u"9",  u"10", u"11", u"12", u"14", u"16", u"18",
+                             u"20", u"22", u"24", u"26", u"28", u"36", u"48", u"72"};
+  ASSERT_EQ(Items->GetCount(), 17);
+  for (int K = 0; K < 17; ++K) EXPECT_EQ(Items->Get(K), plat::UnicodeString(Sizes[K]));
 }
 
 class EntityStyleArtTest : public GridFixture {
