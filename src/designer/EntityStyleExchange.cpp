@@ -3,9 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <utility>
-#include <iterator>
 #include <memory>
-#include <optional>
 
 #include "controls/Package.h"
 #include "designer/EntityStyleForm.h"
@@ -19,8 +17,6 @@
 using namespace plat;
 
 namespace velt {
-
-using TPV = TfrmEntityStyle::TPageValues;
 
 namespace {
 
@@ -180,78 +176,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   BottomFrame->SetVisible(Cell->GetBottomFrame());
   SetCellFrame(Cell);
   LoadPatternAndType(V);
-  ShowMixedBoxes();
   FLoaded = std::make_unique<TPageValues>(ReadControls());
-}
-
-namespace {
-
-// The settings a check box shows, with how a cell holds them.
-struct TMixedBox {
-  bool TfrmEntityStyle::TPageValues::*Field;
-  bool (TCellInfo::*Get)() const;
-};
-
-const TMixedBox kMixedBoxes[] = {
-    {&TPV::ThousandSeparators, &TCellInfo::GetThousandSeparators},
-    {&TPV::ThousandSeparators, &TCellInfo::GetThousandSeparators},
-    {&TPV::TrimZero, &TCellInfo::GetTrimZero},
-    {&TPV::WordWrap, &TCellInfo::GetWordWrap},
-    {&TPV::VerticalText, &TCellInfo::GetVerticalText},
-    {&TPV::ShrinkToFit, &TCellInfo::GetShrinkToFit},
-    {&TPV::FixCell, &TCellInfo::GetFixCell},
-    {&TPV::ReadOnly, &TCellInfo::GetReadOnly},
-    {&TPV::DirectInput, &TCellInfo::GetDirectInput},
-    {&TPV::Printable, &TCellInfo::GetPrintable},
-};
-
-}  // namespace
-
-// On a block whose cells differ in a check box's setting, the box shows
-// grayed: OK leaves the setting of each cell alone unless the user gives
-// the box a state.
-void TfrmEntityStyle::ShowMixedBoxes() {
-  FMixed.clear();
-  if (!FVeltGrid) return;
-  const TCellArea A = FVeltGrid->GetSelectionArea();
-  if (A.Row1 == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
-  TCheckBox* Boxes[] = {chkThousandSept, chkIntThousandSept, chkTrimZero,  chkWordWrap,    chkVerticalText,
-                        chkScaleFont,    chkFixCell,         chkReadOnly,  chkDirectInput, chkPrintable};
-  static_assert(std::size(Boxes) == std::size(kMixedBoxes));
-  for (int K = 0; K < int(std::size(Boxes)); ++K) {
-    std::optional<bool> First;
-    bool Mixed = false;
-    for (int R = A.Row1; R <= A.Row2 && !Mixed; ++R)
-      for (int C = A.Col1; C <= A.Col2 && !Mixed; ++C) {
-        if (FVeltGrid->ErrorRowCol(R, C)) continue;
-        std::unique_ptr<TCellInfo> Temporary;
-        TCellInfo* Cell = FVeltGrid->PeekCell(R, C);
-        if (!Cell) {
-          Temporary = std::make_unique<TCellInfo>(FVeltGrid, R, C);
-          Cell = Temporary.get();
-        }
-        const bool Value = (Cell->*kMixedBoxes[K].Get)();
-        if (!First) First = Value;
-        else if (*First != Value) Mixed = true;
-      }
-    if (!Mixed) continue;
-    FUpdating = true;
-    Boxes[K]->SetAllowGrayed(true);
-    Boxes[K]->SetState(cbGrayed);
-    FUpdating = false;
-    FMixed.emplace_back(Boxes[K], K);
-  }
-}
-
-void TfrmEntityStyle::ApplyMixedBoxes(TPageValues& V, TPageValues& Loaded) const {
-  for (const auto& [Box, K] : FMixed) {
-    bool TPageValues::*Field = kMixedBoxes[K].Field;
-    // The two thousands boxes share a setting: the one of the page shown.
-    const bool Shown = K > 1 || (K == 0) == V.DecimalPage;
-    if (!Shown) continue;
-    if (Box->GetState() == cbGrayed) V.*Field = Loaded.*Field;
-    else Loaded.*Field = !(V.*Field);
-  }
 }
 
 void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
@@ -476,6 +401,8 @@ TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadControls() {
 // it differs from the target's.
 namespace {
 
+using TPV = TfrmEntityStyle::TPageValues;
+
 template <class M>
 bool Changed(const TPV& V, const TPV* L, M TPV::*Field) {
   return !L || !(V.*Field == L->*Field);
@@ -635,15 +562,13 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
   if (FRow != -1 && FCol != -1) {
     if (FVeltGrid) {
       const TCellArea A = FVeltGrid->GetSelectionArea();
-      TPageValues V = ReadPages();
-      TPageValues Loaded = FLoaded ? *FLoaded : V;
-      ApplyMixedBoxes(V, Loaded);
+      const TPageValues V = ReadPages();
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, FLoaded ? &Loaded : nullptr);
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, FLoaded.get());
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
           for (int C = A.Col1; C <= A.Col2; ++C)
-            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, FLoaded ? &Loaded : nullptr);
+            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, FLoaded.get());
       }
     }
   } else if (TVeltColumn* Column = LiveColumn()) {

@@ -14,7 +14,6 @@
 // The unit's start-up (EntityStyleFormInitialize) installs the dialog
 // behind the grid's CellSetting and ColumnSetting; its shutdown removes it.
 
-#include <utility>
 #include <vector>
 
 #include "foundation/CellTypes.h"
@@ -237,13 +236,6 @@ class TfrmEntityStyle : public plat::TForm {
   plat::TColor FLoadedBackColor = plat::clNone;
   // The pages as loading left them (what OK compares against).
   std::unique_ptr<TPageValues> FLoaded;
-  // The check boxes loading left grayed, a block's cells differing in their
-  // setting (and the setting's place in the mixed-box table).
-  std::vector<std::pair<plat::TCheckBox*, int>> FMixed;
-  void ShowMixedBoxes();
-  // V and the loaded values as OK compares them: a grayed box stands for no
-  // change, a box given a state for one.
-  void ApplyMixedBoxes(TPageValues& V, TPageValues& Loaded) const;
   // The dialog's own font: the font page of column mode.
   std::unique_ptr<plat::TFont> FFont;
 };

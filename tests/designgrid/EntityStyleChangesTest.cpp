@@ -238,42 +238,5 @@ TEST_F(EntityStyleChanges, OnABlockOnlyTheChangedAttributeReachesEachCell) {
   }
 }
 
-// A check box whose setting differs over the block shows grayed: left so,
-// each cell keeps its own; given a state, every cell takes it.
-TEST_F(EntityStyleChanges, AMixedSettingShowsGrayedAndStaysPerCellUntilSet) {
-  Option(vgoMultiSelect, true);
-  Grid->Cells(2, 1)->SetReadOnly(true);
-  Grid->Cells(2, 2)->SetText(u"open");
-  Grid->Cells(2, 3)->SetReadOnly(true);
-  Grid->SetRow(2);
-  Grid->SetCol(1);
-  Grid->SelectCells(2, 1, 2, 3);
-  HeadlessHost::RunUntilIdle();
-  plat::TCheckBoxState Shown = plat::cbUnchecked;
-  EXPECT_EQ(RunOnCell(2, 1,
-                      [&](TfrmEntityStyle& D, TScriptedSession& S) {
-                        S.Do([&] { Shown = D.chkReadOnly->GetState(); });
-                        S.Do([&] { D.PageControl1->SetActivePage(D.tsFont); });
-                        ClickItem(S, D.lstFontStyle, 2);
-                        Ok(D, S);
-                      }),
-            plat::mrOk);
-  EXPECT_EQ(Shown, plat::cbGrayed);
-  EXPECT_TRUE(Grid->PeekCell(2, 1)->GetReadOnly());
-  EXPECT_FALSE(Grid->PeekCell(2, 2)->GetReadOnly());
-  EXPECT_TRUE(Grid->PeekCell(2, 3)->GetReadOnly());
-  for (int C = 1; C <= 3; ++C) EXPECT_TRUE(Grid->PeekCell(2, C)->GetFont()->GetStyle().Contains(plat::fsBold)) << C;
-
-  // One click gives the grayed box a state: every cell of the block takes it.
-  EXPECT_EQ(RunOnCell(2, 1,
-                      [&](TfrmEntityStyle& D, TScriptedSession& S) {
-                        S.Do([&] { D.PageControl1->SetActivePage(D.tsProtect); });
-                        S.Click(Control(D.chkReadOnly), 3, 3);
-                        Ok(D, S);
-                      }),
-            plat::mrOk);
-  for (int C = 1; C <= 3; ++C) EXPECT_TRUE(Grid->PeekCell(2, C)->GetReadOnly()) << C;
-}
-
 }  // namespace
 }  // namespace velt::testing
