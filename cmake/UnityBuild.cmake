@@ -3,9 +3,11 @@
 # defines too. A clash shows as a compile error in the batch; add the file
 # named in the error here.
 set(velt_own_units
+  src/designer/DesignButtonArt.cpp
   src/designer/DesignColumnPage.cpp
   src/designer/DesignCompoundRows.cpp
   src/designer/DesignContext.cpp
+  src/designer/EntityStyleDraw.cpp
   src/designer/GraphiEdit.cpp
   src/designer/ItemsEdit.cpp
   src/foundation/FatExpFunctions.cpp
@@ -23,6 +25,12 @@ set(velt_own_units
   tests/controls/ZodiHintScreenTest.cpp
   tests/designer/InspectorEditTest.cpp
   tests/designer/InspectorHostileTest.cpp
+  tests/designgrid/DesignArtTest.cpp
+  tests/designgrid/DesignInspectorInFrontTest.cpp
+  tests/designgrid/DesignInspectorScreenTest.cpp
+  tests/designgrid/DesignRowValuesTest.cpp
+  tests/designgrid/EntityStyleChangesTest.cpp
+  tests/designgrid/RegistryOfItsOwn.cpp
   tests/foundation/GridRoutinesTest.cpp
   tests/foundation/ObjListTest.cpp
   tests/foundation/ZlibStreamsTest.cpp

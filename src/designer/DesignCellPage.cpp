@@ -195,6 +195,7 @@ void TCellPage::OnModify(int Item) {
       return;
     }
     const TRowValue V = ConvertRowValue(Value, Row->Conv, Row->Lo, Row->Hi);
+    if (Row->Conv == K::Int) CheckCellIntRow(C, Key, V.I);
     C.SetModifiedTrue();
     if (Row->Shape == S::Password)
       ApplyPassword(V);

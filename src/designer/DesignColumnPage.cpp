@@ -141,6 +141,7 @@ void TColumnPage::OnModify(int Item) {
       return;
     }
     TRowValue V = ConvertRowValue(Value, Row->Conv, Row->Lo, Row->Hi);
+    if (Row->Conv == K::Int) CheckCellIntRow(C, Key, V.I);
     C.SetModifiedTrue();
     if (Row->Scope == S::None) return;
     Apply(*Row, V);

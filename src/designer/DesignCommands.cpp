@@ -279,7 +279,7 @@ bool TfrmDesign::SaveAs() {
     FocusGrid();
     return false;
   }
-  if (!VeltGrid1) return false;
+  if (!VeltGrid1 || !DesignFits()) return false;
   try {
     RefuseSaveOverNode(Name);
     VeltGrid1->SaveToFile(Name, true);

@@ -60,6 +60,25 @@ TRowValue ConvertRowValue(const Variant& V, TRowConv Conv, int Lo, int Hi) {
   return R;
 }
 
+void RefuseRowValue(const TDesignContext& C, const UnicodeString& Text) {
+  C.Ask(Text, MB_OK | MB_ICONWARNING);
+  throw EConvertError(Text);
+}
+
+void CheckCellIntRow(const TDesignContext& C, const UnicodeString& Key, int Value) {
+  static const struct {
+    const char16_t* Key;
+    int Lo, Hi;
+  } Limits[] = {
+      {u"comboitemheight", 0, 65535}, {u"leftframewidth", 0, 255},  {u"topframewidth", 0, 255},
+      {u"rightframewidth", 0, 255},   {u"bottomframewidth", 0, 255}, {u"digits", 0, 255},
+      {u"biaswidth", 0, 255},         {u"cursor", -32768, 32767},    {u"maxlength", 0, 2147483647},
+  };
+  for (const auto& L : Limits)
+    if (Key == L.Key && (Value < L.Lo || Value > L.Hi))
+      RefuseRowValue(C, IntToStr(Value) + u" is out of range (" + IntToStr(L.Lo) + u" to " + IntToStr(L.Hi) + u")");
+}
+
 UnicodeString DispatchKey(const UnicodeString& Name) { return LowerCase(Trim(Name)); }
 
 }  // namespace velt

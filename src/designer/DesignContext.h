@@ -90,6 +90,13 @@ struct TRowValue {
 
 // Converts V for a row of the given conversion; Lo..Hi bound an Enum.
 TRowValue ConvertRowValue(const plat::Variant& V, TRowConv Conv, int Lo = 0, int Hi = 0);
+// Refuses a value typed into a row: tells the user why in a short message,
+// then raises EConvertError, on which the row gets its old text back.
+[[noreturn]] void RefuseRowValue(const TDesignContext& C, const plat::UnicodeString& Text);
+// Refuses an integer typed into a Cell or Column row that is beyond what
+// the property keeps (a frame width keeps 8 bits, a combo item height 16):
+// such a value is never wrapped.
+void CheckCellIntRow(const TDesignContext& C, const plat::UnicodeString& Key, int Value);
 // A password row's text as the character it stands for: empty or "#0" is
 // none (0), else the first character, which must be one byte of the ANSI
 // code page (EConvertError otherwise).

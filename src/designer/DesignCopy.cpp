@@ -162,6 +162,31 @@ bool NamesANode(const UnicodeString& FileName) {
   return !FileName.empty() && ::stat(UnicodeToUtf8(FileName).c_str(), &St) == 0 && !S_ISREG(St.st_mode);
 }
 
+// The settings the pages show that the grid document does not carry:
+// taken from one grid and given to the other beside the document.
+struct TBesideDocument {
+  TCursor Cursor = crDefault;
+  int FilterBeginRow = 0, FilterEndRow = -1;
+  bool ExportHiddenCol = true, ExportHiddenRow = true;
+
+  static TBesideDocument Of(const TCustomVeltGrid& Grid) {
+    TBesideDocument B;
+    B.Cursor = Grid.GetCursor();
+    B.FilterBeginRow = Grid.GetFilterBeginRow();
+    B.FilterEndRow = Grid.GetFilterEndRow();
+    B.ExportHiddenCol = Grid.GetExportHiddenCol();
+    B.ExportHiddenRow = Grid.GetExportHiddenRow();
+    return B;
+  }
+  void To(TCustomVeltGrid& Grid) const {
+    Grid.SetCursor(Cursor);
+    Grid.SetFilterBeginRow(FilterBeginRow);
+    Grid.SetFilterEndRow(FilterEndRow);
+    Grid.SetExportHiddenCol(ExportHiddenCol);
+    Grid.SetExportHiddenRow(ExportHiddenRow);
+  }
+};
+
 // G into DG: without the data rows when G shows a data set's records.
 void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   TDesignTempFile Temp;
@@ -185,6 +210,7 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   if (HasDataSet(Master)) DG->SetMasterDataSource(Master);
   DG->UpdateFormula(false);
   TGridDesignAccess::ColumnUserDefined(*DG) = UserDefined;
+  TBesideDocument::Of(*G).To(*DG);
 }
 
 // DG back into G, G's data source set aside around the load.
@@ -194,6 +220,7 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
   const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
+  const TBesideDocument Beside = TBesideDocument::Of(*DG);
   Temp.Save(DG, !Records);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   try {
@@ -220,7 +247,9 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
       TDataLinkAccess::CallActiveChanged(Link);
   // Given back after the records were laid out over the loaded columns
   // (which a grid without the mark would have made anew from the fields).
-  if (GAlive.GridAlive()) TGridDesignAccess::ColumnUserDefined(*G) = UserDefined;
+  if (!GAlive.GridAlive()) return;
+  TGridDesignAccess::ColumnUserDefined(*G) = UserDefined;
+  Beside.To(*G);
 }
 
 }  // namespace

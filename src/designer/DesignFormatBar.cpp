@@ -6,10 +6,12 @@
 // editor is asked of the grid at each use: one kept from earlier may have
 // closed since.
 #include <memory>
+#include <utility>
 
 #include "controls/DropDownButton.h"
 #include "controls/RichEdit.h"
 #include "controls/VeltFlatCombo.h"
+#include "designer/DesignButtonArt.h"
 #include "designer/DesignGrid.h"
 #include "designer/DesignPages.h"
 #include "foundation/GridRoutines.h"
@@ -31,7 +33,7 @@ void TfrmDesign::BuildFormatBar() {
   cbbFontSize = new TVeltFlatComboBox(this);
   cbbFontSize->SetParent(ToolBar1);
   cbbFontSize->SetBounds(edtFont->GetLeft() + 144, 1, 46, 21);
-  for (int S : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+  for (int S : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     cbbFontSize->GetItems()->Add(IntToStr(S));
   int Left = cbbFontSize->GetLeft() + 50;
   auto Color = [&](const UnicodeString& Hint, TColor Start) {
@@ -63,6 +65,12 @@ void TfrmDesign::BuildFormatBar() {
   btnCenter = Speed(3, false, int(taCenter));
   btnRightJustify = Speed(3, false, int(taRightJustify));
   btnLeftJustify->SetDown(true);
+  const std::pair<TSpeedButton*, TButtonArt> Arts[] = {
+      {btnBold, TButtonArt::Bold},           {btnItalic, TButtonArt::Italic},
+      {btnUnderLine, TButtonArt::Underline}, {btnLeftJustify, TButtonArt::AlignLeft},
+      {btnCenter, TButtonArt::AlignCenter},  {btnRightJustify, TButtonArt::AlignRight},
+  };
+  for (const auto& [B, Art] : Arts) B->SetGlyph(MakeButtonArt(Art).get());
 
   edtFont->OnChange = [this](TObject* S) { edtFontChange(S); };
   cbbFontSize->OnChange = [this](TObject* S) { cbbFontSizeChange(S); };

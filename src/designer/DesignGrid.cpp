@@ -2,7 +2,10 @@
 // its message box. The round trip of the grid copy is in DesignCopy.cpp.
 #include "designer/DesignGrid.h"
 
+#include <utility>
+
 #include "controls/VeltDialogs.h"
+#include "designer/DesignButtonArt.h"
 #include "designer/InspForm.h"
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
@@ -228,6 +231,21 @@ void TfrmDesign::BuildToolBars() {
   btnCancel->SetCaption(SCancel());
   btnOK->OnClick = [this](TObject* S) { btnOKClick(S); };
   btnCancel->OnClick = [this](TObject* S) { btnCancelClick(S); };
+  // Each command button shows its picture.
+  const std::pair<TToolButton*, TButtonArt> Arts[] = {
+      {btnFileNew, TButtonArt::FileNew},     {btnOpen, TButtonArt::Open},
+      {btnSave, TButtonArt::Save},           {btnExport, TButtonArt::Export},
+      {btnImport, TButtonArt::Import},       {btnPrint, TButtonArt::Print},
+      {btnPageLine, TButtonArt::PageLine},   {btnShowPro, TButtonArt::ShowPro},
+      {btnInsertRow, TButtonArt::InsertRow}, {btnAppendRow, TButtonArt::AppendRow},
+      {btnDelRow, TButtonArt::DelRow},       {btnInsertCol, TButtonArt::InsertCol},
+      {btnAppendCol, TButtonArt::AppendCol}, {btnDelCol, TButtonArt::DelCol},
+      {btnMerge, TButtonArt::Merge},         {btnAllFrame, TButtonArt::AllFrame},
+      {btnFrame, TButtonArt::Frame},         {btnNoFrame, TButtonArt::NoFrame},
+      {btnCopy, TButtonArt::Copy},           {btnPaste, TButtonArt::Paste},
+      {btnCellStyle, TButtonArt::CellStyle}, {btnColumnStyle, TButtonArt::ColumnStyle},
+  };
+  for (const auto& [B, Art] : Arts) B->GetGlyph()->Assign(MakeButtonArt(Art).get());
 
   Panel2 = new TPanel(this);
   Panel2->SetParent(ToolBar1);
@@ -429,13 +447,25 @@ void TfrmDesign::btnOKClick(TObject*) {
     return;
   }
   if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
+  if (!VeltGrid1 || !DesignFits()) return;
   FmanualClose = true;
   SetModalResult(mrOk);
+}
+
+// A design whose document would not load again is neither applied nor
+// saved: the window stays open with the design and says which row is out
+// of range.
+bool TfrmDesign::DesignFits() {
+  const UnicodeString Bad = TGridPage::Unfit(*VeltGrid1);
+  if (Bad.empty()) return true;
+  MessageBox(Bad, {}, MB_OK | MB_ICONINFORMATION);
+  return false;
 }
 
 bool TfrmDesign::btnSaveClick(TObject*) {
   if (!VeltGrid1) return false;
   if (FFileName.empty()) return SaveAs();
+  if (!DesignFits()) return false;
   try {
     RefuseSaveOverNode(FFileName);
     VeltGrid1->SaveToFile(FFileName, true);
@@ -455,6 +485,7 @@ bool TfrmDesign::AskToClose() {
   if (Answer == IDYES) {
     // A save that did not happen keeps the window open.
     if (!FInternalDesign && !btnSaveClick(btnSave)) return false;
+    if (FInternalDesign && (!VeltGrid1 || !DesignFits())) return false;
     SetModalResult(mrOk);
     return true;
   }

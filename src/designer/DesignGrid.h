@@ -221,6 +221,8 @@ class TfrmDesign : public plat::TForm {
   void CMLogin();
   // The closing question; false when the user chose to stay.
   bool AskToClose();
+  // Whether the design's document would load again; if not, says why.
+  bool DesignFits();
   void FocusGrid();
   // Construction of the commands' dialogs, menu items and wiring.
   void WireCommands();

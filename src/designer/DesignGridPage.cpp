@@ -1,5 +1,6 @@
 #include "designer/DesignGridPage.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/Veltconsts.h"
@@ -96,6 +97,51 @@ const std::vector<TGridRow> GridRows{
 #undef GRID_FLOAT
 #undef GRID_ENUM
 
+// What a grid document holds of the numeric rows: sizes in pixels from 0,
+// distances and spacings as finite numbers, both up to MaxRecordSize; row
+// counts and row indices within the grid's rows. A value beyond is refused
+// when typed, so that the design always saves and loads.
+enum class TLimitKind { Size, Real, RowCount, RowIndex, Short };
+
+const struct TGridLimit {
+  const char16_t* Key;
+  TLimitKind Kind;
+} GridLimits[] = {
+    {u"phyleftmargin", TLimitKind::Real},    {u"phytopmargin", TLimitKind::Real},
+    {u"phyrightmargin", TLimitKind::Real},   {u"phybottommargin", TLimitKind::Real},
+    {u"rtflinespace", TLimitKind::Real},     {u"leftmargin", TLimitKind::Size},
+    {u"topmargin", TLimitKind::Size},        {u"rightmargin", TLimitKind::Size},
+    {u"bottommargin", TLimitKind::Size},     {u"leftspace", TLimitKind::Size},
+    {u"topspace", TLimitKind::Size},         {u"rightspace", TLimitKind::Size},
+    {u"bottomspace", TLimitKind::Size},      {u"defaultrowheight", TLimitKind::Size},
+    {u"defaultcolwidth", TLimitKind::Size},  {u"fixcolcount", TLimitKind::Size},
+    {u"fixrowcount", TLimitKind::Size},      {u"currencycellwidth", TLimitKind::Size},
+    {u"currencydigits", TLimitKind::Size},   {u"titleheight", TLimitKind::Size},
+    {u"titlewidth", TLimitKind::Size},       {u"footerrows", TLimitKind::RowCount},
+    {u"titlerows", TLimitKind::RowCount},    {u"sortbeginrow", TLimitKind::RowIndex},
+    {u"sortendrow", TLimitKind::RowIndex},   {u"cursor", TLimitKind::Short},
+};
+
+// The range of a row for Grid; false for a row without one.
+bool LimitOf(const UnicodeString& Key, const TCustomVeltGrid& Grid, double& Lo, double& Hi) {
+  for (const TGridLimit& L : GridLimits) {
+    if (Key != L.Key) continue;
+    switch (L.Kind) {
+      case TLimitKind::Size: Lo = 0, Hi = MaxRecordSize; break;
+      case TLimitKind::Real: Lo = -MaxRecordSize, Hi = MaxRecordSize; break;
+      case TLimitKind::RowCount: Lo = 0, Hi = Grid.GetRows(); break;
+      case TLimitKind::RowIndex: Lo = -1, Hi = std::max(Grid.GetRows() - 1, 0); break;
+      case TLimitKind::Short: Lo = -32768, Hi = 32767; break;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Within(double X, double Lo, double Hi) { return X >= Lo && X <= Hi; }  // false for NaN
+
+UnicodeString RangeText(double Lo, double Hi) { return FloatToStr(Lo) + u" to " + FloatToStr(Hi); }
+
 const std::vector<TGridOptionRow> OptionRows{
     {u"vgoShadow", u"shadow", 0},
     {u"vgoAlwaysShowEditor", u"alwaysshoweditor", 1},
@@ -154,6 +200,12 @@ void TGridPage::OnModify(int Item) {
   for (const auto& Row : GridRows) {
     if (Key != Row.Key) continue;
     const TRowValue V = ConvertRowValue(Value, Row.Conv, Row.Lo, Row.Hi);
+    double Lo = 0, Hi = 0;
+    if (LimitOf(Key, Grid, Lo, Hi)) {
+      const double X = Row.Conv == K::Float ? V.F : double(V.I);
+      if (!Within(X, Lo, Hi))
+        RefuseRowValue(C, Value.AsString() + u" is out of range for " + Row.Name + u" (" + RangeText(Lo, Hi) + u")");
+    }
     C.Modified = true;
     if (Key == u"cols" || Key == u"rows") {
       ChangeCount(Row, V);
@@ -169,6 +221,18 @@ void TGridPage::OnModify(int Item) {
     return;
   }
   C.Modified = true;
+}
+
+UnicodeString TGridPage::Unfit(const TCustomVeltGrid& Grid) {
+  auto& G = const_cast<TCustomVeltGrid&>(Grid);
+  for (const auto& Row : GridRows) {
+    double Lo = 0, Hi = 0;
+    if (!LimitOf(Row.Key, Grid, Lo, Hi)) continue;
+    const Variant V = Row.Get(G);
+    if (!Within(V.AsDouble(), Lo, Hi))
+      return UnicodeString(Row.Name) + u" = " + V.AsString() + u" is out of range (" + RangeText(Lo, Hi) + u")";
+  }
+  return UnicodeString();
 }
 
 void TGridPage::ChangeCount(const TGridRow& Row, const TRowValue& V) {

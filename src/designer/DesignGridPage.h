@@ -42,6 +42,9 @@ class TGridPage {
   void OnModify(int Item);
   // Loads every row from the grid under Updating, then ItemsChanged.
   void UpdateGridProperty();
+  // The first numeric row whose value the grid's document cannot hold,
+  // described for a message; empty when every row fits.
+  static plat::UnicodeString Unfit(const TCustomVeltGrid& Grid);
   // Editor of the Font row.
   void SelGridFont(plat::TObject* Sender);
   // The picture editor on the grid's background and scroll-bar skins.

@@ -2,6 +2,7 @@
 // column, the checks and writes of OK, and the grid's format hook.
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <memory>
 
 #include "controls/Package.h"
@@ -88,16 +89,19 @@ void Put(T& Target, G Get, S Set, V Value) {
   if ((Target.*Get)() != Value) (Target.*Set)(Value);
 }
 
+// Margin K: text left, right, top, bottom, then the graphic's.
 template <class T>
-void WriteMargins(T& S, const int (&M)[8]) {
-  Put(S, &T::GetTextLMargin, &T::SetTextLMargin, std::uint16_t(M[0]));
-  Put(S, &T::GetTextRMargin, &T::SetTextRMargin, std::uint16_t(M[1]));
-  Put(S, &T::GetTextTMargin, &T::SetTextTMargin, std::uint16_t(M[2]));
-  Put(S, &T::GetTextBMargin, &T::SetTextBMargin, std::uint16_t(M[3]));
-  Put(S, &T::GetGraphicLMargin, &T::SetGraphicLMargin, std::uint16_t(M[4]));
-  Put(S, &T::GetGraphicRMargin, &T::SetGraphicRMargin, std::uint16_t(M[5]));
-  Put(S, &T::GetGraphicTMargin, &T::SetGraphicTMargin, std::uint16_t(M[6]));
-  Put(S, &T::GetGraphicBMargin, &T::SetGraphicBMargin, std::uint16_t(M[7]));
+void PutMargin(T& S, int K, std::uint16_t M) {
+  switch (K) {
+    case 0: Put(S, &T::GetTextLMargin, &T::SetTextLMargin, M); break;
+    case 1: Put(S, &T::GetTextRMargin, &T::SetTextRMargin, M); break;
+    case 2: Put(S, &T::GetTextTMargin, &T::SetTextTMargin, M); break;
+    case 3: Put(S, &T::GetTextBMargin, &T::SetTextBMargin, M); break;
+    case 4: Put(S, &T::GetGraphicLMargin, &T::SetGraphicLMargin, M); break;
+    case 5: Put(S, &T::GetGraphicRMargin, &T::SetGraphicRMargin, M); break;
+    case 6: Put(S, &T::GetGraphicTMargin, &T::SetGraphicTMargin, M); break;
+    default: Put(S, &T::GetGraphicBMargin, &T::SetGraphicBMargin, M); break;
+  }
 }
 
 // The font a cell shows: its own, else its grid's.
@@ -172,6 +176,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   BottomFrame->SetVisible(Cell->GetBottomFrame());
   SetCellFrame(Cell);
   LoadPatternAndType(V);
+  FLoaded = std::make_unique<TPageValues>(ReadControls());
 }
 
 void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
@@ -194,6 +199,7 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   const TStyleValues V = ReadStyle(*AColumn);
   LoadNumberAndAlignment(V);
   LoadPatternAndType(V);
+  FLoaded = std::make_unique<TPageValues>(ReadControls());
 }
 
 // The number, alignment and text-control pages, as a cell and a column
@@ -293,15 +299,16 @@ void TfrmEntityStyle::SetCellFrame(TCellInfo* ACell) {
 // ---------------------------------------------------------------------------
 // Writing
 
-int TfrmEntityStyle::MarginOf(int Index) const { return StrToInt(Trim(edtMargin[Index]->GetText())); }
-
+// A text the user left as loading put it passes: it stands for the stored
+// value, which OK then leaves alone.
 void TfrmEntityStyle::CheckTexts() {
-  if (FColumn == nullptr) {
+  if (FColumn == nullptr && !(FLoaded && edtFontSize->GetText() == FLoaded->FontSizeText)) {
     int Size = 0;
     if (!TryStrToInt(Trim(edtFontSize->GetText()), Size) || Size <= 0 || Size > 1638)
       throw EConvertError(u"'" + edtFontSize->GetText() + u"' is not a valid font size");
   }
   for (int K = 0; K < 8; ++K) {
+    if (FLoaded && edtMargin[K]->GetText() == FLoaded->MarginText[K]) continue;
     int M = 0;
     if (!TryStrToInt(Trim(edtMargin[K]->GetText()), M) || M < 0 || M > 10000)
       throw EConvertError(u"'" + edtMargin[K]->GetText() + u"' is not a valid margin");
@@ -322,41 +329,17 @@ static TCellType ChosenCellType(int Index, int LoadedIndex, TCellType Loaded) {
   return TCellType(Index);
 }
 
-// Everything OK writes, read from the controls once.
-struct TfrmEntityStyle::TPageValues {
-  TValueType ValueType = vtString;
-  bool HasNumberOptions = false, DecimalPage = false, ThousandSeparators = false, TrimZero = false;
-  int Digits = 0;
-  TAlignment HorAlign = taLeftJustify, GraphHorAlign = taLeftJustify;
-  TVerAlignment VerAlign = vtaTop, GraphVerAlign = vtaTop;
-  int Margins[8] = {};
-  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
-  bool HasBack = false;
-  TColor Back = clNone;
-  TBrushStyle BrushStyle = bsSolid;
-  TCellType CellType = ctEdit;
-  bool HasStep = false;
-  double Step = 0;
-  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
-  // The font page.
-  UnicodeString FontName;
-  TFontStyles FontStyle;
-  bool HasFontColor = false;
-  TColor FontColor = clBlack;
-  bool HasCharset = false;
-  TFontCharset Charset = 0;
-  int FontSize = 0;
-  // The border page: lines and frames left, top, right, bottom.
-  bool Lines[4] = {}, Frames[4] = {};
-  int FrameWidth[4] = {};
-  TPenStyle FrameStyle[4] = {};
-  TColor FrameColor[4] = {};
-};
-
 TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadPages() {
   CheckTexts();
+  return ReadControls();
+}
+
+TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadControls() {
   TPageValues V;
-  for (int K = 0; K < 8; ++K) V.Margins[K] = MarginOf(K);
+  for (int K = 0; K < 8; ++K) {
+    V.MarginText[K] = edtMargin[K]->GetText();
+    if (!TryStrToInt(Trim(V.MarginText[K]), V.Margins[K])) V.Margins[K] = -1;
+  }
   V.ValueType = ChosenValueType(lstClass->GetItemIndex(), FLoadedClass, FLoadedValueType);
   V.HasNumberOptions = Notebook1->GetVisible();
   V.DecimalPage = Notebook1->GetPageIndex() == 1;
@@ -396,7 +379,8 @@ TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadPages() {
     V.Charset = TFontCharset(
         reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(cbbFontCharset->GetItemIndex())));
   int Size = 0;
-  TryStrToInt(Trim(edtFontSize->GetText()), Size);
+  V.FontSizeText = edtFontSize->GetText();
+  TryStrToInt(Trim(V.FontSizeText), Size);
   V.FontSize = Size;
   TLine* Lines[4] = {LeftLine, TopLine, RightLine, BottomLine};
   TLine* Frames[4] = {LeftFrame, TopFrame, RightFrame, BottomFrame};
@@ -410,86 +394,134 @@ TfrmEntityStyle::TPageValues TfrmEntityStyle::ReadPages() {
   return V;
 }
 
+// With what loading showed (Loaded), a setting is written only when the page
+// now shows something else: OK leaves alone what the user did not touch, a
+// value the page cannot show as stored among it, and on a block of differing
+// cells each cell keeps its own. Without it every setting is written where
+// it differs from the target's.
+namespace {
+
+using TPV = TfrmEntityStyle::TPageValues;
+
+template <class M>
+bool Changed(const TPV& V, const TPV* L, M TPV::*Field) {
+  return !L || !(V.*Field == L->*Field);
+}
+
+}  // namespace
+
 template <class T>
-static void WriteStyle(T& S, const TfrmEntityStyle::TPageValues& V) {
-  Put(S, &T::GetValueType, &T::SetValueType, V.ValueType);
+static void WriteStyle(T& S, const TPV& V, const TPV* L) {
+  if (Changed(V, L, &TPV::ValueType)) Put(S, &T::GetValueType, &T::SetValueType, V.ValueType);
   if (V.HasNumberOptions) {
-    Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, V.ThousandSeparators);
+    if (Changed(V, L, &TPV::ThousandSeparators))
+      Put(S, &T::GetThousandSeparators, &T::SetThousandSeparators, V.ThousandSeparators);
     if (V.DecimalPage) {
-      Put(S, &T::GetDigits, &T::SetDigits, V.Digits);
-      Put(S, &T::GetTrimZero, &T::SetTrimZero, V.TrimZero);
+      if (Changed(V, L, &TPV::Digits)) Put(S, &T::GetDigits, &T::SetDigits, V.Digits);
+      if (Changed(V, L, &TPV::TrimZero)) Put(S, &T::GetTrimZero, &T::SetTrimZero, V.TrimZero);
     }
   }
-  Put(S, &T::GetHorAlignment, &T::SetHorAlignment, V.HorAlign);
-  Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, V.GraphHorAlign);
-  Put(S, &T::GetVerAlignment, &T::SetVerAlignment, V.VerAlign);
-  Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign, V.GraphVerAlign);
-  WriteMargins(S, V.Margins);
-  Put(S, &T::GetWordWrap, &T::SetWordWrap, V.WordWrap);
-  Put(S, &T::GetVerticalText, &T::SetVerticalText, V.VerticalText);
-  Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, V.ShrinkToFit);
-  if (V.HasBack) Put(S, &T::GetBackColor, &T::SetBackColor, V.Back);
-  Put(S, &T::GetBrushStyle, &T::SetBrushStyle, V.BrushStyle);
-  Put(S, &T::GetCellType, &T::SetCellType, V.CellType);
-  if (V.HasStep) Put(S, &T::GetIncrement, &T::SetIncrement, V.Step);
-  Put(S, &T::GetFixCell, &T::SetFixCell, V.FixCell);
-  Put(S, &T::GetReadOnly, &T::SetReadOnly, V.ReadOnly);
-  Put(S, &T::GetDirectInput, &T::SetDirectInput, V.DirectInput);
-  Put(S, &T::GetPrintable, &T::SetPrintable, V.Printable);
+  if (Changed(V, L, &TPV::HorAlign)) Put(S, &T::GetHorAlignment, &T::SetHorAlignment, V.HorAlign);
+  if (Changed(V, L, &TPV::GraphHorAlign)) Put(S, &T::GetGraphicHorAlign, &T::SetGraphicHorAlign, V.GraphHorAlign);
+  if (Changed(V, L, &TPV::VerAlign)) Put(S, &T::GetVerAlignment, &T::SetVerAlignment, V.VerAlign);
+  if (Changed(V, L, &TPV::GraphVerAlign)) Put(S, &T::GetGraphicVerAlign, &T::SetGraphicVerAlign, V.GraphVerAlign);
+  for (int K = 0; K < 8; ++K)
+    if ((!L || V.Margins[K] != L->Margins[K]) && V.Margins[K] >= 0 && V.Margins[K] <= 0xFFFF)
+      PutMargin(S, K, std::uint16_t(V.Margins[K]));
+  if (Changed(V, L, &TPV::WordWrap)) Put(S, &T::GetWordWrap, &T::SetWordWrap, V.WordWrap);
+  if (Changed(V, L, &TPV::VerticalText)) Put(S, &T::GetVerticalText, &T::SetVerticalText, V.VerticalText);
+  if (Changed(V, L, &TPV::ShrinkToFit)) Put(S, &T::GetShrinkToFit, &T::SetShrinkToFit, V.ShrinkToFit);
+  if (V.HasBack && (!L || !L->HasBack || V.Back != L->Back)) Put(S, &T::GetBackColor, &T::SetBackColor, V.Back);
+  if (Changed(V, L, &TPV::BrushStyle)) Put(S, &T::GetBrushStyle, &T::SetBrushStyle, V.BrushStyle);
+  if (Changed(V, L, &TPV::CellType)) Put(S, &T::GetCellType, &T::SetCellType, V.CellType);
+  if (V.HasStep && (!L || !L->HasStep || V.Step != L->Step)) Put(S, &T::GetIncrement, &T::SetIncrement, V.Step);
+  if (Changed(V, L, &TPV::FixCell)) Put(S, &T::GetFixCell, &T::SetFixCell, V.FixCell);
+  if (Changed(V, L, &TPV::ReadOnly)) Put(S, &T::GetReadOnly, &T::SetReadOnly, V.ReadOnly);
+  if (Changed(V, L, &TPV::DirectInput)) Put(S, &T::GetDirectInput, &T::SetDirectInput, V.DirectInput);
+  if (Changed(V, L, &TPV::Printable)) Put(S, &T::GetPrintable, &T::SetPrintable, V.Printable);
 }
 
 void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
   if (!ACell) return;
-  WriteCell(ACell, ReadPages());
+  WriteCell(ACell, ReadPages(), nullptr);
 }
 
-void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V) {
-  WriteStyle(*ACell, V);
-  // The font: a cell without a font of its own gains one only when the
-  // page differs from the font it shows.
+// The font a cell is to show: without Loaded the page's font whole, with it
+// the cell's shown font with only the page's changed parts (a style bit the
+// user turned on or off, the face, the size...).
+static void WriteCellFont(TCellInfo* ACell, const TPV& V, const TPV* L) {
   const TFont* Shown = ShownFont(ACell);
-  const bool Same = Shown->GetName() == V.FontName && Shown->GetStyle() == V.FontStyle &&
-                    (!V.HasFontColor || Shown->GetColor() == V.FontColor) &&
-                    (!V.HasCharset || Shown->GetCharset() == V.Charset) && Shown->GetSize() == V.FontSize;
-  if (!Same) {
-    auto Font = std::make_unique<TFont>();
-    Font->Assign(const_cast<TFont*>(Shown));
-    Font->SetName(V.FontName);
+  auto Font = std::make_unique<TFont>();
+  Font->Assign(const_cast<TFont*>(Shown));
+  if (Changed(V, L, &TPV::FontName)) Font->SetName(V.FontName);
+  if (!L) {
     Font->SetStyle(V.FontStyle);
-    if (V.HasFontColor) Font->SetColor(V.FontColor);
-    if (V.HasCharset) Font->SetCharset(V.Charset);
-    Font->SetSize(V.FontSize);
-    ACell->SetFont(Font.get());
+  } else {
+    TFontStyles St = Shown->GetStyle();
+    for (TFontStyle F : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+      if (V.FontStyle.Contains(F) != L->FontStyle.Contains(F)) {
+        if (V.FontStyle.Contains(F)) St.Include(F);
+        else St.Exclude(F);
+      }
+    Font->SetStyle(St);
   }
+  if (V.HasFontColor && (!L || !L->HasFontColor || V.FontColor != L->FontColor)) Font->SetColor(V.FontColor);
+  if (V.HasCharset && (!L || !L->HasCharset || V.Charset != L->Charset)) Font->SetCharset(V.Charset);
+  if (Changed(V, L, &TPV::FontSize)) Font->SetSize(V.FontSize);
+  // A cell without a font of its own gains one only when its font changes.
+  const bool Same = Shown->GetName() == Font->GetName() && Shown->GetStyle() == Font->GetStyle() &&
+                    Shown->GetColor() == Font->GetColor() && Shown->GetCharset() == Font->GetCharset() &&
+                    Shown->GetSize() == Font->GetSize();
+  if (!Same) ACell->SetFont(Font.get());
+}
+
+void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V, const TPageValues* L) {
+  WriteStyle(*ACell, V, L);
+  WriteCellFont(ACell, V, L);
   // The lines and frames, left, top, right, bottom.
   using C = TCellInfo;
   C& X = *ACell;
-  Put(X, &C::GetLeftLine, &C::SetLeftLine, V.Lines[0]);
-  Put(X, &C::GetTopLine, &C::SetTopLine, V.Lines[1]);
-  Put(X, &C::GetRightLine, &C::SetRightLine, V.Lines[2]);
-  Put(X, &C::GetBottomLine, &C::SetBottomLine, V.Lines[3]);
-  Put(X, &C::GetLeftFrame, &C::SetLeftFrame, V.Frames[0]);
-  Put(X, &C::GetTopFrame, &C::SetTopFrame, V.Frames[1]);
-  Put(X, &C::GetRightFrame, &C::SetRightFrame, V.Frames[2]);
-  Put(X, &C::GetBottomFrame, &C::SetBottomFrame, V.Frames[3]);
-  Put(X, &C::GetLeftFrameWidth, &C::SetLeftFrameWidth, V.FrameWidth[0]);
-  Put(X, &C::GetTopFrameWidth, &C::SetTopFrameWidth, V.FrameWidth[1]);
-  Put(X, &C::GetRightFrameWidth, &C::SetRightFrameWidth, V.FrameWidth[2]);
-  Put(X, &C::GetBottomFrameWidth, &C::SetBottomFrameWidth, V.FrameWidth[3]);
-  Put(X, &C::GetLeftFrameStyle, &C::SetLeftFrameStyle, V.FrameStyle[0]);
-  Put(X, &C::GetLeftFrameColor, &C::SetLeftFrameColor, V.FrameColor[0]);
-  Put(X, &C::GetTopFrameStyle, &C::SetTopFrameStyle, V.FrameStyle[1]);
-  Put(X, &C::GetTopFrameColor, &C::SetTopFrameColor, V.FrameColor[1]);
-  Put(X, &C::GetRightFrameStyle, &C::SetRightFrameStyle, V.FrameStyle[2]);
-  Put(X, &C::GetRightFrameColor, &C::SetRightFrameColor, V.FrameColor[2]);
-  Put(X, &C::GetBottomFrameStyle, &C::SetBottomFrameStyle, V.FrameStyle[3]);
-  Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, V.FrameColor[3]);
+  using BoolGet = bool (C::*)() const;
+  using BoolSet = void (C::*)(bool);
+  const std::pair<BoolGet, BoolSet> Lines[4] = {{&C::GetLeftLine, &C::SetLeftLine},
+                                                 {&C::GetTopLine, &C::SetTopLine},
+                                                 {&C::GetRightLine, &C::SetRightLine},
+                                                 {&C::GetBottomLine, &C::SetBottomLine}};
+  const std::pair<BoolGet, BoolSet> Frames[4] = {{&C::GetLeftFrame, &C::SetLeftFrame},
+                                                  {&C::GetTopFrame, &C::SetTopFrame},
+                                                  {&C::GetRightFrame, &C::SetRightFrame},
+                                                  {&C::GetBottomFrame, &C::SetBottomFrame}};
+  using IntGet = int (C::*)() const;
+  using IntSet = void (C::*)(int);
+  const std::pair<IntGet, IntSet> Widths[4] = {{&C::GetLeftFrameWidth, &C::SetLeftFrameWidth},
+                                                {&C::GetTopFrameWidth, &C::SetTopFrameWidth},
+                                                {&C::GetRightFrameWidth, &C::SetRightFrameWidth},
+                                                {&C::GetBottomFrameWidth, &C::SetBottomFrameWidth}};
+  using StyleGet = TPenStyle (C::*)() const;
+  using StyleSet = void (C::*)(TPenStyle);
+  const std::pair<StyleGet, StyleSet> Styles[4] = {{&C::GetLeftFrameStyle, &C::SetLeftFrameStyle},
+                                                    {&C::GetTopFrameStyle, &C::SetTopFrameStyle},
+                                                    {&C::GetRightFrameStyle, &C::SetRightFrameStyle},
+                                                    {&C::GetBottomFrameStyle, &C::SetBottomFrameStyle}};
+  using ColorGet = TColor (C::*)() const;
+  using ColorSet = void (C::*)(TColor);
+  const std::pair<ColorGet, ColorSet> Colors[4] = {{&C::GetLeftFrameColor, &C::SetLeftFrameColor},
+                                                    {&C::GetTopFrameColor, &C::SetTopFrameColor},
+                                                    {&C::GetRightFrameColor, &C::SetRightFrameColor},
+                                                    {&C::GetBottomFrameColor, &C::SetBottomFrameColor}};
+  for (int K = 0; K < 4; ++K) {
+    if (!L || V.Lines[K] != L->Lines[K]) Put(X, Lines[K].first, Lines[K].second, V.Lines[K]);
+    if (!L || V.Frames[K] != L->Frames[K]) Put(X, Frames[K].first, Frames[K].second, V.Frames[K]);
+    if (!L || V.FrameWidth[K] != L->FrameWidth[K]) Put(X, Widths[K].first, Widths[K].second, V.FrameWidth[K]);
+    if (!L || V.FrameStyle[K] != L->FrameStyle[K]) Put(X, Styles[K].first, Styles[K].second, V.FrameStyle[K]);
+    if (!L || V.FrameColor[K] != L->FrameColor[K]) Put(X, Colors[K].first, Colors[K].second, V.FrameColor[K]);
+  }
 }
 
 void TfrmEntityStyle::SetDataToColumn(TVeltColumn* AColumn) {
   if (!AColumn) return;
   const TPageValues V = ReadPages();
-  WriteStyle(*AColumn, V);
+  WriteStyle(*AColumn, V, nullptr);
   // The font page is the dialog's own in column mode.
   FFont->SetName(V.FontName);
 }
@@ -532,11 +564,11 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
       const TCellArea A = FVeltGrid->GetSelectionArea();
       const TPageValues V = ReadPages();
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V);
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, FLoaded.get());
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
           for (int C = A.Col1; C <= A.Col2; ++C)
-            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V);
+            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, FLoaded.get());
       }
     }
   } else if (TVeltColumn* Column = LiveColumn()) {
@@ -544,7 +576,7 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
     const TPageValues V = ReadPages();
     auto Write = [&](TVeltColumn* Column) {
       if (!Column) return;
-      WriteStyle(*Column, V);
+      WriteStyle(*Column, V, FLoaded.get());
       FFont->SetName(V.FontName);
     };
     if (A.Row1 == -1) Write(Column);

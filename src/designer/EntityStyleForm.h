@@ -95,10 +95,14 @@ class TfrmEntityStyle : public plat::TForm {
   void CheckTexts();
   void btnOKClick(plat::TObject* Sender);
 
-  // What OK writes, read from the pages once (after CheckTexts).
+  // What OK writes, read from the pages once (after CheckTexts);
+  // ReadControls reads them as they stand, checked or not.
   struct TPageValues;
   TPageValues ReadPages();
-  void WriteCell(TCellInfo* ACell, const TPageValues& Values);
+  TPageValues ReadControls();
+  // Writes the pages into a cell: with Loaded (what the pages showed when
+  // loaded) only what the user changed since, else every setting.
+  void WriteCell(TCellInfo* ACell, const TPageValues& Values, const TPageValues* Loaded);
 
   int GetRow() const { return FRow; }
   int GetCol() const { return FCol; }
@@ -108,6 +112,12 @@ class TfrmEntityStyle : public plat::TForm {
   void GetClassExample();
   void TextControlClick(plat::TCheckBox* Box);
   void lstFontNameClick(plat::TObject* Sender);
+  // The owner-drawn lists (EntityStyleDraw.cpp); the colour one serves both
+  // colour lists.
+  void lstFontNameDrawItem(plat::TWinControl* Control, int Index, plat::TRect Rect, plat::TOwnerDrawState State);
+  void cbbFontColorDrawItem(plat::TWinControl* Control, int Index, plat::TRect Rect, plat::TOwnerDrawState State);
+  void cbbFrameStyleDrawItem(plat::TWinControl* Control, int Index, plat::TRect Rect, plat::TOwnerDrawState State);
+  void cbbBrushStyleDrawItem(plat::TWinControl* Control, int Index, plat::TRect Rect, plat::TOwnerDrawState State);
   void lstFontStyleClick(plat::TObject* Sender);
   void lstFontSizeClick(plat::TObject* Sender);
   void cbbFontCharsetChange(plat::TObject* Sender);
@@ -208,7 +218,6 @@ class TfrmEntityStyle : public plat::TForm {
   plat::TSpeedButton* PressedColorButton() const;
   void ApplyTextControls(bool WordWrap, bool Vertical, bool Shrink);
   TLine* HitLine(TLine* Left, TLine* Right, TLine* Top, TLine* Bottom, plat::TImage* Picture, int X, int Y);
-  int MarginOf(int Index) const;
 
   int FRow = -1;
   int FCol = -1;
@@ -225,9 +234,48 @@ class TfrmEntityStyle : public plat::TForm {
   plat::TSpeedButton* FLoadedColorButton = nullptr;
   plat::TColor FLoadedButtonColor = plat::clNone;
   plat::TColor FLoadedBackColor = plat::clNone;
+  // The pages as loading left them (what OK compares against).
+  std::unique_ptr<TPageValues> FLoaded;
   // The dialog's own font: the font page of column mode.
   std::unique_ptr<plat::TFont> FFont;
 };
+
+// Everything OK writes, read from the controls once.
+struct TfrmEntityStyle::TPageValues {
+  TValueType ValueType = vtString;
+  bool HasNumberOptions = false, DecimalPage = false, ThousandSeparators = false, TrimZero = false;
+  int Digits = 0;
+  plat::TAlignment HorAlign = plat::taLeftJustify, GraphHorAlign = plat::taLeftJustify;
+  TVerAlignment VerAlign = vtaTop, GraphVerAlign = vtaTop;
+  int Margins[8] = {};
+  plat::UnicodeString MarginText[8];
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  bool HasBack = false;
+  plat::TColor Back = plat::clNone;
+  plat::TBrushStyle BrushStyle = plat::bsSolid;
+  TCellType CellType = ctEdit;
+  bool HasStep = false;
+  double Step = 0;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = true;
+  // The font page.
+  plat::UnicodeString FontName;
+  plat::TFontStyles FontStyle;
+  bool HasFontColor = false;
+  plat::TColor FontColor = plat::clBlack;
+  bool HasCharset = false;
+  plat::TFontCharset Charset = 0;
+  int FontSize = 0;
+  plat::UnicodeString FontSizeText;
+  // The border page: lines and frames left, top, right, bottom.
+  bool Lines[4] = {}, Frames[4] = {};
+  int FrameWidth[4] = {};
+  plat::TPenStyle FrameStyle[4] = {};
+  plat::TColor FrameColor[4] = {};
+};
+
+// Paints a colour button's glyph: Color from (2, 2) to (W - 2, H - 2) in a
+// frame, shown whatever the colour.
+void PaintSwatch(plat::TSpeedButton* B, int W, int H, plat::TColor Color);
 
 // The unit's start-up and shutdown: install and remove the dialog behind
 // the grid's CellSetting and ColumnSetting.

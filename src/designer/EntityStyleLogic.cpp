@@ -344,11 +344,7 @@ void TfrmEntityStyle::SetLastColorBtnDown() {
 }
 
 void TfrmEntityStyle::SetCustomColor(TColor Color) {
-  auto G = std::make_unique<TBitmap>();
-  G->SetSize(32, 14);
-  G->GetCanvas()->GetBrush()->SetColor(Color);
-  G->GetCanvas()->FillRect(TRect(0, 0, 32, 14));
-  btnCustom->SetGlyph(G.get());
+  PaintSwatch(btnCustom, 32, 14, Color);
   btnCustom->SetDown(true);
 }
 

@@ -66,15 +66,26 @@ TUpDown* Spinner(TComponent* Owner, TEdit* Edit, int Min, int Max, int Start) {
   return U;
 }
 
-void PaintGlyph(TSpeedButton* B, int W, int H, TColor Color) {
+}  // namespace
+
+// A colour swatch: the colour from (2, 2) inward, in a grey frame, ringed by
+// a colour that differs from the swatch's. The button draws the glyph's
+// bottom-left colour transparent: that is the ring, never the swatch.
+void PaintSwatch(TSpeedButton* B, int W, int H, TColor Color) {
+  const COLORREF Rgb = ColorToRGB(Color);
+  const TColor Ring = TColor(Rgb ^ 0x010101);
+  const TColor Frame = TColor(Ring == TColor(0x808080) ? 0x404040 : 0x808080);
   auto G = std::make_unique<TBitmap>();
   G->SetSize(W, H);
-  G->GetCanvas()->GetBrush()->SetColor(Color);
-  G->GetCanvas()->FillRect(TRect(0, 0, W, H));
+  TCanvas* C = G->GetCanvas();
+  C->GetBrush()->SetColor(Ring);
+  C->FillRect(TRect(0, 0, W, H));
+  C->GetBrush()->SetColor(Frame);
+  C->FillRect(TRect(1, 1, W - 1, H - 1));
+  C->GetBrush()->SetColor(Color);
+  C->FillRect(TRect(2, 2, W - 2, H - 2));
   B->SetGlyph(G.get());
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TLine
@@ -255,6 +266,9 @@ void TfrmEntityStyle::BuildFontPage() {
   edtFontName = Make<TEdit>(this, P, 8, 20, 170, 21);
   lstFontName = Make<TListBox>(this, P, 8, 42, 170, 110);
   lstFontName->SetStyle(lbOwnerDrawFixed);
+  lstFontName->OnDrawItem = [this](TWinControl* C, int I, TRect R, TOwnerDrawState S) {
+    lstFontNameDrawItem(C, I, R, S);
+  };
   Caption(this, P, SFontStyle(), 186, 4);
   edtFontStyle = Make<TEdit>(this, P, 186, 20, 120, 21);
   lstFontStyle = Make<TListBox>(this, P, 186, 42, 120, 110);
@@ -271,7 +285,11 @@ void TfrmEntityStyle::BuildFontPage() {
   chkUnderline = Check(this, Effects, SFontUnderLine(), 8, 38, 80);
   Caption(this, Effects, SFontColor(), 100, 22);
   cbbFontColor = DropList(this, Effects, 140, 18, 150, {});
+  cbbFontColor->SetStyle(csOwnerDrawFixed);
   cbbFontColor->SetItemHeight(18);
+  cbbFontColor->OnDrawItem = [this](TWinControl* C, int I, TRect R, TOwnerDrawState S) {
+    cbbFontColorDrawItem(C, I, R, S);
+  };
   auto* Example = Make<TGroupBox>(this, P, 8, 222, 446, 56);
   Example->SetCaption(SFontExample());
   pnlFontExample = Make<TPanel>(this, Example, 8, 16, 430, 34);
@@ -386,14 +404,22 @@ void TfrmEntityStyle::BuildFramePage() {
   cbbFrameStyle = DropList(this, P, 60, 212, 150,
                            {u"psSolid", u"psDash", u"psDot", u"psDashDot", u"psDashDotDot", u"psClear",
                             u"psInsideFrame"});
+  cbbFrameStyle->SetStyle(csOwnerDrawFixed);
   cbbFrameStyle->SetItemHeight(20);
   cbbFrameStyle->SetItemIndex(0);
+  cbbFrameStyle->OnDrawItem = [this](TWinControl* C, int I, TRect R, TOwnerDrawState S) {
+    cbbFrameStyleDrawItem(C, I, R, S);
+  };
   Caption(this, P, SFrameWidth(), 8, 248);
   edtFrameWidth = Make<TEdit>(this, P, 60, 244, 50, 21);
   udFrameWidth = Spinner(this, edtFrameWidth, 1, 3, 1);
   Caption(this, P, SFrameColor(), 234, 216);
   cbbFrameColor = DropList(this, P, 280, 212, 150, {});
+  cbbFrameColor->SetStyle(csOwnerDrawFixed);
   cbbFrameColor->SetItemHeight(18);
+  cbbFrameColor->OnDrawItem = [this](TWinControl* C, int I, TRect R, TOwnerDrawState S) {
+    cbbFontColorDrawItem(C, I, R, S);
+  };
   for (const auto& N : ColorListNames()) cbbFrameColor->GetItems()->Add(N);
   cbbFrameColor->SetItemIndex(1);
 }
@@ -425,7 +451,7 @@ void TfrmEntityStyle::BuildPatternPage() {
     B->SetFlat(true);
     B->SetGroupIndex(1);
     B->SetAllowAllUp(true);
-    PaintGlyph(B, 14, 14, RGB(kPresetColors[K][0], kPresetColors[K][1], kPresetColors[K][2]));
+    PaintSwatch(B, 14, 14, RGB(kPresetColors[K][0], kPresetColors[K][1], kPresetColors[K][2]));
     btnColors[K] = B;
   }
   btnCustom = Make<TSpeedButton>(this, G, 10, 114, 36, 18);
@@ -433,7 +459,7 @@ void TfrmEntityStyle::BuildPatternPage() {
   btnCustom->SetGroupIndex(1);
   btnCustom->SetAllowAllUp(true);
   btnCustom->SetHint(SCustomColorHint());
-  PaintGlyph(btnCustom, 32, 14, clWhite);
+  PaintSwatch(btnCustom, 32, 14, clWhite);
   btnCustom->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
     for (TSpeedButton* B : btnColors) B->SetTag(B->GetDown() ? 1 : 0);
     btnCustom->SetTag(btnCustom->GetDown() ? 1 : 0);
@@ -443,8 +469,12 @@ void TfrmEntityStyle::BuildPatternPage() {
   cbbBrushStyle = DropList(this, P, 260, 16, 150,
                            {u"bsSolid", u"bsClear", u"bsHorizontal", u"bsVertical", u"bsFDiagonal", u"bsBDiagonal",
                             u"bsCross", u"bsDiagCross"});
+  cbbBrushStyle->SetStyle(csOwnerDrawFixed);
   cbbBrushStyle->SetItemHeight(20);
   cbbBrushStyle->SetItemIndex(0);
+  cbbBrushStyle->OnDrawItem = [this](TWinControl* C, int I, TRect R, TOwnerDrawState S) {
+    cbbBrushStyleDrawItem(C, I, R, S);
+  };
 }
 
 void TfrmEntityStyle::BuildCellTypePage() {

@@ -135,7 +135,12 @@ void TInspector::DrawOneLine(int Index, bool Selected) {
   C->GetPen()->SetStyle(psSolid);
   C->GetPen()->SetColor(clBtnShadow);
   const TRect N(std::min(15, w1 - 2), Y + 1, w1 - 2, Y + FRowHeight - 1);
-  const UnicodeString Caption = FDisplayItems->Get(Index);
+  // A name wider than its column ends in an ellipsis.
+  UnicodeString Caption = FDisplayItems->Get(Index);
+  if (C->TextWidth(Caption) > N.Width()) {
+    while (!Caption.empty() && C->TextWidth(Caption + u"\u2026") > N.Width()) Caption.pop_back();
+    Caption += u"\u2026";
+  }
   if (Selected) {
     DrawSelectedLine(Index, Y);
     C->GetBrush()->SetStyle(bsSolid);

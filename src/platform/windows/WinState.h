@@ -215,6 +215,7 @@ TPoint ClientOrigin(const Wnd& w);
 std::vector<HWND>& SiblingList(Wnd& w);
 void RemoveFrom(std::vector<HWND>& v, HWND h);
 void RaiseTopLevel(HWND h);
+void KeepOwnedAbove();
 // Whether a point in window coordinates is part of the window (inside its
 // rectangle and its region, when it has one).
 bool InWindowShape(const Wnd& w, TPoint windowPt);

@@ -294,6 +294,31 @@ void RaiseTopLevel(HWND h) {
       ++it;
     }
   top.insert(it, h);
+  KeepOwnedAbove();
+}
+
+// Owned windows (tool windows, dialogs) stay in front of their owners, as
+// transient windows do under a window manager: any window found behind its
+// owner moves to just in front of it, so an owner brought forward brings the
+// windows it owns along, in their own order.
+void KeepOwnedAbove() {
+  std::vector<HWND>& top = Sys().topLevels;
+  // Owners are made before the windows they own, so the chains have no loops
+  // and every pass settles one more window; the bound only guards the loop.
+  for (std::size_t pass = 0; pass <= top.size(); ++pass) {
+    bool moved = false;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      Wnd* w = Find(top[i]);
+      if (!w || !w->owner || !Find(w->owner)) continue;
+      auto owner = std::find(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(i), w->owner);
+      if (owner == top.begin() + static_cast<std::ptrdiff_t>(i)) continue;  // the owner is behind: in order
+      HWND h = top[i];
+      top.erase(top.begin() + static_cast<std::ptrdiff_t>(i));
+      top.insert(owner, h);
+      moved = true;
+    }
+    if (!moved) break;
+  }
 }
 
 }  // namespace winsys
@@ -623,6 +648,7 @@ BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, 
       auto it = std::find(sib.begin(), sib.end(), after);
       sib.insert(it == sib.end() ? sib.begin() : it + 1, h);
     }
+    if (!w->parent) KeepOwnedAbove();
   }
   bool moved = r.TopLeft() != old.TopLeft();
   bool sized = r.Width() != old.Width() || r.Height() != old.Height();

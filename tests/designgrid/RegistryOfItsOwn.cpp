@@ -1,0 +1,42 @@
+// The designer keeps its inspector window's place in the machine's settings
+// store. Each test of this program runs with a store of its own, empty at
+// its start: a place saved by another program, another run or an earlier
+// test would put the inspector over the cells a test clicks.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/classes/Registry.h"
+#include "platform/system/SysUtils.h"
+
+namespace {
+
+class RegistryOfItsOwn : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::string Templ = (std::filesystem::temp_directory_path() / "designgrid-registry-XXXXXX").string();
+    if (!mkdtemp(Templ.data())) return;
+    Folder = Templ;
+    plat::SetRegistryFolder(plat::Utf8ToUnicode(Folder));
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (Folder.empty()) return;
+    plat::SetRegistryFolder(plat::UnicodeString());
+    std::error_code Ec;
+    std::filesystem::remove_all(Folder, Ec);
+    Folder.clear();
+  }
+
+ private:
+  std::string Folder;
+};
+
+const bool Installed = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryOfItsOwn);
+  return true;
+}();
+
+}  // namespace
