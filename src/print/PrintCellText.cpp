@@ -280,7 +280,10 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
     if (!dataCheck && !T.S.empty()) DrawAutoText(Canvas, T.S, T.TR, T.HA, T.VA, M);
     return;
   }
-  if (T.TR.Right - T.TR.Left - 1 <= 0 || T.TR.Bottom - T.TR.Top - 1 <= 0) return;
+  // Too small for text is judged on the page: at a small print zoom a row
+  // of one print pixel is still several printer dots high.
+  const TRect onPage = M.Shifted(T.TR);
+  if (onPage.Width() - 1 <= 0 || onPage.Height() - 1 <= 0) return;
   if (T.S.empty() && !(T.IsMoney && T.MoneyLines)) return;
   PlaceText(Canvas, T, M);
 }

@@ -117,6 +117,22 @@ std::unique_ptr<TCustomVeltGrid> TVeltPrint::MakeFillGrid(int Rows) {
   return fill;
 }
 
+// How many fill rows fit in Free device pixels: counted with the height
+// each row is drawn at (the default row at the print zoom, whole print
+// pixels, then scaled), so that the rows never reach past Free. None when a
+// row would take less than a device pixel.
+int TVeltPrint::FillRowCount(int Free) const {
+  const TCustomVeltGrid* g = FVeltGrid;
+  const int zoom = g->GetPrintZoom();
+  const int drh = g->GetDefaultRowHeight();
+  const int printRow = zoom == 100 ? drh : std::max(TCustomVeltGrid::RoundToInt(double(drh) * zoom / 100.0), 1);
+  const double rowH = printRow * ScaleY;
+  if (printRow < 1 || rowH < 1 || Free <= rowH) return 0;
+  long long rows = std::min<long long>((long long)(Free / rowH), 100000);
+  while (rows > 0 && RoundDevice(double(rows) * printRow * ScaleY) > Free) --rows;
+  return int(rows);
+}
+
 // Draws the fill grid's rows at Dest by making it the printer's grid for
 // the time; the linked grid comes back on every path (unless a handler
 // freed it, or the report).
@@ -279,10 +295,10 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   std::unique_ptr<TCustomVeltGrid> fillGrid;
   int fillH = 0;
   if (FAutoFillPageFooter && PageNo == pageCount && g->GetDefaultRowHeight() >= 1) {
-    const double rowH = g->GetDefaultRowHeight() * g->GetPrintZoom() / 100.0 * sy;
     const int free = Rect.Height() - (titleH + headerH + barH + heightAll + footerH + dy(10) + summaryH + pageFooterH);
-    if (rowH >= 1 && free > rowH) {
-      fillGrid = MakeFillGrid(int(std::min(free / rowH, 100000.0)));
+    const int rows = FillRowCount(free);
+    if (rows > 0) {
+      fillGrid = MakeFillGrid(rows);
       if (fillGrid) fillH = RoundDevice(fillGrid->GetInnerPrintHeight() * sy);
     }
   }

@@ -232,7 +232,9 @@ void TVeltPrint::DrawColumnTitles(TCanvas* Canvas, const TRect& Rect, int ShiftX
   TCustomVeltGrid* g = FVeltGrid;
   FirstCol = std::max(FirstCol, 0);
   LastCol = std::min(LastCol, g->GetCols() - 1);
-  const int bottom = Rect.Top + RoundDevice(g->GetTitleHeight() * ScaleY);
+  // The bar takes the band the page reserved for it: the title height at
+  // the print zoom, scaled to the canvas.
+  const int bottom = Rect.Bottom;
   for (int col = FirstCol; col <= LastCol; ++col) {
     TVeltColumn* column = g->Columns(col);
     if (!column || !column->GetTitle()) continue;

@@ -538,6 +538,7 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   void DrawPageColumn(plat::TCanvas* Canvas, int Index, const plat::TRect& Block, int TitleW, int TitleH,
                       TCustomVeltGrid* Fill, int FillH);
   std::unique_ptr<TCustomVeltGrid> MakeFillGrid(int Rows);
+  int FillRowCount(int Free) const;
   void DrawFillRows(plat::TCanvas* Canvas, TCustomVeltGrid* Fill, const plat::TRect& Dest, int Left, int Width);
   void RenderBackground();
   void DrawAnchoredObjects(plat::TCanvas* Canvas, const TPrintMap& M, int Width, int Height);

@@ -357,12 +357,12 @@ bool Blit(HDC dst, double dx, double dy, double dw, double dh, const SourceImage
         }
       }
       CloseRaster(ir);
-      cairo_t* cr = cairo_create(s);
+      cairo_t* cr = BeginVector(dst, s);
       ClipTo(cr, vis);
       cairo_set_source_surface(cr, img, box.Left, box.Top);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
-      cairo_destroy(cr);
+      EndVector(dst, cr);
       cairo_surface_destroy(img);
     } else if (code == 0xF0 && pat) {
       PaintRegion(dst, vis, *pat, R2_COPYPEN);

@@ -223,6 +223,7 @@ BOOL DeleteDC(HDC hdc) {
     if (hdc->St.Bitmap->Dib) hdc->St.Bitmap->StoreToBits();
     if (hdc->St.Bitmap->SelectedIn == hdc) hdc->St.Bitmap->SelectedIn = nullptr;
   }
+  CloseVector(hdc);
   UnrefState(hdc->St);
   for (auto& s : hdc->Saved) UnrefState(s);
   if (hdc->OwnBitmap) {
@@ -239,6 +240,7 @@ BOOL DeleteDC(HDC hdc) {
 cairo_surface_t* GetDCSurface(HDC hdc) {
   std::lock_guard g(Lock());
   if (!IsLiveDC(hdc)) return nullptr;
+  FlushVectorFills(hdc);  // the caller draws on it directly
   return TargetSurface(hdc);
 }
 
@@ -698,6 +700,7 @@ void GdiFlushDC(HDC hdc) {
   std::lock_guard g(Lock());
   if (!IsLiveDC(hdc)) return;
   if (hdc->St.Bitmap && hdc->St.Bitmap->Dib) hdc->St.Bitmap->StoreToBits();
+  FlushVectorFills(hdc);
   if (cairo_surface_t* s = TargetSurface(hdc)) cairo_surface_flush(s);
 }
 

@@ -190,6 +190,12 @@ struct HDC__ {
   UnicodeString MetaDescription;
   std::shared_ptr<gdi::MetaRecorder> Meta;  // metafile DCs: what they record
   std::optional<UnicodeString> MetaFileName;  // where CloseEnhMetaFile writes it
+  // Vector surfaces (a printed page): the DC's one drawing context, made on
+  // first use, and the solid fills of one colour gathered into one path
+  // until anything else draws (see FlushVectorFills).
+  cairo_t* Vector = nullptr;
+  std::vector<TRect> FillRects;
+  std::uint32_t FillColor = 0;
 };
 }  // namespace plat
 
@@ -412,6 +418,17 @@ struct MetaImage {
   DWORD Rop = SRCCOPY;  // a raster operation with the source
 };
 void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaImage& Src);
+
+// ---- vector surfaces (GdiRaster.cpp) ----------------------------------------
+// The drawing context for s, the target of dc: the DC's own kept context for
+// its vector surface (its state saved), else a new one. Fills gathered
+// before are drawn first, so that drawing keeps its order.
+cairo_t* BeginVector(HDC dc, cairo_surface_t* s);
+void EndVector(HDC dc, cairo_t* cr);
+// Draws the gathered fills of dc now.
+void FlushVectorFills(HDC dc);
+// Frees dc's kept context (with the fills drawn).
+void CloseVector(HDC dc);
 
 // ---- text (GdiText.cpp) ------------------------------------------------------
 void TextShutdownFont(FontObj* f);

@@ -140,6 +140,18 @@ void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
   if (IsRecording(dc)) return MetaFill(dc, vis, src, rop2);
   cairo_surface_t* s = TargetSurface(dc);
   if (!s) return;
+  // Solid fills on the DC's own vector surface (grid lines, frames, plain
+  // backgrounds) are gathered while they keep one colour: a page becomes a
+  // few paths instead of thousands of small operations.
+  if (s == dc->Surface && dc->Type != OBJ_MEMDC && (src.Solid || rop2 == R2_BLACK || rop2 == R2_WHITE) &&
+      (rop2 == R2_COPYPEN || rop2 == R2_NOTCOPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE)) {
+    const Pixel color = rop2 == R2_BLACK ? 0 : rop2 == R2_WHITE ? 0xFFFFFF
+                        : rop2 == R2_COPYPEN ? src.Color & 0xFFFFFF : ~src.Color & 0xFFFFFF;
+    if (!dc->FillRects.empty() && dc->FillColor != color) FlushVectorFills(dc);
+    dc->FillColor = color;
+    vis.ForEachRect([&](const TRect& r) { dc->FillRects.push_back(r); });
+    return;
+  }
   cairo_pattern_t* tile = nullptr;
   Pixel c = 0;
   switch (rop2) {
@@ -153,7 +165,7 @@ void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
     case R2_WHITE: c = 0xFFFFFF; break;
     default: return;  // raster operations need pixels
   }
-  cairo_t* cr = cairo_create(s);
+  cairo_t* cr = BeginVector(dc, s);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   if (tile) {
     cairo_set_source(cr, tile);
@@ -163,9 +175,53 @@ void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
   }
   vis.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
   cairo_fill(cr);
-  cairo_destroy(cr);
+  EndVector(dc, cr);
 }
 
+}  // namespace
+
+cairo_t* BeginVector(HDC dc, cairo_surface_t* s) {
+  if (s != dc->Surface || dc->Type == OBJ_MEMDC || cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+    return cairo_create(s);
+  FlushVectorFills(dc);
+  if (!dc->Vector) dc->Vector = cairo_create(s);
+  cairo_save(dc->Vector);
+  return dc->Vector;
+}
+
+void EndVector(HDC dc, cairo_t* cr) {
+  if (cr == dc->Vector) {
+    cairo_new_path(cr);
+    cairo_restore(cr);
+  } else {
+    cairo_destroy(cr);
+  }
+}
+
+void FlushVectorFills(HDC dc) {
+  if (dc->FillRects.empty() || !dc->Surface) {
+    dc->FillRects.clear();
+    return;
+  }
+  if (!dc->Vector) dc->Vector = cairo_create(dc->Surface);
+  cairo_t* cr = dc->Vector;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  const Pixel c = dc->FillColor;
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  for (const TRect& r : dc->FillRects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+  dc->FillRects.clear();
+}
+
+void CloseVector(HDC dc) {
+  FlushVectorFills(dc);
+  if (dc->Vector) cairo_destroy(dc->Vector);
+  dc->Vector = nullptr;
+}
+
+namespace {
 // Paints the pixels of `rc`, which lies within the raster.
 void PaintRasterRect(const Raster& r, const TRect& rc, const PaintSource& src, bool mono, int rop2) {
   for (int y = rc.Top; y < rc.Bottom; ++y) {

@@ -690,7 +690,7 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   }
   Raster r = OpenRaster(s);  // flush pending pixel writes
   (void)r;
-  cairo_t* cr = cairo_create(s);
+  cairo_t* cr = BeginVector(dc, s);
   ClipTo(cr, clip);
   cairo_translate(cr, rx, ry);
   if (angle != 0) cairo_rotate(cr, -angle * M_PI / 180.0);
@@ -718,8 +718,8 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   } else {
     show(whole, 0);
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
+  EndVector(dc, cr);
+  if (cr != dc->Vector) cairo_surface_flush(s);
 }
 
 // ---- line breaking --------------------------------------------------------------------

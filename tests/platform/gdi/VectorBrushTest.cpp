@@ -204,3 +204,39 @@ TEST(FontMetrics, ScalableFacesReportTrueTypeAndVector) {
     DeleteObject(f);
   }
 }
+
+// A page of grid lines, fills and texts in turn, with clips narrowed and
+// widened between them (fills of one colour are drawn together on a page
+// without pixels): every pixel is what an image DC shows, so nothing drawn
+// later lies under what was drawn before.
+TEST(VectorBrushes, FillsLinesAndTextsKeepTheirOrder) {
+  ExpectSameOnVector(
+      [&](HDC dc) {
+        HPEN grey = CreatePen(PS_SOLID, 1, RGB(192, 192, 192)), blue = CreatePen(PS_SOLID, 2, kBlue);
+        HBRUSH red = CreateSolidBrush(kRed), green = CreateSolidBrush(RGB(0, 160, 0));
+        RECT a(4, 4, 40, 24), b(20, 10, 60, 40), c(30, 2, 50, 30);
+        FillRect(dc, &a, red);
+        FillRect(dc, &b, green);  // over the red
+        FillRect(dc, &c, red);    // the red again, over the green
+        HGDIOBJ old = SelectObject(dc, grey);
+        for (int x = 0; x <= 70; x += 10) MoveToEx(dc, x, 0, nullptr), LineTo(dc, x, 50);
+        SelectObject(dc, blue);
+        MoveToEx(dc, 0, 25, nullptr), LineTo(dc, 70, 25);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutW(dc, 6, 8, u"Wg", 2);
+        RECT over(8, 12, 18, 20);
+        FillRect(dc, &over, green);  // over the text
+        HRGN clip = CreateRectRgn(0, 30, 35, 50);
+        SelectClipRgn(dc, clip);
+        RECT low(0, 28, 70, 48);
+        FillRect(dc, &low, red);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(clip);
+        SelectObject(dc, grey);
+        MoveToEx(dc, 0, 45, nullptr), LineTo(dc, 70, 45);
+        SelectObject(dc, old);
+        DeleteObject(grey), DeleteObject(blue), DeleteObject(red), DeleteObject(green);
+      },
+      70, 50);
+}

@@ -1,0 +1,247 @@
+// Printing a report to the PDF printer (600 dots per inch, A4) against a
+// plain Cairo + Pango loop that draws the same pages: the same cell
+// rectangles and the same texts at the same places, each text clipped to its
+// cell, onto a PDF surface of its own. Both are timed in process CPU time in
+// the same run, ours first then the peer, at about 100 and 1,000 pages
+// ("ratio" = ours / peer, goal <= 1.3).
+//
+// The preview's page switch: a click on btnNext until the page panel is
+// painted, against DrawPage of the same page into a device bitmap of the
+// panel's size, both in process CPU time ("ratio", goal <= 1.3).
+//
+// The sheet: 12 columns of names, places, dates, amounts and codes, every
+// cell filled, grid lines on.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PeerCairo.h"
+#include "ReportBenchForm.h"
+#include "grid/CellInfo.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/graphics/Bitmap.h"
+#include "print/PrintUnits.h"
+#include "print/VeltPreview.h"
+
+using namespace plat;
+using velt::TVeltGrid;
+
+namespace {
+
+constexpr int kCols = 12, kRowH = 20, kColW = 48;
+constexpr int kRowsPerPage = 50;  // about: the report says how many pages it made
+
+const char* const kNames[] = {"Abbott", "Baker", "Chen", "Dubois", "Evans", "Fischer", "García", "Hughes",
+                              "Ivanova", "Jensen", "Kowalski", "Lindqvist", "Moreau", "Nakamura", "O'Brien"};
+const char* const kPlaces[] = {"Aberdeen", "Bologna", "Cork", "Dresden", "Eindhoven", "Florence", "Granada",
+                               "Hamburg", "Innsbruck", "Jena", "Krakow", "Lyon", "Malmö"};
+
+std::string CellText(int Row, int Col) {
+  switch (Col) {
+    case 0: return "Row " + std::to_string(Row + 1);
+    case 1: return kNames[(Row * 7) % 15];
+    case 2: return kPlaces[(Row * 5 + 3) % 13];
+    case 3: return std::to_string(2020 + Row % 7) + "-" + std::to_string(1 + Row % 12) + "-" + std::to_string(1 + Row % 28);
+    case 4: return "INV-" + std::to_string(10000 + Row * 3);
+    case 11: return Row % 3 == 0 ? "paid" : Row % 3 == 1 ? "open" : "late";
+    default: {
+      const int cents = (Row * 7919 + Col * 104729) % 1000000;
+      return std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+    }
+  }
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double CpuOf(const std::function<void()>& F) {
+  const double start = CpuSeconds();
+  F();
+  return CpuSeconds() - start;
+}
+
+struct Sheet : velt::bench::TReportBenchForm {
+  std::string Folder;
+  explicit Sheet(int Pages) {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    GdiSetDisplayInfo(1280, 1024, 96);
+    Folder = velt::bench::InstallPdfPrinter("peer" + std::to_string(Pages), 50).string();
+    Build([&](TVeltGrid& G) {
+      const int rows = Pages * kRowsPerPage;
+      G.SetRows(rows);
+      G.SetCols(kCols);
+      G.SetDefaultRowHeight(kRowH);
+      for (int c = 0; c < kCols; ++c) G.SetColWidth(c, kColW);
+      G.GetFont()->SetName(u"DejaVu Sans");
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; ++c) G.Cells(r, c)->SetText(Utf8ToUnicode(CellText(r, c)));
+    });
+    Print->SetShowProgress(false);
+    Print->Init();
+    Print->GetPageCount();  // the cut the peer reads
+  }
+  ~Sheet() {
+    Close();
+    ResetWindowSystem();
+  }
+};
+
+// The same pages straight with Cairo and Pango: the report's page cut and
+// cell rectangles (read before the clock starts), each cell's rectangle
+// stroked and its text clipped to it, one page after the other.
+struct PeerPages {
+  struct Cell {
+    double X, Y, W, H;
+    std::string Text;
+  };
+  std::vector<std::vector<Cell>> Pages;
+  double Scale = 600.0 / 96.0, Left = 0, Top = 0;
+
+  explicit PeerPages(Sheet& S) {
+    TVeltGrid* g = S.Grid;
+    // The printable area's corner on the paper, in printer dots.
+    Left = Top = 5 / 25.4 * 600 + velt::RoundHalfAwayInt(S.Print->GetPageMargins()->GetLeft() / 25.4 * 600);
+    for (const TRect& page : S.Print->GetPageList()) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < g->GetRows(); ++r) {
+        const TRect first = g->GetCellPrintRect(r, 0);
+        if (first.Bottom <= page.Top || first.Top >= page.Bottom) continue;
+        for (int c = 0; c < kCols; ++c) {
+          const TRect p = g->GetCellPrintRect(r, c);
+          if (p.Right <= page.Left || p.Left >= page.Right) continue;
+          cells.push_back({(p.Left - page.Left) * Scale, (p.Top - page.Top) * Scale, p.Width() * Scale,
+                           p.Height() * Scale, CellText(r, c)});
+        }
+      }
+      Pages.push_back(std::move(cells));
+    }
+  }
+  void Print(const std::string& File) const {
+    const double pt = 72.0 / 600.0;
+    cairo_surface_t* s = cairo_pdf_surface_create(File.c_str(), 595.28, 841.89);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, pt, pt);
+    cairo_translate(cr, Left, Top);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(font, 11 * Scale * PANGO_SCALE);
+    PangoLayout* l = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(l, font);
+    for (const std::vector<Cell>& page : Pages) {
+      cairo_set_line_width(cr, Scale);
+      for (const Cell& c : page) {
+        cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+        cairo_rectangle(cr, c.X, c.Y, c.W, c.H);
+        cairo_stroke(cr);
+        velt::bench::ShowClippedText(cr, l, c.Text, c.X, c.Y, c.W, c.H, 2 * Scale, 3 * Scale);
+      }
+      cairo_show_page(cr);
+    }
+    g_object_unref(l);
+    pango_font_description_free(font);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+  }
+};
+
+void BM_PrintAgainstCairo(benchmark::State& state) {
+  static std::unique_ptr<Sheet> sheet;
+  static int made = 0;
+  if (made != state.range(0)) {
+    sheet.reset();
+    sheet = std::make_unique<Sheet>(int(state.range(0)));
+    made = int(state.range(0));
+  }
+  const PeerPages peer(*sheet);
+  const std::string peerFile = sheet->Folder + "/cairo.pdf";
+  double ours = 0, theirs = 0;
+  int n = 0;
+  for (auto _ : state) {
+    ours += CpuOf([&] { sheet->Print->PrintReport(); });
+    theirs += CpuOf([&] { peer.Print(peerFile); });
+    ++n;
+  }
+  state.counters["pages"] = sheet->Print->GetPageCount();
+  state.counters["ours_cpu_ms"] = ours / n * 1000;
+  state.counters["cairo_cpu_ms"] = theirs / n * 1000;
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_PrintAgainstCairo)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintAgainstCairo)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V[V.size() / 2];
+}
+
+// Arg: 0 the second page, 1 the middle, 2 the last.
+void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
+  static std::unique_ptr<Sheet> sheet;
+  static velt::TfrmVeltPreview* w = nullptr;
+  if (!sheet) {
+    sheet = std::make_unique<Sheet>(100);
+    sheet->Print->SetModalPreview(false);
+    sheet->Print->ShowReport();
+    HeadlessHost::RunUntilIdle();
+    for (int i = 0; i < sheet->Print->GetComponentCount(); ++i)
+      if (auto* p = dynamic_cast<velt::TfrmVeltPreview*>(sheet->Print->GetComponent(i))) w = p;
+    w->btnZoomFlag->SetDown(false);
+  }
+  const int count = w->PageCount;
+  const int target = state.range(0) == 0 ? 2 : state.range(0) == 1 ? count / 2 : count;
+  velt::TPagePaint* panel = w->GetPaintBox();
+  TToolButton* next = w->btnNext;
+  const TPoint at(next->GetLeft() + next->GetWidth() / 2, next->GetTop() + next->GetHeight() / 2);
+  const int iw = panel->GetClientWidth(), ih = panel->GetClientHeight();
+  HDC screen = GetDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(screen, iw, ih);
+  HDC memory = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bits);
+  TCanvas image;
+  image.SetHandle(memory);
+  std::vector<double> switches, draws;
+  for (auto _ : state) {
+    w->SetPageNo(target - 1);
+    HeadlessHost::RunUntilIdle();
+    switches.push_back(CpuOf([&] {
+      HeadlessHost::Click(w->ToolBar1, at.X, at.Y);
+      HeadlessHost::RunUntilIdle();
+    }));
+    if (panel->GetPageNo() != target) state.SkipWithError("the click did not turn the page");
+    TRect area = panel->SheetRect();
+    velt::TPageMargins* m = sheet->Print->GetPageMargins();
+    auto px = [&](int mm) { return velt::RoundHalfAwayInt(96 * (mm * w->Scale) / 25.4); };
+    area = TRect(area.Left + px(m->GetLeft()), area.Top + px(m->GetTop()), area.Right - px(m->GetRight()),
+                 area.Bottom - px(m->GetBottom()));
+    draws.push_back(CpuOf([&] {
+      image.GetBrush()->SetColor(clWhite);
+      image.FillRect(TRect(0, 0, iw, ih));
+      sheet->Print->ScaleX = sheet->Print->ScaleY = w->Scale;
+      sheet->Print->DrawPage(target, &image, area);
+    }));
+  }
+  image.SetHandle(nullptr);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bits);
+  state.counters["page"] = target;
+  state.counters["switch_cpu_us"] = Median(switches) * 1e6;
+  state.counters["drawpage_cpu_us"] = Median(draws) * 1e6;
+  state.counters["ratio"] = Median(switches) / Median(draws);
+}
+BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Bands and titles at print zooms other than 100 %, printed to the "PDF"
+// printer and read back: the empty rows that fill the last sheet stop above
+// the summary and the page footer, the column title bar of a plain grid
+// takes the band that pagination reserved for it, and the smallest zooms
+// still print their cell texts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "PrintFlowFixture.h"
+#include "grid/CellInfo.h"
+#include "grid/ColumnTitle.h"
+#include "grid/VeltColumn.h"
+
+using namespace velt;
+using namespace velt::testing;
+using test_support::PdfWord;
+
+namespace {
+
+// Device pixels of the 600 dpi printer in points.
+constexpr double PointsPerDot = 72.0 / 600.0;
+// Print pixels (96 dpi) to printer dots while printing.
+constexpr double DotsPerPixel = 600.0 / 96.0;
+
+class PrintedZoomTest : public PrintFlowFixture {
+ protected:
+  void SetUp() override {
+    PrintFlowFixture::SetUp();
+    Print->SetShowProgress(false);
+  }
+  static bool PixelTools() { return Tools() && test_support::HaveTool("pdftoppm"); }
+  // Prints the report; the document it wrote.
+  std::string PrintDoc() {
+    Print->Init();
+    const size_t before = Docs.size();
+    Print->PrintReport();
+    return Docs.size() > before ? Docs.back() : std::string();
+  }
+  // The words whose text is Text, in the order pdftotext gives them.
+  static std::vector<PdfWord> Find(const test_support::PdfWordPages& Pdf, const std::string& Text, int Page = 0) {
+    std::vector<PdfWord> out;
+    for (const PdfWord& w : Pdf.Words)
+      if (w.Text == Text && (Page == 0 || w.Page == Page)) out.push_back(w);
+    return out;
+  }
+};
+
+// The empty rows of AutoFillPageFooter are counted with the row height that
+// is drawn: the repeated footer row that follows them ends above the summary
+// and the page footer, inside the printable area, and no further row would
+// have fitted.
+TEST_F(PrintedZoomTest, FillRowsEndAboveTheSummaryAndPageFooterAtEveryZoom) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  for (int rowHeight : {13, 19, 23})
+    for (int zoom : {10, 25, 37, 50, 100, 150}) {
+      const std::string trace = "zoom " + std::to_string(zoom) + " row height " + std::to_string(rowHeight);
+      SCOPED_TRACE(trace);
+      Sheet(5, 2, rowHeight, 70);
+      Grid->SetDefaultRowHeight(rowHeight);
+      for (int r = 0; r < 4; ++r) Grid->Cells(r, 0)->SetText(u"body" + plat::IntToStr(r + 1));
+      Grid->Cells(4, 0)->SetText(u"FootRow");
+      Print->SetFooterRows(1);
+      Print->SetAutoFillPageFooter(true);
+      Print->GetSummary()->SetLeftText(u"SummaryWord");
+      Print->GetPageFooter()->SetLeftText(u"PageFooterWord");
+      Print->SetPrintZoom(zoom);
+      const std::string file = PrintDoc();
+      ASSERT_FALSE(file.empty());
+      const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+      ASSERT_EQ(pdf.Sizes.size(), 1u);
+      const auto foot = Find(pdf, "FootRow"), summary = Find(pdf, "SummaryWord"), pageFoot = Find(pdf, "PageFooterWord");
+      ASSERT_EQ(foot.size(), 1u) << "the footer row once";
+      ASSERT_EQ(summary.size(), 1u);
+      ASSERT_EQ(pageFoot.size(), 1u);
+      EXPECT_EQ(Find(pdf, "body4").size(), 1u);
+      // The footer row's box: its text is centred in it.
+      const double rowPt = std::max(1, int(rowHeight * zoom / 100.0 + 0.5)) * DotsPerPixel * PointsPerDot;
+      const double footBottom = (foot[0].Y0 + foot[0].Y1) / 2 + rowPt / 2;
+      EXPECT_LE(footBottom, summary[0].Y0 + 0.5) << "the footer row ends above the summary";
+      EXPECT_LE(footBottom, pageFoot[0].Y0 + 0.5) << "and above the page footer";
+      EXPECT_LE(summary[0].Y1, pageFoot[0].Y0 + 0.5);
+      const double bottomEdge = pdf.Sizes[0].second - 5 * 72 / 25.4;
+      EXPECT_LE(footBottom, bottomEdge) << "inside the printable area";
+      // Filled: less than a row (and the footer band's 10 pixel gap) is left
+      // above the summary band's text.
+      EXPECT_LT(summary[0].Y0 - footBottom, rowPt + 10 * DotsPerPixel * PointsPerDot + 4) << "the sheet is filled";
+    }
+}
+
+// A plain grid's column title bar at 25 to 200 %: every caption on every
+// page, wholly above the first printed row, and the bar's fill covers the
+// band that pagination reserved (the zoomed title height), no more.
+TEST_F(PrintedZoomTest, ColumnTitleBarFillsTheZoomedBandOnEveryPage) {
+  if (!PixelTools()) GTEST_SKIP() << "poppler-utils are not installed";
+  const int rows = 120, titleHeight = 30;
+  Sheet(rows, 3, 20, 90);
+  Grid->SetGridType(gtGrid);
+  Grid->SetTitleHeight(titleHeight);
+  const char16_t* captions[] = {u"CapA", u"CapB", u"CapC"};
+  for (int c = 0; c < 3; ++c) {
+    Grid->Columns(c)->GetTitle()->SetCaption(captions[c]);
+    Grid->Columns(c)->GetTitle()->SetColor(plat::TColor(0x808080));  // grey 128
+  }
+  for (int r = 0; r < rows; ++r) Grid->Cells(r, 1)->SetText(u"r" + plat::IntToStr(r + 1));
+  for (int zoom : {25, 50, 100, 200}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    ASSERT_EQ(int(pdf.Sizes.size()), Print->GetPageCount());
+    const int bandDots = int(Grid->GetPrintTitleHeight() * DotsPerPixel + 0.5);
+    static const std::regex row("r([0-9]+)");
+    std::map<int, int> seen;
+    for (int page = 1; page <= int(pdf.Sizes.size()); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      double firstRow = 1e9, capBottom = -1, capTop = 1e9;
+      for (const PdfWord& w : pdf.Words)
+        if (w.Page == page && std::regex_match(w.Text, row)) firstRow = std::min(firstRow, w.Y0), ++seen[std::stoi(w.Text.substr(1))];
+      for (const char16_t* caption : captions) {
+        const auto found = Find(pdf, plat::UnicodeToUtf8(caption), page);
+        ASSERT_EQ(found.size(), 1u) << plat::UnicodeToUtf8(caption);
+        capBottom = std::max(capBottom, found[0].Y1);
+        capTop = std::min(capTop, found[0].Y0);
+      }
+      EXPECT_LT(capBottom, firstRow) << "captions above the first printed row";
+      // The bar in pixels at 150 dpi: below the caption's left, the grey
+      // run from the bar's top to its bottom is the zoomed band.
+      const test_support::GrayPage img = test_support::PdfGray(file, 150, page);
+      ASSERT_GT(img.Width, 0);
+      const double dotsPerPx = 600.0 / 150.0;
+      const auto capA = Find(pdf, "CapA", page);
+      const int x = int((capA[0].X0 / PointsPerDot) / dotsPerPx) - 3;
+      const int y = int(((capTop + capBottom) / 2 / PointsPerDot) / dotsPerPx);
+      ASSERT_GE(x, 0);
+      auto grey = [&](int Y) { return std::abs(img.At(x, Y) - 128) < 24; };
+      int top = y, bottom = y;
+      while (top > 0 && grey(top - 1)) --top;
+      while (bottom + 1 < img.Height && grey(bottom + 1)) ++bottom;
+      const double runDots = (bottom - top + 1) * dotsPerPx;
+      EXPECT_NEAR(runDots, bandDots, 2.5 * dotsPerPx) << "the bar's fill covers the band";
+      EXPECT_LE(bottom * dotsPerPx * PointsPerDot, firstRow) << "the bar ends above the first row's text";
+    }
+    for (int r = 1; r <= rows; ++r) EXPECT_EQ(seen[r], 1) << "row " << r;
+  }
+}
+
+// At 1 to 9 % the cell texts print however small (a row of one print pixel
+// is still six printer dots high): a font in the document and every row's
+// text, once, in order.
+TEST_F(PrintedZoomTest, TheSmallestZoomsStillPrintTheCellTexts) {
+  if (!Tools() || !test_support::HaveTool("pdffonts")) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(30, 2, 20, 60);
+  for (int r = 0; r < 30; ++r) Grid->Cells(r, 0)->SetText(u"r" + plat::IntToStr(r + 1));
+  for (int zoom : {1, 2, 5, 8, 9}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    const std::string fonts = test_support::RunCapture("pdffonts '" + file + "' 2>/dev/null");
+    EXPECT_NE(fonts.find("TrueType"), std::string::npos) << fonts;
+    // Glyphs a printer dot high are too small for pdftotext to cut into
+    // words: the page's text in reading order, spaces left out, is every
+    // row's text once, from the first row to the last.
+    std::string text;
+    for (char ch : test_support::RunCapture("pdftotext -raw '" + file + "' - 2>/dev/null"))
+      if (!std::isspace(static_cast<unsigned char>(ch))) text += ch;
+    std::string expected;
+    for (int r = 1; r <= 30; ++r) expected += "r" + std::to_string(r);
+    EXPECT_EQ(text, expected);
+  }
+}
+
+}  // namespace
