@@ -26,8 +26,8 @@ set(velt_own_units
   tests/designer/InspectorEditTest.cpp
   tests/designer/InspectorHostileTest.cpp
   tests/designgrid/DesignArtTest.cpp
-  tests/designgrid/DesignInspectorInFrontTest.cpp
-  tests/designgrid/DesignInspectorScreenTest.cpp
+  tests/designgrid/DesignToolWindowInFrontTest.cpp
+  tests/designgrid/DesignToolWindowOnScreenTest.cpp
   tests/designgrid/DesignRowValuesTest.cpp
   tests/designgrid/EntityStyleChangesTest.cpp
   tests/designgrid/RegistryOfItsOwn.cpp
