@@ -275,3 +275,28 @@ TEST(VectorBrushes, TextOverAFillStaysOverItOnA16BitImage) {
   DeleteObject(red), DeleteObject(blue), DeleteObject(f);
   cairo_surface_destroy(s);
 }
+
+// GdiFlush finishes every DC's drawing: a page without pixels holds its
+// fills after it, as after GdiFlushDC, before the DC goes.
+TEST(VectorBrushes, GdiFlushDrawsTheFillsOfEveryPage) {
+  cairo_rectangle_t extents{0, 0, 40, 30};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC dc = CreateSurfaceDC(rec, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT a(5, 5, 25, 20);
+  FillRect(dc, &a, red);
+  GdiFlush();
+  ImageDC shot(40, 30);
+  cairo_surface_t* s = GetDCSurface(shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+  EXPECT_EQ(shot.CountNot(kRed, {5, 5, 25, 20}), 0);
+  EXPECT_EQ(shot.CountNot(kWhite), 20 * 15);
+  DeleteDC(dc);
+  DeleteObject(red);
+  cairo_surface_destroy(rec);
+}
