@@ -691,8 +691,10 @@ DCSaver::~DCSaver() {
 
 BOOL GdiFlush() {
   std::lock_guard g(Lock());
-  for (HDC dc : LiveDCs())
+  for (HDC dc : LiveDCs()) {
     if (dc->St.Bitmap && dc->St.Bitmap->Dib) dc->St.Bitmap->StoreToBits();
+    FlushVectorFills(dc);
+  }
   return TRUE_;
 }
 

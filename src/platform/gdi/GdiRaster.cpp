@@ -143,7 +143,10 @@ void PaintVector(HDC dc, const Region& vis, const PaintSource& src, int rop2) {
   // Solid fills on the DC's own vector surface (grid lines, frames, plain
   // backgrounds) are gathered while they keep one colour: a page becomes a
   // few paths instead of thousands of small operations.
-  if (s == dc->Surface && dc->Type != OBJ_MEMDC && (src.Solid || rop2 == R2_BLACK || rop2 == R2_WHITE) &&
+  // Image surfaces of formats without a raster view are drawn at once, as
+  // their texts are (BeginVector keeps no context for them).
+  if (s == dc->Surface && dc->Type != OBJ_MEMDC && cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE &&
+      (src.Solid || rop2 == R2_BLACK || rop2 == R2_WHITE) &&
       (rop2 == R2_COPYPEN || rop2 == R2_NOTCOPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE)) {
     const Pixel color = rop2 == R2_BLACK ? 0 : rop2 == R2_WHITE ? 0xFFFFFF
                         : rop2 == R2_COPYPEN ? src.Color & 0xFFFFFF : ~src.Color & 0xFFFFFF;

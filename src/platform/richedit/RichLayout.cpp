@@ -816,6 +816,7 @@ struct PaintContext {
     surface = gdi::TargetSurface(dc);
     if (!surface) return;
     gdi::OpenRaster(surface);  // flushes what the DC drew before
+    gdi::FlushVectorFills(dc);  // and the fills a page without pixels gathered
     cr = cairo_create(surface);
     if (gdi::IsRecording(dc)) cairo_set_user_data(cr, &kRecordKey, &record, nullptr);
     gdi::ClipTo(cr, gdi::VisibleRegion(dc));

@@ -240,3 +240,63 @@ TEST(VectorBrushes, FillsLinesAndTextsKeepTheirOrder) {
       },
       70, 50);
 }
+
+// An image surface in a format the DC cannot address pixel by pixel (16-bit
+// colour) is drawn with Cairo as a page is: a text drawn over a fill stays
+// over it, however the fills after it go.
+TEST(VectorBrushes, TextOverAFillStaysOverItOnA16BitImage) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, 60, 30);
+  HDC dc = CreateSurfaceDC(s, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+  RECT band(0, 0, 60, 20), below(0, 24, 60, 30);
+  FillRect(dc, &band, red);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  HFONT f = CreateFontW(-16, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, f);
+  TextOutW(dc, 2, 0, u"WWW", 3);
+  SelectObject(dc, old);
+  FillRect(dc, &below, blue);  // another colour after the text
+  GdiFlushDC(dc);
+  cairo_surface_t* target = GetDCSurface(dc);
+  cairo_surface_flush(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  int dark = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const std::uint16_t p = reinterpret_cast<const std::uint16_t*>(data + y * stride)[x];
+      dark += (p >> 11) < 8 && ((p >> 5) & 0x3F) < 16 && (p & 0x1F) < 8;
+    }
+  EXPECT_GT(dark, 20) << "the text over the red band";
+  EXPECT_EQ(reinterpret_cast<const std::uint16_t*>(data + 27 * stride)[5], 0x001F) << "the blue fill";
+  DeleteDC(dc);
+  DeleteObject(red), DeleteObject(blue), DeleteObject(f);
+  cairo_surface_destroy(s);
+}
+
+// GdiFlush finishes every DC's drawing: a page without pixels holds its
+// fills after it, as after GdiFlushDC, before the DC goes.
+TEST(VectorBrushes, GdiFlushDrawsTheFillsOfEveryPage) {
+  cairo_rectangle_t extents{0, 0, 40, 30};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC dc = CreateSurfaceDC(rec, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT a(5, 5, 25, 20);
+  FillRect(dc, &a, red);
+  GdiFlush();
+  ImageDC shot(40, 30);
+  cairo_surface_t* s = GetDCSurface(shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+  EXPECT_EQ(shot.CountNot(kRed, {5, 5, 25, 20}), 0);
+  EXPECT_EQ(shot.CountNot(kWhite), 20 * 15);
+  DeleteDC(dc);
+  DeleteObject(red);
+  cairo_surface_destroy(rec);
+}

@@ -353,3 +353,52 @@ TEST(RichLayout, JpegAndDibPicturesShowTheirPixels) {
     DeleteDC(dc);
   }
 }
+
+// Rich text rendered onto a page without pixels (a PDF page, a recording)
+// lies over the fills drawn before it, as on an image DC: the band under the
+// text, drawn first, must not come back over the words when the page's
+// fills are drawn later.
+TEST(RichLayout, FormatRangeOnAVectorPageDrawsOverEarlierFills) {
+  const int w = 400, h = 120;
+  cairo_rectangle_t extents{0, 0, double(w), double(h)};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC dc = CreateSurfaceDC(rec, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT band(0, 0, w, 60), below(0, 90, w, h);
+  FillRect(dc, &band, yellow);
+  RichDocument d = Doc(u"Words printed over the band");
+  RichFormatCache cache;
+  FORMATRANGE fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = {0, 0, w * 15, h * 15};
+  fr.rc = {150, 150, 5850, 900};  // (10, 10) to (390, 60) at 96 dpi
+  fr.chrg = {0, -1};
+  RichPaintOptions o;
+  cache.FormatRange(d, fr, true, o);
+  FillRect(dc, &below, blue);  // a fill of another colour after the text
+  GdiFlushDC(dc);
+  HDC shot = CreateImageDC(w, h);
+  cairo_t* cr = cairo_create(GetDCSurface(shot));
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(GetDCSurface(shot));
+  int dark = 0, yellowLeft = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = GetPixel(shot, x, y);
+      dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+      yellowLeft += c == RGB(255, 255, 0);
+    }
+  EXPECT_GT(dark, 50) << "the words over the band";
+  EXPECT_GT(yellowLeft, w * 30) << "the band itself";
+  EXPECT_EQ(GetPixel(shot, 5, 100), RGB(0, 0, 255));
+  cache.Free();
+  DeleteDC(shot);
+  DeleteDC(dc);
+  DeleteObject(yellow), DeleteObject(blue);
+  cairo_surface_destroy(rec);
+}
