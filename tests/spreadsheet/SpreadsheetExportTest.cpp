@@ -439,12 +439,14 @@ TEST_F(ExportTest, HandlersThatNestOrCutTheGridAreSurvived) {
   Grid->OnImportExportProgress = nullptr;
   // A handler that deletes rows mid-export: the export writes the grid as it
   // began, and the deletes (asked for once per column of row 2, the grid
-  // still holding 6 rows each time) run after it, in turn.
+  // still holding 6 rows each time) run after it, in turn. Each names the
+  // same three rows: the first removes them, the others find them gone.
   Grid->OnGetText = [&](TObject*, int Row, int, UnicodeString&) {
     if (Row == 2 && Grid->GetRows() > 3) Grid->DeleteRows(2, 3);
   };
   ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
-  EXPECT_EQ(Grid->GetRows(), 1);
+  ASSERT_EQ(Grid->GetRows(), 3);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Grid->Cells(0, r)->GetText(), IntToStr(r < 2 ? r : 5));
   auto book = Load(file);
   for (int r = 0; r < 6; ++r) EXPECT_EQ(Str(At(*book, 0, r, 0)), std::to_string(r));
 }

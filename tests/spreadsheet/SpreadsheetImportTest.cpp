@@ -462,12 +462,19 @@ TEST_F(ImportTest, AFailureAtAnyStepLeavesTheGridAsItWas) {
   }
 }
 
-TEST_F(ImportTest, ANestedImportAnswersFalse) {
+// An import asked for from inside the import is refused at once with the
+// grid's busy exception; the outer import goes on and answers for itself.
+TEST_F(ImportTest, ANestedImportIsRefusedAsBusy) {
   std::string file = Package(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
   Before();
   int nested = -1;
   Grid->OnImportExportProgress = [&](TObject*, int, int) {
-    if (nested < 0) nested = Grid->ImportFromExcel(U(file), nullptr) ? 1 : 0;
+    if (nested >= 0) return;
+    try {
+      nested = Grid->ImportFromExcel(U(file), nullptr) ? 1 : 2;
+    } catch (const EGridBusy&) {
+      nested = 0;
+    }
   };
   EXPECT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
   EXPECT_EQ(nested, 0);

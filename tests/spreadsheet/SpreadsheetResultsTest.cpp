@@ -8,7 +8,6 @@
 #include "platform/spreadsheet/XlsxArchive.h"
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
-#include "spreadsheet/SharedLibreOffice.h"
 
 using namespace plat;
 using namespace test_support;
@@ -77,7 +76,7 @@ print([ws.cell(1, c).value for c in range(3, 7)])
   }
   if (HaveLibreOffice()) {
     // At its default settings LibreOffice shows the stored results.
-    std::string csv = SharedLibreOfficeCsv(file);
+    std::string csv = LibreOfficeCsv(file);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "5,10,10,15,1.25,75") << csv;
   } else {
     ToolMissing("LibreOffice (libreoffice-calc-nogui)");
@@ -106,7 +105,7 @@ TEST_F(ResultsTest, AnExportIntoOneSheetLeavesNoStaleResultInAnother) {
   const std::string workbook = Part(file, "xl/workbook.xml");
   EXPECT_NE(workbook.find("fullCalcOnLoad=\"1\""), std::string::npos) << workbook;
   if (HaveLibreOffice()) {
-    std::string csv = SharedLibreOfficeCsv(file);
+    std::string csv = LibreOfficeCsv(file);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "60") << csv;
   } else {
     ToolMissing("LibreOffice (libreoffice-calc-nogui)");
