@@ -95,12 +95,24 @@ bool TVeltColumn::Filter(const UnicodeString& Text, bool IsNumber) {
   if (N <= 0) return false;
   const auto* Threshold = static_cast<const TSortData*>(FSortDataList->Get(N - 1));
   // The row is measured as the sort measured the list: an empty text is 0,
-  // texts compare in the locale's order.
+  // texts compare in the locale's order, and the sort's comparison handler
+  // has the last word (in the ascending sense, as when sorting).
+  int Order;
   if (IsNumber) {
     const double V = Text.empty() ? 0.0 : plat::StrToFloatDef(Text, Top10Filter.MaxTop ? -1.0 : 1.0);
-    return Top10Filter.MaxTop ? V >= Threshold->Value : V <= Threshold->Value;
+    Order = V > Threshold->Value ? 1 : V < Threshold->Value ? -1 : 0;
+  } else {
+    Order = plat::AnsiCompareStr(Text, Threshold->Text);
   }
-  const int Order = plat::AnsiCompareStr(Text, Threshold->Text);
+  if (FGrid && FGrid->OnSortCompareFunc) {
+    // The handler may free the grid and this column: the threshold's text
+    // is held by value and nothing of the column is read after it.
+    const UnicodeString ThresholdText = Threshold->Text;
+    const bool MaxTop = Top10Filter.MaxTop;
+    const TOnCompareFunc Handler = FGrid->OnSortCompareFunc;
+    Handler(FGrid, FIndex, Text, ThresholdText, Order);
+    return MaxTop ? Order >= 0 : Order <= 0;
+  }
   return Top10Filter.MaxTop ? Order >= 0 : Order <= 0;
 }
 

@@ -546,12 +546,17 @@ void TRowAxis::AppendFresh(int Count, int Height, const TUnitConverter& Units) {
   Insert(FCount, Count, Height, Units);
 }
 
-void TRowAxis::AppendCopies(int Count, int DefaultHeight) {
+void TRowAxis::AppendCopies(int Count, int DefaultHeight, const TUnitConverter& Units) {
   if (Count <= 0 || FCount == 0) return;
   TViewSync Sync(*this);
   TRowInfo Copy = Get(FCount - 1);
   Copy.DBRecNo = Copy.RowType = Copy.GroupedCol = Copy.State = Copy.Reserved = 0;
-  if (Copy.Height < 2) Copy.Height = Copy.CloneHeight = DefaultHeight;
+  if (Copy.Height < 2) {
+    // Too low to copy: the default height, in the grid's unit as well.
+    const TRowInfo Fresh = NewRow(DefaultHeight, Units);
+    Copy.Height = Copy.CloneHeight = Fresh.Height;
+    Copy.PhyHeight = Copy.PhyCloneHeight = Fresh.PhyHeight;
+  }
   const int From = FCount;
   Insert(From, Count, Copy.Height, TUnitConverter{utPixel});
   for (int R = From; R < FCount; ++R) Put(R, Copy);

@@ -180,8 +180,8 @@ class TRowAxis {
   // Count records of Height after the last one.
   void AppendFresh(int Count, int Height, const TUnitConverter& Units);
   // Count copies of the last record (group fields cleared, a height below 2
-  // replaced by DefaultHeight) after it.
-  void AppendCopies(int Count, int DefaultHeight);
+  // replaced by DefaultHeight in Units) after it.
+  void AppendCopies(int Count, int DefaultHeight, const TUnitConverter& Units = TUnitConverter{utPixel});
   // Count fresh rows of Height before row At; the rows from At on move
   // down.
   void Insert(int At, int Count, int Height, const TUnitConverter& Units);

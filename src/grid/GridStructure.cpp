@@ -224,7 +224,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
     if (Old > 0 && !FRowAxis->Visible(Old - 1))
       Axis.Insert(Old, N, FDefaultRowHeight, TUnitConverter{FUnitType});
     else
-      Axis.AppendCopies(N, FDefaultRowHeight);
+      Axis.AppendCopies(N, FDefaultRowHeight, TUnitConverter{FUnitType});
   } else {
     int H = Axis.Height(At > 0 ? At - 1 : 0);
     if (H < 2) H = FDefaultRowHeight;

@@ -3,6 +3,7 @@
 // texts, numbers and a mix of both, exactly the rows the grid's sort puts
 // in the first n places stay shown (and any row equal to the n-th).
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "grid_panels/PanelFixture.h"
@@ -97,6 +98,87 @@ TEST_F(TopTenFilterDialogTest, LargestTwoOfFourTexts) {
   Resize(4, 2);
   Texts(1, {u"b", u"B", u"a", u"C"});
   EXPECT_EQ(TopTen(1, true, 2, true), (Rows{1, 3}));
+}
+
+// With a comparison handler the sort orders by the handler: the top-ten
+// filter ranks by it too and still shows exactly n rows (and those equal to
+// the n-th by the handler). The handler here sorts backwards; for the
+// number column it also calls 12 and 30 equal.
+TEST_F(TopTenFilterDialogTest, AComparisonHandlerRanksAsTheSortDoes) {
+  Grid->OnSortCompareFunc = [](plat::TObject*, int, const plat::UnicodeString& A, const plat::UnicodeString& B,
+                               int& R) {
+    const bool Tie = (A == u"12" || A == u"30") && (B == u"12" || B == u"30");
+    R = Tie ? 0 : -R;
+  };
+  struct Case {
+    int Col;
+    bool Largest;
+    int Value;
+    Rows Expected;
+  } cases[] = {
+      // Texts backwards: e d C c B b A a.
+      {0, true, 2, {2, 5}},        // a, A
+      {0, false, 1, {6}},          // e
+      {0, false, 3, {3, 4, 6}},    // e, d, C
+      // Numbers backwards: 1 3 5 7 9 12 12 30 (12 and 30 tie).
+      {1, true, 2, {4, 7}},        // 1, 3
+      {1, false, 1, {1, 3, 6}},    // 30, 12, 12
+      {1, false, 4, {1, 3, 5, 6}},  // 30, 12, 12, 9
+      // Texts with equal ones backwards: yam lime kiwi kiwi fig fig date date.
+      {3, true, 1, {3, 6}},        // date, date
+      {3, false, 1, {7}},          // yam
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TopTen(c.Col, c.Largest, c.Value, true), c.Expected)
+        << "column " << c.Col << (c.Largest ? " largest " : " smallest ") << c.Value;
+  }
+  // The sort itself agrees: the first row after sorting backwards passes a
+  // largest-1 filter alone.
+  Grid->Sort(0, true);
+  EXPECT_EQ(Grid->Cells(0, 0)->GetText(), u"e");
+  EXPECT_EQ(TopTen(0, false, 1, true), (Rows{0}));
+}
+
+// A comparison handler that frees the grid, at each of its calls in turn
+// (while the sort list is built, and while rows are measured against it):
+// the filter run stops there and touches nothing of the freed grid.
+TEST_F(TopTenFilterDialogTest, AComparisonHandlerFreesTheGridAtAnyCall) {
+  int Calls = 0, FreeAt = 0;
+  auto Arm = [&] {
+    Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&,
+                                  int& R) {
+      R = -R;
+      if (++Calls == FreeAt) delete std::exchange(Grid, nullptr);  // the last thing the handler does
+    };
+  };
+  Arm();
+  TopTen(0, true, 3, true);
+  const int Total = Calls;
+  ASSERT_GT(Total, 8);
+  for (FreeAt = 1; FreeAt <= Total; ++FreeAt) {
+    if (!Grid) {
+      // A fresh grid with the heading's filter buttons and the texts.
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Grid->SetGridType(gtExcel);
+      Grid->SetBounds(0, 0, 600, 400);
+      TVeltGridOptions O = Grid->GetOptions();
+      O.Include(vgoShowFilter);
+      Grid->SetOptions(O);
+      Resize(8, 1);
+      Texts(0, {u"b", u"B", u"a", u"C", u"d", u"A", u"e", u"c"});
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    Calls = 0;
+    Arm();
+    ChooseFilter(0, ftTop10, [](plat::TCustomForm* F) {
+      auto* D = dynamic_cast<TfrmFilterTop10*>(F);
+      ASSERT_NE(D, nullptr);
+      D->udValue->SetPosition(3);
+      Press(F, true);
+    });
+    EXPECT_EQ(Grid, nullptr) << "freed at call " << FreeAt;
+  }
 }
 
 }  // namespace

@@ -323,10 +323,13 @@ TEST_F(TopTenTest, AHandlersOrderPicksTheThreshold) {
     ++Calls;
     Result = static_cast<int>(A.size()) - static_cast<int>(B.size());
   };
-  // Longest first: "apple" (5) is the only word of 5 letters, so the
-  // threshold is "apple" and plain order keeps every word from "apple" on.
-  EXPECT_EQ(TopTen(1, true, 1, true), (Rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // Longest first: "apple" (5) is the only word of 5 letters, so it alone
+  // is the largest; the rows are measured by the handler too, and the
+  // second place ties every word of 4 letters.
+  EXPECT_EQ(TopTen(1, true, 1, true), (Rows{1}));
   EXPECT_GT(Calls, 0);
+  EXPECT_EQ(TopTen(1, true, 2, true), (Rows{0, 1, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(TopTen(1, false, 1, true), (Rows{2, 9}));  // fig, yam
 }
 
 TEST_F(TopTenTest, ThePercentageCountsTheFilterRangeOnly) {

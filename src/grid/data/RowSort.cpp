@@ -355,13 +355,13 @@ bool TRowOrder::GetSortData(int ACol, bool ASC, TObjList* List, int Needed) {
     if (Numeric) Numeric = SortKeyNumber(Text, Value);
     if (!Numeric) Value = 0;
   }
-  auto Add = [&](int I) {
+  auto Add = [&](int I, TObjList* Into) {
     auto Item = std::make_unique<TSortData>(std::move(Texts[static_cast<std::size_t>(I)]),
                                             Values[static_cast<std::size_t>(I)]);
     Item->ASC = ASC;
     Item->Col = ACol;
     Item->Row = Begin + I;
-    List->Add(Item.get());
+    Into->Add(Item.get());
     Item.release();
   };
   // A handler may call different texts equal, and then which of them lands
@@ -370,12 +370,27 @@ bool TRowOrder::GetSortData(int ACol, bool ASC, TObjList* List, int Needed) {
   if (Needed >= 0 && List->GetCount() == 0 && !G.OnSortCompareFunc &&
       SelectSortKeys(Texts, Values, Numeric, ASC, Needed, Order)) {
     List->SetCapacity(static_cast<int>(Order.size()));
-    for (int I : Order) Add(I);
+    for (int I : Order) Add(I, List);
     return Numeric;
   }
-  List->SetCapacity(List->GetCount() + Count);
-  for (int I = 0; I < Count; ++I) Add(I);
-  QuickSort(List, 0, List->GetCount() - 1, {Numeric});
+  // The entries are sorted in a list of their own: List may be a column's,
+  // freed with the grid by the comparison handler in the middle of the
+  // sort. They join List only when the grid is still there.
+  TObjList Sorted;
+  Sorted.SetCapacity(List->GetCount() + Count);
+  for (int I = 0; I < List->GetCount(); ++I) Sorted.Add(List->Get(I));
+  for (int I = 0; I < Count; ++I) Add(I, &Sorted);
+  const int Held = List->GetCount();
+  std::vector<void*> Made(Sorted.GetList() + Held, Sorted.GetList() + Sorted.GetCount());
+  QuickSort(&Sorted, 0, Sorted.GetCount() - 1, {Numeric});
+  if (!Token.GridAlive()) {
+    // The new entries are freed here; List is left as it was (or went
+    // with the grid).
+    for (void* Item : Made) delete static_cast<TSortData*>(Item);
+    return false;
+  }
+  List->SetCount(0);  // the same entries, sorted
+  for (int I = 0; I < Sorted.GetCount(); ++I) List->Add(Sorted.Get(I));
   return Numeric;
 }
 

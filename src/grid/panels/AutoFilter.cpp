@@ -119,7 +119,9 @@ void TCustomVeltGrid::DoFilter() {
       if (!Pass.Token.GridAlive()) return;
       Column = Columns(I);
       if (Row >= FRows || !Column || Column->FilterType != Type) continue;
-      if (!Column->Filter(Text, Column->FIsAllDigits)) {
+      const bool Passes = Column->Filter(Text, Column->FIsAllDigits);  // may raise OnSortCompareFunc
+      if (!Pass.Token.GridAlive()) return;
+      if (!Passes) {
         Pass1 = false;
         break;
       }
