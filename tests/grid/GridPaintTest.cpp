@@ -578,3 +578,38 @@ TEST_F(GridPaint, PositionsWithoutObjectsTakeTheOverridesFrames) {
 
 }  // namespace
 }  // namespace velt
+
+// Cells of 7,500 pixels scrolled to the sheet's end: the frames of the
+// pages tiling it still show at their edges in the view, and nowhere else.
+TEST_F(GridPaint, PageLinesOfAHugeSheetScrolledToItsEndShowAtThePageEdges) {
+  SetUpSheet(8, 5);
+  Grid->SetDefaultRowHeight(7500);
+  Grid->SetDefaultColWidth(7500);
+  constexpr int PageW = 300, PageH = 200;
+  TCustomVeltGrid::PagesRectHook = [](TCustomVeltGrid*, std::vector<plat::TRect>& Pages) {
+    for (int T = 0; T < 8 * 7500; T += PageH)
+      for (int L = 0; L < 5 * 7500; L += PageW) Pages.push_back(plat::TRect(L, T, L + PageW, T + PageH));
+  };
+  Grid->SetShowPagesLine(true);
+  TCustomVeltGrid::PagesRectHook = nullptr;
+  Grid->SetTopRow(7);
+  Grid->SetLeftCol(4);
+  Repaint();
+  // The sheet's origin in the view, from the last cell.
+  const TRect Last = CellRect(7, 4);
+  ASSERT_LT(Last.Left, 600);
+  const int X0 = Last.Left - 4 * 7500, Y0 = Last.Top - 7 * 7500;
+  const long long Blue = 0xFF0000;
+  int Edges = 0;
+  for (int X = X0 + 4 * 7500; X < 560; X += 1) {
+    if ((X - X0) % PageW != 0 || X < 4) continue;
+    // Half way between two horizontal edges.
+    const int Y = Y0 + (10 - Y0 + PageH - 1) / PageH * PageH + PageH / 2;
+    if (Y >= 430) continue;
+    EXPECT_EQ(PixelAt(X, Y), Blue) << "a vertical page edge at " << X;
+    EXPECT_NE(PixelAt(X + PageW / 2, Y), Blue) << "inside a page";
+    ++Edges;
+  }
+  EXPECT_GT(Edges, 0);
+  Grid->SetShowPagesLine(false);
+}

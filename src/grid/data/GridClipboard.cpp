@@ -243,7 +243,11 @@ bool TGridClipboard::ClearCutSource(const TCellArea& S) {
       if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) continue;
       if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->SetText(UnicodeString());
       if (!Token.GridAlive()) return false;
-      if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C)) G.DeleteItem2(R * G.GetCols() + C);
+      // At once, not after the operation: the block is placed next, and a
+      // deferred delete would free what it puts over its own source.
+      if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) &&
+          !G.RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
+        return false;
     }
   G.CalMergeCell();
   G.Invalidate();
