@@ -203,6 +203,10 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   const TEventToken GAlive = G->EventToken();
   DG->Clear();
   ReadDocument(DG, Temp.Stream());
+  // Bound to G's data sources, the copy writes nothing to them: what is
+  // typed into a record or master-bound cell would reach the database
+  // before OK, and stay there after Cancel.
+  TGridDesignAccess::ShowRecordsReadOnly(*DG);
   Source = TGridDesignAccess::DataSource(*G);
   if (HasDataSet(Source)) DG->SetDataSource(Source);
   if (!GAlive.GridAlive()) return;

@@ -424,6 +424,9 @@ class TCellInfo : public plat::TPersistent {
   void DrawOutCell();
 
  private:
+  // A record or master-bound cell of a grid showing its records read-only:
+  // its text, check and choice are left as they are.
+  bool HeldDataCell() const;
   friend class TCustomVeltGrid;
   friend class TCellList;
   friend class TVeltColumn;

@@ -50,8 +50,14 @@ UnicodeString TCellInfo::GetText() const {
   return Edit->GetText();
 }
 
+// A record or master-bound cell of a grid showing its records read-only.
+bool TCellInfo::HeldDataCell() const {
+  return FOwner->DataBinding().RecordsReadOnly() &&
+         (FOwner->MasterDBField(GetRow(), FCol) || FOwner->GetDBNo(GetRow(), FCol) >= 0);
+}
+
 void TCellInfo::SetText(const UnicodeString& Value) {
-  if (Value == GetText()) return;
+  if (Value == GetText() || HeldDataCell()) return;
   // The text, its data set write and the recalculation run handlers
   // (OnEvaluate, OnChange, the data set's) while this cell is held: their
   // structure edits wait for the end, and a grid they free is not touched.
@@ -284,7 +290,7 @@ bool TCellInfo::GetChecked() const {
 }
 
 void TCellInfo::SetChecked(bool Value) {
-  if (GetChecked() == Value) return;
+  if (GetChecked() == Value || HeldDataCell()) return;
   Rec().SetBool(TCellRec::bChecked, Value);
   plat::TField* F = FOwner->MasterDBField(GetRow(), FCol);
   if (F && F->CanModify()) {
@@ -309,7 +315,7 @@ void TCellInfo::SetItemIndex(int Value) {
   // Nothing to choose from: no list is made for the cell.
   if (!FItems && (!Column().GetItems() || Column().GetItems()->GetCount() == 0)) return;
   TVeltStrings* Items = GetItems();
-  if (Items->GetCount() == 0 || Value == GetItemIndex()) return;
+  if (Items->GetCount() == 0 || Value == GetItemIndex() || HeldDataCell()) return;
   int Stored = Value > Items->GetCount() - 1 ? Items->GetCount() - 1 : Value < 0 ? -1 : Value;
   Rec().FItemIndex = Stored;
   TCellType T = GetCellType();

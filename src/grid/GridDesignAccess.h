@@ -26,6 +26,9 @@ class TGridDesignAccess {
   static void RaiseUpdateCount(TCustomVeltGrid& G) { TGridInternals::RaiseUpdateCount(G); }
   static void LowerUpdateCount(TCustomVeltGrid& G) { TGridInternals::LowerUpdateCount(G); }
   static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.GetDataLink(); }
+  // The designer's grid shows the caller's records and master fields
+  // read-only: nothing reaches a data set before the design is confirmed.
+  static void ShowRecordsReadOnly(TCustomVeltGrid& G) { G.DataBinding().SetRecordsReadOnly(true); }
   // Whether the columns are the user's rather than made from a data set's
   // fields: a document load always marks them so, and the round trip gives
   // each grid back the mark the other had.

@@ -130,6 +130,9 @@ TCellType TCustomVeltGrid::GetDefaultCellType(int ARow, int ACol) const {
 }
 
 bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
+  if (FData->RecordsReadOnly() &&
+      (FData->EmptyBandRow(ARow, ACol) || MasterDBField(ARow, ACol) || IsBodyDBCell(ARow, ACol)))
+    return true;
   if (FData->EmptyBandRow(ARow, ACol)) return !FData->CanTakeFirstRecord();
   plat::TField* F = MasterDBField(ARow, ACol);
   if (!F && IsBodyDBCell(ARow, ACol))

@@ -96,6 +96,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
     Cell->SetText(Text);
     return;
   }
+  if (FRecordsReadOnly) return;
   if (plat::TField* F = MasterDBField(ARow, ACol)) {
     EnsureEditing(F->GetDataSet(), FGrid.FEditChanging);
     SetFieldText(F, Text);
@@ -132,7 +133,7 @@ bool TGridDataBinding::GetCellChecked(int ARow, int ACol) {
 
 void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::function<void()>& Write) {
   plat::TDataSet* DS = Field->GetDataSet();
-  if (!DS || !FDataLink) return;
+  if (!DS || !FDataLink || FRecordsReadOnly) return;
   const TEventToken Token = FGrid.EventToken();
   const int OldRecord = FDataLink->GetActiveRecord(), OldRecNo = DS->GetRecNo();
   if (OldRecord == Rec) {
@@ -332,6 +333,7 @@ UnicodeString TGridDataBinding::FieldTextForEdit(int ARow, int ACol) {
 }
 
 void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
+  if (FRecordsReadOnly) return;
   if (!TakeFirstRecord(ARow, ACol)) return;
   plat::TField* F = BoundField(ARow, ACol);
   if (!F) return;
@@ -357,7 +359,7 @@ void TGridDataBinding::StoreEditedText(int ARow, int ACol, const UnicodeString& 
   const bool Differs = GetFieldText(F) != Value;
   if (Differs) Modified = true;
   plat::TDataSet* DS = F->GetDataSet();
-  if (!Write || !Editing(DS)) return;
+  if (!Write || !Editing(DS) || FRecordsReadOnly) return;
   // The same text written back would mark an untouched new record as
   // changed, and it would be posted empty. The field's handlers may free
   // the grid, and this binding with it.

@@ -96,7 +96,7 @@ void TGridDataBinding::UpdateData(TVeltGridDataLink* Link) {
   TCustomVeltGrid& G = FGrid;
   if (!G.ErrorRowCol(G.FRow, G.FCol)) {
     plat::TField* F = BoundField(G.FRow, G.FCol);
-    if (F && DataSetEditing(F->GetDataSet())) SetFieldText(F, G.EditSession().EditText());
+    if (F && !FRecordsReadOnly && DataSetEditing(F->GetDataSet())) SetFieldText(F, G.EditSession().EditText());
   }
   Link->SetModified(false);
 }
@@ -534,7 +534,9 @@ bool TGridDataBinding::AppendRecordAtEnd(bool& Ended) {
     if (!FDataLink->GetEOF()) FGrid.Cancel();
     return true;
   }
-  if (!FGrid.GetOptions().Contains(vgoCanAppend) || !FGrid.GetOptions().Contains(vgoEditing) || !DS->CanModify()) return true;
+  if (!FGrid.GetOptions().Contains(vgoCanAppend) || !FGrid.GetOptions().Contains(vgoEditing) || !DS->CanModify() ||
+      FRecordsReadOnly)
+    return true;
   Ended = true;
   const TEventToken Token = FGrid.EventToken();
   FGrid.HideEditor();
@@ -589,7 +591,7 @@ bool TGridDataBinding::EmptyBandRow(int ARow, int ACol) const {
 
 bool TGridDataBinding::CanTakeFirstRecord() const {
   plat::TDataSet* DS = BodyDataSet();
-  return DS && FDataLink && DS->CanModify() && FGrid.GetOptions().Contains(vgoCanAppend) &&
+  return DS && FDataLink && !FRecordsReadOnly && DS->CanModify() && FGrid.GetOptions().Contains(vgoCanAppend) &&
          FGrid.GetOptions().Contains(vgoEditing);
 }
 
@@ -631,6 +633,7 @@ bool TGridDataBinding::RecordFieldText(const plat::TBookmark& Mark, const Unicod
 
 void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const UnicodeString& FieldName,
                                         const UnicodeString& Text) {
+  if (FRecordsReadOnly) throw plat::EDatabaseError(u"The records are shown read-only here: nothing is written");
   const TEventToken Token = FGrid.EventToken();
   PostDataSet();
   if (!Token.GridAlive()) return;

@@ -175,6 +175,13 @@ class TGridDataBinding {
   void WriteRecordField(const plat::TBookmark& Mark, const plat::UnicodeString& FieldName,
                         const plat::UnicodeString& Text);
   bool CanTakeFirstRecord() const;
+  // The records shown read-only: no typing, pasting, check or text set on
+  // a record or master-bound cell reaches a data set, and no data set goes
+  // into edit or insert state or loses a record through the grid (the
+  // Cell Designer's grid, which shows the caller's records, writes nothing
+  // to them before its OK).
+  bool RecordsReadOnly() const { return FRecordsReadOnly; }
+  void SetRecordsReadOnly(bool Value) { FRecordsReadOnly = Value; }
   bool TakeFirstRecord(int ARow, int ACol);
 
   // ---- The in-place editor's bound field ----
@@ -228,6 +235,7 @@ class TGridDataBinding {
   // The links' modified flags: the editor's text differs from the field.
   bool FMasterLinkModified = false;
   bool FBodyLinkModified = false;
+  bool FRecordsReadOnly = false;
 };
 
 }  // namespace velt

@@ -345,11 +345,18 @@ bool TKeyTable::BodyDataSetActive(plat::TDataSet*& DataSet) {
   return DataSet && DataSet->GetActive();
 }
 
+namespace {
+// Whether the keys may insert, delete or paste over the body records.
+bool RecordsWritable(TCustomVeltGrid& G, plat::TDataSet* DS) {
+  return DS->CanModify() && !G.DataBinding().RecordsReadOnly();
+}
+}  // namespace
+
 void TKeyTable::InsertKey() {
   TCustomVeltGrid& G = FGrid;
   plat::TDataSet* DS = nullptr;
   if (BodyDataSetActive(DS)) {
-    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && DS->CanModify()) {
+    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS)) {
       if (G.GetOptions().Contains(vgoCanInsert))
         DS->Insert();
       else
@@ -374,7 +381,7 @@ void TKeyTable::DeleteRowKey() {
   };
   plat::TDataSet* DS = nullptr;
   if (BodyDataSetActive(DS) && G.DataSetRecordCount(DS)) {
-    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && DS->CanModify() && Confirmed())
+    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS) && Confirmed())
       DS->Delete();
     return;
   }
@@ -385,7 +392,7 @@ void TKeyTable::PasteKey() {
   TCustomVeltGrid& G = FGrid;
   plat::TDataSet* DS = nullptr;
   if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0 && G.FRow >= G.GetTitleRows() &&
-      G.FRow < G.GetRows() - G.GetFooterRows() && !DS->CanModify())
+      G.FRow < G.GetRows() - G.GetFooterRows() && !RecordsWritable(G, DS))
     return;
   G.PasteFromClipBoard(false);
 }
