@@ -142,8 +142,12 @@ void TDropDownButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     SetState(bsDown);
   } else {
     SetState(bsDropDown);
+    // Either handler may free the button: the press then ends here.
+    const std::shared_ptr<const bool> Alive = AliveToken();
     if (OnInitData) OnInitData(this);
+    if (!*Alive) return;
     if (OnDropMouseDown) OnDropMouseDown(this, Button, Shift, X, Y);
+    if (!*Alive) return;
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
@@ -154,7 +158,11 @@ void TDropDownButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   GetCursorPos(&p);
   p = ScreenToClient(p);
   SetState(PtInRect(GetClientRect(), p) ? bsFocus : bsNormal);
-  if (OnArrowPart(X) && OnDropMouseUp) OnDropMouseUp(this, Button, Shift, X, Y);
+  if (OnArrowPart(X) && OnDropMouseUp) {
+    const std::shared_ptr<const bool> Alive = AliveToken();
+    OnDropMouseUp(this, Button, Shift, X, Y);
+    if (!*Alive) return;
+  }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
@@ -291,8 +299,11 @@ void TColorButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TColorButton::Click() {
   if (!FDowned || OnArrowPart(FDownPoint.X)) return;
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TDropDownButton::Click();
+  if (!*Alive) return;
   if (OnInitData) OnInitData(this);
+  if (!*Alive) return;
   DoSetColor();
 }
 

@@ -227,15 +227,16 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   const TBesideDocument Beside = TBesideDocument::Of(*DG);
   Temp.Save(DG, !Records);
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
+  // The load and the field update run handlers of G, which may delete it.
+  const TEventToken GAlive = G->EventToken();
   try {
     ReadDocument(G, Temp.Stream());
   } catch (...) {
-    TGridDesignAccess::SwapDataSourceField(*G, Saved);
+    if (GAlive.GridAlive()) TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;
   }
+  if (!GAlive.GridAlive()) return;
   TGridDesignAccess::SwapDataSourceField(*G, Saved);
-  // The field update may run handlers of G.
-  const TEventToken GAlive = G->EventToken();
   TGridDesignAccess::RaiseUpdateCount(*G);
   try {
     G->UpdateFields();

@@ -112,7 +112,7 @@ int TCustomVeltGrid::GetGridHeight() const {
 void TCustomVeltGrid::CalWidth(int ACol) {
   FGridWidth = GetGridWidth();
   UpdateScrollRangeInUpdate();
-  CalViewRegion();
+  if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
@@ -127,7 +127,7 @@ void TCustomVeltGrid::CalWidth(int ACol) {
 void TCustomVeltGrid::CalHeight(int ARow) {
   FGridHeight = GetGridHeight();
   UpdateScrollRangeInUpdate();
-  CalViewRegion();
+  if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
@@ -296,13 +296,14 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   CalTotalWH(1, ARow);
   FGridHeight = GetGridHeight();
   UpdateScrollRangeInUpdate();
-  CalViewRegion();
+  if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
               FLeftPanel);
   UpdateControlPos();
+  const TEventToken Token = EventToken();
   if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
-  if (!Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
+  if (Token.GridAlive() && !Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
 }
 
 void TCustomVeltGrid::RefreshFormulasOfRow(int ARow) {

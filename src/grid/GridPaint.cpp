@@ -551,9 +551,9 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
       CalAutoHeight_Row(R);
       if (!Token.GridAlive()) return true;
     }
-    if (LeftPanel && FLeftPanel) FLeftPanel->DrawLeftCell(R);
+    if (LeftPanel && FLeftPanel && !FLeftPanel->DrawLeftCell(R)) return true;  // OnDrawTitle deleted the grid
     for (int C = C1; C <= C2; ++C) {
-      if (R == TopPanelRow && FTopPanel) FTopPanel->DrawTopCell(C);
+      if (R == TopPanelRow && FTopPanel && !FTopPanel->DrawTopCell(C)) return true;
       TCellInfo* Cell = PeekCell(R, C);
       if (Cell && (!Cell->GetNeedDraw() || Cell->GetRows() > 1 || Cell->GetCols() > 1)) {
         TCellInfo* Owner = Cell->GetNeedDraw() ? Cell : PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
@@ -579,7 +579,7 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   if (IsEmpty(ClipBox)) ClipBox = GetClientRect();
   Canvas->GetPen()->SetColor(FLineColor);
   const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
-  if (FTopPanel) FTopPanel->DrawLeftTopCorner();
+  if (FTopPanel && !FTopPanel->DrawLeftTopCorner()) return;  // OnDrawTitle deleted the grid
   const int CW = GetClientWidth(), CH = GetClientHeight();
   auto Band = [&](int R1, int R2, int C1, int C2, bool AutoHeight, bool LeftPanel, int TopPanelRow) {
     return DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, AutoHeight, LeftPanel,
@@ -613,11 +613,11 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
     if (FixCols && Band(FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false, false, -1)) return;
   }
   if (FTopPanel) {
-    FTopPanel->DrawLastCol(FGridType == gtExcel);
+    if (!FTopPanel->DrawLastCol(FGridType == gtExcel)) return;
     if (FTopPanel->FDowned) FTopPanel->DrawTopButtonDown();
   }
   if (FLeftPanel) {
-    FLeftPanel->DrawLastRow();
+    if (!FLeftPanel->DrawLastRow()) return;
     if (FLeftPanel->FDowned) FLeftPanel->DrawLeftButtonDown();
   }
 }

@@ -356,7 +356,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   int NewOff = (V ? FTopSpace : FLeftSpace) - Position(Kind);
   if (NewOff == Off) return;
   Off = NewOff;
-  CalViewRegion();
+  if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   FInScroll = true;
   try {
     if (FUpdateCount == 0 && (V || GetVisible())) {
@@ -467,10 +467,10 @@ void TCustomVeltGrid::GetToNewRow(int From, int Count, int To, int& Index) { Ind
 
 // ---- View regions ----
 
-void TCustomVeltGrid::CalViewRegion() {
+bool TCustomVeltGrid::CalViewRegion() {
   if (FRows < 1 || FCols < 1) {
     FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
-    return;
+    return true;
   }
   TRowCol Old = FLeftTop;
   bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
@@ -489,7 +489,10 @@ void TCustomVeltGrid::CalViewRegion() {
   FRightBottom.Row = AxisLastInView(GetClientHeight(), FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
   FRightBottom.Col = AxisLastInView(GetClientWidth(), FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
   CalFixViewRegion();
-  if ((Old.Row != FLeftTop.Row || Old.Col != FLeftTop.Col) && OnLeftTopChange) OnLeftTopChange(this);
+  if ((Old.Row == FLeftTop.Row && Old.Col == FLeftTop.Col) || !OnLeftTopChange) return true;
+  const TEventToken Token = EventToken();
+  OnLeftTopChange(this);
+  return Token.GridAlive();
 }
 
 void TCustomVeltGrid::CalFixViewRegion() {

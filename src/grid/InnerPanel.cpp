@@ -42,7 +42,7 @@ plat::TCanvas* TInnerPanel::DrawCanvas() {
 
 // ---- The heading face ----
 
-void DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanvas* Canvas, plat::TColor SkipColor,
+bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanvas* Canvas, plat::TColor SkipColor,
                     bool UpperLight, bool Selected, plat::TBitmap* Glyph, plat::TColor FillColor,
                     plat::TBitmap* SecondGlyph, plat::TFont* Font, plat::TAlignment Alignment, int,
                     bool BottomAligned, const plat::UnicodeString& Caption, const TRect& Rect, plat::TColor LineColor) {
@@ -66,7 +66,9 @@ void DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
         plat::TPoint O = Grid->ScreenToClient(Control->ClientToScreen(plat::TPoint(0, 0)));
         GR = TRect(Rect.Left + O.X, Rect.Top + O.Y, Rect.Right + O.X, Rect.Bottom + O.Y);
       }
+      const TEventToken Token = Grid->EventToken();
       Grid->OnDrawTitle(Grid, Back->GetCanvas(), GR);
+      if (!Token.GridAlive()) return false;
       Canvas->CopyRect(Rect, Back->GetCanvas(), GR);
     }
   }
@@ -109,6 +111,7 @@ void DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
     Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid, plat::csBrushValid});
     VeltDrawText(Canvas->GetHandle(), Caption.c_str(), static_cast<int>(Caption.size()), &TR, Flags);
   }
+  return true;
 }
 
 // ---- Headings ----
@@ -176,13 +179,13 @@ plat::TFont* TInnerPanel::HeadingFont(plat::TFont* Base, bool Bold) {
   return &FHeadingFont;
 }
 
-void TInnerPanel::DrawTopCell(int ACol) {
+bool TInnerPanel::DrawTopCell(int ACol) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.GetGridType() == gtInvoice || G.ErrorCol(ACol)) return;
+  if (G.GetGridType() == gtInvoice || G.ErrorCol(ACol)) return true;
   plat::TCanvas* C = DrawCanvas();
-  if (!C) return;
+  if (!C) return true;
   TRect R = TopCellRect(ACol);
-  if (R.Right < 0 || R.Left > GetWidth()) return;
+  if (R.Right < 0 || R.Left > GetWidth()) return true;
   TVeltColumn* Column = G.Columns(ACol);
   TVeltColumnTitle* Title = Column->GetTitle();
   plat::TFont* F = HeadingFont(Title->GetFont(), BoldText(-1, ACol, 2));
@@ -192,9 +195,10 @@ void TInnerPanel::DrawTopCell(int ACol) {
   plat::TBitmap* Filter = nullptr;
   if (G.GetOptions().Contains(vgoShowFilter))
     Filter = GetFilterBmp(Column->FilterType != ftAll, FDownFilter && FilterDownCol == ACol);
-  DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), Filter, Title->GetColor(), GetSortBmp(ACol), F,
-                 Excel ? plat::taCenter : Title->GetAlignment(), 0, Excel && GetTextTopOff() != 0, Text, R,
-                 G.FTitleLineColor);
+  if (!DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), Filter, Title->GetColor(), GetSortBmp(ACol), F,
+                      Excel ? plat::taCenter : Title->GetAlignment(), 0, Excel && GetTextTopOff() != 0, Text, R,
+                      G.FTitleLineColor))
+    return false;
   if (ShowIndex) {
     plat::TFont Small;
     Small.Assign(C->GetFont());
@@ -204,73 +208,78 @@ void TInnerPanel::DrawTopCell(int ACol) {
     CanvasTextOut(C, R.Left + 2, R.Top, plat::IntToStr(ACol + 1));
     C->SetFont(&Small);
   }
+  return true;
 }
 
-void TInnerPanel::DrawLeftCell(int ARow) {
+bool TInnerPanel::DrawLeftCell(int ARow) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.GetGridType() == gtInvoice || G.ErrorRow(ARow)) return;
+  if (G.GetGridType() == gtInvoice || G.ErrorRow(ARow)) return true;
   plat::TCanvas* C = DrawCanvas();
-  if (!C) return;
+  if (!C) return true;
   TRect R = LeftCellRect(ARow);
-  if (R.Bottom < 0 || R.Top > GetHeight() || R.Height() <= 0) return;
+  if (R.Bottom < 0 || R.Top > GetHeight() || R.Height() <= 0) return true;
   plat::TFont* F = HeadingFont(G.GetFont(), BoldText(ARow, -1, 1));
-  DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, F,
+  return DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, F,
                  plat::taCenter, 0, false, plat::IntToStr(ARow + 1), R, G.FTitleLineColor);
 }
 
-void TInnerPanel::FillBackdrop(plat::TCanvas* C, const TRect& R) {
-  if (R.Left >= R.Right || R.Top >= R.Bottom) return;
+bool TInnerPanel::FillBackdrop(plat::TCanvas* C, const TRect& R) {
+  if (R.Left >= R.Right || R.Top >= R.Bottom) return true;
   C->GetBrush()->SetStyle(plat::bsSolid);
   C->GetBrush()->SetColor(FGrid->GetBackColor());
   C->FillRect(R);
-  if (FGrid->OnDrawTitle) DrawHeaderFace(FGrid, this, C, -1, false, false, nullptr, FGrid->GetBackColor(), nullptr,
-                                         nullptr, plat::taCenter, 0, false, u"", R, FGrid->GetBackColor());
+  return !FGrid->OnDrawTitle || DrawHeaderFace(FGrid, this, C, -1, false, false, nullptr, FGrid->GetBackColor(),
+                                                nullptr, nullptr, plat::taCenter, 0, false, u"", R,
+                                                FGrid->GetBackColor());
 }
 
-void TInnerPanel::DrawLastCol(bool) {
+bool TInnerPanel::DrawLastCol(bool) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.GetGridType() == gtInvoice || FKind != 0) return;
+  if (G.GetGridType() == gtInvoice || FKind != 0) return true;
   plat::TCanvas* C = DrawCanvas();
-  if (!C || G.GetCols() < 1) return;
-  DrawTopCell(G.GetCols() - 1);
+  if (!C || G.GetCols() < 1) return true;
+  if (!DrawTopCell(G.GetCols() - 1)) return false;
   TRect Last = TopCellRect(G.GetCols() - 1);
   TRect Rest(Last.Right + 1, 0, GetWidth(), GetHeight());
-  FillBackdrop(C, Rest);
+  if (!FillBackdrop(C, Rest)) return false;
   C->GetPen()->SetColor(G.FTitleLineColor);
   C->MoveTo(Rest.Left, GetHeight() - 1);
   C->LineTo(Rest.Right, GetHeight() - 1);
+  return true;
 }
 
-void TInnerPanel::DrawLastRow() {
+bool TInnerPanel::DrawLastRow() {
   TCustomVeltGrid& G = *FGrid;
-  if (G.GetGridType() == gtInvoice || FKind != 1) return;
+  if (G.GetGridType() == gtInvoice || FKind != 1) return true;
   plat::TCanvas* C = DrawCanvas();
-  if (!C || G.GetRows() < 1) return;
+  if (!C || G.GetRows() < 1) return true;
   bool All = WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) && WholeColSelected(0);
   C->GetPen()->SetColor(All ? plat::clWhite : G.FTitleLineColor);
   C->MoveTo(0, 0);
   C->LineTo(G.FTitleWidth + 1, 0);
-  DrawLeftCell(G.GetRows() - 1);
+  if (!DrawLeftCell(G.GetRows() - 1)) return false;
   TRect Last = LeftCellRect(G.GetRows() - 1);
   TRect Rest(0, Last.Bottom + 1, GetWidth(), GetHeight());
-  FillBackdrop(C, Rest);
+  return FillBackdrop(C, Rest);
 }
 
-void TInnerPanel::DrawLeftTopCorner() {
+bool TInnerPanel::DrawLeftTopCorner() {
   TCustomVeltGrid& G = *FGrid;
-  if (G.GetGridType() == gtInvoice || FKind != 0) return;
+  if (G.GetGridType() == gtInvoice || FKind != 0) return true;
   plat::TCanvas* C = DrawCanvas();
-  if (!C) return;
+  if (!C) return true;
   bool All = G.GetRows() > 0 && G.GetCols() > 0 && WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) &&
              WholeColSelected(0) && WholeColSelected(G.GetCols() - 1);
   TRect R(0, 0, G.FTitleWidth, G.FTitleHeight);
-  DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FTitleColor, nullptr, nullptr, plat::taCenter, 0, false, u"",
-                 R, G.FTitleLineColor);
+  if (!DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FTitleColor, nullptr, nullptr, plat::taCenter, 0, false,
+                      u"", R, G.FTitleLineColor))
+    return false;
   if (All) {
     C->GetPen()->SetColor(plat::clWhite);
     C->MoveTo(R.Left, R.Bottom);
     C->LineTo(R.Right, R.Bottom);
   }
+  return true;
 }
 
 // The sunken frame of a pressed heading.
@@ -311,7 +320,7 @@ void TInnerPanel::Paint() {
   plat::TCanvas* C = GetCanvas();
   if (G.GetGridType() != gtInvoice) {
     if (G.GetRows() < 1 || G.GetCols() < 1) {
-      FillBackdrop(C, GetClientRect());
+      FillBackdrop(C, GetClientRect());  // OnDrawTitle may delete the grid: nothing follows
       return;
     }
     // The scrolling headings are drawn clipped to the band beyond the frozen
@@ -321,27 +330,30 @@ void TInnerPanel::Paint() {
       bool Frozen = G.CheckFixRowCount();
       // Rows without height draw nothing: runs of them are stepped over.
       for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
-        DrawLeftCell(R);
+        if (!DrawLeftCell(R)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
         int Edge = LeftCellRect(std::min(G.FFixRowCount, G.GetRows()) - 1).Bottom;
         plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; R = G.NextShownRow(R, Last)) DrawLeftCell(R);
-      DrawLastRow();
+      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; R = G.NextShownRow(R, Last))
+        if (!DrawLeftCell(R)) return;
+      if (!DrawLastRow()) return;
     } else {
-      DrawLeftTopCorner();
+      if (!DrawLeftTopCorner()) return;
       bool Frozen = G.CheckFixColCount();
-      for (int Col = 0; Frozen && Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col) DrawTopCell(Col);
+      for (int Col = 0; Frozen && Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col)
+        if (!DrawTopCell(Col)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
         int Edge = TopCellRect(std::min(G.FFixColCount, G.GetCols()) - 1).Right;
         plat::IntersectClipRect(C->GetHandle(), Edge, 0, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
-      for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col) DrawTopCell(Col);
-      DrawLastCol(G.GetGridType() == gtExcel);
+      for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col)
+        if (!DrawTopCell(Col)) return;
+      if (!DrawLastCol(G.GetGridType() == gtExcel)) return;
     }
   }
   if (FDowned) {

@@ -41,11 +41,11 @@ class TInnerPanel : public plat::TCustomPanel {
   // One column (row) heading; the heading of the last column (row) with the
   // band beyond it; the corner cell; the pressed heading while the panel's
   // mouse is down.
-  void DrawTopCell(int ACol);
-  void DrawLeftCell(int ARow);
-  void DrawLastCol(bool Flag);
-  void DrawLastRow();
-  void DrawLeftTopCorner();
+  bool DrawTopCell(int ACol);
+  bool DrawLeftCell(int ARow);
+  bool DrawLastCol(bool Flag);
+  bool DrawLastRow();
+  bool DrawLeftTopCorner();
   void DrawTopButtonDown();
   void DrawLeftButtonDown();
   // The heading rectangle of a column (row) in panel coordinates.
@@ -130,7 +130,7 @@ class TInnerPanel : public plat::TCustomPanel {
   plat::TFont* HeadingFont(plat::TFont* Base, bool Bold);
   plat::TFont FHeadingFont;
   // Fills R (panel coordinates) with the band's backdrop.
-  void FillBackdrop(plat::TCanvas* C, const plat::TRect& R);
+  bool FillBackdrop(plat::TCanvas* C, const plat::TRect& R);
   // Mouse helpers (panels/PanelMouse.cpp).
   bool Designing() const;
   plat::TPoint ToGrid(int X, int Y) const;
@@ -145,7 +145,8 @@ class TInnerPanel : public plat::TCustomPanel {
   bool DragMove(plat::TShiftState Shift, int X, int Y);
   // Ends a heading move at the release point; true when it moved.
   bool EndMove(int X, int Y);
-  void EndSizing(plat::TMouseButton Button, const plat::TPoint& GP);
+  // False when a handler of the size change deleted the grid.
+  bool EndSizing(plat::TMouseButton Button, const plat::TPoint& GP);
   void DrawMoveLine();
   TCustomVeltGrid* FGrid;
   int FKind;
@@ -166,7 +167,10 @@ void RegisterFilterGlyphs();
 // Control): the fill (the dark selected fill, or the grid's title backdrop
 // painted by OnDrawTitle), the glyphs, the edge lines and the caption. A
 // SkipColor other than -1 that equals the fill leaves the background alone.
-void DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanvas* Canvas, plat::TColor SkipColor,
+// False when OnDrawTitle deleted the grid (and with it its panels): the
+// caller ends its paint without touching either; so do the panels' Draw...
+// members that answer a bool.
+bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanvas* Canvas, plat::TColor SkipColor,
                     bool UpperLight, bool Selected, plat::TBitmap* Glyph, plat::TColor FillColor,
                     plat::TBitmap* SecondGlyph, plat::TFont* Font, plat::TAlignment Alignment, int Unused,
                     bool BottomAligned, const plat::UnicodeString& Caption, const plat::TRect& Rect,

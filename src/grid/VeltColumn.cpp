@@ -366,7 +366,9 @@ void TVeltColumn::InternalSetWidth(int Value) {
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   if (!Scope.GridAlive()) return;
   FGrid->CalWidth(FIndex);
+  if (!Scope.GridAlive()) return;
   if (Heights) FGrid->CalHeight(0);
+  if (!Scope.GridAlive()) return;
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!Scope.GridAlive()) return;
   if (!FGrid->GetAssigning() && FGrid->OnColWidthChanged) FGrid->OnColWidthChanged(FGrid, FIndex);

@@ -344,7 +344,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void UpdateScrollRange();
   // The view regions: the first and last scrolling and frozen rows and
   // columns in view, by binary search over the running totals.
-  void CalViewRegion();
+  // Places the view after a size or position change and raises
+  // OnLeftTopChange when its first row or column moved; false when that
+  // handler deleted the grid (the caller ends without touching it).
+  bool CalViewRegion();
   void CalFixViewRegion();
   // The cells on a page of Width x Height with the sheet shifted by (-OffX,
   // -OffY).

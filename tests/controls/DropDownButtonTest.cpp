@@ -7,6 +7,7 @@
 
 #include "controls/DropDownButton.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 using namespace plat;
 using velt::TDropDownButton;
@@ -166,6 +167,60 @@ TEST_F(DropDownButtonTest, TransparentShowsTheParentOnlyInTheNormalState) {
   EXPECT_EQ(HeadlessHost::PixelAt(button, 5, 5), 0xFFFFFF);
   Move(5, 5);
   EXPECT_EQ(HeadlessHost::PixelAt(button, 5, 5), ColorToRGB(clBtnFace));
+}
+
+// A handler of the arrow part that deletes the button ends the press there:
+// the handlers after it are not raised, the release finds no button, and
+// the form and its other control stand as they were.
+TEST_F(DropDownButtonTest, AHandlerThatDeletesTheButtonEndsThePress) {
+  enum class Deleter { InitData, DropMouseDown, DropMouseUp };
+  for (Deleter Which : {Deleter::InitData, Deleter::DropMouseDown, Deleter::DropMouseUp}) {
+    SCOPED_TRACE(static_cast<int>(Which));
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(100, 10, 60, 21);
+    other->SetText(u"kept");
+    // The handler goes with the button: nothing of it is read after the delete.
+    auto Delete = [this] {
+      log.push_back("deleted");
+      TDropDownButton* gone = button;
+      button = nullptr;
+      delete gone;
+    };
+    button->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("mousedown"); };
+    if (Which == Deleter::InitData) button->OnInitData = [Delete](TObject*) { Delete(); };
+    if (Which == Deleter::DropMouseDown)
+      button->OnDropMouseDown = [Delete](TObject*, TMouseButton, TShiftState, int, int) { Delete(); };
+    if (Which == Deleter::DropMouseUp)
+      button->OnDropMouseUp = [Delete](TObject*, TMouseButton, TShiftState, int, int) { Delete(); };
+    const int left = button->GetLeft(), top = button->GetTop();
+    HeadlessHost::MouseMove(form, left + 30, top + 5);
+    HeadlessHost::MouseDown(form, left + 30, top + 5);
+    HeadlessHost::RunUntilIdle();
+    HeadlessHost::MouseUp(form, left + 30, top + 5);
+    HeadlessHost::RunUntilIdle();
+    const std::string expected = Which == Deleter::InitData        ? "enter,deleted"
+                                 : Which == Deleter::DropMouseDown ? "enter,init,deleted"
+                                                                   : "enter,init,dropdown 30,mousedown,deleted";
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(button, nullptr);
+    ASSERT_EQ(form->GetControlCount(), 1);
+    EXPECT_EQ(form->GetControl(0), other);
+    EXPECT_EQ(other->GetText(), u"kept");
+    // The next round gets a fresh button.
+    delete other;
+    button = new TDropDownButton(form);
+    button->SetParent(form);
+    button->SetBounds(10, 10, 34, 23);
+    button->OnMouseEnter = [this](TObject*) { log.push_back("enter"); };
+    button->OnInitData = [this](TObject*) { log.push_back("init"); };
+    button->OnDropMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int) {
+      log.push_back("dropdown " + std::to_string(x));
+    };
+    HeadlessHost::MouseMove(form, 150, 80);
+    HeadlessHost::RunUntilIdle();
+    log.clear();
+  }
 }
 
 }  // namespace

@@ -667,3 +667,52 @@ TEST_F(DesignCellsHostileTest, AHandlerOfTheCallerThatRaises) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A handler of the calling grid that deletes the grid (its form stays)
+// while the design is written back into it: the write-back ends without
+// touching it, the form stands without it, and no window and no temporary
+// file stay.
+TEST_F(DesignCellsHostileTest, AHandlerThatDeletesTheCallerWhileTheDesignComesBack) {
+  const char* const Events[] = {"OnLeftTopChange", "OnGetText", "OnDrawCell"};
+  for (int Which = 0; Which < 3; ++Which) {
+    SCOPED_TRACE(Events[Which]);
+    if (Which > 0) TearDown(), SetUp();
+    const int Forms = OpenForms();
+    bool Armed = false, Deleted = false;
+    auto Fire = [this, &Armed, &Deleted] {
+      if (!Armed || Deleted) return;
+      // The handler goes with the grid: nothing of it is read after the delete.
+      Deleted = true;
+      TVeltGrid* Gone = Grid;
+      Grid = nullptr;
+      delete Gone;
+    };
+    if (Which == 0) Grid->OnLeftTopChange = [Fire](plat::TObject*) { Fire(); };
+    if (Which == 1) Grid->OnGetText = [Fire](plat::TObject*, int, int, UnicodeString&) { Fire(); };
+    if (Which == 2)
+      Grid->OnDrawCell = [Fire](plat::TObject*, int, int, plat::TCanvas*, const plat::TRect&, bool&) { Fire(); };
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      Armed = true;  // from the write-back on
+      ClickButton(D->btnOK);
+    });
+    TVeltGrid* G = Grid;
+    EXPECT_NO_THROW(G->DesignCells(true, u""));
+    HeadlessHost::RunUntilIdle();
+    EXPECT_TRUE(Deleted) << "the handler never ran";
+    EXPECT_EQ(Grid, nullptr);
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->GetControlCount(), 0);
+    EXPECT_EQ(OpenForms(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing

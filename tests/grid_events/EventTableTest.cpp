@@ -39,6 +39,8 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
   using PanelFixture::Grid;
   using PanelFixture::Option;
   using PanelFixture::Press;
+  using PanelFixture::Left;
+  using PanelFixture::Resize;
   using PanelFixture::Top;
 
   void SetUp() override {
@@ -98,6 +100,16 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
     Advance(1000);
     Key(plat::VK_F2);
     plat::HeadlessHost::RunUntilIdle();
+  }
+  // A border drag in a heading band: from Edge to Edge + 20 along the band.
+  void DragBorder(plat::TWinControl* Band, plat::TPoint Edge, bool Across) {
+    if (Gone()) return;
+    const plat::TPoint To = Across ? plat::TPoint(Edge.X + 20, Edge.Y) : plat::TPoint(Edge.X, Edge.Y + 20);
+    plat::HeadlessHost::MouseDown(Band, Edge.X, Edge.Y);
+    if (Gone()) return;
+    plat::HeadlessHost::MouseMove(Band, To.X, To.Y);
+    if (Gone()) return;
+    plat::HeadlessHost::MouseUp(Band, To.X, To.Y);
   }
   void Repaint() {
     if (Gone()) return;
@@ -382,6 +394,32 @@ const TEventCase Cases[] = {
          plat::HeadlessHost::MouseMove(T.Grid, P.X + Step, P.Y);
        }
      }},
+    {"LeftTopChangeOnAWheelScroll", [](EventTableTest& T) { T.Resize(40, 4); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       // Three notches down and back up: the view ends where it began.
+       for (int Notch : {-1, -1, -1, 1, 1, 1}) {
+         if (T.Gone()) return;
+         plat::HeadlessHost::Wheel(T.Grid, 300, 200, Notch);
+       }
+     }},
+    {"ColWidthChangedOnABorderDrag", [](EventTableTest& T) { T.Option(vgoColSizing, true); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnColWidthChanged = [H](plat::TObject*, int C) { H(-1, C); }; },
+     [](EventTableTest& T) { T.DragBorder(T.Top(), plat::TPoint(T.Top()->TopCellRect(C0).Right - 1, 8), true); }},
+    {"RowHeightChangedOnABorderDrag", [](EventTableTest& T) { T.Option(vgoRowSizing, true); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnRowHeightChanged = [H](plat::TObject*, int R) { H(R, -1); }; },
+     [](EventTableTest& T) { T.DragBorder(T.Left(), plat::TPoint(8, T.Left()->LeftCellRect(R0).Bottom - 1), false); }},
+    {"DrawTitleOnARepaint", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnDrawTitle = [H](plat::TObject*, plat::TCanvas*, const plat::TRect&) { H(-1, -1); };
+     },
+     [](EventTableTest& T) {
+       T.Repaint();
+       if (T.Gone()) return;
+       T.Top()->Invalidate();
+       T.Left()->Invalidate();
+       plat::HeadlessHost::RunUntilIdle();
+     }},
     {"ChangeWhileTypingInTwoCells", EditCell, [](EventTableTest& T, Hook H) {
        T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
      },
@@ -436,6 +474,10 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Grid->OnDrawCell = nullptr;
   Grid->OnGetReadOnly = nullptr;
   Grid->OnSetCursor = nullptr;
+  Grid->OnLeftTopChange = nullptr;
+  Grid->OnColWidthChanged = nullptr;
+  Grid->OnRowHeightChanged = nullptr;
+  Grid->OnDrawTitle = nullptr;
   Option(vgoAlwaysShowEditor, false);
   if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
   if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));

@@ -113,8 +113,8 @@ void TCustomVeltGrid::TrackSizing(int X, int Y) {
   }
 }
 
-void TCustomVeltGrid::FinishSizing(int X, int Y) {
-  if (State != gsColSizing && State != gsRowSizing) return;
+bool TCustomVeltGrid::FinishSizing(int X, int Y) {
+  if (State != gsColSizing && State != gsRowSizing) return true;
   const bool IsCol = State == gsColSizing;
   SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
   if (FHintPanel) FHintPanel->HideHintPanel();
@@ -124,11 +124,16 @@ void TCustomVeltGrid::FinishSizing(int X, int Y) {
   FMovingCol = FMovingRow = -1;
   FDownPoint = OldPoint = TPoint(-1, -1);
   State = gsNormal;
+  // OnColWidthChanged, OnRowHeightChanged and OnLeftTopChange may delete
+  // the grid: the drag then ends here.
+  const TEventToken Token = EventToken();
   if (IsCol)
     SetColWidth(Index, Size);
   else
     SetRowHeight(Index, Size);
+  if (!Token.GridAlive()) return false;
   SelectRow();
+  return Token.GridAlive();
 }
 
 }  // namespace velt

@@ -393,7 +393,7 @@ void TCustomVeltGrid::MouseUp(plat::TMouseButton Button, TShiftState Shift, int 
   if (FPopups->Pressed() && ReleaseCellButton(P)) return;
   if (!*Alive) return;
   if (State == gsRowSizing || State == gsColSizing) {
-    FinishSizing(X, Y);
+    if (!FinishSizing(X, Y)) return;
   } else if (WasDowned) {
     Click();
     if (!*Alive) return;

@@ -34,7 +34,8 @@
   // The mouse handlers of the grid and of its heading panels drive them.
   void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
   void TrackSizing(int X, int Y);
-  void FinishSizing(int X, int Y);
+  // Ends a border drag with the new size; false when a handler deleted the grid.
+  bool FinishSizing(int X, int Y);
   // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
   // the screen point, var Cursor).
   using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,

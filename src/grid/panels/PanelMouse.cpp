@@ -312,16 +312,14 @@ bool TInnerPanel::EndMove(int X, int Y) {
   return true;
 }
 
-void TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
+bool TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.State == gsRowSizing || G.State == gsColSizing) {
-    G.FinishSizing(GP.X, GP.Y);
-    return;
-  }
-  if (G.State == 3 || Button != plat::mbLeft) return;
+  if (G.State == gsRowSizing || G.State == gsColSizing) return G.FinishSizing(GP.X, GP.Y);
+  if (G.State == 3 || Button != plat::mbLeft) return true;
   G.FMovingCol = G.FMovingRow = -1;
   G.FDownPoint = G.OldPoint = TPoint(-1, -1);
   G.State = gsNormal;
+  return true;
 }
 
 void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
@@ -372,7 +370,7 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
   FDownPoint = TPoint(-1, -1);
   G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
   TPoint GP = ToGrid(X, Y);
-  EndSizing(Button, GP);
+  if (!EndSizing(Button, GP)) return;  // a size handler deleted the grid
   // The grid ends its press: the auto-scroll timer, the size hint, its
   // click and mouse-up events.
   G.MouseUp(Button, Shift, GP.X, GP.Y);
