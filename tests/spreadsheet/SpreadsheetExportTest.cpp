@@ -446,7 +446,7 @@ TEST_F(ExportTest, HandlersThatNestOrCutTheGridAreSurvived) {
   };
   ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
   ASSERT_EQ(Grid->GetRows(), 3);
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(Grid->Cells(0, r)->GetText(), IntToStr(r < 2 ? r : 5));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(TextAt(Grid, r, 0), IntToStr(r < 2 ? r : 5)) << r;
   auto book = Load(file);
   for (int r = 0; r < 6; ++r) EXPECT_EQ(Str(At(*book, 0, r, 0)), std::to_string(r));
 }
