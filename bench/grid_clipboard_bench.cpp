@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "GridBenchForm.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DB.h"
@@ -57,39 +58,8 @@ velt::bench::TBenchForm& Sheet() {
   return *Form;
 }
 
-long ResidentBytes() {
-  long Pages = 0, Resident = 0;
-  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
-    std::fclose(F);
-  }
-  return Resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// The peak of Step beyond what the process held before it, in bytes, Step
-// run once in a forked child.
-template <class F>
-double PeakOf(F&& Step) {
-  int Pipe[2];
-  if (::pipe(Pipe) != 0) return -1;
-  pid_t Child = ::fork();
-  if (Child == 0) {
-    ::close(Pipe[0]);
-    long Start = ResidentBytes();
-    Step();
-    ssize_t Written = ::write(Pipe[1], &Start, sizeof Start);
-    ::_exit(Written == sizeof Start ? 0 : 1);
-  }
-  ::close(Pipe[1]);
-  long Start = 0;
-  ssize_t Got = ::read(Pipe[0], &Start, sizeof Start);
-  ::close(Pipe[0]);
-  int Status = 0;
-  rusage Usage{};
-  ::wait4(Child, &Status, 0, &Usage);
-  if (Got != sizeof Start) return -1;
-  return static_cast<double>(Usage.ru_maxrss) * 1024.0 - static_cast<double>(Start);
-}
+using bench_memory::PeakOf;
+using bench_memory::ResidentBytes;
 
 void CopyAll() {
   plat::HeadlessHost::KeyPress('A', plat::TShiftState{plat::ssCtrl});

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "GridBenchForm.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -91,40 +92,8 @@ void Fill(plat::TMemoryStream& S, const Bytes& B) {
   S.SetPosition(0);
 }
 
-long ResidentBytes() {
-  long Pages = 0, Resident = 0;
-  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
-    std::fclose(F);
-  }
-  return Resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// The memory Step takes at its peak beyond what the process held before, in
-// bytes: Step runs once in a child process, whose own peak is asked of the
-// system when it ends.
-template <class F>
-double PeakOf(F&& Step) {
-  int Pipe[2];
-  if (::pipe(Pipe) != 0) return -1;
-  pid_t Child = ::fork();
-  if (Child == 0) {
-    ::close(Pipe[0]);
-    long Start = ResidentBytes();
-    Step();
-    ssize_t Written = ::write(Pipe[1], &Start, sizeof Start);
-    ::_exit(Written == sizeof Start ? 0 : 1);
-  }
-  ::close(Pipe[1]);
-  long Start = 0;
-  ssize_t Got = ::read(Pipe[0], &Start, sizeof Start);
-  ::close(Pipe[0]);
-  int Status = 0;
-  rusage Usage{};
-  ::wait4(Child, &Status, 0, &Usage);
-  if (Got != sizeof Start) return -1;
-  return static_cast<double>(Usage.ru_maxrss) * 1024.0 - static_cast<double>(Start);
-}
+using bench_memory::PeakOf;
+using bench_memory::ResidentBytes;
 
 void BM_Save(benchmark::State& State) {
   int Cells = static_cast<int>(State.range(0));
