@@ -202,8 +202,16 @@ class TRowAxis {
   std::uint32_t Identity(int Row);
   // The row that now carries Id; -1 when it has gone (or Id is 0).
   int RowOfIdentity(std::uint32_t Id) const;
-  // Rows stop carrying identities (the ones given are never given again).
-  void ForgetIdentities() { FIds.clear(), FIds.shrink_to_fit(), FTracking = false; }
+  // Rows stop carrying identities (the ones given are never given again),
+  // unless someone holds them: a cut waiting on the clipboard names its rows
+  // until it is pasted or replaced.
+  void ForgetIdentities() {
+    if (FHolds == 0) FIds.clear(), FIds.shrink_to_fit(), FTracking = false;
+  }
+  void HoldIdentities() { ++FHolds; }
+  void ReleaseIdentities() {
+    if (FHolds > 0) --FHolds;
+  }
 
   // ---- Print heights ----
   // The rows at Percent of their heights (a row that shows keeps at least
@@ -294,6 +302,7 @@ class TRowAxis {
   // Identities, one per row in row order while FTracking.
   std::vector<std::uint32_t> FIds;
   bool FTracking = false;
+  int FHolds = 0;
   std::uint32_t FNextId = 1;
   void FreshIds(int At, int Count);
 };

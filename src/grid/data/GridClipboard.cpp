@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "grid/CellInfo.h"
+#include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
@@ -20,7 +22,39 @@ namespace velt {
 
 using plat::UnicodeString;
 
+// The unbound cells of a cut, named by their rows' and columns' identities
+// so that the paste finds them wherever inserts, deletes, sorts and moves
+// took them: the identities of the cut area's rows and columns in order,
+// and each cell that held something, by its place in the area, with the
+// text it held.
+struct TCutCells {
+  struct TCell {
+    int Row = 0, Col = 0;
+    UnicodeString Text;
+  };
+  std::vector<std::uint32_t> RowIds, ColIds;
+  std::vector<TCell> Cells;
+};
+
 namespace {
+
+// Keeps the cutting grid's rows carrying their identities while the cut
+// waits on the clipboard.
+class TIdentityHold {
+ public:
+  TIdentityHold(TCustomVeltGrid& G) : FAlive(TGridInternals::AliveFlag(G)), FAxis(&TGridInternals::RowAxis(G)) {
+    FAxis->HoldIdentities();
+  }
+  ~TIdentityHold() {
+    if (const std::shared_ptr<bool> Alive = FAlive.lock(); Alive && *Alive) FAxis->ReleaseIdentities();
+  }
+  TIdentityHold(const TIdentityHold&) = delete;
+  TIdentityHold& operator=(const TIdentityHold&) = delete;
+
+ private:
+  std::weak_ptr<bool> FAlive;
+  TRowAxis* FAxis;
+};
 
 // A bound cell of a cut: its place in the block, the record it showed,
 // its field and the text it showed then.
@@ -38,6 +72,8 @@ struct TCutRecord {
   std::weak_ptr<bool> Alive;
   plat::DWORD Sequence = 0;
   std::vector<TBoundSource> Bound;
+  std::shared_ptr<const TCutCells> Unbound;
+  std::shared_ptr<TIdentityHold> Hold;
 };
 TCutRecord& LastCut() {
   static TCutRecord Cut;
@@ -165,15 +201,24 @@ void TGridClipboard::Copy(bool Cut) {
   Text.reserve(Positions * 4);
   Csv.reserve(Positions * 6);
   std::vector<TBoundSource> Bound;
+  auto Unbound = std::make_shared<TCutCells>();
+  if (Cut) {
+    for (int R = A.Row1; R <= A.Row2; ++R) Unbound->RowIds.push_back(G.RowIdentity(R));
+    for (int C = A.Col1; C <= A.Col2; ++C) Unbound->ColIds.push_back(G.ColIdentity(C));
+  }
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
       UnicodeString Cell = G.ErrorRowCol(R, C) ? UnicodeString() : G.GetCellText(R, C);
-      // A cut of bound cells names their records: the paste clears them
-      // wherever their rows are by then.
-      if (Cut && !G.ErrorRowCol(R, C) && !G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) {
-        plat::TBookmark Mark = G.DataBinding().RecordMark(R, C);
-        if (!Mark.empty())
-          Bound.push_back(TBoundSource{R - A.Row1, C - A.Col1, std::move(Mark), G.Columns(C)->GetFieldName(), Cell});
+      // A cut of bound cells names their records, of other cells their row
+      // and column: the paste clears them wherever they are by then.
+      if (Cut && !G.ErrorRowCol(R, C)) {
+        if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) {
+          plat::TBookmark Mark = G.DataBinding().RecordMark(R, C);
+          if (!Mark.empty())
+            Bound.push_back(TBoundSource{R - A.Row1, C - A.Col1, std::move(Mark), G.Columns(C)->GetFieldName(), Cell});
+        } else if (const TCellInfo* Info = G.PeekCell(R, C)) {
+          Unbound->Cells.push_back(TCutCells::TCell{R - A.Row1, C - A.Col1, Info->GetText()});
+        }
       }
       if (G.OnGetText) {
         G.OnGetText(&G, R, C, Cell);
@@ -226,7 +271,8 @@ void TGridClipboard::Copy(bool Cut) {
   Clip->Close();
   Texts.Sequence = plat::GetClipboardSequenceNumber();
   LastCopy() = std::move(Texts);
-  LastCut() = Cut ? TCutRecord{&G, TGridInternals::AliveFlag(G), plat::GetClipboardSequenceNumber(), std::move(Bound)}
+  LastCut() = Cut ? TCutRecord{&G, TGridInternals::AliveFlag(G), plat::GetClipboardSequenceNumber(), std::move(Bound),
+                              std::move(Unbound), std::make_shared<TIdentityHold>(G)}
                   : TCutRecord{};
 }
 
@@ -234,23 +280,43 @@ void TGridClipboard::Copy(bool Cut) {
 
 // Inside the paste's scope: the rows stay where they are while the change
 // handlers run; one that frees the grid ends the clearing (false).
-bool TGridClipboard::ClearCutSource(const TCellArea& S) {
+bool TGridClipboard::ClearCutSource(const TCutCells& Cut) {
+  // Where the cut's rows and columns are now (-1: gone), each found once.
+  auto Find = [](const std::vector<std::uint32_t>& Ids, int Count, auto IdOf) {
+    std::unordered_map<std::uint32_t, int> At;
+    for (std::uint32_t Id : Ids)
+      if (Id != 0) At.emplace(Id, -1);
+    for (int I = 0; I < Count && !At.empty(); ++I)
+      if (auto It = At.find(IdOf(I)); It != At.end()) It->second = I;
+    std::vector<int> Now;
+    Now.reserve(Ids.size());
+    for (std::uint32_t Id : Ids) Now.push_back(Id == 0 ? -1 : At[Id]);
+    return Now;
+  };
+  const std::vector<int> Rows = Find(Cut.RowIds, G.GetRows(), [this](int R) { return G.RowIdentity(R); });
+  const std::vector<int> Cols = Find(Cut.ColIds, G.GetCols(), [this](int C) { return G.ColIdentity(C); });
   const TEventToken Token = G.EventToken();
-  for (int R = S.Row1; R <= S.Row2; ++R)
-    for (int C = S.Col1; C <= S.Col2; ++C) {
-      if (G.ErrorRowCol(R, C)) continue;
-      // Bound cells are cleared by record, once their targets hold them.
-      if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) continue;
-      if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->SetText(UnicodeString());
-      if (!Token.GridAlive()) return false;
-      // At once, not after the operation: the block is placed next, and a
-      // deferred delete would free what it puts over its own source.
-      if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) &&
-          !G.RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
-        return false;
-    }
-  G.CalMergeCell();
-  G.Invalidate();
+  bool Cleared = false;
+  for (const TCutCells::TCell& Was : Cut.Cells) {
+    const int R = Rows[static_cast<std::size_t>(Was.Row)], C = Cols[static_cast<std::size_t>(Was.Col)];
+    if (R < 0 || C < 0 || G.ErrorRowCol(R, C)) continue;
+    // Bound cells are cleared by record, once their targets hold them.
+    if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) continue;
+    // A cell typed over since the cut keeps what was typed.
+    TCellInfo* Cell = G.PeekCell(R, C);
+    if (!Cell || Cell->GetText() != Was.Text) continue;
+    Cell->SetText(UnicodeString());
+    if (!Token.GridAlive()) return false;
+    Cleared = true;
+    // At once, not after the operation: the block is placed next, and a
+    // deferred delete would free what it puts over its own source.
+    if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) && !G.RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
+      return false;
+  }
+  if (Cleared) {
+    G.CalMergeCell();
+    G.Invalidate();
+  }
   return true;
 }
 
@@ -267,15 +333,16 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   const bool OwnCut = Cut && Record.Grid == &G && CutterAlive && *CutterAlive &&
                       Record.Sequence == plat::GetClipboardSequenceNumber();
   const int Row = G.FRow, Col = G.FCol;
-  const TCellArea& S = Block.Source;
+  // What the cut holds, kept for the whole paste: a handler may put
+  // something else on the clipboard meanwhile.
+  const std::shared_ptr<const TCutCells> Unbound = OwnCut ? Record.Unbound : nullptr;
+  const std::vector<TBoundSource> BoundCut = OwnCut ? Record.Bound : std::vector<TBoundSource>();
   // The bound cells the block lands on, each named by its record before
   // anything is written: a handler refreshing the data set moves no value
   // into another record.
   std::vector<TBoundTarget> Targets = BoundTargets(Block, Row, Col, !OnlyText);
   if (!*Alive) return true;
-  if (OwnCut && !G.ErrorRowCol(Row, Col) && !G.ErrorRowCol(S.Row1, S.Col1) && !G.ErrorRowCol(S.Row2, S.Col2) &&
-      !ClearCutSource(S))
-    return true;
+  if (Unbound && !G.ErrorRowCol(Row, Col) && !ClearCutSource(*Unbound)) return true;
   TGridInternals::PasteReadOnly(G) = false;
   try {
     TCellBlocks(G).Place(Block, Row, Col, !OnlyText, !OnlyText, OnlyText);
@@ -289,7 +356,6 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   // cleared only where their targets did (a move or nothing), and only
   // while they still show what was cut.
   std::vector<bool> Received(static_cast<std::size_t>(Block.RowCount()) * static_cast<std::size_t>(Block.ColCount()), false);
-  const std::vector<TBoundSource> BoundCut = OwnCut ? Record.Bound : std::vector<TBoundSource>();
   auto ClearMoved = [&] {
     for (const TBoundSource& B : BoundCut) {
       const std::size_t At = static_cast<std::size_t>(B.Row) * static_cast<std::size_t>(Block.ColCount()) + static_cast<std::size_t>(B.Col);

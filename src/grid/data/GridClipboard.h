@@ -18,6 +18,7 @@ namespace velt {
 
 class TCustomVeltGrid;
 struct TCellBlock;
+struct TCutCells;
 
 // Tab-separated text as lines of fields. Lines end at CR LF, LF or CR and
 // fields at TAB. A double quote opens a quoted field only at the start of a
@@ -37,9 +38,11 @@ class TGridClipboard {
   bool PasteBlock(bool OnlyText);
   void PasteTabbed(const plat::UnicodeString& Text);
   void PasteSingle();
-  // Empties the source of this grid's cut through the text protocol;
-  // false when a change handler freed the grid.
-  bool ClearCutSource(const TCellArea& Source);
+  // Empties the unbound cells of this grid's cut through the text protocol,
+  // wherever their rows and columns are now; a cell whose row or column is
+  // gone, or whose text changed since the cut, is left. False when a change
+  // handler freed the grid.
+  bool ClearCutSource(const TCutCells& Cut);
   // A bound cell a paste writes: its place in the block (row by row), the
   // record it showed when the paste began, its field and the text.
   struct TBoundTarget {

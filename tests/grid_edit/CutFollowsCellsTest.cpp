@@ -1,0 +1,188 @@
+// A cut clears the cells it cut wherever their rows and columns are when it
+// is pasted: rows inserted, deleted, sorted or moved and columns inserted or
+// deleted in between move the cells, a cell gone is not replaced by its new
+// neighbour, and a cell typed over since the cut keeps what was typed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "grid/GridInternals.h"
+
+namespace velt::testing {
+namespace {
+
+using plat::TShiftState;
+using plat::UnicodeString;
+
+using TSheet = std::vector<std::vector<UnicodeString>>;
+
+class CutFollowsCellsTest : public EditFixture {
+ protected:
+  void SetUp() override {
+    EditFixture::SetUp();
+    Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoMultiSelect, vgoCanInsert, vgoCanDelete, vgoCanCut} -
+                     TVeltGridOptions{vgoConfirmDelete});
+    const char16_t* Words[] = {u"one", u"two", u"three", u"four", u"five", u"six"};
+    for (int R = 0; R < 6; ++R) {
+      Grid->Cells(R, 0)->SetText(Words[R]);
+      Grid->Cells(R, 1)->SetText(u"b" + plat::IntToStr(R + 1));
+    }
+  }
+  void Press(plat::WORD Vk, TShiftState Shift = {}) { plat::HeadlessHost::KeyPress(Vk, Shift); }
+  // Selects from (R, C) down and right by keys and cuts with Ctrl+X.
+  void CutBlock(int R, int C, int Down, int Right) {
+    Focus(R, C);
+    for (int I = 0; I < Down; ++I) Press(plat::VK_DOWN, TShiftState{plat::ssShift});
+    for (int I = 0; I < Right; ++I) Press(plat::VK_RIGHT, TShiftState{plat::ssShift});
+    Press('X', TShiftState{plat::ssCtrl});
+    Grid->ClearSelection();
+  }
+  void PasteAt(int R, int C) {
+    Focus(R, C);
+    Press('V', TShiftState{plat::ssCtrl});
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void TypeAt(int R, int C, const UnicodeString& What) {
+    Focus(R, C);
+    Type(What);
+    Press(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  TSheet Sheet() {
+    TSheet S(static_cast<std::size_t>(Grid->GetRows()));
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      for (int C = 0; C < Grid->GetCols(); ++C) {
+        TCellInfo* Cell = Grid->PeekCell(R, C);
+        S[static_cast<std::size_t>(R)].push_back(Cell ? Cell->GetText() : UnicodeString());
+      }
+    return S;
+  }
+  static std::string Show(const TSheet& S) {
+    std::string Out;
+    for (const auto& Row : S) {
+      for (const UnicodeString& T : Row) Out += "[" + plat::UnicodeToUtf8(T) + "]";
+      Out += "\n";
+    }
+    return Out;
+  }
+};
+
+struct TCutCase {
+  const char* Name;
+  int R, C, Down, Right;                                       // the cut
+  std::function<void()> Change;  // between cut and paste
+  int PasteRow, PasteCol;
+  TSheet Expected;  // every cell afterwards
+};
+
+TEST_F(CutFollowsCellsTest, ACutClearsTheCellsItCutWhereverTheyAreNow) {
+  const std::vector<TCutCase> Cases = {
+      {"a row inserted between the cut rows, typed into",
+       0, 0, 1, 0,
+       [this] {
+         Focus(1, 0);
+         Press(plat::VK_INSERT);
+         TypeAt(1, 0, u"keep");
+       },
+       0, 2,
+       {{u"", u"b1", u"one", u""},
+        {u"keep", u"", u"two", u""},
+        {u"", u"b2", u"", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+      {"a cut row deleted: its neighbour moving up stays",
+       1, 0, 1, 0,
+       [this] {
+         Focus(1, 0);
+         Press(plat::VK_DELETE, TShiftState{plat::ssCtrl});
+       },
+       0, 2,
+       {{u"one", u"b1", u"two", u""},
+        {u"", u"b3", u"three", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+      {"every cut row deleted: nothing is cleared",
+       0, 0, 1, 0,
+       [this] {
+         Focus(0, 0);
+         Press(plat::VK_DELETE, TShiftState{plat::ssCtrl});
+         Focus(0, 0);
+         Press(plat::VK_DELETE, TShiftState{plat::ssCtrl});
+       },
+       0, 2,
+       {{u"three", u"b3", u"one", u""},
+        {u"four", u"b4", u"two", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+      {"the rows sorted descending",
+       0, 0, 1, 0,
+       [this] { Grid->Sort(1, false); },
+       0, 2,
+       {{u"six", u"b6", u"one", u""},
+        {u"five", u"b5", u"two", u""},
+        {u"four", u"b4", u"", u""},
+        {u"three", u"b3", u"", u""},
+        {u"", u"b2", u"", u""},
+        {u"", u"b1", u"", u""}}},
+      {"the first cut row moved below the fourth",
+       0, 0, 1, 0,
+       [this] { TGridInternals::MoveRowsOrCols(*Grid, true, 0, 1, 3); },
+       4, 2,
+       {{u"", u"b2", u"", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"", u"b1", u"", u""},
+        {u"five", u"b5", u"one", u""},
+        {u"six", u"b6", u"two", u""}}},
+      {"a column inserted before the cut",
+       0, 0, 1, 0,
+       [this] { Grid->InsertCol(0, 1); },
+       0, 3,
+       {{u"", u"", u"b1", u"one", u""},
+        {u"", u"", u"b2", u"two", u""},
+        {u"", u"three", u"b3", u"", u""},
+        {u"", u"four", u"b4", u"", u""},
+        {u"", u"five", u"b5", u"", u""},
+        {u"", u"six", u"b6", u"", u""}}},
+      {"the first cut column deleted",
+       0, 0, 1, 1,
+       [this] { Grid->DeleteCol(0); },
+       2, 1,
+       {{u"", u"", u""},
+        {u"", u"", u""},
+        {u"b3", u"one", u"b1"},
+        {u"b4", u"two", u"b2"},
+        {u"b5", u"", u""},
+        {u"b6", u"", u""}}},
+      {"a cut cell typed over before the paste",
+       0, 0, 1, 0,
+       [this] { TypeAt(0, 0, u"new"); },
+       0, 2,
+       {{u"new", u"b1", u"one", u""},
+        {u"", u"b2", u"two", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+  };
+  for (const TCutCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TearDown();
+    SetUp();
+    const TSheet Before = Sheet();
+    CutBlock(Case.R, Case.C, Case.Down, Case.Right);
+    ASSERT_EQ(Show(Sheet()), Show(Before)) << "nothing is cleared at the cut";
+    Case.Change();
+    PasteAt(Case.PasteRow, Case.PasteCol);
+    EXPECT_EQ(Show(Sheet()), Show(Case.Expected));
+    EXPECT_FALSE(plat::Clipboard()->HasFormat(Grid->GetClipFormat())) << "a cut pastes once";
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
