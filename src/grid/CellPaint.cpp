@@ -100,6 +100,117 @@ void paint::PaintBackground(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TRe
   B->SetColor(Entry);
 }
 
+// ---- What of a long text can show ----
+//
+// A cell shows the start of its text: one line cut at its right edge, or
+// the wrapped lines that fit its height. Only so much is laid out: a text
+// of a megabyte paints in the time of what shows.
+
+namespace {
+
+bool RightToLeft(char16_t Ch) {
+  return (Ch >= 0x0590 && Ch <= 0x08FF) || (Ch >= 0xFB1D && Ch <= 0xFDFF) || (Ch >= 0xFE70 && Ch <= 0xFEFF) ||
+         Ch == 0x200E || Ch == 0x200F || (Ch >= 0x202A && Ch <= 0x202E) || (Ch >= 0x2066 && Ch <= 0x2069) ||
+         Ch == 0xD802 || Ch == 0xD803 || Ch == 0xD83A || Ch == 0xD83B;
+}
+
+// A letter of a left-to-right script (Latin, Greek, Cyrillic, Armenian,
+// kana, CJK, Hangul): it sets its paragraph's direction when it comes first.
+bool LeftToRight(char16_t Ch) {
+  return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || (Ch >= 0x00C0 && Ch <= 0x024F && Ch != 0x00D7 &&
+         Ch != 0x00F7) || (Ch >= 0x0370 && Ch <= 0x058F) || (Ch >= 0x3040 && Ch <= 0x9FFF) ||
+         (Ch >= 0xAC00 && Ch <= 0xD7A3);
+}
+
+// Whether the first N characters of Text show as they would in the whole
+// text: none can reorder a line (right-to-left letters, bidi controls), and
+// the paragraph they end in starts left to right before N (its direction
+// then does not come from what follows). Paragraphs: line breaks start
+// paragraphs (wrapped text); else the text is one.
+bool StartShowsAlone(const UnicodeString& Text, std::size_t N, bool Paragraphs) {
+  bool Directed = false;
+  for (std::size_t I = 0; I < N && I < Text.size(); ++I) {
+    const char16_t Ch = Text[I];
+    if (Ch < 0x80) {
+      if (Paragraphs && (Ch == u'\r' || Ch == u'\n'))
+        Directed = false;
+      else if (!Directed && LeftToRight(Ch))
+        Directed = true;
+      continue;
+    }
+    if (RightToLeft(Ch)) return false;
+    if (!Directed && LeftToRight(Ch)) Directed = true;
+  }
+  if (Directed) return true;
+  // Undecided: the start shows alone when nothing in the text reorders.
+  for (char16_t Ch : Text)
+    if (Ch >= 0x0590 && RightToLeft(Ch)) return false;
+  return true;
+}
+
+// N, moved past a low surrogate so that no character is split.
+std::size_t WholeChars(const UnicodeString& Text, std::size_t N) {
+  if (N > 0 && N < Text.size() && Text[N - 1] >= 0xD800 && Text[N - 1] <= 0xDBFF) ++N;
+  return N;
+}
+
+// A first guess of how many characters cover Width pixels, generous.
+std::size_t CharsFor(const plat::TEXTMETRICW& TM, long long Width) {
+  const long long Narrow = std::max<long long>(1, TM.tmAveCharWidth / 2);
+  return static_cast<std::size_t>(std::clamp<long long>(Width / Narrow + 64, 64, 1 << 24));
+}
+
+}  // namespace
+
+// The start of Text drawn as one line from X reaching at least Right, with
+// two character cells to spare (what is drawn past Right is clipped away,
+// so the pixels are those of the whole text); all of Text when it is short
+// or could reorder.
+UnicodeString paint::LineShown(plat::TCanvas* Canvas, const UnicodeString& Text, int X, int Right) {
+  Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
+  plat::TEXTMETRICW TM{};
+  plat::GetTextMetricsW(Canvas->GetHandle(), &TM);
+  const long long Need = static_cast<long long>(Right) - X + 2LL * std::max<long long>(TM.tmMaxCharWidth, TM.tmHeight);
+  std::size_t N = CharsFor(TM, Need);
+  // Text placed by its own width (right-to-left reading, right or centred
+  // text alignment) is drawn whole.
+  if (N >= Text.size() || (Canvas->GetTextFlags() & plat::ETO_RTLREADING) ||
+      (plat::GetTextAlign(Canvas->GetHandle()) & (plat::TA_RIGHT | plat::TA_CENTER)))
+    return Text;
+  for (;; N *= 2) {
+    N = WholeChars(Text, N);
+    if (N >= Text.size()) return Text;
+    UnicodeString Part = Text.substr(0, N);
+    if (CanvasTextWidth(Canvas, Part) >= Need) return StartShowsAlone(Text, N, false) ? Part : Text;
+  }
+}
+
+// The start of Text whose wrapping into R gives at least two lines more
+// than R shows (those lines break where they break in the whole text);
+// all of Text when it wraps into fewer lines or could reorder. Whole tells
+// which.
+UnicodeString paint::WrapShown(plat::HDC DC, const UnicodeString& Text, const TRect& R, plat::UINT Format,
+                               bool& Whole) {
+  Whole = true;
+  plat::TEXTMETRICW TM{};
+  plat::GetTextMetricsW(DC, &TM);
+  const int LH = std::max(1, static_cast<int>(TM.tmHeight));
+  const long long Lines = std::max(1, R.Height() / LH) + 2;
+  std::size_t N = CharsFor(TM, Lines * std::max(1, R.Width()));
+  if (N >= Text.size()) return Text;
+  for (;; N *= 2) {
+    N = WholeChars(Text, N);
+    if (N >= Text.size()) return Text;
+    TRect Measure = R;
+    VeltDrawText(DC, Text.c_str(), static_cast<int>(N), &Measure, Format | plat::DT_CALCRECT);
+    if (Measure.Height() / LH >= Lines) {
+      if (!StartShowsAlone(Text, N, true)) return Text;
+      Whole = false;
+      return Text.substr(0, N);
+    }
+  }
+}
+
 // ---- Text roads ----
 
 void paint::DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TTextJob& J) {
@@ -125,6 +236,8 @@ void paint::DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TText
   TRect Out = G.TextBox(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle, false);
   plat::TPoint P(Out.Left, Out.Top);
   TRect Clip(TR.Left - 1, TR.Top, TR.Right + 1, TR.Bottom);
+  // One line is drawn from P: only what reaches the clip's right edge.
+  if (!J.CurrencyLine && Angle % 360 == 0) Text = LineShown(Canvas, Text, P.X, Clip.Right);
   if (J.CurrencyLine) {
     G.DrawCurrenyCell(Canvas, J.InnerRect, TR, P.Y, G.GetDecimalSeparatorColor(), G.GetThousandSeparatorColor(),
                       G.GetCurrencySymbol(), Text, Value, J.PasswordChar, J.ValueType == vtChineseCurrency);
@@ -160,10 +273,13 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
   plat::UINT Align = Alignment == plat::taRightJustify ? plat::UINT(plat::DT_RIGHT)
                      : Alignment == plat::taCenter    ? plat::UINT(plat::DT_CENTER)
                                                       : 0u;
-  TRect Measure = R;
-  UnicodeString T = Text;
   Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
   plat::HDC DC = Canvas->GetHandle();
+  // Only the lines that can show are laid out; an automatic height needs
+  // the whole text's.
+  bool Whole = true;
+  const UnicodeString T = AutoHeight ? Text : WrapShown(DC, Text, R, 0x2810 | Align, Whole);
+  TRect Measure = R;
   VeltDrawText(DC, T.c_str(), static_cast<int>(T.size()), &Measure, 0x2C10 | Align);
   int H = Measure.Height();
   // On the screen, the row's tallest automatic-height text sets its height
@@ -179,9 +295,10 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
   }
   TClipScope Clip(Canvas, R);
   TRect Draw = R;
-  if (VerAlignment == vtaBottom)
+  // A text taller than the cell shows its first lines.
+  if (Whole && VerAlignment == vtaBottom)
     Draw.Top = Draw.Bottom - H;
-  else if (VerAlignment == vtaCenter)
+  else if (Whole && VerAlignment == vtaCenter)
     Draw.Top += (Draw.Height() - H) / 2;
   VeltDrawText(DC, T.c_str(), static_cast<int>(T.size()), &Draw, 0x2810 | Align);
   return false;

@@ -58,6 +58,11 @@ void DrawCellButtons(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::TRec
 void PaintBackground(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::TRect& Box, TBrushStyle Style,
                      TColor BiasColor, bool Tint, bool Focused, TColor& BackColor);
 void DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TTextJob& J);
+// The start of a text that shows drawn as one line from X to Right, and
+// the start that shows wrapped into R (Whole: all of it); see CellPaint.cpp.
+plat::UnicodeString LineShown(plat::TCanvas* Canvas, const plat::UnicodeString& Text, int X, int Right);
+plat::UnicodeString WrapShown(plat::HDC DC, const plat::UnicodeString& Text, const plat::TRect& R, plat::UINT Format,
+                              bool& Whole);
 bool DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& R,
                  TAlignment Alignment, TVerAlignment VerAlignment, bool AutoHeight, int ARow, int ACol);
 void DrawTwoTexts(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& CellRect);

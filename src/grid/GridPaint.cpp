@@ -116,18 +116,22 @@ TRect TCustomVeltGrid::TextBox(plat::TCanvas* Canvas, const plat::UnicodeString&
   size_t Start = 0;
   // A line's height is the font's. Without AllWidths the box's width is
   // only right where it places the box (turned, centred or right-aligned
-  // text): the painters need only its top-left corner.
+  // text): the painters need only its top-left corner, and then the lines
+  // are only counted, not measured, and only while they move it.
   const bool Turned = Angle % 360 != 0;
   const bool NeedWidth = AllWidths || Turned || Alignment != plat::taLeftJustify;
+  const bool CornerOnly = !NeedWidth && VerAlignment != vtaBottom;
   Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
   plat::TEXTMETRICW TM{};
   plat::GetTextMetricsW(Canvas->GetHandle(), &TM);
-  while (Start <= Text.size()) {
-    size_t End = Text.find_first_of(u"\r\n", Start);
-    if (End == plat::UnicodeString::npos) End = Text.size();
-    plat::UnicodeString Line = Text.substr(Start, End - Start);
-    if (!Line.empty()) {
-      int LW = NeedWidth ? CanvasTextWidth(Canvas, Line) : 0, LH = TM.tmHeight;
+  const size_t N = Text.size();
+  while (Start <= N) {
+    // Top (or centred once the lines fill the box) the corner stays.
+    if (CornerOnly && (VerAlignment == vtaTop || H >= Bounds.Height())) break;
+    size_t End = Start;
+    while (End < N && Text[End] != u'\r' && Text[End] != u'\n') ++End;
+    if (End > Start) {
+      int LW = NeedWidth ? CanvasTextWidth(Canvas, Text.substr(Start, End - Start)) : 0, LH = TM.tmHeight;
       if (Turned) {
         int OX = 0, OY = 0;
         RotateRectBounds(LW, LH, Angle, OX, OY);
@@ -135,8 +139,8 @@ TRect TCustomVeltGrid::TextBox(plat::TCanvas* Canvas, const plat::UnicodeString&
       H += LH;
       W = std::max(W, LW);
     }
-    if (End >= Text.size()) break;
-    Start = End + (Text[End] == u'\r' && End + 1 < Text.size() && Text[End + 1] == u'\n' ? 2 : 1);
+    if (End >= N) break;
+    Start = End + (Text[End] == u'\r' && End + 1 < N && Text[End + 1] == u'\n' ? 2 : 1);
   }
   return GetDrawRect(Bounds, W, H, Alignment, VerAlignment);
 }

@@ -556,8 +556,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
                           TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
   static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
                                  TVerAlignment VerAlignment);
-  // GetTextRect; without AllWidths left-aligned lines are not measured (the
-  // box's top-left corner is still exact).
+  // GetTextRect; without AllWidths left-aligned lines are not measured nor
+  // counted past what places the box (its top-left corner is still exact).
   plat::TRect TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
                       TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths);
   // The background colour a cell is painted with, events included.

@@ -3,18 +3,22 @@
 namespace plat {
 
 UnicodeString Utf8ToUnicode(std::string_view s) {
-  UnicodeString out;
-  out.reserve(s.size());
+  // At most one UTF-16 unit per byte: the text is written in place and the
+  // string cut to what was written.
+  UnicodeString out(s.size(), u'\0');
+  char16_t* o = out.data();
   std::size_t i = 0;
   const std::size_t n = s.size();
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      *o++ = c;
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t len;
-    if (c < 0x80) {
-      cp = c;
-      len = 1;
-    } else if ((c & 0xE0) == 0xC0) {
+    if ((c & 0xE0) == 0xC0) {
       cp = c & 0x1F;
       len = 2;
     } else if ((c & 0xF0) == 0xE0) {
@@ -24,12 +28,12 @@ UnicodeString Utf8ToUnicode(std::string_view s) {
       cp = c & 0x07;
       len = 4;
     } else {
-      out.push_back(u'\xFFFD');
+      *o++ = u'\xFFFD';
       ++i;
       continue;
     }
     if (i + len > n) {
-      out.push_back(u'\xFFFD');
+      *o++ = u'\xFFFD';
       ++i;
       continue;
     }
@@ -44,19 +48,20 @@ UnicodeString Utf8ToUnicode(std::string_view s) {
     }
     static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(u'\xFFFD');
+      *o++ = u'\xFFFD';
       ++i;
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *o++ = static_cast<char16_t>(cp);
     }
     i += len;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
