@@ -73,9 +73,40 @@ struct Times {
 // text of one frame comes back for hundreds of frames, across rounds too.
 int gStamp = 0;
 
+// VELT_PAINT_SCRIPT names the words cells show instead of codes: latin,
+// accented, cyrillic, greek, cjk, hangul, hebrew or arabic (two words and
+// the row number; with new texts the words change from frame to frame).
+const std::vector<UnicodeString>* gWords = nullptr;
+
+void ChooseWords() {
+  struct TScript {
+    const char* Name;
+    std::vector<UnicodeString> Words;
+  };
+  static const TScript Scripts[] = {
+      {"latin", {u"invoice", u"total", u"remark", u"payment", u"customer", u"balance", u"order", u"delivery"}},
+      {"accented", {u"Zürich", u"façade", u"déjà", u"señor", u"Ångström", u"naïve", u"crème", u"Øresund"}},
+      {"cyrillic", {u"счёт", u"итого", u"заказ", u"клиент", u"оплата", u"баланс", u"доставка", u"примечание"}},
+      {"greek", {u"τιμολόγιο", u"σύνολο", u"πελάτης", u"πληρωμή", u"παραγγελία", u"υπόλοιπο", u"σημείωση", u"αξία"}},
+      {"cjk", {u"北京", u"发票", u"合计", u"客户", u"付款", u"余额", u"订单", u"备注"}},
+      {"hangul", {u"송장", u"합계", u"고객", u"결제", u"잔액", u"주문", u"배송", u"비고"}},
+      {"hebrew", {u"חשבונית", u"סהכ", u"לקוח", u"תשלום", u"יתרה", u"הזמנה", u"משלוח", u"הערה"}},
+      {"arabic", {u"فاتورة", u"المجموع", u"عميل", u"دفع", u"رصيد", u"طلب", u"توصيل", u"ملاحظة"}},
+  };
+  const char* Name = std::getenv("VELT_PAINT_SCRIPT");
+  for (const TScript& S : Scripts)
+    if (Name && std::string(Name) == S.Name) gWords = &S.Words;
+}
+
 // The text of a cell: "R<row>C<col>" (1-based), as the peer shows; with new
 // texts the two letters change from frame to frame (the same lengths).
 UnicodeString CellText(int Row, int Col, bool New) {
+  if (gWords) {
+    const std::size_t N = gWords->size(), K = static_cast<std::size_t>(Row) * 50 + static_cast<std::size_t>(Col) +
+                                                  (New ? static_cast<std::size_t>(gStamp) * 13 : 0);
+    return (*gWords)[K % N] + u" " + (*gWords)[(K / N + static_cast<std::size_t>(Col)) % N] + u" " +
+           IntToStr(Row + 1 + (New ? gStamp : 0));
+  }
   char16_t A = u'R', B = u'C';
   if (New) {
     A = char16_t(u'A' + gStamp % 26);
@@ -295,6 +326,7 @@ int main(int argc, char** argv) {
   // VELT_TEXT_LAYOUTS=1 gives every text a Pango layout, as before texts
   // were shaped without one: the figures to set the shaped runs against.
   if (const char* L = std::getenv("VELT_TEXT_LAYOUTS"); L && *L == '1') plat::gdi::SetSimpleTextRuns(false);
+  ChooseWords();
   int Rows = argc > 1 ? std::atoi(argv[1]) : 100000;
   const char* Png = argc > 3 ? argv[3] : nullptr;
   const int Rounds = std::getenv("VELT_PAINT_ROUNDS") ? std::max(1, std::atoi(std::getenv("VELT_PAINT_ROUNDS"))) : 5;
