@@ -42,7 +42,7 @@ namespace {
 // waits on the clipboard.
 class TIdentityHold {
  public:
-  TIdentityHold(TCustomVeltGrid& G) : FAlive(TGridInternals::AliveFlag(G)), FAxis(&TGridInternals::RowAxis(G)) {
+  explicit TIdentityHold(TCustomVeltGrid& G) : FAlive(TGridInternals::AliveFlag(G)), FAxis(&TGridInternals::RowAxis(G)) {
     FAxis->HoldIdentities();
   }
   ~TIdentityHold() {
