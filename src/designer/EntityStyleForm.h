@@ -244,10 +244,10 @@ class TfrmEntityStyle : public plat::TForm {
   // The dialog's own font: the font page of column mode.
   std::unique_ptr<plat::TFont> FFont;
 
-  // A setting the cells of a block differ in shows mixed (EntityStyleMixed
-  // below): whether its control still shows it so, and how the loaded
-  // values are made to differ from what OK reads once the user gave it a
-  // value, so that every cell of the block takes that value.
+  // A setting the cells of a block differ in shows mixed (ShowMixed): whether
+  // its control still shows it so, and how the loaded values are made to
+  // differ from what OK reads once the user gave it a value, so that every
+  // cell of the block takes that value.
   struct TMixedControl {
     std::function<bool()> StillMixed;
     std::function<void(TPageValues& Loaded, const TPageValues& V)> Force;

@@ -114,8 +114,16 @@ inline ::testing::AssertionResult RowEndsWith(HWND Popup, TMenuItem* Item, const
   for (int X = WantFirst; X <= WantLast; ++X)
     for (int Y = 0; Y < Row.Height; ++Y)
       if (Want.At(X, Y) != Row.At(X + Shift, Y)) ++Wrong;
-  if (Wrong > 0)
-    return ::testing::AssertionFailure() << Wrong << " pixels of the row's end differ from the text";
+  if (Wrong > 0) {
+    std::string Dump;
+    for (int Y = 0; Y < Row.Height; ++Y) {
+      for (int X = WantFirst - 2; X <= WantLast + 2; ++X) Dump += Row.At(X + Shift, Y) ? '#' : '.';
+      Dump += "   ";
+      for (int X = WantFirst - 2; X <= WantLast + 2; ++X) Dump += Want.At(X, Y) ? '#' : '.';
+      Dump += "\n";
+    }
+    return ::testing::AssertionFailure() << Wrong << " pixels of the row's end differ from the text\n" << Dump;
+  }
   for (int X = WantFirst + Shift - 4; X < WantFirst + Shift; ++X)
     for (int Y = 0; Y < Row.Height; ++Y)
       if (Row.At(X, Y)) return ::testing::AssertionFailure() << "the text runs into the caption";
