@@ -176,6 +176,7 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomVeltGrid* AGrid) {
   BottomFrame->SetVisible(Cell->GetBottomFrame());
   SetCellFrame(Cell);
   LoadPatternAndType(V);
+  ShowMixed();
   FLoaded = std::make_unique<TPageValues>(ReadControls());
 }
 
@@ -544,6 +545,213 @@ void TfrmEntityStyle::SetFrameToCell(TCellInfo* ACell) {
   Put(X, &C::GetBottomFrameColor, &C::SetBottomFrameColor, BottomFrame->GetPenColor());
 }
 
+// ---------------------------------------------------------------------------
+// A block of differing cells
+
+namespace {
+
+// A cell's settings as the pages show them.
+struct TShownCell {
+  TStyleValues S;
+  UnicodeString FontName;
+  int FontSize = 0;
+  TFontCharset Charset = 0;
+  TColor FontColor = clBlack;
+  TFontStyles FontStyle;
+};
+
+TShownCell ReadShown(TCustomVeltGrid* Grid, int Row, int Col) {
+  std::unique_ptr<TCellInfo> Temporary;
+  TCellInfo* Cell = Grid->PeekCell(Row, Col);
+  if (!Cell) {
+    Temporary = std::make_unique<TCellInfo>(Grid, Row, Col);
+    Cell = Temporary.get();
+  }
+  TShownCell V;
+  V.S = ReadStyle(*Cell);
+  const TFont* F = ShownFont(Cell);
+  V.FontName = F->GetName();
+  V.FontSize = F->GetSize();
+  V.Charset = F->GetCharset();
+  V.FontColor = F->GetColor();
+  V.FontStyle = F->GetStyle();
+  return V;
+}
+
+// Makes what loading showed unequal to what OK reads, so that OK writes a
+// setting the user gave a value to while the pages showed it mixed.
+void Differ(bool& Loaded, bool V) { Loaded = !V; }
+template <class E>
+void Differ(E& Loaded, E V) {
+  Loaded = E(int(V) ^ 1);
+}
+
+}  // namespace
+
+struct TfrmEntityStyle::TMixedSettings {
+  bool ValueType = false, Thousands = false, Digits = false, TrimZero = false;
+  bool HorAlign = false, VerAlign = false, GraphHorAlign = false, GraphVerAlign = false;
+  bool Margins[8] = {};
+  bool WordWrap = false, VerticalText = false, ShrinkToFit = false;
+  bool Back = false, Brush = false, CellType = false, Increment = false;
+  bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = false;
+  bool FontName = false, FontSize = false, Charset = false, FontColor = false;
+  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+};
+
+// On a block whose cells differ in a setting, the setting's control shows
+// mixed: a check box grayed, an edit empty, a list or drop-down list without
+// a selection, no colour button down. Left so, OK leaves each cell's own
+// setting; given a value, every cell of the block takes it.
+void TfrmEntityStyle::ShowMixed() {
+  FMixed.clear();
+  if (!FVeltGrid || FRow == -1 || FCol == -1) return;
+  const TCellArea A = FVeltGrid->GetSelectionArea();
+  if (A.Row1 == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
+  const TShownCell First = ReadShown(FVeltGrid, FRow, FCol);
+  // Which settings differ over the block.
+  TMixedSettings M;
+  for (int R = A.Row1; R <= A.Row2; ++R)
+    for (int C = A.Col1; C <= A.Col2; ++C) {
+      if (FVeltGrid->ErrorRowCol(R, C)) continue;
+      const TShownCell V = ReadShown(FVeltGrid, R, C);
+      const TStyleValues &X = V.S, &Y = First.S;
+      M.ValueType |= X.ValueType != Y.ValueType;
+      M.Thousands |= X.ThousandSeparators != Y.ThousandSeparators;
+      M.Digits |= X.Digits != Y.Digits;
+      M.TrimZero |= X.TrimZero != Y.TrimZero;
+      M.HorAlign |= X.HorAlign != Y.HorAlign;
+      M.VerAlign |= X.VerAlign != Y.VerAlign;
+      M.GraphHorAlign |= X.GraphHorAlign != Y.GraphHorAlign;
+      M.GraphVerAlign |= X.GraphVerAlign != Y.GraphVerAlign;
+      for (int K = 0; K < 8; ++K) M.Margins[K] |= X.Margins[K] != Y.Margins[K];
+      M.WordWrap |= X.WordWrap != Y.WordWrap;
+      M.VerticalText |= X.VerticalText != Y.VerticalText;
+      M.ShrinkToFit |= X.ShrinkToFit != Y.ShrinkToFit;
+      M.Back |= X.BackColor != Y.BackColor;
+      M.Brush |= X.BrushStyle != Y.BrushStyle;
+      M.CellType |= X.CellType != Y.CellType;
+      M.Increment |= X.Increment != Y.Increment;
+      M.FixCell |= X.FixCell != Y.FixCell;
+      M.ReadOnly |= X.ReadOnly != Y.ReadOnly;
+      M.DirectInput |= X.DirectInput != Y.DirectInput;
+      M.Printable |= X.Printable != Y.Printable;
+      M.FontName |= V.FontName != First.FontName;
+      M.FontSize |= V.FontSize != First.FontSize;
+      M.Charset |= V.Charset != First.Charset;
+      M.FontColor |= V.FontColor != First.FontColor;
+      auto Bit = [&](TFontStyle F) { return V.FontStyle.Contains(F) != First.FontStyle.Contains(F); };
+      M.Bold |= Bit(fsBold);
+      M.Italic |= Bit(fsItalic);
+      M.Underline |= Bit(fsUnderline);
+      M.StrikeOut |= Bit(fsStrikeOut);
+    }
+  FUpdating = true;
+  ShowMixedControls(M);
+  FUpdating = false;
+}
+
+void TfrmEntityStyle::ShowMixedControls(const TMixedSettings& M) {
+  // A check box: grayed until the user gives it a state.
+  auto Box = [this](TCheckBox* B, bool TPV::*Field) {
+    B->SetAllowGrayed(true);
+    B->SetState(cbGrayed);
+    FMixed.push_back({[B] { return B->GetState() == cbGrayed; },
+                      [Field](TPV& L, const TPV& V) { Differ(L.*Field, V.*Field); }});
+  };
+  // A drop-down list: no selection until the user picks an entry.
+  auto Drop = [this](TComboBox* C, auto Field) {
+    C->SetItemIndex(-1);
+    FMixed.push_back({[C] { return C->GetItemIndex() < 0; },
+                      [Field](TPV& L, const TPV& V) { Differ(L.*Field, V.*Field); }});
+  };
+  if (M.ValueType) {
+    lstClass->SetItemIndex(-1);
+    lstClassClick(lstClass);
+    FMixed.push_back({[this] { return lstClass->GetItemIndex() < 0; },
+                      [](TPV& L, const TPV& V) { Differ(L.ValueType, V.ValueType); }});
+  }
+  if (M.Thousands) {
+    // The two pages' boxes stand for one setting: the one shown counts.
+    for (TCheckBox* B : {chkIntThousandSept, chkThousandSept}) {
+      B->SetAllowGrayed(true);
+      B->SetState(cbGrayed);
+    }
+    FMixed.push_back({[this] {
+                        return (Notebook1->GetPageIndex() == 1 ? chkThousandSept : chkIntThousandSept)->GetState() ==
+                               cbGrayed;
+                      },
+                      [](TPV& L, const TPV& V) { Differ(L.ThousandSeparators, V.ThousandSeparators); }});
+  }
+  if (M.Digits) {
+    // An empty edit reads as the spinner's position, which OK compares.
+    edtDigits->SetText(UnicodeString());
+    FMixed.push_back({[this] { return Trim(edtDigits->GetText()).empty(); },
+                      [](TPV& L, const TPV& V) { L.Digits = V.Digits ^ 1; }});
+  }
+  if (M.TrimZero) Box(chkTrimZero, &TPV::TrimZero);
+  if (M.HorAlign) Drop(cbbHorAlign, &TPV::HorAlign);
+  if (M.VerAlign) Drop(cbbVerAlign, &TPV::VerAlign);
+  if (M.GraphHorAlign) Drop(cbbGraphHorAlign, &TPV::GraphHorAlign);
+  if (M.GraphVerAlign) Drop(cbbGraphVerAlign, &TPV::GraphVerAlign);
+  // An empty margin reads as none and is not written; a typed one is.
+  for (int K = 0; K < 8; ++K)
+    if (M.Margins[K]) edtMargin[K]->SetText(UnicodeString());
+  if (M.WordWrap) Box(chkWordWrap, &TPV::WordWrap);
+  if (M.VerticalText) Box(chkVerticalText, &TPV::VerticalText);
+  if (M.ShrinkToFit) Box(chkScaleFont, &TPV::ShrinkToFit);
+  // No colour button down: no background colour is written until one is.
+  if (M.Back) {
+    for (TSpeedButton* B : btnColors) B->SetDown(false);
+    btnCustom->SetDown(false);
+  }
+  if (M.Brush) Drop(cbbBrushStyle, &TPV::BrushStyle);
+  if (M.CellType) {
+    lstCellType->SetItemIndex(-1);
+    lstCellTypeClick(lstCellType);
+    FMixed.push_back({[this] { return lstCellType->GetItemIndex() < 0; },
+                      [](TPV& L, const TPV& V) { Differ(L.CellType, V.CellType); }});
+  }
+  if (M.Increment) edtIncrement->SetText(UnicodeString());
+  if (M.FixCell) Box(chkFixCell, &TPV::FixCell);
+  if (M.ReadOnly) Box(chkReadOnly, &TPV::ReadOnly);
+  if (M.DirectInput) Box(chkDirectInput, &TPV::DirectInput);
+  if (M.Printable) Box(chkPrintable, &TPV::Printable);
+  // The font page: an empty face, size or colour and no charset are not
+  // written; whatever the user gives them is.
+  if (M.FontName) edtFontName->SetText(UnicodeString());
+  if (M.FontSize) edtFontSize->SetText(UnicodeString());
+  if (M.Charset) cbbFontCharset->SetItemIndex(-1);
+  if (M.FontColor) cbbFontColor->SetItemIndex(-1);
+  if (M.Bold || M.Italic) {
+    // Bold, Italic and Bold Italic add what they name; Regular takes both
+    // away.
+    edtFontStyle->SetText(UnicodeString());
+    lstFontStyle->SetItemIndex(-1);
+    FMixed.push_back({[this] { return lstFontStyle->GetItemIndex() != 0; },
+                      [](TPV& L, const TPV&) {
+                        L.FontStyle.Include(fsBold);
+                        L.FontStyle.Include(fsItalic);
+                      }});
+  }
+  auto StyleBox = [this](TCheckBox* B, TFontStyle Bit) {
+    B->SetAllowGrayed(true);
+    B->SetState(cbGrayed);
+    FMixed.push_back({[B] { return B->GetState() == cbGrayed; },
+                      [Bit](TPV& L, const TPV& V) {
+                        if (V.FontStyle.Contains(Bit)) L.FontStyle.Exclude(Bit);
+                        else L.FontStyle.Include(Bit);
+                      }});
+  };
+  if (M.Underline) StyleBox(chkUnderline, fsUnderline);
+  if (M.StrikeOut) StyleBox(chkStrikeOut, fsStrikeOut);
+}
+
+void TfrmEntityStyle::ForceMixed(TPageValues& Loaded, const TPageValues& V) const {
+  for (const TMixedControl& C : FMixed)
+    if (!C.StillMixed()) C.Force(Loaded, V);
+}
+
 void TfrmEntityStyle::btnOKClick(TObject*) {
   // With its grid gone the dialog has nothing to write: OK ends it as
   // Cancel does.
@@ -563,12 +771,18 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
     if (FVeltGrid) {
       const TCellArea A = FVeltGrid->GetSelectionArea();
       const TPageValues V = ReadPages();
+      // A mixed setting the user gave a value to is written to every cell.
+      std::unique_ptr<TPageValues> Loaded;
+      if (FLoaded) {
+        Loaded = std::make_unique<TPageValues>(*FLoaded);
+        ForceMixed(*Loaded, V);
+      }
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, FLoaded.get());
+        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, Loaded.get());
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
           for (int C = A.Col1; C <= A.Col2; ++C)
-            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, FLoaded.get());
+            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, Loaded.get());
       }
     }
   } else if (TVeltColumn* Column = LiveColumn()) {

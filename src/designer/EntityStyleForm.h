@@ -4,6 +4,10 @@
 // column's defaults, written back by OK into that cell, every cell of the
 // selected block, that column or every column of the block.
 //
+// On a selected block the pages show a setting the block's cells differ in
+// as mixed (a grayed check box, an empty edit, a list without a selection);
+// OK leaves such a setting per cell unless the user gave it a value.
+//
 // Callers create the form, call SetCell or SetColumn once, ShowModal, and
 // free it. OK first checks every text it will convert (the font size, the
 // margins): a bad one shows its error, writes nothing and keeps the dialog
@@ -14,6 +18,7 @@
 // The unit's start-up (EntityStyleFormInitialize) installs the dialog
 // behind the grid's CellSetting and ColumnSetting; its shutdown removes it.
 
+#include <functional>
 #include <vector>
 
 #include "foundation/CellTypes.h"
@@ -238,6 +243,20 @@ class TfrmEntityStyle : public plat::TForm {
   std::unique_ptr<TPageValues> FLoaded;
   // The dialog's own font: the font page of column mode.
   std::unique_ptr<plat::TFont> FFont;
+
+  // A setting the cells of a block differ in shows mixed (ShowMixed): whether
+  // its control still shows it so, and how the loaded values are made to
+  // differ from what OK reads once the user gave it a value, so that every
+  // cell of the block takes that value.
+  struct TMixedControl {
+    std::function<bool()> StillMixed;
+    std::function<void(TPageValues& Loaded, const TPageValues& V)> Force;
+  };
+  struct TMixedSettings;
+  std::vector<TMixedControl> FMixed;
+  void ShowMixed();
+  void ShowMixedControls(const TMixedSettings& M);
+  void ForceMixed(TPageValues& Loaded, const TPageValues& V) const;
 };
 
 // Everything OK writes, read from the controls once.

@@ -4,6 +4,7 @@
 // has the focus; the commands' effects reach the calling grid or the file.
 #include "designgrid/DesignCellsFixture.h"
 #include "platform/graphics/Color.h"
+#include "support/MenuRowText.h"
 
 namespace velt::testing {
 namespace {
@@ -126,6 +127,30 @@ TEST_F(DesignMenuTest, ShortCutsReachTheItemsWhileTheGridHasTheFocus) {
   Check.LoadFromFile(File);
   EXPECT_EQ(Check.Cells(0, 0)->GetText(), u"saved by Ctrl+S");
   velt::DeleteFile(File);
+}
+
+// The File menu shows its items' short-cuts right-aligned in one column.
+TEST_F(DesignMenuTest, TheFileMenuShowsItsShortCuts) {
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    ClickEntry(D->menFile);
+    std::vector<plat::HWND> Popups = D->MainMenu2->PopupWindows();
+    ASSERT_EQ(Popups.size(), 1u);
+    int Open = 0, Save = 0;
+    EXPECT_TRUE(plat::menutest::RowEndsWith(Popups[0], D->menOpen, u"Ctrl+O", &Open));
+    EXPECT_TRUE(plat::menutest::RowEndsWith(Popups[0], D->menSave, u"Ctrl+S", &Save));
+    EXPECT_EQ(Open, Save);
+    // 另存为 has none: nothing stands in the column.
+    const plat::menutest::Ink SaveAs = plat::menutest::RowInk(Popups[0], D->menSaveAS);
+    for (int X = Open - 30; X < Open; ++X)
+      for (int Y = 0; Y < SaveAs.Height; ++Y) EXPECT_FALSE(SaveAs.At(X, Y)) << X << "," << Y;
+    HeadlessHost::KeyPress(plat::VK_ESCAPE);
+    EXPECT_TRUE(D->MainMenu2->PopupWindows().empty());
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(true, u""));
+  EXPECT_TRUE(plat::MessageBoxCalls().empty());
 }
 
 }  // namespace

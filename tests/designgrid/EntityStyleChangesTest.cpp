@@ -238,5 +238,179 @@ TEST_F(EntityStyleChanges, OnABlockOnlyTheChangedAttributeReachesEachCell) {
   }
 }
 
+// The block of the tests below: a check box cell (current), a read-only
+// right-aligned float with word wrap, an italic plain cell.
+class EntityStyleMixed : public EntityStyleChanges {
+ protected:
+  void SetUp() override {
+    EntityStyleChanges::SetUp();
+    MakeBlock();
+  }
+  void MakeBlock() {
+    Resize(1, 1);
+    Resize(8, 6);
+    Option(vgoMultiSelect, true);
+    TCellInfo* Check = Grid->Cells(1, 1);
+    Check->SetCellType(ctCheckBox);
+    Check->SetText(u"1");
+    TCellInfo* Float = Grid->Cells(1, 2);
+    Float->SetValueType(vtFloat);
+    Float->SetDigits(3);
+    Float->SetHorAlignment(plat::taRightJustify);
+    Float->SetReadOnly(true);
+    Float->SetWordWrap(true);
+    Float->SetTextLMargin(7);
+    Float->SetText(u"12.5");
+    TCellInfo* Plain = Grid->Cells(1, 3);
+    Plain->SetText(u"plain");
+    Plain->GetFont()->SetStyle(plat::TFontStyles{plat::fsItalic});
+    Plain->GetFont()->SetSize(14);
+    Plain->SetBackColor(plat::clYellow);
+    Grid->SetRow(1);
+    Grid->SetCol(1);
+    Grid->SelectCells(1, 1, 1, 3);
+    HeadlessHost::RunUntilIdle();
+    for (int K = 0; K < 3; ++K) Before[K] = Attrs(Grid->PeekCell(1, 1 + K));
+  }
+  TAttrs Before[3];
+};
+
+// What the pages show of the block: a setting the cells differ in shows
+// mixed, one they share shows its value; OK untouched changes nothing.
+TEST_F(EntityStyleMixed, DifferingSettingsShowMixedAndOkLeavesThem) {
+  struct {
+    plat::TCheckBoxState ReadOnly, WordWrap, Printable, Underline;
+    int Class, HorAlign, VerAlign, CellType, FontStyle;
+    UnicodeString Margin, FontSize, FontName;
+    bool ColourDown;
+  } Shown{};
+  EXPECT_EQ(RunOnCell(1, 1,
+                      [&](TfrmEntityStyle& D, TScriptedSession& S) {
+                        S.Do([&] {
+                          Shown = {D.chkReadOnly->GetState(),   D.chkWordWrap->GetState(),
+                                   D.chkPrintable->GetState(),  D.chkUnderline->GetState(),
+                                   D.lstClass->GetItemIndex(),  D.cbbHorAlign->GetItemIndex(),
+                                   D.cbbVerAlign->GetItemIndex(), D.lstCellType->GetItemIndex(),
+                                   D.lstFontStyle->GetItemIndex(), D.edtMargin[0]->GetText(),
+                                   D.edtFontSize->GetText(),    D.edtFontName->GetText(),
+                                   false};
+                          for (plat::TSpeedButton* B : D.btnColors) Shown.ColourDown |= B->GetDown();
+                          Shown.ColourDown |= D.btnCustom->GetDown();
+                        });
+                        // Every page drawn with its mixed controls.
+                        for (plat::TTabSheet* P : {D.tsNumber, D.tsAlign, D.tsFont, D.tsFrame, D.tsPattern,
+                                                   D.tsCellType, D.tsProtect})
+                          S.Do([&D, P] {
+                            D.PageControl1->SetActivePage(P);
+                            HeadlessHost::RunUntilIdle();
+                          });
+                        Ok(D, S);
+                      }),
+            plat::mrOk);
+  EXPECT_EQ(Shown.ReadOnly, plat::cbGrayed);
+  EXPECT_EQ(Shown.WordWrap, plat::cbGrayed);
+  EXPECT_EQ(Shown.Printable, plat::cbChecked);  // shared
+  EXPECT_EQ(Shown.Underline, plat::cbUnchecked);  // shared
+  EXPECT_EQ(Shown.Class, -1);
+  EXPECT_EQ(Shown.HorAlign, -1);
+  EXPECT_EQ(Shown.VerAlign, std::stoi(Before[0]["veralign"]));  // shared
+  EXPECT_EQ(Shown.CellType, -1);
+  EXPECT_EQ(Shown.FontStyle, -1);
+  EXPECT_EQ(Shown.Margin, u"");
+  EXPECT_EQ(Shown.FontSize, u"");
+  EXPECT_NE(Shown.FontName, u"");  // shared
+  EXPECT_FALSE(Shown.ColourDown);
+  EXPECT_TRUE(plat::MessageBoxCalls().empty());
+  for (int K = 0; K < 3; ++K) EXPECT_EQ(Attrs(Grid->PeekCell(1, 1 + K)), Before[K]) << "cell " << K;
+}
+
+// A mixed setting given a value, even the current cell's own: every cell of
+// the block takes it and nothing else changes.
+TEST_F(EntityStyleMixed, AMixedSettingGivenAValueReachesEveryCellAlone) {
+  using TSteps = std::function<void(TfrmEntityStyle&, TScriptedSession&)>;
+  auto Page = [](TScriptedSession& S, TfrmEntityStyle& D, plat::TTabSheet* P) {
+    S.Do([&D, P] { D.PageControl1->SetActivePage(P); });
+  };
+  auto Key = [](TScriptedSession& S, plat::TWinControl* C, plat::WORD Vk) {
+    S.Do([C, Vk] {
+      C->SetFocus();
+      HeadlessHost::KeyPress(Vk);
+    });
+  };
+  struct {
+    const char* Name;
+    TSteps Steps;
+    std::map<std::string, std::string> Set;  // for all three cells
+  } Cases[] = {
+      {"read-only checked", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsProtect);
+         S.Click(Control(D.chkReadOnly), 3, 3);
+       }, {{"readonly", "1"}}},
+      {"read-only checked and cleared", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsProtect);
+         S.Click(Control(D.chkReadOnly), 3, 3);
+         S.Click(Control(D.chkReadOnly), 3, 3);
+       }, {{"readonly", "0"}}},
+      {"read-only clicked round to grayed", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsProtect);
+         for (int K = 0; K < 3; ++K) S.Click(Control(D.chkReadOnly), 3, 3);
+       }, {}},
+      {"left alignment, the current cell's", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsAlign);
+         Key(S, D.cbbHorAlign, plat::VK_HOME);
+       }, {{"horalign", "0"}}},
+      {"word wrap cleared", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsAlign);
+         S.Click(Control(D.chkWordWrap), 3, 3);  // grayed to checked
+         S.Click(Control(D.chkWordWrap), 3, 3);
+       }, {{"wordwrap", "0"}}},
+      {"a left margin typed", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsAlign);
+         S.Do([&D] {
+           D.edtMargin[0]->SetFocus();
+           HeadlessHost::TypeText(u"4");
+         });
+       }, {{"margin.l", "4"}}},
+      {"the check box type, the current cell's", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsCellType);
+         ClickItem(S, D.lstCellType, int(ctCheckBox));
+       }, {{"celltype", N(ctCheckBox)}}},
+      {"regular on the font page", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsFont);
+         ClickItem(S, D.lstFontStyle, 0);
+       }, {{"font.italic", "0"}}},
+      {"bold adds bold only", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsFont);
+         ClickItem(S, D.lstFontStyle, 2);
+       }, {{"font.bold", "1"}}},
+      {"a size typed", [&](TfrmEntityStyle& D, TScriptedSession& S) {
+         Page(S, D, D.tsFont);
+         S.Do([&D] {
+           D.edtFontSize->SetFocus();
+           HeadlessHost::TypeText(u"11");
+         });
+       }, {{"font.size", "11"}}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeBlock();
+    EXPECT_EQ(RunOnCell(1, 1,
+                        [&](TfrmEntityStyle& D, TScriptedSession& S) {
+                          Case.Steps(D, S);
+                          Ok(D, S);
+                        }),
+              plat::mrOk);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    for (int K = 0; K < 3; ++K) {
+      TAttrs Expected = Before[K];
+      for (const auto& [Attr, Value] : Case.Set) Expected[Attr] = Value;
+      TAttrs After = Attrs(Grid->PeekCell(1, 1 + K));
+      if (!Case.Set.empty() && Case.Set.begin()->first.rfind("font.", 0) == 0)
+        After.erase("ownfont"), Expected.erase("ownfont");
+      EXPECT_EQ(After, Expected) << "cell " << K;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing

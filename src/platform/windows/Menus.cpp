@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Forms.h"
 
@@ -44,6 +45,12 @@ void TMenuItem::SetEnabled(bool Value) {
 void TMenuItem::SetVisible(bool Value) {
   if (FVisible == Value) return;
   FVisible = Value;
+  Changed();
+}
+
+void TMenuItem::SetShortCut(TShortCut Value) {
+  if (FShortCut == Value) return;
+  FShortCut = Value;
   Changed();
 }
 
@@ -199,6 +206,8 @@ constexpr int kLineHeight = 8;
 constexpr int kImageColumn = 22;
 constexpr int kArrowColumn = 20;
 constexpr int kBorder = 3;
+// The least room between a caption and its short-cut text.
+constexpr int kShortCutGap = 16;
 constexpr UINT kChooseMsg = WM_USER + 1;
 constexpr UINT kBuryMsg = WM_USER + 2;
 }  // namespace
@@ -228,7 +237,7 @@ class TMenuPopupWindow : public TCustomControl {
     HandleNeeded();
     TCanvas* c = GetCanvas();
     c->SetFont(GetFont());
-    int textWidth = 40;
+    int textWidth = 40, keyWidth = 0;
     int y = kBorder;
     FRows.clear();
     for (int i = 0; i < FItem->GetCount(); ++i) {
@@ -240,9 +249,13 @@ class TMenuPopupWindow : public TCustomControl {
       if (!item->IsLine()) {
         c->GetFont()->SetStyle(item->GetDefault() ? TFontStyles{fsBold} : TFontStyles{});
         textWidth = std::max(textWidth, c->TextWidth(StripPrefix(item->GetCaption())));
+        const UnicodeString key = ShortCutToText(item->GetShortCut());
+        if (!key.empty()) keyWidth = std::max(keyWidth, c->TextWidth(key));
       }
     }
     c->GetFont()->SetStyle({});
+    // The short-cuts take a column of their own right of the captions.
+    if (keyWidth > 0) textWidth += kShortCutGap + keyWidth;
     int width = kBorder * 2 + kImageColumn + textWidth + kArrowColumn + 8;
     for (auto& r : FRows) r.second.Right = width - kBorder;
     return TSize(width, y + kBorder);
@@ -649,6 +662,11 @@ void TMenuPopupWindow::Paint() {
     c->GetBrush()->SetStyle(bsClear);
     TRect tr(r.Left + kImageColumn, r.Top, r.Right - kArrowColumn, r.Bottom);
     DrawTextW(c->GetHandle(), item->GetCaption().c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    // The short-cut, right-aligned against the arrow column; taken as it
+    // stands, without access-key marks.
+    const UnicodeString key = ShortCutToText(item->GetShortCut());
+    if (!key.empty())
+      DrawTextW(c->GetHandle(), key.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     c->GetBrush()->SetStyle(bsSolid);
     if (item->GetCount() > 0) {
       // A small right-pointing triangle.
@@ -688,6 +706,58 @@ TShortCut ShortCut(WORD Key, TShiftState Shift) {
   if (Shift.Contains(ssCtrl)) Result |= scCtrl;
   if (Shift.Contains(ssAlt)) Result |= scAlt;
   return Result;
+}
+
+namespace {
+UnicodeString KeyName(WORD Key) {
+  if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z')) return UnicodeString(1, char16_t(Key));
+  if (Key >= VK_F1 && Key <= VK_F1 + 23) return u"F" + IntToStr(Key - VK_F1 + 1);
+  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9) return u"Num " + IntToStr(Key - VK_NUMPAD0);
+  switch (Key) {
+    case VK_BACK: return u"BkSp";
+    case VK_TAB: return u"Tab";
+    case VK_RETURN: return u"Enter";
+    case VK_ESCAPE: return u"Esc";
+    case VK_SPACE: return u"Space";
+    case VK_PRIOR: return u"PgUp";
+    case VK_NEXT: return u"PgDn";
+    case VK_END: return u"End";
+    case VK_HOME: return u"Home";
+    case VK_LEFT: return u"Left";
+    case VK_UP: return u"Up";
+    case VK_RIGHT: return u"Right";
+    case VK_DOWN: return u"Down";
+    case VK_INSERT: return u"Ins";
+    case VK_DELETE: return u"Del";
+    case VK_MULTIPLY: return u"Num *";
+    case VK_ADD: return u"Num +";
+    case VK_SUBTRACT: return u"Num -";
+    case VK_DECIMAL: return u"Num .";
+    case VK_DIVIDE: return u"Num /";
+    case VK_OEM_1: return u";";
+    case VK_OEM_PLUS: return u"=";
+    case VK_OEM_COMMA: return u",";
+    case VK_OEM_MINUS: return u"-";
+    case VK_OEM_PERIOD: return u".";
+    case VK_OEM_2: return u"/";
+    case VK_OEM_3: return u"`";
+    case VK_OEM_4: return u"[";
+    case VK_OEM_5: return u"\\";
+    case VK_OEM_6: return u"]";
+    case VK_OEM_7: return u"'";
+    default: return u"";
+  }
+}
+}  // namespace
+
+UnicodeString ShortCutToText(TShortCut Key) {
+  UnicodeString Name = KeyName(Key & 0xFF);
+  if (Name.empty()) return u"";
+  UnicodeString Result;
+  if (Key & scShift) Result += u"Shift+";
+  if (Key & scCtrl) Result += u"Ctrl+";
+  if (Key & scAlt) Result += u"Alt+";
+  return Result + Name;
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}

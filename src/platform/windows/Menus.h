@@ -21,6 +21,10 @@ constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
 TShortCut ShortCut(WORD Key, TShiftState Shift);
+// A short-cut as a menu shows it: "Shift+", "Ctrl+" and "Alt+" in that
+// order before the key's name ("Ctrl+O", "F11", "Shift+Del", "Ctrl+PgDn");
+// empty for 0 or for a key without a name.
+UnicodeString ShortCutToText(TShortCut Key);
 
 // The access key of a caption ("&Open", "打开(&O)"): the character after a
 // single "&", lower-cased; 0 when there is none.
@@ -59,8 +63,10 @@ class TMenuItem : public TComponent {
   void SetBitmap(TBitmap* Value);
   bool HasBitmap() const { return FBitmap && !FBitmap->GetEmpty(); }
   bool IsLine() const { return FCaption == u"-"; }
+  // Shown right-aligned on the item's row of a popup menu (see
+  // ShortCutToText).
   TShortCut GetShortCut() const { return FShortCut; }
-  void SetShortCut(TShortCut Value) { FShortCut = Value; }
+  void SetShortCut(TShortCut Value);
 
   // ---- Sub-items (owned) ----
   int GetCount() const { return static_cast<int>(FItems.size()); }

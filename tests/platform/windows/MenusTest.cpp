@@ -8,6 +8,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Menus.h"
+#include "support/MenuRowText.h"
 
 using namespace plat;
 
@@ -202,6 +203,58 @@ TEST_F(MenusTest, NothingToShow) {
   empty.Popup(10, 10);
   EXPECT_EQ(pops, 1);
   EXPECT_FALSE(empty.IsOpen());
+}
+
+TEST(MenuShortCutText, NamesModifiersThenTheKey) {
+  const struct {
+    TShortCut Key;
+    const char16_t* Text;
+  } Cases[] = {
+      {scCtrl + 'O', u"Ctrl+O"},
+      {scCtrl + 'S', u"Ctrl+S"},
+      {VK_F11, u"F11"},
+      {scShift + VK_DELETE, u"Shift+Del"},
+      {scShift + scCtrl + VK_NEXT, u"Shift+Ctrl+PgDn"},
+      {scAlt + '1', u"Alt+1"},
+      {scCtrl + VK_RETURN, u"Ctrl+Enter"},
+      {scCtrl + VK_OEM_PLUS, u"Ctrl+="},
+      {0, u""},
+      {scCtrl, u""},           // a modifier without a key
+      {scCtrl + 0xE8, u""},    // a key without a name
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ShortCutToText(C.Key), C.Text) << std::hex << C.Key;
+}
+
+// A popup shows each item's short-cut right-aligned beside its caption, in
+// the item's colour, and makes room for the longest caption and short-cut.
+TEST_F(MenusTest, ShortCutsShowRightAlignedBesideTheCaptions) {
+  TMenuItem* root = menu->GetItems();
+  root->GetItem(0)->SetShortCut(scCtrl + 'O');
+  root->GetItem(2)->SetShortCut(scCtrl + 'S');
+  root->GetItem(3)->SetShortCut(VK_F11);  // disabled: greyed with its caption
+  auto* longer = new TMenuItem(menu);
+  longer->SetCaption(u"A caption much longer than the others");
+  longer->SetShortCut(scShift + scCtrl + VK_NEXT);
+  root->Insert(3, longer);
+  menu->Popup(60, 60);
+  HWND p = menu->PopupWindows().at(0);
+  int open = 0, save = 0, shown = 0, grey = 0;
+  EXPECT_TRUE(menutest::RowEndsWith(p, root->GetItem(0), u"Ctrl+O", &open));
+  EXPECT_TRUE(menutest::RowEndsWith(p, root->GetItem(2), u"Ctrl+S", &save));
+  EXPECT_TRUE(menutest::RowEndsWith(p, longer, u"Shift+Ctrl+PgDn", &shown));
+  EXPECT_TRUE(menutest::RowEndsWith(p, root->GetItem(4), u"F11", &grey, clGrayText));
+  EXPECT_FALSE(menutest::RowEndsWith(p, root->GetItem(0), u"Ctrl+S"));
+  // One right edge for every short-cut, left of the sub-menu arrows' column.
+  EXPECT_EQ(open, save);
+  EXPECT_EQ(open, shown);
+  EXPECT_EQ(open, grey);
+  const menutest::Ink more = menutest::RowInk(p, root->GetItem(5));
+  EXPECT_GT(more.LastColumn(), open);  // the arrow of "More"
+  EXPECT_LT(open, more.Width - 8);
+  // An item without a short-cut shows nothing where they stand.
+  for (int X = open - 20; X < open; ++X)
+    for (int Y = 0; Y < more.Height; ++Y) EXPECT_FALSE(more.At(X, Y)) << X << "," << Y;
+  menu->CloseMenu();
 }
 
 }  // namespace
