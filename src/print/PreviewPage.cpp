@@ -81,11 +81,20 @@ void TPagePaint::DrawView(TCanvas& c) {
     c.FillRect(TRect(client.Left, cover.Top, cover.Left, cover.Bottom));
     c.FillRect(TRect(cover.Right, cover.Top, client.Right, cover.Bottom));
   }
-  c.GetBrush()->SetColor(clWhite);
+  // The sheet: white within a black line, the pixels of a Rectangle with a
+  // one-pixel pen, in plain fills (a shape of the panel's size costs more).
   c.GetPen()->SetColor(clBlack);
   c.GetPen()->SetStyle(psSolid);
-  c.Rectangle(sheet);
   c.GetBrush()->SetColor(clBlack);
+  if (sheet.Width() > 0 && sheet.Height() > 0) {
+    c.FillRect(TRect(sheet.Left, sheet.Top, sheet.Right, sheet.Top + 1));
+    c.FillRect(TRect(sheet.Left, sheet.Bottom - 1, sheet.Right, sheet.Bottom));
+    c.FillRect(TRect(sheet.Left, sheet.Top + 1, sheet.Left + 1, sheet.Bottom - 1));
+    c.FillRect(TRect(sheet.Right - 1, sheet.Top + 1, sheet.Right, sheet.Bottom - 1));
+    c.GetBrush()->SetColor(clWhite);
+    c.FillRect(TRect(sheet.Left + 1, sheet.Top + 1, sheet.Right - 1, sheet.Bottom - 1));
+    c.GetBrush()->SetColor(clBlack);
+  }
   c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
   c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
   if (!FPreview) return;
