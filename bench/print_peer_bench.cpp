@@ -5,12 +5,18 @@
 // the same run, ours first then the peer, at about 100 and 1,000 pages
 // ("ratio" = ours / peer, goal <= 1.3).
 //
-// The preview's page switch: a click on btnNext until the page panel is
-// painted, against DrawPage of the same page into a device bitmap of the
-// panel's size, both in process CPU time ("ratio", goal <= 1.3).
+// The preview's page switch, on a 1280 x 1024 screen with the preview
+// maximised: a click on btnNext (mouse down and up on the tool bar) until
+// the page panel is painted, at the second, middle and last page, against
+// DrawPage of the same page alone into a device bitmap of the panel's size,
+// made once as the preview's own. Both in process CPU time; "ratio" is the
+// switch's median over DrawPage's (goal <= 1.3; the difference is the
+// preview's window work), with the switch's 95th percentile beside. Two
+// reports: the dense 100-page sheet below, and a sparse 100,000-row sheet
+// (a row label and one figure per row) whose page header counts the pages.
 //
-// The sheet: 12 columns of names, places, dates, amounts and codes, every
-// cell filled, grid lines on.
+// The dense sheet: 12 columns of names, places, dates, amounts and codes,
+// every cell filled, grid lines on.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +34,7 @@
 #include "grid/CellInfo.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/system/SysUtils.h"
 #include "print/PrintUnits.h"
 #include "print/VeltPreview.h"
 
@@ -73,12 +80,9 @@ double CpuOf(const std::function<void()>& F) {
 
 struct Sheet : velt::bench::TReportBenchForm {
   std::string Folder;
+  // The dense sheet of about Pages pages.
   explicit Sheet(int Pages) {
-    HeadlessHost::Use();
-    ResetWindowSystem();
-    GdiSetDisplayInfo(1280, 1024, 96);
-    Folder = velt::bench::InstallPdfPrinter("peer" + std::to_string(Pages), 50).string();
-    Build([&](TVeltGrid& G) {
+    Open("peer" + std::to_string(Pages), [&](TVeltGrid& G) {
       const int rows = Pages * kRowsPerPage;
       G.SetRows(rows);
       G.SetCols(kCols);
@@ -88,13 +92,36 @@ struct Sheet : velt::bench::TReportBenchForm {
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kCols; ++c) G.Cells(r, c)->SetText(Utf8ToUnicode(CellText(r, c)));
     });
-    Print->SetShowProgress(false);
-    Print->Init();
-    Print->GetPageCount();  // the cut the peer reads
+  }
+  // The sparse sheet of 100,000 rows.
+  explicit Sheet(const char*) {
+    constexpr int rows = 100000;
+    Open("sparse", [](TVeltGrid& G) {
+      G.SetRows(rows);
+      G.SetCols(kCols);
+      for (int c = 0; c < kCols; ++c) G.SetColWidth(c, 60);
+      for (int r = 0; r < rows; ++r) {
+        G.Cells(r, 0)->SetText(u"row " + IntToStr(r + 1));
+        G.Cells(r, 1 + r % (kCols - 1))->SetText(IntToStr(r * 37 % 1000));
+      }
+    });
+    Print->GetPageHeader()->SetLeftText(u"Page [PAGE#] of [TOTALPAGES]");
   }
   ~Sheet() {
     Close();
     ResetWindowSystem();
+  }
+
+ private:
+  void Open(const std::string& Tag, const std::function<void(TVeltGrid&)>& Fill) {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+    GdiSetDisplayInfo(1280, 1024, 96);
+    Folder = velt::bench::InstallPdfPrinter(Tag, 50).string();
+    Build(Fill);
+    Print->SetShowProgress(false);
+    Print->Init();
+    Print->GetPageCount();  // the cut the peer reads
   }
 };
 
@@ -181,17 +208,22 @@ void BM_PrintAgainstCairo(benchmark::State& state) {
 BENCHMARK(BM_PrintAgainstCairo)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintAgainstCairo)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-double Median(std::vector<double> V) {
+double Quantile(std::vector<double> V, double Q) {
   std::sort(V.begin(), V.end());
-  return V[V.size() / 2];
+  return V[std::min(V.size() - 1, size_t(Q * double(V.size())))];
 }
 
-// Arg: 0 the second page, 1 the middle, 2 the last.
+// Args: the sheet (0 dense, 1 sparse); the page (0 the second, 1 the
+// middle, 2 the last).
 void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   static std::unique_ptr<Sheet> sheet;
   static velt::TfrmVeltPreview* w = nullptr;
-  if (!sheet) {
-    sheet = std::make_unique<Sheet>(100);
+  static int made = -1;
+  if (made != state.range(0)) {
+    w = nullptr;
+    sheet.reset();
+    sheet = state.range(0) == 0 ? std::make_unique<Sheet>(100) : std::make_unique<Sheet>("sparse");
+    made = int(state.range(0));
     sheet->Print->SetModalPreview(false);
     sheet->Print->ShowReport();
     HeadlessHost::RunUntilIdle();
@@ -200,7 +232,7 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
     w->btnZoomFlag->SetDown(false);
   }
   const int count = w->PageCount;
-  const int target = state.range(0) == 0 ? 2 : state.range(0) == 1 ? count / 2 : count;
+  const int target = state.range(1) == 0 ? 2 : state.range(1) == 1 ? count / 2 : count;
   velt::TPagePaint* panel = w->GetPaintBox();
   TToolButton* next = w->btnNext;
   const TPoint at(next->GetLeft() + next->GetWidth() / 2, next->GetTop() + next->GetHeight() / 2);
@@ -237,11 +269,17 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(bits);
+  state.counters["pages"] = count;
   state.counters["page"] = target;
-  state.counters["switch_cpu_us"] = Median(switches) * 1e6;
-  state.counters["drawpage_cpu_us"] = Median(draws) * 1e6;
-  state.counters["ratio"] = Median(switches) / Median(draws);
+  state.counters["switch_cpu_us"] = Quantile(switches, 0.5) * 1e6;
+  state.counters["switch_p95_cpu_us"] = Quantile(switches, 0.95) * 1e6;
+  state.counters["drawpage_cpu_us"] = Quantile(draws, 0.5) * 1e6;
+  state.counters["ratio"] = Quantile(switches, 0.5) / Quantile(draws, 0.5);
 }
-BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewSwitchAgainstDrawPage)
+    ->Args({0, 0})->Args({0, 1})->Args({0, 2})  // each sheet made once
+    ->Args({1, 0})->Args({1, 1})->Args({1, 2})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The preview's page panel: the page drawn afresh on every paint through a
-// recorded metafile played onto the panel's surface, scrolled by its offsets,
-// keys and drags.
+// The preview's page panel: the page drawn afresh on every paint straight
+// onto the panel's surface, scrolled by its offsets, keys and drags.
 
 #include <algorithm>
 
@@ -63,6 +62,11 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   Picture.SetWidth(client.Width());
   Picture.SetHeight(client.Height());
   TMetafileCanvasEn c(&Picture, nullptr);
+  DrawView(c);
+}
+
+void TPagePaint::DrawView(TCanvas& c) {
+  const TRect client = GetClientRect();
   c.GetBrush()->SetStyle(bsSolid);
   c.GetBrush()->SetColor(TColor(0x808080));
   TRect sheet = SheetRect();
@@ -77,11 +81,20 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
     c.FillRect(TRect(client.Left, cover.Top, cover.Left, cover.Bottom));
     c.FillRect(TRect(cover.Right, cover.Top, client.Right, cover.Bottom));
   }
-  c.GetBrush()->SetColor(clWhite);
+  // The sheet: white within a black line, the pixels of a Rectangle with a
+  // one-pixel pen, in plain fills (a shape of the panel's size costs more).
   c.GetPen()->SetColor(clBlack);
   c.GetPen()->SetStyle(psSolid);
-  c.Rectangle(sheet);
   c.GetBrush()->SetColor(clBlack);
+  if (sheet.Width() > 0 && sheet.Height() > 0) {
+    c.FillRect(TRect(sheet.Left, sheet.Top, sheet.Right, sheet.Top + 1));
+    c.FillRect(TRect(sheet.Left, sheet.Bottom - 1, sheet.Right, sheet.Bottom));
+    c.FillRect(TRect(sheet.Left, sheet.Top + 1, sheet.Left + 1, sheet.Bottom - 1));
+    c.FillRect(TRect(sheet.Right - 1, sheet.Top + 1, sheet.Right, sheet.Bottom - 1));
+    c.GetBrush()->SetColor(clWhite);
+    c.FillRect(TRect(sheet.Left + 1, sheet.Top + 1, sheet.Right - 1, sheet.Bottom - 1));
+    c.GetBrush()->SetColor(clBlack);
+  }
   c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
   c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
   if (!FPreview) return;
@@ -92,10 +105,10 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   stand.Watch(this);
   stand.Watch(FPreview->GetCompositeReport());
   stand.Watch(FPreview->GetReport());
-  stand.Run([&] { RecordSheet(c, sheet); });
+  stand.Run([&] { DrawSheet(c, sheet); });
 }
 
-void TPagePaint::RecordSheet(TCanvas& C, const TRect& Sheet) {
+void TPagePaint::DrawSheet(TCanvas& C, const TRect& Sheet) {
   int local = 0;
   TVeltPrint* report = FPreview->GetPrint(FPageNo, &local);
   TPrintStand::Check();
@@ -131,13 +144,17 @@ void TPagePaint::Paint() {
   if (!FCanPaint) return;
   const TRect client = GetClientRect();
   if (client.IsEmpty()) return;
-  TMetafileEn picture;
-  RecordPage(picture);
-  // The recording is played straight onto the panel's surface, which is
-  // the window's bitmap of the panel's size: the screen receives it whole
-  // when the window is presented (no handler runs while it plays), so a
-  // copy through a bitmap of our own would only move every pixel once more.
-  PlayEnhMetaFile(GetCanvas()->GetHandle(), picture.GetHandle(), &client);
+  // The page is drawn straight onto the panel's surface, the window's
+  // bitmap of the panel's size, which the screen receives whole when the
+  // window is presented. It draws through a canvas of its own on the
+  // panel's DC: a handler of the page that frees the panel leaves both
+  // standing (the DC keeps the surface), and the stand ends the page.
+  struct Own {
+    TCanvas C;
+    ~Own() { C.SetHandle(nullptr); }
+  } own;
+  own.C.SetHandle(GetCanvas()->GetHandle());
+  DrawView(own.C);
 }
 
 // A paint of the whole client area (a new page, a new scale) goes straight

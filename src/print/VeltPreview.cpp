@@ -58,10 +58,15 @@ TfrmVeltPreview::~TfrmVeltPreview() {
   if (ZoomOutHandle) DestroyCursor(ZoomOutHandle);
   // Every report gets its print zoom back and hears that the preview ended.
   // A handler may free its report or another one: each is taken by its token.
+  // Closing stopped the preview's own work (Terminated); the reports go on
+  // laying out and printing in full afterwards.
   std::vector<std::pair<TVeltPrint*, std::shared_ptr<const bool>>> reports;
   for (TVeltPrint* r : Reports()) reports.emplace_back(r, r->AliveToken());
+  TVeltCompositePrint* composite = FCompositeReport;
+  const std::shared_ptr<const bool> compositeAlive = composite ? composite->AliveToken() : nullptr;
   for (auto& [r, alive] : reports) {
     if (!*alive || r->GetComponentState().Contains(csDestroying)) continue;
+    if (!r->Printing) r->Terminated = false;
     try {
       if (r->OnPrintFinish) r->OnPrintFinish(r);
       if (*alive) r->SetPrintZoom(r->SaveZoom);
@@ -69,6 +74,9 @@ TfrmVeltPreview::~TfrmVeltPreview() {
       Application->HandleException(this);
     }
   }
+  if (compositeAlive && *compositeAlive && !composite->GetComponentState().Contains(csDestroying) &&
+      !composite->GetPrintingReport())
+    composite->SetTerminated(false);
 }
 
 // ---- Building the window ----

@@ -55,6 +55,8 @@ class TPagePaint : public plat::TCustomPanel {
   plat::TRect SheetRect();
   // Records the page as the panel shows it: a metafile of the panel's size.
   void RecordPage(class TMetafileEn& Picture);
+  // Draws the page as the panel shows it onto C, a canvas of the panel's size.
+  void DrawView(plat::TCanvas& C);
   bool GetDragging() const { return FDown; }
 
   void Dispatch(plat::TMessage& Message) override;
@@ -68,8 +70,8 @@ class TPagePaint : public plat::TCustomPanel {
 
  private:
   bool PaintWhole(plat::TMessage& Message);
-  // The report's part of RecordPage: the page inside the sheet.
-  void RecordSheet(plat::TCanvas& C, const plat::TRect& Sheet);
+  // The report's part of DrawView: the page inside the sheet.
+  void DrawSheet(plat::TCanvas& C, const plat::TRect& Sheet);
   friend class TfrmVeltPreview;
   int FOffx = 0, FOffy = 0;
   TfrmVeltPreview* FPreview = nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -863,4 +865,44 @@ TEST_F(PrintPageTest, RichTextCellsPrintTheirWordsAndColours) {
   rich->SetRichText(u"");
   const int without = ink(test_support::PdfGray(PrintPdf("plain"), 96));
   EXPECT_GT(with - without, 40);
+}
+
+// A text wider than its cell, or taller than its row, is cut at the cell's
+// edges on paper: no ink lands in the empty cells beside, above and below
+// it, while its glyphs reach the edge.
+TEST_F(PrintPageTest, TextsOverTheirCellsAreCutAtTheCellsEdgeInThePdf) {
+  if (!Tools() || !test_support::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(6, 4, 24, 60);
+  Grid->SetRowHeight(3, 7);
+  Grid->Cells(1, 1)->SetText(u"WWWWWWWWWWWWWWWWWWWW");
+  Grid->Cells(3, 1)->SetText(u"HHHH");
+  Grid->Cells(5, 1)->SetText(u"Fit");
+  Print->SetHorzAutoCenter(false);
+  const std::string file = PrintPdf("overflow");
+  ASSERT_NE(test_support::PdfText(file).find("Fit"), std::string::npos);
+  constexpr int kDpi = 192;
+  const test_support::GrayPage page = test_support::PdfGray(file, kDpi);
+  ASSERT_GT(page.Width, 0);
+  // Print space to the rendered page: the sheet's corner lies at the left
+  // and top margins from the paper's edge.
+  const double left = XmmToPrinterPixel(Print->GetPageMargins()->GetLeft()) / 600.0 * kDpi;
+  const double top = YmmToPrinterPixel(Print->GetPageMargins()->GetTop()) / 600.0 * kDpi;
+  auto px = [&](int X) { return int(std::lround(left + X * kDpi / 96.0)); };
+  auto py = [&](int Y) { return int(std::lround(top + Y * kDpi / 96.0)); };
+  auto dark = [&](int X0, int Y0, int X1, int Y1) {
+    int n = 0;
+    for (int y = std::max(0, Y0); y < std::min(page.Height, Y1); ++y)
+      for (int x = std::max(0, X0); x < std::min(page.Width, X1); ++x) n += page.At(x, y) < 128;
+    return n;
+  };
+  const TRect wide = Grid->GetCellPrintRect(1, 1), next = Grid->GetCellPrintRect(1, 3);
+  // The cut lies at the cell's text area, a margin inside the frame.
+  EXPECT_GT(dark(px(wide.Right - 8), py(wide.Top), px(wide.Right), py(wide.Bottom)), 10) << "the glyphs reach the edge";
+  EXPECT_EQ(dark(px(wide.Right) + 2, py(wide.Top) + 2, px(next.Right), py(wide.Bottom) - 2), 0) << "nothing past it";
+  const TRect low = Grid->GetCellPrintRect(3, 1);
+  EXPECT_GT(dark(px(low.Left), py(low.Top), px(low.Right), py(low.Bottom)), 10);
+  EXPECT_EQ(dark(px(low.Left) + 2, py(low.Bottom) + 2, px(low.Right) - 2, py(Grid->GetCellPrintRect(4, 1).Bottom)), 0)
+      << "nothing below the short row";
+  EXPECT_EQ(dark(px(low.Left) + 2, py(Grid->GetCellPrintRect(2, 1).Top), px(low.Right) - 2, py(low.Top) - 2), 0)
+      << "nothing above it";
 }

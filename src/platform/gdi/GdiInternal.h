@@ -425,6 +425,10 @@ void MetaBitmap(HDC dc, double Dx, double Dy, double Dw, double Dh, const MetaIm
 // before are drawn first, so that drawing keeps its order.
 cairo_t* BeginVector(HDC dc, cairo_surface_t* s);
 void EndVector(HDC dc, cairo_t* cr);
+// The DC's own kept context for s in its base state (no clip, no transform),
+// with the gathered fills drawn, for a caller that leaves that state as it
+// found it (a source colour apart); null when s has no kept context.
+cairo_t* KeptVector(HDC dc, cairo_surface_t* s);
 // Draws the gathered fills of dc now.
 void FlushVectorFills(HDC dc);
 // Frees dc's kept context (with the fills drawn).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/gdi/GdiInternal.h"
 
@@ -192,6 +193,14 @@ cairo_t* BeginVector(HDC dc, cairo_surface_t* s) {
   return dc->Vector;
 }
 
+cairo_t* KeptVector(HDC dc, cairo_surface_t* s) {
+  if (s != dc->Surface || dc->Type == OBJ_MEMDC || cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+    return nullptr;
+  FlushVectorFills(dc);
+  if (!dc->Vector) dc->Vector = cairo_create(s);
+  return dc->Vector;
+}
+
 void EndVector(HDC dc, cairo_t* cr) {
   if (cr == dc->Vector) {
     cairo_new_path(cr);
@@ -200,6 +209,36 @@ void EndVector(HDC dc, cairo_t* cr) {
     cairo_destroy(cr);
   }
 }
+
+namespace {
+// The same pixels in fewer rectangles: those of one row band that touch or
+// overlap become one, then those of one column band. A grid's frame lines
+// (four sides per cell, shared sides twice) become about one rectangle per
+// line between crossings.
+void JoinFillRects(std::vector<TRect>& v) {
+  auto join = [&v](auto sameBand, auto before, auto touches, auto extend) {
+    std::sort(v.begin(), v.end(), before);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (out > 0 && sameBand(v[out - 1], v[i]) && touches(v[out - 1], v[i])) extend(v[out - 1], v[i]);
+      else v[out++] = v[i];
+    }
+    v.resize(out);
+  };
+  join([](const TRect& a, const TRect& b) { return a.Top == b.Top && a.Bottom == b.Bottom; },
+       [](const TRect& a, const TRect& b) {
+         return std::tie(a.Top, a.Bottom, a.Left, a.Right) < std::tie(b.Top, b.Bottom, b.Left, b.Right);
+       },
+       [](const TRect& a, const TRect& b) { return b.Left <= a.Right; },
+       [](TRect& a, const TRect& b) { a.Right = std::max(a.Right, b.Right); });
+  join([](const TRect& a, const TRect& b) { return a.Left == b.Left && a.Right == b.Right; },
+       [](const TRect& a, const TRect& b) {
+         return std::tie(a.Left, a.Right, a.Top, a.Bottom) < std::tie(b.Left, b.Right, b.Top, b.Bottom);
+       },
+       [](const TRect& a, const TRect& b) { return b.Top <= a.Bottom; },
+       [](TRect& a, const TRect& b) { a.Bottom = std::max(a.Bottom, b.Bottom); });
+}
+}  // namespace
 
 void FlushVectorFills(HDC dc) {
   if (dc->FillRects.empty() || !dc->Surface) {
@@ -212,6 +251,7 @@ void FlushVectorFills(HDC dc) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   const Pixel c = dc->FillColor;
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  JoinFillRects(dc->FillRects);
   for (const TRect& r : dc->FillRects) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
   cairo_fill(cr);
   cairo_restore(cr);

@@ -146,6 +146,22 @@ bool Region::Intersects(const TRect& r) const {
   return false;
 }
 
+bool Region::ContainsRect(const TRect& r) const {
+  if (r.IsEmpty()) return true;
+  int y = r.Top;  // the first row not yet known to be covered
+  for (auto& b : FBands) {
+    if (b.Bottom <= y) continue;
+    if (b.Top > y) return false;
+    bool covered = false;
+    for (auto& s : b.Spans)
+      if (s.first <= r.Left && s.second >= r.Right) covered = true;
+    if (!covered) return false;
+    y = b.Bottom;
+    if (y >= r.Bottom) return true;
+  }
+  return false;
+}
+
 void Region::Offset(int dx, int dy) {
   for (auto& b : FBands) {
     b.Top += dy;

@@ -33,6 +33,8 @@ class Region {
   TRect Box() const;
   bool Contains(int x, int y) const;
   bool Intersects(const TRect& r) const;
+  // Whether every pixel of r lies in the region (an empty r always does).
+  bool ContainsRect(const TRect& r) const;
   void Offset(int dx, int dy);
   const std::vector<Band>& Bands() const { return FBands; }
   // Calls f for each rectangle of the region, top to bottom, left to right.

@@ -617,6 +617,23 @@ void RecordLaidOut(HDC dc, FontObj* f, std::u16string_view text, POINT corner, c
   PaintRegion(dc, Region::Combine(Region(line), clip, Region::And), SolidSource(dc, dc->St.TextColor), R2_COPYPEN);
 }
 
+// Whether the ink of layout l, drawn with its baseline's left end at
+// (x, baseline) (device), lies within clip, with a margin of two device
+// pixels for the rounding of glyph outlines.
+bool InkWithin(PangoLayout* l, double x, double baseline, const Region& clip) {
+  PangoRectangle ink;
+  pango_layout_get_extents(l, &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return true;
+  const double top = baseline - pango_layout_get_baseline(l) / double(PANGO_SCALE);
+  const double left = x + ink.x / double(PANGO_SCALE), right = left + ink.width / double(PANGO_SCALE);
+  const double up = top + ink.y / double(PANGO_SCALE), down = up + ink.height / double(PANGO_SCALE);
+  constexpr double kLimit = 1e8;
+  if (!(std::fabs(left) < kLimit && std::fabs(right) < kLimit && std::fabs(up) < kLimit && std::fabs(down) < kLimit))
+    return false;
+  const TRect box(int(std::floor(left)) - 2, int(std::floor(up)) - 2, int(std::ceil(right)) + 2, int(std::ceil(down)) + 2);
+  return clip.ContainsRect(box);
+}
+
 // Draws `text` with its cell's top-left corner at (ox, oy) relative to the
 // reference point (rx, ry) (device), turned by the font's escapement about
 // the reference point. `opaque` fills the cell with the background first.
@@ -687,6 +704,18 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   if (!dx && !whole) {  // Cairo draws from the layout
     own.reset(SharedLayout(f, text, opts));
     whole = own.get();
+  }
+  // On a printed page a text whose glyphs lie wholly within the clip is
+  // drawn without one: the page then carries no clip and no saved state
+  // for it, and looks the same.
+  if (!dx && angle == 0 && !opaque && whole && InkWithin(whole, rx + ox, ry + oy + f->Tm.tmAscent, clip)) {
+    if (cairo_t* kept = KeptVector(dc, s)) {
+      SetColor(kept, ResolveColor(dc, dc->St.TextColor));
+      cairo_move_to(kept, rx + ox, ry + oy + f->Tm.tmAscent - pango_layout_get_baseline(whole) / double(PANGO_SCALE));
+      pango_cairo_show_layout(kept, whole);
+      cairo_new_path(kept);
+      return;
+    }
   }
   Raster r = OpenRaster(s);  // flush pending pixel writes
   (void)r;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GdiTestUtil.h"
+#include "platform/gdi/GdiRegion.h"
 
 using namespace plat;
 using namespace gditest;
@@ -232,4 +233,29 @@ TEST(Clipping, ADCSaverBringsBackTheClipAndTheSelectedObjects) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(replacement);
   DeleteObject(canvasBrush);
+}
+
+// Whether a region holds every pixel of a rectangle: across bands, spans
+// that meet it only in part, gaps between bands and empty rectangles.
+TEST(Regions, ContainsRectAcrossBandsAndSpans) {
+  gdi::Region two = gdi::Region::Combine(gdi::Region(TRect(0, 0, 10, 10)), gdi::Region(TRect(0, 10, 20, 20)),
+                                         gdi::Region::Or);
+  gdi::Region gap = gdi::Region::Combine(gdi::Region(TRect(0, 0, 10, 5)), gdi::Region(TRect(0, 6, 10, 10)),
+                                         gdi::Region::Or);
+  gdi::Region split = gdi::Region::Combine(gdi::Region(TRect(0, 0, 4, 10)), gdi::Region(TRect(5, 0, 10, 10)),
+                                           gdi::Region::Or);
+  struct Case {
+    const gdi::Region* R;
+    TRect Box;
+    bool In;
+  } cases[] = {
+      {&two, {0, 0, 10, 20}, true},   {&two, {0, 0, 11, 20}, false}, {&two, {2, 12, 20, 20}, true},
+      {&two, {0, -1, 5, 5}, false},   {&two, {0, 15, 5, 21}, false}, {&two, {3, 3, 3, 30}, true},
+      {&gap, {0, 0, 10, 5}, true},    {&gap, {0, 4, 10, 7}, false},  {&split, {0, 0, 4, 10}, true},
+      {&split, {3, 0, 6, 10}, false}, {&split, {5, 2, 10, 8}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.R->ContainsRect(c.Box), c.In) << c.Box.Left << "," << c.Box.Top << "," << c.Box.Right << ","
+                                             << c.Box.Bottom;
+  EXPECT_FALSE(gdi::Region().ContainsRect(TRect(0, 0, 1, 1)));
 }

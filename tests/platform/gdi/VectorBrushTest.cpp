@@ -300,3 +300,80 @@ TEST(VectorBrushes, GdiFlushDrawsTheFillsOfEveryPage) {
   DeleteObject(red);
   cairo_surface_destroy(rec);
 }
+
+// Texts on a page without pixels, cut by ETO_CLIPPED rectangles and clip
+// regions at every side and by a pixel or two, or wholly inside them: every
+// pixel is what an image DC shows (a text whose glyphs stay inside prints
+// without a clip, one that crosses an edge keeps it).
+TEST(VectorTexts, ClippedTextsMatchTheImageWhereverTheClipCuts) {
+  struct Case {
+    const char* Name;
+    RECT Box;       // the ETO_CLIPPED rectangle (text at 10, 8)
+    RECT Region;    // a clip region as well, when not empty
+  };
+  const Case cases[] = {
+      {"wholly inside", {2, 2, 118, 40}, {}},
+      {"cut on the right", {2, 2, 40, 40}, {}},
+      {"a pixel short on the right", {2, 2, 0, 40}, {}},  // Right set below to the ink's end - 1
+      {"cut on the left", {18, 2, 118, 40}, {}},
+      {"cut at the top", {2, 14, 118, 40}, {}},
+      {"cut at the bottom", {2, 2, 118, 18}, {}},
+      {"inside the box, cut by the region", {2, 2, 118, 40}, {2, 2, 50, 40}},
+      {"a region of two parts", {2, 2, 118, 40}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectSameOnVector(
+        [&](HDC dc) {
+          HFONT f = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+          HGDIOBJ old = SelectObject(dc, f);
+          SetBkMode(dc, TRANSPARENT);
+          SetTextColor(dc, RGB(0, 0, 0));
+          RECT box = c.Box;
+          if (box.Right == 0) {
+            SIZE s{};
+            GetTextExtentPoint32W(dc, u"WgW", 3, &s);
+            box.Right = 10 + s.cx - 1;
+          }
+          HRGN rgn = nullptr;
+          if (c.Region.Right > 0) rgn = CreateRectRgn(c.Region.Left, c.Region.Top, c.Region.Right, c.Region.Bottom);
+          if (std::string(c.Name) == "a region of two parts") {
+            rgn = CreateRectRgn(0, 0, 30, 45);
+            HRGN more = CreateRectRgn(34, 0, 120, 45);
+            CombineRgn(rgn, rgn, more, RGN_OR);
+            DeleteObject(more);
+          }
+          if (rgn) SelectClipRgn(dc, rgn);
+          ExtTextOutW(dc, 10, 8, ETO_CLIPPED, &box, u"WgW", 3, nullptr);
+          SelectClipRgn(dc, nullptr);
+          if (rgn) DeleteObject(rgn);
+          SelectObject(dc, old);
+          DeleteObject(f);
+        },
+        120, 45);
+  }
+}
+
+// Fills of one colour that overlap, touch or repeat, as a grid's frame
+// lines do, between fills of other colours: every pixel is an image DC's.
+TEST(VectorBrushes, TouchingAndRepeatedFillsKeepTheirPixels) {
+  ExpectSameOnVector(
+      [&](HDC dc) {
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128)), red = CreateSolidBrush(kRed);
+        for (int r = 0; r < 4; ++r)
+          for (int c = 0; c < 5; ++c) {
+            const int x = 2 + c * 12, y = 2 + r * 9;
+            const RECT sides[] = {{x, y, x + 13, y + 1}, {x, y + 9, x + 13, y + 10}, {x, y, x + 1, y + 10},
+                                  {x + 12, y, x + 13, y + 10}};
+            for (const RECT& s : sides) FillRect(dc, &s, grey);
+          }
+        RECT wide(5, 20, 30, 24), over(10, 21, 50, 23), gap(52, 21, 58, 23);
+        FillRect(dc, &wide, red);
+        FillRect(dc, &over, red);
+        FillRect(dc, &gap, red);
+        RECT later(0, 30, 64, 31);
+        FillRect(dc, &later, grey);  // grey again, over the red
+        DeleteObject(grey), DeleteObject(red);
+      },
+      66, 42);
+}

@@ -375,6 +375,47 @@ TEST_F(PreviewTest, ClosingGivesTheZoomBackAndReportsTheEnd) {
   EXPECT_EQ(finished, 2);
 }
 
+// Closing a modeless preview ends the preview, not the report: afterwards
+// the report lays out all its pages again, prints them all, and a new
+// preview shows them all; a composite the same.
+TEST_F(PreviewTest, AfterClosingTheReportLaysOutAndPrintsEveryPage) {
+  MakePages(Print, 3);
+  Press(Open(Print)->btnExit);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(PreviewOf(Print), nullptr);
+  Print->Init();  // a new layout
+  EXPECT_EQ(Print->GetPageCount(), 3);
+  Print->PrintReport();
+  ASSERT_EQ(Docs.size(), 1u);
+  EXPECT_EQ(Order(Docs[0]), (std::vector<int>{1, 2, 3}));
+  TfrmVeltPreview* again = Open(Print);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->PageCount, 3);
+  Press(again->btnExit);
+  HeadlessHost::RunUntilIdle();
+  auto* g = new TVeltGrid(Form);
+  g->SetParent(Form);
+  auto* second = new TVeltPrint(Form);
+  second->SetVeltGrid(g);
+  MakePages(second, 2, "Second");
+  auto* chain = new TVeltCompositePrint(Form);
+  chain->AddReport(Print);
+  chain->AddReport(second);
+  chain->SetModalPreview(false);
+  chain->ShowReport();
+  HeadlessHost::RunUntilIdle();
+  ASSERT_NE(PreviewOf(chain), nullptr);
+  Press(PreviewOf(chain)->btnExit);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(PreviewOf(chain), nullptr);
+  chain->PrintReport();
+  ASSERT_EQ(Docs.size(), 2u);
+  EXPECT_EQ(Order(Docs[1]), (std::vector<int>{1, 2, 3, 0, 0}));
+  EXPECT_EQ(Order(Docs[1], "Second"), (std::vector<int>{0, 0, 0, 1, 2}));
+  Print->Init();
+  EXPECT_EQ(Print->GetPageCount(), 3);
+}
+
 TEST_F(PreviewTest, CompositePagesRunThroughItsReports) {
   auto* chain = new TVeltCompositePrint(Form);
   MakePages(Print, 2, "R1");
