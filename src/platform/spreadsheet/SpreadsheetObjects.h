@@ -34,6 +34,7 @@ struct TXlsNamedStyle {
 // One open workbook.
 struct TXlsBookState {
   std::vector<std::shared_ptr<TXlsNamedStyle>> NamedStyles;
+  std::weak_ptr<TXlsNamedStyle> LastStyle;  // the one Range.Style gave last
   std::unique_ptr<TXlsWorkbook> Book;
   UnicodeString FileName;  // empty until saved or opened
   UnicodeString Title;     // "Book1" before it has a file

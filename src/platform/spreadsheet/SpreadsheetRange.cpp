@@ -675,7 +675,11 @@ OleVariant TRangeObject::Style(WORD Flags, const TOleArgs& Args) {
         if (to == at) return named->Name;
     return UnicodeString(u"Normal");
   }
-  const std::shared_ptr<TXlsNamedStyle> named = FindNamedStyle(*P.Book, TextArg(Args, 0));
+  // A run of cells mostly takes the style the cell before took.
+  const UnicodeString name = TextArg(Args, 0);
+  std::shared_ptr<TXlsNamedStyle> named = P.Book->LastStyle.lock();
+  if (!named || named->Name != name) named = FindNamedStyle(*P.Book, name);
+  P.Book->LastStyle = named;
   if (!named) Fail(u"Unable to set the Style property of the Range class");
   TXlsWorkbook& book = P.Model();
   auto one = [&](TXlsCell& cell) {
