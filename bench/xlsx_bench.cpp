@@ -338,7 +338,19 @@ int RunStep(const char* Kind, long long Cells, long long Budget) {
   const long start = ProcStatusKB("VmRSS:");
   const double cpu = CpuMsNow();
   bool ok = true;
-  if (import) {
+  if (std::strcmp(Kind, "grid") == 0) {
+    // The same cells made through the grid's own members: what the grid
+    // holds for them, whatever reads them.
+    form = std::make_unique<velt::bench::TBenchForm>(static_cast<int>(Cells / 20), 20);
+    velt::TVeltGrid* G = form->Grid;
+    G->BeginUpdate();
+    for (long long k = 0; k < Cells; ++k) {
+      const int r = static_cast<int>(k / 20), c = static_cast<int>(k % 20);
+      G->Cells(r, c)->SetText(c % 2 ? plat::FloatToStr(static_cast<double>(k) * 1.25)
+                                    : u"item " + plat::IntToStr(static_cast<int>(k)));
+    }
+    G->EndUpdate();
+  } else if (import) {
     ok = form->Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
   } else {
     try {
@@ -349,7 +361,10 @@ int RunStep(const char* Kind, long long Cells, long long Budget) {
   }
   const double spent = CpuMsNow() - cpu;
   const long peak = ProcStatusKB("VmHWM:");
-  std::printf("cpu_ms=%f peak_MB=%f ok=%d\n", spent, (peak - start) / 1024.0, ok ? 1 : 0);
+  // What stays once the step is done (the grid, or nothing), beside the peak.
+  const long after = ProcStatusKB("VmRSS:");
+  std::printf("cpu_ms=%f peak_MB=%f ok=%d after_MB=%f heap_MB=%f\n", spent, (peak - start) / 1024.0, ok ? 1 : 0,
+              (after - start) / 1024.0, static_cast<double>(mallinfo2().uordblks) / (1 << 20));
   return 0;
 }
 

@@ -589,6 +589,24 @@ bool TGridImport::Apply() {
   ColumnAlignments();
   if (gone()) return false;
   TOperationScope scope(G);
+  // A cell takes a font of its own only where the workbook's font differs
+  // from the grid's: a font object per cell costs more than the rest of
+  // the cell together, and a cell without one shows the grid's.
+  std::vector<signed char> ownFont(FStyles.size(), -1);
+  auto needsFont = [&](int style) {
+    signed char& known = ownFont[static_cast<size_t>(style)];
+    if (known < 0) {
+      TFont* gridFont = G.GetFont();
+      TFont probe;
+      probe.Assign(gridFont);
+      ApplyFont(&probe, FStyles[static_cast<size_t>(style)].Font);
+      known = probe.GetName() == gridFont->GetName() && probe.GetHeight() == gridFont->GetHeight() &&
+                      probe.GetColor() == gridFont->GetColor() && probe.GetStyle() == gridFont->GetStyle()
+                  ? 0
+                  : 1;
+    }
+    return known == 1;
+  };
   // Cells of equal style share one record. A row is final once the row
   // below it is in (a cell's frames reach the row above), and then its
   // records are shared.
@@ -623,7 +641,7 @@ bool TGridImport::Apply() {
         cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, ver));
         if (HasValue(st.Wrap)) cell->SetWordWrap(st.Wrap.Value().AsBoolean());
         if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
-        ApplyFont(cell->GetFont(), st.Font);
+        if (cell->PeekFont() || needsFont(in.Style)) ApplyFont(cell->GetFont(), st.Font);
         cell->SetBackColor(st.Back);
         if (gone()) return false;
       }
