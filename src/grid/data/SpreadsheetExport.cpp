@@ -216,6 +216,8 @@ class TGridExport {
   void ExportCell(TExchangeProgress& P, int r, int c);
   // The named style holding Key, made on first use.
   UnicodeString StyleFor(const TStyleKey& Key);
+  bool CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T, bool& formula,
+                   UnicodeString& format);
   // Whether (sr, sc) lies in an area this export merged.
   bool InMergedArea(int sr, int sc);
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
@@ -481,6 +483,49 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
   FApp.Get(u"Selection").Get(u"ShapeRange").Call(u"IncrementLeft", {gx * 72.0 / FDpi});
 }
 
+// The cell's text as exported (a formula's references moved), whether it
+// is a formula, and its number format; false when OnGetText replaced the
+// cell.
+bool TGridExport::CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T,
+                              bool& formula, UnicodeString& format) {
+  T = G.GetCellText(r, c);
+  if (G.OnGetText) {
+    G.OnGetText(&G, r, c, T);
+    P.CheckAlive();
+    if (!bare && G.PeekCell(r, c) != cell) return false;
+  }
+  if (char pw = cell->GetPasswordChar()) T = UnicodeString(T.size(), static_cast<char16_t>(static_cast<unsigned char>(pw)));
+  formula = IsFormulaText(T);
+  UnicodeString reference = T;
+  if (formula) {
+    bool skipped = false;
+    UnicodeString mapped = MapFormula(T, skipped);
+    if (skipped) {
+      // A formula naming a cell that is not exported goes as its value.
+      T = VarToStr(cell->GetFormulaValue());
+      formula = false;
+    } else {
+      T = mapped;
+      reference = VarToStr(cell->GetFormulaValue());
+    }
+  }
+  bool number = formula || ExportsAsNumber(T);
+  if (number && !formula && G.OnExportCell) {
+    bool isString = false;
+    G.OnExportCell(&G, r, c, isString);
+    P.CheckAlive();
+    number = !isString;
+  }
+  format = u"@";
+  if (number) {
+    TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
+                          cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
+                          G.GetCurrencySymbol()};
+    format = ExportNumberFormat(in);
+  }
+  return true;
+}
+
 void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
   int sr = FSheetRow[static_cast<size_t>(r)], sc = FSheetCol[static_cast<size_t>(c)];
   // Positions without a cell object answer as a bare cell of their column;
@@ -545,44 +590,12 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       at.Get(u"Comment").Set(u"Visible", false);
       at.Get(u"Comment").Call(u"Text", {cell->GetHint()});
     }
-    UnicodeString T = G.GetCellText(r, c);
-    if (G.OnGetText) {
-      G.OnGetText(&G, r, c, T);
-      P.CheckAlive();
-      if (!bare && G.PeekCell(r, c) != cell) {
-        // The handler replaced the cell: it is not ours to read further.
-        if (lone) styleRange();
-        return;
-      }
-    }
-    if (char pw = cell->GetPasswordChar()) T = UnicodeString(T.size(), static_cast<char16_t>(static_cast<unsigned char>(pw)));
-    bool formula = IsFormulaText(T);
-    UnicodeString reference = T;
-    if (formula) {
-      bool skipped = false;
-      UnicodeString mapped = MapFormula(T, skipped);
-      if (skipped) {
-        // A formula naming a cell that is not exported goes as its value.
-        T = VarToStr(cell->GetFormulaValue());
-        formula = false;
-      } else {
-        T = mapped;
-        reference = VarToStr(cell->GetFormulaValue());
-      }
-    }
-    bool number = formula || ExportsAsNumber(T);
-    if (number && !formula && G.OnExportCell) {
-      bool isString = false;
-      G.OnExportCell(&G, r, c, isString);
-      P.CheckAlive();
-      number = !isString;
-    }
-    UnicodeString format = u"@";
-    if (number) {
-      TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
-                            cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
-                            G.GetCurrencySymbol()};
-      format = ExportNumberFormat(in);
+    UnicodeString T, format;
+    bool formula = false;
+    if (!CellContent(P, cell, bare != nullptr, r, c, T, formula, format)) {
+      // The handler replaced the cell: it is not ours to read further.
+      if (lone) styleRange();
+      return;
     }
     const bool picture = FPictures && (cell->PeekGraphic() || !G.PeekCell(r, c) || cell->GetCellType() == ctCheckBox ||
                                        cell->GetCellType() == ctRadioButton);
