@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
+#include "grid/data/SpreadsheetExchange.h"
 #include "platform/spreadsheet/Automation.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/SysUtils.h"
@@ -284,38 +286,89 @@ long ProcStatusKB(const char* Field) {
   return 0;
 }
 
-// The memory a step adds at its peak, in MB: this program run anew with
-// "--peak KIND CELLS" does the one step and prints its highest resident
-// size less its size just before the step.
-double PeakAddedMB(const char* Kind, long long Cells) {
+// What one step costs in a fresh process: this program run anew with
+// "--step KIND CELLS [BUDGET]" does the one step and prints its CPU time
+// and its highest resident size less its size just before the step.
+struct TStepCost {
+  double CpuMs = -1, PeakMB = -1;
+  bool Ok = false;
+};
+
+TStepCost StepInFreshProcess(const char* Kind, long long Cells, long long Budget = 0) {
   std::fflush(nullptr);
-  const std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak " + Kind + " " + std::to_string(Cells);
+  const std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --step " + Kind + " " + std::to_string(Cells) +
+                          " " + std::to_string(Budget);
   FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return -1;
-  double mb = -1;
+  TStepCost cost;
+  if (!pipe) return cost;
   char line[256];
+  int ok = 0;
   while (std::fgets(line, sizeof line, pipe))
-    if (std::sscanf(line, "peak_MB=%lf", &mb) == 1) break;
+    if (std::sscanf(line, "cpu_ms=%lf peak_MB=%lf ok=%d", &cost.CpuMs, &cost.PeakMB, &ok) == 3) break;
+  cost.Ok = ok != 0;
   pclose(pipe);
-  return mb;
+  return cost;
+}
+
+// The cheaper of a few fresh runs of a step: the machine is shared.
+TStepCost BestOf(int Runs, const char* Kind, long long Cells, long long Budget = 0) {
+  TStepCost best;
+  for (int i = 0; i < Runs; ++i) {
+    TStepCost c = StepInFreshProcess(Kind, Cells, Budget);
+    if (best.CpuMs < 0 || (c.CpuMs >= 0 && c.CpuMs < best.CpuMs)) best.CpuMs = c.CpuMs, best.Ok = c.Ok;
+    if (best.PeakMB < 0 || (c.PeakMB >= 0 && c.PeakMB < best.PeakMB)) best.PeakMB = c.PeakMB;
+  }
+  return best;
+}
+
+double CpuMsNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The step of a fresh process: read the workbook alone, or import it into
-// a grid made before the start is taken.
-int RunPeakStep(const char* Kind, long long Cells) {
+// a grid made before the start is taken (with Budget: that cell budget).
+int RunStep(const char* Kind, long long Cells, long long Budget) {
   const std::string path = LargeWorkbook(Cells);
   const bool import = std::strcmp(Kind, "import") == 0;
   std::unique_ptr<velt::bench::TBenchForm> form;
   if (import) form = std::make_unique<velt::bench::TBenchForm>();
+  if (Budget > 0) velt::SpreadsheetImportCellBudget() = Budget;
   const long start = ProcStatusKB("VmRSS:");
-  if (import)
-    form->Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
-  else
-    plat::LoadXlsx(plat::Utf8ToUnicode(path));
+  const double cpu = CpuMsNow();
+  bool ok = true;
+  if (std::strcmp(Kind, "grid") == 0) {
+    // The same cells made through the grid's own members: what the grid
+    // holds for them, whatever reads them.
+    form = std::make_unique<velt::bench::TBenchForm>(static_cast<int>(Cells / 20), 20);
+    velt::TVeltGrid* G = form->Grid;
+    G->BeginUpdate();
+    for (long long k = 0; k < Cells; ++k) {
+      const int r = static_cast<int>(k / 20), c = static_cast<int>(k % 20);
+      G->Cells(r, c)->SetText(c % 2 ? plat::FloatToStr(static_cast<double>(k) * 1.25)
+                                    : u"item " + plat::IntToStr(static_cast<int>(k)));
+    }
+    G->EndUpdate();
+  } else if (import) {
+    ok = form->Grid->ImportFromExcel(plat::Utf8ToUnicode(path), nullptr);
+  } else {
+    try {
+      plat::LoadXlsx(plat::Utf8ToUnicode(path));
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  }
+  const double spent = CpuMsNow() - cpu;
   const long peak = ProcStatusKB("VmHWM:");
-  std::printf("peak_MB=%f\n", (peak - start) / 1024.0);
+  // What stays once the step is done (the grid, or nothing), beside the peak.
+  const long after = ProcStatusKB("VmRSS:");
+  std::printf("cpu_ms=%f peak_MB=%f ok=%d after_MB=%f heap_MB=%f\n", spent, (peak - start) / 1024.0, ok ? 1 : 0,
+              (after - start) / 1024.0, static_cast<double>(mallinfo2().uordblks) / (1 << 20));
   return 0;
 }
+
+double PeakAddedMB(const char* Kind, long long Cells) { return StepInFreshProcess(Kind, Cells).PeakMB; }
 
 void BM_ReadWorkbookAlone(benchmark::State& State) {
   std::string path = LargeWorkbook(State.range(0));
@@ -342,11 +395,50 @@ void BM_ImportWorkbook(benchmark::State& State) {
 }
 BENCHMARK(BM_ImportWorkbook)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Import against the reader, each alone in a fresh process: CPU time and
+// the peak memory each adds, and the import's share of the reader's.
+void BM_ImportAgainstReaderFresh(benchmark::State& State) {
+  TStepCost read, import;
+  for (auto _ : State) {
+    read = BestOf(3, "read", State.range(0));
+    import = BestOf(3, "import", State.range(0));
+  }
+  if (!read.Ok || !import.Ok) State.SkipWithError("a step failed");
+  State.counters["read_ms"] = read.CpuMs;
+  State.counters["import_ms"] = import.CpuMs;
+  State.counters["time_x"] = import.CpuMs / read.CpuMs;
+  State.counters["read_MB"] = read.PeakMB;
+  State.counters["import_MB"] = import.PeakMB;
+  State.counters["peak_x"] = import.PeakMB / read.PeakMB;
+}
+BENCHMARK(BM_ImportAgainstReaderFresh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An import whose cell budget (20,000) a sheet of 800,000 cells passes,
+// beside importing 20,000 cells under the same budget: each in a fresh
+// process, CPU time and peak.
+void BM_RefuseOverBudget(benchmark::State& State) {
+  constexpr long long kBudget = 20000;
+  TStepCost refuse, fits;
+  for (auto _ : State) {
+    refuse = BestOf(3, "import", State.range(0), kBudget);
+    fits = BestOf(3, "import", kBudget, kBudget);
+  }
+  if (refuse.Ok || !fits.Ok) State.SkipWithError("the refusal was not refused or the fitting import failed");
+  State.counters["refuse_ms"] = refuse.CpuMs;
+  State.counters["fits_ms"] = fits.CpuMs;
+  State.counters["time_x"] = refuse.CpuMs / fits.CpuMs;
+  State.counters["refuse_MB"] = refuse.PeakMB;
+  State.counters["fits_MB"] = fits.PeakMB;
+  State.counters["peak_x"] = refuse.PeakMB / fits.PeakMB;
+}
+BENCHMARK(BM_RefuseOverBudget)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
-// The benchmarks, or with "--peak KIND CELLS" one measured step alone.
+// The benchmarks, or with "--step KIND CELLS BUDGET" one measured step alone.
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) return RunPeakStep(argv[2], std::atoll(argv[3]));
+  if (argc == 5 && std::strcmp(argv[1], "--step") == 0)
+    return RunStep(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,5 @@
 // Recognising stored pictures by their first bytes, and loading such bytes
-// into a picture through a temporary file whose extension names the kind.
+// into a picture through the graphic class their kind is registered with.
 
 #include "grid/PictureFormat.h"
 
@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/GridRoutines.h"
 #include "foundation/StreamItems.h"
@@ -105,18 +106,21 @@ bool TPictureFormat::LoadPictureByContent(plat::TPicture* Picture, plat::TMemory
   if (Ext.empty()) throw plat::EReadError(u"Stream read error");
   // A kind this build has no graphic class for is dropped, as a picture that
   // cannot be loaded always was.
-  if (!plat::TPicture::FindFileFormat(Ext)) return false;
-  UnicodeString FileName = GetTempFile(u"VeltLib", Ext);
+  const plat::TGraphicClass* Class = plat::TPicture::FindFileFormat(Ext);
+  if (!Class) return false;
+  // The graphic the extension names reads the bytes where they are: a
+  // document's pictures never pass through a file on the disk.
+  std::unique_ptr<plat::TGraphic> Graphic = Class->Create();
   bool Loaded = false;
   try {
-    Data->SaveToFile(FileName);
-    Picture->LoadFromFile(FileName);
+    Data->SetPosition(0);
+    Graphic->LoadFromStream(Data);
     Loaded = true;
   } catch (const plat::Exception&) {
   }
-  DeleteFile(FileName);
   // Bytes that claim a known kind but do not load are damaged.
   if (!Loaded) throw plat::EReadError(u"Stream read error");
+  Picture->SetGraphicOwned(std::move(Graphic));
   return true;
 }
 

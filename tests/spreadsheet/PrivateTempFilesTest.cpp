@@ -15,6 +15,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
 #include "spreadsheet/ExchangeFixture.h"
 
 using namespace plat;
@@ -117,6 +118,39 @@ TEST_F(PrivateTempFilesTest, SaveAndFormFileReadMakeNothingInTmpdir) {
   EXPECT_EQ(CreatedInTmp(), std::vector<std::string>{});
   EXPECT_EQ(EntriesOf(Tmp), std::vector<std::string>{});
   EXPECT_EQ(EntriesOf(Out), std::vector<std::string>{"cells.vgd"}) << "nothing is left beside the target";
+}
+
+// A document whose cells hold pictures (a bitmap, a JPEG) loads them from
+// its own bytes: no file is made in TMPDIR, and the pictures arrive whole.
+TEST_F(PrivateTempFilesTest, PictureCellsLoadWithoutATemporaryFile) {
+  Show();
+  FillSecrets();
+  TBitmap bmp;
+  bmp.SetSize(12, 9);
+  bmp.GetCanvas()->GetBrush()->SetColor(0x0000FF);
+  bmp.GetCanvas()->FillRect(TRect(0, 0, 12, 9));
+  Grid->Cells(1, 2)->GetGraphic()->SetGraphic(&bmp);
+  TJPEGImage jpeg;
+  jpeg.Assign(&bmp);
+  Grid->Cells(2, 3)->GetGraphic()->SetGraphic(&jpeg);
+  const std::string Doc = Out + "/pictures.vgd";
+  Grid->SaveToFile(U(Doc), true);
+  CreatedInTmp();
+  TVeltGrid Other(Form);
+  Other.SetParent(Form);
+  Other.LoadFromFile(U(Doc));
+  EXPECT_EQ(CreatedInTmp(), std::vector<std::string>{}) << "a picture cell's bytes passed through a named file";
+  EXPECT_EQ(EntriesOf(Tmp), std::vector<std::string>{});
+  TGraphic* Back = Other.Cells(1, 2)->GetGraphic()->GetGraphic();
+  ASSERT_NE(dynamic_cast<TBitmap*>(Back), nullptr);
+  EXPECT_EQ(Back->GetWidth(), 12);
+  EXPECT_EQ(Back->GetHeight(), 9);
+  EXPECT_EQ(static_cast<TBitmap*>(Back)->GetCanvas()->GetPixel(5, 4), static_cast<TColor>(0x0000FF));
+  TGraphic* Photo = Other.Cells(2, 3)->GetGraphic()->GetGraphic();
+  ASSERT_NE(dynamic_cast<TJPEGImage*>(Photo), nullptr);
+  EXPECT_EQ(Photo->GetWidth(), 12);
+  EXPECT_EQ(Photo->GetHeight(), 9);
+  EXPECT_EQ(Other.Cells(39, 5)->GetText(), u"secret 239");
 }
 
 // The workbook, made with a cell's picture and exported into again: neither

@@ -29,17 +29,48 @@ TEST_F(ExportTest, SendsTheMembersInTheirOrder) {
                       {"WorkBooks", "Add", "Sheets", "Count", "Sheets(1)", "Cells", "Delete", "Columns(1)",
                        "ColumnWidth=1", "Width", "ColumnWidth=2", "Width", "Columns(1)", "Columns(2)", "Rows(1)",
                        "RowHeight=14", "Rows(2)",
-                       // the cell A1
-                       "Range('A1:A1')", "Merge", "HorizontalAlignment=-4131", "VerticalAlignment=-4108",
-                       "WrapText=false", "Font", "Name='Tahoma'", "Bold=false", "Italic=false",
-                       "Strikethrough=false", "ShrinkToFit=false", "Underline=1", "Cells(1,1)",
-                       "NumberFormatLocal='@'", "Value='a'", "Range('A1:A1')", "Borders(7)", "Borders(8)",
-                       "Borders(10)", "Borders(9)",
-                       // a number gets its format before its value
-                       "NumberFormatLocal='0_ '", "Value='12'", "SaveAs('" + file + "')", "Saved=true", "Close",
-                       "WorkBooks", "Close", "Quit"}));
+                       // the cell A1: its whole style made once as a named style of the
+                       // workbook, then given to the cell in one call before its value
+                       "Cells(1,1)", "Styles", "Add('Velt export 1')", "HorizontalAlignment=-4131",
+                       "VerticalAlignment=-4108", "WrapText=false", "Font", "Name='Tahoma'", "Bold=false",
+                       "Italic=false", "Strikethrough=false", "ShrinkToFit=false", "Underline=1",
+                       "NumberFormatLocal='@'", "Borders(7)", "Borders(8)", "Borders(10)", "Borders(9)",
+                       "Style='Velt export 1'", "Value='a'",
+                       // B1 holds no cell: member by member, as a merged area is
+                       "Cells(1,2)", "Range('B1:B1')", "Merge", "HorizontalAlignment=-4131", "Font",
+                       "NumberFormatLocal='@'", "Value=''", "Range('B1:B1')", "Borders(7)", "Borders(9)",
+                       // a number gets its format (in its style) before its value
+                       "Cells(2,2)", "Add('Velt export 2')", "NumberFormatLocal='0_ '", "Style='Velt export 2'",
+                       "Value='12'", "SaveAs('" + file + "')", "Saved=true", "Close", "WorkBooks", "Close", "Quit"}));
   // The integer 64 is never sent as a number format.
   EXPECT_FALSE(log->Contains("NumberFormatLocal=64"));
+}
+
+// Cells of equal style share one named style: a grid of 40 cells in two
+// looks makes two styles, and each cell costs three calls (the cell, its
+// style, its value) where it cost some thirty before.
+TEST_F(ExportTest, CellsOfEqualStyleShareOneNamedStyle) {
+  Resize(8, 5);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 5; ++c) {
+      Text(r, c, U("t" + std::to_string(r * 5 + c)));
+      if (c == 2) Grid->Cells(r, c)->SetBackColor(0x00FFFF);
+    }
+  auto log = RecordServer();
+  ASSERT_TRUE(Grid->ExportToExcel(U(NewFile()), nullptr));
+  int adds = 0, styles = 0, afterSizes = 0;
+  bool cells = false;
+  for (const auto& call : log->Calls) {
+    adds += call.rfind("Add('", 0) == 0;
+    styles += call.rfind("Style='", 0) == 0;
+    cells = cells || call == "Cells(1,1)";
+    afterSizes += cells;
+  }
+  EXPECT_EQ(adds, 2);
+  EXPECT_EQ(styles, 40);
+  // The calls from the first cell on: 40 cells at three, two styles of at
+  // most 30 members, and the save.
+  EXPECT_LE(afterSizes, 40 * 3 + 2 * 30 + 10);
 }
 
 // A 4 x 3 grid with most of what a cell can carry.

@@ -445,6 +445,35 @@ TEST_F(ImportTest, HostileWorkbooksLeaveTheGridAsItWas) {
   ExpectUnchanged("start after end");
 }
 
+// The reader refuses a workbook while reading it once the range asked for
+// passes the cell budget: it answers as the import's own check after the
+// whole read does, to the position. A budget of exactly the range's
+// positions imports; one fewer leaves the grid as it was.
+TEST_F(ImportTest, TheCellBudgetCountsTheRangeAskedForToThePosition) {
+  // B1, F1, A3, D5: rows 1-5, columns A-F used.
+  const std::string f = Package(R"(<row r="1"><c r="B1"><v>1</v></c><c r="F1"><v>2</v></c></row>)"
+                                R"(<row r="3"><c r="A3"><v>3</v></c></row><row r="5"><c r="D5"><v>4</v></c></row>)");
+  struct Case {
+    int StartRow, StartCol, EndRow, EndCol, Rows, Cols;
+  } cases[] = {
+      {0, 0, -1, -1, 5, 6}, {2, 1, -1, -1, 3, 5}, {1, 0, 3, 2, 3, 3},
+      {0, 2, -1, -1, 5, 4}, {3, 3, -1, -1, 2, 3}, {4, 6, -1, -1, 1, 1},  // a start past the last column: one
+  };
+  const long long saved = SpreadsheetImportCellBudget();
+  for (const auto& c : cases) {
+    const std::string what = "from (" + std::to_string(c.StartRow) + ", " + std::to_string(c.StartCol) + ")";
+    Before();
+    SpreadsheetImportCellBudget() = static_cast<long long>(c.Rows) * c.Cols - 1;
+    EXPECT_FALSE(Grid->ImportFromExcel(U(f), c.StartRow, c.StartCol, c.EndRow, c.EndCol, 0, nullptr)) << what;
+    ExpectUnchanged(what.c_str());
+    SpreadsheetImportCellBudget() = static_cast<long long>(c.Rows) * c.Cols;
+    EXPECT_TRUE(Grid->ImportFromExcel(U(f), c.StartRow, c.StartCol, c.EndRow, c.EndCol, 0, nullptr)) << what;
+    EXPECT_EQ(Grid->GetRows(), c.Rows) << what;
+    EXPECT_EQ(Grid->GetCols(), c.Cols) << what;
+  }
+  SpreadsheetImportCellBudget() = saved;
+}
+
 TEST_F(ImportTest, AFailureAtAnyStepLeavesTheGridAsItWas) {
   std::string file = Package(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><t>x</t></is></c></row>)"
                              R"(<row r="2"><c r="A2"><v>2</v></c></row>)");

@@ -338,22 +338,21 @@ TPenStyle PenStyleFromCode(int code) {
 
 }  // namespace
 
-void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool ExportGridLines) {
-  OleVariant b = Range.Get(u"Borders", {Edge});
+TEdgeExport EdgeExport(TCellInfo* Cell, int Edge, bool ExportGridLines) {
+  TEdgeExport out;
   EdgeAttrs e = ReadEdge(Cell, Edge);
   int width = 0;
   TPenStyle style = psSolid;
-  TColor colour = 0;
   bool framed = false;
   if (e.Line && e.Frame) {
     width = e.Width;
     style = e.Style;
-    colour = e.Color;
-    b.Set(u"Color", static_cast<int>(colour));
+    out.SetColor = true;
+    out.Color = static_cast<int>(e.Color);
     framed = true;
   } else if (e.Line) {
-    colour = ExportGridLines ? 0 : Cell->GetOwner()->GetLineColor();
-    b.Set(u"Color", static_cast<int>(colour));
+    out.SetColor = true;
+    out.Color = static_cast<int>(ExportGridLines ? 0 : Cell->GetOwner()->GetLineColor());
     width = 1;
   }
   if (width == 0 && ExportGridLines) {
@@ -362,24 +361,27 @@ void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool E
   }
   if (ExportGridLines) framed = true;
   if (width == 0) {
-    b.Set(u"LineStyle", static_cast<std::int16_t>(-4142));
-    return;
+    out.LineStyle = -4142;
+    out.SmallLineStyle = true;
+    return out;
   }
-  int code = -4142;
-  if (framed) code = LineStyleCode(style);
-  else width = 0;
-  if (width == 1) {
-    b.Set(u"LineStyle", code);
-    b.Set(u"Weight", 2);
-  } else if (width == 2) {
-    b.Set(u"LineStyle", code);
-    b.Set(u"Weight", static_cast<std::int16_t>(-4138));
-  } else if (width == 3) {
-    b.Set(u"LineStyle", code);
-    b.Set(u"Weight", 4);
-  } else {
-    b.Set(u"LineStyle", code);
-  }
+  out.LineStyle = framed ? LineStyleCode(style) : -4142;
+  if (!framed) width = 0;
+  out.Weight = width == 1 ? 2 : width == 2 ? -4138 : width == 3 ? 4 : 0;
+  return out;
+}
+
+void ApplyEdgeExport(const TEdgeExport& E, int Edge, const OleVariant& Range) {
+  OleVariant b = Range.Get(u"Borders", {Edge});
+  if (E.SetColor) b.Set(u"Color", E.Color);
+  if (E.SmallLineStyle) b.Set(u"LineStyle", static_cast<std::int16_t>(E.LineStyle));
+  else b.Set(u"LineStyle", E.LineStyle);
+  if (E.Weight == -4138) b.Set(u"Weight", static_cast<std::int16_t>(-4138));
+  else if (E.Weight != 0) b.Set(u"Weight", E.Weight);
+}
+
+void ExportCellBorder(TCellInfo* Cell, int Edge, const OleVariant& Range, bool ExportGridLines) {
+  ApplyEdgeExport(EdgeExport(Cell, Edge, ExportGridLines), Edge, Range);
 }
 
 int ReadFillIndex(const OleVariant& Range) {

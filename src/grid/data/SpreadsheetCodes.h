@@ -92,6 +92,16 @@ void ImportFont(const plat::OleVariant& Range, plat::TFont* Font);
 
 // Edges: 7 left, 8 top, 9 bottom, 10 right.
 void ExportCellBorder(TCellInfo* Cell, int Edge, const plat::OleVariant& Range, bool ExportGridLines);
+// What ExportCellBorder sets on the edge's border object, in this order: its
+// colour (when SetColor), its line style, its weight (unless 0).
+struct TEdgeExport {
+  bool SetColor = false, SmallLineStyle = false;
+  int Color = 0, LineStyle = -4142, Weight = 0;
+  bool operator==(const TEdgeExport&) const = default;
+};
+TEdgeExport EdgeExport(TCellInfo* Cell, int Edge, bool ExportGridLines);
+// Sets E on Borders(Edge) of Range (a range, or a style).
+void ApplyEdgeExport(const TEdgeExport& E, int Edge, const plat::OleVariant& Range);
 void ImportCellBorder(TCellInfo* Cell, int Edge, const plat::OleVariant& Range);
 // The two halves of ImportCellBorder: one edge as read (LineColor is the
 // grid's), and what it makes of a cell.

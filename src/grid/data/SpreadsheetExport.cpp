@@ -1,10 +1,15 @@
 // Exporting the grid into a workbook through the spreadsheet application
 // (TCustomVeltGrid::ExportToExcel).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/CellTextRoutines.h"
 #include "foundation/StreamItems.h"
@@ -118,6 +123,84 @@ void RunThenClose(TExchangeProgress& P, const OleVariant& App, const OleVariant&
 
 namespace {
 
+// What a cell's alignment, wrap, font, shrink and fill set on its range.
+struct TCellLook {
+  int HAlign = 0;
+  TVerAlignment VAlign = vtaCenter;
+  bool Wrap = false, Shrink = false;
+  UnicodeString FontName;
+  int FontSize = 0;
+  TColor FontColor = 0, Fill = 0;
+  TFontStyles FontStyle;
+  bool operator==(const TCellLook& o) const {
+    return HAlign == o.HAlign && VAlign == o.VAlign && Wrap == o.Wrap && Shrink == o.Shrink &&
+           FontName == o.FontName && FontSize == o.FontSize && FontColor == o.FontColor && Fill == o.Fill &&
+           FontStyle == o.FontStyle;
+  }
+};
+
+TCellLook LookOf(TCellInfo* Cell, TFont* GridFont, TColor Fill) {
+  TFont* font = Cell->PeekFont() ? Cell->PeekFont() : GridFont;
+  TCellLook l;
+  l.HAlign = HorAlignmentCode(Cell->GetHorAlignment());
+  l.VAlign = Cell->GetVerAlignment();
+  l.Wrap = Cell->GetWordWrap() || Cell->GetAutoHeight();
+  l.Shrink = Cell->GetShrinkToFit();
+  l.FontName = font->GetName();
+  l.FontSize = font->GetSize();
+  l.FontColor = font->GetColor();
+  l.FontStyle = font->GetStyle();
+  l.Fill = Fill;
+  return l;
+}
+
+// Sets Look on Range (a range, or a style).
+void ExportLook(const TCellLook& Look, const OleVariant& Range) {
+  Range.Set(u"HorizontalAlignment", Look.HAlign);
+  Range.Set(u"VerticalAlignment", VerAlignmentArg(Look.VAlign));
+  Range.Set(u"WrapText", Look.Wrap);
+  OleVariant f = Range.Get(u"Font");
+  f.Set(u"Name", Look.FontName);
+  f.Set(u"Size", Look.FontSize);
+  f.Set(u"Color", static_cast<int>(Look.FontColor));
+  ExportFontStyle(f, Look.FontStyle);
+  Range.Set(u"ShrinkToFit", Look.Shrink);
+  f.Set(u"Underline", Look.FontStyle.Contains(fsUnderline) ? 2 : 1);
+  ExportFill(Range, Look.Fill);
+}
+
+// Everything a lone cell's range is given besides its content: cells of
+// equal styles share one named style of the workbook, made once.
+struct TStyleKey {
+  TCellLook Look;
+  UnicodeString NumberFormat;
+  bool Edged = false;  // the edges are set
+  TEdgeExport Edges[4];  // 7, 8, 10, 9
+  bool operator==(const TStyleKey&) const = default;
+};
+
+struct TStyleKeyHash {
+  std::size_t operator()(const TStyleKey& k) const noexcept {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+    const TCellLook& l = k.Look;
+    mix(static_cast<std::uint64_t>(l.HAlign));
+    mix(static_cast<std::uint64_t>(l.VAlign) * 4 + (l.Wrap ? 2 : 0) + (l.Shrink ? 1 : 0));
+    for (char16_t c : l.FontName) mix(c);
+    mix(static_cast<std::uint64_t>(l.FontSize));
+    mix(static_cast<std::uint64_t>(l.FontColor));
+    mix(static_cast<std::uint64_t>(l.Fill));
+    for (TFontStyle st : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) mix(l.FontStyle.Contains(st) ? 1 : 0);
+    for (char16_t c : k.NumberFormat) mix(c);
+    mix(k.Edged ? 1 : 0);
+    for (const TEdgeExport& e : k.Edges) {
+      mix(static_cast<std::uint64_t>(e.Color) * 4 + (e.SetColor ? 2 : 0) + (e.SmallLineStyle ? 1 : 0));
+      mix(static_cast<std::uint64_t>(e.LineStyle) * 8 + static_cast<std::uint64_t>(e.Weight));
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
 class TGridExport {
  public:
   TGridExport(TCustomVeltGrid& G, const UnicodeString& FileName, const UnicodeString& Title, TFont* TitleFont,
@@ -131,7 +214,12 @@ class TGridExport {
   void Sizes(TExchangeProgress& P);
   void TitleAndHeadings();
   void ExportCell(TExchangeProgress& P, int r, int c);
-  void ExportStyle(TCellInfo* Cell, const OleVariant& Range);
+  // The named style holding Key, made on first use.
+  UnicodeString StyleFor(const TStyleKey& Key);
+  bool CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T, bool& formula,
+                   UnicodeString& format);
+  // Whether (sr, sc) lies in an area this export merged.
+  bool InMergedArea(int sr, int sc);
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
   UnicodeString MapFormula(const UnicodeString& T, bool& NamesSkipped) const;
   UnicodeString Letters(int sc) const { return TCustomVeltGrid::ColToText(sc - 1); }
@@ -174,6 +262,10 @@ class TGridExport {
   // Sheet row (column) of each grid row (column), -1 when skipped.
   std::vector<int> FSheetRow, FSheetCol;
   std::unique_ptr<TBitmap> FImage, FCut;
+  OleVariant FStyles;
+  std::unordered_map<TStyleKey, UnicodeString, TStyleKeyHash> FStyleNames;
+  // The areas merged so far that reach the row being exported.
+  std::vector<std::array<int, 4>> FMerged;  // top, left, bottom, right
 };
 
 void TGridExport::OpenSheet() {
@@ -335,18 +427,25 @@ UnicodeString TGridExport::MapFormula(const UnicodeString& T, bool& NamesSkipped
   });
 }
 
-void TGridExport::ExportStyle(TCellInfo* Cell, const OleVariant& Range) {
-  Range.Set(u"HorizontalAlignment", HorAlignmentCode(Cell->GetHorAlignment()));
-  Range.Set(u"VerticalAlignment", VerAlignmentArg(Cell->GetVerAlignment()));
-  TFont* font = Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
-  Range.Set(u"WrapText", Cell->GetWordWrap() || Cell->GetAutoHeight());
-  OleVariant f = Range.Get(u"Font");
-  f.Set(u"Name", font->GetName());
-  f.Set(u"Size", font->GetSize());
-  f.Set(u"Color", static_cast<int>(font->GetColor()));
-  ExportFontStyle(f, font->GetStyle());
-  Range.Set(u"ShrinkToFit", Cell->GetShrinkToFit());
-  f.Set(u"Underline", font->GetStyle().Contains(fsUnderline) ? 2 : 1);
+UnicodeString TGridExport::StyleFor(const TStyleKey& Key) {
+  auto [it, fresh] = FStyleNames.try_emplace(Key);
+  if (!fresh) return it->second;
+  if (FStyles.IsEmpty()) FStyles = FBook.Get(u"Styles");
+  it->second = u"Velt export " + IntToStr(static_cast<int>(FStyleNames.size()));
+  OleVariant style = FStyles.Call(u"Add", {it->second});
+  ExportLook(Key.Look, style);
+  style.Set(u"NumberFormatLocal", Key.NumberFormat);
+  if (Key.Edged) {
+    int k = 0;
+    for (int e : {7, 8, 10, 9}) ApplyEdgeExport(Key.Edges[k++], e, style);
+  }
+  return it->second;
+}
+
+bool TGridExport::InMergedArea(int sr, int sc) {
+  std::erase_if(FMerged, [&](const std::array<int, 4>& a) { return a[2] < sr; });
+  return std::any_of(FMerged.begin(), FMerged.end(),
+                     [&](const std::array<int, 4>& a) { return a[0] <= sr && a[1] <= sc && sc <= a[3]; });
 }
 
 void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range) {
@@ -384,6 +483,49 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
   FApp.Get(u"Selection").Get(u"ShapeRange").Call(u"IncrementLeft", {gx * 72.0 / FDpi});
 }
 
+// The cell's text as exported (a formula's references moved), whether it
+// is a formula, and its number format; false when OnGetText replaced the
+// cell.
+bool TGridExport::CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T,
+                              bool& formula, UnicodeString& format) {
+  T = G.GetCellText(r, c);
+  if (G.OnGetText) {
+    G.OnGetText(&G, r, c, T);
+    P.CheckAlive();
+    if (!bare && G.PeekCell(r, c) != cell) return false;
+  }
+  if (char pw = cell->GetPasswordChar()) T = UnicodeString(T.size(), static_cast<char16_t>(static_cast<unsigned char>(pw)));
+  formula = IsFormulaText(T);
+  UnicodeString reference = T;
+  if (formula) {
+    bool skipped = false;
+    UnicodeString mapped = MapFormula(T, skipped);
+    if (skipped) {
+      // A formula naming a cell that is not exported goes as its value.
+      T = VarToStr(cell->GetFormulaValue());
+      formula = false;
+    } else {
+      T = mapped;
+      reference = VarToStr(cell->GetFormulaValue());
+    }
+  }
+  bool number = formula || ExportsAsNumber(T);
+  if (number && !formula && G.OnExportCell) {
+    bool isString = false;
+    G.OnExportCell(&G, r, c, isString);
+    P.CheckAlive();
+    number = !isString;
+  }
+  format = u"@";
+  if (number) {
+    TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
+                          cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
+                          G.GetCurrencySymbol()};
+    format = ExportNumberFormat(in);
+  }
+  return true;
+}
+
 void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
   int sr = FSheetRow[static_cast<size_t>(r)], sc = FSheetCol[static_cast<size_t>(c)];
   // Positions without a cell object answer as a bare cell of their column;
@@ -394,6 +536,7 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
     bare = std::make_unique<TCellInfo>(&G, r, c);
     cell = bare.get();
   }
+  bool edgesDone = false;
   TColor colour = cell->GetBackColor();
   if (G.OnDrawCellColor && G.RowType(r) == 0) {
     G.OnDrawCellColor(&G, r, c, colour);
@@ -426,61 +569,62 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       if (FSheetCol[static_cast<size_t>(j)] >= 0) ++cols;
     rows = std::max(rows, 1);
     cols = std::max(cols, 1);
-    OleVariant range = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr + rows - 1, sc + cols - 1)});
-    range.Call(u"Merge");
-    ExportStyle(cell, range);
-    ExportFill(range, colour);
+    const TCellLook look = LookOf(cell, G.GetFont(), colour);
+    // A lone cell outside every merged area gets its whole style in one
+    // call once its number format and edges are known; an area is merged
+    // and styled member by member.
+    const bool lone = rows == 1 && cols == 1 && !InMergedArea(sr, sc);
+    OleVariant range;
+    auto styleRange = [&] {
+      range = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr + rows - 1, sc + cols - 1)});
+      range.Call(u"Merge");
+      ExportLook(look, range);
+    };
+    if (!lone) {
+      styleRange();
+      FMerged.push_back({sr, sc, sr + rows - 1, sc + cols - 1});
+    }
     OleVariant at = FSheet.Get(u"Cells", {sr, sc});
     if (!cell->GetHint().empty()) {
       at.Call(u"AddComment");
       at.Get(u"Comment").Set(u"Visible", false);
       at.Get(u"Comment").Call(u"Text", {cell->GetHint()});
     }
-    UnicodeString T = G.GetCellText(r, c);
-    if (G.OnGetText) {
-      G.OnGetText(&G, r, c, T);
-      P.CheckAlive();
-      if (!bare && G.PeekCell(r, c) != cell) return;  // the handler replaced the cell: it is not ours to read
+    UnicodeString T, format;
+    bool formula = false;
+    if (!CellContent(P, cell, bare != nullptr, r, c, T, formula, format)) {
+      // The handler replaced the cell: it is not ours to read further.
+      if (lone) styleRange();
+      return;
     }
-    if (char pw = cell->GetPasswordChar()) T = UnicodeString(T.size(), static_cast<char16_t>(static_cast<unsigned char>(pw)));
-    bool formula = IsFormulaText(T);
-    UnicodeString reference = T;
-    if (formula) {
-      bool skipped = false;
-      UnicodeString mapped = MapFormula(T, skipped);
-      if (skipped) {
-        // A formula naming a cell that is not exported goes as its value.
-        T = VarToStr(cell->GetFormulaValue());
-        formula = false;
-      } else {
-        T = mapped;
-        reference = VarToStr(cell->GetFormulaValue());
+    const bool picture = FPictures && (cell->PeekGraphic() || !G.PeekCell(r, c) || cell->GetCellType() == ctCheckBox ||
+                                       cell->GetCellType() == ctRadioButton);
+    if (lone && !picture) {
+      // Nothing runs a handler from here to the edges: they are read now.
+      TStyleKey key;
+      key.Look = look;
+      key.NumberFormat = format;
+      TCellInfo* edged = bare ? cell : G.PeekCell(r, c);
+      if (edged) {
+        key.Edged = true;
+        int k = 0;
+        for (int e : {7, 8, 10, 9}) key.Edges[k++] = EdgeExport(edged, e, FGridLines);
       }
-    }
-    bool number = formula || ExportsAsNumber(T);
-    if (number && !formula && G.OnExportCell) {
-      bool isString = false;
-      G.OnExportCell(&G, r, c, isString);
-      P.CheckAlive();
-      number = !isString;
-    }
-    if (!number) {
-      at.Set(u"NumberFormatLocal", u"@");
+      at.Set(u"Style", StyleFor(key));
+      edgesDone = true;
     } else {
-      TNumberFormatInput in{cell->GetValueType(), cell->GetThousandSeparators(), cell->GetDigits(),
-                            cell->GetTrimZero(),  UnicodeToAnsi(T),            UnicodeToAnsi(reference),
-                            G.GetCurrencySymbol()};
-      at.Set(u"NumberFormatLocal", ExportNumberFormat(in));
+      if (lone) styleRange();
+      at.Set(u"NumberFormatLocal", format);
     }
     if (formula && G.RowType(r) != 0) T = GroupingRowFormula(T);
     if (formula) at.Set(u"Formula", T);
     else at.Set(u"Value", T);
-    if (FPictures && (cell->PeekGraphic() || !G.PeekCell(r, c) || cell->GetCellType() == ctCheckBox ||
-                      cell->GetCellType() == ctRadioButton)) {
+    if (picture) {
       ExportPicture(cell, r, c, colour, range);
       P.Messages();
     }
   }
+  if (edgesDone) return;
   OleVariant edge = FSheet.Get(u"Range", {AreaLabel(sr, sc, sr, sc)});
   if (!bare) cell = G.PeekCell(r, c);
   if (!cell) return;

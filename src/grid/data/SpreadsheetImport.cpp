@@ -16,6 +16,7 @@
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
 #include "platform/spreadsheet/SheetModel.h"
+#include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
 
@@ -220,11 +221,41 @@ int CellStyleIndex(const TXlsWorkbook& Book, const TXlsCell* Cell) {
   return Cell && Cell->Style >= 0 && Cell->Style < static_cast<int>(Book.Styles.size()) ? Cell->Style : 0;
 }
 
+// The application's reader, while the import opens its workbook, refuses
+// it as soon as the range asked for holds more positions than the import
+// takes: the answer Read would give once the workbook was read whole.
+class TOpenBudget {
+ public:
+  TOpenBudget(int Sheet, int StartRow, int StartCol, int EndRow, int EndCol) : FSaved(XlsReadLimits()) {
+    TXlsReadLimits& limits = XlsReadLimits();
+    auto from = [](int v, int last) { return std::clamp(v, 0, last); };
+    auto to = [](int v, int last) { return v <= -1 ? last : std::clamp(v, 0, last); };
+    limits.BudgetSheet = std::max(Sheet, 0);
+    limits.BudgetRange = {from(StartRow, XlsMaxRows - 1), from(StartCol, XlsMaxCols - 1), to(EndRow, XlsMaxRows - 1),
+                          to(EndCol, XlsMaxCols - 1)};
+    limits.BudgetPositions = SpreadsheetImportCellBudget();
+  }
+  ~TOpenBudget() {
+    TXlsReadLimits& limits = XlsReadLimits();
+    limits.BudgetSheet = FSaved.BudgetSheet;
+    limits.BudgetRange = FSaved.BudgetRange;
+    limits.BudgetPositions = FSaved.BudgetPositions;
+  }
+  TOpenBudget(const TOpenBudget&) = delete;
+  TOpenBudget& operator=(const TOpenBudget&) = delete;
+
+ private:
+  TXlsReadLimits FSaved;
+};
+
 void TGridImport::OpenSheet() {
   Application->ProcessMessages();
   FApp = CreateOleObject(u"Excel.Application");
   FBook = CreateOleObject(u"Excel.Sheet");
-  FApp.Get(u"WorkBooks").Call(u"Open", {FFile});
+  {
+    TOpenBudget budget(FSheetIndex, FStartRow, FStartCol, FEndRow, FEndCol);
+    FApp.Get(u"WorkBooks").Call(u"Open", {FFile});
+  }
   FBook = FApp.Get(u"ActiveWorkBook");
   if (FSheetIndex < 0) FSheetIndex = 0;
   FSheet = FBook.Get(u"Sheets", {FSheetIndex + 1});
@@ -558,6 +589,24 @@ bool TGridImport::Apply() {
   ColumnAlignments();
   if (gone()) return false;
   TOperationScope scope(G);
+  // A cell takes a font of its own only where the workbook's font differs
+  // from the grid's: a font object per cell costs more than the rest of
+  // the cell together, and a cell without one shows the grid's.
+  std::vector<signed char> ownFont(FStyles.size(), -1);
+  auto needsFont = [&](int style) {
+    signed char& known = ownFont[static_cast<size_t>(style)];
+    if (known < 0) {
+      TFont* gridFont = G.GetFont();
+      TFont probe;
+      probe.Assign(gridFont);
+      ApplyFont(&probe, FStyles[static_cast<size_t>(style)].Font);
+      known = probe.GetName() == gridFont->GetName() && probe.GetHeight() == gridFont->GetHeight() &&
+                      probe.GetColor() == gridFont->GetColor() && probe.GetStyle() == gridFont->GetStyle()
+                  ? 0
+                  : 1;
+    }
+    return known == 1;
+  };
   // Cells of equal style share one record. A row is final once the row
   // below it is in (a cell's frames reach the row above), and then its
   // records are shared.
@@ -592,7 +641,7 @@ bool TGridImport::Apply() {
         cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, ver));
         if (HasValue(st.Wrap)) cell->SetWordWrap(st.Wrap.Value().AsBoolean());
         if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
-        ApplyFont(cell->GetFont(), st.Font);
+        if (cell->PeekFont() || needsFont(in.Style)) ApplyFont(cell->GetFont(), st.Font);
         cell->SetBackColor(st.Back);
         if (gone()) return false;
       }

@@ -1,5 +1,6 @@
 // Cell texts through number formats (XlsFormatValue).
 
+#include <charconv>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -122,12 +123,9 @@ std::string FixedDecimal(double a, int Decimals) {
     std::snprintf(buf, sizeof buf, "%.*f", std::min(Decimals, 30), a);
     return buf;
   }
-  int prec = 1;
-  for (; prec < 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*e", prec - 1, a);
-    if (std::strtod(buf, nullptr) == a) break;
-  }
-  std::snprintf(buf, sizeof buf, "%.*e", prec - 1, a);
+  // The shortest digits that read back as the number, in one step.
+  const auto done = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific);
+  *done.ptr = 0;
   std::string m = buf;
   const std::size_t e = m.find('e');
   const int exp = std::atoi(m.c_str() + e + 1);

@@ -288,13 +288,43 @@ OleVariant TPictureObject::Member(const UnicodeString& Name, WORD Flags, const T
 
 // ---- Workbook ----
 
+// The workbook's named styles: Count, Add(name), Item(name).
+class TStylesObject : public TAutoObject {
+ public:
+  TStylesObject(std::shared_ptr<TXlsAppState> App, std::shared_ptr<TXlsBookState> Book)
+      : FApp(std::move(App)), FBook(std::move(Book)) {}
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers({u"Count", u"Add", u"Item"});
+    return m;
+  }
+  OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
+    if (IsName(Name, u"Count")) return static_cast<int>(FBook->NamedStyles.size());
+    const UnicodeString name = TextArg(Args, 0);
+    std::shared_ptr<TXlsNamedStyle> style = FindNamedStyle(*FBook, name);
+    if (IsName(Name, u"Add")) {
+      if (name.empty() || name.size() > 255 || style) Fail(u"Add method of Styles class failed");
+      style = std::make_shared<TXlsNamedStyle>();
+      style->Name = name;
+      style->Style = FBook->Book->Styles[0];
+      FBook->NamedStyles.push_back(style);
+    } else if (!style) {
+      Fail(u"Subscript out of range");
+    }
+    return NewStyleObject({FApp, FBook, nullptr}, style);
+  }
+
+ private:
+  std::shared_ptr<TXlsAppState> FApp;
+  std::shared_ptr<TXlsBookState> FBook;
+};
+
 class TWorkbookObject : public TAutoObject {
  public:
   TWorkbookObject(std::shared_ptr<TXlsAppState> App, std::shared_ptr<TXlsBookState> Book)
       : FApp(std::move(App)), FBook(std::move(Book)) {}
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers({u"Sheets", u"Worksheets", u"ActiveSheet", u"Name", u"FullName", u"Save",
-                                      u"SaveAs", u"Saved", u"Close"});
+                                      u"SaveAs", u"Saved", u"Close", u"Styles"});
     return m;
   }
   OleVariant Member(const UnicodeString& Name, WORD Flags, const TOleArgs& Args) override {
@@ -305,6 +335,12 @@ class TWorkbookObject : public TAutoObject {
     }
     if (IsName(Name, u"ActiveSheet"))
       return NewSheetObject({FApp, FBook, book.Sheets[static_cast<size_t>(book.ActiveSheet)]});
+    if (IsName(Name, u"Styles")) {
+      if (Args.empty()) return OleVariant(new TStylesObject(FApp, FBook));
+      std::shared_ptr<TXlsNamedStyle> style = FindNamedStyle(*FBook, TextArg(Args, 0));
+      if (!style) Fail(u"Subscript out of range");
+      return NewStyleObject({FApp, FBook, nullptr}, style);
+    }
     if (IsName(Name, u"Name")) return FBook->FileName.empty() ? FBook->Title : ExtractFileName(FBook->FileName);
     if (IsName(Name, u"FullName")) return FBook->FileName.empty() ? FBook->Title : FBook->FileName;
     if (IsName(Name, u"Save")) {

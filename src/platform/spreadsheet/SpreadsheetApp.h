@@ -9,7 +9,12 @@
 //   Close (every workbook, unsaved);
 // - workbook: Sheets / Worksheets (the collection, or Sheets(i) by number or
 //   name), ActiveSheet, Name, FullName, Save (to its file), SaveAs(file),
-//   Saved, Close;
+//   Saved, Close, Styles (the collection, or Styles(name));
+// - styles: Count, Add(name), Item(name); style: Name, NumberFormat,
+//   NumberFormatLocal, HorizontalAlignment, VerticalAlignment, WrapText,
+//   ShrinkToFit, Font, Interior, Borders(7..10): what is set on a style
+//   is set on every cell of a range by Range.Style = name (the workbook
+//   file keeps the cells' formats, not the style's name);
 // - sheets: Count, Item(i), Add (a new sheet before the selected one, which
 //   it becomes);
 // - worksheet: Name, Index, Select, Activate, Delete, Move(before), Cells,
@@ -21,7 +26,7 @@
 //   HorizontalAlignment, VerticalAlignment, WrapText, ShrinkToFit, Font,
 //   Interior, Borders(7..10), AddComment, Comment, ClearComments, Select,
 //   Delete, ClearContents, Row, Column, Rows, Columns, Count, Cells(r, c),
-//   ColumnWidth, Width (points), RowHeight (points), Height;
+//   ColumnWidth, Width (points), RowHeight (points), Height, Style;
 // - font: Name, Size, Color, Bold, Italic, Strikethrough, Underline;
 // - interior: Color, ColorIndex (-4142 without fill), Pattern;
 // - border: LineStyle, Weight, Color;

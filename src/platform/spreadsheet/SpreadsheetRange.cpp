@@ -45,20 +45,31 @@ int AsInt(const OleVariant& v) {
   return static_cast<int>(static_cast<long long>(d));
 }
 
+// The cells of an area of a sheet, or a named style: the members of a
+// font, an interior or a border edit either.
 class TRangeBase : public TAutoObject {
  public:
-  TRangeBase(TXlsPlaceRef Place, TXlsArea Area) : FPlace(std::move(Place)), P(*FPlace), A(Area) {}
+  TRangeBase(TXlsPlaceRef Place, TXlsArea Area, std::shared_ptr<TXlsNamedStyle> Named = nullptr)
+      : FPlace(std::move(Place)), P(*FPlace), A(Area), FNamed(std::move(Named)) {}
 
  protected:
   TXlsSheet& S() const { return *P.Sheet; }
-  const TXlsStyle& StyleAt(int r, int c) const { return P.Model().StyleOf(S().Find(r, c)); }
+  const TXlsStyle& StyleAt(int r, int c) const { return FNamed ? FNamed->Style : P.Model().StyleOf(S().Find(r, c)); }
   const TXlsStyle& FirstStyle() const { return StyleAt(A.Top, A.Left); }
-  // Applies Edit to the style of every position of Area. What and Value
-  // name the edit exactly; an edit seen before from the same style is
-  // taken from the workbook's cache.
+  // Applies Edit to the style of every position of Area (of a named style:
+  // files it among the style's edits). What and Value name the edit
+  // exactly; an edit seen before from the same style is taken from the
+  // workbook's cache.
   template <class TEditFn>
   void EditStyles(const TXlsArea& Area, std::uint32_t What, std::uint64_t Value, TEditFn&& Edit) const {
     TXlsWorkbook& book = P.Model();
+    if (FNamed) {
+      std::function<void(TXlsStyle&)> apply = Edit;
+      apply(FNamed->Style);
+      FNamed->Edits.push_back({What, Value, std::move(apply)});
+      FNamed->Results.clear();
+      return;
+    }
     auto one = [&](TXlsCell& cell) {
       const TXlsWorkbook::TEdit key{What, Value, cell.Style};
       const int known = book.EditResult(key);
@@ -95,9 +106,41 @@ class TRangeBase : public TAutoObject {
     return static_cast<std::uint64_t>(static_cast<long long>(v));
   }
   std::uint64_t Bits(const UnicodeString& t) const { return P.Model().EditText(t); }
+  // The area of cells across edge i (0 left, 1 top, 2 bottom, 3 right).
+  TXlsArea Neighbour(int i) const {
+    TXlsArea e = A;
+    if (i == 0) e.Left = e.Right = A.Left - 1;
+    else if (i == 1) e.Top = e.Bottom = A.Top - 1;
+    else if (i == 2) e.Top = e.Bottom = A.Bottom + 1;
+    else e.Left = e.Right = A.Right + 1;
+    return e;
+  }
+  // The line across edge i belongs to both cells: set to none on the area,
+  // it is cleared on the cells across it too.
+  void ClearAcross(int i) const {
+    if (FNamed) {
+      FNamed->Clears.push_back(i);
+      return;
+    }
+    TXlsArea n = Neighbour(i);
+    if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return;
+    bool any = false;
+    auto visible = [&](const TXlsCell& cell) { return P.Model().StyleOf(&cell).Borders[3 - i].Visible(); };
+    if (AreaSize(n) <= kStyleAreaLimit) {
+      for (int r = n.Top; r <= n.Bottom && !any; ++r)
+        for (int c = n.Left; c <= n.Right && !any; ++c)
+          if (const TXlsCell* cell = S().Find(r, c)) any = visible(*cell);
+    } else {
+      S().Cells.ForEachIn(n, [&](int, int, const TXlsCell& cell) { any = any || visible(cell); });
+    }
+    if (any)
+      EditStyles(n, kEditBorderClear + static_cast<std::uint32_t>(i), 0,
+                 [&](TXlsStyle& s) { s.Borders[3 - i] = TXlsBorder{}; });
+  }
   TXlsPlaceRef FPlace;
   const TXlsPlace& P;
   TXlsArea A;
+  std::shared_ptr<TXlsNamedStyle> FNamed;  // set: the object edits this style, not cells
 };
 
 // ---- Font ----
@@ -121,23 +164,23 @@ class TFontObject : public TRangeBase {
       if (!put) return f().Name;
       UnicodeString n = TextArg(Args, 0);
       if (n.empty() || n.size() > 255) Fail(u"Unable to set the Name property of the Font class");
-      EditStyles(kEditFontName, Bits(n), [&](TXlsStyle& s) { s.Font.Name = n; });
+      EditStyles(kEditFontName, Bits(n), [=](TXlsStyle& s) { s.Font.Name = n; });
     } else if (Id == fSize) {
       if (!put) return f().Size;
       double d = v->IsObject() || v->IsEmpty() ? 0 : v->Value().AsDouble();
       if (!(d >= 1 && d <= 409)) Fail(u"Unable to set the Size property of the Font class");
-      EditStyles(kEditFontSize, Bits(d), [&](TXlsStyle& s) { s.Font.Size = d; });
+      EditStyles(kEditFontSize, Bits(d), [=](TXlsStyle& s) { s.Font.Size = d; });
     } else if (Id == fColor) {
       if (!put) return static_cast<int>(f().Color);
       TColor c = XlsRealColor(AsInt(*v));
-      EditStyles(kEditFontColor, Bits(c), [&](TXlsStyle& s) { s.Font.Color = c; });
+      EditStyles(kEditFontColor, Bits(c), [=](TXlsStyle& s) { s.Font.Color = c; });
     } else if (Id == fBold || Id == fItalic || Id == fStrikethrough) {
       const bool bold = Id == fBold, italic = Id == fItalic;
       bool TXlsFont::*m = bold ? &TXlsFont::Bold : italic ? &TXlsFont::Italic : &TXlsFont::Strikethrough;
       const std::uint32_t what = bold ? kEditFontBold : italic ? kEditFontItalic : kEditFontStrike;
       if (!put) return f().*m;
       bool b = AsBool(*v);
-      EditStyles(what, Bits(b), [&](TXlsStyle& s) { s.Font.*m = b; });
+      EditStyles(what, Bits(b), [=](TXlsStyle& s) { s.Font.*m = b; });
     } else {  // Underline
       if (!put) return f().Underline;
       int u = v->Value().VarType() == varBoolean ? (AsBool(*v) ? xlUnderlineStyleSingle : xlUnderlineStyleNone)
@@ -145,7 +188,7 @@ class TFontObject : public TRangeBase {
       u = u == xlUnderlineStyleSingle || u == 4 ? xlUnderlineStyleSingle
           : u == xlUnderlineStyleDouble || u == 5 ? xlUnderlineStyleDouble
                                                  : xlUnderlineStyleNone;
-      EditStyles(kEditFontUnderline, Bits(u), [&](TXlsStyle& s) { s.Font.Underline = u; });
+      EditStyles(kEditFontUnderline, Bits(u), [=](TXlsStyle& s) { s.Font.Underline = u; });
     }
     return {};
   }
@@ -172,7 +215,7 @@ class TInteriorObject : public TRangeBase {
     int v = AsInt(Arg(Args, 0));
     if (Id == iColor) {
       TColor c = XlsRealColor(v);
-      EditStyles(kEditFill, Bits((1LL << 32) | c), [&](TXlsStyle& s) { s.Fill = c; });
+      EditStyles(kEditFill, Bits((1LL << 32) | c), [=](TXlsStyle& s) { s.Fill = c; });
     } else if (Id == iColorIndex) {
       if (v != xlNone && (v < 1 || v > 56)) Fail(u"Unable to set the ColorIndex property of the Interior class");
       std::optional<TColor> c;
@@ -180,9 +223,9 @@ class TInteriorObject : public TRangeBase {
         std::uint32_t rgb = XlsIndexedRgb(v + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      EditStyles(kEditFill, Bits(c ? (1LL << 32) | *c : 0LL), [&](TXlsStyle& s) { s.Fill = c; });
+      EditStyles(kEditFill, Bits(c ? (1LL << 32) | *c : 0LL), [=](TXlsStyle& s) { s.Fill = c; });
     } else {  // Pattern: solid or none
-      EditStyles(kEditPattern, Bits(v == xlNone ? 0LL : 1LL), [&](TXlsStyle& s) {
+      EditStyles(kEditPattern, Bits(v == xlNone ? 0LL : 1LL), [=](TXlsStyle& s) {
         if (v == xlNone) s.Fill.reset();
         else if (!s.Fill) s.Fill = 0xFFFFFF;
       });
@@ -195,7 +238,8 @@ class TInteriorObject : public TRangeBase {
 
 class TBorderObject : public TRangeBase {
  public:
-  TBorderObject(TXlsPlaceRef Place, TXlsArea Area, int Edge) : TRangeBase(std::move(Place), Area), FEdge(Edge) {}
+  TBorderObject(TXlsPlaceRef Place, TXlsArea Area, int Edge, std::shared_ptr<TXlsNamedStyle> Named = nullptr)
+      : TRangeBase(std::move(Place), Area, std::move(Named)), FEdge(Edge) {}
   // The members in the order of their table.
   enum : int { bLineStyle, bWeight, bColor, bColorIndex };
   const std::vector<UnicodeString>& MemberNames() const override {
@@ -214,12 +258,12 @@ class TBorderObject : public TRangeBase {
     int v = AsInt(Arg(Args, 0));
     if (Id == bLineStyle) {
       if (BorderStyleName(v, xlThin).empty() && v != xlNone) v = xlContinuous;
-      Edit(i, kEditBorderLine, Bits(v), [&](TXlsBorder& b) { b.LineStyle = v; });
-      if (v == xlNone) ClearNeighbour(i);
+      Edit(i, kEditBorderLine, Bits(v), [=](TXlsBorder& b) { b.LineStyle = v; });
+      if (v == xlNone) ClearAcross(i);
     } else if (Id == bWeight) {
       if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Fail(u"Unable to set the Weight property of the Border class");
-      Edit(i, kEditBorderWeight, Bits(v), [&](TXlsBorder& b) {
+      Edit(i, kEditBorderWeight, Bits(v), [=](TXlsBorder& b) {
         b.Weight = v;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
@@ -229,7 +273,7 @@ class TBorderObject : public TRangeBase {
         std::uint32_t rgb = XlsIndexedRgb(std::clamp(v, 1, 56) + 7);
         c = static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
       }
-      Edit(i, kEditBorderColor, Bits(c), [&](TXlsBorder& b) {
+      Edit(i, kEditBorderColor, Bits(c), [=](TXlsBorder& b) {
         b.Color = c;
         if (!b.Visible()) b.LineStyle = xlContinuous;
       });
@@ -249,38 +293,12 @@ class TBorderObject : public TRangeBase {
   }
   template <class TEditFn>
   void Edit(int i, std::uint32_t What, std::uint64_t Value, TEditFn&& f) const {
-    EditStyles(EdgeArea(i), What + static_cast<std::uint32_t>(i), Value, [&](TXlsStyle& s) { f(s.Borders[i]); });
+    EditStyles(EdgeArea(i), What + static_cast<std::uint32_t>(i), Value, [=](TXlsStyle& s) { f(s.Borders[i]); });
   }
-  // The line across the edge belongs to both cells: the neighbour's is read
-  // when the cell has none, and cleared with the cell's.
-  TXlsArea Neighbour(int i) const {
-    TXlsArea e = EdgeArea(i);
-    if (i == 0) e.Left = e.Right = A.Left - 1;
-    else if (i == 1) e.Top = e.Bottom = A.Top - 1;
-    else if (i == 2) e.Top = e.Bottom = A.Bottom + 1;
-    else e.Left = e.Right = A.Right + 1;
-    return e;
-  }
-  static int Opposite(int i) { return 3 - i; }
   TXlsBorder Read(int i) const {
+    if (FNamed) return FNamed->Style.Borders[i];
     TXlsArea e = EdgeArea(i);
     return XlsEdgeBorder(P.Model(), S(), e.Top, e.Left, i + xlEdgeLeft);
-  }
-  void ClearNeighbour(int i) const {
-    TXlsArea n = Neighbour(i);
-    if (n.Top < 0 || n.Left < 0 || n.Bottom >= XlsMaxRows || n.Right >= XlsMaxCols) return;
-    bool any = false;
-    auto visible = [&](const TXlsCell& cell) { return P.Model().StyleOf(&cell).Borders[Opposite(i)].Visible(); };
-    if (AreaSize(n) <= kStyleAreaLimit) {
-      for (int r = n.Top; r <= n.Bottom && !any; ++r)
-        for (int c = n.Left; c <= n.Right && !any; ++c)
-          if (const TXlsCell* cell = S().Find(r, c)) any = visible(*cell);
-    } else {
-      S().Cells.ForEachIn(n, [&](int, int, const TXlsCell& cell) { any = any || visible(cell); });
-    }
-    if (any)
-      EditStyles(n, kEditBorderClear + static_cast<std::uint32_t>(i), 0,
-                 [&](TXlsStyle& s) { s.Borders[Opposite(i)] = TXlsBorder{}; });
   }
   int FEdge;
 };
@@ -319,6 +337,77 @@ class TCommentObject : public TRangeBase {
   }
 };
 
+// What alignment codes the members take.
+bool AlignmentCode(bool Horizontal, int v) {
+  return Horizontal ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
+                    : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
+}
+
+// A number format as the members take it: an integer as the text of its
+// digits, "" as General.
+UnicodeString NumberFormatArg(const OleVariant& v) {
+  if (v.IsObject()) Fail(u"A number format was expected");
+  UnicodeString f = v.Value().AsString();
+  if (f.empty()) f = u"General";
+  if (f.size() > 255) Fail(u"A number format holds at most 255 characters");
+  return f;
+}
+
+// ---- Style ----
+
+class TStyleObject : public TRangeBase {
+ public:
+  TStyleObject(TXlsPlaceRef Place, std::shared_ptr<TXlsNamedStyle> Named)
+      : TRangeBase(std::move(Place), TXlsArea{}, std::move(Named)) {}
+  enum : int { sName, sNumberFormat, sNumberFormatLocal, sHorizontalAlignment, sVerticalAlignment, sWrapText,
+               sShrinkToFit, sFont, sInterior, sBorders };
+  const std::vector<UnicodeString>& MemberNames() const override {
+    static const auto m = XlsMembers(sBorders + 1, {u"Name", u"NumberFormat", u"NumberFormatLocal",
+                                                    u"HorizontalAlignment", u"VerticalAlignment", u"WrapText",
+                                                    u"ShrinkToFit", u"Font", u"Interior", u"Borders"});
+    return m;
+  }
+  OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override {
+    const bool put = IsPut(Flags);
+    const TXlsStyle& now = FNamed->Style;
+    switch (Id) {
+      case sName: return FNamed->Name;
+      case sNumberFormat:
+      case sNumberFormatLocal: {
+        if (!put) return now.NumberFormat;
+        const UnicodeString f = NumberFormatArg(Arg(Args, 0));
+        EditStyles(A, kEditNumberFormat, Bits(f), [f](TXlsStyle& s) { s.NumberFormat = f; });
+        return {};
+      }
+      case sHorizontalAlignment:
+      case sVerticalAlignment: {
+        const bool h = Id == sHorizontalAlignment;
+        if (!put) return h ? now.HorizontalAlignment : now.VerticalAlignment;
+        const int v = AsInt(Arg(Args, 0));
+        if (!AlignmentCode(h, v)) Fail(u"Unable to set the " + MemberNames()[static_cast<size_t>(Id)] + u" property of the Style class");
+        EditStyles(A, h ? kEditHorAlign : kEditVerAlign, Bits(v),
+                   [h, v](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
+        return {};
+      }
+      case sWrapText:
+      case sShrinkToFit: {
+        bool TXlsStyle::*m = Id == sWrapText ? &TXlsStyle::WrapText : &TXlsStyle::ShrinkToFit;
+        if (!put) return now.*m;
+        const bool b = AsBool(Arg(Args, 0));
+        EditStyles(A, Id == sWrapText ? kEditWrap : kEditShrink, Bits(b), [m, b](TXlsStyle& s) { s.*m = b; });
+        return {};
+      }
+      case sFont: return OleVariant(new TFontObject(FPlace, A, FNamed));
+      case sInterior: return OleVariant(new TInteriorObject(FPlace, A, FNamed));
+      default: {
+        const int e = IntArg(Args, 0);
+        if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
+        return OleVariant(new TBorderObject(FPlace, A, e, FNamed));
+      }
+    }
+  }
+};
+
 // ---- Range ----
 
 class TRangeObject : public TRangeBase {
@@ -330,16 +419,16 @@ class TRangeObject : public TRangeBase {
     rValue, rValue2, rFormula, rText, rHasFormula, rNumberFormat, rNumberFormatLocal, rMerge, rUnMerge,
     rMergeArea, rMergeCells, rHorizontalAlignment, rVerticalAlignment, rWrapText, rShrinkToFit, rFont,
     rInterior, rBorders, rAddComment, rComment, rClearComments, rSelect, rDelete, rClearContents, rRow,
-    rColumn, rRows, rColumns, rCount, rCells, rColumnWidth, rWidth, rRowHeight, rHeight, rAddress,
+    rColumn, rRows, rColumns, rCount, rCells, rColumnWidth, rWidth, rRowHeight, rHeight, rAddress, rStyle,
   };
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers(
-        rAddress + 1,
+        rStyle + 1,
         {u"Value", u"Value2", u"Formula", u"Text", u"HasFormula", u"NumberFormat", u"NumberFormatLocal", u"Merge",
          u"UnMerge", u"MergeArea", u"MergeCells", u"HorizontalAlignment", u"VerticalAlignment", u"WrapText",
          u"ShrinkToFit", u"Font", u"Interior", u"Borders", u"AddComment", u"Comment", u"ClearComments", u"Select",
          u"Delete", u"ClearContents", u"Row", u"Column", u"Rows", u"Columns", u"Count", u"Cells", u"ColumnWidth",
-         u"Width", u"RowHeight", u"Height", u"Address"});
+         u"Width", u"RowHeight", u"Height", u"Address", u"Style"});
     return m;
   }
   OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override;
@@ -355,6 +444,7 @@ class TRangeObject : public TRangeBase {
                           Kind);
   }
   void SetValue(const OleVariant& v);
+  OleVariant Style(WORD Flags, const TOleArgs& Args);
   TRangeKind FKind;
   int FCountBy;  // 0 cells, 1 rows, 2 columns
 };
@@ -408,12 +498,7 @@ OleVariant TRangeObject::Content(int Id, WORD Flags, const TOleArgs& Args) {
   if (Id == rHasFormula) return first && !first->Formula.empty();
   if (Id == rNumberFormat || Id == rNumberFormatLocal) {
     if (!put) return FirstStyle().NumberFormat;
-    const OleVariant& v = Arg(Args, 0);
-    if (v.IsObject()) Fail(u"A number format was expected");
-    // An integer is taken as the text of its digits, as the application does.
-    UnicodeString f = VarIsStr(v.Value()) ? v.Value().AsString() : v.Value().AsString();
-    if (f.empty()) f = u"General";
-    if (f.size() > 255) Fail(u"A number format holds at most 255 characters");
+    const UnicodeString f = NumberFormatArg(Arg(Args, 0));
     EditStyles(kEditNumberFormat, Bits(f), [&](TXlsStyle& s) { s.NumberFormat = f; });
     return {};
   }
@@ -538,9 +623,7 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
     bool h = Id == rHorizontalAlignment;
     if (!put) return h ? FirstStyle().HorizontalAlignment : FirstStyle().VerticalAlignment;
     int v = AsInt(Arg(Args, 0));
-    bool ok = h ? (v == xlLeft || v == xlRight || v == xlCenter || v == xlGeneral || v == 5 || v == 7 || v == -4130)
-                : (v == xlTop || v == xlBottom || v == xlCenter || v == -4130 || v == -4117);
-    if (!ok) Fail(u"Unable to set the " + MemberNames()[static_cast<size_t>(Id)] + u" property of the Range class");
+    if (!AlignmentCode(h, v)) Fail(u"Unable to set the " + MemberNames()[static_cast<size_t>(Id)] + u" property of the Range class");
     EditStyles(h ? kEditHorAlign : kEditVerAlign, Bits(v),
                [&](TXlsStyle& s) { (h ? s.HorizontalAlignment : s.VerticalAlignment) = v; });
     return {};
@@ -559,6 +642,7 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
     if (e < xlEdgeLeft || e > xlEdgeRight) Fail(u"Unable to get the Borders property: edge " + IntToStr(e));
     return OleVariant(new TBorderObject(FPlace, A, e));
   }
+  if (Id == rStyle) return Style(Flags, Args);
   if (Id == rSelect) {
     int i = -1;
     for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
@@ -579,7 +663,56 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
   }
 }
 
+// Style = name: the named style's edits made on every position, each
+// style they start from worked out once; the lines across edges it sets to
+// none cleared. Read: the name of a style the first position's style is
+// what applying it gave, else "Normal".
+OleVariant TRangeObject::Style(WORD Flags, const TOleArgs& Args) {
+  if (!IsPut(Flags)) {
+    const int at = S().Find(A.Top, A.Left) ? S().Find(A.Top, A.Left)->Style : 0;
+    for (const auto& named : P.Book->NamedStyles)
+      for (const auto& [from, to] : named->Results)
+        if (to == at) return named->Name;
+    return UnicodeString(u"Normal");
+  }
+  // A run of cells mostly takes the style the cell before took.
+  const UnicodeString name = TextArg(Args, 0);
+  std::shared_ptr<TXlsNamedStyle> named = P.Book->LastStyle.lock();
+  if (!named || named->Name != name) named = FindNamedStyle(*P.Book, name);
+  P.Book->LastStyle = named;
+  if (!named) Fail(u"Unable to set the Style property of the Range class");
+  TXlsWorkbook& book = P.Model();
+  auto one = [&](TXlsCell& cell) {
+    auto [it, fresh] = named->Results.try_emplace(cell.Style, -1);
+    if (fresh) {
+      TXlsStyle s = book.StyleOf(&cell);
+      for (const auto& e : named->Edits) e.Apply(s);
+      it->second = book.AddStyle(s);
+    }
+    cell.Style = it->second;
+  };
+  if (AreaSize(A) <= kStyleAreaLimit) {
+    for (int r = A.Top; r <= A.Bottom; ++r)
+      for (int c = A.Left; c <= A.Right; ++c) one(S().At(r, c));
+  } else {
+    S().Cells.ForEachIn(A, [&](int, int, TXlsCell& cell) { one(cell); });
+  }
+  for (int i : named->Clears) ClearAcross(i);
+  P.Changed();
+  return {};
+}
+
 }  // namespace
+
+std::shared_ptr<TXlsNamedStyle> FindNamedStyle(const TXlsBookState& Book, const UnicodeString& Name) {
+  for (const auto& named : Book.NamedStyles)
+    if (SameText(named->Name, Name)) return named;
+  return nullptr;
+}
+
+OleVariant NewStyleObject(const TXlsPlace& Place, const std::shared_ptr<TXlsNamedStyle>& Style) {
+  return OleVariant(new TStyleObject(std::make_shared<const TXlsPlace>(Place), Style));
+}
 
 double XlsColumnPoints(const TXlsSheet& Sheet, int Col) { return ColumnPixels(Sheet.ColWidth(Col)) * 0.75; }
 

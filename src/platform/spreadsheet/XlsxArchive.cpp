@@ -93,34 +93,42 @@ TXlsArchive::~TXlsArchive() {
 bool TXlsArchive::Has(const std::string& Name) const { return FLower.count(Lower(Name)) != 0; }
 
 std::string TXlsArchive::Read(const std::string& Name, bool Optional) {
+  if (Optional && FLower.find(Lower(Name)) == FLower.end()) return {};
+  std::string out;
+  ReadPieces(Name, [&](const char* Bytes, std::size_t Size) { out.append(Bytes, Size); });
+  return out;
+}
+
+void TXlsArchive::ReadPieces(const std::string& Name,
+                             const std::function<void(const char* Bytes, std::size_t Size)>& Sink) {
   auto it = FLower.find(Lower(Name));
-  if (it == FLower.end()) {
-    if (Optional) return {};
-    throw EXlsError(u"The workbook lacks the part " + Utf8ToUnicode(Name));
-  }
+  if (it == FLower.end()) throw EXlsError(u"The workbook lacks the part " + Utf8ToUnicode(Name));
   if (unzLocateFile(FZip, it->second.c_str(), 1) != UNZ_OK || unzOpenCurrentFile(FZip) != UNZ_OK)
     throw EXlsError(u"The workbook's part cannot be opened: " + Utf8ToUnicode(Name));
-  std::string out;
+  std::size_t part = 0;
   char buf[65536];
   bool ok = true;
-  for (;;) {
-    // The bytes as they inflate, never the sizes the directory claims.
-    int n = unzReadCurrentFile(FZip, buf, sizeof buf);
-    if (n < 0) {
-      ok = false;
-      break;
+  try {
+    for (;;) {
+      // The bytes as they inflate, never the sizes the directory claims.
+      int n = unzReadCurrentFile(FZip, buf, sizeof buf);
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      FInflated += static_cast<std::size_t>(n);
+      part += static_cast<std::size_t>(n);
+      if (FInflated > FLimits.MaxInflatedBytes || part > FLimits.MaxPartBytes)
+        throw EXlsError(u"The workbook inflates beyond its budget");
+      Sink(buf, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    FInflated += static_cast<std::size_t>(n);
-    if (FInflated > FLimits.MaxInflatedBytes || out.size() + static_cast<std::size_t>(n) > FLimits.MaxPartBytes) {
-      unzCloseCurrentFile(FZip);
-      throw EXlsError(u"The workbook inflates beyond its budget");
-    }
-    out.append(buf, static_cast<std::size_t>(n));
+  } catch (...) {
+    unzCloseCurrentFile(FZip);
+    throw;
   }
   if (unzCloseCurrentFile(FZip) != UNZ_OK) ok = false;  // a CRC mismatch lands here
   if (!ok) throw EXlsError(u"The workbook's part is damaged: " + Utf8ToUnicode(Name));
-  return out;
 }
 
 TXlsArchive::TRaw TXlsArchive::ReadRaw(const std::string& Name) {
@@ -232,31 +240,49 @@ void XMLCALL EntityDecl(void* ud, const XML_Char*, int, const XML_Char*, int, co
 
 }  // namespace
 
-void TXmlReader::Parse(const std::string& Xml, int MaxDepth) {
-  XML_Parser p = XML_ParserCreateNS(nullptr, '|');
-  if (!p) throw EXlsError(u"Out of memory");
-  ParseState s{this, p, 0, MaxDepth, {}, {}, {}};
-  XML_SetUserData(p, &s);
-  XML_SetElementHandler(p, Start, End);
-  XML_SetCharacterDataHandler(p, Text);
-  XML_SetStartDoctypeDeclHandler(p, Doctype);
-  XML_SetEntityDeclHandler(p, EntityDecl);
-  XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_Status st = XML_STATUS_OK;
-  // In slices: the parser takes an int length.
-  const std::size_t kSlice = 1u << 24;
-  for (std::size_t off = 0; st == XML_STATUS_OK;) {
-    std::size_t n = std::min(kSlice, Xml.size() - off);
-    bool last = off + n >= Xml.size();
-    st = XML_Parse(p, Xml.data() + off, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
-    off += n;
-    if (last) break;
+// One parse: the expat parser with the handlers above, fed piece by piece.
+struct TXmlReader::TParser {
+  XML_Parser P;
+  ParseState S;
+  TParser(TXmlReader* Reader, int MaxDepth) : P(XML_ParserCreateNS(nullptr, '|')), S{Reader, P, 0, MaxDepth, {}, {}, {}} {
+    if (!P) throw EXlsError(u"Out of memory");
+    XML_SetUserData(P, &S);
+    XML_SetElementHandler(P, Start, End);
+    XML_SetCharacterDataHandler(P, Text);
+    XML_SetStartDoctypeDeclHandler(P, Doctype);
+    XML_SetEntityDeclHandler(P, EntityDecl);
+    XML_SetParamEntityParsing(P, XML_PARAM_ENTITY_PARSING_NEVER);
   }
-  std::string err = st == XML_STATUS_OK ? "" : XML_ErrorString(XML_GetErrorCode(p));
-  XML_ParserFree(p);
-  if (s.Raised) std::rethrow_exception(s.Raised);
-  if (!s.Error.empty()) throw EXlsError(u"The workbook's XML is refused: " + Utf8ToUnicode(s.Error));
-  if (st != XML_STATUS_OK) throw EXlsError(u"The workbook's XML is malformed: " + Utf8ToUnicode(err));
+  ~TParser() { XML_ParserFree(P); }
+  TParser(const TParser&) = delete;
+  TParser& operator=(const TParser&) = delete;
+  // Raises what a handler raised, or the parser's refusal.
+  void Feed(const char* Bytes, std::size_t Size, bool Last) {
+    // In slices: the parser takes an int length.
+    const std::size_t kSlice = 1u << 24;
+    for (std::size_t off = 0;;) {
+      const std::size_t n = std::min(kSlice, Size - off);
+      const bool last = Last && off + n >= Size;
+      const XML_Status st = XML_Parse(P, Bytes + off, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+      if (S.Raised) std::rethrow_exception(S.Raised);
+      if (!S.Error.empty()) throw EXlsError(u"The workbook's XML is refused: " + Utf8ToUnicode(S.Error));
+      if (st != XML_STATUS_OK)
+        throw EXlsError(u"The workbook's XML is malformed: " + Utf8ToUnicode(XML_ErrorString(XML_GetErrorCode(P))));
+      off += n;
+      if (off >= Size) break;
+    }
+  }
+};
+
+void TXmlReader::Parse(const std::string& Xml, int MaxDepth) {
+  TParser p(this, MaxDepth);
+  p.Feed(Xml.data(), Xml.size(), true);
+}
+
+void TXmlReader::Parse(TXlsArchive& Zip, const std::string& Part, int MaxDepth) {
+  TParser p(this, MaxDepth);
+  Zip.ReadPieces(Part, [&](const char* Bytes, std::size_t Size) { p.Feed(Bytes, Size, false); });
+  p.Feed("", 0, true);
 }
 
 // ---- Paths and relationships ------------------------------------------------------------

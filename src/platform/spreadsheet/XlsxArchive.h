@@ -32,6 +32,9 @@ class TXlsArchive {
   // The whole entry, inflated; EXlsError when missing (unless Optional:
   // then empty), damaged, or over the budget.
   std::string Read(const std::string& Name, bool Optional = false);
+  // The same entry handed to Sink piece by piece as it inflates, so that a
+  // reader may stop (by raising) before the rest is inflated.
+  void ReadPieces(const std::string& Name, const std::function<void(const char* Bytes, std::size_t Size)>& Sink);
   // An entry's bytes as stored (deflated or not), with what a zip writer
   // needs to store them again unchanged. EXlsError when missing or
   // encrypted.
@@ -72,6 +75,12 @@ class TXmlReader {
   // Parses Xml; EXlsError for malformed XML, a DOCTYPE, an entity, or
   // nesting deeper than MaxDepth. Handlers may raise to stop.
   void Parse(const std::string& Xml, int MaxDepth);
+  // Parses the archive's part as it inflates: a handler that raises stops
+  // the inflating too. EXlsError as above, or when the part is missing.
+  void Parse(TXlsArchive& Zip, const std::string& Part, int MaxDepth);
+
+ private:
+  struct TParser;
 };
 
 // A zip path relative to the folder of Base ("xl/workbook.xml" and
@@ -110,13 +119,17 @@ std::vector<char> XlsPackageBytes(const TXlsWorkbook& Model);
 void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which, const std::string& Path);
 
 // The parts one worksheet reader needs (XlsxSheetReader.cpp).
+// The sheets are read before the shared strings, so that a sheet over its
+// budget is refused before they are: a cell holding a shared string holds
+// the string's index as an integer value (the reader makes no other) until
+// XlsPutSharedStrings puts the strings in.
 struct TXlsSheetContext {
   TXlsArchive& Zip;
   const TXlsReadLimits& Limits;
-  const std::vector<UnicodeString>& Strings;
   const std::vector<int>& Styles;
   TXlsWorkbook& Book;
   long long& Cells;
+  bool Budgeted = false;  // the sheet read is the one Limits.BudgetSheet names
 };
 void ReadXlsSheet(TXlsSheetContext& Ctx, const std::string& Part, TXlsSheet& Sheet);
 

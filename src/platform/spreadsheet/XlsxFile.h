@@ -34,6 +34,15 @@ struct TXlsReadLimits {
   int MaxDepth = 64;                         // element nesting
   std::size_t MaxSheets = 1000;
   std::size_t MaxPictureBytes = 64u << 20;   // one picture file
+  // The range one reader takes from one sheet (BudgetSheet, counting from
+  // 0 in the workbook's order of worksheets; -1: none): the file is refused
+  // as soon as the sheet's cells make the range from (Top, Left) to the
+  // last used row and column, at most (Bottom, Right), hold more than
+  // BudgetPositions positions, empty ones included. It is the answer the
+  // reader would give after reading it all, given without reading the rest.
+  int BudgetSheet = -1;
+  TXlsArea BudgetRange{0, 0, XlsMaxRows - 1, XlsMaxCols - 1};
+  long long BudgetPositions = 0;
 };
 // The limits the application's Open uses (tests may lower them).
 TXlsReadLimits& XlsReadLimits();

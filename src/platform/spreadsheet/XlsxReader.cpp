@@ -257,7 +257,7 @@ std::vector<int> ReadStyles(const std::string& xml, const TXlsReadLimits& limits
   return out;
 }
 
-std::vector<UnicodeString> ReadStrings(const std::string& xml, const TXlsReadLimits& limits) {
+std::vector<UnicodeString> ReadStrings(TXlsArchive& zip, const std::string& part, const TXlsReadLimits& limits) {
   std::vector<UnicodeString> out;
   std::string cur;
   bool inSi = false, inT = false, inPh = false;
@@ -285,8 +285,18 @@ std::vector<UnicodeString> ReadStrings(const std::string& xml, const TXlsReadLim
       if (cur.size() > 7 * static_cast<size_t>(XlsMaxText)) Refuse("a text longer than 32,767 characters");
     }
   };
-  r.Parse(xml, limits.MaxDepth);
+  r.Parse(zip, part, limits.MaxDepth);
   return out;
+}
+
+// Puts the shared strings in place of the indexes the sheet's cells hold.
+void PutSharedStrings(TXlsSheet& sheet, const std::vector<UnicodeString>& strings) {
+  sheet.Cells.ForEach([&](int, int, TXlsCell& cell) {
+    if (cell.Value.VarType() != varInteger) return;
+    const long long i = cell.Value.AsInteger();
+    if (i < 0 || i >= static_cast<long long>(strings.size())) Refuse("a shared string index out of range");
+    cell.Value = Variant(strings[static_cast<size_t>(i)]);
+  });
 }
 
 }  // namespace
@@ -326,8 +336,6 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
   }
   std::vector<int> styles;
   if (!stylesPart.empty()) styles = ReadStyles(zip.Read(stylesPart), Limits, colors, *book);
-  std::vector<UnicodeString> strings;
-  if (!stringsPart.empty()) strings = ReadStrings(zip.Read(stringsPart), Limits);
 
   struct SheetRef {
     UnicodeString Name;
@@ -355,14 +363,23 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
   wr.Parse(zip.Read(workbookPart), depth);
   if (sheets.empty()) Refuse("a workbook without sheets");
   long long cells = 0;
-  TXlsSheetContext ctx{zip, Limits, strings, styles, *book, cells};
+  TXlsSheetContext ctx{zip, Limits, styles, *book, cells};
   auto origin = std::make_shared<TXlsOrigin>();
   for (const auto& s : sheets) {
     if (book->SheetIndex(s.Name) >= 0) Refuse("two sheets of one name");
     auto sheet = std::make_shared<TXlsSheet>(s.Name);
+    ctx.Budgeted = static_cast<long long>(book->Sheets.size()) == Limits.BudgetSheet;
     ReadXlsSheet(ctx, s.Part, *sheet);
-    origin->Sheets.push_back({sheet, s.Name, s.Part, s.RelId, XlsSheetPrint(*sheet)});
     book->Sheets.push_back(std::move(sheet));
+  }
+  // The shared strings after the sheets: a sheet refused above never waits
+  // for them.
+  std::vector<UnicodeString> strings;
+  if (!stringsPart.empty()) strings = ReadStrings(zip, stringsPart, Limits);
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    TXlsSheet& sheet = *book->Sheets[i];
+    PutSharedStrings(sheet, strings);
+    origin->Sheets.push_back({book->Sheets[i], sheets[i].Name, sheets[i].Part, sheets[i].RelId, XlsSheetPrint(sheet)});
   }
   book->ActiveSheet = activeTab >= 0 && activeTab < static_cast<long long>(book->Sheets.size())
                           ? static_cast<int>(activeTab)

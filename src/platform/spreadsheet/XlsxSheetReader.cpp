@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -195,10 +196,10 @@ class SheetParser {
     if (FType == "s") {
       long long i = ToInt(&FValue, -1);
       if (FValue.empty()) {
-      } else if (i < 0 || i >= static_cast<long long>(C.Strings.size())) {
+      } else if (i < 0 || i > INT32_MAX) {
         Refuse("a shared string index out of range");
       } else {
-        cell.Value = Variant(C.Strings[static_cast<size_t>(i)]);
+        cell.Value = Variant(static_cast<int>(i));  // the string's index until the strings are read
       }
     } else if (FType == "b") {
       if (!FValue.empty()) cell.Value = Variant(FValue == "1" || FValue == "true");
@@ -223,7 +224,21 @@ class SheetParser {
     }
     if (cell.Value.IsEmpty() && cell.Formula.empty() && cell.Style == 0) return;
     if (++C.Cells > C.Limits.MaxCells) Refuse("more cells than the budget allows");
+    if (C.Budgeted) Reach(FCellRow, FCellCol);
     S.Cells.Put(FCellRow, FCellCol, std::move(cell));
+  }
+
+  // The budgeted range as far as the cells so far reach it: it only grows
+  // as cells come, so once over the budget it stays over.
+  void Reach(int Row, int Col) {
+    FLastRow = std::max(FLastRow, Row);
+    FLastCol = std::max(FLastCol, Col);
+    const TXlsArea& want = C.Limits.BudgetRange;
+    auto span = [](int from, int to, int last) -> long long {
+      return last < from ? 1 : static_cast<long long>(std::min(to, last)) - from + 1;
+    };
+    if (span(want.Top, want.Bottom, FLastRow) * span(want.Left, want.Right, FLastCol) > C.Limits.BudgetPositions)
+      Refuse("more cells than the reader's budget for the sheet allows");
   }
 
   struct Master {
@@ -233,6 +248,7 @@ class SheetParser {
   TXlsSheetContext& C;
   TXlsSheet& S;
   int FRow = -1, FCol = -1, FCellRow = 0, FCellCol = 0, FStyle = 0;
+  int FLastRow = -1, FLastCol = -1;  // the last row and column kept cells reach
   bool FInCell = false, FInF = false, FInV = false, FInIs = false, FInPh = false, FShared = false;
   long long FSharedIndex = -1;
   std::string FType, FValue, FFormula;
@@ -329,7 +345,8 @@ void ReadXlsSheet(TXlsSheetContext& Ctx, const std::string& Part, TXlsSheet& She
   r.OnStart = [&](const TXmlElement& e, int) { p.Start(e); };
   r.OnEnd = [&](const std::string& n, int) { p.End(n); };
   r.OnText = [&](const char* t, int len) { p.Chars(t, len); };
-  r.Parse(Ctx.Zip.Read(Part), Ctx.Limits.MaxDepth);
+  // Parsed as it inflates: a sheet refused half-way is not inflated whole.
+  r.Parse(Ctx.Zip, Part, Ctx.Limits.MaxDepth);
   p.Finish();
   if (p.ConditionalFormats &&
       std::find(Ctx.Book.Foreign.Names.begin(), Ctx.Book.Foreign.Names.end(), "conditional format") ==

@@ -132,10 +132,17 @@ void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format
     }
   } else if (v.VarType() == varBoolean) {
     Check(worksheet_write_boolean(ws, row, col, v.AsBoolean(), fmt), "a value");
-  } else if (VarIsStr(v) && !v.AsString().empty()) {
+  } else if (VarIsStr(v) && !(v.VarType() == varString ? v.RawString().empty() : v.AsString().empty())) {
     // Escaped: a NUL would end the text early, other control characters
-    // make no well-formed XML.
-    Check(worksheet_write_string(ws, row, col, UnicodeToUtf8(XlsEscapeText(v.AsString())).c_str(), fmt), "a text");
+    // make no well-formed XML. Most texts need no escape and are not copied
+    // for one.
+    const UnicodeString copy = v.VarType() == varString ? UnicodeString() : v.AsString();
+    const UnicodeString& text = v.VarType() == varString ? v.RawString() : copy;
+    const bool plain = std::none_of(text.begin(), text.end(), [](char16_t ch) {
+      return (ch < 0x20 && ch != u'\t' && ch != u'\n') || ch == u'_' || ch >= 0xFFFE;
+    });
+    Check(worksheet_write_string(ws, row, col, UnicodeToUtf8(plain ? text : XlsEscapeText(text)).c_str(), fmt),
+          "a text");
   } else if (!v.IsEmpty() && !v.IsNull() && !VarIsStr(v)) {
     Check(worksheet_write_number(ws, row, col, v.AsDouble(), fmt), "a number");
   } else if (fmt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/spreadsheet/SheetModel.h"
 #include "platform/spreadsheet/SpreadsheetApp.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/system/SysUtils.h"
@@ -208,6 +209,60 @@ TEST_F(App, StylesFillsAndBorders) {
 
 // The model remembers cells, style edits and member numbers it answered
 // lately: what it answers must follow every change.
+// A named style given to a range (Range.Style = name) leaves every cell as
+// setting the same members on the range would: the cell's own style, and
+// the lines across the edges it sets to none cleared on its neighbours.
+TEST_F(App, ANamedStyleDoesWhatItsMembersDoOnTheRange) {
+  OleVariant book = NewBook();
+  OleVariant direct = book.Get(u"Sheets", {1}), styled = book.Get(u"Sheets", {2});
+  // Lines all round B2 and E2 from their neighbours, on both sheets.
+  for (const OleVariant& sh : {direct, styled})
+    for (const char16_t* at : {u"B1", u"E1"}) {
+      OleVariant b = sh.Get(u"Range", {UnicodeString(at)}).Get(u"Borders", {9});
+      b.Set(u"LineStyle", 1);
+      b.Set(u"Weight", -4138);
+      b.Set(u"Color", 255);
+      sh.Get(u"Range", {UnicodeString(at) == u"B1" ? UnicodeString(u"A2") : UnicodeString(u"D2")})
+          .Get(u"Borders", {10})
+          .Set(u"LineStyle", 1);
+      sh.Get(u"Range", {UnicodeString(at) == u"B1" ? UnicodeString(u"C2") : UnicodeString(u"F2")})
+          .Get(u"Borders", {7})
+          .Set(u"LineStyle", -4115);
+    }
+  // The members, on a range or on a style.
+  auto set = [](const OleVariant& target) {
+    target.Set(u"HorizontalAlignment", -4152);
+    target.Set(u"WrapText", true);
+    target.Set(u"NumberFormatLocal", u"0.00");
+    target.Get(u"Font").Set(u"Bold", true);
+    target.Get(u"Font").Set(u"Size", 13);
+    target.Get(u"Interior").Set(u"Color", 0x00FFFF);
+    target.Get(u"Interior").Set(u"Pattern", 1);
+    target.Get(u"Borders", {7}).Set(u"Color", 0x808080);
+    target.Get(u"Borders", {7}).Set(u"LineStyle", -4142);  // clears A2's right line
+    target.Get(u"Borders", {8}).Set(u"LineStyle", -4142);  // clears B1's bottom line
+    target.Get(u"Borders", {10}).Set(u"Weight", 4);
+    target.Get(u"Borders", {9}).Set(u"Color", 0x0000FF);
+  };
+  for (const char16_t* at : {u"B2", u"E2"}) set(direct.Get(u"Range", {UnicodeString(at)}));
+  OleVariant style = book.Get(u"Styles").Call(u"Add", {u"Framed"});
+  set(style);
+  EXPECT_EQ(style.Get(u"NumberFormat").Value().AsString(), u"0.00");
+  EXPECT_TRUE(style.Get(u"Font").Get(u"Bold").Value().AsBoolean());
+  for (const char16_t* at : {u"B2", u"E2"}) styled.Get(u"Range", {UnicodeString(at)}).Set(u"Style", u"Framed");
+  const TXlsSheetModel a = SheetModelOfObject(direct), b = SheetModelOfObject(styled);
+  ASSERT_TRUE(a && b);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 7; ++c)
+      EXPECT_TRUE(a.Book->StyleOf(a.Sheet->Find(r, c)) == b.Book->StyleOf(b.Sheet->Find(r, c)))
+          << UnicodeToUtf8(XlsCellLabel(r, c));
+  EXPECT_FALSE(a.Book->StyleOf(a.Sheet->Find(0, 1)).Borders[2].Visible()) << "B1's line was cleared";
+  EXPECT_EQ(styled.Get(u"Range", {u"E2"}).Get(u"Style").Value().AsString(), u"Framed");
+  EXPECT_EQ(styled.Get(u"Range", {u"A1"}).Get(u"Style").Value().AsString(), u"Normal");
+  EXPECT_THROW(book.Get(u"Styles").Call(u"Add", {u"framed"}), EOleError) << "a name is taken once, in any case";
+  EXPECT_THROW(styled.Get(u"Range", {u"A1"}).Set(u"Style", u"None such"), EOleError);
+}
+
 TEST_F(App, RememberedAnswersFollowChanges) {
   auto s = Sheet1();
   auto value = [&](const char16_t* At) { return s.Get(u"Range", {At}).Get(u"Value"); };

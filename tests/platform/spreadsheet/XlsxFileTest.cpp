@@ -604,6 +604,58 @@ TEST(XlsxFile, HostileFilesAreRefused) {
   (void)crc;
 }
 
+// A reader given a budget for one sheet's range stops at the cell that
+// passes it: the rest of the sheet (here malformed) and the shared strings
+// (here damaged) are never read, and the refusal names the budget. Within
+// the budget, and on the other sheets, nothing changes.
+TEST(XlsxFile, ASheetOverItsBudgetIsRefusedAtTheCellThatPassesIt) {
+  // Rows 1-4 of cells A..C, then a tail no reader can parse.
+  std::string rows;
+  for (int r = 1; r <= 4; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"s\"><v>0</v></c><c><v>2</v></c><c><v>3</v></c></row>";
+  auto spoiled = WorkbookParts(rows + "<row r=\"5\"><c><v>1</v></c><broken", "<si><t>never read");
+  const std::string bytes = ZipParts(spoiled);
+  auto budget = [](int Sheet, TXlsArea Range, long long Positions) {
+    TXlsReadLimits l;
+    l.BudgetSheet = Sheet;
+    l.BudgetRange = Range;
+    l.BudgetPositions = Positions;
+    return l;
+  };
+  const TXlsArea all{0, 0, XlsMaxRows - 1, XlsMaxCols - 1};
+  struct Case {
+    const char* What;
+    TXlsReadLimits Limits;
+  } refused[] = {
+      {"12 cells against 11", budget(0, all, 11)},
+      {"rows 2 on, 9 positions against 8", budget(0, {1, 0, XlsMaxRows - 1, XlsMaxCols - 1}, 8)},
+      {"columns B on, 8 against 7", budget(0, {0, 1, XlsMaxRows - 1, XlsMaxCols - 1}, 7)},
+      {"rows 1-3 of B-C, 6 against 5", budget(0, {0, 1, 2, 2}, 5)},
+  };
+  for (const auto& c : refused) {
+    try {
+      ReadString(bytes, c.Limits);
+      ADD_FAILURE() << c.What << ": read";
+    } catch (const EXlsError& e) {
+      EXPECT_NE(UnicodeToUtf8(e.Message()).find("budget"), std::string::npos) << c.What << ": " << UnicodeToUtf8(e.Message());
+    }
+  }
+  // A budget met exactly, or another sheet's, reads on (and meets the tail).
+  for (const auto& l : {budget(0, {0, 0, 3, 2}, 12), budget(1, all, 1), budget(0, {0, 1, 1, 2}, 4)}) {
+    try {
+      ReadString(bytes, l);
+      ADD_FAILURE() << "read a malformed sheet";
+    } catch (const EXlsError& e) {
+      EXPECT_EQ(UnicodeToUtf8(e.Message()).find("budget"), std::string::npos) << UnicodeToUtf8(e.Message());
+    }
+  }
+  // A sound workbook within its budget reads whole, its shared strings in.
+  auto book = ReadString(ZipParts(WorkbookParts(rows, "<si><t>first</t></si>")), budget(0, all, 12));
+  ASSERT_EQ(book->Sheets[0]->Cells.size(), 12u);
+  EXPECT_EQ(book->Sheets[0]->Find(3, 0)->Value.AsString(), u"first");
+  EXPECT_EQ(book->Sheets[0]->Find(3, 2)->Value.AsDouble(), 3.0);
+}
+
 // A sheet of 300,000 merged areas and 100,000 column ranges, each over
 // thousands of columns, reads in time in proportion to its bytes: the
 // merges are checked against each other and the ranges applied in passes
