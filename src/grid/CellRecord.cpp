@@ -75,7 +75,9 @@ class TCellRecordFormat {
   static bool Check(TStream* S, bool TextOnly);
 
  private:
-  static std::vector<TFieldValue> Parse(TStream* S, std::size_t Limit, int Version);
+  // Reads up to Limit fields into Values (sized to the table); returns how
+  // many the record holds.
+  static std::size_t Parse(TStream* S, std::size_t Limit, int Version, std::vector<TFieldValue>& Values);
   static void Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode);
 };
 
@@ -350,18 +352,53 @@ void TCellInfo::SaveToStream(plat::TStream* Stream) { TCellRecordFormat::Write(*
 
 // ---- Reading ----
 
-std::vector<TFieldValue> TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version) {
+namespace {
+// The values of the record being read, kept from record to record so that
+// reading one allocates nothing but its texts. A record read while another
+// is being applied (by a handler its setters run) takes a list of its own.
+class TRecordValues {
+ public:
+  TRecordValues() : FList(Busy ? FOwn : Shared) {
+    FShared = !Busy;
+    Busy = true;
+    if (FList.size() < TCellRecordFormat::Fields().size()) FList.resize(TCellRecordFormat::Fields().size());
+  }
+  ~TRecordValues() {
+    if (FShared) Busy = false;
+  }
+  TRecordValues(const TRecordValues&) = delete;
+  TRecordValues& operator=(const TRecordValues&) = delete;
+  std::vector<TFieldValue>& List() { return FList; }
+
+ private:
+  static thread_local inline std::vector<TFieldValue> Shared;
+  static thread_local inline bool Busy = false;
+  std::vector<TFieldValue> FOwn;
+  std::vector<TFieldValue>& FList;
+  bool FShared = false;
+};
+
+void ResetValue(TFieldValue& V) {
+  V.I = 0;
+  V.D = 0;
+  V.S.clear();
+  if (V.Bytes) V.Bytes.reset();
+  if (V.Picture) V.Picture.reset();
+  if (V.Font) V.Font.reset();
+}
+}  // namespace
+
+std::size_t TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version, std::vector<TFieldValue>& Values) {
   const std::vector<TCellField>& Table = Fields();
-  std::vector<TFieldValue> Values;
-  Values.reserve(std::min(Limit, Table.size()));
-  for (std::size_t I = 0; I < Table.size() && I < Limit; ++I) {
+  std::size_t N = 0;
+  for (; N < Table.size() && N < Limit; ++N) {
     // A record that ends here is an older one; one that ends inside a field
     // is cut short (the stream read error).
     if (RecordBytesLeft(S) == 0) break;
-    Values.emplace_back();
-    ReadRecordField(S, Table[I].Kind, Table[I].MaxOrdinal, Version, Values.back());
+    ResetValue(Values[N]);
+    ReadRecordField(S, Table[N].Kind, Table[N].MaxOrdinal, Version, Values[N]);
   }
-  return Values;
+  return N;
 }
 
 void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
@@ -378,8 +415,9 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   S->ReadBuffer(Tag, 4);
   bool IsCell = std::memcmp(Tag, CellTag, 4) == 0;
   if (!IsCell && std::memcmp(Tag, BareCellTag, 4) != 0) RecordReadError();
-  std::vector<TFieldValue> Values =
-      Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion);
+  TRecordValues Held;
+  std::vector<TFieldValue>& Values = Held.List();
+  const std::size_t Count = Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion, Values);
 
   const std::vector<TCellField>& Table = Fields();
   TLoadContext X;
@@ -389,12 +427,12 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   C.FLoading = true;
   C.FOwnSidesOnly = Mode == rmDocument;
   try {
-    std::size_t Head = std::min(Values.size(), HeadFields);
+    std::size_t Head = std::min(Count, HeadFields);
     for (std::size_t I = 0; I < Head; ++I) Table[I].Load(C, Values[I], X);
     // The document reader leaves a bare record in a cell without a style
     // record on the short path: sizes and rich text only, no record made.
     bool Full = Mode == rmBlock || C.FData || IsCell;
-    for (std::size_t I = Head; I < Values.size(); ++I)
+    for (std::size_t I = Head; I < Count; ++I)
       if (Full || Table[I].Short) Table[I].Load(C, Values[I], X);
     if (X.HasText && C.GetText() != X.Text) {
       C.CheckNil();
@@ -423,7 +461,10 @@ bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
     if (RecordBytesLeft(S) < 4) return false;
     S->ReadBuffer(Tag, 4);
     if (std::memcmp(Tag, CellTag, 4) != 0 && std::memcmp(Tag, BareCellTag, 4) != 0) return false;
-    Parse(S, TextOnly ? TextFields : Fields().size(), GridStreamVersion);
+    const std::vector<TCellField>& Table = Fields();
+    const std::size_t Limit = TextOnly ? TextFields : Table.size();
+    for (std::size_t I = 0; I < Limit && RecordBytesLeft(S) > 0; ++I)
+      CheckRecordField(S, Table[I].Kind, Table[I].MaxOrdinal, GridStreamVersion);
     return true;
   } catch (const plat::Exception&) {
     return false;

@@ -65,6 +65,9 @@ std::int64_t RecordBytesLeft(plat::TStream* Stream);
 // without a graphic class here leaves Value.Picture nil.
 void ReadRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version,
                      TRecordFieldValue& Value, plat::TFont* FontBase = nullptr);
+// Checks one field of Kind at Stream's position as ReadRecordField reads
+// it, and moves past it, without keeping its value.
+void CheckRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version);
 // Writes one field of Kind from Value (texts always as UTF-16LE).
 void WriteRecordField(plat::TStream* Stream, TRecordFieldKind Kind, const TRecordFieldValue& Value);
 
