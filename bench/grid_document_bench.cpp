@@ -1,6 +1,10 @@
 // Grid documents of 100,000 and 1,000,000 cells (texts, numbers, styles,
 // merges and a few pictures) saved and loaded, plain and compressed, in MB/s
-// of plain document bytes and cells/s. In the same run, the peers: zlib's
+// of plain document bytes and cells/s. The loads and saves "AgainstPeer"
+// give CPU seconds beside their peer in the same run: for a load, the
+// file's bytes read (and inflated) and the same cells made through the
+// public API; for a save, the same cells read through the public API and
+// the bytes written (and deflated). In the same run, the peers: zlib's
 // own compress2 at level 9 and uncompress of the same plain document, and
 // reading the plain document's file into memory. Every input is prepared
 // before the timed loop. The loads also report the peak memory they take
@@ -197,9 +201,24 @@ void BM_LoadFileAgainstPeer(benchmark::State& State) {
   Report(State, Plain.size(), Cells);
 }
 
+// The cells FillSheet made, read back through the public API: what a
+// writer must at least ask of every cell.
+std::size_t ReadSheet(velt::TVeltGrid* G, int Rows) {
+  std::size_t Sum = 0;
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < Cols; ++C) {
+      velt::TCellInfo* Cell = G->Cells(R, C);
+      Sum += Cell->GetText().size() + static_cast<std::size_t>(Cell->GetBackColor()) +
+             static_cast<std::size_t>(Cell->GetHorAlignment()) + static_cast<std::size_t>(Cell->GetCols());
+      if (C == 3 && R % 1000 == 0) Sum += static_cast<std::size_t>(Cell->GetGraphic()->GetWidth());
+    }
+  return Sum;
+}
+
 // A save into memory beside its peer in the same run, in CPU time: the
-// same document's bytes written into a fresh stream (and, compressed,
-// deflated by zlib at the writer's level).
+// same cells read through the public API and the document's bytes written
+// into a fresh stream (and, compressed, deflated by zlib at the writer's
+// level). The goal: the save at most 3 times the peer.
 void BM_SaveAgainstPeer(benchmark::State& State) {
   const int Cells = static_cast<int>(State.range(0));
   const bool Compress = State.range(1);
@@ -215,6 +234,7 @@ void BM_SaveAgainstPeer(benchmark::State& State) {
     }
     double T1 = CpuSeconds();
     {
+      benchmark::DoNotOptimize(ReadSheet(G, Cells / Cols));
       plat::TMemoryStream S;
       S.WriteBuffer(Plain.data(), static_cast<plat::Int64>(Plain.size()));
       if (Compress) {

@@ -80,21 +80,28 @@ TEST_F(GridDocumentBytesTest, SavedBytesAreTheFixedFormatAndSurviveEveryLoad) {
   EXPECT_EQ(Differing, 1u);
 
   // Every way of loading the document gives the same grid: from memory
-  // compressed, and from a file plain and compressed.
+  // compressed, and from a file plain and compressed, the plain one also
+  // read from the file in pieces as a large one is.
   Other->SetRows(1);
   Load(Other, Packed);
   Bytes Again = Save(Other);
   EXPECT_TRUE(Again == Reloaded) << "compressed: " << Difference(Reloaded, Again);
   const plat::UnicodeString File = GetTempFileName();
+  TGridDocumentLimits& Limits = TGridDocumentReader::Limits();
+  const std::int64_t WholeUpTo = Limits.ReadWholeUpTo;
   for (const Bytes* Doc : {&Plain, &Packed}) {
     {
       plat::TFileStream F(File, plat::fmCreate);
       F.WriteBuffer(Doc->data(), static_cast<std::int64_t>(Doc->size()));
     }
-    Other->SetRows(1);
-    Other->LoadFromFile(File);
-    Again = Save(Other);
-    EXPECT_TRUE(Again == Reloaded) << "file: " << Difference(Reloaded, Again);
+    for (std::int64_t UpTo : {WholeUpTo, std::int64_t{0}}) {
+      Limits.ReadWholeUpTo = UpTo;
+      Other->SetRows(1);
+      Other->LoadFromFile(File);
+      Limits.ReadWholeUpTo = WholeUpTo;
+      Again = Save(Other);
+      EXPECT_TRUE(Again == Reloaded) << "file, read whole up to " << UpTo << ": " << Difference(Reloaded, Again);
+    }
   }
   std::remove(plat::UnicodeToUtf8(File).c_str());
 }

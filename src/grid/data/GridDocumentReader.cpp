@@ -179,7 +179,7 @@ class TSpanStream : public TStream {
 // the next Take or Rewind.
 class TDocumentBytes {
  public:
-  TDocumentBytes(const unsigned char* Data, Int64 Size) : FData(Data), FSize(Size) {}
+  TDocumentBytes(const unsigned char* Data, Int64 Size) : FData(Data), FInMemory(true), FSize(Size) {}
   TDocumentBytes(TStream* Stream, Int64 Size) : FStream(Stream), FSize(Size) {}
   Int64 Position() const { return FPos; }
   Int64 Size() const { return FSize; }
@@ -189,7 +189,7 @@ class TDocumentBytes {
   const unsigned char* Take(Int64 N) {
     const Int64 At = FPos;
     FPos += N;
-    if (FData) return FData + At;
+    if (FInMemory) return FData + At;
     if (At >= FPieceStart && At + N <= FPieceStart + static_cast<Int64>(FPiece.size()))
       return FPiece.data() + (At - FPieceStart);
     std::vector<unsigned char>& Into = N > Piece ? FLong : FPiece;
@@ -206,6 +206,7 @@ class TDocumentBytes {
  private:
   static constexpr Int64 Piece = Int64{1} << 20;
   const unsigned char* FData = nullptr;
+  bool FInMemory = false;
   TStream* FStream = nullptr;
   Int64 FSize = 0;
   Int64 FPos = 0;
@@ -551,14 +552,14 @@ TStoredForm StoredForm(TStream* Stream) {
 }
 
 // The container without trailer: a plain one where it lies (a memory
-// stream's bytes in place, any other stream read in pieces), a compressed
-// one inflated into memory of its own.
+// stream's bytes in place, a large one in another stream read in pieces),
+// else read (and, compressed, inflated) into memory of its own.
 struct TContainer {
   std::unique_ptr<TMemoryStream> Inflated;
   const unsigned char* Data = nullptr;  // the bytes in memory, or nil
   TStream* Stream = nullptr;            // else the stream they are read from
   Int64 Size = 0;
-  TDocumentBytes Bytes() const { return Data ? TDocumentBytes(Data, Size) : TDocumentBytes(Stream, Size); }
+  TDocumentBytes Bytes() const { return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size); }
 };
 
 TContainer Container(TStream* Stream) {
@@ -568,11 +569,14 @@ TContainer Container(TStream* Stream) {
   auto* InMemory = dynamic_cast<TMemoryStream*>(Stream);
   if (!Form.Compressed) {
     C.Size = Form.Body;
-    if (InMemory)
+    if (InMemory) {
       C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
-    else
+      return C;
+    }
+    if (Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
       C.Stream = Stream;
-    return C;
+      return C;
+    }
   }
   C.Inflated = std::make_unique<TMemoryStream>();
   if (InMemory && Form.Body >= 4) {
@@ -583,7 +587,7 @@ TContainer Container(TStream* Stream) {
       C.Inflated->SetCapacity(Form.Body);
       C.Inflated->CopyFrom(Stream, Form.Body);
     }
-    DecompressStream(C.Inflated.get(), MaxSize);
+    if (Form.Compressed) DecompressStream(C.Inflated.get(), MaxSize);
   }
   C.Data = static_cast<const unsigned char*>(C.Inflated->GetMemory());
   C.Size = C.Inflated->GetSize();
