@@ -6,9 +6,7 @@
 // a multiple of the grid's own memory. The peak is measured in a fresh
 // process that this program starts anew (exec'd, not forked from the grown
 // benchmark) for each size: "--peak ROWS" builds the grid, takes its own
-// memory, then opens the designer and prints both; "--peer-peak ROWS" does
-// the same for the grid's document saved into a file and loaded into a
-// second grid.
+// memory, then opens the designer and prints both.
 
 #include <benchmark/benchmark.h>
 
@@ -99,22 +97,6 @@ int RunPeakStep(int Rows) {
   return 0;
 }
 
-// The peer's step: the grid's document saved uncompressed into a file and
-// loaded into a second grid, as the round trip's copy in does without the
-// window.
-int RunPeerPeakStep(int Rows) {
-  Stage S(Rows);
-  const std::string Name = "/tmp/designer_memory_bench_" + std::to_string(::getpid()) + ".vgd";
-  S.Grid->SaveToFile(plat::Utf8ToUnicode(Name), true);
-  auto* Other = new TVeltGrid(S.Form);
-  Other->SetParent(S.Form);
-  Other->LoadFromFile(plat::Utf8ToUnicode(Name));
-  std::remove(Name.c_str());
-  const long Peak = ProcStatusKB("VmHWM:") - S.Before;
-  std::printf("own_MB=%f peak_MB=%f\n", S.Own / 1024.0, Peak / 1024.0);
-  return 0;
-}
-
 void PeakInFreshProcess(benchmark::State& State, int Rows, const char* Mode = "--peak") {
   char Self[4096];
   const ssize_t N = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
@@ -162,7 +144,6 @@ void BM_PeerSaveLoadTwice(benchmark::State& State) {
       Other->LoadFromStream(&M);
     }
   }
-  PeakInFreshProcess(State, Rows, "--peer-peak");
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }
 BENCHMARK(BM_PeerSaveLoadTwice)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -172,7 +153,6 @@ BENCHMARK(BM_PeerSaveLoadTwice)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTim
 // The benchmarks, or with "--peak ROWS" the round trip's peak alone.
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return RunPeakStep(std::atoi(argv[2]));
-  if (argc == 3 && std::strcmp(argv[1], "--peer-peak") == 0) return RunPeerPeakStep(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,8 @@
 // ends between two fields comes from an older document: the fields behind
 // its end keep their values.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -472,5 +474,89 @@ bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
 }
 
 bool TCellInfo::IsReadableRecord(plat::TStream* Stream, bool TextOnly) { return TCellRecordFormat::Check(Stream, TextOnly); }
+
+namespace {
+std::int32_t Int32Of(const unsigned char* P) {
+  return static_cast<std::int32_t>(std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 |
+                                   std::uint32_t{P[3]} << 24);
+}
+}  // namespace
+
+bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Version) {
+  if (Size < 4 || (std::memcmp(Data, CellTag, 4) != 0 && std::memcmp(Data, BareCellTag, 4) != 0)) return false;
+  std::int64_t At = 4;
+  for (const TCellField& F : TCellRecordFormat::Fields()) {
+    const std::int64_t Left = Size - At;
+    if (Left == 0) break;  // an older, shorter record
+    const unsigned char* P = Data + At;
+    auto Ordinal = [&](std::int64_t V) { return F.MaxOrdinal < 0 || V <= F.MaxOrdinal; };
+    switch (F.Kind) {
+      case rfBool: At += 1; break;
+      case rfU8:
+        if (!Ordinal(P[0])) return false;
+        At += 1;
+        break;
+      case rfI16: At += 2; break;
+      case rfI32: {
+        if (Left < 4) return false;
+        const std::int32_t V = Int32Of(P);
+        if (F.MaxOrdinal >= 0 && (V < 0 || V > F.MaxOrdinal)) return false;
+        At += 4;
+        break;
+      }
+      case rfOrdinal32:
+        if (Left < 4 || !Ordinal(P[0])) return false;
+        At += 4;
+        break;
+      case rfCursor32: At += 4; break;
+      case rfExt: {
+        if (Left < 10) return false;
+        plat::TExtendedBytes B{};
+        std::memcpy(B.data(), P, B.size());
+        if (!std::isfinite(plat::ExtendedToDouble(B))) return false;
+        At += 10;
+        break;
+      }
+      case rfDouble: {
+        if (Left < 8) return false;
+        double D;
+        std::memcpy(&D, P, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+          unsigned char* B = reinterpret_cast<unsigned char*>(&D);
+          std::reverse(B, B + 8);
+        }
+        if (!std::isfinite(D) || std::fabs(D) > MaxRecordSize) return false;
+        At += 8;
+        break;
+      }
+      case rfText:
+      case rfBytes: {
+        if (Left < 4) return false;
+        const std::int32_t Count = Int32Of(P);
+        At += 4;
+        if (Count <= 0) break;
+        const std::int64_t Bytes = F.Kind == rfText && Version >= FirstUnicodeStreamVersion ? (Count / 2) * 2 : Count;
+        if (Bytes > Size - At) return false;
+        At += Bytes;
+        break;
+      }
+      default: {
+        // A picture (or a font) is checked as the reader loads it, from a
+        // stream of the rest of the record.
+        plat::TMemoryStream Rest;
+        Rest.WriteBuffer(P, Left);
+        Rest.SetPosition(0);
+        try {
+          CheckRecordField(&Rest, F.Kind, F.MaxOrdinal, Version);
+        } catch (const plat::Exception&) {
+          return false;
+        }
+        At += Rest.GetPosition();
+      }
+    }
+    if (At > Size) return false;  // a field cut short
+  }
+  return true;
+}
 
 }  // namespace velt

@@ -232,7 +232,7 @@ class TDocumentPass {
   void ReadColumns(TStream* S);
   void ReadBlock();
   void ReadChunks();
-  void ReadCell(int Index, TStream& Record);
+  void ReadCell(int Index, const unsigned char* Bytes, std::int32_t Length);
   TAnchorRecord ReadAnchor(TStream& Record);
   void ReadOle(TStream& Record);
   void ReadChart(TStream& Record);
@@ -381,13 +381,14 @@ void TDocumentPass::ReadBlock() {
   });
 }
 
-void TDocumentPass::ReadCell(int Index, TStream& Record) {
+void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t Length) {
   if (Index < 0 || static_cast<std::int64_t>(Index) >= static_cast<std::int64_t>(FRows) * FCols) Fail("cell record");
   if (FChecking) {
     // Checked where it lies: no cell is made for the check.
-    if (!TCellInfo::IsReadableRecord(&Record, false)) Fail("cell record");
+    if (!CellRecordReadable(Bytes, Length, FVersion)) Fail("cell record");
     return;
   }
+  TSpanStream Record(Bytes, Length);
   int Row = Index / FCols, Col = Index % FCols;
   TCellInfo* Cell = FGrid.Cells(Row, Col);
   Guard("cell record", [&] { Cell->InternalLoadFromStream2(&Record, false); });
@@ -495,7 +496,7 @@ void TDocumentPass::ReadChunks() {
     TSpanStream Record(Bytes, Length);
     const char* Tag = reinterpret_cast<const char*>(Bytes);
     if (std::memcmp(Tag, "Cell", 4) == 0 || std::memcmp(Tag, "Cel_", 4) == 0) {
-      ReadCell(Index, Record);
+      ReadCell(Index, Bytes, Length);
     } else if (std::memcmp(Tag, "PrnD", 4) == 0) {
       if (!FChecking) continue;  // already given to the printer
       ReportSettings = std::make_unique<TMemoryStream>();
