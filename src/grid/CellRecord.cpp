@@ -21,6 +21,7 @@
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDocument.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"
@@ -74,12 +75,20 @@ class TCellRecordFormat {
 
   static void Write(TCellInfo& C, TStream* S);
   static void Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode);
+  // The document reader's path on a record's bytes where they lie.
+  static void ReadDocumentBytes(TCellInfo& C, const unsigned char* Data, std::int64_t Size);
   static bool Check(TStream* S, bool TextOnly);
 
  private:
   // Reads up to Limit fields into Values (sized to the table); returns how
   // many the record holds.
   static std::size_t Parse(TStream* S, std::size_t Limit, int Version, std::vector<TFieldValue>& Values);
+  // Parse on Size bytes at Data (after the tag), with the same checks.
+  static std::size_t ParseBytes(const unsigned char* Data, std::int64_t Size, int Version,
+                                std::vector<TFieldValue>& Values);
+  // Applies Count values read from a record (IsCell: tagged "Cell").
+  static void Apply(TCellInfo& C, std::vector<TFieldValue>& Values, std::size_t Count, bool IsCell,
+                    bool ApplySizes, TReadMode Mode);
   static void Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode);
 };
 
@@ -403,6 +412,107 @@ std::size_t TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version,
   return N;
 }
 
+namespace {
+std::int32_t Int32Of(const unsigned char* P) {
+  return static_cast<std::int32_t>(std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 |
+                                   std::uint32_t{P[3]} << 24);
+}
+}  // namespace
+
+std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_t Size, int Version,
+                                          std::vector<TFieldValue>& Values) {
+  const std::vector<TCellField>& Table = Fields();
+  std::int64_t At = 0;
+  auto Need = [&](std::int64_t N) {
+    if (Size - At < N) RecordReadError();
+  };
+  std::size_t N = 0;
+  for (; N < Table.size(); ++N) {
+    if (At == Size) break;  // an older, shorter record
+    const TCellField& F = Table[N];
+    TFieldValue& V = Values[N];
+    ResetValue(V);
+    const unsigned char* P = Data + At;
+    auto Ordinal = [&](std::int64_t X) {
+      if (F.MaxOrdinal >= 0 && X > F.MaxOrdinal) RecordReadError();
+    };
+    switch (F.Kind) {
+      case rfBool: V.I = P[0] != 0, At += 1; break;
+      case rfU8: V.I = P[0], At += 1, Ordinal(V.I); break;
+      case rfI16:
+        Need(2);
+        V.I = static_cast<std::int16_t>(P[0] | P[1] << 8), At += 2;
+        break;
+      case rfI32:
+        Need(4);
+        V.I = Int32Of(P), At += 4;
+        if (F.MaxOrdinal >= 0 && V.I < 0) RecordReadError();
+        Ordinal(V.I);
+        break;
+      case rfOrdinal32:
+        Need(4);
+        V.I = P[0], At += 4, Ordinal(V.I);
+        break;
+      case rfCursor32:
+        Need(4);
+        V.I = static_cast<std::int16_t>(P[0] | P[1] << 8), At += 4;
+        break;
+      case rfExt: {
+        plat::TExtendedBytes B{};
+        Need(static_cast<std::int64_t>(B.size()));
+        std::memcpy(B.data(), P, B.size());
+        V.D = plat::ExtendedToDouble(B), At += static_cast<std::int64_t>(B.size());
+        if (!std::isfinite(V.D)) RecordReadError();
+        break;
+      }
+      case rfText: {
+        Need(4);
+        const std::int32_t Count = Int32Of(P);
+        V.I = Count, At += 4;
+        if (Count <= 0) break;
+        if (Version < FirstUnicodeStreamVersion) {
+          Need(Count);
+          V.S = plat::AnsiToUnicode(plat::AnsiString(reinterpret_cast<const char*>(Data + At), Count));
+          At += Count;
+          break;
+        }
+        // An odd count leaves its last byte unread.
+        const std::int64_t Units = Count / 2;
+        Need(Units * 2);
+        V.S.resize(static_cast<std::size_t>(Units));
+        std::memcpy(V.S.data(), Data + At, static_cast<std::size_t>(Units * 2));
+        if constexpr (std::endian::native == std::endian::big)
+          for (char16_t& U : V.S) U = static_cast<char16_t>((U >> 8) | (U << 8));
+        At += Units * 2;
+        break;
+      }
+      case rfBytes: {
+        Need(4);
+        const std::int32_t Count = Int32Of(P);
+        V.I = Count, At += 4;
+        if (Count <= 0) break;
+        Need(Count);
+        V.Bytes = std::make_shared<plat::TMemoryStream>();
+        V.Bytes->WriteBuffer(Data + At, Count);
+        V.Bytes->SetPosition(0);
+        At += Count;
+        break;
+      }
+      default: {
+        // A picture (or a font): read as the stream reader reads it, from
+        // a stream of the rest of the record.
+        plat::TMemoryStream Rest;
+        Rest.WriteBuffer(P, Size - At);
+        Rest.SetPosition(0);
+        ReadRecordField(&Rest, F.Kind, F.MaxOrdinal, Version, V);
+        At += Rest.GetPosition();
+      }
+    }
+    if (At > Size) RecordReadError();  // a field cut short
+  }
+  return N;
+}
+
 void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
   C.FLoading = false;
   C.FOwnSidesOnly = false;
@@ -420,7 +530,21 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   TRecordValues Held;
   std::vector<TFieldValue>& Values = Held.List();
   const std::size_t Count = Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion, Values);
+  Apply(C, Values, Count, IsCell, ApplySizes, Mode);
+}
 
+void TCellRecordFormat::ReadDocumentBytes(TCellInfo& C, const unsigned char* Data, std::int64_t Size) {
+  if (Size < 4) RecordReadError();
+  bool IsCell = std::memcmp(Data, CellTag, 4) == 0;
+  if (!IsCell && std::memcmp(Data, BareCellTag, 4) != 0) RecordReadError();
+  TRecordValues Held;
+  std::vector<TFieldValue>& Values = Held.List();
+  const std::size_t Count = ParseBytes(Data + 4, Size - 4, GridStreamVersion, Values);
+  Apply(C, Values, Count, IsCell, false, rmDocument);
+}
+
+void TCellRecordFormat::Apply(TCellInfo& C, std::vector<TFieldValue>& Values, std::size_t Count, bool IsCell,
+                              bool ApplySizes, TReadMode Mode) {
   const std::vector<TCellField>& Table = Fields();
   TLoadContext X;
   X.ApplySizes = ApplySizes;
@@ -445,6 +569,10 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
     throw;
   }
   Finish(C, X, IsCell, Mode);
+}
+
+void LoadDocumentCellRecord(TCellInfo& Cell, const unsigned char* Data, std::int64_t Size) {
+  TCellRecordFormat::ReadDocumentBytes(Cell, Data, Size);
 }
 
 void TCellInfo::InternalLoadFromStream2(plat::TStream* Stream, bool ApplySizes) {
@@ -474,13 +602,6 @@ bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
 }
 
 bool TCellInfo::IsReadableRecord(plat::TStream* Stream, bool TextOnly) { return TCellRecordFormat::Check(Stream, TextOnly); }
-
-namespace {
-std::int32_t Int32Of(const unsigned char* P) {
-  return static_cast<std::int32_t>(std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 |
-                                   std::uint32_t{P[3]} << 24);
-}
-}  // namespace
 
 bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Version) {
   if (Size < 4 || (std::memcmp(Data, CellTag, 4) != 0 && std::memcmp(Data, BareCellTag, 4) != 0)) return false;

@@ -68,6 +68,10 @@ void ReadRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdina
 // Checks one field of Kind at Stream's position as ReadRecordField reads
 // it, and moves past it, without keeping its value.
 void CheckRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version);
+class TCellInfo;
+// What TCellInfo::InternalLoadFromStream2 does (without sizes) for a
+// record of Size bytes at Data, read where it lies.
+void LoadDocumentCellRecord(TCellInfo& Cell, const unsigned char* Data, std::int64_t Size);
 // Whether Size bytes at Data are a whole cell record ("Cell" or "Cel_" and
 // its fields) that TCellInfo::InternalLoadFromStream2 reads without a
 // stream read error, texts as of Version: the same checks as

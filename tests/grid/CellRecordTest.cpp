@@ -583,4 +583,33 @@ TEST_F(CellRecordTest, TheInPlaceCheckRefusesExactlyWhatTheReaderRefuses) {
     }
   }
   EXPECT_GT(Refused, 100) << "the damage reached the checks";
+
+  // Read where it lies, a record gives the cell the stream reader gives,
+  // whole and cut at every length; a record cut inside a field raises.
+  // (Each reader fills a grid of its own: cell names are unique per grid.)
+  auto* Third = new TVeltGrid(Form);
+  Third->SetParent(Form);
+  Third->SetRows(Other->GetRows());
+  Third->SetCols(Other->GetCols());
+  for (const auto& Record : Records)
+    for (std::size_t Size = 0; Size <= Record.size(); ++Size) {
+      plat::TMemoryStream S;
+      if (Size) S.WriteBuffer(Record.data(), static_cast<std::int64_t>(Size));
+      S.SetPosition(0);
+      TCellInfo* ByStream = Other->Cells(1, 1);
+      TCellInfo* InPlace = Third->Cells(1, 1);
+      bool StreamRaised = false, InPlaceRaised = false;
+      try {
+        ByStream->InternalLoadFromStream2(&S, false);
+      } catch (const plat::EReadError&) {
+        StreamRaised = true;
+      }
+      try {
+        LoadDocumentCellRecord(*InPlace, Record.data(), static_cast<std::int64_t>(Size));
+      } catch (const plat::EReadError&) {
+        InPlaceRaised = true;
+      }
+      EXPECT_EQ(StreamRaised, InPlaceRaised) << "cut at " << Size;
+      if (!StreamRaised) EXPECT_EQ(Describe(InPlace), Describe(ByStream)) << "cut at " << Size;
+    }
 }

@@ -388,10 +388,9 @@ void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t
     if (!CellRecordReadable(Bytes, Length, FVersion)) Fail("cell record");
     return;
   }
-  TSpanStream Record(Bytes, Length);
   int Row = Index / FCols, Col = Index % FCols;
   TCellInfo* Cell = FGrid.Cells(Row, Col);
-  Guard("cell record", [&] { Cell->InternalLoadFromStream2(&Record, false); });
+  Guard("cell record", [&] { LoadDocumentCellRecord(*Cell, Bytes, Length); });
   if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
     Cell->PeekFont()->SetName(u"Arial");
 }
