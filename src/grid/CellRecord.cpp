@@ -392,7 +392,11 @@ class TRecordValues {
 void ResetValue(TFieldValue& V) {
   V.I = 0;
   V.D = 0;
-  V.S.clear();
+  // A long text read once is not kept for the rest of the thread's life.
+  if (V.S.capacity() > 4096)
+    UnicodeString().swap(V.S);
+  else
+    V.S.clear();
   if (V.Bytes) V.Bytes.reset();
   if (V.Picture) V.Picture.reset();
   if (V.Font) V.Font.reset();
