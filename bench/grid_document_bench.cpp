@@ -1,6 +1,10 @@
 // Grid documents of 100,000 and 1,000,000 cells (texts, numbers, styles,
 // merges and a few pictures) saved and loaded, plain and compressed, in MB/s
-// of plain document bytes and cells/s. In the same run, the peers: zlib's
+// of plain document bytes and cells/s. The loads and saves "AgainstPeer"
+// give CPU seconds beside their peer in the same run: for a load, the
+// file's bytes read (and inflated) and the same cells made through the
+// public API; for a save, the same cells read through the public API and
+// the bytes written (and deflated). In the same run, the peers: zlib's
 // own compress2 at level 9 and uncompress of the same plain document, and
 // reading the plain document's file into memory. Every input is prepared
 // before the timed loop. The loads also report the peak memory they take
@@ -20,6 +24,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -40,14 +45,8 @@ namespace {
 constexpr int Cols = 20;
 using Bytes = std::vector<std::uint8_t>;
 
-// One shown grid per cell count, filled once.
-velt::TVeltGrid* Sheet(int Cells) {
-  static std::map<int, std::unique_ptr<velt::bench::TBenchForm>> Forms;
-  auto& F = Forms[Cells];
-  if (F) return F->Grid;
-  int Rows = Cells / Cols;
-  F = std::make_unique<velt::bench::TBenchForm>(Rows, Cols);
-  velt::TVeltGrid* G = F->Grid;
+// The cells of every document here, made through the public API.
+void FillSheet(velt::TVeltGrid* G, int Rows) {
   G->BeginUpdate();
   plat::TBitmap Bmp;
   Bmp.SetWidth(16);
@@ -66,7 +65,17 @@ velt::TVeltGrid* Sheet(int Cells) {
     if (R % 1000 == 0) G->Cells(R, 3)->GetGraphic()->Assign(&Bmp);
   }
   G->EndUpdate();
-  return G;
+}
+
+// One shown grid per cell count, filled once.
+velt::TVeltGrid* Sheet(int Cells) {
+  static std::map<int, std::unique_ptr<velt::bench::TBenchForm>> Forms;
+  auto& F = Forms[Cells];
+  if (F) return F->Grid;
+  int Rows = Cells / Cols;
+  F = std::make_unique<velt::bench::TBenchForm>(Rows, Cols);
+  FillSheet(F->Grid, Rows);
+  return F->Grid;
 }
 
 Bytes Document(int Cells, bool Compress) {
@@ -130,6 +139,120 @@ void BM_Load(benchmark::State& State) {
   });
   State.counters["peak_MB"] = Peak / 1e6;
   State.counters["peak/plain"] = Peak / static_cast<double>(Plain);
+}
+
+double CpuSeconds() {
+  timespec T{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
+}
+
+std::string WriteFile(const Bytes& B, const char* Kind) {
+  std::string Name = "/tmp/grid_document_bench_" + std::to_string(::getpid()) + Kind;
+  std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+  return Name;
+}
+
+// A document file loaded, beside its peer in the same run, in CPU time:
+// the file's bytes read into memory (and, compressed, inflated) and the
+// same cells made through the public API in a grid emptied before. The
+// goal: the load at most 3 times the peer.
+void BM_LoadFileAgainstPeer(benchmark::State& State) {
+  const int Cells = static_cast<int>(State.range(0)), Rows = Cells / Cols;
+  const bool Compress = State.range(1);
+  const Bytes& Plain = Document(Cells, false);
+  const std::string Name = WriteFile(Document(Cells, Compress), Compress ? ".vgz" : ".vgd");
+  velt::bench::TBenchForm Target, Peer;
+  double Ours = 0, Theirs = 0;
+  for (auto _ : State) {
+    double T0 = CpuSeconds();
+    Target.Grid->LoadFromFile(plat::Utf8ToUnicode(Name));
+    double T1 = CpuSeconds();
+    {
+      plat::TFileStream File(plat::Utf8ToUnicode(Name), plat::fmOpenRead);
+      plat::TMemoryStream S;
+      S.LoadFromStream(&File);
+      if (Compress) {
+        Bytes Out(Plain.size());
+        uLongf Len = Out.size();
+        uncompress(Out.data(), &Len, static_cast<const Bytef*>(S.GetMemory()) + 4, S.GetSize() - 4 - 7);
+        benchmark::DoNotOptimize(Out.data());
+      }
+      Peer.Grid->SetRows(1);
+      Peer.Grid->SetCols(1);
+      Peer.Grid->SetRows(Rows);
+      Peer.Grid->SetCols(Cols);
+      FillSheet(Peer.Grid, Rows);
+    }
+    double T2 = CpuSeconds();
+    Ours += T1 - T0;
+    Theirs += T2 - T1;
+    State.PauseTiming();
+    Target.Grid->SetRows(1);
+    Peer.Grid->SetRows(1);
+    State.ResumeTiming();
+  }
+  std::remove(Name.c_str());
+  if (Target.Grid->GetRows() != 1) State.SkipWithError("the grid was not emptied");
+  const double N = static_cast<double>(State.iterations());
+  State.counters["load_s"] = Ours / N;
+  State.counters["peer_s"] = Theirs / N;
+  State.counters["load/peer"] = Ours / Theirs;
+  Report(State, Plain.size(), Cells);
+}
+
+// The cells FillSheet made, read back through the public API: what a
+// writer must at least ask of every cell.
+std::size_t ReadSheet(velt::TVeltGrid* G, int Rows) {
+  std::size_t Sum = 0;
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < Cols; ++C) {
+      velt::TCellInfo* Cell = G->Cells(R, C);
+      Sum += Cell->GetText().size() + static_cast<std::size_t>(Cell->GetBackColor()) +
+             static_cast<std::size_t>(Cell->GetHorAlignment()) + static_cast<std::size_t>(Cell->GetCols());
+      if (C == 3 && R % 1000 == 0) Sum += static_cast<std::size_t>(Cell->GetGraphic()->GetWidth());
+    }
+  return Sum;
+}
+
+// A save into memory beside its peer in the same run, in CPU time: the
+// same cells read through the public API and the document's bytes written
+// into a fresh stream (and, compressed, deflated by zlib at the writer's
+// level). The goal: the save at most 3 times the peer.
+void BM_SaveAgainstPeer(benchmark::State& State) {
+  const int Cells = static_cast<int>(State.range(0));
+  const bool Compress = State.range(1);
+  velt::TVeltGrid* G = Sheet(Cells);
+  const Bytes& Plain = Document(Cells, false);
+  double Ours = 0, Theirs = 0;
+  for (auto _ : State) {
+    double T0 = CpuSeconds();
+    {
+      plat::TMemoryStream S;
+      G->SaveToStream(&S, Compress, true);
+      benchmark::DoNotOptimize(S.GetMemory());
+    }
+    double T1 = CpuSeconds();
+    {
+      benchmark::DoNotOptimize(ReadSheet(G, Cells / Cols));
+      plat::TMemoryStream S;
+      S.WriteBuffer(Plain.data(), static_cast<plat::Int64>(Plain.size()));
+      if (Compress) {
+        Bytes Out(compressBound(Plain.size()));
+        uLongf Len = Out.size();
+        compress2(Out.data(), &Len, Plain.data(), Plain.size(), 9);
+        benchmark::DoNotOptimize(Out.data());
+      }
+      benchmark::DoNotOptimize(S.GetMemory());
+    }
+    double T2 = CpuSeconds();
+    Ours += T1 - T0;
+    Theirs += T2 - T1;
+  }
+  State.counters["save_s"] = Ours / static_cast<double>(State.iterations());
+  State.counters["peer_s"] = Theirs / static_cast<double>(State.iterations());
+  State.counters["save/peer"] = Ours / Theirs;
+  Report(State, Plain.size(), Cells);
 }
 
 // zlib alone on the same plain container.
@@ -337,6 +460,8 @@ void BM_ZlibUncompressSizeClaim(benchmark::State& State) {
 
 BENCHMARK(BM_Save)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFileAgainstPeer)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAgainstPeer)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress2)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFileRead)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);

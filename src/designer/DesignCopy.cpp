@@ -226,6 +226,14 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
   const TBesideDocument Beside = TBesideDocument::Of(*DG);
   Temp.Save(DG, !Records);
+  // The design is in the file and the window has closed: the window's grid
+  // (when no data set is bound to it) is emptied before the caller reads
+  // the file, so that no more than one grid's cells besides the caller's
+  // are held at any time.
+  if (!HasDataSet(DSource)) {
+    DG->Clear();
+    DG->SetRows(1);
+  }
   TDataSource* Saved = TGridDesignAccess::SwapDataSourceField(*G, nullptr);
   // The load and the field update run handlers of G, which may delete it.
   const TEventToken GAlive = G->EventToken();

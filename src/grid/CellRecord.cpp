@@ -7,6 +7,8 @@
 // ends between two fields comes from an older document: the fields behind
 // its end keep their values.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDocument.h"
+#include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"
@@ -72,10 +75,20 @@ class TCellRecordFormat {
 
   static void Write(TCellInfo& C, TStream* S);
   static void Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode);
+  // The document reader's path on a record's bytes where they lie.
+  static void ReadDocumentBytes(TCellInfo& C, const unsigned char* Data, std::int64_t Size);
   static bool Check(TStream* S, bool TextOnly);
 
  private:
-  static std::vector<TFieldValue> Parse(TStream* S, std::size_t Limit, int Version);
+  // Reads up to Limit fields into Values (sized to the table); returns how
+  // many the record holds.
+  static std::size_t Parse(TStream* S, std::size_t Limit, int Version, std::vector<TFieldValue>& Values);
+  // Parse on Size bytes at Data (after the tag), with the same checks.
+  static std::size_t ParseBytes(const unsigned char* Data, std::int64_t Size, int Version,
+                                std::vector<TFieldValue>& Values);
+  // Applies Count values read from a record (IsCell: tagged "Cell").
+  static void Apply(TCellInfo& C, std::vector<TFieldValue>& Values, std::size_t Count, bool IsCell,
+                    bool ApplySizes, TReadMode Mode);
   static void Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode);
 };
 
@@ -350,18 +363,158 @@ void TCellInfo::SaveToStream(plat::TStream* Stream) { TCellRecordFormat::Write(*
 
 // ---- Reading ----
 
-std::vector<TFieldValue> TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version) {
+namespace {
+// The values of the record being read, kept from record to record so that
+// reading one allocates nothing but its texts. A record read while another
+// is being applied (by a handler its setters run) takes a list of its own.
+class TRecordValues {
+ public:
+  TRecordValues() : FList(Busy ? FOwn : Shared) {
+    FShared = !Busy;
+    Busy = true;
+    if (FList.size() < TCellRecordFormat::Fields().size()) FList.resize(TCellRecordFormat::Fields().size());
+  }
+  ~TRecordValues() {
+    if (FShared) Busy = false;
+  }
+  TRecordValues(const TRecordValues&) = delete;
+  TRecordValues& operator=(const TRecordValues&) = delete;
+  std::vector<TFieldValue>& List() { return FList; }
+
+ private:
+  static thread_local inline std::vector<TFieldValue> Shared;
+  static thread_local inline bool Busy = false;
+  std::vector<TFieldValue> FOwn;
+  std::vector<TFieldValue>& FList;
+  bool FShared = false;
+};
+
+void ResetValue(TFieldValue& V) {
+  V.I = 0;
+  V.D = 0;
+  // A long text read once is not kept for the rest of the thread's life.
+  if (V.S.capacity() > 4096)
+    UnicodeString().swap(V.S);
+  else
+    V.S.clear();
+  if (V.Bytes) V.Bytes.reset();
+  if (V.Picture) V.Picture.reset();
+  if (V.Font) V.Font.reset();
+}
+}  // namespace
+
+std::size_t TCellRecordFormat::Parse(TStream* S, std::size_t Limit, int Version, std::vector<TFieldValue>& Values) {
   const std::vector<TCellField>& Table = Fields();
-  std::vector<TFieldValue> Values;
-  Values.reserve(std::min(Limit, Table.size()));
-  for (std::size_t I = 0; I < Table.size() && I < Limit; ++I) {
+  std::size_t N = 0;
+  for (; N < Table.size() && N < Limit; ++N) {
     // A record that ends here is an older one; one that ends inside a field
     // is cut short (the stream read error).
     if (RecordBytesLeft(S) == 0) break;
-    Values.emplace_back();
-    ReadRecordField(S, Table[I].Kind, Table[I].MaxOrdinal, Version, Values.back());
+    ResetValue(Values[N]);
+    ReadRecordField(S, Table[N].Kind, Table[N].MaxOrdinal, Version, Values[N]);
   }
-  return Values;
+  return N;
+}
+
+namespace {
+std::int32_t Int32Of(const unsigned char* P) {
+  return static_cast<std::int32_t>(std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 |
+                                   std::uint32_t{P[3]} << 24);
+}
+}  // namespace
+
+std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_t Size, int Version,
+                                          std::vector<TFieldValue>& Values) {
+  const std::vector<TCellField>& Table = Fields();
+  std::int64_t At = 0;
+  auto Need = [&](std::int64_t N) {
+    if (Size - At < N) RecordReadError();
+  };
+  std::size_t N = 0;
+  for (; N < Table.size(); ++N) {
+    if (At == Size) break;  // an older, shorter record
+    const TCellField& F = Table[N];
+    TFieldValue& V = Values[N];
+    ResetValue(V);
+    const unsigned char* P = Data + At;
+    auto Ordinal = [&](std::int64_t X) {
+      if (F.MaxOrdinal >= 0 && X > F.MaxOrdinal) RecordReadError();
+    };
+    switch (F.Kind) {
+      case rfBool: V.I = P[0] != 0, At += 1; break;
+      case rfU8: V.I = P[0], At += 1, Ordinal(V.I); break;
+      case rfI16:
+        Need(2);
+        V.I = static_cast<std::int16_t>(P[0] | P[1] << 8), At += 2;
+        break;
+      case rfI32:
+        Need(4);
+        V.I = Int32Of(P), At += 4;
+        if (F.MaxOrdinal >= 0 && V.I < 0) RecordReadError();
+        Ordinal(V.I);
+        break;
+      case rfOrdinal32:
+        Need(4);
+        V.I = P[0], At += 4, Ordinal(V.I);
+        break;
+      case rfCursor32:
+        Need(4);
+        V.I = static_cast<std::int16_t>(P[0] | P[1] << 8), At += 4;
+        break;
+      case rfExt: {
+        plat::TExtendedBytes B{};
+        Need(static_cast<std::int64_t>(B.size()));
+        std::memcpy(B.data(), P, B.size());
+        V.D = plat::ExtendedToDouble(B), At += static_cast<std::int64_t>(B.size());
+        if (!std::isfinite(V.D)) RecordReadError();
+        break;
+      }
+      case rfText: {
+        Need(4);
+        const std::int32_t Count = Int32Of(P);
+        V.I = Count, At += 4;
+        if (Count <= 0) break;
+        if (Version < FirstUnicodeStreamVersion) {
+          Need(Count);
+          V.S = plat::AnsiToUnicode(plat::AnsiString(reinterpret_cast<const char*>(Data + At), Count));
+          At += Count;
+          break;
+        }
+        // An odd count leaves its last byte unread.
+        const std::int64_t Units = Count / 2;
+        Need(Units * 2);
+        V.S.resize(static_cast<std::size_t>(Units));
+        std::memcpy(V.S.data(), Data + At, static_cast<std::size_t>(Units * 2));
+        if constexpr (std::endian::native == std::endian::big)
+          for (char16_t& U : V.S) U = static_cast<char16_t>((U >> 8) | (U << 8));
+        At += Units * 2;
+        break;
+      }
+      case rfBytes: {
+        Need(4);
+        const std::int32_t Count = Int32Of(P);
+        V.I = Count, At += 4;
+        if (Count <= 0) break;
+        Need(Count);
+        V.Bytes = std::make_shared<plat::TMemoryStream>();
+        V.Bytes->WriteBuffer(Data + At, Count);
+        V.Bytes->SetPosition(0);
+        At += Count;
+        break;
+      }
+      default: {
+        // A picture (or a font): read as the stream reader reads it, from
+        // a stream of the rest of the record.
+        plat::TMemoryStream Rest;
+        Rest.WriteBuffer(P, Size - At);
+        Rest.SetPosition(0);
+        ReadRecordField(&Rest, F.Kind, F.MaxOrdinal, Version, V);
+        At += Rest.GetPosition();
+      }
+    }
+    if (At > Size) RecordReadError();  // a field cut short
+  }
+  return N;
 }
 
 void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
@@ -378,9 +531,24 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   S->ReadBuffer(Tag, 4);
   bool IsCell = std::memcmp(Tag, CellTag, 4) == 0;
   if (!IsCell && std::memcmp(Tag, BareCellTag, 4) != 0) RecordReadError();
-  std::vector<TFieldValue> Values =
-      Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion);
+  TRecordValues Held;
+  std::vector<TFieldValue>& Values = Held.List();
+  const std::size_t Count = Parse(S, Mode == rmTextOnly ? TextFields : Fields().size(), GridStreamVersion, Values);
+  Apply(C, Values, Count, IsCell, ApplySizes, Mode);
+}
 
+void TCellRecordFormat::ReadDocumentBytes(TCellInfo& C, const unsigned char* Data, std::int64_t Size) {
+  if (Size < 4) RecordReadError();
+  bool IsCell = std::memcmp(Data, CellTag, 4) == 0;
+  if (!IsCell && std::memcmp(Data, BareCellTag, 4) != 0) RecordReadError();
+  TRecordValues Held;
+  std::vector<TFieldValue>& Values = Held.List();
+  const std::size_t Count = ParseBytes(Data + 4, Size - 4, GridStreamVersion, Values);
+  Apply(C, Values, Count, IsCell, false, rmDocument);
+}
+
+void TCellRecordFormat::Apply(TCellInfo& C, std::vector<TFieldValue>& Values, std::size_t Count, bool IsCell,
+                              bool ApplySizes, TReadMode Mode) {
   const std::vector<TCellField>& Table = Fields();
   TLoadContext X;
   X.ApplySizes = ApplySizes;
@@ -389,12 +557,12 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
   C.FLoading = true;
   C.FOwnSidesOnly = Mode == rmDocument;
   try {
-    std::size_t Head = std::min(Values.size(), HeadFields);
+    std::size_t Head = std::min(Count, HeadFields);
     for (std::size_t I = 0; I < Head; ++I) Table[I].Load(C, Values[I], X);
     // The document reader leaves a bare record in a cell without a style
     // record on the short path: sizes and rich text only, no record made.
     bool Full = Mode == rmBlock || C.FData || IsCell;
-    for (std::size_t I = Head; I < Values.size(); ++I)
+    for (std::size_t I = Head; I < Count; ++I)
       if (Full || Table[I].Short) Table[I].Load(C, Values[I], X);
     if (X.HasText && C.GetText() != X.Text) {
       C.CheckNil();
@@ -405,6 +573,10 @@ void TCellRecordFormat::Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMod
     throw;
   }
   Finish(C, X, IsCell, Mode);
+}
+
+void LoadDocumentCellRecord(TCellInfo& Cell, const unsigned char* Data, std::int64_t Size) {
+  TCellRecordFormat::ReadDocumentBytes(Cell, Data, Size);
 }
 
 void TCellInfo::InternalLoadFromStream2(plat::TStream* Stream, bool ApplySizes) {
@@ -423,7 +595,10 @@ bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
     if (RecordBytesLeft(S) < 4) return false;
     S->ReadBuffer(Tag, 4);
     if (std::memcmp(Tag, CellTag, 4) != 0 && std::memcmp(Tag, BareCellTag, 4) != 0) return false;
-    Parse(S, TextOnly ? TextFields : Fields().size(), GridStreamVersion);
+    const std::vector<TCellField>& Table = Fields();
+    const std::size_t Limit = TextOnly ? TextFields : Table.size();
+    for (std::size_t I = 0; I < Limit && RecordBytesLeft(S) > 0; ++I)
+      CheckRecordField(S, Table[I].Kind, Table[I].MaxOrdinal, GridStreamVersion);
     return true;
   } catch (const plat::Exception&) {
     return false;
@@ -431,5 +606,82 @@ bool TCellRecordFormat::Check(TStream* S, bool TextOnly) {
 }
 
 bool TCellInfo::IsReadableRecord(plat::TStream* Stream, bool TextOnly) { return TCellRecordFormat::Check(Stream, TextOnly); }
+
+bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Version) {
+  if (Size < 4 || (std::memcmp(Data, CellTag, 4) != 0 && std::memcmp(Data, BareCellTag, 4) != 0)) return false;
+  std::int64_t At = 4;
+  for (const TCellField& F : TCellRecordFormat::Fields()) {
+    const std::int64_t Left = Size - At;
+    if (Left == 0) break;  // an older, shorter record
+    const unsigned char* P = Data + At;
+    auto Ordinal = [&](std::int64_t V) { return F.MaxOrdinal < 0 || V <= F.MaxOrdinal; };
+    switch (F.Kind) {
+      case rfBool: At += 1; break;
+      case rfU8:
+        if (!Ordinal(P[0])) return false;
+        At += 1;
+        break;
+      case rfI16: At += 2; break;
+      case rfI32: {
+        if (Left < 4) return false;
+        const std::int32_t V = Int32Of(P);
+        if (F.MaxOrdinal >= 0 && (V < 0 || V > F.MaxOrdinal)) return false;
+        At += 4;
+        break;
+      }
+      case rfOrdinal32:
+        if (Left < 4 || !Ordinal(P[0])) return false;
+        At += 4;
+        break;
+      case rfCursor32: At += 4; break;
+      case rfExt: {
+        if (Left < 10) return false;
+        plat::TExtendedBytes B{};
+        std::memcpy(B.data(), P, B.size());
+        if (!std::isfinite(plat::ExtendedToDouble(B))) return false;
+        At += 10;
+        break;
+      }
+      case rfDouble: {
+        if (Left < 8) return false;
+        double D;
+        std::memcpy(&D, P, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+          unsigned char* B = reinterpret_cast<unsigned char*>(&D);
+          std::reverse(B, B + 8);
+        }
+        if (!std::isfinite(D) || std::fabs(D) > MaxRecordSize) return false;
+        At += 8;
+        break;
+      }
+      case rfText:
+      case rfBytes: {
+        if (Left < 4) return false;
+        const std::int32_t Count = Int32Of(P);
+        At += 4;
+        if (Count <= 0) break;
+        const std::int64_t Bytes = F.Kind == rfText && Version >= FirstUnicodeStreamVersion ? (Count / 2) * 2 : Count;
+        if (Bytes > Size - At) return false;
+        At += Bytes;
+        break;
+      }
+      default: {
+        // A picture (or a font) is checked as the reader loads it, from a
+        // stream of the rest of the record.
+        plat::TMemoryStream Rest;
+        Rest.WriteBuffer(P, Left);
+        Rest.SetPosition(0);
+        try {
+          CheckRecordField(&Rest, F.Kind, F.MaxOrdinal, Version);
+        } catch (const plat::Exception&) {
+          return false;
+        }
+        At += Rest.GetPosition();
+      }
+    }
+    if (At > Size) return false;  // a field cut short
+  }
+  return true;
+}
 
 }  // namespace velt

@@ -2,6 +2,7 @@
 
 #include "grid/RecordFields.h"
 
+#include <bit>
 #include <cmath>
 
 #include "foundation/StreamItems.h"
@@ -43,8 +44,19 @@ void ReadText(TStream* Stream, int Version, TRecordFieldValue& Value) {
   std::int64_t Units = Count / 2;
   if (Units * 2 > RecordBytesLeft(Stream)) RecordReadError();
   Value.S.resize(static_cast<std::size_t>(Units));
-  for (std::int64_t I = 0; I < Units; ++I)
-    Value.S[static_cast<std::size_t>(I)] = static_cast<char16_t>(Stream->ReadValue<std::uint16_t>());
+  // The units straight into the text, in one read.
+  Stream->ReadBuffer(Value.S.data(), Units * 2);
+  if constexpr (std::endian::native == std::endian::big)
+    for (char16_t& C : Value.S) C = static_cast<char16_t>((C >> 8) | (C << 8));
+}
+
+// Past a text item, checking its count against the bytes left.
+void SkipText(TStream* Stream, int Version) {
+  std::int32_t Count = Stream->ReadValue<std::int32_t>();
+  if (Count <= 0) return;
+  std::int64_t Bytes = Version < FirstUnicodeStreamVersion ? Count : (Count / 2) * 2;
+  if (Bytes > RecordBytesLeft(Stream)) RecordReadError();
+  Stream->Seek(Bytes, plat::soCurrent);
 }
 
 void ReadBytes(TStream* Stream, TRecordFieldValue& Value) {
@@ -111,6 +123,26 @@ void ReadRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int
       LoadFontFromStream(Value.Font.get(), Stream);
       Value.Font->SetSize(ClampRecordValue(Value.Font->GetSize(), -MaxFontSize, MaxFontSize));
       break;
+  }
+}
+
+void CheckRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version) {
+  switch (Kind) {
+    case rfText: SkipText(Stream, Version); break;
+    case rfBytes: {
+      std::int32_t Count = Stream->ReadValue<std::int32_t>();
+      if (Count <= 0) break;
+      if (Count > RecordBytesLeft(Stream)) RecordReadError();
+      Stream->Seek(Count, plat::soCurrent);
+      break;
+    }
+    default: {
+      // Numbers are checked as they are read; a picture and a font are
+      // loaded as the reader loads them (a picture that fails to load is
+      // dropped there, not refused).
+      TRecordFieldValue Value;
+      ReadRecordField(Stream, Kind, MaxOrdinal, Version, Value);
+    }
   }
 }
 

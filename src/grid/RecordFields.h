@@ -65,6 +65,18 @@ std::int64_t RecordBytesLeft(plat::TStream* Stream);
 // without a graphic class here leaves Value.Picture nil.
 void ReadRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version,
                      TRecordFieldValue& Value, plat::TFont* FontBase = nullptr);
+// Checks one field of Kind at Stream's position as ReadRecordField reads
+// it, and moves past it, without keeping its value.
+void CheckRecordField(plat::TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int Version);
+class TCellInfo;
+// What TCellInfo::InternalLoadFromStream2 does (without sizes) for a
+// record of Size bytes at Data, read where it lies.
+void LoadDocumentCellRecord(TCellInfo& Cell, const unsigned char* Data, std::int64_t Size);
+// Whether Size bytes at Data are a whole cell record ("Cell" or "Cel_" and
+// its fields) that TCellInfo::InternalLoadFromStream2 reads without a
+// stream read error, texts as of Version: the same checks as
+// TCellInfo::IsReadableRecord, made on the bytes where they lie.
+bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Version);
 // Writes one field of Kind from Value (texts always as UTF-16LE).
 void WriteRecordField(plat::TStream* Stream, TRecordFieldKind Kind, const TRecordFieldValue& Value);
 

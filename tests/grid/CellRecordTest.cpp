@@ -11,6 +11,7 @@
 #include "gif/GIFImage.h"
 #include "grid/CellAttributes.h"
 #include "grid/GridFixture.h"
+#include "grid/RecordFields.h"
 #include "grid/RecordBytes.h"
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
@@ -542,4 +543,73 @@ TEST_F(CellRecordTest, AGifPictureLoadsOnceItsGraphicClassIsRegistered) {
   EXPECT_NE(dynamic_cast<TGIFImage*>(Target->PeekGraphic()->GetGraphic()), nullptr);
   EXPECT_EQ(Target->PeekGraphic()->GetWidth(), 6);
   EXPECT_EQ(Target->PeekGraphic()->GetHeight(), 5);
+}
+
+// The document reader checks cell records where they lie: its check must
+// refuse exactly the records the record reader refuses, for whole records,
+// records cut at every length and records with any byte damaged, with
+// UTF-16 texts and with the ANSI texts of older documents.
+TEST_F(CellRecordTest, TheInPlaceCheckRefusesExactlyWhatTheReaderRefuses) {
+  TCellInfo* Dressed = Grid->Cells(1, 1);
+  DressCell(Grid, Dressed);
+  Grid->Cells(2, 2)->SetText(u"ab");
+  std::vector<std::vector<std::uint8_t>> Records;
+  for (TCellInfo* Cell : {Dressed, Grid->Cells(2, 2)}) {
+    plat::TMemoryStream S;
+    Cell->SaveToStream(&S);
+    Records.push_back(StreamBytes(S));
+  }
+  auto Agree = [](const std::vector<std::uint8_t>& B, std::size_t Size, int Version) {
+    plat::TMemoryStream S;
+    if (Size) S.WriteBuffer(B.data(), static_cast<std::int64_t>(Size));
+    S.SetPosition(0);
+    StreamVersionScope Scope(Version);
+    const bool Reader = TCellInfo::IsReadableRecord(&S, false);
+    return Reader == CellRecordReadable(B.data(), static_cast<std::int64_t>(Size), Version);
+  };
+  int Refused = 0;
+  for (int Version : {8, 14}) {
+    for (const auto& Record : Records) {
+      ASSERT_TRUE(CellRecordReadable(Record.data(), static_cast<std::int64_t>(Record.size()), 14));
+      for (std::size_t Size = 0; Size <= Record.size(); ++Size)
+        EXPECT_TRUE(Agree(Record, Size, Version)) << "cut at " << Size << ", version " << Version;
+      for (std::size_t At = 0; At < Record.size(); ++At)
+        for (std::uint8_t Byte : {0x00, 0x7F, 0x80, 0xFF}) {
+          std::vector<std::uint8_t> Damaged = Record;
+          Damaged[At] = Byte;
+          EXPECT_TRUE(Agree(Damaged, Damaged.size(), Version)) << "byte " << At << " = " << int(Byte);
+          Refused += !CellRecordReadable(Damaged.data(), static_cast<std::int64_t>(Damaged.size()), Version);
+        }
+    }
+  }
+  EXPECT_GT(Refused, 100) << "the damage reached the checks";
+
+  // Read where it lies, a record gives the cell the stream reader gives,
+  // whole and cut at every length; a record cut inside a field raises.
+  // (Each reader fills a grid of its own: cell names are unique per grid.)
+  auto* Third = new TVeltGrid(Form);
+  Third->SetParent(Form);
+  Third->SetRows(Other->GetRows());
+  Third->SetCols(Other->GetCols());
+  for (const auto& Record : Records)
+    for (std::size_t Size = 0; Size <= Record.size(); ++Size) {
+      plat::TMemoryStream S;
+      if (Size) S.WriteBuffer(Record.data(), static_cast<std::int64_t>(Size));
+      S.SetPosition(0);
+      TCellInfo* ByStream = Other->Cells(1, 1);
+      TCellInfo* InPlace = Third->Cells(1, 1);
+      bool StreamRaised = false, InPlaceRaised = false;
+      try {
+        ByStream->InternalLoadFromStream2(&S, false);
+      } catch (const plat::EReadError&) {
+        StreamRaised = true;
+      }
+      try {
+        LoadDocumentCellRecord(*InPlace, Record.data(), static_cast<std::int64_t>(Size));
+      } catch (const plat::EReadError&) {
+        InPlaceRaised = true;
+      }
+      EXPECT_EQ(StreamRaised, InPlaceRaised) << "cut at " << Size;
+      if (!StreamRaised) EXPECT_EQ(Describe(InPlace), Describe(ByStream)) << "cut at " << Size;
+    }
 }

@@ -44,6 +44,10 @@ struct TGridDocumentLimits {
   // Anchored objects (OLE objects and charts together): each is a control
   // of its own, costing far more than its record.
   std::int64_t MaxObjects = 1000;
+  // A plain document in a stream other than memory (a file) up to this size
+  // is read into memory first; a larger one is read from the stream in
+  // pieces, once to check it and once to load it, and is not held whole.
+  std::int64_t ReadWholeUpTo = std::int64_t{32} << 20;
 };
 
 // Raised for every damaged document: EReadError "Stream read error: <what>
@@ -71,10 +75,11 @@ class TGridDocumentReader {
  public:
   explicit TGridDocumentReader(TCustomVeltGrid& Grid) : FGrid(Grid) {}
   // Reads the whole of Stream (from 0, its size) and replaces the grid's
-  // contents. The document is read into a detached grid first, so a damaged
-  // one raises (EReadError naming the record and offset, or EZlibError)
-  // before anything of the grid, its name lists, scroll position or linked
-  // printer changed. A bound data set with records refuses the load with a
+  // contents. The document is checked whole first (its grid block and
+  // objects in a detached grid, its cell records where they lie), so a
+  // damaged one raises (EReadError naming the record and offset, or
+  // EZlibError) before anything of the grid, its name lists, scroll
+  // position or linked printer changed. A bound data set with records refuses the load with a
   // message box; a wrong magic shows "无效的数据格式". GridFileVersion is
   // restored on every path. Called by a handler of a running operation of
   // the grid (TOperationScope), the check raises at once and the checked

@@ -1,9 +1,11 @@
-// The grid document reader. A document is read twice from one uncompressed
-// copy: first into a detached grid, which checks every record (grid block,
-// rows, columns, cells, anchored objects) and keeps the report settings
-// bytes; only when that succeeded are the settings handed to the linked
-// printer and the same bytes read into the grid itself. A damaged document
-// therefore changes nothing.
+// The grid document reader. A document is read from where it lies (memory
+// in place, a file in pieces of 1 MB, a compressed one inflated once) in
+// two steps: first a check that builds nothing of the cells (the grid block
+// and the objects are read into a detached grid, every cell record is
+// checked where it lies) and keeps the report settings bytes; only when
+// that succeeded are the settings handed to the linked printer and the
+// document read into the grid itself. A damaged document therefore changes
+// nothing.
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/ChartStream.h"
 #include "controls/VeltChart.h"
@@ -142,10 +145,81 @@ THeadFault HeadFault(const unsigned char* Doc, Int64 Size, int Version) {
 // document's magic.
 bool HasMagic(const unsigned char* Doc, Int64 Size) { return Size >= 8 && std::memcmp(Doc + 4, "VGRD", 4) == 0; }
 
+// A read-only stream over bytes it does not own: a record where it lies.
+class TSpanStream : public TStream {
+ public:
+  TSpanStream(const unsigned char* Data, Int64 Size) : FData(Data), FSize(Size) {}
+  int Read(void* Buffer, int Count) override {
+    if (Count <= 0 || FPos >= FSize) return 0;
+    const int N = static_cast<int>(std::min<Int64>(FSize - FPos, Count));
+    std::memcpy(Buffer, FData + FPos, static_cast<std::size_t>(N));
+    FPos += N;
+    return N;
+  }
+  int Write(const void*, int) override { return 0; }
+  Int64 Seek(Int64 Offset, plat::TSeekOrigin Origin) override {
+    const Int64 Base = Origin == plat::soBeginning ? 0 : Origin == plat::soCurrent ? FPos : FSize;
+    const Int64 To = Base + Offset;
+    if (To < 0) return -1;
+    FPos = To;
+    return FPos;
+  }
+  Int64 GetSize() override { return FSize; }
+  void SetSize(Int64) override { throw plat::EStreamError(u"A record cannot change its size"); }
+
+ private:
+  const unsigned char* FData;
+  Int64 FSize;
+  Int64 FPos = 0;
+};
+
+// The container's bytes, taken a record at a time: in place from memory,
+// or from a stream in pieces of 1 MB (a record longer than a piece is read
+// whole into a buffer of its own). A pointer handed out stays valid until
+// the next Take or Rewind.
+class TDocumentBytes {
+ public:
+  TDocumentBytes(const unsigned char* Data, Int64 Size) : FData(Data), FInMemory(true), FSize(Size) {}
+  TDocumentBytes(TStream* Stream, Int64 Size) : FStream(Stream), FSize(Size) {}
+  Int64 Position() const { return FPos; }
+  Int64 Size() const { return FSize; }
+  Int64 Left() const { return FSize - FPos; }
+  void Rewind(Int64 To) { FPos = To; }
+  // The next N bytes (N <= Left()).
+  const unsigned char* Take(Int64 N) {
+    const Int64 At = FPos;
+    FPos += N;
+    if (FInMemory) return FData + At;
+    if (At >= FPieceStart && At + N <= FPieceStart + static_cast<Int64>(FPiece.size()))
+      return FPiece.data() + (At - FPieceStart);
+    std::vector<unsigned char>& Into = N > Piece ? FLong : FPiece;
+    const Int64 Count = N > Piece ? N : std::min<Int64>(Piece, FSize - At);
+    if (&Into == &FPiece) FPieceStart = -1;  // until refilled
+    Into.resize(static_cast<std::size_t>(Count));
+    FStream->SetPosition(At);
+    FStream->ReadBuffer(Into.data(), Count);
+    if (&Into == &FPiece) FPieceStart = At;
+    return Into.data();
+  }
+  std::int32_t Int32();
+
+ private:
+  static constexpr Int64 Piece = Int64{1} << 20;
+  const unsigned char* FData = nullptr;
+  bool FInMemory = false;
+  TStream* FStream = nullptr;
+  Int64 FSize = 0;
+  Int64 FPos = 0;
+  std::vector<unsigned char> FPiece, FLong;
+  Int64 FPieceStart = -1;
+};
+
+std::int32_t TDocumentBytes::Int32() { return Int32At(Take(4)); }
+
 // One reading of the container into a grid.
 class TDocumentPass {
  public:
-  TDocumentPass(TCustomVeltGrid& Target, TMemoryStream& Doc, bool Checking)
+  TDocumentPass(TCustomVeltGrid& Target, TDocumentBytes& Doc, bool Checking)
       : FGrid(Target), FDoc(Doc), FChecking(Checking) {}
   void Run();
   std::unique_ptr<TMemoryStream> ReportSettings;  // the "PrnD" block, kept by the check
@@ -158,10 +232,10 @@ class TDocumentPass {
   void ReadColumns(TStream* S);
   void ReadBlock();
   void ReadChunks();
-  void ReadCell(int Index, TMemoryStream& Record);
-  TAnchorRecord ReadAnchor(TMemoryStream& Record);
-  void ReadOle(TMemoryStream& Record);
-  void ReadChart(TMemoryStream& Record);
+  void ReadCell(int Index, const unsigned char* Bytes, std::int32_t Length);
+  TAnchorRecord ReadAnchor(TStream& Record);
+  void ReadOle(TStream& Record);
+  void ReadChart(TStream& Record);
   // Runs Step; a read error of a record reader becomes the document's
   // read error naming the record.
   template <class F>
@@ -174,7 +248,7 @@ class TDocumentPass {
   }
 
   TCustomVeltGrid& FGrid;
-  TMemoryStream& FDoc;
+  TDocumentBytes& FDoc;
   bool FChecking;
   int FVersion = 0;
   int FRows = 0, FCols = 0;
@@ -280,20 +354,21 @@ void TDocumentPass::ReadColumns(TStream* S) {
 }
 
 void TDocumentPass::ReadBlock() {
-  FRecordStart = FDoc.GetPosition();
+  FRecordStart = FDoc.Position();
   if (FVersion < 4) {
     // No grid block: the dimension record, rows and columns follow the magic.
-    ReadDimensions(&FDoc);
-    ReadOldRows(&FDoc);
-    ReadColumns(&FDoc);
+    const Int64 Left = FDoc.Left();
+    TSpanStream Rest(FDoc.Take(Left), Left);
+    ReadDimensions(&Rest);
+    ReadOldRows(&Rest);
+    ReadColumns(&Rest);
+    FDoc.Rewind(FRecordStart + Rest.GetPosition());
     return;
   }
-  if (RecordBytesLeft(&FDoc) < 4) Fail("grid block");
-  std::int32_t Length = FDoc.ReadValue<std::int32_t>();
-  if (Length < 0 || Length > RecordBytesLeft(&FDoc)) Fail("grid block");
-  TMemoryStream Block;
-  Block.CopyFrom(&FDoc, Length);
-  Block.SetPosition(0);
+  if (FDoc.Left() < 4) Fail("grid block");
+  std::int32_t Length = FDoc.Int32();
+  if (Length < 0 || Length > FDoc.Left()) Fail("grid block");
+  TSpanStream Block(FDoc.Take(Length), Length);
   FRecordStart += 4;
   ReadDimensions(&Block);
   if (FVersion == 4)
@@ -306,16 +381,21 @@ void TDocumentPass::ReadBlock() {
   });
 }
 
-void TDocumentPass::ReadCell(int Index, TMemoryStream& Record) {
+void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t Length) {
   if (Index < 0 || static_cast<std::int64_t>(Index) >= static_cast<std::int64_t>(FRows) * FCols) Fail("cell record");
+  if (FChecking) {
+    // Checked where it lies: no cell is made for the check.
+    if (!CellRecordReadable(Bytes, Length, FVersion)) Fail("cell record");
+    return;
+  }
   int Row = Index / FCols, Col = Index % FCols;
   TCellInfo* Cell = FGrid.Cells(Row, Col);
-  Guard("cell record", [&] { Cell->InternalLoadFromStream2(&Record, false); });
+  Guard("cell record", [&] { LoadDocumentCellRecord(*Cell, Bytes, Length); });
   if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
     Cell->PeekFont()->SetName(u"Arial");
 }
 
-TAnchorRecord TDocumentPass::ReadAnchor(TMemoryStream& Record) {
+TAnchorRecord TDocumentPass::ReadAnchor(TStream& Record) {
   TAnchorRecord R;
   auto Count = [&]() {
     if (RecordBytesLeft(&Record) < 4) Fail("object record");
@@ -353,7 +433,7 @@ TAnchorRecord TDocumentPass::ReadAnchor(TMemoryStream& Record) {
   return R;
 }
 
-void TDocumentPass::ReadOle(TMemoryStream& Record) {
+void TDocumentPass::ReadOle(TStream& Record) {
   TAnchorRecord R = ReadAnchor(Record);
   if (FChecking) {
     // The object stream is checked in a container of its own.
@@ -380,7 +460,7 @@ void TDocumentPass::ReadOle(TMemoryStream& Record) {
   Ole->SetPosition();
 }
 
-void TDocumentPass::ReadChart(TMemoryStream& Record) {
+void TDocumentPass::ReadChart(TStream& Record) {
   TAnchorRecord R = ReadAnchor(Record);
   if (FChecking) {
     if (R.Inner->GetSize() > 0) {
@@ -404,30 +484,25 @@ void TDocumentPass::ReadChart(TMemoryStream& Record) {
 }
 
 void TDocumentPass::ReadChunks() {
-  TMemoryStream Record;
-  while (RecordBytesLeft(&FDoc) >= 4) {
-    FRecordStart = FDoc.GetPosition();
-    std::int32_t Index = FDoc.ReadValue<std::int32_t>();
-    if (RecordBytesLeft(&FDoc) < 4) Fail("chunk");
-    std::int32_t Length = FDoc.ReadValue<std::int32_t>();
-    if (Length < 0 || Length > RecordBytesLeft(&FDoc)) Fail("chunk");
-    Record.SetSize(0);
-    Record.SetPosition(0);
-    if (Length > 0) Record.CopyFrom(&FDoc, Length);
-    Record.SetPosition(0);
+  while (FDoc.Left() >= 4) {
+    FRecordStart = FDoc.Position();
+    std::int32_t Index = FDoc.Int32();
+    if (FDoc.Left() < 4) Fail("chunk");
+    std::int32_t Length = FDoc.Int32();
+    if (Length < 0 || Length > FDoc.Left()) Fail("chunk");
+    const unsigned char* Bytes = FDoc.Take(Length);
     if (Length < 4) continue;  // no tag: nothing this reader knows
-    char Tag[4];
-    Record.ReadBuffer(Tag, 4);
+    TSpanStream Record(Bytes, Length);
+    const char* Tag = reinterpret_cast<const char*>(Bytes);
     if (std::memcmp(Tag, "Cell", 4) == 0 || std::memcmp(Tag, "Cel_", 4) == 0) {
-      Record.SetPosition(0);
-      ReadCell(Index, Record);
+      ReadCell(Index, Bytes, Length);
     } else if (std::memcmp(Tag, "PrnD", 4) == 0) {
       if (!FChecking) continue;  // already given to the printer
-      Record.SetPosition(0);
       ReportSettings = std::make_unique<TMemoryStream>();
-      ReportSettings->CopyFrom(&Record, Record.GetSize());
+      ReportSettings->WriteBuffer(Bytes, Length);
     } else if (std::memcmp(Tag, "OleD", 4) == 0 || std::memcmp(Tag, "ChtD", 4) == 0) {
       if (++FObjects > TGridDocumentReader::Limits().MaxObjects) Fail("object record");
+      Record.SetPosition(4);
       if (Tag[0] == 'O')
         ReadOle(Record);
       else
@@ -437,9 +512,9 @@ void TDocumentPass::ReadChunks() {
 }
 
 void TDocumentPass::Run() {
-  FDoc.SetPosition(0);
-  FVersion = FDoc.ReadValue<std::int32_t>();
-  FDoc.SetPosition(8);
+  FDoc.Rewind(0);
+  FVersion = FDoc.Int32();
+  FDoc.Rewind(8);
   GridFileVersion = FVersion;
   ReadBlock();
   ReadChunks();
@@ -476,25 +551,47 @@ TStoredForm StoredForm(TStream* Stream) {
   return F;
 }
 
-// The container without trailer, decompressed. A compressed one in memory
-// inflates from where it lies.
-std::unique_ptr<TMemoryStream> Container(TStream* Stream) {
-  auto Doc = std::make_unique<TMemoryStream>();
+// The container without trailer: a plain one where it lies (a memory
+// stream's bytes in place, a large one in another stream read in pieces),
+// else read (and, compressed, inflated) into memory of its own.
+struct TContainer {
+  std::unique_ptr<TMemoryStream> Inflated;
+  const unsigned char* Data = nullptr;  // the bytes in memory, or nil
+  TStream* Stream = nullptr;            // else the stream they are read from
+  Int64 Size = 0;
+  TDocumentBytes Bytes() const { return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size); }
+};
+
+TContainer Container(TStream* Stream) {
+  TContainer C;
   const TStoredForm Form = StoredForm(Stream);
   const Int64 MaxSize = TGridDocumentReader::Limits().MaxDocumentSize;
   auto* InMemory = dynamic_cast<TMemoryStream*>(Stream);
-  if (InMemory && Form.Compressed && Form.Body >= 4) {
-    DecompressBytes(InMemory->GetMemory(), Form.Body, Doc.get(), MaxSize);
-    return Doc;
+  if (!Form.Compressed) {
+    C.Size = Form.Body;
+    if (InMemory) {
+      C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
+      return C;
+    }
+    if (Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
+      C.Stream = Stream;
+      return C;
+    }
   }
-  Stream->SetPosition(0);
-  if (Form.Body > 0) {
-    Doc->SetCapacity(Form.Body);
-    Doc->CopyFrom(Stream, Form.Body);
+  C.Inflated = std::make_unique<TMemoryStream>();
+  if (InMemory && Form.Body >= 4) {
+    DecompressBytes(InMemory->GetMemory(), Form.Body, C.Inflated.get(), MaxSize);
+  } else {
+    Stream->SetPosition(0);
+    if (Form.Body > 0) {
+      C.Inflated->SetCapacity(Form.Body);
+      C.Inflated->CopyFrom(Stream, Form.Body);
+    }
+    if (Form.Compressed) DecompressStream(C.Inflated.get(), MaxSize);
   }
-  if (Form.Compressed) DecompressStream(Doc.get(), MaxSize);
-  Doc->SetPosition(0);
-  return Doc;
+  C.Data = static_cast<const unsigned char*>(C.Inflated->GetMemory());
+  C.Size = C.Inflated->GetSize();
+  return C;
 }
 
 // The head of a stored document, checked before anything is copied or
@@ -541,7 +638,7 @@ namespace {
 // Replaces the grid's contents by a checked document: the printer's block
 // first (it refuses a damaged block before anything of the grid changed),
 // then the same bytes read into the grid itself.
-void ApplyDocument(TCustomVeltGrid& G, TMemoryStream& Doc, TMemoryStream* Settings, int DocVersion) {
+void ApplyDocument(TCustomVeltGrid& G, TDocumentBytes Doc, TMemoryStream* Settings, int DocVersion) {
   TVersionGuard Version;
   if (IGridReportSettings* Printer = G.GetReportSettings(); Printer && Settings) {
     Printer->SetReportVersion(DocVersion);
@@ -594,22 +691,27 @@ void TGridDocumentReader::Read(TStream* Stream) {
   // Before anything is made: the refusal leaves nothing to clean up.
   if (const THeadFault Fault = StoredHeadFault(Stream)) throw DocumentError(Fault.What, Fault.Offset);
   TVersionGuard Version;
-  std::unique_ptr<TMemoryStream> Owned = Container(Stream);
-  const auto* Bytes = static_cast<const unsigned char*>(Owned->GetMemory());
-  if (!HasMagic(Bytes, Owned->GetSize())) return Refuse(SInvalidDataType());
-  const std::int32_t DocVersion = Int32At(Bytes);
+  TContainer Doc = Container(Stream);
+  unsigned char Head[20] = {};
+  const int HeadSize = static_cast<int>(std::min<Int64>(Doc.Size, sizeof Head));
+  {
+    TDocumentBytes Bytes = Doc.Bytes();
+    if (HeadSize > 0) std::memcpy(Head, Bytes.Take(HeadSize), static_cast<std::size_t>(HeadSize));
+  }
+  if (!HasMagic(Head, Doc.Size)) return Refuse(SInvalidDataType());
+  const std::int32_t DocVersion = Int32At(Head);
   if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
-  if (const THeadFault Fault = HeadFault(Bytes, Owned->GetSize(), DocVersion))
-    DocumentReadError(Fault.What, Fault.Offset);
-  const std::shared_ptr<TMemoryStream> Doc = std::move(Owned);
+  if (const THeadFault Fault = HeadFault(Head, Doc.Size, DocVersion)) DocumentReadError(Fault.What, Fault.Offset);
 
-  // The check: the whole document into a grid of its own.
+  // The check: the grid block and the objects into a grid of their own,
+  // every cell record checked where it lies.
   std::shared_ptr<TMemoryStream> Settings;
   {
     TVeltGrid Detached(nullptr);
     Detached.SetAssigning(true);
     Detached.BeginUpdate();
-    TDocumentPass Check(Detached, *Doc, true);
+    TDocumentBytes Bytes = Doc.Bytes();
+    TDocumentPass Check(Detached, Bytes, true);
     Check.Run();
     Settings = std::move(Check.ReportSettings);
   }
@@ -617,10 +719,23 @@ void TGridDocumentReader::Read(TStream* Stream) {
 
   // Asked for by a handler of a running operation (a save, a sort, a
   // paint), the checked document replaces the grid when the operation
-  // ends: the operation keeps the rows, columns and cells it works on.
-  auto Apply = [&G, Doc, Settings, DocVersion] { ApplyDocument(G, *Doc, Settings.get(), DocVersion); };
-  if (G.DeferInOperation(Apply)) return;
-  Apply();
+  // ends: the operation keeps the rows, columns and cells it works on. The
+  // document waits in memory of its own, for the stream may be gone then.
+  auto Kept = std::make_shared<TMemoryStream>();
+  auto Deferred = [&G, Kept, Settings, DocVersion] {
+    if (Kept->GetSize() == 0) return;  // the stream failed while it was kept
+    ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
+                  Settings.get(), DocVersion);
+  };
+  if (G.DeferInOperation(Deferred)) {
+    if (Doc.Size > 0) {
+      Kept->SetCapacity(Doc.Size);
+      TDocumentBytes Bytes = Doc.Bytes();
+      Kept->WriteBuffer(Bytes.Take(Doc.Size), Doc.Size);
+    }
+    return;
+  }
+  ApplyDocument(G, Doc.Bytes(), Settings.get(), DocVersion);
 }
 
 void TGridDocumentReader::Refuse(const UnicodeString& Text) {

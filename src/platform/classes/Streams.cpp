@@ -1,6 +1,7 @@
 #include "platform/classes/Streams.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ constexpr Int64 kMaxBufSize = 0xF000;   // CopyFrom's buffer
 // No memory stream grows beyond 1 TB: such a size only comes from a corrupt
 // length or position, and is refused before any allocation is tried.
 constexpr Int64 kMaxMemoryStreamSize = Int64{1} << 40;
+// Streams of 8 MB and more hold their bytes in a mapping of their own, in
+// steps of 2 MB, asked to be backed by large pages: a fresh stream of a
+// hundred megabytes then costs a few dozen page faults instead of tens of
+// thousands, and grows by moving its mapping, not its bytes.
+constexpr Int64 kMappedFrom = Int64{8} << 20;
+constexpr Int64 kMappedStep = Int64{2} << 20;
 
 UnicodeString SystemReason(int err) { return Utf8ToUnicode(std::strerror(err)); }
 
@@ -84,7 +91,56 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
 
 // ---------------------------------------------------------- TMemoryStream
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+namespace {
+
+// Whether a block of Capacity bytes is a mapping (see kMappedFrom).
+bool Mapped(Int64 Capacity) { return Capacity >= kMappedFrom; }
+
+void ReleaseBlock(unsigned char*& Memory, Int64& Capacity) {
+  if (Mapped(Capacity))
+    ::munmap(Memory, static_cast<std::size_t>(Capacity));
+  else
+    std::free(Memory);
+  Memory = nullptr;
+  Capacity = 0;
+}
+
+// Moves the first Size bytes of Memory into a block of NewCapacity bytes: a
+// mapping from kMappedFrom on (rounded to kMappedStep), else the heap.
+// False when the system refuses the memory; the old block then stays.
+bool ReallocateBlock(unsigned char*& Memory, Int64& Capacity, Int64 Size, Int64 NewCapacity) {
+  const std::size_t Keep = static_cast<std::size_t>(std::min(Size, NewCapacity));
+  void* P = nullptr;
+  if (Mapped(NewCapacity)) {
+    NewCapacity = (NewCapacity + (kMappedStep - 1)) & ~(kMappedStep - 1);
+    if (Mapped(Capacity)) {
+      P = ::mremap(Memory, static_cast<std::size_t>(Capacity), static_cast<std::size_t>(NewCapacity), MREMAP_MAYMOVE);
+      if (P == MAP_FAILED) return false;
+    } else {
+      P = ::mmap(nullptr, static_cast<std::size_t>(NewCapacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                 -1, 0);
+      if (P == MAP_FAILED) return false;
+      ::madvise(P, static_cast<std::size_t>(NewCapacity), MADV_HUGEPAGE);
+      if (Keep) std::memcpy(P, Memory, Keep);
+      std::free(Memory);
+    }
+  } else if (Mapped(Capacity)) {
+    P = std::malloc(static_cast<std::size_t>(NewCapacity));
+    if (!P) return false;
+    if (Keep) std::memcpy(P, Memory, Keep);
+    ::munmap(Memory, static_cast<std::size_t>(Capacity));
+  } else {
+    P = std::realloc(Memory, static_cast<std::size_t>(NewCapacity));
+    if (!P) return false;
+  }
+  Memory = static_cast<unsigned char*>(P);
+  Capacity = NewCapacity;
+  return true;
+}
+
+}  // namespace
+
+TMemoryStream::~TMemoryStream() { ReleaseBlock(FMemory, FCapacity); }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   if (NewCapacity < FSize) NewCapacity = FSize;  // the bytes held stay
@@ -94,18 +150,10 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
     NewCapacity = (NewCapacity + (kMemoryDelta - 1)) & ~(kMemoryDelta - 1);
   }
   if (NewCapacity == FCapacity) return;
-  if (NewCapacity <= 0) {
-    std::free(FMemory);
-    FMemory = nullptr;
-    FCapacity = 0;
-    return;
-  }
+  if (NewCapacity <= 0) return ReleaseBlock(FMemory, FCapacity);
   if (static_cast<std::uint64_t>(NewCapacity) > std::numeric_limits<std::size_t>::max())
     throw EStreamError(u"Out of memory while expanding memory stream");
-  void* p = std::realloc(FMemory, static_cast<std::size_t>(NewCapacity));
-  if (p == nullptr) throw EStreamError(u"Out of memory while expanding memory stream");
-  FMemory = static_cast<unsigned char*>(p);
-  FCapacity = NewCapacity;
+  if (!ReallocateBlock(FMemory, FCapacity, FSize, NewCapacity)) throw EStreamError(u"Out of memory while expanding memory stream");
 }
 
 void TMemoryStream::Grow(Int64 Needed) {

@@ -142,6 +142,39 @@ TEST(TMemoryStreamTest, WritingPieceByPieceMovesTheBytesRarely) {
   EXPECT_EQ(reserved.GetSize(), 1 << 20);
 }
 
+TEST(TMemoryStreamTest, BytesSurviveMovesBetweenSmallAndLargeBlocks) {
+  // Large streams keep their bytes in a block of their own: a stream that
+  // grows into one, shrinks out of it and grows again keeps every byte.
+  TMemoryStream m;
+  auto Pattern = [](Int64 i) { return static_cast<unsigned char>((i * 131) >> 7); };
+  std::vector<unsigned char> piece(1 << 20);
+  for (Int64 at = 0; at < (Int64{48} << 20); at += Int64(piece.size())) {
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = Pattern(at + Int64(i));
+    m.WriteBuffer(piece.data(), Int64(piece.size()));
+  }
+  auto Holds = [&](Int64 size) {
+    const auto* bytes = static_cast<const unsigned char*>(m.Memory());
+    for (Int64 i = 0; i < size; i += 4093)
+      if (bytes[i] != Pattern(i)) return false;
+    return bytes[size - 1] == Pattern(size - 1);
+  };
+  ASSERT_TRUE(Holds(Int64{48} << 20));
+  m.SetSize(Int64{3} << 20);
+  m.SetCapacity(Int64{3} << 20);  // back into a small block
+  EXPECT_LT(m.GetCapacity(), Int64{8} << 20);
+  ASSERT_TRUE(Holds(Int64{3} << 20));
+  m.SetCapacity(Int64{20} << 20);  // and out again
+  EXPECT_GE(m.GetCapacity(), Int64{20} << 20);
+  ASSERT_TRUE(Holds(Int64{3} << 20));
+  m.SetSize(Int64{30} << 20);
+  const auto* bytes = static_cast<const unsigned char*>(m.Memory());
+  EXPECT_EQ(bytes[(Int64{30} << 20) - 1], 0) << "new bytes read as zero";
+  ASSERT_TRUE(Holds(Int64{3} << 20));
+  m.Clear();
+  EXPECT_EQ(m.GetCapacity(), 0);
+  EXPECT_EQ(m.Memory(), nullptr);
+}
+
 TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
   TMemoryStream m;
   m.Write("abc", 3);
