@@ -3,6 +3,7 @@
 // keys and drags.
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"
@@ -131,8 +132,13 @@ void TPagePaint::Paint() {
   if (!FCanPaint) return;
   const TRect client = GetClientRect();
   if (client.IsEmpty()) return;
+  // The page's handlers may delete the preview (and this panel with it):
+  // the recording then ends where it got, and nothing of the panel is
+  // touched again.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TMetafileEn picture;
   RecordPage(picture);
+  if (!*alive) return;
   // The recording is played straight onto the panel's surface, which is
   // the window's bitmap of the panel's size: the screen receives it whole
   // when the window is presented (no handler runs while it plays), so a
