@@ -36,6 +36,7 @@ set(velt_own_units
   tests/foundation/ZlibStreamsTest.cpp
   tests/grid/CellBlocksTest.cpp
   tests/grid_events/EventTableTest.cpp
+  tests/grid_events/FieldEventTableTest.cpp
   tests/grid_events/OperationTableEditorTest.cpp
   tests/grid_events/OperationTableFilesTest.cpp
   tests/grid_events/OperationTablePaintTest.cpp

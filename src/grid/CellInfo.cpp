@@ -329,14 +329,22 @@ void TCellInfo::HideEditor() {
 }
 
 void TCellInfo::DrawSelf() {
-  if (FOwner->FUpdateCount != 0) return;
-  FOwner->RestoreFocus();
+  TCustomVeltGrid* Grid = FOwner;
+  if (Grid->FUpdateCount != 0) return;
+  // Each repaint raises the paint's handlers (a bound field's OnGetText
+  // among them): one that frees the grid, and this cell with it, ends the
+  // drawing.
+  const TEventToken Token = Grid->EventToken();
+  Grid->RestoreFocus();
+  if (!Token.GridAlive()) return;
   plat::TRect R = GetRect();
-  plat::TRect Client = FOwner->GetClientRect();
+  plat::TRect Client = Grid->GetClientRect();
   bool Visible = R.Left < Client.Right && R.Right > Client.Left && R.Top < Client.Bottom && R.Bottom > Client.Top;
-  if (Visible) FOwner->UpdateCell(FOwner->GetCanvas(), this, 0, 0, false, true);
+  if (Visible) Grid->UpdateCell(Grid->GetCanvas(), this, 0, 0, false, true);
+  if (!Token.GridAlive()) return;
   DrawOutCell();
-  FOwner->DrawFocusRect(FOwner->GetCanvas());
+  if (!Token.GridAlive()) return;
+  Grid->DrawFocusRect(Grid->GetCanvas());
 }
 
 void TCellInfo::FireChange() {

@@ -64,6 +64,15 @@ void TCellInfo::SetText(const UnicodeString& Value) {
   std::exception_ptr Failure;
   {
     TOperationScope Scope(*FOwner);
+    // A handler may free the grid, or this cell with the grid standing (a
+    // data set it frees or closes rebuilds the rows at once): after each,
+    // the cell goes on only when it still stands where it stood.
+    const std::shared_ptr<bool> Standing = FOwner->FAliveFlag.Alive;
+    TCustomVeltGrid* const Grid = FOwner;
+    const int Row = GetRow(), Col = FCol;
+    auto PlacedHere = [&] { return !Grid->ErrorRowCol(Row, Col) && Grid->PeekCell(Row, Col) == this; };
+    const bool Placed = PlacedHere();  // a cell not in the grid's store is followed by the grid alone
+    auto Held = [&] { return *Standing && (!Placed || PlacedHere()); };
     [&] {
       SetNumber(false);
       if (!FOwner->GetAssigning()) {
@@ -94,6 +103,7 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
       if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(GetRow(), FCol, FText)) SetRichText(FText);
       DrawSelf();
+      if (!Held()) return;  // a paint handler freed the grid or the cell
       // An editor open on the cell shows the program's text, and the commit
       // keeps it.
       FOwner->EditorTakesText(GetRow(), FCol, FText);
@@ -103,28 +113,27 @@ void TCellInfo::SetText(const UnicodeString& Value) {
       }
       SetNumber(false);
       // A formula that fails, or a cycle, is reported once its readers have
-      // followed; a handler run by an evaluation may free the grid and the cell.
-      const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;
+      // followed.
       if (IsFormulaText(Value)) {
         FOwner->AddFormulaCell(this);
-        FOwner->AddFormulaCellList(GetRow(), FCol, Value);
+        FOwner->AddFormulaCellList(Row, Col, Value);
         if (FOwner->FUpdateCount == 0) {
           try {
             EvaluateFormula();
           } catch (...) {
             Failure = std::current_exception();
           }
-          if (!*Alive) return;
+          if (!Held()) return;
         }
       }
       if (FOwner->FUpdateCount == 0) {
         FOwner->GetFormulaUpdatedList()->Clear();
         try {
-          FOwner->UpdateFormulaFromCell(GetRow(), FCol);
+          FOwner->UpdateFormulaFromCell(Row, Col);
         } catch (...) {
           if (!Failure) Failure = std::current_exception();
         }
-        if (!*Alive) return;
+        if (!Held()) return;
         FOwner->GetFormulaUpdatedList()->Clear();
       }
       FireChange();

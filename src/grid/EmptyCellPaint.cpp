@@ -151,7 +151,13 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     const bool BodyCheck = IsBodyDBCell(ARow, ACol) &&
                            ((Column->GetField() && Column->GetField()->GetDataType() == plat::ftBoolean) ||
                             Column->GetValueChecked() != Column->GetValueUnChecked());
-    if (!GroupBlank(ARow, ACol) && !BodyCheck) Text = GetCellText(ARow, ACol);
+    if (!GroupBlank(ARow, ACol) && !BodyCheck) {
+      // A bound field's OnGetText runs here: it may free the grid (or the
+      // form with it), which ends the position's paint.
+      const TEventToken Token = EventToken();
+      Text = GetCellText(ARow, ACol);
+      if (!Token.GridAlive()) throw TCellPaintEnded{};
+    }
     RaiseInCellPaint(*this, OnGetText, this, ARow, ACol, Text);
     const TValueType VT = Column->GetValueType();
     const bool ShowLine =

@@ -30,9 +30,11 @@
 //     (TCustomVeltGrid::DeferInOperation).
 //  4. Queued edits name rows and columns by identity, not position
 //     (TRowAxis::Identity, TVeltColumn::Identity): when the operation or an
-//     edit queued before moved the rows, a queued deletion or insertion
-//     still acts at the row the handler named, and a named row that has gone
-//     makes it do nothing.
+//     edit queued before moved the rows, a queued deletion, insertion, move
+//     of rows or columns (before or after the one named), merge or a slot's
+//     deletion (DeleteItem) still acts at the rows and columns the handler
+//     named, and a named row or column that has gone makes it do nothing (as
+//     does a moved block whose rows no longer stand together).
 //  5. After-events run after the scope has closed: events that report a
 //     finished operation (OnAfterEdit, OnSorted, OnFiltered,
 //     OnAfterEnterCell) go through TCustomVeltGrid::RaiseAfter, which raises

@@ -21,7 +21,24 @@ namespace {
 TCellInfo* OwnerAt(TMergeIndex* List, int I) { return List->Get(I); }
 }  // namespace
 
+// Inside an operation a merge names its corner rows and columns by identity
+// (GridEvents.h, rule 4): it merges the block between them wherever they
+// then stand, and nothing once one of them went.
+bool TCustomVeltGrid::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
+  if (!QueuingEdits() || Row1 > Row2 || Col1 > Col2 || ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2))
+    return false;
+  const std::uint32_t R1 = RowIdentity(Row1), R2 = RowIdentity(Row2);
+  const std::uint32_t C1 = ColIdentity(Col1), C2 = ColIdentity(Col2);
+  return DeferInOperation([=, this] {
+    const int NowR1 = RowOfIdentity(R1), NowR2 = RowOfIdentity(R2);
+    const int NowC1 = ColOfIdentity(C1), NowC2 = ColOfIdentity(C2);
+    if (NowR1 < 0 || NowR2 < 0 || NowC1 < 0 || NowC2 < 0) return;
+    MergeCells(std::min(NowR1, NowR2), std::min(NowC1, NowC2), std::max(NowR1, NowR2), std::max(NowC1, NowC2));
+  });
+}
+
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
+  if (DeferNamedMerge(Row1, Col1, Row2, Col2)) return;
   if (DeferInOperation([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
   if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;

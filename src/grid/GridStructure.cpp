@@ -91,7 +91,20 @@ void TCustomVeltGrid::SelectRow() {
 // shift every later position; the cell is freed and its slot emptied.
 void TCustomVeltGrid::DeleteItem(int Index) { DeleteItem2(Index); }
 
+// Inside an operation the slot is named by its row and column (GridEvents.h,
+// rule 4): the cell goes wherever they then stand, none once one went.
+bool TCustomVeltGrid::DeferNamedItem(int Index) {
+  if (!QueuingEdits() || FCols < 1 || Index < 0 || Index >= FCellList->GetCount()) return false;
+  const std::uint32_t Row = RowIdentity(Index / FCols), Col = ColIdentity(Index % FCols);
+  if (Row == 0 || Col == 0) return false;
+  return DeferInOperation([=, this] {
+    const int NowR = RowOfIdentity(Row), NowC = ColOfIdentity(Col);
+    if (NowR >= 0 && NowC >= 0) DeleteItem2(NowR * FCols + NowC);
+  });
+}
+
 void TCustomVeltGrid::DeleteItem2(int Index) {
+  if (DeferNamedItem(Index)) return;
   if (DeferInOperation([this, Index] { DeleteItem2(Index); })) return;
   if (Index < 0 || Index >= FCellList->GetCount()) return;
   TCellInfo* Cell = FCellList->Get(Index);

@@ -1101,6 +1101,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Queues a deletion of the rows ARow.. by identity; false when edits are
   // not queued now.
   bool DeferNamedRowDeletion(int ARow, int Count);
+  // The same for a move of rows (columns), a merge and a slot's cell: the
+  // rows and columns named by identity, nothing done once one went.
+  bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
+  bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
+  bool DeferNamedItem(int Index);
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
   int RowNeed(int ARow);

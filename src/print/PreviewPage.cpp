@@ -2,6 +2,7 @@
 // onto the panel's surface, scrolled by its offsets, keys and drags.
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Bitmap.h"

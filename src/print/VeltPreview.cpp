@@ -54,6 +54,12 @@ TfrmVeltPreview::TfrmVeltPreview(TComponent* AOwner) : TForm(AOwner) {
 
 TfrmVeltPreview::~TfrmVeltPreview() {
   Destroying();
+  // Deleted by a page handler while it laid out a page: the screen gets
+  // its cursor back here, since the layout that set it ends untouched.
+  if (FCursorDepth > 0) {
+    FCursorDepth = 1;
+    SetCursorAppStart(false);
+  }
   if (ZoomInHandle) DestroyCursor(ZoomInHandle);
   if (ZoomOutHandle) DestroyCursor(ZoomOutHandle);
   // Every report gets its print zoom back and hears that the preview ended.
@@ -317,7 +323,12 @@ int TfrmVeltPreview::GetPageCount() {
   return 0;
 }
 
-void TfrmVeltPreview::RecountPages() { PageCount = GetPageCount(); }
+// The count may paginate: its handlers may delete the preview.
+void TfrmVeltPreview::RecountPages() {
+  const std::shared_ptr<const bool> alive = AliveToken();
+  const int count = GetPageCount();
+  if (*alive) PageCount = count;
+}
 
 void TfrmVeltPreview::SetCursorAppStart(bool On) {
   if (On) {
@@ -384,11 +395,13 @@ void TfrmVeltPreview::SetPageNo(int PageNo) {
   Updating = true;
   LayOutPage(GetPrint(PageNo));
   FPaintBox->FCanPaint = true;
+  // The page's handlers run in this repaint: they may delete the preview
+  // (nothing of it is touched then) or lay the report out anew (the count
+  // shown is the report's, and a page that no longer exists gives way to
+  // the last).
   FPaintBox->SetPageNo(PageNo);
-  FPaintBox->FCanPaint = false;
-  // The page's handlers may have laid the report out anew: the count shown
-  // is the report's, and a page that no longer exists gives way to the last.
   if (!*alive) return;
+  FPaintBox->FCanPaint = false;
   if (GetPageCount() != PageCount) {
     RecountPages();
     if (!*alive) return;
@@ -396,8 +409,8 @@ void TfrmVeltPreview::SetPageNo(int PageNo) {
       PageNo = PageCount;
       FPaintBox->FCanPaint = true;
       FPaintBox->SetPageNo(PageNo);
-      FPaintBox->FCanPaint = false;
       if (!*alive) return;
+      FPaintBox->FCanPaint = false;
     }
   }
   lblPage->SetCaption(PageCount < 1 ? UnicodeString() : Format(SPageNo(), {PageNo, PageCount}));
@@ -476,6 +489,8 @@ void TfrmVeltPreview::MagnifierClick() {
 // ---- Print zoom ----
 
 void TfrmVeltPreview::ApplyPrintZoom() {
+  // The pagination's and the page's handlers may delete the preview.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TVeltPrint* current = GetPrint(FPaintBox->GetPageNo());
   auto restore = [&] {
     if (current) FZoomCombo->SetText(IntToStr(current->GetPrintZoom()) + u"%");
@@ -517,8 +532,10 @@ void TfrmVeltPreview::ApplyPrintZoom() {
         } catch (const EPrintObjectGone&) {
           // A handler of the pagination freed a report: the page count is
           // taken again of those that stand.
+          if (!*alive) return;
           RecountPages();
         } catch (...) {
+          if (!*alive) throw;
           // A zoom the layout cannot be paginated at (title rows higher
           // than a page): the reports keep the zoom they had, and the
           // error is raised.
@@ -532,7 +549,9 @@ void TfrmVeltPreview::ApplyPrintZoom() {
           RecountPages();
           throw;
         }
+        if (!*alive) return;
         SetPageNo(1);
+        if (!*alive) return;
       }
     }
   }
@@ -570,16 +589,25 @@ void TfrmVeltPreview::GoToTypedPage() {
 
 void TfrmVeltPreview::DoShow() {
   SetCursorAppStart(true);
+  // The first page's handlers may delete the preview: its destructor gives
+  // the cursor back then.
+  const std::shared_ptr<const bool> alive = AliveToken();
   struct Done {
     TfrmVeltPreview* f;
-    ~Done() { f->SetCursorAppStart(false); }
-  } done{this};
+    const std::shared_ptr<const bool>& Alive;
+    ~Done() {
+      if (*Alive) f->SetCursorAppStart(false);
+    }
+  } done{this, alive};
   FPaintBox->FPreview = this;
   RecountPages();
+  if (!*alive) return;
   SetBounds(0, 0, Screen->GetWidth(), Screen->GetHeight());
+  if (!*alive) return;
   if (FReport) FReport->Terminated = false;
   if (FCompositeReport) FCompositeReport->SetTerminated(false);
   SetPageNo(1);
+  if (!*alive) return;
   FPaintBox->FShowing = false;
   TForm::DoShow();
 }
@@ -615,8 +643,10 @@ void TfrmVeltPreview::Resize() {
   TMenuItem* item = CheckedScaleItem();
   const int tag = item ? static_cast<int>(item->GetTag()) : 0;
   if ((tag == 1 || tag == 2) && FPaintBox->FPreview) {
+    const std::shared_ptr<const bool> alive = AliveToken();
     FPaintBox->FCanPaint = false;
     ApplyScaleTag(tag);
+    if (!*alive) return;
     FPaintBox->FCanPaint = true;
     FPaintBox->Invalidate();
   } else {

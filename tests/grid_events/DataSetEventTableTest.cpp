@@ -2,7 +2,8 @@
 // moves through a real SQLite table, each met by a hostile action: delete
 // the current row, shrink the columns, clear the grid, free the grid,
 // release or close the form, free the data set or the data source, close
-// and open the data set again, sort, raise, or repeat the data set's step.
+// and open the data set again, sort, pump messages, raise, or repeat the
+// data set's step.
 // Driven by real clicks and keys; every case checks what survived: the file
 // holds the other records unchanged and the typed text only in its record
 // (or nowhere), and a grid still bound shows the data set's records.
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TDataAction::ClearGrid, TDataAction::DeleteGrid, TDataAction::ReleaseForm,
                                          TDataAction::PostClose, TDataAction::FreeDataSet,
                                          TDataAction::FreeDataSource, TDataAction::CloseOpen, TDataAction::Sort,
-                                         TDataAction::Raise, TDataAction::ReEnter)),
+                                         TDataAction::PumpMessages, TDataAction::Raise, TDataAction::ReEnter)),
     CaseName);
 
 }  // namespace

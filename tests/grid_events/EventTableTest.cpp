@@ -36,6 +36,7 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
  public:
   using PanelFixture::Advance;
   using PanelFixture::Centre;
+  using PanelFixture::DoubleClickCell;
   using PanelFixture::Grid;
   using PanelFixture::Option;
   using PanelFixture::Press;
@@ -420,6 +421,90 @@ const TEventCase Cases[] = {
        T.Left()->Invalidate();
        plat::HeadlessHost::RunUntilIdle();
      }},
+    // The Delete key empties a selection: OnGetReadOnly asks for each cell.
+    {"GetReadOnlyOnTheDeleteKey", [](EventTableTest& T) { T.Option(vgoMultiSelect, true); },
+     [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       if (T.Gone()) return;
+       T.Grid->SelectCells(R0, 0, R0 + 1, 2);
+       T.Grid->OnGetReadOnly = [&T](plat::TObject*, int R, int C, bool&) {
+         T.Strike(std::get<1>(T.GetParam()), R, C);
+       };
+       T.Key(plat::VK_DELETE);
+     }},
+    {"BeforeColumnWidthChangeOnABorderDrag", [](EventTableTest& T) { T.Option(vgoColSizing, true); },
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnBeforeColumnWidthChange = [H](plat::TObject*, int C, bool&) { H(-1, C); };
+     },
+     [](EventTableTest& T) { T.DragBorder(T.Top(), plat::TPoint(T.Top()->TopCellRect(C0).Right - 1, 8), true); }},
+    {"BeforeRowHeightChangeOnABorderDrag", [](EventTableTest& T) { T.Option(vgoRowSizing, true); },
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnBeforeRowHeightChange = [H](plat::TObject*, int R, bool&) { H(R, -1); };
+     },
+     [](EventTableTest& T) { T.DragBorder(T.Left(), plat::TPoint(8, T.Left()->LeftCellRect(R0).Bottom - 1), false); }},
+    {"ClickColumnTitle", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnClickColumnTitle = [H](plat::TObject*, int C) { H(-1, C); }; },
+     [](EventTableTest& T) {
+       if (T.Gone()) return;
+       const plat::TRect R = T.Top()->TopCellRect(C0);
+       plat::HeadlessHost::Click(T.Top(), (R.Left + R.Right) / 2, R.Top + R.Height() / 2);
+     }},
+    {"ClickRowTitle", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnClickRowTitle = [H](plat::TObject*, int R) { H(R, -1); }; },
+     [](EventTableTest& T) {
+       if (T.Gone()) return;
+       const plat::TRect R = T.Left()->LeftCellRect(R0);
+       plat::HeadlessHost::Click(T.Left(), R.Left + R.Width() / 2, (R.Top + R.Bottom) / 2);
+     }},
+    // A program's moves: the handlers run once the move is done.
+    {"RowMovedOnAProgramsMove", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnRowMoved = [H](plat::TObject*, int R) { H(R, -1); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       if (!T.Gone()) T.Grid->MoveRow(1, 2, 4);
+       T.Type(u"q");
+     }},
+    {"ColMovedOnAProgramsMove", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnColMoved = [H](plat::TObject*, int C) { H(-1, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       if (!T.Gone()) T.Grid->MoveCol(0, 1, 2);
+       T.Type(u"q");
+     }},
+    // The grid's inherited control events.
+    {"KeyDown", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnKeyDown = [H](plat::TObject*, plat::WORD&, plat::TShiftState) { H(-1, -1); };
+     },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Key(plat::VK_DOWN);
+       T.Type(u"q");
+     }},
+    {"KeyPress", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnKeyPress = [H](plat::TObject*, plat::WideChar&) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       T.Type(u"qr");
+       T.Key(plat::VK_RETURN);
+     }},
+    {"MouseDown", EditCell,
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnMouseDown = [H](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) { H(-1, -1); };
+     },
+     [](EventTableTest& T) {
+       T.ClickAt(R0, C0);
+       T.Type(u"q");
+     }},
+    {"DblClick", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnDblClick = [H](plat::TObject*) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       if (T.Gone()) return;
+       T.DoubleClickCell(R0, C0);
+       T.Type(u"q");
+     }},
     {"ChangeWhileTypingInTwoCells", EditCell, [](EventTableTest& T, Hook H) {
        T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
      },
@@ -478,6 +563,16 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Grid->OnColWidthChanged = nullptr;
   Grid->OnRowHeightChanged = nullptr;
   Grid->OnDrawTitle = nullptr;
+  Grid->OnBeforeColumnWidthChange = nullptr;
+  Grid->OnBeforeRowHeightChange = nullptr;
+  Grid->OnClickColumnTitle = nullptr;
+  Grid->OnClickRowTitle = nullptr;
+  Grid->OnRowMoved = nullptr;
+  Grid->OnColMoved = nullptr;
+  Grid->OnKeyDown = nullptr;
+  Grid->OnKeyPress = nullptr;
+  Grid->OnMouseDown = nullptr;
+  Grid->OnDblClick = nullptr;
   Option(vgoAlwaysShowEditor, false);
   if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
   if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));

@@ -87,7 +87,7 @@ struct TOpCase {
 };
 
 class OperationEventTableTest : public PanelFixture,
-                                public ::testing::WithParamInterface<std::tuple<int, TAction>> {
+                                public ::testing::WithParamInterface<std::tuple<int, TAction, TStrikeWhen>> {
  public:
   using PanelFixture::Advance;
   using PanelFixture::ChooseFilter;
@@ -154,10 +154,13 @@ class OperationEventTableTest : public PanelFixture,
   // Runs row Cases[the parameter's index] against the parameter's action.
   void RunCase(const TOpCase* Cases);
 
-  // The hostile action, once, whatever event calls it.
+  // The hostile action, once or on every call (the third parameter),
+  // whatever event calls it. Every call stops at the eighth: a paint
+  // handler that inserts a row on each paint would paint again for ever.
   void Strike() {
-    if (Struck || !Grid) return;
+    if (!Grid || (Struck && std::get<2>(GetParam()) == TStrikeWhen::Once) || Strikes >= 8) return;
     Struck = true;
+    ++Strikes;
     const TAction A = std::get<1>(GetParam());
     if (A == TAction::ReEnter) {
       if (Case->ReEnter) Case->ReEnter(*this);
@@ -175,6 +178,7 @@ class OperationEventTableTest : public PanelFixture,
   const TOpCase* Case = nullptr;
   std::shared_ptr<bool> FormGone;
   bool Struck = false;
+  int Strikes = 0;
   bool Raised = false;
   TSheet Before;  // the grid when the operation began
   bool Answer = true;  // what the operation answered (export), or false when it raised
@@ -634,20 +638,36 @@ inline void OperationEventTableTest::RunCase(const TOpCase* Cases) {
 inline auto AllActions() {
   return ::testing::Values(TAction::DeleteCurrentRow, TAction::DeleteAllRows, TAction::ShrinkColumns, TAction::ClearGrid,
                            TAction::InsertRowAbove, TAction::InsertColumn, TAction::GrowAndMerge, TAction::DeleteGrid,
-                           TAction::ReleaseForm, TAction::PostClose, TAction::Sort, TAction::Group, TAction::Raise,
-                           TAction::ReEnter);
+                           TAction::ReleaseForm, TAction::PostClose, TAction::Sort, TAction::Group,
+                           TAction::PumpMessages, TAction::Raise, TAction::ReEnter);
 }
+
+// The actions struck on every call of the handler, not once: a handler that
+// deletes the current row, inserts a row above it or pumps messages each
+// time the operation calls it.
+inline auto EveryCallActions() {
+  return ::testing::Values(TAction::DeleteCurrentRow, TAction::InsertRowAbove, TAction::PumpMessages);
+}
+
+inline std::string WhenName(TStrikeWhen W) { return W == TStrikeWhen::EveryCall ? "_EveryCall" : ""; }
 
 }  // namespace
 }  // namespace velt::testing
 
-// One table of operations: its rows, each against every action.
-#define VELT_OPERATION_TABLE(Suite, Table)                                                                   \
-  class Suite : public OperationEventTableTest {};                                                          \
-  TEST_P(Suite, AHostileHandlerLeavesTheDataWhole) { RunCase(Table); }                                      \
-  INSTANTIATE_TEST_SUITE_P(                                                                                 \
-      Operations, Suite,                                                                                    \
-      ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Table))), AllActions()),            \
-      [](const ::testing::TestParamInfo<std::tuple<int, TAction>>& Info) {                                  \
-        return std::string(Table[std::get<0>(Info.param)].Name) + "_" + ActionName(std::get<1>(Info.param)); \
-      })
+// One table of operations: its rows, each against every action once, and
+// against the actions struck on every call.
+#define VELT_OPERATION_TABLE(Suite, Table)                                                                      \
+  class Suite : public OperationEventTableTest {};                                                             \
+  TEST_P(Suite, AHostileHandlerLeavesTheDataWhole) { RunCase(Table); }                                         \
+  inline std::string Suite##Name(const ::testing::TestParamInfo<std::tuple<int, TAction, TStrikeWhen>>& Info) { \
+    return std::string(Table[std::get<0>(Info.param)].Name) + "_" + ActionName(std::get<1>(Info.param)) +     \
+           WhenName(std::get<2>(Info.param));                                                                  \
+  }                                                                                                            \
+  INSTANTIATE_TEST_SUITE_P(Operations, Suite,                                                                  \
+                           ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Table))),         \
+                                              AllActions(), ::testing::Values(TStrikeWhen::Once)),             \
+                           Suite##Name);                                                                       \
+  INSTANTIATE_TEST_SUITE_P(EveryCall, Suite,                                                                   \
+                           ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Table))),         \
+                                              EveryCallActions(), ::testing::Values(TStrikeWhen::EveryCall)),  \
+                           Suite##Name)

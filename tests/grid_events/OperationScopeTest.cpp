@@ -55,6 +55,25 @@ const TScopeCase ScopeCases[] = {
     {"MergeThenDeleteColumn", [](TCustomVeltGrid* G) { G->MergeCells(0, 0, 0, 2); G->DeleteCol(2); }, "abcde", 2, 2},
     {"MoveRowThenDelete", [](TCustomVeltGrid* G) { G->MoveRow(4, 1, 0); G->DeleteRow(1); }, "eacd", 3},
     {"DeleteSameRowTwice", [](TCustomVeltGrid* G) { G->DeleteRow(1); G->DeleteRow(1); }, "acde", 3},
+    // Moves, merges and a slot's deletion name their rows and columns the
+    // same way: a move puts its block before (asked backwards) or after
+    // (asked forwards) the row it named; one named row gone, nothing.
+    {"DeleteThenMoveRow", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->MoveRow(4, 1, 1); }, "ebcd", 3},
+    {"DeleteThenMoveTheDeletedRow", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->MoveRow(0, 1, 3); }, "bcde", 3},
+    {"InsertThenMoveRowForwards", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->MoveRow(0, 1, 2); },
+     "-bcade", 3},
+    {"DeleteThenMoveColumn",
+     [](TCustomVeltGrid* G) {
+       G->Cells(0, 2)->SetText(u"z");
+       G->DeleteCol(0);
+       G->MoveCol(2, 1, 1);
+     },
+     "z----", 2},
+    {"DeleteThenMergeTheDeletedRow", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->MergeCells(0, 0, 0, 1); }, "bcde",
+     3, 1},
+    {"InsertThenMerge", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->MergeCells(0, 0, 0, 1); }, "-abcde", 3,
+     1},
+    {"DeleteThenDeleteItem", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->DeleteItem(1 * 3 + 0); }, "-cde", 3},
 };
 
 class ScopeOrderTest : public OperationScopeTest, public ::testing::WithParamInterface<TScopeCase> {};
@@ -77,6 +96,10 @@ TEST_P(ScopeOrderTest, EditsWaitForTheOutermostScopeAndRunInOrder) {
   EXPECT_EQ(Grid->GetCols(), Case.Cols);
   if (Grid->GetRows() > 0) {
     EXPECT_EQ(Grid->Cells(0, 0)->GetCols(), Case.OwnerSpan);
+  }
+  if (std::string(Case.Name) == "InsertThenMerge") {
+    // The merge went to the row it named, now the second.
+    EXPECT_EQ(Grid->Cells(1, 0)->GetCols(), 2);
   }
   // Nothing runs a second time at the end of the message.
   plat::HeadlessHost::RunUntilIdle();

@@ -1,5 +1,5 @@
-// Every event a print raises (the page events, the band text, the cell
-// events of a page, the print's end), each met by a hostile handler (one
+// Every event a print raises (the page events, the band text and its
+// drawing, the cell events of a page, the print's end and the report's), each met by a hostile handler (one
 // that deletes rows or columns, clears or frees the grid, releases or closes
 // the form, frees the report, raises, or prints again), through
 // PrintReport on the "PDF" printer, with and without the progress dialog.
@@ -10,6 +10,7 @@
 // texts.
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -200,6 +201,17 @@ const TPrintEventCase Cases[] = {
        };
      },
      false},
+    // The band texts of page 2 (its header and footer), as they are drawn.
+    {"DrawTextBand",
+     [](PrintEventTableTest& T, Strike S) {
+       auto page = std::make_shared<int>(0);
+       T.Print->OnBeforePrintPage = [page](plat::TObject*, int Page, int) { *page = Page; };
+       T.Print->OnDrawTextBand = [S, page](plat::TObject*, TBandType, plat::TCanvas*, const plat::UnicodeString&,
+                                          const plat::TRect&, bool&) {
+         if (*page == 2) S();
+       };
+     },
+     false},
     {"PrintCell",
      [](PrintEventTableTest& T, Strike S) {
        T.Print->OnPrintCell = [S, &T](plat::TObject*, const plat::TRect& Area) {
@@ -237,6 +249,8 @@ const TPrintEventCase Cases[] = {
      false},
     {"PrintFinish",
      [](PrintEventTableTest& T, Strike S) { T.Print->OnPrintFinish = [S](plat::TObject*) { S(); }; }, true},
+    {"PrintReport",
+     [](PrintEventTableTest& T, Strike S) { T.Print->OnPrintReport = [S](plat::TObject*) { S(); }; }, true},
 };
 
 TEST_P(PrintEventTableTest, WhatAPrintLeavesBehindAHostileHandler) {
@@ -314,6 +328,7 @@ TEST_P(PrintEventTableTest, WhatAPrintLeavesBehindAHostileHandler) {
       // The report prints again, whole.
       Print->OnBeforePrintPage = nullptr, Print->OnAfterPrintPage = nullptr, Print->OnPrintText = nullptr;
       Print->OnPrintCell = nullptr, Print->OnPrintFinish = nullptr;
+      Print->OnDrawTextBand = nullptr, Print->OnPrintReport = nullptr;
       Grid->OnGetCellData = nullptr, Grid->OnDrawCellColor = nullptr, Grid->OnDrawCell = nullptr;
       Grid->OnGetText = nullptr;
       Print->PrintReport();

@@ -209,6 +209,7 @@ void TGridClipboard::Copy(bool Cut) {
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
       UnicodeString Cell = G.ErrorRowCol(R, C) ? UnicodeString() : G.GetCellText(R, C);
+      if (!Scope.GridAlive()) return;  // a bound field's OnGetText freed the grid: no copy
       // A cut of bound cells names their records, of other cells their row
       // and column: the paste clears them wherever they are by then.
       if (Cut && !G.ErrorRowCol(R, C)) {

@@ -202,7 +202,7 @@ void TCellFormula::ExpandRanges(UnicodeString& W) {
         else if (Cell || !Ordinary)
           continue;
         else
-          Item = TextItem(G.GetCellText(Row, Col));
+          Item = TextItem(PositionText(Row, Col));
         if (!First) Items += u",";
         Items += Item;
         First = false;
@@ -236,7 +236,7 @@ void TCellFormula::ExpandLabels(UnicodeString& W) {
     else if (Cell || !Ordinary)
       Result += Placeholder;
     else
-      Result += TextItem(InGrid ? G.GetCellText(R, Col) : UnicodeString());
+      Result += TextItem(InGrid ? PositionText(R, Col) : UnicodeString());
   };
   std::size_t Start = 0;
   for (std::size_t I = 0; I < W.size(); ++I) {
@@ -248,6 +248,13 @@ void TCellFormula::ExpandLabels(UnicodeString& W) {
   }
   if (Start < W.size()) Emit(W.substr(Start), W.size());
   W = Result;
+}
+
+UnicodeString TCellFormula::PositionText(int Row, int Col) {
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  UnicodeString Text = G.GetCellText(Row, Col);
+  if (!*Alive) throw EEvaluationGridGone();
+  return Text;
 }
 
 UnicodeString TCellFormula::Expand(UnicodeString W) {
@@ -307,6 +314,8 @@ plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
 plat::Variant TCellFormula::RunText(UnicodeString W) {
   try {
     W = Expand(std::move(W));
+  } catch (const EEvaluationGridGone&) {
+    return plat::Variant(0);  // a field's OnGetText freed the grid
   } catch (TStop&) {
     return plat::Variant(0);
   } catch (TRefError&) {
@@ -329,27 +338,36 @@ void TCellFormula::Run() {
     C->SetNumber(false);
     return;
   }
+  // The expansion reads bound fields (their OnGetText) and the evaluator
+  // calls the grid's OnEvaluate: a handler may free the grid, or change
+  // the rows under the cell (a data set it frees or closes rebuilds them at
+  // once). The cell is looked up again after each.
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  const int Row = C->GetRow(), Col = C->FCol;
+  auto PlacedHere = [&] { return !G.ErrorRowCol(Row, Col) && G.PeekCell(Row, Col) == C; };
+  const bool Placed = PlacedHere();  // a cell outside the grid's store is followed by the grid alone
+  auto Held = [&] { return *Alive && (!Placed || PlacedHere()); };
   G.FRefList->Add(C);
   UnicodeString W;
   try {
-    W = Expand(ExpandAboveKeyword(G, C->GetRow(), C->FCol, C->GetText().substr(1)));
+    W = Expand(ExpandAboveKeyword(G, Row, Col, C->GetText().substr(1)));
+  } catch (const EEvaluationGridGone&) {
+    return;  // a field's OnGetText freed the grid: nothing of it is touched
   } catch (TStop&) {
     G.FRefList->Remove(C);
     return;
   } catch (TRefError&) {
     G.FRefList->Remove(C);
+    if (!Held()) return;
     C->Rec().FFormulaValue = plat::Variant(RefError);
     C->SetNumber(false);
     return;
   } catch (...) {
-    G.FRefList->Remove(C);
+    if (*Alive) G.FRefList->Remove(C);
     throw;
   }
   G.FRefList->Remove(C);
-  // The evaluator calls the grid's OnEvaluate: a handler may free the grid
-  // or the cell.
-  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
-  const int Row = C->GetRow(), Col = C->FCol;
+  if (!Held()) return;
   bool Numeric = true;
   plat::Variant Value;
   try {
@@ -357,7 +375,7 @@ void TCellFormula::Run() {
   } catch (const EEvaluationGridGone&) {
     return;
   }
-  if (!*Alive || G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != C) return;
+  if (!*Alive || !PlacedHere()) return;
   C->Rec().FFormulaValue = Value;
   C->SetNumber(Numeric);
   if (G.FUpdateCount == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);

@@ -83,6 +83,9 @@ class TCellFormula {
   plat::UnicodeString TextItem(const plat::UnicodeString& Text);
   plat::UnicodeString NumberItem(double Value) const;
   bool Hidden(int Row, int Col) const;
+  // The text of a position without a cell object (a bound field's, through
+  // its OnGetText): EEvaluationGridGone once a handler freed the grid.
+  plat::UnicodeString PositionText(int Row, int Col);
   plat::UnicodeString Expand(plat::UnicodeString W);
   plat::Variant Compute(plat::UnicodeString W, bool& Numeric);
 

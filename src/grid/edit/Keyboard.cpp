@@ -22,11 +22,11 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
     FPopups->DoPopupListKeyDown(Key, Shift);
     return;
   }
-  plat::TCustomControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
-  // The data set's handlers (an edit or an append the key opens) may free
-  // the grid: nothing of it is touched then.
+  // OnKeyDown and the data set's handlers (an edit or an append the key
+  // opens) may free the grid: nothing of it is touched then.
   const TEventToken Token = EventToken();
+  plat::TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0 || !Token.GridAlive()) return;
   FKeyFired = FChangingCell = true;
   try {
     DoKeyDown(Key, Shift, false);
@@ -50,7 +50,9 @@ void TCustomVeltGrid::KeyPress(plat::WideChar& Key) {
     FDoKeyExit = false;
     return;
   }
-  plat::TCustomControl::KeyPress(Key);
+  const TEventToken Token = EventToken();
+  plat::TCustomControl::KeyPress(Key);  // OnKeyPress may free the grid
+  if (!Token.GridAlive()) return;
   FKeys->CharKey(Key);
 }
 

@@ -15,6 +15,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
+#include "platform/system/Exceptions.h"
 
 namespace velt {
 
@@ -24,6 +25,17 @@ using plat::TRect;
 namespace {
 // How far from a border (both sides included) a point still grabs it.
 constexpr int BorderTolerance = 2;
+
+// Asks a size handler whether a border may be dragged. A handler that
+// deletes the grid ends the message that asked (a press, a mouse move, a
+// double click, the cursor's query) silently, by EAbort: nothing after it
+// touches the grid.
+template <class Handler>
+void RaiseSizeQuery(TCustomVeltGrid& G, const Handler& H, int Index, bool& CanChange) {
+  const TEventToken Token = G.EventToken();
+  H(&G, Index, CanChange);
+  if (!Token.GridAlive()) throw plat::EAbort(u"The grid went in its size handler");
+}
 }  // namespace
 
 // The shown size of a row or column: 0 for a hidden one or a bad index.
@@ -174,7 +186,7 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   }
   ACol = MoveColIndex(Pt.X, I, BandRow);
   bool CanChange = true;
-  if (OnBeforeColumnWidthChange) OnBeforeColumnWidthChange(this, ACol, CanChange);
+  if (OnBeforeColumnWidthChange) RaiseSizeQuery(*this, OnBeforeColumnWidthChange, ACol, CanChange);
   return CanChange;
 }
 
@@ -217,7 +229,7 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   }
   ARow = MoveRowIndex(Pt.Y, I, BandCol);
   bool CanChange = true;
-  if (OnBeforeRowHeightChange) OnBeforeRowHeightChange(this, ARow, CanChange);
+  if (OnBeforeRowHeightChange) RaiseSizeQuery(*this, OnBeforeRowHeightChange, ARow, CanChange);
   return CanChange;
 }
 

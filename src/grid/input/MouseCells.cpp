@@ -574,8 +574,9 @@ void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
 // ---- Click and double click ----
 
 void TCustomVeltGrid::Click() {
-  plat::TCustomControl::Click();
-  if (ErrorRowCol(FRow, FCol)) return;
+  const TEventToken Token = EventToken();
+  plat::TCustomControl::Click();  // OnClick may free the grid
+  if (!Token.GridAlive() || ErrorRowCol(FRow, FCol)) return;
   const TRowInfo Info = FRowAxis->Fields(FRow);
   if (Info.RowType != 1 || FCol != Info.GroupedCol - 1) return;
   const TRect Cell = CellRect(FRow, FCol);
@@ -587,7 +588,9 @@ void TCustomVeltGrid::Click() {
 }
 
 void TCustomVeltGrid::DblClick() {
-  plat::TCustomControl::DblClick();
+  const TEventToken Token = EventToken();
+  plat::TCustomControl::DblClick();  // OnDblClick may free the grid
+  if (!Token.GridAlive()) return;
   TPoint P;
   plat::GetCursorPos(&P);
   P = ScreenToClient(P);

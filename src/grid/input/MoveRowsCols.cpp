@@ -4,6 +4,8 @@
 // references keep naming the cells they named.
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
@@ -53,9 +55,63 @@ void RotateBlock(T* Items, int FromIndex, int Count, int ToIndex, size_t Stride)
   std::rotate(First, Middle, Last);
 }
 
+// Where a queued move puts its block, by identity: the block (its rows or
+// columns named one by one) goes right before the item Pivot named when the
+// move was asked backwards, right after it when asked forwards. Block[i]
+// and Pivot give each named item's position now (-1 once gone). -1 when
+// the move does nothing (an item gone, the block no longer together, the
+// block already in place); else the target index to move to.
+int QueuedMoveTarget(const std::vector<int>& Block, int Pivot, bool After) {
+  if (Block.empty() || Pivot < 0) return -1;
+  const int From = Block.front();
+  if (From < 0) return -1;
+  const int Count = static_cast<int>(Block.size());
+  for (int I = 0; I < Count; ++I)
+    if (Block[static_cast<std::size_t>(I)] != From + I) return -1;
+  if (!After) {
+    if (Pivot < From) return Pivot;
+    if (Pivot > From + Count) return Pivot - 1;
+    return -1;
+  }
+  if (Pivot > From + Count - 1) return Pivot;
+  if (Pivot < From - 1) return Pivot + 1;
+  return -1;
+}
+
 }  // namespace
 
+// Inside an operation a move names its rows (columns) and the one it goes
+// before or after by identity (GridEvents.h, rule 4): it runs wherever the
+// operation or the edits queued before moved them, and does nothing once
+// one of them went.
+bool TCustomVeltGrid::DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex) {
+  if (!QueuingEdits()) return false;
+  const int Limit = Rows ? FRows : FCols;
+  // A move that changes nothing or is refused now is queued as asked.
+  if (MoveVerdict(FromIndex, Count, ToIndex, Limit) <= 0) return false;
+  auto IdOf = [this, Rows](int I) { return Rows ? RowIdentity(I) : ColIdentity(I); };
+  std::vector<std::uint32_t> Named;
+  Named.reserve(static_cast<std::size_t>(Count));
+  for (int I = FromIndex; I < FromIndex + Count; ++I) Named.push_back(IdOf(I));
+  const std::uint32_t Pivot = IdOf(ToIndex);
+  const bool After = ToIndex > FromIndex;
+  return DeferInOperation([this, Rows, Named, Pivot, After] {
+    auto Find = [this, Rows](std::uint32_t Id) { return Rows ? RowOfIdentity(Id) : ColOfIdentity(Id); };
+    std::vector<int> Block;
+    Block.reserve(Named.size());
+    for (std::uint32_t Id : Named) Block.push_back(Find(Id));
+    const int To = QueuedMoveTarget(Block, Find(Pivot), After);
+    if (To < 0) return;
+    const int Count = static_cast<int>(Block.size());
+    if (Rows)
+      MoveRow(Block.front(), Count, To);
+    else
+      MoveCol(Block.front(), Count, To);
+  });
+}
+
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
+  if (DeferNamedMove(false, FromIndex, Count, ToIndex)) return true;
   if (DeferInOperation([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
   // The commit of an open editor runs handlers: what they change of the
   // columns waits for the move's end.
@@ -65,11 +121,13 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   MoveRowsOrCols(false, FromIndex, Count, ToIndex);
   if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
+  if (!Scope.GridAlive()) return true;  // the handler deleted the grid
   if (FDesigning && GetDataSource() && GetDataSource()->GetDataSet()) FColumnUserDefined = true;
   return true;
 }
 
 bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
+  if (DeferNamedMove(true, FromIndex, Count, ToIndex)) return true;
   if (DeferInOperation([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
   TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);

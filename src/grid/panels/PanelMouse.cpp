@@ -378,19 +378,28 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
 
 void TInnerPanel::Click() {
   if (Designing()) return;
+  const TEventToken Token = FGrid->EventToken();
   plat::TCustomPanel::Click();
+  if (!Token.GridAlive()) return;
   TCustomVeltGrid& G = *FGrid;
-  if (FKind == 1 && FDownRow != -1 && G.OnClickRowTitle) G.OnClickRowTitle(&G, FDownRow);
-  if (FKind == 0 && FDownCol != -1 && G.OnClickColumnTitle) G.OnClickColumnTitle(&G, FDownCol);
+  // One title event per click: a handler that deletes the grid took this
+  // panel with it.
+  if (FKind == 1 && FDownRow != -1 && G.OnClickRowTitle)
+    G.OnClickRowTitle(&G, FDownRow);
+  else if (FKind == 0 && FDownCol != -1 && G.OnClickColumnTitle)
+    G.OnClickColumnTitle(&G, FDownCol);
 }
 
 void TInnerPanel::DblClick() {
+  // OnDblClick, OnBeforeColumnWidthChange and the auto width's handlers may
+  // delete the grid, and this panel with it.
+  const TEventToken Token = FGrid->EventToken();
   plat::TCustomPanel::DblClick();
+  if (!Token.GridAlive()) return;
   TCustomVeltGrid& G = *FGrid;
   int Col = -1;
   TPoint P = ScreenToClient(plat::Mouse->GetCursorPos());
-  if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(ToGrid(P.X, P.Y), Col) && Col >= 0) {
-    const TEventToken Token = G.EventToken();
+  if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(ToGrid(P.X, P.Y), Col) && Token.GridAlive() && Col >= 0) {
     if (TVeltColumn* Column = G.Columns(Col)) Column->AutoWidth();
     // The rest of the double click is cancelled: no press follows it (a
     // grid freed by a handler took this panel with it).

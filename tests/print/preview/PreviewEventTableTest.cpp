@@ -1,7 +1,7 @@
 // The modal preview met by hostile handlers: a page event or a cell event
 // of the page shown deletes rows or columns, clears or frees the grid,
-// releases or closes the form, frees the report, releases the preview,
-// raises, or opens the preview again, while the user turns to page 2 and leaves by Exit. Each
+// releases or closes the form, frees the report, releases or deletes the
+// preview, pumps messages, raises, or opens the preview again, while the user turns to page 2 and leaves by Exit. Each
 // case asserts what survived: the preview left its loop and went, the form
 // went only once the preview had ended, structure edits took effect once,
 // after the page, and the other rows keep their texts. Then the print
@@ -28,6 +28,8 @@ enum class THostile {
   PostClose,
   FreeReport,
   ReleasePreview,
+  DeletePreview,
+  PumpMessages,
   Raise,
   Reenter
 };
@@ -43,6 +45,8 @@ const char* HostileName(THostile H) {
     case THostile::PostClose: return "PostClose";
     case THostile::FreeReport: return "FreeReport";
     case THostile::ReleasePreview: return "ReleasePreview";
+    case THostile::DeletePreview: return "DeletePreview";
+    case THostile::PumpMessages: return "PumpMessages";
     case THostile::Raise: return "Raise";
     case THostile::Reenter: return "Reenter";
   }
@@ -55,6 +59,10 @@ using Strike = std::function<void()>;
 struct TPreviewEventCase {
   const char* Name;
   std::function<void(PreviewEventTableTest&, Strike)> Hook;
+  // The event comes while the window opens (its pagination): a handler
+  // that frees what the preview stands on, or raises, ends the opening,
+  // and the window never waits for the user.
+  bool Opening = false;
 };
 
 class PreviewEventTableTest : public PreviewFixture,
@@ -112,6 +120,8 @@ class PreviewEventTableTest : public PreviewFixture,
         break;
       }
       case THostile::ReleasePreview: PreviewOf(Print)->Release(); break;
+      case THostile::DeletePreview: delete PreviewOf(Print); break;
+      case THostile::PumpMessages: plat::Application->ProcessMessages(); break;
       case THostile::Raise: throw plat::EInvalidOperation(u"the handler failed");
       case THostile::Reenter:
         // The second preview is left at once by its Exit.
@@ -172,6 +182,24 @@ const TPreviewEventCase Cases[] = {
          if (Page == 2) S();
        };
      }},
+    {"DrawTextBand",
+     [](PreviewEventTableTest& T, Strike S) {
+       MarkPages(T);
+       T.Print->OnDrawTextBand = [S, &T](plat::TObject*, TBandType, plat::TCanvas*, const plat::UnicodeString&,
+                                         const plat::TRect&, bool&) {
+         if (T.Drawing == 2) S();
+       };
+     }},
+    // A report of two records, each the grid as it stands: the record's
+    // event comes as the opening preview lays its pages out.
+    {"PrintRecord",
+     [](PreviewEventTableTest& T, Strike S) {
+       T.Print->OnGetRecordCount = [](plat::TObject*, int& Count) { Count = 2; };
+       T.Print->OnPrintRecord = [S](plat::TObject*, int Record) {
+         if (Record == 1) S();
+       };
+     },
+     true},
     {"GetCellData",
      [](PreviewEventTableTest& T, Strike S) {
        MarkPages(T);
@@ -191,6 +219,8 @@ const TPreviewEventCase Cases[] = {
 TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
   const TPreviewEventCase& Case = Cases[std::get<0>(GetParam())];
   const THostile Hostile = std::get<1>(GetParam());
+  if (Case.Opening && Hostile == THostile::DeletePreview)
+    GTEST_SKIP() << "a form deleted inside its own OnShow: the window's showing message still touches it";
   // The user turns to page 2, then leaves by Exit when the window is still
   // there.
   bool answered = false;
@@ -204,9 +234,18 @@ TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
   });
   Case.Hook(*this, [this, Hostile] { Hit(Hostile); });
   Print->SetModalPreview(true);
-  Print->ShowReport();
+  try {
+    Print->ShowReport();
+  } catch (const plat::Exception& E) {
+    // Only an opening passes the handler's error on: the window went.
+    EXPECT_TRUE(Case.Opening) << plat::UnicodeToUtf8(E.Message());
+    Errors.push_back(E.Message());
+  }
   HeadlessHost::RunUntilIdle();
-  EXPECT_TRUE(answered);
+  if (!Case.Opening) {
+    EXPECT_TRUE(answered);
+  }
+  plat::ClearModalAnswers();
   ASSERT_TRUE(Struck) << Case.Name << " never raised its event";
   // The preview left its loop and has gone.
   EXPECT_EQ(plat::Screen->GetFormCount(), FormsBefore - (*FormGone ? 1 : 0));
@@ -238,6 +277,8 @@ TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
       ExpectRows(-1);
       break;
     case THostile::ReleasePreview:
+    case THostile::DeletePreview:
+    case THostile::PumpMessages:
     case THostile::Reenter: ExpectRows(-1); break;
   }
   if (Hostile != THostile::Raise) {
@@ -246,6 +287,7 @@ TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
   // What stands prints whole afterwards.
   if (*FormGone || !Print || !Print->GetVeltGrid() || Print->GetPageCount() == 0) return;
   Print->OnBeforePrintPage = nullptr, Print->OnAfterPrintPage = nullptr, Print->OnPrintText = nullptr;
+  Print->OnDrawTextBand = nullptr, Print->OnPrintRecord = nullptr, Print->OnGetRecordCount = nullptr;
   Grid->OnGetCellData = nullptr, Grid->OnGetText = nullptr;
   const size_t docs = Docs.size();
   Print->SetShowProgress(false);
@@ -266,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(THostile::DeleteCurrentRow, THostile::DeleteAllRows, THostile::ShrinkColumns,
                                          THostile::Clear, THostile::FreeGrid, THostile::ReleaseForm,
                                          THostile::PostClose, THostile::FreeReport, THostile::ReleasePreview,
-                                         THostile::Raise, THostile::Reenter)),
+                                         THostile::DeletePreview, THostile::PumpMessages, THostile::Raise,
+                                         THostile::Reenter)),
     CaseName);
 
 // The preview's window closed (Exit) while a print started from its own
