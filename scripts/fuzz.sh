@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer driver with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz and
-# runs it from its seed files (fuzz/corpus/<name> or fuzz/<name>_seeds, where
-# present). CI gives a short time; a local run takes ten minutes by default
-# and inputs as large as its largest seed (at least 64 KB), so that compound
-# files with big streams and long charts are reached.
+# UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz
+# (build-fuzz-quick for short runs) and runs it from its seed files
+# (fuzz/corpus/<name> or fuzz/<name>_seeds, where present). CI gives a short
+# time; a local run takes ten minutes by default and inputs as large as its
+# largest seed (at least 64 KB), so that compound files with big streams and
+# long charts are reached.
 # Usage: scripts/fuzz.sh <driver, e.g. rtf_fuzz> [seconds] [max input bytes]
 # Known leaks inside libraries we use are listed, each with its reason, in
 # fuzz/lsan.supp.
@@ -18,14 +19,22 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2
   exit 1
 fi
-# -O1: instrumented code at -O2 takes half as long again to compile and finds
-# nothing more in the short runs CI gives.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF \
+# Long runs build at -O1: instrumented code at -O2 takes half as long again
+# to compile and finds nothing more. The short runs CI gives build at -O0, in
+# a folder of their own, in half the time of -O1: their few seconds are a
+# check that the drivers and their seeds still run, not a search.
+opt=-O1
+dir=build-fuzz
+if [ "$seconds" -le 30 ]; then
+  opt=-O0
+  dir=build-fuzz-quick
+fi
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF \
   -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELT_LINE_TABLES_ONLY=ON -DVELT_UNITY_BUILD=ON \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-cmake --build build-fuzz --target "fuzz_$name"
+cmake --build "$dir" --target "fuzz_$name"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 for seeds in "fuzz/corpus/$base" "fuzz/${base}_seeds"; do
@@ -43,5 +52,5 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"./build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+"./$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus"

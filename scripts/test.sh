@@ -15,7 +15,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # The static libraries alone: the shared library and its tests run in the
   # normal build.
-  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF)
+  # Twice the tests per process: an instrumented process costs half a second
+  # of CPU to start and end.
+  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF
+         -DVELT_TESTS_PER_SHARD=24)
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"

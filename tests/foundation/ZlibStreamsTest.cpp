@@ -131,9 +131,10 @@ TEST(CompressionStream, FinishRaisesAWriteFailureAndTheDestructorStaysQuiet) {
 TEST(DecompressionStream, ReadsOthersLevelsAndEndsWithAShortCount) {
   if (!zlibtools::HavePythonZlib()) GTEST_SKIP() << "python3 zlib missing";
   Bytes In = Sample(300000, 7);
+  std::vector<Bytes> Levels;
+  ASSERT_TRUE(zlibtools::PythonDeflateEveryLevel(In, Levels));
   for (int Level = 0; Level <= 9; ++Level) {
-    Bytes Z;
-    ASSERT_TRUE(zlibtools::PythonDeflate(In, Level, Z));
+    const Bytes& Z = Levels[Level];
     TMemoryStream Src;
     Put(Src, Z);
     Src.WriteBuffer("tail", 4);  // bytes after the zlib data are not read

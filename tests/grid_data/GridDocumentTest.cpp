@@ -93,9 +93,11 @@ TEST_F(GridDocumentTest, TheCompressedFormIsSizeZlibLevel9AndEncrypt) {
   ASSERT_TRUE(zlibtools::PythonInflate(Bytes(Packed.begin() + 4, Packed.end() - 7), Out));
   EXPECT_EQ(Out, Bytes(Plain.begin(), Plain.end() - 7));
   // zlib data that Python wrote at every level loads.
+  std::vector<Bytes> Levels;
+  ASSERT_TRUE(zlibtools::PythonDeflateEveryLevel(Out, Levels));
   for (int Level = 0; Level <= 9; ++Level) {
-    Bytes Z, Doc(4);
-    ASSERT_TRUE(zlibtools::PythonDeflate(Out, Level, Z));
+    const Bytes& Z = Levels[Level];
+    Bytes Doc(4);
     std::memcpy(Doc.data(), &S, 4);
     Doc.insert(Doc.end(), Z.begin(), Z.end());
     Doc.insert(Doc.end(), {'E', 'n', 'c', 'r', 'y', 'p', 't'});

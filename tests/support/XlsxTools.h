@@ -125,10 +125,15 @@ inline void ToolMissing(const std::string& What) {
   else std::cout << What << " is missing: the test goes on without it\n";
 }
 
-inline bool HaveOpenpyxl() { return std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0; }
+// Each asked once a process: starting Python costs about a second of CPU here.
+inline bool HaveOpenpyxl() {
+  static const bool Have = std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0;
+  return Have;
+}
 // openpyxl reads and writes pictures only with Pillow (python3-pil).
 inline bool HaveOpenpyxlPictures() {
-  return std::system((Python() + " -c 'import openpyxl, PIL' >/dev/null 2>&1").c_str()) == 0;
+  static const bool Have = std::system((Python() + " -c 'import openpyxl, PIL' >/dev/null 2>&1").c_str()) == 0;
+  return Have;
 }
 
 // Runs a Python script with the arguments; its standard output.

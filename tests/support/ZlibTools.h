@@ -18,8 +18,15 @@ using Bytes = std::vector<unsigned char>;
 
 inline bool Run(const std::string& Command) { return std::system(Command.c_str()) == 0; }
 
-inline bool HavePythonZlib() { return Run("python3 -c 'import zlib' >/dev/null 2>&1"); }
-inline bool HaveZlibFlate() { return Run("command -v zlib-flate >/dev/null 2>&1"); }
+// Asked once a process: starting Python costs about a second of CPU here.
+inline bool HavePythonZlib() {
+  static const bool Have = Run("python3 -c 'import zlib' >/dev/null 2>&1");
+  return Have;
+}
+inline bool HaveZlibFlate() {
+  static const bool Have = Run("command -v zlib-flate >/dev/null 2>&1");
+  return Have;
+}
 
 // Feeds In to the shell command Filter on its standard input; its standard
 // output in Out. False when the command fails.
@@ -43,10 +50,27 @@ inline bool PythonInflate(const Bytes& In, Bytes& Out) {
   return Filter("python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))'",
                 In, Out);
 }
-inline bool PythonDeflate(const Bytes& In, int Level, Bytes& Out) {
-  return Filter("python3 -c 'import sys,zlib; sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), " +
-                    std::to_string(Level) + "))'",
-                In, Out);
+// In deflated at each of the zlib levels 0 to 9, in one run of Python:
+// starting Python costs more than the ten compressions.
+inline bool PythonDeflateEveryLevel(const Bytes& In, std::vector<Bytes>& Out) {
+  Bytes All;
+  if (!Filter("python3 -c 'import sys,zlib,struct\n"
+              "d=sys.stdin.buffer.read()\n"
+              "for l in range(10):\n"
+              "  z=zlib.compress(d,l); sys.stdout.buffer.write(struct.pack(\"<I\",len(z))+z)'",
+              In, All))
+    return false;
+  Out.clear();
+  std::size_t At = 0;
+  while (Out.size() < 10) {
+    if (All.size() - At < 4) return false;
+    std::size_t Len = All[At] | All[At + 1] << 8 | All[At + 2] << 16 | static_cast<std::size_t>(All[At + 3]) << 24;
+    At += 4;
+    if (All.size() - At < Len) return false;
+    Out.emplace_back(All.begin() + At, All.begin() + At + Len);
+    At += Len;
+  }
+  return At == All.size();
 }
 inline bool FlateInflate(const Bytes& In, Bytes& Out) { return Filter("zlib-flate -uncompress", In, Out); }
 
