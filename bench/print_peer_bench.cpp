@@ -1,7 +1,11 @@
 // Printing a report to the PDF printer (600 dots per inch, A4) against a
 // plain Cairo + Pango loop that draws the same pages: the same cell
-// rectangles and the same texts at the same places, each text clipped to its
-// cell, onto a PDF surface of its own. Both are timed in process CPU time in
+// rectangles and the same texts at the same places, each text clipped to the
+// rectangle we clip it to (the cell's text area: the cell less its text
+// margins, widened by one dot either side), onto a PDF surface of its own.
+// The peer is what a plain Cairo + Pango program drawing our page would be:
+// it clips every text, as it cannot know which ones overflow without
+// measuring them. Both are timed in process CPU time in
 // the same run, ours first then the peer, at about 100 and 1,000 pages
 // ("ratio" = ours / peer, goal <= 1.3).
 //
@@ -130,7 +134,8 @@ struct Sheet : velt::bench::TReportBenchForm {
 // stroked and its text clipped to it, one page after the other.
 struct PeerPages {
   struct Cell {
-    double X, Y, W, H;
+    double X, Y, W, H;     // the cell
+    double CX, CY, CW, CH;  // its text area, the text's clip
     std::string Text;
   };
   std::vector<std::vector<Cell>> Pages;
@@ -148,8 +153,12 @@ struct PeerPages {
         for (int c = 0; c < kCols; ++c) {
           const TRect p = g->GetCellPrintRect(r, c);
           if (p.Right <= page.Left || p.Left >= page.Right) continue;
-          cells.push_back({(p.Left - page.Left) * Scale, (p.Top - page.Top) * Scale, p.Width() * Scale,
-                           p.Height() * Scale, CellText(r, c)});
+          velt::TCellInfo* info = g->Cells(r, c);
+          const double x = (p.Left - page.Left) * Scale, y = (p.Top - page.Top) * Scale;
+          const double cl = x + info->GetTextLMargin() * Scale - 1, ct = y + info->GetTextTMargin() * Scale;
+          const double cr = x + (p.Width() - info->GetTextRMargin()) * Scale + 1;
+          const double cb = y + (p.Height() - info->GetTextBMargin()) * Scale;
+          cells.push_back({x, y, p.Width() * Scale, p.Height() * Scale, cl, ct, cr - cl, cb - ct, CellText(r, c)});
         }
       }
       Pages.push_back(std::move(cells));
@@ -171,7 +180,7 @@ struct PeerPages {
         cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
         cairo_rectangle(cr, c.X, c.Y, c.W, c.H);
         cairo_stroke(cr);
-        velt::bench::ShowClippedText(cr, l, c.Text, c.X, c.Y, c.W, c.H, 2 * Scale, 3 * Scale);
+        velt::bench::ShowClippedText(cr, l, c.Text, c.CX, c.CY, c.CW, c.CH, 1, 3 * Scale - (c.CY - c.Y));
       }
       cairo_show_page(cr);
     }

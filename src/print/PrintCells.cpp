@@ -82,6 +82,7 @@ void TVeltPrint::DrawPrn(TCanvas* Canvas, int Width, int Height, int Left, int T
         }
         AfterCellEvent(this, g);
       }
+  FLinePens.Clear();
   DrawAnchoredObjects(Canvas, M, Width, Height);
 }
 

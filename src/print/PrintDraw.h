@@ -5,6 +5,7 @@
 // split of vertical text. The printer's drawing code (PrintFrames.cpp,
 // PrintCellText.cpp, PrintVertical.cpp) uses them; tests check them alone.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,30 @@
 #include "platform/system/UString.h"
 
 namespace velt {
+
+// The pens of printed lines, each made on first use for its colour, width
+// and style and kept while the report lives: a page has thousands of frame
+// lines in a few pens. A pen is only ever selected for the one line it
+// draws, so a pen kept here is never selected when it is freed.
+class TPrintPens {
+ public:
+  TPrintPens() = default;
+  TPrintPens(const TPrintPens&) = delete;
+  TPrintPens& operator=(const TPrintPens&) = delete;
+  ~TPrintPens() { Clear(); }
+  // Style is a pen style of the platform (PS_ALTERNATE for a cosmetic pen of
+  // alternate pixels); null when the pen cannot be made.
+  plat::HPEN Get(std::uint32_t Color, int Width, int Style);
+  void Clear();
+
+ private:
+  struct TEntry {
+    std::uint32_t Color;
+    int Width, Style;
+    plat::HPEN Pen;
+  };
+  std::vector<TEntry> FPens;
+};
 
 // RoundHalfAway to an int, never raising: a value beyond the device's range
 // is held at +-2^27 (drawing there is off every page).

@@ -134,22 +134,37 @@ void TVeltPrint::LineTo(TCanvas* Canvas, plat::TPoint P1, plat::TPoint P2, int S
   }
   plat::HDC dc = Canvas->GetHandle();
   Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csPenValid});
-  plat::LOGBRUSH lb{plat::BS_SOLID, static_cast<plat::COLORREF>(plat::ColorToRGB(pen->GetColor())), 0};
-  plat::HPEN made;
-  if (style == plat::PS_ALTERNATE) {
-    // Alternate device pixels: a cosmetic pen, one pixel wide.
-    made = plat::ExtCreatePen(plat::PS_COSMETIC | plat::PS_ALTERNATE, 1, &lb, 0, nullptr);
-  } else {
-    // A user style without its entries prints solid.
-    const plat::DWORD dash = style <= int(plat::PS_INSIDEFRAME) ? plat::DWORD(style) : plat::PS_SOLID;
-    made = plat::ExtCreatePen(plat::PS_GEOMETRIC | dash | plat::PS_ENDCAP_SQUARE, plat::DWORD(width), &lb, 0, nullptr);
-  }
+  // Alternate device pixels: a cosmetic pen, one pixel wide. A user style
+  // without its entries prints solid.
+  const int penStyle = style == plat::PS_ALTERNATE ? int(plat::PS_ALTERNATE)
+                       : style <= int(plat::PS_INSIDEFRAME) ? style : int(plat::PS_SOLID);
+  const plat::HPEN made = FLinePens.Get(plat::ColorToRGB(pen->GetColor()),
+                                        penStyle == int(plat::PS_ALTERNATE) ? 1 : width, penStyle);
   if (!made) return;
   plat::HGDIOBJ old = plat::SelectObject(dc, made);
   plat::MoveToEx(dc, x1, y1, nullptr);
   plat::LineTo(dc, x2, y2);
   plat::SelectObject(dc, old);
-  plat::DeleteObject(made);
+}
+
+plat::HPEN TPrintPens::Get(std::uint32_t Color, int Width, int Style) {
+  for (const TEntry& e : FPens)
+    if (e.Color == Color && e.Width == Width && e.Style == Style) return e.Pen;
+  // A report of many pens starts afresh now and then.
+  if (FPens.size() >= 64) Clear();
+  plat::LOGBRUSH lb{plat::BS_SOLID, static_cast<plat::COLORREF>(Color), 0};
+  const plat::HPEN pen =
+      Style == int(plat::PS_ALTERNATE)
+          ? plat::ExtCreatePen(plat::PS_COSMETIC | plat::PS_ALTERNATE, 1, &lb, 0, nullptr)
+          : plat::ExtCreatePen(plat::PS_GEOMETRIC | plat::DWORD(Style) | plat::PS_ENDCAP_SQUARE, plat::DWORD(Width),
+                               &lb, 0, nullptr);
+  if (pen) FPens.push_back({Color, Width, Style, pen});
+  return pen;
+}
+
+void TPrintPens::Clear() {
+  for (const TEntry& e : FPens) plat::DeleteObject(e.Pen);
+  FPens.clear();
 }
 
 // ---- The colour of a line that is not shown ----

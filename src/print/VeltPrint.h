@@ -580,6 +580,7 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   std::vector<plat::TRect> PageList, TitleList, FooterList, TitleColumnList, FooterColumnList;
   std::vector<TPageRecordInfo> FPageRecordInfo;
   std::unique_ptr<TPrintCellData> FCellData, FTempCellData, FCellDataGet;
+  TPrintPens FLinePens;
 };
 
 // Several reports printed as one job and shown in one preview; pages are

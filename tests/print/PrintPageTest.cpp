@@ -906,3 +906,94 @@ TEST_F(PrintPageTest, TextsOverTheirCellsAreCutAtTheCellsEdgeInThePdf) {
   EXPECT_EQ(dark(px(low.Left) + 2, py(Grid->GetCellPrintRect(2, 1).Top), px(low.Right) - 2, py(low.Top) - 2), 0)
       << "nothing above it";
 }
+
+// Cell frames of mixed colours, widths and styles, one page after the other
+// in the order the pens alternate, print over their cells' fills and beside
+// their texts: each side shows its own colour at its own width (the same
+// width for the same pen wherever it comes back), a dashed side shows the
+// fill through its gaps, a solid one none, and every text stays.
+TEST_F(PrintPageTest, MixedFramesPrintTheirOwnColourWidthAndStyleOverFills) {
+  if (!Tools() || !test_support::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  struct Spec {
+    int Row, Col;
+    plat::TColor Colour, Fill;
+    int Width;
+    plat::TPenStyle Style;
+    int Grey;  // the frame colour as pdftoppm's grey
+  };
+  const Spec specs[] = {
+      {1, 1, plat::clRed, plat::clYellow, 3, plat::psSolid, 76},  {1, 3, plat::clBlue, plat::clAqua, 1, plat::psDash, 29},
+      {1, 5, plat::clRed, plat::clAqua, 3, plat::psSolid, 76},    {3, 1, plat::clFuchsia, plat::clYellow, 2, plat::psSolid, 105},
+      {3, 3, plat::clBlue, plat::clYellow, 1, plat::psDash, 29},  {3, 5, plat::clRed, plat::clYellow, 1, plat::psSolid, 76},
+  };
+  Sheet(5, 7, 40, 80);
+  for (const Spec& s : specs) {
+    TCellInfo* c = Grid->Cells(s.Row, s.Col);
+    c->SetText(u"ok");
+    c->SetBackColor(s.Fill);
+    c->SetLeftFrame(true), c->SetTopFrame(true), c->SetRightFrame(true), c->SetBottomFrame(true);
+    c->SetLeftFrameWidth(s.Width), c->SetTopFrameWidth(s.Width);
+    c->SetRightFrameWidth(s.Width), c->SetBottomFrameWidth(s.Width);
+    c->SetLeftFrameColor(s.Colour), c->SetTopFrameColor(s.Colour);
+    c->SetRightFrameColor(s.Colour), c->SetBottomFrameColor(s.Colour);
+    c->SetLeftFrameStyle(s.Style), c->SetTopFrameStyle(s.Style);
+    c->SetRightFrameStyle(s.Style), c->SetBottomFrameStyle(s.Style);
+  }
+  Print->SetHorzAutoCenter(false);
+  const std::string file = PrintPdf("frames");
+  constexpr int kDpi = 300;
+  const test_support::GrayPage page = test_support::PdfGray(file, kDpi);
+  ASSERT_GT(page.Width, 0);
+  const double left = XmmToPrinterPixel(Print->GetPageMargins()->GetLeft()) / 600.0 * kDpi;
+  const double top = YmmToPrinterPixel(Print->GetPageMargins()->GetTop()) / 600.0 * kDpi;
+  auto px = [&](int X) { return int(std::lround(left + X * kDpi / 96.0)); };
+  auto py = [&](int Y) { return int(std::lround(top + Y * kDpi / 96.0)); };
+  auto near = [](int V, int Grey) { return std::abs(V - Grey) <= 12; };
+  // Pixels of the frame's grey across a side, within 10 pixels of its edge,
+  // at the most of a few places along it (a dash may be missing at one).
+  auto across = [&](int X, int Y, bool Vertical, int Grey) {
+    int most = 0;
+    for (int step = 0; step < 8; ++step) {
+      int n = 0;
+      for (int d = -10; d <= 10; ++d)
+        n += near(Vertical ? page.At(X + d, Y + step * 3) : page.At(X + step * 3, Y + d), Grey);
+      most = std::max(most, n);
+    }
+    return most;
+  };
+  int thickness[6][4] = {};
+  for (int i = 0; i < 6; ++i) {
+    const Spec& s = specs[i];
+    const TRect r = Grid->GetCellPrintRect(s.Row, s.Col);
+    const int l = px(r.Left), t = py(r.Top), rt = px(r.Right), b = py(r.Bottom);
+    const int y = t + (b - t) / 4, x = l + (rt - l) / 3;  // clear of the text
+    thickness[i][0] = across(l, y, true, s.Grey), thickness[i][1] = across(x, t, false, s.Grey);
+    thickness[i][2] = across(rt, y, true, s.Grey), thickness[i][3] = across(x, b, false, s.Grey);
+    SCOPED_TRACE("cell " + std::to_string(s.Row) + ":" + std::to_string(s.Col));
+    // Along the top side's middle: the frame's grey, and the fill's only
+    // where the style leaves gaps.
+    int row = t - 10;
+    while (row < t + 10 && !near(page.At(x, row), s.Grey)) ++row;
+    int frame = 0, other = 0;
+    for (int at = l + (rt - l) / 5; at < rt - (rt - l) / 5; ++at) (near(page.At(at, row), s.Grey) ? frame : other)++;
+    EXPECT_GT(frame, 0);
+    if (s.Style == plat::psSolid) {
+      EXPECT_EQ(other, 0) << "a solid side has no gaps";
+      for (int k = 1; k < 4; ++k) EXPECT_NEAR(thickness[i][k], thickness[i][0], 1) << "side " << k;
+    } else {
+      EXPECT_GT(other, 0) << "a dashed side shows the fill between its dashes";
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_GE(thickness[i][k], 1) << "side " << k << " is drawn over the fill";
+    int ink = 0;
+    for (int yy = t + (b - t) / 3; yy < b - (b - t) / 3; ++yy)
+      for (int xx = l + 8; xx < rt - 8; ++xx) ink += page.At(xx, yy) < 40;
+    EXPECT_GT(ink, 10) << "the text stays";
+  }
+  // The same pen where it comes back draws the same width; wider frames
+  // print wider.
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(thickness[2][k], thickness[0][k], 1);
+    EXPECT_GT(thickness[0][k], thickness[3][k]);
+  }
+  EXPECT_GT(thickness[3][0], thickness[5][0]);
+}
