@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "DesignerPeer.h"
 #include "designer/DesignGrid.h"
 #include "grid/VeltGrid.h"
 #include "platform/classes/Streams.h"
@@ -136,13 +137,7 @@ void BM_PeerSaveLoadTwice(benchmark::State& State) {
   auto* Other = new TVeltGrid(S.Form);
   Other->SetParent(S.Form);
   for (auto _ : State) {
-    for (int Round = 0; Round < 2; ++Round) {
-      plat::TMemoryStream M;
-      S.Grid->SaveToStream(&M, false, true);
-      M.SetPosition(0);
-      Other->Clear();
-      Other->LoadFromStream(&M);
-    }
+    SaveAndLoadTwice(S.Grid, Other);
   }
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "DesignerPeer.h"
 #include "designer/DesignGrid.h"
 #include "designer/DesignPages.h"
 #include "designer/InspForm.h"
@@ -75,13 +76,7 @@ void BM_PeerSaveLoadTwice(benchmark::State& State) {
   auto* Other = new TVeltGrid(S.Form);
   Other->SetParent(S.Form);
   for (auto _ : State) {
-    for (int Round = 0; Round < 2; ++Round) {
-      plat::TMemoryStream M;
-      S.Grid->SaveToStream(&M, false, true);
-      M.SetPosition(0);
-      Other->Clear();
-      Other->LoadFromStream(&M);
-    }
+    SaveAndLoadTwice(S.Grid, Other);
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
