@@ -84,9 +84,15 @@ TStyleValues ReadStyle(const T& S) {
 
 // Writes a setting only where it differs: a cell that OK leaves as it was
 // gains no style record and no repaint.
+// The settings written so far: whether a write changed anything.
+int GWrites = 0;
+
 template <class T, class G, class S, class V>
 void Put(T& Target, G Get, S Set, V Value) {
-  if ((Target.*Get)() != Value) (Target.*Set)(Value);
+  if ((Target.*Get)() != Value) {
+    (Target.*Set)(Value);
+    ++GWrites;
+  }
 }
 
 // Margin K: text left, right, top, bottom, then the graphic's.
@@ -473,7 +479,10 @@ static void WriteCellFont(TCellInfo* ACell, const TPV& V, const TPV* L) {
   const bool Same = Shown->GetName() == Font->GetName() && Shown->GetStyle() == Font->GetStyle() &&
                     Shown->GetColor() == Font->GetColor() && Shown->GetCharset() == Font->GetCharset() &&
                     Shown->GetSize() == Font->GetSize();
-  if (!Same) ACell->SetFont(Font.get());
+  if (!Same) {
+    ACell->SetFont(Font.get());
+    ++GWrites;
+  }
 }
 
 void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V, const TPageValues* L) {
@@ -750,6 +759,25 @@ void TfrmEntityStyle::ShowMixedControls(const TMixedSettings& M) {
 void TfrmEntityStyle::ForceMixed(TPageValues& Loaded, const TPageValues& V) const {
   for (const TMixedControl& C : FMixed)
     if (!C.StillMixed()) C.Force(Loaded, V);
+  // A side the user gave a state: every cell takes it, and a frame shown
+  // its width, style and colour.
+  for (int K = 0; K < 4; ++K) {
+    if (FSideGiven[0][K]) Loaded.Lines[K] = !V.Lines[K];
+    if (!FSideGiven[1][K]) continue;
+    Loaded.Frames[K] = !V.Frames[K];
+    if (V.Frames[K]) {
+      Loaded.FrameWidth[K] = V.FrameWidth[K] + 1;
+      Loaded.FrameStyle[K] = TPenStyle(int(V.FrameStyle[K]) ^ 1);
+      Loaded.FrameColor[K] = V.FrameColor[K] ^ 1;
+    }
+  }
+}
+
+void TfrmEntityStyle::GiveSide(TLine* Line) {
+  const TLine* Sides[2][4] = {{LeftLine, TopLine, RightLine, BottomLine}, {LeftFrame, TopFrame, RightFrame, BottomFrame}};
+  for (int G = 0; G < 2; ++G)
+    for (int K = 0; K < 4; ++K)
+      if (Sides[G][K] == Line) FSideGiven[G][K] = true;
 }
 
 void TfrmEntityStyle::btnOKClick(TObject*) {
@@ -777,12 +805,23 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
         Loaded = std::make_unique<TPageValues>(*FLoaded);
         ForceMixed(*Loaded, V);
       }
+      // A position without a cell object gains one only when OK changes
+      // something there: an untouched OK leaves the document as it was.
+      auto WriteAt = [&](int R, int C) {
+        if (FVeltGrid->ErrorRowCol(R, C)) return;
+        if (!FVeltGrid->PeekCell(R, C)) {
+          TCellInfo Probe(FVeltGrid, R, C);
+          const int Before = GWrites;
+          WriteCell(&Probe, V, Loaded.get());
+          if (GWrites == Before) return;
+        }
+        WriteCell(FVeltGrid->Cells(R, C), V, Loaded.get());
+      };
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, Loaded.get());
+        WriteAt(FRow, FCol);
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
-          for (int C = A.Col1; C <= A.Col2; ++C)
-            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, Loaded.get());
+          for (int C = A.Col1; C <= A.Col2; ++C) WriteAt(R, C);
       }
     }
   } else if (TVeltColumn* Column = LiveColumn()) {

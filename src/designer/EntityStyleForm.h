@@ -257,6 +257,11 @@ class TfrmEntityStyle : public plat::TForm {
   void ShowMixed();
   void ShowMixedControls(const TMixedSettings& M);
   void ForceMixed(TPageValues& Loaded, const TPageValues& V) const;
+  // The border page's sides the user gave a state (a click on the picture
+  // or a button): lines, then frames, each left, top, right, bottom. OK
+  // writes them to every cell of a block, whatever the current cell had.
+  bool FSideGiven[2][4] = {};
+  void GiveSide(TLine* Line);
 };
 
 // Everything OK writes, read from the controls once.
