@@ -206,6 +206,7 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   const TStyleValues V = ReadStyle(*AColumn);
   LoadNumberAndAlignment(V);
   LoadPatternAndType(V);
+  ShowMixed();
   FLoaded = std::make_unique<TPageValues>(ReadControls());
 }
 
@@ -608,53 +609,70 @@ struct TfrmEntityStyle::TMixedSettings {
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
-// On a block whose cells differ in a setting, the setting's control shows
-// mixed: a check box grayed, an edit empty, a list or drop-down list without
-// a selection, no colour button down. Left so, OK leaves each cell's own
-// setting; given a value, every cell of the block takes it.
+namespace {
+
+// Marks in M the settings of the style pages that X and Y differ in.
+void CompareStyles(TfrmEntityStyle::TMixedSettings& M, const TStyleValues& X, const TStyleValues& Y) {
+  M.ValueType |= X.ValueType != Y.ValueType;
+  M.Thousands |= X.ThousandSeparators != Y.ThousandSeparators;
+  M.Digits |= X.Digits != Y.Digits;
+  M.TrimZero |= X.TrimZero != Y.TrimZero;
+  M.HorAlign |= X.HorAlign != Y.HorAlign;
+  M.VerAlign |= X.VerAlign != Y.VerAlign;
+  M.GraphHorAlign |= X.GraphHorAlign != Y.GraphHorAlign;
+  M.GraphVerAlign |= X.GraphVerAlign != Y.GraphVerAlign;
+  for (int K = 0; K < 8; ++K) M.Margins[K] |= X.Margins[K] != Y.Margins[K];
+  M.WordWrap |= X.WordWrap != Y.WordWrap;
+  M.VerticalText |= X.VerticalText != Y.VerticalText;
+  M.ShrinkToFit |= X.ShrinkToFit != Y.ShrinkToFit;
+  M.Back |= X.BackColor != Y.BackColor;
+  M.Brush |= X.BrushStyle != Y.BrushStyle;
+  M.CellType |= X.CellType != Y.CellType;
+  M.Increment |= X.Increment != Y.Increment;
+  M.FixCell |= X.FixCell != Y.FixCell;
+  M.ReadOnly |= X.ReadOnly != Y.ReadOnly;
+  M.DirectInput |= X.DirectInput != Y.DirectInput;
+  M.Printable |= X.Printable != Y.Printable;
+}
+
+}  // namespace
+
+// On a block whose cells (or, in column mode, columns) differ in a setting,
+// the setting's control shows mixed: a check box grayed, an edit empty, a
+// list or drop-down list without a selection, no colour button down. Left
+// so, OK leaves each cell's own setting; given a value, every cell of the
+// block takes it.
 void TfrmEntityStyle::ShowMixed() {
   FMixed.clear();
-  if (!FVeltGrid || FRow == -1 || FCol == -1) return;
+  if (!FVeltGrid) return;
   const TCellArea A = FVeltGrid->GetSelectionArea();
-  if (A.Row1 == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
-  const TShownCell First = ReadShown(FVeltGrid, FRow, FCol);
-  // Which settings differ over the block.
+  if (A.Row1 == -1) return;
   TMixedSettings M;
-  for (int R = A.Row1; R <= A.Row2; ++R)
-    for (int C = A.Col1; C <= A.Col2; ++C) {
-      if (FVeltGrid->ErrorRowCol(R, C)) continue;
-      const TShownCell V = ReadShown(FVeltGrid, R, C);
-      const TStyleValues &X = V.S, &Y = First.S;
-      M.ValueType |= X.ValueType != Y.ValueType;
-      M.Thousands |= X.ThousandSeparators != Y.ThousandSeparators;
-      M.Digits |= X.Digits != Y.Digits;
-      M.TrimZero |= X.TrimZero != Y.TrimZero;
-      M.HorAlign |= X.HorAlign != Y.HorAlign;
-      M.VerAlign |= X.VerAlign != Y.VerAlign;
-      M.GraphHorAlign |= X.GraphHorAlign != Y.GraphHorAlign;
-      M.GraphVerAlign |= X.GraphVerAlign != Y.GraphVerAlign;
-      for (int K = 0; K < 8; ++K) M.Margins[K] |= X.Margins[K] != Y.Margins[K];
-      M.WordWrap |= X.WordWrap != Y.WordWrap;
-      M.VerticalText |= X.VerticalText != Y.VerticalText;
-      M.ShrinkToFit |= X.ShrinkToFit != Y.ShrinkToFit;
-      M.Back |= X.BackColor != Y.BackColor;
-      M.Brush |= X.BrushStyle != Y.BrushStyle;
-      M.CellType |= X.CellType != Y.CellType;
-      M.Increment |= X.Increment != Y.Increment;
-      M.FixCell |= X.FixCell != Y.FixCell;
-      M.ReadOnly |= X.ReadOnly != Y.ReadOnly;
-      M.DirectInput |= X.DirectInput != Y.DirectInput;
-      M.Printable |= X.Printable != Y.Printable;
-      M.FontName |= V.FontName != First.FontName;
-      M.FontSize |= V.FontSize != First.FontSize;
-      M.Charset |= V.Charset != First.Charset;
-      M.FontColor |= V.FontColor != First.FontColor;
-      auto Bit = [&](TFontStyle F) { return V.FontStyle.Contains(F) != First.FontStyle.Contains(F); };
-      M.Bold |= Bit(fsBold);
-      M.Italic |= Bit(fsItalic);
-      M.Underline |= Bit(fsUnderline);
-      M.StrikeOut |= Bit(fsStrikeOut);
-    }
+  if (FColumn) {
+    // Column mode: the block's columns; the font page is the dialog's own.
+    if (A.Col1 == A.Col2) return;
+    const TStyleValues First = ReadStyle(*FColumn);
+    for (int C = A.Col1; C <= A.Col2; ++C)
+      if (TVeltColumn* Column = FVeltGrid->Columns(C)) CompareStyles(M, ReadStyle(*Column), First);
+  } else {
+    if (FRow == -1 || FCol == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
+    const TShownCell First = ReadShown(FVeltGrid, FRow, FCol);
+    for (int R = A.Row1; R <= A.Row2; ++R)
+      for (int C = A.Col1; C <= A.Col2; ++C) {
+        if (FVeltGrid->ErrorRowCol(R, C)) continue;
+        const TShownCell V = ReadShown(FVeltGrid, R, C);
+        CompareStyles(M, V.S, First.S);
+        M.FontName |= V.FontName != First.FontName;
+        M.FontSize |= V.FontSize != First.FontSize;
+        M.Charset |= V.Charset != First.Charset;
+        M.FontColor |= V.FontColor != First.FontColor;
+        auto Bit = [&](TFontStyle F) { return V.FontStyle.Contains(F) != First.FontStyle.Contains(F); };
+        M.Bold |= Bit(fsBold);
+        M.Italic |= Bit(fsItalic);
+        M.Underline |= Bit(fsUnderline);
+        M.StrikeOut |= Bit(fsStrikeOut);
+      }
+  }
   FUpdating = true;
   ShowMixedControls(M);
   FUpdating = false;
@@ -827,9 +845,14 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
   } else if (TVeltColumn* Column = LiveColumn()) {
     const TCellArea A = FVeltGrid->GetSelectionArea();
     const TPageValues V = ReadPages();
+    std::unique_ptr<TPageValues> Loaded;
+    if (FLoaded) {
+      Loaded = std::make_unique<TPageValues>(*FLoaded);
+      ForceMixed(*Loaded, V);
+    }
     auto Write = [&](TVeltColumn* Column) {
       if (!Column) return;
-      WriteStyle(*Column, V, FLoaded.get());
+      WriteStyle(*Column, V, Loaded.get());
       FFont->SetName(V.FontName);
     };
     if (A.Row1 == -1) Write(Column);

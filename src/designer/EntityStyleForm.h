@@ -109,6 +109,9 @@ class TfrmEntityStyle : public plat::TForm {
   // loaded) only what the user changed since, else every setting.
   void WriteCell(TCellInfo* ACell, const TPageValues& Values, const TPageValues* Loaded);
 
+  // The settings a block's cells or columns differ in (ShowMixed).
+  struct TMixedSettings;
+
   int GetRow() const { return FRow; }
   int GetCol() const { return FCol; }
 
@@ -252,7 +255,6 @@ class TfrmEntityStyle : public plat::TForm {
     std::function<bool()> StillMixed;
     std::function<void(TPageValues& Loaded, const TPageValues& V)> Force;
   };
-  struct TMixedSettings;
   std::vector<TMixedControl> FMixed;
   void ShowMixed();
   void ShowMixedControls(const TMixedSettings& M);

@@ -215,6 +215,42 @@ TEST_F(EntityStyleBlockEdges, ColumnBlockUntouchedKeepsEveryColumn) {
   EXPECT_EQ(Grid->Columns(3)->GetDigits(), 5);
 }
 
+// Column mode on a block of columns that differ: the differing settings show
+// mixed, and one given a value, even the first column's own, reaches every
+// column of the block and nothing else changes.
+TEST_F(EntityStyleBlockEdges, ColumnBlockMixedSettingGivenAValueReachesEveryColumn) {
+  struct {
+    const char* Name;
+    int Clicks;  // on the read-only box, from grayed
+    int Want;    // every column's read-only after; -1 each keeps its own
+  } Cases[] = {{"checked", 1, 1}, {"checked and cleared", 2, 0}, {"round to grayed", 3, -1}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Resize(1, 1);
+    Resize(8, 6);
+    Grid->Columns(1)->SetReadOnly(true);
+    Grid->Columns(2)->SetHorAlignment(plat::taRightJustify);
+    Grid->Columns(3)->SetReadOnly(true);
+    Select(1, 1, 1, 1, 3, 3);
+    plat::TCheckBoxState Shown = plat::cbUnchecked;
+    EXPECT_EQ(Run([&](TfrmEntityStyle& D) { D.SetColumn(Grid->Columns(1), Grid); },
+                  [&](TfrmEntityStyle& D, TScriptedSession& S) {
+                    S.Do([&] {
+                      D.PageControl1->SetActivePage(D.tsProtect);
+                      Shown = D.chkReadOnly->GetState();
+                    });
+                    for (int K = 0; K < Case.Clicks; ++K) S.Click(Control(D.chkReadOnly), 3, 3);
+                    S.Click(Control(D.btnOK), 5, 5);
+                  }),
+              plat::mrOk);
+    EXPECT_EQ(Shown, plat::cbGrayed);
+    for (int C = 1; C <= 3; ++C)
+      EXPECT_EQ(Grid->Columns(C)->GetReadOnly(), Case.Want < 0 ? C != 2 : Case.Want == 1) << C;
+    EXPECT_EQ(Grid->Columns(2)->GetHorAlignment(), plat::taRightJustify);
+    EXPECT_EQ(Grid->Columns(1)->GetHorAlignment(), Grid->Columns(3)->GetHorAlignment());
+  }
+}
+
 // A block of 1,000 rows by 50 columns, mostly empty: the dialog opens and
 // OK untouched ends without making a cell object or changing a byte.
 TEST_F(EntityStyleBlockEdges, LargeBlockOpensAndOkChangesNothing) {
