@@ -151,6 +151,32 @@ TEST_F(EntityStyleBlockEdges, UntouchedOkChangesNoCellAndNoByte) {
   }
 }
 
+// Cancel after edits on every kind of control of a mixed block, with a
+// merged area: no cell and no byte changes.
+TEST_F(EntityStyleBlockEdges, CancelAfterEditsChangesNoCellAndNoByte) {
+  MakeBlock(true);
+  Select(1, 1, 1, 1, 4, 3);
+  const auto Before = AllCells(Grid);
+  const std::string Doc = Bytes(Grid);
+  EXPECT_EQ(Run([&](TfrmEntityStyle& D) { D.SetCell(1, 1, Grid); },
+                [](TfrmEntityStyle& D, TScriptedSession& S) {
+                  S.Do([&D] { D.PageControl1->SetActivePage(D.tsProtect); });
+                  S.Click(Control(D.chkReadOnly), 3, 3);
+                  S.Do([&D] { D.PageControl1->SetActivePage(D.tsAlign); });
+                  S.Do([&D] {
+                    D.edtMargin[0]->SetFocus();
+                    HeadlessHost::TypeText(u"9");
+                  });
+                  S.Do([&D] { D.PageControl1->SetActivePage(D.tsFrame); });
+                  S.Click(Control(D.btnFrames[0]), 5, 5);
+                  S.Click(Control(D.btnCancel), 5, 5);
+                }),
+            plat::mrCancel);
+  const auto After = AllCells(Grid);
+  for (std::size_t K = 0; K < Before.size(); ++K) EXPECT_EQ(After[K], Before[K]);
+  EXPECT_TRUE(SameDoc(Bytes(Grid), Doc));
+}
+
 // The border page's buttons give every cell of the block the lines and
 // frames they name, even where the current cell had them already.
 TEST_F(EntityStyleBlockEdges, BorderButtonsReachEveryCellOfTheBlock) {
