@@ -84,9 +84,15 @@ TStyleValues ReadStyle(const T& S) {
 
 // Writes a setting only where it differs: a cell that OK leaves as it was
 // gains no style record and no repaint.
+// The settings written so far: whether a write changed anything.
+int GWrites = 0;
+
 template <class T, class G, class S, class V>
 void Put(T& Target, G Get, S Set, V Value) {
-  if ((Target.*Get)() != Value) (Target.*Set)(Value);
+  if ((Target.*Get)() != Value) {
+    (Target.*Set)(Value);
+    ++GWrites;
+  }
 }
 
 // Margin K: text left, right, top, bottom, then the graphic's.
@@ -200,6 +206,7 @@ void TfrmEntityStyle::SetColumn(TVeltColumn* AColumn, TCustomVeltGrid* AGrid) {
   const TStyleValues V = ReadStyle(*AColumn);
   LoadNumberAndAlignment(V);
   LoadPatternAndType(V);
+  ShowMixed();
   FLoaded = std::make_unique<TPageValues>(ReadControls());
 }
 
@@ -473,7 +480,10 @@ static void WriteCellFont(TCellInfo* ACell, const TPV& V, const TPV* L) {
   const bool Same = Shown->GetName() == Font->GetName() && Shown->GetStyle() == Font->GetStyle() &&
                     Shown->GetColor() == Font->GetColor() && Shown->GetCharset() == Font->GetCharset() &&
                     Shown->GetSize() == Font->GetSize();
-  if (!Same) ACell->SetFont(Font.get());
+  if (!Same) {
+    ACell->SetFont(Font.get());
+    ++GWrites;
+  }
 }
 
 void TfrmEntityStyle::WriteCell(TCellInfo* ACell, const TPageValues& V, const TPageValues* L) {
@@ -599,53 +609,70 @@ struct TfrmEntityStyle::TMixedSettings {
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
-// On a block whose cells differ in a setting, the setting's control shows
-// mixed: a check box grayed, an edit empty, a list or drop-down list without
-// a selection, no colour button down. Left so, OK leaves each cell's own
-// setting; given a value, every cell of the block takes it.
+namespace {
+
+// Marks in M the settings of the style pages that X and Y differ in.
+void CompareStyles(TfrmEntityStyle::TMixedSettings& M, const TStyleValues& X, const TStyleValues& Y) {
+  M.ValueType |= X.ValueType != Y.ValueType;
+  M.Thousands |= X.ThousandSeparators != Y.ThousandSeparators;
+  M.Digits |= X.Digits != Y.Digits;
+  M.TrimZero |= X.TrimZero != Y.TrimZero;
+  M.HorAlign |= X.HorAlign != Y.HorAlign;
+  M.VerAlign |= X.VerAlign != Y.VerAlign;
+  M.GraphHorAlign |= X.GraphHorAlign != Y.GraphHorAlign;
+  M.GraphVerAlign |= X.GraphVerAlign != Y.GraphVerAlign;
+  for (int K = 0; K < 8; ++K) M.Margins[K] |= X.Margins[K] != Y.Margins[K];
+  M.WordWrap |= X.WordWrap != Y.WordWrap;
+  M.VerticalText |= X.VerticalText != Y.VerticalText;
+  M.ShrinkToFit |= X.ShrinkToFit != Y.ShrinkToFit;
+  M.Back |= X.BackColor != Y.BackColor;
+  M.Brush |= X.BrushStyle != Y.BrushStyle;
+  M.CellType |= X.CellType != Y.CellType;
+  M.Increment |= X.Increment != Y.Increment;
+  M.FixCell |= X.FixCell != Y.FixCell;
+  M.ReadOnly |= X.ReadOnly != Y.ReadOnly;
+  M.DirectInput |= X.DirectInput != Y.DirectInput;
+  M.Printable |= X.Printable != Y.Printable;
+}
+
+}  // namespace
+
+// On a block whose cells (or, in column mode, columns) differ in a setting,
+// the setting's control shows mixed: a check box grayed, an edit empty, a
+// list or drop-down list without a selection, no colour button down. Left
+// so, OK leaves each cell's own setting; given a value, every cell of the
+// block takes it.
 void TfrmEntityStyle::ShowMixed() {
   FMixed.clear();
-  if (!FVeltGrid || FRow == -1 || FCol == -1) return;
+  if (!FVeltGrid) return;
   const TCellArea A = FVeltGrid->GetSelectionArea();
-  if (A.Row1 == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
-  const TShownCell First = ReadShown(FVeltGrid, FRow, FCol);
-  // Which settings differ over the block.
+  if (A.Row1 == -1) return;
   TMixedSettings M;
-  for (int R = A.Row1; R <= A.Row2; ++R)
-    for (int C = A.Col1; C <= A.Col2; ++C) {
-      if (FVeltGrid->ErrorRowCol(R, C)) continue;
-      const TShownCell V = ReadShown(FVeltGrid, R, C);
-      const TStyleValues &X = V.S, &Y = First.S;
-      M.ValueType |= X.ValueType != Y.ValueType;
-      M.Thousands |= X.ThousandSeparators != Y.ThousandSeparators;
-      M.Digits |= X.Digits != Y.Digits;
-      M.TrimZero |= X.TrimZero != Y.TrimZero;
-      M.HorAlign |= X.HorAlign != Y.HorAlign;
-      M.VerAlign |= X.VerAlign != Y.VerAlign;
-      M.GraphHorAlign |= X.GraphHorAlign != Y.GraphHorAlign;
-      M.GraphVerAlign |= X.GraphVerAlign != Y.GraphVerAlign;
-      for (int K = 0; K < 8; ++K) M.Margins[K] |= X.Margins[K] != Y.Margins[K];
-      M.WordWrap |= X.WordWrap != Y.WordWrap;
-      M.VerticalText |= X.VerticalText != Y.VerticalText;
-      M.ShrinkToFit |= X.ShrinkToFit != Y.ShrinkToFit;
-      M.Back |= X.BackColor != Y.BackColor;
-      M.Brush |= X.BrushStyle != Y.BrushStyle;
-      M.CellType |= X.CellType != Y.CellType;
-      M.Increment |= X.Increment != Y.Increment;
-      M.FixCell |= X.FixCell != Y.FixCell;
-      M.ReadOnly |= X.ReadOnly != Y.ReadOnly;
-      M.DirectInput |= X.DirectInput != Y.DirectInput;
-      M.Printable |= X.Printable != Y.Printable;
-      M.FontName |= V.FontName != First.FontName;
-      M.FontSize |= V.FontSize != First.FontSize;
-      M.Charset |= V.Charset != First.Charset;
-      M.FontColor |= V.FontColor != First.FontColor;
-      auto Bit = [&](TFontStyle F) { return V.FontStyle.Contains(F) != First.FontStyle.Contains(F); };
-      M.Bold |= Bit(fsBold);
-      M.Italic |= Bit(fsItalic);
-      M.Underline |= Bit(fsUnderline);
-      M.StrikeOut |= Bit(fsStrikeOut);
-    }
+  if (FColumn) {
+    // Column mode: the block's columns; the font page is the dialog's own.
+    if (A.Col1 == A.Col2) return;
+    const TStyleValues First = ReadStyle(*FColumn);
+    for (int C = A.Col1; C <= A.Col2; ++C)
+      if (TVeltColumn* Column = FVeltGrid->Columns(C)) CompareStyles(M, ReadStyle(*Column), First);
+  } else {
+    if (FRow == -1 || FCol == -1 || (A.Row1 == A.Row2 && A.Col1 == A.Col2)) return;
+    const TShownCell First = ReadShown(FVeltGrid, FRow, FCol);
+    for (int R = A.Row1; R <= A.Row2; ++R)
+      for (int C = A.Col1; C <= A.Col2; ++C) {
+        if (FVeltGrid->ErrorRowCol(R, C)) continue;
+        const TShownCell V = ReadShown(FVeltGrid, R, C);
+        CompareStyles(M, V.S, First.S);
+        M.FontName |= V.FontName != First.FontName;
+        M.FontSize |= V.FontSize != First.FontSize;
+        M.Charset |= V.Charset != First.Charset;
+        M.FontColor |= V.FontColor != First.FontColor;
+        auto Bit = [&](TFontStyle F) { return V.FontStyle.Contains(F) != First.FontStyle.Contains(F); };
+        M.Bold |= Bit(fsBold);
+        M.Italic |= Bit(fsItalic);
+        M.Underline |= Bit(fsUnderline);
+        M.StrikeOut |= Bit(fsStrikeOut);
+      }
+  }
   FUpdating = true;
   ShowMixedControls(M);
   FUpdating = false;
@@ -750,6 +777,25 @@ void TfrmEntityStyle::ShowMixedControls(const TMixedSettings& M) {
 void TfrmEntityStyle::ForceMixed(TPageValues& Loaded, const TPageValues& V) const {
   for (const TMixedControl& C : FMixed)
     if (!C.StillMixed()) C.Force(Loaded, V);
+  // A side the user gave a state: every cell takes it, and a frame shown
+  // its width, style and colour.
+  for (int K = 0; K < 4; ++K) {
+    if (FSideGiven[0][K]) Loaded.Lines[K] = !V.Lines[K];
+    if (!FSideGiven[1][K]) continue;
+    Loaded.Frames[K] = !V.Frames[K];
+    if (V.Frames[K]) {
+      Loaded.FrameWidth[K] = V.FrameWidth[K] + 1;
+      Loaded.FrameStyle[K] = TPenStyle(int(V.FrameStyle[K]) ^ 1);
+      Loaded.FrameColor[K] = V.FrameColor[K] ^ 1;
+    }
+  }
+}
+
+void TfrmEntityStyle::GiveSide(TLine* Line) {
+  const TLine* Sides[2][4] = {{LeftLine, TopLine, RightLine, BottomLine}, {LeftFrame, TopFrame, RightFrame, BottomFrame}};
+  for (int G = 0; G < 2; ++G)
+    for (int K = 0; K < 4; ++K)
+      if (Sides[G][K] == Line) FSideGiven[G][K] = true;
 }
 
 void TfrmEntityStyle::btnOKClick(TObject*) {
@@ -777,20 +823,36 @@ void TfrmEntityStyle::btnOKClick(TObject*) {
         Loaded = std::make_unique<TPageValues>(*FLoaded);
         ForceMixed(*Loaded, V);
       }
+      // A position without a cell object gains one only when OK changes
+      // something there: an untouched OK leaves the document as it was.
+      auto WriteAt = [&](int R, int C) {
+        if (FVeltGrid->ErrorRowCol(R, C)) return;
+        if (!FVeltGrid->PeekCell(R, C)) {
+          TCellInfo Probe(FVeltGrid, R, C);
+          const int Before = GWrites;
+          WriteCell(&Probe, V, Loaded.get());
+          if (GWrites == Before) return;
+        }
+        WriteCell(FVeltGrid->Cells(R, C), V, Loaded.get());
+      };
       if (A.Row1 == -1) {
-        if (!FVeltGrid->ErrorRowCol(FRow, FCol)) WriteCell(FVeltGrid->Cells(FRow, FCol), V, Loaded.get());
+        WriteAt(FRow, FCol);
       } else {
         for (int R = A.Row1; R <= A.Row2; ++R)
-          for (int C = A.Col1; C <= A.Col2; ++C)
-            if (TCellInfo* Cell = FVeltGrid->Cells(R, C)) WriteCell(Cell, V, Loaded.get());
+          for (int C = A.Col1; C <= A.Col2; ++C) WriteAt(R, C);
       }
     }
   } else if (TVeltColumn* Column = LiveColumn()) {
     const TCellArea A = FVeltGrid->GetSelectionArea();
     const TPageValues V = ReadPages();
+    std::unique_ptr<TPageValues> Loaded;
+    if (FLoaded) {
+      Loaded = std::make_unique<TPageValues>(*FLoaded);
+      ForceMixed(*Loaded, V);
+    }
     auto Write = [&](TVeltColumn* Column) {
       if (!Column) return;
-      WriteStyle(*Column, V, FLoaded.get());
+      WriteStyle(*Column, V, Loaded.get());
       FFont->SetName(V.FontName);
     };
     if (A.Row1 == -1) Write(Column);

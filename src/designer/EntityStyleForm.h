@@ -109,6 +109,9 @@ class TfrmEntityStyle : public plat::TForm {
   // loaded) only what the user changed since, else every setting.
   void WriteCell(TCellInfo* ACell, const TPageValues& Values, const TPageValues* Loaded);
 
+  // The settings a block's cells or columns differ in (ShowMixed).
+  struct TMixedSettings;
+
   int GetRow() const { return FRow; }
   int GetCol() const { return FCol; }
 
@@ -252,11 +255,15 @@ class TfrmEntityStyle : public plat::TForm {
     std::function<bool()> StillMixed;
     std::function<void(TPageValues& Loaded, const TPageValues& V)> Force;
   };
-  struct TMixedSettings;
   std::vector<TMixedControl> FMixed;
   void ShowMixed();
   void ShowMixedControls(const TMixedSettings& M);
   void ForceMixed(TPageValues& Loaded, const TPageValues& V) const;
+  // The border page's sides the user gave a state (a click on the picture
+  // or a button): lines, then frames, each left, top, right, bottom. OK
+  // writes them to every cell of a block, whatever the current cell had.
+  bool FSideGiven[2][4] = {};
+  void GiveSide(TLine* Line);
 };
 
 // Everything OK writes, read from the controls once.

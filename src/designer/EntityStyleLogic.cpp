@@ -277,11 +277,17 @@ TLine* TfrmEntityStyle::HitLine(TLine* Left, TLine* Right, TLine* Top, TLine* Bo
 }
 
 void TfrmEntityStyle::imgLineMouseDown(int X, int Y) {
-  if (TLine* L = HitLine(LeftLine, RightLine, TopLine, BottomLine, imgLine, X, Y)) L->SetVisible(!L->GetVisible());
+  if (TLine* L = HitLine(LeftLine, RightLine, TopLine, BottomLine, imgLine, X, Y)) {
+    L->SetVisible(!L->GetVisible());
+    GiveSide(L);
+  }
 }
 
 void TfrmEntityStyle::imgFrameMouseDown(int X, int Y) {
-  if (TLine* L = HitLine(LeftFrame, RightFrame, TopFrame, BottomFrame, imgFrame, X, Y)) InvertFrameVisible(L);
+  if (TLine* L = HitLine(LeftFrame, RightFrame, TopFrame, BottomFrame, imgFrame, X, Y)) {
+    InvertFrameVisible(L);
+    GiveSide(L);
+  }
 }
 
 // A hidden frame line takes the width, style and colour of the page.

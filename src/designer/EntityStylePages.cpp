@@ -427,9 +427,14 @@ void TfrmEntityStyle::BuildFramePage() {
 void TfrmEntityStyle::SetLineButtons(int Which) {
   TLine* Lines[4] = {TopLine, BottomLine, LeftLine, RightLine};
   if (Which == 0 || Which == 5)
-    for (TLine* L : Lines) L->SetVisible(Which == 0);
-  else
+    for (TLine* L : Lines) {
+      L->SetVisible(Which == 0);
+      GiveSide(L);
+    }
+  else {
     Lines[Which - 1]->SetVisible(true);
+    GiveSide(Lines[Which - 1]);
+  }
 }
 
 void TfrmEntityStyle::SetFrameButtons(int Which) {
@@ -440,6 +445,8 @@ void TfrmEntityStyle::SetFrameButtons(int Which) {
     for (TLine* L : {LeftFrame, RightFrame, TopFrame, BottomFrame}) SetFrameVisible(L);
   else
     SetFrameVisible(Lines[Which - 1]);
+  for (TLine* L : Lines)
+    if (Which == 0 || Which == 5 || L == Lines[Which - 1]) GiveSide(L);
 }
 
 void TfrmEntityStyle::BuildPatternPage() {

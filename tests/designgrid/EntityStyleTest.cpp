@@ -155,6 +155,8 @@ TEST_F(EntityStyleTest, OneChangeWritesJustThatAttribute) {
   EXPECT_TRUE(Grid->PeekCell(1, 1)->GetFont()->GetStyle().Contains(plat::fsBold));
 }
 
+// OK untouched makes no cell object there (the position keeps following its
+// column); a change makes one that starts from the column's defaults.
 TEST_F(EntityStyleTest, PositionWithoutCellShowsColumnDefaultsAndOkCreatesIt) {
   Grid->Columns(2)->SetValueType(vtInteger);
   Grid->Columns(2)->SetHorAlignment(plat::taCenter);
@@ -171,9 +173,18 @@ TEST_F(EntityStyleTest, PositionWithoutCellShowsColumnDefaultsAndOkCreatesIt) {
   TScriptedSession S;
   S.Click(Control(D.btnOK), 5, 5);
   EXPECT_EQ(D.ShowModal(), plat::mrOk);
+  EXPECT_EQ(Grid->PeekCell(4, 2), nullptr);
+  TfrmEntityStyle Changed(nullptr);
+  Changed.SetCell(4, 2, Grid);
+  TScriptedSession S2;
+  S2.Do([&] { Changed.PageControl1->SetActivePage(Changed.tsProtect); });
+  S2.Click(Control(Changed.chkReadOnly), 3, 3);
+  S2.Click(Control(Changed.btnOK), 5, 5);
+  EXPECT_EQ(Changed.ShowModal(), plat::mrOk);
   ASSERT_NE(Grid->PeekCell(4, 2), nullptr);
   EXPECT_EQ(Grid->PeekCell(4, 2)->GetValueType(), vtInteger);
   EXPECT_EQ(Grid->PeekCell(4, 2)->GetHorAlignment(), plat::taCenter);
+  EXPECT_TRUE(Grid->PeekCell(4, 2)->GetReadOnly());
 }
 
 TEST_F(EntityStyleTest, BlockOfThreeByTwoWritesSixCellsAndNoOther) {

@@ -255,8 +255,14 @@ class TMenuPopupWindow : public TCustomControl {
     }
     c->GetFont()->SetStyle({});
     // The short-cuts take a column of their own right of the captions.
-    if (keyWidth > 0) textWidth += kShortCutGap + keyWidth;
+    FKeyColumn = keyWidth > 0 ? kShortCutGap + keyWidth : 0;
+    textWidth += FKeyColumn;
     int width = kBorder * 2 + kImageColumn + textWidth + kArrowColumn + 8;
+    // No wider than the work area: a caption too long for it ends in an
+    // ellipsis and the short-cuts stay in sight.
+    TRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.Width() > 0) width = std::min(width, work.Width());
     for (auto& r : FRows) r.second.Right = width - kBorder;
     return TSize(width, y + kBorder);
   }
@@ -285,6 +291,8 @@ class TMenuPopupWindow : public TCustomControl {
   TMenuItem* FItem;
   int FSelected = -1;
   std::vector<std::pair<TMenuItem*, TRect>> FRows;
+  // The short-cut column's width with its gap; 0 when no item has one.
+  int FKeyColumn = 0;
 };
 
 class TMenuTracker {
@@ -661,7 +669,9 @@ void TMenuPopupWindow::Paint() {
     c->GetFont()->SetColor(!item->GetEnabled() ? clGrayText : selected ? clHighlightText : clMenuText);
     c->GetBrush()->SetStyle(bsClear);
     TRect tr(r.Left + kImageColumn, r.Top, r.Right - kArrowColumn, r.Bottom);
-    DrawTextW(c->GetHandle(), item->GetCaption().c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    TRect captionRect(tr.Left, tr.Top, std::max(tr.Left, tr.Right - FKeyColumn), tr.Bottom);
+    DrawTextW(c->GetHandle(), item->GetCaption().c_str(), -1, &captionRect,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
     // The short-cut, right-aligned against the arrow column; taken as it
     // stands, without access-key marks.
     const UnicodeString key = ShortCutToText(item->GetShortCut());

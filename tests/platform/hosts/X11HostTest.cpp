@@ -14,6 +14,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Desktop.h"
 #include "platform/windows/Menus.h"
 #include "support/Xvfb.h"
 
@@ -203,6 +204,52 @@ TEST_F(X11HostTest, PopupMenusAreOverrideRedirectAndNeverFocused) {
   EXPECT_TRUE(painted);
   EXPECT_EQ(GetActiveWindow(), active);
   DeallocateHWnd(helper);
+}
+
+// A menu whose caption is wider than the screen stays on the screen in X11
+// too, its short-cut drawn inside the window's right end.
+TEST_F(X11HostTest, AMenuWiderThanTheScreenStaysOnTheScreen) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 200, 150);
+  form.Show();
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(form.GetHandle(), 5, 5) >= 0; }));
+  TRect work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  TPopupMenu menu(&form);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption(UnicodeString(std::size_t(work.Width() / 3), u'W'));
+  item->SetShortCut(scShift + scCtrl + scAlt + VK_F12);
+  menu.GetItems()->Add(item);
+  int left = -1, right = -1, inkAt = -1;
+  HWND helper = AllocateHWnd([&](TMessage& m) {
+    if (m.Msg != WM_USER) return;
+    HWND p = menu.PopupWindows().at(0);
+    RunUntil([&] { return host->ScreenPixel(p, 6, 12) >= 0; });
+    Display* d = static_cast<Display*>(host->GetDisplay());
+    XWindowAttributes attrs;
+    ::Window child;
+    if (XGetWindowAttributes(d, host->XWindowOf(p), &attrs) &&
+        XTranslateCoordinates(d, host->XWindowOf(p), attrs.root, 0, 0, &left, &right, &child))
+      right = left + attrs.width;
+    // The short-cut's ink: the rightmost text pixel of the row, left of the
+    // arrow column.
+    const TRect row = MenuItemRects(p).at(0).second;
+    COLORREF menuColor = ColorToRGB(clMenu);
+    long long back = ((menuColor & 0xFF) << 16) | (menuColor & 0xFF00) | ((menuColor >> 16) & 0xFF);
+    for (int x = row.Right - 1; x > row.Right - 80 && inkAt < 0; --x)
+      for (int y = row.Top + 2; y < row.Bottom - 2; ++y)
+        if (host->ScreenPixel(p, x, y) != back) {
+          inkAt = x;
+          break;
+        }
+    menu.CloseMenu();
+  });
+  PostMessage(helper, WM_USER, 0, 0);
+  menu.Popup(40, 40);
+  DeallocateHWnd(helper);
+  EXPECT_GE(left, work.Left);
+  EXPECT_LE(right, work.Right);
+  EXPECT_GT(inkAt, 0);
 }
 
 }  // namespace

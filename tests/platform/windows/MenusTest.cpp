@@ -257,4 +257,32 @@ TEST_F(MenusTest, ShortCutsShowRightAlignedBesideTheCaptions) {
   menu->CloseMenu();
 }
 
+// A caption wider than the screen: the popup stays inside the work area and
+// still shows the short-cuts at the row's end; keys still choose the item.
+TEST_F(MenusTest, ACaptionWiderThanTheScreenKeepsThePopupAndItsShortCutsOnScreen) {
+  TRect work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  TMenuItem* root = menu->GetItems();
+  root->GetItem(0)->SetShortCut(scCtrl + 'O');
+  auto* wide = new TMenuItem(menu);
+  wide->SetCaption(UnicodeString(std::size_t(work.Width() / 4), u'W'));
+  wide->SetShortCut(scShift + scCtrl + scAlt + VK_F12);
+  wide->OnClick = [this](TObject*) { log.push_back("click wide"); };
+  root->Insert(1, wide);
+  menu->Popup(work.Left + 40, work.Top + 40);
+  HWND p = menu->PopupWindows().at(0);
+  TRect r;
+  GetWindowRect(p, &r);
+  EXPECT_GE(r.Left, work.Left);
+  EXPECT_LE(r.Right, work.Right);
+  EXPECT_TRUE(menutest::RowEndsWith(p, wide, u"Shift+Ctrl+Alt+F12"));
+  EXPECT_TRUE(menutest::RowEndsWith(p, root->GetItem(0), u"Ctrl+O"));
+  // Down twice from the first row reaches the wide item; Enter chooses it.
+  HeadlessHost::KeyPress(VK_DOWN);
+  HeadlessHost::KeyPress(VK_DOWN);
+  HeadlessHost::KeyPress(VK_RETURN);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Log(), "popup,click wide");
+}
+
 }  // namespace
