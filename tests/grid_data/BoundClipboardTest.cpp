@@ -196,3 +196,40 @@ TEST_F(BoundClipboardTest, PasteLinesLandInTheRecordsTheRowsShowedWhenItBegan) {
     EXPECT_EQ(plat::MessageBoxCalls().empty(), !C.Stops);
   }
 }
+
+// Between the cut and the paste another connection changes or deletes the
+// cut records: the values land in their targets, what it wrote is kept, a
+// record it deleted stays deleted, and the clearing stops with the data
+// set's error at the record it touched.
+TEST_F(BoundClipboardTest, ACutWhoseRecordsAnotherConnectionChangedKeepsWhatItWrote) {
+  struct TCase {
+    const char* What;
+    const char* Sql;
+    TRows Expected;
+  };
+  const std::vector<TCase> Cases = {
+      {"record 2's name changed", "UPDATE t SET name = 'z' WHERE id = 2",
+       {{"1", "''", "NULL"}, {"2", "'z'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'b'", "2"}}},
+      {"record 1 deleted", "DELETE FROM t WHERE id = 1",
+       {{"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'b'", "2"}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec(
+        "DELETE FROM t; INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3), (4, 'd', 4), (5, 'e', 5);");
+    Data->Refresh();
+    plat::HeadlessHost::RunUntilIdle();
+    SelectRecords(0, 1);
+    Ctrl('X');
+    File.Exec(C.Sql);
+    ClickCell(4, 0);
+    Ctrl('V');
+    if (Data->GetState() != plat::dsBrowse) Data->Cancel();
+    EXPECT_EQ(Table(), C.Expected);
+    // The clearing of the record the other connection touched stops with
+    // the data set's error.
+    ASSERT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_NE(plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text).find("another user"), std::string::npos);
+    plat::ClearMessageBoxCalls();
+  }
+}
