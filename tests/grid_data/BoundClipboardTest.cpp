@@ -62,6 +62,9 @@ class BoundClipboardTest : public velt::testing::GridFixture {
     plat::HeadlessHost::RunUntilIdle();
   }
   TRows Table() { return File.Rows("SELECT id, quote(name), quote(qty) FROM t ORDER BY id"); }
+  // Cuts records 1-2 and pastes them at record 4 while a data set handler
+  // frees the grid; the table afterwards.
+  void FreeGridDuringMove(bool OnPost, const TRows& Expected);
 
   testsupport::TSQLiteFile File;
   plat::TSQLiteDataSet* Data = nullptr;
@@ -232,4 +235,43 @@ TEST_F(BoundClipboardTest, ACutWhoseRecordsAnotherConnectionChangedKeepsWhatItWr
     EXPECT_NE(plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text).find("another user"), std::string::npos);
     plat::ClearMessageBoxCalls();
   }
+}
+
+// The data set's AfterPost frees the grid at the first value the paste of a
+// cut writes, or AfterScroll does when the paste moves to the next record:
+// the paste ends there, no source is cleared, and the data set is left
+// browsing.
+void BoundClipboardTest::FreeGridDuringMove(bool OnPost, const TRows& Expected) {
+  BoundClipboardTest& T = *this;
+  T.SelectRecords(0, 1);
+  T.Ctrl('X');
+  T.ClickCell(4, 0);
+  bool Struck = false;
+  auto Free = [&](plat::TDataSet*) {
+    if (Struck || !T.Grid) return;
+    Struck = true;
+    delete T.Grid;
+    T.Grid = nullptr;
+  };
+  if (OnPost)
+    T.Data->AfterPost = Free;
+  else
+    T.Data->AfterScroll = Free;
+  T.Ctrl('V');
+  T.Data->AfterPost = nullptr;
+  T.Data->AfterScroll = nullptr;
+  EXPECT_TRUE(Struck);
+  EXPECT_EQ(T.Grid, nullptr);
+  if (T.Data->GetState() != plat::dsBrowse) T.Data->Cancel();
+  EXPECT_EQ(T.Table(), Expected);
+}
+
+TEST_F(BoundClipboardTest, AnAfterPostThatFreesTheGridEndsTheMove) {
+  FreeGridDuringMove(true,
+                     {{"1", "'a'", "1"}, {"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "4"}, {"5", "'e'", "5"}});
+}
+
+TEST_F(BoundClipboardTest, AnAfterScrollThatFreesTheGridEndsTheMove) {
+  FreeGridDuringMove(false,
+                     {{"1", "'a'", "1"}, {"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'e'", "5"}});
 }
