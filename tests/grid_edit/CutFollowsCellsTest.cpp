@@ -283,3 +283,32 @@ TEST_F(CutFollowsCellsTest, ACutOutlivesItsGridAndHandlersThatFreeIt) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A change handler refuses the clearing of the second cut cell (it raises,
+// as a validating handler does): the first cut cell still moves, the refused
+// and later ones stay and are copied; no text is lost and the cut waits on.
+TEST_F(CutFollowsCellsTest, AHandlerThatRefusesAClearingLosesNoText) {
+  CutBlock(0, 0, 2, 0);
+  Grid->OnChange = [](plat::TObject*, int R, int C) {
+    if (R == 1 && C == 0) throw plat::EAbort(u"refused");
+  };
+  // The key's handling shows (here: swallows, EAbort is silent) the
+  // handler's exception.
+  try {
+    PasteAt(0, 2);
+  } catch (const plat::EAbort&) {
+  }
+  Grid->OnChange = nullptr;
+  plat::HeadlessHost::RunUntilIdle();
+  const TSheet Now = Sheet();
+  EXPECT_EQ(Show(TSheet(Now.begin(), Now.begin() + 4)), Show({{u"", u"b1", u"one", u""},
+                                                              {u"", u"b2", u"two", u""},
+                                                              {u"three", u"b3", u"three", u""},
+                                                              {u"four", u"b4", u"", u""}}));
+}
+
+}  // namespace
+}  // namespace velt::testing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -344,6 +345,7 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   // into another record.
   std::vector<TBoundTarget> Targets = BoundTargets(Block, Row, Col, !OnlyText);
   if (!*Alive) return true;
+  std::exception_ptr Refused;
   if (Unbound && !G.ErrorRowCol(Row, Col)) {
     // Where the block lands, found before anything is cleared: a cut cell
     // whose value would fall outside the grid or on a read-only cell stays.
@@ -358,7 +360,15 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
       return TR >= 0 && TC >= 0 && E < Block.Entries.size() && Block.Entries[E].Length > 0 &&
              !G.InternalCellReadOnly(TR, TC);
     };
-    if (!ClearCutSource(*Unbound, Lands)) return true;
+    try {
+      if (!ClearCutSource(*Unbound, Lands)) return true;
+    } catch (...) {
+      // A change handler refused a clearing: the cells cleared so far still
+      // receive their place, the others stay where they are, and the paste
+      // ends with the handler's exception once the block is placed.
+      if (!*Alive) throw;
+      Refused = std::current_exception();
+    }
   }
   TGridInternals::PasteReadOnly(G) = false;
   try {
@@ -369,6 +379,7 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   }
   if (!*Alive) return true;
   TGridInternals::PasteReadOnly(G) = true;
+  if (Refused) std::rethrow_exception(Refused);
   // The bound targets receive their values; the cut's bound sources are
   // cleared only where their targets did (a move or nothing), and only
   // while they still show what was cut.
