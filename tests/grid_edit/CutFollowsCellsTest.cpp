@@ -268,10 +268,13 @@ TEST_F(CutFollowsCellsTest, ACutOutlivesItsGridAndHandlersThatFreeIt) {
   plat::HeadlessHost::RunUntilIdle();
   CutBlock(0, 0, 1, 0);
   int Changes = 0;
+  // Freeing the grid frees this handler too: nothing captured is touched
+  // after the delete.
   Grid->OnChange = [&](plat::TObject*, int, int) {
     if (Changes++ == 0) {
-      delete Grid;
+      TVeltGrid* Doomed = Grid;
       Grid = nullptr;
+      delete Doomed;
     }
   };
   Focus(0, 1);
