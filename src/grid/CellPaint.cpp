@@ -295,10 +295,12 @@ bool paint::DrawWrapped(TCustomVeltGrid& G, plat::TCanvas* Canvas, const Unicode
   }
   TClipScope Clip(Canvas, R);
   TRect Draw = R;
-  // A text taller than the cell shows its first lines.
-  if (Whole && VerAlignment == vtaBottom)
+  // A text taller than the cell shows its first lines, however much longer
+  // it is (only so much of a long one is laid out).
+  const bool Fits = Whole && H <= R.Height();
+  if (Fits && VerAlignment == vtaBottom)
     Draw.Top = Draw.Bottom - H;
-  else if (Whole && VerAlignment == vtaCenter)
+  else if (Fits && VerAlignment == vtaCenter)
     Draw.Top += (Draw.Height() - H) / 2;
   VeltDrawText(DC, T.c_str(), static_cast<int>(T.size()), &Draw, 0x2810 | Align);
   return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "grid/GridFixture.h"
@@ -62,6 +63,7 @@ TEST_F(LongTextPaint, ALongTextShowsThePixelsOfTheWholeText) {
     const char* Name;
     bool Wrap;
     TVerAlignment Shown, Reference;
+    std::size_t Chars = 60'000;
   };
   const TCase Cases[] = {
       {"one line, top", false, vtaTop, vtaTop},
@@ -69,10 +71,13 @@ TEST_F(LongTextPaint, ALongTextShowsThePixelsOfTheWholeText) {
       {"wrapped, top", true, vtaTop, vtaTop},
       {"wrapped and centred, taller than the cell: its first lines", true, vtaCenter, vtaTop},
       {"wrapped at the bottom, taller than the cell: its first lines", true, vtaBottom, vtaTop},
+      // A few lines more than fit: the same first lines as a long text.
+      {"wrapped and centred, a little taller than the cell: its first lines", true, vtaCenter, vtaTop, 400},
+      {"wrapped at the bottom, a little taller than the cell: its first lines", true, vtaBottom, vtaTop, 400},
   };
-  const UnicodeString Text = LongText(60'000);
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
+    const UnicodeString Text = LongText(C.Chars);
     Put(1, Text, C.Wrap, C.Shown);
     Put(2, Text + u"\u05D0", C.Wrap, C.Reference);
     Grid->Invalidate();
@@ -88,6 +93,46 @@ TEST_F(LongTextPaint, ALongTextShowsThePixelsOfTheWholeText) {
     EXPECT_GT(Ink, 400) << "the text shows";
     EXPECT_EQ(Differ, 0);
   }
+}
+
+// Texts hostile to a cut at a character count: combining marks stacked on
+// one letter, emoji ZWJ sequences, surrogate pairs only, tabs and CR LF,
+// invisible characters before the first visible one.
+TEST_F(LongTextPaint, HostileTextsShowThePixelsOfTheWholeText) {
+  auto Repeat = [](const UnicodeString& Part, std::size_t Chars) {
+    UnicodeString T;
+    while (T.size() < Chars) T += Part;
+    return T;
+  };
+  struct TCase {
+    const char* Name;
+    UnicodeString Text;
+  };
+  const TCase Cases[] = {
+      {"stacked combining marks", Repeat(u"Z\u0301\u0302\u0303\u0304\u0306\u0307\u0308\u030A\u030B\u030C a", 40'000)},
+      {"emoji ZWJ sequences", Repeat(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466x", 40'000)},
+      {"surrogate pairs only", Repeat(u"\U0001D400\U0001D401\U0001D402", 40'001)},
+      {"tabs and CR LF", Repeat(u"col\tcol\t\tend\r\n", 40'000)},
+      {"invisible characters first", Repeat(u"\u200B", 3'000) + Repeat(u"word ", 40'000)},
+  };
+  for (const TCase& C : Cases)
+    for (bool Wrap : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (Wrap ? ", wrapped" : ", one line"));
+      Put(1, C.Text, Wrap, vtaTop);
+      Put(2, C.Text + u"\u05D0", Wrap, vtaTop);
+      Grid->Invalidate();
+      plat::HeadlessHost::RunUntilIdle();
+      testing::TSnapshot Snap(Grid);
+      const std::vector<long long> Shown = Pixels(Snap, 1), Reference = Pixels(Snap, 2);
+      ASSERT_EQ(Shown.size(), Reference.size());
+      int Ink = 0, Differ = 0;
+      for (std::size_t I = 0; I < Shown.size(); ++I) {
+        Ink += Shown[I] != 0xFFFFFF;
+        Differ += Shown[I] != Reference[I];
+      }
+      EXPECT_GT(Ink, 100) << "the text shows";
+      EXPECT_EQ(Differ, 0);
+    }
 }
 
 // What a cell draws, recorded: the texts of its text records (EMF record
@@ -126,7 +171,8 @@ std::vector<UnicodeString> RecordedTexts(TVeltGrid* Grid, TCellInfo* Cell) {
 }
 
 TEST_F(LongTextPaint, TextPastTheCellIsNotDrawn) {
-  const UnicodeString Text = LongText(200'000);
+  // Ten megabytes: only what shows is drawn.
+  const UnicodeString Text = LongText(5'000'000);
   for (bool Wrap : {false, true}) {
     SCOPED_TRACE(Wrap ? "wrapped" : "one line");
     Put(1, Text, Wrap, vtaTop);

@@ -62,6 +62,9 @@ class BoundClipboardTest : public velt::testing::GridFixture {
     plat::HeadlessHost::RunUntilIdle();
   }
   TRows Table() { return File.Rows("SELECT id, quote(name), quote(qty) FROM t ORDER BY id"); }
+  // Cuts records 1-2 and pastes them at record 4 while a data set handler
+  // frees the grid; the table afterwards.
+  void FreeGridDuringMove(bool OnPost, const TRows& Expected);
 
   testsupport::TSQLiteFile File;
   plat::TSQLiteDataSet* Data = nullptr;
@@ -195,4 +198,80 @@ TEST_F(BoundClipboardTest, PasteLinesLandInTheRecordsTheRowsShowedWhenItBegan) {
     EXPECT_EQ(Table(), C.Expected);
     EXPECT_EQ(plat::MessageBoxCalls().empty(), !C.Stops);
   }
+}
+
+// Between the cut and the paste another connection changes or deletes the
+// cut records: the values land in their targets, what it wrote is kept, a
+// record it deleted stays deleted, and the clearing stops with the data
+// set's error at the record it touched.
+TEST_F(BoundClipboardTest, ACutWhoseRecordsAnotherConnectionChangedKeepsWhatItWrote) {
+  struct TCase {
+    const char* What;
+    const char* Sql;
+    TRows Expected;
+  };
+  const std::vector<TCase> Cases = {
+      {"record 2's name changed", "UPDATE t SET name = 'z' WHERE id = 2",
+       {{"1", "''", "NULL"}, {"2", "'z'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'b'", "2"}}},
+      {"record 1 deleted", "DELETE FROM t WHERE id = 1",
+       {{"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'b'", "2"}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec(
+        "DELETE FROM t; INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3), (4, 'd', 4), (5, 'e', 5);");
+    Data->Refresh();
+    plat::HeadlessHost::RunUntilIdle();
+    SelectRecords(0, 1);
+    Ctrl('X');
+    File.Exec(C.Sql);
+    ClickCell(4, 0);
+    Ctrl('V');
+    if (Data->GetState() != plat::dsBrowse) Data->Cancel();
+    EXPECT_EQ(Table(), C.Expected);
+    // The clearing of the record the other connection touched stops with
+    // the data set's error.
+    ASSERT_FALSE(plat::MessageBoxCalls().empty());
+    EXPECT_NE(plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text).find("another user"), std::string::npos);
+    plat::ClearMessageBoxCalls();
+  }
+}
+
+// The data set's AfterPost frees the grid at the first value the paste of a
+// cut writes, or AfterScroll does when the paste moves to the next record:
+// the paste ends there, no source is cleared, and the data set is left
+// browsing.
+void BoundClipboardTest::FreeGridDuringMove(bool OnPost, const TRows& Expected) {
+  BoundClipboardTest& T = *this;
+  T.SelectRecords(0, 1);
+  T.Ctrl('X');
+  T.ClickCell(4, 0);
+  bool Struck = false;
+  auto Free = [&](plat::TDataSet*) {
+    if (Struck || !T.Grid) return;
+    Struck = true;
+    delete T.Grid;
+    T.Grid = nullptr;
+  };
+  if (OnPost)
+    T.Data->AfterPost = Free;
+  else
+    T.Data->AfterScroll = Free;
+  T.Ctrl('V');
+  T.Data->AfterPost = nullptr;
+  T.Data->AfterScroll = nullptr;
+  EXPECT_TRUE(Struck);
+  EXPECT_EQ(T.Grid, nullptr);
+  if (T.Data->GetState() != plat::dsBrowse) T.Data->Cancel();
+  EXPECT_EQ(T.Table(), Expected);
+}
+
+TEST_F(BoundClipboardTest, AnAfterPostThatFreesTheGridEndsTheMove) {
+  FreeGridDuringMove(true,
+                     {{"1", "'a'", "1"}, {"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "4"}, {"5", "'e'", "5"}});
+}
+
+TEST_F(BoundClipboardTest, AnAfterScrollThatFreesTheGridEndsTheMove) {
+  FreeGridDuringMove(false,
+                     {{"1", "'a'", "1"}, {"2", "'b'", "2"}, {"3", "'c'", "3"}, {"4", "'a'", "1"}, {"5", "'e'", "5"}});
 }

@@ -9,6 +9,7 @@
 
 #include "EditFixture.h"
 #include "grid/GridInternals.h"
+#include "platform/classes/Streams.h"
 
 namespace velt::testing {
 namespace {
@@ -169,6 +170,51 @@ TEST_F(CutFollowsCellsTest, ACutClearsTheCellsItCutWhereverTheyAreNow) {
         {u"four", u"b4", u"", u""},
         {u"five", u"b5", u"", u""},
         {u"six", u"b6", u"", u""}}},
+      {"pasted at the last row: the cut cell whose value falls outside the grid stays",
+       0, 0, 1, 0,
+       [] {},
+       5, 2,
+       {{u"", u"b1", u"", u""},
+        {u"two", u"b2", u"", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"one", u""}}},
+      {"pasted over a read-only cell: the cut cell it refused stays",
+       0, 0, 1, 0,
+       [this] { Grid->Cells(1, 2)->SetReadOnly(true); },
+       0, 2,
+       {{u"", u"b1", u"one", u""},
+        {u"two", u"b2", u"", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+      {"a second cut replaces the first: only its cells are cleared",
+       0, 0, 1, 0,
+       [this] { CutBlock(2, 1, 1, 0); },
+       0, 2,
+       {{u"one", u"b1", u"b3", u""},
+        {u"two", u"b2", u"b4", u""},
+        {u"three", u"", u"", u""},
+        {u"four", u"", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
+      {"the grid loaded again with the same words: the loaded cells are not the cut ones",
+       0, 0, 1, 0,
+       [this] {
+         plat::TMemoryStream S;
+         Grid->SaveToStream(&S, false, true);
+         S.SetPosition(0);
+         Grid->LoadFromStream(&S);
+       },
+       0, 2,
+       {{u"one", u"b1", u"one", u""},
+        {u"two", u"b2", u"two", u""},
+        {u"three", u"b3", u"", u""},
+        {u"four", u"b4", u"", u""},
+        {u"five", u"b5", u"", u""},
+        {u"six", u"b6", u"", u""}}},
   };
   for (const TCutCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -182,6 +228,89 @@ TEST_F(CutFollowsCellsTest, ACutClearsTheCellsItCutWhereverTheyAreNow) {
     EXPECT_EQ(Show(Sheet()), Show(Case.Expected));
     EXPECT_FALSE(plat::Clipboard()->HasFormat(Grid->GetClipFormat())) << "a cut pastes once";
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A cut waiting on the clipboard outlives its grid, a second grid pastes it
+// as a copy, and a change handler that frees the grid in the middle of the
+// clearing ends the paste without touching it again.
+TEST_F(CutFollowsCellsTest, ACutOutlivesItsGridAndHandlersThatFreeIt) {
+  CutBlock(0, 0, 1, 0);
+  auto* Second = new TVeltGrid(Form);
+  Second->SetParent(Form);
+  Second->SetBounds(0, 300, 300, 200);
+  Second->SetRows(4);
+  Second->SetCols(2);
+  Second->Cells(0, 0)->SetText(u"other");
+  delete Grid;
+  Grid = Second;
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  PasteAt(1, 1);
+  EXPECT_EQ(Show(Sheet()), Show({{u"other", u""}, {u"", u"one"}, {u"", u"two"}, {u"", u""}}));
+
+  // The cutting grid's change handler frees it while the cut is cleared.
+  auto* Third = new TVeltGrid(Form);
+  Third->SetParent(Form);
+  Third->SetRows(4);
+  Third->SetCols(2);
+  Third->SetOptions(Third->GetOptions() + TVeltGridOptions{vgoMultiSelect, vgoCanCut});
+  Third->Cells(0, 0)->SetText(u"x");
+  Third->Cells(1, 0)->SetText(u"y");
+  delete Grid;
+  Grid = Third;
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  CutBlock(0, 0, 1, 0);
+  int Changes = 0;
+  // Freeing the grid frees this handler too: nothing captured is touched
+  // after the delete.
+  Grid->OnChange = [&](plat::TObject*, int, int) {
+    if (Changes++ == 0) {
+      TVeltGrid* Doomed = Grid;
+      Grid = nullptr;
+      delete Doomed;
+    }
+  };
+  Focus(0, 1);
+  Press('V', TShiftState{plat::ssCtrl});
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(Changes, 1);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A change handler refuses the clearing of the second cut cell (it raises,
+// as a validating handler does): the first cut cell still moves, the refused
+// and later ones stay and are copied; no text is lost and the cut waits on.
+TEST_F(CutFollowsCellsTest, AHandlerThatRefusesAClearingLosesNoText) {
+  CutBlock(0, 0, 2, 0);
+  Grid->OnChange = [](plat::TObject*, int R, int C) {
+    if (R == 1 && C == 0) throw plat::EAbort(u"refused");
+  };
+  // The key's handling shows (here: swallows, EAbort is silent) the
+  // handler's exception.
+  try {
+    PasteAt(0, 2);
+  } catch (const plat::EAbort&) {
+  }
+  Grid->OnChange = nullptr;
+  plat::HeadlessHost::RunUntilIdle();
+  const TSheet Now = Sheet();
+  EXPECT_EQ(Show(TSheet(Now.begin(), Now.begin() + 4)), Show({{u"", u"b1", u"one", u""},
+                                                              {u"", u"b2", u"two", u""},
+                                                              {u"three", u"b3", u"three", u""},
+                                                              {u"four", u"b4", u"", u""}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -280,8 +281,10 @@ void TGridClipboard::Copy(bool Cut) {
 // ---- Paste.
 
 // Inside the paste's scope: the rows stay where they are while the change
-// handlers run; one that frees the grid ends the clearing (false).
-bool TGridClipboard::ClearCutSource(const TCutCells& Cut) {
+// handlers run; one that frees the grid ends the clearing (false). Lands
+// tells whether the block's cell at a place in the cut area is placed: one
+// that falls outside the grid or on a read-only cell keeps its source.
+bool TGridClipboard::ClearCutSource(const TCutCells& Cut, const std::function<bool(int, int)>& Lands) {
   // Where the cut's rows and columns are now (-1: gone), each found once.
   auto Find = [](const std::vector<std::uint32_t>& Ids, int Count, auto IdOf) {
     std::unordered_map<std::uint32_t, int> At;
@@ -300,7 +303,7 @@ bool TGridClipboard::ClearCutSource(const TCutCells& Cut) {
   bool Cleared = false;
   for (const TCutCells::TCell& Was : Cut.Cells) {
     const int R = Rows[static_cast<std::size_t>(Was.Row)], C = Cols[static_cast<std::size_t>(Was.Col)];
-    if (R < 0 || C < 0 || G.ErrorRowCol(R, C)) continue;
+    if (R < 0 || C < 0 || G.ErrorRowCol(R, C) || !Lands(Was.Row, Was.Col)) continue;
     // Bound cells are cleared by record, once their targets hold them.
     if (!G.IsMasterDBCell(R, C) && G.IsBodyDBCell(R, C)) continue;
     // A cell typed over since the cut keeps what was typed.
@@ -343,7 +346,31 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   // into another record.
   std::vector<TBoundTarget> Targets = BoundTargets(Block, Row, Col, !OnlyText);
   if (!*Alive) return true;
-  if (Unbound && !G.ErrorRowCol(Row, Col) && !ClearCutSource(*Unbound)) return true;
+  std::exception_ptr Refused;
+  if (Unbound && !G.ErrorRowCol(Row, Col)) {
+    // Where the block lands, found before anything is cleared: a cut cell
+    // whose value would fall outside the grid or on a read-only cell stays.
+    std::vector<int> LandRows, LandCols;
+    TargetsOf(Block, Row, Col, !OnlyText, LandRows, LandCols);
+    auto Lands = [&](int SR, int SC) {
+      if (SR < 0 || SC < 0 || static_cast<std::size_t>(SR) >= LandRows.size() ||
+          static_cast<std::size_t>(SC) >= LandCols.size())
+        return false;
+      const int TR = LandRows[static_cast<std::size_t>(SR)], TC = LandCols[static_cast<std::size_t>(SC)];
+      const std::size_t E = static_cast<std::size_t>(SR) * LandCols.size() + static_cast<std::size_t>(SC);
+      return TR >= 0 && TC >= 0 && E < Block.Entries.size() && Block.Entries[E].Length > 0 &&
+             !G.InternalCellReadOnly(TR, TC);
+    };
+    try {
+      if (!ClearCutSource(*Unbound, Lands)) return true;
+    } catch (...) {
+      // A change handler refused a clearing: the cells cleared so far still
+      // receive their place, the others stay where they are, and the paste
+      // ends with the handler's exception once the block is placed.
+      if (!*Alive) throw;
+      Refused = std::current_exception();
+    }
+  }
   TGridInternals::PasteReadOnly(G) = false;
   try {
     TCellBlocks(G).Place(Block, Row, Col, !OnlyText, !OnlyText, OnlyText);
@@ -353,6 +380,7 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   }
   if (!*Alive) return true;
   TGridInternals::PasteReadOnly(G) = true;
+  if (Refused) std::rethrow_exception(Refused);
   // The bound targets receive their values; the cut's bound sources are
   // cleared only where their targets did (a move or nothing), and only
   // while they still show what was cut.

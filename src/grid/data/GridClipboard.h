@@ -8,6 +8,7 @@
 // and only while the clipboard still holds that cut; pasted anywhere else it
 // is a copy. Pasted once, a cut leaves the clipboard empty.
 
+#include <functional>
 #include <vector>
 
 #include "grid/GridTypes.h"
@@ -42,7 +43,7 @@ class TGridClipboard {
   // wherever their rows and columns are now; a cell whose row or column is
   // gone, or whose text changed since the cut, is left. False when a change
   // handler freed the grid.
-  bool ClearCutSource(const TCutCells& Cut);
+  bool ClearCutSource(const TCutCells& Cut, const std::function<bool(int, int)>& Lands);
   // A bound cell a paste writes: its place in the block (row by row), the
   // record it showed when the paste began, its field and the text.
   struct TBoundTarget {

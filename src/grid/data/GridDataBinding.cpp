@@ -625,6 +625,7 @@ bool TGridDataBinding::RecordFieldText(const plat::TBookmark& Mark, const Unicod
   datalink::WithFlag(FGettingCount, Token, [&] {
     datalink::TControlsDisabled Disabled(DS);
     DS->GotoBookmark(Mark);
+    if (!Token.GridAlive()) return;  // AfterScroll freed the grid
     Text = GetFieldText(DS->FindField(FieldName));
     if (!Current.empty() && DS->BookmarkValid(Current)) DS->GotoBookmark(Current);
   });
@@ -653,6 +654,8 @@ void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const Unico
     WithBufferCountChange(DS, [&] {
       try {
         if (DS->GetBookmark() != Mark) DS->GotoBookmark(Mark);
+        // AfterScroll may free the grid.
+        if (!Token.GridAlive()) return;
         datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Edit(); });
         if (!Token.GridAlive() || BodyDataSet() != DS) return;
         plat::TField* F = DS->FindField(FieldName);
