@@ -170,3 +170,60 @@ TEST(XlsxHostileRead, BombsAndCutEntries) {
   const std::string out = Outcome(MakeZip(twice));
   EXPECT_TRUE(out == "read" || out.find("XML") != std::string::npos) << out;
 }
+
+// Workbooks other programs write, with the budget of one sheet set as an
+// import sets it: LibreOffice from a CSV, openpyxl with shared strings on
+// two sheets. Every value reads as written.
+TEST(XlsxHostileRead, WorkbooksOfOtherWritersReadWithABudget) {
+  TXlsReadLimits budget;
+  budget.BudgetSheet = 0;
+  budget.BudgetPositions = 3 * 4;
+  if (HaveLibreOffice()) {
+    const std::string csv = TempName(".csv");
+    WriteBytes(csv, "name,count,share,flag\nalpha,1,0.1,TRUE\n\"b,eta\",-2,1e-310,FALSE\n");
+    const std::string dir = LibreOfficeConvert(csv, "xlsx");
+    const std::string base = csv.substr(csv.rfind('/') + 1, csv.rfind('.') - csv.rfind('/') - 1);
+    const auto bytes = ReadBytes(dir + "/" + base + ".xlsx");
+    std::remove(csv.c_str());
+    RunCapture("rm -rf '" + dir + "'");
+    ASSERT_FALSE(bytes.empty());
+    const std::string file(bytes.begin(), bytes.end());
+    auto book = ReadBytesAs(file, budget);
+    const TXlsSheet& s = *book->Sheets[0];
+    EXPECT_EQ(s.Find(0, 0)->Value.AsString(), u"name");
+    EXPECT_EQ(s.Find(2, 0)->Value.AsString(), u"b,eta");
+    EXPECT_EQ(s.Find(1, 1)->Value.AsDouble(), 1.0);
+    EXPECT_EQ(s.Find(2, 1)->Value.AsDouble(), -2.0);
+    EXPECT_EQ(s.Find(1, 2)->Value.AsDouble(), 0.1);
+    // LibreOffice keeps a CSV's TRUE and its denormal as texts.
+    EXPECT_EQ(s.Find(1, 3)->Value.AsString(), u"TRUE");
+    EXPECT_EQ(s.Find(2, 2)->Value.AsString(), u"1e-310");
+    budget.BudgetPositions = 3 * 4 - 1;
+    EXPECT_NE(Outcome(file, budget), "read");
+    budget.BudgetPositions = 3 * 4;
+  } else {
+    ToolMissing("LibreOffice (libreoffice-calc-nogui)");
+  }
+  if (HaveOpenpyxl()) {
+    const std::string file = TempName(".xlsx");
+    RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Shared"
+ws.append(["t", 1.5, None, "t"]); ws["C3"] = "last"
+two = wb.create_sheet("Inline")
+two["B2"] = "inline"; two["A1"] = 2
+wb.save(sys.argv[1]); print("ok")
+)",
+              file);
+    const auto bytes = ReadBytes(file);
+    std::remove(file.c_str());
+    auto book = ReadBytesAs(std::string(bytes.begin(), bytes.end()), budget);
+    EXPECT_EQ(book->Sheets[0]->Find(0, 0)->Value.AsString(), u"t");
+    EXPECT_EQ(book->Sheets[0]->Find(0, 3)->Value.AsString(), u"t");
+    EXPECT_EQ(book->Sheets[0]->Find(0, 1)->Value.AsDouble(), 1.5);
+    EXPECT_EQ(book->Sheets[0]->Find(2, 2)->Value.AsString(), u"last");
+    EXPECT_EQ(book->Sheets[1]->Find(1, 1)->Value.AsString(), u"inline");
+  } else {
+    ToolMissing("python3-openpyxl");
+  }
+}
