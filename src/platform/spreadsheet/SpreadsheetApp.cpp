@@ -307,6 +307,7 @@ class TStylesObject : public TAutoObject {
       style->Name = name;
       style->Style = FBook->Book->Styles[0];
       FBook->NamedStyles.push_back(style);
+      FBook->NamedStyleIndex.emplace(UpperCase(name), style);
     } else if (!style) {
       Fail(u"Subscript out of range");
     }

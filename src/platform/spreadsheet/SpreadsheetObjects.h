@@ -34,6 +34,9 @@ struct TXlsNamedStyle {
 // One open workbook.
 struct TXlsBookState {
   std::vector<std::shared_ptr<TXlsNamedStyle>> NamedStyles;
+  // The same styles by their names in upper case (names match in any case):
+  // an export makes thousands, and finds one for every cell.
+  std::unordered_map<UnicodeString, std::shared_ptr<TXlsNamedStyle>> NamedStyleIndex;
   std::weak_ptr<TXlsNamedStyle> LastStyle;  // the one Range.Style gave last
   std::unique_ptr<TXlsWorkbook> Book;
   UnicodeString FileName;  // empty until saved or opened

@@ -705,9 +705,8 @@ OleVariant TRangeObject::Style(WORD Flags, const TOleArgs& Args) {
 }  // namespace
 
 std::shared_ptr<TXlsNamedStyle> FindNamedStyle(const TXlsBookState& Book, const UnicodeString& Name) {
-  for (const auto& named : Book.NamedStyles)
-    if (SameText(named->Name, Name)) return named;
-  return nullptr;
+  const auto it = Book.NamedStyleIndex.find(UpperCase(Name));
+  return it == Book.NamedStyleIndex.end() ? nullptr : it->second;
 }
 
 OleVariant NewStyleObject(const TXlsPlace& Place, const std::shared_ptr<TXlsNamedStyle>& Style) {
