@@ -42,6 +42,7 @@ set(velt_own_units
   tests/grid_events/OperationTablePaintTest.cpp
   tests/grid_events/OperationTablePasteTest.cpp
   tests/grid_events/OperationTableSizesTest.cpp
+  tests/grid_events/ScreenClickTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/VectorBrushTest.cpp

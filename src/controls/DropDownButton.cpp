@@ -229,7 +229,15 @@ TColorButton::TColorButton(TComponent* AOwner) : TDropDownButton(AOwner) {
 }
 
 TColorButton::~TColorButton() {
-  delete FColorForm;
+  // Deleted by a handler of the palette's own choice: the palette's click is
+  // still on the stack, so it goes once that message has ended.
+  if (FPaletteCalls > 0) {
+    RemoveComponent(FColorForm);
+    FColorForm->Hide();
+    FColorForm->Release();
+  } else {
+    delete FColorForm;
+  }
   FColorForm = nullptr;
 }
 
@@ -264,7 +272,10 @@ void TColorButton::PaintGraphic() {
 }
 
 void TColorButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // OnInitData, OnDropMouseDown and OnMouseDown may free the button.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TDropDownButton::MouseDown(Button, Shift, X, Y);
+  if (!*Alive) return;
   if (FListVisible) {
     FColorForm->SetTag(1);  // pressed again while open: the release closes it
     return;
@@ -292,7 +303,10 @@ void TColorButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     FColorForm->SetTag(0);
     FColorForm->Hide();
     FListVisible = false;
+    // The messages pumped may free the button (a released form).
+    const std::shared_ptr<const bool> Alive = AliveToken();
     if (Application) Application->ProcessMessages();
+    if (!*Alive) return;
   }
   if (!FListVisible) TDropDownButton::MouseUp(Button, Shift, X, Y);
 }
@@ -307,26 +321,29 @@ void TColorButton::Click() {
   DoSetColor();
 }
 
-void TColorButton::HidePalette() {
+bool TColorButton::HidePalette() {
   FListVisible = false;
   FColorForm->Hide();
+  // The messages pumped may free the button (a released form).
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (Application) Application->ProcessMessages();
+  if (!*Alive) return false;
   FDowned = false;
+  return true;
 }
 
 void TColorButton::WMColor(TMessage& Message) {
   FSelected = static_cast<TColor>(Message.LParam);
   Invalidate();
   if (!FListVisible) return;
-  HidePalette();
+  if (!HidePalette()) return;
   SetState(bsNormal);
   DoSetColor();
 }
 
 void TColorButton::WMCancel(TMessage&) {
   if (!FListVisible) return;
-  HidePalette();
-  SetState(bsFocus);
+  if (HidePalette()) SetState(bsFocus);
 }
 
 void TColorButton::WMDeactive(TMessage& Message) {
@@ -338,7 +355,9 @@ void TColorButton::WMDeactive(TMessage& Message) {
   if (fromPalette && !PtInRect(GetClientRect(), p)) {
     FColorForm->SetVisible(false);
     FListVisible = false;
+    const std::shared_ptr<const bool> Alive = AliveToken();
     if (Application) Application->ProcessMessages();
+    if (!*Alive) return;
     FDowned = false;
   }
   SetState(bsNormal);
@@ -346,9 +365,27 @@ void TColorButton::WMDeactive(TMessage& Message) {
 
 void TColorButton::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_COLORDEACTIVE: WMDeactive(Message); break;
-    case WM_COLORCANCEL: WMCancel(Message); break;
-    case WM_COLORCHOSEN: WMColor(Message); break;
+    case WM_COLORDEACTIVE:
+    case WM_COLORCANCEL:
+    case WM_COLORCHOSEN: {
+      // Sent by the palette from inside its own message: while it runs, a
+      // handler that deletes the button leaves the palette to go after it.
+      const std::shared_ptr<const bool> Alive = AliveToken();
+      ++FPaletteCalls;
+      try {
+        if (Message.Msg == WM_COLORDEACTIVE)
+          WMDeactive(Message);
+        else if (Message.Msg == WM_COLORCANCEL)
+          WMCancel(Message);
+        else
+          WMColor(Message);
+      } catch (...) {
+        if (*Alive) --FPaletteCalls;
+        throw;
+      }
+      if (*Alive) --FPaletteCalls;
+      break;
+    }
     default: TDropDownButton::Dispatch(Message);
   }
 }

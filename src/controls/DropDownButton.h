@@ -99,12 +99,14 @@ class TColorButton : public TDropDownButton {
   void WMDeactive(plat::TMessage& Message);
   void WMCancel(plat::TMessage& Message);
   void WMColor(plat::TMessage& Message);
-  void HidePalette();
+  // Hides the palette and pumps messages; false when they freed the button.
+  bool HidePalette();
   void DoSetColor();
 
   plat::TColor FSelected = 0;
   TfrmColor* FColorForm = nullptr;
   bool FListVisible = false;
+  int FPaletteCalls = 0;  // palette messages being handled
   plat::TColor FDefaultColor = 0;
 };
 

@@ -613,7 +613,10 @@ void TCustomOleContainer::DoEnter() {
 }
 
 void TCustomOleContainer::KeyDown(WORD& Key, TShiftState Shift) {
+  // OnKeyDown may free the container.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TCustomControl::KeyDown(Key, Shift);
+  if (!*alive) return;
   if (FAutoActivate != aaManual && Key == VK_RETURN) {
     if (FOleObject) DoVerb(Shift.Contains(ssCtrl) ? ovShow : ovPrimary);
     Key = 0;

@@ -478,8 +478,10 @@ void TVeltCustomRichEdit::CNNotify(TMessage& Message) {
 }
 
 void TVeltCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // OnMouseUp may free the edit.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TCustomMemo::MouseUp(Button, Shift, X, Y);
-  if (Button != mbRight || !FPopupMenu) return;
+  if (!*alive || Button != mbRight || !FPopupMenu) return;
   FPopupMenu->Init();
   TPoint p(X, Y);
   plat::ClientToScreen(GetHandle(), &p);

@@ -5,6 +5,7 @@
 #include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 using namespace plat;
 using velt::TColorButton;
@@ -191,6 +192,112 @@ TEST_F(ColorButtonTest, SecondPressOnTheButtonClosesThePalette) {
   EXPECT_TRUE(button->GetListVisible());
   Release(30, 5);
   EXPECT_FALSE(button->GetListVisible());
+}
+
+// A handler that deletes the colour button, or releases its form, during
+// the button's own press, release or the palette's choice: the message ends
+// there without touching the button or its palette, and the form with its
+// other control stands (or goes, once released).
+TEST_F(ColorButtonTest, AHandlerThatDeletesTheButtonOrItsFormEndsTheMessage) {
+  enum class Where { InitData, DropMouseDown, MouseDownOnArrow, MouseDownOnButton, SetColorFromPalette,
+                     SetColorOnClick, ReleaseFormOnSecondPress, ReleaseFormOnChoice };
+  const Where all[] = {Where::InitData,          Where::DropMouseDown,       Where::MouseDownOnArrow,
+                       Where::MouseDownOnButton, Where::SetColorFromPalette, Where::SetColorOnClick,
+                       Where::ReleaseFormOnSecondPress, Where::ReleaseFormOnChoice};
+  for (Where w : all) {
+    SCOPED_TRACE(static_cast<int>(w));
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(10, 10, 60, 21);
+    other->SetText(u"kept");
+    bool formGone = false;
+    struct TWatch : TComponent {
+      bool* Gone;
+      TWatch(TComponent* O, bool* G) : TComponent(O), Gone(G) {}
+      ~TWatch() override { *Gone = true; }
+    };
+    new TWatch(form, &formGone);
+    auto Delete = [this] {
+      TColorButton* gone = button;
+      button = nullptr;
+      delete gone;
+    };
+    const bool releases = w == Where::ReleaseFormOnSecondPress || w == Where::ReleaseFormOnChoice;
+    auto Strike = [this, Delete, releases] {
+      if (releases)
+        form->Release();
+      else
+        Delete();
+    };
+    const int left = button->GetLeft(), top = button->GetTop();
+    auto press = [&](int x) {
+      HeadlessHost::MouseMove(form, left + x, top + 5);
+      HeadlessHost::MouseDown(form, left + x, top + 5);
+      HeadlessHost::RunUntilIdle();
+    };
+    auto release = [&](int x) {
+      if (formGone) return;
+      HeadlessHost::MouseUp(form, left + x, top + 5);
+      HeadlessHost::RunUntilIdle();
+    };
+    switch (w) {
+      case Where::InitData:
+        button->OnInitData = [Strike](TObject*) { Strike(); };
+        press(30), release(30);
+        break;
+      case Where::DropMouseDown:
+        button->OnDropMouseDown = [Strike](TObject*, TMouseButton, TShiftState, int, int) { Strike(); };
+        press(30), release(30);
+        break;
+      case Where::MouseDownOnArrow:
+      case Where::MouseDownOnButton: {
+        const int x = w == Where::MouseDownOnArrow ? 30 : 5;
+        button->OnMouseDown = [Strike](TObject*, TMouseButton, TShiftState, int, int) { Strike(); };
+        press(x), release(x);
+        break;
+      }
+      case Where::SetColorFromPalette:
+      case Where::ReleaseFormOnChoice: {
+        press(30), release(30);
+        ASSERT_TRUE(button->GetListVisible());
+        button->OnSetColor = [Strike](TObject*) { Strike(); };
+        HeadlessHost::Click(button->GetColorForm(), 8 + 9, 36 + 2 * 18 + 9);
+        HeadlessHost::RunUntilIdle();
+        break;
+      }
+      case Where::SetColorOnClick:
+        button->OnSetColor = [Strike](TObject*) { Strike(); };
+        press(5), release(5);
+        break;
+      case Where::ReleaseFormOnSecondPress:
+        press(30), release(30);
+        ASSERT_TRUE(button->GetListVisible());
+        button->OnDropMouseDown = [Strike](TObject*, TMouseButton, TShiftState, int, int) { Strike(); };
+        press(30), release(30);
+        break;
+    }
+    HeadlessHost::RunUntilIdle();
+    if (releases) {
+      EXPECT_TRUE(formGone);
+      form = nullptr, button = nullptr;
+    } else {
+      EXPECT_FALSE(formGone);
+      EXPECT_EQ(button, nullptr);
+      ASSERT_EQ(form->GetControlCount(), 1);
+      EXPECT_EQ(form->GetControl(0), other);
+      EXPECT_EQ(other->GetText(), u"kept");
+      delete other;
+    }
+    // The next round gets a fresh form and button.
+    delete form;
+    form = new TForm(Application);
+    form->SetBounds(100, 80, 300, 200);
+    button = new TColorButton(form);
+    button->SetParent(form);
+    button->SetBounds(200, 10, 34, 23);
+    form->Show();
+    HeadlessHost::RunUntilIdle();
+  }
 }
 
 }  // namespace

@@ -86,4 +86,24 @@ TEST_F(FreedByHandlerTest, ARichEditFreedByItsSelectionChangeDuringADrag) {
   EXPECT_EQ(form->GetControlCount(), 0);
 }
 
+// A right click whose OnMouseUp frees the edit: the context menu the
+// release would open is not looked for.
+TEST_F(FreedByHandlerTest, ARichEditFreedByItsMouseUpOnARightClick) {
+  edit->SetText(u"some text");
+  HeadlessHost::RunUntilIdle();
+  const TPoint at = OverChar(2);
+  auto alive = edit->AliveToken();
+  int ups = 0;
+  edit->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    ++ups;
+    Release();
+  };
+  HeadlessHost::MouseDown(form, at.X, at.Y, mbRight);
+  HeadlessHost::MouseUp(form, at.X, at.Y, mbRight);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(ups, 1);
+  EXPECT_FALSE(*alive);
+  EXPECT_EQ(form->GetControlCount(), 0);
+}
+
 }  // namespace

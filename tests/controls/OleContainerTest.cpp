@@ -561,4 +561,28 @@ TEST_F(OleContainerTest, DocumentObjectsActivateThroughTheDocumentSite) {
   EXPECT_EQ(d->Calls.front(), "CanInPlaceActivate");
 }
 
+// OnKeyDown that frees the container: the key's verb is not looked for, and
+// the form's other control stands.
+TEST_F(OleContainerTest, AContainerFreedByItsOnKeyDownEndsTheKey) {
+  box->CreateObject(u"VeltOle.Note", false);
+  box->SetAllowInPlace(false);
+  TOleContainer* other = NewContainer();
+  other->SetTop(150);
+  auto alive = box->AliveToken();
+  int keys = 0;
+  box->OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+    ++keys;
+    TOleContainer* gone = box;
+    box = nullptr;
+    delete gone;
+  };
+  box->SetFocus();
+  HeadlessHost::KeyPress(VK_RETURN);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(keys, 1);
+  EXPECT_FALSE(*alive);
+  ASSERT_EQ(form->GetControlCount(), 1);
+  EXPECT_EQ(form->GetControl(0), other);
+}
+
 }  // namespace

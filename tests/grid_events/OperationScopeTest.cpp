@@ -74,6 +74,24 @@ const TScopeCase ScopeCases[] = {
     {"InsertThenMerge", [](TCustomVeltGrid* G) { G->InsertRow(0, 1, false); G->MergeCells(0, 0, 0, 1); }, "-abcde", 3,
      1},
     {"DeleteThenDeleteItem", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->DeleteItem(1 * 3 + 0); }, "-cde", 3},
+    // Edits of every kind in one handler, each on rows an edit before or
+    // after it moves or removes.
+    {"InsertThenDeleteAll", [](TCustomVeltGrid* G) { G->InsertRow(2, 1, false); G->DeleteRows(0, 5); }, "-", 3},
+    {"DeleteRowsThenInsertInside", [](TCustomVeltGrid* G) { G->DeleteRows(1, 3); G->InsertRow(2, 1, false); }, "ae",
+     3},
+    {"MoveBlockThenDeleteInside", [](TCustomVeltGrid* G) { G->MoveRow(0, 2, 4); G->DeleteRow(0); }, "cdeb", 3},
+    {"InsertColumnThenDeleteColumn", [](TCustomVeltGrid* G) { G->InsertCol(0, 1); G->DeleteCol(0); }, "-----", 3},
+    {"DeleteSortDelete", [](TCustomVeltGrid* G) { G->DeleteRow(0); G->Sort(0, false); G->DeleteRow(4); }, "dcb", 3},
+    {"EveryKindInterleaved",
+     [](TCustomVeltGrid* G) {
+       G->InsertRow(1, 1, false);
+       G->MoveRow(4, 1, 0);
+       G->DeleteRow(2);
+       G->MergeCells(3, 0, 3, 1);
+       G->DeleteItem(0 * 3 + 0);
+       G->DeleteRow(1);
+     },
+     "e--d", 3},
 };
 
 class ScopeOrderTest : public OperationScopeTest, public ::testing::WithParamInterface<TScopeCase> {};

@@ -262,4 +262,25 @@ TEST_F(CellObjectsTest, ClearingTheCellsClearsObjectsAndCharts) {
   // The grid frees the rest with itself.
 }
 
+// A press on an object whose OnMouseDown deletes the grid (and with it the
+// object): the press ends there, and the form stands.
+TEST_F(CellObjectsTest, AnObjectsMouseDownThatDeletesTheGridEndsThePress) {
+  TVeltOleContainer* Ole = Grid->InsertOleObject(3, 2, u"Sheet1", false);
+  ASSERT_NE(Ole, nullptr);
+  plat::HeadlessHost::RunUntilIdle();
+  auto alive = Ole->AliveToken();
+  int downs = 0;
+  Ole->OnMouseDown = [&](plat::TObject*, plat::TMouseButton, plat::TShiftState, int, int) {
+    ++downs;
+    TVeltGrid* gone = Grid;
+    Grid = nullptr;
+    delete gone;
+  };
+  plat::HeadlessHost::Click(Ole, 10, 10);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(downs, 1);
+  EXPECT_FALSE(*alive);
+  EXPECT_EQ(Form->GetControlCount(), 0);
+}
+
 }  // namespace

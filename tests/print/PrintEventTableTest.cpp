@@ -16,6 +16,7 @@
 
 #include "PrintFlowFixture.h"
 #include "grid/CellInfo.h"
+#include "platform/windows/ExtCtrls.h"
 #include "print/PrnProgressForm.h"
 
 namespace velt::testing {
@@ -67,6 +68,7 @@ class PrintEventTableTest : public PrintFlowFixture,
                             public ::testing::WithParamInterface<std::tuple<int, THostile, bool>> {
  public:
   using PrintFixture::Print;
+  using GridFixture::Form;
   using GridFixture::Grid;
   void SetUp() override {
     PrintFlowFixture::SetUp();
@@ -219,6 +221,19 @@ const TPrintEventCase Cases[] = {
        };
      },
      false},
+    // A control anchored to the strike row, offered to the handler as each
+    // page prints.
+    {"PrintUserControl",
+     [](PrintEventTableTest& T, Strike S) {
+       auto* panel = new plat::TPanel(T.Form);
+       panel->SetParent(T.Grid);
+       panel->SetBounds(0, 0, 30, 12);
+       T.Grid->InsertUserControl(panel, T.StrikeRow, 1, false);
+       T.Print->OnPrintUserControl = [S](plat::TObject*, plat::TWinControl*, bool&) {
+         if (plat::Printer()->GetPrinting()) S();
+       };
+     },
+     false},
     {"GetCellData",
      [](PrintEventTableTest& T, Strike S) {
        T.Grid->OnGetCellData = [S, &T](plat::TObject*, int R, int, TCellData*) {
@@ -328,7 +343,7 @@ TEST_P(PrintEventTableTest, WhatAPrintLeavesBehindAHostileHandler) {
       // The report prints again, whole.
       Print->OnBeforePrintPage = nullptr, Print->OnAfterPrintPage = nullptr, Print->OnPrintText = nullptr;
       Print->OnPrintCell = nullptr, Print->OnPrintFinish = nullptr;
-      Print->OnDrawTextBand = nullptr, Print->OnPrintReport = nullptr;
+      Print->OnDrawTextBand = nullptr, Print->OnPrintReport = nullptr, Print->OnPrintUserControl = nullptr;
       Grid->OnGetCellData = nullptr, Grid->OnDrawCellColor = nullptr, Grid->OnDrawCell = nullptr;
       Grid->OnGetText = nullptr;
       Print->PrintReport();

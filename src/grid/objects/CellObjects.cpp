@@ -50,7 +50,10 @@ void TVeltOleContainer::DblClick() {
 }
 
 void TVeltOleContainer::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int AX, int AY) {
+  // OnMouseDown may free the object, or the grid with it.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TCustomOleContainer::MouseDown(Button, Shift, AX, AY);
+  if (!*Alive) return;
   TObjectState State = GetState();
   if (FGrid && State != osInPlaceActive && State != osUIActive) FGrid->ObjectPressed();
 }

@@ -266,8 +266,10 @@ void TCustomMaskEdit::MaskedCopy() {
 }
 
 void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  // OnKeyDown and OnKeyPress may free the edit.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TCustomEdit::KeyDown(Key, Shift);
-  if (!IsMasked() || Key == 0) return;
+  if (!*alive || !IsMasked() || Key == 0) return;
   if (Key == VK_DELETE && !GetReadOnly()) {
     if (Shift == TShiftState{ssShift}) {
       MaskedCopy();
@@ -283,8 +285,10 @@ void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomMaskEdit::KeyPress(WideChar& Key) {
+  // OnKeyDown and OnKeyPress may free the edit.
+  const std::shared_ptr<const bool> alive = AliveToken();
   TCustomEdit::KeyPress(Key);
-  if (!IsMasked() || Key == 0) return;
+  if (!*alive || !IsMasked() || Key == 0) return;
   switch (Key) {
     case 3: MaskedCopy(); Key = 0; return;
     case 22: Perform(WM_PASTE, 0, 0); Key = 0; return;

@@ -262,8 +262,10 @@ void TControl::SetVisible(bool Value) {
   if (FVisible == Value) return;
   VisibleChanging();
   FVisible = Value;
+  // Showing a form runs its OnShow, which may free it.
+  const std::shared_ptr<const bool> alive = AliveToken();
   Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-  RequestAlign();
+  if (*alive) RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {

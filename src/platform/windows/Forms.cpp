@@ -171,8 +171,10 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
 }
 
 void TCustomForm::Show() {
+  // OnShow may free the form.
+  const std::shared_ptr<const bool> alive = AliveToken();
   SetVisible(true);
-  BringToFront();
+  if (*alive) BringToFront();
 }
 
 void TCustomForm::DoShow() {
@@ -582,6 +584,8 @@ void TCustomForm::Dispatch(TMessage& Message) {
 
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (!FHandle) return;
+  // OnShow and OnHide may free the form: nothing of it is touched after.
+  const std::shared_ptr<const bool> alive = AliveToken();
   if (FShowing) {
     FFormState.Include(fsShowing);
     try {
@@ -596,13 +600,15 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       if (origin != TPoint(FLeft, FTop)) SetBounds(origin.X, origin.Y, FWidth, FHeight);
       DoShow();
     } catch (...) {
-      FFormState.Exclude(fsShowing);
+      if (*alive) FFormState.Exclude(fsShowing);
       throw;
     }
+    if (!*alive) return;
     FFormState.Exclude(fsShowing);
     ShowWindow(FHandle, SW_SHOW);
   } else {
     DoHide();
+    if (!*alive) return;
     ShowWindow(FHandle, SW_HIDE);
     if (FActive) SetActive(false);
   }

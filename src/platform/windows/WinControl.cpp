@@ -244,12 +244,15 @@ void TWinControl::UpdateShowingInternal(bool ParentShows) {
   }
   if (FHandle && FShowing != show) {
     FShowing = show;
+    // A form's OnShow or OnHide may free it.
+    const std::shared_ptr<const bool> alive = AliveToken();
     try {
       Perform(CM_SHOWINGCHANGED, 0, 0);
     } catch (...) {
-      FShowing = !show;
+      if (*alive) FShowing = !show;
       throw;
     }
+    if (!*alive) return;
   }
   if (!show) {
     std::vector<TWinControl*> kids = FWinControls;

@@ -93,4 +93,36 @@ TEST_F(MaskEditTest, PasteEndsAtTheFirstRefusedCharacter) {
   EXPECT_EQ(Edit->GetText(), u"free text");
 }
 
+// OnKeyDown or OnKeyPress that frees the edit: the mask's handling of the
+// key is not looked for, and the form stands.
+TEST_F(MaskEditTest, AKeyHandlerThatFreesTheEditEndsTheKey) {
+  for (const bool press : {false, true}) {
+    SCOPED_TRACE(press);
+    Edit->SetEditMask(u"0000;1;_");
+    Edit->SetSelStart(0);
+    auto alive = Edit->AliveToken();
+    auto Free = [this] {
+      TCustomMaskEdit* gone = Edit;
+      Edit = nullptr;
+      delete gone;
+    };
+    if (press)
+      Edit->OnKeyPress = [Free](TObject*, WideChar&) { Free(); };
+    else
+      Edit->OnKeyDown = [Free](TObject*, WORD&, TShiftState) { Free(); };
+    if (press)
+      HeadlessHost::TypeText(u"1");
+    else
+      HeadlessHost::KeyPress(VK_DELETE);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(*alive);
+    EXPECT_EQ(Form->GetControlCount(), 0);
+    // The next round gets a fresh edit.
+    Edit = new TCustomMaskEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetFocus();
+    HeadlessHost::RunUntilIdle();
+  }
+}
+
 }  // namespace

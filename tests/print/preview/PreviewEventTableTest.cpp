@@ -219,8 +219,6 @@ const TPreviewEventCase Cases[] = {
 TEST_P(PreviewEventTableTest, WhatTheModalPreviewLeavesBehindAHostileHandler) {
   const TPreviewEventCase& Case = Cases[std::get<0>(GetParam())];
   const THostile Hostile = std::get<1>(GetParam());
-  if (Case.Opening && Hostile == THostile::DeletePreview)
-    GTEST_SKIP() << "a form deleted inside its own OnShow: the window's showing message still touches it";
   // The user turns to page 2, then leaves by Exit when the window is still
   // there.
   bool answered = false;
