@@ -1,5 +1,6 @@
 // The grid document reader. A document is read from where it lies (memory
-// in place, a file in pieces of 1 MB, a compressed one inflated once) in
+// in place, a caller's private file in pieces of 1 MB, any other file read
+// into memory once, a compressed one inflated once) in
 // two steps: first a check that builds nothing of the cells (the grid block
 // and the objects are read into a detached grid, every cell record is
 // checked where it lies) and keeps the report settings bytes; only when
@@ -552,8 +553,8 @@ TStoredForm StoredForm(TStream* Stream) {
 }
 
 // The container without trailer: a plain one where it lies (a memory
-// stream's bytes in place, a large one in another stream read in pieces),
-// else read (and, compressed, inflated) into memory of its own.
+// stream's bytes in place, a large one in a private stream read in
+// pieces), else read (and, compressed, inflated) into memory of its own.
 struct TContainer {
   std::unique_ptr<TMemoryStream> Inflated;
   const unsigned char* Data = nullptr;  // the bytes in memory, or nil
@@ -562,7 +563,7 @@ struct TContainer {
   TDocumentBytes Bytes() const { return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size); }
 };
 
-TContainer Container(TStream* Stream) {
+TContainer Container(TStream* Stream, bool Private) {
   TContainer C;
   const TStoredForm Form = StoredForm(Stream);
   const Int64 MaxSize = TGridDocumentReader::Limits().MaxDocumentSize;
@@ -573,7 +574,9 @@ TContainer Container(TStream* Stream) {
       C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
       return C;
     }
-    if (Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
+    // Only a stream no one else writes is read twice: the load must read
+    // the bytes the check passed, or a grid could be left half loaded.
+    if (Private && Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
       C.Stream = Stream;
       return C;
     }
