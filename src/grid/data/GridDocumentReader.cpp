@@ -694,7 +694,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
   // Before anything is made: the refusal leaves nothing to clean up.
   if (const THeadFault Fault = StoredHeadFault(Stream)) throw DocumentError(Fault.What, Fault.Offset);
   TVersionGuard Version;
-  TContainer Doc = Container(Stream);
+  TContainer Doc = Container(Stream, StreamIsPrivate);
   unsigned char Head[20] = {};
   const int HeadSize = static_cast<int>(std::min<Int64>(Doc.Size, sizeof Head));
   {
@@ -736,6 +736,18 @@ void TGridDocumentReader::Read(TStream* Stream) {
       TDocumentBytes Bytes = Doc.Bytes();
       Kept->WriteBuffer(Bytes.Take(Doc.Size), Doc.Size);
     }
+    return;
+  }
+  // The commit of an open editor and the printer's settings run handlers
+  // before the document is read into the grid; one of them may rewrite or
+  // free the caller's memory stream the checked bytes lie in. The grid then
+  // reads a copy of the checked bytes.
+  const bool InCallersMemory = !Doc.Inflated && !Doc.Stream;
+  if (InCallersMemory && Doc.Size > 0 && (G.GetEditorMode() || (G.GetReportSettings() && Settings))) {
+    Kept->SetCapacity(Doc.Size);
+    Kept->WriteBuffer(Doc.Data, Doc.Size);
+    ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
+                  Settings.get(), DocVersion);
     return;
   }
   ApplyDocument(G, Doc.Bytes(), Settings.get(), DocVersion);
