@@ -655,7 +655,13 @@ void ApplyDocument(TCustomVeltGrid& G, TDocumentBytes Doc, TMemoryStream* Settin
     Printer->SetReportVersion(Version.Saved);
   }
 
-  if (G.GetEditorMode()) G.HideEditor();
+  if (G.GetEditorMode()) {
+    // The commit runs the grid's handlers: one that frees the grid leaves
+    // nothing to load into.
+    const TEventToken Alive = G.EventToken();
+    G.HideEditor();
+    if (!Alive.GridAlive()) return;
+  }
   G.SetAssigning(true);
   if (TNameList* Names = A::NameList(G)) Names->Clear();
   if (TNameList* Names = A::ColumnNameList(G)) Names->Clear();
