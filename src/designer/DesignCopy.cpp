@@ -130,9 +130,10 @@ bool HasDataSet(TDataSource* Source) { return Source && Source->GetDataSet(); }
 // Reads a document into a grid, raising what the grid's own load only
 // shows in a box (a stream of no grid document, a data set holding
 // records): the design never goes on as if a document had been read.
-void ReadDocument(TCustomVeltGrid* Grid, TStream* Stream) {
+void ReadDocument(TCustomVeltGrid* Grid, TStream* Stream, bool Private = false) {
   TGridDocumentReader Reader(*Grid);
   Reader.RaiseRefusals = true;
+  Reader.StreamIsPrivate = Private;
   Reader.Read(Stream);
 }
 
@@ -202,7 +203,7 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   // forgets one that was freed), and not at all once G has gone.
   const TEventToken GAlive = G->EventToken();
   DG->Clear();
-  ReadDocument(DG, Temp.Stream());
+  ReadDocument(DG, Temp.Stream(), true);
   // Bound to G's data sources, the copy writes nothing to them: what is
   // typed into a record or master-bound cell would reach the database
   // before OK, and stay there after Cancel.
@@ -238,7 +239,7 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   // The load and the field update run handlers of G, which may delete it.
   const TEventToken GAlive = G->EventToken();
   try {
-    ReadDocument(G, Temp.Stream());
+    ReadDocument(G, Temp.Stream(), true);
   } catch (...) {
     if (GAlive.GridAlive()) TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;

@@ -8,6 +8,7 @@
 #include "designgrid/DesignCellsFixture.h"
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/GridDocument.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/graphics/Graphics.h"
 #include "print/VeltPrint.h"
@@ -266,6 +267,67 @@ TEST_F(DesignRoundTripBytesTest, CancelAfterEditsKeepsTheDocument) {
     EXPECT_FALSE(Grid->DesignCells(true, u""));
     EXPECT_EQ(S.Pending(), 0);
     EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(TempFiles(), Temps);
+  }
+}
+
+// A large grid, its document read from the designer's files in pieces (as
+// one over the whole-read size is): OK gives the caller exactly the design,
+// Cancel leaves the caller's document byte for byte.
+TEST_F(DesignRoundTripBytesTest, ALargeGridReadInPiecesGetsTheDesignOrKeepsItsDocument) {
+  TGridDocumentLimits& Limits = TGridDocumentReader::Limits();
+  const std::int64_t WholeUpTo = Limits.ReadWholeUpTo;
+  for (bool Ok : {true, false}) {
+    SCOPED_TRACE(Ok ? "OK" : "Cancel");
+    TearDown();
+    SetUp();
+    Grid->SetRows(12000);
+    Grid->SetCols(3);
+    for (int R = 0; R < 12000; ++R) {
+      Grid->Cells(R, 0)->SetText(u"row " + plat::IntToStr(R));
+      if (R % 3 == 0) Grid->Cells(R, 2)->SetText(plat::IntToStr(R * 7));
+    }
+    HeadlessHost::RunUntilIdle();
+    const std::string Before = Bytes(Grid);
+    ASSERT_GT(Before.size(), std::size_t{2} << 20);  // more than one piece
+    Limits.ReadWholeUpTo = 0;
+    std::string Designed;
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      D->VeltGrid1->Cells(11999, 2)->SetText(u"last");
+      D->VeltGrid1->SetColWidth(1, 150);
+      Designed = Bytes(D->VeltGrid1);
+      EXPECT_EQ(D->VeltGrid1->Cells(1, 1)->GetText(), u"designed");
+      if (!Ok) plat::PushMessageBoxAnswer(plat::IDNO);
+      ClickButton(Ok ? D->btnOK : D->btnCancel);
+    });
+    const bool Answer = Grid->DesignCells(true, u"");
+    Limits.ReadWholeUpTo = WholeUpTo;
+    EXPECT_EQ(Answer, Ok);
+    EXPECT_EQ(S.Pending(), 0);
+    ASSERT_NE(Designed, Before);
+    if (!Ok) {
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    } else {
+      // Every text where it was, the two edits in their cells.
+      ASSERT_EQ(Grid->GetRows(), 12000);
+      int Wrong = 0;
+      for (int R = 0; R < 12000; ++R)
+        for (int C = 0; C < 3; ++C) {
+          plat::UnicodeString Want = C == 0 ? u"row " + plat::IntToStr(R)
+                                     : C == 2 && R % 3 == 0 ? plat::IntToStr(R * 7)
+                                                            : plat::UnicodeString();
+          if (R == 1 && C == 1) Want = u"designed";
+          if (R == 11999 && C == 2) Want = u"last";
+          TCellInfo* Cell = Grid->PeekCell(R, C);
+          Wrong += (Cell ? Cell->GetText() : plat::UnicodeString()) != Want;
+        }
+      EXPECT_EQ(Wrong, 0);
+      EXPECT_EQ(Grid->GetColWidth(1), 150);
+    }
     EXPECT_EQ(TempFiles(), Temps);
   }
 }

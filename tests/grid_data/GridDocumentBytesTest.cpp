@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -97,12 +98,148 @@ TEST_F(GridDocumentBytesTest, SavedBytesAreTheFixedFormatAndSurviveEveryLoad) {
     for (std::int64_t UpTo : {WholeUpTo, std::int64_t{0}}) {
       Limits.ReadWholeUpTo = UpTo;
       Other->SetRows(1);
-      Other->LoadFromFile(File);
+      {
+        // A private stream: the only kind read from the file in pieces.
+        plat::TFileStream F(File, plat::fmOpenRead);
+        TGridDocumentReader Reader(*Other);
+        Reader.StreamIsPrivate = true;
+        Reader.Read(&F);
+      }
       Limits.ReadWholeUpTo = WholeUpTo;
       Again = Save(Other);
       EXPECT_TRUE(Again == Reloaded) << "file, read whole up to " << UpTo << ": " << Difference(Reloaded, Again);
     }
   }
+  std::remove(plat::UnicodeToUtf8(File).c_str());
+}
+
+// A grouped grid (headers, footers with sums, the grand total) whose
+// columns and cells name data fields: every way of loading its document
+// gives a grid that saves the same bytes.
+TEST_F(GridDocumentBytesTest, GroupedRowsAndFieldNamesSurviveEveryLoad) {
+  Grid->SetRows(5);
+  Grid->SetCols(3);
+  const char16_t* Rows[5][3] = {{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"},
+                                {u"A", u"x", u"3"}};
+  for (int R = 0; R < 5; ++R)
+    for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
+  Grid->Columns(2)->SetFormulaType(ftSum);
+  Grid->Columns(0)->SetFieldName(u"DEPT");
+  Grid->Columns(2)->SetFieldName(u"AMOUNT");
+  Grid->Group(u"0;1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  Grid->Cells(2, 2)->SetFieldName(u"AMOUNT_2");
+  const Bytes Plain = Save(Grid), Packed = Save(Grid, true);
+  Load(Other, Plain);
+  const Bytes Reloaded = Save(Other);
+  ASSERT_EQ(Reloaded.size(), Plain.size());
+  const plat::UnicodeString File = GetTempFileName();
+  TGridDocumentLimits& Limits = TGridDocumentReader::Limits();
+  const std::int64_t WholeUpTo = Limits.ReadWholeUpTo;
+  for (const Bytes* Doc : {&Plain, &Packed}) {
+    Other->SetRows(1);
+    Load(Other, *Doc);
+    Bytes Again = Save(Other);
+    EXPECT_TRUE(Again == Reloaded) << "memory: " << Difference(Reloaded, Again);
+    {
+      plat::TFileStream F(File, plat::fmCreate);
+      F.WriteBuffer(Doc->data(), static_cast<std::int64_t>(Doc->size()));
+    }
+    for (bool Private : {false, true}) {
+      Other->SetRows(1);
+      Limits.ReadWholeUpTo = 0;
+      {
+        plat::TFileStream F(File, plat::fmOpenRead);
+        TGridDocumentReader Reader(*Other);
+        Reader.StreamIsPrivate = Private;
+        Reader.Read(&F);
+      }
+      Limits.ReadWholeUpTo = WholeUpTo;
+      Again = Save(Other);
+      EXPECT_TRUE(Again == Reloaded) << "file, private " << Private << ": " << Difference(Reloaded, Again);
+    }
+  }
+  std::remove(plat::UnicodeToUtf8(File).c_str());
+}
+
+// A file that another program rewrites in place while the grid reads it:
+// after the reader's N-th read, the file is replaced by Replacement (same
+// inode, the reader's handle sees it).
+class TRewrittenFile : public plat::TFileStream {
+ public:
+  TRewrittenFile(const plat::UnicodeString& Name, const Bytes& Replacement, int After)
+      : plat::TFileStream(Name, plat::fmOpenRead), FName(plat::UnicodeToUtf8(Name)), FReplacement(Replacement),
+        FAfter(After) {}
+  int Read(void* Buffer, int Count) override {
+    const int N = plat::TFileStream::Read(Buffer, Count);
+    if (FAfter > 0 && N > 0 && --FAfter == 0) {
+      std::FILE* F = std::fopen(FName.c_str(), "r+b");
+      if (!F) return N;
+      std::fwrite(FReplacement.data(), 1, FReplacement.size(), F);
+      std::fclose(F);
+      if (::truncate(FName.c_str(), static_cast<off_t>(FReplacement.size())) != 0) return N;
+      Rewritten = true;
+    }
+    return N;
+  }
+  bool Rewritten = false;
+
+ private:
+  std::string FName;
+  Bytes FReplacement;
+  int FAfter;
+};
+
+// Whatever moment the file changes at, and however large the grid reader
+// takes the file to be, the grid is left as it was or holds the whole of
+// one version of the file: never the start of one and not the rest.
+TEST_F(GridDocumentBytesTest, AFileRewrittenWhileReadLeavesTheGridWholeOrUnchanged) {
+  Fill();
+  const Bytes First = Save(Grid);
+  Load(Other, First);
+  const Bytes Loaded = Save(Other);  // the grid holding the first version
+  Grid->SetRows(3);
+  Grid->SetCols(2);
+  Grid->Cells(1, 1)->SetText(u"before");
+  Load(Other, Save(Grid));
+  const Bytes Before = Save(Other);  // the grid before each load
+  // The rewritten file: cut at three quarters, or its later records
+  // damaged where they lie.
+  Bytes Cut(First.begin(), First.begin() + static_cast<std::ptrdiff_t>(First.size() * 3 / 4));
+  Bytes Damaged = First;
+  for (std::size_t I = First.size() * 3 / 4; I + 4 <= Damaged.size(); I += 97) Damaged[I] = 0xFF;
+  const plat::UnicodeString File = GetTempFileName();
+  TGridDocumentLimits& Limits = TGridDocumentReader::Limits();
+  const std::int64_t WholeUpTo = Limits.ReadWholeUpTo;
+  int Rewrites = 0;
+  for (std::int64_t UpTo : {WholeUpTo, std::int64_t{0}}) {
+    for (const Bytes* Replacement : {&Cut, &Damaged}) {
+      for (int After = 1; After <= 10; ++After) {
+        SCOPED_TRACE("read whole up to " + std::to_string(UpTo) + ", rewritten after read " + std::to_string(After) +
+                     (Replacement == &Cut ? " (cut)" : " (damaged)"));
+        {
+          plat::TFileStream F(File, plat::fmCreate);
+          F.WriteBuffer(First.data(), static_cast<std::int64_t>(First.size()));
+        }
+        Load(Other, Before);
+        Limits.ReadWholeUpTo = UpTo;
+        bool Rewritten = false;
+        try {
+          TRewrittenFile F(File, *Replacement, After);
+          Other->LoadFromStream(&F);
+          Rewritten = F.Rewritten;
+        } catch (const plat::Exception&) {
+          Rewritten = true;
+        }
+        Limits.ReadWholeUpTo = WholeUpTo;
+        Rewrites += Rewritten;
+        const Bytes Now = Save(Other);
+        EXPECT_TRUE(Now == Before || Now == Loaded)
+            << "before: " << Difference(Before, Now) << "; loaded: " << Difference(Loaded, Now);
+      }
+    }
+  }
+  EXPECT_GT(Rewrites, 0);
   std::remove(plat::UnicodeToUtf8(File).c_str());
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/zlib_Veltlib.h"
 #include "grid_data/DocumentFixture.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {
@@ -76,6 +78,46 @@ TEST_F(GridDocumentMalformedTest, EveryPrefixRaisesOrLoadsNeverHalfway) {
     if (N % 7 == 0) Refusals += Refused(Prefix, "prefix " + std::to_string(N) + " without trailer");
   }
   EXPECT_GT(Refusals, static_cast<int>(Container.size()) / 2);
+}
+
+// Cells of every kind of field (texts, a list, a picture, a font, frames,
+// rich text, a merge) with any byte damaged, read as the current version
+// and as older ones: the check refuses what the reading would fail on, so
+// that the grid is never left halfway.
+TEST_F(GridDocumentMalformedTest, EveryDamagedByteRaisesOrLoadsNeverHalfway) {
+  plat::TBitmap Bmp;
+  Bmp.SetWidth(3);
+  Bmp.SetHeight(2);
+  Grid->Cells(0, 1)->GetGraphic()->Assign(&Bmp);
+  Grid->Cells(0, 2)->GetItems()->SetText(u"one\ntwo");
+  Grid->Cells(1, 0)->GetFont()->SetName(u"Serif");
+  Grid->Cells(1, 0)->SetLeftFrame(true);
+  Grid->Cells(1, 0)->SetHint(u"hint");
+  Grid->Cells(2, 2)->SetText(u"=1+2");
+  Grid->MergeCells(3, 0, 3, 1);
+  Bytes Rich = Save(Grid);
+  Rich.resize(Rich.size() - 7);
+  int Refusals = 0, Loads = 0;
+  for (std::int32_t Version : {14, 8, 5}) {
+    Bytes Doc = Rich;
+    Put32(Doc, 0, Version);
+    // About 600 damaged documents per version (each load that goes
+    // through is saved and loaded again); the strides are prime, so the
+    // damage falls on every kind of field.
+    const std::size_t Step = (Version == 14 ? 1 : 2) * std::max<std::size_t>(1, Doc.size() / 600) | 1;
+    for (std::size_t At = 4; At < Doc.size(); At += Step)
+      for (std::uint8_t Value : {std::uint8_t(Doc[At] ^ 0xFF), std::uint8_t(0x7F)}) {
+        if (Value == Doc[At] || (Version != 14 && Value == 0x7F)) continue;
+        Bytes Damaged = Doc;
+        Damaged[At] = Value;
+        const bool R = Refused(Plain(Damaged), "version " + std::to_string(Version) + ", byte " +
+                                                   std::to_string(At) + " = " + std::to_string(Value));
+        Refusals += R;
+        Loads += !R;
+      }
+  }
+  EXPECT_GT(Refusals, 100);
+  EXPECT_GT(Loads, 100);
 }
 
 TEST_F(GridDocumentMalformedTest, LyingLengthsAndIndicesRaiseNamingTheRecord) {

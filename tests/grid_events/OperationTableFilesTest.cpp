@@ -114,6 +114,15 @@ const TOpCase FilesCases[] = {
        EXPECT_TRUE(T.Struck);
      },
      [](T_& T) { T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File)); }, Nothing},
+    // A load over an open editor commits the typed text first: the commit's
+    // handler runs between the document's check and its reading.
+    {"LoadCommitsTheEditor", PrepareLoad,
+     [](T_& T, const Hook& H) {
+       TypeAndHook(T, [&T, H] { T.Grid->OnSetText = [H](plat::TObject*, int, int, plat::UnicodeString&) { H(); }; });
+       if (T.Gone()) return;
+       T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File));
+     },
+     [](T_& T) { T.Grid->LoadFromFile(plat::Utf8ToUnicode(T.File)); }, Nothing},
     {"LoadLeftTopChange", PrepareLoad,
      [](T_& T, const Hook& H) {
        T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(); };

@@ -44,9 +44,10 @@ struct TGridDocumentLimits {
   // Anchored objects (OLE objects and charts together): each is a control
   // of its own, costing far more than its record.
   std::int64_t MaxObjects = 1000;
-  // A plain document in a stream other than memory (a file) up to this size
-  // is read into memory first; a larger one is read from the stream in
-  // pieces, once to check it and once to load it, and is not held whole.
+  // A plain document in a private stream (TGridDocumentReader::
+  // StreamIsPrivate) up to this size is read into memory first; a larger
+  // one is read from the stream in pieces, once to check it and once to
+  // load it, and is not held whole. Any other stream is read whole.
   std::int64_t ReadWholeUpTo = std::int64_t{32} << 20;
 };
 
@@ -92,6 +93,12 @@ class TGridDocumentReader {
   // design): the two refusals above raise EReadError with the box's text
   // instead of showing it.
   bool RaiseRefusals = false;
+  // Set by a caller whose stream no one else can change while it is read
+  // (a temporary file of its own): a large plain document is then read in
+  // pieces, twice. Any other stream (a user's file, which another program
+  // may rewrite between the check and the load) is read into memory once,
+  // so that the load reads exactly the bytes the check passed.
+  bool StreamIsPrivate = false;
 
  private:
   void Refuse(const plat::UnicodeString& Text);

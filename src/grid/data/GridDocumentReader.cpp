@@ -1,5 +1,6 @@
 // The grid document reader. A document is read from where it lies (memory
-// in place, a file in pieces of 1 MB, a compressed one inflated once) in
+// in place, a caller's private file in pieces of 1 MB, any other file read
+// into memory once, a compressed one inflated once) in
 // two steps: first a check that builds nothing of the cells (the grid block
 // and the objects are read into a detached grid, every cell record is
 // checked where it lies) and keeps the report settings bytes; only when
@@ -552,8 +553,8 @@ TStoredForm StoredForm(TStream* Stream) {
 }
 
 // The container without trailer: a plain one where it lies (a memory
-// stream's bytes in place, a large one in another stream read in pieces),
-// else read (and, compressed, inflated) into memory of its own.
+// stream's bytes in place, a large one in a private stream read in
+// pieces), else read (and, compressed, inflated) into memory of its own.
 struct TContainer {
   std::unique_ptr<TMemoryStream> Inflated;
   const unsigned char* Data = nullptr;  // the bytes in memory, or nil
@@ -562,7 +563,7 @@ struct TContainer {
   TDocumentBytes Bytes() const { return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size); }
 };
 
-TContainer Container(TStream* Stream) {
+TContainer Container(TStream* Stream, bool Private) {
   TContainer C;
   const TStoredForm Form = StoredForm(Stream);
   const Int64 MaxSize = TGridDocumentReader::Limits().MaxDocumentSize;
@@ -573,7 +574,9 @@ TContainer Container(TStream* Stream) {
       C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
       return C;
     }
-    if (Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
+    // Only a stream no one else writes is read twice: the load must read
+    // the bytes the check passed, or a grid could be left half loaded.
+    if (Private && Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
       C.Stream = Stream;
       return C;
     }
@@ -652,7 +655,13 @@ void ApplyDocument(TCustomVeltGrid& G, TDocumentBytes Doc, TMemoryStream* Settin
     Printer->SetReportVersion(Version.Saved);
   }
 
-  if (G.GetEditorMode()) G.HideEditor();
+  if (G.GetEditorMode()) {
+    // The commit runs the grid's handlers: one that frees the grid leaves
+    // nothing to load into.
+    const TEventToken Alive = G.EventToken();
+    G.HideEditor();
+    if (!Alive.GridAlive()) return;
+  }
   G.SetAssigning(true);
   if (TNameList* Names = A::NameList(G)) Names->Clear();
   if (TNameList* Names = A::ColumnNameList(G)) Names->Clear();
@@ -691,7 +700,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
   // Before anything is made: the refusal leaves nothing to clean up.
   if (const THeadFault Fault = StoredHeadFault(Stream)) throw DocumentError(Fault.What, Fault.Offset);
   TVersionGuard Version;
-  TContainer Doc = Container(Stream);
+  TContainer Doc = Container(Stream, StreamIsPrivate);
   unsigned char Head[20] = {};
   const int HeadSize = static_cast<int>(std::min<Int64>(Doc.Size, sizeof Head));
   {
@@ -733,6 +742,18 @@ void TGridDocumentReader::Read(TStream* Stream) {
       TDocumentBytes Bytes = Doc.Bytes();
       Kept->WriteBuffer(Bytes.Take(Doc.Size), Doc.Size);
     }
+    return;
+  }
+  // The commit of an open editor and the printer's settings run handlers
+  // before the document is read into the grid; one of them may rewrite or
+  // free the caller's memory stream the checked bytes lie in. The grid then
+  // reads a copy of the checked bytes.
+  const bool InCallersMemory = !Doc.Inflated && !Doc.Stream;
+  if (InCallersMemory && Doc.Size > 0 && (G.GetEditorMode() || (G.GetReportSettings() && Settings))) {
+    Kept->SetCapacity(Doc.Size);
+    Kept->WriteBuffer(Doc.Data, Doc.Size);
+    ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
+                  Settings.get(), DocVersion);
     return;
   }
   ApplyDocument(G, Doc.Bytes(), Settings.get(), DocVersion);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,114 @@ TEST(TMemoryStreamTest, BytesSurviveMovesBetweenSmallAndLargeBlocks) {
   m.Clear();
   EXPECT_EQ(m.GetCapacity(), 0);
   EXPECT_EQ(m.Memory(), nullptr);
+}
+
+// The system refusing memory (a process limit on its address space): the
+// growth raises and the stream keeps its bytes, whether its block is a
+// mapping of its own (exactly 8 MB) or on the heap; it grows again once
+// the memory is there.
+TEST(TMemoryStreamTest, ARefusedGrowthRaisesAndKeepsTheBytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own mappings need the address space the limit takes away";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own mappings need the address space the limit takes away";
+#endif
+#endif
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    auto Pattern = [](Int64 i) { return static_cast<unsigned char>((i * 131) >> 7); };
+    auto Fill = [&](TMemoryStream& m, Int64 size) {
+      std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+      for (Int64 i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = Pattern(i);
+      m.WriteBuffer(bytes.data(), size);
+    };
+    auto Holds = [&](TMemoryStream& m, Int64 size) {
+      if (m.GetSize() != size) return false;
+      const auto* b = static_cast<const unsigned char*>(m.Memory());
+      for (Int64 i = 0; i < size; ++i)
+        if (b[i] != Pattern(i)) return false;
+      return true;
+    };
+    TMemoryStream mapped, heap;
+    Fill(mapped, Int64{8} << 20);
+    Fill(heap, Int64{3} << 20);
+    // The address space now used, and 64 MB more.
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    if (pages <= 0) ::_exit(2);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{64} << 20);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    int failures = 0;
+    for (TMemoryStream* m : {&mapped, &heap}) {
+      const Int64 size = m->GetSize();
+      for (Int64 wanted : {Int64{1} << 30, Int64{2} << 30}) {
+        bool raised = false;
+        try {
+          m->SetSize(wanted);
+        } catch (const EStreamError&) {
+          raised = true;
+        }
+        failures += !raised;
+        failures += !Holds(*m, size);
+        raised = false;
+        try {
+          m->SetPosition(size);
+          std::vector<unsigned char> big(16);
+          m->SetPosition(wanted);
+          m->WriteBuffer(big.data(), 16);
+        } catch (const EStreamError&) {
+          raised = true;
+        }
+        failures += !raised;
+        m->SetSize(size);
+        failures += !Holds(*m, size);
+      }
+      // Growth within the limit still works and keeps the bytes.
+      m->SetSize(size + (Int64{16} << 20));
+      m->SetSize(size);
+      failures += !Holds(*m, size);
+    }
+    ::_exit(failures == 0 ? 0 : 10 + std::min(failures, 100));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(Child, &status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + failures, or 2/3 when the limit could not be set";
+}
+
+// Many large streams at once, each of its own size around the 8 MB mark,
+// written, resized and read back: no stream sees another's bytes.
+TEST(TMemoryStreamTest, ManyLargeStreamsKeepTheirOwnBytes) {
+  std::vector<std::unique_ptr<TMemoryStream>> streams;
+  const Int64 sizes[] = {(Int64{8} << 20) - 1, Int64{8} << 20, (Int64{8} << 20) + 1, Int64{10} << 20, 4096};
+  for (int i = 0; i < 20; ++i) {
+    auto m = std::make_unique<TMemoryStream>();
+    const Int64 size = sizes[i % 5];
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size), static_cast<unsigned char>(i + 1));
+    m->WriteBuffer(bytes.data(), size);
+    streams.push_back(std::move(m));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 20; ++i) {
+      TMemoryStream& m = *streams[static_cast<std::size_t>(i)];
+      const Int64 size = sizes[i % 5];
+      // Across the mark and back: the first bytes stay.
+      m.SetSize(round == 0 ? size + (Int64{7} << 20) : 100);
+      m.SetCapacity(m.GetSize());
+      m.SetSize(std::min<Int64>(size, m.GetSize()));
+    }
+  for (int i = 0; i < 20; ++i) {
+    TMemoryStream& m = *streams[static_cast<std::size_t>(i)];
+    ASSERT_EQ(m.GetSize(), std::min<Int64>(sizes[i % 5], 100));
+    const auto* b = static_cast<const unsigned char*>(m.Memory());
+    for (Int64 at = 0; at < m.GetSize(); ++at) ASSERT_EQ(b[at], i + 1) << "stream " << i << " byte " << at;
+  }
 }
 
 TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
