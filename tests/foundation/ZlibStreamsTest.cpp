@@ -292,8 +292,9 @@ TEST(ZlibWholeStreams, LyingSizesAndBombsRaiseAndLeaveTheStream) {
   DecompressStream(&Ok, 60000000);
   EXPECT_EQ(Ok.GetSize(), 50000000);
   EXPECT_EQ(Contents(Ok), Zeros);
-  // The stream was sized once for the size it claimed, not grown past it.
-  EXPECT_LT(Ok.GetCapacity(), 50000000 + 8192);
+  // The stream was sized once for the size it claimed, not grown past it
+  // (a block this large is rounded up to whole 2 MB pages).
+  EXPECT_LE(Ok.GetCapacity(), 50000000 + (2 << 20));
 }
 
 // The stored form read where it lies in memory: the same bytes out as the

@@ -439,7 +439,10 @@ inline void CutOnce(OperationEventTableTest& T) {
     for (int R = 0; R < T.Grid->GetRows(); ++R)
       for (int C = 0; C < T.Grid->GetCols(); ++C)
         if (TCellInfo* Cell = T.Grid->PeekCell(R, C); Cell && Cell->GetText() == Text) ++Seen;
-    EXPECT_LE(Seen, 1) << "a cut text stands twice";
+    // A handler that raises refuses the clearing it was called for: that
+    // text is then copied rather than moved, never lost.
+    const bool Refused = std::get<1>(T.GetParam()) == TAction::Raise;
+    EXPECT_LE(Seen, Refused ? 2 : 1) << "a cut text stands twice";
   }
 }
 
