@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer driver with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz
-# (build-fuzz-quick for short runs) and runs it from its seed files
+# UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz and
+# runs it from its seed files
 # (fuzz/corpus/<name> or fuzz/<name>_seeds, where present). CI gives a short
 # time; a local run takes ten minutes by default and inputs as large as its
 # largest seed (at least 64 KB), so that compound files with big streams and
@@ -19,16 +19,10 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2
   exit 1
 fi
-# Long runs build at -O1: instrumented code at -O2 takes half as long again
-# to compile and finds nothing more. The short runs CI gives build at -O0, in
-# a folder of their own, in half the time of -O1: their few seconds are a
-# check that the drivers and their seeds still run, not a search.
+# -O1: instrumented code at -O2 takes half as long again to compile and finds
+# nothing more; at -O0 some seed files take longer than the timeout.
 opt=-O1
 dir=build-fuzz
-if [ "$seconds" -le 30 ]; then
-  opt=-O0
-  dir=build-fuzz-quick
-fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF \
   -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELT_LINE_TABLES_ONLY=ON -DVELT_UNITY_BUILD=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" \
