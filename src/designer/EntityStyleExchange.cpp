@@ -568,6 +568,11 @@ struct TShownCell {
   TFontCharset Charset = 0;
   TColor FontColor = clBlack;
   TFontStyles FontStyle;
+  // Lines and frames, left, top, right, bottom.
+  bool Lines[4] = {}, Frames[4] = {};
+  int FrameWidth[4] = {};
+  TPenStyle FrameStyle[4] = {};
+  TColor FrameColor[4] = {};
 };
 
 TShownCell ReadShown(TCustomVeltGrid* Grid, int Row, int Col) {
@@ -585,6 +590,21 @@ TShownCell ReadShown(TCustomVeltGrid* Grid, int Row, int Col) {
   V.Charset = F->GetCharset();
   V.FontColor = F->GetColor();
   V.FontStyle = F->GetStyle();
+  const bool Lines[4] = {Cell->GetLeftLine(), Cell->GetTopLine(), Cell->GetRightLine(), Cell->GetBottomLine()};
+  const bool Frames[4] = {Cell->GetLeftFrame(), Cell->GetTopFrame(), Cell->GetRightFrame(), Cell->GetBottomFrame()};
+  const int Widths[4] = {Cell->GetLeftFrameWidth(), Cell->GetTopFrameWidth(), Cell->GetRightFrameWidth(),
+                         Cell->GetBottomFrameWidth()};
+  const TPenStyle Styles[4] = {Cell->GetLeftFrameStyle(), Cell->GetTopFrameStyle(), Cell->GetRightFrameStyle(),
+                               Cell->GetBottomFrameStyle()};
+  const TColor Colors[4] = {Cell->GetLeftFrameColor(), Cell->GetTopFrameColor(), Cell->GetRightFrameColor(),
+                            Cell->GetBottomFrameColor()};
+  for (int K = 0; K < 4; ++K) {
+    V.Lines[K] = Lines[K];
+    V.Frames[K] = Frames[K];
+    V.FrameWidth[K] = Widths[K];
+    V.FrameStyle[K] = Styles[K];
+    V.FrameColor[K] = Colors[K];
+  }
   return V;
 }
 
@@ -607,6 +627,10 @@ struct TfrmEntityStyle::TMixedSettings {
   bool FixCell = false, ReadOnly = false, DirectInput = false, Printable = false;
   bool FontName = false, FontSize = false, Charset = false, FontColor = false;
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  // The border page's sides, left, top, right, bottom: a frame is mixed
+  // when cells differ in having it or, having it, in its width, style or
+  // colour.
+  bool Lines[4] = {}, Frames[4] = {};
 };
 
 namespace {
@@ -671,6 +695,13 @@ void TfrmEntityStyle::ShowMixed() {
         M.Italic |= Bit(fsItalic);
         M.Underline |= Bit(fsUnderline);
         M.StrikeOut |= Bit(fsStrikeOut);
+        for (int K = 0; K < 4; ++K) {
+          M.Lines[K] |= V.Lines[K] != First.Lines[K];
+          M.Frames[K] |= V.Frames[K] != First.Frames[K] ||
+                         (V.Frames[K] && (V.FrameWidth[K] != First.FrameWidth[K] ||
+                                          V.FrameStyle[K] != First.FrameStyle[K] ||
+                                          V.FrameColor[K] != First.FrameColor[K]));
+        }
       }
   }
   FUpdating = true;
@@ -772,6 +803,7 @@ void TfrmEntityStyle::ShowMixedControls(const TMixedSettings& M) {
   };
   if (M.Underline) StyleBox(chkUnderline, fsUnderline);
   if (M.StrikeOut) StyleBox(chkStrikeOut, fsStrikeOut);
+  ShowMixedSides(M);
 }
 
 void TfrmEntityStyle::ForceMixed(TPageValues& Loaded, const TPageValues& V) const {
@@ -796,6 +828,29 @@ void TfrmEntityStyle::GiveSide(TLine* Line) {
   for (int G = 0; G < 2; ++G)
     for (int K = 0; K < 4; ++K)
       if (Sides[G][K] == Line) FSideGiven[G][K] = true;
+  Line->SetMixed(false);
+}
+
+// A mixed side shows whatever the current cell has there as a checker; it
+// reads as loaded, so that OK leaves every cell's own line or frame there
+// until the user gives the side a state.
+void TfrmEntityStyle::ShowMixedSides(const TMixedSettings& M) {
+  TLine* Lines[4] = {LeftLine, TopLine, RightLine, BottomLine};
+  TLine* Frames[4] = {LeftFrame, TopFrame, RightFrame, BottomFrame};
+  for (int K = 0; K < 4; ++K) {
+    if (M.Lines[K]) {
+      Lines[K]->SetMixed(true);
+      Lines[K]->SetVisible(true);
+    }
+    if (M.Frames[K]) {
+      // At the full thickness of the picture's frame, whatever width the
+      // current cell has.
+      Frames[K]->SetMixed(true);
+      if (Frames[K]->GetLineShape() == lsTopLine) Frames[K]->SetHeight(3);
+      else Frames[K]->SetWidth(3);
+      Frames[K]->SetVisible(true);
+    }
+  }
 }
 
 void TfrmEntityStyle::btnOKClick(TObject*) {

@@ -43,6 +43,9 @@ enum TLineShape { lsLeftLine, lsTopLine };
 // of its pen colour and style over its brush colour; a top line draws rows
 // y = 0, 1, 2 as its height allows, a left line columns x = 0, 1, 2 as its
 // width allows. Its thickness (height or width) is the frame width shown.
+// A mixed line (a side the cells of a block differ in) shows instead a
+// checker of gray and brush pixels over its whole thickness, a look no
+// pen style gives.
 class TLine : public plat::TGraphicControl {
  public:
   explicit TLine(plat::TComponent* AOwner);
@@ -54,11 +57,14 @@ class TLine : public plat::TGraphicControl {
   void SetLineShape(TLineShape Value);
   plat::TColor GetBrushColor() const { return FBrushColor; }
   void SetBrushColor(plat::TColor Value);
+  bool GetMixed() const { return FMixed; }
+  void SetMixed(bool Value);
 
  protected:
   void Paint() override;
 
  private:
+  bool FMixed = false;
   plat::TColor FColor = plat::clBlack;
   plat::TPenStyle FStyle = plat::psSolid;
   TLineShape FLineShape = lsLeftLine;
@@ -132,6 +138,9 @@ class TfrmEntityStyle : public plat::TForm {
   void cbbFontColorChange(plat::TObject* Sender);
   void imgLineMouseDown(int X, int Y);
   void imgFrameMouseDown(int X, int Y);
+  // A click on a preview line itself: a mixed one is shown, any other
+  // hidden.
+  void LineMouseDown(TLine* Line);
   void InvertFrameVisible(TLine* Line);
   void SetFrameVisible(TLine* Line);
   bool SetColorBtnDown(plat::TColor Color, plat::TSpeedButton* Except);
@@ -262,8 +271,11 @@ class TfrmEntityStyle : public plat::TForm {
   // The border page's sides the user gave a state (a click on the picture
   // or a button): lines, then frames, each left, top, right, bottom. OK
   // writes them to every cell of a block, whatever the current cell had.
+  // A side given a state no longer shows mixed.
   bool FSideGiven[2][4] = {};
   void GiveSide(TLine* Line);
+  // Shows the mixed sides of M on the border page (ShowMixedControls).
+  void ShowMixedSides(const TMixedSettings& M);
 };
 
 // Everything OK writes, read from the controls once.

@@ -276,18 +276,29 @@ TLine* TfrmEntityStyle::HitLine(TLine* Left, TLine* Right, TLine* Top, TLine* Bo
   return nullptr;
 }
 
+// A click on a side shows it when it was mixed (the first click gives a
+// mixed side a state, as a grayed check box's does), else toggles it.
 void TfrmEntityStyle::imgLineMouseDown(int X, int Y) {
   if (TLine* L = HitLine(LeftLine, RightLine, TopLine, BottomLine, imgLine, X, Y)) {
-    L->SetVisible(!L->GetVisible());
+    L->SetVisible(L->GetMixed() || !L->GetVisible());
     GiveSide(L);
   }
 }
 
 void TfrmEntityStyle::imgFrameMouseDown(int X, int Y) {
   if (TLine* L = HitLine(LeftFrame, RightFrame, TopFrame, BottomFrame, imgFrame, X, Y)) {
-    InvertFrameVisible(L);
+    if (L->GetMixed()) SetFrameVisible(L);
+    else InvertFrameVisible(L);
     GiveSide(L);
   }
+}
+
+void TfrmEntityStyle::LineMouseDown(TLine* Line) {
+  const bool IsFrame = Line == LeftFrame || Line == TopFrame || Line == RightFrame || Line == BottomFrame;
+  if (!Line->GetMixed()) Line->SetVisible(false);
+  else if (IsFrame) SetFrameVisible(Line);
+  else Line->SetVisible(true);
+  GiveSide(Line);
 }
 
 // A hidden frame line takes the width, style and colour of the page.

@@ -112,11 +112,23 @@ void TLine::SetBrushColor(TColor Value) {
   Invalidate();
 }
 
+void TLine::SetMixed(bool Value) {
+  if (FMixed == Value) return;
+  FMixed = Value;
+  Invalidate();
+}
+
 void TLine::Paint() {
   TCanvas* C = GetCanvas();
   C->GetBrush()->SetStyle(bsSolid);
   C->GetBrush()->SetColor(FBrushColor);
   C->FillRect(GetClientRect());
+  if (FMixed) {
+    const int W = GetWidth(), H = GetHeight();
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = (Y & 1); X < W; X += 2) C->SetPixel(X, Y, clGray);
+    return;
+  }
   C->GetPen()->SetWidth(1);
   C->GetPen()->SetColor(FColor);
   C->GetPen()->SetStyle(FStyle);
@@ -378,7 +390,7 @@ void TfrmEntityStyle::BuildFramePage() {
     auto* Ln = Make<TLine>(this, Area, L, T0, W, H);
     Ln->SetLineShape(Shape);
     Ln->SetBrushColor(clWhite);
-    Ln->OnMouseDown = [Ln](TObject*, TMouseButton, TShiftState, int, int) { Ln->SetVisible(false); };
+    Ln->OnMouseDown = [this, Ln](TObject*, TMouseButton, TShiftState, int, int) { LineMouseDown(Ln); };
     return Ln;
   };
   TopFrame = NewLine(FrameArea, lsTopLine, 10, 20, 120, 3);

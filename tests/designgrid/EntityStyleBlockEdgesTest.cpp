@@ -223,6 +223,112 @@ TEST_F(EntityStyleBlockEdges, BorderButtonsReachEveryCellOfTheBlock) {
   }
 }
 
+// A block whose cells differ on a side: the border page shows that side as
+// a gray checker, not as the current cell's line. OK with the side
+// untouched leaves each cell's own line or frame there; the first click on
+// the side (on the line or beside it on the picture) shows it for every
+// cell, a second one hides it for every cell.
+TEST_F(EntityStyleBlockEdges, MixedSidesShowMixedAndKeepEachCellsBorders) {
+  enum TWhere { OnLine, BesidePicture };
+  struct {
+    const char* Name;
+    bool Frame;  // the top frame, else the left grid line
+    int Clicks;
+    TWhere Where;
+    int Want;  // every cell's side after; -1 each keeps its own
+  } Cases[] = {
+      {"frame untouched", true, 0, OnLine, -1},
+      {"frame clicked on the line", true, 1, OnLine, 1},
+      {"frame clicked on the picture", true, 1, BesidePicture, 1},
+      {"frame clicked twice", true, 2, OnLine, 0},
+      {"frame clicked twice on the picture", true, 2, BesidePicture, 0},
+      {"line untouched", false, 0, OnLine, -1},
+      {"line clicked on the line", false, 1, OnLine, 1},
+      {"line clicked on the picture", false, 1, BesidePicture, 1},
+      {"line clicked twice on the picture", false, 2, BesidePicture, 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Resize(1, 1);
+    Resize(8, 6);
+    // Top frames: red and 2 wide on the current cell, none on the middle
+    // one, black and 1 wide on the third. No left grid line on the current
+    // cell only. Every cell has the same right frame, which is not mixed.
+    for (int C = 1; C <= 3; ++C) {
+      Grid->Cells(1, C)->SetRightFrame(true);
+      Grid->Cells(1, C)->SetText(u"t" + plat::IntToStr(C));
+    }
+    Grid->Cells(1, 1)->SetTopFrame(true);
+    Grid->Cells(1, 1)->SetTopFrameWidth(2);
+    Grid->Cells(1, 1)->SetTopFrameColor(plat::clRed);
+    Grid->Cells(1, 1)->SetLeftLine(false);
+    Grid->Cells(1, 3)->SetTopFrame(true);
+    Select(1, 1, 1, 1, 1, 3);
+    const auto Before = AllCells(Grid);
+    plat::TColor Top[2] = {}, Left[2] = {}, Right[2] = {};
+    EXPECT_EQ(Run([&](TfrmEntityStyle& D) { D.SetCell(1, 1, Grid); },
+                  [&](TfrmEntityStyle& D, TScriptedSession& S) {
+                    S.Do([&] {
+                      D.PageControl1->SetActivePage(D.tsFrame);
+                      HeadlessHost::RunUntilIdle();
+                      // Two neighbouring pixels along the line's first row
+                      // or column.
+                      auto Pixels = [](TLine* L, plat::TColor* Out) {
+                        const bool Across = L->GetLineShape() == lsTopLine;
+                        for (int K = 0; K < 2; ++K)
+                          Out[K] = HeadlessHost::PixelAt(L->GetParent(), L->GetLeft() + (Across ? 4 + K : 0),
+                                                         L->GetTop() + (Across ? 0 : 4 + K));
+                      };
+                      Pixels(D.TopFrame, Top);
+                      Pixels(D.LeftLine, Left);
+                      Pixels(D.RightFrame, Right);
+                    });
+                    TLine* Side = Case.Frame ? D.TopFrame : D.LeftLine;
+                    for (int K = 0; K < Case.Clicks; ++K)
+                      S.Do([&Case, Side] {
+                        // On the line's first pixel row (or column) at its
+                        // middle, or 6 pixels beside it on the picture.
+                        const int Off = Case.Where == OnLine ? 0 : 6;
+                        const bool Across = Side->GetLineShape() == lsTopLine;
+                        const int X = Side->GetLeft() + (Across ? Side->GetWidth() / 2 : Off);
+                        const int Y = Side->GetTop() + (Across ? Off : Side->GetHeight() / 2);
+                        HeadlessHost::Click(Side->GetParent(), X, Y);
+                      });
+                    S.Click(Control(D.btnOK), 5, 5);
+                  }),
+              plat::mrOk);
+    // Mixed: gray and the picture's white in turn; the same frame on every
+    // cell shows as it is.
+    EXPECT_EQ(Top[0], plat::clGray);
+    EXPECT_EQ(Top[1], plat::clWhite);
+    EXPECT_EQ(Left[0], plat::clGray);
+    EXPECT_EQ(Left[1], plat::clWhite);
+    EXPECT_EQ(Right[0], plat::clBlack);
+    EXPECT_EQ(Right[1], plat::clBlack);
+    const auto After = AllCells(Grid);
+    for (int C = 1; C <= 3; ++C) {
+      TCellInfo* Cell = Grid->PeekCell(1, C);
+      ASSERT_NE(Cell, nullptr);
+      const bool Has = Case.Frame ? Cell->GetTopFrame() : Cell->GetLeftLine();
+      if (Case.Want < 0) {
+        EXPECT_EQ(After[std::size_t(1 * 6 + C)], Before[std::size_t(1 * 6 + C)]);
+        continue;
+      }
+      EXPECT_EQ(Has, Case.Want == 1) << C;
+      if (Case.Frame && Case.Want == 1) {
+        // The page's frame, on the current cell too.
+        EXPECT_EQ(Cell->GetTopFrameWidth(), 1) << C;
+        EXPECT_EQ(Cell->GetTopFrameColor(), Grid->PeekCell(1, 3)->GetTopFrameColor()) << C;
+        EXPECT_EQ(Cell->GetTopFrameStyle(), plat::psSolid) << C;
+      }
+      // The other sides are untouched.
+      EXPECT_TRUE(Cell->GetRightFrame()) << C;
+      if (Case.Frame) EXPECT_EQ(Cell->GetLeftLine(), C != 1) << C;
+      else EXPECT_EQ(Cell->GetTopFrame(), C != 2) << C;
+    }
+  }
+}
+
 // Column mode on a block of columns: OK untouched leaves every column as it
 // was; a check box set reaches every column of the block.
 TEST_F(EntityStyleBlockEdges, ColumnBlockUntouchedKeepsEveryColumn) {
