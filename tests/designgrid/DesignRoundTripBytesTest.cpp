@@ -273,7 +273,10 @@ TEST_F(DesignRoundTripBytesTest, CancelAfterEditsKeepsTheDocument) {
 
 // A large grid, its document read from the designer's files in pieces (as
 // one over the whole-read size is): OK gives the caller exactly the design,
-// Cancel leaves the caller's document byte for byte.
+// Cancel leaves the caller's document byte for byte. With OK the caller has
+// a printer, so that its document can hold the designer's report settings
+// too and equals the design grid's byte for byte (a caller without one
+// saves no report settings).
 TEST_F(DesignRoundTripBytesTest, ALargeGridReadInPiecesGetsTheDesignOrKeepsItsDocument) {
   TGridDocumentLimits& Limits = TGridDocumentReader::Limits();
   const std::int64_t WholeUpTo = Limits.ReadWholeUpTo;
@@ -281,6 +284,7 @@ TEST_F(DesignRoundTripBytesTest, ALargeGridReadInPiecesGetsTheDesignOrKeepsItsDo
     SCOPED_TRACE(Ok ? "OK" : "Cancel");
     TearDown();
     SetUp();
+    if (Ok) (new TVeltPrint(Form))->SetVeltGrid(Grid);
     Grid->SetRows(12000);
     Grid->SetCols(3);
     for (int R = 0; R < 12000; ++R) {
@@ -327,6 +331,7 @@ TEST_F(DesignRoundTripBytesTest, ALargeGridReadInPiecesGetsTheDesignOrKeepsItsDo
         }
       EXPECT_EQ(Wrong, 0);
       EXPECT_EQ(Grid->GetColWidth(1), 150);
+      EXPECT_TRUE(SameDoc(Bytes(Grid), Designed));
     }
     EXPECT_EQ(TempFiles(), Temps);
   }
