@@ -5,8 +5,9 @@
 // selected block, that column or every column of the block.
 //
 // On a selected block the pages show a setting the block's cells differ in
-// as mixed (a grayed check box, an empty edit, a list without a selection);
-// OK leaves such a setting per cell unless the user gave it a value.
+// as mixed (a grayed check box, an empty edit, a list without a selection,
+// a border side as a gray checker); OK leaves such a setting per cell
+// unless the user gave it a value.
 //
 // Callers create the form, call SetCell or SetColumn once, ShowModal, and
 // free it. OK first checks every text it will convert (the font size, the
