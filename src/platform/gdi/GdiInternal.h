@@ -297,7 +297,8 @@ struct ShapedText {
   std::vector<ShapedGlyph> Glyphs;
   long long Width = 0;    // the advance width, Pango units
   bool Drawable = true;   // false when a glyph is missing (the layout draws a box)
-  bool InOrder = false;   // one glyph per character, in the text's order, in one font
+  bool InOrder = false;   // one glyph per character, in the text's order, in one font:
+  PangoFont* Font = nullptr;  // that font
   unsigned Generation = 0;
 };
 PangoContext* TextContext();  // the context of the anti-aliased layouts

@@ -406,6 +406,7 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
   if (out) {
     scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     if (!scaled) return false;
+    out->Font = font;
   }
   long long x = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -548,6 +549,7 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   scratch.Glyphs.clear();
   scratch.Drawable = true;
   scratch.InOrder = false;
+  scratch.Font = nullptr;
   scratch.Generation = gRunGeneration;
   long long width = 0;
   if (FromTable(t, text, width, &scratch)) {
