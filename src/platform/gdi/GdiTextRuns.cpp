@@ -430,7 +430,12 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   std::u16string shown(text);
   for (auto& c : shown) c = Shown(c);
   const std::string utf8 = UnicodeToUtf8(shown);
+  // The layout finds its paragraph's direction with this call (kept for it,
+  // though no longer offered to others).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   PangoDirection dir = pango_find_base_dir(utf8.data(), int(utf8.size()));
+#pragma GCC diagnostic pop
   if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_context_get_base_dir(TextContext());
   GList* items = pango_itemize_with_base_dir(TextContext(), dir, utf8.data(), 0, int(utf8.size()), t.Attrs, nullptr);
   GList* visual = pango_reorder_items(items);

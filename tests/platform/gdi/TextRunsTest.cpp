@@ -265,3 +265,51 @@ TEST(TextRuns, PrintedRunsReadBackFromThePdf) {
   for (const char* want : {"Invoice 10423", "García Malmö", "Ивановa"})
     EXPECT_NE(read[1].find(want), std::string::npos) << want << " in\n" << read[1];
 }
+
+// On a page of 600 dots per inch in points (the printer's device scale),
+// runs shown without a layout land where the layouts' renderer puts them,
+// to the 1/256 point it keeps its current point in: rendered at 2,400 dots
+// per inch every pixel is the layouts', texts within their boxes and cut.
+TEST(TextRuns, PrintedRunsKeepTheLayoutsPlacesOnAPrinterPage) {
+  if (!test_support::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is missing";
+  const double pt = 72.0 / 600.0;
+  const std::u16string texts[] = {u"Row 4451", u"Hughes", u"2021-7-23", u"Malmö", u"INV-10450", u"paid"};
+  test_support::GrayPage pages[2];
+  for (int runs = 0; runs < 2; ++runs) {
+    const std::string file = testing::TempDir() + "text_runs_printer.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 110, 70);
+    cairo_surface_set_device_scale(pdf, pt, pt);
+    GdiDeviceInfo info;
+    info.Technology = DT_RASPRINTER;
+    info.LogPixelsX = info.LogPixelsY = 600;
+    info.HorzRes = int(110 / pt);
+    info.VertRes = int(70 / pt);
+    HDC dc = CreateSurfaceDC(pdf, &info);
+    ASSERT_NE(dc, nullptr);
+    plat::gdi::SetSimpleTextRuns(runs == 1);
+    HFONT font = CreateFontW(-67, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 6; ++i) {
+      const int x = 20 + (i % 2) * 430, y = 17 + (i / 2) * 187;
+      RECT box(x - 7, y, x + (i == 3 ? 150 : 400), y + (i == 5 ? 60 : 120));  // the fourth and sixth cut
+      ExtTextOutW(dc, x, y + 3, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    plat::gdi::SetSimpleTextRuns(true);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    pages[runs] = test_support::PdfGray(file, 2400);
+    std::remove(file.c_str());
+  }
+  ASSERT_GT(pages[0].Width, 0);
+  ASSERT_EQ(pages[1].Width, pages[0].Width);
+  ASSERT_EQ(pages[1].Height, pages[0].Height);
+  int differ = 0, ink = 0;
+  for (std::size_t i = 0; i < pages[0].Pixels.size(); ++i)
+    differ += pages[0].Pixels[i] != pages[1].Pixels[i], ink += pages[0].Pixels[i] < 128;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 20000);
+}
