@@ -285,11 +285,20 @@ struct ShapedGlyph {
   long long X;
   int Y;
 };
+// The characters a shaped run serves: the simple scripts (SimpleScript), the
+// Hangul syllables, and Hebrew and Arabic (shaped by Pango item by item, in
+// visual order).
+inline bool RunScript(char16_t c) {
+  return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
+         (c >= 0xAC00 && c < 0xD7A4) || (c >= 0x0590 && c < 0x0700) || (c >= 0x0750 && c < 0x0780);
+}
 // A one-line text shaped as a Pango layout shapes it, without the layout.
 struct ShapedText {
   std::vector<ShapedGlyph> Glyphs;
   long long Width = 0;    // the advance width, Pango units
   bool Drawable = true;   // false when a glyph is missing (the layout draws a box)
+  bool InOrder = false;   // one glyph per character, in the text's order, in one font:
+  PangoFont* Font = nullptr;  // that font
   unsigned Generation = 0;
 };
 PangoContext* TextContext();  // the context of the anti-aliased layouts

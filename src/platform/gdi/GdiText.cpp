@@ -562,10 +562,11 @@ const int* SpacedAdvances(FontObj* f, std::u16string_view text, const int* dx, i
 
 // ---- drawing one run of text ----------------------------------------------------------
 // Text of scripts laid out left to right without reordering or joining:
-// Latin, Greek, Cyrillic, punctuation and the CJK blocks.
+// Latin, Greek, Cyrillic, punctuation, the CJK blocks and Hangul syllables.
 bool SimpleScript(std::u16string_view text) {
   for (char16_t c : text)
-    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0)))
+    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
+          (c >= 0xAC00 && c < 0xD7A4)))
       return false;
   return true;
 }
@@ -634,6 +635,100 @@ bool InkWithin(PangoLayout* l, double x, double baseline, const Region& clip) {
   return clip.ContainsRect(box);
 }
 
+// Shows a text shaped one glyph per character (a table run) on a vector
+// surface as Pango's renderer shows its layout from the cell's corner
+// (ox, oy) relative to (rx, ry): the glyphs at the places the renderer gives
+// them (from the current point, which Cairo keeps in fixed point), with
+// their characters so that the page's text reads back. A text whose ink
+// lies within the clip (with InkWithin's margin) is shown without one; the
+// page then carries no clip and no saved state for it. False, with nothing
+// drawn, when the run is not such a text.
+bool ShowVectorRun(HDC dc, cairo_surface_t* s, const ShapedText& run, std::u16string_view text, double rx, double ry,
+                   double ox, double oy, int ascent, const Region& clip, Pixel color) {
+  if (!run.InOrder || !run.Font || !run.Drawable || !CurrentRun(run) || run.Glyphs.size() != text.size() ||
+      text.empty())
+    return false;
+  cairo_t* kept = KeptVector(dc, s);
+  if (!kept) return false;
+  // The ink as a layout of the text measures it: its glyphs' ink boxes
+  // joined (Pango units, from the origin on the baseline); the layout's
+  // baseline is its font's ascent.
+  long long inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+  bool inked = false;
+  int base = 0;
+  for (const ShapedGlyph& g : run.Glyphs) {
+    PangoRectangle ink, logical;
+    pango_font_get_glyph_extents(run.Font, g.Glyph, &ink, &logical);
+    if (&g == &run.Glyphs.front()) base = -logical.y;
+    else if (base != -logical.y) return false;
+    if (ink.width <= 0 || ink.height <= 0) continue;
+    const long long l = g.X + ink.x, t = (long long)g.Y + ink.y;
+    const long long r = l + ink.width, b = t + ink.height;
+    if (!inked) inkLeft = l, inkTop = t, inkRight = r, inkBottom = b;
+    else inkLeft = std::min(inkLeft, l), inkTop = std::min(inkTop, t), inkRight = std::max(inkRight, r),
+         inkBottom = std::max(inkBottom, b);
+    inked = true;
+  }
+  bool within = true;
+  if (inked) {
+    const double x = rx + ox, baseline = ry + oy + ascent;
+    constexpr double kLimit = 1e8;
+    const double left = x + double(inkLeft) / PANGO_SCALE, right = x + double(inkRight) / PANGO_SCALE;
+    const double up = baseline + double(inkTop) / PANGO_SCALE, down = baseline + double(inkBottom) / PANGO_SCALE;
+    if (!(std::fabs(left) < kLimit && std::fabs(right) < kLimit && std::fabs(up) < kLimit && std::fabs(down) < kLimit))
+      return false;
+    const TRect box(int(std::floor(left)) - 2, int(std::floor(up)) - 2, int(std::ceil(right)) + 2,
+                    int(std::ceil(down)) + 2);
+    within = clip.ContainsRect(box);
+  }
+  cairo_t* cr = kept;
+  if (within) {
+    cairo_move_to(cr, rx + ox, ry + oy + ascent - base / double(PANGO_SCALE));
+  } else {
+    Raster r = OpenRaster(s);  // flush pending pixel writes
+    (void)r;
+    cr = BeginVector(dc, s);
+    ClipTo(cr, clip);
+    cairo_translate(cr, rx, ry);
+    cairo_translate(cr, ox, oy);
+    cairo_move_to(cr, 0, ascent - base / double(PANGO_SCALE));
+  }
+  double cx = 0, cy = 0;
+  cairo_get_current_point(cr, &cx, &cy);
+  cy += base / double(PANGO_SCALE);
+  thread_local std::vector<cairo_glyph_t> glyphs;
+  thread_local std::vector<cairo_text_cluster_t> clusters;
+  thread_local std::string utf8;
+  glyphs.clear();
+  clusters.clear();
+  utf8.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const ShapedGlyph& g = run.Glyphs[i];
+    glyphs.push_back({g.Glyph, cx + double(g.X) / PANGO_SCALE, cy + double(g.Y) / PANGO_SCALE});
+    // As a layout is given it: control characters show as spaces.
+    const char16_t c = text[i] < 0x20 ? u' ' : text[i];
+    const std::size_t before = utf8.size();
+    if (c < 0x80) {
+      utf8.push_back(char(c));
+    } else if (c < 0x800) {
+      utf8.push_back(char(0xC0 | (c >> 6)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(char(0xE0 | (c >> 12)));
+      utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(char(0x80 | (c & 0x3F)));
+    }
+    clusters.push_back({int(utf8.size() - before), 1});
+  }
+  SetColor(cr, color);
+  cairo_set_scaled_font(cr, run.Glyphs.front().Font);
+  cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                         int(clusters.size()), cairo_text_cluster_flags_t(0));
+  if (within) cairo_new_path(cr);
+  else EndVector(dc, cr);
+  return true;
+}
+
 // Draws `text` with its cell's top-left corner at (ox, oy) relative to the
 // reference point (rx, ry) (device), turned by the font's escapement about
 // the reference point. `opaque` fills the cell with the background first.
@@ -694,13 +789,19 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
   }
   // Plain horizontal text of simple scripts in an anti-aliased font: its
   // glyphs are composited straight into the surface.
+  // A shaped run (SimpleTextRun) holds its glyphs in visual order whatever
+  // its script; a layout's glyphs are taken for simple scripts only.
   if (!dx && angle == 0 && !opts.Mono && opts.UnderlineAt < 0 && !f->Log.lfUnderline && !f->Log.lfStrikeOut &&
-      SimpleScript(text)) {
+      cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
     const double x = rx + ox, baseline = ry + oy + f->Tm.tmAscent;
     const Pixel color = ResolveColor(dc, dc->St.TextColor);
     if (run && DrawShapedRun(s, *run, x, baseline, clip, color)) return;
-    if (whole && DrawGlyphRun(s, whole, x, baseline, clip, color)) return;
+    if (whole && SimpleScript(text) && DrawGlyphRun(s, whole, x, baseline, clip, color)) return;
   }
+  // On a printed page a table run is shown as it stands, without a layout.
+  if (run && !dx && angle == 0 && !opaque && !f->Log.lfUnderline && !f->Log.lfStrikeOut &&
+      ShowVectorRun(dc, s, *run, text, rx, ry, ox, oy, f->Tm.tmAscent, clip, ResolveColor(dc, dc->St.TextColor)))
+    return;
   if (!dx && !whole) {  // Cairo draws from the layout
     own.reset(SharedLayout(f, text, opts));
     whole = own.get();

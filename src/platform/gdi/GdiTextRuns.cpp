@@ -218,7 +218,8 @@ bool TableChar(char16_t c) {
   if (c >= 0x3099 && c < 0x309B) return false;  // kana voicing marks
   if (c >= 0x302A && c < 0x3030) return false;  // ideographic tone marks
   if (c >= 0x3130 && c < 0x3190) return false;  // Hangul letters: their shaper composes
-  return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0);
+  return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
+         (c >= 0xAC00 && c < 0xD7A4);  // Hangul syllables, composed already
 }
 
 // A character as Pango shapes it alone.
@@ -405,6 +406,7 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
   if (out) {
     scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     if (!scaled) return false;
+    out->Font = font;
   }
   long long x = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -421,18 +423,28 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
 }
 
 // The text shaped by Pango, item by item, into `out`; false when it needs a
-// layout (text from right to left, fonts other than Cairo's).
+// layout (fonts other than Cairo's). Text from right to left is itemized in
+// the paragraph direction a layout takes (its first strong character's) and
+// its items placed in visual order, as a layout's line places its runs.
 bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   std::u16string shown(text);
   for (auto& c : shown) c = Shown(c);
   const std::string utf8 = UnicodeToUtf8(shown);
-  GList* items = Itemize(t, utf8);
+  // The layout finds its paragraph's direction with this call (kept for it,
+  // though no longer offered to others).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(utf8.data(), int(utf8.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_context_get_base_dir(TextContext());
+  GList* items = pango_itemize_with_base_dir(TextContext(), dir, utf8.data(), 0, int(utf8.size()), t.Attrs, nullptr);
+  GList* visual = pango_reorder_items(items);
   long long x = 0;
   bool ok = true;
-  for (GList* i = items; i && ok; i = i->next) {
+  for (GList* i = visual; i && ok; i = i->next) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     PangoFont* font = item->analysis.font;
-    if (!font || !PANGO_IS_CAIRO_FONT(font) || item->analysis.level % 2 != 0) {
+    if (!font || !PANGO_IS_CAIRO_FONT(font)) {
       ok = false;
       break;
     }
@@ -448,6 +460,7 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
       x += gi.geometry.width;
     }
   }
+  g_list_free(visual);
   FreeItems(items);
   out.Width = x;
   return ok;
@@ -501,12 +514,12 @@ ShapedCache& TheShapedCache() {
   return *c;
 }
 
-// Whether a text may be shaped here at all: one line of simple scripts.
+// Whether a text may be shaped here at all: one line of the scripts a run
+// serves (RunScript).
 bool Eligible(const FontObj* f, std::u16string_view text) {
   if (!gSimpleRuns || text.empty() || !f->Desc || f->Id == 0) return false;
   for (char16_t c : text)
-    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0)))
-      return false;
+    if (!RunScript(c)) return false;
   return true;
 }
 
@@ -540,10 +553,13 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   thread_local ShapedText scratch;
   scratch.Glyphs.clear();
   scratch.Drawable = true;
+  scratch.InOrder = false;
+  scratch.Font = nullptr;
   scratch.Generation = gRunGeneration;
   long long width = 0;
   if (FromTable(t, text, width, &scratch)) {
     scratch.Width = width;
+    scratch.InOrder = true;
     return &scratch;
   }
   if (const ShapedText* s = TheShapedCache().Find(f->Id, text)) return s;

@@ -4,13 +4,16 @@
 // give, for kerned pairs, ligatures, marks, CJK, mixed scripts, control
 // characters and any font.
 
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "support/PdfTools.h"
 
 using namespace plat;
 using namespace gditest;
@@ -34,8 +37,14 @@ const FontCase kFonts[] = {{u"Tahoma", -11, FW_NORMAL, false},     {u"Tahoma", -
 
 // Alphabets the random texts are drawn from: digits and capitals of cell
 // names, pairs that kern, ligatures, Cyrillic, Greek, CJK, Latin-1, marks
-// that combine, control characters and tabs, and a mix of all.
+// that combine, control characters and tabs, a mix of all, Hangul
+// syllables, Hebrew with digits, Arabic (joining) with its digits, and
+// right-to-left words amid left-to-right ones with mirrored brackets.
 const std::u16string kAlphabets[] = {u"RC0123456789",
+                                     u"한국어텍스트가나다값 ",
+                                     u"שלוםעולםאבג 12.",
+                                     u"مرحبابالعالم ١٢٣",
+                                     u"ab שלום (1) مرحبا.[x]",
                                      u"AVTWYLPFoaryekt.,-/7 ",
                                      u"fijlt Office ffl",
                                      u"АВГДЕЖабвгдежЯя ",
@@ -119,7 +128,7 @@ TEST(TextRuns, WidthsAreThoseOfLayouts) {
     DeleteObject(font);
   }
   plat::gdi::SetSimpleTextRuns(true);
-  EXPECT_EQ(checked, 7 * 10 * 120);
+  EXPECT_EQ(checked, 7 * 14 * 120);
   EXPECT_GT(wide, checked * 9 / 10);
 }
 
@@ -158,5 +167,149 @@ TEST(TextRuns, PixelsAreThoseOfLayouts) {
       EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 0) << "something was drawn";
       ++cases;
     }
-  EXPECT_EQ(cases, 70);
+  EXPECT_EQ(cases, 98);
+}
+
+namespace {
+
+// Draws texts of every alphabet onto a page without pixels (a recording
+// surface) as a report prints them: each text at its place, ETO_CLIPPED to
+// a box that holds it or, every third, cuts it. Returns the page played
+// onto a white image.
+std::vector<COLORREF> PrintedTexts(const FontCase& f, bool Runs) {
+  constexpr int W = 420, H = 14 * 40;
+  cairo_rectangle_t extents{0, 0, double(W), double(H)};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC dc = CreateSurfaceDC(rec, nullptr);
+  plat::gdi::SetSimpleTextRuns(Runs);
+  HFONT font = MakeFont(f);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  int y = 4;
+  for (const std::u16string& alphabet : kAlphabets) {
+    const std::vector<std::u16string> texts = RandomTexts(alphabet, 3, 31 + unsigned(&alphabet - kAlphabets));
+    int x = 4;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SetTextColor(dc, i == 1 ? RGB(200, 30, 90) : RGB(0, 0, 0));
+      RECT box(x - 2, y - 2, x + 136, y + 36);
+      if (i == 2) box.Right = x + 12;  // cuts the text
+      ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
+      x += 138;
+    }
+    y += 40;
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  GdiFlushDC(dc);
+  plat::gdi::SetSimpleTextRuns(true);
+  ImageDC shot(W, H);
+  cairo_surface_t* s = GetDCSurface(shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+  std::vector<COLORREF> pixels;
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px) pixels.push_back(shot.At(px, py));
+  DeleteDC(dc);
+  cairo_surface_destroy(rec);
+  return pixels;
+}
+
+}  // namespace
+
+// A printed page shows runs shaped without a layout where they fit their
+// boxes: every pixel is the one the layouts print, in every font and
+// script, and cut texts keep their clip.
+TEST(TextRuns, PrintedPixelsAreThoseOfLayouts) {
+  for (const FontCase& f : kFonts) {
+    SCOPED_TRACE(testing::Message() << "font " << (&f - kFonts));
+    const std::vector<COLORREF> runs = PrintedTexts(f, true), laid = PrintedTexts(f, false);
+    ASSERT_EQ(runs.size(), laid.size());
+    int differ = 0, ink = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) differ += runs[i] != laid[i], ink += laid[i] != RGB(255, 255, 255);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink, 2000);
+  }
+}
+
+// The texts of a printed page read back from the PDF as the layouts' do.
+TEST(TextRuns, PrintedRunsReadBackFromThePdf) {
+  if (!test_support::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is missing";
+  const std::u16string texts[] = {u"Invoice 10423", u"García Malmö", u"Ивановa", u"W\x01x", u"AVT fi."};
+  std::string read[2];
+  for (int runs = 0; runs < 2; ++runs) {
+    const std::string file = testing::TempDir() + "text_runs_page.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 300, 240);
+    HDC dc = CreateSurfaceDC(pdf, nullptr);
+    plat::gdi::SetSimpleTextRuns(runs == 1);
+    HFONT font = MakeFont(kFonts[6]);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 5; ++i) {
+      const std::u16string& t = texts[i];
+      RECT box(0, 40 * i, i == 4 ? 30 : 300, 40 * i + 40);  // the last one cut
+      ExtTextOutW(dc, 4, 40 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    plat::gdi::SetSimpleTextRuns(true);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    read[runs] = test_support::PdfText(file);
+    std::remove(file.c_str());
+  }
+  EXPECT_EQ(read[1], read[0]);
+  for (const char* want : {"Invoice 10423", "García Malmö", "Ивановa"})
+    EXPECT_NE(read[1].find(want), std::string::npos) << want << " in\n" << read[1];
+}
+
+// On a page of 600 dots per inch in points (the printer's device scale),
+// runs shown without a layout land where the layouts' renderer puts them,
+// to the 1/256 point it keeps its current point in: rendered at 2,400 dots
+// per inch every pixel is the layouts', texts within their boxes and cut.
+TEST(TextRuns, PrintedRunsKeepTheLayoutsPlacesOnAPrinterPage) {
+  if (!test_support::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is missing";
+  const double pt = 72.0 / 600.0;
+  const std::u16string texts[] = {u"Row 4451", u"Hughes", u"2021-7-23", u"Malmö", u"INV-10450", u"paid"};
+  test_support::GrayPage pages[2];
+  for (int runs = 0; runs < 2; ++runs) {
+    const std::string file = testing::TempDir() + "text_runs_printer.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 110, 70);
+    cairo_surface_set_device_scale(pdf, pt, pt);
+    GdiDeviceInfo info;
+    info.Technology = DT_RASPRINTER;
+    info.LogPixelsX = info.LogPixelsY = 600;
+    info.HorzRes = int(110 / pt);
+    info.VertRes = int(70 / pt);
+    HDC dc = CreateSurfaceDC(pdf, &info);
+    ASSERT_NE(dc, nullptr);
+    plat::gdi::SetSimpleTextRuns(runs == 1);
+    HFONT font = CreateFontW(-67, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 6; ++i) {
+      const int x = 20 + (i % 2) * 430, y = 17 + (i / 2) * 187;
+      RECT box(x - 7, y, x + (i == 3 ? 150 : 400), y + (i == 5 ? 60 : 120));  // the fourth and sixth cut
+      ExtTextOutW(dc, x, y + 3, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    plat::gdi::SetSimpleTextRuns(true);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    pages[runs] = test_support::PdfGray(file, 2400);
+    std::remove(file.c_str());
+  }
+  ASSERT_GT(pages[0].Width, 0);
+  ASSERT_EQ(pages[1].Width, pages[0].Width);
+  ASSERT_EQ(pages[1].Height, pages[0].Height);
+  int differ = 0, ink = 0;
+  for (std::size_t i = 0; i < pages[0].Pixels.size(); ++i)
+    differ += pages[0].Pixels[i] != pages[1].Pixels[i], ink += pages[0].Pixels[i] < 128;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 20000);
 }
