@@ -16,6 +16,7 @@
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
+#include "grid/InnerPanel.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupMonthCalendar.h"
@@ -104,7 +105,7 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
       return;
     }
   }
-  if (FHeadingPress) {
+  if ((FLeftPanel && FLeftPanel->HandingPress()) || (FTopPanel && FTopPanel->HandingPress())) {
     // A heading panel's press lies outside the cells: the panel selected
     // what it means, the hit test would clamp the point to a cell, and a
     // double click there is none on the current cell.

@@ -217,14 +217,15 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   if (!PointMode && !PressBand()) return;
   // The grid's own press handling closes its lists, commits the editor and
   // takes the focus; the point lies in a band, so it selects no cell.
+  // A handler of the press may free the grid, and this panel with it.
   struct THeadingPress {
-    TCustomVeltGrid& Grid;
-    std::shared_ptr<bool> Alive;
+    TInnerPanel& Panel;
+    std::shared_ptr<const bool> Alive;
     ~THeadingPress() {
-      if (*Alive) Grid.FHeadingPress = false;
+      if (*Alive) Panel.FHandingPress = false;
     }
-  } Press{G, G.FAliveFlag.Alive};
-  G.FHeadingPress = true;
+  } Press{*this, AliveToken()};
+  FHandingPress = true;
   G.MouseDown(Button, Shift, GP.X, GP.Y);
 }
 
