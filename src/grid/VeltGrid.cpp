@@ -21,6 +21,7 @@
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
+#include "grid/input/GridPointer.h"
 #include "grid/objects/AnchoredObjects.h"
 
 #include <cstdlib>
@@ -160,6 +161,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   });
   FAutoHeightRows = std::make_unique<TObjList>();
   FObjects = std::make_unique<TAnchoredObjects>(*this);
+  FPointer = std::make_unique<TGridPointer>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
   plat::TColor Focus = plat::ColorToRGB(FFocusColor);
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
@@ -448,7 +450,7 @@ void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperatio
   if (Operation != plat::opRemove) return;
   if (FObjects) FObjects->ObjectRemoved(AComponent);
   if (AComponent == FImages) FImages = nullptr;
-  if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
+  if (FPointer) FPointer->HintPanelGone(AComponent);
   if (FData) FData->SourceGone(AComponent);
   // A field tells of its end from the component's destructor, when it is no
   // longer a field to a cast: the columns compare the component itself.

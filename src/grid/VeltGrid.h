@@ -63,6 +63,7 @@ class TOutline;
 class TWScroll;
 class TInnerControl;
 class TAnchoredObjects;
+class TGridPointer;
 class TVeltOleContainer;
 class TVeltChart;
 class TVeltFindDialog;
@@ -1192,7 +1193,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FMovingCol = -1;
   int FMovingRow = -1;
   bool FRestoreFocused = false;
-  TRowCol FHintCell;
   TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
   // The drag rectangle being painted, and its far corner under the mouse.
   TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
@@ -1279,9 +1279,82 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/input/InputMembers.h"
   // ==== end of the input members ====
 
-  // ==== Sizing and moving rows and columns, the size hint, cursor and cell hints, mouse handling on the cells (input/) ====
-#include "grid/input/MouseMembers.h"
-  // ==== end of the mouse members ====
+  // ==== Moving rows and columns (input/MoveRowsCols.cpp) ====
+ public:
+  // Moves Count columns from FromIndex so that the block lands at ToIndex
+  // (left of the column there when moving left, ending on it when moving
+  // right), with their cells, column objects, merged blocks, sort mark and
+  // the formula references that name them. True at once for FromIndex =
+  // ToIndex; false, changing nothing, for Count below 1, a ToIndex inside
+  // the block, or an end out of range.
+  bool MoveCol(int FromIndex, int Count, int ToIndex);
+  // The row twin; the sort mark is dropped, and data-aware body rows keep
+  // their records.
+  bool MoveRow(int FromIndex, int Count, int ToIndex);
+  TChangeEvent OnColMoved;
+  TChangeEvent OnRowMoved;
+  // The grid's design mode (the Cell Designer works on it): sizes show their
+  // hint and fixed cells take the focus.
+  bool GetDesigning() const { return FDesigning; }
+  void SetDesigning(bool Value) { FDesigning = Value; }
+  int GetMovingCol() const { return FMovingCol; }
+  int GetMovingRow() const { return FMovingRow; }
+
+ private:
+  void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
+  void RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex);
+  void ResetFramesAfterMove(bool Rows, int First, int Last, int Edge);
+  bool FDesigning = false;
+
+  // ==== The mouse on the cells: presses, border sizing, the cursor and cell hints (input/GridPointer.h, which
+  // says what each does; forwarded in input/PointerForwarding.cpp) ====
+ public:
+  TGridPointer& Pointer() const { return *FPointer; }
+  void CheckHintPanel();
+  // (The elaborated name declares THintPanel of grid/input/HintPanel.h.)
+  class THintPanel* GetHintPanel() const;
+  bool GetOwnerHintPanel() const;
+  plat::UnicodeString WidthInfo(int Pixels) const;
+  plat::UnicodeString HeightInfo(int Pixels) const;
+  void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
+  void TrackSizing(int X, int Y);
+  bool FinishSizing(int X, int Y);
+  // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
+  // the screen point, var Cursor).
+  using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
+                                             int Y, plat::TCursor& ACursor)>;
+  TSetCursorEvent OnSetCursor;
+  TRowCol GetHintCell() const;
+  void Click() override;
+  void DblClick() override;
+  // Expands or collapses the group whose header row is current.
+  void ClickGroupHeader();
+  bool GetMouseDowned() const;
+  plat::TPoint GetMouseDownPoint() const;
+  plat::TPoint GetLinkDownPoint() const;
+  bool FormulaPointMode();
+
+ protected:
+  void WMSetCursor(plat::TMessage& Message);
+  // Answers 1: the framework's own hint never shows over the grid.
+  void CMHintShow(plat::TMessage& Message);
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  void MouseMove(plat::TShiftState Shift, int X, int Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+
+ private:
+  friend class TGridPointer;
+  std::unique_ptr<TGridPointer> FPointer;
+  // Cleared when the grid is freed, so that the press returns at once from
+  // an event handler that freed it.
+  struct TAliveFlag {
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+    TAliveFlag() = default;
+    TAliveFlag(const TAliveFlag&) = delete;
+    TAliveFlag& operator=(const TAliveFlag&) = delete;
+    ~TAliveFlag() { *Alive = false; }
+  } FAliveFlag;
+ protected:
 
   // ==== In-place editing flow, keyboard handling and the editors (edit/) ====
  public:
