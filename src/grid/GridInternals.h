@@ -11,6 +11,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 
@@ -27,8 +28,8 @@ class TGridInternals {
   static TRowAxis& RowInfos(G& Grid) { return *Grid.FRowAxis; }
   static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
   static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
-  static TObjList* OleObjects(G& Grid) { return Grid.FOleObjectList.get(); }
-  static TObjList* Charts(G& Grid) { return Grid.FChartList.get(); }
+  static TObjList* OleObjects(G& Grid) { return Grid.FObjects->OleList(); }
+  static TObjList* Charts(G& Grid) { return Grid.FObjects->ChartList(); }
   static TNameList* NameList(G& Grid) { return Grid.FNameList.get(); }
   static TNameList* ColumnNameList(G& Grid) { return Grid.FColumnNameList.get(); }
   static TObjList* AutoHeightRows(G& Grid) { return Grid.FAutoHeightRows.get(); }

@@ -11,6 +11,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/AnsiStrings.h"
@@ -432,11 +433,11 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
 void TCustomVeltGrid::CancelMode() {
   // A press in progress ends: the drag timer, the press flags, a held
   // in-cell button.
-  CancelPress();
+  FPointer->CancelPress();
   if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor) and the size hint.
-    SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);
-    if (FHintPanel) FHintPanel->HideHintPanel();
+    FPointer->SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);
+    if (THintPanel* Hint = GetHintPanel()) Hint->HideHintPanel();
     GetCanvas()->GetPen()->SetMode(plat::pmCopy);
     FMovingCol = FMovingRow = -1;
     OldMinMoveSelRowCol = OldMaxMoveSelRowCol = OldMoveSelRowCol;

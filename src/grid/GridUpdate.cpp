@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/MergeIndex.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -102,7 +103,7 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
   UpdateTitlePanelSize();
   if (!GetVisible()) return;
   if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
-  EndUpdateObjects(EndObjects);
+  FObjects->EndUpdate(EndObjects);
   if (Rect && !Rect->IsEmpty())
     InvalidateRect(*Rect, false);
   else

@@ -14,6 +14,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
@@ -360,7 +361,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   FInScroll = true;
   try {
     if (FUpdateCount == 0 && (V || GetVisible())) {
-      bool Embedded = FOleObjectList->GetCount() > 0 || FControlList->GetCount() > 0 || FChartList->GetCount() > 0;
+      bool Embedded = FObjects->Any();
       bool Crossing = V ? FCrossFixRow : FCrossFixCol;
       if (!Crossing && (FGridType == gtInvoice || !Embedded)) {
         // Only the scrolling part moves; the frozen band stays as painted.

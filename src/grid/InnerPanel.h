@@ -99,6 +99,9 @@ class TInnerPanel : public plat::TCustomPanel {
   bool GetCustomFilter(TVeltColumn* Column, int Kind);
   ~TInnerPanel() override;
   plat::TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+  // True while the panel hands a press on a heading to the grid's
+  // MouseDown: the point lies in the band, outside every cell.
+  bool HandingPress() const { return FHandingPress; }
 
   // ---- Press state (FDownPoint (-1, -1) between presses) ----
   plat::TPoint FDownPoint{-1, -1};
@@ -157,6 +160,7 @@ class TInnerPanel : public plat::TCustomPanel {
   // frees it); cancelled when the panel goes.
   plat::TCustomForm* FFilterDialog = nullptr;
   TDragControl* FDrag = nullptr;            // a child window: the panel frees it
+  bool FHandingPress = false;
 };
 
 // Registers the filter button faces "FilterUp", "FilterDown", "FilteredUp"

@@ -21,6 +21,8 @@
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
+#include "grid/input/GridPointer.h"
+#include "grid/objects/AnchoredObjects.h"
 
 #include <cstdlib>
 
@@ -158,9 +160,8 @@ void TCustomVeltGrid::ConstructOwnedParts() {
                      Owner->GetCol() + Owner->GetCols() - 1};
   });
   FAutoHeightRows = std::make_unique<TObjList>();
-  FOleObjectList = std::make_unique<TObjList>();
-  FControlList = std::make_unique<TObjList>();
-  FChartList = std::make_unique<TObjList>();
+  FObjects = std::make_unique<TAnchoredObjects>(*this);
+  FPointer = std::make_unique<TGridPointer>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
   plat::TColor Focus = plat::ColorToRGB(FFocusColor);
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
@@ -273,12 +274,8 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FCursorHandle = nullptr;
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImageChangeLink.reset();
-  ClearUserControl();
-  ClearChart();
-  ClearOleObject();
-  FOleObjectList.reset();
-  FControlList.reset();
-  FChartList.reset();
+  FObjects->Clear();
+  FObjects.reset();
   ClearItem();
   FRefList.reset();
   FRowAxis->Clear();
@@ -451,9 +448,9 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
 void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
   plat::TCustomControl::Notification(AComponent, Operation);
   if (Operation != plat::opRemove) return;
-  AnchoredObjectRemoved(AComponent);
+  if (FObjects) FObjects->ObjectRemoved(AComponent);
   if (AComponent == FImages) FImages = nullptr;
-  if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
+  if (FPointer) FPointer->HintPanelGone(AComponent);
   if (FData) FData->SourceGone(AComponent);
   // A field tells of its end from the component's destructor, when it is no
   // longer a field to a cast: the columns compare the component itself.

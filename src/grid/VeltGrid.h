@@ -62,6 +62,8 @@ class TRowOrder;
 class TOutline;
 class TWScroll;
 class TInnerControl;
+class TAnchoredObjects;
+class TGridPointer;
 class TVeltOleContainer;
 class TVeltChart;
 class TVeltFindDialog;
@@ -1191,7 +1193,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FMovingCol = -1;
   int FMovingRow = -1;
   bool FRestoreFocused = false;
-  TRowCol FHintCell;
   TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
   // The drag rectangle being painted, and its far corner under the mouse.
   TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
@@ -1222,8 +1223,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
-  // embedded objects
-  std::unique_ptr<TObjList> FOleObjectList, FControlList, FChartList;
   // heading panels, hint, scroll skins (owned as components)
   TInnerPanel* FLeftPanel = nullptr;
   TInnerPanel* FTopPanel = nullptr;
@@ -1280,9 +1279,82 @@ class TCustomVeltGrid : public plat::TCustomControl {
 #include "grid/input/InputMembers.h"
   // ==== end of the input members ====
 
-  // ==== Sizing and moving rows and columns, the size hint, cursor and cell hints, mouse handling on the cells (input/) ====
-#include "grid/input/MouseMembers.h"
-  // ==== end of the mouse members ====
+  // ==== Moving rows and columns (input/MoveRowsCols.cpp) ====
+ public:
+  // Moves Count columns from FromIndex so that the block lands at ToIndex
+  // (left of the column there when moving left, ending on it when moving
+  // right), with their cells, column objects, merged blocks, sort mark and
+  // the formula references that name them. True at once for FromIndex =
+  // ToIndex; false, changing nothing, for Count below 1, a ToIndex inside
+  // the block, or an end out of range.
+  bool MoveCol(int FromIndex, int Count, int ToIndex);
+  // The row twin; the sort mark is dropped, and data-aware body rows keep
+  // their records.
+  bool MoveRow(int FromIndex, int Count, int ToIndex);
+  TChangeEvent OnColMoved;
+  TChangeEvent OnRowMoved;
+  // The grid's design mode (the Cell Designer works on it): sizes show their
+  // hint and fixed cells take the focus.
+  bool GetDesigning() const { return FDesigning; }
+  void SetDesigning(bool Value) { FDesigning = Value; }
+  int GetMovingCol() const { return FMovingCol; }
+  int GetMovingRow() const { return FMovingRow; }
+
+ private:
+  void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
+  void RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex);
+  void ResetFramesAfterMove(bool Rows, int First, int Last, int Edge);
+  bool FDesigning = false;
+
+  // ==== The mouse on the cells: presses, border sizing, the cursor and cell hints (input/GridPointer.h, which
+  // says what each does; forwarded in input/PointerForwarding.cpp) ====
+ public:
+  TGridPointer& Pointer() const { return *FPointer; }
+  void CheckHintPanel();
+  // (The elaborated name declares THintPanel of grid/input/HintPanel.h.)
+  class THintPanel* GetHintPanel() const;
+  bool GetOwnerHintPanel() const;
+  plat::UnicodeString WidthInfo(int Pixels) const;
+  plat::UnicodeString HeightInfo(int Pixels) const;
+  void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
+  void TrackSizing(int X, int Y);
+  bool FinishSizing(int X, int Y);
+  // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
+  // the screen point, var Cursor).
+  using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
+                                             int Y, plat::TCursor& ACursor)>;
+  TSetCursorEvent OnSetCursor;
+  TRowCol GetHintCell() const;
+  void Click() override;
+  void DblClick() override;
+  // Expands or collapses the group whose header row is current.
+  void ClickGroupHeader();
+  bool GetMouseDowned() const;
+  plat::TPoint GetMouseDownPoint() const;
+  plat::TPoint GetLinkDownPoint() const;
+  bool FormulaPointMode();
+
+ protected:
+  void WMSetCursor(plat::TMessage& Message);
+  // Answers 1: the framework's own hint never shows over the grid.
+  void CMHintShow(plat::TMessage& Message);
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  void MouseMove(plat::TShiftState Shift, int X, int Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+
+ private:
+  friend class TGridPointer;
+  std::unique_ptr<TGridPointer> FPointer;
+  // Cleared when the grid is freed, so that the press returns at once from
+  // an event handler that freed it.
+  struct TAliveFlag {
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+    TAliveFlag() = default;
+    TAliveFlag(const TAliveFlag&) = delete;
+    TAliveFlag& operator=(const TAliveFlag&) = delete;
+    ~TAliveFlag() { *Alive = false; }
+  } FAliveFlag;
+ protected:
 
   // ==== In-place editing flow, keyboard handling and the editors (edit/) ====
  public:
@@ -1501,13 +1573,122 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   std::unique_ptr<TCellPopups> FPopups;
 
-  // ==== Heading panels and the automatic filter (panels/) ====
-#include "grid/panels/PanelMembers.h"
-  // ==== end of the panels members ====
+  // ==== The automatic filter (panels/AutoFilter.cpp; the heading panels in grid/InnerPanel.h) ====
+ public:
+  // The rows that filtering touches: FilterBeginRow .. FilterEndRow, -1 for
+  // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
+  // to at most Rows - 1 and any negative value to -1.
+  int GetFilterBeginRow() const { return FFilterBeginRow; }
+  void SetFilterBeginRow(int Value);
+  int GetFilterEndRow() const { return FFilterEndRow; }
+  void SetFilterEndRow(int Value);
+  // The filter range in rows the grid has now (the stored bounds may
+  // predate deleted rows); Last < First when there is none.
+  void GetFilterRange(int& First, int& Last) const;
+  // The text a row's cell is filtered (and top-ten sorted) by: a cell's own
+  // text, nothing for a position covered by a merge, the bound field's text
+  // for a data-aware body position, else what OnGetText gives.
+  plat::UnicodeString GetFilterText(int ARow, int ACol);
+  // Hides the rows of the filter range that fail any column's filter
+  // (height 0) and shows those that pass (their kept height), leaving group
+  // rows alone; then re-lays the grid out once and recalculates. Nothing on
+  // a grouped grid, or when OnBeforeFilter cancels. The cursor, the update
+  // count and the top-ten lists are restored on every path, also when an
+  // event raises.
+  void DoFilter();
+  // Clears every column's filter; true when one was set. Neither repaints
+  // nor filters.
+  bool ResetFilter();
+  TFilterEvent OnBeforeFilter;
+  plat::TNotifyEvent OnFiltered;
+  // A click on a column (row) heading, with its column (row).
+  TTitleClickEvent OnClickColumnTitle;
+  TTitleClickEvent OnClickRowTitle;
+  // How many times DoFilter ran to its end (for tests).
+  int GetFilterRuns() const { return FFilterRuns; }
 
-  // ==== Controls, OLE objects and charts anchored to cells (objects/) ====
-#include "grid/objects/ObjectMembers.h"
-  // ==== end of the objects members ====
+ protected:
+  int FFilterRuns = 0;
+  // Fills a top-ten column's sort list for one filter pass.
+  void FillTop10List(TVeltColumn* Column, int ACol);
+
+  // ==== Controls, OLE objects and charts anchored to cells (objects/AnchoredObjects.h, which says what each
+  // does; forwarded in objects/ObjectForwarding.cpp) ====
+ public:
+  TAnchoredObjects& AnchoredObjects() const { return *FObjects; }
+  void ParentOwnPart(plat::TWinControl* Control);
+  void InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize);
+  void InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize);
+  void SetUserControlPos(plat::TWinControl* Control, int X, int Y);
+  void RemoveUserControl(plat::TWinControl* Control);
+  int FindUserControl(plat::TWinControl* Control) const;
+  plat::TWinControl* GetUserControl(int Index) const;
+  int GetUserControlCount() const;
+  TInnerControl* GetUserControlAnchor(int Index) const;
+  void FixUserControl(plat::TWinControl* Control, bool Fix);
+  void FixUserControl(int Index, bool Fix);
+  void ClearUserControl();
+  // The first anchored control (from the start) that has the focus, and its
+  // index; nil and -1 when none. The OLE and chart twins alike.
+  plat::TWinControl* ActivedUserControl() const;
+  int ActivedUserControl2() const;
+  void UpdateUserControl();
+  void EndUpdateUserControl();
+  // Brings the heading panels to the front, above the anchored controls.
+  void ControlChange();
+  void AddControl(plat::TWinControl* Control);
+  static bool ValidateName(plat::TComponent* Component, const plat::UnicodeString& Name);
+  // The cell under a grid client point (the owner of a merged area) with its
+  // row and column; nil and -1, -1 over no cell (margins and heading bands
+  // included).
+  TCellInfo* AnchorCellFromPoint(const plat::TPoint& P, int& ARow, int& ACol);
+  // Anchored to (ARow, ACol) at offset (0, 0); by position, to the cell under
+  // the grid client point (X, Y) with the point's offset.
+  TVeltOleContainer* InsertOleObject(int ARow, int ACol, const plat::UnicodeString& Name, bool ShowDialog);
+  TVeltOleContainer* InsertOleObjectByPos(int X, int Y, const plat::UnicodeString& Name, bool ShowDialog);
+  TVeltOleContainer* GetOleObject(int Index) const;
+  TVeltOleContainer* GetOleObject(const plat::UnicodeString& Name) const;
+  int GetOleObjectCount() const;
+  void DeleteOleObject(int Index);
+  void DeleteOleObject(const plat::UnicodeString& Name);
+  int FindOleObject(plat::TWinControl* Control) const;
+  void ClearOleObject();
+  TVeltOleContainer* ActivedOleObject() const;
+  int ActivedOleObject2() const;
+  void UpdateOle();
+  void EndUpdateOle();
+  TVeltChart* InsertChart(const plat::UnicodeString& Name, int ARow, int ACol, bool FixPosSize);
+  TVeltChart* InsertChartByPos(const plat::UnicodeString& Name, int X, int Y, bool FixPosSize);
+  TVeltChart* GetChart(int Index) const;
+  // The last chart whose control's name equals Name without regard to case.
+  TVeltChart* GetChart(const plat::UnicodeString& Name) const;
+  int GetVeltChartCount() const;
+  TInnerControl* GetChartAnchor(int Index) const;
+  int FindChart(TVeltChart* Chart) const;
+  int FindChart(const plat::UnicodeString& Name) const;
+  int FindVeltChart(plat::TControl* Control) const;
+  void SetChartPos(TVeltChart* Chart, int X, int Y);
+  void SetChartPos(const plat::UnicodeString& Name, int X, int Y);
+  void SetChartPos(int Index, int X, int Y);
+  void FixChart(TVeltChart* Chart, bool Fix);
+  void FixChart(const plat::UnicodeString& Name, bool Fix);
+  void FixChart(int Index, bool Fix);
+  void DeleteChart(TVeltChart* Chart);
+  void DeleteChart(const plat::UnicodeString& Name);
+  void DeleteChart(int Index);
+  void ClearChart();
+  TVeltChart* ActivedChart() const;
+  int ActivedChart2() const;
+  void UpdateChart();
+  void EndUpdateChart();
+
+ protected:
+  // Automatic anchoring of inserted controls, and the bookkeeping of removed
+  // ones (CM_CONTROLCHANGE).
+  void CMControlChange(plat::TMessage& Message);
+
+ private:
+  std::unique_ptr<TAnchoredObjects> FObjects;
 
  public:
   // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h;

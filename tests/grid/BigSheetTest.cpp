@@ -64,8 +64,7 @@ TEST_F(BigSheet, DeleteRowsLeavesWhatSingleDeletesLeave) {
       TVeltGrid* G = Grids[I];
       G->OnAfterEnterCell = nullptr;
       Fill(G);
-      G->FRow = K.CurRow;
-      G->FCol = 1;
+      G->SetFocusCell(K.CurRow, 1);
       G->OnAfterEnterCell = [&Entered, I](plat::TObject*, int, int) { ++Entered[I]; };
     }
     Grid->DeleteRows(K.Row, K.Count);

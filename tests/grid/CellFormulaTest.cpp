@@ -127,7 +127,7 @@ TEST_F(CellFormulaTest, MalformedRangesEndQuietlyWithZero) {
 
 TEST_F(CellFormulaTest, HiddenRowsAndOtherRowKindsAreLeftOut) {
   Fill({{"A1", u"1"}, {"A2", u"10"}, {"A3", u"100"}});
-  Grid->FRowHeights[1].Height = 0;
+  Grid->SetRowVisible(1, false);
   Fill({{"B1", u"=SUM(A1:A3)"}, {"B2", u"=A2+1"}});
   EXPECT_DOUBLE_EQ(Evaluate("B1").AsDouble(), 101);
   EXPECT_DOUBLE_EQ(Evaluate("B2").AsDouble(), 1) << "a hidden row named alone is the empty value";

@@ -82,8 +82,7 @@ TEST_F(ColumnAutoWidthTest, WrappedTextsWidenOnlyAsFarAsTheyNeed) {
 
   // A row lower than one line of text: no width makes it fit, and the
   // widening stops at the text's width on one line.
-  Grid->FRowHeights[0].Height = 2;
-  Grid->CalTotalWH(1, 0);
+  Grid->SetRowHeight(0, 2);
   C->SetWidth(20);
   Cell->SetText(u"words that never fit into a row of two pixels");
   C->AutoWidth();

@@ -58,9 +58,7 @@ TEST_F(GridAddressingTest, SizesAndTotals) {
   EXPECT_DOUBLE_EQ(Grid->GetPhyColWidth(3), 60);
   EXPECT_DOUBLE_EQ(Grid->GetPhyColWidth(4), 0);
   // A hidden row keeps its height but adds nothing to the totals.
-  Grid->FRowHeights[1].Visible = false;
-  Grid->FRowHeights[1].Height = 0;
-  Grid->CalTotalWH(1, 1);
+  Grid->SetRowVisible(1, false);
   EXPECT_EQ(Grid->GetRowsH(3), 54);
   EXPECT_EQ(Grid->GetRowHeight(1), 18);
   EXPECT_EQ(Grid->GetCellRect(1, 0).Height(), 0);

@@ -373,8 +373,7 @@ TEST_F(GridPaint, PageLinesArePaintedOverTheCells) {
   EXPECT_NE(PixelAt(X0 + 60, Y0 + 76), Blue);
   EXPECT_NE(PixelAt(X0 + 60, Y0 + 50), Blue);
   // Repainting the current cell keeps the line that crosses it.
-  Grid->FRow = 1;
-  Grid->FCol = 1;
+  Grid->SetFocusCell(1, 1);
   Grid->RefreshCell(1, 1);
   TRect B = CellRect(1, 1);
   ASSERT_LT(B.Top, Y0 + 72);

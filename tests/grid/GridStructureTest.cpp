@@ -39,8 +39,7 @@ class GridStructureTest : public GridFixture {
 
 TEST_F(GridStructureTest, InsertedRowsMoveCellsRecordsAndTheCurrentCell) {
   Grid->SetRowHeight(0, 30);
-  Grid->FRow = 1;
-  Grid->FCol = 2;
+  Grid->SetFocusCell(1, 2);
   Grid->InsertRow(1, 3, false);
   EXPECT_EQ(Grid->GetRows(), 9);
   EXPECT_EQ(Text(0, 0), u"a0");
@@ -221,8 +220,8 @@ TEST_F(GridStructureTest, TheCurrentCellFollowsDeletes) {
   };
   for (const auto& C : Cases) {
     Resize(6, 5);
-    Grid->FRow = C.Rows ? C.Cur : 1;
-    Grid->FCol = C.Rows ? 1 : C.Cur;
+    Grid->OnAfterEnterCell = nullptr;
+    Grid->SetFocusCell(C.Rows ? C.Cur : 1, C.Rows ? 1 : C.Cur);
     int Entered = -2;
     Grid->OnAfterEnterCell = [&](plat::TObject*, int Row, int Col) { Entered = C.Rows ? Row : Col; };
     if (C.Rows)

@@ -28,8 +28,7 @@ TEST_F(GridUpdateTest, UnbalancedEndsLeaveTheCountAtZero) {
   Grid->EndUpdate();
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(Grid->GetDeferredRuns(), Runs + 1) << "the work is still done";
-  Grid->FUpdateCount = -3;
-  Grid->EndUpdate(plat::TRect());
+  for (int I = 0; I < 3; ++I) Grid->EndUpdate(plat::TRect());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   Grid->BeginUpdate();
   Grid->BeginUpdate();

@@ -200,9 +200,7 @@ TEST_F(AnchoredControlsTest, AFixedControlCanNeitherBeMovedNorSized) {
 }
 
 TEST_F(AnchoredControlsTest, APressOnTheControlTakesTheCurrentCellAway) {
-  Grid->FRow = 1;
-  Grid->FCol = 1;
-  Grid->InternalSetRow(false);
+  ClickCell(1, 1);
   ASSERT_EQ(Grid->GetRow(), 1);
   auto* E = new plat::TEdit(Form);
   E->SetBounds(CellRect(4, 2).Left, CellRect(4, 2).Top, 60, 20);

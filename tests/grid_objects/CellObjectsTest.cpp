@@ -207,9 +207,7 @@ TEST_F(CellObjectsTest, FixedObjectsAnswerTheDefaultHitTest) {
 }
 
 TEST_F(CellObjectsTest, AClickOnAnInactiveObjectClearsTheCurrentCell) {
-  Grid->FRow = 2;
-  Grid->FCol = 2;
-  Grid->InternalSetRow(false);
+  ClickCell(2, 2);
   ASSERT_EQ(Grid->GetRow(), 2);
   TVeltOleContainer* Ole = Grid->InsertOleObject(6, 1, u"", false);
   plat::HeadlessHost::Click(Ole, 10, 10);

@@ -39,14 +39,13 @@ class HeadingPanelTest : public PanelFixture {
 
 TEST_F(HeadingPanelTest, SpreadsheetHeadingsShowLettersNumbersAndBoldForTheCurrentCell) {
   Options({}, {vgoShowFilter, vgoSorting, vgoShowColIndex});
-  Grid->FRow = 5;
-  Grid->FCol = 2;
+  Grid->SetFocusCell(5, 2);
   Grid->Invalidate();
   Top()->Invalidate();
   int BoldC = Ink(Top(), Top()->TopCellRect(2));
   EXPECT_GT(Ink(Top(), Top()->TopCellRect(0)), 10) << "A";
   EXPECT_GT(Ink(Left(), Left()->LeftCellRect(0)), 5) << "1";
-  Grid->FCol = 0;
+  Grid->SetCol(0);
   Top()->Invalidate();
   EXPECT_LT(Ink(Top(), Top()->TopCellRect(2)), BoldC) << "C is no longer bold";
   EXPECT_TRUE(Top()->BoldText(-1, 0, 2));
@@ -93,7 +92,7 @@ TEST_F(HeadingPanelTest, CornerAndHeadingsSelectWholeColumnsAndRows) {
   EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 1}));
   EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{11, 1}));
   EXPECT_TRUE(Top()->WholeColSelected(1));
-  Grid->FCol = 1;
+  Grid->SetCol(1);
   P = HeadingCentre(3);
   plat::HeadlessHost::Click(Top(), P.X, P.Y, plat::mbLeft, {plat::ssShift});
   EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 1}));

@@ -8,6 +8,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/HintPanel.h"
@@ -20,19 +21,23 @@ namespace velt {
 using plat::TPoint;
 using plat::UnicodeString;
 
-void TCustomVeltGrid::CheckHintPanel() {
+void TGridPointer::CheckHintPanel() {
   if (FHintPanel) return;
   // The grid owns the panel either way, so that it is freed with the grid;
   // FOwnerHintPanel tells which parent it was given.
-  FHintPanel = new THintPanel(this);
-  FHintPanel->FreeNotification(this);
-  if (plat::HWND Foreign = GetParentWindow()) {
+  FHintPanel = new THintPanel(&G);
+  FHintPanel->FreeNotification(&G);
+  if (plat::HWND Foreign = G.GetParentWindow()) {
     FOwnerHintPanel = false;
     FHintPanel->SetParentWindow(Foreign);
   } else {
     FOwnerHintPanel = true;
-    if (plat::TCustomForm* Form = plat::GetParentForm(this)) FHintPanel->SetParent(Form);
+    if (plat::TCustomForm* Form = plat::GetParentForm(&G)) FHintPanel->SetParent(Form);
   }
+}
+
+void TGridPointer::HintPanelGone(plat::TComponent* AComponent) {
+  if (FHintPanel && AComponent == FHintPanel) FHintPanel = nullptr;
 }
 
 namespace {
@@ -50,37 +55,37 @@ UnicodeString SizeInfo(TUnitType Unit, const UnicodeString& Label, int Pixels, d
 
 }  // namespace
 
-UnicodeString TCustomVeltGrid::WidthInfo(int Pixels) const {
-  return SizeInfo(FUnitType, SWidthLabel(), Pixels, PixelToXmm(Pixels), PixelToXInch(Pixels));
+UnicodeString TGridPointer::WidthInfo(int Pixels) const {
+  return SizeInfo(G.FUnitType, SWidthLabel(), Pixels, G.PixelToXmm(Pixels), G.PixelToXInch(Pixels));
 }
 
-UnicodeString TCustomVeltGrid::HeightInfo(int Pixels) const {
-  return SizeInfo(FUnitType, SHeightLabel(), Pixels, PixelToYmm(Pixels), PixelToYInch(Pixels));
+UnicodeString TGridPointer::HeightInfo(int Pixels) const {
+  return SizeInfo(G.FUnitType, SHeightLabel(), Pixels, G.PixelToYmm(Pixels), G.PixelToYInch(Pixels));
 }
 
 // The size the drag starts from: what the row or column shows now (0 while
 // hidden).
-int TCustomVeltGrid::SizingBase() const {
-  if (State == gsColSizing && !ErrorCol(FMovingCol)) return Columns(FMovingCol)->FWidth;
-  if (State == gsRowSizing && !ErrorRow(FMovingRow)) return FRowAxis->Height(FMovingRow);
+int TGridPointer::SizingBase() const {
+  if (G.State == gsColSizing && !G.ErrorCol(G.FMovingCol)) return G.Columns(G.FMovingCol)->GetWidth();
+  if (G.State == gsRowSizing && !G.ErrorRow(G.FMovingRow)) return G.FRowAxis->Height(G.FMovingRow);
   return 0;
 }
 
 // The dotted line of the drag at Pos (x for columns, y for rows); drawn
 // twice at one place it is gone.
-void TCustomVeltGrid::SizingLine(int Pos) {
-  if (!HandleAllocated() || Pos == -1) return;
-  if (State == gsColSizing)
-    DrawMovingLine(TPoint(Pos, FTopMargin + FTopOff),
-                   TPoint(Pos, FGridHeight - GetShadowWidth() - FBottomMargin + FTopOff));
-  else if (State == gsRowSizing)
-    DrawMovingLine(TPoint(FLeftMargin + FLeftOff, Pos),
-                   TPoint(FGridWidth - GetShadowWidth() - FRightMargin + FLeftOff, Pos));
+void TGridPointer::SizingLine(int Pos) {
+  if (!G.HandleAllocated() || Pos == -1) return;
+  if (G.State == gsColSizing)
+    G.DrawMovingLine(TPoint(Pos, G.FTopMargin + G.FTopOff),
+                   TPoint(Pos, G.FGridHeight - G.GetShadowWidth() - G.FBottomMargin + G.FTopOff));
+  else if (G.State == gsRowSizing)
+    G.DrawMovingLine(TPoint(G.FLeftMargin + G.FLeftOff, Pos),
+                   TPoint(G.FGridWidth - G.GetShadowWidth() - G.FRightMargin + G.FLeftOff, Pos));
 }
 
-void TCustomVeltGrid::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& Text) {
+void TGridPointer::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& Text) {
   CheckHintPanel();
-  TPoint P = ClientToScreen(ClientPoint);
+  TPoint P = G.ClientToScreen(ClientPoint);
   if (plat::HWND Foreign = FHintPanel->GetParentWindow())
     plat::ScreenToClient(Foreign, &P);
   else if (plat::TWinControl* Parent = FHintPanel->GetParent())
@@ -90,49 +95,49 @@ void TCustomVeltGrid::ShowSizeHint(const TPoint& ClientPoint, const UnicodeStrin
   FHintPanel->ShowHintPanelAt(P, Text);
 }
 
-void TCustomVeltGrid::BeginSizing(bool IsCol, int Index, const TPoint& P) {
-  if (IsCol ? ErrorCol(Index) : ErrorRow(Index)) return;
-  State = IsCol ? gsColSizing : gsRowSizing;
-  FMovingCol = IsCol ? Index : -1;
-  FMovingRow = IsCol ? -1 : Index;
-  FDownPoint = OldPoint = P;
+void TGridPointer::BeginSizing(bool IsCol, int Index, const TPoint& P) {
+  if (IsCol ? G.ErrorCol(Index) : G.ErrorRow(Index)) return;
+  G.State = IsCol ? gsColSizing : gsRowSizing;
+  G.FMovingCol = IsCol ? Index : -1;
+  G.FMovingRow = IsCol ? -1 : Index;
+  G.FDownPoint = G.OldPoint = P;
   SizingLine(IsCol ? P.X : P.Y);
-  if (FOptions.Contains(vgoShowSizeInfo) || FDesigning)
+  if (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)
     ShowSizeHint(P, IsCol ? WidthInfo(SizingBase()) : HeightInfo(SizingBase()));
 }
 
-void TCustomVeltGrid::TrackSizing(int X, int Y) {
-  if (State != gsColSizing && State != gsRowSizing) return;
-  const bool IsCol = State == gsColSizing;
-  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
+void TGridPointer::TrackSizing(int X, int Y) {
+  if (G.State != gsColSizing && G.State != gsRowSizing) return;
+  const bool IsCol = G.State == gsColSizing;
+  SizingLine(IsCol ? G.OldPoint.X : G.OldPoint.Y);
   SizingLine(IsCol ? X : Y);
-  OldPoint = TPoint(X, Y);
-  if (FHintPanel && (FOptions.Contains(vgoShowSizeInfo) || FDesigning)) {
-    int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
+  G.OldPoint = TPoint(X, Y);
+  if (FHintPanel && (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)) {
+    int Size = std::max(0, SizingBase() + (IsCol ? X - G.FDownPoint.X : Y - G.FDownPoint.Y));
     FHintPanel->SetHintPanelText(IsCol ? WidthInfo(Size) : HeightInfo(Size));
   }
 }
 
-bool TCustomVeltGrid::FinishSizing(int X, int Y) {
-  if (State != gsColSizing && State != gsRowSizing) return true;
-  const bool IsCol = State == gsColSizing;
-  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
+bool TGridPointer::FinishSizing(int X, int Y) {
+  if (G.State != gsColSizing && G.State != gsRowSizing) return true;
+  const bool IsCol = G.State == gsColSizing;
+  SizingLine(IsCol ? G.OldPoint.X : G.OldPoint.Y);
   if (FHintPanel) FHintPanel->HideHintPanel();
-  if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  const int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
-  const int Index = IsCol ? FMovingCol : FMovingRow;
-  FMovingCol = FMovingRow = -1;
-  FDownPoint = OldPoint = TPoint(-1, -1);
-  State = gsNormal;
+  if (G.HandleAllocated()) G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
+  const int Size = std::max(0, SizingBase() + (IsCol ? X - G.FDownPoint.X : Y - G.FDownPoint.Y));
+  const int Index = IsCol ? G.FMovingCol : G.FMovingRow;
+  G.FMovingCol = G.FMovingRow = -1;
+  G.FDownPoint = G.OldPoint = TPoint(-1, -1);
+  G.State = gsNormal;
   // OnColWidthChanged, OnRowHeightChanged and OnLeftTopChange may delete
   // the grid: the drag then ends here.
-  const TEventToken Token = EventToken();
+  const TEventToken Token = G.EventToken();
   if (IsCol)
-    SetColWidth(Index, Size);
+    G.SetColWidth(Index, Size);
   else
-    SetRowHeight(Index, Size);
+    G.SetRowHeight(Index, Size);
   if (!Token.GridAlive()) return false;
-  SelectRow();
+  G.SelectRow();
   return Token.GridAlive();
 }
 

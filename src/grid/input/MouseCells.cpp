@@ -12,10 +12,12 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
 #include "grid/GridAxis.h"
+#include "grid/InnerPanel.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupMonthCalendar.h"
@@ -57,100 +59,100 @@ bool EditableColumnType(TCellType T) {
 
 // ---- Press ----
 
-bool TCustomVeltGrid::FormulaPointMode() {
-  if (!FEditorMode || ErrorRowCol(FRow, FCol)) return false;
-  int R = FRow, C = FCol;
-  GetRealRowCol(R, C);
-  if (GetCellType(R, C) == ctRichEdit) return false;
+bool TGridPointer::FormulaPointMode() {
+  if (!G.FEditorMode || G.ErrorRowCol(G.FRow, G.FCol)) return false;
+  int R = G.FRow, C = G.FCol;
+  G.GetRealRowCol(R, C);
+  if (G.GetCellType(R, C) == ctRichEdit) return false;
   UnicodeString Text;
-  if (FEditing->EditType() == ectEdit && FEditing->Editor())
-    Text = FEditing->Editor()->GetText();
-  else if (FEditing->EditType() == ectMemo && FEditing->MemoEditor())
-    Text = FEditing->MemoEditor()->GetText();
+  if (G.FEditing->EditType() == ectEdit && G.FEditing->Editor())
+    Text = G.FEditing->Editor()->GetText();
+  else if (G.FEditing->EditType() == ectMemo && G.FEditing->MemoEditor())
+    Text = G.FEditing->MemoEditor()->GetText();
   else
     return false;
   return !Text.empty() && Text[0] == u'=';
 }
 
-void TCustomVeltGrid::ClosePopupsOnPress() {
-  FPopups->HideCalendar(false);
-  if (FPopups->ListVisible()) FPopups->CloseUp(false);
+void TGridPointer::ClosePopupsOnPress() {
+  G.FPopups->HideCalendar(false);
+  if (G.FPopups->ListVisible()) G.FPopups->CloseUp(false);
 }
 
-void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
-  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
+void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const TPoint P(X, Y);
-  FChangingCell = true;
+  G.FChangingCell = true;
   ClosePopupsOnPress();
   if (!Shift.Contains(plat::ssDouble)) FMouseDowned = FSelfMouseDowned = true;
   FMouseDownPoint = P;
-  FDownVertPosition = Position(plat::SB_VERT);
-  FDownHorzPosition = Position(plat::SB_HORZ);
+  FDownVertPosition = G.Position(plat::SB_VERT);
+  FDownHorzPosition = G.Position(plat::SB_HORZ);
   const bool PointMode = FormulaPointMode();
   if (!PointMode) {
-    HideEditor();  // the commit's handlers may free the grid
+    G.HideEditor();  // the commit's handlers may free the grid
     if (!*Alive) return;
   }
-  if (FEditorMode) {
+  if (G.FEditorMode) {
     // A disabled editor keeps its own presses from the grid.
-    plat::TWinControl* E = ActiveEditor();
+    plat::TWinControl* E = G.ActiveEditor();
     if (E && !E->GetEnabled() && PtNearRect(E->GetBoundsRect(), P)) return;
   }
-  if (!GetComponentState().Contains(plat::csDesigning)) {
-    if (CanFocus() || !plat::GetParentForm(this)) SetFocus();
+  if (!G.GetComponentState().Contains(plat::csDesigning)) {
+    if (G.CanFocus() || !plat::GetParentForm(&G)) G.SetFocus();
     if (!*Alive) return;
-    if (!IsActiveControl()) {
-      SetMouseCapture(false);
+    if (!G.IsActiveControl()) {
+      G.SetMouseCapture(false);
       return;
     }
   }
-  if (FHeadingPress) {
+  if ((G.FLeftPanel && G.FLeftPanel->HandingPress()) || (G.FTopPanel && G.FTopPanel->HandingPress())) {
     // A heading panel's press lies outside the cells: the panel selected
     // what it means, the hit test would clamp the point to a cell, and a
     // double click there is none on the current cell.
-    plat::TCustomControl::MouseDown(Button, Shift, X, Y);
+    G.plat::TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
   if (Button == plat::mbLeft && Shift.Contains(plat::ssDouble)) {
-    DblClick();
+    G.DblClick();
     if (!*Alive) return;
   }
   // A right (or middle) press inside the selected area keeps it for a
   // context menu; outside it the area is cleared like on any press.
   int Row = -1, Col = -1;
-  InternalCellFromPoint(P, Row, Col);
-  if (Button != plat::mbLeft && Row >= 0 && Selected(Row, Col)) return;
-  if (FOptions.Contains(vgoMultiSelect) && Button == plat::mbLeft && Shift.Contains(plat::ssShift) && !PointMode &&
-      !ErrorRowCol(FRow, FCol)) {
+  G.InternalCellFromPoint(P, Row, Col);
+  if (Button != plat::mbLeft && Row >= 0 && G.Selected(Row, Col)) return;
+  if (G.FOptions.Contains(vgoMultiSelect) && Button == plat::mbLeft && Shift.Contains(plat::ssShift) && !PointMode &&
+      !G.ErrorRowCol(G.FRow, G.FCol)) {
     // Rows first: the area from the current cell to the clicked one.
-    if (Row >= 0) SelectCells(FRow, FCol, Row, Col);
+    if (Row >= 0) G.SelectCells(G.FRow, G.FCol, Row, Col);
     return;
   }
   if (Button == plat::mbLeft && !PointMode) {
     int Index = -1;
-    if (FOptions.Contains(vgoColSizing) && ToMoveCol(P, Index)) {
+    if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(P, Index)) {
       BeginSizing(true, Index, P);
       return;
     }
-    if (FOptions.Contains(vgoRowSizing) && ToMoveRow(P, Index)) {
+    if (G.FOptions.Contains(vgoRowSizing) && G.ToMoveRow(P, Index)) {
       BeginSizing(false, Index, P);
       return;
     }
   }
-  InternalClearSelection();
-  FPopups->ForgetPress();
-  if (Button == plat::mbLeft && FOptions.Contains(vgoAlwaysShowButton) && PressCellButton(Row, Col, P)) return;
-  if (!PointMode && !ErrorRowCol(FRow, FCol)) {
-    int R = FRow, C = FCol;
-    GetRealRowCol(R, C);
-    if (PtNearRect(CellRect(R, C), P) && !OverFrozenCellAbove(Row, Col, R, C)) {
+  G.InternalClearSelection();
+  G.FPopups->ForgetPress();
+  if (Button == plat::mbLeft && G.FOptions.Contains(vgoAlwaysShowButton) && PressCellButton(Row, Col, P)) return;
+  if (!PointMode && !G.ErrorRowCol(G.FRow, G.FCol)) {
+    int R = G.FRow, C = G.FCol;
+    G.GetRealRowCol(R, C);
+    if (PtNearRect(G.CellRect(R, C), P) && !OverFrozenCellAbove(Row, Col, R, C)) {
       PressCurrentCell(Button, Shift, P);
       return;
     }
   }
-  InternalCellFromPoint(P, Row, Col);
+  G.InternalCellFromPoint(P, Row, Col);
   if (Row < 0 || Col < 0) {
-    plat::TCustomControl::MouseDown(Button, Shift, X, Y);
+    G.plat::TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
   FLinkDownPoint = TPoint(Row, Col);
@@ -161,169 +163,170 @@ void TCustomVeltGrid::MouseDown(plat::TMouseButton Button, TShiftState Shift, in
   PressCell(Button, Shift, P, Row, Col);
 }
 
-bool TCustomVeltGrid::PressCellButton(int ARow, int ACol, const TPoint& P) {
-  if (ErrorRowCol(ARow, ACol)) return false;
+bool TGridPointer::PressCellButton(int ARow, int ACol, const TPoint& P) {
+  if (G.ErrorRowCol(ARow, ACol)) return false;
   TRect Rect;
-  const TCellType T = TestCellType(ARow, ACol, Rect);
+  const TCellType T = G.TestCellType(ARow, ACol, Rect);
   bool Up = false, Down = false;
   switch (T) {
     case ctCombo:
     case ctDate:
     case ctButton:
-      if (!OverCellButton(Rect, P)) return false;
-      if (HandleAllocated()) PaintButton(GetCanvas(), Rect, T == ctButton ? esEllipsis : esPickList, true);
+      if (!G.OverCellButton(Rect, P)) return false;
+      if (G.HandleAllocated()) G.PaintButton(G.GetCanvas(), Rect, T == ctButton ? esEllipsis : esPickList, true);
       break;
     case ctSpinEdit:
-      if (!OverCellSpinButton(Rect, P, Up, Down)) return false;
-      if (CellCanEdit(ARow, ACol)) {
+      if (!G.OverCellSpinButton(Rect, P, Up, Down)) return false;
+      if (G.CellCanEdit(ARow, ACol)) {
         // One step at once, then every 100 ms while the button is held.
-        FPopups->BeginSpinPress(ARow, ACol, Up);
-        if (HandleAllocated() && FPopups->Pressed()) PaintSpinButton(GetCanvas(), Rect, Up, Down);
+        G.FPopups->BeginSpinPress(ARow, ACol, Up);
+        if (G.HandleAllocated() && G.FPopups->Pressed()) G.PaintSpinButton(G.GetCanvas(), Rect, Up, Down);
         return true;
       }
-      FPopups->SetPressedHalves(Up, Down);
-      if (HandleAllocated()) PaintSpinButton(GetCanvas(), Rect, Up, Down);
+      G.FPopups->SetPressedHalves(Up, Down);
+      if (G.HandleAllocated()) G.PaintSpinButton(G.GetCanvas(), Rect, Up, Down);
       break;
     default: return false;
   }
-  FPopups->HoldButton(ARow, ACol);
+  G.FPopups->HoldButton(ARow, ACol);
   return true;
 }
 
 // The cell under the point (Row, Col) lies in the frozen band while the
 // current cell (R, C) does not: the current cell is scrolled beneath the
 // frozen cell painted over it.
-bool TCustomVeltGrid::OverFrozenCellAbove(int Row, int Col, int R, int C) const {
+bool TGridPointer::OverFrozenCellAbove(int Row, int Col, int R, int C) const {
   if (Row < 0 || Col < 0) return false;
-  return (CheckFixRowCount() && Row < FFixRowCount && R >= FFixRowCount) ||
-         (CheckFixColCount() && Col < FFixColCount && C >= FFixColCount);
+  return (G.CheckFixRowCount() && Row < G.FFixRowCount && R >= G.FFixRowCount) ||
+         (G.CheckFixColCount() && Col < G.FFixColCount && C >= G.FFixColCount);
 }
 
-bool TCustomVeltGrid::PositionFixed(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return false;
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return CellFixed(Cell);
-  TVeltColumn* Column = Columns(ACol);
+bool TGridPointer::PositionFixed(int ARow, int ACol) {
+  if (G.ErrorRowCol(ARow, ACol)) return false;
+  if (TCellInfo* Cell = G.PeekCell(ARow, ACol)) return G.CellFixed(Cell);
+  TVeltColumn* Column = G.Columns(ACol);
   return Column && Column->GetFixCell();
 }
 
 // A press on a fixed cell outside design mode only selects its row.
-bool TCustomVeltGrid::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, TShiftState Shift,
+bool TGridPointer::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, TShiftState Shift,
                                      const TPoint& P) {
-  if (!PositionFixed(ARow, ACol) || FDesigning) return false;
-  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
-  plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
-  if (*Alive) SelectRow();
+  if (!PositionFixed(ARow, ACol) || G.FDesigning) return false;
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
+  G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+  if (*Alive) G.SelectRow();
   return true;
 }
 
-void TCustomVeltGrid::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
-  StartMoveSelection(ARow, ACol);
-  MoveDownRowCol = TRowCol{ARow, ACol};
-  FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
-  MoveDownPoint = OldMovingPoint = P;
-  State = gsSelecting;
+void TGridPointer::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
+  G.StartMoveSelection(ARow, ACol);
+  G.MoveDownRowCol = TRowCol{ARow, ACol};
+  G.FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
+  G.MoveDownPoint = G.OldMovingPoint = P;
+  G.State = gsSelecting;
 }
 
-void TCustomVeltGrid::StartAutoScroll() {
-  if (HandleAllocated()) plat::SetTimer(GetHandle(), AutoScrollTimer, AutoScrollPeriod);
+void TGridPointer::StartAutoScroll() {
+  if (G.HandleAllocated()) plat::SetTimer(G.GetHandle(), AutoScrollTimer, AutoScrollPeriod);
 }
 
-void TCustomVeltGrid::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
-  if (PressFixedCell(FRow, FCol, Button, Shift, P)) return;
-  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
+void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
+  if (PressFixedCell(G.FRow, G.FCol, Button, Shift, P)) return;
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const bool Held = Shift.Contains(plat::ssLeft);
-  if (Held) BeginDragSelection(FRow, FCol, P);
-  FPtInRect = true;
-  FPtIndex = FFocusIndex;
-  plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+  if (Held) BeginDragSelection(G.FRow, G.FCol, P);
+  G.FPtInRect = true;
+  G.FPtIndex = G.FFocusIndex;
+  G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (!*Alive) return;
-  SelectRow();
-  if (Held && FOptions.Contains(vgoMultiSelect) && FChangingCell) StartAutoScroll();
+  G.SelectRow();
+  if (Held && G.FOptions.Contains(vgoMultiSelect) && G.FChangingCell) StartAutoScroll();
 }
 
-void TCustomVeltGrid::PressCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P, int ARow, int ACol) {
+void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P, int ARow, int ACol) {
   if (PressFixedCell(ARow, ACol, Button, Shift, P)) return;
-  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const bool Held = Shift.Contains(plat::ssLeft);
   // The auto-scroll timer starts however the press ends, also when the
   // new cell is refused or a handler raises; not when cancel mode ended
   // the press in between, nor after a handler freed the grid.
   struct TAutoScroll {
-    TCustomVeltGrid* Grid;
+    TGridPointer* Pointer;
     std::shared_ptr<bool> Alive;
     bool Start;
     ~TAutoScroll() {
-      if (Start && *Alive && Grid->FChangingCell) Grid->StartAutoScroll();
+      if (Start && *Alive && Pointer->G.FChangingCell) Pointer->StartAutoScroll();
     }
-  } AutoScroll{this, Alive, Button == plat::mbLeft && Held && FOptions.Contains(vgoMultiSelect)};
+  } AutoScroll{this, Alive, Button == plat::mbLeft && Held && G.FOptions.Contains(vgoMultiSelect)};
   if (Held) BeginDragSelection(ARow, ACol, P);
-  FPtInRect = false;
-  if (ARow == FRow && ACol == FCol) {
-    FPtInRect = true;
-    FPtIndex = ARow * FCols + ACol;
-    plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+  G.FPtInRect = false;
+  if (ARow == G.FRow && ACol == G.FCol) {
+    G.FPtInRect = true;
+    G.FPtIndex = ARow * G.FCols + ACol;
+    G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
     return;
   }
-  const bool HadCell = !ErrorRowCol(FRow, FCol);
+  const bool HadCell = !G.ErrorRowCol(G.FRow, G.FCol);
   if (HadCell) {
-    LeaveCell(FRow, FCol);
+    G.LeaveCell(G.FRow, G.FCol);
     if (!*Alive) return;
   }
-  const bool CanEnter = AskEnterCell(ARow, ACol);
+  const bool CanEnter = G.AskEnterCell(ARow, ACol);
   if (!*Alive) return;
   if (!CanEnter) {
-    SelectRow();
+    G.SelectRow();
     return;
   }
-  if (ARow != FRow) {
+  if (ARow != G.FRow) {
     // The data set's handlers run (a post, a scroll): they may free the
     // grid, and what they changed of the rows has run by now.
-    FollowRecord(ARow, ACol);
-    if (!*Alive || ErrorRowCol(ARow, ACol)) return;
+    G.FollowRecord(ARow, ACol);
+    if (!*Alive || G.ErrorRowCol(ARow, ACol)) return;
   }
-  if (HadCell) RestoreFocus();
-  FFocusIndex = ARow * FCols + ACol;
-  FRow = ARow;
-  FCol = ACol;
-  SelectRow();
-  GetNearSelectCell(true);
-  if (Button == plat::mbLeft && FOptions.Contains(vgoAlwaysShowEditor) && !InternalCellReadOnly(FRow, FCol)) {
+  if (HadCell) G.RestoreFocus();
+  G.FFocusIndex = ARow * G.FCols + ACol;
+  G.FRow = ARow;
+  G.FCol = ACol;
+  G.SelectRow();
+  G.GetNearSelectCell(true);
+  if (Button == plat::mbLeft && G.FOptions.Contains(vgoAlwaysShowEditor) && !G.InternalCellReadOnly(G.FRow, G.FCol)) {
     ActOnEnteredCell(Shift, P);
     if (!*Alive) return;
-  } else if (HandleAllocated()) {
-    DrawFocusRect(GetCanvas());  // the repaint's handlers may free the grid
+  } else if (G.HandleAllocated()) {
+    G.DrawFocusRect(G.GetCanvas());  // the repaint's handlers may free the grid
     if (!*Alive) return;
   }
-  if (!ErrorRowCol(FRow, FCol)) {
-    DrawBoldText();
-    if (OnAfterEnterCell) RaiseAfter([this] {
-      if (OnAfterEnterCell && !ErrorRowCol(FRow, FCol)) OnAfterEnterCell(this, FRow, FCol);
+  if (!G.ErrorRowCol(G.FRow, G.FCol)) {
+    G.DrawBoldText();
+    if (G.OnAfterEnterCell) G.RaiseAfter([&Grid = G] {
+      if (Grid.OnAfterEnterCell && !Grid.ErrorRowCol(Grid.FRow, Grid.FCol))
+        Grid.OnAfterEnterCell(&Grid, Grid.FRow, Grid.FCol);
     });
     if (!*Alive) return;
-    ShowBlob();
+    G.ShowBlob();
   }
-  if (FOptions.Contains(vgoAlwaysShowEditor)) {
-    Click();
+  if (G.FOptions.Contains(vgoAlwaysShowEditor)) {
+    G.Click();
     if (!*Alive) return;
   }
-  plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+  G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
 }
 
 // The press on a newly entered cell under vgoAlwaysShowEditor: check boxes
 // and radio items act at once, other cells open the editor.
-void TCustomVeltGrid::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
-  const int R = FRow, C = FCol;
+void TGridPointer::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
+  const int R = G.FRow, C = G.FCol;
   const bool Ctrl = Shift.Contains(plat::ssCtrl);
-  const bool Editing = FOptions.Contains(vgoEditing);
-  TCellInfo* Cell = PeekCell(R, C);
-  const TCellType ColumnType = GetCellType(R, C);
+  const bool Editing = G.FOptions.Contains(vgoEditing);
+  TCellInfo* Cell = G.PeekCell(R, C);
+  const TCellType ColumnType = G.GetCellType(R, C);
   if (!Cell && Editing &&
       (ColumnType == ctCheckBox || ColumnType == ctRadioButton || (ColumnType == ctHyperLink && Ctrl)))
-    Cell = Cells(R, C);
+    Cell = G.Cells(R, C);
   if (!Cell) {
     if (Editing && EditableColumnType(ColumnType)) {
-      RestoreFocus();
-      ShowEditor();
+      G.RestoreFocus();
+      G.ShowEditor();
     }
   } else {
     switch (Cell->GetCellType()) {
@@ -331,22 +334,22 @@ void TCustomVeltGrid::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
       case ctRadioButton: TakeRadioItem(Cell, P); break;
       case ctHyperLink:
         if (Ctrl) {
-          RestoreFocus();
-          ShowEditor();
+          G.RestoreFocus();
+          G.ShowEditor();
         }
         break;
-      default: ShowEditor(); break;
+      default: G.ShowEditor(); break;
     }
   }
-  FSaveIndex = FFocusIndex;
+  G.FSaveIndex = G.FFocusIndex;
 }
 
-void TCustomVeltGrid::InsertCellReference(int ARow, int ACol) {
+void TGridPointer::InsertCellReference(int ARow, int ACol) {
   plat::TCustomEdit* Editor = nullptr;
-  if (FEditing->EditType() == ectEdit)
-    Editor = FEditing->Editor();
-  else if (FEditing->EditType() == ectMemo)
-    Editor = FEditing->MemoEditor();
+  if (G.FEditing->EditType() == ectEdit)
+    Editor = G.FEditing->Editor();
+  else if (G.FEditing->EditType() == ectMemo)
+    Editor = G.FEditing->MemoEditor();
   if (!Editor || !Editor->HandleAllocated()) return;
   // Delete back to the operator the reference follows.
   for (;;) {
@@ -358,148 +361,148 @@ void TCustomVeltGrid::InsertCellReference(int ARow, int ACol) {
     // A Backspace the editor refused ends the loop instead of spinning.
     if (Editor->GetText() == Text) break;
   }
-  Editor->SetSelText(GetCellLabel(ARow, ACol));
+  Editor->SetSelText(G.GetCellLabel(ARow, ACol));
 }
 
 // ---- Move ----
 
-void TCustomVeltGrid::MouseMove(TShiftState Shift, int X, int Y) {
-  if (State == gsRowSizing || State == gsColSizing) {
+void TGridPointer::MouseMove(TShiftState Shift, int X, int Y) {
+  if (G.State == gsRowSizing || G.State == gsColSizing) {
     TrackSizing(X, Y);
-  } else if (FSelfMouseDowned && Shift.Contains(plat::ssLeft) && !FEditorMode &&
-             !FOptions.Contains(vgoMultiSelect) && HandleAllocated()) {
+  } else if (FSelfMouseDowned && Shift.Contains(plat::ssLeft) && !G.FEditorMode &&
+             !G.FOptions.Contains(vgoMultiSelect) && G.HandleAllocated()) {
     // The view follows the pointer by the distance dragged.
-    SetPosition(FDownVertPosition + FMouseDownPoint.Y - Y, plat::SB_VERT);
-    plat::SendMessage(GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
-    SetPosition(FDownHorzPosition + FMouseDownPoint.X - X, plat::SB_HORZ);
-    plat::SendMessage(GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
+    G.SetPosition(FDownVertPosition + FMouseDownPoint.Y - Y, plat::SB_VERT);
+    plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
+    G.SetPosition(FDownHorzPosition + FMouseDownPoint.X - X, plat::SB_HORZ);
+    plat::SendMessage(G.GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
   }
-  plat::TCustomControl::MouseMove(Shift, X, Y);
+  G.plat::TCustomControl::MouseMove(Shift, X, Y);
 }
 
 // ---- Release ----
 
-void TCustomVeltGrid::MouseUp(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
-  const std::shared_ptr<bool> Alive = FAliveFlag.Alive;
+void TGridPointer::MouseUp(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const TPoint P(X, Y);
-  FChangingCell = false;
+  G.FChangingCell = false;
   const bool WasDowned = FMouseDowned;
   FMouseDowned = false;
   CheckHintPanel();
-  if (HandleAllocated()) plat::KillTimer(GetHandle(), AutoScrollTimer);
+  if (G.HandleAllocated()) plat::KillTimer(G.GetHandle(), AutoScrollTimer);
   if (FHintPanel && (FHintPanel->GetParent() || FHintPanel->GetParentWindow())) FHintPanel->HideHintPanel();
   FSelfMouseDowned = false;
-  if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  if (FPopups->Pressed() && ReleaseCellButton(P)) return;
+  if (G.HandleAllocated()) G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
+  if (G.FPopups->Pressed() && ReleaseCellButton(P)) return;
   if (!*Alive) return;
-  if (State == gsRowSizing || State == gsColSizing) {
+  if (G.State == gsRowSizing || G.State == gsColSizing) {
     if (!FinishSizing(X, Y)) return;
   } else if (WasDowned) {
-    Click();
+    G.Click();
     if (!*Alive) return;
   }
-  if (State == gsSelecting || State == gsSelection) {
+  if (G.State == gsSelecting || G.State == gsSelection) {
     EndDragSelection(P);
   } else if (Button == plat::mbLeft) {
-    FMovingCol = FMovingRow = -1;
-    OldMaxMoveSelRowCol = OldMinMoveSelRowCol = OldMoveSelRowCol;
-    FDownPoint = OldPoint = TPoint(-1, -1);
-    State = gsNormal;
+    G.FMovingCol = G.FMovingRow = -1;
+    G.OldMaxMoveSelRowCol = G.OldMinMoveSelRowCol = G.OldMoveSelRowCol;
+    G.FDownPoint = G.OldPoint = TPoint(-1, -1);
+    G.State = gsNormal;
   }
-  if (FPtInRect && FPtIndex >= 0 && FPtIndex < FCellList->GetCount())
+  if (G.FPtInRect && G.FPtIndex >= 0 && G.FPtIndex < G.FCellList->GetCount())
     ReleaseOnCurrentCell(Button, Shift, P);
   else
     ReleaseOnLinkCell(Button, Shift, P);
   if (!*Alive) return;
-  FPtInRect = false;
-  FPtIndex = -1;
+  G.FPtInRect = false;
+  G.FPtIndex = -1;
   FLinkDownPoint = TPoint(-1, -1);
-  plat::TCustomControl::MouseUp(Button, Shift, X, Y);
+  G.plat::TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
-bool TCustomVeltGrid::ReleaseCellButton(const TPoint& P) {
-  const int R = FPopups->PressRow(), C = FPopups->PressCol();
-  if (ErrorRowCol(R, C)) {
-    FPopups->EndPress();
+bool TGridPointer::ReleaseCellButton(const TPoint& P) {
+  const int R = G.FPopups->PressRow(), C = G.FPopups->PressCol();
+  if (G.ErrorRowCol(R, C)) {
+    G.FPopups->EndPress();
     return false;
   }
   TRect Rect;
-  const TCellType T = TestCellType(R, C, Rect);
+  const TCellType T = G.TestCellType(R, C, Rect);
   if (T == ctSpinEdit) {
     // Stops the spin timer and repaints the button released.
-    FPopups->EndPress();
+    G.FPopups->EndPress();
     return true;
   }
-  FPopups->ForgetPress();
+  G.FPopups->ForgetPress();
   if (T != ctCombo && T != ctButton && T != ctDate) return false;
-  RefreshCell(R, C);
-  if (!OverCellButton(Rect, P) || !CellCanEdit(R, C)) return true;
+  G.RefreshCell(R, C);
+  if (!G.OverCellButton(Rect, P) || !G.CellCanEdit(R, C)) return true;
   switch (T) {
     case ctCombo: {
-      InitPopupList(R, C);
-      DropDownPopupList();
-      TCellInfo* Cell = PeekCell(R, C);
+      G.InitPopupList(R, C);
+      G.DropDownPopupList();
+      TCellInfo* Cell = G.PeekCell(R, C);
       TVeltStrings* Items = Cell ? Cell->PeekItems() : nullptr;
-      if (OnButtonClick && (!Items || Items->GetCount() == 0)) OnButtonClick(this, R, C);
+      if (G.OnButtonClick && (!Items || Items->GetCount() == 0)) G.OnButtonClick(&G, R, C);
       break;
     }
     case ctButton:
-      if (OnButtonClick) OnButtonClick(this, R, C);
+      if (G.OnButtonClick) G.OnButtonClick(&G, R, C);
       break;
     default:
-      DropDownPopupCalendar(R, C);
-      if (HandleAllocated()) plat::SetFocus(GetHandle());
+      G.DropDownPopupCalendar(R, C);
+      if (G.HandleAllocated()) plat::SetFocus(G.GetHandle());
       break;
   }
   return true;
 }
 
-void TCustomVeltGrid::EndDragSelection(const TPoint& P) {
-  if (State != gsSelecting) return;
-  const TRowCol Anchor = OldMoveSelRowCol;
-  MoveDownRowCol = Anchor;
+void TGridPointer::EndDragSelection(const TPoint& P) {
+  if (G.State != gsSelecting) return;
+  const TRowCol Anchor = G.OldMoveSelRowCol;
+  G.MoveDownRowCol = Anchor;
   int R = Anchor.Row, C = Anchor.Col;
-  if (ErrorRowCol(R, C)) {
-    State = FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
+  if (G.ErrorRowCol(R, C)) {
+    G.State = G.FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
     return;
   }
-  GetRealRowCol(R, C);
-  if (!PtNearRect(CellRect(R, C), P)) {
-    State = FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
+  G.GetRealRowCol(R, C);
+  if (!PtNearRect(G.CellRect(R, C), P)) {
+    G.State = G.FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
     return;
   }
   // Released where it began: no area is left, also when the drag went out
   // and came back.
-  ClearSelection();
-  State = gsNormal;
-  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = TRowCol{-1, -1};
-  SelectRow();
+  G.ClearSelection();
+  G.State = gsNormal;
+  G.OldMaxMoveSelRowCol = G.OldMinMoveSelRowCol = TRowCol{-1, -1};
+  G.SelectRow();
 }
 
-void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
-  int R = GetRowByIndex(FPtIndex), C = GetColByIndex(FPtIndex);
-  GetRealRowCol(R, C);
-  if (!PtNearRect(CellRect(R, C), P)) return;
-  FPtInRect = false;
+void TGridPointer::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
+  int R = G.GetRowByIndex(G.FPtIndex), C = G.GetColByIndex(G.FPtIndex);
+  G.GetRealRowCol(R, C);
+  if (!PtNearRect(G.CellRect(R, C), P)) return;
+  G.FPtInRect = false;
   if (Button != plat::mbLeft) return;
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!G.ErrorRowCol(G.FRow, G.FCol)) G.RestoreFocus();
   const bool Ctrl = Shift.Contains(plat::ssCtrl);
-  const bool Editing = FOptions.Contains(vgoEditing);
-  const bool ReadOnly = InternalCellReadOnly(R, C);
-  const TCellType ColumnType = GetCellType(R, C);
-  TCellInfo* Cell = PeekCell(R, C);
+  const bool Editing = G.FOptions.Contains(vgoEditing);
+  const bool ReadOnly = G.InternalCellReadOnly(R, C);
+  const TCellType ColumnType = G.GetCellType(R, C);
+  TCellInfo* Cell = G.PeekCell(R, C);
   if (!Cell && !ReadOnly && Editing &&
       (ColumnType == ctCheckBox || ColumnType == ctRadioButton || (ColumnType == ctHyperLink && Ctrl)))
-    Cell = Cells(R, C);
+    Cell = G.Cells(R, C);
   if (!Cell) {
     // The column and data part alone, which OnGetReadOnly cannot lift.
-    TVeltColumn* Column = Columns(C);
+    TVeltColumn* Column = G.Columns(C);
     const bool ColumnReadOnly =
-        (Column && Column->GetReadOnly()) || DataCellReadOnly(R, C) || CellIsReadOnly(R, C);
+        (Column && Column->GetReadOnly()) || G.DataCellReadOnly(R, C) || G.CellIsReadOnly(R, C);
     if (!ReadOnly && Editing && EditableColumnType(ColumnType) && !ColumnReadOnly) {
-      ShowEditor();
+      G.ShowEditor();
     } else if (ColumnType == ctHyperLink && !Ctrl) {
-      if (OpenHyperLinkAt(R, C) && HandleAllocated()) DrawFocusRect(GetCanvas());
+      if (OpenHyperLinkAt(R, C) && G.HandleAllocated()) G.DrawFocusRect(G.GetCanvas());
     }
     return;
   }
@@ -512,109 +515,109 @@ void TCustomVeltGrid::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftStat
       break;
     case ctHyperLink:
       if (Ctrl && !ReadOnly)
-        ShowEditor();
+        G.ShowEditor();
       else if (!Ctrl)
         OpenHyperLinkAt(R, C);
       break;
     default:
       if (!ReadOnly) {
-        ShowEditor();
-      } else if (HandleAllocated()) {
-        UpdateCell(GetCanvas(), Cell, 0, 0, false, true);
-        DrawFocusRect(GetCanvas());
+        G.ShowEditor();
+      } else if (G.HandleAllocated()) {
+        G.UpdateCell(G.GetCanvas(), Cell, 0, 0, false, true);
+        G.DrawFocusRect(G.GetCanvas());
       }
       break;
   }
 }
 
-void TCustomVeltGrid::ReleaseOnLinkCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
+void TGridPointer::ReleaseOnLinkCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
   int R = FLinkDownPoint.X, C = FLinkDownPoint.Y;
-  if (Button != plat::mbLeft || Shift.Contains(plat::ssCtrl) || ErrorRowCol(R, C)) return;
-  GetRealRowCol(R, C);
-  if (!PtNearRect(CellRect(R, C), P)) return;
-  TCellInfo* Cell = PeekCell(R, C);
-  if ((Cell ? Cell->GetCellType() : GetCellType(R, C)) == ctHyperLink) OpenHyperLinkAt(R, C);
+  if (Button != plat::mbLeft || Shift.Contains(plat::ssCtrl) || G.ErrorRowCol(R, C)) return;
+  G.GetRealRowCol(R, C);
+  if (!PtNearRect(G.CellRect(R, C), P)) return;
+  TCellInfo* Cell = G.PeekCell(R, C);
+  if ((Cell ? Cell->GetCellType() : G.GetCellType(R, C)) == ctHyperLink) OpenHyperLinkAt(R, C);
 }
 
 // ---- What a click does to a cell ----
 
-void TCustomVeltGrid::ToggleCheckBox(TCellInfo* Cell) {
+void TGridPointer::ToggleCheckBox(TCellInfo* Cell) {
   // The cell reports the change itself (OnChange and OnUpdateData with its
   // own row and column), once.
   Cell->SetChecked(!Cell->GetChecked());
 }
 
-void TCustomVeltGrid::TakeRadioItem(TCellInfo* Cell, const TPoint& P) {
-  const int Item = GetRadioButton(Cell->GetRow(), Cell->GetCol(), P);
+void TGridPointer::TakeRadioItem(TCellInfo* Cell, const TPoint& P) {
+  const int Item = G.GetRadioButton(Cell->GetRow(), Cell->GetCol(), P);
   // SetItemIndex reports the change (OnChange and OnUpdateData).
   if (Item != -1 && Item != Cell->GetItemIndex()) Cell->SetItemIndex(Item);
 }
 
-UnicodeString TCustomVeltGrid::HyperLinkText(int ARow, int ACol) {
-  TCellInfo* Cell = PeekCell(ARow, ACol);
+UnicodeString TGridPointer::HyperLinkText(int ARow, int ACol) {
+  TCellInfo* Cell = G.PeekCell(ARow, ACol);
   UnicodeString Text = Cell ? Cell->GetText() : UnicodeString();
-  if (OnGetText) OnGetText(this, ARow, ACol, Text);
+  if (G.OnGetText) G.OnGetText(&G, ARow, ACol, Text);
   return Text;
 }
 
-bool TCustomVeltGrid::OpenHyperLinkAt(int ARow, int ACol) {
-  const TEventToken Token = EventToken();
+bool TGridPointer::OpenHyperLinkAt(int ARow, int ACol) {
+  const TEventToken Token = G.EventToken();
   const UnicodeString Link = HyperLinkText(ARow, ACol);
   if (!Token.GridAlive()) return false;
   OpenHyperLink(Link);
   return true;
 }
 
-void TCustomVeltGrid::OpenHyperLink(const UnicodeString& Text) {
+void TGridPointer::OpenHyperLink(const UnicodeString& Text) {
   if (Text.empty()) return;
-  plat::ShellExecuteW(HandleAllocated() ? GetHandle() : nullptr, u"open", Text, UnicodeString(), UnicodeString(),
+  plat::ShellExecuteW(G.HandleAllocated() ? G.GetHandle() : nullptr, u"open", Text, UnicodeString(), UnicodeString(),
                       plat::SW_SHOWNORMAL);
 }
 
 // ---- Click and double click ----
 
-void TCustomVeltGrid::Click() {
-  const TEventToken Token = EventToken();
-  plat::TCustomControl::Click();  // OnClick may free the grid
-  if (!Token.GridAlive() || ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo Info = FRowAxis->Fields(FRow);
-  if (Info.RowType != 1 || FCol != Info.GroupedCol - 1) return;
-  const TRect Cell = CellRect(FRow, FCol);
+void TGridPointer::Click() {
+  const TEventToken Token = G.EventToken();
+  G.plat::TCustomControl::Click();  // OnClick may free the grid
+  if (!Token.GridAlive() || G.ErrorRowCol(G.FRow, G.FCol)) return;
+  const TRowInfo Info = G.FRowAxis->Fields(G.FRow);
+  if (Info.RowType != 1 || G.FCol != Info.GroupedCol - 1) return;
+  const TRect Cell = G.CellRect(G.FRow, G.FCol);
   const TRect Glyph(Cell.Left + 4, Cell.Top + 4, Cell.Left + 13, Cell.Top + 13);
   TPoint Now;
   plat::GetCursorPos(&Now);
-  Now = ScreenToClient(Now);
-  if (PtNearRect(Glyph, FMouseDownPoint) && PtNearRect(Glyph, Now)) ClickGroupHeader();
+  Now = G.ScreenToClient(Now);
+  if (PtNearRect(Glyph, FMouseDownPoint) && PtNearRect(Glyph, Now)) G.ClickGroupHeader();
 }
 
-void TCustomVeltGrid::DblClick() {
-  const TEventToken Token = EventToken();
-  plat::TCustomControl::DblClick();  // OnDblClick may free the grid
+void TGridPointer::DblClick() {
+  const TEventToken Token = G.EventToken();
+  G.plat::TCustomControl::DblClick();  // OnDblClick may free the grid
   if (!Token.GridAlive()) return;
   TPoint P;
   plat::GetCursorPos(&P);
-  P = ScreenToClient(P);
+  P = G.ScreenToClient(P);
   int Col = -1;
-  if (FOptions.Contains(vgoColSizing) && ToMoveCol(P, Col)) {
-    if (TVeltColumn* Column = Columns(Col)) Column->AutoWidth();
+  if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(P, Col)) {
+    if (TVeltColumn* Column = G.Columns(Col)) Column->AutoWidth();
     // The press that follows neither selects nor opens the editor.
     throw plat::EAbort(UnicodeString());
   }
-  if (ErrorRowCol(FRow, FCol)) return;
-  const TRowInfo Info = FRowAxis->Fields(FRow);
-  if (Info.RowType == 1 && FCol == Info.GroupedCol - 1) ClickGroupHeader();
+  if (G.ErrorRowCol(G.FRow, G.FCol)) return;
+  const TRowInfo Info = G.FRowAxis->Fields(G.FRow);
+  if (Info.RowType == 1 && G.FCol == Info.GroupedCol - 1) G.ClickGroupHeader();
 }
 
 // ---- Cancel mode ----
 
-void TCustomVeltGrid::CancelPress() {
-  if (HandleAllocated()) plat::KillTimer(GetHandle(), AutoScrollTimer);
-  FChangingCell = false;
+void TGridPointer::CancelPress() {
+  if (G.HandleAllocated()) plat::KillTimer(G.GetHandle(), AutoScrollTimer);
+  G.FChangingCell = false;
   FMouseDowned = FSelfMouseDowned = false;
-  FPtInRect = false;
-  FPtIndex = -1;
+  G.FPtInRect = false;
+  G.FPtIndex = -1;
   FLinkDownPoint = TPoint(-1, -1);
-  FPopups->EndPress();
+  G.FPopups->EndPress();
 }
 
 }  // namespace velt

@@ -1,6 +1,6 @@
 // Controls anchored to cells: the anchor record with its window procedure,
-// the placing rules shared with OLE containers, the grid's operations on
-// user controls, automatic anchoring and the removal bookkeeping.
+// the placing rules shared with OLE containers, the operations on user
+// controls, automatic anchoring and the removal bookkeeping.
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/db/DBCtrls.h"
@@ -103,17 +104,15 @@ TInnerControl::TInnerControl(TCustomVeltGrid* Grid, plat::TWinControl* Control, 
 
 void TInnerControl::Attach(bool Parent) {
   FUpdating = true;
-  FGrid->FInserting = true;
   try {
+    TAnchoredObjects::THoldAnchoring Hold(FGrid->AnchoredObjects());
     if (Parent) FControl->SetParent(FGrid);
     SetPosition();
   } catch (...) {
     FUpdating = false;
-    FGrid->FInserting = false;
     throw;
   }
   FUpdating = false;
-  FGrid->FInserting = false;
   if (ControlCanFocus(FControl)) FControl->SetFocus();
   FWinMethod = FControl->WindowProc;
   std::shared_ptr<bool> Alive = FAlive;
@@ -150,7 +149,7 @@ void TInnerControl::Msg(plat::TMessage& Message) {
   switch (Message.Msg) {
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
-      if (ControlCanFocus(Control)) FGrid->ObjectPressed();
+      if (ControlCanFocus(Control)) FGrid->AnchoredObjects().ObjectPressed();
       break;
     case plat::WM_KILLFOCUS:
       Control->Refresh();
@@ -169,7 +168,7 @@ void TInnerControl::Msg(plat::TMessage& Message) {
   }
 }
 
-// ---- The grid's user controls ----
+// ---- User controls ----
 
 namespace {
 
@@ -198,46 +197,59 @@ std::vector<T*> TakeAll(TObjList* List) {
 
 }  // namespace
 
-TCellInfo* TCustomVeltGrid::AnchorCellFromPoint(const TPoint& P, int& ARow, int& ACol) {
-  // Unlike the mouse's hit test, a point beyond the cells finds no cell.
-  return HintCellFromPoint(P, ARow, ACol);
+TAnchoredObjects::TAnchoredObjects(TCustomVeltGrid& Grid)
+    : FGrid(Grid),
+      FOleObjects(std::make_unique<TObjList>()),
+      FControls(std::make_unique<TObjList>()),
+      FCharts(std::make_unique<TObjList>()) {}
+
+TAnchoredObjects::~TAnchoredObjects() { Clear(); }
+
+void TAnchoredObjects::Clear() {
+  ClearUserControl();
+  ClearChart();
+  ClearOleObject();
 }
 
-void TCustomVeltGrid::InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize) {
+bool TAnchoredObjects::Any() const {
+  return FOleObjects->GetCount() > 0 || FControls->GetCount() > 0 || FCharts->GetCount() > 0;
+}
+
+void TAnchoredObjects::InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize) {
   if (!Control) return;
-  if (TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control))) {
+  if (TInnerControl* A = AnchorAt(FControls.get(), FindUserControl(Control))) {
     A->FFixPosSize = FixPosSize;
-    TPoint P = ErrorRowCol(ARow, ACol) ? TPoint(0, 0) : CellRect(ARow, ACol).TopLeft();
+    TPoint P = FGrid.ErrorRowCol(ARow, ACol) ? TPoint(0, 0) : FGrid.CellRect(ARow, ACol).TopLeft();
     SetUserControlPos(Control, P.X, P.Y);
     return;
   }
-  auto A = std::make_unique<TInnerControl>(this, Control, ARow, ACol);
+  auto A = std::make_unique<TInnerControl>(&FGrid, Control, ARow, ACol);
   A->FFixPosSize = FixPosSize;
-  FControlList->Add(A.get());
+  FControls->Add(A.get());
   A.release();
 }
 
-void TCustomVeltGrid::InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize) {
+void TAnchoredObjects::InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize) {
   if (!Control) return;
-  if (TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control))) {
+  if (TInnerControl* A = AnchorAt(FControls.get(), FindUserControl(Control))) {
     A->FFixPosSize = FixPosSize;
     SetUserControlPos(Control, X, Y);
     return;
   }
-  auto A = std::make_unique<TInnerControl>(this, Control, TPoint(X, Y));
+  auto A = std::make_unique<TInnerControl>(&FGrid, Control, TPoint(X, Y));
   A->FFixPosSize = FixPosSize;
-  FControlList->Add(A.get());
+  FControls->Add(A.get());
   A.release();
 }
 
-void TCustomVeltGrid::SetUserControlPos(plat::TWinControl* Control, int X, int Y) {
-  TInnerControl* A = AnchorAt(FControlList.get(), FindUserControl(Control));
+void TAnchoredObjects::SetUserControlPos(plat::TWinControl* Control, int X, int Y) {
+  TInnerControl* A = AnchorAt(FControls.get(), FindUserControl(Control));
   if (!A) return;
-  RestoreFocus();
+  FGrid.RestoreFocus();
   A->FUpdating = true;
   try {
     Control->SetBounds(X, Y, Control->GetWidth(), Control->GetHeight());
-    anchor::Reanchor(this, Control, A->FRow, A->FCol, A->X, A->Y);
+    anchor::Reanchor(&FGrid, Control, A->FRow, A->FCol, A->X, A->Y);
   } catch (...) {
     A->FUpdating = false;
     throw;
@@ -245,48 +257,44 @@ void TCustomVeltGrid::SetUserControlPos(plat::TWinControl* Control, int X, int Y
   A->FUpdating = false;
 }
 
-void TCustomVeltGrid::RemoveUserControl(plat::TWinControl* Control) {
+void TAnchoredObjects::RemoveUserControl(plat::TWinControl* Control) {
   int I = FindUserControl(Control);
   if (I < 0) return;
-  std::unique_ptr<TInnerControl> A(AnchorAt(FControlList.get(), I));
-  FControlList->Delete(I);
+  std::unique_ptr<TInnerControl> A(AnchorAt(FControls.get(), I));
+  FControls->Delete(I);
   TakeFocusFrom(Control);
 }
 
-int TCustomVeltGrid::FindUserControl(plat::TWinControl* Control) const { return FindAnchor(FControlList.get(), Control); }
+int TAnchoredObjects::FindUserControl(plat::TWinControl* Control) const { return FindAnchor(FControls.get(), Control); }
 
-plat::TWinControl* TCustomVeltGrid::GetUserControl(int Index) const {
-  TInnerControl* A = AnchorAt(FControlList.get(), Index);
+plat::TWinControl* TAnchoredObjects::GetUserControl(int Index) const {
+  TInnerControl* A = AnchorAt(FControls.get(), Index);
   return A ? A->FControl : nullptr;
 }
 
-int TCustomVeltGrid::GetUserControlCount() const { return FControlList ? FControlList->GetCount() : 0; }
+int TAnchoredObjects::GetUserControlCount() const { return FControls->GetCount(); }
 
-TInnerControl* TCustomVeltGrid::GetUserControlAnchor(int Index) const { return AnchorAt(FControlList.get(), Index); }
+TInnerControl* TAnchoredObjects::GetUserControlAnchor(int Index) const { return AnchorAt(FControls.get(), Index); }
 
-void TCustomVeltGrid::FixUserControl(plat::TWinControl* Control, bool Fix) { FixUserControl(FindUserControl(Control), Fix); }
-
-void TCustomVeltGrid::FixUserControl(int Index, bool Fix) {
-  if (TInnerControl* A = AnchorAt(FControlList.get(), Index)) A->FFixPosSize = Fix;
+void TAnchoredObjects::FixUserControl(int Index, bool Fix) {
+  if (TInnerControl* A = AnchorAt(FControls.get(), Index)) A->FFixPosSize = Fix;
 }
 
-void TCustomVeltGrid::ClearUserControl() {
-  std::vector<TInnerControl*> Items = TakeAll<TInnerControl>(FControlList.get());
+void TAnchoredObjects::ClearUserControl() {
+  std::vector<TInnerControl*> Items = TakeAll<TInnerControl>(FControls.get());
   for (auto It = Items.rbegin(); It != Items.rend(); ++It) delete *It;
 }
 
-plat::TWinControl* TCustomVeltGrid::ActivedUserControl() const { return GetUserControl(ActivedUserControl2()); }
-
-int TCustomVeltGrid::ActivedUserControl2() const {
+int TAnchoredObjects::ActivedUserControl() const {
   for (int I = 0; I < GetUserControlCount(); ++I)
     if (GetUserControl(I)->Focused()) return I;
   return -1;
 }
 
-void TCustomVeltGrid::UpdateUserControl() {
-  int R = GetRealRow(), C = GetRealCol();
-  if (ErrorRowCol(R, C)) return;
-  TRect Cell = CellRect(R, C);
+void TAnchoredObjects::UpdateUserControl() {
+  int R = FGrid.GetRealRow(), C = FGrid.GetRealCol();
+  if (FGrid.ErrorRowCol(R, C)) return;
+  TRect Cell = FGrid.CellRect(R, C);
   auto Refresh = [&Cell](plat::TWinControl* Control) {
     TRect B = Control->GetBoundsRect();
     if (B.Left < Cell.Right && Cell.Left < B.Right && B.Top < Cell.Bottom && Cell.Top < B.Bottom) Control->Refresh();
@@ -295,7 +303,7 @@ void TCustomVeltGrid::UpdateUserControl() {
   for (int I = 0; I < GetVeltChartCount(); ++I) Refresh(GetChartAnchor(I)->FControl);
 }
 
-void TCustomVeltGrid::EndUpdateUserControl() {
+void TAnchoredObjects::EndUpdateUserControl() {
   for (int I = 0; I < GetUserControlCount(); ++I) {
     plat::TWinControl* Control = GetUserControl(I);
     if (Control->HandleAllocated()) plat::SendMessage(Control->GetHandle(), plat::WM_SETREDRAW, 1, 0);
@@ -303,67 +311,57 @@ void TCustomVeltGrid::EndUpdateUserControl() {
   }
 }
 
-void TCustomVeltGrid::UpdateControlPos() {
-  if (GetComponentState().Contains(plat::csLoading) || GetComponentState().Contains(plat::csReading)) return;
+void TAnchoredObjects::UpdateControlPos() {
+  const plat::TComponentStates State = FGrid.GetComponentState();
+  if (State.Contains(plat::csLoading) || State.Contains(plat::csReading)) return;
   for (int I = 0; I < GetOleObjectCount(); ++I) {
     TVeltOleContainer* Ole = GetOleObject(I);
     if (Ole->GetParent()) Ole->SetPosition();
   }
-  for (TObjList* List : {FControlList.get(), FChartList.get()})
-    for (int I = 0; List && I < List->GetCount(); ++I) {
+  for (TObjList* List : {FControls.get(), FCharts.get()})
+    for (int I = 0; I < List->GetCount(); ++I) {
       TInnerControl* A = AnchorAt(List, I);
       if (A->FControl->GetParent()) A->SetPosition();
     }
 }
 
-void TCustomVeltGrid::ControlChange() {
-  if (FLeftPanel) FLeftPanel->BringToFront();
-  if (FTopPanel) FTopPanel->BringToFront();
-}
-
-bool TCustomVeltGrid::IsOwnPart(plat::TControl* Control) const {
-  if (Control == FLeftPanel || Control == FTopPanel || dynamic_cast<TNewChart*>(Control)) return true;
+bool TAnchoredObjects::IsOwnPart(plat::TControl* Control) const {
+  if (Control == FGrid.GetLeftPanel() || Control == FGrid.GetTopPanel() || dynamic_cast<TNewChart*>(Control))
+    return true;
   // Another control the grid owns is anchored like any other.
-  if (Control->GetOwner() != this) return false;
+  if (Control->GetOwner() != &FGrid) return false;
   return dynamic_cast<TInplaceEditor*>(Control) || dynamic_cast<TInplaceRichEdit*>(Control) ||
          dynamic_cast<TInplaceMemo*>(Control) || dynamic_cast<TPopupEditListbox*>(Control) ||
          dynamic_cast<TPopupMonthCalendar*>(Control) || dynamic_cast<TInnerPanel*>(Control);
 }
 
-void TCustomVeltGrid::ParentOwnPart(plat::TWinControl* Control) {
-  bool Was = FInserting;
-  FInserting = true;
-  try {
-    Control->SetParent(this);
-  } catch (...) {
-    FInserting = Was;
-    throw;
-  }
-  FInserting = Was;
+void TAnchoredObjects::ParentOwnPart(plat::TWinControl* Control) {
+  THoldAnchoring Hold(*this);
+  Control->SetParent(&FGrid);
 }
 
-void TCustomVeltGrid::AddControl(plat::TWinControl* Control) {
+void TAnchoredObjects::AddControl(plat::TWinControl* Control) {
   if (!Control || dynamic_cast<TNewChart*>(Control)) return;
   InsertUserControlByPos(Control, Control->GetLeft(), Control->GetTop(), false);
 }
 
-bool TCustomVeltGrid::ValidateName(plat::TComponent* Component, const UnicodeString& Name) {
+bool TAnchoredObjects::ValidateName(plat::TComponent* Component, const UnicodeString& Name) {
   for (plat::TComponent* C = Component; C; C = C->GetOwner())
     if (C->FindComponent(Name)) return true;
   return false;
 }
 
-void TCustomVeltGrid::TakeFocusFrom(plat::TWinControl* Control) {
-  if (Control && Control->Focused() && CanFocus()) SetFocus();
+void TAnchoredObjects::TakeFocusFrom(plat::TWinControl* Control) {
+  if (Control && Control->Focused() && FGrid.CanFocus()) FGrid.SetFocus();
 }
 
-void TCustomVeltGrid::ObjectPressed() {
-  RestoreFocus();
-  SetRow(-1);
-  ControlChange();
+void TAnchoredObjects::ObjectPressed() {
+  FGrid.RestoreFocus();
+  FGrid.SetRow(-1);
+  FGrid.ControlChange();
 }
 
-void TCustomVeltGrid::EndUpdateObjects(bool EndObjects) {
+void TAnchoredObjects::EndUpdate(bool EndObjects) {
   UpdateControlPos();
   if (!EndObjects) return;
   EndUpdateOle();
@@ -371,32 +369,29 @@ void TCustomVeltGrid::EndUpdateObjects(bool EndObjects) {
   EndUpdateChart();
 }
 
-void TCustomVeltGrid::CMControlChange(plat::TMessage& Message) {
-  plat::TCustomControl::Dispatch(Message);
-  if (FDestroying || GetComponentState().Contains(plat::csDesigning)) return;
-  auto* Control = reinterpret_cast<plat::TControl*>(Message.WParam);
+void TAnchoredObjects::ControlChanged(plat::TControl* Control, bool Inserted) {
   if (!Control) return;
-  if (Message.LParam != 0) {
-    if (!FInserting && Control->IsWindowed() && !IsOwnPart(Control) && FControlList)
+  if (Inserted) {
+    if (!FInserting && Control->IsWindowed() && !IsOwnPart(Control))
       AddControl(static_cast<plat::TWinControl*>(Control));
-    ControlChange();
+    FGrid.ControlChange();
     return;
   }
   if (!Control->IsWindowed()) return;
   TakeFocusFrom(static_cast<plat::TWinControl*>(Control));
   // An anchor whose control leaves is freed at once, giving the control its
   // own window procedure back.
-  for (TObjList* List : {FChartList.get(), FControlList.get()}) {
+  for (TObjList* List : {FCharts.get(), FControls.get()}) {
     int I = FindAnchor(List, Control);
     if (I < 0) continue;
     std::unique_ptr<TInnerControl> A(AnchorAt(List, I));
     List->Delete(I);
   }
   int I = FindOleObject(static_cast<plat::TWinControl*>(Control));
-  if (I >= 0) FOleObjectList->Delete(I);
+  if (I >= 0) FOleObjects->Delete(I);
 }
 
-void TCustomVeltGrid::AnchoredObjectRemoved(plat::TComponent* AComponent) {
+void TAnchoredObjects::ObjectRemoved(plat::TComponent* AComponent) {
   // A control still whole (not in its destructor, where its removal from the
   // grid has done this already).
   if (auto* Control = dynamic_cast<plat::TWinControl*>(AComponent)) {
@@ -405,10 +400,10 @@ void TCustomVeltGrid::AnchoredObjectRemoved(plat::TComponent* AComponent) {
     bool Found = false;
     int I = FindOleObject(Control);
     if (I >= 0) {
-      FOleObjectList->Delete(I);
+      FOleObjects->Delete(I);
       Found = true;
     }
-    for (TObjList* List : {FControlList.get(), FChartList.get()}) {
+    for (TObjList* List : {FControls.get(), FCharts.get()}) {
       if (Found) break;
       int J = FindAnchor(List, Control);
       if (J < 0) continue;
@@ -416,16 +411,16 @@ void TCustomVeltGrid::AnchoredObjectRemoved(plat::TComponent* AComponent) {
       List->Delete(J);
       Found = true;
     }
-    if (Found && HandleAllocated()) InvalidateRect(Bounds, false);
+    if (Found && FGrid.HandleAllocated()) FGrid.InvalidateRect(Bounds, false);
   }
   // The blob viewer forgets a data source or field that goes away.
   if (!frmViewBlob) return;
   plat::TDBMemo* Memo = frmViewBlob->DBMemo1;
   plat::TDBImage* Image = frmViewBlob->DBImage1;
-  if (AComponent == GetDataSource() || AComponent == GetMasterDataSource()) {
-    if (AComponent == GetDataSource() && Memo && Memo->GetDataSource() == AComponent)
+  if (AComponent == FGrid.GetDataSource() || AComponent == FGrid.GetMasterDataSource()) {
+    if (AComponent == FGrid.GetDataSource() && Memo && Memo->GetDataSource() == AComponent)
       Memo->SetDataSource(nullptr);
-    else if (AComponent == GetDataSource() && Image && Image->GetDataSource() == AComponent)
+    else if (AComponent == FGrid.GetDataSource() && Image && Image->GetDataSource() == AComponent)
       Image->SetDataSource(nullptr);
   } else if (auto* Field = dynamic_cast<plat::TField*>(AComponent)) {
     if (Memo && !Memo->GetDataField().empty() && plat::SameText(Memo->GetDataField(), Field->GetFieldName()))

@@ -1,4 +1,4 @@
-// OLE objects and charts in cells: the grid's OLE container and the grid's
+// OLE objects and charts in cells: the grid's OLE container and the
 // operations that create, find, place, fix, activate and delete OLE objects
 // and charts.
 
@@ -8,6 +8,7 @@
 #include "controls/VeltChart.h"
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/SysUtils.h"
@@ -55,7 +56,7 @@ void TVeltOleContainer::MouseDown(plat::TMouseButton Button, plat::TShiftState S
   TCustomOleContainer::MouseDown(Button, Shift, AX, AY);
   if (!*Alive) return;
   TObjectState State = GetState();
-  if (FGrid && State != osInPlaceActive && State != osUIActive) FGrid->ObjectPressed();
+  if (FGrid && State != osInPlaceActive && State != osUIActive) FGrid->AnchoredObjects().ObjectPressed();
 }
 
 void TVeltOleContainer::Dispatch(plat::TMessage& Message) {
@@ -79,105 +80,92 @@ void TVeltOleContainer::Dispatch(plat::TMessage& Message) {
   }
 }
 
-// ---- The grid's OLE objects ----
+// ---- OLE objects ----
 
-bool TCustomVeltGrid::DuplicateObjectName(const UnicodeString& Name) {
+bool TAnchoredObjects::DuplicateObjectName(const UnicodeString& Name) {
   if (Name.empty()) return false;
   // Chart controls have no owner, so the grid's charts are asked as well.
-  if (!ValidateName(this, Name) && FindChart(Name) < 0) return false;
-  MessageBox(plat::Format(SDuplicateOleName(), {Name}), SErrorCaption(), plat::MB_ICONINFORMATION);
+  if (!ValidateName(&FGrid, Name) && FindChart(Name) < 0) return false;
+  FGrid.MessageBox(plat::Format(SDuplicateOleName(), {Name}), SErrorCaption(), plat::MB_ICONINFORMATION);
   return true;
 }
 
-TVeltOleContainer* TCustomVeltGrid::NewOleObject(int ARow, int ACol, int X, int Y, const UnicodeString& Name,
-                                                 bool ShowDialog) {
+TVeltOleContainer* TAnchoredObjects::InsertOleObject(int ARow, int ACol, int X, int Y, const UnicodeString& Name,
+                                                     bool ShowDialog) {
   if (DuplicateObjectName(Name)) return nullptr;
   // Freed on every failure, so that neither the object nor its name stays.
-  std::unique_ptr<TVeltOleContainer> Ole(new TVeltOleContainer(this));
+  std::unique_ptr<TVeltOleContainer> Ole(new TVeltOleContainer(&FGrid));
   if (!Name.empty()) Ole->SetName(Name);
-  Ole->FGrid = this;
+  Ole->FGrid = &FGrid;
   Ole->FRow = ARow;
   Ole->FCol = ACol;
   Ole->X = X;
   Ole->Y = Y;
   Ole->SetVisible(false);
-  FInserting = true;
-  try {
-    Ole->SetParent(this);
-  } catch (...) {
-    FInserting = false;
-    throw;
+  {
+    THoldAnchoring Hold(*this);
+    Ole->SetParent(&FGrid);
   }
-  FInserting = false;
   Ole->SetCtl3D(false);
   Ole->SetPosition();
   if (ShowDialog && !Ole->InsertObjectDialog()) return nullptr;
   Ole->SetVisible(true);
-  FOleObjectList->Add(Ole.get());
+  FOleObjects->Add(Ole.get());
   return Ole.release();
 }
 
-TVeltOleContainer* TCustomVeltGrid::InsertOleObject(int ARow, int ACol, const UnicodeString& Name, bool ShowDialog) {
-  return NewOleObject(ARow, ACol, 0, 0, Name, ShowDialog);
-}
-
-TVeltOleContainer* TCustomVeltGrid::InsertOleObjectByPos(int X, int Y, const UnicodeString& Name, bool ShowDialog) {
+TVeltOleContainer* TAnchoredObjects::InsertOleObjectByPos(int X, int Y, const UnicodeString& Name, bool ShowDialog) {
   int R = -1, C = -1;
-  AnchorCellFromPoint(TPoint(X, Y), R, C);
-  if (R < 0 || C < 0) return NewOleObject(-1, -1, 0, 0, Name, ShowDialog);
-  TRect Cell = CellRect(R, C);
-  return NewOleObject(R, C, X - Cell.Left, Y - Cell.Top, Name, ShowDialog);
+  FGrid.AnchorCellFromPoint(TPoint(X, Y), R, C);
+  if (R < 0 || C < 0) return InsertOleObject(-1, -1, 0, 0, Name, ShowDialog);
+  TRect Cell = FGrid.CellRect(R, C);
+  return InsertOleObject(R, C, X - Cell.Left, Y - Cell.Top, Name, ShowDialog);
 }
 
-TVeltOleContainer* TCustomVeltGrid::GetOleObject(int Index) const {
-  if (!FOleObjectList || Index < 0 || Index >= FOleObjectList->GetCount()) return nullptr;
-  return static_cast<TVeltOleContainer*>(FOleObjectList->Get(Index));
+TVeltOleContainer* TAnchoredObjects::GetOleObject(int Index) const {
+  if (Index < 0 || Index >= FOleObjects->GetCount()) return nullptr;
+  return static_cast<TVeltOleContainer*>(FOleObjects->Get(Index));
 }
 
-TVeltOleContainer* TCustomVeltGrid::GetOleObject(const UnicodeString& Name) const {
+TVeltOleContainer* TAnchoredObjects::GetOleObject(const UnicodeString& Name) const {
   for (int I = GetOleObjectCount() - 1; I >= 0; --I)
     if (plat::SameText(GetOleObject(I)->GetName(), Name)) return GetOleObject(I);
   return nullptr;
 }
 
-int TCustomVeltGrid::GetOleObjectCount() const { return FOleObjectList ? FOleObjectList->GetCount() : 0; }
+int TAnchoredObjects::GetOleObjectCount() const { return FOleObjects->GetCount(); }
 
-void TCustomVeltGrid::DeleteOleObject(int Index) {
+void TAnchoredObjects::DeleteOleObject(int Index) {
   std::unique_ptr<TVeltOleContainer> Ole(GetOleObject(Index));
   if (!Ole) return;
-  FOleObjectList->Delete(Index);
+  FOleObjects->Delete(Index);
   TakeFocusFrom(Ole.get());
 }
 
-void TCustomVeltGrid::DeleteOleObject(const UnicodeString& Name) { DeleteOleObject(FindOleObject(GetOleObject(Name))); }
-
-int TCustomVeltGrid::FindOleObject(plat::TWinControl* Control) const {
+int TAnchoredObjects::FindOleObject(plat::TWinControl* Control) const {
   if (!Control) return -1;
   for (int I = GetOleObjectCount() - 1; I >= 0; --I)
     if (static_cast<plat::TWinControl*>(GetOleObject(I)) == Control) return I;
   return -1;
 }
 
-void TCustomVeltGrid::ClearOleObject() {
-  if (!FOleObjectList) return;
+void TAnchoredObjects::ClearOleObject() {
   std::vector<TVeltOleContainer*> Items;
-  for (int I = 0; I < FOleObjectList->GetCount(); ++I) Items.push_back(GetOleObject(I));
-  FOleObjectList->Clear();
+  for (int I = 0; I < FOleObjects->GetCount(); ++I) Items.push_back(GetOleObject(I));
+  FOleObjects->Clear();
   for (auto It = Items.rbegin(); It != Items.rend(); ++It) delete *It;
 }
 
-TVeltOleContainer* TCustomVeltGrid::ActivedOleObject() const { return GetOleObject(ActivedOleObject2()); }
-
-int TCustomVeltGrid::ActivedOleObject2() const {
+int TAnchoredObjects::ActivedOleObject() const {
   for (int I = 0; I < GetOleObjectCount(); ++I)
     if (GetOleObject(I)->Focused()) return I;
   return -1;
 }
 
-void TCustomVeltGrid::UpdateOle() {
-  int R = GetRealRow(), C = GetRealCol();
-  if (ErrorRowCol(R, C)) return;
-  TRect Cell = CellRect(R, C);
+void TAnchoredObjects::UpdateOle() {
+  int R = FGrid.GetRealRow(), C = FGrid.GetRealCol();
+  if (FGrid.ErrorRowCol(R, C)) return;
+  TRect Cell = FGrid.CellRect(R, C);
   for (int I = 0; I < GetOleObjectCount(); ++I) {
     TRect B = GetOleObject(I)->GetBoundsRect();
     if (B.Left < Cell.Right && Cell.Left < B.Right && B.Top < Cell.Bottom && Cell.Top < B.Bottom)
@@ -185,7 +173,7 @@ void TCustomVeltGrid::UpdateOle() {
   }
 }
 
-void TCustomVeltGrid::EndUpdateOle() {
+void TAnchoredObjects::EndUpdateOle() {
   for (int I = 0; I < GetOleObjectCount(); ++I) {
     TVeltOleContainer* Ole = GetOleObject(I);
     if (Ole->HandleAllocated()) plat::SendMessage(Ole->GetHandle(), plat::WM_SETREDRAW, 1, 0);
@@ -193,7 +181,7 @@ void TCustomVeltGrid::EndUpdateOle() {
   }
 }
 
-// ---- The grid's charts ----
+// ---- Charts ----
 
 namespace {
 
@@ -201,72 +189,57 @@ TVeltChart* ChartOf(TInnerControl* A) { return A ? static_cast<TNewChart*>(A->FC
 
 }  // namespace
 
-TVeltChart* TCustomVeltGrid::NewChart(const UnicodeString& Name, const TPoint* P, int ARow, int ACol,
-                                      bool FixPosSize) {
+TVeltChart* TAnchoredObjects::InsertChart(const UnicodeString& Name, const TPoint* P, int ARow, int ACol,
+                                          bool FixPosSize) {
   if (DuplicateObjectName(Name)) return nullptr;
   auto Chart = std::make_unique<TVeltChart>();
   Chart->GetChart()->VeltChart = Chart.get();
   if (!Name.empty()) Chart->GetChart()->SetName(Name);
-  std::unique_ptr<TInnerControl> A(P ? new TInnerControl(this, Chart->GetChart(), *P)
-                                     : new TInnerControl(this, Chart->GetChart(), ARow, ACol));
+  std::unique_ptr<TInnerControl> A(P ? new TInnerControl(&FGrid, Chart->GetChart(), *P)
+                                     : new TInnerControl(&FGrid, Chart->GetChart(), ARow, ACol));
   A->FFixPosSize = FixPosSize;
-  FChartList->Add(A.get());
+  FCharts->Add(A.get());
   A.release();
   return Chart.release();
 }
 
-TVeltChart* TCustomVeltGrid::InsertChart(const UnicodeString& Name, int ARow, int ACol, bool FixPosSize) {
-  return NewChart(Name, nullptr, ARow, ACol, FixPosSize);
+TInnerControl* TAnchoredObjects::GetChartAnchor(int Index) const {
+  if (Index < 0 || Index >= FCharts->GetCount()) return nullptr;
+  return static_cast<TInnerControl*>(FCharts->Get(Index));
 }
 
-TVeltChart* TCustomVeltGrid::InsertChartByPos(const UnicodeString& Name, int X, int Y, bool FixPosSize) {
-  TPoint P(X, Y);
-  return NewChart(Name, &P, -1, -1, FixPosSize);
-}
+TVeltChart* TAnchoredObjects::GetChart(int Index) const { return ChartOf(GetChartAnchor(Index)); }
 
-TInnerControl* TCustomVeltGrid::GetChartAnchor(int Index) const {
-  if (!FChartList || Index < 0 || Index >= FChartList->GetCount()) return nullptr;
-  return static_cast<TInnerControl*>(FChartList->Get(Index));
-}
+int TAnchoredObjects::GetVeltChartCount() const { return FCharts->GetCount(); }
 
-TVeltChart* TCustomVeltGrid::GetChart(int Index) const { return ChartOf(GetChartAnchor(Index)); }
-
-TVeltChart* TCustomVeltGrid::GetChart(const UnicodeString& Name) const { return GetChart(FindChart(Name)); }
-
-int TCustomVeltGrid::GetVeltChartCount() const { return FChartList ? FChartList->GetCount() : 0; }
-
-int TCustomVeltGrid::FindChart(TVeltChart* Chart) const {
+int TAnchoredObjects::FindChart(TVeltChart* Chart) const {
   if (!Chart) return -1;
   for (int I = GetVeltChartCount() - 1; I >= 0; --I)
     if (GetChart(I) == Chart) return I;
   return -1;
 }
 
-int TCustomVeltGrid::FindChart(const UnicodeString& Name) const {
+int TAnchoredObjects::FindChart(const UnicodeString& Name) const {
   for (int I = GetVeltChartCount() - 1; I >= 0; --I)
     if (plat::SameText(GetChartAnchor(I)->FControl->GetName(), Name)) return I;
   return -1;
 }
 
-int TCustomVeltGrid::FindVeltChart(plat::TControl* Control) const {
+int TAnchoredObjects::FindVeltChart(plat::TControl* Control) const {
   if (!Control) return -1;
   for (int I = GetVeltChartCount() - 1; I >= 0; --I)
     if (GetChartAnchor(I)->FControl == Control) return I;
   return -1;
 }
 
-void TCustomVeltGrid::SetChartPos(TVeltChart* Chart, int X, int Y) { SetChartPos(FindChart(Chart), X, Y); }
-
-void TCustomVeltGrid::SetChartPos(const UnicodeString& Name, int X, int Y) { SetChartPos(FindChart(Name), X, Y); }
-
-void TCustomVeltGrid::SetChartPos(int Index, int X, int Y) {
+void TAnchoredObjects::SetChartPos(int Index, int X, int Y) {
   TInnerControl* A = GetChartAnchor(Index);
   if (!A) return;
-  RestoreFocus();
+  FGrid.RestoreFocus();
   A->FUpdating = true;
   try {
     A->FControl->SetBounds(X, Y, A->FControl->GetWidth(), A->FControl->GetHeight());
-    anchor::Reanchor(this, A->FControl, A->FRow, A->FCol, A->X, A->Y);
+    anchor::Reanchor(&FGrid, A->FControl, A->FRow, A->FCol, A->X, A->Y);
   } catch (...) {
     A->FUpdating = false;
     throw;
@@ -274,50 +247,39 @@ void TCustomVeltGrid::SetChartPos(int Index, int X, int Y) {
   A->FUpdating = false;
 }
 
-void TCustomVeltGrid::FixChart(TVeltChart* Chart, bool Fix) { FixChart(FindChart(Chart), Fix); }
-
-void TCustomVeltGrid::FixChart(const UnicodeString& Name, bool Fix) { FixChart(FindChart(Name), Fix); }
-
-void TCustomVeltGrid::FixChart(int Index, bool Fix) {
+void TAnchoredObjects::FixChart(int Index, bool Fix) {
   if (TInnerControl* A = GetChartAnchor(Index)) A->FFixPosSize = Fix;
 }
 
-void TCustomVeltGrid::DeleteChart(TVeltChart* Chart) { DeleteChart(FindChart(Chart)); }
-
-void TCustomVeltGrid::DeleteChart(const UnicodeString& Name) { DeleteChart(FindChart(Name)); }
-
-void TCustomVeltGrid::DeleteChart(int Index) {
+void TAnchoredObjects::DeleteChart(int Index) {
   TInnerControl* A = GetChartAnchor(Index);
   if (!A) return;
-  FChartList->Delete(Index);
+  FCharts->Delete(Index);
   std::unique_ptr<TVeltChart> Chart(ChartOf(A));
   TakeFocusFrom(A->FControl);
   delete A;
 }
 
-void TCustomVeltGrid::ClearChart() {
-  if (!FChartList) return;
+void TAnchoredObjects::ClearChart() {
   std::vector<TInnerControl*> Items;
-  for (int I = 0; I < FChartList->GetCount(); ++I) Items.push_back(GetChartAnchor(I));
-  FChartList->Clear();
+  for (int I = 0; I < FCharts->GetCount(); ++I) Items.push_back(GetChartAnchor(I));
+  FCharts->Clear();
   for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
     std::unique_ptr<TVeltChart> Chart(ChartOf(*It));
     delete *It;
   }
 }
 
-TVeltChart* TCustomVeltGrid::ActivedChart() const { return GetChart(ActivedChart2()); }
-
-int TCustomVeltGrid::ActivedChart2() const {
+int TAnchoredObjects::ActivedChart() const {
   for (int I = 0; I < GetVeltChartCount(); ++I)
     if (GetChartAnchor(I)->FControl->Focused()) return I;
   return -1;
 }
 
-void TCustomVeltGrid::UpdateChart() {
-  int R = GetRealRow(), C = GetRealCol();
-  if (ErrorRowCol(R, C)) return;
-  TRect Cell = CellRect(R, C);
+void TAnchoredObjects::UpdateChart() {
+  int R = FGrid.GetRealRow(), C = FGrid.GetRealCol();
+  if (FGrid.ErrorRowCol(R, C)) return;
+  TRect Cell = FGrid.CellRect(R, C);
   for (int I = 0; I < GetVeltChartCount(); ++I) {
     plat::TWinControl* Control = GetChartAnchor(I)->FControl;
     TRect B = Control->GetBoundsRect();
@@ -325,7 +287,7 @@ void TCustomVeltGrid::UpdateChart() {
   }
 }
 
-void TCustomVeltGrid::EndUpdateChart() {
+void TAnchoredObjects::EndUpdateChart() {
   for (int I = 0; I < GetVeltChartCount(); ++I) {
     plat::TWinControl* Control = GetChartAnchor(I)->FControl;
     if (Control->HandleAllocated()) plat::SendMessage(Control->GetHandle(), plat::WM_SETREDRAW, 1, 0);

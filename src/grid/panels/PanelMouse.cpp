@@ -10,6 +10,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/DragControl.h"
+#include "grid/input/GridPointer.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -75,7 +76,7 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
     if (G.State == gsRowSizing || G.State == gsColSizing)
       G.CancelMode();
     else
-      G.CancelPress();
+      G.Pointer().CancelPress();
   };
   switch (Message.Msg) {
     case plat::WM_CANCELMODE:
@@ -183,7 +184,7 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   // While a formula is typed its editor stays, and the bands, like the
   // borders on the cells, neither size, select, sort nor filter.
   const bool PointMode = G.FormulaPointMode();
-  G.ClosePopupsOnPress();
+  G.Pointer().ClosePopupsOnPress();
   if (!PointMode) G.HideEditor();
   if (!*Alive) return;
   // The press on the band; true when it lay on a heading, which the grid
@@ -217,14 +218,15 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   if (!PointMode && !PressBand()) return;
   // The grid's own press handling closes its lists, commits the editor and
   // takes the focus; the point lies in a band, so it selects no cell.
+  // A handler of the press may free the grid, and this panel with it.
   struct THeadingPress {
-    TCustomVeltGrid& Grid;
-    std::shared_ptr<bool> Alive;
+    TInnerPanel& Panel;
+    std::shared_ptr<const bool> Alive;
     ~THeadingPress() {
-      if (*Alive) Grid.FHeadingPress = false;
+      if (*Alive) Panel.FHandingPress = false;
     }
-  } Press{G, G.FAliveFlag.Alive};
-  G.FHeadingPress = true;
+  } Press{*this, AliveToken()};
+  FHandingPress = true;
   G.MouseDown(Button, Shift, GP.X, GP.Y);
 }
 
