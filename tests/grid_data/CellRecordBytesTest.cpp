@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/GridRoutines.h"
 #include "grid/VeltColumn.h"
 #include "grid_data/DocumentFixture.h"
 #include "platform/db/DB.h"
@@ -298,6 +300,45 @@ TEST_F(CellRecordBytesTest, ACellWithoutRecordWritesItsColumnsAttributes) {
   EXPECT_EQ(Fnv(Save(Grid)), 12912298136906093715ULL) << "the document";
   Grid->OnGetText = nullptr;
   EXPECT_EQ(Fnv(Save(Grid)), 2665332550093439032ULL) << "the document without OnGetText";
+}
+
+// A document written into a file stream, plain and compressed, and through
+// SaveToFile, holds the bytes written into memory.
+TEST_F(CellRecordBytesTest, AFileStreamGetsTheBytesOfMemory) {
+  plat::TBitmap Bmp;
+  Bmp.SetWidth(2);
+  Bmp.SetHeight(3);
+  Grid->SetRows(30);
+  Grid->SetCols(5);
+  for (int R = 0; R < 30; ++R)
+    for (int C = 0; C < 5; ++C) {
+      TCellInfo* Cell = Grid->Cells(R, C);
+      Cell->SetText(u"项目 " + plat::IntToStr(R * 5 + C));
+      if (C == 2) Cell->SetBackColor(plat::clYellow);
+    }
+  Grid->Cells(3, 1)->GetGraphic()->Assign(&Bmp);
+  Grid->Cells(4, 4)->SetRichText(u"rich");
+  Grid->Cells(5, 0)->GetItems()->SetText(u"a\nb");
+  const plat::UnicodeString File = GetTempFileName();
+  auto FileBytes = [&] {
+    plat::TMemoryStream M;
+    M.LoadFromFile(File);
+    return StreamBytes(M);
+  };
+  for (bool Compress : {false, true}) {
+    SCOPED_TRACE(Compress ? "compressed" : "plain");
+    const Bytes InMemory = Save(Grid, Compress);
+    {
+      plat::TFileStream F(File, plat::fmCreate);
+      Grid->SaveToStream(&F, Compress, true);
+    }
+    const Bytes InFile = FileBytes();
+    EXPECT_TRUE(InFile == InMemory) << Difference(InMemory, InFile);
+  }
+  Grid->SaveToFile(File, true);
+  const Bytes Saved = FileBytes(), Packed = Save(Grid, true);
+  EXPECT_TRUE(Saved == Packed) << Difference(Packed, Saved);
+  std::remove(plat::UnicodeToUtf8(File).c_str());
 }
 
 // A grid showing the records of a table writes each record's field text
