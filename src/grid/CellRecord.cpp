@@ -456,6 +456,14 @@ std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_
         At += Count;
         break;
       }
+      case rfPicture:
+        // Most cells have no picture: a count of none is all there is.
+        Need(4);
+        if (Int32Of(P) <= 0) {
+          V.I = Int32Of(P), At += 4;
+          break;
+        }
+        [[fallthrough]];
       default: {
         // A picture (or a font): read as the stream reader reads it, from
         // a stream of the rest of the record.
@@ -619,6 +627,13 @@ bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Versio
         At += Bytes;
         break;
       }
+      case rfPicture:
+        if (Left < 4) return false;
+        if (Int32Of(P) <= 0) {
+          At += 4;
+          break;
+        }
+        [[fallthrough]];
       default: {
         // A picture (or a font) is checked as the reader loads it, from a
         // stream of the rest of the record.
