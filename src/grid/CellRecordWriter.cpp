@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
@@ -91,6 +92,12 @@ double FormulaNumber(const plat::Variant& V) {
     case plat::varInteger: return static_cast<double>(V.RawInt());
     default: return plat::StrToFloatDef(plat::VarToStr(V), 0);
   }
+}
+
+// The stream as a memory stream to be filled in place; nil for any other,
+// and for a class derived from one, whose own Write must see the bytes.
+plat::TMemoryStream* PlainMemory(plat::TStream* S) {
+  return typeid(*S) == typeid(plat::TMemoryStream) ? static_cast<plat::TMemoryStream*>(S) : nullptr;
 }
 
 }  // namespace
@@ -285,7 +292,7 @@ void TCellRecordWriter::Write(TCellInfo& Cell, plat::TStream* Stream) {
   const std::int64_t Size = Layout.Gather();
   Stream->SetSize(0);
   Stream->SetPosition(0);
-  if (auto* M = dynamic_cast<plat::TMemoryStream*>(Stream)) {
+  if (auto* M = PlainMemory(Stream)) {
     Layout.Store(M->WriteSpace(Size), Size);
   } else {
     std::vector<unsigned char> Bytes(static_cast<std::size_t>(Size));
@@ -305,7 +312,7 @@ void TCellRecordWriter::WriteChunk(TCellInfo& Cell, int Index, plat::TStream* Do
     O.I32(Index), O.I32(Size);
     Layout.Store(O.P, Size);
   };
-  if (auto* M = dynamic_cast<plat::TMemoryStream*>(Doc)) return Head(M->WriteSpace(8 + Size));
+  if (auto* M = PlainMemory(Doc)) return Head(M->WriteSpace(8 + Size));
   Scratch.resize(static_cast<std::size_t>(8 + Size));
   Head(Scratch.data());
   Doc->WriteBuffer(Scratch.data(), 8 + Size);

@@ -341,6 +341,31 @@ TEST_F(CellRecordBytesTest, AFileStreamGetsTheBytesOfMemory) {
   std::remove(plat::UnicodeToUtf8(File).c_str());
 }
 
+// A stream class derived from the memory stream sees every byte of the
+// document through its own Write (a stream that watches or limits what it
+// takes is not passed by).
+TEST_F(CellRecordBytesTest, ADerivedMemoryStreamTakesEveryByteThroughItsWrite) {
+  class TCountingStream : public plat::TMemoryStream {
+   public:
+    int Write(const void* Buffer, int Count) override {
+      Written += Count;
+      return plat::TMemoryStream::Write(Buffer, Count);
+    }
+    std::int64_t Written = 0;
+  };
+  Grid->SetRows(20);
+  Grid->SetCols(4);
+  for (int R = 0; R < 20; ++R)
+    for (int C = 0; C < 4; ++C) Grid->Cells(R, C)->SetText(u"c" + plat::IntToStr(R * 4 + C));
+  TCountingStream S;
+  Grid->SaveToStream(&S, false, true);
+  EXPECT_EQ(S.Written, S.GetSize());
+  EXPECT_TRUE(StreamBytes(S) == Save(Grid));
+  TCountingStream One;
+  Grid->SaveCellToStream(3, 2, &One);
+  EXPECT_EQ(One.Written, One.GetSize());
+}
+
 // A grid showing the records of a table writes each record's field text
 // and its check state, not what its cells hold.
 TEST_F(CellRecordBytesTest, ABoundGridWritesItsRecordsFields) {
