@@ -1,5 +1,6 @@
 #include "foundation/StreamItems.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,7 +34,18 @@ void NeedBytes(TStream* Stream, std::int64_t Count) {
 void SaveTextToStream(TStream* Stream, const UnicodeString& Text) {
   std::int32_t N = static_cast<std::int32_t>(Text.size() * 2);
   Stream->WriteValue<std::int32_t>(N);
-  for (char16_t C : Text) Stream->WriteValue<std::uint16_t>(static_cast<std::uint16_t>(C));
+  if (Text.empty()) return;
+  // UTF-16LE in one write.
+  if constexpr (std::endian::native == std::endian::little) {
+    Stream->WriteBuffer(Text.data(), static_cast<std::int64_t>(Text.size() * 2));
+  } else {
+    std::vector<std::uint8_t> Bytes(Text.size() * 2);
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+      Bytes[2 * I] = static_cast<std::uint8_t>(Text[I]);
+      Bytes[2 * I + 1] = static_cast<std::uint8_t>(Text[I] >> 8);
+    }
+    Stream->WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  }
 }
 
 UnicodeString LoadTextFromStream(TStream* Stream) {

@@ -431,6 +431,8 @@ class TCellInfo : public plat::TPersistent {
   friend class TCellList;
   friend class TVeltColumn;
   friend class TCellRecordFormat;
+  friend class TCellRecordWriter;
+  friend class TCellRecordLayout;
   friend class TCellFormula;
   // The cell's column; a detached default column when out of range.
   const TVeltColumn& Column() const;

@@ -1,7 +1,8 @@
-// The cell record: its writer and its three readers.
+// The cell record's three readers.
 //
-// One table lists the record's fields in stream order, each with its width,
-// the getter the writer uses and the setter the readers apply. The readers
+// One table lists the record's fields in stream order, each with its width
+// and the setter the readers apply (CellRecordWriter.cpp writes them in the
+// same order). The readers
 // first read and check the whole record (TCellRecordFormat::Parse), then
 // apply what was read, so a damaged record changes nothing. A record that
 // ends between two fields comes from an older document: the fields behind
@@ -47,14 +48,12 @@ struct TLoadContext {
   plat::UnicodeString Text;
 };
 
-using TSaveFn = void (*)(TCellInfo& C, TFieldValue& V);
 using TLoadFn = void (*)(TCellInfo& C, const TFieldValue& V, TLoadContext& X);
 
 struct TCellField {
   TRecordFieldKind Kind;
   int MaxOrdinal;  // the largest ordinal of an enumeration; -1 for none
   bool Short;      // applied on the document reader's short path too
-  TSaveFn Save;
   TLoadFn Load;
 };
 
@@ -73,7 +72,6 @@ class TCellRecordFormat {
   // Fields 2 to 14 (texts, items, picture, font): both reading paths.
   static constexpr std::size_t HeadFields = 16;
 
-  static void Write(TCellInfo& C, TStream* S);
   static void Read(TCellInfo& C, TStream* S, bool ApplySizes, TReadMode Mode);
   // The document reader's path on a record's bytes where they lie.
   static void ReadDocumentBytes(TCellInfo& C, const unsigned char* Data, std::int64_t Size);
@@ -94,41 +92,40 @@ class TCellRecordFormat {
 
 // ---- The field table ----
 
-// Shorthands for the common rows: a property read by its getter and written
-// back through its setter.
+// Shorthands for the common rows: a property applied through its setter.
 #define VELT_BOOL(Prop)                                                                        \
   TCellField {                                                                                 \
-    rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },             \
+    rfBool, -1, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(V.I != 0); }      \
   }
 #define VELT_INT(Prop, Type)                                                                   \
   TCellField {                                                                                 \
-    rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+    rfI32, -1, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(static_cast<Type>(V.I)); } \
   }
 #define VELT_ENUM(Prop, Type, Max)                                                             \
   TCellField {                                                                                 \
-    rfU8, Max, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+    rfU8, Max, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(static_cast<Type>(V.I)); } \
   }
 // LeftText, RightText, Name, Tag, Mask: an empty value is applied only to a
 // cell that has a style record, so that it never creates one.
 #define VELT_HEAD_TEXT(Prop)                                                                   \
   TCellField {                                                                                 \
-    rfText, -1, false, [](TCellInfo& C, TFieldValue& V) { V.S = C.Get##Prop(); },             \
+    rfText, -1, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
           if (!V.S.empty() || C.FData) C.Set##Prop(V.S);                                        \
         }                                                                                      \
   }
 #define VELT_TEXT(Prop)                                                                        \
   TCellField {                                                                                 \
-    rfText, -1, false, [](TCellInfo& C, TFieldValue& V) { V.S = C.Get##Prop(); },             \
+    rfText, -1, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.Set##Prop(V.S); }            \
   }
 // A 16-bit margin, written zero-extended.
 #define VELT_MARGIN(Prop)                                                                      \
   TCellField {                                                                                 \
-    rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.Get##Prop(); },              \
+    rfI32, -1, false, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
           C.Set##Prop(static_cast<std::uint16_t>(V.I));                                        \
         }                                                                                      \
@@ -138,7 +135,6 @@ class TCellRecordFormat {
 #define VELT_FONT_STYLE(Style, First)                                                          \
   TCellField {                                                                                 \
     rfBool, -1, false,                                                                         \
-        [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetStyle().Contains(plat::Style); }, \
         [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {                                 \
           if (!C.FFont) return;                                                                \
           plat::TFontStyles S = First ? plat::TFontStyles() : C.FFont->GetStyle();             \
@@ -148,9 +144,6 @@ class TCellRecordFormat {
   }
 
 namespace {
-// The cell's own font, else the grid's.
-plat::TFont* FontOf(TCellInfo& C) { return C.PeekFont() ? C.PeekFont() : C.GetOwner()->GetFont(); }
-
 constexpr int MaxAlignment = plat::taCenter;
 constexpr int MaxVerAlignment = vtaCenter;
 constexpr int MaxPenStyle = plat::psInsideFrame;
@@ -160,11 +153,6 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
   static const std::vector<TCellField> Table = {
       // 2 Text: the grid may supply the text of a cell that has none.
       {rfText, -1, false,
-       [](TCellInfo& C, TFieldValue& V) {
-         V.S = C.GetText();
-         TCustomVeltGrid& G = *C.FOwner;
-         if (V.S.empty()) TDefaultCellRecord::RaiseGetText(G, C.GetRow(), C.FCol, V.S);
-       },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          C.SetText(V.S);
          X.HasText = true;
@@ -175,9 +163,6 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       // 8 Items: a non-empty text becomes the list; an empty one clears an
       // existing list and creates none.
       {rfText, -1, false,
-       [](TCellInfo& C, TFieldValue& V) {
-         if (C.FItems) V.S = C.FItems->GetText();
-       },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (!V.S.empty())
            C.GetItems()->SetText(V.S);
@@ -186,12 +171,6 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        }},
       // 9 Picture: its own file image; nothing for an empty picture.
       {rfPicture, -1, false,
-       [](TCellInfo& C, TFieldValue& V) {
-         plat::TPicture* P = C.FGraphic.get();
-         if (!P || !P->GetGraphic() || P->GetWidth() <= 0 || P->GetHeight() <= 0) return;
-         V.Bytes = std::make_shared<plat::TMemoryStream>();
-         P->GetGraphic()->SaveToStream(V.Bytes.get());
-       },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (V.Bytes) {
            if (V.Picture)
@@ -205,21 +184,18 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       // 10-14 Font: a name gives the cell a font of its own; the rest is
       // applied only to a cell that has one.
       {rfText, -1, false,
-       [](TCellInfo& C, TFieldValue& V) {
-         if (C.FFont) V.S = C.FFont->GetName();
-       },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (!V.S.empty()) C.GetFont()->SetName(V.S);
        }},
-      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetSize(); },
+      {rfI32, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (C.FFont) C.FFont->SetSize(ClampRecordValue(V.I, -MaxFontSize, MaxFontSize));
        }},
-      {rfU8, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetCharset(); },
+      {rfU8, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (C.FFont) C.FFont->SetCharset(static_cast<std::uint8_t>(V.I));
        }},
-      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = FontOf(C)->GetColor(); },
+      {rfI32, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (C.FFont) C.FFont->SetColor(static_cast<TColor>(V.I));
        }},
@@ -230,7 +206,7 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       VELT_ENUM(VerAlignment, TVerAlignment, MaxVerAlignment), VELT_INT(BackColor, TColor), VELT_INT(Rows, int),
       VELT_INT(Cols, int), VELT_BOOL(FixCell), VELT_BOOL(WordWrap),
       // 23 AutoHeight: applied after the record (Finish).
-      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetAutoHeight(); },
+      {rfBool, -1, false, 
        [](TCellInfo&, const TFieldValue& V, TLoadContext& X) {
          X.HasAutoHeight = true;
          X.AutoHeight = V.I != 0;
@@ -239,13 +215,13 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       VELT_INT(BiasColor, TColor), VELT_BOOL(Checked),
       // 28-31 the cell's own grid lines (top and bottom without the
       // grouping rule).
-      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.InternalTopLine(); },
+      {rfBool, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetTopLine(V.I != 0); }},
       VELT_BOOL(LeftLine), VELT_BOOL(RightLine),
-      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.InternalBottomLine(); },
+      {rfBool, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetBottomLine(V.I != 0); }},
       VELT_ENUM(ValueType, TValueType, vtChineseDate), VELT_INT(Digits, int), VELT_BOOL(ThousandSeparators),
-      {rfU8, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = static_cast<std::uint8_t>(C.GetPasswordChar()); },
+      {rfU8, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetPasswordChar(static_cast<char>(V.I)); }},
       VELT_INT(MaxLength, int), VELT_BOOL(DirectInput), VELT_BOOL(LeftFrame), VELT_BOOL(TopFrame),
       VELT_BOOL(RightFrame), VELT_BOOL(BottomFrame), VELT_BOOL(TileGraphic), VELT_BOOL(Stretch),
@@ -259,12 +235,12 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       VELT_INT(BiasWidth, int), VELT_ENUM(BiasStyle, TPenStyle, MaxPenStyle), VELT_INT(TransparentColor, TColor),
       VELT_BOOL(Transparent),
       // 54-55 the column width and row height in pixels.
-      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetColWidth(C.FCol); },
+      {rfI32, MaxRecordSize, true, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && V.I != G.GetColWidth(C.FCol)) G.SetColWidth(C.FCol, static_cast<int>(V.I));
        }},
-      {rfI32, MaxRecordSize, true, [](TCellInfo& C, TFieldValue& V) { V.I = C.FOwner->GetRowHeight(C.GetRow()); },
+      {rfI32, MaxRecordSize, true, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && V.I != G.GetRowHeight(C.GetRow())) G.SetRowHeight(C.GetRow(), static_cast<int>(V.I));
@@ -275,26 +251,21 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       VELT_MARGIN(GraphicBMargin), VELT_MARGIN(TextLMargin), VELT_MARGIN(TextTMargin), VELT_MARGIN(TextRMargin),
       VELT_MARGIN(TextBMargin), VELT_INT(ImageIndex, int),
       // 61 Ctl3D: the document reader keeps the stored background.
-      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetCtl3D(); },
+      {rfBool, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          if (!X.Document) return C.SetCtl3D(V.I != 0);
          TColor Back = C.GetBackColor();
          C.SetCtl3D(V.I != 0);
          C.SetBackColor(Back);
        }},
-      {rfI16, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetCursor(); },
+      {rfI16, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetCursor(static_cast<std::int16_t>(V.I)); }},
       // 63-85.
       VELT_TEXT(Hint), VELT_INT(ItemIndex, int),
-      {rfExt, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.GetIncrement(); },
+      {rfExt, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetIncrement(V.D); }},
       // 66 Rich text: the bytes become the whole stream.
       {rfBytes, -1, true,
-       [](TCellInfo& C, TFieldValue& V) {
-         if (!C.FRichStream) return;
-         V.Bytes = std::make_shared<plat::TMemoryStream>();
-         C.SaveRichTextToStream(V.Bytes.get());
-       },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          if (!V.Bytes) {
            if (C.FRichStream) C.FRichStream->Clear();
@@ -307,26 +278,25 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        }},
       // 67 FormulaValue: as a number (0 for a text that is none).
       {rfExt, -1, false,
-       [](TCellInfo& C, TFieldValue& V) { V.D = plat::StrToFloatDef(plat::VarToStr(C.GetFormulaValue()), 0); },
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          C.Rec().FFormulaValue = plat::Variant(V.D);
        }},
       VELT_ENUM(BrushStyle, TBrushStyle, plat::bsDiagCross),
-      {rfBool, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetIsNumber(); },
+      {rfBool, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) { C.SetNumber(V.I != 0); }},
       VELT_TEXT(ValueChecked), VELT_TEXT(ValueUnChecked), VELT_TEXT(FieldName), VELT_BOOL(TrimZero),
       VELT_INT(FontAngle, int), VELT_BOOL(ShrinkToFit), VELT_BOOL(Printable), VELT_BOOL(PrintCurrencyLine),
-      {rfI32, -1, false, [](TCellInfo& C, TFieldValue& V) { V.I = C.GetVerticalTextSpace(); },
+      {rfI32, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
          C.SetVerticalTextSpace(ClampRecordValue(V.I, 0, MaxVerticalTextSpace));
        }},
       // 79-80 the physical column width and row height.
-      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyColWidth(C.FCol); },
+      {rfDouble, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyColWidth(C.FCol, V.D);
        }},
-      {rfDouble, -1, false, [](TCellInfo& C, TFieldValue& V) { V.D = C.FOwner->GetPhyRowHeight(C.GetRow()); },
+      {rfDouble, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          TCustomVeltGrid& G = *C.FOwner;
          if (X.ApplySizes && G.GetUnitType() != utPixel) G.SetPhyRowHeight(C.GetRow(), V.D);
@@ -344,22 +314,6 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
 #undef VELT_TEXT
 #undef VELT_MARGIN
 #undef VELT_FONT_STYLE
-
-// ---- Writing ----
-
-void TCellRecordFormat::Write(TCellInfo& C, TStream* S) {
-  S->SetSize(0);
-  S->SetPosition(0);
-  S->WriteBuffer(C.FData ? CellTag : BareCellTag, 4);
-  for (const TCellField& F : Fields()) {
-    TFieldValue V;
-    F.Save(C, V);
-    WriteRecordField(S, F.Kind, V);
-  }
-  S->SetPosition(0);
-}
-
-void TCellInfo::SaveToStream(plat::TStream* Stream) { TCellRecordFormat::Write(*this, Stream); }
 
 // ---- Reading ----
 
@@ -502,6 +456,14 @@ std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_
         At += Count;
         break;
       }
+      case rfPicture:
+        // Most cells have no picture: a count of none is all there is.
+        Need(4);
+        if (Int32Of(P) <= 0) {
+          V.I = Int32Of(P), At += 4;
+          break;
+        }
+        [[fallthrough]];
       default: {
         // A picture (or a font): read as the stream reader reads it, from
         // a stream of the rest of the record.
@@ -665,6 +627,13 @@ bool CellRecordReadable(const unsigned char* Data, std::int64_t Size, int Versio
         At += Bytes;
         break;
       }
+      case rfPicture:
+        if (Left < 4) return false;
+        if (Int32Of(P) <= 0) {
+          At += 4;
+          break;
+        }
+        [[fallthrough]];
       default: {
         // A picture (or a font) is checked as the reader loads it, from a
         // stream of the rest of the record.

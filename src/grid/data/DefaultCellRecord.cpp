@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "grid/CellRecordWriter.h"
 #include "grid/RecordFields.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
@@ -95,6 +96,8 @@ bool StyleDiffers(TCustomVeltGrid& G, TCellInfo& C) {
 
 bool TDefaultCellRecord::CellChanged(TCustomVeltGrid& G, TCellInfo* Cell, int Row, int Col) {
   if (!Cell) return G.MasterDBField(Row, Col) || G.IsBodyDBCell(Row, Col) || static_cast<bool>(G.OnGetText);
+  // A text of its own is written whatever else the cell holds.
+  if (TCellRecordWriter::HoldsText(*Cell)) return true;
   if (Cell->PeekFont()) return true;
   if (Cell->PeekItems() && Cell->PeekItems()->GetCount() > 0) return true;
   plat::TPicture* P = Cell->PeekGraphic();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "grid/GridTypes.h"
 #include "grid/data/ReportSettingsLink.h"
@@ -70,6 +71,7 @@ class TGridDocumentWriter {
   void WriteChunk(plat::TStream* Doc, int Index);
   TCustomVeltGrid& FGrid;
   plat::TMemoryStream FRecord;  // one record at a time, its length known
+  std::vector<unsigned char> FScratch;  // a cell's chunk for a stream other than memory
 };
 
 class TGridDocumentReader {

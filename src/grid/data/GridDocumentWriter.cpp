@@ -7,6 +7,7 @@
 #include "controls/ChartStream.h"
 #include "controls/VeltChart.h"
 #include "foundation/zlib_Veltlib.h"
+#include "grid/CellRecordWriter.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
@@ -109,10 +110,11 @@ void TGridDocumentWriter::WriteCells(TStream* Doc, bool AllRows) {
       int Row = Index / Cols, Col = Index % Cols;
       TCellInfo* Cell = G.PeekCell(Index);
       if (!G.CellChanged(Cell, Row, Col)) continue;
-      if (Cell)
-        Cell->SaveToStream(&FRecord);
-      else
-        TDefaultCellRecord::Write(G, Row, Col, &FRecord);
+      if (Cell) {
+        TCellRecordWriter::WriteChunk(*Cell, static_cast<int>(I - Shift), Doc, FScratch);
+        continue;
+      }
+      TDefaultCellRecord::Write(G, Row, Col, &FRecord);
       WriteChunk(Doc, static_cast<int>(I - Shift));
     }
   };

@@ -204,6 +204,20 @@ int TMemoryStream::Write(const void* Buffer, int Count) {
   return Count;
 }
 
+unsigned char* TMemoryStream::WriteSpace(Int64 Count) {
+  if (Count < 0 || FPosition < 0 || FPosition > std::numeric_limits<Int64>::max() - Count)
+    throw EWriteError(u"Stream write error");
+  Int64 end = FPosition + Count;
+  if (end > FSize) {
+    if (end > FCapacity) Grow(end);
+    if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
+    FSize = end;
+  }
+  unsigned char* At = FMemory + FPosition;
+  FPosition = end;
+  return At;
+}
+
 Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   Int64 base = 0;
   switch (Origin) {

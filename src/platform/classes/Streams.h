@@ -93,6 +93,13 @@ class TMemoryStream : public TStream {
   // Sets aside room for NewCapacity bytes (never less than the size), so
   // that a stream of known size is written without moving its bytes.
   void SetCapacity(Int64 NewCapacity);
+  // Makes room for Count bytes at the position as writing them would (the
+  // size grows; a gap before them reads as zeros), moves the position past
+  // them and returns where they start. The caller fills all Count bytes
+  // before the next change of size: a writer that knows its record's length
+  // stores it in place, without a copy. Raises EWriteError for Count < 0 or a
+  // position that cannot grow.
+  unsigned char* WriteSpace(Int64 Count);
 
   void Clear();
   // Replaces the content by the whole of Stream (read from its start).

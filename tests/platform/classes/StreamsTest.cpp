@@ -286,6 +286,48 @@ TEST(TMemoryStreamTest, ManyLargeStreamsKeepTheirOwnBytes) {
   }
 }
 
+// Room made in place and then filled gives the stream a Write of the same
+// bytes would: at the end, over held bytes, past the end with a gap of
+// zeros, across the 8 KB blocks and into a block of its own. Refused room
+// leaves the stream as it was.
+TEST(TMemoryStreamTest, WriteSpaceFilledInPlaceEqualsAWrite) {
+  struct TCase {
+    const char* What;
+    Int64 Held, Position, Count;
+  };
+  const TCase Cases[] = {
+      {"at the end", 10, 10, 5},         {"over held bytes", 10, 2, 5},
+      {"past the end", 10, 7, 9},        {"after a gap", 10, 30, 4},
+      {"nothing", 10, 4, 0},             {"into an empty stream", 0, 0, 3},
+      {"across 8 KB blocks", 8190, 8100, 300}, {"into a large block", 100, 50, Int64{9} << 20},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TMemoryStream Space, Written;
+    std::vector<unsigned char> Held(static_cast<std::size_t>(C.Held)), Fill(static_cast<std::size_t>(C.Count));
+    for (std::size_t I = 0; I < Held.size(); ++I) Held[I] = static_cast<unsigned char>(I * 7 + 1);
+    for (std::size_t I = 0; I < Fill.size(); ++I) Fill[I] = static_cast<unsigned char>(I * 13 + 5);
+    for (TMemoryStream* M : {&Space, &Written}) {
+      M->WriteBuffer(Held.data(), C.Held);
+      M->SetPosition(C.Position);
+    }
+    unsigned char* At = Space.WriteSpace(C.Count);
+    if (C.Count > 0) std::memcpy(At, Fill.data(), Fill.size());
+    Written.WriteBuffer(Fill.data(), C.Count);
+    EXPECT_EQ(Space.GetPosition(), Written.GetPosition());
+    EXPECT_TRUE(Bytes(Space) == Bytes(Written));
+  }
+  TMemoryStream M;
+  M.WriteBuffer("abc", 3);
+  EXPECT_THROW(M.WriteSpace(-1), EWriteError);
+  M.SetPosition(std::numeric_limits<Int64>::max() - 2);
+  EXPECT_THROW(M.WriteSpace(4), EWriteError);
+  M.Seek(-10, soFromBeginning);
+  EXPECT_THROW(M.WriteSpace(1), EWriteError);
+  EXPECT_EQ(M.GetSize(), 3);
+  EXPECT_EQ(std::string(static_cast<char*>(M.Memory()), 3), "abc");
+}
+
 TEST(TMemoryStreamTest, BadPositionsAndSizesFailCleanly) {
   TMemoryStream m;
   m.Write("abc", 3);
