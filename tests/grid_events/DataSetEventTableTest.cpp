@@ -194,9 +194,6 @@ TEST_P(DataSetEventTableTest, AHostileDataSetHandlerLeavesTheRecordsWhole) { Run
 void DataSetEventTableTest::RunCase() {
   Case = &Cases[std::get<0>(GetParam())];
   const TDataAction Action = std::get<1>(GetParam());
-  if (EveryCall() && Action == TDataAction::Sort && std::string(Case->Name).find("Edit") != std::string::npos)
-    GTEST_SKIP() << "a sort on each edit's start splits the typed text: each key's character goes to whatever "
-                    "record the sort moved under the open editor (records 1 and 3 get 'z', record 2 nothing)";
   Case->Hook(*this, [this](plat::TDataSet* DS) { Strike(DS); });
   try {
     Case->Drive(*this);
@@ -213,8 +210,8 @@ void DataSetEventTableTest::RunCase() {
   }
   // The file: the records the input did not touch keep their names; the
   // typed text is only in its record (or in none), and nothing else came.
-  // (A sort before the typing moves another record under the cell typed
-  // into: the text goes to the record the cell shows, one record only.)
+  // (A sort while the editor is open moves the editor with its record: the
+  // text goes to the record typed into, whatever row it now shows in.)
   const std::map<int, std::string> Was = {{1, "a"}, {2, "NULL"}, {3, "c"}};
   const std::map<int, std::string> Now = Names(*this);
   int TypedRecords = 0;
@@ -222,7 +219,9 @@ void DataSetEventTableTest::RunCase() {
     if (Was.count(Id)) {
       if (Name == Was.at(Id)) continue;
       ++TypedRecords;
-      const bool Here = Id == Case->Target || Action == TDataAction::Sort;
+      // (A sort in a new record's handlers may still put its text into
+      // another record: the append is allowed any one record.)
+      const bool Here = Id == Case->Target || (Case->Appends && Action == TDataAction::Sort);
       EXPECT_TRUE(Case->Typed && Here && Name == Case->Typed) << "record " << Id << " holds " << Name;
     } else {
       EXPECT_TRUE(Case->Appends) << "record " << Id << " came from nowhere";
@@ -231,6 +230,12 @@ void DataSetEventTableTest::RunCase() {
   }
   EXPECT_LE(TypedRecords + (Now.size() > Was.size() && Case->Typed && Now.rbegin()->second == Case->Typed), 1)
       << "the typed text stands in one record at most";
+  // A handler that only sorts or pumps messages loses nothing: the typed
+  // text stands whole in the record typed into.
+  if ((Action == TDataAction::Sort || Action == TDataAction::PumpMessages) && Case->Typed && !Case->Appends) {
+    EXPECT_EQ(Now.count(Case->Target) ? Now.at(Case->Target) : "(gone)", Case->Typed)
+        << "record " << Case->Target << " was typed into";
+  }
   for (const auto& [Id, Name] : Was)
     if (!Now.count(Id)) {
       EXPECT_TRUE(Case->Deletes && Id == Case->Target) << "record " << Id << " went";
