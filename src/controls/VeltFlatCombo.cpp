@@ -432,8 +432,10 @@ void TVeltFlatFontComboBox::Init() {
 }
 
 void TVeltFlatFontComboBox::Click() {
+  // The one OnClick, raised once per choice and never while the list is
+  // read or rebuilt.
+  if (GetComponentState().Contains(csReading) || FUpdate) return;
   TVeltFlatCustomComboBox::Click();
-  if (OnClick && !GetComponentState().Contains(csReading) && !FUpdate) OnClick(this);
 }
 
 void TVeltFlatFontComboBox::Dispatch(TMessage& Message) {
