@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "grid/GridAxis.h"
-#include "grid/GridInternals.h"
 #include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
@@ -100,7 +99,7 @@ void TOperationQueue::RunQueuedEdits() {
   } catch (...) {
     if (Token.GridAlive()) {
       FHoldingPlace = false;
-      if (Place.Row != 0) TGridInternals::RowAxis(FGrid).ReleaseIdentities();
+      FGrid.EditSession().DropPlace(Place);
     }
     throw;
   }

@@ -8,6 +8,7 @@
 // holds the other records unchanged and the typed text only in its record
 // (or nowhere), and a grid still bound shows the data set's records.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -291,6 +292,47 @@ INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEveryCallTest,
                                             ::testing::Values(TDataAction::DeleteCurrentRow, TDataAction::CloseOpen,
                                                               TDataAction::Sort, TDataAction::PumpMessages)),
                          CaseName);
+
+// At scale: 1,000 records, and a BeforeEdit or AfterEdit handler that sorts
+// them all on every call while "zz" is typed into record 2. Read back
+// through a second connection: record 2 holds exactly "zz", every other
+// record its own name.
+class DataSetEditSortAtScaleTest : public SQLiteGridFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataSetEditSortAtScaleTest, TheTypedTextStaysInItsRecord) {
+  File.Exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO items(id, name, qty, flag) SELECT i, printf('n%04d', i), i, 'Y' FROM n;");
+  OpenAndBind();
+  Option(vgoEditing, true);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->GetRows(), 1000);
+  int Calls = 0;
+  plat::TDataSetNotifyEvent Sort = [&](plat::TDataSet*) { Grid->Sort(1, ++Calls % 2 == 0); };
+  if (GetParam())
+    Data->AfterEdit = Sort;
+  else
+    Data->BeforeEdit = Sort;
+  ClickCell(1, 1);
+  Advance(1000);
+  plat::HeadlessHost::KeyPress(plat::VK_F2);
+  plat::HeadlessHost::TypeText(u"zz");
+  ClickCell(0, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  Data->BeforeEdit = Data->AfterEdit = nullptr;
+  EXPECT_GE(Calls, 1);
+  const auto Rows = File.Rows("SELECT id, name FROM items ORDER BY id");
+  ASSERT_EQ(Rows.size(), 1000u);
+  for (const auto& Row : Rows) {
+    const int Id = std::stoi(Row[0]);
+    char Want[16];
+    std::snprintf(Want, sizeof Want, "n%04d", Id);
+    const std::string Expected = Id == 1 ? "a" : Id == 2 ? "zz" : Id == 3 ? "c" : Want;
+    EXPECT_EQ(Row[1], Expected) << "record " << Id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEditSortAtScaleTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "AfterEdit" : "BeforeEdit"; });
 
 }  // namespace
 }  // namespace velt::testing

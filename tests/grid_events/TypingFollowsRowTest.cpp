@@ -139,5 +139,53 @@ INSTANTIATE_TEST_SUITE_P(Typing, TypingFollowsRowTest,
                                                               TMover::InsertAtTop)),
                          TypingCaseName);
 
+// The same at scale: 10,000 rows, a handler that sorts them all on every
+// key and at the commit, the row typed into in the middle. Every row keeps
+// its texts; the typed one holds exactly what was typed.
+class TypingAtScaleTest : public GridFixture {};
+
+TEST_F(TypingAtScaleTest, AHandlerSorting10000RowsOnEveryCallKeepsEveryRow) {
+  constexpr int N = 10000, Typed = 5000;
+  auto Key0 = [](int R) { return plat::Utf8ToUnicode("k" + std::to_string(100000 + R)); };
+  Resize(N, 2);
+  for (int R = 0; R < N; ++R) {
+    Grid->Cells(R, 0)->SetText(Key0(R));
+    Grid->Cells(R, 1)->SetText(u"v");
+  }
+  Option(vgoEditing, true);
+  Show();
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  // The typed row shows on screen: its key moves it to the top first.
+  Grid->Cells(Typed, 0)->SetText(u"k0");
+  Grid->Sort(0, true);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->Cells(0, 0)->GetText(), u"k0");
+  int Calls = 0;
+  auto Strike = [&] { Grid->Sort(0, ++Calls % 2 == 0); };
+  Grid->OnChange = [&](plat::TObject*, int, int) { Strike(); };
+  Grid->OnAfterEdit = [&](plat::TObject*, int, int) { Strike(); };
+  ClickCell(0, 1);
+  Advance(1000);
+  Type(u"zzz");
+  Key(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->OnChange = nullptr;
+  Grid->OnAfterEdit = nullptr;
+  EXPECT_GE(Calls, 4);
+  ASSERT_EQ(Grid->GetRows(), N);
+  int Seen = 0;
+  for (int R = 0; R < N; ++R) {
+    const std::u16string K = Grid->Cells(R, 0)->GetText(), V = Grid->Cells(R, 1)->GetText();
+    if (K == u"k0") {
+      ++Seen;
+      EXPECT_EQ(V, u"zzz") << "the typed row, now at " << R;
+    } else if (V != u"v") {
+      ADD_FAILURE() << "row " << plat::UnicodeToUtf8(K) << " holds " << plat::UnicodeToUtf8(V);
+    }
+  }
+  EXPECT_EQ(Seen, 1);
+}
+
 }  // namespace typing_follows
 }  // namespace velt::testing

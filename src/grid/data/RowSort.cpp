@@ -13,6 +13,7 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/CellTextRoutines.h"
 #include "grid/InnerPanel.h"
+#include "grid/edit/EditSession.h"
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
@@ -641,7 +642,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   }
   // An open editor is committed; the current cell then follows its row, so
   // that what is typed next goes on in the row typed into.
-  const bool Editing = G.FEditorMode;
+  const bool Editing = G.EditSession().CurrentFollowsItsRow();
   G.HideEditor();
   int Begin, End;
   if (!Busy.Alive() || !SortRange(Begin, End)) return;

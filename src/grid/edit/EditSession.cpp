@@ -423,7 +423,7 @@ TEditSession::TPlace TEditSession::HoldPlace() {
   }
   if (G.ErrorRowCol(R, C)) return Place;
   TGridInternals::RowAxis(G).HoldIdentities();
-  Place.Row = G.RowIdentity(R);
+  Place.Row = FHeldRow = G.RowIdentity(R);
   Place.Col = G.ColIdentity(C);
   WithCaretOf(E, [&](auto& Edit) {
     Place.SelStart = Edit.GetSelStart();
@@ -433,11 +433,23 @@ TEditSession::TPlace TEditSession::HoldPlace() {
   return Place;
 }
 
+void TEditSession::DropPlace(const TPlace& Place) {
+  if (Place.Row == 0) return;
+  FHeldRow = 0;
+  TGridInternals::RowAxis(FGrid).ReleaseIdentities();
+}
+
+bool TEditSession::CurrentFollowsItsRow() {
+  TCustomVeltGrid& G = FGrid;
+  if (G.FEditorMode) return true;
+  return FHeldRow != 0 && G.FRow >= 0 && G.RowOfIdentity(FHeldRow) == G.FRow;
+}
+
 bool TEditSession::ReopenAt(const TPlace& Place) {
   TCustomVeltGrid& G = FGrid;
   if (Place.Row == 0) return true;
   const int R = G.RowOfIdentity(Place.Row), C = G.ColOfIdentity(Place.Col);
-  TGridInternals::RowAxis(G).ReleaseIdentities();
+  DropPlace(Place);
   if (G.FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.FRow, G.FCol)) return true;
   int CurR = G.FRow, CurC = G.FCol;
   G.GetRealRowCol(CurR, CurC);

@@ -91,6 +91,12 @@ class TEditSession {
   // there again with its caret back: the next key goes on where the last
   // one stopped. False when a handler freed the grid.
   bool ReopenAt(const TPlace& Place);
+  // Lets go of the place without opening anything (a run that raised).
+  void DropPlace(const TPlace& Place);
+  // Whether a sort or a move takes the current cell with its row: while the
+  // editor is open, and while a run of queued edits holds the closed
+  // editor's place and the current cell is still on its row.
+  bool CurrentFollowsItsRow();
 
   // ---- Storing ----
   // Store a text in the cell at (ACol, ARow): live while FChanging is set
@@ -160,6 +166,8 @@ class TEditSession {
   plat::UnicodeString FEditText;
   plat::UnicodeString FBeforeText;
   std::unique_ptr<plat::TMemoryStream> FBeforeStream;
+  // The row of the place HoldPlace holds (0 for none).
+  std::uint32_t FHeldRow = 0;
 };
 
 }  // namespace velt

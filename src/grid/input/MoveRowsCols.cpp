@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"
@@ -151,7 +152,7 @@ static int IndexAfterMove(int Index, int FromIndex, int Count, int ToIndex) {
 void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
   // An open editor is committed; the current cell then follows its row or
   // column, so that what is typed next goes on in the cell typed into.
-  const bool Editing = FEditorMode;
+  const bool Editing = FEditing->CurrentFollowsItsRow();
   if (FEditorMode) {
     const TEventToken Token = EventToken();
     HideEditor();  // the commit's handlers may free the grid
