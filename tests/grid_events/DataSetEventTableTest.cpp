@@ -119,12 +119,6 @@ class DataSetEventTableTest : public SQLiteGridFixture,
     }
   }
 
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
-
   const TDataCase* Case = nullptr;
   std::shared_ptr<bool> FormGone, DataGone, SourceGone;
   bool Struck = false;
