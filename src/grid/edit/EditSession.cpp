@@ -454,6 +454,8 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   int CurR = G.FRow, CurC = G.FCol;
   G.GetRealRowCol(CurR, CurC);
   if (CurR != R || CurC != C || !G.GetOptions().Contains(vgoEditing)) return true;
+  // Not in a grid on its way out, nor once a handler took the focus away.
+  if (G.GetDestroying() || !(G.GetOptions().Contains(vgoAlwaysShowEditor) || G.IsActiveControl())) return true;
   const TEventToken Token = G.EventToken();
   Open();
   if (!Token.GridAlive()) return false;
