@@ -372,8 +372,10 @@ TEST_F(VeltFlatFontComboTest, APickWhoseOnClickFreesThePickerEndsThere) {
   fc->OnSelect = [&](TObject*) { ++selects; };
   fc->OnClick = [&](TObject*) {
     ++clicks;
-    delete fc;
+    // The handler is the picker's: nothing of it is read after the delete.
+    TVeltFlatFontComboBox* self = fc;
     fc = nullptr;
+    delete self;
   };
   fc->SetFocus();
   HeadlessHost::KeyPress(VK_DOWN);

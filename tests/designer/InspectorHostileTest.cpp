@@ -322,11 +322,13 @@ TEST_P(InspectorEnterFrees, TheFocusChangeEndsWithoutTouchingIt) {
   int Entered = 0;
   Insp->OnEnter = [&](plat::TObject*) {
     ++Entered;
+    // The handler is the inspector's: nothing of it is read after the delete.
     if (WholeForm) {
       delete Form;
     } else {
-      delete Insp;
+      TInspector* Self = Insp;
       Insp = nullptr;
+      delete Self;
     }
   };
   HeadlessHost::KeyPress(plat::VK_TAB);
@@ -357,8 +359,9 @@ TEST_F(InspectorHostile, AListMouseMoveThatFreesTheInspectorEndsTheMove) {
   int Moves = 0;
   List->OnMouseMove = [&](plat::TObject*, plat::TShiftState, int, int) {
     ++Moves;
-    delete Insp;
+    TInspector* Self = Insp;
     Insp = nullptr;
+    delete Self;
   };
   HeadlessHost::MouseMove(List, 10, List->GetItemHeight() + List->GetItemHeight() / 2);
   HeadlessHost::RunUntilIdle();
