@@ -156,8 +156,10 @@ void TVeltFlatCustomComboBox::WndProc(TMessage& Message) {
 }
 
 void TVeltFlatCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, const WNDPROC& ComboProc) {
+  // A key's pick raises OnClick, whose handler may free the combo box.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TCustomComboBox::ComboWndProc(Message, ComboWnd, ComboProc);
-  if (!HandleAllocated()) return;
+  if (!*Alive || !HandleAllocated()) return;
   if (Message.Msg == WM_SETFOCUS) {
     HDC dc = GetDC(GetHandle());
     PaintBorder(dc, true);
@@ -432,8 +434,10 @@ void TVeltFlatFontComboBox::Init() {
 }
 
 void TVeltFlatFontComboBox::Click() {
+  // The one OnClick, raised once per choice and never while the list is
+  // read or rebuilt.
+  if (GetComponentState().Contains(csReading) || FUpdate) return;
   TVeltFlatCustomComboBox::Click();
-  if (OnClick && !GetComponentState().Contains(csReading) && !FUpdate) OnClick(this);
 }
 
 void TVeltFlatFontComboBox::Dispatch(TMessage& Message) {

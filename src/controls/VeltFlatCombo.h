@@ -103,8 +103,8 @@ class TVeltFlatFontComboBox : public TVeltFlatCustomComboBox {
   // The flag word of an item (see kFontNotSymbol).
   std::uintptr_t ItemFlags(int Index) const;
 
-  // The component's own click event: not fired while the list is rebuilt.
-  plat::TNotifyEvent OnClick;
+  // OnClick (the control's) is not raised while the list is read or
+  // rebuilt.
 
  protected:
   void CreateWnd() override;

@@ -767,7 +767,10 @@ void TInspector::CancelMode(TControl* Sender) {
 }
 
 void TInspector::DoEnter() {
+  // OnEnter may free the inspector (its form, say).
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TCustomControl::DoEnter();
+  if (!*Alive) return;
   if (Edit1->GetVisible() && Edit1->GetEnabled() && Edit1->CanFocus()) Edit1->SetFocus();
 }
 

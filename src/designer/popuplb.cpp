@@ -54,7 +54,10 @@ void TPopupListBox::CreateWnd() {
 }
 
 void TPopupListBox::MouseMove(TShiftState Shift, int X, int Y) {
+  // OnMouseMove may free the list (its inspector, its form).
+  const std::shared_ptr<const bool> Alive = AliveToken();
   TListBox::MouseMove(Shift, X, Y);
+  if (!*Alive) return;
   const int I = ItemAtPos(TPoint(X, Y), true);
   if (I >= 0 && I != GetItemIndex()) SetItemIndex(I);
 }

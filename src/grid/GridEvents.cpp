@@ -11,6 +11,7 @@
 #include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
@@ -83,6 +84,40 @@ void TOperationQueue::RunDeferred() {
 }
 
 void TOperationQueue::RunQueuedEdits() {
+  const TEventToken Token = FGrid.EventToken();
+  // The open editor follows its cell through the edits: a sort, a move or
+  // an insert commits it, and it opens again on the cell it was typing
+  // into when the current cell is still there. An editor opened again
+  // raises its own handlers; edits they queue run without opening it once
+  // more (a handler that sorts on every open would be an endless loop).
+  if (FHoldingPlace || FReopening || FScopeDepth > 0 || !Waiting()) return RunJobs();
+  FHoldingPlace = true;
+  TEditSession::TPlace Place;
+  try {
+    Place = FGrid.EditSession().HoldPlace();
+    RunJobs();
+  } catch (...) {
+    if (Token.GridAlive()) {
+      FHoldingPlace = false;
+      FGrid.EditSession().DropPlace(Place);
+    }
+    throw;
+  }
+  if (!Token.GridAlive()) return;
+  FHoldingPlace = false;
+  FReopening = true;
+  try {
+    if (!FGrid.EditSession().ReopenAt(Place)) return;
+  } catch (...) {
+    if (Token.GridAlive()) FReopening = false;
+    throw;
+  }
+  FReopening = false;
+  if (FScopeDepth == 0 && Waiting()) RunJobs();
+  if (FScopeDepth == 0 && !Waiting()) FGrid.ForgetRowIdentities();
+}
+
+void TOperationQueue::RunJobs() {
   const TEventToken Token = FGrid.EventToken();
   // In order; a job may raise events that queue more (inside its own
   // scope): those go right after it. One that frees the grid frees this

@@ -78,6 +78,8 @@ class TOperationQueue {
   // no scope is open; the rows named by identity are forgotten once the
   // queue is empty.
   void RunQueuedEdits();
+  // The loop of RunQueuedEdits, without the editor's following.
+  void RunJobs();
   // Asks for RunDeferred after the current message.
   void PostDeferred();
 
@@ -87,6 +89,9 @@ class TOperationQueue {
   int FScopeDepth = 0;
   int FOwnEdits = 0;  // RunOwnEdit calls under way
   int FEditorCalls = 0;  // editors' messages and timers under way
+  // A run holds the open editor's place; the editor is being opened again.
+  bool FHoldingPlace = false;
+  bool FReopening = false;
   // The queued edits and after-events, in the order they run.
   std::vector<std::function<void()>> FWaiting;
   // While a queued job runs, the place its own queued jobs go (right after

@@ -340,4 +340,51 @@ TEST_F(VeltFlatFontComboTest, AFontChangeRebuildsKeepingTheTextOrTakingTheFirst)
   EXPECT_EQ(SendMessage(fc->GetFlatListHandle(), LB_GETCURSEL, 0, 0), 0);
 }
 
+// One OnClick, however it was set: a handler set through the control (as
+// code that wires any control does) and one set through the font picker
+// are the same, and one pick raises it once; a rebuild raises none.
+TEST_F(VeltFlatFontComboTest, APickRaisesTheOneOnClickOnce) {
+  auto* fc = new TVeltFlatFontComboBox(form);
+  fc->SetParent(form);
+  ASSERT_GT(fc->GetItems()->GetCount(), 3);
+  int viaControl = 0, viaPicker = 0;
+  TControl* asControl = fc;
+  asControl->OnClick = [&](TObject*) { ++viaControl; };
+  fc->SetFocus();
+  HeadlessHost::KeyPress(VK_DOWN);
+  EXPECT_EQ(viaControl, 1);
+  fc->OnClick = [&](TObject*) { ++viaPicker; };
+  HeadlessHost::KeyPress(VK_DOWN);
+  EXPECT_EQ(viaPicker, 1);
+  EXPECT_EQ(viaControl, 1) << "the handler set through the picker replaced the one set through the control";
+  NotifyFontChange();
+  EXPECT_EQ(viaPicker, 1) << "a rebuild is no click";
+}
+
+// A pick whose OnClick frees the picker ends there.
+TEST_F(VeltFlatFontComboTest, APickWhoseOnClickFreesThePickerEndsThere) {
+  auto* fc = new TVeltFlatFontComboBox(form);
+  fc->SetParent(form);
+  fc->SetBounds(20, 60, 200, 22);
+  ASSERT_GT(fc->GetItems()->GetCount(), 3);
+  auto alive = fc->AliveToken();
+  int clicks = 0, selects = 0;
+  fc->OnSelect = [&](TObject*) { ++selects; };
+  fc->OnClick = [&](TObject*) {
+    ++clicks;
+    // The handler is the picker's: nothing of it is read after the delete.
+    TVeltFlatFontComboBox* self = fc;
+    fc = nullptr;
+    delete self;
+  };
+  fc->SetFocus();
+  HeadlessHost::KeyPress(VK_DOWN);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(selects, 0);
+  EXPECT_FALSE(*alive);
+  HeadlessHost::RunUntilIdle();
+  other->SetFocus();  // the form goes on
+  HeadlessHost::KeyPress(VK_DOWN);
+}
+
 }  // namespace

@@ -309,5 +309,68 @@ INSTANTIATE_TEST_SUITE_P(Inspector, PickedCommits, ::testing::ValuesIn(AllPicked
                                   std::to_string(static_cast<int>(I.param.Hostile));
                          });
 
+// ---- Handlers of the inspector's own controls that free it ----
+
+// The inspector takes the focus by Tab; its OnEnter frees it (or its form).
+class InspectorEnterFrees : public InspectorHostile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InspectorEnterFrees, TheFocusChangeEndsWithoutTouchingIt) {
+  const bool WholeForm = GetParam();
+  HeadlessHost::Click(Other, 5, 5);
+  ASSERT_TRUE(Other->Focused());
+  auto Alive = Insp->AliveToken();
+  int Entered = 0;
+  Insp->OnEnter = [&](plat::TObject*) {
+    ++Entered;
+    // The handler is the inspector's: nothing of it is read after the delete.
+    if (WholeForm) {
+      delete Form;
+    } else {
+      TInspector* Self = Insp;
+      Insp = nullptr;
+      delete Self;
+    }
+  };
+  HeadlessHost::KeyPress(plat::VK_TAB);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Entered, 1);
+  EXPECT_FALSE(*Alive);
+  if (WholeForm) {
+    EXPECT_TRUE(Gone());
+    return;
+  }
+  // The form goes on: its other control takes keys.
+  HeadlessHost::Click(Other, 5, 5);
+  HeadlessHost::TypeText(u"ok");
+  EXPECT_EQ(Other->GetText(), u"ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Freed, InspectorEnterFrees, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "TheForm" : "TheInspector"; });
+
+// The pointer over the open drop-down list; the list's OnMouseMove frees
+// the inspector that owns it.
+TEST_F(InspectorHostile, AListMouseMoveThatFreesTheInspectorEndsTheMove) {
+  ClickRow(IndexOf(u"Flag"));
+  HeadlessHost::Click(Insp->GetComboPanel(), 7, 7);
+  auto* List = Insp->GetPopupList();
+  ASSERT_TRUE(List->GetVisible());
+  auto Alive = List->AliveToken();
+  int Moves = 0;
+  List->OnMouseMove = [&](plat::TObject*, plat::TShiftState, int, int) {
+    ++Moves;
+    TInspector* Self = Insp;
+    Insp = nullptr;
+    delete Self;
+  };
+  HeadlessHost::MouseMove(List, 10, List->GetItemHeight() + List->GetItemHeight() / 2);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Moves, 1);
+  EXPECT_FALSE(*Alive);
+  HeadlessHost::Click(Other, 5, 5);
+  HeadlessHost::TypeText(u"ok");
+  EXPECT_EQ(Other->GetText(), u"ok");
+}
+
 }  // namespace
 }  // namespace velt::testing

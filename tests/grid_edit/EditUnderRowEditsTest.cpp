@@ -117,6 +117,10 @@ TEST_F(EditUnderRowEditsTest, RowsMovedByTheGridsHandlersDuringTypingAndCommit) 
     for (const TRowChange& Change : kChanges) {
       SCOPED_TRACE(std::string(Change.What) + " from handler " + std::to_string(Where));
       Fill();
+      // Each round starts away from the cell typed into: a click on the
+      // current cell would open its editor, and the key then appends.
+      ClickCell(0, kCols - 1);
+      Advance(1000);
       ClickCell(kRow, kCol);
       Advance(1000);
       bool Done = false;

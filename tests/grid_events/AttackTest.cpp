@@ -16,6 +16,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
 #include "platform/windows/Clipbrd.h"
+#include "support/HostileAction.h"
 
 namespace velt::testing {
 namespace {
@@ -26,12 +27,6 @@ class AttackTest : public PanelFixture {
   using PanelFixture::Grid;
   using PanelFixture::Advance;
   using PanelFixture::Option;
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
-
   void SetUp() override {
     PanelFixture::SetUp();
     Resize(6, 4);

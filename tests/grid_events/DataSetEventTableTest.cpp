@@ -8,6 +8,7 @@
 // holds the other records unchanged and the typed text only in its record
 // (or nowhere), and a grid still bound shows the data set's records.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -118,12 +119,6 @@ class DataSetEventTableTest : public SQLiteGridFixture,
     }
   }
 
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
-
   const TDataCase* Case = nullptr;
   std::shared_ptr<bool> FormGone, DataGone, SourceGone;
   bool Struck = false;
@@ -194,9 +189,6 @@ TEST_P(DataSetEventTableTest, AHostileDataSetHandlerLeavesTheRecordsWhole) { Run
 void DataSetEventTableTest::RunCase() {
   Case = &Cases[std::get<0>(GetParam())];
   const TDataAction Action = std::get<1>(GetParam());
-  if (EveryCall() && Action == TDataAction::Sort && std::string(Case->Name).find("Edit") != std::string::npos)
-    GTEST_SKIP() << "a sort on each edit's start splits the typed text: each key's character goes to whatever "
-                    "record the sort moved under the open editor (records 1 and 3 get 'z', record 2 nothing)";
   Case->Hook(*this, [this](plat::TDataSet* DS) { Strike(DS); });
   try {
     Case->Drive(*this);
@@ -213,8 +205,8 @@ void DataSetEventTableTest::RunCase() {
   }
   // The file: the records the input did not touch keep their names; the
   // typed text is only in its record (or in none), and nothing else came.
-  // (A sort before the typing moves another record under the cell typed
-  // into: the text goes to the record the cell shows, one record only.)
+  // (A sort while the editor is open moves the editor with its record: the
+  // text goes to the record typed into, whatever row it now shows in.)
   const std::map<int, std::string> Was = {{1, "a"}, {2, "NULL"}, {3, "c"}};
   const std::map<int, std::string> Now = Names(*this);
   int TypedRecords = 0;
@@ -222,7 +214,9 @@ void DataSetEventTableTest::RunCase() {
     if (Was.count(Id)) {
       if (Name == Was.at(Id)) continue;
       ++TypedRecords;
-      const bool Here = Id == Case->Target || Action == TDataAction::Sort;
+      // (A sort in a new record's handlers may still put its text into
+      // another record: the append is allowed any one record.)
+      const bool Here = Id == Case->Target || (Case->Appends && Action == TDataAction::Sort);
       EXPECT_TRUE(Case->Typed && Here && Name == Case->Typed) << "record " << Id << " holds " << Name;
     } else {
       EXPECT_TRUE(Case->Appends) << "record " << Id << " came from nowhere";
@@ -231,6 +225,12 @@ void DataSetEventTableTest::RunCase() {
   }
   EXPECT_LE(TypedRecords + (Now.size() > Was.size() && Case->Typed && Now.rbegin()->second == Case->Typed), 1)
       << "the typed text stands in one record at most";
+  // A handler that only sorts or pumps messages loses nothing: the typed
+  // text stands whole in the record typed into.
+  if ((Action == TDataAction::Sort || Action == TDataAction::PumpMessages) && Case->Typed && !Case->Appends) {
+    EXPECT_EQ(Now.count(Case->Target) ? Now.at(Case->Target) : "(gone)", Case->Typed)
+        << "record " << Case->Target << " was typed into";
+  }
   for (const auto& [Id, Name] : Was)
     if (!Now.count(Id)) {
       EXPECT_TRUE(Case->Deletes && Id == Case->Target) << "record " << Id << " went";
@@ -286,6 +286,47 @@ INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEveryCallTest,
                                             ::testing::Values(TDataAction::DeleteCurrentRow, TDataAction::CloseOpen,
                                                               TDataAction::Sort, TDataAction::PumpMessages)),
                          CaseName);
+
+// At scale: 1,000 records, and a BeforeEdit or AfterEdit handler that sorts
+// them all on every call while "zz" is typed into record 2. Read back
+// through a second connection: record 2 holds exactly "zz", every other
+// record its own name.
+class DataSetEditSortAtScaleTest : public SQLiteGridFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataSetEditSortAtScaleTest, TheTypedTextStaysInItsRecord) {
+  File.Exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO items(id, name, qty, flag) SELECT i, printf('n%04d', i), i, 'Y' FROM n;");
+  OpenAndBind();
+  Option(vgoEditing, true);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->GetRows(), 1000);
+  int Calls = 0;
+  plat::TDataSetNotifyEvent Sort = [&](plat::TDataSet*) { Grid->Sort(1, ++Calls % 2 == 0); };
+  if (GetParam())
+    Data->AfterEdit = Sort;
+  else
+    Data->BeforeEdit = Sort;
+  ClickCell(1, 1);
+  Advance(1000);
+  plat::HeadlessHost::KeyPress(plat::VK_F2);
+  plat::HeadlessHost::TypeText(u"zz");
+  ClickCell(0, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  Data->BeforeEdit = Data->AfterEdit = nullptr;
+  EXPECT_GE(Calls, 1);
+  const auto Rows = File.Rows("SELECT id, name FROM items ORDER BY id");
+  ASSERT_EQ(Rows.size(), 1000u);
+  for (const auto& Row : Rows) {
+    const int Id = std::stoi(Row[0]);
+    char Want[16];
+    std::snprintf(Want, sizeof Want, "n%04d", Id);
+    const std::string Expected = Id == 1 ? "a" : Id == 2 ? "zz" : Id == 3 ? "c" : Want;
+    EXPECT_EQ(Row[1], Expected) << "record " << Id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEditSortAtScaleTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "AfterEdit" : "BeforeEdit"; });
 
 }  // namespace
 }  // namespace velt::testing

@@ -118,12 +118,6 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
     plat::HeadlessHost::RunUntilIdle();
   }
 
-  // A component of the form that notes the form's end.
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
   std::shared_ptr<bool> FormGone;
   bool Struck = false;
 };

@@ -112,11 +112,6 @@ class FieldEventTableTest : public SQLiteGridFixture, public ::testing::WithPara
     StrikeHostile(A.Hostile, Grid, Form, Grid ? Grid->GetRow() : -1, -1, 1, 0);
   }
 
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
   std::shared_ptr<bool> FormGone;
   bool Struck = false;
 };

@@ -169,12 +169,6 @@ class OperationEventTableTest : public PanelFixture,
     StrikeHostile(A, Grid, Form, Grid->GetRow(), -1, R0, C0);
   }
 
-  struct TWatch : plat::TComponent {
-    std::shared_ptr<bool> Gone;
-    TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
-    ~TWatch() override { *Gone = true; }
-  };
-
   const TOpCase* Case = nullptr;
   std::shared_ptr<bool> FormGone;
   bool Struck = false;

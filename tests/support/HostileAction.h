@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "grid/RivaZarov.h"
 #include "platform/system/Exceptions.h"
@@ -66,6 +68,14 @@ inline const char* HostileName(THostile A) {
   }
   return "?";
 }
+
+// A component of a form (or any owner) that notes its owner's end, however
+// it goes: freed by a handler, released, closed.
+struct TWatch : plat::TComponent {
+  std::shared_ptr<bool> Gone;
+  TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
+  ~TWatch() override { *Gone = true; }
+};
 
 // When a table's handler strikes: on the first call only, or on every call
 // (a handler that deletes each row a paste empties).

@@ -13,6 +13,7 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/CellTextRoutines.h"
 #include "grid/InnerPanel.h"
+#include "grid/edit/EditSession.h"
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
@@ -639,6 +640,9 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     G.MessageBox(SNeedIdentMergeCell(), SErrorCaption(), plat::MB_ICONWARNING);
     return;
   }
+  // An open editor is committed; the current cell then follows its row, so
+  // that what is typed next goes on in the row typed into.
+  const bool Editing = G.EditSession().CurrentFollowsItsRow();
   G.HideEditor();
   int Begin, End;
   if (!Busy.Alive() || !SortRange(Begin, End)) return;
@@ -672,6 +676,13 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   }
   Busy.BeginUpdate();
   ApplyRowOrder(First, Order, &Moving);
+  if (Editing && G.FRow >= First && G.FCol >= 0) {
+    const auto At = std::find(Order.begin(), Order.end(), G.FRow);
+    if (At != Order.end()) {
+      G.FRow = First + static_cast<int>(At - Order.begin());
+      TGridInternals::FocusIndex(G) = G.FRow * G.GetCols() + G.FCol;
+    }
+  }
   G.CalTotalWH(1, Begin);
   G.CalMergeCell();
   G.CalViewRegion();

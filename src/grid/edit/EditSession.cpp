@@ -5,7 +5,10 @@
 
 #include "grid/edit/EditSession.h"
 
+#include <algorithm>
+
 #include "foundation/CellTextRoutines.h"
+#include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
@@ -393,6 +396,80 @@ void TEditSession::Cancel() {
       FRichEdit->GetLines()->LoadFromStream(FBeforeStream.get());
   }
   Close();
+}
+
+// ---- The editor through a structure edit ----
+
+namespace {
+
+// The caret of an editor of any kind (each is an edit or a memo).
+template <class F>
+void WithCaretOf(plat::TWinControl* Editor, F&& Use) {
+  if (auto* E = dynamic_cast<plat::TCustomEdit*>(Editor)) Use(*E);
+}
+
+}  // namespace
+
+TEditSession::TPlace TEditSession::HoldPlace() {
+  TCustomVeltGrid& G = FGrid;
+  TPlace Place;
+  plat::TWinControl* E = Active();
+  if (!G.FEditorMode || !E || !E->HandleAllocated()) return Place;
+  int R = -1, C = -1;
+  switch (FEditType) {
+    case ectRichEdit: R = FRichEdit->FRow, C = FRichEdit->FCol; break;
+    case ectMemo: R = FMemoEdit->FRow, C = FMemoEdit->FCol; break;
+    default: R = FEdit->FRow, C = FEdit->FCol; break;
+  }
+  if (G.ErrorRowCol(R, C)) return Place;
+  TGridInternals::RowAxis(G).HoldIdentities();
+  Place.Row = FHeldRow = G.RowIdentity(R);
+  Place.Col = G.ColIdentity(C);
+  WithCaretOf(E, [&](auto& Edit) {
+    Place.SelStart = Edit.GetSelStart();
+    Place.SelLength = Edit.GetSelLength();
+  });
+  Place.DirectInput = G.FDirectInputEdit;
+  return Place;
+}
+
+void TEditSession::DropPlace(const TPlace& Place) {
+  if (Place.Row == 0) return;
+  FHeldRow = 0;
+  TGridInternals::RowAxis(FGrid).ReleaseIdentities();
+}
+
+bool TEditSession::CurrentFollowsItsRow() {
+  TCustomVeltGrid& G = FGrid;
+  if (G.FEditorMode) return true;
+  return FHeldRow != 0 && G.FRow >= 0 && G.RowOfIdentity(FHeldRow) == G.FRow;
+}
+
+bool TEditSession::ReopenAt(const TPlace& Place) {
+  TCustomVeltGrid& G = FGrid;
+  if (Place.Row == 0) return true;
+  const int R = G.RowOfIdentity(Place.Row), C = G.ColOfIdentity(Place.Col);
+  DropPlace(Place);
+  if (G.FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.FRow, G.FCol)) return true;
+  int CurR = G.FRow, CurC = G.FCol;
+  G.GetRealRowCol(CurR, CurC);
+  if (CurR != R || CurC != C || !G.GetOptions().Contains(vgoEditing)) return true;
+  // Not in a grid on its way out, nor once a handler took the focus away.
+  if (G.GetDestroying() || !(G.GetOptions().Contains(vgoAlwaysShowEditor) || G.IsActiveControl())) return true;
+  const TEventToken Token = G.EventToken();
+  Open();
+  if (!Token.GridAlive()) return false;
+  plat::TWinControl* E = Active();
+  if (!G.FEditorMode || !E || !E->HandleAllocated()) return true;
+  // Typing goes on as it was: keys typed into a cell (not opened by F2)
+  // still leave it with the arrows.
+  G.FDirectInputEdit = Place.DirectInput;
+  WithCaretOf(E, [&](auto& Edit) {
+    const int Length = static_cast<int>(Edit.GetText().size());
+    Edit.SetSelStart(std::min(Place.SelStart, Length));
+    Edit.SetSelLength(std::min(Place.SelLength, Length - std::min(Place.SelStart, Length)));
+  });
+  return Token.GridAlive();
 }
 
 // ---- Storing ----

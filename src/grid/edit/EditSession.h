@@ -15,6 +15,7 @@
 // position, and the structure edits a handler asks for wait in the grid's
 // operation scope until the text is in the cell it was typed in.
 
+#include <cstdint>
 #include <memory>
 
 #include "grid/VeltGrid.h"
@@ -73,6 +74,29 @@ class TEditSession {
   void UpdateText();
   // Restores the text the editor opened with, then closes it.
   void Cancel();
+
+  // ---- The editor through a structure edit (GridEvents.cpp) ----
+  // Where the open editor stands: its cell by the identities of its row and
+  // column (the row axis holds its identities meanwhile), and its caret.
+  // Row 0: no editor is open.
+  struct TPlace {
+    std::uint32_t Row = 0, Col = 0;
+    int SelStart = 0, SelLength = 0;
+    bool DirectInput = false;
+  };
+  TPlace HoldPlace();
+  // Lets go of the place's row identity. When the editor was closed
+  // meanwhile (a queued sort, move or insert commits it) and the current
+  // cell is the editor's cell wherever that now stands, the editor opens
+  // there again with its caret back: the next key goes on where the last
+  // one stopped. False when a handler freed the grid.
+  bool ReopenAt(const TPlace& Place);
+  // Lets go of the place without opening anything (a run that raised).
+  void DropPlace(const TPlace& Place);
+  // Whether a sort or a move takes the current cell with its row: while the
+  // editor is open, and while a run of queued edits holds the closed
+  // editor's place and the current cell is still on its row.
+  bool CurrentFollowsItsRow();
 
   // ---- Storing ----
   // Store a text in the cell at (ACol, ARow): live while FChanging is set
@@ -142,6 +166,8 @@ class TEditSession {
   plat::UnicodeString FEditText;
   plat::UnicodeString FBeforeText;
   std::unique_ptr<plat::TMemoryStream> FBeforeStream;
+  // The row of the place HoldPlace holds (0 for none).
+  std::uint32_t FHeldRow = 0;
 };
 
 }  // namespace velt

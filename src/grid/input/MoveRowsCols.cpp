@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/WinApi.h"
@@ -138,7 +139,20 @@ bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
   return true;
 }
 
+// Where row or column Index stands after the block [From, From + Count)
+// moved to To.
+static int IndexAfterMove(int Index, int FromIndex, int Count, int ToIndex) {
+  const TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
+  if (Index < S.Lo || Index > S.Hi) return Index;
+  if (Index >= FromIndex && Index < FromIndex + Count)
+    return (FromIndex > ToIndex ? ToIndex : ToIndex - Count + 1) + Index - FromIndex;
+  return FromIndex > ToIndex ? Index + Count : Index - Count;
+}
+
 void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
+  // An open editor is committed; the current cell then follows its row or
+  // column, so that what is typed next goes on in the cell typed into.
+  const bool Editing = FEditing->CurrentFollowsItsRow();
   if (FEditorMode) {
     const TEventToken Token = EventToken();
     HideEditor();  // the commit's handlers may free the grid
@@ -199,8 +213,15 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
     if (!Rows) GetToNewCol(FromIndex, Count, ToIndex, FSortCol);
     ResetFramesAfterMove(Rows, S.Lo, S.Hi, S.Edge);
     CalMergeCell();
-    // The current cell stays where it was; a selection grows over blocks
-    // that now reach into it.
+    // The current cell stays where it was (with an editor open: with its
+    // cell); a selection grows over blocks that now reach into it.
+    if (Editing && !ErrorRowCol(FRow, FCol)) {
+      if (Rows)
+        FRow = IndexAfterMove(FRow, FromIndex, Count, ToIndex);
+      else
+        FCol = IndexAfterMove(FCol, FromIndex, Count, ToIndex);
+      FFocusIndex = FRow * FCols + FCol;
+    }
     if (FFocusIndex >= 0 && !ErrorRowCol(FRow, FCol)) {
       GetRealRowCol(FRow, FCol);
       FFocusIndex = FRow * FCols + FCol;

@@ -386,8 +386,10 @@ void TCustomComboBox::CNCommand(TMessage& Message) {
     case CBN_SELCHANGE: {
       int i = GetItemIndex();
       if (i >= 0) FText = FItems->Get(i);
+      // OnClick may free the combo box.
+      const std::shared_ptr<const bool> alive = AliveToken();
       Click();
-      Select();
+      if (*alive) Select();
       break;
     }
     case CBN_CLOSEUP: CloseUp(); break;

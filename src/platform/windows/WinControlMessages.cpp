@@ -16,7 +16,10 @@ void TWinControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETFOCUS: {
       TCustomForm* form = GetParentForm(this);
+      // The form raises OnEnter, whose handler may free this control.
+      const std::shared_ptr<const bool> alive = AliveToken();
       if (form && static_cast<TWinControl*>(form) != this && !form->SetFocusedControl(this)) return;
+      if (!*alive) return;
       break;
     }
     case WM_KILLFOCUS:
