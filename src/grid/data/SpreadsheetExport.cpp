@@ -440,7 +440,8 @@ UnicodeString TGridExport::StyleFor(const TStyleKey& Key) {
     // The workbook's own named styles keep their names: ours are numbered
     // past any of theirs.
     const int held = FStyles.Get(u"Count").Value().AsInteger();
-    for (int i = 1; i <= held; ++i) FTakenNames.insert(UpperCase(FStyles.Call(u"Item", {i}).Get(u"Name").Value().AsString()));
+    for (int i = 1; i <= held; ++i)
+      FTakenNames.insert(UpperCase(FStyles.Call(u"Item", {i}).Get(u"Name").Value().AsString()));
   }
   do {
     it->second = u"Velt export " + IntToStr(++FStyleNumber);
