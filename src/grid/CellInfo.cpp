@@ -26,7 +26,7 @@ TCellInfo::~TCellInfo() {
   if (FData && !FData->FName.empty() && FOwner->GetNameList())
     FOwner->GetNameList()->Delete(plat::AnsiUpperCase(FData->FName));
   FData.reset();
-  if (FFont) FFont->OnChange = nullptr;
+  FFont.reset();
   if (FItems) FItems->OnChange = nullptr;
   if (FGraphic) FGraphic->OnChange = nullptr;
   if (FCellAdapter) FCellAdapter->DetachCell();
@@ -260,10 +260,11 @@ void TCellInfo::SetAdded(bool Value) { Rec().SetBool(TCellRec::bAdded, Value); }
 
 plat::TFont* TCellInfo::GetFont() {
   if (!FFont) {
-    FFont = std::make_unique<plat::TFont>();
+    FFont.Make();
     FFont->Assign(FOwner->GetFont());
-    FFont->OnChange = [this](plat::TObject* Sender) { FontChanged(Sender); };
   }
+  FFont.Unshare();
+  if (!FFont->OnChange) FFont->OnChange = [this](plat::TObject* Sender) { FontChanged(Sender); };
   return FFont.get();
 }
 

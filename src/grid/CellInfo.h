@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "grid/CellFont.h"
 #include "grid/CellList.h"
 #include "grid/CellRec.h"
 #include "grid/GridTypes.h"
@@ -283,10 +284,20 @@ class TCellInfo : public plat::TPersistent {
   void SetCharCase(TEditCharCase Value);
 
   // ---- Own objects: created by the first read ----
-  // A copy of the grid's font on first use; PeekFont never creates.
+  // The cell's own font for reading and writing: a copy of the grid's font
+  // on first use, and a copy of its own first when the font is shared with
+  // other cells, so a change reaches this cell only.
   plat::TFont* GetFont();
+  // The cell's font (nil without one) to read; it may be shared with cells
+  // of equal font, so change it through GetFont or SetFont only. Never
+  // creates.
   plat::TFont* PeekFont() const { return FFont.get(); }
   void SetFont(plat::TFont* Value);
+  // Takes Font (nil: none) as its font, shared with the other cells given
+  // it, without repainting: for fills of many cells inside an update block.
+  void ShareFont(const TCellFontRef& Font) { FFont.ShareWith(Font); }
+  // Whether the font is held by other cells too.
+  bool FontShared() const { return FFont.Shared(); }
   // A copy of the column's items on first use.
   TVeltStrings* GetItems();
   TVeltStrings* PeekItems() const { return FItems.get(); }
@@ -465,7 +476,7 @@ class TCellInfo : public plat::TPersistent {
   plat::TObject* FObject = nullptr;
   ICellAdapterRef FCellAdapter;
   TCustomVeltGrid* FOwner;
-  std::unique_ptr<plat::TFont> FFont;
+  TCellFontRef FFont;
   std::unique_ptr<TVeltStrings> FItems;
   std::unique_ptr<plat::TPicture> FGraphic;
   std::unique_ptr<plat::TMemoryStream> FRichStream;

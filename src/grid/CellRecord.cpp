@@ -139,7 +139,7 @@ class TCellRecordFormat {
           if (!C.FFont) return;                                                                \
           plat::TFontStyles S = First ? plat::TFontStyles() : C.FFont->GetStyle();             \
           if (V.I) S.Include(plat::Style);                                                     \
-          C.FFont->SetStyle(S);                                                                \
+          C.GetFont()->SetStyle(S);                                                            \
         }                                                                                      \
   }
 
@@ -189,15 +189,15 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
        }},
       {rfI32, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
-         if (C.FFont) C.FFont->SetSize(ClampRecordValue(V.I, -MaxFontSize, MaxFontSize));
+         if (C.FFont) C.GetFont()->SetSize(ClampRecordValue(V.I, -MaxFontSize, MaxFontSize));
        }},
       {rfU8, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
-         if (C.FFont) C.FFont->SetCharset(static_cast<std::uint8_t>(V.I));
+         if (C.FFont) C.GetFont()->SetCharset(static_cast<std::uint8_t>(V.I));
        }},
       {rfI32, -1, false, 
        [](TCellInfo& C, const TFieldValue& V, TLoadContext&) {
-         if (C.FFont) C.FFont->SetColor(static_cast<TColor>(V.I));
+         if (C.FFont) C.GetFont()->SetColor(static_cast<TColor>(V.I));
        }},
       VELT_FONT_STYLE(fsBold, true), VELT_FONT_STYLE(fsItalic, false), VELT_FONT_STYLE(fsUnderline, false),
       VELT_FONT_STYLE(fsStrikeOut, false),

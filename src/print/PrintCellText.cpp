@@ -139,7 +139,7 @@ void TVeltPrint::PlaceText(TCanvas* Canvas, const TCellText& T, const TPrintMap&
 void TVeltPrint::DrawCornerTexts(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M) {
   const int row = Cell->GetRow(), col = Cell->GetCol();
   TPrintCellData* D = FCellData.get();
-  AssignFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : FVeltGrid->GetFont(), D);
+  AssignFont(Canvas, Cell->PeekFont() ? Cell->PeekFont() : FVeltGrid->GetFont(), D);
   const TRect pr = M.Unshift(Cell->GetPrintRect());
   const TRect r = M.Shifted(pr);
   plat::TPen* pen = Canvas->GetPen();
@@ -233,7 +233,7 @@ void TVeltPrint::DrawCellText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell
     T.Money = Shrunk(pr, 1, 1, 1, 1);
   }
   // The font.
-  AssignFont(Canvas, Cell && Cell->PeekFont() ? Cell->GetFont() : g->GetFont(), D);
+  AssignFont(Canvas, Cell && Cell->PeekFont() ? Cell->PeekFont() : g->GetFont(), D);
   if (cellType == ctHyperLink) Canvas->GetFont()->SetColor(TColor(0xFF0000));
   if (!FColorPrinter) Canvas->GetFont()->SetColor(plat::clBlack);
   Canvas->GetBrush()->SetStyle(plat::bsClear);

@@ -243,7 +243,7 @@ void TVeltPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TPrintMap& M, 
     PaintBackground(Canvas, r, pr, CellBrushStyle(row, col, D), back, bias, CellCtl3D(row, col, D), M);
   }
   if (g->OnDrawCell && printable) {
-    plat::TFont* font = Cell->PeekFont() ? Cell->GetFont() : g->GetFont();
+    plat::TFont* font = Cell->PeekFont() ? Cell->PeekFont() : g->GetFont();
     const bool handled = OwnerDraw(Canvas, row, col, font, pr, r);
     if (!(Cell = g->PeekCell(row, col))) return;
     if (handled) {

@@ -65,7 +65,7 @@ bool TVeltPrint::DrawGraphic(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell,
     if (!items || items->GetCount() == 0) return false;
     const TRect dev = M.Shifted(inner);
     TClip clip(Canvas, dev);
-    AssignFont(Canvas, Cell && Cell->PeekFont() ? Cell->GetFont() : g->GetFont(), D);
+    AssignFont(Canvas, Cell && Cell->PeekFont() ? Cell->PeekFont() : g->GetFont(), D);
     if (!FColorPrinter) Canvas->GetFont()->SetColor(plat::clBlack);
     DrawRadioButton(Canvas, dev, items, Cell ? Cell->GetItemIndex() : -1, M.ScaleX, M.ScaleY);
     return false;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "grid/CellAttributes.h"
+#include "grid/edit/InplaceEditor.h"
 #include "platform/classes/Streams.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/system/SysUtils.h"
@@ -94,10 +95,22 @@ wb.save(sys.argv[1]); print("ok")
     ASSERT_EQ(Shared->GetCols(), Cols);
     ASSERT_EQ(Shared->PeekCell(2, 1)->GetData(), Shared->PeekCell(8, 1)->GetData()) << "column B shares";
     ASSERT_EQ(Shared->PeekCell(1, 2)->GetData(), Shared->PeekCell(8, 4)->GetData()) << "C:E share";
+    // The workbook's Calibri differs from the grid's font: every cell has
+    // one, shared by the cells of a style in the import, the twin's own.
+    ASSERT_NE(Shared->PeekCell(2, 1)->PeekFont(), nullptr);
+    ASSERT_EQ(Shared->PeekCell(2, 1)->PeekFont(), Shared->PeekCell(8, 2)->PeekFont()) << "B:E share a font";
+    ASSERT_NE(Shared->PeekCell(2, 0)->PeekFont(), Shared->PeekCell(2, 1)->PeekFont()) << "bold A";
     std::set<const TCellRec*> records;
+    std::set<const TFont*> fonts;
+    size_t withFont = 0;
     for (int r = 0; r < Rows; ++r)
-      for (int c = 0; c < Cols; ++c) records.insert(Own->PeekCell(r, c)->EditData());
+      for (int c = 0; c < Cols; ++c) {
+        TCellInfo* cell = Own->PeekCell(r, c);
+        records.insert(cell->EditData());
+        if (cell->PeekFont()) fonts.insert(cell->GetFont()), ++withFont;
+      }
     ASSERT_EQ(records.size(), static_cast<size_t>(Rows * Cols));
+    ASSERT_EQ(fonts.size(), withFont);
     ASSERT_EQ(Cells(Shared), Cells(Own));
   }
   void ExpectSame(TVeltGrid* Shared, TVeltGrid* Own) {
@@ -205,6 +218,36 @@ TEST_F(SharedStyleRoutesTest, EveryRouteLeavesTheImportEqualToItsTwin) {
          delete other;
          s.SetPosition(0);
          G->LoadFromStream(&s);
+       }},
+      {"one cell's font changed through its font object",
+       [](TVeltGrid* G) {
+         TFontStyles italic;
+         italic.Include(fsItalic);
+         G->Cells(3, 1)->GetFont()->SetSize(14);
+         G->Cells(4, 2)->GetFont()->SetStyle(italic);
+         G->Cells(0, 0)->GetFont()->SetColor(clRed);
+       }},
+      {"one cell's font set, another given the grid's",
+       [](TVeltGrid* G) {
+         TFont big;
+         big.Assign(G->Cells(1, 1)->PeekFont());
+         big.SetName(u"Courier New"), big.SetSize(20);
+         G->Cells(1, 1)->SetFont(&big);
+         G->Cells(2, 3)->SetFont(G->GetFont());
+       }},
+      {"a changed font copied by a cell block over sharing cells",
+       [](TVeltGrid* G) {
+         G->Cells(0, 1)->GetFont()->SetSize(16);
+         TMemoryStream s;
+         G->SaveCellsToStream(0, 0, 1, 2, &s);
+         s.SetPosition(0);
+         G->LoadCellsFromStream(&s, 6, 1, true, false);
+       }},
+      {"rich text made in the cell's font, then the grid's font changed",
+       [](TVeltGrid* G) {
+         G->Cells(5, 2)->SetRichText(u"rich");
+         G->Cells(5, 2)->GetFont()->SetSize(9);
+         G->GetFont()->SetSize(12);
        }},
       {"cells assigned to each other",
        [](TVeltGrid* G) {
@@ -376,7 +419,14 @@ TEST_F(SharedStyleRoutesTest, SharingCellsFreedInAnyOrder) {
     for (TVeltGrid* G : {shared, own}) {
       G->Cells(5, 1)->SetBackColor(clRed);
       G->Cells(2, 3)->SetTopFrame(true);
+      G->Cells(6, 2)->GetFont()->SetSize(13);
       free(G);
+      // The fonts left behind answer to the cells that hold them now.
+      for (int r = 0; r < G->GetRows(); ++r)
+        for (int c = 0; c < G->GetCols(); ++c)
+          if (TCellInfo* cell = G->PeekCell(r, c); cell && cell->PeekFont() && (r + c) % 2)
+            cell->GetFont()->SetColor(clBlue);
+      plat::HeadlessHost::RunUntilIdle();
     }
     ExpectSame(shared, own);
     delete shared;
@@ -389,21 +439,23 @@ TEST_F(SharedStyleRoutesTest, SharingCellsFreedInAnyOrder) {
 namespace velt::testing::shared_style_routes {
 namespace {
 
-// Showing, painting, scrolling, selecting and moving through the import
-// write nothing of its cells' styles: the cells keep sharing their records.
+// Showing, painting, scrolling, selecting, moving and editing through the
+// import write nothing of its cells' styles: the cells keep sharing their
+// records and fonts.
 TEST_F(SharedStyleRoutesTest, PaintingAndMovingKeepTheRecordsShared) {
   VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   TVeltGrid* G = NewGrid();
   ASSERT_TRUE(G->ImportFromExcel(U(Workbook()), nullptr));
+  // Distinct records and fonts together.
   auto Distinct = [G] {
-    std::set<const TCellRec*> records;
+    std::set<const void*> records;
     for (int r = 0; r < G->GetRows(); ++r)
       for (int c = 0; c < G->GetCols(); ++c)
-        if (TCellInfo* cell = G->PeekCell(r, c)) records.insert(cell->GetData());
+        if (TCellInfo* cell = G->PeekCell(r, c)) records.insert(cell->GetData()), records.insert(cell->PeekFont());
     return records.size();
   };
   const size_t Imported = Distinct();
-  ASSERT_LT(Imported, 12u);
+  ASSERT_LT(Imported, 14u) << "under 12 records and two fonts";
   G->SetBounds(0, 0, 400, 300);
   G->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
@@ -413,6 +465,18 @@ TEST_F(SharedStyleRoutesTest, PaintingAndMovingKeepTheRecordsShared) {
   Select(G, 1, 1, 4, 3);
   G->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Distinct(), Imported);
+  // The editor opened on a cell of a shared font shows that font.
+  TVeltGridOptions o = G->GetOptions();
+  o.Include(vgoEditing);
+  G->SetOptions(o);
+  G->SetRow(3);
+  G->SetCol(2);
+  G->ShowEditor();
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(G->GetEditorMode());
+  EXPECT_EQ(G->GetEditor()->GetFont()->GetName(), G->PeekCell(3, 2)->PeekFont()->GetName());
+  G->HideEditor();
   EXPECT_EQ(Distinct(), Imported);
   delete G;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/CellTextRoutines.h"
@@ -264,6 +265,10 @@ class TGridExport {
   std::unique_ptr<TBitmap> FImage, FCut;
   OleVariant FStyles;
   std::unordered_map<TStyleKey, UnicodeString, TStyleKeyHash> FStyleNames;
+  // The names of the workbook's named styles before the export, in upper
+  // case, and the number of the last name given.
+  std::unordered_set<UnicodeString> FTakenNames;
+  int FStyleNumber = 0;
   // The areas merged so far that reach the row being exported.
   std::vector<std::array<int, 4>> FMerged;  // top, left, bottom, right
 };
@@ -430,8 +435,17 @@ UnicodeString TGridExport::MapFormula(const UnicodeString& T, bool& NamesSkipped
 UnicodeString TGridExport::StyleFor(const TStyleKey& Key) {
   auto [it, fresh] = FStyleNames.try_emplace(Key);
   if (!fresh) return it->second;
-  if (FStyles.IsEmpty()) FStyles = FBook.Get(u"Styles");
-  it->second = u"Velt export " + IntToStr(static_cast<int>(FStyleNames.size()));
+  if (FStyles.IsEmpty()) {
+    FStyles = FBook.Get(u"Styles");
+    // The workbook's own named styles keep their names: ours are numbered
+    // past any of theirs.
+    const int held = FStyles.Get(u"Count").Value().AsInteger();
+    for (int i = 1; i <= held; ++i)
+      FTakenNames.insert(UpperCase(FStyles.Call(u"Item", {i}).Get(u"Name").Value().AsString()));
+  }
+  do {
+    it->second = u"Velt export " + IntToStr(++FStyleNumber);
+  } while (FTakenNames.count(UpperCase(it->second)));
   OleVariant style = FStyles.Call(u"Add", {it->second});
   ExportLook(Key.Look, style);
   style.Set(u"NumberFormatLocal", Key.NumberFormat);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "grid/CellInfo.h"
@@ -589,23 +590,34 @@ bool TGridImport::Apply() {
   ColumnAlignments();
   if (gone()) return false;
   TOperationScope scope(G);
-  // A cell takes a font of its own only where the workbook's font differs
-  // from the grid's: a font object per cell costs more than the rest of
-  // the cell together, and a cell without one shows the grid's.
-  std::vector<signed char> ownFont(FStyles.size(), -1);
-  auto needsFont = [&](int style) {
-    signed char& known = ownFont[static_cast<size_t>(style)];
-    if (known < 0) {
-      TFont* gridFont = G.GetFont();
-      TFont probe;
-      probe.Assign(gridFont);
-      ApplyFont(&probe, FStyles[static_cast<size_t>(style)].Font);
-      known = probe.GetName() == gridFont->GetName() && probe.GetHeight() == gridFont->GetHeight() &&
-                      probe.GetColor() == gridFont->GetColor() && probe.GetStyle() == gridFont->GetStyle()
-                  ? 0
-                  : 1;
+  // Cells of equal font share one, made from the grid's font the first
+  // time a style naming it is met: a font object per cell would cost
+  // more than the rest of the cell together. A style whose font equals the
+  // grid's gives none, and its cells show the grid's. A later change of
+  // one cell's font copies it first (TCellInfo::GetFont).
+  using TFontKey = std::tuple<UnicodeString, int, TColor, std::uint64_t, int, int, int>;
+  auto keyOf = [](const TFont& f) {
+    return TFontKey{f.GetName(), f.GetHeight(), f.GetColor(), f.GetStyle().Word(0),
+                    f.GetCharset(), static_cast<int>(f.GetPitch()), f.GetOrientation()};
+  };
+  const TFontKey gridKey = keyOf(*G.GetFont());
+  std::map<TFontKey, TCellFontRef> fonts;
+  std::vector<const TCellFontRef*> styleFonts(FStyles.size(), nullptr);
+  const TCellFontRef none;
+  auto fontOf = [&](int style) -> const TCellFontRef& {
+    const TCellFontRef*& known = styleFonts[static_cast<size_t>(style)];
+    if (!known) {
+      TCellFontRef font;
+      font.Make();
+      font->Assign(G.GetFont());
+      ApplyFont(font.get(), FStyles[static_cast<size_t>(style)].Font);
+      TFontKey key = keyOf(*font.get());
+      if (key == gridKey)
+        known = &none;
+      else
+        known = &fonts.try_emplace(std::move(key), std::move(font)).first->second;
     }
-    return known == 1;
+    return *known;
   };
   // Cells of equal style share one record. A row is final once the row
   // below it is in (a cell's frames reach the row above), and then its
@@ -641,7 +653,10 @@ bool TGridImport::Apply() {
         cell->SetVerAlignment(VerAlignmentFromCode(st.VAlign, ver));
         if (HasValue(st.Wrap)) cell->SetWordWrap(st.Wrap.Value().AsBoolean());
         if (HasValue(st.Shrink)) cell->SetShrinkToFit(st.Shrink.Value().AsBoolean());
-        if (cell->PeekFont() || needsFont(in.Style)) ApplyFont(cell->GetFont(), st.Font);
+        if (cell->PeekFont())
+          ApplyFont(cell->GetFont(), st.Font);
+        else
+          cell->ShareFont(fontOf(in.Style));
         cell->SetBackColor(st.Back);
         if (gone()) return false;
       }

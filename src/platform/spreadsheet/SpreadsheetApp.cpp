@@ -299,6 +299,13 @@ class TStylesObject : public TAutoObject {
   }
   OleVariant Member(const UnicodeString& Name, WORD, const TOleArgs& Args) override {
     if (IsName(Name, u"Count")) return static_cast<int>(FBook->NamedStyles.size());
+    // Item(n): the n-th named style, from 1.
+    if (IsName(Name, u"Item") && !Arg(Args, 0).IsObject() && !Arg(Args, 0).IsEmpty() &&
+        !VarIsStr(Arg(Args, 0).Value())) {
+      const int i = IntArg(Args, 0);
+      if (i < 1 || i > static_cast<int>(FBook->NamedStyles.size())) Fail(u"Subscript out of range");
+      return NewStyleObject({FApp, FBook, nullptr}, FBook->NamedStyles[static_cast<size_t>(i - 1)]);
+    }
     const UnicodeString name = TextArg(Args, 0);
     std::shared_ptr<TXlsNamedStyle> style = FindNamedStyle(*FBook, name);
     if (IsName(Name, u"Add")) {
@@ -389,6 +396,16 @@ class TWorkbooksObject : public TAutoObject {
       auto model = LoadXlsx(f);
       auto b = std::make_shared<TXlsBookState>();
       b->Book = std::move(model);
+      // The file's named styles are the workbook's: a new one cannot take
+      // their names.
+      for (const UnicodeString& name : b->Book->StyleNames)
+        if (!FindNamedStyle(*b, name)) {
+          auto style = std::make_shared<TXlsNamedStyle>();
+          style->Name = name;
+          style->Style = b->Book->Styles[0];
+          b->NamedStyles.push_back(style);
+          b->NamedStyleIndex.emplace(UpperCase(name), style);
+        }
       b->FileName = f;
       FApp->Books.push_back(b);
       FApp->Active = b;

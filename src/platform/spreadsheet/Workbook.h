@@ -263,6 +263,9 @@ class TXlsWorkbook {
   explicit TXlsWorkbook(int SheetCount);
   std::vector<std::shared_ptr<TXlsSheet>> Sheets;
   std::vector<TXlsStyle> Styles;  // Styles[0] is the default style
+  // The names of the named styles the file read held, in its order (the
+  // workbook keeps them; they take names a new named style cannot take).
+  std::vector<UnicodeString> StyleNames;
   int ActiveSheet = 0;
   // Dates count days from 1904-01-01 rather than from 1900.
   bool Date1904 = false;

@@ -170,8 +170,12 @@ std::vector<int> ReadStyles(const std::string& xml, const TXlsReadLimits& limits
   r.OnStart = [&](const TXmlElement& e, int) {
     const std::string& n = e.Name;
     if (n == "numFmts" || n == "fonts" || n == "fills" || n == "borders" || n == "cellXfs" || n == "cellStyleXfs" ||
-        n == "dxfs") {
+        n == "cellStyles" || n == "dxfs") {
       section = n;
+    } else if (n == "cellStyle" && section == "cellStyles") {
+      auto name = e.Attr("name");
+      room(book.StyleNames.size());
+      if (name && !name->empty()) book.StyleNames.push_back(Text(*name));
     } else if (n == "numFmt" && section == "numFmts") {
       auto code = e.Attr("formatCode");
       room(numFmts.size());
