@@ -13,6 +13,7 @@
 #include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
+#include "grid/data/GridDataBinding.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
