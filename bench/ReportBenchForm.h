@@ -14,6 +14,7 @@
 #include "platform/printers/Printers.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt::bench {

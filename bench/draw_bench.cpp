@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "foundation/GridDrawing.h"
 
 using namespace plat;

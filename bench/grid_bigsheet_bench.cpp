@@ -16,6 +16,7 @@
 #include <pango/pangocairo.h>
 #include <sys/resource.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "GridBenchForm.h"
 
 #include "grid/RivaZarov.h"

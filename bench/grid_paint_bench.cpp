@@ -34,6 +34,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"

@@ -17,6 +17,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/printers/Printers.h"
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 using namespace plat;

@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "PeerCairo.h"
 #include "ReportBenchForm.h"
 
@@ -22,6 +23,7 @@
 #include "platform/printers/Printers.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 using namespace plat;

@@ -11,6 +11,7 @@
 #include "ReportBenchForm.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 using namespace velt;

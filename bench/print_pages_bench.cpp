@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "PeerCairo.h"
 #include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
@@ -24,6 +25,7 @@
 #include "platform/printers/Printers.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 using namespace plat;

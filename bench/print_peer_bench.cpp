@@ -36,7 +36,7 @@
 #include "PeerCairo.h"
 #include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/SysUtils.h"
 #include "print/PrintUnits.h"

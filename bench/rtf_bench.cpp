@@ -17,7 +17,7 @@
 #include <vector>
 #include <string>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichLayout.h"
 #include "platform/richedit/RichStream.h"

@@ -22,9 +22,11 @@ set(velt_own_units
   src/platform/stdctrls/EditControl.cpp
   src/platform/stdctrls/ListBoxControl.cpp
   tests/controls/VeltFlatEditTest.cpp
+  tests/controls/VeltFlatComboTest.cpp
   tests/controls/ZodiHintScreenTest.cpp
   tests/designer/InspectorEditTest.cpp
   tests/designer/InspectorHostileTest.cpp
+  tests/designgrid/AttackTest.cpp
   tests/designgrid/DesignArtTest.cpp
   tests/designgrid/DesignToolWindowInFrontTest.cpp
   tests/designgrid/DesignToolWindowOnScreenTest.cpp
@@ -45,9 +47,11 @@ set(velt_own_units
   tests/grid_events/ScreenClickTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
+  tests/platform/gdi/TextRunsTest.cpp
   tests/platform/gdi/VectorBrushTest.cpp
   tests/platform/graphics/MetafileStreamTest.cpp
   tests/platform/richedit/RichStreamTest.cpp
+  tests/platform/windows/WinApiTest.cpp
 )
 list(TRANSFORM velt_own_units PREPEND ${PROJECT_SOURCE_DIR}/)
 set(velt_unity_dirs ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/examples)

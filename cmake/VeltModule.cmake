@@ -41,6 +41,9 @@ function(velt_test_folder name dir)
     # optimisation is most of a test source's compile time and buys little:
     # the libraries under test keep their own level.
     target_compile_options(${name} PRIVATE ${VELT_TEST_OPTIMIZE})
+    if(VELT_TEST_BATCH_SIZE)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VELT_TEST_BATCH_SIZE})
+    endif()
     if(VELT_TEST_SHARDS)
       set(exe "$<TARGET_FILE:${name}>")
       set(per_shard ${VELT_TESTS_PER_SHARD})

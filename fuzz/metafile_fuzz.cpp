@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/classes/Classes.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/graphics/Graphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

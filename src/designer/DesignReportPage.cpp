@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/printers/PaperList.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 using namespace plat;

@@ -4,7 +4,7 @@
 #include "grid/GridAxis.h"
 #include "grid/RowRecords.h"
 
-#include "grid/VeltGrid.h"
+#include "grid/Units.h"
 
 #include <algorithm>
 
@@ -104,33 +104,33 @@ int AxisMovedIndex(int From, int Count, int To, int Index) {
 
 double TUnitConverter::ToPhyX(int Pixels) const {
   switch (Unit) {
-    case utMillimeter: return TCustomVeltGrid::PixelToXmm(Pixels);
-    case utInch: return TCustomVeltGrid::PixelToXInch(Pixels);
+    case utMillimeter: return velt::PixelToXmm(Pixels);
+    case utInch: return velt::PixelToXInch(Pixels);
     default: return Pixels;
   }
 }
 
 double TUnitConverter::ToPhyY(int Pixels) const {
   switch (Unit) {
-    case utMillimeter: return TCustomVeltGrid::PixelToYmm(Pixels);
-    case utInch: return TCustomVeltGrid::PixelToYInch(Pixels);
+    case utMillimeter: return velt::PixelToYmm(Pixels);
+    case utInch: return velt::PixelToYInch(Pixels);
     default: return Pixels;
   }
 }
 
 int TUnitConverter::FromPhyX(double Value) const {
   switch (Unit) {
-    case utMillimeter: return TCustomVeltGrid::XmmToPixel(Value);
-    case utInch: return TCustomVeltGrid::XInchToPixel(Value);
-    default: return TCustomVeltGrid::RoundToInt(Value);
+    case utMillimeter: return velt::XmmToPixel(Value);
+    case utInch: return velt::XInchToPixel(Value);
+    default: return velt::RoundToInt(Value);
   }
 }
 
 int TUnitConverter::FromPhyY(double Value) const {
   switch (Unit) {
-    case utMillimeter: return TCustomVeltGrid::YmmToPixel(Value);
-    case utInch: return TCustomVeltGrid::YInchToPixel(Value);
-    default: return TCustomVeltGrid::RoundToInt(Value);
+    case utMillimeter: return velt::YmmToPixel(Value);
+    case utInch: return velt::YInchToPixel(Value);
+    default: return velt::RoundToInt(Value);
   }
 }
 
@@ -728,7 +728,7 @@ void TRowAxis::Move(int From, int Count, int To) {
 
 void TRowAxis::MakePrintRecords(int Percent) const {
   auto Zoom = [Percent](int Size) {
-    const int Z = TCustomVeltGrid::RoundToInt(static_cast<double>(Size) * Percent / 100.0);
+    const int Z = velt::RoundToInt(static_cast<double>(Size) * Percent / 100.0);
     return Size > 0 ? std::max(Z, 1) : Z;
   };
   FPrint = All();

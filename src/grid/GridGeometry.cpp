@@ -139,41 +139,6 @@ void TCustomVeltGrid::CalHeight(int ARow) {
   UpdateControlPos();
 }
 
-namespace {
-int ScreenDpi(int Index) {
-  plat::HDC DC = plat::GetDC(nullptr);
-  int Dpi = plat::GetDeviceCaps(DC, Index);
-  plat::ReleaseDC(nullptr, DC);
-  return Dpi > 0 ? Dpi : 96;
-}
-}  // namespace
-
-int TCustomVeltGrid::XmmToPixel(double Value) {
-  return static_cast<int>(plat::Round(ScreenDpi(plat::LOGPIXELSX) * Value / 25.4));
-}
-int TCustomVeltGrid::YmmToPixel(double Value) {
-  return static_cast<int>(plat::Round(ScreenDpi(plat::LOGPIXELSY) * Value / 25.4));
-}
-int TCustomVeltGrid::XInchToPixel(double Value) {
-  return static_cast<int>(plat::Round(ScreenDpi(plat::LOGPIXELSX) * Value));
-}
-int TCustomVeltGrid::YInchToPixel(double Value) {
-  return static_cast<int>(plat::Round(ScreenDpi(plat::LOGPIXELSY) * Value));
-}
-double TCustomVeltGrid::PixelToXmm(int Value) {
-  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSX) * 25.4;
-}
-double TCustomVeltGrid::PixelToXInch(int Value) {
-  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSX);
-}
-double TCustomVeltGrid::PixelToYmm(int Value) {
-  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSY) * 25.4;
-}
-double TCustomVeltGrid::PixelToYInch(int Value) {
-  return static_cast<double>(Value) / ScreenDpi(plat::LOGPIXELSY);
-}
-int TCustomVeltGrid::RoundToInt(double Value) { return static_cast<int>(plat::Round(Value)); }
-
 }  // namespace velt
 
 namespace velt {

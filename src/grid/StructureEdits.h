@@ -7,9 +7,9 @@
 // The grid owns it; it reaches the grid through the grid's public members
 // and TGridInternals.
 
-#include "grid/VeltGrid.h"
-
 namespace velt {
+
+class TCustomVeltGrid;
 
 class TStructureEdits {
  public:

@@ -34,6 +34,7 @@
 #include "grid/data/SpreadsheetExchange.h"
 #include "grid/PaintTypes.h"
 #include "grid/RowRecords.h"
+#include "grid/Units.h"
 #include "grid/objects/SortData.h"
 #include "platform/stdctrls/OwnerDrawEvents.h"
 #include "platform/windows/Controls.h"
@@ -222,18 +223,18 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetDefaultColWidth() const { return FDefaultColWidth; }
   TUnitType GetUnitType() const { return FUnitType; }
   // Screen conversions at the screen's resolution (rounding halves to even).
-  static int XmmToPixel(double Value);
-  static int YmmToPixel(double Value);
-  static int XInchToPixel(double Value);
-  static int YInchToPixel(double Value);
-  static double PixelToXmm(int Value);
-  static double PixelToXInch(int Value);
+  static int XmmToPixel(double Value) { return velt::XmmToPixel(Value); }
+  static int YmmToPixel(double Value) { return velt::YmmToPixel(Value); }
+  static int XInchToPixel(double Value) { return velt::XInchToPixel(Value); }
+  static int YInchToPixel(double Value) { return velt::YInchToPixel(Value); }
+  static double PixelToXmm(int Value) { return velt::PixelToXmm(Value); }
+  static double PixelToXInch(int Value) { return velt::PixelToXInch(Value); }
   // Millimetres are kept fractional vertically too, so that sizes survive
   // being converted there and back.
-  static double PixelToYmm(int Value);
-  static double PixelToYInch(int Value);
+  static double PixelToYmm(int Value) { return velt::PixelToYmm(Value); }
+  static double PixelToYInch(int Value) { return velt::PixelToYInch(Value); }
   // Rounds to the nearest integer, halves to even.
-  static int RoundToInt(double Value);
+  static int RoundToInt(double Value) { return velt::RoundToInt(Value); }
 
   // Row and column sizes. The setters need the window handle and a row
   // (column) in range; otherwise they do nothing. A negative size stores 0;

@@ -12,6 +12,7 @@
 #include "print/PrintStand.h"
 #include "print/PrintUnits.h"
 #include "print/VeltPreview.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -5,6 +5,7 @@
 #include "platform/windows/Forms.h"
 #include "print/PrintStand.h"
 #include "print/VeltPreview.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -11,6 +11,7 @@
 #include "print/PrintStand.h"
 #include "print/VeltMetafile.h"
 #include "print/VeltPreview.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -10,6 +10,7 @@
 #include "grid/objects/VeltOleContainer.h"
 #include "print/VeltMetafile.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -14,6 +14,7 @@
 #include "platform/db/Fields.h"
 #include "print/VeltMetafile.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -12,6 +12,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "print/VeltMetafile.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -12,6 +12,7 @@
 #include "platform/windows/Forms.h"
 #include "print/PrintStand.h"
 #include "print/PrnProgressForm.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

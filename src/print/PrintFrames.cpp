@@ -10,6 +10,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -14,6 +14,7 @@
 #include "grid/GridEvents.h"
 #include "platform/windows/Forms.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -8,6 +8,7 @@
 #include "foundation/Veltconsts.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/PrintStand.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -4,6 +4,7 @@
 #include "print/PrintPublished.h"
 
 #include "platform/classes/TypInfo.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

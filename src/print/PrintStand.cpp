@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

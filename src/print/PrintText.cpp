@@ -12,6 +12,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "grid/VeltGrid.h"
+#include "grid/Units.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/printers/Printers.h"
@@ -22,15 +22,7 @@ namespace velt {
 // instead of wrapping.
 int RoundHalfAwayInt(double Value);
 
-// ---- Screen conversions (the grid's own) ----
-inline int XmmToPixel(double Value) { return TCustomVeltGrid::XmmToPixel(Value); }
-inline int YmmToPixel(double Value) { return TCustomVeltGrid::YmmToPixel(Value); }
-inline int XInchToPixel(double Value) { return TCustomVeltGrid::XInchToPixel(Value); }
-inline int YInchToPixel(double Value) { return TCustomVeltGrid::YInchToPixel(Value); }
-inline double PixelToXmm(int Value) { return TCustomVeltGrid::PixelToXmm(Value); }
-inline double PixelToYmm(int Value) { return TCustomVeltGrid::PixelToYmm(Value); }
-inline double PixelToXInch(int Value) { return TCustomVeltGrid::PixelToXInch(Value); }
-inline double PixelToYInch(int Value) { return TCustomVeltGrid::PixelToYInch(Value); }
+// ---- Screen conversions: grid/Units.h (the grid's own) ----
 // Screen pixels of a length in millimetres, RoundHalfAway.
 int XmmToScreenPixel(double Millimetres);
 

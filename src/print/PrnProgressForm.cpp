@@ -2,6 +2,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "platform/system/SysUtils.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

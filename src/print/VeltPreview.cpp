@@ -14,6 +14,7 @@
 #include "platform/windows/ResourceCursors.h"
 #include "print/PrintStand.h"
 #include "print/PrintUnits.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt {

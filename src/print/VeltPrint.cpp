@@ -1,6 +1,7 @@
 // The report printer component: construction, the grid link, the printer's
 // paper and the settings block.
 
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 #include <cstring>

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "grid/CellData.h"
-#include "grid/VeltGrid.h"
 #include "grid/data/ReportSettingsLink.h"
 #include "platform/classes/Component.h"
 #include "print/PrintDraw.h"
@@ -26,6 +25,8 @@
 #include "print/ReportObj.h"
 
 namespace velt {
+
+class TVeltStrings;
 
 // The per-cell override record the printer hands to the grid's OnGetCellData.
 class TPrintCellData : public TCellData {};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gdi/GdiCairo.h"
 #include "controls/VeltRichEdit.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/printers/Printers.h"

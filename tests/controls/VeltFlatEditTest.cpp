@@ -5,7 +5,7 @@
 #include <cairo.h>
 
 #include "controls/VeltFlatEdit.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/hosts/HeadlessHost.h"
 
 using namespace plat;

@@ -17,6 +17,7 @@
 #include "foundation/zlib_Veltlib.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/windows/Forms.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt::testing {

@@ -5,6 +5,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemDataSet.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt::testing {

@@ -11,6 +11,7 @@
 #include "grid/data/GridDocument.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/graphics/Graphics.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt::testing {

@@ -7,7 +7,7 @@
 
 #include "gif/GIFImage.h"
 #include "gif/GifTestUtil.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/windows/Clipbrd.h"
 
 using namespace velt;

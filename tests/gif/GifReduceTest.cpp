@@ -9,7 +9,7 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFInternal.h"
 #include "gif/GifTestUtil.h"
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/graphics/Icon.h"
 
 using namespace velt;

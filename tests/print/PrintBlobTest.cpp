@@ -12,6 +12,7 @@
 #include "grid/SQLiteGridFixture.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/printers/Printers.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 #include "support/PdfFilePrinter.h"
 

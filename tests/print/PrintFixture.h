@@ -8,6 +8,7 @@
 #include "grid/GridFixture.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/printers/Printers.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
 namespace velt::testing {

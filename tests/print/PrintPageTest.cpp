@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "../support/PdfTools.h"
 #include "PrintFixture.h"
 #include "grid/CellInfo.h"

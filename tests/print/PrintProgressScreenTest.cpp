@@ -14,6 +14,7 @@
 #include "platform/printers/Printers.h"
 #include "platform/system/SysUtils.h"
 #include "print/PrnProgressForm.h"
+#include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 #include "support/X11Screen.h"
 #include "support/PdfFilePrinter.h"

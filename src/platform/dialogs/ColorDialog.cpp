@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/dialogs/DialogFrame.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/SysUtils.h"

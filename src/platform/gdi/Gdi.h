@@ -84,7 +84,7 @@
 //   pixels equal to the source DC's background colour become 1 (white), all
 //   others 0 (black).
 
-#include <cairo.h>
+// The calls typed with Cairo's own types are in GdiCairo.h.
 
 #include <string>
 #include <string_view>
@@ -166,18 +166,7 @@ GdiDeviceInfo GdiGetDisplayInfo();
 HDC CreateCompatibleDC(HDC hdc);
 // "DISPLAY" gives a DC for the screen (drawing on it goes to a 1 x 1 surface).
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* initData);
-// A memory DC with its own new bitmap of width x height pixels selected:
-// CAIRO_FORMAT_RGB24 (the default, white) or CAIRO_FORMAT_ARGB32 (opaque white).
-// The bitmap belongs to the DC and is freed with it.
-HDC CreateImageDC(int width, int height, cairo_format_t format = CAIRO_FORMAT_RGB24);
-// A DC drawing on an existing surface (an image surface draws pixel-exact with
-// all raster operations; other surfaces, e.g. PDF, get vector output where
-// raster operations other than copying are ignored). The DC takes a reference.
-HDC CreateSurfaceDC(cairo_surface_t* surface, const GdiDeviceInfo* info = nullptr);
 BOOL DeleteDC(HDC hdc);
-// The surface the DC draws on now (for memory DCs: the selected bitmap's); the
-// DC keeps its reference. Call GdiFlushDC before reading pixels from it directly.
-cairo_surface_t* GetDCSurface(HDC hdc);
 // Writes the DC's pixels to a PNG file (true on success).
 bool SaveDCToPng(HDC hdc, const std::string& path);
 bool SaveBitmapToPng(HBITMAP hbm, const std::string& path);
@@ -446,9 +435,6 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc,
                   DWORD rop);
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
-// The drawing surface of a bitmap (synchronised from a DIB section's bits
-// first); the bitmap keeps its reference.
-cairo_surface_t* GetBitmapSurface(HBITMAP hbm);
 
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace plat::gdi {

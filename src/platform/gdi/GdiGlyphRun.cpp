@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace plat::gdi {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiRegion.h"
 
 namespace plat::gdi {

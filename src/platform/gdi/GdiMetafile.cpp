@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiMetafileCodec.h"
 
 namespace plat::gdi {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace plat::gdi {

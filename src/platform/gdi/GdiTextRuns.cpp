@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/UString.h"
 

@@ -1,5 +1,6 @@
 #include "platform/printers/Printers.h"
 
+#include "platform/gdi/GdiCairo.h"
 #include <cairo-pdf.h>
 
 #include <cmath>

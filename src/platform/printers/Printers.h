@@ -21,6 +21,8 @@
 #include "platform/printers/WinSpool.h"
 #include "platform/system/UString.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace plat {
 
 PLAT_EXCEPTION(EPrinter, Exception);

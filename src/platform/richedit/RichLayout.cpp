@@ -2,6 +2,7 @@
 
 #include "platform/richedit/RichLayout.h"
 
+#include "platform/gdi/GdiCairo.h"
 #include <pango/pangocairo.h>
 
 #include <algorithm>

@@ -16,6 +16,8 @@
 
 #include "platform/richedit/RichDocument.h"
 
+typedef struct _cairo cairo_t;
+
 namespace plat {
 
 struct RichLine {

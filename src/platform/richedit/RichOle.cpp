@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/richedit/RichEditControl.h"
 #include "platform/system/AnsiStrings.h"
 

@@ -4,6 +4,7 @@
 // composed, so it never changes the window's own pixels.
 #include <algorithm>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/windows/WinState.h"
 
 namespace plat {

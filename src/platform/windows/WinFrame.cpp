@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 
 namespace plat {
 

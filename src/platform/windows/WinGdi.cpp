@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/windows/WinApi.h"
 
 namespace plat {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/dialogs/DialogFrame.h"
 #include "platform/gdi/GdiFonts.h"
 #include "platform/hosts/HeadlessHost.h"

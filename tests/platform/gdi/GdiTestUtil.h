@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 
 namespace gditest {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 
 namespace plat {
 namespace {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/gdi/GdiCairo.h"
 #include "GdiTestUtil.h"
 #include "support/PdfTools.h"
 

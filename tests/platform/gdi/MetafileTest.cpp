@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/GdiCairo.h"
 #include "GdiTestUtil.h"
 
 using namespace plat;

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/graphics/Graphics.h"
 
 using namespace plat;

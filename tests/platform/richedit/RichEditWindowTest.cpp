@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichEditApi.h"
 #include "platform/system/AnsiStrings.h"

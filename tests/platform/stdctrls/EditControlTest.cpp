@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiCairo.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Clipbrd.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/WinApi.h"
 #include "platform/windows/WinClass.h"

@@ -1,7 +1,7 @@
 // Panels, shapes, images and the hint window on a headless form.
 #include <gtest/gtest.h>
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/ExtCtrls.h"
