@@ -76,7 +76,12 @@ int gStamp = 0;
 
 // VELT_PAINT_SCRIPT names the words cells show instead of codes: latin,
 // accented, cyrillic, greek, cjk, hangul, hebrew or arabic (two words and
-// the row number; with new texts the words change from frame to frame).
+// the row number; with new texts the words change from frame to frame and
+// the number carries the frame's stamp: row * 1000 + stamp % 1000, so that
+// no text comes back for a thousand frames. Adding the stamp to the row
+// gave the next frame the texts of the row below again, which the shaped
+// texts' cache served: every view of adjacent rows looked cheaper than new
+// texts are, and only the filter's view, rows seven apart, paid in full).
 const std::vector<UnicodeString>* gWords = nullptr;
 
 void ChooseWords() {
@@ -106,7 +111,7 @@ UnicodeString CellText(int Row, int Col, bool New) {
     const std::size_t N = gWords->size(), K = static_cast<std::size_t>(Row) * 50 + static_cast<std::size_t>(Col) +
                                                   (New ? static_cast<std::size_t>(gStamp) * 13 : 0);
     return (*gWords)[K % N] + u" " + (*gWords)[(K / N + static_cast<std::size_t>(Col)) % N] + u" " +
-           IntToStr(Row + 1 + (New ? gStamp : 0));
+           IntToStr(New ? (Row + 1) * 1000LL + gStamp % 1000 : Row + 1LL);
   }
   char16_t A = u'R', B = u'C';
   if (New) {
