@@ -11,6 +11,7 @@ set(velt_own_units
   src/designer/GraphiEdit.cpp
   src/designer/ItemsEdit.cpp
   src/foundation/FatExpFunctions.cpp
+  src/grid/CellPool.cpp
   src/grid/input/ScrollMessages.cpp
   src/platform/gdi/GdiRegion.cpp
   src/platform/gdi/GdiText.cpp
@@ -37,6 +38,7 @@ set(velt_own_units
   tests/foundation/ObjListTest.cpp
   tests/foundation/ZlibStreamsTest.cpp
   tests/grid/CellBlocksTest.cpp
+  tests/grid/CellPoolTest.cpp
   tests/grid_events/EventTableTest.cpp
   tests/grid_events/FieldEventTableTest.cpp
   tests/grid_events/OperationTableEditorTest.cpp

@@ -22,6 +22,7 @@
 
 #include "grid/CellFont.h"
 #include "grid/CellList.h"
+#include "grid/CellPool.h"
 #include "grid/CellRec.h"
 #include "grid/GridTypes.h"
 #include "platform/graphics/Graphics.h"
@@ -38,6 +39,10 @@ class TCellInfo : public plat::TPersistent {
   // Outside the grid's own destruction, leaves the merge and formula lists;
   // frees its name from the grid's name table, its record and own objects.
   ~TCellInfo() override;
+  // Cells come from the cell pool (CellPool.h): a grid makes them by the
+  // million, all of one size.
+  static void* operator new(std::size_t Size) { return cell_pool::Allocate(Size); }
+  static void operator delete(void* P, std::size_t Size) noexcept { cell_pool::Release(P, Size); }
 
   // ---- Position and owner ----
   TCustomVeltGrid* GetOwner() const { return FOwner; }

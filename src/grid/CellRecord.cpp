@@ -456,6 +456,20 @@ std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_
         At += Count;
         break;
       }
+      case rfDouble: {
+        // The physical sizes, in every record: read in place, as the check
+        // reads them (a copy of the rest of the record cost a block each).
+        Need(8);
+        double D;
+        std::memcpy(&D, P, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+          unsigned char* B = reinterpret_cast<unsigned char*>(&D);
+          std::reverse(B, B + 8);
+        }
+        if (!std::isfinite(D) || std::fabs(D) > MaxRecordSize) RecordReadError();
+        V.D = D, At += 8;
+        break;
+      }
       case rfPicture:
         // Most cells have no picture: a count of none is all there is.
         Need(4);

@@ -64,10 +64,11 @@ TEST_F(CellRecordSharingTest, EqualRecordsBecomeOneAndRecordsDifferingInAnyStore
   EXPECT_NE(Int->GetData(), Dbl->GetData());
 }
 
-// Each write after sharing: the written cell changes, the cell it shared
-// with reads exactly as before, and both keep answering from their records.
-TEST_F(CellRecordSharingTest, AWriteReachesOnlyTheCellWritten) {
-  const std::vector<std::pair<const char*, std::function<void(TCellInfo*)>>> Writes = {
+using TWrites = std::vector<std::pair<const char*, std::function<void(TCellInfo*)>>>;
+
+// Writes of every kind of stored field, each through the cell's own setters.
+TWrites EveryKindOfWrite() {
+  return {
       {"alignment", [](TCellInfo* C) { C->SetVerAlignment(vtaBottom); }},
       {"colour", [](TCellInfo* C) { C->SetBackColor(plat::clRed); }},
       {"frame", [](TCellInfo* C) { C->SetRightFrame(true), C->SetRightFrameColor(plat::clBlue); }},
@@ -77,7 +78,12 @@ TEST_F(CellRecordSharingTest, AWriteReachesOnlyTheCellWritten) {
       {"formula value", [](TCellInfo* C) { C->SetText(u"=2*3"); }},
       {"editing the record", [](TCellInfo* C) { C->EditData()->FTabNextCol = 2; }},
   };
-  for (const auto& [What, Write] : Writes) {
+}
+
+// Each write after sharing: the written cell changes, the cell it shared
+// with reads exactly as before, and both keep answering from their records.
+TEST_F(CellRecordSharingTest, AWriteReachesOnlyTheCellWritten) {
+  for (const auto& [What, Write] : EveryKindOfWrite()) {
     SCOPED_TRACE(What);
     Grid->Clear();
     Grid->SetRows(6);
@@ -93,6 +99,45 @@ TEST_F(CellRecordSharingTest, AWriteReachesOnlyTheCellWritten) {
     EXPECT_NE(Describe(A), ABefore);
     EXPECT_EQ(Describe(B), BBefore);
     EXPECT_NE(A->GetData(), B->GetData());
+  }
+}
+
+// A loaded document's cells of equal style share one record: a write after
+// the load reaches only the cell written, and the document saved again
+// holds the other cells exactly as loaded. A named cell keeps its own.
+TEST_F(CellRecordSharingTest, ALoadSharesEqualRecordsAndAWriteAfterItReachesOnlyTheCellWritten) {
+  Styled(1, 1)->SetText(u"a");
+  Styled(4, 3)->SetText(u"b");
+  Styled(2, 1)->SetName(u"Total");
+  Grid->Cells(3, 0)->SetText(u"plain");
+  plat::TMemoryStream Doc;
+  Grid->SaveToStream(&Doc, false, true);
+  for (const auto& [What, Write] : EveryKindOfWrite()) {
+    SCOPED_TRACE(What);
+    Doc.SetPosition(0);
+    Grid->LoadFromStream(&Doc);
+    TCellInfo* A = Grid->PeekCell(1, 1);
+    TCellInfo* B = Grid->PeekCell(4, 3);
+    TCellInfo* Named = Grid->PeekCell(2, 1);
+    ASSERT_TRUE(A && B && Named);
+    ASSERT_EQ(A->GetData(), B->GetData()) << "equal styles share a record after a load";
+    EXPECT_NE(Named->GetData(), A->GetData()) << "a named cell keeps a record of its own";
+    const std::string BBefore = Describe(B), NamedBefore = Describe(Named);
+    Write(A);
+    EXPECT_EQ(Describe(B), BBefore);
+    EXPECT_EQ(Describe(Named), NamedBefore);
+    EXPECT_NE(A->GetData(), B->GetData());
+
+    // Saved and loaded into a second grid: B and the named cell as they were.
+    plat::TMemoryStream Again;
+    Grid->SaveToStream(&Again, false, true);
+    Again.SetPosition(0);
+    auto* Other = new TVeltGrid(Form);  // the form frees it
+    Other->SetParent(Form);
+    Other->LoadFromStream(&Again);
+    EXPECT_EQ(Describe(Other->PeekCell(4, 3)), BBefore);
+    EXPECT_EQ(Describe(Other->PeekCell(2, 1)), NamedBefore);
+    EXPECT_EQ(Other->PeekCell(3, 0)->GetText(), u"plain");
   }
 }
 

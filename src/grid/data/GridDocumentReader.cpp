@@ -257,6 +257,7 @@ class TDocumentPass {
   std::int64_t FObjects = 0;  // anchored objects met
   std::vector<TRowInfo> FMarked;
   std::vector<int> FMarkedRows;
+  TCellRecPool FRecords;  // the distinct records of the cells read
 };
 
 void TDocumentPass::ReadDimensions(TStream* S) {
@@ -394,6 +395,9 @@ void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t
   Guard("cell record", [&] { LoadDocumentCellRecord(*Cell, Bytes, Length); });
   if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
     Cell->PeekFont()->SetName(u"Arial");
+  // Cells of equal style share one record (a write copies it first): a
+  // million cells of a few looks hold a few records, not a million.
+  Cell->ShareRecord(FRecords);
 }
 
 TAnchorRecord TDocumentPass::ReadAnchor(TStream& Record) {
