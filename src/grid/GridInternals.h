@@ -76,7 +76,7 @@ class TGridInternals {
   // ---- Sorting, grouping and the outline (data/RowSort.cpp, data/RowGrouping.cpp, data/Outline.cpp) ----
   static TMergeIndex& MergeIndex(G& Grid) { return *Grid.FMergeCells; }
   static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
-  static plat::UnicodeString& CellText(TCellInfo* Cell) { return G::CellText(Cell); }
+  static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return G::CellText(Cell); }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
     Grid.InsertRowsAt(At, Count, CopyStyle, Append);
   }

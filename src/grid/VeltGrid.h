@@ -1760,8 +1760,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TOutline& Outline() const { return *FOutline; }
 
  private:
-  // A cell's own text, written without the notifications of SetText.
-  static plat::UnicodeString& CellText(TCellInfo* Cell) { return Cell->FText; }
+  // A cell's own text as stored (WriteText is its writer).
+  static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return Cell->FText; }
   // Removes Count rows from ARow on without events (rows the grouping no
   // longer needs).
   void DropRows(int ARow, int Count);

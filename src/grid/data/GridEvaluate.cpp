@@ -145,7 +145,7 @@ void TCellFormula::SetValue(TCellInfo& Cell, const plat::Variant& Value) {
   Cell.Rec().FFormulaValue = Value;
 }
 
-void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.FText = Text; }
+void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.WriteText(Text, TCellInfo::twStore); }
 
 bool TCellFormula::Hidden(int Row, int Col) const {
   if (G.FGrouped || G.FIncludeHiddenData) return false;

@@ -343,7 +343,7 @@ void TOutline::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, c
   TCellInfo* Cell = FGrid.Cells(ARow, ACol);
   const bool WasFormula = IsFormulaText(TGridInternals::CellText(Cell));
   if (WasFormula) FGrid.GetFormulaLists().DeleteFormulaCellList(ARow, ACol);
-  TGridInternals::CellText(Cell) = Text;
+  Cell->WriteText(Text, TCellInfo::twStore);
   if (IsFormulaText(Text)) {
     // Registered with the cells it reads, so that editing one of them
     // brings the footer up to date.

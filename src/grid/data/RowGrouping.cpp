@@ -334,7 +334,7 @@ void TGroupRun::ClearCells(int Row) {
       G.DeleteFormulaCell(Cell);
       Formulas.DeleteFormulaCellList(Row, C);
     }
-    TGridInternals::CellText(Cell).clear();
+    Cell->WriteText(UnicodeString(), TCellInfo::twStore);
     if (plat::TPicture* Picture = Cell->PeekGraphic(); Picture && Picture->GetGraphic()) Picture->SetGraphic(nullptr);
   }
 }
@@ -345,7 +345,7 @@ void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
   if (Cell->GetCellType() == ctRichEdit)
     Cell->SetRichText(Text);
   else
-    TGridInternals::CellText(Cell) = Text;
+    Cell->WriteText(Text, TCellInfo::twStore);
   G.Outline().SetHeaderPicture(Row, false);
   Cell->SetGraphicHorAlign(plat::taLeftJustify);
   Cell->SetTextLMargin(18);

@@ -298,9 +298,7 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
     if (!Changed) continue;
     UnicodeString Text = u"=";
     for (const UnicodeString& T : Tokens) Text += T;
-    DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText, false);
-    Cell->FText = Text;
-    AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText);
+    Cell->WriteText(Text, TCellInfo::twStore | TCellInfo::twFormulaLists);
   }
   UpdateFormula(false);
 }
