@@ -302,7 +302,7 @@ void TOutline::CancelGroup() {
     FGrid.RowOrder().ApplyRowOrder(First, Order);
     if (!Grouping.empty()) TGridInternals::DropRows(FGrid, First + Kept, static_cast<int>(Grouping.size()));
     FGrid.SetGroupedFalse();
-    TGridInternals::SetGroupRows(FGrid, 0, -1);
+    FGrid.RowOrder().SetGroupRows(0, -1);
   }
   // Merged areas are placed by the new totals; the height then follows.
   FGrid.CalTotalWH(1, First);

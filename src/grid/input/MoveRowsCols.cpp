@@ -12,6 +12,7 @@
 #include "grid/GridFormulaText.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/RowOrder.h"
 #include "grid/MergeIndex.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
@@ -151,10 +152,10 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       // Data-aware body rows keep their records: number them once.
       plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
       if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
-        if (!FSorted) {
+        if (!GetSorted()) {
           for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
             FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
-          FSorted = true;
+          FRowOrder->SetSorted(true);
         }
         if (FTitleRows > FromIndex || FTitleRows > ToIndex) FTitleRows = 0;
         if (FRows - FFooterRows <= FromIndex || FRows - FFooterRows <= ToIndex) FFooterRows = 0;
