@@ -39,6 +39,7 @@ set(velt_own_units
   tests/foundation/ZlibStreamsTest.cpp
   tests/grid/CellBlocksTest.cpp
   tests/grid/CellPoolTest.cpp
+  tests/grid/CellTextPathsTest.cpp
   tests/grid_events/EventTableTest.cpp
   tests/grid_events/FieldEventTableTest.cpp
   tests/grid_events/OperationTableEditorTest.cpp

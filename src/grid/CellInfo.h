@@ -118,7 +118,24 @@ class TCellInfo : public plat::TPersistent {
 
   // ---- Content (text, rich text, typed values) ----
   plat::UnicodeString GetText() const;
+  // SetText is WriteText(Value, twAll).
   void SetText(const plat::UnicodeString& Value);
+  // How WriteText applies the text. twAll: every rule of SetText (the bound
+  // field, the formula lists, the side texts, the list index, the paint, an
+  // open editor, the sort column, the recalculation and OnChange). twStore
+  // stores the text alone, for the paths that do the rest themselves
+  // (loading, the commit, grouping rows, formula relabelling, reformatting),
+  // with what each of them needs beside it:
+  enum TTextWrite : unsigned {
+    twAll = 0,
+    twStore = 1,
+    twMakeRecord = 2,    // the cell stands in the store first (CheckNil)
+    twFormulaLists = 4,  // the old formula's readers go, the new one's come
+    twNotNumber = 8,     // the cell no longer holds a number
+  };
+  // The one writer of the cell's text; How is twAll or twStore with any of
+  // the flags above.
+  void WriteText(const plat::UnicodeString& Value, unsigned How);
   const plat::UnicodeString& GetLeftText() const;
   void SetLeftText(const plat::UnicodeString& Value);
   const plat::UnicodeString& GetRightText() const;

@@ -541,8 +541,7 @@ void TCellRecordFormat::Apply(TCellInfo& C, std::vector<TFieldValue>& Values, st
     for (std::size_t I = Head; I < Count; ++I)
       if (Full || Table[I].Short) Table[I].Load(C, Values[I], X);
     if (X.HasText && C.GetText() != X.Text) {
-      C.CheckNil();
-      C.FText = X.Text;
+      C.WriteText(X.Text, TCellInfo::twStore | TCellInfo::twMakeRecord);
     }
   } catch (...) {
     Finish(C, X, IsCell, Mode);

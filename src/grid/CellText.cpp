@@ -56,7 +56,18 @@ bool TCellInfo::HeldDataCell() const {
          (FOwner->MasterDBField(GetRow(), FCol) || FOwner->GetDBNo(GetRow(), FCol) >= 0);
 }
 
-void TCellInfo::SetText(const UnicodeString& Value) {
+void TCellInfo::SetText(const UnicodeString& Value) { WriteText(Value, twAll); }
+
+void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
+  if (How & twStore) {
+    if (How & twMakeRecord) CheckNil();
+    const bool Lists = (How & twFormulaLists) != 0;
+    if (Lists && IsFormulaText(FText)) FOwner->DeleteFormulaCellList(GetRow(), FCol, FText, false);
+    FText = Value;
+    if (Lists && IsFormulaText(FText)) FOwner->AddFormulaCellList(GetRow(), FCol, FText);
+    if (How & twNotNumber) SetNumber(false);
+    return;
+  }
   if (Value == GetText() || HeldDataCell()) return;
   // The text, its data set write and the recalculation run handlers
   // (OnEvaluate, OnChange, the data set's) while this cell is held: their
@@ -338,7 +349,7 @@ void TCellInfo::SetItemIndex(int Value) {
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
     TCellInfo* Self = Token.GridAlive() ? Grid->CellAfterEvent(Token, Row, Col) : nullptr;
     if (!Self) return;
-    Self->FText = Text;
+    Self->WriteText(Text, twStore);
     plat::TField* F = Grid->MasterDBField(Row, Col);
     if (F && F->CanModify()) {
       EnsureEditing(F);
@@ -443,7 +454,8 @@ UnicodeString Normalised(const UnicodeString& Text, TValueType T) {
 void TCellInfo::SetValueType(TValueType Value) {
   if (GetValueType() == Value) return;
   Rec().SetValueType(Value);
-  if (!FText.empty() && !FOwner->GetAssigning() && !IsFormulaText(FText)) FText = Normalised(FText, Value);
+  if (!FText.empty() && !FOwner->GetAssigning() && !IsFormulaText(FText))
+    WriteText(Normalised(FText, Value), twStore);
   DrawSelf();
 }
 
@@ -458,7 +470,7 @@ void TCellInfo::SetDigits(int Value) {
   bool FloatLike = T == vtFloat || T == vtNegInt || T == vtPosFloat || T == vtNegFloat || T == vtCurrency;
   if (FloatLike && !IsFormulaText(FText)) {
     UnicodeString Fmt = u"%." + (Value == 0 ? UnicodeString() : plat::IntToStr(Value)) + u"f";
-    FText = plat::Format(Fmt, {plat::StrToFloatDef(FText, 0)});
+    WriteText(plat::Format(Fmt, {plat::StrToFloatDef(FText, 0)}), twStore);
   }
   DrawSelf();
 }

@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/VeltGrid.h"
+#include "grid/data/RowOrder.h"
 
 #include <algorithm>
 
@@ -365,7 +366,7 @@ void TCustomVeltGrid::SetRows(int Value) {
 void TCustomVeltGrid::InterSetRows(int Value) {
   if (Value < 0 || Value == FRows) return;
   CheckCellCount(Value, FCols);
-  FSorted = false;
+  FRowOrder->SetSorted(false);
   SetGroupedFalse();
   if (FEditorMode) HideEditor();
   ClearSelection();

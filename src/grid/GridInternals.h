@@ -76,7 +76,7 @@ class TGridInternals {
   // ---- Sorting, grouping and the outline (data/RowSort.cpp, data/RowGrouping.cpp, data/Outline.cpp) ----
   static TMergeIndex& MergeIndex(G& Grid) { return *Grid.FMergeCells; }
   static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
-  static plat::UnicodeString& CellText(TCellInfo* Cell) { return G::CellText(Cell); }
+  static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return G::CellText(Cell); }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
     Grid.InsertRowsAt(At, Count, CopyStyle, Append);
   }
@@ -84,17 +84,11 @@ class TGridInternals {
     Grid.MoveRowsOrCols(Rows, From, Count, To);
   }
   static void DropRows(G& Grid, int ARow, int Count) { Grid.DropRows(ARow, Count); }
-  static void SetSorted(G& Grid, bool Value) { Grid.FSorted = Value; }
-  static bool& SortASC(G& Grid) { return Grid.FSortASC; }
-  static bool& Grouped(G& Grid) { return Grid.FGrouped; }
-  static bool& ShowGroupFooter(G& Grid) { return Grid.FShowGroupFooter; }
+  // Grid.RowOrder().SetSorted(Value), for the services that do not see
+  // the row order's class.
+  static void SetSorted(G& Grid, bool Value);
   // Whether an update block is open.
   static bool Updating(const G& Grid) { return Grid.FUpdateCount != 0; }
-  // The first and last rows of the grouped area.
-  static void SetGroupRows(G& Grid, int Header, int Footer) {
-    Grid.FGroupHeaderRow = Header;
-    Grid.FGroupFooterRow = Footer;
-  }
   // A column's part in the grouping: a group column, the column it was
   // before the group columns moved to the front, its level's direction and
   // footer rows.

@@ -73,7 +73,7 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
 }
 
 void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
-  if (FGrouped) Value.Exclude(vgoShowFilter);
+  if (GetGrouped()) Value.Exclude(vgoShowFilter);
   if (Value == FOptions) return;
   if (FEditorMode) HideEditor();
   TVeltGridOptions Old = FOptions;

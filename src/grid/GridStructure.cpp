@@ -47,7 +47,7 @@ class TInUpdate {
 }  // namespace
 
 bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
-  if (!FGrouped) return false;
+  if (!GetGrouped()) return false;
   MessageBox(Text, SErrorCaption(), plat::MB_OK | plat::MB_ICONINFORMATION);
   return true;
 }

@@ -218,7 +218,7 @@ void TVeltColumn::SetCellType(TCellType Value) {
         if (Cell->GetData())
           Cell->SetText(Plain);
         else
-          Cell->FText = Plain;
+          Cell->WriteText(Plain, TCellInfo::twStore);
         if (Cell->GetRichStream()) Cell->GetRichStream()->SetSize(0);
       }
     });

@@ -442,8 +442,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // last row) for a negative value, else at most the last row.
   void SetSortBeginRow(int Value);
   void SetSortEndRow(int Value);
-  bool GetGrouped() const { return FGrouped; }
-  bool GetSorted() const { return FSorted; }
+  // Forwards of the row order's state (data/RowOrder.h).
+  bool GetGrouped() const;
+  bool GetSorted() const;
 
   // ---- Row and column structure (GridStructure.cpp) ----
   // Need the window handle; a count below 1 does nothing. Positions are
@@ -1024,8 +1025,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TRowCol FFixRightBottom{0, 0};
   int FFixRowCount = 0;
   int FFixColCount = 0;
-  int FGroupHeaderRow = 0;
-  int FGroupFooterRow = -1;
   // The rows: their sizes, visibility, kinds and running totals; the one
   // writer of a row. FRowHeights shows them as records of fields.
   std::unique_ptr<TRowAxis> FRowAxis;
@@ -1162,9 +1161,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TPoint OldMovingPoint{-1, -1};
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
-  // sorted flag of the data services (also: data rows numbered)
-  bool FGrouped = false;
-  bool FSorted = false;
   // cells and columns
   std::unique_ptr<TCellList> FCellList;
   std::unique_ptr<TObjList> FColumns;
@@ -1212,14 +1208,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TFormulaLists> FFormulas;
   // sorting, filtering, grouping
   int FSortCol = -1;
-  bool FSortASC = true;
   int FSortBeginRow = 0, FSortEndRow = -1;
   int FFilterBeginRow = 0, FFilterEndRow = -1;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   void ScrollToEdge(int Index, bool Vertical);
   std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
-  bool FShowGroupFooter = true;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
@@ -1714,7 +1708,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetSortData(int ACol, bool ASC, TObjList* List);
   bool CanShowHidden() const;
   int GetSortingColIndex() const { return FSortCol; }
-  bool GetSortingColASC() const { return FSortASC; }
+  bool GetSortingColASC() const;
   bool GetSortting() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;
@@ -1728,12 +1722,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // repeated column, an empty Spec, fewer than two rows in the range, or a
   // sort or grouping already running; unequal merged blocks give a message.
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
-  // FGrouped false; every column no longer a group column, untagged.
+  // Not grouped any more; every column no longer a group column, untagged.
   void SetGroupedFalse();
   // The grouped area, first and last row (the grand-total row follows).
-  int GetGroupHeaderRow() const { return FGroupHeaderRow; }
-  int GetGroupFooterRow() const { return FGroupFooterRow; }
-  bool GetShowGroupFooter() const { return FShowGroupFooter; }
+  int GetGroupHeaderRow() const;
+  int GetGroupFooterRow() const;
+  bool GetShowGroupFooter() const;
   // Stores a changed value and groups again (adding or dropping the
   // grand-total row).
   void SetShowGroupFooter(bool Value);
@@ -1761,8 +1755,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TOutline& Outline() const { return *FOutline; }
 
  private:
-  // A cell's own text, written without the notifications of SetText.
-  static plat::UnicodeString& CellText(TCellInfo* Cell) { return Cell->FText; }
+  // A cell's own text as stored (WriteText is its writer).
+  static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return Cell->FText; }
   // Removes Count rows from ARow on without events (rows the grouping no
   // longer needs).
   void DropRows(int ARow, int Count);

@@ -135,15 +135,19 @@ TEST_F(CellFramesTest, Ctl3DPreset) {
 }
 
 TEST_F(CellFramesTest, GroupedColumnsHideInnerLines) {
-  Grid->Columns(1)->FColGrouped = true;
-  Grid->FGroupHeaderRow = 1;
-  Grid->FGroupFooterRow = 4;
-  Grid->FRowHeights[2].RowType = 0;  // ordinary row inside the group
-  Grid->FRowHeights[3].RowType = 2;  // group footer
-  Grid->FRowHeights[3].GroupedCol = 3;
-  EXPECT_FALSE(Grid->Cells(2, 1)->GetTopLine());
+  // Departments and teams grouped in two levels:
+  //  0 H A | 1 H x | 2 A x 2 | 3 A x 3 | 4 F | 5 H y | 6 A y 1 | 7 F | 8 F
+  //  9 H B | 10 H x | 11 B x 5 | 12 B x 4 | 13 F | 14 F | 15 grand total
+  const char16_t* Rows[][3] = {{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"},
+                               {u"A", u"x", u"3"}};
+  Resize(5, 3);
+  for (int R = 0; R < 5; ++R)
+    for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
+  Grid->Group(u"0;1", -1, true);
+  ASSERT_EQ(Grid->GetGroupFooterRow(), 14);
+  EXPECT_FALSE(Grid->Cells(2, 1)->GetTopLine()) << "a data row in a group column";
   EXPECT_FALSE(Grid->Cells(2, 1)->GetBottomLine());
-  EXPECT_FALSE(Grid->Cells(3, 1)->GetTopLine()) << "footer row, column before the grouped one";
-  EXPECT_TRUE(Grid->Cells(5, 1)->GetTopLine()) << "outside the group rows";
+  EXPECT_FALSE(Grid->Cells(4, 0)->GetTopLine()) << "a footer row, column before its level's";
+  EXPECT_TRUE(Grid->Cells(15, 0)->GetTopLine()) << "outside the grouped area";
   EXPECT_TRUE(Grid->Cells(2, 2)->GetTopLine()) << "a column that is not grouped";
 }

@@ -213,18 +213,25 @@ TEST_F(GridDisplayText, NumberCellsAreCutNotRoundedAndSeparatorsCanBeRemoved) {
 }
 
 TEST_F(GridDisplayText, GroupedColumnsAndFooterRowsShowNoText) {
-  Resize(4, 3);
-  Grid->Cells(1, 0)->SetText(u"x");
-  Grid->Cells(2, 1)->SetText(u"y");
-  Grid->Columns(0)->FColGrouped = true;
-  Grid->FGroupHeaderRow = 0;
-  Grid->FGroupFooterRow = 3;
-  EXPECT_EQ(Grid->CellDisplayText(1, 0), u"");
-  Grid->FRowHeights[2].RowType = 2;
-  Grid->FRowHeights[2].GroupedCol = 2;
+  // Two levels (rows: 0 H A | 1 H x | 2 A x 2 | 3 A x 3 | 4 F | 5 H y |
+  // 6 A y 1 | 7 F | 8 F | 9 H B ... | 14 F | 15 grand total).
+  const char16_t* Rows[][3] = {{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"},
+                               {u"A", u"x", u"3"}};
+  Resize(5, 3);
+  for (int R = 0; R < 5; ++R)
+    for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
+  Grid->Columns(1)->SetFormulaType(ftCount);
+  Grid->Group(u"0;1", -1, true);
+  EXPECT_EQ(Grid->GetCellText(2, 0), u"A");
+  EXPECT_EQ(Grid->CellDisplayText(2, 0), u"") << "a data row's group columns";
   EXPECT_EQ(Grid->CellDisplayText(2, 1), u"");
-  Grid->FRowHeights[2].GroupedCol = 1;
-  EXPECT_EQ(Grid->CellDisplayText(2, 1), u"y");
+  EXPECT_EQ(Grid->CellDisplayText(2, 2), u"2");
+  EXPECT_EQ(Grid->CellDisplayText(8, 1), u"3") << "the level-1 footer's count";
+  Grid->Cells(4, 1)->SetText(u"y");
+  EXPECT_EQ(Grid->CellDisplayText(4, 1), u"") << "a level-2 footer up to its column";
+  Grid->CancelGroup();
+  EXPECT_EQ(Grid->CellDisplayText(0, 0), u"A") << "ungrouped, the texts show";
+  EXPECT_EQ(Grid->CellDisplayText(0, 1), u"x");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // of numeric levels, merged blocks of rows, regrouping, handlers that change
 // the grid mid-run, and a sheet of a million rows without cell objects.
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "platform/classes/Streams.h"
 #include "platform/graphics/Graphic.h"
 
 using namespace velt;
@@ -463,3 +465,68 @@ TEST_F(OutlinePaintTest, HeadersPaintTheirBoxAndADoubleClickTogglesTheGroup) {
 }
 
 }  // namespace
+
+// Grouped, sorted inside the groups, grouped again without the grand total,
+// saved and loaded, then ungrouped: the grouping rows go, the grid is an
+// ungrouped one again, and every data row still holds its own texts; sorted
+// by its number it is the grid it was.
+TEST_F(GroupTest, GroupSortAndUngroupKeepEveryRowsTexts) {
+  const std::vector<V> Rows{{u"B", u"x", u"5", u"1"}, {u"A", u"y", u"1", u"2"}, {u"A", u"x", u"2", u"3"},
+                            {u"B", u"x", u"4", u"4"}, {u"A", u"x", u"3", u"5"}, {u"C", u"z", u"7", u"6"}};
+  const int Count = static_cast<int>(Rows.size());
+  Show();
+  Fill(Rows);
+  Grid->Columns(2)->SetFormulaType(ftSum);
+  Grid->Group(u"0;1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  Grid->Sort(2, false);
+  EXPECT_TRUE(Grid->GetGrouped());
+  EXPECT_TRUE(Grid->GetSorted());
+  EXPECT_FALSE(Grid->GetSortingColASC());
+  const int WithTotal = Grid->GetRows();
+  Grid->SetShowGroupFooter(false);
+  EXPECT_FALSE(Grid->GetShowGroupFooter());
+  EXPECT_EQ(Grid->GetRows(), WithTotal - 1) << "no grand-total row";
+  EXPECT_EQ(Grid->GetGroupFooterRow(), Grid->GetRows() - 1);
+  EXPECT_FALSE(Grid->GetSortingColASC()) << "grouping again keeps the direction";
+
+  // A document keeps the grouping state and every row.
+  plat::TMemoryStream S;
+  Grid->SaveToStream(&S, true, true);
+  auto* Loaded = new TVeltGrid(Form);
+  Loaded->SetParent(Form);
+  S.SetPosition(0);
+  Loaded->LoadFromStream(&S);
+  EXPECT_TRUE(Loaded->GetGrouped());
+  EXPECT_FALSE(Loaded->GetShowGroupFooter());
+  EXPECT_FALSE(Loaded->GetSortingColASC());
+  EXPECT_EQ(Loaded->GetGroupHeaderRow(), Grid->GetGroupHeaderRow());
+  EXPECT_EQ(Loaded->GetGroupFooterRow(), Grid->GetGroupFooterRow());
+  ASSERT_EQ(Loaded->GetRows(), Grid->GetRows());
+  for (int R = 0; R < Grid->GetRows(); ++R)
+    for (int C = 0; C < 4; ++C) {
+      TCellInfo* Cell = Loaded->PeekCell(R, C);
+      EXPECT_EQ(Cell && !Cell->GetText().empty() ? Cell->GetText() : plat::UnicodeString(u"-"), Text(R, C))
+          << R << "," << C;
+    }
+  delete Loaded;
+
+  Grid->CancelGroup();
+  EXPECT_FALSE(Grid->GetGrouped());
+  EXPECT_EQ(Grid->GetGroupHeaderRow(), 0);
+  EXPECT_EQ(Grid->GetGroupFooterRow(), -1);
+  ASSERT_EQ(Grid->GetRows(), Count);
+  EXPECT_EQ(Kinds(), K(static_cast<std::size_t>(Count), 0));
+  for (int R = 0; R < Count; ++R) {
+    V Row{Text(R, 0), Text(R, 1), Text(R, 2), Text(R, 3)};
+    EXPECT_NE(std::find(Rows.begin(), Rows.end(), Row), Rows.end()) << "row " << R << " is a row of the grid";
+  }
+  Grid->Sort(3, true);
+  for (int R = 0; R < Count; ++R)
+    for (int C = 0; C < 4; ++C) {
+      EXPECT_EQ(Text(R, C), Rows[static_cast<std::size_t>(R)][static_cast<std::size_t>(C)]) << R << "," << C;
+      EXPECT_EQ(Grid->CellDisplayText(R, C), Rows[static_cast<std::size_t>(R)][static_cast<std::size_t>(C)])
+          << "shown again: " << R << "," << C;
+    }
+  ExpectTotals();
+}

@@ -10,6 +10,7 @@
 #include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
+#include "grid/data/RowOrder.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt {
@@ -120,14 +121,14 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::int32_t>(Grid.FFooterRows);
   S->WriteValue<std::int32_t>(Grid.FTitleRows);
   S->WriteValue<std::int32_t>(Grid.FSortCol < Grid.FCols ? Grid.FSortCol : -1);
-  S->WriteValue<std::uint8_t>(Grid.FSortASC);
+  S->WriteValue<std::uint8_t>(Grid.GetSortingColASC());
   SaveTextToStream(S, UnicodeString());
   SaveTextToStream(S, UnicodeString());
   S->WriteValue<std::uint8_t>(0);
   S->WriteValue<std::int32_t>(Grid.FDefaultRowHeight);
   S->WriteValue<std::int32_t>(Grid.FDefaultColWidth);
   S->WriteValue<double>(Grid.FRTFLineSpace);
-  S->WriteValue<std::uint8_t>(Grid.FShowGroupFooter);
+  S->WriteValue<std::uint8_t>(Grid.GetShowGroupFooter());
   S->WriteValue<std::uint8_t>(Grid.FShowPagesLine);
   S->WriteValue<std::uint8_t>(State(Grid).AutoShowBlobField);
   // The background: its own file image, only for a picture with a size.
@@ -145,9 +146,9 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(0);
   S->WriteValue<std::uint8_t>(Grid.FColumnUserDefined);
   S->WriteValue<std::uint8_t>(Grid.FIncludeHiddenData);
-  S->WriteValue<std::uint8_t>(Grid.FGrouped);
-  S->WriteValue<std::int32_t>(RowIndex(Grid.FGroupHeaderRow, 0));
-  S->WriteValue<std::int32_t>(RowIndex(Grid.FGroupFooterRow, -1));
+  S->WriteValue<std::uint8_t>(Grid.GetGrouped());
+  S->WriteValue<std::int32_t>(RowIndex(Grid.GetGroupHeaderRow(), 0));
+  S->WriteValue<std::int32_t>(RowIndex(Grid.GetGroupFooterRow(), -1));
   SaveTextToStream(S, Grid.FCurrencySymbol);
   S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
   S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);
@@ -305,7 +306,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetTitleRows(Title);
   if (!In.More()) return Closing(false);
   Grid.FSortCol = IndexIn(In, Grid.FCols);
-  Grid.FSortASC = In.Bool();
+  Grid.RowOrder().SetSortASC(In.Bool());
   In.Text(), In.Text(), In.U8();
   if (!In.More()) return Closing(false);
   int RowHeight = In.Size();
@@ -317,7 +318,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
   if (!In.More()) return Closing(false);
   Grid.SetRTFLineSpace(In.F64());
-  Grid.FShowGroupFooter = In.Bool();
+  Grid.RowOrder().RestoreShowGroupFooter(In.Bool());
   Grid.FShowPagesLine = In.Bool();
   State(Grid).AutoShowBlobField = In.Bool();
   int PictureBytes = In.I32();
@@ -336,9 +337,12 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   In.Bool();  // columns defined by the user: always, once read from a document
   Grid.FColumnUserDefined = true;
   Grid.FIncludeHiddenData = In.Bool();
-  Grid.FGrouped = In.Bool();
-  Grid.FGroupHeaderRow = IndexIn(In, Grid.FRows);
-  Grid.FGroupFooterRow = IndexIn(In, Grid.FRows);
+  {
+    const bool Grouped = In.Bool();
+    const int Header = IndexIn(In, Grid.FRows);
+    const int Footer = IndexIn(In, Grid.FRows);
+    Grid.RowOrder().RestoreGrouping(Grouped, Header, Footer);
+  }
   if (!In.More()) return Closing(false);
   Grid.FCurrencySymbol = In.Text();
   Grid.FCurrencyCellWidth = In.Size();

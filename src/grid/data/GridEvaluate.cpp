@@ -145,10 +145,10 @@ void TCellFormula::SetValue(TCellInfo& Cell, const plat::Variant& Value) {
   Cell.Rec().FFormulaValue = Value;
 }
 
-void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.FText = Text; }
+void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.WriteText(Text, TCellInfo::twStore); }
 
 bool TCellFormula::Hidden(int Row, int Col) const {
-  if (G.FGrouped || G.FIncludeHiddenData) return false;
+  if (G.GetGrouped() || G.FIncludeHiddenData) return false;
   TVeltColumn* Column = G.Columns(Col);
   return G.FRowAxis->Height(Row) < 1 || !Column || Column->GetWidth() < 1;
 }

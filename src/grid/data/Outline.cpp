@@ -302,7 +302,7 @@ void TOutline::CancelGroup() {
     FGrid.RowOrder().ApplyRowOrder(First, Order);
     if (!Grouping.empty()) TGridInternals::DropRows(FGrid, First + Kept, static_cast<int>(Grouping.size()));
     FGrid.SetGroupedFalse();
-    TGridInternals::SetGroupRows(FGrid, 0, -1);
+    FGrid.RowOrder().SetGroupRows(0, -1);
   }
   // Merged areas are placed by the new totals; the height then follows.
   FGrid.CalTotalWH(1, First);
@@ -343,7 +343,7 @@ void TOutline::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, c
   TCellInfo* Cell = FGrid.Cells(ARow, ACol);
   const bool WasFormula = IsFormulaText(TGridInternals::CellText(Cell));
   if (WasFormula) FGrid.GetFormulaLists().DeleteFormulaCellList(ARow, ACol);
-  TGridInternals::CellText(Cell) = Text;
+  Cell->WriteText(Text, TCellInfo::twStore);
   if (IsFormulaText(Text)) {
     // Registered with the cells it reads, so that editing one of them
     // brings the footer up to date.

@@ -334,7 +334,7 @@ void TGroupRun::ClearCells(int Row) {
       G.DeleteFormulaCell(Cell);
       Formulas.DeleteFormulaCellList(Row, C);
     }
-    TGridInternals::CellText(Cell).clear();
+    Cell->WriteText(UnicodeString(), TCellInfo::twStore);
     if (plat::TPicture* Picture = Cell->PeekGraphic(); Picture && Picture->GetGraphic()) Picture->SetGraphic(nullptr);
   }
 }
@@ -345,7 +345,7 @@ void TGroupRun::MakeHeader(int Row, int Level, const UnicodeString& Text) {
   if (Cell->GetCellType() == ctRichEdit)
     Cell->SetRichText(Text);
   else
-    TGridInternals::CellText(Cell) = Text;
+    Cell->WriteText(Text, TCellInfo::twStore);
   G.Outline().SetHeaderPicture(Row, false);
   Cell->SetGraphicHorAlign(plat::taLeftJustify);
   Cell->SetTextLMargin(18);
@@ -398,18 +398,18 @@ void TGroupRun::Finish() {
     const TRowInfo Info = TGridInternals::RowAxis(G).Fields(R);
     G.Outline().ShowOutlineRow(R, Info.RowType == 1 && Info.GroupedCol == 1);
   }
-  TGridInternals::SetGroupRows(G, FFirst, FAreaEnd);
+  G.RowOrder().SetGroupRows(FFirst, FAreaEnd);
   if (FEnd >= FSpareRow) TGridInternals::DropRows(G, FSpareRow, FEnd - FSpareRow + 1);
   G.CalTotalWH(1, FFirst);
   G.CalMergeCell();
   G.CalHeight(FFirst);
   G.RowOrder().FollowCurrentRecord();
   if (G.GetShowPagesLine()) G.GetPages();
-  TGridInternals::SetSorted(G, true);
+  G.RowOrder().SetSorted(true);
 }
 
 void TRowOrder::SetGroupedFalse() {
-  TGridInternals::Grouped(FGrid) = false;
+  FGrouped = false;
   for (int C = 0; C < FGrid.GetCols(); ++C)
     if (TVeltColumn* Column = FGrid.Columns(C)) {
       TGridInternals::ColGrouped(Column) = false;
@@ -430,15 +430,15 @@ UnicodeString TRowOrder::GroupSpec(int ACol, bool ASC) const {
 }
 
 void TRowOrder::SetShowGroupFooter(bool Value) {
-  if (Value == FGrid.GetShowGroupFooter()) return;
-  TGridInternals::ShowGroupFooter(FGrid) = Value;
+  if (Value == FShowGroupFooter) return;
+  FShowGroupFooter = Value;
   ReGroup();
 }
 
 void TRowOrder::ReGroup() {
   if (!FGrid.GetGrouped()) return;
   UnicodeString Spec = GroupSpec(-1, true);
-  if (!Spec.empty()) Group(Spec, FGrid.GetSortCol(), TGridInternals::SortASC(FGrid));
+  if (!Spec.empty()) Group(Spec, FGrid.GetSortCol(), FSortASC);
 }
 
 void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
@@ -508,9 +508,9 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
     TGridInternals::GroupedASC(Column) = Levels[static_cast<std::size_t>(I)].ASC;
     TGridInternals::GroupHasFooter(Column) = Levels[static_cast<std::size_t>(I)].ShowFooter;
   }
-  TGridInternals::Grouped(G) = true;
+  FGrouped = true;
   G.SetSortCol(SortColNow);
-  TGridInternals::SortASC(G) = SortASC;
+  FSortASC = SortASC;
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();

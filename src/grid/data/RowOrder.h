@@ -71,6 +71,32 @@ class TRowOrder {
   // Whether a sort or grouping run is going.
   bool Sorting() const { return FSortting; }
 
+  // ---- The order's state ----
+  // Whether the rows are grouped; whether they were sorted (in data-aware
+  // mode also: the body rows' records are numbered); the direction of the
+  // last sort; whether grouping adds a grand-total row; the grouped area,
+  // first and last row (0 and -1 when there is none).
+  bool Grouped() const { return FGrouped; }
+  bool Sorted() const { return FSorted; }
+  bool SortASC() const { return FSortASC; }
+  bool ShowGroupFooter() const { return FShowGroupFooter; }
+  int GroupHeaderRow() const { return FGroupHeaderRow; }
+  int GroupFooterRow() const { return FGroupFooterRow; }
+  // Whether ARow lies in the grouped area.
+  bool InGroupArea(int ARow) const { return ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow; }
+  void SetSorted(bool Value) { FSorted = Value; }
+  void SetSortASC(bool Value) { FSortASC = Value; }
+  void SetGroupRows(int Header, int Footer) {
+    FGroupHeaderRow = Header;
+    FGroupFooterRow = Footer;
+  }
+  // The state a grid block holds, taken as it is: nothing is grouped again.
+  void RestoreGrouping(bool Grouped, int Header, int Footer) {
+    FGrouped = Grouped;
+    SetGroupRows(Header, Footer);
+  }
+  void RestoreShowGroupFooter(bool Value) { FShowGroupFooter = Value; }
+
   // ---- Grouping (RowGrouping.cpp) ----
   // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
   // False]];..."); see TCustomVeltGrid::Group.
@@ -148,6 +174,12 @@ class TRowOrder {
 
   TCustomVeltGrid& FGrid;
   bool FSortting = false;
+  bool FGrouped = false;
+  bool FSorted = false;
+  bool FSortASC = true;
+  bool FShowGroupFooter = true;
+  int FGroupHeaderRow = 0;
+  int FGroupFooterRow = -1;
 };
 
 }  // namespace velt

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "grid/GridAxis.h"
+#include "grid/GridInternals.h"
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
@@ -82,6 +83,14 @@ void TCustomVeltGrid::CancelGroup() {
 void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
   FOutline->SetFooterFormula(ARow, ACol, FirstRow, LastRow, Data);
 }
+bool TCustomVeltGrid::GetGrouped() const { return FRowOrder->Grouped(); }
+bool TCustomVeltGrid::GetSorted() const { return FRowOrder->Sorted(); }
+bool TCustomVeltGrid::GetSortingColASC() const { return FRowOrder->SortASC(); }
+int TCustomVeltGrid::GetGroupHeaderRow() const { return FRowOrder->GroupHeaderRow(); }
+int TCustomVeltGrid::GetGroupFooterRow() const { return FRowOrder->GroupFooterRow(); }
+bool TCustomVeltGrid::GetShowGroupFooter() const { return FRowOrder->ShowGroupFooter(); }
+void TGridInternals::SetSorted(TCustomVeltGrid& Grid, bool Value) { Grid.RowOrder().SetSorted(Value); }
+
 int TCustomVeltGrid::RowType(int ARow, int& State, int& GroupCol) const {
   return FOutline->RowType(ARow, State, GroupCol);
 }
@@ -91,7 +100,7 @@ bool TCustomVeltGrid::CellIsReadOnly(int ARow, int ACol) const {
   const int Type = FRowAxis->RowType(ARow);
   if (Type >= 1 && Type <= 3) return true;
   TVeltColumn* Column = Columns(ACol);
-  return FGrouped && Column && Column->FColGrouped && ARow >= FGroupHeaderRow && ARow <= FGroupFooterRow;
+  return FRowOrder->Grouped() && Column && Column->FColGrouped && FRowOrder->InGroupArea(ARow);
 }
 
 }  // namespace velt

@@ -688,11 +688,11 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   G.CalViewRegion();
   FollowCurrentRecord();
   if (G.GetShowPagesLine()) G.GetPages();
-  TGridInternals::SetSorted(G, true);
+  FSorted = true;
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
   G.SetSortCol(ACol);
-  TGridInternals::SortASC(G) = ASC;
+  FSortASC = ASC;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
   if (G.OnSorted) G.RaiseAfter([&G, ACol] {
     if (G.OnSorted) G.OnSorted(&G, ACol);

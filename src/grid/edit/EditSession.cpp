@@ -505,9 +505,7 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
       G.OnSetText(&G, ARow, ACol, Value);
       if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
     }
-    Cell->CheckNil();
-    TGridInternals::CellText(Cell) = Value;
-    Cell->SetNumber(false);
+    Cell->WriteText(Value, TCellInfo::twStore | TCellInfo::twMakeRecord | TCellInfo::twNotNumber);
     if (ACol == G.GetSortCol() && Value != FBeforeText) {
       G.SetSortCol(-1);
       if (G.GetTopPanel()) G.GetTopPanel()->Invalidate();

@@ -12,6 +12,7 @@
 #include "grid/GridFormulaText.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/RowOrder.h"
 #include "grid/MergeIndex.h"
 #include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
@@ -165,10 +166,10 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       // Data-aware body rows keep their records: number them once.
       plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
       if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
-        if (!FSorted) {
+        if (!GetSorted()) {
           for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
             FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
-          FSorted = true;
+          FRowOrder->SetSorted(true);
         }
         if (FTitleRows > FromIndex || FTitleRows > ToIndex) FTitleRows = 0;
         if (FRows - FFooterRows <= FromIndex || FRows - FFooterRows <= ToIndex) FFooterRows = 0;
@@ -319,9 +320,7 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
     if (!Changed) continue;
     UnicodeString Text = u"=";
     for (const UnicodeString& T : Tokens) Text += T;
-    DeleteFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText, false);
-    Cell->FText = Text;
-    AddFormulaCellList(Cell->GetRow(), Cell->GetCol(), Cell->FText);
+    Cell->WriteText(Text, TCellInfo::twStore | TCellInfo::twFormulaLists);
   }
   UpdateFormula(false);
 }

@@ -65,7 +65,7 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
 }
 
 void TCustomVeltGrid::DoFilter() {
-  if (FGrouped) return;
+  if (GetGrouped()) return;
   bool CanFilter = true;
   if (OnBeforeFilter) OnBeforeFilter(this, CanFilter);
   if (!CanFilter) return;

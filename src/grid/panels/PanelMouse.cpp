@@ -8,6 +8,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/RowOrder.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/DragControl.h"
 #include "grid/input/GridPointer.h"
@@ -32,10 +33,10 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
     G.FSortCol = -1;
     if (Old >= 0 && Old < G.FCols) Repaint(Old);
     G.FSortCol = ACol;
-    G.FSortASC = Asc;
+    G.RowOrder().SetSortASC(Asc);
     Repaint(ACol);
-  } else if (G.FSortASC != Asc) {
-    G.FSortASC = Asc;
+  } else if (G.GetSortingColASC() != Asc) {
+    G.RowOrder().SetSortASC(Asc);
     Repaint(ACol);
   }
 }
@@ -43,7 +44,7 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
 plat::TBitmap* TInnerPanel::GetSortBmp(int ACol) const {
   const TCustomVeltGrid& G = *FGrid;
   if (!G.FOptions.Contains(vgoSorting) || ACol != G.FSortCol) return nullptr;
-  return G.FSortASC ? G.GetSortUpBmp() : G.GetSortDownBmp();
+  return G.GetSortingColASC() ? G.GetSortUpBmp() : G.GetSortDownBmp();
 }
 
 int TInnerPanel::GetTextTopOff() const { return FGrid->FOptions.Contains(vgoShowColIndex) ? 4 : 0; }
@@ -345,7 +346,7 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
     if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1) {
       G.UpdatePanelRect(2, G.GetCellRect(0, FDownCol));
       if (SortRequest) {
-        bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.FSortASC : G.FSortASC;
+        bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.GetSortingColASC() : G.GetSortingColASC();
         int Old = G.FSortCol;
         G.Sort(FDownCol, Asc);
         if (!*Alive) return;
