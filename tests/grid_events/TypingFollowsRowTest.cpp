@@ -82,9 +82,13 @@ const TTypingEvent Events[] = {
      },
      true},
     {"OnShowEditor", [](TF& T, TStrike S) { T.Grid->OnShowEditor = [S](plat::TObject*, int, int) { S(); }; }, true},
-    // OnShowEditor on every call: the editor that follows its row is the
-    // same edit going on and does not raise it again, so the next key goes
-    // on where the last one stopped.
+    // The handlers of the editor's opening, on every call: the editor that
+    // follows its row is the same edit going on and does not raise them
+    // again, so the next key goes on where the last one stopped.
+    {"OnGetReadOnlyEveryCall",
+     [](TF& T, TStrike S) {
+       T.Grid->OnGetReadOnly = [S](plat::TObject*, int, int, bool&) { S(); };
+     }},
     {"OnShowEditorEveryCall",
      [](TF& T, TStrike S) { T.Grid->OnShowEditor = [S](plat::TObject*, int, int) { S(); }; }},
     {"OnChange", [](TF& T, TStrike S) { T.Grid->OnChange = [S](plat::TObject*, int, int) { S(); }; }},
