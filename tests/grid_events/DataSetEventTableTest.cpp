@@ -214,9 +214,9 @@ void DataSetEventTableTest::RunCase() {
     if (Was.count(Id)) {
       if (Name == Was.at(Id)) continue;
       ++TypedRecords;
-      // (A sort in a new record's handlers may still put its text into
-      // another record: the append is allowed any one record.)
-      const bool Here = Id == Case->Target || (Case->Appends && Action == TDataAction::Sort);
+      // Text typed into a new record stays in it: the record typed into
+      // keeps the text only when no record came.
+      const bool Here = Id == Case->Target && !(Case->Appends && Now.size() > Was.size());
       EXPECT_TRUE(Case->Typed && Here && Name == Case->Typed) << "record " << Id << " holds " << Name;
     } else {
       EXPECT_TRUE(Case->Appends) << "record " << Id << " came from nowhere";

@@ -36,8 +36,8 @@ using TStrike = std::function<void()>;
 struct TTypingEvent {
   const char* Name;
   std::function<void(TypingFollowsRowTest&, TStrike)> Hook;
-  // Handlers of the editor's own opening strike once: one that moves rows
-  // on every open closes each editor it reopens (see EditSession.h).
+  // Strikes on its first call only (the every-call rows of the same
+  // handler follow it).
   bool Once = false;
 };
 
@@ -82,6 +82,15 @@ const TTypingEvent Events[] = {
      },
      true},
     {"OnShowEditor", [](TF& T, TStrike S) { T.Grid->OnShowEditor = [S](plat::TObject*, int, int) { S(); }; }, true},
+    // The handlers of the editor's opening, on every call: the editor that
+    // follows its row is the same edit going on and does not raise them
+    // again, so the next key goes on where the last one stopped.
+    {"OnGetReadOnlyEveryCall",
+     [](TF& T, TStrike S) {
+       T.Grid->OnGetReadOnly = [S](plat::TObject*, int, int, bool&) { S(); };
+     }},
+    {"OnShowEditorEveryCall",
+     [](TF& T, TStrike S) { T.Grid->OnShowEditor = [S](plat::TObject*, int, int) { S(); }; }},
     {"OnChange", [](TF& T, TStrike S) { T.Grid->OnChange = [S](plat::TObject*, int, int) { S(); }; }},
     {"OnSetText",
      [](TF& T, TStrike S) {

@@ -543,6 +543,10 @@ bool TGridDataBinding::AppendRecordAtEnd(bool& Ended) {
   if (!Token.GridAlive() || !BodyDataSet()) return true;
   PostDataSet();
   if (!Token.GridAlive() || !(DS = BodyDataSet())) return true;
+  // The data set's handlers of the append (BeforeInsert, OnNewRecord) run
+  // before the grid shows the new record: a sort or move they ask for waits
+  // until its row stands, so what is typed next goes into the new record.
+  TOperationScope Scope(FGrid);
   DS->Append();
   return true;
 }

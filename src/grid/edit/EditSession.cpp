@@ -46,7 +46,7 @@ void TEditSession::KeepRichContent() {
 
 // ---- Opening ----
 
-void TEditSession::Open() {
+void TEditSession::Open(bool Resuming) {
   TCustomVeltGrid& G = FGrid;
   // Handlers run below while the editor is set up for one cell
   // (OnGetReadOnly, the data set's BeforeEdit and AfterEdit,
@@ -56,6 +56,16 @@ void TEditSession::Open() {
   int R = G.GetRealRow(), C = G.GetRealCol();
   if (G.ErrorRowCol(R, C)) return;
   G.GetRealRowCol(R, C);
+  // Resuming: OnGetReadOnly is not asked while the editor is set up.
+  struct TQuiet {
+    bool& Flag;
+    TEventToken Token;
+    bool Was;
+    ~TQuiet() {
+      if (Token.GridAlive()) Flag = Was;
+    }
+  } Quiet{FResuming, G.EventToken(), FResuming};
+  FResuming = FResuming || Resuming;
   if (!G.PeekCell(R, C) && !TGridInternals::EmptyPositionEditable(G, R, C)) return;
   TCellInfo* Cell = G.Cells(R, C);
   if (!Cell || G.CellReadOnly(Cell) || !Scope.GridAlive()) return;
@@ -85,7 +95,7 @@ void TEditSession::Open() {
   if (!Scope.GridAlive()) return;
   G.FShowingEdit = false;
   G.FDirectInputEdit = false;
-  if (G.OnShowEditor) G.OnShowEditor(&G, R, C);
+  if (G.OnShowEditor && !Resuming) G.OnShowEditor(&G, R, C);
 }
 
 void TEditSession::UpdateEdit() {
@@ -457,7 +467,7 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   // Not in a grid on its way out, nor once a handler took the focus away.
   if (G.GetDestroying() || !(G.GetOptions().Contains(vgoAlwaysShowEditor) || G.IsActiveControl())) return true;
   const TEventToken Token = G.EventToken();
-  Open();
+  Open(true);
   if (!Token.GridAlive()) return false;
   plat::TWinControl* E = Active();
   if (!G.FEditorMode || !E || !E->HandleAllocated()) return true;

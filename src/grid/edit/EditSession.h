@@ -61,7 +61,15 @@ class TEditSession {
   // Opens the editor on the current cell: the starting text and content
   // are kept, a bound field's data set goes into edit state, the editor of
   // the cell's kind is set up and placed, OnShowEditor follows.
-  void Open();
+  // Resuming: the editor opens again on the cell it was just typing into
+  // (it followed its row through a structure edit). The same edit goes on:
+  // the handlers of its opening (OnGetReadOnly, OnShowEditor) had their say
+  // when it first opened and are not asked again, so one that sorts or moves
+  // rows on every call cannot close each editor that follows its row.
+  void Open(bool Resuming = false);
+  // True while an editor that follows its row opens again: the grid does
+  // not raise OnGetReadOnly meanwhile.
+  bool Resuming() const { return FResuming; }
   // Commits the open editor and leaves editor mode, then repaints the
   // objects over the cell, the selection or the focus rectangle.
   void Close();
@@ -168,6 +176,7 @@ class TEditSession {
   std::unique_ptr<plat::TMemoryStream> FBeforeStream;
   // The row of the place HoldPlace holds (0 for none).
   std::uint32_t FHeldRow = 0;
+  bool FResuming = false;
 };
 
 }  // namespace velt

@@ -49,7 +49,7 @@ bool TCustomVeltGrid::CellReadOnly(TCellInfo* Cell) {
   int R = Cell->GetRow(), C = Cell->GetCol();
   bool ReadOnly = Cell->GetReadOnly() || !FOptions.Contains(vgoEditing) || DataCellReadOnly(R, C) ||
                   CellIsReadOnly(R, C);
-  if (OnGetReadOnly) OnGetReadOnly(this, R, C, ReadOnly);
+  if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, R, C, ReadOnly);
   return ReadOnly;
 }
 
@@ -59,7 +59,7 @@ bool TCustomVeltGrid::InternalCellReadOnly(int ARow, int ACol) {
   TVeltColumn* Column = Columns(ACol);
   bool ReadOnly = (Column && Column->GetReadOnly()) || !FOptions.Contains(vgoEditing) ||
                   DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, ARow, ACol, ReadOnly);
   return ReadOnly;
 }
 
@@ -67,13 +67,13 @@ bool TCustomVeltGrid::GetCellReadOnly(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) return CellReadOnly(Cell);
   bool ReadOnly = !FOptions.Contains(vgoEditing) || DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, ARow, ACol, ReadOnly);
   return ReadOnly;
 }
 
 bool TCustomVeltGrid::EmptyPositionEditable(int ARow, int ACol) {
   bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-  if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+  if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, ARow, ACol, ReadOnly);
   return FOptions.Contains(vgoEditing) && EditableType(GetCellType(ARow, ACol)) && !ReadOnly;
 }
 
@@ -308,7 +308,7 @@ bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
   TCellInfo* Cell = PeekCell(ARow, ACol);
   if (!Cell) {
     bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-    if (OnGetReadOnly) OnGetReadOnly(this, ARow, ACol, ReadOnly);
+    if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, ARow, ACol, ReadOnly);
     if (ReadOnly || !FOptions.Contains(vgoEditing)) return false;
     switch (GetCellType(ARow, ACol)) {
       case ctEdit:

@@ -53,8 +53,17 @@ TCellInfo* TInplaceEditor::BoundCell() {
 
 bool TInplaceEditor::EditCanModify() {
   if (FGrid && !FGrid->ErrorRowCol(FRow, FCol)) {
-    TCellInfo* Cell = FGrid->PeekCell(FRow, FCol);
-    if (Cell && FGrid->CellReadOnly(Cell)) return false;
+    // OnGetReadOnly runs in a scope: a structure edit it asks for waits
+    // until the answer is in, and the editor follows its row through it.
+    TCustomVeltGrid* Grid = FGrid;
+    bool ReadOnly = false;
+    {
+      TOperationScope Scope(*Grid);
+      TCellInfo* Cell = Grid->PeekCell(FRow, FCol);
+      ReadOnly = Cell && Grid->CellReadOnly(Cell);
+      if (!Scope.GridAlive()) return false;
+    }
+    if (ReadOnly) return false;
   }
   return GetMaxLength() >= 0;
 }
