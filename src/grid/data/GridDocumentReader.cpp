@@ -393,7 +393,7 @@ void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t
   TCellInfo* Cell = FGrid.Cells(Row, Col);
   Guard("cell record", [&] { LoadDocumentCellRecord(*Cell, Bytes, Length); });
   if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
-    Cell->PeekFont()->SetName(u"Arial");
+    Cell->GetFont()->SetName(u"Arial");  // a font shared with other cells is copied first
 }
 
 TAnchorRecord TDocumentPass::ReadAnchor(TStream& Record) {
