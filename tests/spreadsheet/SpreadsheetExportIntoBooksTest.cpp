@@ -64,5 +64,62 @@ TEST_F(ExportIntoBooksTest, SheetsAddedBeyondTheLastKeepTheUsersSheets) {
   }
 }
 
+// A workbook openpyxl made with 150 named styles (two of them of names the
+// export would give), saved again by LibreOffice: the grid exported twice
+// into a second sheet. Each export adds named styles of names the book
+// does not hold; openpyxl reads the result: no named style twice, the
+// user's sheet whole and the grid's cells in the second.
+TEST_F(ExportIntoBooksTest, TwoExportsIntoAForeignBookOfManyNamedStyles) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
+  const std::string made = NewFile();
+  std::string out = RunPython(R"(
+import sys, openpyxl
+from openpyxl.styles import NamedStyle, Font, PatternFill
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Mine"
+for i in range(150):
+    name = "Velt export 1" if i == 0 else "velt EXPORT 3" if i == 1 else "Theirs %d" % i
+    st = NamedStyle(name=name); st.font = Font(bold=i % 2 == 0, size=8 + i % 10)
+    st.fill = PatternFill("solid", fgColor="%06X" % (i * 99991 % 0xFFFFFF))
+    wb.add_named_style(st)
+for r in range(1, 41):
+    for c in range(1, 6):
+        x = ws.cell(row=r, column=c, value=r * 100 + c); x.style = "Theirs %d" % (2 + (r * 5 + c) % 148)
+wb.save(sys.argv[1]); print("ok")
+)",
+                              "'" + made + "'");
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  const std::string dir = LibreOfficeConvert(made, "xlsx");
+  const std::string file = NewFile();
+  RunCapture("mv '" + dir + "/" + made.substr(made.rfind('/') + 1) + "' '" + file + "'; rm -rf '" + dir + "'");
+  ASSERT_FALSE(ReadBytes(file).empty()) << "LibreOffice wrote no workbook";
+
+  Resize(3, 3);
+  Text(0, 0, u"grid");
+  Text(0, 1, u"yellow");
+  Grid->Cells(0, 1)->SetBackColor(0x00FFFF);
+  Text(1, 1, u"12.5");
+  Grid->Cells(1, 1)->GetFont()->SetStyle(TFontStyles() << fsBold);
+  Text(2, 2, u"last");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+    out = RunPython(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+names = [n.upper() for n in wb.named_styles]
+assert len(names) == len(set(names)), "duplicate named styles"
+theirs = sum(1 for n in wb.named_styles if n.startswith("Theirs "))
+mine = wb.worksheets[0]
+bad = [(r, c) for r in range(1, 41) for c in range(1, 6) if mine.cell(row=r, column=c).value != r * 100 + c]
+g = wb.worksheets[1]
+print("sheets", wb.sheetnames[0], len(wb.sheetnames), "theirs", theirs, "bad", len(bad),
+      "grid", g["A1"].value, g["B1"].value, g["B2"].value, g["C3"].value)
+)",
+                    "'" + file + "'");
+    EXPECT_NE(out.find("sheets Mine 2 theirs 148 bad 0 grid grid yellow 12.5 last"), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing
