@@ -394,7 +394,7 @@ void TDocumentPass::ReadCell(int Index, const unsigned char* Bytes, std::int32_t
   TCellInfo* Cell = FGrid.Cells(Row, Col);
   Guard("cell record", [&] { LoadDocumentCellRecord(*Cell, Bytes, Length); });
   if (FVersion < 6 && Cell->PeekFont() && Cell->PeekFont()->GetName() == u"MS Sans Serif")
-    Cell->PeekFont()->SetName(u"Arial");
+    Cell->GetFont()->SetName(u"Arial");  // a font shared with other cells is copied first
   // Cells of equal style share one record (a write copies it first): a
   // million cells of a few looks hold a few records, not a million.
   Cell->ShareRecord(FRecords);

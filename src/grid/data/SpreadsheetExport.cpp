@@ -287,31 +287,29 @@ void TGridExport::OpenSheet() {
   if (FSheetIndex < 1) FSheetIndex = 0;
   int needed = FSheetIndex + 1;
   auto count = [&] { return FBook.Get(u"Sheets").Get(u"Count").Value().AsInteger(); };
-  if (count() > 1) {
-    if (FExisted && FSheetIndex <= count() - 1) {
-      // The target is replaced by an empty sheet of its name and place.
-      FApp.Set(u"DisplayAlerts", false);
-      OleVariant target = FBook.Get(u"Sheets", {FSheetIndex + 1});
-      target.Call(u"Select");
-      OleVariant fresh = FBook.Get(u"Sheets").Get(u"Add");
-      UnicodeString name = target.Get(u"Name").Value().AsString();
-      target.Call(u"Delete");
-      fresh.Set(u"Name", name);
-    }
+  if (FExisted && count() > 1 && FSheetIndex <= count() - 1) {
+    // The target is replaced by an empty sheet of its name and place.
+    FApp.Set(u"DisplayAlerts", false);
+    OleVariant target = FBook.Get(u"Sheets", {FSheetIndex + 1});
+    target.Call(u"Select");
+    OleVariant fresh = FBook.Get(u"Sheets").Get(u"Add");
+    UnicodeString name = target.Get(u"Name").Value().AsString();
+    target.Call(u"Delete");
+    fresh.Set(u"Name", name);
+  }
+  if (count() < needed) {
+    // A new sheet goes before the selected one: each is added before the
+    // last and the last moved before it, so the book's own sheets (a
+    // single one too) keep their places and the new ones follow them.
     OleVariant held = FBook.Get(u"Sheets", {count()});
-    if (count() < needed) {
-      held.Call(u"Select");
-      int missing = needed - count();
-      for (int i = 0; i < missing; ++i) {
-        FBook.Get(u"Sheets").Get(u"Add");
-        held.Call(u"Move", {FBook.Get(u"Sheets", {count() - 1})});
-        held = FBook.Get(u"Sheets", {count()});
-        held.Call(u"Select");
-      }
-    }
-  } else {
+    held.Call(u"Select");
     int missing = needed - count();
-    for (int i = 0; i < missing; ++i) FBook.Get(u"Sheets").Get(u"Add");
+    for (int i = 0; i < missing; ++i) {
+      FBook.Get(u"Sheets").Get(u"Add");
+      held.Call(u"Move", {FBook.Get(u"Sheets", {count() - 1})});
+      held = FBook.Get(u"Sheets", {count()});
+      held.Call(u"Select");
+    }
   }
   FSheet = FBook.Get(u"Sheets", {FSheetIndex + 1});
   FSheet.Get(u"Cells").Call(u"Delete");
