@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "grid/GridTypes.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/spreadsheet/Automation.h"
 
 namespace velt {
