@@ -33,7 +33,7 @@ const char* const FontStyles =
     R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
     R"(<xf numFmtId="0" fontId="2" fillId="0" borderId="0" xfId="0" applyFont="1"/></cellXfs></styleSheet>)";
 
-constexpr int Rows = 200, Cols = 40;  // 8,000 cells, 100x the small fixtures
+constexpr int BigRows = 200, BigCols = 40;  // 8,000 cells, 100x the small fixtures
 
 class SharedFontsAtScaleTest : public ExchangeFixture {
  protected:
@@ -41,13 +41,13 @@ class SharedFontsAtScaleTest : public ExchangeFixture {
     ExchangeFixture::SetUp();
     Show();
   }
-  // Rows alternate bold and blue italic; every fifth column plain.
+  // BigRows alternate bold and blue italic; every fifth column plain.
   static int StyleAt(int R, int C) { return C % 5 == 4 ? 0 : R % 2 == 0 ? 1 : 2; }
   std::string Workbook() {
     std::string data;
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < BigRows; ++r) {
       data += "<row r=\"" + std::to_string(r + 1) + "\">";
-      for (int c = 0; c < Cols; ++c) {
+      for (int c = 0; c < BigCols; ++c) {
         std::string ref;
         for (int n = c + 1; n > 0; n = (n - 1) / 26) ref.insert(ref.begin(), static_cast<char>('A' + (n - 1) % 26));
         ref += std::to_string(r + 1);
@@ -96,14 +96,14 @@ TEST_F(SharedFontsAtScaleTest, SavedDocumentEqualsTheTwinsAndLoadsBack) {
   TVeltGrid* Own = NewGrid();
   ASSERT_TRUE(Shared->ImportFromExcel(U(file), nullptr));
   ASSERT_TRUE(Own->ImportFromExcel(U(file), nullptr));
-  ASSERT_EQ(Shared->GetRows(), Rows);
-  ASSERT_EQ(Shared->GetCols(), Cols);
+  ASSERT_EQ(Shared->GetRows(), BigRows);
+  ASSERT_EQ(Shared->GetCols(), BigCols);
   EXPECT_LE(DistinctFonts(Shared), 3u) << "bold, blue italic, and none or the plain one";
-  for (int r = 0; r < Rows; ++r)
-    for (int c = 0; c < Cols; ++c)
+  for (int r = 0; r < BigRows; ++r)
+    for (int c = 0; c < BigCols; ++c)
       if (TCellInfo* cell = Own->PeekCell(r, c))
         if (cell->PeekFont()) cell->GetFont();
-  ASSERT_GT(DistinctFonts(Own), static_cast<size_t>(Rows * Cols / 2));
+  ASSERT_GT(DistinctFonts(Own), static_cast<size_t>(BigRows * BigCols / 2));
   const std::string doc = Document(Shared);
   EXPECT_TRUE(doc == Document(Own)) << "the import's document differs from its twin's";
 
@@ -114,9 +114,9 @@ TEST_F(SharedFontsAtScaleTest, SavedDocumentEqualsTheTwinsAndLoadsBack) {
     s.SetPosition(0);
     Back->LoadFromStream(&s);
   }
-  ASSERT_EQ(Back->GetRows(), Rows);
-  for (int r = 0; r < Rows; r += 7)
-    for (int c = 0; c < Cols; ++c) {
+  ASSERT_EQ(Back->GetRows(), BigRows);
+  for (int r = 0; r < BigRows; r += 7)
+    for (int c = 0; c < BigCols; ++c) {
       EXPECT_EQ(FontOf(Back, r, c), FontOf(Shared, r, c)) << r << "," << c;
       EXPECT_EQ(Back->PeekCell(r, c)->GetText(), Shared->PeekCell(r, c)->GetText()) << r << "," << c;
     }
@@ -132,8 +132,8 @@ TEST_F(SharedFontsAtScaleTest, APaintHandlerRecolouringOneColumnReachesThatColum
   TVeltGrid* G = NewGrid();
   ASSERT_TRUE(G->ImportFromExcel(U(Workbook()), nullptr));
   std::vector<std::string> before;
-  for (int r = 0; r < Rows; ++r)
-    for (int c = 0; c < Cols; ++c) before.push_back(FontOf(G, r, c));
+  for (int r = 0; r < BigRows; ++r)
+    for (int c = 0; c < BigCols; ++c) before.push_back(FontOf(G, r, c));
   int strikes = 0;
   G->OnDrawCell = [G, &strikes](TObject*, int Row, int Col, TCanvas*, const TRect&, bool&) {
     if (Col != 1 || Row >= G->GetRows()) return;
@@ -146,20 +146,20 @@ TEST_F(SharedFontsAtScaleTest, APaintHandlerRecolouringOneColumnReachesThatColum
   for (int pass = 0; pass < 3; ++pass) {
     G->Invalidate();
     plat::HeadlessHost::RunUntilIdle();
-    G->SetTopRow(std::min(Rows - 1, G->GetTopRow() + 15));
+    G->SetTopRow(std::min(BigRows - 1, G->GetTopRow() + 15));
     plat::HeadlessHost::RunUntilIdle();
   }
   G->OnDrawCell = nullptr;
   ASSERT_GT(strikes, 0);
   int red = 0;
-  for (int r = 0; r < Rows; ++r)
-    for (int c = 0; c < Cols; ++c) {
+  for (int r = 0; r < BigRows; ++r)
+    for (int c = 0; c < BigCols; ++c) {
       const std::string now = FontOf(G, r, c);
-      if (c == 1 && now != before[static_cast<size_t>(r * Cols + c)]) {
+      if (c == 1 && now != before[static_cast<size_t>(r * BigCols + c)]) {
         ++red;
         EXPECT_EQ(G->PeekCell(r, c)->PeekFont()->GetColor(), clRed);
       } else {
-        EXPECT_EQ(now, before[static_cast<size_t>(r * Cols + c)]) << r << "," << c;
+        EXPECT_EQ(now, before[static_cast<size_t>(r * BigCols + c)]) << r << "," << c;
       }
     }
   EXPECT_GT(red, 0);
