@@ -441,7 +441,8 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   GList* visual = pango_reorder_items(items);
   long long x = 0;
   bool ok = true;
-  for (GList* i = visual; i && ok; i = i->next) {
+  int run = 0;
+  for (GList* i = visual; i && ok; i = i->next, ++run) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     PangoFont* font = item->analysis.font;
     if (!font || !PANGO_IS_CAIRO_FONT(font)) {
@@ -455,7 +456,7 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
       const PangoGlyphInfo& gi = g->glyphs[k];
       if (gi.glyph != PANGO_GLYPH_EMPTY) {
         if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset});
+        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
       }
       x += gi.geometry.width;
     }
