@@ -301,13 +301,22 @@ void FreeItems(GList* items) {
   g_list_free_full(items, [](gpointer p) { pango_item_free(static_cast<PangoItem*>(p)); });
 }
 
-PangoGlyphString* Scratch() {
+PangoGlyphString*& ScratchSlot() {
   static PangoGlyphString* g = pango_glyph_string_new();
   return g;
 }
 
+PangoGlyphString* Scratch() { return ScratchSlot(); }
+
 void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int length) {
-  pango_shape_with_flags(utf8.data() + offset, length, utf8.data(), int(utf8.size()), &a, Scratch(),
+  // Pango reallocates the glyphs at their whole space for every item: after
+  // a very long item the space is let go, not kept for the next thousands.
+  PangoGlyphString*& g = ScratchSlot();
+  if (g->space > 4096) {
+    pango_glyph_string_free(g);
+    g = pango_glyph_string_new();
+  }
+  pango_shape_with_flags(utf8.data() + offset, length, utf8.data(), int(utf8.size()), &a, g,
                          PANGO_SHAPE_ROUND_POSITIONS);
 }
 

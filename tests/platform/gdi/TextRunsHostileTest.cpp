@@ -417,3 +417,23 @@ TEST(TextRunsHostile, LongShapedTextsAreNotAllKept) {
   EXPECT_LT(grown, 40.0) << grown << " MB kept after measuring 30 texts of 100,000 characters";
 #endif
 }
+
+// A font asked for at the largest cell height has glyphs of the largest
+// size, and metrics to match: its lines stay within the coordinates' range.
+TEST(TextRunsHostile, TheLargestCellHeightKeepsMetricsOfItsGlyphs) {
+  ImageDC dc(200, 100);
+  for (int height : {INT_MAX, 1 << 20, 5000, 4600}) {
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_LE(tm.tmHeight, std::min(height, 6000)) << height;
+    EXPECT_GT(tm.tmHeight, 3000) << height;
+    const std::u16string t = u"ab\ncd\nef";
+    RECT r(0, 0, 200, 100);
+    const int drawn = DrawTextW(dc, t.c_str(), int(t.size()), &r, DT_LEFT | DT_NOPREFIX);
+    EXPECT_EQ(drawn, 3 * tm.tmHeight) << height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+}
