@@ -7,6 +7,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -105,11 +106,12 @@ const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
   return g->second;
 }
 
-// A glyph of a laid-out line: its mask and pen position from the layout's
-// origin on the baseline.
+// A glyph of a laid-out line: its mask, pen position from the layout's
+// origin on the baseline, and the number of its run.
 struct PlacedGlyph {
   const GlyphMask* Mask;
   int X, Y;
+  int Run;
 };
 
 // Whether a run carries only attributes that act when it is shaped
@@ -134,7 +136,8 @@ bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
   if (pango_layout_get_line_count(l) != 1) return false;
   PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
   long long x = 0;  // Pango units: a very long or very large line passes 2^31
-  for (GSList* r = line->runs; r; r = r->next) {
+  int number = 0;
+  for (GSList* r = line->runs; r; r = r->next, ++number) {
     auto* run = static_cast<PangoGlyphItem*>(r->data);
     if (!run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font)) return false;
     if (!PlainRun(run->item)) return false;
@@ -148,7 +151,7 @@ bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
         const long long gx = x + gi.geometry.x_offset, gy = gi.geometry.y_offset;
         if (gx % PANGO_SCALE != 0 || gy % PANGO_SCALE != 0) return false;
         if (gx / PANGO_SCALE > (1 << 27) || gx / PANGO_SCALE < -(1 << 27)) return false;  // Cairo's own path
-        out.push_back({&MaskOf(font, gi.glyph), int(gx / PANGO_SCALE), int(gy / PANGO_SCALE)});
+        out.push_back({&MaskOf(font, gi.glyph), int(gx / PANGO_SCALE), int(gy / PANGO_SCALE), number});
       }
       x += gi.geometry.width;
     }
@@ -230,7 +233,7 @@ bool PlaceShaped(const ShapedText& t, std::vector<PlacedGlyph>& out) {
     if (!g.Font || cairo_scaled_font_status(g.Font) != CAIRO_STATUS_SUCCESS) return false;
     if (g.X % PANGO_SCALE != 0 || g.Y % PANGO_SCALE != 0) return false;
     if (g.X / PANGO_SCALE > (1 << 27) || g.X / PANGO_SCALE < -(1 << 27)) return false;
-    out.push_back({&MaskOf(g.Font, g.Glyph), int(g.X / PANGO_SCALE), g.Y / PANGO_SCALE});
+    out.push_back({&MaskOf(g.Font, g.Glyph), int(g.X / PANGO_SCALE), g.Y / PANGO_SCALE, g.Run});
   }
   return true;
 }
@@ -260,73 +263,106 @@ bool DrawGlyphRun(cairo_surface_t* s, PangoLayout* l, double x, double baseline,
 
 namespace {
 
-bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs, double x, double baseline,
-                     const Region& clip, Pixel color) {
-  Raster r = OpenRaster(s);
-  if (!r.Ok()) return false;
-  // The run's coverage: the glyph masks added (saturating) into one mask over
-  // the run's box, limited to the target and the clip.
-  const int px = int(x), py = int(baseline);
-  TRect box(1 << 30, 1 << 30, -(1 << 30), -(1 << 30));
-  for (const PlacedGlyph& g : glyphs) {
-    if (g.Mask->Width == 0) continue;
-    box.Left = std::min(box.Left, px + g.X + g.Mask->Left);
-    box.Top = std::min(box.Top, py + g.Y + g.Mask->Top);
-    box.Right = std::max(box.Right, px + g.X + g.Mask->Left + g.Mask->Width);
-    box.Bottom = std::max(box.Bottom, py + g.Y + g.Mask->Top + g.Mask->Height);
+// A glyph's box on the target.
+TRect GlyphBox(const PlacedGlyph& g, int px, int py) {
+  const GlyphMask& m = *g.Mask;
+  return TRect(px + g.X + m.Left, py + g.Y + m.Top, px + g.X + m.Left + m.Width, py + g.Y + m.Top + m.Height);
+}
+
+bool Meet(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Whether two of the glyphs [first, last) of `order` (indices into
+// `glyphs`, sorted by their boxes' left edges) have boxes that meet: a
+// sweep from left to right against the boxes still open.
+bool AnyOverlap(const std::vector<PlacedGlyph>& glyphs, const std::vector<std::size_t>& order, int px, int py) {
+  thread_local std::vector<TRect> open;
+  open.clear();
+  for (std::size_t i : order) {
+    const TRect b = GlyphBox(glyphs[i], px, py);
+    std::erase_if(open, [&](const TRect& o) { return o.Right <= b.Left; });
+    for (const TRect& o : open)
+      if (Meet(o, b)) return true;
+    open.push_back(b);
   }
-  const TRect limit = clip.Box();
-  box = TRect(std::max({box.Left, limit.Left, 0}), std::max({box.Top, limit.Top, 0}),
-              std::min({box.Right, limit.Right, r.Width}), std::min({box.Bottom, limit.Bottom, r.Height}));
-  if (box.Left >= box.Right || box.Top >= box.Bottom) return true;
-  const std::uint32_t src = 0xFF000000u | (color & 0xFFFFFF);
-  // Glyphs whose boxes do not meet go straight onto the target; overlapping
-  // ones add their coverage into one mask first.
-  bool overlap = false;
-  for (std::size_t i = 1; i < glyphs.size() && !overlap; ++i) {
-    const PlacedGlyph& a = glyphs[i];
-    if (a.Mask->Width == 0) continue;
-    for (std::size_t j = 0; j < i && !overlap; ++j) {
-      const PlacedGlyph& b = glyphs[j];
-      if (b.Mask->Width == 0) continue;
-      overlap = a.X + a.Mask->Left < b.X + b.Mask->Left + b.Mask->Width &&
-                b.X + b.Mask->Left < a.X + a.Mask->Left + a.Mask->Width &&
-                a.Y + a.Mask->Top < b.Y + b.Mask->Top + b.Mask->Height &&
-                b.Y + b.Mask->Top < a.Y + a.Mask->Top + a.Mask->Height;
-    }
-  }
-  if (!overlap) {
-    for (const PlacedGlyph& g : glyphs) {
-      const GlyphMask& m = *g.Mask;
-      if (m.Width == 0) continue;
-      const int gx = px + g.X + m.Left, gy = py + g.Y + m.Top;
-      const TRect gb(std::max(gx, box.Left), std::max(gy, box.Top), std::min(gx + m.Width, box.Right),
-                     std::min(gy + m.Height, box.Bottom));
-      if (gb.Left >= gb.Right || gb.Top >= gb.Bottom) continue;
+  return false;
+}
+
+// Composites one run of glyphs (indices into `glyphs`, each with ink that
+// meets `box`) as Cairo shows a run: glyphs whose boxes do not meet go
+// straight onto the target; overlapping ones add their coverage into one
+// mask first.
+void CompositeRun(const Raster& r, const std::vector<PlacedGlyph>& glyphs, std::vector<std::size_t>& run, int px,
+                  int py, const TRect& limit, const Region& clip, std::uint32_t src) {
+  std::sort(run.begin(), run.end(), [&](std::size_t a, std::size_t b) {
+    return GlyphBox(glyphs[a], px, py).Left < GlyphBox(glyphs[b], px, py).Left;
+  });
+  if (!AnyOverlap(glyphs, run, px, py)) {
+    for (std::size_t i : run) {
+      const GlyphMask& m = *glyphs[i].Mask;
+      const TRect g = GlyphBox(glyphs[i], px, py);
+      const TRect gb(std::max(g.Left, limit.Left), std::max(g.Top, limit.Top), std::min(g.Right, limit.Right),
+                     std::min(g.Bottom, limit.Bottom));
       if (clip.IsRect())
-        Composite(r, m.Alpha.data(), m.Width, gx, gy, gb, src);
+        Composite(r, m.Alpha.data(), m.Width, g.Left, g.Top, gb, src);
       else
-        clip.ForEachRectIn(gb, [&](const TRect& c) { Composite(r, m.Alpha.data(), m.Width, gx, gy, c, src); });
+        clip.ForEachRectIn(gb, [&](const TRect& c) { Composite(r, m.Alpha.data(), m.Width, g.Left, g.Top, c, src); });
     }
-    CloseRaster(r);
-    return true;
+    return;
   }
+  TRect box(1 << 30, 1 << 30, -(1 << 30), -(1 << 30));
+  for (std::size_t i : run) {
+    const TRect g = GlyphBox(glyphs[i], px, py);
+    box = TRect(std::min(box.Left, g.Left), std::min(box.Top, g.Top), std::max(box.Right, g.Right),
+                std::max(box.Bottom, g.Bottom));
+  }
+  box = TRect(std::max(box.Left, limit.Left), std::max(box.Top, limit.Top), std::min(box.Right, limit.Right),
+              std::min(box.Bottom, limit.Bottom));
   const int bw = box.Width(), bh = box.Height();
   static thread_local std::vector<std::uint8_t> mask;
   mask.assign(std::size_t(bw) * bh, 0);
-  for (const PlacedGlyph& g : glyphs) {
-    const GlyphMask& m = *g.Mask;
-    const int gx = px + g.X + m.Left, gy = py + g.Y + m.Top;
-    const int x0 = std::max(gx, box.Left), x1 = std::min(gx + m.Width, box.Right);
-    const int y0 = std::max(gy, box.Top), y1 = std::min(gy + m.Height, box.Bottom);
+  for (std::size_t i : run) {
+    const GlyphMask& m = *glyphs[i].Mask;
+    const TRect g = GlyphBox(glyphs[i], px, py);
+    const int x0 = std::max(g.Left, box.Left), x1 = std::min(g.Right, box.Right);
+    const int y0 = std::max(g.Top, box.Top), y1 = std::min(g.Bottom, box.Bottom);
     for (int yy = y0; yy < y1; ++yy) {
-      const std::uint8_t* sp = m.Alpha.data() + std::size_t(yy - gy) * m.Width + (x0 - gx);
+      const std::uint8_t* sp = m.Alpha.data() + std::size_t(yy - g.Top) * m.Width + (x0 - g.Left);
       std::uint8_t* dp = mask.data() + std::size_t(yy - box.Top) * bw + (x0 - box.Left);
       for (int xx = x0; xx < x1; ++xx, ++sp, ++dp) *dp = std::uint8_t(std::min(255, *dp + *sp));
     }
   }
   clip.ForEachRectIn(box, [&](const TRect& c) { Composite(r, mask.data(), bw, box.Left, box.Top, c, src); });
-  CloseRaster(r);
+}
+
+// Composites the glyphs run after run, as Pango's renderer has Cairo show
+// them. Only glyphs with ink within the target and the clip's box count, so
+// a very long text costs what its visible part does.
+bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs, double x, double baseline,
+                     const Region& clip, Pixel color) {
+  Raster r = OpenRaster(s);
+  if (!r.Ok()) return false;
+  const int px = int(x), py = int(baseline);
+  const TRect clipBox = clip.Box();
+  const TRect limit(std::max(clipBox.Left, 0), std::max(clipBox.Top, 0), std::min(clipBox.Right, r.Width),
+                    std::min(clipBox.Bottom, r.Height));
+  if (limit.Left >= limit.Right || limit.Top >= limit.Bottom) return true;
+  const std::uint32_t src = 0xFF000000u | (color & 0xFFFFFF);
+  thread_local std::vector<std::size_t> run;
+  run.clear();
+  bool drawn = false;
+  for (std::size_t i = 0; i <= glyphs.size(); ++i) {
+    if (!run.empty() && (i == glyphs.size() || glyphs[i].Run != glyphs[run.front()].Run)) {
+      CompositeRun(r, glyphs, run, px, py, limit, clip, src);
+      run.clear();
+      drawn = true;
+    }
+    if (i == glyphs.size()) break;
+    if (glyphs[i].Mask->Width == 0 || !Meet(GlyphBox(glyphs[i], px, py), limit)) continue;
+    run.push_back(i);
+  }
+  if (drawn) CloseRaster(r);
   return true;
 }
 

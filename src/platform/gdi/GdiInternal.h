@@ -278,17 +278,21 @@ void SetGlyphRuns(bool On);  // for tests: off draws every text through Cairo
 
 // ---- texts shaped without a layout (GdiTextRuns.cpp) ----
 // A glyph of a shaped text: its pen position from the text's origin on the
-// baseline, in Pango units.
+// baseline, in Pango units, and the number of the run (Pango item) it
+// belongs to: a layout's renderer draws run after run.
 struct ShapedGlyph {
   cairo_scaled_font_t* Font;
   unsigned Glyph;
   long long X;
   int Y;
+  int Run = 0;
 };
 // The characters a shaped run serves: the simple scripts (SimpleScript), the
 // Hangul syllables, and Hebrew and Arabic (shaped by Pango item by item, in
-// visual order).
+// visual order). A one-paragraph layout shows a line separator as a box of
+// its code: no run does.
 inline bool RunScript(char16_t c) {
+  if (c == 0x2028) return false;
   return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
          (c >= 0xAC00 && c < 0xD7A4) || (c >= 0x0590 && c < 0x0700) || (c >= 0x0750 && c < 0x0780);
 }

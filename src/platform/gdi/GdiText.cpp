@@ -293,6 +293,9 @@ void RealizeNew(FontObj* f) {
     if (m) pango_font_metrics_unref(m);
     em = cell > 0 ? h * 100.0 / cell : h;
   }
+  // Glyphs are at most 4,000 pixels: a larger cell height asked for is not
+  // kept in the metrics either (its lines would pass the coordinates' range).
+  const bool larger = em > 4000.0;
   em = std::clamp(em, 1.0, 4000.0);
   pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
   f->Desc = d;
@@ -301,7 +304,7 @@ void RealizeNew(FontObj* f) {
   PangoFontMetrics* m = MetricsAt(d);
   int asc = m ? PixelsOf(pango_font_metrics_get_ascent(m)) : int(em);
   int desc = m ? PixelsOf(pango_font_metrics_get_descent(m)) : 0;
-  if (f->Log.lfHeight > 0 && asc + desc != f->Log.lfHeight) desc = std::max(0, int(f->Log.lfHeight) - asc);
+  if (f->Log.lfHeight > 0 && !larger && asc + desc != f->Log.lfHeight) desc = std::max(0, int(f->Log.lfHeight) - asc);
   tm.tmAscent = asc;
   tm.tmDescent = desc;
   tm.tmHeight = asc + desc;

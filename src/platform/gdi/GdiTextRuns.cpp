@@ -302,13 +302,22 @@ void FreeItems(GList* items) {
   g_list_free_full(items, [](gpointer p) { pango_item_free(static_cast<PangoItem*>(p)); });
 }
 
-PangoGlyphString* Scratch() {
+PangoGlyphString*& ScratchSlot() {
   static PangoGlyphString* g = pango_glyph_string_new();
   return g;
 }
 
+PangoGlyphString* Scratch() { return ScratchSlot(); }
+
 void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int length) {
-  pango_shape_with_flags(utf8.data() + offset, length, utf8.data(), int(utf8.size()), &a, Scratch(),
+  // Pango reallocates the glyphs at their whole space for every item: after
+  // a very long item the space is let go, not kept for the next thousands.
+  PangoGlyphString*& g = ScratchSlot();
+  if (g->space > 4096) {
+    pango_glyph_string_free(g);
+    g = pango_glyph_string_new();
+  }
+  pango_shape_with_flags(utf8.data() + offset, length, utf8.data(), int(utf8.size()), &a, g,
                          PANGO_SHAPE_ROUND_POSITIONS);
 }
 
@@ -442,7 +451,8 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   GList* visual = pango_reorder_items(items);
   long long x = 0;
   bool ok = true;
-  for (GList* i = visual; i && ok; i = i->next) {
+  int run = 0;
+  for (GList* i = visual; i && ok; i = i->next, ++run) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     PangoFont* font = item->analysis.font;
     if (!font || !PANGO_IS_CAIRO_FONT(font)) {
@@ -456,7 +466,7 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
       const PangoGlyphInfo& gi = g->glyphs[k];
       if (gi.glyph != PANGO_GLYPH_EMPTY) {
         if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset});
+        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
       }
       x += gi.geometry.width;
     }
@@ -467,7 +477,10 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   return ok;
 }
 
-// Shaped texts, so that a text shaped by Pango is shaped once.
+// Shaped texts, so that a text shaped by Pango is shaped once. The cache
+// holds at most kCapacity texts and kGlyphBudget glyphs in all: long texts
+// (a pasted note of a hundred thousand characters) push out others rather
+// than pile up, and one longer than half the budget is not kept.
 class ShapedCache {
  public:
   const ShapedText* Find(int font, std::u16string_view text) {
@@ -481,19 +494,27 @@ class ShapedCache {
     FOrder.splice(FOrder.begin(), FOrder, it->second);
     return &it->second->second;
   }
+  // The text kept, or (when too long to keep) held until the next call.
   const ShapedText* Add(int font, std::u16string_view text, ShapedText&& shaped) {
-    if (FOrder.size() >= kCapacity) {
-      FIndex.erase(FOrder.back().first);
-      FOrder.pop_back();
+    const std::size_t glyphs = shaped.Glyphs.size() + text.size() / 8;  // the key's share
+    if (glyphs > kGlyphBudget / 2) {
+      thread_local ShapedText unkept;
+      unkept = std::move(shaped);
+      return &unkept;
     }
+    while (!FOrder.empty() && (FOrder.size() >= kCapacity || FGlyphs + glyphs > kGlyphBudget))
+      Drop(FIndex.find(FOrder.back().first));
     Key(font, text);
+    shaped.Glyphs.shrink_to_fit();
     FOrder.emplace_front(FKey, std::move(shaped));
     FIndex.emplace(FOrder.front().first, FOrder.begin());
+    FGlyphs += glyphs;
     return &FOrder.front().second;
   }
 
  private:
   static constexpr std::size_t kCapacity = 8192;
+  static constexpr std::size_t kGlyphBudget = std::size_t(1) << 19;  // about 16 MB
   using Entry = std::pair<std::u16string, ShapedText>;
   void Key(int font, std::u16string_view text) {
     FKey.assign(1, char16_t(font));
@@ -502,12 +523,14 @@ class ShapedCache {
   }
   void Drop(std::unordered_map<std::u16string_view, std::list<Entry>::iterator>::iterator it) {
     auto node = it->second;
+    FGlyphs -= node->second.Glyphs.size() + (node->first.size() - 2) / 8;
     FIndex.erase(it);
     FOrder.erase(node);
   }
   std::list<Entry> FOrder;  // most recently used first
   std::unordered_map<std::u16string_view, std::list<Entry>::iterator> FIndex;
   std::u16string FKey;
+  std::size_t FGlyphs = 0;  // the glyphs of the texts kept (with their keys' share)
 };
 
 ShapedCache& TheShapedCache() {

@@ -1,0 +1,439 @@
+// Hostile texts through the runs shaped without a layout: every control of
+// direction, joiners, separators of lines and paragraphs, marks, texts of a
+// hundred thousand characters, fonts of every size. Each must measure, draw
+// and print exactly as its layout does.
+
+#include <cairo-pdf.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <malloc.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GdiTestUtil.h"
+#include "support/PdfTools.h"
+
+using namespace plat;
+using namespace gditest;
+using namespace std::string_literals;
+
+namespace plat::gdi {
+void SetSimpleTextRuns(bool On);
+void SetGlyphRuns(bool On);
+}
+
+namespace {
+
+struct HostileFont {
+  const char16_t* Face;
+  int Height;
+};
+
+const HostileFont kHostileFonts[] = {{u"DejaVu Sans", -15}, {u"Tahoma", -11}, {u"Times New Roman", -21},
+                                     {u"SimSun", -13}, {u"Arial", -16}, {u"Courier New", -14}};
+
+const std::u16string kHostile[] = {
+    u"ab\u2028cd",                 // line separator
+    u"ab\u2029cd",                 // paragraph separator
+    u"ab\u0085cd",                 // next line
+    u"a\u007F\u0080\u009Fb",       // delete and C1 controls
+    u"ab\u200Ccd\u200Def",         // joiners in Latin
+    u"\u0644\u200D\u0627 \u0644\u200C\u0627",  // joiners in Arabic
+    u"\u202Eabc\u202C def",        // right-to-left override
+    u"\u202Dשלום\u202C 12",        // left-to-right override of Hebrew
+    u"\u202Bab 12\u202C cd",       // right-to-left embedding
+    u"\u2067abc\u2069 xy",         // isolates
+    u"\u200Fab 12 (c)",            // right-to-left mark first
+    u"12 שלום (3) [x] {y}",         // numbers and brackets before Hebrew
+    u"(שלום] 3.5% -7",              // mismatched brackets
+    u"שָׁלוֹם עוֹלָם",                  // Hebrew points
+    u"\u0627\u064E\u0644\u0652 \u0628\u0650",  // Arabic marks
+    u"\u0644\u0627 \u0640\u0640\u0628",  // lam-alef and tatweel
+    u"\u05D0\u0301b",               // a Latin mark on Hebrew
+    u"\u0300abc",                   // a mark first
+    u"\u00A0\u00A0x\u00A0",         // no-break spaces
+    u"x\u2060y\u2061z\u2062",       // word joiner, invisible operators
+    u"a\u00ADb\u00AD",              // soft hyphens
+    u"1\u20442 3\u2044",            // fraction slash
+    u"\u2066\u2067\u2068\u2069",    // isolates alone
+    u"\u202A\u202B\u202C\u202D\u202E",  // embeddings alone
+    u"ab\u0000cd\u0000"s,           // NULs
+    u"\u3099\u309A\u3042\u3099",    // kana voicing marks
+    u"\u1100\u1161\u11A8 \u3131\u314F", // conjoining jamo and letters
+    u"각\u0300 \uAC00\u302E",        // a syllable with marks
+    u"\u0591\u05C4\u05C7",          // Hebrew marks alone
+    u"\u06DD12\u0600 \u0601",       // Arabic number signs
+    u"\u00BF\u00A1\u0192\u01C4\u01C5\u01C6",
+    u"\u02BC\u02EE\u0374\u037E",    // modifier letters, Greek question mark
+    u"\u2000\u2001\u2002\u200A\u200B", // spaces of every width
+    u"\u205F\u2060\u206A\u206F",
+    u"a\u0301e\u0308\u0323 \u4E2D\u0301",  // marks on Latin and Han
+    u"\u05D0\u05B8\u05D1\u05BC x\u05B8",    // Hebrew points, one on a Latin letter
+    u"\u0628\u0651\u064E \u0627\u0653",     // stacked Arabic marks
+    u"\u05D0\u0301\u05D1\u0308\u05D2",
+};
+
+HFONT MakeHostileFont(const HostileFont& f) {
+  return CreateFontW(f.Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.Face);
+}
+
+struct Measured {
+  SIZE Extent{};
+  RECT Calc{};
+  bool operator==(const Measured& o) const {
+    return Extent.cx == o.Extent.cx && Extent.cy == o.Extent.cy && Calc.Right == o.Calc.Right &&
+           Calc.Bottom == o.Calc.Bottom;
+  }
+};
+
+Measured MeasureText(HDC dc, const std::u16string& t) {
+  Measured m;
+  GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &m.Extent);
+  m.Calc = RECT(0, 0, 10, 10);
+  DrawTextW(dc, t.c_str(), int(t.size()), &m.Calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  return m;
+}
+
+std::string Hex(const std::u16string& t) {
+  std::string s;
+  char b[8];
+  for (char16_t c : t) {
+    std::snprintf(b, sizeof b, "%04X ", unsigned(c));
+    s += b;
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(TextRunsHostile, WidthsAreThoseOfLayouts) {
+  ImageDC dc(10, 10);
+  for (const HostileFont& f : kHostileFonts) {
+    HFONT font = MakeHostileFont(f);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (const std::u16string& t : kHostile) {
+      plat::gdi::SetSimpleTextRuns(true);
+      const Measured fast = MeasureText(dc, t), again = MeasureText(dc, t);
+      plat::gdi::SetSimpleTextRuns(false);
+      const Measured laid = MeasureText(dc, t);
+      EXPECT_TRUE(fast == laid && again == laid) << "font " << (&f - kHostileFonts) << " text " << Hex(t) << ": "
+                                                 << fast.Extent.cx << "/" << again.Extent.cx << " against "
+                                                 << laid.Extent.cx;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  plat::gdi::SetSimpleTextRuns(true);
+}
+
+TEST(TextRunsHostile, PixelsAreThoseOfLayouts) {
+  for (const HostileFont& f : kHostileFonts)
+    for (const std::u16string& t : kHostile) {
+      ImageDC a(300, 60), b(300, 60);
+      for (ImageDC* dc : {&a, &b}) {
+        plat::gdi::SetSimpleTextRuns(dc == &a);
+        HFONT font = MakeHostileFont(f);
+        HGDIOBJ old = SelectObject(*dc, font);
+        SetBkMode(*dc, TRANSPARENT);
+        ExtTextOutW(*dc, 6, 4, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+        RECT r(150, 30, 290, 58);
+        DrawTextW(*dc, t.c_str(), int(t.size()), &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(*dc, old);
+        DeleteObject(font);
+      }
+      plat::gdi::SetSimpleTextRuns(true);
+      int differ = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 300; ++x) differ += a.At(x, y) != b.At(x, y);
+      EXPECT_EQ(differ, 0) << "font " << (&f - kHostileFonts) << " text " << Hex(t);
+    }
+}
+// A mark of another script or font is a run of its own in a layout, and
+// Cairo composites run after run: where the mark's ink meets its letter's,
+// the two are laid over each other, not added into one coverage. Glyphs
+// composited without Cairo must do the same, for layouts and shaped runs.
+TEST(TextRunsHostile, MarksOfOtherRunsComposeAsCairoDoes) {
+  const char16_t marks[] = {0x0301, 0x0308, 0x0323, 0x0331, 0x0361, 0x05B8, 0x0651};
+  int cases = 0;
+  for (const HostileFont& f : kHostileFonts)
+    for (int runs = 0; runs < 2; ++runs)
+      for (char16_t m : marks) {
+        // A Cyrillic titlo starts a run of marks between two Latin letters;
+        // the Hebrew letter begins runs of another direction.
+        for (std::u16string t : {std::u16string(u"b\u0483_d"), std::u16string(u"\u05D0_b"),
+                                 std::u16string(u"ab\u0483_\u0483_ cd")}) {
+          for (auto& c : t)
+            if (c == u'_') c = m;
+          ImageDC glyphs(90, 40), cairo(90, 40);
+          for (ImageDC* dc : {&glyphs, &cairo}) {
+            plat::gdi::SetSimpleTextRuns(runs == 1);
+            plat::gdi::SetGlyphRuns(dc == &glyphs);
+            HFONT font = MakeHostileFont(f);
+            HGDIOBJ old = SelectObject(*dc, font);
+            SetBkMode(*dc, TRANSPARENT);
+            SetTextColor(*dc, RGB(20, 60, 160));
+            ExtTextOutW(*dc, 6, 4, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+            SelectObject(*dc, old);
+            DeleteObject(font);
+          }
+          int differ = 0;
+          for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 90; ++x) differ += glyphs.At(x, y) != cairo.At(x, y);
+          EXPECT_EQ(differ, 0) << "font " << (&f - kHostileFonts) << (runs ? " runs" : " layouts") << " text "
+                               << Hex(t);
+          EXPECT_GT(cairo.CountNot(RGB(255, 255, 255)), 20);
+          ++cases;
+        }
+      }
+  plat::gdi::SetSimpleTextRuns(true);
+  plat::gdi::SetGlyphRuns(true);
+  EXPECT_EQ(cases, 6 * 2 * 7 * 3);
+}
+
+// A pasted text of a hundred thousand characters in a narrow window: its
+// visible part is drawn as the layout draws it, and measured the same.
+TEST(TextRunsHostile, TextsOfAHundredThousandCharacters) {
+  for (const std::u16string& unit : {std::u16string(u"Invoice 10423 paid, "), std::u16string(u"שלום עולם 12 "),
+                                     std::u16string(u"한국어 텍스트 ")}) {
+    std::u16string t;
+    while (t.size() < 100000) t += unit;
+    ImageDC a(300, 30), b(300, 30);
+    SIZE size[2]{};
+    for (ImageDC* dc : {&a, &b}) {
+      plat::gdi::SetSimpleTextRuns(dc == &a);
+      HFONT font = MakeHostileFont(kHostileFonts[0]);
+      HGDIOBJ old = SelectObject(*dc, font);
+      GetTextExtentPoint32W(*dc, t.c_str(), int(t.size()), &size[dc == &b]);
+      ExtTextOutW(*dc, 4, 4, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+      SelectObject(*dc, old);
+      DeleteObject(font);
+    }
+    plat::gdi::SetSimpleTextRuns(true);
+    EXPECT_EQ(size[0].cx, size[1].cx);
+    EXPECT_GT(size[0].cx, 500000);
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 300; ++x) differ += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 300);
+  }
+}
+
+namespace {
+
+// Texts a printed sheet holds, plain and hostile.
+const std::u16string kPrinted[] = {u"Invoice 10423",  u"AVT fi.",        u"W\x01x\x7F",     u"ab\u0000cd"s,
+                                   u"a\u0080\u009Fb", u"ab\u2028cd",     u"\u00A0x\u00A0",  u"a\u00ADb",
+                                   u"Ив\u0483ан",     u"12 שלום (3)",    u"\u202Eabc\u202C", u"한국어 값",
+                                   u"中文，测试",     u"\u0627\u064E\u0644"};
+
+// Prints every text of kPrinted onto a page without pixels, each
+// ETO_CLIPPED to a box that holds it or cuts it at one edge (left, top,
+// right, bottom) or at every edge; returns the page played onto a white
+// image.
+std::vector<COLORREF> PrintedHostile(const HostileFont& f, bool runs) {
+  constexpr int W = 5 * 130, H = 14 * 36;
+  cairo_rectangle_t extents{0, 0, double(W), double(H)};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  HDC dc = CreateSurfaceDC(rec, nullptr);
+  plat::gdi::SetSimpleTextRuns(runs);
+  HFONT font = MakeHostileFont(f);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  for (int row = 0; row < 14; ++row)
+    for (int cut = 0; cut < 5; ++cut) {
+      const std::u16string& t = kPrinted[row];
+      const int x = 8 + cut * 130, y = 6 + row * 36;
+      RECT box(x - 4, y - 4, x + 124, y + 32);
+      if (cut == 0) box.Left = x + 3;
+      if (cut == 1) box.Top = y + 6;
+      if (cut == 2) box.Right = x + 14;
+      if (cut == 3) box.Bottom = y + 9;
+      if (cut == 4) box = RECT(x + 2, y + 4, x + 15, y + 10);
+      SetTextColor(dc, cut % 2 ? RGB(200, 30, 90) : RGB(0, 0, 0));
+      ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
+    }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  GdiFlushDC(dc);
+  plat::gdi::SetSimpleTextRuns(true);
+  ImageDC shot(W, H);
+  cairo_surface_t* s = GetDCSurface(shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+  std::vector<COLORREF> pixels;
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px) pixels.push_back(shot.At(px, py));
+  DeleteDC(dc);
+  cairo_surface_destroy(rec);
+  return pixels;
+}
+
+}  // namespace
+
+// Hostile texts printed and cut by their boxes at every edge: every pixel
+// is the one the layouts print.
+TEST(TextRunsHostile, PrintedTextsCutAtEveryEdgeAreThoseOfLayouts) {
+  for (const HostileFont& f : kHostileFonts) {
+    SCOPED_TRACE(testing::Message() << "font " << (&f - kHostileFonts));
+    const std::vector<COLORREF> runs = PrintedHostile(f, true), laid = PrintedHostile(f, false);
+    ASSERT_EQ(runs.size(), laid.size());
+    int differ = 0, ink = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) differ += runs[i] != laid[i], ink += laid[i] != RGB(255, 255, 255);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink, 2000);
+  }
+}
+
+// The same texts on a PDF page read back as the layouts' do, and the page
+// renders to the same pixels.
+TEST(TextRunsHostile, PrintedTextsReadBackFromThePdf) {
+  if (!test_support::HaveTool("pdftotext") || !test_support::HaveTool("pdftoppm"))
+    GTEST_SKIP() << "poppler's tools are missing";
+  std::string read[2];
+  test_support::GrayPage pages[2];
+  for (int runs = 0; runs < 2; ++runs) {
+    const std::string file = testing::TempDir() + "text_runs_hostile.pdf";
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 300, 14 * 30 + 10);
+    HDC dc = CreateSurfaceDC(pdf, nullptr);
+    plat::gdi::SetSimpleTextRuns(runs == 1);
+    HFONT font = MakeHostileFont(kHostileFonts[0]);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 14; ++i) {
+      const std::u16string& t = kPrinted[i];
+      RECT box(0, 30 * i, i % 4 == 3 ? 40 : 300, 30 * i + 30);  // every fourth cut
+      ExtTextOutW(dc, 4, 30 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    plat::gdi::SetSimpleTextRuns(true);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    read[runs] = test_support::PdfText(file);
+    pages[runs] = test_support::PdfGray(file, 300);
+    std::remove(file.c_str());
+  }
+  EXPECT_EQ(read[1], read[0]);
+  for (const char* want : {"Invoice 10423", "ab cd", "한국어 값", "中文，测试"})
+    EXPECT_NE(read[1].find(want), std::string::npos) << want << " in\n" << read[1];
+  ASSERT_GT(pages[0].Width, 0);
+  ASSERT_EQ(pages[1].Pixels.size(), pages[0].Pixels.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < pages[0].Pixels.size(); ++i) differ += pages[0].Pixels[i] != pages[1].Pixels[i];
+  EXPECT_EQ(differ, 0);
+}
+
+namespace {
+
+// Draws each text with ExtTextOutW and DrawTextW (with an ellipsis that
+// cuts it) in the DC's font; returns the pixels.
+std::vector<COLORREF> DrawnTexts(HFONT font, const std::vector<std::u16string>& texts, bool runs, int moved) {
+  ImageDC dc(420, 60 * int(texts.size()));
+  plat::gdi::SetSimpleTextRuns(runs);
+  if (moved) SetViewportOrgEx(dc, -37, 13, nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::u16string& t = texts[i];
+    const int y = 60 * int(i);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &size);
+    SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
+    ExtTextOutW(dc, 200, y + 30, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    RECT r(210, y, 210 + std::max(10, int(size.cx / 2)), y + 58);
+    DrawTextW(dc, t.c_str(), int(t.size()), &r, DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SelectObject(dc, old);
+  plat::gdi::SetSimpleTextRuns(true);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < dc.H(); ++y)
+    for (int x = 0; x < dc.W(); ++x) out.push_back(dc.At(x, y));
+  return out;
+}
+
+}  // namespace
+
+// Lone and reversed surrogates, emoji with variation selectors and joiners,
+// in fonts of every size from none to the largest, turned and with the
+// viewport's origin moved: measured and drawn as the layouts do, without a fault.
+TEST(TextRunsHostile, SurrogatesSizesTurnsAndMovedOriginsDrawAsLayouts) {
+  const std::vector<std::u16string> texts = {
+      u"a\xD800" u"b",          u"\xDC00x\xD83D",          u"\xDE00\xD83D (reversed)", u"\U0001F600\uFE0F ok",
+      u"\u2764\uFE0E\u2764\uFE0F", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"x\uFE0F\uFE00y",
+      u"Invoice 10423 AVT",      u"שלום 12 (x)",           u"\U0001D400\U00020000"};
+  struct Case {
+    int Height, Escapement, Moved;
+  } cases[] = {{0, 0, 0},  {1, 0, 0},   {-1, 0, 0},  {-3, 0, 0},       {INT_MIN, 0, 0}, {INT_MAX, 0, 0},
+               {-15, 900, 0}, {-15, 450, 0}, {-15, 0, 1}, {-15, -1800, 0}, {300, 0, 0},     {-200, 0, 0}};
+  for (const Case& c : cases) {
+    HFONT font = CreateFontW(c.Height, 0, c.Escapement, c.Escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             u"DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    const std::vector<COLORREF> runs = DrawnTexts(font, texts, true, c.Moved),
+                                laid = DrawnTexts(font, texts, false, c.Moved);
+    DeleteObject(font);
+    int differ = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) differ += runs[i] != laid[i];
+    EXPECT_EQ(differ, 0) << "height " << c.Height << " turned " << c.Escapement << " moved " << c.Moved;
+  }
+}
+// Measuring long texts that need Pango's shaping (notes in Hebrew, as an
+// automatic column width measures them) keeps only a bounded share of
+// their glyphs for the next request, not every text measured.
+TEST(TextRunsHostile, LongShapedTextsAreNotAllKept) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heap in use is not the allocator's own here";
+#else
+  ImageDC dc(10, 10);
+  HFONT font = MakeHostileFont(kHostileFonts[0]);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::u16string t = u"שלום עולם 12 ";
+  SIZE first{};
+  GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &first);  // the font's tables made
+  auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);  // small blocks and mapped ones
+  };
+  const double before = inUse();
+  while (t.size() < 100000) t += u"שלום עולם 12 ";
+  for (int i = 0; i < 30; ++i) {
+    t[0] = char16_t(0x05D0 + i);  // another text each time
+    SIZE size{};
+    GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &size);
+    ASSERT_GT(size.cx, 500000);
+  }
+  const double grown = (inUse() - before) / 1e6;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  EXPECT_LT(grown, 40.0) << grown << " MB kept after measuring 30 texts of 100,000 characters";
+#endif
+}
+
+// A font asked for at the largest cell height has glyphs of the largest
+// size, and metrics to match: its lines stay within the coordinates' range.
+TEST(TextRunsHostile, TheLargestCellHeightKeepsMetricsOfItsGlyphs) {
+  ImageDC dc(200, 100);
+  for (int height : {INT_MAX, 1 << 20, 5000, 4600}) {
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_LE(tm.tmHeight, std::min(height, 6000)) << height;
+    EXPECT_GT(tm.tmHeight, 3000) << height;
+    const std::u16string t = u"ab\ncd\nef";
+    RECT r(0, 0, 200, 100);
+    const int drawn = DrawTextW(dc, t.c_str(), int(t.size()), &r, DT_LEFT | DT_NOPREFIX);
+    EXPECT_EQ(drawn, 3 * tm.tmHeight) << height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+}
