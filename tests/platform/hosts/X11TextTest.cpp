@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/windows/Forms.h"
 #include "support/X11Screen.h"
 
