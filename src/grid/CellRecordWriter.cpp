@@ -115,8 +115,15 @@ class TCellRecordLayout {
     const TCellRec* R = C.FData.get();
     FBound = FGrid.BodyDataSet() || FGrid.MasterDataSetActive();
     FCellType = R ? R->CellType() : FGrid.GetDefaultCellType(FRow, FCol);
+    // A bound cell's text, mask and check state come through its field,
+    // whose OnGetText may free the grid with this cell.
+    const TEventToken Token = FGrid.EventToken();
+    auto Alive = [&Token] {
+      if (!Token.GridAlive()) throw plat::EAbort(u"The grid went while its cells were written");
+    };
     if (FBound || !(R ? R->FFieldName : Empty()).empty() || FCellType == ctRichEdit) {
       FOwnText = C.GetText();
+      Alive();
       FText = &FOwnText;
     } else {
       FText = &C.FText;
@@ -129,12 +136,18 @@ class TCellRecordLayout {
       R = C.FData.get();
       FCellType = R ? R->CellType() : FGrid.GetDefaultCellType(FRow, FCol);
     }
-    FColumn = R ? nullptr : &C.Column();
     if (FBound) {
+      // Read before the record is measured: nothing runs a handler while
+      // it is laid out.
+      FChecked = C.GetChecked();
+      Alive();
       FMask = C.GetMask();
-    } else {
-      FMask = R ? R->FMask : FColumn->GetMask();
+      Alive();
+      R = C.FData.get();
+      FCellType = R ? R->CellType() : FGrid.GetDefaultCellType(FRow, FCol);
     }
+    FColumn = R ? nullptr : &C.Column();
+    if (!FBound) FMask = R ? R->FMask : FColumn->GetMask();
     if (C.FItems) FItems = C.FItems->GetText();
     plat::TPicture* P = C.FGraphic.get();
     if (P && P->GetGraphic() && P->GetWidth() > 0 && P->GetHeight() > 0) {
@@ -177,6 +190,7 @@ class TCellRecordLayout {
   TCustomVeltGrid& FGrid;
   const int FRow, FCol;
   bool FBound = false;
+  bool FChecked = false;  // a bound cell's state, from its field
   TCellType FCellType = ctEdit;
   const UnicodeString* FText = nullptr;
   UnicodeString FOwnText, FMask, FItems;
@@ -212,7 +226,7 @@ void TCellRecordLayout::Store(unsigned char* At, std::int64_t Size) {
 void TCellRecordLayout::StoreStyle(TOut& O, const TCellRec& R) {
   using B = TCellRec;
   TCellInfo& C = FCell;
-  const bool Checked = FBound ? C.GetChecked() : R.Bool(B::bChecked);
+  const bool Checked = FBound ? FChecked : R.Bool(B::bChecked);
   const int ItemIndex = FCellType == ctCombo && C.FItems ? C.FItems->IndexOf(C.FText) : R.FItemIndex;
   O.Bool(R.Bool(B::bReadOnly)), O.U8(R.HorAlignment()), O.U8(R.VerAlignment()), O.I32(R.FBackColor);
   O.I32(R.FRows), O.I32(R.FCols);
@@ -253,7 +267,7 @@ void TCellRecordLayout::StoreStyle(TOut& O, const TCellRec& R) {
 // and a bare cell's constants where the column has no say.
 void TCellRecordLayout::StoreColumnStyle(TOut& O, const TVeltColumn& K) {
   TCellInfo& C = FCell;
-  const bool Checked = FBound && C.GetChecked();
+  const bool Checked = FBound && FChecked;
   const int ItemIndex = FCellType == ctCombo && C.FItems ? C.FItems->IndexOf(C.FText) : -1;
   O.Bool(K.GetReadOnly()), O.U8(FGrid.GetDefaultAlignment(FRow, FCol)), O.U8(K.GetVerAlignment());
   O.I32(K.GetBackColor()), O.I32(1), O.I32(1);

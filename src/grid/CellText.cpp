@@ -298,7 +298,10 @@ bool TCellInfo::GetChecked() const {
   bool Stored = FData && FData->Bool(TCellRec::bChecked);
   auto Read = [&](plat::TField* F) {
     if (F->GetDataType() == plat::ftBoolean) return F->GetAsBoolean();
-    if (GetValueChecked() != GetValueUnChecked()) return FOwner->GetFieldText(F) == GetValueChecked();
+    // The field's OnGetText may free the grid with this cell: its states
+    // are read first.
+    const UnicodeString Checked = GetValueChecked();
+    if (Checked != GetValueUnChecked()) return FOwner->GetFieldText(F) == Checked;
     return Stored;
   };
   if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return Read(F);

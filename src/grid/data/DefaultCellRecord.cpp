@@ -48,12 +48,22 @@ class TFieldsOut {
 // printing attributes count too: a cell that differs only there would lose
 // it when it is not written.
 bool StyleDiffers(TCustomVeltGrid& G, TCellInfo& C) {
-  if (C.GetReadOnly() || C.GetFixCell() || C.GetWordWrap() || C.GetAutoHeight() || C.GetChecked() ||
+  // A bound cell's state and text come through its field, whose OnGetText
+  // may free the grid with the cell.
+  const TEventToken Token = G.EventToken();
+  auto Alive = [&Token] {
+    if (!Token.GridAlive()) throw plat::EAbort(u"The grid went while its cells were written");
+  };
+  const bool Checked = C.GetChecked();
+  Alive();
+  const bool HasText = !C.GetText().empty();
+  Alive();
+  if (C.GetReadOnly() || C.GetFixCell() || C.GetWordWrap() || C.GetAutoHeight() || Checked ||
       C.GetLeftFrame() || C.GetTopFrame() || C.GetRightFrame() || C.GetBottomFrame() || C.GetTileGraphic() ||
       C.GetStretch() || C.GetStretchFine() || C.GetVerticalText() || C.GetTransparent() || C.GetCtl3D() ||
       C.GetTrimZero() || C.GetShrinkToFit())
     return true;
-  if (!C.GetText().empty() || !C.GetLeftText().empty() || !C.GetRightText().empty() || !C.GetName().empty() ||
+  if (HasText || !C.GetLeftText().empty() || !C.GetRightText().empty() || !C.GetName().empty() ||
       !C.GetMask().empty() || !C.GetTag().empty() || !C.GetHint().empty() || !C.GetValueChecked().empty() ||
       !C.GetValueUnChecked().empty() || !C.GetFieldName().empty())
     return true;
@@ -120,7 +130,11 @@ void TDefaultCellRecord::Write(TCustomVeltGrid& G, int Row, int Col, TStream* S)
   TVeltColumn& K = Column ? *Column : Detached;
   TFieldsOut Out(S);
   S->WriteBuffer("Cell", 4);
+  const TEventToken Token = G.EventToken();
+  // A bound cell's text comes through its field, whose OnGetText may free
+  // the grid.
   UnicodeString Text = G.GetCellText(Row, Col);
+  if (!Token.GridAlive()) throw plat::EAbort(u"The grid went while its cells were written");
   RaiseGetText(G, Row, Col, Text);
   Out.Text(Text);
   for (int I = 0; I < 4; ++I) Out.Text(UnicodeString());  // LeftText, RightText, Name, Tag
