@@ -22,7 +22,7 @@ namespace velt::cell_pool {
 #ifdef VELT_CELL_POOL_OFF
 
 void* Allocate(std::size_t Size) { return ::operator new(Size); }
-void Release(void* P, std::size_t Size) noexcept { ::operator delete(P, Size); }
+void Release(void* P, std::size_t) noexcept { ::operator delete(P); }
 bool Active() { return false; }
 std::size_t BlocksHeld() { return 0; }
 
