@@ -49,6 +49,7 @@ set(velt_own_units
   tests/grid_events/OperationTableSizesTest.cpp
   tests/grid_events/ScreenClickTest.cpp
   tests/grid_events/WholeOperationTest.cpp
+  tests/print/WholeOperationPrintTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/TextRunsTest.cpp
