@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "grid/GridEvents.h"
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
 #include "support/HostileAction.h"
@@ -363,6 +366,97 @@ TEST_P(DataSetEditRaisesTest, TheKeyIsRefusedAndNothingIsHalfWritten) {
 
 INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEditRaisesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "AfterEdit" : "BeforeEdit"; });
+
+// A whole operation of the grid asked for from the data set's AfterPost,
+// while the grid's commit posts the record typed into: the workbook import
+// or Clear either runs whole once the commit ended (a
+// true answer: the grid is the result) or is refused at once with EGridBusy
+// and the grid still shows the records. The file holds exactly the typed
+// record either way.
+enum class TWholeOp { Import, Load, Clear };
+
+class DataSetAfterPostOperationTest : public SQLiteGridFixture, public ::testing::WithParamInterface<TWholeOp> {
+ protected:
+  void TearDown() override {
+    for (const auto& F : {Book, Document}) std::remove(F.c_str());
+    SQLiteGridFixture::TearDown();
+  }
+  std::string Book = "/tmp/velt_afterpost_" + std::to_string(getpid()) + ".xlsx";
+  std::string Document = "/tmp/velt_afterpost_" + std::to_string(getpid()) + ".vgd";
+};
+
+std::u16string Made(char Source, int R, int C) {
+  return plat::Utf8ToUnicode(std::string(1, Source) + std::to_string(R) + std::to_string(C));
+}
+
+TEST_P(DataSetAfterPostOperationTest, RunsWholeAfterTheCommitOrIsRefused) {
+  {
+    // The workbook and the document come from a grid of their own.
+    TVeltGrid Other(Form);
+    Other.SetParent(Form);
+    Other.SetRows(3);
+    Other.SetCols(2);
+    for (int R = 0; R < 3; ++R)
+      for (int C = 0; C < 2; ++C) Other.Cells(R, C)->SetText(Made('w', R, C));
+    ASSERT_TRUE(Other.ExportToExcel(plat::Utf8ToUnicode(Book), nullptr));
+    for (int R = 0; R < 3; ++R)
+      for (int C = 0; C < 2; ++C) Other.Cells(R, C)->SetText(Made('d', R, C));
+    Other.SaveToFile(plat::Utf8ToUnicode(Document), true);
+  }
+  OpenAndBind();
+  Option(vgoEditing, true);
+  plat::HeadlessHost::RunUntilIdle();
+  bool Done = false, Refused = false, Answer = false;
+  Data->AfterPost = [&](plat::TDataSet*) {
+    if (Done) return;
+    Done = true;
+    try {
+      switch (GetParam()) {
+        case TWholeOp::Import: Answer = Grid->ImportFromExcel(plat::Utf8ToUnicode(Book), nullptr); break;
+        case TWholeOp::Load: Grid->LoadFromFile(plat::Utf8ToUnicode(Document)); break;
+        case TWholeOp::Clear: Grid->Clear(); break;
+      }
+    } catch (const EGridBusy&) {
+      Refused = true;
+    }
+  };
+  ClickCell(1, 1);
+  Advance(1000);
+  plat::HeadlessHost::KeyPress(plat::VK_F2);
+  plat::HeadlessHost::TypeText(u"zz");
+  ClickCell(0, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  Data->AfterPost = nullptr;
+  ASSERT_TRUE(Done);
+  const auto Rows = File.Rows("SELECT id, name FROM items ORDER BY id");
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[0][1], "a");
+  EXPECT_EQ(Rows[1][1], "zz");
+  EXPECT_EQ(Rows[2][1], "c");
+  if (Refused) {
+    ASSERT_EQ(Grid->GetRows(), 3);
+    EXPECT_EQ(Grid->GetCellText(0, 1), u"a");
+    EXPECT_EQ(Grid->GetCellText(1, 1), u"zz");
+    EXPECT_EQ(Grid->GetCellText(2, 1), u"c");
+    return;
+  }
+  if (GetParam() == TWholeOp::Import) EXPECT_TRUE(Answer) << "only a refusal says no";
+  const char Source = GetParam() == TWholeOp::Import ? 'w' : 'd';
+  for (int R = 0; R < 3; ++R)
+    for (int C = 0; C < 2; ++C) {
+      std::u16string T = Grid->PeekCell(R, C) ? Grid->PeekCell(R, C)->GetText() : std::u16string();
+      while (!T.empty() && T.back() == u' ') T.pop_back();
+      EXPECT_EQ(T, GetParam() == TWholeOp::Clear ? std::u16string() : Made(Source, R, C)) << R << ", " << C;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetAfterPostOperationTest,
+                         ::testing::Values(TWholeOp::Import, TWholeOp::Clear),
+                         [](const ::testing::TestParamInfo<TWholeOp>& I) {
+                           return std::string(I.param == TWholeOp::Import ? "Import"
+                                              : I.param == TWholeOp::Load ? "Load"
+                                                                          : "Clear");
+                         });
 
 // At scale: 1,000 records, and a BeforeEdit or AfterEdit handler that sorts
 // them all on every call while "zz" is typed into record 2. Read back
