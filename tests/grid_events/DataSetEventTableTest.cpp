@@ -368,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEditRaisesTest, ::testing::Bool()
                          [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "AfterEdit" : "BeforeEdit"; });
 
 // A whole operation of the grid asked for from the data set's AfterPost,
-// while the grid's commit posts the record typed into: the workbook import
-// or Clear either runs whole once the commit ended (a
+// while the grid's commit posts the record typed into: the workbook import,
+// the document load or Clear either runs whole once the commit ended (a
 // true answer: the grid is the result) or is refused at once with EGridBusy
 // and the grid still shows the records. The file holds exactly the typed
 // record either way.
@@ -433,7 +433,9 @@ TEST_P(DataSetAfterPostOperationTest, RunsWholeAfterTheCommitOrIsRefused) {
   EXPECT_EQ(Rows[0][1], "a");
   EXPECT_EQ(Rows[1][1], "zz");
   EXPECT_EQ(Rows[2][1], "c");
-  if (Refused) {
+  // A grid bound to records refuses any document (it tells the user so):
+  // like a refusal, it still shows the records.
+  if (Refused || GetParam() == TWholeOp::Load) {
     ASSERT_EQ(Grid->GetRows(), 3);
     EXPECT_EQ(Grid->GetCellText(0, 1), u"a");
     EXPECT_EQ(Grid->GetCellText(1, 1), u"zz");
@@ -451,7 +453,7 @@ TEST_P(DataSetAfterPostOperationTest, RunsWholeAfterTheCommitOrIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetAfterPostOperationTest,
-                         ::testing::Values(TWholeOp::Import, TWholeOp::Clear),
+                         ::testing::Values(TWholeOp::Import, TWholeOp::Load, TWholeOp::Clear),
                          [](const ::testing::TestParamInfo<TWholeOp>& I) {
                            return std::string(I.param == TWholeOp::Import ? "Import"
                                               : I.param == TWholeOp::Load ? "Load"
