@@ -22,7 +22,7 @@ cairo_surface_t* FrameSurface(Wnd& w) {
   if (w.frame && cairo_image_surface_get_width(w.frame) == cw && cairo_image_surface_get_height(w.frame) == ch)
     return w.frame;
   if (w.frame) cairo_surface_destroy(w.frame);
-  w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
+  w.frame = NewPixelStore(cw, ch);
   cairo_t* cr = cairo_create(w.frame);
   cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
   cairo_paint(cr);

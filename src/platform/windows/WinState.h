@@ -208,6 +208,12 @@ LRESULT DefControlColor(UINT msg, HDC dc);
 TSize ClientSize(const Wnd& w);
 void MarkDirty(Wnd& w);
 void SyncSurface(Wnd& w);
+// A new RGB24 image surface for a window's pixels (client or frame). A
+// large one is mapped from the system on its own and unmapped when the
+// surface goes, so that a window's replaced pixels (a resize, scroll bars
+// coming) go back to the system at once instead of staying in the heap
+// allocator's free lists for as long as the process runs.
+cairo_surface_t* NewPixelStore(int width, int height);
 bool VisibleChain(const Wnd* w);
 HWND TopOf(HWND h);
 TPoint WindowOrigin(const Wnd& w);
