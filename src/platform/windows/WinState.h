@@ -200,6 +200,12 @@ void RecalcClient(Wnd& w);
 void InvalidateFrame(Wnd& w);
 // Sends WM_NCPAINT when it is due.
 void PaintFrameIfDue(HWND h);
+// The frame surface made or resized to the window, the client surface kept
+// inside it at the client rectangle (WinFrame.cpp says how).
+void SyncFrameAndClient(Wnd& w);
+// Where a window DC may draw when the client lives inside the frame: the
+// frame around the client (empty when the two are apart).
+std::vector<TRect> FrameOnlyRects(const Wnd& w);
 // The default frame drawn into the frame surface (when there is one).
 void DrawDefaultFrame(Wnd& w);
 // The default handling of WM_PRINT and of the WM_CTLCOLOR messages.

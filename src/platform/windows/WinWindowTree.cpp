@@ -167,6 +167,10 @@ cairo_surface_t* NewPixelStore(int width, int height) {
 
 // Keeps the client surface in step with the client size; old pixels stay.
 void SyncSurface(Wnd& w) {
+  if (w.frame) {
+    SyncFrameAndClient(w);
+    return;
+  }
   TSize sz = ClientSize(w);
   int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
   if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
