@@ -6,7 +6,8 @@
 // a multiple of the grid's own memory. The peak is measured in a fresh
 // process that this program starts anew (exec'd, not forked from the grown
 // benchmark) for each size: "--peak ROWS" builds the grid, takes its own
-// memory, then opens the designer and prints both.
+// memory, then opens the designer and prints both, and what the process
+// still holds beyond the grid once the designer has closed.
 
 #include <benchmark/benchmark.h>
 
@@ -94,7 +95,8 @@ int RunPeakStep(int Rows) {
   S.DesignAndOk();
   DesignGridFinalize();
   const long Peak = ProcStatusKB("VmHWM:") - S.Before;
-  std::printf("own_MB=%f peak_MB=%f\n", S.Own / 1024.0, Peak / 1024.0);
+  const long After = ProcStatusKB("VmRSS:") - S.Before - S.Own;
+  std::printf("own_MB=%f peak_MB=%f after_MB=%f\n", S.Own / 1024.0, Peak / 1024.0, After / 1024.0);
   return 0;
 }
 
@@ -106,14 +108,16 @@ void PeakInFreshProcess(benchmark::State& State, int Rows, const char* Mode = "-
   const std::string Command = std::string(Self) + " " + Mode + " " + std::to_string(Rows);
   FILE* Pipe = ::popen(Command.c_str(), "r");
   if (!Pipe) return;
-  double Own = -1, Peak = -1;
+  double Own = -1, Peak = -1, After = -1;
   char Line[256];
   while (std::fgets(Line, sizeof Line, Pipe))
-    if (std::sscanf(Line, "own_MB=%lf peak_MB=%lf", &Own, &Peak) == 2) break;
+    if (std::sscanf(Line, "own_MB=%lf peak_MB=%lf after_MB=%lf", &Own, &Peak, &After) == 3) break;
   ::pclose(Pipe);
   State.counters["own_MB"] = Own;
   State.counters["peak_MB"] = Peak;
   State.counters["peak/own"] = Own > 0 ? Peak / Own : -1;
+  // Held beyond the caller's grid once the designer closed after OK.
+  State.counters["after_MB"] = After;
 }
 
 void BM_DesignOpenAndOk(benchmark::State& State) {

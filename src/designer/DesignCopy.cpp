@@ -3,6 +3,9 @@
 // through an uncompressed grid document in a temporary file, written in
 // large pieces and read by the document reader straight from the file.
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +129,26 @@ struct TDataLinkAccess : TDataLink {
 };
 
 bool HasDataSet(TDataSource* Source) { return Source && Source->GetDataSet(); }
+
+// Gives the system back the heap pages that a copy freed (the document
+// reader's pieces, the lists it grew and replaced; after OK the design
+// grid's cells and the caller's old ones): the allocator keeps them
+// otherwise, the window sitting on several MB that nothing uses while it
+// is open, and the caller on a whole grid's worth after it closed.
+void ReturnFreedHeap() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
+// Returns the freed heap when the design ends, on every path: declared
+// before the window, it runs after the window and its grid have gone.
+struct TFreedHeapOnExit {
+  TFreedHeapOnExit() = default;
+  TFreedHeapOnExit(const TFreedHeapOnExit&) = delete;
+  TFreedHeapOnExit& operator=(const TFreedHeapOnExit&) = delete;
+  ~TFreedHeapOnExit() { ReturnFreedHeap(); }
+};
 
 // Reads a document into a grid, raising what the grid's own load only
 // shows in a box (a stream of no grid document, a data set holding
@@ -274,6 +297,7 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   const TEventToken GridAlive = G->EventToken();
   if (TGridDesignAccess::EditorMode(*G)) G->HideEditor();
   if (!GridAlive.GridAlive()) return false;
+  const TFreedHeapOnExit FreedHeap;
   auto D = std::make_unique<TfrmDesign>(nullptr);
   D->SetInternalDesign(InternalDesign);
   D->SetFileName(FileName);
@@ -287,6 +311,7 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
       LoadDesignFile(DG, FileName);
     else
       CopyIn(G, DG);
+    ReturnFreedHeap();
   } catch (const EAbort&) {
     // A grid freed by its own handler during its save: no design.
     if (!GridAlive.GridAlive()) return false;

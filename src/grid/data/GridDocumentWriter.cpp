@@ -72,9 +72,10 @@ void TGridDocumentWriter::WriteBlock(TStream* Doc, bool AllRows) {
   Block.WriteValue<std::int32_t>(Cols);
   const TRowAxis& Infos = A::RowInfos(G);
   auto WriteRow = [&](int R, int Index) {
-    const TRowInfo Info = Infos.Record(R);
-    if (G.GetUnitType() == utPixel && Info.Height == G.GetDefaultRowHeight() && Info.RowType == 0) return;
-    TRowInfo Copy = Info;
+    // A default row is told from its height and type alone: its running
+    // total is not asked for, so a save of plain rows builds no totals.
+    if (G.GetUnitType() == utPixel && Infos.Height(R) == G.GetDefaultRowHeight() && Infos.RowType(R) == 0) return;
+    TRowInfo Copy = Infos.Record(R);
     Copy.DBRecNo = 0;
     Block.WriteValue<std::int32_t>(Index);
     Block.WriteBuffer("RowD", 4);

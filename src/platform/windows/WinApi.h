@@ -193,6 +193,10 @@ void EndPaintRegion(HWND hwnd);
 cairo_surface_t* GetWindowSurface(HWND hwnd);
 // The pixels of the whole window's frame (see GetWindowDC).
 cairo_surface_t* GetWindowFrameSurface(HWND hwnd);
+// Where a window DC draws once the client's pixels live inside the frame's
+// store: the frame around the client, so that drawing meant for the frame
+// never lands on the client (empty: the whole surface).
+std::vector<TRect> WindowDCFrameOnly(HWND hwnd);
 // Records that the client pixels changed (hosts show them again).
 void MarkWindowDrawn(HWND hwnd);
 // The whole window (frame, scroll bars, children) composed into a new image

@@ -47,7 +47,10 @@ HDC GetWindowDC(HWND hwnd) {
   cairo_surface_t* s = GetWindowFrameSurface(hwnd);
   if (!s) return nullptr;
   HDC dc = CreateSurfaceDC(s);
-  if (dc) WindowDCs()[dc] = hwnd;
+  if (!dc) return nullptr;
+  const std::vector<TRect> frameOnly = WindowDCFrameOnly(hwnd);
+  if (!frameOnly.empty()) GdiSetSystemRegion(dc, frameOnly);
+  WindowDCs()[dc] = hwnd;
   return dc;
 }
 

@@ -200,6 +200,12 @@ void RecalcClient(Wnd& w);
 void InvalidateFrame(Wnd& w);
 // Sends WM_NCPAINT when it is due.
 void PaintFrameIfDue(HWND h);
+// The frame surface made or resized to the window, the client surface kept
+// inside it at the client rectangle (WinFrame.cpp says how).
+void SyncFrameAndClient(Wnd& w);
+// Where a window DC may draw when the client lives inside the frame: the
+// frame around the client (empty when the two are apart).
+std::vector<TRect> FrameOnlyRects(const Wnd& w);
 // The default frame drawn into the frame surface (when there is one).
 void DrawDefaultFrame(Wnd& w);
 // The default handling of WM_PRINT and of the WM_CTLCOLOR messages.
@@ -208,6 +214,12 @@ LRESULT DefControlColor(UINT msg, HDC dc);
 TSize ClientSize(const Wnd& w);
 void MarkDirty(Wnd& w);
 void SyncSurface(Wnd& w);
+// A new RGB24 image surface for a window's pixels (client or frame). A
+// large one is mapped from the system on its own and unmapped when the
+// surface goes, so that a window's replaced pixels (a resize, scroll bars
+// coming) go back to the system at once instead of staying in the heap
+// allocator's free lists for as long as the process runs.
+cairo_surface_t* NewPixelStore(int width, int height);
 bool VisibleChain(const Wnd* w);
 HWND TopOf(HWND h);
 TPoint WindowOrigin(const Wnd& w);

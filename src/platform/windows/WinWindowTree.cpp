@@ -5,6 +5,7 @@
 #include "platform/windows/WinState.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 
@@ -112,13 +113,69 @@ void MarkDirty(Wnd& w) {
   Sys().dirty.insert(top);
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELT_PIXEL_MAPS_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELT_PIXEL_MAPS_OFF 1
+#endif
+#endif
+
+// Below this size a surface comes from the heap: a mapping of its own would
+// cost more in system calls and rounding than the heap keeps.
+constexpr std::size_t PixelMapMin = std::size_t{256} << 10;
+
+struct PixelMap {
+  void* at;
+  std::size_t bytes;
+};
+
+cairo_user_data_key_t pixelMapKey;
+
+void UnmapPixels(void* data) {
+  auto* m = static_cast<PixelMap*>(data);
+  ::munmap(m->at, m->bytes);
+  delete m;
+}
+
+}  // namespace
+
+cairo_surface_t* NewPixelStore(int width, int height) {
+#ifndef VELT_PIXEL_MAPS_OFF
+  // Under AddressSanitizer every surface comes from the heap, where the
+  // sanitizer watches its bounds.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const std::size_t bytes = stride > 0 && height > 0 ? std::size_t(stride) * std::size_t(height) : 0;
+  if (bytes >= PixelMapMin) {
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) {
+      cairo_surface_t* s =
+          cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_RGB24, width, height, stride);
+      auto* m = new PixelMap{at, bytes};
+      if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+          cairo_surface_set_user_data(s, &pixelMapKey, m, &UnmapPixels) == CAIRO_STATUS_SUCCESS)
+        return s;
+      cairo_surface_destroy(s);
+      UnmapPixels(m);
+    }
+  }
+#endif
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
 // Keeps the client surface in step with the client size; old pixels stay.
 void SyncSurface(Wnd& w) {
+  if (w.frame) {
+    SyncFrameAndClient(w);
+    return;
+  }
   TSize sz = ClientSize(w);
   int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
   if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
     return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
+  cairo_surface_t* s = NewPixelStore(cw, ch);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);

@@ -125,6 +125,44 @@ TEST_F(NonClientTest, OwnFramePaintingShowsAndFollowsResizing) {
   cairo_surface_destroy(s);
 }
 
+// The client's pixels live in the frame's store once the window draws its
+// own frame: a frame painted over the whole window through the window DC
+// leaves the client as it was, and a resize keeps the client's pixels from
+// its top left, for a small window and for one whose store is mapped.
+TEST_F(NonClientTest, AFramePaintedOverTheWholeWindowLeavesTheClient) {
+  WNDCLASSW wc;
+  wc.lpszClassName = u"Framed";
+  wc.lpfnWndProc = FramedProc;
+  RegisterClassW(wc);
+  for (int side : {50, 600}) {
+    SCOPED_TRACE(side);
+    HWND f = CreateWindowExW(0, u"Framed", u"", WS_POPUP | WS_VISIBLE, 0, 0, side, side, nullptr, nullptr);
+    HeadlessHost::RunUntilIdle();
+    HDC dc = GetDC(f);
+    TRect mark(2, 2, 20, 20);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &mark, green);
+    DeleteObject(green);
+    ReleaseDC(f, dc);
+    SendMessage(f, WM_NCPAINT, 1, 0);
+    EXPECT_EQ(Px(GetWindowSurface(f), 5, 5), 0x00FF00u);
+    cairo_surface_t* s = ComposeWindow(f);
+    EXPECT_EQ(Px(s, 1, 1), 0xFF0000u);
+    EXPECT_EQ(Px(s, 8, 8), 0x00FF00u);
+    EXPECT_EQ(Px(s, 30, 30), 0xFFFFFFu);
+    cairo_surface_destroy(s);
+    // Larger, before any paint: the client's old pixels stay where they were.
+    SetWindowPos(f, nullptr, 0, 0, side + 40, side + 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    cairo_surface_t* c = GetWindowSurface(f);
+    EXPECT_EQ(cairo_image_surface_get_width(c), side + 34);
+    EXPECT_EQ(Px(c, 5, 5), 0x00FF00u);
+    EXPECT_EQ(Px(c, side + 20, side + 10), 0xFFFFFFu);
+    SendMessage(f, WM_NCPAINT, 1, 0);
+    EXPECT_EQ(Px(GetWindowSurface(f), 5, 5), 0x00FF00u);
+    DestroyWindow(f);
+  }
+}
+
 TEST_F(NonClientTest, FrameRedrawsOnRdwFrameAndFrameChanges) {
   int ncPaints = 0;
   bool thick = false;

@@ -56,7 +56,7 @@ class PaintInPaint : public ::testing::Test {
   // Paints the whole window white by hand and leaves nothing to paint.
   void Whiten(HWND h) {
     HDC dc = GetDC(h);
-    Fill(dc, TRect(0, 0, 100, 100), 0xFFFFFF);
+    Fill(dc, TRect(0, 0, 2000, 2000), 0xFFFFFF);
     ReleaseDC(h, dc);
     ValidateRect(h, nullptr);
   }
@@ -100,11 +100,14 @@ TEST_F(PaintInPaint, ANestedPaintKeepsEachPaintInItsOwnRegion) {
 
 // A paint that resizes or hides its window after BeginPaint, then draws:
 // nothing is drawn outside the strip that was invalid, nothing freed is
-// touched, and the next paint fills what the new size uncovered.
+// touched, and the next paint fills what the new size uncovered. A small
+// window's pixels come from the heap, a large one's from a mapping of its
+// own that goes when the last holder (here the paint) lets go of it.
 TEST_F(PaintInPaint, AWindowResizedOrHiddenMidPaint) {
+  for (int side : {100, 700})
   for (int hide : {0, 1}) {
-    SCOPED_TRACE(hide);
-    HWND h = Make(TRect(0, 0, 100, 100));
+    SCOPED_TRACE(testing::Message() << "side " << side << " hide " << hide);
+    HWND h = Make(TRect(0, 0, side, side));
     Pump();
     Whiten(h);
     bool once = true;
@@ -114,7 +117,7 @@ TEST_F(PaintInPaint, AWindowResizedOrHiddenMidPaint) {
       if (once) {
         once = false;
         if (hide) ShowWindow(w, SW_HIDE);
-        else SetWindowPos(w, nullptr, 0, 0, 80, 80, SWP_NOMOVE | SWP_NOZORDER);
+        else SetWindowPos(w, nullptr, 0, 0, side * 8 / 10, side * 8 / 10, SWP_NOMOVE | SWP_NOZORDER);
       }
       Fill(dc, TRect(0, 0, 200, 200), 0x0000FF);  // red
       EndPaint(w, &ps);
