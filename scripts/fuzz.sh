@@ -23,11 +23,19 @@ fi
 # nothing more; at -O0 some seed files take longer than the timeout.
 opt=-O1
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF \
-  -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELT_LINE_TABLES_ONLY=ON -DVELT_UNITY_BUILD=ON \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
+args=(-DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF
+  -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELT_LINE_TABLES_ONLY=ON -DVELT_UNITY_BUILD=ON
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG"
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined")
+# CI runs one driver after another in the same tree: configure it once for
+# these settings (the build step itself reconfigures when a CMakeLists.txt
+# changes).
+stamp="$dir/fuzz-settings"
+if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+  printf '%s' "${args[*]}" >"$stamp"
+fi
 cmake --build "$dir" --target "fuzz_$name"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

@@ -15,7 +15,7 @@ namespace velt {
 using namespace plat;
 
 namespace {
-constexpr UINT CM_UIDEACTIVATE = 45098;
+constexpr UINT kOleUiDeactivate = 45098;
 
 void HandleError(TObject* Sender) {
   if (Application) Application->HandleException(Sender);
@@ -336,7 +336,7 @@ void TVeltCustomRichEdit::SetUIActive(bool Active) {
     if (!form) return;
     if (Active) {
       TWinControl* prev = form->GetActiveOleControl();
-      if (prev && prev != this) prev->Perform(CM_UIDEACTIVATE, 0, 0);
+      if (prev && prev != this) prev->Perform(kOleUiDeactivate, 0, 0);
       form->SetActiveOleControl(this);
       if (FAllowInPlace && CanFocus()) SetFocus();
     } else {

@@ -14,7 +14,7 @@ using namespace plat;
 
 namespace {
 
-int gStarted = 0;
+int gScrollStarted = 0;
 ATOM gAtom = 0;
 std::array<std::unique_ptr<THookClass>, kTableRoutineCount> gHooks;
 std::unique_ptr<TWScroll> gProcessScroll;
@@ -132,7 +132,7 @@ int HookFlatGetScrollPos(HWND h, int bar) {
 }  // namespace
 
 void InitializeVeltScroll() {
-  if (gStarted++ > 0) return;
+  if (gScrollStarted++ > 0) return;
   RegisterScrollSkins();
   gAtom = GlobalAddAtomW(SkinPropName());
   gHooks[trGetScrollInfo] = std::make_unique<THookClass>(true, &plat::GetScrollInfo, &HookGetScrollInfo);
@@ -150,7 +150,7 @@ void InitializeVeltScroll() {
 }
 
 void FinalizeVeltScroll() {
-  if (gStarted == 0 || --gStarted > 0) return;
+  if (gScrollStarted == 0 || --gScrollStarted > 0) return;
   gProcessScroll.reset();
   // Later interceptions first, so each finds its own replacement in place.
   for (auto it = gHooks.rbegin(); it != gHooks.rend(); ++it) it->reset();

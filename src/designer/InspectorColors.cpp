@@ -11,7 +11,7 @@ using namespace plat;
 
 namespace {
 
-constexpr std::array<TInspectorColor, 42> kColors{{
+constexpr std::array<TInspectorColor, 42> kInspectorColors{{
     {u"clWhite", clWhite},
     {u"clBlack", clBlack},
     {u"clMaroon", clMaroon},
@@ -58,10 +58,10 @@ constexpr std::array<TInspectorColor, 42> kColors{{
 
 }  // namespace
 
-std::span<const TInspectorColor> InspectorColors() { return kColors; }
+std::span<const TInspectorColor> InspectorColors() { return kInspectorColors; }
 
 bool TryColorOfText(const UnicodeString& Text, TColor& Color) {
-  for (const auto& C : kColors)
+  for (const auto& C : kInspectorColors)
     if (SameText(Text, C.Name)) {
       Color = C.Value;
       return true;
@@ -79,7 +79,7 @@ TColor ColorOfText(const UnicodeString& Text) {
 }
 
 UnicodeString ColorNameOf(TColor Value) {
-  for (const auto& C : kColors)
+  for (const auto& C : kInspectorColors)
     if (C.Value == Value) return C.Name;
   return UnicodeString();
 }

@@ -39,7 +39,7 @@ namespace {
 // The drag selection's window timer and its period.
 constexpr plat::UINT_PTR AutoScrollTimer = 1;
 constexpr plat::UINT AutoScrollPeriod = 60;
-constexpr plat::WPARAM ScrollSync = 255;  // the grid's own code: position already set
+constexpr plat::WPARAM MouseScrollSync = 255;  // the grid's own code: position already set
 
 // The characters after which a cell reference may follow in a formula.
 bool FormulaOperator(char16_t C) {
@@ -373,9 +373,9 @@ void TGridPointer::MouseMove(TShiftState Shift, int X, int Y) {
              !G.FOptions.Contains(vgoMultiSelect) && G.HandleAllocated()) {
     // The view follows the pointer by the distance dragged.
     G.SetPosition(FDownVertPosition + FMouseDownPoint.Y - Y, plat::SB_VERT);
-    plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
+    plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, MouseScrollSync, 0);
     G.SetPosition(FDownHorzPosition + FMouseDownPoint.X - X, plat::SB_HORZ);
-    plat::SendMessage(G.GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
+    plat::SendMessage(G.GetHandle(), plat::WM_HSCROLL, MouseScrollSync, 0);
   }
   G.plat::TCustomControl::MouseMove(Shift, X, Y);
 }

@@ -19,7 +19,7 @@
 namespace velt {
 
 namespace {
-plat::TRect Grown(const plat::TRect& R, int By) { return plat::TRect(R.Left - By, R.Top - By, R.Right + By, R.Bottom + By); }
+plat::TRect SelectionGrown(const plat::TRect& R, int By) { return plat::TRect(R.Left - By, R.Top - By, R.Right + By, R.Bottom + By); }
 bool SameArea(const TCellArea& A, const TRowCol& Begin, const TRowCol& End) {
   return A.Row1 == Begin.Row && A.Col1 == Begin.Col && A.Row2 == End.Row && A.Col2 == End.Col;
 }
@@ -114,7 +114,7 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   OldMoveSelRowCol = FMultiSelBegin;
   State = gsSelection;
   if (HandleAllocated() && FUpdateCount == 0) {
-    plat::TRect R = Grown(GetSelRect(), 2);
+    plat::TRect R = SelectionGrown(GetSelRect(), 2);
     InternalUpdate(GetHandle(), &R, false);
   }
 }

@@ -18,7 +18,7 @@ const HINSTANCE HInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr
 
 namespace {
 
-struct Registry {
+struct ResourceRegistry {
   std::mutex Lock;
   std::map<UnicodeString, std::function<TDibImage()>> Bitmaps;
   std::map<UnicodeString, TCursorResource> Cursors;
@@ -26,8 +26,8 @@ struct Registry {
 
 UnicodeString Key(const UnicodeString& Name) { return UpperCase(Name); }
 
-Registry& Reg() {
-  static Registry registry;
+ResourceRegistry& Reg() {
+  static ResourceRegistry registry;
   static std::once_flag filled;
   std::call_once(filled, [] {
     detail::AddLibraryResources(
@@ -40,7 +40,7 @@ Registry& Reg() {
 }  // namespace
 
 void RegisterBitmapResource(const UnicodeString& Name, std::function<TDibImage()> Make) {
-  Registry& r = Reg();
+  ResourceRegistry& r = Reg();
   std::lock_guard guard(r.Lock);
   r.Bitmaps[Key(Name)] = std::move(Make);
 }
@@ -51,7 +51,7 @@ void RegisterBitmapResource(const UnicodeString& Name, std::span<const BYTE> Bmp
 }
 
 std::optional<TDibImage> FindBitmapResource(const UnicodeString& Name) {
-  Registry& r = Reg();
+  ResourceRegistry& r = Reg();
   std::function<TDibImage()> make;
   {
     std::lock_guard guard(r.Lock);
@@ -63,13 +63,13 @@ std::optional<TDibImage> FindBitmapResource(const UnicodeString& Name) {
 }
 
 void RegisterCursorResource(const UnicodeString& Name, TCursorResource Cursor) {
-  Registry& r = Reg();
+  ResourceRegistry& r = Reg();
   std::lock_guard guard(r.Lock);
   r.Cursors[Key(Name)] = std::move(Cursor);
 }
 
 std::optional<TCursorResource> FindCursorResource(const UnicodeString& Name) {
-  Registry& r = Reg();
+  ResourceRegistry& r = Reg();
   std::lock_guard guard(r.Lock);
   auto it = r.Cursors.find(Key(Name));
   if (it == r.Cursors.end()) return std::nullopt;
