@@ -13,7 +13,9 @@
 // maximised: a click on btnNext (mouse down and up on the tool bar) until
 // the page panel is painted, at the second, middle and last page, against
 // DrawPage of the same page alone into a device bitmap of the panel's size,
-// made once as the preview's own. Both in process CPU time; "ratio" is the
+// made once as the preview's own, on the page's sheet filled white (what a
+// page needs under it; "ratio_panel_fill" instead fills the whole bitmap
+// first, as this benchmark did before the panel kept its grey surround). Both in process CPU time; "ratio" is the
 // switch's median over DrawPage's (goal <= 1.3; the difference is the
 // preview's window work), with the switch's 95th percentile beside. Two
 // reports: the dense 100-page sheet below, and a sparse 100,000-row sheet
@@ -253,7 +255,7 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   HGDIOBJ old = SelectObject(memory, bits);
   TCanvas image;
   image.SetHandle(memory);
-  std::vector<double> switches, draws;
+  std::vector<double> switches, draws, wholeFills;
   for (auto _ : state) {
     w->SetPageNo(target - 1);
     HeadlessHost::RunUntilIdle();
@@ -267,11 +269,19 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
     auto px = [&](int mm) { return velt::RoundHalfAwayInt(96 * (mm * w->Scale) / 25.4); };
     area = TRect(area.Left + px(m->GetLeft()), area.Top + px(m->GetTop()), area.Right - px(m->GetRight()),
                  area.Bottom - px(m->GetBottom()));
+    const TRect paper = panel->SheetRect();
     draws.push_back(CpuOf([&] {
       image.GetBrush()->SetColor(clWhite);
-      image.FillRect(TRect(0, 0, iw, ih));
+      image.FillRect(paper);
       sheet->Print->ScaleX = sheet->Print->ScaleY = w->Scale;
       sheet->Print->DrawPage(target, &image, area);
+    }));
+    wholeFills.push_back(CpuOf([&] {
+      image.GetBrush()->SetColor(clWhite);
+      image.FillRect(TRect(0, 0, iw, ih));
+    }) - CpuOf([&] {
+      image.GetBrush()->SetColor(clWhite);
+      image.FillRect(paper);
     }));
   }
   image.SetHandle(nullptr);
@@ -284,6 +294,8 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   state.counters["switch_p95_cpu_us"] = Quantile(switches, 0.95) * 1e6;
   state.counters["drawpage_cpu_us"] = Quantile(draws, 0.5) * 1e6;
   state.counters["ratio"] = Quantile(switches, 0.5) / Quantile(draws, 0.5);
+  // Against DrawPage after a fill of the whole panel, as measured before.
+  state.counters["ratio_panel_fill"] = Quantile(switches, 0.5) / (Quantile(draws, 0.5) + Quantile(wholeFills, 0.5));
 }
 BENCHMARK(BM_PreviewSwitchAgainstDrawPage)
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})  // each sheet made once

@@ -46,9 +46,18 @@ void TPagePaint::SetOffY(int Value) {
   FOffy = Value;
 }
 
+// A page turned on a sheet that lies where the last paint put it repaints
+// the sheet alone: the grey around it and its shadow stay as they are.
 void TPagePaint::SetPageNo(int Value) {
   FPageNo = Value;
-  if (!FShowing) Repaint();
+  if (FShowing) return;
+  if (!HandleAllocated() || FPaintedSheet.IsEmpty() || FPaintedSheet != SheetRect() ||
+      FPaintedClient != GetClientRect()) {
+    Repaint();
+    return;
+  }
+  InvalidateRect(GetHandle(), &FPaintedSheet, FALSE_);
+  Update();
 }
 
 TRect TPagePaint::SheetRect() {
@@ -67,7 +76,7 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   DrawView(c);
 }
 
-void TPagePaint::DrawView(TCanvas& c) {
+void TPagePaint::DrawView(TCanvas& c, bool ClipToSheet) {
   const TRect client = GetClientRect();
   c.GetBrush()->SetStyle(bsSolid);
   c.GetBrush()->SetColor(TColor(0x808080));
@@ -107,6 +116,20 @@ void TPagePaint::DrawView(TCanvas& c) {
   stand.Watch(this);
   stand.Watch(FPreview->GetCompositeReport());
   stand.Watch(FPreview->GetReport());
+  if (!ClipToSheet) {
+    stand.Run([&] { DrawSheet(c, sheet); });
+    return;
+  }
+  // On the panel the page keeps to its sheet, whether the paint is of the
+  // whole panel or of the sheet alone: both show the same pixels.
+  HDC dc = c.GetHandle();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, sheet.Left, sheet.Top, sheet.Right, sheet.Bottom);
+  struct Restore {
+    HDC Dc;
+    int Saved;
+    ~Restore() { RestoreDC(Dc, Saved); }
+  } restore{dc, saved};
   stand.Run([&] { DrawSheet(c, sheet); });
 }
 
@@ -143,6 +166,8 @@ void TPagePaint::DrawSheet(TCanvas& C, const TRect& Sheet) {
 }
 
 void TPagePaint::Paint() {
+  const TRect painted = FPaintedSheet;
+  FPaintedSheet = TRect();
   if (!FCanPaint) return;
   const TRect client = GetClientRect();
   if (client.IsEmpty()) return;
@@ -156,7 +181,16 @@ void TPagePaint::Paint() {
     ~Own() { C.SetHandle(nullptr); }
   } own;
   own.C.SetHandle(GetCanvas()->GetHandle());
-  DrawView(own.C);
+  TRect box;
+  const bool whole = GetClipBox(own.C.GetHandle(), &box) == SIMPLEREGION && box.Left <= client.Left &&
+                     box.Top <= client.Top && box.Right >= client.Right && box.Bottom >= client.Bottom;
+  const TRect sheet = SheetRect();
+  const std::shared_ptr<const bool> alive = AliveToken();
+  DrawView(own.C, true);
+  if (!*alive) return;
+  // A paint of a part keeps what the panel knows only when the sheet has
+  // not moved since the last whole one.
+  if (whole || (painted == sheet && FPaintedClient == client)) FPaintedSheet = sheet, FPaintedClient = client;
 }
 
 // A paint of the whole client area (a new page, a new scale) goes straight

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "foundation/FatExp.h"
 #include "platform/graphics/Bitmap.h"
@@ -127,6 +130,11 @@ TSize GetPaperSizeByCode(int Code) {
 }
 
 namespace {
+// The bytes of a device mode that say anything (its fields, not the padding
+// after them).
+constexpr std::size_t kModeBytes = offsetof(plat::DEVMODEW, dmFormName) + sizeof(plat::DEVMODEW::dmFormName);
+static_assert(std::is_trivially_copyable_v<plat::DEVMODEW>);
+
 void ApplyPaper(plat::DEVMODEW* M, int Bin, int Orientation) {
   if (static_cast<plat::WORD>(Bin) != 65535) {
     M->dmDefaultSource = static_cast<short>(Bin);
@@ -137,7 +145,16 @@ void ApplyPaper(plat::DEVMODEW* M, int Bin, int Orientation) {
     M->dmFields |= plat::DM_ORIENTATION;
   }
   M->dmFields |= plat::DM_PAPERSIZE;
-  plat::ResetDCW(Printer()->GetHandle(), M);
+  // A mode the printer took last time, unchanged since in every field, is
+  // not pushed again: the printer's context already answers for it (each
+  // page turn of the preview asks for the report's paper).
+  static unsigned char applied[kModeBytes];
+  static plat::HDC appliedTo = nullptr;
+  plat::HDC dc = Printer()->GetHandle();
+  if (dc && dc == appliedTo && std::memcmp(applied, M, kModeBytes) == 0) return;
+  dc = plat::ResetDCW(dc, M);
+  std::memcpy(applied, M, kModeBytes);
+  appliedTo = dc;
 }
 }  // namespace
 

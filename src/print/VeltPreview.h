@@ -55,8 +55,10 @@ class TPagePaint : public plat::TCustomPanel {
   plat::TRect SheetRect();
   // Records the page as the panel shows it: a metafile of the panel's size.
   void RecordPage(class TMetafileEn& Picture);
-  // Draws the page as the panel shows it onto C, a canvas of the panel's size.
-  void DrawView(plat::TCanvas& C);
+  // Draws the page as the panel shows it onto C, a canvas of the panel's
+  // size; ClipToSheet keeps the page's drawing within the sheet, as the
+  // panel's own paints do.
+  void DrawView(plat::TCanvas& C, bool ClipToSheet = false);
   bool GetDragging() const { return FDown; }
 
   void Dispatch(plat::TMessage& Message) override;
@@ -82,6 +84,9 @@ class TPagePaint : public plat::TCustomPanel {
   plat::TPoint FDownPos{0, 0};
   bool FCanPaint = true;
   bool FShowing = true;
+  // Where the last whole paint put the sheet, in the client area it had;
+  // empty when a paint was skipped or ended early.
+  plat::TRect FPaintedSheet, FPaintedClient;
 };
 
 class TfrmVeltPreview : public plat::TForm {

@@ -89,5 +89,38 @@ TEST_F(VeltPrintTest, PaperGoesToThePrinter) {
   EXPECT_EQ(s, plat::TSize(1000, 1500)) << "refused, nothing changed";
 }
 
+// Each page turn of the preview asks for the report's paper: the printer
+// takes it again only when something changed, a paper of another report or
+// the printer's mode changed behind the report's back.
+TEST_F(VeltPrintTest, PaperGoesToThePrinterAgainOnlyWhenItChanged) {
+  Print->SetPageSize(plat::DMPAPER_A5);
+  Print->SetOrientation(plat::poLandscape);
+  Print->SettingPrinter();
+  const plat::HDC taken = plat::Printer()->GetHandle();
+  EXPECT_EQ(plat::TSize(PrinterWidth(), PrinterHeight()), plat::TSize(794, 559));
+  Print->SettingPrinter();
+  EXPECT_EQ(plat::Printer()->GetHandle(), taken) << "the same paper is not pushed again";
+  EXPECT_EQ(plat::TSize(PrinterWidth(), PrinterHeight()), plat::TSize(794, 559));
+  // Another report's paper.
+  TVeltPrint other(Form);
+  other.SetVeltGrid(Grid);
+  other.SetPageSize(plat::DMPAPER_A4);
+  other.SettingPrinter();
+  EXPECT_EQ(plat::TSize(PrinterWidth(), PrinterHeight()), plat::TSize(794, 1123));
+  // The printer's mode turned to landscape directly: the report's portrait
+  // goes back to it.
+  plat::UnicodeString device, driver, port;
+  plat::HGLOBAL mode = nullptr;
+  plat::Printer()->GetPrinter(device, driver, port, mode);
+  ASSERT_NE(mode, nullptr);
+  static_cast<plat::DEVMODEW*>(plat::GlobalLock(mode))->dmOrientation = plat::DMORIENT_LANDSCAPE;
+  plat::GlobalUnlock(mode);
+  EXPECT_EQ(PrinterWidth(), 1123);
+  other.SettingPrinter();
+  EXPECT_EQ(plat::TSize(PrinterWidth(), PrinterHeight()), plat::TSize(794, 1123));
+  Print->SettingPrinter();
+  EXPECT_EQ(plat::TSize(PrinterWidth(), PrinterHeight()), plat::TSize(794, 559));
+}
+
 }  // namespace
 }  // namespace velt::testing

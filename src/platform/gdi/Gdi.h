@@ -274,6 +274,11 @@ BOOL DrawFrameControl(HDC hdc, RECT* rc, UINT type, UINT state);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+// Sets the pixels of a w x h block at (x, y) to `colors` (w * h of them, rows
+// top-down), leaving those of colour `key` as they are, within the clip;
+// FALSE, with nothing drawn, when the DC's surface takes no pixels one by one
+// (a PDF page, a metafile, a monochrome or alpha surface).
+BOOL GdiSetKeyedPixels(HDC hdc, int x, int y, int w, int h, const COLORREF* colors, COLORREF key);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 
 // Paths (figures made of MoveToEx, LineTo, Polyline, PolylineTo, Polygon and

@@ -445,6 +445,29 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
   return SetPixel(hdc, x, y, color) == CLR_INVALID ? FALSE_ : TRUE_;
 }
 
+BOOL GdiSetKeyedPixels(HDC hdc, int x, int y, int w, int h, const COLORREF* colors, COLORREF key) {
+  PLAT_DC_OR(FALSE_);
+  (void)st;
+  if (w <= 0 || h <= 0 || !colors || TargetIsMono(hdc)) return FALSE_;
+  Raster r = OpenRaster(TargetSurface(hdc));
+  if (!r.Ok() || r.Alpha) return FALSE_;
+  const POINT o = ToDevice(hdc, x, y);
+  const TRect block(o.X, o.Y, ClampDevice((long long)o.X + w), ClampDevice((long long)o.Y + h));
+  VisibleRegion(hdc).ForEachRectIn(block, [&](const TRect& rc) {
+    for (int dy = rc.Top; dy < rc.Bottom; ++dy) {
+      if (dy < 0 || dy >= r.Height) continue;
+      Pixel* row = r.Row(dy);
+      const COLORREF* src = colors + std::size_t(dy - o.Y) * std::size_t(w);
+      for (int dx = std::max(rc.Left, 0); dx < std::min(rc.Right, r.Width); ++dx) {
+        const COLORREF c = src[dx - o.X];
+        if (c != key) row[dx] = 0xFF000000u | RgbToPixel(c);
+      }
+    }
+  });
+  CloseRaster(r);
+  return TRUE_;
+}
+
 // ---- regions painted ------------------------------------------------------------
 namespace {
 Region LogicalToDevice(HDC hdc, Region r) {

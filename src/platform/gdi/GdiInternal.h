@@ -314,6 +314,10 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
 // The width from the font's table alone; false when Pango would have to
 // shape the text (or lay it out).
 bool SimpleTableWidth(FontObj* f, std::u16string_view text, long long& width);
+// The width of each beginning of the text (prefix[i]: its first i UTF-16
+// units, Pango units) from the font's table alone, as a layout's clusters
+// measure them; false when Pango would have to shape the text.
+bool SimpleTablePrefixes(FontObj* f, std::u16string_view text, std::vector<int>& prefix);
 // The shaped text, valid until the next call; null when it needs a layout.
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text);
 bool CurrentRun(const ShapedText& s);  // false once the fonts it points at may be gone

@@ -491,6 +491,10 @@ int TextWidth(FontObj* f, std::u16string_view text, const LayoutOpts& o = {}) {
 std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const LayoutOpts& o) {
   std::vector<int> pos(text.size() + 1, 0);
   if (text.empty()) return pos;
+  // A text the font's table measures needs no layout: its characters are
+  // one glyph each, in order, and a layout's clusters are their advances.
+  if (RunOpts(o, text) && SimpleTablePrefixes(f, text, pos)) return pos;
+  pos.assign(text.size() + 1, 0);
   Utf8Text t;
   PangoLayout* l = MakeLayout(f, text, o, &t);
   // byte offset -> UTF-16 index

@@ -17,12 +17,14 @@
 #include <hb.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <list>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
@@ -392,9 +394,11 @@ int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, 
 // so do tabs (the callers take no tab stops here).
 char16_t Shown(char16_t c) { return c < 0x20 ? u' ' : c; }
 
-// The text from the tables, into `out` when given; false when some
-// character or pair needs Pango's shaping.
-bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out) {
+// The text from the tables, into `out` when given, and the width of each of
+// its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
+// given; false when some character or pair needs Pango's shaping.
+bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
+               std::vector<int>* prefix = nullptr) {
   PangoFont* font = nullptr;
   PangoScript script = PANGO_SCRIPT_COMMON;
   thread_local std::vector<const CharInfo*> infos;
@@ -427,6 +431,12 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
     }
     if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0});
     x += w;
+    // As a layout's clusters give them, in a layout's int units (a cluster
+    // of negative advance the layout measures its own way).
+    if (prefix) {
+      if (w < 0) return false;
+      (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+    }
   }
   width = x;
   return true;
@@ -569,6 +579,13 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
 
 bool SimpleTableWidth(FontObj* f, std::u16string_view text, long long& width) {
   return Eligible(f, text) && FromTable(TableOf(f), text, width, nullptr);
+}
+
+bool SimpleTablePrefixes(FontObj* f, std::u16string_view text, std::vector<int>& prefix) {
+  long long width = 0;
+  if (!Eligible(f, text)) return false;
+  prefix.assign(text.size() + 1, 0);
+  return FromTable(TableOf(f), text, width, nullptr, &prefix);
 }
 
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {

@@ -68,6 +68,25 @@ void DrawImageTransparent(TCanvas* Canvas, const TRect& DestRect, const TDibImag
                           COLORREF Key) {
   const int w = DestRect.Width(), h = DestRect.Height();
   if (w <= 0 || h <= 0 || Image.Empty() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0) return;
+  // Unstretched onto a surface of pixels, the picture's pixels go straight
+  // in; the key colour stands for those left out (and for the picture's
+  // outside, as below).
+  HDC target = Canvas->GetHandle();
+  if (w == SrcRect.Width() && h == SrcRect.Height()) {
+    std::vector<COLORREF> colors(static_cast<std::size_t>(w) * h, Key);
+    for (int y = 0; y < h; ++y) {
+      const int sy = SrcRect.Top + y;
+      if (sy < 0 || sy >= Image.Height) continue;
+      for (int x = 0; x < w; ++x) {
+        const int sx = SrcRect.Left + x;
+        if (sx >= 0 && sx < Image.Width) colors[static_cast<std::size_t>(y) * w + x] = Image.PixelColor(sx, sy);
+      }
+    }
+    if (GdiSetKeyedPixels(target, DestRect.Left, DestRect.Top, w, h, colors.data(), Key)) {
+      Canvas->Changed();
+      return;
+    }
+  }
   // The destination is fetched, every source pixel not of the key colour is
   // laid over it, and the result put back (through the canvas's clipping).
   TBitmap work;

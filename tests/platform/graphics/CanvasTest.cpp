@@ -171,6 +171,57 @@ TEST_F(CanvasTest, TransparentBitmapLeavesItsKeyColourOut) {
   EXPECT_EQ(At(1, 1), 0x000000u);
 }
 
+// A picture with a key colour laid over a striped canvas, moved by the
+// viewport, under a clip that cuts it, partly off the canvas, as drawn and
+// stretched: every pixel of the canvas is the picture's where it is drawn
+// (not the key, within the clip) and the stripes elsewhere.
+TEST_F(CanvasTest, KeyedPictureSetsItsPixelsOnlyWithinItsPlaceAndTheClip) {
+  TBitmap pic;
+  pic.SetPixelFormat(pf24bit);
+  pic.SetSize(7, 5);
+  const COLORREF key = RGB(255, 0, 255);
+  auto shade = [&](int x, int y) { return (x + 2 * y) % 4 == 0 ? key : RGB(20 * x, 40 * y, 100 + x * y); };
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) pic.GetCanvas()->SetPixel(x, y, TColor(shade(x, y)));
+  const TDibImage image = pic.GetImage();
+  auto inside = [](const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
+  struct Case {
+    TRect Dest;  // logical
+    TPoint Viewport;
+    TRect Clip;  // device
+  } cases[] = {{TRect(3, 2, 10, 7), TPoint(0, 0), TRect(0, 0, 60, 40)},
+               {TRect(-2, -1, 5, 4), TPoint(0, 0), TRect(0, 0, 60, 40)},
+               {TRect(10, 10, 17, 15), TPoint(5, 3), TRect(17, 14, 20, 16)},
+               {TRect(56, 37, 63, 42), TPoint(0, 0), TRect(0, 0, 60, 40)},
+               {TRect(20, 20, 34, 30), TPoint(-4, 2), TRect(18, 23, 27, 40)}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.Dest.Left << "," << k.Dest.Top);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) c->SetPixel(x, y, y % 3 ? clWhite : clNavy);
+    HDC dc = c->GetHandle();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, k.Viewport.X, k.Viewport.Y, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    HRGN clip = CreateRectRgn(k.Clip.Left, k.Clip.Top, k.Clip.Right, k.Clip.Bottom);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    DrawImageTransparent(c, k.Dest, image, TRect(0, 0, 7, 5), key);
+    RestoreDC(dc, saved);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int lx = x - k.Viewport.X, ly = y - k.Viewport.Y;
+        COLORREF want = y % 3 ? 0xFFFFFFu : COLORREF(ColorToRGB(clNavy));
+        if (inside(k.Dest, lx, ly) && inside(k.Clip, x, y)) {
+          const COLORREF p = shade((lx - k.Dest.Left) * 7 / k.Dest.Width(), (ly - k.Dest.Top) * 5 / k.Dest.Height());
+          if (p != key) want = p, ++drawn;
+        }
+        ASSERT_EQ(At(x, y), want) << "at " << x << "," << y;
+      }
+    EXPECT_GT(drawn, 0);
+  }
+}
+
 TEST_F(CanvasTest, BrushCopyReplacesTheColourWithTheBrush) {
   TBitmap src;
   src.SetSize(2, 1);

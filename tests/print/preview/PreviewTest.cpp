@@ -2,10 +2,14 @@
 // zoom boxes, the wheel with its hold-back on the test clock, drags, the
 // magnifier, the scale menu, resizing, closing; one report and a composite.
 
+#include <cairo.h>
+
 #include <cmath>
+#include <vector>
 
 #include "PreviewFixture.h"
 #include "foundation/Veltconsts.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/system/SysUtils.h"
 
 using namespace velt;
@@ -90,6 +94,69 @@ TEST_F(PreviewTest, ButtonsAndPageBoxNavigateAndStopAtTheEnds) {
     EXPECT_EQ(p->btnLast->GetEnabled(), s.page != 5);
   }
   EXPECT_EQ(p->GetPageEdit()->GetText(), u"");
+}
+
+// A page turned repaints the sheet alone when it stays where it was: what
+// the window shows is then the same as a repaint of everything, the grey
+// around the sheet and the tool bar's other buttons are left as they are.
+// A turn that moves the sheet (scrolled, or another scale) repaints all.
+TEST_F(PreviewTest, ATurnedPageRepaintsItsSheetAloneAndShowsWhatAWholePaintShows) {
+  MakePages(Print, 4);
+  TfrmVeltPreview* p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  // The window's pixels, painted as they stand.
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  // A mark of one pixel straight on a window's surface, seen until repainted.
+  auto mark = [](plat::TWinControl* Control, int X, int Y) {
+    plat::HDC dc = plat::GetDC(Control->GetHandle());
+    plat::SetPixel(dc, X, Y, plat::RGB(255, 0, 255));
+    plat::ReleaseDC(Control->GetHandle(), dc);
+  };
+  constexpr long long magenta = 0xFF00FF;
+  struct Case {
+    int Scale;
+    int Scrolled;  // the vertical bar's position before the turn
+    bool SheetAlone;
+  };
+  for (const Case& c : {Case{50, 0, true}, Case{100, 0, true}, Case{100, 40, false}, Case{200, 0, true}}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.Scale << ", scrolled " << c.Scrolled);
+    p->ApplyScaleTag(c.Scale);
+    auto toPageOne = [&] {
+      Press(p->btnFirst);
+      HeadlessHost::RunUntilIdle();
+      if (c.Scrolled) p->VScrollBar->SetPosition(c.Scrolled);
+      HeadlessHost::RunUntilIdle();
+    };
+    toPageOne();
+    mark(panel, 1, 1);  // grey, outside the sheet
+    const int bx = p->btnExit->GetLeft() + 1, by = p->btnExit->GetTop() + 1;
+    mark(p->ToolBar1, bx, by);
+    Press(p->btnNext);
+    HeadlessHost::RunUntilIdle();
+    ASSERT_EQ(panel->GetPageNo(), 2);
+    EXPECT_EQ(HeadlessHost::PixelAt(panel, 1, 1) == magenta, c.SheetAlone) << "the grey around the sheet";
+    EXPECT_EQ(HeadlessHost::PixelAt(p->ToolBar1, bx, by), magenta) << "a button the turn does not change";
+    const plat::TRect sheet = panel->SheetRect();
+    EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left, sheet.Top + 5), 0x000000);
+    EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left + 2, sheet.Top + 2), 0xFFFFFF);
+    // Without marks: the turn shows what a repaint of everything shows.
+    p->Invalidate(), panel->Invalidate(), p->ToolBar1->Invalidate();
+    toPageOne();
+    Press(p->btnNext);
+    const std::vector<unsigned char> turned = shot();
+    p->Invalidate(), panel->Invalidate(), p->ToolBar1->Invalidate();
+    const std::vector<unsigned char> whole = shot();
+    EXPECT_TRUE(turned == whole);
+  }
 }
 
 // The sheet: centred when narrower than the panel by more than 20 pixels,
