@@ -30,6 +30,7 @@
 #include "grid/CellList.h"
 #include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
+#include "grid/GridViewState.h"
 #include "grid/data/ColumnLayout.h"
 #include "grid/data/SpreadsheetExchange.h"
 #include "grid/PaintTypes.h"
@@ -363,10 +364,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // it that Rect (grid client coordinates) covers.
   void UpdatePanel(int Kind);
   void UpdatePanelRect(int Kind, const plat::TRect& Rect);
-  TRowCol GetLeftTop() const { return FLeftTop; }
-  TRowCol GetRightBottom() const { return FRightBottom; }
-  TRowCol GetFixLeftTop() const { return FFixLeftTop; }
-  TRowCol GetFixRightBottom() const { return FFixRightBottom; }
+  TRowCol GetLeftTop() const { return FView.LeftTop(); }
+  TRowCol GetRightBottom() const { return FView.RightBottom(); }
+  TRowCol GetFixLeftTop() const { return FView.FixLeftTop(); }
+  TRowCol GetFixRightBottom() const { return FView.FixRightBottom(); }
   // Scroll bars: Kind is SB_HORZ or SB_VERT.
   int Position(int Kind) const;
   int RealRange(int Kind) const;
@@ -377,8 +378,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetOffx() const { return FLeftOff; }
   int GetOffy() const { return FTopOff; }
   // Frozen rows and columns (spreadsheet and plain grids only).
-  int GetFixRowCount() const { return FFixRowCount; }
-  int GetFixColCount() const { return FFixColCount; }
+  int GetFixRowCount() const { return FView.FixRowCount(); }
+  int GetFixColCount() const { return FView.FixColCount(); }
   void SetFixRowCount(int Value);
   void SetFixColCount(int Value);
   bool CheckFixRowCount() const;
@@ -1015,16 +1016,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // New cells taking their neighbours' style: they raise no OnChange.
   bool FQuietCellChange = false;
   bool FEditorMode = false;
-  int FRow = -1;
-  int FCol = -1;
-  TRowCol FMultiSelBegin;
-  TRowCol FMultiSelEnd;
-  TRowCol FLeftTop{0, 0};
-  TRowCol FRightBottom{0, 0};
-  TRowCol FFixLeftTop{0, 0};
-  TRowCol FFixRightBottom{0, 0};
-  int FFixRowCount = 0;
-  int FFixColCount = 0;
+  // Where the user stands and what is shown: the current cell, the
+  // selection, the first and last cells in view and the frozen band.
+  const TGridViewState& ViewState() const { return FView; }
   // The rows: their sizes, visibility, kinds and running totals; the one
   // writer of a row. FRowHeights shows them as records of fields.
   std::unique_ptr<TRowAxis> FRowAxis;
@@ -1505,9 +1499,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The key table (edit/KeyTable.h).
   std::unique_ptr<TKeyTable> FKeys;
 
-  // The selection's second corner, where Shift+arrows go on from: set by
-  // the keys, a drag and SelectCells (a Shift+click).
-  TRowCol FKeySelCorner{-1, -1};
+  // The current cell, the selection and its key corner, the cells shown and
+  // the frozen band (grid/GridViewState.h).
+  TGridViewState FView;
   bool FInLButtonDown = false;
   std::unique_ptr<TEditSession> FEditing;
   friend class TInplaceEditor;

@@ -151,7 +151,7 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = CheckFixColCount();
-  const int LastFrozen = std::min(FFixColCount, FCols) - 1;
+  const int LastFrozen = std::min(FView.FixColCount(), FCols) - 1;
   // The column whose border lies under X, searched from the right over
   // From..To; -1 when none.
   auto Search = [&](int From, int To) {
@@ -164,11 +164,11 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   };
   int I = -1;
   if (Frozen) {
-    int From = std::min(FFixRightBottom.Col, FCols - 1);
+    int From = std::min(FView.FixRightBottom().Col, FCols - 1);
     while (From > 0 && ShownColWidth(From) == 0) --From;
-    I = Search(From, std::max(0, FFixLeftTop.Col - 1));
+    I = Search(From, std::max(0, FView.FixLeftTop().Col - 1));
   }
-  if (I < 0) I = Search(std::min(FRightBottom.Col + 1, FCols - 1), std::max(0, FLeftTop.Col - 1));
+  if (I < 0) I = Search(std::min(FView.RightBottom().Col + 1, FCols - 1), std::max(0, FView.LeftTop().Col - 1));
   if (I < 0) return false;
 
   if (!GetColVisible(I) && !FOptions.Contains(vgoHiddenSizing)) {
@@ -203,7 +203,7 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = CheckFixRowCount();
-  const int LastFrozen = std::min(FFixRowCount, FRows) - 1;
+  const int LastFrozen = std::min(FView.FixRowCount(), FRows) - 1;
   auto Search = [&](int From, int To) {
     for (int I = From; I >= To; --I) {
       bool FarEdge = (Frozen && I == LastFrozen) || I == FRows - 1;
@@ -214,11 +214,11 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   };
   int I = -1;
   if (Frozen) {
-    int From = std::min(FFixRightBottom.Row, FRows - 1);
+    int From = std::min(FView.FixRightBottom().Row, FRows - 1);
     while (From > 0 && ShownRowHeight(From) == 0) --From;
-    I = Search(From, std::max(0, FFixLeftTop.Row - 1));
+    I = Search(From, std::max(0, FView.FixLeftTop().Row - 1));
   }
-  if (I < 0) I = Search(std::min(FRightBottom.Row + 1, FRows - 1), std::max(0, FLeftTop.Row - 1));
+  if (I < 0) I = Search(std::min(FView.RightBottom().Row + 1, FRows - 1), std::max(0, FView.LeftTop().Row - 1));
   if (I < 0) return false;
 
   // A hidden row is grabbed only while hidden rows may be shown.
