@@ -12,6 +12,7 @@
 
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/objects/AnchoredObjects.h"
@@ -652,14 +653,14 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   if (Fixed(Row, Col) && !GetDesigning()) return;
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
-    FSelecting = true;
+    FPointer->SetSelecting(true);
     try {
       DrawSelection(PeekCell(Row, Col), Row, Col);
     } catch (...) {
-      FSelecting = false;
+      FPointer->SetSelecting(false);
       throw;
     }
-    FSelecting = false;
+    FPointer->SetSelecting(false);
     UpdatePanel(1);
     UpdatePanel(2);
   }

@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "platform/windows/Controls.h"
 
 namespace plat {
 class TMemoryStream;
@@ -26,6 +27,9 @@ class TStream;
 }  // namespace plat
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
 
 class TInplaceEditor;
 class TInplaceRichEdit;

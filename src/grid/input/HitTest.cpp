@@ -13,6 +13,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/system/Exceptions.h"
@@ -121,8 +122,10 @@ TCellType TCustomVeltGrid::TestCellType(int ARow, int ACol, TRect& Rect) {
 
 // ---- Borders ----
 
-void TCustomVeltGrid::SetMovingOnRow(int Value) { FMovingOnRow = std::max(Value, 0); }
-void TCustomVeltGrid::SetMovingOnCol(int Value) { FMovingOnCol = std::max(Value, 0); }
+int TCustomVeltGrid::GetResizeColOnRow() const { return FPointer->ResizeColOnRow(); }
+int TCustomVeltGrid::GetResizeRowOnCol() const { return FPointer->ResizeRowOnCol(); }
+void TCustomVeltGrid::SetMovingOnRow(int Value) { FPointer->SetResizeColOnRow(Value); }
+void TCustomVeltGrid::SetMovingOnCol(int Value) { FPointer->SetResizeRowOnCol(Value); }
 
 // The offsets of the border bands: the scroll offsets where no heading band
 // takes their place.
@@ -144,7 +147,7 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
   // The band of rows in which column borders can be grabbed.
-  const int BandRow = Heading ? 0 : std::min(FMovingOnRow, FRows - 1);
+  const int BandRow = Heading ? 0 : std::min(FPointer->ResizeColOnRow(), FRows - 1);
   TRect Band(FLeftMargin + Dx, GetRowsH(BandRow - 1) + FTopMargin + Dy, GetClientWidth(),
              GetRowsH(GetNextVisibleRow(BandRow)) + FTopMargin + Dy);
   if (Heading) Band.Bottom = FTitleHeight;
@@ -196,7 +199,7 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   const bool Heading = FGridType != gtInvoice && FTitleWidth > 0;
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
-  const int BandCol = Heading ? 0 : std::min(FMovingOnCol, FCols - 1);
+  const int BandCol = Heading ? 0 : std::min(FPointer->ResizeRowOnCol(), FCols - 1);
   TRect Band(GetColsW(BandCol - 1) + FLeftMargin + Dx, FTopMargin + Dy,
              GetColsW(GetNextVisibleCol(BandCol)) + FLeftMargin + Dx, GetClientHeight());
   if (Heading) Band.Right = FTitleWidth;

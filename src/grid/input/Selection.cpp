@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
@@ -55,7 +56,7 @@ TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
 }
 
 TCellArea TCustomVeltGrid::GetSelectionArea() const {
-  if (FSelecting) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
+  if (FPointer->Selecting()) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
   return TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col};
 }
 
