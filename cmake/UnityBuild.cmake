@@ -48,6 +48,8 @@ set(velt_own_units
   tests/grid_events/OperationTablePasteTest.cpp
   tests/grid_events/OperationTableSizesTest.cpp
   tests/grid_events/ScreenClickTest.cpp
+  tests/grid_events/WholeOperationTest.cpp
+  tests/print/WholeOperationPrintTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/TextRunsTest.cpp

@@ -47,7 +47,33 @@
 //     the outer scope ends (Clear, SetRows/SetCols, LoadFromStream and
 //     LoadFromFile, CancelGroup: they answer nothing) or is refused at once
 //     with EGridBusy and the grid unchanged (ImportFromExcel, which answers
-//     whether it imported: TCustomVeltGrid::RefuseInOperation).
+//     whether it imported: TCustomVeltGrid::RefuseInOperation). A report
+//     printed from a handler reads the grid as it stands and changes
+//     nothing: it runs at once, and what the handlers of its pages ask for
+//     waits for the end of the print (each page is painted in a
+//     TPaintScope), so the printed rows are the grid's as printing began.
+//  7. A typed key that opens the editor reaches it after the structure
+//     edits its opening's handlers asked for (OnGetReadOnly, OnShowEditor,
+//     a bound field's BeforeEdit and AfterEdit): the key's scope ends once
+//     the editor stands, the editor follows its row through the edits, and
+//     the key goes into it wherever it now is, or nowhere when its row or
+//     column went. Keys typed while the editor opens (a handler pumped
+//     messages) follow that key, in order. An opening refused by a raising
+//     handler opens no editor, and its key reaches no cell. The typed text
+//     lands whole in one editor, never a part in the cell and the rest
+//     elsewhere.
+//
+// Where each operation's after-events fire (rule 5, TCustomVeltGrid::
+// RaiseAfter): OnAfterEdit after the commit's scope (edit/EditSession.cpp,
+// the plain and the rich-text store); OnSorted after the sort's and the
+// grouping's scope (data/RowSort.cpp, data/RowGrouping.cpp); OnFiltered
+// after the filter's (panels/AutoFilter.cpp); OnAfterEnterCell after the
+// move of the current cell by key, click or a structure edit that moved it
+// (input/Navigation.cpp, input/MouseCells.cpp, StructureEdits.cpp). A data
+// set's After events are the data set's own: raised under a grid
+// operation (the commit's post, the editor's opening), they run inside its
+// scope, so their structure edits wait and their whole operations are
+// queued or refused as in rule 6.
 
 #include <memory>
 

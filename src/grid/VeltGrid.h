@@ -1530,7 +1530,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ShowEditor();
   // Opens the editor and hands it a typed character: the plain editor's
   // text becomes that character, the rich-text and memo editors append it.
-  void ShowEditorChar(plat::WideChar Ch);
+  // EndKeyScope (the typed key's operation scope) ends between the two, so
+  // that the structure edits the opening's handlers asked for run first.
+  void ShowEditorChar(plat::WideChar Ch, const std::function<void()>& EndKeyScope = {});
   // The editing session's members (edit/EditSession.h says what each does):
   // the opening (also the handler of message 1135), the editor's set-up,
   // the commit and hiding, the stores of the three editors' texts.

@@ -12,6 +12,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/windows/Clipbrd.h"
+#include "support/ReloadedGrid.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -126,12 +127,7 @@ TEST_F(CellTextPathsTest, EachPathLeavesEveryCellsText) {
   EXPECT_EQ(Value(Grid, 2, 1), u"16");
   EXPECT_TRUE(SetTexts.empty()) << "formatting and moving raise no OnSetText";
 
-  plat::TMemoryStream S;
-  Grid->SaveToStream(&S, true, true);
-  auto* Loaded = new TVeltGrid(Form);
-  Loaded->SetParent(Form);
-  S.SetPosition(0);
-  Loaded->LoadFromStream(&S);
+  TVeltGrid* Loaded = testsupport::ReloadedGrid(Grid, Form);
   ExpectGrid(Loaded, "loaded");
   EXPECT_EQ(Value(Loaded, 2, 1), u"16");
   EXPECT_TRUE(SetTexts.empty());

@@ -13,6 +13,7 @@
 
 #include "grid/GridFixture.h"
 #include "platform/classes/Streams.h"
+#include "support/ReloadedGrid.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -288,12 +289,7 @@ TEST_F(GridCellStoreTest, RowsAtTheQuarterOfAWideSheetKeepTheirCells) {
   Grid->MoveRow(1, 1, 3);
   Move(M, true, 1, 1, 3);
   ASSERT_NO_FATAL_FAILURE(ExpectSame(Grid, M, Rows, Cols));
-  plat::TMemoryStream S;
-  Grid->SaveToStream(&S, true, true);
-  auto* Other = new TVeltGrid(Form);
-  Other->SetParent(Form);
-  S.SetPosition(0);
-  Other->LoadFromStream(&S);
+  TVeltGrid* Other = testsupport::ReloadedGrid(Grid, Form);
   ASSERT_NO_FATAL_FAILURE(ExpectSame(Other, M, Rows, Cols)) << "the loaded grid";
   delete Other;
 }

@@ -9,6 +9,7 @@
 
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
+#include "support/BoundGrid.h"
 #include "grid/data/GridDataLink.h"
 
 using namespace velt;
@@ -25,12 +26,7 @@ class GridDataSortTest : public velt::testing::SQLiteGridFixture {
     File.Exec(
         "DELETE FROM items;"
         "INSERT INTO items(id, name, qty, flag) VALUES (1,'pear',3,'B'),(2,'apple',1,'A'),(3,'fig',2,'B'),(4,'kiwi',5,'A');");
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(1);
-    Grid->SetCols(4);
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->Columns(1)->SetFieldName(u"qty");
-    Grid->Columns(2)->SetFieldName(u"flag");
+    testsupport::LayOutFields(Grid, {u"name", u"qty", u"flag"}, 1, 4);
     OpenAndBind();
     ASSERT_EQ(Grid->GetRows(), 6);
     Grid->Cells(0, 0)->SetText(u"Fruit");

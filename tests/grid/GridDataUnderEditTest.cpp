@@ -14,6 +14,7 @@
 
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
+#include "support/BoundGrid.h"
 
 using namespace velt;
 
@@ -29,11 +30,7 @@ class GridDataUnderEditTest : public velt::testing::SQLiteGridFixture {
         "DELETE FROM items;"
         "INSERT INTO items(id, name, qty, flag) VALUES (1,'pear',3,'B'),(2,'apple',1,'A'),(3,'fig',2,'B'),(4,'kiwi',5,'A');");
     Grid->SetDataSource(nullptr);
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(0);
-    Grid->SetCols(2);
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->Columns(1)->SetFieldName(u"qty");
+    testsupport::LayOutFields(Grid, {u"name", u"qty"});
     Option(vgoSelAllOnEdit, true);
     OpenAndBind();
     plat::HeadlessHost::RunUntilIdle();

@@ -9,6 +9,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
+#include "support/BoundGrid.h"
 #include "support/SQLiteFile.h"
 
 using namespace velt;
@@ -27,16 +28,7 @@ class BandFormulasTest : public velt::testing::GridFixture {
     Data = new plat::TSQLiteDataSet(Form);
     Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
     Data->SetTableName(u"t");
-    Source = new plat::TDataSource(Form);
-    Source->SetDataSet(Data);
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(1);
-    Grid->SetCols(3);
-    Grid->Columns(0)->SetFieldName(u"id");
-    Grid->Columns(1)->SetFieldName(u"name");
-    Grid->Columns(2)->SetFieldName(u"qty");
-    Data->Open();
-    Grid->SetDataSource(Source);
+    Source = testsupport::BindFields(Grid, Form, Data, {u"id", u"name", u"qty"}, 1);
     Show();
     Grid->Cells(0, 0)->SetText(u"Title");
     Grid->Cells(Footer(), 2)->SetText(u"=SUM(C2:C5)");

@@ -12,6 +12,7 @@
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
+#include "support/BoundGrid.h"
 #include "support/SQLiteFile.h"
 
 using namespace velt;
@@ -32,15 +33,7 @@ class BoundClipboardTest : public velt::testing::GridFixture {
     Data = new plat::TSQLiteDataSet(Form);
     Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
     Data->SetTableName(u"t");
-    Source = new plat::TDataSource(Form);
-    Source->SetDataSet(Data);
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(0);
-    Grid->SetCols(2);
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->Columns(1)->SetFieldName(u"qty");
-    Data->Open();
-    Grid->SetDataSource(Source);
+    Source = testsupport::BindFields(Grid, Form, Data, {u"name", u"qty"});
     Option(vgoMultiSelect, true);
     Show();
     plat::ClearMessageBoxCalls();

@@ -10,6 +10,7 @@
 #include "platform/db/DB.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/system/SysUtils.h"
+#include "support/BoundGrid.h"
 
 using namespace velt;
 
@@ -34,11 +35,7 @@ class BoundSaveFreedGridTest : public velt::testing::GridFixture {
     }
     Source = new plat::TDataSource(Form);
     Source->SetDataSet(Data);
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(0);
-    Grid->SetCols(2);
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->Columns(1)->SetFieldName(u"flag");
+    testsupport::LayOutFields(Grid, {u"name", u"flag"});
     Grid->Columns(1)->SetValueChecked(u"yes");
     Grid->Columns(1)->SetValueUnChecked(u"no");
     Grid->SetDataSource(Source);

@@ -19,6 +19,7 @@
 #include "platform/db/DB.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SysUtils.h"
+#include "support/BoundGrid.h"
 #include "support/SQLiteFile.h"
 
 namespace velt::testing {
@@ -378,11 +379,7 @@ TEST_F(CellRecordBytesTest, ABoundGridWritesItsRecordsFields) {
   Data->SetTableName(u"t");
   auto* Source = new plat::TDataSource(Form);
   Source->SetDataSet(Data);
-  Grid->SetTitleRows(1);
-  Grid->SetFooterRows(0);
-  Grid->SetCols(3);
-  Grid->Columns(0)->SetFieldName(u"name");
-  Grid->Columns(1)->SetFieldName(u"qty");
+  testsupport::LayOutFields(Grid, {u"name", u"qty"}, 0, 3);
   Grid->Cells(0, 0)->SetText(u"Name");
   Grid->Cells(0, 1)->SetText(u"Qty");
   Data->Open();

@@ -11,6 +11,7 @@
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphic.h"
+#include "support/ReloadedGrid.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -491,12 +492,7 @@ TEST_F(GroupTest, GroupSortAndUngroupKeepEveryRowsTexts) {
   EXPECT_FALSE(Grid->GetSortingColASC()) << "grouping again keeps the direction";
 
   // A document keeps the grouping state and every row.
-  plat::TMemoryStream S;
-  Grid->SaveToStream(&S, true, true);
-  auto* Loaded = new TVeltGrid(Form);
-  Loaded->SetParent(Form);
-  S.SetPosition(0);
-  Loaded->LoadFromStream(&S);
+  TVeltGrid* Loaded = testsupport::ReloadedGrid(Grid, Form);
   EXPECT_TRUE(Loaded->GetGrouped());
   EXPECT_FALSE(Loaded->GetShowGroupFooter());
   EXPECT_FALSE(Loaded->GetSortingColASC());

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "grid/GridEvents.h"
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
 #include "support/HostileAction.h"
@@ -39,6 +42,7 @@ struct TDataCase {
   const char* Typed;        // the text typed into it, or null
   bool Appends = false;     // the input appends a record
   bool Deletes = false;     // the input deletes the target
+  bool KeyOpens = false;    // the first typed key opens the editor (no F2)
 };
 
 class DataSetEventTableTest : public SQLiteGridFixture,
@@ -134,11 +138,26 @@ void EditName(T_& T, int Row, const char* Text) {
   T.ClickAt(Row == 0 ? 2 : 0, 1);  // leaving the cell commits, leaving the record posts
 }
 
+// The first typed key opens the editor (no F2): the data set's edit, and its
+// handlers, run under that key.
+void TypeName(T_& T, int Row, const char* Text) {
+  T.ClickAt(Row, 1);
+  T.Advance(1000);
+  T.TypeIn(Text);
+  // A handler's sort may have taken the record typed into to another row:
+  // leaving goes to a row other than the one it now shows in.
+  if (!T.Gone()) T.ClickAt(T.Grid->GetRow() == 0 ? 2 : 0, 1);
+}
+
 const TDataCase Cases[] = {
     {"BeforeEdit", [](T_& T, THook H) { T.Data->BeforeEdit = H; }, [](T_& T) { EditName(T, 1, "zz"); },
      [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz"},
     {"AfterEdit", [](T_& T, THook H) { T.Data->AfterEdit = H; }, [](T_& T) { EditName(T, 1, "zz"); },
      [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz"},
+    {"BeforeEditTyped", [](T_& T, THook H) { T.Data->BeforeEdit = H; }, [](T_& T) { TypeName(T, 1, "zz"); },
+     [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz", false, false, true},
+    {"AfterEditTyped", [](T_& T, THook H) { T.Data->AfterEdit = H; }, [](T_& T) { TypeName(T, 1, "zz"); },
+     [](plat::TDataSet* DS) { DS->Edit(); }, 2, "zz", false, false, true},
     {"AfterPost", [](T_& T, THook H) { T.Data->AfterPost = H; }, [](T_& T) { EditName(T, 1, "zz"); },
      [](plat::TDataSet* DS) {
        if (DS->GetState() == plat::dsBrowse) DS->Refresh();
@@ -209,6 +228,9 @@ void DataSetEventTableTest::RunCase() {
   // text goes to the record typed into, whatever row it now shows in.)
   const std::map<int, std::string> Was = {{1, "a"}, {2, "NULL"}, {3, "c"}};
   const std::map<int, std::string> Now = Names(*this);
+  // A handler raising as the first key opens the editor refuses that key.
+  const std::string Typed =
+      !Case->Typed ? "" : Action == TDataAction::Raise && Case->KeyOpens ? Case->Typed + 1 : Case->Typed;
   int TypedRecords = 0;
   for (const auto& [Id, Name] : Now) {
     if (Was.count(Id)) {
@@ -217,7 +239,7 @@ void DataSetEventTableTest::RunCase() {
       // Text typed into a new record stays in it: the record typed into
       // keeps the text only when no record came.
       const bool Here = Id == Case->Target && !(Case->Appends && Now.size() > Was.size());
-      EXPECT_TRUE(Case->Typed && Here && Name == Case->Typed) << "record " << Id << " holds " << Name;
+      EXPECT_TRUE(Case->Typed && Here && Name == Typed) << "record " << Id << " holds " << Name;
     } else {
       EXPECT_TRUE(Case->Appends) << "record " << Id << " came from nowhere";
       EXPECT_TRUE(Name == "NULL" || (Case->Typed && Name == Case->Typed)) << "new record holds " << Name;
@@ -226,10 +248,23 @@ void DataSetEventTableTest::RunCase() {
   EXPECT_LE(TypedRecords + (Now.size() > Was.size() && Case->Typed && Now.rbegin()->second == Case->Typed), 1)
       << "the typed text stands in one record at most";
   // A handler that only sorts or pumps messages loses nothing: the typed
-  // text stands whole in the record typed into.
+  // text stands whole in the record typed into, also when its first key
+  // opened the editor.
+  const std::string TypedInto = Now.count(Case->Target) ? Now.at(Case->Target) : "(gone)";
   if ((Action == TDataAction::Sort || Action == TDataAction::PumpMessages) && Case->Typed && !Case->Appends) {
-    EXPECT_EQ(Now.count(Case->Target) ? Now.at(Case->Target) : "(gone)", Case->Typed)
-        << "record " << Case->Target << " was typed into";
+    EXPECT_EQ(TypedInto, Case->Typed) << "record " << Case->Target << " was typed into";
+  }
+  // Shrinking the columns rebuilds them unbound and empties the grid: the
+  // keys typed after it reach no record. The record holds the whole text or
+  // none of it, never the keys typed before the shrink alone.
+  if (Action == TDataAction::ShrinkColumns && Case->Typed && !Case->Appends) {
+    EXPECT_TRUE(TypedInto == Case->Typed || TypedInto == Was.at(Case->Target))
+        << "record " << Case->Target << " holds " << TypedInto;
+  }
+  // A handler that raises when the first key opens the editor refuses that
+  // key: the next one opens the editor and is all the record holds.
+  if (Action == TDataAction::Raise && Case->KeyOpens) {
+    EXPECT_EQ(TypedInto, Typed) << "record " << Case->Target;
   }
   for (const auto& [Id, Name] : Was)
     if (!Now.count(Id)) {
@@ -284,8 +319,146 @@ TEST_P(DataSetEveryCallTest, AHandlerStruckOnEveryCallLeavesTheRecordsWhole) { R
 INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEveryCallTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
                                             ::testing::Values(TDataAction::DeleteCurrentRow, TDataAction::CloseOpen,
-                                                              TDataAction::Sort, TDataAction::PumpMessages)),
+                                                              TDataAction::Sort, TDataAction::PumpMessages,
+                                                              TDataAction::ShrinkColumns)),
                          CaseName);
+
+// A BeforeEdit or AfterEdit that raises when the first typed key opens the
+// editor refuses that key, and nothing is half-written: no editor is open,
+// the cell and the record keep their text, the data set holds no change.
+// The next key opens the editor as usual.
+class DataSetEditRaisesTest : public SQLiteGridFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataSetEditRaisesTest, TheKeyIsRefusedAndNothingIsHalfWritten) {
+  OpenAndBind();
+  Option(vgoEditing, true);
+  plat::HeadlessHost::RunUntilIdle();
+  int Calls = 0;
+  plat::TDataSetNotifyEvent Raise = [&](plat::TDataSet*) {
+    if (Calls++ == 0) throw plat::Exception(u"refused");
+  };
+  if (GetParam())
+    Data->AfterEdit = Raise;
+  else
+    Data->BeforeEdit = Raise;
+  ClickCell(2, 1);
+  Advance(1000);
+  try {
+    plat::HeadlessHost::TypeText(u"q");
+  } catch (const plat::Exception&) {
+  }
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Calls, 1);
+  EXPECT_FALSE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetCellText(2, 1), u"c");
+  EXPECT_EQ(Data->FieldByName(u"name")->GetAsString(), u"c");
+  EXPECT_FALSE(Data->GetModified());
+  plat::HeadlessHost::TypeText(u"rs");
+  ClickCell(0, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  Data->BeforeEdit = Data->AfterEdit = nullptr;
+  const auto Rows = File.Rows("SELECT id, name FROM items ORDER BY id");
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[0][1], "a");
+  EXPECT_EQ(Rows[1][1], "NULL");
+  EXPECT_EQ(Rows[2][1], "rs");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetEditRaisesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "AfterEdit" : "BeforeEdit"; });
+
+// A whole operation of the grid asked for from the data set's AfterPost,
+// while the grid's commit posts the record typed into: the workbook import,
+// the document load or Clear either runs whole once the commit ended (a
+// true answer: the grid is the result) or is refused at once with EGridBusy
+// and the grid still shows the records. The file holds exactly the typed
+// record either way.
+enum class TWholeOp { Import, Load, Clear };
+
+class DataSetAfterPostOperationTest : public SQLiteGridFixture, public ::testing::WithParamInterface<TWholeOp> {
+ protected:
+  void TearDown() override {
+    for (const auto& F : {Book, Document}) std::remove(F.c_str());
+    SQLiteGridFixture::TearDown();
+  }
+  std::string Book = "/tmp/velt_afterpost_" + std::to_string(getpid()) + ".xlsx";
+  std::string Document = "/tmp/velt_afterpost_" + std::to_string(getpid()) + ".vgd";
+};
+
+std::u16string Made(char Source, int R, int C) {
+  return plat::Utf8ToUnicode(std::string(1, Source) + std::to_string(R) + std::to_string(C));
+}
+
+TEST_P(DataSetAfterPostOperationTest, RunsWholeAfterTheCommitOrIsRefused) {
+  {
+    // The workbook and the document come from a grid of their own.
+    TVeltGrid Other(Form);
+    Other.SetParent(Form);
+    Other.SetRows(3);
+    Other.SetCols(2);
+    for (int R = 0; R < 3; ++R)
+      for (int C = 0; C < 2; ++C) Other.Cells(R, C)->SetText(Made('w', R, C));
+    ASSERT_TRUE(Other.ExportToExcel(plat::Utf8ToUnicode(Book), nullptr));
+    for (int R = 0; R < 3; ++R)
+      for (int C = 0; C < 2; ++C) Other.Cells(R, C)->SetText(Made('d', R, C));
+    Other.SaveToFile(plat::Utf8ToUnicode(Document), true);
+  }
+  OpenAndBind();
+  Option(vgoEditing, true);
+  plat::HeadlessHost::RunUntilIdle();
+  bool Done = false, Refused = false, Answer = false;
+  Data->AfterPost = [&](plat::TDataSet*) {
+    if (Done) return;
+    Done = true;
+    try {
+      switch (GetParam()) {
+        case TWholeOp::Import: Answer = Grid->ImportFromExcel(plat::Utf8ToUnicode(Book), nullptr); break;
+        case TWholeOp::Load: Grid->LoadFromFile(plat::Utf8ToUnicode(Document)); break;
+        case TWholeOp::Clear: Grid->Clear(); break;
+      }
+    } catch (const EGridBusy&) {
+      Refused = true;
+    }
+  };
+  ClickCell(1, 1);
+  Advance(1000);
+  plat::HeadlessHost::KeyPress(plat::VK_F2);
+  plat::HeadlessHost::TypeText(u"zz");
+  ClickCell(0, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  Data->AfterPost = nullptr;
+  ASSERT_TRUE(Done);
+  const auto Rows = File.Rows("SELECT id, name FROM items ORDER BY id");
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[0][1], "a");
+  EXPECT_EQ(Rows[1][1], "zz");
+  EXPECT_EQ(Rows[2][1], "c");
+  // A grid bound to records refuses any document (it tells the user so):
+  // like a refusal, it still shows the records.
+  if (Refused || GetParam() == TWholeOp::Load) {
+    ASSERT_EQ(Grid->GetRows(), 3);
+    EXPECT_EQ(Grid->GetCellText(0, 1), u"a");
+    EXPECT_EQ(Grid->GetCellText(1, 1), u"zz");
+    EXPECT_EQ(Grid->GetCellText(2, 1), u"c");
+    return;
+  }
+  if (GetParam() == TWholeOp::Import) EXPECT_TRUE(Answer) << "only a refusal says no";
+  const char Source = GetParam() == TWholeOp::Import ? 'w' : 'd';
+  for (int R = 0; R < 3; ++R)
+    for (int C = 0; C < 2; ++C) {
+      std::u16string T = Grid->PeekCell(R, C) ? Grid->PeekCell(R, C)->GetText() : std::u16string();
+      while (!T.empty() && T.back() == u' ') T.pop_back();
+      EXPECT_EQ(T, GetParam() == TWholeOp::Clear ? std::u16string() : Made(Source, R, C)) << R << ", " << C;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSetEvents, DataSetAfterPostOperationTest,
+                         ::testing::Values(TWholeOp::Import, TWholeOp::Load, TWholeOp::Clear),
+                         [](const ::testing::TestParamInfo<TWholeOp>& I) {
+                           return std::string(I.param == TWholeOp::Import ? "Import"
+                                              : I.param == TWholeOp::Load ? "Load"
+                                                                          : "Clear");
+                         });
 
 // At scale: 1,000 records, and a BeforeEdit or AfterEdit handler that sorts
 // them all on every call while "zz" is typed into record 2. Read back

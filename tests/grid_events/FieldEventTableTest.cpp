@@ -13,6 +13,7 @@
 #include "grid/SQLiteGridFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
+#include "support/BoundGrid.h"
 #include "support/HostileAction.h"
 
 namespace velt::testing {
@@ -60,12 +61,7 @@ class FieldEventTableTest : public SQLiteGridFixture, public ::testing::WithPara
   // flag and an unbound note.
   void SetUp() override {
     SQLiteGridFixture::SetUp();
-    Grid->SetTitleRows(1);
-    Grid->SetFooterRows(1);
-    Grid->SetCols(4);
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->Columns(1)->SetFieldName(u"qty");
-    Grid->Columns(2)->SetFieldName(u"flag");
+    testsupport::LayOutFields(Grid, {u"name", u"qty", u"flag"}, 1, 4);
     OpenAndBind();
     Option(vgoMultiSelect, true);
     Option(vgoAutoCalFormula, true);

@@ -12,7 +12,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/system/SysUtils.h"
-#include "spreadsheet/ExchangeFixture.h"
+#include "support/SharedStylesFixture.h"
 
 using namespace plat;
 using namespace test_support;
@@ -35,12 +35,8 @@ const char* const FontStyles =
 
 constexpr int BigRows = 200, BigCols = 40;  // 8,000 cells, 100x the small fixtures
 
-class SharedFontsAtScaleTest : public ExchangeFixture {
+class SharedFontsAtScaleTest : public SharedStylesFixture {
  protected:
-  void SetUp() override {
-    ExchangeFixture::SetUp();
-    Show();
-  }
   // BigRows alternate bold and blue italic; every fifth column plain.
   static int StyleAt(int R, int C) { return C % 5 == 4 ? 0 : R % 2 == 0 ? 1 : 2; }
   std::string Workbook() {
@@ -56,24 +52,7 @@ class SharedFontsAtScaleTest : public ExchangeFixture {
       }
       data += "</row>";
     }
-    auto parts = WorkbookParts(data, "");
-    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
-    rels.insert(rels.rfind("</Relationships>"),
-                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
-    parts["xl/styles.xml"] = FontStyles;
-    std::string f = NewFile();
-    WriteBytes(f, ZipParts(parts));
-    return f;
-  }
-  TVeltGrid* NewGrid() {
-    auto* g = new TVeltGrid(Form);
-    g->SetParent(Form);
-    return g;
-  }
-  static std::string Document(TCustomVeltGrid* G) {
-    TMemoryStream s;
-    G->SaveToStream(&s, false, true);
-    return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
+    return StyledWorkbook(data, FontStyles);
   }
   static std::string FontOf(TCustomVeltGrid* G, int R, int C) {
     TCellInfo* cell = G->PeekCell(R, C);

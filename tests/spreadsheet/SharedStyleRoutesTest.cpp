@@ -17,7 +17,7 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
-#include "spreadsheet/ExchangeFixture.h"
+#include "support/SharedStylesFixture.h"
 
 using namespace plat;
 using namespace test_support;
@@ -27,12 +27,11 @@ namespace {
 
 constexpr int Rows = 10, Cols = 5;
 
-class SharedStyleRoutesTest : public ExchangeFixture {
+class SharedStyleRoutesTest : public SharedStylesFixture {
  protected:
   void SetUp() override {
-    ExchangeFixture::SetUp();
+    SharedStylesFixture::SetUp();
     plat::ResetClipboard();
-    Show();
   }
   void TearDown() override {
     plat::ResetClipboard();
@@ -63,27 +62,13 @@ wb.save(sys.argv[1]); print("ok")
     EXPECT_NE(out.find("ok"), std::string::npos) << out;
     return File;
   }
+  // A grid on the form that edits and selects blocks.
   TVeltGrid* NewGrid() {
-    auto* g = new TVeltGrid(Form);
-    g->SetParent(Form);
+    TVeltGrid* g = SharedStylesFixture::NewGrid();
     TVeltGridOptions o = g->GetOptions();
     o.Include(vgoEditing), o.Include(vgoMultiSelect);
     g->SetOptions(o);
     return g;
-  }
-  static std::string Document(TCustomVeltGrid* G) {
-    TMemoryStream s;
-    G->SaveToStream(&s, false, true);
-    return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-  }
-  static std::vector<std::string> Cells(TCustomVeltGrid* G) {
-    std::vector<std::string> all;
-    for (int r = 0; r < G->GetRows(); ++r)
-      for (int c = 0; c < G->GetCols(); ++c) {
-        TCellInfo* cell = G->PeekCell(r, c);
-        all.push_back(std::to_string(r) + "," + std::to_string(c) + ": " + (cell ? Describe(cell) : "-"));
-      }
-    return all;
   }
   // The import, and its twin whose cells hold records of their own.
   void Pair(TVeltGrid*& Shared, TVeltGrid*& Own) {

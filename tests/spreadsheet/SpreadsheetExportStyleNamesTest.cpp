@@ -31,10 +31,7 @@ class ExportStyleNamesTest : public ExchangeFixture {
  protected:
   std::string Workbook() {
     auto parts = WorkbookParts(R"(<row r="1"><c r="A1" s="1" t="inlineStr"><is><t>theirs</t></is></c></row>)");
-    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
-    rels.insert(rels.rfind("</Relationships>"),
-                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
-    parts["xl/styles.xml"] = kStyles;
+    AddStylesPart(parts, kStyles);
     std::string f = NewFile();
     WriteBytes(f, ZipParts(parts));
     return f;

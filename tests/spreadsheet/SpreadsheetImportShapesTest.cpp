@@ -9,6 +9,7 @@
 
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
+#include "support/ReloadedGrid.h"
 
 using namespace plat;
 using namespace test_support;
@@ -220,12 +221,7 @@ wb.save(sys.argv[1]); print("ok")
       }
   };
   expectAll(Grid, "imported ");
-  TMemoryStream doc;
-  Grid->SaveToStream(&doc, true, true);
-  auto* other = new TVeltGrid(Form);
-  other->SetParent(Form);
-  doc.SetPosition(0);
-  other->LoadFromStream(&doc);
+  TVeltGrid* other = testsupport::ReloadedGrid(Grid, Form);
   expectAll(other, "loaded ");
   ASSERT_TRUE(other->ExportToExcel(U(exported), nullptr));
   // The grid has no general alignment: the texts it held show left, as

@@ -11,7 +11,7 @@
 
 #include "grid/CellAttributes.h"
 #include "platform/system/SysUtils.h"
-#include "spreadsheet/ExchangeFixture.h"
+#include "support/SharedStylesFixture.h"
 
 using namespace plat;
 using namespace test_support;
@@ -40,11 +40,10 @@ constexpr int Rows = 8, Cols = 5;
 // column B below the first row.
 constexpr int WR = 2, WC = 1;
 
-class ImportSharedStylesTest : public ExchangeFixture {
+class ImportSharedStylesTest : public SharedStylesFixture {
  protected:
   void SetUp() override {
-    ExchangeFixture::SetUp();
-    Show();
+    SharedStylesFixture::SetUp();
     File = Workbook();
   }
   // Row 1 bold, column B yellow and centred below it, C4 framed, D6:E7
@@ -62,34 +61,7 @@ class ImportSharedStylesTest : public ExchangeFixture {
       }
       data += "</row>";
     }
-    auto parts = WorkbookParts(data, "", R"(<mergeCells count="1"><mergeCell ref="D6:E7"/></mergeCells>)");
-    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
-    rels.insert(rels.rfind("</Relationships>"),
-                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
-    parts["xl/styles.xml"] = Styles;
-    std::string f = NewFile();
-    WriteBytes(f, ZipParts(parts));
-    return f;
-  }
-  TVeltGrid* NewGrid() {
-    auto* g = new TVeltGrid(Form);
-    g->SetParent(Form);
-    return g;
-  }
-  static std::string Document(TCustomVeltGrid* G) {
-    TMemoryStream s;
-    G->SaveToStream(&s, false, true);
-    return std::string(static_cast<const char*>(s.GetMemory()), static_cast<size_t>(s.GetSize()));
-  }
-  // Every cell's attributes and text, by position.
-  static std::vector<std::string> Cells(TCustomVeltGrid* G) {
-    std::vector<std::string> all;
-    for (int r = 0; r < G->GetRows(); ++r)
-      for (int c = 0; c < G->GetCols(); ++c) {
-        TCellInfo* cell = G->PeekCell(r, c);
-        all.push_back(std::to_string(r) + "," + std::to_string(c) + ": " + (cell ? Describe(cell) : "-"));
-      }
-    return all;
+    return StyledWorkbook(data, Styles, R"(<mergeCells count="1"><mergeCell ref="D6:E7"/></mergeCells>)");
   }
   std::string File;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/system/SysUtils.h"
 #include "spreadsheet/ExchangeFixture.h"
+#include "support/ReloadedGrid.h"
 
 using namespace plat;
 using namespace test_support;
@@ -392,12 +393,7 @@ TEST_F(ImportTest, EachCellTakesItsOwnAlignmentAndColumnsKeepTheirs) {
     EXPECT_EQ(Grid->Columns(c)->GetVerAlignment(), fresh->Columns(0)->GetVerAlignment()) << c;
     EXPECT_EQ(Grid->Columns(c)->GetHorAlignment(), fresh->Columns(0)->GetHorAlignment()) << c;
   }
-  plat::TMemoryStream doc;
-  Grid->SaveToStream(&doc, true, true);
-  auto* other = new TVeltGrid(Form);
-  other->SetParent(Form);
-  doc.SetPosition(0);
-  other->LoadFromStream(&doc);
+  TVeltGrid* other = testsupport::ReloadedGrid(Grid, Form);
   expectAll(other, "loaded ");
 }
 

@@ -95,6 +95,14 @@ inline std::map<std::string, std::string> WorkbookParts(const std::string& Sheet
   return p;
 }
 
+// Gives a workbook's parts a styles part holding Xml.
+inline void AddStylesPart(std::map<std::string, std::string>& Parts, const std::string& Xml) {
+  std::string& rels = Parts["xl/_rels/workbook.xml.rels"];
+  rels.insert(rels.rfind("</Relationships>"),
+              R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
+  Parts["xl/styles.xml"] = Xml;
+}
+
 inline std::string ZipParts(const std::map<std::string, std::string>& Parts, int Level = 6) {
   return MakeZip({Parts.begin(), Parts.end()}, Level);
 }

@@ -76,7 +76,14 @@ void TEditSession::Open(bool Resuming) {
   // A bound field's text is what the link writes back until the user types;
   // its data set goes into edit state, whose handlers may free the grid.
   FEditText = G.DataBinding().FieldTextForEdit(R, C);
-  G.DataBinding().BeginFieldEdit(R, C);
+  try {
+    G.DataBinding().BeginFieldEdit(R, C);
+  } catch (...) {
+    // A handler refused the edit: no editor opens, and the key or click
+    // that asked for it reaches no cell.
+    if (Scope.GridAlive()) G.FEditorMode = false;
+    throw;
+  }
   if (!Scope.GridAlive()) return;
   FEditType = T == ctRichEdit ? ectRichEdit : T == ctMemo ? ectMemo : ectEdit;
   if (FEditType == ectRichEdit) {

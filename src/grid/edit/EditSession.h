@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "grid/GridTypes.h"
 #include "platform/windows/Controls.h"
@@ -110,6 +111,25 @@ class TEditSession {
   // editor's place and the current cell is still on its row.
   bool CurrentFollowsItsRow();
 
+  // ---- A typed key that opens the editor (EditingFlow.cpp) ----
+  // While a key opens the editor, its handlers (OnGetReadOnly, OnShowEditor,
+  // a bound field's BeforeEdit and AfterEdit) may pump messages: the keys
+  // typed after it then arrive before it reached the editor. They are kept
+  // here, in order, and follow it into the editor (KeepKey answers true);
+  // they go nowhere when it reaches none.
+  void BeginKeyOpen() { ++FKeyOpens; }
+  std::u16string EndKeyOpen() {
+    if (--FKeyOpens > 0) return {};
+    std::u16string Kept;
+    Kept.swap(FKeptKeys);
+    return Kept;
+  }
+  bool KeepKey(char16_t Ch) {
+    if (FKeyOpens == 0 || (Ch < 32 && Ch != 8)) return false;
+    FKeptKeys.push_back(Ch);
+    return true;
+  }
+
   // ---- Storing ----
   // Store a text in the cell at (ACol, ARow): live while FChanging is set
   // (OnChange), else as a commit (OnSetText, sort mark, bound field,
@@ -181,6 +201,9 @@ class TEditSession {
   // The row of the place HoldPlace holds (0 for none).
   std::uint32_t FHeldRow = 0;
   bool FResuming = false;
+  // The keys that came while a typed key opened the editor (KeepKey).
+  int FKeyOpens = 0;
+  std::u16string FKeptKeys;
 };
 
 }  // namespace velt

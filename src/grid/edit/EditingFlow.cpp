@@ -107,13 +107,33 @@ void TCustomVeltGrid::ShowEditor() {
     InternalShowEditor();
 }
 
-void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
+void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void()>& EndKeyScope) {
   const TEventToken Token = EventToken();
-  ShowEditor();
-  if (!Token.GridAlive() || !FEditorMode) return;
+  // Keys typed while the editor opens (a handler of its opening pumped
+  // messages) are kept, and follow this one.
+  FEditing->BeginKeyOpen();
+  try {
+    ShowEditor();
+  } catch (...) {
+    if (Token.GridAlive()) FEditing->EndKeyOpen();
+    throw;
+  }
+  if (!Token.GridAlive()) return;
+  const std::u16string Following = FEditing->EndKeyOpen();
+  if (!FEditorMode) return;
+  // The structure edits the opening's handlers asked for (a data set's
+  // BeforeEdit or AfterEdit sorting, shrinking the columns) run now, before
+  // the character: the editor follows its row through them, and the
+  // character goes into it wherever it now stands, or nowhere once its row
+  // or column went. The whole typed text lands in one editor, never a part
+  // in the cell and the rest elsewhere.
+  if (EndKeyScope) {
+    EndKeyScope();
+    if (!Token.GridAlive() || !FEditorMode) return;
+  }
   // The structure edits OnChange asks for meanwhile wait until the
-  // character is in the editor, so that a commit they force stores what was
-  // typed, in the cell it was typed into.
+  // characters are in the editor, so that a commit they force stores what
+  // was typed, in the cell it was typed into.
   TOperationScope Scope(*this);
   FDirectInputEdit = true;
   int R = GetRealRow(), C = GetRealCol();
@@ -140,12 +160,20 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch) {
       Target = Memo;
     }
   }
-  if (Target && Target->HandleAllocated()) {
-    // The editor's change reports the character (OnChange).
-    plat::SendMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
+  if (!Target || !Target->HandleAllocated()) {
+    if (OnChange) OnChange(this, R, C);
     return;
   }
-  if (OnChange) OnChange(this, R, C);
+  // The editor's change reports each character (OnChange). A handler may
+  // close or replace the editor meanwhile: the kept keys go to the editor
+  // open on this cell, or nowhere.
+  plat::SendMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
+  for (char16_t Next : Following) {
+    if (!Token.GridAlive() || !FEditorMode) return;
+    plat::TWinControl* E = FEditing->Active();
+    if (!E || !E->HandleAllocated()) return;
+    plat::SendMessage(E->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Next), 0);
+  }
 }
 
 plat::TWinControl* TCustomVeltGrid::ActiveEditor() const { return FEditing->Active(); }

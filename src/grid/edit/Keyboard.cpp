@@ -4,10 +4,13 @@
 // (KeyTable.h).
 #include "grid/VeltGrid.h"
 
+#include <optional>
+
 #include "grid/InnerPanel.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/KeyTable.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
@@ -65,11 +68,14 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
 void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   int R = GetRowByIndex(FFocusIndex), C = GetColByIndex(FFocusIndex);
   auto Ch = static_cast<plat::WideChar>(Message.WParam);
+  // A key typed while another opens the editor (its handlers pumped
+  // messages) follows that one into the editor.
+  if (FEditing->KeepKey(Ch)) return;
   // OnGetReadOnly runs while the key's cell is held: what its handler does
-  // to the structure waits for the key to reach the editor (the character
-  // then goes with its row), and a handler that frees the grid ends it.
+  // to the structure waits until the editor is open (the character then
+  // goes with its row), and a handler that frees the grid ends it.
   const TEventToken Token = EventToken();
-  TOperationScope Scope(*this);
+  std::optional<TOperationScope> Scope(std::in_place, *this);
   TCellInfo* Cell = FFocusIndex < 0 ? nullptr : EditCell(R, C);
   bool Default = !Cell;
   int CellRow = -1, CellCol = -1;
@@ -89,7 +95,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   if (FFocusIndex >= 0) RestoreFocus();
   ShowCell(CellRow, CellCol);
   if (!Token.GridAlive()) return;
-  ShowEditorChar(Ch);
+  ShowEditorChar(Ch, [&Scope] { Scope.reset(); });
 }
 
 void TCustomVeltGrid::WMGetDlgCode(plat::TMessage& Message) {

@@ -10,13 +10,6 @@ using namespace plat;
 using namespace gditest;
 
 namespace {
-int Differences(const ImageDC& a, const ImageDC& b) {
-  int n = 0;
-  for (int y = 0; y < a.H(); ++y)
-    for (int x = 0; x < a.W(); ++x)
-      if (a.At(x, y) != b.At(x, y)) ++n;
-  return n;
-}
 
 // `rc` as the clip, with one pixel `hole` taken out of it: the clip is then
 // complex (drawing takes the region path) while its bounding box stays `rc`.

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the gdi tests: an image DC that frees itself, pixel checks and
-// placeable metafile headers.
+// Helpers for the gdi tests: an image DC that frees itself, pixel checks,
+// recordings played onto images and placeable metafile headers.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,35 @@ class ImageDC {
   plat::HDC FDC;
   int FW, FH;
 };
+
+// Pixels that differ between two image DCs of one size.
+inline int Differences(const ImageDC& a, const ImageDC& b) {
+  int n = 0;
+  for (int y = 0; y < a.H(); ++y)
+    for (int x = 0; x < a.W(); ++x)
+      if (a.At(x, y) != b.At(x, y)) ++n;
+  return n;
+}
+
+// Every pixel of an image DC, row by row.
+inline std::vector<plat::COLORREF> Pixels(const ImageDC& dc) {
+  std::vector<plat::COLORREF> out;
+  for (int y = 0; y < dc.H(); ++y)
+    for (int x = 0; x < dc.W(); ++x) out.push_back(dc.At(x, y));
+  return out;
+}
+
+// Plays a recording surface onto an image DC at its origin (sampled at the
+// nearest pixel on request).
+inline void PlayRecording(cairo_surface_t* Rec, const ImageDC& Shot, bool Nearest = false) {
+  cairo_surface_t* s = plat::GetDCSurface(Shot);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, Rec, 0, 0);
+  if (Nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(s);
+}
 
 // A placeable Windows metafile: the 22-byte header (key, box 0, 0, Right,
 // Bottom, units per inch, checksum) before the records.

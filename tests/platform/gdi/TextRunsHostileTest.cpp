@@ -3,7 +3,6 @@
 // hundred thousand characters, fonts of every size. Each must measure, draw
 // and print exactly as its layout does.
 
-#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,17 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "GdiTestUtil.h"
+#include "TextRunsPages.h"
 #include "support/PdfTools.h"
 
 using namespace plat;
 using namespace gditest;
 using namespace std::string_literals;
-
-namespace plat::gdi {
-void SetSimpleTextRuns(bool On);
-void SetGlyphRuns(bool On);
-}
 
 namespace {
 
@@ -80,23 +74,6 @@ HFONT MakeHostileFont(const HostileFont& f) {
   return CreateFontW(f.Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.Face);
 }
 
-struct Measured {
-  SIZE Extent{};
-  RECT Calc{};
-  bool operator==(const Measured& o) const {
-    return Extent.cx == o.Extent.cx && Extent.cy == o.Extent.cy && Calc.Right == o.Calc.Right &&
-           Calc.Bottom == o.Calc.Bottom;
-  }
-};
-
-Measured MeasureText(HDC dc, const std::u16string& t) {
-  Measured m;
-  GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &m.Extent);
-  m.Calc = RECT(0, 0, 10, 10);
-  DrawTextW(dc, t.c_str(), int(t.size()), &m.Calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  return m;
-}
-
 std::string Hex(const std::u16string& t) {
   std::string s;
   char b[8];
@@ -116,9 +93,9 @@ TEST(TextRunsHostile, WidthsAreThoseOfLayouts) {
     HGDIOBJ old = SelectObject(dc, font);
     for (const std::u16string& t : kHostile) {
       plat::gdi::SetSimpleTextRuns(true);
-      const Measured fast = MeasureText(dc, t), again = MeasureText(dc, t);
+      const TextMeasures fast = MeasureText(dc, t), again = MeasureText(dc, t);
       plat::gdi::SetSimpleTextRuns(false);
-      const Measured laid = MeasureText(dc, t);
+      const TextMeasures laid = MeasureText(dc, t);
       EXPECT_TRUE(fast == laid && again == laid) << "font " << (&f - kHostileFonts) << " text " << Hex(t) << ": "
                                                  << fast.Extent.cx << "/" << again.Extent.cx << " against "
                                                  << laid.Extent.cx;
@@ -145,10 +122,7 @@ TEST(TextRunsHostile, PixelsAreThoseOfLayouts) {
         DeleteObject(font);
       }
       plat::gdi::SetSimpleTextRuns(true);
-      int differ = 0;
-      for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 300; ++x) differ += a.At(x, y) != b.At(x, y);
-      EXPECT_EQ(differ, 0) << "font " << (&f - kHostileFonts) << " text " << Hex(t);
+      EXPECT_EQ(Differences(a, b), 0) << "font " << (&f - kHostileFonts) << " text " << Hex(t);
     }
 }
 // A mark of another script or font is a run of its own in a layout, and
@@ -179,11 +153,8 @@ TEST(TextRunsHostile, MarksOfOtherRunsComposeAsCairoDoes) {
             SelectObject(*dc, old);
             DeleteObject(font);
           }
-          int differ = 0;
-          for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 90; ++x) differ += glyphs.At(x, y) != cairo.At(x, y);
-          EXPECT_EQ(differ, 0) << "font " << (&f - kHostileFonts) << (runs ? " runs" : " layouts") << " text "
-                               << Hex(t);
+          EXPECT_EQ(Differences(glyphs, cairo), 0)
+              << "font " << (&f - kHostileFonts) << (runs ? " runs" : " layouts") << " text " << Hex(t);
           EXPECT_GT(cairo.CountNot(RGB(255, 255, 255)), 20);
           ++cases;
         }
@@ -214,10 +185,7 @@ TEST(TextRunsHostile, TextsOfAHundredThousandCharacters) {
     plat::gdi::SetSimpleTextRuns(true);
     EXPECT_EQ(size[0].cx, size[1].cx);
     EXPECT_GT(size[0].cx, 500000);
-    int differ = 0;
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 300; ++x) differ += a.At(x, y) != b.At(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(Differences(a, b), 0);
     EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 300);
   }
 }
@@ -235,44 +203,21 @@ const std::u16string kPrinted[] = {u"Invoice 10423",  u"AVT fi.",        u"W\x01
 // right, bottom) or at every edge; returns the page played onto a white
 // image.
 std::vector<COLORREF> PrintedHostile(const HostileFont& f, bool runs) {
-  constexpr int W = 5 * 130, H = 14 * 36;
-  cairo_rectangle_t extents{0, 0, double(W), double(H)};
-  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-  HDC dc = CreateSurfaceDC(rec, nullptr);
-  plat::gdi::SetSimpleTextRuns(runs);
-  HFONT font = MakeHostileFont(f);
-  HGDIOBJ old = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  for (int row = 0; row < 14; ++row)
-    for (int cut = 0; cut < 5; ++cut) {
-      const std::u16string& t = kPrinted[row];
-      const int x = 8 + cut * 130, y = 6 + row * 36;
-      RECT box(x - 4, y - 4, x + 124, y + 32);
-      if (cut == 0) box.Left = x + 3;
-      if (cut == 1) box.Top = y + 6;
-      if (cut == 2) box.Right = x + 14;
-      if (cut == 3) box.Bottom = y + 9;
-      if (cut == 4) box = RECT(x + 2, y + 4, x + 15, y + 10);
-      SetTextColor(dc, cut % 2 ? RGB(200, 30, 90) : RGB(0, 0, 0));
-      ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
-    }
-  SelectObject(dc, old);
-  DeleteObject(font);
-  GdiFlushDC(dc);
-  plat::gdi::SetSimpleTextRuns(true);
-  ImageDC shot(W, H);
-  cairo_surface_t* s = GetDCSurface(shot);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, rec, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(s);
-  std::vector<COLORREF> pixels;
-  for (int py = 0; py < H; ++py)
-    for (int px = 0; px < W; ++px) pixels.push_back(shot.At(px, py));
-  DeleteDC(dc);
-  cairo_surface_destroy(rec);
-  return pixels;
+  return RecordedPage(5 * 130, 14 * 36, runs, [&] { return MakeHostileFont(f); }, [](HDC dc) {
+    for (int row = 0; row < 14; ++row)
+      for (int cut = 0; cut < 5; ++cut) {
+        const std::u16string& t = kPrinted[row];
+        const int x = 8 + cut * 130, y = 6 + row * 36;
+        RECT box(x - 4, y - 4, x + 124, y + 32);
+        if (cut == 0) box.Left = x + 3;
+        if (cut == 1) box.Top = y + 6;
+        if (cut == 2) box.Right = x + 14;
+        if (cut == 3) box.Bottom = y + 9;
+        if (cut == 4) box = RECT(x + 2, y + 4, x + 15, y + 10);
+        SetTextColor(dc, cut % 2 ? RGB(200, 30, 90) : RGB(0, 0, 0));
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
+      }
+  });
 }
 
 }  // namespace
@@ -283,11 +228,7 @@ TEST(TextRunsHostile, PrintedTextsCutAtEveryEdgeAreThoseOfLayouts) {
   for (const HostileFont& f : kHostileFonts) {
     SCOPED_TRACE(testing::Message() << "font " << (&f - kHostileFonts));
     const std::vector<COLORREF> runs = PrintedHostile(f, true), laid = PrintedHostile(f, false);
-    ASSERT_EQ(runs.size(), laid.size());
-    int differ = 0, ink = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) differ += runs[i] != laid[i], ink += laid[i] != RGB(255, 255, 255);
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(ink, 2000);
+    ASSERT_NO_FATAL_FAILURE(ExpectSamePages(runs, laid, 2000));
   }
 }
 
@@ -300,23 +241,15 @@ TEST(TextRunsHostile, PrintedTextsReadBackFromThePdf) {
   test_support::GrayPage pages[2];
   for (int runs = 0; runs < 2; ++runs) {
     const std::string file = testing::TempDir() + "text_runs_hostile.pdf";
-    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 300, 14 * 30 + 10);
-    HDC dc = CreateSurfaceDC(pdf, nullptr);
-    plat::gdi::SetSimpleTextRuns(runs == 1);
-    HFONT font = MakeHostileFont(kHostileFonts[0]);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < 14; ++i) {
-      const std::u16string& t = kPrinted[i];
-      RECT box(0, 30 * i, i % 4 == 3 ? 40 : 300, 30 * i + 30);  // every fourth cut
-      ExtTextOutW(dc, 4, 30 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
-    }
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
-    plat::gdi::SetSimpleTextRuns(true);
-    cairo_surface_finish(pdf);
-    cairo_surface_destroy(pdf);
+    ASSERT_TRUE(PrintedPdf(file, 300, 14 * 30 + 10, runs == 1, [] { return MakeHostileFont(kHostileFonts[0]); },
+                           [](HDC dc) {
+                             for (int i = 0; i < 14; ++i) {
+                               const std::u16string& t = kPrinted[i];
+                               RECT box(0, 30 * i, i % 4 == 3 ? 40 : 300, 30 * i + 30);  // every fourth cut
+                               ExtTextOutW(dc, 4, 30 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()),
+                                           nullptr);
+                             }
+                           }));
     read[runs] = test_support::PdfText(file);
     pages[runs] = test_support::PdfGray(file, 300);
     std::remove(file.c_str());
@@ -354,10 +287,7 @@ std::vector<COLORREF> DrawnTexts(HFONT font, const std::vector<std::u16string>& 
   }
   SelectObject(dc, old);
   plat::gdi::SetSimpleTextRuns(true);
-  std::vector<COLORREF> out;
-  for (int y = 0; y < dc.H(); ++y)
-    for (int x = 0; x < dc.W(); ++x) out.push_back(dc.At(x, y));
-  return out;
+  return Pixels(dc);
 }
 
 }  // namespace

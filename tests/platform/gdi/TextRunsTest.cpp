@@ -4,7 +4,6 @@
 // give, for kerned pairs, ligatures, marks, CJK, mixed scripts, control
 // characters and any font.
 
-#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,15 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "GdiTestUtil.h"
+#include "TextRunsPages.h"
 #include "support/PdfTools.h"
 
 using namespace plat;
 using namespace gditest;
-
-namespace plat::gdi {
-void SetSimpleTextRuns(bool On);
-}
 
 namespace {
 
@@ -77,31 +72,6 @@ std::vector<std::u16string> RandomTexts(const std::u16string& alphabet, int coun
   return out;
 }
 
-struct Measures {
-  SIZE Extent;
-  RECT Calc;
-  bool operator==(const Measures& o) const {
-    return Extent.cx == o.Extent.cx && Extent.cy == o.Extent.cy && Calc.Right == o.Calc.Right &&
-           Calc.Bottom == o.Calc.Bottom;
-  }
-};
-
-Measures Measure(HDC dc, const std::u16string& t) {
-  Measures m{};
-  GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &m.Extent);
-  m.Calc = RECT(0, 0, 10, 10);
-  DrawTextW(dc, t.c_str(), int(t.size()), &m.Calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  return m;
-}
-
-int Differences(const ImageDC& a, const ImageDC& b) {
-  int n = 0;
-  for (int y = 0; y < a.H(); ++y)
-    for (int x = 0; x < a.W(); ++x)
-      if (a.At(x, y) != b.At(x, y)) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST(TextRuns, WidthsAreThoseOfLayouts) {
@@ -113,10 +83,10 @@ TEST(TextRuns, WidthsAreThoseOfLayouts) {
     for (const std::u16string& alphabet : kAlphabets)
       for (const std::u16string& t : RandomTexts(alphabet, 120, unsigned(&alphabet - kAlphabets))) {
         plat::gdi::SetSimpleTextRuns(true);
-        const Measures fast = Measure(dc, t);
-        const Measures again = Measure(dc, t);  // from the tables and caches filled by the first
+        const TextMeasures fast = MeasureText(dc, t);
+        const TextMeasures again = MeasureText(dc, t);  // from the tables and caches filled by the first
         plat::gdi::SetSimpleTextRuns(false);
-        const Measures laid = Measure(dc, t);
+        const TextMeasures laid = MeasureText(dc, t);
         ASSERT_TRUE(fast == laid) << "font " << (&f - kFonts) << ", alphabet " << (&alphabet - kAlphabets)
                                   << ", text of " << t.size() << ": " << fast.Extent.cx << " against "
                                   << laid.Extent.cx;
@@ -177,44 +147,21 @@ namespace {
 // a box that holds it or, every third, cuts it. Returns the page played
 // onto a white image.
 std::vector<COLORREF> PrintedTexts(const FontCase& f, bool Runs) {
-  constexpr int W = 420, H = 14 * 40;
-  cairo_rectangle_t extents{0, 0, double(W), double(H)};
-  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-  HDC dc = CreateSurfaceDC(rec, nullptr);
-  plat::gdi::SetSimpleTextRuns(Runs);
-  HFONT font = MakeFont(f);
-  HGDIOBJ old = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  int y = 4;
-  for (const std::u16string& alphabet : kAlphabets) {
-    const std::vector<std::u16string> texts = RandomTexts(alphabet, 3, 31 + unsigned(&alphabet - kAlphabets));
-    int x = 4;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      SetTextColor(dc, i == 1 ? RGB(200, 30, 90) : RGB(0, 0, 0));
-      RECT box(x - 2, y - 2, x + 136, y + 36);
-      if (i == 2) box.Right = x + 12;  // cuts the text
-      ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
-      x += 138;
+  return RecordedPage(420, 14 * 40, Runs, [&] { return MakeFont(f); }, [](HDC dc) {
+    int y = 4;
+    for (const std::u16string& alphabet : kAlphabets) {
+      const std::vector<std::u16string> texts = RandomTexts(alphabet, 3, 31 + unsigned(&alphabet - kAlphabets));
+      int x = 4;
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        SetTextColor(dc, i == 1 ? RGB(200, 30, 90) : RGB(0, 0, 0));
+        RECT box(x - 2, y - 2, x + 136, y + 36);
+        if (i == 2) box.Right = x + 12;  // cuts the text
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
+        x += 138;
+      }
+      y += 40;
     }
-    y += 40;
-  }
-  SelectObject(dc, old);
-  DeleteObject(font);
-  GdiFlushDC(dc);
-  plat::gdi::SetSimpleTextRuns(true);
-  ImageDC shot(W, H);
-  cairo_surface_t* s = GetDCSurface(shot);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, rec, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(s);
-  std::vector<COLORREF> pixels;
-  for (int py = 0; py < H; ++py)
-    for (int px = 0; px < W; ++px) pixels.push_back(shot.At(px, py));
-  DeleteDC(dc);
-  cairo_surface_destroy(rec);
-  return pixels;
+  });
 }
 
 }  // namespace
@@ -226,11 +173,7 @@ TEST(TextRuns, PrintedPixelsAreThoseOfLayouts) {
   for (const FontCase& f : kFonts) {
     SCOPED_TRACE(testing::Message() << "font " << (&f - kFonts));
     const std::vector<COLORREF> runs = PrintedTexts(f, true), laid = PrintedTexts(f, false);
-    ASSERT_EQ(runs.size(), laid.size());
-    int differ = 0, ink = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) differ += runs[i] != laid[i], ink += laid[i] != RGB(255, 255, 255);
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(ink, 2000);
+    ASSERT_NO_FATAL_FAILURE(ExpectSamePages(runs, laid, 2000));
   }
 }
 
@@ -241,23 +184,13 @@ TEST(TextRuns, PrintedRunsReadBackFromThePdf) {
   std::string read[2];
   for (int runs = 0; runs < 2; ++runs) {
     const std::string file = testing::TempDir() + "text_runs_page.pdf";
-    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 300, 240);
-    HDC dc = CreateSurfaceDC(pdf, nullptr);
-    plat::gdi::SetSimpleTextRuns(runs == 1);
-    HFONT font = MakeFont(kFonts[6]);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < 5; ++i) {
-      const std::u16string& t = texts[i];
-      RECT box(0, 40 * i, i == 4 ? 30 : 300, 40 * i + 40);  // the last one cut
-      ExtTextOutW(dc, 4, 40 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
-    }
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
-    plat::gdi::SetSimpleTextRuns(true);
-    cairo_surface_finish(pdf);
-    cairo_surface_destroy(pdf);
+    ASSERT_TRUE(PrintedPdf(file, 300, 240, runs == 1, [] { return MakeFont(kFonts[6]); }, [&](HDC dc) {
+      for (int i = 0; i < 5; ++i) {
+        const std::u16string& t = texts[i];
+        RECT box(0, 40 * i, i == 4 ? 30 : 300, 40 * i + 40);  // the last one cut
+        ExtTextOutW(dc, 4, 40 * i + 4, ETO_CLIPPED, &box, t.c_str(), UINT(t.size()), nullptr);
+      }
+    }));
     read[runs] = test_support::PdfText(file);
     std::remove(file.c_str());
   }
@@ -277,30 +210,19 @@ TEST(TextRuns, PrintedRunsKeepTheLayoutsPlacesOnAPrinterPage) {
   test_support::GrayPage pages[2];
   for (int runs = 0; runs < 2; ++runs) {
     const std::string file = testing::TempDir() + "text_runs_printer.pdf";
-    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 110, 70);
-    cairo_surface_set_device_scale(pdf, pt, pt);
     GdiDeviceInfo info;
     info.Technology = DT_RASPRINTER;
     info.LogPixelsX = info.LogPixelsY = 600;
     info.HorzRes = int(110 / pt);
     info.VertRes = int(70 / pt);
-    HDC dc = CreateSurfaceDC(pdf, &info);
-    ASSERT_NE(dc, nullptr);
-    plat::gdi::SetSimpleTextRuns(runs == 1);
-    HFONT font = CreateFontW(-67, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < 6; ++i) {
-      const int x = 20 + (i % 2) * 430, y = 17 + (i / 2) * 187;
-      RECT box(x - 7, y, x + (i == 3 ? 150 : 400), y + (i == 5 ? 60 : 120));  // the fourth and sixth cut
-      ExtTextOutW(dc, x, y + 3, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
-    }
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
-    plat::gdi::SetSimpleTextRuns(true);
-    cairo_surface_finish(pdf);
-    cairo_surface_destroy(pdf);
+    const auto font = [] { return CreateFontW(-67, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans"); };
+    ASSERT_TRUE(PrintedPdf(file, 110, 70, runs == 1, font, [&](HDC dc) {
+      for (int i = 0; i < 6; ++i) {
+        const int x = 20 + (i % 2) * 430, y = 17 + (i / 2) * 187;
+        RECT box(x - 7, y, x + (i == 3 ? 150 : 400), y + (i == 5 ? 60 : 120));  // the fourth and sixth cut
+        ExtTextOutW(dc, x, y + 3, ETO_CLIPPED, &box, texts[i].c_str(), UINT(texts[i].size()), nullptr);
+      }
+    }, &info, pt)) << "a DC on the printer's page";
     pages[runs] = test_support::PdfGray(file, 2400);
     std::remove(file.c_str());
   }

@@ -29,17 +29,8 @@ void ExpectSameOnVector(const std::function<void(HDC)>& draw, int w = 40, int h 
   draw(vdc);
   GdiFlushDC(vdc);
   ImageDC shot(w, h);
-  cairo_surface_t* s = GetDCSurface(shot);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, rec, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(s);
-  int differ = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differ += image.At(x, y) != shot.At(x, y);
-  EXPECT_EQ(differ, 0);
+  gditest::PlayRecording(rec, shot, true);
+  EXPECT_EQ(gditest::Differences(image, shot), 0);
   EXPECT_GT(image.CountNot(kWhite), 0);
   DeleteDC(vdc);
   cairo_surface_destroy(rec);
@@ -288,12 +279,7 @@ TEST(VectorBrushes, GdiFlushDrawsTheFillsOfEveryPage) {
   FillRect(dc, &a, red);
   GdiFlush();
   ImageDC shot(40, 30);
-  cairo_surface_t* s = GetDCSurface(shot);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, rec, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(s);
+  gditest::PlayRecording(rec, shot);
   EXPECT_EQ(shot.CountNot(kRed, {5, 5, 25, 20}), 0);
   EXPECT_EQ(shot.CountNot(kWhite), 20 * 15);
   DeleteDC(dc);

@@ -518,10 +518,7 @@ TEST(XlsxFile, HostileFilesAreRefused) {
   // A workbook whose styles part is Xml.
   auto styled = [&](const std::string& xml) {
     auto p = WorkbookParts(cell);
-    std::string& rels = p["xl/_rels/workbook.xml.rels"];
-    rels.insert(rels.find("</Relationships>"),
-                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)");
-    p["xl/styles.xml"] = xml;
+    AddStylesPart(p, xml);
     return ZipParts(p);
   };
   std::string good = ZipParts(WorkbookParts(cell));
