@@ -47,10 +47,9 @@ struct Sheet {
     ResetWindowSystem();
   }
   void FocusNearEnd() {
-    Grid->FRow = Grid->GetRows() - 5;
-    Grid->FCol = 3;
+    Grid->SetFocusCell(Grid->GetRows() - 5, 3);
     Grid->InternalSetRow(true);
-    Grid->ShowCell(Grid->FRow, Grid->FCol);
+    Grid->ShowCell(Grid->ViewState().Row(), Grid->ViewState().Col());
     HeadlessHost::RunUntilIdle();
   }
 };

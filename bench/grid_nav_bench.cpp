@@ -110,7 +110,7 @@ static void BM_FindDown(benchmark::State& State) {
     State.ResumeTiming();
     D->OnFind(D);
   }
-  if (F.Grid->FRow != Rows - 1) State.SkipWithError("the needle was not found");
+  if (F.Grid->ViewState().Row() != Rows - 1) State.SkipWithError("the needle was not found");
   State.SetItemsProcessed(State.iterations() * Rows);
 }
 BENCHMARK(BM_FindDown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -67,8 +67,7 @@ void BM_TypedCommit(benchmark::State& State) {
   plat::HeadlessHost::RunUntilIdle();
   const int Mid = Rows / 2;
   auto Place = [&] {
-    F.Grid->FRow = Mid;
-    F.Grid->FCol = 1;
+    F.Grid->SetFocusCell(Mid, 1);
     F.Grid->InternalSetRow(true);
     plat::HeadlessHost::RunUntilIdle();
   };

@@ -285,9 +285,9 @@ void TCellInfo::DrawOutCell() {
       default: G.LineTo(Canvas, {A.Left - 2, B.Bottom + 2}, {B.Right + 2, B.Bottom + 2}, 4); break;
     }
     if (S == 0 || S == 2) {
-      for (int R = G.FLeftTop.Row; R <= G.FRightBottom.Row; ++R) RepaintPosition(R * G.GetCols() + (S == 0 ? 0 : LastCol));
+      for (int R = G.ViewState().LeftTop().Row; R <= G.ViewState().RightBottom().Row; ++R) RepaintPosition(R * G.GetCols() + (S == 0 ? 0 : LastCol));
     } else {
-      for (int C = G.FLeftTop.Col; C <= G.FRightBottom.Col; ++C) RepaintPosition((S == 1 ? 0 : LastRow) * G.GetCols() + C);
+      for (int C = G.ViewState().LeftTop().Col; C <= G.ViewState().RightBottom().Col; ++C) RepaintPosition((S == 1 ? 0 : LastRow) * G.GetCols() + C);
     }
   }
   bool Any = false;

@@ -314,8 +314,8 @@ bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const 
     Canvas->GetFont()->Assign(Cell->GetFont());
     paint::ApplyFontOverride(Canvas->GetFont(), *D);
     int Row = Cell->GetRow(), Col = Cell->GetCol();
-    if (FRow >= Row && FRow < Row + Cell->GetRows() && FCol >= Col && FCol < Col + Cell->GetCols() &&
-        FMultiSelBegin.Row == -1 && IsSelectionActive())
+    if (FView.Row() >= Row && FView.Row() < Row + Cell->GetRows() && FView.Col() >= Col && FView.Col() < Col + Cell->GetCols() &&
+        FView.SelBegin().Row == -1 && IsSelectionActive())
       Canvas->GetFont()->SetColor(0xFFFFFF);
     int W = DrawRadioButton(Canvas, A.GR, Cell->GetItems(), Cell->GetItemIndex());
     Out = TRect(A.GR.Left - R.Left, A.GR.Top - R.Top, W, A.GR.Height());

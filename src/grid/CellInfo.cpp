@@ -178,17 +178,17 @@ plat::TRect TCellInfo::GetRect() const {
   if (Cols < 2 && Rows < 2) return R;
   const TCustomVeltGrid& G = *FOwner;
   int LastRow = GetRow() + Rows - 1, LastCol = FCol + Cols - 1;
-  if (G.FFixRowCount > 0 && GetRow() <= G.FFixRowCount - 1 && G.FFixRowCount - 1 < LastRow && LastRow < G.FLeftTop.Row)
-    LastRow = G.FFixRowCount - 1;
-  if (G.FFixColCount > 0 && FCol <= G.FFixColCount - 1 && G.FFixColCount - 1 < LastCol && LastCol < G.FLeftTop.Col)
-    LastCol = G.FFixColCount - 1;
+  if (G.ViewState().FixRowCount() > 0 && GetRow() <= G.ViewState().FixRowCount() - 1 && G.ViewState().FixRowCount() - 1 < LastRow && LastRow < G.ViewState().LeftTop().Row)
+    LastRow = G.ViewState().FixRowCount() - 1;
+  if (G.ViewState().FixColCount() > 0 && FCol <= G.ViewState().FixColCount() - 1 && G.ViewState().FixColCount() - 1 < LastCol && LastCol < G.ViewState().LeftTop().Col)
+    LastCol = G.ViewState().FixColCount() - 1;
   plat::TRect Last = G.GetCellRect(LastRow, LastCol);
   R.Right = Last.Right, R.Bottom = Last.Bottom;
   int FirstRow = GetRow(), FirstCol = FCol;
-  if (G.FFixRowCount > 0 && GetRow() > G.FFixRowCount - 1 && GetRow() < G.FLeftTop.Row && GetRow() + Rows - 1 >= G.FLeftTop.Row)
-    FirstRow = G.FLeftTop.Row;
-  if (G.FFixColCount > 0 && FCol > G.FFixColCount - 1 && FCol < G.FLeftTop.Col && FCol + Cols - 1 >= G.FLeftTop.Col)
-    FirstCol = G.FLeftTop.Col;
+  if (G.ViewState().FixRowCount() > 0 && GetRow() > G.ViewState().FixRowCount() - 1 && GetRow() < G.ViewState().LeftTop().Row && GetRow() + Rows - 1 >= G.ViewState().LeftTop().Row)
+    FirstRow = G.ViewState().LeftTop().Row;
+  if (G.ViewState().FixColCount() > 0 && FCol > G.ViewState().FixColCount() - 1 && FCol < G.ViewState().LeftTop().Col && FCol + Cols - 1 >= G.ViewState().LeftTop().Col)
+    FirstCol = G.ViewState().LeftTop().Col;
   if (FirstRow != GetRow() || FirstCol != FCol) {
     plat::TRect First = G.GetCellRect(FirstRow, FirstCol);
     R.Left = First.Left, R.Top = First.Top;
@@ -211,9 +211,9 @@ plat::TRect TCellInfo::GetPrintRect() const {
 
 bool TCellInfo::GetSelected() const {
   const TCustomVeltGrid& G = *FOwner;
-  if (G.FMultiSelBegin.Row == -1) return false;
-  return G.FMultiSelBegin.Row <= GetRow() && GetRow() <= G.FMultiSelEnd.Row && G.FMultiSelBegin.Col <= FCol &&
-         FCol <= G.FMultiSelEnd.Col;
+  if (G.ViewState().SelBegin().Row == -1) return false;
+  return G.ViewState().SelBegin().Row <= GetRow() && GetRow() <= G.ViewState().SelEnd().Row && G.ViewState().SelBegin().Col <= FCol &&
+         FCol <= G.ViewState().SelEnd().Col;
 }
 
 UnicodeString TCellInfo::GetDisplayText() const { return FOwner->CellDisplayText(GetRow(), FCol); }
@@ -323,7 +323,7 @@ void TCellInfo::SetCellAdapter(ICellAdapterRef Value) {
 
 // ---- Editor and repaint ----
 
-bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->FRow == GetRow() && FOwner->FCol == FCol; }
+bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->ViewState().Row() == GetRow() && FOwner->ViewState().Col() == FCol; }
 
 void TCellInfo::HideEditor() {
   if (EditorBoundHere()) FOwner->HideEditor();

@@ -501,8 +501,8 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
     if (!Cell || !Cell->GetNeedDraw()) return false;
   }
   const int Row = Cell->GetRow(), Col = Cell->GetCol();
-  const bool Focused = (J.Own || J.FocusSelect) && G.FRow >= Row && G.FRow < Row + Cell->GetRows() &&
-                       G.FCol >= Col && G.FCol < Col + Cell->GetCols();
+  const bool Focused = (J.Own || J.FocusSelect) && G.ViewState().Row() >= Row && G.ViewState().Row() < Row + Cell->GetRows() &&
+                       G.ViewState().Col() >= Col && G.ViewState().Col() < Col + Cell->GetCols();
   const bool Sel = J.FocusSelect ? J.SelectedArg : (Focused || G.Selected(Row, Col));
   const bool Tint = J.FocusSelect ? J.SelectedArg : Sel && J.Own;
   TCellData* D = G.GetCellData();
@@ -540,7 +540,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
     F->Assign(Cell->PeekFont() ? Cell->PeekFont() : G.GetFont());
     ApplyFontOverride(F, *D);
     if (Cell->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
-    if (Focused && G.FMultiSelBegin.Row == -1 && G.IsSelectionActive()) F->SetColor(0xFFFFFF);
+    if (Focused && G.ViewState().SelBegin().Row == -1 && G.IsSelectionActive()) F->SetColor(0xFFFFFF);
   };
   const TCellType Type = Cell->GetCellType();
   auto Frames = [&](bool WithPicture, bool& TookCell) {

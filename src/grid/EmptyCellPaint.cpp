@@ -63,7 +63,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     }
     const TRect CR = paint::Moved(GetCellRect(ARow, ACol), DX, DY);
     const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);
-    const bool Focused = FRow == ARow && FCol == ACol && Own;
+    const bool Focused = FView.Row() == ARow && FView.Col() == ACol && Own;
     const bool Sel = ASelected || Focused;
     plat::TBrush* B = Canvas->GetBrush();
     plat::TPen* P = Canvas->GetPen();
@@ -90,7 +90,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
       F->Assign(GetFont());
       paint::ApplyFontOverride(F, *D);
       if (Column->GetCellType() == ctHyperLink) F->SetColor(0xFF0000);
-      if (Focused && FMultiSelBegin.Row == -1 && IsSelectionActive()) F->SetColor(0xFFFFFF);
+      if (Focused && FView.SelBegin().Row == -1 && IsSelectionActive()) F->SetColor(0xFFFFFF);
     };
     bool TopFlag = true, BottomFlag = true;
     GroupFlags(*this, ARow, ACol, TopFlag, BottomFlag);

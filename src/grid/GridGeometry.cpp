@@ -61,8 +61,8 @@ int TCustomVeltGrid::GetMinColsW(int ACol) {
       if (Cell && !Cell->GetNeedDraw() && Cell->GetMergeCol() < M) M = Cell->GetMergeCol();
     }
   };
-  Scan(FFixLeftTop.Row, FFixRightBottom.Row);
-  Scan(FLeftTop.Row, FRightBottom.Row);
+  Scan(FView.FixLeftTop().Row, FView.FixRightBottom().Row);
+  Scan(FView.LeftTop().Row, FView.RightBottom().Row);
   return GetColsW(M - 1);
 }
 
@@ -75,8 +75,8 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
       if (Cell && !Cell->GetNeedDraw() && Cell->GetMergeRow() < M) M = Cell->GetMergeRow();
     }
   };
-  Scan(FFixLeftTop.Col, FFixRightBottom.Col);
-  Scan(FLeftTop.Col, FRightBottom.Col);
+  Scan(FView.FixLeftTop().Col, FView.FixRightBottom().Col);
+  Scan(FView.LeftTop().Col, FView.RightBottom().Col);
   return GetRowsH(M - 1);
 }
 
@@ -146,7 +146,7 @@ namespace velt {
 
 int TCustomVeltGrid::GetRow() {
   if (FFocusIndex < 0 || FCols == 0 || FFocusIndex / FCols >= FRows) {
-    FRow = -1;
+    FView.MoveToRow(-1);
     return -1;
   }
   return FFocusIndex / FCols;
@@ -155,18 +155,18 @@ int TCustomVeltGrid::GetRow() {
 int TCustomVeltGrid::GetCol() const { return FFocusIndex < 0 || FCols == 0 ? -1 : FFocusIndex % FCols; }
 
 int TCustomVeltGrid::GetRealRow() {
-  if (FRow < 0 || FRow >= FRows) FRow = -1;
-  return FRow;
+  if (FView.Row() < 0 || FView.Row() >= FRows) FView.MoveToRow(-1);
+  return FView.Row();
 }
 
 int TCustomVeltGrid::GetRealCol() {
-  if (FCol < 0 || FCol >= FCols) FCol = -1;
-  return FCol;
+  if (FView.Col() < 0 || FView.Col() >= FCols) FView.MoveToCol(-1);
+  return FView.Col();
 }
 
 TCellInfo* TCustomVeltGrid::GetSelCell() {
-  if (ErrorRowCol(FRow, FCol)) return nullptr;
-  TCellInfo* Cell = Cells(FRow, FCol);
+  if (ErrorRowCol(FView.Row(), FView.Col())) return nullptr;
+  TCellInfo* Cell = Cells(FView.Row(), FView.Col());
   if (!Cell->GetNeedDraw()) {
     if (TCellInfo* Owner = Cells(Cell->GetMergeRow(), Cell->GetMergeCol())) return Owner;
   }

@@ -102,8 +102,10 @@ class TGridInternals {
   static bool EmptyPositionEditable(G& Grid, int ARow, int ACol) { return Grid.EmptyPositionEditable(ARow, ACol); }
 
   // ---- The key table (edit/KeyTable.cpp) ----
-  // The selection's far corner, where Shift+arrows go on from.
-  static TRowCol& KeySelCorner(G& Grid) { return Grid.FKeySelCorner; }
+  // The current cell, the selection and its key corner, changed through
+  // their setters by the key table, the mouse, the data binding, sorting
+  // and structure edits.
+  static TGridViewState& View(G& Grid) { return Grid.FView; }
   // Set while a key or a click changes the current cell.
   static bool& ChangingCell(G& Grid) { return Grid.FChangingCell; }
   // The steps of a focus move (input/Navigation.cpp).

@@ -46,17 +46,15 @@ void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
   TCellInfo* Owner = Cells(Row1, Col1);
   Owner->SetRows(Row2 - Row1 + 1);
   Owner->SetCols(Col2 - Col1 + 1);
-  if (FMultiSelBegin.Row == -1) return;
-  TCellArea A = InternalGetSelection(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
-  if (FRow < A.Row1 || FRow > A.Row2 || FCol < A.Col1 || FCol > A.Col2) {
-    FRow = A.Row1;
-    FCol = A.Col1;
-    FFocusIndex = FRow * FCols + FCol;
+  if (FView.SelBegin().Row == -1) return;
+  TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
+  if (FView.Row() < A.Row1 || FView.Row() > A.Row2 || FView.Col() < A.Col1 || FView.Col() > A.Col2) {
+    FView.MoveTo(A.Row1, A.Col1);
+    FFocusIndex = FView.Row() * FCols + FView.Col();
   }
-  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
-  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
-  OldMinMoveSelRowCol = FMultiSelBegin;
-  OldMaxMoveSelRowCol = FMultiSelEnd;
+  FView.Select(A);
+  OldMinMoveSelRowCol = FView.SelBegin();
+  OldMaxMoveSelRowCol = FView.SelEnd();
   State = gsSelection;
   if (FUpdateCount == 0 && GetVisible()) {
     if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
@@ -65,8 +63,8 @@ void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
 }
 
 void TCustomVeltGrid::MergeSelection() {
-  if (FMultiSelBegin.Row == -1 || FMultiSelBegin.Col == -1 || FMultiSelEnd.Row == -1 || FMultiSelEnd.Col == -1) return;
-  MergeCells(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
+  if (FView.SelBegin().Row == -1 || FView.SelBegin().Col == -1 || FView.SelEnd().Row == -1 || FView.SelEnd().Col == -1) return;
+  MergeCells(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
 }
 
 void TCustomVeltGrid::AddMergeCell(TCellInfo* Cell) { FMergeCells->Add(Cell); }
@@ -104,12 +102,12 @@ void TCustomVeltGrid::CalMergeCell() {
 
 void TCustomVeltGrid::UpdateCrossFlag() {
   FCrossFixRow = FCrossFixCol = false;
-  if ((FFixRowCount == 0 && FFixColCount == 0) || FGridType == gtInvoice) return;
+  if ((FView.FixRowCount() == 0 && FView.FixColCount() == 0) || FGridType == gtInvoice) return;
   for (int I = 0; I < FMergeCells->GetCount(); ++I) {
     TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
-    if (FFixRowCount > 0 && Owner->GetRow() + Owner->GetRows() - 1 > FFixRowCount - 1) FCrossFixRow = true;
-    if (FFixColCount > 0 && Owner->GetCol() + Owner->GetCols() - 1 > FFixColCount - 1) FCrossFixCol = true;
-    if ((FCrossFixRow && FCrossFixCol) || (FCrossFixRow && FFixColCount == 0) || (FCrossFixCol && FFixRowCount == 0))
+    if (FView.FixRowCount() > 0 && Owner->GetRow() + Owner->GetRows() - 1 > FView.FixRowCount() - 1) FCrossFixRow = true;
+    if (FView.FixColCount() > 0 && Owner->GetCol() + Owner->GetCols() - 1 > FView.FixColCount() - 1) FCrossFixCol = true;
+    if ((FCrossFixRow && FCrossFixCol) || (FCrossFixRow && FView.FixColCount() == 0) || (FCrossFixCol && FView.FixRowCount() == 0))
       return;
   }
 }

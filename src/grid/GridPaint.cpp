@@ -44,8 +44,8 @@ bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
 TRect TCustomVeltGrid::GetCellRect(int ARow, int ACol) const {
   int X = FLeftOff, Y = FTopOff;
   if (FGridType != gtInvoice) {
-    Y = FFixRowCount != 0 && ARow <= FFixRowCount - 1 ? FTitleHeight : FTopOff;
-    X = FFixColCount != 0 && ACol <= FFixColCount - 1 ? FTitleWidth : FLeftOff;
+    Y = FView.FixRowCount() != 0 && ARow <= FView.FixRowCount() - 1 ? FTitleHeight : FTopOff;
+    X = FView.FixColCount() != 0 && ACol <= FView.FixColCount() - 1 ? FTitleWidth : FLeftOff;
   }
   return TRect(GetColsW(ACol - 1) + FLeftMargin + X, GetRowsH(ARow - 1) + FTopMargin + Y,
                GetColsW(ACol) + FLeftMargin + X, GetRowsH(ARow) + FTopMargin + Y);
@@ -163,7 +163,7 @@ TColor TCustomVeltGrid::LightenColor(TColor C1, TColor C2, bool Contrast) {
 
 TColor TCustomVeltGrid::BrushColor(TColor Color, bool ASelected) {
   if (!ASelected) return Color;
-  bool Multi = FMultiSelBegin.Row != -1;
+  bool Multi = FView.SelBegin().Row != -1;
   bool Active = IsSelectionActive();
   if (!Multi) return Active ? FFocusColor : LightenColor(Color, 0x808080, false);
   return Active ? LightenColor(Color, FFocusColor, true) : LightenColor(Color, 0x808080, false);
@@ -280,8 +280,8 @@ bool TCustomVeltGrid::ScrollingAreaOf(int ARow, int ACol, TRect& Rect) {
   if (!FixRows && !FixCols) return false;
   GetRealRowCol(ARow, ACol);
   int Left = 0, Top = 0;
-  if (FixRows && ARow >= FFixRowCount) Top = GetCellRect(FFixRowCount - 1, 0).Bottom;
-  if (FixCols && ACol >= FFixColCount) Left = GetCellRect(0, FFixColCount - 1).Right;
+  if (FixRows && ARow >= FView.FixRowCount()) Top = GetCellRect(FView.FixRowCount() - 1, 0).Bottom;
+  if (FixCols && ACol >= FView.FixColCount()) Left = GetCellRect(0, FView.FixColCount() - 1).Right;
   if (Left == 0 && Top == 0) return false;
   Rect = TRect(Left, Top, GetClientWidth(), GetClientHeight());
   return true;
@@ -339,7 +339,7 @@ void TCustomVeltGrid::RefreshCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol) || !HandleAllocated()) return;
   TCellInfo* Cell = PeekCell(ARow, ACol);
   bool Sel = Cell ? Cell->GetSelected() : Selected(ARow, ACol);
-  bool Current = ARow == FRow && ACol == FCol;
+  bool Current = ARow == FView.Row() && ACol == FView.Col();
   if (Current) RestoreFocus();
   if (Cell)
     UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
@@ -362,8 +362,8 @@ void TCustomVeltGrid::RefreshCell(TCellInfo* Cell) {
 // The block that carries the focus look: the merge owner's span, or the
 // current position alone.
 static TCellArea FocusBlock(TCustomVeltGrid& G) {
-  TCellArea A{G.FRow, G.FCol, G.FRow, G.FCol};
-  TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol);
+  TCellArea A{G.ViewState().Row(), G.ViewState().Col(), G.ViewState().Row(), G.ViewState().Col()};
+  TCellInfo* Cell = G.PeekCell(G.ViewState().Row(), G.ViewState().Col());
   if (Cell && !Cell->GetNeedDraw()) Cell = G.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
   if (Cell) A = TCellArea{Cell->GetRow(), Cell->GetCol(), Cell->GetRow() + Cell->GetRows() - 1,
                           Cell->GetCol() + Cell->GetCols() - 1};
@@ -372,7 +372,7 @@ static TCellArea FocusBlock(TCustomVeltGrid& G) {
 
 void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   if (!HandleAllocated() || !Canvas) return;
-  if (FSaveIndex != -1 && FSaveIndex != FRow * FCols + FCol && FSaveIndex < FCellList->GetCount()) {
+  if (FSaveIndex != -1 && FSaveIndex != FView.Row() * FCols + FView.Col() && FSaveIndex < FCellList->GetCount()) {
     int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
     if (TCellInfo* Cell = PeekCell(FSaveIndex))
       UpdateCell(Canvas, Cell, 0, 0, false, false);
@@ -380,23 +380,23 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
       UpdateEmptyCell(Canvas, R, C, Selected(R, C), 0, 0, false);
   }
   FSaveIndex = -1;
-  if (FRow < 0 || FCol < 0 || ErrorRowCol(FRow, FCol) || FOptions.Contains(vgoRowSelect) || FUpdateCount > 0 ||
-      InUpdate || FEditorMode || !CellCanSetFocus(FRow * FCols + FCol, false))
+  if (FView.Row() < 0 || FView.Col() < 0 || ErrorRowCol(FView.Row(), FView.Col()) || FOptions.Contains(vgoRowSelect) || FUpdateCount > 0 ||
+      InUpdate || FEditorMode || !CellCanSetFocus(FView.Row() * FCols + FView.Col(), false))
     return;
   TCellArea B = FocusBlock(*this);
-  if (FixRowsApply(*this) && B.Row1 > FFixRowCount - 1 && B.Row2 < FLeftTop.Row) return;
-  if (FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col && !FInvalidating) return;
+  if (FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row) return;
+  if (FixColsApply(*this) && B.Col1 > FView.FixColCount() - 1 && B.Col2 < FView.LeftTop().Col && !FInvalidating) return;
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
   // The repaint raises the paint's handlers: one that frees the grid ends
   // the frame (callers hold a token too).
   const TEventToken Token = EventToken();
-  if (TCellInfo* Cell = PeekCell(FRow, FCol))
+  if (TCellInfo* Cell = PeekCell(FView.Row(), FView.Col()))
     UpdateCell(Canvas, Cell, 0, 0, false, false);
   else
-    UpdateEmptyCell(Canvas, FRow, FCol, true, 0, 0, false);
+    UpdateEmptyCell(Canvas, FView.Row(), FView.Col(), true, 0, 0, false);
   if (!Token.GridAlive()) return;
-  FSaveIndex = FRow * FCols + FCol;
+  FSaveIndex = FView.Row() * FCols + FView.Col();
   // The repainted cell may have covered a page-break line.
   DrawPagesLine(Canvas);
 }
@@ -408,7 +408,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   const bool Ctrl = plat::GetKeyState(plat::VK_CONTROL) < 0;
   FOldSelectionArea.Row2 = ARow;
   FOldSelectionArea.Col2 = ACol;
-  FKeySelCorner = TRowCol{ARow, ACol};  // Shift+arrows go on from the mouse's corner
+  FView.SetKeyCorner(TRowCol{ARow, ACol});  // Shift+arrows go on from the mouse's corner
   int FarR = ARow, FarC = ACol;
   if (Cell) {
     FarR = Cell->GetRow() + Cell->GetRows() - 1;
@@ -427,8 +427,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
                                         std::max({Anchor.Col, AFarC, FarC, ACol}));
   MinMoveSelRowCol = TRowCol{Area.Row1, Area.Col1};
   MaxMoveSelRowCol = TRowCol{Area.Row2, Area.Col2};
-  FMultiSelBegin = MinMoveSelRowCol;
-  FMultiSelEnd = MaxMoveSelRowCol;
+  FView.Select(MinMoveSelRowCol, MaxMoveSelRowCol);
   const TRowCol OldMin = OldMinMoveSelRowCol, OldMax = OldMaxMoveSelRowCol;
   auto InOld = [&](int R, int C) {
     return OldMin.Row >= 0 && R >= OldMin.Row && R <= OldMax.Row && C >= OldMin.Col && C <= OldMax.Col;
@@ -441,10 +440,10 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   // Walks the bands in order; Visit returns true to stop.
   auto Walk = [&](auto&& Visit) {
     struct Band { int R1, R2, C1, C2; bool Scrolling; };
-    Band Bands[4] = {{0, FFixRightBottom.Row, 0, FFixRightBottom.Col, false},
-                     {0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, false},
-                     {FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false},
-                     {FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true}};
+    Band Bands[4] = {{0, FView.FixRightBottom().Row, 0, FView.FixRightBottom().Col, false},
+                     {0, FView.FixRightBottom().Row, FView.LeftTop().Col, FView.RightBottom().Col, false},
+                     {FView.LeftTop().Row, FView.RightBottom().Row, 0, FView.FixRightBottom().Col, false},
+                     {FView.LeftTop().Row, FView.RightBottom().Row, FView.LeftTop().Col, FView.RightBottom().Col, true}};
     for (int I = 0; I < 4; ++I) {
       if (I < 3 && !(FixRows || FixCols)) continue;
       const Band& B = Bands[I];
@@ -464,7 +463,7 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   if (!Stopped)
     Walk([&](int R, int C, bool Scrolling) {
       if (!InNew(R, C)) return false;
-      bool Current = R == FRow && C == FCol;
+      bool Current = R == FView.Row() && C == FView.Col();
       if (InOld(R, C) && !Current && !(Scrolling && Ctrl)) return false;
       return Paint(R, C, true);
     });
@@ -528,10 +527,10 @@ void TCustomVeltGrid::Paint() {
   DrawTo(C, 0, 0, false);
   if (!Scope.GridAlive()) return;
   FSaveIndex = -1;
-  if (FRow >= 0 && FCol >= 0 && !FInvalidating) {
+  if (FView.Row() >= 0 && FView.Col() >= 0 && !FInvalidating) {
     TCellArea B = FocusBlock(*this);
-    bool UnderRows = FixRowsApply(*this) && B.Row1 > FFixRowCount - 1 && B.Row2 < FLeftTop.Row;
-    bool UnderCols = FixColsApply(*this) && B.Col1 > FFixColCount - 1 && B.Col2 < FLeftTop.Col;
+    bool UnderRows = FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row;
+    bool UnderCols = FixColsApply(*this) && B.Col1 > FView.FixColCount() - 1 && B.Col2 < FView.LeftTop().Col;
     if (!UnderRows && !UnderCols) DrawFocusRect(C);
   }
   DrawPagesLine(C);
@@ -591,30 +590,30 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   };
   // Frozen corner, then frozen rows over the scrolling columns; the rows
   // take their automatic heights as they come.
-  if (FixRows && FixCols && Band(0, FFixRightBottom.Row, 0, FFixRightBottom.Col, false, true, 0)) return;
+  if (FixRows && FixCols && Band(0, FView.FixRightBottom().Row, 0, FView.FixRightBottom().Col, false, true, 0)) return;
   // Each band's clip is taken off again, also when the band stops the
   // paint or raises: none is left on the caller's canvas.
   if (FixRows) {
-    int X0 = FixCols ? GetCellRect(0, FFixColCount - 1).Right : 0;
-    int B = GetCellRect(FFixRowCount - 1, 0).Bottom;
+    int X0 = FixCols ? GetCellRect(0, FView.FixColCount() - 1).Right : 0;
+    int B = GetCellRect(FView.FixRowCount() - 1, 0).Bottom;
     plat::DCSaver Keep(Canvas->GetHandle());
     plat::IntersectClipRect(Canvas->GetHandle(), X0 - 1, 0, CW, B + 1);
-    if (Band(0, FFixRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, !(FixRows && FixCols), 0)) return;
+    if (Band(0, FView.FixRightBottom().Row, FView.LeftTop().Col, FView.RightBottom().Col, true, !(FixRows && FixCols), 0)) return;
   }
   // Scrolling rows: their scrolling columns, then the frozen columns over
   // them.
   int T = 0;
   if (FixRows)
-    T = GetCellRect(FFixRowCount - 1, 0).Bottom;
-  else if (FLeftTop.Row > 0)
-    T = GetCellRect(FLeftTop.Row - 1, 0).Bottom;
+    T = GetCellRect(FView.FixRowCount() - 1, 0).Bottom;
+  else if (FView.LeftTop().Row > 0)
+    T = GetCellRect(FView.LeftTop().Row - 1, 0).Bottom;
   {
     plat::DCSaver Keep(Canvas->GetHandle());
     plat::IntersectClipRect(Canvas->GetHandle(), 0, T, CW, CH);
-    if (Band(FLeftTop.Row, FRightBottom.Row, FLeftTop.Col, FRightBottom.Col, true, true,
-             !FixRows ? FLeftTop.Row : -1))
+    if (Band(FView.LeftTop().Row, FView.RightBottom().Row, FView.LeftTop().Col, FView.RightBottom().Col, true, true,
+             !FixRows ? FView.LeftTop().Row : -1))
       return;
-    if (FixCols && Band(FLeftTop.Row, FRightBottom.Row, 0, FFixRightBottom.Col, false, false, -1)) return;
+    if (FixCols && Band(FView.LeftTop().Row, FView.RightBottom().Row, 0, FView.FixRightBottom().Col, false, false, -1)) return;
   }
   if (FTopPanel) {
     if (!FTopPanel->DrawLastCol(FGridType == gtExcel)) return;

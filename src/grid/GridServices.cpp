@@ -29,10 +29,10 @@ void TCustomVeltGrid::RestoreFocus() {
       int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
       TCellInfo* Cell = FCellList->Get(FSaveIndex);
       if (Cell) {
-        int Saved = FRow;
-        FRow = -1;
+        int Saved = FView.Row();
+        FView.MoveToRow(-1);
         UpdateCell(GetCanvas(), Cell, 0, 0, false, true);
-        FRow = Saved;
+        FView.MoveToRow(Saved);
       } else {
         UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
       }
@@ -46,7 +46,8 @@ void TCustomVeltGrid::RestoreFocus() {
 }
 
 void TCustomVeltGrid::Init() {
-  FRow = FCol = FSaveIndex = FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
+  FView.Leave();
+  FSaveIndex = FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
   FPtInRect = false;
   OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
   FDownPoint = OldPoint = plat::TPoint(-1, -1);
@@ -56,8 +57,8 @@ void TCustomVeltGrid::Init() {
 
 
 bool TCustomVeltGrid::Selected(int ARow, int ACol) const {
-  return FMultiSelBegin.Row != -1 && FMultiSelBegin.Row <= ARow && ARow <= FMultiSelEnd.Row &&
-         FMultiSelBegin.Col <= ACol && ACol <= FMultiSelEnd.Col;
+  return FView.SelBegin().Row != -1 && FView.SelBegin().Row <= ARow && ARow <= FView.SelEnd().Row &&
+         FView.SelBegin().Col <= ACol && ACol <= FView.SelEnd().Col;
 }
 
 UnicodeString TCustomVeltGrid::GetCellLabel(int ARow, int ACol) const {

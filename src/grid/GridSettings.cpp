@@ -154,7 +154,7 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
   FBackFocusBmp->SetPixelFormat(plat::pf24bit);
   AlphaBlendColor(FBackFocusBmp.get());
   if (FUpdateCount != 0) return;
-  if (FMultiSelBegin.Row == -1)
+  if (FView.SelBegin().Row == -1)
     RefreshCell(GetRealRow(), GetRealCol());
   else
     Invalidate();

@@ -10,9 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "grid/VeltGrid.h"
+#include "platform/windows/Controls.h"
+#include "platform/graphics/Graphics.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
 
 class TScrollSkins {
  public:

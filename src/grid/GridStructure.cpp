@@ -55,11 +55,11 @@ bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
 // ---- Selection ----
 
 void TCustomVeltGrid::ClearSelection() {
-  if (FMultiSelBegin.Row == -1) return;
+  if (FView.SelBegin().Row == -1) return;
   plat::TRect R = GetSelRect();
   FMovingCol = FMovingRow = -1;
   OldMaxMoveSelRowCol = OldMinMoveSelRowCol = TRowCol{-1, -1};
-  FMultiSelBegin = FMultiSelEnd = TRowCol{-1, -1};
+  FView.Unselect();
   State = gsNormal;
   if (FUpdateCount == 0 && !R.IsEmpty()) InvalidateRect(R, false);
 }
@@ -67,17 +67,16 @@ void TCustomVeltGrid::ClearSelection() {
 void TCustomVeltGrid::SelectRow() {
   if (!FOptions.Contains(vgoRowSelect)) return;
   InternalClearSelection();
-  if (!ErrorRowCol(FRow, FCol)) {
-    TCellArea A = InternalGetSelection(FRow, 0, FRow, FCols - 1);
-    FOldSelectionArea = TCellArea{FRow, 0, FRow, FCols - 1};
-    FMultiSelBegin = TRowCol{A.Row1, A.Col1};
-    FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  if (!ErrorRowCol(FView.Row(), FView.Col())) {
+    TCellArea A = InternalGetSelection(FView.Row(), 0, FView.Row(), FCols - 1);
+    FOldSelectionArea = TCellArea{FView.Row(), 0, FView.Row(), FCols - 1};
+    FView.Select(A);
   } else {
-    FMultiSelBegin = FMultiSelEnd = TRowCol{-1, -1};
+    FView.Unselect();
   }
-  OldMinMoveSelRowCol = FMultiSelBegin;
-  OldMaxMoveSelRowCol = FMultiSelEnd;
-  if (FMultiSelBegin.Row == -1) return;
+  OldMinMoveSelRowCol = FView.SelBegin();
+  OldMaxMoveSelRowCol = FView.SelEnd();
+  if (FView.SelBegin().Row == -1) return;
   State = gsSelection;
   if (!HandleAllocated() || FUpdateCount > 0) return;
   plat::TRect S = GetSelRect();
@@ -115,7 +114,7 @@ void TCustomVeltGrid::DeleteItem2(int Index) {
 // ---- Clearing ----
 
 void TCustomVeltGrid::ClearItem() {
-  FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  FView.ShowNothing();
   if (!FCellList) return;
   FStructure->FreeCellsOfRows(0, FCellList->GetRowCount() - 1);
   FCellList->Clear();
@@ -128,8 +127,9 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   if (FEditorMode) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
-  FRow = FCol = FSaveIndex = -1;
-  FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  FView.Leave();
+  FSaveIndex = -1;
+  FView.ShowNothing();
   FTopOff = FTopSpace;
   FLeftOff = FLeftSpace;
   SetPosition(0, plat::SB_HORZ);
@@ -158,11 +158,11 @@ void TCustomVeltGrid::ClearCol() { ClearAxes(false, true); }
 void TCustomVeltGrid::Clear() { ClearAxes(true, true); }
 
 void TCustomVeltGrid::InternalSetRow(bool Redraw) {
-  if (FCol < 0) return;
+  if (FView.Col() < 0) return;
   RestoreFocus();
-  FFocusIndex = FRow * FCols + FCol;
-  FCol = GetCol();
-  FRow = GetRow();
+  FFocusIndex = FView.Row() * FCols + FView.Col();
+  FView.MoveToCol(GetCol());
+  FView.MoveToRow(GetRow());
   if (FEditorMode) HideEditor();
   if (!Redraw) return;
   FSaveIndex = -1;
@@ -192,7 +192,7 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
   FData->NumberRecordRows();
   InsertRowsAt(FRows, Count, CopyStyle, true);
@@ -216,7 +216,7 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   ClearSelection();
   if (FEditorMode) HideEditor();
   RestoreDraw();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
   FData->NumberRecordRows();
   InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
@@ -242,8 +242,8 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
     int H = Axis.Height(At > 0 ? At - 1 : 0);
     if (H < 2) H = FDefaultRowHeight;
     Axis.Insert(At, N, H, TUnitConverter{FUnitType});
-    if (FRow >= At) FRow += N;
-    if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
+    FView.RowsInserted(At, N);
+    if (FView.Row() >= 0 && FView.Col() >= 0) FFocusIndex = FView.Row() * FCols + FView.Col();
     {
       TRaisedCount Raised(FUpdateCount);
       if (!CopyStyle) {
@@ -274,7 +274,7 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FCols == 0) return EmptyAxis(false, Count);
   InsertColsAt(FCols, Count, CopyStyle, true);
 }
@@ -295,7 +295,7 @@ void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   ClearSelection();
   if (FEditorMode) HideEditor();
   RestoreDraw();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FCols == 0) return EmptyAxis(false, Count);
   InsertColsAt(std::max(std::min(ACol, FCols - 1), 0), Count, true, false);
 }
@@ -324,8 +324,8 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   CalTotalWH(2, At);
   if (!Append) {
-    if (FCol >= At) FCol += N;
-    if (FRow >= 0 && FCol >= 0) FFocusIndex = FRow * FCols + FCol;
+    FView.ColsInserted(At, N);
+    if (FView.Row() >= 0 && FView.Col() >= 0) FFocusIndex = FView.Row() * FCols + FView.Col();
     TRaisedCount Raised(FUpdateCount);
     CalMergeCell();
   }
@@ -432,7 +432,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
   if (FEditorMode) HideEditor();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FCols <= 1) return ClearCol();
   const int Old = FCols;
   const int Col = std::max(std::min(ACol, FCols - 1), 0);
@@ -522,7 +522,7 @@ bool TCustomVeltGrid::DeferNamedRowDeletion(int ARow, int Count) {
 void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   ClearSelection();
   if (FEditorMode) HideEditor();
-  if (!ErrorRowCol(FRow, FCol)) RestoreFocus();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   const int Old = FRows;
   const int Row = std::max(std::min(ARow, FRows - 1), 0);
   const int N = std::min(Count, Old - Row);

@@ -12,6 +12,7 @@
 
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/objects/AnchoredObjects.h"
@@ -27,38 +28,38 @@ bool Vertical(int Kind) { return Kind == plat::SB_VERT; }
 
 // ---- Frozen bands and their edges ----
 
-bool TCustomVeltGrid::CheckFixRowCount() const { return FGridType != gtInvoice && FFixRowCount > 0; }
-bool TCustomVeltGrid::CheckFixColCount() const { return FGridType != gtInvoice && FFixColCount > 0; }
+bool TCustomVeltGrid::CheckFixRowCount() const { return FGridType != gtInvoice && FView.FixRowCount() > 0; }
+bool TCustomVeltGrid::CheckFixColCount() const { return FGridType != gtInvoice && FView.FixColCount() > 0; }
 
 int TCustomVeltGrid::GetTopFixSpace() const {
   if (FGridType == gtInvoice) return 0;
-  return FTopSpace + (FFixRowCount > 0 ? GetRowsH(std::min(FFixRowCount, FRows) - 1) : 0);
+  return FTopSpace + (FView.FixRowCount() > 0 ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) : 0);
 }
 
 int TCustomVeltGrid::GetLeftFixSpace() const {
   if (FGridType == gtInvoice) return 0;
-  return FLeftSpace + (FFixColCount > 0 ? GetColsW(std::min(FFixColCount, FCols) - 1) : 0);
+  return FLeftSpace + (FView.FixColCount() > 0 ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) : 0);
 }
 
 int TCustomVeltGrid::GetTSpace() const {
   if (FGridType == gtInvoice) return FTopSpace;
-  return FTopSpace + GetRowsH(std::min(FFixRowCount, FRows) - 1);
+  return FTopSpace + GetRowsH(std::min(FView.FixRowCount(), FRows) - 1);
 }
 
 int TCustomVeltGrid::GetLSpace() const {
   if (FGridType == gtInvoice) return FLeftSpace;
-  return FLeftSpace + GetColsW(std::min(FFixColCount, FCols) - 1);
+  return FLeftSpace + GetColsW(std::min(FView.FixColCount(), FCols) - 1);
 }
 
 void TCustomVeltGrid::SetFixRowCount(int Value) {
-  if (Value < 0 || Value == FFixRowCount) return;
-  FFixRowCount = Value;
+  if (Value < 0 || Value == FView.FixRowCount()) return;
+  FView.Freeze(Value, FView.FixColCount());
   ResetScrollForFrozen();
 }
 
 void TCustomVeltGrid::SetFixColCount(int Value) {
-  if (Value < 0 || Value == FFixColCount) return;
-  FFixColCount = Value;
+  if (Value < 0 || Value == FView.FixColCount()) return;
+  FView.Freeze(FView.FixRowCount(), Value);
   ResetScrollForFrozen();
 }
 
@@ -208,11 +209,11 @@ int TCustomVeltGrid::NextStepIndex(bool Rows) const {
   int Count = Rows ? FRows : FCols;
   int Edge = 0;
   if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
-                : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
-  for (int I = std::max(Rows ? FLeftTop.Row : FLeftTop.Col, 0); I < Count; ++I) {
+    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTitleHeight
+                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FTitleWidth;
+  for (int I = std::max(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, 0); I < Count; ++I) {
     int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
-    plat::TRect R = Rows ? GetCellRect(I, std::max(FLeftTop.Col, 0)) : GetCellRect(std::max(FLeftTop.Row, 0), I);
+    plat::TRect R = Rows ? GetCellRect(I, std::max(FView.LeftTop().Col, 0)) : GetCellRect(std::max(FView.LeftTop().Row, 0), I);
     if (Size > 0 && (Rows ? R.Bottom : R.Right) > Edge) return I;
   }
   return -1;
@@ -222,9 +223,9 @@ int TCustomVeltGrid::UpStepIndex(bool Rows) const {
   int Count = Rows ? FRows : FCols;
   int Edge = 0;
   if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTitleHeight
-                : GetColsW(std::min(FFixColCount, FCols) - 1) + FTitleWidth;
-  for (int I = std::min(Rows ? FLeftTop.Row : FLeftTop.Col, Count - 1); I >= 0; --I) {
+    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTitleHeight
+                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FTitleWidth;
+  for (int I = std::min(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, Count - 1); I >= 0; --I) {
     int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
     plat::TRect R = Rows ? InternalCellRect(I, 0) : InternalCellRect(0, I);
     if (Size > 0 && (Rows ? R.Top : R.Left) < Edge) return I;
@@ -306,7 +307,7 @@ int TCustomVeltGrid::InternalFirstCell(int Pos, bool Horizontal, int First, int 
 int TCustomVeltGrid::GetFirstCell(int Pos, bool Horizontal, int First, int Last) const {
   if (Last < 0) Last = (Horizontal ? FCols : FRows) - 1;
   First = std::max(First, 0);
-  int Fixed = Horizontal ? (CheckFixColCount() ? FFixColCount : 0) : (CheckFixRowCount() ? FFixRowCount : 0);
+  int Fixed = Horizontal ? (CheckFixColCount() ? FView.FixColCount() : 0) : (CheckFixRowCount() ? FView.FixRowCount() : 0);
   if (First < Fixed) {
     // Frozen positions are placed from the heading band.
     int Origin = Horizontal ? FTitleWidth + FLeftMargin : FTitleHeight + FTopMargin;
@@ -328,7 +329,7 @@ void TCustomVeltGrid::CheckScroll() {
   int Pos = Position(FKind);
   Off = (V ? FTopSpace : FLeftSpace) - Pos;
   int Edge = V ? GetTSpace() : GetLSpace();
-  int First = V ? (CheckFixRowCount() ? FFixRowCount : 0) : (CheckFixColCount() ? FFixColCount : 0);
+  int First = V ? (CheckFixRowCount() ? FView.FixRowCount() : 0) : (CheckFixColCount() ? FView.FixColCount() : 0);
   int Index = InternalFirstCell(Edge, !V, First, -1);
   if (Index < 0) Index = 0;
   plat::TRect R = V ? InternalCellRect(Index, 0) : InternalCellRect(0, Index);
@@ -367,11 +368,11 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
         // Only the scrolling part moves; the frozen band stays as painted.
         plat::TRect R(0, 0, GetClientWidth(), GetClientHeight());
         if (V)
-          R.Top = CheckFixRowCount() ? GetCellRect(FFixRowCount - 1, 0).Bottom + 1
+          R.Top = CheckFixRowCount() ? GetCellRect(FView.FixRowCount() - 1, 0).Bottom + 1
                   : FGridType != gtInvoice && FTitleHeight > 0 ? FTitleHeight
                                                                : 0;
         else
-          R.Left = CheckFixColCount() ? GetCellRect(0, FFixColCount - 1).Right + 1
+          R.Left = CheckFixColCount() ? GetCellRect(0, FView.FixColCount() - 1).Right + 1
                    : FGridType != gtInvoice && FTitleWidth > 0 ? FTitleWidth
                                                                : 0;
         plat::InvalidateRect(GetHandle(), &R, false);
@@ -414,7 +415,7 @@ bool TCustomVeltGrid::ShowCell(int ARow, int ACol) {
   };
   auto Axis = [&](bool V) {
     int Index = V ? ARow : ACol;
-    bool Frozen = V ? CheckFixRowCount() && Index < FFixRowCount : CheckFixColCount() && Index < FFixColCount;
+    bool Frozen = V ? CheckFixRowCount() && Index < FView.FixRowCount() : CheckFixColCount() && Index < FView.FixColCount();
     int Near = V ? R.Top : R.Left, FarEdge = V ? R.Bottom : R.Right;
     int FixSpace = V ? GetTopFixSpace() : GetLeftFixSpace();
     int Client = V ? GetClientHeight() : GetClientWidth();
@@ -430,7 +431,7 @@ bool TCustomVeltGrid::ShowCell(int ARow, int ACol) {
       int Saved = Off;
       Off = (V ? FTopSpace : FLeftSpace) - Target;
       int Edge = V ? GetTSpace() : GetLSpace();
-      int First = V ? (CheckFixRowCount() ? FFixRowCount : 0) : (CheckFixColCount() ? FFixColCount : 0);
+      int First = V ? (CheckFixRowCount() ? FView.FixRowCount() : 0) : (CheckFixColCount() ? FView.FixColCount() : 0);
       int I = std::max(InternalFirstCell(Edge, !V, First, -1), 0);
       plat::TRect C = V ? InternalCellRect(I, 0) : InternalCellRect(0, I);
       int CNear = V ? C.Top : C.Left;
@@ -470,27 +471,28 @@ void TCustomVeltGrid::GetToNewRow(int From, int Count, int To, int& Index) { Ind
 
 bool TCustomVeltGrid::CalViewRegion() {
   if (FRows < 1 || FCols < 1) {
-    FLeftTop = FRightBottom = FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+    FView.ShowNothing();
     return true;
   }
-  TRowCol Old = FLeftTop;
+  TRowCol Old = FView.LeftTop();
   bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
-  FLeftTop = TRowCol{FixRows ? std::min(FFixRowCount, FRows - 1) : 0, FixCols ? std::min(FFixColCount, FCols - 1) : 0};
-  FRightBottom = TRowCol{FRows - 1, FCols - 1};
-  int LeftEdge = FixCols ? GetColsW(std::min(FFixColCount, FCols) - 1) + FLeftSpace : FGridType != gtInvoice ? FLeftSpace : 0;
-  int TopEdge = FixRows ? GetRowsH(std::min(FFixRowCount, FRows) - 1) + FTopSpace : FGridType != gtInvoice ? FTopSpace : 0;
+  FView.Show(TRowCol{FixRows ? std::min(FView.FixRowCount(), FRows - 1) : 0, FixCols ? std::min(FView.FixColCount(), FCols - 1) : 0},
+             TRowCol{FRows - 1, FCols - 1});
+  int LeftEdge = FixCols ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FLeftSpace : FGridType != gtInvoice ? FLeftSpace : 0;
+  int TopEdge = FixRows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTopSpace : FGridType != gtInvoice ? FTopSpace : 0;
   TAxisEdge RowsFar = [this](int R) { return GetRowsH(R); };
   TAxisEdge ColsFar = [this](int C) { return GetColsW(C); };
-  int Row = AxisFindSpan(TopEdge, FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
-  int Col = AxisFindSpan(LeftEdge, FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
+  int Row = AxisFindSpan(TopEdge, FView.LeftTop().Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
+  int Col = AxisFindSpan(LeftEdge, FView.LeftTop().Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
   // The search lands on the first row (column) with a size at the edge: a
   // run of hidden ones before it is skipped forward, never walked.
-  if (Row >= 0) FLeftTop.Row = std::max(Row, FLeftTop.Row);
-  if (Col >= 0) FLeftTop.Col = std::max(Col, FLeftTop.Col);
-  FRightBottom.Row = AxisLastInView(GetClientHeight(), FLeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
-  FRightBottom.Col = AxisLastInView(GetClientWidth(), FLeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
+  TRowCol LeftTop = FView.LeftTop();
+  if (Row >= 0) LeftTop.Row = std::max(Row, LeftTop.Row);
+  if (Col >= 0) LeftTop.Col = std::max(Col, LeftTop.Col);
+  FView.Show(LeftTop, TRowCol{AxisLastInView(GetClientHeight(), LeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar),
+                              AxisLastInView(GetClientWidth(), LeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar)});
   CalFixViewRegion();
-  if ((Old.Row == FLeftTop.Row && Old.Col == FLeftTop.Col) || !OnLeftTopChange) return true;
+  if ((Old.Row == FView.LeftTop().Row && Old.Col == FView.LeftTop().Col) || !OnLeftTopChange) return true;
   const TEventToken Token = EventToken();
   OnLeftTopChange(this);
   return Token.GridAlive();
@@ -499,19 +501,20 @@ bool TCustomVeltGrid::CalViewRegion() {
 void TCustomVeltGrid::CalFixViewRegion() {
   bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
   if (!FixRows && !FixCols) return;
-  FFixLeftTop = FFixRightBottom = TRowCol{0, 0};
+  TRowCol LeftTop{0, 0}, RightBottom{0, 0};
   if (FixRows && FRows > 0) {
-    int Last = std::min(FFixRowCount, FRows) - 1;
+    int Last = std::min(FView.FixRowCount(), FRows) - 1;
     TAxisEdge Far = [this](int R) { return GetRowsH(R); };
-    FFixLeftTop.Row = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
-    FFixRightBottom.Row = AxisLastInView(GetClientHeight(), FFixLeftTop.Row, Last, FTitleHeight + FTopMargin, Far);
+    LeftTop.Row = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
+    RightBottom.Row = AxisLastInView(GetClientHeight(), LeftTop.Row, Last, FTitleHeight + FTopMargin, Far);
   }
   if (FixCols && FCols > 0) {
-    int Last = std::min(FFixColCount, FCols) - 1;
+    int Last = std::min(FView.FixColCount(), FCols) - 1;
     TAxisEdge Far = [this](int C) { return GetColsW(C); };
-    FFixLeftTop.Col = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
-    FFixRightBottom.Col = AxisLastInView(GetClientWidth(), FFixLeftTop.Col, Last, FTitleWidth + FLeftMargin, Far);
+    LeftTop.Col = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
+    RightBottom.Col = AxisLastInView(GetClientWidth(), LeftTop.Col, Last, FTitleWidth + FLeftMargin, Far);
   }
+  FView.ShowFrozen(LeftTop, RightBottom);
 }
 
 TCellArea TCustomVeltGrid::CalPrintViewRegion(int Width, int Height, int OffX, int OffY) const {
@@ -611,7 +614,7 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   auto Find = [this](int Pos, bool Horizontal) {
     const bool Frozen = Horizontal ? CheckFixColCount() : CheckFixRowCount();
     if (!Frozen) return GetFirstCell(Pos, Horizontal, 0, -1);
-    const int Fixed = Horizontal ? FFixColCount : FFixRowCount;
+    const int Fixed = Horizontal ? FView.FixColCount() : FView.FixRowCount();
     int I = GetFirstCell(Pos, Horizontal, Fixed, -1);
     if (I < 0 && Position(Horizontal ? plat::SB_HORZ : plat::SB_VERT) == 0)
       I = GetFirstCell(Pos, Horizontal, 0, Fixed - 1);
@@ -638,26 +641,26 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
   }
   GetRealRowCol(Row, Col);
   if (CheckFixRowCount() && OldMovingPoint.Y <= GetTopFixSpace() && P.Y > OldMovingPoint.Y &&
-      FLeftTop.Row > FFixRowCount) {
-    ShowCell(FFixRowCount, 0);
+      FView.LeftTop().Row > FView.FixRowCount()) {
+    ShowCell(FView.FixRowCount(), 0);
     return;
   }
   if (CheckFixColCount() && OldMovingPoint.X <= GetLeftFixSpace() && P.X > OldMovingPoint.X &&
-      FLeftTop.Col > FFixColCount) {
-    ShowCell(0, FFixColCount);
+      FView.LeftTop().Col > FView.FixColCount()) {
+    ShowCell(0, FView.FixColCount());
     return;
   }
   if (Fixed(Row, Col) && !GetDesigning()) return;
   if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
     MoveDownRowCol = TRowCol{Row, Col};
-    FSelecting = true;
+    FPointer->SetSelecting(true);
     try {
       DrawSelection(PeekCell(Row, Col), Row, Col);
     } catch (...) {
-      FSelecting = false;
+      FPointer->SetSelecting(false);
       throw;
     }
-    FSelecting = false;
+    FPointer->SetSelecting(false);
     UpdatePanel(1);
     UpdatePanel(2);
   }

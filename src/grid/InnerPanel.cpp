@@ -129,21 +129,21 @@ TRect TInnerPanel::LeftCellRect(int ARow) const {
 
 bool TInnerPanel::WholeColSelected(int ACol) const {
   const TCustomVeltGrid& G = *FGrid;
-  return G.GetOptions().Contains(vgoAutoSelectCol) && G.FMultiSelBegin.Row == 0 &&
-         G.FMultiSelEnd.Row == G.GetRows() - 1 && ACol >= G.FMultiSelBegin.Col && ACol <= G.FMultiSelEnd.Col;
+  return G.GetOptions().Contains(vgoAutoSelectCol) && G.ViewState().SelBegin().Row == 0 &&
+         G.ViewState().SelEnd().Row == G.GetRows() - 1 && ACol >= G.ViewState().SelBegin().Col && ACol <= G.ViewState().SelEnd().Col;
 }
 
 bool TInnerPanel::WholeRowSelected(int ARow) const {
   const TCustomVeltGrid& G = *FGrid;
-  return G.GetOptions().Contains(vgoAutoSelectRow) && G.FMultiSelBegin.Col == 0 &&
-         G.FMultiSelEnd.Col == G.GetCols() - 1 && ARow >= G.FMultiSelBegin.Row && ARow <= G.FMultiSelEnd.Row;
+  return G.GetOptions().Contains(vgoAutoSelectRow) && G.ViewState().SelBegin().Col == 0 &&
+         G.ViewState().SelEnd().Col == G.GetCols() - 1 && ARow >= G.ViewState().SelBegin().Row && ARow <= G.ViewState().SelEnd().Row;
 }
 
 bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
   TCustomVeltGrid& G = *FGrid;
-  if (G.FRow < 0 || G.FCol < 0 || G.GetGridType() == gtInvoice) return false;
-  int R1 = G.FRow, C1 = G.FCol, Rows = 1, Cols = 1;
-  if (TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol)) {
+  if (G.ViewState().Row() < 0 || G.ViewState().Col() < 0 || G.GetGridType() == gtInvoice) return false;
+  int R1 = G.ViewState().Row(), C1 = G.ViewState().Col(), Rows = 1, Cols = 1;
+  if (TCellInfo* Cell = G.PeekCell(G.ViewState().Row(), G.ViewState().Col())) {
     if (!Cell->GetNeedDraw())
       if (TCellInfo* O = G.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol())) Cell = O;
     R1 = Cell->GetRow();
@@ -151,16 +151,16 @@ bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
     Rows = Cell->GetRows();
     Cols = Cell->GetCols();
   }
-  bool Multi = G.FMultiSelBegin.Row != -1 && G.FMultiSelBegin.Col != -1 && G.FMultiSelEnd.Row != -1 &&
-               G.FMultiSelEnd.Col != -1;
+  bool Multi = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1 && G.ViewState().SelEnd().Row != -1 &&
+               G.ViewState().SelEnd().Col != -1;
   if (Kind == 1) {
     if (!G.GetLeftPanel()) return false;
     if (ARow >= R1 && ARow < R1 + Rows) return true;
-    return Multi && ARow >= G.FMultiSelBegin.Row && ARow <= G.FMultiSelEnd.Row;
+    return Multi && ARow >= G.ViewState().SelBegin().Row && ARow <= G.ViewState().SelEnd().Row;
   }
   if (!G.GetTopPanel()) return false;
   if (ACol >= C1 && ACol < C1 + Cols) return true;
-  return Multi && ACol >= G.FMultiSelBegin.Col && ACol <= G.FMultiSelEnd.Col;
+  return Multi && ACol >= G.ViewState().SelBegin().Col && ACol <= G.ViewState().SelEnd().Col;
 }
 
 plat::TFont* TInnerPanel::HeadingFont(plat::TFont* Base, bool Bold) {
@@ -302,7 +302,7 @@ void TInnerPanel::DrawTopButtonDown() {
   if (!C || !FDowned || G.ErrorCol(FDownCol) || WholeColSelected(FDownCol)) return;
   TRect R = TopCellRect(FDownCol);
   R = TRect(R.Left + 1, 0, R.Right + 1, G.FTitleHeight);
-  bool Current = FDownCol == G.FCol;
+  bool Current = FDownCol == G.ViewState().Col();
   SunkenFrame(C, R, Current ? 2 : 1, Current ? plat::clBlack : 0x808080);
 }
 
@@ -311,7 +311,7 @@ void TInnerPanel::DrawLeftButtonDown() {
   plat::TCanvas* C = DrawCanvas();
   if (!C || !FDowned || G.ErrorRow(FDownRow) || WholeRowSelected(FDownRow)) return;
   TRect R = LeftCellRect(FDownRow);
-  bool Current = FDownRow == G.FRow;
+  bool Current = FDownRow == G.ViewState().Row();
   SunkenFrame(C, R, Current ? 1 : 2, Current ? plat::clBlack : 0x808080);
 }
 
@@ -329,29 +329,29 @@ void TInnerPanel::Paint() {
     if (FKind == 1) {
       bool Frozen = G.CheckFixRowCount();
       // Rows without height draw nothing: runs of them are stepped over.
-      for (int R = 0; Frozen && R <= G.FFixRightBottom.Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
+      for (int R = 0; Frozen && R <= G.ViewState().FixRightBottom().Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
         if (!DrawLeftCell(R)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
-        int Edge = LeftCellRect(std::min(G.FFixRowCount, G.GetRows()) - 1).Bottom;
+        int Edge = LeftCellRect(std::min(G.ViewState().FixRowCount(), G.GetRows()) - 1).Bottom;
         plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.FFixRowCount); R <= Last; R = G.NextShownRow(R, Last))
+      for (int R = std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount()); R <= Last; R = G.NextShownRow(R, Last))
         if (!DrawLeftCell(R)) return;
       if (!DrawLastRow()) return;
     } else {
       if (!DrawLeftTopCorner()) return;
       bool Frozen = G.CheckFixColCount();
-      for (int Col = 0; Frozen && Col <= G.FFixRightBottom.Col && Col < G.GetCols(); ++Col)
+      for (int Col = 0; Frozen && Col <= G.ViewState().FixRightBottom().Col && Col < G.GetCols(); ++Col)
         if (!DrawTopCell(Col)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
-        int Edge = TopCellRect(std::min(G.FFixColCount, G.GetCols()) - 1).Right;
+        int Edge = TopCellRect(std::min(G.ViewState().FixColCount(), G.GetCols()) - 1).Right;
         plat::IntersectClipRect(C->GetHandle(), Edge, 0, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
-      for (int Col = std::max(G.GetLeftTop().Col, G.FFixColCount); Col < Last; ++Col)
+      for (int Col = std::max(G.GetLeftTop().Col, G.ViewState().FixColCount()); Col < Last; ++Col)
         if (!DrawTopCell(Col)) return;
       if (!DrawLastCol(G.GetGridType() == gtExcel)) return;
     }

@@ -116,13 +116,14 @@ void TStructureEdits::FreeCellsOfRows(int First, int Last) {
 // from OldCount: what as many single deletes at Index leave.
 void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count) {
   TCustomVeltGrid& G = FGrid;
-  int& Cur = Rows ? G.FRow : G.FCol;
+  int Cur = Rows ? G.ViewState().Row() : G.ViewState().Col();
   if (Cur < 0) return;
   int Before = Cur;
   bool Follow;
   if (Index == 0) {
     if (Cur < Count) {
-      G.FRow = G.FCol = TGridInternals::FocusIndex(G) = -1;
+      TGridInternals::View(G).Leave();
+      TGridInternals::FocusIndex(G) = -1;
       return;
     }
     Cur -= Count;
@@ -134,11 +135,15 @@ void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount,
     if (Cur >= Index + Count) Cur -= Count;
     Follow = Rows || Before >= Index;  // moved, or kept on the deleted number
   }
-  if (G.FRow >= 0 && G.FCol >= 0) TGridInternals::FocusIndex(G) = G.FRow * G.GetCols() + G.FCol;
+  if (Rows)
+    TGridInternals::View(G).MoveToRow(Cur);
+  else
+    TGridInternals::View(G).MoveToCol(Cur);
+  if (G.ViewState().Row() >= 0 && G.ViewState().Col() >= 0) TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
   if (!Follow) return;
   G.SelectRow();
-  if (!G.ErrorRowCol(G.FRow, G.FCol) && G.OnAfterEnterCell) G.RaiseAfter([&G] {
-    if (G.OnAfterEnterCell && !G.ErrorRowCol(G.FRow, G.FCol)) G.OnAfterEnterCell(&G, G.FRow, G.FCol);
+  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && G.OnAfterEnterCell) G.RaiseAfter([&G] {
+    if (G.OnAfterEnterCell && !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) G.OnAfterEnterCell(&G, G.ViewState().Row(), G.ViewState().Col());
   });
 }
 
@@ -165,7 +170,7 @@ void TStructureEdits::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
   // current cell once the message that made the edit is done (a handler
   // that made it may still be on the stack).
   if (G.GetOptions().Contains(vgoAlwaysShowEditor) && !G.FEditorMode && G.HandleAllocated() &&
-      !G.ErrorRowCol(G.FRow, G.FCol) && !G.GetCellReadOnly(G.FRow, G.FCol))
+      !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && !G.GetCellReadOnly(G.ViewState().Row(), G.ViewState().Col()))
     plat::PostMessage(G.GetHandle(), WM_SHOWEDITOR, 0, 0);
 }
 

@@ -310,7 +310,7 @@ plat::TField* TVeltColumn::Rebind() const {
 }
 
 void TVeltColumn::HideGridEditor() {
-  if (FGrid && FGrid->GetEditorMode() && FGrid->FCol == FIndex) FGrid->HideEditor();
+  if (FGrid && FGrid->GetEditorMode() && FGrid->ViewState().Col() == FIndex) FGrid->HideEditor();
 }
 
 void TVeltColumn::SetCustomFilter(TFilterCondition Condition1, const UnicodeString& Value1, bool And2,

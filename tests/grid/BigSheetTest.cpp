@@ -74,12 +74,12 @@ TEST_F(BigSheet, DeleteRowsLeavesWhatSingleDeletesLeave) {
     SCOPED_TRACE(::testing::Message() << "DeleteRows(" << K.Row << ", " << K.Count << ") current " << K.CurRow);
     EXPECT_EQ(Grid->GetRows(), Twin->GetRows());
     EXPECT_EQ(Picture(Grid), Picture(Twin));
-    EXPECT_EQ(Grid->FRow, Twin->FRow);
-    EXPECT_EQ(Grid->FCol, Twin->FCol);
+    EXPECT_EQ(Grid->ViewState().Row(), Twin->ViewState().Row());
+    EXPECT_EQ(Grid->ViewState().Col(), Twin->ViewState().Col());
     EXPECT_EQ(Grid->GetMergeCells()->GetCount(), Twin->GetMergeCells()->GetCount());
     EXPECT_EQ(Grid->GetCellList()->GetCount(), Grid->GetRows() * Grid->GetCols());
     EXPECT_LE(Entered[0], 1) << "one event for the whole run";
-    if (Grid->FRow >= 0) {
+    if (Grid->ViewState().Row() >= 0) {
       EXPECT_EQ(Entered[0] > 0, Entered[1] > 0) << "the current cell moved";
     }
   }

@@ -215,18 +215,16 @@ TEST_F(CellPaint, TwoTextsSplitByADiagonal) {
 
 TEST_F(CellPaint, FocusLookMovesWithTheCurrentCell) {
   Grid->Cells(1, 1);
-  Grid->FRow = 1;
-  Grid->FCol = 1;
+  Grid->SetFocusCell(1, 1);
   Repaint();
   EXPECT_EQ(Grid->GetSaveIndex(), 1 * 5 + 1);
-  Grid->FRow = 2;
-  Grid->FCol = 3;
   int Before = Grid->GetCellPaintCount();
-  Grid->DrawFocusRect(Grid->GetCanvas());
-  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 2) << "the old and the new focused cell";
+  Grid->SetFocusCell(2, 3);
+  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 3)
+      << "the old and the new focused cell, the old one once more as its look is restored";
   EXPECT_EQ(Grid->GetSaveIndex(), 2 * 5 + 3);
   { auto O = Grid->GetOptions(); O.Include(vgoRowSelect); Grid->SetOptions(O); }
-  Grid->FRow = 3;
+  Grid->SetRow(3);
   Grid->DrawFocusRect(Grid->GetCanvas());
   EXPECT_EQ(Grid->GetSaveIndex(), -1) << "row selection only clears the old look";
 }
@@ -237,8 +235,8 @@ TEST_F(CellPaint, DragSelectionRepaintsOnlyWhatChanges) {
   Grid->DrawSelection(nullptr, 1, 1);
   // A first drag step from the anchor (1, 1) to (2, 2).
   Grid->DrawSelection(nullptr, 2, 2);
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, 1);
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, 2);
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, 1);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, 2);
   plat::HeadlessHost::RunUntilIdle();
   long long Tint = Grid->BrushColor(0xFFFFFF, true);
   EXPECT_EQ(CellCentreColour(2, 2), Tint);
@@ -248,7 +246,7 @@ TEST_F(CellPaint, DragSelectionRepaintsOnlyWhatChanges) {
   EXPECT_EQ(CellCentreColour(2, 2), 0xFFFFFF);
   EXPECT_EQ(CellCentreColour(1, 2), Tint);
   Grid->DrawSelection(nullptr, 99, 99);
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, 1) << "outside the grid nothing happens";
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, 1) << "outside the grid nothing happens";
 }
 
 TEST_F(CellPaint, HeaderFaceSkipsTheFillButDrawsEdgeAndCaption) {

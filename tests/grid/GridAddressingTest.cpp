@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
 
 using namespace velt;
@@ -23,13 +24,14 @@ TEST_F(GridAddressingTest, SlotIndexesAndTheOneClamp) {
 }
 
 TEST_F(GridAddressingTest, CurrentCellReadsResetOutOfRangeValues) {
-  Grid->FRow = 9;
-  Grid->FCol = 2;
+  // No public move leaves the current cell outside the grid: the state is
+  // made through the view state's own setter.
+  TGridInternals::View(*Grid).MoveTo(9, 2);
   EXPECT_EQ(Grid->GetRealRow(), -1);
-  EXPECT_EQ(Grid->FRow, -1);
+  EXPECT_EQ(Grid->ViewState().Row(), -1);
   EXPECT_EQ(Grid->GetRealCol(), 2);
   EXPECT_EQ(Grid->GetSelCell(), nullptr);
-  Grid->FRow = 1;
+  TGridInternals::View(*Grid).MoveToRow(1);
   TCellInfo* Sel = Grid->GetSelCell();
   ASSERT_NE(Sel, nullptr);
   EXPECT_EQ(Sel, Grid->PeekCell(1, 2)) << "created on demand";
@@ -43,8 +45,8 @@ TEST_F(GridAddressingTest, CurrentCellReadsResetOutOfRangeValues) {
   EXPECT_TRUE(Grid->EqualCellRect(1 * 4 + 2, 0 * 4 + 1));
   EXPECT_FALSE(Grid->EqualCellRect(3 * 4 + 3, 0 * 4 + 1));
   Grid->Init();
-  EXPECT_EQ(Grid->FRow, -1);
-  EXPECT_EQ(Grid->FCol, -1);
+  EXPECT_EQ(Grid->ViewState().Row(), -1);
+  EXPECT_EQ(Grid->ViewState().Col(), -1);
 }
 
 TEST_F(GridAddressingTest, SizesAndTotals) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid/GridFixture.h"
+#include "grid/GridInternals.h"
 #include "platform/classes/Streams.h"
 
 using namespace velt;
@@ -48,15 +49,15 @@ TEST_F(GridMergeTest, MergeCellsTakesOnlyProperRectangles) {
   Grid->MergeCells(1, 1, 3, 2);
   ExpectArea(1, 1, 3, 2);
   EXPECT_EQ(Grid->GetMergeCells()->GetCount(), 1);
-  // The current cell inside a selection moves to the widened selection's corner.
-  Grid->FMultiSelBegin = TRowCol{4, 4};
-  Grid->FMultiSelEnd = TRowCol{5, 5};
-  Grid->FRow = 7;
-  Grid->FCol = 0;
+  // The current cell outside a selection moves to the widened selection's
+  // corner. No public move leaves it outside: the view state's own setters
+  // make the state.
+  TGridInternals::View(*Grid).Select(TRowCol{4, 4}, TRowCol{5, 5});
+  TGridInternals::View(*Grid).MoveTo(7, 0);
   Grid->MergeSelection();
   ExpectArea(4, 4, 2, 2);
-  EXPECT_EQ(Grid->FRow, 4);
-  EXPECT_EQ(Grid->FCol, 4);
+  EXPECT_EQ(Grid->ViewState().Row(), 4);
+  EXPECT_EQ(Grid->ViewState().Col(), 4);
 }
 
 TEST_F(GridMergeTest, CalMergeCellReappliesAndDropsSingleCells) {

@@ -243,8 +243,7 @@ TEST_F(GridPaint, MergedTextIsCentredOverTheBlockAndPaintedOnce) {
 TEST_F(GridPaint, SelectionTintAndFocusLook) {
   EXPECT_EQ(TCustomVeltGrid::LightenColor(0xFFFFFF, 0x808080, false), 0xD4D4D4);
   SetUpSheet(6, 4);
-  Grid->FMultiSelBegin = TRowCol{1, 1};
-  Grid->FMultiSelEnd = TRowCol{2, 2};
+  Grid->SelectCells(1, 1, 2, 2);
   Grid->Cells(2, 2)->SetText(u"x");
   Repaint();
   // A block is tinted alike with or without cell objects: toward the focus
@@ -257,10 +256,13 @@ TEST_F(GridPaint, SelectionTintAndFocusLook) {
   EXPECT_EQ(PixelAt(C.Left + 3, C.Bottom - 3), Tint);
   EXPECT_EQ(CellCentreColour(3, 3), 0xFFFFFF);
   EXPECT_EQ(Grid->PeekCell(1, 1), nullptr);
-  // A selected empty position repaints alone with its tint.
-  Grid->FMultiSelBegin = TRowCol{-1, -1};
-  Grid->RefreshCell(1, 1);
-  EXPECT_EQ(CellCentreColour(1, 1), 0xFFFFFF);
+  // The selection took the current cell to its corner; the rest of the
+  // block loses its tint with the selection.
+  EXPECT_EQ(Grid->ViewState().Row(), 1);
+  EXPECT_EQ(CellCentreColour(2, 1), Tint);
+  Grid->ClearSelection();
+  Grid->RefreshCell(2, 1);
+  EXPECT_EQ(CellCentreColour(2, 1), 0xFFFFFF);
 }
 
 TEST_F(GridPaint, CheckBoxShowsItsState) {

@@ -247,24 +247,24 @@ TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   // than 3 pixels, still inside the cell.)
   plat::HeadlessHost::MouseMove(Grid, P.X, P.Y + 4);
   Grid->Timer();
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, 7);
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, 1);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, 7);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, 1);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "row 7 is in view";
   // A fixed column passes the selection on to the right.
   Grid->Columns(2)->SetFixCell(true);
   P = Centre(4, 2);
   plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
   Grid->Timer();
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, 4);
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, 3);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, 4);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, 3);
   // With nothing but fixed cells below and to the right, the step stops.
   Grid->Columns(5)->SetFixCell(true);
   for (int R = 0; R < 60; ++R) Grid->Cells(R, 5)->SetFixCell(true);
   P = Centre(8, 5);
   plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
   Grid->Timer();
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, 4) << "unchanged";
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, 3);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, 4) << "unchanged";
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, 3);
   // Resting within 3 pixels does nothing; past the bottom edge the view
   // scrolls down.
   const int Bottom = Grid->GetClientHeight();
@@ -272,7 +272,7 @@ TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   Grid->Timer();
   const int V = Grid->Position(plat::SB_VERT);
   EXPECT_GT(V, 0);
-  EXPECT_GT(Grid->FMultiSelEnd.Row, 8);
+  EXPECT_GT(Grid->ViewState().SelEnd().Row, 8);
   plat::HeadlessHost::MouseMove(Grid, Centre(4, 1).X + 1, Bottom + 13);
   Grid->Timer();
   EXPECT_EQ(Grid->Position(plat::SB_VERT), V) << "the pointer rested";

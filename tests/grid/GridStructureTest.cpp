@@ -46,7 +46,7 @@ TEST_F(GridStructureTest, InsertedRowsMoveCellsRecordsAndTheCurrentCell) {
   EXPECT_EQ(Text(4, 3), u"b3");
   EXPECT_EQ(Text(1, 3), u"-") << "no cell objects without a style copy";
   EXPECT_EQ(Grid->GetRowHeight(1), 30) << "the row above gives its height";
-  EXPECT_EQ(Grid->FRow, 4);
+  EXPECT_EQ(Grid->ViewState().Row(), 4);
   ExpectPositionsAgree();
   Grid->InsertRow(Grid->GetRows() + 5, 1, false);
   EXPECT_EQ(Text(9, 0), u"-");
@@ -228,7 +228,7 @@ TEST_F(GridStructureTest, TheCurrentCellFollowsDeletes) {
       Grid->DeleteRow(C.Deleted);
     else
       Grid->DeleteCol(C.Deleted);
-    EXPECT_EQ(C.Rows ? Grid->FRow : Grid->FCol, C.Want) << (C.Rows ? "row " : "col ") << C.Cur << " delete " << C.Deleted;
+    EXPECT_EQ(C.Rows ? Grid->ViewState().Row() : Grid->ViewState().Col(), C.Want) << (C.Rows ? "row " : "col ") << C.Cur << " delete " << C.Deleted;
     if (C.Want >= 0 && C.Want != C.Cur) {
       EXPECT_EQ(Entered, C.Want);
     }

@@ -30,9 +30,7 @@ class EditFixture : public GridFixture {
 
   // Makes (R, C) the current cell.
   void Focus(int R, int C) {
-    Grid->FRow = R;
-    Grid->FCol = C;
-    Grid->InternalSetRow(true);
+    Grid->SetFocusCell(R, C);
     plat::HeadlessHost::RunUntilIdle();
   }
   void Log(const char* What, int R, int C) {

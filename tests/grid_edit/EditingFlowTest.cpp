@@ -31,8 +31,8 @@ TEST_F(EditingFlowTest, TypedDigitsAreStoredAsTheyComeAndEnterCommitsOnceAndMove
   EXPECT_EQ(Count("SetText"), 1);
   EXPECT_EQ(Count("UpdateData"), 1);
   EXPECT_EQ(Count("AfterEdit"), 1);
-  EXPECT_EQ(Grid->FRow, 2);
-  EXPECT_EQ(Grid->FCol, 1);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
 }
 
 TEST_F(EditingFlowTest, EscapeRestoresTheOpeningTextWithoutAfterEdit) {
@@ -46,7 +46,7 @@ TEST_F(EditingFlowTest, EscapeRestoresTheOpeningTextWithoutAfterEdit) {
   EXPECT_EQ(Text(0, 0), u"keep");
   EXPECT_EQ(Count("AfterEdit"), 0);
   EXPECT_EQ(Count("UpdateData"), 0);
-  EXPECT_EQ(Grid->FRow, 0);
+  EXPECT_EQ(Grid->ViewState().Row(), 0);
 }
 
 TEST_F(EditingFlowTest, EnterWithoutDirectionOpensThenCloses) {
@@ -59,7 +59,7 @@ TEST_F(EditingFlowTest, EnterWithoutDirectionOpensThenCloses) {
   EXPECT_EQ(Editor()->GetText(), u"abc");
   Key(plat::VK_RETURN);
   EXPECT_FALSE(Grid->GetEditorMode());
-  EXPECT_EQ(Grid->FRow, 2);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
   EXPECT_EQ(Text(2, 2), u"abc");
 }
 
@@ -199,7 +199,7 @@ TEST_F(EditingFlowTest, BadPositionsChangeNothing) {
   Grid->SetEditText(9, 9, u"x", false);
   Grid->SetEditText(-1, 0, u"x", false);
   EXPECT_EQ(Grid->CellRect(-1, 0), plat::TRect());
-  Grid->FRow = -1;
+  Grid->SetRow(-1);
   Grid->Edit();
   Grid->InternalShowEditor();
   EXPECT_FALSE(Grid->GetEditorMode());
@@ -251,10 +251,10 @@ TEST_F(EditingFlowTest, UnderAlwaysShowEditorTheEditorReopensAfterStructureEdits
     plat::HeadlessHost::RunUntilIdle();
     ASSERT_TRUE(Grid->GetEditorMode());
     EXPECT_TRUE(EditorShown());
-    EXPECT_EQ(Grid->ActiveEditor()->GetBoundsRect(), Grid->CellEditRect(Grid->FCol, Grid->FRow));
+    EXPECT_EQ(Grid->ActiveEditor()->GetBoundsRect(), Grid->CellEditRect(Grid->ViewState().Col(), Grid->ViewState().Row()));
   }
   // A read-only current cell gets none.
-  Grid->Cells(Grid->FRow, Grid->FCol)->SetReadOnly(true);
+  Grid->Cells(Grid->ViewState().Row(), Grid->ViewState().Col())->SetReadOnly(true);
   Grid->DeleteRow(Grid->GetRows() - 1);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_FALSE(Grid->GetEditorMode());

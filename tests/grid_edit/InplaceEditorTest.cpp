@@ -73,15 +73,15 @@ TEST_F(InplaceEditorTest, UpMovesTheCaretToTheStartUnlessTypingOpenedTheEditor) 
   plat::SendMessage(Editor()->GetHandle(), plat::EM_SETSEL, 3, 3);
   Press(plat::VK_UP);
   EXPECT_EQ(Editor()->GetSelStart(), 0);
-  EXPECT_EQ(Grid->FRow, 2);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
   Press(plat::VK_DOWN);
   EXPECT_EQ(Editor()->GetSelStart(), 5);
-  EXPECT_EQ(Grid->FRow, 2);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
   // Opened by typing, the arrows move between cells.
   Grid->HideEditor();
   Type(u"x");
   Press(plat::VK_DOWN);
-  EXPECT_EQ(Grid->FRow, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 3);
   EXPECT_EQ(Text(2, 1), u"x");
 }
 

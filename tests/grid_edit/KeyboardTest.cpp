@@ -13,8 +13,8 @@ class KeyboardTest : public EditFixture {
  protected:
   void Press(plat::WORD Vk, TShiftState Shift = {}) { plat::HeadlessHost::KeyPress(Vk, Shift); }
   TCellArea Selection() {
-    return TCellArea{Grid->FMultiSelBegin.Row, Grid->FMultiSelBegin.Col, Grid->FMultiSelEnd.Row,
-                     Grid->FMultiSelEnd.Col};
+    return TCellArea{Grid->ViewState().SelBegin().Row, Grid->ViewState().SelBegin().Col, Grid->ViewState().SelEnd().Row,
+                     Grid->ViewState().SelEnd().Col};
   }
 };
 
@@ -22,35 +22,35 @@ TEST_F(KeyboardTest, ArrowsMoveAndModifiersOtherThanShiftMoveAlike) {
   Grid->SetOptions(Grid->GetOptions() - TVeltGridOptions{vgoAutoNextRowCol});
   Focus(2, 1);
   Press(plat::VK_DOWN);
-  EXPECT_EQ(Grid->FRow, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 3);
   Press(plat::VK_DOWN, TShiftState{plat::ssCtrl});
-  EXPECT_EQ(Grid->FRow, 4);
+  EXPECT_EQ(Grid->ViewState().Row(), 4);
   Press(plat::VK_LEFT, TShiftState{plat::ssCtrl});
-  EXPECT_EQ(Grid->FCol, 0);
+  EXPECT_EQ(Grid->ViewState().Col(), 0);
   Press(plat::VK_LEFT);
-  EXPECT_EQ(Grid->FCol, 0);
+  EXPECT_EQ(Grid->ViewState().Col(), 0);
   Press(plat::VK_UP);
-  EXPECT_EQ(Grid->FRow, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 3);
   // Shift+Tab moves left without selecting.
   Press(plat::VK_RIGHT);
   Press(plat::VK_TAB, TShiftState{plat::ssShift});
-  EXPECT_EQ(Grid->FCol, 0);
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  EXPECT_EQ(Grid->ViewState().Col(), 0);
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, -1);
   // With vgoAutoNextRowCol Left in column 0 goes on at the end of the row
   // above.
   Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoAutoNextRowCol});
   Press(plat::VK_LEFT);
-  EXPECT_EQ(Grid->FRow, 2);
-  EXPECT_EQ(Grid->FCol, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
+  EXPECT_EQ(Grid->ViewState().Col(), 3);
 }
 
 TEST_F(KeyboardTest, AMergedBlockIsLeftWithOnePress) {
   Grid->MergeCells(1, 1, 1, 3);
   Focus(1, 0);
   Press(plat::VK_RIGHT);
-  EXPECT_EQ(Grid->FCol, 1);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
   Press(plat::VK_DOWN);
-  EXPECT_EQ(Grid->FRow, 2);
+  EXPECT_EQ(Grid->ViewState().Row(), 2);
 }
 
 TEST_F(KeyboardTest, ShiftArrowsExtendOverMergedBlocksAndHiddenRows) {
@@ -68,12 +68,12 @@ TEST_F(KeyboardTest, ShiftArrowsExtendOverMergedBlocksAndHiddenRows) {
   Press(plat::VK_UP, TShiftState{plat::ssShift});
   EXPECT_EQ(Selection().Row2, 2) << "and back over it";
   Press(plat::VK_DOWN, TShiftState{plat::ssShift});
-  EXPECT_EQ(Grid->FRow, 0);  // the current cell stays
+  EXPECT_EQ(Grid->ViewState().Row(), 0);  // the current cell stays
   // With vgoAlwaysShowEditor Shift+Right moves instead.
   Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoAlwaysShowEditor});
   Press(plat::VK_RIGHT, TShiftState{plat::ssShift});
   plat::HeadlessHost::RunUntilIdle();
-  EXPECT_EQ(Grid->FCol, 2);
+  EXPECT_EQ(Grid->ViewState().Col(), 2);
 }
 
 TEST_F(KeyboardTest, ShiftArrowsCrossAHiddenRunOrStopBeforeOneAtTheEdge) {
@@ -152,11 +152,11 @@ TEST_F(KeyboardTest, DownInTheLastRowAppendsOnlyUnderCanAppend) {
   Focus(5, 1);
   Press(plat::VK_DOWN);
   EXPECT_EQ(Grid->GetRows(), 6);
-  EXPECT_EQ(Grid->FRow, 5);
+  EXPECT_EQ(Grid->ViewState().Row(), 5);
   Grid->SetOptions(Grid->GetOptions() + TVeltGridOptions{vgoCanAppend});
   Press(plat::VK_DOWN);
   EXPECT_EQ(Grid->GetRows(), 7);
-  EXPECT_EQ(Grid->FRow, 6);
+  EXPECT_EQ(Grid->ViewState().Row(), 6);
 }
 
 TEST_F(KeyboardTest, RadioCellsStepWithUpAndDownOnlyWhenWritable) {
@@ -171,11 +171,11 @@ TEST_F(KeyboardTest, RadioCellsStepWithUpAndDownOnlyWhenWritable) {
   Press(plat::VK_DOWN);
   Press(plat::VK_DOWN);
   EXPECT_EQ(Cell->GetItemIndex(), 2);
-  EXPECT_EQ(Grid->FRow, 1);
+  EXPECT_EQ(Grid->ViewState().Row(), 1);
   Cell->SetReadOnly(true);
   Press(plat::VK_UP);
   EXPECT_EQ(Cell->GetItemIndex(), 2);
-  EXPECT_EQ(Grid->FRow, 1);
+  EXPECT_EQ(Grid->ViewState().Row(), 1);
 }
 
 TEST_F(KeyboardTest, EnterWithoutDirectionTogglesAWritableCheckBoxAndSpaceDoesNot) {
@@ -197,17 +197,17 @@ TEST_F(KeyboardTest, ACellsOwnTabTargetTakesTabAndEnter) {
   Grid->Cells(0, 0)->SetTabNextCol(3);
   Focus(0, 0);
   Press(plat::VK_TAB);
-  EXPECT_EQ(Grid->FRow, 4);
-  EXPECT_EQ(Grid->FCol, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 4);
+  EXPECT_EQ(Grid->ViewState().Col(), 3);
   Focus(0, 0);
   Press(plat::VK_RETURN);
-  EXPECT_EQ(Grid->FRow, 4);
+  EXPECT_EQ(Grid->ViewState().Row(), 4);
   // A target outside the grid is not usable: Tab moves right.
   Grid->Cells(0, 0)->SetTabNextRow(40);
   Focus(0, 0);
   Press(plat::VK_TAB);
-  EXPECT_EQ(Grid->FRow, 0);
-  EXPECT_EQ(Grid->FCol, 1);
+  EXPECT_EQ(Grid->ViewState().Row(), 0);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
 }
 
 TEST_F(KeyboardTest, HomeAndEndScrollButKeepTheCurrentCell) {
@@ -215,7 +215,7 @@ TEST_F(KeyboardTest, HomeAndEndScrollButKeepTheCurrentCell) {
   Focus(3, 1);
   Press(plat::VK_END);
   EXPECT_GT(Grid->Position(plat::SB_VERT), 0);
-  EXPECT_EQ(Grid->FRow, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 3);
   Press(plat::VK_HOME);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
 }

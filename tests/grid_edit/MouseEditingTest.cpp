@@ -62,7 +62,7 @@ class MouseEditingTest : public EditFixture {
     Other->SetBounds(500, 440, 80, 20);
     return Other;
   }
-  std::string Current() { return std::to_string(Grid->FRow) + "," + std::to_string(Grid->FCol); }
+  std::string Current() { return std::to_string(Grid->ViewState().Row()) + "," + std::to_string(Grid->ViewState().Col()); }
 };
 
 TEST_F(MouseEditingTest, AClickedCellTakesTypedDigitsAsTheyComeAndEnterCommitsOnceAndMovesDown) {
@@ -314,9 +314,9 @@ TEST_F(MouseEditingTest, HandlersThatTakeTheEditedCellAwayDuringAClickEndWithout
     ClickCell(5, 2);
     plat::HeadlessHost::RunUntilIdle();
     EXPECT_FALSE(Grid->GetEditorMode());
-    EXPECT_GE(Grid->FRow, -1);
-    EXPECT_LT(Grid->FRow, Grid->GetRows());
-    EXPECT_LT(Grid->FCol, Grid->GetCols());
+    EXPECT_GE(Grid->ViewState().Row(), -1);
+    EXPECT_LT(Grid->ViewState().Row(), Grid->GetRows());
+    EXPECT_LT(Grid->ViewState().Col(), Grid->GetCols());
     if (c.What == 1) {
       // The clicked cell moved up with the rows under the deleted one.
       EXPECT_EQ(Grid->GetRows(), 5);

@@ -26,7 +26,7 @@ TEST_F(MultiLineFlowTest, AMemoCellAppendsTheTypedCharacterAndEnterBreaksTheLine
   EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"abc");
   Key(plat::VK_RETURN);
   EXPECT_TRUE(Grid->GetEditorMode());
-  EXPECT_EQ(Grid->FRow, 1);
+  EXPECT_EQ(Grid->ViewState().Row(), 1);
   Type(u"d");
   EXPECT_EQ(Text(1, 1), u"abc\r\nd");
   Events.clear();

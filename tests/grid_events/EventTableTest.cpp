@@ -534,7 +534,7 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   // Enter store a text in the cell clicked.
   EXPECT_TRUE(Struck) << Case.Name << " never raised its event";
   // The current cell is one of the grid's, or none.
-  const int Row = Grid->FRow, Col = Grid->FCol;
+  const int Row = Grid->ViewState().Row(), Col = Grid->ViewState().Col();
   EXPECT_TRUE((Row == -1 || Col == -1) || (Row < Grid->GetRows() && Col < Grid->GetCols()))
       << "current cell (" << Row << ", " << Col << ") outside " << Grid->GetRows() << " x " << Grid->GetCols();
   Grid->OnChange = nullptr;

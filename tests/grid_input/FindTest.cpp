@@ -31,7 +31,7 @@ class FindTest : public GridFixture {
     plat::HeadlessHost::RunUntilIdle();
     D->CloseDialog();
     plat::HeadlessHost::RunUntilIdle();
-    return Grid->FRow;
+    return Grid->ViewState().Row();
   }
   // The same with Text typed into the dialog's find box.
   int FindTyped(const plat::UnicodeString& Text, TFindOptions Options) {
@@ -47,7 +47,7 @@ class FindTest : public GridFixture {
     plat::HeadlessHost::RunUntilIdle();
     D->CloseDialog();
     plat::HeadlessHost::RunUntilIdle();
-    return Grid->FRow;
+    return Grid->ViewState().Row();
   }
   static TFindOptions Down() { return TFindOptions{frDown}; }
 };
@@ -60,7 +60,7 @@ TEST_F(FindTest, SearchesTheCurrentColumnDownAndUpWithoutWrapping) {
   EXPECT_EQ(Find("apple", TFindOptions{}), 0) << "upwards";
   EXPECT_EQ(Find("apple", TFindOptions{}), 0) << "nothing above row 0";
   EXPECT_EQ(Find("elsewhere", Down()), 0) << "another column is not searched";
-  EXPECT_EQ(Grid->FCol, 1);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
 }
 
 TEST_F(FindTest, CaseAndWholeWord) {
@@ -98,9 +98,9 @@ TEST_F(FindTest, HiddenRowsArePassedOver) {
   int Entered = 0;
   Grid->OnAfterEnterCell = [&](plat::TObject*, int, int) { ++Entered; };
   EXPECT_EQ(Find("ab", Down()), 5) << "rows of height 0 are never found";
-  EXPECT_EQ(Grid->FCol, 1);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
   EXPECT_EQ(Entered, 1);
-  EXPECT_EQ(Grid->Cells(Grid->FRow, 1)->GetText(), u"ab");
+  EXPECT_EQ(Grid->Cells(Grid->ViewState().Row(), 1)->GetText(), u"ab");
 }
 
 TEST_F(FindTest, NothingHappensWithoutACurrentCellOrWhenRefused) {

@@ -57,7 +57,7 @@ class MouseCellsTest : public GridFixture {
     plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
     return plat::GetCursor() == plat::Screen->GetCursors(C);
   }
-  std::string Current() { return At(Grid->FRow, Grid->FCol); }
+  std::string Current() { return At(Grid->ViewState().Row(), Grid->ViewState().Col()); }
   TCellArea Area() { return Grid->GetSelectionArea(); }
   static std::string AreaText(const TCellArea& A) {
     return At(A.Row1, A.Col1) + "-" + At(A.Row2, A.Col2);
@@ -830,7 +830,7 @@ TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
     plat::HeadlessHost::MouseMove(Grid, P.X, P.Y);
     Advance(60);
     plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
-    EXPECT_FALSE(Grid->ErrorRowCol(Grid->FRow, Grid->FCol)) << P.X << "," << P.Y;
+    EXPECT_FALSE(Grid->ErrorRowCol(Grid->ViewState().Row(), Grid->ViewState().Col())) << P.X << "," << P.Y;
     EXPECT_FALSE(Grid->GetChangingCell());
   }
   struct {
@@ -847,7 +847,7 @@ TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
       plat::HeadlessHost::Click(Grid, 40, 40, plat::mbRight, {plat::ssShift});
     }
     plat::HeadlessHost::RunUntilIdle();
-    EXPECT_EQ(Grid->FRow, -1) << S.Rows << " x " << S.Cols;
+    EXPECT_EQ(Grid->ViewState().Row(), -1) << S.Rows << " x " << S.Cols;
     EXPECT_GT(Downs, 0) << "a press outside every cell still reaches OnMouseDown";
     Grid->OnMouseDown = nullptr;
     Grid->SetRows(8);

@@ -30,7 +30,7 @@ class NavigationTest : public GridFixture {
     Grid->SetCol(C);
     Log.clear();
   }
-  std::pair<int, int> Current() { return {Grid->FRow, Grid->FCol}; }
+  std::pair<int, int> Current() { return {Grid->ViewState().Row(), Grid->ViewState().Col()}; }
   // Runs a direction search from (R, C); "" when it finds nothing.
   enum Direction { L, R, U, D };
   std::string Search(Direction Dir, int Row, int Col) {

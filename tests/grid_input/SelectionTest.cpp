@@ -43,8 +43,8 @@ TEST_F(SelectionTest, CornersAreNormalisedAndKeptAsGiven) {
   EXPECT_TRUE(Grid->Selected(5, 5));
   EXPECT_FALSE(Grid->Selected(6, 5));
   EXPECT_FALSE(Grid->Selected(5, 1));
-  EXPECT_EQ(Grid->FRow, 2) << "the current cell moved into the area, to its top-left";
-  EXPECT_EQ(Grid->FCol, 2);
+  EXPECT_EQ(Grid->ViewState().Row(), 2) << "the current cell moved into the area, to its top-left";
+  EXPECT_EQ(Grid->ViewState().Col(), 2);
   plat::TRect R = Grid->GetSelRect();
   EXPECT_EQ(R, plat::TRect(Grid->GetCellRect(2, 2).Left, Grid->GetCellRect(2, 2).Top, Grid->GetCellRect(5, 5).Right,
                            Grid->GetCellRect(5, 5).Bottom));
@@ -75,10 +75,10 @@ TEST_F(SelectionTest, TheCurrentCellInsideTheAreaStaysAndNoEventsFire) {
   Grid->OnAfterEnterCell = [&](plat::TObject*, int, int) { ++Events; };
   Grid->OnBeforeEnterCell = [&](plat::TObject*, int, int, bool&) { ++Events; };
   Grid->SelectCells(1, 1, 4, 4);
-  EXPECT_EQ(Grid->FRow, 3);
-  EXPECT_EQ(Grid->FCol, 3);
+  EXPECT_EQ(Grid->ViewState().Row(), 3);
+  EXPECT_EQ(Grid->ViewState().Col(), 3);
   Grid->SelectCells(6, 6, 7, 7);
-  EXPECT_EQ(Grid->FRow, 6);
+  EXPECT_EQ(Grid->ViewState().Row(), 6);
   EXPECT_EQ(Grid->GetRow(), 6) << "the focus index follows";
   EXPECT_EQ(Grid->GetCol(), 6);
   EXPECT_EQ(Events, 0);
@@ -151,7 +151,7 @@ TEST_F(SelectionTest, ClearingWithoutAnAreaDoesNothing) {
   EXPECT_TRUE(PendingPaint());
   EXPECT_EQ(Grid->GetState(), gsNormal);
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1);
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, -1);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, -1);
 }
 
 TEST_F(SelectionTest, RowSelectSpansWholeRows) {

@@ -85,26 +85,26 @@ TEST_F(HeadingPanelTest, PlainGridsShowCaptionsAndInvoiceGridsNothing) {
 TEST_F(HeadingPanelTest, CornerAndHeadingsSelectWholeColumnsAndRows) {
   Options({vgoMultiSelect, vgoAutoSelectCol, vgoAutoSelectRow}, {vgoShowFilter, vgoSorting});
   plat::HeadlessHost::Click(Top(), 5, 5);
-  EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 0}));
-  EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{11, 3}));
+  EXPECT_EQ(RC(Grid->ViewState().SelBegin()), (std::pair{0, 0}));
+  EXPECT_EQ(RC(Grid->ViewState().SelEnd()), (std::pair{11, 3}));
   plat::TPoint P = HeadingCentre(1);
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
-  EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 1}));
-  EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{11, 1}));
+  EXPECT_EQ(RC(Grid->ViewState().SelBegin()), (std::pair{0, 1}));
+  EXPECT_EQ(RC(Grid->ViewState().SelEnd()), (std::pair{11, 1}));
   EXPECT_TRUE(Top()->WholeColSelected(1));
   Grid->SetCol(1);
   P = HeadingCentre(3);
   plat::HeadlessHost::Click(Top(), P.X, P.Y, plat::mbLeft, {plat::ssShift});
-  EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 1}));
-  EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{11, 3}));
+  EXPECT_EQ(RC(Grid->ViewState().SelBegin()), (std::pair{0, 1}));
+  EXPECT_EQ(RC(Grid->ViewState().SelEnd()), (std::pair{11, 3}));
   plat::TRect R = Left()->LeftCellRect(4);
   plat::HeadlessHost::Click(Left(), 10, (R.Top + R.Bottom) / 2);
-  EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{4, 0}));
-  EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{4, 3}));
+  EXPECT_EQ(RC(Grid->ViewState().SelBegin()), (std::pair{4, 0}));
+  EXPECT_EQ(RC(Grid->ViewState().SelEnd()), (std::pair{4, 3}));
   // A drag along the headings selects the columns passed.
   plat::HeadlessHost::Drag(Top(), HeadingCentre(0), HeadingCentre(2));
-  EXPECT_EQ(RC(Grid->FMultiSelBegin), (std::pair{0, 0}));
-  EXPECT_EQ(RC(Grid->FMultiSelEnd), (std::pair{11, 2}));
+  EXPECT_EQ(RC(Grid->ViewState().SelBegin()), (std::pair{0, 0}));
+  EXPECT_EQ(RC(Grid->ViewState().SelEnd()), (std::pair{11, 2}));
 }
 
 TEST_F(HeadingPanelTest, ClicksSortAscendingThenDescendingAndTheGlyphFollows) {

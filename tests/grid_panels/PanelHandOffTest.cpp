@@ -57,9 +57,7 @@ class PanelHandOffTest : public PanelFixture {
     return N;
   }
   void Focus(int R, int C) {
-    Grid->FRow = R;
-    Grid->FCol = C;
-    Grid->InternalSetRow(true);
+    Grid->SetFocusCell(R, C);
     plat::HeadlessHost::RunUntilIdle();
   }
   TPoint HeadingCentre(int Col) {
@@ -81,7 +79,7 @@ class PanelHandOffTest : public PanelFixture {
       if (H == plat::Screen->GetCursors(C)) return C;
     return plat::crDefault;
   }
-  std::string Current() { return std::to_string(Grid->FRow) + "," + std::to_string(Grid->FCol); }
+  std::string Current() { return std::to_string(Grid->ViewState().Row()) + "," + std::to_string(Grid->ViewState().Col()); }
 
   std::vector<std::string> Events;
 };
@@ -135,7 +133,7 @@ TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorAndTheBandsPointAtNothi
   ASSERT_TRUE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->GetEditor()->GetText(), u"=A1+") << "a heading is no cell to point at";
   EXPECT_EQ(Current(), "2,1");
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1) << "nothing selected";
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, -1) << "nothing selected";
   EXPECT_EQ(Grid->GetSortCol(), -1) << "nothing sorted";
   EXPECT_EQ(Grid->GetColWidth(0), Width) << "nothing sized";
   EXPECT_EQ(Count("Down"), 4);
@@ -172,13 +170,13 @@ TEST_F(PanelHandOffTest, APressOnTheBandBeyondTheLastHeadingActsOnNoColumnOrRow)
   plat::HeadlessHost::Click(Top(), Beyond, 8);
   EXPECT_EQ(Grid->GetSortCol(), -1);
   EXPECT_EQ(Clicked, -1);
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, -1);
   Resize(3, 4);
   const int Below = Left()->LeftCellRect(Grid->GetRows() - 1).Bottom + 20;
   ASSERT_LT(Below, Left()->GetHeight());
   plat::HeadlessHost::Click(Left(), 10, Below);
   EXPECT_EQ(Clicked, -1);
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, -1);
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, -1);
   // The last heading itself still answers.
   const TRect Last = Left()->LeftCellRect(2);
   plat::HeadlessHost::Click(Left(), 10, (Last.Top + Last.Bottom) / 2);
@@ -247,16 +245,16 @@ TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling
   EXPECT_EQ(Grid->PeekCell(3, 0)->GetText(), u"x") << "committed to its own cell";
   EXPECT_TRUE(Top()->WholeColSelected(0));
   EXPECT_TRUE(Top()->WholeColSelected(2));
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, Grid->GetRows() - 1);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, Grid->GetRows() - 1);
   P = RowHeadingCentre(5);
   plat::HeadlessHost::Click(Left(), P.X, P.Y);
   EXPECT_TRUE(Left()->WholeRowSelected(5));
   EXPECT_FALSE(Grid->GetEditorMode());
   // A drag along the row headings still selects the rows passed.
   plat::HeadlessHost::Drag(Left(), RowHeadingCentre(1), RowHeadingCentre(3));
-  EXPECT_EQ(Grid->FMultiSelBegin.Row, 1);
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, 3);
-  EXPECT_EQ(Grid->FMultiSelEnd.Col, Grid->GetCols() - 1);
+  EXPECT_EQ(Grid->ViewState().SelBegin().Row, 1);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, 3);
+  EXPECT_EQ(Grid->ViewState().SelEnd().Col, Grid->GetCols() - 1);
 }
 
 TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsItem) {
@@ -345,7 +343,7 @@ TEST_F(PanelHandOffTest, PressesThePanelKeepsCommitTheEditorFirst) {
   plat::HeadlessHost::Click(Top(), 5, 5);
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->PeekCell(3, 2)->GetText(), u"c");
-  EXPECT_EQ(Grid->FMultiSelEnd.Row, Grid->GetRows() - 1) << "the corner still selects all";
+  EXPECT_EQ(Grid->ViewState().SelEnd().Row, Grid->GetRows() - 1) << "the corner still selects all";
   Focus(4, 0);
   Type(u"b");
   const int Edge = Top()->TopCellRect(0).Right - 1;

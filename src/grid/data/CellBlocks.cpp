@@ -149,17 +149,17 @@ bool TCellBlocks::WriteBlock(int Row, int Col, int Row2, int Col2, plat::TMemory
 }
 
 TCellArea TCellBlocks::SelectionArea() {
-  if (G.FMultiSelBegin.Row != -1 && G.FMultiSelBegin.Col != -1 && G.FMultiSelEnd.Row != -1 &&
-      G.FMultiSelEnd.Col != -1)
-    return TCellArea{std::min(G.FMultiSelBegin.Row, G.FMultiSelEnd.Row), std::min(G.FMultiSelBegin.Col, G.FMultiSelEnd.Col),
-                     std::max(G.FMultiSelBegin.Row, G.FMultiSelEnd.Row), std::max(G.FMultiSelBegin.Col, G.FMultiSelEnd.Col)};
+  if (G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1 && G.ViewState().SelEnd().Row != -1 &&
+      G.ViewState().SelEnd().Col != -1)
+    return TCellArea{std::min(G.ViewState().SelBegin().Row, G.ViewState().SelEnd().Row), std::min(G.ViewState().SelBegin().Col, G.ViewState().SelEnd().Col),
+                     std::max(G.ViewState().SelBegin().Row, G.ViewState().SelEnd().Row), std::max(G.ViewState().SelBegin().Col, G.ViewState().SelEnd().Col)};
   int R = G.GetRealRow(), C = G.GetRealCol();
   if (G.ErrorRowCol(R, C)) return TCellArea{-1, -1, -1, -1};
   return G.MergedArea(R, C, R, C);
 }
 
 void TCellBlocks::SaveSelectionToStream(plat::TStream* Stream) {
-  if (G.FEditorMode && G.FMultiSelBegin.Row == -1) {
+  if (G.FEditorMode && G.ViewState().SelBegin().Row == -1) {
     plat::Clipboard()->SetAsText(G.GetCellText(G.GetRealRow(), G.GetRealCol()));
     return;
   }

@@ -108,7 +108,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
   const TEventToken Token = FGrid.EventToken();
   WriteBodyField(Rec, F, [&] { SetFieldText(F, Text); });
   if (!Token.GridAlive()) return;
-  if (FGrid.FEditorMode && FGrid.FRow == ARow && FGrid.FCol == ACol && FGrid.GetEditor()) {
+  if (FGrid.FEditorMode && FGrid.ViewState().Row() == ARow && FGrid.ViewState().Col() == ACol && FGrid.GetEditor()) {
     FGrid.EditSession().SetBeforeText(Text);
     FGrid.GetEditor()->SetText(Text);
   }
@@ -203,14 +203,14 @@ void TGridDataBinding::ShowBlob() {
     frmViewBlob->Panel1->SetVisible(false);
     frmViewBlob->SetCaption(u"");
   }
-  if (!FGrid.GetAutoShowBlobField() || FGrid.GetComponentState().Contains(plat::csDesigning) || FGrid.ErrorRowCol(FGrid.FRow, FGrid.FCol)) return;
-  plat::TField* F = MasterDBField(FGrid.FRow, FGrid.FCol);
+  if (!FGrid.GetAutoShowBlobField() || FGrid.GetComponentState().Contains(plat::csDesigning) || FGrid.ErrorRowCol(FGrid.ViewState().Row(), FGrid.ViewState().Col())) return;
+  plat::TField* F = MasterDBField(FGrid.ViewState().Row(), FGrid.ViewState().Col());
   plat::TDataSource* Source = FMasterDataSource;
   int Rec = -1;
   if (!F) {
-    Rec = GetDBNo(FGrid.FRow, FGrid.FCol);
+    Rec = GetDBNo(FGrid.ViewState().Row(), FGrid.ViewState().Col());
     if (Rec < 0) return;
-    F = FGrid.Columns(FGrid.FCol)->GetField();
+    F = FGrid.Columns(FGrid.ViewState().Col())->GetField();
     Source = FDataSource;
   }
   if (!F || !F->IsBlob()) return;

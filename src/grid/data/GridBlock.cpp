@@ -97,8 +97,8 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.FGridType);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.GetColor()));
   S->WriteValue<std::uint8_t>(Grid.GetCtl3D());
-  S->WriteValue<std::int32_t>(Grid.FFixRowCount);
-  S->WriteValue<std::int32_t>(Grid.FFixColCount);
+  S->WriteValue<std::int32_t>(Grid.ViewState().FixRowCount());
+  S->WriteValue<std::int32_t>(Grid.ViewState().FixColCount());
   for (int M : {Grid.FLeftMargin, Grid.FTopMargin, Grid.FRightMargin, Grid.FBottomMargin})
     S->WriteValue<std::int32_t>(M);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FBackColor));

@@ -181,7 +181,7 @@ std::vector<std::vector<UnicodeString>> SplitTabbedText(const UnicodeString& Tex
 // ---- Copy and cut.
 
 void TGridClipboard::Copy(bool Cut) {
-  const bool MultiSelect = G.FMultiSelBegin.Row != -1 && G.FMultiSelBegin.Col != -1;
+  const bool MultiSelect = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1;
   if (!MultiSelect && G.FEditorMode) {
     // The open editor copies its own selection.
     if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
@@ -337,7 +337,7 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   const std::shared_ptr<bool> CutterAlive = Record.Alive.lock();
   const bool OwnCut = Cut && Record.Grid == &G && CutterAlive && *CutterAlive &&
                       Record.Sequence == plat::GetClipboardSequenceNumber();
-  const int Row = G.FRow, Col = G.FCol;
+  const int Row = G.ViewState().Row(), Col = G.ViewState().Col();
   // What the cut holds, kept for the whole paste: a handler may put
   // something else on the clipboard meanwhile.
   const std::shared_ptr<const TCutCells> Unbound = OwnCut ? Record.Unbound : nullptr;
@@ -504,8 +504,8 @@ void TGridClipboard::PasteTabbed(const UnicodeString& Text) {
   const bool Bound = G.GetDataSource() != nullptr;
   G.BeginUpdate();
   try {
-    int RowAt = G.FRow;
-    const int FirstCol = G.FCol;
+    int RowAt = G.ViewState().Row();
+    const int FirstCol = G.ViewState().Col();
     for (const auto& Fields : Lines) {
       // The next usable row: visible, not of height 0, and for a line of
       // one field not covered by a merged area.
@@ -555,7 +555,7 @@ void TGridClipboard::PasteTabbed(const UnicodeString& Text) {
 }
 
 void TGridClipboard::PasteSingle() {
-  int R = G.FRow, C = G.FCol;
+  int R = G.ViewState().Row(), C = G.ViewState().Col();
   if (G.ErrorRowCol(R, C) || G.InternalCellReadOnly(R, C)) return;
   plat::TClipboard* Clip = plat::Clipboard();
   if (!Clip->HasFormat(plat::CF_UNICODETEXT) && !Clip->HasFormat(plat::CF_TEXT)) return;
@@ -573,12 +573,12 @@ void TGridClipboard::PasteSingle() {
 // for the paste's end and every text lands where it was pasted (and moves
 // with its row afterwards). A handler that frees the grid ends the paste.
 void TGridClipboard::Paste(bool OnlyText) {
-  if (G.ErrorRowCol(G.FRow, G.FCol) || !G.GetOptions().Contains(vgoEditing)) return;
+  if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) || !G.GetOptions().Contains(vgoEditing)) return;
   TOperationScope Scope(G);
   plat::TClipboard* Clip = plat::Clipboard();
   if (Clip->HasFormat(G.GetClipFormat())) {
     if (G.FEditorMode) G.HideEditor();
-    if (!Scope.GridAlive() || G.ErrorRowCol(G.FRow, G.FCol)) return;
+    if (!Scope.GridAlive() || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
     PasteBlock(OnlyText);
     return;
   }

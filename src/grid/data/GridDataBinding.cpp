@@ -74,17 +74,17 @@ void TGridDataBinding::EditingChanged(TVeltGridDataLink* Link) {
   if (G.FEditChanging) return;
   const TEventToken Token = G.EventToken();
   datalink::WithFlag(G.FEditChanging, Token, [&] {
-    const bool Master = G.IsMasterDBCell(G.FRow, G.FCol);
-    const bool Body = IsBodyLink(Link) && IsBodyDBCell(G.FRow, G.FCol);
+    const bool Master = G.IsMasterDBCell(G.ViewState().Row(), G.ViewState().Col());
+    const bool Body = IsBodyLink(Link) && IsBodyDBCell(G.ViewState().Row(), G.ViewState().Col());
     if (!Master && !Body) return;
     plat::TDataSet* DS = Link->GetDataSet();
     if (DS && DS->GetState() == plat::dsEdit) {
       if (!Master) {
         const int Row = GetRowByActiveRecord(Link->GetActiveRecord());
-        if (Row != G.FRow) G.SetRow(Row);
+        if (Row != G.ViewState().Row()) G.SetRow(Row);
         if (!Token.GridAlive()) return;
       }
-      G.ShowCell(G.FRow, G.FCol);
+      G.ShowCell(G.ViewState().Row(), G.ViewState().Col());
       G.Edit();
     } else {
       G.HideEditor();
@@ -94,8 +94,8 @@ void TGridDataBinding::EditingChanged(TVeltGridDataLink* Link) {
 
 void TGridDataBinding::UpdateData(TVeltGridDataLink* Link) {
   TCustomVeltGrid& G = FGrid;
-  if (!G.ErrorRowCol(G.FRow, G.FCol)) {
-    plat::TField* F = BoundField(G.FRow, G.FCol);
+  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
+    plat::TField* F = BoundField(G.ViewState().Row(), G.ViewState().Col());
     if (F && !FRecordsReadOnly && DataSetEditing(F->GetDataSet())) SetFieldText(F, G.EditSession().EditText());
   }
   Link->SetModified(false);
@@ -244,10 +244,10 @@ void TGridDataBinding::LinkActive(TVeltGridDataLink* Link, bool Active) {
   UpdateRows(FGrid.GetRows(), FGrid.GetTitleRows(), FGrid.GetFooterRows());
   if (Active && DS) {
     SyncBufferCount();
-    if (DS->GetActive() && !DataSetEditing(DS) && (FGrid.FRow < 0 || FGrid.FCol < 0) && FGrid.GetRows() > 0 && FGrid.GetCols() > 0) {
-      FGrid.FCol = 0;
-      FGrid.FRow = std::clamp(FGrid.GetTitleRows() + DS->GetRecNo() - 1, 0, FGrid.GetRows() - 1);
-      TGridInternals::FocusIndex(FGrid) = FGrid.FRow * FGrid.GetCols() + FGrid.FCol;
+    if (DS->GetActive() && !DataSetEditing(DS) && (FGrid.ViewState().Row() < 0 || FGrid.ViewState().Col() < 0) && FGrid.GetRows() > 0 && FGrid.GetCols() > 0) {
+      TGridInternals::View(FGrid).MoveToCol(0);
+      TGridInternals::View(FGrid).MoveToRow(std::clamp(FGrid.GetTitleRows() + DS->GetRecNo() - 1, 0, FGrid.GetRows() - 1));
+      TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
     }
   } else {
     WithBufferCountChange(DS, [&] { Link->SetBufferCount(1); });
@@ -294,14 +294,14 @@ void TGridDataBinding::DataScroll(TVeltGridDataLink* Link) {
   if (Row < 0 || Row >= FGrid.GetRows()) return;
   if (DS->GetState() == plat::dsInsert) {
     // The new record's row becomes current at once, without cell events.
-    FGrid.FRow = Row;
-    if (FGrid.FCol < 0) FGrid.FCol = 0;
-    TGridInternals::FocusIndex(FGrid) = FGrid.FRow * FGrid.GetCols() + FGrid.FCol;
+    TGridInternals::View(FGrid).MoveToRow(Row);
+    if (FGrid.ViewState().Col() < 0) TGridInternals::View(FGrid).MoveToCol(0);
+    TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
   } else {
     FGrid.SetRow(Row);
     if (!Token.GridAlive()) return;
   }
-  if (!FGrid.ErrorRowCol(FGrid.FRow, FGrid.FCol)) FGrid.ShowCell(FGrid.FRow, FGrid.FCol);
+  if (!FGrid.ErrorRowCol(FGrid.ViewState().Row(), FGrid.ViewState().Col())) FGrid.ShowCell(FGrid.ViewState().Row(), FGrid.ViewState().Col());
   if (!Token.GridAlive() || !DataSetEditing(DS)) return;
   if (FGrid.GetOptions().Contains(vgoRowSelect) && DS->GetState() == plat::dsInsert) FGrid.SelectRow();
   FGrid.Edit();
@@ -368,7 +368,7 @@ bool TGridDataBinding::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRo
   if (OldFooterRows >= 1) FGrid.SaveCellsToStream(OldRows - OldFooterRows, 0, OldFooterRows, FGrid.GetCols(), &Footers);
   const int OldBodyEnd = OldRows - OldFooterRows;
   // The current cell stays, its row limited to the new last row.
-  const int KeepRow = FGrid.FRow, KeepCol = FGrid.FCol;
+  const int KeepRow = FGrid.ViewState().Row(), KeepCol = FGrid.ViewState().Col();
   ++FGrid.FUpdateCount;
   try {
     FGrid.InterSetRows(NewRows);
@@ -389,9 +389,8 @@ bool TGridDataBinding::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRo
       FGrid.LoadCellsFromStream(&Footers, FGrid.GetRows() - OldFooterRows, 0, false, false);
     }
     if (KeepRow >= 0 && KeepCol >= 0 && KeepCol < FGrid.GetCols() && FGrid.GetRows() > 0) {
-      FGrid.FRow = std::min(KeepRow, FGrid.GetRows() - 1);
-      FGrid.FCol = KeepCol;
-      TGridInternals::FocusIndex(FGrid) = FGrid.FRow * FGrid.GetCols() + FGrid.FCol;
+      TGridInternals::View(FGrid).MoveTo(std::min(KeepRow, FGrid.GetRows() - 1), KeepCol);
+      TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
     }
     GoBackToBookmark(Mark);
     if (!Token.GridAlive()) return true;
@@ -526,8 +525,8 @@ void TGridDataBinding::SetActiveRecNo(int RecNo) {
 bool TGridDataBinding::AppendRecordAtEnd(bool& Ended) {
   Ended = false;
   plat::TDataSet* DS = BodyDataSet();
-  if (!DS || !FDataLink || FGrid.ErrorRowCol(FGrid.FRow, FGrid.FCol) || FGrid.FRow != FGrid.GetRows() - FGrid.GetFooterRows() - 1) return false;
-  if (FGrid.IsMasterDBCell(FGrid.FRow, FGrid.FCol) || !IsBodyDBCell(FGrid.FRow, FGrid.FCol)) return false;
+  if (!DS || !FDataLink || FGrid.ErrorRowCol(FGrid.ViewState().Row(), FGrid.ViewState().Col()) || FGrid.ViewState().Row() != FGrid.GetRows() - FGrid.GetFooterRows() - 1) return false;
+  if (FGrid.IsMasterDBCell(FGrid.ViewState().Row(), FGrid.ViewState().Col()) || !IsBodyDBCell(FGrid.ViewState().Row(), FGrid.ViewState().Col())) return false;
   if (DS->GetState() == plat::dsInsert && !DS->GetModified() && !FDataLink->GetModified()) {
     // Nothing typed into the new record yet: no second one.
     Ended = true;
@@ -712,7 +711,7 @@ plat::TField* TGridDataBinding::FindField(const UnicodeString& Name) const {
 }
 
 plat::TField* TGridDataBinding::GetSelectedField() const {
-  TVeltColumn* Column = FGrid.FCol >= 0 && FGrid.FCol < FGrid.GetCols() ? FGrid.Columns(FGrid.FCol) : nullptr;
+  TVeltColumn* Column = FGrid.ViewState().Col() >= 0 && FGrid.ViewState().Col() < FGrid.GetCols() ? FGrid.Columns(FGrid.ViewState().Col()) : nullptr;
   return Column ? FindField(Column->GetFieldName()) : nullptr;
 }
 

@@ -6,10 +6,14 @@
 
 #include <memory>
 
-#include "grid/VeltGrid.h"
+#include "grid/GridEvents.h"
+#include "grid/GridTypes.h"
 #include "platform/db/DataSet.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TGridDataBinding;
 
 class TVeltGridDataLink : public plat::TDataLink {
  public:

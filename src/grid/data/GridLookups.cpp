@@ -29,15 +29,15 @@ void TCustomVeltGrid::SetIncludeHiddenData(bool Value) {
   UpdateFormula(false);
 }
 
-int TCustomVeltGrid::GetLeftCol() const { return FLeftTop.Col; }
-int TCustomVeltGrid::GetTopRow() const { return FLeftTop.Row; }
-int TCustomVeltGrid::GetRightCol() const { return FRightBottom.Col; }
-int TCustomVeltGrid::GetBottomRow() const { return FRightBottom.Row; }
+int TCustomVeltGrid::GetLeftCol() const { return FView.LeftTop().Col; }
+int TCustomVeltGrid::GetTopRow() const { return FView.LeftTop().Row; }
+int TCustomVeltGrid::GetRightCol() const { return FView.RightBottom().Col; }
+int TCustomVeltGrid::GetBottomRow() const { return FView.RightBottom().Row; }
 
 void TCustomVeltGrid::ScrollToEdge(int Index, bool Vertical) {
   if (!HandleAllocated()) return;
   if (Vertical ? ErrorRow(Index) : ErrorCol(Index)) return;
-  const int Fixed = Vertical ? FFixRowCount : FFixColCount;
+  const int Fixed = Vertical ? FView.FixRowCount() : FView.FixColCount();
   const bool Frozen = Vertical ? CheckFixRowCount() : CheckFixColCount();
   if (Frozen && Index < Fixed) return;  // a frozen row or column is always in view
   RestoreFocus();

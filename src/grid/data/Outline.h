@@ -5,9 +5,13 @@
 // and forwards its outline members here; it reaches the grid through the
 // grid's public members and TGridInternals.
 
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "grid/objects/SortData.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TRowAxis;
 
 class TOutline {
  public:

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "foundation/ObjList.h"
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "grid/objects/SortData.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
 
 // Owns the sort items of one sort or grouping run and lends them to the
 // list the sort reorders.

@@ -56,11 +56,11 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
   FRowAxis->Delete(ARow, Count);
   PrintSizesChanged();
   FRows -= Count;
-  if (FRow >= ARow + Count)
-    FRow -= Count;
-  else if (FRow >= ARow)
-    FRow = ARow - 1;
-  FFocusIndex = FRow >= 0 && FCol >= 0 ? FRow * FCols + FCol : -1;
+  if (FView.Row() >= ARow + Count)
+    FView.MoveToRow(FView.Row() - Count);
+  else if (FView.Row() >= ARow)
+    FView.MoveToRow(ARow - 1);
+  FFocusIndex = FView.Row() >= 0 && FView.Col() >= 0 ? FView.Row() * FCols + FView.Col() : -1;
   ResetFormula(ARow, Count, 3);
 }
 

@@ -676,11 +676,11 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   }
   Busy.BeginUpdate();
   ApplyRowOrder(First, Order, &Moving);
-  if (Editing && G.FRow >= First && G.FCol >= 0) {
-    const auto At = std::find(Order.begin(), Order.end(), G.FRow);
+  if (Editing && G.ViewState().Row() >= First && G.ViewState().Col() >= 0) {
+    const auto At = std::find(Order.begin(), Order.end(), G.ViewState().Row());
     if (At != Order.end()) {
-      G.FRow = First + static_cast<int>(At - Order.begin());
-      TGridInternals::FocusIndex(G) = G.FRow * G.GetCols() + G.FCol;
+      TGridInternals::View(G).MoveToRow(First + static_cast<int>(At - Order.begin()));
+      TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
     }
   }
   G.CalTotalWH(1, Begin);

@@ -5,10 +5,14 @@
 
 #include <functional>
 
-#include "grid/VeltGrid.h"
+#include "grid/GridEvents.h"
+#include "grid/GridTypes.h"
+#include "platform/windows/Controls.h"
 #include "platform/spreadsheet/Automation.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
 
 // Marks a grid as inside an exchange; Entered() is false when it already was.
 class TExchangeGuard {

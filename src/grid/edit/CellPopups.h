@@ -14,13 +14,17 @@
 // the grid's alive token and re-reads the cell by its position; a held
 // spin button that finds another cell at its position stops.
 
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "platform/windows/Controls.h"
 
 namespace plat {
 class TTimer;
 }  // namespace plat
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
 
 class TPopupMonthCalendar;
 class TPopupEditListbox;

@@ -107,7 +107,7 @@ void TEditSession::Open(bool Resuming) {
 
 void TEditSession::UpdateEdit() {
   TCustomVeltGrid& G = FGrid;
-  int R = G.FRow, C = G.FCol;
+  int R = G.ViewState().Row(), C = G.ViewState().Col();
   if (G.ErrorRowCol(R, C)) return;
   G.GetRealRowCol(R, C);
   if (!G.CanEditShow()) return;
@@ -459,7 +459,7 @@ void TEditSession::DropPlace(const TPlace& Place) {
 bool TEditSession::CurrentFollowsItsRow() {
   TCustomVeltGrid& G = FGrid;
   if (G.FEditorMode) return true;
-  return FHeldRow != 0 && G.FRow >= 0 && G.RowOfIdentity(FHeldRow) == G.FRow;
+  return FHeldRow != 0 && G.ViewState().Row() >= 0 && G.RowOfIdentity(FHeldRow) == G.ViewState().Row();
 }
 
 bool TEditSession::ReopenAt(const TPlace& Place) {
@@ -467,8 +467,8 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   if (Place.Row == 0) return true;
   const int R = G.RowOfIdentity(Place.Row), C = G.ColOfIdentity(Place.Col);
   DropPlace(Place);
-  if (G.FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.FRow, G.FCol)) return true;
-  int CurR = G.FRow, CurC = G.FCol;
+  if (G.FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return true;
+  int CurR = G.ViewState().Row(), CurC = G.ViewState().Col();
   G.GetRealRowCol(CurR, CurC);
   if (CurR != R || CurC != C || !G.GetOptions().Contains(vgoEditing)) return true;
   // Not in a grid on its way out, nor once a handler took the focus away.

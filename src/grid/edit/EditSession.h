@@ -19,7 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "platform/windows/Controls.h"
 
 namespace plat {
 class TMemoryStream;
@@ -27,6 +28,9 @@ class TStream;
 }  // namespace plat
 
 namespace velt {
+
+class TCustomVeltGrid;
+class TCellInfo;
 
 class TInplaceEditor;
 class TInplaceRichEdit;

@@ -88,9 +88,9 @@ TCellInfo* TCustomVeltGrid::EditCell(int ARow, int ACol) {
 // ---- Opening ----
 
 void TCustomVeltGrid::Edit() {
-  if (FEditorMode || ErrorRowCol(FRow, FCol)) return;
-  if (!PeekCell(FRow, FCol) && !EmptyPositionEditable(FRow, FCol)) return;
-  TCellInfo* Cell = EditCell(FRow, FCol);
+  if (FEditorMode || ErrorRowCol(FView.Row(), FView.Col())) return;
+  if (!PeekCell(FView.Row(), FView.Col()) && !EmptyPositionEditable(FView.Row(), FView.Col())) return;
+  TCellInfo* Cell = EditCell(FView.Row(), FView.Col());
   if (!Cell || CellReadOnly(Cell)) return;
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;

@@ -92,11 +92,11 @@ void TInplaceEditor::Invalidate() {
   if (!HandleAllocated()) return;
   plat::ValidateRect(GetHandle(), nullptr);
   plat::InvalidateRect(GetHandle(), nullptr, plat::TRUE_);
-  if (!FDrawCell || !FGrid || FGrid->ErrorRowCol(FGrid->FRow, FGrid->FCol)) return;
+  if (!FDrawCell || !FGrid || FGrid->ErrorRowCol(FGrid->ViewState().Row(), FGrid->ViewState().Col())) return;
   try {
     // A paint: structure edits of the cell's handlers wait for its end.
     TPaintScope Scope(*FGrid);
-    TCellInfo* Cell = FGrid->Cells(FGrid->FRow, FGrid->FCol);
+    TCellInfo* Cell = FGrid->Cells(FGrid->ViewState().Row(), FGrid->ViewState().Col());
     if (Cell && FGrid->HandleAllocated()) FGrid->DrawCell(FGrid->GetCanvas(), Cell, 0, 0, false, false);
   } catch (...) {
     // A failed repaint of the cell must not stop the editor.

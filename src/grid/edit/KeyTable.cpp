@@ -46,8 +46,8 @@ void TKeyTable::CharKey(plat::WideChar& Key) {
 void TKeyTable::EnterKey(plat::WideChar& Key) {
   TCustomVeltGrid& G = FGrid;
   if (UseTabTarget()) return;
-  TCellInfo* Cell = G.ErrorRowCol(G.FRow, G.FCol) ? nullptr : G.PeekCell(G.FRow, G.FCol);
-  TCellType Type = G.GetCellType(G.FRow, G.FCol);
+  TCellInfo* Cell = G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) ? nullptr : G.PeekCell(G.ViewState().Row(), G.ViewState().Col());
+  TCellType Type = G.GetCellType(G.ViewState().Row(), G.ViewState().Col());
   bool TextEditor = Type == ctRichEdit || Type == ctMemo;
   if (G.GetMoveDirEnter() == mdNone) {
     if (!G.FEditorMode) {
@@ -68,7 +68,7 @@ void TKeyTable::EnterKey(plat::WideChar& Key) {
   }
   static const WORD Arrows[] = {0, plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN};
   WORD Arrow = Arrows[G.GetMoveDirEnter()];
-  if (G.GetMoveDirEnter() == mdLeft && G.ErrorRowCol(G.FRow, G.FCol)) return;
+  if (G.GetMoveDirEnter() == mdLeft && G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
   WithFlag(G.EventToken(), TGridInternals::ChangingCell(G), [&] { DoKeyDown(Arrow, kNone, true); });
 }
 
@@ -79,7 +79,7 @@ void TKeyTable::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
     Key = VK_LEFT;
     Shift = kNone;
   }
-  bool Valid = !G.ErrorRowCol(G.FRow, G.FCol);
+  bool Valid = !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col());
   bool Extend =
       Shift == kShift && G.GetOptions().Contains(vgoMultiSelect) && !G.GetOptions().Contains(vgoAlwaysShowEditor);
   bool Editing = G.GetOptions().Contains(vgoEditing);
@@ -143,15 +143,15 @@ void TKeyTable::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
 
 bool TKeyTable::UseTabTarget() {
   TCustomVeltGrid& G = FGrid;
-  if (G.ErrorRowCol(G.FRow, G.FCol)) return false;
-  TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol);
+  if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return false;
+  TCellInfo* Cell = G.PeekCell(G.ViewState().Row(), G.ViewState().Col());
   if (!Cell || Cell->GetTabNextRow() == -1 || Cell->GetTabNextCol() == -1) return false;
   int R = Cell->GetTabNextRow(), C = Cell->GetTabNextCol();
   if (G.ErrorRowCol(R, C)) return false;
   TCellInfo* Target = G.PeekCell(R, C);
   if (Target && Target->GetFixCell()) return false;
   int Index = R * G.GetCols() + C;
-  if (G.EqualCellRect(G.FRow * G.GetCols() + G.FCol, Index) || !G.CellCanSetFocus(Index, true)) return false;
+  if (G.EqualCellRect(G.ViewState().Row() * G.GetCols() + G.ViewState().Col(), Index) || !G.CellCanSetFocus(Index, true)) return false;
   G.SetFocusCell(R, C);
   return true;
 }
@@ -170,7 +170,7 @@ bool TKeyTable::FindKeyTarget(WORD Key, int& ARow, int& ACol) {
 
 void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   TCustomVeltGrid& G = FGrid;
-  int OldR = G.FRow, OldC = G.FCol;
+  int OldR = G.ViewState().Row(), OldC = G.ViewState().Col();
   // Leaving a record posts it, and a data set's handlers (BeforePost,
   // AfterScroll) may free the grid.
   const TEventToken Token = G.EventToken();
@@ -183,15 +183,14 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
     }
     if ((ARow != OldR || ACol != OldC) && !TGridInternals::HideEditorStaying(G, ARow, ACol)) return;
     G.InternalClearSelection();
-    G.FRow = ARow;
-    G.FCol = ACol;
+    TGridInternals::View(G).MoveTo(ARow, ACol);
     TGridInternals::FocusIndex(G) = ARow * G.GetCols() + ACol;
   }
   G.GetNearSelectCell(false);
   G.SelectRow();
-  if (G.FRow == OldR && G.FCol == OldC) return;
-  TGridInternals::KeySelCorner(G) = TRowCol{-1, -1};
-  G.ShowCell(G.FRow, G.FCol);
+  if (G.ViewState().Row() == OldR && G.ViewState().Col() == OldC) return;
+  TGridInternals::View(G).SetKeyCorner(TRowCol{-1, -1});
+  G.ShowCell(G.ViewState().Row(), G.ViewState().Col());
   G.InternalSetRow(true);
   if (G.HandleAllocated()) {
     TGridInternals::DrawFocusAfterMove(G);
@@ -199,22 +198,22 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
     if (G.GetLeftPanel() && G.GetLeftPanel()->HandleAllocated()) G.GetLeftPanel()->Update();
     if (G.GetTopPanel() && G.GetTopPanel()->HandleAllocated()) G.GetTopPanel()->Update();
     // One more line when the cell is still behind an edge.
-    plat::TRect R = G.CellRect(G.FRow, G.FCol);
+    plat::TRect R = G.CellRect(G.ViewState().Row(), G.ViewState().Col());
     if (Key == plat::VK_DOWN && R.Bottom >= G.GetClientHeight())
       plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
     else if (Key == plat::VK_UP && R.Bottom <= G.GetTopFixSpace())
       plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, plat::SB_LINEUP, 0);
-    else if (Key == plat::VK_LEFT && R.Right <= G.GetLeftFixSpace() && G.GetFixColCount() <= G.FCol)
+    else if (Key == plat::VK_LEFT && R.Right <= G.GetLeftFixSpace() && G.GetFixColCount() <= G.ViewState().Col())
       plat::SendMessage(G.GetHandle(), plat::WM_HSCROLL, plat::SB_LINELEFT, 0);
   }
   G.UpdateBoldText();
-  if (!Found || G.ErrorRowCol(G.FRow, G.FCol)) return;
+  if (!Found || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
   TGridInternals::EnteredCell(G);
 }
 
 void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
   TCustomVeltGrid& G = FGrid;
-  if (G.ErrorRowCol(G.FRow, G.FCol)) return;
+  if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
   bool Vertical = Key == plat::VK_UP || Key == plat::VK_DOWN;
   if (Vertical && G.FInCombo) {
     G.FInCombo = false;
@@ -222,7 +221,7 @@ void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
   }
   if (Vertical && !FromEnter) {
     // A radio cell steps its item instead, when it may be changed.
-    TCellInfo* Cell = G.PeekCell(G.FRow, G.FCol);
+    TCellInfo* Cell = G.PeekCell(G.ViewState().Row(), G.ViewState().Col());
     TVeltStrings* Items = Cell && Cell->GetCellType() == ctRadioButton ? Cell->GetItems() : nullptr;
     if (Items && Items->GetCount() > 0) {
       if (!G.CellReadOnly(Cell)) {
@@ -234,11 +233,11 @@ void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
     }
   }
   if (Key == plat::VK_DOWN && !FromEnter && AppendAtEnd()) return;
-  int R = G.FRow, C = G.FCol;
+  int R = G.ViewState().Row(), C = G.ViewState().Col();
   bool Found = FindKeyTarget(Key, R, C);
   if (!Found) {
-    R = G.FRow;
-    C = G.FCol;
+    R = G.ViewState().Row();
+    C = G.ViewState().Col();
   }
   FocusByKey(Key, R, C, Found);
 }
@@ -246,7 +245,7 @@ void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
 bool TKeyTable::AppendAtEnd() {
   TCustomVeltGrid& G = FGrid;
   if (bool Ended; G.DataBinding().AppendRecordAtEnd(Ended)) return Ended;
-  if (G.FRow != G.GetRows() - 1 || !G.GetOptions().Contains(vgoCanAppend) || !G.GetOptions().Contains(vgoEditing))
+  if (G.ViewState().Row() != G.GetRows() - 1 || !G.GetOptions().Contains(vgoCanAppend) || !G.GetOptions().Contains(vgoEditing))
     return false;
   G.AppendRow();
   G.SetRow(G.GetRows() - 1);
@@ -286,19 +285,19 @@ bool TKeyTable::StepCorner(TRowCol& K, WORD Key) {
 // last) moves; the current cell stays its anchor.
 void TKeyTable::ExtendSelection(WORD Key) {
   TCustomVeltGrid& G = FGrid;
-  if (G.ErrorRowCol(G.FRow, G.FCol)) return;
-  TRowCol K = TGridInternals::KeySelCorner(G);
-  if (G.FMultiSelBegin.Row == -1 || K.Row == -1 || G.ErrorRow(K.Row)) K.Row = G.FRow;
-  if (G.FMultiSelBegin.Col == -1 || K.Col == -1 || G.ErrorCol(K.Col)) K.Col = G.FCol;
+  if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
+  TRowCol K = G.ViewState().KeyCorner();
+  if (G.ViewState().SelBegin().Row == -1 || K.Row == -1 || G.ErrorRow(K.Row)) K.Row = G.ViewState().Row();
+  if (G.ViewState().SelBegin().Col == -1 || K.Col == -1 || G.ErrorCol(K.Col)) K.Col = G.ViewState().Col();
   if (!StepCorner(K, Key)) return;
   // Step on while the area stays the same (merged blocks) or the corner
   // stands on a hidden row or column: one press crosses a hidden run.
   const bool Vertical = Key == plat::VK_UP || Key == plat::VK_DOWN;
   auto OnHidden = [&](const TRowCol& P) { return Vertical ? !G.GetRowVisible(P.Row) : !G.GetColVisible(P.Col); };
   for (;;) {
-    TCellArea A = G.InternalGetSelection(G.FRow, G.FCol, K.Row, K.Col);
-    bool Same = G.FMultiSelBegin.Row == A.Row1 && G.FMultiSelBegin.Col == A.Col1 && G.FMultiSelEnd.Row == A.Row2 &&
-                G.FMultiSelEnd.Col == A.Col2;
+    TCellArea A = G.InternalGetSelection(G.ViewState().Row(), G.ViewState().Col(), K.Row, K.Col);
+    bool Same = G.ViewState().SelBegin().Row == A.Row1 && G.ViewState().SelBegin().Col == A.Col1 && G.ViewState().SelEnd().Row == A.Row2 &&
+                G.ViewState().SelEnd().Col == A.Col2;
     TRowCol Next = K;
     if ((!Same && !OnHidden(K)) || !StepCorner(Next, Key)) break;
     K = Next;
@@ -306,8 +305,8 @@ void TKeyTable::ExtendSelection(WORD Key) {
   // A hidden run up to the grid's edge: nothing visible lies beyond it.
   if (OnHidden(K)) return;
   G.ClearSelection();
-  G.SelectCells(G.FRow, G.FCol, K.Row, K.Col);
-  TGridInternals::KeySelCorner(G) = K;
+  G.SelectCells(G.ViewState().Row(), G.ViewState().Col(), K.Row, K.Col);
+  TGridInternals::View(G).SetKeyCorner(K);
 }
 
 // ---- Escape, insert, delete, paste ----
@@ -318,14 +317,14 @@ void TKeyTable::EscapeKey() {
   // follows each one goes on from the position read again.
   const TEventToken Token = G.EventToken();
   if (G.FEditorMode) {
-    int R = G.FRow, C = G.FCol;
+    int R = G.ViewState().Row(), C = G.ViewState().Col();
     G.GetRealRowCol(R, C);
     G.Cancel();
     if (!Token.GridAlive()) return;
     if (plat::TField* F = G.DataBinding().BoundField(R, C))
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
-  } else if (!G.ErrorRowCol(G.FRow, G.FCol)) {
-    if (plat::TField* F = G.DataBinding().BoundField(G.FRow, G.FCol)) {
+  } else if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
+    if (plat::TField* F = G.DataBinding().BoundField(G.ViewState().Row(), G.ViewState().Col())) {
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
     } else if (G.GetDataSource() && G.GetDataSource()->GetDataSet()) {
       plat::TDataSet* DS = G.GetDataSource()->GetDataSet();
@@ -335,8 +334,8 @@ void TKeyTable::EscapeKey() {
   if (!Token.GridAlive()) return;
   if (G.GetState() == gsRowSizing || G.GetState() == gsColSizing)
     G.CancelMode();
-  else if (!G.ErrorRowCol(G.FRow, G.FCol))
-    G.ShowCell(G.FRow, G.FCol);
+  else if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()))
+    G.ShowCell(G.ViewState().Row(), G.ViewState().Col());
 }
 
 bool TKeyTable::BodyDataSetActive(plat::TDataSet*& DataSet) {
@@ -356,7 +355,7 @@ void TKeyTable::InsertKey() {
   TCustomVeltGrid& G = FGrid;
   plat::TDataSet* DS = nullptr;
   if (BodyDataSetActive(DS)) {
-    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS)) {
+    if (G.ViewState().Row() >= G.GetTitleRows() && G.ViewState().Row() < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS)) {
       if (G.GetOptions().Contains(vgoCanInsert))
         DS->Insert();
       else
@@ -365,7 +364,7 @@ void TKeyTable::InsertKey() {
     return;
   }
   if (G.GetOptions().Contains(vgoCanInsert)) {
-    G.InsertRow(G.FRow, 1, true);
+    G.InsertRow(G.ViewState().Row(), 1, true);
   } else {
     G.AppendRow();
     G.SetRow(G.GetRows() - 1);
@@ -381,18 +380,18 @@ void TKeyTable::DeleteRowKey() {
   };
   plat::TDataSet* DS = nullptr;
   if (BodyDataSetActive(DS) && G.DataSetRecordCount(DS)) {
-    if (G.FRow >= G.GetTitleRows() && G.FRow < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS) && Confirmed())
+    if (G.ViewState().Row() >= G.GetTitleRows() && G.ViewState().Row() < G.GetRows() - G.GetFooterRows() && RecordsWritable(G, DS) && Confirmed())
       DS->Delete();
     return;
   }
-  if (Confirmed()) G.DeleteRow(G.FRow);
+  if (Confirmed()) G.DeleteRow(G.ViewState().Row());
 }
 
 void TKeyTable::PasteKey() {
   TCustomVeltGrid& G = FGrid;
   plat::TDataSet* DS = nullptr;
-  if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0 && G.FRow >= G.GetTitleRows() &&
-      G.FRow < G.GetRows() - G.GetFooterRows() && !RecordsWritable(G, DS))
+  if (BodyDataSetActive(DS) && DS->GetRecordCount() != 0 && G.ViewState().Row() >= G.GetTitleRows() &&
+      G.ViewState().Row() < G.GetRows() - G.GetFooterRows() && !RecordsWritable(G, DS))
     return;
   G.PasteFromClipBoard(false);
 }

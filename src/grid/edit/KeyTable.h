@@ -14,9 +14,12 @@
 // commit or a data set's handlers: each may free the grid, and this table
 // with it. Each step after one checks the grid's alive token first.
 
-#include "grid/VeltGrid.h"
+#include "grid/GridTypes.h"
+#include "platform/windows/Controls.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
 
 class TKeyTable {
  public:

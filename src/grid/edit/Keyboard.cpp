@@ -101,7 +101,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
 void TCustomVeltGrid::WMGetDlgCode(plat::TMessage& Message) {
   Message.Result = plat::DLGC_WANTARROWS | plat::DLGC_WANTCHARS;
   // Tab on the last Tab position leaves the grid for the form's next control.
-  if (!(plat::GetKeyState(plat::VK_TAB) < 0 && IsLastTabCell(FRow, FCol))) Message.Result |= plat::DLGC_WANTTAB;
+  if (!(plat::GetKeyState(plat::VK_TAB) < 0 && IsLastTabCell(FView.Row(), FView.Col()))) Message.Result |= plat::DLGC_WANTTAB;
 }
 
 }  // namespace velt

@@ -13,19 +13,19 @@
 namespace velt {
 
 void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
-  if (ErrorRowCol(FRow, FCol) || !FFindDialog) return;
+  if (ErrorRowCol(FView.Row(), FView.Col()) || !FFindDialog) return;
   const TFindOptions Options = FFindDialog->GetOptions();
   const bool MatchCase = Options.Contains(frMatchCase);
   const bool WholeWord = Options.Contains(frWholeWord);
   const int Step = Options.Contains(frDown) ? 1 : -1;
   plat::UnicodeString Text = FFindDialog->GetFindTextW();
   if (!MatchCase) Text = plat::AnsiLowerCase(Text);
-  const int Col = FCol;
+  const int Col = FView.Col();
   // OnGetText runs for each row passed: the rows stay where they are until
   // the find is done (its handler's structure edits wait), and a handler
   // that frees the grid ends the find.
   TOperationScope Scope(*this);
-  for (int R = FRow + Step; R >= 0 && R < FRows; R += Step) {
+  for (int R = FView.Row() + Step; R >= 0 && R < FRows; R += Step) {
     if (ShownRowHeight(R) == 0) continue;
     plat::UnicodeString S = GetCellText(R, Col);
     if (OnGetText) {
@@ -36,7 +36,7 @@ void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
     bool Match = WholeWord ? S == Text : !Text.empty() && S.find(Text) != plat::UnicodeString::npos;
     if (!Match) continue;
     SetRow(R);
-    if (Scope.GridAlive() && FRow == R) ShowCell(R, Col);
+    if (Scope.GridAlive() && FView.Row() == R) ShowCell(R, Col);
     return;
   }
 }

@@ -59,14 +59,14 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       UpdateEdit();
   }
-  if (FMultiSelBegin.Row != -1) {
+  if (FView.SelBegin().Row != -1) {
     Invalidate();
     return;
   }
-  if (ErrorRowCol(FRow, FCol) || FEditorMode || FEditHiding) return;
+  if (ErrorRowCol(FView.Row(), FView.Col()) || FEditorMode || FEditHiding) return;
   bool Buttons = (plat::GetKeyState(plat::VK_LBUTTON) | plat::GetKeyState(plat::VK_RBUTTON) |
                   plat::GetKeyState(plat::VK_MBUTTON)) & 0x8000;
-  if (!Buttons) RefreshCell(FRow, FCol);
+  if (!Buttons) RefreshCell(FView.Row(), FView.Col());
 }
 
 void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
@@ -82,11 +82,11 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       HideEditor();
   }
-  if (FMultiSelBegin.Row != -1) {
+  if (FView.SelBegin().Row != -1) {
     Invalidate();
     return;
   }
-  if (!ErrorRowCol(FRow, FCol) && !FChangingCell) RefreshCell(FRow, FCol);
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !FChangingCell) RefreshCell(FView.Row(), FView.Col());
 }
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {

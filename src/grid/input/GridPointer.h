@@ -90,6 +90,17 @@ class TGridPointer {
   // Draws (and, drawn again, erases) the dotted sizing line at Pos.
   void SizingLine(int Pos);
 
+  // ---- Where borders are grabbed, and the drag selection ----
+  // Without a heading band, column borders are grabbed on this row and row
+  // borders on this column (negative values are stored as 0).
+  int ResizeColOnRow() const { return FResizeColOnRow; }
+  int ResizeRowOnCol() const { return FResizeRowOnCol; }
+  void SetResizeColOnRow(int Row) { FResizeColOnRow = Row < 0 ? 0 : Row; }
+  void SetResizeRowOnCol(int Col) { FResizeRowOnCol = Col < 0 ? 0 : Col; }
+  // A drag selection is being extended at this moment.
+  bool Selecting() const { return FSelecting; }
+  void SetSelecting(bool Value) { FSelecting = Value; }
+
   // ---- The cursor and cell hints (input/CellHints.cpp) ----
   // The cursor under the pointer (split over a border, the hand over a
   // hyperlink, the cell's own) and the cell hint in the balloon.
@@ -149,6 +160,9 @@ class TGridPointer {
   THintPanel* FHintPanel = nullptr;  // owned by the grid as a component
   bool FOwnerHintPanel = false;
   TRowCol FHintCell{-1, -1};
+  int FResizeColOnRow = 0;
+  int FResizeRowOnCol = 0;
+  bool FSelecting = false;
 };
 
 }  // namespace velt

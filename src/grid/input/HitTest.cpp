@@ -13,6 +13,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/system/Exceptions.h"
@@ -121,8 +122,10 @@ TCellType TCustomVeltGrid::TestCellType(int ARow, int ACol, TRect& Rect) {
 
 // ---- Borders ----
 
-void TCustomVeltGrid::SetMovingOnRow(int Value) { FMovingOnRow = std::max(Value, 0); }
-void TCustomVeltGrid::SetMovingOnCol(int Value) { FMovingOnCol = std::max(Value, 0); }
+int TCustomVeltGrid::GetResizeColOnRow() const { return FPointer->ResizeColOnRow(); }
+int TCustomVeltGrid::GetResizeRowOnCol() const { return FPointer->ResizeRowOnCol(); }
+void TCustomVeltGrid::SetMovingOnRow(int Value) { FPointer->SetResizeColOnRow(Value); }
+void TCustomVeltGrid::SetMovingOnCol(int Value) { FPointer->SetResizeRowOnCol(Value); }
 
 // The offsets of the border bands: the scroll offsets where no heading band
 // takes their place.
@@ -144,14 +147,14 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
   // The band of rows in which column borders can be grabbed.
-  const int BandRow = Heading ? 0 : std::min(FMovingOnRow, FRows - 1);
+  const int BandRow = Heading ? 0 : std::min(FPointer->ResizeColOnRow(), FRows - 1);
   TRect Band(FLeftMargin + Dx, GetRowsH(BandRow - 1) + FTopMargin + Dy, GetClientWidth(),
              GetRowsH(GetNextVisibleRow(BandRow)) + FTopMargin + Dy);
   if (Heading) Band.Bottom = FTitleHeight;
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = CheckFixColCount();
-  const int LastFrozen = std::min(FFixColCount, FCols) - 1;
+  const int LastFrozen = std::min(FView.FixColCount(), FCols) - 1;
   // The column whose border lies under X, searched from the right over
   // From..To; -1 when none.
   auto Search = [&](int From, int To) {
@@ -164,11 +167,11 @@ bool TCustomVeltGrid::ToMoveCol(const TPoint& Pt, int& ACol) {
   };
   int I = -1;
   if (Frozen) {
-    int From = std::min(FFixRightBottom.Col, FCols - 1);
+    int From = std::min(FView.FixRightBottom().Col, FCols - 1);
     while (From > 0 && ShownColWidth(From) == 0) --From;
-    I = Search(From, std::max(0, FFixLeftTop.Col - 1));
+    I = Search(From, std::max(0, FView.FixLeftTop().Col - 1));
   }
-  if (I < 0) I = Search(std::min(FRightBottom.Col + 1, FCols - 1), std::max(0, FLeftTop.Col - 1));
+  if (I < 0) I = Search(std::min(FView.RightBottom().Col + 1, FCols - 1), std::max(0, FView.LeftTop().Col - 1));
   if (I < 0) return false;
 
   if (!GetColVisible(I) && !FOptions.Contains(vgoHiddenSizing)) {
@@ -196,14 +199,14 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   const bool Heading = FGridType != gtInvoice && FTitleWidth > 0;
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
-  const int BandCol = Heading ? 0 : std::min(FMovingOnCol, FCols - 1);
+  const int BandCol = Heading ? 0 : std::min(FPointer->ResizeRowOnCol(), FCols - 1);
   TRect Band(GetColsW(BandCol - 1) + FLeftMargin + Dx, FTopMargin + Dy,
              GetColsW(GetNextVisibleCol(BandCol)) + FLeftMargin + Dx, GetClientHeight());
   if (Heading) Band.Right = FTitleWidth;
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = CheckFixRowCount();
-  const int LastFrozen = std::min(FFixRowCount, FRows) - 1;
+  const int LastFrozen = std::min(FView.FixRowCount(), FRows) - 1;
   auto Search = [&](int From, int To) {
     for (int I = From; I >= To; --I) {
       bool FarEdge = (Frozen && I == LastFrozen) || I == FRows - 1;
@@ -214,11 +217,11 @@ bool TCustomVeltGrid::ToMoveRow(const TPoint& Pt, int& ARow) {
   };
   int I = -1;
   if (Frozen) {
-    int From = std::min(FFixRightBottom.Row, FRows - 1);
+    int From = std::min(FView.FixRightBottom().Row, FRows - 1);
     while (From > 0 && ShownRowHeight(From) == 0) --From;
-    I = Search(From, std::max(0, FFixLeftTop.Row - 1));
+    I = Search(From, std::max(0, FView.FixLeftTop().Row - 1));
   }
-  if (I < 0) I = Search(std::min(FRightBottom.Row + 1, FRows - 1), std::max(0, FLeftTop.Row - 1));
+  if (I < 0) I = Search(std::min(FView.RightBottom().Row + 1, FRows - 1), std::max(0, FView.LeftTop().Row - 1));
   if (I < 0) return false;
 
   // A hidden row is grabbed only while hidden rows may be shown.

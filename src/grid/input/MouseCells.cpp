@@ -13,6 +13,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
+#include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -60,8 +61,8 @@ bool EditableColumnType(TCellType T) {
 // ---- Press ----
 
 bool TGridPointer::FormulaPointMode() {
-  if (!G.FEditorMode || G.ErrorRowCol(G.FRow, G.FCol)) return false;
-  int R = G.FRow, C = G.FCol;
+  if (!G.FEditorMode || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return false;
+  int R = G.ViewState().Row(), C = G.ViewState().Col();
   G.GetRealRowCol(R, C);
   if (G.GetCellType(R, C) == ctRichEdit) return false;
   UnicodeString Text;
@@ -123,9 +124,9 @@ void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X
   G.InternalCellFromPoint(P, Row, Col);
   if (Button != plat::mbLeft && Row >= 0 && G.Selected(Row, Col)) return;
   if (G.FOptions.Contains(vgoMultiSelect) && Button == plat::mbLeft && Shift.Contains(plat::ssShift) && !PointMode &&
-      !G.ErrorRowCol(G.FRow, G.FCol)) {
+      !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
     // Rows first: the area from the current cell to the clicked one.
-    if (Row >= 0) G.SelectCells(G.FRow, G.FCol, Row, Col);
+    if (Row >= 0) G.SelectCells(G.ViewState().Row(), G.ViewState().Col(), Row, Col);
     return;
   }
   if (Button == plat::mbLeft && !PointMode) {
@@ -142,8 +143,8 @@ void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X
   G.InternalClearSelection();
   G.FPopups->ForgetPress();
   if (Button == plat::mbLeft && G.FOptions.Contains(vgoAlwaysShowButton) && PressCellButton(Row, Col, P)) return;
-  if (!PointMode && !G.ErrorRowCol(G.FRow, G.FCol)) {
-    int R = G.FRow, C = G.FCol;
+  if (!PointMode && !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
+    int R = G.ViewState().Row(), C = G.ViewState().Col();
     G.GetRealRowCol(R, C);
     if (PtNearRect(G.CellRect(R, C), P) && !OverFrozenCellAbove(Row, Col, R, C)) {
       PressCurrentCell(Button, Shift, P);
@@ -197,8 +198,8 @@ bool TGridPointer::PressCellButton(int ARow, int ACol, const TPoint& P) {
 // frozen cell painted over it.
 bool TGridPointer::OverFrozenCellAbove(int Row, int Col, int R, int C) const {
   if (Row < 0 || Col < 0) return false;
-  return (G.CheckFixRowCount() && Row < G.FFixRowCount && R >= G.FFixRowCount) ||
-         (G.CheckFixColCount() && Col < G.FFixColCount && C >= G.FFixColCount);
+  return (G.CheckFixRowCount() && Row < G.ViewState().FixRowCount() && R >= G.ViewState().FixRowCount()) ||
+         (G.CheckFixColCount() && Col < G.ViewState().FixColCount() && C >= G.ViewState().FixColCount());
 }
 
 bool TGridPointer::PositionFixed(int ARow, int ACol) {
@@ -231,10 +232,10 @@ void TGridPointer::StartAutoScroll() {
 }
 
 void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
-  if (PressFixedCell(G.FRow, G.FCol, Button, Shift, P)) return;
+  if (PressFixedCell(G.ViewState().Row(), G.ViewState().Col(), Button, Shift, P)) return;
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const bool Held = Shift.Contains(plat::ssLeft);
-  if (Held) BeginDragSelection(G.FRow, G.FCol, P);
+  if (Held) BeginDragSelection(G.ViewState().Row(), G.ViewState().Col(), P);
   G.FPtInRect = true;
   G.FPtIndex = G.FFocusIndex;
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
@@ -260,15 +261,15 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   } AutoScroll{this, Alive, Button == plat::mbLeft && Held && G.FOptions.Contains(vgoMultiSelect)};
   if (Held) BeginDragSelection(ARow, ACol, P);
   G.FPtInRect = false;
-  if (ARow == G.FRow && ACol == G.FCol) {
+  if (ARow == G.ViewState().Row() && ACol == G.ViewState().Col()) {
     G.FPtInRect = true;
     G.FPtIndex = ARow * G.FCols + ACol;
     G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
     return;
   }
-  const bool HadCell = !G.ErrorRowCol(G.FRow, G.FCol);
+  const bool HadCell = !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col());
   if (HadCell) {
-    G.LeaveCell(G.FRow, G.FCol);
+    G.LeaveCell(G.ViewState().Row(), G.ViewState().Col());
     if (!*Alive) return;
   }
   const bool CanEnter = G.AskEnterCell(ARow, ACol);
@@ -277,7 +278,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     G.SelectRow();
     return;
   }
-  if (ARow != G.FRow) {
+  if (ARow != G.ViewState().Row()) {
     // The data set's handlers run (a post, a scroll): they may free the
     // grid, and what they changed of the rows has run by now.
     G.FollowRecord(ARow, ACol);
@@ -285,22 +286,21 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   }
   if (HadCell) G.RestoreFocus();
   G.FFocusIndex = ARow * G.FCols + ACol;
-  G.FRow = ARow;
-  G.FCol = ACol;
+  TGridInternals::View(G).MoveTo(ARow, ACol);
   G.SelectRow();
   G.GetNearSelectCell(true);
-  if (Button == plat::mbLeft && G.FOptions.Contains(vgoAlwaysShowEditor) && !G.InternalCellReadOnly(G.FRow, G.FCol)) {
+  if (Button == plat::mbLeft && G.FOptions.Contains(vgoAlwaysShowEditor) && !G.InternalCellReadOnly(G.ViewState().Row(), G.ViewState().Col())) {
     ActOnEnteredCell(Shift, P);
     if (!*Alive) return;
   } else if (G.HandleAllocated()) {
     G.DrawFocusRect(G.GetCanvas());  // the repaint's handlers may free the grid
     if (!*Alive) return;
   }
-  if (!G.ErrorRowCol(G.FRow, G.FCol)) {
+  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
     G.DrawBoldText();
     if (G.OnAfterEnterCell) G.RaiseAfter([&Grid = G] {
-      if (Grid.OnAfterEnterCell && !Grid.ErrorRowCol(Grid.FRow, Grid.FCol))
-        Grid.OnAfterEnterCell(&Grid, Grid.FRow, Grid.FCol);
+      if (Grid.OnAfterEnterCell && !Grid.ErrorRowCol(Grid.ViewState().Row(), Grid.ViewState().Col()))
+        Grid.OnAfterEnterCell(&Grid, Grid.ViewState().Row(), Grid.ViewState().Col());
     });
     if (!*Alive) return;
     G.ShowBlob();
@@ -315,7 +315,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
 // The press on a newly entered cell under vgoAlwaysShowEditor: check boxes
 // and radio items act at once, other cells open the editor.
 void TGridPointer::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
-  const int R = G.FRow, C = G.FCol;
+  const int R = G.ViewState().Row(), C = G.ViewState().Col();
   const bool Ctrl = Shift.Contains(plat::ssCtrl);
   const bool Editing = G.FOptions.Contains(vgoEditing);
   TCellInfo* Cell = G.PeekCell(R, C);
@@ -463,12 +463,12 @@ void TGridPointer::EndDragSelection(const TPoint& P) {
   G.MoveDownRowCol = Anchor;
   int R = Anchor.Row, C = Anchor.Col;
   if (G.ErrorRowCol(R, C)) {
-    G.State = G.FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
+    G.State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
     return;
   }
   G.GetRealRowCol(R, C);
   if (!PtNearRect(G.CellRect(R, C), P)) {
-    G.State = G.FMultiSelBegin.Row != -1 ? gsSelection : gsNormal;
+    G.State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
     return;
   }
   // Released where it began: no area is left, also when the drag went out
@@ -485,7 +485,7 @@ void TGridPointer::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftState S
   if (!PtNearRect(G.CellRect(R, C), P)) return;
   G.FPtInRect = false;
   if (Button != plat::mbLeft) return;
-  if (!G.ErrorRowCol(G.FRow, G.FCol)) G.RestoreFocus();
+  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) G.RestoreFocus();
   const bool Ctrl = Shift.Contains(plat::ssCtrl);
   const bool Editing = G.FOptions.Contains(vgoEditing);
   const bool ReadOnly = G.InternalCellReadOnly(R, C);
@@ -579,10 +579,10 @@ void TGridPointer::OpenHyperLink(const UnicodeString& Text) {
 void TGridPointer::Click() {
   const TEventToken Token = G.EventToken();
   G.plat::TCustomControl::Click();  // OnClick may free the grid
-  if (!Token.GridAlive() || G.ErrorRowCol(G.FRow, G.FCol)) return;
-  const TRowInfo Info = G.FRowAxis->Fields(G.FRow);
-  if (Info.RowType != 1 || G.FCol != Info.GroupedCol - 1) return;
-  const TRect Cell = G.CellRect(G.FRow, G.FCol);
+  if (!Token.GridAlive() || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
+  const TRowInfo Info = G.FRowAxis->Fields(G.ViewState().Row());
+  if (Info.RowType != 1 || G.ViewState().Col() != Info.GroupedCol - 1) return;
+  const TRect Cell = G.CellRect(G.ViewState().Row(), G.ViewState().Col());
   const TRect Glyph(Cell.Left + 4, Cell.Top + 4, Cell.Left + 13, Cell.Top + 13);
   TPoint Now;
   plat::GetCursorPos(&Now);
@@ -603,9 +603,9 @@ void TGridPointer::DblClick() {
     // The press that follows neither selects nor opens the editor.
     throw plat::EAbort(UnicodeString());
   }
-  if (G.ErrorRowCol(G.FRow, G.FCol)) return;
-  const TRowInfo Info = G.FRowAxis->Fields(G.FRow);
-  if (Info.RowType == 1 && G.FCol == Info.GroupedCol - 1) G.ClickGroupHeader();
+  if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
+  const TRowInfo Info = G.FRowAxis->Fields(G.ViewState().Row());
+  if (Info.RowType == 1 && G.ViewState().Col() == Info.GroupedCol - 1) G.ClickGroupHeader();
 }
 
 // ---- Cancel mode ----

@@ -216,21 +216,22 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
     CalMergeCell();
     // The current cell stays where it was (with an editor open: with its
     // cell); a selection grows over blocks that now reach into it.
-    if (Editing && !ErrorRowCol(FRow, FCol)) {
+    if (Editing && !ErrorRowCol(FView.Row(), FView.Col())) {
       if (Rows)
-        FRow = IndexAfterMove(FRow, FromIndex, Count, ToIndex);
+        FView.MoveToRow(IndexAfterMove(FView.Row(), FromIndex, Count, ToIndex));
       else
-        FCol = IndexAfterMove(FCol, FromIndex, Count, ToIndex);
-      FFocusIndex = FRow * FCols + FCol;
+        FView.MoveToCol(IndexAfterMove(FView.Col(), FromIndex, Count, ToIndex));
+      FFocusIndex = FView.Row() * FCols + FView.Col();
     }
-    if (FFocusIndex >= 0 && !ErrorRowCol(FRow, FCol)) {
-      GetRealRowCol(FRow, FCol);
-      FFocusIndex = FRow * FCols + FCol;
+    if (FFocusIndex >= 0 && !ErrorRowCol(FView.Row(), FView.Col())) {
+      int R = FView.Row(), C = FView.Col();
+      GetRealRowCol(R, C);
+      FView.MoveTo(R, C);
+      FFocusIndex = FView.Row() * FCols + FView.Col();
     }
-    if (FMultiSelBegin.Row != -1) {
-      TCellArea A = InternalGetSelection(FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col);
-      FMultiSelBegin = TRowCol{A.Row1, A.Col1};
-      FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+    if (FView.SelBegin().Row != -1) {
+      TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
+      FView.Select(A);
     }
     RewriteMovedFormulas(Rows, FromIndex, Count, ToIndex);
     if (Rows) FSortCol = -1;

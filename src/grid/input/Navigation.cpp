@@ -67,10 +67,10 @@ void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
 }
 
 void TCustomVeltGrid::DrawFocusAfterMove() {
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FView.Row(), FView.Col())) {
     // The editor marks the cell; only check boxes and radio items, which
     // open none, get the frame.
-    TCellInfo* Cell = PeekCell(FRow, FCol);
+    TCellInfo* Cell = PeekCell(FView.Row(), FView.Col());
     if (!Cell || (Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton)) return;
   }
   if (HandleAllocated()) DrawFocusRect(GetCanvas());
@@ -79,9 +79,9 @@ void TCustomVeltGrid::DrawFocusAfterMove() {
 void TCustomVeltGrid::EnteredCell() {
   DrawBoldText();
   if (OnAfterEnterCell) RaiseAfter([this] {
-    if (OnAfterEnterCell && !ErrorRowCol(FRow, FCol)) OnAfterEnterCell(this, FRow, FCol);
+    if (OnAfterEnterCell && !ErrorRowCol(FView.Row(), FView.Col())) OnAfterEnterCell(this, FView.Row(), FView.Col());
   });
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FRow, FCol)) {
+  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FView.Row(), FView.Col())) {
     RestoreFocus();
     ShowEditor();
   }
@@ -89,80 +89,84 @@ void TCustomVeltGrid::EnteredCell() {
 }
 
 void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
-  if (FRow < 0 || FCol < 0 || ErrorRowCol(FRow, FCol)) return;
-  plat::TRect R = GetCellRect(FRow, FCol);
+  if (FView.Row() < 0 || FView.Col() < 0 || ErrorRowCol(FView.Row(), FView.Col())) return;
+  plat::TRect R = GetCellRect(FView.Row(), FView.Col());
   bool NoHeight = R.Bottom == R.Top, NoWidth = R.Right == R.Left;
-  if ((NoHeight || NoWidth) && CellCanSetFocus(FRow * FCols + FCol, true)) {
-    int Row = FRow, Col = FCol;
+  if ((NoHeight || NoWidth) && CellCanSetFocus(FView.Row() * FCols + FView.Col(), true)) {
+    int Row = FView.Row(), Col = FView.Col();
     if (NoHeight)
-      for (int I = FRow + 1; I < FRows; ++I)
+      for (int I = FView.Row() + 1; I < FRows; ++I)
         if (ShownRowHeight(I) != 0) {
           Row = I;
           break;
         }
     if (NoWidth)
-      for (int I = FCol + 1; I < FCols; ++I)
+      for (int I = FView.Col() + 1; I < FCols; ++I)
         if (ShownColWidth(I) != 0) {
           Col = I;
           break;
         }
-    if (Row != FRow || Col != FCol) {
+    if (Row != FView.Row() || Col != FView.Col()) {
       GetRealRowCol(Row, Col);
-      FRow = Row;
-      FCol = Col;
+      FView.MoveTo(Row, Col);
     }
   }
-  if (Flag) FFocusIndex = FRow * FCols + FCol;
+  if (Flag) FFocusIndex = FView.Row() * FCols + FView.Col();
 }
 
 void TCustomVeltGrid::SetRow(int Value) {
   // Values below -1 are ignored like those past the last row.
-  if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FRow) return;
+  if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FView.Row()) return;
   TChangingCell Changing(FChangingCell, EventToken());
   HideEditor();
-  if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
   // The handlers may have changed the grid: the move is measured again.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1) return;
-  if (!AskEnterCell(Value, FCol)) return;
+  if (!AskEnterCell(Value, FView.Col())) return;
   // The data set's handlers (a post, a scroll) may free the grid or change
   // its rows.
   const TEventToken Token = EventToken();
-  FollowRecord(Value, FCol);
+  FollowRecord(Value, FView.Col());
   if (!Token.GridAlive() || Value > FRows - 1) return;
   ClearSelection();
-  FRow = Value;
+  FView.MoveToRow(Value);
   // Without a current column there is no focused slot yet.
-  FFocusIndex = FCol >= 0 ? Value * FCols + FCol : -1;
+  FFocusIndex = FView.Col() >= 0 ? Value * FCols + FView.Col() : -1;
   GetNearSelectCell(false);
-  if (FRow == -1) FCol = FFocusIndex = -1;
+  if (FView.Row() == -1) {
+    FView.MoveToCol(-1);
+    FFocusIndex = -1;
+  }
   SelectRow();
   InternalSetRow(true);
   UpdateBoldText();
-  if (!ErrorRowCol(FRow, FCol)) EnteredCell();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
 }
 
 void TCustomVeltGrid::SetCol(int Value) {
-  if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FCol) return;
+  if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FView.Col()) return;
   TChangingCell Changing(FChangingCell, EventToken());
   HideEditor();
-  if (!ErrorRowCol(FRow, FCol) && !LeaveCell(FRow, FCol)) return;
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
   if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
-  if (!AskEnterCell(FRow, Value)) return;
-  FCol = Value;
-  FFocusIndex = FRow >= 0 ? FRow * FCols + Value : -1;
+  if (!AskEnterCell(FView.Row(), Value)) return;
+  FView.MoveToCol(Value);
+  FFocusIndex = FView.Row() >= 0 ? FView.Row() * FCols + Value : -1;
   ClearSelection();
   if (FFocusIndex >= 0) RestoreFocus();
-  if (Value == -1) FRow = FFocusIndex = -1;
-  if (FRow == -1) return;
-  FFocusIndex = FRow * FCols + FCol;
-  FRow = GetRealRow();
-  FCol = GetRealCol();
+  if (Value == -1) {
+    FView.MoveToRow(-1);
+    FFocusIndex = -1;
+  }
+  if (FView.Row() == -1) return;
+  FFocusIndex = FView.Row() * FCols + FView.Col();
+  FView.MoveTo(GetRealRow(), GetRealCol());
   GetNearSelectCell(true);
   SelectRow();
   FSaveIndex = -1;
   DrawFocusAfterMove();
   UpdateBoldText();
-  if (!ErrorRowCol(FRow, FCol)) EnteredCell();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
 }
 
 // ---- The next cell that may take the focus ----
@@ -235,31 +239,31 @@ bool TCustomVeltGrid::IsLastTabCell(int ARow, int ACol) {
 // ---- Moving the focus ----
 
 void TCustomVeltGrid::AfterFocusMove(int OldIndex) {
-  ShowCell(FRow, FCol);
+  ShowCell(FView.Row(), FView.Col());
   DrawFocusAfterMove();
   if (HandleAllocated()) {
     Update();
     if (FLeftPanel && FLeftPanel->HandleAllocated()) FLeftPanel->Update();
     if (FTopPanel && FTopPanel->HandleAllocated()) FTopPanel->Update();
-    if (!ErrorRowCol(FRow, FCol) && CellRect(FRow, FCol).Right >= GetClientWidth())
+    if (!ErrorRowCol(FView.Row(), FView.Col()) && CellRect(FView.Row(), FView.Col()).Right >= GetClientWidth())
       plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_LINERIGHT, 0);
   }
   UpdateBoldText();
-  if (FFocusIndex != OldIndex && !ErrorRowCol(FRow, FCol)) EnteredCell();
+  if (FFocusIndex != OldIndex && !ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
 }
 
 void TCustomVeltGrid::SelectNext() { InternalSelectNext(); }
 
 void TCustomVeltGrid::InternalSelectNext() {
-  if (ErrorRowCol(FRow, FCol)) return;
+  if (ErrorRowCol(FView.Row(), FView.Col())) return;
   const int OldIndex = FFocusIndex;
   if (FFocusIndex < FCellList->GetCount() - 1) {
-    int R = FRow, C = FCol;
+    int R = FView.Row(), C = FView.Col();
     if (FindRightEnterCell(R, C)) {
       if (!LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex)) || !AskEnterCell(R, C)) return;
       InternalClearSelection();
       if (FFocusIndex >= 0) RestoreFocus();
-      if (R != FRow) {
+      if (R != FView.Row()) {
         const TEventToken Token = EventToken();
         FollowRecord(R, C);
         if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
@@ -267,8 +271,7 @@ void TCustomVeltGrid::InternalSelectNext() {
       const int Index = R * FCols + C;
       if (Index != FFocusIndex && !HideEditorStaying(R, C)) return;
       FFocusIndex = Index;
-      FRow = R;
-      FCol = C;
+      FView.MoveTo(R, C);
       SelectRow();
     }
     RestoreFocus();
@@ -283,7 +286,7 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   if (!LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) || !AskEnterCell(ARow, ACol)) return;
   ClearSelection();
   if (OldIndex >= 0) RestoreFocus();
-  if (ARow != FRow) {
+  if (ARow != FView.Row()) {
     const TEventToken Token = EventToken();
     FollowRecord(ARow, ACol);
     if (!Token.GridAlive() || ErrorRowCol(ARow, ACol)) return;
@@ -291,8 +294,7 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   const int Index = ARow * FCols + ACol;
   if (Index != FFocusIndex && !HideEditorStaying(ARow, ACol)) return;
   FFocusIndex = Index;
-  FRow = ARow;
-  FCol = ACol;
+  FView.MoveTo(ARow, ACol);
   SelectRow();
   RestoreFocus();
   GetNearSelectCell(true);

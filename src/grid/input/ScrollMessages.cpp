@@ -64,8 +64,8 @@ int TCustomVeltGrid::ScrollSnap(int Pos, bool ToEnd) {
   const int Saved = Off;
   Off = (V ? FTopSpace : FLeftSpace) - Pos;
   const int Edge = V ? GetTSpace() : GetLSpace();
-  const int First = V ? (CheckFixRowCount() ? std::min(FFixRowCount, FRows - 1) : 0)
-                      : (CheckFixColCount() ? std::min(FFixColCount, FCols - 1) : 0);
+  const int First = V ? (CheckFixRowCount() ? std::min(FView.FixRowCount(), FRows - 1) : 0)
+                      : (CheckFixColCount() ? std::min(FView.FixColCount(), FCols - 1) : 0);
   int I = std::max(InternalFirstCell(Edge, !V, First, -1), 0);
   if (ToEnd && I + 1 < Count) {
     // The rest of the sheet from I on does not fit: start at the next one,

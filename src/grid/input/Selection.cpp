@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
@@ -55,17 +56,17 @@ TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
 }
 
 TCellArea TCustomVeltGrid::GetSelectionArea() const {
-  if (FSelecting) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
-  return TCellArea{FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col};
+  if (FPointer->Selecting()) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
+  return TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col};
 }
 
 plat::TRect TCustomVeltGrid::GetSelRect() {
-  TCellArea A = FMultiSelBegin.Row != -1 ? TCellArea{FMultiSelBegin.Row, FMultiSelBegin.Col, FMultiSelEnd.Row, FMultiSelEnd.Col}
-                                         : TCellArea{FRow, FCol, FRow, FCol};
+  TCellArea A = FView.SelBegin().Row != -1 ? TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col}
+                                         : TCellArea{FView.Row(), FView.Col(), FView.Row(), FView.Col()};
   // A partly scrolled-out area is cut at the first scrolling row (column),
   // so that it never paints over the frozen band.
-  if (CheckFixRowCount() && A.Row1 >= FFixRowCount && A.Row1 < FLeftTop.Row) A.Row1 = FLeftTop.Row;
-  if (CheckFixColCount() && A.Col1 >= FFixColCount && A.Col1 < FLeftTop.Col) A.Col1 = FLeftTop.Col;
+  if (CheckFixRowCount() && A.Row1 >= FView.FixRowCount() && A.Row1 < FView.LeftTop().Row) A.Row1 = FView.LeftTop().Row;
+  if (CheckFixColCount() && A.Col1 >= FView.FixColCount() && A.Col1 < FView.LeftTop().Col) A.Col1 = FView.LeftTop().Col;
   return RegionRect(A.Row1, A.Col1, A.Row2, A.Col2);
 }
 
@@ -83,35 +84,33 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   // Shift+arrows go on from the second corner (the first when the current
   // cell ends up there).
   auto NoteCorner = [&] {
-    FKeySelCorner = FRow == Row2 && FCol == Col2 ? TRowCol{Row1, Col1} : TRowCol{Row2, Col2};
+    FView.SetKeyCorner(FView.Row() == Row2 && FView.Col() == Col2 ? TRowCol{Row1, Col1} : TRowCol{Row2, Col2});
   };
-  if (SameArea(A, FMultiSelBegin, FMultiSelEnd)) {
+  if (SameArea(A, FView.SelBegin(), FView.SelEnd())) {
     NoteCorner();
     return;
   }
   FOldSelectionArea = TCellArea{Row1, Col1, Row2, Col2};
   RestoreFocus();
   ClearSelection();
-  bool Inside = FRow >= A.Row1 && FRow <= A.Row2 && FCol >= A.Col1 && FCol <= A.Col2;
+  bool Inside = FView.Row() >= A.Row1 && FView.Row() <= A.Row2 && FView.Col() >= A.Col1 && FView.Col() <= A.Col2;
   if (!Inside) {
     // The current cell moves into the area without cell events.
-    FRow = A.Row1;
-    FCol = A.Col1;
-    FFocusIndex = FRow * FCols + FCol;
-    if (!IsMasterDBCell(FRow, FCol) && InDBBody(FRow)) {
+    FView.MoveTo(A.Row1, A.Col1);
+    FFocusIndex = FView.Row() * FCols + FView.Col();
+    if (!IsMasterDBCell(FView.Row(), FView.Col()) && InDBBody(FView.Row())) {
       // The data set's handlers (a post, a scroll) may free the grid or
       // change its rows.
       const TEventToken Token = EventToken();
-      SetActiveRecNo(GetActiveRow(FRow));
+      SetActiveRecNo(GetActiveRow(FView.Row()));
       if (!Token.GridAlive() || ErrorRowCol(A.Row2, A.Col2)) return;
     }
   }
-  FMultiSelBegin = TRowCol{A.Row1, A.Col1};
-  FMultiSelEnd = TRowCol{A.Row2, A.Col2};
+  FView.Select(A);
   NoteCorner();
-  OldMinMoveSelRowCol = FMultiSelBegin;
-  OldMaxMoveSelRowCol = FMultiSelEnd;
-  OldMoveSelRowCol = FMultiSelBegin;
+  OldMinMoveSelRowCol = FView.SelBegin();
+  OldMaxMoveSelRowCol = FView.SelEnd();
+  OldMoveSelRowCol = FView.SelBegin();
   State = gsSelection;
   if (HandleAllocated() && FUpdateCount == 0) {
     plat::TRect R = SelectionGrown(GetSelRect(), 2);
@@ -125,7 +124,7 @@ void TCustomVeltGrid::DeleteSelection() {
   if (A.Row1 == -1) {
     // The current cell alone, when it has a cell object and no editor is
     // open on it.
-    int R = FRow, C = FCol;
+    int R = FView.Row(), C = FView.Col();
     if (FEditorMode || ErrorRowCol(R, C) || !PeekCell(R, C)) return;
     GetRealRowCol(R, C);
     A = TCellArea{R, C, R, C};

@@ -152,7 +152,7 @@ void TInnerPanel::PressHeading(plat::TShiftState Shift, int Index) {
     return;
   }
   int From = Index;
-  int Current = Cols ? G.FCol : G.FRow;
+  int Current = Cols ? G.ViewState().Col() : G.ViewState().Row();
   if (Shift.Contains(plat::ssShift) && Current >= 0) From = Current;
   SelectWhole(std::min(From, Index), std::max(From, Index));
 }
