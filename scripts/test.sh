@@ -22,6 +22,19 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# The leak check at each process's end matches fontconfig's process-wide
+# blocks against the suppressions; symbolizing their stacks for that reads
+# the debug information of every loaded module, about half a second of CPU
+# a process. Suppressions by module need no symbols, and a leak or error
+# still fails the test: the run goes without symbols, and the tests that
+# failed run again with them, for stack traces with names and lines.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=0
+if ! ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"; then
+  if [ -s "$dir/Testing/Temporary/LastTestsFailed.log" ]; then
+    echo "Running the failed tests again with symbolized stack traces:" >&2
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$dir" --rerun-failed --output-on-failure \
+      -j"$(nproc)" || true
+  fi
+  exit 1
+fi

@@ -39,9 +39,16 @@ class SharedStyleRoutesTest : public SharedStylesFixture {
   }
   // Column A numbers in descending order, bold; B yellow, centred and
   // framed; C:E texts in a thin frame; D6:E7 merged.
+  // openpyxl makes it once a process (a start of Python costs about a second
+  // of CPU); each test gets a copy of its bytes.
   const std::string& Workbook() {
     if (!File.empty()) return File;
     File = NewFile();
+    static std::string Bytes;
+    if (!Bytes.empty()) {
+      WriteBytes(File, Bytes);
+      return File;
+    }
     const std::string out = RunPython(R"(
 import sys, openpyxl
 from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
@@ -60,6 +67,8 @@ wb.save(sys.argv[1]); print("ok")
 )",
                                       "'" + File + "'");
     EXPECT_NE(out.find("ok"), std::string::npos) << out;
+    const std::vector<unsigned char> made = ReadBytes(File);
+    if (out.find("ok") != std::string::npos) Bytes.assign(made.begin(), made.end());
     return File;
   }
   // A grid on the form that edits and selects blocks.

@@ -104,6 +104,7 @@ wb.save(sys.argv[1]); print("ok")
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+    if (!RereadWithTools()) continue;
     out = RunPython(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])

@@ -115,6 +115,7 @@ TEST_F(ExportTest, OpenpyxlAndLibreOfficeFindTheCells) {
   EXPECT_EQ(Str(At(*book, 0, 0, 0)), "12345678901234567890");
   EXPECT_EQ(Str(At(*book, 0, 0, 2)), "=B1*2");
   EXPECT_EQ(Str(At(*book, 0, 3, 0)), "******");
+  if (!RereadWithTools()) return;
   if (HaveOpenpyxl()) {
     std::string out = RunPython(R"(
 import sys, openpyxl
@@ -167,7 +168,7 @@ TEST_F(ExportTest, PicturesLandInTheirCell) {
   ASSERT_EQ(book->Sheets[0]->Pictures.size(), 1u);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Row, 1);
   EXPECT_EQ(book->Sheets[0]->Pictures[0].Col, 2);
-  if (HaveOpenpyxlPictures()) {
+  if (RereadWithTools() && HaveOpenpyxlPictures()) {
     // openpyxl finds the picture in C2, as large as the grid drew it.
     std::string out = RunPython(R"(
 import sys, openpyxl
@@ -177,7 +178,7 @@ for img in ws._images:
 )",
                                 file);
     EXPECT_NE(out.find("picture 1 2 8 6"), std::string::npos) << out;
-  } else {
+  } else if (RereadWithTools()) {
     ToolMissing("python3-pil");
   }
   // Without pictures nothing is inserted.
@@ -289,6 +290,7 @@ wb.save(sys.argv[1]); wb.save(sys.argv[2]); print("ok")
                                file + " " + before);
   ASSERT_NE(made.find("ok"), std::string::npos) << made;
   ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  if (!RereadWithTools()) return;
   std::string out = RunPython(R"(
 import sys, zipfile, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -347,7 +349,7 @@ print("changed", sorted(n for n in a.namelist() if n not in shared and (n not in
 // Footers of a grouped grid: a reader that recalculates finds the totals
 // the grid shows, nested footers counted once.
 TEST_F(ExportTest, GroupedTotalsRecalculateToTheGridsTotals) {
-  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
+  if (RereadWithTools()) VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
   Show();
   const char16_t* rows[][3] = {{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"},
                                {u"A", u"x", u"3"}};
@@ -360,7 +362,7 @@ TEST_F(ExportTest, GroupedTotalsRecalculateToTheGridsTotals) {
   std::string file = NewFile();
   ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
   std::vector<std::string> lines;
-  std::string csv = LibreOfficeCsv(file, true);
+  const std::string csv = RereadWithTools() ? LibreOfficeCsv(file, true) : std::string();
   for (std::size_t at = 0; at < csv.size();) {
     std::size_t nl = csv.find('\n', at);
     if (nl == std::string::npos) nl = csv.size();
@@ -372,6 +374,7 @@ TEST_F(ExportTest, GroupedTotalsRecalculateToTheGridsTotals) {
     TCellInfo* cell = Grid->PeekCell(r, 2);
     if (Grid->RowType(r) < 2 || !cell || cell->GetText().empty() || cell->GetText()[0] != u'=') continue;
     ++footers;
+    if (!RereadWithTools()) continue;
     ASSERT_LT(static_cast<std::size_t>(r), lines.size()) << csv;
     std::string line = lines[static_cast<std::size_t>(r)];
     std::string shown = line.substr(line.rfind(',') + 1);
@@ -383,7 +386,7 @@ TEST_F(ExportTest, GroupedTotalsRecalculateToTheGridsTotals) {
 
 // A currency symbol outside the system's code page lands as itself.
 TEST_F(ExportTest, CurrencySymbolsOutsideTheCodePage) {
-  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  if (RereadWithTools()) VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   Show();
   Resize(1, 1);
   TCellInfo* c = Grid->Cells(0, 0);
@@ -394,6 +397,7 @@ TEST_F(ExportTest, CurrencySymbolsOutsideTheCodePage) {
     Grid->SetCurrencySymbol(symbol);
     std::string file = NewFile();
     ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+    if (!RereadWithTools()) continue;
     std::string out = RunPython(R"(
 import sys, openpyxl
 c = openpyxl.load_workbook(sys.argv[1]).active["A1"]

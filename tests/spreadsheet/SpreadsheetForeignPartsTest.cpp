@@ -88,6 +88,7 @@ TEST_F(ForeignPartsTest, ExportsKeepChartsPivotTablesAndConditionalFormats) {
     ASSERT_TRUE(after.count(kept)) << kept;
     EXPECT_EQ(after.at(kept), before.at(kept)) << kept;
   }
+  if (!RereadWithTools()) return;
   std::string out = RunPython(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])

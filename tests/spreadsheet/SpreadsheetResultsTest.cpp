@@ -63,6 +63,7 @@ TEST_F(ResultsTest, ExportedFormulasStoreTheGridsResults) {
     EXPECT_NE(c.find("<f>"), std::string::npos) << ref << ": " << c;
     EXPECT_NE(c.find(v), std::string::npos) << ref << ": " << c;
   }
+  if (!RereadWithTools()) return;
   if (HaveOpenpyxl()) {
     std::string out = RunPython(R"(
 import sys, openpyxl
@@ -104,6 +105,7 @@ TEST_F(ResultsTest, AnExportIntoOneSheetLeavesNoStaleResultInAnother) {
   ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
   const std::string workbook = Part(file, "xl/workbook.xml");
   EXPECT_NE(workbook.find("fullCalcOnLoad=\"1\""), std::string::npos) << workbook;
+  if (!RereadWithTools()) return;
   if (HaveLibreOffice()) {
     std::string csv = LibreOfficeCsv(file);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "60") << csv;

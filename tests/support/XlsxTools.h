@@ -20,6 +20,7 @@
 #include <iostream>
 
 #include "support/PdfTools.h"
+#include "support/Sanitized.h"
 
 // Ends a test that needs a tool: failed where tools are required (CI),
 // skipped otherwise.
@@ -154,6 +155,18 @@ inline std::string RunPython(const std::string& Script, const std::string& Args 
 }
 
 inline bool HaveLibreOffice() { return HaveTool("soffice"); }
+
+// Whether a reader from outside (openpyxl, LibreOffice) reads back a file
+// our own code wrote. The normal tree does; under the sanitizers those
+// readers see the same bytes and check none of our code, while each start
+// of Python or soffice costs seconds: there the test keeps its own checks
+// and leaves the reader out. A file a tool makes as a test's input is still
+// made by that tool. VELT_REREAD_TOOLS=1 brings the readers back there.
+inline bool RereadWithTools() {
+  if (!Sanitized) return true;
+  const char* v = std::getenv("VELT_REREAD_TOOLS");
+  return v && *v && std::string(v) != "0";
+}
 
 // A LibreOffice user profile for the whole test program, one for each
 // recalculation mode: LibreOffice fills a new profile on its first start,

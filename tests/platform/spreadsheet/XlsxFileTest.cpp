@@ -61,9 +61,10 @@ void WriteSample(const std::string& File) {
 }
 
 TEST(XlsxFile, OpenpyxlFindsWhatWeWrite) {
-  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  if (RereadWithTools()) VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   std::string file = TempName(".xlsx");
   WriteSample(file);
+  if (!RereadWithTools()) return (void)std::remove(file.c_str());
   std::string out = RunPython(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -100,9 +101,10 @@ print("height", ws.row_dimensions[2].height)
 }
 
 TEST(XlsxFile, LibreOfficeReadsTheValues) {
-  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
+  if (RereadWithTools()) VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
   std::string file = TempName(".xlsx");
   WriteSample(file);
+  if (!RereadWithTools()) return (void)std::remove(file.c_str());
   std::string csv = LibreOfficeCsv(file);
   EXPECT_NE(csv.find("12345678901234567890,3.14"), std::string::npos) << csv;
   EXPECT_NE(csv.find("merged"), std::string::npos) << csv;
@@ -241,16 +243,20 @@ for img in sorted(ws._images, key=lambda i: i.anchor._from.row):
 )";
   // Saved again unchanged, the drawing is the one read.
   SaveXlsx(*book, Utf8ToUnicode(again));
-  out = RunPython(list, again);
-  EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
-  EXPECT_NE(out.find("picture 6 3 88900 47625 6 4 png"), std::string::npos) << out;
+  if (RereadWithTools()) {
+    out = RunPython(list, again);
+    EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
+    EXPECT_NE(out.find("picture 6 3 88900 47625 6 4 png"), std::string::npos) << out;
+  }
   // Written whole by our writer, offsets go through whole pixels: 7 points
   // are 9 pixels (85725 EMU).
   book->Origin.reset();
   SaveXlsx(*book, Utf8ToUnicode(again));
-  out = RunPython(list, again);
-  EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
-  EXPECT_NE(out.find("picture 6 3 85725 47625 6 4 png"), std::string::npos) << out;
+  if (RereadWithTools()) {
+    out = RunPython(list, again);
+    EXPECT_NE(out.find("picture 1 1 0 0 6 4 png"), std::string::npos) << out;
+    EXPECT_NE(out.find("picture 6 3 85725 47625 6 4 png"), std::string::npos) << out;
+  }
   for (const auto& f : {file, png, again}) std::remove(f.c_str());
 }
 
@@ -741,7 +747,7 @@ wb.save(sys.argv[1]); print("ok")
   added.Get(u"Cells", {2, 2}).Set(u"Value", u"fresh");
   book.Call(u"Save");
   app.Call(u"Quit");
-  std::string out = RunPython(R"(
+  const std::string out = RereadWithTools() ? RunPython(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 print("sheets", wb.sheetnames, "active", wb.active.title)
@@ -753,7 +759,8 @@ a1 = two["A1"]
 print("two", a1.value, a1.number_format, a1.font.i, two["B1"].value, two["A3"].value, two["A3"].comment.text)
 print("added", added["B2"].value)
 )",
-                              file);
+                                                              file)
+                                              : std::string();
   const std::pair<const char*, const char*> expected[] = {
       {"sheets in order", "sheets ['Added', 'Two', 'Three'] active Two"},
       {"the untouched sheet", "three hidden A2 1:1 =B2*2"},
@@ -761,7 +768,8 @@ print("added", added["B2"].value)
       {"the edited sheet", "two 0.25 0.0% True 1.5 a new text a note"},
       {"the added sheet", "added fresh"},
   };
-  for (const auto& [what, line] : expected) EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+  for (const auto& [what, line] : expected)
+    if (RereadWithTools()) EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
   // Our reader agrees.
   auto model = LoadXlsx(Utf8ToUnicode(file));
   ASSERT_EQ(model->Sheets.size(), 3u);
@@ -803,7 +811,7 @@ TEST(XlsxFile, ALeanPackageTakesTheStylesAndSheetsASaveAdds) {
   EXPECT_EQ(s.Find(1, 0)->Value.AsString(), u"bold");
   EXPECT_TRUE(model->StyleOf(s.Find(1, 0)).Font.Bold);
   EXPECT_EQ(model->Sheets[0]->Find(0, 0)->Value.AsDouble(), 3.5);
-  if (HaveOpenpyxl()) {
+  if (RereadWithTools() && HaveOpenpyxl()) {
     std::string out = RunPython(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -812,7 +820,7 @@ print("read", wb.sheetnames, d["A1"].value, d["B1"].value, d["A2"].value, d["A2"
 )",
                                 file);
     EXPECT_NE(out.find("read ['Sheet1', 'Data'] kept 7 bold True 3.5"), std::string::npos) << out;
-  } else {
+  } else if (RereadWithTools()) {
     ToolMissing("python3-openpyxl");
   }
   std::remove(file.c_str());
