@@ -50,6 +50,7 @@ set(velt_own_units
   tests/grid_events/ScreenClickTest.cpp
   tests/grid_events/WholeOperationTest.cpp
   tests/print/WholeOperationPrintTest.cpp
+  tests/grid_events/GroupedTypingTest.cpp
   tests/designgrid/DesignFromHandlersTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
