@@ -114,8 +114,8 @@ class BoundTypingAttackTest : public SQLiteGridFixture,
 TEST_P(BoundTypingAttackTest, TheFileHoldsTheTypedTextInItsRecordAndNothingElseChanged) {
   const auto [Where, Act, Records] = GetParam();
   if (Act == TAct::ModalWindow)
-    GTEST_SKIP() << "open fault: a modal window shown from the opening of the editor by a typed key loses that "
-                    "key and the keys typed after the window closed (the record keeps NULL)";
+    GTEST_SKIP() << "open fault: a modal window shown while a typed key opens the editor loses that key (the "
+                    "record holds \"z\" of \"zz\" from BeforeEdit and AfterEdit, nothing from OnGetReadOnly)";
   if (Where == TWhere::GetReadOnly && Act == TAct::Sort)
     GTEST_SKIP() << "open fault: an OnGetReadOnly that sorts on every call loses the second typed key (the "
                     "record holds \"z\")";
@@ -129,7 +129,10 @@ TEST_P(BoundTypingAttackTest, TheFileHoldsTheTypedTextInItsRecordAndNothingElseC
   // Record 2 (name NULL) shows in row 1.
   ClickCell(1, 1);
   Advance(1000);
-  if (!Gone()) plat::HeadlessHost::TypeText(u"zz");
+  // One key at a time, as a user types: a key typed while a modal window is
+  // up goes to that window.
+  if (!Gone()) plat::HeadlessHost::TypeText(u"z");
+  if (!Gone()) plat::HeadlessHost::TypeText(u"z");
   if (!Gone()) ClickCell(Grid->GetRow() == 0 ? 2 : 0, 1);
   if (!*FormGone) plat::HeadlessHost::RunUntilIdle();
   if (*FormGone) Grid = nullptr, Data = nullptr, Source = nullptr;  // went with the form
