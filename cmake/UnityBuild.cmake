@@ -50,6 +50,12 @@ set(velt_own_units
   tests/grid_events/ScreenClickTest.cpp
   tests/grid_events/WholeOperationTest.cpp
   tests/print/WholeOperationPrintTest.cpp
+  tests/grid_events/GroupedTypingTest.cpp
+  tests/grid_events/NestedOperationsTest.cpp
+  tests/grid_events/BoundTypingAttackTest.cpp
+  tests/grid_events/GroupedScreenClickTest.cpp
+  tests/designgrid/DesignFromHandlersTest.cpp
+  tests/print/preview/PreviewFromHandlersTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/TextRunsTest.cpp

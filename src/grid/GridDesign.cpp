@@ -15,6 +15,12 @@ void TCustomVeltGrid::SetDesignCellsHook(TDesignCellsHook Hook) { DesignHook() =
 
 bool TCustomVeltGrid::DesignCells(bool InternalDesign, const plat::UnicodeString& FileName) {
   if (!DesignHook()) throw plat::EInvalidOperation(u"No Cell Designer is installed");
+  // Asked for by a handler of a running operation (typing, a commit, a
+  // paint), the design's write back would only wait in the queue while the
+  // answer said it was done, and would then replace what was typed or read
+  // since, and a bound grid's records: it is refused, the grid as it was
+  // (GridEvents.h, rule 6).
+  RefuseInOperation(u"DesignCells");
   // A copy: the designer may remove the hook while it runs.
   const TDesignCellsHook Hook = DesignHook();
   return Hook(this, InternalDesign, FileName);

@@ -42,12 +42,12 @@
 //     scope ended and its queued edits ran. A structure edit of theirs
 //     applies at once, and what they read (GetRows(), Cells()) is the
 //     truth.
-//  6. No operation answers for work it only queued: an operation that
-//     rebuilds the grid, asked for inside another, either runs whole once
-//     the outer scope ends (Clear, SetRows/SetCols, LoadFromStream and
-//     LoadFromFile, CancelGroup: they answer nothing) or is refused at once
-//     with EGridBusy and the grid unchanged (ImportFromExcel, which answers
-//     whether it imported: TCustomVeltGrid::RefuseInOperation). A report
+//  6. No operation answers for work it only queued: an operation that rebuilds the grid, asked for
+//     inside another, either runs whole once the outer scope ends (Clear, SetRows/SetCols,
+//     LoadFromStream and LoadFromFile, CancelGroup: they answer nothing) or is refused at once
+//     with EGridBusy and the grid unchanged (TCustomVeltGrid::RefuseInOperation): ImportFromExcel,
+//     which answers whether it imported, and DesignCells, which answers whether the design was
+//     written back and would run the designer's modal loop under the operation. A report
 //     printed from a handler reads the grid as it stands and changes
 //     nothing: it runs at once, and what the handlers of its pages ask for
 //     waits for the end of the print (each page is painted in a

@@ -11,6 +11,7 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/GridAxis.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "grid/GridInternals.h"
 #include "grid/data/Outline.h"
@@ -278,6 +279,13 @@ void TOutline::CloseAllNode() {
 
 void TOutline::CancelGroup() {
   if (!FGrid.GetGrouped() || FGrid.RowOrder().Sorting()) return;
+  // As a sort does: an open editor is committed, and the current cell then
+  // follows its row out of the groups, so that the keys typed next go on in
+  // the record typed into (a handler of the typing may cancel the grouping).
+  const TEventToken Token = FGrid.EventToken();
+  const bool Editing = FGrid.EditSession().CurrentFollowsItsRow();
+  FGrid.HideEditor();
+  if (!Token.GridAlive() || !FGrid.GetGrouped() || FGrid.RowOrder().Sorting()) return;
   const int First = std::max(FGrid.GetGroupHeaderRow(), 0);
   int Last = std::min(FGrid.GetGroupFooterRow(), FGrid.GetRows() - 1);
   if (Last + 1 < FGrid.GetRows() && Axis().RowType(Last + 1) == 3) ++Last;
@@ -300,6 +308,13 @@ void TOutline::CancelGroup() {
     const int Kept = static_cast<int>(Order.size());
     Order.insert(Order.end(), Grouping.begin(), Grouping.end());
     FGrid.RowOrder().ApplyRowOrder(First, Order);
+    if (Editing && FGrid.FRow >= First && FGrid.FCol >= 0) {
+      const auto At = std::find(Order.begin(), Order.begin() + Kept, FGrid.FRow);
+      if (At != Order.begin() + Kept) {
+        FGrid.FRow = First + static_cast<int>(At - Order.begin());
+        TGridInternals::FocusIndex(FGrid) = FGrid.FRow * FGrid.GetCols() + FGrid.FCol;
+      }
+    }
     if (!Grouping.empty()) TGridInternals::DropRows(FGrid, First + Kept, static_cast<int>(Grouping.size()));
     FGrid.SetGroupedFalse();
     FGrid.RowOrder().SetGroupRows(0, -1);
