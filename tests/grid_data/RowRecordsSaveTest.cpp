@@ -190,5 +190,33 @@ TEST_F(RowRecordsSaveTest, EveryKindOfRowSavesItsFixedBytesAndLoadsBack) {
   }
 }
 
+// A pixel document read into a grid that was in millimetres or inches (a
+// pixel file opened after a millimetre one, the designer writing back a
+// design the user set to pixels): every row is a pixel row, its physical
+// height its pixel height, and the grid saves the document it read.
+TEST_F(RowRecordsSaveTest, APixelDocumentReadOverAGridInAnotherUnitHoldsPixelRows) {
+  Texts(30, 2);
+  Grid->SetRowHeight(4, 33);
+  Grid->SetRowVisible(5, false);
+  Grid->SetTitleRows(1);
+  Grid->SetFooterRows(1);
+  Grid->SetRowHeight(29, 40);
+  const Bytes Doc = Save(Grid);
+  Other->SetRows(1);
+  Load(Other, Doc);
+  const Bytes Expected = Save(Other);
+  for (TUnitType Unit : {utMillimeter, utInch}) {
+    SCOPED_TRACE(int(Unit));
+    Other->SetRows(3);
+    Other->SetUnitType(Unit);
+    Other->SetDefaultRowHeight(25);
+    Load(Other, Doc);
+    ASSERT_EQ(Other->GetUnitType(), utPixel);
+    ExpectSameRows(Grid, Other);
+    const Bytes Again = Save(Other);
+    EXPECT_TRUE(Again == Expected) << Difference(Expected, Again);
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing
