@@ -177,4 +177,60 @@ TEST_F(FrameStoreTest, TheDefaultFrameDrawnAgainLeavesTheClientAtTheWindowsEdge)
   }
 }
 
+// A frame handler that resizes its window, or destroys it, between two
+// drawings through its window DC (on every WM_NCPAINT, or on the first
+// only): the window shows its client as painted and a frame of its size,
+// and a window destroyed mid-paint leaves nothing behind.
+TEST_F(FrameStoreTest, AFrameHandlerThatResizesOrDestroysItsWindowMidPaint) {
+  for (bool destroy : {false, true}) {
+    for (bool everyCall : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (destroy ? "destroys" : "resizes") << (everyCall ? " every call" : " once"));
+      int strikes = 0;
+      HWND f = CreateWindowExW(0, u"Striking", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                               [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                                 if (m == WM_PAINT) {
+                                   PAINTSTRUCT ps;
+                                   HDC dc = BeginPaint(h, &ps);
+                                   TRect c;
+                                   GetClientRect(h, &c);
+                                   Fill(dc, c, RGB(0, 255, 0));
+                                   EndPaint(h, &ps);
+                                   return 0;
+                                 }
+                                 if (m != WM_NCPAINT) return ThreePixelFrame(h, m, w, l);
+                                 HDC dc = GetWindowDC(h);
+                                 Fill(dc, TRect(0, 0, 3, 3), RGB(255, 0, 0));
+                                 if (everyCall || strikes == 0) {
+                                   ++strikes;
+                                   if (destroy)
+                                     DestroyWindow(h);
+                                   else
+                                     SetWindowPos(h, nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
+                                 }
+                                 Fill(dc, TRect(0, 0, 700, 520), RGB(255, 0, 0));
+                                 ReleaseDC(h, dc);
+                                 return 0;
+                               });
+      HeadlessHost::RunUntilIdle();
+      SendMessage(f, WM_NCPAINT, 1, 0);
+      HeadlessHost::RunUntilIdle();
+      EXPECT_GE(strikes, 1);
+      if (destroy) {
+        EXPECT_FALSE(IsWindow(f));
+        continue;
+      }
+      InvalidateRect(f, nullptr, TRUE_);
+      UpdateWindow(f);
+      cairo_surface_t* s = ComposeWindow(f);
+      ASSERT_EQ(cairo_image_surface_get_width(s), 700);
+      EXPECT_EQ(Px(s, 1, 1), 0xFF0000u);
+      EXPECT_EQ(Px(s, 698, 518), 0xFF0000u);
+      EXPECT_EQ(Px(s, 3, 3), 0x00FF00u);
+      EXPECT_EQ(Px(s, 696, 516), 0x00FF00u);
+      cairo_surface_destroy(s);
+      DestroyWindow(f);
+    }
+  }
+}
+
 }  // namespace frame_store_test
