@@ -380,6 +380,12 @@ TGridDocumentState& TGridInternals::State(G& Grid) {
 
 void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   Grid.Clear();
+  // The rows a document does not store are pixel rows of its default
+  // height: they are made in pixels, whatever unit the grid had, and the
+  // document's own unit (read with its properties, after the rows) then
+  // applies. A grid left in millimetres here kept millimetre heights on
+  // every such row of a pixel document and saved them.
+  Grid.FUnitType = utPixel;
   Grid.InternalSetRows(Rows);
   Grid.InternalSetCols(Cols);
   Grid.ClearItem();

@@ -59,6 +59,15 @@ void SyncFrameAndClient(Wnd& w) {
   const bool ownClientFits = w.surface && !InFrame(w.surface) && cairo_image_surface_get_width(w.surface) == ow &&
                              cairo_image_surface_get_height(w.surface) == oh;
   if (sized && (fits ? ClientAt(w, c) : ownClientFits)) return;
+  // A client DC (GetDC, a paint's, a control's canvas) draws on the client
+  // store it was made on until it is released: while one is out and the
+  // client keeps its size, the client stays apart and only a frame of the
+  // wrong size is made anew; the client moves into the frame at a sync
+  // after the DC has gone.
+  const bool clientHeld = w.surface && cairo_surface_get_reference_count(w.surface) > 1 &&
+                          cairo_image_surface_get_width(w.surface) == ow &&
+                          cairo_image_surface_get_height(w.surface) == oh;
+  if (sized && clientHeld) return;
   cairo_surface_t* oldFrame = w.frame;
   cairo_surface_t* oldClient = w.surface;
   // Always a new store: the client's old pixels are read from the old one
@@ -78,7 +87,7 @@ void SyncFrameAndClient(Wnd& w) {
   cairo_destroy(cr);
   cairo_surface_flush(frame);
   w.frame = frame;
-  if (!fits && ownClientFits) {
+  if (clientHeld || (!fits && ownClientFits)) {
     if (oldFrame) cairo_surface_destroy(oldFrame);
     return;
   }
@@ -111,7 +120,7 @@ void SyncFrameAndClient(Wnd& w) {
 
 std::vector<TRect> FrameOnlyRects(const Wnd& w) {
   std::vector<TRect> out;
-  if (!w.frame || !InFrame(w.surface)) return out;
+  if (!w.frame || !w.surface || cairo_surface_get_user_data(w.surface, &frameOfClientKey) != w.frame) return out;
   const int cw = cairo_image_surface_get_width(w.frame), ch = cairo_image_surface_get_height(w.frame);
   const TRect c = ClientInWindow(w);
   for (const TRect& r : {TRect(0, 0, cw, c.Top), TRect(0, c.Bottom, cw, ch), TRect(0, c.Top, c.Left, c.Bottom),
@@ -135,6 +144,12 @@ void DrawDefaultFrame(Wnd& w) {
   if (!w.frame) return;
   cairo_surface_t* s = FrameSurface(w);
   cairo_t* cr = cairo_create(s);
+  // Where the client's pixels share the store, the default frame (a border
+  // over the window's edge, which a client of the window's own making may
+  // reach) draws only around them, as it stays under them on the screen.
+  const std::vector<TRect> around = FrameOnlyRects(w);
+  for (const TRect& r : around) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+  if (!around.empty()) cairo_clip(cr);
   DrawNonClient(cr, w);
   cairo_destroy(cr);
   MarkDirty(w);
