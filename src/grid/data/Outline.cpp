@@ -308,11 +308,12 @@ void TOutline::CancelGroup() {
     const int Kept = static_cast<int>(Order.size());
     Order.insert(Order.end(), Grouping.begin(), Grouping.end());
     FGrid.RowOrder().ApplyRowOrder(First, Order);
-    if (Editing && FGrid.FRow >= First && FGrid.FCol >= 0) {
-      const auto At = std::find(Order.begin(), Order.begin() + Kept, FGrid.FRow);
+    const TGridViewState& View = FGrid.ViewState();
+    if (Editing && View.Row() >= First && View.Col() >= 0) {
+      const auto At = std::find(Order.begin(), Order.begin() + Kept, View.Row());
       if (At != Order.begin() + Kept) {
-        FGrid.FRow = First + static_cast<int>(At - Order.begin());
-        TGridInternals::FocusIndex(FGrid) = FGrid.FRow * FGrid.GetCols() + FGrid.FCol;
+        TGridInternals::View(FGrid).MoveToRow(First + static_cast<int>(At - Order.begin()));
+        TGridInternals::FocusIndex(FGrid) = View.Row() * FGrid.GetCols() + View.Col();
       }
     }
     if (!Grouping.empty()) TGridInternals::DropRows(FGrid, First + Kept, static_cast<int>(Grouping.size()));
