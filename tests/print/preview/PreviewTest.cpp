@@ -159,6 +159,55 @@ TEST_F(PreviewTest, ATurnedPageRepaintsItsSheetAloneAndShowsWhatAWholePaintShows
   }
 }
 
+// A band handler that lifts the canvas's clip and draws past its page, on
+// some pages only, at every scale and scrolled: a turned page shows what a
+// repaint of everything shows, and the page never reaches the grey.
+TEST_F(PreviewTest, ATurnedPageEqualsAWholePaintWhenAHandlerLiftsTheClip) {
+  MakePages(Print, 4);
+  // The header reads "Report page N": pages 1 and 3 overflow.
+  plat::TRect band;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType, plat::TCanvas* Canvas, const plat::UnicodeString& Text,
+                              const plat::TRect& R, bool&) {
+    if (Text.empty() || (Text.back() != u'1' && Text.back() != u'3')) return;
+    band = R;
+    plat::SelectClipRgn(Canvas->GetHandle(), nullptr);
+    Canvas->GetBrush()->SetColor(plat::clRed);
+    Canvas->FillRect(plat::TRect(R.Left - 400, R.Top - 400, R.Left + 5, R.Bottom));
+  };
+  TfrmVeltPreview* p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  for (int scale : {25, 50, 100}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    p->ApplyScaleTag(scale);
+    Press(p->btnFirst);
+    HeadlessHost::RunUntilIdle();
+    for (int page = 2; page <= 4; ++page) {
+      SCOPED_TRACE(::testing::Message() << "page " << page);
+      Press(p->btnNext);
+      const std::vector<unsigned char> turned = shot();
+      ASSERT_EQ(panel->GetPageNo(), page);
+      p->Invalidate(), panel->Invalidate();
+      const std::vector<unsigned char> whole = shot();
+      EXPECT_TRUE(turned == whole);
+      const plat::TRect sheet = panel->SheetRect();
+      if (page % 2) {
+        EXPECT_EQ(HeadlessHost::PixelAt(panel, band.Left - 2, band.Top + 1), 0x0000FF) << "drawn in the margin";
+      }
+      EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 3, band.Top + 1), 0x808080) << "the grey beside the sheet";
+    }
+  }
+}
+
 // The sheet: centred when narrower than the panel by more than 20 pixels,
 // else 10 pixels in with the scroll bar's maximum as the excess plus 20.
 TEST_F(PreviewTest, SheetPlaceAndScrollBarMaximaFollowTheScale) {
