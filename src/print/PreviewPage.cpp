@@ -51,13 +51,19 @@ void TPagePaint::SetOffY(int Value) {
 void TPagePaint::SetPageNo(int Value) {
   FPageNo = Value;
   if (FShowing) return;
+  const std::shared_ptr<const bool> alive = AliveToken();
   if (!HandleAllocated() || FPaintedSheet.IsEmpty() || FPaintedSheet != SheetRect() ||
       FPaintedClient != GetClientRect()) {
     Repaint();
-    return;
+  } else {
+    InvalidateRect(GetHandle(), &FPaintedSheet, FALSE_);
+    Update();
   }
-  InvalidateRect(GetHandle(), &FPaintedSheet, FALSE_);
-  Update();
+  // A paint made now drops what its handlers asked to have painted again.
+  if (*alive && FRepaintDue) {
+    FRepaintDue = false;
+    Invalidate();
+  }
 }
 
 TRect TPagePaint::SheetRect() {
@@ -200,9 +206,18 @@ void TPagePaint::Paint() {
   const bool whole = GetClipBox(own.C.GetHandle(), &box) == SIMPLEREGION && box.Left <= client.Left &&
                      box.Top <= client.Top && box.Right >= client.Right && box.Bottom >= client.Bottom;
   const TRect sheet = SheetRect();
+  const int page = FPageNo;
   const std::shared_ptr<const bool> alive = AliveToken();
   DrawView(own.C, true);
   if (!*alive) return;
+  // A handler of the page zoomed, scrolled or turned the preview while it
+  // was drawn: the rest of this page went where the sheet no longer is, so
+  // all of it is painted again.
+  if (SheetRect() != sheet || GetClientRect() != client || FPageNo != page) {
+    FRepaintDue = true;
+    if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE_);
+    return;
+  }
   // A paint of a part keeps what the panel knows only when the sheet has
   // not moved since the last whole one.
   if (whole || (painted == sheet && FPaintedClient == client)) FPaintedSheet = sheet, FPaintedClient = client;

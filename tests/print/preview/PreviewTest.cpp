@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "PreviewFixture.h"
@@ -204,6 +205,61 @@ TEST_F(PreviewTest, ATurnedPageEqualsAWholePaintWhenAHandlerLiftsTheClip) {
         EXPECT_EQ(HeadlessHost::PixelAt(panel, band.Left - 2, band.Top + 1), 0x0000FF) << "drawn in the margin";
       }
       EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 3, band.Top + 1), 0x808080) << "the grey beside the sheet";
+    }
+  }
+}
+
+// A band handler of page 2 that, while page 2 is drawn, turns the page
+// again (refused while a page is laid out), zooms or scrolls the preview: it
+// ends on the page its label names, and shows what a repaint of everything
+// shows.
+TEST_F(PreviewTest, APreviewChangedFromInsideAPaintShowsWhatAWholePaintShows) {
+  MakePages(Print, 4);
+  TfrmVeltPreview* p = nullptr;
+  std::function<void()> strike;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType, plat::TCanvas*, const plat::UnicodeString& Text,
+                              const plat::TRect&, bool&) {
+    if (!strike || Text.empty() || Text.back() != u'2') return;
+    auto s = std::move(strike);
+    strike = nullptr;
+    s();
+  };
+  p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Strike;
+  } const cases[] = {
+      {"next", [&] { Press(p->btnNext); }},
+      {"zoom 200", [&] { p->ApplyScaleTag(200); }},
+      {"zoom 25", [&] { p->ApplyScaleTag(25); }},
+      {"scrolled", [&] { p->VScrollBar->SetPosition(40); }},
+      {"scrolled across", [&] { p->HScrollBar->SetPosition(30); }},
+  };
+  for (int scale : {50, 100}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << c.Name);
+      p->ApplyScaleTag(scale);
+      Press(p->btnFirst);
+      HeadlessHost::RunUntilIdle();
+      strike = c.Strike;
+      Press(p->btnNext);
+      const std::vector<unsigned char> turned = shot();
+      EXPECT_FALSE(strike);
+      EXPECT_EQ(Label(p), u"页 " + plat::IntToStr(panel->GetPageNo()) + u"/4 ");
+      p->Invalidate(), panel->Invalidate();
+      const std::vector<unsigned char> whole = shot();
+      EXPECT_TRUE(turned == whole);
     }
   }
 }
