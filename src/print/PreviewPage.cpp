@@ -51,13 +51,19 @@ void TPagePaint::SetOffY(int Value) {
 void TPagePaint::SetPageNo(int Value) {
   FPageNo = Value;
   if (FShowing) return;
+  const std::shared_ptr<const bool> alive = AliveToken();
   if (!HandleAllocated() || FPaintedSheet.IsEmpty() || FPaintedSheet != SheetRect() ||
       FPaintedClient != GetClientRect()) {
     Repaint();
-    return;
+  } else {
+    InvalidateRect(GetHandle(), &FPaintedSheet, FALSE_);
+    Update();
   }
-  InvalidateRect(GetHandle(), &FPaintedSheet, FALSE_);
-  Update();
+  // A paint made now drops what its handlers asked to have painted again.
+  if (*alive && FRepaintDue) {
+    FRepaintDue = false;
+    Invalidate();
+  }
 }
 
 TRect TPagePaint::SheetRect() {
@@ -76,12 +82,11 @@ void TPagePaint::RecordPage(TMetafileEn& Picture) {
   DrawView(c);
 }
 
-void TPagePaint::DrawView(TCanvas& c, bool ClipToSheet) {
-  const TRect client = GetClientRect();
+namespace {
+// The grey around the sheet and its shadow, on a canvas of the panel.
+void DrawAroundSheet(TCanvas& c, const TRect& client, const TRect& sheet) {
   c.GetBrush()->SetStyle(bsSolid);
   c.GetBrush()->SetColor(TColor(0x808080));
-  TRect sheet = SheetRect();
-  // Grey around the sheet (the sheet covers the rest).
   const TRect cover(std::max(sheet.Left, client.Left), std::max(sheet.Top, client.Top),
                     std::min(sheet.Right, client.Right), std::min(sheet.Bottom, client.Bottom));
   if (cover.IsEmpty()) {
@@ -92,45 +97,61 @@ void TPagePaint::DrawView(TCanvas& c, bool ClipToSheet) {
     c.FillRect(TRect(client.Left, cover.Top, cover.Left, cover.Bottom));
     c.FillRect(TRect(cover.Right, cover.Top, client.Right, cover.Bottom));
   }
-  // The sheet: white within a black line, the pixels of a Rectangle with a
-  // one-pixel pen, in plain fills (a shape of the panel's size costs more).
+  c.GetBrush()->SetColor(clBlack);
+  c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
+  c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
+}
+
+// The sheet: white within a black line, the pixels of a Rectangle with a
+// one-pixel pen, in plain fills (a shape of the panel's size costs more).
+void DrawBlankSheet(TCanvas& c, const TRect& sheet) {
+  if (sheet.Width() <= 0 || sheet.Height() <= 0) return;
+  c.GetBrush()->SetStyle(bsSolid);
   c.GetPen()->SetColor(clBlack);
   c.GetPen()->SetStyle(psSolid);
   c.GetBrush()->SetColor(clBlack);
-  if (sheet.Width() > 0 && sheet.Height() > 0) {
-    c.FillRect(TRect(sheet.Left, sheet.Top, sheet.Right, sheet.Top + 1));
-    c.FillRect(TRect(sheet.Left, sheet.Bottom - 1, sheet.Right, sheet.Bottom));
-    c.FillRect(TRect(sheet.Left, sheet.Top + 1, sheet.Left + 1, sheet.Bottom - 1));
-    c.FillRect(TRect(sheet.Right - 1, sheet.Top + 1, sheet.Right, sheet.Bottom - 1));
-    c.GetBrush()->SetColor(clWhite);
-    c.FillRect(TRect(sheet.Left + 1, sheet.Top + 1, sheet.Right - 1, sheet.Bottom - 1));
-    c.GetBrush()->SetColor(clBlack);
-  }
-  c.FillRect(TRect(sheet.Left + 1, sheet.Bottom, sheet.Right + 1, sheet.Bottom + 1));
-  c.FillRect(TRect(sheet.Right, sheet.Top + 1, sheet.Right + 1, sheet.Bottom + 1));
-  if (!FPreview) return;
-  // The page's handlers may free the report, the composite, the grid or
-  // the preview's owner: the page stays as far as it got.
-  plat::TReleaseHold hold;
-  TPrintStand stand;
-  stand.Watch(this);
-  stand.Watch(FPreview->GetCompositeReport());
-  stand.Watch(FPreview->GetReport());
-  if (!ClipToSheet) {
+  c.FillRect(TRect(sheet.Left, sheet.Top, sheet.Right, sheet.Top + 1));
+  c.FillRect(TRect(sheet.Left, sheet.Bottom - 1, sheet.Right, sheet.Bottom));
+  c.FillRect(TRect(sheet.Left, sheet.Top + 1, sheet.Left + 1, sheet.Bottom - 1));
+  c.FillRect(TRect(sheet.Right - 1, sheet.Top + 1, sheet.Right, sheet.Bottom - 1));
+  c.GetBrush()->SetColor(clWhite);
+  c.FillRect(TRect(sheet.Left + 1, sheet.Top + 1, sheet.Right - 1, sheet.Bottom - 1));
+  c.GetBrush()->SetColor(clBlack);
+}
+}  // namespace
+
+void TPagePaint::DrawView(TCanvas& c, bool ClipToSheet) {
+  const TRect client = GetClientRect();
+  const TRect sheet = SheetRect();
+  // On the panel the grey goes last, over whatever of the page reached past
+  // the sheet (a handler may lift the clip): a paint of the sheet alone, kept
+  // to it by its update region, then shows what a paint of everything shows.
+  if (!ClipToSheet) DrawAroundSheet(c, client, sheet);
+  DrawBlankSheet(c, sheet);
+  if (FPreview) {
+    // The page's handlers may free the report, the composite, the grid or
+    // the preview's owner: the page stays as far as it got.
+    plat::TReleaseHold hold;
+    TPrintStand stand;
+    stand.Watch(this);
+    stand.Watch(FPreview->GetCompositeReport());
+    stand.Watch(FPreview->GetReport());
+    if (!ClipToSheet) {
+      stand.Run([&] { DrawSheet(c, sheet); });
+      return;
+    }
+    HDC dc = c.GetHandle();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, sheet.Left, sheet.Top, sheet.Right, sheet.Bottom);
+    struct Restore {
+      HDC Dc;
+      int Saved;
+      ~Restore() { RestoreDC(Dc, Saved); }
+    } restore{dc, saved};
     stand.Run([&] { DrawSheet(c, sheet); });
-    return;
   }
-  // On the panel the page keeps to its sheet, whether the paint is of the
-  // whole panel or of the sheet alone: both show the same pixels.
-  HDC dc = c.GetHandle();
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, sheet.Left, sheet.Top, sheet.Right, sheet.Bottom);
-  struct Restore {
-    HDC Dc;
-    int Saved;
-    ~Restore() { RestoreDC(Dc, Saved); }
-  } restore{dc, saved};
-  stand.Run([&] { DrawSheet(c, sheet); });
+  // The canvas is the caller's: it stands when the panel went.
+  DrawAroundSheet(c, client, sheet);
 }
 
 void TPagePaint::DrawSheet(TCanvas& C, const TRect& Sheet) {
@@ -185,9 +206,18 @@ void TPagePaint::Paint() {
   const bool whole = GetClipBox(own.C.GetHandle(), &box) == SIMPLEREGION && box.Left <= client.Left &&
                      box.Top <= client.Top && box.Right >= client.Right && box.Bottom >= client.Bottom;
   const TRect sheet = SheetRect();
+  const int page = FPageNo;
   const std::shared_ptr<const bool> alive = AliveToken();
   DrawView(own.C, true);
   if (!*alive) return;
+  // A handler of the page zoomed, scrolled or turned the preview while it
+  // was drawn: the rest of this page went where the sheet no longer is, so
+  // all of it is painted again.
+  if (SheetRect() != sheet || GetClientRect() != client || FPageNo != page) {
+    FRepaintDue = true;
+    if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE_);
+    return;
+  }
   // A paint of a part keeps what the panel knows only when the sheet has
   // not moved since the last whole one.
   if (whole || (painted == sheet && FPaintedClient == client)) FPaintedSheet = sheet, FPaintedClient = client;

@@ -87,6 +87,8 @@ class TPagePaint : public plat::TCustomPanel {
   // Where the last whole paint put the sheet, in the client area it had;
   // empty when a paint was skipped or ended early.
   plat::TRect FPaintedSheet, FPaintedClient;
+  // A paint's handlers moved or turned the sheet while it was drawn.
+  bool FRepaintDue = false;
 };
 
 class TfrmVeltPreview : public plat::TForm {

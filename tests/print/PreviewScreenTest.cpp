@@ -92,5 +92,65 @@ TEST_F(PreviewScreenTest, ATurnedPageReachesTheScreen) {
   plat::Application->ProcessMessages();  // the preview the report retired goes
 }
 
+// A band handler that lifts the clip and draws red across the sheet's edge
+// on odd pages: on the screen, turned pages never leave red on the grey
+// beside the sheet, and an odd page shows it in its margin.
+TEST_F(PreviewScreenTest, APageDrawnPastItsSheetLeavesTheGreyAlone) {
+  auto* form = new plat::TForm(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* grid = new TVeltGrid(form);
+  grid->SetParent(form);
+  grid->SetRows(200);
+  grid->SetCols(3);
+  for (int c = 0; c < 3; ++c) grid->SetColWidth(c, 200);
+  form->Show();
+  auto* report = new TVeltPrint(form);
+  report->SetVeltGrid(grid);
+  report->GetPageHeader()->SetLeftText(u"page [PAGE#]");
+  plat::TRect band;
+  report->OnDrawTextBand = [&](plat::TObject*, TBandType, plat::TCanvas* Canvas, const plat::UnicodeString& Text,
+                               const plat::TRect& R, bool&) {
+    if (Text.empty() || (Text.back() != u'1' && Text.back() != u'3')) return;
+    band = R;
+    plat::SelectClipRgn(Canvas->GetHandle(), nullptr);
+    Canvas->GetBrush()->SetColor(plat::clRed);
+    Canvas->FillRect(plat::TRect(R.Left - 400, R.Top, R.Left + 5, R.Bottom));
+  };
+  report->Init();
+  ASSERT_GE(report->GetPageCount(), 3);
+  report->SetModalPreview(false);
+  report->ShowReport();
+  TfrmVeltPreview* p = nullptr;
+  for (int i = 0; i < report->GetComponentCount(); ++i)
+    if (auto* f = dynamic_cast<TfrmVeltPreview*>(report->GetComponent(i))) p = f;
+  ASSERT_NE(p, nullptr);
+  TPagePaint* panel = p->GetPaintBox();
+  auto at = [&](int X, int Y) {
+    plat::TPoint pt(X, Y);
+    plat::ClientToScreen(panel->GetHandle(), &pt);
+    plat::TRect w;
+    plat::GetWindowRect(p->GetHandle(), &w);
+    return host->ScreenPixel(p->GetHandle(), pt.X - w.Left, pt.Y - w.Top);
+  };
+  ASSERT_TRUE(RunUntil([&] { return at(5, 5) >= 0; }));
+  const plat::TRect sheet = panel->SheetRect();
+  ASSERT_GT(sheet.Left, 3);
+  for (int page = 2; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    p->btnNext->Click();
+    plat::Application->ProcessMessages();
+    usleep(50000);
+    plat::Application->ProcessMessages();
+    ASSERT_EQ(panel->GetPageNo(), page);
+    const bool odd = page % 2 == 1;
+    EXPECT_TRUE(RunUntil([&] {
+      const long long margin = at(band.Left - 2, band.Top + 1), grey = at(sheet.Left - 3, band.Top + 1);
+      return grey == 0x808080 && (margin == 0xFF0000) == odd;
+    })) << "grey " << std::hex << at(sheet.Left - 3, band.Top + 1) << ", margin " << at(band.Left - 2, band.Top + 1);
+  }
+  delete form;
+  plat::Application->ProcessMessages();
+}
+
 }  // namespace
 }  // namespace velt::testing

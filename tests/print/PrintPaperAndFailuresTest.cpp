@@ -153,5 +153,81 @@ TEST_F(PrintPaperAndFailuresTest, AJobThatCannotBeWrittenOrSentLeavesTheEarlierF
   EXPECT_EQ(RowsSeen(after).at(400), 1);
 }
 
+// Two printers of other resolutions and edges, the printer changed between
+// jobs, the printer's mode changed behind the report (as a print dialog
+// writes it) or handed over whole, the same paper on a fresh context: each
+// document's pages are the report's paper.
+TEST_F(PrintPaperAndFailuresTest, EachDocumentTakesTheReportsPaperWhateverTheModeWas) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  plat::TPrinterDevice a = test_support::PdfFileDevice(), b = test_support::PdfFileDevice();
+  a.MarginMM10 = 50;
+  b.Name = u"PDF 300";
+  b.Dpi = 300;
+  b.MarginMM10 = 0;
+  plat::SetPrinterDevices({a, b});
+  plat::TPrinter* printer = plat::Printer();
+  printer->SetPrinterIndex(0);
+  NamedRows(30);
+  // The printer's own mode block, changed as a dialog changes it.
+  auto modeTo = [&](short Paper, short Orientation) {
+    plat::UnicodeString device, driver, port;
+    plat::HGLOBAL mode = nullptr;
+    printer->GetPrinter(device, driver, port, mode);
+    ASSERT_NE(mode, nullptr);
+    auto* m = static_cast<plat::DEVMODEW*>(plat::GlobalLock(mode));
+    m->dmPaperSize = Paper;
+    m->dmOrientation = Orientation;
+    plat::GlobalUnlock(mode);
+  };
+  enum Before { None, OtherPrinter, DialogMode, HandedMode, FreshContext };
+  struct Step {
+    Before What;
+    short Paper;
+    plat::TPrinterOrientation Orientation;
+    const char* Size;
+  } const steps[] = {
+      {None, plat::DMPAPER_A5, plat::poLandscape, "595 x 420"},
+      {OtherPrinter, plat::DMPAPER_A5, plat::poLandscape, "595 x 420"},
+      {DialogMode, plat::DMPAPER_A5, plat::poLandscape, "595 x 420"},
+      {None, plat::DMPAPER_A4, plat::poPortrait, "595 x 842"},
+      {DialogMode, plat::DMPAPER_A4, plat::poPortrait, "595 x 842"},
+      {OtherPrinter, plat::DMPAPER_A4, plat::poPortrait, "595 x 842"},
+      {HandedMode, plat::DMPAPER_A4, plat::poPortrait, "595 x 842"},
+      {FreshContext, plat::DMPAPER_A4, plat::poPortrait, "595 x 842"},
+      {FreshContext, plat::DMPAPER_A5, plat::poLandscape, "595 x 420"},
+      {OtherPrinter, plat::DMPAPER_LETTER, plat::poPortrait, "612 x 792"},
+      {DialogMode, plat::DMPAPER_LETTER, plat::poPortrait, "612 x 792"},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << n);
+    Print->SetPageSize(s.Paper);
+    Print->SetOrientation(s.Orientation);
+    Print->SettingPrinter();
+    switch (s.What) {
+      case None: break;
+      case OtherPrinter: printer->SetPrinterIndex(1 - printer->GetPrinterIndex()); break;
+      case DialogMode: modeTo(plat::DMPAPER_A3, s.Orientation == plat::poPortrait ? 2 : 1); break;
+      case HandedMode: {
+        plat::DEVMODEW given{};
+        given.dmPaperSize = plat::DMPAPER_LETTER;
+        given.dmOrientation = plat::DMORIENT_LANDSCAPE;
+        given.dmFields = plat::DM_PAPERSIZE | plat::DM_ORIENTATION;
+        plat::HGLOBAL h = plat::GlobalAlloc(plat::GHND, sizeof given);
+        *static_cast<plat::DEVMODEW*>(plat::GlobalLock(h)) = given;
+        plat::GlobalUnlock(h);
+        printer->SetPrinter(printer->GetPrinters()->Strings(printer->GetPrinterIndex()), u"", u"", h);
+        plat::GlobalFree(h);
+        break;
+      }
+      case FreshContext: printer->SetPrinterIndex(printer->GetPrinterIndex()); break;
+    }
+    const std::string file = PrintIt("paper " + std::to_string(n++));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(test_support::PdfPageSize(file, 1), s.Size);
+    EXPECT_EQ(test_support::PdfPageSize(file, test_support::PdfPages(file)), s.Size);
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing

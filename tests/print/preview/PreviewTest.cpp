@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "PreviewFixture.h"
@@ -156,6 +157,110 @@ TEST_F(PreviewTest, ATurnedPageRepaintsItsSheetAloneAndShowsWhatAWholePaintShows
     p->Invalidate(), panel->Invalidate(), p->ToolBar1->Invalidate();
     const std::vector<unsigned char> whole = shot();
     EXPECT_TRUE(turned == whole);
+  }
+}
+
+// A band handler that lifts the canvas's clip and draws past its page, on
+// some pages only, at every scale and scrolled: a turned page shows what a
+// repaint of everything shows, and the page never reaches the grey.
+TEST_F(PreviewTest, ATurnedPageEqualsAWholePaintWhenAHandlerLiftsTheClip) {
+  MakePages(Print, 4);
+  // The header reads "Report page N": pages 1 and 3 overflow.
+  plat::TRect band;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType, plat::TCanvas* Canvas, const plat::UnicodeString& Text,
+                              const plat::TRect& R, bool&) {
+    if (Text.empty() || (Text.back() != u'1' && Text.back() != u'3')) return;
+    band = R;
+    plat::SelectClipRgn(Canvas->GetHandle(), nullptr);
+    Canvas->GetBrush()->SetColor(plat::clRed);
+    Canvas->FillRect(plat::TRect(R.Left - 400, R.Top - 400, R.Left + 5, R.Bottom));
+  };
+  TfrmVeltPreview* p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  for (int scale : {25, 50, 100}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    p->ApplyScaleTag(scale);
+    Press(p->btnFirst);
+    HeadlessHost::RunUntilIdle();
+    for (int page = 2; page <= 4; ++page) {
+      SCOPED_TRACE(::testing::Message() << "page " << page);
+      Press(p->btnNext);
+      const std::vector<unsigned char> turned = shot();
+      ASSERT_EQ(panel->GetPageNo(), page);
+      p->Invalidate(), panel->Invalidate();
+      const std::vector<unsigned char> whole = shot();
+      EXPECT_TRUE(turned == whole);
+      const plat::TRect sheet = panel->SheetRect();
+      if (page % 2) {
+        EXPECT_EQ(HeadlessHost::PixelAt(panel, band.Left - 2, band.Top + 1), 0x0000FF) << "drawn in the margin";
+      }
+      EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 3, band.Top + 1), 0x808080) << "the grey beside the sheet";
+    }
+  }
+}
+
+// A band handler of page 2 that, while page 2 is drawn, turns the page
+// again (refused while a page is laid out), zooms or scrolls the preview: it
+// ends on the page its label names, and shows what a repaint of everything
+// shows.
+TEST_F(PreviewTest, APreviewChangedFromInsideAPaintShowsWhatAWholePaintShows) {
+  MakePages(Print, 4);
+  TfrmVeltPreview* p = nullptr;
+  std::function<void()> strike;
+  Print->OnDrawTextBand = [&](plat::TObject*, TBandType, plat::TCanvas*, const plat::UnicodeString& Text,
+                              const plat::TRect&, bool&) {
+    if (!strike || Text.empty() || Text.back() != u'2') return;
+    auto s = std::move(strike);
+    strike = nullptr;
+    s();
+  };
+  p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Strike;
+  } const cases[] = {
+      {"next", [&] { Press(p->btnNext); }},
+      {"zoom 200", [&] { p->ApplyScaleTag(200); }},
+      {"zoom 25", [&] { p->ApplyScaleTag(25); }},
+      {"scrolled", [&] { p->VScrollBar->SetPosition(40); }},
+      {"scrolled across", [&] { p->HScrollBar->SetPosition(30); }},
+  };
+  for (int scale : {50, 100}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << c.Name);
+      p->ApplyScaleTag(scale);
+      Press(p->btnFirst);
+      HeadlessHost::RunUntilIdle();
+      strike = c.Strike;
+      Press(p->btnNext);
+      const std::vector<unsigned char> turned = shot();
+      EXPECT_FALSE(strike);
+      EXPECT_EQ(Label(p), u"页 " + plat::IntToStr(panel->GetPageNo()) + u"/4 ");
+      p->Invalidate(), panel->Invalidate();
+      const std::vector<unsigned char> whole = shot();
+      EXPECT_TRUE(turned == whole);
+    }
   }
 }
 
