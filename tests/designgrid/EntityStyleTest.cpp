@@ -405,6 +405,7 @@ TEST_F(EntityStyleTest, GridHookOpensTheDialog) {
   EntityStyleFormFinalize();
   Grid->CellSetting(0, 0);  // no dialog without the unit
   EXPECT_EQ(Grid->PeekCell(0, 0), nullptr);
+  EntityStyleFormInitialize();  // as the library left it for the tests after this one
 }
 
 }  // namespace
