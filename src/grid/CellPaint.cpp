@@ -485,7 +485,7 @@ void TCustomVeltGrid::SetRTFLineSpace(double Value) {
   FLineSpace = static_cast<int>(std::nearbyint(Value * 1440 / 25.4));
   // The open rich-text editor takes the spacing at once (its selection
   // kept); a memo edits plain text and has no line spacing.
-  if (TInplaceRichEdit* E = FEditorMode ? FEditing->RichEditor() : nullptr) E->ApplyLineSpacing();
+  if (TInplaceRichEdit* E = GetEditorMode() ? FEditing->RichEditor() : nullptr) E->ApplyLineSpacing();
   if (FUpdateCount == 0) Invalidate();
 }
 

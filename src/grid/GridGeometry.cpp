@@ -292,7 +292,7 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   bool WasZero = FRowAxis->Height(ARow) == 0;
   // The commit of an open editor runs handlers: the row stays until the end.
   TOperationScope Scope(*this);
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   if (!Scope.GridAlive()) return;
   FRowAxis->SetVisible(ARow, Value, TUnitConverter{FUnitType});
   RowTotalsStaleFrom(ARow);
@@ -368,7 +368,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   CheckCellCount(Value, FCols);
   FRowOrder->SetSorted(false);
   SetGroupedFalse();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   ClearSelection();
   // The band's own rebuild (the data link lays it out inside operations):
   // the clearing runs now, not after the operation.
@@ -386,7 +386,7 @@ void TCustomVeltGrid::SetCols(int Value) {
   if (DeferInOperation([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   CheckCellCount(FRows, Value);
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   ClearSelection();
   ClearCol();
   Init();

@@ -48,7 +48,7 @@ class TGridInternals {
                              const std::vector<int>* MarkedRows);
 
   // ---- The Cell Designer's round trip (grid/GridDesignAccess.h) ----
-  static bool EditorMode(const G& Grid) { return Grid.FEditorMode; }
+  static bool EditorMode(const G& Grid) { return Grid.GetEditorMode(); }
   // The update counter raised and lowered without BeginUpdate and
   // EndUpdate: no recalculation or repaint follows.
   static void RaiseUpdateCount(G& Grid) { ++Grid.FUpdateCount; }

@@ -381,7 +381,7 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   }
   FSaveIndex = -1;
   if (FView.Row() < 0 || FView.Col() < 0 || ErrorRowCol(FView.Row(), FView.Col()) || FOptions.Contains(vgoRowSelect) || FUpdateCount > 0 ||
-      InUpdate || FEditorMode || !CellCanSetFocus(FView.Row() * FCols + FView.Col(), false))
+      InUpdate || GetEditorMode() || !CellCanSetFocus(FView.Row() * FCols + FView.Col(), false))
     return;
   TCellArea B = FocusBlock(*this);
   if (FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row) return;

@@ -52,7 +52,7 @@ void TCustomVeltGrid::Init() {
   OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
   FDownPoint = OldPoint = plat::TPoint(-1, -1);
   State = gsNormal;
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
 }
 
 

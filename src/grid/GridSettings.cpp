@@ -75,7 +75,7 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
 void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
   if (GetGrouped()) Value.Exclude(vgoShowFilter);
   if (Value == FOptions) return;
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   TVeltGridOptions Old = FOptions;
   FOptions = Value;
   auto Changed = [&](TVeltGridOption O) { return Old.Contains(O) != Value.Contains(O); };
@@ -96,7 +96,7 @@ void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
     FTitleHeight = On ? 20 : 0;
     ChangeTitleWH();
   }
-  if (Changed(vgoEditing) && FEditorMode) HideEditor();
+  if (Changed(vgoEditing) && GetEditorMode()) HideEditor();
   if (Changed(vgoRowSelect)) {
     RestoreFocus();
     ClearSelection();

@@ -124,7 +124,7 @@ void TCustomVeltGrid::ClearItem() {
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   if (DeferInOperation([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
   FView.Leave();
@@ -163,7 +163,7 @@ void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   FFocusIndex = FView.Row() * FCols + FView.Col();
   FView.MoveToCol(GetCol());
   FView.MoveToRow(GetRow());
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   if (!Redraw) return;
   FSaveIndex = -1;
   DrawFocusAfterMove();
@@ -214,7 +214,7 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   RestoreDraw();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FRows == 0) return EmptyAxis(true, Count);
@@ -293,7 +293,7 @@ void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   RestoreDraw();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FCols == 0) return EmptyAxis(false, Count);
@@ -431,7 +431,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   if (!HandleAllocated()) return;
   if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   if (FCols <= 1) return ClearCol();
   const int Old = FCols;
@@ -521,7 +521,7 @@ bool TCustomVeltGrid::DeferNamedRowDeletion(int ARow, int Count) {
 
 void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
   ClearSelection();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
   const int Old = FRows;
   const int Row = std::max(std::min(ARow, FRows - 1), 0);

@@ -345,7 +345,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
     return;
   }
   if (!HandleAllocated() || FPainting) return;
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   plat::TCustomForm* Form = GetTopParentForm(this);
   if ((!Form || (Form->GetVisible() && Form->GetEnabled())) && GetVisible() && GetEnabled() && GetTabStop() &&
       !GetComponentState().Contains(plat::csDesigning) && !GetComponentState().Contains(plat::csLoading) &&

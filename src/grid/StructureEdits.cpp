@@ -169,7 +169,7 @@ void TStructureEdits::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
   // With vgoAlwaysShowEditor the editor the edit closed opens again on the
   // current cell once the message that made the edit is done (a handler
   // that made it may still be on the stack).
-  if (G.GetOptions().Contains(vgoAlwaysShowEditor) && !G.FEditorMode && G.HandleAllocated() &&
+  if (G.GetOptions().Contains(vgoAlwaysShowEditor) && !G.GetEditorMode() && G.HandleAllocated() &&
       !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && !G.GetCellReadOnly(G.ViewState().Row(), G.ViewState().Col()))
     plat::PostMessage(G.GetHandle(), WM_SHOWEDITOR, 0, 0);
 }

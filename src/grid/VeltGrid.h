@@ -175,8 +175,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static void CheckCellCount(long long Rows, long long Cols);
   int GetRowByIndex(int Index) const;
   int GetColByIndex(int Index) const;
-  // Row and column of the focused slot; -1 (and FRow reset) when there is
-  // none or it lies outside the grid.
+  // Row and column of the focused slot; -1 when there is none or it lies
+  // outside the grid (GetRow then also clears the view state's current row).
   int GetRow();
   int GetCol() const;
   // The current row and column (Row, Col); -1 (and the field reset) when
@@ -703,7 +703,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // to none; closes an open editor.
   void Init();
   void HideEditor();
-  bool GetEditorMode() const { return FEditorMode; }
+  bool GetEditorMode() const;
   bool Selected(int ARow, int ACol) const;
   // The rectangle normalised and widened until no merged area crosses it.
   TCellArea InternalGetSelection(int Row1, int Col1, int Row2, int Col2);
@@ -1015,7 +1015,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool Assigning = false;
   // New cells taking their neighbours' style: they raise no OnChange.
   bool FQuietCellChange = false;
-  bool FEditorMode = false;
   // Where the user stands and what is shown: the current cell, the
   // selection, the first and last cells in view and the frozen band.
   const TGridViewState& ViewState() const { return FView; }
@@ -1323,8 +1322,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetUpdateShowCell() const { return FUpdateShowCell; }
 
   // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
-  // The selected area: the drag area while a drag extends it, else
-  // (FMultiSelBegin, FMultiSelEnd); Row1 is -1 when no area is selected.
+  // The selected area: the drag area while a drag extends it, else the
+  // view state's selection corners (ViewState().SelBegin(), SelEnd()); Row1
+  // is -1 when no area is selected.
   TCellArea GetSelectionArea() const;
   // The client rectangle of the selected area, or of the current cell when
   // none; an area partly scrolled under the frozen band starts at the
@@ -1566,7 +1566,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool InternalCellReadOnly(int ARow, int ACol);
   bool GetCellReadOnly(int ARow, int ACol);
   // The button kind of a cell's editor; GetEditStyle sets the editor's
-  // FUseDataList, GetSelfEditStyle the grid's.
+  // FUseDataList, GetSelfEditStyle the editing session's.
   TEditStyle GetEditStyle(int ACol, int ARow);
   TEditStyle GetSelfEditStyle(int ACol, int ARow);
   void RichEditSelectionChange(plat::TObject* Sender);
@@ -1582,8 +1582,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The open editor follows its cell to where sizes, merges or the end of an
   // update block have moved it (the grid runs it after each paint).
   void FollowEditorCell();
-  bool GetDirectInputEdit() const { return FDirectInputEdit; }
-  bool GetLoadText() const { return FLoadText; }
+  bool GetDirectInputEdit() const;
+  bool GetLoadText() const;
   void SetColumnTitleFont(plat::TFont* Value);
   void ColumnTitleFontChange(plat::TObject*) {}
 
@@ -1607,7 +1607,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
   TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
-  bool GetKeyFired() const { return FKeyFired; }
+  bool GetKeyFired() const;
 
   // ---- Data services of editing (GridServices.cpp) ----
   // The field bound to the position cannot be written from the cell: a
@@ -1637,17 +1637,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridCellEvent OnAfterEdit;
   plat::TNotifyEvent OnRichEditSelectionChange;
 
-  // The editing flags the editors and navigation read and write.
-  bool FChanging = false;
-  bool FEditHiding = false;
-  bool FShowingEdit = false;
-  bool FKeyFired = false;
-  bool FDirectInputEdit = false;
-  bool FLoadText = false;
-  bool FEditChanging = false;
-  bool FUseDataList = false;
-  bool FInCombo = false;
-  bool FDoKeyExit = false;
+  // The editing flags (FEditorMode, FChanging, FLoadText, ...) are the
+  // editing session's (edit/EditSession.h).
 
  protected:
   void KeyDown(plat::WORD& Key, plat::TShiftState Shift) override;

@@ -1,6 +1,7 @@
 #include "EditFixture.h"
 
 #include "foundation/CellTypes.h"
+#include "grid/edit/EditSession.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Ime.h"
 
@@ -88,11 +89,11 @@ TEST_F(InplaceEditorTest, UpMovesTheCaretToTheStartUnlessTypingOpenedTheEditor) 
 TEST_F(InplaceEditorTest, EnterInTheEditorTogglesBetweenAllSelectedAndTheCaretAtTheEnd) {
   Open(0, 1, u"text");
   plat::SendMessage(Editor()->GetHandle(), plat::EM_SETSEL, 1, 1);
-  Grid->FDoKeyExit = true;  // the grid leaves this Enter to the editor
+  Grid->EditSession().SetDoKeyExit(true);  // the grid leaves this Enter to the editor
   plat::SendMessage(Editor()->GetHandle(), plat::WM_CHAR, 13, 0);
   EXPECT_EQ(Editor()->GetSelStart(), 0);
   EXPECT_EQ(Editor()->GetSelLength(), 4);
-  Grid->FDoKeyExit = true;
+  Grid->EditSession().SetDoKeyExit(true);
   plat::SendMessage(Editor()->GetHandle(), plat::WM_CHAR, 13, 0);
   EXPECT_EQ(Editor()->GetSelStart(), 4);
   EXPECT_EQ(Editor()->GetSelLength(), 0);

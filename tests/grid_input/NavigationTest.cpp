@@ -129,11 +129,12 @@ TEST_F(NavigationTest, SettersFireTheEventsInOrderAndMayBeRefused) {
   EXPECT_EQ(Current(), std::make_pair(4, 1));
   RefuseRow = 1;
   RefuseCol = 1;
-  Grid->FEditorMode = true;
+  Grid->ShowEditor();
+  ASSERT_TRUE(Grid->GetEditorMode());
   Grid->SetRow(1);
   EXPECT_EQ(Log, (std::vector<std::string>{"leave 4,1", "before 1,1"}));
   EXPECT_EQ(Current(), std::make_pair(4, 1)) << "refused";
-  EXPECT_FALSE(Grid->FEditorMode) << "the editor was closed first";
+  EXPECT_FALSE(Grid->GetEditorMode()) << "the editor was closed first";
   Log.clear();
   Grid->SetCol(3);
   EXPECT_EQ(Log, (std::vector<std::string>{"leave 4,1", "before 4,3", "after 4,3"}));
@@ -204,10 +205,13 @@ TEST_F(NavigationTest, TheWheelScrollsRowsOrColumnsUnlessTheEditorIsOpen) {
   plat::HeadlessHost::Wheel(Grid, Client.Right / 2, Client.Bottom + 5, -1);
   EXPECT_EQ(Grid->Position(plat::SB_HORZ), 60) << "one column right";
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0);
-  Grid->FEditorMode = true;
+  Focus(0, 1);
+  Grid->ShowEditor();
+  ASSERT_TRUE(Grid->GetEditorMode());
   plat::HeadlessHost::Wheel(Grid, Client.Right / 2, Client.Bottom / 2, -1);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "the open editor keeps the wheel";
-  Grid->FEditorMode = false;
+  Grid->HideEditor();
+  ASSERT_FALSE(Grid->GetEditorMode());
   bool Asked = false;
   Grid->OnMouseWheelDown = [&](plat::TObject*, plat::TShiftState, plat::TPoint, bool& Handled) {
     Asked = true;
@@ -221,11 +225,12 @@ TEST_F(NavigationTest, TheWheelScrollsRowsOrColumnsUnlessTheEditorIsOpen) {
 TEST_F(NavigationTest, LosingTheFocusCommitsTheEditor) {
   Focus(1, 1);
   Grid->SetFocus();
-  Grid->FEditorMode = true;
+  Grid->ShowEditor();
+  ASSERT_TRUE(Grid->GetEditorMode());
   TVeltGrid Other(Form);
   Other.SetParent(Form);
   Other.SetFocus();
-  EXPECT_FALSE(Grid->FEditorMode);
+  EXPECT_FALSE(Grid->GetEditorMode());
   Grid->SetFocus();
   EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
 }

@@ -159,7 +159,7 @@ TCellArea TCellBlocks::SelectionArea() {
 }
 
 void TCellBlocks::SaveSelectionToStream(plat::TStream* Stream) {
-  if (G.FEditorMode && G.ViewState().SelBegin().Row == -1) {
+  if (G.GetEditorMode() && G.ViewState().SelBegin().Row == -1) {
     plat::Clipboard()->SetAsText(G.GetCellText(G.GetRealRow(), G.GetRealCol()));
     return;
   }
@@ -176,7 +176,7 @@ void TCellBlocks::LoadCellsFromStream(plat::TStream* Stream, int Row, int Col, b
   // The open editor's commit raises handlers: the block lands at (Row, Col)
   // as asked, what they change of the structure waits for it.
   TOperationScope Scope(G);
-  if (G.FEditorMode) G.HideEditor();
+  if (G.GetEditorMode()) G.HideEditor();
   if (!Scope.GridAlive()) return;
   Place(Block, Row, Col, ApplySizes, SkipHidden, TextOnly);
 }
@@ -245,7 +245,7 @@ void TCellBlocks::SaveSelectionToFile(const UnicodeString& FileName) {
 
 void TCellBlocks::LoadCellsFromFile(const UnicodeString& FileName, int Row, int Col, bool ApplySizes) {
   const TEventToken Token = G.EventToken();  // the editor's commit may free the grid
-  if (G.FEditorMode) G.HideEditor();
+  if (G.GetEditorMode()) G.HideEditor();
   if (!Token.GridAlive()) return;
   plat::TFileStream File(FileName, plat::fmOpenRead | plat::fmShareDenyNone);
   LoadCellsFromStream(&File, Row, Col, ApplySizes, false);
@@ -263,7 +263,7 @@ void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCou
   // recalculation raise handlers while both areas are held: their structure
   // edits wait for the copy's end; a handler that frees the grid ends it.
   TOperationScope Scope(G);
-  if (G.FEditorMode) G.HideEditor();
+  if (G.GetEditorMode()) G.HideEditor();
   if (!Scope.GridAlive()) return;
   G.BeginUpdate();
   try {

@@ -98,7 +98,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
   }
   if (FRecordsReadOnly) return;
   if (plat::TField* F = MasterDBField(ARow, ACol)) {
-    EnsureEditing(F->GetDataSet(), FGrid.FEditChanging);
+    EnsureEditing(F->GetDataSet(), FGrid.EditSession().EditChangingFlag());
     SetFieldText(F, Text);
     return;
   }
@@ -108,7 +108,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
   const TEventToken Token = FGrid.EventToken();
   WriteBodyField(Rec, F, [&] { SetFieldText(F, Text); });
   if (!Token.GridAlive()) return;
-  if (FGrid.FEditorMode && FGrid.ViewState().Row() == ARow && FGrid.ViewState().Col() == ACol && FGrid.GetEditor()) {
+  if (FGrid.GetEditorMode() && FGrid.ViewState().Row() == ARow && FGrid.ViewState().Col() == ACol && FGrid.GetEditor()) {
     FGrid.EditSession().SetBeforeText(Text);
     FGrid.GetEditor()->SetText(Text);
   }
@@ -137,7 +137,7 @@ void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::f
   const TEventToken Token = FGrid.EventToken();
   const int OldRecord = FDataLink->GetActiveRecord(), OldRecNo = DS->GetRecNo();
   if (OldRecord == Rec) {
-    EnsureEditing(DS, FGrid.FEditChanging);
+    EnsureEditing(DS, FGrid.EditSession().EditChangingFlag());
     Write();
     return;
   }
@@ -158,7 +158,7 @@ void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::f
         PostDataSet();
         if (!Token.GridAlive() || !FDataLink || FDataLink->GetDataSet() != DS || !DS->GetActive()) return;
         FDataLink->SetActiveRecord(Rec);
-        EnsureEditing(DS, FGrid.FEditChanging);
+        EnsureEditing(DS, FGrid.EditSession().EditChangingFlag());
         Write();
         if (Token.GridAlive() && Editing(DS)) DS->Post();
       } catch (...) {
@@ -342,14 +342,14 @@ void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
   if (!F->CanModify() || Blob || !DS) return;
   // The data set's handlers may free the grid: nothing of it is touched then.
   const TEventToken Token = FGrid.EventToken();
-  FGrid.FEditChanging = true;
+  FGrid.EditSession().SetEditChanging(true);
   try {
     DS->Edit();
   } catch (...) {
-    if (Token.GridAlive()) FGrid.FEditChanging = false;
+    if (Token.GridAlive()) FGrid.EditSession().SetEditChanging(false);
     throw;
   }
-  if (Token.GridAlive()) FGrid.FEditChanging = false;
+  if (Token.GridAlive()) FGrid.EditSession().SetEditChanging(false);
 }
 
 void TGridDataBinding::StoreEditedText(int ARow, int ACol, const UnicodeString& Value, bool Write) {

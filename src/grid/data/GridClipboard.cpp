@@ -182,7 +182,7 @@ std::vector<std::vector<UnicodeString>> SplitTabbedText(const UnicodeString& Tex
 
 void TGridClipboard::Copy(bool Cut) {
   const bool MultiSelect = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1;
-  if (!MultiSelect && G.FEditorMode) {
+  if (!MultiSelect && G.GetEditorMode()) {
     // The open editor copies its own selection.
     if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_COPY, 0, 0);
@@ -577,12 +577,12 @@ void TGridClipboard::Paste(bool OnlyText) {
   TOperationScope Scope(G);
   plat::TClipboard* Clip = plat::Clipboard();
   if (Clip->HasFormat(G.GetClipFormat())) {
-    if (G.FEditorMode) G.HideEditor();
+    if (G.GetEditorMode()) G.HideEditor();
     if (!Scope.GridAlive() || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
     PasteBlock(OnlyText);
     return;
   }
-  if (G.FEditorMode) {
+  if (G.GetEditorMode()) {
     if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_PASTE, 0, 0);
     return;

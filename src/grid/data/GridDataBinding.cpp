@@ -71,9 +71,9 @@ void TGridDataBinding::FocusField(TVeltGridDataLink* Link, plat::TField** Field)
 
 void TGridDataBinding::EditingChanged(TVeltGridDataLink* Link) {
   TCustomVeltGrid& G = FGrid;
-  if (G.FEditChanging) return;
+  if (G.EditSession().EditChanging()) return;
   const TEventToken Token = G.EventToken();
-  datalink::WithFlag(G.FEditChanging, Token, [&] {
+  datalink::WithFlag(G.EditSession().EditChangingFlag(), Token, [&] {
     const bool Master = G.IsMasterDBCell(G.ViewState().Row(), G.ViewState().Col());
     const bool Body = IsBodyLink(Link) && IsBodyDBCell(G.ViewState().Row(), G.ViewState().Col());
     if (!Master && !Body) return;
@@ -342,7 +342,7 @@ bool TGridDataBinding::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRo
     return FGrid.GetTitleRows() + N + FGrid.GetFooterRows();
   };
   if (Wanted() == OldRows) return false;
-  if (FGrid.FEditorMode) {
+  if (FGrid.GetEditorMode()) {
     // The open editor's text lands in its cell before the cells are saved;
     // its handlers may have laid out the band already, or freed the grid.
     const int Rows = FGrid.GetRows();
@@ -604,7 +604,7 @@ bool TGridDataBinding::TakeFirstRecord(int ARow, int ACol) {
   // The editor is opening on this row: the data set's notices of the new
   // record do not open it again. Its handlers may free the grid.
   const TEventToken Token = FGrid.EventToken();
-  datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Append(); });
+  datalink::WithFlag(FGrid.EditSession().EditChangingFlag(), Token, [&] { DS->Append(); });
   return Token.GridAlive();
 }
 
@@ -659,7 +659,7 @@ void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const Unico
         if (DS->GetBookmark() != Mark) DS->GotoBookmark(Mark);
         // AfterScroll may free the grid.
         if (!Token.GridAlive()) return;
-        datalink::WithFlag(FGrid.FEditChanging, Token, [&] { DS->Edit(); });
+        datalink::WithFlag(FGrid.EditSession().EditChangingFlag(), Token, [&] { DS->Edit(); });
         if (!Token.GridAlive() || BodyDataSet() != DS) return;
         plat::TField* F = DS->FindField(FieldName);
         if (!F) throw plat::EDatabaseError(u"Field '" + FieldName + u"' not found: nothing more is written");

@@ -681,7 +681,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   // as it was (GridEvents.h, rule 6).
   RefuseInOperation(u"ImportFromExcel");
   auto token = EventToken();
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   TGridImport import(*this, FileName, StartRow, StartCol, EndRow, EndCol, SheetIndex, ProgressBar);
   {
     // The read raises OnImportCell and the progress and lets messages
@@ -719,7 +719,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
 
 bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, TProgressBar* ProgressBar) {
   RefuseInOperation(u"ImportFromExcel");
-  if (FEditorMode) HideEditor();
+  if (GetEditorMode()) HideEditor();
   return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
 }
 

@@ -260,8 +260,8 @@ void TCellPopups::CalendarSelected(TPopupMonthCalendar* Calendar) {
     ~Flag() {
       if (Token.GridAlive()) F = false;
     }
-  } Changing{G.FChanging, Token};
-  G.FChanging = true;
+  } Changing{G.EditSession().ChangingFlag(), Token};
+  G.EditSession().SetChanging(true);
   G.EditSession().StoreText(R, C, Text, true, R, C);
   if (!Token.GridAlive() || G.ErrorRowCol(R, C)) return;
   G.RefreshCell(R, C);
@@ -419,7 +419,7 @@ void TCellPopups::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
   if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
     const bool Enter = Key == plat::VK_RETURN;
     CloseUp(Enter);
-    if (Enter) FGrid.FDoKeyExit = true;
+    if (Enter) FGrid.EditSession().SetDoKeyExit(true);
     Key = 0;
   }
 }

@@ -71,7 +71,7 @@ void TEditSession::Open(bool Resuming) {
   if (!Cell || G.CellReadOnly(Cell) || !Scope.GridAlive()) return;
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;
-  G.FEditorMode = true;
+  FEditorMode = true;
   FBeforeText = Cell->GetText();
   // A bound field's text is what the link writes back until the user types;
   // its data set goes into edit state, whose handlers may free the grid.
@@ -81,7 +81,7 @@ void TEditSession::Open(bool Resuming) {
   } catch (...) {
     // A handler refused the edit: no editor opens, and the key or click
     // that asked for it reaches no cell.
-    if (Scope.GridAlive()) G.FEditorMode = false;
+    if (Scope.GridAlive()) FEditorMode = false;
     throw;
   }
   if (!Scope.GridAlive()) return;
@@ -92,16 +92,16 @@ void TEditSession::Open(bool Resuming) {
     FBeforeStream->Clear();
     if (Cell->GetRichStream()) Cell->SaveRichTextToStream(FBeforeStream.get());
   }
-  G.FShowingEdit = true;
+  FShowingEdit = true;
   try {
     UpdateEdit();
   } catch (...) {
-    if (Scope.GridAlive()) G.FShowingEdit = false;
+    if (Scope.GridAlive()) FShowingEdit = false;
     throw;
   }
   if (!Scope.GridAlive()) return;
-  G.FShowingEdit = false;
-  G.FDirectInputEdit = false;
+  FShowingEdit = false;
+  FDirectInputEdit = false;
   if (G.OnShowEditor && !Resuming) G.OnShowEditor(&G, R, C);
 }
 
@@ -133,7 +133,7 @@ void TEditSession::UpdateEdit() {
     if (FEdit == Old) FEdit = nullptr;
     G.RetireEditor(Old);
     Cell = G.CellAfterEvent(Token, R, C);
-    if (!Cell || !G.FEditorMode) return;
+    if (!Cell || !FEditorMode) return;
   }
   bool SetUp = false;
   if (!FEdit) {
@@ -271,14 +271,14 @@ bool TEditSession::SetUpEditor(TCellInfo* Cell) {
   E->SetColor(Color);
   E->SetMaxLength(Cell->GetMaxLength());
   E->SetEditMask(Cell->GetMask());
-  G.FLoadText = true;
+  FLoadText = true;
   try {
     E->SetPasswordChar(static_cast<plat::WideChar>(static_cast<unsigned char>(Cell->GetPasswordChar())));
   } catch (...) {
-    G.FLoadText = false;
+    FLoadText = false;
     throw;
   }
-  G.FLoadText = false;
+  FLoadText = false;
   E->SetCharCase(static_cast<plat::TEditCharCase>(Cell->GetCharCase()));
   E->SetWordWrap(Cell->GetWordWrap());
   E->SetAlignment(Cell->GetHorAlignment());
@@ -316,12 +316,12 @@ void TEditSession::PlaceCaretUnderMouse(plat::TWinControl* Editor) {
 
 void TEditSession::Close() {
   TCustomVeltGrid& G = FGrid;
-  if (!G.FEditorMode) return;
+  if (!FEditorMode) return;
   // The commit: what its handlers change of the structure waits until the
   // typed text is in the cell it was typed in and the editor is closed.
   TOperationScope Scope(G);
-  G.FEditorMode = false;
-  G.FEditHiding = true;
+  FEditorMode = false;
+  FEditHiding = true;
   try {
     HideEdit();
     if (Scope.GridAlive()) {
@@ -333,13 +333,13 @@ void TEditSession::Close() {
   } catch (...) {
     if (Scope.GridAlive()) {
       FBeforeText = FEditText = UnicodeString();
-      G.FEditHiding = false;
+      FEditHiding = false;
     }
     throw;
   }
   if (!Scope.GridAlive()) return;
   FBeforeText = FEditText = UnicodeString();
-  G.FEditHiding = false;
+  FEditHiding = false;
   if (G.GetOptions().Contains(vgoRowSelect))
     G.SelectRow();
   else if (!G.GetChangingCell() && G.HandleAllocated())
@@ -390,20 +390,20 @@ void TEditSession::UpdateText() {
 
 void TEditSession::Cancel() {
   TCustomVeltGrid& G = FGrid;
-  if (!G.FEditorMode) return;
+  if (!FEditorMode) return;
   // The opening text goes back into the editor without being stored.
   plat::TWinControl* Plain = FEditType == ectEdit ? static_cast<plat::TWinControl*>(FEdit)
                              : FEditType == ectMemo ? static_cast<plat::TWinControl*>(FMemoEdit)
                                                     : nullptr;
   if (Plain) {
-    G.FLoadText = true;
+    FLoadText = true;
     try {
       Plain->SetText(FBeforeText);
     } catch (...) {
-      G.FLoadText = false;
+      FLoadText = false;
       throw;
     }
-    G.FLoadText = false;
+    FLoadText = false;
   }
   if (FEditType == ectRichEdit && FRichEdit) {
     FBeforeStream->SetPosition(0);
@@ -431,7 +431,7 @@ TEditSession::TPlace TEditSession::HoldPlace() {
   TCustomVeltGrid& G = FGrid;
   TPlace Place;
   plat::TWinControl* E = Active();
-  if (!G.FEditorMode || !E || !E->HandleAllocated()) return Place;
+  if (!FEditorMode || !E || !E->HandleAllocated()) return Place;
   int R = -1, C = -1;
   switch (FEditType) {
     case ectRichEdit: R = FRichEdit->FRow, C = FRichEdit->FCol; break;
@@ -446,7 +446,7 @@ TEditSession::TPlace TEditSession::HoldPlace() {
     Place.SelStart = Edit.GetSelStart();
     Place.SelLength = Edit.GetSelLength();
   });
-  Place.DirectInput = G.FDirectInputEdit;
+  Place.DirectInput = FDirectInputEdit;
   return Place;
 }
 
@@ -458,7 +458,7 @@ void TEditSession::DropPlace(const TPlace& Place) {
 
 bool TEditSession::CurrentFollowsItsRow() {
   TCustomVeltGrid& G = FGrid;
-  if (G.FEditorMode) return true;
+  if (FEditorMode) return true;
   return FHeldRow != 0 && G.ViewState().Row() >= 0 && G.RowOfIdentity(FHeldRow) == G.ViewState().Row();
 }
 
@@ -467,7 +467,7 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   if (Place.Row == 0) return true;
   const int R = G.RowOfIdentity(Place.Row), C = G.ColOfIdentity(Place.Col);
   DropPlace(Place);
-  if (G.FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return true;
+  if (FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return true;
   int CurR = G.ViewState().Row(), CurC = G.ViewState().Col();
   G.GetRealRowCol(CurR, CurC);
   if (CurR != R || CurC != C || !G.GetOptions().Contains(vgoEditing)) return true;
@@ -477,10 +477,10 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   Open(true);
   if (!Token.GridAlive()) return false;
   plat::TWinControl* E = Active();
-  if (!G.FEditorMode || !E || !E->HandleAllocated()) return true;
+  if (!FEditorMode || !E || !E->HandleAllocated()) return true;
   // Typing goes on as it was: keys typed into a cell (not opened by F2)
   // still leave it with the arrows.
-  G.FDirectInputEdit = Place.DirectInput;
+  FDirectInputEdit = Place.DirectInput;
   WithCaretOf(E, [&](auto& Edit) {
     const int Length = static_cast<int>(Edit.GetText().size());
     Edit.SetSelStart(std::min(Place.SelStart, Length));
@@ -518,7 +518,7 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
   // again by its position after each.
   if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
   if (!ReadOnly) {
-    if (!G.FChanging && G.OnSetText) {
+    if (!FChanging && G.OnSetText) {
       G.OnSetText(&G, ARow, ACol, Value);
       if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
     }
@@ -528,18 +528,18 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
       if (G.GetTopPanel()) G.GetTopPanel()->Invalidate();
     }
   }
-  if (!G.FChanging && G.HandleAllocated()) G.UpdateRoundCell(G.GetCanvas(), ARow, ACol);
-  if (G.FChanging && G.OnChange) {
+  if (!FChanging && G.HandleAllocated()) G.UpdateRoundCell(G.GetCanvas(), ARow, ACol);
+  if (FChanging && G.OnChange) {
     G.OnChange(&G, EventRow, EventCol);
     if (!Token.GridAlive()) return;
   }
   FEditText = Value;
   // A read-only cell passes no text on to its bound field.
   if (!ReadOnly && !G.ErrorRowCol(ARow, ACol)) {
-    G.DataBinding().StoreEditedText(ARow, ACol, Value, !G.FChanging || Force);
+    G.DataBinding().StoreEditedText(ARow, ACol, Value, !FChanging || Force);
     if (!Token.GridAlive()) return;
   }
-  if (G.FChanging) return;
+  if (FChanging) return;
   if (Value == FBeforeText && !IsFormulaText(Value)) return;
   if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
   CommitFormula(Cell, Value);
@@ -591,7 +591,7 @@ UnicodeString TEditSession::RichPlainText(plat::TStream* Stream) {
 
 void TEditSession::SetRichEditText(int ACol, int ARow) {
   TCustomVeltGrid& G = FGrid;
-  if (G.ErrorRowCol(ARow, ACol) || G.FShowingEdit || !FRichEdit) return;
+  if (G.ErrorRowCol(ARow, ACol) || FShowingEdit || !FRichEdit) return;
   // As StoreText: the handlers below (OnGetReadOnly, the repaint's, OnChange,
   // OnUpdateData, OnAfterEdit) run while the cell is held, so what they
   // change of the structure waits; one that frees the grid ends the store.
@@ -599,14 +599,14 @@ void TEditSession::SetRichEditText(int ACol, int ARow) {
   TCellInfo* Cell = G.Cells(ARow, ACol);
   if (!Cell) return;
   int ER = FRichEdit->FRow, EC = FRichEdit->FCol;
-  if (!G.FChanging) {
+  if (!FChanging) {
     const bool ReadOnly = G.CellReadOnly(Cell);
     if (!Scope.GridAlive()) return;
     if (!ReadOnly) Cell->AssignRich(FRichEdit);
     if (G.HandleAllocated()) G.UpdateRoundCell(G.GetCanvas(), ARow, ACol);
     if (!Scope.GridAlive()) return;
   }
-  if (G.FChanging) {
+  if (FChanging) {
     if (G.OnChange) G.OnChange(&G, ER, EC);
     return;
   }

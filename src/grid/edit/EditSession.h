@@ -130,6 +130,49 @@ class TEditSession {
     return true;
   }
 
+  // ---- The editing flags: the session's own state; the editors, the key
+  // table, the pick lists and the data binding read them and set them
+  // through the setters here ----
+  // An editor is open on the current cell (the grid's EditorMode).
+  bool EditorMode() const { return FEditorMode; }
+  void SetEditorMode(bool Value) { FEditorMode = Value; }
+  // The editor's text is being stored as it is typed (OnChange), not
+  // committed; ChangingFlag for a scope that sets and restores it.
+  bool Changing() const { return FChanging; }
+  void SetChanging(bool Value) { FChanging = Value; }
+  bool& ChangingFlag() { return FChanging; }
+  // The editor is being hidden (its commit runs), or set up and shown.
+  bool EditHiding() const { return FEditHiding; }
+  void SetEditHiding(bool Value) { FEditHiding = Value; }
+  bool ShowingEdit() const { return FShowingEdit; }
+  void SetShowingEdit(bool Value) { FShowingEdit = Value; }
+  // A key reaching the grid is being handled (the grid's KeyFired).
+  bool KeyFired() const { return FKeyFired; }
+  void SetKeyFired(bool Value) { FKeyFired = Value; }
+  bool& KeyFiredFlag() { return FKeyFired; }
+  // The editor was opened by typing: the arrows leave it for the cells.
+  bool DirectInputEdit() const { return FDirectInputEdit; }
+  void SetDirectInputEdit(bool Value) { FDirectInputEdit = Value; }
+  // A text is being loaded into the editor: its change notice stores nothing.
+  bool LoadText() const { return FLoadText; }
+  void SetLoadText(bool Value) { FLoadText = Value; }
+  // The grid itself puts a bound data set into edit or append state: the
+  // data link's notices of it are not taken as the data set's own.
+  bool EditChanging() const { return FEditChanging; }
+  void SetEditChanging(bool Value) { FEditChanging = Value; }
+  bool& EditChangingFlag() { return FEditChanging; }
+  // The grid's pick list shows a data set's values.
+  bool UseDataList() const { return FUseDataList; }
+  void SetUseDataList(bool Value) { FUseDataList = Value; }
+  // A pick list was just closed by the list editor's own keys: the next
+  // vertical arrow moves between cells.
+  bool InCombo() const { return FInCombo; }
+  void SetInCombo(bool Value) { FInCombo = Value; }
+  // The Enter that closed the grid's pick list: its character is not taken
+  // again by the grid.
+  bool DoKeyExit() const { return FDoKeyExit; }
+  void SetDoKeyExit(bool Value) { FDoKeyExit = Value; }
+
   // ---- Storing ----
   // Store a text in the cell at (ACol, ARow): live while FChanging is set
   // (OnChange), else as a commit (OnSetText, sort mark, bound field,
@@ -204,6 +247,18 @@ class TEditSession {
   // The keys that came while a typed key opened the editor (KeepKey).
   int FKeyOpens = 0;
   std::u16string FKeptKeys;
+  // The editing flags (see their accessors).
+  bool FEditorMode = false;
+  bool FChanging = false;
+  bool FEditHiding = false;
+  bool FShowingEdit = false;
+  bool FKeyFired = false;
+  bool FDirectInputEdit = false;
+  bool FLoadText = false;
+  bool FEditChanging = false;
+  bool FUseDataList = false;
+  bool FInCombo = false;
+  bool FDoKeyExit = false;
 };
 
 }  // namespace velt

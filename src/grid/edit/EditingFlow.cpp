@@ -88,7 +88,7 @@ TCellInfo* TCustomVeltGrid::EditCell(int ARow, int ACol) {
 // ---- Opening ----
 
 void TCustomVeltGrid::Edit() {
-  if (FEditorMode || ErrorRowCol(FView.Row(), FView.Col())) return;
+  if (GetEditorMode() || ErrorRowCol(FView.Row(), FView.Col())) return;
   if (!PeekCell(FView.Row(), FView.Col()) && !EmptyPositionEditable(FView.Row(), FView.Col())) return;
   TCellInfo* Cell = EditCell(FView.Row(), FView.Col());
   if (!Cell || CellReadOnly(Cell)) return;
@@ -101,7 +101,7 @@ void TCustomVeltGrid::Edit() {
 }
 
 void TCustomVeltGrid::ShowEditor() {
-  if (FKeyFired && HandleAllocated())
+  if (FEditing->KeyFired() && HandleAllocated())
     plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
   else
     InternalShowEditor();
@@ -120,7 +120,7 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   }
   if (!Token.GridAlive()) return;
   const std::u16string Following = FEditing->EndKeyOpen();
-  if (!FEditorMode) return;
+  if (!GetEditorMode()) return;
   // The structure edits the opening's handlers asked for (a data set's
   // BeforeEdit or AfterEdit sorting, shrinking the columns) run now, before
   // the character: the editor follows its row through them, and the
@@ -129,13 +129,13 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   // in the cell and the rest elsewhere.
   if (EndKeyScope) {
     EndKeyScope();
-    if (!Token.GridAlive() || !FEditorMode) return;
+    if (!Token.GridAlive() || !GetEditorMode()) return;
   }
   // The structure edits OnChange asks for meanwhile wait until the
   // characters are in the editor, so that a commit they force stores what
   // was typed, in the cell it was typed into.
   TOperationScope Scope(*this);
-  FDirectInputEdit = true;
+  FEditing->SetDirectInputEdit(true);
   int R = GetRealRow(), C = GetRealCol();
   if (ErrorRowCol(R, C)) return;
   GetRealRowCol(R, C);
@@ -169,7 +169,7 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   // open on this cell, or nowhere.
   plat::SendMessage(Target->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Ch), 0);
   for (char16_t Next : Following) {
-    if (!Token.GridAlive() || !FEditorMode) return;
+    if (!Token.GridAlive() || !GetEditorMode()) return;
     plat::TWinControl* E = FEditing->Active();
     if (!E || !E->HandleAllocated()) return;
     plat::SendMessage(E->GetHandle(), plat::WM_CHAR, static_cast<plat::WPARAM>(Next), 0);
@@ -191,7 +191,7 @@ void TCustomVeltGrid::FollowEditorCell() {
 }
 
 bool TCustomVeltGrid::CanEditShow() {
-  return FEditorMode && !GetComponentState().Contains(plat::csDesigning) && HandleAllocated() &&
+  return GetEditorMode() && !GetComponentState().Contains(plat::csDesigning) && HandleAllocated() &&
          (FOptions.Contains(vgoAlwaysShowEditor) || IsActiveControl());
 }
 
@@ -205,7 +205,7 @@ TInplaceEditor* TCustomVeltGrid::CreateSpinEditor() { return new TInplaceSpinEdi
 
 TVeltRichEdit* TCustomVeltGrid::GetRichEdit() {
   TInplaceRichEdit* E = FEditing->RichEditor();
-  return FEditorMode && FEditing->EditType() == ectRichEdit && WindowShown(E) ? E : nullptr;
+  return GetEditorMode() && FEditing->EditType() == ectRichEdit && WindowShown(E) ? E : nullptr;
 }
 
 // ---- The editing session (edit/EditSession.cpp) ----
@@ -223,6 +223,10 @@ void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value
   FEditing->SetMemoText(ACol, ARow, Value, Force);
 }
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) { FEditing->SetRichEditText(ACol, ARow); }
+bool TCustomVeltGrid::GetEditorMode() const { return FEditing->EditorMode(); }
+bool TCustomVeltGrid::GetKeyFired() const { return FEditing->KeyFired(); }
+bool TCustomVeltGrid::GetDirectInputEdit() const { return FEditing->DirectInputEdit(); }
+bool TCustomVeltGrid::GetLoadText() const { return FEditing->LoadText(); }
 TInplaceEditor* TCustomVeltGrid::GetEditor() const { return FEditing->Editor(); }
 TInplaceMemo* TCustomVeltGrid::GetMemoEdit() const { return FEditing->MemoEditor(); }
 TEditControlType TCustomVeltGrid::GetEditType() const { return FEditing->EditType(); }
@@ -241,7 +245,7 @@ UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) 
 }
 
 void TCustomVeltGrid::RichEditSelectionChange(plat::TObject*) {
-  if (FEditorMode && FEditing->EditType() == ectRichEdit && GetRichEdit() && OnRichEditSelectionChange)
+  if (GetEditorMode() && FEditing->EditType() == ectRichEdit && GetRichEdit() && OnRichEditSelectionChange)
     OnRichEditSelectionChange(this);
 }
 
@@ -287,7 +291,7 @@ void TCustomVeltGrid::UpdateRoundCell(plat::TCanvas* Canvas, int ARow, int ACol)
 
 void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
-  if (FDestroying || FLoadText) return;
+  if (FDestroying || FEditing->LoadText()) return;
   if (plat::HIWORD(static_cast<plat::DWORD>(Message.WParam)) != plat::EN_CHANGE) return;
   auto From = reinterpret_cast<plat::HWND>(Message.LParam);
   auto From_ = [From](plat::TWinControl* E) { return E && E->HandleAllocated() && From == E->GetHandle() && WindowShown(E); };
@@ -296,21 +300,21 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   // The text flows into the cell and raises OnChange, whose handler may
   // free the grid (and the editor with it): nothing is touched after that.
   const TEventToken Token = EventToken();
-  FChanging = true;
+  FEditing->SetChanging(true);
   try {
     UpdateText();
   } catch (...) {
-    if (Token.GridAlive()) FChanging = false;
+    if (Token.GridAlive()) FEditing->SetChanging(false);
     throw;
   }
-  if (Token.GridAlive()) FChanging = false;
+  if (Token.GridAlive()) FEditing->SetChanging(false);
 }
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
   FPopups->HideCalendar(true);
   if (FPopups->ListVisible() && reinterpret_cast<plat::TControl*>(Message.LParam) != FPopups->PickList())
     FPopups->CloseUp(false);
-  if (FEditorMode) {
+  if (GetEditorMode()) {
     plat::TWinControl* E = ActiveEditor();
     if (E && E->HandleAllocated()) {
       plat::TMessage Copy = Message;
@@ -324,7 +328,7 @@ void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
 void TCustomVeltGrid::DoExit() {
   // The focus has left the grid and its editors: the open editor commits,
   // so that nothing typed waits in an editor while the form saves.
-  if (FEditorMode && !FOptions.Contains(vgoAlwaysShowEditor)) HideEditor();
+  if (GetEditorMode() && !FOptions.Contains(vgoAlwaysShowEditor)) HideEditor();
   plat::TCustomControl::DoExit();
 }
 
@@ -365,7 +369,7 @@ TEditStyle StyleOfCell(TCellInfo* Cell) {
 }
 }  // namespace
 
-// Lookup fields have no lookup list here, so FUseDataList stays clear and
+// Lookup fields have no lookup list here, so FEditing->UseDataList() stays clear and
 // the cell decides.
 TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol)) return esSimple;
@@ -375,7 +379,7 @@ TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
 
 TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol)) return esSimple;
-  FUseDataList = false;
+  FEditing->SetUseDataList(false);
   return StyleOfCell(Cells(ARow, ACol));
 }
 

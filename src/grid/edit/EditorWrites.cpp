@@ -25,19 +25,19 @@ bool BoundTo(const TEditor* E, int ARow, int ACol) {
 }  // namespace
 
 TInplaceEditor* TEditSession::PlainEditorOn(int ARow, int ACol) const {
-  return FGrid.FEditorMode && BoundTo(Editor(), ARow, ACol) ? Editor() : nullptr;
+  return FEditorMode && BoundTo(Editor(), ARow, ACol) ? Editor() : nullptr;
 }
 
 TInplaceMemo* TEditSession::MemoEditorOn(int ARow, int ACol) const {
-  return FGrid.FEditorMode && BoundTo(MemoEditor(), ARow, ACol) ? MemoEditor() : nullptr;
+  return FEditorMode && BoundTo(MemoEditor(), ARow, ACol) ? MemoEditor() : nullptr;
 }
 
 TInplaceRichEdit* TEditSession::RichEditorOn(int ARow, int ACol) const {
-  return FGrid.FEditorMode && BoundTo(RichEditor(), ARow, ACol) ? RichEditor() : nullptr;
+  return FEditorMode && BoundTo(RichEditor(), ARow, ACol) ? RichEditor() : nullptr;
 }
 
 int TEditSession::EditorRowInColumn(int ACol) {
-  if (!FGrid.FEditorMode || FGrid.GetRealCol() != ACol) return -1;
+  if (!FEditorMode || FGrid.GetRealCol() != ACol) return -1;
   return FGrid.GetRealRow();
 }
 
@@ -46,28 +46,28 @@ void TEditSession::EditorTakesText(int ARow, int ACol, const UnicodeString& Text
   if (!E) E = MemoEditorOn(ARow, ACol);
   if (!E) return;
   SetBeforeText(Text);
-  FGrid.FLoadText = true;
+  FLoadText = true;
   try {
     E->SetText(Text);
   } catch (...) {
-    FGrid.FLoadText = false;
+    FLoadText = false;
     throw;
   }
-  FGrid.FLoadText = false;
+  FLoadText = false;
 }
 
 bool TEditSession::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
   TInplaceRichEdit* R = RichEditorOn(ARow, ACol);
   if (!R) return false;
-  FGrid.FLoadText = true;
+  FLoadText = true;
   try {
     R->SetText(Text);
     KeepRichContent();
   } catch (...) {
-    FGrid.FLoadText = false;
+    FLoadText = false;
     throw;
   }
-  FGrid.FLoadText = false;
+  FLoadText = false;
   return true;
 }
 
@@ -92,14 +92,14 @@ void TEditSession::EditorTakesMaxLength(int ARow, int ACol, int Length) {
 bool TEditSession::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
   TInplaceEditor* E = PlainEditorOn(ARow, ACol);
   if (!E) return false;
-  FGrid.FLoadText = true;
+  FLoadText = true;
   try {
     E->SetPasswordChar(static_cast<plat::WideChar>(static_cast<unsigned char>(Ch)));
   } catch (...) {
-    FGrid.FLoadText = false;
+    FLoadText = false;
     throw;
   }
-  FGrid.FLoadText = false;
+  FLoadText = false;
   return true;
 }
 
@@ -120,14 +120,14 @@ void TEditSession::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
 void TEditSession::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
   TInplaceEditor* E = PlainEditorOn(ARow, ACol);
   if (!E) return;
-  FGrid.FLoadText = true;
+  FLoadText = true;
   try {
     E->SetEditMask(Mask);
   } catch (...) {
-    FGrid.FLoadText = false;
+    FLoadText = false;
     throw;
   }
-  FGrid.FLoadText = false;
+  FLoadText = false;
 }
 
 void TEditSession::EditorTakesItems(TCellInfo* Cell) {

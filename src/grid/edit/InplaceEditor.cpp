@@ -2,6 +2,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/windows/Clipbrd.h"
@@ -172,7 +173,7 @@ void TInplaceEditor::UpdateContents() {
   // this editor with it.
   TCustomVeltGrid* Grid = FGrid;
   TOperationScope Scope(*Grid);
-  Grid->FLoadText = true;
+  Grid->EditSession().SetLoadText(true);
   try {
     SetEditText(UnicodeString());
     SetEditMask(Cell->GetMask());
@@ -181,10 +182,10 @@ void TInplaceEditor::UpdateContents() {
     SetText(Text);
     SetMaxLength(Cell->GetMaxLength());
   } catch (...) {
-    if (Scope.GridAlive()) Grid->FLoadText = false;
+    if (Scope.GridAlive()) Grid->EditSession().SetLoadText(false);
     throw;
   }
-  Grid->FLoadText = false;
+  Grid->EditSession().SetLoadText(false);
 }
 
 void TInplaceEditor::SetIme() {
@@ -298,7 +299,7 @@ bool TInplaceEditor::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat:
 }
 
 void TInplaceEditor::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) {
-  if (FGrid) FGrid->FDirectInputEdit = false;
+  if (FGrid) FGrid->EditSession().SetDirectInputEdit(false);
   plat::TCustomMaskEdit::MouseDown(Button, Shift, X, Y);
 }
 
@@ -337,7 +338,7 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
       bool Lines = Cell && Cell->GetWordWrap() && GetEditText().find(u"\r\n") != UnicodeString::npos;
       if (Forward && !Lines) {
         ToGrid();
-      } else if (FGrid->FDirectInputEdit) {
+      } else if (FGrid->EditSession().DirectInputEdit()) {
         ToGrid();
       } else if (Key == VK_UP) {
         SendMessage(GetHandle(), EM_SETSEL, 0, 0);
@@ -348,11 +349,11 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
     }
     case VK_LEFT:
     case VK_HOME:
-      if ((Forward && (Ctrl || LeftSide)) || (Key == VK_LEFT && FGrid->FDirectInputEdit)) ToGrid();
+      if ((Forward && (Ctrl || LeftSide)) || (Key == VK_LEFT && FGrid->EditSession().DirectInputEdit())) ToGrid();
       break;
     case VK_RIGHT:
     case VK_END:
-      if ((Forward && (Ctrl || RightSide)) || (Key == VK_RIGHT && FGrid->FDirectInputEdit)) ToGrid();
+      if ((Forward && (Ctrl || RightSide)) || (Key == VK_RIGHT && FGrid->EditSession().DirectInputEdit())) ToGrid();
       break;
     case VK_TAB:
       if (!Shift.Contains(ssAlt)) ToGrid();

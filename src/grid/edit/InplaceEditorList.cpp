@@ -4,6 +4,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/PopupListbox.h"
@@ -207,16 +208,16 @@ void TInplaceEditorList::ChooseValue(UnicodeString Value, bool SetWindowText) {
     if (!Scope.GridAlive()) return;
     SetModified(true);
   }
-  Grid->FChanging = true;
+  Grid->EditSession().SetChanging(true);
   try {
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Value);
     if (Scope.GridAlive()) Grid->SetEditText(Col, Row, Value, true);
     if (Scope.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
   } catch (...) {
-    if (Scope.GridAlive()) Grid->FChanging = false;
+    if (Scope.GridAlive()) Grid->EditSession().SetChanging(false);
     throw;
   }
-  if (Scope.GridAlive()) Grid->FChanging = false;
+  if (Scope.GridAlive()) Grid->EditSession().SetChanging(false);
 }
 
 void TInplaceEditorList::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X,
@@ -302,7 +303,7 @@ void TInplaceEditorList::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
       ChooseValue(Item, false);
       if (!Token.GridAlive()) return;
     }
-    FGrid->FInCombo = true;
+    FGrid->EditSession().SetInCombo(true);
   }
   TInplaceEditor::KeyDown(Key, Shift);
 }

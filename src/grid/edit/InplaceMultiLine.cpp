@@ -3,6 +3,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/GridInternals.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltGrid.h"
 #include "platform/stdctrls/ControlMessages.h"
 
@@ -18,8 +19,8 @@ bool CellReadOnly(TCustomVeltGrid* Grid, TCellInfo* Cell) { return Grid->CellRea
 
 bool AlwaysShowEditor(TCustomVeltGrid* Grid) { return Grid->GetOptions().Contains(vgoAlwaysShowEditor); }
 
-bool DirectInputEdit(TCustomVeltGrid* Grid) { return Grid->FDirectInputEdit; }
-void SetDirectInputEdit(TCustomVeltGrid* Grid, bool Value) { Grid->FDirectInputEdit = Value; }
+bool DirectInputEdit(TCustomVeltGrid* Grid) { return Grid->EditSession().DirectInputEdit(); }
+void SetDirectInputEdit(TCustomVeltGrid* Grid, bool Value) { Grid->EditSession().SetDirectInputEdit(Value); }
 
 plat::TWinControl* AsControl(TCustomVeltGrid* Grid) { return Grid; }
 

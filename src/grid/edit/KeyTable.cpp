@@ -6,6 +6,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridInternals.h"
+#include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
 #include "platform/db/Fields.h"
@@ -38,7 +39,7 @@ void WithFlag(const velt::TEventToken& Token, bool& Flag, F&& Body) {
 
 void TKeyTable::CharKey(plat::WideChar& Key) {
   TCustomVeltGrid& G = FGrid;
-  WithFlag(G.EventToken(), G.FKeyFired, [&] {
+  WithFlag(G.EventToken(), G.EditSession().KeyFiredFlag(), [&] {
     if (Key == 13) EnterKey(Key);
   });
 }
@@ -50,7 +51,7 @@ void TKeyTable::EnterKey(plat::WideChar& Key) {
   TCellType Type = G.GetCellType(G.ViewState().Row(), G.ViewState().Col());
   bool TextEditor = Type == ctRichEdit || Type == ctMemo;
   if (G.GetMoveDirEnter() == mdNone) {
-    if (!G.FEditorMode) {
+    if (!G.GetEditorMode()) {
       if (!(Cell && Cell->GetFixCell())) G.Edit();
     } else if (!TextEditor) {
       G.HideEditor();
@@ -60,8 +61,8 @@ void TKeyTable::EnterKey(plat::WideChar& Key) {
     Key = 0;
     return;
   }
-  if (G.FEditorMode && TextEditor) return;  // the editor takes the line break
-  if (G.FEditorMode) {
+  if (G.GetEditorMode() && TextEditor) return;  // the editor takes the line break
+  if (G.GetEditorMode()) {
     const TEventToken Token = G.EventToken();
     G.HideEditor();  // the commit's handlers may free the grid
     if (!Token.GridAlive()) return;
@@ -135,7 +136,7 @@ void TKeyTable::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
       if (Shift == kCtrl && G.GetOptions().Contains(vgoCanCut)) G.CutToClipBoard();
       break;
     case VK_F2:
-      if (Valid && !G.FEditorMode) G.Edit();
+      if (Valid && !G.GetEditorMode()) G.Edit();
       break;
     default: break;
   }
@@ -215,8 +216,8 @@ void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
   TCustomVeltGrid& G = FGrid;
   if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
   bool Vertical = Key == plat::VK_UP || Key == plat::VK_DOWN;
-  if (Vertical && G.FInCombo) {
-    G.FInCombo = false;
+  if (Vertical && G.EditSession().InCombo()) {
+    G.EditSession().SetInCombo(false);
     return;
   }
   if (Vertical && !FromEnter) {
@@ -316,7 +317,7 @@ void TKeyTable::EscapeKey() {
   // A cancel runs handlers that may change the grid or free it: what
   // follows each one goes on from the position read again.
   const TEventToken Token = G.EventToken();
-  if (G.FEditorMode) {
+  if (G.GetEditorMode()) {
     int R = G.ViewState().Row(), C = G.ViewState().Col();
     G.GetRealRowCol(R, C);
     G.Cancel();

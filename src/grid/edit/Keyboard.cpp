@@ -30,14 +30,21 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
   const TEventToken Token = EventToken();
   plat::TCustomControl::KeyDown(Key, Shift);
   if (Key == 0 || !Token.GridAlive()) return;
-  FKeyFired = FChangingCell = true;
+  FEditing->SetKeyFired(true);
+  FChangingCell = true;
   try {
     DoKeyDown(Key, Shift, false);
   } catch (...) {
-    if (Token.GridAlive()) FKeyFired = FChangingCell = false;
+    if (Token.GridAlive()) {
+      FEditing->SetKeyFired(false);
+      FChangingCell = false;
+    }
     throw;
   }
-  if (Token.GridAlive()) FKeyFired = FChangingCell = false;
+  if (Token.GridAlive()) {
+    FEditing->SetKeyFired(false);
+    FChangingCell = false;
+  }
 }
 
 void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
@@ -49,8 +56,8 @@ void TCustomVeltGrid::KeyUp(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomVeltGrid::KeyPress(plat::WideChar& Key) {
-  if (FDoKeyExit) {
-    FDoKeyExit = false;
+  if (FEditing->DoKeyExit()) {
+    FEditing->SetDoKeyExit(false);
     return;
   }
   const TEventToken Token = EventToken();

@@ -54,7 +54,7 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
   // With the editor open, it is placed again unless it just lost the focus.
-  if (FEditorMode) {
+  if (GetEditorMode()) {
     plat::TWinControl* Editor = ActiveEditor();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       UpdateEdit();
@@ -63,7 +63,7 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
     Invalidate();
     return;
   }
-  if (ErrorRowCol(FView.Row(), FView.Col()) || FEditorMode || FEditHiding) return;
+  if (ErrorRowCol(FView.Row(), FView.Col()) || GetEditorMode() || FEditing->EditHiding()) return;
   bool Buttons = (plat::GetKeyState(plat::VK_LBUTTON) | plat::GetKeyState(plat::VK_RBUTTON) |
                   plat::GetKeyState(plat::VK_MBUTTON)) & 0x8000;
   if (!Buttons) RefreshCell(FView.Row(), FView.Col());
@@ -77,7 +77,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
   // The editor commits unless it is the window that takes the focus.
-  if (FEditorMode) {
+  if (GetEditorMode()) {
     plat::TWinControl* Editor = ActiveEditor();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       HideEditor();
@@ -91,7 +91,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
   plat::TWinControl* List = FPopups->ListVisible() ? FPopups->ActiveList() : nullptr;
-  if (auto* E = dynamic_cast<TInplaceEditorList*>(FEditing->Editor()); !List && E && FEditorMode && E->GetListVisible())
+  if (auto* E = dynamic_cast<TInplaceEditorList*>(FEditing->Editor()); !List && E && GetEditorMode() && E->GetListVisible())
     List = E->GetActiveList();
   if (List && List->HandleAllocated()) {
     plat::SendMessage(List->GetHandle(), plat::WM_MOUSEWHEEL,
@@ -102,7 +102,7 @@ bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat
 }
 
 bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
-  if (FEditorMode || FPainting || !HandleAllocated()) return false;
+  if (GetEditorMode() || FPainting || !HandleAllocated()) return false;
   const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
   plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);
   plat::SendMessage(GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
@@ -111,13 +111,13 @@ bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
 
 bool TCustomVeltGrid::DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelDown(Shift, MousePos);
-  if (!Result && !FEditorMode && !FPainting) Result = WheelScroll(MousePos, true);
+  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, true);
   return Result;
 }
 
 bool TCustomVeltGrid::DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelUp(Shift, MousePos);
-  if (!Result && !FEditorMode && !FPainting) Result = WheelScroll(MousePos, false);
+  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, false);
   return Result;
 }
 

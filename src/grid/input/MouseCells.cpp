@@ -61,7 +61,7 @@ bool EditableColumnType(TCellType T) {
 // ---- Press ----
 
 bool TGridPointer::FormulaPointMode() {
-  if (!G.FEditorMode || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return false;
+  if (!G.GetEditorMode() || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return false;
   int R = G.ViewState().Row(), C = G.ViewState().Col();
   G.GetRealRowCol(R, C);
   if (G.GetCellType(R, C) == ctRichEdit) return false;
@@ -94,7 +94,7 @@ void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X
     G.HideEditor();  // the commit's handlers may free the grid
     if (!*Alive) return;
   }
-  if (G.FEditorMode) {
+  if (G.GetEditorMode()) {
     // A disabled editor keeps its own presses from the grid.
     plat::TWinControl* E = G.ActiveEditor();
     if (E && !E->GetEnabled() && PtNearRect(E->GetBoundsRect(), P)) return;
@@ -369,7 +369,7 @@ void TGridPointer::InsertCellReference(int ARow, int ACol) {
 void TGridPointer::MouseMove(TShiftState Shift, int X, int Y) {
   if (G.State == gsRowSizing || G.State == gsColSizing) {
     TrackSizing(X, Y);
-  } else if (FSelfMouseDowned && Shift.Contains(plat::ssLeft) && !G.FEditorMode &&
+  } else if (FSelfMouseDowned && Shift.Contains(plat::ssLeft) && !G.GetEditorMode() &&
              !G.FOptions.Contains(vgoMultiSelect) && G.HandleAllocated()) {
     // The view follows the pointer by the distance dragged.
     G.SetPosition(FDownVertPosition + FMouseDownPoint.Y - Y, plat::SB_VERT);

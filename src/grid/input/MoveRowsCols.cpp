@@ -154,7 +154,7 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
   // An open editor is committed; the current cell then follows its row or
   // column, so that what is typed next goes on in the cell typed into.
   const bool Editing = FEditing->CurrentFollowsItsRow();
-  if (FEditorMode) {
+  if (GetEditorMode()) {
     const TEventToken Token = EventToken();
     HideEditor();  // the commit's handlers may free the grid
     if (!Token.GridAlive()) return;

@@ -125,7 +125,7 @@ void TCustomVeltGrid::DeleteSelection() {
     // The current cell alone, when it has a cell object and no editor is
     // open on it.
     int R = FView.Row(), C = FView.Col();
-    if (FEditorMode || ErrorRowCol(R, C) || !PeekCell(R, C)) return;
+    if (GetEditorMode() || ErrorRowCol(R, C) || !PeekCell(R, C)) return;
     GetRealRowCol(R, C);
     A = TCellArea{R, C, R, C};
   }
