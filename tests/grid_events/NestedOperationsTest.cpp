@@ -15,67 +15,21 @@
 
 #include "grid/GridEvents.h"
 #include "grid/GridFixture.h"
+#include "grid_events/SourcedGridFixture.h"
 #include "platform/system/AnsiStrings.h"
 
 namespace velt::testing {
 namespace {
 
-constexpr int Rows0 = 6, Cols0 = 3;
-
-std::u16string Text0(char Source, int R, int C) {
-  return plat::Utf8ToUnicode(std::string(1, Source) + std::to_string(R) + std::to_string(C));
-}
-
-std::string Bytes(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-class NestedOperationsTest : public GridFixture {
+class NestedOperationsTest : public SourcedGridFixture {
  protected:
+  NestedOperationsTest() : SourcedGridFixture("velt_nested") {}
+  // Beside the workbook and the document, the grid's own texts saved.
   void SetUp() override {
-    GridFixture::SetUp();
-    Resize(Rows0, Cols0);
-    Option(vgoEditing, true);
-    Show();
-    Grid->SetFocus();
-    Fill('w');
-    Book = NewFile(".xlsx");
-    ASSERT_TRUE(Grid->ExportToExcel(plat::Utf8ToUnicode(Book), nullptr));
-    Fill('d');
-    Document = NewFile(".vgd");
-    Grid->SaveToFile(plat::Utf8ToUnicode(Document), true);
-    Fill('g');
+    SourcedGridFixture::SetUp();
     Reference = NewFile(".vgd");
     Grid->SaveToFile(plat::Utf8ToUnicode(Reference), true);
     plat::HeadlessHost::RunUntilIdle();
-  }
-  void TearDown() override {
-    for (const auto& F : Files) std::remove(F.c_str());
-    GridFixture::TearDown();
-  }
-  void Fill(char Source) {
-    for (int R = 0; R < Rows0; ++R)
-      for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Text0(Source, R, C));
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    std::u16string T = Cell ? Cell->GetText() : std::u16string();
-    while (!T.empty() && T.back() == u' ') T.pop_back();
-    return T;
-  }
-  std::string NewFile(const char* Ext) {
-    Files.push_back("/tmp/velt_nested_" + std::to_string(getpid()) + "_" + std::to_string(Files.size()) + Ext);
-    return Files.back();
-  }
-  int CellsOf(char Source) {
-    int N = 0;
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      for (int C = 0; C < Grid->GetCols(); ++C) {
-        const std::u16string T = Text(R, C);
-        if (!T.empty() && T[0] == static_cast<char16_t>(Source)) ++N;
-      }
-    return N;
   }
   void Idle() {
     plat::HeadlessHost::RunUntilIdle();
@@ -85,8 +39,7 @@ class NestedOperationsTest : public GridFixture {
     Grid->OnAfterEdit = nullptr;
     plat::HeadlessHost::RunUntilIdle();
   }
-  std::string Book, Document, Reference;
-  std::vector<std::string> Files;
+  std::string Reference;
 };
 
 // A save's progress saves another file, whose progress clears the grid:

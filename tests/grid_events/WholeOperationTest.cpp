@@ -17,6 +17,7 @@
 
 #include "grid/GridEvents.h"
 #include "grid/GridFixture.h"
+#include "grid_events/SourcedGridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/classes/Streams.h"
 #include "platform/system/Exceptions.h"
@@ -24,19 +25,6 @@
 
 namespace velt::testing {
 namespace {
-
-constexpr int Rows0 = 6, Cols0 = 3;
-
-// The text of (r, c) in the grid ('g'), the workbook ('w') and the
-// document ('d'): any cell tells where it came from.
-std::u16string Text0(char Source, int R, int C) {
-  return plat::Utf8ToUnicode(std::string(1, Source) + std::to_string(R) + std::to_string(C));
-}
-
-std::string Bytes(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
 
 enum class TOp { Import, LoadFile, LoadStream, Clear, CancelGroup };
 enum class TWhere { AfterEdit, Change, Sorted, SaveProgress, DrawCell, GetText };
@@ -64,52 +52,13 @@ const char* WhereName(TWhere W) {
   return "?";
 }
 
-class WholeOperationTest : public GridFixture, public ::testing::WithParamInterface<std::tuple<TOp, TWhere>> {
+class WholeOperationTest : public SourcedGridFixture,
+                           public ::testing::WithParamInterface<std::tuple<TOp, TWhere>> {
  protected:
+  WholeOperationTest() : SourcedGridFixture("velt_whole") {}
   void SetUp() override {
-    GridFixture::SetUp();
-    Resize(Rows0, Cols0);
-    Option(vgoEditing, true);
-    Show();
-    Grid->SetFocus();
-    // The workbook and the document, made from the grid filled with their
-    // own texts; then the grid's own texts.
-    Fill('w');
-    Book = NewFile(".xlsx");
-    ASSERT_TRUE(Grid->ExportToExcel(plat::Utf8ToUnicode(Book), nullptr));
-    Fill('d');
-    Document = NewFile(".vgd");
-    Grid->SaveToFile(plat::Utf8ToUnicode(Document), true);
-    Fill('g');
+    SourcedGridFixture::SetUp();
     plat::HeadlessHost::RunUntilIdle();
-  }
-  void TearDown() override {
-    for (const auto& F : Files) std::remove(F.c_str());
-    GridFixture::TearDown();
-  }
-  void Fill(char Source) {
-    for (int R = 0; R < Rows0; ++R)
-      for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Text0(Source, R, C));
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    std::u16string T = Cell ? Cell->GetText() : std::u16string();
-    while (!T.empty() && T.back() == u' ') T.pop_back();
-    return T;
-  }
-  std::string NewFile(const char* Ext) {
-    Files.push_back("/tmp/velt_whole_" + std::to_string(getpid()) + "_" + std::to_string(Files.size()) + Ext);
-    return Files.back();
-  }
-  // How many cells hold a text of Source.
-  int CellsOf(char Source) {
-    int N = 0;
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      for (int C = 0; C < Grid->GetCols(); ++C) {
-        const std::u16string T = Text(R, C);
-        if (!T.empty() && T[0] == static_cast<char16_t>(Source)) ++N;
-      }
-    return N;
   }
   // The grid is the source's rows and columns, cell for cell.
   void ExpectGridIs(char Source) {
@@ -150,8 +99,6 @@ class WholeOperationTest : public GridFixture, public ::testing::WithParamInterf
     }
   }
 
-  std::string Book, Document;
-  std::vector<std::string> Files;
   bool Done = false, Returned = false, Refused = false, Answer = false;
 };
 
