@@ -8,6 +8,7 @@
 
 #include "grid/RivaZarov.h"
 #include "platform/system/AnsiStrings.h"
+#include "grid_events/GridScreenTest.h"
 #include "support/X11Screen.h"
 
 // Xlib comes last: its macros would clash with names above.
@@ -16,39 +17,18 @@
 namespace velt::testing {
 namespace {
 
-class GroupedScreenClickTest : public test_support::X11ScreenTest {
+class GroupedScreenClickTest : public GridScreenTest {
  protected:
-  void Send(plat::TCustomForm* Form, TVeltGrid* Grid, int Type, plat::TPoint P) {
-    plat::TRect r;
-    plat::GetWindowRect(Form->GetHandle(), &r);
-    const plat::TPoint s = Grid->ClientToScreen(P);
-    Display* d = static_cast<Display*>(host->GetDisplay());
-    XEvent ev{};
-    ev.type = Type;
-    ev.xany.display = d;
-    ev.xany.window = host->XWindowOf(Form->GetHandle());
-    if (Type == MotionNotify) {
-      ev.xmotion.x = s.X - r.Left, ev.xmotion.y = s.Y - r.Top;
-      ev.xmotion.same_screen = True;
-    } else {
-      ev.xbutton.button = 1;
-      ev.xbutton.x = s.X - r.Left, ev.xbutton.y = s.Y - r.Top;
-      ev.xbutton.same_screen = True;
-      ev.xbutton.time = ++Time;
-    }
-    XSendEvent(d, ev.xany.window, True, NoEventMask, &ev);
-    XFlush(d);
-  }
+  GroupedScreenClickTest() { Time = 1000; }
   void Click(plat::TCustomForm* Form, TVeltGrid* Grid, plat::TPoint P) {
-    Send(Form, Grid, MotionNotify, P);
-    Send(Form, Grid, ButtonPress, P);
-    Send(Form, Grid, ButtonRelease, P);
+    SendAt(Form, Grid, MotionNotify, P);
+    SendAt(Form, Grid, ButtonPress, P);
+    SendAt(Form, Grid, ButtonRelease, P);
   }
   static plat::TPoint Centre(TVeltGrid* Grid, int R, int C) {
     const plat::TRect Cell = Grid->CellRect(R, C);
     return plat::TPoint((Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2);
   }
-  unsigned long Time = 1000;
 };
 
 TEST_F(GroupedScreenClickTest, ClicksOnShownRowsOfAGroupedGridMakeThemCurrent) {

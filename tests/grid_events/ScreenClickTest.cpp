@@ -8,6 +8,7 @@
 
 #include "grid/RivaZarov.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "grid_events/GridScreenTest.h"
 #include "support/X11Screen.h"
 
 // Xlib comes last: its macros would clash with names above.
@@ -16,31 +17,7 @@
 namespace velt::testing {
 namespace {
 
-class ScreenClickTest : public test_support::X11ScreenTest,
-                        public ::testing::WithParamInterface<const char*> {
- protected:
-  // Sends an X event to the form's window at the grid client point P.
-  void SendAt(plat::TCustomForm* Form, TVeltGrid* Grid, int Type, plat::TPoint P) {
-    plat::TRect r;
-    plat::GetWindowRect(Form->GetHandle(), &r);
-    const plat::TPoint s = Grid->ClientToScreen(P);
-    Display* d = static_cast<Display*>(host->GetDisplay());
-    XEvent ev{};
-    ev.type = Type;
-    ev.xany.display = d;
-    ev.xany.window = host->XWindowOf(Form->GetHandle());
-    if (Type == MotionNotify) {
-      ev.xmotion.x = s.X - r.Left, ev.xmotion.y = s.Y - r.Top;
-      ev.xmotion.same_screen = True;
-    } else {
-      ev.xbutton.button = 1;
-      ev.xbutton.x = s.X - r.Left, ev.xbutton.y = s.Y - r.Top;
-      ev.xbutton.same_screen = True;
-    }
-    XSendEvent(d, ev.xany.window, True, NoEventMask, &ev);
-    XFlush(d);
-  }
-};
+class ScreenClickTest : public GridScreenTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ScreenClickTest, AClickWhoseHandlerDeletesTheGridEndsThere) {
   const std::string event = GetParam();
