@@ -30,7 +30,7 @@
 
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
-#include "grid/data/SpreadsheetExchange.h"
+#include "grid/SpreadsheetExchange.h"
 #include "platform/spreadsheet/Automation.h"
 #include "platform/spreadsheet/XlsxFile.h"
 #include "platform/system/SysUtils.h"

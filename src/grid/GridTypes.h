@@ -179,6 +179,10 @@ using ICellDataAdapterRef = plat::TInterfaceRef<ICellDataAdapter>;
 using IColumnAdapterRef = plat::TInterfaceRef<IColumnAdapter>;
 using IColumnTitleAdapterRef = plat::TInterfaceRef<IColumnTitleAdapter>;
 
+// Where a column layout is kept (TColumnLayout): a registry key or an INI
+// file section.
+enum TLocation { slRegistry, slIniFile };
+
 // ---- Events (sender first) ----
 
 using TGridCellEvent = std::function<void(plat::TObject* Sender, int Row, int Col)>;

@@ -21,7 +21,7 @@
 #include "grid/CellList.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridTypes.h"
-#include "grid/objects/SortData.h"
+#include "grid/SortData.h"
 #include "platform/db/Fields.h"
 
 namespace velt {

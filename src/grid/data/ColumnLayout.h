@@ -2,13 +2,12 @@
 // The column layout store: the widths of a grid's columns kept in an INI
 // file section or under a registry key, one value "Col<index>" each.
 
+#include "grid/GridTypes.h"
 #include "platform/system/UString.h"
 
 namespace velt {
 
 class TCustomVeltGrid;
-
-enum TLocation { slRegistry, slIniFile };
 
 class TColumnLayout {
  public:

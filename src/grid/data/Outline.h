@@ -6,7 +6,7 @@
 // grid's public members and TGridInternals.
 
 #include "grid/GridTypes.h"
-#include "grid/objects/SortData.h"
+#include "grid/SortData.h"
 
 namespace velt {
 

@@ -13,7 +13,7 @@
 
 #include "foundation/ObjList.h"
 #include "grid/GridTypes.h"
-#include "grid/objects/SortData.h"
+#include "grid/SortData.h"
 
 namespace velt {
 
