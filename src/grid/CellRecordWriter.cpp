@@ -18,7 +18,6 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
-#include "grid/data/GridDocument.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/classes/Streams.h"
+#include "platform/system/UString.h"
 
 namespace velt {
 
 class TCellInfo;
+class TCustomVeltGrid;
 
 class TCellRecordWriter {
  public:
@@ -25,6 +27,21 @@ class TCellRecordWriter {
   // Whether Cell holds a text of its own that its record writes (no data
   // field answers for it, no rich text): such a cell is always written.
   static bool HoldsText(const TCellInfo& Cell);
+};
+
+// Position records and the changed-cell test of the writer
+// (data/DefaultCellRecord.cpp).
+class TDefaultCellRecord {
+ public:
+  // True when the position must be written (Cell: its object or nil).
+  static bool CellChanged(TCustomVeltGrid& Grid, TCellInfo* Cell, int Row, int Col);
+  // The record of a position without a cell object, from its column's
+  // defaults and the grid's font; Stream is emptied first and left at 0.
+  static void Write(TCustomVeltGrid& Grid, int Row, int Col, plat::TStream* Stream);
+  // The grid's OnGetText for a record being written. A handler that frees
+  // the grid ends the writing: EAbort, and nothing of the grid is touched
+  // (a save keeps its old file, a copy ends without one).
+  static void RaiseGetText(TCustomVeltGrid& Grid, int Row, int Col, plat::UnicodeString& Text);
 };
 
 }  // namespace velt

@@ -11,7 +11,6 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
-#include "grid/objects/AnchoredObjects.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 
@@ -28,8 +27,8 @@ class TGridInternals {
   static TRowAxis& RowInfos(G& Grid) { return *Grid.FRowAxis; }
   static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
   static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
-  static TObjList* OleObjects(G& Grid) { return Grid.FObjects->OleList(); }
-  static TObjList* Charts(G& Grid) { return Grid.FObjects->ChartList(); }
+  static TObjList* OleObjects(G& Grid);
+  static TObjList* Charts(G& Grid);
   static TNameList* NameList(G& Grid) { return Grid.FNameList.get(); }
   static TNameList* ColumnNameList(G& Grid) { return Grid.FColumnNameList.get(); }
   static TObjList* AutoHeightRows(G& Grid) { return Grid.FAutoHeightRows.get(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "grid/GridRichPool.h"
+#include "grid/VeltGrid.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -120,6 +121,13 @@ void TRichPools::LeaveGrid() {
 }
 
 // ---- The grid's pool members ----
+
+TPooledRich::TPooledRich(TCustomVeltGrid* Grid, bool Drawing)
+    : FGrid(Grid),
+      FEdit(Drawing ? Grid->GetRichEdt(Grid->GetDrawRichList(), 5, FNew)
+                    : Grid->GetRichEdt(Grid->GetTempRichList(), 3, FNew)) {}
+
+TPooledRich::~TPooledRich() { FGrid->ReleaseRichEdt(FEdit, FNew); }
 
 TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& New) {
   return FRichPools->Get(List, MaxCount, New);

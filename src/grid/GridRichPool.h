@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "controls/VeltRichEdit.h"
-#include "grid/VeltGrid.h"
+#include "foundation/ObjList.h"
 
 namespace velt {
+
+class TCustomVeltGrid;
 
 // TRichPools: two pools. The drawing pool (DrawList) serves the cell
 // painters, at most 5 at once; the conversion pool (TempList) serves every
@@ -48,11 +50,8 @@ class TRichPools {
 // drawing pool of the cell painters (at most 5 pooled).
 class TPooledRich {
  public:
-  explicit TPooledRich(TCustomVeltGrid* Grid, bool Drawing = false)
-      : FGrid(Grid),
-        FEdit(Drawing ? Grid->GetRichEdt(Grid->GetDrawRichList(), 5, FNew)
-                      : Grid->GetRichEdt(Grid->GetTempRichList(), 3, FNew)) {}
-  ~TPooledRich() { FGrid->ReleaseRichEdt(FEdit, FNew); }
+  explicit TPooledRich(TCustomVeltGrid* Grid, bool Drawing = false);
+  ~TPooledRich();
   TPooledRich(const TPooledRich&) = delete;
   TPooledRich& operator=(const TPooledRich&) = delete;
   TVeltRichEdit* operator->() const { return FEdit; }

@@ -11,6 +11,7 @@
 #include "grid/CellInfo.h"
 #include "grid/GridInternals.h"
 #include "grid/VeltGrid.h"
+#include "grid/CellRecordWriter.h"
 #include "grid/data/GridDocument.h"
 #include "platform/classes/SafeSave.h"
 #include "platform/classes/Streams.h"

@@ -11,6 +11,7 @@
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "grid/data/RowOrder.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt {
@@ -377,6 +378,9 @@ TGridDocumentState& TGridInternals::State(G& Grid) {
   if (!Grid.FDocumentState) Grid.FDocumentState = std::make_unique<TGridDocumentState>();
   return *Grid.FDocumentState;
 }
+
+TObjList* TGridInternals::OleObjects(G& Grid) { return Grid.FObjects->OleList(); }
+TObjList* TGridInternals::Charts(G& Grid) { return Grid.FObjects->ChartList(); }
 
 void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   Grid.Clear();

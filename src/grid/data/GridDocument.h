@@ -107,20 +107,6 @@ class TGridDocumentReader {
   TCustomVeltGrid& FGrid;
 };
 
-// Position records and the changed-cell test of the writer.
-class TDefaultCellRecord {
- public:
-  // True when the position must be written (Cell: its object or nil).
-  static bool CellChanged(TCustomVeltGrid& Grid, TCellInfo* Cell, int Row, int Col);
-  // The record of a position without a cell object, from its column's
-  // defaults and the grid's font; Stream is emptied first and left at 0.
-  static void Write(TCustomVeltGrid& Grid, int Row, int Col, plat::TStream* Stream);
-  // The grid's OnGetText for a record being written. A handler that frees
-  // the grid ends the writing: EAbort, and nothing of the grid is touched
-  // (a save keeps its old file, a copy ends without one).
-  static void RaiseGetText(TCustomVeltGrid& Grid, int Row, int Col, plat::UnicodeString& Text);
-};
-
 // What a grid keeps for its documents: the linked report printer, the
 // deferred "GridCells" bytes of a form file, and the settings a document
 // carries that no other part of the grid keeps yet.

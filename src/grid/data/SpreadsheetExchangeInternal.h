@@ -10,6 +10,10 @@
 #include "platform/windows/Controls.h"
 #include "platform/spreadsheet/Automation.h"
 
+namespace plat {
+class TProgressBar;
+}  // namespace plat
+
 namespace velt {
 
 class TCustomVeltGrid;

@@ -17,6 +17,10 @@
 #include "grid/GridTypes.h"
 #include "platform/windows/Controls.h"
 
+namespace plat {
+class TDataSet;
+}  // namespace plat
+
 namespace velt {
 
 class TCustomVeltGrid;
