@@ -18,6 +18,11 @@ function(velt_module name dir)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    # The fuzz drivers steer by the coverage of the libraries they feed; the
+    # tests and examples in the same tree need none.
+    if(VELT_BUILD_FUZZ)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

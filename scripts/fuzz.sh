@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer driver with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, coverage over the library) into build-fuzz and
-# runs it from its seed files
+# UndefinedBehaviorSanitizer, coverage over the library) in the sanitizer tree
+# (scripts/sanitize-tree.sh) and runs it from its seed files
 # (fuzz/corpus/<name> or fuzz/<name>_seeds, where present). CI gives a short
 # time; a local run takes ten minutes by default and inputs as large as its
 # largest seed (at least 64 KB), so that compound files with big streams and
@@ -19,24 +19,10 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2
   exit 1
 fi
-# -O1: instrumented code at -O2 takes half as long again to compile and finds
-# nothing more; at -O0 some seed files take longer than the timeout.
-opt=-O1
-dir=build-fuzz
-args=(-DVELT_BUILD_FUZZ=ON -DVELT_BUILD_TESTS=OFF -DVELT_BUILD_SHARED=OFF
-  -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELT_LINE_TABLES_ONLY=ON -DVELT_UNITY_BUILD=ON
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -DNDEBUG"
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined")
-# CI runs one driver after another in the same tree: configure it once for
-# these settings (the build step itself reconfigures when a CMakeLists.txt
-# changes).
-stamp="$dir/fuzz-settings"
-if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-  printf '%s' "${args[*]}" >"$stamp"
-fi
-cmake --build "$dir" --target "fuzz_$name"
+# The drivers build in the sanitizer tree, over the libraries its tests use.
+source scripts/sanitize-tree.sh
+san_configure
+cmake --build "$san_dir" --target "fuzz_$name"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 for seeds in "fuzz/corpus/$base" "fuzz/${base}_seeds"; do
@@ -54,5 +40,5 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"./$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+"./$san_dir/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus"

@@ -10,17 +10,13 @@ dir=build
 # program costs more than most of its tests, several times more under the
 # sanitizers. Sources compile in batches (a unity build): most of a file's
 # compile time is parsing the headers it shares with its neighbours.
-args=(-DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON -DVELT_UNITY_BUILD=ON)
 if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-sanitize
-  # The static libraries alone: the shared library and its tests run in the
-  # normal build.
-  # Twice the tests per process: an instrumented process costs half a second
-  # of CPU to start and end.
-  args+=(-DVELT_SANITIZE=ON -DVELT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVELT_BUILD_SHARED=OFF
-         -DVELT_TESTS_PER_SHARD=24)
+  source scripts/sanitize-tree.sh
+  dir=$san_dir
+  san_configure
+else
+  cmake -S . -B "$dir" -G Ninja -DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON -DVELT_UNITY_BUILD=ON >/dev/null
 fi
-cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The leak check at each process's end matches fontconfig's process-wide

@@ -54,11 +54,13 @@ enum TGIFSeverity { gsInfo, gsWarning, gsError };
 enum TGIFCompression { gcLZW, gcRLE };
 // The three bits of the control extension: 4 to 7 are kept as read and act as dmNone.
 enum TDisposalMethod : BYTE { dmNone, dmNoDisposal, dmBackground, dmPrevious };
-enum TColorReduction {
+// Fixed to int: a value read from a caller or a stored setting is checked
+// where it is used, and any int is then a value the type can hold.
+enum TColorReduction : int {
   rmNone, rmWindows20, rmWindows256, rmWindowsGray, rmMonochrome, rmGrayScale, rmNetscape, rmQuantize,
   rmQuantizeWindows, rmPalette
 };
-enum TDitherMode { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dmSteveArche, dmBurkes };
+enum TDitherMode : int { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dmSteveArche, dmBurkes };
 enum TGIFDrawOption {
   goAsync, goTransparent, goAnimate, goLoop, goLoopContinously, goValidateCanvas, goDirectDraw, goClearOnLoop,
   goTile, goDither, goAutoDither

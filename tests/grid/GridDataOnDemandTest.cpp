@@ -57,7 +57,7 @@ class GridDataOnDemandTest : public velt::testing::SQLiteGridFixture {
 
 // Every record has its row; the last ones show and take typed text.
 TEST_F(GridDataOnDemandTest, TheLastRecordsShowAndTakeTypedText) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   const int Count = 5000;
 #else
   const int Count = 50000;
@@ -121,7 +121,7 @@ TEST_F(GridDataOnDemandTest, OtherWritersBeforeARecordIsShown) {
 // Each post reads its record back; a record holding a large blob, typed
 // into again and again, does not leave a copy of its blob behind each time.
 TEST_F(GridDataOnDemandTest, PostsOfARecordWithALargeBlobDoNotPileUpCopies) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   const int Mb = 2, Posts = 12;
 #else
   const int Mb = 8, Posts = 12;
@@ -138,7 +138,7 @@ TEST_F(GridDataOnDemandTest, PostsOfARecordWithALargeBlobDoNotPileUpCopies) {
   EXPECT_EQ(Errors(), std::vector<plat::UnicodeString>{});
   EXPECT_EQ(Db("SELECT name || ':' || length(pic) FROM big WHERE id = 2"),
             "post " + std::to_string(Posts - 1) + ":" + std::to_string(Mb << 20));
-#ifndef __SANITIZE_ADDRESS__  // (the sanitizer keeps freed memory a while)
+#ifndef VELT_SANITIZED  // (the sanitizer keeps freed memory a while)
   EXPECT_LT(ResidentMb() - Before, Mb * Posts / 2) << "copies of the blob stay behind";
 #else
   (void)Before;

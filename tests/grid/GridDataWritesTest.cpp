@@ -358,7 +358,7 @@ TEST_F(GridDataWritesTest, AppendedRecordsGetTheirDefaultsAndShowThem) {
 // viewer on a click, and left as they are when another field of their
 // record is typed into.
 TEST_F(GridDataWritesTest, LargeBlobsPaintScrollAndStayUntouched) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   const std::string Size = std::to_string(4 * 1024 * 1024);  // the sanitizer's copies are slow; 4 MB show the same
 #else
   const std::string Size = std::to_string(40 * 1024 * 1024);

@@ -104,7 +104,7 @@ TEST_F(GridDocumentCompressedTest, SizeClaimsInsideCompressedDataAreRefusedBefor
 // what was saved: the same cells, and saved again the same document as its
 // plain twin loaded.
 TEST_F(GridDocumentCompressedTest, ALargeCompressedDocumentLoadsEqualToWhatWasSaved) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   const int Rows = 100, Cols = 100;
 #else
   const int Rows = 1000, Cols = 100;

@@ -20,7 +20,7 @@ namespace {
 
 using plat::UnicodeString;
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
 constexpr int kSortRows = 12000;
 #else
 constexpr int kSortRows = 100000;

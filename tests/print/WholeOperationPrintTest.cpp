@@ -165,7 +165,8 @@ class GridOperationWhilePrintingTest : public WholeOperationPrintTest,
 
 TEST_P(GridOperationWhilePrintingTest, ThePrintHoldsTheRowsOfItsStart) {
   if (!Tools()) GTEST_SKIP() << "pdftotext is not installed";
-  const auto [Op, FromGetText] = GetParam();
+  const TGridOp Op = std::get<0>(GetParam());
+  const bool FromGetText = std::get<1>(GetParam());
   // The document a load reads: the same rows in the reverse order.
   const std::string Document = (Folder / "reversed.vgd").string();
   const std::vector<std::string> Before = Names();

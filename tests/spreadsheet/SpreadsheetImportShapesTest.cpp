@@ -249,7 +249,7 @@ TEST_F(ImportShapesTest, TheWidestRowAndTheLongestColumnComeInWhole) {
   ASSERT_EQ(Grid->GetRows(), 1);
   ASSERT_EQ(Grid->GetCols(), 16384);
   for (int c = 0; c < 16384; ++c) ASSERT_EQ(TextAt(Grid, 0, c), IntToStr(c)) << c;
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   const int Rows = 65536;
 #else
   const int Rows = 1048576;

@@ -7,14 +7,10 @@
 
 namespace test_support {
 
-#if defined(__SANITIZE_ADDRESS__)
+// VELT_SANITIZED is defined by the build for the sanitizer tree, whichever
+// compiler makes it.
+#ifdef VELT_SANITIZED
 inline constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool Sanitized = true;
-#else
-inline constexpr bool Sanitized = false;
-#endif
 #else
 inline constexpr bool Sanitized = false;
 #endif

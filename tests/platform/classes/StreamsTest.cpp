@@ -183,7 +183,7 @@ TEST(TMemoryStreamTest, BytesSurviveMovesBetweenSmallAndLargeBlocks) {
 // mapping of its own (exactly 8 MB) or on the heap; it grows again once
 // the memory is there.
 TEST(TMemoryStreamTest, ARefusedGrowthRaisesAndKeepsTheBytes) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VELT_SANITIZED) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's own mappings need the address space the limit takes away";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)

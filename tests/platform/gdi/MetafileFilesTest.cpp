@@ -350,7 +350,7 @@ TEST(MetafileFiles, HostileExtentsCostOnlyWhatTheTargetShows) {
   EXPECT_TRUE(PlayEnhMetaFile(dc, again, &place));
   DeleteEnhMetaFile(again);
   DeleteEnhMetaFile(m);
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
+#ifndef VELT_SANITIZED  // the sanitizer keeps freed memory in quarantine
   EXPECT_LT(PeakKilobytes() - before, 400L * 1024) << "kilobytes more at the peak";
 #else
   (void)before;

@@ -320,7 +320,7 @@ TEST(TextRunsHostile, SurrogatesSizesTurnsAndMovedOriginsDrawAsLayouts) {
 // automatic column width measures them) keeps only a bounded share of
 // their glyphs for the next request, not every text measured.
 TEST(TextRunsHostile, LongShapedTextsAreNotAllKept) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELT_SANITIZED
   GTEST_SKIP() << "the heap in use is not the allocator's own here";
 #else
   ImageDC dc(10, 10);

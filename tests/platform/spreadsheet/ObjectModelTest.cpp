@@ -338,7 +338,7 @@ TEST_F(App, CellsWrittenInAnyOrderStayAtTheirPlaces) {
 // about the same however many areas the sheet holds. A merge over others
 // dissolves them first.
 TEST_F(App, ManyMergedAreasAnswerCellByCell) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   constexpr int N = 20000;  // the instrumented build finds nothing more in more
 #else
   constexpr int N = 200000;

@@ -12,7 +12,7 @@
 
 #include "platform/spreadsheet/Workbook.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELT_SANITIZED
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -21,7 +21,7 @@ using namespace plat;
 namespace {
 
 std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELT_SANITIZED
   return __sanitizer_get_current_allocated_bytes();
 #else
   struct mallinfo2 m = mallinfo2();

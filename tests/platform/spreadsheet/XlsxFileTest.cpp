@@ -460,7 +460,7 @@ TEST(XlsxFile, TextsAndReferencesAtAndPastTheLimits) {
 // row of 16,384 cells listed backwards reads in proportion to the file (not
 // one shift of the row per cell). Saved and read again, the same cells.
 TEST(XlsxFile, CellsListedInAnyOrderLandAtTheirPlaces) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   constexpr int Wide = 2000, WideRows = 2;  // the instrumented build finds nothing more in more
 #else
   constexpr int Wide = XlsMaxCols, WideRows = 8;
@@ -549,7 +549,7 @@ TEST(XlsxFile, HostileFilesAreRefused) {
     return out;
   };
   // One style record past the limit (the default one in the normal build).
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   TXlsReadLimits few;
   few.MaxStyleRecords = 1000;
   const TXlsReadLimits* styleLimits = &few;
@@ -666,7 +666,7 @@ TEST(XlsxFile, ASheetOverItsBudgetIsRefusedAtTheCellThatPassesIt) {
 // every range. A later range overrides an earlier one; overlapping areas
 // are refused as they are among few.
 TEST(XlsxFile, ManyMergesAndWideColumnRangesReadInProportionToTheFile) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELT_SANITIZED
   constexpr int N = 30000, Ranges = 10000;  // the instrumented build finds nothing more in more
 #else
   constexpr int N = 300000, Ranges = 100000;

@@ -22,7 +22,8 @@ TEST(Currency, FromDoubleRoundsHalvesToEvenAtTheFourthDecimal) {
 TEST(Currency, OutOfRangeAndNanAreRefused) {
   EXPECT_THROW(Currency(1e15), EInvalidOp);
   EXPECT_THROW(Currency(-1e300), EInvalidOp);
-  EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(Currency{nan}, EInvalidOp);
 }
 
 TEST(Currency, ArithmeticIsExactAndRoundsProductsToEven) {

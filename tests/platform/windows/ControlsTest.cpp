@@ -225,6 +225,8 @@ TEST_F(ControlsTest, ModalLoopEndsWhenModalResultIsSet) {
   EXPECT_FALSE(dialog.GetVisible());
   EXPECT_TRUE(IsWindowEnabled(form->GetHandle())) << "other forms are enabled again";
   EXPECT_FALSE(dialog.GetFormState().Contains(fsModal));
+  // The dialog outlives `old`: its last messages go to its own procedure.
+  dialog.WindowProc = old;
 }
 
 TEST_F(ControlsTest, ModalLoopRunsTimersAndRefusesToHangHeadless) {
