@@ -164,8 +164,8 @@ TEST_F(GroupTest, MalformedSpecificationsChangeNothing) {
   EXPECT_EQ(Kinds(), (K{1, 0, 1, 0, 0, 0, 0, 3}));
   EXPECT_EQ(Text(0, 0), u"y");  // column 1 moved to the front, descending
   EXPECT_EQ(Text(1, 1), u"A");
-  EXPECT_FALSE(Grid->Columns(0)->FGroupedASC);
-  EXPECT_FALSE(Grid->Columns(0)->FGroupHasFooter);
+  EXPECT_FALSE(Grid->Columns(0)->GetGroupedASC());
+  EXPECT_FALSE(Grid->Columns(0)->GetGroupHasFooter());
 }
 
 TEST_F(GroupTest, NumericLevelsKeepEqualTextsTogether) {
