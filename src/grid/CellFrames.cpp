@@ -114,7 +114,7 @@ bool TCellInfo::GetRightLine() const { return FData ? FData->Bool(TCellRec::bRig
 bool TCellInfo::GetTopLine() const {
   bool Stored = InternalTopLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().FColGrouped || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
+  if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
       GetRow() >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
   const TRowInfo I = G.FRowAxis->Fields(GetRow());
@@ -127,7 +127,7 @@ bool TCellInfo::GetTopLine() const {
 bool TCellInfo::GetBottomLine() const {
   bool Stored = InternalBottomLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().FColGrouped || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
+  if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
       GetRow() >= static_cast<int>(G.FRowAxis->Count()))
     return Stored;
   const TRowInfo I = G.FRowAxis->Fields(GetRow());

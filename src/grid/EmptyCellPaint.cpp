@@ -34,7 +34,7 @@ bool TCustomVeltGrid::DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int
 static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bool& BottomFlag) {
   TopFlag = BottomFlag = true;
   TVeltColumn* Column = G.Columns(ACol);
-  if (!Column || !Column->FColGrouped || ARow < G.GetGroupHeaderRow() || ARow > G.GetGroupFooterRow()) return;
+  if (!Column || !Column->GetColGrouped() || ARow < G.GetGroupHeaderRow() || ARow > G.GetGroupFooterRow()) return;
   const TRowInfo Info = G.FRowAxis->Fields(ARow);
   const int Gc = Info.GroupedCol;
   if (Info.RowType == 0 || (Info.RowType == 2 && ACol < Gc) || (Info.RowType == 1 && ACol < Gc - 1)) TopFlag = false;

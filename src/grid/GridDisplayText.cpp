@@ -34,7 +34,7 @@ bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
   if (ARow < 0 || ARow >= static_cast<int>(FRowAxis->Count())) return false;
   const TRowInfo Info = FRowAxis->Fields(ARow);
   TVeltColumn* Column = Columns(ACol);
-  if (Info.RowType == 0 && Column && Column->FColGrouped && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow())
+  if (Info.RowType == 0 && Column && Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow())
     return true;
   return Info.RowType == 2 && ACol < Info.GroupedCol;
 }

@@ -459,7 +459,7 @@ bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->FColGrouped && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow()) {
+  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow()) {
     int G = Info.GroupedCol;
     if (Info.RowType == 0) return false;
     if (Info.RowType == 1 && ACol < G - 1) return false;
@@ -479,7 +479,7 @@ bool TCustomVeltGrid::GetCellBottomLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->FColGrouped && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow() &&
+  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow() &&
       !(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {
     int G = Info.GroupedCol;
     bool Expanded = (Info.State & 1) != 0;

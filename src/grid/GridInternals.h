@@ -88,13 +88,6 @@ class TGridInternals {
   static void SetSorted(G& Grid, bool Value);
   // Whether an update block is open.
   static bool Updating(const G& Grid) { return Grid.FUpdateCount != 0; }
-  // A column's part in the grouping: a group column, the column it was
-  // before the group columns moved to the front, its level's direction and
-  // footer rows.
-  static bool& ColGrouped(TVeltColumn* Column) { return Column->FColGrouped; }
-  static int& OriGroupCol(TVeltColumn* Column) { return Column->FOriGroupCol; }
-  static bool& GroupedASC(TVeltColumn* Column) { return Column->FGroupedASC; }
-  static bool& GroupHasFooter(TVeltColumn* Column) { return Column->FGroupHasFooter; }
 
   // ---- The editing session (edit/EditSession.cpp) ----
   // Whether a position without a cell object may open an editor.

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/MergeIndex.h"
 #include "grid/data/RowOrder.h"
@@ -53,9 +54,9 @@ void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
     FFocusIndex = FView.Row() * FCols + FView.Col();
   }
   FView.Select(A);
-  OldMinMoveSelRowCol = FView.SelBegin();
-  OldMaxMoveSelRowCol = FView.SelEnd();
-  State = gsSelection;
+  FPointer->OldMinMoveSelRowCol = FView.SelBegin();
+  FPointer->OldMaxMoveSelRowCol = FView.SelEnd();
+  FPointer->State = gsSelection;
   if (FUpdateCount == 0 && GetVisible()) {
     if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
     Invalidate();

@@ -11,6 +11,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/InnerPanel.h"
@@ -406,15 +407,15 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
 void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
   const bool Ctrl = plat::GetKeyState(plat::VK_CONTROL) < 0;
-  FOldSelectionArea.Row2 = ARow;
-  FOldSelectionArea.Col2 = ACol;
+  FPointer->FOldSelectionArea.Row2 = ARow;
+  FPointer->FOldSelectionArea.Col2 = ACol;
   FView.SetKeyCorner(TRowCol{ARow, ACol});  // Shift+arrows go on from the mouse's corner
   int FarR = ARow, FarC = ACol;
   if (Cell) {
     FarR = Cell->GetRow() + Cell->GetRows() - 1;
     FarC = Cell->GetCol() + Cell->GetCols() - 1;
   }
-  TRowCol Anchor = OldMoveSelRowCol;
+  TRowCol Anchor = FPointer->OldMoveSelRowCol;
   if (ErrorRowCol(Anchor.Row, Anchor.Col)) Anchor = TRowCol{ARow, ACol};
   int AFarR = Anchor.Row, AFarC = Anchor.Col;
   if (TCellInfo* A = PeekCell(Anchor.Row, Anchor.Col)) {
@@ -425,10 +426,10 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
                                         std::min({Anchor.Col, AFarC, FarC, ACol}),
                                         std::max({Anchor.Row, AFarR, FarR, ARow}),
                                         std::max({Anchor.Col, AFarC, FarC, ACol}));
-  MinMoveSelRowCol = TRowCol{Area.Row1, Area.Col1};
-  MaxMoveSelRowCol = TRowCol{Area.Row2, Area.Col2};
-  FView.Select(MinMoveSelRowCol, MaxMoveSelRowCol);
-  const TRowCol OldMin = OldMinMoveSelRowCol, OldMax = OldMaxMoveSelRowCol;
+  FPointer->MinMoveSelRowCol = TRowCol{Area.Row1, Area.Col1};
+  FPointer->MaxMoveSelRowCol = TRowCol{Area.Row2, Area.Col2};
+  FView.Select(FPointer->MinMoveSelRowCol, FPointer->MaxMoveSelRowCol);
+  const TRowCol OldMin = FPointer->OldMinMoveSelRowCol, OldMax = FPointer->OldMaxMoveSelRowCol;
   auto InOld = [&](int R, int C) {
     return OldMin.Row >= 0 && R >= OldMin.Row && R <= OldMax.Row && C >= OldMin.Col && C <= OldMax.Col;
   };
@@ -467,8 +468,8 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
       if (InOld(R, C) && !Current && !(Scrolling && Ctrl)) return false;
       return Paint(R, C, true);
     });
-  OldMinMoveSelRowCol = MinMoveSelRowCol;
-  OldMaxMoveSelRowCol = MaxMoveSelRowCol;
+  FPointer->OldMinMoveSelRowCol = FPointer->MinMoveSelRowCol;
+  FPointer->OldMaxMoveSelRowCol = FPointer->MaxMoveSelRowCol;
 }
 
 // ---- The whole grid ----

@@ -4,6 +4,7 @@
 // place, and that work completes it.
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataBinding.h"
@@ -47,11 +48,11 @@ void TCustomVeltGrid::RestoreFocus() {
 
 void TCustomVeltGrid::Init() {
   FView.Leave();
-  FSaveIndex = FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
-  FPtInRect = false;
-  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
-  FDownPoint = OldPoint = plat::TPoint(-1, -1);
-  State = gsNormal;
+  FSaveIndex = FFocusIndex = FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
+  FPointer->FPtInRect = false;
+  FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = FPointer->MoveDownRowCol = TRowCol{-1, -1};
+  FPointer->FDownPoint = FPointer->OldPoint = plat::TPoint(-1, -1);
+  FPointer->State = gsNormal;
   if (GetEditorMode()) HideEditor();
 }
 

@@ -434,19 +434,19 @@ void TCustomVeltGrid::CancelMode() {
   // A press in progress ends: the drag timer, the press flags, a held
   // in-cell button.
   FPointer->CancelPress();
-  if ((State == gsRowSizing || State == gsColSizing) && OldPoint.X != -1 && HandleAllocated()) {
+  if ((FPointer->State == gsRowSizing || FPointer->State == gsColSizing) && FPointer->OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor) and the size hint.
-    FPointer->SizingLine(State == gsColSizing ? OldPoint.X : OldPoint.Y);
+    FPointer->SizingLine(FPointer->State == gsColSizing ? FPointer->OldPoint.X : FPointer->OldPoint.Y);
     if (THintPanel* Hint = GetHintPanel()) Hint->HideHintPanel();
     GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-    FMovingCol = FMovingRow = -1;
-    OldMinMoveSelRowCol = OldMaxMoveSelRowCol = OldMoveSelRowCol;
-    FDownPoint = OldPoint = plat::TPoint(-1, -1);
-    State = gsNormal;
+    FPointer->FMovingCol = FPointer->FMovingRow = -1;
+    FPointer->OldMinMoveSelRowCol = FPointer->OldMaxMoveSelRowCol = FPointer->OldMoveSelRowCol;
+    FPointer->FDownPoint = FPointer->OldPoint = plat::TPoint(-1, -1);
+    FPointer->State = gsNormal;
     SetCursor(plat::crCross);
     return;
   }
-  State = gsNormal;
+  FPointer->State = gsNormal;
 }
 
 plat::TRect TCustomVeltGrid::GetRectInClient(const plat::TRect& Rect) {

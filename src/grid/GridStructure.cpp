@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
@@ -57,10 +58,10 @@ bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
 void TCustomVeltGrid::ClearSelection() {
   if (FView.SelBegin().Row == -1) return;
   plat::TRect R = GetSelRect();
-  FMovingCol = FMovingRow = -1;
-  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = TRowCol{-1, -1};
+  FPointer->FMovingCol = FPointer->FMovingRow = -1;
+  FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = TRowCol{-1, -1};
   FView.Unselect();
-  State = gsNormal;
+  FPointer->State = gsNormal;
   if (FUpdateCount == 0 && !R.IsEmpty()) InvalidateRect(R, false);
 }
 
@@ -69,15 +70,15 @@ void TCustomVeltGrid::SelectRow() {
   InternalClearSelection();
   if (!ErrorRowCol(FView.Row(), FView.Col())) {
     TCellArea A = InternalGetSelection(FView.Row(), 0, FView.Row(), FCols - 1);
-    FOldSelectionArea = TCellArea{FView.Row(), 0, FView.Row(), FCols - 1};
+    FPointer->FOldSelectionArea = TCellArea{FView.Row(), 0, FView.Row(), FCols - 1};
     FView.Select(A);
   } else {
     FView.Unselect();
   }
-  OldMinMoveSelRowCol = FView.SelBegin();
-  OldMaxMoveSelRowCol = FView.SelEnd();
+  FPointer->OldMinMoveSelRowCol = FView.SelBegin();
+  FPointer->OldMaxMoveSelRowCol = FView.SelEnd();
   if (FView.SelBegin().Row == -1) return;
-  State = gsSelection;
+  FPointer->State = gsSelection;
   if (!HandleAllocated() || FUpdateCount > 0) return;
   plat::TRect S = GetSelRect();
   plat::TRect R = GetRectInClient(plat::TRect(S.Left - 2, S.Top - 2, S.Right + 2, S.Bottom + 2));
@@ -139,11 +140,11 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   if (Cols) ClearColumnObj();
   CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
   if (Cols || (Rows && Cols)) FColumnUserDefined = false;
-  FFocusIndex = FPtIndex = FMovingCol = FMovingRow = -1;
-  FPtInRect = false;
-  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = MoveDownRowCol = TRowCol{-1, -1};
-  FDownPoint = plat::TPoint(-1, -1);
-  State = gsNormal;
+  FFocusIndex = FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
+  FPointer->FPtInRect = false;
+  FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = FPointer->MoveDownRowCol = TRowCol{-1, -1};
+  FPointer->FDownPoint = plat::TPoint(-1, -1);
+  FPointer->State = gsNormal;
   UpdateTitlePanelSize();
   if (FSortCol != -1) {
     FSortCol = -1;

@@ -586,7 +586,7 @@ void TCustomVeltGrid::WMTimer(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::Timer() {
-  if (TimerUpdate || FPainting || (State != gsSelecting && State != gsSelection)) return;
+  if (TimerUpdate || FPainting || (FPointer->State != gsSelecting && FPointer->State != gsSelection)) return;
   if (!HandleAllocated() || plat::GetFocus() != GetHandle()) return;
   plat::TPoint P;
   plat::GetCursorPos(&P);
@@ -651,8 +651,8 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
     return;
   }
   if (Fixed(Row, Col) && !GetDesigning()) return;
-  if (MoveDownRowCol.Row != Row || MoveDownRowCol.Col != Col) {
-    MoveDownRowCol = TRowCol{Row, Col};
+  if (FPointer->MoveDownRowCol.Row != Row || FPointer->MoveDownRowCol.Col != Col) {
+    FPointer->MoveDownRowCol = TRowCol{Row, Col};
     FPointer->SetSelecting(true);
     try {
       DrawSelection(PeekCell(Row, Col), Row, Col);

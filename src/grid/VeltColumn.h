@@ -244,11 +244,16 @@ class TVeltColumn : public plat::TPersistent {
   TFilterType FilterType = ftAll;
   std::unique_ptr<TObjList> FSortDataList;
   bool FIsAllDigits = false;
-  bool FColGrouped = false;
-  bool FGroupedASC = false;
-  bool FGroupHasFooter = false;
-  int FOriGroupCol = -1;
   double FPhyCloneWidth = 0;
+
+  // ---- The column's part in the grid's grouping (set by TRowOrder) ----
+  // A grouping level: its rows sort ascending, its groups end in footer
+  // rows. The grouping run's note of the column's place before it moved
+  // the level columns to the front (-1 outside a run).
+  bool GetColGrouped() const { return FColGrouped; }
+  bool GetGroupedASC() const { return FGroupedASC; }
+  bool GetGroupHasFooter() const { return FGroupHasFooter; }
+  int GetOriGroupCol() const { return FOriGroupCol; }
 
  private:
   std::uint32_t FIdentity = 0;
@@ -257,6 +262,13 @@ class TVeltColumn : public plat::TPersistent {
   void ApplyLoadedWidth(bool HasPhyWidth);
   friend class TCustomVeltGrid;
   friend class TGridInternals;
+  // The grouping marks follow the column through moves, the record and
+  // clears; the row order alone sets them.
+  friend class TRowOrder;
+  bool FColGrouped = false;
+  bool FGroupedASC = false;
+  bool FGroupHasFooter = false;
+  int FOriGroupCol = -1;
   // Runs Write on the style record of every existing cell of the column that
   // has one; inside a grid update block when InBlock.
   template <class F>

@@ -93,6 +93,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FPointer = std::make_unique<TGridPointer>(*this);
   FQueue = std::make_unique<TOperationQueue>(*this);
   FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
@@ -161,7 +162,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   });
   FAutoHeightRows = std::make_unique<TObjList>();
   FObjects = std::make_unique<TAnchoredObjects>(*this);
-  FPointer = std::make_unique<TGridPointer>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
   plat::TColor Focus = plat::ColorToRGB(FFocusColor);
   FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
@@ -416,7 +416,7 @@ void TCustomVeltGrid::CMCtl3DChanged(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WMNCHitTest(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
-  FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
+  FPointer->FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
 }
 
 plat::TCustomForm* GetTopParentForm(plat::TControl* Control) {

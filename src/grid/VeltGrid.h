@@ -529,10 +529,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
   // Starts a drag selection at (Row, Col): its anchor, with nothing painted
   // selected yet (the mouse handling calls it on the press).
-  void StartMoveSelection(int ARow, int ACol) {
-    OldMoveSelRowCol = TRowCol{ARow, ACol};
-    OldMinMoveSelRowCol = OldMaxMoveSelRowCol = TRowCol{-1, -1};
-  }
+  void StartMoveSelection(int ARow, int ACol);
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
   // One frame line of the side code Side (1 left, 2 top, 3 right, 4
@@ -1175,21 +1172,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TEditorCall;
   int FDeferredRuns = 0;
   // current cell and selection
-  TState State = gsNormal;
+  // (the press, sizing and drag state: input/GridPointer.h)
   int FFocusIndex = -1;
   int FSaveIndex = -1;
-  int FPtIndex = -1;
-  int FMovingCol = -1;
-  int FMovingRow = -1;
   bool FRestoreFocused = false;
-  TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
-  // The drag rectangle being painted, and its far corner under the mouse.
-  TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
-  TCellArea FOldSelectionArea;
-  plat::TPoint FDownPoint{-1, -1};
-  plat::TPoint OldPoint{-1, -1};
-  plat::TPoint FHitTest;
-  bool FPtInRect = false;
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
   TMoveDirectory FMoveDirEnter = mdBottom;
@@ -1314,10 +1300,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetRang(int Kind) const;
   // Whether dragging the thumb scrolls live on spreadsheet and plain grids
   // (invoice grids track below 5000 rows or columns).
-  bool GetHorzScrollTracking() const { return FHorzTracking; }
-  void SetHorzScrollTracking(bool Value) { FHorzTracking = Value; }
-  bool GetVertScrollTracking() const { return FVertTracking; }
-  void SetVertScrollTracking(bool Value) { FVertTracking = Value; }
+  bool GetHorzScrollTracking() const;
+  void SetHorzScrollTracking(bool Value);
+  bool GetVertScrollTracking() const;
+  void SetVertScrollTracking(bool Value);
   bool GetUpdateShowCell() const { return FUpdateShowCell; }
 
   // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
@@ -1348,9 +1334,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Runs the find dialog; its find command searches the current column.
   bool ShowFindDialog();
   // The mouse interaction state.
-  TState GetState() const { return State; }
+  TState GetState() const;
   // The corners of the last requested selection, as given.
-  TCellArea GetOldSelectionArea() const { return FOldSelectionArea; }
+  TCellArea GetOldSelectionArea() const;
 
   // ---- Focus moves (input/Navigation.cpp) ----
   // The current row (column): ignored for a grid without rows or columns,
@@ -1393,8 +1379,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
  protected:
   // The offsets of the border bands (see ToMoveCol and ToMoveRow).
   void BorderBandOffsets(int& Dx, int& Dy) const;
-  bool FHorzTracking = false;
-  bool FVertTracking = false;
   // A key or the row and column setters move the focus.
   bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
@@ -1458,8 +1442,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
   void SetDesigning(bool Value) { FDesigning = Value; }
-  int GetMovingCol() const { return FMovingCol; }
-  int GetMovingRow() const { return FMovingRow; }
+  int GetMovingCol() const;
+  int GetMovingRow() const;
 
  private:
   void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);

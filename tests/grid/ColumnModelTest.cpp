@@ -26,7 +26,7 @@ TEST_F(ColumnModelTest, ANewColumnHasTheBuiltInDefaults) {
   EXPECT_EQ(C->GetDropDownCount(), 7);
   EXPECT_EQ(C->GetFormulaType(), ftNone);
   EXPECT_EQ(C->FilterType, ftAll);
-  EXPECT_EQ(C->FOriGroupCol, -1);
+  EXPECT_EQ(C->GetOriGroupCol(), -1);
   EXPECT_EQ(C->GetTitle()->GetAlignment(), plat::taCenter);
   EXPECT_EQ(C->GetTitle()->GetColor(), plat::clBtnFace);
   EXPECT_EQ(C->GetTitle()->GetFont()->GetName(), u"Tahoma");

@@ -47,7 +47,7 @@ std::string Describe(TVeltColumn* C) {
     << " FT=" << int(C->FilterType) << " CF=" << int(C->CustomFilter.Condition1) << U(C->CustomFilter.Value1)
     << C->CustomFilter.And2 << int(C->CustomFilter.Condition2) << U(C->CustomFilter.Value2) << C->CustomFilter.IsNumber
     << " T10=" << C->Top10Filter.MaxTop << C->Top10Filter.Value << C->Top10Filter.Item
-    << " Field=" << U(C->GetFieldName()) << " Grp=" << C->FColGrouped << C->FGroupedASC << " Tag=" << U(C->GetTag())
+    << " Field=" << U(C->GetFieldName()) << " Grp=" << C->GetColGrouped() << C->GetGroupedASC() << " Tag=" << U(C->GetTag())
     << " Form=" << int(C->GetFormulaType()) << " VC=" << U(C->GetValueChecked()) << " VU=" << U(C->GetValueUnChecked())
     << " TZ=" << C->GetTrimZero() << " Name=" << U(C->GetName()) << " Ang=" << C->GetFontAngle()
     << " Shr=" << C->GetShrinkToFit() << " Pr=" << C->GetPrintable() << C->GetPrintCurrencyLine()
@@ -57,8 +57,16 @@ std::string Describe(TVeltColumn* C) {
 }
 
 // A column with every record field away from its default; the grid is
-// assigning, so the values go straight in.
+// assigning, so the values go straight in. Its grid is grouped ascending
+// by its first two columns first: the grouping marks are set the way a user
+// sets them.
 void DressColumn(TVeltColumn* C) {
+  TCustomVeltGrid* G = C->GetGrid();
+  G->SetRows(3);
+  for (int R = 0; R < 3; ++R)
+    for (int Col = 0; Col < 2; ++Col) G->Cells(R, Col)->SetText(plat::IntToStr(R + Col));
+  G->Group(u"0:ASC;1:ASC", -1, true);
+  ASSERT_TRUE(C->GetColGrouped() && C->GetGroupedASC());
   TVeltColumnTitle* T = C->GetTitle();
   T->SetAlignment(plat::taRightJustify);
   T->SetCaption(u"金额");
@@ -111,8 +119,6 @@ void DressColumn(TVeltColumn* C) {
   C->SetCustomFilter(fcBeginsWith, u"ab", false, fcContains, u"z", true);
   C->SetTop10Filter(false, 25, false);
   C->SetFieldName(u"PRICE");
-  C->FColGrouped = true;
-  C->FGroupedASC = true;
   C->SetTag(u"t1");
   C->SetFormulaType(ftSum);
   C->SetValueChecked(u"是");

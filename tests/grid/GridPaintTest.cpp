@@ -535,9 +535,10 @@ TEST_F(GridPaint, PrintedWindowsAndOneCellRepaints) {
   EXPECT_EQ(B.GetCanvas()->GetPixel(X - 5, Y + 5), 0xFFFFFF);
   // A repaint of a position outside the client area draws nothing and says
   // so; one inside draws its cell alone.
-  Grid->FLeftOff = 2000;
+  const int Width0 = Grid->GetColWidth(0);
+  Grid->SetColWidth(0, 2000);  // column 1 beyond the right edge
   EXPECT_TRUE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
-  Grid->FLeftOff = 10;
+  Grid->SetColWidth(0, Width0);
   EXPECT_FALSE(Grid->UpdateEmptyCell(Grid->GetCanvas(), 1, 1, false, 0, 0, false));
   // A locked grid paints no cell.
   Grid->BeginUpdate();

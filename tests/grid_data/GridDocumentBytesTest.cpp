@@ -162,6 +162,33 @@ TEST_F(GridDocumentBytesTest, GroupedRowsAndFieldNamesSurviveEveryLoad) {
   std::remove(plat::UnicodeToUtf8(File).c_str());
 }
 
+// A grouped grid saves the bytes it always did: two levels of opposite
+// directions, one with footers, over a column that is not grouped; the
+// grouping marks of its column records are among them. Loaded again, it
+// saves the same bytes but for the mark of columns the user defined.
+TEST_F(GridDocumentBytesTest, AGroupedGridSavesItsFixedBytes) {
+  Grid->SetRows(6);
+  Grid->SetCols(4);
+  const char16_t* Rows[6][4] = {{u"B", u"x", u"5", u"p"}, {u"A", u"y", u"1", u"q"}, {u"A", u"x", u"2", u"r"},
+                                {u"B", u"x", u"4", u"s"}, {u"A", u"x", u"3", u"t"}, {u"C", u"z", u"7", u"u"}};
+  for (int R = 0; R < 6; ++R)
+    for (int C = 0; C < 4; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
+  Grid->Columns(2)->SetFormulaType(ftSum);
+  Grid->Group(u"1:DESC:True;0:ASC:False", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  const Bytes Plain = Save(Grid);
+  EXPECT_EQ(Plain.size(), 24897u);
+  EXPECT_EQ(Fnv(Plain), 17528257699570910332ULL) << "plain digest";
+
+  Load(Other, Plain);
+  ASSERT_TRUE(Other->GetGrouped());
+  const Bytes Reloaded = Save(Other);
+  ASSERT_EQ(Reloaded.size(), Plain.size());
+  std::size_t Differing = 0;
+  for (std::size_t I = 0; I < Plain.size(); ++I) Differing += Plain[I] != Reloaded[I];
+  EXPECT_EQ(Differing, 1u) << "only the mark of columns the user defined";
+}
+
 // A file that another program rewrites in place while the grid reads it:
 // after the reader's N-th read, the file is replaced by Replacement (same
 // inode, the reader's handle sees it).

@@ -164,8 +164,8 @@ TEST_F(GroupTest, MalformedSpecificationsChangeNothing) {
   EXPECT_EQ(Kinds(), (K{1, 0, 1, 0, 0, 0, 0, 3}));
   EXPECT_EQ(Text(0, 0), u"y");  // column 1 moved to the front, descending
   EXPECT_EQ(Text(1, 1), u"A");
-  EXPECT_FALSE(Grid->Columns(0)->FGroupedASC);
-  EXPECT_FALSE(Grid->Columns(0)->FGroupHasFooter);
+  EXPECT_FALSE(Grid->Columns(0)->GetGroupedASC());
+  EXPECT_FALSE(Grid->Columns(0)->GetGroupHasFooter());
 }
 
 TEST_F(GroupTest, NumericLevelsKeepEqualTextsTogether) {
@@ -353,6 +353,54 @@ TEST_F(GroupTest, GroupingCellsAreReadOnlyAndBlankWhereTheHeaderShowsTheValue) {
   EXPECT_FALSE(Grid->CellTextCanDraw(4, 1));  // level-2 footer up to its column
   EXPECT_TRUE(Grid->CellTextCanDraw(4, 2));
   EXPECT_FALSE(Grid->CanShowHidden());
+}
+
+// The grouping marks belong to their columns: a grouped grid refuses to
+// insert or delete columns, columns moved around the grouped ones leave
+// the marks on the columns they were set on, a loaded document brings them
+// back, and grouping again from them gives the same outline.
+TEST_F(GroupTest, GroupingFollowsItsColumnsThroughColumnEdits) {
+  Show();
+  FillSales();
+  Grid->Group(u"0;1", -1, true);
+  ASSERT_TRUE(Grid->GetGrouped());
+  // Row 2 is a data row (A x 2): a grouped column's text is not drawn there.
+  auto GroupedCols = [](TCustomVeltGrid* G) {
+    K Out;
+    for (int C = 0; C < G->GetCols(); ++C)
+      if (!G->CellTextCanDraw(2, C)) Out.push_back(C);
+    return Out;
+  };
+  ASSERT_EQ(GroupedCols(Grid), (K{0, 1}));
+  const V Depts = Column(0), Teams = Column(1), Amounts = Column(2);
+
+  Grid->InsertCol(0, 1);
+  Grid->DeleteCol(0);
+  EXPECT_EQ(Grid->GetCols(), 3) << "refused on a grouped grid";
+  EXPECT_EQ(GroupedCols(Grid), (K{0, 1}));
+  EXPECT_EQ(Column(0), Depts);
+
+  ASSERT_TRUE(Grid->MoveCol(2, 1, 0));
+  EXPECT_EQ(GroupedCols(Grid), (K{1, 2})) << "after the amounts moved to the front";
+  EXPECT_EQ(Column(0), Amounts);
+  EXPECT_EQ(Column(1), Depts);
+  EXPECT_EQ(Column(2), Teams);
+  ASSERT_TRUE(Grid->MoveCol(1, 1, 2));
+  EXPECT_EQ(GroupedCols(Grid), (K{1, 2})) << "after the grouped columns swapped";
+  EXPECT_EQ(Column(1), Teams);
+  ASSERT_TRUE(Grid->MoveCol(0, 1, 2));
+  EXPECT_EQ(GroupedCols(Grid), (K{0, 1})) << "after the amounts moved back to the end";
+
+  TVeltGrid* Loaded = testsupport::ReloadedGrid(Grid, Form);
+  EXPECT_EQ(GroupedCols(Loaded), (K{0, 1})) << "a loaded document";
+  delete Loaded;
+
+  // Teams now lead: grouping again from the marks nests departments in teams.
+  Grid->ReGroup();
+  EXPECT_EQ(GroupedCols(Grid), (K{0, 1}));
+  EXPECT_EQ(Text(0, 0), u"x");
+  EXPECT_EQ(Text(1, 1), u"A");
+  EXPECT_EQ(Grid->RowType(Grid->GetRows() - 1), 3) << "with its footers and grand total";
 }
 
 TEST_F(GroupTest, HandlersThatGroupAgainOrChangeTheGridMidRunAreSurvived) {

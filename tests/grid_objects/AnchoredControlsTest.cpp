@@ -89,8 +89,7 @@ TEST_F(AnchoredControlsTest, TheControlFollowsItsCellThroughLayoutChanges) {
   Grid->DeleteCol(0);
   Expect("a column deleted");
   Grid->BeginUpdate();
-  Grid->CalTotalWH(0, 0);
-  Grid->FLeftOff -= 7;  // a layout change the block's end puts right
+  Grid->SetColWidth(0, Grid->GetColWidth(0) + 7);  // a layout change the block's end puts right
   Grid->EndUpdate();
   Expect("the end of an update block");
   Grid->SetWidth(300);

@@ -412,8 +412,8 @@ void TRowOrder::SetGroupedFalse() {
   FGrouped = false;
   for (int C = 0; C < FGrid.GetCols(); ++C)
     if (TVeltColumn* Column = FGrid.Columns(C)) {
-      TGridInternals::ColGrouped(Column) = false;
-      TGridInternals::OriGroupCol(Column) = -1;
+      Column->FColGrouped = false;
+      Column->FOriGroupCol = -1;
     }
 }
 
@@ -421,10 +421,10 @@ UnicodeString TRowOrder::GroupSpec(int ACol, bool ASC) const {
   UnicodeString Spec;
   for (int C = 0; C < FGrid.GetCols(); ++C) {
     TVeltColumn* Column = FGrid.Columns(C);
-    if (!Column || !TGridInternals::ColGrouped(Column)) break;
-    const bool Up = C == ACol ? ASC : TGridInternals::GroupedASC(Column);
+    if (!Column || !Column->FColGrouped) break;
+    const bool Up = C == ACol ? ASC : Column->FGroupedASC;
     if (!Spec.empty()) Spec += u";";
-    Spec += plat::IntToStr(C) + (Up ? u":ASC:" : u":DESC:") + (TGridInternals::GroupHasFooter(Column) ? u"True" : u"False");
+    Spec += plat::IntToStr(C) + (Up ? u":ASC:" : u":DESC:") + (Column->FGroupHasFooter ? u"True" : u"False");
   }
   return Spec;
 }
@@ -465,23 +465,23 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   TRowsBusy Busy(G, FSortting);
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
-  for (const TGroupCol& L : Levels) TGridInternals::OriGroupCol(G.Columns(L.Col)) = L.Col;
+  for (const TGroupCol& L : Levels) G.Columns(L.Col)->FOriGroupCol = L.Col;
   const bool HasSortLevel = !G.ErrorCol(SortCol) && std::none_of(Levels.begin(), Levels.end(),
                                                                  [&](const TGroupCol& L) { return L.Col == SortCol; });
-  if (HasSortLevel) TGridInternals::OriGroupCol(G.Columns(SortCol)) = SortCol;
+  if (HasSortLevel) G.Columns(SortCol)->FOriGroupCol = SortCol;
   // The level columns move to the front, in level order.
   for (int I = 0; I < GroupLevels; ++I) {
     int From = I;
-    while (From < Cols && TGridInternals::OriGroupCol(G.Columns(From)) != Levels[static_cast<std::size_t>(I)].Col)
+    while (From < Cols && G.Columns(From)->FOriGroupCol != Levels[static_cast<std::size_t>(I)].Col)
       ++From;
     if (From < Cols && From != I) TGridInternals::MoveRowsOrCols(G, false, From, 1, I);
     Levels[static_cast<std::size_t>(I)].Col = I;
-    TGridInternals::ColGrouped(G.Columns(I)) = true;
+    G.Columns(I)->FColGrouped = true;
   }
   int SortColNow = SortCol;
   if (HasSortLevel) {
     for (int C = 0; C < Cols; ++C)
-      if (TGridInternals::OriGroupCol(G.Columns(C)) == SortCol) SortColNow = C;
+      if (G.Columns(C)->FOriGroupCol == SortCol) SortColNow = C;
     Levels.push_back({SortColNow, SortASC, false});
   }
   Busy.BeginUpdate();
@@ -504,9 +504,9 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   SetGroupedFalse();
   for (int I = 0; I < GroupLevels; ++I) {
     TVeltColumn* Column = G.Columns(I);
-    TGridInternals::ColGrouped(Column) = true;
-    TGridInternals::GroupedASC(Column) = Levels[static_cast<std::size_t>(I)].ASC;
-    TGridInternals::GroupHasFooter(Column) = Levels[static_cast<std::size_t>(I)].ShowFooter;
+    Column->FColGrouped = true;
+    Column->FGroupedASC = Levels[static_cast<std::size_t>(I)].ASC;
+    Column->FGroupHasFooter = Levels[static_cast<std::size_t>(I)].ShowFooter;
   }
   FGrouped = true;
   G.SetSortCol(SortColNow);

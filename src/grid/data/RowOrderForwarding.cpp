@@ -100,7 +100,7 @@ bool TCustomVeltGrid::CellIsReadOnly(int ARow, int ACol) const {
   const int Type = FRowAxis->RowType(ARow);
   if (Type >= 1 && Type <= 3) return true;
   TVeltColumn* Column = Columns(ACol);
-  return FRowOrder->Grouped() && Column && Column->FColGrouped && FRowOrder->InGroupArea(ARow);
+  return FRowOrder->Grouped() && Column && Column->GetColGrouped() && FRowOrder->InGroupArea(ARow);
 }
 
 }  // namespace velt

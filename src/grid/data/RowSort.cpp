@@ -454,7 +454,7 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
   Moving.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
   for (int C = 0; C < Cols; ++C)
     if (TVeltColumn* Column = G.Columns(C))
-      Moving.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+      Moving.GroupCol[static_cast<std::size_t>(C)] = Column->FColGrouped;
   Moving.Complete = true;
   Keys.Values.reserve(static_cast<std::size_t>(End - Begin + 1));
   // A cell's text is its own unless a data set binds it: without one open,
@@ -728,7 +728,7 @@ void TRowOrder::ApplyRowOrder(int Begin, const std::vector<int>& Order, TMovingC
     Here.GroupCol.assign(static_cast<std::size_t>(Cols), 0);
     for (int C = 0; C < Cols; ++C)
       if (TVeltColumn* Column = G.Columns(C))
-        Here.GroupCol[static_cast<std::size_t>(C)] = TGridInternals::ColGrouped(Column);
+        Here.GroupCol[static_cast<std::size_t>(C)] = Column->FColGrouped;
     constexpr int Ahead = 16;
     for (int R = Begin; R < Begin + N; ++R) {
       if (R + Ahead < Begin + N) List.Prefetch(R + Ahead, 0, Cols - 1, 0);

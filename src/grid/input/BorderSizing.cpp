@@ -66,8 +66,8 @@ UnicodeString TGridPointer::HeightInfo(int Pixels) const {
 // The size the drag starts from: what the row or column shows now (0 while
 // hidden).
 int TGridPointer::SizingBase() const {
-  if (G.State == gsColSizing && !G.ErrorCol(G.FMovingCol)) return G.Columns(G.FMovingCol)->GetWidth();
-  if (G.State == gsRowSizing && !G.ErrorRow(G.FMovingRow)) return G.FRowAxis->Height(G.FMovingRow);
+  if (State == gsColSizing && !G.ErrorCol(FMovingCol)) return G.Columns(FMovingCol)->GetWidth();
+  if (State == gsRowSizing && !G.ErrorRow(FMovingRow)) return G.FRowAxis->Height(FMovingRow);
   return 0;
 }
 
@@ -75,10 +75,10 @@ int TGridPointer::SizingBase() const {
 // twice at one place it is gone.
 void TGridPointer::SizingLine(int Pos) {
   if (!G.HandleAllocated() || Pos == -1) return;
-  if (G.State == gsColSizing)
+  if (State == gsColSizing)
     G.DrawMovingLine(TPoint(Pos, G.FTopMargin + G.FTopOff),
                    TPoint(Pos, G.FGridHeight - G.GetShadowWidth() - G.FBottomMargin + G.FTopOff));
-  else if (G.State == gsRowSizing)
+  else if (State == gsRowSizing)
     G.DrawMovingLine(TPoint(G.FLeftMargin + G.FLeftOff, Pos),
                    TPoint(G.FGridWidth - G.GetShadowWidth() - G.FRightMargin + G.FLeftOff, Pos));
 }
@@ -97,38 +97,38 @@ void TGridPointer::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& 
 
 void TGridPointer::BeginSizing(bool IsCol, int Index, const TPoint& P) {
   if (IsCol ? G.ErrorCol(Index) : G.ErrorRow(Index)) return;
-  G.State = IsCol ? gsColSizing : gsRowSizing;
-  G.FMovingCol = IsCol ? Index : -1;
-  G.FMovingRow = IsCol ? -1 : Index;
-  G.FDownPoint = G.OldPoint = P;
+  State = IsCol ? gsColSizing : gsRowSizing;
+  FMovingCol = IsCol ? Index : -1;
+  FMovingRow = IsCol ? -1 : Index;
+  FDownPoint = OldPoint = P;
   SizingLine(IsCol ? P.X : P.Y);
   if (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)
     ShowSizeHint(P, IsCol ? WidthInfo(SizingBase()) : HeightInfo(SizingBase()));
 }
 
 void TGridPointer::TrackSizing(int X, int Y) {
-  if (G.State != gsColSizing && G.State != gsRowSizing) return;
-  const bool IsCol = G.State == gsColSizing;
-  SizingLine(IsCol ? G.OldPoint.X : G.OldPoint.Y);
+  if (State != gsColSizing && State != gsRowSizing) return;
+  const bool IsCol = State == gsColSizing;
+  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
   SizingLine(IsCol ? X : Y);
-  G.OldPoint = TPoint(X, Y);
+  OldPoint = TPoint(X, Y);
   if (FHintPanel && (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)) {
-    int Size = std::max(0, SizingBase() + (IsCol ? X - G.FDownPoint.X : Y - G.FDownPoint.Y));
+    int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
     FHintPanel->SetHintPanelText(IsCol ? WidthInfo(Size) : HeightInfo(Size));
   }
 }
 
 bool TGridPointer::FinishSizing(int X, int Y) {
-  if (G.State != gsColSizing && G.State != gsRowSizing) return true;
-  const bool IsCol = G.State == gsColSizing;
-  SizingLine(IsCol ? G.OldPoint.X : G.OldPoint.Y);
+  if (State != gsColSizing && State != gsRowSizing) return true;
+  const bool IsCol = State == gsColSizing;
+  SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
   if (FHintPanel) FHintPanel->HideHintPanel();
   if (G.HandleAllocated()) G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
-  const int Size = std::max(0, SizingBase() + (IsCol ? X - G.FDownPoint.X : Y - G.FDownPoint.Y));
-  const int Index = IsCol ? G.FMovingCol : G.FMovingRow;
-  G.FMovingCol = G.FMovingRow = -1;
-  G.FDownPoint = G.OldPoint = TPoint(-1, -1);
-  G.State = gsNormal;
+  const int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
+  const int Index = IsCol ? FMovingCol : FMovingRow;
+  FMovingCol = FMovingRow = -1;
+  FDownPoint = OldPoint = TPoint(-1, -1);
+  State = gsNormal;
   // OnColWidthChanged, OnRowHeightChanged and OnLeftTopChange may delete
   // the grid: the drag then ends here.
   const TEventToken Token = G.EventToken();

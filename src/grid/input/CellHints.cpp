@@ -65,7 +65,7 @@ void TGridPointer::WMSetCursor(plat::TMessage& Message) {
   plat::TWMSetCursor M(Message);
   auto Inherited = [&] { G.plat::TCustomControl::Dispatch(Message); };
   if (G.GetComponentState().Contains(plat::csDesigning) || !G.HandleAllocated()) return Inherited();
-  plat::HWND Under = plat::WindowFromPoint(G.FHitTest);
+  plat::HWND Under = plat::WindowFromPoint(FHitTest);
   auto IsPanel = [Under](TInnerPanel* Panel) {
     return Panel && Panel->HandleAllocated() && Panel->GetHandle() == Under;
   };
@@ -77,8 +77,8 @@ void TGridPointer::WMSetCursor(plat::TMessage& Message) {
   // The hint's and the cursor's handlers may delete the grid: the message
   // then ends without touching it.
   const TEventToken Token = G.EventToken();
-  if (G.State == gsNormal || G.State == gsSelection) {
-    const TPoint P = G.ScreenToClient(G.FHitTest);
+  if (State == gsNormal || State == gsSelection) {
+    const TPoint P = G.ScreenToClient(FHitTest);
     int Index = -1;
     if (G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(P, Index)) {
       Cursor = plat::crHSplit;
@@ -103,22 +103,22 @@ void TGridPointer::WMSetCursor(plat::TMessage& Message) {
           FHintCell = TRowCol{Row, Col};
         }
       }
-      if (Row != -1) Cursor = CellCursor(Row, Col, G.FHitTest);
+      if (Row != -1) Cursor = CellCursor(Row, Col, FHitTest);
       if (!Token.GridAlive()) {
         Message.Result = 1;
         return;
       }
     }
   }
-  if (G.State == gsRowSizing) Cursor = plat::crVSplit;
-  if (G.State == gsColSizing) Cursor = plat::crHSplit;
+  if (State == gsRowSizing) Cursor = plat::crVSplit;
+  if (State == gsColSizing) Cursor = plat::crHSplit;
   if (Cursor != plat::crDefault) {
     plat::SetCursor(plat::Screen->GetCursors(Cursor));
     Message.Result = 1;
   } else {
     Inherited();
   }
-  if (!HintText.empty()) G.FVeltHint->ActivateHintPos(HintText, G.FHitTest, plat::Application->GetHintHidePause());
+  if (!HintText.empty()) G.FVeltHint->ActivateHintPos(HintText, FHitTest, plat::Application->GetHintHidePause());
 }
 
 }  // namespace velt

@@ -108,6 +108,33 @@ class TGridPointer {
   // The cell whose hint the balloon shows; (-1, -1) when none.
   TRowCol HintCell() const { return FHintCell; }
 
+  // ---- The pointer's state, read and written by the grid's selection,
+  // structure and paint code through this service ----
+  // What the press is doing: nothing, sizing a row or a column, growing a
+  // drag selection, or holding a finished one.
+  TState State = gsNormal;
+  // The row or column whose border is being dragged (-1 when none), the
+  // client point where the sizing press began and the sizing line's last
+  // position.
+  int FMovingCol = -1;
+  int FMovingRow = -1;
+  plat::TPoint FDownPoint{-1, -1};
+  plat::TPoint OldPoint{-1, -1};
+  // The scroll bars follow their thumbs while dragged.
+  bool FHorzTracking = false;
+  bool FVertTracking = false;
+  // The drag selection: its corners when the last drag step was painted,
+  // the pressed cell, its anchor, and the area painted last.
+  TRowCol OldMaxMoveSelRowCol, OldMinMoveSelRowCol, MoveDownRowCol, OldMoveSelRowCol;
+  // The drag rectangle being painted, and its far corner under the mouse.
+  TRowCol MinMoveSelRowCol, MaxMoveSelRowCol;
+  TCellArea FOldSelectionArea;
+  // The screen point of the last hit test (the cursor and hints read it).
+  plat::TPoint FHitTest;
+  // The press landed in a cell (FPtIndex, its index in the cell list).
+  bool FPtInRect = false;
+  int FPtIndex = -1;
+
  private:
   // MouseDown's steps: the press on the current cell, the in-cell button
   // press, the press on another cell and its editor or toggle action, the

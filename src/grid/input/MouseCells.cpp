@@ -221,10 +221,10 @@ bool TGridPointer::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button,
 
 void TGridPointer::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
   G.StartMoveSelection(ARow, ACol);
-  G.MoveDownRowCol = TRowCol{ARow, ACol};
-  G.FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
+  MoveDownRowCol = TRowCol{ARow, ACol};
+  FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
   G.MoveDownPoint = G.OldMovingPoint = P;
-  G.State = gsSelecting;
+  State = gsSelecting;
 }
 
 void TGridPointer::StartAutoScroll() {
@@ -236,8 +236,8 @@ void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const bool Held = Shift.Contains(plat::ssLeft);
   if (Held) BeginDragSelection(G.ViewState().Row(), G.ViewState().Col(), P);
-  G.FPtInRect = true;
-  G.FPtIndex = G.FFocusIndex;
+  FPtInRect = true;
+  FPtIndex = G.FFocusIndex;
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (!*Alive) return;
   G.SelectRow();
@@ -260,10 +260,10 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     }
   } AutoScroll{this, Alive, Button == plat::mbLeft && Held && G.FOptions.Contains(vgoMultiSelect)};
   if (Held) BeginDragSelection(ARow, ACol, P);
-  G.FPtInRect = false;
+  FPtInRect = false;
   if (ARow == G.ViewState().Row() && ACol == G.ViewState().Col()) {
-    G.FPtInRect = true;
-    G.FPtIndex = ARow * G.FCols + ACol;
+    FPtInRect = true;
+    FPtIndex = ARow * G.FCols + ACol;
     G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
     return;
   }
@@ -367,7 +367,7 @@ void TGridPointer::InsertCellReference(int ARow, int ACol) {
 // ---- Move ----
 
 void TGridPointer::MouseMove(TShiftState Shift, int X, int Y) {
-  if (G.State == gsRowSizing || G.State == gsColSizing) {
+  if (State == gsRowSizing || State == gsColSizing) {
     TrackSizing(X, Y);
   } else if (FSelfMouseDowned && Shift.Contains(plat::ssLeft) && !G.GetEditorMode() &&
              !G.FOptions.Contains(vgoMultiSelect) && G.HandleAllocated()) {
@@ -395,27 +395,27 @@ void TGridPointer::MouseUp(plat::TMouseButton Button, TShiftState Shift, int X, 
   if (G.HandleAllocated()) G.GetCanvas()->GetPen()->SetMode(plat::pmCopy);
   if (G.FPopups->Pressed() && ReleaseCellButton(P)) return;
   if (!*Alive) return;
-  if (G.State == gsRowSizing || G.State == gsColSizing) {
+  if (State == gsRowSizing || State == gsColSizing) {
     if (!FinishSizing(X, Y)) return;
   } else if (WasDowned) {
     G.Click();
     if (!*Alive) return;
   }
-  if (G.State == gsSelecting || G.State == gsSelection) {
+  if (State == gsSelecting || State == gsSelection) {
     EndDragSelection(P);
   } else if (Button == plat::mbLeft) {
-    G.FMovingCol = G.FMovingRow = -1;
-    G.OldMaxMoveSelRowCol = G.OldMinMoveSelRowCol = G.OldMoveSelRowCol;
-    G.FDownPoint = G.OldPoint = TPoint(-1, -1);
-    G.State = gsNormal;
+    FMovingCol = FMovingRow = -1;
+    OldMaxMoveSelRowCol = OldMinMoveSelRowCol = OldMoveSelRowCol;
+    FDownPoint = OldPoint = TPoint(-1, -1);
+    State = gsNormal;
   }
-  if (G.FPtInRect && G.FPtIndex >= 0 && G.FPtIndex < G.FCellList->GetCount())
+  if (FPtInRect && FPtIndex >= 0 && FPtIndex < G.FCellList->GetCount())
     ReleaseOnCurrentCell(Button, Shift, P);
   else
     ReleaseOnLinkCell(Button, Shift, P);
   if (!*Alive) return;
-  G.FPtInRect = false;
-  G.FPtIndex = -1;
+  FPtInRect = false;
+  FPtIndex = -1;
   FLinkDownPoint = TPoint(-1, -1);
   G.plat::TCustomControl::MouseUp(Button, Shift, X, Y);
 }
@@ -458,32 +458,32 @@ bool TGridPointer::ReleaseCellButton(const TPoint& P) {
 }
 
 void TGridPointer::EndDragSelection(const TPoint& P) {
-  if (G.State != gsSelecting) return;
-  const TRowCol Anchor = G.OldMoveSelRowCol;
-  G.MoveDownRowCol = Anchor;
+  if (State != gsSelecting) return;
+  const TRowCol Anchor = OldMoveSelRowCol;
+  MoveDownRowCol = Anchor;
   int R = Anchor.Row, C = Anchor.Col;
   if (G.ErrorRowCol(R, C)) {
-    G.State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
+    State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
     return;
   }
   G.GetRealRowCol(R, C);
   if (!PtNearRect(G.CellRect(R, C), P)) {
-    G.State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
+    State = G.ViewState().SelBegin().Row != -1 ? gsSelection : gsNormal;
     return;
   }
   // Released where it began: no area is left, also when the drag went out
   // and came back.
   G.ClearSelection();
-  G.State = gsNormal;
-  G.OldMaxMoveSelRowCol = G.OldMinMoveSelRowCol = TRowCol{-1, -1};
+  State = gsNormal;
+  OldMaxMoveSelRowCol = OldMinMoveSelRowCol = TRowCol{-1, -1};
   G.SelectRow();
 }
 
 void TGridPointer::ReleaseOnCurrentCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P) {
-  int R = G.GetRowByIndex(G.FPtIndex), C = G.GetColByIndex(G.FPtIndex);
+  int R = G.GetRowByIndex(FPtIndex), C = G.GetColByIndex(FPtIndex);
   G.GetRealRowCol(R, C);
   if (!PtNearRect(G.CellRect(R, C), P)) return;
-  G.FPtInRect = false;
+  FPtInRect = false;
   if (Button != plat::mbLeft) return;
   if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) G.RestoreFocus();
   const bool Ctrl = Shift.Contains(plat::ssCtrl);
@@ -614,8 +614,8 @@ void TGridPointer::CancelPress() {
   if (G.HandleAllocated()) plat::KillTimer(G.GetHandle(), AutoScrollTimer);
   G.FChangingCell = false;
   FMouseDowned = FSelfMouseDowned = false;
-  G.FPtInRect = false;
-  G.FPtIndex = -1;
+  FPtInRect = false;
+  FPtIndex = -1;
   FLinkDownPoint = TPoint(-1, -1);
   G.FPopups->EndPress();
 }

@@ -22,6 +22,27 @@ void TCustomVeltGrid::DblClick() { FPointer->DblClick(); }
 
 bool TCustomVeltGrid::FormulaPointMode() { return FPointer->FormulaPointMode(); }
 
+TState TCustomVeltGrid::GetState() const { return FPointer->State; }
+
+TCellArea TCustomVeltGrid::GetOldSelectionArea() const { return FPointer->FOldSelectionArea; }
+
+void TCustomVeltGrid::StartMoveSelection(int ARow, int ACol) {
+  FPointer->OldMoveSelRowCol = TRowCol{ARow, ACol};
+  FPointer->OldMinMoveSelRowCol = FPointer->OldMaxMoveSelRowCol = TRowCol{-1, -1};
+}
+
+int TCustomVeltGrid::GetMovingCol() const { return FPointer->FMovingCol; }
+
+int TCustomVeltGrid::GetMovingRow() const { return FPointer->FMovingRow; }
+
+bool TCustomVeltGrid::GetHorzScrollTracking() const { return FPointer->FHorzTracking; }
+
+void TCustomVeltGrid::SetHorzScrollTracking(bool Value) { FPointer->FHorzTracking = Value; }
+
+bool TCustomVeltGrid::GetVertScrollTracking() const { return FPointer->FVertTracking; }
+
+void TCustomVeltGrid::SetVertScrollTracking(bool Value) { FPointer->FVertTracking = Value; }
+
 bool TCustomVeltGrid::GetMouseDowned() const { return FPointer->MouseDowned(); }
 
 plat::TPoint TCustomVeltGrid::GetMouseDownPoint() const { return FPointer->MouseDownPoint(); }

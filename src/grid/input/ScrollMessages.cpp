@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -94,7 +95,7 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
       SetPosition(ThumbPosition(Message), FKind);
       return true;
     }
-    if (!(V ? FVertTracking : FHorzTracking)) return false;
+    if (!(V ? FPointer->FVertTracking : FPointer->FHorzTracking)) return false;
   }
   if (Code == plat::SB_BOTTOM) {
     if (ScrollAtEnd()) return true;

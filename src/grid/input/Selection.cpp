@@ -56,7 +56,7 @@ TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
 }
 
 TCellArea TCustomVeltGrid::GetSelectionArea() const {
-  if (FPointer->Selecting()) return TCellArea{MinMoveSelRowCol.Row, MinMoveSelRowCol.Col, MaxMoveSelRowCol.Row, MaxMoveSelRowCol.Col};
+  if (FPointer->Selecting()) return TCellArea{FPointer->MinMoveSelRowCol.Row, FPointer->MinMoveSelRowCol.Col, FPointer->MaxMoveSelRowCol.Row, FPointer->MaxMoveSelRowCol.Col};
   return TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col};
 }
 
@@ -90,7 +90,7 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
     NoteCorner();
     return;
   }
-  FOldSelectionArea = TCellArea{Row1, Col1, Row2, Col2};
+  FPointer->FOldSelectionArea = TCellArea{Row1, Col1, Row2, Col2};
   RestoreFocus();
   ClearSelection();
   bool Inside = FView.Row() >= A.Row1 && FView.Row() <= A.Row2 && FView.Col() >= A.Col1 && FView.Col() <= A.Col2;
@@ -108,10 +108,10 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   }
   FView.Select(A);
   NoteCorner();
-  OldMinMoveSelRowCol = FView.SelBegin();
-  OldMaxMoveSelRowCol = FView.SelEnd();
-  OldMoveSelRowCol = FView.SelBegin();
-  State = gsSelection;
+  FPointer->OldMinMoveSelRowCol = FView.SelBegin();
+  FPointer->OldMaxMoveSelRowCol = FView.SelEnd();
+  FPointer->OldMoveSelRowCol = FView.SelBegin();
+  FPointer->State = gsSelection;
   if (HandleAllocated() && FUpdateCount == 0) {
     plat::TRect R = SelectionGrown(GetSelRect(), 2);
     InternalUpdate(GetHandle(), &R, false);

@@ -74,7 +74,7 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
     FDowned = FStarted = FDownFilter = false;
     FDownRow = FDownCol = FilterDownCol = -1;
     FDownPoint = TPoint(-1, -1);
-    if (G.State == gsRowSizing || G.State == gsColSizing)
+    if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing)
       G.CancelMode();
     else
       G.Pointer().CancelPress();
@@ -96,7 +96,7 @@ void TInnerPanel::Dispatch(plat::TMessage& Message) {
       return;  // the headings never show a context menu
     case plat::WM_NCHITTEST:
       plat::TCustomPanel::Dispatch(Message);
-      FGrid->FHitTest = plat::LParamToPoint(Message.LParam);
+      FGrid->Pointer().FHitTest = plat::LParamToPoint(Message.LParam);
       return;
     case plat::WM_SETCURSOR:
       // The grid picks the cursor over its bands too (the split cursor over
@@ -317,11 +317,11 @@ bool TInnerPanel::EndMove(int X, int Y) {
 
 bool TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.State == gsRowSizing || G.State == gsColSizing) return G.FinishSizing(GP.X, GP.Y);
-  if (G.State == 3 || Button != plat::mbLeft) return true;
-  G.FMovingCol = G.FMovingRow = -1;
-  G.FDownPoint = G.OldPoint = TPoint(-1, -1);
-  G.State = gsNormal;
+  if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing) return G.FinishSizing(GP.X, GP.Y);
+  if (G.Pointer().State == 3 || Button != plat::mbLeft) return true;
+  G.Pointer().FMovingCol = G.Pointer().FMovingRow = -1;
+  G.Pointer().FDownPoint = G.Pointer().OldPoint = TPoint(-1, -1);
+  G.Pointer().State = gsNormal;
   return true;
 }
 
