@@ -61,7 +61,13 @@
 //     messages) follow that key, in order. An opening refused by a raising
 //     handler opens no editor, and its key reaches no cell. The typed text
 //     lands whole in one editor, never a part in the cell and the rest
-//     elsewhere.
+//     elsewhere. A modal window a handler of the opening shows takes the
+//     focus without closing the editor being opened (TEditSession::
+//     Opening); the key goes into it once the window closed. The structure
+//     edits asked for while a typed key is stored live (OnGetReadOnly,
+//     OnChange) wait for the end of that store, so a queued sort's commit
+//     of the editor stores the whole text as a commit, and the editor that
+//     follows its row opens again on that text.
 //
 // Where each operation's after-events fire (rule 5, TCustomVeltGrid::
 // RaiseAfter): OnAfterEdit after the commit's scope (edit/EditSession.cpp,

@@ -345,12 +345,17 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
     return;
   }
   if (!HandleAllocated() || FPainting) return;
+  // The editor's commit (OnAfterEdit, a bound field's events) and the focus
+  // (OnEnter) run handlers that may free the grid: the scroll ends then.
+  const TEventToken Token = EventToken();
   if (GetEditorMode()) HideEditor();
+  if (!Token.GridAlive()) return;
   plat::TCustomForm* Form = GetTopParentForm(this);
   if ((!Form || (Form->GetVisible() && Form->GetEnabled())) && GetVisible() && GetEnabled() && GetTabStop() &&
       !GetComponentState().Contains(plat::csDesigning) && !GetComponentState().Contains(plat::csLoading) &&
       plat::GetFocus() != GetHandle() && CanFocus())
     SetFocus();
+  if (!Token.GridAlive()) return;
   FKind = Kind;
   if (!ScrollMessage(Message)) return;
   bool V = Vertical(Kind);

@@ -113,12 +113,6 @@ class BoundTypingAttackTest : public SQLiteGridFixture,
 
 TEST_P(BoundTypingAttackTest, TheFileHoldsTheTypedTextInItsRecordAndNothingElseChanged) {
   const auto [Where, Act, Records] = GetParam();
-  if (Act == TAct::ModalWindow)
-    GTEST_SKIP() << "open fault: a modal window shown while a typed key opens the editor loses that key (the "
-                    "record holds \"z\" of \"zz\" from BeforeEdit and AfterEdit, nothing from OnGetReadOnly)";
-  if (Where == TWhere::GetReadOnly && Act == TAct::Sort)
-    GTEST_SKIP() << "open fault: an OnGetReadOnly that sorts on every call loses the second typed key (the "
-                    "record holds \"z\")";
   switch (Where) {
     case TWhere::BeforeEdit: Data->BeforeEdit = [this](plat::TDataSet*) { Strike(); }; break;
     case TWhere::AfterEdit: Data->AfterEdit = [this](plat::TDataSet*) { Strike(); }; break;

@@ -72,6 +72,17 @@ void TEditSession::Open(bool Resuming) {
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;
   FEditorMode = true;
+  // Until the editor stands, a focus lost to a modal window that a handler
+  // of the opening shows (BeforeEdit, AfterEdit, OnGetReadOnly) does not
+  // close it: the focus comes back when that window closes, and the key
+  // that opened the editor goes into it.
+  struct TOpening {
+    int& Count;
+    TEventToken Token;
+    ~TOpening() {
+      if (Token.GridAlive()) --Count;
+    }
+  } Opening{++FOpening, G.EventToken()};
   FBeforeText = Cell->GetText();
   // A bound field's text is what the link writes back until the user types;
   // its data set goes into edit state, whose handlers may free the grid.

@@ -75,6 +75,10 @@ class TEditSession {
   // True while an editor that follows its row opens again: the grid does
   // not raise OnGetReadOnly meanwhile.
   bool Resuming() const { return FResuming; }
+  // True while Open sets the editor up: the grid's loss of focus then
+  // leaves it open (a modal window of a handler takes the focus meanwhile
+  // and gives it back).
+  bool Opening() const { return FOpening > 0; }
   // Commits the open editor and leaves editor mode, then repaints the
   // objects over the cell, the selection or the focus rectangle.
   void Close();
@@ -244,6 +248,7 @@ class TEditSession {
   // The row of the place HoldPlace holds (0 for none).
   std::uint32_t FHeldRow = 0;
   bool FResuming = false;
+  int FOpening = 0;  // Open calls setting the editor up
   // The keys that came while a typed key opened the editor (KeepKey).
   int FKeyOpens = 0;
   std::u16string FKeptKeys;

@@ -299,6 +299,12 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
   if (!Ours) return;
   // The text flows into the cell and raises OnChange, whose handler may
   // free the grid (and the editor with it): nothing is touched after that.
+  // The structure edits the store's handlers ask for (OnGetReadOnly or
+  // OnChange sorting on every call) wait until the live store is over: a
+  // queued sort's commit of the editor then stores the whole typed text as
+  // a commit, and the editor that follows its row opens again on it, not
+  // on the field's value before the last key.
+  TOperationScope Scope(*this);
   const TEventToken Token = EventToken();
   FEditing->SetChanging(true);
   try {

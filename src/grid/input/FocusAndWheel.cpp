@@ -76,8 +76,9 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   if (FPopups->ListVisible()) FPopups->CloseUp(false);
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) RestoreFocus();
-  // The editor commits unless it is the window that takes the focus.
-  if (GetEditorMode()) {
+  // The editor commits unless it is the window that takes the focus, or it
+  // is still being opened (EditSession.h, Opening).
+  if (GetEditorMode() && !FEditing->Opening()) {
     plat::TWinControl* Editor = ActiveEditor();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       HideEditor();

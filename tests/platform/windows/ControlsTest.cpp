@@ -254,6 +254,37 @@ TEST_F(ControlsTest, ModalLoopRunsTimersAndRefusesToHangHeadless) {
   EXPECT_EQ(queries, 2);
 }
 
+// A key whose handler shows a modal form: the key's character, queued to
+// the control that took the key before the loop began, reaches that
+// control from inside the loop although its form is disabled (the
+// disabling refuses the user's new input, not what is queued), and the
+// control has the focus back once the modal form closed.
+TEST_F(ControlsTest, ACharacterQueuedBeforeAModalLoopReachesItsControlInTheLoop) {
+  auto* p = new Probe(form);
+  p->SetParent(form);
+  form->Show();
+  p->SetFocus();
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(GetFocus(), p->GetHandle());
+  p->log.clear();
+  TForm dialog(nullptr);
+  dialog.SetBounds(120, 120, 100, 60);
+  bool pressedWhileDisabled = false;
+  p->OnKeyPress = [&](TObject*, WideChar& key) {
+    if (key == u'a' && !IsWindowEnabled(form->GetHandle())) pressedWhileDisabled = true;
+  };
+  p->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+    if (key != 'A') return;
+    PushModalAnswer([](TCustomForm* f) { f->SetModalResult(mrOk); });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+  };
+  HeadlessHost::TypeText(u"a");
+  EXPECT_TRUE(pressedWhileDisabled) << "the character came inside the loop, to the disabled form's control";
+  EXPECT_EQ(std::count(p->log.begin(), p->log.end(), "press 97"), 1) << "once";
+  EXPECT_EQ(GetFocus(), p->GetHandle());
+  EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
+}
+
 // A modal form that answers caFree to its close goes on a later turn of the
 // loop; a stay-on-top form stays in front of a form shown after it.
 TEST_F(ControlsTest, ModalFormClosedWithCaFreeIsReleasedAndStayOnTopStaysInFront) {
