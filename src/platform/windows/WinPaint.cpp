@@ -141,6 +141,11 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   if (w.surface) {
     cairo_set_source_surface(cr, w.surface, c.Left, c.Top);
     cairo_paint(cr);
+  } else {
+    // A window not painted since it was made out of sight: the white a
+    // new store starts with.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
   }
   ComposeCaret(cr, w.h, c);
   for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {

@@ -214,6 +214,9 @@ LRESULT DefControlColor(UINT msg, HDC dc);
 TSize ClientSize(const Wnd& w);
 void MarkDirty(Wnd& w);
 void SyncSurface(Wnd& w);
+// The same for a window on the screen, or one that has a store already; a
+// window out of sight without one stays without (it composes white).
+void SyncSurfaceIfShown(Wnd& w);
 // A new RGB24 image surface for a window's pixels (client or frame). A
 // large one is mapped from the system on its own and unmapped when the
 // surface goes, so that a window's replaced pixels (a resize, scroll bars

@@ -165,6 +165,16 @@ cairo_surface_t* NewPixelStore(int width, int height) {
   return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
 }
 
+// A window out of sight that has no pixels yet gets none when it is made or
+// sized: a form's controls are made before it shows, and a page or a tool
+// window that never shows would otherwise hold a store painted white that
+// nothing looks at. The store comes when the window is painted, drawn on or
+// scrolled (SyncSurface); until then it composes as the white it would hold.
+void SyncSurfaceIfShown(Wnd& w) {
+  if (!w.surface && !w.frame && !VisibleChain(&w)) return;
+  SyncSurface(w);
+}
+
 // Keeps the client surface in step with the client size; old pixels stay.
 void SyncSurface(Wnd& w) {
   if (w.frame) {
@@ -254,7 +264,7 @@ bool ApplyClientSize(Wnd& w, TSize before) {
   RecalcClient(w);
   if (Find(h) != &w) return false;
   InvalidateFrame(w);
-  SyncSurface(w);
+  SyncSurfaceIfShown(w);
   TSize after = ClientSize(w);
   MarkDirty(w);
   if (after == before) return false;
@@ -424,13 +434,13 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
     Find(parent)->children.insert(Find(parent)->children.begin(), h);
   else
     RaiseTopLevel(h);
-  SyncSurface(*raw);
+  SyncSurfaceIfShown(*raw);
   if (!parent && s.host) s.host->WindowCreated(h);
   SendMessage(h, WM_NCCREATE, 0, 0);
   if (!Find(h)) return nullptr;
   RecalcClient(*Find(h));
   if (!Find(h)) return nullptr;
-  SyncSurface(*Find(h));
+  SyncSurfaceIfShown(*Find(h));
   if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(h);
     return nullptr;

@@ -1,0 +1,168 @@
+// A window made out of sight takes no pixel store until it is painted, drawn
+// on or scrolled. What it shows once it comes into sight is the same as for a
+// window that had its store from the start: white where nothing drew, and
+// whatever was drawn, sized and scrolled meanwhile where it was.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "platform/hosts/HeadlessHost.h"
+#include "platform/windows/WinApi.h"
+
+using namespace plat;
+
+namespace hidden_store_test {
+
+std::uint32_t Px(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+  return row[x] & 0xFFFFFF;
+}
+
+void Fill(HWND h, const TRect& r, COLORREF c) {
+  HDC dc = GetDC(h);
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  ReleaseDC(h, dc);
+}
+
+// Paints nothing and erases nothing: the composed pixels are the store's.
+LRESULT Bare(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ERASEBKGND) return 1;
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+struct Pair {
+  HWND Top = nullptr, Child = nullptr, Hidden = nullptr;  // Hidden: a child made without WS_VISIBLE
+};
+
+// A top-level window with a bordered child and a child made out of sight.
+// `visibleFirst`: the top window is made in sight and hidden at once (its
+// windows take their stores when made), or made out of sight.
+Pair MakePair(bool visibleFirst, int x) {
+  Pair p;
+  p.Top = CreateWindowExW(0, u"HiddenStoreTop", u"", WS_POPUP | (visibleFirst ? WS_VISIBLE : 0), x, 0, 160, 120,
+                          nullptr, &Bare);
+  p.Child = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 70, 50, p.Top,
+                            &Bare);
+  p.Hidden = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD, 90, 20, 50, 60, p.Top, &Bare);
+  if (visibleFirst) ShowWindow(p.Top, SW_HIDE);
+  return p;
+}
+
+class HiddenStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessHost::Use();
+    ResetWindowSystem();
+  }
+  void TearDown() override { ResetWindowSystem(); }
+};
+
+// Each row's steps run on both pairs while their top windows are out of
+// sight; then both come into sight and their composed pixels are equal, and
+// a pixel the steps drew shows.
+TEST_F(HiddenStoreTest, AWindowMadeOutOfSightShowsWhatOneMadeInSightShows) {
+  struct Row {
+    const char* Name;
+    std::function<void(const Pair&)> Steps;
+    std::function<void(const Pair&)> AfterShow;
+    int X, Y;  // a pixel of the composed top window
+    std::uint32_t Expected;
+  };
+  const auto none = [](const Pair&) {};
+  const Row rows[] = {
+      {"nothing", none, none, 40, 30, 0xFFFFFFu},
+      {"top and children resized",
+       [](const Pair& p) {
+         SetWindowPos(p.Top, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+         SetWindowPos(p.Child, nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER);
+         SetWindowPos(p.Hidden, nullptr, 0, 0, 20, 20, SWP_NOMOVE | SWP_NOZORDER);
+       },
+       none, 185, 140, 0xFFFFFFu},
+      {"child drawn on",
+       [](const Pair& p) {
+         Fill(p.Child, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+         Fill(p.Top, TRect(100, 90, 150, 110), RGB(0, 0, 200));
+       },
+       none, 20, 20, 0x00A000u},
+      {"drawn on, then resized",
+       [](const Pair& p) {
+         Fill(p.Child, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+         SetWindowPos(p.Child, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+         SetWindowPos(p.Child, nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+       },
+       none, 20, 20, 0x00A000u},
+      {"drawn on, then scrolled",
+       [](const Pair& p) {
+         Fill(p.Child, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+         ScrollWindowEx(p.Child, 12, 8, nullptr, nullptr, nullptr, nullptr, 0);
+       },
+       none, 30, 25, 0x00A000u},
+      {"scrolled without a drawing",
+       [](const Pair& p) { ScrollWindowEx(p.Child, -5, 9, nullptr, nullptr, nullptr, nullptr, 0); }, none, 40, 30,
+       0xFFFFFFu},
+      {"the hidden child drawn on, shown after its parent",
+       [](const Pair& p) { Fill(p.Hidden, TRect(0, 0, 50, 60), RGB(200, 0, 0)); },
+       [](const Pair& p) { ShowWindow(p.Hidden, SW_SHOWNA); }, 100, 40, 0xC80000u},
+      {"the hidden child sized and shown after its parent",
+       [](const Pair& p) { SetWindowPos(p.Hidden, nullptr, 0, 0, 60, 90, SWP_NOMOVE | SWP_NOZORDER); },
+       [](const Pair& p) { ShowWindow(p.Hidden, SW_SHOWNA); }, 145, 100, 0xFFFFFFu},
+      {"the child hidden and shown again",
+       [](const Pair& p) {
+         ShowWindow(p.Child, SW_HIDE);
+         Fill(p.Child, TRect(5, 5, 25, 25), RGB(0, 160, 0));
+         ShowWindow(p.Child, SW_SHOWNA);
+       },
+       none, 20, 20, 0x00A000u},
+      {"shown, drawn on, hidden, resized",
+       [](const Pair& p) {
+         ShowWindow(p.Top, SW_SHOWNA);
+         HeadlessHost::RunUntilIdle();
+         Fill(p.Child, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+         ShowWindow(p.Top, SW_HIDE);
+         SetWindowPos(p.Child, nullptr, 0, 0, 20, 15, SWP_NOMOVE | SWP_NOZORDER);
+         SetWindowPos(p.Child, nullptr, 0, 0, 70, 50, SWP_NOMOVE | SWP_NOZORDER);
+       },
+       none, 20, 20, 0x00A000u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ResetWindowSystem();
+    const Pair made[2] = {MakePair(true, 0), MakePair(false, 300)};
+    for (const Pair& p : made) row.Steps(p);
+    for (const Pair& p : made) {
+      ShowWindow(p.Top, SW_SHOWNA);
+      row.AfterShow(p);
+    }
+    // Composed before the windows have painted, and after.
+    for (bool painted : {false, true}) {
+      SCOPED_TRACE(painted ? "painted" : "before the paint");
+      if (painted) HeadlessHost::RunUntilIdle();
+      cairo_surface_t* composed[2] = {ComposeWindow(made[0].Top), ComposeWindow(made[1].Top)};
+      ASSERT_TRUE(composed[0] && composed[1]);
+      const int w = cairo_image_surface_get_width(composed[0]), h = cairo_image_surface_get_height(composed[0]);
+      ASSERT_EQ(cairo_image_surface_get_width(composed[1]), w);
+      ASSERT_EQ(cairo_image_surface_get_height(composed[1]), h);
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += Px(composed[0], x, y) != Px(composed[1], x, y);
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(Px(composed[1], row.X, row.Y), row.Expected);
+      for (cairo_surface_t* s : composed) cairo_surface_destroy(s);
+    }
+  }
+}
+
+}  // namespace hidden_store_test
