@@ -15,12 +15,12 @@ name=$1
 seconds=${2:-600}
 max_len=${3:-}
 base=${name%_fuzz}
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2
-  exit 1
-fi
 # The drivers build in the sanitizer tree, over the libraries its tests use.
 source scripts/sanitize-tree.sh
+if [ -z "$san_fuzz" ]; then
+  echo "fuzz.sh: clang++ with its sanitizer and libFuzzer runtimes is missing (scripts/setup.sh installs clang and libclang-rt-dev)" >&2
+  exit 1
+fi
 san_configure
 cmake --build "$san_dir" --target "fuzz_$name"
 corpus=$(mktemp -d)

@@ -12,9 +12,27 @@ san_args=(-DVELT_LINE_TABLES_ONLY=ON -DVELT_TEST_SHARDS=ON -DVELT_UNITY_BUILD=ON
   -DVELT_TESTS_PER_SHARD=24)
 san_cc=gcc
 san_cxx=g++
-if command -v clang++ >/dev/null; then
+san_fuzz=
+
+# True when clang links an instrumented fuzz driver. Debian's clang only
+# recommends its sanitizer and libFuzzer runtimes (libclang-rt-dev): without
+# them clang compiles but links no test program of this tree, and gcc, with
+# its own runtimes, builds the tests instead.
+san_clang_links() {
+  command -v clang >/dev/null && command -v clang++ >/dev/null || return 1
+  local dir rc
+  dir=$(mktemp -d) || return 1
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$dir/driver.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$dir/driver.cpp" -o "$dir/driver" >/dev/null 2>&1
+  rc=$?
+  rm -rf "$dir"
+  return $rc
+}
+
+if san_clang_links; then
   san_cc=clang
   san_cxx=clang++
+  san_fuzz=1
   san_args+=(-DVELT_BUILD_FUZZ=ON)
 fi
 

@@ -12,8 +12,9 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev libjpeg-dev zlib1g-dev libx11-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-wqy-microhei
   # Outside readers and writers of rich text and PDF for the rich edit tests;
-  # clang (with libFuzzer) for the fuzz drivers; lld links the test programs.
-  pandoc poppler-utils clang lld
+  # clang with libFuzzer for the fuzz drivers and the sanitizer tree (its runtimes, libclang-rt-dev,
+  # are only a recommendation of clang); lld links the test programs.
+  pandoc poppler-utils clang libclang-rt-dev lld
   # GIF: giflib, ImageMagick and PIL as peers of the tests and the benchmark.
   libgif-dev giflib-tools imagemagick python3-pil
   # OLE: libgsf for compound files; its gsf tool and python3-olefile read and write them in the tests.

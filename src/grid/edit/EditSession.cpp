@@ -400,7 +400,6 @@ void TEditSession::UpdateText() {
 }
 
 void TEditSession::Cancel() {
-  TCustomVeltGrid& G = FGrid;
   if (!FEditorMode) return;
   // The opening text goes back into the editor without being stored.
   plat::TWinControl* Plain = FEditType == ectEdit ? static_cast<plat::TWinControl*>(FEdit)

@@ -354,7 +354,8 @@ void TCustomAxisPanel::DrawSeries(TCanvas* Canvas) {
       c.SliceX = sliceX;
       c.SliceY = sliceY;
       for (int k = 0; k < n; ++k) {
-        if (typeid(*active[static_cast<size_t>(k)]) != typeid(*s)) continue;
+        const auto& other = *active[static_cast<size_t>(k)];
+        if (typeid(other) != typeid(*s)) continue;
         if (k < i) ++c.SeriesIndex;
         if (k != i) ++c.SeriesOfKind;
       }

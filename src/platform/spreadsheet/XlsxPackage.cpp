@@ -316,8 +316,6 @@ struct TEdits {
 
 constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -123,6 +123,7 @@ namespace {
 #endif
 #endif
 
+#ifndef VELT_PIXEL_MAPS_OFF
 // Below this size a surface comes from the heap: a mapping of its own would
 // cost more in system calls and rounding than the heap keeps.
 constexpr std::size_t PixelMapMin = std::size_t{256} << 10;
@@ -139,6 +140,8 @@ void UnmapPixels(void* data) {
   ::munmap(m->at, m->bytes);
   delete m;
 }
+
+#endif
 
 }  // namespace
 
