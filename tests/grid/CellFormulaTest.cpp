@@ -7,6 +7,7 @@
 #include "foundation/FatExp.h"
 #include "foundation/Veltconsts.h"
 #include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
 
@@ -131,9 +132,22 @@ TEST_F(CellFormulaTest, HiddenRowsAndOtherRowKindsAreLeftOut) {
   Fill({{"B1", u"=SUM(A1:A3)"}, {"B2", u"=A2+1"}});
   EXPECT_DOUBLE_EQ(Evaluate("B1").AsDouble(), 101);
   EXPECT_DOUBLE_EQ(Evaluate("B2").AsDouble(), 1) << "a hidden row named alone is the empty value";
-  Grid->FRowHeights[1].RowType = 2;  // a group footer row
-  Grid->FRowHeights[1].Height = 18;
-  EXPECT_DOUBLE_EQ(Evaluate("B1").AsDouble(), 101) << "only ordinary rows give values";
+  // Rows 6 and 7 grouped by column A, with sums of column C in the footer
+  // and grand-total rows: 6 header, 7-8 data, 9 footer, 10 grand total.
+  Fill({{"A6", u"k"}, {"A7", u"k"}, {"C6", u"1"}, {"C7", u"100"}});
+  Grid->Columns(2)->SetFormulaType(ftSum);
+  Grid->SetSortBeginRow(5);
+  Grid->SetSortEndRow(6);
+  Grid->Group(u"0", -1, true);
+  Grid->ExpandAllNode();
+  ASSERT_EQ(Grid->RowType(5), 1);
+  ASSERT_EQ(Grid->RowType(8), 2);
+  ASSERT_EQ(Grid->RowType(9), 3);
+  ASSERT_TRUE(Grid->GetRowVisible(8));
+  ASSERT_DOUBLE_EQ(Grid->PeekCell(8, 2)->GetFormulaValue().AsDouble(), 101) << "the footer holds a value";
+  Fill({{"E1", u"=SUM(C6:C10)"}, {"E2", u"=C9+C8"}});
+  EXPECT_DOUBLE_EQ(Evaluate("E1").AsDouble(), 101) << "only ordinary rows give values";
+  EXPECT_DOUBLE_EQ(Evaluate("E2").AsDouble(), 100) << "a footer row named alone is the empty value";
 }
 
 TEST_F(CellFormulaTest, ACycleIsReportedAndLeavesNothingBehind) {

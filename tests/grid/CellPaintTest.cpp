@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
@@ -56,16 +58,30 @@ class CellPaint : public testing::GridFixture {
 TEST_F(CellPaint, OverrideBeatsEventBeatsCellAndGroupRowsAreNotAsked) {
   Grid->Cells(1, 1)->SetBackColor(0x00FF00);
   Grid->Cells(1, 2)->SetBackColor(0x00FF00);
-  Grid->OnDrawCellColor = [](plat::TObject*, int, int, TColor& C) { C = 0xFF0000; };
+  std::set<int> Asked;
+  Grid->OnDrawCellColor = [&](plat::TObject*, int R, int, TColor& C) {
+    Asked.insert(R);
+    C = 0xFF0000;
+  };
   Grid->OnGetCellData = [](plat::TObject*, int R, int C, TCellData* D) {
     if (R == 1 && C == 2) D->SetBackColor(0x0000FF);
   };
-  Grid->FRowHeights[3].RowType = 1;
+  // Rows 3 on grouped by column 0: row 3 heads the one group, the footer
+  // and grand-total rows (9, 10) hold sums of column 4.
+  for (int R = 3; R < 8; ++R) Grid->Cells(R, 0)->SetText(u"k");
+  Grid->Columns(4)->SetFormulaType(ftSum);
+  Grid->SetSortBeginRow(3);
+  Grid->Group(u"0", -1, true);
+  ASSERT_EQ(Grid->RowType(3), 1);
+  ASSERT_EQ(Grid->RowType(10), 3);
+  ASSERT_NE(Grid->PeekCell(10, 4), nullptr);
+  Asked.clear();
   Repaint();
   EXPECT_EQ(CellCentreColour(1, 1), 0xFF0000) << "the event beats the cell";
   EXPECT_EQ(CellCentreColour(1, 2), 0x0000FF) << "the override beats the event";
   EXPECT_EQ(CellCentreColour(2, 3), 0xFF0000) << "positions without objects ask the event too";
   EXPECT_EQ(CellCentreColour(3, 3), 0xFFFFFF) << "a group header row is not asked";
+  for (int R : Asked) EXPECT_EQ(Grid->RowType(R), 0) << "row " << R << " is no ordinary row but is asked";
 }
 
 TEST_F(CellPaint, OwnerDrawingKeepsFramesAndHintButNotText) {

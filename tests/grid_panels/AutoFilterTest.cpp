@@ -101,15 +101,28 @@ TEST_F(AutoFilterTest, EveryColumnMustPassAndTheTextComesFromWhereThePaintTakesI
 }
 
 TEST_F(AutoFilterTest, GroupRowsAndRowsOutsideTheRangeStayAsTheyAre) {
-  Texts(0, {u"a", u"b", u"a", u"b", u"a", u"b", u"a", u"b"});
-  Grid->FRowHeights[3].RowType = 1;
-  Grid->SetRowVisible(5, false);  // hidden before, outside the range
+  // Rows 2 to 4 grouped by column 0 and the grouping then dropped: the
+  // header (row 2), footer (6) and grand-total (7) rows stay in the grid,
+  // with no text in column 1.
+  Texts(1, {u"a", u"b", u"a", u"b", u"a", u"b", u"a", u"b"});
+  for (int R = 2; R <= 4; ++R) Grid->Cells(R, 0)->SetText(u"k");
+  Grid->SetSortBeginRow(2);
+  Grid->SetSortEndRow(4);
+  Grid->Group(u"0", -1, true);
+  Grid->ExpandAllNode();
+  Grid->SetGroupedFalse();
+  ASSERT_EQ(Grid->GetRows(), 15);
+  ASSERT_EQ(Grid->RowType(2), 1);
+  ASSERT_EQ(Grid->RowType(6), 2);
+  ASSERT_EQ(Grid->RowType(7), 3);
+  ASSERT_EQ(Shown().size(), 15u);
+  Grid->SetRowVisible(9, false);  // hidden before, outside the range
   Grid->SetFilterBeginRow(2);
-  Grid->SetFilterEndRow(4);
-  Grid->Columns(0)->SetCustomFilter(fcEquals, u"a", false);
-  Grid->Columns(0)->FilterType = ftCustom;
+  Grid->SetFilterEndRow(7);
+  Grid->Columns(1)->SetCustomFilter(fcEquals, u"a", false);
+  Grid->Columns(1)->FilterType = ftCustom;
   Grid->DoFilter();
-  EXPECT_EQ(Shown(), (Rows{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(Shown(), (Rows{0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14}));
 }
 
 TEST_F(AutoFilterTest, AnEndRowLeftFromBeforeRowsWereDeletedIsClamped) {

@@ -143,20 +143,31 @@ TEST_F(PanelHandOffTest, AFormulaBeingTypedKeepsItsEditorAndTheBandsPointAtNothi
 }
 
 TEST_F(PanelHandOffTest, ADoubleClickOnAHeadingLeavesTheCurrentGroupHeaderAlone) {
-  // Row 1 heads a group of rows 2 to 4 grouped by column 1; a double click
-  // on it toggles the group, one on a heading does not.
+  // Row 1 heads a group of rows 2 to 4 grouped by column 0 (row 5 its
+  // footer); a double click on it toggles the group, one on a heading does
+  // not.
   Options({}, {vgoAutoSelectCol, vgoAutoSelectRow, vgoColSizing});
-  Grid->FRowHeights[1].RowType = 1;
-  Grid->FRowHeights[1].GroupedCol = 2;
-  Grid->FRowHeights[5].RowType = 2;
-  Focus(1, 1);
+  Texts(0, {u"", u"k", u"k", u"k"});
+  Grid->SetSortBeginRow(1);
+  Grid->SetSortEndRow(3);
+  Grid->Group(u"0", -1, true);
+  Grid->ExpandAllNode();
+  ASSERT_EQ(Grid->RowType(1), 1);
+  ASSERT_EQ(Grid->RowType(5), 2);
+  ASSERT_TRUE(Grid->GetRowVisible(2));
+  Focus(1, 0);
   TPoint P = HeadingCentre(3);
   plat::HeadlessHost::DoubleClick(Top(), P.X, P.Y);
   P = RowHeadingCentre(1);
   plat::HeadlessHost::DoubleClick(Left(), P.X, P.Y);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_TRUE(Grid->GetRowVisible(2));
-  EXPECT_EQ(Current(), "1,1");
+  EXPECT_EQ(Current(), "1,0");
+  // The same double click on the header itself closes the group.
+  const TRect Header = CellRect(1, 2);
+  plat::HeadlessHost::DoubleClick(Grid, (Header.Left + Header.Right) / 2, (Header.Top + Header.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_FALSE(Grid->GetRowVisible(2));
 }
 
 TEST_F(PanelHandOffTest, APressOnTheBandBeyondTheLastHeadingActsOnNoColumnOrRow) {
