@@ -192,7 +192,7 @@ LRESULT DefPrint(HWND h, HDC dc, LPARAM flags) {
     int cw = std::max(w->rect.Width(), 1), ch = std::max(w->rect.Height(), 1);
     cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
     cairo_t* cr = cairo_create(tmp);
-    if (w->ownFrame && w->frame) {
+    if (w->ownFrame && HoldsPixels(w->frame)) {
       cairo_set_source_surface(cr, w->frame, 0, 0);
       cairo_paint(cr);
     } else {

@@ -217,6 +217,10 @@ void SyncSurface(Wnd& w);
 // The same for a window on the screen, or one that has a store already; a
 // window out of sight without one stays without (it composes white).
 void SyncSurfaceIfShown(Wnd& w);
+// A store with pixels: not missing, and not the empty one cairo gives for a
+// size it cannot hold (wider or taller than 32767); composing from that one
+// would stop every later step of the composing.
+bool HoldsPixels(cairo_surface_t* s);
 // A new RGB24 image surface for a window's pixels (client or frame). A
 // large one is mapped from the system on its own and unmapped when the
 // surface goes, so that a window's replaced pixels (a resize, scroll bars

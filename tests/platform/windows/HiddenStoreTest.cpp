@@ -165,4 +165,53 @@ TEST_F(HiddenStoreTest, AWindowMadeOutOfSightShowsWhatOneMadeInSightShows) {
   }
 }
 
+
+// A window wider or taller than a pixel store can be (32767 pixels) gets no
+// pixels of its own; it composes white, and the windows around it, its
+// parent's frame and client and its siblings, still show theirs, whether it
+// was made in sight or out of sight, before its paint and after.
+TEST_F(HiddenStoreTest, AWindowTooLargeForAStoreKeepsTheOthersPixels) {
+  struct Row {
+    const char* Name;
+    int Width, Height;
+    bool MadeInSight;
+  };
+  const Row rows[] = {
+      {"40000 wide, made in sight", 40000, 50, true},
+      {"40000 wide, made out of sight", 40000, 50, false},
+      {"40000 tall, made in sight", 50, 40000, true},
+      {"40000 square, made out of sight", 40000, 40000, false},
+      {"0 x 0, made in sight", 0, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ResetWindowSystem();
+    HWND top = CreateWindowExW(0, u"HiddenStoreTop", u"", WS_POPUP | WS_BORDER | (row.MadeInSight ? WS_VISIBLE : 0), 0,
+                               0, 200, 120, nullptr, &Bare);
+    HWND large = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE, 10, 10, row.Width, row.Height,
+                                 top, &Bare);
+    ASSERT_TRUE(large);
+    // In front of the large window.
+    HWND sibling = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE, 120, 70, 50, 30, top, &Bare);
+    Fill(sibling, TRect(0, 0, 50, 30), RGB(200, 0, 0));
+    Fill(top, TRect(0, 0, 8, 8), RGB(0, 0, 200));
+    if (!row.MadeInSight) {  // drawn on and scrolled while out of sight
+      Fill(large, TRect(0, 0, 40, 40), RGB(0, 160, 0));
+      ScrollWindowEx(large, 5, 5, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    }
+    ShowWindow(top, SW_SHOWNA);
+    for (bool painted : {false, true}) {
+      SCOPED_TRACE(painted ? "painted" : "before the paint");
+      if (painted) HeadlessHost::RunUntilIdle();
+      cairo_surface_t* composed = ComposeWindow(top);
+      ASSERT_TRUE(composed);
+      EXPECT_EQ(Px(composed, 140, 90), 0xC80000u);  // the sibling's drawing
+      EXPECT_EQ(Px(composed, 4, 4), 0x0000C8u);     // the parent's drawing
+      EXPECT_EQ(Px(composed, 0, 60), 0x636363u);    // the parent's border
+      if (row.Width > 0) EXPECT_EQ(Px(composed, 30, 30), 0xFFFFFFu);
+      cairo_surface_destroy(composed);
+    }
+  }
+}
+
 }  // namespace hidden_store_test
