@@ -73,6 +73,16 @@ void SyncFrameAndClient(Wnd& w) {
   // Always a new store: the client's old pixels are read from the old one
   // while the new one is written.
   cairo_surface_t* frame = NewPixelStore(cw, ch);
+  if (!HoldsPixels(frame)) {
+    // A frame larger than a store can be: the window keeps no frame store
+    // (the window DC finds none and the default frame is composed), and the
+    // client keeps a store of its own, made once, not anew at every sync.
+    cairo_surface_destroy(frame);
+    w.frame = nullptr;
+    if (oldFrame) cairo_surface_destroy(oldFrame);  // a client in it holds it until replaced
+    SyncClientStore(w);
+    return;
+  }
   cairo_t* cr = cairo_create(frame);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (sized) {

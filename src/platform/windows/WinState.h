@@ -203,6 +203,9 @@ void PaintFrameIfDue(HWND h);
 // The frame surface made or resized to the window, the client surface kept
 // inside it at the client rectangle (WinFrame.cpp says how).
 void SyncFrameAndClient(Wnd& w);
+// The client's store on its own, apart from any frame (SyncSurface for a
+// window without a frame store).
+void SyncClientStore(Wnd& w);
 // Where a window DC may draw when the client lives inside the frame: the
 // frame around the client (empty when the two are apart).
 std::vector<TRect> FrameOnlyRects(const Wnd& w);

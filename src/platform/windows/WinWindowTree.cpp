@@ -181,6 +181,10 @@ void SyncSurface(Wnd& w) {
     SyncFrameAndClient(w);
     return;
   }
+  SyncClientStore(w);
+}
+
+void SyncClientStore(Wnd& w) {
   TSize sz = ClientSize(w);
   int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
   if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
