@@ -117,7 +117,7 @@ void SyncFrameAndClient(Wnd& w) {
   cr = cairo_create(client);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (oldClient) {
+  if (HoldsPixels(oldClient)) {
     cairo_set_source_surface(cr, oldClient, 0, 0);
     cairo_paint(cr);
   }

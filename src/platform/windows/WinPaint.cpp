@@ -272,7 +272,7 @@ cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, co
   cairo_region_t* moved = cairo_region_copy(area);  // where pixels of the area land
   cairo_region_translate(moved, dx, dy);
   cairo_region_intersect(moved, affected);
-  if (!cairo_region_is_empty(moved)) {
+  if (!cairo_region_is_empty(moved) && HoldsPixels(w.surface)) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
     cairo_t* c1 = cairo_create(copy);
     cairo_set_source_surface(c1, w.surface, 0, 0);

@@ -193,11 +193,13 @@ void SyncClientStore(Wnd& w) {
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (w.surface) {
+  // Never cairo's empty store of a size too large as a source: cairo
+  // loses the pattern it makes for it.
+  if (HoldsPixels(w.surface)) {
     cairo_set_source_surface(cr, w.surface, 0, 0);
     cairo_paint(cr);
-    cairo_surface_destroy(w.surface);
   }
+  if (w.surface) cairo_surface_destroy(w.surface);
   cairo_destroy(cr);
   w.surface = s;
 }
