@@ -35,6 +35,10 @@ struct X11Host::Win {
 
 namespace {
 
+// The largest side cairo gives a surface (an X window may be larger): a
+// window's X surface and its composed pixels cover at most this much.
+int StoreSide(int side) { return std::clamp(side, 1, 32767); }
+
 Display* D(void* p) { return static_cast<Display*>(p); }
 
 int VkFromKeysym(KeySym ks) {
@@ -211,7 +215,7 @@ void X11Host::EnsureWindow(HWND h) {
     auto o = FWindows.find(owner);
     if (o != FWindows.end()) XSetTransientForHint(d, w->xw, o->second->xw);
   }
-  w->surface = cairo_xlib_surface_create(d, w->xw, DefaultVisual(d, scr), w->w, w->hgt);
+  w->surface = cairo_xlib_surface_create(d, w->xw, DefaultVisual(d, scr), StoreSide(w->w), StoreSide(w->hgt));
   if (FIM) {
     // Over-the-spot composition when the input method offers it.
     XIMStyles* styles = nullptr;
@@ -297,7 +301,7 @@ void X11Host::WindowMoved(HWND h) {
   if (r.Width() != w->w || r.Height() != w->hgt) {
     w->w = std::max(r.Width(), 1);
     w->hgt = std::max(r.Height(), 1);
-    cairo_xlib_surface_set_size(w->surface, w->w, w->hgt);
+    cairo_xlib_surface_set_size(w->surface, StoreSide(w->w), StoreSide(w->hgt));
   }
   XMoveResizeWindow(D(FDisplay), w->xw, r.Left, r.Top, w->w, w->hgt);
 }
@@ -325,7 +329,9 @@ void X11Host::PresentWindow(HWND h) {
   auto it = FWindows.find(h);
   if (it == FWindows.end() || !it->second->mapped) return;
   Win* w = it->second.get();
-  cairo_surface_t* s = ComposeWindow(h);
+  // No screen is wider or taller than a store can be: the part of a larger
+  // window a screen can show.
+  cairo_surface_t* s = ComposeWindowPart(h, TRect(0, 0, StoreSide(w->w), StoreSide(w->hgt)));
   if (!s) return;
   cairo_t* cr = cairo_create(w->surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -464,7 +470,7 @@ void X11Host::HandleEvent(void* event) {
       if (nw != w->w || nh != w->hgt) {
         w->w = nw;
         w->hgt = nh;
-        cairo_xlib_surface_set_size(w->surface, nw, nh);
+        cairo_xlib_surface_set_size(w->surface, StoreSide(nw), StoreSide(nh));
         SetWindowPos(h, nullptr, 0, 0, nw, nh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       if (!ev.xconfigure.send_event) break;

@@ -73,6 +73,16 @@ void SyncFrameAndClient(Wnd& w) {
   // Always a new store: the client's old pixels are read from the old one
   // while the new one is written.
   cairo_surface_t* frame = NewPixelStore(cw, ch);
+  if (!HoldsPixels(frame)) {
+    // A frame larger than a store can be: the window keeps no frame store
+    // (the window DC finds none and the default frame is composed), and the
+    // client keeps a store of its own, made once, not anew at every sync.
+    cairo_surface_destroy(frame);
+    w.frame = nullptr;
+    if (oldFrame) cairo_surface_destroy(oldFrame);  // a client in it holds it until replaced
+    SyncClientStore(w);
+    return;
+  }
   cairo_t* cr = cairo_create(frame);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (sized) {
@@ -107,7 +117,7 @@ void SyncFrameAndClient(Wnd& w) {
   cr = cairo_create(client);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (oldClient) {
+  if (HoldsPixels(oldClient)) {
     cairo_set_source_surface(cr, oldClient, 0, 0);
     cairo_paint(cr);
   }
@@ -192,7 +202,7 @@ LRESULT DefPrint(HWND h, HDC dc, LPARAM flags) {
     int cw = std::max(w->rect.Width(), 1), ch = std::max(w->rect.Height(), 1);
     cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw, ch);
     cairo_t* cr = cairo_create(tmp);
-    if (w->ownFrame && w->frame) {
+    if (w->ownFrame && HoldsPixels(w->frame)) {
       cairo_set_source_surface(cr, w->frame, 0, 0);
       cairo_paint(cr);
     } else {

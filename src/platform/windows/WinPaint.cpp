@@ -118,6 +118,8 @@ void DrawNonClient(cairo_t* cr, const Wnd& w) {
   (void)c;
 }
 
+bool HoldsPixels(cairo_surface_t* s) { return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+
 void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_save(cr);
   cairo_translate(cr, ox, oy);
@@ -128,7 +130,7 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   }
   cairo_rectangle(cr, 0, 0, w.rect.Width(), w.rect.Height());
   cairo_clip(cr);
-  if (w.ownFrame && w.frame) {
+  if (w.ownFrame && HoldsPixels(w.frame)) {
     cairo_set_source_surface(cr, w.frame, 0, 0);
     cairo_paint(cr);
   } else {
@@ -138,12 +140,12 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_save(cr);
   cairo_rectangle(cr, c.Left, c.Top, c.Width(), c.Height());
   cairo_clip(cr);
-  if (w.surface) {
+  if (HoldsPixels(w.surface)) {
     cairo_set_source_surface(cr, w.surface, c.Left, c.Top);
     cairo_paint(cr);
   } else {
-    // A window not painted since it was made out of sight: the white a
-    // new store starts with.
+    // A window not painted since it was made out of sight, or one larger
+    // than a store can be: the white a new store starts with.
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
   }
@@ -270,7 +272,7 @@ cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, co
   cairo_region_t* moved = cairo_region_copy(area);  // where pixels of the area land
   cairo_region_translate(moved, dx, dy);
   cairo_region_intersect(moved, affected);
-  if (!cairo_region_is_empty(moved)) {
+  if (!cairo_region_is_empty(moved) && HoldsPixels(w.surface)) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
     cairo_t* c1 = cairo_create(copy);
     cairo_set_source_surface(c1, w.surface, 0, 0);

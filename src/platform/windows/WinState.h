@@ -203,6 +203,9 @@ void PaintFrameIfDue(HWND h);
 // The frame surface made or resized to the window, the client surface kept
 // inside it at the client rectangle (WinFrame.cpp says how).
 void SyncFrameAndClient(Wnd& w);
+// The client's store on its own, apart from any frame (SyncSurface for a
+// window without a frame store).
+void SyncClientStore(Wnd& w);
 // Where a window DC may draw when the client lives inside the frame: the
 // frame around the client (empty when the two are apart).
 std::vector<TRect> FrameOnlyRects(const Wnd& w);
@@ -217,6 +220,10 @@ void SyncSurface(Wnd& w);
 // The same for a window on the screen, or one that has a store already; a
 // window out of sight without one stays without (it composes white).
 void SyncSurfaceIfShown(Wnd& w);
+// A store with pixels: not missing, and not the empty one cairo gives for a
+// size it cannot hold (wider or taller than 32767); composing from that one
+// would stop every later step of the composing.
+bool HoldsPixels(cairo_surface_t* s);
 // A new RGB24 image surface for a window's pixels (client or frame). A
 // large one is mapped from the system on its own and unmapped when the
 // surface goes, so that a window's replaced pixels (a resize, scroll bars

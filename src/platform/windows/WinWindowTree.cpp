@@ -184,6 +184,10 @@ void SyncSurface(Wnd& w) {
     SyncFrameAndClient(w);
     return;
   }
+  SyncClientStore(w);
+}
+
+void SyncClientStore(Wnd& w) {
   TSize sz = ClientSize(w);
   int cw = std::max(sz.cx, 1), ch = std::max(sz.cy, 1);
   if (w.surface && cairo_image_surface_get_width(w.surface) == cw && cairo_image_surface_get_height(w.surface) == ch)
@@ -192,11 +196,13 @@ void SyncSurface(Wnd& w) {
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  if (w.surface) {
+  // Never cairo's empty store of a size too large as a source: cairo
+  // loses the pattern it makes for it.
+  if (HoldsPixels(w.surface)) {
     cairo_set_source_surface(cr, w.surface, 0, 0);
     cairo_paint(cr);
-    cairo_surface_destroy(w.surface);
   }
+  if (w.surface) cairo_surface_destroy(w.surface);
   cairo_destroy(cr);
   w.surface = s;
 }

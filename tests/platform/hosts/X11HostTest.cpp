@@ -252,4 +252,34 @@ TEST_F(X11HostTest, AMenuWiderThanTheScreenStaysOnTheScreen) {
   EXPECT_GT(inkAt, 0);
 }
 
+
+// A window wider than a pixel store can be (32767): the screen shows the
+// part of it a screen can show, with its controls' pixels, and goes on
+// showing them once the window is narrowed again.
+TEST_F(X11HostTest, AWindowWiderThanAPixelStoreShowsItsPixels) {
+  const WNDPROC bare = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_ERASEBKGND) return 1;
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  HWND top = CreateWindowExW(0, u"X11WideTop", u"", WS_POPUP, 0, 0, 40000, 120, nullptr, bare);
+  HWND child = CreateWindowExW(0, u"X11WideChild", u"", WS_CHILD | WS_VISIBLE, 100, 60, 60, 40, top, bare);
+  HDC dc = GetDC(child);
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  TRect r(0, 0, 20, 20);
+  FillRect(dc, &r, green);
+  DeleteObject(green);
+  ReleaseDC(child, dc);
+  ShowWindow(top, SW_SHOWNA);
+  EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 110, 70) == 0x00A000; }));
+  SetWindowPos(top, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 110, 70) == 0x00A000; }));
+  EXPECT_EQ(host->ScreenPixel(top, 250, 150), 0xFFFFFF);
+}
+
 }  // namespace

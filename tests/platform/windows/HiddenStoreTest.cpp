@@ -165,4 +165,110 @@ TEST_F(HiddenStoreTest, AWindowMadeOutOfSightShowsWhatOneMadeInSightShows) {
   }
 }
 
+
+// A window wider or taller than a pixel store can be (32767 pixels) gets no
+// pixels of its own; it composes white, and the windows around it, its
+// parent's frame and client and its siblings, still show theirs, whether it
+// was made in sight or out of sight, before its paint and after.
+TEST_F(HiddenStoreTest, AWindowTooLargeForAStoreKeepsTheOthersPixels) {
+  struct Row {
+    const char* Name;
+    int Width, Height;
+    bool MadeInSight;
+  };
+  const Row rows[] = {
+      {"40000 wide, made in sight", 40000, 50, true},
+      {"40000 wide, made out of sight", 40000, 50, false},
+      {"40000 tall, made in sight", 50, 40000, true},
+      {"40000 square, made out of sight", 40000, 40000, false},
+      {"0 x 0, made in sight", 0, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ResetWindowSystem();
+    HWND top = CreateWindowExW(0, u"HiddenStoreTop", u"", WS_POPUP | WS_BORDER | (row.MadeInSight ? WS_VISIBLE : 0), 0,
+                               0, 200, 120, nullptr, &Bare);
+    HWND large = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE, 10, 10, row.Width, row.Height,
+                                 top, &Bare);
+    ASSERT_TRUE(large);
+    // In front of the large window.
+    HWND sibling = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE, 120, 70, 50, 30, top, &Bare);
+    Fill(sibling, TRect(0, 0, 50, 30), RGB(200, 0, 0));
+    Fill(top, TRect(0, 0, 8, 8), RGB(0, 0, 200));
+    if (!row.MadeInSight) {  // drawn on and scrolled while out of sight
+      Fill(large, TRect(0, 0, 40, 40), RGB(0, 160, 0));
+      ScrollWindowEx(large, 5, 5, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    }
+    ShowWindow(top, SW_SHOWNA);
+    for (bool painted : {false, true}) {
+      SCOPED_TRACE(painted ? "painted" : "before the paint");
+      if (painted) HeadlessHost::RunUntilIdle();
+      cairo_surface_t* composed = ComposeWindow(top);
+      ASSERT_TRUE(composed);
+      EXPECT_EQ(Px(composed, 140, 90), 0xC80000u);  // the sibling's drawing
+      EXPECT_EQ(Px(composed, 4, 4), 0x0000C8u);     // the parent's drawing
+      EXPECT_EQ(Px(composed, 0, 60), 0x636363u);    // the parent's border
+      if (row.Width > 0) EXPECT_EQ(Px(composed, 30, 30), 0xFFFFFFu);
+      cairo_surface_destroy(composed);
+    }
+  }
+}
+
+
+// A window whose frame is just too large for a store while its client is
+// not (a border or a scroll bar past 32767): drawing on its frame through
+// the window DC finds no store, and its client keeps one store of its own,
+// which painting, drawing and resizing use as any other window's.
+TEST_F(HiddenStoreTest, AFrameTooLargeForAStoreLeavesTheClientOneStore) {
+  struct Row {
+    const char* Name;
+    DWORD Style;
+    int Width;
+    bool Grown;  // made 100 wide with its frame drawn on, then widened
+  };
+  const Row rows[] = {
+      {"bordered, 32768 wide", WS_BORDER, 32768, false},
+      {"a vertical scroll bar, 32780 wide", WS_VSCROLL, 32780, false},
+      {"bordered, widened to 32768", WS_BORDER, 32768, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ResetWindowSystem();
+    HWND top = CreateWindowExW(0, u"HiddenStoreTop", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, &Bare);
+    HWND wide = CreateWindowExW(0, u"HiddenStoreChild", u"", WS_CHILD | WS_VISIBLE | row.Style, 10, 10,
+                                row.Grown ? 100 : row.Width, 50, top, &Bare);
+    ASSERT_TRUE(wide);
+    if (row.Grown) {
+      HDC dc = GetWindowDC(wide);
+      ASSERT_TRUE(dc);
+      ReleaseDC(wide, dc);
+      Fill(wide, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+      SetWindowPos(wide, nullptr, 0, 0, row.Width, 50, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    TRect client;
+    GetClientRect(wide, &client);
+    ASSERT_LE(client.Width(), 32767);
+    HDC frameDc = GetWindowDC(wide);
+    if (frameDc) ReleaseDC(wide, frameDc);
+    Fill(wide, TRect(0, 0, 30, 20), RGB(0, 160, 0));
+    cairo_surface_t* store = GetWindowSurface(wide);
+    EXPECT_EQ(GetWindowSurface(wide), store);  // made once, not at every look
+    InvalidateRect(wide, nullptr, TRUE_);
+    HeadlessHost::RunUntilIdle();  // its paint
+    EXPECT_EQ(GetWindowSurface(wide), store);
+    cairo_surface_t* composed = ComposeWindow(top);
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(Px(composed, 20, 20), 0x00A000u);
+    cairo_surface_destroy(composed);
+    SetWindowPos(wide, nullptr, 0, 0, 100, 50, SWP_NOMOVE | SWP_NOZORDER);  // back within a store
+    frameDc = GetWindowDC(wide);
+    EXPECT_TRUE(frameDc);
+    if (frameDc) ReleaseDC(wide, frameDc);
+    HeadlessHost::RunUntilIdle();
+    composed = ComposeWindow(top);
+    EXPECT_EQ(Px(composed, 20, 20), 0x00A000u);
+    cairo_surface_destroy(composed);
+  }
+}
+
 }  // namespace hidden_store_test
