@@ -55,6 +55,7 @@ set(velt_own_units
   tests/grid_events/BoundTypingAttackTest.cpp
   tests/grid_events/OpeningFocusAttackTest.cpp
   tests/grid_events/CommitOnMoveAttackTest.cpp
+  tests/grid_events/PickSortAttackTest.cpp
   tests/grid_events/GroupedScreenClickTest.cpp
   tests/designgrid/DesignFromHandlersTest.cpp
   tests/print/preview/PreviewFromHandlersTest.cpp
