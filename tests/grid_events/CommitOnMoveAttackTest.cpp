@@ -1,6 +1,6 @@
 // The ways of leaving an open editor that commit it and then move on: a
 // click on the vertical or horizontal scroll bar, PageDown, Down at the last
-// row. (The wheel, Ctrl+Home and Tab leave a typed-into editor open.) The commit's
+// row, and the program's SetRow and SetCol. (The wheel, Ctrl+Home and Tab leave a typed-into editor open.) The commit's
 // handler (OnAfterEdit, OnSetText) strikes on every call: deletes
 // the grid, releases its form, or sorts it. The move ends where the grid
 // went (never a crash under the sanitizers); a sorted grid holds the typed
@@ -15,12 +15,12 @@
 namespace velt::testing {
 namespace {
 
-enum class TMove { VScrollBar, HScrollBar, Wheel, PageDown, CtrlHome, TabAtLast, DownAtLast };
+enum class TMove { VScrollBar, HScrollBar, Wheel, PageDown, CtrlHome, TabAtLast, DownAtLast, SetRow, SetCol };
 enum class TAct { DeleteGrid, ReleaseForm, Sort };
 enum class TWhere { AfterEdit, SetText };
 
 const char* MoveName(TMove M) {
-  static const char* const N[] = {"VScrollBar", "HScrollBar", "Wheel", "PageDown", "CtrlHome", "TabAtLast", "DownAtLast"};
+  static const char* const N[] = {"VScrollBar", "HScrollBar", "Wheel", "PageDown", "CtrlHome", "TabAtLast", "DownAtLast", "SetRow", "SetCol"};
   return N[static_cast<int>(M)];
 }
 const char* ActName(TAct A) {
@@ -93,6 +93,9 @@ class CommitOnMoveAttackTest : public GridFixture,
       case TMove::CtrlHome: plat::HeadlessHost::KeyPress(plat::VK_HOME, plat::TShiftState{plat::ssCtrl}); break;
       case TMove::TabAtLast:
       case TMove::DownAtLast: Key(M == TMove::TabAtLast ? plat::VK_TAB : plat::VK_DOWN); break;
+      // The program moves the current cell.
+      case TMove::SetRow: Grid->SetRow(0); break;
+      case TMove::SetCol: Grid->SetCol(0); break;
     }
   }
   std::shared_ptr<bool> FormGone;
@@ -158,7 +161,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<TMove, TAct, TWhe
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, CommitOnMoveAttackTest,
                          ::testing::Combine(::testing::Values(TMove::VScrollBar, TMove::HScrollBar, TMove::PageDown,
-                                                              TMove::DownAtLast),
+                                                              TMove::DownAtLast, TMove::SetRow, TMove::SetCol),
                                             ::testing::Values(TAct::DeleteGrid, TAct::ReleaseForm, TAct::Sort),
                                             ::testing::Values(TWhere::AfterEdit, TWhere::SetText)),
                          CaseName);
