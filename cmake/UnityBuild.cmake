@@ -53,6 +53,9 @@ set(velt_own_units
   tests/grid_events/GroupedTypingTest.cpp
   tests/grid_events/NestedOperationsTest.cpp
   tests/grid_events/BoundTypingAttackTest.cpp
+  tests/grid_events/OpeningFocusAttackTest.cpp
+  tests/grid_events/CommitOnMoveAttackTest.cpp
+  tests/grid_events/PickSortAttackTest.cpp
   tests/grid_events/GroupedScreenClickTest.cpp
   tests/designgrid/DesignFromHandlersTest.cpp
   tests/print/preview/PreviewFromHandlersTest.cpp

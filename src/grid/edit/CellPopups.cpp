@@ -253,6 +253,9 @@ void TCellPopups::CalendarSelected(TPopupMonthCalendar* Calendar) {
   // OnChange reports the cell the day went into; the handlers may change
   // the grid, so each step checks it again. A handler that freed the grid
   // took the flag and this service with it: nothing of either is touched.
+  // The structure edits they ask for (a sort on every change) wait until
+  // OnUpdateData reported this cell and its formulas followed.
+  TOperationScope Scope(G);
   const TEventToken Token = G.EventToken();
   struct Flag {
     bool& F;

@@ -46,6 +46,12 @@ void TEditSession::KeepRichContent() {
 
 // ---- Opening ----
 
+bool TEditSession::FocusInGrid() const {
+  if (!FGrid.HandleAllocated()) return false;
+  const plat::HWND Focus = plat::GetFocus();
+  return Focus && (Focus == FGrid.GetHandle() || plat::IsChild(FGrid.GetHandle(), Focus));
+}
+
 void TEditSession::Open(bool Resuming) {
   TCustomVeltGrid& G = FGrid;
   // Handlers run below while the editor is set up for one cell
@@ -53,6 +59,7 @@ void TEditSession::Open(bool Resuming) {
   // OnDrawCellColor, OnGetCellData, OnGetText): what they change of the
   // structure waits for the editor to stand, so the cell stays.
   TOperationScope Scope(G);
+  if (FOpening == 0) FHadFocus = FocusInGrid();
   int R = G.GetRealRow(), C = G.GetRealCol();
   if (G.ErrorRowCol(R, C)) return;
   G.GetRealRowCol(R, C);
@@ -114,6 +121,12 @@ void TEditSession::Open(bool Resuming) {
   FShowingEdit = false;
   FDirectInputEdit = false;
   if (G.OnShowEditor && !Resuming) G.OnShowEditor(&G, R, C);
+}
+
+bool TEditSession::FocusStaysAway() {
+  if (FOpening > 0 || !FHadFocus) return false;
+  FHadFocus = false;
+  return FEditorMode && !FocusInGrid();
 }
 
 void TEditSession::UpdateEdit() {
@@ -486,6 +499,10 @@ bool TEditSession::ReopenAt(const TPlace& Place) {
   const TEventToken Token = G.EventToken();
   Open(true);
   if (!Token.GridAlive()) return false;
+  if (FocusStaysAway()) {
+    G.HideEditor();
+    return Token.GridAlive();
+  }
   plat::TWinControl* E = Active();
   if (!FEditorMode || !E || !E->HandleAllocated()) return true;
   // Typing goes on as it was: keys typed into a cell (not opened by F2)

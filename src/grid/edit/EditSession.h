@@ -79,6 +79,13 @@ class TEditSession {
   // leaves it open (a modal window of a handler takes the focus meanwhile
   // and gives it back).
   bool Opening() const { return FOpening > 0; }
+  // After Open: true when the grid (or its editor) had the focus as the
+  // opening began and a handler of the opening gave it to another control
+  // or form for good (not a modal window that gave it back): the open
+  // editor is then to be committed.
+  bool FocusStaysAway();
+  // The grid or one of its editors has the focus.
+  bool FocusInGrid() const;
   // Commits the open editor and leaves editor mode, then repaints the
   // objects over the cell, the selection or the focus rectangle.
   void Close();
@@ -249,6 +256,7 @@ class TEditSession {
   std::uint32_t FHeldRow = 0;
   bool FResuming = false;
   int FOpening = 0;  // Open calls setting the editor up
+  bool FHadFocus = false;  // the grid had the focus as the opening began
   // The keys that came while a typed key opened the editor (KeepKey).
   int FKeyOpens = 0;
   std::u16string FKeptKeys;

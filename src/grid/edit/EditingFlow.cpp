@@ -121,6 +121,14 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   if (!Token.GridAlive()) return;
   const std::u16string Following = FEditing->EndKeyOpen();
   if (!GetEditorMode()) return;
+  // The key came to the focused grid; a handler of its opening
+  // (OnGetReadOnly asked before the editor opens) gave the focus to another
+  // control or form for good: the editor commits, and the key reaches no
+  // cell.
+  if (!FEditing->FocusInGrid()) {
+    HideEditor();
+    return;
+  }
   // The structure edits the opening's handlers asked for (a data set's
   // BeforeEdit or AfterEdit sorting, shrinking the columns) run now, before
   // the character: the editor follows its row through them, and the
@@ -210,7 +218,13 @@ TVeltRichEdit* TCustomVeltGrid::GetRichEdit() {
 
 // ---- The editing session (edit/EditSession.cpp) ----
 
-void TCustomVeltGrid::InternalShowEditor() { FEditing->Open(); }
+void TCustomVeltGrid::InternalShowEditor() {
+  const TEventToken Token = EventToken();
+  FEditing->Open();
+  // A handler of the opening gave the focus to another control or form: the
+  // editor commits, as on any loss of the grid's focus.
+  if (Token.GridAlive() && FEditing->FocusStaysAway()) HideEditor();
+}
 void TCustomVeltGrid::HideEditor() { FEditing->Close(); }
 void TCustomVeltGrid::HideEdit() { FEditing->HideEdit(); }
 void TCustomVeltGrid::UpdateEdit() { FEditing->UpdateEdit(); }

@@ -248,8 +248,11 @@ bool TKeyTable::AppendAtEnd() {
   if (bool Ended; G.DataBinding().AppendRecordAtEnd(Ended)) return Ended;
   if (G.ViewState().Row() != G.GetRows() - 1 || !G.GetOptions().Contains(vgoCanAppend) || !G.GetOptions().Contains(vgoEditing))
     return false;
+  // The append commits the open editor first: its handlers (OnAfterEdit)
+  // may free the grid, and the key ends there.
+  const TEventToken Token = G.EventToken();
   G.AppendRow();
-  G.SetRow(G.GetRows() - 1);
+  if (Token.GridAlive()) G.SetRow(G.GetRows() - 1);
   return true;
 }
 

@@ -118,7 +118,10 @@ void TCustomVeltGrid::SetRow(int Value) {
   // Values below -1 are ignored like those past the last row.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FView.Row()) return;
   TChangingCell Changing(FChangingCell, EventToken());
+  // The commit's handlers (OnAfterEdit) may free the grid: the move ends.
+  const TEventToken Committed = EventToken();
   HideEditor();
+  if (!Committed.GridAlive()) return;
   if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
   // The handlers may have changed the grid: the move is measured again.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1) return;
@@ -146,7 +149,10 @@ void TCustomVeltGrid::SetRow(int Value) {
 void TCustomVeltGrid::SetCol(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FView.Col()) return;
   TChangingCell Changing(FChangingCell, EventToken());
+  // The commit's handlers (OnAfterEdit) may free the grid: the move ends.
+  const TEventToken Committed = EventToken();
   HideEditor();
+  if (!Committed.GridAlive()) return;
   if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
   if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
   if (!AskEnterCell(FView.Row(), Value)) return;
