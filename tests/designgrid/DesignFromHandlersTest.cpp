@@ -7,7 +7,7 @@
 // typed text stays where it was typed and the other cells keep theirs.
 #include <string>
 
-#include "designgrid/DesignCellsFixture.h"
+#include "designgrid/DesignBoundFixture.h"
 #include <filesystem>
 
 #include "grid/GridEvents.h"
@@ -165,28 +165,8 @@ INSTANTIATE_TEST_SUITE_P(WholeOperations, DesignFromHandlersTest,
 // the file holds the typed name in its record alone.
 enum class TBoundWhere { AfterEdit, DrawCell, FieldGetText };
 
-class DesignFromBoundHandlersTest : public DesignCellsTest, public ::testing::WithParamInterface<TBoundWhere> {
+class DesignFromBoundHandlersTest : public DesignBoundCellsTest, public ::testing::WithParamInterface<TBoundWhere> {
  protected:
-  void SetUp() override {
-    DesignCellsTest::SetUp();
-    File.Exec(
-        "DROP TABLE IF EXISTS items; CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30) "
-        "INSERT INTO items(name) SELECT 'N' || x FROM c;");
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    Data->SetTableName(u"items");
-    Source = new plat::TDataSource(Form);
-    Source->SetDataSet(Data);
-    Data->Open();
-    Grid->SetTitleRows(1);
-    Grid->Cells(0, 0)->SetText(u"Title");
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->SetDataSource(Source);
-    Option(vgoEditing, true);
-    Grid->SetFocus();
-    HeadlessHost::RunUntilIdle();
-  }
   void Design() {
     if (Done) return;
     Done = true;
@@ -204,9 +184,6 @@ class DesignFromBoundHandlersTest : public DesignCellsTest, public ::testing::Wi
     }
     if (Answer) DesignedAtAnswer = Grid->Cells(0, 0)->GetText() == u"Designed";
   }
-  testsupport::TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
   bool Done = false, Answer = false, Refused = false, DesignedAtAnswer = false;
 };
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "designgrid/DesignCellsFixture.h"
+#include "designgrid/DesignBoundFixture.h"
 #include "grid/GridEvents.h"
 #include "platform/db/DB.h"
 #include "support/HostileAction.h"
@@ -43,43 +43,24 @@ std::string GoneCaseName(const ::testing::TestParamInfo<TGoneCase>& I) {
          How[static_cast<int>(I.param.How)] + (I.param.Commit == TGoneCommit::ClickScrollBar ? "_ScrollBar" : "");
 }
 
-class DesignWithGridGoneTest : public DesignCellsTest, public ::testing::WithParamInterface<TGoneCase> {
+class DesignWithGridGoneTest : public DesignBoundCellsTest, public ::testing::WithParamInterface<TGoneCase> {
  protected:
   void SetUp() override {
-    DesignCellsTest::SetUp();
-    File.Exec(
-        "DROP TABLE IF EXISTS items; CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30) "
-        "INSERT INTO items(name) SELECT 'N' || x FROM c;");
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    Data->SetTableName(u"items");
-    Source = new plat::TDataSource(Form);
-    Source->SetDataSet(Data);
-    Data->Open();
-    Grid->SetTitleRows(1);
-    Grid->Cells(0, 0)->SetText(u"Title");
-    Grid->Columns(0)->SetFieldName(u"name");
-    Grid->SetDataSource(Source);
-    Option(vgoEditing, true);
-    Grid->SetFocus();
-    HeadlessHost::RunUntilIdle();
+    DesignBoundCellsTest::SetUp();
     FormGone = std::make_shared<bool>(false);
     new TWatch(Form, FormGone);
     for (const auto& Row : File.Rows("SELECT id, name FROM items")) Was[std::stoi(Row[0])] = Row[1];
   }
   void TearDown() override {
     if (*FormGone) Form = nullptr;  // released: it went at the end of a message
-    DesignCellsTest::TearDown();
+    DesignBoundCellsTest::TearDown();
   }
   // The grid goes as the case says; the fixture forgets what went with it.
   void Strike() {
     if (Struck) return;
     Struck = true;
     if (GetParam().How == TGoneHow::DeleteGrid) {
-      TVeltGrid* G = Grid;
-      Grid = nullptr;
-      delete G;
+      DeleteOutright(Grid);
     } else {
       Form->Release();
     }
@@ -106,9 +87,6 @@ class DesignWithGridGoneTest : public DesignCellsTest, public ::testing::WithPar
   }
   bool GridGone() const { return !Grid || *FormGone; }
 
-  testsupport::TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
   std::shared_ptr<bool> FormGone;
   std::map<int, std::string> Was;
   bool Done = false, Struck = false, Answer = false, Refused = false;

@@ -45,12 +45,7 @@ class AttackTest : public PanelFixture {
     plat::ClearMenuAnswers();
     plat::ClearModalAnswers();
     plat::ResetClipboard();
-    if (*FormGone || !Grid) {
-      if (!*FormGone) delete Form;
-      plat::HeadlessHost::RunUntilIdle();
-      plat::ResetWindowSystem();
-      return;
-    }
+    if (EndWhereGone(*FormGone, Form, Grid)) return;
     PanelFixture::TearDown();
   }
   static std::u16string Id(int R, int C) {

@@ -65,11 +65,7 @@ class BoundTypingAttackTest : public SQLiteGridFixture,
     ++Calls;
     switch (std::get<1>(GetParam())) {
       case TAct::DeleteGrid:
-        if (Grid) {
-          TVeltGrid* G = Grid;
-          Grid = nullptr;
-          delete G;
-        }
+        DeleteOutright(Grid);
         break;
       case TAct::ReleaseForm:
         if (!*FormGone) Form->Release();

@@ -51,24 +51,14 @@ class CommitOnMoveAttackTest : public GridFixture,
     new TWatch(Form, FormGone);
   }
   void TearDown() override {
-    if (*FormGone || !Grid) {
-      if (!*FormGone) delete Form;
-      Form = nullptr, Grid = nullptr;
-      plat::HeadlessHost::RunUntilIdle();
-      plat::ResetWindowSystem();
-      return;
-    }
+    if (EndWhereGone(*FormGone, Form, Grid)) return;
     GridFixture::TearDown();
   }
   void Strike() {
     ++Calls;
     switch (std::get<1>(GetParam())) {
       case TAct::DeleteGrid:
-        if (Grid) {
-          TVeltGrid* G = Grid;
-          Grid = nullptr;
-          delete G;
-        }
+        DeleteOutright(Grid);
         break;
       case TAct::ReleaseForm:
         if (!*FormGone) Form->Release();

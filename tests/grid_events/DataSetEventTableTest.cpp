@@ -73,12 +73,7 @@ class DataSetEventTableTest : public SQLiteGridFixture,
     new TWatch(Source, SourceGone);
   }
   void TearDown() override {
-    if (*FormGone || !Grid) {
-      if (!*FormGone) delete Form;
-      plat::HeadlessHost::RunUntilIdle();
-      plat::ResetWindowSystem();
-      return;
-    }
+    if (EndWhereGone(*FormGone, Form, Grid)) return;
     SQLiteGridFixture::TearDown();
   }
   bool Gone() const { return *FormGone || !Grid; }

@@ -71,13 +71,7 @@ class FieldEventTableTest : public SQLiteGridFixture, public ::testing::WithPara
     new TWatch(Form, FormGone);
   }
   void TearDown() override {
-    if (*FormGone || !Grid) {
-      if (!*FormGone) delete Form;
-      Form = nullptr, Grid = nullptr;
-      plat::HeadlessHost::RunUntilIdle();
-      plat::ResetWindowSystem();
-      return;
-    }
+    if (EndWhereGone(*FormGone, Form, Grid)) return;
     SQLiteGridFixture::TearDown();
   }
   bool Gone() const { return *FormGone || !Grid; }

@@ -113,12 +113,7 @@ class OperationEventTableTest : public PanelFixture,
     plat::ClearMenuAnswers();
     plat::ClearModalAnswers();
     for (const auto& F : Files) std::remove(F.c_str());
-    if (*FormGone || !Grid) {
-      if (!*FormGone) delete Form;
-      plat::HeadlessHost::RunUntilIdle();
-      plat::ResetWindowSystem();
-      return;
-    }
+    if (EndWhereGone(*FormGone, Form, Grid)) return;
     PanelFixture::TearDown();
   }
 

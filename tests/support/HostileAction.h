@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "grid/RivaZarov.h"
+#include "platform/hosts/HeadlessHost.h"
 #include "platform/system/Exceptions.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -76,6 +77,28 @@ struct TWatch : plat::TComponent {
   TWatch(plat::TComponent* Owner, std::shared_ptr<bool> G) : plat::TComponent(Owner), Gone(std::move(G)) {}
   ~TWatch() override { *Gone = true; }
 };
+
+// The end of a test whose handler may have deleted the grid outright or
+// released its form. Where either went, it frees what is left and answers
+// true: the fixture's own TearDown, which expects both, is then skipped.
+template <class TFormT, class TGridT>
+bool EndWhereGone(bool FormGone, TFormT*& Form, TGridT*& Grid) {
+  if (!FormGone && Grid) return false;
+  if (!FormGone) delete Form;
+  Form = nullptr, Grid = nullptr;
+  plat::HeadlessHost::RunUntilIdle();
+  plat::ResetWindowSystem();
+  return true;
+}
+
+// A handler deletes the grid outright; the fixture forgets it first.
+template <class TGridT>
+void DeleteOutright(TGridT*& Grid) {
+  if (!Grid) return;
+  TGridT* G = Grid;
+  Grid = nullptr;
+  delete G;
+}
 
 // When a table's handler strikes: on the first call only, or on every call
 // (a handler that deletes each row a paste empties).
