@@ -11,17 +11,14 @@
 #include <functional>
 
 #include "platform/hosts/HeadlessHost.h"
+#include "support/SurfacePixel.h"
 #include "platform/windows/WinApi.h"
 
 using namespace plat;
 
 namespace hidden_store_test {
 
-std::uint32_t Px(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-  return row[x] & 0xFFFFFF;
-}
+constexpr auto Px = test_support::SurfacePixel;
 
 void Fill(HWND h, const TRect& r, COLORREF c) {
   HDC dc = GetDC(h);
