@@ -17,6 +17,7 @@
 #include "designer/InspForm.h"
 #include "foundation/GridRoutines.h"
 #include "foundation/Veltconsts.h"
+#include "grid/GridEvents.h"
 #include "grid/GridFixture.h"
 #include "platform/hosts/ScriptedSession.h"
 
@@ -96,6 +97,22 @@ class DesignCellsTest : public GridFixture {
     I->GetEditor()->SelectAll();
     HeadlessHost::TypeText(Text);
     HeadlessHost::KeyPress(plat::VK_RETURN);
+  }
+  // Opens the designer from wherever the test stands: the user does Edit in
+  // it, then Before (when given), then presses OK. Answer holds what
+  // DesignCells answered; Refused, whether it was refused as busy.
+  void DesignAndConfirm(const TScriptedSession::TStep& Edit, const TScriptedSession::TStep& Before, bool& Answer,
+                        bool& Refused) {
+    TScriptedSession S;
+    FindDesigner(S);
+    S.Do(Edit);
+    if (Before) S.Do(Before);
+    S.Do([&] { ClickButton(D->btnOK); });
+    try {
+      Answer = Grid->DesignCells(true, u"");
+    } catch (const EGridBusy&) {
+      Refused = true;
+    }
   }
   void ClickDesignerCell(int Row, int Col) {
     plat::TRect R = D->VeltGrid1->CellRect(Row, Col);

@@ -39,18 +39,12 @@ class DesignFromHandlersTest : public DesignCellsTest, public ::testing::WithPar
   void Design() {
     if (Done) return;
     Done = true;
-    TScriptedSession S;
-    FindDesigner(S);
-    S.Do([&] {
-      ClickDesignerCell(1, 1);
-      EditRow(D->Context().CellInspector, u"BackColor", u"clRed");
-    });
-    S.Do([&] { ClickButton(D->btnOK); });
-    try {
-      Answer = Grid->DesignCells(true, u"");
-    } catch (const EGridBusy&) {
-      Refused = true;
-    }
+    DesignAndConfirm(
+        [&] {
+          ClickDesignerCell(1, 1);
+          EditRow(D->Context().CellInspector, u"BackColor", u"clRed");
+        },
+        nullptr, Answer, Refused);
     // A true answer means the grid holds the design now: the handler goes
     // on from it (saves it, prints it).
     if (Answer)
@@ -170,18 +164,12 @@ class DesignFromBoundHandlersTest : public DesignBoundCellsTest, public ::testin
   void Design() {
     if (Done) return;
     Done = true;
-    TScriptedSession S;
-    FindDesigner(S);
-    S.Do([&] {
-      ClickDesignerCell(0, 0);
-      EditRow(D->Context().CellInspector, u"Text", u"Designed");
-    });
-    S.Do([&] { ClickButton(D->btnOK); });
-    try {
-      Answer = Grid->DesignCells(true, u"");
-    } catch (const EGridBusy&) {
-      Refused = true;
-    }
+    DesignAndConfirm(
+        [&] {
+          ClickDesignerCell(0, 0);
+          EditRow(D->Context().CellInspector, u"Text", u"Designed");
+        },
+        nullptr, Answer, Refused);
     if (Answer) DesignedAtAnswer = Grid->Cells(0, 0)->GetText() == u"Designed";
   }
   bool Done = false, Answer = false, Refused = false, DesignedAtAnswer = false;

@@ -70,19 +70,14 @@ class DesignWithGridGoneTest : public DesignBoundCellsTest, public ::testing::Wi
   void Design() {
     if (Done) return;
     Done = true;
-    TScriptedSession S;
-    FindDesigner(S);
-    S.Do([&] {
-      ClickDesignerCell(0, 0);
-      EditRow(D->Context().CellInspector, u"Text", u"Designed");
-    });
-    if (GetParam().When == TGoneWhen::InDesigner) S.Do([&] { Strike(); });
-    S.Do([&] { ClickButton(D->btnOK); });
-    try {
-      Answer = Grid->DesignCells(true, u"");
-    } catch (const EGridBusy&) {
-      Refused = true;
-    }
+    TScriptedSession::TStep InDesigner;
+    if (GetParam().When == TGoneWhen::InDesigner) InDesigner = [&] { Strike(); };
+    DesignAndConfirm(
+        [&] {
+          ClickDesignerCell(0, 0);
+          EditRow(D->Context().CellInspector, u"Text", u"Designed");
+        },
+        InDesigner, Answer, Refused);
     Strike();
   }
   bool GridGone() const { return !Grid || *FormGone; }
