@@ -223,7 +223,6 @@ void TDropDownButton::Paint() {
 // TColorButton
 
 TColorButton::TColorButton(TComponent* AOwner) : TDropDownButton(AOwner) {
-  FColorForm = new TfrmColor(this);
   SetTabStop(true);
   FGraphic->LoadFromResourceName(HInstance, u"Brush");
 }
@@ -231,7 +230,7 @@ TColorButton::TColorButton(TComponent* AOwner) : TDropDownButton(AOwner) {
 TColorButton::~TColorButton() {
   // Deleted by a handler of the palette's own choice: the palette's click is
   // still on the stack, so it goes once that message has ended.
-  if (FPaletteCalls > 0) {
+  if (FPaletteCalls > 0 && FColorForm) {
     RemoveComponent(FColorForm);
     FColorForm->Hide();
     FColorForm->Release();
@@ -239,6 +238,11 @@ TColorButton::~TColorButton() {
     delete FColorForm;
   }
   FColorForm = nullptr;
+}
+
+TfrmColor* TColorButton::GetColorForm() {
+  if (!FColorForm) FColorForm = new TfrmColor(this);
+  return FColorForm;
 }
 
 void TColorButton::DoSetColor() {
@@ -281,6 +285,7 @@ void TColorButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     return;
   }
   if (!OnArrowPart(X)) return;
+  GetColorForm();
   TPoint p = ClientToScreen(TPoint(GetWidth() - FColorForm->GetWidth(), GetHeight() + 2));
   FColorForm->SetBounds(p.X, p.Y, FColorForm->GetWidth(), FColorForm->GetHeight());
   // The default button shows the default colour inside its frame. The copy
@@ -323,7 +328,7 @@ void TColorButton::Click() {
 
 bool TColorButton::HidePalette() {
   FListVisible = false;
-  FColorForm->Hide();
+  if (FColorForm) FColorForm->Hide();
   // The messages pumped may free the button (a released form).
   const std::shared_ptr<const bool> Alive = AliveToken();
   if (Application) Application->ProcessMessages();
@@ -351,7 +356,7 @@ void TColorButton::WMDeactive(TMessage& Message) {
   TPoint p;
   GetCursorPos(&p);
   p = ScreenToClient(p);
-  bool fromPalette = FColorForm->HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == FColorForm->GetHandle();
+  bool fromPalette = FColorForm && FColorForm->HandleAllocated() && reinterpret_cast<HWND>(Message.WParam) == FColorForm->GetHandle();
   if (fromPalette && !PtInRect(GetClientRect(), p)) {
     FColorForm->SetVisible(false);
     FListVisible = false;

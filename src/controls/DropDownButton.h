@@ -82,7 +82,9 @@ class TColorButton : public TDropDownButton {
   void SetSelected(plat::TColor Value);
   plat::TColor GetDefaultColor() const { return FDefaultColor; }
   void SetDefaultColor(plat::TColor Value);
-  TfrmColor* GetColorForm() const { return FColorForm; }
+  // The palette, made on its first use (the first drop-down): a window of
+  // 40 swatches that most buttons never show.
+  TfrmColor* GetColorForm();
   bool GetListVisible() const { return FListVisible; }
 
   plat::TNotifyEvent OnSetColor;

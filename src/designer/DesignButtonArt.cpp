@@ -23,6 +23,52 @@ constexpr TColor kGreen = TColor(0x209020);
 constexpr TColor kYellow = TColor(0x40D0F0);
 constexpr TColor kBrown = TColor(0x305080);
 
+// The format buttons' letters B (bold), I (bold italic) and U (underlined),
+// as a 10-point serif face draws them in the 16-pixel box: kept as pictures
+// so that opening the designer loads no font files for them.
+constexpr const char* kBoldLetter[12] = {
+    "00004ed1ffffd6d2f1dc840400000000",
+    "0000002cffff440020f1ff7800000000",
+    "0000002cffff440000cbffa600000000",
+    "0000002cffff44003bf7fc5200000000",
+    "0000002cffffd6deffe5620000000000",
+    "0000002cffff440032ebff9b00000000",
+    "0000002cffff4400008cffff27000000",
+    "0000002cffff44000084ffff37000000",
+    "0000002cffff440018dcffdf05000000",
+    "00004ed1ffffd6d2f1df9d1e00000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+};
+constexpr const char* kItalicLetter[12] = {
+    "0000000000006cdfffffc94200000000",
+    "0000000000000086ffe9000000000000",
+    "00000000000000b6ffba000000000000",
+    "00000000000000e5ff8b000000000000",
+    "00000000000014ffff5c000000000000",
+    "00000000000044ffff2e000000000000",
+    "00000000000073fff905000000000000",
+    "000000000000a3ffd000000000000000",
+    "000000000000d2ffa100000000000000",
+    "000000002ec8fcffe581000000000000",
+    "00000000000000000000000000000000",
+    "00000000000000000000000000000000",
+};
+constexpr const char* kUnderlineLetter[12] = {
+    "000044bdffb837000091e0bd42000000",
+    "0000002cff1c000000009c2c00000000",
+    "0000002cff1c000000009c2c00000000",
+    "0000002cff1c000000009c2c00000000",
+    "0000002cff1c000000009c2c00000000",
+    "0000002bff1c000000009c2b00000000",
+    "00000024ff2400000000a62300000000",
+    "00000008fb4d00000000ca0800000000",
+    "00000000abca1a000065ab0000000000",
+    "00000000119ee6dfdea1120000000000",
+    "00009292929292929292929292000000",
+    "00000000000000000000000000000000",
+};
+
 // A small painter over a bitmap's canvas.
 class TArt {
  public:
@@ -82,16 +128,23 @@ class TArt {
       Dot(X + K + 1, Y - K, Color);
     }
   }
-  // A letter in a 16-pixel box, in the given style.
-  void Letter(const UnicodeString& Text, TFontStyles Style) {
-    C.GetBrush()->SetStyle(bsClear);
-    C.GetFont()->SetName(u"DejaVu Serif");
-    C.GetFont()->SetSize(10);
-    C.GetFont()->SetStyle(Style);
-    C.GetFont()->SetColor(kInk);
-    const int W = C.TextWidth(Text), H = C.TextHeight(Text);
-    C.TextOut((16 - W) / 2, (15 - H) / 2, Text);
-    C.GetBrush()->SetStyle(bsSolid);
+  // A letter over the face: its ink coverage (0-255) per pixel of rows 2
+  // to 13, two hex digits a pixel, black laid over the face as text is
+  // blended.
+  void Letter(const char* const (&Rows)[12]) {
+    const COLORREF Face = ColorToRGB(clBtnFace);
+    auto Hex = [](char D) { return D <= '9' ? D - '0' : D - 'a' + 10; };
+    auto Over = [](unsigned Channel, unsigned Ink) {
+      const unsigned T = Channel * (255 - Ink) + 128;
+      return (T + (T >> 8)) >> 8;
+    };
+    for (int Y = 0; Y < 12; ++Y)
+      for (int X = 0; X < 16; ++X) {
+        const unsigned Ink = unsigned(Hex(Rows[Y][2 * X]) * 16 + Hex(Rows[Y][2 * X + 1]));
+        if (Ink == 0) continue;
+        const unsigned R = Over(Face & 0xFF, Ink), G = Over((Face >> 8) & 0xFF, Ink), B = Over((Face >> 16) & 0xFF, Ink);
+        Dot(X, Y + 2, TColor(R | (G << 8) | (B << 16)));
+      }
   }
   // Text lines of the given lengths, aligned Left (0), centred (1) or right (2).
   void Lines(int Align) {
@@ -209,9 +262,9 @@ void Draw(TArt& A, TButtonArt Art) {
       A.Fill(7, 2, 4, 14, kBlue);
       A.Fill(6, 0, 6, 2, kNavy);
       break;
-    case TButtonArt::Bold: A.Letter(u"B", TFontStyles{fsBold}); break;
-    case TButtonArt::Italic: A.Letter(u"I", TFontStyles{fsItalic, fsBold}); break;
-    case TButtonArt::Underline: A.Letter(u"U", TFontStyles{fsUnderline}); break;
+    case TButtonArt::Bold: A.Letter(kBoldLetter); break;
+    case TButtonArt::Italic: A.Letter(kItalicLetter); break;
+    case TButtonArt::Underline: A.Letter(kUnderlineLetter); break;
     case TButtonArt::AlignLeft: A.Lines(0); break;
     case TButtonArt::AlignCenter: A.Lines(1); break;
     case TButtonArt::AlignRight: A.Lines(2); break;

@@ -69,7 +69,7 @@ class TDesignTempFile {
   std::unique_ptr<TFileStream> FStream;
 };
 
-// A stream that gathers what is written into pieces of 1 MB before they
+// A stream that gathers what is written into pieces of 64 KB before they
 // reach the file below it. The document writer writes from start to end;
 // any other move, a size change or a read first writes out what is held.
 class TGatheredWrites : public TStream {
@@ -109,7 +109,10 @@ class TGatheredWrites : public TStream {
   }
 
  private:
-  static constexpr std::size_t Piece = std::size_t{1} << 20;
+  // Large enough that the file sees few writes, small enough to add
+  // nothing to the memory of the write-back, which runs while the window
+  // and both grids are still held.
+  static constexpr std::size_t Piece = std::size_t{64} << 10;
   TStream& FFile;
   std::vector<unsigned char> FHeld;
 };
