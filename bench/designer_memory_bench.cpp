@@ -7,7 +7,10 @@
 // process that this program starts anew (exec'd, not forked from the grown
 // benchmark) for each size: "--peak ROWS" builds the grid, takes its own
 // memory, then opens the designer and prints both, and what the process
-// still holds beyond the grid once the designer has closed.
+// still holds beyond the grid once the designer has closed. "--peak-file
+// ROWS FILE" does the same with the grid loaded from the document FILE, as
+// a user's grid read from disk is (its texts stored as the reader stores
+// them, not as the fill's own writes left them).
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +50,7 @@ long ProcStatusKB(const char* Key) {
 }
 
 struct Stage {
-  explicit Stage(int Rows) {
+  explicit Stage(int Rows, const char* File = nullptr) {
     HeadlessHost::Use();
     plat::ResetWindowSystem();
     Form = new plat::TForm(nullptr);
@@ -57,15 +60,25 @@ struct Stage {
     Before = ProcStatusKB("VmRSS:");
     Grid = new TVeltGrid(Form);
     Grid->SetParent(Form);
-    Grid->SetRows(Rows);
-    Grid->SetCols(Cols);
-    Grid->BeginUpdate();
-    for (int R = 0; R < Rows; ++R)
-      for (int C = 0; C < Cols; ++C)
-        Grid->Cells(R, C)->SetText(C % 2 ? plat::IntToStr(R * Cols + C) : u"item " + plat::IntToStr(R));
-    Grid->EndUpdate();
+    if (File) {
+      Grid->LoadFromFile(plat::Utf8ToUnicode(File));
+    } else {
+      Grid->SetRows(Rows);
+      Grid->SetCols(Cols);
+      Grid->BeginUpdate();
+      for (int R = 0; R < Rows; ++R)
+        for (int C = 0; C < Cols; ++C)
+          Grid->Cells(R, C)->SetText(C % 2 ? plat::IntToStr(R * Cols + C) : u"item " + plat::IntToStr(R));
+      Grid->EndUpdate();
+    }
     HeadlessHost::RunUntilIdle();
     Own = ProcStatusKB("VmRSS:") - Before;
+    // The peak counted from here: what the load itself held on its way is
+    // the load's, not the designer's.
+    if (FILE* F = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", F);
+      std::fclose(F);
+    }
   }
   ~Stage() {
     delete Form;
@@ -89,8 +102,8 @@ struct Stage {
 
 // The fresh process's step: the peak of the round trip over the memory
 // held before the grid was made, and the grid's own memory.
-int RunPeakStep(int Rows) {
-  Stage S(Rows);
+int RunPeakStep(int Rows, const char* File = nullptr) {
+  Stage S(Rows, File);
   DesignGridInitialize();
   S.DesignAndOk();
   DesignGridFinalize();
@@ -100,12 +113,13 @@ int RunPeakStep(int Rows) {
   return 0;
 }
 
-void PeakInFreshProcess(benchmark::State& State, int Rows, const char* Mode = "--peak") {
+void PeakInFreshProcess(benchmark::State& State, int Rows, const std::string& File = {}) {
   char Self[4096];
   const ssize_t N = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
   if (N <= 0) return;
   Self[N] = 0;
-  const std::string Command = std::string(Self) + " " + Mode + " " + std::to_string(Rows);
+  const std::string Command = std::string(Self) + (File.empty() ? " --peak " : " --peak-file ") + std::to_string(Rows) +
+                              (File.empty() ? "" : " " + File);
   FILE* Pipe = ::popen(Command.c_str(), "r");
   if (!Pipe) return;
   double Own = -1, Peak = -1, After = -1;
@@ -113,11 +127,12 @@ void PeakInFreshProcess(benchmark::State& State, int Rows, const char* Mode = "-
   while (std::fgets(Line, sizeof Line, Pipe))
     if (std::sscanf(Line, "own_MB=%lf peak_MB=%lf after_MB=%lf", &Own, &Peak, &After) == 3) break;
   ::pclose(Pipe);
-  State.counters["own_MB"] = Own;
-  State.counters["peak_MB"] = Peak;
-  State.counters["peak/own"] = Own > 0 ? Peak / Own : -1;
+  const std::string Tag = File.empty() ? "" : "_loaded";
+  State.counters["own_MB" + Tag] = Own;
+  State.counters["peak_MB" + Tag] = Peak;
+  State.counters["peak/own" + Tag] = Own > 0 ? Peak / Own : -1;
   // Held beyond the caller's grid once the designer closed after OK.
-  State.counters["after_MB"] = After;
+  State.counters["after_MB" + Tag] = After;
 }
 
 void BM_DesignOpenAndOk(benchmark::State& State) {
@@ -127,6 +142,10 @@ void BM_DesignOpenAndOk(benchmark::State& State) {
     DesignGridInitialize();
     for (auto _ : State) S.DesignAndOk();
     DesignGridFinalize();
+    const std::string File = "/tmp/velt_designer_memory_" + std::to_string(::getpid()) + ".vgd";
+    S.Grid->SaveToFile(plat::Utf8ToUnicode(File), true);
+    PeakInFreshProcess(State, Rows, File);
+    std::remove(File.c_str());
   }
   PeakInFreshProcess(State, Rows);
   State.SetItemsProcessed(State.iterations() * Rows * Cols);
@@ -152,6 +171,7 @@ BENCHMARK(BM_PeerSaveLoadTwice)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTim
 // The benchmarks, or with "--peak ROWS" the round trip's peak alone.
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return RunPeakStep(std::atoi(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "--peak-file") == 0) return RunPeakStep(std::atoi(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -155,9 +155,6 @@ const std::vector<TCellField>& TCellRecordFormat::Fields() {
       {rfText, -1, false,
        [](TCellInfo& C, const TFieldValue& V, TLoadContext& X) {
          C.SetText(V.S);
-         // Stored at its length: an assignment leaves room to grow, a
-         // third more on each text of a loaded grid.
-         C.FText.shrink_to_fit();
          X.HasText = true;
          X.Text = C.GetText();
        }},

@@ -58,12 +58,24 @@ bool TCellInfo::HeldDataCell() const {
 
 void TCellInfo::SetText(const UnicodeString& Value) { WriteText(Value, twAll); }
 
+namespace {
+// A text that needs more room than the cell's takes a buffer of its own
+// length: an assignment would leave room to grow (a third more on each text
+// of a grid filled or loaded cell by cell), which no cell text uses.
+void AssignAtLength(UnicodeString& To, const UnicodeString& Value) {
+  if (Value.size() > To.capacity())
+    To = UnicodeString(Value);
+  else
+    To = Value;
+}
+}  // namespace
+
 void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
   if (How & twStore) {
     if (How & twMakeRecord) CheckNil();
     const bool Lists = (How & twFormulaLists) != 0;
     if (Lists && IsFormulaText(FText)) FOwner->DeleteFormulaCellList(GetRow(), FCol, FText, false);
-    FText = Value;
+    AssignAtLength(FText, Value);
     if (Lists && IsFormulaText(FText)) FOwner->AddFormulaCellList(GetRow(), FCol, FText);
     if (How & twNotNumber) SetNumber(false);
     return;
@@ -102,7 +114,7 @@ void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
         if (!IsFormulaText(Value)) FOwner->DeleteFormulaCell(this);
         FOwner->DeleteFormulaCellList(GetRow(), FCol, Old, false);
       }
-      FText = Value;
+      AssignAtLength(FText, Value);
       // Only a record that holds side texts is written (a shared one
       // would be copied for nothing).
       if (!Value.empty() && FData && (!FData->FLeftText.empty() || !FData->FRightText.empty())) {
