@@ -16,7 +16,6 @@
 #include "grid/StructureEdits.h"
 
 #include "controls/Package.h"
-#include "grid/input/HintPanel.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/Outline.h"
@@ -27,12 +26,10 @@
 
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
-#include "controls/VeltScroll.h"
 #include "controls/WScroll.h"
 #include "controls/ZodiHint.h"
 #include "foundation/GridRoutines.h"
 #include "grid/data/GridDocument.h"
-#include "platform/system/SysUtils.h"
 #include "platform/graphics/Resources.h"
 #include "platform/windows/Clipbrd.h"
 #include "grid/edit/InplaceEditor.h"
