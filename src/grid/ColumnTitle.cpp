@@ -1,20 +1,6 @@
 #include "grid/ColumnTitle.h"
 
-#include "grid/InnerPanel.h"
-#include "grid/VeltColumn.h"
-#include "grid/VeltGrid.h"
-
 namespace velt {
-
-TVeltColumnTitle::TVeltColumnTitle(TVeltColumn* Column)
-    : FColumn(Column), FFont(std::make_unique<plat::TFont>()), FColor(plat::clBtnFace) {
-  TCustomVeltGrid* Grid = Column ? Column->GetGrid() : nullptr;
-  if (Grid) {
-    FFont->Assign(Grid->GetFont());
-    FColor = Grid->GetTitleColor();
-  }
-  FFont->OnChange = [this](plat::TObject* Sender) { FontChanged(Sender); };
-}
 
 TVeltColumnTitle::~TVeltColumnTitle() {
   FFont->OnChange = nullptr;
@@ -54,12 +40,6 @@ void TVeltColumnTitle::SetColor(TColor Value) {
 void TVeltColumnTitle::SetFont(plat::TFont* Value) { FFont->Assign(Value); }
 
 void TVeltColumnTitle::FontChanged(plat::TObject*) { Invalidate(); }
-
-void TVeltColumnTitle::Invalidate() {
-  TCustomVeltGrid* Grid = FColumn ? FColumn->GetGrid() : nullptr;
-  if (!Grid || Grid->GetAssigning() || Grid->FUpdateCount != 0 || !Grid->GetTopPanel()) return;
-  Grid->GetTopPanel()->Invalidate();
-}
 
 void TVeltColumnTitle::SetColumnTitleAdapter(IColumnTitleAdapterRef Value) {
   if (FColumnTitleAdapter) FColumnTitleAdapter->DetachColumnTitle();

@@ -86,6 +86,16 @@ class TGridInternals {
   // Grid.RowOrder().SetSorted(Value), for the services that do not see
   // the row order's class.
   static void SetSorted(G& Grid, bool Value);
+  // ---- The data binding, for the editing session and the key table
+  // (edit/EditSession.cpp, edit/KeyTable.cpp), which do not see its class:
+  // each is Grid.DataBinding()'s member of the same name ----
+  static plat::UnicodeString FieldTextForEdit(G& Grid, int ARow, int ACol);
+  static void BeginFieldEdit(G& Grid, int ARow, int ACol);
+  static void StoreEditedText(G& Grid, int ARow, int ACol, const plat::UnicodeString& Value, bool Write);
+  static bool AppendRecordAtEnd(G& Grid, bool& Ended);
+  static bool CancelUntouchedInsert(G& Grid, plat::WORD Key, int& ARow, int ACol);
+  static plat::TField* BoundField(G& Grid, int ARow, int ACol);
+  static bool RecordsReadOnly(G& Grid);
   // Whether an update block is open.
   static bool Updating(const G& Grid) { return Grid.FUpdateCount != 0; }
 

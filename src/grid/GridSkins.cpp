@@ -2,6 +2,8 @@
 
 #include "grid/GridSkins.h"
 
+#include "grid/VeltGrid.h"
+
 #include "controls/WScroll.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"

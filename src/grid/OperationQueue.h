@@ -67,7 +67,7 @@ class TOperationQueue {
     if (--FEditorCalls == 0 && !FRetiredEditors.empty()) PostDeferred();
   }
 
-  // ---- Operation scopes (GridEvents.cpp) ----
+  // ---- Operation scopes (OperationQueue.cpp) ----
   void Open() { ++FScopeDepth; }
   // Closes a scope; true when it was the outermost and edits wait.
   bool Close() { return --FScopeDepth == 0 && Waiting(); }

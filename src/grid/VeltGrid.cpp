@@ -1,48 +1,11 @@
-// Construction, destruction and ownership of the grid; unit start-up.
+// The grid's unit start-up, its cells by position, and its window's own
+// messages. Its making and unmaking are in GridLifetime.cpp.
 
 #include "grid/VeltGrid.h"
-#include "foundation/FatExp.h"
-#include "grid/InnerPanel.h"
-#include "grid/MergeIndex.h"
-#include "grid/VeltColumn.h"
-#include "grid/edit/EditSession.h"
-#include "grid/edit/CellPopups.h"
-#include "grid/edit/KeyTable.h"
-#include "grid/GridAxis.h"
-#include "grid/GridRichPool.h"
-#include "grid/GridSkins.h"
-#include "grid/OperationQueue.h"
-#include "grid/StructureEdits.h"
 
 #include "controls/Package.h"
-#include "grid/input/HintPanel.h"
-#include "grid/data/FormulaLists.h"
-#include "grid/data/GridDataBinding.h"
-#include "grid/data/Outline.h"
-#include "grid/data/RowOrder.h"
-#include "grid/data/GridEvaluate.h"
-#include "grid/input/GridPointer.h"
-#include "grid/objects/AnchoredObjects.h"
-
-#include <cstdlib>
-
-#include "controls/VeltDialogs.h"
-#include "controls/VeltRichEdit.h"
-#include "controls/VeltScroll.h"
-#include "controls/WScroll.h"
-#include "controls/ZodiHint.h"
-#include "foundation/GridRoutines.h"
-#include "grid/data/GridDocument.h"
 #include "platform/system/SysUtils.h"
-#include "platform/graphics/Resources.h"
-#include "platform/windows/Clipbrd.h"
-#include "grid/edit/InplaceEditor.h"
-#include "grid/edit/InplaceMemo.h"
-#include "grid/edit/InplaceRichEdit.h"
 #include "platform/windows/Forms.h"
-#include "platform/windows/FreeAfterMessage.h"
-#include "platform/windows/Ole2.h"
-#include "platform/windows/ResourceCursors.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -83,234 +46,9 @@ void RivaZarovFinalize() {
 // loads; the units start with the library.
 const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
 
-TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
-  StartLibrary();
-  ConstructOwnedParts();
-  BuildInitialSheet();
-}
-
-// Steps in the order of the grid's construction; objects of later work
-// (in-place editors, find dialog, rich-text pools, data links) are created
-// by that work.
-void TCustomVeltGrid::ConstructOwnedParts() {
-  FPointer = std::make_unique<TGridPointer>(*this);
-  FQueue = std::make_unique<TOperationQueue>(*this);
-  FStructure = std::make_unique<TStructureEdits>(*this);
-  FData = std::make_unique<TGridDataBinding>(*this);
-  FRowOrder = std::make_unique<TRowOrder>(*this);
-  FOutline = std::make_unique<TOutline>(*this);
-  FPopups = std::make_unique<TCellPopups>(*this);
-  FKeys = std::make_unique<TKeyTable>(*this);
-  FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
-  FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
-  plat::OleInitialize(nullptr);
-  FPasteReadOnly = true;
-  FLeftPanel = new TInnerPanel(this, 1);
-  FLeftPanel->SetParent(this);
-  FLeftPanel->SetWidth(0);
-  FTopPanel = new TInnerPanel(this, 0);
-  FTopPanel->SetParent(this);
-  FTopPanel->SetWidth(0);
-  FUnitType = utPixel;
-  FVeltHint = new TZodiHint(this);
-  FVeltHint->SetDirection(hdDownRight);
-  FDrawBmp = std::make_unique<plat::TBitmap>();
-  FCellDataGet = std::make_unique<TCellData>();
-  FCellData = std::make_unique<TCellData>();
-  FTempCellData = std::make_unique<TCellData>();
-  FDownArrowBmp = std::make_unique<plat::TBitmap>();
-  FDownArrowBmp->LoadFromResourceName(plat::HInstance, u"DownArrow");
-  FColumnNameList = std::make_unique<TNameList>(100, HashKey, FreeColumnNameData);
-  FFindDialog = new TVeltFindDialog(this);
-  FFindDialog->OnFind = [this](plat::TObject* Sender) { DoFind(Sender); };
-  GetFont()->SetName(u"Tahoma");
-  FBackFocusBmp = std::make_unique<plat::TBitmap>();
-  FBackBmp = std::make_unique<plat::TBitmap>();
-  FBackGround = std::make_unique<plat::TPicture>();
-  FSkins = std::make_unique<TScrollSkins>(*this);
-  FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
-  FWScroll = new TWScroll(this);
-  FTitleBack = std::make_unique<plat::TBitmap>();
-  FPagesList = std::make_unique<TObjList>();
-  FSortDownBmp = std::make_unique<plat::TBitmap>();
-  FSortDownBmp->LoadFromResourceName(plat::HInstance, u"SortDown");
-  FSortUpBmp = std::make_unique<plat::TBitmap>();
-  FSortUpBmp->LoadFromResourceName(plat::HInstance, u"SortUp");
-  FColumnTitleFont = std::make_unique<plat::TFont>();
-  FColumnTitles = std::make_unique<TVeltStrings>();
-  FRefList = std::make_unique<TObjList>();
-  FFormulaList = std::make_unique<TObjList>();
-  FFormulas = std::make_unique<TFormulaLists>(*this);
-  FCellList = std::make_unique<TCellList>(TCellList::THolding::CellsFollow);
-  FColumns = std::make_unique<TObjList>();
-  FEditing = std::make_unique<TEditSession>(*this);
-  FImageChangeLink = std::make_unique<plat::TChangeLink>();
-  FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
-  FFatExp = new TFatExpression(this);
-  // A handler that frees the grid ends the evaluation: nothing of the grid
-  // is read again (the evaluator outlives it, see HandOverEvaluator).
-  FFatExp->OnEvaluate = [this, Alive = FAliveFlag.Alive](plat::TObject* Sender, const UnicodeString& Eval,
-                                                         const std::vector<plat::Variant>& Args, int ArgCount,
-                                                         plat::Variant& Value, bool& Done) {
-    if (*Alive) DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
-    if (!*Alive) throw EEvaluationGridGone();
-  };
-  FCreating = true;
-  FMergeCells = std::make_unique<TMergeIndex>([](TCellInfo* Owner) {
-    return TCellArea{Owner->GetRow(), Owner->GetCol(), Owner->GetRow() + Owner->GetRows() - 1,
-                     Owner->GetCol() + Owner->GetCols() - 1};
-  });
-  FAutoHeightRows = std::make_unique<TObjList>();
-  FObjects = std::make_unique<TAnchoredObjects>(*this);
-  FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
-  plat::TColor Focus = plat::ColorToRGB(FFocusColor);
-  FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
-  FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
-  FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
-  // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
-  FRichPools = std::make_unique<TRichPools>(*this);
-  plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
-                            plat::csReplicatable};
-  if (!plat::NewStyleControls) Style.Include(plat::csFramed);
-  SetControlStyle(Style);
-  SetDoubleBuffered(true);
-  SetTabStop(true);
-  // The cross cursor is process-wide: the last grid made installs its own.
-  FCursorHandle = plat::LoadCursor(plat::HInstance, u"CROSS");
-  if (FCursorHandle) plat::Screen->SetCursors(plat::crCross, FCursorHandle);
-  FOptions = InitialGridOptions;
-  SetShowHint(true);
-  SetColor(plat::clWhite);
-}
-
-void TCustomVeltGrid::BuildInitialSheet() {
-  FCols = 4;
-  FRows = 4;
-  FSavePen = std::make_unique<plat::TPen>();
-  FSaveBrush = std::make_unique<plat::TBrush>();
-  FRowAxis = std::make_unique<TRowAxis>();
-  FRowAxis->Reset(FRows, FDefaultRowHeight, TUnitConverter{utPixel});
-  AppendColumns(FCols);
-  SetBounds(GetLeft(), GetTop(),
-            FCols * FDefaultColWidth + 4 + FLeftMargin + FRightMargin + GetShadowWidth() + FLeftSpace + FRightSpace,
-            FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
-                FBottomSpace);
-  RecalcGridSize();
-  FCellList->SetSize(FRows, FCols);
-  UpdateTitlePanelSize();
-  ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
-  CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
-}
-
-void TCustomVeltGrid::AppendColumns(int Count) {
-  int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
-  for (int I = 0; I < Count; ++I) {
-    auto* Column = new TVeltColumn(this);
-    Column->FIndex = FColumns->GetCount();
-    Column->FWidth = Column->CloneWidth = FDefaultColWidth;
-    Column->FPhyWidth = FUnitType == utPixel        ? FDefaultColWidth
-                        : FUnitType == utMillimeter ? PixelToXmm(FDefaultColWidth)
-                                                    : PixelToXInch(FDefaultColWidth);
-    Column->FPhyCloneWidth = Column->FPhyWidth;
-    Column->FVisible = true;
-    Total += Column->FWidth;
-    Column->TotalWidth = Total;
-    FColumns->Add(Column);
-  }
-}
-
 void TCustomVeltGrid::RecalcGridSize() {
   FGridWidth = GetGridWidth();
   FGridHeight = GetGridHeight();
-}
-
-namespace {
-// An in-place editor lets go of its grid.
-void LetGoOfGrid(plat::TComponent* C) {
-  if (auto* E = dynamic_cast<TInplaceEditor*>(C)) E->SetGrid(nullptr);
-  if (auto* M = dynamic_cast<TBaseMemo*>(C)) M->SetGrid(nullptr);
-  if (auto* R = dynamic_cast<TBaseRichEdit*>(C)) R->SetGrid(nullptr);
-}
-
-bool IsInplaceEditor(plat::TComponent* C) {
-  return dynamic_cast<TInplaceEditor*>(C) || dynamic_cast<TBaseMemo*>(C) || dynamic_cast<TBaseRichEdit*>(C);
-}
-
-// An editor whose own message (a key, a click) ran the handler that frees
-// the grid is still on the stack: it lets go of the grid and leaves it, and
-// goes once that message has ended.
-void HandOverBusyEditors(TCustomVeltGrid& Grid) {
-  for (int I = Grid.GetComponentCount() - 1; I >= 0; --I) {
-    auto* W = dynamic_cast<plat::TWinControl*>(Grid.GetComponent(I));
-    if (!W || !IsInplaceEditor(W) || !plat::FreeAfterItsMessage(W)) continue;
-    LetGoOfGrid(W);
-    Grid.RemoveComponent(W);
-    W->SetParent(nullptr);
-    I = std::min(I, Grid.GetComponentCount());
-  }
-}
-}  // namespace
-
-TCustomVeltGrid::~TCustomVeltGrid() {
-  FDestroying = true;
-  *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
-  // The data links go first: no notice reaches a grid being destroyed.
-  if (FData) FData->Detach();
-  FDrawBmp.reset();
-  FCellDataGet.reset();
-  FCellData.reset();
-  FTempCellData.reset();
-  FDownArrowBmp.reset();
-  FBackGround.reset();
-  FSkins.reset();
-  FTitleBack.reset();
-  FBackBmp.reset();
-  FBackFocusBmp.reset();
-  FPagesList.reset();
-  FSortDownBmp.reset();
-  FSortUpBmp.reset();
-  FColumnTitleFont.reset();
-  if (FCursorHandle) plat::DestroyCursor(FCursorHandle);
-  FCursorHandle = nullptr;
-  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
-  FImageChangeLink.reset();
-  FObjects->Clear();
-  FObjects.reset();
-  ClearItem();
-  FRefList.reset();
-  FRowAxis->Clear();
-  FCellList.reset();
-  FSavePen.reset();
-  FSaveBrush.reset();
-  FMergeCells.reset();
-  FFormulaList.reset();
-  FAutoHeightRows.reset();
-  FNameList.reset();
-  FColumnTitles.reset();
-  ClearColumnObj();
-  FColumns.reset();
-  FColumnNameList.reset();
-  plat::OleUninitialize();
-  FRefFormulaCell.reset();
-  FFormulaUpdatedList.reset();
-  // The owned components (timer, panels, hint, scroll skins, evaluator)
-  // reach back into the grid, so they go while it is still whole. The
-  // panels leave the grid's children first: a windowed control must not be
-  // taken out of its parent once its own window part is gone.
-  for (TInnerPanel* Panel : {FLeftPanel, FTopPanel})
-    if (Panel) Panel->SetParent(nullptr);
-  HandOverBusyEditors(*this);
-  // A handler of a running evaluation freed the grid: the evaluation frees
-  // its evaluator once it has unwound.
-  if (FFatExp && TCellFormula::HandOverEvaluator(FFatExp)) RemoveComponent(FFatExp);
-  if (FRichPools) FRichPools->LeaveGrid();
-  DestroyComponents();
-  FLeftPanel = FTopPanel = nullptr;
-  FVeltHint = nullptr;
-  FWScroll = nullptr;
-  FFatExp = nullptr;
-  FFindDialog = nullptr;
-  FRichPools.reset();
 }
 
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {
@@ -327,39 +65,6 @@ TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {
 TCellInfo* TCustomVeltGrid::PeekCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return nullptr;
   return FCellList->Get(ARow * FCols + ACol);
-}
-
-TVeltColumn* TCustomVeltGrid::Columns(int Index) const {
-  if (!FColumns || Index < 0 || Index >= FCols || Index >= FColumns->GetCount()) return nullptr;
-  return static_cast<TVeltColumn*>(FColumns->Get(Index));
-}
-
-void TCustomVeltGrid::ClearColumnObj() {
-  if (!FColumns) return;
-  for (int I = FColumns->GetCount() - 1; I >= 0; --I) {
-    auto* Column = static_cast<TVeltColumn*>(FColumns->Get(I));
-    FColumns->Delete(I);
-    delete Column;
-  }
-}
-
-TVeltStrings* TCustomVeltGrid::GetColumnTitles() {
-  ++FUpdateCount;
-  try {
-    FColumnTitles->Clear();
-    bool AllEmpty = true;
-    for (int I = 0; I < FCols; ++I) {
-      const UnicodeString& Caption = Columns(I)->GetTitle()->GetCaption();
-      if (!Caption.empty()) AllEmpty = false;
-      FColumnTitles->Add(Caption);
-    }
-    if (AllEmpty) FColumnTitles->Clear();
-  } catch (...) {
-    --FUpdateCount;
-    throw;
-  }
-  --FUpdateCount;
-  return FColumnTitles.get();
 }
 
 const std::vector<TPublishedDefault>& TCustomVeltGrid::PublishedDefaults() {
@@ -414,11 +119,6 @@ void TCustomVeltGrid::CMCtl3DChanged(plat::TMessage& Message) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TCustomVeltGrid::WMNCHitTest(plat::TMessage& Message) {
-  plat::TCustomControl::Dispatch(Message);
-  FPointer->FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
-}
-
 plat::TCustomForm* GetTopParentForm(plat::TControl* Control) {
   if (!Control) return nullptr;
   plat::TControl* Top = Control;
@@ -443,21 +143,6 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
     FImages->FreeNotification(this);
   }
   if (!FCreating || HandleAllocated()) Invalidate();
-}
-
-void TCustomVeltGrid::Notification(plat::TComponent* AComponent, plat::TOperation Operation) {
-  plat::TCustomControl::Notification(AComponent, Operation);
-  if (Operation != plat::opRemove) return;
-  if (FObjects) FObjects->ObjectRemoved(AComponent);
-  if (AComponent == FImages) FImages = nullptr;
-  if (FPointer) FPointer->HintPanelGone(AComponent);
-  if (FData) FData->SourceGone(AComponent);
-  // A field tells of its end from the component's destructor, when it is no
-  // longer a field to a cast: the columns compare the component itself.
-  for (int C = 0; C < FCols; ++C)
-    if (TVeltColumn* Column = Columns(C); Column && Column->FField &&
-                                          static_cast<plat::TComponent*>(Column->FField) == AComponent)
-      Column->FField = nullptr;
 }
 
 void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {

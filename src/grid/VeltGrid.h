@@ -6,7 +6,8 @@
 // the lists of its formula, name and merge bookkeeping.
 //
 // The work sits in the files named for its concern, each a part of this
-// class: VeltGrid.cpp (construction, destruction, ownership, unit start-up),
+// class: GridLifetime.cpp (construction, destruction, ownership),
+// VeltGrid.cpp (unit start-up, cells by position, window messages),
 // GridUpdate.cpp (update blocks and invalidation), GridGeometry.cpp
 // (addressing, sizes, running totals, counts), GridView.cpp (scroll range,
 // view region, heading panel sizes), GridPaint.cpp (cell rectangles and

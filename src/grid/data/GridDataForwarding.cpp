@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "controls/ViewBlobForm.h"
+#include "grid/GridInternals.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/GridDocument.h"
 #include "platform/db/Fields.h"
@@ -76,5 +77,20 @@ void TCustomVeltGrid::SetAutoShowBlobField(bool Value) {
   if (FUpdateCount == 0 && HandleAllocated()) Invalidate();
 }
 
+
+// What the editing session and the key table ask of the data binding.
+UnicodeString TGridInternals::FieldTextForEdit(G& Grid, int ARow, int ACol) {
+  return Grid.DataBinding().FieldTextForEdit(ARow, ACol);
+}
+void TGridInternals::BeginFieldEdit(G& Grid, int ARow, int ACol) { Grid.DataBinding().BeginFieldEdit(ARow, ACol); }
+void TGridInternals::StoreEditedText(G& Grid, int ARow, int ACol, const UnicodeString& Value, bool Write) {
+  Grid.DataBinding().StoreEditedText(ARow, ACol, Value, Write);
+}
+bool TGridInternals::AppendRecordAtEnd(G& Grid, bool& Ended) { return Grid.DataBinding().AppendRecordAtEnd(Ended); }
+bool TGridInternals::CancelUntouchedInsert(G& Grid, plat::WORD Key, int& ARow, int ACol) {
+  return Grid.DataBinding().CancelUntouchedInsert(Key, ARow, ACol);
+}
+plat::TField* TGridInternals::BoundField(G& Grid, int ARow, int ACol) { return Grid.DataBinding().BoundField(ARow, ACol); }
+bool TGridInternals::RecordsReadOnly(G& Grid) { return Grid.DataBinding().RecordsReadOnly(); }
 
 }  // namespace velt

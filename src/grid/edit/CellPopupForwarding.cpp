@@ -3,6 +3,7 @@
 
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/PopupListbox.h"
+#include "grid/VeltGrid.h"
 
 namespace velt {
 

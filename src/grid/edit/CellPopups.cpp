@@ -7,6 +7,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
+#include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/ButtonPaint.h"

@@ -11,7 +11,6 @@
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/InnerPanel.h"
-#include "grid/data/GridDataBinding.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
@@ -93,9 +92,9 @@ void TEditSession::Open(bool Resuming) {
   FBeforeText = Cell->GetText();
   // A bound field's text is what the link writes back until the user types;
   // its data set goes into edit state, whose handlers may free the grid.
-  FEditText = G.DataBinding().FieldTextForEdit(R, C);
+  FEditText = TGridInternals::FieldTextForEdit(G, R, C);
   try {
-    G.DataBinding().BeginFieldEdit(R, C);
+    TGridInternals::BeginFieldEdit(G, R, C);
   } catch (...) {
     // A handler refused the edit: no editor opens, and the key or click
     // that asked for it reaches no cell.
@@ -563,7 +562,7 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
   FEditText = Value;
   // A read-only cell passes no text on to its bound field.
   if (!ReadOnly && !G.ErrorRowCol(ARow, ACol)) {
-    G.DataBinding().StoreEditedText(ARow, ACol, Value, !FChanging || Force);
+    TGridInternals::StoreEditedText(G, ARow, ACol, Value, !FChanging || Force);
     if (!Token.GridAlive()) return;
   }
   if (FChanging) return;

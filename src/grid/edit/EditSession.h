@@ -99,7 +99,7 @@ class TEditSession {
   // Restores the text the editor opened with, then closes it.
   void Cancel();
 
-  // ---- The editor through a structure edit (GridEvents.cpp) ----
+  // ---- The editor through a structure edit (OperationQueue.cpp) ----
   // Where the open editor stands: its cell by the identities of its row and
   // column (the row axis holds its identities meanwhile), and its caret.
   // Row 0: no editor is open.

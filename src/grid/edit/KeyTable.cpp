@@ -8,7 +8,7 @@
 #include "grid/GridInternals.h"
 #include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
-#include "grid/data/GridDataBinding.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
 
@@ -178,7 +178,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   if (Found) {
     if (!TGridInternals::LeaveCell(G, OldR, OldC) || !TGridInternals::AskEnterCell(G, ARow, ACol)) return;
     if (ARow != OldR) {
-      if (!G.DataBinding().CancelUntouchedInsert(Key, ARow, ACol) || !Token.GridAlive()) return;
+      if (!TGridInternals::CancelUntouchedInsert(G, Key, ARow, ACol) || !Token.GridAlive()) return;
       TGridInternals::FollowRecord(G, ARow, ACol);
       if (!Token.GridAlive()) return;
     }
@@ -245,7 +245,7 @@ void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {
 
 bool TKeyTable::AppendAtEnd() {
   TCustomVeltGrid& G = FGrid;
-  if (bool Ended; G.DataBinding().AppendRecordAtEnd(Ended)) return Ended;
+  if (bool Ended; TGridInternals::AppendRecordAtEnd(G, Ended)) return Ended;
   if (G.ViewState().Row() != G.GetRows() - 1 || !G.GetOptions().Contains(vgoCanAppend) || !G.GetOptions().Contains(vgoEditing))
     return false;
   // The append commits the open editor first: its handlers (OnAfterEdit)
@@ -325,10 +325,10 @@ void TKeyTable::EscapeKey() {
     G.GetRealRowCol(R, C);
     G.Cancel();
     if (!Token.GridAlive()) return;
-    if (plat::TField* F = G.DataBinding().BoundField(R, C))
+    if (plat::TField* F = TGridInternals::BoundField(G, R, C))
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
   } else if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
-    if (plat::TField* F = G.DataBinding().BoundField(G.ViewState().Row(), G.ViewState().Col())) {
+    if (plat::TField* F = TGridInternals::BoundField(G, G.ViewState().Row(), G.ViewState().Col())) {
       if (F->GetDataSet()) F->GetDataSet()->Cancel();
     } else if (G.GetDataSource() && G.GetDataSource()->GetDataSet()) {
       plat::TDataSet* DS = G.GetDataSource()->GetDataSet();
@@ -351,7 +351,7 @@ bool TKeyTable::BodyDataSetActive(plat::TDataSet*& DataSet) {
 namespace {
 // Whether the keys may insert, delete or paste over the body records.
 bool RecordsWritable(TCustomVeltGrid& G, plat::TDataSet* DS) {
-  return DS->CanModify() && !G.DataBinding().RecordsReadOnly();
+  return DS->CanModify() && !TGridInternals::RecordsReadOnly(G);
 }
 }  // namespace
 

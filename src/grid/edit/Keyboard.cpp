@@ -9,7 +9,6 @@
 #include "grid/InnerPanel.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/KeyTable.h"
-#include "grid/data/GridDataBinding.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "platform/db/Fields.h"

@@ -73,4 +73,9 @@ void TCustomVeltGrid::WMSetCursor(plat::TMessage& Message) { FPointer->WMSetCurs
 
 void TCustomVeltGrid::CMHintShow(plat::TMessage& Message) { Message.Result = 1; }
 
+void TCustomVeltGrid::WMNCHitTest(plat::TMessage& Message) {
+  plat::TCustomControl::Dispatch(Message);
+  FPointer->FHitTest = plat::TPoint(static_cast<short>(Message.LParamLo()), static_cast<short>(Message.LParamHi()));
+}
+
 }  // namespace velt

@@ -3,12 +3,12 @@
 // operation (grid/GridEvents.h states the rule; the queue is
 // OperationQueue.h).
 
-#include "grid/GridEvents.h"
+#include "grid/OperationQueue.h"
 
 #include <exception>
 
 #include "grid/GridAxis.h"
-#include "grid/OperationQueue.h"
+#include "grid/GridEvents.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
