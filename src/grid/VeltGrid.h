@@ -1010,8 +1010,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridCellEvent OnAfterEnterCell;
 
   // ---- The update block and the sheet's geometry, as the grid's services read them ----
-  // Set while the outermost EndUpdate recomputes the scroll range.
-  bool GetInUpdate() const { return InUpdate; }
   // New cells taking their neighbours' style: they raise no OnChange.
   bool GetQuietCellChange() const { return FQuietCellChange; }
   // Where the user stands and what is shown: the current cell, the
@@ -1033,8 +1031,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
  private:
   // ---- The update block (GridUpdate.cpp) and the sheet's geometry (GridGeometry.cpp) ----
-  // Kept at this place in the class: the row axis is made and destroyed in
-  // the same order against the other members as before.
   int FUpdateCount = 0;
   bool InUpdate = false;
   bool Assigning = false;
