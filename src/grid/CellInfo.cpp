@@ -331,7 +331,7 @@ void TCellInfo::HideEditor() {
 
 void TCellInfo::DrawSelf() {
   TCustomVeltGrid* Grid = FOwner;
-  if (Grid->GetUpdateCount() != 0) return;
+  if (Grid->FUpdateCount != 0) return;
   // Each repaint raises the paint's handlers (a bound field's OnGetText
   // among them): one that frees the grid, and this cell with it, ends the
   // drawing.
@@ -350,7 +350,7 @@ void TCellInfo::DrawSelf() {
 
 void TCellInfo::FireChange() {
   TCustomVeltGrid* Grid = FOwner;
-  if (Grid->GetAssigning() || Grid->GetQuietCellChange()) return;
+  if (Grid->GetAssigning() || Grid->FQuietCellChange) return;
   // OnChange may free this cell: the second event goes by the position.
   const int Row = GetRow(), Col = FCol;
   const TEventToken Token = Grid->EventToken();

@@ -1010,8 +1010,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridCellEvent OnAfterEnterCell;
 
   // ---- The update block and the sheet's geometry, as the grid's services read them ----
-  // New cells taking their neighbours' style: they raise no OnChange.
-  bool GetQuietCellChange() const { return FQuietCellChange; }
   // Where the user stands and what is shown: the current cell, the
   // selection, the first and last cells in view and the frozen band.
   const TGridViewState& ViewState() const { return FView; }
@@ -1034,6 +1032,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FUpdateCount = 0;
   bool InUpdate = false;
   bool Assigning = false;
+  // New cells taking their neighbours' style: they raise no OnChange.
   bool FQuietCellChange = false;
   std::unique_ptr<TRowAxis> FRowAxis;
   TRowRecords FRowHeights{FRowAxis};
