@@ -160,7 +160,7 @@ void TCellInfo::Assign(plat::TPersistent* Source) {
     CopyContent(this, S, FOwner);
     return;
   }
-  ++FOwner->FUpdateCount;
+  FOwner->RaiseUpdateCount();
   try {
     CheckNil();
     CopyPackedStyle(S);
@@ -201,7 +201,7 @@ void TCellInfo::InternalAssign(TCellInfo* Source) {
     return;
   }
   if (Source->FData) CheckNil();
-  ++FOwner->FUpdateCount;
+  FOwner->RaiseUpdateCount();
   try {
     if (Source->FData) {
       CopyPackedStyle(Source);

@@ -115,9 +115,9 @@ bool TCellInfo::GetTopLine() const {
   bool Stored = InternalTopLine();
   const TCustomVeltGrid& G = *FOwner;
   if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
-      GetRow() >= static_cast<int>(G.FRowAxis->Count()))
+      GetRow() >= static_cast<int>(G.RowAxis().Count()))
     return Stored;
-  const TRowInfo I = G.FRowAxis->Fields(GetRow());
+  const TRowInfo I = G.RowAxis().Fields(GetRow());
   if (I.RowType == 0) return false;
   if (I.RowType == 2 && FCol <= I.GroupedCol - 1) return false;
   if (I.RowType == 1 && FCol < I.GroupedCol - 1) return false;
@@ -128,9 +128,9 @@ bool TCellInfo::GetBottomLine() const {
   bool Stored = InternalBottomLine();
   const TCustomVeltGrid& G = *FOwner;
   if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
-      GetRow() >= static_cast<int>(G.FRowAxis->Count()))
+      GetRow() >= static_cast<int>(G.RowAxis().Count()))
     return Stored;
-  const TRowInfo I = G.FRowAxis->Fields(GetRow());
+  const TRowInfo I = G.RowAxis().Fields(GetRow());
   if (I.Reserved > 0 && FCol >= I.Reserved - 1) return Stored;
   if (I.RowType == 1 && FCol <= I.GroupedCol - 1) {
     if (G.Expanded(GetRow()) || FCol != I.GroupedCol - 1) return false;
@@ -234,7 +234,7 @@ void TCellInfo::SetCtl3D(bool Value) {
   TCellRec& Own = Rec();
   Own.SetBool(TCellRec::bCtl3D, Value);
   Own.SetBrushStyle(plat::bsSolid);
-  ++FOwner->FUpdateCount;
+  FOwner->RaiseUpdateCount();
   try {
     SetLeftLine(true), SetLeftFrame(Value), SetLeftFrameWidth(1), SetLeftFrameColor(plat::clWhite);
     SetTopLine(true), SetTopFrame(Value), SetTopFrameWidth(1), SetTopFrameColor(plat::clWhite);
@@ -359,7 +359,7 @@ void TCellInfo::SetCols(int N) {
   }
   Rec().FCols = static_cast<std::uint32_t>(N);
   G.FMergeCells->Touch(this);
-  ++G.FUpdateCount;
+  G.RaiseUpdateCount();
   try {
     CalNeedDraw();
     G.RestoreFocus();
@@ -369,10 +369,10 @@ void TCellInfo::SetCols(int N) {
     throw;
   }
   G.DecUpdateCount();
-  if (G.FUpdateCount == 0)
-    G.InvalidateRect(plat::TRect(G.GetMinColsW(FCol - 1) + G.FLeftMargin + G.FLeftOff, 0, G.GetWidth(), G.GetHeight()));
+  if (G.GetUpdateCount() == 0)
+    G.InvalidateRect(plat::TRect(G.GetMinColsW(FCol - 1) + G.GetLeftMargin() + G.GetLeftOff(), 0, G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
-  if (G.FUpdateCount == 0) G.UpdateCrossFlag();
+  if (G.GetUpdateCount() == 0) G.UpdateCrossFlag();
 }
 
 void TCellInfo::SetRows(int N) {
@@ -395,7 +395,7 @@ void TCellInfo::SetRows(int N) {
     }
     if (A.Col2 - A.Col1 + 1 > GetCols()) Rec().FCols = static_cast<std::uint32_t>(A.Col2 - A.Col1 + 1);
   }
-  ++G.FUpdateCount;
+  G.RaiseUpdateCount();
   try {
     G.RestoreFocus();
     Rec().FRows = static_cast<std::uint32_t>(N);
@@ -407,10 +407,10 @@ void TCellInfo::SetRows(int N) {
     throw;
   }
   G.DecUpdateCount();
-  if (G.FUpdateCount == 0)
-    G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.FTopMargin + G.FTopOff, G.GetWidth(), G.GetHeight()));
+  if (G.GetUpdateCount() == 0)
+    G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.GetTopMargin() + G.GetTopOff(), G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
-  if (G.FUpdateCount == 0) G.UpdateCrossFlag();
+  if (G.GetUpdateCount() == 0) G.UpdateCrossFlag();
 }
 
 }  // namespace velt

@@ -521,7 +521,7 @@ bool paint::PaintCellObject(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo
   P->SetStyle(plat::psSolid);
   P->SetMode(plat::pmCopy);
   TColor Back = Cell->GetBackColor();
-  if (G.OnDrawCellColor && G.FRowAxis->RowType(Row) == 0)
+  if (G.OnDrawCellColor && G.RowAxis().RowType(Row) == 0)
     RaiseInCellPaint(G, G.OnDrawCellColor, &G, Row, Col, Back);
   Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
   const bool Plain = J.PlainColors && !J.FocusSelect;

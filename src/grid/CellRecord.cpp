@@ -529,7 +529,7 @@ void TCellRecordFormat::Apply(TCellInfo& C, std::vector<TFieldValue>& Values, st
   TLoadContext X;
   X.ApplySizes = ApplySizes;
   X.Document = Mode == rmDocument;
-  ++C.FOwner->FUpdateCount;
+  C.FOwner->RaiseUpdateCount();
   C.FLoading = true;
   C.FOwnSidesOnly = Mode == rmDocument;
   try {

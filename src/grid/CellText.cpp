@@ -140,7 +140,7 @@ void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
       if (IsFormulaText(Value)) {
         FOwner->AddFormulaCell(this);
         FOwner->AddFormulaCellList(Row, Col, Value);
-        if (FOwner->FUpdateCount == 0) {
+        if (FOwner->GetUpdateCount() == 0) {
           try {
             EvaluateFormula();
           } catch (...) {
@@ -149,7 +149,7 @@ void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
           if (!Held()) return;
         }
       }
-      if (FOwner->FUpdateCount == 0) {
+      if (FOwner->GetUpdateCount() == 0) {
         FOwner->GetFormulaUpdatedList()->Clear();
         try {
           FOwner->UpdateFormulaFromCell(Row, Col);

@@ -23,7 +23,7 @@ TVeltColumnTitle::TVeltColumnTitle(TVeltColumn* Column)
 
 void TVeltColumnTitle::Invalidate() {
   TCustomVeltGrid* Grid = FColumn ? FColumn->GetGrid() : nullptr;
-  if (!Grid || Grid->GetAssigning() || Grid->FUpdateCount != 0 || !Grid->GetTopPanel()) return;
+  if (!Grid || Grid->GetAssigning() || Grid->GetUpdateCount() != 0 || !Grid->GetTopPanel()) return;
   Grid->GetTopPanel()->Invalidate();
 }
 

@@ -35,7 +35,7 @@ static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bo
   TopFlag = BottomFlag = true;
   TVeltColumn* Column = G.Columns(ACol);
   if (!Column || !Column->GetColGrouped() || ARow < G.GetGroupHeaderRow() || ARow > G.GetGroupFooterRow()) return;
-  const TRowInfo Info = G.FRowAxis->Fields(ARow);
+  const TRowInfo Info = G.RowAxis().Fields(ARow);
   const int Gc = Info.GroupedCol;
   if (Info.RowType == 0 || (Info.RowType == 2 && ACol < Gc) || (Info.RowType == 1 && ACol < Gc - 1)) TopFlag = false;
   if (!(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {

@@ -313,7 +313,7 @@ static TColor NeighbourColor(TCustomVeltGrid& G, int R, int C, TCellInfo* Own) {
     return G.GetCellDrawColor(N);
   }
   TColor Color = G.GetCellBackColor(R, C);
-  if (G.OnDrawCellColor && G.FRowAxis->RowType(R) == 0)
+  if (G.OnDrawCellColor && G.RowAxis().RowType(R) == 0)
     RaiseInCellPaint(G, G.OnDrawCellColor, &G, R, C, Color);
   return Color;
 }

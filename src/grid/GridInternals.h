@@ -24,7 +24,7 @@ class TGridInternals {
 
   // ---- Documents (data/GridDocument*.cpp, data/GridBlock.cpp) ----
   static TGridDocumentState& State(G& Grid);
-  static TRowAxis& RowInfos(G& Grid) { return *Grid.FRowAxis; }
+  static TRowAxis& RowInfos(G& Grid) { return Grid.RowAxis(); }
   static int& TitleRows(G& Grid) { return Grid.FTitleRows; }
   static int& FooterRows(G& Grid) { return Grid.FFooterRows; }
   static TObjList* OleObjects(G& Grid);
@@ -50,8 +50,8 @@ class TGridInternals {
   static bool EditorMode(const G& Grid) { return Grid.GetEditorMode(); }
   // The update counter raised and lowered without BeginUpdate and
   // EndUpdate: no recalculation or repaint follows.
-  static void RaiseUpdateCount(G& Grid) { ++Grid.FUpdateCount; }
-  static void LowerUpdateCount(G& Grid) { --Grid.FUpdateCount; }
+  static void RaiseUpdateCount(G& Grid) { Grid.RaiseUpdateCount(); }
+  static void LowerUpdateCount(G& Grid) { Grid.LowerUpdateCount(); }
 
   // ---- Users' events: the grid's alive flag, for services that keep it ----
   static const std::shared_ptr<bool>& AliveFlag(const G& Grid) { return Grid.FAliveFlag.Alive; }
@@ -74,7 +74,7 @@ class TGridInternals {
 
   // ---- Sorting, grouping and the outline (data/RowSort.cpp, data/RowGrouping.cpp, data/Outline.cpp) ----
   static TMergeIndex& MergeIndex(G& Grid) { return *Grid.FMergeCells; }
-  static TRowAxis& RowAxis(G& Grid) { return *Grid.FRowAxis; }
+  static TRowAxis& RowAxis(G& Grid) { return Grid.RowAxis(); }
   static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return G::CellText(Cell); }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
     Grid.InsertRowsAt(At, Count, CopyStyle, Append);
@@ -97,7 +97,7 @@ class TGridInternals {
   static plat::TField* BoundField(G& Grid, int ARow, int ACol);
   static bool RecordsReadOnly(G& Grid);
   // Whether an update block is open.
-  static bool Updating(const G& Grid) { return Grid.FUpdateCount != 0; }
+  static bool Updating(const G& Grid) { return Grid.GetUpdateCount() != 0; }
 
   // ---- The editing session (edit/EditSession.cpp) ----
   // Whether a position without a cell object may open an editor.

@@ -235,7 +235,7 @@ int TCustomVeltGrid::UpStepIndex(bool Rows) const {
 
 namespace {
 int SizeOf(const TCustomVeltGrid& G, bool Rows, int I) {
-  return Rows ? G.FRowAxis->Height(I) : G.GetColsW(I) - G.GetColsW(I - 1);
+  return Rows ? G.RowAxis().Height(I) : G.GetColsW(I) - G.GetColsW(I - 1);
 }
 }  // namespace
 

@@ -90,15 +90,15 @@ void TStructureEdits::ResetFramesOfSeam(bool Rows, int At) {
   } else {
     G.GetCellList()->ForEachInRows(0, G.GetRows() - 1, Take);
   }
-  ++G.FUpdateCount;
+  G.RaiseUpdateCount();
   try {
     for (TCellInfo* Cell : Before) RestateSide(Cell, Rows ? kBottomSide : kRightSide);
     for (TCellInfo* Cell : After) RestateSide(Cell, Rows ? kTopSide : kLeftSide);
   } catch (...) {
-    --G.FUpdateCount;
+    G.LowerUpdateCount();
     throw;
   }
-  --G.FUpdateCount;
+  G.LowerUpdateCount();
 }
 
 void TStructureEdits::FreeCellsOfRows(int First, int Last) {
@@ -157,10 +157,10 @@ void TStructureEdits::RepaintAfterStructure(bool Rows, int Edge, bool Resync) {
     plat::SendMessage(G.GetHandle(), plat::WM_VSCROLL, 255, 0);
   } else {
     plat::TRect R =
-        Rows ? plat::TRect(0, Edge + G.FTopMargin + G.FTopOff, G.GetWidth() - G.GetShadowWidth(), G.GetHeight())
-             : plat::TRect(Edge + G.FLeftMargin + G.FLeftOff, 0, G.GetWidth(), G.GetHeight());
+        Rows ? plat::TRect(0, Edge + G.GetTopMargin() + G.GetTopOff(), G.GetWidth() - G.GetShadowWidth(), G.GetHeight())
+             : plat::TRect(Edge + G.GetLeftMargin() + G.GetLeftOff(), 0, G.GetWidth(), G.GetHeight());
     G.UpdatePanelRect(Rows ? 1 : 2, R);
-    if (G.FUpdateCount == 0 && G.GetVisible()) {
+    if (G.GetUpdateCount() == 0 && G.GetVisible()) {
       if (G.HandleAllocated()) plat::SendMessage(G.GetHandle(), plat::WM_SETREDRAW, 1, 0);
       G.InvalidateRect(R, false);
     }

@@ -295,7 +295,7 @@ void TVeltColumn::SetFieldName(const UnicodeString& Value) {
     FField = Source->GetDataSet()->FindField(Value);
     if (FField) FField->FreeNotification(FGrid);
   }
-  if (FGrid->FUpdateCount == 0) FGrid->Invalidate();
+  if (FGrid->GetUpdateCount() == 0) FGrid->Invalidate();
   FGrid->FColumnUserDefined = true;
 }
 
@@ -476,7 +476,7 @@ void TVeltColumn::Assign(plat::TPersistent* Source) {
   FVerticalTextSpace = S->FVerticalTextSpace, FShowCurrencyLine = S->FShowCurrencyLine;
   FDropDownCount = S->FDropDownCount, FCharCase = S->FCharCase;
   if (!FGrid) return;
-  ++FGrid->FUpdateCount;
+  FGrid->RaiseUpdateCount();
   try {
     ForEachCell([&](TCellInfo* Cell) {
       if (Cell->PeekItems()) Cell->PeekItems()->Assign(FItems.get());
@@ -526,12 +526,12 @@ void TVeltColumn::Assign(plat::TPersistent* Source) {
       R->SetTrimZero(S->FTrimZero);
     });
   } catch (...) {
-    --FGrid->FUpdateCount;
+    FGrid->LowerUpdateCount();
     throw;
   }
-  --FGrid->FUpdateCount;
+  FGrid->LowerUpdateCount();
   if (FGrid->HandleAllocated()) {
-    plat::TRect R(FGrid->GetMinColsW(FIndex) + FGrid->FLeftMargin + FGrid->FLeftOff, 0, FGrid->GetWidth(),
+    plat::TRect R(FGrid->GetMinColsW(FIndex) + FGrid->GetLeftMargin() + FGrid->GetLeftOff(), 0, FGrid->GetWidth(),
                   FGrid->GetHeight());
     plat::InvalidateRect(FGrid->GetHandle(), &R, false);
   }

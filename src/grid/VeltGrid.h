@@ -332,6 +332,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalEndUpdate();
   bool GetLocking() const { return FUpdateCount > 0; }
   int GetUpdateCount() const { return FUpdateCount; }
+  // Hold repaints off around a step without opening a block: no
+  // WM_SETREDRAW, and lowering requests no recalculation and no layout.
+  void RaiseUpdateCount() { ++FUpdateCount; }
+  void LowerUpdateCount() { --FUpdateCount; }
   // Invalidates Rect grown by 2 pixels (the whole window when empty).
   void InvalidateRect(const plat::TRect& Rect, bool Flag = false);
   bool InternalUpdate(plat::HWND Handle, const plat::TRect* PRect, bool Flag);
@@ -1006,17 +1010,31 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TChangeEvent OnRowVisibleChanged;
   TGridCellEvent OnAfterEnterCell;
 
-  // ---- State read by the model (fields the Parts name) ----
+  // ---- The update block and the sheet's geometry, as the grid's services read them ----
+  // Where the user stands and what is shown: the current cell, the
+  // selection, the first and last cells in view and the frozen band.
+  const TGridViewState& ViewState() const { return FView; }
+  // The rows: their sizes, visibility, kinds and running totals; the axis
+  // is the one writer of a row.
+  TRowAxis& RowAxis() { return *FRowAxis; }
+  const TRowAxis& RowAxis() const { return *FRowAxis; }
+  // The rows seen as records of fields (RowRecords.h).
+  const TRowRecords& RowRecords() const { return FRowHeights; }
+  // Where the sheet starts in the client area, in pixels.
+  int GetLeftOff() const { return FLeftOff; }
+  int GetTopOff() const { return FTopOff; }
+  // The sheet's size (cells, margins and shadow) as last laid out; GetGridWidth
+  // and GetGridHeight compute it afresh.
+  int GetLaidOutWidth() const { return FGridWidth; }
+  int GetLaidOutHeight() const { return FGridHeight; }
+
+ private:
+  // ---- The update block (GridUpdate.cpp) and the sheet's geometry (GridGeometry.cpp) ----
   int FUpdateCount = 0;
   bool InUpdate = false;
   bool Assigning = false;
   // New cells taking their neighbours' style: they raise no OnChange.
   bool FQuietCellChange = false;
-  // Where the user stands and what is shown: the current cell, the
-  // selection, the first and last cells in view and the frozen band.
-  const TGridViewState& ViewState() const { return FView; }
-  // The rows: their sizes, visibility, kinds and running totals; the one
-  // writer of a row. FRowHeights shows them as records of fields.
   std::unique_ptr<TRowAxis> FRowAxis;
   TRowRecords FRowHeights{FRowAxis};
   bool FNeedReCalHeight = false;

@@ -209,7 +209,7 @@ TEST_F(CellModelTest, AssignCopiesStyleButNotIdentity) {
   EXPECT_EQ(Dst->GetName(), u"Dst");
   EXPECT_EQ(Dst->GetObj(), &Marker);
   EXPECT_EQ(Dst->GetCellAdapter(), Adapter);
-  EXPECT_EQ(Grid->FUpdateCount, 0);
+  EXPECT_EQ(Grid->GetUpdateCount(), 0);
 }
 
 TEST_F(CellModelTest, GetRectOfACoveredPositionIsTheOwners) {

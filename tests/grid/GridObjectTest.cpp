@@ -20,8 +20,8 @@ TEST_F(GridObjectTest, NewGridHasTheConstructorState) {
   EXPECT_EQ(Grid->GetCols(), 4);
   EXPECT_EQ(Grid->GetWidth(), 324);
   EXPECT_EQ(Grid->GetHeight(), 172);
-  EXPECT_EQ(Grid->FGridWidth, 300);
-  EXPECT_EQ(Grid->FGridHeight, 132);
+  EXPECT_EQ(Grid->GetLaidOutWidth(), 300);
+  EXPECT_EQ(Grid->GetLaidOutHeight(), 132);
   EXPECT_EQ(Grid->GetGridType(), gtInvoice);
   for (int I = 0; I < 16; ++I) EXPECT_EQ(Grid->PeekCell(I), nullptr);
   EXPECT_EQ(Grid->GetCellList()->GetCount(), 16);

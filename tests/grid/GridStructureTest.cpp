@@ -30,7 +30,7 @@ class GridStructureTest : public GridFixture {
           ASSERT_EQ(Cell->GetCol(), C);
         }
     int Sum = 0;
-    for (int R = 0; R < Grid->GetRows(); ++R) ASSERT_EQ(Grid->GetRowsH(R), Sum += Grid->FRowHeights[static_cast<size_t>(R)].Height);
+    for (int R = 0; R < Grid->GetRows(); ++R) ASSERT_EQ(Grid->GetRowsH(R), Sum += Grid->RowRecords()[static_cast<size_t>(R)].Height);
     Sum = 0;
     for (int C = 0; C < Grid->GetCols(); ++C) ASSERT_EQ(Grid->GetColsW(C), Sum += Grid->Columns(C)->GetWidth());
     ASSERT_EQ(Grid->GetCellList()->GetCount(), Grid->GetRows() * Grid->GetCols());

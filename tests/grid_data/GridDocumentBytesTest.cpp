@@ -187,6 +187,13 @@ TEST_F(GridDocumentBytesTest, AGroupedGridSavesItsFixedBytes) {
   std::size_t Differing = 0;
   for (std::size_t I = 0; I < Plain.size(); ++I) Differing += Plain[I] != Reloaded[I];
   EXPECT_EQ(Differing, 1u) << "only the mark of columns the user defined";
+
+  // Grouped again, the loaded grid keeps its footer rows: it saves what the
+  // grid it came from saves grouped again.
+  Grid->ReGroup();
+  Other->ReGroup();
+  const Bytes Regrouped = Save(Grid), LoadedRegrouped = Save(Other);
+  EXPECT_EQ(LoadedRegrouped.size(), Regrouped.size());
 }
 
 // A file that another program rewrites in place while the grid reads it:

@@ -156,7 +156,7 @@ class RowBoundaryEditsTest : public GridFixture {
       EXPECT_DOUBLE_EQ(Formula->GetFormulaValue().AsDouble(), Model[static_cast<size_t>(T)].Key + 1);
     }
   }
-  static const TRowAxis* TGridInternalsPeek(TCustomVeltGrid& G) { return G.FRowAxis.get(); }
+  static const TRowAxis* TGridInternalsPeek(TCustomVeltGrid& G) { return &G.RowAxis(); }
 
   std::vector<TModelRow> Model;
   std::vector<int> Merged;

@@ -33,9 +33,10 @@ class GroupTest : public GridFixture {
   void FillSales() {
     Fill({{u"B", u"x", u"5"}, {u"A", u"y", u"1"}, {u"A", u"x", u"2"}, {u"B", u"x", u"4"}, {u"A", u"x", u"3"}});
   }
-  K Kinds() {
+  K Kinds(TCustomVeltGrid* G = nullptr) {
+    if (!G) G = Grid;
     K Out;
-    for (int R = 0; R < Grid->GetRows(); ++R) Out.push_back(Grid->RowType(R));
+    for (int R = 0; R < G->GetRows(); ++R) Out.push_back(G->RowType(R));
     return Out;
   }
   K Shown() {
@@ -54,13 +55,14 @@ class GroupTest : public GridFixture {
     }
     EXPECT_EQ(Grid->GetInnerHeight(), Sum);
   }
-  plat::UnicodeString Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
+  plat::UnicodeString Text(int R, int C, TCustomVeltGrid* G = nullptr) {
+    TCellInfo* Cell = (G ? G : Grid)->PeekCell(R, C);
     return Cell && !Cell->GetText().empty() ? Cell->GetText() : plat::UnicodeString(u"-");
   }
-  V Column(int C) {
+  V Column(int C, TCustomVeltGrid* G = nullptr) {
+    if (!G) G = Grid;
     V Out;
-    for (int R = 0; R < Grid->GetRows(); ++R) Out.push_back(Text(R, C));
+    for (int R = 0; R < G->GetRows(); ++R) Out.push_back(Text(R, C, G));
     return Out;
   }
   double Value(int R, int C) { return Grid->PeekCell(R, C)->GetFormulaValue().AsDouble(); }
@@ -401,6 +403,27 @@ TEST_F(GroupTest, GroupingFollowsItsColumnsThroughColumnEdits) {
   EXPECT_EQ(Text(0, 0), u"x");
   EXPECT_EQ(Text(1, 1), u"A");
   EXPECT_EQ(Grid->RowType(Grid->GetRows() - 1), 3) << "with its footers and grand total";
+}
+
+// A saved grouped grid keeps which levels have footer rows: loaded and
+// grouped again, it places the same rows as the grid it came from, for a
+// level with footers over one without and the other way round.
+TEST_F(GroupTest, ALoadedGroupedGridKeepsItsFootersWhenGroupedAgain) {
+  for (const char16_t* Spec : {u"0:ASC:True;1:DESC:False", u"0:DESC:False;1:ASC:True", u"1:ASC:True;0:ASC:True"}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Spec));
+    FillSales();
+    Grid->Group(Spec, -1, true);
+    ASSERT_TRUE(Grid->GetGrouped());
+    TVeltGrid* Loaded = testsupport::ReloadedGrid(Grid, Form);
+    for (int C = 0; C < 2; ++C)
+      EXPECT_EQ(Loaded->Columns(C)->GetGroupHasFooter(), Grid->Columns(C)->GetGroupHasFooter()) << "column " << C;
+    Grid->ReGroup();
+    Loaded->ReGroup();
+    EXPECT_EQ(Kinds(Loaded), Kinds());
+    for (int C = 0; C < 3; ++C) EXPECT_EQ(Column(C, Loaded), Column(C)) << "column " << C;
+    delete Loaded;
+    Grid->CancelGroup();
+  }
 }
 
 TEST_F(GroupTest, HandlersThatGroupAgainOrChangeTheGridMidRunAreSurvived) {

@@ -786,7 +786,7 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   ASSERT_EQ(Grid->RowType(0), 1);
   ASSERT_EQ(Grid->RowType(3), 0);
   ASSERT_FALSE(Grid->GetRowVisible(1));
-  const int Col = Grid->FRowHeights[0].GroupedCol - 1;
+  const int Col = Grid->RowRecords()[0].GroupedCol - 1;
   const TRect Head = CellRect(0, Col);
   const TPoint Glyph(Head.Left + 8, Head.Top + 8), Elsewhere(Head.Right - 5, Head.Top + 8);
   // A click on the header's glyph expands its group.
@@ -795,7 +795,7 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   Advance(1000);  // no double click
   EXPECT_TRUE(Grid->GetRowVisible(1));
   EXPECT_TRUE(Grid->GetRowVisible(3));
-  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 1);
+  EXPECT_EQ(Grid->RowRecords()[0].State & 1, 1);
   // Elsewhere in the cell a click does nothing; a press on the glyph
   // released elsewhere neither.
   plat::HeadlessHost::Click(Grid, Elsewhere.X, Elsewhere.Y);
@@ -807,7 +807,7 @@ TEST_F(MouseCellsTest, TheExpandGlyphOfTheCurrentGroupHeaderAndADoubleClickToggl
   plat::HeadlessHost::Click(Grid, Glyph.X, Glyph.Y);
   Advance(1000);
   EXPECT_FALSE(Grid->GetRowVisible(1));
-  EXPECT_EQ(Grid->FRowHeights[0].State & 1, 0);
+  EXPECT_EQ(Grid->RowRecords()[0].State & 1, 0);
   // A double click anywhere in the header cell toggles it.
   plat::HeadlessHost::DoubleClick(Grid, Elsewhere.X, Elsewhere.Y);
   EXPECT_TRUE(Grid->GetRowVisible(2));

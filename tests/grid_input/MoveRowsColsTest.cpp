@@ -351,7 +351,7 @@ TEST_F(MoveRowsColsTest, DataAwareBodyRowsKeepTheirRecords) {
   ASSERT_TRUE(Grid->MoveRow(2, 1, 4));
   EXPECT_TRUE(Grid->GetSorted());
   std::vector<int> RecNos;
-  for (int R = 1; R < 7; ++R) RecNos.push_back(Grid->FRowHeights[static_cast<size_t>(R)].DBRecNo);
+  for (int R = 1; R < 7; ++R) RecNos.push_back(Grid->RowRecords()[static_cast<size_t>(R)].DBRecNo);
   EXPECT_EQ(RecNos, (std::vector<int>{1, 3, 4, 2, 5, 0}));  // the footer row shows no record
   EXPECT_EQ(Grid->GetTitleRows(), 1);
   EXPECT_EQ(Grid->GetFooterRows(), 1);

@@ -39,12 +39,12 @@ TEST_F(AutoFilterTest, FailingRowsHideAndPassingRowsGetTheirHeightBack) {
   Grid->DoFilter();
   EXPECT_EQ(Shown(), (Rows{1, 3, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_FALSE(Grid->GetRowVisible(2));
-  EXPECT_EQ(Grid->FRowHeights[2].PhyHeight, 0);
+  EXPECT_EQ(Grid->RowRecords()[2].PhyHeight, 0);
   EXPECT_EQ(Grid->GetRowsH(Grid->GetRows() - 1), 9 * 18) << "totals follow";
   Grid->Columns(1)->FilterType = ftNonBlanks;
   Grid->DoFilter();
   EXPECT_EQ(Shown(), (Rows{0, 2, 4}));
-  EXPECT_EQ(Grid->FRowHeights[2].Height, 30) << "the kept height";
+  EXPECT_EQ(Grid->RowRecords()[2].Height, 30) << "the kept height";
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(Grid->GetFilterRuns(), 2);
   EXPECT_TRUE(Grid->ResetFilter());
@@ -69,7 +69,7 @@ TEST_F(AutoFilterTest, ANewHeightForAFilteredRowWaitsForTheFilter) {
   Grid->SetUnitType(utMillimeter);
   Grid->SetPhyRowHeight(3, 10.0);
   EXPECT_FALSE(Grid->GetRowVisible(3));
-  EXPECT_EQ(Grid->FRowHeights[3].PhyHeight, 0);
+  EXPECT_EQ(Grid->RowRecords()[3].PhyHeight, 0);
   Grid->SetUnitType(utPixel);
 
   EXPECT_TRUE(Grid->ResetFilter());

@@ -44,7 +44,7 @@ class PanelFixture : public GridFixture {
   std::vector<int> Shown() {
     std::vector<int> R;
     for (int Row = 0; Row < Grid->GetRows(); ++Row)
-      if (Grid->FRowHeights[static_cast<std::size_t>(Row)].Height > 0) R.push_back(Row);
+      if (Grid->RowRecords()[static_cast<std::size_t>(Row)].Height > 0) R.push_back(Row);
     return R;
   }
   // The centre of column ACol's filter button, in panel coordinates.

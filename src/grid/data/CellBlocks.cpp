@@ -188,8 +188,8 @@ void TCellBlocks::LoadCellsFromStream(plat::TStream* Stream, int Row, int Col, b
 void TCellBlocks::Place(const TCellBlock& Block, int Row, int Col, bool ApplySizes, bool SkipHidden, bool TextOnly) {
   if (G.ErrorRowCol(Row, Col)) return;
   TOperationScope Scope(G);
-  const bool WasAssigning = G.Assigning;
-  G.Assigning = true;
+  const bool WasAssigning = G.GetAssigning();
+  G.SetAssigning(true);
   G.BeginUpdate();
   try {
     std::size_t E = 0;
@@ -218,12 +218,12 @@ void TCellBlocks::Place(const TCellBlock& Block, int Row, int Col, bool ApplySiz
     }
   } catch (...) {
     if (Scope.GridAlive()) {
-      G.Assigning = WasAssigning;
+      G.SetAssigning(WasAssigning);
       G.EndUpdate();
     }
     throw;
   }
-  G.Assigning = WasAssigning;
+  G.SetAssigning(WasAssigning);
   G.EndUpdate();
   if (Scope.GridAlive() && G.GetShowPagesLine()) G.GetPages();
 }

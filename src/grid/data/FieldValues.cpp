@@ -112,7 +112,7 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
     FGrid.EditSession().SetBeforeText(Text);
     FGrid.GetEditor()->SetText(Text);
   }
-  if (FGrid.HandleAllocated() && FGrid.FUpdateCount == 0) FGrid.InvalidateRect(FGrid.GetCellRect(ARow, ACol));
+  if (FGrid.HandleAllocated() && FGrid.GetUpdateCount() == 0) FGrid.InvalidateRect(FGrid.GetCellRect(ARow, ACol));
 }
 
 bool TGridDataBinding::GetCellChecked(int ARow, int ACol) {

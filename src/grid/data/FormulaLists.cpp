@@ -321,7 +321,7 @@ void TFormulaLists::Propagate(const std::vector<TKey>& Starts, bool IncludeStart
 }
 
 void TFormulaLists::UpdateFormulaFromCell(int Row, int Col) {
-  if (G.FUpdateCount != 0 || G.ErrorRowCol(Row, Col)) return;
+  if (G.GetUpdateCount() != 0 || G.ErrorRowCol(Row, Col)) return;
   // A cell no formula reads has nothing to update: the common case of a
   // text typed or set among plain cells costs no key and no walk.
   if (Dependants(Key(Row, Col)).empty()) return;
@@ -377,7 +377,7 @@ void TFormulaLists::SyncWithCells() {
 }
 
 void TFormulaLists::UpdateFormula(bool Force) {
-  if (G.FUpdateCount > 0 || !(Force || G.GetOptions().Contains(vgoAutoCalFormula))) return;
+  if (G.GetUpdateCount() > 0 || !(Force || G.GetOptions().Contains(vgoAutoCalFormula))) return;
   TGridInternals::FormulaUpdatedList(G)->Clear();
   SyncWithCells();
   // In the order the cells became formulas, readers after what they read.
@@ -597,7 +597,7 @@ void TFormulaLists::ResetFormula(int Index, int Count, int Kind, bool Recalculat
     if (Above || Moved != Text) Changed.push_back(Key(Cell->GetRow(), Cell->GetCol()));
   }
   ReRegisterAll(Changed);
-  if (!Recalculate || Changed.empty() || G.FUpdateCount > 0) return;
+  if (!Recalculate || Changed.empty() || G.GetUpdateCount() > 0) return;
   const std::shared_ptr<bool> Alive = TGridInternals::AliveFlag(G);
   TGridInternals::FormulaUpdatedList(G)->Clear();
   try {

@@ -100,7 +100,7 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.GetCtl3D());
   S->WriteValue<std::int32_t>(Grid.ViewState().FixRowCount());
   S->WriteValue<std::int32_t>(Grid.ViewState().FixColCount());
-  for (int M : {Grid.FLeftMargin, Grid.FTopMargin, Grid.FRightMargin, Grid.FBottomMargin})
+  for (int M : {Grid.GetLeftMargin(), Grid.GetTopMargin(), Grid.GetRightMargin(), Grid.GetBottomMargin()})
     S->WriteValue<std::int32_t>(M);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FBackColor));
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FLineColor));
@@ -253,8 +253,8 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   auto Closing = [&](bool Whole) {
     if (Version < 12 && Whole) {
       TUnitConverter Units{Grid.FUnitType};
-      Grid.FPhyLeftMargin = Units.ToPhyX(Grid.FLeftMargin), Grid.FPhyRightMargin = Units.ToPhyX(Grid.FRightMargin);
-      Grid.FPhyTopMargin = Units.ToPhyY(Grid.FTopMargin), Grid.FPhyBottomMargin = Units.ToPhyY(Grid.FBottomMargin);
+      Grid.FPhyLeftMargin = Units.ToPhyX(Grid.GetLeftMargin()), Grid.FPhyRightMargin = Units.ToPhyX(Grid.GetRightMargin());
+      Grid.FPhyTopMargin = Units.ToPhyY(Grid.GetTopMargin()), Grid.FPhyBottomMargin = Units.ToPhyY(Grid.GetBottomMargin());
     }
     if (Whole && Grid.FUnitType != utPixel) {
       Grid.SetPhyLeftMargin(Grid.FPhyLeftMargin), Grid.SetPhyTopMargin(Grid.FPhyTopMargin);
@@ -314,7 +314,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetDefaultRowHeight(RowHeight);
   // Rows with a record of their own keep it.
   if (Marked)
-    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.FRowAxis->SetRecord((*MarkedRows)[I], (*Marked)[I]);
+    for (std::size_t I = 0; I < Marked->size(); ++I) Grid.RowAxis().SetRecord((*MarkedRows)[I], (*Marked)[I]);
   int ColWidth = In.Size();
   if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
   if (!In.More()) return Closing(false);

@@ -130,15 +130,15 @@ void TGridDataBinding::SetDataSource(plat::TDataSource* Value) {
   FRefreshHooked = nullptr;
   FOldAfterRefreshEvent = nullptr;
   const TEventToken Token = FGrid.EventToken();
-  ++FGrid.FUpdateCount;
+  FGrid.RaiseUpdateCount();
   try {
     WithBufferCountChange(OldGoing ? nullptr : FDataLink->GetDataSet(), [&] { FDataLink->SetBufferCount(1); });
   } catch (...) {
-    if (Token.GridAlive() && FGrid.FUpdateCount > 0) --FGrid.FUpdateCount;
+    if (Token.GridAlive() && FGrid.GetUpdateCount() > 0) FGrid.LowerUpdateCount();
     throw;
   }
   if (!Token.GridAlive()) return;
-  if (FGrid.FUpdateCount > 0) --FGrid.FUpdateCount;
+  if (FGrid.GetUpdateCount() > 0) FGrid.LowerUpdateCount();
   FDataSource = Value;
   if (Value) Value->FreeNotification(&FGrid);
   if (plat::TDataSet* DS = Value ? Value->GetDataSet() : nullptr; DS && FetchedInFull(DS)) {
@@ -157,7 +157,7 @@ void TGridDataBinding::SetDataSource(plat::TDataSource* Value) {
   FDataLink->SetDataSource(Value);
   if (!Token.GridAlive()) return;
   UpdateFields();
-  if (FGrid.FUpdateCount == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
+  if (FGrid.GetUpdateCount() == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
 }
 
 void TGridDataBinding::SetMasterDataSource(plat::TDataSource* Value) {
@@ -170,7 +170,7 @@ void TGridDataBinding::SetMasterDataSource(plat::TDataSource* Value) {
   if (Value) Value->FreeNotification(&FGrid);
   const TEventToken Token = FGrid.EventToken();
   FMasterDataLink->SetDataSource(Value);
-  if (Token.GridAlive() && FGrid.FUpdateCount == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
+  if (Token.GridAlive() && FGrid.GetUpdateCount() == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
 }
 
 void TGridDataBinding::UpdateFields() {
@@ -180,7 +180,7 @@ void TGridDataBinding::UpdateFields() {
     TGridInternals::ColumnField(Column) = DS && !Column->GetFieldName().empty() ? DS->FindField(Column->GetFieldName()) : nullptr;
     if (TGridInternals::ColumnField(Column)) TGridInternals::ColumnField(Column)->FreeNotification(&FGrid);
   }
-  if (FGrid.FUpdateCount == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
+  if (FGrid.GetUpdateCount() == 0 && FGrid.HandleAllocated()) FGrid.Invalidate();
 }
 
 void TGridDataBinding::BindColumnsToFields(plat::TDataSet* DataSet) {
@@ -219,7 +219,7 @@ void TGridDataBinding::FetchAll(plat::TDataSet* DataSet) {
 
 void TGridDataBinding::LinkActive(TVeltGridDataLink* Link, bool Active) {
   if (!IsBodyLink(Link)) {
-    if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+    if (FGrid.GetUpdateCount() == 0) FGrid.Invalidate();
     return;
   }
   const TEventToken Token = FGrid.EventToken();
@@ -229,15 +229,15 @@ void TGridDataBinding::LinkActive(TVeltGridDataLink* Link, bool Active) {
     frmViewBlob->DBImage1->SetDataSource(nullptr);
   }
   if (Active && DS) {
-    ++FGrid.FUpdateCount;
+    FGrid.RaiseUpdateCount();
     try {
       BindColumnsToFields(DS);
     } catch (...) {
-      if (Token.GridAlive() && FGrid.FUpdateCount > 0) --FGrid.FUpdateCount;
+      if (Token.GridAlive() && FGrid.GetUpdateCount() > 0) FGrid.LowerUpdateCount();
       throw;
     }
     if (!Token.GridAlive()) return;
-    if (FGrid.FUpdateCount > 0) --FGrid.FUpdateCount;
+    if (FGrid.GetUpdateCount() > 0) FGrid.LowerUpdateCount();
     FetchAll(DS);
     if (!Token.GridAlive()) return;
   }
@@ -273,14 +273,14 @@ void TGridDataBinding::InternalDataChanged(TVeltGridDataLink* Link, int OldTitle
   UpdateRows(RealRows(), OldTitleRows, OldFooterRows);
   SyncBufferCount();
   DataScroll(Link);
-  if (!Token.GridAlive() || FGrid.FUpdateCount > 0) return;
+  if (!Token.GridAlive() || FGrid.GetUpdateCount() > 0) return;
   FGrid.UpdateFormula(false);
   if (Token.GridAlive()) FGrid.Invalidate();
 }
 
 void TGridDataBinding::DataScroll(TVeltGridDataLink* Link) {
   if (!IsBodyLink(Link)) {
-    if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+    if (FGrid.GetUpdateCount() == 0) FGrid.Invalidate();
     return;
   }
   if (FInSetRow) {
@@ -369,7 +369,7 @@ bool TGridDataBinding::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRo
   const int OldBodyEnd = OldRows - OldFooterRows;
   // The current cell stays, its row limited to the new last row.
   const int KeepRow = FGrid.ViewState().Row(), KeepCol = FGrid.ViewState().Col();
-  ++FGrid.FUpdateCount;
+  FGrid.RaiseUpdateCount();
   try {
     FGrid.InterSetRows(NewRows);
     TGridInternals::SetSorted(FGrid, false);
@@ -428,7 +428,7 @@ int TGridDataBinding::RealRows() const {
   if (!FGrid.GetGrouped()) return FGrid.GetRows();
   int N = 0;
   for (int R = 0; R < FGrid.GetRows(); ++R)
-    if (FGrid.FRowAxis->DBRecNo(R) > 0) ++N;
+    if (FGrid.RowAxis().DBRecNo(R) > 0) ++N;
   return N;
 }
 
@@ -439,20 +439,20 @@ bool TGridDataBinding::DataSetRecordCount(plat::TDataSet* DataSet) {
 }
 
 int TGridDataBinding::GetActiveRow(int ARow) const {
-  if (FGrid.GetSorted()) return ARow >= 0 && ARow < FGrid.GetRows() ? FGrid.FRowAxis->DBRecNo(ARow) : 0;
+  if (FGrid.GetSorted()) return ARow >= 0 && ARow < FGrid.GetRows() ? FGrid.RowAxis().DBRecNo(ARow) : 0;
   return ARow - FGrid.GetTitleRows() + 1;
 }
 
 int TGridDataBinding::GetRowByActiveRecord(int ActiveRecord) const {
   if (!FGrid.GetSorted()) return FGrid.GetTitleRows() + ActiveRecord;
   for (int R = FGrid.GetTitleRows(); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
-    if (FGrid.FRowAxis->DBRecNo(R) - 1 == ActiveRecord) return R;
+    if (FGrid.RowAxis().DBRecNo(R) - 1 == ActiveRecord) return R;
   return FGrid.GetRows();  // no row shows it: a row the row setters ignore
 }
 
 bool TGridDataBinding::InDBBody(int ARow) const {
   if (ARow < 0 || ARow >= FGrid.GetRows()) return false;
-  if (FGrid.GetSorted()) return FGrid.FRowAxis->DBRecNo(ARow) >= 1;
+  if (FGrid.GetSorted()) return FGrid.RowAxis().DBRecNo(ARow) >= 1;
   plat::TDataSet* DS = BodyDataSet();
   if (!DS || ARow < FGrid.GetTitleRows() || ARow >= FGrid.GetRows() - FGrid.GetFooterRows()) return false;
   return ARow - FGrid.GetTitleRows() <= DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1;
@@ -463,7 +463,7 @@ int TGridDataBinding::GetDBNo(int ARow, int ACol) const {
   if (!DS || !DataSetRecordCount(DS) || ARow < 0 || ARow >= FGrid.GetRows() || ACol < 0 || ACol >= FGrid.GetCols()) return -1;
   int Rec = -1;
   if (FGrid.GetSorted()) {
-    Rec = FGrid.FRowAxis->DBRecNo(ARow) - 1;
+    Rec = FGrid.RowAxis().DBRecNo(ARow) - 1;
   } else if (ARow >= FGrid.GetTitleRows() && ARow < FGrid.GetRows() - FGrid.GetFooterRows()) {
     Rec = ARow - FGrid.GetTitleRows();
     if (Rec > DS->GetRecordCount() + (DS->GetState() == plat::dsInsert ? 1 : 0) - 1) return -1;
@@ -580,7 +580,7 @@ bool TGridDataBinding::DeletableInData(int ARow) {
     return true;
   }
   // A row the application added to the band shows no record and may go.
-  return FGrid.GetSorted() && FGrid.FRowAxis->DBRecNo(ARow) <= 0;
+  return FGrid.GetSorted() && FGrid.RowAxis().DBRecNo(ARow) <= 0;
 }
 
 bool TGridDataBinding::EmptyBandRow(int ARow, int ACol) const {
@@ -687,7 +687,7 @@ void TGridDataBinding::WriteRecordField(const plat::TBookmark& Mark, const Unico
 void TGridDataBinding::NumberRecordRows() {
   if (FGrid.GetSorted() || !BodyDataSet()) return;
   for (int R = std::max(FGrid.GetTitleRows(), 0); R < FGrid.GetRows() - FGrid.GetFooterRows(); ++R)
-    FGrid.FRowAxis->SetDBRecNo(R, R - FGrid.GetTitleRows() + 1);
+    FGrid.RowAxis().SetDBRecNo(R, R - FGrid.GetTitleRows() + 1);
   TGridInternals::SetSorted(FGrid, true);
 }
 

@@ -90,7 +90,7 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   if (!Token.GridAlive()) return;
   Grid.DataBinding().SwapDataSourceField(Saved);
   Grid.BeginUpdate();
-  ++Grid.FUpdateCount;
+  Grid.RaiseUpdateCount();
   // The columns find their fields again and the body link lays the records
   // out over the loaded title and footer rows.
   try {
@@ -100,7 +100,7 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
     // As the load itself: a failure here leaves the grid as far as it got.
   }
   if (!Token.GridAlive()) return;
-  --Grid.FUpdateCount;
+  Grid.LowerUpdateCount();
   Grid.EndUpdate();
   if (!Token.GridAlive()) return;
   Grid.CalViewRegion();

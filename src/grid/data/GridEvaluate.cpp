@@ -150,7 +150,7 @@ void TCellFormula::StoreText(TCellInfo& Cell, const UnicodeString& Text) { Cell.
 bool TCellFormula::Hidden(int Row, int Col) const {
   if (G.GetGrouped() || G.FIncludeHiddenData) return false;
   TVeltColumn* Column = G.Columns(Col);
-  return G.FRowAxis->Height(Row) < 1 || !Column || Column->GetWidth() < 1;
+  return G.RowAxis().Height(Row) < 1 || !Column || Column->GetWidth() < 1;
 }
 
 UnicodeString TCellFormula::NumberItem(double Value) const {
@@ -195,7 +195,7 @@ void TCellFormula::ExpandRanges(UnicodeString& W) {
       for (int Col = A.Col1; Col <= A.Col2; ++Col) {
         if (Hidden(Row, Col)) continue;
         TCellInfo* Cell = G.PeekCell(Row, Col);
-        bool Ordinary = G.FRowAxis->RowType(Row) == 0;
+        bool Ordinary = G.RowAxis().RowType(Row) == 0;
         UnicodeString Item;
         if (Cell && Cell->GetNeedDraw() && Ordinary)
           Item = ValueItem(Cell);
@@ -230,7 +230,7 @@ void TCellFormula::ExpandLabels(UnicodeString& W) {
       return;
     }
     TCellInfo* Cell = InGrid ? G.PeekCell(R, Col) : nullptr;
-    bool Ordinary = !InGrid || G.FRowAxis->RowType(R) == 0;
+    bool Ordinary = !InGrid || G.RowAxis().RowType(R) == 0;
     if (Cell && Cell->GetNeedDraw() && Ordinary)
       Result += ValueItem(Cell);
     else if (Cell || !Ordinary)
@@ -378,7 +378,7 @@ void TCellFormula::Run() {
   if (!*Alive || !PlacedHere()) return;
   C->Rec().FFormulaValue = Value;
   C->SetNumber(Numeric);
-  if (G.FUpdateCount == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);
+  if (G.GetUpdateCount() == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);
 }
 
 plat::Variant TCustomVeltGrid::Evaluate(const UnicodeString& Text) { return TCellFormula(*this).RunText(Text); }

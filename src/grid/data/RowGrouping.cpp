@@ -417,6 +417,25 @@ void TRowOrder::SetGroupedFalse() {
     }
 }
 
+void TRowOrder::RestoreGrouping(bool Grouped, int Header, int Footer) {
+  FGrouped = Grouped;
+  SetGroupRows(Header, Footer);
+  if (!Grouped) return;
+  // A level has footers when a footer row of that level is there; the
+  // grouped columns are the levels in column order.
+  const int Cols = FGrid.GetCols();
+  std::vector<bool> HasFooter(static_cast<std::size_t>(std::max(Cols, 0)));
+  const TRowAxis& Axis = FGrid.RowAxis();
+  for (int R = 0; R < Axis.Count(); ++R) {
+    const int Level = Axis.GroupedCol(R);
+    if (Axis.RowType(R) == 2 && Level >= 1 && Level <= Cols) HasFooter[static_cast<std::size_t>(Level - 1)] = true;
+  }
+  std::size_t Level = 0;
+  for (int C = 0; C < Cols; ++C)
+    if (TVeltColumn* Column = FGrid.Columns(C); Column && Column->FColGrouped)
+      Column->FGroupHasFooter = HasFooter[Level++];
+}
+
 UnicodeString TRowOrder::GroupSpec(int ACol, bool ASC) const {
   UnicodeString Spec;
   for (int C = 0; C < FGrid.GetCols(); ++C) {

@@ -95,10 +95,9 @@ class TRowOrder {
     FGroupFooterRow = Footer;
   }
   // The state a grid block holds, taken as it is: nothing is grouped again.
-  void RestoreGrouping(bool Grouped, int Header, int Footer) {
-    FGrouped = Grouped;
-    SetGroupRows(Header, Footer);
-  }
+  // The column records do not say which levels have footer rows; the rows
+  // do, and a grouped grid's columns take that mark from them.
+  void RestoreGrouping(bool Grouped, int Header, int Footer);
   void RestoreShowGroupFooter(bool Value) { FShowGroupFooter = Value; }
 
   // ---- Grouping (RowGrouping.cpp) ----

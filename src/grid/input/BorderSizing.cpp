@@ -67,7 +67,7 @@ UnicodeString TGridPointer::HeightInfo(int Pixels) const {
 // hidden).
 int TGridPointer::SizingBase() const {
   if (State == gsColSizing && !G.ErrorCol(FMovingCol)) return G.Columns(FMovingCol)->GetWidth();
-  if (State == gsRowSizing && !G.ErrorRow(FMovingRow)) return G.FRowAxis->Height(FMovingRow);
+  if (State == gsRowSizing && !G.ErrorRow(FMovingRow)) return G.RowAxis().Height(FMovingRow);
   return 0;
 }
 
@@ -76,11 +76,11 @@ int TGridPointer::SizingBase() const {
 void TGridPointer::SizingLine(int Pos) {
   if (!G.HandleAllocated() || Pos == -1) return;
   if (State == gsColSizing)
-    G.DrawMovingLine(TPoint(Pos, G.FTopMargin + G.FTopOff),
-                   TPoint(Pos, G.FGridHeight - G.GetShadowWidth() - G.FBottomMargin + G.FTopOff));
+    G.DrawMovingLine(TPoint(Pos, G.GetTopMargin() + G.GetTopOff()),
+                   TPoint(Pos, G.GetLaidOutHeight() - G.GetShadowWidth() - G.GetBottomMargin() + G.GetTopOff()));
   else if (State == gsRowSizing)
-    G.DrawMovingLine(TPoint(G.FLeftMargin + G.FLeftOff, Pos),
-                   TPoint(G.FGridWidth - G.GetShadowWidth() - G.FRightMargin + G.FLeftOff, Pos));
+    G.DrawMovingLine(TPoint(G.GetLeftMargin() + G.GetLeftOff(), Pos),
+                   TPoint(G.GetLaidOutWidth() - G.GetShadowWidth() - G.GetRightMargin() + G.GetLeftOff(), Pos));
 }
 
 void TGridPointer::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& Text) {

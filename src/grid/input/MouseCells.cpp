@@ -580,7 +580,7 @@ void TGridPointer::Click() {
   const TEventToken Token = G.EventToken();
   G.plat::TCustomControl::Click();  // OnClick may free the grid
   if (!Token.GridAlive() || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
-  const TRowInfo Info = G.FRowAxis->Fields(G.ViewState().Row());
+  const TRowInfo Info = G.RowAxis().Fields(G.ViewState().Row());
   if (Info.RowType != 1 || G.ViewState().Col() != Info.GroupedCol - 1) return;
   const TRect Cell = G.CellRect(G.ViewState().Row(), G.ViewState().Col());
   const TRect Glyph(Cell.Left + 4, Cell.Top + 4, Cell.Left + 13, Cell.Top + 13);
@@ -604,7 +604,7 @@ void TGridPointer::DblClick() {
     throw plat::EAbort(UnicodeString());
   }
   if (G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
-  const TRowInfo Info = G.FRowAxis->Fields(G.ViewState().Row());
+  const TRowInfo Info = G.RowAxis().Fields(G.ViewState().Row());
   if (Info.RowType == 1 && G.ViewState().Col() == Info.GroupedCol - 1) G.ClickGroupHeader();
 }
 

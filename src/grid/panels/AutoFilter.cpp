@@ -86,8 +86,8 @@ void TCustomVeltGrid::DoFilter() {
       if (!Token.GridAlive()) return;
       for (int I : Filtered)
         if (TVeltColumn* Column = G.Columns(I)) Column->ClearSortData();
-      if (G.FUpdateCount > 0) --G.FUpdateCount;
-      if (G.FUpdateCount == 0 && G.GetVisible()) {
+      if (G.GetUpdateCount() > 0) G.LowerUpdateCount();
+      if (G.GetUpdateCount() == 0 && G.GetVisible()) {
         if (G.HandleAllocated()) plat::SendMessage(G.GetHandle(), plat::WM_SETREDRAW, 1, 0);
         G.Invalidate();
         if (G.FLeftPanel) G.FLeftPanel->Invalidate();
