@@ -197,6 +197,10 @@ cairo_surface_t* GetWindowFrameSurface(HWND hwnd);
 // store: the frame around the client, so that drawing meant for the frame
 // never lands on the client (empty: the whole surface).
 std::vector<TRect> WindowDCFrameOnly(HWND hwnd);
+// Where a client DC may draw when the client's pixels share their top-level
+// window's store: the part of the client that shows (client coordinates).
+// False when the client has its store to itself (no limit).
+bool ClientDCVisible(HWND hwnd, std::vector<TRect>* rects);
 // Records that the client pixels changed (hosts show them again).
 void MarkWindowDrawn(HWND hwnd);
 // The whole window (frame, scroll bars, children) composed into a new image

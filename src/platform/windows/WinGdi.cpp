@@ -1,6 +1,7 @@
 // Device contexts of windows: GetDC/ReleaseDC and BeginPaint/EndPaint.
 #include <cairo.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -31,6 +32,18 @@ std::map<HDC, HWND>& WindowDCs() {
   return d;
 }
 
+// The parts of `a` inside `b`.
+std::vector<TRect> Intersection(const std::vector<TRect>& a, const std::vector<TRect>& b) {
+  std::vector<TRect> out;
+  for (const TRect& x : a)
+    for (const TRect& y : b) {
+      TRect r(std::max(x.Left, y.Left), std::max(x.Top, y.Top), std::min(x.Right, y.Right),
+              std::min(x.Bottom, y.Bottom));
+      if (!r.IsEmpty()) out.push_back(r);
+    }
+  return out;
+}
+
 }  // namespace
 
 HDC GetDC(HWND hwnd) {
@@ -38,7 +51,10 @@ HDC GetDC(HWND hwnd) {
   cairo_surface_t* s = GetWindowSurface(hwnd);
   if (!s) return nullptr;
   HDC dc = CreateSurfaceDC(s);
-  if (dc) WindowDCs()[dc] = hwnd;
+  if (!dc) return nullptr;
+  std::vector<TRect> shows;
+  if (ClientDCVisible(hwnd, &shows)) GdiSetSystemRegion(dc, shows);
+  WindowDCs()[dc] = hwnd;
   return dc;
 }
 
@@ -78,6 +94,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     EndPaintRegion(hwnd);
     return nullptr;
   }
+  std::vector<TRect> shows;
+  if (ClientDCVisible(hwnd, &shows)) pr.rects = Intersection(pr.rects, shows);
   GdiSetSystemRegion(dc, pr.rects);
   PaintState st;
   st.dc = dc;

@@ -140,15 +140,7 @@ void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy) {
   cairo_save(cr);
   cairo_rectangle(cr, c.Left, c.Top, c.Width(), c.Height());
   cairo_clip(cr);
-  if (HoldsPixels(w.surface)) {
-    cairo_set_source_surface(cr, w.surface, c.Left, c.Top);
-    cairo_paint(cr);
-  } else {
-    // A window not painted since it was made out of sight, or one larger
-    // than a store can be: the white a new store starts with.
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-  }
+  ComposeClientOf(cr, w, c);
   ComposeCaret(cr, w.h, c);
   for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
     Wnd* k = Find(*it);
@@ -254,7 +246,8 @@ cairo_region_t* RectRegion(const TRect& r) {
 // written only inside the scroll rectangle and the clip rectangle, and the
 // part of the pending update region inside both moves along. Returns the
 // uncovered part (the caller destroys it).
-cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, const TRect* clipRect) {
+cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, const TRect* clipRect, bool withChildren,
+                             cairo_region_t** badInTop) {
   SyncSurface(w);
   TSize sz = ClientSize(w);
   cairo_region_t* area = RectRegion(TRect(0, 0, sz.cx, sz.cy));
@@ -272,6 +265,22 @@ cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, co
   cairo_region_t* moved = cairo_region_copy(area);  // where pixels of the area land
   cairo_region_translate(moved, dx, dy);
   cairo_region_intersect(moved, affected);
+  cairo_region_t* bad = nullptr;  // written from pixels that did not show: painted anew
+  cairo_region_t* written = cairo_region_copy(moved);
+  if (InSharedStore(w)) {
+    // The store holds what shows: only that is written, and what came from
+    // a part that did not show (under a child, a window in front of this
+    // one, outside an ancestor) is invalid where it lands.
+    TPoint at = ClientAtInTop(w);
+    cairo_region_t* vis = VisibleInTop(w, !withChildren);
+    cairo_region_translate(vis, -at.X, -at.Y);
+    bad = cairo_region_copy(area);
+    cairo_region_subtract(bad, vis);
+    cairo_region_translate(bad, dx, dy);
+    cairo_region_intersect(written, vis);
+    cairo_region_intersect(bad, written);
+    cairo_region_destroy(vis);
+  }
   if (!cairo_region_is_empty(moved) && HoldsPixels(w.surface)) {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(sz.cx, 1), std::max(sz.cy, 1));
     cairo_t* c1 = cairo_create(copy);
@@ -280,11 +289,12 @@ cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, co
     cairo_paint(c1);
     cairo_destroy(c1);
     cairo_t* cr = cairo_create(w.surface);
-    for (int i = 0, n = cairo_region_num_rectangles(moved); i < n; ++i) {
+    for (int i = 0, n = cairo_region_num_rectangles(written); i < n; ++i) {
       cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(moved, i, &r);
+      cairo_region_get_rectangle(written, i, &r);
       cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     }
+    if (cairo_region_is_empty(written)) cairo_rectangle(cr, 0, 0, 0, 0);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, copy, dx, dy);
@@ -303,7 +313,18 @@ cairo_region_t* ScrollClient(Wnd& w, int dx, int dy, const TRect* scrollRect, co
   }
   cairo_region_t* uncovered = affected;
   cairo_region_subtract(uncovered, moved);
+  if (bad) {
+    cairo_region_union(uncovered, bad);
+    if (badInTop) {
+      TPoint at = ClientAtInTop(w);
+      cairo_region_translate(bad, at.X, at.Y);
+      *badInTop = bad;
+    } else {
+      cairo_region_destroy(bad);
+    }
+  }
   cairo_region_destroy(moved);
+  cairo_region_destroy(written);
   cairo_region_destroy(area);
   return uncovered;
 }
@@ -331,7 +352,9 @@ int ScrollWindowEx(HWND h, int dx, int dy, const TRect* scrollRect, const TRect*
                    TRect* updateRect, UINT flags) {
   Wnd* w = Find(h);
   if (!w) return ERROR_REGION;
-  cairo_region_t* uncovered = ScrollClient(*w, dx, dy, scrollRect, clipRect);
+  cairo_region_t* badInTop = nullptr;
+  cairo_region_t* uncovered =
+      ScrollClient(*w, dx, dy, scrollRect, clipRect, (flags & SW_SCROLLCHILDREN) != 0, &badInTop);
   int n = cairo_region_num_rectangles(uncovered);
   cairo_rectangle_int_t e;
   cairo_region_get_extents(uncovered, &e);
@@ -351,8 +374,21 @@ int ScrollWindowEx(HWND h, int dx, int dy, const TRect* scrollRect, const TRect*
     cairo_region_union(w->update, uncovered);
     if (flags & SW_ERASE) w->erase = true;
   }
-  cairo_region_destroy(uncovered);
   if (flags & SW_SCROLLCHILDREN) MoveChildren(*w, dx, dy, scrollRect);
+  if (badInTop) {
+    // The children moved with pixels from where they did not show, or into
+    // what the scroll uncovered.
+    if (flags & SW_SCROLLCHILDREN) {
+      TPoint at = ClientAtInTop(*w);
+      cairo_region_translate(uncovered, at.X, at.Y);
+      cairo_region_union(badInTop, uncovered);
+      for (HWND c : std::vector<HWND>(w->children))
+        if (Wnd* k = Find(c)) InvalidateTreeIn(*k, badInTop, nullptr, true);
+    }
+    cairo_region_destroy(badInTop);
+  }
+  cairo_region_destroy(uncovered);
+  if (!(w = Find(h))) return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
   MarkDirty(*w);
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

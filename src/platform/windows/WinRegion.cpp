@@ -57,8 +57,14 @@ int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw) {
     DeleteObject(rgn);  // the system owns the region from now on
   }
   TRect before = w->rect;
+  const bool shared = w->parent && (w->style & WS_VISIBLE);
+  cairo_region_t* showedBefore = shared ? VisibleWhole(*w) : nullptr;
   w->hasRegion = rgn != nullptr;
   w->region = std::move(rects);
+  if (showedBefore) {
+    CarryPixels(*w, showedBefore, WindowAtInTop(*w), false);
+    cairo_region_destroy(showedBefore);
+  }
   MarkDirty(*w);
   if (redraw && w->parent && (w->style & WS_VISIBLE))
     if (Wnd* p = Find(w->parent)) {

@@ -304,6 +304,41 @@ HWND FindPaintWindow(HWND filter);
 
 // ---- Painting ----
 void DrawNonClient(cairo_t* cr, const Wnd& w);
+// One store per top-level window (WinShared.cpp). Places and regions are in
+// the top-level window's client coordinates ("in top").
+Wnd* StoreTop(const Wnd& w);
+TPoint ClientAtInTop(const Wnd& w);
+TPoint WindowAtInTop(const Wnd& w);
+// The part of the window's client that shows (empty when it or an ancestor
+// is hidden), out of its children's shapes when clipChildren.
+cairo_region_t* VisibleInTop(const Wnd& w, bool clipChildren);
+// The part of the whole window (frame and children included) that shows.
+cairo_region_t* VisibleWhole(const Wnd& w);
+// VisibleInTop(w, true) in the window's client coordinates.
+std::vector<TRect> VisibleInClient(const Wnd& w);
+// Whether the window's DCs draw into a store other windows share.
+bool InSharedStore(const Wnd& w);
+// Whether the child's client lies inside its top-level window's store (the
+// store and the child's place there).
+bool FitsTopStore(const Wnd& w, cairo_surface_t** store, TPoint* at);
+void PaintStoreRegion(cairo_surface_t* store, cairo_surface_t* from, TPoint fromAt, const cairo_region_t* where);
+// The top-level store's pixels of `from` moved by (dx, dy), written only
+// inside `to`.
+void MoveStorePixels(Wnd& top, const cairo_region_t* from, int dx, int dy, const cairo_region_t* to);
+// Invalidates the window and its shown descendants where they meet `where`
+// (in top), leaving out the tree of `skip`.
+void InvalidateTreeIn(Wnd& w, const cairo_region_t* where, HWND skip, bool eraseRoot);
+// A child leaving its place (hidden, destroyed, moved to another parent):
+// what it covered is painted anew.
+void ExposeUnder(Wnd& w);
+// After a child's move, size or order change: its pixels carried to the new
+// place (unless noCopy) and what each window newly shows invalidated.
+void CarryPixels(Wnd& w, const cairo_region_t* showedBefore, TPoint wasAt, bool noCopy);
+void InvalidateTree(Wnd& w);
+// Children's views of a store being replaced are let go (made anew on use).
+void DropChildViews(Wnd& w);
+void SyncChildStore(Wnd& w);
+void ComposeClientOf(cairo_t* cr, const Wnd& w, const TRect& client);
 void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy);
 
 }  // namespace plat::winsys

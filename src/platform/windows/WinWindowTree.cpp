@@ -180,11 +180,16 @@ void SyncSurfaceIfShown(Wnd& w) {
 
 // Keeps the client surface in step with the client size; old pixels stay.
 void SyncSurface(Wnd& w) {
-  if (w.frame) {
+  cairo_surface_t* before = w.surface;
+  if (w.frame)
     SyncFrameAndClient(w);
-    return;
-  }
-  SyncClientStore(w);
+  else if (StoreTop(w) != &w)
+    SyncChildStore(w);
+  else
+    SyncClientStore(w);
+  // The children's views of a replaced store are made anew on use; the
+  // store kept its pixels from its top left, theirs with them.
+  if (w.surface != before) DropChildViews(w);
 }
 
 void SyncClientStore(Wnd& w) {
@@ -270,8 +275,13 @@ bool HasUpdate(const Wnd& w) { return w.update && !cairo_region_is_empty(w.updat
 // size; true when it differs from the one given.
 bool ApplyClientSize(Wnd& w, TSize before) {
   HWND h = w.h;
+  const TPoint clientWas = ClientInWindow(w).TopLeft();
   RecalcClient(w);
   if (Find(h) != &w) return false;
+  // The children's pixels in the shared store stayed where the client was.
+  if (ClientInWindow(w).TopLeft() != clientWas)
+    for (HWND k : std::vector<HWND>(w.children))
+      if (Wnd* kw = Find(k)) InvalidateTree(*kw);
   InvalidateFrame(w);
   SyncSurfaceIfShown(w);
   TSize after = ClientSize(w);
@@ -285,6 +295,18 @@ bool ApplyClientSize(Wnd& w, TSize before) {
   if (after.cy > before.cy) {
     TRect r(0, before.cy, after.cx, after.cy);
     InvalidateClient(w, &r);
+  }
+  // The children under the new strips show there anew.
+  if (!w.children.empty() && (after.cx > before.cx || after.cy > before.cy)) {
+    const TPoint at = ClientAtInTop(w);
+    cairo_region_t* strips = cairo_region_create();
+    cairo_rectangle_int_t r1{at.X + before.cx, at.Y, std::max(after.cx - before.cx, 0), after.cy};
+    cairo_rectangle_int_t r2{at.X, at.Y + before.cy, after.cx, std::max(after.cy - before.cy, 0)};
+    cairo_region_union_rectangle(strips, &r1);
+    cairo_region_union_rectangle(strips, &r2);
+    for (HWND k : std::vector<HWND>(w.children))
+      if (Wnd* kw = Find(k)) InvalidateTreeIn(*kw, strips, nullptr, true);
+    cairo_region_destroy(strips);
   }
   if (w.classStyle & (CS_HREDRAW | CS_VREDRAW)) InvalidateClient(w, nullptr);
   if (w.update) {
@@ -499,6 +521,7 @@ BOOL DestroyWindow(HWND h) {
     if (!(w = Find(h))) return TRUE_;
   }
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  if (w->parent && wasVisible) ExposeUnder(*w);
   if (w->parent && wasVisible) {
     if (Wnd* p = Find(w->parent)) {
       TRect r = w->rect;
@@ -542,6 +565,7 @@ HWND SetParent(HWND child, HWND newParent) {
   if (newParent && (!Find(newParent) || newParent == child || IsChild(child, newParent))) return nullptr;
   HWND old = w->parent;
   if (old == newParent) return old;
+  if (old && (w->style & WS_VISIBLE)) ExposeUnder(*w);
   RemoveFrom(SiblingList(*w), child);
   if (!old && Sys().host) Sys().host->WindowDestroyed(child);
   w->parent = newParent;
@@ -562,6 +586,14 @@ HWND SetParent(HWND child, HWND newParent) {
       InvalidateClient(*p, nullptr);
       MarkDirty(*p);
     }
+  // Its pixels were in the old top-level window's store.
+  if (Wnd* w2 = Find(child)) {
+    if (w2->surface && newParent) {
+      cairo_surface_destroy(w2->surface);
+      w2->surface = nullptr;
+    }
+    InvalidateTree(*w2);
+  }
   return old;
 }
 
@@ -617,7 +649,13 @@ BOOL winsys::RealShowWindow(HWND h, int cmd) {
     InvalidateFrame(*w);
     InvalidateClient(*w, nullptr);
     w->erase = true;
+    // A child's descendants lost their pixels in the shared store while it
+    // was out of sight.
+    if (w->parent)
+      for (HWND k : std::vector<HWND>(w->children))
+        if (Wnd* kw = Find(k)) InvalidateTree(*kw);
   } else {
+    if (w->parent) ExposeUnder(*w);
     w->style &= ~WS_VISIBLE;
     auto inTree = [&](HWND x) { return x && (x == h || IsChild(h, x)); };
     if (inTree(s.capture)) ReleaseCapture();
@@ -707,6 +745,11 @@ BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, 
   TRect r = old;
   if (!(flags & SWP_NOMOVE)) r = TRect(x, y, x + old.Width(), y + old.Height());
   if (!(flags & SWP_NOSIZE)) r.Right = r.Left + std::max(cx, 0), r.Bottom = r.Top + std::max(cy, 0);
+  // A child's pixels in the shared store: what showed before, and where.
+  const bool shared = w->parent && (w->style & WS_VISIBLE) &&
+                      (r != old || !(flags & SWP_NOZORDER) || (flags & SWP_FRAMECHANGED));
+  cairo_region_t* showedBefore = shared ? VisibleWhole(*w) : nullptr;
+  const TPoint wasAt = shared ? WindowAtInTop(*w) : TPoint();
   if (!(flags & SWP_NOZORDER) && !w->parent) {
     if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
     if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
@@ -743,8 +786,15 @@ BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, 
     UINT pf = (flags & ~(SWP_NOMOVE | SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE | SWP_NOCLIENTMOVE) |
               (sized ? 0 : SWP_NOSIZE) | (clientSized ? 0 : SWP_NOCLIENTSIZE);
     SendPosChanged(*w, pf);
-    if ((w = Find(h)) == nullptr) return TRUE_;
+    if ((w = Find(h)) == nullptr) {
+      if (showedBefore) cairo_region_destroy(showedBefore);
+      return TRUE_;
+    }
     if (!w->parent && Sys().host) Sys().host->WindowMoved(h);
+  }
+  if (showedBefore) {
+    if (w->parent) CarryPixels(*w, showedBefore, wasAt, (flags & SWP_NOCOPYBITS) != 0);
+    cairo_region_destroy(showedBefore);
   }
   if (flags & SWP_SHOWWINDOW)
     ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
