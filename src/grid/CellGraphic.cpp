@@ -85,12 +85,11 @@ void TileGraphicInRect(plat::TCanvas* Canvas, plat::TGraphic* Graphic, const TRe
       R.Height() <= 0)
     return;
   // Only the part of R that the canvas shows is tiled: a cell may be far
-  // taller or wider than any bitmap.
-  TRect Vis = R;
+  // taller or wider than any bitmap. A canvas that shows nothing (a window
+  // wholly covered or out of its parent) tiles nothing.
   const TRect Clip = Canvas->GetClipRect();
-  if (Clip.Left < Clip.Right && Clip.Top < Clip.Bottom)
-    Vis = TRect(std::max(R.Left, Clip.Left), std::max(R.Top, Clip.Top), std::min(R.Right, Clip.Right),
-                std::min(R.Bottom, Clip.Bottom));
+  const TRect Vis(std::max(R.Left, Clip.Left), std::max(R.Top, Clip.Top), std::min(R.Right, Clip.Right),
+                  std::min(R.Bottom, Clip.Bottom));
   if (Vis.Left >= Vis.Right || Vis.Top >= Vis.Bottom) return;
   plat::TBitmap Tile;
   Tile.SetWidth(Vis.Width());
