@@ -31,6 +31,9 @@ struct X11Host::Win {
   int hgt = 0;
   bool mapped = false;
   bool popup = false;  // override-redirect: placed by us, never focused
+  // The request number of our last move or resize: a ConfigureNotify the
+  // server made before it tells a size the window no longer has.
+  unsigned long sizeSerial = 0;
 };
 
 namespace {
@@ -303,6 +306,7 @@ void X11Host::WindowMoved(HWND h) {
     w->hgt = std::max(r.Height(), 1);
     cairo_xlib_surface_set_size(w->surface, StoreSide(w->w), StoreSide(w->hgt));
   }
+  w->sizeSerial = NextRequest(D(FDisplay));
   XMoveResizeWindow(D(FDisplay), w->xw, r.Left, r.Top, w->w, w->hgt);
 }
 
@@ -467,7 +471,11 @@ void X11Host::HandleEvent(void* event) {
       break;
     case ConfigureNotify: {
       int nw = ev.xconfigure.width, nh = ev.xconfigure.height;
-      if (nw != w->w || nh != w->hgt) {
+      // Taking an older size back would undo our own later resize, and
+      // its event would then undo that: the window would swing between
+      // the two for as long as events keep coming.
+      const bool stale = ev.xconfigure.serial < w->sizeSerial;
+      if (!stale && (nw != w->w || nh != w->hgt)) {
         w->w = nw;
         w->hgt = nh;
         cairo_xlib_surface_set_size(w->surface, StoreSide(nw), StoreSide(nh));
@@ -508,7 +516,26 @@ long long X11Host::ScreenPixel(HWND h, int x, int y) {
   if (it == FWindows.end()) return -1;
   Display* d = D(FDisplay);
   XSync(d, False);
+  // A window not yet viewable, or a point off it or off the screen, has no
+  // pixel to read: the server answers BadMatch, which Xlib's default
+  // handler would end the process on.
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, it->second->xw, &a) || a.map_state != IsViewable || x < 0 || y < 0 || x >= a.width ||
+      y >= a.height)
+    return -1;
+  static bool failed;
+  failed = false;
+  XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) -> int {
+    failed = true;
+    return 0;
+  });
   XImage* img = XGetImage(d, it->second->xw, x, y, 1, 1, AllPlanes, ZPixmap);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  if (failed && img) {
+    XDestroyImage(img);
+    img = nullptr;
+  }
   if (!img) return -1;
   unsigned long px = XGetPixel(img, 0, 0);
   XDestroyImage(img);

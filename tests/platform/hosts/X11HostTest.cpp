@@ -278,8 +278,10 @@ TEST_F(X11HostTest, AWindowWiderThanAPixelStoreShowsItsPixels) {
   ShowWindow(top, SW_SHOWNA);
   EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 110, 70) == 0x00A000; }));
   SetWindowPos(top, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 110, 70) == 0x00A000; }));
-  EXPECT_EQ(host->ScreenPixel(top, 250, 150), 0xFFFFFF);
+  // The X window takes its new size in the loop's rounds: read the point
+  // below the old height once it is there.
+  EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 250, 150) == 0xFFFFFF; }));
+  EXPECT_EQ(host->ScreenPixel(top, 110, 70), 0x00A000);
 }
 
 }  // namespace
