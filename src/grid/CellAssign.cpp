@@ -173,7 +173,10 @@ void TCellInfo::Assign(plat::TPersistent* Source) {
     FOwner->DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = FOwner->EventToken();
   FOwner->DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   DrawSelf();
 }
 
@@ -221,7 +224,10 @@ void TCellInfo::InternalAssign(TCellInfo* Source) {
     FOwner->DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = FOwner->EventToken();
   FOwner->DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   DrawSelf();
 }
 

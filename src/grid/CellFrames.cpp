@@ -245,7 +245,10 @@ void TCellInfo::SetCtl3D(bool Value) {
     FOwner->DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = FOwner->EventToken();
   FOwner->DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   DrawSelf();
 }
 
@@ -368,7 +371,10 @@ void TCellInfo::SetCols(int N) {
     G.DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(G.GetMinColsW(FCol - 1) + G.GetLeftMargin() + G.GetLeftOff(), 0, G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
@@ -406,7 +412,10 @@ void TCellInfo::SetRows(int N) {
     G.DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.GetTopMargin() + G.GetTopOff(), G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);

@@ -496,7 +496,10 @@ std::size_t TCellRecordFormat::ParseBytes(const unsigned char* Data, std::int64_
 void TCellRecordFormat::Finish(TCellInfo& C, const TLoadContext& X, bool IsCell, TReadMode Mode) {
   C.FLoading = false;
   C.FOwnSidesOnly = false;
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = C.FOwner->EventToken();
   C.FOwner->DecUpdateCount();
+  if (!Alive.GridAlive()) return;
   if (Mode != rmTextOnly && X.HasAutoHeight && (C.FData || IsCell)) C.SetAutoHeight(X.AutoHeight);
   C.DrawSelf();
 }

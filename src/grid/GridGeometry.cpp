@@ -390,6 +390,19 @@ void TCustomVeltGrid::SetCols(int Value) {
   ClearSelection();
   ClearCol();
   Init();
+  // New columns hold no cells and group nothing: a grouped grid's rows keep
+  // no grouping marks, and no row keeps a level beyond the columns (a saved
+  // document holds no level its columns cannot have).
+  const bool Grouped = FRowOrder->Grouped();
+  if (Grouped) {
+    FRowOrder->SetGroupedFalse();
+    FRowOrder->SetGroupRows(0, -1);
+  }
+  for (int R = 0; R < FRowAxis->Count(); ++R) {
+    if (FRowAxis->GroupedCol(R) <= Value && (!Grouped || FRowAxis->RowType(R) == 0)) continue;
+    FRowAxis->SetRowType(R, 0);
+    FRowAxis->SetGroupedCol(R, 0);
+  }
   FCols = Value;
   FColumnUserDefined = false;
   AppendColumns(Value);

@@ -95,8 +95,10 @@ void TCustomVeltGrid::CalMergeCell() {
     DecUpdateCount();
     throw;
   }
+  // The count's end recalculates: its handlers may free the grid.
+  const TEventToken Alive = EventToken();
   DecUpdateCount();
-  if (FUpdateCount != 0) return;
+  if (!Alive.GridAlive() || FUpdateCount != 0) return;
   UpdateCrossFlag();
   if (GetVisible()) Invalidate();
 }

@@ -598,3 +598,43 @@ TEST_F(AttackTest, FilterTop10DialogColumnsShrunkThenOk) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A cell's own update block (a merge widened or narrowed, a cell's style
+// copied, its 3-D look) ends with the grid's recalculation: an OnEvaluate
+// handler that frees the grid there ends the edit without touching it.
+TEST_F(AttackTest, ACellEditWhoseRecalculationFreesTheGridStopsThere) {
+  const std::vector<std::pair<const char*, std::function<void(TCustomVeltGrid*)>>> Edits = {
+      {"merge widened", [](TCustomVeltGrid* G) { G->Cells(0, 0)->SetCols(2); }},
+      {"merge lengthened", [](TCustomVeltGrid* G) { G->Cells(0, 0)->SetRows(2); }},
+      {"3-D look", [](TCustomVeltGrid* G) { G->Cells(0, 0)->SetCtl3D(true); }},
+      {"style copied", [](TCustomVeltGrid* G) {
+         G->Cells(1, 1)->SetBackColor(plat::clRed);
+         G->Cells(0, 0)->Assign(G->Cells(1, 1));
+       }},
+  };
+  for (const auto& [Name, Edit] : Edits) {
+    SCOPED_TRACE(Name);
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Resize(6, 4);
+    }
+    Option(vgoAutoCalFormula, true);
+    Grid->Cells(5, 3)->SetText(u"=TICK(1)");
+    Grid->Cells(1, 1)->SetBackColor(plat::clRed);
+    Grid->OnEvaluate = [this](plat::TObject*, const plat::UnicodeString&, const std::vector<plat::Variant>&, int,
+                              plat::Variant& Value, bool& Done) {
+      Value = plat::Variant(0);
+      Done = true;
+      FreeGrid();
+    };
+    Edit(Grid);
+    EXPECT_EQ(Grid, nullptr) << "the recalculation ran";
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing

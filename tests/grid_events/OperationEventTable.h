@@ -609,6 +609,9 @@ inline void OperationEventTableTest::RunCase(const TOpCase* Cases) {
   Grid->OnEvaluate = nullptr;
   Grid->OnUpdateData = nullptr;
   CheckRows(*this);
+  // Whatever the handler did, the grid's update block is as it was before
+  // the operation: a grid left counting never paints again.
+  EXPECT_EQ(Grid->GetUpdateCount(), 0) << Case->Name << " / " << ActionName(Action);
   if (Grid->GetGrouped()) return;
   // The grid goes on: a click, typing and Enter store a text where clicked.
   if (Grid->GetEditorMode()) KeyIn(plat::VK_ESCAPE);

@@ -97,6 +97,20 @@ const TOpCase PaintCases[] = {
        if (!T.Gone()) T.ChooseFilter(C0 + 1, ftTop10, [](plat::TCustomForm* F) { OperationEventTableTest::Press(F, true); });
      },
      [](T_& T) { T.Grid->DoFilter(); }, Nothing},
+    // The filter's recalculation at its end, which runs with the update
+    // count as the filter's caller left it.
+    {"FilteredRecalculates",
+     [](T_& T) {
+       T.Option(vgoAutoCalFormula, true);
+       QuietEvaluate(T);
+       T.Grid->Cells(R0, 3)->SetText(u"=TICK(1)");
+       plat::HeadlessHost::RunUntilIdle();
+     },
+     [](T_& T, const Hook& H) {
+       T.Grid->OnBeforeFilter = [&T, H](plat::TObject*, bool&) { HostileEvaluate(T, H); };
+       T.ChooseFilter(C0, ftNonBlanks);
+     },
+     [](T_& T) { T.Grid->DoFilter(); }, Nothing},
 };
 
 VELT_OPERATION_TABLE(OperationTablePaintTest, PaintCases);

@@ -139,12 +139,17 @@ void TCustomVeltGrid::DoFilter() {
   if (FUpdateCount < 2) {
     // The recalculation waits for the update count to fall: run it with the
     // count as the caller left it.
+    // Its handlers (OnEvaluate) may free the grid: the count is raised
+    // again only on a grid that stands.
     --FUpdateCount;
-    struct TRaise {
-      int& Count;
-      ~TRaise() { ++Count; }
-    } Raise{FUpdateCount};
-    UpdateFormula(false);
+    try {
+      UpdateFormula(false);
+    } catch (...) {
+      if (Pass.Token.GridAlive()) ++FUpdateCount;
+      throw;
+    }
+    if (!Pass.Token.GridAlive()) return;
+    ++FUpdateCount;
   }
   ++FFilterRuns;
   if (OnFiltered) RaiseAfter([this] {
