@@ -84,8 +84,9 @@ class GroupedDocumentAttackTest : public ShownDocumentFixture {
   }
   // Every step a user takes on a loaded grouped grid; the key column's data
   // rows keep their values through each when KeepRows. Rows of random kinds
-  // (not Exact) may leave cell marks after ungrouping that a reload derives
-  // otherwise: their documents only have to load.
+  // (not Exact) are not yet held to the same bytes once ungrouped: for some
+  // mixes a reload reads one value of a cell's record otherwise, an open
+  // fault; their documents have to load.
   void Attack(const std::string& Name, bool KeepRows, bool Exact = true) {
     SCOPED_TRACE(Name);
     const int KeyCol = [&] {
