@@ -378,6 +378,8 @@ void ComposeClientOf(cairo_t* cr, const Wnd& w, const TRect& c) {
 
 using namespace winsys;
 
+bool IsSharedStoreView(cairo_surface_t* s) { return IsView(s); }
+
 bool ClientDCVisible(HWND h, std::vector<TRect>* rects) {
   Wnd* w = Find(h);
   if (!w || !InSharedStore(*w)) return false;
