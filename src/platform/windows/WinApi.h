@@ -201,13 +201,6 @@ std::vector<TRect> WindowDCFrameOnly(HWND hwnd);
 // window's store: the part of the client that shows (client coordinates).
 // False when the client has its store to itself (no limit).
 bool ClientDCVisible(HWND hwnd, std::vector<TRect>* rects);
-// Whether the surface is a child's view of its top-level window's store.
-bool IsSharedStoreView(cairo_surface_t* surface);
-// After windows moved, sized, showed, hid, changed order or shape, or went:
-// client and paint DCs still out draw where their window shows now (into
-// its current store, clipped to what shows), and those of windows that are
-// gone draw nothing.
-void RefreshWindowDCs();
 // Records that the client pixels changed (hosts show them again).
 void MarkWindowDrawn(HWND hwnd);
 // The whole window (frame, scroll bars, children) composed into a new image

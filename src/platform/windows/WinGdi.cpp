@@ -7,6 +7,7 @@
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/windows/WinApi.h"
+#include "platform/windows/WinState.h"
 
 namespace plat {
 namespace {
@@ -89,7 +90,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   return 1;
 }
 
-void RefreshWindowDCs() {
+void winsys::RefreshWindowDCs() {
   for (const auto& [dc, h] : ClientDCs()) {
     if (!IsWindow(h)) {
       GdiSetSystemRegion(dc, {});

@@ -66,6 +66,8 @@ bool IsView(cairo_surface_t* s) { return s && cairo_surface_get_user_data(s, &vi
 
 }  // namespace
 
+bool IsSharedStoreView(cairo_surface_t* s) { return IsView(s); }
+
 Wnd* StoreTop(const Wnd& w) {
   const Wnd* p = &w;
   while (p->parent) {
@@ -377,8 +379,6 @@ void ComposeClientOf(cairo_t* cr, const Wnd& w, const TRect& c) {
 }  // namespace winsys
 
 using namespace winsys;
-
-bool IsSharedStoreView(cairo_surface_t* s) { return IsView(s); }
 
 bool ClientDCVisible(HWND h, std::vector<TRect>* rects) {
   Wnd* w = Find(h);

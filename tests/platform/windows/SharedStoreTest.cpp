@@ -134,6 +134,8 @@ class SharedStoreTest : public ::testing::Test {
   }
 };
 
+void DrawLook(HWND h, HDC dc);
+
 void Scroll(HWND h, int dx, int dy, UINT flags) {
   Looks()[h].OffX -= dx;
   Looks()[h].OffY -= dy;
@@ -211,6 +213,68 @@ TEST_F(SharedStoreTest, ComposedPixelsAreWhatTheShowingWindowPainted) {
        [](const Tree& t) {
          SetParent(t.A, t.Panel);
          SetWindowPos(t.A, nullptr, 5, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"nested four deep, each level moved",
+       [](const Tree& t) {
+         HWND h1 = Make(7, t.G2, 10, 10, 60, 50);
+         HWND h2 = Make(8, h1, 5, 5, 70, 30);
+         HeadlessHost::RunUntilIdle();
+         SetWindowPos(h2, nullptr, 20, 12, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         SetWindowPos(h1, nullptr, -15, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         HeadlessHost::RunUntilIdle();
+         SetWindowPos(t.G2, nullptr, 5, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         SetWindowPos(t.Panel, nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"nested four deep, scrolled with its children while covered",
+       [](const Tree& t) {
+         HWND h1 = Make(7, t.G2, 10, 10, 60, 50);
+         Make(8, h1, 5, 5, 70, 30);
+         SetWindowPos(t.Panel, nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         HeadlessHost::RunUntilIdle();
+         BringWindowToTop(t.B);
+         HeadlessHost::RunUntilIdle();
+         Scroll(t.G2, 7, -9, SW_SCROLLCHILDREN);
+         HeadlessHost::RunUntilIdle();
+         Scroll(t.Panel, -11, 6, SW_SCROLLCHILDREN);
+       }},
+      {"partly covered panel scrolled with its children",
+       [](const Tree& t) {
+         BringWindowToTop(t.B);
+         HeadlessHost::RunUntilIdle();
+         Scroll(t.Panel, 7, -9, SW_SCROLLCHILDREN);
+       }},
+      {"hidden, moved, shown",
+       [](const Tree& t) {
+         ShowWindow(t.A, SW_HIDE);
+         SetWindowPos(t.A, nullptr, 150, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         ShowWindow(t.A, SW_SHOWNA);
+       }},
+      {"drawn on while hidden, then shown",
+       [](const Tree& t) {
+         ShowWindow(t.A, SW_HIDE);
+         HeadlessHost::RunUntilIdle();
+         Looks()[t.A].Id = 7;
+         HDC dc = GetDC(t.A);
+         DrawLook(t.A, dc);
+         ReleaseDC(t.A, dc);
+         ShowWindow(t.A, SW_SHOWNA);
+       }},
+      {"parent hidden, child drawn on, parent shown",
+       [](const Tree& t) {
+         ShowWindow(t.Panel, SW_HIDE);
+         HeadlessHost::RunUntilIdle();
+         Looks()[t.G1].Id = 7;
+         HDC dc = GetDC(t.G1);
+         DrawLook(t.G1, dc);
+         ReleaseDC(t.G1, dc);
+         ShowWindow(t.Panel, SW_SHOWNA);
+       }},
+      {"shaped front child moved over a shaped back one",
+       [](const Tree& t) {
+         SetWindowRgn(t.A, CreateEllipticRgn(0, 0, 120, 90), TRUE_);
+         SetWindowRgn(t.B, CreateEllipticRgn(10, 0, 120, 80), TRUE_);
+         HeadlessHost::RunUntilIdle();
+         SetWindowPos(t.B, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
        }},
   };
   for (const Row& row : rows) {
