@@ -21,6 +21,9 @@ HDC CreateSurfaceDC(cairo_surface_t* surface, const GdiDeviceInfo* info = nullpt
 // The surface the DC draws on now (for memory DCs: the selected bitmap's); the
 // DC keeps its reference. Call GdiFlushDC before reading pixels from it directly.
 cairo_surface_t* GetDCSurface(HDC hdc);
+// A surface DC drawing from now on on `surface` (a window's DC kept across a
+// change of the window's store); state and clip stay.
+void GdiSetDCSurface(HDC hdc, cairo_surface_t* surface);
 // The drawing surface of a bitmap (synchronised from a DIB section's bits
 // first); the bitmap keeps its reference.
 cairo_surface_t* GetBitmapSurface(HBITMAP hbm);

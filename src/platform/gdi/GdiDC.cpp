@@ -245,6 +245,16 @@ cairo_surface_t* GetDCSurface(HDC hdc) {
   return TargetSurface(hdc);
 }
 
+void GdiSetDCSurface(HDC hdc, cairo_surface_t* surface) {
+  std::lock_guard g(Lock());
+  if (!IsLiveDC(hdc) || hdc->Type != OBJ_DC || !surface || hdc->Surface == surface || hdc->Vector) return;
+  if (hdc->Surface) {
+    cairo_surface_flush(hdc->Surface);
+    cairo_surface_destroy(hdc->Surface);
+  }
+  hdc->Surface = cairo_surface_reference(surface);
+}
+
 bool SaveDCToPng(HDC hdc, const std::string& path) {
   std::lock_guard g(Lock());
   if (!IsLiveDC(hdc)) return false;

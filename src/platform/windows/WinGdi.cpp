@@ -7,6 +7,7 @@
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/windows/WinApi.h"
+#include "platform/windows/WinState.h"
 
 namespace plat {
 namespace {
@@ -28,6 +29,12 @@ std::map<HWND, std::vector<PaintState>>& Paints() {
 }
 
 std::map<HDC, HWND>& WindowDCs() {
+  static std::map<HDC, HWND> d;
+  return d;
+}
+
+// The client DCs among them (GetDC), which draw on the window's client store.
+std::map<HDC, HWND>& ClientDCs() {
   static std::map<HDC, HWND> d;
   return d;
 }
@@ -55,6 +62,7 @@ HDC GetDC(HWND hwnd) {
   std::vector<TRect> shows;
   if (ClientDCVisible(hwnd, &shows)) GdiSetSystemRegion(dc, shows);
   WindowDCs()[dc] = hwnd;
+  ClientDCs()[dc] = hwnd;
   return dc;
 }
 
@@ -75,10 +83,52 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   auto it = WindowDCs().find(dc);
   HWND owner = it == WindowDCs().end() ? nullptr : it->second;
   if (it != WindowDCs().end()) WindowDCs().erase(it);
+  ClientDCs().erase(dc);
   DeleteDC(dc);
   if (owner) MarkWindowDrawn(owner);
   (void)hwnd;
   return 1;
+}
+
+void winsys::RefreshWindowDCs() {
+  for (const auto& [dc, h] : ClientDCs()) {
+    if (!IsWindow(h)) {
+      GdiSetSystemRegion(dc, {});
+      continue;
+    }
+    cairo_surface_t* now = GetWindowSurface(h);
+    if (!now) {
+      GdiSetSystemRegion(dc, {});
+      continue;
+    }
+    GdiSetDCSurface(dc, now);
+    std::vector<TRect> shows;
+    if (!ClientDCVisible(h, &shows)) {
+      TRect cr;
+      GetClientRect(h, &cr);
+      shows = {cr};
+    }
+    GdiSetSystemRegion(dc, shows);
+  }
+  for (auto& [h, stack] : Paints())
+    for (PaintState& st : stack) {
+      if (!IsWindow(h)) {
+        GdiSetSystemRegion(st.dc, {});
+        continue;
+      }
+      cairo_surface_t* now = GetWindowSurface(h);
+      std::vector<TRect> shows;
+      const bool shared = ClientDCVisible(h, &shows);
+      // A paint in a shared store follows its window there; one on a store
+      // of the window's own keeps its surface (EndPaint brings the drawing
+      // over to a new one).
+      if (now && now != st.surface && (shared || IsSharedStoreView(st.surface))) {
+        GdiSetDCSurface(st.dc, now);
+        cairo_surface_destroy(st.surface);
+        st.surface = cairo_surface_reference(now);
+      }
+      GdiSetSystemRegion(st.dc, shared ? Intersection(st.rects, shows) : st.rects);
+    }
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {

@@ -258,11 +258,16 @@ LRESULT DispatchMessage(const MSG* m) {
     reinterpret_cast<TIMERPROC>(m->lParam)(m->hwnd, WM_TIMER, m->wParam, m->time);
   } else if (m->hwnd) {
     if (m->message == WM_PAINT) PaintFrameIfDue(m->hwnd);
+    const Wnd* before = m->message == WM_PAINT ? Find(m->hwnd) : nullptr;
+    const unsigned begun = before ? before->paintsBegun : 0;
     r = SendMessage(m->hwnd, m->message, m->wParam, m->lParam);
     if (m->message == WM_PAINT) {
       // A window that did not validate its update region would be asked
-      // forever; whatever it left is taken as painted.
-      if (Wnd* w = Find(m->hwnd)) {
+      // forever; whatever it left is taken as painted. One that began a
+      // paint keeps what was made invalid since (a child moved or hidden
+      // from inside the paint): that is painted next.
+      Wnd* w = Find(m->hwnd);
+      if (w && w->paintsBegun == begun) {
         if (w->update) {
           cairo_region_destroy(w->update);
           w->update = nullptr;

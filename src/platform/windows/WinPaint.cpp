@@ -350,6 +350,7 @@ BOOL ScrollWindow(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* 
 
 int ScrollWindowEx(HWND h, int dx, int dy, const TRect* scrollRect, const TRect* clipRect, HRGN updateRgn,
                    TRect* updateRect, UINT flags) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(h);
   if (!w) return ERROR_REGION;
   cairo_region_t* badInTop = nullptr;
@@ -397,6 +398,7 @@ PaintRegion BeginPaintRegion(HWND h) {
   PaintRegion pr;
   Wnd* w = Find(h);
   if (!w) return pr;
+  ++w->paintsBegun;
   SyncSurface(*w);
   if (HasUpdate(*w)) {
     int n = cairo_region_num_rectangles(w->update);

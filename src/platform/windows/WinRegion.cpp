@@ -49,6 +49,7 @@ HWND HitWindow(TPoint pt, const std::vector<HWND>& skip) {
 using namespace winsys;
 
 int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(h);
   if (!w) return 0;
   std::vector<TRect> rects;

@@ -66,6 +66,8 @@ bool IsView(cairo_surface_t* s) { return s && cairo_surface_get_user_data(s, &vi
 
 }  // namespace
 
+bool IsSharedStoreView(cairo_surface_t* s) { return IsView(s); }
+
 Wnd* StoreTop(const Wnd& w) {
   const Wnd* p = &w;
   while (p->parent) {

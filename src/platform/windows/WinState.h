@@ -49,6 +49,9 @@ struct Wnd {
   bool redraw = true;
   cairo_region_t* update = nullptr;
   bool erase = false;
+  // Paints begun (BeginPaint, DefWindowProc's validation): what is invalid
+  // after a WM_PAINT that began one was invalidated during or after it.
+  unsigned paintsBegun = 0;
   cairo_surface_t* surface = nullptr;
   ScrollBarState bars[2];
   std::map<UnicodeString, HANDLE> props;
@@ -340,5 +343,20 @@ void DropChildViews(Wnd& w);
 void SyncChildStore(Wnd& w);
 void ComposeClientOf(cairo_t* cr, const Wnd& w, const TRect& client);
 void ComposeInto(cairo_t* cr, const Wnd& w, double ox, double oy);
+// Whether the surface is a child's view of its top-level window's store.
+bool IsSharedStoreView(cairo_surface_t* surface);
+// After windows moved, sized, showed, hid, changed order or shape, or went:
+// client and paint DCs still out draw where their window shows now (into
+// its current store, clipped to what shows), and those of windows that are
+// gone draw nothing.
+void RefreshWindowDCs();
+// Held over a change of the window tree: the DCs still out follow it when
+// the change is done (RefreshWindowDCs).
+struct RefreshDCsAfter {
+  RefreshDCsAfter() = default;
+  RefreshDCsAfter(const RefreshDCsAfter&) = delete;
+  RefreshDCsAfter& operator=(const RefreshDCsAfter&) = delete;
+  ~RefreshDCsAfter() { RefreshWindowDCs(); }
+};
 
 }  // namespace plat::winsys

@@ -501,6 +501,7 @@ HWND CreateWindowExW(DWORD exStyle, const UnicodeString& className, const Unicod
 }
 
 BOOL DestroyWindow(HWND h) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(h);
   if (!w || w->destroying) return FALSE_;
   System& s = Sys();
@@ -560,6 +561,7 @@ HWND GetParent(HWND h) {
 }
 
 HWND SetParent(HWND child, HWND newParent) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(child);
   if (!w) return nullptr;
   if (newParent && (!Find(newParent) || newParent == child || IsChild(child, newParent))) return nullptr;
@@ -635,6 +637,7 @@ HWND GetWindow(HWND h, UINT cmd) {
 }
 
 BOOL winsys::RealShowWindow(HWND h, int cmd) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -720,6 +723,7 @@ BOOL IsWindowEnabled(HWND h) {
 }
 
 BOOL winsys::RealSetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  RefreshDCsAfter refreshDCs;
   Wnd* w = Find(h);
   if (!w) return FALSE_;
   // The window may change the new place before it is taken.

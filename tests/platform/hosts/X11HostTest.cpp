@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -282,6 +283,47 @@ TEST_F(X11HostTest, AWindowWiderThanAPixelStoreShowsItsPixels) {
   // below the old height once it is there.
   EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 250, 150) == 0xFFFFFF; }));
   EXPECT_EQ(host->ScreenPixel(top, 110, 70), 0x00A000);
+}
+
+// Children share their top-level window's pixels on the screen too: a DC of
+// a covered child kept across its move draws where the child shows now,
+// never at the old place nor over the sibling in front of it.
+TEST_F(X11HostTest, AChildDCKeptAcrossAMoveDrawsWhereTheChildShows) {
+  const WNDPROC solid = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_ERASEBKGND) return 1;
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      HBRUSH b = CreateSolidBrush(COLORREF(reinterpret_cast<std::uintptr_t>(GetProp(h, u"Colour"))));
+      FillRect(dc, &ps.rcPaint, b);
+      DeleteObject(b);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  const auto make = [&](HWND parent, int x, int y, int cx, int cy, COLORREF colour) {
+    HWND h = CreateWindowExW(0, u"X11SharedStore", u"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP, x, y, cx, cy,
+                             parent, solid);
+    SetProp(h, u"Colour", reinterpret_cast<HANDLE>(std::uintptr_t(colour)));
+    return h;
+  };
+  HWND top = make(nullptr, 0, 0, 300, 200, RGB(0, 0, 200));
+  HWND back = make(top, 20, 20, 100, 80, RGB(200, 0, 0));
+  make(top, 70, 50, 100, 80, RGB(200, 200, 0));  // in front of `back`
+  ShowWindow(top, SW_SHOWNA);
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 30, 30) == 0xC80000; }));
+  HDC dc = GetDC(back);
+  SetWindowPos(back, nullptr, 180, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 30, 30) == 0x0000C8; }));
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  TRect all(0, 0, 100, 80);
+  FillRect(dc, &all, green);
+  DeleteObject(green);
+  ReleaseDC(back, dc);
+  EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 200, 120) == 0x00A000; }));
+  EXPECT_EQ(host->ScreenPixel(top, 30, 30), 0x0000C8);   // where it was: the top-level's
+  EXPECT_EQ(host->ScreenPixel(top, 100, 80), 0xC8C800);  // the sibling in front
 }
 
 }  // namespace
