@@ -27,38 +27,19 @@ set(velt_own_units
   tests/controls/ZodiHintScreenTest.cpp
   tests/designer/InspectorEditTest.cpp
   tests/designer/InspectorHostileTest.cpp
-  tests/designgrid/AttackTest.cpp
-  tests/designgrid/DesignArtTest.cpp
-  tests/designgrid/DesignToolWindowInFrontTest.cpp
-  tests/designgrid/DesignToolWindowOnScreenTest.cpp
-  tests/designgrid/DesignRowValuesTest.cpp
-  tests/designgrid/EntityStyleChangesTest.cpp
-  tests/designgrid/RegistryOfItsOwn.cpp
   tests/foundation/GridRoutinesTest.cpp
   tests/foundation/ObjListTest.cpp
   tests/foundation/ZlibStreamsTest.cpp
-  tests/grid/CellBlocksTest.cpp
-  tests/grid/CellPoolTest.cpp
-  tests/grid/CellTextPathsTest.cpp
-  tests/grid_events/EventTableTest.cpp
-  tests/grid_events/FieldEventTableTest.cpp
   tests/grid_events/OperationTableEditorTest.cpp
   tests/grid_events/OperationTableFilesTest.cpp
   tests/grid_events/OperationTablePaintTest.cpp
   tests/grid_events/OperationTablePasteTest.cpp
   tests/grid_events/OperationTableSizesTest.cpp
   tests/grid_events/ScreenClickTest.cpp
-  tests/grid_events/WholeOperationTest.cpp
-  tests/print/WholeOperationPrintTest.cpp
-  tests/grid_events/GroupedTypingTest.cpp
-  tests/grid_events/NestedOperationsTest.cpp
-  tests/grid_events/BoundTypingAttackTest.cpp
-  tests/grid_events/OpeningFocusAttackTest.cpp
-  tests/grid_events/CommitOnMoveAttackTest.cpp
-  tests/grid_events/PickSortAttackTest.cpp
   tests/grid_events/GroupedScreenClickTest.cpp
-  tests/designgrid/DesignFromHandlersTest.cpp
-  tests/print/preview/PreviewFromHandlersTest.cpp
+  tests/grid_events/WholeOperationTest.cpp
+  tests/grid_events/PickSortAttackTest.cpp
+  tests/designgrid/DesignToolWindowOnScreenTest.cpp
   tests/platform/classes/InterfacesTest.cpp
   tests/platform/gdi/MetafileRecordsTest.cpp
   tests/platform/gdi/TextRunsTest.cpp

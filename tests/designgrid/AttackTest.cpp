@@ -29,7 +29,7 @@
 #include "print/VeltPrint.h"
 
 namespace velt::testing {
-namespace {
+namespace design_attack {
 
 using plat::HeadlessHost;
 using plat::TScriptedSession;
@@ -546,13 +546,13 @@ TEST_F(AttackPaper, HostileTextsOverEmptyAndHugePaperLists) {
   Host->GetPropertyValues(Print, u"PageSize");
 }
 
-}  // namespace
+}  // namespace design_attack
 }  // namespace velt::testing
 
 #include "grid/SQLiteGridFixture.h"
 
 namespace velt::testing {
-namespace {
+namespace design_attack {
 
 class AttackBound : public SQLiteGridFixture {};
 
@@ -592,5 +592,5 @@ TEST_F(AttackBound, ColumnFormatOverABoundColumnAndTheDataSetClosedMidDialog) {
   EXPECT_FALSE(Bytes(Grid).empty());
 }
 
-}  // namespace
+}  // namespace design_attack
 }  // namespace velt::testing

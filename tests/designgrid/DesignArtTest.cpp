@@ -14,7 +14,7 @@
 #include "platform/windows/WinApi.h"
 
 namespace velt::testing {
-namespace {
+namespace design_art {
 
 using plat::HeadlessHost;
 
@@ -157,5 +157,5 @@ TEST_F(EntityStyleArtTest, OwnerDrawnListsShowSwatchesPicturesAndMarks) {
              });
 }
 
-}  // namespace
+}  // namespace design_art
 }  // namespace velt::testing

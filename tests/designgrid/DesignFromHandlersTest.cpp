@@ -17,7 +17,7 @@
 #include "support/SQLiteFile.h"
 
 namespace velt::testing {
-namespace {
+namespace design_from_handlers {
 
 enum class TWhere { AfterEdit, Change, Sorted, DrawCell, GetText, PrintRecord };
 
@@ -236,5 +236,5 @@ INSTANTIATE_TEST_SUITE_P(WholeOperations, DesignFromBoundHandlersTest,
                          ::testing::Values(TBoundWhere::AfterEdit, TBoundWhere::DrawCell, TBoundWhere::FieldGetText),
                          BoundWhereName);
 
-}  // namespace
+}  // namespace design_from_handlers
 }  // namespace velt::testing

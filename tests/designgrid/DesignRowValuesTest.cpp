@@ -11,7 +11,7 @@
 #include "grid/VeltColumn.h"
 
 namespace velt::testing {
-namespace {
+namespace design_row_values {
 
 using plat::UnicodeString;
 
@@ -207,5 +207,5 @@ TEST_F(NarrowRowsTest, OutOfRangeNumbersAreRefusedNeverWrapped) {
   }
 }
 
-}  // namespace
+}  // namespace design_row_values
 }  // namespace velt::testing

@@ -13,7 +13,7 @@
 #include "platform/windows/WinApi.h"
 
 namespace velt::testing {
-namespace {
+namespace design_tool_window_in_front {
 
 using plat::HeadlessHost;
 
@@ -94,5 +94,5 @@ TEST_F(DesignInspectorInFront, ClicksAndKeysOnTheInspectorReachItAfterTheDesigne
   EXPECT_EQ(G->GetCol(), 8);
 }
 
-}  // namespace
+}  // namespace design_tool_window_in_front
 }  // namespace velt::testing

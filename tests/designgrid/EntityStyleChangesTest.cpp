@@ -17,7 +17,7 @@
 #include "platform/windows/WinApi.h"
 
 namespace velt::testing {
-namespace {
+namespace entity_style_changes {
 
 using plat::HeadlessHost;
 using plat::TScriptedSession;
@@ -412,5 +412,5 @@ TEST_F(EntityStyleMixed, AMixedSettingGivenAValueReachesEveryCellAlone) {
   }
 }
 
-}  // namespace
+}  // namespace entity_style_changes
 }  // namespace velt::testing

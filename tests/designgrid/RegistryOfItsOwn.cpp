@@ -12,7 +12,7 @@
 #include "platform/classes/Registry.h"
 #include "platform/system/SysUtils.h"
 
-namespace {
+namespace registry_of_its_own {
 
 class RegistryOfItsOwn : public ::testing::EmptyTestEventListener {
  public:
@@ -39,4 +39,4 @@ const bool Installed = [] {
   return true;
 }();
 
-}  // namespace
+}  // namespace registry_of_its_own

@@ -22,7 +22,7 @@ using velt::testing::GridFixture;
 using plat::UnicodeString;
 namespace fs = std::filesystem;
 
-namespace {
+namespace cell_blocks {
 
 std::vector<std::uint8_t> Bytes(plat::TMemoryStream& S) {
   auto* P = static_cast<const std::uint8_t*>(S.GetMemory());
@@ -74,7 +74,6 @@ class CellBlocksTest : public GridFixture {
   }
 };
 
-}  // namespace
 
 TEST_F(CellBlocksTest, ABlockIsItsHeaderAndOneRecordPerPosition) {
   Grid->Cells(2, 1)->SetText(u"x");
@@ -200,3 +199,5 @@ TEST_F(CellBlocksTest, CopyStructureMovesNamesAndCanLeaveTextsOut) {
   Grid->CopyStructure(0, 0, 2, 2, 7, 5, true);  // the target reaches outside: nothing
   EXPECT_EQ(Grid->PeekCell(7, 5)->GetText(), u"total");
 }
+
+}  // namespace cell_blocks

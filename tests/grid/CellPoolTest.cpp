@@ -12,7 +12,7 @@
 using namespace velt;
 using velt::testing::GridFixture;
 
-namespace {
+namespace cell_pool_test {
 
 class CellPoolTest : public GridFixture {
  protected:
@@ -64,4 +64,4 @@ TEST_F(CellPoolTest, CellsFreedOneByOneLeaveTheOthersAndGiveTheirBlocksBack) {
   if (cell_pool::Active()) EXPECT_EQ(cell_pool::BlocksHeld(), Filled);
 }
 
-}  // namespace
+}  // namespace cell_pool_test

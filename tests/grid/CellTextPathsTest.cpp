@@ -18,7 +18,7 @@ using namespace velt;
 using velt::testing::GridFixture;
 using plat::UnicodeString;
 
-namespace {
+namespace cell_text_paths {
 
 class CellTextPathsTest : public GridFixture {
  protected:
@@ -70,7 +70,6 @@ class CellTextPathsTest : public GridFixture {
   std::vector<TSetText> SetTexts;
 };
 
-}  // namespace
 
 TEST_F(CellTextPathsTest, EachPathLeavesEveryCellsText) {
   Set(0, 0, u"item");
@@ -134,3 +133,5 @@ TEST_F(CellTextPathsTest, EachPathLeavesEveryCellsText) {
   delete Loaded;
   ExpectGrid(Grid, "the saved grid");
 }
+
+}  // namespace cell_text_paths

@@ -16,7 +16,7 @@
 #include "support/HostileAction.h"
 
 namespace velt::testing {
-namespace {
+namespace bound_typing_attack {
 
 enum class TWhere { BeforeEdit, AfterEdit, GetReadOnly };
 enum class TAct { DeleteGrid, ReleaseForm, ModalWindow, Sort, SecondInsert, SecondDelete };
@@ -176,5 +176,5 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, BoundTypingAttackTest,
                                             ::testing::Values(3, 30, 300)),
                          CaseName);
 
-}  // namespace
+}  // namespace bound_typing_attack
 }  // namespace velt::testing

@@ -13,7 +13,7 @@
 #include "support/HostileAction.h"
 
 namespace velt::testing {
-namespace {
+namespace commit_on_move_attack {
 
 enum class TMove { VScrollBar, HScrollBar, Wheel, PageDown, CtrlHome, TabAtLast, DownAtLast, SetRow, SetCol };
 enum class TAct { DeleteGrid, ReleaseForm, Sort };
@@ -156,5 +156,5 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, CommitOnMoveAttackTest,
                                             ::testing::Values(TWhere::AfterEdit, TWhere::SetText)),
                          CaseName);
 
-}  // namespace
+}  // namespace commit_on_move_attack
 }  // namespace velt::testing

@@ -15,7 +15,7 @@
 #include "support/HostileAction.h"
 
 namespace velt::testing {
-namespace {
+namespace event_table {
 
 // The table's actions are the shared ones (support/HostileAction.h).
 
@@ -595,5 +595,5 @@ INSTANTIATE_TEST_SUITE_P(Events, EventTableTest,
                                                               THostile::DeleteGrid, THostile::PumpMessages)),
                          CaseName);
 
-}  // namespace
+}  // namespace event_table
 }  // namespace velt::testing

@@ -17,7 +17,7 @@
 #include "support/HostileAction.h"
 
 namespace velt::testing {
-namespace {
+namespace field_event_table {
 
 // The table's own action beside the shared ones: the form deleted inside
 // the handler, with the grid, the data set and the source it owns.
@@ -205,5 +205,5 @@ INSTANTIATE_TEST_SUITE_P(FieldEvents, FieldEventTableTest,
                                             ::testing::Range(0, static_cast<int>(std::size(Actions)))),
                          CaseName);
 
-}  // namespace
+}  // namespace field_event_table
 }  // namespace velt::testing

@@ -11,7 +11,7 @@
 #include "platform/system/AnsiStrings.h"
 
 namespace velt::testing {
-namespace {
+namespace grouped_typing {
 
 constexpr int Rows0 = 6, Cols0 = 3;
 
@@ -101,5 +101,5 @@ INSTANTIATE_TEST_SUITE_P(Handlers, GroupedTypingTest,
                          ::testing::Values(TWhere::None, TWhere::AfterEdit, TWhere::Change, TWhere::ChangeEveryCall),
                          WhereName);
 
-}  // namespace
+}  // namespace grouped_typing
 }  // namespace velt::testing

@@ -19,7 +19,7 @@
 #include "platform/system/AnsiStrings.h"
 
 namespace velt::testing {
-namespace {
+namespace nested_operations {
 
 class NestedOperationsTest : public SourcedGridFixture {
  protected:
@@ -156,5 +156,5 @@ TEST_F(NestedOperationsTest, ASortFromASavesProgressWhoseOnSortedSaves) {
   }
 }
 
-}  // namespace
+}  // namespace nested_operations
 }  // namespace velt::testing

@@ -17,7 +17,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 
 namespace velt::testing {
-namespace {
+namespace opening_focus_attack {
 
 enum class TWhere { BeforeEdit, AfterEdit, GetReadOnly };
 enum class TAct { FocusOther, FocusOtherForm, ModalThenFocusOther, RaiseOnce };
@@ -158,5 +158,5 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, OpeningFocusAttackTest,
                                                               TAct::ModalThenFocusOther, TAct::RaiseOnce)),
                          CaseName);
 
-}  // namespace
+}  // namespace opening_focus_attack
 }  // namespace velt::testing

@@ -25,7 +25,7 @@
 #include "support/PdfFilePrinter.h"
 
 namespace velt::testing {
-namespace {
+namespace whole_operation_print {
 
 constexpr int PrintRows = 8;
 
@@ -225,5 +225,5 @@ INSTANTIATE_TEST_SUITE_P(WholeOperations, GridOperationWhilePrintingTest,
                                             ::testing::Bool()),
                          OpName);
 
-}  // namespace
+}  // namespace whole_operation_print
 }  // namespace velt::testing

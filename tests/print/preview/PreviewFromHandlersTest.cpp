@@ -14,7 +14,7 @@
 #include "print/PrintSetting.h"
 
 namespace velt::testing {
-namespace {
+namespace preview_from_handlers {
 
 constexpr int Rows0 = 40;
 
@@ -158,5 +158,5 @@ INSTANTIATE_TEST_SUITE_P(WholeOperations, PreviewFromHandlersTest,
                                            TWhere::GetText, TWhere::PrintRecord),
                          [](const ::testing::TestParamInfo<TWhere>& I) { return std::string(WhereName(I.param)); });
 
-}  // namespace
+}  // namespace preview_from_handlers
 }  // namespace velt::testing
