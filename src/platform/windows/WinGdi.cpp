@@ -23,20 +23,22 @@ struct PaintState {
 
 // Paints of a window, innermost last: a paint handler that updates its own
 // window paints the newly invalid part inside it, and each keeps its DC.
+// These tables live as long as the process: windows are still destroyed
+// by exit handlers (the application's), after function statics are gone.
 std::map<HWND, std::vector<PaintState>>& Paints() {
-  static std::map<HWND, std::vector<PaintState>> p;
-  return p;
+  static auto* p = new std::map<HWND, std::vector<PaintState>>;
+  return *p;
 }
 
 std::map<HDC, HWND>& WindowDCs() {
-  static std::map<HDC, HWND> d;
-  return d;
+  static auto* d = new std::map<HDC, HWND>;
+  return *d;
 }
 
 // The client DCs among them (GetDC), which draw on the window's client store.
 std::map<HDC, HWND>& ClientDCs() {
-  static std::map<HDC, HWND> d;
-  return d;
+  static auto* d = new std::map<HDC, HWND>;
+  return *d;
 }
 
 // The parts of `a` inside `b`.
