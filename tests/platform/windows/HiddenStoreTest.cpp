@@ -205,7 +205,9 @@ TEST_F(HiddenStoreTest, AWindowTooLargeForAStoreKeepsTheOthersPixels) {
       EXPECT_EQ(Px(composed, 140, 90), 0xC80000u);  // the sibling's drawing
       EXPECT_EQ(Px(composed, 4, 4), 0x0000C8u);     // the parent's drawing
       EXPECT_EQ(Px(composed, 0, 60), 0x636363u);    // the parent's border
-      if (row.Width > 0) EXPECT_EQ(Px(composed, 30, 30), 0xFFFFFFu);
+      if (row.Width > 0) {
+        EXPECT_EQ(Px(composed, 30, 30), 0xFFFFFFu);
+      }
       cairo_surface_destroy(composed);
     }
   }

@@ -136,6 +136,18 @@ class SharedStoreTest : public ::testing::Test {
 
 void DrawLook(HWND h, HDC dc);
 
+// Hides `Hidden`, draws a new look on `Drawn` through GetDC while it does
+// not show, then shows `Hidden` again.
+void DrawnOnWhileHidden(HWND Hidden, HWND Drawn) {
+  ShowWindow(Hidden, SW_HIDE);
+  HeadlessHost::RunUntilIdle();
+  Looks()[Drawn].Id = 7;
+  HDC dc = GetDC(Drawn);
+  DrawLook(Drawn, dc);
+  ReleaseDC(Drawn, dc);
+  ShowWindow(Hidden, SW_SHOWNA);
+}
+
 void Scroll(HWND h, int dx, int dy, UINT flags) {
   Looks()[h].OffX -= dx;
   Looks()[h].OffY -= dy;
@@ -249,26 +261,8 @@ TEST_F(SharedStoreTest, ComposedPixelsAreWhatTheShowingWindowPainted) {
          SetWindowPos(t.A, nullptr, 150, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
          ShowWindow(t.A, SW_SHOWNA);
        }},
-      {"drawn on while hidden, then shown",
-       [](const Tree& t) {
-         ShowWindow(t.A, SW_HIDE);
-         HeadlessHost::RunUntilIdle();
-         Looks()[t.A].Id = 7;
-         HDC dc = GetDC(t.A);
-         DrawLook(t.A, dc);
-         ReleaseDC(t.A, dc);
-         ShowWindow(t.A, SW_SHOWNA);
-       }},
-      {"parent hidden, child drawn on, parent shown",
-       [](const Tree& t) {
-         ShowWindow(t.Panel, SW_HIDE);
-         HeadlessHost::RunUntilIdle();
-         Looks()[t.G1].Id = 7;
-         HDC dc = GetDC(t.G1);
-         DrawLook(t.G1, dc);
-         ReleaseDC(t.G1, dc);
-         ShowWindow(t.Panel, SW_SHOWNA);
-       }},
+      {"drawn on while hidden, then shown", [](const Tree& t) { DrawnOnWhileHidden(t.A, t.A); }},
+      {"parent hidden, child drawn on, parent shown", [](const Tree& t) { DrawnOnWhileHidden(t.Panel, t.G1); }},
       {"shaped front child moved over a shaped back one",
        [](const Tree& t) {
          SetWindowRgn(t.A, CreateEllipticRgn(0, 0, 120, 90), TRUE_);
