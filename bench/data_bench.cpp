@@ -18,6 +18,8 @@
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
 
+namespace data_bench {
+
 namespace {
 
 constexpr int Records = 100000;
@@ -106,7 +108,7 @@ void BM_SQLiteStepLoop(benchmark::State& State) {
   sqlite3_close(Db);
   State.counters["records/s"] = benchmark::Counter(double(Records) * State.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SQLiteStepLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLiteStepLoop)->Name("data/BM_SQLiteStepLoop")->Unit(benchmark::kMillisecond);
 
 void BM_GridReadsEveryBodyText(benchmark::State& State) {
   TStage S;
@@ -115,7 +117,7 @@ void BM_GridReadsEveryBodyText(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(S.ReadAll());
   State.counters["records/s"] = benchmark::Counter(double(Records) * State.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GridReadsEveryBodyText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridReadsEveryBodyText)->Name("data/BM_GridReadsEveryBodyText")->Unit(benchmark::kMillisecond);
 
 void BM_GridOpensAndBinds(benchmark::State& State) {
   for (auto _ : State) {
@@ -124,7 +126,7 @@ void BM_GridOpensAndBinds(benchmark::State& State) {
     benchmark::DoNotOptimize(S.Form.Grid->GetRows());
   }
 }
-BENCHMARK(BM_GridOpensAndBinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridOpensAndBinds)->Name("data/BM_GridOpensAndBinds")->Unit(benchmark::kMillisecond);
 
 void BM_GridOpensBindsAndReads(benchmark::State& State) {
   for (auto _ : State) {
@@ -133,6 +135,8 @@ void BM_GridOpensBindsAndReads(benchmark::State& State) {
     benchmark::DoNotOptimize(S.ReadAll());
   }
 }
-BENCHMARK(BM_GridOpensBindsAndReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridOpensBindsAndReads)->Name("data/BM_GridOpensBindsAndReads")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace data_bench

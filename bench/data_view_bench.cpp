@@ -24,6 +24,8 @@
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
 
+namespace data_view_bench {
+
 namespace {
 
 // A table of Records rows, made once per size and run in a temporary file.
@@ -223,14 +225,16 @@ void BM_ScrollPaintUnbound(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_BareStepLoop)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepLoopReadingEveryColumn)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataSetOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenBindAndFirstPaint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareStepLoop)->Name("data_view/BM_BareStepLoop")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepLoopReadingEveryColumn)->Name("data_view/BM_StepLoopReadingEveryColumn")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetOpen)->Name("data_view/BM_DataSetOpen")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBindAndFirstPaint)->Name("data_view/BM_OpenBindAndFirstPaint")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 // from: 0 the top, 1 the middle, 2 the end.
-BENCHMARK(BM_ScrollPaintBound)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+BENCHMARK(BM_ScrollPaintBound)->Name("data_view/BM_ScrollPaintBound")->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
     ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollPaintBoundFirstPass)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+BENCHMARK(BM_ScrollPaintBoundFirstPass)->Name("data_view/BM_ScrollPaintBoundFirstPass")->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
     ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScrollPaintUnbound)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
+BENCHMARK(BM_ScrollPaintUnbound)->Name("data_view/BM_ScrollPaintUnbound")->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->ArgNames({"records", "from"})
     ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace data_view_bench

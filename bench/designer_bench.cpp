@@ -18,6 +18,8 @@
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Forms.h"
 
+namespace designer_bench {
+
 namespace {
 
 using namespace velt;
@@ -83,7 +85,7 @@ void BM_InspectorScrollLines(benchmark::State& State) {
   }
   Report(State, Steps, Painted, InView);
 }
-BENCHMARK(BM_InspectorScrollLines)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorScrollLines)->Name("designer/BM_InspectorScrollLines")->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_InspectorScrollPages(benchmark::State& State) {
   Stage S;
@@ -107,7 +109,7 @@ void BM_InspectorScrollPages(benchmark::State& State) {
   }
   Report(State, Steps, Painted, InView);
 }
-BENCHMARK(BM_InspectorScrollPages)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorScrollPages)->Name("designer/BM_InspectorScrollPages")->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_InspectorSelectRowByRow(benchmark::State& State) {
   Stage S;
@@ -129,7 +131,7 @@ void BM_InspectorSelectRowByRow(benchmark::State& State) {
   }
   Report(State, Steps, Painted, InView);
 }
-BENCHMARK(BM_InspectorSelectRowByRow)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorSelectRowByRow)->Name("designer/BM_InspectorSelectRowByRow")->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The user's way: the Down key in the editor, 499 rows down and back up,
 // each key handled and painted.
@@ -157,7 +159,7 @@ void BM_InspectorDownKeyRowByRow(benchmark::State& State) {
   if (I->GetItemIndex() != 0) State.SkipWithError("the keys did not reach the inspector's editor");
   Report(State, Steps, Painted, InView);
 }
-BENCHMARK(BM_InspectorDownKeyRowByRow)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorDownKeyRowByRow)->Name("designer/BM_InspectorDownKeyRowByRow")->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The peer: a list box of as many items scrolled line by line to the end
 // and back, each step painted.
@@ -189,7 +191,7 @@ void BM_PeerListBoxScrollLines(benchmark::State& State) {
   State.counters["time_per_step"] =
       benchmark::Counter(static_cast<double>(Steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PeerListBoxScrollLines)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerListBoxScrollLines)->Name("designer/BM_PeerListBoxScrollLines")->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_FillFourCatalogues(benchmark::State& State) {
   Stage S;
@@ -208,7 +210,7 @@ void BM_FillFourCatalogues(benchmark::State& State) {
   }
   State.counters["rows"] = Pages[0]->GetCount() + Pages[1]->GetCount() + Pages[2]->GetCount() + Pages[3]->GetCount();
 }
-BENCHMARK(BM_FillFourCatalogues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillFourCatalogues)->Name("designer/BM_FillFourCatalogues")->Unit(benchmark::kMicrosecond);
 
 // N rows inside one update block: linear in N.
 void BM_FillRowsInUpdate(benchmark::State& State) {
@@ -225,6 +227,8 @@ void BM_FillRowsInUpdate(benchmark::State& State) {
   }
   State.SetComplexityN(State.range(0));
 }
-BENCHMARK(BM_FillRowsInUpdate)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRowsInUpdate)->Name("designer/BM_FillRowsInUpdate")->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace designer_bench

@@ -22,6 +22,8 @@
 #include "platform/system/SysUtils.h"
 #include "print/VeltPrint.h"
 
+namespace designer_commands_bench {
+
 namespace {
 
 using namespace velt;
@@ -77,7 +79,7 @@ void BM_FormatDialogOk(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_FormatDialogOk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatDialogOk)->Name("designer_commands/BM_FormatDialogOk")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FloorWriteOneSetting(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0)) / 10;
@@ -93,7 +95,7 @@ void BM_FloorWriteOneSetting(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_FloorWriteOneSetting)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorWriteOneSetting)->Name("designer_commands/BM_FloorWriteOneSetting")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Rows x 4 with a text in every seventh row, as the delete cases start.
 void FillEverySeventhRow(TVeltGrid* G, int Rows) {
@@ -115,7 +117,7 @@ void BM_DeleteRowsCommand(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_DeleteRowsCommand)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteRowsCommand)->Name("designer_commands/BM_DeleteRowsCommand")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteRowsDirect(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
@@ -129,7 +131,7 @@ void BM_DeleteRowsDirect(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_DeleteRowsDirect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteRowsDirect)->Name("designer_commands/BM_DeleteRowsDirect")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteRowsVectorPeer(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
@@ -143,7 +145,7 @@ void BM_DeleteRowsVectorPeer(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_DeleteRowsVectorPeer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteRowsVectorPeer)->Name("designer_commands/BM_DeleteRowsVectorPeer")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FitInvoiceGrid(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
@@ -160,13 +162,15 @@ void BM_FitInvoiceGrid(benchmark::State& State) {
   }
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_FitInvoiceGrid)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FitInvoiceGrid)->Name("designer_commands/BM_FitInvoiceGrid")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FitFloorSumHeights(benchmark::State& State) {
   std::vector<int> Heights(std::size_t(State.range(0)), 20);
   for (auto _ : State) benchmark::DoNotOptimize(std::accumulate(Heights.begin(), Heights.end(), 0LL));
   PerItem(State, State.range(0));
 }
-BENCHMARK(BM_FitFloorSumHeights)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FitFloorSumHeights)->Name("designer_commands/BM_FitFloorSumHeights")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace designer_commands_bench

@@ -22,6 +22,8 @@
 #include "platform/windows/Forms.h"
 #include "print/VeltPrint.h"
 
+namespace designer_roundtrip_bench {
+
 namespace {
 
 using namespace velt;
@@ -68,7 +70,7 @@ void BM_DesignCellsOpenAndOk(benchmark::State& State) {
   DesignGridFinalize();
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_DesignCellsOpenAndOk)->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignCellsOpenAndOk)->Name("designer_roundtrip/BM_DesignCellsOpenAndOk")->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The peer: the same document saved and loaded directly, twice.
 void BM_PeerSaveLoadTwice(benchmark::State& State) {
@@ -80,7 +82,7 @@ void BM_PeerSaveLoadTwice(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_PeerSaveLoadTwice)->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerSaveLoadTwice)->Name("designer_roundtrip/BM_PeerSaveLoadTwice")->Arg(1000)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 struct PageStage : Stage {
   explicit PageStage(int Rows, int Cols) : Stage(Rows, Cols) {
@@ -125,7 +127,7 @@ void BM_CellPageBlockEdit(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows * 10);
 }
-BENCHMARK(BM_CellPageBlockEdit)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellPageBlockEdit)->Name("designer_roundtrip/BM_CellPageBlockEdit")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One move of the current cell: the Cell and Column pages reloaded.
 void BM_MoveCurrentCell(benchmark::State& State) {
@@ -138,6 +140,8 @@ void BM_MoveCurrentCell(benchmark::State& State) {
     S.Pages->AfterSelectCell(Row, Col);
   }
 }
-BENCHMARK(BM_MoveCurrentCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveCurrentCell)->Name("designer_roundtrip/BM_MoveCurrentCell")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace designer_roundtrip_bench

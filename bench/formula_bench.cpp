@@ -14,6 +14,8 @@
 #include "foundation/FatExp.h"
 #include "platform/system/SysUtils.h"
 
+namespace formula_bench {
+
 namespace {
 
 using plat::IntToStr;
@@ -46,7 +48,7 @@ void BM_FullRecalculation(benchmark::State& State) {
       benchmark::Counter(static_cast<double>(S.Form.Grid->GetFormulaList()->GetCount()) * State.iterations(),
                          benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecalculation)->Name("formula/BM_FullRecalculation")->Unit(benchmark::kMillisecond);
 
 // The texts the recalculation hands the evaluator, computed alone.
 void BM_EvaluatorAlone(benchmark::State& State) {
@@ -67,7 +69,7 @@ void BM_EvaluatorAlone(benchmark::State& State) {
   State.counters["formulas/s"] =
       benchmark::Counter(static_cast<double>(Texts.size()) * State.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EvaluatorAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluatorAlone)->Name("formula/BM_EvaluatorAlone")->Unit(benchmark::kMillisecond);
 
 // The chain's head changes: every link once, in order, without recursion.
 void BM_ChainHeadChange(benchmark::State& State) {
@@ -75,14 +77,14 @@ void BM_ChainHeadChange(benchmark::State& State) {
   int V = 2;
   for (auto _ : State) S.Form.Grid->Cells(0, 1)->SetText(IntToStr(V++));
 }
-BENCHMARK(BM_ChainHeadChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainHeadChange)->Name("formula/BM_ChainHeadChange")->Unit(benchmark::kMillisecond);
 
 // A row inserted above all: every reference rewritten and registered again.
 void BM_RowInsertedAboveAll(benchmark::State& State) {
   TStage S;
   for (auto _ : State) S.Form.Grid->InsertRow(0, 1, false);
 }
-BENCHMARK(BM_RowInsertedAboveAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RowInsertedAboveAll)->Name("formula/BM_RowInsertedAboveAll")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The top row deleted: every reference rewritten, the changed formulas and
 // their readers evaluated again.
@@ -90,7 +92,7 @@ void BM_TopRowDeleted(benchmark::State& State) {
   TStage S;
   for (auto _ : State) S.Form.Grid->DeleteRow(0);
 }
-BENCHMARK(BM_TopRowDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TopRowDeleted)->Name("formula/BM_TopRowDeleted")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every formula cleared in one update block (as clearing a selection
 // does): each leaves the lists once, nothing is evaluated.
@@ -108,6 +110,8 @@ void BM_AllFormulasCleared(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_AllFormulasCleared)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AllFormulasCleared)->Name("formula/BM_AllFormulasCleared")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+}  // namespace formula_bench

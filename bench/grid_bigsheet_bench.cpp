@@ -25,6 +25,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_bigsheet_bench {
+
 using namespace velt;
 
 using bench::TBenchForm;
@@ -72,7 +74,7 @@ static void BM_CreateEmpty(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_CreateEmpty)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateEmpty)->Name("grid_bigsheet/BM_CreateEmpty")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // DeleteRow of a middle row; the row comes back untimed.
 static void BM_DeleteOneRow(benchmark::State& State) {
@@ -88,7 +90,7 @@ static void BM_DeleteOneRow(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_DeleteOneRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteOneRow)->Name("grid_bigsheet/BM_DeleteOneRow")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // InsertRow of one row in the middle; deleted again untimed.
 static void BM_InsertOneRow(benchmark::State& State) {
@@ -104,7 +106,7 @@ static void BM_InsertOneRow(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_InsertOneRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertOneRow)->Name("grid_bigsheet/BM_InsertOneRow")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // 1,000 calls of DeleteRow(0) inside an update block.
 static void BM_Delete1000RowsOneByOne(benchmark::State& State) {
@@ -126,7 +128,7 @@ static void BM_Delete1000RowsOneByOne(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_Delete1000RowsOneByOne)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete1000RowsOneByOne)->Name("grid_bigsheet/BM_Delete1000RowsOneByOne")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // DeleteRows of 1,000 rows from the middle in one call.
 static void BM_DeleteRangeOfRows(benchmark::State& State) {
@@ -142,7 +144,7 @@ static void BM_DeleteRangeOfRows(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_DeleteRangeOfRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRangeOfRows)->Name("grid_bigsheet/BM_DeleteRangeOfRows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // InsertCol in the middle, then DeleteCol of it (both timed), with the
 // process's peak resident size.
@@ -157,7 +159,7 @@ static void BM_InsertDeleteCol(benchmark::State& State) {
   }
   State.counters["peak_rss_mb"] = PeakRssMb();
 }
-BENCHMARK(BM_InsertDeleteCol)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertDeleteCol)->Name("grid_bigsheet/BM_InsertDeleteCol")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // 1,000 rows spread over the sheet hidden inside one update block; shown
 // again untimed.
@@ -182,7 +184,7 @@ static void BM_Hide1000Rows(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_Hide1000Rows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hide1000Rows)->Name("grid_bigsheet/BM_Hide1000Rows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // AutoWidth of a column whose texts come from OnGetText.
 static void BM_AutoWidth(benchmark::State& State) {
@@ -191,7 +193,7 @@ static void BM_AutoWidth(benchmark::State& State) {
   for (auto _ : State) F.Grid->Columns(3)->AutoWidth();
   State.counters["width"] = F.Grid->Columns(3)->GetWidth();
 }
-BENCHMARK(BM_AutoWidth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoWidth)->Name("grid_bigsheet/BM_AutoWidth")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // AutoWidth of a column of distinct numbers from OnGetText.
 static void BM_AutoWidthNumbers(benchmark::State& State) {
@@ -200,7 +202,7 @@ static void BM_AutoWidthNumbers(benchmark::State& State) {
   for (auto _ : State) F.Grid->Columns(3)->AutoWidth();
   State.counters["width"] = F.Grid->Columns(3)->GetWidth();
 }
-BENCHMARK(BM_AutoWidthNumbers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoWidthNumbers)->Name("grid_bigsheet/BM_AutoWidthNumbers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The baseline of the automatic widths: the widest of the same numbers
 // measured with plain Pango, one reused layout given each text, in the
@@ -234,7 +236,7 @@ static void BM_AutoWidthNumbersPango(benchmark::State& State) {
   g_object_unref(Ctx);
   g_object_unref(Map);
 }
-BENCHMARK(BM_AutoWidthNumbersPango)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoWidthNumbersPango)->Name("grid_bigsheet/BM_AutoWidthNumbersPango")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // One repaint of the view: plain, and with a filter that keeps every
 // seventh row (the view stays full of rows while most of the sheet is
@@ -259,7 +261,7 @@ static void BM_Paint(benchmark::State& State) {
     Frame(F.Grid);
   }
 }
-BENCHMARK(BM_Paint)
+BENCHMARK(BM_Paint)->Name("grid_bigsheet/BM_Paint")
     ->ArgsProduct({{100000, 1000000}, {0, 1}, {0, 1}})
     ->ArgNames({"rows", "filtered", "new_texts"})
     ->Unit(benchmark::kMillisecond);
@@ -286,7 +288,7 @@ static void BM_EditAmongMergesAndFormulas(benchmark::State& State) {
   }
   State.counters["areas"] = G->GetMergeCells()->GetCount();
 }
-BENCHMARK(BM_EditAmongMergesAndFormulas)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditAmongMergesAndFormulas)->Name("grid_bigsheet/BM_EditAmongMergesAndFormulas")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Merging N areas of 2 x 2 one after another (outside an update block);
 // near-linear when the time per area stays flat from 1,000 to 10,000.
@@ -307,7 +309,7 @@ static void BM_MergeAreas(benchmark::State& State) {
       benchmark::Counter(static_cast<double>(Areas) * State.iterations(), benchmark::Counter::kIsRate |
                                                                             benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeAreas)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAreas)->Name("grid_bigsheet/BM_MergeAreas")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Texts of 10,000 new cells (one column, rows 0 to 9,999) set one by one,
 // outside an update block and inside one; the cells go again untimed.
@@ -330,4 +332,6 @@ static void BM_SetNewCellTexts(benchmark::State& State) {
       benchmark::Counter(static_cast<double>(N) * State.iterations(), benchmark::Counter::kIsRate |
                                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SetNewCellTexts)->Arg(0)->Arg(1)->ArgName("in_update")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetNewCellTexts)->Name("grid_bigsheet/BM_SetNewCellTexts")->Arg(0)->Arg(1)->ArgName("in_update")->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_bigsheet_bench

@@ -28,6 +28,8 @@
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_clipboard_bench {
+
 namespace {
 
 constexpr int SheetRows = 50000, SheetCols = 50;
@@ -83,7 +85,7 @@ void BM_CopyWholeSheet(benchmark::State& State) {
   State.counters["clipboard_MB"] = static_cast<double>(Bytes) / 1e6;
   State.counters["peak_MB"] = PeakOf([] { CopyAll(); }) / 1e6;
 }
-BENCHMARK(BM_CopyWholeSheet)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CopyWholeSheet)->Name("grid_clipboard/BM_CopyWholeSheet")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same bytes in the same three forms, cell by cell, no grid.
 void PlainCopy(std::size_t BlockPerCell) {
@@ -114,7 +116,7 @@ void BM_PlainLoopSameBytes(benchmark::State& State) {
   for (auto _ : State) PlainCopy(BlockPerCell);
   State.counters["peak_MB"] = PeakOf([&] { PlainCopy(BlockPerCell); }) / 1e6;
 }
-BENCHMARK(BM_PlainLoopSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainLoopSameBytes)->Name("grid_clipboard/BM_PlainLoopSameBytes")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // ---- Bound long texts ----
 
@@ -169,6 +171,8 @@ void BM_RepaintBoundText(benchmark::State& State) {
   }
   State.SetLabel(std::to_string(State.range(0) / 1024) + " KB texts");
 }
-BENCHMARK(BM_RepaintBoundText)->Arg(1 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintBoundText)->Name("grid_clipboard/BM_RepaintBoundText")->Arg(1 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace grid_clipboard_bench

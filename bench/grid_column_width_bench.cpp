@@ -14,6 +14,8 @@
 #include "grid/RivaZarov.h"
 #include "grid/VeltColumn.h"
 
+namespace grid_column_width_bench {
+
 using namespace velt;
 using bench::TBenchForm;
 
@@ -53,8 +55,10 @@ void BM_FiftyWidths(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_FiftyWidths)
+BENCHMARK(BM_FiftyWidths)->Name("grid_column_width/BM_FiftyWidths")
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->ArgNames({"rows", "asking"})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_column_width_bench

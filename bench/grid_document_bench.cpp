@@ -40,6 +40,8 @@
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 
+namespace grid_document_bench {
+
 namespace {
 
 constexpr int Cols = 20;
@@ -458,17 +460,19 @@ void BM_ZlibUncompressSizeClaim(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_Save)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFileAgainstPeer)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveAgainstPeer)->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress2)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFileRead)->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefuseBomb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompressBomb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompressBombFreshBuffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefuseSizeClaim)->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ZlibUncompressSizeClaim)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefuseShortDamaged)->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThrowAndCatchReadError)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save)->Name("grid_document/BM_Save")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Name("grid_document/BM_Load")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFileAgainstPeer)->Name("grid_document/BM_LoadFileAgainstPeer")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAgainstPeer)->Name("grid_document/BM_SaveAgainstPeer")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress2)->Name("grid_document/BM_ZlibCompress2")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Name("grid_document/BM_ZlibUncompress")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileRead)->Name("grid_document/BM_PlainFileRead")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseBomb)->Name("grid_document/BM_RefuseBomb")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressBomb)->Name("grid_document/BM_ZlibUncompressBomb")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressBombFreshBuffer)->Name("grid_document/BM_ZlibUncompressBombFreshBuffer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseSizeClaim)->Name("grid_document/BM_RefuseSizeClaim")->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZlibUncompressSizeClaim)->Name("grid_document/BM_ZlibUncompressSizeClaim")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefuseShortDamaged)->Name("grid_document/BM_RefuseShortDamaged")->Arg(0)->Arg(1)->ArgName("compressed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThrowAndCatchReadError)->Name("grid_document/BM_ThrowAndCatchReadError")->Unit(benchmark::kMicrosecond);
+
+}  // namespace grid_document_bench

@@ -15,6 +15,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_edit_bench {
+
 using namespace plat;
 using velt::TVeltGrid;
 
@@ -70,6 +72,8 @@ void TypeAndCommit(benchmark::State& State) {
   State.counters["us_per_key"] = Micros / (static_cast<double>(State.iterations()) * 101);
 }
 
-BENCHMARK(TypeAndCommit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TypeAndCommit)->Name("grid_edit/TypeAndCommit")->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+}  // namespace grid_edit_bench

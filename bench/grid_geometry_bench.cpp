@@ -12,6 +12,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_geometry_bench {
+
 using namespace velt;
 
 using bench::TBenchForm;
@@ -28,7 +30,7 @@ static void BM_SetDimensions(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows * 50);
 }
-BENCHMARK(BM_SetDimensions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDimensions)->Name("grid_geometry/BM_SetDimensions")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Inserting 1,000 rows in the middle of a 100,000 x 50 sheet.
 static void BM_InsertRows(benchmark::State& State) {
@@ -46,7 +48,7 @@ static void BM_InsertRows(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * 1000);
 }
-BENCHMARK(BM_InsertRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertRows)->Name("grid_geometry/BM_InsertRows")->Unit(benchmark::kMillisecond);
 
 // One line step of the vertical scroll bar in a sheet of N rows; at the
 // bottom the view goes back to the top (not timed).
@@ -74,7 +76,7 @@ static void BM_ScrollStep(benchmark::State& State) {
   State.counters["moved"] = static_cast<double>(Moved) / static_cast<double>(State.iterations());
   State.counters["top_row"] = F.Grid->GetLeftTop().Row;
 }
-BENCHMARK(BM_ScrollStep)
+BENCHMARK(BM_ScrollStep)->Name("grid_geometry/BM_ScrollStep")
     ->Args({1000, gtInvoice})
     ->Args({100000, gtInvoice})
     ->Args({1000000, gtInvoice})
@@ -97,4 +99,6 @@ static void BM_ShowCell(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_ShowCell)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowCell)->Name("grid_geometry/BM_ShowCell")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace grid_geometry_bench

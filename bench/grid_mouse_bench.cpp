@@ -15,6 +15,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_mouse_bench {
+
 using namespace velt;
 
 using bench::TBenchForm;
@@ -37,7 +39,7 @@ static void BM_SetCursor(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_SetCursor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetCursor)->Name("grid_mouse/BM_SetCursor")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One step of a column border drag on a 100,000-row sheet; the counter
 // "pixels" is how many pixels of the window one step changes, "invalid" the
@@ -69,7 +71,7 @@ static void BM_BorderDragStep(benchmark::State& State) {
   State.counters["pixels"] = static_cast<double>(Changed);
   State.counters["invalid"] = Invalid ? static_cast<double>(Update.Width()) * Update.Height() : 0;
 }
-BENCHMARK(BM_BorderDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BorderDragStep)->Name("grid_mouse/BM_BorderDragStep")->Unit(benchmark::kMicrosecond);
 
 // Moving 1,000 rows from the middle of a 1,000,000 x 50 sheet 10 rows down
 // and back (Arg 10), or 100,000 rows down and back (Arg 100000).
@@ -83,7 +85,7 @@ static void BM_MoveRows(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * 2);
 }
-BENCHMARK(BM_MoveRows)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveRows)->Name("grid_mouse/BM_MoveRows")->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One step of a drag selection (the pointer moves with the left button held,
 // then the 60 ms timer extends the area) near the top (0), the middle (1) or
@@ -118,9 +120,11 @@ static void BM_DragSelectionStep(benchmark::State& State) {
   State.counters["rows"] = F.Grid->GetSelectionArea().Row2 - F.Grid->GetSelectionArea().Row1 + 1;
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_DragSelectionStep)
+BENCHMARK(BM_DragSelectionStep)->Name("grid_mouse/BM_DragSelectionStep")
     ->Args({0, 10000})
     ->Args({1, 10000})
     ->Args({2, 10000})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace grid_mouse_bench

@@ -14,6 +14,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_nav_bench {
+
 using namespace velt;
 
 namespace {
@@ -46,7 +48,7 @@ static void BM_HitTest(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_HitTest)
+BENCHMARK(BM_HitTest)->Name("grid_nav/BM_HitTest")
     ->Args({1000, 0})
     ->Args({1000000, 0})
     ->Args({1000000, 50})
@@ -65,7 +67,7 @@ static void BM_BorderHitTest(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations());
 }
-BENCHMARK(BM_BorderHitTest)->Args({1000, 0})->Args({1000000, 0})->Args({1000000, 100})->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_BorderHitTest)->Name("grid_nav/BM_BorderHitTest")->Args({1000, 0})->Args({1000000, 0})->Args({1000000, 100})->Unit(benchmark::kNanosecond);
 
 // SelectCells among 10,000 merged 2 x 2 blocks spread over the sheet; each
 // iteration selects an area that touches range(1) blocks, then clears it.
@@ -86,7 +88,7 @@ static void BM_SelectCellsAmongMergedBlocks(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
   State.counters["blocks"] = static_cast<double>(F.Grid->GetMergeCells()->GetCount());
 }
-BENCHMARK(BM_SelectCellsAmongMergedBlocks)
+BENCHMARK(BM_SelectCellsAmongMergedBlocks)->Name("grid_nav/BM_SelectCellsAmongMergedBlocks")
     ->Args({100000, 1})
     ->Args({1000000, 1})
     ->Args({1000000, 100})
@@ -113,4 +115,6 @@ static void BM_FindDown(benchmark::State& State) {
   if (F.Grid->ViewState().Row() != Rows - 1) State.SkipWithError("the needle was not found");
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_FindDown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindDown)->Name("grid_nav/BM_FindDown")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_nav_bench

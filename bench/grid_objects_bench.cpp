@@ -16,6 +16,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_objects_bench {
+
 using namespace velt;
 
 using bench::TBenchForm;
@@ -47,7 +49,7 @@ static void BM_ScrollStepWithControls(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * Controls);
 }
-BENCHMARK(BM_ScrollStepWithControls)
+BENCHMARK(BM_ScrollStepWithControls)->Name("grid_objects/BM_ScrollStepWithControls")
     ->Args({1000, 50})
     ->Args({1000, 100})
     ->Args({1000, 200})
@@ -71,4 +73,6 @@ static void BM_SortNumbers(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * Rows);
 }
-BENCHMARK(BM_SortNumbers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortNumbers)->Name("grid_objects/BM_SortNumbers")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_objects_bench

@@ -15,6 +15,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_panels_bench {
+
 using namespace plat;
 using velt::TVeltGrid;
 
@@ -81,7 +83,7 @@ void BM_DoFilterCustom(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * kRows);
 }
-BENCHMARK(BM_DoFilterCustom)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DoFilterCustom)->Name("grid_panels/BM_DoFilterCustom")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A top-ten filter over column Col, then all rows shown again untimed.
 void DoFilterTopTen(benchmark::State& State, int Col) {
@@ -100,12 +102,12 @@ void DoFilterTopTen(benchmark::State& State, int Col) {
 }
 
 void BM_DoFilterTopTen(benchmark::State& State) { DoFilterTopTen(State, 0); }
-BENCHMARK(BM_DoFilterTopTen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DoFilterTopTen)->Name("grid_panels/BM_DoFilterTopTen")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same over the words of column 1: the texts are selected in the
 // locale's order.
 void BM_DoFilterTopTenText(benchmark::State& State) { DoFilterTopTen(State, 1); }
-BENCHMARK(BM_DoFilterTopTenText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DoFilterTopTenText)->Name("grid_panels/BM_DoFilterTopTenText")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PanelPaint(benchmark::State& State) {
   Sheet& S = TheSheet();
@@ -116,6 +118,8 @@ void BM_PanelPaint(benchmark::State& State) {
     HeadlessHost::RunUntilIdle();
   }
 }
-BENCHMARK(BM_PanelPaint)->Arg(0)->Arg(kRows / 2)->Arg(kRows - 60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelPaint)->Name("grid_panels/BM_PanelPaint")->Arg(0)->Arg(kRows / 2)->Arg(kRows - 60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace grid_panels_bench

@@ -12,6 +12,8 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
 
+namespace grid_picklist_bench {
+
 using namespace velt;
 
 namespace {
@@ -39,7 +41,7 @@ static void BM_PickListFill(benchmark::State& State) {
   for (auto _ : State) F.Grid->InitPopupList(2, 1);
   State.SetItemsProcessed(State.iterations() * kItems);
 }
-BENCHMARK(BM_PickListFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickListFill)->Name("grid_picklist/BM_PickListFill")->Unit(benchmark::kMillisecond);
 
 // Dropping the filled list under its cell and closing it again.
 static void BM_PickListDropDown(benchmark::State& State) {
@@ -51,7 +53,7 @@ static void BM_PickListDropDown(benchmark::State& State) {
   }
   State.SetItemsProcessed(State.iterations() * kItems);
 }
-BENCHMARK(BM_PickListDropDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickListDropDown)->Name("grid_picklist/BM_PickListDropDown")->Unit(benchmark::kMillisecond);
 
 // Typing "Item 9999" into the dropped list: each character searches from
 // the top, the last one finds the final item.
@@ -67,4 +69,6 @@ static void BM_PickListTypeAhead(benchmark::State& State) {
   if (F.Grid->GetPopupList()->GetItemIndex() != kItems - 1) State.SkipWithError("the search missed the item");
   State.SetItemsProcessed(State.iterations() * static_cast<long long>(Typed.size()));
 }
-BENCHMARK(BM_PickListTypeAhead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickListTypeAhead)->Name("grid_picklist/BM_PickListTypeAhead")->Unit(benchmark::kMicrosecond);
+
+}  // namespace grid_picklist_bench

@@ -14,6 +14,8 @@
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/system/SysUtils.h"
 
+namespace grid_record_bench {
+
 namespace {
 
 constexpr int CellCount = 100000;
@@ -89,5 +91,7 @@ void BM_ReadRecords(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteRecords)->Arg(0)->Arg(1)->ArgName("styled")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadRecords)->Arg(0)->Arg(1)->ArgName("styled")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteRecords)->Name("grid_record/BM_WriteRecords")->Arg(0)->Arg(1)->ArgName("styled")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadRecords)->Name("grid_record/BM_ReadRecords")->Arg(0)->Arg(1)->ArgName("styled")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace grid_record_bench

@@ -15,6 +15,8 @@
 #include "GridBenchForm.h"
 #include "grid/RivaZarov.h"
 
+namespace grid_row_edits_bench {
+
 namespace {
 
 using velt::bench::TBenchForm;
@@ -48,7 +50,7 @@ void BM_EmptySheetGrowth(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_EmptySheetGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmptySheetGrowth)->Name("grid_row_edits/BM_EmptySheetGrowth")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Cell objects with a text in one row of every Every (0: none).
 void FillCells(velt::TVeltGrid* Grid, int Every) {
@@ -79,7 +81,9 @@ void RowEdit(benchmark::State& State, bool Insert) {
 
 void BM_InsertRow(benchmark::State& State) { RowEdit(State, true); }
 void BM_DeleteRow(benchmark::State& State) { RowEdit(State, false); }
-BENCHMARK(BM_InsertRow)->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DeleteRow)->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertRow)->Name("grid_row_edits/BM_InsertRow")->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteRow)->Name("grid_row_edits/BM_DeleteRow")->ArgName("cell_every")->Arg(0)->Arg(100)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace grid_row_edits_bench

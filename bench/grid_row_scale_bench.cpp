@@ -13,6 +13,8 @@
 #include "grid/RivaZarov.h"
 #include "platform/system/SysUtils.h"
 
+namespace grid_row_scale_bench {
+
 namespace {
 
 using velt::bench::TBenchForm;
@@ -48,7 +50,7 @@ void BM_MiddleRowEdit(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_MiddleRowEdit)
+BENCHMARK(BM_MiddleRowEdit)->Name("grid_row_scale/BM_MiddleRowEdit")
     ->ArgNames({"rows", "insert"})
     ->Args({100000, 1})
     ->Args({1000000, 1})
@@ -83,7 +85,7 @@ void BM_TypedCommit(benchmark::State& State) {
   }
   if (F.Grid->Cells(Mid, 1)->GetText() != (Odd ? u"typed" : u"again")) State.SkipWithError("the text did not land");
 }
-BENCHMARK(BM_TypedCommit)->ArgName("rows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypedCommit)->Name("grid_row_scale/BM_TypedCommit")->ArgName("rows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // Group by column 0, then ungroup untimed; range(1): rows per group (0:
 // 100 groups of keys spread over the sheet).
@@ -100,7 +102,7 @@ void BM_GroupRows(benchmark::State& State) {
     State.ResumeTiming();
   }
 }
-BENCHMARK(BM_GroupRows)
+BENCHMARK(BM_GroupRows)->Name("grid_row_scale/BM_GroupRows")
     ->ArgNames({"rows", "per_group"})
     ->Args({100000, 0})
     ->Args({1000000, 0})
@@ -124,7 +126,7 @@ void BM_Ungroup(benchmark::State& State) {
   }
   if (F.Grid->GetRows() != Rows) State.SkipWithError("grouping rows left");
 }
-BENCHMARK(BM_Ungroup)
+BENCHMARK(BM_Ungroup)->Name("grid_row_scale/BM_Ungroup")
     ->ArgNames({"rows", "per_group"})
     ->Args({100000, 0})
     ->Args({1000000, 0})
@@ -154,6 +156,8 @@ void BM_GroupedCloseOpen(benchmark::State& State) {
     F.Grid->ExpandNode(Header);
   }
 }
-BENCHMARK(BM_GroupedCloseOpen)->ArgName("rows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupedCloseOpen)->Name("grid_row_scale/BM_GroupedCloseOpen")->ArgName("rows")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace grid_row_scale_bench

@@ -14,6 +14,8 @@
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
 
+namespace grid_sparse_rows_bench {
+
 using namespace velt;
 
 namespace {
@@ -57,9 +59,11 @@ void BM_CellBytes(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_CellBytes)
+BENCHMARK(BM_CellBytes)->Name("grid_sparse_rows/BM_CellBytes")
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->ArgNames({"cells", "lone"})
     ->MeasureProcessCPUTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_sparse_rows_bench

@@ -15,6 +15,8 @@
 #include "platform/classes/Streams.h"
 #include "platform/system/SysUtils.h"
 
+namespace grid_wide_sheet_bench {
+
 using namespace velt;
 
 namespace {
@@ -85,6 +87,8 @@ void BM_WideBytes(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_WideSave)->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WideLoad)->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WideBytes)->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideSave)->Name("grid_wide_sheet/BM_WideSave")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideLoad)->Name("grid_wide_sheet/BM_WideLoad")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideBytes)->Name("grid_wide_sheet/BM_WideBytes")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace grid_wide_sheet_bench

@@ -20,6 +20,8 @@
 #include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
+namespace print_bench {
+
 using namespace plat;
 using velt::TVeltGrid;
 using velt::TVeltPrint;
@@ -71,7 +73,7 @@ void BM_PaginateSheet(benchmark::State& State) {
   State.counters["pages_per_s"] = cut * double(State.iterations()) / seconds;
   State.counters["us_per_page"] = seconds * 1e6 / (cut * double(State.iterations()));
 }
-BENCHMARK(BM_PaginateSheet)->ArgsProduct({{100, 150}, {1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateSheet)->Name("print/BM_PaginateSheet")->ArgsProduct({{100, 150}, {1, 2}})->Unit(benchmark::kMillisecond);
 
 // The cells of the page windows of the first (0) or last (1) thousand pages.
 void BM_SheetPageCells(benchmark::State& State) {
@@ -89,7 +91,7 @@ void BM_SheetPageCells(benchmark::State& State) {
   State.counters["us_per_page"] =
       benchmark::Counter(double(n) * double(State.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SheetPageCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SheetPageCells)->Name("print/BM_SheetPageCells")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 Report& Records() {
   static Report r(30, 8);
@@ -118,7 +120,7 @@ void BM_RecordReportPageCount(benchmark::State& State) {
   State.counters["pages_per_s"] = double(pages) * double(State.iterations()) / seconds;
   State.counters["us_per_page"] = seconds * 1e6 / (double(pages) * double(State.iterations()));
 }
-BENCHMARK(BM_RecordReportPageCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordReportPageCount)->Name("print/BM_RecordReportPageCount")->Unit(benchmark::kMillisecond);
 
 // Laying out the record of each of the first (0) or last (1) thousand pages.
 void BM_RecordReportInitRecord(benchmark::State& State) {
@@ -135,6 +137,8 @@ void BM_RecordReportInitRecord(benchmark::State& State) {
   State.counters["us_per_page"] =
       benchmark::Counter(double(n) * double(State.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RecordReportInitRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordReportInitRecord)->Name("print/BM_RecordReportInitRecord")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace print_bench

@@ -26,6 +26,8 @@
 #include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
+namespace print_flow_bench {
+
 using namespace plat;
 using velt::TVeltGrid;
 using velt::TVeltPrint;
@@ -80,7 +82,7 @@ void BM_PrintReport(benchmark::State& state) {
   state.counters["report_pages"] = s.Print->GetPageCount();
   Rates(state);
 }
-BENCHMARK(BM_PrintReport)->ArgName("progress")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintReport)->Name("print_flow/BM_PrintReport")->ArgName("progress")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same pages drawn into a job opened by hand.
 void BM_Direct(benchmark::State& state) {
@@ -96,7 +98,7 @@ void BM_Direct(benchmark::State& state) {
   }
   Rates(state);
 }
-BENCHMARK(BM_Direct)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Direct)->Name("print_flow/BM_Direct")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr int kJobRows = 100000, kJobCols = 10, kJobColW = 64, kJobRowH = 20;
 
@@ -197,6 +199,8 @@ void BM_JobAgainstCairoLoop(benchmark::State& state) {
   state.counters["loop_cpu_ms"] = loopCpu / n * 1000;
   state.counters["cpu_ratio"] = oursCpu / loopCpu;
 }
-BENCHMARK(BM_JobAgainstCairoLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_JobAgainstCairoLoop)->Name("print_flow/BM_JobAgainstCairoLoop")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+}  // namespace print_flow_bench

@@ -14,6 +14,8 @@
 #include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
+namespace print_page_lines_bench {
+
 using namespace velt;
 
 namespace {
@@ -67,5 +69,7 @@ void BM_PaginationAlone(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_ShowPagesLine)->Arg(7500)->Arg(23700)->ArgName("size")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaginationAlone)->Arg(7500)->Arg(23700)->ArgName("size")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPagesLine)->Name("print_page_lines/BM_ShowPagesLine")->Arg(7500)->Arg(23700)->ArgName("size")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginationAlone)->Name("print_page_lines/BM_PaginationAlone")->Arg(7500)->Arg(23700)->ArgName("size")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace print_page_lines_bench

@@ -28,6 +28,8 @@
 #include "grid/VeltGrid.h"
 #include "print/VeltPrint.h"
 
+namespace print_pages_bench {
+
 using namespace plat;
 using velt::TCellInfo;
 using velt::TVeltGrid;
@@ -151,7 +153,7 @@ void BM_DensePage(benchmark::State& state) {
   state.counters["peer_ms"] = peer / n * 1000;
   state.counters["ratio"] = ours / peer;
 }
-BENCHMARK(BM_DensePage)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DensePage)->Name("print_pages/BM_DensePage")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SheetPages(benchmark::State& state) {
   static Report r(100000, false);
@@ -164,6 +166,8 @@ void BM_SheetPages(benchmark::State& state) {
       benchmark::Counter(100.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pages_per_s"] = benchmark::Counter(100.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SheetPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SheetPages)->Name("print_pages/BM_SheetPages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace print_pages_bench

@@ -44,6 +44,8 @@
 #include "print/PrintUnits.h"
 #include "print/VeltPreview.h"
 
+namespace print_peer_bench {
+
 using namespace plat;
 using velt::TVeltGrid;
 
@@ -216,8 +218,8 @@ void BM_PrintAgainstCairo(benchmark::State& state) {
   state.counters["cairo_cpu_ms"] = theirs / n * 1000;
   state.counters["ratio"] = ours / theirs;
 }
-BENCHMARK(BM_PrintAgainstCairo)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintAgainstCairo)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double Quantile(std::vector<double> V, double Q) {
   std::sort(V.begin(), V.end());
@@ -297,10 +299,12 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   // Against DrawPage after a fill of the whole panel, as measured before.
   state.counters["ratio_panel_fill"] = Quantile(switches, 0.5) / (Quantile(draws, 0.5) + Quantile(wholeFills, 0.5));
 }
-BENCHMARK(BM_PreviewSwitchAgainstDrawPage)
+BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Name("print_peer/BM_PreviewSwitchAgainstDrawPage")
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})  // each sheet made once
     ->Args({1, 0})->Args({1, 1})->Args({1, 2})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace print_peer_bench

@@ -26,6 +26,8 @@
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
+namespace rows_bench {
+
 namespace {
 
 using plat::UnicodeString;
@@ -139,13 +141,13 @@ void BM_StableSortPairs(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Rows);
 }
 
-BENCHMARK(BM_GridSort)
+BENCHMARK(BM_GridSort)->Name("rows/BM_GridSort")
     ->ArgNames({"rows", "numeric", "cells", "first"})
     ->ArgsProduct({{100000, 1000000}, {1, 0}, {0, 1}, {1, 0}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_StableSortPairs)
+BENCHMARK(BM_StableSortPairs)->Name("rows/BM_StableSortPairs")
     ->ArgNames({"rows", "numeric"})
     ->ArgsProduct({{100000, 1000000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
@@ -210,9 +212,11 @@ void BM_CancelGroup(benchmark::State& State) {
 }
 
 #define ROWS_ARGS Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN)
-BENCHMARK(BM_Group)->ROWS_ARGS;
-BENCHMARK(BM_ExpandAllNode)->ROWS_ARGS;
-BENCHMARK(BM_CloseAllNode)->ROWS_ARGS;
-BENCHMARK(BM_CancelGroup)->ROWS_ARGS;
+BENCHMARK(BM_Group)->Name("rows/BM_Group")->ROWS_ARGS;
+BENCHMARK(BM_ExpandAllNode)->Name("rows/BM_ExpandAllNode")->ROWS_ARGS;
+BENCHMARK(BM_CloseAllNode)->Name("rows/BM_CloseAllNode")->ROWS_ARGS;
+BENCHMARK(BM_CancelGroup)->Name("rows/BM_CancelGroup")->ROWS_ARGS;
 
 }  // namespace
+
+}  // namespace rows_bench

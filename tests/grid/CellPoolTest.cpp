@@ -33,7 +33,9 @@ TEST_F(CellPoolTest, CellsFreedOneByOneLeaveTheOthersAndGiveTheirBlocksBack) {
   const std::size_t Before = cell_pool::BlocksHeld();
   Fill();
   const std::size_t Filled = cell_pool::BlocksHeld();
-  if (cell_pool::Active()) EXPECT_GE(Filled, Before + 3);
+  if (cell_pool::Active()) {
+    EXPECT_GE(Filled, Before + 3);
+  }
 
   // Every other row deleted, from the end: cells freed all over the blocks.
   Grid->BeginUpdate();
@@ -48,7 +50,9 @@ TEST_F(CellPoolTest, CellsFreedOneByOneLeaveTheOthersAndGiveTheirBlocksBack) {
   }
   // New cells take the room the deleted ones left: no block more.
   for (int R = 0; R < Rows / 2; ++R) Grid->Cells(R, 2)->SetText(u"new");
-  if (cell_pool::Active()) EXPECT_LE(cell_pool::BlocksHeld(), Filled);
+  if (cell_pool::Active()) {
+    EXPECT_LE(cell_pool::BlocksHeld(), Filled);
+  }
   for (int R = 0; R < Rows / 2; R += 997) {
     ASSERT_EQ(Grid->PeekCell(R, 0)->GetText(), plat::IntToStr(2 * R)) << R;
     ASSERT_EQ(Grid->PeekCell(R, 2)->GetText(), u"new") << R;
@@ -57,11 +61,15 @@ TEST_F(CellPoolTest, CellsFreedOneByOneLeaveTheOthersAndGiveTheirBlocksBack) {
   // Every cell freed: the blocks go back, but for one kept.
   Grid->Clear();
   Grid->SetRows(1);
-  if (cell_pool::Active()) EXPECT_LE(cell_pool::BlocksHeld(), Before + 1);
+  if (cell_pool::Active()) {
+    EXPECT_LE(cell_pool::BlocksHeld(), Before + 1);
+  }
   // And the pool serves a grid filled again.
   Fill();
   EXPECT_EQ(Grid->PeekCell(Rows - 1, 1)->GetText(), u"row " + plat::IntToStr(Rows - 1) + u" of the sheet");
-  if (cell_pool::Active()) EXPECT_EQ(cell_pool::BlocksHeld(), Filled);
+  if (cell_pool::Active()) {
+    EXPECT_EQ(cell_pool::BlocksHeld(), Filled);
+  }
 }
 
 }  // namespace cell_pool_test

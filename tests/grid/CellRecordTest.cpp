@@ -610,6 +610,8 @@ TEST_F(CellRecordTest, TheInPlaceCheckRefusesExactlyWhatTheReaderRefuses) {
         InPlaceRaised = true;
       }
       EXPECT_EQ(StreamRaised, InPlaceRaised) << "cut at " << Size;
-      if (!StreamRaised) EXPECT_EQ(Describe(InPlace), Describe(ByStream)) << "cut at " << Size;
+      if (!StreamRaised) {
+        EXPECT_EQ(Describe(InPlace), Describe(ByStream)) << "cut at " << Size;
+      }
     }
 }

@@ -469,7 +469,9 @@ TEST_F(GridCellStoreTest, ACutPastedOverItsSourceKeepsTheBlock) {
     auto Text = [&](int R, int C) { return Grid->PeekCell(R, C) ? Grid->PeekCell(R, C)->GetText() : u""; };
     EXPECT_EQ(Text(Shift, 0), u"a");
     EXPECT_EQ(Text(Shift + 1, 0), u"b");
-    if (Shift) EXPECT_EQ(Grid->PeekCell(0, 0), nullptr) << "the rest of the source is cleared";
+    if (Shift) {
+      EXPECT_EQ(Grid->PeekCell(0, 0), nullptr) << "the rest of the source is cleared";
+    }
     EXPECT_EQ(Text(4, 3), u"stays");
   }
 }

@@ -182,7 +182,9 @@ TEST_F(LongTextPaint, TextPastTheCellIsNotDrawn) {
     for (const UnicodeString& T : Texts) Drawn += T.size();
     EXPECT_LT(Drawn, 2'000u) << "of " << Text.size() << " characters";
     EXPECT_EQ(Texts[0].substr(0, 8), u"invoice ");
-    if (Wrap) EXPECT_GE(Texts.size(), 2u) << "the lines that fit";
+    if (Wrap) {
+      EXPECT_GE(Texts.size(), 2u) << "the lines that fit";
+    }
   }
 }
 

@@ -437,7 +437,9 @@ TEST_P(DataSetAfterPostOperationTest, RunsWholeAfterTheCommitOrIsRefused) {
     EXPECT_EQ(Grid->GetCellText(2, 1), u"c");
     return;
   }
-  if (GetParam() == TWholeOp::Import) EXPECT_TRUE(Answer) << "only a refusal says no";
+  if (GetParam() == TWholeOp::Import) {
+    EXPECT_TRUE(Answer) << "only a refusal says no";
+  }
   const char Source = GetParam() == TWholeOp::Import ? 'w' : 'd';
   for (int R = 0; R < 3; ++R)
     for (int C = 0; C < 2; ++C) {

@@ -769,7 +769,9 @@ print("added", added["B2"].value)
       {"the added sheet", "added fresh"},
   };
   for (const auto& [what, line] : expected)
-    if (RereadWithTools()) EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+    if (RereadWithTools()) {
+      EXPECT_NE(out.find(line), std::string::npos) << what << "\n" << out;
+    }
   // Our reader agrees.
   auto model = LoadXlsx(Utf8ToUnicode(file));
   ASSERT_EQ(model->Sheets.size(), 3u);
