@@ -134,8 +134,11 @@ TEST(GifBitmap, TransparentDrawingSameSizeAndStretched) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) {
         plat::COLORREF c = canvas.PixelColor(x * scale + scale - 1, y * scale);
-        if (pix[std::size_t(y * 4 + x)] == 0) EXPECT_EQ(c, red) << x << "," << y;
-        else EXPECT_EQ(c, RGBOf(Ramp(2)[1])) << x << "," << y;
+        if (pix[std::size_t(y * 4 + x)] == 0) {
+          EXPECT_EQ(c, red) << x << "," << y;
+        } else {
+          EXPECT_EQ(c, RGBOf(Ramp(2)[1])) << x << "," << y;
+        }
       }
   }
 }

@@ -111,8 +111,11 @@ TEST(GifStream, SignatureAndBlockRules) {
     w.Attach(img);
     Load(img, c.Data);
     EXPECT_EQ(img.GetImages()->Count(), c.Frames);
-    if (c.Warning) EXPECT_TRUE(w.Has(c.Warning));
-    else EXPECT_TRUE(w.List.empty()) << w.List.front();
+    if (c.Warning) {
+      EXPECT_TRUE(w.Has(c.Warning));
+    } else {
+      EXPECT_TRUE(w.List.empty()) << w.List.front();
+    }
   }
   // The trailer reads the byte before the unknown one: a warning unless it is ";".
   TGIFImage img;

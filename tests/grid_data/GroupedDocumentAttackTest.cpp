@@ -72,22 +72,20 @@ class GroupedDocumentAttackTest : public ShownDocumentFixture {
     return V;
   }
   // G's document loads into a fresh grid that saves the same bytes.
-  // Without Exact, only that it loads.
-  void ExpectSavesItself(TCustomVeltGrid* G, const std::string& Step, bool Exact) {
+  void ExpectSavesItself(TCustomVeltGrid* G, const std::string& Step) {
     const Bytes Doc = Save(G);
     auto* Copy = new TVeltGrid(Form);
     Copy->SetParent(Form);
     EXPECT_NO_THROW(Load(Copy, Doc)) << Step << ": the grid's own document";
     const Bytes Again = Save(Copy);
-    if (Exact) EXPECT_TRUE(Again == Doc) << Step << ": " << Difference(Doc, Again);
+    EXPECT_TRUE(Again == Doc) << Step << ": " << Difference(Doc, Again);
     delete Copy;
   }
   // Every step a user takes on a loaded grouped grid; the key column's data
-  // rows keep their values through each when KeepRows. Rows of random kinds
-  // (not Exact) are not yet held to the same bytes once ungrouped: for some
-  // mixes a reload reads one value of a cell's record otherwise, an open
-  // fault; their documents have to load.
-  void Attack(const std::string& Name, bool KeepRows, bool Exact = true) {
+  // rows keep their values through each when KeepRows. Every document saved
+  // reloads to the same bytes: a formula left outside the outline by an
+  // ungrouping shows the value a reload computes.
+  void Attack(const std::string& Name, bool KeepRows) {
     SCOPED_TRACE(Name);
     const int KeyCol = [&] {
       for (int C = 0; C < Other->GetCols(); ++C)
@@ -106,7 +104,7 @@ class GroupedDocumentAttackTest : public ShownDocumentFixture {
       Other->Repaint();
       plat::HeadlessHost::RunUntilIdle();
       EXPECT_EQ(Other->GetUpdateCount(), 0) << What;
-      ExpectSavesItself(Other, std::string(What), Exact || Other->GetGrouped());
+      ExpectSavesItself(Other, std::string(What));
       if (KeepRows && KeyCol >= 0) {
         // The key column may have moved: find it again by a key.
         int Col = -1;
@@ -220,7 +218,7 @@ TEST_F(GroupedDocumentAttackTest, ForeignRowRecordsNeverBreakTheGrid) {
       Put(B, At + kState, static_cast<std::int32_t>(Random() % 8));
     }
     Load(Other, B);
-    Attack("mix " + std::to_string(Seed), false, false);
+    Attack("mix " + std::to_string(Seed), false);
   }
 }
 

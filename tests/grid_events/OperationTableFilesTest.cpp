@@ -71,6 +71,20 @@ const TOpCase FilesCases[] = {
        T.Grid->Group(u"0:DESC:False", -1, true);
      },
      [](T_& T) { T.Grid->Group(u"0:ASC:False", -1, true); }, Nothing},
+    // The ungrouping works out the formulas the rows' moves touched.
+    {"CancelGroupRecalculates",
+     [](T_& T) {
+       T.Option(vgoAutoCalFormula, true);
+       QuietEvaluate(T);
+       T.Grid->Cells(R0, 3)->SetText(u"=TICK(1)");
+       T.Grid->Group(u"0:ASC:False", -1, true);
+       plat::HeadlessHost::RunUntilIdle();
+     },
+     [](T_& T, const Hook& H) {
+       HostileEvaluate(T, H);
+       T.Grid->CancelGroup();
+     },
+     [](T_& T) { T.Grid->CancelGroup(); }, Nothing},
     {"Evaluate",
      [](T_& T) {
        T.Option(vgoAutoCalFormula, true);

@@ -85,8 +85,11 @@ TEST_F(PreviewScreenTest, ATurnedPageReachesTheScreen) {
     usleep(50000);
     plat::Application->ProcessMessages();
     EXPECT_EQ(panel->GetPageNo(), page);
-    if (page % 2 == 0) EXPECT_GT(grey(), 200) << "an even page is light on the screen";
-    else EXPECT_LT(grey(), 60) << "an odd page is dark on the screen";
+    if (page % 2 == 0) {
+      EXPECT_GT(grey(), 200) << "an even page is light on the screen";
+    } else {
+      EXPECT_LT(grey(), 60) << "an odd page is dark on the screen";
+    }
   }
   delete form;
   plat::Application->ProcessMessages();  // the preview the report retired goes

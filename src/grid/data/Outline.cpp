@@ -324,7 +324,11 @@ void TOutline::CancelGroup() {
   FGrid.CalTotalWH(1, First);
   FGrid.CalMergeCell();
   FGrid.CalHeight(First);
-  if (!TGridInternals::Updating(FGrid)) FGrid.Invalidate();
+  if (TGridInternals::Updating(FGrid)) return;
+  // Formulas left outside the outline (a foreign document's grouping rows)
+  // now read other rows: their values follow, as a reload would give them.
+  FGrid.UpdateFormula(false);
+  if (Token.GridAlive()) FGrid.Invalidate();
 }
 
 // ---- Footer cells ----

@@ -319,8 +319,11 @@ TEST_F(App, CellsWrittenInAnyOrderStayAtTheirPlaces) {
     for (int c = 1; c <= 9; ++c) {
       const bool erased = r >= 3 && r <= 5 && c >= 3 && c <= 5;
       OleVariant v = at(r, c).Get(u"Value");
-      if (erased) EXPECT_TRUE(v.IsEmpty()) << r << "," << c;
-      else EXPECT_EQ(v.Value().AsInteger(), r * 100 + c) << r << "," << c;
+      if (erased) {
+        EXPECT_TRUE(v.IsEmpty()) << r << "," << c;
+      } else {
+        EXPECT_EQ(v.Value().AsInteger(), r * 100 + c) << r << "," << c;
+      }
     }
   EXPECT_EQ(s.Get(u"UsedRange").Get(u"Address").Value().AsString(), u"A1:I7");
   // Whole columns B:C (two million positions): the kept cells only.
