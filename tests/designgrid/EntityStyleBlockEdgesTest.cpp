@@ -214,8 +214,12 @@ TEST_F(EntityStyleBlockEdges, BorderButtonsReachEveryCellOfTheBlock) {
     for (int C = 1; C <= 3; ++C) {
       TCellInfo* Cell = Grid->PeekCell(1, C);
       ASSERT_NE(Cell, nullptr);
-      if (Case.Left >= 0) EXPECT_EQ(Case.Frames ? Cell->GetLeftFrame() : Cell->GetLeftLine(), Case.Left == 1) << C;
-      if (Case.Top >= 0) EXPECT_EQ(Case.Frames ? Cell->GetTopFrame() : Cell->GetTopLine(), Case.Top == 1) << C;
+      if (Case.Left >= 0) {
+        EXPECT_EQ(Case.Frames ? Cell->GetLeftFrame() : Cell->GetLeftLine(), Case.Left == 1) << C;
+      }
+      if (Case.Top >= 0) {
+        EXPECT_EQ(Case.Frames ? Cell->GetTopFrame() : Cell->GetTopLine(), Case.Top == 1) << C;
+      }
       // The other kind of border is untouched.
       const bool OtherTop = Case.Frames ? Cell->GetTopLine() : Cell->GetTopFrame();
       EXPECT_EQ(OtherTop, C == 2) << C;

@@ -127,7 +127,9 @@ TEST_F(BoundSQLiteSchemaTest, StoredKindsShowAndTypedValuesLandExactly) {
     SetUp();
     Bind(u"t");
     plat::ClearMessageBoxCalls();
-    if (C.ShownBefore) EXPECT_EQ(Shown(0, u"v"), C.ShownBefore);
+    if (C.ShownBefore) {
+      EXPECT_EQ(Shown(0, u"v"), C.ShownBefore);
+    }
     TypeInto(0, u"v", C.Typed);
     EXPECT_TRUE(plat::MessageBoxCalls().empty())
         << (plat::MessageBoxCalls().empty() ? "" : plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text));

@@ -79,7 +79,9 @@ class GroupedDocumentAttackTest : public ShownDocumentFixture {
     Copy->SetParent(Form);
     EXPECT_NO_THROW(Load(Copy, Doc)) << Step << ": the grid's own document";
     const Bytes Again = Save(Copy);
-    if (Exact) EXPECT_TRUE(Again == Doc) << Step << ": " << Difference(Doc, Again);
+    if (Exact) {
+      EXPECT_TRUE(Again == Doc) << Step << ": " << Difference(Doc, Again);
+    }
     delete Copy;
   }
   // Every step a user takes on a loaded grouped grid; the key column's data

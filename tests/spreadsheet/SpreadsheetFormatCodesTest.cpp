@@ -20,8 +20,9 @@ struct TShown {
 };
 
 // The expected texts are LibreOffice's own, exported "as shown": the same
-// values and formats written by openpyxl into formats.xlsx, then
-//   soffice -env:UserInstallation=file:///tmp/profile --headless \
+// values and formats written by openpyxl into formats.xlsx, then (one
+// command)
+//   soffice -env:UserInstallation=file:///tmp/profile --headless
 //     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true' formats.xlsx
 // (LibreOffice 7.4; the last token asks for the cells as shown).
 const TShown kShown[] = {

@@ -198,7 +198,9 @@ wb.save(sys.argv[1]); print("ok")
                               source);
   ASSERT_NE(out.find("ok"), std::string::npos) << out;
   const std::string before = RereadWithTools() ? RunPython(dump, source) : std::string();
-  if (RereadWithTools()) ASSERT_NE(before.find("A1|"), std::string::npos) << before;
+  if (RereadWithTools()) {
+    ASSERT_NE(before.find("A1|"), std::string::npos) << before;
+  }
   ASSERT_TRUE(Grid->ImportFromExcel(U(source), nullptr));
   ASSERT_EQ(Grid->GetRows(), 12);
   ASSERT_EQ(Grid->GetCols(), 3);
