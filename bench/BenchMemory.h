@@ -25,10 +25,12 @@ inline long ResidentBytes() {
 // Starts the process's peak resident size afresh from its present size:
 // PeakResidentBytes reads the peak of what runs after the call, not of what
 // other cases (or other files' benchmarks, in the same program) took
-// before. The heap first gives back the pages it holds free, so that memory
-// a case takes counts whether or not an earlier case had freed it.
-inline bool ResetPeak() {
-  ::malloc_trim(0);
+// before. The heap first gives back the pages it holds free (unless
+// GiveBackFreePages is false: a step timed after it then finds the heap as
+// the step before left it), so that memory a case takes counts whether or
+// not an earlier case had freed it.
+inline bool ResetPeak(bool GiveBackFreePages = true) {
+  if (GiveBackFreePages) ::malloc_trim(0);
   FILE* F = std::fopen("/proc/self/clear_refs", "w");
   if (!F) return false;
   const bool Done = std::fputs("5", F) >= 0;

@@ -70,7 +70,7 @@ static void BM_CreateEmpty(benchmark::State& State) {
     State.PauseTiming();
     State.counters["peak_rss_mb"] = PeakRssMb();
     delete F;
-    bench_memory::ResetPeak();
+    bench_memory::ResetPeak(false);  // the next sheet finds the heap this one left
     State.ResumeTiming();
   }
 }
