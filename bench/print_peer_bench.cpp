@@ -202,7 +202,7 @@ struct PeerPages {
 };
 
 // The sheet of the case running, made by the case and freed by its
-// teardown (the preview's after the last page of its sheet): neither its
+// teardown: neither its
 // forms nor the screen size it sets outlive this file's benchmarks, and
 // none is left to free at the program's exit.
 std::unique_ptr<Sheet> sheet;
@@ -314,14 +314,13 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   // Against DrawPage after a fill of the whole panel, as measured before.
   state.counters["ratio_panel_fill"] = Quantile(switches, 0.5) / (Quantile(draws, 0.5) + Quantile(wholeFills, 0.5));
 }
-// Each sheet is made once for its three pages, freed after the last.
-void FreeAfterLastPage(const benchmark::State& state) {
-  if (state.range(1) == 2) FreeSheet();
-}
+// Each case makes its sheet and frees it: a sheet left with its preview
+// open until the program's exit corrupts the heap as it goes.
+void FreeAfterPage(const benchmark::State&) { FreeSheet(); }
 BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Name("print_peer/BM_PreviewSwitchAgainstDrawPage")
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})
     ->Args({1, 0})->Args({1, 1})->Args({1, 2})
-    ->Teardown(FreeAfterLastPage)
+    ->Teardown(FreeAfterPage)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
