@@ -9,14 +9,15 @@
 // are timed in steady state: one edit and its undoing run untimed first, so
 // no iteration pays for growing the row store once.
 //
-// The peak resident size only ever grows: read the figure of a case from a
-// run of that case alone (--benchmark_filter=CreateEmpty/1000000).
+// The peak resident size is each case's own: the peak starts afresh at the
+// case's start (and, creating the sheet, at each iteration's), so cases run
+// before it, of this file or of another, do not raise it.
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
-#include <sys/resource.h>
 
 #include "platform/gdi/GdiCairo.h"
+#include "BenchMemory.h"
 #include "GridBenchForm.h"
 
 #include "grid/RivaZarov.h"
@@ -35,11 +36,8 @@ namespace {
 
 constexpr int Cols = 50;
 
-double PeakRssMb() {
-  rusage U{};
-  getrusage(RUSAGE_SELF, &U);
-  return static_cast<double>(U.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+// The process's peak resident size since the last bench_memory::ResetPeak.
+double PeakRssMb() { return static_cast<double>(bench_memory::PeakResidentBytes()) / (1024.0 * 1024.0); }
 
 // Cells in one row of every 100 (a sparse ledger: most rows hold no cell
 // object), each with a text.
@@ -66,11 +64,13 @@ void Frame(TVeltGrid* Grid) {
 
 static void BM_CreateEmpty(benchmark::State& State) {
   const int Rows = static_cast<int>(State.range(0));
+  bench_memory::ResetPeak();
   for (auto _ : State) {
     auto* F = new TBenchForm(Rows, Cols);
     State.PauseTiming();
     State.counters["peak_rss_mb"] = PeakRssMb();
     delete F;
+    bench_memory::ResetPeak(false);  // the next sheet finds the heap this one left
     State.ResumeTiming();
   }
 }
@@ -149,6 +149,7 @@ BENCHMARK(BM_DeleteRangeOfRows)->Name("grid_bigsheet/BM_DeleteRangeOfRows")->Arg
 // InsertCol in the middle, then DeleteCol of it (both timed), with the
 // process's peak resident size.
 static void BM_InsertDeleteCol(benchmark::State& State) {
+  bench_memory::ResetPeak();
   TBenchForm F(static_cast<int>(State.range(0)), Cols);
   SprinkleCells(F.Grid);
   F.Grid->InsertCol(Cols / 2, 1);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,23 +42,32 @@ plat::UnicodeString CellText(int R, int C) {
   return plat::UnicodeString(Words[(R + C) % 8]) + u" " + plat::IntToStr(R);
 }
 
+// The filled sheet of a copy case, made when the case first asks for it and
+// freed by the case's teardown: it neither stays in memory nor keeps the
+// focus under the benchmarks that run after it in the same program.
+std::unique_ptr<velt::bench::TBenchForm> Made;
+
 velt::bench::TBenchForm& Sheet() {
-  static velt::bench::TBenchForm* Form = [] {
-    auto* F = new velt::bench::TBenchForm(SheetRows, SheetCols);
-    F->Grid->BeginUpdate();
-    for (int R = 0; R < SheetRows; ++R)
-      for (int C = 0; C < SheetCols; ++C) F->Grid->Cells(R, C)->SetText(CellText(R, C));
-    F->Grid->EndUpdate();
-    velt::TVeltGridOptions O = F->Grid->GetOptions();
-    O.Include(velt::vgoMultiSelect);
-    O.Include(velt::vgoCanSelectAll);
-    O.Include(velt::vgoCanCopy);
-    F->Grid->SetOptions(O);
-    F->Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-    return F;
-  }();
-  return *Form;
+  if (Made) return *Made;
+  Made = std::make_unique<velt::bench::TBenchForm>(SheetRows, SheetCols);
+  velt::TVeltGrid* G = Made->Grid;
+  G->BeginUpdate();
+  for (int R = 0; R < SheetRows; ++R)
+    for (int C = 0; C < SheetCols; ++C) G->Cells(R, C)->SetText(CellText(R, C));
+  G->EndUpdate();
+  velt::TVeltGridOptions O = G->GetOptions();
+  O.Include(velt::vgoMultiSelect);
+  O.Include(velt::vgoCanSelectAll);
+  O.Include(velt::vgoCanCopy);
+  G->SetOptions(O);
+  G->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  return *Made;
+}
+
+void FreeSheet(const benchmark::State&) {
+  plat::EmptyClipboard();
+  Made.reset();
 }
 
 using bench_memory::PeakOf;
@@ -85,7 +95,7 @@ void BM_CopyWholeSheet(benchmark::State& State) {
   State.counters["clipboard_MB"] = static_cast<double>(Bytes) / 1e6;
   State.counters["peak_MB"] = PeakOf([] { CopyAll(); }) / 1e6;
 }
-BENCHMARK(BM_CopyWholeSheet)->Name("grid_clipboard/BM_CopyWholeSheet")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CopyWholeSheet)->Name("grid_clipboard/BM_CopyWholeSheet")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Teardown(FreeSheet);
 
 // The same bytes in the same three forms, cell by cell, no grid.
 void PlainCopy(std::size_t BlockPerCell) {
@@ -116,7 +126,7 @@ void BM_PlainLoopSameBytes(benchmark::State& State) {
   for (auto _ : State) PlainCopy(BlockPerCell);
   State.counters["peak_MB"] = PeakOf([&] { PlainCopy(BlockPerCell); }) / 1e6;
 }
-BENCHMARK(BM_PlainLoopSameBytes)->Name("grid_clipboard/BM_PlainLoopSameBytes")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainLoopSameBytes)->Name("grid_clipboard/BM_PlainLoopSameBytes")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Teardown(FreeSheet);
 
 // ---- Bound long texts ----
 

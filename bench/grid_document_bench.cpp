@@ -69,9 +69,19 @@ void FillSheet(velt::TVeltGrid* G, int Rows) {
   G->EndUpdate();
 }
 
-// One shown grid per cell count, filled once.
+// One shown grid per cell count, filled once, and its documents; freed
+// after the last case that reads them, so that they do not stay in memory
+// under the benchmarks that run after this file's in the same program.
+std::map<int, std::unique_ptr<velt::bench::TBenchForm>> Forms;
+std::map<std::pair<int, bool>, Bytes> Docs;
+
+void FreeSheets(const benchmark::State& State) {
+  if (State.range(0) != 1000000) return;
+  Docs.clear();
+  Forms.clear();
+}
+
 velt::TVeltGrid* Sheet(int Cells) {
-  static std::map<int, std::unique_ptr<velt::bench::TBenchForm>> Forms;
   auto& F = Forms[Cells];
   if (F) return F->Grid;
   int Rows = Cells / Cols;
@@ -81,7 +91,6 @@ velt::TVeltGrid* Sheet(int Cells) {
 }
 
 Bytes Document(int Cells, bool Compress) {
-  static std::map<std::pair<int, bool>, Bytes> Docs;
   Bytes& D = Docs[{Cells, Compress}];
   if (!D.empty()) return D;
   plat::TMemoryStream S;
@@ -466,7 +475,7 @@ BENCHMARK(BM_LoadFileAgainstPeer)->Name("grid_document/BM_LoadFileAgainstPeer")-
 BENCHMARK(BM_SaveAgainstPeer)->Name("grid_document/BM_SaveAgainstPeer")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress2)->Name("grid_document/BM_ZlibCompress2")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Name("grid_document/BM_ZlibUncompress")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFileRead)->Name("grid_document/BM_PlainFileRead")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileRead)->Name("grid_document/BM_PlainFileRead")->Arg(100000)->Arg(1000000)->ArgName("cells")->Teardown(FreeSheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseBomb)->Name("grid_document/BM_RefuseBomb")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressBomb)->Name("grid_document/BM_ZlibUncompressBomb")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressBombFreshBuffer)->Name("grid_document/BM_ZlibUncompressBombFreshBuffer")->Unit(benchmark::kMillisecond);

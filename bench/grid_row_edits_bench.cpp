@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "GridBenchForm.h"
@@ -37,12 +39,16 @@ double ResidentMb() {
 
 // The growth of the resident size from before the form to the shown empty
 // 1,000,000 x 50 sheet; a small form made and freed first pays for the
-// host's one-time setup. Memory freed by an earlier case may be reused:
-// read the figure from a run of this case alone.
+// host's one-time setup. The heap gives back the pages it holds free before
+// the first reading, so memory that an earlier case (of this file or of
+// another in the same program) freed and the sheet takes again counts.
 void BM_EmptySheetGrowth(benchmark::State& State) {
   delete new TBenchForm(1, 1);
   for (auto _ : State) {
+    State.PauseTiming();
+    ::malloc_trim(0);
     const double Before = ResidentMb();
+    State.ResumeTiming();
     auto* F = new TBenchForm(kRows, kCols);
     State.PauseTiming();
     State.counters["growth_mb"] = ResidentMb() - Before;

@@ -23,8 +23,18 @@ namespace {
 
 constexpr int Rows = 20;
 
+// One shown sheet per width, filled once, and its documents; freed after
+// the last case that reads them.
+std::map<int, std::unique_ptr<bench::TBenchForm>> Forms;
+std::map<int, std::vector<std::uint8_t>> Docs;
+
+void FreeSheets(const benchmark::State& State) {
+  if (State.range(0) != 16000) return;
+  Docs.clear();
+  Forms.clear();
+}
+
 TVeltGrid* Sheet(int Cols) {
-  static std::map<int, std::unique_ptr<bench::TBenchForm>> Forms;
   auto& F = Forms[Cols];
   if (F) return F->Grid;
   F = std::make_unique<bench::TBenchForm>(Rows, Cols);
@@ -37,7 +47,6 @@ TVeltGrid* Sheet(int Cols) {
 }
 
 const std::vector<std::uint8_t>& Document(int Cols) {
-  static std::map<int, std::vector<std::uint8_t>> Docs;
   auto& D = Docs[Cols];
   if (!D.empty()) return D;
   plat::TMemoryStream S;
@@ -89,6 +98,6 @@ void BM_WideBytes(benchmark::State& State) {
 
 BENCHMARK(BM_WideSave)->Name("grid_wide_sheet/BM_WideSave")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideLoad)->Name("grid_wide_sheet/BM_WideLoad")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WideBytes)->Name("grid_wide_sheet/BM_WideBytes")->Arg(1600)->Arg(16000)->ArgName("cols")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideBytes)->Name("grid_wide_sheet/BM_WideBytes")->Arg(1600)->Arg(16000)->ArgName("cols")->Teardown(FreeSheets)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace grid_wide_sheet_bench

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "grid/CellInfo.h"
@@ -62,10 +63,17 @@ struct Sheet : velt::bench::TReportBenchForm {
   }
 };
 
+// The sheets are freed after the last case that prints them, so that
+// neither stays in memory (nor keeps its report) under the benchmarks that
+// run after this file's in the same program.
+std::unique_ptr<Sheet> sheet;
+
 Sheet& TheSheet() {
-  static Sheet s;
-  return s;
+  if (!sheet) sheet = std::make_unique<Sheet>();
+  return *sheet;
 }
+
+void FreeSheet(const benchmark::State&) { sheet.reset(); }
 
 void Rates(benchmark::State& state) {
   state.counters["pages_per_s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
@@ -98,7 +106,7 @@ void BM_Direct(benchmark::State& state) {
   }
   Rates(state);
 }
-BENCHMARK(BM_Direct)->Name("print_flow/BM_Direct")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Direct)->Name("print_flow/BM_Direct")->Unit(benchmark::kMillisecond)->Iterations(3)->Teardown(FreeSheet);
 
 constexpr int kJobRows = 100000, kJobCols = 10, kJobColW = 64, kJobRowH = 20;
 
@@ -165,8 +173,15 @@ void CairoLoop(const std::string& File, TVeltPrint* Print, int Pages) {
   cairo_surface_destroy(s);
 }
 
+std::unique_ptr<FullSheet> fullSheet;
+
+void FreeFullSheet(const benchmark::State& state) {
+  if (state.range(0) == 1000) fullSheet.reset();
+}
+
 void BM_JobAgainstCairoLoop(benchmark::State& state) {
-  static FullSheet s;
+  if (!fullSheet) fullSheet = std::make_unique<FullSheet>();
+  FullSheet& s = *fullSheet;
   const int pages = int(state.range(0));
   s.Print->SetPageNumbers(u"1-" + IntToStr(pages));
   s.Print->Init();
@@ -199,7 +214,7 @@ void BM_JobAgainstCairoLoop(benchmark::State& state) {
   state.counters["loop_cpu_ms"] = loopCpu / n * 1000;
   state.counters["cpu_ratio"] = oursCpu / loopCpu;
 }
-BENCHMARK(BM_JobAgainstCairoLoop)->Name("print_flow/BM_JobAgainstCairoLoop")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_JobAgainstCairoLoop)->Name("print_flow/BM_JobAgainstCairoLoop")->Arg(100)->Arg(1000)->Teardown(FreeFullSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

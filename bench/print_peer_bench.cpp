@@ -115,12 +115,17 @@ struct Sheet : velt::bench::TReportBenchForm {
     });
     Print->GetPageHeader()->SetLeftText(u"Page [PAGE#] of [TOTALPAGES]");
   }
+  // The screen goes back to the size it had, for the benchmarks that run
+  // after this file's in the same program.
   ~Sheet() {
     Close();
     ResetWindowSystem();
+    GdiSetDisplayInfo(Screen.HorzRes, Screen.VertRes, Screen.LogPixelsX);
   }
 
  private:
+  GdiDeviceInfo Screen = GdiGetDisplayInfo();
+
   void Open(const std::string& Tag, const std::function<void(TVeltGrid&)>& Fill) {
     HeadlessHost::Use();
     ResetWindowSystem();
@@ -196,11 +201,23 @@ struct PeerPages {
   }
 };
 
+// The sheet of the case running, made by the case and freed by its
+// teardown: neither its
+// forms nor the screen size it sets outlive this file's benchmarks, and
+// none is left to free at the program's exit.
+std::unique_ptr<Sheet> sheet;
+int made = 0;  // the sheet's pages, or -1 - the preview's kind; 0: none
+velt::TfrmVeltPreview* w = nullptr;
+
+void FreeSheet() {
+  w = nullptr;
+  sheet.reset();
+  made = 0;
+}
+
 void BM_PrintAgainstCairo(benchmark::State& state) {
-  static std::unique_ptr<Sheet> sheet;
-  static int made = 0;
   if (made != state.range(0)) {
-    sheet.reset();
+    FreeSheet();
     sheet = std::make_unique<Sheet>(int(state.range(0)));
     made = int(state.range(0));
   }
@@ -218,8 +235,9 @@ void BM_PrintAgainstCairo(benchmark::State& state) {
   state.counters["cairo_cpu_ms"] = theirs / n * 1000;
   state.counters["ratio"] = ours / theirs;
 }
-BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+void FreeAfterPrint(const benchmark::State&) { FreeSheet(); }
+BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(100)->Iterations(3)->Teardown(FreeAfterPrint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(1000)->Iterations(1)->Teardown(FreeAfterPrint)->Unit(benchmark::kMillisecond);
 
 double Quantile(std::vector<double> V, double Q) {
   std::sort(V.begin(), V.end());
@@ -229,14 +247,11 @@ double Quantile(std::vector<double> V, double Q) {
 // Args: the sheet (0 dense, 1 sparse); the page (0 the second, 1 the
 // middle, 2 the last).
 void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
-  static std::unique_ptr<Sheet> sheet;
-  static velt::TfrmVeltPreview* w = nullptr;
-  static int made = -1;
-  if (made != state.range(0)) {
-    w = nullptr;
-    sheet.reset();
+  const int kind = -1 - int(state.range(0));  // apart from the page counts above
+  if (made != kind) {
+    FreeSheet();
     sheet = state.range(0) == 0 ? std::make_unique<Sheet>(100) : std::make_unique<Sheet>("sparse");
-    made = int(state.range(0));
+    made = kind;
     sheet->Print->SetModalPreview(false);
     sheet->Print->ShowReport();
     HeadlessHost::RunUntilIdle();
@@ -299,9 +314,13 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   // Against DrawPage after a fill of the whole panel, as measured before.
   state.counters["ratio_panel_fill"] = Quantile(switches, 0.5) / (Quantile(draws, 0.5) + Quantile(wholeFills, 0.5));
 }
+// Each case makes its sheet and frees it: a sheet left with its preview
+// open until the program's exit corrupts the heap as it goes.
+void FreeAfterPage(const benchmark::State&) { FreeSheet(); }
 BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Name("print_peer/BM_PreviewSwitchAgainstDrawPage")
-    ->Args({0, 0})->Args({0, 1})->Args({0, 2})  // each sheet made once
+    ->Args({0, 0})->Args({0, 1})->Args({0, 2})
     ->Args({1, 0})->Args({1, 1})->Args({1, 2})
+    ->Teardown(FreeAfterPage)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

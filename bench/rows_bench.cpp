@@ -36,8 +36,15 @@ using velt::bench::TBenchForm;
 // Key texts of one column, row by row: Rows numbers below Rows / 2 (so that
 // equal keys occur), or the same numbers as words with a shared prefix, so
 // that comparing two of them reads several characters.
+// Made once per size and kind; freed after the last sort case, so that they
+// do not stay in memory under the benchmarks that run after this file's.
+std::map<std::pair<int, bool>, std::vector<UnicodeString>> Made;
+
+void FreeSortKeys(const benchmark::State& State) {
+  if (State.range(0) == 1000000 && State.range(1) == 0) Made.clear();
+}
+
 const std::vector<UnicodeString>& SortKeys(int Rows, bool Numeric) {
-  static std::map<std::pair<int, bool>, std::vector<UnicodeString>> Made;
   std::vector<UnicodeString>& Out = Made[{Rows, Numeric}];
   if (Out.empty()) {
     std::mt19937 Rng(17);
@@ -150,6 +157,7 @@ BENCHMARK(BM_GridSort)->Name("rows/BM_GridSort")
 BENCHMARK(BM_StableSortPairs)->Name("rows/BM_StableSortPairs")
     ->ArgNames({"rows", "numeric"})
     ->ArgsProduct({{100000, 1000000}, {1, 0}})
+    ->Teardown(FreeSortKeys)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
