@@ -13,6 +13,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/printers/Printers.h"
+#include "platform/system/Currency.h"
 
 namespace velt {
 
