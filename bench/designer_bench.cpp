@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "ScratchSettings.h"
 #include "designer/Inspector.h"
 #include "designer/PropertyCatalogues.h"
 #include "platform/hosts/HeadlessHost.h"

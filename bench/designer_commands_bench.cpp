@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchSettings.h"
 #include "designer/DesignGrid.h"
 #include "designer/EntityStyleForm.h"
 #include "grid/CellInfo.h"

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "ScratchSettings.h"
 #include "DesignerPeer.h"
 #include "designer/DesignGrid.h"
 #include "grid/VeltGrid.h"

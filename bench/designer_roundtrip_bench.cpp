@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "ScratchSettings.h"
 #include "DesignerPeer.h"
 #include "designer/DesignGrid.h"
 #include "designer/DesignPages.h"

@@ -17,11 +17,14 @@
 // OK): out/design-time.png. --design-time runs only that session, in an X11
 // window too with --window.
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "designer/DesignGrid.h"
@@ -31,6 +34,7 @@
 #include "grid/RivaZarov.h"
 #include "grid/VeltColumn.h"
 #include "grid/panels/CustomFilter.h"
+#include "platform/classes/Registry.h"
 #include "platform/design/DesignHost.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -512,6 +516,33 @@ int RunWindow(bool DesignTimeOnly) {
   return 0;
 }
 
+// The scripted sessions open the Cell Designer and click its cells by
+// screen position. The designer keeps its inspector's place in the
+// settings store, and a place saved by the user or by another program
+// could put the inspector over the cells clicked. So these sessions keep
+// the settings in a folder of their own, removed when the demo ends; the
+// interactive window uses the user's.
+class TScratchSettings {
+ public:
+  TScratchSettings() {
+    std::string Template = (std::filesystem::temp_directory_path() / "velt-demo-settings-XXXXXX").string();
+    if (!::mkdtemp(Template.data())) return;
+    FFolder = Template;
+    plat::SetRegistryFolder(Utf8ToUnicode(FFolder));
+  }
+  ~TScratchSettings() {
+    if (FFolder.empty()) return;
+    plat::SetRegistryFolder(UnicodeString());
+    std::error_code Ec;
+    std::filesystem::remove_all(FFolder, Ec);
+  }
+  TScratchSettings(const TScratchSettings&) = delete;
+  TScratchSettings& operator=(const TScratchSettings&) = delete;
+
+ private:
+  std::string FFolder;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -530,6 +561,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::unique_ptr<TScratchSettings> Settings;
+  if (!Window || DesignTimeOnly) Settings = std::make_unique<TScratchSettings>();
   try {
     if (Window) return RunWindow(DesignTimeOnly);
     return DesignTimeOnly ? DesignTime(std::filesystem::path(Out).parent_path() / "design-time.png") : RunHeadless(Out);

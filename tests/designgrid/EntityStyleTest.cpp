@@ -303,7 +303,7 @@ TEST_F(EntityStyleTest, TypesAndColoursWithoutEntryStayUnlessChosen) {
   EXPECT_EQ(C->GetCellType(), ctMemo);
   EXPECT_EQ(C->GetBackColor(), plat::clWindow);
   // Chosen by the user: the entry's value.
-  RunOnCell(3, 3, [this](TfrmEntityStyle& D2, TScriptedSession& S2) {
+  RunOnCell(3, 3, [](TfrmEntityStyle& D2, TScriptedSession& S2) {
     ClickItem(S2, D2.lstClass, 2);
     S2.Do([&] { D2.PageControl1->SetActivePage(D2.tsCellType); });
     ClickItem(S2, D2.lstCellType, 3);

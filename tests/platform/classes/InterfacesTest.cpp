@@ -41,7 +41,8 @@ TEST(InterfacesTest, LastReferenceFreesTheObjectAndCopiesCount) {
     EXPECT_EQ(probe->GetRefCount(), 2);
     EXPECT_EQ(c->Value(), 7);
     a = c;  // the same object: the count survives
-    a = a;
+    auto& Self = a;
+    a = Self;  // assigned to itself
     EXPECT_EQ(probe->GetRefCount(), 2);
     c.Reset();
     EXPECT_TRUE(log.empty());

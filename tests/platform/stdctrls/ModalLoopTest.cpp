@@ -282,7 +282,7 @@ TEST_F(ModalLoopTest, ADragInProgressEndsBeforeTheLoop) {
   Panel->SetParent(Main);
   Panel->SetBounds(150, 80, 60, 40);
   auto Inherited = Panel->WindowProc;
-  Panel->WindowProc = [Panel, Inherited](TMessage& M) {
+  Panel->WindowProc = [Inherited](TMessage& M) {
     Inherited(M);
     if (M.Msg == WM_NCHITTEST) M.Result = HTCAPTION;
   };
