@@ -149,6 +149,9 @@ void TfrmInspForm::Localize() {
 }
 
 void TfrmInspForm::SaveLayout() {
+  // A window never shown has only the place it was made with: the place
+  // stored from the user's last session stays.
+  if (!FPlaced) return;
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (!Registry.OpenKey(kLayoutKey, true)) return;
@@ -168,7 +171,10 @@ void TfrmInspForm::FormClose(TObject*, TCloseAction& Action) {
   Action = caHide;
 }
 
-void TfrmInspForm::FormShow(TObject*) { Localize(); }
+void TfrmInspForm::FormShow(TObject*) {
+  Localize();
+  FPlaced = true;
+}
 
 void TfrmInspForm::FormDeactivate(TObject*) {
   if (TInspector* I = ActiveInspector()) I->Deactivate();

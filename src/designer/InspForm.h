@@ -73,6 +73,8 @@ class TfrmInspForm : public plat::TForm {
   TInspector* FCellInspector = nullptr;
   TInspector* FColumnInspector = nullptr;
   TInspector* FReportInspector = nullptr;
+  // Shown once: the window has a place of its own to store.
+  bool FPlaced = false;
 };
 
 }  // namespace velt

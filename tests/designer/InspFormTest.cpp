@@ -202,6 +202,25 @@ TEST_F(InspForm, CloseAndReopenKeepsThePlace) {
   EXPECT_EQ(Window->GetBoundsRect(), plat::TRect(120, 140, 380, 540));
 }
 
+// A window made and destroyed without being shown (a designer that never
+// came up) leaves the place the user's last session stored.
+TEST_F(InspForm, AWindowNeverShownKeepsTheStoredPlace) {
+  Store(300, 200, 250, 420);
+  Make();
+  Window->SetBounds(0, 0, 223, 390);
+  Window->Close();
+  HeadlessHost::RunUntilIdle();
+  delete Window;
+  Window = nullptr;
+  EXPECT_EQ(Stored(u"Left"), 300);
+  EXPECT_EQ(Stored(u"Top"), 200);
+  EXPECT_EQ(Stored(u"Width"), 250);
+  EXPECT_EQ(Stored(u"Height"), 420);
+  Make();
+  ShowWindow();
+  EXPECT_EQ(Window->GetBoundsRect(), plat::TRect(300, 200, 550, 620));
+}
+
 TEST_F(InspForm, MissingOrWronglyTypedValuesKeepTheWindowsOwn) {
   {
     TRegistry R;
