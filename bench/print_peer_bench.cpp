@@ -202,9 +202,8 @@ struct PeerPages {
 };
 
 // The sheet of the case running, made by the case and freed by its
-// teardown: neither its
-// forms nor the screen size it sets outlive this file's benchmarks, and
-// none is left to free at the program's exit.
+// teardown: neither its forms nor the screen size it sets outlive this
+// file's benchmarks.
 std::unique_ptr<Sheet> sheet;
 int made = 0;  // the sheet's pages, or -1 - the preview's kind; 0: none
 velt::TfrmVeltPreview* w = nullptr;
@@ -314,8 +313,8 @@ void BM_PreviewSwitchAgainstDrawPage(benchmark::State& state) {
   // Against DrawPage after a fill of the whole panel, as measured before.
   state.counters["ratio_panel_fill"] = Quantile(switches, 0.5) / (Quantile(draws, 0.5) + Quantile(wholeFills, 0.5));
 }
-// Each case makes its sheet and frees it: a sheet left with its preview
-// open until the program's exit corrupts the heap as it goes.
+// Each case makes its sheet and frees it, so that no preview stays open
+// under the benchmarks that run after it.
 void FreeAfterPage(const benchmark::State&) { FreeSheet(); }
 BENCHMARK(BM_PreviewSwitchAgainstDrawPage)->Name("print_peer/BM_PreviewSwitchAgainstDrawPage")
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})

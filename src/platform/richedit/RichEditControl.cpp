@@ -645,8 +645,9 @@ LRESULT RichEditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
 namespace {
 
 std::unordered_map<HWND, std::shared_ptr<RichEditControl>>& Controls() {
-  static std::unordered_map<HWND, std::shared_ptr<RichEditControl>> m;
-  return m;
+  // Lives as long as the process: exit handlers still destroy windows.
+  static auto* m = new std::unordered_map<HWND, std::shared_ptr<RichEditControl>>;
+  return *m;
 }
 
 LRESULT RichEditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -23,7 +23,8 @@ LRESULT ComboBoxEditProc(HWND combo, HWND edit, UINT msg, WPARAM wp, LPARAM lp);
 // marked destroyed for a handler of it that is still running.
 template <class TState>
 LRESULT StateWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  static std::unordered_map<HWND, std::shared_ptr<TState>> m;
+  // Lives as long as the process: exit handlers still destroy windows.
+  static auto& m = *new std::unordered_map<HWND, std::shared_ptr<TState>>;
   if (msg == WM_NCDESTROY) {
     auto it = m.find(h);
     if (it != m.end()) {

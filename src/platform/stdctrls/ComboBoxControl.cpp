@@ -675,8 +675,9 @@ void ComboControl::Destroy() {
 }
 
 std::unordered_map<HWND, std::shared_ptr<ComboControl>>& Combos() {
-  static std::unordered_map<HWND, std::shared_ptr<ComboControl>> m;
-  return m;
+  // Lives as long as the process: exit handlers still destroy windows.
+  static auto* m = new std::unordered_map<HWND, std::shared_ptr<ComboControl>>;
+  return *m;
 }
 
 }  // namespace

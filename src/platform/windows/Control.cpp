@@ -13,8 +13,9 @@ namespace plat {
 namespace ctlstate {
 
 std::unordered_map<HWND, TWinControl*>& ControlMap() {
-  static std::unordered_map<HWND, TWinControl*> m;
-  return m;
+  // Lives as long as the process: exit handlers still destroy windows.
+  static auto* m = new std::unordered_map<HWND, TWinControl*>;
+  return *m;
 }
 
 TControl* gCaptureControl = nullptr;
