@@ -5,11 +5,6 @@
 // leaves nothing started. The library is also loaded by dlopen, which
 // gives the same library and the same tables.
 #include <dlfcn.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -21,12 +16,12 @@
 #include "gif/GIFImage.h"
 #include "grid/VeltGrid.h"
 #include "package/VeltLibPackage.h"
-#include "platform/classes/Registry.h"
 #include "platform/design/DesignHost.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/hosts/ScriptedSession.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/ScrollHooks.h"
+#include "support/RegistryOfItsOwn.h"
 
 using namespace plat;
 
@@ -71,22 +66,10 @@ class PackageEntry : public ::testing::Test {
     if (velt::LibraryStarted()) GTEST_SKIP() << "another test of this process started the library";
     FormatSettings.ShortDateFormat = u"d/m/yy";
     FormatSettings.DateSeparator = u'/';
-    // The designer opened here stores its inspector's place: in a folder
-    // of this test's, not in the user's settings.
-    char Template[] = "/tmp/velt-package-XXXXXX";
-    if (::mkdtemp(Template)) {
-      Folder = Template;
-      SetRegistryFolder(Utf8ToUnicode(Folder));
-    }
   }
   void TearDown() override {
     while (velt::InitializeCount() > 0) ::Finalize();
-    if (Folder.empty()) return;
-    SetRegistryFolder(UnicodeString());
-    std::error_code Ec;
-    std::filesystem::remove_all(Folder, Ec);
   }
-  std::string Folder;
 };
 
 std::vector<std::string> gTrace;
