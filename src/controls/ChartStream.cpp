@@ -83,6 +83,8 @@ class TBlockWriter {
   template <class G, class S> void AxisValue(G get, S) { PutF64(get()); }
   template <class G, class S> void Cursor(G get, S) { PutU8(static_cast<std::uint8_t>(get() & 0xFF)); }
   void Kind(int Kind) { PutU8(static_cast<std::uint8_t>(Kind)); }
+  // The writer writes the wide version, which carries the kinds' own tails.
+  bool Wide() const { return true; }
   void ChartClass(TCustomChart* Chart) {
     auto* newChart = dynamic_cast<TNewChart*>(Chart);
     FOut.insert(FOut.end(), newChart ? kNewChart : kOldChart, (newChart ? kNewChart : kOldChart) + 8);
@@ -141,6 +143,7 @@ class TBlockReader {
     if (const std::uint8_t* p = Take(1)) set(static_cast<TCursor>(static_cast<std::int8_t>(*p)));
   }
   void Kind(int) { Take(1); }
+  bool Wide() const { return FVersion == ChartStreamVersion121; }
   void ChartClass(TCustomChart* Chart) {
     const std::uint8_t* p = Take(8);
     if (!p || std::memcmp(p, kNewChart, 8) != 0) return;
@@ -406,6 +409,18 @@ void SeriesFields(IO& io, TChartSeries* s, int Kind) {
   io.Bool(FIELD(s, ColorEachPoint));
   io.Cursor(FIELD(s, Cursor));
   io.template Enum<THorizAxis>(FIELD(s, HorizAxis), aBothHorizAxis);
+  if (!io.Wide()) return;
+  // The wide version goes on with what a kind holds of its own: a shape's
+  // style, fill and frame colours; a circled series' rotation. A block
+  // that ends before them leaves the new series' defaults.
+  if (auto* shape = dynamic_cast<TChartShape*>(s)) {
+    io.template Enum<TChartShapeStyle>(FIELD(shape, Style), chasDiamond);
+    io.I32([&] { return shape->GetBrush()->GetColor(); }, [&](std::int32_t c) { shape->GetBrush()->SetColor(TColor(c)); });
+    io.I32([&] { return shape->GetPen()->GetColor(); }, [&](std::int32_t c) { shape->GetPen()->SetColor(TColor(c)); });
+  } else if (auto* circled = dynamic_cast<TCircledSeries*>(s)) {
+    Ranged(io, [&] { return circled->GetRotationAngle(); },
+           [&](int a) { circled->Rotate(a - circled->GetRotationAngle()); }, 0, 359);
+  }
 }
 
 #undef FIELD

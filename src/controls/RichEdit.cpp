@@ -54,6 +54,9 @@ TVeltCustomRichEdit::~TVeltCustomRichEdit() {
     // The window lets go of the callback before it goes; the callback goes last.
     CloseObjects();
     SendMessage(GetHandle(), EM_SETOLECALLBACK, 0, 0);
+    // The window goes while this is still a rich edit, so that its last
+    // notifications (OnSaveClipboard) reach the rich edit's handlers.
+    if (HandleAllocated()) DestroyHandle();
   }
   delete FVerbMenu;
   FVerbMenu = nullptr;
@@ -131,6 +134,11 @@ void TVeltCustomRichEdit::CreateWnd() {
 }
 
 void TVeltCustomRichEdit::DestroyWnd() {
+  if (GetComponentState().Contains(csDestroying)) {
+    // Going for good: nothing to keep for a new window.
+    TCustomMemo::DestroyWnd();
+    return;
+  }
   FModified = GetModified();
   FMemStream = std::make_unique<TMemoryStream>();
   TRichStreamFormat format = FRichEditStrings->GetFormat();

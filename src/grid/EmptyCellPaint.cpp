@@ -178,7 +178,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
       return false;
     }
     if (!Shrink && Angle % 360 == 0 && !CurrencyLine && ((Column->GetAutoHeight() && !Vertical) || Wrap)) {
-      bool Result = DrawEmptyCellAutoText(Canvas, ARow, ACol, Column, Text, CR, GetDefaultAlignment(ARow, ACol));
+      bool Result = DrawEmptyCellAutoText(Canvas, ARow, ACol, Column, Text, CR, GetCellAlignment(ARow, ACol));
       paint::DrawCellButtons(*this, Canvas, CR, Kind);
       return Result;
     }
@@ -188,7 +188,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
                  CR.Top + Ov(D, CellDataFlag::TextTMargin, D->GetTextTMargin(), Column->GetTextTMargin()),
                  CR.Right - Ov(D, CellDataFlag::TextRMargin, D->GetTextRMargin(), Column->GetTextRMargin()),
                  CR.Bottom - Ov(D, CellDataFlag::TextBMargin, D->GetTextBMargin(), Column->GetTextBMargin()));
-    T.Alignment = GetDefaultAlignment(ARow, ACol);
+    T.Alignment = GetCellAlignment(ARow, ACol);
     T.VerAlignment = Column->GetVerAlignment();
     RaiseInCellPaint(*this, OnGetAlignment, this, ARow, ACol, T.Alignment, T.VerAlignment);
     T.Alignment = Ov(D, CellDataFlag::HorAlignment, D->GetHorAlignment(), T.Alignment);

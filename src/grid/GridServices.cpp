@@ -151,6 +151,12 @@ TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
   return GetDefaultCellType(ARow, ACol);
 }
 
+TAlignment TCustomVeltGrid::GetCellAlignment(int ARow, int ACol) {
+  if (ErrorRowCol(ARow, ACol)) return plat::taLeftJustify;
+  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetHorAlignment();
+  return GetDefaultAlignment(ARow, ACol);
+}
+
 TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return GetColor();
   TCellInfo* Cell = PeekCell(ARow, ACol);

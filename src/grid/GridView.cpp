@@ -570,6 +570,12 @@ void TCustomVeltGrid::UpdatePanel(int Kind) {
   if (Kind == 2 && FTopPanel) FTopPanel->Invalidate();
 }
 
+void TCustomVeltGrid::DrawBoldText() {
+  if (FGridType == gtInvoice) return;
+  if (FLeftPanel) FLeftPanel->RepaintEmphasis();
+  if (FTopPanel) FTopPanel->RepaintEmphasis();
+}
+
 void TCustomVeltGrid::UpdatePanelRect(int Kind, const plat::TRect& Rect) {
   if (FGridType == gtInvoice || FInScroll) return;
   TInnerPanel* Panel = Kind == 1 ? FLeftPanel : Kind == 2 ? FTopPanel : nullptr;

@@ -1,6 +1,7 @@
 #include "grid/InnerPanel.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "foundation/GridDrawing.h"
@@ -139,9 +140,11 @@ bool TInnerPanel::WholeRowSelected(int ARow) const {
          G.ViewState().SelEnd().Col == G.GetCols() - 1 && ARow >= G.ViewState().SelBegin().Row && ARow <= G.ViewState().SelEnd().Row;
 }
 
-bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
+TInnerPanel::TEmphasis TInnerPanel::Emphasis() const {
   TCustomVeltGrid& G = *FGrid;
-  if (G.ViewState().Row() < 0 || G.ViewState().Col() < 0 || G.GetGridType() == gtInvoice) return false;
+  TEmphasis E;
+  if (G.ViewState().Row() < 0 || G.ViewState().Col() < 0 || G.GetGridType() == gtInvoice) return E;
+  if (FKind == 1 ? !G.GetLeftPanel() : !G.GetTopPanel()) return E;
   int R1 = G.ViewState().Row(), C1 = G.ViewState().Col(), Rows = 1, Cols = 1;
   if (TCellInfo* Cell = G.PeekCell(G.ViewState().Row(), G.ViewState().Col())) {
     if (!Cell->GetNeedDraw())
@@ -151,16 +154,51 @@ bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
     Rows = Cell->GetRows();
     Cols = Cell->GetCols();
   }
-  bool Multi = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1 && G.ViewState().SelEnd().Row != -1 &&
-               G.ViewState().SelEnd().Col != -1;
-  if (Kind == 1) {
-    if (!G.GetLeftPanel()) return false;
-    if (ARow >= R1 && ARow < R1 + Rows) return true;
-    return Multi && ARow >= G.ViewState().SelBegin().Row && ARow <= G.ViewState().SelEnd().Row;
+  // Spans are counted in 64 bits: a damaged span near the integer limit
+  // must not wrap round.
+  auto LastOf = [](int First, int Count) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(First) + std::max(Count, 1) - 1, INT_MAX));
+  };
+  E.First[0] = FKind == 1 ? R1 : C1;
+  E.Last[0] = FKind == 1 ? LastOf(R1, Rows) : LastOf(C1, Cols);
+  TRowCol B = G.ViewState().SelBegin(), End = G.ViewState().SelEnd();
+  if (B.Row != -1 && B.Col != -1 && End.Row != -1 && End.Col != -1) {
+    E.First[1] = FKind == 1 ? B.Row : B.Col;
+    E.Last[1] = FKind == 1 ? End.Row : End.Col;
   }
-  if (!G.GetTopPanel()) return false;
-  if (ACol >= C1 && ACol < C1 + Cols) return true;
-  return Multi && ACol >= G.ViewState().SelBegin().Col && ACol <= G.ViewState().SelEnd().Col;
+  return E;
+}
+
+bool TInnerPanel::BoldText(int ARow, int ACol, int Kind) const {
+  if ((Kind == 1) != (FKind == 1)) {
+    // Asked of the other band: that band's panel answers.
+    TInnerPanel* Other = Kind == 1 ? FGrid->GetLeftPanel() : FGrid->GetTopPanel();
+    return Other && Other != this && Other->BoldText(ARow, ACol, Kind);
+  }
+  return Emphasis().Holds(Kind == 1 ? ARow : ACol);
+}
+
+void TInnerPanel::RepaintEmphasis() {
+  TEmphasis Now = Emphasis();
+  if (Now == FEmphasis) return;
+  TEmphasis Was = FEmphasis;
+  FEmphasis = Now;
+  TCustomVeltGrid& G = *FGrid;
+  if (!HandleAllocated() || G.GetGridType() == gtInvoice) return;
+  int Count = FKind == 1 ? G.GetRows() : G.GetCols();
+  auto Repaint = [&](int I) {
+    if (I < 0 || I >= Count || Was.Holds(I) == Now.Holds(I)) return;
+    TRect R = FKind == 1 ? LeftCellRect(I) : TopCellRect(I);
+    if (R.Right > R.Left && R.Bottom > R.Top) plat::InvalidateRect(GetHandle(), &R, false);
+  };
+  // The headings in view: the frozen ones, the scrolling ones and the last.
+  int Fixed = FKind == 1 ? G.ViewState().FixRightBottom().Row : G.ViewState().FixRightBottom().Col;
+  for (int I = 0; I <= Fixed && I < Count; ++I) Repaint(I);
+  int From = FKind == 1 ? std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount())
+                        : std::max(G.GetLeftTop().Col, G.ViewState().FixColCount());
+  int To = std::min(FKind == 1 ? G.GetRightBottom().Row + 1 : G.GetRightBottom().Col + 1, Count - 1);
+  for (int I = std::max(From, 0); I <= To; ++I) Repaint(I);
+  Repaint(Count - 1);
 }
 
 plat::TFont* TInnerPanel::HeadingFont(plat::TFont* Base, bool Bold) {

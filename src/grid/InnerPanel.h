@@ -55,6 +55,10 @@ class TInnerPanel : public plat::TCustomPanel {
   bool WholeRowSelected(int ARow) const;
   // Whether a heading is drawn bold: Kind 1 rows, 2 columns.
   bool BoldText(int ARow, int ACol, int Kind) const;
+  // Repaints the headings in view whose emphasis changed since the last
+  // call: those the current cell and the selection made bold then and no
+  // longer do, and those they make bold now.
+  void RepaintEmphasis();
 
   // ---- Sorting (panels/PanelMouse.cpp) ----
   // Marks ACol as the sorted column in direction Asc and repaints the old
@@ -151,6 +155,19 @@ class TInnerPanel : public plat::TCustomPanel {
   // False when a handler of the size change deleted the grid.
   bool EndSizing(plat::TMouseButton Button, const plat::TPoint& GP);
   void DrawMoveLine();
+  // The bold headings of this panel's kind: the current cell's span and the
+  // selection's (First -1: none).
+  struct TEmphasis {
+    int First[2] = {-1, -1}, Last[2] = {-1, -1};
+    bool Holds(int Index) const {
+      for (int I = 0; I < 2; ++I)
+        if (First[I] != -1 && Index >= First[I] && Index <= Last[I]) return true;
+      return false;
+    }
+    bool operator==(const TEmphasis&) const = default;
+  };
+  TEmphasis Emphasis() const;
+  TEmphasis FEmphasis;  // as the last RepaintEmphasis found it
   TCustomVeltGrid* FGrid;
   int FKind;
   int FInvalidateCount = 0;

@@ -604,8 +604,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Text stacked top to bottom in columns inside R.
   void DrawVerticalText(int Space, plat::TCanvas* Canvas, const plat::TRect& R, const plat::UnicodeString& Text,
                         TAlignment Alignment, TVerAlignment VerAlignment);
-  void DrawBoldText() {}
-  void UpdateBoldText() {}
+  // Repaint the headings whose emphasis follows the current cell: those of
+  // the cell left (UpdateBoldText) and of the cell entered (DrawBoldText).
+  void DrawBoldText();
+  void UpdateBoldText() { DrawBoldText(); }
   double GetRTFLineSpace() const { return FRTFLineSpace; }
   // Line spacing of rich-text cells in millimetres.
   void SetRTFLineSpace(double Value);
@@ -1621,6 +1623,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The cell type of a position as the grid shows it: the cell's own, else
   // its column's default with the data-aware rules.
   TCellType GetCellType(int ARow, int ACol);
+  // The horizontal alignment of a position: its cell's own, else its
+  // column's (GetDefaultAlignment); left for a position outside the grid.
+  TAlignment GetCellAlignment(int ARow, int ACol);
   // The clipboard keys (GridClipboard.cpp): the selection, or the current
   // cell, as Unicode text with a tab between cells and a line break between
   // rows. Pasting writes from the selection's top-left (the current cell)

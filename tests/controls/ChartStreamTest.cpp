@@ -492,3 +492,31 @@ TEST_F(ChartStreamTest, EachReadTakesOnlyItsOwnBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a shape and a pie hold of their own comes back from the stream; a
+// stream of the narrow version keeps the new series' defaults.
+TEST_F(ChartStreamTest, ShapesKeepStyleAndColoursAndPiesTheirRotation) {
+  TVeltChart source;
+  TVeltSeries* shape = source.AddSeries(stShape);
+  shape->SetShapeStyle(ssTriangle);
+  shape->SetShapeColor(clFuchsia);
+  shape->SetShapeFrameColor(clBlue);
+  TVeltSeries* pie = source.AddSeries(stPie);
+  pie->FillSampleValues(4);
+  pie->Rotate(75);
+  const std::vector<std::uint8_t> bytes = Saved(source);
+  TVeltChart copy;
+  Load(copy, bytes);
+  ASSERT_EQ(copy.SeriesCount(), 2);
+  EXPECT_EQ(copy.Series(0)->GetShapeStyle(), ssTriangle);
+  EXPECT_EQ(copy.Series(0)->GetShapeColor(), clFuchsia);
+  EXPECT_EQ(copy.Series(0)->GetShapeFrameColor(), clBlue);
+  auto* circled = dynamic_cast<TCircledSeries*>(copy.Series(1)->GetSeries());
+  ASSERT_NE(circled, nullptr);
+  EXPECT_EQ(circled->GetRotationAngle(), 75);
+  EXPECT_EQ(Saved(copy), bytes);
+}
+
+}  // namespace

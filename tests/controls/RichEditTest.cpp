@@ -576,3 +576,64 @@ TEST_F(RichEditTest, ReplaceAllEndsInEveryDirectionAndMode) {
     EXPECT_EQ(Text(), c.text);
   }
 }
+
+namespace {
+using RichEditClipboardTest = RichEditTest;
+
+// Destroying a rich edit whose copy is on the clipboard asks whether it may
+// stay: with the counts of what it holds, once, and only while the copy is
+// still what the clipboard holds.
+TEST_F(RichEditClipboardTest, DestroyingAsksWhetherTheCopyStaysOnTheClipboard) {
+  struct Case {
+    const char* Name;
+    bool Copy, Replace, Keep, DeleteForm;
+    int Asked;
+    bool TextStays;
+  } Cases[] = {
+      {"kept", true, false, true, false, 1, true},
+      {"dropped", true, false, false, false, 1, false},
+      {"nothing copied", false, false, false, false, 0, true},
+      {"replaced since", true, true, false, false, 0, true},
+      {"dropped with its form", true, false, false, true, 1, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Clipboard()->SetAsText(u"before");
+    auto* e = new TVeltRichEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, 10, 200, 100);
+    e->SetText(u"hello world");
+    int Asked = 0, Chars = -1, Objects = -1;
+    e->OnSaveClipboard = [&, Keep = C.Keep](TObject*, int NumObjects, int NumChars, bool& Save) {
+      ++Asked;
+      Objects = NumObjects;
+      Chars = NumChars;
+      Save = Keep;
+    };
+    if (C.Copy) {
+      e->SetSelStart(0);
+      e->SetSelLength(5);
+      e->CopyToClipboard();
+      ASSERT_EQ(Clipboard()->GetAsText(), u"hello");
+    }
+    if (C.Replace) Clipboard()->SetAsText(u"other");
+    if (C.DeleteForm) {
+      delete form;
+      form = nullptr;
+    } else {
+      delete e;
+    }
+    EXPECT_EQ(Asked, C.Asked);
+    if (C.Asked) {
+      EXPECT_EQ(Chars, 5);
+      EXPECT_EQ(Objects, 0);
+    }
+    UnicodeString Want = !C.Copy ? u"before" : C.Replace ? u"other" : u"hello";
+    EXPECT_EQ(Clipboard()->GetAsText(), C.TextStays ? Want : UnicodeString());
+    if (!form) {
+      form = new TForm(Application);
+      edit = nullptr;
+    }
+  }
+}
+}  // namespace

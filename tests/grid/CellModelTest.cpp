@@ -251,3 +251,18 @@ TEST_F(CellModelTest, ReadingTheSheetCreatesNothingOnAPlainGrid) {
   for (int I = 0; I < Grid->GetCellList()->GetCount(); ++I) Cells += Grid->PeekCell(I) != nullptr;
   EXPECT_EQ(Cells, 0) << "painting and reading leave empty slots empty";
 }
+
+// The alignment a position shows: its own cell's, else its column's, and a
+// plain answer outside the grid. Empty cells paint with it.
+TEST_F(CellModelTest, CellAlignmentIsTheCellsElseTheColumns) {
+  Grid->Columns(1)->SetHorAlignment(plat::taCenter);
+  Grid->Cells(0, 1)->SetHorAlignment(plat::taRightJustify);
+  Grid->Cells(0, 1)->SetText(u"x");
+  struct Case {
+    int Row, Col;
+    plat::TAlignment Want;
+  } Cases[] = {{0, 1, plat::taRightJustify}, {1, 1, plat::taCenter}, {1, 0, plat::taLeftJustify},
+               {-1, 1, plat::taLeftJustify}, {0, 99, plat::taLeftJustify}, {99999, 0, plat::taLeftJustify}};
+  for (const Case& C : Cases) EXPECT_EQ(Grid->GetCellAlignment(C.Row, C.Col), C.Want) << C.Row << "," << C.Col;
+  EXPECT_EQ(Grid->PeekCell(1, 1), nullptr) << "asking creates no cell";
+}

@@ -282,3 +282,34 @@ TEST_F(CellObjectsTest, AnObjectsMouseDownThatDeletesTheGridEndsThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart read back with its document lists the series it shows: the
+// wrapper answers for them, and a new series comes after them.
+TEST_F(CellObjectsTest, ADocumentsChartListsTheSeriesItLoaded) {
+  TVeltChart* Chart = Grid->InsertChart(u"Sales", 2, 1, false);
+  ASSERT_NE(Chart, nullptr);
+  Chart->AddSeries(stVertBar)->FillSampleValues(5);
+  TVeltSeries* Shape = Chart->AddSeries(stShape);
+  Shape->SetShapeStyle(ssCircle);
+  Shape->SetShapeColor(plat::clRed);
+  plat::TMemoryStream S;
+  Grid->SaveToStream(&S, true, true);
+  S.SetPosition(0);
+  auto Copy = std::make_unique<TVeltGrid>(Form);
+  Copy->SetParent(Form);
+  Copy->LoadFromStream(&S);
+  TVeltChart* Loaded = Copy->GetChart(u"Sales");
+  ASSERT_NE(Loaded, nullptr);
+  ASSERT_EQ(Loaded->SeriesCount(), 2);
+  EXPECT_EQ(Loaded->Series(0)->GetSeriesStyle(), stVertBar);
+  EXPECT_EQ(Loaded->Series(0)->Count(), 5);
+  EXPECT_EQ(Loaded->Series(1)->GetShapeStyle(), ssCircle);
+  EXPECT_EQ(Loaded->Series(1)->GetShapeColor(), plat::clRed);
+  TVeltSeries* Added = Loaded->AddSeries(stLine);
+  EXPECT_EQ(Loaded->Series(2), Added);
+  EXPECT_EQ(Loaded->GetChart()->SeriesCount(), 3);
+}
+
+}  // namespace

@@ -69,6 +69,40 @@ TEST_F(HeadingPanelTest, SpreadsheetHeadingsShowLettersNumbersAndBoldForTheCurre
   EXPECT_EQ(Top()->GetTextTopOff(), 4);
 }
 
+// The emphasis follows the current cell as the user moves it, with no
+// repaint asked for by anyone else.
+TEST_F(HeadingPanelTest, BoldHeadingsFollowTheCurrentCellByKeysAndClicks) {
+  Options({}, {vgoShowFilter, vgoSorting, vgoShowColIndex});
+  Grid->SetFocusCell(2, 1);
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  Top()->Invalidate();
+  Left()->Invalidate();
+  int PlainRow3 = Ink(Left(), Left()->LeftCellRect(3)), BoldRow2 = Ink(Left(), Left()->LeftCellRect(2));
+  int PlainColC = Ink(Top(), Top()->TopCellRect(2)), BoldColB = Ink(Top(), Top()->TopCellRect(1));
+  struct Step {
+    plat::WORD Key;
+    int Row, Col;
+  } Steps[] = {{plat::VK_DOWN, 3, 1}, {plat::VK_RIGHT, 3, 2}, {plat::VK_UP, 2, 2}, {plat::VK_LEFT, 2, 1}};
+  for (const Step& S : Steps) {
+    plat::HeadlessHost::KeyPress(S.Key);
+    plat::HeadlessHost::RunUntilIdle();
+    ASSERT_EQ((std::pair{Grid->ViewState().Row(), Grid->ViewState().Col()}), (std::pair{S.Row, S.Col}));
+    SCOPED_TRACE(S.Key);
+    EXPECT_EQ(Ink(Left(), Left()->LeftCellRect(3)) > PlainRow3, S.Row == 3) << "row 4's heading";
+    EXPECT_EQ(Ink(Left(), Left()->LeftCellRect(2)) >= BoldRow2, S.Row == 2) << "row 3's heading";
+    EXPECT_EQ(Ink(Top(), Top()->TopCellRect(2)) > PlainColC, S.Col == 2) << "column C's heading";
+    EXPECT_EQ(Ink(Top(), Top()->TopCellRect(1)) >= BoldColB, S.Col == 1) << "column B's heading";
+  }
+  // A click on a cell moves the emphasis too.
+  plat::TRect R = Grid->CellRect(3, 2);
+  plat::HeadlessHost::Click(Grid, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  EXPECT_GT(Ink(Left(), Left()->LeftCellRect(3)), PlainRow3);
+  EXPECT_LT(Ink(Left(), Left()->LeftCellRect(2)), BoldRow2);
+  EXPECT_GT(Ink(Top(), Top()->TopCellRect(2)), PlainColC);
+  EXPECT_LT(Ink(Top(), Top()->TopCellRect(1)), BoldColB);
+}
+
 TEST_F(HeadingPanelTest, PlainGridsShowCaptionsAndInvoiceGridsNothing) {
   Grid->SetGridType(gtGrid);
   Options({}, {vgoShowFilter});

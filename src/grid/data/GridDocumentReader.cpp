@@ -476,7 +476,8 @@ void TDocumentPass::ReadChart(TStream& Record) {
   }
   TVeltChart* Chart = FGrid.InsertChartByPos(R.Name, R.X, R.Y, R.FixPosSize);
   if (!Chart) return;
-  if (R.Inner->GetSize() > 0) LoadTeeChartFromStream(Chart->GetChart(), R.Inner.get());
+  // Through the wrapper, so that it lists the series the stream made.
+  if (R.Inner->GetSize() > 0) Chart->LoadFromStream(R.Inner.get());
   TInnerControl* Anchor = FGrid.GetChartAnchor(FGrid.GetVeltChartCount() - 1);
   if (R.Width) Chart->GetChart()->SetWidth(*R.Width);
   if (R.Height) Chart->GetChart()->SetHeight(*R.Height);

@@ -506,6 +506,10 @@ LRESULT RichEditControl::WindowMessages(UINT msg, WPARAM wp, LPARAM lp, bool& ha
     case WM_PRINTCLIENT:
       return PaintClassWindow(H, wp, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;
+    case WM_DESTROY:
+      SaveClipboardOnDestroy();
+      handled = false;
+      return 0;
     case WM_SIZE:
       Relayout();
       Invalidate();

@@ -25,6 +25,12 @@ class RichEditControl {
   bool Destroyed = false;
 
  private:
+  // What the last copy left on the clipboard: the clipboard's sequence
+  // number after it (0: nothing copied) and its counts, asked about when
+  // the window goes (EN_SAVECLIPBOARD).
+  DWORD ClipSeq = 0;
+  LONG ClipObjects = 0, ClipChars = 0;
+  void SaveClipboardOnDestroy();
   struct UndoStep {
     int Start = 0;
     RichDocument Removed;

@@ -271,9 +271,11 @@ void RichEditControl::Copy() {
   std::string rtf = WriteRtf(Doc, a, b, SF_RTF);
   std::string rtfNoObjs = WriteRtf(Doc, a, b, SF_RTFNOOBJS);
   UnicodeString text;
+  LONG objects = 0;
   for (char16_t c : Doc.GetTextRange(a, b)) {
     if (c == u'\r') text += u"\r\n";
     else if (c != kObjectChar) text += c;
+    else ++objects;
   }
   if (!OpenClipboard(H)) return;
   EmptyClipboard();
@@ -287,6 +289,25 @@ void RichEditControl::Copy() {
   put(RegisterClipboardFormat(CF_RTF_NAME), rtf.c_str(), rtf.size() + 1);
   put(RegisterClipboardFormat(CF_RTFNOOBJS_NAME), rtfNoObjs.c_str(), rtfNoObjs.size() + 1);
   put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  CloseClipboard();
+  ClipSeq = GetClipboardSequenceNumber();
+  ClipObjects = objects;
+  ClipChars = LONG(b - a) - objects;
+}
+
+void RichEditControl::SaveClipboardOnDestroy() {
+  // Only what this control copied and nobody has replaced since.
+  DWORD seq = ClipSeq;
+  ClipSeq = 0;
+  if (!seq || GetClipboardOwner() != H || GetClipboardSequenceNumber() != seq) return;
+  ENSAVECLIPBOARD sc;
+  sc.cObjectCount = ClipObjects;
+  sc.cch = ClipChars;
+  if (Notify(EN_SAVECLIPBOARD, &sc.nmhdr) == 0) return;
+  // The parent asked for the data not to stay behind; what a handler put
+  // there meanwhile stays.
+  if (GetClipboardSequenceNumber() != seq || !OpenClipboard(H)) return;
+  EmptyClipboard();
   CloseClipboard();
 }
 
