@@ -448,8 +448,10 @@ class TCellInfo : public plat::TPersistent {
   // Detaches the current adapter, stores Value and attaches it.
   void SetCellAdapter(ICellAdapterRef Value);
 
-  // Closes the grid's editor when it is open on this cell.
-  void HideEditor();
+  // Closes the grid's editor when it is open on this cell. False when the
+  // commit's handlers freed the grid or this cell (its row deleted): the
+  // caller then touches nothing of either.
+  bool HideEditor();
   // Repaints the cell now (nothing inside an update block), then what a
   // reduced frame left in its neighbours, then the focus frame.
   void DrawSelf();

@@ -261,8 +261,13 @@ void TCellInfo::BmpChange(plat::TObject*) {
 
 bool TCellInfo::EditorBoundHere() const { return FOwner->GetEditorMode() && FOwner->ViewState().Row() == GetRow() && FOwner->ViewState().Col() == FCol; }
 
-void TCellInfo::HideEditor() {
-  if (EditorBoundHere()) FOwner->HideEditor();
+bool TCellInfo::HideEditor() {
+  if (!EditorBoundHere()) return true;
+  TCustomVeltGrid* const Grid = FOwner;
+  const TEventToken Token = Grid->EventToken();
+  const int Row = GetRow(), Col = FCol;
+  Grid->HideEditor();
+  return Token.GridAlive() && !Grid->ErrorRowCol(Row, Col) && Grid->PeekCell(Row, Col) == this;
 }
 
 void TCellInfo::DrawSelf() {

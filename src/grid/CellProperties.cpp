@@ -14,7 +14,7 @@ using plat::UnicodeString;
 void TCellInfo::SetBoolProp(TCellRec::BoolBit Bit, bool Current, bool Value, bool Hide, bool Repaint) {
   if (Current == Value) return;
   CheckNil();
-  if (Hide) HideEditor();
+  if (Hide && !HideEditor()) return;
   Rec().SetBool(Bit, Value);
   if (Repaint) DrawSelf();
 }
@@ -215,7 +215,7 @@ TEditCharCase TCellInfo::GetCharCase() const { return FData ? FData->CharCase() 
 void TCellInfo::SetCharCase(TEditCharCase Value) {
   if (GetCharCase() == Value) return;
   CheckNil();
-  HideEditor();
+  if (!HideEditor()) return;
   Rec().SetCharCase(Value);
 }
 

@@ -178,18 +178,32 @@ const UnicodeString& TCellInfo::GetRightText() const { return FData ? FData->FRi
 void TCellInfo::SetLeftText(const UnicodeString& Value) {
   if (Value == GetLeftText()) return;
   CheckNil();
-  HideEditor();
+  if (!HideEditor()) return;
   Rec().FLeftText = Value;
-  if (!Value.empty()) SetText(UnicodeString());
+  if (!Value.empty()) {
+    // Emptying the text raises its handlers: they may free this cell.
+    TCustomVeltGrid* const Grid = FOwner;
+    const TEventToken Token = Grid->EventToken();
+    const int Row = GetRow(), Col = FCol;
+    SetText(UnicodeString());
+    if (!Token.GridAlive() || Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this) return;
+  }
   DrawSelf();
 }
 
 void TCellInfo::SetRightText(const UnicodeString& Value) {
   if (Value == GetRightText()) return;
   CheckNil();
-  HideEditor();
+  if (!HideEditor()) return;
   Rec().FRightText = Value;
-  if (!Value.empty()) SetText(UnicodeString());
+  if (!Value.empty()) {
+    // Emptying the text raises its handlers: they may free this cell.
+    TCustomVeltGrid* const Grid = FOwner;
+    const TEventToken Token = Grid->EventToken();
+    const int Row = GetRow(), Col = FCol;
+    SetText(UnicodeString());
+    if (!Token.GridAlive() || Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this) return;
+  }
   DrawSelf();
 }
 
@@ -279,7 +293,7 @@ void TCellInfo::SetCellType(TCellType Value) {
   TCellType Old = GetCellType();
   if (Old == Value) return;
   CheckNil();
-  HideEditor();
+  if (!HideEditor()) return;
   Rec().SetCellType(Value);
   if (!FOwner->GetAssigning()) {
     if (Value == ctRichEdit) {

@@ -164,21 +164,24 @@ void TVeltColumn::SetMaxLength(int Value) {
 
 void TVeltColumn::SetReadOnly(bool Value) {
   if (FReadOnly == Value) return;
-  HideGridEditor();
+  std::optional<TOperationScope> Scope;
+  if (!HideGridEditor(Scope)) return;
   FReadOnly = Value;
   ForEachCellRecord(false, [&](TCellRec& R) { R.SetBool(TCellRec::bReadOnly, Value); });
 }
 
 void TVeltColumn::SetFixCell(bool Value) {
   if (FFixCell == Value) return;
-  HideGridEditor();
+  std::optional<TOperationScope> Scope;
+  if (!HideGridEditor(Scope)) return;
   FFixCell = Value;
   ForEachCellRecord(false, [&](TCellRec& R) { R.SetBool(TCellRec::bFixCell, Value); });
 }
 
 void TVeltColumn::SetDirectInput(bool Value) {
   if (FDirectInput == Value) return;
-  HideGridEditor();
+  std::optional<TOperationScope> Scope;
+  if (!HideGridEditor(Scope)) return;
   FDirectInput = Value;
   ForEachCellRecord(false, [&](TCellRec& R) { R.SetBool(TCellRec::bDirectInput, Value); });
 }
@@ -195,7 +198,8 @@ void TVeltColumn::SetFormulaType(TFormulaType Value) {
 
 void TVeltColumn::SetCellType(TCellType Value) {
   if (FCellType == Value) return;
-  HideGridEditor();
+  std::optional<TOperationScope> Scope;
+  if (!HideGridEditor(Scope)) return;
   if (FGrid) FGrid->BeginUpdate();
   try {
     ForEachCell([&](TCellInfo* Cell) {
@@ -309,8 +313,13 @@ plat::TField* TVeltColumn::Rebind() const {
   return FField;
 }
 
-void TVeltColumn::HideGridEditor() {
-  if (FGrid && FGrid->GetEditorMode() && FGrid->ViewState().Col() == FIndex) FGrid->HideEditor();
+bool TVeltColumn::HideGridEditor(std::optional<TOperationScope>& Scope) {
+  if (!FGrid) return true;
+  // What the commit's handlers change of the columns (this one among them)
+  // waits for the end of the change; a handler that frees the grid ends it.
+  Scope.emplace(*FGrid);
+  if (FGrid->GetEditorMode() && FGrid->ViewState().Col() == FIndex) FGrid->HideEditor();
+  return Scope->GridAlive();
 }
 
 void TVeltColumn::SetCustomFilter(TFilterCondition Condition1, const UnicodeString& Value1, bool And2,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/ObjList.h"
@@ -25,6 +26,8 @@
 #include "platform/db/Fields.h"
 
 namespace velt {
+
+class TOperationScope;
 
 struct TCellRec;
 struct TColumnField;
@@ -231,7 +234,9 @@ class TVeltColumn : public plat::TPersistent {
   void ClearSortData();
 
   // Closes the grid's editor when it is open in this column.
-  void HideGridEditor();
+  // Closes the grid's editor when it is open in this column, inside Scope
+  // (opened here); false when the commit's handlers freed the grid.
+  bool HideGridEditor(std::optional<TOperationScope>& Scope);
 
   void SetColumnAdapter(IColumnAdapterRef Value);
   const IColumnAdapterRef& GetColumnAdapter() const { return FColumnAdapter; }
