@@ -357,5 +357,100 @@ TEST_F(PrintedAreaTest, ACancelledReprintKeepsTheEarlierFile) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"sheet (2).pdf", "sheet.pdf"}));
 }
 
+
+// Handlers of the page (before it, and while its cells print) and of the
+// record that change sizes without changing the grid's print size: one row
+// taller and another shorter, a pair of columns, a hidden row swapped with
+// a shown one. Read back word by word, every cell shown when its page
+// printed lands exactly once per record, or the job ends with an error and
+// leaves no file. A change within the rows of one page not yet printed,
+// and any change a record's handler makes before its pages are cut, print
+// whole.
+TEST_F(PrintedAreaTest, ASizeNeutralChangeWhileTheJobPrintsNeverPrintsACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 200, cols = 8;
+  auto build = [&] {
+    Sheet(rows, cols, 20, 120);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) Grid->Cells(r, c)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(c));
+    Grid->SetRowVisible(3, false);
+    Print->Init();
+  };
+  build();
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(Print->GetHorzPages(), 2);
+  ASSERT_GE(Print->GetVertPages(), 4);
+  // Two rows inside the third band of pages, away from its sides.
+  const std::vector<int> y = YStops();
+  const int inside = (y[2] + 40) / 20;
+  ASSERT_LT((inside + 4) * 20 + 20, y[3]);
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+    bool AcrossASide;  // a side of a page still to print moves within the rows
+  } const changes[] = {
+      {"a row taller, a later one shorter", [&] { Grid->SetRowHeight(5, 35), Grid->SetRowHeight(150, 5); }, true},
+      {"a column wider, a later one narrower", [&] { Grid->SetColWidth(1, 150), Grid->SetColWidth(6, 90); }, true},
+      {"a hidden row shown, a shown one hidden",
+       [&] { Grid->SetRowVisible(3, true), Grid->SetRowVisible(150, false); }, true},
+      {"two rows of a page not yet printed",
+       [&] { Grid->SetRowHeight(inside, 30), Grid->SetRowHeight(inside + 4, 10); }, false},
+  };
+  enum TWhere { BeforePage, PrintCell, PrintRecord };
+  for (TWhere where : {BeforePage, PrintCell, PrintRecord}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (where == BeforePage ? "OnBeforePrintPage"
+                                            : where == PrintCell ? "OnPrintCell"
+                                                                 : "OnPrintRecord")
+                                        << ": " << c.Name);
+      build();
+      int page = 0, records = 1, recordCalls = 0;
+      bool made = false;
+      auto once = [&] {
+        if (!made) made = true, c.Make();
+      };
+      Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+        page = PageNo;
+        if (where == BeforePage && PageNo == 2) once();
+      };
+      Print->OnPrintCell = [&](plat::TObject*, const plat::TRect&) {
+        if (where == PrintCell && page == 2) once();
+      };
+      Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+      if (where == PrintRecord) {
+        records = 2;
+        Print->OnGetRecordCount = [&](plat::TObject*, int& Count) { Count = records; };
+        // The first two calls count the pages; the third lays the first
+        // record out for its pages.
+        Print->OnPrintRecord = [&](plat::TObject*, int) {
+          if (++recordCalls == 3) once();
+        };
+      }
+      const bool refused = where != PrintRecord && c.AcrossASide;
+      if (refused) {
+        EXPECT_THROW(PrintReport("neutral_refused"), plat::EInvalidOperation);
+        EXPECT_TRUE(made);
+        EXPECT_FALSE(plat::Printer()->GetPrinting());
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+      } else {
+        const std::string file = PrintReport("neutral_whole");
+        EXPECT_TRUE(made);
+        EXPECT_EQ(test_support::PdfPages(file), pages * records);
+        std::map<std::string, int> seen;
+        for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+        for (int r = 0; r < rows; ++r)
+          for (int col = 0; col < cols; ++col) {
+            const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+            const int want = Grid->GetRowVisible(r) ? records : 0;
+            EXPECT_EQ(seen[name], want) << name;
+          }
+        std::filesystem::remove(file);
+      }
+    }
+  }
+  Print->OnBeforePrintPage = nullptr, Print->OnPrintCell = nullptr;
+  Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+}
+
 }  // namespace
 }  // namespace velt::testing
