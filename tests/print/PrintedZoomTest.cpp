@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -174,6 +175,71 @@ TEST_F(PrintedZoomTest, TheSmallestZoomsStillPrintTheCellTexts) {
     std::string expected;
     for (int r = 1; r <= 30; ++r) expected += "r" + std::to_string(r);
     EXPECT_EQ(text, expected);
+  }
+}
+
+
+// A rich-text cell at print zooms of 10 to 200 % is laid out as on the
+// screen and shrunk or grown with its cell: against the same words in
+// plain text in the cell below, its words keep their widths, their
+// spacing and their single line at every zoom, and all of them print.
+TEST_F(PrintedZoomTest, RichTextIsLaidOutUnzoomedAndScaledWithItsCell) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(2, 1, 60, 340);
+  Grid->GetFont()->SetName(u"Arial");
+  Grid->GetFont()->SetSize(20);
+  TCellInfo* rich = Grid->Cells(0, 0);
+  rich->SetCellType(ctRichEdit);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Alpha Beta Gamma\\par}";
+  plat::TMemoryStream in;
+  in.WriteBuffer(rtf.data(), plat::Int64(rtf.size()));
+  in.SetPosition(0);
+  rich->LoadRichTextFromStream(&in);
+  Grid->Cells(1, 0)->SetText(u"Alpha Beta Gamma");
+  const char* words[] = {"Alpha", "Beta", "Gamma"};
+  struct Measure {
+    double Width[3];  // each rich word's width over the plain word's
+    double Span;      // the rich words' span over the plain words'
+    double Lead;      // from the cell's left edge to the first rich word, over the plain text's
+  };
+  std::map<int, Measure> seen;
+  for (int zoom : {100, 10, 50, 200}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    // The rich words stand above the plain ones.
+    std::vector<PdfWord> r, p;
+    for (const char* w : words) {
+      const auto found = Find(pdf, w);
+      ASSERT_EQ(found.size(), 2u) << w << " in rich and in plain text";
+      const bool richFirst = found[0].Y0 < found[1].Y0;
+      r.push_back(found[richFirst ? 0 : 1]);
+      p.push_back(found[richFirst ? 1 : 0]);
+    }
+    Measure m{};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR((r[size_t(i)].Y0 + r[size_t(i)].Y1) / 2, (r[0].Y0 + r[0].Y1) / 2, (r[0].Y1 - r[0].Y0) / 2)
+          << words[i] << " on the rich text's one line";
+      m.Width[i] = (r[size_t(i)].X1 - r[size_t(i)].X0) / (p[size_t(i)].X1 - p[size_t(i)].X0);
+    }
+    m.Span = (r[2].X1 - r[0].X0) / (p[2].X1 - p[0].X0);
+    m.Lead = r[0].X0 - p[0].X0;
+    // The rich line lies within its cell: above the plain row's words.
+    EXPECT_LT(r[0].Y1, p[0].Y0);
+    seen[zoom] = m;
+  }
+  // Against 100 %: the same proportions at every zoom.
+  const Measure& at100 = seen[100];
+  for (int zoom : {10, 50, 200}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    const Measure& m = seen[zoom];
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.Width[i], at100.Width[i], 0.12 * at100.Width[i]) << words[i];
+    EXPECT_NEAR(m.Span, at100.Span, 0.08 * at100.Span);
+    // Both texts start at the cell's zoomed margin: the gap between them
+    // shrinks and grows with the zoom (in points, a printer dot each way).
+    EXPECT_NEAR(m.Lead, at100.Lead * zoom / 100.0, 1.5 + std::abs(at100.Lead) * 0.15);
   }
 }
 
