@@ -452,5 +452,66 @@ TEST_F(PrintedAreaTest, ASizeNeutralChangeWhileTheJobPrintsNeverPrintsACellTwice
   Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
 }
 
+
+// Handlers that change sizes on every call, not once: a row pair, a column
+// pair or a hidden row swapped back and forth, before each page and for
+// each cell, so that a page may start and end at the cut's sizes while its
+// cells printed at others. Every cell lands once, or the job ends with an
+// error and leaves no file.
+TEST_F(PrintedAreaTest, HandlersThatChangeSizesOnEveryCallNeverPrintACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 120, cols = 8;
+  struct Change {
+    const char* Name;
+    std::function<void(bool)> Make;  // one way or back
+  } const changes[] = {
+      {"a row pair", [&](bool on) { Grid->SetRowHeight(5, on ? 35 : 20), Grid->SetRowHeight(100, on ? 5 : 20); }},
+      {"a column pair", [&](bool on) { Grid->SetColWidth(1, on ? 150 : 120), Grid->SetColWidth(6, on ? 90 : 120); }},
+      {"a hidden row swapped", [&](bool on) { Grid->SetRowVisible(3, on), Grid->SetRowVisible(100, !on); }},
+      {"the page's own first row", [&](bool on) { Grid->SetRowHeight(0, on ? 40 : 20); }},
+  };
+  for (bool perCell : {false, true})
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (perCell ? "OnPrintCell: " : "OnBeforePrintPage: ") << c.Name);
+      Sheet(rows, cols, 20, 120);
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col)
+          Grid->Cells(r, col)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(col));
+      Grid->SetRowVisible(3, false);
+      Print->Init();
+      const int pages = Print->GetPageCount();
+      int calls = 0;
+      Print->OnBeforePrintPage = [&](plat::TObject*, int, int) {
+        if (!perCell) c.Make(++calls % 2 == 1);
+      };
+      Print->OnPrintCell = [&](plat::TObject*, const plat::TRect&) {
+        if (perCell) c.Make(++calls % 2 == 1);
+      };
+      std::string file;
+      bool refused = false;
+      try {
+        file = PrintReport("every_call");
+      } catch (const plat::EInvalidOperation&) {
+        refused = true;
+      }
+      EXPECT_GT(calls, 0);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      if (refused) {
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+        continue;
+      }
+      EXPECT_EQ(test_support::PdfPages(file), pages);
+      std::map<std::string, int> seen;
+      for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+          const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+          EXPECT_LE(seen[name], 1) << name << " printed twice";
+        }
+      std::filesystem::remove(file);
+    }
+  Print->OnBeforePrintPage = nullptr, Print->OnPrintCell = nullptr;
+}
+
 }  // namespace
 }  // namespace velt::testing

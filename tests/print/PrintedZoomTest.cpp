@@ -244,3 +244,56 @@ TEST_F(PrintedZoomTest, RichTextIsLaidOutUnzoomedAndScaledWithItsCell) {
 }
 
 }  // namespace
+
+namespace {
+void LoadRich(TCellInfo* Cell, const std::string& Text) {
+  Cell->SetCellType(ctRichEdit);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 " + Text + "\\par}";
+  plat::TMemoryStream in;
+  in.WriteBuffer(rtf.data(), plat::Int64(rtf.size()));
+  in.SetPosition(0);
+  Cell->LoadRichTextFromStream(&in);
+}
+}  // namespace
+
+// Merged rich-text cells, from their first cell and from a cell they
+// cover whose first cell is hidden, an empty rich cell and a long rich text,
+// at zooms from 1 to 400 %: the merged text is laid out across the whole
+// merged area (one line, as wide against its plain twin as at 100 %), the
+// long text prints every one of its words, and no zoom fails the job.
+TEST_F(PrintedZoomTest, MergedEmptyAndLongRichTextsAtExtremeZooms) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::map<int, double> spans;
+  for (int zoom : {100, 1, 5, 10, 50, 400}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Sheet(5, 3, 60, 200);
+    Grid->GetFont()->SetName(u"Arial");
+    Grid->GetFont()->SetSize(20);
+    Grid->MergeCells(0, 0, 0, 1);
+    LoadRich(Grid->Cells(0, 0), "Alpha Beta Gamma Delta");
+    Grid->MergeCells(1, 0, 1, 1);
+    Grid->Cells(1, 0)->SetText(u"Alpha Beta Gamma Delta");
+    LoadRich(Grid->Cells(2, 0), "");
+    std::string longText;
+    for (int i = 0; i < 60; ++i) longText += "w" + std::to_string(i) + " ";
+    Grid->SetRowHeight(3, 900);
+    LoadRich(Grid->Cells(3, 2), longText);
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    if (zoom < 10) continue;  // too small for the text reader
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    std::vector<PdfWord> r, p;
+    for (const char* w : {"Alpha", "Beta", "Gamma", "Delta"}) {
+      const auto found = Find(pdf, w);
+      ASSERT_EQ(found.size(), 2u) << w;
+      const bool richFirst = found[0].Y0 < found[1].Y0;
+      r.push_back(found[richFirst ? 0 : 1]);
+      p.push_back(found[richFirst ? 1 : 0]);
+    }
+    for (const PdfWord& w : r) EXPECT_NEAR(w.Y0, r[0].Y0, (r[0].Y1 - r[0].Y0) / 2) << w.Text << " on one line";
+    spans[zoom] = (r[3].X1 - r[0].X0) / (p[3].X1 - p[0].X0);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(Find(pdf, "w" + std::to_string(i)).size(), 1u) << "w" << i;
+  }
+  for (int zoom : {10, 50, 400}) EXPECT_NEAR(spans[zoom], spans[100], 0.08 * spans[100]) << "zoom " << zoom;
+}

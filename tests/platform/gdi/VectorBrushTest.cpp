@@ -407,3 +407,38 @@ TEST(VectorBrushes, AFramesBrokenSidesGoOutAsWholeLines) {
   EXPECT_GT(subpaths, 0);
   EXPECT_LE(subpaths, (rows + 1) + (cols + 1)) << "one rectangle per line";
 }
+
+// Frame-like fills at random: lines of two colours and widths crossing,
+// overlapping and touching, cut into pieces, with pieces repeated, pieces
+// that bridge a gap only in part, and a colour change between pieces of one
+// line. Joined on a vector page, every pixel stays as an image DC paints it.
+TEST(VectorBrushes, JoinedFillsNeverChangeAPixel) {
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % unsigned(n));
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<std::pair<RECT, COLORREF>> fills;
+    for (int i = 0; i < 60; ++i) {
+      const COLORREF colour = next(4) == 0 ? kRed : RGB(128, 128, 128);
+      const int l = next(60), t = next(45);
+      const bool across = next(2) != 0;
+      const int a = 1 + next(30), b = 1 + next(3);
+      const RECT r = across ? RECT(l, t, l + a, t + b) : RECT(l, t, l + b, t + a);
+      fills.push_back({r, colour});
+      if (next(3) == 0) fills.push_back({RECT(r.Left, r.Bottom + next(3), r.Right, r.Bottom + 2 + next(8)), colour});
+      if (next(4) == 0) fills.push_back({RECT(r.Left - 1, r.Bottom, r.Right - next(2), r.Bottom + 1 + next(2)), colour});
+    }
+    ExpectSameOnVector(
+        [&](HDC dc) {
+          for (const auto& [r, c] : fills) {
+            HBRUSH b = CreateSolidBrush(c);
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+          }
+        },
+        100, 80);
+  }
+}
