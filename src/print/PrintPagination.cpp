@@ -210,7 +210,15 @@ int TVeltPrint::CutRecord(int TitleRows, int FooterRows, int TitleColumns, int F
   PageList.clear();
   FCutSize = GridPrintSize();  // before the cut's handlers
   const TRect page = PrintPageRect(TitleRows, FooterRows, TitleColumns, FooterColumns);
+  FCutPageRect = page;
   return GetVeltGridPages(PageList, page);
+}
+
+std::vector<int> TVeltPrint::RecordPages() const {
+  std::vector<int> pages;
+  for (const TPageRecordInfo& i : FPageRecordInfo)
+    if (i.PageNo == 1) pages.push_back(i.PageCount);
+  return pages;
 }
 
 // ---- The page count ----
@@ -270,6 +278,13 @@ int TVeltPrint::GetPageCount() {
     BuildStrips(tr, fr, tc, fc);
     RecordCutStops();
     if (Terminated) First = true;
+    // Counted again while a record report prints (a handler asked for a
+    // new layout): the pages printed so far were cut to the job's count
+    // and page rectangle, and those to come must be too.
+    if (FRecordJob && !Terminated && (FCutPageRect != FJobPageRect || RecordPages() != FJobRecordPages)) {
+      First = true;
+      throw plat::EInvalidOperation(u"The report's layout cannot change while it prints");
+    }
     return FPageCount;
   } catch (const EPrintObjectGone&) {
     throw;  // the report may have gone: nothing of it is touched

@@ -491,6 +491,13 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
   };
   std::vector<TCutStop> FRowStops, FColStops;  // sorted by At
   bool FJobPaginated = false;  // the job's pages are cut: no handler cuts them again
+  // A record report's job lays each record out as it comes, and a handler
+  // may have it count the pages again: the new count must be the job's,
+  // record by record, on the same page rectangle.
+  bool FRecordJob = false;
+  std::vector<int> FJobRecordPages;
+  plat::TRect FJobPageRect, FCutPageRect;
+  std::vector<int> RecordPages() const;
   bool FCutting = false;       // the page count's cut is under way
   TCutSize GridPrintSize() const;
   // Takes down the sides of the pages and strips just cut.

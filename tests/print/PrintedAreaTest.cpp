@@ -513,5 +513,65 @@ TEST_F(PrintedAreaTest, HandlersThatChangeSizesOnEveryCallNeverPrintACellTwice) 
   Print->OnBeforePrintPage = nullptr, Print->OnPrintCell = nullptr;
 }
 
+// A page's handler that changes the report's own layout (its margins, or a
+// fresh Init) while the job prints, in a plain report and in a record
+// report: the pages printed so far and those to come were cut alike, so
+// every cell lands once per record, or the job ends with an error and
+// leaves no file.
+TEST_F(PrintedAreaTest, ALayoutChangedByAPageHandlerNeverPrintsACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 150, cols = 3;
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+  } const changes[] = {
+      {"wider margins", [&] { Margins(40); }},
+      {"narrower margins", [&] { Margins(2); }},
+      {"Init", [&] { Print->Init(); }},
+      {"wider margins, no Init", [&] { Print->GetPageMargins()->SetTop(40), Print->GetPageMargins()->SetLeft(40); }},
+      {"narrower margins, no Init", [&] { Print->GetPageMargins()->SetTop(2), Print->GetPageMargins()->SetLeft(2); }},
+  };
+  for (int records : {0, 2})
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (records ? "record report: " : "plain report: ") << c.Name);
+      Sheet(rows, cols, 20, 120);
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col)
+          Grid->Cells(r, col)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(col));
+      Margins(10);
+      Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+      if (records) {
+        Print->OnGetRecordCount = [&](plat::TObject*, int& Count) { Count = records; };
+        Print->OnPrintRecord = [&](plat::TObject*, int) {};
+      }
+      bool made = false;
+      Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+        if (PageNo == 2 && !made) made = true, c.Make();
+      };
+      std::string file;
+      bool refused = false;
+      try {
+        file = PrintReport("layout");
+      } catch (const plat::EInvalidOperation&) {
+        refused = true;
+      }
+      EXPECT_TRUE(made);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      if (refused) {
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+        continue;
+      }
+      std::map<std::string, int> seen;
+      for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+          const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+          EXPECT_EQ(seen[name], std::max(records, 1)) << name;
+        }
+      std::filesystem::remove(file);
+    }
+  Print->OnBeforePrintPage = nullptr, Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+}
+
 }  // namespace
 }  // namespace velt::testing
