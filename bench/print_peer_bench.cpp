@@ -1,13 +1,15 @@
-// Printing a report to the PDF printer (600 dots per inch, A4) against a
-// plain Cairo + Pango loop that draws the same pages: the same cell
-// rectangles and the same texts at the same places, each text clipped to the
-// rectangle we clip it to (the cell's text area: the cell less its text
-// margins, widened by one dot either side), onto a PDF surface of its own.
-// The peer is what a plain Cairo + Pango program drawing our page would be:
-// it clips every text, as it cannot know which ones overflow without
-// measuring them. Both are timed in process CPU time in
-// the same run, ours first then the peer, at about 100 and 1,000 pages
-// ("ratio" = ours / peer, goal <= 1.3).
+// Printing a report to the PDF printer (600 dots per inch, A4) against two
+// plain Cairo + Pango loops that draw the same pages: the same cell
+// rectangles and the same texts at the same places, onto a PDF surface of
+// their own. The plain peer draws what our PDF draws: each text clipped to
+// its text area (the cell less its text margins, widened by one dot either
+// side) only where its ink reaches past it, as our print clips (which texts
+// those are is found before the clock starts, with the rest of the page
+// layout). The clipped peer clips every text, as a loop that does not
+// measure its texts must. All three are
+// timed in process CPU time in the same run, ours first, at about 100 and
+// 1,000 pages ("ratio" = ours / plain peer, goal <= 1.3; "ratio_clipped" =
+// ours / clipped peer), with the three PDFs' sizes.
 //
 // The preview's page switch, on a 1280 x 1024 screen with the preview
 // maximised: a click on btnNext (mouse down and up on the tool bar) until
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +149,7 @@ struct PeerPages {
     double X, Y, W, H;     // the cell
     double CX, CY, CW, CH;  // its text area, the text's clip
     std::string Text;
+    bool Over;  // its ink reaches past its text area
   };
   std::vector<std::vector<Cell>> Pages;
   double Scale = 600.0 / 96.0, Left = 0, Top = 0;
@@ -154,6 +158,12 @@ struct PeerPages {
     TVeltGrid* g = S.Grid;
     // The printable area's corner on the paper, in printer dots.
     Left = Top = 5 / 25.4 * 600 + velt::RoundHalfAwayInt(S.Print->GetPageMargins()->GetLeft() / 25.4 * 600);
+    // Measured on a vector surface: a PDF's metrics, unhinted.
+    cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* measure = cairo_create(scratch);
+    PangoFontDescription* font = Font();
+    PangoLayout* l = pango_cairo_create_layout(measure);
+    pango_layout_set_font_description(l, font);
     for (const TRect& page : S.Print->GetPageList()) {
       std::vector<Cell> cells;
       for (int r = 0; r < g->GetRows(); ++r) {
@@ -167,20 +177,30 @@ struct PeerPages {
           const double cl = x + info->GetTextLMargin() * Scale - 1, ct = y + info->GetTextTMargin() * Scale;
           const double cr = x + (p.Width() - info->GetTextRMargin()) * Scale + 1;
           const double cb = y + (p.Height() - info->GetTextBMargin()) * Scale;
-          cells.push_back({x, y, p.Width() * Scale, p.Height() * Scale, cl, ct, cr - cl, cb - ct, CellText(r, c)});
+          const std::string text = CellText(r, c);
+          const bool over = velt::bench::InkOver(l, text, cl, ct, cr - cl, cb - ct, 1, 3 * Scale - (ct - y));
+          cells.push_back({x, y, p.Width() * Scale, p.Height() * Scale, cl, ct, cr - cl, cb - ct, text, over});
         }
       }
       Pages.push_back(std::move(cells));
     }
+    g_object_unref(l);
+    pango_font_description_free(font);
+    cairo_destroy(measure);
+    cairo_surface_destroy(scratch);
   }
-  void Print(const std::string& File) const {
+  PangoFontDescription* Font() const {
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(font, 11 * Scale * PANGO_SCALE);
+    return font;
+  }
+  void Print(const std::string& File, bool ClipEvery) const {
     const double pt = 72.0 / 600.0;
     cairo_surface_t* s = cairo_pdf_surface_create(File.c_str(), 595.28, 841.89);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, pt, pt);
     cairo_translate(cr, Left, Top);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(font, 11 * Scale * PANGO_SCALE);
+    PangoFontDescription* font = Font();
     PangoLayout* l = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(l, font);
     for (const std::vector<Cell>& page : Pages) {
@@ -189,7 +209,7 @@ struct PeerPages {
         cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
         cairo_rectangle(cr, c.X, c.Y, c.W, c.H);
         cairo_stroke(cr);
-        velt::bench::ShowClippedText(cr, l, c.Text, c.CX, c.CY, c.CW, c.CH, 1, 3 * Scale - (c.CY - c.Y));
+        velt::bench::ShowText(cr, l, c.Text, c.CX, c.CY, c.CW, c.CH, 1, 3 * Scale - (c.CY - c.Y), ClipEvery || c.Over);
       }
       cairo_show_page(cr);
     }
@@ -221,18 +241,29 @@ void BM_PrintAgainstCairo(benchmark::State& state) {
     made = int(state.range(0));
   }
   const PeerPages peer(*sheet);
-  const std::string peerFile = sheet->Folder + "/cairo.pdf";
-  double ours = 0, theirs = 0;
+  const std::string plainFile = sheet->Folder + "/cairo_plain.pdf", clippedFile = sheet->Folder + "/cairo_clipped.pdf";
+  double ours = 0, plain = 0, clipped = 0;
   int n = 0;
   for (auto _ : state) {
     ours += CpuOf([&] { sheet->Print->PrintReport(); });
-    theirs += CpuOf([&] { peer.Print(peerFile); });
+    plain += CpuOf([&] { peer.Print(plainFile, false); });
+    clipped += CpuOf([&] { peer.Print(clippedFile, true); });
     ++n;
   }
+  auto sizeOf = [](const std::string& File) {
+    std::error_code e;
+    const auto bytes = std::filesystem::file_size(File, e);
+    return e ? 0.0 : double(bytes) / 1024.0;
+  };
   state.counters["pages"] = sheet->Print->GetPageCount();
   state.counters["ours_cpu_ms"] = ours / n * 1000;
-  state.counters["cairo_cpu_ms"] = theirs / n * 1000;
-  state.counters["ratio"] = ours / theirs;
+  state.counters["plain_cpu_ms"] = plain / n * 1000;
+  state.counters["clipped_cpu_ms"] = clipped / n * 1000;
+  state.counters["ratio"] = ours / plain;
+  state.counters["ratio_clipped"] = ours / clipped;
+  state.counters["ours_pdf_kib"] = sizeOf(UnicodeToUtf8(Printer()->GetLastFile()));
+  state.counters["plain_pdf_kib"] = sizeOf(plainFile);
+  state.counters["clipped_pdf_kib"] = sizeOf(clippedFile);
 }
 void FreeAfterPrint(const benchmark::State&) { FreeSheet(); }
 BENCHMARK(BM_PrintAgainstCairo)->Name("print_peer/BM_PrintAgainstCairo")->Arg(100)->Iterations(3)->Teardown(FreeAfterPrint)->Unit(benchmark::kMillisecond);

@@ -251,6 +251,14 @@ bool TPagePaint::PaintWhole(TMessage& Message) {
   return true;
 }
 
+void TPagePaint::Resize() {
+  const std::shared_ptr<const bool> alive = AliveToken();
+  TCustomPanel::Resize();
+  if (!*alive) return;
+  FPaintedSheet = TRect();
+  if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE_);
+}
+
 void TPagePaint::KeyDown(WORD& Key, TShiftState Shift) {
   auto alive = AliveToken();
   TCustomPanel::KeyDown(Key, Shift);

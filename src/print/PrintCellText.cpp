@@ -172,16 +172,25 @@ void TVeltPrint::DrawCornerTexts(TCanvas* Canvas, TCellInfo* Cell, const TPrintM
 
 // ---- Rich text ----
 
-// Formatted at screen size by the grid's own rich-text painter into a
-// metafile, then stretched into the text rectangle: paper and preview at
-// any scale wrap alike.
+// Formatted at the cell's size on screen (print zoom 100) by the grid's own
+// rich-text painter into a metafile, then stretched into the text
+// rectangle: paper and preview at any scale and any print zoom wrap alike,
+// and the text grows and shrinks with its cell.
 void TVeltPrint::DrawRichCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& TR, const TPrintMap& M, TColor Back) {
   const int row = Cell->GetRow(), col = Cell->GetCol();
   TPrintCellData* D = FCellData.get();
-  // The cell's size on screen, whether or not it is scrolled into view.
-  const TRect screen = Cell->GetPrintRect();
-  const int w = std::max(screen.Width() - CellTextLMargin(row, col, D) - CellTextRMargin(row, col, D), 1);
-  const int h = std::max(screen.Height() - CellTextTMargin(row, col, D) - CellTextBMargin(row, col, D), 1);
+  // The cell's unzoomed size, merged cells whole, whether or not it is
+  // scrolled into view.
+  TCustomVeltGrid& g = *FVeltGrid;
+  const TCellInfo* span = Cell;
+  if (!Cell->GetNeedDraw())
+    if (const TCellInfo* owner = g.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol())) span = owner;
+  const int top = span->GetRow(), left = span->GetCol();
+  const int lastRow = std::clamp(top + std::max(span->GetRows(), 1) - 1, top, g.GetRows() - 1);
+  const int lastCol = std::clamp(left + std::max(span->GetCols(), 1) - 1, left, g.GetCols() - 1);
+  const int screenW = g.GetColsW(lastCol) - g.GetColsW(left - 1), screenH = g.GetRowsH(lastRow) - g.GetRowsH(top - 1);
+  const int w = std::max(screenW - CellTextLMargin(row, col, D) - CellTextRMargin(row, col, D), 1);
+  const int h = std::max(screenH - CellTextTMargin(row, col, D) - CellTextBMargin(row, col, D), 1);
   TMetafileEn meta;
   meta.SetWidth(w);
   meta.SetHeight(h);

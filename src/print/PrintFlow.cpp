@@ -183,6 +183,7 @@ void TVeltPrint::_PrintReport() {
       if (!*Alive) return;
       P->FInPrint = false;
       P->FJobPaginated = false;
+      P->FRecordJob = false;
       if (P->FPrintPending) {
         P->FPrintPending = false;
         plat::PostMessage(P->FHandle, CM_PRINTREPORT, 0, 0);
@@ -204,6 +205,7 @@ void TVeltPrint::_PrintReport() {
     // layout error leaves nothing open; a selection of no page opens none.
     const TPrintPlan plan = PlanPrint();
     FJobPaginated = !IsRecordMode();  // a record report lays out each record as it comes
+    if (IsRecordMode()) FRecordJob = true, FJobRecordPages = RecordPages(), FJobPageRect = FCutPageRect;
     if (plan.Empty) {
       Terminated = false;
       return;

@@ -240,7 +240,7 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
   if (FInPrint && g->GetPrintZoom() != FPrintZoom) g->SetPrintZoom(FPrintZoom);
   // Rows or columns that changed size since the cut would print nowhere
   // or twice: the job ends with an error instead.
-  CheckCutSize();
+  CheckCutSize((ownerPage - 1) * std::max(FPageColumns, 1), std::max(FPageColumns, 1));
   // From here to the page's end the grid's rows and columns stay: the
   // structure edits the page's handlers ask for wait until it has ended.
   const TPaintScope scope(*g);
@@ -332,7 +332,7 @@ void TVeltPrint::DrawSheet(int PageNo, TCanvas* Canvas, const TRect& Rect) {
     lowest = std::max(lowest, block.Bottom);
     x = block.Right + gap;
   }
-  CheckCutSize();  // the page's own cell handlers
+  CheckCutSize(first, columns);  // the page's own cell handlers
   DrawFootBands(B, Rect, lowest, footerH, summaryH, pageFooterH);
   if (OnAfterPrintPage && FVeltGrid == g) {
     OnAfterPrintPage(this, PageNo, pageCount);

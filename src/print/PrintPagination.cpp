@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "foundation/FatExp.h"
 #include "foundation/Veltconsts.h"
@@ -130,16 +132,93 @@ TVeltPrint::TCutSize TVeltPrint::GridPrintSize() const {
   return FVeltGrid ? TCutSize{FVeltGrid->GetInnerPrintWidth(), FVeltGrid->GetInnerPrintHeight()} : TCutSize{};
 }
 
-void TVeltPrint::CheckCutSize() const {
-  if (FInPrint && FVeltGrid && GridPrintSize() != FCutSize)
+namespace {
+// The first row (column) of N whose far edge reaches At, and its edges.
+template <class Edges>
+bool FindStop(int N, int At, const Edges& EdgesOf, int& Index, int& Near, int& Far) {
+  int lo = 0, hi = N;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (EdgesOf(mid).second >= At) hi = mid;
+    else lo = mid + 1;
+  }
+  if (lo >= N) return false;
+  Index = lo;
+  std::tie(Near, Far) = EdgesOf(lo);
+  return true;
+}
+}  // namespace
+
+void TVeltPrint::RecordCutStops() {
+  FRowStops.clear(), FColStops.clear();
+  if (!FVeltGrid) return;
+  const TCustomVeltGrid& g = *FVeltGrid;
+  std::vector<int> ys, xs;
+  ys.reserve(PageList.size() * 2 + 4), xs.reserve(PageList.size() * 2 + 4);
+  for (const TRect& p : PageList) ys.push_back(p.Top), ys.push_back(p.Bottom), xs.push_back(p.Left), xs.push_back(p.Right);
+  for (const TRect& t : TitleList) ys.push_back(t.Bottom);
+  for (const TRect& f : FooterList) ys.push_back(f.Top), ys.push_back(f.Bottom);
+  for (const TRect& t : TitleColumnList) xs.push_back(t.Right);
+  for (const TRect& f : FooterColumnList) xs.push_back(f.Left), xs.push_back(f.Right);
+  auto take = [](std::vector<int>& At, int N, const auto& EdgesOf, std::vector<TCutStop>& Out) {
+    std::sort(At.begin(), At.end());
+    At.erase(std::unique(At.begin(), At.end()), At.end());
+    for (int a : At) {
+      TCutStop s{a, 0, 0, 0};
+      if (a > 0 && FindStop(N, a, EdgesOf, s.Index, s.Near, s.Far)) Out.push_back(s);
+    }
+  };
+  take(ys, g.GetRows(), [&g](int r) { const TRect c = g.GetCellPrintRect(r, 0); return std::pair(c.Top, c.Bottom); },
+       FRowStops);
+  take(xs, g.GetCols(), [&g](int c) { const TRect e = g.GetCellPrintRect(0, c); return std::pair(e.Left, e.Right); },
+       FColStops);
+}
+
+void TVeltPrint::CheckCutSize(int FirstPage, int Count) const {
+  if (!FInPrint || !FVeltGrid) return;
+  auto refuse = [] {
     throw plat::EInvalidOperation(u"The grid's rows or columns changed size while the report printed");
+  };
+  if (GridPrintSize() != FCutSize) refuse();
+  const TCustomVeltGrid& g = *FVeltGrid;
+  const int rows = g.GetRows(), cols = g.GetCols();
+  // A side still falls where it fell when the row (column) that held it
+  // still has the edges it had: every row keeps its side of it.
+  auto stands = [](const std::vector<TCutStop>& Stops, int At, int N, const auto& EdgesOf) {
+    const auto it = std::lower_bound(Stops.begin(), Stops.end(), At,
+                                     [](const TCutStop& s, int v) { return s.At < v; });
+    if (it == Stops.end() || it->At != At) return true;  // a side the cut took down as none (the grid's start)
+    if (it->Index >= N) return false;
+    const auto [nearEdge, farEdge] = EdgesOf(it->Index);
+    return nearEdge == it->Near && farEdge == it->Far;
+  };
+  auto rowEdges = [&g](int r) { const TRect c = g.GetCellPrintRect(r, 0); return std::pair(c.Top, c.Bottom); };
+  auto colEdges = [&g](int c) { const TRect e = g.GetCellPrintRect(0, c); return std::pair(e.Left, e.Right); };
+  auto row = [&](int At) { if (!stands(FRowStops, At, rows, rowEdges)) refuse(); };
+  auto col = [&](int At) { if (!stands(FColStops, At, cols, colEdges)) refuse(); };
+  for (int i = std::max(FirstPage, 0); i < FirstPage + Count && i < int(PageList.size()); ++i) {
+    const TRect& p = PageList[size_t(i)];
+    row(p.Top), row(p.Bottom), col(p.Left), col(p.Right);
+  }
+  if (!TitleList.empty()) row(TitleList.front().Bottom);
+  if (!FooterList.empty()) row(FooterList.front().Top), row(FooterList.front().Bottom);
+  if (!TitleColumnList.empty()) col(TitleColumnList.front().Right);
+  if (!FooterColumnList.empty()) col(FooterColumnList.front().Left), col(FooterColumnList.front().Right);
 }
 
 int TVeltPrint::CutRecord(int TitleRows, int FooterRows, int TitleColumns, int FooterColumns) {
   PageList.clear();
   FCutSize = GridPrintSize();  // before the cut's handlers
   const TRect page = PrintPageRect(TitleRows, FooterRows, TitleColumns, FooterColumns);
+  FCutPageRect = page;
   return GetVeltGridPages(PageList, page);
+}
+
+std::vector<int> TVeltPrint::RecordPages() const {
+  std::vector<int> pages;
+  for (const TPageRecordInfo& i : FPageRecordInfo)
+    if (i.PageNo == 1) pages.push_back(i.PageCount);
+  return pages;
 }
 
 // ---- The page count ----
@@ -150,10 +229,24 @@ int TVeltPrint::GetPageCount() {
   // A handler of the job asked for a new layout: the pages printed so far
   // and those to come would not fit together.
   if (FJobPaginated) throw plat::EInvalidOperation(u"The report's layout cannot change while it prints");
+  // A handler of this very cut asked for the pages again (a preview opened
+  // from a record's handler): a second cut would reset the count and the
+  // page map that this one goes on adding to. It gets the pages counted so
+  // far and waits: the layout stays due, and the next read cuts anew.
+  if (FCutting) return FPageCount;
   // Its handlers may free the report or the grid: the cut ends there
   // (EPrintObjectGone goes to the operation under way, or the caller).
   const TPrintStand stand(this);
+  const std::shared_ptr<const bool> alive = FAlive;
   First = false;
+  FCutting = true;
+  struct Cutting {
+    TVeltPrint* P;
+    const std::shared_ptr<const bool>& Alive;
+    ~Cutting() {
+      if (*Alive) P->FCutting = false;
+    }
+  } cutting{this, alive};
   try {
     SettingPrinter();
     FPageCount = 0;
@@ -183,7 +276,15 @@ int TVeltPrint::GetPageCount() {
       FPageCount += sheets;
     }
     BuildStrips(tr, fr, tc, fc);
+    RecordCutStops();
     if (Terminated) First = true;
+    // Counted again while a record report prints (a handler asked for a
+    // new layout): the pages printed so far were cut to the job's count
+    // and page rectangle, and those to come must be too.
+    if (FRecordJob && !Terminated && (FCutPageRect != FJobPageRect || RecordPages() != FJobRecordPages)) {
+      First = true;
+      throw plat::EInvalidOperation(u"The report's layout cannot change while it prints");
+    }
     return FPageCount;
   } catch (const EPrintObjectGone&) {
     throw;  // the report may have gone: nothing of it is touched
@@ -447,7 +548,13 @@ void TVeltPrint::InitRecord(int& PageNo, int& PageCount) {
   int tr = 0, fr = 0, tc = 0, fc = 0;
   ClampCounts(tr, fr, tc, fc);
   CutRecord(tr, fr, tc, fc);
+  // The job counted this record's sheets when it began: laid out to more
+  // or fewer now, its rows would print twice or not at all.
+  const int columns = std::max(FPageColumns, 1);
+  if (FInPrint && int((PageList.size() + size_t(columns) - 1) / size_t(columns)) != info.PageCount)
+    throw plat::EInvalidOperation(u"A record's pages changed while the report printed");
   BuildStrips(tr, fr, tc, fc);
+  RecordCutStops();
 }
 
 TCellArea TVeltPrint::CalPrintViewRegion(int Width, int Height, int Left, int Top) const {

@@ -69,6 +69,9 @@ class TPagePaint : public plat::TCustomPanel {
   void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
   void MouseMove(plat::TShiftState Shift, int X, int Y) override;
   void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+  // A new size moves the sheet (it is centred in what the panel has): the
+  // whole panel is painted again.
+  void Resize() override;
 
  private:
   bool PaintWhole(plat::TMessage& Message);

@@ -479,10 +479,33 @@ class TVeltPrint : public plat::TComponent, public IGridReportSettings {
     bool operator==(const TCutSize&) const = default;
   };
   TCutSize FCutSize;
+  // Where each side of the cut's pages fell: the row (column) that holds the
+  // side, with its two edges then. A row of a sheet printed on both sides
+  // of a page side that has moved into it would print twice; one moved out
+  // of the row on a side would be cut where the pages were not.
+  struct TCutStop {
+    int At;            // the side, in print space
+    int Index;         // the first row (column) whose far edge reaches it
+    int Near, Far;     // that row's (column's) edges at the cut
+    bool operator==(const TCutStop&) const = default;
+  };
+  std::vector<TCutStop> FRowStops, FColStops;  // sorted by At
   bool FJobPaginated = false;  // the job's pages are cut: no handler cuts them again
+  // A record report's job lays each record out as it comes, and a handler
+  // may have it count the pages again: the new count must be the job's,
+  // record by record, on the same page rectangle.
+  bool FRecordJob = false;
+  std::vector<int> FJobRecordPages;
+  plat::TRect FJobPageRect, FCutPageRect;
+  std::vector<int> RecordPages() const;
+  bool FCutting = false;       // the page count's cut is under way
   TCutSize GridPrintSize() const;
-  // Raises when the grid's print size is no longer the one the job was cut at.
-  void CheckCutSize() const;
+  // Takes down the sides of the pages and strips just cut.
+  void RecordCutStops();
+  // Raises when the grid's print size is no longer the one the job was cut
+  // at, or a side of the sheet's pages (from FirstPage, Count pages of
+  // PageList) or of the repeated strips no longer falls where it fell.
+  void CheckCutSize(int FirstPage = 0, int Count = 0) const;
 
   struct Cut;
   struct Pager;

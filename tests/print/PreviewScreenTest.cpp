@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
@@ -150,6 +151,77 @@ TEST_F(PreviewScreenTest, APageDrawnPastItsSheetLeavesTheGreyAlone) {
       const long long margin = at(band.Left - 2, band.Top + 1), grey = at(sheet.Left - 3, band.Top + 1);
       return grey == 0x808080 && (margin == 0xFF0000) == odd;
     })) << "grey " << std::hex << at(sheet.Left - 3, band.Top + 1) << ", margin " << at(band.Left - 2, band.Top + 1);
+  }
+  delete form;
+  plat::Application->ProcessMessages();
+}
+
+
+// The preview restored, shrunk, grown and maximised again on the screen:
+// each time the window shows the sheet where the panel's new size puts it,
+// the same as after a repaint of everything (read on a grid of points).
+TEST_F(PreviewScreenTest, AResizedPreviewShowsTheSheetWhereAWholePaintPutsIt) {
+  auto* form = new plat::TForm(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* grid = new TVeltGrid(form);
+  grid->SetParent(form);
+  grid->SetRows(200);
+  grid->SetCols(3);
+  for (int c = 0; c < 3; ++c) grid->SetColWidth(c, 200);
+  for (int r = 0; r < 200; ++r) grid->Cells(r, 0)->SetBackColor(plat::clBlack);
+  form->Show();
+  auto* report = new TVeltPrint(form);
+  report->SetVeltGrid(grid);
+  report->SetModalPreview(false);
+  report->ShowReport();
+  TfrmVeltPreview* p = nullptr;
+  for (int i = 0; i < report->GetComponentCount(); ++i)
+    if (auto* f = dynamic_cast<TfrmVeltPreview*>(report->GetComponent(i))) p = f;
+  ASSERT_NE(p, nullptr);
+  TPagePaint* panel = p->GetPaintBox();
+  auto at = [&](int X, int Y) {
+    plat::TPoint pt(X, Y);
+    plat::ClientToScreen(panel->GetHandle(), &pt);
+    plat::TRect w;
+    plat::GetWindowRect(p->GetHandle(), &w);
+    return host->ScreenPixel(p->GetHandle(), pt.X - w.Left, pt.Y - w.Top);
+  };
+  // The panel's pixels on a grid of points 12 pixels apart.
+  auto points = [&] {
+    std::vector<long long> v;
+    const int w = panel->GetClientWidth(), h = panel->GetClientHeight();
+    for (int y = 1; y < h; y += 12)
+      for (int x = 1; x < w; x += 12) v.push_back(at(x, y));
+    return v;
+  };
+  ASSERT_TRUE(RunUntil([&] { return at(5, 5) >= 0; }));
+  const int sw = p->GetWidth(), sh = p->GetHeight();
+  struct Size {
+    const char* Name;
+    int W, H;
+  } const sizes[] = {{"restored", 700, 560}, {"shrunk", 520, 400}, {"grown", 760, 580}, {"maximised", sw, sh}};
+  for (int tag : {50, 25}) {
+    p->ApplyScaleTag(tag);
+    ASSERT_TRUE(RunUntil([&] { return at(panel->SheetRect().Left + 2, panel->SheetRect().Top + 2) == 0xFFFFFF; }));
+    for (const Size& z : sizes) {
+      SCOPED_TRACE(::testing::Message() << "scale " << tag << ", " << z.Name);
+      p->SetBounds(0, 0, z.W, z.H);
+      const plat::TRect sheet = panel->SheetRect();
+      // The sheet's black edge and the grey beside it, where the new size
+      // puts them.
+      EXPECT_TRUE(RunUntil([&] {
+        return at(sheet.Left, sheet.Top + 5) == 0x000000 && at(sheet.Left - 2, sheet.Top + 5) == 0x808080 &&
+               at(sheet.Right + 3, sheet.Top + 5) == 0x808080;
+      })) << "edge " << std::hex << at(sheet.Left, sheet.Top + 5);
+      const std::vector<long long> resized = points();
+      panel->Invalidate();
+      for (int i = 0; i < 8; ++i) {
+        plat::Application->ProcessMessages();
+        host->Present();
+        host->WaitForEvents(25);
+      }
+      EXPECT_TRUE(resized == points()) << "the same as a repaint of everything";
+    }
   }
   delete form;
   plat::Application->ProcessMessages();

@@ -357,5 +357,221 @@ TEST_F(PrintedAreaTest, ACancelledReprintKeepsTheEarlierFile) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"sheet (2).pdf", "sheet.pdf"}));
 }
 
+
+// Handlers of the page (before it, and while its cells print) and of the
+// record that change sizes without changing the grid's print size: one row
+// taller and another shorter, a pair of columns, a hidden row swapped with
+// a shown one. Read back word by word, every cell shown when its page
+// printed lands exactly once per record, or the job ends with an error and
+// leaves no file. A change within the rows of one page not yet printed,
+// and any change a record's handler makes before its pages are cut, print
+// whole.
+TEST_F(PrintedAreaTest, ASizeNeutralChangeWhileTheJobPrintsNeverPrintsACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 200, cols = 8;
+  auto build = [&] {
+    Sheet(rows, cols, 20, 120);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) Grid->Cells(r, c)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(c));
+    Grid->SetRowVisible(3, false);
+    Print->Init();
+  };
+  build();
+  const int pages = Print->GetPageCount();
+  ASSERT_GE(Print->GetHorzPages(), 2);
+  ASSERT_GE(Print->GetVertPages(), 4);
+  // Two rows inside the third band of pages, away from its sides.
+  const std::vector<int> y = YStops();
+  const int inside = (y[2] + 40) / 20;
+  ASSERT_LT((inside + 4) * 20 + 20, y[3]);
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+    bool AcrossASide;  // a side of a page still to print moves within the rows
+  } const changes[] = {
+      {"a row taller, a later one shorter", [&] { Grid->SetRowHeight(5, 35), Grid->SetRowHeight(150, 5); }, true},
+      {"a column wider, a later one narrower", [&] { Grid->SetColWidth(1, 150), Grid->SetColWidth(6, 90); }, true},
+      {"a hidden row shown, a shown one hidden",
+       [&] { Grid->SetRowVisible(3, true), Grid->SetRowVisible(150, false); }, true},
+      {"two rows of a page not yet printed",
+       [&] { Grid->SetRowHeight(inside, 30), Grid->SetRowHeight(inside + 4, 10); }, false},
+  };
+  enum TWhere { BeforePage, PrintCell, PrintRecord };
+  for (TWhere where : {BeforePage, PrintCell, PrintRecord}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (where == BeforePage ? "OnBeforePrintPage"
+                                            : where == PrintCell ? "OnPrintCell"
+                                                                 : "OnPrintRecord")
+                                        << ": " << c.Name);
+      build();
+      int page = 0, records = 1, recordCalls = 0;
+      bool made = false;
+      auto once = [&] {
+        if (!made) made = true, c.Make();
+      };
+      Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+        page = PageNo;
+        if (where == BeforePage && PageNo == 2) once();
+      };
+      Print->OnPrintCell = [&](plat::TObject*, const plat::TRect&) {
+        if (where == PrintCell && page == 2) once();
+      };
+      Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+      if (where == PrintRecord) {
+        records = 2;
+        Print->OnGetRecordCount = [&](plat::TObject*, int& Count) { Count = records; };
+        // The first two calls count the pages; the third lays the first
+        // record out for its pages.
+        Print->OnPrintRecord = [&](plat::TObject*, int) {
+          if (++recordCalls == 3) once();
+        };
+      }
+      const bool refused = where != PrintRecord && c.AcrossASide;
+      if (refused) {
+        EXPECT_THROW(PrintReport("neutral_refused"), plat::EInvalidOperation);
+        EXPECT_TRUE(made);
+        EXPECT_FALSE(plat::Printer()->GetPrinting());
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+      } else {
+        const std::string file = PrintReport("neutral_whole");
+        EXPECT_TRUE(made);
+        EXPECT_EQ(test_support::PdfPages(file), pages * records);
+        std::map<std::string, int> seen;
+        for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+        for (int r = 0; r < rows; ++r)
+          for (int col = 0; col < cols; ++col) {
+            const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+            const int want = Grid->GetRowVisible(r) ? records : 0;
+            EXPECT_EQ(seen[name], want) << name;
+          }
+        std::filesystem::remove(file);
+      }
+    }
+  }
+  Print->OnBeforePrintPage = nullptr, Print->OnPrintCell = nullptr;
+  Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+}
+
+
+// Handlers that change sizes on every call, not once: a row pair, a column
+// pair or a hidden row swapped back and forth, before each page and for
+// each cell, so that a page may start and end at the cut's sizes while its
+// cells printed at others. Every cell lands once, or the job ends with an
+// error and leaves no file.
+TEST_F(PrintedAreaTest, HandlersThatChangeSizesOnEveryCallNeverPrintACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 120, cols = 8;
+  struct Change {
+    const char* Name;
+    std::function<void(bool)> Make;  // one way or back
+  } const changes[] = {
+      {"a row pair", [&](bool on) { Grid->SetRowHeight(5, on ? 35 : 20), Grid->SetRowHeight(100, on ? 5 : 20); }},
+      {"a column pair", [&](bool on) { Grid->SetColWidth(1, on ? 150 : 120), Grid->SetColWidth(6, on ? 90 : 120); }},
+      {"a hidden row swapped", [&](bool on) { Grid->SetRowVisible(3, on), Grid->SetRowVisible(100, !on); }},
+      {"the page's own first row", [&](bool on) { Grid->SetRowHeight(0, on ? 40 : 20); }},
+  };
+  for (bool perCell : {false, true})
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (perCell ? "OnPrintCell: " : "OnBeforePrintPage: ") << c.Name);
+      Sheet(rows, cols, 20, 120);
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col)
+          Grid->Cells(r, col)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(col));
+      Grid->SetRowVisible(3, false);
+      Print->Init();
+      const int pages = Print->GetPageCount();
+      int calls = 0;
+      Print->OnBeforePrintPage = [&](plat::TObject*, int, int) {
+        if (!perCell) c.Make(++calls % 2 == 1);
+      };
+      Print->OnPrintCell = [&](plat::TObject*, const plat::TRect&) {
+        if (perCell) c.Make(++calls % 2 == 1);
+      };
+      std::string file;
+      bool refused = false;
+      try {
+        file = PrintReport("every_call");
+      } catch (const plat::EInvalidOperation&) {
+        refused = true;
+      }
+      EXPECT_GT(calls, 0);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      if (refused) {
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+        continue;
+      }
+      EXPECT_EQ(test_support::PdfPages(file), pages);
+      std::map<std::string, int> seen;
+      for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+          const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+          EXPECT_LE(seen[name], 1) << name << " printed twice";
+        }
+      std::filesystem::remove(file);
+    }
+  Print->OnBeforePrintPage = nullptr, Print->OnPrintCell = nullptr;
+}
+
+// A page's handler that changes the report's own layout (its margins, or a
+// fresh Init) while the job prints, in a plain report and in a record
+// report: the pages printed so far and those to come were cut alike, so
+// every cell lands once per record, or the job ends with an error and
+// leaves no file.
+TEST_F(PrintedAreaTest, ALayoutChangedByAPageHandlerNeverPrintsACellTwice) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  constexpr int rows = 150, cols = 3;
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+  } const changes[] = {
+      {"wider margins", [&] { Margins(40); }},
+      {"narrower margins", [&] { Margins(2); }},
+      {"Init", [&] { Print->Init(); }},
+      {"wider margins, no Init", [&] { Print->GetPageMargins()->SetTop(40), Print->GetPageMargins()->SetLeft(40); }},
+      {"narrower margins, no Init", [&] { Print->GetPageMargins()->SetTop(2), Print->GetPageMargins()->SetLeft(2); }},
+  };
+  for (int records : {0, 2})
+    for (const Change& c : changes) {
+      SCOPED_TRACE(::testing::Message() << (records ? "record report: " : "plain report: ") << c.Name);
+      Sheet(rows, cols, 20, 120);
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col)
+          Grid->Cells(r, col)->SetText(u"r" + plat::IntToStr(r) + u"c" + plat::IntToStr(col));
+      Margins(10);
+      Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+      if (records) {
+        Print->OnGetRecordCount = [&](plat::TObject*, int& Count) { Count = records; };
+        Print->OnPrintRecord = [&](plat::TObject*, int) {};
+      }
+      bool made = false;
+      Print->OnBeforePrintPage = [&](plat::TObject*, int PageNo, int) {
+        if (PageNo == 2 && !made) made = true, c.Make();
+      };
+      std::string file;
+      bool refused = false;
+      try {
+        file = PrintReport("layout");
+      } catch (const plat::EInvalidOperation&) {
+        refused = true;
+      }
+      EXPECT_TRUE(made);
+      EXPECT_FALSE(plat::Printer()->GetPrinting());
+      if (refused) {
+        EXPECT_TRUE(Files().empty()) << "no part of the job is left";
+        continue;
+      }
+      std::map<std::string, int> seen;
+      for (const auto& w : test_support::PdfWords(file).Words) ++seen[w.Text];
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+          const std::string name = "r" + std::to_string(r) + "c" + std::to_string(col);
+          EXPECT_EQ(seen[name], std::max(records, 1)) << name;
+        }
+      std::filesystem::remove(file);
+    }
+  Print->OnBeforePrintPage = nullptr, Print->OnGetRecordCount = nullptr, Print->OnPrintRecord = nullptr;
+}
+
 }  // namespace
 }  // namespace velt::testing

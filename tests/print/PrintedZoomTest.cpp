@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -177,4 +178,122 @@ TEST_F(PrintedZoomTest, TheSmallestZoomsStillPrintTheCellTexts) {
   }
 }
 
+
+// A rich-text cell at print zooms of 10 to 200 % is laid out as on the
+// screen and shrunk or grown with its cell: against the same words in
+// plain text in the cell below, its words keep their widths, their
+// spacing and their single line at every zoom, and all of them print.
+TEST_F(PrintedZoomTest, RichTextIsLaidOutUnzoomedAndScaledWithItsCell) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  Sheet(2, 1, 60, 340);
+  Grid->GetFont()->SetName(u"Arial");
+  Grid->GetFont()->SetSize(20);
+  TCellInfo* rich = Grid->Cells(0, 0);
+  rich->SetCellType(ctRichEdit);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 Alpha Beta Gamma\\par}";
+  plat::TMemoryStream in;
+  in.WriteBuffer(rtf.data(), plat::Int64(rtf.size()));
+  in.SetPosition(0);
+  rich->LoadRichTextFromStream(&in);
+  Grid->Cells(1, 0)->SetText(u"Alpha Beta Gamma");
+  const char* words[] = {"Alpha", "Beta", "Gamma"};
+  struct Measure {
+    double Width[3];  // each rich word's width over the plain word's
+    double Span;      // the rich words' span over the plain words'
+    double Lead;      // from the cell's left edge to the first rich word, over the plain text's
+  };
+  std::map<int, Measure> seen;
+  for (int zoom : {100, 10, 50, 200}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    // The rich words stand above the plain ones.
+    std::vector<PdfWord> r, p;
+    for (const char* w : words) {
+      const auto found = Find(pdf, w);
+      ASSERT_EQ(found.size(), 2u) << w << " in rich and in plain text";
+      const bool richFirst = found[0].Y0 < found[1].Y0;
+      r.push_back(found[richFirst ? 0 : 1]);
+      p.push_back(found[richFirst ? 1 : 0]);
+    }
+    Measure m{};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR((r[size_t(i)].Y0 + r[size_t(i)].Y1) / 2, (r[0].Y0 + r[0].Y1) / 2, (r[0].Y1 - r[0].Y0) / 2)
+          << words[i] << " on the rich text's one line";
+      m.Width[i] = (r[size_t(i)].X1 - r[size_t(i)].X0) / (p[size_t(i)].X1 - p[size_t(i)].X0);
+    }
+    m.Span = (r[2].X1 - r[0].X0) / (p[2].X1 - p[0].X0);
+    m.Lead = r[0].X0 - p[0].X0;
+    // The rich line lies within its cell: above the plain row's words.
+    EXPECT_LT(r[0].Y1, p[0].Y0);
+    seen[zoom] = m;
+  }
+  // Against 100 %: the same proportions at every zoom.
+  const Measure& at100 = seen[100];
+  for (int zoom : {10, 50, 200}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    const Measure& m = seen[zoom];
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.Width[i], at100.Width[i], 0.12 * at100.Width[i]) << words[i];
+    EXPECT_NEAR(m.Span, at100.Span, 0.08 * at100.Span);
+    // Both texts start at the cell's zoomed margin: the gap between them
+    // shrinks and grows with the zoom (in points, a printer dot each way).
+    EXPECT_NEAR(m.Lead, at100.Lead * zoom / 100.0, 1.5 + std::abs(at100.Lead) * 0.15);
+  }
+}
+
 }  // namespace
+
+namespace {
+void LoadRich(TCellInfo* Cell, const std::string& Text) {
+  Cell->SetCellType(ctRichEdit);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 " + Text + "\\par}";
+  plat::TMemoryStream in;
+  in.WriteBuffer(rtf.data(), plat::Int64(rtf.size()));
+  in.SetPosition(0);
+  Cell->LoadRichTextFromStream(&in);
+}
+}  // namespace
+
+// Merged rich-text cells, from their first cell and from a cell they
+// cover whose first cell is hidden, an empty rich cell and a long rich text,
+// at zooms from 1 to 400 %: the merged text is laid out across the whole
+// merged area (one line, as wide against its plain twin as at 100 %), the
+// long text prints every one of its words, and no zoom fails the job.
+TEST_F(PrintedZoomTest, MergedEmptyAndLongRichTextsAtExtremeZooms) {
+  if (!Tools()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::map<int, double> spans;
+  for (int zoom : {100, 1, 5, 10, 50, 400}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    Sheet(5, 3, 60, 200);
+    Grid->GetFont()->SetName(u"Arial");
+    Grid->GetFont()->SetSize(20);
+    Grid->MergeCells(0, 0, 0, 1);
+    LoadRich(Grid->Cells(0, 0), "Alpha Beta Gamma Delta");
+    Grid->MergeCells(1, 0, 1, 1);
+    Grid->Cells(1, 0)->SetText(u"Alpha Beta Gamma Delta");
+    LoadRich(Grid->Cells(2, 0), "");
+    std::string longText;
+    for (int i = 0; i < 60; ++i) longText += "w" + std::to_string(i) + " ";
+    Grid->SetRowHeight(3, 900);
+    LoadRich(Grid->Cells(3, 2), longText);
+    Print->SetPrintZoom(zoom);
+    const std::string file = PrintDoc();
+    ASSERT_FALSE(file.empty());
+    if (zoom < 10) continue;  // too small for the text reader
+    const test_support::PdfWordPages pdf = test_support::PdfWords(file);
+    std::vector<PdfWord> r, p;
+    for (const char* w : {"Alpha", "Beta", "Gamma", "Delta"}) {
+      const auto found = Find(pdf, w);
+      ASSERT_EQ(found.size(), 2u) << w;
+      const bool richFirst = found[0].Y0 < found[1].Y0;
+      r.push_back(found[richFirst ? 0 : 1]);
+      p.push_back(found[richFirst ? 1 : 0]);
+    }
+    for (const PdfWord& w : r) EXPECT_NEAR(w.Y0, r[0].Y0, (r[0].Y1 - r[0].Y0) / 2) << w.Text << " on one line";
+    spans[zoom] = (r[3].X1 - r[0].X0) / (p[3].X1 - p[0].X0);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(Find(pdf, "w" + std::to_string(i)).size(), 1u) << "w" << i;
+  }
+  for (int zoom : {10, 50, 400}) EXPECT_NEAR(spans[zoom], spans[100], 0.08 * spans[100]) << "zoom " << zoom;
+}

@@ -213,9 +213,11 @@ void EndVector(HDC dc, cairo_t* cr) {
 
 namespace {
 // The same pixels in fewer rectangles: those of one row band that touch or
-// overlap become one, then those of one column band. A grid's frame lines
-// (four sides per cell, shared sides twice) become about one rectangle per
-// line between crossings.
+// overlap become one, then those of one column band, also across a gap that
+// one of the row rectangles covers whole (the rectangles then overlap, which
+// a fill of their union allows). A grid's frame lines (four sides per cell,
+// shared sides twice, each line broken where the others cross it) become
+// about one rectangle per line.
 void JoinFillRects(std::vector<TRect>& v) {
   auto join = [&v](auto sameBand, auto before, auto touches, auto extend) {
     std::sort(v.begin(), v.end(), before);
@@ -232,11 +234,22 @@ void JoinFillRects(std::vector<TRect>& v) {
        },
        [](const TRect& a, const TRect& b) { return b.Left <= a.Right; },
        [](TRect& a, const TRect& b) { a.Right = std::max(a.Right, b.Right); });
+  // The row rectangles, by top: a gap from a.Bottom to b.Top is bridged by
+  // one that starts where the gap starts and spans it.
+  const std::vector<TRect> rows = v;
+  auto covered = [&rows](int Top, int Bottom, int Left, int Right) {
+    auto it = std::lower_bound(rows.begin(), rows.end(), Top, [](const TRect& r, int t) { return r.Top < t; });
+    for (; it != rows.end() && it->Top == Top; ++it)
+      if (it->Bottom >= Bottom && it->Left <= Left && it->Right >= Right) return true;
+    return false;
+  };
   join([](const TRect& a, const TRect& b) { return a.Left == b.Left && a.Right == b.Right; },
        [](const TRect& a, const TRect& b) {
          return std::tie(a.Left, a.Right, a.Top, a.Bottom) < std::tie(b.Left, b.Right, b.Top, b.Bottom);
        },
-       [](const TRect& a, const TRect& b) { return b.Top <= a.Bottom; },
+       [&covered](const TRect& a, const TRect& b) {
+         return b.Top <= a.Bottom || covered(a.Bottom, b.Top, a.Left, a.Right);
+       },
        [](TRect& a, const TRect& b) { a.Bottom = std::max(a.Bottom, b.Bottom); });
 }
 }  // namespace

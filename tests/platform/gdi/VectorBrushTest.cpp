@@ -3,10 +3,12 @@
 // recording), user-style and alternate pens, SetTextCharacterExtra and the
 // TMPF_ bits of a realised font.
 
+#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GdiTestUtil.h"
 
@@ -362,4 +364,81 @@ TEST(VectorBrushes, TouchingAndRepeatedFillsKeepTheirPixels) {
         DeleteObject(grey), DeleteObject(red);
       },
       66, 42);
+}
+
+// A table's frame as a page draws it: full-width lines between the rows,
+// and each cell's side broken where those lines cross it. On a vector page
+// it keeps an image DC's pixels, and goes out as about one rectangle per
+// line, not one per cell side.
+TEST(VectorBrushes, AFramesBrokenSidesGoOutAsWholeLines) {
+  constexpr int rows = 8, cols = 6, w = 14, h = 9, t = 2;
+  auto draw = [&](HDC dc) {
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    for (int r = 0; r <= rows; ++r) {
+      const RECT line{2, 2 + r * h, 2 + cols * w + t, 2 + r * h + t};
+      FillRect(dc, &line, grey);
+    }
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c <= cols; ++c) {
+        const RECT side{2 + c * w, 2 + r * h + t, 2 + c * w + t, 2 + (r + 1) * h};
+        FillRect(dc, &side, grey);
+      }
+    DeleteObject(grey);
+  };
+  ExpectSameOnVector(draw, 2 + cols * w + t + 4, 2 + rows * h + t + 4);
+  // The page's path, read from an SVG page: each closed subpath is a rectangle.
+  std::string svg;
+  cairo_surface_t* page = cairo_svg_surface_create_for_stream(
+      [](void* Closure, const unsigned char* Data, unsigned Length) {
+        static_cast<std::string*>(Closure)->append(reinterpret_cast<const char*>(Data), Length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &svg, 200, 200);
+  HDC dc = CreateSurfaceDC(page, nullptr);
+  ASSERT_NE(dc, nullptr);
+  draw(dc);
+  GdiFlushDC(dc);
+  DeleteDC(dc);
+  cairo_surface_finish(page);
+  cairo_surface_destroy(page);
+  int subpaths = 0;
+  for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1))
+    for (size_t i = at + 4; i < svg.size() && svg[i] != '"'; ++i) subpaths += svg[i] == 'Z';
+  EXPECT_GT(subpaths, 0);
+  EXPECT_LE(subpaths, (rows + 1) + (cols + 1)) << "one rectangle per line";
+}
+
+// Frame-like fills at random: lines of two colours and widths crossing,
+// overlapping and touching, cut into pieces, with pieces repeated, pieces
+// that bridge a gap only in part, and a colour change between pieces of one
+// line. Joined on a vector page, every pixel stays as an image DC paints it.
+TEST(VectorBrushes, JoinedFillsNeverChangeAPixel) {
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % unsigned(n));
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<std::pair<RECT, COLORREF>> fills;
+    for (int i = 0; i < 60; ++i) {
+      const COLORREF colour = next(4) == 0 ? kRed : RGB(128, 128, 128);
+      const int l = next(60), t = next(45);
+      const bool across = next(2) != 0;
+      const int a = 1 + next(30), b = 1 + next(3);
+      const RECT r = across ? RECT(l, t, l + a, t + b) : RECT(l, t, l + b, t + a);
+      fills.push_back({r, colour});
+      if (next(3) == 0) fills.push_back({RECT(r.Left, r.Bottom + next(3), r.Right, r.Bottom + 2 + next(8)), colour});
+      if (next(4) == 0) fills.push_back({RECT(r.Left - 1, r.Bottom, r.Right - next(2), r.Bottom + 1 + next(2)), colour});
+    }
+    ExpectSameOnVector(
+        [&](HDC dc) {
+          for (const auto& [r, c] : fills) {
+            HBRUSH b = CreateSolidBrush(c);
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+          }
+        },
+        100, 80);
+  }
 }

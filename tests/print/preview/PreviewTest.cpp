@@ -337,6 +337,105 @@ TEST_F(PreviewTest, PageWidthAndWholePageFitThePanel) {
   EXPECT_GT(p->Scale, 0.0);
 }
 
+// The window restored, shrunk, grown and maximised again, at fixed scales
+// and fitted ones, scrolled or not: the sheet follows the panel's new size
+// at once, and the window shows what a repaint of everything shows.
+TEST_F(PreviewTest, AResizedWindowShowsWhatAWholePaintShows) {
+  MakePages(Print, 3);
+  TfrmVeltPreview* p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  const int sw = plat::Screen->GetWidth(), sh = plat::Screen->GetHeight();
+  struct Size {
+    const char* Name;
+    int W, H;
+  } const sizes[] = {{"restored", 1000, 900}, {"shrunk", 700, 500},   {"grown", 1100, 950},
+                     {"narrow", 420, 950},   {"maximised", sw, sh}, {"restored again", 1000, 900}};
+  for (int tag : {100, 50, 25, 200, 1, 2}) {
+    for (int scrolled : {0, 30}) {
+      p->SetBounds(0, 0, sw, sh);
+      p->ApplyScaleTag(tag);
+      HeadlessHost::RunUntilIdle();
+      for (const Size& z : sizes) {
+        SCOPED_TRACE(::testing::Message() << "scale tag " << tag << ", scrolled " << scrolled << ", " << z.Name);
+        if (scrolled) {
+          p->VScrollBar->SetPosition(std::min(scrolled, p->VScrollBar->GetMax()));
+          p->HScrollBar->SetPosition(std::min(scrolled, p->HScrollBar->GetMax()));
+          HeadlessHost::RunUntilIdle();
+        }
+        p->SetBounds(0, 0, z.W, z.H);
+        const std::vector<unsigned char> resized = shot();
+        EXPECT_EQ(panel->GetOffy(), p->VScrollBar->GetPosition());
+        EXPECT_EQ(panel->GetOffx(), p->HScrollBar->GetPosition());
+        p->Invalidate(), panel->Invalidate();
+        const std::vector<unsigned char> whole = shot();
+        ASSERT_EQ(resized.size(), whole.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differ += resized[i] != whole[i];
+        EXPECT_EQ(differ, 0u);
+        // The sheet stands where the panel's size puts it.
+        const plat::TRect sheet = panel->SheetRect();
+        if (sheet.Left > 0) {
+          EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left - 1, std::max(sheet.Top, 0) + 5), 0x808080);
+        }
+        if (sheet.Left >= 0) {
+          EXPECT_EQ(HeadlessHost::PixelAt(panel, sheet.Left, std::max(sheet.Top, 0) + 5), 0x000000);
+        }
+      }
+    }
+  }
+}
+
+// Sizes no window should take but a user's code may give it: nothing, one
+// pixel, and far beyond the screen, with the scale changed while the window
+// is that size. Nothing fails, the scale stays positive, and once the window
+// has a usable size again it shows what a repaint of everything shows.
+TEST_F(PreviewTest, ExtremeSizesAndScaleChangesOnTheWayKeepTheSheetWhole) {
+  MakePages(Print, 2);
+  TfrmVeltPreview* p = Open(Print);
+  TPagePaint* panel = p->GetPaintBox();
+  auto shot = [&] {
+    HeadlessHost::RunUntilIdle();
+    cairo_surface_t* s = HeadlessHost::Capture(p);
+    cairo_surface_flush(s);
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> px(d, d + size_t(h) * size_t(stride));
+    cairo_surface_destroy(s);
+    return px;
+  };
+  const int sizes[][2] = {{0, 0}, {1, 1}, {4000, 3000}, {1, 900}, {900, 1}, {0, 0}};
+  for (int tag : {100, 1, 2, 25}) {
+    for (const auto& z : sizes) {
+      SCOPED_TRACE(::testing::Message() << "scale tag " << tag << ", " << z[0] << " x " << z[1]);
+      p->SetBounds(0, 0, z[0], z[1]);
+      HeadlessHost::RunUntilIdle();
+      p->ApplyScaleTag(tag);
+      HeadlessHost::RunUntilIdle();
+      EXPECT_GT(p->Scale, 0.0);
+      p->btnNext->Click();
+      HeadlessHost::RunUntilIdle();
+    }
+    p->SetBounds(0, 0, 1000, 900);
+    const std::vector<unsigned char> resized = shot();
+    p->Invalidate(), panel->Invalidate();
+    const std::vector<unsigned char> whole = shot();
+    ASSERT_EQ(resized.size(), whole.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differ += resized[i] != whole[i];
+    EXPECT_EQ(differ, 0u) << "scale tag " << tag;
+  }
+}
+
 TEST_F(PreviewTest, ScaleMenuChosenFromThePanelsPopup) {
   MakePages(Print, 1);
   TfrmVeltPreview* p = Open(Print);
