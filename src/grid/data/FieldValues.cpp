@@ -14,6 +14,7 @@
 #include "grid/data/GridDocument.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/PopupDataList.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
 #include "platform/graphics/Graphic.h"
@@ -69,6 +70,12 @@ UnicodeString TGridDataBinding::GetFieldText(plat::TField* Field) {
 
 void TGridDataBinding::SetFieldText(plat::TField* Field, const UnicodeString& Text) {
   if (!Field) return;
+  // A lookup field holds no value: the text names the record whose key
+  // goes into its key field.
+  if (Field->GetFieldKind() == plat::fkLookup) {
+    lookuplist::SetLookupText(Field, Text);
+    return;
+  }
   const plat::TFieldType T = Field->GetDataType();
   if (StringLike(T)) {
     if (Field->OnSetText)
