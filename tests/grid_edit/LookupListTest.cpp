@@ -198,5 +198,53 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
   }
 }
 
+// A text typed over the cell names a lookup record: its key is stored; an
+// emptied cell clears the key; a text no record shows is refused with the
+// field's message and the key stays.
+TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
+  struct TCase {
+    const char* What;
+    int Row;
+    const char16_t* Typed;  // empty: a character typed and taken back
+    const char* KeysAfter;
+    const char* ShownAfter;
+    const char* Error;  // the message shown, nullptr for none
+  };
+  const std::vector<TCase> Cases = {
+      {"a city's name", 1, u"Shenzhen", "4,NULL,3", "Shenzhen", nullptr},
+      {"a name for a null key", 2, u"Shanghai", "1,2,3", "Shanghai", nullptr},
+      {"an emptied cell", 3, u"", "1,NULL,NULL", "", nullptr},
+      {"no such city", 1, u"Nowhere", "1,NULL,3", "Beijing", "'Nowhere' is not a valid value for field 'City'"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+    plat::ClearMessageBoxCalls();
+    Focus(C.Row, CityCol);
+    if (*C.Typed) {
+      Type(C.Typed);
+    } else {
+      Type(u"x");
+      Key(plat::VK_BACK);
+    }
+    ASSERT_TRUE(Grid->GetEditorMode());
+    Key(plat::VK_RETURN);
+    if (C.Error) {
+      ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+      EXPECT_NE(plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text).find(C.Error), std::string::npos);
+      if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+      if (People->GetState() != plat::dsBrowse) People->Cancel();
+    } else {
+      EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    }
+    LeaveRow(C.Row);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing

@@ -56,6 +56,7 @@ void TDataSet::Open() {
   FEditBuffer.clear();
   FAssigned.clear();
   FModified = false;
+  ++FVersion;
   InternalOpen();
   const int count = InternalRecordCount();
   FCurrent = FActive = count > 0 ? 0 : -1;
@@ -73,6 +74,7 @@ void TDataSet::Close() {
   FEditBuffer.clear();
   FAssigned.clear();
   FModified = false;
+  ++FVersion;
   InternalClose();
   FCurrent = FActive = -1;
   FBOF = FEOF = true;
@@ -142,34 +144,86 @@ void TDataSet::ReadRecord(int Index, const std::function<void()>& Read) {
   Read();
 }
 
+namespace {
+
+// A value's place in a lookup index: values that compare equal (a text and
+// a number compare as numbers) share it. Null has none.
+bool IndexKey(const Variant& v, UnicodeString& Key) {
+  if (v.IsNull() || v.IsEmpty()) return false;
+  try {
+    const double d = VarAsType(v, varDouble).AsDouble();
+    Key += u'#';
+    const auto* bytes = reinterpret_cast<const char*>(&d);
+    for (std::size_t i = 0; i < sizeof d; ++i) Key += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+  } catch (const Exception&) {
+    Key += u'$';
+    Key += v.AsString();
+  }
+  Key += u'\x1F';
+  return true;
+}
+
+// Whether a stored value is the key looked for; a value that does not
+// compare with it (a text against a number) is not.
+bool SameKey(const Variant& a, const Variant& b) {
+  if (a.IsNull() || a.IsEmpty()) return false;
+  try {
+    return a == b;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 int TDataSet::LookupRecord(const UnicodeString& KeyFields, const std::vector<Variant>& KeyValues) {
   std::vector<TField*> keys;
   for (const UnicodeString& name : SplitFieldNames(KeyFields)) keys.push_back(FieldByName(name));
   if (keys.empty() || keys.size() != KeyValues.size())
     throw EDatabaseError(u"Field '" + KeyFields + u"' does not match " + IntToStr(static_cast<int>(KeyValues.size())) +
                          u" key values");
+  UnicodeString wanted;
   for (const Variant& v : KeyValues)
-    if (v.IsNull() || v.IsEmpty()) return -1;
+    if (!IndexKey(v, wanted)) return -1;
   if (!GetActive()) return -1;
-  // A value that does not compare with the key (a text against a number)
-  // matches nothing.
-  auto same = [](const Variant& a, const Variant& b) {
-    if (a.IsNull() || a.IsEmpty()) return false;
-    try {
-      return a == b;
-    } catch (const Exception&) {
-      return false;
-    }
-  };
   const TAlive alive = FAlive;
-  const int count = InternalRecordCount();
-  for (int i = 0; i < count && *alive; ++i) {
+  auto matches = [&](int i) {
     bool match = true;
     ReadRecord(i, [&] {
-      for (std::size_t k = 0; k < keys.size() && match; ++k) match = same(keys[k]->GetValue(), KeyValues[k]);
+      for (std::size_t k = 0; k < keys.size() && match; ++k) match = SameKey(keys[k]->GetValue(), KeyValues[k]);
     });
-    if (match && *alive) return i;
+    return match && *alive;
+  };
+  const int count = InternalRecordCount();
+  if (EditState(FState)) {
+    // The record being edited reads its edit buffer: no index holds that.
+    for (int i = 0; i < count && *alive; ++i)
+      if (matches(i)) return i;
+    return -1;
   }
+  // An index of the records by key, built once per change of the records:
+  // a grid showing a lookup field for every row reads each key once.
+  UnicodeString name;
+  for (const TField* f : keys) name += UpperCase(f->GetFieldName()) + u';';
+  TLookupIndex& index = FLookupIndexes[name];
+  if (index.Version != FVersion) {
+    index.Records.clear();
+    for (int i = 0; i < count && *alive; ++i)
+      ReadRecord(i, [&] {
+        UnicodeString key;
+        for (const TField* f : keys)
+          if (!IndexKey(f->GetValue(), key)) return;
+        index.Records[key].push_back(i);
+      });
+    if (!*alive) return -1;
+    index.Version = FVersion;
+  }
+  auto found = index.Records.find(wanted);
+  if (found == index.Records.end()) return -1;
+  // Values that share a place may still differ (two texts of one number).
+  const std::vector<int> candidates = found->second;
+  for (int i : candidates)
+    if (i < InternalRecordCount() && matches(i)) return i;
   return -1;
 }
 
@@ -560,6 +614,7 @@ void TDataSet::Post() {
   }
   Fire(BeforePost, this);
   if (!*alive || !EditState(FState)) return;
+  ++FVersion;
   RunPost();
   FActive = FCurrent;
   FEditBuffer.clear();
@@ -613,6 +668,7 @@ void TDataSet::Delete() {
   const int at = InternalBookmarkIndex(chosen);
   if (at < 0) return;
   FCurrent = at;
+  ++FVersion;
   InternalDelete(FCurrent);
   FEditBuffer.clear();
   FAssigned.clear();
@@ -653,6 +709,7 @@ void TDataSet::Refresh() {
   const TAlive alive = FAlive;
   CheckBrowseMode();
   if (!*alive || !GetActive()) return;
+  ++FVersion;
   InternalRefresh();
   const int count = InternalRecordCount();
   FCurrent = std::clamp(FCurrent, count > 0 ? 0 : -1, count - 1);

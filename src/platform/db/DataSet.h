@@ -34,8 +34,11 @@
 // switches the data set's active record to another record of the window, so
 // its fields read that record, until it is set back or the data set moves.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Fields.h"
@@ -254,6 +257,14 @@ class TDataSet : public TComponent {
   void EndInsert();
 
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // Counts the changes of the stored records (opening, closing, posts,
+  // deletes, refreshes): a lookup index older than it is built again.
+  std::uint64_t FVersion = 0;
+  struct TLookupIndex {
+    std::uint64_t Version = ~std::uint64_t(0);
+    std::unordered_map<UnicodeString, std::vector<int>> Records;  // by key, in record order
+  };
+  std::map<UnicodeString, TLookupIndex> FLookupIndexes;  // by upper-cased key field names
   TDataSetState FState = dsInactive;
   std::vector<TField*> FFields;
   std::vector<TDataSource*> FDataSources;

@@ -169,6 +169,24 @@ TEST_F(LookupFieldTest, TwoKeyFieldsAndTheFindingMembers) {
   EXPECT_EQ(Places->GetRecNo(), 2);
   delete People;
   delete Places;
+  // Two texts of one number stay apart, a number finds the first of them,
+  // and a post is seen by the next lookup.
+  File.Exec("CREATE TABLE code(k TEXT PRIMARY KEY, name TEXT) WITHOUT ROWID;"
+            "INSERT INTO code VALUES ('3', 'three'), ('3.0', 'three point oh');");
+  TSQLiteDataSet* Codes = Make(u"code");
+  Codes->Open();
+  EXPECT_EQ(Codes->Lookup(u"k", Variant(u"3.0"), u"name").AsString(), u"three point oh");
+  EXPECT_EQ(Codes->Lookup(u"k", Variant(u"3"), u"name").AsString(), u"three");
+  EXPECT_EQ(Codes->Lookup(u"k", Variant(3), u"name").AsString(), u"three");
+  Codes->First();
+  Codes->Edit();
+  Codes->FieldByName(u"k")->SetAsString(u"4");
+  // While the record is edited its new key is found already.
+  EXPECT_EQ(Codes->Lookup(u"k", Variant(u"4"), u"name").AsString(), u"three");
+  Codes->Post();
+  EXPECT_TRUE(Codes->Lookup(u"k", Variant(u"3"), u"name").IsNull());
+  EXPECT_EQ(Codes->Lookup(u"k", Variant(4), u"name").AsString(), u"three");
+  delete Codes;
 }
 
 TEST_F(LookupFieldTest, ALookupListShowsTheRecordsAndAnswersTheChosenKey) {
