@@ -198,6 +198,34 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
   }
 }
 
+// A cell bound to the master data source's lookup field: the chosen key
+// goes into the master record's key field.
+TEST_F(LookupListTest, AMasterBoundLookupCellWritesTheMasterRecordsKey) {
+  Grid->SetDataSource(nullptr);
+  People->SetRecNo(3);
+  Grid->SetMasterDataSource(Source);
+  Grid->Cells(1, 1)->SetFieldName(u"City");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Guangzhou");
+  Focus(1, 1);
+  Key(plat::VK_F2);
+  ASSERT_NE(ListEditor(), nullptr);
+  EXPECT_EQ(ListEditor()->GetEditStyle(), esPickList);
+  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+  ASSERT_TRUE(ListEditor()->GetListVisible());
+  EXPECT_EQ(ListEditor()->GetDataList()->GetItemIndex(), 2);
+  Key(plat::VK_UP);
+  Key(plat::VK_RETURN);
+  EXPECT_FALSE(ListEditor()->GetListVisible());
+  EXPECT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Shanghai");
+  if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+  ASSERT_EQ(People->GetState(), plat::dsEdit);
+  People->Post();
+  EXPECT_EQ(Keys(), "1,NULL,2");
+  // The master record's other fields and the other records are untouched.
+  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+}
+
 // A text typed over the cell names a lookup record: its key is stored; an
 // emptied cell clears the key; a text no record shows is refused with the
 // field's message and the key stays.

@@ -374,13 +374,10 @@ void TCellPopups::DropDownPopupList() {
   plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
   TRect CR = G.CellRect(R, C);
   if (FActiveList == FDataList) {
-    bool Master = false;
-    plat::TField* Field = lookuplist::BoundField(G, R, C, Master);
-    if (!Field) return;
     FDataList->SetColor(Color);
     FDataList->GetFont()->Assign(Font);
     FDataList->SetWidth(CR.Width());
-    lookuplist::Fill(FDataList, FLookupSource, Field, Rows);
+    if (!lookuplist::Fill(G, R, C, FDataList, FLookupSource, Rows)) return;
     PlacePopup(FDataList, CR);
     FListVisible = true;
     plat::SetFocus(G.GetHandle());

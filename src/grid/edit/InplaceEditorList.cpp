@@ -185,13 +185,10 @@ void TInplaceEditorList::DropDown() {
                                                         : FDropDownRows;
   if (Rows < 1) Rows = 7;
   if (FActiveList == FDataList) {
-    bool Master = false;
-    plat::TField* Field = lookuplist::BoundField(*FGrid, FRow, FCol, Master);
-    if (!Field) return;
     FDataList->SetColor(GetColor());
     FDataList->GetFont()->Assign(GetFont());
     FDataList->SetWidth(GetWidth());
-    lookuplist::Fill(FDataList, FLookupSource, Field, Rows);
+    if (!lookuplist::Fill(*FGrid, FRow, FCol, FDataList, FLookupSource, Rows)) return;
   } else if (FActiveList == FPickList) {
     FPickList->SetWidth(GetWidth());
     DoGetPickListItems();

@@ -96,14 +96,24 @@ plat::TField* ListField(TCustomVeltGrid& Grid, int ARow, int ACol) {
   return F;
 }
 
-void Fill(plat::TDBLookupListBox* List, plat::TDataSource* Source, plat::TField* Field, int Rows) {
+bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* List, plat::TDataSource* Source,
+          int Rows) {
+  bool Master = false;
+  plat::TField* Field = BoundField(Grid, ARow, ACol, Master);
+  if (!Field || Field->GetFieldKind() != plat::fkLookup) return false;
   plat::TField* Key = KeyFieldOf(Field);
+  plat::Variant KeyValue = plat::Variant::MakeNull();
+  if (Key) {
+    const int Rec = Master ? -1 : Grid.GetDBNo(ARow, ACol);
+    KeyValue = Rec >= 0 ? Grid.WithRecord(Rec, [&] { return Key->GetValue(); }) : Key->GetValue();
+  }
   List->SetRowCount(Rows);
   Source->SetDataSet(Field->GetLookupDataSet());
   List->SetKeyField(Field->GetLookupKeyFields());
   List->SetListField(Field->GetLookupResultField());
   List->SetListSource(Source);
-  List->SetKeyValue(Key ? Key->GetValue() : plat::Variant::MakeNull());
+  List->SetKeyValue(KeyValue);
+  return true;
 }
 
 void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source) {

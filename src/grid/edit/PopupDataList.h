@@ -48,10 +48,12 @@ plat::TField* ListField(TCustomVeltGrid& Grid, int ARow, int ACol);
 // The field bound to a position (master field, else the body column's on a
 // record row), nil for none; Master tells which.
 plat::TField* BoundField(TCustomVeltGrid& Grid, int ARow, int ACol, bool& Master);
-// Fills List for Field: Source points at the lookup data set, the key
-// field is the lookup key field, the list field the result field, and the
-// chosen key the one the key field holds now.
-void Fill(plat::TDBLookupListBox* List, plat::TDataSource* Source, plat::TField* Field, int Rows);
+// Fills List for the lookup field bound to a position: Source points at
+// the lookup data set, the key field is the lookup key field, the list
+// field the result field, and the chosen key the one the key field holds
+// in the record the position shows. False when no lookup field is bound.
+bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* List, plat::TDataSource* Source,
+          int Rows);
 // Lets go of the lookup data set (the list then holds no rows).
 void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source);
 // The chosen key as text: empty for Null (nothing chosen, or a Null key).
