@@ -54,6 +54,10 @@ class LookupListTest : public EditFixture {
     People->Open();
     Source = new plat::TDataSource(Form);
     Source->SetDataSet(People);
+    Bind();
+  }
+  // Shows the people in the grid: a title row, then one row per person.
+  void Bind() {
     Grid->SetTitleRows(1);
     Grid->SetFooterRows(0);
     Grid->SetCols(4);
@@ -63,7 +67,7 @@ class LookupListTest : public EditFixture {
     plat::HeadlessHost::RunUntilIdle();
   }
   void TearDown() override {
-    plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
     plat::HeadlessHost::RunUntilIdle();
     if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
     EditFixture::TearDown();
@@ -224,6 +228,52 @@ TEST_F(LookupListTest, AMasterBoundLookupCellWritesTheMasterRecordsKey) {
   EXPECT_EQ(Keys(), "1,NULL,2");
   // The master record's other fields and the other records are untouched.
   EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+}
+
+// A handler that frees the grid while a chosen key is being stored ends the
+// pick there: nothing of the grid is touched, the record is left as the
+// handler found it and the data set goes on working.
+TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
+  enum TWhen { InChange, InSetText, InUpdateData };
+  for (TWhen When : {InChange, InSetText, InUpdateData}) {
+    SCOPED_TRACE(static_cast<int>(When));
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Grid->SetRows(6);
+      Bind();
+      Show();
+      Grid->SetFocus();
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    auto Free = [this](plat::TObject*, int, int) {
+      delete Grid;
+      Grid = nullptr;
+    };
+    Focus(1, CityCol);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    if (When == InChange) Grid->OnChange = Free;
+    if (When == InSetText) Grid->OnSetText = [Free](plat::TObject* S, int R, int C, plat::UnicodeString&) { Free(S, R, C); };
+    if (When == InUpdateData) Grid->OnUpdateData = Free;
+    Key(plat::VK_DOWN);
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid, nullptr);
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    // The data set still edits and posts.
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    File.Exec("UPDATE person SET city_id = 1 WHERE id = 1");
+    People->Refresh();
+    if (HasFailure()) return;
+  }
 }
 
 // A text typed over the cell names a lookup record: its key is stored; an

@@ -3,11 +3,11 @@
 // paints the drop-down, ellipsis and spin buttons that vgoAlwaysShowButton
 // shows in combo, date, button and spin cells and tests points against
 // them, steps spin values, holds the pressed button (a held spin button
-// steps every 100 ms on its timer), and owns the grid's own pick list and
-// calendar: filling, dropping, the keys while dropped, closing with or
-// without the chosen value. The grid owns it and forwards its button and
-// popup members here; it reaches the grid through the grid's public
-// members.
+// steps every 100 ms on its timer), and owns the grid's own pick list,
+// lookup list (for a lookup field's cell) and calendar: filling, dropping,
+// the keys while dropped, closing with or without the chosen value. The
+// grid owns it and forwards its button and popup members here; it reaches
+// the grid through the grid's public members.
 //
 // Choosing a value runs users' handlers (OnChange, OnUpdateData,
 // OnGetCellData, OnDrawCellColor, OnEvaluate): each step after one checks
