@@ -14,6 +14,7 @@
 #include "grid/data/GridDocument.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
+#include "grid/edit/PopupDataList.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/Fields.h"
 #include "platform/graphics/Graphic.h"
@@ -69,6 +70,12 @@ UnicodeString TGridDataBinding::GetFieldText(plat::TField* Field) {
 
 void TGridDataBinding::SetFieldText(plat::TField* Field, const UnicodeString& Text) {
   if (!Field) return;
+  // A lookup field holds no value: the text names the record whose key
+  // goes into its key field.
+  if (Field->GetFieldKind() == plat::fkLookup) {
+    lookuplist::SetLookupText(Field, Text);
+    return;
+  }
   const plat::TFieldType T = Field->GetDataType();
   if (StringLike(T)) {
     if (Field->OnSetText)
@@ -339,7 +346,9 @@ void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
   if (!F) return;
   plat::TDataSet* DS = F->GetDataSet();
   bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
-  if (!F->CanModify() || Blob || !DS) return;
+  // A lookup field is written through its key field.
+  plat::TField* Written = F->GetLookup() && DS && !F->GetReadOnly() ? DS->FindField(F->GetKeyFields()) : F;
+  if (!Written || !Written->CanModify() || Blob || !DS) return;
   // The data set's handlers may free the grid: nothing of it is touched then.
   const TEventToken Token = FGrid.EventToken();
   FGrid.EditSession().SetEditChanging(true);

@@ -12,9 +12,11 @@
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/PopupDataList.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "grid/edit/SpinValue.h"
+#include "platform/db/DataSet.h"
 #include "platform/system/DateUtils.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/ExtCtrls.h"
@@ -287,6 +289,7 @@ TPopupEditListbox* TCellPopups::GetPickList(int ARow, int ACol) {
   } else {
     FPickList->Bind(&FGrid, nullptr, ARow, ACol);
   }
+  if (!FLookupSource) FLookupSource = new plat::TDataSource(&FGrid);
   return FPickList;
 }
 
@@ -335,10 +338,20 @@ void TCellPopups::InitPopupList(int ARow, int ACol) {
   FActiveList = nullptr;
   FEditStyle = FGrid.GetSelfEditStyle(ACol, ARow);
   if (ComboWithItems(Cell, Column) && List->GetCount() > 0) FActiveList = List;
+  if (FGrid.EditSession().UseDataList()) {
+    // Placed in the grid (the editor it would sit in may be replaced by a
+    // spin editor, and a parent takes its children with it).
+    if (!FDataList)
+      FDataList = TPopupDataList::Make(
+          &FGrid, &FGrid, [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
+            ListMouseUp(S, B, Sh, X, Y);
+          });
+    FActiveList = FDataList;
+  }
 }
 
 void TCellPopups::DropDownPopupList() {
-  if (!FActiveList || FActiveList != FPickList) return;
+  if (!FActiveList || !FPickList || (FActiveList != FPickList && FActiveList != FDataList)) return;
   TCustomVeltGrid& G = FGrid;  // this service goes with the grid
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
   if (G.ErrorRowCol(R, C)) return;
@@ -359,8 +372,18 @@ void TCellPopups::DropDownPopupList() {
   if (!Scope.GridAlive()) return;
   if (Data->TestSet(CellDataFlag::BackColor)) Color = Data->GetBackColor();
   plat::TFont* Font = Cell && Cell->PeekFont() ? Cell->PeekFont() : G.GetFont();
-  TPopupEditListbox* List = FPickList;
   TRect CR = G.CellRect(R, C);
+  if (FActiveList == FDataList) {
+    FDataList->SetColor(Color);
+    FDataList->GetFont()->Assign(Font);
+    FDataList->SetWidth(CR.Width());
+    if (!lookuplist::Fill(G, R, C, FDataList, FLookupSource, Rows)) return;
+    PlacePopup(FDataList, CR);
+    FListVisible = true;
+    plat::SetFocus(G.GetHandle());
+    return;
+  }
+  TPopupEditListbox* List = FPickList;
   List->SetWidth(CR.Width());
   List->SetColor(Color);
   List->GetFont()->Assign(Font);
@@ -382,13 +405,22 @@ void TCellPopups::DropDownPopupList() {
 void TCellPopups::CloseUp(bool Accept) {
   if (!FListVisible || !FPickList) return;
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
-  const int Index = FPickList->GetItemIndex();
-  UnicodeString Value = Index >= 0 ? FPickList->GetItems()->Get(Index) : UnicodeString();
-  plat::SetWindowPos(FPickList->GetHandle(), nullptr, 0, 0, 0, 0,
+  const bool Lookup = FDataList && FActiveList == FDataList;
+  const int Index = Lookup ? -1 : FPickList->GetItemIndex();
+  UnicodeString Value = Lookup        ? lookuplist::KeyText(FDataList)
+                        : Index >= 0 ? FPickList->GetItems()->Get(Index)
+                                     : UnicodeString();
+  plat::TWinControl* List = Lookup ? static_cast<plat::TWinControl*>(FDataList) : FPickList;
+  plat::SetWindowPos(List->GetHandle(), nullptr, 0, 0, 0, 0,
                      plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
                          plat::SWP_HIDEWINDOW);
   FListVisible = false;
+  if (Lookup) lookuplist::Release(FDataList, FLookupSource);
   FGrid.Invalidate();
+  if (Lookup) {
+    if (Accept) UpdateDataList(Value);
+    return;
+  }
   // Nothing selected keeps the cell's text.
   if (!Accept || Index < 0) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
@@ -397,9 +429,23 @@ void TCellPopups::CloseUp(bool Accept) {
   QuietSetText(&FGrid, Cell, Value);
 }
 
+// The cell's text is the result text (a bound cell shows its field, which
+// follows the key); the key then goes to the bound record. A data set
+// handler that frees the grid ends it.
 void TCellPopups::UpdateDataList(const UnicodeString& Value) {
-  if (!FPickList || FGrid.ErrorRowCol(FPickList->GetRow(), FPickList->GetCol())) return;
-  FGrid.Cells(FPickList->GetRow(), FPickList->GetCol())->SetText(Value);
+  if (!FPickList) return;
+  const int R = FPickList->GetRow(), C = FPickList->GetCol();
+  if (FGrid.ErrorRowCol(R, C)) return;
+  bool Master = false;
+  plat::TField* Field = lookuplist::BoundField(FGrid, R, C, Master);
+  if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
+  TCustomVeltGrid& G = FGrid;  // this service goes with the grid
+  TOperationScope Scope(G);
+  const UnicodeString Text = lookuplist::ResultText(G, Field, Value);
+  if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->WriteText(Text, TCellInfo::twStore);
+  if (!lookuplist::WriteKey(G, R, C, Value) || !Scope.GridAlive()) return;
+  // The key's own column and every lookup of the record follow.
+  G.Invalidate();
 }
 
 void TCellPopups::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState, int X, int Y) {
@@ -432,6 +478,13 @@ void TCellPopups::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
   if (!FPickList) return;
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
   if (FGrid.ErrorRowCol(R, C)) return;
+  // The lookup list moves its choice itself; the grid's window procedure
+  // hands it the other keys.
+  if (FDataList && FActiveList == FDataList) {
+    if ((Key == plat::VK_UP || Key == plat::VK_DOWN) && !Shift.Contains(plat::ssAlt) && FDataList->HandleAllocated())
+      plat::SendMessage(FDataList->GetHandle(), plat::WM_KEYDOWN, Key, 0);
+    return;
+  }
   TCellInfo* Cell = FGrid.Cells(R, C);
   TVeltColumn* Column = FGrid.Columns(C);
   const bool Items = ComboWithItems(Cell, Column);

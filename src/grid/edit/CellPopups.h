@@ -3,11 +3,11 @@
 // paints the drop-down, ellipsis and spin buttons that vgoAlwaysShowButton
 // shows in combo, date, button and spin cells and tests points against
 // them, steps spin values, holds the pressed button (a held spin button
-// steps every 100 ms on its timer), and owns the grid's own pick list and
-// calendar: filling, dropping, the keys while dropped, closing with or
-// without the chosen value. The grid owns it and forwards its button and
-// popup members here; it reaches the grid through the grid's public
-// members.
+// steps every 100 ms on its timer), and owns the grid's own pick list,
+// lookup list (for a lookup field's cell) and calendar: filling, dropping,
+// the keys while dropped, closing with or without the chosen value. The
+// grid owns it and forwards its button and popup members here; it reaches
+// the grid through the grid's public members.
 //
 // Choosing a value runs users' handlers (OnChange, OnUpdateData,
 // OnGetCellData, OnDrawCellColor, OnEvaluate): each step after one checks
@@ -19,6 +19,7 @@
 
 namespace plat {
 class TTimer;
+class TDataSource;
 }  // namespace plat
 
 namespace velt {
@@ -28,6 +29,7 @@ class TCellInfo;
 
 class TPopupMonthCalendar;
 class TPopupEditListbox;
+class TPopupDataList;
 class TInplaceEditorList;
 
 class TCellPopups {
@@ -110,15 +112,22 @@ class TCellPopups {
   // cell's own, else the column's), owner drawing through OnDrawComboItem
   // and OnMeasureComboItem, and the cell's item height.
   void SetUpPickList(TInplaceEditorList* Editor, TCellInfo* Cell);
-  // Fills the pick list for a cell (merge owner, created when absent).
+  // Fills the pick list for a cell (merge owner, created when absent); a
+  // lookup field's cell gets the lookup list instead.
   void InitPopupList(int ARow, int ACol);
   // Drops the active list under (or above) its cell.
   void DropDownPopupList();
   // Closes a dropped list; with Accept its selected item becomes the cell's
-  // text (nothing selected keeps the text).
+  // text (nothing selected keeps the text), or the lookup list's chosen key
+  // goes to the key field (UpdateDataList).
   void CloseUp(bool Accept);
-  // Lookup fields have no list here: their cell takes the value as its text.
+  // The key Value was chosen for the list's lookup cell: the cell shows the
+  // lookup record's result text, and the key field of the bound record
+  // takes Value where it can be written (empty clears it).
   void UpdateDataList(const plat::UnicodeString& Value);
+  // The lookup list, made on first need; the data source it reads through.
+  TPopupDataList* DataList() const { return FDataList; }
+  plat::TDataSource* LookupSource() const { return FLookupSource; }
   // A left click released on the list closes it, accepting when inside.
   void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
   bool ListVisible() const { return FListVisible; }
@@ -156,6 +165,8 @@ class TCellPopups {
   bool FListVisible = false;
   plat::TWinControl* FActiveList = nullptr;
   TPopupEditListbox* FPickList = nullptr;  // owned as a component by the grid
+  TPopupDataList* FDataList = nullptr;      // owned as a component by the grid
+  plat::TDataSource* FLookupSource = nullptr;  // owned as a component by the grid
   TEditStyle FEditStyle = esSimple;
 };
 

@@ -17,6 +17,7 @@
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceSpinEditor.h"
+#include "grid/edit/PopupDataList.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "platform/db/DataSet.h"
@@ -332,7 +333,7 @@ void TCustomVeltGrid::WMCommand(plat::TMessage& Message) {
 
 void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
   FPopups->HideCalendar(true);
-  if (FPopups->ListVisible() && reinterpret_cast<plat::TControl*>(Message.LParam) != FPopups->PickList())
+  if (FPopups->ListVisible() && reinterpret_cast<plat::TControl*>(Message.LParam) != FPopups->ActiveList())
     FPopups->CloseUp(false);
   if (GetEditorMode()) {
     plat::TWinControl* E = ActiveEditor();
@@ -389,17 +390,26 @@ TEditStyle StyleOfCell(TCellInfo* Cell) {
 }
 }  // namespace
 
-// Lookup fields have no lookup list here, so FEditing->UseDataList() stays clear and
-// the cell decides.
+// A lookup field whose key the grid can write chooses from the lookup list;
+// any other cell's type decides.
 TEditStyle TCustomVeltGrid::GetEditStyle(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol)) return esSimple;
-  if (auto* L = dynamic_cast<TInplaceEditorList*>(FEditing->Editor())) L->FUseDataList = false;
+  auto* L = dynamic_cast<TInplaceEditorList*>(FEditing->Editor());
+  if (L) L->FUseDataList = false;
+  if (lookuplist::ListField(*this, ARow, ACol)) {
+    if (L) L->FUseDataList = true;
+    return esPickList;
+  }
   return StyleOfCell(Cells(ARow, ACol));
 }
 
 TEditStyle TCustomVeltGrid::GetSelfEditStyle(int ACol, int ARow) {
   if (ErrorRowCol(ARow, ACol)) return esSimple;
   FEditing->SetUseDataList(false);
+  if (lookuplist::ListField(*this, ARow, ACol)) {
+    FEditing->SetUseDataList(true);
+    return esPickList;
+  }
   return StyleOfCell(Cells(ARow, ACol));
 }
 

@@ -7,8 +7,10 @@
 #include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/ButtonPaint.h"
+#include "grid/edit/PopupDataList.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "platform/db/DataSet.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/DateUtils.h"
 #include "platform/windows/Forms.h"
@@ -24,6 +26,7 @@ TInplaceEditorList::TInplaceEditorList(plat::TComponent* AOwner) : TInplaceEdito
   FNextToItem = true;
   FButtonWidth = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
   FEditStyle = esSimple;
+  FLookupSource = new plat::TDataSource(this);
   FControlState.Include(plat::csCustomPaint);
 }
 
@@ -52,10 +55,18 @@ void TInplaceEditorList::ChooseActiveList(TCellInfo* Cell) {
   FActiveList = nullptr;
   if (!Cell) return;
   GetPickList();
-  if (ComboWithItems(Cell))
+  if (FUseDataList) {
+    if (!FDataList)
+      FDataList = TPopupDataList::Make(
+          this, this, [this](plat::TObject* S, plat::TMouseButton B, plat::TShiftState Sh, int X, int Y) {
+            ListMouseUp(S, B, Sh, X, Y);
+          });
+    FActiveList = FDataList;
+  } else if (ComboWithItems(Cell)) {
     FActiveList = FPickList;
-  else if (Cell->GetCellType() == ctDate)
+  } else if (Cell->GetCellType() == ctDate) {
     FActiveList = FMonthCalendar;
+  }
 }
 
 void TInplaceEditorList::UpdateContents() {
@@ -78,6 +89,38 @@ void TInplaceEditorList::UpdateContents() {
     ChooseActiveList(Cell);
   }
   TInplaceEditor::UpdateContents();
+}
+
+// The editor's side of a lookup pick: its text, the store with the grid's
+// change flag (OnSetText, OnUpdateData), then the key. A handler that frees
+// the grid (this editor lets go of it) ends it.
+void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
+  if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  TCustomVeltGrid* Grid = FGrid;
+  const int Row = FRow, Col = FCol;
+  bool Master = false;
+  plat::TField* Field = lookuplist::BoundField(*Grid, Row, Col, Master);
+  if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
+  TOperationScope Scope(*Grid);
+  SetText(lookuplist::ResultText(*Grid, Field, Value));
+  if (!Scope.GridAlive()) return;
+  SetModified(true);
+  UnicodeString Stored = Value;
+  Grid->EditSession().SetChanging(true);
+  try {
+    if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Stored);
+    if (Scope.GridAlive()) Grid->SetEditText(Col, Row, Stored, false);
+    if (Scope.GridAlive()) Grid->EditSession().SetBeforeText(Stored);
+    if (Scope.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
+  } catch (...) {
+    if (Scope.GridAlive()) Grid->EditSession().SetChanging(false);
+    throw;
+  }
+  if (!Scope.GridAlive()) return;
+  Grid->EditSession().SetChanging(false);
+  // The chosen key itself, not what a handler made of the stored text.
+  if (!lookuplist::WriteKey(*Grid, Row, Col, Value) || !Scope.GridAlive()) return;
+  Grid->Invalidate();
 }
 
 TRect TInplaceEditorList::ButtonRect() { return TRect(GetWidth() - FButtonWidth + 1, 0, GetWidth(), GetHeight()); }
@@ -141,7 +184,12 @@ void TInplaceEditorList::DropDown() {
              : Cell                                     ? Cell->GetDropDownCount()
                                                         : FDropDownRows;
   if (Rows < 1) Rows = 7;
-  if (FActiveList == FPickList) {
+  if (FActiveList == FDataList) {
+    FDataList->SetColor(GetColor());
+    FDataList->GetFont()->Assign(GetFont());
+    FDataList->SetWidth(GetWidth());
+    if (!lookuplist::Fill(*FGrid, FRow, FCol, FDataList, FLookupSource, Rows)) return;
+  } else if (FActiveList == FPickList) {
     FPickList->SetWidth(GetWidth());
     DoGetPickListItems();
     FPickList->SetColor(GetColor());
@@ -177,7 +225,10 @@ void TInplaceEditorList::CloseUp(bool Accept) {
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   UnicodeString Value;
   bool Chosen = false;
-  if (FActiveList == FPickList) {
+  const bool Lookup = FDataList && FActiveList == FDataList;
+  if (Lookup) {
+    Value = lookuplist::KeyText(FDataList);
+  } else if (FActiveList == FPickList) {
     int Index = FPickList->GetItemIndex();
     Chosen = Index >= 0;
     if (Chosen) Value = FPickList->GetItems()->Get(Index);
@@ -189,7 +240,12 @@ void TInplaceEditorList::CloseUp(bool Accept) {
                      plat::SWP_NOZORDER | plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
                          plat::SWP_HIDEWINDOW);
   FListVisible = false;
+  if (Lookup) lookuplist::Release(FDataList, FLookupSource);
   Invalidate();
+  if (Lookup) {
+    if (Accept) UpdateDataList(Value);
+    return;
+  }
   // Nothing chosen keeps the text.
   if (Accept && Chosen && Value != GetText()) ChooseValue(Value, true);
 }
@@ -236,8 +292,9 @@ void TInplaceEditorList::WndProc(plat::TMessage& Message) {
   if ((Msg == plat::WM_KEYDOWN || Msg == plat::WM_SYSKEYDOWN || Msg == plat::WM_CHAR) && FEditStyle == esPickList) {
     plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
     plat::TShiftState Shift = plat::KeyDataToShiftState(Message.LParam);
+    // Plain arrows step a combo's value; a dropped lookup list takes them.
     const bool PlainArrow = Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
-                            !Shift.Contains(plat::ssAlt);
+                            !Shift.Contains(plat::ssAlt) && !(FListVisible && FDataList && FActiveList == FDataList);
     if (!PlainArrow) {
       if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, Shift);
       if (Key == 0) return;
@@ -358,7 +415,10 @@ void TInplaceEditorList::MouseDown(plat::TMouseButton Button, plat::TShiftState 
       plat::SetCapture(GetHandle());
       FTracking = true;
       TrackButton(X, Y);
-      if ((ComboWithItems(Cell) && FActiveList) || (Cell && Cell->GetCellType() == ctDate)) DropDown();
+      // A lookup field's cell counts as a combo cell with items.
+      if ((ComboWithItems(Cell) && FActiveList) || (Cell && Cell->GetCellType() == ctDate) ||
+          (FDataList && FActiveList == FDataList))
+        DropDown();
     }
   }
   TInplaceEditor::MouseDown(Button, Shift, X, Y);

@@ -1,22 +1,29 @@
 #pragma once
-// The in-place editor of combo, button and date cells: the single-line
-// editor with a button at the right edge of the cell (a drop-down arrow or
-// an ellipsis) and two drop-down lists, the pick list of a combo cell and
-// the month calendar of a date cell.
+// The in-place editor of combo, button and date cells and of lookup fields:
+// the single-line editor with a button at the right edge of the cell (a
+// drop-down arrow or an ellipsis) and three drop-down lists, the pick list
+// of a combo cell, the month calendar of a date cell and the lookup list of
+// a lookup field (the records of its lookup data set).
 //
 // The button kind comes from the grid (esSimple: none, esEllipsis: the
 // grid's OnButtonClick, esPickList: a drop-down). A chosen item or day
 // becomes the editor's text and is stored in the cell at once (OnSetText,
-// then OnUpdateData). Lookup fields of bound data sets take their values
-// as text here: there is no lookup list.
+// then OnUpdateData). A record chosen in the lookup list shows its result
+// text, and its key goes into the key field of the bound record
+// (UpdateDataList).
 
 #include "grid/edit/InplaceEditor.h"
 #include "platform/classes/Events.h"
+
+namespace plat {
+class TDataSource;
+}  // namespace plat
 
 namespace velt {
 
 class TPopupEditListbox;
 class TPopupMonthCalendar;
+class TPopupDataList;
 
 using TOnGetPickListItems = std::function<void(int ACol, int ARow, plat::TStrings* Items)>;
 
@@ -49,6 +56,15 @@ class TInplaceEditorList : public TInplaceEditor {
   // Accept storing the chosen value (nothing chosen keeps the text).
   virtual void DropDown();
   virtual void CloseUp(bool Accept);
+  // The lookup list (made on first need) and the data source it reads the
+  // lookup data set through while dropped.
+  TPopupDataList* GetDataList() const { return FDataList; }
+  plat::TDataSource* GetLookupSource() const { return FLookupSource; }
+  // The key Value was chosen in the lookup list: the editor shows the
+  // lookup record's result text, the cell stores Value (OnSetText,
+  // OnUpdateData), and the bound record's key field takes it where it can
+  // be written (empty clears it).
+  void UpdateDataList(const plat::UnicodeString& Value);
   // Loads the contents again and lets the grid commit the text.
   void RestoreContents();
   void StopTracking();
@@ -97,6 +113,8 @@ class TInplaceEditorList : public TInplaceEditor {
   bool FPickListLoaded = false;
   bool FNextToItem = true;
   bool FUseDataList = false;
+  TPopupDataList* FDataList = nullptr;         // owned as a component
+  plat::TDataSource* FLookupSource = nullptr;  // owned as a component
   plat::UnicodeString FOldText;
 
   friend class TCustomVeltGrid;

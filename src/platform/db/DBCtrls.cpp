@@ -76,4 +76,115 @@ void TDBImage::Paint() {
   if (FPicture->GetGraphic() && !FPicture->GetGraphic()->GetEmpty()) c->StretchDraw(GetClientRect(), FPicture->GetGraphic());
 }
 
+// ---- TDBLookupListBox ------------------------------------------------------
+
+class TDBLookupListBox::TListSourceLink : public TDataLink {
+ public:
+  explicit TListSourceLink(TDBLookupListBox* List) : FList(List) {}
+
+ protected:
+  void ActiveChanged() override { FList->ReadRows(); }
+  void DataSetChanged() override { FList->ReadRows(); }
+  void LayoutChanged() override { FList->ReadRows(); }
+  // The records stay what they were when only the cursor moved.
+  void DataSetScrolled(int) override {}
+
+ private:
+  TDBLookupListBox* FList;
+};
+
+TDBLookupListBox::TDBLookupListBox(TComponent* AOwner)
+    : TCustomListBox(AOwner), FListLink(std::make_unique<TListSourceLink>(this)) {}
+
+TDBLookupListBox::~TDBLookupListBox() { FListLink->SetDataSource(nullptr); }
+
+TDataSource* TDBLookupListBox::GetListSource() const { return FListLink->GetDataSource(); }
+
+void TDBLookupListBox::SetListSource(TDataSource* Value) {
+  if (Value == GetListSource()) return;
+  if (TDataSource* Old = GetListSource()) Old->RemoveFreeNotification(this);
+  FListLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+  ReadRows();
+}
+
+void TDBLookupListBox::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomListBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && FListLink && AComponent == GetListSource()) {
+    FListLink->SetDataSource(nullptr);
+    ReadRows();
+  }
+}
+
+void TDBLookupListBox::SetKeyField(const UnicodeString& Value) {
+  if (Value == FKeyField) return;
+  FKeyField = Value;
+  ReadRows();
+}
+
+void TDBLookupListBox::SetListField(const UnicodeString& Value) {
+  if (Value == FListField) return;
+  FListField = Value;
+  ReadRows();
+}
+
+void TDBLookupListBox::SetRowCount(int Value) {
+  FRowCount = Value < 1 ? 1 : Value;
+  SetClientHeight(FRowCount * GetItemHeight());
+}
+
+Variant TDBLookupListBox::GetKeyValue() {
+  const int Index = GetItemIndex();
+  if (Index >= 0 && Index < static_cast<int>(FKeys.size())) FKeyValue = FKeys[static_cast<std::size_t>(Index)];
+  return FKeyValue;
+}
+
+void TDBLookupListBox::SetKeyValue(const Variant& Value) {
+  FKeyValue = Value.IsEmpty() ? Variant::MakeNull() : Value;
+  SelectKey();
+}
+
+void TDBLookupListBox::SelectKey() {
+  int Found = -1;
+  if (!FKeyValue.IsNull())
+    for (std::size_t I = 0; I < FKeys.size() && Found < 0; ++I) {
+      if (FKeys[I].IsNull()) continue;
+      try {
+        if (FKeys[I] == FKeyValue) Found = static_cast<int>(I);
+      } catch (const Exception&) {
+        // A key that does not compare with the value is not it.
+      }
+    }
+  SetItemIndex(Found);
+}
+
+void TDBLookupListBox::ReadRows() {
+  std::vector<Variant> Keys;
+  std::vector<UnicodeString> Texts;
+  TDataSet* DS = FListLink->GetActive() ? FListLink->GetDataSet() : nullptr;
+  TField* Key = DS ? DS->FindField(FKeyField) : nullptr;
+  TField* List = DS ? DS->FindField(FListField.empty() ? FKeyField : FListField) : nullptr;
+  FListActive = Key && List;
+  if (FListActive) {
+    const int Count = DS->GetRecordCount();
+    for (int I = 0; I < Count; ++I)
+      DS->ReadRecord(I, [&] {
+        Keys.push_back(Key->GetValue());
+        Texts.push_back(List->GetDisplayText());
+      });
+  }
+  FKeys = std::move(Keys);
+  TStrings* Items = GetItems();
+  Items->BeginUpdate();
+  try {
+    Items->Clear();
+    for (const UnicodeString& T : Texts) Items->Add(T);
+  } catch (...) {
+    Items->EndUpdate();
+    throw;
+  }
+  Items->EndUpdate();
+  SelectKey();
+}
+
 }  // namespace plat

@@ -1,7 +1,8 @@
 #pragma once
-// The least data-aware controls the blob viewer needs: a memo showing a memo
-// field's text and an image showing a graphic field's bitmap, each bound by
-// a data source and a field name through a field data link.
+// The least data-aware controls the blob viewer and the grid need: a memo
+// showing a memo field's text and an image showing a graphic field's
+// bitmap, each bound by a data source and a field name through a field data
+// link; and the lookup list, the records of a data set to choose a key from.
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,52 @@ class TDBImage : public TCustomControl {
   void LoadPicture();
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TPicture> FPicture;
+};
+
+// A list of the records of the list source's data set, one row per record
+// showing its ListField's text; KeyField names the field whose value
+// identifies a record. Choosing a row (keys, mouse) makes that record's key
+// the KeyValue; setting KeyValue selects the row of the record that holds
+// it, or none when no record does (the value is kept). The rows are read
+// again when the list source, key field or list field change and when the
+// data set opens, closes or changes; the data set's cursor never moves.
+// Without an open data set, or with a key or list field it does not have,
+// the list is empty.
+class TDBLookupListBox : public TCustomListBox {
+ public:
+  explicit TDBLookupListBox(TComponent* AOwner);
+  ~TDBLookupListBox() override;
+
+  TDataSource* GetListSource() const;
+  void SetListSource(TDataSource* Value);
+  const UnicodeString& GetKeyField() const { return FKeyField; }
+  void SetKeyField(const UnicodeString& Value);
+  const UnicodeString& GetListField() const { return FListField; }
+  void SetListField(const UnicodeString& Value);
+  // The chosen record's key; Null when none was chosen or set.
+  Variant GetKeyValue();
+  void SetKeyValue(const Variant& Value);
+  // The rows shown at a time: the list's client height is RowCount rows.
+  int GetRowCount() const { return FRowCount; }
+  void SetRowCount(int Value);
+  // The list source's data set is open and has the key and list fields.
+  bool GetListActive() const { return FListActive; }
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  class TListSourceLink;
+  friend class TListSourceLink;
+  // Reads the rows from the data set (or empties the list).
+  void ReadRows();
+  void SelectKey();
+  std::unique_ptr<TListSourceLink> FListLink;
+  UnicodeString FKeyField;
+  UnicodeString FListField;
+  Variant FKeyValue = Variant::MakeNull();
+  std::vector<Variant> FKeys;  // the key of each row
+  int FRowCount = 7;
+  bool FListActive = false;
 };
 
 }  // namespace plat

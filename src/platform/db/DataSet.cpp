@@ -56,6 +56,7 @@ void TDataSet::Open() {
   FEditBuffer.clear();
   FAssigned.clear();
   FModified = false;
+  ++FVersion;
   InternalOpen();
   const int count = InternalRecordCount();
   FCurrent = FActive = count > 0 ? 0 : -1;
@@ -73,6 +74,7 @@ void TDataSet::Close() {
   FEditBuffer.clear();
   FAssigned.clear();
   FModified = false;
+  ++FVersion;
   InternalClose();
   FCurrent = FActive = -1;
   FBOF = FEOF = true;
@@ -107,6 +109,131 @@ TField* TDataSet::FieldByName(const UnicodeString& FieldName) const {
 void TDataSet::GetFieldNames(std::vector<UnicodeString>& List) const {
   List.clear();
   for (TField* f : FFields) List.push_back(f->GetFieldName());
+}
+
+int TDataSet::DataFieldCount() const {
+  return static_cast<int>(
+      std::count_if(FFields.begin(), FFields.end(), [](const TField* f) { return f->GetFieldKind() == fkData; }));
+}
+
+int TDataSet::DataIndex(const TField* Field) const {
+  if (!Field || Field->GetFieldKind() != fkData) return -1;
+  int index = 0;
+  for (const TField* f : FFields) {
+    if (f == Field) return index;
+    if (f->GetFieldKind() == fkData) ++index;
+  }
+  return -1;
+}
+
+void TDataSet::ReadRecord(int Index, const std::function<void()>& Read) {
+  if (!GetActive() || Index < 0 || Index >= InternalRecordCount() || !Read) return;
+  // The view row of a stored record: one further down behind a record
+  // being inserted.
+  const int row = FState == dsInsert && Index >= FCurrent ? Index + 1 : Index;
+  const TAlive alive = FAlive;
+  struct TRestore {
+    TDataSet* DataSet;
+    TAlive Alive;
+    int Active;
+    ~TRestore() {
+      if (*Alive) DataSet->FActive = Active;
+    }
+  } restore{this, alive, FActive};
+  FActive = row;
+  Read();
+}
+
+namespace {
+
+// A value's place in a lookup index: values that compare equal (a text and
+// a number compare as numbers) share it. Null has none.
+bool IndexKey(const Variant& v, UnicodeString& Key) {
+  if (v.IsNull() || v.IsEmpty()) return false;
+  try {
+    const double d = VarAsType(v, varDouble).AsDouble();
+    Key += u'#';
+    const auto* bytes = reinterpret_cast<const char*>(&d);
+    for (std::size_t i = 0; i < sizeof d; ++i) Key += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+  } catch (const Exception&) {
+    Key += u'$';
+    Key += v.AsString();
+  }
+  Key += u'\x1F';
+  return true;
+}
+
+// Whether a stored value is the key looked for; a value that does not
+// compare with it (a text against a number) is not.
+bool SameKey(const Variant& a, const Variant& b) {
+  if (a.IsNull() || a.IsEmpty()) return false;
+  try {
+    return a == b;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int TDataSet::LookupRecord(const UnicodeString& KeyFields, const std::vector<Variant>& KeyValues) {
+  std::vector<TField*> keys;
+  for (const UnicodeString& name : SplitFieldNames(KeyFields)) keys.push_back(FieldByName(name));
+  if (keys.empty() || keys.size() != KeyValues.size())
+    throw EDatabaseError(u"Field '" + KeyFields + u"' does not match " + IntToStr(static_cast<int>(KeyValues.size())) +
+                         u" key values");
+  UnicodeString wanted;
+  for (const Variant& v : KeyValues)
+    if (!IndexKey(v, wanted)) return -1;
+  if (!GetActive()) return -1;
+  const TAlive alive = FAlive;
+  auto matches = [&](int i) {
+    bool match = true;
+    ReadRecord(i, [&] {
+      for (std::size_t k = 0; k < keys.size() && match; ++k) match = SameKey(keys[k]->GetValue(), KeyValues[k]);
+    });
+    return match && *alive;
+  };
+  const int count = InternalRecordCount();
+  if (EditState(FState)) {
+    // The record being edited reads its edit buffer: no index holds that.
+    for (int i = 0; i < count && *alive; ++i)
+      if (matches(i)) return i;
+    return -1;
+  }
+  // An index of the records by key, built once per change of the records:
+  // a grid showing a lookup field for every row reads each key once.
+  UnicodeString name;
+  for (const TField* f : keys) name += UpperCase(f->GetFieldName()) + u';';
+  TLookupIndex& index = FLookupIndexes[name];
+  if (index.Version != FVersion) {
+    index.Records.clear();
+    for (int i = 0; i < count && *alive; ++i)
+      ReadRecord(i, [&] {
+        UnicodeString key;
+        for (const TField* f : keys)
+          if (!IndexKey(f->GetValue(), key)) return;
+        index.Records[key].push_back(i);
+      });
+    if (!*alive) return -1;
+    index.Version = FVersion;
+  }
+  auto found = index.Records.find(wanted);
+  if (found == index.Records.end()) return -1;
+  // Values that share a place may still differ (two texts of one number).
+  const std::vector<int> candidates = found->second;
+  for (int i : candidates)
+    if (i < InternalRecordCount() && matches(i)) return i;
+  return -1;
+}
+
+Variant TDataSet::Lookup(const UnicodeString& KeyFields, const std::vector<Variant>& KeyValues,
+                         const UnicodeString& ResultField) {
+  TField* result = FieldByName(ResultField);
+  const int index = LookupRecord(KeyFields, KeyValues);
+  Variant v = Variant::MakeNull();
+  if (index >= 0) ReadRecord(index, [&] { v = result->GetValue(); });
+  return v;
 }
 
 TField* TDataSet::AddField(const UnicodeString& Name, TFieldType DataType, int Size, bool Required) {
@@ -149,7 +276,7 @@ bool TDataSet::StoredValueAt(int Row, int FieldIndex, Variant& Value) const {
 Variant TDataSet::GetFieldValue(const TField* Field) const {
   Variant v = Variant::MakeNull();
   if (!GetActive() || !Field) return v;
-  const int index = Field->GetIndex();
+  const int index = DataIndex(Field);
   if (index < 0 || !StoredValueAt(FActive, index, v)) return Variant::MakeNull();
   return v;
 }
@@ -166,7 +293,7 @@ Int64 TDataSet::InternalDataSize(int Index, int FieldIndex) const {
 
 bool TDataSet::GetFieldIsNull(const TField* Field) const {
   if (!GetActive() || !Field) return true;
-  const int index = Field->GetIndex();
+  const int index = DataIndex(Field);
   int row = FActive;
   if (index < 0 || row < 0) return true;
   if (EditState(FState) && row == FCurrent) {
@@ -182,7 +309,7 @@ bool TDataSet::GetFieldIsNull(const TField* Field) const {
 
 Int64 TDataSet::GetFieldDataSize(const TField* Field) const {
   if (!GetActive() || !Field) return 0;
-  const int index = Field->GetIndex();
+  const int index = DataIndex(Field);
   int row = FActive;
   if (index < 0 || row < 0) return 0;
   if (EditState(FState) && row == FCurrent) {
@@ -216,7 +343,7 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& Value) {
     throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' cannot be modified outside the edited record");
   if (Field->GetReadOnly() || Field->GetFieldKind() != fkData || FReadOnly)
     throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' cannot be modified");
-  const int index = Field->GetIndex();
+  const int index = DataIndex(Field);
   if (index < 0 || index >= static_cast<int>(FEditBuffer.size()))
     throw EDatabaseError(u"Field '" + Field->GetFieldName() + u"' not found");
   auto& slot = FEditBuffer[static_cast<std::size_t>(index)];
@@ -378,7 +505,7 @@ void TDataSet::Edit() {
   const TAlive alive = FAlive;
   Fire(BeforeEdit, this);
   if (!*alive || FState != dsBrowse || FCurrent < 0 || FCurrent >= InternalRecordCount()) return;
-  ResetEditBuffer(FFields.size());
+  ResetEditBuffer(static_cast<std::size_t>(DataFieldCount()));
   FActive = FCurrent;
   FModified = false;
   SetState(dsEdit);
@@ -397,7 +524,7 @@ void TDataSet::Insert() {
   const int count = InternalRecordCount();
   int at = FActive >= 0 && FActive < count ? FActive : FCurrent;
   FCurrent = FActive = std::clamp(at, 0, count);
-  ResetEditBuffer(FFields.size());
+  ResetEditBuffer(static_cast<std::size_t>(DataFieldCount()));
   FBOF = FEOF = false;
   EndInsert();
 }
@@ -431,7 +558,7 @@ void TDataSet::Append() {
   if (!GetCanModify()) throw EDatabaseError(u"Cannot modify a read-only dataset");
   if (!BeginInsert()) return;
   FCurrent = FActive = InternalRecordCount();
-  ResetEditBuffer(FFields.size());
+  ResetEditBuffer(static_cast<std::size_t>(DataFieldCount()));
   FBOF = false;
   FEOF = true;
   EndInsert();
@@ -444,7 +571,7 @@ void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
   try {
     // An unassigned value leaves its field alone (a key the database fills in).
     for (std::size_t i = 0; i < Values.size() && i < FFields.size() && *alive; ++i)
-      if (!Values[i].IsEmpty()) FFields[i]->SetValue(Values[i]);
+      if (!Values[i].IsEmpty() && FFields[i]->GetFieldKind() == fkData) FFields[i]->SetValue(Values[i]);
     if (*alive) Post();
   } catch (...) {
     if (*alive && EditState(FState)) Cancel();
@@ -476,13 +603,18 @@ void TDataSet::Post() {
   const TAlive alive = FAlive;
   UpdateRecord();
   if (!*alive || !EditState(FState)) return;  // a link cancelled the edit
-  for (std::size_t i = 0; i < FFields.size() && i < FEditBuffer.size(); ++i)
-    if (FFields[i]->GetRequired() &&
+  std::size_t i = 0;
+  for (TField* f : FFields) {
+    if (f->GetFieldKind() != fkData) continue;
+    if (i < FEditBuffer.size() && f->GetRequired() &&
         (FAssigned[i] ? FEditBuffer[i].IsNull() || FEditBuffer[i].IsEmpty()
                       : FState == dsInsert || InternalIsNull(FCurrent, static_cast<int>(i))))
-      throw EDatabaseError(u"Field '" + FFields[i]->GetFieldName() + u"' must have a value");
+      throw EDatabaseError(u"Field '" + f->GetFieldName() + u"' must have a value");
+    ++i;
+  }
   Fire(BeforePost, this);
   if (!*alive || !EditState(FState)) return;
+  ++FVersion;
   RunPost();
   FActive = FCurrent;
   FEditBuffer.clear();
@@ -536,6 +668,7 @@ void TDataSet::Delete() {
   const int at = InternalBookmarkIndex(chosen);
   if (at < 0) return;
   FCurrent = at;
+  ++FVersion;
   InternalDelete(FCurrent);
   FEditBuffer.clear();
   FAssigned.clear();
@@ -576,6 +709,7 @@ void TDataSet::Refresh() {
   const TAlive alive = FAlive;
   CheckBrowseMode();
   if (!*alive || !GetActive()) return;
+  ++FVersion;
   InternalRefresh();
   const int count = InternalRecordCount();
   FCurrent = std::clamp(FCurrent, count > 0 ? 0 : -1, count - 1);

@@ -34,8 +34,11 @@
 // switches the data set's active record to another record of the window, so
 // its fields read that record, until it is set back or the data set moves.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Fields.h"
@@ -90,6 +93,24 @@ class TDataSet : public TComponent {
   // As FindField, but EDatabaseError "Field 'X' not found" for none.
   TField* FieldByName(const UnicodeString& FieldName) const;
   void GetFieldNames(std::vector<UnicodeString>& List) const;
+
+  // ---- Finding records without moving ----
+  // The 0-based record whose KeyFields ("A;B") hold KeyValues, one value per
+  // field, compared as values (a text and a number as numbers); -1 when
+  // none does or a value is Null. EDatabaseError "Field 'X' not found" for
+  // a name that is no field, and for as many values as names.
+  int LookupRecord(const UnicodeString& KeyFields, const std::vector<Variant>& KeyValues);
+  // The value of ResultField in that record; Null when there is none.
+  Variant Lookup(const UnicodeString& KeyFields, const std::vector<Variant>& KeyValues,
+                 const UnicodeString& ResultField);
+  Variant Lookup(const UnicodeString& KeyFields, const Variant& KeyValue, const UnicodeString& ResultField) {
+    return Lookup(KeyFields, std::vector<Variant>{KeyValue}, ResultField);
+  }
+  // Runs Read with the fields reading record Index (0-based, as stored)
+  // instead of the active record, which comes back on every path. Nothing
+  // moves and no link hears of it. Nothing runs for an index outside the
+  // records.
+  void ReadRecord(int Index, const std::function<void()>& Read);
 
   // ---- Moving ----------------------------------------------------------
   void First();
@@ -206,6 +227,10 @@ class TDataSet : public TComponent {
 
   // Adds a field of DataType named Name, owned by the data set.
   TField* AddField(const UnicodeString& Name, TFieldType DataType, int Size = 0, bool Required = false);
+  // The fields that hold stored values (fkData): a concrete data set's
+  // FieldIndex counts these alone, in field order; lookup fields among them
+  // take no slot.
+  int DataFieldCount() const;
 
  private:
   friend class TField;
@@ -214,6 +239,9 @@ class TDataSet : public TComponent {
 
   void CheckActive() const;
   void CheckBrowse() const;  // raises in edit and insert state
+  // The stored slot of a data field (its place among the data fields), -1
+  // for a field of another kind or of another data set.
+  int DataIndex(const TField* Field) const;
   void SetState(TDataSetState Value);
   // The number of rows a link's window covers (records, plus the one being inserted).
   int ViewCount() const;
@@ -229,6 +257,14 @@ class TDataSet : public TComponent {
   void EndInsert();
 
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // Counts the changes of the stored records (opening, closing, posts,
+  // deletes, refreshes): a lookup index older than it is built again.
+  std::uint64_t FVersion = 0;
+  struct TLookupIndex {
+    std::uint64_t Version = ~std::uint64_t(0);
+    std::unordered_map<UnicodeString, std::vector<int>> Records;  // by key, in record order
+  };
+  std::map<UnicodeString, TLookupIndex> FLookupIndexes;  // by upper-cased key field names
   TDataSetState FState = dsInactive;
   std::vector<TField*> FFields;
   std::vector<TDataSource*> FDataSources;

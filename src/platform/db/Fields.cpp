@@ -19,6 +19,7 @@ TField::TField(TComponent* AOwner, TFieldType DataType, TAlignment Alignment)
     : TComponent(AOwner), FDataType(DataType), FAlignment(Alignment) {}
 
 TField::~TField() {
+  if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
   if (FDataSet) {
     auto& fields = FDataSet->FFields;
     fields.erase(std::remove(fields.begin(), fields.end(), this), fields.end());
@@ -77,11 +78,57 @@ bool TField::GetCanModify() const {
   return !FReadOnly && FFieldKind == fkData && FDataSet && FDataSet->GetCanModify();
 }
 
-bool TField::GetIsNull() const { return !FDataSet || FDataSet->GetFieldIsNull(this); }
+bool TField::GetIsNull() const {
+  if (FFieldKind == fkLookup) return GetValue().IsNull();
+  return !FDataSet || FDataSet->GetFieldIsNull(this);
+}
+
+void TField::SetFieldKind(TFieldKind Value) {
+  if (Value == FFieldKind) return;
+  // The kind decides which stored slot the field reads.
+  if (FDataSet && FDataSet->GetActive())
+    throw EDatabaseError(u"Cannot perform this operation on an open dataset");
+  FFieldKind = Value;
+}
+
+void TField::SetLookupDataSet(TDataSet* Value) {
+  if (Value == FLookupDataSet) return;
+  if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
+  FLookupDataSet = Value;
+  if (FLookupDataSet) FLookupDataSet->FreeNotification(this);
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FLookupDataSet) FLookupDataSet = nullptr;
+}
+
+Variant TField::LookupValue() const {
+  if (!FDataSet || !FDataSet->GetActive() || !FLookupDataSet || !FLookupDataSet->GetActive())
+    return Variant::MakeNull();
+  const std::vector<UnicodeString> keys = SplitFieldNames(FKeyFields);
+  const std::vector<UnicodeString> lookupKeys = SplitFieldNames(FLookupKeyFields);
+  if (keys.empty() || keys.size() != lookupKeys.size()) return Variant::MakeNull();
+  std::vector<Variant> values;
+  for (const UnicodeString& name : keys) {
+    const TField* key = FDataSet->FindField(name);
+    // A key that is itself this field would never end.
+    if (!key || key == this) return Variant::MakeNull();
+    values.push_back(key->GetValue());
+    if (values.back().IsNull() || values.back().IsEmpty()) return Variant::MakeNull();
+  }
+  for (const UnicodeString& name : lookupKeys)
+    if (!FLookupDataSet->FindField(name)) return Variant::MakeNull();
+  if (!FLookupDataSet->FindField(FLookupResultField)) return Variant::MakeNull();
+  return FLookupDataSet->Lookup(FLookupKeyFields, values, FLookupResultField);
+}
 
 void TField::Clear() { SetValue(Variant::MakeNull()); }
 
-Variant TField::GetValue() const { return FDataSet ? FDataSet->GetFieldValue(this) : Variant::MakeNull(); }
+Variant TField::GetValue() const {
+  if (FFieldKind == fkLookup) return LookupValue();
+  return FDataSet ? FDataSet->GetFieldValue(this) : Variant::MakeNull();
+}
 
 void TField::SetValue(const Variant& Value) {
   if (!FDataSet) throw EDatabaseError(u"Field '" + FFieldName + u"' has no dataset");
@@ -411,6 +458,19 @@ TField* CreateField(TComponent* Owner, TFieldType DataType) {
     case ftGraphic: return new TGraphicField(Owner);
     default: throw EDatabaseError(u"Unsupported field type");
   }
+}
+
+std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names) {
+  std::vector<UnicodeString> list;
+  std::size_t start = 0;
+  while (start <= Names.size()) {
+    std::size_t end = Names.find(u';', start);
+    if (end == UnicodeString::npos) end = Names.size();
+    UnicodeString name = Trim(Names.substr(start, end - start));
+    if (!name.empty()) list.push_back(std::move(name));
+    start = end + 1;
+  }
+  return list;
 }
 
 }  // namespace plat

@@ -13,6 +13,16 @@
 // booleans) and leaves the value unchanged. Writing needs the data set in
 // edit or insert state and a field that can be modified, else
 // EDatabaseError.
+//
+// Lookup fields (FieldKind fkLookup) hold no value of their own: their
+// value is read from a second data set, LookupDataSet. The values of the
+// KeyFields of the field's own data set (names separated by ";") are
+// matched against the LookupKeyFields of the lookup data set, in order; the
+// first record that matches gives its LookupResultField. A key with a Null
+// part, a closed lookup data set, names that are not fields or no matching
+// record give Null. Any data set serves as lookup data set (a table or a
+// query of another database as well). A lookup field is never written: its
+// value changes with its key fields (CanModify is false).
 
 #include <functional>
 #include <memory>
@@ -92,8 +102,25 @@ class TField : public TComponent {
   int GetIndex() const;
   int GetFieldNo() const { return GetIndex() + 1; }
   TFieldKind GetFieldKind() const { return FFieldKind; }
-  void SetFieldKind(TFieldKind Value) { FFieldKind = Value; }
+  // A closed data set only (EDatabaseError otherwise).
+  void SetFieldKind(TFieldKind Value);
   bool GetLookup() const { return FFieldKind == fkLookup; }
+
+  // ---- Lookup fields ----
+  // The data set the value is read from; it tells the field when it is
+  // freed (the field then has none).
+  TDataSet* GetLookupDataSet() const { return FLookupDataSet; }
+  void SetLookupDataSet(TDataSet* Value);
+  // Fields of this field's data set that hold the key ("A;B" for two).
+  const UnicodeString& GetKeyFields() const { return FKeyFields; }
+  void SetKeyFields(const UnicodeString& Value) { FKeyFields = Value; }
+  // Fields of the lookup data set matched against them, in the same order.
+  const UnicodeString& GetLookupKeyFields() const { return FLookupKeyFields; }
+  void SetLookupKeyFields(const UnicodeString& Value) { FLookupKeyFields = Value; }
+  // The field of the lookup data set whose value this field shows.
+  const UnicodeString& GetLookupResultField() const { return FLookupResultField; }
+  void SetLookupResultField(const UnicodeString& Value) { FLookupResultField = Value; }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool Value);
@@ -181,6 +208,12 @@ class TField : public TComponent {
   int FDisplayWidth = 0;
   TAlignment FAlignment;
   UnicodeString FEditMask;
+  TDataSet* FLookupDataSet = nullptr;
+  UnicodeString FKeyFields;
+  UnicodeString FLookupKeyFields;
+  UnicodeString FLookupResultField;
+  // The lookup field's value for its data set's active record.
+  Variant LookupValue() const;
 };
 
 class TStringField : public TField {
@@ -337,6 +370,10 @@ class TGraphicField : public TBlobField {
  public:
   explicit TGraphicField(TComponent* AOwner) : TBlobField(AOwner, ftGraphic) {}
 };
+
+// The field names of a list such as "A;B" (spaces around names dropped,
+// empty names skipped).
+std::vector<UnicodeString> SplitFieldNames(const UnicodeString& Names);
 
 // A new field of the class for DataType, owned by Owner; EDatabaseError for
 // a type without field class.

@@ -26,9 +26,9 @@ void TMemDataSet::EmptyDataSet() {
 }
 
 void TMemDataSet::InternalOpen() {
-  if (GetFieldCount() == 0)
+  if (DataFieldCount() == 0)
     for (const TFieldDef& d : FFieldDefs) AddField(d.Name, d.DataType, d.Size, d.Required);
-  for (TRecord& r : FRecords) r.Values.resize(static_cast<std::size_t>(GetFieldCount()), Variant::MakeNull());
+  for (TRecord& r : FRecords) r.Values.resize(static_cast<std::size_t>(DataFieldCount()), Variant::MakeNull());
 }
 
 Variant TMemDataSet::InternalGetValue(int Index, int FieldIndex) const {
@@ -42,7 +42,7 @@ int TMemDataSet::InternalPost(int Index, bool Insert, const std::vector<Variant>
   if (Insert) {
     const int at = std::clamp(Index, 0, InternalRecordCount());
     TRecord r{FNextId++, Values};
-    r.Values.resize(static_cast<std::size_t>(GetFieldCount()));
+    r.Values.resize(static_cast<std::size_t>(DataFieldCount()));
     for (std::size_t i = 0; i < r.Values.size(); ++i)
       if (!FieldAssigned(static_cast<int>(i))) r.Values[i] = Variant::MakeNull();
     FRecords.insert(FRecords.begin() + at, std::move(r));

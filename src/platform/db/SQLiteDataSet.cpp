@@ -831,7 +831,8 @@ void TSQLiteDataSet::InternalOpen() {
     Disconnect();
     throw;
   }
-  if (GetFieldCount() == 0)
+  // Lookup fields stay; the data fields follow the columns.
+  if (DataFieldCount() == 0)
     for (const TColumn& C : FColumns) {
       TField* F = AddField(C.Name, C.Type);
       if (!C.Writable) F->SetReadOnly(true);
@@ -852,9 +853,11 @@ void TSQLiteDataSet::InternalClose() {
   FRows.shrink_to_fit();
   FColumns.clear();
   Disconnect();
-  // The fields follow the next open's columns.
+  // The data fields follow the next open's columns; lookup fields stay
+  // (they may belong to the program).
   std::vector<TField*> Fields = GetFields();
-  for (TField* F : Fields) delete F;
+  for (TField* F : Fields)
+    if (F->GetFieldKind() == fkData) delete F;
 }
 
 void TSQLiteDataSet::InternalRefresh() {

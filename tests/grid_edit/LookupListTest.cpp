@@ -1,0 +1,328 @@
+// A lookup field's cell in a grid bound to SQLite: the lookup list drops
+// from the editor's button (clicked at its point, or Alt+Down) and from the
+// grid's own in-cell button, a record is chosen by keys or by the mouse or
+// the list is left with Escape, and the chosen key lands in the bound
+// record's key field: the file, read through a second connection, holds
+// exactly that, and the other records keep theirs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
+#include "grid/edit/InplaceEditorList.h"
+#include "grid/edit/PopupDataList.h"
+#include "platform/db/DB.h"
+#include "platform/system/SysUtils.h"
+#include "support/SQLiteFile.h"
+
+namespace velt::testing {
+namespace {
+
+// Record rows 1 to 3 (a title row above): Li in Beijing, Wang without a
+// city, Zhang in Guangzhou. Columns: id, name, city_id, City (the lookup).
+constexpr int CityCol = 3;
+
+class LookupListTest : public EditFixture {
+ protected:
+  void SetUp() override {
+    EditFixture::SetUp();
+    File.Exec(
+        "CREATE TABLE city(id INTEGER PRIMARY KEY, name TEXT);"
+        "INSERT INTO city VALUES (1, 'Beijing'), (2, 'Shanghai'), (3, 'Guangzhou'), (4, 'Shenzhen');"
+        "CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, city_id INTEGER);"
+        "INSERT INTO person VALUES (1, 'Li', 1), (2, 'Wang', NULL), (3, 'Zhang', 3);");
+    const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
+    Cities = new plat::TSQLiteDataSet(Form);
+    Cities->SetDatabaseName(Path);
+    Cities->SetTableName(u"city");
+    Cities->Open();
+    People = new plat::TSQLiteDataSet(Form);
+    People->SetDatabaseName(Path);
+    People->SetTableName(u"person");
+    auto* City = new plat::TWideStringField(People);
+    City->SetFieldName(u"City");
+    City->SetFieldKind(plat::fkLookup);
+    City->SetKeyFields(u"city_id");
+    City->SetLookupDataSet(Cities);
+    City->SetLookupKeyFields(u"id");
+    City->SetLookupResultField(u"name");
+    City->SetDataSet(People);
+    People->Open();
+    Source = new plat::TDataSource(Form);
+    Source->SetDataSet(People);
+    Bind();
+  }
+  // Shows the people in the grid: a title row, then one row per person.
+  void Bind() {
+    Grid->SetTitleRows(1);
+    Grid->SetFooterRows(0);
+    Grid->SetCols(4);
+    const char16_t* Names[] = {u"id", u"name", u"city_id", u"City"};
+    for (int C = 0; C < 4; ++C) Grid->Columns(C)->SetFieldName(Names[C]);
+    Grid->SetDataSource(Source);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void TearDown() override {
+    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EditFixture::TearDown();
+  }
+  std::string Db(const std::string& Sql) { return File.Value(Sql); }
+  std::string Keys() { return Db("SELECT group_concat(coalesce(city_id, 'NULL'), ',') FROM (SELECT city_id FROM person ORDER BY id)"); }
+  std::string Shown(int Row) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, CityCol)); }
+  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  // The point of the drop-down button at the cell's right edge.
+  plat::TPoint ButtonPoint(int Row) {
+    plat::TRect R = CellRect(Row, CityCol);
+    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  }
+  // Another record's row is clicked: the record the list wrote is posted.
+  void LeaveRow(int Row) {
+    ClickCell(Row == 1 ? 2 : 1, 1);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+
+  testsupport::TSQLiteFile File;
+  plat::TSQLiteDataSet* Cities = nullptr;
+  plat::TSQLiteDataSet* People = nullptr;
+  plat::TDataSource* Source = nullptr;
+};
+
+TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownButton) {
+  EXPECT_EQ(Shown(1), "Beijing");
+  EXPECT_EQ(Shown(2), "");
+  EXPECT_EQ(Shown(3), "Guangzhou");
+  Focus(1, CityCol);
+  Key(plat::VK_F2);
+  TInplaceEditorList* E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(E->GetEditStyle(), esPickList);
+  EXPECT_NE(E->GetDataList(), nullptr);
+  EXPECT_EQ(E->GetActiveList(), E->GetDataList());
+  EXPECT_EQ(plat::UnicodeToUtf8(E->GetText()), "Beijing");
+  // A field that is no lookup keeps the cell's own kind.
+  Key(plat::VK_ESCAPE);
+  Focus(1, 1);
+  Key(plat::VK_F2);
+  ASSERT_NE(ListEditor(), nullptr);
+  EXPECT_EQ(ListEditor()->GetEditStyle(), esSimple);
+}
+
+// How the list drops, what is done in it, and what the file holds after.
+TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
+  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
+  enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
+  struct TCase {
+    const char* What;
+    int Row;
+    TOpen Open;
+    TChoose Choose;
+    int MouseRow;          // the list row clicked for MouseOnRow
+    const char* KeysAfter;  // city_id of Li, Wang, Zhang in the file
+    const char* ShownAfter;
+  };
+  const std::vector<TCase> Cases = {
+      {"Alt+Down, Down, Enter moves Beijing to Shanghai", 1, ByAltDown, DownEnter, 0, "2,NULL,3", "Shanghai"},
+      {"the editor's button, then a click on Shenzhen", 3, ByEditorButton, MouseOnRow, 3, "1,NULL,4", "Shenzhen"},
+      {"Escape keeps the key", 1, ByAltDown, Escape, 0, "1,NULL,3", "Beijing"},
+      {"a null key: Down chooses the first city", 2, ByAltDown, DownEnter, 0, "1,1,3", "Beijing"},
+      {"a null key: Enter without a choice keeps it null", 2, ByEditorButton, EnterUnmoved, 0, "1,NULL,3", ""},
+      {"the grid's own button, Down, Enter", 3, ByCellButton, DownEnter, 0, "1,NULL,4", "Shenzhen"},
+      {"the grid's own button, a click on Beijing", 2, ByCellButton, MouseOnRow, 0, "1,1,3", "Beijing"},
+      {"the grid's own button, Escape", 3, ByCellButton, Escape, 0, "1,NULL,3", "Guangzhou"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+    Grid->Columns(CityCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
+    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    plat::TWinControl* List = nullptr;
+    auto Dropped = [&] {
+      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+    };
+    if (C.Open == ByCellButton) {
+      Focus(C.Row, 1);
+      const plat::TPoint P = ButtonPoint(C.Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      EXPECT_FALSE(Grid->GetEditorMode());
+      List = Grid->Popups().DataList();
+    } else {
+      Focus(C.Row, CityCol);
+      Key(plat::VK_F2);
+      ASSERT_NE(ListEditor(), nullptr);
+      if (C.Open == ByAltDown) {
+        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+      } else {
+        const plat::TPoint P = ButtonPoint(C.Row);
+        plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      }
+      List = ListEditor()->GetDataList();
+    }
+    ASSERT_TRUE(Dropped());
+    ASSERT_NE(List, nullptr);
+    auto* Data = static_cast<TPopupDataList*>(List);
+    ASSERT_EQ(Data->GetCount(), 4);
+    EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(3)), "Shenzhen");
+    // The list opens on the record's key (none for a null key).
+    EXPECT_EQ(Data->GetItemIndex(), C.Row == 1 ? 0 : C.Row == 2 ? -1 : 2);
+    switch (C.Choose) {
+      case DownEnter:
+        Key(plat::VK_DOWN);
+        EXPECT_TRUE(Dropped());
+        Key(plat::VK_RETURN);
+        break;
+      case MouseOnRow: {
+        const plat::TRect R = Data->ItemRect(C.MouseRow);
+        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        break;
+      }
+      case Escape: Key(plat::VK_ESCAPE); break;
+      case EnterUnmoved: Key(plat::VK_RETURN); break;
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Dropped());
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    LeaveRow(C.Row);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    // The people's names never move.
+    EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+    if (HasFailure()) return;
+  }
+}
+
+// A cell bound to the master data source's lookup field: the chosen key
+// goes into the master record's key field.
+TEST_F(LookupListTest, AMasterBoundLookupCellWritesTheMasterRecordsKey) {
+  Grid->SetDataSource(nullptr);
+  People->SetRecNo(3);
+  Grid->SetMasterDataSource(Source);
+  Grid->Cells(1, 1)->SetFieldName(u"City");
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Guangzhou");
+  Focus(1, 1);
+  Key(plat::VK_F2);
+  ASSERT_NE(ListEditor(), nullptr);
+  EXPECT_EQ(ListEditor()->GetEditStyle(), esPickList);
+  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+  ASSERT_TRUE(ListEditor()->GetListVisible());
+  EXPECT_EQ(ListEditor()->GetDataList()->GetItemIndex(), 2);
+  Key(plat::VK_UP);
+  Key(plat::VK_RETURN);
+  EXPECT_FALSE(ListEditor()->GetListVisible());
+  EXPECT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Shanghai");
+  if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+  ASSERT_EQ(People->GetState(), plat::dsEdit);
+  People->Post();
+  EXPECT_EQ(Keys(), "1,NULL,2");
+  // The master record's other fields and the other records are untouched.
+  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+}
+
+// A handler that frees the grid while a chosen key is being stored ends the
+// pick there: nothing of the grid is touched, the record is left as the
+// handler found it and the data set goes on working.
+TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
+  enum TWhen { InChange, InSetText, InUpdateData };
+  for (TWhen When : {InChange, InSetText, InUpdateData}) {
+    SCOPED_TRACE(static_cast<int>(When));
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Grid->SetRows(6);
+      Bind();
+      Show();
+      Grid->SetFocus();
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    auto Free = [this](plat::TObject*, int, int) {
+      delete Grid;
+      Grid = nullptr;
+    };
+    Focus(1, CityCol);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    if (When == InChange) Grid->OnChange = Free;
+    if (When == InSetText) Grid->OnSetText = [Free](plat::TObject* S, int R, int C, plat::UnicodeString&) { Free(S, R, C); };
+    if (When == InUpdateData) Grid->OnUpdateData = Free;
+    Key(plat::VK_DOWN);
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid, nullptr);
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    // The data set still edits and posts.
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    File.Exec("UPDATE person SET city_id = 1 WHERE id = 1");
+    People->Refresh();
+    if (HasFailure()) return;
+  }
+}
+
+// A text typed over the cell names a lookup record: its key is stored; an
+// emptied cell clears the key; a text no record shows is refused with the
+// field's message and the key stays.
+TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
+  struct TCase {
+    const char* What;
+    int Row;
+    const char16_t* Typed;  // empty: a character typed and taken back
+    const char* KeysAfter;
+    const char* ShownAfter;
+    const char* Error;  // the message shown, nullptr for none
+  };
+  const std::vector<TCase> Cases = {
+      {"a city's name", 1, u"Shenzhen", "4,NULL,3", "Shenzhen", nullptr},
+      {"a name for a null key", 2, u"Shanghai", "1,2,3", "Shanghai", nullptr},
+      {"an emptied cell", 3, u"", "1,NULL,NULL", "", nullptr},
+      {"no such city", 1, u"Nowhere", "1,NULL,3", "Beijing", "'Nowhere' is not a valid value for field 'City'"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+    plat::ClearMessageBoxCalls();
+    Focus(C.Row, CityCol);
+    if (*C.Typed) {
+      Type(C.Typed);
+    } else {
+      Type(u"x");
+      Key(plat::VK_BACK);
+    }
+    ASSERT_TRUE(Grid->GetEditorMode());
+    Key(plat::VK_RETURN);
+    if (C.Error) {
+      ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
+      EXPECT_NE(plat::UnicodeToUtf8(plat::MessageBoxCalls()[0].text).find(C.Error), std::string::npos);
+      if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+      if (People->GetState() != plat::dsBrowse) People->Cancel();
+    } else {
+      EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    }
+    LeaveRow(C.Row);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing
