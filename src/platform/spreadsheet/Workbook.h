@@ -83,6 +83,13 @@ struct TXlsCell {
   // The formula without its leading "=", or empty.
   UnicodeString Formula;
   int Style = 0;  // index into the workbook's styles
+  // How a formula's Value stands to it. WorkedOut: saving works the result
+  // out where it can (XlsxCalc.h), else stores Value, the result the
+  // formula was read with (empty: none). Given: Value is the result to
+  // store as it stands, whoever set it knowing it (empty: none). Error:
+  // the same, Value being the text of an error value ("#REF!").
+  enum class TResult : std::uint8_t { WorkedOut, Given, Error };
+  TResult Result = TResult::WorkedOut;
 };
 
 struct TXlsArea {

@@ -1,0 +1,323 @@
+// Exported formulas store what the grid shows, of its type, whatever the
+// formula (functions the application cannot work out, $ references,
+// formulas that came in through an import); an export into one sheet
+// leaves no stale result behind a defined name; the styles part stays the
+// size it was after the first of many exports; a sheet index the reader
+// cannot read back is refused before anything is made.
+
+#include <gtest/gtest.h>
+
+#include "platform/spreadsheet/XlsxArchive.h"
+#include "platform/system/SysUtils.h"
+#include "spreadsheet/ExchangeFixture.h"
+
+using namespace plat;
+using namespace test_support;
+
+namespace velt::testing {
+namespace {
+
+class StoredResultsTest : public ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    Show();
+  }
+  static std::string Part(const std::string& File, const std::string& Name) {
+    auto bytes = ReadBytes(File);
+    TXlsArchive zip(bytes.data(), bytes.size(), XlsReadLimits());
+    return zip.Read(Name, true);
+  }
+  static std::string CellXml(const std::string& Sheet, const std::string& Ref) {
+    auto at = Sheet.find("<c r=\"" + Ref + "\"");
+    if (at == std::string::npos) return "";
+    auto end = Sheet.find("</c>", at);
+    auto empty = Sheet.find("/>", at);
+    if (empty < end && Sheet.find('>', at) == empty + 1) return Sheet.substr(at, empty + 2 - at);
+    return Sheet.substr(at, end == std::string::npos ? std::string::npos : end + 4 - at);
+  }
+  // The count attribute of a styles section.
+  static int Count(const std::string& Styles, const std::string& Section) {
+    auto at = Styles.find("<" + Section + " count=\"");
+    if (at == std::string::npos) return -1;
+    return std::atoi(Styles.c_str() + at + Section.size() + 9);
+  }
+  // The first line of LibreOffice's CSV of the first sheet.
+  static std::string FirstCsvLine(const std::string& File) {
+    std::string csv = LibreOfficeCsv(File);
+    return csv.substr(0, csv.find('\n'));
+  }
+};
+
+struct TFormulaCase {
+  const char16_t* Formula;
+  const char* Xml;     // what the exported cell's result is stored as
+  const char* Python;  // openpyxl's data_only value, as Python prints it
+  const char* Csv;     // LibreOffice's CSV field at its default settings
+};
+
+// Row 1 holds 5, 3 and 2; row 2 the formulas. The application's own
+// calculator knows none of these but the last but one: every one of them
+// used to be stored with the result 0, shown as 0 by LibreOffice and
+// openpyxl. The grid's AVG and ROUND (to whole numbers) are its own: what
+// it shows is what is stored, and a reference to a deleted cell is stored
+// as the error it shows.
+TEST_F(StoredResultsTest, EveryFormulaStoresTheGridsResultOfItsType) {
+  const TFormulaCase cases[] = {
+      {u"=INT(5.7)", "<v>5</v>", "5", "5"},
+      {u"=MOD(A1,B1)", "<v>2</v>", "2", "2"},
+      {u"=POWER(17,2)", "<v>289</v>", "289", "289"},
+      {u"=SQRT(16)", "<v>4</v>", "4", "4"},
+      {u"=CONCATENATE(\"a\",\"b\")", "t=\"str\"", "'ab'", "ab"},
+      {u"=AVG(A1:B1)*C1", "<v>8</v>", "8", "8"},
+      {u"=ROUND(2.567,1)", "<v>3</v>", "3", "3"},
+      {u"=A1*2", "<v>10</v>", "10", "10"},
+      {u"=#REF!+1", "t=\"e\"", "'#REF!'", "#REF!"},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  Resize(2, n);
+  Text(0, 0, u"5");
+  Text(0, 1, u"3");
+  Text(0, 2, u"2");
+  for (int c = 0; c < n; ++c) Text(1, c, cases[c].Formula);
+  std::string file = NewFile();
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+  const std::string sheet = Part(file, "xl/worksheets/sheet1.xml");
+  std::string python = "[", csv;
+  for (int c = 0; c < n; ++c) {
+    const std::string ref = UnicodeToUtf8(XlsCellLabel(1, c));
+    const std::string x = CellXml(sheet, ref);
+    EXPECT_NE(x.find("<f>"), std::string::npos) << ref << ": " << x;
+    EXPECT_NE(x.find(cases[c].Xml), std::string::npos) << UnicodeToUtf8(cases[c].Formula) << ": " << x;
+    python += std::string(c ? ", " : "") + cases[c].Python;
+    csv += std::string(c ? "," : "") + cases[c].Csv;
+  }
+  python += "]";
+  if (!RereadWithTools()) return;
+  if (HaveOpenpyxl()) {
+    std::string out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]
+print([ws.cell(2, c).value for c in range(1, ws.max_column + 1)])
+)",
+                                file);
+    EXPECT_NE(out.find(python), std::string::npos) << out << "\nwanted " << python;
+  } else {
+    ToolMissing("python3-openpyxl");
+  }
+  if (HaveLibreOffice()) {
+    std::string all = LibreOfficeCsv(file);
+    std::string second = all.substr(all.find('\n') + 1);
+    EXPECT_EQ(second.substr(0, second.find('\n')), csv) << all;
+  } else {
+    ToolMissing("LibreOffice (libreoffice-calc-nogui)");
+  }
+}
+
+// Logicals, errors and no result at all: the application's members store
+// each as it is given, and the file says which it is.
+TEST_F(StoredResultsTest, LogicalsErrorsAndNoResultAreStoredAsSuch) {
+  std::string file = NewFile();
+  {
+    OleVariant app = CreateOleObject(u"Excel.Application");
+    OleVariant book = app.Get(u"WorkBooks").Get(u"Add");
+    OleVariant sheet = book.Get(u"Sheets", {1});
+    struct {
+      const char16_t* Formula;
+      const char16_t* Member;
+      Variant Value;
+    } given[] = {
+        {u"=NOW()>0", u"FormulaResult", Variant(true)},
+        {u"=1>2", u"FormulaResult", Variant(false)},
+        {u"=1/0", u"FormulaError", Variant(u"#DIV/0!")},
+        {u"=LEFT(\"xyz\",2)", u"FormulaResult", Variant(u"xy")},
+        {u"=PI()", u"FormulaResult", Variant(3.25)},
+        {u"=RAND()", u"FormulaResult", Variant()},
+    };
+    int c = 1;
+    for (const auto& g : given) {
+      OleVariant cell = sheet.Get(u"Cells", {1, c++});
+      cell.Set(u"Formula", g.Formula);
+      cell.Set(g.Member, g.Value);
+    }
+    // Not an error value, and not a formula: refused.
+    EXPECT_THROW(sheet.Get(u"Cells", {1, 1}).Set(u"FormulaError", u"oops"), EOleError);
+    OleVariant plain = sheet.Get(u"Cells", {2, 1});
+    plain.Set(u"Value", 4);
+    EXPECT_THROW(plain.Set(u"FormulaResult", 5), EOleError);
+    book.Call(u"SaveAs", {U(file)});
+    book.Call(u"Close");
+    app.Call(u"Quit");
+  }
+  const std::string sheet = Part(file, "xl/worksheets/sheet1.xml");
+  const std::pair<const char*, const char*> expected[] = {
+      {"A1", "t=\"b\"><f>NOW()&gt;0</f><v>1</v>"}, {"B1", "t=\"b\"><f>1&gt;2</f><v>0</v>"},
+      {"C1", "t=\"e\"><f>1/0</f><v>#DIV/0!</v>"}, {"D1", "t=\"str\""},
+      {"E1", "<v>3.25</v>"},                      {"F1", "><f>RAND()</f></c>"}};
+  for (const auto& [ref, want] : expected) EXPECT_NE(CellXml(sheet, ref).find(want), std::string::npos) << ref << ": " << CellXml(sheet, ref);
+  EXPECT_EQ(CellXml(sheet, "F1").find("<v>"), std::string::npos) << CellXml(sheet, "F1");
+  // The model reads them back as stored.
+  auto back = Load(file);
+  EXPECT_EQ(At(*back, 0, 0, 0)->Value.VarType(), varBoolean);
+  EXPECT_TRUE(At(*back, 0, 0, 0)->Value.AsBoolean());
+  EXPECT_EQ(VarToStr(At(*back, 0, 0, 2)->Value), u"#DIV/0!");
+  EXPECT_TRUE(At(*back, 0, 0, 5)->Value.IsEmpty());
+  if (!RereadWithTools() || !HaveOpenpyxl()) return;
+  std::string out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]
+print([ws.cell(1, c).value for c in range(1, 7)])
+)",
+                              file);
+  EXPECT_NE(out.find("[True, False, '#DIV/0!', 'xy', 3.25, None]"), std::string::npos) << out;
+}
+
+// Formulas a spreadsheet program wrote without stored results (openpyxl
+// writes none), imported and exported again: the export stores the
+// grid's results.
+TEST_F(StoredResultsTest, ImportedFormulasGoOutWithTheGridsResults) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  const std::string made = NewFile();
+  std::string out = RunPython(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = 6; ws["B1"] = 4; ws["C1"] = "=A1*B1+1"; ws["D1"] = "=SUM(A1:C1)"; ws["E1"] = "=MAX(A1,B1)-MIN(A1,B1)"
+wb.save(sys.argv[1]); print("ok")
+)PY",
+                              made);
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  ASSERT_TRUE(Grid->ImportFromExcel(U(made), nullptr));
+  ASSERT_EQ(TextAt(Grid, 0, 2), u"=A1*B1+1");
+  const double shown[] = {25, 35, 2};
+  for (int c = 2; c < 5; ++c) ASSERT_EQ(Grid->Cells(0, c)->GetFormulaValue().AsDouble(), shown[c - 2]) << c;
+  std::string file = NewFile();
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), nullptr));
+  if (!RereadWithTools()) return;
+  out = RunPython(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]
+print([ws.cell(1, c).value for c in range(1, 6)])
+)",
+                  file);
+  EXPECT_NE(out.find("[6, 4, 25, 35, 2]"), std::string::npos) << out;
+  if (HaveLibreOffice()) {
+    EXPECT_EQ(FirstCsvLine(file), "6,4,25,35,2");
+  }
+}
+
+// Sheet "Sum" (first) sums sheet "Target" through the defined name Amounts,
+// through Total (a name using Amounts), and through a name local to the
+// sheet; "Other" refers to nothing exported. LibreOffice made the book and
+// stored the results of its day. The grid exports 100, 200, 300 into
+// Target: LibreOffice at its default settings shows the new sums.
+TEST_F(StoredResultsTest, ResultsReachedThroughDefinedNamesAreNotLeftStale) {
+  VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
+  VELT_REQUIRE_TOOL(HaveLibreOffice(), "LibreOffice (libreoffice-calc-nogui)");
+  const std::string made = NewFile();
+  std::string out = RunPython(R"PY(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook(); s = wb.active; s.title = "Sum"
+t = wb.create_sheet("Target"); o = wb.create_sheet("Other")
+for r in range(1, 4): t.cell(r, 1, r)
+o["A1"] = 7
+def name(n, v):
+    d = DefinedName(n, attr_text=v)
+    if hasattr(wb.defined_names, "append"): wb.defined_names.append(d)
+    else: wb.defined_names[n] = d
+name("Amounts", "Target!$A$1:$A$3"); name("Total", "SUM(Amounts)"); name("Seven", "Other!$A$1")
+s["A1"] = "=SUM(Amounts)"; s["B1"] = "=Total*2"; s["C1"] = "=Seven+1"; s["D1"] = "=SUM(Target!A1:A3)"
+wb.save(sys.argv[1]); print("ok")
+)PY",
+                              made);
+  ASSERT_NE(out.find("ok"), std::string::npos) << out;
+  const std::string dir = LibreOfficeConvert(made, "xlsx", true);
+  const std::string file = NewFile();
+  RunCapture("mv '" + dir + "/" + made.substr(made.rfind('/') + 1) + "' '" + file + "'; rm -rf '" + dir + "'");
+  ASSERT_EQ(FirstCsvLine(file), "6,12,8,6") << "LibreOffice stored no results";
+  const std::string otherBefore = Part(file, "xl/worksheets/sheet3.xml");
+  Resize(3, 1);
+  Text(0, 0, u"100");
+  Text(1, 0, u"200");
+  Text(2, 0, u"300");
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  EXPECT_EQ(FirstCsvLine(file), "600,1200,8,600");
+  // The formula that reaches nothing exported keeps its result, and the
+  // sheet nothing reached stays as it was.
+  EXPECT_NE(CellXml(Part(file, "xl/worksheets/sheet1.xml"), "C1").find("<v>8</v>"), std::string::npos);
+  EXPECT_EQ(Part(file, "xl/worksheets/sheet3.xml"), otherBefore);
+}
+
+// Twelve exports into one workbook: the styles part grows with the first
+// and stays as it is after it.
+TEST_F(StoredResultsTest, RepeatedExportsReuseTheirStyles) {
+  std::string file = NewFile();
+  {
+    TXlsWorkbook book;
+    book.Sheets[0]->At(0, 0).Value = Variant(u"mine");
+    SaveXlsx(book, U(file));
+  }
+  Resize(3, 3);
+  Text(0, 0, u"bold");
+  Grid->Cells(0, 0)->GetFont()->SetStyle(TFontStyles() << fsBold);
+  Text(0, 1, u"filled");
+  Grid->Cells(0, 1)->SetBackColor(0x00FFFF);
+  Text(1, 1, u"12.5");
+  Text(2, 2, u"=B2*2");
+  std::string stylesAfterFirst;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, true, nullptr, false, 1, u""));
+    const std::string styles = Part(file, "xl/styles.xml");
+    if (round == 0) stylesAfterFirst = styles;
+    for (const char* sec : {"numFmts", "fonts", "fills", "borders", "cellXfs"})
+      EXPECT_EQ(Count(styles, sec), Count(stylesAfterFirst, sec)) << sec;
+    if (round == 11) {
+      EXPECT_EQ(styles, stylesAfterFirst);
+    }
+  }
+  auto back = Load(file);
+  EXPECT_EQ(Str(At(*back, 0, 0, 0)), "mine");
+  EXPECT_EQ(Str(At(*back, 1, 0, 0)), "bold");
+  EXPECT_TRUE(back->StyleOf(At(*back, 1, 0, 0)).Font.Bold);
+  EXPECT_EQ(back->StyleOf(At(*back, 1, 0, 1)).Fill, std::optional<TColor>(0x00FFFF));
+  EXPECT_EQ(Str(At(*back, 1, 2, 2)), "=B2*2");
+}
+
+// The reader takes at most XlsReadLimits().MaxSheets sheets: an export into
+// an index at or past it answers false at once and makes no file; the last
+// index it can read is written and read back.
+TEST_F(StoredResultsTest, ASheetIndexTheReaderCannotReadBackIsRefused) {
+  const std::size_t was = XlsReadLimits().MaxSheets;
+  struct TRestore {
+    std::size_t Was;
+    ~TRestore() { XlsReadLimits().MaxSheets = Was; }
+  } restore{was};
+  Resize(1, 1);
+  Text(0, 0, u"7");
+  for (int index : {1000, 2000000000}) {
+    std::string file = NewFile();
+    EXPECT_FALSE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, index, u"")) << index;
+    EXPECT_FALSE(FileExists(U(file))) << index;
+  }
+  XlsReadLimits().MaxSheets = 6;
+  std::string file = NewFile();
+  EXPECT_FALSE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 6, u""));
+  EXPECT_FALSE(FileExists(U(file)));
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 5, u""));
+  auto back = Load(file);
+  ASSERT_EQ(back->Sheets.size(), 6u);
+  EXPECT_EQ(Str(At(*back, 5, 0, 0)), "7");
+  // The application adds no sheet past the limit either.
+  OleVariant app = CreateOleObject(u"Excel.Application");
+  app.Get(u"WorkBooks").Call(u"Open", {U(file)});
+  OleVariant book = app.Get(u"ActiveWorkBook");
+  EXPECT_THROW(book.Get(u"Sheets").Get(u"Add"), EOleError);
+  EXPECT_EQ(book.Get(u"Sheets").Get(u"Count").Value().AsInteger(), 6);
+  book.Set(u"Saved", true);
+  book.Call(u"Close");
+  app.Call(u"Quit");
+}
+
+}  // namespace
+}  // namespace velt::testing
