@@ -146,15 +146,17 @@ print("data", d["A1"].value, d["B3"].value, "pivots", len(d._pivots), "charts", 
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "from the grid,10") << csv;
 }
 
-// A book of one sheet keeps that sheet: only its cells go. Its tab colour,
-// panes, zoom, grid lines, page orientation, margins, header and footer
-// stay; LibreOffice and openpyxl read them back beside the grid's cells.
+// A book of one sheet keeps that sheet: only its cells go, and with them
+// its conditional format. Its tab colour, panes, zoom, grid lines, page
+// orientation, margins, header and footer and its chart stay; LibreOffice
+// and openpyxl read them back beside the grid's cells.
 TEST_F(ForeignPartsTest, AOneSheetTemplateKeepsItsPageAndView) {
   VELT_REQUIRE_TOOL(HaveOpenpyxl(), "python3-openpyxl");
   Show();
   std::string file = NewFile();
   std::string out = RunPython(R"(
 import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
 from openpyxl.formatting.rule import CellIsRule
 from openpyxl.styles import PatternFill
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Report"
@@ -166,6 +168,7 @@ ws.oddHeader.center.text = "Head"; ws.oddFooter.right.text = "Foot"
 ws.freeze_panes = "B2"; ws.sheet_view.zoomScale = 150; ws.sheet_view.showGridLines = False
 ws.sheet_properties.tabColor = "FF0000"
 ws.conditional_formatting.add("A1:C5", CellIsRule(operator="equal", formula=['"x"'], fill=PatternFill("solid", fgColor="FFFF00")))
+chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=3)); ws.add_chart(chart, "E2")
 wb.save(sys.argv[1]); print("ok")
 )",
                               file);
@@ -182,14 +185,14 @@ print("sheets", wb.sheetnames, "cells", ws["A1"].value, ws["B2"].value, ws["C5"]
 print("page", ws.page_setup.orientation, ws.page_setup.paperSize, ws.page_margins.left, ws.page_margins.top)
 print("hf", ws.oddHeader.center.text, ws.oddFooter.right.text)
 print("view", ws.freeze_panes, ws.sheet_view.zoomScale, ws.sheet_view.showGridLines, ws.sheet_properties.tabColor.rgb)
-print("cf", len(list(ws.conditional_formatting)))
+print("cf", len(list(ws.conditional_formatting)), "charts", len(ws._charts))
 )",
                   file);
   EXPECT_NE(out.find("sheets ['Report'] cells grid 42 None"), std::string::npos) << out;
   EXPECT_NE(out.find("page landscape 9 1.5 0.25"), std::string::npos) << out;
   EXPECT_NE(out.find("hf Head Foot"), std::string::npos) << out;
   EXPECT_NE(out.find("view B2 150 False 00FF0000"), std::string::npos) << out;
-  EXPECT_NE(out.find("cf 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("cf 0 charts 1"), std::string::npos) << out;
   if (!HaveLibreOffice()) return ToolMissing("LibreOffice (libreoffice-calc-nogui)");
   std::string csv = LibreOfficeCsv(file);
   EXPECT_EQ(csv, "grid,\n,42\n") << csv;

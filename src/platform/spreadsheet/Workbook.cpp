@@ -309,6 +309,7 @@ void TXlsSheet::Clear() {
   Comments.clear();
   CommentVisible.clear();
   Pictures.clear();
+  Emptied = true;
 }
 
 // ---- Workbooks ------------------------------------------------------------------

@@ -220,6 +220,10 @@ class TXlsSheet {
   std::map<std::pair<int, int>, UnicodeString> Comments;
   std::map<std::pair<int, int>, bool> CommentVisible;
   std::vector<TXlsPicture> Pictures;
+  // Set once every cell of the sheet was deleted (Clear): what a file held
+  // bound to its cells (conditional formats, pivot tables) went with them,
+  // and saving the sheet does not miss it.
+  bool Emptied = false;
 
   static constexpr double DefaultColWidth = 8.43;
   static constexpr double DefaultRowHeight = 15;
@@ -242,7 +246,8 @@ class TXlsSheet {
   void ForgetMerges() const { FMergeIndex.reset(); }
   // The rectangle of the kept cells and merges (A1 alone for an empty sheet).
   TXlsArea UsedArea() const;
-  // Empties the sheet: cells, sizes, merges, comments and pictures.
+  // Empties the sheet: cells, sizes, merges, comments and pictures (and
+  // sets Emptied).
   void Clear();
 
  private:

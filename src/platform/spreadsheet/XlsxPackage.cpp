@@ -483,6 +483,12 @@ constexpr const char* kSheetOrder[] = {
     "legacyDrawing",    "legacyDrawingHF", "drawingHF",     "picture",        "oleObjects",
     "controls",         "webPublishItems", "tableParts",    "extLst"};
 
+int SheetRank(const std::string& Local) {
+  for (std::size_t k = 0; k < std::size(kSheetOrder); ++k)
+    if (Local == kSheetOrder[k]) return static_cast<int>(k);
+  return static_cast<int>(std::size(kSheetOrder));
+}
+
 // A sheet written anew in place of an old one keeps what belongs to the
 // sheet rather than to its cells: its tab colour and outline settings, its
 // views (panes, zoom, grid lines), its default sizes, and its page: print
@@ -498,11 +504,6 @@ std::string KeepSheetSettings(const std::string& Old, const std::string& New) {
   for (const auto& c : Children(Old, oroot)) oldEl.emplace(c.Start.Local, c);
   const auto newChildren = Children(New, nroot);
   for (const auto& c : newChildren) newEl.emplace(c.Start.Local, c);
-  auto rank = [](const std::string& Local) {
-    for (std::size_t k = 0; k < std::size(kSheetOrder); ++k)
-      if (Local == kSheetOrder[k]) return static_cast<int>(k);
-    return static_cast<int>(std::size(kSheetOrder));
-  };
   TEdits edits;
   for (const char* name : kKept) {
     auto o = oldEl.find(name);
@@ -519,7 +520,7 @@ std::string KeepSheetSettings(const std::string& Old, const std::string& New) {
     // Before the first child of the new sheet that follows it.
     std::size_t at = nroot.ContentEnd;
     for (const auto& c : newChildren)
-      if (rank(c.Start.Local) > rank(name)) {
+      if (SheetRank(c.Start.Local) > SheetRank(name)) {
         at = c.Start.Begin;
         break;
       }
@@ -865,6 +866,8 @@ class TPackageMerge {
   void PlanSheets();
   void WriteNewSheets();
   std::string CopyNewPart(const std::string& Part);
+  std::string ForeignIn(const std::string& Part);
+  void KeepDrawing(const std::string& OldPart, std::string& Sheet, std::string& Rels);
   std::string UniqueName(const std::string& Wanted);
   std::string WorkbookXml(const std::string& Old);
   void DropStaleResults();
@@ -923,6 +926,73 @@ void TPackageMerge::PlanSheets() {
   }
   for (std::size_t j = 0; j < O.Sheets.size(); ++j)
     if (!kept[j]) Deleted.push_back(static_cast<int>(j));
+  if (!M.Foreign.Any()) return;
+  // A sheet deleted takes its charts, pivot tables and conditional formats
+  // with it, and so does one whose cells were all deleted (its charts are
+  // kept: KeepDrawing). A sheet otherwise edited that holds one is not
+  // rewritten: the model does not carry them.
+  for (const auto& o : Out)
+    if (o.Rewrite && o.Origin >= 0 && !o.Sheet->Emptied)
+      if (std::string what = ForeignIn(o.Part); !what.empty())
+        throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(what));
+}
+
+// What a sheet part holds that the model does not carry: "conditional
+// format", "pivot table", "chart", or "" for none.
+std::string TPackageMerge::ForeignIn(const std::string& Part) {
+  const std::string xml = P.Read(Part);
+  TElement el;
+  if (FindElement(xml, "conditionalFormatting", 0, el)) return "conditional format";
+  for (const auto& r : ParseRels(P.Read(RelsName(Part), true))) {
+    if (r.External) continue;
+    const std::string tail = TypeTail(r.Type);
+    if (tail == "pivotTable") return "pivot table";
+    if (tail != "drawing") continue;
+    const std::string drawing = XlsResolvePath(Part, r.Target);
+    for (const auto& d : ParseRels(P.Read(RelsName(drawing), true)))
+      if (!d.External && (TypeTail(d.Type) == "chart" || TypeTail(d.Type) == "chartEx")) return "chart";
+  }
+  return "";
+}
+
+// An old sheet written anew keeps its drawing (its charts) when the new
+// sheet brings none of its own: the element goes into Sheet, the
+// relationship to the old drawing part into Rels.
+void TPackageMerge::KeepDrawing(const std::string& OldPart, std::string& Sheet, std::string& Rels) {
+  const std::string old = P.Read(OldPart);
+  TElement od, nd, root;
+  if (!FindElement(old, "drawing", 0, od) || FindElement(Sheet, "drawing", 0, nd)) return;
+  if (!FindElement(Sheet, "worksheet", 0, root) || root.Start.Empty || !Prefix(root.Start).empty()) return;
+  auto id = GetAttr(Slice(old, od.Start.Begin, od.Start.End), "id");
+  if (!id) return;
+  std::string target;
+  for (const auto& r : ParseRels(P.Read(RelsName(OldPart), true)))
+    if (r.Id == *id && !r.External && TypeTail(r.Type) == "drawing") target = XlsResolvePath(OldPart, r.Target);
+  if (target.empty() || !Stored.count(Lower(target))) return;
+  std::string rid = "rIdVd";
+  while (Rels.find("\"" + rid + "\"") != std::string::npos) rid += "1";
+  // Before the first child that follows a drawing.
+  std::size_t at = root.ContentEnd;
+  for (const auto& c : Children(Sheet, root))
+    if (SheetRank(c.Start.Local) > SheetRank("drawing")) {
+      at = c.Start.Begin;
+      break;
+    }
+  Sheet.insert(at, std::string("<drawing xmlns:r=\"") + kRelNs + "\" r:id=\"" + rid + "\"/>");
+  const std::string rel = "<Relationship Id=\"" + rid + "\" Type=\"" + std::string(kRelNs) + "/drawing\" Target=\"/" +
+                          Escape(target) + "\"/>";
+  TElement rroot;
+  if (Rels.empty() || !FindElement(Rels, "Relationships", 0, rroot)) {
+    Rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           rel + "</Relationships>";
+  } else if (rroot.Start.Empty) {
+    const std::string tag = Slice(Rels, rroot.Start.Begin, rroot.Start.End);
+    Rels.replace(rroot.Start.Begin, rroot.End - rroot.Start.Begin,
+                 tag.substr(0, tag.size() - 2) + ">" + rel + "</" + rroot.Start.QName + ">");
+  } else {
+    Rels.insert(rroot.ContentEnd, rel);
+  }
 }
 
 std::string TPackageMerge::UniqueName(const std::string& Wanted) {
@@ -1294,9 +1364,12 @@ void TPackageMerge::RewriteSheets() {
       NewWorkbookRels.push_back({o.RelId, std::string(kRelNs) + "/worksheet", "/" + o.Part});
     }
     std::string written = XlsFixFormulaResults(N->Zip.Read(np), fixes);
-    if (o.Origin >= 0) written = KeepSheetSettings(P.Read(o.Part), written);
-    std::string sheet = RewriteSheet(written, XfMap, N->Strings, static_cast<int>(i) == active);
     std::string rels = SheetRels(np);
+    if (o.Origin >= 0) {
+      written = KeepSheetSettings(P.Read(o.Part), written);
+      KeepDrawing(o.Part, written, rels);
+    }
+    std::string sheet = RewriteSheet(written, XfMap, N->Strings, static_cast<int>(i) == active);
     const std::string relsName = RelsName(o.Part), relsLower = Lower(relsName);
     const bool hadRels = Stored.count(relsLower) != 0;
     if (o.Origin >= 0) Replaced[Lower(o.Part)] = std::move(sheet);
