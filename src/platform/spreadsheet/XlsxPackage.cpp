@@ -5,9 +5,10 @@
 // types, styles) are edited in place rather than written anew.
 //
 // The rewritten sheets come from the library (XlsWriteWhole) in a package
-// of their own; their styles are appended to the old styles part, their
-// texts go inline, and the parts they bring (comments, drawings, pictures)
-// are copied in under names not yet taken.
+// of their own; their styles are merged into the old styles part (equal
+// ones used again), their texts go inline, and the parts they bring
+// (comments, drawings, pictures) are copied in under names not yet taken.
+// A sheet rewritten in place keeps its own settings (KeepSheetSettings).
 
 #include <fcntl.h>
 #include <minizip/zip.h>
