@@ -60,11 +60,14 @@ class TGridDocumentWriter {
  public:
   explicit TGridDocumentWriter(TCustomVeltGrid& Grid) : FGrid(Grid) {}
   // Replaces the whole of Stream by the document (see above). AllRows false
-  // writes the title and footer rows only. A compressed document of 2 GiB or
-  // more is refused (ECompressionError) with Stream emptied.
+  // writes the title and footer rows only. A document the reader would
+  // refuse for its size (TGridDocumentReader::Limits().MaxDocumentSize; a
+  // compressed one of 2 GiB or more, ECompressionError) raises before
+  // Stream changes (EWriteError), as does any failure while it is written.
   void Write(plat::TStream* Stream, bool Compress, bool AllRows);
 
  private:
+  void WriteContainer(plat::TStream* Doc, bool AllRows);
   void WriteBlock(plat::TStream* Doc, bool AllRows);
   void WriteCells(plat::TStream* Doc, bool AllRows);
   void WriteObjects(plat::TStream* Doc, int Rows);
