@@ -27,7 +27,8 @@ namespace {
 class DocumentSaveGuardsTest : public DocumentFixture {
  protected:
   void TearDown() override {
-    TGridDocumentReader::Limits().MaxDocumentSize = SavedLimit;
+    TGridDocumentWriter::MaxDocumentSize() = SavedLimit;
+    TGridDocumentReader::Limits().MaxDocumentSize = SavedReaderLimit;
     DocumentFixture::TearDown();
   }
   void Fill(int Rows, int Cols) {
@@ -68,15 +69,18 @@ class DocumentSaveGuardsTest : public DocumentFixture {
     for (const auto& N : Entries(Dir)) ::unlink((Dir + "/" + N).c_str());
     ::rmdir(Dir.c_str());
   }
-  std::int64_t SavedLimit = TGridDocumentReader::Limits().MaxDocumentSize;
+  std::int64_t SavedLimit = TGridDocumentWriter::MaxDocumentSize();
+  std::int64_t SavedReaderLimit = TGridDocumentReader::Limits().MaxDocumentSize;
 };
 
-// The reader's size limit, lowered so that a document of a few kilobytes
-// stands for one of 2 GiB: at the limit the document is written and read
-// back; one byte over it, the save raises and the target keeps its bytes,
+// The size limit, lowered so that a document of a few kilobytes stands for
+// one of 2 GiB: at the limit the document is written and the reader at the
+// same limit takes it; one byte over it, the save raises and the target keeps its bytes,
 // whether it is a memory stream holding a document already, a file stream
 // on an existing document, or a file the grid saves itself.
 TEST_F(DocumentSaveGuardsTest, ADocumentTheReaderWouldRefuseIsRefusedBeforeTheTargetChanges) {
+  // Left alone, the writer stores what the reader takes.
+  EXPECT_EQ(TGridDocumentWriter::MaxDocumentSize(), TGridDocumentReader::Limits().MaxDocumentSize);
   Fill(20, 4);
   const Bytes Plain = Save(Grid, false), Packed = Save(Grid, true);
   const std::int64_t PlainSize = static_cast<std::int64_t>(Plain.size());
@@ -96,6 +100,8 @@ TEST_F(DocumentSaveGuardsTest, ADocumentTheReaderWouldRefuseIsRefusedBeforeTheTa
       {false, PlainSize, false}, {false, PlainSize - 1, true}, {true, Body, false}, {true, Body - 1, true}};
   for (const TCase& T : Cases) {
     SCOPED_TRACE(std::string(T.Compress ? "compressed" : "plain") + ", limit " + std::to_string(T.Limit));
+    TGridDocumentWriter::MaxDocumentSize() = T.Limit;
+    // The reader at the same limit: what is written, it takes.
     TGridDocumentReader::Limits().MaxDocumentSize = T.Limit;
     // A memory stream that holds a document already, read from the middle.
     plat::TMemoryStream Memory;
@@ -146,7 +152,8 @@ TEST_F(DocumentSaveGuardsTest, ADocumentTheReaderWouldRefuseIsRefusedBeforeTheTa
       EXPECT_TRUE(Saved == (T.Refused ? Old : Packed)) << Difference(T.Refused ? Old : Packed, Saved);
     }
   }
-  TGridDocumentReader::Limits().MaxDocumentSize = SavedLimit;
+  TGridDocumentWriter::MaxDocumentSize() = SavedLimit;
+  TGridDocumentReader::Limits().MaxDocumentSize = SavedReaderLimit;
   const std::string Folder = File.substr(0, File.rfind('/'));
   EXPECT_EQ(Entries(Folder), std::vector<std::string>{"doc.vgd"});
   RemoveFolder(Folder);

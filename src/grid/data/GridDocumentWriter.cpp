@@ -165,6 +165,11 @@ void TGridDocumentWriter::WriteObjects(TStream* Doc, int Rows) {
   }
 }
 
+std::int64_t& TGridDocumentWriter::MaxDocumentSize() {
+  static std::int64_t Max = TGridDocumentLimits{}.MaxDocumentSize;
+  return Max;
+}
+
 void TGridDocumentWriter::WriteContainer(TStream* Doc, bool AllRows) {
   Doc->WriteValue<std::int32_t>(CurrentGridStreamVersion);
   Doc->WriteBuffer("VGRD", 4);
@@ -211,7 +216,7 @@ void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
   }
   // The stored size of a compressed document is an int32; the reader takes
   // no stream longer than its limit.
-  const plat::Int64 Limit = TGridDocumentReader::Limits().MaxDocumentSize;
+  const plat::Int64 Limit = MaxDocumentSize();
   if (Compress && Size > std::numeric_limits<std::int32_t>::max()) {
     Restore();
     throw ECompressionError(u"error: a document of 2 GiB or more cannot be stored compressed");
