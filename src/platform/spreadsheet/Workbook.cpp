@@ -69,12 +69,12 @@ void BorderFromStyleName(const std::string& Name, int& LineStyle, int& Weight) {
 
 double TXlsSheet::ColWidth(int Col) const {
   auto it = ColWidths.find(Col);
-  return it == ColWidths.end() ? DefaultColWidth : it->second;
+  return it == ColWidths.end() ? StandardWidth : it->second;
 }
 
 double TXlsSheet::RowHeight(int Row) const {
   auto it = RowHeights.find(Row);
-  return it == RowHeights.end() ? DefaultRowHeight : it->second;
+  return it == RowHeights.end() ? StandardHeight : it->second;
 }
 
 // ---- Cells ----------------------------------------------------------------------

@@ -227,6 +227,10 @@ class TXlsSheet {
 
   static constexpr double DefaultColWidth = 8.43;
   static constexpr double DefaultRowHeight = 15;
+  // The sheet's own width and height of the columns and rows without one
+  // (a file's sheet may declare them); Clear keeps them.
+  double StandardWidth = DefaultColWidth;
+  double StandardHeight = DefaultRowHeight;
   double ColWidth(int Col) const;
   double RowHeight(int Row) const;
   // The cell at (Row, Col), nil when none is kept.

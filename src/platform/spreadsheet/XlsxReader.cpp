@@ -108,6 +108,8 @@ std::vector<std::uint32_t> ReadTheme(const std::string& xml, int depth) {
 
 // ---- Styles ----
 
+// The formats of the ids a file may name without defining them, as
+// spreadsheet programs show them in their default (US English) setting.
 const char* BuiltInFormat(long long id) {
   switch (id) {
     case 0: return "General";
@@ -115,12 +117,16 @@ const char* BuiltInFormat(long long id) {
     case 2: return "0.00";
     case 3: return "#,##0";
     case 4: return "#,##0.00";
+    case 5: return "\"$\"#,##0_);(\"$\"#,##0)";
+    case 6: return "\"$\"#,##0_);[Red](\"$\"#,##0)";
+    case 7: return "\"$\"#,##0.00_);(\"$\"#,##0.00)";
+    case 8: return "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)";
     case 9: return "0%";
     case 10: return "0.00%";
     case 11: return "0.00E+00";
     case 12: return "# ?/?";
     case 13: return "# ?\?/?\?";
-    case 14: return "mm-dd-yy";
+    case 14: return "m/d/yyyy";  // the short date
     case 15: return "d-mmm-yy";
     case 16: return "d-mmm";
     case 17: return "mmm-yy";
@@ -133,9 +139,13 @@ const char* BuiltInFormat(long long id) {
     case 38: return "#,##0 ;[Red](#,##0)";
     case 39: return "#,##0.00;(#,##0.00)";
     case 40: return "#,##0.00;[Red](#,##0.00)";
+    case 41: return "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)";
+    case 42: return "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)";
+    case 43: return "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)";
+    case 44: return "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)";
     case 45: return "mm:ss";
     case 46: return "[h]:mm:ss";
-    case 47: return "mmss.0";
+    case 47: return "mm:ss.0";
     case 48: return "##0.0E+0";
     case 49: return "@";
     default: return "General";
