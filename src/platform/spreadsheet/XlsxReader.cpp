@@ -357,6 +357,9 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
   };
   std::vector<SheetRef> sheets;
   long long activeTab = 0;
+  // For each sheet the book lists (chart sheets too, which the active tab
+  // counts), the number of worksheets listed before it.
+  std::vector<std::size_t> worksheetsBefore;
   TXmlReader wr;
   wr.OnStart = [&](const TXmlElement& e, int) {
     if (e.Name == "workbookView") activeTab = ToInt(e.Attr("activeTab"), 0);
@@ -367,6 +370,7 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
     if (!name || !id) Refuse("a sheet without name or part");
     auto it = rels.find(*id);
     if (it == rels.end()) Refuse("a sheet whose part is not there");
+    if (worksheetsBefore.size() < (std::size_t{1} << 20)) worksheetsBefore.push_back(sheets.size());
     if (it->second.first != "worksheet") {
       foreign("chart");
       return;
@@ -395,9 +399,13 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
     PutSharedStrings(sheet, strings);
     origin->Sheets.push_back({book->Sheets[i], sheets[i].Name, sheets[i].Part, sheets[i].RelId, XlsSheetPrint(sheet)});
   }
-  book->ActiveSheet = activeTab >= 0 && activeTab < static_cast<long long>(book->Sheets.size())
-                          ? static_cast<int>(activeTab)
-                          : 0;
+  // The tab on a chart sheet selects the worksheet after it, or the last
+  // before it; a tab past every sheet selects the first.
+  book->ActiveSheet = 0;
+  if (activeTab >= 0 && activeTab < static_cast<long long>(worksheetsBefore.size())) {
+    const std::size_t before = worksheetsBefore[static_cast<std::size_t>(activeTab)];
+    book->ActiveSheet = static_cast<int>(std::min(before, book->Sheets.size() - 1));
+  }
   origin->WorkbookPart = workbookPart;
   origin->ActiveSheet = book->ActiveSheet;
   if (Keep) origin->Bytes = std::move(*Keep);
