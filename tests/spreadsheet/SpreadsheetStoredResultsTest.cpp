@@ -319,5 +319,82 @@ TEST_F(StoredResultsTest, ASheetIndexTheReaderCannotReadBackIsRefused) {
   app.Call(u"Quit");
 }
 
+// Writers spell quoted sheet names in formulas differently: LibreOffice
+// stores "'Tom''s Q'!A1" as "&apos;Tom&apos;&apos;s Q&apos;!A1", others use
+// "&#39;" or the plain quote. Every spelling reaching the sheet exported
+// into loses its stale result; a formula reaching another sheet keeps its own.
+TEST_F(StoredResultsTest, StaleResultsAreFoundWhateverTheSheetNamesEntities) {
+  const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const char* spellings[] = {
+      "&apos;Tom&apos;&apos;s Q&apos;!A1*2",
+      "&#39;Tom&#39;&#39;s Q&#39;!A1*2",
+      "&#x27;tom&#x27;&#x27;S q&#x27;!A1*2",
+      "'Tom''s Q'!A1*2",
+      "SUM(&apos;Tom&apos;&apos;s Q&apos;!A1:A2)",
+  };
+  std::string cells;
+  char col = 'A';
+  for (const char* f : spellings)
+    cells += std::string("<c r=\"") + col++ + "1\"><f>" + f + "</f><v>10</v></c>";
+  cells += std::string("<c r=\"") + col + "1\"><f>&apos;Tom&apos;&apos;s R&apos;!A1*2</f><v>14</v></c>";
+  auto p = WorkbookParts("<row r=\"1\">" + cells + "</row>");
+  p["xl/workbook.xml"] =
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + R +
+      R"("><sheets><sheet name="Sum" sheetId="1" r:id="rId1"/><sheet name="Tom&apos;s Q" sheetId="2" r:id="rId7"/>)"
+      R"(<sheet name="Tom&apos;s R" sheetId="3" r:id="rId8"/></sheets></workbook>)";
+  std::string& rels = p["xl/_rels/workbook.xml.rels"];
+  rels.insert(rels.rfind("</Relationships>"), "<Relationship Id=\"rId7\" Type=\"" + R +
+                                                   "/worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId8\" Type=\"" +
+                                                   R + "/worksheet\" Target=\"worksheets/sheet3.xml\"/>");
+  for (const char* n : {"2", "3"})
+    p[std::string("xl/worksheets/sheet") + n + ".xml"] =
+        R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1"><v>)" +
+        std::string(*n == '2' ? "5" : "7") + "</v></c></row></sheetData></worksheet>";
+  const std::string file = NewFile();
+  WriteBytes(file, ZipParts(p));
+  Resize(1, 1);
+  Text(0, 0, u"50");
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  const std::string sum = Part(file, "xl/worksheets/sheet1.xml");
+  col = 'A';
+  for (const char* f : spellings) {
+    const std::string c = CellXml(sum, std::string(1, col++) + "1");
+    EXPECT_EQ(c.find("<v>"), std::string::npos) << f << ": " << c;
+    EXPECT_NE(c.find("<f>"), std::string::npos) << f << ": " << c;
+  }
+  EXPECT_NE(CellXml(sum, std::string(1, col) + "1").find("<v>14</v>"), std::string::npos) << sum;
+}
+
+// Staleness crosses sheets both ways: "Sum" reaches the target directly and
+// "Mid" through "Sum"; "Sum" also reads "Mid", so its second result turns
+// stale only once "Mid" lost its own. The sheet reaching nothing keeps its.
+TEST_F(StoredResultsTest, StaleResultsFollowSheetsThatTurnStaleLater) {
+  const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  auto p = WorkbookParts(R"(<row r="1"><c r="A1"><f>Target!A1</f><v>1</v></c><c r="B1"><f>Mid!A1+1</f><v>2</v></c></row>)");
+  p["xl/workbook.xml"] =
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + R +
+      R"("><sheets><sheet name="Sum" sheetId="1" r:id="rId1"/><sheet name="Target" sheetId="2" r:id="rId7"/>)"
+      R"(<sheet name="Mid" sheetId="3" r:id="rId8"/><sheet name="Calm" sheetId="4" r:id="rId9"/></sheets></workbook>)";
+  std::string& rels = p["xl/_rels/workbook.xml.rels"];
+  for (int k : {2, 3, 4})
+    rels.insert(rels.rfind("</Relationships>"), "<Relationship Id=\"rId" + std::to_string(k + 5) + "\" Type=\"" + R +
+                                                     "/worksheet\" Target=\"worksheets/sheet" + std::to_string(k) + ".xml\"/>");
+  const std::string head =
+      R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)";
+  p["xl/worksheets/sheet2.xml"] = head + R"(<c r="A1"><v>1</v></c></row></sheetData></worksheet>)";
+  p["xl/worksheets/sheet3.xml"] = head + R"(<c r="A1"><f>Sum!A1</f><v>1</v></c></row></sheetData></worksheet>)";
+  p["xl/worksheets/sheet4.xml"] = head + R"(<c r="A1"><f>1+1</f><v>2</v></c></row></sheetData></worksheet>)";
+  const std::string file = NewFile();
+  WriteBytes(file, ZipParts(p));
+  Resize(1, 1);
+  Text(0, 0, u"50");
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  const std::string sum = Part(file, "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(CellXml(sum, "A1").find("<v>"), std::string::npos) << sum;
+  EXPECT_EQ(CellXml(sum, "B1").find("<v>"), std::string::npos) << sum;
+  EXPECT_EQ(CellXml(Part(file, "xl/worksheets/sheet3.xml"), "A1").find("<v>"), std::string::npos);
+  EXPECT_EQ(Part(file, "xl/worksheets/sheet4.xml"), p["xl/worksheets/sheet4.xml"]);
+}
+
 }  // namespace
 }  // namespace velt::testing

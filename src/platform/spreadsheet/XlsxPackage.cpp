@@ -664,10 +664,60 @@ std::string MergeStyles(const std::string& Old, const std::string& New, std::vec
 
 // What makes a formula's stored result stale: a reference to one of
 // Sheets ("Name!" or "'Name'!"), or one of Names (defined names). All lower
-// case and escaped as the parts store them.
+// case, as the formulas read once their entities are resolved.
 struct TStale {
   std::vector<std::string> Sheets, Names;
 };
+
+// A formula's text as stored with its entities resolved: writers differ
+// ("'A b'!A1" is "&apos;A b&apos;!A1" from LibreOffice, "&#39;" from others).
+std::string XmlEntitiesResolved(const std::string& s) {
+  if (s.find('&') == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::size_t semi = s[i] == '&' ? s.find(';', i + 1) : std::string::npos;
+    if (semi == std::string::npos || semi - i > 10) {
+      out += s[i];
+      continue;
+    }
+    const std::string e = s.substr(i + 1, semi - i - 1);
+    unsigned long code = 0;
+    if (e == "amp") code = '&';
+    else if (e == "lt") code = '<';
+    else if (e == "gt") code = '>';
+    else if (e == "quot") code = '"';
+    else if (e == "apos") code = '\'';
+    else if (e.size() > 1 && e[0] == '#') {
+      const bool hex = e[1] == 'x' || e[1] == 'X';
+      const std::string digits = e.substr(hex ? 2 : 1);
+      char* end = nullptr;
+      if (!digits.empty()) code = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (digits.empty() || !end || *end || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0;
+    }
+    if (code == 0) {
+      out += s[i];
+      continue;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    i = semi;
+  }
+  return out;
+}
 
 bool NameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '\\' || c == '?' ||
@@ -678,7 +728,7 @@ bool NameChar(char c) {
 // name of Stale, not inside a longer name. A name met inside a text
 // literal counts too: a result dropped needlessly is worked out again.
 bool RefersToStale(const std::string& Formula, const TStale& Stale) {
-  const std::string f = Lower(Formula);
+  const std::string f = Lower(XmlEntitiesResolved(Formula));
   for (const auto& n : Stale.Sheets) {
     std::string quoted;
     for (char c : n) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -1396,11 +1446,11 @@ void TPackageMerge::DropStaleResults() {
   TStale stale;
   for (const auto& o : Out)
     if (o.Rewrite) {
-      stale.Sheets.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
+      stale.Sheets.push_back(Lower(UnicodeToUtf8(o.Sheet->Name)));
       if (o.Origin >= 0)
-        stale.Sheets.push_back(Lower(Escape(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name))));
+        stale.Sheets.push_back(Lower(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name)));
     }
-  for (int j : Deleted) stale.Sheets.push_back(Lower(Escape(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(j)].Name))));
+  for (int j : Deleted) stale.Sheets.push_back(Lower(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(j)].Name)));
   const auto names = DefinedNames(Content(Lower(O.WorkbookPart), false));
   std::vector<bool> staleName(names.size(), false);
   // The names that reach a stale sheet, through as many names as it takes.
@@ -1425,21 +1475,24 @@ void TPackageMerge::DropStaleResults() {
     if (x.find("<f") == std::string::npos && x.find(":f") == std::string::npos) continue;
     xml.emplace(i, std::move(x));
   }
+  // A sheet that lost a result makes its own name stale, and the sheets
+  // read before it (itself among them) are read again for that name: each
+  // round adds a sheet's name, so there are no more rounds than sheets.
+  std::set<std::size_t> staleSheets;
   for (bool more = true; more;) {
     more = false;
-    for (auto it = xml.begin(); it != xml.end();) {
+    for (auto& [i, x] : xml) {
       bool any = false;
-      std::string now = plat::DropStaleResults(it->second, stale, any);
-      if (!any) {
-        ++it;
-        continue;
+      std::string now = plat::DropStaleResults(x, stale, any);
+      if (!any) continue;
+      const TOut& o = Out[i];
+      x = std::move(now);
+      Replaced[Lower(o.Part)] = x;
+      if (staleSheets.insert(i).second) {
+        stale.Sheets.push_back(Lower(UnicodeToUtf8(o.Sheet->Name)));
+        spreadToNames();
+        more = true;
       }
-      const TOut& o = Out[it->first];
-      Replaced[Lower(o.Part)] = std::move(now);
-      stale.Sheets.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
-      spreadToNames();
-      it = xml.erase(it);
-      more = true;
     }
   }
 }
