@@ -396,5 +396,39 @@ TEST_F(StoredResultsTest, StaleResultsFollowSheetsThatTurnStaleLater) {
   EXPECT_EQ(Part(file, "xl/worksheets/sheet4.xml"), p["xl/worksheets/sheet4.xml"]);
 }
 
+// Defined names from strangers: a chain of thousands of names listed from
+// its far end, and names that refer to each other in a circle. The chain
+// reaches the sheet exported into and its formula loses its result; the
+// circle reaches nothing and its formula keeps its own.
+TEST_F(StoredResultsTest, LongChainsAndCirclesOfDefinedNames) {
+  const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const int n = 3000;
+  std::string names;
+  for (int k = n - 1; k > 0; --k)
+    names += "<definedName name=\"N" + std::to_string(k) + "\">N" + std::to_string(k - 1) + "+1</definedName>";
+  names += R"(<definedName name="N0">Target!$A$1</definedName>)";
+  names += R"(<definedName name="Ring1">Ring2*2</definedName><definedName name="Ring2">Ring1+1</definedName>)";
+  names += R"(<definedName name="Ring3" localSheetId="0">Ring1</definedName>)";
+  auto p = WorkbookParts("<row r=\"1\"><c r=\"A1\"><f>N" + std::to_string(n - 1) +
+                         R"(*2</f><v>1</v></c><c r="B1"><f>Ring3</f><v>5</v></c></row>)");
+  p["xl/workbook.xml"] =
+      R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + R +
+      R"("><sheets><sheet name="Sum" sheetId="1" r:id="rId1"/><sheet name="Target" sheetId="2" r:id="rId7"/></sheets><definedNames>)" +
+      names + "</definedNames></workbook>";
+  std::string& rels = p["xl/_rels/workbook.xml.rels"];
+  rels.insert(rels.rfind("</Relationships>"),
+              "<Relationship Id=\"rId7\" Type=\"" + R + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+  p["xl/worksheets/sheet2.xml"] =
+      R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)";
+  const std::string file = NewFile();
+  WriteBytes(file, ZipParts(p));
+  Resize(1, 1);
+  Text(0, 0, u"50");
+  ASSERT_TRUE(Grid->ExportToExcel(U(file), u"", nullptr, false, nullptr, false, 1, u""));
+  const std::string sum = Part(file, "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(CellXml(sum, "A1").find("<v>"), std::string::npos) << CellXml(sum, "A1");
+  EXPECT_NE(CellXml(sum, "B1").find("<v>5</v>"), std::string::npos) << CellXml(sum, "B1");
+}
+
 }  // namespace
 }  // namespace velt::testing

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <cstring>
 #include <optional>
 #include <fstream>
@@ -1453,15 +1454,44 @@ void TPackageMerge::DropStaleResults() {
   for (int j : Deleted) stale.Sheets.push_back(Lower(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(j)].Name)));
   const auto names = DefinedNames(Content(Lower(O.WorkbookPart), false));
   std::vector<bool> staleName(names.size(), false);
+  // Which names each name's formula uses (a whole name not followed by
+  // "!"), read once: a long chain of names costs its length, not its cube.
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < names.size(); ++i) byName[names[i].first].push_back(i);
+  std::vector<std::vector<std::size_t>> usedBy(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string f = Lower(XmlEntitiesResolved(names[i].second));
+    for (std::size_t at = 0; at < f.size();) {
+      if (!NameChar(f[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < f.size() && NameChar(f[end])) ++end;
+      if (end >= f.size() || f[end] != '!')
+        if (auto it = byName.find(f.substr(at, end - at)); it != byName.end())
+          for (std::size_t j : it->second) usedBy[j].push_back(i);
+      at = end;
+    }
+  }
   // The names that reach a stale sheet, through as many names as it takes.
   auto spreadToNames = [&] {
-    for (bool more = true; more;) {
-      more = false;
-      for (std::size_t i = 0; i < names.size(); ++i)
-        if (!staleName[i] && RefersToStale(names[i].second, stale)) {
-          staleName[i] = true;
-          stale.Names.push_back(names[i].first);
-          more = true;
+    TStale sheetsOnly;
+    sheetsOnly.Sheets = stale.Sheets;
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!staleName[i] && RefersToStale(names[i].second, sheetsOnly)) {
+        staleName[i] = true;
+        todo.push_back(i);
+      }
+    while (!todo.empty()) {
+      const std::size_t i = todo.back();
+      todo.pop_back();
+      stale.Names.push_back(names[i].first);
+      for (std::size_t k : usedBy[i])
+        if (!staleName[k]) {
+          staleName[k] = true;
+          todo.push_back(k);
         }
     }
   };
